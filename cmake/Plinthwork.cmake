@@ -1,0 +1,37 @@
+# Small helpers that keep each area's CMakeLists short: an area is a folder whose sources are globbed.
+
+# pw_area_sources(<out-var> <dir>...) : every .cpp/.c below the folders, in a stable order.
+function(pw_area_sources out)
+  set(all)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND all ${found})
+  endforeach()
+  list(SORT all)
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# pw_test_area(<name> DIR <folder> LIBS <libs...>) : one GoogleTest binary per area.
+function(pw_test_area name)
+  cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
+  pw_area_sources(srcs ${A_DIR})
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(test_${name} ${srcs})
+  target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(test_${name} PRIVATE ${PW_ROOT}/tests)
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# pw_bench_area(<name> DIR <folder> LIBS <libs...>) : one benchmark program per area.
+function(pw_bench_area name)
+  cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
+  pw_area_sources(srcs ${A_DIR})
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(bench_${name} ${srcs})
+  target_link_libraries(bench_${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
