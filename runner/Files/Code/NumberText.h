@@ -17,6 +17,17 @@ char* Real_LayoutDigits(char* buffer, const char* digitString, int k, bool negat
 // True when ch is one of the first radix characters of 0-9a-z (or 0-9A-Z); radix 2 to 36.
 bool Char_IsRadixDigit(int ch, int radix);
 
+// Unicode general categories; the table behind Unicode_GetCategory is generated at build time from
+// Python's unicodedata (tools/unicode/gen_unicode_category.py keeps the same order).
+enum class UnicodeCategory : uint8_t {
+    Cn, Lu, Ll, Lt, Lm, Lo, Mn, Mc, Me, Nd, Nl, No,
+    Pc, Pd, Ps, Pe, Pi, Pf, Po, Sm, Sc, Sk, So,
+    Zs, Zl, Zp, Cc, Cf, Cs, Co
+};
+
+// General category of a code point through the two-stage table; Cn (unassigned) above 0x10FFFF.
+UnicodeCategory Unicode_GetCategory(uint32_t codePoint);
+
 // White space for number parsing: 32, 9-13, 160, 0x2028, and above 160 the general categories
 // Mc, Zs, Zl, Zp, Cc, Cf, Cs and Co. False above 0x10FFFF.
 bool Unicode_IsWhiteSpace(uint32_t codePoint);
