@@ -1,0 +1,47 @@
+// Chunk writers of the game data writer: one function per chunk layout, called by GameDataWriter::Build.
+#pragma once
+
+#include "lib/DataFileBuilder.h"
+#include "lib/GameDataAssets.h"
+
+#include <optional>
+#include <vector>
+
+namespace gamedata::detail {
+
+// Where the code entries' instructions landed in "CODE", for the chunks that refer into them.
+struct CodeLayout
+{
+    ChunkBuilder* chunk = nullptr;
+    Label base;                      // payload byte 0 of "CODE"
+    std::vector<int64_t> start;      // payload position of each entry's first instruction (-1: no entry)
+    std::vector<int64_t> end;        // payload position where the entry's instruction block ends
+};
+
+void WriteHeader(DataFileBuilder& out, const HeaderDesc& header, uint8_t version);
+void WriteOptions(DataFileBuilder& out, const OptionsDesc& options, uint8_t version);
+void WriteLanguages(DataFileBuilder& out, const LanguagesDesc& languages);
+void WriteScripts(DataFileBuilder& out, const std::vector<std::optional<ScriptDesc>>& scripts);
+// "GLOB" and "GMEN": a count and that many code indices.
+void WriteCodeIndexList(DataFileBuilder& out, Tag tag, const std::vector<int32_t>& codeIndices);
+CodeLayout WriteCode(DataFileBuilder& out, const std::vector<std::optional<CodeDesc>>& code, uint8_t version);
+void WriteVariables(DataFileBuilder& out, const VariablesDesc& variables, const CodeLayout& code, uint8_t version);
+void WriteFunctions(DataFileBuilder& out, const FunctionsDesc& functions, const CodeLayout& code, uint8_t version);
+void WriteObjects(DataFileBuilder& out, const std::vector<std::optional<ObjectDesc>>& objects, uint8_t version);
+// An action list of one action record whose ninth word holds the code index (objects' events, timeline moments).
+void WriteActionList(ChunkBuilder& chunk, int32_t codeIndex);
+void WriteTags(DataFileBuilder& out, const TagsDesc& tags);
+void WriteBackgrounds(DataFileBuilder& out, const std::vector<std::optional<BackgroundDesc>>& backgrounds);
+
+// A counted table of entry offsets for the slots of a table: one new label per filled slot, invalid for empty ones.
+template <class T>
+std::vector<Label> EntryTable(DataFileBuilder& out, ChunkBuilder& chunk, const std::vector<std::optional<T>>& slots)
+{
+    std::vector<Label> labels(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i]) labels[i] = out.NewLabel();
+    chunk.OffsetTable(labels);
+    return labels;
+}
+
+} // namespace gamedata::detail
