@@ -145,7 +145,11 @@ void WriteReport(int fd, int sig, const siginfo_t* info, const CrashText& script
     CrashText line(g_line, sizeof g_line);
     line.Add("Crash report ").Add(g_state.uuid).Add("\n");
     line.Add("signal: ").Add(SignalName(sig)).Add(" (").AddInt(sig).Add(")");
-    if (info) line.Add(" code ").AddInt(info->si_code).Add(" address 0x").AddHex(uint64_t(uintptr_t(info->si_addr)));
+    // A fault carries the faulting address; a signal sent by a process (kill, raise, abort) carries its sender.
+    if (info && info->si_code > 0)
+        line.Add(" code ").AddInt(info->si_code).Add(" address 0x").AddHex(uint64_t(uintptr_t(info->si_addr)));
+    else if (info)
+        line.Add(" sent by pid ").AddInt(info->si_pid);
     line.Add("\npid: ").AddInt(getpid()).Add("\n\nBacktrace:\n");
     WriteText(fd, line);
 
@@ -201,7 +205,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void*)
 
     CrashText summary(g_line, sizeof g_line);
     summary.Add("Exception happened code=").AddHex(uint64_t(sig), 8).Add(" address=0x");
-    summary.AddHex(info ? uint64_t(uintptr_t(info->si_addr)) : 0).Add("\n");
+    summary.AddHex(info && info->si_code > 0 ? uint64_t(uintptr_t(info->si_addr)) : 0).Add("\n");
     WriteText(STDOUT_FILENO, summary);
     _exit(1);
 }
