@@ -1,5 +1,4 @@
-// Host crash handling on Linux: libuuid names, and fatal-signal handlers on an alternate stack that write
-// the crash report with write(2) only.
+// Host crash handling on Linux: libuuid names and fatal-signal handlers that write the report with write(2).
 #include "Host/Crash/Crash.h"
 
 #include <atomic>

@@ -15,7 +15,7 @@ enum class EventKind : uint8_t
     FocusGained,    // keyboard focus came to the window (activation)
     FocusLost,
     Resized,        // size: the new client size (after any change, by the user or by the program)
-    Moved,          // size holds the new position (x in width, y in height)
+    Moved,          // moved: the new outer position
     Minimised,
     Maximised,
     Restored,
@@ -80,6 +80,11 @@ struct SizeEvent
     int width, height;
 };
 
+struct MoveEvent
+{
+    int x, y;
+};
+
 // Typed text in UTF-8, NUL-terminated. Backspace, Tab, Enter and Escape also arrive here, right after their
 // key down, as the control characters 8, 9, 13 and 27, as the character messages of the desktop they stand
 // in for would deliver them.
@@ -106,6 +111,7 @@ struct Event
         MouseEvent mouse;
         WheelEvent wheel;
         SizeEvent size;
+        MoveEvent moved;
         TextEvent text;
         PointerEvent pointer;
     };

@@ -1,5 +1,4 @@
-// SDL scancodes and keycodes to virtual-key codes: the physical-key table, the num-lock-off numpad and the
-// layout characters.
+// SDL keys to virtual-key codes: the physical-key table, the num-lock-off numpad and the layout characters.
 #include "Host/Events/sdl/KeyMap.h"
 
 #include "Host/Events/Events.h"

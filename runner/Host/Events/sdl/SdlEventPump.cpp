@@ -59,7 +59,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& w, std::deque<Event>& out)
     case SDL_WINDOWEVENT_FOCUS_GAINED: push(EventKind::FocusGained); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: push(EventKind::FocusLost); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: push(EventKind::Resized).size = {w.data1, w.data2}; break;
-    case SDL_WINDOWEVENT_MOVED: push(EventKind::Moved).size = {w.data1, w.data2}; break;
+    case SDL_WINDOWEVENT_MOVED: push(EventKind::Moved).moved = {w.data1, w.data2}; break;
     case SDL_WINDOWEVENT_MINIMIZED: push(EventKind::Minimised); break;
     case SDL_WINDOWEVENT_MAXIMIZED: push(EventKind::Maximised); break;
     case SDL_WINDOWEVENT_RESTORED: push(EventKind::Restored); break;
