@@ -34,8 +34,10 @@ struct BuiltFile
     uint32_t Word(uint64_t offset) const
     {
         uint32_t v = 0;
-        if (offset + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + offset, 4);
-        else ADD_FAILURE() << "word at " << offset << " is outside the file";
+        if (offset + 4 <= bytes.size())
+            std::memcpy(&v, bytes.data() + offset, 4);
+        else
+            ADD_FAILURE() << "word at " << offset << " is outside the file";
         return v;
     }
     float Float(uint64_t offset) const

@@ -4,6 +4,7 @@
 #include "lib/DataFileBuilder.h"
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,8 +19,8 @@ struct HeaderDesc
     Tag tag = MakeTag("GEN8");
     uint8_t quiet = 0;
     // Word 1: a text the debug overlay shows as the game's name; the game name when not given.
-    std::optional<std::string> overlayName;
-    std::optional<std::string> configName; // none: "Default"
+    std::optional<std::string> overlayName{};
+    std::optional<std::string> configName{}; // none: "Default"
     int32_t lastInstanceId = 100000;
     int32_t lastLayerElementId = 0;
     uint32_t gameId = 0;
@@ -34,12 +35,12 @@ struct HeaderDesc
     uint32_t gameSpeed = 60;
     std::array<uint32_t, 4> words19to22{};
     uint64_t rollbackGameId = 0;
-    std::optional<std::string> displayName; // format 10 on; read in presentation modes 2 and 3
+    std::optional<std::string> displayName{}; // format 10 on; read in presentation modes 2 and 3
     uint64_t words26to27 = 0;
     uint64_t optionFlags = ~uint64_t(0); // format 12 on; older formats read as all bits set
     uint32_t word30 = 0;
     uint32_t word31 = 0;
-    std::vector<int32_t> roomOrder;
+    std::vector<int32_t> roomOrder{};
 };
 
 // Game option bits of the options chunk (the new layout's flag word; the old layout gives each its own word).
@@ -86,7 +87,7 @@ struct OptionsDesc
     uint32_t windowColour = 0xFFFFFF;
     int32_t valueB = 0;
     int32_t valueC = 0;
-    Label data; // an offset into the file; invalid: 0
+    Label data{}; // an offset into the file; invalid: 0
     int32_t valueD = 255;
     std::vector<std::pair<std::string, std::string>> constants; // {name, value}, e.g. {"@@SleepMargin", "20"}
 
@@ -106,21 +107,21 @@ struct OptionsDesc
 // "LANG": named entries and, per language, one text per entry.
 struct LanguageDesc
 {
-    std::string name;
-    std::string region;
-    std::vector<std::string> texts; // one per entry name
+    std::string name{};
+    std::string region{};
+    std::vector<std::string> texts{}; // one per entry name
 };
 struct LanguagesDesc
 {
     uint32_t word0 = 1; // not read
-    std::vector<std::string> entryNames;
-    std::vector<LanguageDesc> languages;
+    std::vector<std::string> entryNames{};
+    std::vector<LanguageDesc> languages{};
 };
 
 // "SCPT" entry: a script's name and the code index that runs it (bit 31 marks a constructor).
 struct ScriptDesc
 {
-    std::string name;
+    std::string name{};
     int32_t codeIndex = -1;
     bool constructor = false;
 };
@@ -137,8 +138,8 @@ struct CodeRef
 // instruction block or shares the block of an earlier entry (sharedBlockOf) from startOffset bytes into it.
 struct CodeDesc
 {
-    std::string name;
-    std::vector<uint32_t> words;
+    std::string name{};
+    std::vector<uint32_t> words{};
     uint16_t locals = 0;
     uint16_t arguments = 0; // low 13 bits: argument count; top 3: code flags
     int32_t sharedBlockOf = -1;
@@ -148,34 +149,34 @@ struct CodeDesc
 // "VARI" entry. kind and id are written from format 15 on.
 struct VariableDesc
 {
-    std::string name;
+    std::string name{};
     int32_t kind = 0;
     int32_t id = 0;
-    std::vector<CodeRef> refs; // chained through their operands, in this order
+    std::vector<CodeRef> refs{}; // chained through their operands, in this order
 };
 struct VariablesDesc
 {
     int32_t globalCount = 0;
     int32_t instanceCount = 0;
     int32_t maxLocals = 0;
-    std::vector<VariableDesc> entries;
+    std::vector<VariableDesc> entries{};
 };
 
 // "FUNC": function references of the code, then (format 15 on) the local-variable names of each code entry.
 struct FunctionDesc
 {
-    std::string name;
-    std::vector<CodeRef> refs;
+    std::string name{};
+    std::vector<CodeRef> refs{};
 };
 struct CodeLocalsDesc
 {
-    std::string codeName;
-    std::vector<std::string> locals;
+    std::string codeName{};
+    std::vector<std::string> locals{};
 };
 struct FunctionsDesc
 {
-    std::vector<FunctionDesc> entries;
-    std::vector<CodeLocalsDesc> codeLocals;
+    std::vector<FunctionDesc> entries{};
+    std::vector<CodeLocalsDesc> codeLocals{};
 };
 
 // One handler of an object: event type, subtype, and the code index of the compiled handler.
@@ -189,7 +190,7 @@ struct EventDesc
 // "OBJT" entry. Physics fields are written from format 6 on, friction, awake and kinematic from format 9 on.
 struct ObjectDesc
 {
-    std::string name;
+    std::string name{};
     int32_t sprite = -1;
     bool visible = true;
     bool managed = false;
@@ -209,8 +210,8 @@ struct ObjectDesc
     float friction = 0.2f;
     bool awake = true;
     bool kinematic = false;
-    std::vector<std::pair<float, float>> vertices;
-    std::vector<EventDesc> events;
+    std::vector<std::pair<float, float>> vertices{};
+    std::vector<EventDesc> events{};
 };
 
 // "TAGS": every tag text, then the tagged assets. An asset key is (type << 24) | (index & 0xFFFFFF).
@@ -218,28 +219,28 @@ struct AssetTagsDesc
 {
     uint32_t assetType = 0;
     int32_t assetIndex = 0;
-    std::vector<std::string> tags;
+    std::vector<std::string> tags{};
 };
 struct TagsDesc
 {
     uint32_t version = 1;
-    std::vector<std::string> tags; // written first; tags the assets carry are added after them, once each
-    std::vector<AssetTagsDesc> assets;
+    std::vector<std::string> tags{}; // written first; tags the assets carry are added after them, once each
+    std::vector<AssetTagsDesc> assets{};
 };
 
 // "BGND" entry. The tile part is written when version is 2 or more.
 struct BackgroundDesc
 {
-    std::string name;
+    std::string name{};
     bool transparent = false;
     bool smooth = false;
     bool preload = false;
-    Label texturePage; // the TPAG entry (placed by the texture-page writer); invalid: 0
+    Label texturePage{}; // the TPAG entry (placed by the texture-page writer); invalid: 0
     uint32_t version = 2;
     std::array<int32_t, 7> tileValues{};
     uint32_t word13 = 0;
     uint64_t tileTiming = 0;
-    std::vector<int32_t> tileFrames; // the table from byte 64 on
+    std::vector<int32_t> tileFrames{}; // the table from byte 64 on
 };
 
 } // namespace gamedata
