@@ -53,6 +53,7 @@ TEST(ValueHash, ByKind)
     ASSERT_TRUE(array->Resize(3));
     arrayValue.pArray = array;
     EXPECT_EQ(RValue_Hash(arrayValue), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(array->m_Array)));
+    delete array;  // no value holds it; the collector is not running in this test
 }
 
 TEST(ValueHash, UnsetReports)
