@@ -11,11 +11,9 @@ int32_t g_PoolFault = 0;
 
 namespace {
 
-// A free block of 16 bytes or more carries this (mixed with its address) in its second word, so that a block
+// A free block of 16 bytes or more carries a tag (mixed with its address) in its second word, so that a block
 // released twice is recognised instead of entering the free list again.
-constexpr uintptr_t kFreeTag = 0x6672656542cc4b21ull;
-
-inline uintptr_t FreeTagFor(const void* block) { return kFreeTag ^ reinterpret_cast<uintptr_t>(block); }
+inline uintptr_t FreeTagFor(const void* block) { return Bucket_FreeTag(block); }
 
 inline void** Link(void* block) { return static_cast<void**>(block); }
 
@@ -179,6 +177,39 @@ uint32_t CBucket<E, CHUNK, CHECK>::GetFreeCount()
 {
     SpinGuard<RecursiveSpinLock> g(m_mutex);
     return m_freeCount;
+}
+
+template <size_t E, size_t CHUNK, bool CHECK>
+uint32_t CBucket<E, CHUNK, CHECK>::TakeBatch(uint32_t n, void** head)
+{
+    SpinGuard<RecursiveSpinLock> g(m_mutex);
+    *head = nullptr;
+    if (n == 0 || (!m_free && !MakeChunk())) return 0;
+    void* first = m_free;
+    void* last = first;
+    uint32_t k = 1;
+    while (k < n && *Link(last))
+    {
+        last = *Link(last);
+        ++k;
+    }
+    m_free = *Link(last);
+    *Link(last) = nullptr;
+    m_freeCount -= k;
+    m_used += k;
+    *head = first;
+    return k;
+}
+
+template <size_t E, size_t CHUNK, bool CHECK>
+void CBucket<E, CHUNK, CHECK>::PutBatch(void* head, void* tail, uint32_t n)
+{
+    if (!head) return;
+    SpinGuard<RecursiveSpinLock> g(m_mutex);
+    *Link(tail) = m_free;
+    m_free = head;
+    m_freeCount += n;
+    m_used -= n;
 }
 
 template class CBucket<8, 131072, true>;

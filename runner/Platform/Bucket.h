@@ -32,11 +32,19 @@ public:
     virtual bool IsBlockStart(const void* chunk, const void* block) = 0;
     virtual uint32_t GetUsedCount() = 0;
     virtual uint32_t GetFreeCount() = 0;
+    // Moves up to n free blocks (making a chunk when none is free) into a null-terminated chain, in the order
+    // single allocations would take them; returns how many. They count as used until put back.
+    virtual uint32_t TakeBatch(uint32_t n, void** head) = 0;
+    // Puts back a chain of n blocks (head to tail) that already carry their free marking.
+    virtual void PutBatch(void* head, void* tail, uint32_t n) = 0;
 
 protected:
     constexpr CBucketBase() = default;
     ~CBucketBase() = default;
 };
+
+// The free marking a free block of 16 bytes or more carries in its second word (see Bucket.cpp).
+inline uintptr_t Bucket_FreeTag(const void* block) { return uintptr_t(0x6672656542cc4b21ull) ^ reinterpret_cast<uintptr_t>(block); }
 
 // Counters shared by every pool's Validate.
 extern int64_t g_PoolValidatedBlocks;
@@ -64,6 +72,8 @@ public:
     bool IsBlockStart(const void* chunk, const void* block) override;
     uint32_t GetUsedCount() override;
     uint32_t GetFreeCount() override;
+    uint32_t TakeBatch(uint32_t n, void** head) override;
+    void PutBatch(void* head, void* tail, uint32_t n) override;
 
     void* Alloc(bool clear);
     // The block area of a chunk and its first block.

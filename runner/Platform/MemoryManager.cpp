@@ -129,6 +129,11 @@ struct ChunkRange
 {
     const char* first;
     const char* last;
+    CBucketBase* pool;      // also in the chunk's second word
+    const char* firstBlock; // blocks of `element` bytes follow from here
+    size_t element;
+    size_t blocks;
+    int cacheIndex; // the size class whose thread caches take these blocks, or -1 (a pool of its own)
 };
 struct Granule
 {
@@ -196,6 +201,80 @@ void SetUpPools()
     if (g_poolsSetUp.load(std::memory_order_relaxed)) return;
     for (CBucketBase* pool : g_pools) pool->Init();
     g_poolsSetUp.store(true, std::memory_order_release);
+}
+
+// ---- thread caches ---------------------------------------------------------------------------------------
+// Each thread keeps a short list of free blocks per size class in front of the pools, so that most small
+// requests and releases take no lock and threads do not contend for one pool. Blocks move between a cache and
+// its pool in batches; a thread's cache goes back to the pools when the thread ends. A cached block keeps its
+// free marking, so releasing it twice is still recognised.
+
+constexpr int kCachedClasses = 7; // 8 to 512 bytes; 16384-byte blocks are too large to keep idle per thread
+constexpr uint32_t kCacheMax = 512;
+constexpr uint32_t kCacheBatch = 256;
+
+struct ThreadCache
+{
+    void* head[kCachedClasses];
+    uint32_t count[kCachedClasses];
+    uint8_t state; // 0 not yet in use, 1 in use, 2 the thread is ending: go straight to the pools
+};
+constinit thread_local ThreadCache t_cache = {};
+
+void FlushCacheClass(int index, uint32_t keep)
+{
+    uint32_t n = t_cache.count[index];
+    if (n <= keep) return;
+    uint32_t give = n - keep;
+    void* head = t_cache.head[index];
+    void* tail = head;
+    for (uint32_t i = 1; i < give; ++i) tail = *static_cast<void**>(tail);
+    t_cache.head[index] = *static_cast<void**>(tail);
+    t_cache.count[index] = keep;
+    g_pools[index]->PutBatch(head, tail, give);
+}
+
+void FlushCache()
+{
+    for (int i = 0; i < kCachedClasses; ++i) FlushCacheClass(i, 0);
+}
+
+struct CacheOwner
+{
+    bool armed = false;
+    ~CacheOwner()
+    {
+        FlushCache();
+        t_cache.state = 2;
+    }
+};
+thread_local CacheOwner t_cacheOwner;
+
+inline bool CacheUsable()
+{
+    if (t_cache.state == 1) return true;
+    if (t_cache.state == 2) return false;
+    t_cacheOwner.armed = true; // registers the flush at thread exit
+    t_cache.state = 1;
+    return true;
+}
+
+void* CacheAlloc(int index, bool clear, size_t element)
+{
+    void* block = t_cache.head[index];
+    if (!block)
+    {
+        t_cache.count[index] = g_pools[index]->TakeBatch(kCacheBatch, &t_cache.head[index]);
+        block = t_cache.head[index];
+        if (!block) return nullptr;
+    }
+    t_cache.head[index] = *static_cast<void**>(block);
+    --t_cache.count[index];
+    if (clear)
+        std::memset(block, 0, element);
+    else if (element >= 16)
+        static_cast<void**>(block)[1] = nullptr;
+    return block;
 }
 
 // ---- heap path ---------------------------------------------------------------------------------------------
@@ -271,8 +350,7 @@ void FreeLocked(const void* p)
 {
     if (const ChunkRange* r = FindRange(p))
     {
-        CBucketBase* pool = *reinterpret_cast<CBucketBase* const*>(r->first + 8);
-        switch (pool->Release(r->first, const_cast<void*>(p)))
+        switch (r->pool->Release(r->first, const_cast<void*>(p)))
         {
         case PoolRelease::Taken: return;
         case PoolRelease::NotABlock: Reject(p, "is inside a pool chunk but is not a block"); return;
@@ -367,6 +445,7 @@ void* MemoryManager_PoolAlloc(size_t size, bool clear)
     int index = MemoryManager_PoolIndexForSize(size);
     if (index < 0) return nullptr;
     if (!g_poolsSetUp.load(std::memory_order_acquire)) SetUpPools();
+    if (index < kCachedClasses && CacheUsable()) return CacheAlloc(index, clear, size_t(8) << index);
     return g_pools[index]->AllocBlock(clear);
 }
 
@@ -385,9 +464,37 @@ CBucketBase* MemoryManager_GetPool(int index) { return index >= 0 && index < 8 ?
 void MemoryManager_Free(const void* p)
 {
     if (!p) return;
+    if (const ChunkRange* r = FindRange(p); r && r->cacheIndex >= 0 && CacheUsable())
+    {
+        // A size-class block goes to this thread's cache; the checks are those the pool would make.
+        const char* b = static_cast<const char*>(p);
+        size_t off = size_t(b - r->firstBlock);
+        if (b < r->firstBlock || off % r->element || off / r->element >= r->blocks)
+        {
+            Reject(p, "is inside a pool chunk but is not a block");
+            return;
+        }
+        void** block = static_cast<void**>(const_cast<void*>(p));
+        if (r->element >= 16)
+        {
+            if (reinterpret_cast<uintptr_t>(block[1]) == Bucket_FreeTag(p))
+            {
+                Reject(p, "is a pool block released twice");
+                return;
+            }
+            block[1] = reinterpret_cast<void*>(Bucket_FreeTag(p));
+        }
+        const int i = r->cacheIndex;
+        *block = t_cache.head[i];
+        t_cache.head[i] = block;
+        if (++t_cache.count[i] >= kCacheMax) FlushCacheClass(i, kCacheMax - kCacheBatch);
+        return;
+    }
     SpinGuard<RecursiveSpinLock> g(StripeOf(p));
     FreeLocked(p);
 }
+
+void MemoryManager_FlushThreadCache() { FlushCache(); }
 
 void* MemoryManager_ReAlloc(void* p, size_t size, const char* file, int line)
 {
@@ -396,7 +503,7 @@ void* MemoryManager_ReAlloc(void* p, size_t size, const char* file, int line)
     size_t oldSize = 0;
     if (const ChunkRange* r = FindRange(p))
     {
-        CBucketBase* pool = *reinterpret_cast<CBucketBase* const*>(r->first + 8);
+        CBucketBase* pool = r->pool;
         if (!pool->IsBlockStart(r->first, p))
         {
             g_rejected.fetch_add(1, std::memory_order_relaxed);
@@ -455,7 +562,7 @@ bool MemoryManager_PoolsEnabled() { return g_poolsEnabled.load(std::memory_order
 CBucketBase* MemoryManager_FindPool(const void* p)
 {
     const ChunkRange* r = FindRange(p);
-    return r ? *reinterpret_cast<CBucketBase* const*>(r->first + 8) : nullptr;
+    return r ? r->pool : nullptr;
 }
 
 const void* MemoryManager_FindChunk(const void* p)
@@ -473,6 +580,18 @@ bool MemoryManager_RegisterChunk(const void* first, const void* last)
     if (!range) return false;
     range->first = static_cast<const char*>(first);
     range->last = static_cast<const char*>(last);
+    range->pool = *static_cast<CBucketBase* const*>(static_cast<const void*>(range->first + 8));
+    if (!range->pool)
+    {
+        std::free(range);
+        return false;
+    }
+    range->element = size_t(range->pool->GetElementSize());
+    range->firstBlock = reinterpret_cast<const char*>((f + 16 + range->element) & ~uintptr_t(range->element - 1));
+    range->blocks = (l - f + 1 - 16 - range->element) / range->element - 1;
+    range->cacheIndex = -1;
+    for (int i = 0; i < kCachedClasses; ++i)
+        if (g_pools[i] == range->pool) range->cacheIndex = i;
     for (uintptr_t gi = f >> kGranuleShift; gi <= (l >> kGranuleShift); ++gi)
     {
         std::atomic<Granule*>& top = g_chunkMap[gi >> (kL2Shift - kGranuleShift)];

@@ -36,6 +36,10 @@ void MemoryManager_UnregisterForeignRange(const void* first);
 // Releases and reallocations refused because the pointer was not a live block of the manager (for diagnosis).
 int64_t MemoryManager_GetRejectedFrees();
 
+// Returns the calling thread's cached free blocks to their pools (a thread's cache is returned when it ends).
+// Pool counts are exact only once every thread's cache is back.
+void MemoryManager_FlushThreadCache();
+
 // Pool internals, public for the pools and for tests.
 void* MemoryManager_PoolAlloc(size_t size, bool clear); // null when pools are off or no pool fits
 CBucketBase* MemoryManager_FindPool(const void* p);    // owning pool of a pointer inside a pool chunk, or null

@@ -101,6 +101,7 @@ TEST(MemoryStress, ThreadsShareThePoolsAndTheHeapWithoutLosingABlock)
     MemoryManager_Init();
     const int64_t liveBlocks = MemoryManager_GetLiveBlocks();
     const int64_t rejected = MemoryManager_GetRejectedFrees();
+    MemoryManager_FlushThreadCache();
     uint32_t usedBefore[8];
     for (int i = 0; i < 8; ++i) usedBefore[i] = MemoryManager_GetPool(i)->GetUsedCount();
 
@@ -111,10 +112,12 @@ TEST(MemoryStress, ThreadsShareThePoolsAndTheHeapWithoutLosingABlock)
     threads.clear();
     threads.shrink_to_fit();
     for (auto& m : g_mailbox) MemoryManager_Free(m.exchange(nullptr));
+    MemoryManager_FlushThreadCache(); // the workers' caches went back when they ended; this is the main thread's
 
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(MemoryManager_GetRejectedFrees(), rejected);
-    // Every pool block came back; heap blocks balance except the chunks the pools made meanwhile.
+    // Every pool block came back, from the caches of the ended threads too; heap blocks balance except the
+    // chunks the pools made meanwhile.
     for (int i = 0; i < 8; ++i) EXPECT_EQ(MemoryManager_GetPool(i)->GetUsedCount(), usedBefore[i]) << "pool " << i;
     EXPECT_GE(MemoryManager_GetLiveBlocks(), liveBlocks);
     for (int i = 0; i < 8; ++i) MemoryManager_GetPool(i)->Validate();
