@@ -11,7 +11,8 @@
 #include <random>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string Format(double v, int digits = 0, int size = 256)
 {
@@ -24,7 +25,8 @@ std::string Format(double v, int digits = 0, int size = 256)
 }
 
 // Significant digits (no leading/trailing zeros) and k with value = 0.d1d2... x 10^k, from a text in either notation.
-struct Digits {
+struct Digits
+{
     std::string d;
     int k = 0;
     bool operator==(const Digits&) const = default;
@@ -35,7 +37,8 @@ Digits ParseDigits(std::string text)
     Digits out;
     if (!text.empty() && text[0] == '-') text.erase(0, 1);
     int exp = 0;
-    if (size_t e = text.find_first_of("eE"); e != std::string::npos) {
+    if (size_t e = text.find_first_of("eE"); e != std::string::npos)
+    {
         exp = std::stoi(text.substr(e + 1));
         text.resize(e);
     }
@@ -59,7 +62,10 @@ Digits Reference(double v, int precision = -1)
     return ParseDigits(std::string(buf, res.ptr));
 }
 
-bool ExpectedExponential(const Digits& d) { return d.k <= -6 || d.k > static_cast<int>(d.d.size()) + 20; }
+bool ExpectedExponential(const Digits& d)
+{
+    return d.k <= -6 || d.k > static_cast<int>(d.d.size()) + 20;
+}
 
 void CheckShortest(double v)
 {
@@ -71,7 +77,8 @@ void CheckShortest(double v)
     EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
 }
 
-struct LayoutCase {
+struct LayoutCase
+{
     double value;
     const char* text;
 };
@@ -103,13 +110,15 @@ const LayoutCase kLayoutCases[] = {
 
 TEST(NumberTextFormat, LayoutTable)
 {
-    for (const LayoutCase& c : kLayoutCases) EXPECT_EQ(Format(c.value), c.text) << c.text;
+    for (const LayoutCase& c : kLayoutCases)
+        EXPECT_EQ(Format(c.value), c.text) << c.text;
 }
 
 TEST(NumberTextFormat, ShortestDigitsMatchStandardLibraryOverRandomReals)
 {
     std::mt19937_64 rng(12345);
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < 60000; ++i)
+    {
         double v = std::bit_cast<double>(rng());
         if (!std::isfinite(v) || v == 0) continue;
         CheckShortest(v);
@@ -122,21 +131,24 @@ TEST(NumberTextFormat, ShortestDigitsOfStructuredReals)
     std::mt19937_64 rng(777);
     // Integers, powers of two and ten, subnormals and boundary neighbours: the places where the
     // interval is asymmetric or the estimate of the decimal exponent is off by one.
-    for (int e = -1074; e <= 1023; ++e) {
+    for (int e = -1074; e <= 1023; ++e)
+    {
         const double p = std::ldexp(1.0, e);
         CheckShortest(p);
         CheckShortest(std::nextafter(p, 0.0));
         CheckShortest(std::nextafter(p, HUGE_VAL));
     }
-    for (int e = -323; e <= 308; ++e) {
+    for (int e = -323; e <= 308; ++e)
+    {
         const double p = std::strtod(("1e" + std::to_string(e)).c_str(), nullptr);
         CheckShortest(p);
         CheckShortest(std::nextafter(p, 0.0));
         CheckShortest(std::nextafter(p, HUGE_VAL));
     }
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 5000; ++i)
+    {
         CheckShortest(static_cast<double>(rng() >> (rng() % 64)));
-        CheckShortest(std::bit_cast<double>(rng() & 0x000FFFFFFFFFFFFFull) + 0.0);  // subnormals
+        CheckShortest(std::bit_cast<double>(rng() & 0x000FFFFFFFFFFFFFull) + 0.0); // subnormals
         CheckShortest(static_cast<double>(rng() % 100000) / 1000.0);
     }
 }
@@ -144,7 +156,8 @@ TEST(NumberTextFormat, ShortestDigitsOfStructuredReals)
 TEST(NumberTextFormat, FixedDigitsAreCorrectlyRounded)
 {
     std::mt19937_64 rng(99);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 20000; ++i)
+    {
         double v = std::bit_cast<double>(rng());
         if (!std::isfinite(v) || v == 0) continue;
         const int digits = 1 + static_cast<int>(rng() % 25);
@@ -154,10 +167,10 @@ TEST(NumberTextFormat, FixedDigitsAreCorrectlyRounded)
         EXPECT_EQ(text.find('e') != std::string::npos, ExpectedExponential(ref)) << text;
     }
     EXPECT_EQ(Format(0.5, 1), "0.5");
-    EXPECT_EQ(Format(2.5, 1), "2");    // exact tie goes to the even digit
-    EXPECT_EQ(Format(9.96, 2), "10");  // carry through all nines
+    EXPECT_EQ(Format(2.5, 1), "2");   // exact tie goes to the even digit
+    EXPECT_EQ(Format(9.96, 2), "10"); // carry through all nines
     EXPECT_EQ(Format(0.1, 20), "0.10000000000000000555");
-    EXPECT_EQ(Format(5e-324, 800, 900).size(), 751u + 6);  // all 751 exact digits, "." and "e-324"
+    EXPECT_EQ(Format(5e-324, 800, 900).size(), 751u + 6); // all 751 exact digits, "." and "e-324"
 }
 
 TEST(NumberTextFormat, BufferTooSmallGivesNullAndStaysInside)
@@ -165,36 +178,43 @@ TEST(NumberTextFormat, BufferTooSmallGivesNullAndStaysInside)
     char buf[32];
     EXPECT_EQ(Real_FormatShortest(buf, 1.0, 0, 9), nullptr);
     EXPECT_EQ(Real_FormatShortest(buf, 1.0, 5, 14), nullptr);
-    EXPECT_EQ(Real_FormatShortest(buf, 1.0, -3, 10), buf + 1);  // negative digits count as 0
+    EXPECT_EQ(Real_FormatShortest(buf, 1.0, -3, 10), buf + 1); // negative digits count as 0
 
     // "1500000000000000000000" needs 23 bytes; each smaller size refuses without writing past it.
-    for (int size = 10; size <= 23; ++size) {
+    for (int size = 10; size <= 23; ++size)
+    {
         std::memset(buf, 0x7E, sizeof buf);
         char* end = Real_FormatShortest(buf, 1.5e21, 0, size);
-        if (size < 23) {
+        if (size < 23)
+        {
             EXPECT_EQ(end, nullptr) << size;
-        } else {
+        }
+        else
+        {
             ASSERT_NE(end, nullptr);
             EXPECT_STREQ(buf, "1500000000000000000000");
         }
-        for (int i = size; i < static_cast<int>(sizeof buf); ++i) ASSERT_EQ(buf[i], 0x7E) << size;
+        for (int i = size; i < static_cast<int>(sizeof buf); ++i)
+            ASSERT_EQ(buf[i], 0x7E) << size;
     }
 }
 
 TEST(NumberTextLayout, ThresholdsAndBufferRule)
 {
-    struct Case {
+    struct Case
+    {
         const char* digits;
         int k;
         bool negative;
         const char* text;
     };
     const Case cases[] = {
-        {"1", -5, false, "0.000001"}, {"1", -6, false, "1e-7"},    {"12", 22, false, "1200000000000000000000"},
-        {"12", 23, false, "1.2e+22"}, {"123", 1, true, "-1.23"},   {"5", 0, false, "0.5"},
-        {"5", 1, false, "5"},         {"25", 2, false, "25"},       {"1", 309, false, "1e+308"},
+        {"1", -5, false, "0.000001"}, {"1", -6, false, "1e-7"},  {"12", 22, false, "1200000000000000000000"},
+        {"12", 23, false, "1.2e+22"}, {"123", 1, true, "-1.23"}, {"5", 0, false, "0.5"},
+        {"5", 1, false, "5"},         {"25", 2, false, "25"},    {"1", 309, false, "1e+308"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         char buf[64];
         char* end = Real_LayoutDigits(buf, c.digits, c.k, c.negative, sizeof buf);
         ASSERT_NE(end, nullptr) << c.text;
@@ -203,9 +223,9 @@ TEST(NumberTextLayout, ThresholdsAndBufferRule)
     }
     char small[16];
     EXPECT_EQ(Real_LayoutDigits(small, "123", 1, false, 9), small + 4);
-    EXPECT_EQ(Real_LayoutDigits(small, "123", 1, false, 8), nullptr);  // needs n + 6
+    EXPECT_EQ(Real_LayoutDigits(small, "123", 1, false, 8), nullptr); // needs n + 6
     EXPECT_EQ(Real_LayoutDigits(small, "1", -5, false, 9), small + 8);
-    EXPECT_EQ(Real_LayoutDigits(small, "1", -5, false, 8), nullptr);   // text and terminator need 9
+    EXPECT_EQ(Real_LayoutDigits(small, "1", -5, false, 8), nullptr); // text and terminator need 9
 }
 
 TEST(NumberTextChars, RadixDigits)
@@ -226,11 +246,13 @@ TEST(NumberTextChars, RadixDigits)
 
 TEST(NumberTextChars, WhiteSpace)
 {
-    const uint32_t spaces[] = {32, 9, 10, 11, 12, 13, 160, 0x2028, 0x2029, 0x3000, 0xFEFF, 0x00AD,
-                               0x0903, 0xD800, 0xDFFF, 0xE000, 0x10FFFD, 0x2000, 0x180E, 0x200B};
+    const uint32_t spaces[] = {32,     9,      10,     11,     12,     13,     160,      0x2028, 0x2029, 0x3000,
+                               0xFEFF, 0x00AD, 0x0903, 0xD800, 0xDFFF, 0xE000, 0x10FFFD, 0x2000, 0x180E, 0x200B};
     const uint32_t others[] = {0, 8, 14, 31, 33, 'a', 0x85, 0x9F, 0xA1, 0x4E00, 0x0300, 0x110000, 0xFFFFFFFF};
-    for (uint32_t cp : spaces) EXPECT_TRUE(Unicode_IsWhiteSpace(cp)) << std::hex << cp;
-    for (uint32_t cp : others) EXPECT_FALSE(Unicode_IsWhiteSpace(cp)) << std::hex << cp;
+    for (uint32_t cp : spaces)
+        EXPECT_TRUE(Unicode_IsWhiteSpace(cp)) << std::hex << cp;
+    for (uint32_t cp : others)
+        EXPECT_FALSE(Unicode_IsWhiteSpace(cp)) << std::hex << cp;
 }
 
 TEST(NumberTextChars, GeneralCategoryTable)
@@ -257,4 +279,4 @@ TEST(NumberTextChars, NonFinite)
     EXPECT_FALSE(Real_IsNonFinite(5e-324));
 }
 
-}  // namespace
+} // namespace

@@ -10,12 +10,17 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::string g_lastReport;
-void CaptureReport(const char* text) { g_lastReport = text; }
+void CaptureReport(const char* text)
+{
+    g_lastReport = text;
+}
 
-struct Base64Fixture : ::testing::Test {
+struct Base64Fixture : ::testing::Test
+{
     void SetUp() override
     {
         g_lastReport.clear();
@@ -25,18 +30,27 @@ struct Base64Fixture : ::testing::Test {
     ErrorHandler previous = nullptr;
 };
 
-struct Vector {
+struct Vector
+{
     const char* plain;
     const char* encoded;
 };
 
-const Vector kRfc4648[] = {{"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},    {"foo", "Zm9v"},
-                           {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
-                           {"Man", "TWFu"},    {"Ma", "TWE="},          {"M", "TQ=="}};
+const Vector kRfc4648[] = {{"", ""},
+                           {"f", "Zg=="},
+                           {"fo", "Zm8="},
+                           {"foo", "Zm9v"},
+                           {"foob", "Zm9vYg=="},
+                           {"fooba", "Zm9vYmE="},
+                           {"foobar", "Zm9vYmFy"},
+                           {"Man", "TWFu"},
+                           {"Ma", "TWE="},
+                           {"M", "TQ=="}};
 
 TEST_F(Base64Fixture, EncodeDecodeRfcVectors)
 {
-    for (const Vector& v : kRfc4648) {
+    for (const Vector& v : kRfc4648)
+    {
         const int n = static_cast<int>(std::strlen(v.plain));
         char out[32];
         EXPECT_EQ(Base64_Encode(v.plain, n, out, sizeof out), static_cast<int>(std::strlen(v.encoded)));
@@ -54,11 +68,14 @@ TEST_F(Base64Fixture, EncodeDecodeRfcVectors)
 TEST_F(Base64Fixture, RandomRoundTrip)
 {
     std::mt19937 rng(3);
-    for (int len = 0; len < 200; ++len) {
+    for (int len = 0; len < 200; ++len)
+    {
         std::vector<uint8_t> bytes(len);
-        for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+        for (auto& b : bytes)
+            b = static_cast<uint8_t>(rng());
         std::vector<char> text(Base64_EncodedLength(len) + 1);
-        ASSERT_EQ(Base64_Encode(bytes.data(), len, text.data(), static_cast<int>(text.size())), Base64_EncodedLength(len));
+        ASSERT_EQ(Base64_Encode(bytes.data(), len, text.data(), static_cast<int>(text.size())),
+                  Base64_EncodedLength(len));
         ASSERT_EQ(Base64_DecodedLength(text.data()), len);
         std::vector<uint8_t> back(len + 1);
         ASSERT_EQ(Base64_Decode(text.data(), len + 1, back.data(), false), len);
@@ -76,20 +93,21 @@ TEST_F(Base64Fixture, EncodeIntoTooSmallOutputReportsAndStaysInside)
     EXPECT_EQ(g_lastReport,
               "base64_encode:: error too small a buffer passed in to base64_encode, encoded size 8, buffer size 8\n");
     EXPECT_EQ(out[0], '\0');
-    for (int i = 1; i < 8; ++i) EXPECT_EQ(out[i], 'x');
+    for (int i = 1; i < 8; ++i)
+        EXPECT_EQ(out[i], 'x');
 }
 
 TEST_F(Base64Fixture, DecodeStopsAndBoundsRules)
 {
     uint8_t out[16];
     std::memset(out, 0xAA, sizeof out);
-    EXPECT_EQ(Base64_Decode("TW Fu", sizeof out, out, true), 1);  // stops at the blank: "TW" gives one byte
+    EXPECT_EQ(Base64_Decode("TW Fu", sizeof out, out, true), 1); // stops at the blank: "TW" gives one byte
     EXPECT_EQ(out[0], 'M');
     EXPECT_EQ(out[1], 0);
-    EXPECT_EQ(Base64_Decode("T Fu", sizeof out, out, false), 0);  // a lone character gives nothing
+    EXPECT_EQ(Base64_Decode("T Fu", sizeof out, out, false), 0); // a lone character gives nothing
     EXPECT_EQ(Base64_Decode("TWFu TWFu", sizeof out, out, false), 3);
     EXPECT_EQ(std::memcmp(out, "Man", 3), 0);
-    EXPECT_EQ(Base64_Decode("TWE=TWFu", sizeof out, out, false), 2);  // stops at the first "="
+    EXPECT_EQ(Base64_Decode("TWE=TWFu", sizeof out, out, false), 2); // stops at the first "="
 
     // Bytes are written only while they fit; the terminator needs a byte before the last one.
     std::memset(out, 0xAA, sizeof out);
@@ -107,4 +125,4 @@ TEST_F(Base64Fixture, DecodeStopsAndBoundsRules)
     EXPECT_EQ(Base64_DecodedLength(nullptr), 0);
 }
 
-}  // namespace
+} // namespace

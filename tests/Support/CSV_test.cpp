@@ -8,12 +8,14 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
-struct TableSink : CSVSink {
+struct TableSink : CSVSink
+{
     int width = 0, rows = 0;
     bool refuse = false;
-    std::map<std::pair<int, int>, std::string> cells;  // (column, row) -> text
+    std::map<std::pair<int, int>, std::string> cells; // (column, row) -> text
     bool Begin(int w, int r) override
     {
         width = w;
@@ -47,7 +49,9 @@ TableSink Parse(std::string text, bool expectOk = true)
 
 TEST(CSV, QuotedFieldsAndCrLf)
 {
-    for (const char* text : {"1,\"a,b\"\r\n\"x\"\"y\",z\r\n", "1,\"a,b\"\r\n\r\n\"x\"\"y\",z", "1,\"a,b\"\n\n\n\"x\"\"y\",z\r"}) {
+    for (const char* text :
+         {"1,\"a,b\"\r\n\"x\"\"y\",z\r\n", "1,\"a,b\"\r\n\r\n\"x\"\"y\",z", "1,\"a,b\"\n\n\n\"x\"\"y\",z\r"})
+    {
         TableSink t = Parse(text);
         EXPECT_EQ(t.width, 2);
         EXPECT_EQ(t.rows, 2);
@@ -64,9 +68,9 @@ TEST(CSV, WidthComesFromTheFirstRow)
     EXPECT_EQ(t.width, 2);
     EXPECT_EQ(t.rows, 3);
     EXPECT_EQ(Cell(t, 1, 1), "d");
-    EXPECT_EQ(t.cells.count(std::pair{2, 1}), 0u);  // the third field is dropped
+    EXPECT_EQ(t.cells.count(std::pair{2, 1}), 0u); // the third field is dropped
     EXPECT_EQ(Cell(t, 0, 2), "f");
-    EXPECT_EQ(t.cells.count(std::pair{1, 2}), 0u);  // a missing field leaves the cell alone
+    EXPECT_EQ(t.cells.count(std::pair{1, 2}), 0u); // a missing field leaves the cell alone
 }
 
 TEST(CSV, LineEndsInsideQuotesStayInTheField)
@@ -108,4 +112,4 @@ TEST(CSV, EmptyInputsAndRefusal)
     EXPECT_FALSE(CSV_Parse(nullptr, refusing));
 }
 
-}  // namespace
+} // namespace

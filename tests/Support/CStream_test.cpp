@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::string Hex(const CStream& s)
 {
@@ -49,7 +50,13 @@ TEST(CStream, WriteGrowsAndLaysOutLittleEndian)
     t.WriteReal(1.5);
     t.WriteString(nullptr);
     t.WriteString("hi");
-    EXPECT_EQ(Hex(t), "000000000000" "44332211" "FEFFFFFFFFFFFFFF" "000000000000F83F" "00000000" "02000000" "6869");
+    EXPECT_EQ(Hex(t), "000000000000"
+                      "44332211"
+                      "FEFFFFFFFFFFFFFF"
+                      "000000000000F83F"
+                      "00000000"
+                      "02000000"
+                      "6869");
     EXPECT_EQ(t.WriteBytes("x", 0), 0);
     EXPECT_EQ(t.WriteBytes(nullptr, 3), 0);
 
@@ -59,7 +66,7 @@ TEST(CStream, WriteGrowsAndLaysOutLittleEndian)
     EXPECT_EQ(t.ReadInt32(), 0x11223344);
     EXPECT_EQ(t.ReadInt64(), -2);
     EXPECT_EQ(t.ReadReal(), 1.5);
-    EXPECT_EQ(ReadText(t), "<null>");  // length 0 gives a null text
+    EXPECT_EQ(ReadText(t), "<null>"); // length 0 gives a null text
     EXPECT_EQ(ReadText(t), "hi");
 }
 
@@ -87,13 +94,15 @@ TEST(CStream, ReadsPastTheEndGiveZeroAndStayInside)
     EXPECT_EQ(s.GetSize(), 6);
     s.Seek(2, 1);
     EXPECT_EQ(s.Seek(0, 1), -2);
-    EXPECT_EQ(s.Seek(3, 7), -2);  // unknown origin leaves the position
+    EXPECT_EQ(s.Seek(3, 7), -2); // unknown origin leaves the position
 }
 
 TEST(CStream, ReadStringWithHostileLengths)
 {
     CStream s(0);
-    s.ReadHexText("FFFFFF7F" "616263" "FBFFFFFF");
+    s.ReadHexText("FFFFFF7F"
+                  "616263"
+                  "FBFFFFFF");
     // The length says 2 GB; only the bytes that are there are taken (the -5 word included).
     char* text = nullptr;
     s.ReadString(&text);
@@ -103,13 +112,14 @@ TEST(CStream, ReadStringWithHostileLengths)
     EXPECT_EQ(s.GetPosition(), s.GetSize());
 
     CStream neg(0);
-    neg.ReadHexText("FBFFFFFF" "616263646566");
+    neg.ReadHexText("FBFFFFFF"
+                    "616263646566");
     EXPECT_EQ(ReadText(neg), "<null>");
     EXPECT_EQ(neg.GetPosition(), 4);
 
     CStream shortLength(0);
     shortLength.ReadHexText("0200");
-    EXPECT_EQ(ReadText(shortLength), "");  // length word cut short: 2, with no bytes after it
+    EXPECT_EQ(ReadText(shortLength), ""); // length word cut short: 2, with no bytes after it
     EXPECT_EQ(shortLength.GetPosition(), 2);
 }
 
@@ -119,7 +129,7 @@ TEST(CStream, HexText)
     s.ReadHexText("0aFF");
     EXPECT_EQ(s.GetSize(), 2);
     EXPECT_EQ(s.GetPosition(), 0);
-    EXPECT_EQ(s.ReadInt32(), 0xFF0A);  // partial read at the end takes the two bytes
+    EXPECT_EQ(s.ReadInt32(), 0xFF0A); // partial read at the end takes the two bytes
     EXPECT_EQ(Hex(s), "0AFF");
 
     s.ReadHexText("0a1");
@@ -143,7 +153,7 @@ TEST(CStream, HexText)
     CStream view(borrowed, 3);
     view.ReadHexText("ABCD");
     EXPECT_FALSE(view.IsBorrowed());
-    EXPECT_EQ(borrowed[0], 1);  // the owner's bytes are never rewritten
+    EXPECT_EQ(borrowed[0], 1); // the owner's bytes are never rewritten
     EXPECT_EQ(view.GetSize(), 2);
 }
 
@@ -172,13 +182,15 @@ std::vector<uint8_t> Sample(size_t n)
 {
     std::mt19937 rng(11);
     std::vector<uint8_t> data(n);
-    for (size_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>((rng() % 7) + 'a');  // compressible, not trivial
+    for (size_t i = 0; i < n; ++i)
+        data[i] = static_cast<uint8_t>((rng() % 7) + 'a'); // compressible, not trivial
     return data;
 }
 
 TEST(CStream, ZDecompressRoundTripsZlibCompress)
 {
-    for (size_t n : {size_t(1), size_t(1000), size_t(200000)}) {
+    for (size_t n : {size_t(1), size_t(1000), size_t(200000)})
+    {
         const std::vector<uint8_t> data = Sample(n);
         const std::vector<uint8_t> packed = Compress(data);
         CStream s(0);
@@ -193,7 +205,7 @@ TEST(CStream, ZDecompressRoundTripsZlibCompress)
         EXPECT_EQ(out->GetPosition(), 0);
         ASSERT_GE(out->GetSize(), static_cast<int32_t>(n));
         EXPECT_EQ(std::memcmp(out->GetBuffer(), data.data(), n), 0);
-        EXPECT_EQ(s.ReadInt32(), 456);  // the position moved past the block
+        EXPECT_EQ(s.ReadInt32(), 456); // the position moved past the block
     }
 }
 
@@ -202,7 +214,7 @@ TEST(CStream, ZDecompressWithLengthZeroTakesTheWholeBuffer)
     const std::vector<uint8_t> data = Sample(5000);
     const std::vector<uint8_t> packed = Compress(data);
     CStream s(0);
-    s.WriteBytes(packed.data(), static_cast<int64_t>(packed.size()));  // position at the end: the length reads 0
+    s.WriteBytes(packed.data(), static_cast<int64_t>(packed.size())); // position at the end: the length reads 0
     std::unique_ptr<CStream> out(s.ZDecompress());
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(std::memcmp(out->GetBuffer(), data.data(), data.size()), 0);
@@ -212,7 +224,8 @@ TEST(CStream, ZDecompressWithLengthZeroTakesTheWholeBuffer)
 TEST(CStream, BrokenCompressedDataIsRefused)
 {
     const std::vector<uint8_t> packed = Compress(Sample(50000));
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<uint8_t> bytes;
         int32_t length;
@@ -225,9 +238,10 @@ TEST(CStream, BrokenCompressedDataIsRefused)
         {"truncated", truncated, static_cast<int32_t>(truncated.size()), Z_DATA_ERROR},
         {"bad header", garbage, static_cast<int32_t>(garbage.size()), Z_DATA_ERROR},
         {"length past the end", truncated, 0x7FFFFFF0, Z_DATA_ERROR},
-        {"negative length", packed, -100, Z_OK},  // the bytes are fine; the length is not
+        {"negative length", packed, -100, Z_OK}, // the bytes are fine; the length is not
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         CStream s(0);
         s.WriteInt32(c.length);
         s.WriteBytes(c.bytes.data(), static_cast<int64_t>(c.bytes.size()));
@@ -242,4 +256,4 @@ TEST(CStream, BrokenCompressedDataIsRefused)
     }
 }
 
-}  // namespace
+} // namespace

@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 TEST(Crc32, IsTheComplementOfZlibCrc)
 {
     CRC32_InitTable();
     std::mt19937 rng(5);
-    for (int len : {1, 2, 3, 7, 64, 1000, 4097}) {
+    for (int len : {1, 2, 3, 7, 64, 1000, 4097})
+    {
         std::vector<unsigned char> bytes(len);
-        for (auto& b : bytes) b = static_cast<unsigned char>(rng());
+        for (auto& b : bytes)
+            b = static_cast<unsigned char>(rng());
         const uint32_t reference = static_cast<uint32_t>(crc32(0, bytes.data(), len));
         EXPECT_EQ(CRC32_Compute(bytes.data(), len), ~reference) << len;
     }
@@ -33,7 +36,8 @@ TEST(Crc32, EmptyAndNullGiveTheStartRegister)
     EXPECT_EQ(CRC32_Compute(nullptr, 10), 0xFFFFFFFFu);
 }
 
-struct MurmurVector {
+struct MurmurVector
+{
     std::string data;
     uint32_t seed;
     uint32_t hash;
@@ -82,4 +86,4 @@ TEST(Murmur3, HashStringAndEquality)
     EXPECT_TRUE(Hash_EqualString(nullptr, nullptr));
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 bool AppendTo(void* user, const void* bytes, size_t size)
 {
@@ -21,7 +22,8 @@ bool AppendTo(void* user, const void* bytes, size_t size)
     return true;
 }
 
-struct FailAfter {
+struct FailAfter
+{
     size_t budget;
 };
 
@@ -33,8 +35,9 @@ bool FailingWrite(void* user, const void*, size_t size)
     return true;
 }
 
-class CaptureConsole : public tagIConsole {
-public:
+class CaptureConsole : public tagIConsole
+{
+  public:
     bool IsOpen() override { return true; }
     void VOutput(const char* format, va_list args) override
     {
@@ -45,7 +48,8 @@ public:
     std::string text;
 };
 
-struct PNGFixture : ::testing::Test {
+struct PNGFixture : ::testing::Test
+{
     void SetUp() override
     {
         previous = g_DebugConsole;
@@ -60,7 +64,8 @@ std::vector<uint8_t> Gradient(int w, int h)
 {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < w; ++x)
+        {
             uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
             p[0] = static_cast<uint8_t>(x * 7);
             p[1] = static_cast<uint8_t>(y * 13);
@@ -72,7 +77,8 @@ std::vector<uint8_t> Gradient(int w, int h)
 
 TEST_F(PNGFixture, LibpngReadsBackTheSamePixels)
 {
-    for (auto [w, h] : {std::pair{1, 1}, std::pair{17, 5}, std::pair{64, 48}}) {
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{17, 5}, std::pair{64, 48}})
+    {
         const std::vector<uint8_t> pixels = Gradient(w, h);
         std::vector<uint8_t> file;
         ASSERT_EQ(PNG_WriteRGBA(AppendTo, &file, pixels.data(), w, h), 1);
@@ -99,7 +105,7 @@ TEST_F(PNGFixture, FailuresNameTheirStage)
     EXPECT_EQ(console.text, "[write_png_file] Error during writing header\n");
 
     console.text.clear();
-    FailAfter headerOnly{100};  // signature and IHDR fit, the image data does not
+    FailAfter headerOnly{100}; // signature and IHDR fit, the image data does not
     EXPECT_EQ(PNG_WriteRGBA(FailingWrite, &headerOnly, pixels.data(), 64, 64), 0);
     EXPECT_EQ(console.text, "[write_png_file] Error during writing bytes");
 
@@ -110,4 +116,4 @@ TEST_F(PNGFixture, FailuresNameTheirStage)
     EXPECT_EQ(PNG_WriteRGBA(AppendTo, &file, nullptr, 4, 4), 0);
 }
 
-}  // namespace
+} // namespace

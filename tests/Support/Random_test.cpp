@@ -5,10 +5,12 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // The WELL512a step as its authors published it, kept apart from the engine's code as a reference.
-struct ReferenceWell {
+struct ReferenceWell
+{
     uint32_t state[16];
     unsigned index = 0;
     uint32_t Next()
@@ -29,7 +31,8 @@ struct ReferenceWell {
 const uint32_t kSeedZeroWords[16] = {38,   162,   567,   1890,  6210, 20317, 849, 2811,
                                      9218, 30140, 32927, 42028, 6212, 20324, 872, 2886};
 
-struct RandomFixture : ::testing::Test {
+struct RandomFixture : ::testing::Test
+{
     void SetUp() override { Random_GetState(&saved); }
     void TearDown() override { Random_SetState(&saved); }
     RandomState saved;
@@ -43,16 +46,19 @@ TEST_F(RandomFixture, StartStateIsSeedZero)
     EXPECT_EQ(std::memcmp(g_RandomState.words, kSeedZeroWords, sizeof kSeedZeroWords), 0);
     EXPECT_EQ(g_RandomState.index, 0u);
     EXPECT_EQ(g_RandomState.seed, 0);
-    for (uint32_t w : g_RandomState.words) EXPECT_LT(w, 65536u);
+    for (uint32_t w : g_RandomState.words)
+        EXPECT_LT(w, 65536u);
 }
 
 TEST_F(RandomFixture, MatchesReferenceAndRepeats)
 {
-    for (int32_t seed : {0, 1, 12345, -7, INT32_MAX}) {
+    for (int32_t seed : {0, 1, 12345, -7, INT32_MAX})
+    {
         EXPECT_EQ(Random_SetSeed(seed), seed);
         ReferenceWell ref;
         std::memcpy(ref.state, g_RandomState.words, sizeof ref.state);
-        for (int i = 0; i < 1000; ++i) ASSERT_EQ(Random_Next(), ref.Next()) << seed << " draw " << i;
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(Random_Next(), ref.Next()) << seed << " draw " << i;
         EXPECT_EQ(g_RandomState.index, ref.index);
     }
 }
@@ -60,23 +66,27 @@ TEST_F(RandomFixture, MatchesReferenceAndRepeats)
 TEST_F(RandomFixture, RestoredStateContinuesTheSequence)
 {
     Random_SetSeed(99);
-    for (int i = 0; i < 37; ++i) Random_Next();
+    for (int i = 0; i < 37; ++i)
+        Random_Next();
     RandomState mid;
     Random_GetState(&mid);
     uint32_t expected[50];
-    for (uint32_t& e : expected) e = Random_Next();
+    for (uint32_t& e : expected)
+        e = Random_Next();
     Random_SetSeed(5);
     Random_Next();
     Random_SetState(&mid);
     EXPECT_EQ(g_RandomState.seed, 99);
-    for (uint32_t e : expected) EXPECT_EQ(Random_Next(), e);
+    for (uint32_t e : expected)
+        EXPECT_EQ(Random_Next(), e);
 }
 
 TEST_F(RandomFixture, BoundedDraws)
 {
     Random_SetSeed(1);
     bool seen[6] = {};
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 2000; ++i)
+    {
         const uint32_t a = Random_Int(-6);
         ASSERT_LT(a, 6u);
         seen[a] = true;
@@ -88,7 +98,8 @@ TEST_F(RandomFixture, BoundedDraws)
         ASSERT_LE(big, 0);
         ASSERT_GT(big, -1000000000000LL);
     }
-    for (bool s : seen) EXPECT_TRUE(s);
+    for (bool s : seen)
+        EXPECT_TRUE(s);
     EXPECT_EQ(Random_Int(0), 0u);
     EXPECT_EQ(Random_Int64(0), 0);
     EXPECT_LT(Random_Int(INT32_MIN), 0x80000000u);
@@ -102,4 +113,4 @@ TEST_F(RandomFixture, BoundedDraws)
     EXPECT_EQ(Random_Real(1.0), word / 4294967296.0);
 }
 
-}  // namespace
+} // namespace

@@ -11,19 +11,31 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string g_report;
-void Capture(const char* text) { g_report = text; }
+void Capture(const char* text)
+{
+    g_report = text;
+}
 
 TEST(ValueHash, ByKind)
 {
-    const struct {
+    const struct
+    {
         double real;
         uint32_t hash;
-    } reals[] = {{0.0, 0}, {7.9, 7}, {-7.9, 0xFFFFFFF9u}, {2147483647.5, 0x7FFFFFFFu}, {-2147483648.9, 0x80000000u},
-                 {1e12, 0x80000000u}, {NAN, 0x80000000u}, {INFINITY, 0x80000000u}};
-    for (const auto& c : reals) EXPECT_EQ(RValue_Hash(RValue(c.real)), c.hash) << c.real;
+    } reals[] = {{0.0, 0},
+                 {7.9, 7},
+                 {-7.9, 0xFFFFFFF9u},
+                 {2147483647.5, 0x7FFFFFFFu},
+                 {-2147483648.9, 0x80000000u},
+                 {1e12, 0x80000000u},
+                 {NAN, 0x80000000u},
+                 {INFINITY, 0x80000000u}};
+    for (const auto& c : reals)
+        EXPECT_EQ(RValue_Hash(RValue(c.real)), c.hash) << c.real;
 
     RValue text;
     text.SetString("abc");
@@ -53,7 +65,7 @@ TEST(ValueHash, ByKind)
     ASSERT_TRUE(array->Resize(3));
     arrayValue.pArray = array;
     EXPECT_EQ(RValue_Hash(arrayValue), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(array->m_Array)));
-    delete array;  // no value holds it; the collector is not running in this test
+    delete array; // no value holds it; the collector is not running in this test
 }
 
 TEST(ValueHash, UnsetReports)
@@ -67,4 +79,4 @@ TEST(ValueHash, UnsetReports)
     Error_SetHandler(previous);
 }
 
-}  // namespace
+} // namespace

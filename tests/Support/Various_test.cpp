@@ -9,15 +9,19 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace
+{
 
 TEST(NextPowerOfTwo, Table)
 {
-    const struct {
+    const struct
+    {
         uint32_t n, expected;
-    } cases[] = {{0, 0},           {1, 1},           {2, 2},           {3, 4},          {1000, 1024},
-                 {1024, 1024},     {0x80000000u, 0x80000000u},         {0x80000001u, 0}, {0xFFFFFFFFu, 0}};
-    for (const auto& c : cases) EXPECT_EQ(NextPowerOfTwo(c.n), c.expected) << c.n;
+    } cases[] = {
+        {0, 0},           {1, 1},          {2, 2}, {3, 4}, {1000, 1024}, {1024, 1024}, {0x80000000u, 0x80000000u},
+        {0x80000001u, 0}, {0xFFFFFFFFu, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NextPowerOfTwo(c.n), c.expected) << c.n;
 }
 
 std::string Directory(const char* path, bool keep)
@@ -53,4 +57,4 @@ TEST(EnvironmentVariable, ReadsUtf8AndMissing)
     EXPECT_EQ(Platform_GetEnvironmentVariable(nullptr), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr int kInflateChunk = 16384;
 
@@ -26,14 +27,18 @@ voidpf ZAlloc(voidpf, uInt count, uInt size)
     return MemoryManager_Alloc(static_cast<size_t>(count) * size, __FILE__, __LINE__, true);
 }
 
-void ZFree(voidpf, voidpf block) { MemoryManager_Free(block); }
+void ZFree(voidpf, voidpf block)
+{
+    MemoryManager_Free(block);
+}
 
-}  // namespace
+} // namespace
 
 CStream::CStream(int64_t capacity)
 {
     if (capacity > kMaxSize) capacity = kMaxSize;
-    if (capacity > 0) {
+    if (capacity > 0)
+    {
         m_buffer = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true));
         if (m_buffer != nullptr) m_capacity = capacity;
     }
@@ -41,7 +46,8 @@ CStream::CStream(int64_t capacity)
 
 CStream::CStream(void* data, int64_t size) : m_borrowed(true)
 {
-    if (data != nullptr && size > 0) {
+    if (data != nullptr && size > 0)
+    {
         m_buffer = static_cast<uint8_t*>(data);
         m_capacity = std::min(size, kMaxSize);
     }
@@ -56,11 +62,19 @@ CStream::~CStream()
 
 int32_t CStream::Seek(int64_t offset, int origin)
 {
-    switch (origin) {
-    case 0: m_position = offset; break;
-    case 1: m_position += offset; break;
-    case 2: m_position = m_capacity + offset; break;
-    default: break;
+    switch (origin)
+    {
+    case 0:
+        m_position = offset;
+        break;
+    case 1:
+        m_position += offset;
+        break;
+    case 2:
+        m_position = m_capacity + offset;
+        break;
+    default:
+        break;
     }
     return static_cast<int32_t>(m_position);
 }
@@ -121,7 +135,8 @@ void CStream::ReadString(char** out)
     const int64_t n = std::min<int64_t>(length, Remaining());
     char* text = static_cast<char*>(MemoryManager_Alloc(static_cast<size_t>(n) + 1, __FILE__, __LINE__, true));
     if (text == nullptr) return;
-    if (n > 0) {
+    if (n > 0)
+    {
         std::memcpy(text, m_buffer + m_position, static_cast<size_t>(n));
         m_position += n;
     }
@@ -135,13 +150,17 @@ bool CStream::Reserve(int64_t end)
     if (end <= m_capacity) return true;
     const int64_t newCapacity = std::min(std::max(m_capacity * 2, end), kMaxSize);
     uint8_t* grown;
-    if (m_borrowed) {
+    if (m_borrowed)
+    {
         grown = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(newCapacity), __FILE__, __LINE__, false));
         if (grown == nullptr) return false;
         if (m_capacity > 0) std::memcpy(grown, m_buffer, static_cast<size_t>(m_capacity));
         m_borrowed = false;
-    } else {
-        grown = static_cast<uint8_t*>(MemoryManager_ReAlloc(m_buffer, static_cast<size_t>(newCapacity), __FILE__, __LINE__));
+    }
+    else
+    {
+        grown = static_cast<uint8_t*>(
+            MemoryManager_ReAlloc(m_buffer, static_cast<size_t>(newCapacity), __FILE__, __LINE__));
         if (grown == nullptr) return false;
     }
     std::memset(grown + m_capacity, 0, static_cast<size_t>(newCapacity - m_capacity));
@@ -157,9 +176,18 @@ void CStream::WriteFixed(const void* value, int size)
     m_position += size;
 }
 
-void CStream::WriteInt32(int32_t value) { WriteFixed(&value, 4); }
-void CStream::WriteInt64(int64_t value) { WriteFixed(&value, 8); }
-void CStream::WriteReal(double value) { WriteFixed(&value, 8); }
+void CStream::WriteInt32(int32_t value)
+{
+    WriteFixed(&value, 4);
+}
+void CStream::WriteInt64(int64_t value)
+{
+    WriteFixed(&value, 8);
+}
+void CStream::WriteReal(double value)
+{
+    WriteFixed(&value, 8);
+}
 
 int64_t CStream::WriteBytes(const void* source, int64_t n)
 {
@@ -188,7 +216,8 @@ void CStream::ToHexText(char** out) const
     char* text = static_cast<char*>(MemoryManager_Alloc(static_cast<size_t>(n) * 2 + 1, __FILE__, __LINE__, true));
     if (text == nullptr) return;
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    for (int64_t i = 0; i < n; ++i) {
+    for (int64_t i = 0; i < n; ++i)
+    {
         text[2 * i] = kDigits[m_buffer[i] >> 4];
         text[2 * i + 1] = kDigits[m_buffer[i] & 15];
     }
@@ -201,14 +230,20 @@ void CStream::ReadHexText(const char* text)
     if (text == nullptr || text[0] == '\0') return;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     int64_t pairs = 0;
-    while (pairs < kMaxSize && HexValue(p[2 * pairs]) >= 0 && HexValue(p[2 * pairs + 1]) >= 0) ++pairs;
+    while (pairs < kMaxSize && HexValue(p[2 * pairs]) >= 0 && HexValue(p[2 * pairs + 1]) >= 0)
+        ++pairs;
 
     uint8_t* buffer = nullptr;
-    if (pairs > 0) {
-        buffer = m_borrowed ? static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(pairs), __FILE__, __LINE__, false))
-                            : static_cast<uint8_t*>(MemoryManager_ReAlloc(m_buffer, static_cast<size_t>(pairs), __FILE__, __LINE__));
+    if (pairs > 0)
+    {
+        buffer = m_borrowed
+                     ? static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(pairs), __FILE__, __LINE__, false))
+                     : static_cast<uint8_t*>(
+                           MemoryManager_ReAlloc(m_buffer, static_cast<size_t>(pairs), __FILE__, __LINE__));
         if (buffer == nullptr) return;
-    } else if (!m_borrowed) {
+    }
+    else if (!m_borrowed)
+    {
         MemoryManager_Free(m_buffer);
     }
     m_borrowed = false;
@@ -224,12 +259,15 @@ CStream* CStream::ZDecompress()
     const int32_t length = ReadInt32();
     uint8_t* start;
     int64_t size;
-    if (length != 0) {
+    if (length != 0)
+    {
         // A length past the end (or below zero) is cut to the bytes that are really there.
         size = std::clamp<int64_t>(length, 0, Remaining());
         start = m_buffer + (size > 0 ? m_position : 0);
         m_position += size;
-    } else {
+    }
+    else
+    {
         m_position = 0;
         start = m_buffer;
         size = m_capacity;
@@ -238,7 +276,8 @@ CStream* CStream::ZDecompress()
     g_DebugConsole->Output("ZDecompressStream %d\n", length);
     CStream view(start, size);
     CStream* output = new CStream(int64_t(0));
-    if (view.Inflate(output) != 0) {
+    if (view.Inflate(output) != 0)
+    {
         delete output;
         return nullptr;
     }
@@ -258,35 +297,41 @@ int CStream::Inflate(CStream* output)
     if (ret != Z_OK) return ret;
 
     uint8_t* area = static_cast<uint8_t*>(MemoryManager_Alloc(kInflateChunk, __FILE__, __LINE__, false));
-    if (area == nullptr) {
+    if (area == nullptr)
+    {
         inflateEnd(&z);
         return Z_MEM_ERROR;
     }
-    int result = Z_DATA_ERROR;  // input ran out before the end of the compressed data
+    int result = Z_DATA_ERROR; // input ran out before the end of the compressed data
     bool done = false;
-    while (!done) {
+    while (!done)
+    {
         const int64_t chunk = std::min<int64_t>(Remaining(), kInflateChunk);
         if (chunk <= 0) break;
         z.next_in = m_buffer + m_position;
         z.avail_in = static_cast<uInt>(chunk);
         m_position += chunk;
-        do {
+        do
+        {
             z.next_out = area;
             z.avail_out = kInflateChunk;
             ret = inflate(&z, Z_NO_FLUSH);
             if (ret == Z_NEED_DICT) ret = Z_DATA_ERROR;
-            if (ret == Z_DATA_ERROR || ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR) {
+            if (ret == Z_DATA_ERROR || ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR)
+            {
                 result = ret;
                 done = true;
                 break;
             }
             const int64_t produced = kInflateChunk - z.avail_out;
-            if (produced > 0 && output->WriteBytes(area, produced) != produced) {
+            if (produced > 0 && output->WriteBytes(area, produced) != produced)
+            {
                 result = -1;
                 done = true;
                 break;
             }
-            if (ret == Z_STREAM_END) {
+            if (ret == Z_STREAM_END)
+            {
                 result = Z_OK;
                 done = true;
                 break;

@@ -7,8 +7,9 @@
 // Reads never touch bytes outside [0, capacity): a read at or past the end, or at a negative position,
 // gives 0 (or a null text) and leaves the position. Writes grow the buffer (new bytes are zero) up to
 // CStream::kMaxSize; a write that would need more, or starts at a negative position, is refused.
-class CStream {
-public:
+class CStream
+{
+  public:
     // Largest capacity a stream grows to (sizes and positions are handed out as 32-bit numbers).
     static constexpr int64_t kMaxSize = 0x7FFFFFFF;
 
@@ -63,7 +64,7 @@ public:
     // zlib's memory or data error as returned, -1 when the output cannot grow.
     int Inflate(CStream* output);
 
-private:
+  private:
     // Makes room for the bytes up to end (exclusive): twice the capacity or end, whichever is larger.
     bool Reserve(int64_t end);
     int64_t Remaining() const;

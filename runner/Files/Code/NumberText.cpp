@@ -5,19 +5,22 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Unsigned big integer in little-endian 32-bit words. Every quantity the digit generation scales stays
 // below about 2^1090 (a double's value times a power of ten, times ten once more), so 40 words suffice.
-struct BigInt {
+struct BigInt
+{
     static constexpr int kWords = 40;
     uint32_t w[kWords];
-    int n = 0;  // words in use; w[n - 1] != 0 unless n == 0
+    int n = 0; // words in use; w[n - 1] != 0 unless n == 0
 
     void Set(uint64_t v)
     {
         n = 0;
-        while (v != 0) {
+        while (v != 0)
+        {
             w[n++] = static_cast<uint32_t>(v);
             v >>= 32;
         }
@@ -30,25 +33,33 @@ struct BigInt {
         if (n == 0 || bits == 0) return;
         const int words = bits / 32;
         const int rest = bits % 32;
-        if (rest == 0) {
-            for (int i = n - 1; i >= 0; --i) w[i + words] = w[i];
-        } else {
+        if (rest == 0)
+        {
+            for (int i = n - 1; i >= 0; --i)
+                w[i + words] = w[i];
+        }
+        else
+        {
             w[n + words] = 0;
-            for (int i = n - 1; i >= 0; --i) {
+            for (int i = n - 1; i >= 0; --i)
+            {
                 w[i + words + 1] |= w[i] >> (32 - rest);
                 w[i + words] = w[i] << rest;
             }
             ++n;
         }
-        for (int i = 0; i < words; ++i) w[i] = 0;
+        for (int i = 0; i < words; ++i)
+            w[i] = 0;
         n += words;
-        while (n > 0 && w[n - 1] == 0) --n;
+        while (n > 0 && w[n - 1] == 0)
+            --n;
     }
 
     void MulSmall(uint32_t m)
     {
         uint64_t carry = 0;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i)
+        {
             const uint64_t p = static_cast<uint64_t>(w[i]) * m + carry;
             w[i] = static_cast<uint32_t>(p);
             carry = p >> 32;
@@ -60,7 +71,8 @@ struct BigInt {
     {
         static constexpr uint32_t kPow10[10] = {1,      10,      100,      1000,      10000,
                                                 100000, 1000000, 10000000, 100000000, 1000000000};
-        for (; p >= 9; p -= 9) MulSmall(kPow10[9]);
+        for (; p >= 9; p -= 9)
+            MulSmall(kPow10[9]);
         if (p > 0) MulSmall(kPow10[p]);
     }
 
@@ -68,12 +80,14 @@ struct BigInt {
     void Sub(const BigInt& b)
     {
         int64_t borrow = 0;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i)
+        {
             int64_t d = static_cast<int64_t>(w[i]) - (i < b.n ? b.w[i] : 0) - borrow;
             borrow = d < 0 ? 1 : 0;
             w[i] = static_cast<uint32_t>(d + (borrow << 32));
         }
-        while (n > 0 && w[n - 1] == 0) --n;
+        while (n > 0 && w[n - 1] == 0)
+            --n;
     }
 
     static int Compare(const BigInt& a, const BigInt& b)
@@ -90,7 +104,8 @@ struct BigInt {
         BigInt sum;
         const int len = a.n > b.n ? a.n : b.n;
         uint64_t carry = 0;
-        for (int i = 0; i < len; ++i) {
+        for (int i = 0; i < len; ++i)
+        {
             const uint64_t s = static_cast<uint64_t>(i < a.n ? a.w[i] : 0) + (i < b.n ? b.w[i] : 0) + carry;
             sum.w[i] = static_cast<uint32_t>(s);
             carry = s >> 32;
@@ -104,7 +119,8 @@ struct BigInt {
     uint32_t DivMod(const BigInt& s)
     {
         uint32_t q = 0;
-        while (Compare(*this, s) >= 0) {
+        while (Compare(*this, s) >= 0)
+        {
             Sub(s);
             ++q;
         }
@@ -112,10 +128,11 @@ struct BigInt {
     }
 };
 
-struct Decomposed {
-    uint64_t f;      // significand
-    int e;           // binary exponent: value = f * 2^e
-    bool closerLow;  // the gap to the next smaller real is half the gap to the next larger one
+struct Decomposed
+{
+    uint64_t f;     // significand
+    int e;          // binary exponent: value = f * 2^e
+    bool closerLow; // the gap to the next smaller real is half the gap to the next larger one
 };
 
 Decomposed Decompose(double v)
@@ -133,7 +150,7 @@ int EstimateK(const Decomposed& d)
     const int topBit = 63 - std::countl_zero(d.f);
     const double log10v = (d.e + topBit) * 0.30102999566398114;
     int k = static_cast<int>(log10v);
-    if (k < log10v - 1e-10) ++k;  // ceiling, biased low
+    if (k < log10v - 1e-10) ++k; // ceiling, biased low
     return k;
 }
 
@@ -142,9 +159,10 @@ int EstimateK(const Decomposed& d)
 int ShortestDigits(double v, char* out, int* kOut)
 {
     const Decomposed d = Decompose(v);
-    const bool even = (d.f & 1) == 0;  // round-half-even reading accepts the interval's ends
+    const bool even = (d.f & 1) == 0; // round-half-even reading accepts the interval's ends
     BigInt r, s, mPlus, mMinus;
-    if (d.e >= 0) {
+    if (d.e >= 0)
+    {
         r.Set(d.f);
         s.Set(d.closerLow ? 4 : 2);
         mMinus.Set(1);
@@ -152,7 +170,9 @@ int ShortestDigits(double v, char* out, int* kOut)
         mPlus = mMinus;
         if (d.closerLow) mPlus.ShiftLeft(1);
         r.ShiftLeft(d.e + (d.closerLow ? 2 : 1));
-    } else {
+    }
+    else
+    {
         r.Set(d.f);
         r.ShiftLeft(d.closerLow ? 2 : 1);
         s.Set(1);
@@ -161,22 +181,27 @@ int ShortestDigits(double v, char* out, int* kOut)
         mPlus.Set(d.closerLow ? 2 : 1);
     }
     int k = EstimateK(d);
-    if (k >= 0) {
+    if (k >= 0)
+    {
         s.MulPow10(k);
-    } else {
+    }
+    else
+    {
         r.MulPow10(-k);
         mPlus.MulPow10(-k);
         mMinus.MulPow10(-k);
     }
     // When the upper end of the interval reaches 10^k the first digit belongs one place higher.
     const int high = BigInt::CompareSum(r, mPlus, s);
-    if (even ? high >= 0 : high > 0) {
+    if (even ? high >= 0 : high > 0)
+    {
         s.MulSmall(10);
         ++k;
     }
     // Before each digit r < s, so the digit is below ten (and stays so when rounded up, since r + m+ < s).
     int count = 0;
-    for (;;) {
+    for (;;)
+    {
         r.MulSmall(10);
         mPlus.MulSmall(10);
         mMinus.MulSmall(10);
@@ -185,16 +210,20 @@ int ShortestDigits(double v, char* out, int* kOut)
         const int highCmp = BigInt::CompareSum(r, mPlus, s);
         const bool lowOk = even ? lowCmp <= 0 : lowCmp < 0;
         const bool highOk = even ? highCmp >= 0 : highCmp > 0;
-        if (!lowOk && !highOk) {
+        if (!lowOk && !highOk)
+        {
             out[count++] = static_cast<char>('0' + digit);
             continue;
         }
-        if (lowOk && highOk) {
+        if (lowOk && highOk)
+        {
             BigInt twice = r;
             twice.ShiftLeft(1);
             const int c = BigInt::Compare(twice, s);
             if (c > 0 || (c == 0 && (digit & 1) != 0)) ++digit;
-        } else if (highOk) {
+        }
+        else if (highOk)
+        {
             ++digit;
         }
         out[count++] = static_cast<char>('0' + digit);
@@ -206,7 +235,7 @@ int ShortestDigits(double v, char* out, int* kOut)
 
 // At most maxDigits significant digits of v (v finite, > 0), correctly rounded (ties to even), without
 // trailing zeros. Returns their count and sets k as ShortestDigits does. out holds at least 800 bytes.
-constexpr int kExactDigitsMax = 800;  // an exact double never has more than 767 significant digits
+constexpr int kExactDigitsMax = 800; // an exact double never has more than 767 significant digits
 
 int FixedDigits(double v, int maxDigits, char* out, int* kOut)
 {
@@ -214,38 +243,51 @@ int FixedDigits(double v, int maxDigits, char* out, int* kOut)
     BigInt r, s;
     r.Set(d.f);
     s.Set(1);
-    if (d.e >= 0) r.ShiftLeft(d.e);
-    else s.ShiftLeft(-d.e);
+    if (d.e >= 0)
+        r.ShiftLeft(d.e);
+    else
+        s.ShiftLeft(-d.e);
     int k = EstimateK(d);
-    if (k >= 0) s.MulPow10(k);
-    else r.MulPow10(-k);
-    if (BigInt::Compare(r, s) >= 0) {
+    if (k >= 0)
+        s.MulPow10(k);
+    else
+        r.MulPow10(-k);
+    if (BigInt::Compare(r, s) >= 0)
+    {
         s.MulSmall(10);
         ++k;
     }
     if (maxDigits > kExactDigitsMax) maxDigits = kExactDigitsMax;
     int count = 0;
-    while (count < maxDigits && !r.IsZero()) {
+    while (count < maxDigits && !r.IsZero())
+    {
         r.MulSmall(10);
         out[count++] = static_cast<char>('0' + r.DivMod(s));
     }
-    if (!r.IsZero()) {
+    if (!r.IsZero())
+    {
         r.ShiftLeft(1);
         const int c = BigInt::Compare(r, s);
-        if (c > 0 || (c == 0 && ((out[count - 1] - '0') & 1) != 0)) {
+        if (c > 0 || (c == 0 && ((out[count - 1] - '0') & 1) != 0))
+        {
             int i = count - 1;
-            while (i >= 0 && out[i] == '9') --i;
-            if (i < 0) {
+            while (i >= 0 && out[i] == '9')
+                --i;
+            if (i < 0)
+            {
                 out[0] = '1';
                 count = 1;
                 ++k;
-            } else {
+            }
+            else
+            {
                 ++out[i];
                 count = i + 1;
             }
         }
     }
-    while (count > 1 && out[count - 1] == '0') --count;
+    while (count > 1 && out[count - 1] == '0')
+        --count;
     *kOut = k;
     return count;
 }
@@ -253,7 +295,8 @@ int FixedDigits(double v, int maxDigits, char* out, int* kOut)
 int DecimalLength(int v)
 {
     int len = 1;
-    for (; v >= 10; v /= 10) ++len;
+    for (; v >= 10; v /= 10)
+        ++len;
     return len;
 }
 
@@ -264,7 +307,7 @@ char* CopyText(char* buffer, const char* text)
     return buffer + len;
 }
 
-}  // namespace
+} // namespace
 
 char* Real_LayoutDigits(char* buffer, const char* digitString, int k, bool negative, int bufferSize)
 {
@@ -275,16 +318,21 @@ char* Real_LayoutDigits(char* buffer, const char* digitString, int k, bool negat
     const bool exponential = k <= -6 || k > n + 20;
     const int expValue = k - 1 < 0 ? 1 - k : k - 1;
     int64_t length = negative ? 1 : 0;
-    if (exponential) length += 1 + (n > 1 ? n : 0) + 2 + DecimalLength(expValue);
-    else if (k <= 0) length += 2 - k + n;
-    else length += k < n ? n + 1 : k;
+    if (exponential)
+        length += 1 + (n > 1 ? n : 0) + 2 + DecimalLength(expValue);
+    else if (k <= 0)
+        length += 2 - k + n;
+    else
+        length += k < n ? n + 1 : k;
     if (length > bufferSize - 1) return nullptr;
 
     char* p = buffer;
     if (negative) *p++ = '-';
-    if (exponential) {
+    if (exponential)
+    {
         *p++ = digitString[0];
-        if (n > 1) {
+        if (n > 1)
+        {
             *p++ = '.';
             std::memcpy(p, digitString + 1, n - 1);
             p += n - 1;
@@ -292,24 +340,33 @@ char* Real_LayoutDigits(char* buffer, const char* digitString, int k, bool negat
         *p++ = 'e';
         *p++ = k - 1 >= 0 ? '+' : '-';
         const int len = DecimalLength(expValue);
-        for (int i = len - 1, x = expValue; i >= 0; --i, x /= 10) p[i] = static_cast<char>('0' + x % 10);
+        for (int i = len - 1, x = expValue; i >= 0; --i, x /= 10)
+            p[i] = static_cast<char>('0' + x % 10);
         p += len;
-    } else if (k <= 0) {
+    }
+    else if (k <= 0)
+    {
         *p++ = '0';
         *p++ = '.';
-        for (int i = 0; i < -k; ++i) *p++ = '0';
+        for (int i = 0; i < -k; ++i)
+            *p++ = '0';
         std::memcpy(p, digitString, n);
         p += n;
-    } else if (k < n) {
+    }
+    else if (k < n)
+    {
         std::memcpy(p, digitString, k);
         p += k;
         *p++ = '.';
         std::memcpy(p, digitString + k, n - k);
         p += n - k;
-    } else {
+    }
+    else
+    {
         std::memcpy(p, digitString, n);
         p += n;
-        for (int i = n; i < k; ++i) *p++ = '0';
+        for (int i = n; i < k; ++i)
+            *p++ = '0';
     }
     *p = '\0';
     return p;
@@ -329,8 +386,8 @@ char* Real_FormatShortest(char* buffer, double value, int digits, int bufferSize
     char digitString[kExactDigitsMax + 1];
     int k = 0;
     const double magnitude = negative ? -value : value;
-    const int n = digits == 0 ? ShortestDigits(magnitude, digitString, &k)
-                              : FixedDigits(magnitude, digits, digitString, &k);
+    const int n =
+        digits == 0 ? ShortestDigits(magnitude, digitString, &k) : FixedDigits(magnitude, digits, digitString, &k);
     digitString[n] = '\0';
     return Real_LayoutDigits(buffer, digitString, k, negative, bufferSize);
 }
@@ -340,10 +397,14 @@ bool Char_IsRadixDigit(int ch, int radix)
     if (radix <= 0) return false;
     if (radix > 36) radix = 36;
     int value;
-    if (ch >= '0' && ch <= '9') value = ch - '0';
-    else if (ch >= 'a' && ch <= 'z') value = ch - 'a' + 10;
-    else if (ch >= 'A' && ch <= 'Z') value = ch - 'A' + 10;
-    else return false;
+    if (ch >= '0' && ch <= '9')
+        value = ch - '0';
+    else if (ch >= 'a' && ch <= 'z')
+        value = ch - 'a' + 10;
+    else if (ch >= 'A' && ch <= 'Z')
+        value = ch - 'A' + 10;
+    else
+        return false;
     return value < radix;
 }
 
@@ -351,7 +412,8 @@ bool Unicode_IsWhiteSpace(uint32_t codePoint)
 {
     if (codePoint == 32 || (codePoint >= 9 && codePoint <= 13) || codePoint == 160 || codePoint == 0x2028) return true;
     if (codePoint <= 160 || codePoint > 0x10FFFF) return false;
-    switch (Unicode_GetCategory(codePoint)) {
+    switch (Unicode_GetCategory(codePoint))
+    {
     case UnicodeCategory::Mc:
     case UnicodeCategory::Zs:
     case UnicodeCategory::Zl:

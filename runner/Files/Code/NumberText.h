@@ -19,10 +19,38 @@ bool Char_IsRadixDigit(int ch, int radix);
 
 // Unicode general categories; the table behind Unicode_GetCategory is generated at build time from
 // Python's unicodedata (tools/unicode/gen_unicode_category.py keeps the same order).
-enum class UnicodeCategory : uint8_t {
-    Cn, Lu, Ll, Lt, Lm, Lo, Mn, Mc, Me, Nd, Nl, No,
-    Pc, Pd, Ps, Pe, Pi, Pf, Po, Sm, Sc, Sk, So,
-    Zs, Zl, Zp, Cc, Cf, Cs, Co
+enum class UnicodeCategory : uint8_t
+{
+    Cn,
+    Lu,
+    Ll,
+    Lt,
+    Lm,
+    Lo,
+    Mn,
+    Mc,
+    Me,
+    Nd,
+    Nl,
+    No,
+    Pc,
+    Pd,
+    Ps,
+    Pe,
+    Pi,
+    Pf,
+    Po,
+    Sm,
+    Sc,
+    Sk,
+    So,
+    Zs,
+    Zl,
+    Zp,
+    Cc,
+    Cf,
+    Cs,
+    Co
 };
 
 // General category of a code point through the two-stage table; Cn (unassigned) above 0x10FFFF.

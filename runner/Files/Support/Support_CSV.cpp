@@ -5,30 +5,37 @@
 
 #include <cstddef>
 
-namespace {
+namespace
+{
 
 // Walks the text once, line by line. Calls onLine(start) for every non-empty line and, when split is set,
 // overwrites each line end outside quotes with a zero byte. Returns the number of non-empty lines.
-template <typename OnLine>
-int ScanLines(char* text, bool split, OnLine onLine)
+template <typename OnLine> int ScanLines(char* text, bool split, OnLine onLine)
 {
     int rows = 0;
     bool inQuotes = false;
     char* lineStart = text;
     bool lineHasBytes = false;
     char* p = text;
-    for (; *p != '\0'; ++p) {
+    for (; *p != '\0'; ++p)
+    {
         const char c = *p;
-        if (inQuotes) {
+        if (inQuotes)
+        {
             lineHasBytes = true;
-            if (c == '"') {
-                if (p[1] == '"') ++p;  // an escaped pair stays inside the section
-                else inQuotes = false;
+            if (c == '"')
+            {
+                if (p[1] == '"')
+                    ++p; // an escaped pair stays inside the section
+                else
+                    inQuotes = false;
             }
             continue;
         }
-        if (c == '\r' || c == '\n') {
-            if (lineHasBytes) {
+        if (c == '\r' || c == '\n')
+        {
+            if (lineHasBytes)
+            {
                 onLine(lineStart);
                 ++rows;
             }
@@ -40,7 +47,8 @@ int ScanLines(char* text, bool split, OnLine onLine)
         lineHasBytes = true;
         if (c == '"') inQuotes = true;
     }
-    if (lineHasBytes) {
+    if (lineHasBytes)
+    {
         onLine(lineStart);
         ++rows;
     }
@@ -51,11 +59,17 @@ int CountWidth(const char* row)
 {
     int width = 1;
     bool inQuotes = false;
-    for (const char* p = row; *p != '\0'; ++p) {
-        if (*p == '"') {
-            if (inQuotes && p[1] == '"') ++p;
-            else inQuotes = !inQuotes;
-        } else if (*p == ',' && !inQuotes) {
+    for (const char* p = row; *p != '\0'; ++p)
+    {
+        if (*p == '"')
+        {
+            if (inQuotes && p[1] == '"')
+                ++p;
+            else
+                inQuotes = !inQuotes;
+        }
+        else if (*p == ',' && !inQuotes)
+        {
             ++width;
         }
     }
@@ -70,32 +84,43 @@ void SplitRow(char* row, int rowIndex, int width, CSVSink& sink)
     char* read = row;
     char* fieldStart = row;
     char* write = row;
-    for (;;) {
+    for (;;)
+    {
         const char c = *read;
         if (c == '\0') break;
-        if (inQuotes) {
-            if (c == '"') {
-                if (read[1] == '"') {
+        if (inQuotes)
+        {
+            if (c == '"')
+            {
+                if (read[1] == '"')
+                {
                     *write++ = '"';
                     read += 2;
                     continue;
                 }
                 inQuotes = false;
-            } else {
+            }
+            else
+            {
                 *write++ = c;
             }
             ++read;
             continue;
         }
-        if (c == '"') {
+        if (c == '"')
+        {
             inQuotes = true;
-        } else if (c == ',') {
+        }
+        else if (c == ',')
+        {
             *write = '\0';
             if (column < width) sink.Field(column, rowIndex, fieldStart);
             ++column;
             fieldStart = read + 1;
             write = fieldStart;
-        } else {
+        }
+        else
+        {
             *write++ = c;
         }
         ++read;
@@ -104,7 +129,7 @@ void SplitRow(char* row, int rowIndex, int width, CSVSink& sink)
     if (column < width) sink.Field(column, rowIndex, fieldStart);
 }
 
-}  // namespace
+} // namespace
 
 int CSV_CountRows(const char* text)
 {
@@ -117,14 +142,16 @@ bool CSV_Parse(char* text, CSVSink& sink)
     if (text == nullptr || text[0] == '\0') return false;
     const int rows = CSV_CountRows(text);
     if (rows <= 0) return false;
-    char** starts = static_cast<char**>(MemoryManager_Alloc(sizeof(char*) * static_cast<size_t>(rows), __FILE__, __LINE__, true));
+    char** starts =
+        static_cast<char**>(MemoryManager_Alloc(sizeof(char*) * static_cast<size_t>(rows), __FILE__, __LINE__, true));
     if (starts == nullptr) return false;
     int index = 0;
     ScanLines(text, true, [&](char* start) { starts[index++] = start; });
     const int width = CountWidth(starts[0]);
     const bool accepted = sink.Begin(width, rows);
     if (accepted)
-        for (int r = 0; r < rows; ++r) SplitRow(starts[r], r, width, sink);
+        for (int r = 0; r < rows; ++r)
+            SplitRow(starts[r], r, width, sink);
     MemoryManager_Free(starts);
     return accepted;
 }

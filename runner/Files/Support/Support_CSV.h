@@ -2,8 +2,9 @@
 #pragma once
 
 // Receives the shape of the table and then its fields.
-class CSVSink {
-public:
+class CSVSink
+{
+  public:
     virtual ~CSVSink() = default;
     // The table has width columns and rows rows (both >= 1); false stops the parse (it then fails).
     virtual bool Begin(int width, int rows) = 0;

@@ -4,14 +4,17 @@
 #include <array>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr std::array<uint32_t, 256> MakeCrcTable()
 {
     std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
+    for (uint32_t i = 0; i < 256; ++i)
+    {
         uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         table[i] = c;
     }
     return table;
@@ -23,13 +26,17 @@ constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 uint32_t Crc(const unsigned char* p, size_t length)
 {
     uint32_t reg = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i) reg = (reg >> 8) ^ kCrcTable[(reg ^ p[i]) & 0xFF];
+    for (size_t i = 0; i < length; ++i)
+        reg = (reg >> 8) ^ kCrcTable[(reg ^ p[i]) & 0xFF];
     return reg;
 }
 
-inline uint32_t Rotl(uint32_t x, int r) { return (x << r) | (x >> (32 - r)); }
+inline uint32_t Rotl(uint32_t x, int r)
+{
+    return (x << r) | (x >> (32 - r));
+}
 
-}  // namespace
+} // namespace
 
 void CRC32_InitTable() {}
 
@@ -53,9 +60,10 @@ uint32_t MurmurHash3_x86_32(const void* bytes, int length, uint32_t seed)
     if (length < 0 || data == nullptr) length = 0;
     const int blocks = length / 4;
     uint32_t h = seed;
-    for (int i = 0; i < blocks; ++i) {
+    for (int i = 0; i < blocks; ++i)
+    {
         uint32_t k;
-        std::memcpy(&k, data + i * 4, 4);  // little-endian host, as the published hash reads its blocks
+        std::memcpy(&k, data + i * 4, 4); // little-endian host, as the published hash reads its blocks
         k *= c1;
         k = Rotl(k, 15);
         k *= c2;
@@ -65,9 +73,14 @@ uint32_t MurmurHash3_x86_32(const void* bytes, int length, uint32_t seed)
     }
     const unsigned char* tail = data + blocks * 4;
     uint32_t k = 0;
-    switch (length & 3) {
-    case 3: k ^= static_cast<uint32_t>(tail[2]) << 16; [[fallthrough]];
-    case 2: k ^= static_cast<uint32_t>(tail[1]) << 8; [[fallthrough]];
+    switch (length & 3)
+    {
+    case 3:
+        k ^= static_cast<uint32_t>(tail[2]) << 16;
+        [[fallthrough]];
+    case 2:
+        k ^= static_cast<uint32_t>(tail[1]) << 8;
+        [[fallthrough]];
     case 1:
         k ^= tail[0];
         k *= c1;

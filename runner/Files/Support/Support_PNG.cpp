@@ -8,9 +8,11 @@
 
 #include <cstdint>
 
-namespace {
+namespace
+{
 
-struct Sink {
+struct Sink
+{
     PNG_WriteFunc write;
     void* user;
 };
@@ -24,20 +26,25 @@ void WriteCallback(png_structp png, png_bytep data, png_size_t length)
 void FlushCallback(png_structp) {}
 
 // libpng's messages stay off the console; each stage reports its own line instead.
-void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
 void QuietWarning(png_structp, png_const_charp) {}
 
 // Each stage runs under its own error return, as libpng requires of setjmp: nothing with a destructor
 // lives in this frame.
 int RunStages(png_structp png, png_infop info, Sink* sink, png_bytep* rows, int width, int height)
 {
-    if (setjmp(png_jmpbuf(png))) {
+    if (setjmp(png_jmpbuf(png)))
+    {
         g_DebugConsole->Output("[write_png_file] Error during init_io\n");
         return 0;
     }
     png_set_write_fn(png, sink, WriteCallback, FlushCallback);
 
-    if (setjmp(png_jmpbuf(png))) {
+    if (setjmp(png_jmpbuf(png)))
+    {
         g_DebugConsole->Output("[write_png_file] Error during writing header\n");
         return 0;
     }
@@ -45,13 +52,15 @@ int RunStages(png_structp png, png_infop info, Sink* sink, png_bytep* rows, int 
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
 
-    if (setjmp(png_jmpbuf(png))) {
+    if (setjmp(png_jmpbuf(png)))
+    {
         g_DebugConsole->Output("[write_png_file] Error during writing bytes");
         return 0;
     }
     png_write_image(png, rows);
 
-    if (setjmp(png_jmpbuf(png))) {
+    if (setjmp(png_jmpbuf(png)))
+    {
         g_DebugConsole->Output("[write_png_file] Error during end of write");
         return 0;
     }
@@ -59,18 +68,20 @@ int RunStages(png_structp png, png_infop info, Sink* sink, png_bytep* rows, int 
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 int PNG_WriteRGBA(PNG_WriteFunc write, void* user, const void* pixels, int width, int height)
 {
     if (write == nullptr || pixels == nullptr) return 0;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
-    if (png == nullptr) {
+    if (png == nullptr)
+    {
         g_DebugConsole->Output("[write_png_file] png_create_write_struct failed\n");
         return 0;
     }
     png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
+    if (info == nullptr)
+    {
         g_DebugConsole->Output("[write_png_file] png_create_info_struct failed\n");
         png_destroy_write_struct(&png, nullptr);
         return 0;
@@ -78,10 +89,12 @@ int PNG_WriteRGBA(PNG_WriteFunc write, void* user, const void* pixels, int width
     // Sizes libpng refuses fail at the header stage; only valid heights get row pointers.
     const int rowCount = height > 0 && width > 0 ? height : 0;
     png_bytep* rows = nullptr;
-    if (rowCount > 0) {
+    if (rowCount > 0)
+    {
         rows = static_cast<png_bytep*>(
             MemoryManager_Alloc(sizeof(png_bytep) * static_cast<size_t>(rowCount), __FILE__, __LINE__, false));
-        if (rows == nullptr) {
+        if (rows == nullptr)
+        {
             png_destroy_write_struct(&png, &info);
             return 0;
         }

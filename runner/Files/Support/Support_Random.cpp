@@ -1,7 +1,8 @@
 // The engine's one random generator: WELL512a over 16 words, seeded by a 16-bit linear congruential sequence.
 #include "Support/Support_Random.h"
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kWellMask = 0xDA442D24u;
 
@@ -9,7 +10,8 @@ constexpr RandomState SeededState(int32_t seed)
 {
     RandomState state{};
     uint32_t x = static_cast<uint32_t>(seed);
-    for (uint32_t& word : state.words) {
+    for (uint32_t& word : state.words)
+    {
         x = (x * 214013u + 2531011u) >> 16;
         word = x;
     }
@@ -18,7 +20,7 @@ constexpr RandomState SeededState(int32_t seed)
     return state;
 }
 
-}  // namespace
+} // namespace
 
 RandomState g_RandomState = SeededState(0);
 
@@ -81,5 +83,5 @@ void Random_SetState(const RandomState* in)
 {
     if (in == nullptr) return;
     g_RandomState = *in;
-    g_RandomState.index &= 15;  // a restored index outside the words would read past them
+    g_RandomState.index &= 15; // a restored index outside the words would read past them
 }

@@ -4,10 +4,11 @@
 #include <cstdint>
 
 // The whole generator state, in its saved order: the 16 words, the index of the current word, the seed.
-struct RandomState {
+struct RandomState
+{
     uint32_t words[16];
-    uint32_t index;  // 0 to 15
-    int32_t seed;    // the seed last set
+    uint32_t index; // 0 to 15
+    int32_t seed;   // the seed last set
 };
 
 // The global state; at program start it holds what Random_SetSeed(0) gives.

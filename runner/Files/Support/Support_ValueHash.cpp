@@ -9,8 +9,10 @@
 
 uint32_t RValue_Hash(const RValue& value)
 {
-    switch (value.Kind()) {
-    case ValueKind::Real: {
+    switch (value.Kind())
+    {
+    case ValueKind::Real:
+    {
         // Truncation of a real outside the 32-bit range is undefined in C++; give the hardware's
         // "integer indefinite" value instead, so the hash is the same on every build.
         const double v = value.val;

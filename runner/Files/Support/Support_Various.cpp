@@ -20,11 +20,14 @@ uint32_t NextPowerOfTwo(uint32_t n)
 char* Path_GetDirectory(const char* path, bool keepSeparator)
 {
     size_t length = 0;
-    if (path != nullptr) {
+    if (path != nullptr)
+    {
         // Separators are ASCII and never a byte of a multi-byte UTF-8 sequence, so a byte scan from the
         // end finds the same separator as a scan code point by code point.
-        for (size_t i = std::strlen(path); i > 0; --i) {
-            if (path[i - 1] == '\\' || path[i - 1] == '/') {
+        for (size_t i = std::strlen(path); i > 0; --i)
+        {
+            if (path[i - 1] == '\\' || path[i - 1] == '/')
+            {
                 length = keepSeparator ? i : i - 1;
                 break;
             }
