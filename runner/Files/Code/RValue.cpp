@@ -9,16 +9,6 @@
 
 #include <cstring>
 
-namespace {
-
-// The deleting destructor of an engine object owned by a ptr value.
-struct OwnedEngineObject
-{
-    virtual ~OwnedEngineObject() = default;
-};
-
-} // namespace
-
 void RValue::FreeSlow()
 {
     switch (kind & 31)
@@ -39,7 +29,7 @@ void RValue::FreeSlow()
         break;
     case 3:
         if (Is(ValueKind::Ptr) && (flags & VALUE_FLAG_OWNS_OBJECT) && ptr)
-            delete static_cast<OwnedEngineObject*>(ptr);
+            delete static_cast<ValueOwnedObject*>(ptr);
         break;
     default:
         break;
@@ -344,7 +334,7 @@ bool ReadValue(RValue* destination, IBuffer* buffer, int depth)
         int32_t count = QoGetInt32(&temp, 0);
         // Every element takes at least its 4-byte kind word, so a count larger than what is left is hostile.
         int64_t left = static_cast<int64_t>(buffer->Capacity()) - buffer->Tell();
-        if (count < 0 || count > left / 4 || depth >= VALUE_BUFFER_MAX_DEPTH)
+        if (count < 0 || count > left / 4 || (depth >= VALUE_BUFFER_MAX_DEPTH && count > 0))
         {
             ok = false;
             break;

@@ -46,6 +46,14 @@ inline constexpr int32_t ARRAY_INDEX_NONE = INT32_MIN;
 
 inline constexpr uint32_t KindWord(ValueKind kind) { return static_cast<uint32_t>(kind); }
 
+// Base of the engine objects that a ptr value can own (flag VALUE_FLAG_OWNS_OBJECT): freeing such a value
+// runs the object's deleting destructor.
+class ValueOwnedObject
+{
+public:
+    virtual ~ValueOwnedObject() = default;
+};
+
 // Values are plain storage: whoever overwrites or discards a value that holds a reference frees it first
 // (Free). Copies through the copy constructor and operator= keep reference counts, array owners and
 // the write barrier right. There is no destructor: storage belongs to whatever holds the value.
@@ -180,5 +188,5 @@ const char* RValue_KindName(uint32_t kindWord);
 // A value operand of the interpreter's instruction stream; returns the position just behind it.
 const uint8_t* VM_DecodeOperand(RValue* destination, int dataType, const uint8_t* source);
 
-// Deepest nesting of arrays that ReadFromBuffer accepts.
+// Deepest nesting of arrays that ReadFromBuffer accepts (arrays at that depth must be empty).
 inline constexpr int VALUE_BUFFER_MAX_DEPTH = 64;
