@@ -2,6 +2,8 @@
 #include "GameDataFixture.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 using gamedata::GameDataWriter;
 using gamedata::MakeTag;
@@ -195,6 +197,41 @@ TEST(DataContainer, WriterRefusesMisuse)
         gamedata::Label l = w.Raw().Chunk(MakeTag("FEAT")).Here();
         EXPECT_THROW(w.Raw().Chunk(MakeTag("FEAT")).Place(l), std::logic_error);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DataContainer, WriteFileReplacesTheTargetWhole)
+{
+    std::string dir = ::testing::TempDir() + "gamedata_write_file";
+    std::filesystem::create_directories(dir);
+    std::string path = dir + "/data.win";
+    {
+        std::FILE* old = std::fopen(path.c_str(), "wb");
+        std::fputs("an older file", old);
+        std::fclose(old);
+    }
+    GameDataWriter w;
+    w.header.gameName = "Written";
+    w.WriteFile(path);
+
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> bytes(size_t(std::filesystem::file_size(path)));
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    DataImage image(bytes.data(), bytes.size());
+    DataFirstPass pass;
+    DataError e;
+    ASSERT_TRUE(DataFile_ReadFirstPass(image, pass, e)) << e.Text();
+    EXPECT_STREQ(pass.header.gameName, "Written");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    GameDataWriter nowhere;
+    EXPECT_THROW(nowhere.WriteFile(dir + "/missing/data.win"), std::runtime_error);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
