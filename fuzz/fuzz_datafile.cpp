@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)c.Text();
             (void)c.F64();
             OffsetList inner = c.List();
-            for (uint32_t j = 0; j < inner.Count() && r.Ok(); ++j) (void)r.Pointer(inner[j], 4);
+            for (uint32_t j = 0; j < inner.Count() && r.Ok(); ++j)
+                (void)r.Pointer(inner[j], 4);
         }
     }
     return 0;

@@ -5,7 +5,8 @@ using gamedata::CodeDesc;
 using gamedata::CodeRef;
 using gamedata::GameDataWriter;
 
-namespace {
+namespace
+{
 
 TEST(ScriptChunk, EntriesHoldNameAndCodeIndexWithEmptySlotsAsZero)
 {

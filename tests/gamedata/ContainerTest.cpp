@@ -8,7 +8,8 @@
 using gamedata::GameDataWriter;
 using gamedata::MakeTag;
 
-namespace {
+namespace
+{
 
 void PutWord(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
@@ -201,7 +202,8 @@ TEST(DataContainer, WriterRefusesMisuse)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST(DataContainer, WriteFileReplacesTheTargetWhole)
 {

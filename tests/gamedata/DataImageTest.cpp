@@ -6,7 +6,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // A little image built by hand: words appended at known offsets.
 struct Image
@@ -27,7 +28,8 @@ struct Image
         uint32_t at = uint32_t(bytes.size());
         bytes.insert(bytes.end(), s, s + n);
         if (terminate) bytes.push_back(0);
-        while (bytes.size() % 4) bytes.push_back(terminate ? 0 : 'x');
+        while (bytes.size() % 4)
+            bytes.push_back(terminate ? 0 : 'x');
         return at;
     }
     DataImage View() const { return DataImage(bytes.data(), bytes.size()); }
@@ -76,7 +78,8 @@ TEST(DataReader, OffsetsNearTheTopOfTheRangeDoNotWrapAround)
 TEST(DataReader, PayloadWordsStayInsideThePayload)
 {
     Image img;
-    for (uint32_t i = 0; i < 4; ++i) img.Put(i + 10);
+    for (uint32_t i = 0; i < 4; ++i)
+        img.Put(i + 10);
     DataReader r(img.View(), DataTag("GEN8"), 4, 8); // words 1 and 2 of the image
     EXPECT_EQ(r.PayloadWord(0), 11u);
     EXPECT_EQ(r.PayloadWord(1), 12u);

@@ -3,7 +3,8 @@
 
 using gamedata::GameDataWriter;
 
-namespace {
+namespace
+{
 
 GameHeader ReadBack(const BuiltFile& f)
 {
@@ -45,7 +46,7 @@ TEST(GameHeader, FormatFifteenWordsSitWhereTheReadersLookForThem)
     BuiltFile f(w);
     const uint64_t p = f.Chunk(DataTag("GEN8")).Payload();
 
-    EXPECT_EQ(f.Word(p + 0), 0x0F01u); // quiet in byte 0, version in byte 1
+    EXPECT_EQ(f.Word(p + 0), 0x0F01u);             // quiet in byte 0, version in byte 1
     EXPECT_EQ(f.Text(f.Word(p + 4)), "Brinemoor"); // word 1: the overlay's name, the game name by default
     EXPECT_EQ(f.Text(f.Word(p + 8)), "Release");
     EXPECT_EQ(f.Word(p + 12), 100123u);
@@ -106,9 +107,9 @@ TEST(GameHeader, EveryFormatVersionRoundTrips)
         bool hasFlags;
     };
     const Case cases[] = {
-        {7, 44, false, false},   {8, 100, false, false},  {9, 100, false, false}, {10, 104, true, false},
-        {11, 112, true, false},  {12, 120, true, true},   {13, 124, true, true},  {14, 128, true, true},
-        {16, 128, true, true},
+        {7, 44, false, false},  {8, 100, false, false}, {9, 100, false, false},
+        {10, 104, true, false}, {11, 112, true, false}, {12, 120, true, true},
+        {13, 124, true, true},  {14, 128, true, true},  {16, 128, true, true},
     };
     for (const Case& c : cases)
     {
@@ -147,8 +148,8 @@ TEST(GameHeader, PresentationModeFollowsTheWindowFlags)
         uint32_t flags;
         int mode;
     };
-    for (Case c : {Case{0x600, 4}, Case{0xE00, 4}, Case{0x200, 1}, Case{0x400, 2}, Case{0x800, 3}, Case{0x0, 3},
-                   Case{0x1, 3}})
+    for (Case c :
+         {Case{0x600, 4}, Case{0xE00, 4}, Case{0x200, 1}, Case{0x400, 2}, Case{0x800, 3}, Case{0x0, 3}, Case{0x1, 3}})
     {
         GameHeader h;
         h.windowFlags = c.flags;

@@ -7,7 +7,8 @@ using gamedata::EventDesc;
 using gamedata::GameDataWriter;
 using gamedata::ObjectDesc;
 
-namespace {
+namespace
+{
 
 // The event table read as the object reader walks it: (type, subtype) -> code index of the first action record.
 std::map<std::pair<uint32_t, int32_t>, int32_t> ReadEvents(const BuiltFile& f, uint64_t table)
@@ -56,8 +57,8 @@ ObjectDesc Fish()
     o.awake = false;
     o.kinematic = true;
     o.vertices = {{1.0f, 2.0f}, {3.0f, 4.0f}, {-5.0f, 6.5f}};
-    o.events = {EventDesc{0, 0, 10}, EventDesc{3, 0, 11}, EventDesc{3, 2, 12}, EventDesc{4, 0, 13},
-                EventDesc{7, 10, 14}, EventDesc{8, 64, 15}};
+    o.events = {EventDesc{0, 0, 10}, EventDesc{3, 0, 11},  EventDesc{3, 2, 12},
+                EventDesc{4, 0, 13}, EventDesc{7, 10, 14}, EventDesc{8, 64, 15}};
     return o;
 }
 

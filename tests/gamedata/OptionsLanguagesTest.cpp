@@ -5,7 +5,8 @@ using gamedata::GameDataWriter;
 using gamedata::GameOption;
 using gamedata::OptionsDesc;
 
-namespace {
+namespace
+{
 
 OptionsDesc SampleOptions()
 {
@@ -36,11 +37,11 @@ TEST(OptionsChunk, NewLayoutPutsFlagsValuesAndConstantsAtTheirBytes)
     EXPECT_EQ(int32_t(f.Word(p)), -1);
     EXPECT_EQ(f.Word(p + 4), 2u);
     uint32_t flags = f.Word(p + 8);
-    EXPECT_TRUE(flags & (1u << 15));  // freeze when inactive
-    EXPECT_FALSE(flags & (1u << 4));  // show cursor cleared
-    EXPECT_TRUE(flags & (1u << 29));  // copy-on-write arrays
-    EXPECT_TRUE(flags & (1u << 2));   // audio on by default
-    EXPECT_TRUE(flags & (1u << 9));   // full-screen switching on by default
+    EXPECT_TRUE(flags & (1u << 15)); // freeze when inactive
+    EXPECT_FALSE(flags & (1u << 4)); // show cursor cleared
+    EXPECT_TRUE(flags & (1u << 29)); // copy-on-write arrays
+    EXPECT_TRUE(flags & (1u << 2));  // audio on by default
+    EXPECT_TRUE(flags & (1u << 9));  // full-screen switching on by default
     EXPECT_EQ(f.Word(p + 16), 101u);
     EXPECT_EQ(f.Word(p + 20), 0x123456u);
     EXPECT_EQ(f.Word(p + 36), 7u);

@@ -3,7 +3,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 using ull = unsigned long long;
 
@@ -125,7 +126,8 @@ bool DataFile_ReadHeader(const DataImage& image, const DataChunk& chunk, GameHea
     out.lastInstanceId = int32_t(r.PayloadWord(3));
     out.lastLayerElementId = int32_t(r.PayloadWord(4));
     out.gameId = r.PayloadWord(5);
-    for (int i = 0; i < 4; ++i) out.gameIdWords[i] = r.PayloadWord(6 + i);
+    for (int i = 0; i < 4; ++i)
+        out.gameIdWords[i] = r.PayloadWord(6 + i);
     out.gameName = r.Text(r.PayloadWord(10));
     out.runtimeMajor = int32_t(r.PayloadWord(11));
     if (v >= 8)
@@ -139,7 +141,8 @@ bool DataFile_ReadHeader(const DataImage& image, const DataChunk& chunk, GameHea
     if (v >= 8 || r.PayloadHas(25 * 4))
     {
         out.gameSpeed = r.PayloadWord(18);
-        for (int i = 0; i < 4; ++i) out.words19to22[i] = r.PayloadWord(19 + i);
+        for (int i = 0; i < 4; ++i)
+            out.words19to22[i] = r.PayloadWord(19 + i);
         out.rollbackGameId = uint64_t(r.PayloadWord(23)) | uint64_t(r.PayloadWord(24)) << 32;
     }
     if (v >= 10)
@@ -155,7 +158,8 @@ bool DataFile_ReadHeader(const DataImage& image, const DataChunk& chunk, GameHea
 
     OffsetList order = r.PayloadListAt(GameHeader::RoomOrderByte(v));
     out.roomOrder.reserve(order.Count());
-    for (uint32_t i = 0; i < order.Count(); ++i) out.roomOrder.push_back(int32_t(order[i]));
+    for (uint32_t i = 0; i < order.Count(); ++i)
+        out.roomOrder.push_back(int32_t(order[i]));
     return TakeError(r, error);
 }
 

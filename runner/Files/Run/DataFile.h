@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-namespace DataTags {
+namespace DataTags
+{
 inline constexpr uint32_t FORM = DataTag("FORM");
 inline constexpr uint32_t GEN8 = DataTag("GEN8");
 inline constexpr uint32_t GEN7 = DataTag("GEN7"); // accepted by the first pass only
@@ -47,7 +48,8 @@ struct DataContainer
 bool DataFile_ReadContainer(const DataImage& image, DataContainer& out, DataError& error);
 
 // Window flag bits of the header (word 17) that the start-up reads.
-namespace HeaderWindowFlags {
+namespace HeaderWindowFlags
+{
 inline constexpr uint32_t FullScreen = 0x1;
 inline constexpr uint32_t KeepAspect = 0x10;
 inline constexpr uint32_t ShowCursor = 0x20;
@@ -66,10 +68,10 @@ inline constexpr uint32_t ExtensionFlag = 0x20000;
 // Fields a format version does not carry keep the defaults below.
 struct GameHeader
 {
-    uint32_t tag = 0;          // GEN8, GEN7 or GENL: the second pass accepts only GEN8
-    uint8_t quiet = 0;         // word 0 byte 0
-    uint8_t formatVersion = 0; // word 0 byte 1 (V)
-    uint32_t word1 = 0;        // word 1, kept raw
+    uint32_t tag = 0;                 // GEN8, GEN7 or GENL: the second pass accepts only GEN8
+    uint8_t quiet = 0;                // word 0 byte 0
+    uint8_t formatVersion = 0;        // word 0 byte 1 (V)
+    uint32_t word1 = 0;               // word 1, kept raw
     const char* configName = nullptr; // word 2; null means "Default"
     int32_t lastInstanceId = 0;       // word 3
     int32_t lastLayerElementId = 0;   // word 4
@@ -84,10 +86,10 @@ struct GameHeader
     // Word 18: the game speed in frames per second, as an unsigned integer (0: not given). The header stores this
     // word and nothing else reads it, so the speed that the frame-rate timer starts from lives here.
     uint32_t gameSpeed = 0;
-    uint32_t words19to22[4] = {};     // stored only
-    uint64_t rollbackGameId = 0;      // words 23-24
-    const char* displayName = nullptr; // word 25 when V >= 10, read only in presentation modes 2 and 3
-    uint64_t words26to27 = 0;          // V >= 11, stored only
+    uint32_t words19to22[4] = {};        // stored only
+    uint64_t rollbackGameId = 0;         // words 23-24
+    const char* displayName = nullptr;   // word 25 when V >= 10, read only in presentation modes 2 and 3
+    uint64_t words26to27 = 0;            // V >= 11, stored only
     uint64_t optionFlags = ~uint64_t(0); // words 28-29 when V >= 12, else all bits set
     uint32_t word30 = 0;                 // V >= 13, stored only
     uint32_t word31 = 0;                 // V >= 14, stored only

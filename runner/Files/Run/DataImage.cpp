@@ -4,7 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* fmt, ...)
@@ -138,8 +139,8 @@ const char* DataReader::Text(uint32_t offset)
     uint32_t length = 0;
     std::memcpy(&length, m_image.Base() + offset - 4, 4);
     if (!m_image.Contains(offset, uint64_t(length) + 1))
-        return Fail(Format("text at offset %u with length %u runs past the end of the file (size %llu)", offset,
-                           length, ull(m_image.Size()))),
+        return Fail(Format("text at offset %u with length %u runs past the end of the file (size %llu)", offset, length,
+                           ull(m_image.Size()))),
                nullptr;
     const char* text = reinterpret_cast<const char*>(m_image.Base() + offset);
     if (text[length] != '\0')
@@ -209,8 +210,8 @@ bool DataCursor::Take(uint64_t bytes)
 {
     if (!m_reader->Ok()) return false;
     if (m_pos > m_end || bytes > m_end - m_pos)
-        return m_reader->Fail(Format("read of %llu bytes at offset %llu runs past its end at %llu", ull(bytes),
-                                     ull(m_pos), ull(m_end)));
+        return m_reader->Fail(
+            Format("read of %llu bytes at offset %llu runs past its end at %llu", ull(bytes), ull(m_pos), ull(m_end)));
     m_pos += bytes;
     return true;
 }

@@ -33,7 +33,7 @@ struct DataError
 // The loaded file. Offsets stored in the file count from Base(); offset 0 means "none".
 class DataImage
 {
-public:
+  public:
     DataImage() = default;
     DataImage(const void* base, size_t size) : m_base(static_cast<const uint8_t*>(base)), m_size(size) {}
 
@@ -48,7 +48,7 @@ public:
         return m_base && q >= m_base && q < m_base + m_size;
     }
 
-private:
+  private:
     const uint8_t* m_base = nullptr;
     size_t m_size = 0;
 };
@@ -57,7 +57,7 @@ private:
 // one, after checking that the whole table lies in bounds, so reading an item below Count() is always safe.
 class OffsetList
 {
-public:
+  public:
     OffsetList() = default;
     uint32_t Count() const { return m_count; }
     bool Empty() const { return m_count == 0; }
@@ -71,7 +71,7 @@ public:
     // File offset of the count word (the items follow it).
     uint64_t Offset() const { return m_offset; }
 
-private:
+  private:
     friend class DataReader;
     const uint8_t* m_items = nullptr;
     uint32_t m_count = 0;
@@ -86,7 +86,7 @@ class DataCursor;
 // Payload* reads stay inside the chunk's own payload.
 class DataReader
 {
-public:
+  public:
     // A reader for the chunk whose payload is [payloadOffset, payloadOffset + length); tag names it in errors.
     DataReader(const DataImage& image, uint32_t tag, uint64_t payloadOffset, uint64_t length);
     // A reader over the whole image; context names it in errors.
@@ -116,7 +116,8 @@ public:
     // True when the payload holds byte [0, end).
     bool PayloadHas(uint64_t end) const { return end <= m_length; }
 
-    // The stored offset resolved to a pointer at length readable bytes: null for offset 0 (not an error) and on failure.
+    // The stored offset resolved to a pointer at length readable bytes: null for offset 0 (not an error) and on
+    // failure.
     const uint8_t* Pointer(uint32_t offset, uint64_t length);
 
     // A text referred to by the offset of its first character: its 32-bit byte length stands in the 4 bytes before
@@ -136,7 +137,7 @@ public:
     // Sequential reads over the payload, from a position inside it.
     DataCursor PayloadCursor(uint64_t payloadPosition = 0);
 
-private:
+  private:
     bool Check(uint64_t offset, uint64_t length, const char* what);
     OffsetList MakeList(uint64_t offset, uint64_t limit, const char* what);
 
@@ -150,7 +151,7 @@ private:
 // A moving read position with its own limit; failures go to its reader's sticky error.
 class DataCursor
 {
-public:
+  public:
     DataCursor(DataReader& reader, uint64_t position, uint64_t end) : m_reader(&reader), m_pos(position), m_end(end) {}
 
     uint64_t Position() const { return m_pos; }
@@ -171,7 +172,7 @@ public:
     OffsetList List();
     bool Skip(uint64_t bytes) { return Take(bytes); }
 
-private:
+  private:
     bool Take(uint64_t bytes);
 
     DataReader* m_reader;

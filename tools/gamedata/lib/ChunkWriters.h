@@ -7,15 +7,16 @@
 #include <optional>
 #include <vector>
 
-namespace gamedata::detail {
+namespace gamedata::detail
+{
 
 // Where the code entries' instructions landed in "CODE", for the chunks that refer into them.
 struct CodeLayout
 {
     ChunkBuilder* chunk = nullptr;
-    Label base;                      // payload byte 0 of "CODE"
-    std::vector<int64_t> start;      // payload position of each entry's first instruction (-1: no entry)
-    std::vector<int64_t> end;        // payload position where the entry's instruction block ends
+    Label base;                 // payload byte 0 of "CODE"
+    std::vector<int64_t> start; // payload position of each entry's first instruction (-1: no entry)
+    std::vector<int64_t> end;   // payload position where the entry's instruction block ends
 };
 
 void WriteHeader(DataFileBuilder& out, const HeaderDesc& header, uint8_t version);

@@ -3,9 +3,11 @@
 
 #include <stdexcept>
 
-namespace gamedata::detail {
+namespace gamedata::detail
+{
 
-namespace {
+namespace
+{
 
 // Payload position of a reference's instruction, checked to have its operand word inside the entry's block.
 int64_t RefPosition(const CodeLayout& code, const CodeRef& ref, const std::string& what)
@@ -52,7 +54,8 @@ void WriteCodeIndexList(DataFileBuilder& out, Tag tag, const std::vector<int32_t
 {
     ChunkBuilder& c = out.Chunk(tag);
     c.U32(uint32_t(codeIndices.size()));
-    for (int32_t i : codeIndices) c.I32(i);
+    for (int32_t i : codeIndices)
+        c.I32(i);
 }
 
 CodeLayout WriteCode(DataFileBuilder& out, const std::vector<std::optional<CodeDesc>>& code, uint8_t version)
@@ -77,7 +80,8 @@ CodeLayout WriteCode(DataFileBuilder& out, const std::vector<std::optional<CodeD
             c.Text(code[i]->name);
             c.U32(uint32_t(code[i]->words.size() * 4));
             layout.start[i] = int64_t(c.Size());
-            for (uint32_t w : code[i]->words) c.U32(w);
+            for (uint32_t w : code[i]->words)
+                c.U32(w);
             layout.end[i] = int64_t(c.Size());
         }
         return layout;
@@ -89,7 +93,8 @@ CodeLayout WriteCode(DataFileBuilder& out, const std::vector<std::optional<CodeD
     {
         if (!code[i] || code[i]->sharedBlockOf >= 0) continue;
         block[i] = int64_t(c.Size());
-        for (uint32_t w : code[i]->words) c.U32(w);
+        for (uint32_t w : code[i]->words)
+            c.U32(w);
         blockEnd[i] = int64_t(c.Size());
     }
     for (size_t i = 0; i < code.size(); ++i)
@@ -132,7 +137,8 @@ void WriteVariables(DataFileBuilder& out, const VariablesDesc& v, const CodeLayo
     for (const VariableDesc& e : v.entries)
     {
         std::vector<int64_t> positions;
-        for (const CodeRef& r : e.refs) positions.push_back(RefPosition(code, r, "variable " + e.name));
+        for (const CodeRef& r : e.refs)
+            positions.push_back(RefPosition(code, r, "variable " + e.name));
         ChainReferences(code, positions, mask);
         c.Text(e.name);
         if (version >= 15)
@@ -155,7 +161,8 @@ void WriteFunctions(DataFileBuilder& out, const FunctionsDesc& f, const CodeLayo
     for (const FunctionDesc& e : f.entries)
     {
         std::vector<int64_t> positions;
-        for (const CodeRef& r : e.refs) positions.push_back(RefPosition(code, r, "function " + e.name));
+        for (const CodeRef& r : e.refs)
+            positions.push_back(RefPosition(code, r, "function " + e.name));
         ChainReferences(code, positions, 0xFFFFFFFF);
         c.Text(e.name);
         c.U32(uint32_t(positions.size()));

@@ -1,7 +1,8 @@
 // Header chunk writer: the words of "GEN8" as the format version lays them out, and the room order.
 #include "lib/ChunkWriters.h"
 
-namespace gamedata::detail {
+namespace gamedata::detail
+{
 
 void WriteHeader(DataFileBuilder& out, const HeaderDesc& h, uint8_t v)
 {
@@ -12,13 +13,15 @@ void WriteHeader(DataFileBuilder& out, const HeaderDesc& h, uint8_t v)
     c.I32(h.lastInstanceId);
     c.I32(h.lastLayerElementId);
     c.U32(h.gameId);
-    for (uint32_t w : h.gameIdWords) c.U32(w);
+    for (uint32_t w : h.gameIdWords)
+        c.U32(w);
     c.Text(h.gameName);
     if (v < 8)
     {
         // Word 11 is the room-order count and the indices follow from word 12; nothing else fits before them.
         c.U32(uint32_t(h.roomOrder.size()));
-        for (int32_t room : h.roomOrder) c.I32(room);
+        for (int32_t room : h.roomOrder)
+            c.I32(room);
         return;
     }
     c.I32(h.runtimeMajor);
@@ -27,7 +30,8 @@ void WriteHeader(DataFileBuilder& out, const HeaderDesc& h, uint8_t v)
     c.U32(h.windowHeight);
     c.U32(h.windowFlags);
     c.U32(h.gameSpeed);
-    for (uint32_t w : h.words19to22) c.U32(w);
+    for (uint32_t w : h.words19to22)
+        c.U32(w);
     c.U64(h.rollbackGameId);
     if (v >= 10) c.OptionalText(h.displayName);
     if (v >= 11) c.U64(h.words26to27);
@@ -35,7 +39,8 @@ void WriteHeader(DataFileBuilder& out, const HeaderDesc& h, uint8_t v)
     if (v >= 13) c.U32(h.word30);
     if (v >= 14) c.U32(h.word31);
     c.U32(uint32_t(h.roomOrder.size()));
-    for (int32_t room : h.roomOrder) c.I32(room);
+    for (int32_t room : h.roomOrder)
+        c.I32(room);
 }
 
 } // namespace gamedata::detail

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace gamedata::detail {
+namespace gamedata::detail
+{
 
-namespace {
+namespace
+{
 
 // Event types 0 to 14 always have a list (empty when unused), so the type of a list is its position.
 constexpr uint32_t kEventTypes = 15;
@@ -15,18 +17,22 @@ constexpr int kActionWords = 9;
 void WriteEventTable(DataFileBuilder& out, ChunkBuilder& c, const ObjectDesc& o)
 {
     uint32_t types = kEventTypes;
-    for (const EventDesc& e : o.events) types = std::max(types, e.type + 1);
+    for (const EventDesc& e : o.events)
+        types = std::max(types, e.type + 1);
     std::vector<std::vector<const EventDesc*>> byType(types);
-    for (const EventDesc& e : o.events) byType[e.type].push_back(&e);
+    for (const EventDesc& e : o.events)
+        byType[e.type].push_back(&e);
 
     std::vector<Label> lists(types);
-    for (Label& l : lists) l = out.NewLabel();
+    for (Label& l : lists)
+        l = out.NewLabel();
     c.OffsetTable(lists);
     for (uint32_t t = 0; t < types; ++t)
     {
         c.Place(lists[t]);
         std::vector<Label> entries(byType[t].size());
-        for (Label& l : entries) l = out.NewLabel();
+        for (Label& l : entries)
+            l = out.NewLabel();
         c.OffsetTable(entries);
         for (size_t i = 0; i < entries.size(); ++i)
         {

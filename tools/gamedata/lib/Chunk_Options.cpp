@@ -3,9 +3,11 @@
 
 #include <stdexcept>
 
-namespace gamedata::detail {
+namespace gamedata::detail
+{
 
-namespace {
+namespace
+{
 
 // The old layout gives each option its own word; these are the words of the flag bits it carries.
 struct OldWord
@@ -14,17 +16,14 @@ struct OldWord
     int word;
 };
 constexpr OldWord kOldLayoutWords[] = {
-    {GameOption::FullScreen, 0},           {GameOption::Option1, 1},
-    {GameOption::Audio, 2},                {GameOption::Option3, 3},
-    {GameOption::ShowCursor, 4},           {GameOption::Option5, 6},
-    {GameOption::Option6, 7},              {GameOption::Option8, 13},
-    {GameOption::FullScreenSwitching, 15}, {GameOption::Option10, 16},
-    {GameOption::Option11, 17},            {GameOption::Option12, 18},
-    {GameOption::Option13, 19},            {GameOption::Option14, 20},
-    {GameOption::FreezeWhenInactive, 22},  {GameOption::Option16, 23},
-    {GameOption::Option17, 27},            {GameOption::Option18, 29},
-    {GameOption::Option20, 31},            {GameOption::AbortOnAllErrors, 32},
-    {GameOption::Option22, 33},            {GameOption::Option23, 34},
+    {GameOption::FullScreen, 0}, {GameOption::Option1, 1},           {GameOption::Audio, 2},
+    {GameOption::Option3, 3},    {GameOption::ShowCursor, 4},        {GameOption::Option5, 6},
+    {GameOption::Option6, 7},    {GameOption::Option8, 13},          {GameOption::FullScreenSwitching, 15},
+    {GameOption::Option10, 16},  {GameOption::Option11, 17},         {GameOption::Option12, 18},
+    {GameOption::Option13, 19},  {GameOption::Option14, 20},         {GameOption::FreezeWhenInactive, 22},
+    {GameOption::Option16, 23},  {GameOption::Option17, 27},         {GameOption::Option18, 29},
+    {GameOption::Option20, 31},  {GameOption::AbortOnAllErrors, 32}, {GameOption::Option22, 33},
+    {GameOption::Option23, 34},
 };
 constexpr int kOldValueA = 5, kOldColour = 8, kOldValueB = 14, kOldValueC = 21, kOldData = 26, kOldValueD = 28,
               kOldConstantCount = 35, kOldWords = 36;
@@ -54,8 +53,8 @@ void WriteOptions(DataFileBuilder& out, const OptionsDesc& o, uint8_t version)
         c.I32(o.valueB); // byte 36
         c.I32(o.valueC); // byte 40
         c.Zeros(8);
-        c.Offset(o.data);  // byte 52
-        c.I32(o.valueD);   // byte 56
+        c.Offset(o.data);                    // byte 52
+        c.I32(o.valueD);                     // byte 56
         c.U32(uint32_t(o.constants.size())); // byte 60
         WriteConstants(c, o);
         return;
@@ -85,14 +84,16 @@ void WriteLanguages(DataFileBuilder& out, const LanguagesDesc& l)
     c.U32(l.word0);
     c.U32(uint32_t(l.languages.size()));
     c.U32(uint32_t(l.entryNames.size()));
-    for (const std::string& name : l.entryNames) c.Text(name);
+    for (const std::string& name : l.entryNames)
+        c.Text(name);
     for (const LanguageDesc& lang : l.languages)
     {
         if (lang.texts.size() != l.entryNames.size())
             throw std::invalid_argument("gamedata: language " + lang.name + " needs one text per entry");
         c.Text(lang.name);
         c.Text(lang.region);
-        for (const std::string& t : lang.texts) c.Text(t);
+        for (const std::string& t : lang.texts)
+            c.Text(t);
     }
 }
 

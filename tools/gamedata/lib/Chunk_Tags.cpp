@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-namespace gamedata::detail {
+namespace gamedata::detail
+{
 
 void WriteTags(DataFileBuilder& out, const TagsDesc& t)
 {
@@ -13,16 +14,20 @@ void WriteTags(DataFileBuilder& out, const TagsDesc& t)
     {
         if (std::find(all.begin(), all.end(), tag) == all.end()) all.push_back(tag);
     };
-    for (const std::string& tag : t.tags) add(tag);
+    for (const std::string& tag : t.tags)
+        add(tag);
     for (const AssetTagsDesc& a : t.assets)
-        for (const std::string& tag : a.tags) add(tag);
+        for (const std::string& tag : a.tags)
+            add(tag);
 
     ChunkBuilder& c = out.Chunk(MakeTag("TAGS"));
     c.U32(t.version);
     c.U32(uint32_t(all.size()));
-    for (const std::string& tag : all) c.Text(tag);
+    for (const std::string& tag : all)
+        c.Text(tag);
     std::vector<Label> records(t.assets.size());
-    for (Label& l : records) l = out.NewLabel();
+    for (Label& l : records)
+        l = out.NewLabel();
     c.OffsetTable(records);
     for (size_t i = 0; i < t.assets.size(); ++i)
     {
@@ -30,7 +35,8 @@ void WriteTags(DataFileBuilder& out, const TagsDesc& t)
         c.Place(records[i]);
         c.U32(a.assetType << 24 | (uint32_t(a.assetIndex) & 0xFFFFFF));
         c.U32(uint32_t(a.tags.size()));
-        for (const std::string& tag : a.tags) c.Text(tag);
+        for (const std::string& tag : a.tags)
+            c.Text(tag);
     }
 }
 
@@ -50,10 +56,12 @@ void WriteBackgrounds(DataFileBuilder& out, const std::vector<std::optional<Back
         c.Offset(b.texturePage);
         c.U32(b.version);
         if (b.version < 2) continue;
-        for (int32_t v : b.tileValues) c.I32(v);
+        for (int32_t v : b.tileValues)
+            c.I32(v);
         c.U32(b.word13);
         c.U64(b.tileTiming);
-        for (int32_t f : b.tileFrames) c.I32(f);
+        for (int32_t f : b.tileFrames)
+            c.I32(f);
     }
 }
 

@@ -4,12 +4,14 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace gamedata {
+namespace gamedata
+{
 
 std::string TagName(Tag tag)
 {
     std::string s(4, ' ');
-    for (int i = 0; i < 4; ++i) s[i] = char((tag >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        s[i] = char((tag >> (8 * i)) & 0xFF);
     return s;
 }
 
@@ -21,7 +23,8 @@ void ChunkBuilder::Raw(const void* data, size_t size)
 
 void ChunkBuilder::Align(size_t alignment)
 {
-    while (m_bytes.size() % alignment) m_bytes.push_back(0);
+    while (m_bytes.size() % alignment)
+        m_bytes.push_back(0);
 }
 
 void ChunkBuilder::Text(std::string_view text)
@@ -95,7 +98,8 @@ uint32_t ChunkBuilder::ReadU32(size_t at) const
 void ChunkBuilder::OffsetTable(const std::vector<Label>& entries)
 {
     U32(uint32_t(entries.size()));
-    for (Label l : entries) Offset(l);
+    for (Label l : entries)
+        Offset(l);
 }
 
 const std::vector<Tag>& DataFileBuilder::KnownOrder()
@@ -163,7 +167,8 @@ std::vector<uint8_t> DataFileBuilder::Build()
         auto strg = std::unique_ptr<ChunkBuilder>(new ChunkBuilder(this, MakeTag("STRG")));
         m_chunks.push_back(std::move(strg));
         ChunkBuilder& s = *m_chunks.back();
-        for (size_t i = 0; i < m_texts.size(); ++i) textLabels.push_back(NewLabel());
+        for (size_t i = 0; i < m_texts.size(); ++i)
+            textLabels.push_back(NewLabel());
         s.OffsetTable(textLabels);
         for (size_t i = 0; i < m_texts.size(); ++i)
         {
@@ -195,7 +200,8 @@ std::vector<uint8_t> DataFileBuilder::Build()
     if (pos > UINT32_MAX) throw std::length_error("gamedata: the file would pass 4 GiB");
 
     m_textOffsets.clear();
-    for (Label l : textLabels) m_textOffsets.push_back(OffsetOf(l) + 4);
+    for (Label l : textLabels)
+        m_textOffsets.push_back(OffsetOf(l) + 4);
 
     for (auto& c : m_chunks)
         for (const ChunkBuilder::Fixup& f : c->m_fixups)

@@ -1,4 +1,5 @@
-// Data file builder: chunks of little-endian bytes, one shared string table, labels, and the layout that patches offsets.
+// Data file builder: chunks of little-endian bytes, one shared string table, labels, and the layout that patches
+// offsets.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace gamedata {
+namespace gamedata
+{
 
 // A chunk tag: four letters compared as one little-endian word ("GEN8" is 0x384E4547).
 using Tag = uint32_t;
@@ -34,7 +36,7 @@ class DataFileBuilder;
 // The payload of one chunk. Offsets to texts and labels are written as placeholders and patched by Build().
 class ChunkBuilder
 {
-public:
+  public:
     Tag GetTag() const { return m_tag; }
     size_t Size() const { return m_bytes.size(); }
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
@@ -73,7 +75,7 @@ public:
     // label writes 0 (an empty slot).
     void OffsetTable(const std::vector<Label>& entries);
 
-private:
+  private:
     friend class DataFileBuilder;
     ChunkBuilder(DataFileBuilder* owner, Tag tag) : m_owner(owner), m_tag(tag) {}
 
@@ -96,7 +98,7 @@ private:
 // A builder builds once.
 class DataFileBuilder
 {
-public:
+  public:
     DataFileBuilder() = default;
     DataFileBuilder(const DataFileBuilder&) = delete;
     DataFileBuilder& operator=(const DataFileBuilder&) = delete;
@@ -119,7 +121,7 @@ public:
     // The order Build() gives the known tags; exposed for tests and for later chunk writers.
     static const std::vector<Tag>& KnownOrder();
 
-private:
+  private:
     friend class ChunkBuilder;
     uint32_t TextId(std::string_view text);
 

@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-namespace gamedata {
+namespace gamedata
+{
 
 // The header chunk. Which words are written depends on the writer's format version (word 0 byte 1).
 struct HeaderDesc
@@ -99,7 +100,8 @@ struct OptionsDesc
     static uint64_t Bits(std::initializer_list<GameOption> options)
     {
         uint64_t b = 0;
-        for (GameOption o : options) b |= uint64_t(1) << unsigned(o);
+        for (GameOption o : options)
+            b |= uint64_t(1) << unsigned(o);
         return b;
     }
 };

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace gamedata {
+namespace gamedata
+{
 
 GameDataWriter::GameDataWriter(uint8_t formatVersion) : m_version(formatVersion) {}
 

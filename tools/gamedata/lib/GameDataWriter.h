@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-namespace gamedata {
+namespace gamedata
+{
 
 // Fill the public tables (an empty slot, std::nullopt, becomes offset 0 in its chunk), then Build() once. Asset kinds
 // without a writer here yet go straight into Raw(): a chunk of any tag with labels, texts and offsets, laid out with
 // the rest. A kind is written only when it has something (or, for the optional ones, when set).
 class GameDataWriter
 {
-public:
+  public:
     // formatVersion is byte 1 of the header's first word: it decides the header's and the code chunks' layouts.
     explicit GameDataWriter(uint8_t formatVersion = 15);
 
@@ -54,7 +55,7 @@ public:
     // Builds and writes the file atomically (a temporary beside it, then a rename). Throws std::runtime_error.
     void WriteFile(const std::string& path);
 
-private:
+  private:
     uint8_t m_version;
     DataFileBuilder m_out;
 };

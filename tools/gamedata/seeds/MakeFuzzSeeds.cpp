@@ -7,7 +7,8 @@
 
 using namespace gamedata;
 
-namespace {
+namespace
+{
 
 void Minimal(const std::string& dir)
 {
