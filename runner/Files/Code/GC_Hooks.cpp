@@ -1,91 +1,112 @@
-// Collector operations that values and arrays call, in the form they take before the collector exists.
+// Collector entry points of the value layer: current-owner stack, registration and teardown of all objects.
 #include "Code/GC_Hooks.h"
 
-#include "Code/QoObjectBase.h"
+#include "Code/Code_Array.h"
+#include "Code/GC_Collect.h"
+#include "Code/GC_Generations.h"
+#include "Code/Object_Kinds.h"
+#include "Platform/MemoryManager.h"
 
-#include <vector>
+#include <atomic>
 
 namespace {
 
-std::vector<QoObjectBase*> g_ownerStack;
-std::vector<QoObjectBase*> g_objects;   // indexed by slot
-std::vector<int32_t> g_freeSlots;
-size_t g_liveObjects = 0;
-bool g_tearingDown = false;
-GC_WriteBarrierObserver g_barrierObserver = nullptr;
+constexpr const char* kFile = "Files/Code/GC_Hooks";
+
+struct OwnerStack
+{
+    QoObjectBase** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+} g_owners;
+
+std::atomic<bool> g_tearingDown{false};
 
 } // namespace
 
-void GC_WriteBarrier(QoObjectBase* owner, QoObjectBase* child)
-{
-    if (!owner || !child) return;
-    if (g_barrierObserver) g_barrierObserver(owner, child);
-}
+// ---- Current-owner stack ----
 
-void GC_PushCurrentOwner(QoObjectBase* object) { g_ownerStack.push_back(object); }
+void GC_PushCurrentOwner(QoObjectBase* object)
+{
+    if (!g_GCEnabled) return;
+    if (g_owners.count == g_owners.capacity)
+    {
+        g_owners.capacity = g_owners.capacity ? g_owners.capacity * 2 : 1;
+        g_owners.items = static_cast<QoObjectBase**>(
+            MemoryManager_ReAlloc(g_owners.items, sizeof(QoObjectBase*) * size_t(g_owners.capacity), kFile, 200));
+    }
+    g_owners.items[g_owners.count++] = object;
+}
 
 int GC_PopCurrentOwners(int n)
 {
-    while (n-- > 0 && !g_ownerStack.empty()) g_ownerStack.pop_back();
-    return static_cast<int>(g_ownerStack.size());
+    g_owners.count = n >= g_owners.count ? 0 : g_owners.count - (n > 0 ? n : 0);
+    return g_owners.count;
 }
 
 void GC_PopCurrentOwner() { GC_PopCurrentOwners(1); }
 
-QoObjectBase* GC_GetCurrentOwner() { return g_ownerStack.empty() ? nullptr : g_ownerStack.back(); }
+QoObjectBase* GC_GetCurrentOwner() { return g_owners.count ? g_owners.items[g_owners.count - 1] : nullptr; }
 
-int GC_CurrentOwnerDepth() { return static_cast<int>(g_ownerStack.size()); }
+int GC_CurrentOwnerDepth() { return g_owners.count; }
+
+// ---- Registration (the value layer's entry points) ----
 
 void GC_RegisterObject(QoObjectBase* object)
 {
     if (!object || object->m_slot >= 0) return;
-    int32_t slot;
-    if (!g_freeSlots.empty())
-    {
-        slot = g_freeSlots.back();
-        g_freeSlots.pop_back();
-        g_objects[static_cast<size_t>(slot)] = object;
-    }
-    else
-    {
-        slot = static_cast<int32_t>(g_objects.size());
-        g_objects.push_back(object);
-    }
-    object->m_slot = slot;
-    ++g_liveObjects;
+    Object_Register(object);
 }
 
 void GC_UnregisterObject(QoObjectBase* object)
 {
-    if (!object || object->m_slot < 0) return;
-    size_t slot = static_cast<size_t>(object->m_slot);
-    if (slot < g_objects.size() && g_objects[slot] == object)
-    {
-        g_objects[slot] = nullptr;
-        g_freeSlots.push_back(object->m_slot);
-        --g_liveObjects;
-    }
-    object->m_slot = -1;
+    if (!object) return;
+    if (object->m_flags & OBJECT_FLAG_REMEMBERED) GC_ForgetObject(object);
+    if (object->m_flags & OBJECT_FLAG_GRAY) GC_RemoveFromGrayList(object);
+    Object_ReleaseSlot(object);
 }
 
-size_t GC_RegisteredObjectCount() { return g_liveObjects; }
+size_t GC_RegisteredObjectCount() { return static_cast<size_t>(g_ObjectSlotTable.m_liveCount); }
+
+bool GC_IsTearingDown() { return g_tearingDown.load(std::memory_order_relaxed); }
 
 void GC_ReleaseAllObjects()
 {
-    g_tearingDown = true;
-    std::vector<QoObjectBase*> objects;
-    objects.swap(g_objects);
-    g_freeSlots.clear();
-    g_liveObjects = 0;
-    for (QoObjectBase* object : objects)
+    GC_WaitForBatch();
+    GC_FlushDeferred();
+    GC_DeleteDeferredArrays(&g_GCDeferred);
+    g_tearingDown.store(true, std::memory_order_relaxed);
+    ObjectSlotTable& table = g_ObjectSlotTable;
+    for (int32_t i = 0; i < table.m_capacity; ++i)
     {
+        QoObjectBase* object = table.m_entries[i];
         if (!object) continue;
+        table.m_entries[i] = nullptr;
         object->m_slot = -1;
         delete object;
     }
-    g_tearingDown = false;
+    QoObjectBase::FreeAllPooled();
+    for (GCThreadFreeList& list : g_GCThreadFreeLists)
+    {
+        for (QoObjectBase* o = list.head; o;)
+        {
+            QoObjectBase* next = o->m_nextFree;
+            delete o;
+            o = next;
+        }
+        list.head = list.tail = nullptr;
+    }
+    table.Destroy();
+    table.Init();
+    GC_ResetState();
+    Object_ForgetSharedObjects();
+    Object_ResetCachedIds();
+    g_pGlobalObject = nullptr;
+    g_tearingDown.store(false, std::memory_order_relaxed);
 }
 
-bool GC_IsTearingDown() { return g_tearingDown; }
-
-void GC_SetWriteBarrierObserver(GC_WriteBarrierObserver observer) { g_barrierObserver = observer; }
+void GC_SetWriteBarrierObserver(GC_WriteBarrierObserver observer)
+{
+    g_GCBarrierObserver = observer;
+    GC_UpdateBarrierPath();
+}

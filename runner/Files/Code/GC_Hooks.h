@@ -1,15 +1,25 @@
-// Collector operations that values and arrays call: write barrier, current-owner stack, object registry.
+// Collector operations that values, arrays and compiled code call: write barrier, current-owner stack, registration.
 #pragma once
+
+#include "Code/QoObjectBase.h"
 
 #include <cstddef>
 #include <cstdint>
 
-class QoObjectBase;
+// True while a marking runs or a barrier observer is installed: the barrier then takes its full path.
+extern bool g_GCBarrierFullPath;
+void GC_WriteBarrierFull(QoObjectBase* owner, QoObjectBase* child);
 
 // Must follow every store of a reference to child into a field or member of owner; nothing when either is null.
-void GC_WriteBarrier(QoObjectBase* owner, QoObjectBase* child);
+// Outside a marking it only compares generations: a child younger than its owner is remembered.
+inline void GC_WriteBarrier(QoObjectBase* owner, QoObjectBase* child)
+{
+    if (!owner || !child) return;
+    if (g_GCBarrierFullPath || child->m_generation < owner->m_generation) GC_WriteBarrierFull(owner, child);
+}
 
-// The current-owner stack names the container a reference is being stored into.
+// The current-owner stack names the object a reference is being stored into; reference copies of values apply the
+// barrier with its top as the owner. Compiled code brackets stores with a push and a pop.
 void GC_PushCurrentOwner(QoObjectBase* object);
 // Removes n entries, never going below 0; returns the new depth.
 int GC_PopCurrentOwners(int n);
@@ -18,13 +28,14 @@ void GC_PopCurrentOwner();
 QoObjectBase* GC_GetCurrentOwner();
 int GC_CurrentOwnerDepth();
 
-// Registry of live collectable objects (a slot each). The collector walks it; until the collector runs,
-// registered objects stay reachable through it and are deleted by GC_ReleaseAllObjects.
+// Registration: a slot in the object table, the generation for new objects and the current cycle. Constructors of
+// collectable objects call it last; objects already registered are left alone.
 void GC_RegisterObject(QoObjectBase* object);
+// Unlinks an object that is deleted outside the collector: its slot, its remembered-set and gray-list entries.
 void GC_UnregisterObject(QoObjectBase* object);
 size_t GC_RegisteredObjectCount();
-// Deletes every registered object (end of a game, tests). While it runs, GC_IsTearingDown is true and
-// objects must not touch other objects (they may already be gone).
+// Deletes every registered and pooled object and restores the collector to its start-up state (end of a game,
+// tests). While it runs GC_IsTearingDown is true and destructors must not touch other objects.
 void GC_ReleaseAllObjects();
 bool GC_IsTearingDown();
 
