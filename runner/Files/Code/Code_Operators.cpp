@@ -96,9 +96,16 @@ RValue& RValue::operator+=(const RValue& right)
             Error_Report("unable to add a number to string");
             return *this;
         }
-        char* joined = VM_StrConcat(GetString(), right.GetString());
-        SetStringKeepFlags(*this, joined ? joined : "");
-        VM_Free(joined);
+        // The joined text goes straight into the new record (the same result as a concatenation copied in).
+        const char* a = GetString();
+        const char* b = right.GetString();
+        size_t la = a ? std::strlen(a) : 0, lb = b ? std::strlen(b) : 0;
+        RefString* joined = new RefString(static_cast<int32_t>(la + lb));
+        if (la) std::memcpy(joined->Buffer(), a, la);
+        if (lb) std::memcpy(joined->Buffer() + la, b, lb);
+        joined->Buffer()[la + lb] = '\0';
+        if (pRefString) pRefString->Release();
+        pRefString = joined;
     }
     else if (lk == ValueKind::Int32)
     {

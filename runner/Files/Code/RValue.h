@@ -74,6 +74,12 @@ struct RValue
 
     RValue() : v64(0), flags(0), kind(KindWord(ValueKind::Undefined)) {}
     RValue(const RValue& source) { CopyConstruct(this, source); }
+    // Takes over what the source holds; the source is left undefined (freeing it then does nothing).
+    RValue(RValue&& source) noexcept : v64(source.v64), flags(source.flags), kind(source.kind)
+    {
+        source.v64 = 0;
+        source.kind = KindWord(ValueKind::Undefined);
+    }
     explicit RValue(double real) : val(real), flags(0), kind(KindWord(ValueKind::Real)) {}
 
     ValueKind Kind() const { return static_cast<ValueKind>(kind & KIND_MASK); }

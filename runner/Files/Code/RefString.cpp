@@ -1,6 +1,7 @@
 // Reference-counted strings, growable text buffers, per-frame scratch memory and small text services.
 #include "Code/RefString.h"
 
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdarg>
@@ -231,7 +232,10 @@ char* String_IntToText(int32_t value, char* buffer, int radix)
 
 namespace {
 
-void DefaultDebugOutput(const char* text) { std::fputs(text, stderr); }
+void DefaultDebugOutput(const char* text)
+{
+    if (g_DebugConsole) g_DebugConsole->Output("%s", text);
+}
 DebugOutput g_debugOutput = DefaultDebugOutput;
 
 } // namespace

@@ -82,7 +82,7 @@ const char* String_Empty();
 char* String_IntToText(int32_t value, char* buffer, int radix);
 // Formats into a 1,024-byte buffer (cut to 1,023) and writes the text to the debug console.
 void Debug_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Where Debug_Printf writes (the runner installs its debug console; stderr until then).
+// Where Debug_Printf writes (the runner's debug console unless a test installs another; null restores it).
 using DebugOutput = void (*)(const char* text);
 void Debug_SetOutput(DebugOutput output);
 // A new cleared block holding the low byte of each 16-bit unit of a zero-terminated wide text.
