@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 void IgnoreReport(const char*) {}
 
@@ -16,7 +17,8 @@ void IgnoreReport(const char*) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool once = [] {
+    static bool once = []
+    {
         Error_SetHandler(&IgnoreReport);
         return true;
     }();

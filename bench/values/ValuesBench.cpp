@@ -7,7 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 RValue MakeKind(int which)
 {
@@ -80,7 +81,8 @@ BENCHMARK(BM_CopyAndFree)->DenseRange(0, 4);
 void BM_CompareReals(benchmark::State& state)
 {
     RValue a(0.1 + 0.2), b(0.3);
-    for (auto _ : state) benchmark::DoNotOptimize(RValue::Compare(a, b, g_MathEpsilon, true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RValue::Compare(a, b, g_MathEpsilon, true));
 }
 BENCHMARK(BM_CompareReals);
 
@@ -89,7 +91,8 @@ void BM_CompareStrings(benchmark::State& state)
     RValue a, b;
     a.SetString("catalogue_entry_alpha");
     b.SetString("catalogue_entry_beta");
-    for (auto _ : state) benchmark::DoNotOptimize(RValue::Compare(a, b, g_MathEpsilon, true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RValue::Compare(a, b, g_MathEpsilon, true));
     a.Free();
     b.Free();
 }
@@ -100,7 +103,8 @@ void BM_ArrayElementWrite(benchmark::State& state)
 {
     RValue array;
     RValue x(1.0);
-    for (int i = 0; i < 64; ++i) *Array_GetElementForWrite(&array, i) = x;
+    for (int i = 0; i < 64; ++i)
+        *Array_GetElementForWrite(&array, i) = x;
     int i = 0;
     for (auto _ : state)
     {

@@ -3,11 +3,12 @@
 
 #include <utility>
 
-namespace {
+namespace
+{
 
 class ArrayTest : public ValueTest
 {
-protected:
+  protected:
     static std::vector<std::pair<QoObjectBase*, QoObjectBase*>>& Barriers()
     {
         static std::vector<std::pair<QoObjectBase*, QoObjectBase*>> barriers;
@@ -23,7 +24,10 @@ protected:
 };
 
 // Address of a temporary for the duration of the full expression.
-RValue* P(ScopedValue&& v) { return &v; }
+RValue* P(ScopedValue&& v)
+{
+    return &v;
+}
 
 // Index i of slot as a number (through a plain slot read).
 double At(RValue& slot, int32_t i)
@@ -171,7 +175,8 @@ TEST_F(ArrayTest, ReadForWriteCopiesOnTheOwnerTestAlone)
     EXPECT_NE(v.pArray, original); // copied although only this value held it
     EXPECT_EQ(v.pArray->m_Owner, &objectB);
     bool sawBarrier = false;
-    for (auto& [owner, child] : Barriers()) sawBarrier |= owner == &objectB && child == v.pArray;
+    for (auto& [owner, child] : Barriers())
+        sawBarrier |= owner == &objectB && child == v.pArray;
     EXPECT_TRUE(sawBarrier);
 }
 
@@ -201,7 +206,8 @@ TEST_F(ArrayTest, ImmutableArraysReportAndStillTakeTheWrite)
 TEST_F(ArrayTest, GrowthKeepsASourceFromInsideTheOldStorage)
 {
     ScopedValue v = MakeArray({Str("first")});
-    for (int i = 1; i < 40; ++i) Array_SetElement(&v, &v.pArray->m_Array[0], nullptr, i * 7);
+    for (int i = 1; i < 40; ++i)
+        Array_SetElement(&v, &v.pArray->m_Array[0], nullptr, i * 7);
     EXPECT_STREQ(v.pArray->m_Array[273].GetString(), "first");
     EXPECT_EQ(v.pArray->m_Array[0].pRefString->m_refCount, 40);
 }

@@ -6,11 +6,12 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 class ConversionsTest : public ValueTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ValueTest::SetUp();
@@ -33,12 +34,8 @@ TEST_F(ConversionsTest, ToBoolOfStrings)
         bool result;
         const char* error;
     } cases[] = {
-        {"1", true, ""},
-        {"0.6", true, ""},
-        {" true", false, "unable to convert string \" true\" to bool"},
-        {"TRUE", true, ""},
-        {"false", false, ""},
-        {"0.5", false, ""},
+        {"1", true, ""},    {"0.6", true, ""},    {" true", false, "unable to convert string \" true\" to bool"},
+        {"TRUE", true, ""}, {"false", false, ""}, {"0.5", false, ""},
     };
     for (const Case& c : cases)
     {
@@ -149,7 +146,8 @@ TEST_F(ConversionsTest, TextFormOfValues)
         {NullStr(), ""},
         {ObjectValue(nullptr), "null"},
     };
-    for (const Case& c : cases) EXPECT_EQ(TextOf(c.value), c.text) << c.value.KindName();
+    for (const Case& c : cases)
+        EXPECT_EQ(TextOf(c.value), c.text) << c.value.KindName();
 
     std::string big = TextOf(Num(1e300));
     EXPECT_EQ(big.substr(0, 5), "10000");
@@ -228,7 +226,8 @@ TEST_F(ConversionsTest, GetterMessagesNameTheBuiltinAndTheArgument)
 
 TEST_F(ConversionsTest, GettersConvertNumbersAndDigitTexts)
 {
-    ScopedValue args[] = {Num(3.0e9), Num(-1.7), Str("42"), Str("0x1F"), Str("12abc"), I64(0x1234567890), Str("0x1FFFFFFFF")};
+    ScopedValue args[] = {Num(3.0e9),   Num(-1.7),         Str("42"),         Str("0x1F"),
+                          Str("12abc"), I64(0x1234567890), Str("0x1FFFFFFFF")};
     EXPECT_EQ(QoGetInt32(args, 0), -1294967296);
     EXPECT_EQ(QoGetUint32(args, 1), 0xFFFFFFFFu);
     EXPECT_EQ(QoGetUint32(args, 0), 3000000000u);

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 using JSConversionsTest = ValueTest;
 
@@ -33,7 +34,9 @@ TEST_F(JSConversionsTest, ToNumberOfTexts)
         {".5", ValueKind::Real, 0.5},
         {"1e", ValueKind::Real, nan},
         {"nan", ValueKind::Real, nan},
-        {"\xe3\x80\x80" "7", ValueKind::Real, 7}, // ideographic space (Zs) before the number
+        {"\xe3\x80\x80"
+         "7",
+         ValueKind::Real, 7}, // ideographic space (Zs) before the number
         {"+", ValueKind::Real, nan},
     };
     for (const Case& c : cases)

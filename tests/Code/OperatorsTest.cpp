@@ -5,7 +5,8 @@
 #include <functional>
 #include <limits>
 
-namespace {
+namespace
+{
 
 using OperatorsTest = ValueTest;
 
@@ -24,11 +25,21 @@ void Apply(RValue& l, char op, const RValue& r)
 {
     switch (op)
     {
-    case '+': l += r; break;
-    case '-': l -= r; break;
-    case '*': l *= r; break;
-    case '/': l /= r; break;
-    case '%': l %= r; break;
+    case '+':
+        l += r;
+        break;
+    case '-':
+        l -= r;
+        break;
+    case '*':
+        l *= r;
+        break;
+    case '/':
+        l /= r;
+        break;
+    case '%':
+        l %= r;
+        break;
     }
 }
 
@@ -52,22 +63,24 @@ TEST_F(OperatorsTest, CompoundAssignmentsByKindPair)
          "REAL argument incorrect type undefined"},
         {"string -= real", [] { return Str("10"); }, '-', [] { return Num(4); }, ValueKind::Real, 6, ""},
         {"int32 -= int64 stays int32", [] { return I32(3); }, '-', [] { return I64(5); }, ValueKind::Int32, -2, ""},
-        {"int32 *= int64 becomes int64", [] { return I32(3); }, '*', [] { return I64(1) ; }, ValueKind::Int64, 3, ""},
+        {"int32 *= int64 becomes int64", [] { return I32(3); }, '*', [] { return I64(1); }, ValueKind::Int64, 3, ""},
         {"int32 *= int32 wraps", [] { return I32(65536); }, '*', [] { return I32(65536); }, ValueKind::Int32, 0, ""},
         {"int64 *= int32", [] { return I64(1LL << 40); }, '*', [] { return I32(4); }, ValueKind::Int64,
          static_cast<double>(1LL << 42), ""},
         {"int32 *= bool becomes real", [] { return I32(3); }, '*', [] { return Bool(true); }, ValueKind::Real, 3, ""},
         {"int32 /= int32 truncates", [] { return I32(7); }, '/', [] { return I32(2); }, ValueKind::Int32, 3, ""},
-        {"int32 /= int32 zero", [] { return I32(7); }, '/', [] { return I32(0); }, ValueKind::Int32, 7, "divide by zero"},
-        {"int32 /= lowest over -1 wraps", [] { return I32(INT32_MIN); }, '/', [] { return I32(-1); },
-         ValueKind::Int32, INT32_MIN, ""},
+        {"int32 /= int32 zero", [] { return I32(7); }, '/', [] { return I32(0); }, ValueKind::Int32, 7,
+         "divide by zero"},
+        {"int32 /= lowest over -1 wraps", [] { return I32(INT32_MIN); }, '/', [] { return I32(-1); }, ValueKind::Int32,
+         INT32_MIN, ""},
         {"int32 /= int64 becomes int64", [] { return I32(-9); }, '/', [] { return I64(2); }, ValueKind::Int64, -4, ""},
         {"real /= 0 is infinite", [] { return Num(7); }, '/', [] { return Num(0); }, ValueKind::Real, inf, ""},
         {"string /= string", [] { return Str("9"); }, '/', [] { return Str("3"); }, ValueKind::Real, 3, ""},
         {"int64 /= lowest over -1", [] { return I64(INT64_MIN); }, '/', [] { return I32(-1); }, ValueKind::Int64,
          static_cast<double>(INT64_MIN), ""},
         {"int32 %= int32 keeps sign", [] { return I32(-7); }, '%', [] { return I32(2); }, ValueKind::Int32, -1, ""},
-        {"int32 %= zero", [] { return I32(-7); }, '%', [] { return I32(0); }, ValueKind::Int32, -7, "unable to mod by 0"},
+        {"int32 %= zero", [] { return I32(-7); }, '%', [] { return I32(0); }, ValueKind::Int32, -7,
+         "unable to mod by 0"},
         {"int32 %= lowest mod -1", [] { return I32(INT32_MIN); }, '%', [] { return I32(-1); }, ValueKind::Int32, 0, ""},
         {"real %= real", [] { return Num(-7.5); }, '%', [] { return Num(2); }, ValueKind::Real, -1.5, ""},
         {"int64 %= int64 zero", [] { return I64(5); }, '%', [] { return I64(0); }, ValueKind::Int64, 5,
@@ -243,12 +256,15 @@ TEST_F(OperatorsTest, CompareTable)
         {"number against ptr", [] { return Num(0); }, [] { return Ptr(nullptr); }, -1, ""},
         {"array against number", [] { return MakeArray({}); }, [] { return Num(1); }, 1, "Illegal array use"},
         {"number against array", [] { return Num(1); }, [] { return MakeArray({}); }, 1, "Illegal array use"},
-        {"array without object against undefined", [] {
+        {"array without object against undefined",
+         []
+         {
              ScopedValue v;
              v.kind = KindWord(ValueKind::Array);
              v.pArray = nullptr;
              return v;
-         }, [] { return Undef(); }, 0, ""},
+         },
+         [] { return Undef(); }, 0, ""},
         {"two arrays", [] { return MakeArray({}); }, [] { return MakeArray({}); }, 1, ""},
         {"lower pointer is above", [] { return Ptr(&cells[0]); }, [] { return Ptr(&cells[1]); }, 1, ""},
         {"higher pointer is below", [] { return Ptr(&cells[1]); }, [] { return Ptr(&cells[0]); }, -1, ""},
@@ -257,11 +273,14 @@ TEST_F(OperatorsTest, CompareTable)
         {"number against struct", [] { return Num(1); }, [] { return ObjectValue(&objectB); }, -1, ""},
         {"unset against number", [] { return Unset(); }, [] { return Num(1); }, 0, "Cannot compare unset variables"},
         {"unset against string", [] { return Unset(); }, [] { return Str("s"); }, 1, ""},
-        {"marker bits are ignored", [] {
+        {"marker bits are ignored",
+         []
+         {
              ScopedValue v = Num(4);
              v.kind |= KIND_FLAG_NESTED_MAP;
              return v;
-         }, [] { return Num(4); }, 0, ""},
+         },
+         [] { return Num(4); }, 0, ""},
     };
     for (const CompareCase& c : cases)
     {

@@ -6,15 +6,17 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 using RValueTest = ValueTest;
 
 TEST_F(RValueTest, KindNamesCoverTheTableAndUnknownKinds)
 {
-    const char* expected[] = {"number", "string", "array", "ptr",  "vec3", "undefined", "struct",   "int32",
-                              "vec4",   "vec44",  "int64", "accessor", "null", "bool", "iterator", "ref"};
-    for (uint32_t k = 0; k < 16; ++k) EXPECT_STREQ(RValue_KindName(k), expected[k]) << k;
+    const char* expected[] = {"number", "string", "array", "ptr",      "vec3", "undefined", "struct",   "int32",
+                              "vec4",   "vec44",  "int64", "accessor", "null", "bool",      "iterator", "ref"};
+    for (uint32_t k = 0; k < 16; ++k)
+        EXPECT_STREQ(RValue_KindName(k), expected[k]) << k;
     EXPECT_STREQ(RValue_KindName(0xFFFFFF), "unknown");
     EXPECT_STREQ(RValue_KindName(16), "unknown");
     EXPECT_STREQ(RValue_KindName(KIND_FLAG_NESTED_MAP | 1), "string");
@@ -199,8 +201,8 @@ ScopedValue RoundTrip(const RValue& value)
 TEST_F(RValueTest, BufferRoundTripKeepsKindAndPayload)
 {
     int marker = 0;
-    std::vector<ScopedValue> values = {Num(-2.5), Str("text"), Ptr(&marker), I32(-9), I64(INT64_MIN),
-                                       Bool(true), Ref(77)};
+    std::vector<ScopedValue> values = {Num(-2.5),      Str("text"), Ptr(&marker), I32(-9),
+                                       I64(INT64_MIN), Bool(true),  Ref(77)};
     for (const ScopedValue& v : values)
     {
         ScopedValue back = RoundTrip(v);

@@ -37,7 +37,10 @@ struct ScopedValue : RValue
     }
 };
 
-inline ScopedValue Num(double d) { return ScopedValue(d); }
+inline ScopedValue Num(double d)
+{
+    return ScopedValue(d);
+}
 inline ScopedValue Str(const char* text)
 {
     ScopedValue v;
@@ -84,7 +87,10 @@ inline ScopedValue Ref(int32_t handle)
     v.kind = KindWord(ValueKind::Ref);
     return v;
 }
-inline ScopedValue Undef() { return ScopedValue(); }
+inline ScopedValue Undef()
+{
+    return ScopedValue();
+}
 inline ScopedValue Unset()
 {
     ScopedValue v;
@@ -111,7 +117,8 @@ inline ScopedValue MakeArray(std::initializer_list<ScopedValue> elements)
     RefDynamicArrayOfRValue* array = Array_Create();
     array->Resize(static_cast<int32_t>(elements.size()));
     int32_t i = 0;
-    for (const RValue& e : elements) array->m_Array[i++] = e;
+    for (const RValue& e : elements)
+        array->m_Array[i++] = e;
     v.pArray = array;
     v.kind = KindWord(ValueKind::Array);
     return v;
@@ -120,11 +127,12 @@ inline ScopedValue MakeArray(std::initializer_list<ScopedValue> elements)
 // A script object with a plain member table, standing in for the object layer's member map.
 class TestObject : public QoObjectBase
 {
-public:
+  public:
     explicit TestObject(ObjectKind kind = ObjectKind::Struct) { m_kind = kind; }
     ~TestObject() override
     {
-        for (auto& [id, value] : m_members) value.Free();
+        for (auto& [id, value] : m_members)
+            value.Free();
     }
     RValue* FindMember(int32_t id) override
     {
@@ -133,13 +141,13 @@ public:
     }
     RValue& Member(int32_t id) { return m_members[id]; }
 
-private:
+  private:
     std::map<int32_t, RValue> m_members;
 };
 
 class ValueTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         Errors().clear();
@@ -178,7 +186,7 @@ protected:
         return e;
     }
 
-private:
+  private:
     ErrorHandler m_previousHandler = nullptr;
 };
 

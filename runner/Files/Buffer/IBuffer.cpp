@@ -8,26 +8,30 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr const char* kBufferFile = "Files/Buffer/IBuffer";
 
 int32_t NormaliseAlignment(int32_t alignment)
 {
     int32_t a = 1;
-    while (a < alignment && a < 1024) a <<= 1;
+    while (a < alignment && a < 1024)
+        a <<= 1;
     return a;
 }
 
 template <typename T> void StoreLE(uint8_t* at, T value)
 {
-    for (size_t i = 0; i < sizeof(T); ++i) at[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+    for (size_t i = 0; i < sizeof(T); ++i)
+        at[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
 }
 
 template <typename T> T LoadLE(const uint8_t* at)
 {
     uint64_t v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<uint64_t>(at[i]) << (8 * i);
+    for (size_t i = 0; i < sizeof(T); ++i)
+        v |= static_cast<uint64_t>(at[i]) << (8 * i);
     return static_cast<T>(v);
 }
 
@@ -91,7 +95,10 @@ int32_t Buffer_TypeSize(BufferType type)
     }
 }
 
-IBuffer::IBuffer() { m_Temp.SetReal(0); }
+IBuffer::IBuffer()
+{
+    m_Temp.SetReal(0);
+}
 
 IBuffer::IBuffer(int32_t capacity, BufferKind kind, int32_t alignment)
 {
@@ -136,10 +143,12 @@ bool IBuffer::GrowTo(int64_t needed)
 {
     if (needed > INT32_MAX - 1024) return false;
     int64_t capacity = m_capacity > 0 ? m_capacity : 4;
-    while (capacity < needed) capacity *= 2;
+    while (capacity < needed)
+        capacity *= 2;
     if (capacity > INT32_MAX - 1024) capacity = needed;
     int32_t newBlockSize = static_cast<int32_t>(capacity) + m_alignment;
-    uint8_t* block = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(newBlockSize), kBufferFile, 140, true));
+    uint8_t* block =
+        static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(newBlockSize), kBufferFile, 140, true));
     if (!block) return false;
     uintptr_t start = (reinterpret_cast<uintptr_t>(block) + static_cast<uintptr_t>(m_alignment) - 1) &
                       ~static_cast<uintptr_t>(m_alignment - 1);

@@ -41,7 +41,7 @@ int32_t Buffer_TypeSize(BufferType type);
 // read and written as fixed ones here; the buffer subsystem completes their ring behaviour.
 class IBuffer
 {
-public:
+  public:
     // An empty grow buffer (capacity 0, alignment 1).
     IBuffer();
     // A zero-filled buffer of the given capacity, kind and alignment (raised to a power of two, at most 1,024).
@@ -84,7 +84,7 @@ public:
     bool m_ownsMemory = true;
     int32_t m_refCount = 0;
 
-private:
+  private:
     void AlignPosition();
     bool GrowTo(int64_t needed);
 };

@@ -15,11 +15,15 @@ QoObjectBase* g_VariableSlotOwner = nullptr;
 QoObjectBase* g_pGlobalObject = nullptr;
 RefDynamicArrayOfRValue* g_RememberedArray = nullptr;
 
-namespace {
+namespace
+{
 
 constexpr const char* kCodeMain = "Files/Code/Code_Main";
 
-QoObjectBase* OwnerOrGlobal(QoObjectBase* owner) { return owner ? owner : g_pGlobalObject; }
+QoObjectBase* OwnerOrGlobal(QoObjectBase* owner)
+{
+    return owner ? owner : g_pGlobalObject;
+}
 
 // Pops the owner it pushed also when a setter throws the script exception.
 struct OwnerScope
@@ -157,7 +161,8 @@ bool RefDynamicArrayOfRValue::Resize(int32_t length)
     if (length == m_length) return true;
     if (length == 0)
     {
-        for (int32_t i = 0; i < m_length; ++i) m_Array[i].Free();
+        for (int32_t i = 0; i < m_length; ++i)
+            m_Array[i].Free();
         MemoryManager_Free(m_Array);
         m_Array = nullptr;
         m_length = 0;
@@ -166,7 +171,8 @@ bool RefDynamicArrayOfRValue::Resize(int32_t length)
     size_t bytes = static_cast<size_t>(length) * sizeof(RValue);
     if (length < m_length)
     {
-        for (int32_t i = length; i < m_length; ++i) m_Array[i].Free();
+        for (int32_t i = length; i < m_length; ++i)
+            m_Array[i].Free();
         void* shrunk = MemoryManager_ReAlloc(m_Array, bytes, kCodeMain, 1294);
         if (shrunk) m_Array = static_cast<RValue*>(shrunk);
         m_length = length;
@@ -190,11 +196,20 @@ void Array_SetOutOfRange(int32_t index, uint32_t length)
     g_ArrayOutOfRange.length2 = -1;
 }
 
-void Array_ClearOutOfRange() { g_ArrayOutOfRange = ArrayOutOfRange(); }
+void Array_ClearOutOfRange()
+{
+    g_ArrayOutOfRange = ArrayOutOfRange();
+}
 
-void Array_SetCurrentOwner(QoObjectBase* owner) { g_CurrentArrayOwner = owner; }
+void Array_SetCurrentOwner(QoObjectBase* owner)
+{
+    g_CurrentArrayOwner = owner;
+}
 
-RefDynamicArrayOfRValue* Array_Create() { return new RefDynamicArrayOfRValue(); }
+RefDynamicArrayOfRValue* Array_Create()
+{
+    return new RefDynamicArrayOfRValue();
+}
 
 RefDynamicArrayOfRValue* Array_CopyForOwner(RefDynamicArrayOfRValue* array, QoObjectBase* owner)
 {
@@ -204,7 +219,8 @@ RefDynamicArrayOfRValue* Array_CopyForOwner(RefDynamicArrayOfRValue* array, QoOb
     if (array->m_length > 0 && copy->Resize(array->m_length))
     {
         OwnerScope scope(copy);
-        for (int32_t i = 0; i < array->m_length; ++i) copy->m_Array[i] = array->m_Array[i];
+        for (int32_t i = 0; i < array->m_length; ++i)
+            copy->m_Array[i] = array->m_Array[i];
     }
     Array_Release(array);
     return copy;

@@ -12,14 +12,14 @@ inline constexpr uint32_t ARRAY_FLAG_IMMUTABLE = 0x1;
 // unreachable; releasing the last value never does.
 class RefDynamicArrayOfRValue : public QoObjectBase
 {
-public:
+  public:
     RefDynamicArrayOfRValue();
     ~RefDynamicArrayOfRValue() override;
 
     int32_t m_refCount = 1;
     uint32_t m_arrayFlags = 0;
-    RValue* m_Array = nullptr;        // length elements; null when the length is 0
-    QoObjectBase* m_Owner = nullptr;  // copy-on-write owner; null until adopted
+    RValue* m_Array = nullptr;       // length elements; null when the length is 0
+    QoObjectBase* m_Owner = nullptr; // copy-on-write owner; null until adopted
     int32_t m_length = 0;
 
     // Resizes the storage to exactly length elements; new elements are numbers 0 with flags 0, and elements
@@ -56,15 +56,30 @@ extern RefDynamicArrayOfRValue* g_RememberedArray;
 RefDynamicArrayOfRValue* Array_Create();
 // A copy with reference count 1 and the given owner; the source loses one reference. Null for null.
 RefDynamicArrayOfRValue* Array_CopyForOwner(RefDynamicArrayOfRValue* array, QoObjectBase* owner);
-inline RValue* Array_GetElement(RefDynamicArrayOfRValue* array, int32_t i) { return &array->m_Array[i]; }
-inline int32_t Array_GetLength(const RefDynamicArrayOfRValue* array) { return array->m_length; }
-inline void Array_AddRef(RefDynamicArrayOfRValue* array) { ++array->m_refCount; }
-inline void Array_Release(RefDynamicArrayOfRValue* array) { --array->m_refCount; }
+inline RValue* Array_GetElement(RefDynamicArrayOfRValue* array, int32_t i)
+{
+    return &array->m_Array[i];
+}
+inline int32_t Array_GetLength(const RefDynamicArrayOfRValue* array)
+{
+    return array->m_length;
+}
+inline void Array_AddRef(RefDynamicArrayOfRValue* array)
+{
+    ++array->m_refCount;
+}
+inline void Array_Release(RefDynamicArrayOfRValue* array)
+{
+    --array->m_refCount;
+}
 inline void Array_AdoptOwner(RefDynamicArrayOfRValue* array)
 {
     if (!array->m_Owner) array->m_Owner = g_CurrentArrayOwner;
 }
-inline bool Array_IsImmutable(const RefDynamicArrayOfRValue* array) { return array->m_arrayFlags & ARRAY_FLAG_IMMUTABLE; }
+inline bool Array_IsImmutable(const RefDynamicArrayOfRValue* array)
+{
+    return array->m_arrayFlags & ARRAY_FLAG_IMMUTABLE;
+}
 
 // Element i of an array value for reading, or null; an unset value reports "ARRAY argument is unset".
 RValue* Array_GetElementForRead(RValue* value, int32_t i);

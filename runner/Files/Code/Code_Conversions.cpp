@@ -128,7 +128,8 @@ int64_t String_ToInt64(const char* text, bool report, bool* error)
 
 // ---- Conversions of a value ----
 
-namespace {
+namespace
+{
 
 // The struct conversions convert a temporary copy through the number conversion of the object model.
 bool StructToNumber(const RValue& value, RValue* number, bool forceInt64)
@@ -344,7 +345,8 @@ void* RValue::ToPointer() const
 
 // ---- Visited set ----
 
-namespace {
+namespace
+{
 
 struct VisitedSet
 {
@@ -411,7 +413,8 @@ void VisitedSet_Remove(int position, const void* pointer)
 
 // ---- Text form ----
 
-namespace {
+namespace
+{
 
 // Keeps the call depth and nesting counters right also when a toString method throws the script exception.
 struct AppendScope
@@ -579,7 +582,8 @@ void String_AppendValue(TextBuilder* buffer, const RValue& value)
 
 // ---- Argument getters ----
 
-namespace {
+namespace
+{
 
 FunctionIndexMethodMaker g_functionIndexMaker = nullptr;
 
@@ -607,7 +611,10 @@ void ReportGetter(int n, const RValue& value, const char* expecting)
 
 } // namespace
 
-void Method_SetFunctionIndexMaker(FunctionIndexMethodMaker maker) { g_functionIndexMaker = maker; }
+void Method_SetFunctionIndexMaker(FunctionIndexMethodMaker maker)
+{
+    g_functionIndexMaker = maker;
+}
 
 bool QoGetBool(RValue* args, int n)
 {

@@ -7,7 +7,8 @@
 bool g_ErrorFlag = false;
 bool g_ErrorSuppressed = false;
 
-namespace {
+namespace
+{
 
 void DefaultErrorHandler(const char* text)
 {

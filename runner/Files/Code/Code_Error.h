@@ -21,7 +21,7 @@ ErrorHandler Error_SetHandler(ErrorHandler handler);
 // Suppresses reports for its lifetime and restores the suppression flag and the error flag afterwards.
 class ErrorSuppressScope
 {
-public:
+  public:
     ErrorSuppressScope() : m_suppressed(g_ErrorSuppressed), m_flag(g_ErrorFlag) { g_ErrorSuppressed = true; }
     ~ErrorSuppressScope()
     {
@@ -31,7 +31,7 @@ public:
     ErrorSuppressScope(const ErrorSuppressScope&) = delete;
     ErrorSuppressScope& operator=(const ErrorSuppressScope&) = delete;
 
-private:
+  private:
     bool m_suppressed;
     bool m_flag;
 };

@@ -13,7 +13,8 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+namespace
+{
 
 InstanceIdReader g_instanceIdReader = nullptr;
 
@@ -69,7 +70,8 @@ uint32_t DecodeUtf8(const unsigned char*& p)
         extra = 1;
     }
     ++p;
-    for (int i = 0; i < extra && *p; ++i, ++p) c = (c << 6) | (*p & 0x3F);
+    for (int i = 0; i < extra && *p; ++i, ++p)
+        c = (c << 6) | (*p & 0x3F);
     return c;
 }
 
@@ -138,8 +140,8 @@ void TextToNumber(RValue* destination, const char* text, bool forceInt64)
         if (std::strncmp(reinterpret_cast<const char*>(p), word, n) == 0)
         {
             destination->val = *SkipWhiteSpace(p + n) ? ConversionNaN()
-                               : word[0] == '-'        ? -std::numeric_limits<double>::infinity()
-                                                       : std::numeric_limits<double>::infinity();
+                               : word[0] == '-'       ? -std::numeric_limits<double>::infinity()
+                                                      : std::numeric_limits<double>::infinity();
             return;
         }
     }
@@ -153,11 +155,13 @@ void TextToNumber(RValue* destination, const char* text, bool forceInt64)
     const unsigned char* q = p;
     if (*q == '+' || *q == '-') ++q;
     bool digits = false;
-    while (*q >= '0' && *q <= '9') ++q, digits = true;
+    while (*q >= '0' && *q <= '9')
+        ++q, digits = true;
     if (*q == '.')
     {
         ++q;
-        while (*q >= '0' && *q <= '9') ++q, digits = true;
+        while (*q >= '0' && *q <= '9')
+            ++q, digits = true;
     }
     if (!digits)
     {
@@ -170,7 +174,8 @@ void TextToNumber(RValue* destination, const char* text, bool forceInt64)
         if (*e == '+' || *e == '-') ++e;
         if (*e >= '0' && *e <= '9')
         {
-            while (*e >= '0' && *e <= '9') ++e;
+            while (*e >= '0' && *e <= '9')
+                ++e;
             q = e;
         }
     }
@@ -190,7 +195,10 @@ void TextToNumber(RValue* destination, const char* text, bool forceInt64)
 
 } // namespace
 
-void JS_SetInstanceIdReader(InstanceIdReader reader) { g_instanceIdReader = reader; }
+void JS_SetInstanceIdReader(InstanceIdReader reader)
+{
+    g_instanceIdReader = reader;
+}
 
 void JS_GetProperty(QoObjectBase* object, RValue* destination, const char* name)
 {
@@ -199,7 +207,8 @@ void JS_GetProperty(QoObjectBase* object, RValue* destination, const char* name)
     for (QoObjectBase* o = object; o; o = o->m_prototype)
     {
         GetOwnPropertyHook hook = nullptr;
-        for (QoObjectBase* h = o; h && !hook; h = h->m_prototype) hook = h->m_getOwnProperty;
+        for (QoObjectBase* h = o; h && !hook; h = h->m_prototype)
+            hook = h->m_getOwnProperty;
         if (!hook) return;
         hook(o, destination, name);
         if (!destination->Is(ValueKind::Unset)) return;

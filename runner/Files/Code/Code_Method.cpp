@@ -9,7 +9,8 @@
 bool g_ExceptionUnwinding = false;
 int32_t g_VariableId_toString = -1;
 
-namespace {
+namespace
+{
 
 InterpretedMethodRunner g_interpretedRunner = nullptr;
 
@@ -40,7 +41,10 @@ CScriptRef::~CScriptRef()
     }
 }
 
-void Method_SetInterpretedRunner(InterpretedMethodRunner runner) { g_interpretedRunner = runner; }
+void Method_SetInterpretedRunner(InterpretedMethodRunner runner)
+{
+    g_interpretedRunner = runner;
+}
 
 bool JS_IsCallable(const RValue& value)
 {
@@ -83,7 +87,8 @@ int Method_Call(QoObjectBase* self, QoObjectBase* other, RValue* result, CScript
         RValue* local[16];
         RValue** pointers = local;
         if (argc > 16) pointers = new RValue*[static_cast<size_t>(argc)];
-        for (int i = 0; i < argc; ++i) pointers[i] = &args[i];
+        for (int i = 0; i < argc; ++i)
+            pointers[i] = &args[i];
         struct Cleanup
         {
             RValue** p;

@@ -17,15 +17,15 @@ using BuiltinFunctionPtr = void (*)(RValue& result, QoObjectBase* self, QoObject
 // The method object (object kind 3). Exactly one of script, native or compiled is normally set.
 class CScriptRef : public QoObjectBase
 {
-public:
+  public:
     CScriptRef();
     ~CScriptRef() override;
 
-    CScript* m_script = nullptr;                  // interpreted function
-    BuiltinFunctionPtr m_native = nullptr;        // engine function with the built-in convention
-    CompiledScriptFunction m_compiled = nullptr;  // compiled function
-    RValue m_captured;                            // unset by default
-    RValue m_boundSelf;                           // unset when unbound; a struct value when bound
+    CScript* m_script = nullptr;                 // interpreted function
+    BuiltinFunctionPtr m_native = nullptr;       // engine function with the built-in convention
+    CompiledScriptFunction m_compiled = nullptr; // compiled function
+    RValue m_captured;                           // unset by default
+    RValue m_boundSelf;                          // unset when unbound; a struct value when bound
     QoObjectBase* m_staticStruct = nullptr;
     int (*m_hasInstance)(CScriptRef* method, const RValue* value) = nullptr;
     BuiltinFunctionPtr m_construct = nullptr;

@@ -11,25 +11,65 @@
 
 double g_MathEpsilon = 0.00001;
 
-namespace {
+namespace
+{
 
-bool IsRealLike(ValueKind k) { return k == ValueKind::Real || k == ValueKind::Bool; }
-bool IsInt32Like(ValueKind k) { return k == ValueKind::Int32 || k == ValueKind::Ref; }
+bool IsRealLike(ValueKind k)
+{
+    return k == ValueKind::Real || k == ValueKind::Bool;
+}
+bool IsInt32Like(ValueKind k)
+{
+    return k == ValueKind::Int32 || k == ValueKind::Ref;
+}
 
-int32_t Wrap32Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t Wrap32Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t Wrap32Mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-int64_t Wrap64Add(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
-int64_t Wrap64Sub(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
-int64_t Wrap64Mul(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
+int32_t Wrap32Add(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t Wrap32Sub(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t Wrap32Mul(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+int64_t Wrap64Add(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+int64_t Wrap64Sub(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+int64_t Wrap64Mul(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
 
 // Integer division and remainder that never trap: the lowest integer divided by -1 wraps to itself.
-int32_t Div32(int32_t a, int32_t b) { return b == -1 ? Wrap32Sub(0, a) : a / b; }
-int32_t Mod32(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
-int64_t Div64(int64_t a, int64_t b) { return b == -1 ? Wrap64Sub(0, a) : a / b; }
-int64_t Mod64(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
+int32_t Div32(int32_t a, int32_t b)
+{
+    return b == -1 ? Wrap32Sub(0, a) : a / b;
+}
+int32_t Mod32(int32_t a, int32_t b)
+{
+    return b == -1 ? 0 : a % b;
+}
+int64_t Div64(int64_t a, int64_t b)
+{
+    return b == -1 ? Wrap64Sub(0, a) : a / b;
+}
+int64_t Mod64(int64_t a, int64_t b)
+{
+    return b == -1 ? 0 : a % b;
+}
 
-int Sign64(int64_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+int Sign64(int64_t d)
+{
+    return d < 0 ? -1 : (d > 0 ? 1 : 0);
+}
 
 void SetRealKeepFlags(RValue& v, double real)
 {
@@ -202,7 +242,8 @@ RValue& RValue::operator*=(const RValue& right)
         if (!unit) unit = "";
         size_t unitLength = std::strlen(unit);
         TextBuilder text;
-        for (int32_t i = 0; i < times && unitLength > 0; ++i) TextBuilder_AppendBytes(&text, unit, unitLength);
+        for (int32_t i = 0; i < times && unitLength > 0; ++i)
+            TextBuilder_AppendBytes(&text, unit, unitLength);
         SetStringKeepFlags(*this, text.Text());
         return *this;
     }
@@ -374,7 +415,8 @@ RValue& RValue::operator%=(const RValue& right)
 
 // ---- Binary forms with a plain number ----
 
-namespace {
+namespace
+{
 
 template <typename Op> RValue ApplyToCopy(const RValue& left, double number, Op op)
 {
@@ -528,7 +570,8 @@ int RValue::Compare(const RValue& L, const RValue& R, double epsilon, bool repor
     if (lk == ValueKind::Int64 && rk == ValueKind::Int64) return Sign64(Wrap64Sub(L.v64, R.v64));
     if (lk == ValueKind::Ref && rk == ValueKind::Ref) return Sign64(Wrap64Sub(L.v64, R.v64));
 
-    auto plainOrStruct = [](ValueKind k) {
+    auto plainOrStruct = [](ValueKind k)
+    {
         return k == ValueKind::Real || k == ValueKind::Object || k == ValueKind::Int32 || k == ValueKind::Int64 ||
                k == ValueKind::Bool || k == ValueKind::Ref;
     };
@@ -551,9 +594,8 @@ int RValue::Compare(const RValue& L, const RValue& R, double epsilon, bool repor
         if (a == b) return 0;
         return a < b ? 1 : -1;
     }
-    auto comparableWithUnset = [&](ValueKind k) {
-        return plainOrStruct(k) || k == ValueKind::Array || k == ValueKind::Unset;
-    };
+    auto comparableWithUnset = [&](ValueKind k)
+    { return plainOrStruct(k) || k == ValueKind::Array || k == ValueKind::Unset; };
     if ((lk == ValueKind::Unset && comparableWithUnset(rk)) || (rk == ValueKind::Unset && comparableWithUnset(lk)))
     {
         Error_Report("Cannot compare unset variables");

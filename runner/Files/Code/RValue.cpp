@@ -28,8 +28,7 @@ void RValue::FreeSlow()
         }
         break;
     case 3:
-        if (Is(ValueKind::Ptr) && (flags & VALUE_FLAG_OWNS_OBJECT) && ptr)
-            delete static_cast<ValueOwnedObject*>(ptr);
+        if (Is(ValueKind::Ptr) && (flags & VALUE_FLAG_OWNS_OBJECT) && ptr) delete static_cast<ValueOwnedObject*>(ptr);
         break;
     default:
         break;
@@ -110,9 +109,9 @@ void RValue::CopyConstruct(RValue* storage, const RValue& source)
 
 const char* RValue_KindName(uint32_t kindWord)
 {
-    static const char* const kNames[16] = {"number", "string", "array",     "ptr",  "vec3", "undefined",
-                                           "struct", "int32",  "vec4",      "vec44", "int64", "accessor",
-                                           "null",   "bool",   "iterator",  "ref"};
+    static const char* const kNames[16] = {"number", "string", "array",    "ptr",   "vec3",  "undefined",
+                                           "struct", "int32",  "vec4",     "vec44", "int64", "accessor",
+                                           "null",   "bool",   "iterator", "ref"};
     uint32_t k = kindWord & KIND_MASK;
     return k < 16 ? kNames[k] : "unknown";
 }
@@ -260,7 +259,8 @@ const uint8_t* VM_DecodeOperand(RValue* destination, int dataType, const uint8_t
 
 // ---- Buffer form ----
 
-namespace {
+namespace
+{
 
 bool WriteValue(const RValue& value, IBuffer* buffer, int depth)
 {
@@ -378,6 +378,12 @@ bool ReadValue(RValue* destination, IBuffer* buffer, int depth)
 
 } // namespace
 
-bool RValue::WriteToBuffer(IBuffer* buffer) const { return WriteValue(*this, buffer, 0); }
+bool RValue::WriteToBuffer(IBuffer* buffer) const
+{
+    return WriteValue(*this, buffer, 0);
+}
 
-bool RValue::ReadFromBuffer(IBuffer* buffer) { return ReadValue(this, buffer, 0); }
+bool RValue::ReadFromBuffer(IBuffer* buffer)
+{
+    return ReadValue(this, buffer, 0);
+}

@@ -44,13 +44,16 @@ inline constexpr uint32_t REFERENCE_KIND_MASK = 0x46;
 // Array index of a variable access that means "the whole variable".
 inline constexpr int32_t ARRAY_INDEX_NONE = INT32_MIN;
 
-inline constexpr uint32_t KindWord(ValueKind kind) { return static_cast<uint32_t>(kind); }
+inline constexpr uint32_t KindWord(ValueKind kind)
+{
+    return static_cast<uint32_t>(kind);
+}
 
 // Base of the engine objects that a ptr value can own (flag VALUE_FLAG_OWNS_OBJECT): freeing such a value
 // runs the object's deleting destructor.
 class ValueOwnedObject
 {
-public:
+  public:
     virtual ~ValueOwnedObject() = default;
 };
 
@@ -178,7 +181,7 @@ struct RValue
     // when the buffer ends early or holds a count or nesting deeper than the reader accepts.
     bool ReadFromBuffer(IBuffer* buffer);
 
-private:
+  private:
     void FreeSlow();
     RValue& AssignSlow(const RValue& source);
 };

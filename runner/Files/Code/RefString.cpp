@@ -8,16 +8,26 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr const char* kCodeMain = "Files/Code/Code_Main";
 constexpr const char* kMemoryManager = "Platform/MemoryManager";
 
 } // namespace
 
-void* Code_Alloc(size_t size) { return MemoryManager_Alloc(size, kCodeMain, 1852, false); }
-void Code_Free(void* block) { MemoryManager_Free(block); }
-void* Code_ReAlloc(void* block, size_t size) { return MemoryManager_ReAlloc(block, size, kCodeMain, 1857); }
+void* Code_Alloc(size_t size)
+{
+    return MemoryManager_Alloc(size, kCodeMain, 1852, false);
+}
+void Code_Free(void* block)
+{
+    MemoryManager_Free(block);
+}
+void* Code_ReAlloc(void* block, size_t size)
+{
+    return MemoryManager_ReAlloc(block, size, kCodeMain, 1857);
+}
 
 // ---- RefString ----
 
@@ -134,7 +144,8 @@ void TextBuilder_Printf(TextBuilder* buffer, const char* format, ...)
 
 // ---- Scratch memory ----
 
-namespace {
+namespace
+{
 
 struct Scratch
 {
@@ -185,15 +196,19 @@ void ScratchMemory_Reset()
     }
     if (s.chunkSize != s.mainSize)
     {
-        s.mainBlock = static_cast<uint8_t*>(s.mainBlock ? MemoryManager_ReAlloc(s.mainBlock, s.chunkSize, kMemoryManager, 76)
-                                                        : MemoryManager_Alloc(s.chunkSize, kMemoryManager, 76, true));
+        s.mainBlock =
+            static_cast<uint8_t*>(s.mainBlock ? MemoryManager_ReAlloc(s.mainBlock, s.chunkSize, kMemoryManager, 76)
+                                              : MemoryManager_Alloc(s.chunkSize, kMemoryManager, 76, true));
         s.mainSize = s.mainBlock ? s.chunkSize : 0;
     }
     s.position = s.mainBlock;
     s.remaining = s.mainSize;
 }
 
-size_t ScratchMemory_MainBlockSize() { return g_scratch.mainSize; }
+size_t ScratchMemory_MainBlockSize()
+{
+    return g_scratch.mainSize;
+}
 
 // ---- Small text services ----
 
@@ -225,12 +240,14 @@ char* String_IntToText(int32_t value, char* buffer, int radix)
     } while (magnitude);
     char* out = buffer;
     if (negative) *out++ = '-';
-    while (n) *out++ = reversed[--n];
+    while (n)
+        *out++ = reversed[--n];
     *out = '\0';
     return buffer;
 }
 
-namespace {
+namespace
+{
 
 void DefaultDebugOutput(const char* text)
 {
@@ -240,7 +257,10 @@ DebugOutput g_debugOutput = DefaultDebugOutput;
 
 } // namespace
 
-void Debug_SetOutput(DebugOutput output) { g_debugOutput = output ? output : DefaultDebugOutput; }
+void Debug_SetOutput(DebugOutput output)
+{
+    g_debugOutput = output ? output : DefaultDebugOutput;
+}
 
 void Debug_Printf(const char* format, ...)
 {
@@ -256,9 +276,11 @@ char* String_WideToNarrow(const char16_t* wide)
 {
     size_t length = 0;
     if (wide)
-        while (wide[length]) ++length;
+        while (wide[length])
+            ++length;
     char* narrow = static_cast<char*>(MemoryManager_Alloc(length + 1, "Files/Base/Common", 228, true));
-    for (size_t i = 0; i < length; ++i) narrow[i] = static_cast<char>(wide[i] & 0xff);
+    for (size_t i = 0; i < length; ++i)
+        narrow[i] = static_cast<char>(wide[i] & 0xff);
     narrow[length] = '\0';
     return narrow;
 }

@@ -7,9 +7,9 @@
 // The shared record behind string values. Its text never changes once a value holds it.
 struct RefString
 {
-    const char* m_thing;  // zero-terminated bytes, or null for no text
-    int32_t m_refCount;   // values that hold the record
-    int32_t m_size;       // byte length; bit 31 marks a literal whose text is not owned
+    const char* m_thing; // zero-terminated bytes, or null for no text
+    int32_t m_refCount;  // values that hold the record
+    int32_t m_size;      // byte length; bit 31 marks a literal whose text is not owned
 
     // A record with a new, uncleared text buffer of length + 1 bytes for the caller to fill; count 1.
     explicit RefString(int32_t length);
@@ -27,7 +27,7 @@ struct RefString
     // Takes the string mutex; the release that brings the count to 0 frees the text (unless literal) and the record.
     void Release();
 
-private:
+  private:
     RefString() = default;
     ~RefString() = default;
 };
