@@ -161,7 +161,10 @@ TEST_F(ArrayTest, PushPopInsertDelete)
         Value r = Call("array_delete", {d, k.index, k.count});
         EXPECT_EQ(k.remaining, LengthOf(d)) << k.index << " " << k.count;
         EXPECT_EQ(k.message, TakeError());
-        if (k.index == 1 && k.count == 2) EXPECT_EQ((Reals{0, 3, 4}), Numbers(d));
+        if (k.index == 1 && k.count == 2)
+        {
+            EXPECT_EQ((Reals{0, 3, 4}), Numbers(d));
+        }
     }
     Value bad = Call("array_delete", {5, 0, 1});
     EXPECT_EQ("array_delete :: argument 0 is not an array", TakeError());

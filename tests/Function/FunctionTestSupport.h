@@ -6,6 +6,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Operators.h"
 #include "Code/GC_Hooks.h"
+#include "Code/Object_Kinds.h"
 #include "Code/RValue.h"
 #include "Code/RefString.h"
 #include "Function/Function_Method.h"
@@ -102,8 +103,10 @@ protected:
         Error_SetHandler(m_previousHandler);
         g_CurrentArrayOwner = nullptr;
         g_MathEpsilon = 0.00001;
-        Method_ForgetShared();
         GC_PopCurrentOwners(GC_CurrentOwnerDepth());
+        GC_ReleaseAllObjects();
+        Object_ForgetSharedObjects();
+        Method_ForgetShared();
         ScratchMemory_Reset();
     }
 

@@ -1,8 +1,6 @@
 // Method and weak-reference built-ins: making and inspecting method values, weak references to structs.
 #include "Function/Function_Method.h"
 
-#if __has_include("Code/Object_Kinds.h")
-
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -11,6 +9,7 @@
 #include "Code/GC_Hooks.h"
 #include "Code/Object_Kinds.h"
 #include "Code/QoObjectBase.h"
+#include "Code/Variable_Names.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -161,10 +160,11 @@ QoObjectBase* Method_GetPrototype()
     GC_AddToCurrentContainer(prototype);
     if (CScriptRef* toString = Object_NewBuiltinFunction(MethodToString, 0, false))
     {
-        RValue member;
-        member.pObj = toString;
-        member.kind = KindWord(ValueKind::Object);
-        prototype->SetMemberValue("toString", &member, 6);
+        RValue* member = prototype->FindOrCreateMember(Variable_FindOrAddMember(prototype, "toString"));
+        member->pObj = toString;
+        member->flags = 6;
+        member->kind = KindWord(ValueKind::Object);
+        GC_WriteBarrier(prototype, toString);
     }
     return prototype;
 }
@@ -323,16 +323,3 @@ void F_WeakRefAnyAlive(PW_BUILTIN_ARGS)
     result.SetBool(alive);
 }
 
-#else
-// The object layer is not in this tree yet: no method or weak-reference objects can be made.
-void F_Method(PW_BUILTIN_ARGS) {}
-void F_MethodGetIndex(PW_BUILTIN_ARGS) {}
-void F_MethodGetSelf(PW_BUILTIN_ARGS) {}
-void F_WeakRefCreate(PW_BUILTIN_ARGS) {}
-void F_WeakRefAlive(PW_BUILTIN_ARGS) {}
-void F_WeakRefAnyAlive(PW_BUILTIN_ARGS) {}
-QoObjectBase* Method_GetPrototype() { return nullptr; }
-int32_t Method_GetFunctionIndex(CScriptRef*) { return -1; }
-bool Method_FromFunctionIndex(RValue*, int32_t) { return false; }
-void Method_ForgetShared() {}
-#endif
