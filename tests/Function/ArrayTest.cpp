@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using ArrayTest = BuiltinTest;
 
 std::vector<double> Numbers(const RValue& array)
 {
     std::vector<double> out;
-    for (int32_t i = 0; i < LengthOf(array); ++i) out.push_back(At(array, i).val);
+    for (int32_t i = 0; i < LengthOf(array); ++i)
+        out.push_back(At(array, i).val);
     return out;
 }
 using Reals = std::vector<double>;
@@ -241,9 +243,15 @@ TEST_F(ArrayTest, CopyWithinOneArrayReadsTheOriginalElements)
 }
 
 // A comparator with the built-in convention: a - b.
-void Difference(PW_BUILTIN_ARGS) { result.SetReal(args[0].val - args[1].val); }
+void Difference(PW_BUILTIN_ARGS)
+{
+    result.SetReal(args[0].val - args[1].val);
+}
 // A comparator that contradicts itself.
-void Contrary(PW_BUILTIN_ARGS) { result.SetReal((static_cast<int64_t>(args[0].val) * 7 + 3) % 3 - 1); }
+void Contrary(PW_BUILTIN_ARGS)
+{
+    result.SetReal((static_cast<int64_t>(args[0].val) * 7 + 3) % 3 - 1);
+}
 
 TEST_F(ArrayTest, Sort)
 {
@@ -268,11 +276,13 @@ TEST_F(ArrayTest, Sort)
     CScriptRef* contrary = new CScriptRef();
     contrary->m_native = Contrary;
     Value c = Call("array_create", {200});
-    for (int32_t i = 0; i < 200; ++i) c.pArray->m_Array[i].val = i;
+    for (int32_t i = 0; i < 200; ++i)
+        c.pArray->m_Array[i].val = i;
     none = Call("array_sort", {c, ObjectValue(contrary)});
     Reals sorted = Numbers(c);
     std::sort(sorted.begin(), sorted.end());
-    for (int32_t i = 0; i < 200; ++i) EXPECT_EQ(i, sorted[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < 200; ++i)
+        EXPECT_EQ(i, sorted[static_cast<size_t>(i)]);
 }
 
 TEST_F(ArrayTest, Equals)
@@ -290,7 +300,8 @@ TEST_F(ArrayTest, Equals)
         {ArrayOf({"a", 2}), ArrayOf({"a", 2}), true},
         {ArrayOf({}), ArrayOf({}), true},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.equal ? 1 : 0, Number("array_equals", {c.a, c.b}));
+    for (const Case& c : cases)
+        EXPECT_EQ(c.equal ? 1 : 0, Number("array_equals", {c.a, c.b}));
     Value count = Call("array_equals", {ArrayOf({})});
     EXPECT_EQ("array_equals :: takes 2 arguments", TakeError());
     Value first = Call("array_equals", {1, ArrayOf({})});

@@ -5,12 +5,25 @@
 #include <algorithm>
 #include <string>
 
-namespace {
+namespace
+{
 
-void BuiltinA(PW_BUILTIN_ARGS) { result.SetReal(1); }
-void BuiltinB(PW_BUILTIN_ARGS) { result.SetReal(2); }
-void Validating(PW_BUILTIN_ARGS) { result.SetReal(10); }
-void Fast(PW_BUILTIN_ARGS) { result.SetReal(20); }
+void BuiltinA(PW_BUILTIN_ARGS)
+{
+    result.SetReal(1);
+}
+void BuiltinB(PW_BUILTIN_ARGS)
+{
+    result.SetReal(2);
+}
+void Validating(PW_BUILTIN_ARGS)
+{
+    result.SetReal(10);
+}
+void Fast(PW_BUILTIN_ARGS)
+{
+    result.SetReal(20);
+}
 
 // Names that stand for registrations of later families: they must live as long as the table.
 std::vector<std::string>& GeneratedNames()
@@ -21,7 +34,7 @@ std::vector<std::string>& GeneratedNames()
 
 class FunctionTableTest : public BuiltinTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         BuiltinTest::SetUp();
@@ -41,8 +54,10 @@ TEST_F(FunctionTableTest, GrowsInSteps)
     auto& names = GeneratedNames();
     names.clear();
     names.reserve(1001);
-    for (int i = 0; i < 1001; ++i) names.push_back("f" + std::to_string(i));
-    for (int i = 0; i < 500; ++i) Builtin_Register(names[static_cast<size_t>(i)].c_str(), BuiltinA, 0);
+    for (int i = 0; i < 1001; ++i)
+        names.push_back("f" + std::to_string(i));
+    for (int i = 0; i < 500; ++i)
+        Builtin_Register(names[static_cast<size_t>(i)].c_str(), BuiltinA, 0);
     EXPECT_EQ(500, Builtin_Capacity());
     Builtin_Register(names[500].c_str(), BuiltinB, 3);
     EXPECT_EQ(1000, Builtin_Capacity());
@@ -64,9 +79,8 @@ TEST_F(FunctionTableTest, ResolvesScriptsThenExtensionsThenBuiltins)
     Builtin_Register("beta", BuiltinB, 1);
     Builtin_Register("alpha", BuiltinB, 1); // a duplicate is never found by name
     g_FunctionHookDoubles.scriptFind = [](const char* name) { return std::string(name) == "alpha" ? 7 : -1; };
-    g_FunctionHookDoubles.extensionFindFunction = [](const char* name) {
-        return std::string(name) == "alpha" || std::string(name) == "beta" ? 3 : -1;
-    };
+    g_FunctionHookDoubles.extensionFindFunction = [](const char* name)
+    { return std::string(name) == "alpha" || std::string(name) == "beta" ? 3 : -1; };
     struct Case
     {
         const char* name;
@@ -75,9 +89,7 @@ TEST_F(FunctionTableTest, ResolvesScriptsThenExtensionsThenBuiltins)
     } cases[] = {
         {"alpha", true, 100007}, // a script hides the extension and the built-in
         {"beta", true, 500003},  // an extension hides the built-in
-        {"gamma", false, -1},
-        {"", false, -1},
-        {nullptr, false, -1},
+        {"gamma", false, -1},    {"", false, -1}, {nullptr, false, -1},
     };
     for (const Case& c : cases)
     {
@@ -158,27 +170,156 @@ TEST_F(FunctionTableTest, ReleaseModeSwapsSwitchableBuiltins)
 
 // The core family's names in their registration order: each name's table index follows from it.
 const char* const kCoreNames[] = {
-    "is_bool", "is_real", "is_numeric", "is_string", "is_array", "is_undefined", "is_int32", "is_int64", "is_ptr",
-    "is_vec3", "is_vec4", "is_matrix", "is_struct", "qoAsm", "method", "method_get_index", "method_get_self",
-    "is_method", "is_nan", "is_infinity", "typeof", "instanceof", "array_length", "array_length_1d",
-    "array_length_2d", "array_height_2d", "array_get", "array_set", "array_set_pre", "array_set_post",
-    "array_get_2D", "array_set_2D", "array_set_2D_pre", "array_set_2D_post", "array_equals", "array_create",
-    "array_copy", "array_resize", "array_push", "array_pop", "array_insert", "array_delete", "array_sort",
-    "@@array_set_owner@@", "random", "random_range", "irandom", "irandom_range", "random_set_seed",
-    "random_get_seed", "randomize", "randomise", "abs", "round", "floor", "ceil", "sign", "frac", "sqrt", "sqr",
-    "exp", "ln", "log2", "log10", "sin", "cos", "tan", "arcsin", "arccos", "arctan", "arctan2", "dsin", "dcos",
-    "dtan", "darcsin", "darccos", "darctan", "darctan2", "degtorad", "radtodeg", "power", "logn", "min", "max",
-    "mean", "median", "choose", "clamp", "lerp", "real", "bool", "string", "int64", "ptr", "string_format", "chr",
-    "ansi_char", "ord", "string_length", "string_pos", "string_pos_ext", "string_last_pos", "string_last_pos_ext",
-    "string_copy", "string_char_at", "string_ord_at", "string_byte_length", "string_byte_at",
-    "string_set_byte_at", "string_delete", "string_insert", "string_lower", "string_upper", "string_repeat",
-    "string_letters", "string_digits", "string_lettersdigits", "string_replace", "string_replace_all",
-    "string_count", "string_hash_to_newline", "string_ext", "string_trim_start", "string_trim_end", "string_trim",
-    "string_starts_with", "string_ends_with", "string_split", "string_split_ext", "string_join",
-    "string_join_ext", "string_concat", "string_concat_ext", "string_foreach", "point_distance",
-    "point_direction", "lengthdir_x", "lengthdir_y", "point_distance_3d", "dot_product", "dot_product_normalised",
-    "dot_product_normalized", "dot_product_3d", "dot_product_3d_normalised", "dot_product_3d_normalized",
-    "math_set_epsilon", "math_get_epsilon", "angle_difference", "weak_ref_create", "weak_ref_alive",
+    "is_bool",
+    "is_real",
+    "is_numeric",
+    "is_string",
+    "is_array",
+    "is_undefined",
+    "is_int32",
+    "is_int64",
+    "is_ptr",
+    "is_vec3",
+    "is_vec4",
+    "is_matrix",
+    "is_struct",
+    "qoAsm",
+    "method",
+    "method_get_index",
+    "method_get_self",
+    "is_method",
+    "is_nan",
+    "is_infinity",
+    "typeof",
+    "instanceof",
+    "array_length",
+    "array_length_1d",
+    "array_length_2d",
+    "array_height_2d",
+    "array_get",
+    "array_set",
+    "array_set_pre",
+    "array_set_post",
+    "array_get_2D",
+    "array_set_2D",
+    "array_set_2D_pre",
+    "array_set_2D_post",
+    "array_equals",
+    "array_create",
+    "array_copy",
+    "array_resize",
+    "array_push",
+    "array_pop",
+    "array_insert",
+    "array_delete",
+    "array_sort",
+    "@@array_set_owner@@",
+    "random",
+    "random_range",
+    "irandom",
+    "irandom_range",
+    "random_set_seed",
+    "random_get_seed",
+    "randomize",
+    "randomise",
+    "abs",
+    "round",
+    "floor",
+    "ceil",
+    "sign",
+    "frac",
+    "sqrt",
+    "sqr",
+    "exp",
+    "ln",
+    "log2",
+    "log10",
+    "sin",
+    "cos",
+    "tan",
+    "arcsin",
+    "arccos",
+    "arctan",
+    "arctan2",
+    "dsin",
+    "dcos",
+    "dtan",
+    "darcsin",
+    "darccos",
+    "darctan",
+    "darctan2",
+    "degtorad",
+    "radtodeg",
+    "power",
+    "logn",
+    "min",
+    "max",
+    "mean",
+    "median",
+    "choose",
+    "clamp",
+    "lerp",
+    "real",
+    "bool",
+    "string",
+    "int64",
+    "ptr",
+    "string_format",
+    "chr",
+    "ansi_char",
+    "ord",
+    "string_length",
+    "string_pos",
+    "string_pos_ext",
+    "string_last_pos",
+    "string_last_pos_ext",
+    "string_copy",
+    "string_char_at",
+    "string_ord_at",
+    "string_byte_length",
+    "string_byte_at",
+    "string_set_byte_at",
+    "string_delete",
+    "string_insert",
+    "string_lower",
+    "string_upper",
+    "string_repeat",
+    "string_letters",
+    "string_digits",
+    "string_lettersdigits",
+    "string_replace",
+    "string_replace_all",
+    "string_count",
+    "string_hash_to_newline",
+    "string_ext",
+    "string_trim_start",
+    "string_trim_end",
+    "string_trim",
+    "string_starts_with",
+    "string_ends_with",
+    "string_split",
+    "string_split_ext",
+    "string_join",
+    "string_join_ext",
+    "string_concat",
+    "string_concat_ext",
+    "string_foreach",
+    "point_distance",
+    "point_direction",
+    "lengthdir_x",
+    "lengthdir_y",
+    "point_distance_3d",
+    "dot_product",
+    "dot_product_normalised",
+    "dot_product_normalized",
+    "dot_product_3d",
+    "dot_product_3d_normalised",
+    "dot_product_3d_normalized",
+    "math_set_epsilon",
+    "math_get_epsilon",
+    "angle_difference",
+    "weak_ref_create",
+    "weak_ref_alive",
     "weak_ref_any_alive",
 };
 
@@ -209,9 +350,12 @@ TEST_F(FunctionTableTest, CoreFamilyDeclaredArgumentCounts)
     {
         const char* name;
         int32_t count;
-    } cases[] = {{"method", 2},       {"array_create", -1},   {"array_copy", 5},     {"random_get_seed", 0},
-                 {"randomise", 0},    {"string", -1},         {"string_format", 3},  {"point_distance_3d", 6},
-                 {"math_get_epsilon", 0}, {"weak_ref_any_alive", -1}, {"is_bool", 1}, {"clamp", 3}};
+    } cases[] = {{"method", 2},           {"array_create", -1},
+                 {"array_copy", 5},       {"random_get_seed", 0},
+                 {"randomise", 0},        {"string", -1},
+                 {"string_format", 3},    {"point_distance_3d", 6},
+                 {"math_get_epsilon", 0}, {"weak_ref_any_alive", -1},
+                 {"is_bool", 1},          {"clamp", 3}};
     for (const Case& c : cases)
     {
         int32_t id = -1;

@@ -37,7 +37,10 @@ struct Value : RValue
     std::string Text() const { return GetString() ? GetString() : ""; }
 };
 
-inline Value Undefined() { return Value(); }
+inline Value Undefined()
+{
+    return Value();
+}
 inline Value Int64(int64_t i)
 {
     Value v;
@@ -70,13 +73,20 @@ inline Value ArrayOf(std::initializer_list<Value> elements)
     RefDynamicArrayOfRValue* array = Array_Create();
     array->Resize(static_cast<int32_t>(elements.size()));
     int32_t i = 0;
-    for (const Value& e : elements) array->m_Array[i++] = e;
+    for (const Value& e : elements)
+        array->m_Array[i++] = e;
     v.pArray = array;
     v.kind = KindWord(ValueKind::Array);
     return v;
 }
-inline int32_t LengthOf(const RValue& array) { return array.pArray ? array.pArray->m_length : -1; }
-inline const RValue& At(const RValue& array, int32_t i) { return array.pArray->m_Array[i]; }
+inline int32_t LengthOf(const RValue& array)
+{
+    return array.pArray ? array.pArray->m_length : -1;
+}
+inline const RValue& At(const RValue& array, int32_t i)
+{
+    return array.pArray->m_Array[i];
+}
 inline std::string TextAt(const RValue& array, int32_t i)
 {
     const char* t = At(array, i).GetString();
@@ -85,7 +95,7 @@ inline std::string TextAt(const RValue& array, int32_t i)
 
 class BuiltinTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         Errors().clear();
@@ -121,7 +131,8 @@ protected:
         if (id < 0) return result;
         std::vector<RValue> args(arguments.size());
         size_t i = 0;
-        for (const Value& a : arguments) std::memcpy(static_cast<void*>(&args[i++]), &a, sizeof(RValue));
+        for (const Value& a : arguments)
+            std::memcpy(static_cast<void*>(&args[i++]), &a, sizeof(RValue));
         BuiltinFunction* entry = Builtin_Entry(id);
         BuiltinFunction* saved = g_pCurrentBuiltin;
         g_pCurrentBuiltin = entry;
@@ -157,6 +168,6 @@ protected:
         return e;
     }
 
-private:
+  private:
     ErrorHandler m_previousHandler = nullptr;
 };

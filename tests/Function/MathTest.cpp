@@ -8,14 +8,15 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class MathTest : public BuiltinTest
 {
-protected:
+  protected:
     void TearDown() override
     {
         Rollback_SeedLocked = false;
@@ -92,7 +93,7 @@ const Reference kSingleReferences[] = {
 
 class MathReferenceTest : public MathTest
 {
-protected:
+  protected:
     double Run(const Reference& r)
     {
         switch (r.args.size())
@@ -133,14 +134,28 @@ TEST_F(MathTest, Rounding)
         double x;
         double expected;
     } cases[] = {
-        {"round", 0.5, 0},    {"round", 1.5, 2},     {"round", 2.5, 2},      {"round", 3.5, 4},
-        {"round", -2.5, -2},  {"round", 1e19, -9223372036854775808.0},       {"floor", -1.5, -2},
-        {"ceil", -1.5, -1},   {"frac", -1.25, -0.25}, {"frac", 3.75, 0.75},  {"sign", -0.0, 0},
-        {"sign", kNaN, -1},   {"sign", 4, 1},         {"sign", -4, -1},      {"abs", -3, 3},
-        {"sqr", -3, 9},       {"sqrt", 16, 4},        {"degtorad", 180, 3.141592653589793},
+        {"round", 0.5, 0},
+        {"round", 1.5, 2},
+        {"round", 2.5, 2},
+        {"round", 3.5, 4},
+        {"round", -2.5, -2},
+        {"round", 1e19, -9223372036854775808.0},
+        {"floor", -1.5, -2},
+        {"ceil", -1.5, -1},
+        {"frac", -1.25, -0.25},
+        {"frac", 3.75, 0.75},
+        {"sign", -0.0, 0},
+        {"sign", kNaN, -1},
+        {"sign", 4, 1},
+        {"sign", -4, -1},
+        {"abs", -3, 3},
+        {"sqr", -3, 9},
+        {"sqrt", 16, 4},
+        {"degtorad", 180, 3.141592653589793},
         {"radtodeg", 3.141592653589793, 180},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.expected, Number(c.name, {c.x})) << c.name << "(" << c.x << ")";
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, Number(c.name, {c.x})) << c.name << "(" << c.x << ")";
     EXPECT_FALSE(std::signbit(Number("abs", {-0.0})));
     EXPECT_TRUE(std::isnan(Number("abs", {kNaN})));
 }
@@ -153,12 +168,9 @@ TEST_F(MathTest, DomainErrors)
         double x;
         const char* message;
     } cases[] = {
-        {"sqrt", -1, "Cannot apply sqrt to negative number."},
-        {"sqrt", kNaN, "Cannot apply sqrt to NaN"},
-        {"arccos", 1.1, "Error in function arccos()."},
-        {"darccos", -1.1, "Error in function arccos()."},
-        {"arcsin", 1.1, "Error in function arcsin()."},
-        {"darcsin", 2, "Error in function arcsin()."},
+        {"sqrt", -1, "Cannot apply sqrt to negative number."}, {"sqrt", kNaN, "Cannot apply sqrt to NaN"},
+        {"arccos", 1.1, "Error in function arccos()."},        {"darccos", -1.1, "Error in function arccos()."},
+        {"arcsin", 1.1, "Error in function arcsin()."},        {"darcsin", 2, "Error in function arcsin()."},
     };
     for (const Case& c : cases)
     {
@@ -286,7 +298,8 @@ TEST_F(MathTest, RandomRanges)
     EXPECT_EQ(10, Number("random_range", {10, 10}));
     // Every value of a small range turns up.
     bool seen[4] = {};
-    for (int i = 0; i < 400; ++i) seen[static_cast<int>(Number("irandom", {3}))] = true;
+    for (int i = 0; i < 400; ++i)
+        seen[static_cast<int>(Number("irandom", {3}))] = true;
     EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]);
 }
 

@@ -7,14 +7,16 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using StringSplitTest = BuiltinTest;
 
 std::vector<std::string> Pieces(const Value& array)
 {
     std::vector<std::string> out;
-    for (int32_t i = 0; i < LengthOf(array); ++i) out.push_back(TextAt(array, i));
+    for (int32_t i = 0; i < LengthOf(array); ++i)
+        out.push_back(TextAt(array, i));
     return out;
 }
 using Texts = std::vector<std::string>;
@@ -114,10 +116,17 @@ TEST_F(StringSplitTest, RangesOverElements)
         int step;
         int64_t count;
     } cases[] = {
-        {3, 0, 3, 0, 1, 3},   {3, 1, 10, 1, 1, 2},  {3, -1, -2, 2, -1, 2}, {3, -1, 1, 2, 1, 1},
-        {3, 5, 2, 3, 1, 0},   {3, -9, 2, 0, 1, 2},  {3, 0, -5, 0, -1, 1},  {0, 0, -1, -1, -1, 0},
+        {3, 0, 3, 0, 1, 3},
+        {3, 1, 10, 1, 1, 2},
+        {3, -1, -2, 2, -1, 2},
+        {3, -1, 1, 2, 1, 1},
+        {3, 5, 2, 3, 1, 0},
+        {3, -9, 2, 0, 1, 2},
+        {3, 0, -5, 0, -1, 1},
+        {0, 0, -1, -1, -1, 0},
         // A backward range from beyond the end begins at the last element.
-        {3, 3, -2, 2, -1, 2}, {3, 7, -9, 2, -1, 3},
+        {3, 3, -2, 2, -1, 2},
+        {3, 7, -9, 2, -1, 3},
     };
     for (const Case& c : cases)
     {

@@ -8,7 +8,8 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace
+{
 
 using StringTest = BuiltinTest;
 
@@ -32,7 +33,8 @@ const struct
 };
 
 // "Grüße, 世界! 😀 ok": 15 characters in 24 bytes (Python: len(s), len(s.encode("utf-8"))).
-const char* const kMixed = "\x47\x72\xC3\xBC\xC3\x9F\x65\x2C\x20\xE4\xB8\x96\xE7\x95\x8C\x21\x20\xF0\x9F\x98\x80\x20\x6F\x6B";
+const char* const kMixed =
+    "\x47\x72\xC3\xBC\xC3\x9F\x65\x2C\x20\xE4\xB8\x96\xE7\x95\x8C\x21\x20\xF0\x9F\x98\x80\x20\x6F\x6B";
 
 TEST(UTF8, EncodesAndDecodesLikePythonCodecs)
 {
@@ -54,7 +56,8 @@ TEST(UTF8, EncodesAndDecodesLikePythonCodecs)
 TEST(UTF8, LengthCountsWordAtATimeAtAnyAlignment)
 {
     std::string text;
-    for (int i = 0; i < 20; ++i) text += kMixed;
+    for (int i = 0; i < 20; ++i)
+        text += kMixed;
     for (size_t offset = 0; offset < 8; ++offset)
     {
         std::string shifted = std::string(offset, 'x') + text;
@@ -165,24 +168,15 @@ TEST_F(StringTest, Searching)
         int start; // -1000: the built-in takes no start
         double expected;
     } cases[] = {
-        {"string_pos", "", "abc", -1000, 1},
-        {"string_pos", "b", "abcb", -1000, 2},
-        {"string_pos", "abcd", "abc", -1000, 0},
-        {"string_pos", "\xE7\x95\x8C", kMixed, -1000, 9},
-        {"string_pos_ext", "b", "abcb", 3, 4},
-        {"string_pos_ext", "b", "abcb", 0, 2},
-        {"string_pos_ext", "b", "abcb", -1, 0},
-        {"string_last_pos", "b", "abcb", -1000, 4},
-        {"string_last_pos", "", "abc", -1000, 3},
-        {"string_last_pos", "a", "", -1000, 0},
-        {"string_last_pos", "ok", kMixed, -1000, 14},
-        {"string_last_pos_ext", "a", "abca", 3, 1},
-        {"string_last_pos_ext", "a", "abca", 10, 4},
-        {"string_last_pos_ext", "a", "abca", 0, 0},
-        {"string_last_pos_ext", "a", "abca", -2, 0},
-        {"string_last_pos_ext", "bc", "abcabc", 4, 2},
-        {"string_count", "aa", "aaaa", -1000, 3},
-        {"string_count", "", "abc", -1000, 3},
+        {"string_pos", "", "abc", -1000, 1},          {"string_pos", "b", "abcb", -1000, 2},
+        {"string_pos", "abcd", "abc", -1000, 0},      {"string_pos", "\xE7\x95\x8C", kMixed, -1000, 9},
+        {"string_pos_ext", "b", "abcb", 3, 4},        {"string_pos_ext", "b", "abcb", 0, 2},
+        {"string_pos_ext", "b", "abcb", -1, 0},       {"string_last_pos", "b", "abcb", -1000, 4},
+        {"string_last_pos", "", "abc", -1000, 3},     {"string_last_pos", "a", "", -1000, 0},
+        {"string_last_pos", "ok", kMixed, -1000, 14}, {"string_last_pos_ext", "a", "abca", 3, 1},
+        {"string_last_pos_ext", "a", "abca", 10, 4},  {"string_last_pos_ext", "a", "abca", 0, 0},
+        {"string_last_pos_ext", "a", "abca", -2, 0},  {"string_last_pos_ext", "bc", "abcabc", 4, 2},
+        {"string_count", "aa", "aaaa", -1000, 3},     {"string_count", "", "abc", -1000, 3},
         {"string_count", "x", "abc", -1000, 0},
     };
     for (const Case& c : cases)
@@ -231,10 +225,14 @@ TEST_F(StringTest, CaseMappingLeavesTheProcessLocaleAlone)
 {
     std::string before = std::setlocale(LC_ALL, nullptr);
     // Another thread maps case at the same time; neither disturbs the other nor the process locale.
-    std::thread worker([] {
-        for (int i = 0; i < 2000; ++i) EXPECT_EQ(0xE9u, UTF8_ToLower(0xC9));
-    });
-    for (int i = 0; i < 200; ++i) EXPECT_EQ("\xC3\x89", Text("string_upper", {"\xC3\xA9"}));
+    std::thread worker(
+        []
+        {
+            for (int i = 0; i < 2000; ++i)
+                EXPECT_EQ(0xE9u, UTF8_ToLower(0xC9));
+        });
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ("\xC3\x89", Text("string_upper", {"\xC3\xA9"}));
     worker.join();
     EXPECT_EQ(before, std::setlocale(LC_ALL, nullptr));
 }
@@ -273,7 +271,8 @@ TEST_F(StringTest, PlaceholdersAndTextForms)
     // Placeholders from 1000 on lose their closing brace.
     std::vector<RValue> many(1002);
     many[0].SetString("{1000");
-    for (size_t i = 1; i < many.size(); ++i) many[i].SetReal(static_cast<double>(i - 1));
+    for (size_t i = 1; i < many.size(); ++i)
+        many[i].SetReal(static_cast<double>(i - 1));
     Value r;
     BuiltinFunctionPtr function = nullptr;
     int32_t id = -1;
@@ -281,7 +280,8 @@ TEST_F(StringTest, PlaceholdersAndTextForms)
     Builtin_GetEntry(id, nullptr, &function, nullptr);
     function(r, nullptr, nullptr, static_cast<int>(many.size()), many.data());
     EXPECT_EQ("1000", r.Text());
-    for (RValue& v : many) v.Free();
+    for (RValue& v : many)
+        v.Free();
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 using TypeTest = BuiltinTest;
 
@@ -28,7 +29,8 @@ Value Matrix(int count, Value odd)
     Value m = Value(0.0);
     RefDynamicArrayOfRValue* array = Array_Create();
     array->Resize(count);
-    for (int i = 0; i < count; ++i) array->m_Array[i].SetReal(i);
+    for (int i = 0; i < count; ++i)
+        array->m_Array[i].SetReal(i);
     if (count > 3) array->m_Array[3] = odd;
     m.kind = KindWord(ValueKind::Array);
     m.pArray = array;
@@ -45,19 +47,35 @@ TEST_F(TypeTest, KindTests)
         Value value;
         double expected;
     } cases[] = {
-        {"is_real", Int32(3), 0},       {"is_real", 3.0, 1},          {"is_numeric", Int32(3), 1},
-        {"is_numeric", BoolValue(true), 1}, {"is_numeric", "3", 0},   {"is_bool", BoolValue(false), 1},
-        {"is_string", "", 1},           {"is_array", ArrayOf({}), 1}, {"is_undefined", Undefined(), 1},
-        {"is_int32", Int32(1), 1},      {"is_int64", Int64(1), 1},    {"is_int64", 1.0, 0},
-        {"is_ptr", 1.0, 0},             {"is_struct", ObjectValue(method), 1},
-        {"is_struct", ObjectValue(NewStruct()), 1}, {"is_struct", ObjectValue(instance), 0},
-        {"is_method", ObjectValue(method), 1}, {"is_method", ObjectValue(NewStruct()), 0}, {"is_method", 3.0, 0},
-        {"is_matrix", Matrix(16, 2.0), 1}, {"is_matrix", Matrix(15, 2.0), 0}, {"is_matrix", Matrix(16, "2"), 0},
+        {"is_real", Int32(3), 0},
+        {"is_real", 3.0, 1},
+        {"is_numeric", Int32(3), 1},
+        {"is_numeric", BoolValue(true), 1},
+        {"is_numeric", "3", 0},
+        {"is_bool", BoolValue(false), 1},
+        {"is_string", "", 1},
+        {"is_array", ArrayOf({}), 1},
+        {"is_undefined", Undefined(), 1},
+        {"is_int32", Int32(1), 1},
+        {"is_int64", Int64(1), 1},
+        {"is_int64", 1.0, 0},
+        {"is_ptr", 1.0, 0},
+        {"is_struct", ObjectValue(method), 1},
+        {"is_struct", ObjectValue(NewStruct()), 1},
+        {"is_struct", ObjectValue(instance), 0},
+        {"is_method", ObjectValue(method), 1},
+        {"is_method", ObjectValue(NewStruct()), 0},
+        {"is_method", 3.0, 0},
+        {"is_matrix", Matrix(16, 2.0), 1},
+        {"is_matrix", Matrix(15, 2.0), 0},
+        {"is_matrix", Matrix(16, "2"), 0},
         {"is_matrix", Matrix(16, Int64(2)), 1},
-        {"is_infinity", std::numeric_limits<double>::infinity(), 1}, {"is_infinity", 1e308, 0},
+        {"is_infinity", std::numeric_limits<double>::infinity(), 1},
+        {"is_infinity", 1e308, 0},
         {"is_infinity", "abc", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.expected, Number(c.name, {c.value})) << c.name << " of " << c.value.KindName();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, Number(c.name, {c.value})) << c.name << " of " << c.value.KindName();
     EXPECT_EQ("", TakeError()) << "the quiet reads report nothing";
 }
 
@@ -68,8 +86,8 @@ TEST_F(TypeTest, IsNan)
         Value value;
         bool nan;
     } cases[] = {
-        {"abc", true},           {"12", false},       {"12abc", false},    {Undefined(), true},
-        {ArrayOf({}), true},     {std::nan(""), true}, {5.0, false},       {ObjectValue(NewStruct()), true},
+        {"abc", true},       {"12", false},        {"12abc", false}, {Undefined(), true},
+        {ArrayOf({}), true}, {std::nan(""), true}, {5.0, false},     {ObjectValue(NewStruct()), true},
         {Int64(4), false},
     };
     for (const Case& c : cases)
@@ -150,8 +168,14 @@ TEST_F(TypeTest, Conversions)
 // ---- Methods ----
 
 // Stand-in script records: two compiled scripts, the second a constructor.
-RValue* ScriptBody(QoObjectBase*, QoObjectBase*, RValue* result, int, RValue**) { return result; }
-RValue* ConstructorBody(QoObjectBase*, QoObjectBase*, RValue* result, int, RValue**) { return result; }
+RValue* ScriptBody(QoObjectBase*, QoObjectBase*, RValue* result, int, RValue**)
+{
+    return result;
+}
+RValue* ConstructorBody(QoObjectBase*, QoObjectBase*, RValue* result, int, RValue**)
+{
+    return result;
+}
 
 struct FakeScript
 {
@@ -162,11 +186,14 @@ struct FakeScript
 };
 FakeScript g_scripts[2];
 
-CScript* AsScript(FakeScript* s) { return reinterpret_cast<CScript*>(s); }
+CScript* AsScript(FakeScript* s)
+{
+    return reinterpret_cast<CScript*>(s);
+}
 
 class MethodTest : public BuiltinTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         BuiltinTest::SetUp();
@@ -175,12 +202,14 @@ protected:
         FunctionHookDoubles& d = g_FunctionHookDoubles;
         d.scriptCount = [] { return 2; };
         d.scriptGet = [](int32_t i) { return i >= 0 && i < 2 ? AsScript(&g_scripts[i]) : nullptr; };
-        d.scriptFindByFunction = [](CompiledScriptFunction f) {
+        d.scriptFindByFunction = [](CompiledScriptFunction f)
+        {
             for (FakeScript& s : g_scripts)
                 if (s.compiled == f) return AsScript(&s);
             return static_cast<CScript*>(nullptr);
         };
-        d.scriptGetMethodView = [](CScript* script, ScriptMethodView* view) {
+        d.scriptGetMethodView = [](CScript* script, ScriptMethodView* view)
+        {
             FakeScript* s = reinterpret_cast<FakeScript*>(script);
             view->name = s->name;
             view->compiled = s->compiled;
@@ -197,7 +226,10 @@ protected:
     }
 };
 
-void Add(PW_BUILTIN_ARGS) { result.SetReal(args[0].val + args[1].val); }
+void Add(PW_BUILTIN_ARGS)
+{
+    result.SetReal(args[0].val + args[1].val);
+}
 
 TEST_F(MethodTest, UnboundScriptMethodsAreCached)
 {
@@ -255,7 +287,8 @@ TEST_F(MethodTest, BuiltinIndicesGiveNativeFunctionObjects)
     // Native function objects have neither script nor compiled function: they cannot be rebound.
     EXPECT_TRUE(Call("method", {ObjectValue(target), f}).Is(ValueKind::Undefined));
     // A function index is callable wherever a method is: array_sort with the index of a comparator.
-    Builtin_Register("test_diff", [](PW_BUILTIN_ARGS) { result.SetReal(args[0].val - args[1].val); }, 2);
+    Builtin_Register(
+        "test_diff", [](PW_BUILTIN_ARGS) { result.SetReal(args[0].val - args[1].val); }, 2);
     int32_t diff = -1;
     ASSERT_TRUE(Builtin_Resolve("test_diff", &diff));
     Value list = ArrayOf({3, 1, 2});
@@ -320,20 +353,15 @@ TEST_F(TypeTest, WeakReferences)
         std::vector<Value> args;
         int expected; // -1: undefined
     } cases[] = {
-        {{ArrayOf({weak, live})}, 1},
-        {{ArrayOf({weak, weak})}, 0},
-        {{ArrayOf({weak, 3})}, -1},
-        {{ArrayOf({live, 3})}, -1},
-        {{ArrayOf({weak, live}), 1}, 1},
-        {{ArrayOf({weak, live}), 0, 1}, 0},
-        {{ArrayOf({weak, live}), -1, 2}, 0},
-        {{ArrayOf({weak, live}), 2}, -1},
-        {{ArrayOf({})}, -1},
+        {{ArrayOf({weak, live})}, 1},        {{ArrayOf({weak, weak})}, 0},     {{ArrayOf({weak, 3})}, -1},
+        {{ArrayOf({live, 3})}, -1},          {{ArrayOf({weak, live}), 1}, 1},  {{ArrayOf({weak, live}), 0, 1}, 0},
+        {{ArrayOf({weak, live}), -1, 2}, 0}, {{ArrayOf({weak, live}), 2}, -1}, {{ArrayOf({})}, -1},
     };
     for (const Case& c : cases)
     {
         std::vector<RValue> args(c.args.size());
-        for (size_t i = 0; i < args.size(); ++i) std::memcpy(static_cast<void*>(&args[i]), &c.args[i], sizeof(RValue));
+        for (size_t i = 0; i < args.size(); ++i)
+            std::memcpy(static_cast<void*>(&args[i]), &c.args[i], sizeof(RValue));
         Value r;
         F_WeakRefAnyAlive(r, nullptr, nullptr, static_cast<int>(args.size()), args.data());
         if (c.expected < 0)

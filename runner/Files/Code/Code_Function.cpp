@@ -8,7 +8,8 @@
 
 bool g_BuiltinChecks = true;
 
-namespace {
+namespace
+{
 
 BuiltinFunction* g_table = nullptr;
 int32_t g_count = 0;
@@ -102,11 +103,20 @@ void Builtin_Clear()
     g_pCurrentBuiltin = nullptr;
 }
 
-int32_t Builtin_Count() { return g_count; }
+int32_t Builtin_Count()
+{
+    return g_count;
+}
 
-int32_t Builtin_Capacity() { return g_capacity; }
+int32_t Builtin_Capacity()
+{
+    return g_capacity;
+}
 
-BuiltinFunction* Builtin_Entry(int32_t index) { return &g_table[index]; }
+BuiltinFunction* Builtin_Entry(int32_t index)
+{
+    return &g_table[index];
+}
 
 int32_t Builtin_FindByFunction(BuiltinFunctionPtr function, bool fromEnd)
 {
@@ -143,15 +153,15 @@ bool Builtin_SetReleaseVariants(const char* name, BuiltinFunctionPtr validating,
     return false;
 }
 
-namespace {
+namespace
+{
 
 // Built-ins with a validating and a fast implementation, chosen by the release-mode switch. vertex_colour and
 // vertex_color are one implementation under two names.
 const char* const kReleaseSwitchable[] = {
-    "ds_grid_set",     "ds_grid_get",    "vertex_position", "vertex_position_3d", "vertex_colour",
-    "vertex_color",    "vertex_argb",    "vertex_texcoord", "vertex_normal",      "vertex_float1",
-    "vertex_float2",   "vertex_float3",  "vertex_float4",   "vertex_ubyte4",      "vertex_submit",
-    "vertex_freeze",
+    "ds_grid_set",   "ds_grid_get",     "vertex_position", "vertex_position_3d", "vertex_colour", "vertex_color",
+    "vertex_argb",   "vertex_texcoord", "vertex_normal",   "vertex_float1",      "vertex_float2", "vertex_float3",
+    "vertex_float4", "vertex_ubyte4",   "vertex_submit",   "vertex_freeze",
 };
 const int kReleaseSwitchableCount = static_cast<int>(sizeof kReleaseSwitchable / sizeof kReleaseSwitchable[0]);
 static_assert(sizeof kReleaseSwitchable / sizeof kReleaseSwitchable[0] == 16, "one variant slot per name");

@@ -4,17 +4,30 @@
 bool Rollback_SeedLocked = false;
 FunctionHookDoubles g_FunctionHookDoubles;
 
-namespace {
+namespace
+{
 
-FunctionHookDoubles& D() { return g_FunctionHookDoubles; }
+FunctionHookDoubles& D()
+{
+    return g_FunctionHookDoubles;
+}
 
 } // namespace
 
-int32_t Script_Find(const char* name) { return D().scriptFind ? D().scriptFind(name) : -1; }
+int32_t Script_Find(const char* name)
+{
+    return D().scriptFind ? D().scriptFind(name) : -1;
+}
 
-CScript* Script_Get(int32_t index) { return D().scriptGet ? D().scriptGet(index) : nullptr; }
+CScript* Script_Get(int32_t index)
+{
+    return D().scriptGet ? D().scriptGet(index) : nullptr;
+}
 
-int32_t Script_Count() { return D().scriptCount ? D().scriptCount() : 0; }
+int32_t Script_Count()
+{
+    return D().scriptCount ? D().scriptCount() : 0;
+}
 
 CScript* Script_FindByFunction(CompiledScriptFunction function)
 {
@@ -39,7 +52,10 @@ QoObjectBase* Instance_FindFirstForTarget(int32_t id, QoObjectBase* self, QoObje
     return nullptr;
 }
 
-double Instance_GetId(QoObjectBase* instance) { return D().instanceGetId ? D().instanceGetId(instance) : -4; }
+double Instance_GetId(QoObjectBase* instance)
+{
+    return D().instanceGetId ? D().instanceGetId(instance) : -4;
+}
 
 int32_t Extension_FindFunction(const char* name)
 {

@@ -4,13 +4,15 @@
 #include <cstring>
 #include <locale>
 
-namespace {
+namespace
+{
 
 // The Unicode case tables of the C.UTF-8 locale, held in a locale object of our own so that neither the process
 // locale nor other threads are touched. Without that locale only ASCII letters change case.
 const std::ctype<wchar_t>* CaseFacet()
 {
-    static const std::ctype<wchar_t>* facet = []() -> const std::ctype<wchar_t>* {
+    static const std::ctype<wchar_t>* facet = []() -> const std::ctype<wchar_t>*
+    {
         try
         {
             static const std::locale locale("C.UTF-8");
@@ -52,7 +54,8 @@ uint32_t UTF8_GetChar(const char** cursor)
     // A character cut short by the terminator decodes with zero bytes in place of the missing ones.
     uint32_t b[4] = {b0, 0, 0, 0};
     int taken = 1;
-    for (; taken < n && p[taken] != 0; ++taken) b[taken] = p[taken];
+    for (; taken < n && p[taken] != 0; ++taken)
+        b[taken] = p[taken];
     *cursor += taken;
     switch (n)
     {
@@ -67,7 +70,10 @@ uint32_t UTF8_GetChar(const char** cursor)
     }
 }
 
-uint32_t UTF8_CharAt(const char* p) { return UTF8_GetChar(&p); }
+uint32_t UTF8_CharAt(const char* p)
+{
+    return UTF8_GetChar(&p);
+}
 
 int UTF8_EncodedLength(uint32_t c)
 {
@@ -114,7 +120,8 @@ int UTF8_LengthBytes(const char* text, size_t n)
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
     const uint8_t* end = p + n;
     size_t continuation = 0;
-    while (p < end && (reinterpret_cast<uintptr_t>(p) & 7)) continuation += UTF8_IsContinuation(*p++);
+    while (p < end && (reinterpret_cast<uintptr_t>(p) & 7))
+        continuation += UTF8_IsContinuation(*p++);
     // Eight bytes at a time: a continuation byte has bit 7 set and bit 6 clear.
     while (end - p >= 8)
     {
@@ -124,7 +131,8 @@ int UTF8_LengthBytes(const char* text, size_t n)
         continuation += static_cast<size_t>(__builtin_popcountll(marks));
         p += 8;
     }
-    while (p < end) continuation += UTF8_IsContinuation(*p++);
+    while (p < end)
+        continuation += UTF8_IsContinuation(*p++);
     return static_cast<int>(n - continuation);
 }
 
@@ -137,7 +145,8 @@ int UTF8_Length(const char* text)
 const char* UTF8_Skip(const char* text, int64_t index)
 {
     const char* p = text;
-    while (index-- > 0 && *p) p = UTF8_Next(p);
+    while (index-- > 0 && *p)
+        p = UTF8_Next(p);
     return p;
 }
 
@@ -201,7 +210,10 @@ bool UTF8_IsWhitespaceCode(uint32_t c)
     }
 }
 
-bool UTF8_IsWhitespace(const char* p) { return UTF8_IsWhitespaceCode(UTF8_CharAt(p)); }
+bool UTF8_IsWhitespace(const char* p)
+{
+    return UTF8_IsWhitespaceCode(UTF8_CharAt(p));
+}
 
 uint32_t UTF8_ToLower(uint32_t c)
 {

@@ -12,7 +12,10 @@ inline int UTF8_StepBytes(uint8_t b)
     if ((b & 0xF8) == 0xF0) return 4;
     return (b & 0x20) ? 3 : 2;
 }
-inline bool UTF8_IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+inline bool UTF8_IsContinuation(uint8_t b)
+{
+    return (b & 0xC0) == 0x80;
+}
 
 // The next character of zero-terminated text. Never steps over the terminator: a character whose step runs into it
 // ends there.

@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 void SetReal(RValue& result, double value)
 {
@@ -30,7 +31,10 @@ RValue* Deref(RValue* value)
     return value;
 }
 
-bool IsArray(const RValue* value) { return value->Is(ValueKind::Array); }
+bool IsArray(const RValue* value)
+{
+    return value->Is(ValueKind::Array);
+}
 
 // Takes the out-of-range record (and clears it): true when an access was out of range.
 bool TakeOutOfRange(int32_t* index, int32_t* length)
@@ -205,14 +209,14 @@ void ArraySet2DCommon(PW_BUILTIN_ARGS, const Set2DMessages& messages, ResultMode
 // Orders two elements: negative when a goes first.
 class Comparator
 {
-public:
+  public:
     virtual ~Comparator() = default;
     virtual int Compare(const RValue& a, const RValue& b) = 0;
 };
 
 class ValueComparator final : public Comparator
 {
-public:
+  public:
     explicit ValueComparator(bool ascending) : m_ascending(ascending) {}
     int Compare(const RValue& a, const RValue& b) override
     {
@@ -220,13 +224,13 @@ public:
         return m_ascending ? c : -c;
     }
 
-private:
+  private:
     bool m_ascending;
 };
 
 class ScriptComparator final : public Comparator
 {
-public:
+  public:
     ScriptComparator(const RValue& function, QoObjectBase* self, QoObjectBase* other)
         : m_function(function), m_self(self), m_other(other)
     {
@@ -250,7 +254,7 @@ public:
         return answer.ToInt32();
     }
 
-private:
+  private:
     const RValue& m_function;
     QoObjectBase* m_self;
     QoObjectBase* m_other;
@@ -273,7 +277,8 @@ void QuickSort(RValue* v, int64_t lo, int64_t hi, Comparator& compare)
         if (hi - lo < 8)
         {
             for (int64_t i = lo + 1; i <= hi; ++i)
-                for (int64_t k = i; k > lo && compare.Compare(v[k], v[k - 1]) < 0; --k) SwapRecords(&v[k], &v[k - 1]);
+                for (int64_t k = i; k > lo && compare.Compare(v[k], v[k - 1]) < 0; --k)
+                    SwapRecords(&v[k], &v[k - 1]);
             return;
         }
         SwapRecords(&v[lo + (hi - lo) / 2], &v[hi]);
@@ -301,7 +306,8 @@ struct ElementCopies
     std::vector<RValue> values;
     ~ElementCopies()
     {
-        for (RValue& v : values) v.Free();
+        for (RValue& v : values)
+            v.Free();
     }
 };
 
@@ -317,7 +323,8 @@ bool ArraysEqual(RefDynamicArrayOfRValue* a, RefDynamicArrayOfRValue* b)
     };
     std::vector<Frame> stack;
     std::set<std::pair<RefDynamicArrayOfRValue*, RefDynamicArrayOfRValue*>> onPath;
-    auto push = [&](RefDynamicArrayOfRValue* x, RefDynamicArrayOfRValue* y) {
+    auto push = [&](RefDynamicArrayOfRValue* x, RefDynamicArrayOfRValue* y)
+    {
         int32_t lx = x ? x->m_length : 0;
         int32_t ly = y ? y->m_length : 0;
         if (lx != ly) return false;
@@ -362,7 +369,8 @@ void F_ArrayCreate(PW_BUILTIN_ARGS)
     if (size <= 0 || !array->Resize(size)) return;
     if (argc < 2) return;
     OwnerScope owner(array);
-    for (int32_t i = size - 1; i >= 0; --i) array->m_Array[i] = args[1];
+    for (int32_t i = size - 1; i >= 0; --i)
+        array->m_Array[i] = args[1];
 }
 
 void F_ArrayLength(PW_BUILTIN_ARGS)
@@ -399,8 +407,7 @@ void F_ArrayGet(PW_BUILTIN_ARGS)
     RValue* target = argc > 0 ? Deref(&args[0]) : g_BuiltinMissingArgs;
     if (!IsArray(target))
     {
-        Error_Report("array_get :: argument 0 is not an array %d(%08x)", static_cast<int>(target->kind),
-                     target->kind);
+        Error_Report("array_get :: argument 0 is not an array %d(%08x)", static_cast<int>(target->kind), target->kind);
         return;
     }
     int32_t index = QoGetInt32(Builtin_ArgArray(args, argc, 1), 1);
@@ -479,7 +486,8 @@ void F_ArrayGet2D(PW_BUILTIN_ARGS)
 
 void F_ArraySet2D(PW_BUILTIN_ARGS)
 {
-    static const Set2DMessages messages{"array_set_2d :: takes 4 arguments", "array_set_2d :: argument 0 is not an array",
+    static const Set2DMessages messages{"array_set_2d :: takes 4 arguments",
+                                        "array_set_2d :: argument 0 is not an array",
                                         "array_set_2D :: first referenced entry is not an array",
                                         "array_set_2d :: variable Index [%d] out of range [%d]"};
     ArraySet2DCommon(result, self, other, argc, args, messages, ResultMode::None);
@@ -487,19 +495,19 @@ void F_ArraySet2D(PW_BUILTIN_ARGS)
 
 void F_ArraySet2DPre(PW_BUILTIN_ARGS)
 {
-    static const Set2DMessages messages{
-        "array_set_2d_pre :: takes 4 arguments", "array_set_2d_pre :: argument 0 is not an array",
-        "array_set_2D_pre :: first referenced entry is not an array",
-        "array_set_2d_pre :: variable Index [%d] out of range [%d]"};
+    static const Set2DMessages messages{"array_set_2d_pre :: takes 4 arguments",
+                                        "array_set_2d_pre :: argument 0 is not an array",
+                                        "array_set_2D_pre :: first referenced entry is not an array",
+                                        "array_set_2d_pre :: variable Index [%d] out of range [%d]"};
     ArraySet2DCommon(result, self, other, argc, args, messages, ResultMode::Written);
 }
 
 void F_ArraySet2DPost(PW_BUILTIN_ARGS)
 {
-    static const Set2DMessages messages{
-        "array_set_2d_post :: takes 4 arguments", "array_set_2d_post :: argument 0 is not an array",
-        "array_set_2D_post :: first referenced entry is not an array",
-        "array_set_2d_post :: variable Index [%d] out of range [%d]"};
+    static const Set2DMessages messages{"array_set_2d_post :: takes 4 arguments",
+                                        "array_set_2d_post :: argument 0 is not an array",
+                                        "array_set_2D_post :: first referenced entry is not an array",
+                                        "array_set_2d_post :: variable Index [%d] out of range [%d]"};
     ArraySet2DCommon(result, self, other, argc, args, messages, ResultMode::Previous);
 }
 
@@ -631,7 +639,8 @@ void F_ArrayInsert(PW_BUILTIN_ARGS)
         std::memset(static_cast<void*>(at), 0, static_cast<size_t>(n) * sizeof(RValue));
     }
     CurrentOwnerScope owner(array->m_Owner);
-    for (int k = n - 1; k >= 0; --k) Variable_WriteSlot(&args[0], &args[k + 2], self, index + k);
+    for (int k = n - 1; k >= 0; --k)
+        Variable_WriteSlot(&args[0], &args[k + 2], self, index + k);
     Array_ClearOutOfRange();
 }
 
@@ -669,7 +678,8 @@ void F_ArrayDelete(PW_BUILTIN_ARGS)
     count = std::min(count, length - index);
     if (count == 0) return;
     RValue* at = array->m_Array + index;
-    for (int32_t i = 0; i < count; ++i) at[i].Free();
+    for (int32_t i = 0; i < count; ++i)
+        at[i].Free();
     std::memmove(static_cast<void*>(at), at + count, static_cast<size_t>(length - index - count) * sizeof(RValue));
     std::memset(static_cast<void*>(array->m_Array + length - count), 0, static_cast<size_t>(count) * sizeof(RValue));
     array->Resize(length - count);
@@ -705,7 +715,8 @@ void F_ArraySort(PW_BUILTIN_ARGS)
     ElementCopies copies;
     int32_t length = array->m_length;
     copies.values.resize(static_cast<size_t>(length));
-    for (int32_t i = 0; i < length; ++i) RValue::CopyConstruct(&copies.values[static_cast<size_t>(i)], array->m_Array[i]);
+    for (int32_t i = 0; i < length; ++i)
+        RValue::CopyConstruct(&copies.values[static_cast<size_t>(i)], array->m_Array[i]);
     if (script)
     {
         ScriptComparator compare(*function, self, other);
@@ -718,7 +729,8 @@ void F_ArraySort(PW_BUILTIN_ARGS)
     }
     if (array->m_length != length) return;
     OwnerScope owner(array);
-    for (int32_t i = 0; i < length; ++i) array->m_Array[i] = copies.values[static_cast<size_t>(i)];
+    for (int32_t i = 0; i < length; ++i)
+        array->m_Array[i] = copies.values[static_cast<size_t>(i)];
 }
 
 void F_ArrayEquals(PW_BUILTIN_ARGS)

@@ -14,7 +14,10 @@ class QoObjectBase;
 // Arguments the caller did not pass read as undefined, as in compiled code: the array to index for argument n
 // (n below 16). Getters then report the missing argument like any other wrong kind.
 extern RValue g_BuiltinMissingArgs[16];
-inline RValue* Builtin_ArgArray(RValue* args, int argc, int n) { return n < argc ? args : g_BuiltinMissingArgs; }
+inline RValue* Builtin_ArgArray(RValue* args, int argc, int n)
+{
+    return n < argc ? args : g_BuiltinMissingArgs;
+}
 
 // Frees the result and makes it a new string holding n bytes of text (which need not be terminated).
 void Builtin_SetStringBytes(RValue& result, const char* bytes, size_t n);

@@ -12,13 +12,17 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr double kPi = 3.141592653589793;
 constexpr float kPiF = 3.1415927f;
 
 // Results whose magnitude is below the epsilon become exactly 0.
-double Snap(double r) { return std::fabs(r) < g_MathEpsilon ? 0.0 : r; }
+double Snap(double r)
+{
+    return std::fabs(r) < g_MathEpsilon ? 0.0 : r;
+}
 
 void SetReal(RValue& result, double value)
 {
@@ -28,10 +32,19 @@ void SetReal(RValue& result, double value)
     result.kind = KindWord(ValueKind::Real);
 }
 
-RValue* Arg(RValue* args, int argc, int n) { return Builtin_ArgArray(args, argc, n); }
+RValue* Arg(RValue* args, int argc, int n)
+{
+    return Builtin_ArgArray(args, argc, n);
+}
 
-double Real(RValue* args, int argc, int n) { return QoGetReal(Arg(args, argc, n), n); }
-float Float(RValue* args, int argc, int n) { return QoGetFloat(Arg(args, argc, n), n); }
+double Real(RValue* args, int argc, int n)
+{
+    return QoGetReal(Arg(args, argc, n), n);
+}
+float Float(RValue* args, int argc, int n)
+{
+    return QoGetFloat(Arg(args, argc, n), n);
+}
 
 // The seeding built-ins report under the rollback lock; the seeding itself follows the report.
 void CheckSeedLock()
@@ -49,8 +62,8 @@ int64_t IRandomRange(int64_t a, int64_t b)
 {
     int64_t low = std::min(a, b);
     uint64_t span = static_cast<uint64_t>(std::max(a, b)) - static_cast<uint64_t>(low);
-    return static_cast<int64_t>(static_cast<uint64_t>(low) + static_cast<uint64_t>(Random_Int64(
-                                                                  static_cast<int64_t>(span + 1))));
+    return static_cast<int64_t>(static_cast<uint64_t>(low) +
+                                static_cast<uint64_t>(Random_Int64(static_cast<int64_t>(span + 1))));
 }
 
 float PointDirection(float x1, float y1, float x2, float y2)
@@ -86,8 +99,7 @@ float LengthdirY(float length, float direction)
 }
 
 // The argument with the greatest (greater = true) or smallest real value; the earliest on ties. -1 for none.
-template <typename Get>
-int PickExtreme(int count, Get get, bool greater)
+template <typename Get> int PickExtreme(int count, Get get, bool greater)
 {
     int best = -1;
     double bestValue = 0;
@@ -105,7 +117,8 @@ int PickExtreme(int count, Get get, bool greater)
 
 void Extreme(RValue& result, int argc, RValue* args, bool greater)
 {
-    int best = PickExtreme(argc, [&](int i) { return QoGetReal(args, i); }, greater);
+    int best = PickExtreme(
+        argc, [&](int i) { return QoGetReal(args, i); }, greater);
     if (best < 0)
     {
         SetReal(result, 0);
@@ -116,7 +129,8 @@ void Extreme(RValue& result, int argc, RValue* args, bool greater)
 
 RValue* ExtremeDirect(RValue* result, int count, RValue** args, bool greater)
 {
-    int best = PickExtreme(count, [&](int i) { return QoGetReal(args[i], 0); }, greater);
+    int best = PickExtreme(
+        count, [&](int i) { return QoGetReal(args[i], 0); }, greater);
     if (best < 0)
     {
         result->v64 = 0;
@@ -133,9 +147,15 @@ RValue* ExtremeDirect(RValue* result, int count, RValue** args, bool greater)
 
 // ---- Rounding, powers and logarithms ----
 
-void F_Abs(PW_BUILTIN_ARGS) { SetReal(result, std::fabs(Real(args, argc, 0))); }
+void F_Abs(PW_BUILTIN_ARGS)
+{
+    SetReal(result, std::fabs(Real(args, argc, 0)));
+}
 
-void F_Sign(PW_BUILTIN_ARGS) { SetReal(result, sign_direct(Real(args, argc, 0))); }
+void F_Sign(PW_BUILTIN_ARGS)
+{
+    SetReal(result, sign_direct(Real(args, argc, 0)));
+}
 
 void F_Round(PW_BUILTIN_ARGS)
 {
@@ -143,9 +163,15 @@ void F_Round(PW_BUILTIN_ARGS)
     SetReal(result, static_cast<double>(Real_TruncateToInt64(std::nearbyint(Real(args, argc, 0)))));
 }
 
-void F_Floor(PW_BUILTIN_ARGS) { SetReal(result, std::floor(Real(args, argc, 0))); }
+void F_Floor(PW_BUILTIN_ARGS)
+{
+    SetReal(result, std::floor(Real(args, argc, 0)));
+}
 
-void F_Ceil(PW_BUILTIN_ARGS) { SetReal(result, std::ceil(Real(args, argc, 0))); }
+void F_Ceil(PW_BUILTIN_ARGS)
+{
+    SetReal(result, std::ceil(Real(args, argc, 0)));
+}
 
 void F_Frac(PW_BUILTIN_ARGS)
 {
@@ -175,13 +201,25 @@ void F_Sqr(PW_BUILTIN_ARGS)
     SetReal(result, x * x);
 }
 
-void F_Exp(PW_BUILTIN_ARGS) { SetReal(result, std::exp(Real(args, argc, 0))); }
+void F_Exp(PW_BUILTIN_ARGS)
+{
+    SetReal(result, std::exp(Real(args, argc, 0)));
+}
 
-void F_Ln(PW_BUILTIN_ARGS) { SetReal(result, std::log(Real(args, argc, 0))); }
+void F_Ln(PW_BUILTIN_ARGS)
+{
+    SetReal(result, std::log(Real(args, argc, 0)));
+}
 
-void F_Log2(PW_BUILTIN_ARGS) { SetReal(result, std::log(Real(args, argc, 0)) / std::log(2.0)); }
+void F_Log2(PW_BUILTIN_ARGS)
+{
+    SetReal(result, std::log(Real(args, argc, 0)) / std::log(2.0));
+}
 
-void F_Log10(PW_BUILTIN_ARGS) { SetReal(result, std::log10(Real(args, argc, 0))); }
+void F_Log10(PW_BUILTIN_ARGS)
+{
+    SetReal(result, std::log10(Real(args, argc, 0)));
+}
 
 void F_Logn(PW_BUILTIN_ARGS)
 {
@@ -199,7 +237,10 @@ void F_Power(PW_BUILTIN_ARGS)
 
 // ---- Trigonometry ----
 
-void F_Sin(PW_BUILTIN_ARGS) { SetReal(result, Snap(std::sin(Real(args, argc, 0)))); }
+void F_Sin(PW_BUILTIN_ARGS)
+{
+    SetReal(result, Snap(std::sin(Real(args, argc, 0))));
+}
 
 void F_Cos(PW_BUILTIN_ARGS)
 {
@@ -207,7 +248,10 @@ void F_Cos(PW_BUILTIN_ARGS)
     SetReal(result, Snap(std::cos(x)));
 }
 
-void F_Tan(PW_BUILTIN_ARGS) { SetReal(result, Snap(std::tan(Real(args, argc, 0)))); }
+void F_Tan(PW_BUILTIN_ARGS)
+{
+    SetReal(result, Snap(std::tan(Real(args, argc, 0))));
+}
 
 void F_Arcsin(PW_BUILTIN_ARGS)
 {
@@ -221,7 +265,8 @@ void F_Arcsin(PW_BUILTIN_ARGS)
     SetReal(result, Snap(std::asin(x)));
 }
 
-namespace {
+namespace
+{
 
 // Arc cosine or arc sine of a double argument with the range rule; false after the report.
 bool ArcInRange(double* x, const char* message)
@@ -244,7 +289,10 @@ void F_Arccos(PW_BUILTIN_ARGS)
     SetReal(result, Snap(std::acos(x)));
 }
 
-void F_Arctan(PW_BUILTIN_ARGS) { SetReal(result, Snap(std::atan(Real(args, argc, 0)))); }
+void F_Arctan(PW_BUILTIN_ARGS)
+{
+    SetReal(result, Snap(std::atan(Real(args, argc, 0))));
+}
 
 void F_Arctan2(PW_BUILTIN_ARGS)
 {
@@ -253,11 +301,20 @@ void F_Arctan2(PW_BUILTIN_ARGS)
     SetReal(result, Snap(std::atan2(y, x)));
 }
 
-void F_Dsin(PW_BUILTIN_ARGS) { SetReal(result, Snap(std::sin(Real(args, argc, 0) * kPi / 180.0))); }
+void F_Dsin(PW_BUILTIN_ARGS)
+{
+    SetReal(result, Snap(std::sin(Real(args, argc, 0) * kPi / 180.0)));
+}
 
-void F_Dcos(PW_BUILTIN_ARGS) { SetReal(result, Snap(std::cos(Real(args, argc, 0) * kPi / 180.0))); }
+void F_Dcos(PW_BUILTIN_ARGS)
+{
+    SetReal(result, Snap(std::cos(Real(args, argc, 0) * kPi / 180.0)));
+}
 
-void F_Dtan(PW_BUILTIN_ARGS) { SetReal(result, Snap(std::tan(Real(args, argc, 0) * kPi / 180.0))); }
+void F_Dtan(PW_BUILTIN_ARGS)
+{
+    SetReal(result, Snap(std::tan(Real(args, argc, 0) * kPi / 180.0)));
+}
 
 void F_Darcsin(PW_BUILTIN_ARGS)
 {
@@ -273,7 +330,10 @@ void F_Darccos(PW_BUILTIN_ARGS)
     SetReal(result, Snap(std::acos(x) * 180.0 / kPi));
 }
 
-void F_Darctan(PW_BUILTIN_ARGS) { SetReal(result, Snap(std::atan(Real(args, argc, 0)) * 180.0 / kPi)); }
+void F_Darctan(PW_BUILTIN_ARGS)
+{
+    SetReal(result, Snap(std::atan(Real(args, argc, 0)) * 180.0 / kPi));
+}
 
 void F_Darctan2(PW_BUILTIN_ARGS)
 {
@@ -282,9 +342,15 @@ void F_Darctan2(PW_BUILTIN_ARGS)
     SetReal(result, Snap(std::atan2(y, x) * 180.0 / kPi));
 }
 
-void F_DegToRad(PW_BUILTIN_ARGS) { SetReal(result, degtorad_direct(Real(args, argc, 0))); }
+void F_DegToRad(PW_BUILTIN_ARGS)
+{
+    SetReal(result, degtorad_direct(Real(args, argc, 0)));
+}
 
-void F_RadToDeg(PW_BUILTIN_ARGS) { SetReal(result, Real(args, argc, 0) * 180.0 / kPi); }
+void F_RadToDeg(PW_BUILTIN_ARGS)
+{
+    SetReal(result, Real(args, argc, 0) * 180.0 / kPi);
+}
 
 void F_Lerp(PW_BUILTIN_ARGS)
 {
@@ -311,7 +377,10 @@ void F_AngleDifference(PW_BUILTIN_ARGS)
     SetReal(result, d);
 }
 
-void F_MathGetEpsilon(PW_BUILTIN_ARGS) { SetReal(result, g_MathEpsilon); }
+void F_MathGetEpsilon(PW_BUILTIN_ARGS)
+{
+    SetReal(result, g_MathEpsilon);
+}
 
 void F_MathSetEpsilon(PW_BUILTIN_ARGS)
 {
@@ -322,9 +391,15 @@ void F_MathSetEpsilon(PW_BUILTIN_ARGS)
 
 // ---- Aggregates ----
 
-void F_Max(PW_BUILTIN_ARGS) { Extreme(result, argc, args, true); }
+void F_Max(PW_BUILTIN_ARGS)
+{
+    Extreme(result, argc, args, true);
+}
 
-void F_Min(PW_BUILTIN_ARGS) { Extreme(result, argc, args, false); }
+void F_Min(PW_BUILTIN_ARGS)
+{
+    Extreme(result, argc, args, false);
+}
 
 void F_Mean(PW_BUILTIN_ARGS)
 {
@@ -334,7 +409,8 @@ void F_Mean(PW_BUILTIN_ARGS)
         return;
     }
     double sum = 0;
-    for (int i = 0; i < argc; ++i) sum += QoGetReal(args, i);
+    for (int i = 0; i < argc; ++i)
+        sum += QoGetReal(args, i);
     SetReal(result, sum / argc);
 }
 
@@ -346,7 +422,8 @@ void F_Median(PW_BUILTIN_ARGS)
         return;
     }
     std::vector<double> values(static_cast<size_t>(argc));
-    for (int i = 0; i < argc; ++i) values[static_cast<size_t>(i)] = QoGetReal(args, i);
+    for (int i = 0; i < argc; ++i)
+        values[static_cast<size_t>(i)] = QoGetReal(args, i);
     // A NaN sorts above every number (and NaNs equal to each other), so the order is a strict weak one.
     std::sort(values.begin(), values.end(),
               [](double a, double b) { return !std::isnan(a) && (std::isnan(b) || a < b); });
@@ -384,13 +461,19 @@ void F_PointDistance3D(PW_BUILTIN_ARGS)
 
 void F_PointDirection(PW_BUILTIN_ARGS)
 {
-    SetReal(result, PointDirection(Float(args, argc, 0), Float(args, argc, 1), Float(args, argc, 2),
-                                   Float(args, argc, 3)));
+    SetReal(result,
+            PointDirection(Float(args, argc, 0), Float(args, argc, 1), Float(args, argc, 2), Float(args, argc, 3)));
 }
 
-void F_LengthdirX(PW_BUILTIN_ARGS) { SetReal(result, LengthdirX(Float(args, argc, 0), Float(args, argc, 1))); }
+void F_LengthdirX(PW_BUILTIN_ARGS)
+{
+    SetReal(result, LengthdirX(Float(args, argc, 0), Float(args, argc, 1)));
+}
 
-void F_LengthdirY(PW_BUILTIN_ARGS) { SetReal(result, LengthdirY(Float(args, argc, 0), Float(args, argc, 1))); }
+void F_LengthdirY(PW_BUILTIN_ARGS)
+{
+    SetReal(result, LengthdirY(Float(args, argc, 0), Float(args, argc, 1)));
+}
 
 void F_DotProduct(PW_BUILTIN_ARGS)
 {
@@ -421,9 +504,15 @@ void F_DotProduct3DNormalised(PW_BUILTIN_ARGS)
 
 // ---- Random numbers ----
 
-void F_Random(PW_BUILTIN_ARGS) { SetReal(result, random_direct(Real(args, argc, 0))); }
+void F_Random(PW_BUILTIN_ARGS)
+{
+    SetReal(result, random_direct(Real(args, argc, 0)));
+}
 
-void F_RandomRange(PW_BUILTIN_ARGS) { SetReal(result, random_range_direct(Real(args, argc, 0), Real(args, argc, 1))); }
+void F_RandomRange(PW_BUILTIN_ARGS)
+{
+    SetReal(result, random_range_direct(Real(args, argc, 0), Real(args, argc, 1)));
+}
 
 void F_IRandom(PW_BUILTIN_ARGS)
 {
@@ -445,7 +534,10 @@ void F_RandomSetSeed(PW_BUILTIN_ARGS)
     SetReal(result, 0);
 }
 
-void F_RandomGetSeed(PW_BUILTIN_ARGS) { SetReal(result, static_cast<uint32_t>(g_RandomState.seed)); }
+void F_RandomGetSeed(PW_BUILTIN_ARGS)
+{
+    SetReal(result, static_cast<uint32_t>(g_RandomState.seed));
+}
 
 uint32_t Random_SeedFromClock(int64_t t)
 {
@@ -467,7 +559,10 @@ void F_Randomize(PW_BUILTIN_ARGS)
 
 // ---- Direct entries ----
 
-double abs_direct(double x) { return std::fabs(x); }
+double abs_direct(double x)
+{
+    return std::fabs(x);
+}
 
 double sign_direct(double x)
 {
@@ -476,9 +571,15 @@ double sign_direct(double x)
     return -1;
 }
 
-double degtorad_direct(double x) { return x * kPi / 180.0; }
+double degtorad_direct(double x)
+{
+    return x * kPi / 180.0;
+}
 
-double random_direct(double x) { return Random_Real(1.0) * x; }
+double random_direct(double x)
+{
+    return Random_Real(1.0) * x;
+}
 
 double random_range_direct(double a, double b)
 {
@@ -493,14 +594,32 @@ double irandom_direct(int64_t n)
     return static_cast<double>(Random_Int64(Real_TruncateToInt64(bound)));
 }
 
-double irandom_range_direct(int64_t a, int64_t b) { return static_cast<double>(IRandomRange(a, b)); }
+double irandom_range_direct(int64_t a, int64_t b)
+{
+    return static_cast<double>(IRandomRange(a, b));
+}
 
-float point_direction_direct(float x1, float y1, float x2, float y2) { return PointDirection(x1, y1, x2, y2); }
+float point_direction_direct(float x1, float y1, float x2, float y2)
+{
+    return PointDirection(x1, y1, x2, y2);
+}
 
-float lengthdir_x_direct(float length, float direction) { return LengthdirX(length, direction); }
+float lengthdir_x_direct(float length, float direction)
+{
+    return LengthdirX(length, direction);
+}
 
-float lengthdir_y_direct(float length, float direction) { return LengthdirY(length, direction); }
+float lengthdir_y_direct(float length, float direction)
+{
+    return LengthdirY(length, direction);
+}
 
-RValue* max_direct(RValue* result, int count, RValue** args) { return ExtremeDirect(result, count, args, true); }
+RValue* max_direct(RValue* result, int count, RValue** args)
+{
+    return ExtremeDirect(result, count, args, true);
+}
 
-RValue* min_direct(RValue* result, int count, RValue** args) { return ExtremeDirect(result, count, args, false); }
+RValue* min_direct(RValue* result, int count, RValue** args)
+{
+    return ExtremeDirect(result, count, args, false);
+}

@@ -14,7 +14,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-namespace {
+namespace
+{
 
 QoObjectBase* g_methodPrototype = nullptr;
 // One unbound method object per function index; kept alive by the collector container current when it was made.
@@ -88,8 +89,8 @@ CScriptRef* MakeScriptMethod(CScript* script, const ScriptMethodView& view, QoOb
 // The script and view for a function index, or false.
 bool ScriptForIndex(int32_t index, CScript** script, ScriptMethodView* view)
 {
-    *script = index >= FUNCTION_ID_SCRIPT_BASE ? Script_Get(index - FUNCTION_ID_SCRIPT_BASE)
-                                               : Script_FindByCodeIndex(index);
+    *script =
+        index >= FUNCTION_ID_SCRIPT_BASE ? Script_Get(index - FUNCTION_ID_SCRIPT_BASE) : Script_FindByCodeIndex(index);
     return *script && Script_GetMethodView(*script, view);
 }
 
@@ -179,8 +180,8 @@ int32_t Method_GetFunctionIndex(CScriptRef* method)
             CScript* script = Script_Get(i);
             ScriptMethodView view;
             if (!script || !Script_GetMethodView(script, &view)) continue;
-            bool same = view.hasCode ? script == method->m_script
-                                     : (method->m_compiled && view.compiled == method->m_compiled);
+            bool same =
+                view.hasCode ? script == method->m_script : (method->m_compiled && view.compiled == method->m_compiled);
             if (same) return FUNCTION_ID_SCRIPT_BASE + i;
         }
         return -1;
@@ -322,4 +323,3 @@ void F_WeakRefAnyAlive(PW_BUILTIN_ARGS)
     if (!allWeak) return;
     result.SetBool(alive);
 }
-

@@ -13,10 +13,17 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
-const char* Text(RValue* args, int argc, int n) { return QoGetString(Builtin_ArgArray(args, argc, n), n); }
-int32_t Int(RValue* args, int argc, int n) { return QoGetInt32(Builtin_ArgArray(args, argc, n), n); }
+const char* Text(RValue* args, int argc, int n)
+{
+    return QoGetString(Builtin_ArgArray(args, argc, n), n);
+}
+int32_t Int(RValue* args, int argc, int n)
+{
+    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
+}
 
 void SetReal(RValue& result, double value)
 {
@@ -32,8 +39,14 @@ void SetBool(RValue& result, bool value)
     result.SetBool(value);
 }
 
-void SetText(RValue& result, const std::string& text) { Builtin_SetStringBytes(result, text.data(), text.size()); }
-void SetText(RValue& result, const char* text) { Builtin_SetStringBytes(result, text, std::strlen(text)); }
+void SetText(RValue& result, const std::string& text)
+{
+    Builtin_SetStringBytes(result, text.data(), text.size());
+}
+void SetText(RValue& result, const char* text)
+{
+    Builtin_SetStringBytes(result, text, std::strlen(text));
+}
 
 std::string TextOfValue(const RValue& value)
 {
@@ -68,7 +81,10 @@ int64_t FindForward(const char* text, size_t textLength, const char* from, const
 }
 
 // 1-based character position of a byte offset.
-int32_t PositionOf(const char* text, int64_t offset) { return UTF8_LengthBytes(text, static_cast<size_t>(offset)) + 1; }
+int32_t PositionOf(const char* text, int64_t offset)
+{
+    return UTF8_LengthBytes(text, static_cast<size_t>(offset)) + 1;
+}
 
 // Last occurrence starting at or before the character at `last` (walking back character by character); 0 or the
 // 1-based position.
@@ -111,14 +127,14 @@ std::string Replace(const char* text, const char* sub, const char* replacement, 
         }
         // On to the next character whose first byte could start a match.
         p = UTF8_Next(p);
-        while (p < end && *p != sub[0]) p = UTF8_Next(p);
+        while (p < end && *p != sub[0])
+            p = UTF8_Next(p);
     }
     out.append(cut, end);
     return out;
 }
 
-template <typename Keep>
-void Filter(RValue& result, const char* text, Keep keep)
+template <typename Keep> void Filter(RValue& result, const char* text, Keep keep)
 {
     std::string out;
     out.reserve(std::strlen(text));
@@ -131,8 +147,7 @@ void Filter(RValue& result, const char* text, Keep keep)
     SetText(result, out);
 }
 
-template <typename Map>
-void MapCase(RValue& result, const char* text, Map map)
+template <typename Map> void MapCase(RValue& result, const char* text, Map map)
 {
     std::string out;
     out.reserve(std::strlen(text));
@@ -147,8 +162,14 @@ void MapCase(RValue& result, const char* text, Map map)
     SetText(result, out);
 }
 
-bool IsLetter(unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
-bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
+bool IsLetter(unsigned char b)
+{
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
+bool IsDigit(unsigned char b)
+{
+    return b >= '0' && b <= '9';
+}
 
 } // namespace
 
@@ -175,7 +196,8 @@ std::string String_FormatPlaceholders(const char* format, const RValue* values, 
             break;
         }
         if (!matched) p = UTF8_Next(p);
-        while (*p && *p != '{') p = UTF8_Next(p);
+        while (*p && *p != '{')
+            p = UTF8_Next(p);
     }
     out.append(cut, p);
     return out;
@@ -272,9 +294,15 @@ void F_Ord(PW_BUILTIN_ARGS)
     SetReal(result, *text ? UTF8_CharAt(text) : 0);
 }
 
-void F_StringLength(PW_BUILTIN_ARGS) { SetReal(result, UTF8_Length(Text(args, argc, 0))); }
+void F_StringLength(PW_BUILTIN_ARGS)
+{
+    SetReal(result, UTF8_Length(Text(args, argc, 0)));
+}
 
-void F_StringByteLength(PW_BUILTIN_ARGS) { SetReal(result, static_cast<double>(std::strlen(Text(args, argc, 0)))); }
+void F_StringByteLength(PW_BUILTIN_ARGS)
+{
+    SetReal(result, static_cast<double>(std::strlen(Text(args, argc, 0))));
+}
 
 void F_StringByteAt(PW_BUILTIN_ARGS)
 {
@@ -390,7 +418,8 @@ void F_StringRepeat(PW_BUILTIN_ARGS)
     }
     std::string out;
     out.reserve(length * static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) out.append(text, length);
+    for (int32_t i = 0; i < count; ++i)
+        out.append(text, length);
     SetText(result, out);
 }
 
@@ -495,7 +524,8 @@ void F_StringEndsWith(PW_BUILTIN_ARGS)
     const char* suffix = Text(args, argc, 1);
     size_t textLength = std::strlen(text);
     size_t suffixLength = std::strlen(suffix);
-    SetBool(result, suffixLength <= textLength && std::memcmp(text + textLength - suffixLength, suffix, suffixLength) == 0);
+    SetBool(result,
+            suffixLength <= textLength && std::memcmp(text + textLength - suffixLength, suffix, suffixLength) == 0);
 }
 
 // ---- Editing and case ----
@@ -510,13 +540,25 @@ void F_StringReplaceAll(PW_BUILTIN_ARGS)
     SetText(result, Replace(Text(args, argc, 0), Text(args, argc, 1), Text(args, argc, 2), true));
 }
 
-void F_StringLower(PW_BUILTIN_ARGS) { MapCase(result, Text(args, argc, 0), UTF8_ToLower); }
+void F_StringLower(PW_BUILTIN_ARGS)
+{
+    MapCase(result, Text(args, argc, 0), UTF8_ToLower);
+}
 
-void F_StringUpper(PW_BUILTIN_ARGS) { MapCase(result, Text(args, argc, 0), UTF8_ToUpper); }
+void F_StringUpper(PW_BUILTIN_ARGS)
+{
+    MapCase(result, Text(args, argc, 0), UTF8_ToUpper);
+}
 
-void F_StringLetters(PW_BUILTIN_ARGS) { Filter(result, Text(args, argc, 0), IsLetter); }
+void F_StringLetters(PW_BUILTIN_ARGS)
+{
+    Filter(result, Text(args, argc, 0), IsLetter);
+}
 
-void F_StringDigits(PW_BUILTIN_ARGS) { Filter(result, Text(args, argc, 0), IsDigit); }
+void F_StringDigits(PW_BUILTIN_ARGS)
+{
+    Filter(result, Text(args, argc, 0), IsDigit);
+}
 
 void F_StringLettersDigits(PW_BUILTIN_ARGS)
 {

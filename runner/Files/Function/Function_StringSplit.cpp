@@ -16,11 +16,18 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-const char* Text(RValue* args, int argc, int n) { return QoGetString(Builtin_ArgArray(args, argc, n), n); }
+const char* Text(RValue* args, int argc, int n)
+{
+    return QoGetString(Builtin_ArgArray(args, argc, n), n);
+}
 
-void SetText(RValue& result, const std::string& text) { Builtin_SetStringBytes(result, text.data(), text.size()); }
+void SetText(RValue& result, const std::string& text)
+{
+    Builtin_SetStringBytes(result, text.data(), text.size());
+}
 
 // Text of one array element (strings as they are, other kinds in their text form).
 std::string ElementText(const RValue& value)
@@ -83,7 +90,8 @@ void Trim(PW_BUILTIN_ARGS, int sides, const char* countMessage, const char* list
     if (argc == 1)
     {
         if (sides & kTrimStart)
-            while (start < end && UTF8_IsWhitespace(start)) start = UTF8_Next(start);
+            while (start < end && UTF8_IsWhitespace(start))
+                start = UTF8_Next(start);
         if (sides & kTrimEnd)
         {
             while (end > start)
@@ -192,7 +200,8 @@ ElementRange String_RangeOf(int64_t n, int64_t offset, int64_t length)
 
 void F_StringTrim(PW_BUILTIN_ARGS)
 {
-    Trim(result, self, other, argc, args, kTrimStart | kTrimEnd, "string_trim :: function expects either 1 or 2 arguments",
+    Trim(result, self, other, argc, args, kTrimStart | kTrimEnd,
+         "string_trim :: function expects either 1 or 2 arguments",
          "string_trim :: argument1 should be an array of strings");
 }
 
@@ -261,7 +270,8 @@ void F_StringSplitExt(PW_BUILTIN_ARGS)
     }
     std::vector<std::string> delimiters;
     if (list->pArray)
-        for (int32_t i = 0; i < list->pArray->m_length; ++i) delimiters.push_back(ElementText(list->pArray->m_Array[i]));
+        for (int32_t i = 0; i < list->pArray->m_length; ++i)
+            delimiters.push_back(ElementText(list->pArray->m_Array[i]));
     std::vector<std::string> pieces;
     const char* begin = text.c_str();
     const char* end = begin + text.size();
@@ -370,7 +380,8 @@ void F_StringForeach(PW_BUILTIN_ARGS)
     } releaseMethod{method};
 
     std::vector<uint32_t> starts;
-    for (const char* p = text.c_str(); *p; p = UTF8_Next(p)) starts.push_back(static_cast<uint32_t>(p - text.c_str()));
+    for (const char* p = text.c_str(); *p; p = UTF8_Next(p))
+        starts.push_back(static_cast<uint32_t>(p - text.c_str()));
     int64_t n = static_cast<int64_t>(starts.size());
     int64_t position = argc > 2 ? static_cast<int64_t>(QoGetReal(args, 2)) : 1;
     int64_t offset = position > 0 ? position - 1 : position;

@@ -14,7 +14,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 void SetReal(RValue& result, double value)
 {
@@ -24,7 +25,10 @@ void SetReal(RValue& result, double value)
     result.kind = KindWord(ValueKind::Real);
 }
 
-const RValue& First(RValue* args, int argc) { return *Builtin_ArgArray(args, argc, 0); }
+const RValue& First(RValue* args, int argc)
+{
+    return *Builtin_ArgArray(args, argc, 0);
+}
 
 // Kind tests compare the whole 32-bit kind word.
 void KindIs(RValue& result, RValue* args, int argc, ValueKind kind)
@@ -51,18 +55,51 @@ double QuietReal(const RValue& value)
 
 } // namespace
 
-void F_IsBool(PW_BUILTIN_ARGS) { KindIs(result, args, argc, ValueKind::Bool); }
-void F_IsReal(PW_BUILTIN_ARGS) { KindIs(result, args, argc, ValueKind::Real); }
-void F_IsString(PW_BUILTIN_ARGS) { KindIs(result, args, argc, ValueKind::String); }
-void F_IsArray(PW_BUILTIN_ARGS) { KindIs(result, args, argc, ValueKind::Array); }
-void F_IsUndefined(PW_BUILTIN_ARGS) { KindIs(result, args, argc, ValueKind::Undefined); }
-void F_IsInt32(PW_BUILTIN_ARGS) { KindIs(result, args, argc, ValueKind::Int32); }
-void F_IsInt64(PW_BUILTIN_ARGS) { KindIs(result, args, argc, ValueKind::Int64); }
-void F_IsPtr(PW_BUILTIN_ARGS) { KindIs(result, args, argc, ValueKind::Ptr); }
-void F_IsVec3(PW_BUILTIN_ARGS) { KindIs(result, args, argc, ValueKind::Vec3); }
-void F_IsVec4(PW_BUILTIN_ARGS) { KindIs(result, args, argc, ValueKind::Vec4); }
+void F_IsBool(PW_BUILTIN_ARGS)
+{
+    KindIs(result, args, argc, ValueKind::Bool);
+}
+void F_IsReal(PW_BUILTIN_ARGS)
+{
+    KindIs(result, args, argc, ValueKind::Real);
+}
+void F_IsString(PW_BUILTIN_ARGS)
+{
+    KindIs(result, args, argc, ValueKind::String);
+}
+void F_IsArray(PW_BUILTIN_ARGS)
+{
+    KindIs(result, args, argc, ValueKind::Array);
+}
+void F_IsUndefined(PW_BUILTIN_ARGS)
+{
+    KindIs(result, args, argc, ValueKind::Undefined);
+}
+void F_IsInt32(PW_BUILTIN_ARGS)
+{
+    KindIs(result, args, argc, ValueKind::Int32);
+}
+void F_IsInt64(PW_BUILTIN_ARGS)
+{
+    KindIs(result, args, argc, ValueKind::Int64);
+}
+void F_IsPtr(PW_BUILTIN_ARGS)
+{
+    KindIs(result, args, argc, ValueKind::Ptr);
+}
+void F_IsVec3(PW_BUILTIN_ARGS)
+{
+    KindIs(result, args, argc, ValueKind::Vec3);
+}
+void F_IsVec4(PW_BUILTIN_ARGS)
+{
+    KindIs(result, args, argc, ValueKind::Vec4);
+}
 
-void F_IsNumeric(PW_BUILTIN_ARGS) { SetReal(result, IsNumericKind(First(args, argc).Kind()) ? 1 : 0); }
+void F_IsNumeric(PW_BUILTIN_ARGS)
+{
+    SetReal(result, IsNumericKind(First(args, argc).Kind()) ? 1 : 0);
+}
 
 void F_IsMatrix(PW_BUILTIN_ARGS)
 {
@@ -118,7 +155,10 @@ void F_IsNan(PW_BUILTIN_ARGS)
     result.SetBool(nan);
 }
 
-void F_IsInfinity(PW_BUILTIN_ARGS) { SetReal(result, std::isinf(QuietReal(First(args, argc))) ? 1 : 0); }
+void F_IsInfinity(PW_BUILTIN_ARGS)
+{
+    SetReal(result, std::isinf(QuietReal(First(args, argc))) ? 1 : 0);
+}
 
 void F_QoAsm(PW_BUILTIN_ARGS) {}
 
@@ -204,7 +244,8 @@ void F_Ptr(PW_BUILTIN_ARGS)
 
 // ---- Registration ----
 
-namespace {
+namespace
+{
 
 struct MathFunction
 {
@@ -374,6 +415,7 @@ static_assert(sizeof kMathFunctions / sizeof kMathFunctions[0] == MATH_FUNCTION_
 
 void InitMathFunctions()
 {
-    for (const MathFunction& f : kMathFunctions) Builtin_Register(f.name, f.function, f.argumentCount, 1);
+    for (const MathFunction& f : kMathFunctions)
+        Builtin_Register(f.name, f.function, f.argumentCount, 1);
     Method_SetFunctionIndexMaker(Method_FromFunctionIndex);
 }
