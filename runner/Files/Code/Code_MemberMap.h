@@ -12,7 +12,10 @@ struct RValue;
 // Hash of an integer key: (1 - id * 0x61C8864F) mod 2^32 with the top bit cleared. It is one-to-one on the low
 // 31 bits of the id, so lookups of integer keys may compare hashes only. The single id whose hash is 0 (which
 // would read as an empty slot) is 1903481007, far beyond any variable id.
-inline uint32_t Hash_Int32(int32_t id) { return (1u - static_cast<uint32_t>(id) * 0x61C8864Fu) & 0x7fffffffu; }
+inline uint32_t Hash_Int32(int32_t id)
+{
+    return (1u - static_cast<uint32_t>(id) * 0x61C8864Fu) & 0x7fffffffu;
+}
 
 // Hash of an object address in the collector's pointer sets: ((p >> 6) * 7 + 1) with the top bit cleared. Distinct
 // addresses can share a hash, so pointer sets compare keys too; a hash of 0 (rare) is stored as 1.
@@ -26,25 +29,21 @@ inline uint32_t Hash_Pointer(const void* p)
 uint32_t Hash_NameKey(const char* text);
 
 // How a key kind hashes and compares. Integer keys: the hash alone decides (see Hash_Int32).
-template <class K>
-struct CHashKey;
+template <class K> struct CHashKey;
 
-template <>
-struct CHashKey<int>
+template <> struct CHashKey<int>
 {
     static uint32_t Hash(int key) { return Hash_Int32(key); }
     static bool SameKey(int, int) { return true; }
 };
 
-template <>
-struct CHashKey<const char*>
+template <> struct CHashKey<const char*>
 {
     static uint32_t Hash(const char* key) { return Hash_NameKey(key); }
     static bool SameKey(const char* a, const char* b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
 };
 
-template <>
-struct CHashKey<QoObjectBase*>
+template <> struct CHashKey<QoObjectBase*>
 {
     static uint32_t Hash(QoObjectBase* key) { return Hash_Pointer(key); }
     static bool SameKey(QoObjectBase* a, QoObjectBase* b) { return a == b; }
@@ -53,8 +52,7 @@ struct CHashKey<QoObjectBase*>
 // Capacity is a power of two; the table doubles before an insertion finds the count above 0.6 of the capacity.
 // Slots are {value, key, hash} with hash 0 marking an empty slot. The iteration order (slot order) is the member
 // order scripts see, so every operation here follows the engine's exact probing and displacement rules.
-template <class K, class V>
-struct CHashMap
+template <class K, class V> struct CHashMap
 {
     struct Element
     {
@@ -92,7 +90,8 @@ struct CHashMap
     // Empties every slot, keeping the capacity.
     void ClearAll()
     {
-        if (m_elements) std::memset(static_cast<void*>(m_elements), 0, sizeof(Element) * static_cast<size_t>(m_curSize));
+        if (m_elements)
+            std::memset(static_cast<void*>(m_elements), 0, sizeof(Element) * static_cast<size_t>(m_curSize));
         m_numUsed = 0;
     }
 
@@ -157,7 +156,7 @@ struct CHashMap
 
     void Grow() { Rebuild(m_curSize * 2); }
 
-private:
+  private:
     void InsertHashed(K key, V value, uint32_t h)
     {
         int32_t i = static_cast<int32_t>(h & static_cast<uint32_t>(m_curMask));

@@ -32,7 +32,8 @@ std::atomic<uint32_t> g_GCAcknowledged{0};
 std::atomic<int32_t> g_GCCollectionTime{0};
 GCThreadFreeList g_GCThreadFreeLists[26];
 
-namespace {
+namespace
+{
 
 constexpr const char* kFile = "Files/Code/GC_Collect";
 constexpr int32_t kClockCheckInterval = 32;
@@ -42,12 +43,12 @@ int32_t g_previousLiveCount = -1;
 bool g_lastSweepThreaded = false;
 GC_RootCallback g_rootCallback = nullptr;
 
-template <class T>
-void GrowArray(T*& items, int32_t& capacity, int32_t needed, int line)
+template <class T> void GrowArray(T*& items, int32_t& capacity, int32_t needed, int line)
 {
     if (needed <= capacity) return;
     int32_t grown = capacity ? capacity * 2 : 1;
-    while (grown < needed) grown *= 2;
+    while (grown < needed)
+        grown *= 2;
     items = static_cast<T*>(MemoryManager_ReAlloc(items, sizeof(T) * size_t(grown), kFile, line));
     capacity = grown;
 }
@@ -55,7 +56,8 @@ void GrowArray(T*& items, int32_t& capacity, int32_t needed, int line)
 int32_t PowerOfTwoAtLeast(int32_t n)
 {
     int32_t c = 1;
-    while (c < n) c <<= 1;
+    while (c < n)
+        c <<= 1;
     return c;
 }
 
@@ -102,7 +104,8 @@ int32_t ChooseNextGeneration(int32_t G)
 // so that no release reads an object that an earlier release of the same sweep has freed.
 void FreeQueueOnMainThread()
 {
-    for (int32_t i = 0; i < g_GCFreeQueue.count; ++i) GC_FreeQueued(g_GCFreeQueue.objects[i], false, &g_GCDeferred);
+    for (int32_t i = 0; i < g_GCFreeQueue.count; ++i)
+        GC_FreeQueued(g_GCFreeQueue.objects[i], false, &g_GCDeferred);
     GC_FlushDeferred();
     GC_DeleteDeferredArrays(&g_GCDeferred);
 }
@@ -185,7 +188,10 @@ bool GC_ReleaseIsMainThreadOnly(const RValue& value)
     }
 }
 
-void GC_SetEngineRootCallback(GC_RootCallback callback) { g_rootCallback = callback; }
+void GC_SetEngineRootCallback(GC_RootCallback callback)
+{
+    g_rootCallback = callback;
+}
 
 // ---- The step ----
 
@@ -205,7 +211,8 @@ void GC_Collect(int32_t generation)
     {
         int32_t G = generation >= 0 ? generation : g_GCScheduledGeneration;
         g_GCScheduledGeneration = G;
-        for (int32_t g = 0; g < G && g < GC_GENERATION_COUNT; ++g) ShrinkRememberedSet(g_GCGenerations[g]);
+        for (int32_t g = 0; g < G && g < GC_GENERATION_COUNT; ++g)
+            ShrinkRememberedSet(g_GCGenerations[g]);
     }
     GC_MarkAndSweep(g_GCScheduledGeneration, g_GCFrame, forced);
     if (g_GCMarking) return;
@@ -261,13 +268,14 @@ void GC_MarkAndSweep(int32_t G, int32_t frame, bool forced)
 
     gen.m_rootCount = 0;
     if (g_rootCallback) g_rootCallback(&gen);
-    for (int32_t i = 0; i < gen.m_rootCount; ++i) GC_PushGray(gen.m_roots[i], true);
+    for (int32_t i = 0; i < gen.m_rootCount; ++i)
+        GC_PushGray(gen.m_roots[i], true);
 
     int32_t minimumWork = 0;
     if (g_previousLiveCount >= 0)
     {
-        g_minWorkEstimate = 0.02f * 3.0f * static_cast<float>(std::max(n - g_previousLiveCount, 0)) +
-                            0.98f * g_minWorkEstimate;
+        g_minWorkEstimate =
+            0.02f * 3.0f * static_cast<float>(std::max(n - g_previousLiveCount, 0)) + 0.98f * g_minWorkEstimate;
         minimumWork = static_cast<int32_t>(g_minWorkEstimate);
     }
     g_previousLiveCount = n;
@@ -369,7 +377,8 @@ void GC_MarkAndSweep(int32_t G, int32_t frame, bool forced)
                 g_DebugConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_slot, slot);
             if (object->m_flags & OBJECT_FLAG_REMEMBERED)
             {
-                for (int32_t g = 0; g <= G; ++g) g_GCGenerations[g].RemoveRemembered(object);
+                for (int32_t g = 0; g <= G; ++g)
+                    g_GCGenerations[g].RemoveRemembered(object);
                 object->m_flags &= ~OBJECT_FLAG_REMEMBERED;
             }
             object->PreFree();
@@ -413,8 +422,8 @@ void GC_MarkAndSweep(int32_t G, int32_t frame, bool forced)
             if (g_GCGenerations[h].m_lastCollectionFrame > gen.m_lastCollectionFrame)
             {
                 gen.m_baselineMarked = g_GCMarkedCount;
-                gen.m_growthRatio = g_GCMarkedCount < 1 ? 4096.0f
-                                                        : static_cast<float>(gen.m_freed) / float(g_GCMarkedCount);
+                gen.m_growthRatio =
+                    g_GCMarkedCount < 1 ? 4096.0f : static_cast<float>(gen.m_freed) / float(g_GCMarkedCount);
             }
         }
     }
@@ -523,7 +532,8 @@ void GC_FinishForShutdown()
     if (g_pGlobalObject) GC_ForgetObject(g_pGlobalObject);
     g_pGlobalObject = nullptr;
     g_GCCurrentContainer = nullptr;
-    for (GCGeneration& g : g_GCGenerations) g.m_rootCount = 0;
+    for (GCGeneration& g : g_GCGenerations)
+        g.m_rootCount = 0;
 }
 
 void GC_ResetGenerations()
@@ -533,7 +543,8 @@ void GC_ResetGenerations()
     GC_FlushDeferred();
     g_GCScheduledGeneration = 0;
     g_GCFrame = 0;
-    for (GCGeneration& g : g_GCGenerations) g.Reset();
+    for (GCGeneration& g : g_GCGenerations)
+        g.Reset();
 }
 
 void GC_GetStats(GCStats* stats)
@@ -546,7 +557,8 @@ void GC_GetStats(GCStats* stats)
     stats->gcFrame = g_GCFrame;
     stats->generationCollected = g_GCLastCollectedGeneration;
     stats->numGenerations = GC_GENERATION_COUNT;
-    for (int32_t& c : stats->numObjectsInGeneration) c = 0;
+    for (int32_t& c : stats->numObjectsInGeneration)
+        c = 0;
     const ObjectSlotTable& table = g_ObjectSlotTable;
     for (int32_t i = 0; i < table.m_capacity; ++i)
     {

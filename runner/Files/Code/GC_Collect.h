@@ -15,8 +15,8 @@ struct GCGeneration;
 struct GCDeferredList
 {
     MemberValueDeferredList members{nullptr, nullptr}; // member records to recycle
-    RValue** values = nullptr;                          // values whose reference the main thread must drop
-    uint8_t* valueIsMember = nullptr;                   // 1: the record is a member record (recycle it afterwards)
+    RValue** values = nullptr;                         // values whose reference the main thread must drop
+    uint8_t* valueIsMember = nullptr;                  // 1: the record is a member record (recycle it afterwards)
     int32_t valueCount = 0;
     int32_t valueCapacity = 0;
     RefDynamicArrayOfRValue** arrays = nullptr; // arrays to delete once their queued elements are released
@@ -40,16 +40,16 @@ extern GCDeferredList g_GCDeferred;
 bool GC_ReleaseIsMainThreadOnly(const RValue& value);
 
 // Settings and counters (main thread).
-extern bool g_GCCollectionEnabled;     // gc_enable; the headless mode turns it off
-extern bool g_GCCollectionRequested;   // gc_collect: the next step is a full collection
+extern bool g_GCCollectionEnabled;      // gc_enable; the headless mode turns it off
+extern bool g_GCCollectionRequested;    // gc_collect: the next step is a full collection
 extern int32_t g_GCScheduledGeneration; // G of the next cycle
 extern int32_t g_GCLastCollectedGeneration;
-extern int32_t g_GCFrame;              // finished collection cycles
-extern int64_t g_GCTimeBudget;         // microseconds of marking per step (gc_target_frame_time)
-extern bool g_GCFinished;              // the last step finished its work
-extern bool g_GCThreadedFreeing;       // debug_event "MultithreadGCOn" / "MultithreadGCOff"
-extern bool g_GCHeadless;              // headless mode: GC_CollectAll does nothing
-extern bool g_GCArrayRefCounting;      // game option: deferred array releases drop a reference count
+extern int32_t g_GCFrame;         // finished collection cycles
+extern int64_t g_GCTimeBudget;    // microseconds of marking per step (gc_target_frame_time)
+extern bool g_GCFinished;         // the last step finished its work
+extern bool g_GCThreadedFreeing;  // debug_event "MultithreadGCOn" / "MultithreadGCOff"
+extern bool g_GCHeadless;         // headless mode: GC_CollectAll does nothing
+extern bool g_GCArrayRefCounting; // game option: deferred array releases drop a reference count
 
 // The free queue the last sweep filled for the collector thread, and the hand-over counters.
 struct GCFreeQueue

@@ -25,10 +25,10 @@ uint32_t g_GCMarkBitmapWords = 0;
 bool g_GCBarrierFullPath = false;
 GC_WriteBarrierObserver g_GCBarrierObserver = nullptr;
 
-namespace {
+namespace
+{
 
 constexpr const char* kFile = "Files/Code/GC_Generations";
-
 
 void EnsureRememberedSet(GCGeneration& g)
 {
@@ -38,7 +38,8 @@ void EnsureRememberedSet(GCGeneration& g)
 // The child is a candidate for the gray list during a marking: inside the range, unmarked, collected.
 bool ChildNeedsMarking(QoObjectBase* child)
 {
-    return GC_InMarkRange(child->m_slot) && child->m_markStamp != g_GCCycle && child->m_generation <= g_GCMarkGeneration;
+    return GC_InMarkRange(child->m_slot) && child->m_markStamp != g_GCCycle &&
+           child->m_generation <= g_GCMarkGeneration;
 }
 
 } // namespace
@@ -88,9 +89,15 @@ void GCGeneration::PushRoot(QoObjectBase* object, bool forced)
     m_roots[m_rootCount++] = object;
 }
 
-int32_t GC_GetNewObjectGeneration() { return g_GCLoadingGameData ? 4 : 0; }
+int32_t GC_GetNewObjectGeneration()
+{
+    return g_GCLoadingGameData ? 4 : 0;
+}
 
-void GC_UpdateBarrierPath() { g_GCBarrierFullPath = g_GCMarking != 0 || g_GCBarrierObserver != nullptr; }
+void GC_UpdateBarrierPath()
+{
+    g_GCBarrierFullPath = g_GCMarking != 0 || g_GCBarrierObserver != nullptr;
+}
 
 void GC_SetMarking(int32_t marking)
 {
@@ -121,8 +128,7 @@ void GC_WriteBarrierFull(QoObjectBase* owner, QoObjectBase* child)
     if (g_GCBarrierObserver) g_GCBarrierObserver(owner, child);
     if (!g_GCEnabled) return;
     bool pushed = false;
-    if (g_GCMarking && ChildNeedsMarking(child) &&
-        (owner->m_markStamp == g_GCCycle || !GC_InMarkRange(owner->m_slot)))
+    if (g_GCMarking && ChildNeedsMarking(child) && (owner->m_markStamp == g_GCCycle || !GC_InMarkRange(owner->m_slot)))
     {
         GC_PushGray(child, false);
         pushed = true;
@@ -132,14 +138,16 @@ void GC_WriteBarrierFull(QoObjectBase* owner, QoObjectBase* child)
     if (c >= o) return;
     g_GCGenerations[c].Remember(child);
     if (g_GCMarking && !pushed && ChildNeedsMarking(child)) GC_PushGray(child, false);
-    for (int32_t g = c + 1; g < o; ++g) g_GCGenerations[g].Remember(owner);
+    for (int32_t g = c + 1; g < o; ++g)
+        g_GCGenerations[g].Remember(owner);
 }
 
 void GC_ForgetObject(QoObjectBase* object)
 {
     if (!object) return;
     int32_t top = object->m_generation < GC_GENERATION_COUNT ? object->m_generation : GC_GENERATION_COUNT - 1;
-    for (int32_t g = 0; g <= top; ++g) g_GCGenerations[g].RemoveRemembered(object);
+    for (int32_t g = 0; g <= top; ++g)
+        g_GCGenerations[g].RemoveRemembered(object);
     object->m_flags &= ~OBJECT_FLAG_REMEMBERED;
 }
 
@@ -200,11 +208,10 @@ void GC_SizeMarkBitmap(bool clear)
     uint32_t words = (static_cast<uint32_t>(g_ObjectSlotTable.m_capacity) + 31u) / 32u;
     if (words > g_GCMarkBitmapWords)
     {
-        g_GCMarkBitmap = static_cast<uint32_t*>(
-            MemoryManager_ReAlloc(g_GCMarkBitmap, sizeof(uint32_t) * words, kFile, 400));
+        g_GCMarkBitmap =
+            static_cast<uint32_t*>(MemoryManager_ReAlloc(g_GCMarkBitmap, sizeof(uint32_t) * words, kFile, 400));
         std::memset(g_GCMarkBitmap + g_GCMarkBitmapWords, 0, sizeof(uint32_t) * (words - g_GCMarkBitmapWords));
         g_GCMarkBitmapWords = words;
     }
     if (clear && g_GCMarkBitmap) std::memset(g_GCMarkBitmap, 0, sizeof(uint32_t) * g_GCMarkBitmapWords);
 }
-

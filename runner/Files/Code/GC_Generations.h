@@ -121,6 +121,9 @@ inline bool GC_IsMarked(int32_t slot)
            (g_GCMarkBitmap[slot >> 5] >> (slot & 31)) & 1u;
 }
 // The slot lies inside the range of the marking in progress.
-inline bool GC_InMarkRange(int32_t slot) { return slot >= g_GCRangeStart && slot < g_GCRangeEnd; }
+inline bool GC_InMarkRange(int32_t slot)
+{
+    return slot >= g_GCRangeStart && slot < g_GCRangeEnd;
+}
 // Restores the generations and the marking state to their start values (tests, a new game).
 void GC_ResetState();

@@ -9,7 +9,8 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 
 constexpr const char* kFile = "Files/Code/GC_Hooks";
 
@@ -44,11 +45,20 @@ int GC_PopCurrentOwners(int n)
     return g_owners.count;
 }
 
-void GC_PopCurrentOwner() { GC_PopCurrentOwners(1); }
+void GC_PopCurrentOwner()
+{
+    GC_PopCurrentOwners(1);
+}
 
-QoObjectBase* GC_GetCurrentOwner() { return g_owners.count ? g_owners.items[g_owners.count - 1] : nullptr; }
+QoObjectBase* GC_GetCurrentOwner()
+{
+    return g_owners.count ? g_owners.items[g_owners.count - 1] : nullptr;
+}
 
-int GC_CurrentOwnerDepth() { return g_owners.count; }
+int GC_CurrentOwnerDepth()
+{
+    return g_owners.count;
+}
 
 // ---- Registration (the value layer's entry points) ----
 
@@ -66,9 +76,15 @@ void GC_UnregisterObject(QoObjectBase* object)
     Object_ReleaseSlot(object);
 }
 
-size_t GC_RegisteredObjectCount() { return static_cast<size_t>(g_ObjectSlotTable.m_liveCount); }
+size_t GC_RegisteredObjectCount()
+{
+    return static_cast<size_t>(g_ObjectSlotTable.m_liveCount);
+}
 
-bool GC_IsTearingDown() { return g_tearingDown.load(std::memory_order_relaxed); }
+bool GC_IsTearingDown()
+{
+    return g_tearingDown.load(std::memory_order_relaxed);
+}
 
 void GC_ReleaseAllObjects()
 {

@@ -11,7 +11,8 @@
 #include <mutex>
 #include <thread>
 
-namespace {
+namespace
+{
 
 constexpr int64_t kMaxWakeInterval = 40000;
 
@@ -28,7 +29,8 @@ void ProcessBatch()
 {
     GC_DeleteDeferredArrays(&g_GCDeferred);
     int32_t size = g_GCBatchSize.load(std::memory_order_relaxed);
-    for (int32_t i = 0; i < size; ++i) GC_FreeQueued(g_GCFreeQueue.objects[i], false, &g_GCDeferred);
+    for (int32_t i = 0; i < size; ++i)
+        GC_FreeQueued(g_GCFreeQueue.objects[i], false, &g_GCDeferred);
     g_GCAcknowledged.fetch_add(1, std::memory_order_release);
 }
 
@@ -100,7 +102,10 @@ void GC_StartThread()
     }
 }
 
-bool GC_ThreadRunning() { return g_thread && g_thread->IsRunning(); }
+bool GC_ThreadRunning()
+{
+    return g_thread && g_thread->IsRunning();
+}
 
 void GC_WakeThread()
 {

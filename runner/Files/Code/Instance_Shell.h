@@ -14,7 +14,7 @@ inline constexpr uint32_t INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK = 0x100000;
 // "[[Instance]]" object, which every instance keeps alive.
 class CInstance : public QoObjectBase
 {
-public:
+  public:
     // Base construction with the game's instance-variable count (at least 2), registration, kind 1, the shared
     // prototype; then position, id, scales, alpha, blend and the object binding (through the instance hooks).
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool create);
@@ -25,8 +25,11 @@ public:
     // Leaves the runner's lists and destroys the physics body (instance hooks), then the base PreFree.
     void PreFree() override;
 
-    bool IsLive() const { return !(m_instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED |
-                                                      INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK)); }
+    bool IsLive() const
+    {
+        return !(m_instanceFlags &
+                 (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED | INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK));
+    }
 
     uint32_t m_instanceFlags = 0;
     int32_t m_id = 0;

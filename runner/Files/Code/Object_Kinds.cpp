@@ -1,4 +1,5 @@
-// Engine object kinds: weak references, containers, property and accessor objects, plain structs, engine-backed classes.
+// Engine object kinds: weak references, containers, property and accessor objects, plain structs, engine-backed
+// classes.
 #include "Code/Object_Kinds.h"
 
 #include "Code/Code_Array.h"
@@ -17,7 +18,8 @@ NewBuiltinFunctionFn g_pfnNewBuiltinFunction = nullptr;
 QoObjectBase* g_pObjectPrototype = nullptr;
 QoObjectBase* g_pInstancePrototype = nullptr;
 
-namespace {
+namespace
+{
 
 // "{ name : value, ... }" over the members in map order (unset members left out).
 void DefaultStructToText(RValue& result, QoObjectBase* self, QoObjectBase*, int, RValue*)
@@ -80,7 +82,8 @@ int32_t ShrunkCapacity(int32_t count, int32_t minimum)
     int32_t c = static_cast<int32_t>(static_cast<float>(count) * 1.6666666f);
     if (c < minimum) c = minimum;
     int32_t capacity = 1;
-    while (capacity < c) capacity <<= 1;
+    while (capacity < c)
+        capacity <<= 1;
     return capacity;
 }
 
@@ -132,7 +135,10 @@ GCObjectContainer::GCObjectContainer() : QoObjectBase(g_GameInstanceVariableCoun
     m_kind = ObjectKind::Container;
 }
 
-GCObjectContainer::~GCObjectContainer() { m_set.FreeElements(); }
+GCObjectContainer::~GCObjectContainer()
+{
+    m_set.FreeElements();
+}
 
 bool GCObjectContainer::Mark(uint32_t* bitmap, uint32_t bits)
 {

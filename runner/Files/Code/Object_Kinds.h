@@ -13,7 +13,7 @@ struct RValue;
 // clears them when it is pre-freed. Scripts read the target through the property member "ref".
 class CWeakRef : public QoObjectBase
 {
-public:
+  public:
     CWeakRef();
     // Leaves the target's weak-reference array (the last entry takes its place), then the base PreFree.
     void PreFree() override;
@@ -26,7 +26,7 @@ public:
 // A keep-alive set of objects (object kind 7): everything in it is marked with it.
 class GCObjectContainer : public QoObjectBase
 {
-public:
+  public:
     GCObjectContainer();
     ~GCObjectContainer() override;
     bool Mark(uint32_t* bitmap, uint32_t bits) override;
@@ -82,7 +82,6 @@ QoObjectBase* Struct_New();
 QoObjectBase* Struct_CreateProperty(QoObjectBase* owner, CompiledScriptFunction getter, CompiledScriptFunction setter);
 // An accessor object (kind 2): members 0 and 1 hold the getter and setter method objects as accessor values.
 QoObjectBase* Accessor_Create(QoObjectBase* getter, QoObjectBase* setter);
-
 
 // Drops the pointers to shared objects (the objects themselves belong to the collector).
 void Object_ForgetSharedObjects();

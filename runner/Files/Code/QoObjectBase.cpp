@@ -20,7 +20,8 @@ bool g_RunnerGameStarted = false;
 bool g_DisposeOnFree = true;
 ObjectSlotTable g_ObjectSlotTable;
 
-namespace {
+namespace
+{
 
 constexpr const char* kFile = "Files/Code/QoObjectBase";
 int32_t g_disposeId = -2; // -2: not looked up yet
@@ -38,7 +39,8 @@ void ReleaseFixedVariables(QoObjectBase* object)
 {
     if (object->m_yyvars)
     {
-        for (int32_t i = 0; i < object->m_fixedCapacity; ++i) ReleaseValueInPlace(&object->m_yyvars[i]);
+        for (int32_t i = 0; i < object->m_fixedCapacity; ++i)
+            ReleaseValueInPlace(&object->m_yyvars[i]);
         MemoryManager_Free(object->m_yyvars);
         object->m_yyvars = nullptr;
     }
@@ -185,7 +187,8 @@ bool QoObjectBase::HasMember(const char* name)
 
 // ---- Setters by name ----
 
-namespace {
+namespace
+{
 
 // The member record for a setter, its old value released; null when the object takes no members.
 RValue* SetterTarget(QoObjectBase* object, const char* name)
@@ -328,13 +331,16 @@ bool QoObjectBase::Mark(uint32_t* bitmap, uint32_t bits)
             if (e[i].hash) GC_MarkValue(e[i].value, this);
     }
     if (m_yyvars)
-        for (int32_t i = 0; i < m_fixedCapacity; ++i) GC_MarkValue(&m_yyvars[i], this);
-    for (uint32_t i = 0; i < m_weakRefCount; ++i) GC_PushGray(m_weakRefs[i], false);
+        for (int32_t i = 0; i < m_fixedCapacity; ++i)
+            GC_MarkValue(&m_yyvars[i], this);
+    for (uint32_t i = 0; i < m_weakRefCount; ++i)
+        GC_PushGray(m_weakRefs[i], false);
     // An array's elements are its children.
     if (m_kind == ObjectKind::Array)
     {
         auto* array = static_cast<RefDynamicArrayOfRValue*>(this);
-        for (int32_t i = 0; i < array->m_length; ++i) GC_MarkValue(&array->m_Array[i], this);
+        for (int32_t i = 0; i < array->m_length; ++i)
+            GC_MarkValue(&array->m_Array[i], this);
     }
     return true;
 }
@@ -349,7 +355,8 @@ bool QoObjectBase::MarkOnly(uint32_t* bitmap, uint32_t bits)
 
 void QoObjectBase::MarkChildren(uint32_t* bitmap, uint32_t bits)
 {
-    auto markIfObject = [&](const RValue* v) {
+    auto markIfObject = [&](const RValue* v)
+    {
         if ((v->Is(ValueKind::Object) || v->Is(ValueKind::Accessor)) && v->pObj) v->pObj->MarkOnly(bitmap, bits);
     };
     if (m_prototype) m_prototype->MarkOnly(bitmap, bits);
@@ -357,7 +364,8 @@ void QoObjectBase::MarkChildren(uint32_t* bitmap, uint32_t bits)
         for (int32_t i = 0; i < m_yyvarsMap->m_curSize; ++i)
             if (m_yyvarsMap->m_elements[i].hash) markIfObject(m_yyvarsMap->m_elements[i].value);
     if (m_yyvars)
-        for (int32_t i = 0; i < m_fixedCapacity; ++i) markIfObject(&m_yyvars[i]);
+        for (int32_t i = 0; i < m_fixedCapacity; ++i)
+            markIfObject(&m_yyvars[i]);
 }
 
 // ---- Release ----
@@ -459,7 +467,10 @@ int32_t Object_DisposeVariableId()
     return g_disposeId;
 }
 
-void Object_ResetCachedIds() { g_disposeId = -2; }
+void Object_ResetCachedIds()
+{
+    g_disposeId = -2;
+}
 
 // ---- Allocation and recycling ----
 
@@ -478,7 +489,8 @@ QoObjectBase* QoObjectBase::Alloc(int32_t fixedCount, uint32_t defaultMemberKind
         object->m_prevFree = nullptr;
         object->m_prototype = nullptr;
         if (object->m_yyvars && defaultMemberKind != KindWord(ValueKind::Undefined))
-            for (int32_t i = 0; i < object->m_fixedCapacity; ++i) object->m_yyvars[i].kind = defaultMemberKind;
+            for (int32_t i = 0; i < object->m_fixedCapacity; ++i)
+                object->m_yyvars[i].kind = defaultMemberKind;
     }
     else
     {
@@ -576,10 +588,11 @@ void Object_ReleaseSlot(QoObjectBase* object)
 void ObjectSlotTable::Init(int32_t capacity)
 {
     m_capacity = capacity;
-    m_entries = static_cast<QoObjectBase**>(
-        MemoryManager_Alloc(sizeof(QoObjectBase*) * size_t(capacity), kFile, 700, true));
+    m_entries =
+        static_cast<QoObjectBase**>(MemoryManager_Alloc(sizeof(QoObjectBase*) * size_t(capacity), kFile, 700, true));
     m_freeStack = static_cast<int32_t*>(MemoryManager_Alloc(sizeof(int32_t) * size_t(capacity), kFile, 701, true));
-    for (int32_t i = 0; i < capacity; ++i) m_freeStack[i] = capacity - 1 - i;
+    for (int32_t i = 0; i < capacity; ++i)
+        m_freeStack[i] = capacity - 1 - i;
     m_freeCount = capacity;
     m_liveCount = 0;
     m_lowestFreeHint = 0;
@@ -611,8 +624,10 @@ int32_t ObjectSlotTable::AllocSlot(QoObjectBase* object)
         m_entries = static_cast<QoObjectBase**>(
             MemoryManager_ReAlloc(m_entries, sizeof(QoObjectBase*) * size_t(grown), kFile, 760));
         std::memset(static_cast<void*>(m_entries + old), 0, sizeof(QoObjectBase*) * size_t(grown - old));
-        m_freeStack = static_cast<int32_t*>(MemoryManager_ReAlloc(m_freeStack, sizeof(int32_t) * size_t(grown), kFile, 762));
-        for (int32_t i = grown - 1; i >= old; --i) m_freeStack[m_freeCount++] = i;
+        m_freeStack =
+            static_cast<int32_t*>(MemoryManager_ReAlloc(m_freeStack, sizeof(int32_t) * size_t(grown), kFile, 762));
+        for (int32_t i = grown - 1; i >= old; --i)
+            m_freeStack[m_freeCount++] = i;
         m_capacity = grown;
     }
     int32_t index = -1;

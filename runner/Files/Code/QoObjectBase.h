@@ -45,7 +45,7 @@ inline constexpr uint32_t MEMBER_KIND_UNSET = 0xFFFFFF;
 // The root of script-visible objects: the optional fixed variable array and the two member lookups.
 class CInstanceBase
 {
-public:
+  public:
     CInstanceBase() = default;
     CInstanceBase(const CInstanceBase&) = delete;
     CInstanceBase& operator=(const CInstanceBase&) = delete;
@@ -61,7 +61,7 @@ public:
 // thread; the collector thread only runs FreeDeferred and deleting destructors of objects already unlinked.
 class QoObjectBase : public CInstanceBase
 {
-public:
+  public:
     explicit QoObjectBase(int32_t fixedCount = 0, uint32_t defaultMemberKind = MEMBER_KIND_UNSET);
     // Releases every member and fixed variable (records go back to the pool), frees the map and the weak array.
     ~QoObjectBase() override;
@@ -160,7 +160,7 @@ public:
     ObjectKind m_kind = ObjectKind::Struct;
     uint32_t m_defaultMemberKind = MEMBER_KIND_UNSET;
 
-private:
+  private:
     RValue* NewMemberRecord();
     MemberMap* EnsureMap();
 };
@@ -175,7 +175,10 @@ struct BuiltinClassProperty
 };
 
 // Plain structs, accessors and property objects are recycled; every other kind is deleted when freed.
-inline bool Object_IsRecycledKind(int32_t kind) { return kind == 0 || kind == 2 || kind == 4; }
+inline bool Object_IsRecycledKind(int32_t kind)
+{
+    return kind == 0 || kind == 2 || kind == 4;
+}
 
 // Heads of the per-kind free lists of the main thread (linked through m_nextFree / m_prevFree).
 extern QoObjectBase* g_ObjectFreeLists[OBJECT_KIND_COUNT];

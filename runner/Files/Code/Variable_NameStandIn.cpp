@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 CHashMap<const char*, int>* g_nameMap = nullptr;
 char** g_names = nullptr;
@@ -41,8 +42,8 @@ int32_t Variable_FindOrAddMember(QoObjectBase* object, const char* name)
     if (g_nameCount == g_nameCapacity)
     {
         g_nameCapacity += 8;
-        g_names = static_cast<char**>(MemoryManager_ReAlloc(g_names, sizeof(char*) * size_t(g_nameCapacity),
-                                                            "Files/Code/Code_Variable", 76));
+        g_names = static_cast<char**>(
+            MemoryManager_ReAlloc(g_names, sizeof(char*) * size_t(g_nameCapacity), "Files/Code/Code_Variable", 76));
     }
     id = VARIABLE_ID_BASE + g_nameCount;
     g_names[g_nameCount++] = CopyName(name);
@@ -68,7 +69,8 @@ void Variable_ResetNames()
         delete g_nameMap;
         g_nameMap = nullptr;
     }
-    for (int32_t i = 0; i < g_nameCount; ++i) MemoryManager_Free(g_names[i]);
+    for (int32_t i = 0; i < g_nameCount; ++i)
+        MemoryManager_Free(g_names[i]);
     MemoryManager_Free(g_names);
     g_names = nullptr;
     g_nameCount = g_nameCapacity = 0;
