@@ -33,6 +33,8 @@ void WriteObjects(DataFileBuilder& out, const std::vector<std::optional<ObjectDe
 void WriteActionList(ChunkBuilder& chunk, int32_t codeIndex);
 void WriteTags(DataFileBuilder& out, const TagsDesc& tags);
 void WriteBackgrounds(DataFileBuilder& out, const std::vector<std::optional<BackgroundDesc>>& backgrounds);
+void WritePaths(DataFileBuilder& out, const std::vector<std::optional<PathDesc>>& paths);
+void WriteRooms(DataFileBuilder& out, const std::vector<std::optional<RoomDesc>>& rooms);
 
 // A counted table of entry offsets for the slots of a table: one new label per filled slot, invalid for empty ones.
 template <class T>

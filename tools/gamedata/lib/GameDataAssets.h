@@ -245,4 +245,140 @@ struct BackgroundDesc
     std::vector<int32_t> tileFrames{}; // the table from byte 64 on
 };
 
+// "PATH" entry: straight (0) or smooth (1), open or closed, with the smooth curve's precision.
+struct PathPointDesc
+{
+    float x = 0;
+    float y = 0;
+    float speed = 100;
+};
+struct PathDesc
+{
+    std::string name{};
+    int32_t kind = 0;
+    bool closed = true;
+    int32_t precision = 4;
+    std::vector<PathPointDesc> points{};
+};
+
+// Legacy parts of a "ROOM" entry. Defaults are those of an unused slot.
+struct RoomBackgroundDesc
+{
+    bool visible = false;
+    bool foreground = false;
+    int32_t index = -1;
+    int32_t x = 0, y = 0;
+    bool htiled = true, vtiled = true;
+    int32_t hspeed = 0, vspeed = 0;
+    bool stretch = false;
+};
+struct RoomViewDesc
+{
+    bool visible = false;
+    int32_t xview = 0, yview = 0, wview = 640, hview = 480;
+    int32_t xport = 0, yport = 0, wport = 640, hport = 480;
+    int32_t hborder = 32, vborder = 32;
+    int32_t hspeed = -1, vspeed = -1;
+    int32_t followObject = -1;
+};
+// A placed instance (48 bytes). colour: low 24 bits blend, top byte alpha x 255.
+struct RoomInstanceDesc
+{
+    int32_t x = 0, y = 0;
+    int32_t objectIndex = 0;
+    int32_t id = 100001;
+    int32_t creationCode = -1;
+    float xscale = 1, yscale = 1;
+    float imageSpeed = 1;
+    int32_t imageIndex = 0;
+    uint32_t colour = 0xFFFFFFFF;
+    float angle = 0;
+    int32_t preCreateCode = -1;
+};
+// A legacy tile (48 bytes), as room tile lists and asset layers carry it.
+struct RoomTileDesc
+{
+    int32_t x = 0, y = 0;
+    int32_t background = -1;
+    int32_t sourceX = 0, sourceY = 0, width = 0, height = 0;
+    int32_t depth = 0;
+    int32_t id = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+};
+
+// Layer parts of a "ROOM" entry (entry format version 2 on).
+struct LayerPropertyDesc
+{
+    uint32_t kind = 0; // 0 real, 1 colour, 2 sampler
+    std::string name{};
+    std::string value{};
+};
+struct LayerBackgroundDesc
+{
+    bool visible = true;
+    bool foreground = false;
+    int32_t sprite = -1;
+    bool htiled = false, vtiled = false, stretch = false;
+    uint32_t colour = 0xFFFFFFFF;
+    float imageIndex = 0, imageSpeed = 1;
+    int32_t speedType = 0;
+};
+// A sprite record of an asset layer; a sequence record has the same layout (index: the sequence, speed: its speed
+// scale, imageIndex: its head position).
+struct LayerAssetDesc
+{
+    std::string name{};
+    int32_t index = -1;
+    int32_t x = 0, y = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+    float speed = 1;
+    int32_t speedType = 0;
+    float imageIndex = 0;
+    float rotation = 0;
+};
+struct LayerDesc
+{
+    std::optional<std::string> name{};
+    int32_t id = 0;
+    uint32_t type = 2; // 1 background, 2 instances, 3 assets, 4 tiles, 6 effect
+    int32_t depth = 0;
+    float x = 0, y = 0, hspeed = 0, vspeed = 0;
+    bool visible = true;
+    bool effectEnabled = true;
+    std::optional<std::string> effectType{};
+    std::vector<LayerPropertyDesc> properties{};
+    LayerBackgroundDesc background{};                   // type 1
+    std::vector<int32_t> instanceIds{};                 // type 2
+    std::vector<RoomTileDesc> tiles{};                  // type 3
+    std::vector<LayerAssetDesc> sprites{}, sequences{}; // type 3
+    int32_t tileset = -1, tilesWide = 0, tilesHigh = 0; // type 4
+    std::vector<uint32_t> cells{};                      // type 4, tilesWide x tilesHigh words
+};
+
+// "ROOM" entry. Bytes 56-87 (physics) are read from format 6 on, the layer list from entry format version 2 on and
+// the sequence list (written empty) from 3 on; the entry always has all 96 bytes.
+struct RoomDesc
+{
+    std::string name{};
+    std::string caption{};
+    int32_t width = 640, height = 480, speed = 30;
+    bool persistent = false;
+    uint32_t colour = 0;
+    bool showColour = true;
+    int32_t creationCode = -1;
+    bool viewsEnabled = false;
+    bool clearViewBackground = false;
+    bool clearDisplayBuffer = true;
+    int16_t formatVersion = 2;
+    bool physics = false;
+    float gravityX = 0, gravityY = 10, pixelsToMetres = 0.1f;
+    std::vector<RoomBackgroundDesc> backgrounds{};
+    std::vector<RoomViewDesc> views{};
+    std::vector<RoomInstanceDesc> instances{};
+    std::vector<RoomTileDesc> tiles{};
+    std::vector<LayerDesc> layers{};
+};
+
 } // namespace gamedata

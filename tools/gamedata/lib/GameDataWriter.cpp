@@ -39,6 +39,18 @@ int32_t GameDataWriter::AddBackground(BackgroundDesc background)
     return int32_t(backgrounds.size() - 1);
 }
 
+int32_t GameDataWriter::AddPath(PathDesc path)
+{
+    paths.push_back(std::move(path));
+    return int32_t(paths.size() - 1);
+}
+
+int32_t GameDataWriter::AddRoom(RoomDesc room)
+{
+    rooms.push_back(std::move(room));
+    return int32_t(rooms.size() - 1);
+}
+
 int32_t GameDataWriter::FindObject(const std::string& name) const
 {
     for (size_t i = 0; i < objects.size(); ++i)
@@ -67,6 +79,8 @@ std::vector<uint8_t> GameDataWriter::Build()
     if (gameEnd) WriteCodeIndexList(m_out, MakeTag("GMEN"), *gameEnd);
     if (!objects.empty()) WriteObjects(m_out, objects, m_version);
     if (tags) WriteTags(m_out, *tags);
+    if (!paths.empty()) WritePaths(m_out, paths);
+    if (!rooms.empty()) WriteRooms(m_out, rooms);
     CodeLayout codeLayout;
     if (!code.empty()) codeLayout = WriteCode(m_out, code, m_version);
     if (variables) WriteVariables(m_out, *variables, codeLayout, m_version);

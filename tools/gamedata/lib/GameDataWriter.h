@@ -35,12 +35,16 @@ class GameDataWriter
     std::vector<std::optional<ObjectDesc>> objects;
     std::optional<TagsDesc> tags;
     std::vector<std::optional<BackgroundDesc>> backgrounds;
+    std::vector<std::optional<PathDesc>> paths;
+    std::vector<std::optional<RoomDesc>> rooms;
 
     // Appends and returns the new index.
     int32_t AddObject(ObjectDesc object);
     int32_t AddScript(std::string name, int32_t codeIndex);
     int32_t AddCode(std::string name);
     int32_t AddBackground(BackgroundDesc background);
+    int32_t AddPath(PathDesc path);
+    int32_t AddRoom(RoomDesc room);
     // Index of the first object (or code entry) with this name, or -1.
     int32_t FindObject(const std::string& name) const;
     int32_t FindCode(const std::string& name) const;
