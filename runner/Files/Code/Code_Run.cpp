@@ -158,6 +158,11 @@ int32_t Code_RoomInstanceCodeCount()
     return g_roomCodeCount;
 }
 
+int32_t Code_RoomInstanceCodeCapacity()
+{
+    return g_roomCodeCapacity;
+}
+
 void Code_FreeRoomInstanceCodes()
 {
     for (int32_t i = 0; i < g_roomCodeCount; ++i)

@@ -33,6 +33,7 @@ int32_t Code_AddRoomInstanceCode(int32_t codeIndex, int32_t kind);
 // Entry i, or null when i is outside the table.
 CCode* Code_GetRoomInstanceCode(int32_t i);
 int32_t Code_RoomInstanceCodeCount();
+int32_t Code_RoomInstanceCodeCapacity();
 // Empties the table (a new game; tests).
 void Code_FreeRoomInstanceCodes();
 // Number of code entries of the game (the capacity of the first growth).

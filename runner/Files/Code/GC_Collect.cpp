@@ -513,6 +513,12 @@ void GC_DeleteDeferredArrays(GCDeferredList* deferred)
     deferred->arrayCount = 0;
 }
 
+void GC_RequestCollect()
+{
+    g_GCCollectionRequested = true;
+    g_GCScheduledGeneration = 3;
+}
+
 void GC_CollectAll()
 {
     if (!g_GCEnabled || g_GCHeadless) return;

@@ -78,6 +78,8 @@ extern GCThreadFreeList g_GCThreadFreeLists[26];
 
 // One collection step; -1 means the scheduled generation. Once per game step; 4 when the game ends.
 void GC_Collect(int32_t generation);
+// What gc_collect asks: the next step is a full collection of generation 3.
+void GC_RequestCollect();
 // A complete collection of all five generations, with the released references handed back before it returns.
 void GC_CollectAll();
 // The core of a step: incremental marking within the time budget, then dispose pass, sweep, promotion.
