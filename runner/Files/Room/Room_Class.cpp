@@ -57,8 +57,9 @@ bool GameData_ContainsPointer(const void* p)
 
 CRoom::CRoom()
 {
-    InitMaps();
     Clear();
+    // Clear lets go of the maps' storage; a new room starts with it.
+    InitMaps();
 }
 
 CRoom::~CRoom()
