@@ -91,6 +91,8 @@ void GC_ReleaseAllObjects()
     GC_WaitForBatch();
     GC_FlushDeferred();
     GC_DeleteDeferredArrays(&g_GCDeferred);
+    // The remembered sets and the gray list are emptied while their objects still exist.
+    GC_ResetState();
     g_tearingDown.store(true, std::memory_order_relaxed);
     ObjectSlotTable& table = g_ObjectSlotTable;
     for (int32_t i = 0; i < table.m_capacity; ++i)
@@ -114,7 +116,6 @@ void GC_ReleaseAllObjects()
     }
     table.Destroy();
     table.Init();
-    GC_ResetState();
     Object_ForgetSharedObjects();
     Object_ResetCachedIds();
     g_pGlobalObject = nullptr;
