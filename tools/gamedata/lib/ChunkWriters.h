@@ -33,6 +33,7 @@ void WriteObjects(DataFileBuilder& out, const std::vector<std::optional<ObjectDe
 void WriteActionList(ChunkBuilder& chunk, int32_t codeIndex);
 void WriteTags(DataFileBuilder& out, const TagsDesc& tags);
 void WriteBackgrounds(DataFileBuilder& out, const std::vector<std::optional<BackgroundDesc>>& backgrounds);
+void WriteTimelines(DataFileBuilder& out, const std::vector<std::optional<TimelineDesc>>& timelines);
 void WritePaths(DataFileBuilder& out, const std::vector<std::optional<PathDesc>>& paths);
 void WriteRooms(DataFileBuilder& out, const std::vector<std::optional<RoomDesc>>& rooms);
 

@@ -381,4 +381,16 @@ struct RoomDesc
     std::vector<LayerDesc> layers{};
 };
 
+// "TMLN" entry: moments in the order given, each a step time and the code index of the moment's event.
+struct TimelineMomentDesc
+{
+    int32_t time = 0;
+    int32_t codeIndex = -1;
+};
+struct TimelineDesc
+{
+    std::string name{};
+    std::vector<TimelineMomentDesc> moments{};
+};
+
 } // namespace gamedata

@@ -79,6 +79,7 @@ std::vector<uint8_t> GameDataWriter::Build()
     if (gameEnd) WriteCodeIndexList(m_out, MakeTag("GMEN"), *gameEnd);
     if (!objects.empty()) WriteObjects(m_out, objects, m_version);
     if (tags) WriteTags(m_out, *tags);
+    if (!timelines.empty()) WriteTimelines(m_out, timelines);
     if (!paths.empty()) WritePaths(m_out, paths);
     if (!rooms.empty()) WriteRooms(m_out, rooms);
     CodeLayout codeLayout;

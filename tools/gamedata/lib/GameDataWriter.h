@@ -35,6 +35,7 @@ class GameDataWriter
     std::vector<std::optional<ObjectDesc>> objects;
     std::optional<TagsDesc> tags;
     std::vector<std::optional<BackgroundDesc>> backgrounds;
+    std::vector<std::optional<TimelineDesc>> timelines;
     std::vector<std::optional<PathDesc>> paths;
     std::vector<std::optional<RoomDesc>> rooms;
 

@@ -1,0 +1,175 @@
+// Error reports of the runner: the full error text, the error dialog, the report, and the fatal and out-of-memory paths.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Host
+{
+class CrashText;
+}
+
+// Context kinds of the running code besides the event types 0 to 14.
+inline constexpr int32_t EVENT_TYPE_TIMELINE = 100000;   // a timeline moment: number is the moment's time step
+inline constexpr int32_t ERROR_CONTEXT_SHADER = -1;      // a shader compilation
+inline constexpr int32_t ERROR_CONTEXT_ROOM_CODE = -2;   // a room's creation code
+
+// The event being run. The event dispatch, the timeline phase and the interpreter set it (RunEventScope); the error
+// report and the built-in variables event_type, event_number and event_object read it.
+struct RunEventContext
+{
+    int32_t type = 0;        // event type, EVENT_TYPE_TIMELINE, or an ERROR_CONTEXT_* kind
+    int32_t number = 0;      // event subtype, or the moment's time step
+    int32_t object = -1;     // object index, or timeline index
+    int32_t action = 0;      // action index; the report shows it + 1
+    int32_t room = -1;       // the room whose creation code runs
+    const char* shaderName = nullptr;
+    bool fragmentShader = false;
+};
+extern RunEventContext g_CurrentEvent;
+
+// Sets type, number and object for its lifetime and puts the whole context back afterwards, also when a script
+// exception passes through.
+class RunEventScope
+{
+  public:
+    RunEventScope(int32_t type, int32_t number, int32_t object);
+    ~RunEventScope() { g_CurrentEvent = m_saved; }
+    RunEventScope(const RunEventScope&) = delete;
+    RunEventScope& operator=(const RunEventScope&) = delete;
+
+  private:
+    RunEventContext m_saved;
+};
+
+// Where interpreted code stands when an error is reported.
+struct ErrorCodeLocation
+{
+    const char* name = nullptr;       // the running code context's name
+    int32_t line = 0;                 // from its debug line table
+    const char* sourceLine = nullptr; // the text of that line
+    bool hasLineTable = false;
+};
+
+// One entry of the compiled call stack (the ScriptFrame chain), innermost first.
+struct ScriptStackEntry
+{
+    const char* name;
+    int32_t line; // negative: no line
+};
+
+// What the exception thrower receives (Error_Show, once the game's variables are loaded).
+struct ErrorException
+{
+    const char* message;
+    const char* longMessage;
+    const char* script; // innermost function, else the interpreted code's name, else "unknown"
+    int32_t line;
+    const std::vector<std::string>* stack; // "name (line n)" or "name", innermost first
+};
+
+// What the error report needs of later subsystems; every member may be null (then: none, or "<undefined>").
+struct ErrorHooks
+{
+    // True while interpreted code runs; fills its location (the interpreter installs it).
+    bool (*codeLocation)(ErrorCodeLocation& out) = nullptr;
+    // Copies up to max entries of the compiled call stack, innermost first, and returns the count. It also runs inside
+    // the crash handler, so it may only read memory: no allocation, no locks.
+    int (*scriptStack)(ScriptStackEntry* out, int max) = nullptr;
+    // Throws the script exception; installed once the game's variable names are loaded. If it returns, the error is
+    // reported as before loading.
+    void (*throwException)(const ErrorException& e) = nullptr;
+    // The remote debugger takes the error as its break reason and waits until it resumes the game; true when a
+    // debugger is connected and did so.
+    bool (*debuggerBreak)(const char* text) = nullptr;
+    const char* (*objectName)(int32_t index) = nullptr;
+    const char* (*roomName)(int32_t index) = nullptr;
+    const char* (*eventName)(int32_t type, int32_t subtype) = nullptr;
+    // Ends the stopped interpreter run state after a suppressed fatal error (code position to its end, depth 0).
+    void (*stopInterpreter)(struct VMExec* exec) = nullptr;
+};
+extern ErrorHooks g_ErrorHooks;
+
+// The error state of the runner.
+struct ErrorState
+{
+    bool abort = false;            // an error is ending the game: no further error is shown
+    bool occurred = false;         // some error was reported
+    bool showDialog = true;        // "-noerrors" clears it; resetting the game options sets it again
+    bool abortOnAllErrors = false; // game option: every error ends the game
+    bool headless = false;         // "-headless": never a dialog
+    bool unhandledReported = false; // the unhandled-exception report has run: no "ERROR!!!" line after it
+};
+extern ErrorState g_ErrorState;
+
+// The last reported error text ("" when none); the script exception built-ins read it.
+const std::string& Error_LastText();
+
+// The error form record: the text the dialog shows and whether it offers "Ignore".
+struct ErrorForm
+{
+    std::string text;
+    bool ignoreAllowed = false;
+};
+extern ErrorForm g_ErrorForm;
+
+// What Error_BuildText found besides the text.
+struct ErrorTextParts
+{
+    std::string codeName;           // innermost function, else interpreted code, else empty
+    int32_t line = 0;               // line of the interpreted code, else 0
+    std::vector<std::string> stack; // the call stack lines for the exception
+};
+
+// The full error text of a message in the current context: the head by context kind, then the code location.
+std::string Error_BuildText(const char* message, ErrorTextParts* parts);
+
+// Builds the full error text and throws it as a script exception (once the variables are loaded and unless noThrow),
+// else reports it (Error_ShowText). Error_Report arrives here with abort set.
+void Error_Show(const char* message, bool abort, bool noThrow);
+// Reports a complete text: the dialog (unless headless or "-noerrors"; the text always reaches standard error), the
+// input cleared, the last error text, the "ERROR!!! :: " line on the error console, and, with abort, the end of the
+// game (room change -400 and a quit request). Dropped while an earlier error is ending the game.
+void Error_ShowText(const char* text, bool abort);
+// The error dialog; true when the user chose "Abort". Sleeps and pumps the window messages first.
+bool Error_ShowDialog(const char* text, bool ignoreAllowed);
+// The dialog's text: a rule of 43 underscores, then the text with tabs as 7 spaces and every line break as "\r\n".
+std::string Error_DialogText(const char* text);
+
+// Makes Error_Report go through Error_Show and the memory manager's out-of-memory handler through
+// Error_OutOfMemory; resets the error state.
+void Runner_InstallErrorReporting();
+
+// The memory manager's out-of-memory handler. It allocates nothing: the message goes to the error console and
+// standard error from fixed buffers, and a fatal one ends the process with exit status 1.
+void Error_OutOfMemory(const char* message, bool fatal);
+
+// Fatal interpreter error: sets the error flag; while errors are suppressed it stops the run state and returns;
+// otherwise it shows the error (a script exception once the game is loaded) and, when that returns, ends the process
+// with exit status 1.
+void Error_Fatal(struct VMExec* exec, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Ends the process with the exit code after flushing standard output and error. Static destructors and other
+// threads are not waited for: a fatal path must not depend on them.
+[[noreturn]] void Error_EndProcess(int code);
+
+// Crash reports ("minidumps"): written only with "-minidump", "-fullminidump" or "-headless", into the
+// "-minidumpdir" folder or else the save area, as "<new uuid>.dmp".
+struct CrashReportOptions
+{
+    bool minidump = false;
+    bool fullMinidump = false;
+    bool headless = false;
+    std::string minidumpDir; // "-minidumpdir"; empty: not given
+    std::string saveArea;    // the save-area folder
+};
+bool Run_CrashReportsWanted(const CrashReportOptions& options);
+// The folder, always ending in "/": a trailing "\" or "/" given with it counts the same as none.
+std::string Run_CrashReportFolder(const CrashReportOptions& options);
+// Installs the crash handler with the script call stack writer when reports are wanted (true and nothing done
+// otherwise). False with the reason when the handler cannot be installed.
+bool Run_InstallCrashReports(const CrashReportOptions& options, std::string& error);
+// The script call stack for the crash report: one line per frame, innermost first, "name (line n)" or the name alone,
+// then "Failing function is" and the innermost name. Async-signal-safe: it reads the stack hook's entries only.
+void Run_WriteScriptStack(Host::CrashText& out);

@@ -1,0 +1,487 @@
+// The game window: creation over the host display, the procedure that turns host events into input and window state.
+#include "Run/Run_Window.h"
+
+#include "Host/Events/Keys.h"
+#include "IO/IO_Hooks.h"
+#include "Platform/Console.h"
+#include "Platform/Timing.h"
+
+#include <memory>
+#include <vector>
+
+WindowSetup g_WindowSetup;
+WindowState g_WindowState;
+PointerRecord g_PointerTable[POINTER_TABLE_SIZE];
+WindowHooks g_WindowHooks;
+RunState g_RunState;
+
+namespace
+{
+
+std::unique_ptr<Host::Video> g_ownedVideo;
+std::unique_ptr<Host::EventPump> g_ownedPump;
+Host::Video* g_video = nullptr;
+Host::EventPump* g_pump = nullptr;
+std::unique_ptr<Host::Window> g_window;
+
+int ModifierBits(uint8_t hostModifiers)
+{
+    int bits = 0;
+    if (hostModifiers & Host::kModShift) bits |= IO_MOD_SHIFT;
+    if (hostModifiers & Host::kModAlt) bits |= IO_MOD_ALT;
+    if (hostModifiers & Host::kModControl) bits |= IO_MOD_CONTROL;
+    return bits;
+}
+
+void ApplyCursor()
+{
+    if (!g_window) return;
+    bool show = (g_WindowSetup.flags & WINDOW_FLAG_SHOW_CURSOR) && g_WindowSetup.showCursorOption;
+    if (show) g_window->SetCursor(g_WindowState.cursor);
+    g_window->SetCursorVisible(show);
+}
+
+void ScheduleResize(int width, int height)
+{
+    g_WindowState.resizePending = true;
+    g_WindowState.pendingWidth = width;
+    g_WindowState.pendingHeight = height;
+    g_WindowState.resizeCountdown = WINDOW_RESIZE_DELAY;
+}
+
+void OnClose()
+{
+    g_ErrorConsole->Output("###game_end###254\n");
+    Window_PostQuit();
+}
+
+void OnFocus(bool gained)
+{
+    // Activation of the application: the keys and mouse buttons held so far belong to whatever had the focus.
+    g_IOHooks.clearKeys();
+    g_IOHooks.clearMouseButtons(0);
+    g_WindowState.focus = gained;
+    bool fullscreen = g_window && g_window->IsFullscreen();
+    if (gained)
+    {
+        if (fullscreen) g_window->Restore();
+        if (g_WindowHooks.graphicsWantsFullscreen && g_WindowHooks.graphicsWantsFullscreen() &&
+            !(g_WindowHooks.graphicsIsFullscreen && g_WindowHooks.graphicsIsFullscreen()))
+        {
+            g_MainConsole->Output("Trying to reset display as we're not in fullscreen\n");
+            if (g_WindowHooks.scheduleDisplayReset) g_WindowHooks.scheduleDisplayReset(WINDOW_RESIZE_DELAY);
+        }
+    }
+    else
+    {
+        if (g_WindowHooks.platformDeactivate) g_WindowHooks.platformDeactivate();
+        if (fullscreen) g_window->Minimise();
+    }
+}
+
+void OnResized(int width, int height)
+{
+    if (g_WindowState.sizing) return;
+    if (g_window && g_window->IsFullscreen()) return;
+    // A desktop sends sizes while the user drags and no end-of-sizing notice, so every size restarts the countdown:
+    // the graphics back end resizes once, to the last size.
+    if (width <= 0 || height <= 0)
+        ScheduleResize(-1, -1);
+    else
+        ScheduleResize(width, height);
+}
+
+void OnMouseButton(const Host::MouseEvent& m, bool down)
+{
+    if (m.button < 1 || m.button > 5) return;
+    if (down)
+    {
+        if (g_WindowState.captureCount++ == 0 && g_window) g_window->SetMouseCapture(true);
+        g_IOHooks.mouseDown(m.button, m.x, m.y);
+    }
+    else
+    {
+        if (g_WindowState.captureCount > 0 && --g_WindowState.captureCount == 0 && g_window)
+            g_window->SetMouseCapture(false);
+        g_IOHooks.mouseUp(m.button, m.x, m.y);
+    }
+}
+
+void ToggleFullscreen()
+{
+    if (g_WindowHooks.toggleFullscreen)
+        g_WindowHooks.toggleFullscreen();
+    else if (g_window)
+        g_window->SetFullscreen(!g_window->IsFullscreen());
+}
+
+void OnKey(const Host::KeyEvent& k, bool down)
+{
+    int modifiers = ModifierBits(k.modifiers);
+    if (down)
+    {
+        // Alt+F4 is the desktop's close, not a key for the game.
+        if (k.key == Host::Keys::VK_F1 + 3 && (modifiers & IO_MOD_ALT))
+        {
+            OnClose();
+            return;
+        }
+        if (k.key == Host::Keys::VK_RETURN && (modifiers & IO_MOD_ALT) && !k.repeat &&
+            g_WindowSetup.allowFullscreenSwitch)
+            ToggleFullscreen();
+        if (k.key) g_IOHooks.keyDown(k.key, modifiers, k.repeat);
+        // The sided code follows the unsided one, so keyboard checks of the left and right keys see them.
+        if (k.sidedKey) g_IOHooks.keyDown(k.sidedKey, modifiers, k.repeat);
+    }
+    else
+    {
+        if (k.key) g_IOHooks.keyUp(k.key, modifiers);
+        if (k.sidedKey) g_IOHooks.keyUp(k.sidedKey, modifiers);
+    }
+}
+
+// Typed text arrives as UTF-8; the keyboard string takes it one code point at a time.
+void OnText(const char* utf8)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    const unsigned char* end = p + sizeof(Host::TextEvent::utf8);
+    while (p < end && *p)
+    {
+        uint32_t c = *p++;
+        int more = 0;
+        if (c >= 0xF0)
+        {
+            c &= 0x07;
+            more = 3;
+        }
+        else if (c >= 0xE0)
+        {
+            c &= 0x0F;
+            more = 2;
+        }
+        else if (c >= 0xC0)
+        {
+            c &= 0x1F;
+            more = 1;
+        }
+        else if (c >= 0x80)
+            continue; // a stray continuation byte
+        bool ok = true;
+        for (int i = 0; i < more; ++i)
+        {
+            if (p >= end || (*p & 0xC0) != 0x80)
+            {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (*p++ & 0x3F);
+        }
+        if (ok) g_IOHooks.character(c);
+    }
+}
+
+int FindPointer(int32_t id)
+{
+    for (int i = 0; i < POINTER_TABLE_SIZE; ++i)
+        if ((g_PointerTable[i].state & 0x80000000u) && g_PointerTable[i].id == id) return i;
+    return -1;
+}
+
+void OnPointer(const Host::Event& e)
+{
+    const Host::PointerEvent& p = e.pointer;
+    int32_t id = static_cast<int32_t>(p.id);
+    int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    int slot = -1;
+    if (e.kind == Host::EventKind::PointerDown)
+    {
+        for (int i = 0; i < POINTER_TABLE_SIZE && slot < 0; ++i)
+            if (!(g_PointerTable[i].state & 0x80000000u)) slot = i;
+        if (slot < 0) return;
+        g_PointerTable[slot] = PointerRecord{POINTER_STATE_DOWN, x, y, 0, id};
+    }
+    else
+    {
+        slot = FindPointer(id);
+        if (slot < 0) return;
+        g_PointerTable[slot].x = x;
+        g_PointerTable[slot].y = y;
+        if (e.kind == Host::EventKind::PointerMove)
+            g_PointerTable[slot].state = POINTER_STATE_MOVED;
+        else
+        {
+            g_PointerTable[slot].id = 0;
+            g_PointerTable[slot].state = 0;
+        }
+    }
+    if (slot < IO_MOUSE_DEVICES) g_IOHooks.mouseDevice(slot, x, y, e.kind != Host::EventKind::PointerUp);
+}
+
+} // namespace
+
+int Window_FrameHeight(uint32_t flags)
+{
+    return (flags & WINDOW_FLAG_BORDERLESS) ? 0 : WINDOW_FRAME_HEIGHT;
+}
+
+WindowSize Window_FitToScreen(int width, int height, uint32_t flags, int screenWidth, int screenHeight)
+{
+    bool keepAspect = flags & WINDOW_FLAG_KEEP_ASPECT;
+    if (screenWidth > 0 && screenWidth < width)
+    {
+        if (keepAspect) height = static_cast<int>(static_cast<int64_t>(height) * screenWidth / width);
+        width = screenWidth;
+    }
+    int room = screenHeight - Window_FrameHeight(flags);
+    if (screenHeight > 0 && room > 0 && room < height)
+    {
+        if (keepAspect) width = static_cast<int>(static_cast<int64_t>(width) * room / height);
+        height = room;
+    }
+    return WindowSize{width, height};
+}
+
+bool Window_OpenDisplay(bool headless, std::string& error)
+{
+    Window_CloseDisplay();
+    std::vector<Host::BackendFailure> failures;
+    static constexpr std::string_view kNullOnly[] = {"null"};
+    std::span<const std::string_view> order = headless ? std::span<const std::string_view>(kNullOnly)
+                                                       : Host::DefaultVideoOrder();
+    g_ownedVideo = Host::OpenVideo(order, failures);
+    if (!g_ownedVideo)
+    {
+        error = failures.empty() ? "no display system" : failures.back().name + ": " + failures.back().reason;
+        return false;
+    }
+    g_ownedPump = Host::OpenEventPump(*g_ownedVideo);
+    g_video = g_ownedVideo.get();
+    g_pump = g_ownedPump.get();
+    g_pfnProcessMessages = &Window_ProcessMessages;
+    return true;
+}
+
+void Window_UseDisplay(Host::Video* video, Host::EventPump* pump)
+{
+    Window_CloseDisplay();
+    g_video = video;
+    g_pump = pump;
+    g_pfnProcessMessages = &Window_ProcessMessages;
+}
+
+void Window_CloseDisplay()
+{
+    g_window.reset();
+    g_pump = nullptr;
+    g_video = nullptr;
+    g_ownedPump.reset();
+    g_ownedVideo.reset();
+    if (g_pfnProcessMessages == &Window_ProcessMessages) g_pfnProcessMessages = nullptr;
+    g_WindowState = WindowState();
+    for (PointerRecord& r : g_PointerTable)
+        r = PointerRecord{};
+}
+
+Host::Video* Window_Video()
+{
+    return g_video;
+}
+
+Host::EventPump* Window_Pump()
+{
+    return g_pump;
+}
+
+Host::Window* Window_Get()
+{
+    return g_window.get();
+}
+
+bool Window_Create(int width, int height)
+{
+    const uint32_t flags = g_WindowSetup.flags;
+    g_IOHooks.gamepadPrepare();
+    g_WindowState.headerWidth = width;
+    g_WindowState.headerHeight = height;
+    if (g_WindowSetup.headless)
+    {
+        g_IOHooks.gamepadFinishSetup();
+        return true;
+    }
+    if (!g_video)
+    {
+        g_ErrorConsole->Output("Failed to create mainwindow\n");
+        return false;
+    }
+
+    Host::Rect screen = g_video->Display(0).bounds;
+    WindowSize size = Window_FitToScreen(width, height, flags, screen.width, screen.height);
+
+    Host::WindowDesc desc;
+    desc.width = size.width;
+    desc.height = size.height;
+    desc.borderless = flags & WINDOW_FLAG_BORDERLESS;
+    desc.resizable = !desc.borderless && (flags & WINDOW_FLAG_RESIZABLE);
+    desc.fullscreen = flags & WINDOW_FLAG_FULLSCREEN;
+    desc.gpuContext = g_WindowSetup.gpuContext;
+    g_DebugConsole->Output("AdjustWindowRectEx\n");
+    g_DebugConsole->Output("RegisterClassEx\n");
+    g_DebugConsole->Output("CreateWindowEx\n");
+
+    std::string error;
+    g_window = g_video->OpenWindow(desc, error);
+    if (!g_window)
+    {
+        g_ErrorConsole->Output("Failed to create mainwindow\n");
+        return false;
+    }
+    g_WindowState.gone = false;
+    g_WindowState.clientWidth = size.width;
+    g_WindowState.clientHeight = size.height;
+    Host::FrameBorders b = g_window->Borders();
+    g_WindowState.outerWidth = size.width + b.left + b.right;
+    g_WindowState.outerHeight = size.height + b.top + b.bottom;
+    g_WindowState.focus = g_window->HasFocus();
+
+    g_window->SetTitle(g_WindowSetup.displayName.empty() ? "Made with Plinthwork" : g_WindowSetup.displayName);
+    g_WindowState.cursor = Host::SystemCursor::Arrow;
+    ApplyCursor();
+    g_IOHooks.gamepadFinishSetup();
+    return true;
+}
+
+void Window_BringToFront()
+{
+    if (!g_window) return;
+    g_window->Show();
+    g_window->Raise();
+}
+
+void Window_Destroy()
+{
+    if (!g_window) return;
+    g_window.reset();
+    g_WindowState.gone = true;
+    Window_PostQuit();
+}
+
+void Window_Proc(const Host::Event& e)
+{
+    using K = Host::EventKind;
+    switch (e.kind)
+    {
+    case K::CloseRequested: OnClose(); break;
+    case K::Quit: Window_PostQuit(); break;
+    case K::FocusGained: OnFocus(true); break;
+    case K::FocusLost: OnFocus(false); break;
+    case K::Resized: OnResized(e.size.width, e.size.height); break;
+    case K::MouseEntered: ApplyCursor(); break;
+    case K::MouseMove:
+        g_WindowState.mouseX = e.mouse.x;
+        g_WindowState.mouseY = e.mouse.y;
+        g_IOHooks.mouseMove(e.mouse.x, e.mouse.y);
+        break;
+    case K::MouseDown: OnMouseButton(e.mouse, true); break;
+    case K::MouseUp: OnMouseButton(e.mouse, false); break;
+    case K::MouseWheel:
+        if (e.wheel.dy > 0)
+            g_IOHooks.wheelUp(e.wheel.x, e.wheel.y);
+        else if (e.wheel.dy < 0)
+            g_IOHooks.wheelDown(e.wheel.x, e.wheel.y);
+        break;
+    case K::KeyDown: OnKey(e.key, true); break;
+    case K::KeyUp: OnKey(e.key, false); break;
+    case K::TextInput: OnText(e.text.utf8); break;
+    case K::PointerDown:
+    case K::PointerMove:
+    case K::PointerUp: OnPointer(e); break;
+    case K::DevicesChanged:
+        g_IOHooks.joystickRefreshPresence();
+        g_IOHooks.gamepadRefresh();
+        if (!g_WindowSetup.noDirectInput) g_IOHooks.gamepadEnumerateDirect();
+        break;
+    default: break;
+    }
+}
+
+void Window_ProcessMessages()
+{
+    if (!g_pump) return;
+    Host::Event e;
+    while (g_pump->Poll(e))
+        Window_Proc(e);
+}
+
+void Window_PostQuit()
+{
+    g_WindowState.quitPosted = true;
+}
+
+bool Window_QuitPosted()
+{
+    return g_WindowState.quitPosted;
+}
+
+void Window_ClearQuit()
+{
+    g_WindowState.quitPosted = false;
+}
+
+void Window_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight)
+{
+    g_WindowState.minWidth = minWidth;
+    g_WindowState.minHeight = minHeight;
+    g_WindowState.maxWidth = maxWidth;
+    g_WindowState.maxHeight = maxHeight;
+    if (!g_window) return;
+    g_window->SetMinimumSize(minWidth, minHeight);
+    g_window->SetMaximumSize(maxWidth, maxHeight);
+}
+
+void Window_SetCursor(Host::SystemCursor cursor)
+{
+    g_WindowState.cursor = cursor;
+    ApplyCursor();
+}
+
+bool Window_ResizeTick(int* width, int* height)
+{
+    if (!g_WindowState.resizePending) return false;
+    if (--g_WindowState.resizeCountdown > 0) return false;
+    g_WindowState.resizePending = false;
+    g_WindowState.resizeCountdown = 0;
+    if (width) *width = g_WindowState.pendingWidth;
+    if (height) *height = g_WindowState.pendingHeight;
+    return true;
+}
+
+void Runner_InitRunState()
+{
+    RunState& s = g_RunState;
+    s.captionScore.SetString("Score: ");
+    s.captionLives.SetString("Lives: ");
+    s.captionHealth.SetString("Health: ");
+    // Only the health caption keeps its text; score and lives show no caption until the game sets one.
+    s.captionScore.SetUndefined();
+    s.captionLives.SetUndefined();
+    s.running = false;
+    s.quit = false;
+    s.debuggerWait = false;
+    s.newRoom = ROOM_CHANGE_NONE;
+    s.score = 0;
+    s.lives = -1;
+    s.health = 100;
+    s.showScore = true;
+    s.showLives = false;
+    s.showHealth = false;
+    s.drawEvents = true;
+    s.viewCurrent = 0;
+    s.cursorSprite = -1;
+    s.gameId = 0;
+    s.applicationSurface = 0xfeeedead;
+    s.applicationSurfaceWidth = -1;
+    s.applicationSurfaceHeight = -1;
+    s.applicationSurfaceDrawEnable = true;
+    s.pendingSurfaceWidth = -1;
+    s.pendingSurfaceHeight = -1;
+}
