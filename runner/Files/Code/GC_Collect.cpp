@@ -13,6 +13,7 @@
 #include "Platform/Timing.h"
 
 #include <algorithm>
+#include <bit>
 
 GCDeferredList g_GCDeferred;
 bool g_GCCollectionEnabled = true;
@@ -37,6 +38,7 @@ namespace
 
 constexpr const char* kFile = "Files/Code/GC_Collect";
 constexpr int32_t kClockCheckInterval = 32;
+constexpr int32_t kClockCheckWork = 32;
 
 float g_minWorkEstimate = 0.0f;
 int32_t g_previousLiveCount = -1;
@@ -283,8 +285,10 @@ void GC_MarkAndSweep(int32_t G, int32_t frame, bool forced)
     // Drain the gray list; marking pushes more entries behind the read position.
     GCGrayList& gray = g_GCGray;
     int32_t processed = 0;
+    int32_t workSinceCheck = 0;
     while (gray.readPosition < gray.count)
     {
+        int32_t countBefore = gray.count;
         GCGrayEntry entry = gray.entries[gray.readPosition++];
         if (entry.pointer)
         {
@@ -300,8 +304,13 @@ void GC_MarkAndSweep(int32_t G, int32_t frame, bool forced)
             }
         }
         ++processed;
-        if (!forced && processed >= minimumWork && (processed % kClockCheckInterval) == 0)
+        // Entries that push many children (arrays, containers) count as that much work, so that a run of them
+        // cannot carry a step far past its budget between two looks at the clock.
+        workSinceCheck += 1 + (gray.count - countBefore);
+        if (!forced && processed >= minimumWork &&
+            ((processed % kClockCheckInterval) == 0 || workSinceCheck >= kClockCheckWork))
         {
+            workSinceCheck = 0;
             int64_t now = Timing_GetMicroseconds();
             if (now > deadline)
             {
@@ -364,14 +373,17 @@ void GC_MarkAndSweep(int32_t G, int32_t frame, bool forced)
     {
         uint32_t bits = static_cast<uint32_t>(word) < g_GCMarkBitmapWords ? g_GCMarkBitmap[word] : 0u;
         if (bits == 0xffffffffu) continue;
-        for (int32_t b = 0; b < 32; ++b)
+        // Marked slots hold objects; only the clear bits need a look at the table.
+        uint32_t inRange = 0xffffffffu;
+        if (word * 32 < rangeStart) inRange &= 0xffffffffu << (rangeStart - word * 32);
+        if (word * 32 + 32 > rangeEnd) inRange &= 0xffffffffu >> (word * 32 + 32 - rangeEnd);
+        seen += std::popcount(bits & inRange);
+        for (uint32_t clear = ~bits & inRange; clear; clear &= clear - 1)
         {
-            int32_t slot = word * 32 + b;
-            if (slot < rangeStart || slot >= rangeEnd) continue;
+            int32_t slot = word * 32 + std::countr_zero(clear);
             QoObjectBase* object = table.m_entries[slot];
             if (!object) continue;
             ++seen;
-            if ((bits >> b) & 1u) continue;
             if (object->m_generation > G) continue;
             if (object->m_slot != slot)
                 g_DebugConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_slot, slot);
@@ -511,6 +523,12 @@ void GC_DeleteDeferredArrays(GCDeferredList* deferred)
             delete array;
     }
     deferred->arrayCount = 0;
+}
+
+void GC_ResetPacing()
+{
+    g_minWorkEstimate = 0.0f;
+    g_previousLiveCount = -1;
 }
 
 void GC_RequestCollect()

@@ -94,6 +94,8 @@ void GC_DeleteDeferredArrays(GCDeferredList* deferred);
 void GC_WaitForBatch();
 // Waits for and flushes a pending batch, drops the collector's roots (global object, current container).
 void GC_FinishForShutdown();
+// Forgets the live count and the minimum-work estimate that pace marking (a new world of objects).
+void GC_ResetPacing();
 // Waits for and flushes a pending batch, schedules generation 0, resets the five generations.
 void GC_ResetGenerations();
 

@@ -118,6 +118,7 @@ void GC_ReleaseAllObjects()
     table.Init();
     Object_ForgetSharedObjects();
     Object_ResetCachedIds();
+    GC_ResetPacing();
     g_pGlobalObject = nullptr;
     g_tearingDown.store(false, std::memory_order_relaxed);
 }

@@ -688,6 +688,8 @@ int32_t ObjectSlotTable::AllocSlot(QoObjectBase* object)
 void ObjectSlotTable::ReleaseSlot(int32_t index)
 {
     m_entries[index] = nullptr;
+    // A set mark bit always names an occupied slot (the sweep counts live objects by them).
+    if (static_cast<uint32_t>(index) < g_GCMarkBitmapWords * 32u) g_GCMarkBitmap[index >> 5] &= ~(1u << (index & 31));
     if (m_freeCount < m_capacity) m_freeStack[m_freeCount++] = index;
     --m_liveCount;
     if (index < m_lowestFreeHint) m_lowestFreeHint = index;
