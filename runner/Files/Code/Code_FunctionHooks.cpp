@@ -14,32 +14,36 @@ FunctionHookDoubles& D()
 
 } // namespace
 
-int32_t Script_Find(const char* name)
+// The script stand-ins are weak: the script table (Files/Script) defines the real ones, which take their place in
+// every program that links it; programs of this library alone keep the stand-ins and their doubles.
+#define PW_SCRIPT_STAND_IN __attribute__((weak))
+
+PW_SCRIPT_STAND_IN int32_t Script_Find(const char* name)
 {
     return D().scriptFind ? D().scriptFind(name) : -1;
 }
 
-CScript* Script_Get(int32_t index)
+PW_SCRIPT_STAND_IN CScript* Script_Get(int32_t index)
 {
     return D().scriptGet ? D().scriptGet(index) : nullptr;
 }
 
-int32_t Script_Count()
+PW_SCRIPT_STAND_IN int32_t Script_Count()
 {
     return D().scriptCount ? D().scriptCount() : 0;
 }
 
-CScript* Script_FindByFunction(CompiledScriptFunction function)
+PW_SCRIPT_STAND_IN CScript* Script_FindByFunction(CompiledScriptFunction function)
 {
     return D().scriptFindByFunction ? D().scriptFindByFunction(function) : nullptr;
 }
 
-CScript* Script_FindByCodeIndex(int32_t codeIndex)
+PW_SCRIPT_STAND_IN CScript* Script_FindByCodeIndex(int32_t codeIndex)
 {
     return D().scriptFindByCodeIndex ? D().scriptFindByCodeIndex(codeIndex) : nullptr;
 }
 
-bool Script_GetMethodView(CScript* script, ScriptMethodView* view)
+PW_SCRIPT_STAND_IN bool Script_GetMethodView(CScript* script, ScriptMethodView* view)
 {
     return D().scriptGetMethodView && script ? D().scriptGetMethodView(script, view) : false;
 }

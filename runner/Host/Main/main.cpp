@@ -1,10 +1,7 @@
 // Process entry of the runner on Linux: hands the argument vector to the engine's start-up.
-#include <cstdio>
+#include "Run/Run_Main.h"
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::fprintf(stderr, "brinemoor: the runner cannot start a game yet (start-up is not built)\n");
-    return 1;
+    return Runner_Main(argc, argv);
 }

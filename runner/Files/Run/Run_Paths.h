@@ -1,0 +1,29 @@
+// Start-up paths: the "@" file moves, the game data file beside the executable, the game folder and the save area.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Unpacks files whose names carry "@"-separated folder paths, inside `folder` only: a file named gfx@ui@big
+// creates the folders gfx and gfx/ui and becomes gfx/ui/big. Hidden (dot) files, read-only files, folders and
+// anything that is not a plain file are left alone, as is a name none of whose characters is "@". A name is also
+// left alone when any part would escape or confuse the folder: an empty part (a leading, trailing or doubled "@"),
+// "." or "..", a backslash, or a target that already exists or resolves outside `folder` (a symbolic link on the
+// way). Returns the number of files moved.
+int Run_UnpackAtFiles(const std::string& folder);
+
+// The path of "data.win" in `folder` (with a trailing "/") when that file can be opened for reading; else "".
+std::string Run_FindDataFile(const std::string& folder);
+
+// The game data file's folder with a trailing "/": the text up to the last "/" (or, without one, the last "\");
+// "" when there is neither.
+std::string Run_GameDirectoryOf(std::string_view gamePath);
+
+// The save-area prefix of this run ("" until Run_SetupSaveArea succeeds).
+const std::string& Run_GetSavePrePend();
+// Determines the save area for the game name of the header (Host::SaveAreaFolder creates it). False with the reason
+// in `error` when the name is empty or unsafe (a separator, ".." or a control character) or no folder can be made:
+// a game without a save area does not start. Logs "SavePrePend = %s\n" on the debug console on success.
+bool Run_SetupSaveArea(std::string_view gameName, std::string& error);
+// Forgets the prefix (tests; a change of game).
+void Run_ResetSaveArea();

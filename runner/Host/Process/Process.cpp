@@ -1,0 +1,37 @@
+// Host processes on Linux: execv over an argument vector, this executable found through /proc/self/exe.
+#include "Host/Process/Process.h"
+
+#include "Host/Files/Files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace Host
+{
+
+std::string ReplaceProcess(const std::string& program, const std::vector<std::string>& args)
+{
+    if (program.empty()) return "no program to start";
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    if (argv.empty()) argv.push_back(const_cast<char*>(program.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    execv(program.c_str(), argv.data());
+    return "cannot start " + program + ": " + std::strerror(errno);
+}
+
+std::string RestartProcess(const std::vector<std::string>& args)
+{
+    std::string self = ExecutablePath();
+    if (self.empty()) return "cannot find the running executable";
+    return ReplaceProcess(self, args);
+}
+
+} // namespace Host

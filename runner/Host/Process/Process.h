@@ -1,0 +1,19 @@
+// Host processes: replacing the running program with a new one, given an argument vector (never a shell line).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Host
+{
+
+// Replaces the process image with `program`, run with `args` as its argument vector (args[0] is what the new
+// program sees as its own name). Standard output and error are flushed first. Returns only on failure, with the
+// system's reason; no shell ever sees the arguments, so spaces and quotes in them need no escaping.
+std::string ReplaceProcess(const std::string& program, const std::vector<std::string>& args);
+
+// Starts this same executable again with `args` (args[0] included), in place of the running process. Returns
+// only on failure, with the reason.
+std::string RestartProcess(const std::vector<std::string>& args);
+
+} // namespace Host
