@@ -3,6 +3,7 @@
 
 #include "Code/Code_Array.h"
 #include "Platform/Timing.h"
+#include "Run/Run_Array.h"
 #include "Run/Run_Backgrounds.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Options.h"
@@ -293,6 +294,46 @@ TEST(BackgroundsChunk, TileTableOutsideTheFileIsRefused)
     EXPECT_FALSE(ReadBackgroundChunk(image, *container.Find(DataTag("BGND")), true, error));
     EXPECT_EQ(error.chunk, "BGND");
     EXPECT_EQ(Background_Count(), 0);
+}
+
+// ---- The room array ----
+
+struct Counted
+{
+    explicit Counted(int* deaths) : deaths(deaths) {}
+    ~Counted() { ++*deaths; }
+    int* deaths;
+};
+
+TEST(RoomArray, OwningFormDeletesWhatItReleasesThePlainFormOnlyForgets)
+{
+    int deaths = 0;
+    Counted a(&deaths), b(&deaths);
+    {
+        cArray<Counted> plain;
+        plain.Add(&a);
+        plain.Add(&b);
+        plain.Remove(0);
+        EXPECT_EQ(plain.Length(), 1);
+        EXPECT_EQ(plain.Get(0), &b);
+        plain.SetLength(3);
+        EXPECT_EQ(plain.Get(2), nullptr);
+    }
+    EXPECT_EQ(deaths, 0);
+
+    {
+        cOwningArrayDelete<Counted> owning;
+        for (int i = 0; i < 4; ++i)
+            owning.Add(new Counted(&deaths));
+        Counted* last = owning.Get(3);
+        owning.Remove(1); // deleted, the later ones move down
+        EXPECT_EQ(deaths, 1);
+        EXPECT_EQ(owning.Get(2), last);
+        owning.SetLength(1); // releases the two beyond the new length
+        EXPECT_EQ(deaths, 3);
+        EXPECT_EQ(owning.Get(1), nullptr);
+    }
+    EXPECT_EQ(deaths, 4); // the destructor releases the rest
 }
 
 } // namespace
