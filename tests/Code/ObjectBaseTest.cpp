@@ -158,7 +158,6 @@ TEST_F(ObjectBaseTest, FreedStructRunsDisposeOnceAndIsReusedWithANewSlot)
     QoObjectBase* s = Struct_New();
     CScriptRef* dispose = NativeMethod(&CountingNative);
     SetRef(s, "dispose", dispose);
-    int32_t slot = s->m_slot;
     s->FreeToPool(false);
     EXPECT_EQ(g_nativeCalls, 1);
     EXPECT_EQ(g_nativeSelf, s);
@@ -173,7 +172,6 @@ TEST_F(ObjectBaseTest, FreedStructRunsDisposeOnceAndIsReusedWithANewSlot)
     EXPECT_EQ(again->m_flags, OBJECT_FLAG_ACCEPTS_MEMBERS);
     EXPECT_EQ(again->MemberCount(), 0u);
     EXPECT_EQ(g_nativeCalls, 1);
-    (void)slot;
 }
 
 TEST_F(ObjectBaseTest, KeptMapsAreReusedOnlyAtTheFirstCapacity)
@@ -277,11 +275,9 @@ TEST_F(ObjectBaseTest, PlainStructsShareOneObjectPrototypeWithToString)
     a->SetMemberReal("x", 1, 7);
     a->SetMemberString("name", "cod", 7);
     RValue text;
-    RValue self = RefValue(a);
     Method_CallValue(a, &text, *toString, 0, nullptr);
     EXPECT_STREQ(text.GetString(), "{ x : 1, name : cod }");
     text.Free();
-    (void)self;
 }
 
 TEST_F(ObjectBaseTest, EngineBackedClassesShareOnePrototypeOfProperties)

@@ -679,6 +679,20 @@ int32_t ObjectSlotTable::AllocSlot(QoObjectBase* object)
                 }
         }
     }
+    if (index < 0)
+    {
+        // Growth leaves a free slot outside the range, so this is never reached; should the table be inconsistent, a
+        // slot past the old end is still better than a write before the table.
+        int32_t old = m_capacity;
+        int32_t grown = old + old / 2 + 1;
+        m_entries = static_cast<QoObjectBase**>(
+            MemoryManager_ReAlloc(m_entries, sizeof(QoObjectBase*) * size_t(grown), kFile, 690));
+        std::memset(static_cast<void*>(m_entries + old), 0, sizeof(QoObjectBase*) * size_t(grown - old));
+        m_freeStack =
+            static_cast<int32_t*>(MemoryManager_ReAlloc(m_freeStack, sizeof(int32_t) * size_t(grown), kFile, 692));
+        m_capacity = grown;
+        index = old;
+    }
     m_entries[index] = object;
     ++m_liveCount;
     m_lowestFreeHint = index;
