@@ -1,0 +1,502 @@
+// Error reports: the exact error texts by context, the report and its dialog, the fatal and out-of-memory exits,
+// crash report naming and the script call stack, and the splash placement.
+#include "TimeSourceTestSupport.h"
+
+#include "Host/Clock/Clock.h"
+#include "Host/Crash/Crash.h"
+#include "Host/Dialogs/Dialogs.h"
+#include "IO/IO_Hooks.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
+#include "Run/Run_Error.h"
+#include "Run/Run_Window.h"
+#include "Run/Run_WindowSplash.h"
+#include "TimeLine/TimeLine.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const char* ObjectName(int32_t index)
+{
+    return index == 4 ? "oFish" : nullptr;
+}
+const char* RoomName(int32_t index)
+{
+    return index == 2 ? "rm_sea" : nullptr;
+}
+const char* EventName(int32_t type, int32_t subtype)
+{
+    return type == 3 && subtype == 0 ? "Step Event" : nullptr;
+}
+
+ErrorCodeLocation g_location;
+bool g_interpreted = false;
+bool Locate(ErrorCodeLocation& out)
+{
+    out = g_location;
+    return g_interpreted;
+}
+
+std::vector<ScriptStackEntry> g_stack;
+int ReadStack(ScriptStackEntry* out, int max)
+{
+    int n = 0;
+    for (const ScriptStackEntry& e : g_stack)
+        if (n < max) out[n++] = e;
+    return n;
+}
+
+int g_pumps = 0;
+void CountPump()
+{
+    ++g_pumps;
+}
+
+class ErrorReportTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        m_savedHooks = g_ErrorHooks;
+        g_ErrorHooks = ErrorHooks();
+        g_ErrorHooks.objectName = &ObjectName;
+        g_ErrorHooks.roomName = &RoomName;
+        g_ErrorHooks.eventName = &EventName;
+        g_ErrorHooks.codeLocation = &Locate;
+        g_ErrorHooks.scriptStack = &ReadStack;
+        Runner_InstallErrorReporting(); // also forgets the last error text
+        g_ErrorState = ErrorState();
+        g_ErrorState.headless = true;
+        g_CurrentEvent = RunEventContext();
+        g_ErrorForm = ErrorForm();
+        g_interpreted = false;
+        g_location = ErrorCodeLocation();
+        g_stack.clear();
+        g_pumps = 0;
+        m_previousError = g_ErrorConsole;
+        g_ErrorConsole = &m_errors;
+        m_previousPump = g_pfnProcessMessages;
+        g_pfnProcessMessages = &CountPump;
+        Host::SetDialogsHeadless(true);
+        Host::SetClock(&m_clock);
+        IO_ResetHooks();
+        Window_ClearQuit();
+        g_RunState.newRoom = ROOM_CHANGE_NONE;
+        g_ErrorSuppressed = false;
+        g_ErrorFlag = false;
+        TimeLine_Init();
+    }
+    void TearDown() override
+    {
+        Error_SetHandler(nullptr);
+        MemoryManager_SetOOMHandler(nullptr);
+        g_ErrorHooks = m_savedHooks;
+        g_ErrorState = ErrorState();
+        g_CurrentEvent = RunEventContext();
+        g_ErrorConsole = m_previousError;
+        g_pfnProcessMessages = m_previousPump;
+        Host::SetClock(nullptr);
+        IO_ResetHooks();
+        Window_ClearQuit();
+        g_RunState.newRoom = ROOM_CHANGE_NONE;
+        TimeLine_Free();
+    }
+
+    RecordingConsole m_errors;
+    Host::FakeClock m_clock;
+
+  private:
+    ErrorHooks m_savedHooks;
+    tagIConsole* m_previousError = nullptr;
+    void (*m_previousPump)() = nullptr;
+};
+
+struct TextCase
+{
+    RunEventContext context;
+    const char* message;
+    const char* expected;
+};
+
+TEST_F(ErrorReportTest, TheHeadNamesWhereTheErrorHappened)
+{
+    TimeLine_Add(); // timeline 0: "__newtimeline0"
+    RunEventContext shader{ERROR_CONTEXT_SHADER, 0, -1, 0, -1, "sh_water", true};
+    RunEventContext vertex = shader;
+    vertex.fragmentShader = false;
+    const TextCase cases[] = {
+        {{3, 0, 4, 0}, "boom", "ERROR in\naction number 1\nof Step Event\nfor object oFish:\n\n\nboom\n"},
+        {{3, 0, 4, 2}, nullptr, "ERROR in\naction number 3\nof Step Event\nfor object oFish:\n\n\n\n"},
+        {{8, 1, 9, 0}, "boom", "ERROR in\naction number 1\nof <undefined>\nfor object <undefined>:\n\n\nboom\n"},
+        {{EVENT_TYPE_TIMELINE, 30, 0, 0}, "boom",
+         "ERROR in\naction number 1\nat time step30\nof time line __newtimeline0:\n\n\nboom\n"},
+        {{EVENT_TYPE_TIMELINE, 5, 7, 0}, "boom",
+         "ERROR in\naction number 1\nat time step5\nof time line <undefined>:\n\n\nboom\n"},
+        {{ERROR_CONTEXT_ROOM_CODE, 0, -1, 0, 2}, "boom",
+         "FATAL ERROR in Room Creation Code for room rm_sea\n\n\nboom\n\n"},
+        {shader, "boom", "FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_water\n\n\nboom\n\n"},
+        {vertex, "boom", "FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_water\n\n\nboom\n\n"},
+    };
+    for (const TextCase& c : cases)
+    {
+        g_CurrentEvent = c.context;
+        EXPECT_EQ(Error_BuildText(c.message, nullptr), c.expected);
+    }
+}
+
+TEST_F(ErrorReportTest, InterpretedCodeAddsItsLineAndCompiledFramesGiveTheStack)
+{
+    g_CurrentEvent = RunEventContext{3, 0, 4, 0};
+    g_interpreted = true;
+    g_location = ErrorCodeLocation{"pwl_Object_oFish_Step_2", 12, "x = y;", true};
+    ErrorTextParts parts;
+    EXPECT_EQ(Error_BuildText("boom", &parts), "ERROR in\naction number 2\nof Step Event\nfor object oFish:\n\n\nboom\n"
+                                               " at pwl_Object_oFish_Step_2 (line 12) - x = y;\n");
+    EXPECT_EQ(parts.codeName, "pwl_Object_oFish_Step_2");
+    EXPECT_EQ(parts.line, 12);
+
+    // The innermost compiled frame names the code.
+    g_stack = {{"pwl_Script_scr_cast", 5}, {"pwl_Object_oFish_Step_2", -1}};
+    EXPECT_EQ(Error_BuildText("boom", &parts), "ERROR in\naction number 2\nof Step Event\nfor object oFish:\n\n\nboom\n"
+                                               " at pwl_Script_scr_cast (line 12) - x = y;\n");
+    EXPECT_EQ(parts.codeName, "pwl_Script_scr_cast");
+    EXPECT_EQ(parts.stack, (std::vector<std::string>{"pwl_Script_scr_cast (line 5)", "pwl_Object_oFish_Step_2"}));
+
+    // Without a line table only the context's name is given.
+    g_stack.clear();
+    g_location = ErrorCodeLocation{"scr_probe", 0, nullptr, false};
+    EXPECT_EQ(Error_BuildText("boom", &parts),
+              "ERROR in\naction number 1\nof Step Event\nfor object oFish:\n\n\nboom\nat scr_probe\n");
+    EXPECT_EQ(parts.line, 0);
+}
+
+struct Thrown
+{
+    std::string message, longMessage, script;
+    int32_t line;
+    std::vector<std::string> stack;
+};
+
+TEST_F(ErrorReportTest, OnceTheGameIsLoadedAnErrorIsThrownAndNotReported)
+{
+    g_ErrorHooks.throwException = [](const ErrorException& e)
+    { throw Thrown{e.message, e.longMessage, e.script, e.line, *e.stack}; };
+    g_CurrentEvent = RunEventContext{3, 0, 4, 0};
+    Runner_InstallErrorReporting();
+    try
+    {
+        Error_Report("value %d is bad", 7);
+        FAIL() << "the report did not throw";
+    }
+    catch (const Thrown& t)
+    {
+        EXPECT_EQ(t.message, "value 7 is bad");
+        EXPECT_EQ(t.longMessage, "ERROR in\naction number 1\nof Step Event\nfor object oFish:\n\n\nvalue 7 is bad\n");
+        EXPECT_EQ(t.script, "unknown");
+        EXPECT_EQ(t.line, 0);
+    }
+    EXPECT_EQ(Error_LastText(), "");
+    EXPECT_EQ(m_errors.Text(), "");
+    EXPECT_FALSE(g_ErrorState.abort);
+}
+
+TEST_F(ErrorReportTest, BeforeLoadingAReportEndsTheGameWithoutEverWaitingWhenHeadless)
+{
+    Runner_InstallErrorReporting();
+    g_CurrentEvent = RunEventContext{3, 0, 4, 0};
+    testing::internal::CaptureStderr();
+    Error_Report("bad %s", "thing");
+    std::string err = testing::internal::GetCapturedStderr();
+    const std::string full = "ERROR in\naction number 1\nof Step Event\nfor object oFish:\n\n\nbad thing\n";
+    EXPECT_NE(err.find(full), std::string::npos);
+    EXPECT_EQ(g_ErrorForm.text, ""); // no dialog
+    EXPECT_EQ(m_clock.Slept(), 0);
+    EXPECT_EQ(Error_LastText(), full);
+    EXPECT_EQ(m_errors.Text(), "ERROR!!! :: " + full + "\n");
+    ASSERT_FALSE(IO_Recorded().empty());
+    EXPECT_EQ(IO_Recorded().back().call, IOCall::Clear);
+    EXPECT_TRUE(g_ErrorState.occurred);
+    EXPECT_TRUE(g_ErrorState.abort);
+    EXPECT_EQ(g_RunState.newRoom, ROOM_CHANGE_END_NOW);
+    EXPECT_TRUE(Window_QuitPosted());
+
+    // While the game is ending, further errors are dropped.
+    m_errors.Clear();
+    Error_Report("second");
+    EXPECT_EQ(Error_LastText(), full);
+    EXPECT_EQ(m_errors.Text(), "");
+}
+
+TEST_F(ErrorReportTest, TheDialogIsOfferedWithIgnoreUnlessEveryErrorAborts)
+{
+    g_ErrorState.headless = false;
+    // Nobody can answer (headless host dialogs): the dialog gives Abort, so the game ends all the same.
+    Error_ShowText("oops\tnow", false);
+    EXPECT_TRUE(g_ErrorForm.ignoreAllowed);
+    EXPECT_EQ(g_ErrorForm.text, "\r\n" + std::string(43, '_') + "\r\noops       now");
+    EXPECT_EQ(g_pumps, 2);
+    EXPECT_EQ(m_clock.Slept(), 200000);
+    EXPECT_TRUE(g_ErrorState.abort);
+
+    g_ErrorState.abort = false;
+    g_ErrorState.abortOnAllErrors = true;
+    Error_ShowText("again", false);
+    EXPECT_FALSE(g_ErrorForm.ignoreAllowed);
+
+    // "-noerrors": no dialog at all, the error is still logged and remembered.
+    g_ErrorState = ErrorState();
+    g_ErrorState.showDialog = false;
+    g_ErrorForm = ErrorForm();
+    testing::internal::CaptureStderr();
+    Error_ShowText("quiet", false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quiet\n");
+    EXPECT_EQ(g_ErrorForm.text, "");
+    EXPECT_EQ(Error_LastText(), "quiet");
+    EXPECT_FALSE(g_ErrorState.abort); // ignored: the game goes on
+}
+
+TEST_F(ErrorReportTest, AConnectedDebuggerTakesTheErrorAndTheGameGoesOn)
+{
+    g_ErrorState.headless = false;
+    static std::string reason;
+    g_ErrorHooks.debuggerBreak = [](const char* text)
+    {
+        reason = text;
+        return true;
+    };
+    Error_ShowText("paused here", false);
+    EXPECT_EQ(reason, "\r\n" + std::string(43, '_') + "\r\npaused here");
+    EXPECT_EQ(m_clock.Slept(), 0);
+    EXPECT_FALSE(g_ErrorState.abort);
+    EXPECT_EQ(Error_LastText(), "paused here");
+}
+
+TEST(ErrorDialogText, TabsBecomeSpacesAndLineBreaksBecomeCarriageReturnLineFeeds)
+{
+    const std::string rule = "\r\n" + std::string(43, '_') + "\r\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"a\tb\r\nc", "a       b\r\nc"},
+        {"x\n\n\ny", "x\r\n\r\ny"}, // a second break right after one is swallowed
+        {"p\rq\n\rr", "p\r\nq\r\nr"},
+        {"", ""},
+        {nullptr, ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(Error_DialogText(in), rule + out) << (in ? in : "(null)");
+}
+
+TEST_F(ErrorReportTest, FatalErrorsEndTheProcessWithStatusOne)
+{
+    EXPECT_EXIT(Error_Fatal(nullptr, "bad opcode %d", 42), testing::ExitedWithCode(1), "bad opcode 42");
+
+    // Suppressed: the running code is stopped and the process goes on.
+    static void* stopped = nullptr;
+    g_ErrorHooks.stopInterpreter = [](VMExec* exec) { stopped = exec; };
+    g_ErrorSuppressed = true;
+    auto* exec = reinterpret_cast<VMExec*>(&stopped);
+    Error_Fatal(exec, "bad opcode %d", 42);
+    g_ErrorSuppressed = false;
+    EXPECT_EQ(stopped, static_cast<void*>(exec));
+    EXPECT_TRUE(g_ErrorFlag);
+    EXPECT_EQ(Error_LastText(), "");
+}
+
+TEST_F(ErrorReportTest, RunningOutOfMemoryEndsTheProcessWithoutAllocating)
+{
+    EXPECT_EXIT(
+        {
+            Runner_InstallErrorReporting();
+            MemoryManager_Alloc(size_t(1) << 60, __FILE__, __LINE__, false);
+        },
+        testing::ExitedWithCode(1), "Memory allocation failed: Attempting to allocate 1152921504606846976 bytes");
+
+    g_ErrorSuppressed = true;
+    Error_OutOfMemory("Memory allocation failed\n", true); // suppressed: only the flag
+    g_ErrorSuppressed = false;
+    EXPECT_TRUE(g_ErrorFlag);
+    Error_OutOfMemory("Memory allocation failed: not fatal\n", false);
+    EXPECT_EQ(m_errors.Text(), "ERROR!!! :: Memory allocation failed: not fatal\n\n");
+}
+
+// ---- Crash reports ----
+
+TEST(CrashReports, WrittenOnlyWhenAskedForIntoTheChosenFolder)
+{
+    struct Case
+    {
+        bool minidump, full, headless, wanted;
+    };
+    for (Case c : {Case{false, false, false, false}, Case{true, false, false, true}, Case{false, true, false, true},
+                   Case{false, false, true, true}})
+        EXPECT_EQ(Run_CrashReportsWanted(CrashReportOptions{c.minidump, c.full, c.headless, "", ""}), c.wanted);
+
+    CrashReportOptions o;
+    o.saveArea = "/home/cat/.local/share/Game/";
+    EXPECT_EQ(Run_CrashReportFolder(o), "/home/cat/.local/share/Game/");
+    for (const char* dir : {"/tmp/dumps", "/tmp/dumps/", "/tmp/dumps\\"})
+    {
+        o.minidumpDir = dir;
+        EXPECT_EQ(Run_CrashReportFolder(o), "/tmp/dumps/") << dir;
+    }
+
+    std::string error;
+    Host::UninstallCrashHandler();
+    EXPECT_TRUE(Run_InstallCrashReports(CrashReportOptions{}, error));
+    EXPECT_EQ(Host::CrashReportPath(), "");
+
+    fs::path dir = fs::path(testing::TempDir()) / "pw_crash_naming";
+    o.minidumpDir = dir.string();
+    o.minidump = true;
+    ASSERT_TRUE(Run_InstallCrashReports(o, error)) << error;
+    std::string path = Host::CrashReportPath();
+    Host::UninstallCrashHandler();
+    ASSERT_EQ(path.size(), dir.string().size() + 1 + 36 + 4) << path;
+    EXPECT_EQ(path.substr(0, dir.string().size() + 1), dir.string() + "/");
+    EXPECT_EQ(path.substr(path.size() - 4), ".dmp");
+}
+
+int CrashStack(ScriptStackEntry* out, int max)
+{
+    static const ScriptStackEntry frames[] = {{"pwl_Script_scr_reel", 40}, {"pwl_Object_oRod_Step_0", -1}};
+    int n = 0;
+    for (const ScriptStackEntry& f : frames)
+        if (n < max) out[n++] = f;
+    return n;
+}
+
+TEST(CrashReports, TheReportCarriesTheScriptCallStack)
+{
+    ErrorHooks saved = g_ErrorHooks;
+    g_ErrorHooks.scriptStack = &CrashStack;
+    char buffer[512];
+    Host::CrashText text(buffer, sizeof buffer);
+    Run_WriteScriptStack(text);
+    EXPECT_STREQ(text.Data(), "pwl_Script_scr_reel (line 40)\npwl_Object_oRod_Step_0\n"
+                              "Failing function is\npwl_Script_scr_reel\n");
+
+    fs::path dir = fs::path(testing::TempDir()) / "pw_crash_report";
+    fs::remove_all(dir);
+    EXPECT_EXIT(
+        {
+            std::string error;
+            CrashReportOptions o;
+            o.headless = true;
+            o.minidumpDir = dir.string() + "\\";
+            if (!Run_InstallCrashReports(o, error)) std::_Exit(3);
+            std::raise(SIGSEGV);
+        },
+        testing::ExitedWithCode(1), "");
+    g_ErrorHooks = saved;
+
+    ASSERT_TRUE(fs::is_directory(dir));
+    int reports = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+    {
+        ++reports;
+        EXPECT_EQ(e.path().extension(), ".dmp");
+        std::ifstream in(e.path());
+        std::stringstream all;
+        all << in.rdbuf();
+        EXPECT_NE(all.str().find("Script call stack:\npwl_Script_scr_reel (line 40)\npwl_Object_oRod_Step_0\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(reports, 1);
+    fs::remove_all(dir);
+}
+
+// ---- Splash ----
+
+TEST(Splash, TheImageKeepsItsAspectInTheWindow)
+{
+    struct Case
+    {
+        int w, h;
+        double aspect;
+        SplashQuad quad;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1024.0 / 768.0, {240, 0, 1680, 1080}}, // bars of 240 on both sides, 1,440 wide
+        {800, 1000, 2.0, {0, 300, 800, 700}},
+        {1024, 768, 1024.0 / 768.0, {0, 0, 1024, 768}},
+    };
+    for (const Case& c : cases)
+    {
+        SplashQuad q = Splash_Fit(c.w, c.h, c.aspect);
+        EXPECT_FLOAT_EQ(q.left, c.quad.left);
+        EXPECT_FLOAT_EQ(q.top, c.quad.top);
+        EXPECT_FLOAT_EQ(q.right, c.quad.right);
+        EXPECT_FLOAT_EQ(q.bottom, c.quad.bottom);
+    }
+}
+
+struct Drawn
+{
+    SplashImage::Source source;
+    size_t bytes;
+    SplashQuad quad;
+};
+std::vector<Drawn> g_drawn;
+bool g_released = false;
+
+TEST(Splash, AFileBesideTheProgramIsReadOnceAndDrawnFrameByFrame)
+{
+    fs::path dir = fs::path(testing::TempDir()) / "pw_splash";
+    fs::create_directories(dir);
+    g_SplashSetup = SplashSetup();
+    g_SplashSetup.programDirectory = dir.string() + "/";
+    g_SplashSetup.windowWidth = 1920;
+    g_SplashSetup.windowHeight = 1080;
+    fs::remove(dir / "splash.png");
+    EXPECT_FALSE(Splash_IsAvailable());
+    g_SplashSetup.presentationMode = 1;
+    EXPECT_TRUE(Splash_IsAvailable());
+    g_SplashSetup.presentationMode = 3;
+    g_SplashSetup.windowFlags = WINDOW_FLAG_BUILTIN_SPLASH;
+    EXPECT_TRUE(Splash_IsAvailable());
+    g_SplashSetup.windowFlags = 0;
+
+    std::ofstream(dir / "splash.png", std::ios::binary) << "PNGDATA";
+    EXPECT_TRUE(Splash_IsAvailable());
+    g_SplashDrawer.imageSize = [](const SplashImage&, int* w, int* h)
+    {
+        *w = 1024;
+        *h = 768;
+        return true;
+    };
+    g_SplashDrawer.draw = [](const SplashImage& image, const SplashQuad& quad)
+    { g_drawn.push_back({image.source, image.bytes ? image.bytes->size() : 0, quad}); };
+    g_SplashDrawer.release = [](bool) { g_released = true; };
+    Host::FakeClock clock;
+    Host::SetClock(&clock);
+
+    EXPECT_TRUE(Splash_Draw(0));
+    EXPECT_EQ(clock.Slept(), 0);
+    EXPECT_TRUE(Splash_Draw(1));
+    EXPECT_EQ(clock.Slept(), 500000);
+    ASSERT_EQ(g_drawn.size(), 2u);
+    EXPECT_EQ(g_drawn[0].source, SplashImage::Source::File);
+    EXPECT_EQ(g_drawn[0].bytes, 7u);
+    EXPECT_FLOAT_EQ(g_drawn[0].quad.left, 240);
+    EXPECT_FLOAT_EQ(g_drawn[0].quad.v, 1);
+
+    EXPECT_FALSE(Splash_Draw(-1));
+    EXPECT_TRUE(g_released);
+    g_SplashSetup.presentationMode = 4;
+    EXPECT_TRUE(Splash_Draw(0));
+    EXPECT_EQ(g_drawn.back().source, SplashImage::Source::BuiltinLogo);
+    EXPECT_FLOAT_EQ(g_drawn.back().quad.v, 0.75f);
+
+    Host::SetClock(nullptr);
+    g_SplashDrawer = SplashDrawer();
+    g_SplashSetup = SplashSetup();
+    fs::remove_all(dir);
+}
+
+} // namespace
