@@ -135,11 +135,14 @@ TEST_F(ErrorReportTest, TheHeadNamesWhereTheErrorHappened)
         {{3, 0, 4, 0}, "boom", "ERROR in\naction number 1\nof Step Event\nfor object oFish:\n\n\nboom\n"},
         {{3, 0, 4, 2}, nullptr, "ERROR in\naction number 3\nof Step Event\nfor object oFish:\n\n\n\n"},
         {{8, 1, 9, 0}, "boom", "ERROR in\naction number 1\nof <undefined>\nfor object <undefined>:\n\n\nboom\n"},
-        {{EVENT_TYPE_TIMELINE, 30, 0, 0}, "boom",
+        {{EVENT_TYPE_TIMELINE, 30, 0, 0},
+         "boom",
          "ERROR in\naction number 1\nat time step30\nof time line __newtimeline0:\n\n\nboom\n"},
-        {{EVENT_TYPE_TIMELINE, 5, 7, 0}, "boom",
+        {{EVENT_TYPE_TIMELINE, 5, 7, 0},
+         "boom",
          "ERROR in\naction number 1\nat time step5\nof time line <undefined>:\n\n\nboom\n"},
-        {{ERROR_CONTEXT_ROOM_CODE, 0, -1, 0, 2}, "boom",
+        {{ERROR_CONTEXT_ROOM_CODE, 0, -1, 0, 2},
+         "boom",
          "FATAL ERROR in Room Creation Code for room rm_sea\n\n\nboom\n\n"},
         {shader, "boom", "FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_water\n\n\nboom\n\n"},
         {vertex, "boom", "FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_water\n\n\nboom\n\n"},
@@ -186,8 +189,9 @@ struct Thrown
 
 TEST_F(ErrorReportTest, OnceTheGameIsLoadedAnErrorIsThrownAndNotReported)
 {
-    g_ErrorHooks.throwException = [](const ErrorException& e)
-    { throw Thrown{e.message, e.longMessage, e.script, e.line, *e.stack}; };
+    g_ErrorHooks.throwException = [](const ErrorException& e) {
+        throw Thrown{e.message, e.longMessage, e.script, e.line, *e.stack};
+    };
     g_CurrentEvent = RunEventContext{3, 0, 4, 0};
     Runner_InstallErrorReporting();
     try
@@ -470,8 +474,9 @@ TEST(Splash, AFileBesideTheProgramIsReadOnceAndDrawnFrameByFrame)
         *h = 768;
         return true;
     };
-    g_SplashDrawer.draw = [](const SplashImage& image, const SplashQuad& quad)
-    { g_drawn.push_back({image.source, image.bytes ? image.bytes->size() : 0, quad}); };
+    g_SplashDrawer.draw = [](const SplashImage& image, const SplashQuad& quad) {
+        g_drawn.push_back({image.source, image.bytes ? image.bytes->size() : 0, quad});
+    };
     g_SplashDrawer.release = [](bool) { g_released = true; };
     Host::FakeClock clock;
     Host::SetClock(&clock);

@@ -70,13 +70,27 @@ class TimeBuiltinTest : public RunWorldTest
 
 TEST_F(TimeBuiltinTest, TheFamilyRegistersInItsOrder)
 {
-    const char* expected[] = {"time_source_create", "time_source_destroy", "time_source_start", "time_source_stop",
-                              "time_source_pause", "time_source_resume", "time_source_reset",
-                              "time_source_reconfigure", "time_source_get_period", "time_source_get_reps_completed",
-                              "time_source_get_reps_remaining", "time_source_get_units",
-                              "time_source_get_time_remaining", "time_source_get_state", "time_source_get_parent",
-                              "time_source_get_children", "time_source_exists", "time_seconds_to_bpm",
-                              "time_bpm_to_seconds", "call_later", "call_cancel"};
+    const char* expected[] = {"time_source_create",
+                              "time_source_destroy",
+                              "time_source_start",
+                              "time_source_stop",
+                              "time_source_pause",
+                              "time_source_resume",
+                              "time_source_reset",
+                              "time_source_reconfigure",
+                              "time_source_get_period",
+                              "time_source_get_reps_completed",
+                              "time_source_get_reps_remaining",
+                              "time_source_get_units",
+                              "time_source_get_time_remaining",
+                              "time_source_get_state",
+                              "time_source_get_parent",
+                              "time_source_get_children",
+                              "time_source_exists",
+                              "time_seconds_to_bpm",
+                              "time_bpm_to_seconds",
+                              "call_later",
+                              "call_cancel"};
     ASSERT_EQ(Builtin_Count(), 21);
     for (int32_t i = 0; i < 21; ++i)
     {

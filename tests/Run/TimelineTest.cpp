@@ -175,7 +175,8 @@ TEST_F(TimeLineTableTest, RefusesCountsAndOffsetsOutsideTheFile)
 
 TEST_F(TimeLineTableTest, AddAndDeleteKeepTheSlotCount)
 {
-    ASSERT_TRUE(Load({gamedata::TimelineDesc{"A", {}}, gamedata::TimelineDesc{"B", {}}, gamedata::TimelineDesc{"C", {}}}));
+    ASSERT_TRUE(
+        Load({gamedata::TimelineDesc{"A", {}}, gamedata::TimelineDesc{"B", {}}, gamedata::TimelineDesc{"C", {}}}));
     EXPECT_EQ(TimeLine_Add(), 3);
     EXPECT_STREQ(TimeLine_GetName(3), "__newtimeline3");
     EXPECT_EQ(TimeLine_Get(3)->GetMomentCount(), 0);

@@ -243,7 +243,7 @@ TEST_F(WindowTest, AltF4ClosesAndAltEnterSwitchesFullScreen)
 
     Send(Key(true, VK::VK_RETURN, 0, Host::kModAlt));
     EXPECT_TRUE(Window_Get()->IsFullscreen());
-    EXPECT_EQ(Calls(IOCall::KeyDown).size(), 1u); // the game still sees the key
+    EXPECT_EQ(Calls(IOCall::KeyDown).size(), 1u);           // the game still sees the key
     Send(Key(true, VK::VK_RETURN, 0, Host::kModAlt, true)); // auto-repeat does not switch back
     EXPECT_TRUE(Window_Get()->IsFullscreen());
     g_WindowSetup.allowFullscreenSwitch = false;
@@ -364,8 +364,7 @@ TEST_F(WindowTest, TouchPointersFillTheTableAndTheFirstTenDriveMouseDevices)
     Send(Pointer(EventKind::PointerUp, 503, 35, 45));
     EXPECT_EQ(g_PointerTable[3].state, 0u);
     EXPECT_EQ(g_PointerTable[3].id, 0);
-    EXPECT_EQ(Calls(IOCall::MouseDevice),
-              (std::vector<std::array<int64_t, 4>>{{3, 33, 44, 1}, {3, 35, 45, 0}}));
+    EXPECT_EQ(Calls(IOCall::MouseDevice), (std::vector<std::array<int64_t, 4>>{{3, 33, 44, 1}, {3, 35, 45, 0}}));
     // The freed record is the first one a new touch takes.
     Send(Pointer(EventKind::PointerDown, 900, 1, 1));
     EXPECT_EQ(g_PointerTable[3].id, 900);

@@ -83,5 +83,6 @@ struct IORecord
     int32_t d = 0;
 };
 
+// What the recording hooks saw (the latest 65,536 calls at most).
 const std::vector<IORecord>& IO_Recorded();
 void IO_ClearRecorded();

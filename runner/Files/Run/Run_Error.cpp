@@ -124,8 +124,8 @@ std::string Error_BuildText(const char* message, ErrorTextParts* parts)
     switch (ctx.type)
     {
     case ERROR_CONTEXT_ROOM_CODE:
-        text.Append("%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "", NameOf(g_ErrorHooks.roomName, ctx.room),
-                    message);
+        text.Append("%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "",
+                    NameOf(g_ErrorHooks.roomName, ctx.room), message);
         break;
     case ERROR_CONTEXT_SHADER:
         text.Append("%s", ctx.fragmentShader ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
@@ -170,8 +170,8 @@ void Error_Show(const char* message, bool abort, bool noThrow)
     std::string full = Error_BuildText(message, &parts);
     if (!noThrow && g_ErrorHooks.throwException)
     {
-        ErrorException e{message ? message : "", full.c_str(), parts.codeName.empty() ? "unknown" : parts.codeName.c_str(),
-                         parts.line, &parts.stack};
+        ErrorException e{message ? message : "", full.c_str(),
+                         parts.codeName.empty() ? "unknown" : parts.codeName.c_str(), parts.line, &parts.stack};
         g_ErrorHooks.throwException(e);
     }
     Error_ShowText(full.c_str(), abort);

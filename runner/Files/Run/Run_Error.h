@@ -1,4 +1,5 @@
-// Error reports of the runner: the full error text, the error dialog, the report, and the fatal and out-of-memory paths.
+// Error reports of the runner: the full error text, the error dialog, the report, and the fatal and out-of-memory
+// paths.
 #pragma once
 
 #include <cstdint>
@@ -11,19 +12,19 @@ class CrashText;
 }
 
 // Context kinds of the running code besides the event types 0 to 14.
-inline constexpr int32_t EVENT_TYPE_TIMELINE = 100000;   // a timeline moment: number is the moment's time step
-inline constexpr int32_t ERROR_CONTEXT_SHADER = -1;      // a shader compilation
-inline constexpr int32_t ERROR_CONTEXT_ROOM_CODE = -2;   // a room's creation code
+inline constexpr int32_t EVENT_TYPE_TIMELINE = 100000; // a timeline moment: number is the moment's time step
+inline constexpr int32_t ERROR_CONTEXT_SHADER = -1;    // a shader compilation
+inline constexpr int32_t ERROR_CONTEXT_ROOM_CODE = -2; // a room's creation code
 
 // The event being run. The event dispatch, the timeline phase and the interpreter set it (RunEventScope); the error
 // report and the built-in variables event_type, event_number and event_object read it.
 struct RunEventContext
 {
-    int32_t type = 0;        // event type, EVENT_TYPE_TIMELINE, or an ERROR_CONTEXT_* kind
-    int32_t number = 0;      // event subtype, or the moment's time step
-    int32_t object = -1;     // object index, or timeline index
-    int32_t action = 0;      // action index; the report shows it + 1
-    int32_t room = -1;       // the room whose creation code runs
+    int32_t type = 0;    // event type, EVENT_TYPE_TIMELINE, or an ERROR_CONTEXT_* kind
+    int32_t number = 0;  // event subtype, or the moment's time step
+    int32_t object = -1; // object index, or timeline index
+    int32_t action = 0;  // action index; the report shows it + 1
+    int32_t room = -1;   // the room whose creation code runs
     const char* shaderName = nullptr;
     bool fragmentShader = false;
 };
@@ -94,11 +95,11 @@ extern ErrorHooks g_ErrorHooks;
 // The error state of the runner.
 struct ErrorState
 {
-    bool abort = false;            // an error is ending the game: no further error is shown
-    bool occurred = false;         // some error was reported
-    bool showDialog = true;        // "-noerrors" clears it; resetting the game options sets it again
-    bool abortOnAllErrors = false; // game option: every error ends the game
-    bool headless = false;         // "-headless": never a dialog
+    bool abort = false;             // an error is ending the game: no further error is shown
+    bool occurred = false;          // some error was reported
+    bool showDialog = true;         // "-noerrors" clears it; resetting the game options sets it again
+    bool abortOnAllErrors = false;  // game option: every error ends the game
+    bool headless = false;          // "-headless": never a dialog
     bool unhandledReported = false; // the unhandled-exception report has run: no "ERROR!!!" line after it
 };
 extern ErrorState g_ErrorState;

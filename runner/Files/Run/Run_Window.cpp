@@ -246,8 +246,8 @@ bool Window_OpenDisplay(bool headless, std::string& error)
     Window_CloseDisplay();
     std::vector<Host::BackendFailure> failures;
     static constexpr std::string_view kNullOnly[] = {"null"};
-    std::span<const std::string_view> order = headless ? std::span<const std::string_view>(kNullOnly)
-                                                       : Host::DefaultVideoOrder();
+    std::span<const std::string_view> order =
+        headless ? std::span<const std::string_view>(kNullOnly) : Host::DefaultVideoOrder();
     g_ownedVideo = Host::OpenVideo(order, failures);
     if (!g_ownedVideo)
     {
@@ -370,37 +370,62 @@ void Window_Proc(const Host::Event& e)
     using K = Host::EventKind;
     switch (e.kind)
     {
-    case K::CloseRequested: OnClose(); break;
-    case K::Quit: Window_PostQuit(); break;
-    case K::FocusGained: OnFocus(true); break;
-    case K::FocusLost: OnFocus(false); break;
-    case K::Resized: OnResized(e.size.width, e.size.height); break;
-    case K::MouseEntered: ApplyCursor(); break;
+    case K::CloseRequested:
+        OnClose();
+        break;
+    case K::Quit:
+        Window_PostQuit();
+        break;
+    case K::FocusGained:
+        OnFocus(true);
+        break;
+    case K::FocusLost:
+        OnFocus(false);
+        break;
+    case K::Resized:
+        OnResized(e.size.width, e.size.height);
+        break;
+    case K::MouseEntered:
+        ApplyCursor();
+        break;
     case K::MouseMove:
         g_WindowState.mouseX = e.mouse.x;
         g_WindowState.mouseY = e.mouse.y;
         g_IOHooks.mouseMove(e.mouse.x, e.mouse.y);
         break;
-    case K::MouseDown: OnMouseButton(e.mouse, true); break;
-    case K::MouseUp: OnMouseButton(e.mouse, false); break;
+    case K::MouseDown:
+        OnMouseButton(e.mouse, true);
+        break;
+    case K::MouseUp:
+        OnMouseButton(e.mouse, false);
+        break;
     case K::MouseWheel:
         if (e.wheel.dy > 0)
             g_IOHooks.wheelUp(e.wheel.x, e.wheel.y);
         else if (e.wheel.dy < 0)
             g_IOHooks.wheelDown(e.wheel.x, e.wheel.y);
         break;
-    case K::KeyDown: OnKey(e.key, true); break;
-    case K::KeyUp: OnKey(e.key, false); break;
-    case K::TextInput: OnText(e.text.utf8); break;
+    case K::KeyDown:
+        OnKey(e.key, true);
+        break;
+    case K::KeyUp:
+        OnKey(e.key, false);
+        break;
+    case K::TextInput:
+        OnText(e.text.utf8);
+        break;
     case K::PointerDown:
     case K::PointerMove:
-    case K::PointerUp: OnPointer(e); break;
+    case K::PointerUp:
+        OnPointer(e);
+        break;
     case K::DevicesChanged:
         g_IOHooks.joystickRefreshPresence();
         g_IOHooks.gamepadRefresh();
         if (!g_WindowSetup.noDirectInput) g_IOHooks.gamepadEnumerateDirect();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -25,13 +25,13 @@ inline constexpr int WINDOW_RESIZE_DELAY = 10;
 // What the start-up gives the window before Window_Create (from the header, the game options and the command line).
 struct WindowSetup
 {
-    uint32_t flags = 0;               // header window flags
-    std::string displayName;          // the caption; empty: "Made with Plinthwork"
-    bool showCursorOption = true;     // game option
+    uint32_t flags = 0;                // header window flags
+    std::string displayName;           // the caption; empty: "Made with Plinthwork"
+    bool showCursorOption = true;      // game option
     bool allowFullscreenSwitch = true; // game option: Alt+Enter toggles full screen
-    bool gpuContext = false;          // the window carries the graphics device's context
-    bool headless = false;            // no window at all
-    bool noDirectInput = false;       // "-nodirectinput"
+    bool gpuContext = false;           // the window carries the graphics device's context
+    bool headless = false;             // no window at all
+    bool noDirectInput = false;        // "-nodirectinput"
 };
 extern WindowSetup g_WindowSetup;
 
@@ -52,7 +52,7 @@ struct WindowState
 {
     int clientWidth = 0, clientHeight = 0; // at creation
     int outerWidth = 0, outerHeight = 0;
-    int headerWidth = 0, headerHeight = 0; // also the size to return to from full screen
+    int headerWidth = 0, headerHeight = 0;                        // also the size to return to from full screen
     int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0; // client limits, 0: none
     bool focus = false;
     int captureCount = 0;
@@ -88,7 +88,7 @@ struct WindowHooks
     bool (*graphicsWantsFullscreen)() = nullptr; // the graphics back end wants full screen...
     bool (*graphicsIsFullscreen)() = nullptr;    // ...and is it in it
     void (*scheduleDisplayReset)(int frames) = nullptr;
-    void (*toggleFullscreen)() = nullptr;        // Alt+Enter; null: the host window's own full screen
+    void (*toggleFullscreen)() = nullptr; // Alt+Enter; null: the host window's own full screen
     void (*leaveFullscreen)() = nullptr;
 };
 extern WindowHooks g_WindowHooks;

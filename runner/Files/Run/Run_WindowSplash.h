@@ -11,7 +11,7 @@ inline constexpr uint32_t WINDOW_FLAG_BUILTIN_SPLASH = 0x10000;
 // Where the splash comes from and how large its window is; set by the start-up.
 struct SplashSetup
 {
-    int presentationMode = 3;     // 1 and 4 show the built-in splash
+    int presentationMode = 3; // 1 and 4 show the built-in splash
     uint32_t windowFlags = 0;
     std::string programDirectory; // where "splash.png" is looked for (with a trailing "/")
     int windowWidth = 0;

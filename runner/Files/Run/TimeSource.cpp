@@ -48,7 +48,8 @@ bool IsCallable(const RValue& value)
 {
     switch (value.Kind())
     {
-    case ValueKind::Object: return value.pObj && value.pObj->IsCallable();
+    case ValueKind::Object:
+        return value.pObj && value.pObj->IsCallable();
     case ValueKind::Real:
     case ValueKind::Int32:
     case ValueKind::Int64:
@@ -61,7 +62,8 @@ bool IsCallable(const RValue& value)
         copy.Free();
         return ok;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -423,13 +425,15 @@ void CConfigurableTimeSource::Configure(double period, int32_t units, const RVal
     else if (frames)
     {
         if (period < 1)
-            g_DebugConsole->Output("Warning: Frame-based time source period was too low and will be clipped (min: 1).\n");
+            g_DebugConsole->Output(
+                "Warning: Frame-based time source period was too low and will be clipped (min: 1).\n");
         else if (period != std::trunc(period))
             g_DebugConsole->Output(
                 "Warning: Non-integral period for a frame-based time source will be converted to an integer.\n");
     }
     else if (period < kMinSeconds)
-        g_DebugConsole->Output("Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n");
+        g_DebugConsole->Output(
+            "Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n");
 
     if (!IsCallable(callback)) Error_Report("Time source callback must be a method or function");
     if (arguments && !arguments->Is(ValueKind::Array)) Error_Report("Time source callback arguments must be an array");
@@ -446,7 +450,8 @@ void CConfigurableTimeSource::Configure(double period, int32_t units, const RVal
     m_unitsGiven = units;
     m_units = frames ? TimeSourceUnits::Frames : TimeSourceUnits::Seconds;
     m_repetitions = repetitions;
-    m_expiryType = expiryType == int32_t(TimeSourceExpiry::Nearest) ? TimeSourceExpiry::Nearest : TimeSourceExpiry::After;
+    m_expiryType =
+        expiryType == int32_t(TimeSourceExpiry::Nearest) ? TimeSourceExpiry::Nearest : TimeSourceExpiry::After;
 
     ReleaseCallback();
     if (callback.Is(ValueKind::Object) && callback.pObj)
@@ -562,9 +567,12 @@ CTimeSource& TimeSource_Root(int32_t index)
     Roots& r = TheRoots();
     switch (index)
     {
-    case TIME_SOURCE_STEP: return r.step;
-    case TIME_SOURCE_CALL_LATER: return r.callLater;
-    default: return r.game;
+    case TIME_SOURCE_STEP:
+        return r.step;
+    case TIME_SOURCE_CALL_LATER:
+        return r.callLater;
+    default:
+        return r.game;
     }
 }
 
@@ -611,8 +619,8 @@ void TimeSource_Reset()
     r.step.m_state = TimeSourceState::Active;
 }
 
-int32_t TimeSource_Create(int32_t parent, double period, int32_t units, const RValue& callback,
-                          const RValue* arguments, int64_t repetitions, int32_t expiryType)
+int32_t TimeSource_Create(int32_t parent, double period, int32_t units, const RValue& callback, const RValue* arguments,
+                          int64_t repetitions, int32_t expiryType)
 {
     CTimeSource* p = TimeSource_Find(parent);
     if (!p)
@@ -635,8 +643,8 @@ void TimeSource_Destroy(int32_t index)
     }
     if (!c->Children().empty())
     {
-        g_DebugConsole->Output("Error: Cannot destroy the time source (index %d) until its children have been destroyed\n",
-                               index);
+        g_DebugConsole->Output(
+            "Error: Cannot destroy the time source (index %d) until its children have been destroyed\n", index);
         return;
     }
     DestroyOrMark(c);
@@ -708,7 +716,8 @@ void TimeSource_Stop(int32_t index)
 
 void TimeSource_ResetSource(int32_t index)
 {
-    if (CConfigurableTimeSource* c = ForUserOperation(index, "Error: Cannot reset a built-in time source\n")) c->Reset();
+    if (CConfigurableTimeSource* c = ForUserOperation(index, "Error: Cannot reset a built-in time source\n"))
+        c->Reset();
 }
 
 void TimeSource_Reconfigure(int32_t index, double period, int32_t units, const RValue& callback,

@@ -41,8 +41,8 @@ enum class TimeSourceExpiry : int32_t
 };
 
 // Indices of the three roots.
-inline constexpr int32_t TIME_SOURCE_GAME = 0;      // real time, reachable by the built-ins
-inline constexpr int32_t TIME_SOURCE_STEP = 1;      // step time (delta_time), reachable by the built-ins
+inline constexpr int32_t TIME_SOURCE_GAME = 0;       // real time, reachable by the built-ins
+inline constexpr int32_t TIME_SOURCE_STEP = 1;       // step time (delta_time), reachable by the built-ins
 inline constexpr int32_t TIME_SOURCE_CALL_LATER = 2; // real time, holds the call_later sources
 
 // Keeps a callback's method object alive for the collector while a time source holds it (object kind 7).
@@ -209,8 +209,8 @@ void TimeSource_Reset();
 
 // Manager operations of the built-ins: bad indices and operations a kind does not allow write a line to the debug
 // console; value getters then give -1.
-int32_t TimeSource_Create(int32_t parent, double period, int32_t units, const RValue& callback,
-                          const RValue* arguments, int64_t repetitions, int32_t expiryType);
+int32_t TimeSource_Create(int32_t parent, double period, int32_t units, const RValue& callback, const RValue* arguments,
+                          int64_t repetitions, int32_t expiryType);
 void TimeSource_Destroy(int32_t index);
 void TimeSource_DestroyTree(int32_t index);
 void TimeSource_Start(int32_t index);
