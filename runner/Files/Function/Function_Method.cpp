@@ -6,6 +6,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionHooks.h"
 #include "Code/Code_Method.h"
+#include "Code/Code_VM.h"
 #include "Code/GC_Hooks.h"
 #include "Code/Object_Kinds.h"
 #include "Code/QoObjectBase.h"
@@ -40,24 +41,10 @@ void MethodToString(PW_BUILTIN_ARGS)
 }
 
 // The static struct of a script: the record's, else its code object's, else a new one named after the script,
-// stored back into both.
+// stored back into both (the runtime interface shares it with VM_GetStaticStruct and compiled constructors).
 QoObjectBase* StaticStructOf(const ScriptMethodView& view)
 {
-    QoObjectBase* statics = view.staticStruct ? *view.staticStruct : nullptr;
-    if (!statics && view.codeStaticStruct) statics = *view.codeStaticStruct;
-    if (!statics)
-    {
-        statics = QoObjectBase::Alloc(0, MEMBER_KIND_UNSET, static_cast<int32_t>(ObjectKind::Struct));
-        statics->m_flags |= OBJECT_FLAG_ACCEPTS_MEMBERS;
-        statics->m_className = view.name;
-        statics->m_prototype = Object_GetObjectPrototype();
-        GC_WriteBarrier(statics, statics->m_prototype);
-        statics->m_getOwnProperty = g_DefaultObjectHooks.getOwn;
-        GC_AddToCurrentContainer(statics);
-    }
-    if (view.staticStruct) *view.staticStruct = statics;
-    if (view.codeStaticStruct) *view.codeStaticStruct = statics;
-    return statics;
+    return VM_StaticStructOfScript(view, true);
 }
 
 // A method object for a script, bound to `bound` (null: unbound).

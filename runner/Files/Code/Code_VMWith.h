@@ -1,0 +1,54 @@
+// The `with` statement of compiled code: the iterator, its three calls, and what it needs of rooms and instances.
+#pragma once
+
+#include <cstdint>
+
+struct RValue;
+class QoObjectBase;
+class CInstance;
+
+// Kept on the compiled function's stack for one `with` statement. The list starts with a null pointer and holds the
+// instances still to visit; VM_WithNext takes them from the end backwards.
+struct WithIterator
+{
+    QoObjectBase* savedSelf;
+    QoObjectBase* savedOther;
+    QoObjectBase** list;   // memory-manager block, null when none was made
+    QoObjectBase** cursor; // just after the next pointer to take
+};
+
+// Prepares the iteration and sets self and other for the first run of the body. Returns how often the body will
+// run (> 0), 0 for none, -1 for targets that never iterate (noone, global, undefined). Targets: -1 self, -2 other,
+// -3 all, object indices, instance ids from 100000, struct values. Other kinds report "invalid with reference".
+int VM_WithBegin(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, const RValue* target);
+// Moves self to the next instance; false when the iteration is over. Other stays the self outside the statement.
+bool VM_WithNext(WithIterator* iterator, QoObjectBase** self);
+// Frees the list and restores self and other. Called after every VM_WithBegin, whatever it returned.
+void VM_WithEnd(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other);
+
+// The live instances (none of the flags destroyed, deactivated, pending destroy) of an object and of the objects
+// derived from it, also those still pending creation or activation, each once. The body sees the pending
+// activations first, then the pending creations, then the object's list from its end to its start.
+int With_CollectObjectInstances(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other,
+                                int32_t objectIndex);
+
+// What `with` needs of rooms, objects and instances; the instance and room layers install it. A null member finds
+// nothing.
+using WithInstanceVisitor = void (*)(CInstance* instance, void* context);
+struct WithInstanceSource
+{
+    // Every instance of the current room's active list, in room-list order.
+    void (*forEachRoomInstance)(WithInstanceVisitor visit, void* context) = nullptr;
+    // The instance with this id (from the instance-id map), or null.
+    CInstance* (*findById)(int32_t id) = nullptr;
+    // True when the object table has this index.
+    bool (*objectExists)(int32_t objectIndex) = nullptr;
+    // The object's instance list (its own instances and those of derived objects), in list order.
+    void (*forEachObjectInstance)(int32_t objectIndex, WithInstanceVisitor visit, void* context) = nullptr;
+    // Instances created since the last pending pass, and instances waiting for activation.
+    void (*forEachPendingCreation)(WithInstanceVisitor visit, void* context) = nullptr;
+    void (*forEachPendingActivation)(WithInstanceVisitor visit, void* context) = nullptr;
+    // True when objectIndex is ancestorIndex or has it among its parents.
+    bool (*objectIsA)(int32_t objectIndex, int32_t ancestorIndex) = nullptr;
+};
+extern WithInstanceSource g_WithInstanceSource;
