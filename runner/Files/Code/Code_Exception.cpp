@@ -263,6 +263,14 @@ void VM_UnwindException()
     RValue text;
     int status = JS_ToString(&text, value);
     const char* s = status == JS_STATUS_DONE ? text.GetString() : nullptr;
+    if (!s && value.Is(ValueKind::Object) && value.pObj)
+    {
+        // An error object without a toString of its own (a ReferenceError has no prototype) must not be dropped
+        // silently: it is reported with its members.
+        text.Free();
+        Struct_ToText(&text, value.pObj);
+        s = text.GetString();
+    }
     if (!s)
     {
         text.Free();

@@ -321,7 +321,7 @@ void F_ExceptionUnhandledHandler(PW_BUILTIN_ARGS)
 void F_InstanceOf(PW_BUILTIN_ARGS)
 {
     const RValue& rhs = *Builtin_ArgArray(args, argc, 0);
-    const RValue& lhs = *Builtin_ArgArray(args, argc, 1);
+    const RValue& lhs = Builtin_ArgArray(args, argc, 1)[1];
     if (lhs.Is(ValueKind::Unset))
     {
         VM_ThrowReferenceError("lhs of instanceof does not exist");
@@ -405,7 +405,7 @@ void F_NewObject(PW_BUILTIN_ARGS)
 void F_NewProperty(PW_BUILTIN_ARGS)
 {
     const RValue& setter = *Builtin_ArgArray(args, argc, 0);
-    const RValue& getter = *Builtin_ArgArray(args, argc, 1);
+    const RValue& getter = Builtin_ArgArray(args, argc, 1)[1];
     QoObjectBase* accessor =
         Accessor_Create(getter.Is(ValueKind::Object) ? getter.pObj : nullptr,
                         setter.Is(ValueKind::Object) ? setter.pObj : nullptr);
