@@ -641,32 +641,48 @@ bool QoGetBool(RValue* args, int n)
     }
 }
 
-float QoGetFloat(RValue* args, int n)
+namespace
+{
+// The numeric getters share one shape: numbers, bools and int kinds convert by the getter's own rule; a text of
+// digits (and, for floats, a negative one) or an object goes through its number form once; anything else reports.
+template <class T>
+struct NumberGetter
+{
+    T (*fromReal)(double);
+    const char* expecting;
+    bool int64Form;        // objects convert with the 64-bit form
+    bool negativeDigits;   // "-5" counts as a digit text
+};
+
+bool IsNegativeDigitText(const RValue& v)
+{
+    const char* text = v.GetString();
+    return text && std::strlen(text) > 1 && text[0] == '-' && text[1] >= '0' && text[1] <= '9';
+}
+
+template <class T>
+T GetNumber(RValue* args, int n, const NumberGetter<T>& getter)
 {
     const RValue& v = args[n];
     switch (v.Kind())
     {
     case ValueKind::Real:
     case ValueKind::Bool:
-        return static_cast<float>(v.val);
+        return getter.fromReal(v.val);
     case ValueKind::Int32:
     case ValueKind::Ref:
-        return static_cast<float>(v.v32);
+        return static_cast<T>(v.v32);
     case ValueKind::Int64:
-        return static_cast<float>(v.v64);
+        return static_cast<T>(v.v64);
     case ValueKind::String:
-    {
-        const char* text = v.GetString();
-        bool negativeDigit = text && std::strlen(text) > 1 && text[0] == '-' && text[1] >= '0' && text[1] <= '9';
-        if (!IsDigitText(v) && !negativeDigit) break;
+        if (!IsDigitText(v) && !(getter.negativeDigits && IsNegativeDigitText(v))) break;
         [[fallthrough]];
-    }
     case ValueKind::Object:
     {
         RValue number;
-        if (ConvertForGetter(v, &number, false))
+        if (ConvertForGetter(v, &number, getter.int64Form))
         {
-            float result = QoGetFloat(&number, 0);
+            T result = GetNumber(&number, 0, getter);
             number.Free();
             return result;
         }
@@ -676,150 +692,29 @@ float QoGetFloat(RValue* args, int n)
     default:
         break;
     }
-    ReportGetter(n, v, "Number (QoGF)");
+    ReportGetter(n, v, getter.expecting);
     return 0;
 }
 
-double QoGetReal(RValue* args, int n)
-{
-    const RValue& v = args[n];
-    switch (v.Kind())
-    {
-    case ValueKind::Real:
-    case ValueKind::Bool:
-        return v.val;
-    case ValueKind::Int32:
-    case ValueKind::Ref:
-        return v.v32;
-    case ValueKind::Int64:
-        return static_cast<double>(v.v64);
-    case ValueKind::String:
-        if (!IsDigitText(v)) break;
-        [[fallthrough]];
-    case ValueKind::Object:
-    {
-        RValue number;
-        if (ConvertForGetter(v, &number, false))
-        {
-            double result = QoGetReal(&number, 0);
-            number.Free();
-            return result;
-        }
-        number.Free();
-        break;
-    }
-    default:
-        break;
-    }
-    ReportGetter(n, v, "Number (QoGR)");
-    return 0;
-}
+const NumberGetter<float> kFloatGetter{[](double d) { return static_cast<float>(d); }, "Number (QoGF)", false, true};
+const NumberGetter<double> kRealGetter{[](double d) { return d; }, "Number (QoGR)", false, false};
+const NumberGetter<int32_t> kInt32Getter{
+    [](double d) { return static_cast<int32_t>(static_cast<uint64_t>(Real_TruncateToInt64(d))); }, "Number (QoGI32)",
+    false, false};
+const NumberGetter<uint32_t> kUint32Getter{[](double d) {
+                                               if (d < 0) return static_cast<uint32_t>(Real_TruncateToInt32(d));
+                                               return static_cast<uint32_t>(
+                                                   static_cast<uint64_t>(Real_TruncateToInt64(d)));
+                                           },
+                                           "Number (QoGU32)", false, false};
+const NumberGetter<int64_t> kInt64Getter{[](double d) { return Real_TruncateToInt64(d); }, "Number", true, false};
+} // namespace
 
-int32_t QoGetInt32(RValue* args, int n)
-{
-    const RValue& v = args[n];
-    switch (v.Kind())
-    {
-    case ValueKind::Real:
-    case ValueKind::Bool:
-        return static_cast<int32_t>(static_cast<uint64_t>(Real_TruncateToInt64(v.val)));
-    case ValueKind::Int32:
-    case ValueKind::Ref:
-        return v.v32;
-    case ValueKind::Int64:
-        return static_cast<int32_t>(v.v64);
-    case ValueKind::String:
-        if (!IsDigitText(v)) break;
-        [[fallthrough]];
-    case ValueKind::Object:
-    {
-        RValue number;
-        if (ConvertForGetter(v, &number, false))
-        {
-            int32_t result = QoGetInt32(&number, 0);
-            number.Free();
-            return result;
-        }
-        number.Free();
-        break;
-    }
-    default:
-        break;
-    }
-    ReportGetter(n, v, "Number (QoGI32)");
-    return 0;
-}
-
-uint32_t QoGetUint32(RValue* args, int n)
-{
-    const RValue& v = args[n];
-    switch (v.Kind())
-    {
-    case ValueKind::Real:
-    case ValueKind::Bool:
-        if (v.val < 0) return static_cast<uint32_t>(Real_TruncateToInt32(v.val));
-        return static_cast<uint32_t>(static_cast<uint64_t>(Real_TruncateToInt64(v.val)));
-    case ValueKind::Int32:
-    case ValueKind::Ref:
-        return static_cast<uint32_t>(v.v32);
-    case ValueKind::Int64:
-        return static_cast<uint32_t>(v.v64);
-    case ValueKind::String:
-        if (!IsDigitText(v)) break;
-        [[fallthrough]];
-    case ValueKind::Object:
-    {
-        RValue number;
-        if (ConvertForGetter(v, &number, false))
-        {
-            uint32_t result = QoGetUint32(&number, 0);
-            number.Free();
-            return result;
-        }
-        number.Free();
-        break;
-    }
-    default:
-        break;
-    }
-    ReportGetter(n, v, "Number (QoGU32)");
-    return 0;
-}
-
-int64_t QoGetInt64(RValue* args, int n)
-{
-    const RValue& v = args[n];
-    switch (v.Kind())
-    {
-    case ValueKind::Real:
-    case ValueKind::Bool:
-        return Real_TruncateToInt64(v.val);
-    case ValueKind::Int32:
-    case ValueKind::Ref:
-        return v.v32;
-    case ValueKind::Int64:
-        return v.v64;
-    case ValueKind::String:
-        if (!IsDigitText(v)) break;
-        [[fallthrough]];
-    case ValueKind::Object:
-    {
-        RValue number;
-        if (ConvertForGetter(v, &number, true))
-        {
-            int64_t result = QoGetInt64(&number, 0);
-            number.Free();
-            return result;
-        }
-        number.Free();
-        break;
-    }
-    default:
-        break;
-    }
-    ReportGetter(n, v, "Number");
-    return 0;
-}
+float QoGetFloat(RValue* args, int n) { return GetNumber(args, n, kFloatGetter); }
+double QoGetReal(RValue* args, int n) { return GetNumber(args, n, kRealGetter); }
+int32_t QoGetInt32(RValue* args, int n) { return GetNumber(args, n, kInt32Getter); }
+uint32_t QoGetUint32(RValue* args, int n) { return GetNumber(args, n, kUint32Getter); }
+int64_t QoGetInt64(RValue* args, int n) { return GetNumber(args, n, kInt64Getter); }
 
 int64_t QoGetPtrOrInt(RValue* args, int n)
 {
