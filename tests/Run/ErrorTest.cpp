@@ -2,6 +2,8 @@
 // crash report naming and the script call stack, and the splash placement.
 #include "TimeSourceTestSupport.h"
 
+#include "Code/Code_Exception.h"
+#include "Code/Code_VM.h"
 #include "Host/Clock/Clock.h"
 #include "Host/Crash/Crash.h"
 #include "Host/Dialogs/Dialogs.h"
@@ -111,9 +113,9 @@ class ErrorReportTest : public ::testing::Test
 
     RecordingConsole m_errors;
     Host::FakeClock m_clock;
+    ErrorHooks m_savedHooks; // the runner's own hooks
 
   private:
-    ErrorHooks m_savedHooks;
     tagIConsole* m_previousError = nullptr;
     void (*m_previousPump)() = nullptr;
 };
@@ -211,6 +213,20 @@ TEST_F(ErrorReportTest, OnceTheGameIsLoadedAnErrorIsThrownAndNotReported)
     EXPECT_FALSE(g_ErrorState.abort);
 }
 
+TEST_F(ErrorReportTest, TheCallStackComesFromTheFrameChainOfCompiledCode)
+{
+    g_ErrorHooks.scriptStack = m_savedHooks.scriptStack;
+    ScriptFrame outer{nullptr, "pwl_Object_oRod_Step_0", -1};
+    ScriptFrame inner{&outer, "pwl_Script_scr_reel", 40};
+    ScriptFrame_SetChainHead(&inner);
+    g_CurrentEvent = RunEventContext{3, 0, 4, 0};
+    ErrorTextParts parts;
+    Error_BuildText("boom", &parts);
+    ScriptFrame_SetChainHead(nullptr);
+    EXPECT_EQ(parts.codeName, "pwl_Script_scr_reel");
+    EXPECT_EQ(parts.stack, (std::vector<std::string>{"pwl_Script_scr_reel (line 40)", "pwl_Object_oRod_Step_0"}));
+}
+
 TEST_F(ErrorReportTest, BeforeLoadingAReportEndsTheGameWithoutEverWaitingWhenHeadless)
 {
     Runner_InstallErrorReporting();
@@ -280,6 +296,81 @@ TEST_F(ErrorReportTest, AConnectedDebuggerTakesTheErrorAndTheGameGoesOn)
     EXPECT_EQ(m_clock.Slept(), 0);
     EXPECT_FALSE(g_ErrorState.abort);
     EXPECT_EQ(Error_LastText(), "paused here");
+}
+
+class ErrorExceptionTest : public RunWorldTest
+{
+  protected:
+    void SetUp() override
+    {
+        RunWorldTest::SetUp();
+        m_saved = g_ErrorHooks;
+        g_ErrorState = ErrorState();
+        g_ErrorState.headless = true;
+        g_CurrentEvent = RunEventContext{3, 0, 4, 0};
+        g_ErrorHooks.objectName = &ObjectName;
+        g_ErrorHooks.eventName = &EventName;
+        Runner_InstallErrorReporting();
+    }
+    void TearDown() override
+    {
+        Runner_ErrorsBecomeExceptions(false);
+        g_ErrorHooks = m_saved;
+        g_ErrorState = ErrorState();
+        g_CurrentEvent = RunEventContext();
+        g_ExceptionHooks = ExceptionHooks();
+        RunWorldTest::TearDown(); // puts the test's error handler back
+    }
+    static std::string Member(const RValue& exception, const char* name)
+    {
+        RValue* m = exception.pObj->GetMemberByName(name);
+        return m && m->GetString() ? m->GetString() : "<missing>";
+    }
+
+  private:
+    ErrorHooks m_saved;
+};
+
+TEST_F(ErrorExceptionTest, OnceLoadedAReportIsThrownAsTheScriptException)
+{
+    Runner_ErrorsBecomeExceptions(true);
+    ScriptFrame frame{nullptr, "pwl_Script_scr_cast", 9};
+    ScriptFrame_SetChainHead(&frame);
+    bool caught = false;
+    try
+    {
+        Error_Report("line %d snapped", 3);
+    }
+    catch (const QoPWLException& e)
+    {
+        caught = true;
+        ASSERT_TRUE(e.Value().Is(ValueKind::Object));
+        EXPECT_EQ(Member(e.Value(), "message"), "line 3 snapped");
+        EXPECT_EQ(Member(e.Value(), "longMessage"),
+                  "ERROR in\naction number 1\nof Step Event\nfor object oFish:\n\n\nline 3 snapped\n");
+        EXPECT_EQ(Member(e.Value(), "script"), "pwl_Script_scr_cast");
+    }
+    ScriptFrame_SetChainHead(nullptr);
+    EXPECT_TRUE(caught);
+    EXPECT_EQ(Error_LastText(), "");
+}
+
+TEST_F(ErrorExceptionTest, AnUnhandledExceptionIsReportedAndEndsTheProcessWithStatusOne)
+{
+    Runner_ErrorsBecomeExceptions(true);
+    EXPECT_EXIT(
+        {
+            try
+            {
+                Error_Report("nobody catches this");
+            }
+            catch (const QoPWLException& e)
+            {
+                VM_UnhandledException(e.Value());
+            }
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(1), "#{92}\nERROR in(.|\n)*nobody catches this");
 }
 
 TEST(ErrorDialogText, TabsBecomeSpacesAndLineBreaksBecomeCarriageReturnLineFeeds)

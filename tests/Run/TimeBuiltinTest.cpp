@@ -159,6 +159,20 @@ TEST_F(TimeBuiltinTest, CallLaterLoopsEveryThirdStepUntilCancelled)
     EXPECT_EQ(TimeSource_Count(), 0);
 }
 
+TEST_F(TimeBuiltinTest, AFunctionIndexIsACallback)
+{
+    Builtin_Register("count_calls", &Count, 0);
+    int32_t index = -1;
+    ASSERT_TRUE(Builtin_Resolve("count_calls", &index));
+    Call("call_later", {Num(1), Num(1), Num(index)});
+    EXPECT_TRUE(Errors().empty());
+    Update(0, 0);
+    EXPECT_EQ(g_calls, 1);
+    Call("call_later", {Num(1), Num(1), Num(99999)});
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "Time source callback must be a method or function");
+}
+
 TEST_F(TimeBuiltinTest, WrongArgumentCountsAreRuntimeErrors)
 {
     RValue& three = Call("time_source_create", {Num(0), Num(1), Num(0)});

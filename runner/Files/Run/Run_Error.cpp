@@ -2,6 +2,8 @@
 #include "Run/Run_Error.h"
 
 #include "Code/Code_Error.h"
+#include "Code/Code_Exception.h"
+#include "Code/Code_VM.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "IO/IO_Hooks.h"
 #include "Platform/Console.h"
@@ -17,7 +19,6 @@
 #include <cstring>
 
 RunEventContext g_CurrentEvent;
-ErrorHooks g_ErrorHooks;
 ErrorState g_ErrorState;
 ErrorForm g_ErrorForm;
 
@@ -65,7 +66,32 @@ void WriteStderr(const char* text)
     std::fflush(stderr);
 }
 
+// The compiled call stack is the runtime interface's frame chain, which it reads without allocating.
+int ReadScriptFrames(ScriptStackEntry* out, int max)
+{
+    ScriptFrameInfo frames[kMaxStackEntries];
+    int n = ScriptFrame_Collect(frames, max < kMaxStackEntries ? max : kMaxStackEntries);
+    for (int i = 0; i < n; ++i)
+        out[i] = ScriptStackEntry{frames[i].name, frames[i].line};
+    return n;
+}
+
+ErrorHooks DefaultHooks()
+{
+    ErrorHooks h;
+    h.scriptStack = &ReadScriptFrames;
+    return h;
+}
+
+void ShowUnhandledReport(const char* text)
+{
+    Error_ShowText(text, true);
+    g_ErrorState.unhandledReported = true;
+}
+
 } // namespace
+
+ErrorHooks g_ErrorHooks = DefaultHooks();
 
 RunEventScope::RunEventScope(int32_t type, int32_t number, int32_t object) : m_saved(g_CurrentEvent)
 {
@@ -256,6 +282,22 @@ void Runner_InstallErrorReporting()
     g_inOutOfMemory = false;
     Error_SetHandler(&ReportHandler);
     MemoryManager_SetOOMHandler(&Error_OutOfMemory);
+    g_ExceptionHooks.showReport = &ShowUnhandledReport;
+    g_ExceptionHooks.endProcess = &Error_EndProcess;
+}
+
+void Error_ThrowScriptException(const ErrorException& e)
+{
+    std::vector<const char*> lines;
+    if (e.stack)
+        for (const std::string& line : *e.stack)
+            lines.push_back(line.c_str());
+    QoPWLException_Throw(e.message, e.longMessage, e.script, e.line, lines.data(), static_cast<int>(lines.size()));
+}
+
+void Runner_ErrorsBecomeExceptions(bool on)
+{
+    g_ErrorHooks.throwException = on ? &Error_ThrowScriptException : nullptr;
 }
 
 void Error_OutOfMemory(const char* message, bool fatal)

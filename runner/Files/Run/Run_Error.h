@@ -76,10 +76,11 @@ struct ErrorHooks
     // True while interpreted code runs; fills its location (the interpreter installs it).
     bool (*codeLocation)(ErrorCodeLocation& out) = nullptr;
     // Copies up to max entries of the compiled call stack, innermost first, and returns the count. It also runs inside
-    // the crash handler, so it may only read memory: no allocation, no locks.
+    // the crash handler, so it may only read memory: no allocation, no locks. The runner's hooks start with the
+    // runtime interface's ScriptFrame chain here.
     int (*scriptStack)(ScriptStackEntry* out, int max) = nullptr;
-    // Throws the script exception; installed once the game's variable names are loaded. If it returns, the error is
-    // reported as before loading.
+    // Throws the script exception (Runner_ErrorsBecomeExceptions installs Error_ThrowScriptException once the game's
+    // variable names are loaded). If it returns, the error is reported as before loading.
     void (*throwException)(const ErrorException& e) = nullptr;
     // The remote debugger takes the error as its break reason and waits until it resumes the game; true when a
     // debugger is connected and did so.
@@ -138,9 +139,15 @@ bool Error_ShowDialog(const char* text, bool ignoreAllowed);
 // The dialog's text: a rule of 43 underscores, then the text with tabs as 7 spaces and every line break as "\r\n".
 std::string Error_DialogText(const char* text);
 
-// Makes Error_Report go through Error_Show and the memory manager's out-of-memory handler through
-// Error_OutOfMemory; resets the error state.
+// Makes Error_Report go through Error_Show, the memory manager's out-of-memory handler through Error_OutOfMemory, and
+// the unhandled-exception report through Error_ShowText (ending the process with Error_EndProcess); resets the error
+// state.
 void Runner_InstallErrorReporting();
+// From now on (once the game's variable names are loaded) reports are thrown as the script exception QoPWLException;
+// off: they are shown as before loading.
+void Runner_ErrorsBecomeExceptions(bool on);
+// Throws the QoPWLException of a report.
+[[noreturn]] void Error_ThrowScriptException(const ErrorException& e);
 
 // The memory manager's out-of-memory handler. It allocates nothing: the message goes to the error console and
 // standard error from fixed buffers, and a fatal one ends the process with exit status 1.

@@ -5,9 +5,11 @@
 #include "Code/Code_Conversions.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Method.h"
+#include "Code/Code_VM.h"
 #include "Code/GC_Generations.h"
 #include "Code/GC_Hooks.h"
 #include "Code/Object_Kinds.h"
+#include "Function/Function_Method.h"
 #include "Platform/Console.h"
 
 #include <algorithm>
@@ -56,10 +58,9 @@ bool IsCallable(const RValue& value)
     case ValueKind::Bool:
     {
         // A function index is callable when it names a function (a built-in or a script).
-        ErrorSuppressScope quiet;
-        RValue copy = value;
-        bool ok = QoGetMethod(&copy, 0, g_pGlobalObject, g_pGlobalObject) != nullptr;
-        copy.Free();
+        RValue method;
+        bool ok = Method_FromFunctionIndex(&method, value.ToInt32());
+        method.Free();
         return ok;
     }
     default:
@@ -541,21 +542,11 @@ void CSelfDestructingTimeSource::Expire()
 
 void TimeSource_DefaultCall(const RValue& callback, int argc, RValue** argv)
 {
-    RValue local = callback;
-    RValue* method = nullptr;
-    if (local.Is(ValueKind::Object))
-        method = &local;
-    else
-    {
-        // A bad callback was reported when it was configured; each expiry does not report it again.
-        ErrorSuppressScope quiet;
-        method = QoGetMethod(&local, 0, g_pGlobalObject, g_pGlobalObject);
-    }
+    RValue callee = callback;
     RValue result;
-    if (method)
-        Method_CallValueFor(g_pGlobalObject, g_pGlobalObject, &result, *method, argc, argc > 0 ? argv[0] : nullptr);
+    VM_CallMethod(g_pGlobalObject, g_pGlobalObject, &result, argc, &callee, argv);
     result.Free();
-    local.Free();
+    callee.Free();
 }
 
 TimeSourceCaller g_pfnTimeSourceCall = &TimeSource_DefaultCall;

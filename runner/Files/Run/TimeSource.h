@@ -187,7 +187,7 @@ class CSelfDestructingTimeSource : public CConfigurableTimeSource
 };
 
 // Runs a callback (a method value or a function index) with the global object as self and other; the result is
-// discarded. The runtime interface may install its own caller.
+// discarded. TimeSource_DefaultCall goes through VM_CallMethod.
 using TimeSourceCaller = void (*)(const RValue& callback, int argc, RValue** argv);
 extern TimeSourceCaller g_pfnTimeSourceCall;
 void TimeSource_DefaultCall(const RValue& callback, int argc, RValue** argv);
