@@ -1,6 +1,7 @@
 // Object-model value conversions: to a primitive, to a number, to text, and the property lookup they use.
 #include "Code/Code_JS.h"
 
+#include "Code/Code_JSInternal.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Method.h"
 #include "Code/NumberText.h"
@@ -45,43 +46,13 @@ double ConversionNaN()
     return d;
 }
 
-uint32_t DecodeUtf8(const unsigned char*& p)
-{
-    uint32_t c = *p;
-    if (c < 0x80)
-    {
-        ++p;
-        return c;
-    }
-    int extra;
-    if (c & 0x10)
-    {
-        c &= 0x07;
-        extra = 3;
-    }
-    else if (c & 0x20)
-    {
-        c &= 0x0F;
-        extra = 2;
-    }
-    else
-    {
-        c &= 0x1F;
-        extra = 1;
-    }
-    ++p;
-    for (int i = 0; i < extra && *p; ++i, ++p)
-        c = (c << 6) | (*p & 0x3F);
-    return c;
-}
-
 const unsigned char* SkipWhiteSpace(const unsigned char* p)
 {
     while (*p)
     {
-        const unsigned char* next = p;
-        if (!Unicode_IsWhiteSpace(DecodeUtf8(next))) break;
-        p = next;
+        const char* next = reinterpret_cast<const char*>(p);
+        if (!Unicode_IsWhiteSpace(Utf8_DecodeNext(&next))) break;
+        p = reinterpret_cast<const unsigned char*>(next);
     }
     return p;
 }
@@ -200,17 +171,44 @@ void JS_SetInstanceIdReader(InstanceIdReader reader)
     g_instanceIdReader = reader;
 }
 
+uint32_t Utf8_DecodeNext(const char** cursor)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(*cursor);
+    uint32_t c = *p;
+    int extra = 0;
+    if (c >= 0x80)
+    {
+        if (c & 0x10)
+        {
+            c &= 0x07;
+            extra = 3;
+        }
+        else if (c & 0x20)
+        {
+            c &= 0x0F;
+            extra = 2;
+        }
+        else
+        {
+            c &= 0x1F;
+            extra = 1;
+        }
+    }
+    if (*p) ++p;
+    for (int i = 0; i < extra && *p; ++i, ++p)
+        c = (c << 6) | (*p & 0x3F);
+    *cursor = reinterpret_cast<const char*>(p);
+    return c;
+}
+
 void JS_GetProperty(QoObjectBase* object, RValue* destination, const char* name)
 {
     destination->kind = KindWord(ValueKind::Unset);
+    destination->flags = 0;
     destination->v64 = 0;
     for (QoObjectBase* o = object; o; o = o->m_prototype)
     {
-        GetOwnPropertyHook hook = nullptr;
-        for (QoObjectBase* h = o; h && !hook; h = h->m_prototype)
-            hook = h->m_getOwnProperty;
-        if (!hook) return;
-        hook(o, destination, name);
+        JS_GetOwnPropertyOf(o, destination, name);
         if (!destination->Is(ValueKind::Unset)) return;
     }
 }
@@ -238,8 +236,9 @@ int JS_ToPrimitive(RValue* destination, const RValue& value, int hint)
     }
     for (const char* name : order)
     {
-        RValue member;
-        JS_GetProperty(object, &member, name);
+        OwnedValue held;
+        RValue& member = held.value;
+        JS_GetPropertyOwned(object, &member, name);
         ValueKind memberKind = member.Kind();
         if (memberKind == ValueKind::Object && member.pObj && member.pObj->IsCallable())
         {

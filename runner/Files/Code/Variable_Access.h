@@ -1,0 +1,120 @@
+// Variable access by target and object: the one road by which compiled code and the interpreter read and write
+// variables of self, other, all, noone, global, object indices, instance ids and structs.
+#pragma once
+
+#include <cstdint>
+
+struct RValue;
+class QoObjectBase;
+class CInstance;
+
+// Target numbers.
+inline constexpr int32_t TARGET_SELF = -1;
+inline constexpr int32_t TARGET_OTHER = -2;
+inline constexpr int32_t TARGET_ALL = -3;
+inline constexpr int32_t TARGET_NOONE = -4;
+inline constexpr int32_t TARGET_GLOBAL = -5;
+// Object indices lie below this number; instance ids start at it.
+inline constexpr int32_t TARGET_INSTANCE_ID_BASE = 100000;
+
+// Visits one instance; false stops the walk.
+using InstanceVisitor = bool (*)(CInstance* instance, void* context);
+
+// What the instance, room and object subsystems give the variable access. All null until their owners install them:
+// without them there is no room, no object and no instance, so only structs, noone and global can be reached.
+// Every walker takes the next link before it calls `visit`, so a visit that changes the list (a setter that destroys
+// or moves its instance) never breaks the walk.
+struct VariableAccessHooks
+{
+    // The instance with this id from the instance-id map, whatever its state; null when none.
+    CInstance* (*findInstance)(int32_t id) = nullptr;
+    // A room is current (accesses on all need one).
+    bool (*hasRoom)() = nullptr;
+    // The current room's active instance list, first to last.
+    void (*forEachRoomInstance)(InstanceVisitor visit, void* context) = nullptr;
+    // The object's descendant-instance list (its instances and those of the objects derived from it) in joining
+    // order; false when no object has the index.
+    bool (*forEachObjectInstance)(int32_t objectIndex, InstanceVisitor visit, void* context) = nullptr;
+    // The runner's object-change list and activation list of the current step (every instance on them, matching or
+    // not: the access tests the match itself).
+    void (*forEachChangedInstance)(InstanceVisitor visit, void* context) = nullptr;
+    void (*forEachActivatedInstance)(InstanceVisitor visit, void* context) = nullptr;
+    // The instance's object is the object `objectIndex` or derives from it (parent links of the object records).
+    bool (*instanceMatchesObject)(CInstance* instance, int32_t objectIndex) = nullptr;
+    // The name of an object, or null when no object has the index.
+    const char* (*objectName)(int32_t objectIndex) = nullptr;
+    // The instance's object record is flagged managed by rollback play.
+    bool (*objectIsManaged)(CInstance* instance) = nullptr;
+    // The interpreter, while it runs: its current self (null when it does not run) and the static struct of the
+    // function it runs (null when none).
+    QoObjectBase* (*interpreterSelf)() = nullptr;
+    QoObjectBase* (*interpreterStaticStruct)() = nullptr;
+};
+extern VariableAccessHooks g_VariableAccessHooks;
+
+// The managed-object guard of rollback play (rollback play owns and writes it; the access only reads it).
+struct ManagedObjectGuard
+{
+    bool active = false;         // rollback play is running
+    int32_t readOnlyCounter = 0; // above 0 while managed objects must not change
+    const char* reason = "No error";
+};
+extern ManagedObjectGuard g_ManagedObjectGuard;
+
+// Set by the quiet reads when no object was found for the target; cleared at the start of each quiet read.
+extern bool g_VariableNotFound;
+
+// ---- On one object ----
+
+// Reads variable `id` of an object: an instance built-in through its getter (only on an instance, only below
+// InstanceBuiltinCount), else the own slot, the prototype's, or the running function's static struct. forWrite: a
+// missing member is created as a new empty array and the reader returns a reference to the element; grow: the array
+// grows to cover the index. True when a slot or built-in was read; the output is unset when nothing was found.
+bool Variable_GetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow);
+// Writes variable `id` of an object: an instance built-in through its setter ("unable to set built in variable %s\n"
+// and false for a read-only one), a property object inherited from the prototype through its setter, else the own
+// slot (created when missing). True when written, or when the managed-object guard refused the write (reported).
+bool Variable_SetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, const RValue* value);
+
+// ---- By target number ----
+
+// Reads through a target number into a prepared output (compiled code passes the real 0): all (last live instance
+// holding the variable wins), global, noone (undefined), an object index or an instance id (members only: no
+// built-ins; no instance leaves the output as it was and succeeds). Reports and returns false on failure.
+bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow);
+// The interpreter's read: the first instance the target names, read with Variable_GetOnObject (built-ins served).
+// No instance: g_VariableNotFound set and false, without a report.
+bool Variable_GetOnTargetQuiet(int32_t target, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow);
+// Writes through a target number: every live instance of all or of an object (with the object-change and activation
+// lists), or one instance by id. Reports when no instance matches; the result is that of the last write.
+bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const RValue* value);
+// Writes member slots directly (no built-ins, no guard, no property objects, no reports); false only for negative
+// targets other than all.
+bool Variable_SetMemberOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const RValue* value);
+
+// ---- By target value ----
+
+// A number-like target (-1 and -2 become self's and other's instance ids) read quietly and reported on failure; a
+// struct read on its object; any other kind does nothing.
+void Variable_GetOnValueTarget(const RValue* target, int32_t id, int32_t arrayIndex, RValue* out, QoObjectBase* self,
+                               QoObjectBase* other);
+// A struct read on its object, any other value as a target number; reports on failure.
+bool Variable_GetOnValueTargetReported(const RValue* target, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite,
+                                       bool grow);
+// A number-like target through Variable_SetOnTarget (-1 and -2 are not resolved), a struct through
+// Variable_SetOnObject; false for other kinds.
+bool Variable_SetOnValueTarget(const RValue* target, int32_t id, int32_t arrayIndex, const RValue* value);
+// A struct through Variable_SetOnObject, any other value through Variable_SetMemberOnTarget.
+void Variable_SetMemberOnValueTarget(const RValue* target, int32_t id, int32_t arrayIndex, const RValue* value);
+
+// ---- Helpers ----
+
+// The instance for an object index (first live one, preferring the activation and object-change lists) or an
+// instance id; reports "Unable to find any instance for object index '%d' name '%s'" and gives null when none.
+CInstance* Instance_FindForObject(int32_t number);
+// Text naming the target for the interpreter's messages (an object name, "accessor", "function", "struct", a class
+// name, or "<unknown_object>" with g_VariableNotFound set).
+const char* Variable_GetTargetName(QoObjectBase* self, QoObjectBase* other, int32_t target, int32_t id);
+// Reports why a read of a target failed, in order of precedence: the element index out of range, no instance for
+// the target, else "Variable Get %d (%d, %d)" (-1 shown as the interpreter's self id while it runs).
+void Variable_ReportReadFailure(int32_t target, int32_t id, int32_t arrayIndex);
