@@ -1,0 +1,98 @@
+// Named handles of game code: variables, globals, functions and objects. Each is declared once as a static, registers
+// itself, and is bound to its id or index when the game loads; nothing is looked up by name while the game runs.
+#pragma once
+
+#include "Code/Code_Descriptor.h"
+#include "Value.h"
+
+#include <cstdint>
+
+namespace pwl
+{
+
+class TargetSlot;
+
+// A variable name: an instance or struct variable, or a built-in variable (bound to its built-in index).
+class Var
+{
+  public:
+    explicit Var(const char* name) : Var(name, false) {}
+    Var(const Var&) = delete;
+    Var& operator=(const Var&) = delete;
+    int32_t id() const { return m_ref.slot; }
+    const char* name() const { return m_ref.name; }
+
+  protected:
+    Var(const char* name, bool global)
+    {
+        m_ref.name = name;
+        m_ref.global = global;
+        CompiledGame_RegisterVariable(&m_ref);
+    }
+
+  private:
+    VariableReference m_ref;
+};
+
+// A function name: a built-in, a script or an extension function, whichever the name resolves to at load (scripts
+// first, then extension functions, then built-ins). Called through Scope.h.
+class Function
+{
+  public:
+    explicit Function(const char* name)
+    {
+        m_ref.name = name;
+        CompiledGame_RegisterFunction(&m_ref);
+    }
+    Function(const Function&) = delete;
+    Function& operator=(const Function&) = delete;
+    int32_t id() const { return m_ref.id; }
+    const char* name() const { return m_ref.name; }
+
+    template <class... A> Value operator()(const A&... args) const;
+
+  private:
+    FunctionReference m_ref;
+};
+
+// An object of the game data, bound by name when the object table is read (BindObjects).
+class Object
+{
+  public:
+    explicit Object(const char* name) : m_name(name), m_next(Chain())
+    {
+        Chain() = this;
+    }
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    int32_t index() const { return m_index; }
+    const char* name() const { return m_name; }
+    // `Object.field` (Scope.h).
+    TargetSlot operator[](const Var& v) const;
+
+    // Gives every object handle its index through `find` (name to index, -1 when unknown); returns the first handle
+    // whose name is unknown, or null when all were found.
+    static const Object* BindAll(int32_t (*find)(const char* name))
+    {
+        const Object* missing = nullptr;
+        for (Object* o = Chain(); o; o = o->m_next)
+        {
+            o->m_index = find(o->m_name);
+            if (o->m_index < 0 && !missing) missing = o;
+        }
+        return missing;
+    }
+
+  private:
+    static Object*& Chain()
+    {
+        static Object* head = nullptr;
+        return head;
+    }
+
+    const char* m_name;
+    int32_t m_index = -4; // noone until bound
+    Object* m_next;
+};
+
+} // namespace pwl

@@ -1,0 +1,213 @@
+// The test game's world: binds the compiled-game descriptor without a data file, keeps a room of instances of the two
+// objects, and dispatches events to the compiled handlers (the parent's handler when an object has none).
+#pragma once
+
+#include "Code/Code_Descriptor.h"
+#include "Code/Code_Exception.h"
+#include "Code/Code_FunctionHooks.h"
+#include "Code/Code_Object.h"
+#include "Code/Code_Struct.h"
+#include "Code/Instance_Shell.h"
+#include "Code/Variable_Builtin.h"
+#include "Code/Variable_Global.h"
+#include "Code/Variable_Names.h"
+#include "Function/Function_Method.h"
+#include "Function/Function_Type.h"
+#include "TestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+class TestWorld
+{
+  public:
+    struct ObjectRecord
+    {
+        const char* name;
+        int32_t parent;
+    };
+
+    static TestWorld*& Current()
+    {
+        static TestWorld* world = nullptr;
+        return world;
+    }
+
+    // Registers the built-ins the game calls, binds every name handle and installs the world's hooks. False with a
+    // test failure when the binding fails.
+    bool Load()
+    {
+        Current() = this;
+        Builtin_Clear();
+        InitMathFunctions();
+        Struct_RegisterBuiltins();
+        Struct_InstallRuntime();
+        char error[256] = "";
+        if (!CompiledGameDescriptor_Init(&m_descriptor, error, sizeof error))
+        {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        g_CodeTable = m_descriptor.codeTable;
+        g_CodeTableCount = m_descriptor.codeCount;
+        for (int32_t i = 0; i < m_descriptor.codeCount; ++i)
+            if (std::strncmp(m_descriptor.codeTable[i].name, "pwl_Script_", 11) == 0) m_scripts.push_back({i, nullptr});
+        InstallScriptTable();
+        CompiledGame_BindGlobals(m_descriptor);
+        Variable_CreateGlobalObject(m_descriptor.globalCount + 8);
+        if (!CompiledGame_BindNames(m_descriptor, error, sizeof error))
+        {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        if (const pwl::Object* missing = pwl::Object::BindAll(&FindObject))
+        {
+            ADD_FAILURE() << "unknown object " << missing->name();
+            return false;
+        }
+        InstallInstanceHooks();
+        Exception_InstallReportThrower();
+        RValue result;
+        pwl_GlobalScript_init_globals(g_pGlobalObject, g_pGlobalObject, &result, 0, nullptr);
+        result.Free();
+        return true;
+    }
+
+    void Unload()
+    {
+        g_WithInstanceSource = WithInstanceSource();
+        g_VariableAccessHooks = VariableAccessHooks();
+        g_FunctionHookDoubles = FunctionHookDoubles();
+        g_CodeTable = nullptr;
+        g_CodeTableCount = 0;
+        CompiledGameDescriptor_Free(&m_descriptor);
+        Current() = nullptr;
+    }
+
+    // A new instance of the object, placed in the room, after its Create event.
+    CInstance* Create(const pwl::Object& object)
+    {
+        auto* instance = new CInstance(0, 0, 100000 + int32_t(m_room.size()), object.index(), true);
+        m_room.push_back(instance);
+        Perform(instance, "Create", 0);
+        return instance;
+    }
+
+    // Runs the handler of the instance's object for the event, or its nearest ancestor's.
+    void Perform(CInstance* instance, const char* event, int number)
+    {
+        for (int32_t o = instance->m_objectIndex; o >= 0; o = kObjects[o].parent)
+        {
+            std::string name = std::string("pwl_Object_") + kObjects[o].name + "_" + event + "_" + std::to_string(number);
+            int32_t code = CompiledGame_FindCode(m_descriptor, name.c_str());
+            if (code < 0) continue;
+            reinterpret_cast<CompiledEventFunction>(g_CodeTable[code].function)(instance, instance);
+            return;
+        }
+    }
+    void PerformAll(const char* event, int number)
+    {
+        for (CInstance* instance : std::vector<CInstance*>(m_room))
+            Perform(instance, event, number);
+    }
+
+    const std::vector<CInstance*>& Room() const { return m_room; }
+    const CompiledGameDescriptor& Descriptor() const { return m_descriptor; }
+
+    static constexpr ObjectRecord kObjects[] = {{"Fish", -1}, {"Shark", 0}};
+
+  private:
+    static int32_t FindObject(const char* name)
+    {
+        for (int32_t i = 0; i < int32_t(std::size(kObjects)); ++i)
+            if (std::strcmp(kObjects[i].name, name) == 0) return i;
+        return -1;
+    }
+    static bool IsA(int32_t object, int32_t ancestor)
+    {
+        for (int32_t o = object; o >= 0; o = kObjects[o].parent)
+            if (o == ancestor) return true;
+        return false;
+    }
+
+    // The compiled scripts as the script table: stored names are the code names.
+    void InstallScriptTable()
+    {
+        FunctionHookDoubles& d = g_FunctionHookDoubles;
+        d.scriptCount = [] { return int32_t(Current()->m_scripts.size()); };
+        d.scriptGet = [](int32_t i) -> CScript*
+        {
+            auto& scripts = Current()->m_scripts;
+            return i >= 0 && i < int32_t(scripts.size()) ? reinterpret_cast<CScript*>(&scripts[size_t(i)]) : nullptr;
+        };
+        d.scriptGetMethodView = [](CScript* script, ScriptMethodView* view)
+        {
+            auto* s = reinterpret_cast<ScriptRecord*>(script);
+            view->name = g_CodeTable[s->code].name;
+            view->compiled = reinterpret_cast<CompiledScriptFunction>(g_CodeTable[s->code].function);
+            view->staticStruct = &s->statics;
+            return true;
+        };
+        d.scriptFindByFunction = [](CompiledScriptFunction f) -> CScript*
+        {
+            for (ScriptRecord& s : Current()->m_scripts)
+                if (g_CodeTable[s.code].function == reinterpret_cast<void*>(f)) return reinterpret_cast<CScript*>(&s);
+            return nullptr;
+        };
+    }
+
+    void InstallInstanceHooks()
+    {
+        VariableAccessHooks& v = g_VariableAccessHooks;
+        v.findInstance = [](int32_t id) -> CInstance*
+        {
+            for (CInstance* i : Current()->m_room)
+                if (i->m_id == id) return i;
+            return nullptr;
+        };
+        v.hasRoom = [] { return true; };
+        v.forEachRoomInstance = [](InstanceVisitor visit, void* context)
+        {
+            for (CInstance* i : Current()->m_room)
+                if (!visit(i, context)) return;
+        };
+        v.forEachObjectInstance = [](int32_t object, InstanceVisitor visit, void* context)
+        {
+            if (object < 0 || object >= int32_t(std::size(kObjects))) return false;
+            for (CInstance* i : Current()->m_room)
+                if (IsA(i->m_objectIndex, object) && !visit(i, context)) break;
+            return true;
+        };
+        v.instanceMatchesObject = [](CInstance* i, int32_t object) { return IsA(i->m_objectIndex, object); };
+        v.objectName = [](int32_t object) -> const char*
+        { return object >= 0 && object < int32_t(std::size(kObjects)) ? kObjects[object].name : nullptr; };
+
+        WithInstanceSource& w = g_WithInstanceSource;
+        w.forEachRoomInstance = [](WithInstanceVisitor visit, void* context)
+        {
+            for (CInstance* i : Current()->m_room)
+                visit(i, context);
+        };
+        w.findById = v.findInstance;
+        w.objectExists = [](int32_t object) { return object >= 0 && object < int32_t(std::size(kObjects)); };
+        w.forEachObjectInstance = [](int32_t object, WithInstanceVisitor visit, void* context)
+        {
+            for (CInstance* i : Current()->m_room)
+                if (IsA(i->m_objectIndex, object)) visit(i, context);
+        };
+        w.objectIsA = &IsA;
+    }
+
+    struct ScriptRecord
+    {
+        int32_t code;
+        QoObjectBase* statics;
+    };
+
+    CompiledGameDescriptor m_descriptor;
+    std::vector<ScriptRecord> m_scripts;
+    std::vector<CInstance*> m_room;
+};
