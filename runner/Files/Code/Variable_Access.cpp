@@ -82,14 +82,17 @@ struct SlotOwnerScope
     SlotOwnerScope& operator=(const SlotOwnerScope&) = delete;
 };
 
+// The object's own slot record for id, or null; it may hold no value yet (unset).
+RValue* OwnRecord(QoObjectBase* object, int32_t id)
+{
+    if (object->m_yyvars && id >= 0 && id < object->m_fixedCapacity) return &object->m_yyvars[id];
+    return object->FindMember(id);
+}
+
 // The object's own slot for id, or null. A member that holds no value (unset) counts as missing.
 RValue* OwnSlot(QoObjectBase* object, int32_t id)
 {
-    RValue* slot;
-    if (object->m_yyvars && id >= 0 && id < object->m_fixedCapacity)
-        slot = &object->m_yyvars[id];
-    else
-        slot = object->FindMember(id);
+    RValue* slot = OwnRecord(object, id);
     return slot && !slot->Is(ValueKind::Unset) ? slot : nullptr;
 }
 
@@ -355,13 +358,14 @@ bool Variable_SetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, 
         return false;
     }
     OwnerScope owner(object);
-    if (!OwnSlot(object, id) && object->m_prototype)
+    RValue* own = OwnRecord(object, id);
+    if ((!own || own->Is(ValueKind::Unset)) && object->m_prototype)
         if (RValue* inherited = OwnSlot(object->m_prototype, id); inherited && RValue_IsProperty(*inherited))
         {
             Variable_WriteSlot(inherited, value, object, arrayIndex);
             return true;
         }
-    Variable_WriteSlot(CreateOwnSlot(object, id), value, object, arrayIndex);
+    Variable_WriteSlot(own ? own : CreateOwnSlot(object, id), value, object, arrayIndex);
     return true;
 }
 
