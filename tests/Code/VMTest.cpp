@@ -1,5 +1,7 @@
 // Runtime interface for compiled code: frame chain, built-in, method and extension calls, makers, static structs, text.
 #include "Code/Code_Object.h"
+#include "Code/Variable_Access.h"
+#include "Code/Variable_Global.h"
 #include "VMTestFixture.h"
 
 namespace
@@ -349,4 +351,24 @@ TEST_F(VMTest, ExtensionCallsReachLibraryFunctionsOnly)
     EXPECT_EQ(1, s_called) << "other kinds are not called";
     EXPECT_EQ(5, untouched.val);
     text.Free();
+}
+
+TEST_F(VMTest, ReportGetFailureReportsOnlyFailedReads)
+{
+    RValue out(0.0);
+    Variable_ReportGetFailure(5, Id("hp"), ARRAY_INDEX_NONE, &out);
+    ASSERT_EQ(1u, Errors().size());
+    EXPECT_EQ(0u, Errors()[0].find("Unable to find any instance for object index '5' name '")) << Errors()[0];
+
+    // An instance that has the variable is read without a report.
+    Errors().clear();
+    static CInstance* s_instance;
+    s_instance = new CInstance(0, 0, 100001, 0, true);
+    RValue seven(7.0);
+    Variable_SetOnObject(s_instance, Id("hp"), ARRAY_INDEX_NONE, &seven);
+    g_VariableAccessHooks.findInstance = [](int32_t id) { return id == 100001 ? s_instance : nullptr; };
+    Variable_ReportGetFailure(100001, Id("hp"), ARRAY_INDEX_NONE, &out);
+    g_VariableAccessHooks = VariableAccessHooks();
+    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+    EXPECT_EQ(7, out.val);
 }

@@ -11,6 +11,7 @@
 #include "Code/GC_Hooks.h"
 #include "Code/Object_Kinds.h"
 #include "Code/QoObjectBase.h"
+#include "Code/Variable_Access.h"
 #include "Function/Function_Method.h"
 
 #include <alloca.h>
@@ -257,4 +258,10 @@ void VM_InitMethodObject(RValue* destination)
     destination->pObj = new CScriptRef();
     destination->flags = 0;
     destination->kind = KindWord(ValueKind::Object);
+}
+
+void Variable_ReportGetFailure(int32_t target, int32_t id, int32_t arrayIndex, RValue* out)
+{
+    if (!Variable_GetOnTargetQuiet(target, id, arrayIndex, out, false, false))
+        Variable_ReportReadFailure(target, id, arrayIndex);
 }

@@ -97,4 +97,9 @@ void VM_SetPrototype(QoObjectBase* object, QoObjectBase* prototype);
 void VM_InitStruct(RValue* destination);
 void VM_InitMethodObject(RValue* destination);
 
+// Reads a variable quietly into the output and, only when the read fails, reports why: the element index out of range
+// ("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)"), no instance for the target ("Unable to find any instance
+// for object index '%d' name '%s'"), else "Variable Get %d (%d, %d)".
+void Variable_ReportGetFailure(int32_t target, int32_t id, int32_t arrayIndex, RValue* out);
+
 // The text services VM_StrConcat, VM_StrDup and VM_Free live with the strings (RefString.h).
