@@ -105,6 +105,11 @@ const std::string& Error_LastText()
     return g_lastText;
 }
 
+void Error_SetLastText(std::string text)
+{
+    g_lastText = std::move(text);
+}
+
 std::string Error_BuildText(const char* message, ErrorTextParts* parts)
 {
     if (!message) message = "";

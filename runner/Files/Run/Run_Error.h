@@ -107,6 +107,8 @@ extern ErrorState g_ErrorState;
 
 // The last reported error text ("" when none); the script exception built-ins read it.
 const std::string& Error_LastText();
+// Replaces it (the error_last built-in).
+void Error_SetLastText(std::string text);
 
 // The error form record: the text the dialog shows and whether it offers "Ignore".
 struct ErrorForm

@@ -1,0 +1,73 @@
+// Game, system and input built-in variables: script arguments, score, lives and health, game identity and folders,
+// mouse and keyboard, frame timing, the calendar clock, the current event, the last error and a few engine values.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+struct RValue;
+
+// Hands the getters and setters of these built-ins to the built-in variable table; call before
+// Variable_InitBuiltins. (The constants pointer_invalid, pointer_null, undefined, NaN, infinity, webgl_enabled and
+// error_occurred are the value layer's own.)
+void GameVars_Provide();
+
+// What these built-ins read of subsystems that install their part later. Each member may be null; the comment gives
+// the answer until it is installed.
+struct GameVarsHooks
+{
+    // The arguments of the script the interpreter runs: their count, and the slot of argument n, or null when the
+    // argument array has no slot n (writes beyond it are refused). Null: the call now running (g_CurrentArgc and
+    // g_CurrentArgv of the code runner).
+    int32_t (*argumentCount)() = nullptr;
+    RValue* (*argumentSlot)(int32_t n) = nullptr;
+    // Event dispatch: the relative-action flag (null: off), and PerformEventForAll (null: nothing is performed).
+    bool (*relativeAction)() = nullptr;
+    void (*performEventForAll)(int32_t type, int32_t subtype) = nullptr;
+    // Main loop: the frames-per-second counter, the real frame rate and the time of the last frame in
+    // microseconds (null: 0).
+    double (*fps)() = nullptr;
+    double (*fpsReal)() = nullptr;
+    int64_t (*deltaTime)() = nullptr;
+    // Data structures: the map id of the asynchronous event being delivered and of the current event's data
+    // (null: -1, none).
+    int32_t (*asyncLoad)() = nullptr;
+    int32_t (*eventData)() = nullptr;
+    // Graphics: the display's anti-aliasing flags (null: 0).
+    int32_t (*displayAA)() = nullptr;
+    // Fonts: the font texture page size (null: kept here, starting at 0).
+    int32_t (*fontTexturePageSize)() = nullptr;
+    void (*setFontTexturePageSize)(int32_t size) = nullptr;
+    // Platform services: the current date and time, local or UTC as the date built-ins are set (null: local time);
+    // the system's temporary folder (null: $TMPDIR, else "/tmp").
+    std::tm (*currentTime)() = nullptr;
+    std::string (*tempFolder)() = nullptr;
+};
+extern GameVarsHooks g_GameVarsHooks;
+
+// Other event subtypes performed by the lives and health setters.
+inline constexpr int32_t EVENT_OTHER_NO_MORE_LIVES = 6;
+inline constexpr int32_t EVENT_OTHER_NO_MORE_HEALTH = 9;
+
+// Set by every write of show_score; kept in game saves (the classic display settings were changed by the game).
+extern bool g_ScoreDisplaySet;
+
+// The working directory: set once, from the game data file's path, while the file is opened. With a path whose
+// last separator ("/", or "\" when there is no "/") comes after its first character, the directory is the path up
+// to and including it, and the debug console gets a banner naming it; otherwise it is the empty text. Nothing
+// happens once it is set.
+void Variable_InitWorkingDirectory(std::string_view gamePath);
+// The game data file of this run (g_LoadedGame, else the command line's).
+void Variable_InitWorkingDirectory();
+const std::string& Variable_WorkingDirectory();
+// Forgets it (a change of game; tests).
+void Variable_ResetWorkingDirectory();
+
+// A folder text as the folder built-ins return it: with a trailing separator ("/" appended when it ends in neither
+// "/" nor "\"). The empty text stays empty: an empty folder must never become the file-system root.
+std::string GameVars_FolderText(std::string_view folder);
+
+// Hooks back to their defaults, the font page size to 0, the score-display flag cleared (tests).
+void GameVars_Reset();

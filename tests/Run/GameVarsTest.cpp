@@ -1,0 +1,617 @@
+// Game, system and input built-in variables: registration and read-only entries, arguments, score, lives and health
+// with their events, captions and the last error, identity and folders, input state, time, events, engine values.
+#include "TimeSourceTestSupport.h"
+
+#include "Code/Code_Run.h"
+#include "Code/Instance_Shell.h"
+#include "Code/Variable_Access.h"
+#include "Code/Variable_Builtin.h"
+#include "Host/Clock/Clock.h"
+#include "IO/IO_State.h"
+#include "Platform/Timing.h"
+#include "Run/Run_Error.h"
+#include "Run/Run_GameVars.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_Window.h"
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<std::pair<int32_t, int32_t>> g_performed;
+
+void RecordPerform(int32_t type, int32_t subtype)
+{
+    g_performed.emplace_back(type, subtype);
+}
+
+class GameVarsTest : public RunWorldTest
+{
+  protected:
+    void SetUp() override
+    {
+        RunWorldTest::SetUp();
+        BuiltinVariable_Free();
+        Variable_ClearProvidedBuiltins();
+        GameVars_Provide();
+        Variable_InitBuiltins();
+        GameVars_Reset();
+        IO_ResetState();
+        Runner_InitRunState();
+        g_GameVarsHooks.performEventForAll = RecordPerform;
+        g_performed.clear();
+        m_savedArgc = g_CurrentArgc;
+        m_savedArgv = g_CurrentArgv;
+    }
+    void TearDown() override
+    {
+        g_CurrentArgc = m_savedArgc;
+        g_CurrentArgv = m_savedArgv;
+        for (RValue& v : m_args)
+            v.Free();
+        m_args.clear();
+        for (RValue& v : m_kept)
+            v.Free();
+        m_kept.clear();
+        g_RunState.captionScore.SetUndefined();
+        g_RunState.captionLives.SetUndefined();
+        g_RunState.captionHealth.SetUndefined();
+        g_RunState = RunState();
+        g_LoadedGame.firstPass.header = GameHeader();
+        Error_SetLastText("");
+        GameVars_Reset();
+        IO_ResetState();
+        Variable_ResetWorkingDirectory();
+        BuiltinVariable_Free();
+        Variable_ClearProvidedBuiltins();
+        RunWorldTest::TearDown();
+    }
+
+    static int32_t Index(const char* name)
+    {
+        int32_t index = Variable_FindBuiltin(name);
+        EXPECT_GE(index, 0) << name;
+        return index;
+    }
+    // Reads a built-in as the access path does; the value is kept until the test ends.
+    RValue& Get(const char* name, int32_t arrayIndex = ARRAY_INDEX_NONE, bool* ok = nullptr)
+    {
+        m_kept.emplace_back();
+        RValue& out = m_kept.back();
+        bool done = Variable_GetBuiltin(nullptr, Index(name), arrayIndex, &out);
+        if (ok) *ok = done;
+        return out;
+    }
+    double Real(const char* name)
+    {
+        RValue& v = Get(name);
+        EXPECT_TRUE(v.Is(ValueKind::Real)) << name << " reads kind " << v.KindName();
+        return v.val;
+    }
+    std::string Text(const char* name)
+    {
+        RValue& v = Get(name);
+        EXPECT_TRUE(v.Is(ValueKind::String)) << name << " reads kind " << v.KindName();
+        const char* text = v.GetString();
+        return text ? text : "<no text>";
+    }
+    bool Set(const char* name, const RValue& value, int32_t arrayIndex = ARRAY_INDEX_NONE)
+    {
+        return Variable_SetBuiltin(nullptr, Index(name), arrayIndex, &value);
+    }
+    bool Set(const char* name, double value) { return Set(name, RValue(value)); }
+    static RValue Str(const char* text)
+    {
+        RValue v;
+        v.SetString(text);
+        return v;
+    }
+    // The running call's arguments (the code runner's argument vector).
+    void UseArguments(std::vector<RValue> values)
+    {
+        m_args = std::move(values);
+        m_argPointers.clear();
+        for (RValue& v : m_args)
+            m_argPointers.push_back(&v);
+        g_CurrentArgc = static_cast<int>(m_args.size());
+        g_CurrentArgv = m_argPointers.data();
+    }
+
+    std::deque<RValue> m_kept;
+    std::vector<RValue> m_args;
+    std::vector<RValue*> m_argPointers;
+    int m_savedArgc = 0;
+    RValue** m_savedArgv = nullptr;
+};
+
+TEST_F(GameVarsTest, EveryBuiltinIsRegisteredWithASetterExactlyWhenItMayBeWritten)
+{
+    struct Case
+    {
+        const char* name;
+        bool settable;
+    };
+    const Case cases[] = {
+        {"argument_relative", false}, {"argument", true},          {"argument0", true},
+        {"argument15", true},         {"argument_count", false},   {"debug_mode", false},
+        {"score", true},              {"lives", true},             {"health", true},
+        {"game_id", false},           {"game_display_name", false}, {"game_project_name", false},
+        {"game_save_id", false},      {"working_directory", false}, {"temp_directory", false},
+        {"program_directory", false}, {"mouse_x", false},          {"mouse_y", false},
+        {"mouse_button", true},       {"mouse_lastbutton", true},  {"keyboard_key", true},
+        {"keyboard_lastkey", true},   {"keyboard_lastchar", true}, {"keyboard_string", true},
+        {"cursor_sprite", true},      {"show_score", true},        {"show_lives", true},
+        {"show_health", true},        {"caption_score", true},     {"caption_lives", true},
+        {"caption_health", true},     {"fps", false},              {"fps_real", false},
+        {"current_time", false},      {"current_year", false},     {"current_month", false},
+        {"current_day", false},       {"current_weekday", false},  {"current_hour", false},
+        {"current_minute", false},    {"current_second", false},   {"event_type", false},
+        {"event_number", false},      {"event_object", false},     {"event_action", false},
+        {"error_last", true},         {"application_surface", false}, {"font_texture_page_size", true},
+        {"async_load", false},        {"event_data", false},       {"display_aa", false},
+        {"delta_time", false},
+    };
+    for (const Case& c : cases)
+    {
+        const BuiltinVariable* entry = Variable_GetBuiltinEntry(Variable_FindBuiltin(c.name));
+        ASSERT_NE(entry, nullptr) << c.name;
+        EXPECT_EQ(entry->settable, c.settable) << c.name;
+    }
+    // The argument block follows argument_relative in numeric order.
+    int32_t first = Variable_FindBuiltin("argument_relative");
+    EXPECT_EQ(Variable_FindBuiltin("argument"), first + 1);
+    EXPECT_EQ(Variable_FindBuiltin("argument7"), first + 9);
+    EXPECT_EQ(Variable_FindBuiltin("argument_count"), first + 18);
+}
+
+TEST_F(GameVarsTest, InstanceRegisteredBuiltinsRefuseWritesThroughAnInstance)
+{
+    auto* instance = new CInstance(0, 0, 100001, 0, false);
+    for (const char* name : {"async_load", "event_data", "delta_time", "display_aa"})
+    {
+        Errors().clear();
+        RValue one(1.0);
+        EXPECT_FALSE(Variable_SetOnObject(instance, Index(name), ARRAY_INDEX_NONE, &one)) << name;
+        ASSERT_EQ(Errors().size(), 1u) << name;
+        EXPECT_EQ(Errors()[0], std::string("unable to set built in variable ") + name + "\n");
+    }
+    // They ignore the instance they are read through.
+    RValue out;
+    EXPECT_TRUE(Variable_GetOnObject(instance, Index("async_load"), ARRAY_INDEX_NONE, &out, false, false));
+    EXPECT_EQ(out.val, -1);
+}
+
+// ---- Arguments ----
+
+TEST_F(GameVarsTest, ArgumentsOfACallWithoutArgumentsReadUndefinedOrReport)
+{
+    UseArguments({});
+    EXPECT_TRUE(Get("argument0").Is(ValueKind::Undefined));
+    EXPECT_TRUE(Get("argument15").Is(ValueKind::Undefined));
+    EXPECT_EQ(Real("argument_count"), 0);
+
+    bool ok = true;
+    RValue& v = Get("argument", 0, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(v.Is(ValueKind::Unset)); // left as the access path made it
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "illegal access of argument, argument is not provided to script");
+}
+
+TEST_F(GameVarsTest, ArgumentsReadWholeOrInsideAnArrayArgument)
+{
+    RValue list;
+    for (int i = 0; i < 3; ++i)
+    {
+        RValue element(10.0 * (i + 1));
+        Variable_WriteSlot(&list, &element, nullptr, i);
+    }
+    RValue flagged(4.0);
+    flagged.flags = 7;
+    UseArguments({RValue(1.0), Str("two"), list, flagged});
+    list.Free();
+
+    EXPECT_EQ(Real("argument_count"), 4);
+    EXPECT_EQ(Get("argument0").val, 1);
+    EXPECT_STREQ(Get("argument1").GetString(), "two");
+    EXPECT_EQ(Get("argument2", 1).val, 20);           // an element of the array argument
+    EXPECT_TRUE(Get("argument2").Is(ValueKind::Array)); // the whole array
+    RValue& copy = Get("argument", 3);
+    EXPECT_EQ(copy.val, 4);
+    EXPECT_EQ(copy.flags, 7u); // the copy keeps the argument's flags
+    EXPECT_STREQ(Get("argument", 1).GetString(), "two");
+    EXPECT_TRUE(Get("argument4").Is(ValueKind::Undefined));
+    bool ok = true;
+    Get("argument", 4, &ok);
+    EXPECT_FALSE(ok);
+    Get("argument", -1, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Errors().size(), 2u);
+}
+
+TEST_F(GameVarsTest, ArgumentWritesMapStrayIndicesToArgumentZeroAndRefuseMissingSlots)
+{
+    UseArguments({RValue(1.0), RValue(2.0)});
+    EXPECT_TRUE(Set("argument", RValue(9.0), 20)); // index 20 means argument 0
+    EXPECT_EQ(m_args[0].val, 9);
+    EXPECT_TRUE(Set("argument", RValue(8.0), 1));
+    EXPECT_EQ(m_args[1].val, 8);
+    EXPECT_TRUE(Set("argument1", RValue(5.0)));
+    EXPECT_EQ(m_args[1].val, 5);
+    EXPECT_TRUE(Set("argument0", RValue(6.0), 2)); // an element write makes the argument an array
+    EXPECT_TRUE(m_args[0].Is(ValueKind::Array));
+    EXPECT_EQ(Get("argument0", 2).val, 6);
+    EXPECT_TRUE(Errors().empty());
+
+    // Past the end of the argument array nothing may be written.
+    EXPECT_FALSE(Set("argument5", RValue(1.0)));
+    EXPECT_FALSE(Set("argument", RValue(1.0), 3));
+    EXPECT_EQ(Errors().size(), 2u);
+}
+
+TEST_F(GameVarsTest, ArgumentsComeFromTheInterpreterOnceItAnswers)
+{
+    static RValue slots[3] = {RValue(7.0), RValue(8.0), RValue(9.0)};
+    g_GameVarsHooks.argumentCount = [] { return 3; };
+    g_GameVarsHooks.argumentSlot = [](int32_t n) { return n >= 0 && n < 3 ? &slots[n] : nullptr; };
+    g_GameVarsHooks.relativeAction = [] { return true; };
+    EXPECT_EQ(Real("argument_count"), 3);
+    EXPECT_EQ(Get("argument2").val, 9);
+    EXPECT_EQ(Real("argument_relative"), 1);
+    g_GameVarsHooks.relativeAction = nullptr;
+    EXPECT_EQ(Real("argument_relative"), 0);
+}
+
+// ---- Score, lives, health ----
+
+TEST_F(GameVarsTest, LivesAndHealthPerformTheirEventOnlyWhenTheyRunOut)
+{
+    struct Case
+    {
+        const char* name;
+        double from, to;
+        bool performs;
+    };
+    const Case cases[] = {
+        {"lives", 1, 0, true},    {"lives", 0, -1, false}, {"lives", 3, 0.4, true}, // 0.4 rounds to 0
+        {"lives", 3, 0.6, false}, {"lives", 2, 1, false},  {"health", 5, 0, true},
+        {"health", 0, 5, false},  {"health", 5, -3, true}, {"health", 0.5, 0.25, false},
+        {"health", -1, -2, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (std::strcmp(c.name, "lives") == 0)
+            g_RunState.lives = c.from;
+        else
+            g_RunState.health = c.from;
+        g_performed.clear();
+        EXPECT_TRUE(Set(c.name, c.to));
+        int32_t subtype = std::strcmp(c.name, "lives") == 0 ? 6 : 9;
+        std::vector<std::pair<int32_t, int32_t>> expected;
+        if (c.performs) expected.emplace_back(7, subtype);
+        EXPECT_EQ(g_performed, expected) << c.name << " " << c.from << " -> " << c.to;
+    }
+    Set("health", 2.75);
+    EXPECT_EQ(Real("health"), 2.75); // health keeps fractions
+}
+
+TEST_F(GameVarsTest, WholeNumberSettersRoundTiesToEven)
+{
+    const std::pair<double, double> cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {7.49, 7}, {-0.5, 0}};
+    for (const char* name : {"score", "lives", "cursor_sprite"})
+        for (auto [in, rounded] : cases)
+        {
+            EXPECT_TRUE(Set(name, in));
+            EXPECT_EQ(Real(name), rounded) << name << " = " << in;
+        }
+    Set("score", Str("12"));
+    EXPECT_EQ(Real("score"), 12); // other kinds convert to a real
+}
+
+TEST_F(GameVarsTest, ShowFlagsAreSetByValuesThatRoundToAtLeastOne)
+{
+    EXPECT_EQ(Real("show_score"), 1);
+    EXPECT_EQ(Real("show_lives"), 0);
+    EXPECT_EQ(Real("show_health"), 0);
+    const std::pair<double, double> cases[] = {{0.5, 0}, {1.5, 1}, {0.51, 1}, {-3, 0}, {1, 1}, {2.5, 1}};
+    for (const char* name : {"show_score", "show_lives", "show_health"})
+        for (auto [in, flag] : cases)
+        {
+            Set(name, in);
+            EXPECT_EQ(Real(name), flag) << name << " = " << in;
+        }
+    EXPECT_TRUE(g_ScoreDisplaySet);
+}
+
+TEST_F(GameVarsTest, OnlyShowScoreMarksTheScoreDisplayAsSet)
+{
+    Set("show_lives", 1);
+    Set("show_health", 1);
+    EXPECT_FALSE(g_ScoreDisplaySet);
+    Set("show_score", 0);
+    EXPECT_TRUE(g_ScoreDisplaySet);
+}
+
+// ---- Captions and the last error ----
+
+TEST_F(GameVarsTest, CaptionsReadTheirTextAndAnEmptyTextBeforeAnyIsSet)
+{
+    EXPECT_EQ(Text("caption_health"), "Health: ");
+    EXPECT_EQ(Text("caption_score"), "");
+    EXPECT_EQ(Text("caption_lives"), "");
+}
+
+TEST_F(GameVarsTest, CaptionAndLastErrorWritesShareStringsAndConvertEverythingElse)
+{
+    RValue points = Str("Points: ");
+    EXPECT_TRUE(Set("caption_score", points));
+    EXPECT_EQ(points.pRefString->m_refCount, 2); // the caption shares the record
+    EXPECT_EQ(Text("caption_score"), "Points: ");
+    points.Free();
+
+    struct Case
+    {
+        RValue value;
+        const char* text;
+    };
+    Case cases[] = {{RValue(5.0), "5"}, {RValue(), "undefined"}, {RValue(2.5), "2.50"}}; // the text form of a real
+    for (const char* name : {"caption_lives", "caption_health", "error_last"})
+        for (Case& c : cases)
+        {
+            EXPECT_TRUE(Set(name, c.value));
+            EXPECT_EQ(Text(name), c.text) << name;
+        }
+    EXPECT_EQ(Error_LastText(), "2.50");
+    EXPECT_TRUE(Set("error_last", Str("boom")));
+    EXPECT_EQ(Error_LastText(), "boom");
+}
+
+TEST_F(GameVarsTest, LastErrorReadsTheReportedText)
+{
+    EXPECT_EQ(Text("error_last"), "");
+    Error_SetLastText("something failed");
+    EXPECT_EQ(Text("error_last"), "something failed");
+}
+
+// ---- Identity and folders ----
+
+TEST_F(GameVarsTest, IdentityComesFromTheHeader)
+{
+    GameHeader& h = g_LoadedGame.firstPass.header;
+    EXPECT_EQ(Real("debug_mode"), 1);
+    EXPECT_EQ(Text("game_display_name"), "Made with Plinthwork");
+    EXPECT_EQ(Text("game_project_name"), "");
+    h.quiet = 3;
+    h.gameId = 123456;
+    h.gameName = "Brinemoor";
+    h.displayName = "Brinemoor Deluxe";
+    EXPECT_EQ(Real("debug_mode"), 0);
+    EXPECT_EQ(Real("game_id"), 123456);
+    EXPECT_EQ(Text("game_project_name"), "Brinemoor");
+    EXPECT_EQ(Text("game_display_name"), "Brinemoor Deluxe");
+    h.quiet = 2; // only bit 0 counts
+    EXPECT_EQ(Real("debug_mode"), 1);
+}
+
+TEST_F(GameVarsTest, FolderTextsEndInASeparatorAndAnEmptyFolderStaysEmpty)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/cat/games", "/home/cat/games/"},
+        {"/home/cat/games/", "/home/cat/games/"},
+        {"C:\\games\\", "C:\\games\\"},
+        {"", ""},
+    };
+    for (auto [in, out] : cases)
+        EXPECT_EQ(GameVars_FolderText(in), out) << in;
+
+    g_GameVarsHooks.tempFolder = [] { return std::string("/var/tmp"); };
+    EXPECT_EQ(Text("temp_directory"), "/var/tmp/");
+    std::string program = Text("program_directory");
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(program.back(), '/');
+}
+
+TEST_F(GameVarsTest, WorkingDirectoryIsTheGameFilesFolderWithItsOwnSeparator)
+{
+    struct Case
+    {
+        const char* path;
+        const char* directory;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"/home/cat/brinemoor/data.win", "/home/cat/brinemoor/", true},
+        {"C:\\games\\brinemoor\\data.win", "C:\\games\\brinemoor\\", true},
+        {"/games\\odd/data.win", "/games\\odd/", true}, // the last "/" wins over any "\"
+        {"data.win", "", false},
+        {"/data.win", "", false}, // a separator only at the first character
+    };
+    for (const Case& c : cases)
+    {
+        Variable_ResetWorkingDirectory();
+        m_debug.Clear();
+        Variable_InitWorkingDirectory(c.path);
+        EXPECT_EQ(Text("working_directory"), c.directory) << c.path;
+        EXPECT_EQ(m_debug.Contains(std::string("####!!!!$$$$$$ pwd - ") + c.directory + "\n"), c.logged) << c.path;
+    }
+    Variable_ResetWorkingDirectory();
+    m_debug.Clear();
+    Variable_InitWorkingDirectory("/a/b/data.win");
+    EXPECT_EQ(m_debug.Text(), std::string(73, '#') + "\n####!!!!$$$$$$ pwd - /a/b/\n" + std::string(73, '#') + "\n");
+    Variable_InitWorkingDirectory("/other/data.win"); // set once
+    EXPECT_EQ(Variable_WorkingDirectory(), "/a/b/");
+}
+
+// ---- Input ----
+
+TEST_F(GameVarsTest, MouseButtonsTakeOnlyButtonsOneToFive)
+{
+    EXPECT_EQ(Real("mouse_button"), 0);
+    const std::pair<double, double> cases[] = {{3, 3}, {0, 3}, {6, 3}, {1.5, 2}, {-1, 2}, {5, 5}};
+    for (const char* name : {"mouse_button", "mouse_lastbutton"})
+        for (auto [in, now] : cases)
+        {
+            EXPECT_TRUE(Set(name, in));
+            EXPECT_EQ(Real(name), now) << name << " = " << in;
+        }
+    EXPECT_EQ(IO_MouseButton(0), 5);
+    EXPECT_EQ(IO_MouseButton(1), 0); // device 0 only
+}
+
+TEST_F(GameVarsTest, KeyWritesKeepTheOldKeyForCodesOutsideTheKeyRange)
+{
+    const std::pair<double, double> cases[] = {{65, 65}, {300, 65}, {256, 65}, {255, 255}, {-1, 255}, {32.5, 32}};
+    for (const char* name : {"keyboard_key", "keyboard_lastkey"})
+        for (auto [in, now] : cases)
+        {
+            EXPECT_TRUE(Set(name, in));
+            EXPECT_EQ(Real(name), now) << name << " = " << in;
+        }
+}
+
+TEST_F(GameVarsTest, MousePositionIsTheRoomPositionOfDeviceZero)
+{
+    EXPECT_EQ(Real("mouse_x"), 0);
+    g_IOStateHooks.roomX = [](int device) { return device == 0 ? 120.5f : -1.0f; };
+    g_IOStateHooks.roomY = [](int device) { return device == 0 ? 64.0f : -1.0f; };
+    EXPECT_EQ(Real("mouse_x"), 120.5);
+    EXPECT_EQ(Real("mouse_y"), 64);
+}
+
+TEST_F(GameVarsTest, LastCharReadsAsUtf8AndTakesTheFirstCharacterOfAString)
+{
+    EXPECT_EQ(Text("keyboard_lastchar"), "");
+    struct Case
+    {
+        const char* written;
+        uint32_t code;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"a", 'a', "a"},
+        {"xyz", 'x', "x"},
+        {"\xC3\xA9t\xC3\xA9", 0xE9, "\xC3\xA9"},        // é: the whole character, not its first byte
+        {"\xE2\x98\xBA", 0x263A, "\xE2\x98\xBA"},       // ☺
+        {"", 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(Set("keyboard_lastchar", Str(c.written)));
+        EXPECT_EQ(IO_LastChar(), c.code) << c.written;
+        EXPECT_EQ(Text("keyboard_lastchar"), c.read);
+    }
+    IO_SetLastChar('q');
+    EXPECT_TRUE(Set("keyboard_lastchar", RValue(66.0))); // other kinds are ignored
+    EXPECT_EQ(IO_LastChar(), uint32_t('q'));
+}
+
+TEST_F(GameVarsTest, KeyboardStringTakesStringsAndIsEmptiedByAnythingElse)
+{
+    EXPECT_TRUE(Set("keyboard_string", Str("h\xC3\xA9llo")));
+    EXPECT_EQ(Text("keyboard_string"), "h\xC3\xA9llo");
+    EXPECT_TRUE(Set("keyboard_string", RValue(3.0)));
+    EXPECT_EQ(Text("keyboard_string"), "");
+
+    // At most 1,024 characters are kept, counted as characters, not bytes.
+    std::string longText;
+    for (int i = 0; i < 1100; ++i)
+        longText += "\xC3\xA9";
+    Set("keyboard_string", Str(longText.c_str()));
+    EXPECT_EQ(Text("keyboard_string"), longText.substr(0, 2 * 1024));
+}
+
+// ---- Time, frames and events ----
+
+TEST_F(GameVarsTest, CurrentTimeIsWholeMillisecondsSinceStartUp)
+{
+    Host::FakeClock clock(5'000'000);
+    Host::SetClock(&clock);
+    Timing_Init();
+    EXPECT_EQ(Real("current_time"), 0);
+    clock.Advance(2'500'999);
+    EXPECT_EQ(Real("current_time"), 2500);
+    Host::SetClock(nullptr);
+    Timing_Init();
+}
+
+TEST_F(GameVarsTest, CalendarPartsComeFromTheDateInForce)
+{
+    // Sunday 5 January 2025, 07:08:09.
+    g_GameVarsHooks.currentTime = []
+    {
+        std::tm t{};
+        t.tm_year = 125;
+        t.tm_mon = 0;
+        t.tm_mday = 5;
+        t.tm_wday = 0;
+        t.tm_hour = 7;
+        t.tm_min = 8;
+        t.tm_sec = 9;
+        return t;
+    };
+    const std::pair<const char*, double> cases[] = {
+        {"current_year", 2025}, {"current_month", 1},  {"current_day", 5},   {"current_weekday", 0},
+        {"current_hour", 7},    {"current_minute", 8}, {"current_second", 9},
+    };
+    for (auto [name, value] : cases)
+        EXPECT_EQ(Real(name), value) << name;
+
+    g_GameVarsHooks.currentTime = nullptr; // the local clock
+    EXPECT_GE(Real("current_year"), 2024);
+    double month = Real("current_month");
+    EXPECT_TRUE(month >= 1 && month <= 12);
+}
+
+TEST_F(GameVarsTest, FrameAndMapValuesAnswerNothingUntilTheirOwnersInstallThem)
+{
+    const std::pair<const char*, double> defaults[] = {
+        {"fps", 0},        {"fps_real", 0},   {"delta_time", 0}, {"async_load", -1},
+        {"event_data", -1}, {"display_aa", 0}, {"application_surface", -17899859},
+    };
+    for (auto [name, value] : defaults)
+        EXPECT_EQ(Real(name), value) << name;
+
+    g_GameVarsHooks.fps = [] { return 30.0; };
+    g_GameVarsHooks.fpsReal = [] { return 412.5; };
+    g_GameVarsHooks.deltaTime = [] { return int64_t(16667); };
+    g_GameVarsHooks.asyncLoad = [] { return 4; };
+    g_GameVarsHooks.eventData = [] { return 9; };
+    g_GameVarsHooks.displayAA = [] { return 12; };
+    g_RunState.applicationSurface = 2;
+    const std::pair<const char*, double> installed[] = {
+        {"fps", 30},       {"fps_real", 412.5}, {"delta_time", 16667}, {"async_load", 4},
+        {"event_data", 9}, {"display_aa", 12},  {"application_surface", 2},
+    };
+    for (auto [name, value] : installed)
+        EXPECT_EQ(Real(name), value) << name;
+}
+
+TEST_F(GameVarsTest, EventVariablesReadTheEventBeingRun)
+{
+    RunEventScope scope(7, 12, 42);
+    g_CurrentEvent.action = 3;
+    EXPECT_EQ(Real("event_type"), 7);
+    EXPECT_EQ(Real("event_number"), 12);
+    EXPECT_EQ(Real("event_object"), 42);
+    EXPECT_EQ(Real("event_action"), 3);
+}
+
+TEST_F(GameVarsTest, FontTexturePageSizeReadsAsA64BitIntegerAndTakesAnInteger)
+{
+    EXPECT_TRUE(Set("font_texture_page_size", 2048));
+    RValue& v = Get("font_texture_page_size");
+    ASSERT_TRUE(v.Is(ValueKind::Int64));
+    EXPECT_EQ(v.v64, 2048);
+    EXPECT_TRUE(Set("font_texture_page_size", -1));
+    EXPECT_EQ(Get("font_texture_page_size").v64, -1); // sign-extended
+
+    Errors().clear();
+    Set("font_texture_page_size", Str("big"));
+    EXPECT_EQ(Errors().size(), 1u); // the integer getter refuses a string
+}
+
+} // namespace
