@@ -48,7 +48,8 @@ PW_SCRIPT_STAND_IN bool Script_GetMethodView(CScript* script, ScriptMethodView* 
     return D().scriptGetMethodView && script ? D().scriptGetMethodView(script, view) : false;
 }
 
-QoObjectBase* Instance_FindFirstForTarget(int32_t id, QoObjectBase* self, QoObjectBase* other)
+// The instance stand-ins are weak too: the instance id map (Files/Instance) defines the real ones.
+PW_SCRIPT_STAND_IN QoObjectBase* Instance_FindFirstForTarget(int32_t id, QoObjectBase* self, QoObjectBase* other)
 {
     if (D().instanceFindFirst) return D().instanceFindFirst(id, self, other);
     if (id == -1) return self;
@@ -56,7 +57,7 @@ QoObjectBase* Instance_FindFirstForTarget(int32_t id, QoObjectBase* self, QoObje
     return nullptr;
 }
 
-double Instance_GetId(QoObjectBase* instance)
+PW_SCRIPT_STAND_IN double Instance_GetId(QoObjectBase* instance)
 {
     return D().instanceGetId ? D().instanceGetId(instance) : -4;
 }

@@ -36,6 +36,7 @@ struct ScriptMethodView
 bool Script_GetMethodView(CScript* script, ScriptMethodView* view);
 
 // ---- Instances ----
+// Defined by the instance id map (Files/Instance); the stand-ins here serve programs without it.
 // The first instance the instance iterator gives for a target id (-1 self, -2 other, object index, instance id),
 // or null.
 QoObjectBase* Instance_FindFirstForTarget(int32_t id, QoObjectBase* self, QoObjectBase* other);

@@ -1,23 +1,27 @@
-// The object-base part of CInstance: construction, marking and release hooks.
+// The object-base part of CInstance: construction, marking and release hooks, and the event pass counter.
 #include "Code/Instance_Shell.h"
 
 #include "Code/GC_Generations.h"
 #include "Code/Object_Kinds.h"
 
 InstanceHooks g_InstanceHooks;
+uint64_t g_InstanceEventPass = 0;
 
-CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool create)
+CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool registerWithObject)
     : QoObjectBase(g_GameInstanceVariableCount < 2 ? 2 : g_GameInstanceVariableCount, MEMBER_KIND_UNSET)
 {
     Object_Register(this);
     m_kind = ObjectKind::Instance;
     m_prototype = Object_GetInstancePrototype();
     GC_WriteBarrier(this, m_prototype);
+    m_creationPass = g_InstanceEventPass;
+    m_objectIndex = objectIndex;
+    if (g_InstanceHooks.setObject) g_InstanceHooks.setObject(this, objectIndex, registerWithObject);
+    // Written after the object binding so that the object's sprite, mask and depth stay.
     m_x = m_xprevious = m_xstart = x;
     m_y = m_yprevious = m_ystart = y;
     m_id = id;
-    m_objectIndex = objectIndex;
-    if (g_InstanceHooks.setObject) g_InstanceHooks.setObject(this, objectIndex, create);
+    m_imageIndex = 0.0f;
 }
 
 CInstance::~CInstance()

@@ -109,6 +109,14 @@ struct RoomInstanceList
     int32_t ownership = 0;
 };
 
+// Linking an instance into a room list through its own links; the instance remembers the list (m_pRoomList), so an
+// unlink never touches a list that does not hold it.
+void RoomList_Append(RoomInstanceList& list, CInstance* instance);
+// After `after` (null: at the head).
+void RoomList_InsertAfter(RoomInstanceList& list, CInstance* after, CInstance* instance);
+// Unlinks from the list that holds the instance; false when it is in none.
+bool RoomList_Unlink(CInstance* instance);
+
 // What reading a ROOM entry needs of the rest of the runner. Null hooks are skipped: codes keep their indices and
 // stretched backgrounds keep scale 1.
 struct RoomLoadContext
@@ -159,6 +167,55 @@ class CRoom
     void AddElementToLayer(CLayer* layer, CLayerElement* element, bool atEnd);
     // Returns every layer and element to its pool and frees the storage of the three maps.
     void ClearLayers();
+    // Deletes a layer with its elements (instances on it are destroyed); nothing when it is missing or already
+    // being deleted.
+    void DeleteLayer(int32_t layerId);
+    // Takes an element off its layer, releasing its run-time state; an instance element's instance leaves the layer
+    // and, when asked, is destroyed. The element goes back to its pool.
+    void RemoveElementFromLayer(CLayer* layer, CLayerElement* element, bool destroyInstance);
+    // Replaces the room's layers by copies of the source's (element ids kept).
+    void CopyLayersFrom(const CRoom* source);
+    // Room start: run-time state for every element, every instance of the id map on a layer, elements of
+    // deactivated instances at the ends of their layers.
+    void PrepareLayers();
+    // Takes the instance off its layer (nothing unless it is on one).
+    void RemoveInstanceFromLayer(CInstance* instance);
+
+    // Instance lists (Room_Instances.cpp). The active list is in ascending sort depth; equal depths in filing order.
+    // Files an instance in the active list by depth (walking from the tail) and sets its sort depth to its depth.
+    void InsertActiveByDepth(CInstance* instance);
+    // A new instance (next id, create flag) at a depth or on a layer, filed, mapped, placed on a layer and in the
+    // collision structures; no event runs. OnLayer gives null for a null layer.
+    CInstance* CreateInstanceAtDepth(float x, float y, int32_t depth, int32_t objectIndex);
+    CInstance* CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex);
+    // Files an existing instance (a copy): container, depth order, id map, layer, collision structures.
+    void AddInstance(CInstance* instance);
+    // Takes the instance out of the room: layer, id map, the runner's lists, the container when asked, its list.
+    void DeleteInstance(CInstance* instance, bool leaveContainer);
+    // DeleteInstance that keeps the container and the object binding (persistent instances moving on).
+    void DetachInstance(CInstance* instance);
+    // Unlinks the instance from whichever list holds it, leaving the container; nothing else.
+    void UnlinkInstance(CInstance* instance);
+    // Unlinks from the active or deactivated list (counts kept right); false when it was in neither.
+    bool UnlinkFromList(CInstance* instance);
+    // Appends at the end of the deactivated list with flag 0x80000.
+    void AppendDeactivated(CInstance* instance);
+    // Moves instances whose deactivated flag changed between the two lists.
+    void ActivateInstances();
+    // Carries out due rollback destroys and removes destroyed instances from the lists.
+    void RemoveDestroyedInstances(bool flushRollback);
+    void ReleaseActiveInstances();
+    void ReleaseDeactivatedInstances();
+    // Clean Up on every persistent active instance (the game ends during room end).
+    void CleanUpPersistentInstances();
+
+    // Step updates (Room_Step.cpp).
+    // Legacy backgrounds scroll by their speeds (once per step).
+    void ScrollBackgrounds();
+    // Layers scroll and their background, sprite and tilemap elements animate (games with layers).
+    void UpdateLayers();
+    // Legacy tiles in descending depth, equal depths in their previous order.
+    void SortTiles();
 
     int32_t InstanceEntryCount() const { return instanceEntries ? int32_t(instanceEntries->size()) : 0; }
     int32_t TileEntryCount() const { return tileEntries ? int32_t(tileEntries->size()) : 0; }
@@ -239,6 +296,26 @@ extern RoomHooks g_RoomHooks;
 
 // The last instance id handed out (the header's word 3 at load); a new id is this + 1.
 extern int32_t Instance_LastId;
+
+// The persistent instances carried from the room that ended into the next one, with the names of their layers
+// (room end fills it, room start empties it). Filling a room skips entries whose id is carried over, and freeing a
+// room detaches these instances instead of cleaning them up.
+struct PersistentInstanceEntry
+{
+    CInstance* instance = nullptr;
+    std::string layerName;
+    bool hasLayerName = false;
+};
+extern std::vector<PersistentInstanceEntry> PersistentInstanceList;
+
+// The instance parts of filling and freeing a room (Room_Instances.cpp), installed as room hooks by
+// Instance_InstallHooks: one instance per instance entry of the source (no events run; ids go to
+// createdInstanceIds), copies of the source's live instances, release of both lists, and the Clean Up of a freed
+// room's instances.
+void Room_CreateEntryInstances(CRoom* room, const CRoom& source);
+void Room_CopyLiveInstances(CRoom* room, const CRoom& source);
+void Room_ReleaseInstances(CRoom* room);
+void Room_CleanUpInstances(CRoom* room);
 
 // The loaded game data file, for the records that point into it.
 void GameData_SetImage(const void* base, size_t size);

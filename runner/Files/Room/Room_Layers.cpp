@@ -299,7 +299,8 @@ void Layer_FreeElement(CLayerElement* e)
 void Layer_FreeLayer(CLayer* layer)
 {
     if (!layer) return;
-    // A collectable stand-in keeps only a pointer back; the layer code that makes one detaches it before this.
+    // A collectable stand-in keeps only a pointer back: it forgets the layer before the record is reused.
+    Layer_DetachProxy(layer);
     layer->~CLayer();
     new (layer) CLayer();
     ThePools().layers.Give(layer);

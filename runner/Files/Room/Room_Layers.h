@@ -188,6 +188,10 @@ struct CLayerTilemapElement : CLayerElement
     uint32_t* cells = nullptr;
     bool cellsOwned = false;
     uint32_t mask = 0x7FFFFFFF;
+
+    // New cell storage of the size (a dimension below 2 becomes 1) with the overlapping cells kept; nothing when the
+    // size is unchanged.
+    void Resize(int32_t newWidth, int32_t newHeight);
 };
 
 struct CLayerParticleSystemElement : CLayerElement
@@ -260,6 +264,15 @@ class CLayer
     QoObjectBase* proxy = nullptr; // the collectable stand-in, made when a struct or method value is stored
 
     void SetOwnedName(const char* text);
+    // Script values: the begin and end scripts are checked first ("layer_script_begin :: invalid script reference"
+    // and its sibling; the value is stored all the same); a struct or method value makes the proxy; the value is
+    // stored as a copy with the proxy as the collector's current owner.
+    void SetBeginScript(const RValue& value);
+    void SetEndScript(const RValue& value);
+    void SetEffect(const RValue& value);
+    // A script index (not a struct, converting to an int32 >= 0) or a method.
+    bool HasBeginScript() const;
+    bool HasEndScript() const;
 };
 
 // Global layer state of the run.
@@ -296,3 +309,54 @@ void Layer_InsertByDepth(CRoom* room, CLayer* layer);
 // Builds the room's layers from a layer list of the room data (a count and the offsets of the layer entries). Every
 // read is checked by the reader; false on the first fault (the layers read so far stay in the room).
 bool Layer_LoadRoomLayers(CRoom* room, DataReader& reader, uint32_t listOffset);
+
+// ---- Layers and elements at run time (Room_LayerEdit.cpp) ----
+
+// The shared hidden instance that runs layer scripts (id 0, the internal hidden object); made when some layer holds a
+// begin or end script, dropped at room end and by Layer_InitPools (left to the collector).
+CInstance* Layer_GetScriptInstance();
+void Layer_EnsureScriptInstance();
+void Layer_DropScriptInstance();
+// Detaches a layer's collectable proxy (the proxy forgets the layer and leaves the current container).
+void Layer_DetachProxy(CLayer* layer);
+
+// The room the layer built-ins work on: the current room when Layer_TargetRoom is -1, else that room's live record
+// when it is persistent, else its resource, else the current room.
+CRoom* Layer_GetTargetRoom();
+void Layer_SetMaxRoomLayerId(int32_t id);
+
+// A new layer with id max(Layer_LastId, Layer_MaxRoomLayerId) + 1, after the layers of equal depth. A null room
+// makes the record but inserts it nowhere.
+CLayer* Layer_Create(CRoom* room, int32_t depth, const char* name);
+// The same, nameless and dynamic (deleted when its last element leaves).
+CLayer* Layer_CreateDynamic(CRoom* room, int32_t depth);
+// Adds an element with the next element id (not at the end) and, when asked, its run-time state; -1 for a null
+// argument.
+int32_t Layer_AddElement(CRoom* room, CLayer* layer, CLayerElement* element, bool createRuntime);
+// Adds to the first layer of exactly that depth (dynamic only: a dynamic one, made when missing); -1 when none.
+int32_t Layer_AddElementAtDepth(CRoom* room, int32_t depth, CLayerElement* element, bool createRuntime,
+                                bool dynamicOnly);
+// Removes an element by id; an emptied dynamic layer is deleted when asked.
+void Layer_DeleteElement(CRoom* room, int32_t elementId, bool deleteEmptyDynamicLayer, bool destroyInstance);
+
+// ---- Run-time state and instance placement (Room_LayerInstances.cpp) ----
+
+// Binds an instance element to its instance, builds an old tile layer's tile blocks, starts a sequence element's
+// sequence instance; sets the runtime-created flag. Nothing when already created.
+void Layer_CreateElementRuntime(CRoom* room, CLayer* layer, CLayerElement* element);
+void Layer_ReleaseElementRuntime(CRoom* room, CLayerElement* element);
+// Room end: every element's run-time state is released and the script instance dropped.
+void Layer_ReleaseRoomElements(CRoom* room);
+// Puts an instance on the layer it names, or on a dynamic layer of its depth (made when missing).
+void Layer_PlaceInstance(CRoom* room, CInstance* instance);
+// Makes or reuses the instance's element on the layer; the instance takes the layer's id and depth.
+void Layer_AddInstance(CRoom* room, CLayer* layer, CInstance* instance);
+// Takes the instance's element off the layer (an emptied dynamic layer is deleted).
+void Layer_RemoveInstance(CRoom* room, CLayer* layer, CInstance* instance);
+// Moves the instance's element to the end of its layer when deactivated, else to the front.
+void Layer_RefileInstanceElement(CRoom* room, CInstance* instance);
+// Re-files an instance after a depth change: a dynamic layer of its own moves (or merges) when the change is below
+// 20, else the instance goes to a dynamic layer of the new depth.
+void Layer_UpdateInstanceDepth(CRoom* room, CInstance* instance);
+// Moves a layer to a new depth; a dynamic layer merges into a dynamic layer of that depth when asked.
+void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);

@@ -1,0 +1,68 @@
+// The hooks through which instances reach sprites, sequences, physics, rollback play, collision and event dispatch.
+#include "Instance/Instance_CollisionHooks.h"
+#include "Instance/Instance_EventHooks.h"
+#include "Instance/Instance_PhysicsHooks.h"
+#include "Instance/Instance_RollbackHooks.h"
+#include "Instance/Instance_SequenceHooks.h"
+#include "Instance/Instance_SpriteHooks.h"
+
+#include "Instance/Instance.h"
+
+InstanceSpriteHooks g_InstanceSpriteHooks;
+InstanceSequenceHooks g_InstanceSequenceHooks;
+InstancePhysicsHooks g_InstancePhysicsHooks;
+InstanceCollisionHooks g_InstanceCollisionHooks;
+InstanceEventHooks g_InstanceEventHooks;
+
+bool Rollback_Mode = false;
+int32_t Rollback_ManagedGuard = 0;
+const char* Rollback_GuardReason = "";
+int64_t Rollback_CurrentFrame = 0;
+int64_t Rollback_SyncFrame = 0;
+
+bool InstanceSprite_Get(int32_t index, SpriteInfo& out)
+{
+    out = SpriteInfo{};
+    if (index < 0 || !g_InstanceSpriteHooks.get) return false;
+    if (g_InstanceSpriteHooks.get(index, out)) return true;
+    out = SpriteInfo{};
+    return false;
+}
+
+bool InstanceCollision_AllInTree()
+{
+    return g_InstanceCollisionHooks.allInTree && g_InstanceCollisionHooks.allInTree();
+}
+
+void InstanceCollision_Add(CInstance* instance)
+{
+    if (g_InstanceCollisionHooks.addInstance) g_InstanceCollisionHooks.addInstance(instance);
+}
+
+void InstanceCollision_Remove(CInstance* instance)
+{
+    if (g_InstanceCollisionHooks.removeInstance) g_InstanceCollisionHooks.removeInstance(instance);
+}
+
+std::vector<RecordedInstanceEvent>& Instance_RecordedEvents()
+{
+    static std::vector<RecordedInstanceEvent> events;
+    return events;
+}
+
+void Instance_PerformEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype)
+{
+    if (g_InstanceEventHooks.perform)
+    {
+        g_InstanceEventHooks.perform(self, other, type, subtype);
+        return;
+    }
+    auto& events = Instance_RecordedEvents();
+    if (events.size() < 65536)
+        events.push_back({self, other, self ? self->m_id : -1, self ? self->m_objectIndex : -1, type, subtype});
+}
+
+double Instance_GameSpeed()
+{
+    return g_InstanceEventHooks.gameSpeed ? g_InstanceEventHooks.gameSpeed() : 30.0;
+}

@@ -1,0 +1,196 @@
+// The pending lists (activations, object changes, depth changes) with the instance part of the pending-work pass,
+// and the cached lists of active and deactivated instances.
+#include "Instance/Instance_Main.h"
+
+#include "Room/Room_Layers.h"
+#include "Room/Room_Main.h"
+
+#include <algorithm>
+
+InstancePtrList g_PendingActivation;
+InstancePtrList g_PendingObjectChange;
+InstancePtrList g_PendingDepthChange;
+int32_t Instance_DestroyedCount = 0;
+int32_t Instance_DeferredDestroyCount = 0;
+
+namespace
+{
+
+struct CachedList
+{
+    InstancePtrList list;
+    bool stale = true;
+};
+CachedList g_CachedActive;
+CachedList g_CachedDeactivated;
+
+} // namespace
+
+// ---- InstancePtrList ----
+
+int32_t InstancePtrList::AddUnique(CInstance* instance)
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i] == instance) return int32_t(i);
+    if (m_items.size() == m_items.capacity()) m_items.reserve(m_items.capacity() * 2);
+    m_items.push_back(instance);
+    return int32_t(m_items.size() - 1);
+}
+
+bool InstancePtrList::Remove(CInstance* instance)
+{
+    auto it = std::remove(m_items.begin(), m_items.end(), instance);
+    if (it == m_items.end()) return false;
+    m_items.erase(it, m_items.end());
+    return true;
+}
+
+bool InstancePtrList::Contains(const CInstance* instance) const
+{
+    return std::find(m_items.begin(), m_items.end(), instance) != m_items.end();
+}
+
+// ---- Pending lists ----
+
+void Run_RemoveFromPending(CInstance* instance)
+{
+    // An instance freed while it waits for activation must not stay linked into a room list either.
+    if (g_PendingActivation.Remove(instance)) RoomList_Unlink(instance);
+    g_PendingDepthChange.Remove(instance);
+    g_PendingObjectChange.Remove(instance);
+}
+
+void Run_ClearPending()
+{
+    g_PendingObjectChange.Clear();
+    g_PendingDepthChange.Clear();
+}
+
+void Instance_ProcessPending()
+{
+    if (!g_PendingActivation.Empty())
+    {
+        if (Room_Current) Room_Current->ActivateInstances();
+        g_PendingActivation.Clear();
+    }
+    if (!g_PendingObjectChange.Empty())
+    {
+        // A copy: nothing here should queue more, but the list must be walked as it was.
+        std::vector<CInstance*> changes(g_PendingObjectChange.begin(), g_PendingObjectChange.end());
+        g_PendingObjectChange.Clear();
+        for (CInstance* i : changes)
+        {
+            i->ApplyObjectChange();
+            i->m_instanceFlags &= ~INSTANCE_FLAG_OBJECT_CHANGE_PENDING;
+        }
+    }
+    if (!g_PendingDepthChange.Empty()) Run_ApplyDepthChanges();
+}
+
+void Run_ApplyDepthChanges()
+{
+    std::vector<CInstance*> changes(g_PendingDepthChange.begin(), g_PendingDepthChange.end());
+    g_PendingDepthChange.Clear();
+    CRoom* room = Room_Current;
+    if (!room) return;
+    if (g_RoomLayersEnabled)
+    {
+        for (CInstance* i : changes)
+            Layer_UpdateInstanceDepth(room, i);
+        return;
+    }
+    std::vector<CInstance*> refile;
+    for (CInstance* i : changes)
+        if (!(i->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED) && i->m_pRoomList == &room->activeInstances)
+        {
+            RoomList_Unlink(i);
+            refile.push_back(i);
+        }
+    for (CInstance* i : refile)
+        room->InsertActiveByDepth(i);
+}
+
+void Instance_SetDepth(CInstance* instance, float depth)
+{
+    if (!instance || depth == instance->m_depth) return;
+    instance->m_depth = depth;
+    g_PendingDepthChange.AddUnique(instance);
+}
+
+// ---- Cached lists ----
+
+void Instance_MarkCachedListsStale()
+{
+    g_CachedActive.stale = true;
+    g_CachedDeactivated.stale = true;
+}
+
+void Instance_MarkActiveListStale()
+{
+    g_CachedActive.stale = true;
+}
+
+void Instance_MarkDeactivatedListStale()
+{
+    g_CachedDeactivated.stale = true;
+}
+
+const InstancePtrList& Instance_GetActiveList(InstanceListCallback callback)
+{
+    CachedList& c = g_CachedActive;
+    if (!c.stale && !callback) return c.list;
+    c.list.Clear();
+    c.stale = false;
+    CRoom* room = Room_Current;
+    if (!room) return c.list;
+    auto take = [&](CInstance* i)
+    {
+        if (!i->IsLive()) return;
+        if (callback) callback(i);
+        c.list.Append(i);
+    };
+    for (CInstance* i = room->activeInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        take(i);
+        i = next;
+    }
+    if (!g_PendingActivation.Empty())
+        for (CInstance* i = room->deactivatedInstances.first; i;)
+        {
+            CInstance* next = i->m_pNext;
+            take(i);
+            i = next;
+        }
+    return c.list;
+}
+
+const InstancePtrList& Instance_GetDeactivatedList(InstanceListCallback callback)
+{
+    CachedList& c = g_CachedDeactivated;
+    if (!c.stale && !callback) return c.list;
+    c.list.Clear();
+    c.stale = false;
+    CRoom* room = Room_Current;
+    if (!room) return c.list;
+    auto take = [&](CInstance* i)
+    {
+        if ((i->m_instanceFlags & INSTANCE_FLAGS_NOT_LIVE) != INSTANCE_FLAG_DEACTIVATED) return;
+        if (callback) callback(i);
+        c.list.Append(i);
+    };
+    if (!g_PendingActivation.Empty())
+        for (CInstance* i = room->activeInstances.first; i;)
+        {
+            CInstance* next = i->m_pNext;
+            take(i);
+            i = next;
+        }
+    for (CInstance* i = room->deactivatedInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        take(i);
+        i = next;
+    }
+    return c.list;
+}

@@ -1,0 +1,409 @@
+// Instance record operations: object binding, the two velocity forms, drawing state, alarms, the bounding box and the
+// path and timeline state.
+#include "Instance/Instance.h"
+
+#include "Instance/Instance_CollisionHooks.h"
+#include "Instance/Instance_SequenceHooks.h"
+#include "Instance/Instance_SpriteHooks.h"
+#include "Object/Object_Main.h"
+#include "Run/Run_Options.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+// Truncation toward zero that is defined for every float (NaN gives 0, out-of-range values saturate).
+int32_t TruncToInt(float v)
+{
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// Round to nearest, ties to even (the processor's default rounding).
+float RoundEven(float v)
+{
+    return std::nearbyintf(v);
+}
+
+bool WholePixelBoxes()
+{
+    return g_GameOptions.Has(GameOptionBit::InclusiveCollisionEdges);
+}
+
+} // namespace
+
+float Instance_Snap(float value)
+{
+    const float r = RoundEven(value);
+    // + 0 turns a snapped -0 into 0.
+    return std::fabs(value - r) < 0.0001f ? r + 0.0f : value;
+}
+
+// ---- Object binding ----
+
+void CInstance::SetObject(int32_t objectIndex, bool registerWithObject)
+{
+    LeaveObjectLists();
+    m_objectIndex = objectIndex == -1 ? 0 : objectIndex;
+    m_pObject = Object_Get(m_objectIndex);
+    CObject* object = m_pObject;
+    if (!object) return;
+    if (registerWithObject) JoinObjectLists(object);
+    m_maskIndex = object->mask;
+    m_depth = static_cast<float>(object->depth);
+    SetSolid(object->IsSolid());
+    m_instanceFlags =
+        object->IsVisible() ? m_instanceFlags | INSTANCE_FLAG_VISIBLE : m_instanceFlags & ~INSTANCE_FLAG_VISIBLE;
+    m_instanceFlags = object->IsPersistent() ? m_instanceFlags | INSTANCE_FLAG_PERSISTENT
+                                             : m_instanceFlags & ~INSTANCE_FLAG_PERSISTENT;
+    SetSpriteIndex(object->sprite);
+    m_instanceFlags = (object->flags & OBJECT_FLAG_MANAGED) ? m_instanceFlags | INSTANCE_FLAG_MANAGED
+                                                            : m_instanceFlags & ~INSTANCE_FLAG_MANAGED;
+    m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+    MarkCollisionDirty();
+}
+
+void CInstance::SetSolid(bool solid)
+{
+    if (solid)
+    {
+        m_instanceFlags |= INSTANCE_FLAG_SOLID | INSTANCE_FLAG_BBOX_STALE;
+        MarkCollisionDirty();
+        return;
+    }
+    m_instanceFlags &= ~INSTANCE_FLAG_SOLID;
+    const bool objectCollides = m_pObject && (m_pObject->flags & (OBJECT_FLAG_COLLISION | OBJECT_FLAG_KEPT_IN_TREE));
+    if (!InstanceCollision_AllInTree() && !objectCollides) InstanceCollision_Remove(this);
+}
+
+void CInstance::JoinObjectLists(CObject* object)
+{
+    if (m_pListedObject == object) return;
+    LeaveObjectLists();
+    if (!object) return;
+    object->AddInstance(this);
+    m_pListedObject = object;
+}
+
+void CInstance::LeaveObjectLists()
+{
+    if (!m_pListedObject) return;
+    m_pListedObject->RemoveInstance(this);
+    m_pListedObject = nullptr;
+}
+
+// ---- Position and velocity ----
+
+void CInstance::SetPosition(float x, float y)
+{
+    if (x == m_x && y == m_y && !GetSkeletonInstance()) return;
+    m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+    m_x = x;
+    m_y = y;
+    MarkCollisionDirty();
+}
+
+void CInstance::SetHSpeed(float value)
+{
+    if (value == m_hspeed) return;
+    m_hspeed = value;
+    UpdateDirectionSpeed();
+}
+
+void CInstance::SetVSpeed(float value)
+{
+    if (value == m_vspeed) return;
+    m_vspeed = value;
+    UpdateDirectionSpeed();
+}
+
+void CInstance::SetSpeed(float value)
+{
+    if (value == m_speed) return;
+    m_speed = value;
+    UpdateHVSpeed();
+}
+
+void CInstance::SetDirection(float value)
+{
+    float d = std::fmod(value, 360.0f);
+    if (d < 0.0f) d += 360.0f;
+    m_direction = d + 0.0f;
+    UpdateHVSpeed();
+}
+
+void CInstance::UpdateDirectionSpeed()
+{
+    float d;
+    if (m_hspeed != 0.0f)
+    {
+        d = std::atan2(m_vspeed, m_hspeed) * 180.0f / INSTANCE_PI;
+        d = d <= 0.0f ? -d : 360.0f - d;
+    }
+    else
+        d = m_vspeed > 0.0f ? 270.0f : (m_vspeed < 0.0f ? 90.0f : 0.0f);
+    d = Instance_Snap(d);
+    m_direction = std::fmod(d, 360.0f) + 0.0f;
+    m_speed = Instance_Snap(std::sqrt(m_hspeed * m_hspeed + m_vspeed * m_vspeed));
+    m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+    MarkCollisionDirty();
+}
+
+void CInstance::UpdateHVSpeed()
+{
+    const float r = m_direction * INSTANCE_PI / 180.0f;
+    m_hspeed = Instance_Snap(m_speed * std::cos(r));
+    m_vspeed = Instance_Snap(-m_speed * std::sin(r));
+    m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+    MarkCollisionDirty();
+}
+
+// ---- Drawing state ----
+
+void CInstance::SetImageXScale(float value)
+{
+    if (value == m_imageXScale) return;
+    m_imageXScale = value;
+    UpdateUntransformedFlag();
+    m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+    MarkCollisionDirty();
+}
+
+void CInstance::SetImageYScale(float value)
+{
+    if (value == m_imageYScale) return;
+    m_imageYScale = value;
+    UpdateUntransformedFlag();
+    m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+    MarkCollisionDirty();
+}
+
+void CInstance::SetImageAngle(float value)
+{
+    if (value == m_imageAngle) return;
+    m_imageAngle = value;
+    UpdateUntransformedFlag();
+    m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+    MarkCollisionDirty();
+}
+
+void CInstance::UpdateUntransformedFlag()
+{
+    const bool plain = m_imageXScale == 1.0f && m_imageYScale == 1.0f && m_imageAngle == 0.0f &&
+                       m_imageBlend == 0xFFFFFF && m_imageAlpha == 1.0f;
+    m_instanceFlags =
+        plain ? m_instanceFlags | INSTANCE_FLAG_UNTRANSFORMED : m_instanceFlags & ~INSTANCE_FLAG_UNTRANSFORMED;
+}
+
+void CInstance::SetMaskIndex(int32_t index)
+{
+    if (index == m_maskIndex) return;
+    m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+    m_maskIndex = index;
+    MarkCollisionDirty();
+}
+
+void CInstance::SetSpriteIndex(int32_t index)
+{
+    if (index == m_spriteIndex) return;
+    m_rememberedFrameCount = -1.0f;
+    m_spriteIndex = index;
+    int32_t frames = 0;
+    SpriteInfo info;
+    const bool exists = InstanceSprite_Get(index, info);
+    if (exists)
+    {
+        frames = info.frameCount;
+        if (m_pSkeleton && g_InstanceSpriteHooks.deleteSkeleton) g_InstanceSpriteHooks.deleteSkeleton(m_pSkeleton);
+        m_pSkeleton = nullptr;
+        if (info.skeleton && g_InstanceSpriteHooks.createSkeleton)
+            m_pSkeleton = g_InstanceSpriteHooks.createSkeleton(index);
+    }
+    if (TruncToInt(m_imageIndex) >= frames)
+    {
+        SpriteFrameTrackView track;
+        if (exists && info.embedsSequence && g_InstanceSequenceHooks.spriteFrameTrack &&
+            g_InstanceSequenceHooks.spriteFrameTrack(index, track) && track.count > 0 && track.keys)
+            m_sequencePosition = track.keys[0].key;
+        m_imageIndex = 0.0f;
+    }
+    m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+    MarkCollisionDirty();
+}
+
+float CInstance::GetImageIndex(QoObjectBase* object)
+{
+    if (!object || object->m_kind != ObjectKind::Instance) return 0.0f;
+    auto* self = static_cast<CInstance*>(object);
+    SpriteInfo info;
+    if (self->m_pSkeleton && InstanceSprite_Get(self->m_spriteIndex, info))
+    {
+        float n = static_cast<float>(info.frameCount);
+        if (info.skeleton)
+            n = g_InstanceSpriteHooks.skeletonAnimationFrames
+                    ? g_InstanceSpriteHooks.skeletonAnimationFrames(self->m_pSkeleton, self->m_spriteIndex, 0)
+                    : 0.0f;
+        if (n > 0.0f)
+        {
+            const float m = self->m_rememberedFrameCount;
+            if (m > 0.0f && m != n)
+            {
+                self->m_imageIndex *= n / m;
+                if (g_InstanceSpriteHooks.scaleSkeletonLastFrame)
+                    g_InstanceSpriteHooks.scaleSkeletonLastFrame(self->m_pSkeleton, n / m);
+            }
+            self->m_rememberedFrameCount = n;
+        }
+    }
+    return self->m_imageIndex;
+}
+
+int32_t CInstance::GetImageNumber()
+{
+    SpriteInfo info;
+    if (!InstanceSprite_Get(m_spriteIndex, info)) return 0;
+    if (!info.skeleton) return info.frameCount;
+    void* skeleton = GetSkeletonInstance();
+    if (!skeleton || !g_InstanceSpriteHooks.skeletonAnimationFrames) return 0;
+    return TruncToInt(g_InstanceSpriteHooks.skeletonAnimationFrames(skeleton, m_spriteIndex, 0));
+}
+
+void* CInstance::GetSkeletonInstance()
+{
+    if (m_pSkeleton) return m_pSkeleton;
+    if (m_spriteIndex < 0 || !g_InstanceSpriteHooks.get || !g_InstanceSpriteHooks.createSkeleton) return nullptr;
+    SpriteInfo info;
+    if (InstanceSprite_Get(m_spriteIndex, info) && info.skeleton)
+        m_pSkeleton = g_InstanceSpriteHooks.createSkeleton(m_spriteIndex);
+    return m_pSkeleton;
+}
+
+// ---- Alarms ----
+
+void CInstance::SetAlarm(int32_t n, int32_t value)
+{
+    if (n >= 0 && n < INSTANCE_ALARM_COUNT) m_alarms[n] = value;
+}
+
+int32_t CInstance::GetAlarm(int32_t n) const
+{
+    return n >= 0 && n < INSTANCE_ALARM_COUNT ? m_alarms[n] : -1;
+}
+
+// ---- Bounding box ----
+
+void CInstance::ComputeBoundingBox(bool updateIndex)
+{
+    const int32_t source = m_maskIndex >= 0 ? m_maskIndex : m_spriteIndex;
+    SpriteInfo sprite;
+    if (!InstanceSprite_Get(source, sprite))
+    {
+        m_bboxLeft = m_bboxRight = m_x;
+        m_bboxTop = m_bboxBottom = m_y;
+        m_instanceFlags &= ~(INSTANCE_FLAG_BBOX_STALE | INSTANCE_FLAG_PRECISE);
+        return;
+    }
+    const float old[4] = {m_bboxLeft, m_bboxTop, m_bboxRight, m_bboxBottom};
+    const bool whole = WholePixelBoxes();
+    const bool nineSlice = sprite.nineSlice && g_InstanceSpriteHooks.nineSliceBBox;
+    float nine[4] = {0, 0, 0, 0};
+    if (nineSlice) g_InstanceSpriteHooks.nineSliceBBox(source, m_imageXScale, m_imageYScale, nine);
+    const float ox = static_cast<float>(sprite.xorigin), oy = static_cast<float>(sprite.yorigin);
+    const float sl = sprite.bboxLeft, st = sprite.bboxTop, sr = sprite.bboxRight, sb = sprite.bboxBottom;
+
+    float left, top, right, bottom;
+    if (m_imageAngle == 0.0f && nineSlice)
+    {
+        left = m_x + nine[0];
+        top = m_y + nine[1];
+        right = m_x + nine[2];
+        bottom = m_y + nine[3];
+    }
+    else if (m_imageAngle == 0.0f)
+    {
+        left = (sl - ox) * m_imageXScale + m_x;
+        right = m_imageXScale * (sr - sl + 1.0f) + left;
+        top = (st - oy) * m_imageYScale + m_y;
+        bottom = m_imageYScale * (sb - st + 1.0f) + top;
+        if (whole)
+        {
+            left = RoundEven(left);
+            right = RoundEven(right);
+            top = RoundEven(top);
+            bottom = RoundEven(bottom);
+        }
+        if (left > right) std::swap(left, right);
+        if (top > bottom) std::swap(top, bottom);
+        if (whole)
+        {
+            right -= 1.0f;
+            bottom -= 1.0f;
+        }
+    }
+    else
+    {
+        float x1, y1, x2, y2;
+        if (nineSlice)
+        {
+            x1 = nine[0];
+            y1 = nine[1];
+            x2 = nine[2] + (whole ? 1.0f : 0.0f);
+            y2 = nine[3] + (whole ? 1.0f : 0.0f);
+        }
+        else
+        {
+            x1 = m_imageXScale * (std::min(sl, sr) - ox);
+            x2 = m_imageXScale * (std::max(sl, sr) - ox + 1.0f);
+            y1 = m_imageYScale * (std::min(st, sb) - oy);
+            y2 = m_imageYScale * (std::max(st, sb) - oy + 1.0f);
+        }
+        const float a = m_imageAngle * INSTANCE_PI / 180.0f;
+        const float c = std::cos(a), s = std::sin(a);
+        left = m_x + std::min(c * x1, c * x2) + std::min(s * y1, s * y2);
+        right = m_x + std::max(c * x1, c * x2) + std::max(s * y1, s * y2);
+        top = m_y + std::min(c * y1, c * y2) - std::max(s * x1, s * x2);
+        bottom = m_y + std::max(c * y1, c * y2) - std::min(s * x1, s * x2);
+        if (whole)
+        {
+            left = RoundEven(left);
+            top = RoundEven(top);
+            right = RoundEven(right) - 1.0f;
+            bottom = RoundEven(bottom) - 1.0f;
+        }
+    }
+    m_bboxLeft = left;
+    m_bboxTop = top;
+    m_bboxRight = right;
+    m_bboxBottom = bottom;
+    m_instanceFlags =
+        sprite.precise ? m_instanceFlags | INSTANCE_FLAG_PRECISE : m_instanceFlags & ~INSTANCE_FLAG_PRECISE;
+    m_instanceFlags &= ~INSTANCE_FLAG_BBOX_STALE;
+    if (updateIndex && g_InstanceCollisionHooks.updateTreeEntry) g_InstanceCollisionHooks.updateTreeEntry(this, old);
+}
+
+void CInstance::MarkCollisionDirty()
+{
+    if (g_InstanceCollisionHooks.markDirty) g_InstanceCollisionHooks.markDirty(this);
+}
+
+// ---- Path and timeline state ----
+
+InstancePathTimelineState& CInstance::EnsurePathState()
+{
+    if (!m_pPathState) m_pPathState = std::make_unique<InstancePathTimelineState>();
+    return *m_pPathState;
+}
+
+void CInstance::SetPathPosition(float value)
+{
+    EnsurePathState().pathPosition = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
+
+void CInstance::SetPathPositionPrevious(float value)
+{
+    EnsurePathState().pathPositionPrevious = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}

@@ -1,0 +1,48 @@
+// What instances, layers and rooms read of sprites and skeletal animation; the sprite subsystem installs the hooks.
+#pragma once
+
+#include <cstdint>
+
+// The fields of a sprite resource read here.
+struct SpriteInfo
+{
+    int32_t width = 0, height = 0;
+    int32_t xorigin = 0, yorigin = 0;
+    float bboxLeft = 0.0f, bboxTop = 0.0f, bboxRight = 0.0f, bboxBottom = 0.0f; // whole pixels
+    int32_t frameCount = 0;
+    bool skeleton = false;        // kind 2
+    bool hasSkeletonData = false; // skeleton sprites only
+    bool precise = false;         // per-pixel collision masks
+    bool nineSlice = false;       // nine-slice data present and switched on
+    float playbackSpeed = 1.0f;
+    int32_t playbackSpeedType = 0; // 0 frames per second, else frames per game frame
+    bool embedsSequence = false;   // the frames come from an embedded sequence
+};
+
+// Each member is skipped (or answers "no sprite") while null.
+struct InstanceSpriteHooks
+{
+    // Fills the sprite's fields; false for an index outside the table or an empty slot.
+    bool (*get)(int32_t index, SpriteInfo& out) = nullptr;
+    // The box (left, top, right, bottom) of the sprite drawn nine-sliced at these scales, relative to the origin.
+    void (*nineSliceBBox)(int32_t sprite, float xscale, float yscale, float box[4]) = nullptr;
+    // Skeleton state: a new one from the sprite's skeleton data, a copy, deletion.
+    void* (*createSkeleton)(int32_t sprite) = nullptr;
+    void* (*copySkeleton)(const void* skeleton) = nullptr;
+    void (*deleteSkeleton)(void* skeleton) = nullptr;
+    // The frame length of the animation on a track of a skeleton sprite.
+    float (*skeletonAnimationFrames)(void* skeleton, int32_t sprite, int32_t track) = nullptr;
+    // Multiplies the skeleton state's last frame by the ratio, truncated to an integer.
+    void (*scaleSkeletonLastFrame)(void* skeleton, float ratio) = nullptr;
+    // The frame length of a skeleton sprite's first animation set looping on a temporary skeleton state.
+    float (*firstAnimationFrames)(int32_t sprite) = nullptr;
+};
+extern InstanceSpriteHooks g_InstanceSpriteHooks;
+
+// The sprite's fields through the hook; false (out left at its defaults) when there is no such sprite.
+bool InstanceSprite_Get(int32_t index, SpriteInfo& out);
+inline bool InstanceSprite_Exists(int32_t index)
+{
+    SpriteInfo info;
+    return InstanceSprite_Get(index, info);
+}

@@ -1,0 +1,131 @@
+// Path following: starting a path, one step along it with the four end actions, and ending it.
+#include "Instance/Instance.h"
+#include "Path/Path_Main.h"
+
+#include <cmath>
+
+void CInstance::StartPath(int32_t pathIndex, float speed, float scale, float orientation, bool relative,
+                          int32_t endAction)
+{
+    InstancePathTimelineState& s = EnsurePathState();
+    s.pathIndex = pathIndex;
+    if (pathIndex < 0) return;
+    const CPath* path = Path_Get(pathIndex);
+    if (!path || !(path->GetLength() > 0.0f))
+    {
+        s.pathIndex = -1;
+        return;
+    }
+    s.pathSpeed = speed;
+    s.pathPosition = speed >= 0.0f ? 0.0f : 1.0f;
+    s.pathPositionPrevious = s.pathPosition;
+    s.pathScale = scale;
+    if (scale < 0.0f)
+    {
+        s.pathIndex = -1;
+        return;
+    }
+    s.pathOrientation = orientation;
+    s.pathEndAction = endAction;
+    if (relative)
+    {
+        s.pathOriginX = m_x;
+        s.pathOriginY = m_y;
+        return;
+    }
+    const float at = speed < 0.0f ? 1.0f : 0.0f;
+    SetPosition(path->GetX(at), path->GetY(at));
+    s.pathOriginX = path->GetX(0.0f);
+    s.pathOriginY = path->GetY(0.0f);
+}
+
+bool CInstance::AdvancePath()
+{
+    InstancePathTimelineState* s = m_pPathState.get();
+    if (!s || s->pathIndex < 0) return false;
+    const CPath* path = Path_Get(s->pathIndex);
+    if (!path || !(path->GetLength() > 0.0f)) return false;
+
+    const float r = s->pathOrientation * INSTANCE_PI / 180.0f;
+    const float sinR = std::sin(r), cosR = std::cos(r);
+    // A placed path without length (scale 0) leaves the position where it is instead of dividing by zero.
+    SetPathPosition(path->AdvancePosition(s->pathPosition, s->pathSpeed, s->pathScale));
+
+    bool ended = false;
+    float& position = s->pathPosition;
+    if (position == 0.0f || position == 1.0f)
+    {
+        ended = s->pathSpeed != 0.0f;
+        const bool atStart = position < 0.0f || (position == 0.0f && s->pathSpeed < 0.0f);
+        const bool atEnd = position > 1.0f || (position == 1.0f && s->pathSpeed > 0.0f);
+        switch (static_cast<PathEndAction>(s->pathEndAction))
+        {
+        case PathEndAction::Stop:
+            if (atStart)
+            {
+                position = 0.0f;
+                s->pathIndex = -1;
+            }
+            else if (atEnd)
+            {
+                position = 1.0f;
+                s->pathIndex = -1;
+            }
+            break;
+        case PathEndAction::Restart:
+            if (atStart)
+                position += 1.0f;
+            else if (atEnd)
+                position -= 1.0f;
+            break;
+        case PathEndAction::Continue:
+            if (atStart || atEnd)
+            {
+                const float dx = path->GetX(1.0f) - path->GetX(0.0f);
+                const float dy = path->GetY(1.0f) - path->GetY(0.0f);
+                const float shiftX = (sinR * dy + cosR * dx) * s->pathScale;
+                const float shiftY = (cosR * dy - sinR * dx) * s->pathScale;
+                const float sign = atStart ? -1.0f : 1.0f;
+                s->pathOriginX += sign * shiftX;
+                s->pathOriginY += sign * shiftY;
+                position -= sign;
+            }
+            break;
+        case PathEndAction::Reverse:
+            if (atStart)
+            {
+                position = -position + 0.0f;
+                s->pathSpeed = std::fabs(s->pathSpeed);
+            }
+            else if (atEnd)
+            {
+                s->pathSpeed = -std::fabs(s->pathSpeed);
+                position = 2.0f - position;
+            }
+            break;
+        default:
+            position = 1.0f;
+            s->pathIndex = -1;
+            break;
+        }
+    }
+
+    const float px = path->GetX(position) - path->GetX(0.0f);
+    const float py = path->GetY(position) - path->GetY(0.0f);
+    const float tx = (py * sinR + px * cosR) * s->pathScale + s->pathOriginX;
+    const float ty = (py * cosR - px * sinR) * s->pathScale + s->pathOriginY;
+    SetHSpeed(tx - m_x);
+    SetVSpeed(ty - m_y);
+    if (m_speed != 0.0f)
+    {
+        m_speed = 0.0f;
+        UpdateHVSpeed();
+    }
+    SetPosition(tx, ty);
+    return ended;
+}
+
+void CInstance::EndPath()
+{
+    if (m_pPathState) m_pPathState->pathIndex = -1;
+}

@@ -1,0 +1,376 @@
+// Tests of the instance record: defaults, object binding, the two velocity forms with their snap, drawing state,
+// sprite changes, alarms, the bounding box and the path and timeline state.
+#include "World/InstanceTestFixture.h"
+
+#include <cmath>
+
+namespace
+{
+
+int g_dirtyCalls = 0;
+
+class InstanceRecordTest : public InstanceTest
+{
+  protected:
+    void SetUp() override
+    {
+        InstanceTest::SetUp();
+        g_dirtyCalls = 0;
+        g_InstanceCollisionHooks.markDirty = [](CInstance*) { ++g_dirtyCalls; };
+    }
+    // A bare instance of a plain object at (x, y), in no list.
+    CInstance* Bare(float x = 0, float y = 0, int32_t object = -2)
+    {
+        if (object == -2) object = AddObject();
+        return new CInstance(x, y, 100001, object, false);
+    }
+};
+
+TEST_F(InstanceRecordTest, ConstructionTakesTheObjectsSettingsAndTheRecordDefaults)
+{
+    AddSprite(3, 0, 0, 15, 15, 0, 0, 4);
+    int32_t parent = AddObject();
+    int32_t object = AddObject(3, 40, OBJECT_FLAG_SOLID | OBJECT_FLAG_PERSISTENT | OBJECT_FLAG_MANAGED, parent);
+    Object_Get(object)->mask = 7;
+    auto* i = new CInstance(12, 34, 100007, object, true);
+
+    EXPECT_EQ(i->m_x, 12);
+    EXPECT_EQ(i->m_ystart, 34);
+    EXPECT_EQ(i->m_yprevious, 34);
+    EXPECT_EQ(i->m_id, 100007);
+    EXPECT_EQ(i->m_spriteIndex, 3);
+    EXPECT_EQ(i->m_maskIndex, 7);
+    EXPECT_EQ(i->m_depth, 40);
+    EXPECT_EQ(i->m_imageIndex, 0);
+    EXPECT_EQ(i->m_gravityDirection, 270);
+    EXPECT_EQ(i->m_imageBlend, 0xFFFFFFu);
+    EXPECT_EQ(i->GetAlarm(11), -1);
+    EXPECT_EQ(i->PathState(), nullptr);
+    const uint32_t expected = INSTANCE_FLAG_DRAWN_BY_SEQUENCE | INSTANCE_FLAG_SOLID | INSTANCE_FLAG_PERSISTENT |
+                              INSTANCE_FLAG_MANAGED | INSTANCE_FLAG_BBOX_STALE;
+    EXPECT_EQ(i->m_instanceFlags, expected);
+    // Registered with the object: its own list and every ancestor's family list.
+    EXPECT_EQ(Object_Get(object)->ownInstances.Count(), 1);
+    EXPECT_EQ(Object_Get(parent)->familyInstances.Count(), 1);
+}
+
+TEST_F(InstanceRecordTest, ObjectBindingEdgeCases)
+{
+    int32_t object = AddObject(-1, 5);
+    auto* unknown = new CInstance(0, 0, 100001, 999, true);
+    EXPECT_EQ(unknown->m_pObject, nullptr);
+    EXPECT_EQ(unknown->m_objectIndex, 999);
+    EXPECT_EQ(unknown->m_depth, 0);
+
+    // -1 is stored as object 0.
+    auto* minusOne = new CInstance(0, 0, 100002, -1, false);
+    EXPECT_EQ(minusOne->m_objectIndex, 0);
+    EXPECT_EQ(minusOne->m_pObject, Object_Get(0));
+
+    // Binding another object leaves the first object's lists.
+    auto* moved = new CInstance(0, 0, 100003, object, true);
+    int32_t other = AddObject(-1, 9);
+    moved->SetObject(other, true);
+    EXPECT_EQ(Object_Get(object)->ownInstances.Count(), 0);
+    EXPECT_EQ(Object_Get(other)->ownInstances.Count(), 1);
+    EXPECT_EQ(moved->m_depth, 9);
+}
+
+struct ComponentCase
+{
+    float hspeed, vspeed;
+    float direction, speed;
+};
+
+TEST_F(InstanceRecordTest, DirectionAndSpeedFollowTheComponents)
+{
+    const ComponentCase cases[] = {
+        {0, 3, 270, 3}, {3, -3, 45, std::sqrt(18.0f)}, {-2, 0, 180, 2}, {0, -4, 90, 4}, {0, 0, 0, 0},
+        {1, 0, 0, 1},   {3, 4, 360 - 53.130100f, 5},
+    };
+    for (const ComponentCase& c : cases)
+    {
+        CInstance* i = Bare();
+        i->m_hspeed = c.hspeed;
+        i->m_vspeed = c.vspeed;
+        i->UpdateDirectionSpeed();
+        SCOPED_TRACE(testing::Message() << c.hspeed << ", " << c.vspeed);
+        EXPECT_FLOAT_EQ(i->m_direction, c.direction);
+        EXPECT_FLOAT_EQ(i->m_speed, c.speed);
+        EXPECT_FALSE(std::signbit(i->m_direction));
+        EXPECT_TRUE(i->HasFlag(INSTANCE_FLAG_BBOX_STALE));
+    }
+}
+
+struct PolarCase
+{
+    float direction, speed;
+    float hspeed, vspeed;
+};
+
+TEST_F(InstanceRecordTest, ComponentsFollowDirectionAndSpeedSnappedToWholeNumbers)
+{
+    const PolarCase cases[] = {
+        {90, 5, 0, -5}, {180, 5, -5, 0}, {270, 2, 0, 2}, {0, 3, 3, 0}, {45, 2, std::sqrt(2.0f), -std::sqrt(2.0f)},
+    };
+    for (const PolarCase& c : cases)
+    {
+        CInstance* i = Bare();
+        i->SetDirection(c.direction);
+        i->SetSpeed(c.speed);
+        SCOPED_TRACE(testing::Message() << c.direction << " @ " << c.speed);
+        EXPECT_FLOAT_EQ(i->m_hspeed, c.hspeed);
+        EXPECT_FLOAT_EQ(i->m_vspeed, c.vspeed);
+    }
+    // The snap leaves exact whole numbers, not cosine residue.
+    CInstance* up = Bare();
+    up->SetDirection(90);
+    up->SetSpeed(5);
+    EXPECT_EQ(up->m_hspeed, 0.0f);
+    EXPECT_FALSE(std::signbit(up->m_hspeed));
+    EXPECT_EQ(up->m_vspeed, -5.0f);
+}
+
+TEST_F(InstanceRecordTest, SettersRecomputeOnlyWhenTheyMust)
+{
+    CInstance* i = Bare();
+    i->SetHSpeed(3);
+    i->m_direction = 123; // a value the components do not give
+    i->SetHSpeed(3);      // unchanged: direction and speed stay
+    EXPECT_EQ(i->m_direction, 123);
+    i->SetSpeed(i->m_speed);
+    EXPECT_EQ(i->m_direction, 123);
+
+    // The direction setter recomputes even for the same value.
+    i->m_hspeed = 77;
+    i->SetDirection(i->m_direction);
+    EXPECT_NE(i->m_hspeed, 77);
+
+    struct
+    {
+        float in, stored;
+    } wraps[] = {{-90, 270}, {720, 0}, {370, 10}, {-360, 0}, {359.5f, 359.5f}};
+    for (auto w : wraps)
+    {
+        i->SetDirection(w.in);
+        EXPECT_FLOAT_EQ(i->m_direction, w.stored) << w.in;
+        EXPECT_FALSE(std::signbit(i->m_direction)) << w.in;
+    }
+}
+
+TEST_F(InstanceRecordTest, PositionMarksTheBoxAndTheCollisionEntryOnlyOnChange)
+{
+    CInstance* i = Bare(5, 6);
+    i->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_STALE;
+    g_dirtyCalls = 0;
+    i->SetPosition(5, 6);
+    EXPECT_FALSE(i->HasFlag(INSTANCE_FLAG_BBOX_STALE));
+    EXPECT_EQ(g_dirtyCalls, 0);
+    i->SetPosition(5, 7);
+    EXPECT_TRUE(i->HasFlag(INSTANCE_FLAG_BBOX_STALE));
+    EXPECT_EQ(g_dirtyCalls, 1);
+    EXPECT_EQ(i->m_y, 7);
+
+    // The scale and angle setters do nothing for an unchanged value.
+    i->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_STALE;
+    i->SetImageXScale(1);
+    i->SetImageAngle(0);
+    EXPECT_FALSE(i->HasFlag(INSTANCE_FLAG_BBOX_STALE));
+    i->SetImageAngle(30);
+    EXPECT_TRUE(i->HasFlag(INSTANCE_FLAG_BBOX_STALE));
+}
+
+TEST_F(InstanceRecordTest, UntransformedFlagNeedsEveryDrawingFieldAtItsDefault)
+{
+    CInstance* i = Bare();
+    i->UpdateUntransformedFlag();
+    EXPECT_TRUE(i->HasFlag(INSTANCE_FLAG_UNTRANSFORMED));
+    struct
+    {
+        void (*change)(CInstance*);
+    } changes[] = {
+        {[](CInstance* c) { c->SetImageXScale(2); }},   {[](CInstance* c) { c->SetImageYScale(-1); }},
+        {[](CInstance* c) { c->SetImageAngle(1); }},    {[](CInstance* c) { c->m_imageBlend = 0xFF; }},
+        {[](CInstance* c) { c->m_imageAlpha = 0.5f; }},
+    };
+    for (auto& ch : changes)
+    {
+        CInstance* c = Bare();
+        c->UpdateUntransformedFlag();
+        ch.change(c);
+        c->UpdateUntransformedFlag();
+        EXPECT_FALSE(c->HasFlag(INSTANCE_FLAG_UNTRANSFORMED));
+    }
+}
+
+TEST_F(InstanceRecordTest, SpriteChangeKeepsOrResetsTheImageIndex)
+{
+    AddSprite(1, 0, 0, 7, 7, 0, 0, 10);
+    AddSprite(2, 0, 0, 7, 7, 0, 0, 3);
+    CInstance* i = Bare(0, 0, AddObject(1));
+    i->m_imageIndex = 5;
+    i->SetSpriteIndex(1); // same sprite: nothing
+    EXPECT_EQ(i->m_imageIndex, 5);
+    i->m_rememberedFrameCount = 9;
+    i->SetSpriteIndex(2); // 5 is not below 3 frames
+    EXPECT_EQ(i->m_imageIndex, 0);
+    EXPECT_EQ(i->m_rememberedFrameCount, -1);
+    i->m_imageIndex = 2.5f;
+    i->SetSpriteIndex(1);
+    EXPECT_EQ(i->m_imageIndex, 2.5f);
+    // No sprite has no frames.
+    i->SetSpriteIndex(-1);
+    EXPECT_EQ(i->m_imageIndex, 0);
+    EXPECT_EQ(i->GetImageNumber(), 0);
+}
+
+TEST_F(InstanceRecordTest, SpriteChangeToASequenceSpriteTakesItsFirstKeyframe)
+{
+    AddSprite(4, 0, 0, 7, 7, 0, 0, 2);
+    g_SpriteTable()[4].embedsSequence = true;
+    static const SequenceKeyframeView keys[] = {{6.5f, 1, false, true, 0}, {7.5f, 1, false, true, 1}};
+    g_InstanceSequenceHooks.spriteFrameTrack = [](int32_t, SpriteFrameTrackView& out)
+    {
+        out.isFrameTrack = true;
+        out.keys = keys;
+        out.count = 2;
+        out.sequenceLength = 9;
+        return true;
+    };
+    CInstance* i = Bare();
+    i->m_imageIndex = 3;
+    i->SetSpriteIndex(4);
+    EXPECT_EQ(i->m_sequencePosition, 6.5f);
+    EXPECT_EQ(i->m_imageIndex, 0);
+}
+
+TEST_F(InstanceRecordTest, AlarmsOutsideTheRangeAreIgnored)
+{
+    CInstance* i = Bare();
+    i->SetAlarm(3, 20);
+    i->SetAlarm(12, 5);
+    i->SetAlarm(-1, 5);
+    EXPECT_EQ(i->GetAlarm(3), 20);
+    EXPECT_EQ(i->GetAlarm(0), -1);
+    EXPECT_EQ(i->GetAlarm(12), -1);
+    EXPECT_EQ(i->GetAlarm(-1), -1);
+}
+
+struct BoxCase
+{
+    const char* name;
+    float xscale, yscale, angle;
+    bool whole;
+    float left, top, right, bottom;
+};
+
+TEST_F(InstanceRecordTest, BoundingBoxFromTheSpriteBoxOriginScalesAndAngle)
+{
+    AddSprite(1, 0, 0, 31, 31, 16, 16);
+    AddSprite(2, 0, 0, 63, 31, 0, 0);
+    const BoxCase cases[] = {
+        {"plain", 1, 1, 0, false, 84, 84, 116, 116},         {"whole pixels", 1, 1, 0, true, 84, 84, 115, 115},
+        {"mirrored", -1, 1, 0, false, 84, 84, 116, 116},     {"scaled", 2, 0.5f, 0, false, 68, 92, 132, 108},
+        {"flipped whole", 1, -1, 0, true, 84, 84, 115, 115},
+    };
+    for (const BoxCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_GameOptions.Set(GameOptionBit::InclusiveCollisionEdges, c.whole);
+        CInstance* i = Bare(100, 100, AddObject(1));
+        i->SetImageXScale(c.xscale);
+        i->SetImageYScale(c.yscale);
+        i->SetImageAngle(c.angle);
+        i->ComputeBoundingBox(false);
+        EXPECT_FLOAT_EQ(i->m_bboxLeft, c.left);
+        EXPECT_FLOAT_EQ(i->m_bboxTop, c.top);
+        EXPECT_FLOAT_EQ(i->m_bboxRight, c.right);
+        EXPECT_FLOAT_EQ(i->m_bboxBottom, c.bottom);
+        EXPECT_LE(i->m_bboxLeft, i->m_bboxRight);
+        EXPECT_FALSE(i->HasFlag(INSTANCE_FLAG_BBOX_STALE));
+    }
+    g_GameOptions.Set(GameOptionBit::InclusiveCollisionEdges, false);
+    // A 64 x 32 sprite turned a quarter counter-clockwise stands upward from its origin.
+    CInstance* r = Bare(100, 100, AddObject(2));
+    r->SetImageAngle(90);
+    r->ComputeBoundingBox(false);
+    EXPECT_NEAR(r->m_bboxLeft, 100, 1e-3);
+    EXPECT_NEAR(r->m_bboxRight, 132, 1e-3);
+    EXPECT_NEAR(r->m_bboxTop, 36, 1e-3);
+    EXPECT_NEAR(r->m_bboxBottom, 100, 1e-3);
+}
+
+TEST_F(InstanceRecordTest, BoundingBoxSourceIndexUpdateAndPreciseFlag)
+{
+    AddSprite(1, 0, 0, 31, 31, 0, 0);
+    AddSprite(2, 0, 0, 9, 9, 0, 0);
+    g_SpriteTable()[2].precise = true;
+    static float s_old[4];
+    static int s_updates = 0;
+    s_updates = 0;
+    g_InstanceCollisionHooks.updateTreeEntry = [](CInstance*, const float old[4])
+    {
+        ++s_updates;
+        std::copy(old, old + 4, s_old);
+    };
+    CInstance* i = Bare(10, 20, AddObject(1));
+    i->ComputeBoundingBox(true);
+    EXPECT_EQ(s_updates, 1);
+    EXPECT_EQ(i->m_bboxRight, 42);
+    EXPECT_FALSE(i->HasFlag(INSTANCE_FLAG_PRECISE));
+
+    // The mask sprite wins over the sprite.
+    i->SetMaskIndex(2);
+    i->RefreshBoundingBox();
+    EXPECT_EQ(s_updates, 2);
+    EXPECT_EQ(s_old[2], 42);
+    EXPECT_EQ(i->m_bboxRight, 20);
+    EXPECT_TRUE(i->HasFlag(INSTANCE_FLAG_PRECISE));
+    i->RefreshBoundingBox(); // fresh: nothing
+    EXPECT_EQ(s_updates, 2);
+
+    // Without a sprite the box is the point and the index is left alone.
+    i->SetMaskIndex(-1);
+    i->SetSpriteIndex(-1);
+    i->ComputeBoundingBox(true);
+    EXPECT_EQ(s_updates, 2);
+    EXPECT_EQ(i->m_bboxLeft, 10);
+    EXPECT_EQ(i->m_bboxBottom, 20);
+    EXPECT_FALSE(i->HasFlag(INSTANCE_FLAG_PRECISE | INSTANCE_FLAG_BBOX_STALE));
+}
+
+TEST_F(InstanceRecordTest, NineSliceBoxesComeFromTheSprite)
+{
+    AddSprite(1, 0, 0, 31, 31, 16, 16);
+    g_SpriteTable()[1].nineSlice = true;
+    g_InstanceSpriteHooks.nineSliceBBox = [](int32_t, float xs, float ys, float box[4])
+    {
+        box[0] = -16 * xs;
+        box[1] = -16 * ys;
+        box[2] = 16 * xs;
+        box[3] = 16 * ys;
+    };
+    CInstance* i = Bare(100, 50, AddObject(1));
+    i->SetImageXScale(3);
+    i->ComputeBoundingBox(false);
+    EXPECT_EQ(i->m_bboxLeft, 52);
+    EXPECT_EQ(i->m_bboxRight, 148);
+    EXPECT_EQ(i->m_bboxTop, 34);
+    EXPECT_EQ(i->m_bboxBottom, 66);
+}
+
+TEST_F(InstanceRecordTest, PathAndTimelineStateIsMadeOnFirstWrite)
+{
+    CInstance* i = Bare();
+    EXPECT_EQ(i->PathState(), nullptr);
+    i->SetPathPosition(1.5f);
+    ASSERT_NE(i->PathState(), nullptr);
+    EXPECT_EQ(i->PathState()->pathPosition, 1);
+    EXPECT_EQ(i->PathState()->pathIndex, -1);
+    EXPECT_EQ(i->PathState()->timeline.index, -1);
+    EXPECT_EQ(i->PathState()->timeline.speed, 1);
+    i->SetPathPositionPrevious(-3);
+    EXPECT_EQ(i->PathState()->pathPositionPrevious, 0);
+}
+
+} // namespace

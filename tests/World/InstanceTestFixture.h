@@ -1,0 +1,200 @@
+// Test helper for instances, motion, room lists and layers: a current room, objects, stand-in sprites, recorded
+// events and collision calls, and a clean instance state for every test.
+#pragma once
+
+#include "Code/GC_Hooks.h"
+#include "Instance/Instance_CollisionHooks.h"
+#include "Instance/Instance_EventHooks.h"
+#include "Instance/Instance_Main.h"
+#include "Instance/Instance_PhysicsHooks.h"
+#include "Instance/Instance_RollbackHooks.h"
+#include "Instance/Instance_SequenceHooks.h"
+#include "Instance/Instance_SpriteHooks.h"
+#include "Object/Object_Main.h"
+#include "Platform/Console.h"
+#include "Run/Run_Options.h"
+#include "World/WorldFixture.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+// Collects what a console is given.
+class CapturingConsole : public tagIConsole
+{
+  public:
+    bool IsOpen() override { return true; }
+    void VOutput(const char* format, va_list args) override
+    {
+        char text[1024];
+        std::vsnprintf(text, sizeof text, format, args);
+        lines.push_back(text);
+    }
+    std::vector<std::string> lines;
+};
+
+class InstanceTest : public WorldTest
+{
+  protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        ResetInstanceState();
+        Object_Init();
+        Instance_InstallHooks();
+        g_SpriteTable().clear();
+        g_InstanceSpriteHooks.get = &SpriteGet;
+        g_CollisionCalls().clear();
+        g_InstanceCollisionHooks.addInstance = [](CInstance* i) { g_CollisionCalls().push_back({'+', i}); };
+        g_InstanceCollisionHooks.removeInstance = [](CInstance* i) { g_CollisionCalls().push_back({'-', i}); };
+        m_previousMain = g_MainConsole;
+        m_previousDebug = g_DebugConsole;
+        g_MainConsole = &m_main;
+        g_DebugConsole = &m_debug;
+        room = new CRoom();
+        Room_Current = room;
+    }
+    void TearDown() override
+    {
+        Room_Current = nullptr;
+        delete room;
+        room = nullptr;
+        Layer_DropScriptInstance();
+        ResetInstanceState();
+        Object_Shutdown();
+        Object_Init();
+        GC_ReleaseAllObjects();
+        g_MainConsole = m_previousMain;
+        g_DebugConsole = m_previousDebug;
+        WorldTest::TearDown();
+    }
+    static void ResetInstanceState()
+    {
+        Instance_IdMapClear();
+        g_PendingActivation.Clear();
+        g_PendingObjectChange.Clear();
+        g_PendingDepthChange.Clear();
+        Instance_DestroyedCount = 0;
+        Instance_DeferredDestroyCount = 0;
+        Instance_MarkCachedListsStale();
+        Instance_RecordedEvents().clear();
+        PersistentInstanceList.clear();
+        g_InstanceEventPass = 0;
+        g_InstanceSpriteHooks = InstanceSpriteHooks{};
+        g_InstanceSequenceHooks = InstanceSequenceHooks{};
+        g_InstancePhysicsHooks = InstancePhysicsHooks{};
+        g_InstanceCollisionHooks = InstanceCollisionHooks{};
+        g_InstanceEventHooks = InstanceEventHooks{};
+        g_InstanceHooks = InstanceHooks{};
+        g_RoomHooks = RoomHooks{};
+        Rollback_Mode = false;
+        Rollback_ManagedGuard = 0;
+        Rollback_CurrentFrame = 0;
+        Rollback_SyncFrame = 0;
+        g_RoomLayersEnabled = false;
+        g_GameOptions.Set(GameOptionBit::InclusiveCollisionEdges, false);
+    }
+
+    // ---- Objects ----
+    // A new object with its sprite, depth and flags (visible and index-ready by default), optionally a child.
+    static int32_t AddObject(int32_t sprite = -1, int32_t depth = 0, uint32_t flags = OBJECT_FLAG_VISIBLE,
+                             int32_t parent = -1)
+    {
+        int32_t index = Object_Add();
+        CObject* o = Object_Get(index);
+        o->sprite = sprite;
+        o->depth = depth;
+        o->flags = flags;
+        if (CObject* p = Object_Get(parent))
+        {
+            o->parent = p;
+            o->parentIndex = parent;
+            p->children.Insert(index, o);
+        }
+        return index;
+    }
+
+    // ---- Sprites ----
+    static std::map<int32_t, SpriteInfo>& g_SpriteTable()
+    {
+        static std::map<int32_t, SpriteInfo> table;
+        return table;
+    }
+    static bool SpriteGet(int32_t index, SpriteInfo& out)
+    {
+        auto it = g_SpriteTable().find(index);
+        if (it == g_SpriteTable().end()) return false;
+        out = it->second;
+        return true;
+    }
+    // A sprite with a box (left, top, right, bottom), origin and frame count.
+    static int32_t AddSprite(int32_t index, float l, float t, float r, float b, int32_t ox, int32_t oy,
+                             int32_t frames = 1)
+    {
+        SpriteInfo s;
+        s.width = int32_t(r - l + 1);
+        s.height = int32_t(b - t + 1);
+        s.bboxLeft = l;
+        s.bboxTop = t;
+        s.bboxRight = r;
+        s.bboxBottom = b;
+        s.xorigin = ox;
+        s.yorigin = oy;
+        s.frameCount = frames;
+        g_SpriteTable()[index] = s;
+        return index;
+    }
+
+    // ---- Collision calls ----
+    struct CollisionCall
+    {
+        char op;
+        CInstance* instance;
+    };
+    static std::vector<CollisionCall>& g_CollisionCalls()
+    {
+        static std::vector<CollisionCall> calls;
+        return calls;
+    }
+
+    // ---- Events ----
+    // Events seen, as "type:subtype@id".
+    static std::vector<std::string> Events()
+    {
+        std::vector<std::string> out;
+        for (const RecordedInstanceEvent& e : Instance_RecordedEvents())
+            out.push_back(std::to_string(e.type) + ":" + std::to_string(e.subtype) + "@" + std::to_string(e.id));
+        return out;
+    }
+
+    // ---- Instances ----
+    CInstance* Make(int32_t object, float x = 0, float y = 0, int32_t depth = 0)
+    {
+        return room->CreateInstanceAtDepth(x, y, depth, object);
+    }
+    // Ids of a room list in order.
+    static std::vector<int32_t> Ids(const RoomInstanceList& list)
+    {
+        std::vector<int32_t> ids;
+        for (CInstance* i = list.first; i; i = i->m_pNext)
+            ids.push_back(i->m_id);
+        return ids;
+    }
+    // Ids in a room list walked backwards (checks the back links).
+    static std::vector<int32_t> IdsBackwards(const RoomInstanceList& list)
+    {
+        std::vector<int32_t> ids;
+        for (CInstance* i = list.last; i; i = i->m_pPrev)
+            ids.insert(ids.begin(), i->m_id);
+        return ids;
+    }
+
+    CRoom* room = nullptr;
+    CapturingConsole m_main, m_debug;
+
+  private:
+    tagIConsole* m_previousMain = nullptr;
+    tagIConsole* m_previousDebug = nullptr;
+};
