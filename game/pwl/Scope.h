@@ -107,20 +107,57 @@ inline QoObjectBase* Other()
 // functions by id.
 inline Value call_id(int32_t id, const char* name, int argc, RValue** argv)
 {
-    RValue result;
+    // The result is made in place (no copy of the record the callee has just written).
+    Value result;
     if (id >= 0 && id < FUNCTION_ID_SCRIPT_BASE)
-        VM_CallBuiltin(detail::Self(), detail::Other(), &result, argc, id, argv);
+        VM_CallBuiltin(detail::Self(), detail::Other(), &result.raw(), argc, id, argv);
     else if (id >= FUNCTION_ID_EXTENSION_BASE)
-        VM_CallExtension(detail::Self(), detail::Other(), &result, argc, id, argv);
+        VM_CallExtension(detail::Self(), detail::Other(), &result.raw(), argc, id, argv);
     else if (id >= FUNCTION_ID_SCRIPT_BASE)
     {
         RValue callee(static_cast<double>(id));
-        VM_CallMethod(detail::Self(), detail::Other(), &result, argc, &callee, argv);
+        VM_CallMethod(detail::Self(), detail::Other(), &result.raw(), argc, &callee, argv);
     }
     else
         Error_Report("function %s was not bound when the game loaded", name ? name : "<unnamed>");
-    return Value::Adopt(result);
+    return result;
 }
+
+namespace detail
+{
+// Holds one call argument for the length of the call: a value is passed by address as it is, a number in a record
+// of its own, anything else (texts, slots) converted into a record that is freed afterwards.
+template <class T> struct Hold
+{
+    RValue v;
+    explicit Hold(const T& x) : v(Value(x).Release()) {}
+    ~Hold() { v.Free(); }
+    RValue* get() { return &v; }
+};
+template <> struct Hold<Value>
+{
+    const Value& r;
+    explicit Hold(const Value& x) : r(x) {}
+    RValue* get() { return const_cast<RValue*>(&r.raw()); }
+};
+template <> struct Hold<double>
+{
+    RValue v;
+    explicit Hold(double d) : v(d) {}
+    RValue* get() { return &v; }
+};
+template <> struct Hold<int>
+{
+    RValue v;
+    explicit Hold(int i) : v(static_cast<double>(i)) {}
+    RValue* get() { return &v; }
+};
+template <class F, class... H> Value Invoke(F& call, H&&... held)
+{
+    RValue* pointers[] = {held.get()...};
+    return call(static_cast<int>(sizeof...(H)), pointers);
+}
+} // namespace detail
 
 // Runs `call(argc, argv)` with the arguments made into value pointers.
 template <class F, class... A> Value with_args(F&& call, const A&... args)
@@ -128,13 +165,7 @@ template <class F, class... A> Value with_args(F&& call, const A&... args)
     if constexpr (sizeof...(A) == 0)
         return call(0, nullptr);
     else
-    {
-        Arg list[] = {args...};
-        RValue* pointers[sizeof...(A)];
-        for (size_t i = 0; i < sizeof...(A); ++i)
-            pointers[i] = list[i].get();
-        return call(static_cast<int>(sizeof...(A)), pointers);
-    }
+        return detail::Invoke(call, detail::Hold<std::decay_t<A>>(args)...);
 }
 
 template <class... A> Value Function::operator()(const A&... args) const
@@ -147,9 +178,9 @@ template <class... A> Value Value::operator()(const A&... args) const
     return with_args(
         [this](int argc, RValue** argv)
         {
-            RValue result;
-            VM_CallMethod(detail::Self(), detail::Other(), &result, argc, const_cast<RValue*>(&m_v), argv);
-            return Value::Adopt(result);
+            Value result;
+            VM_CallMethod(detail::Self(), detail::Other(), &result.raw(), argc, const_cast<RValue*>(&m_v), argv);
+            return result;
         },
         args...);
 }
@@ -160,9 +191,9 @@ template <class... A> Value call(CompiledScriptFunction script, const A&... args
     return with_args(
         [script](int argc, RValue** argv)
         {
-            RValue result;
-            script(detail::Self(), detail::Other(), &result, argc, argv);
-            return Value::Adopt(result);
+            Value result;
+            script(detail::Self(), detail::Other(), &result.raw(), argc, argv);
+            return result;
         },
         args...);
 }
@@ -210,9 +241,9 @@ class Slot
     }
     Value get() const
     {
-        RValue out;
-        Variable_GetOnObject(m_object, m_id, m_index, &out, false, false);
-        return Value::Adopt(out);
+        Value out;
+        Variable_GetOnObject(m_object, m_id, m_index, &out.raw(), false, false);
+        return out;
     }
     operator Value() const { return get(); }
     Slot& operator=(const Value& v)
@@ -249,9 +280,9 @@ class TargetSlot
     }
     Value get() const
     {
-        RValue out(0.0);
-        Variable_GetOnTarget(m_target, m_id, m_index, &out, false, false);
-        return Value::Adopt(out);
+        Value out(0.0);
+        Variable_GetOnTarget(m_target, m_id, m_index, &out.raw(), false, false);
+        return out;
     }
     operator Value() const { return get(); }
     TargetSlot& operator=(const Value& v)
@@ -306,9 +337,9 @@ class ValueSlot
     ValueSlot(Value target, int32_t id) : m_target(std::move(target)), m_id(id) {}
     Value get() const
     {
-        RValue out(0.0);
-        Variable_GetOnValueTargetReported(&m_target.raw(), m_id, ARRAY_INDEX_NONE, &out, false, false);
-        return Value::Adopt(out);
+        Value out(0.0);
+        Variable_GetOnValueTargetReported(&m_target.raw(), m_id, ARRAY_INDEX_NONE, &out.raw(), false, false);
+        return out;
     }
     operator Value() const { return get(); }
     ValueSlot& operator=(const Value& v)

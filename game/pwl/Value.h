@@ -171,30 +171,6 @@ inline bool operator>=(const Value& l, const Value& r)
     return compare(l, r) >= 0;
 }
 
-// One argument of a call: an existing value is passed as it is, anything else through a temporary that the call
-// owns. Lives until the end of the calling expression.
-class Arg
-{
-  public:
-    Arg(const Value& v) : m_p(const_cast<RValue*>(&v.raw())) {}
-    Arg(double d) : m_own(d), m_p(&m_own) {}
-    Arg(int i) : m_own(static_cast<double>(i)), m_p(&m_own) {}
-    Arg(const char* text) : m_p(&m_own) { m_own.SetString(text); }
-    template <class T>
-        requires(!std::is_arithmetic_v<T> && std::is_convertible_v<const T&, Value>)
-    Arg(const T& source) : m_own(Value(source).Release()), m_p(&m_own)
-    {
-    }
-    ~Arg() { m_own.Free(); }
-    Arg(const Arg&) = delete;
-    Arg& operator=(const Arg&) = delete;
-    RValue* get() const { return m_p; }
-
-  private:
-    RValue m_own;
-    RValue* m_p;
-};
-
 // The arguments of a compiled script: a missing one reads as undefined.
 class Args
 {

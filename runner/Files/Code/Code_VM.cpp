@@ -98,13 +98,25 @@ int ScriptFrame_Collect(ScriptFrameInfo* out, int max)
 
 // ---- Calls ----
 
+// The argument copy is made of two 8-byte moves per value, never one 16-byte vector move: built-ins read the
+// payload and the kind word separately right away, and a narrower load from a wider vector store stalls the CPU.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize")))
+#endif
 RValue* VM_CallBuiltin(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, int32_t index,
                        RValue** args)
 {
     // Built-ins borrow their arguments, so a bitwise copy on the stack is all they need: no reference counting.
-    RValue* array = static_cast<RValue*>(alloca(sizeof(RValue) * size_t(argc > 0 ? argc : 1)));
+    alignas(RValue) unsigned char local[sizeof(RValue) * 8];
+    RValue* array = argc <= 8 ? reinterpret_cast<RValue*>(local)
+                              : static_cast<RValue*>(alloca(sizeof(RValue) * size_t(argc)));
     for (int i = 0; i < argc; ++i)
-        std::memcpy(static_cast<void*>(&array[i]), args[i], sizeof(RValue));
+    {
+        array[i].v64 = args[i]->v64;
+        uint64_t tail;
+        std::memcpy(&tail, &args[i]->flags, sizeof tail);
+        std::memcpy(&array[i].flags, &tail, sizeof tail);
+    }
     MakeUndefined(result);
     BuiltinFunction* entry = Builtin_Entry(index);
     BuiltinFunction* saved = g_pCurrentBuiltin;

@@ -1,0 +1,286 @@
+// Call benchmarks of the runtime interface: a built-in with 0 to 4 arguments called directly, through VM_CallBuiltin
+// and through the game-code façade; a `with` over 1,000 instances; method calls (compiled bound, native, façade).
+#include "Code/Code_Descriptor.h"
+#include "Code/Code_Struct.h"
+#include "Code/Code_VM.h"
+#include "Code/Code_VMWith.h"
+#include "Code/GC_Collect.h"
+#include "Code/GC_Hooks.h"
+#include "Code/Instance_Shell.h"
+#include "Code/Object_Kinds.h"
+#include "Code/Variable_Builtin.h"
+#include "Code/Variable_Global.h"
+#include "Code/Variable_Names.h"
+#include "Function/Function_Method.h"
+#include "Function/Function_Type.h"
+#include "pwl/pwl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+
+// The measured built-in: adds its real arguments.
+void BenchSum(RValue& result, QoObjectBase*, QoObjectBase*, int argc, RValue* args)
+{
+    double sum = 0;
+    for (int i = 0; i < argc; ++i)
+        sum += args[i].val;
+    result.SetReal(sum);
+}
+
+pwl::Function bench_sum{"bench_sum"};
+// Real built-ins of the core family with 1 to 4 arguments, each checking and converting its arguments.
+pwl::Function sqr{"sqr"}, random_range{"random_range"}, clamp{"clamp"}, point_distance{"point_distance"};
+const pwl::Function* const kRealBuiltins[] = {&sqr, &random_range, &clamp, &point_distance};
+
+RValue* CompiledMethod(QoObjectBase* self, QoObjectBase*, RValue* result, int argc, RValue** args)
+{
+    result->SetReal(argc > 0 ? args[0]->val + 1 : 0);
+    return result;
+}
+
+std::vector<CInstance*> g_room;
+
+// The runtime and one bound game: the built-ins, the façade's handles, a room of instances for `with`.
+struct Runtime
+{
+    CompiledGameDescriptor descriptor;
+    QoObjectBase* self = nullptr;
+
+    explicit Runtime(int instances)
+    {
+        GC_Shutdown();
+        Variable_DropGlobalObject();
+        GC_ReleaseAllObjects();
+        Variable_ResetNames();
+        Variable_InitBuiltins();
+        Builtin_Clear();
+        InitMathFunctions();
+        Struct_RegisterBuiltins();
+        Builtin_Register("bench_sum", BenchSum, -1);
+        char error[256];
+        CompiledGameDescriptor_Init(&descriptor, error, sizeof error);
+        CompiledGame_BindGlobals(descriptor);
+        Variable_CreateGlobalObject(16);
+        if (!CompiledGame_BindNames(descriptor, error, sizeof error)) std::abort();
+        self = Struct_New();
+        g_room.clear();
+        for (int i = 0; i < instances; ++i)
+            g_room.push_back(new CInstance(0, 0, 100000 + i, 0, true));
+        g_WithInstanceSource.forEachRoomInstance = [](WithInstanceVisitor visit, void* context)
+        {
+            for (CInstance* i : g_room)
+                visit(i, context);
+        };
+        g_WithInstanceSource.objectExists = [](int32_t o) { return o == 0; };
+        g_WithInstanceSource.forEachObjectInstance = [](int32_t, WithInstanceVisitor visit, void* context)
+        {
+            for (CInstance* i : g_room)
+                visit(i, context);
+        };
+    }
+    ~Runtime()
+    {
+        g_WithInstanceSource = WithInstanceSource();
+        CompiledGameDescriptor_Free(&descriptor);
+        g_room.clear();
+        Variable_DropGlobalObject();
+        GC_ReleaseAllObjects();
+        Method_ForgetShared();
+        Struct_ForgetShared();
+    }
+};
+
+RValue g_args[4] = {RValue(1.0), RValue(2.0), RValue(3.0), RValue(4.0)};
+RValue* g_pointers[4] = {&g_args[0], &g_args[1], &g_args[2], &g_args[3]};
+
+void BM_DirectCall(benchmark::State& state)
+{
+    Runtime runtime(0);
+    int argc = static_cast<int>(state.range(0));
+    BuiltinFunctionPtr function = BenchSum;
+    benchmark::DoNotOptimize(function);
+    for (auto _ : state)
+    {
+        RValue result;
+        function(result, runtime.self, runtime.self, argc, g_args);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_DirectCall)->DenseRange(0, 4);
+
+void BM_VMCallBuiltin(benchmark::State& state)
+{
+    Runtime runtime(0);
+    int argc = static_cast<int>(state.range(0));
+    int32_t index = bench_sum.id();
+    for (auto _ : state)
+    {
+        RValue result;
+        VM_CallBuiltin(runtime.self, runtime.self, &result, argc, index, g_pointers);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_VMCallBuiltin)->DenseRange(0, 4);
+
+// Through the façade from inside a compiled function: the handle, values as arguments, the value result.
+void BM_FacadeCall(benchmark::State& state)
+{
+    Runtime runtime(0);
+    pwl::Frame frame("pwl_Script_bench", runtime.self, runtime.self);
+    pwl::Value a(1.0), b(2.0), c(3.0), d(4.0);
+    switch (state.range(0))
+    {
+    case 0:
+        for (auto _ : state)
+            benchmark::DoNotOptimize(bench_sum());
+        break;
+    case 1:
+        for (auto _ : state)
+            benchmark::DoNotOptimize(bench_sum(a));
+        break;
+    case 2:
+        for (auto _ : state)
+            benchmark::DoNotOptimize(bench_sum(a, b));
+        break;
+    case 3:
+        for (auto _ : state)
+            benchmark::DoNotOptimize(bench_sum(a, b, c));
+        break;
+    default:
+        for (auto _ : state)
+            benchmark::DoNotOptimize(bench_sum(a, b, c, d));
+        break;
+    }
+}
+BENCHMARK(BM_FacadeCall)->DenseRange(0, 4);
+
+// The same comparison with real built-ins (sqr, random_range, clamp, point_distance for 1 to 4 arguments): the direct
+// call through the function pointer, then the façade.
+void BM_DirectCallReal(benchmark::State& state)
+{
+    Runtime runtime(0);
+    int argc = static_cast<int>(state.range(0));
+    BuiltinFunctionPtr function = Builtin_Entry(kRealBuiltins[argc - 1]->id())->function;
+    benchmark::DoNotOptimize(function);
+    for (auto _ : state)
+    {
+        RValue result;
+        function(result, runtime.self, runtime.self, argc, g_args);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_DirectCallReal)->DenseRange(1, 4);
+
+void BM_FacadeCallReal(benchmark::State& state)
+{
+    Runtime runtime(0);
+    pwl::Frame frame("pwl_Script_bench", runtime.self, runtime.self);
+    pwl::Value a(1.0), b(2.0), c(3.0), d(4.0);
+    switch (state.range(0))
+    {
+    case 1:
+        for (auto _ : state)
+            benchmark::DoNotOptimize(sqr(a));
+        break;
+    case 2:
+        for (auto _ : state)
+            benchmark::DoNotOptimize(random_range(a, b));
+        break;
+    case 3:
+        for (auto _ : state)
+            benchmark::DoNotOptimize(clamp(a, b, c));
+        break;
+    default:
+        for (auto _ : state)
+            benchmark::DoNotOptimize(point_distance(a, b, c, d));
+        break;
+    }
+}
+BENCHMARK(BM_FacadeCallReal)->DenseRange(1, 4);
+
+// A with statement over every instance of a room of 1,000 (per statement, body included).
+void BM_WithAll1000(benchmark::State& state)
+{
+    Runtime runtime(1000);
+    pwl::Frame frame("pwl_Script_bench", runtime.self, runtime.self);
+    for (auto _ : state)
+    {
+        int visited = 0;
+        for (pwl::Instance& instance : pwl::with(pwl::all))
+        {
+            benchmark::DoNotOptimize(instance.object);
+            ++visited;
+        }
+        benchmark::DoNotOptimize(visited);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_WithAll1000);
+
+// The same over an object's instance list (pending lists empty).
+void BM_WithObject1000(benchmark::State& state)
+{
+    Runtime runtime(1000);
+    QoObjectBase* self = runtime.self;
+    QoObjectBase* other = runtime.self;
+    RValue target(0.0);
+    for (auto _ : state)
+    {
+        WithIterator it;
+        if (VM_WithBegin(&it, &self, &other, &target) > 0)
+        {
+            do
+                benchmark::DoNotOptimize(self);
+            while (VM_WithNext(&it, &self));
+        }
+        VM_WithEnd(&it, &self, &other);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_WithObject1000);
+
+void BM_MethodCompiledBound(benchmark::State& state)
+{
+    Runtime runtime(0);
+    RValue method;
+    VM_MakeMethod(&method, CompiledMethod, Struct_New());
+    for (auto _ : state)
+    {
+        RValue result;
+        VM_CallMethod(runtime.self, runtime.self, &result, 1, &method, g_pointers);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_MethodCompiledBound);
+
+void BM_MethodNative(benchmark::State& state)
+{
+    Runtime runtime(0);
+    RValue method;
+    method.pObj = JS_NewBuiltinFunction(BenchSum, 1, false);
+    method.kind = KindWord(ValueKind::Object);
+    for (auto _ : state)
+    {
+        RValue result;
+        VM_CallMethod(runtime.self, runtime.self, &result, 1, &method, g_pointers);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_MethodNative);
+
+void BM_MethodFacade(benchmark::State& state)
+{
+    Runtime runtime(0);
+    pwl::Frame frame("pwl_Script_bench", runtime.self, runtime.self);
+    pwl::Value method = pwl::method(frame.self(), CompiledMethod);
+    pwl::Value a(1.0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(method(a));
+}
+BENCHMARK(BM_MethodFacade);
+
+} // namespace
