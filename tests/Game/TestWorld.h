@@ -2,12 +2,14 @@
 // objects, and dispatches events to the compiled handlers (the parent's handler when an object has none).
 #pragma once
 
+#include "Code/Code_Array.h"
 #include "Code/Code_Descriptor.h"
 #include "Code/Code_Exception.h"
 #include "Code/Code_FunctionHooks.h"
 #include "Code/Code_Object.h"
 #include "Code/Code_Struct.h"
 #include "Code/Instance_Shell.h"
+#include "Code/Object_Kinds.h"
 #include "Code/Variable_Builtin.h"
 #include "Code/Variable_Global.h"
 #include "Code/Variable_Names.h"
