@@ -49,7 +49,8 @@ inline void Store(RValue* result, Value value)
     }
 #define PWL_DECLARE_GLOBAL_SCRIPT(name)                                                                                \
     RValue* pwl_GlobalScript_##name(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args)
-#define PWL_DECLARE_EVENT(object, event, n) void pwl_Object_##object##_##event##_##n(QoObjectBase* self, QoObjectBase* other)
+#define PWL_DECLARE_EVENT(object, event, n)                                                                            \
+    void pwl_Object_##object##_##event##_##n(QoObjectBase* self, QoObjectBase* other)
 
 // PWL_SCRIPT(name) { ... return value; } defines pwl_Script_<name>; the body sees self, other and args.
 #define PWL_SCRIPT(name) PWL_DEFINE_SCRIPT_(pwl_Script_##name, "pwl_Script_" #name)

@@ -59,10 +59,7 @@ class Function
 class Object
 {
   public:
-    explicit Object(const char* name) : m_name(name), m_next(Chain())
-    {
-        Chain() = this;
-    }
+    explicit Object(const char* name) : m_name(name), m_next(Chain()) { Chain() = this; }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     int32_t index() const { return m_index; }

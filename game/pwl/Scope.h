@@ -236,7 +236,8 @@ inline void throw_value(const Value& v)
 class Slot
 {
   public:
-    Slot(QoObjectBase* object, int32_t id, int32_t index = ARRAY_INDEX_NONE) : m_object(object), m_id(id), m_index(index)
+    Slot(QoObjectBase* object, int32_t id, int32_t index = ARRAY_INDEX_NONE)
+        : m_object(object), m_id(id), m_index(index)
     {
     }
     Value get() const
@@ -275,7 +276,8 @@ inline Slot Instance::operator[](const Var& v) const
 class TargetSlot
 {
   public:
-    TargetSlot(int32_t target, int32_t id, int32_t index = ARRAY_INDEX_NONE) : m_target(target), m_id(id), m_index(index)
+    TargetSlot(int32_t target, int32_t id, int32_t index = ARRAY_INDEX_NONE)
+        : m_target(target), m_id(id), m_index(index)
     {
     }
     Value get() const

@@ -171,8 +171,8 @@ TEST_F(ExceptionTest, UnhandledExceptionHandlerBuiltin)
     EXPECT_TRUE(previous.Is(ValueKind::Undefined)) << "none was installed";
     EXPECT_EQ(first, g_UnhandledExceptionFunction.pObj);
 
-    int32_t script = AddScript("pwl_Script_on_crash", [](QoObjectBase*, QoObjectBase*, RValue* r, int, RValue**)
-                               { return r; });
+    int32_t script =
+        AddScript("pwl_Script_on_crash", [](QoObjectBase*, QoObjectBase*, RValue* r, int, RValue**) { return r; });
     previous = CallBuiltin("exception_unhandled_handler", {RValue(double(script))});
     EXPECT_EQ(first, previous.pObj) << "the previous function comes back";
     ASSERT_TRUE(JS_IsCallable(g_UnhandledExceptionFunction)) << "a script id becomes its method";
@@ -200,7 +200,8 @@ TEST_F(ExceptionDeathTest, UnhandledExceptionEndsTheProcess)
     RValue exception;
     try
     {
-        QoPWLException_Throw("bad index", "ERROR in action number 1\nbad index\n", "pwl_Script_weigh_fish", 0, lines, 2);
+        QoPWLException_Throw("bad index", "ERROR in action number 1\nbad index\n", "pwl_Script_weigh_fish", 0, lines,
+                             2);
     }
     catch (const QoPWLException& e)
     {
@@ -229,7 +230,8 @@ TEST_F(ExceptionDeathTest, UnhandledExceptionEndsTheProcess)
             << "the game's handler decides the exit code and nothing is reported";
     }
     // A handler that fails in turn leaves the report of the original exception.
-    RValue failing = ObjectValue(JS_NewBuiltinFunction([](PW_BUILTIN_ARGS) { Error_Report("handler broke"); }, 1, false));
+    RValue failing =
+        ObjectValue(JS_NewBuiltinFunction([](PW_BUILTIN_ARGS) { Error_Report("handler broke"); }, 1, false));
     CallBuiltin("exception_unhandled_handler", {failing});
     Exception_InstallReportThrower();
     EXPECT_EXIT(VM_UnhandledException(exception), testing::ExitedWithCode(1), "bad index");

@@ -66,9 +66,18 @@ TEST_F(StructTest, TypeofNamesEveryKind)
         const char* expected;
     };
     Case cases[] = {
-        {RValue(1.0), "number"},    {i64, "number"},       {i32, "number"},         {text, "string"},
-        {RValue(), "undefined"},    {unset, "undefined"},  {method, "function"},    {ObjectValue(Struct_New()), "object"},
-        {ObjectValue(nullptr), "object"}, {null, "object"}, {b, "boolean"},          {array, "[[unknown]]"},
+        {RValue(1.0), "number"},
+        {i64, "number"},
+        {i32, "number"},
+        {text, "string"},
+        {RValue(), "undefined"},
+        {unset, "undefined"},
+        {method, "function"},
+        {ObjectValue(Struct_New()), "object"},
+        {ObjectValue(nullptr), "object"},
+        {null, "object"},
+        {b, "boolean"},
+        {array, "[[unknown]]"},
         {ptr, "[[unknown]]"},
     };
     for (Case& c : cases)
@@ -227,13 +236,17 @@ TEST_F(StructTest, FunctionObjectsAndInstanceof)
         const char* message;
     };
     std::vector<Case> cases = {
-        {"@@instanceof@@", {RValue(1.0), ObjectValue(instance)},
+        {"@@instanceof@@",
+         {RValue(1.0), ObjectValue(instance)},
          "Trying to look for instances of something which isn't an object"},
-        {"@@instanceof@@", {ObjectValue(Struct_New()), ObjectValue(instance)},
+        {"@@instanceof@@",
+         {ObjectValue(Struct_New()), ObjectValue(instance)},
          "Trying to find instances of something which isn't a function (2)"},
-        {"@@instanceof@@", {ObjectValue(noHook), ObjectValue(instance)},
+        {"@@instanceof@@",
+         {ObjectValue(noHook), ObjectValue(instance)},
          "Trying to find instances of something which isn't a function (1)"},
-        {"@@instanceof@@", {ObjectValue(noConstructor), ObjectValue(instance)},
+        {"@@instanceof@@",
+         {ObjectValue(noConstructor), ObjectValue(instance)},
          "Left-hand side of instanceof is not an object"},
         {"@@instanceof@@", {f, unset}, "Unable to find a handler for exception"},
         {"@@new@@", {ObjectValue(noConstructor)}, "Trying to construct something that does not have a constructor"},

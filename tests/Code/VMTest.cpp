@@ -328,8 +328,8 @@ TEST_F(VMTest, ExtensionCallsReachLibraryFunctionsOnly)
     s_called = 0;
     g_VMExtensionHooks.kind = [](int32_t n) { return n == 2 ? 0 : 1; };
     g_VMExtensionHooks.libraryIndex = [](int32_t n) { return n + 40; };
-    g_VMExtensionHooks.callDll = [](QoObjectBase*, QoObjectBase*, int32_t library, int argc, RValue* args,
-                                    RValue* result)
+    g_VMExtensionHooks.callDll =
+        [](QoObjectBase*, QoObjectBase*, int32_t library, int argc, RValue* args, RValue* result)
     {
         ++s_called;
         s_library = library;

@@ -124,8 +124,10 @@ class VMTest : public ObjectTest
         Scripts().clear();
         FunctionHookDoubles& d = g_FunctionHookDoubles;
         d.scriptCount = [] { return int32_t(Scripts().size()); };
-        d.scriptGet = [](int32_t i) -> CScript*
-        { return i >= 0 && i < int32_t(Scripts().size()) ? reinterpret_cast<CScript*>(&Scripts()[size_t(i)]) : nullptr; };
+        d.scriptGet = [](int32_t i) -> CScript* {
+            return i >= 0 && i < int32_t(Scripts().size()) ? reinterpret_cast<CScript*>(&Scripts()[size_t(i)])
+                                                           : nullptr;
+        };
         d.scriptFindByFunction = [](CompiledScriptFunction f) -> CScript*
         {
             for (FakeScript& s : Scripts())

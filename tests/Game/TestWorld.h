@@ -103,7 +103,8 @@ class TestWorld
     {
         for (int32_t o = instance->m_objectIndex; o >= 0; o = kObjects[o].parent)
         {
-            std::string name = std::string("pwl_Object_") + kObjects[o].name + "_" + event + "_" + std::to_string(number);
+            std::string name =
+                std::string("pwl_Object_") + kObjects[o].name + "_" + event + "_" + std::to_string(number);
             int32_t code = CompiledGame_FindCode(m_descriptor, name.c_str());
             if (code < 0) continue;
             reinterpret_cast<CompiledEventFunction>(g_CodeTable[code].function)(instance, instance);

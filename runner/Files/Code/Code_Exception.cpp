@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-RValue g_UnhandledExceptionFunction = [] {
+RValue g_UnhandledExceptionFunction = []
+{
     RValue v;
     v.kind = KindWord(ValueKind::Unset);
     return v;
@@ -34,7 +35,8 @@ namespace
 
 constexpr const char* kRule =
     "############################################################################################\n";
-static_assert(sizeof("############################################################################################") - 1 ==
+static_assert(sizeof("############################################################################################") -
+                  1 ==
               92);
 
 void StructToTextBuiltin(RValue& result, QoObjectBase* self, QoObjectBase*, int, RValue*)

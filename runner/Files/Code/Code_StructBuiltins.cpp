@@ -406,9 +406,8 @@ void F_NewProperty(PW_BUILTIN_ARGS)
 {
     const RValue& setter = *Builtin_ArgArray(args, argc, 0);
     const RValue& getter = Builtin_ArgArray(args, argc, 1)[1];
-    QoObjectBase* accessor =
-        Accessor_Create(getter.Is(ValueKind::Object) ? getter.pObj : nullptr,
-                        setter.Is(ValueKind::Object) ? setter.pObj : nullptr);
+    QoObjectBase* accessor = Accessor_Create(getter.Is(ValueKind::Object) ? getter.pObj : nullptr,
+                                             setter.Is(ValueKind::Object) ? setter.pObj : nullptr);
     SetObjectResult(result, accessor);
 }
 

@@ -103,13 +103,13 @@ int ScriptFrame_Collect(ScriptFrameInfo* out, int max)
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize")))
 #endif
-RValue* VM_CallBuiltin(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, int32_t index,
-                       RValue** args)
+RValue*
+VM_CallBuiltin(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, int32_t index, RValue** args)
 {
     // Built-ins borrow their arguments, so a bitwise copy on the stack is all they need: no reference counting.
     alignas(RValue) unsigned char local[sizeof(RValue) * 8];
-    RValue* array = argc <= 8 ? reinterpret_cast<RValue*>(local)
-                              : static_cast<RValue*>(alloca(sizeof(RValue) * size_t(argc)));
+    RValue* array =
+        argc <= 8 ? reinterpret_cast<RValue*>(local) : static_cast<RValue*>(alloca(sizeof(RValue) * size_t(argc)));
     for (int i = 0; i < argc; ++i)
     {
         array[i].v64 = args[i]->v64;
@@ -126,8 +126,7 @@ RValue* VM_CallBuiltin(QoObjectBase* self, QoObjectBase* other, RValue* result, 
     return result;
 }
 
-RValue* VM_CallMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue* callee,
-                      RValue** args)
+RValue* VM_CallMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue* callee, RValue** args)
 {
     RValue fromIndex;
     struct Release
@@ -165,8 +164,7 @@ RValue* VM_CallMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, i
     return result;
 }
 
-RValue* VM_CallExtension(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, int32_t id,
-                         RValue** args)
+RValue* VM_CallExtension(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, int32_t id, RValue** args)
 {
     int32_t n = id - FUNCTION_ID_EXTENSION_BASE;
     RValue* storage = static_cast<RValue*>(alloca(sizeof(RValue) * size_t(argc > 0 ? argc : 1)));

@@ -55,17 +55,14 @@ inline const RValue* VM_Arg(int argc, RValue** args, int n)
 
 // Calls built-in `index` with a bitwise copy of the arguments (borrowed, no references taken). The result is freed
 // and made undefined first. Neither the index nor the count is checked: indices come from binding at load time.
-RValue* VM_CallBuiltin(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, int32_t index,
-                       RValue** args);
+RValue* VM_CallBuiltin(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, int32_t index, RValue** args);
 // Calls a method value, or a function index (a built-in index or a script id) as its unbound method. A compiled body
 // gets the argument pointers as they are and runs with the method's bound self when it has one. Errors: "attempting
 // to call invalid function with script index %d", "argument is not a method, unable to call" (result untouched).
-RValue* VM_CallMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue* callee,
-                      RValue** args);
+RValue* VM_CallMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue* callee, RValue** args);
 // Calls extension function id - 500000 with copies of the arguments. Functions of other kinds than an external
 // library's are not called: the result stays as the caller left it.
-RValue* VM_CallExtension(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, int32_t id,
-                         RValue** args);
+RValue* VM_CallExtension(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, int32_t id, RValue** args);
 
 // What extension calls need of the extension packages; null members mean "no extension function".
 struct VMExtensionHooks

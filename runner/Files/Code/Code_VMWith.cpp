@@ -73,8 +73,8 @@ int TakeCollection(WithIterator* iterator, QoObjectBase** self, QoObjectBase** o
     }
     int count = static_cast<int>(items.size());
     if (count == 0) return 0;
-    auto** list = static_cast<QoObjectBase**>(
-        MemoryManager_Alloc(sizeof(QoObjectBase*) * size_t(count), kFile, __LINE__, false));
+    auto** list =
+        static_cast<QoObjectBase**>(MemoryManager_Alloc(sizeof(QoObjectBase*) * size_t(count), kFile, __LINE__, false));
     if (!list)
     {
         items.clear();
@@ -133,8 +133,7 @@ int BeginOnNumber(WithIterator* iterator, QoObjectBase** self, QoObjectBase** ot
 
 } // namespace
 
-int With_CollectObjectInstances(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other,
-                                int32_t objectIndex)
+int With_CollectObjectInstances(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, int32_t objectIndex)
 {
     const WithInstanceSource& source = g_WithInstanceSource;
     if (!source.objectExists || !source.objectExists(objectIndex)) return 0;

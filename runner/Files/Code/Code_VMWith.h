@@ -29,8 +29,7 @@ void VM_WithEnd(WithIterator* iterator, QoObjectBase** self, QoObjectBase** othe
 // The live instances (none of the flags destroyed, deactivated, pending destroy) of an object and of the objects
 // derived from it, also those still pending creation or activation, each once. The body sees the pending
 // activations first, then the pending creations, then the object's list from its end to its start.
-int With_CollectObjectInstances(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other,
-                                int32_t objectIndex);
+int With_CollectObjectInstances(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, int32_t objectIndex);
 
 // What `with` needs of rooms, objects and instances; the instance and room layers install it. A null member finds
 // nothing.
