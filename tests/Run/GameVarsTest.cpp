@@ -136,23 +136,57 @@ TEST_F(GameVarsTest, EveryBuiltinIsRegisteredWithASetterExactlyWhenItMayBeWritte
         bool settable;
     };
     const Case cases[] = {
-        {"argument_relative", false}, {"argument", true},          {"argument0", true},
-        {"argument15", true},         {"argument_count", false},   {"debug_mode", false},
-        {"score", true},              {"lives", true},             {"health", true},
-        {"game_id", false},           {"game_display_name", false}, {"game_project_name", false},
-        {"game_save_id", false},      {"working_directory", false}, {"temp_directory", false},
-        {"program_directory", false}, {"mouse_x", false},          {"mouse_y", false},
-        {"mouse_button", true},       {"mouse_lastbutton", true},  {"keyboard_key", true},
-        {"keyboard_lastkey", true},   {"keyboard_lastchar", true}, {"keyboard_string", true},
-        {"cursor_sprite", true},      {"show_score", true},        {"show_lives", true},
-        {"show_health", true},        {"caption_score", true},     {"caption_lives", true},
-        {"caption_health", true},     {"fps", false},              {"fps_real", false},
-        {"current_time", false},      {"current_year", false},     {"current_month", false},
-        {"current_day", false},       {"current_weekday", false},  {"current_hour", false},
-        {"current_minute", false},    {"current_second", false},   {"event_type", false},
-        {"event_number", false},      {"event_object", false},     {"event_action", false},
-        {"error_last", true},         {"application_surface", false}, {"font_texture_page_size", true},
-        {"async_load", false},        {"event_data", false},       {"display_aa", false},
+        {"argument_relative", false},
+        {"argument", true},
+        {"argument0", true},
+        {"argument15", true},
+        {"argument_count", false},
+        {"debug_mode", false},
+        {"score", true},
+        {"lives", true},
+        {"health", true},
+        {"game_id", false},
+        {"game_display_name", false},
+        {"game_project_name", false},
+        {"game_save_id", false},
+        {"working_directory", false},
+        {"temp_directory", false},
+        {"program_directory", false},
+        {"mouse_x", false},
+        {"mouse_y", false},
+        {"mouse_button", true},
+        {"mouse_lastbutton", true},
+        {"keyboard_key", true},
+        {"keyboard_lastkey", true},
+        {"keyboard_lastchar", true},
+        {"keyboard_string", true},
+        {"cursor_sprite", true},
+        {"show_score", true},
+        {"show_lives", true},
+        {"show_health", true},
+        {"caption_score", true},
+        {"caption_lives", true},
+        {"caption_health", true},
+        {"fps", false},
+        {"fps_real", false},
+        {"current_time", false},
+        {"current_year", false},
+        {"current_month", false},
+        {"current_day", false},
+        {"current_weekday", false},
+        {"current_hour", false},
+        {"current_minute", false},
+        {"current_second", false},
+        {"event_type", false},
+        {"event_number", false},
+        {"event_object", false},
+        {"event_action", false},
+        {"error_last", true},
+        {"application_surface", false},
+        {"font_texture_page_size", true},
+        {"async_load", false},
+        {"event_data", false},
+        {"display_aa", false},
         {"delta_time", false},
     };
     for (const Case& c : cases)
@@ -218,7 +252,7 @@ TEST_F(GameVarsTest, ArgumentsReadWholeOrInsideAnArrayArgument)
     EXPECT_EQ(Real("argument_count"), 4);
     EXPECT_EQ(Get("argument0").val, 1);
     EXPECT_STREQ(Get("argument1").GetString(), "two");
-    EXPECT_EQ(Get("argument2", 1).val, 20);           // an element of the array argument
+    EXPECT_EQ(Get("argument2", 1).val, 20);             // an element of the array argument
     EXPECT_TRUE(Get("argument2").Is(ValueKind::Array)); // the whole array
     RValue& copy = Get("argument", 3);
     EXPECT_EQ(copy.val, 4);
@@ -277,10 +311,9 @@ TEST_F(GameVarsTest, LivesAndHealthPerformTheirEventOnlyWhenTheyRunOut)
         bool performs;
     };
     const Case cases[] = {
-        {"lives", 1, 0, true},    {"lives", 0, -1, false}, {"lives", 3, 0.4, true}, // 0.4 rounds to 0
-        {"lives", 3, 0.6, false}, {"lives", 2, 1, false},  {"health", 5, 0, true},
-        {"health", 0, 5, false},  {"health", 5, -3, true}, {"health", 0.5, 0.25, false},
-        {"health", -1, -2, false},
+        {"lives", 1, 0, true},    {"lives", 0, -1, false},      {"lives", 3, 0.4, true}, // 0.4 rounds to 0
+        {"lives", 3, 0.6, false}, {"lives", 2, 1, false},       {"health", 5, 0, true},    {"health", 0, 5, false},
+        {"health", 5, -3, true},  {"health", 0.5, 0.25, false}, {"health", -1, -2, false},
     };
     for (const Case& c : cases)
     {
@@ -494,8 +527,8 @@ TEST_F(GameVarsTest, LastCharReadsAsUtf8AndTakesTheFirstCharacterOfAString)
     const Case cases[] = {
         {"a", 'a', "a"},
         {"xyz", 'x', "x"},
-        {"\xC3\xA9t\xC3\xA9", 0xE9, "\xC3\xA9"},        // é: the whole character, not its first byte
-        {"\xE2\x98\xBA", 0x263A, "\xE2\x98\xBA"},       // ☺
+        {"\xC3\xA9t\xC3\xA9", 0xE9, "\xC3\xA9"},  // é: the whole character, not its first byte
+        {"\xE2\x98\xBA", 0x263A, "\xE2\x98\xBA"}, // ☺
         {"", 0, ""},
     };
     for (const Case& c : cases)
@@ -554,7 +587,7 @@ TEST_F(GameVarsTest, CalendarPartsComeFromTheDateInForce)
         return t;
     };
     const std::pair<const char*, double> cases[] = {
-        {"current_year", 2025}, {"current_month", 1},  {"current_day", 5},   {"current_weekday", 0},
+        {"current_year", 2025}, {"current_month", 1},  {"current_day", 5},    {"current_weekday", 0},
         {"current_hour", 7},    {"current_minute", 8}, {"current_second", 9},
     };
     for (auto [name, value] : cases)
@@ -569,8 +602,13 @@ TEST_F(GameVarsTest, CalendarPartsComeFromTheDateInForce)
 TEST_F(GameVarsTest, FrameAndMapValuesAnswerNothingUntilTheirOwnersInstallThem)
 {
     const std::pair<const char*, double> defaults[] = {
-        {"fps", 0},        {"fps_real", 0},   {"delta_time", 0}, {"async_load", -1},
-        {"event_data", -1}, {"display_aa", 0}, {"application_surface", -17899859},
+        {"fps", 0},
+        {"fps_real", 0},
+        {"delta_time", 0},
+        {"async_load", -1},
+        {"event_data", -1},
+        {"display_aa", 0},
+        {"application_surface", -17899859},
     };
     for (auto [name, value] : defaults)
         EXPECT_EQ(Real(name), value) << name;
@@ -583,7 +621,7 @@ TEST_F(GameVarsTest, FrameAndMapValuesAnswerNothingUntilTheirOwnersInstallThem)
     g_GameVarsHooks.displayAA = [] { return 12; };
     g_RunState.applicationSurface = 2;
     const std::pair<const char*, double> installed[] = {
-        {"fps", 30},       {"fps_real", 412.5}, {"delta_time", 16667}, {"async_load", 4},
+        {"fps", 30},       {"fps_real", 412.5}, {"delta_time", 16667},      {"async_load", 4},
         {"event_data", 9}, {"display_aa", 12},  {"application_surface", 2},
     };
     for (auto [name, value] : installed)

@@ -88,8 +88,7 @@ bool View(QoObjectBase* self, bool needWorld, BodyView& view, RValue* out)
 
 using BodyValue = double (*)(const BodyView& view);
 
-template <bool NeedWorld, BodyValue Value>
-bool GetBody(QoObjectBase* self, int32_t, RValue* out)
+template <bool NeedWorld, BodyValue Value> bool GetBody(QoObjectBase* self, int32_t, RValue* out)
 {
     BodyView view;
     if (View(self, NeedWorld, view, out)) out->SetReal(Value(view));
@@ -274,8 +273,7 @@ enum class Axis
     Y
 };
 
-template <Axis A>
-bool SetPosition(QoObjectBase* self, int32_t, const RValue* value)
+template <Axis A> bool SetPosition(QoObjectBase* self, int32_t, const RValue* value)
 {
     CPhysicsWorld* world = nullptr;
     bool result = true;
@@ -289,8 +287,7 @@ bool SetPosition(QoObjectBase* self, int32_t, const RValue* value)
 }
 
 // Velocity in pixels per second (perStep false) or pixels per step (perStep true).
-template <Axis A, bool PerStep>
-bool SetVelocity(QoObjectBase* self, int32_t, const RValue* value)
+template <Axis A, bool PerStep> bool SetVelocity(QoObjectBase* self, int32_t, const RValue* value)
 {
     CPhysicsWorld* world = nullptr;
     bool result = true;
@@ -337,8 +334,7 @@ bool SetAngularVelocity(QoObjectBase* self, int32_t, const RValue* value)
 using BodyFloatWriter = void (*PhysicsHooks::*)(void* body, float value);
 using BodyFlagWriter = void (*PhysicsHooks::*)(void* body, bool on);
 
-template <BodyFloatWriter Writer>
-bool SetBodyFloat(QoObjectBase* self, int32_t, const RValue* value)
+template <BodyFloatWriter Writer> bool SetBodyFloat(QoObjectBase* self, int32_t, const RValue* value)
 {
     bool result = true;
     void* body = WriteTarget(self, false, nullptr, &result);
@@ -348,8 +344,7 @@ bool SetBodyFloat(QoObjectBase* self, int32_t, const RValue* value)
     return true;
 }
 
-template <BodyFlagWriter Writer>
-bool SetBodyFlag(QoObjectBase* self, int32_t, const RValue* value)
+template <BodyFlagWriter Writer> bool SetBodyFlag(QoObjectBase* self, int32_t, const RValue* value)
 {
     bool result = true;
     void* body = WriteTarget(self, false, nullptr, &result);

@@ -19,10 +19,10 @@ inline constexpr int32_t PHYSICS_BODY_DYNAMIC = 2;
 // A body as the built-in variables read it, in world units (metres, radians, seconds).
 struct PhysicsBodyState
 {
-    float x = 0, y = 0;                 // body origin
-    float angle = 0;                    // radians
-    float angularVelocity = 0;          // radians per second
-    float vx = 0, vy = 0;               // linear velocity
+    float x = 0, y = 0;                       // body origin
+    float angle = 0;                          // radians
+    float angularVelocity = 0;                // radians per second
+    float vx = 0, vy = 0;                     // linear velocity
     float worldCentreX = 0, worldCentreY = 0; // centre of mass in world coordinates
     float localCentreX = 0, localCentreY = 0; // centre of mass relative to the body origin
     float mass = 0;

@@ -73,8 +73,7 @@ bool SetArgument(QoObjectBase*, int32_t index, const RValue* value)
     return true;
 }
 
-template <int32_t N>
-bool GetArgumentN(QoObjectBase* self, int32_t index, RValue* out)
+template <int32_t N> bool GetArgumentN(QoObjectBase* self, int32_t index, RValue* out)
 {
     RValue* slot = N < ArgumentCount() ? ArgumentSlot(N) : nullptr;
     if (!slot)
@@ -85,8 +84,7 @@ bool GetArgumentN(QoObjectBase* self, int32_t index, RValue* out)
     return Variable_ReadSlot(out, slot, self, index, false, false);
 }
 
-template <int32_t N>
-bool SetArgumentN(QoObjectBase* self, int32_t index, const RValue* value)
+template <int32_t N> bool SetArgumentN(QoObjectBase* self, int32_t index, const RValue* value)
 {
     RValue* slot = ArgumentSlot(N);
     if (!slot)
@@ -194,7 +192,8 @@ bool SetScore(QoObjectBase*, int32_t, const RValue* value)
 
 void PerformForAll(int32_t subtype)
 {
-    if (g_GameVarsHooks.performEventForAll) g_GameVarsHooks.performEventForAll(static_cast<int32_t>(EventType::Other), subtype);
+    if (g_GameVarsHooks.performEventForAll)
+        g_GameVarsHooks.performEventForAll(static_cast<int32_t>(EventType::Other), subtype);
 }
 
 bool GetLives(QoObjectBase*, int32_t, RValue* out)
@@ -227,23 +226,20 @@ bool SetHealth(QoObjectBase*, int32_t, const RValue* value)
     return true;
 }
 
-template <bool RunState::*Flag>
-bool GetShowFlag(QoObjectBase*, int32_t, RValue* out)
+template <bool RunState::*Flag> bool GetShowFlag(QoObjectBase*, int32_t, RValue* out)
 {
     out->SetReal(g_RunState.*Flag ? 1 : 0);
     return true;
 }
 
-template <bool RunState::*Flag>
-bool SetShowFlag(QoObjectBase*, int32_t, const RValue* value)
+template <bool RunState::*Flag> bool SetShowFlag(QoObjectBase*, int32_t, const RValue* value)
 {
     g_RunState.*Flag = BuiltinValue_FlagAtLeastOne(value);
     if (Flag == &RunState::showScore) g_ScoreDisplaySet = true;
     return true;
 }
 
-template <RValue RunState::*Caption>
-bool GetCaption(QoObjectBase*, int32_t, RValue* out)
+template <RValue RunState::*Caption> bool GetCaption(QoObjectBase*, int32_t, RValue* out)
 {
     const RValue& caption = g_RunState.*Caption;
     // A caption that has no text yet reads as the empty text.
@@ -254,8 +250,7 @@ bool GetCaption(QoObjectBase*, int32_t, RValue* out)
     return true;
 }
 
-template <RValue RunState::*Caption>
-bool SetCaption(QoObjectBase*, int32_t, const RValue* value)
+template <RValue RunState::*Caption> bool SetCaption(QoObjectBase*, int32_t, const RValue* value)
 {
     RValue& caption = g_RunState.*Caption;
     if (value->Is(ValueKind::String))
@@ -305,8 +300,7 @@ bool GetDisplayAA(QoObjectBase*, int32_t, RValue* out)
 
 bool GetFontTexturePageSize(QoObjectBase*, int32_t, RValue* out)
 {
-    int32_t size =
-        g_GameVarsHooks.fontTexturePageSize ? g_GameVarsHooks.fontTexturePageSize() : g_fontTexturePageSize;
+    int32_t size = g_GameVarsHooks.fontTexturePageSize ? g_GameVarsHooks.fontTexturePageSize() : g_fontTexturePageSize;
     out->SetInt64(size);
     return true;
 }

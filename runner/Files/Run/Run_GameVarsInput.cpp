@@ -148,8 +148,7 @@ std::tm CurrentTm()
 
 using TmField = int (*)(const std::tm& tm);
 
-template <TmField Field>
-bool GetDatePart(QoObjectBase*, int32_t, RValue* out)
+template <TmField Field> bool GetDatePart(QoObjectBase*, int32_t, RValue* out)
 {
     out->SetReal(Field(CurrentTm()));
     return true;
@@ -186,8 +185,7 @@ int Second(const std::tm& t)
 
 // ---- The current event ----
 
-template <int32_t RunEventContext::*Field>
-bool GetEventField(QoObjectBase*, int32_t, RValue* out)
+template <int32_t RunEventContext::*Field> bool GetEventField(QoObjectBase*, int32_t, RValue* out)
 {
     out->SetReal(g_CurrentEvent.*Field);
     return true;
