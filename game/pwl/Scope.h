@@ -48,6 +48,9 @@ struct Context
 // The innermost running compiled function's self and other (calls take theirs from here).
 inline Context* current = nullptr;
 
+// The game publishes where its running-function chain starts, for the error reports.
+inline const bool call_stack_published = (CompiledGame_SetCallStackHead(&g_ScriptFrameHead), true);
+
 // Entry and exit of every compiled function: links its ScriptFrame, makes self the current array owner and its
 // context the current one; on every way out, also unwinding, puts all of it back and drops what a store left on the
 // collector's owner stack.

@@ -82,6 +82,7 @@ TEST_F(GameTest, EveryHandlerIsRegisteredUnderItsExactName)
     EXPECT_EQ(0, Fish.index());
     EXPECT_EQ(1, Shark.index());
     EXPECT_GE(hp.id(), 100000) << "variables are bound to their ids";
+    EXPECT_EQ(&g_ScriptFrameHead, m_world.Descriptor().callStackHead) << "the frame chain's head is published";
 }
 
 TEST_F(GameTest, CreateAndStepRunInheritedHandlers)

@@ -136,6 +136,16 @@ void QoPWLException_Throw(const char* message, const char* longMessage, const ch
     throw exception;
 }
 
+void QoPWLException_Throw(const char* message, const char* longMessage, const char* script, int32_t line,
+                          const std::vector<std::string>& stack)
+{
+    std::vector<const char*> lines;
+    lines.reserve(stack.size());
+    for (const std::string& entry : stack)
+        lines.push_back(entry.c_str());
+    QoPWLException_Throw(message, longMessage, script, line, lines.data(), static_cast<int>(lines.size()));
+}
+
 void Exception_ThrowReport(const char* text)
 {
     constexpr int kMaxFrames = 256;
@@ -155,12 +165,8 @@ void Exception_ThrowReport(const char* text)
             lines.emplace_back(buffer);
         }
     }
-    std::vector<const char*> pointers;
-    pointers.reserve(lines.size());
-    for (const std::string& line : lines)
-        pointers.push_back(line.c_str());
     const char* script = n > 0 && frames[0].name ? frames[0].name : "unknown";
-    QoPWLException_Throw(text, text, script, 0, pointers.data(), n);
+    QoPWLException_Throw(text, text, script, 0, lines);
 }
 
 namespace

@@ -5,6 +5,8 @@
 #include "Code/RValue.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class QoObjectBase;
 
@@ -31,6 +33,9 @@ void QoPWLException_Create(RValue* destination, QoObjectBase* self, QoObjectBase
 // Makes the exception struct from borrowed texts and throws it.
 [[noreturn]] void QoPWLException_Throw(const char* message, const char* longMessage, const char* script, int32_t line,
                                        const char* const* lines, int count);
+// The same with the stack lines as the runner's error report builds them ("name (line n)" or "name").
+[[noreturn]] void QoPWLException_Throw(const char* message, const char* longMessage, const char* script, int32_t line,
+                                       const std::vector<std::string>& stack);
 // Throws a report as the script exception with the ScriptFrame chain as its stack trace: the long message is the
 // message itself and the script the innermost frame's name. For programs without the runner's error report.
 [[noreturn]] void Exception_ThrowReport(const char* text);
