@@ -315,6 +315,16 @@ TEST_F(VMTest, TextServices)
         VM_Free(joined);
     }
     EXPECT_EQ(nullptr, VM_StrDup(nullptr));
+    RValue none, literal;
+    none.SetConstString(nullptr);
+    literal.SetConstString("lure");
+    ASSERT_TRUE(none.Is(ValueKind::String) && none.pRefString);
+    EXPECT_EQ(0, none.pRefString->Length());
+    EXPECT_FALSE(none.pRefString->IsLiteral()) << "a null text is no literal";
+    EXPECT_TRUE(literal.pRefString->IsLiteral());
+    EXPECT_EQ(4, literal.pRefString->Length());
+    none.Free();
+    literal.Free();
     char* copy = VM_StrDup("hook");
     EXPECT_STREQ("hook", copy);
     VM_Free(copy);
