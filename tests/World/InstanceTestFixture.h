@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Code/GC_Hooks.h"
+#include "Code/Object_Kinds.h"
 #include "Instance/Instance_CollisionHooks.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
