@@ -9,6 +9,7 @@
 #include "Run/Run_Main.h"
 #include "Run/Run_Options.h"
 #include "Run/Run_Paths.h"
+#include "Run/Run_Startup.h"
 #include "Script/Script_Main.h"
 
 #include <cstdlib>
@@ -356,7 +357,7 @@ class RunnerRunTest : public SaveAreaTest
     {
         w.header.gameName = "Sea Game";
         w.options = gamedata::OptionsDesc{};
-        w.scripts.push_back(gamedata::ScriptDesc{"pwl_Script_swim", 0});
+        w.scripts.push_back(gamedata::ScriptDesc{"pwl_Script_swim", w.AddCode("pwl_Script_swim")});
         w.AddObject({.name = "Fish"});
         w.AddObject({.name = "Cod", .parent = 0});
     }
@@ -382,12 +383,24 @@ TEST_F(RunnerRunTest, HeadlessRunLoadsTheGameBesideTheExecutableAndEndsWithZero)
 {
     Install(GameFile());
     m_program.Write("sfx@splash.ogg");
+    // The run frees the game at shutdown, so what was loaded is looked at when the game starts.
+    static int32_t objects, script;
+    static bool parentLinked;
+    objects = script = -1;
+    parentLinked = false;
+    g_StartupHooks.runStart = []
+    {
+        objects = Object_Count();
+        parentLinked = Object_Get(1)->parent == Object_Get(0);
+        script = Script_Find("pwl_Script_swim");
+    };
     EXPECT_EQ(Run({"-headless"}), 0);
+    g_StartupHooks.runStart = nullptr;
     EXPECT_TRUE(fs::exists(m_program.Path() / "sfx/splash.ogg"));
     EXPECT_EQ(g_LoadedGame.path, m_program.Dir() + "data.win");
-    EXPECT_EQ(Object_Count(), 3); // two objects and the internal one
-    EXPECT_EQ(Object_Get(1)->parent, Object_Get(0));
-    EXPECT_EQ(Script_Find("pwl_Script_swim"), 0);
+    EXPECT_EQ(objects, 3); // two objects and the internal one
+    EXPECT_TRUE(parentLinked);
+    EXPECT_EQ(script, 0);
     EXPECT_EQ(Run_GetSavePrePend(), m_home.Dir() + "Sea Game/");
 }
 

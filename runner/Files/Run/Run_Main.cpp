@@ -1,22 +1,18 @@
-// Runner entry on Linux: loads the game data file and the start-up chunks, runs the game, restarts on request.
+// Runner entry on Linux: one run from the command line through start-up, frames and shutdown; restarts on request.
 #include "Run/Run_Main.h"
 
-#include "Code/Code_Object.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/Files/Files.h"
 #include "Host/Process/Process.h"
-#include "Object/Object_EventLists.h"
-#include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
-#include "Run/Run_Backgrounds.h"
 #include "Run/Run_CommandLine.h"
-#include "Run/Run_Options.h"
+#include "Run/Run_Error.h"
 #include "Run/Run_Paths.h"
-#include "Script/Script_Main.h"
-#include "Tags/Tags_Manager.h"
+#include "Run/Run_Shutdown.h"
+#include "Run/Run_Startup.h"
 
 #include <filesystem>
 #include <fstream>
@@ -71,15 +67,23 @@ int Fatal(const std::string& text)
 
 bool Runner_LoadGameFile(const std::string& path, bool windowed, LoadedGame& out, std::string& error)
 {
-    out = LoadedGame{};
-    out.path = path;
     g_DebugConsole->Output("Reading File %s\n", path.c_str());
-    if (!ReadWholeFile(path, out.bytes, error))
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes, error))
     {
         g_ErrorConsole->Output("FAILED to load File %s\n", path.c_str());
         return false;
     }
-    g_DebugConsole->Output("Loaded File %s(%d)\n", path.c_str(), int(out.bytes.size()));
+    g_DebugConsole->Output("Loaded File %s(%d)\n", path.c_str(), int(bytes.size()));
+    return Runner_LoadGameBytes(path, std::move(bytes), windowed, out, error);
+}
+
+bool Runner_LoadGameBytes(const std::string& path, std::vector<uint8_t> bytes, bool windowed, LoadedGame& out,
+                          std::string& error)
+{
+    out = LoadedGame{};
+    out.path = path;
+    out.bytes = std::move(bytes);
     out.image = DataImage(out.bytes.data(), out.bytes.size());
     DataError e;
     if (!DataFile_ReadFirstPass(out.image, out.firstPass, e))
@@ -93,63 +97,6 @@ bool Runner_LoadGameFile(const std::string& path, bool windowed, LoadedGame& out
         return false;
     }
     if (windowed) out.firstPass.header.windowFlags &= ~HeaderWindowFlags::FullScreen;
-    return true;
-}
-
-bool Run_ReadStartupChunks(const LoadedGame& game, const CommandLineOptions& options, DataError& error)
-{
-    Background_Clear();
-    Script_Init();
-    Object_Init();
-    Options_Reset();
-    Language_Clear();
-    TagManager_Clear();
-
-    const GameHeader& header = game.firstPass.header;
-    const uint8_t version = header.formatVersion;
-    // Script entries carry code indices when the file has code or the game is compiled.
-    const bool codeIndexed = game.firstPass.hasCode || g_CodeTable != nullptr;
-    for (const DataChunk& chunk : game.firstPass.container.chunks)
-    {
-        if (chunk.length == 0) continue;
-        const DataImage& image = game.image;
-        bool ok = true;
-        switch (chunk.tag)
-        {
-        case DataTag("OPTN"):
-            ok = ReadOptionsChunk(image, chunk, version, options.windowed, error);
-            break;
-        case DataTag("LANG"):
-            ok = ReadLanguageChunk(image, chunk, error);
-            break;
-        case DataTag("BGND"):
-            ok = ReadBackgroundChunk(image, chunk, header.Version2(), error);
-            break;
-        case DataTag("SCPT"):
-            ok = ReadScriptChunk(image, chunk, codeIndexed, error);
-            break;
-        case DataTag("GLOB"):
-            ok = ReadGlobalInitChunk(image, chunk, error);
-            break;
-        case DataTag("GMEN"):
-            ok = ReadGameEndChunk(image, chunk, error);
-            break;
-        case DataTag("OBJT"):
-            ok = ReadObjectChunk(image, chunk, version, error);
-            break;
-        case DataTag("TAGS"):
-            ok = ReadTagsChunk(image, chunk, error);
-            break;
-        default:
-            break;
-        }
-        if (!ok)
-        {
-            if (error.chunk.empty()) error.chunk = DataTag_Text(chunk.tag);
-            return false;
-        }
-    }
-    EventLists_SetOptionFlags(header.optionFlags);
     return true;
 }
 
@@ -180,11 +127,29 @@ std::optional<std::vector<std::string>> Runner_CheckRestart(const CommandLineOpt
     return args;
 }
 
+namespace
+{
+
+// Set by the process entry: only a real process installs the crash handler (tests run the runner in-process).
+bool g_processEntry = false;
+
+void InstallCrashReports(const CommandLineOptions& options)
+{
+    if (!g_processEntry) return;
+    CrashReportOptions crash{options.minidump, options.fullMinidump, options.headless, options.minidumpDir,
+                             Run_GetSavePrePend()};
+    std::string why;
+    if (!Run_InstallCrashReports(crash, why)) g_ErrorConsole->Output("No crash reports: %s\n", why.c_str());
+}
+
+} // namespace
+
 int Runner_Main(int argc, char** argv)
 {
     Thread_SetMainThread();
     Timing_Init();
     MemoryManager_Init();
+    g_processEntry = true;
     return Runner_Run(std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0)), Host::ProgramDirectory());
 }
 
@@ -198,34 +163,21 @@ int Runner_Run(const std::vector<std::string>& tokens, const std::string& progra
     Parse_CommandLine(tokens, options);
     CommandLine_Apply(options);
     if (options.headless) Host::SetDialogsHeadless(true);
-
-    if (options.gamePath.empty()) return Fatal("Unable to find game!!: no game data file (data.win) given or found");
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(options.gamePath, ec);
-    if (!ec) options.gamePath = absolute.string();
-    g_DebugConsole->Output("RunnerLoadGame: %s\n", options.gamePath.c_str());
-
-    std::string problem;
-    if (!Runner_LoadGameFile(options.gamePath, options.windowed, g_LoadedGame, problem))
-        return Fatal("Unable to find game!!: " + problem);
-
-    const GameHeader& header = g_LoadedGame.firstPass.header;
-    std::string gameName = header.gameName ? header.gameName : "";
-    if (!Run_SetupSaveArea(gameName, problem)) return Fatal("No save area for the game: " + problem);
-
-    DataError error;
-    if (!Run_ReadStartupChunks(g_LoadedGame, options, error))
-    {
-        g_MainConsole->Output("Failed to load the game\n");
-        return Fatal("Error on load\n" + error.Text());
-    }
-
-    if (g_pfnRunnerRunGame)
-        g_RunnerExitCode = g_pfnRunnerRunGame(g_LoadedGame);
-    else if (!options.headless)
+    // Without a frame loop only a headless run can do what it is asked; nothing is started for the others.
+    if (!options.headless && !g_pfnRunnerRunGame)
         return Fatal("The game data loaded, but this runner cannot run frames yet");
 
-    if (auto restart = Runner_CheckRestart(options, tokens.empty() ? std::string("brinemoor") : tokens[0]))
+    if (!Runner_Init()) return 0;
+    Runner_Startup();
+    if (g_GameStarted) InstallCrashReports(options);
+    if (g_GameStarted && !options.headless && g_pfnRunnerRunGame) g_RunnerExitCode = g_pfnRunnerRunGame(g_LoadedGame);
+    Runner_FinishRun();
+    Runner_Shutdown();
+    std::optional<std::vector<std::string>> restart =
+        Runner_CheckRestart(options, tokens.empty() ? std::string("brinemoor") : tokens[0]);
+    Runner_ResetGlobals();
+
+    if (restart)
     {
         for (const std::string& a : *restart)
             g_MainConsole->Output("%s ", a.c_str());

@@ -26,15 +26,14 @@ extern int32_t g_RunnerExitCode;
 // Reads the file whole and runs the first pass (container, header, strings). "-inawindow" clears the header's
 // full-screen bit. False with the reason when the file cannot be read or is refused.
 bool Runner_LoadGameFile(const std::string& path, bool windowed, LoadedGame& out, std::string& error);
+// The same over bytes already in memory (a game data image built into the program); `out` takes them as its own
+// copy, which this run may patch in place.
+bool Runner_LoadGameBytes(const std::string& path, std::vector<uint8_t> bytes, bool windowed, LoadedGame& out,
+                          std::string& error);
 
-// Reads the chunks the start-up owns, in file order: options, languages, backgrounds, scripts with the global-init
-// and game-end lists, objects and tags (tables emptied and options reset first). Any chunk that cannot be read fails
-// the whole load, with the error naming it.
-bool Run_ReadStartupChunks(const LoadedGame& game, const CommandLineOptions& options, DataError& error);
-
-// The rest of a run once the game data is loaded (window, graphics, the second pass of the other subsystems, the
-// frame loop), installed by the start-up sequence; returns the exit code. Unset: the runner stops after loading
-// (a headless run then ends with 0).
+// The frame loop, installed by the main loop: runs frames until the game ends and returns the exit code. It runs
+// only once the start-up has started the game, and never in a headless run (which starts the game and shuts down).
+// Unset: a run that is not headless cannot go on, and ends with status 1 before anything starts.
 extern int32_t (*g_pfnRunnerRunGame)(LoadedGame& game);
 
 // A pending change of game (game_change): the new game data file and the file to return to afterwards ("" none).
@@ -45,10 +44,11 @@ void Runner_RequestGameChange(std::string gamePath, std::string exitPath);
 std::optional<std::vector<std::string>> Runner_CheckRestart(const CommandLineOptions& options,
                                                             const std::string& programName);
 
-// The entry: "@" moves in the program folder, data.win beside the executable, the command line, the game data file
-// and its first pass, the save area, the start-up chunks, the run, and the restart (the new process replaces this
-// one). Returns the exit status: 1 when the game data file is missing or cannot be loaded, or no save area can be
-// made.
+// The entry: "@" moves in the program folder, data.win beside the executable, the command line, then one run:
+// Runner_Init, Runner_Startup (Run_Startup.h), the frame loop, Runner_FinishRun, Runner_Shutdown, the restart check
+// and Runner_ResetGlobals; a restart or change of game then replaces this process with a new one. Returns the exit
+// status: 1 when the game data file is missing or cannot be loaded, no save area can be made, or the game cannot
+// be started.
 int Runner_Main(int argc, char** argv);
 // Runner_Main after the process set-up, with the tokens and the program folder ("/"-terminated) given.
 int Runner_Run(const std::vector<std::string>& tokens, const std::string& programDir);

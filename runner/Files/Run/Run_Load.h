@@ -1,0 +1,94 @@
+// Loading one game: the game data file with the options INI and debug-information file beside it, the header pass.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CommandLineOptions;
+struct DataChunk;
+struct DataError;
+struct LoadedGame;
+
+// What loading needs of later subsystems; null members do the stated default.
+struct LoadHooks
+{
+    // No game data file was found or given (and the run is not headless): ask the user for one. Returns the chosen
+    // path, or "" when cancelled. Null: nobody can be asked, the run ends with status 1.
+    std::string (*chooseGameFile)() = nullptr;
+    // An options INI section names an extension library to call before graphics start (its function
+    // "PreGraphicsInitialisation" with the argument text). Null: extensions are not loaded yet; nothing is called.
+    void (*preGraphicsInit)(const std::string& library, const std::string& argument) = nullptr;
+    // The four orientation locks of the options INI (landscape, portrait, landscape flipped, portrait flipped).
+    // Null: orientation locks do nothing on this platform.
+    void (*setOrientation)(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped) = nullptr;
+};
+extern LoadHooks g_LoadHooks;
+
+// ---- The options INI ("options.ini" beside the game data file) ----
+
+// A parsed INI file: sections in file order, each with its keys in file order. Section and key names compare
+// without regard to case; values are trimmed and lose one pair of surrounding double quotes.
+struct IniFile
+{
+    struct Entry
+    {
+        std::string key;
+        std::string value;
+    };
+    struct Section
+    {
+        std::string name;
+        std::vector<Entry> entries;
+    };
+    std::vector<Section> sections;
+
+    // The value, or null when the section or the key is missing (the last of repeated keys wins).
+    const std::string* Find(std::string_view section, std::string_view key) const;
+    // The value read as an integer (leading digits with an optional sign; anything else gives 0), or fallback when
+    // missing.
+    int64_t Int(std::string_view section, std::string_view key, int64_t fallback) const;
+};
+// Parses INI text: "[section]" lines, "key=value" lines, ";" and "#" comment lines; keys before any section belong
+// to the section "". Lines it cannot read are ignored.
+IniFile Ini_Parse(std::string_view text);
+
+// The options INI of this run (empty when the game had none).
+extern IniFile g_OptionsIni;
+// "options.ini" beside the game data file: the path with everything after its last "/" (or, without one, its last
+// "\") replaced; "" for a path with neither.
+std::string Run_OptionsIniPath(std::string_view gamePath);
+// Applies the options INI to the run's options, in order: extension pre-graphics calls of every section with
+// "PreGraphicsInitFile"; "Windows" "VertexBufferMethod" (unless "-multivb" or "-novb"), "AlternateSyncMethod"
+// (unless "-manualvsync"), "SleepMargin" (unless "-sleepmargin"; negative values give 0); "DEFAULT" orientation
+// keys ("True" 1, "False" 0, else the number tested for non-zero), "Debug" (as "-debug") and "Trace".
+void Run_ApplyOptionsIni(const IniFile& ini, CommandLineOptions& options);
+
+// ---- The debug-information file (".qodebug" beside the game data file) ----
+
+// The file read whole when it exists and its container is sound; empty otherwise. Byte-code code objects take their
+// line tables and sources from it.
+extern std::vector<uint8_t> g_DebugInfoImage;
+// The game data path with everything from its last "." replaced by ".qodebug".
+std::string Run_DebugInfoPath(std::string_view gamePath);
+
+// ---- Loading ----
+
+// RunnerLoadGame: builds the compiled-game descriptor, chooses the game data file (the one built into the program,
+// the path given, or one the user picks), reads the options INI and the debug-information file beside it, and reads
+// the file whole into g_LoadedGame, its container, header and strings checked. The image is always a fresh copy,
+// so the in-place patches of one run never meet the next run. False with the reason.
+bool RunnerLoadGame(CommandLineOptions& options, std::string& error);
+
+// The header pass (GameFile_ReadHeader, after the file is read): logs each chunk it takes, reads the variable chunk
+// and patches its references, hands the extensions to their reader, applies the header (format-15 naming, the
+// version-2 console folding, game speed), registers the built-in functions (InitPWLFunctions) and sets up the save
+// area from the game name. False with the reason.
+bool GameFile_ReadHeader(LoadedGame& game, std::string& error);
+
+// "VARI": sizes the variable tables from the chunk's counts and gives every variable name its id, patching the id
+// into each reference of the code in place (the low 27 bits of the operand; its top 5 bits stay). A chunk under 32
+// bytes leaves the tables empty and is not an error. False with "Error on load\nUnable to find variable %s\n" or
+// when a reference lies outside the file.
+bool VARI_Load(uint8_t* image, size_t imageSize, const DataChunk& chunk, uint8_t formatVersion, DataError& error);

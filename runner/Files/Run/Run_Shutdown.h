@@ -1,0 +1,41 @@
+// The end of one run: the teardown order (every thread the run started stopped and joined) and the reset of the
+// per-run globals, so that a restart in the same process starts from a clean state.
+#pragma once
+
+// The teardown steps later subsystems own, in the order Runner_Shutdown calls them between its own steps. Null
+// members do nothing.
+struct ShutdownHooks
+{
+    void (*gestures)() = nullptr;
+    void (*platformServices)() = nullptr;
+    void (*networkSockets)() = nullptr;
+    void (*sequenceTrackNames)() = nullptr;
+    void (*highScores)() = nullptr;
+    void (*motionGrids)() = nullptr;
+    void (*rooms)() = nullptr;         // every live room and room resource
+    void (*keptInstances)() = nullptr; // the persistent instances kept for the next room (Run_FreeKeptInstances)
+    void (*particles)() = nullptr;
+    void (*sprites)() = nullptr;
+    void (*display)() = nullptr; // vertex formats and the graphics device
+    void (*textures)() = nullptr;
+    void (*fonts)() = nullptr;
+    void (*windowState)() = nullptr;
+    void (*fileBuiltins)() = nullptr;
+    void (*sequenceTracks)() = nullptr;
+    void (*paths)() = nullptr; // the path table, freed with the loaded game's records
+    void (*profiler)() = nullptr;
+    void (*renderStates)() = nullptr;
+    void (*buffers)() = nullptr;
+    void (*dataStructures)() = nullptr;
+};
+extern ShutdownHooks g_ShutdownHooks;
+
+// The teardown, in order: later subsystems' state, the built-in function table, objects and event lists,
+// backgrounds, scripts, built-in variables, timelines and paths, the compiled-game binding and the debug image, the
+// window and display; then the job workers and the collector's thread are stopped and joined. A script exception
+// thrown on the way ends the process as unhandled.
+void Runner_Shutdown();
+
+// After every run: the per-run texts and values, the game data image, the global object and every script object
+// (a full release, which also runs the final collection), and the name tables.
+void Runner_ResetGlobals();

@@ -1,0 +1,123 @@
+// The start-up of one run: the initialisation order, the logged start-up sequence, the built-in families, preparing
+// the loaded game, and the hooks through which later subsystems take their steps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class JobManager;
+
+// The steps later subsystems own. Each member may stay null: the step then does nothing and succeeds, and its label
+// is still logged in its place, so the order of the start-up never changes as subsystems arrive.
+struct StartupHooks
+{
+    // ---- Runner_Init ----
+    void (*registerGraphicsCode)() = nullptr;    // the graphics code's static table
+    void (*initDrawing)() = nullptr;             // circle table, visible-area state, particle system
+    void (*provideBuiltinVariables)() = nullptr; // every family's built-in variable table, before they are registered
+    void (*initWorld)() = nullptr;               // spatial index, high scores, pending lists, camera manager
+
+    // ---- Runner_Startup ----
+    void (*createTextureLoader)() = nullptr;                    // "Create Error Form": loader and its mutex
+    void (*imageLoaded)(const void* base, size_t size) = nullptr; // the game data image of this run is in memory
+    // "Init Graphics": the device on the game window, then the backgrounds' and sprites' textures. False stops the
+    // start-up (the game does not start).
+    bool (*graphicsInit)() = nullptr;
+    void (*ioInit)() = nullptr; // "IO Init"
+    // The splash frames: start a frame, clear it to a colour (0xAARRGGBB), end and present it.
+    void (*beginFrame)() = nullptr;
+    void (*clearFrame)(uint32_t colour) = nullptr;
+    void (*endFrame)() = nullptr;
+    void (*startFrame)() = nullptr;             // "Start Frame"
+    void (*particleCreateTextures)() = nullptr; // "Part Create Textures"
+    void (*debugInitRemote)() = nullptr;        // "Debug Init Remote Interface"
+
+    // ---- PrepareGame ----
+    void (*audioInit)() = nullptr;        // unless audio is off
+    void (*resetGameState)() = nullptr;   // frame timer, lives, score, cursor, interpolation (Run_ResetGameState)
+    bool (*prepareSequences)() = nullptr; // false: "Failed to prepare Sequences"
+    void (*startAudioGroups)() = nullptr;
+    void (*initRenderStates)() = nullptr; // "InitGraphics() "
+
+    // ---- After the preparation ----
+    void (*runStart)() = nullptr;             // "Run_Start": the main loop's start (first room)
+    void (*postAudioSystemEvent)() = nullptr; // async "System Event": audio_system_status, available
+    // Errors the skeletal-animation loader counted, with the last one's text; 0 when none.
+    int32_t (*skeletonErrors)(std::string* lastError) = nullptr;
+
+    // ---- Runner_FinishRun ----
+    void (*finishRun)() = nullptr; // gamepads, input recording or playback, profiler dump
+};
+extern StartupHooks g_StartupHooks;
+
+// The built-in function families, in registration order (which is also the order of the built-in table's indices).
+enum class BuiltinFamilyId : uint8_t
+{
+    HighScore,
+    Game,
+    Math,
+    Graphic,
+    Action,
+    File,
+    Resource,
+    Interaction,
+    Gpu3D,
+    Particle,
+    Misc,
+    Time,
+    DataStructures,
+    Sound,
+    Physics,
+    Gamepad,
+    Buffers,
+    Networking,
+    Shaders,
+    Platform,
+    Multiplayer,
+    Count
+};
+// One family: the label logged before it registers, and its registration routine (null: the family is not part of
+// this runner yet and registers nothing; the owning subsystem installs it).
+struct BuiltinFamily
+{
+    const char* label;
+    void (*registerFamily)();
+};
+extern BuiltinFamily g_BuiltinFamilies[size_t(BuiltinFamilyId::Count)];
+
+// Registers every family in order, each after its label on the debug console, then logs "Fini\n".
+void InitPWLFunctions();
+
+// The job manager of the run: created with its worker threads by "Create Error Form", stopped and joined by
+// Runner_Shutdown.
+extern JobManager g_JobManager;
+
+// Whether the last Runner_Startup prepared and started the game (the frame loop may run).
+extern bool g_GameStarted;
+
+// The initialisation before the start-up: error reporting, clock tables, run state, runner globals, the built-in
+// variables. Always true; a script exception thrown on the way ends the process as unhandled.
+bool Runner_Init();
+
+// The start-up sequence, each step logged with its label on the debug console: the game data file read, its header
+// pass, the window, graphics, input, splash, the second pass over the file with the compiled game bound to it, the
+// preparation and the start. A step that fails leaves g_GameStarted false and g_RunnerExitCode 1, with the reason on
+// the error console and to the user; the caller still runs the shutdown.
+void Runner_Startup();
+
+// "LoadGameData()": the second pass (GameFile_LoadChunks) over the loaded image. False with the reason.
+bool LoadGameData(std::string& error);
+
+// Prepares the loaded game: audio, the game state, scripts (with the global-init code), timelines, objects, rooms,
+// sequences, audio groups, render states. A failing step shows its message and gives false.
+bool PrepareGame();
+
+// After the frame loop: the steps of later subsystems (gamepads, input recording, profiler dump).
+void Runner_FinishRun();
+
+// The runner's version numbers, shown in the start-up banner.
+inline constexpr int RUNNER_VERSION_MAJOR = 1;
+inline constexpr int RUNNER_VERSION_MINOR = 0;
+inline constexpr int RUNNER_VERSION_BUILD = 0;
+inline constexpr int RUNNER_VERSION_REVISION = 1;

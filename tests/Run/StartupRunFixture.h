@@ -1,0 +1,185 @@
+// Test helper: whole headless runs of the runner in this process or in a child process, over writer-built files.
+#pragma once
+
+#include "Platform/Console.h"
+#include "Run/Run_Binding.h"
+#include "Run/Run_Chunks.h"
+#include "Run/Run_CommandLine.h"
+#include "Run/Run_Load.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_Paths.h"
+#include "Run/Run_Shutdown.h"
+#include "Run/Run_Startup.h"
+#include "lib/GameDataWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace startup_test
+{
+
+namespace fs = std::filesystem;
+
+class TempDir
+{
+  public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "pw-startup-XXXXXX").string();
+        m_path = mkdtemp(pattern.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    const fs::path& Path() const { return m_path; }
+    std::string Dir() const { return m_path.string() + "/"; }
+    std::string File(const std::string& name) const { return (m_path / name).string(); }
+
+  private:
+    fs::path m_path;
+};
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Each label must appear after the previous one; the first missing or misplaced label is returned ("" when all are
+// there in order).
+inline std::string FirstOutOfOrder(const std::string& log, const std::vector<std::string>& labels)
+{
+    size_t at = 0;
+    for (const std::string& label : labels)
+    {
+        size_t found = log.find(label, at);
+        if (found == std::string::npos) return label;
+        at = found + label.size();
+    }
+    return "";
+}
+
+// A small game every run test starts from: a header, options and two objects.
+inline void SmallGame(gamedata::GameDataWriter& w)
+{
+    w.header.gameName = "Startup Test";
+    w.header.gameSpeed = 45;
+    w.options = gamedata::OptionsDesc{};
+    w.AddObject({.name = "Fish"});
+    w.AddObject({.name = "Cod", .parent = 0});
+}
+
+// Whole headless runs in this process, with the save area, the game file and the debug log in a temporary folder.
+// Hooks and options are put back afterwards.
+class InProcessRun : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("XDG_DATA_HOME");
+        m_oldHome = old ? std::optional<std::string>(old) : std::nullopt;
+        setenv("XDG_DATA_HOME", m_dir.Path().c_str(), 1);
+        Reset();
+    }
+    void TearDown() override
+    {
+        Reset();
+        Console_SetDebugOutputFile(nullptr);
+        if (m_oldHome)
+            setenv("XDG_DATA_HOME", m_oldHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+    static void Reset()
+    {
+        g_CommandLine = CommandLineOptions{};
+        g_StartupHooks = StartupHooks{};
+        g_ChunkReaderHooks = ChunkReaderHooks{};
+        g_ShutdownHooks = ShutdownHooks{};
+        Run_ResetSaveArea();
+    }
+
+    std::string GamePath() const { return m_dir.File("game.win"); }
+    std::string LogPath() const { return m_dir.File("debug.log"); }
+
+    // Writes the file and runs "-headless -game <file> -debugoutput <log>" and any extra tokens.
+    int Run(const std::vector<uint8_t>& bytes, std::vector<std::string> extra = {})
+    {
+        WriteBytes(GamePath(), bytes);
+        std::vector<std::string> tokens{"brinemoor", "-headless", "-game", GamePath(), "-debugoutput", LogPath()};
+        tokens.insert(tokens.end(), extra.begin(), extra.end());
+        g_CommandLine = CommandLineOptions{};
+        Run_ResetSaveArea();
+        return Runner_Run(tokens, m_dir.Dir());
+    }
+    std::string Log() const { return ReadText(LogPath()); }
+
+    TempDir m_dir;
+    std::optional<std::string> m_oldHome;
+};
+
+// The built runner in a child process: exit status and everything it wrote.
+struct ChildRun
+{
+    int status = -1;
+    std::string output; // standard output and error together
+};
+
+inline ChildRun RunRunner(const std::string& program, const std::vector<std::string>& args, const std::string& home,
+                          const std::string& outputPath)
+{
+    ChildRun result;
+    // Everything the child needs is made before the fork: it only redirects its output and executes.
+    std::vector<std::string> env{"XDG_DATA_HOME=" + home};
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).substr(0, 14) != "XDG_DATA_HOME=") env.push_back(*e);
+    std::vector<char*> envp, argv;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        int fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0)
+        {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    result.output = ReadText(outputPath);
+    return result;
+}
+
+} // namespace startup_test

@@ -1,0 +1,303 @@
+// Start-up: the built runner's headless run with its log labels, load failures and their exit status, the options
+// INI, the header's game speed and the built-in families.
+#include "Run/StartupRunFixture.h"
+
+#include "Code/Code_Function.h"
+#include "Platform/Timing.h"
+
+using namespace startup_test;
+
+namespace
+{
+
+#ifdef PW_BRINEMOOR_PATH
+const std::string kRunner = PW_BRINEMOOR_PATH;
+#else
+const std::string kRunner;
+#endif
+
+const std::vector<std::string> kStartupLabels = {
+    "Create Error Form\n",
+    "*     Quorvant Runner v",
+    "Get Resolution\n",
+    "Create Window\n",
+    "Init Graphics\n",
+    "IO Init\n",
+    "Process Messages\n",
+    "Splash!\n",
+    "Start Frame\n",
+    "Part Create Textures\n",
+    "Debug Init Remote Interface\n",
+    "VM Init\n",
+    "Create Load Form\n",
+    "Do The Work\n",
+    "PrepareGame()\n",
+    "Run_Start\n",
+};
+
+// A game with something for every reader the runner has, and chunks of kinds it cannot read yet.
+std::vector<uint8_t> FullGame()
+{
+    gamedata::GameDataWriter w(15);
+    SmallGame(w);
+    w.AddPath({.name = "pathSwim", .points = {{0, 0, 100}, {64, 32, 100}}});
+    gamedata::RoomDesc room;
+    room.name = "rmSea";
+    room.instances.push_back({.x = 32, .y = 48, .objectIndex = 0, .id = 100001});
+    w.AddRoom(room);
+    w.header.roomOrder = {0};
+    w.timelines.push_back(gamedata::TimelineDesc{"tlTide", {}});
+    w.Raw().Chunk(gamedata::MakeTag("SPRT")).U32(0);
+    w.Raw().Chunk(gamedata::MakeTag("FONT")).U32(0);
+    w.Raw().Chunk(gamedata::MakeTag("DAFL")).U32(0);
+    return w.Build();
+}
+
+class RunnerProcessTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (kRunner.empty() || !fs::exists(kRunner)) GTEST_SKIP() << "the runner program was not built";
+    }
+    ChildRun Start(const std::vector<uint8_t>& bytes, std::vector<std::string> extra = {})
+    {
+        WriteBytes(m_dir.File("game.win"), bytes);
+        std::vector<std::string> args{"-headless", "-game", m_dir.File("game.win"), "-debugoutput", m_dir.File("log")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::filesystem::remove(m_dir.File("log"));
+        return RunRunner(kRunner, args, m_dir.Dir(), m_dir.File("out"));
+    }
+    std::string Log() const { return ReadText(m_dir.File("log")); }
+
+    TempDir m_dir;
+};
+
+TEST_F(RunnerProcessTest, HeadlessRunStartsTheGameAndEndsWithZeroLoggingEveryStepInOrder)
+{
+    ChildRun run = Start(FullGame());
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string log = Log();
+    EXPECT_EQ(FirstOutOfOrder(log, kStartupLabels), "") << log;
+    // The second pass sits between "Do The Work" and "PrepareGame()": every chunk in file order, the world's readers
+    // in place, and one line for each kind this runner cannot read yet.
+    EXPECT_EQ(FirstOutOfOrder(log, {"Do The Work\n", "LoadGameData()\n", "Process Chunk: GEN8", "Process Chunk: OPTN",
+                                    "Process Chunk: SPRT", "Chunk SPRT skipped", "Process Chunk: PATH",
+                                    "Process Chunk: FONT", "Chunk FONT skipped", "Process Chunk: TMLN",
+                                    "Process Chunk: OBJT", "Process Chunk: ROOM", "Process Chunk: DAFL",
+                                    "Process Chunk: STRG", "PrepareGame()\n", "Script_Prepare() \n",
+                                    "Object_Prepare() \n", "Finished PrepareGame() \n", "Run_Start\n"}),
+              "")
+        << log;
+    EXPECT_EQ(log.find("Chunk ROOM skipped"), std::string::npos);
+    EXPECT_EQ(log.find("Chunk DAFL skipped"), std::string::npos) << "skipped kinds are silent";
+    EXPECT_NE(log.find("Process Chunk: OBJT   "), std::string::npos);
+}
+
+TEST_F(RunnerProcessTest, FilesTheRunnerCannotLoadEndWithStatusOneAndTheReason)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    std::vector<Case> cases;
+    {
+        gamedata::GameDataWriter w(15);
+        SmallGame(w);
+        w.Raw().Chunk(gamedata::MakeTag("ZZZZ")).U32(7);
+        cases.push_back({"unknown chunk", w.Build(), "unknown Chunk ZZZZ:"});
+    }
+    {
+        gamedata::GameDataWriter w(15);
+        SmallGame(w);
+        auto bytes = w.Build();
+        bytes.push_back(0);
+        cases.push_back({"container one byte short of the file", bytes, "unexpected size"});
+    }
+    {
+        gamedata::GameDataWriter w(15);
+        SmallGame(w);
+        auto& room = w.Raw().Chunk(gamedata::MakeTag("ROOM"));
+        room.U32(1);
+        room.U32(0x7ffffff0);
+        cases.push_back({"failing world reader", w.Build(), "ROOM"});
+    }
+    {
+        gamedata::GameDataWriter w(15);
+        SmallGame(w);
+        w.options->layoutVersion = 5;
+        cases.push_back({"failing runner reader", w.Build(), "OPTN"});
+    }
+    {
+        gamedata::GameDataWriter w(15);
+        SmallGame(w);
+        w.header.tag = gamedata::MakeTag("GEN7");
+        cases.push_back({"header tag of the first pass only", w.Build(), "unknown Chunk GEN7:"});
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ChildRun run = Start(c.bytes);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+        EXPECT_EQ(Log().find("Run_Start\n"), std::string::npos);
+    }
+}
+
+TEST_F(RunnerProcessTest, HeadlessRunWithoutAGameEndsWithStatusOne)
+{
+    ChildRun run = RunRunner(kRunner, {"-headless"}, m_dir.Dir(), m_dir.File("out"));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Unable to find game"), std::string::npos) << run.output;
+}
+
+// ---- In-process runs ----
+
+using StartupRunTest = InProcessRun;
+
+TEST_F(StartupRunTest, GameSpeedComesFromTheHeaderAndTheBuiltInsFromEveryFamilyInOrder)
+{
+    static double speed;
+    static int32_t builtins;
+    speed = 0;
+    builtins = 0;
+    g_StartupHooks.runStart = []
+    {
+        speed = g_GameSpeed;
+        builtins = Builtin_Count();
+    };
+    gamedata::GameDataWriter w(15);
+    SmallGame(w);
+    ASSERT_EQ(Run(w.Build()), 0) << Log();
+    EXPECT_EQ(speed, 45.0);
+    EXPECT_GT(builtins, 0);
+    EXPECT_EQ(Builtin_Count(), 0) << "the shutdown empties the built-in table";
+
+    std::vector<std::string> labels;
+    for (const BuiltinFamily& f : g_BuiltinFamilies)
+        labels.push_back(std::string(f.label) + "\n");
+    labels.push_back("Fini\n");
+    EXPECT_EQ(FirstOutOfOrder(Log(), labels), "");
+    EXPECT_EQ(FirstOutOfOrder(Log(), {"Get Resolution\n", "InitPWLFunctions\n", "HighScore..\n", "Fini\n",
+                                      "Create Window\n"}),
+              "");
+
+    gamedata::GameDataWriter slow(15);
+    SmallGame(slow);
+    slow.header.gameSpeed = 0;
+    ASSERT_EQ(Run(slow.Build()), 0);
+    EXPECT_EQ(speed, 30.0) << "a header without a speed keeps the default";
+}
+
+TEST_F(StartupRunTest, PreparationFailureStopsTheStartAndEndsWithOne)
+{
+    static bool started;
+    started = false;
+    g_StartupHooks.prepareSequences = [] { return false; };
+    g_StartupHooks.runStart = [] { started = true; };
+    gamedata::GameDataWriter w(15);
+    SmallGame(w);
+    EXPECT_EQ(Run(w.Build()), 1);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(FirstOutOfOrder(Log(), {"PrepareGame()\n", "Object_Prepare() \n", "Room_Prepare() \n"}), "");
+    EXPECT_EQ(Log().find("Run_Start\n"), std::string::npos);
+}
+
+TEST_F(StartupRunTest, OptionsIniBesideTheGameIsReadAndApplied)
+{
+    std::ofstream(m_dir.File("options.ini")) << "[DEFAULT]\nDebug=1\nTrace = 1\n[Windows]\nSleepMargin=-5\n";
+    static CommandLineOptions seen;
+    seen = CommandLineOptions{};
+    g_StartupHooks.runStart = [] { seen = g_CommandLine; };
+    gamedata::GameDataWriter w(15);
+    SmallGame(w);
+    ASSERT_EQ(Run(w.Build()), 0);
+    EXPECT_TRUE(seen.debugMode);
+    EXPECT_EQ(seen.debugLevel, 2u);
+    EXPECT_TRUE(seen.trace);
+    EXPECT_EQ(seen.sleepMargin, 0);
+    EXPECT_NE(Log().find("INIFile " + m_dir.File("options.ini") + " Exists, loading....\n"), std::string::npos);
+    g_SleepMargin = 10;
+}
+
+// ---- The options INI ----
+
+TEST(OptionsIni, ParsesSectionsKeysCommentsAndQuotes)
+{
+    IniFile ini = Ini_Parse("top=1\r\n; note\n[Windows]\n  SleepMargin = \"4\" \n# also a note\nbroken line\n"
+                            "[default]\nDebug=0\nDebug=3\n[Empty\n");
+    EXPECT_EQ(*ini.Find("", "top"), "1");
+    EXPECT_EQ(*ini.Find("WINDOWS", "sleepmargin"), "4");
+    EXPECT_EQ(ini.Int("DEFAULT", "Debug", -1), 3) << "the last of repeated keys wins";
+    EXPECT_EQ(ini.Int("DEFAULT", "Trace", -1), -1);
+    EXPECT_EQ(ini.Find("Windows", "broken line"), nullptr);
+}
+
+TEST(OptionsIni, AppliesItsKeysUnlessTheCommandLineSettledThem)
+{
+    struct Case
+    {
+        const char* ini;
+        std::vector<std::string> commandLine;
+        int32_t sleepMargin;
+        bool singleVertexBuffer, noVertexBuffer, manualVsync, debugMode;
+    };
+    const Case cases[] = {
+        {"[Windows]\nSleepMargin=-5\n", {}, 0, true, false, false, false},
+        {"[Windows]\nSleepMargin=4\n", {"-sleepmargin", "7"}, 7, true, false, false, false},
+        {"[Windows]\nVertexBufferMethod=2\n", {}, 10, false, true, false, false},
+        {"[Windows]\nVertexBufferMethod=1\n", {}, 10, false, false, false, false},
+        {"[Windows]\nVertexBufferMethod=7\n", {}, 10, true, false, false, false},
+        {"[Windows]\nVertexBufferMethod=2\n", {"-multivb"}, 10, false, false, false, false},
+        {"[Windows]\nAlternateSyncMethod=1\n", {}, 10, true, false, true, false},
+        {"[DEFAULT]\nDebug=1\n", {}, 10, true, false, false, true},
+        {"[DEFAULT]\nDebug=0\n", {"-debug"}, 10, true, false, false, false},
+    };
+    const int32_t savedMargin = g_SleepMargin;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.ini);
+        std::vector<std::string> tokens{"brinemoor"};
+        tokens.insert(tokens.end(), c.commandLine.begin(), c.commandLine.end());
+        CommandLineOptions o;
+        Parse_CommandLine(tokens, o);
+        Run_ApplyOptionsIni(Ini_Parse(c.ini), o);
+        EXPECT_EQ(o.sleepMargin, c.sleepMargin);
+        EXPECT_EQ(o.singleVertexBuffer, c.singleVertexBuffer);
+        EXPECT_EQ(o.noVertexBuffer, c.noVertexBuffer);
+        EXPECT_EQ(o.manualVsync, c.manualVsync);
+        EXPECT_EQ(o.debugMode, c.debugMode);
+    }
+    g_SleepMargin = savedMargin;
+}
+
+TEST(OptionsIni, OrientationKeysReachTheLockAndPathsAreBesideTheGame)
+{
+    static bool seen[4];
+    g_LoadHooks.setOrientation = [](bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped)
+    {
+        seen[0] = landscape;
+        seen[1] = portrait;
+        seen[2] = landscapeFlipped;
+        seen[3] = portraitFlipped;
+    };
+    CommandLineOptions o;
+    Run_ApplyOptionsIni(Ini_Parse("[DEFAULT]\nOrientLandscape=True\nOrientPortrait=False\nOrientLandscapeFlipped=2\n"
+                                  "OrientPortraitFlipped=nonsense\n"),
+                        o);
+    g_LoadHooks = LoadHooks{};
+    EXPECT_TRUE(seen[0]);
+    EXPECT_FALSE(seen[1]);
+    EXPECT_TRUE(seen[2]);
+    EXPECT_FALSE(seen[3]);
+
+    EXPECT_EQ(Run_OptionsIniPath("/games/sea/data.win"), "/games/sea/options.ini");
+    EXPECT_EQ(Run_OptionsIniPath("C:\\games\\data.win"), "C:\\games/options.ini");
+    EXPECT_EQ(Run_OptionsIniPath("data.win"), "");
+    EXPECT_EQ(Run_DebugInfoPath("/games/sea.v2/data.win"), "/games/sea.v2/data.qodebug");
+    EXPECT_EQ(Run_DebugInfoPath("/games/sea.v2/data"), "");
+}
+
+} // namespace
