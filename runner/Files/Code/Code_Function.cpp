@@ -7,11 +7,12 @@
 #include <cstring>
 
 bool g_BuiltinChecks = true;
+BuiltinFunction* g_BuiltinTable = nullptr;
 
 namespace
 {
 
-BuiltinFunction* g_table = nullptr;
+BuiltinFunction*& g_table = g_BuiltinTable;
 int32_t g_count = 0;
 int32_t g_capacity = 0;
 
@@ -111,11 +112,6 @@ int32_t Builtin_Count()
 int32_t Builtin_Capacity()
 {
     return g_capacity;
-}
-
-BuiltinFunction* Builtin_Entry(int32_t index)
-{
-    return &g_table[index];
 }
 
 int32_t Builtin_FindByFunction(BuiltinFunctionPtr function, bool fromEnd)

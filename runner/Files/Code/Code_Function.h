@@ -33,8 +33,11 @@ void Builtin_Clear();
 
 int32_t Builtin_Count();
 int32_t Builtin_Capacity();
-// Entry `index` for the call path (no range check: ids come from resolution at load time).
-BuiltinFunction* Builtin_Entry(int32_t index);
+// The table's storage; read only through Builtin_Entry.
+extern BuiltinFunction* g_BuiltinTable;
+// Entry `index` for the call path (no range check: ids come from resolution at load time). Inline: every built-in
+// call of compiled code goes through it.
+inline BuiltinFunction* Builtin_Entry(int32_t index) { return &g_BuiltinTable[index]; }
 // First entry (lowest index) whose function is `function`, -1 when none; searched from the last entry down when
 // fromEnd is set (method objects name their built-in this way).
 int32_t Builtin_FindByFunction(BuiltinFunctionPtr function, bool fromEnd);
