@@ -1,0 +1,235 @@
+// Chunk dispatch of the second pass: file order, readers of other subsystems, skips and failures, the old opcode
+// remap, and the in-place patches of function and variable references across two loads in one process.
+#include "Run/StartupRunFixture.h"
+#include "gamedata/GameDataFixture.h"
+
+#include "Code/Code_Function.h"
+#include "Code/Variable_Names.h"
+#include "Run/Run_Options.h"
+
+#include <cstring>
+#include <functional>
+
+using namespace startup_test;
+
+namespace
+{
+
+using gamedata::MakeTag;
+
+class ChunkDispatchTest : public InProcessRun
+{
+  protected:
+    static std::vector<std::string>& Seen()
+    {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+    // A reader of another subsystem that records its chunk's tag and first payload word.
+    static bool Record(const DataImage& image, const DataChunk& chunk, DataError&)
+    {
+        uint32_t first = 0;
+        std::memcpy(&first, image.Base() + chunk.Payload(), 4);
+        Seen().push_back(DataTag_Text(chunk.tag) + ":" + std::to_string(first));
+        return true;
+    }
+    void SetUp() override
+    {
+        InProcessRun::SetUp();
+        Seen().clear();
+    }
+};
+
+TEST_F(ChunkDispatchTest, InstalledReadersGetTheirChunksInFileOrder)
+{
+    g_ChunkReaderHooks.sounds = &Record;
+    g_ChunkReaderHooks.sprites = &Record;
+    g_ChunkReaderHooks.rooms = &Record;
+    g_ChunkReaderHooks.textures = &Record;
+    g_ChunkReaderHooks.audioGroups = &Record;
+    gamedata::GameDataWriter w(15);
+    SmallGame(w);
+    w.Raw().Chunk(MakeTag("TXTR")).U32(4);
+    w.Raw().Chunk(MakeTag("ROOM")).U32(3);
+    w.Raw().Chunk(MakeTag("SPRT")).U32(2);
+    w.Raw().Chunk(MakeTag("SOND")).U32(1);
+    w.Raw().Chunk(MakeTag("AGRP")).U32(5);
+    w.Raw().Chunk(MakeTag("QQQQ")); // empty: skipped whatever its tag
+    ASSERT_EQ(Run(w.Build()), 0) << Log();
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"SOND:1", "AGRP:5", "SPRT:2", "ROOM:3", "TXTR:4"}));
+    EXPECT_NE(Log().find("Process Chunk: QQQQ   0  (0.00MB)\n"), std::string::npos) << Log();
+
+    // Audio groups are read only while the game's audio option is on.
+    Seen().clear();
+    gamedata::GameDataWriter quiet(15);
+    SmallGame(quiet);
+    quiet.options->Set(gamedata::GameOption::Audio, false);
+    quiet.Raw().Chunk(MakeTag("AGRP")).U32(5);
+    ASSERT_EQ(Run(quiet.Build()), 0);
+    EXPECT_TRUE(Seen().empty());
+}
+
+TEST_F(ChunkDispatchTest, ChunkThatCannotBeReadStopsTheGameWithStatusOne)
+{
+    static bool started;
+    started = false;
+    g_StartupHooks.runStart = [] { started = true; };
+    struct Case
+    {
+        const char* what;
+        std::function<void(gamedata::GameDataWriter&)> change;
+    };
+    const Case cases[] = {
+        {"reader of another subsystem fails",
+         [](gamedata::GameDataWriter& w)
+         {
+             g_ChunkReaderHooks.fonts = [](const DataImage&, const DataChunk&, DataError& e)
+             {
+                 e.message = "font table is broken";
+                 return false;
+             };
+             w.Raw().Chunk(MakeTag("FONT")).U32(1);
+         }},
+        {"tag no reader knows", [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("QQQQ")).U32(1); }},
+        {"function list runs past its chunk",
+         [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("FUNC")).U32(1000); }},
+        {"texture pages without their table", [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("TPAG")).U32(9); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        g_ChunkReaderHooks = ChunkReaderHooks{};
+        gamedata::GameDataWriter w(15);
+        SmallGame(w);
+        c.change(w);
+        EXPECT_EQ(Run(w.Build()), 1);
+        EXPECT_FALSE(started);
+    }
+    EXPECT_NE(Log().find("LoadGameData()"), std::string::npos);
+}
+
+// ---- In-place patches ----
+
+// The instruction words of code entry `index` in a loaded image (format 15: the entry points at its block).
+std::vector<uint32_t> CodeWords(const std::vector<uint8_t>& bytes, uint32_t index, size_t count, bool format15)
+{
+    auto word = [&](uint64_t at)
+    {
+        uint32_t v = 0;
+        if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    DataImage image(bytes.data(), bytes.size());
+    DataContainer container;
+    DataError error;
+    EXPECT_TRUE(DataFile_ReadContainer(image, container, error));
+    const DataChunk* code = container.Find(DataTags::CODE);
+    if (!code) return {};
+    uint64_t entry = word(code->Payload() + 4 + 4 * index);
+    uint64_t start = format15 ? entry + 12 + int32_t(word(entry + 12)) + word(entry + 16) : entry + 8;
+    std::vector<uint32_t> words;
+    for (size_t i = 0; i < count; ++i)
+        words.push_back(word(start + 4 * i));
+    return words;
+}
+
+// A byte-code game whose script calls a function twice and reads a variable twice.
+std::vector<uint8_t> PatchedGame(const std::string& function)
+{
+    gamedata::GameDataWriter w(15);
+    SmallGame(w);
+    int32_t code = w.AddCode("pwl_Script_reel");
+    w.code[code]->words = {0x99020000, 0, 0x99020000, 0, 0xC0000000, 0x40000000, 0xC0000000, 0x40000000};
+    w.AddScript("pwl_Script_reel", code);
+    w.functions = gamedata::FunctionsDesc{{{function, {{0, 0}, {0, 8}}}}, {{"pwl_Script_reel", {"depth"}}}};
+    w.variables = gamedata::VariablesDesc{0, 1, 1, {{"line_tension", 0, 0, {{0, 16}, {0, 24}}}}};
+    return w.Build();
+}
+
+TEST_F(ChunkDispatchTest, ReferencesArePatchedOnAFreshImageInEveryLoad)
+{
+    static std::vector<uint32_t> words;
+    static int32_t functionId, variableId;
+    g_StartupHooks.runStart = []
+    {
+        words = CodeWords(g_LoadedGame.bytes, 0, 8, true);
+        Builtin_Resolve("abs", &functionId);
+        variableId = Variable_FindOrAdd("line_tension");
+    };
+    const std::vector<uint8_t> bytes = PatchedGame("abs");
+    std::vector<std::vector<uint32_t>> seen;
+    for (int load = 0; load < 2; ++load)
+    {
+        words.clear();
+        functionId = variableId = -1;
+        ASSERT_EQ(Run(bytes), 0) << "load " << load << "\n" << Log();
+        ASSERT_GE(functionId, 0);
+        ASSERT_GE(variableId, VARIABLE_ID_BASE);
+        ASSERT_EQ(words.size(), 8u);
+        EXPECT_EQ(words[1], uint32_t(functionId));
+        EXPECT_EQ(words[3], uint32_t(functionId));
+        // The top 5 bits of a variable operand stay; the low 27 take the variable's id.
+        EXPECT_EQ(words[5], 0x40000000u | uint32_t(variableId));
+        EXPECT_EQ(words[7], 0x40000000u | uint32_t(variableId));
+        seen.push_back(words);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
+TEST_F(ChunkDispatchTest, FunctionNameThatResolvesToNothingStopsTheLoadNamingIt)
+{
+    static bool started;
+    started = false;
+    g_StartupHooks.runStart = [] { started = true; };
+    testing::internal::CaptureStderr();
+    int status = Run(PatchedGame("no_such_function"));
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(started);
+    EXPECT_NE(errors.find("Unable to find function no_such_function"), std::string::npos) << errors;
+}
+
+TEST(CodeRemap, OldOpcodesTakeTheirNewNumbersAndComparisonsTheirKind)
+{
+    struct Case
+    {
+        uint32_t word, expected;
+    };
+    const Case cases[] = {
+        {0x13000000, 0x15000300}, // comparison 0x13: opcode 21, kind 3
+        {0x11000000, 0x15000100},
+        {0x16000000, 0x15000600},
+        {0x01000000, 0x05000000},
+        {0x17000000, 0x16000000},
+        {0x1F000000, 0x1F000000},
+        {0x00000000, 0x00000000},
+        {0x9E00ABCD, 0x9D00ABCD}, // flag bits 5-7 of the top byte stay
+    };
+    gamedata::GameDataWriter w(14);
+    int32_t code = w.AddCode("old");
+    for (const Case& c : cases)
+        w.code[code]->words.push_back(c.word);
+    // An instruction with an operand (bit 0x40, data type 2: four bytes): the operand is not an instruction.
+    w.code[code]->words.push_back(0x41020000);
+    w.code[code]->words.push_back(0x13000000);
+    w.code[code]->words.push_back(0x01000000);
+    BuiltFile f(w);
+    DataError error;
+    ASSERT_TRUE(Code_RemapOldOpcodes(f.bytes.data(), f.bytes.size(), f.Chunk(DataTags::CODE), 14, error))
+        << error.Text();
+    std::vector<uint32_t> words = CodeWords(f.bytes, 0, std::size(cases) + 3, false);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(words[i], cases[i].expected) << std::hex << cases[i].word;
+    EXPECT_EQ(words[std::size(cases)], 0x45020000u);
+    EXPECT_EQ(words[std::size(cases) + 1], 0x13000000u);
+    EXPECT_EQ(words[std::size(cases) + 2], 0x05000000u);
+
+    // Format 15 code is left as it is.
+    gamedata::GameDataWriter n(15);
+    n.code.push_back(gamedata::CodeDesc{"new", {0x13000000}});
+    BuiltFile g(n);
+    ASSERT_TRUE(Code_RemapOldOpcodes(g.bytes.data(), g.bytes.size(), g.Chunk(DataTags::CODE), 15, error));
+    EXPECT_EQ(CodeWords(g.bytes, 0, 1, true)[0], 0x13000000u);
+}
+
+} // namespace
