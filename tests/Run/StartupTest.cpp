@@ -3,7 +3,10 @@
 #include "Run/StartupRunFixture.h"
 
 #include "Code/Code_Function.h"
+#include "Code/GC_Collect.h"
+#include "Platform/Jobs.h"
 #include "Platform/Timing.h"
+#include "Run/Run_Window.h"
 
 using namespace startup_test;
 
@@ -220,6 +223,40 @@ TEST_F(StartupRunTest, OptionsIniBesideTheGameIsReadAndApplied)
     EXPECT_EQ(seen.sleepMargin, 0);
     EXPECT_NE(Log().find("INIFile " + m_dir.File("options.ini") + " Exists, loading....\n"), std::string::npos);
     g_SleepMargin = 10;
+}
+
+TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
+{
+    std::string why;
+    if (!Window_OpenDisplay(false, why)) GTEST_SKIP() << "no display system: " << why;
+    Window_CloseDisplay();
+
+    static bool collectorRan, workersRan;
+    collectorRan = workersRan = false;
+    g_StartupHooks.runStart = []
+    {
+        collectorRan = GC_ThreadRunning();
+        workersRan = g_JobManager.m_workerCount > 0 && g_JobManager.m_workers[0]->m_thread.IsRunning();
+    };
+    // A frame loop that ends the game at once, so the run is not headless and the collector runs.
+    g_pfnRunnerRunGame = [](LoadedGame&) { return int32_t(0); };
+    gamedata::GameDataWriter w(15);
+    SmallGame(w);
+    const std::vector<uint8_t> bytes = w.Build();
+    WriteBytes(GamePath(), bytes);
+    g_CommandLine = CommandLineOptions{};
+    int status = Runner_Run({"brinemoor", "-game", GamePath(), "-debugoutput", LogPath()}, m_dir.Dir());
+    g_pfnRunnerRunGame = nullptr;
+    ASSERT_EQ(status, 0) << Log();
+    EXPECT_TRUE(collectorRan);
+    EXPECT_TRUE(workersRan);
+    EXPECT_FALSE(GC_ThreadRunning());
+    EXPECT_EQ(g_JobManager.m_workerCount, 0);
+
+    // A headless run leaves the collector's thread off.
+    ASSERT_EQ(Run(bytes), 0);
+    EXPECT_FALSE(collectorRan);
+    EXPECT_TRUE(workersRan);
 }
 
 // ---- The options INI ----

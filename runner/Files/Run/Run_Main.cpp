@@ -13,6 +13,7 @@
 #include "Run/Run_Paths.h"
 #include "Run/Run_Shutdown.h"
 #include "Run/Run_Startup.h"
+#include "Run/Run_WindowSplash.h"
 
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,7 @@ int Runner_Run(const std::vector<std::string>& tokens, const std::string& progra
     if (!options.headless && !g_pfnRunnerRunGame)
         return Fatal("The game data loaded, but this runner cannot run frames yet");
 
+    g_SplashSetup.programDirectory = programDir;
     if (!Runner_Init()) return 0;
     Runner_Startup();
     if (g_GameStarted) InstallCrashReports(options);
