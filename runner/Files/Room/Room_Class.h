@@ -308,6 +308,10 @@ struct PersistentInstanceEntry
 };
 extern std::vector<PersistentInstanceEntry> PersistentInstanceList;
 
+// Frames of a sprite for the layer pass and layer_background_index: 0 without the sprite, its frame count, or for a
+// skeleton sprite 1 without skeleton data, else the frame length of its first animation.
+int32_t Sprite_GetFrameCount(int32_t spriteIndex);
+
 // The instance parts of filling and freeing a room (Room_Instances.cpp), installed as room hooks by
 // Instance_InstallHooks: one instance per instance entry of the source (no events run; ids go to
 // createdInstanceIds), copies of the source's live instances, release of both lists, and the Clean Up of a freed
