@@ -8,6 +8,7 @@
 #include "Run/Run_Binding.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_CommandLine.h"
+#include "Run/Run_GameVars.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Paths.h"
 #include "Run/Run_Startup.h"
@@ -254,6 +255,7 @@ bool RunnerLoadGame(CommandLineOptions& options, std::string& error)
         std::error_code ec;
         std::filesystem::path absolute = std::filesystem::absolute(options.gamePath, ec);
         if (!ec) options.gamePath = absolute.lexically_normal().string();
+        Variable_InitWorkingDirectory(options.gamePath);
         g_DebugConsole->Output("RunnerLoadGame() - %s\n", options.gamePath.c_str());
         LoadOptionsIni(options.gamePath, options);
         LoadDebugInfo(options.gamePath);

@@ -20,6 +20,7 @@
 #include "Run/Run_Binding.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_Error.h"
+#include "Run/Run_GameVars.h"
 #include "Run/Run_Load.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Options.h"
@@ -124,6 +125,7 @@ void Runner_ResetGlobals()
     g_LoadedGame.bytes.shrink_to_fit();
     g_LoadedGame.image = DataImage();
     g_LoadedGame.firstPass = DataFirstPass();
+    Variable_ResetWorkingDirectory();
 
     // Values that may point at script objects are dropped before every object is released.
     g_UnhandledExceptionFunction.SetUndefined();

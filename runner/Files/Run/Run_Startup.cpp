@@ -7,6 +7,7 @@
 #include "Code/Code_Struct.h"
 #include "Code/Variable_Builtin.h"
 #include "Code/Variable_Global.h"
+#include "Function/Function_PhysicsVars.h"
 #include "Function/Function_Type.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Object/Object_Main.h"
@@ -16,6 +17,7 @@
 #include "Run/Run_Chunks.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Error.h"
+#include "Run/Run_GameVars.h"
 #include "Run/Run_Load.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Window.h"
@@ -187,6 +189,8 @@ bool Runner_Init()
         Runner_InitGlobals();
         JS_InstallDefaultHooks();
         Struct_InstallRuntime();
+        GameVars_Provide();
+        PhysicsVars_Provide();
         if (g_StartupHooks.provideBuiltinVariables) g_StartupHooks.provideBuiltinVariables();
         Variable_InitBuiltins();
         if (g_StartupHooks.initWorld) g_StartupHooks.initWorld();

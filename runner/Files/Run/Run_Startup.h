@@ -15,7 +15,9 @@ struct StartupHooks
     // ---- Runner_Init ----
     void (*registerGraphicsCode)() = nullptr;    // the graphics code's static table
     void (*initDrawing)() = nullptr;             // circle table, visible-area state, particle system
-    void (*provideBuiltinVariables)() = nullptr; // every family's built-in variable table, before they are registered
+    // The built-in variable tables of the families outside the run library (game, input, time and physics variables
+    // are handed in by Runner_Init itself), before the table is registered.
+    void (*provideBuiltinVariables)() = nullptr;
     void (*initWorld)() = nullptr;               // spatial index, high scores, pending lists, camera manager
 
     // ---- Runner_Startup ----
