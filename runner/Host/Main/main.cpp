@@ -1,6 +1,10 @@
 // Process entry of the runner on Linux: installs the readers of the world library, then hands over to the start-up.
 #include "Code/Code_Object.h"
 #include "Code/Code_Run.h"
+#include "Code/GC_Collect.h"
+#include "Instance/Instance.h"
+#include "Instance/Instance_EventHooks.h"
+#include "Instance/Instance_Main.h"
 #include "Path/Path_Main.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
@@ -50,6 +54,11 @@ void ApplyHeader(const GameHeader& header)
 
 void InstallWorld()
 {
+    Instance_InstallHooks();
+    // The header's game speed until the main loop's frame-rate timer takes over.
+    g_InstanceEventHooks.gameSpeed = &Runner_GameSpeed;
+    GC_SetFrameRateSource(&Runner_GameSpeed);
+    g_StartupHooks.initWorld = &Run_ClearPending;
     g_ChunkReaderHooks.paths = &Path_LoadChunk;
     g_ChunkReaderHooks.rooms = &ReadRooms;
     g_ChunkReaderHooks.emptyTables = &EmptyWorldTables;
