@@ -134,10 +134,10 @@ TEST_F(BindingTest, CodeIndicesOfTheFileRunTheCompiledFunctionOfTheSameName)
 TEST_F(BindingTest, WithoutCodeNamesInTheFileTheCompiledOrderHolds)
 {
     // Sorted by name: GlobalScript_reel 0, Object_Fish_Create_0 1, Object_Fish_Step_0 2, Script_swim 3.
-    ASSERT_EQ(Run(Game({"pwl_GlobalScript_reel", "pwl_Object_Fish_Create_0", "pwl_Object_Fish_Step_0",
-                        "pwl_Script_swim"},
-                       false)),
-              0)
+    ASSERT_EQ(
+        Run(Game({"pwl_GlobalScript_reel", "pwl_Object_Fish_Create_0", "pwl_Object_Fish_Step_0", "pwl_Script_swim"},
+                 false)),
+        0)
         << Log();
     ASSERT_EQ(g_bound.table.size(), 4u);
     EXPECT_EQ(g_bound.table[3].first, "pwl_Script_swim");
@@ -147,9 +147,9 @@ TEST_F(BindingTest, WithoutCodeNamesInTheFileTheCompiledOrderHolds)
 
 TEST_F(BindingTest, VariableAndFunctionNamesGetTheirIdsAndCodeRecordsTheirFunctionIds)
 {
-    ASSERT_EQ(Run(Game({"pwl_Script_swim", "pwl_Object_Fish_Step_0", "pwl_GlobalScript_reel",
-                        "pwl_Object_Fish_Create_0"})),
-              0)
+    ASSERT_EQ(
+        Run(Game({"pwl_Script_swim", "pwl_Object_Fish_Step_0", "pwl_GlobalScript_reel", "pwl_Object_Fish_Create_0"})),
+        0)
         << Log();
     EXPECT_GE(m_tension.slot, VARIABLE_ID_BASE);
     EXPECT_EQ(m_tensionAgain.slot, m_tension.slot) << "handles of one name share its id";

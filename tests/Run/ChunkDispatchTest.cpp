@@ -93,7 +93,8 @@ TEST_F(ChunkDispatchTest, ChunkThatCannotBeReadStopsTheGameWithStatusOne)
         {"tag no reader knows", [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("QQQQ")).U32(1); }},
         {"function list runs past its chunk",
          [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("FUNC")).U32(1000); }},
-        {"texture pages without their table", [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("TPAG")).U32(9); }},
+        {"texture pages without their table",
+         [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("TPAG")).U32(9); }},
     };
     for (const Case& c : cases)
     {
@@ -197,13 +198,9 @@ TEST(CodeRemap, OldOpcodesTakeTheirNewNumbersAndComparisonsTheirKind)
     };
     const Case cases[] = {
         {0x13000000, 0x15000300}, // comparison 0x13: opcode 21, kind 3
-        {0x11000000, 0x15000100},
-        {0x16000000, 0x15000600},
-        {0x01000000, 0x05000000},
-        {0x17000000, 0x16000000},
-        {0x1F000000, 0x1F000000},
-        {0x00000000, 0x00000000},
-        {0x9E00ABCD, 0x9D00ABCD}, // flag bits 5-7 of the top byte stay
+        {0x11000000, 0x15000100}, {0x16000000, 0x15000600}, {0x01000000, 0x05000000}, {0x17000000, 0x16000000},
+        {0x1F000000, 0x1F000000}, {0x00000000, 0x00000000}, {0x9E00ABCD, 0x9D00ABCD}, // flag bits 5-7 of the top byte
+                                                                                      // stay
     };
     gamedata::GameDataWriter w(14);
     int32_t code = w.AddCode("old");

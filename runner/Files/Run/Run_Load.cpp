@@ -94,7 +94,8 @@ void LoadDebugInfo(const std::string& gamePath)
         return;
     }
     for (const DataChunk& c : container.chunks)
-        if (c.length > 0) g_DebugConsole->Output("Process Chunk: %s   %d\n", DataTag_Text(c.tag).c_str(), int(c.length));
+        if (c.length > 0)
+            g_DebugConsole->Output("Process Chunk: %s   %d\n", DataTag_Text(c.tag).c_str(), int(c.length));
     g_DebugInfoImage = std::move(bytes);
 }
 

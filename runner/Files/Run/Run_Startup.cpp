@@ -280,6 +280,7 @@ void InitPWLFunctions()
 }
 
 // The families in registration order; an owner installs its routine in its row.
+// clang-format off
 BuiltinFamily g_BuiltinFamilies[] = {
     {"HighScore..", nullptr},
     {"Game..", nullptr},
@@ -303,5 +304,6 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"Quorvant..", nullptr},
     {"Multiplayer..", nullptr},
 };
+// clang-format on
 static_assert(sizeof g_BuiltinFamilies / sizeof g_BuiltinFamilies[0] == size_t(BuiltinFamilyId::Count),
               "one row per built-in family");

@@ -13,15 +13,15 @@ class JobManager;
 struct StartupHooks
 {
     // ---- Runner_Init ----
-    void (*registerGraphicsCode)() = nullptr;    // the graphics code's static table
-    void (*initDrawing)() = nullptr;             // circle table, visible-area state, particle system
+    void (*registerGraphicsCode)() = nullptr; // the graphics code's static table
+    void (*initDrawing)() = nullptr;          // circle table, visible-area state, particle system
     // The built-in variable tables of the families outside the run library (game, input, time and physics variables
     // are handed in by Runner_Init itself), before the table is registered.
     void (*provideBuiltinVariables)() = nullptr;
-    void (*initWorld)() = nullptr;               // spatial index, high scores, pending lists, camera manager
+    void (*initWorld)() = nullptr; // spatial index, high scores, pending lists, camera manager
 
     // ---- Runner_Startup ----
-    void (*createTextureLoader)() = nullptr;                    // "Create Error Form": loader and its mutex
+    void (*createTextureLoader)() = nullptr;                      // "Create Error Form": loader and its mutex
     void (*imageLoaded)(const void* base, size_t size) = nullptr; // the game data image of this run is in memory
     // "Init Graphics": the device on the game window, then the backgrounds' and sprites' textures. False stops the
     // start-up (the game does not start).
