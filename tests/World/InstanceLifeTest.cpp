@@ -138,7 +138,7 @@ TEST_F(InstanceLifeTest, ManagedInstancesWaitForTheirRollbackFrame)
     int32_t object = AddObject(-1, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_MANAGED);
     CInstance* i = Make(object);
     CInstance* j = Make(object);
-    Rollback_Mode = true;
+    g_ManagedObjectGuard.active = true;
     Rollback_CurrentFrame = 17;
     Instance_RecordedEvents().clear();
     Instance_DestroyTarget(nullptr, nullptr, i->m_id, true, false);
@@ -153,8 +153,8 @@ TEST_F(InstanceLifeTest, ManagedInstancesWaitForTheirRollbackFrame)
     EXPECT_EQ(Events(), Strings({"12:0@100002"}));
 
     // The guard reports creation, change and destruction of managed instances (and lets them go on).
-    Rollback_ManagedGuard = 1;
-    Rollback_GuardReason = "(draw)";
+    g_ManagedObjectGuard.readOnlyCounter = 1;
+    g_ManagedObjectGuard.reason = "(draw)";
     CInstance* k = Make(object);
     Instance_DestroyTarget(nullptr, nullptr, k->m_id, true, true);
     Instance_Change(k, AddObject(), false);

@@ -90,8 +90,7 @@ class InstanceTest : public WorldTest
         g_InstanceEventHooks = InstanceEventHooks{};
         g_InstanceHooks = InstanceHooks{};
         g_RoomHooks = RoomHooks{};
-        Rollback_Mode = false;
-        Rollback_ManagedGuard = 0;
+        g_ManagedObjectGuard = ManagedObjectGuard{};
         Rollback_CurrentFrame = 0;
         Rollback_SyncFrame = 0;
         g_RoomLayersEnabled = false;

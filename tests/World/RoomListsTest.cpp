@@ -116,7 +116,7 @@ TEST_F(RoomListsTest, RollbackDestroysAreCarriedOutOnceTheirFrameIsDue)
     int32_t managed = AddObject(-1, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_MANAGED);
     CInstance* withEvent = Make(managed);
     CInstance* quiet = Make(managed);
-    Rollback_Mode = true;
+    g_ManagedObjectGuard.active = true;
     Rollback_CurrentFrame = 10;
     Instance_DestroyTarget(nullptr, nullptr, withEvent->m_id, true, false);
     Rollback_CurrentFrame = 12;

@@ -14,9 +14,6 @@ InstancePhysicsHooks g_InstancePhysicsHooks;
 InstanceCollisionHooks g_InstanceCollisionHooks;
 InstanceEventHooks g_InstanceEventHooks;
 
-bool Rollback_Mode = false;
-int32_t Rollback_ManagedGuard = 0;
-const char* Rollback_GuardReason = "";
 int64_t Rollback_CurrentFrame = 0;
 int64_t Rollback_SyncFrame = 0;
 

@@ -322,11 +322,11 @@ struct DestroyTargetArgs
 void DestroyOne(CInstance* instance, void* user)
 {
     const auto& a = *static_cast<const DestroyTargetArgs*>(user);
-    if (ObjectIsManaged(instance) && Rollback_ManagedGuard != 0)
+    if (ObjectIsManaged(instance) && Rollback_GuardRaised())
         Error_Report("Unable to destroy managed object during draw or destroy event and before the rollback start "
                      "event.");
     if (instance->m_instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) return;
-    if (!a.immediate && (instance->m_instanceFlags & INSTANCE_FLAG_MANAGED) && Rollback_Mode)
+    if (!a.immediate && (instance->m_instanceFlags & INSTANCE_FLAG_MANAGED) && Rollback_Mode())
     {
         if (instance->m_instanceFlags & INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK) return;
         instance->m_instanceFlags |= INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK;
@@ -396,7 +396,7 @@ void CInstance::ChangeObject(QoObjectBase* object, int32_t objectIndex, bool per
 void Instance_Change(QoObjectBase* self, int32_t objectIndex, bool performEvents)
 {
     CInstance* instance = AsInstance(self);
-    if (instance && ObjectIsManaged(instance) && Rollback_ManagedGuard != 0)
+    if (instance && ObjectIsManaged(instance) && Rollback_GuardRaised())
         Error_Report("Unable to change managed object: %s", Script_LastError().c_str());
     CInstance::ChangeObject(self, objectIndex, performEvents);
 }

@@ -1,14 +1,27 @@
-// What instances and rooms read of rollback multiplayer play; the rollback code writes these.
+// What instances and rooms read of rollback multiplayer play: the managed-object guard (shared with the variable
+// access, Code/Variable_Access.h) and the rollback frames; the rollback code writes these.
 #pragma once
+
+#include "Code/Variable_Access.h"
 
 #include <cstdint>
 
-// True while a rollback multiplayer game runs (destroys of managed instances wait for their frame).
-extern bool Rollback_Mode;
-// Raised around the rollback step's phases in which managed instances must not be created, changed or destroyed.
-extern int32_t Rollback_ManagedGuard;
-// Why the guard is raised now (appended to the creation message); never null.
-extern const char* Rollback_GuardReason;
+// The guard: `active` while a rollback multiplayer game runs (destroys of managed instances then wait for their
+// frame); `readOnlyCounter` raised around the rollback step's phases in which managed instances must not be created,
+// changed or destroyed; `reason` tells why (appended to the creation message).
+inline bool Rollback_Mode()
+{
+    return g_ManagedObjectGuard.active;
+}
+inline bool Rollback_GuardRaised()
+{
+    return g_ManagedObjectGuard.readOnlyCounter != 0;
+}
+inline const char* Rollback_GuardReason()
+{
+    return g_ManagedObjectGuard.reason ? g_ManagedObjectGuard.reason : "";
+}
+
 // The current rollback frame, and the frame up to which pending rollback destroys are due.
 extern int64_t Rollback_CurrentFrame;
 extern int64_t Rollback_SyncFrame;

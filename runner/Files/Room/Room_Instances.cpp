@@ -69,10 +69,10 @@ void UpdateObjectTreeFlag(CInstance* instance)
 
 void CheckManagedCreation(const CInstance* instance)
 {
-    if ((instance->m_instanceFlags & INSTANCE_FLAG_MANAGED) && Rollback_ManagedGuard != 0)
+    if ((instance->m_instanceFlags & INSTANCE_FLAG_MANAGED) && Rollback_GuardRaised())
         Error_Report("Unable to create managed object during draw or destroy event and before the rollback start "
                      "event. %s",
-                     Rollback_GuardReason ? Rollback_GuardReason : "");
+                     Rollback_GuardReason());
 }
 
 CInstance* NewRoomInstance(CRoom* room, float x, float y, float depth, int32_t objectIndex)
