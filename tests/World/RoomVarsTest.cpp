@@ -1,0 +1,182 @@
+// Tests of the room, background and view built-in variables through the built-in variable table: reads without a
+// room, record indices, conversions, the room-speed refusal and the transition kind.
+#include "World/InstanceTestFixture.h"
+
+#include "Code/Variable_Builtin.h"
+#include "Function/Function_RoomVars.h"
+#include "Run/Run_Window.h"
+
+namespace
+{
+
+int g_cullMarks = 0;
+std::vector<std::pair<int32_t, int32_t>> g_gotos;
+double g_setSpeed = 0;
+
+class RoomVarsTest : public InstanceTest
+{
+  protected:
+    void SetUp() override
+    {
+        InstanceTest::SetUp();
+        BuiltinVariable_Free();
+        Variable_ClearProvidedBuiltins();
+        RoomVars_Provide();
+        Variable_InitBuiltins();
+        g_cullMarks = 0;
+        g_gotos.clear();
+        g_setSpeed = 0;
+        Room_TransitionKind = 0;
+        g_RoomVariableHooks.markCullRectDirty = [] { ++g_cullMarks; };
+        g_RoomVariableHooks.requestGoto = [](int32_t r, int32_t kind) { g_gotos.emplace_back(r, kind); };
+        g_RoomVariableHooks.currentRoomIndex = [] { return 3; };
+        g_RoomVariableHooks.setGameSpeed = [](double fps) { g_setSpeed = fps; };
+    }
+    void TearDown() override
+    {
+        g_RoomVariableHooks = RoomVariableHooks{};
+        BuiltinVariable_Free();
+        Variable_ClearProvidedBuiltins();
+        InstanceTest::TearDown();
+    }
+    static int32_t Index(const char* name)
+    {
+        int32_t index = Variable_FindBuiltin(name);
+        EXPECT_GE(index, 0) << name;
+        return index;
+    }
+    static RValue Get(const char* name, int32_t element = ARRAY_INDEX_NONE)
+    {
+        RValue out;
+        EXPECT_TRUE(Variable_GetBuiltin(nullptr, Index(name), element, &out)) << name;
+        return out;
+    }
+    static double Real(const char* name, int32_t element = ARRAY_INDEX_NONE) { return Get(name, element).val; }
+    static bool Set(const char* name, const RValue& value, int32_t element = ARRAY_INDEX_NONE)
+    {
+        return Variable_SetBuiltin(nullptr, Index(name), element, &value);
+    }
+    static bool Set(const char* name, double value, int32_t element = ARRAY_INDEX_NONE)
+    {
+        return Set(name, RValue(value), element);
+    }
+};
+
+TEST_F(RoomVarsTest, WithoutARoomReadsGiveTheirDefaultsAndWritesAreIgnored)
+{
+    Room_Current = nullptr;
+    struct
+    {
+        const char* name;
+        double value;
+    } reads[] = {{"room_width", -1},       {"room_persistent", -1}, {"instance_count", -1},  {"instance_id", -4},
+                 {"background_color", -1}, {"background_x", -1},    {"background_width", 0}, {"view_enabled", -1},
+                 {"view_current", -1},     {"view_xview", -1},      {"view_xport", -1},      {"view_camera", 0}};
+    for (auto r : reads)
+        EXPECT_EQ(Real(r.name, 0), r.value) << r.name;
+    EXPECT_STREQ(Get("room_caption").GetString(), "");
+    EXPECT_TRUE(Set("room_width", 100));
+    EXPECT_TRUE(Set("background_x", 5, 2));
+    // The view rectangle and port still mark the cull rectangle.
+    Set("view_xview", 10);
+    Set("view_wport", 10);
+    EXPECT_EQ(g_cullMarks, 2);
+    Room_Current = room;
+    EXPECT_EQ(room->width, 640);
+}
+
+TEST_F(RoomVarsTest, RoomSizeCaptionPersistenceAndChange)
+{
+    Set("room_width", 800.6);
+    EXPECT_EQ(room->width, 801);
+    EXPECT_EQ(Real("room_height"), 480);
+    Set("room_persistent", 0.7);
+    EXPECT_TRUE(room->persistent);
+    RValue text;
+    text.SetString("Harbour");
+    Set("room_caption", text);
+    text.Free();
+    EXPECT_EQ(room->caption, "Harbour");
+    RValue caption = Get("room_caption");
+    EXPECT_STREQ(caption.GetString(), "Harbour");
+    caption.Free();
+    Set("room_caption", 12);
+    EXPECT_EQ(room->caption, "");
+    EXPECT_EQ(Real("room"), 3);
+    Set("room", 4.5);
+    ASSERT_EQ(g_gotos.size(), 1u);
+    EXPECT_EQ(g_gotos[0], std::make_pair(4, 0));
+}
+
+TEST_F(RoomVarsTest, RoomSpeedRefusesValuesThatRoundToZero)
+{
+    EXPECT_FALSE(Set("room_speed", 0.4));
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"Trying to set the room speed to a value <= 0."}));
+    EXPECT_EQ(room->speed, 30);
+    EXPECT_TRUE(Set("room_speed", 30.7));
+    EXPECT_EQ(room->speed, 30);
+    EXPECT_EQ(Real("room_speed"), 30);
+    // Games with layers run at the frame-rate timer's rate.
+    g_RoomLayersEnabled = true;
+    g_InstanceEventHooks.gameSpeed = [] { return 60.0; };
+    EXPECT_EQ(Real("room_speed"), 60);
+    Set("room_speed", 45.5);
+    EXPECT_EQ(g_setSpeed, 45.5);
+    EXPECT_EQ(room->speed, 30);
+}
+
+TEST_F(RoomVarsTest, TransitionKindAlwaysEndsAtZero)
+{
+    Set("transition_kind", 5);
+    Set("transition_kind", 2);
+    EXPECT_EQ(Real("transition_kind"), 0);
+    EXPECT_EQ(m_debug.lines.size(), 2u);
+    EXPECT_EQ(m_debug.lines[0],
+              "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() "
+              ".\n");
+    EXPECT_EQ(Real("transition_steps"), 0);
+}
+
+TEST_F(RoomVarsTest, InstanceIdsFollowTheActiveList)
+{
+    int32_t object = AddObject();
+    CInstance* b = Make(object, 0, 0, 5);
+    CInstance* a = Make(object, 0, 0, -5);
+    EXPECT_EQ(Real("instance_count"), 2);
+    EXPECT_EQ(Real("instance_id", 0), a->m_id);
+    EXPECT_EQ(Real("instance_id", 1), b->m_id);
+    EXPECT_EQ(Real("instance_id", 2), -4);
+    EXPECT_EQ(Real("instance_id", -1), -4);
+}
+
+TEST_F(RoomVarsTest, BackgroundAndViewRecordsByIndex)
+{
+    Set("background_hspeed", 1.5, 3);
+    EXPECT_EQ(room->backgrounds[3].hspeed, 1.5f);
+    Set("background_visible", 1, 9); // index 9 means record 0
+    EXPECT_TRUE(room->backgrounds[0].visible);
+    Set("background_index", -1, 1);
+    EXPECT_EQ(Real("background_width", 1), 0);
+    Set("background_colour", 0x112233);
+    EXPECT_EQ(Real("background_color"), 0x112233);
+    EXPECT_NE(Index("background_colour"), Index("background_color"));
+
+    Set("view_xview", 12.5, 9);
+    EXPECT_EQ(room->views[0].xview, 12.5f);
+    EXPECT_EQ(Real("view_xview", 9), 12.5);
+    Set("view_yport", 7.5, 2);
+    EXPECT_EQ(room->views[2].yport, 8);
+    EXPECT_EQ(g_cullMarks, 2);
+    Set("view_visible", 0.5, 4);
+    EXPECT_FALSE(room->views[4].visible);
+    Set("view_visible", 0.6, 4);
+    EXPECT_TRUE(room->views[4].visible);
+    Set("view_object", 3.2, 1);
+    EXPECT_EQ(room->views[1].followObject, 3);
+    EXPECT_EQ(Real("view_hspeed", 1), -1);
+    g_RunState.viewCurrent = 2;
+    EXPECT_EQ(Real("view_current"), 2);
+    g_RunState.viewCurrent = 0;
+}
+
+} // namespace
