@@ -5,6 +5,8 @@
 #include "Code/Object_Kinds.h"
 #include "Room/Room_Class.h"
 
+#include <vector>
+
 namespace
 {
 
@@ -25,6 +27,22 @@ struct Bucket
 constexpr int32_t kBuckets = 512;
 Bucket g_Buckets[kBuckets];
 int32_t g_Count = 0;
+// Nodes of removed entries wait here for the next insertion: rooms fill and empty the map in bursts.
+std::vector<IdNode*> g_FreeNodes;
+
+IdNode* NewNode(IdNode* prev, int32_t id, CInstance* instance)
+{
+    IdNode* n;
+    if (g_FreeNodes.empty())
+        n = new IdNode;
+    else
+    {
+        n = g_FreeNodes.back();
+        g_FreeNodes.pop_back();
+    }
+    *n = IdNode{nullptr, prev, id, instance};
+    return n;
+}
 
 Bucket& BucketOf(int32_t id)
 {
@@ -35,7 +53,7 @@ void Unlink(Bucket& b, IdNode* n)
 {
     (n->prev ? n->prev->next : b.head) = n->next;
     (n->next ? n->next->prev : b.tail) = n->prev;
-    delete n;
+    g_FreeNodes.push_back(n);
     --g_Count;
 }
 
@@ -44,7 +62,7 @@ void Unlink(Bucket& b, IdNode* n)
 void CInstance::AddToIdMap()
 {
     Bucket& b = BucketOf(m_id);
-    auto* n = new IdNode{nullptr, b.tail, m_id, this};
+    IdNode* n = NewNode(b.tail, m_id, this);
     (b.tail ? b.tail->next : b.head) = n;
     b.tail = n;
     ++g_Count;

@@ -110,8 +110,11 @@ bool CInstance::AdvancePath()
         }
     }
 
-    const float px = path->GetX(position) - path->GetX(0.0f);
-    const float py = path->GetY(position) - path->GetY(0.0f);
+    float atX, atY, atSpeed, startX, startY;
+    path->GetPosition(position, atX, atY, atSpeed);
+    path->GetPosition(0.0f, startX, startY, atSpeed);
+    const float px = atX - startX;
+    const float py = atY - startY;
     const float tx = (py * sinR + px * cosR) * s->pathScale + s->pathOriginX;
     const float ty = (py * cosR - px * sinR) * s->pathScale + s->pathOriginY;
     SetHSpeed(tx - m_x);
