@@ -2,7 +2,11 @@
 // deactivation and activation with the pending and cached lists, and counting and finding live instances.
 #include "World/InstanceTestFixture.h"
 
+#include "Code/Code_VMWith.h"
 #include "Code/Object_Kinds.h"
+#include "Code/Variable_Access.h"
+#include "Room/Room_Camera.h"
+#include "TimeLine/TimeLine.h"
 
 namespace
 {
@@ -388,6 +392,63 @@ TEST_F(InstanceLifeTest, CountingAndFindingSeeOnlyLiveInstances)
     EXPECT_EQ(Instance_FindFurthest(0, 0, parent), b);
     EXPECT_EQ(Instance_FindNearest(0, 0, a->m_id), nullptr);
     EXPECT_EQ(Instance_FindNearest(0, 0, 4444), nullptr);
+}
+
+TEST_F(InstanceLifeTest, CamerasFollowTheFirstLiveInstanceOfAnObjectOrAnId)
+{
+    AddSprite(1, 0, 0, 9, 9, 0, 0);
+    int32_t parent = AddObject();
+    int32_t child = AddObject(1, 0, OBJECT_FLAG_VISIBLE, parent);
+    CInstance* gone = Make(child, 5, 5);
+    CInstance* target = Make(child, 40.7f, 60.2f);
+    CInstance::Destroy(gone);
+    float x = 0, y = 0;
+    ASSERT_TRUE(g_CameraHooks.findFollowTarget(parent, x, y));
+    EXPECT_EQ(x, target->m_x);
+    EXPECT_EQ(y, target->m_y);
+    EXPECT_FALSE(target->HasFlag(INSTANCE_FLAG_BBOX_STALE)); // the box was brought up to date
+    EXPECT_TRUE(g_CameraHooks.findFollowTarget(target->m_id, x, y));
+    EXPECT_FALSE(g_CameraHooks.findFollowTarget(gone->m_id, x, y));
+    target->Deactivate();
+    EXPECT_FALSE(g_CameraHooks.findFollowTarget(parent, x, y));
+}
+
+TEST_F(InstanceLifeTest, TimelinesWithAndVariableAccessWalkTheInstanceLists)
+{
+    int32_t object = AddObject();
+    CInstance* a = Make(object, 0, 0, 2);
+    CInstance* b = Make(object, 0, 0, 1);
+    EXPECT_EQ(g_TimeLineHooks.stateOf(a), nullptr);
+    a->SetTimelineSpeed(3);
+    ASSERT_EQ(g_TimeLineHooks.stateOf(a), &a->PathState()->timeline);
+    EXPECT_EQ(g_TimeLineHooks.stateOf(a)->speed, 3);
+    EXPECT_EQ(g_TimeLineHooks.takePass(), 0u);
+    EXPECT_EQ(g_InstanceEventPass, 1u);
+
+    static std::vector<CInstance*> s_seen;
+    s_seen.clear();
+    g_TimeLineHooks.forEachActive([](CInstance* i, void*) { s_seen.push_back(i); }, nullptr);
+    EXPECT_EQ(s_seen, (std::vector<CInstance*>{b, a}));
+    s_seen.clear();
+    g_WithInstanceSource.forEachObjectInstance(
+        object, [](CInstance* i, void*) { s_seen.push_back(i); }, nullptr);
+    EXPECT_EQ(s_seen, (std::vector<CInstance*>{a, b}));
+    s_seen.clear();
+    g_VariableAccessHooks.forEachRoomInstance(
+        [](CInstance* i, void*)
+        {
+            s_seen.push_back(i);
+            return false; // stops the walk
+        },
+        nullptr);
+    EXPECT_EQ(s_seen.size(), 1u);
+    EXPECT_EQ(g_VariableAccessHooks.findInstance(a->m_id), a);
+    EXPECT_TRUE(g_VariableAccessHooks.hasRoom());
+    EXPECT_FALSE(g_VariableAccessHooks.forEachObjectInstance(
+        999, [](CInstance*, void*) { return true; }, nullptr));
+    EXPECT_TRUE(g_WithInstanceSource.objectIsA(object, object));
+    EXPECT_EQ(Instance_GetInstanceDepth(a, 9.5f), 2);
+    EXPECT_EQ(Instance_GetInstanceDepth(Struct_New(), -9.5f), -9);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // events and collision calls, and a clean instance state for every test.
 #pragma once
 
+#include "Code/Code_VMWith.h"
 #include "Code/GC_Hooks.h"
 #include "Code/Object_Kinds.h"
 #include "Instance/Instance_CollisionHooks.h"
@@ -14,6 +15,7 @@
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Run/Run_Options.h"
+#include "TimeLine/TimeLine.h"
 #include "World/WorldFixture.h"
 
 #include <cstdarg>
@@ -90,6 +92,9 @@ class InstanceTest : public WorldTest
         g_InstanceEventHooks = InstanceEventHooks{};
         g_InstanceHooks = InstanceHooks{};
         g_RoomHooks = RoomHooks{};
+        g_TimeLineHooks = TimeLineHooks{};
+        g_WithInstanceSource = WithInstanceSource{};
+        g_VariableAccessHooks = VariableAccessHooks{};
         g_ManagedObjectGuard = ManagedObjectGuard{};
         Rollback_CurrentFrame = 0;
         Rollback_SyncFrame = 0;

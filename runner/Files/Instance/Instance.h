@@ -265,6 +265,10 @@ class CInstance : public QoObjectBase
     bool m_preFreed = false;
 };
 
+// QoObjectBase::GetInstanceDepth: an instance's depth truncated to an integer; for any other script object the
+// current drawing depth (given by the caller) truncated.
+int32_t Instance_GetInstanceDepth(const QoObjectBase* object, float currentDrawDepth);
+
 // Single-precision helpers of the velocity forms: degrees to radians with pi as 3.1415927, and the snap of derived
 // values to whole numbers within 0.0001.
 inline constexpr float INSTANCE_PI = 3.1415927f;

@@ -43,6 +43,13 @@ float Instance_Snap(float value)
     return std::fabs(value - r) < 0.0001f ? r + 0.0f : value;
 }
 
+int32_t Instance_GetInstanceDepth(const QoObjectBase* object, float currentDrawDepth)
+{
+    if (object && object->m_kind == ObjectKind::Instance)
+        return TruncToInt(static_cast<const CInstance*>(object)->m_depth);
+    return TruncToInt(currentDrawDepth);
+}
+
 // ---- Object binding ----
 
 void CInstance::SetObject(int32_t objectIndex, bool registerWithObject)

@@ -177,6 +177,7 @@ void CLayer::SetOwnedName(const char* text)
 
 void Layer_InitPools()
 {
+    Layer_DropScriptInstance();
     if (!g_Pools)
     {
         g_Pools = new Pools();
