@@ -2,6 +2,7 @@
 #include "Object/Object_Class.h"
 
 #include "Code/Code_Object.h"
+#include "Instance/Instance.h"
 #include "Object/Object_Main.h"
 #include "Run/DataImage.h"
 
@@ -27,20 +28,21 @@ void CInstanceList::Append(CInstance* instance)
         m_head = node;
     m_tail = node;
     ++m_count;
+    if (!m_index.m_elements) m_index.Init(16);
+    m_index.Insert(instance, node);
 }
 
 bool CInstanceList::Remove(CInstance* instance)
 {
-    for (CInstanceNode* n = m_head; n; n = n->next)
-    {
-        if (n->instance != instance) continue;
-        (n->previous ? n->previous->next : m_head) = n->next;
-        (n->next ? n->next->previous : m_tail) = n->previous;
-        delete n;
-        --m_count;
-        return true;
-    }
-    return false;
+    auto* entry = m_index.Find(instance);
+    if (!entry) return false;
+    CInstanceNode* n = entry->value;
+    m_index.Delete(instance);
+    (n->previous ? n->previous->next : m_head) = n->next;
+    (n->next ? n->next->previous : m_tail) = n->previous;
+    delete n;
+    --m_count;
+    return true;
 }
 
 void CInstanceList::Clear()
@@ -53,6 +55,7 @@ void CInstanceList::Clear()
     }
     m_head = m_tail = nullptr;
     m_count = 0;
+    m_index.FreeElements();
 }
 
 // ---- Loading ----

@@ -120,7 +120,9 @@ class CChildMap : public CHashMap<int, CObject*>
     }
 };
 
-// A doubly linked list of instances.
+// A doubly linked list of instances. Adding and removing cost no search: each list keeps an index from instance to
+// its node, since an instance sits in its object's own list and in the family list of every ancestor and leaves them
+// in any order.
 struct CInstanceNode
 {
     CInstanceNode* next = nullptr;
@@ -147,6 +149,7 @@ class CInstanceList
     CInstanceNode* m_head = nullptr;
     CInstanceNode* m_tail = nullptr;
     int32_t m_count = 0;
+    CHashMap<QoObjectBase*, CInstanceNode*> m_index;
 };
 
 // Object flags.
