@@ -1,0 +1,198 @@
+// Writes the seed files of the second-pass fuzz target: small data files, in several format versions, that reach the
+// options, languages, backgrounds, scripts, code lists, objects, tags, timelines, code, variable and function readers.
+#include "lib/GameDataWriter.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+using namespace gamedata;
+
+namespace
+{
+
+// Fish <- Cod <- SmallCod, a Boat that collides with Fish (widened to its descendants) and a Lure whose parent
+// index points past the table.
+void AddFamily(GameDataWriter& w, int32_t code)
+{
+    ObjectDesc fish;
+    fish.name = "Fish";
+    fish.depth = -10;
+    if (w.FormatVersion() >= 6)
+    {
+        fish.vertices = {{0, 0}, {4, 0}, {4, 2}};
+        fish.usesPhysics = true;
+    }
+    fish.events = {EventDesc{0, 0, code}, EventDesc{3, 0, code}, EventDesc{2, 11, code}, EventDesc{7, 10, code}};
+    int32_t fishIndex = w.AddObject(fish);
+
+    ObjectDesc cod;
+    cod.name = "Cod";
+    cod.parent = fishIndex;
+    cod.events = {EventDesc{3, 0, code}, EventDesc{8, 0, code}};
+    int32_t codIndex = w.AddObject(cod);
+
+    ObjectDesc small;
+    small.name = "SmallCod";
+    small.parent = codIndex;
+    small.managed = true;
+    w.AddObject(small);
+
+    ObjectDesc boat;
+    boat.name = "Boat";
+    boat.solid = true;
+    boat.events = {EventDesc{4, fishIndex, code}, EventDesc{4, codIndex, code}, EventDesc{9, 32, code}};
+    w.AddObject(boat);
+
+    w.objects.push_back(std::nullopt);
+
+    ObjectDesc lure;
+    lure.name = "Lure";
+    lure.parent = 99;
+    lure.sprite = int32_t(0x80000003u);
+    lure.events = {EventDesc{6, 4, code}, EventDesc{13, 1, code}};
+    w.AddObject(lure);
+}
+
+void Objects(const std::string& dir, uint8_t version, const char* file)
+{
+    GameDataWriter w(version);
+    w.header.gameName = "Seed";
+    int32_t code = w.AddCode("pwl_Object_Fish_Create_0");
+    AddFamily(w, code);
+    w.WriteFile(dir + "/" + file);
+}
+
+// Scripts bound to code, the variable and function chains over the code, code-local names, GLOB and GMEN.
+void Code15(const std::string& dir)
+{
+    GameDataWriter w(15);
+    w.header.gameName = "Seed";
+    int32_t steer = w.AddCode("pwl_Script_steer");
+    // Five instructions with operands: two variable references, then three function references.
+    w.code[steer]->words = {0xC0000000, 0x0, 0xC0000000, 0x0, 0xD9000000, 0x0, 0xD9000000, 0x0, 0xD9000000, 0x0};
+    int32_t init = w.AddCode("pwl_GlobalScript_init");
+    w.code[init]->words = {0x45000000, 0x0};
+    int32_t shared = w.AddCode("pwl_Script_shared");
+    w.code[shared]->sharedBlockOf = steer;
+    w.code[shared]->startOffset = 16;
+    w.AddScript("pwl_Script_steer", steer);
+    w.AddScript("pwl_GlobalScript_init", init);
+    w.scripts.push_back(std::nullopt);
+    w.scripts.push_back(ScriptDesc{"Vector", shared, true});
+    w.globalInit = std::vector<int32_t>{init};
+    w.gameEnd = std::vector<int32_t>{steer, init};
+    w.variables = VariablesDesc{2, 3, 1, {}};
+    w.variables->entries.push_back({"spd", 0, 100000, {CodeRef{0, 0}, CodeRef{0, 8}}});
+    w.variables->entries.push_back({"money", -5, 100001, {CodeRef{1, 0}}});
+    w.functions = FunctionsDesc{};
+    w.functions->entries.push_back({"floor", {CodeRef{0, 16}}});
+    w.functions->entries.push_back({"pwl_Script_steer", {CodeRef{0, 24}, CodeRef{0, 32}}});
+    w.functions->codeLocals.push_back({"pwl_Script_steer", {"i", "j"}});
+    w.functions->codeLocals.push_back({"pwl_GlobalScript_init", {}});
+    w.WriteFile(dir + "/code15.win");
+}
+
+// Older formats: instructions in the old opcode numbering (remapped in place), the old variable and function
+// layouts, scripts without code.
+void CodeOld(const std::string& dir, uint8_t version, const char* file)
+{
+    GameDataWriter w(version);
+    w.header.gameName = "Seed";
+    w.header.roomOrder = {0};
+    int32_t main = w.AddCode("code_main");
+    // Instructions with a 4-byte operand (0x40 in the top byte, operand kind 1 or 2), the old comparisons 0x11 and
+    // 0x13, and a return.
+    w.code[main]->words = {0x40010000, 0x7, 0x11000000, 0x13000000, 0x5A020000, 0x0, 0x5A020000, 0x0, 0x9D000000};
+    int32_t other = w.AddCode("code_other");
+    w.code[other]->words = {0x5A020000, 0x0, 0x1F000000};
+    w.AddScript("main", main);
+    w.AddScript("other", other);
+    w.variables = VariablesDesc{};
+    w.variables->entries.push_back({"hp", 0, 0, {CodeRef{0, 16}}});
+    w.functions = FunctionsDesc{};
+    w.functions->entries.push_back({"main", {CodeRef{1, 0}}});
+    w.functions->entries.push_back({"array_length", {CodeRef{0, 24}}});
+    AddFamily(w, main);
+    w.WriteFile(dir + "/" + file);
+}
+
+// Tags on several assets and timelines with moments in and out of order, an empty slot and an empty timeline.
+void TagsAndTimelines(const std::string& dir)
+{
+    GameDataWriter w(15);
+    w.header.gameName = "Seed";
+    int32_t code = w.AddCode("pwl_Timeline_swim_0");
+    w.tags = TagsDesc{};
+    w.tags->tags = {"unused"};
+    w.tags->assets = {{0, 0, {"fish", "sea"}}, {0, 1, {"sea"}}, {3, 2, {"boss", "fish"}}, {1, 3, {}}};
+    TimelineDesc swim;
+    swim.name = "swim";
+    swim.moments = {{0, code}, {10, code}, {20, -1}};
+    w.timelines.push_back(swim);
+    w.timelines.push_back(std::nullopt);
+    TimelineDesc odd;
+    odd.name = "odd";
+    odd.moments = {{30, code}, {5, code}};
+    w.timelines.push_back(odd);
+    w.timelines.push_back(TimelineDesc{"empty", {}});
+    w.WriteFile(dir + "/tags_timelines.win");
+}
+
+// Options in both layouts with named constants, languages, and backgrounds with and without tile tables.
+void OptionsAndBackgrounds(const std::string& dir, bool newLayout, uint8_t version, const char* file)
+{
+    GameDataWriter w(version);
+    w.header.gameName = "Seed";
+    w.options = OptionsDesc{};
+    w.options->newLayout = newLayout;
+    w.options->Set(GameOption::CopyOnWriteArrays, true);
+    w.options->constants = {{"@@SleepMargin", "20"}, {"@@DrawColour", "0xFF00FF"}, {"VersionMajor", "3"},
+                            {"VersionMinor", "14"}, {"Greeting", "ahoy"}};
+    w.languages = LanguagesDesc{};
+    w.languages->entryNames = {"hi", "bye"};
+    w.languages->languages = {{"English", "GB", {"Hello", "Goodbye"}}, {"French", "FR", {"Bonjour", "Au revoir"}}};
+    BackgroundDesc sea;
+    sea.name = "sea";
+    sea.tileValues = {16, 16, 2, 2, 4, 2, 3};
+    sea.tileTiming = 100000;
+    sea.tileFrames = {0, 1, 2, 3, 4, 5};
+    w.AddBackground(sea);
+    w.backgrounds.push_back(std::nullopt);
+    BackgroundDesc sky;
+    sky.name = "sky";
+    sky.version = 1;
+    sky.transparent = true;
+    w.AddBackground(sky);
+    w.WriteFile(dir + "/" + file);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    try
+    {
+        Objects(dir, 15, "objects15.win");
+        Objects(dir, 8, "objects8.win");
+        Objects(dir, 5, "objects5.win");
+        Code15(dir);
+        CodeOld(dir, 14, "code14.win");
+        CodeOld(dir, 7, "code7.win");
+        TagsAndTimelines(dir);
+        OptionsAndBackgrounds(dir, true, 15, "options_new.win");
+        OptionsAndBackgrounds(dir, false, 4, "options_old.win");
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
