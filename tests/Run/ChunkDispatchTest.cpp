@@ -5,7 +5,9 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Variable_Names.h"
+#include "Platform/MemoryManager.h"
 #include "Run/Run_Options.h"
+#include "Script/Script_Main.h"
 
 #include <cstring>
 #include <functional>
@@ -227,6 +229,93 @@ TEST(CodeRemap, OldOpcodesTakeTheirNewNumbersAndComparisonsTheirKind)
     BuiltFile g(n);
     ASSERT_TRUE(Code_RemapOldOpcodes(g.bytes.data(), g.bytes.size(), g.Chunk(DataTags::CODE), 15, error));
     EXPECT_EQ(CodeWords(g.bytes, 0, 1, true)[0], 0x13000000u);
+}
+
+// ---- Reference chunks with counts the file cannot back ----
+
+// A format-15 file whose script reads one variable and calls itself, read by the reference chunks alone.
+class ReferenceCounts : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        gamedata::GameDataWriter w(15);
+        int32_t code = w.AddCode("pwl_Script_reel");
+        w.code[code]->words = {0x99020000, 0, 0xC0000000, 0x40000000};
+        w.AddScript("pwl_Script_reel", code);
+        w.functions = gamedata::FunctionsDesc{{{"pwl_Script_reel", {{0, 0}}}}, {}};
+        w.variables = gamedata::VariablesDesc{0, 1, 1, {{"line_tension", 0, 0, {{0, 8}}}}};
+        bytes = w.Build();
+        image = DataImage(bytes.data(), bytes.size());
+        DataError error;
+        ASSERT_TRUE(DataFile_ReadContainer(image, container, error)) << error.Text();
+        // The function chunk resolves the script's name through the script table.
+        ASSERT_TRUE(ReadScriptChunk(image, Chunk(DataTag("SCPT")), true, error)) << error.Text();
+    }
+    void TearDown() override
+    {
+        Script_Init();
+        Variable_ResetNames();
+    }
+    const DataChunk& Chunk(uint32_t tag) const { return *container.Find(tag); }
+    void Put(uint64_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
+    std::vector<uint32_t> Code() const { return CodeWords(bytes, 0, 4, true); }
+
+    std::vector<uint8_t> bytes;
+    DataImage image;
+    DataContainer container;
+};
+
+TEST_F(ReferenceCounts, MoreReferencesThanTheFileHoldsAreRefusedBeforeAnyIsPatched)
+{
+    struct Case
+    {
+        uint32_t tag;
+        uint64_t countWord; // payload position of the first entry's reference count
+        const char* message;
+    };
+    const Case cases[] = {
+        {DataTags::VARI, 12 + 12, "variable line_tension claims 4294967295 references, more than the file holds"},
+        {DataTags::FUNC, 4 + 4, "function pwl_Script_reel claims 4294967295 references, more than the file holds"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(DataTag_Text(c.tag));
+        const DataChunk& chunk = Chunk(c.tag);
+        const uint32_t was = [&]
+        {
+            uint32_t v;
+            std::memcpy(&v, bytes.data() + chunk.Payload() + c.countWord, 4);
+            return v;
+        }();
+        ASSERT_EQ(was, 1u);
+        Put(chunk.Payload() + c.countWord, 0xFFFFFFFFu);
+        const std::vector<uint32_t> before = Code();
+        DataError error;
+        bool ok = c.tag == DataTags::VARI ? VARI_Load(bytes.data(), bytes.size(), chunk, 15, error)
+                                          : FUNC_Load(bytes.data(), bytes.size(), chunk, 15, error);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error.chunk, DataTag_Text(c.tag));
+        EXPECT_EQ(error.message, c.message);
+        EXPECT_EQ(Code(), before) << "nothing patched";
+        Put(chunk.Payload() + c.countWord, was);
+    }
+}
+
+TEST_F(ReferenceCounts, GlobalCountOnlyReservesWhatTheChunkCanName)
+{
+    // Fifty million globals would reserve 400 MB of name slots for a chunk that names one variable.
+    Put(Chunk(DataTags::VARI).Payload(), 50000000u);
+    int64_t before = 0, after = 0;
+    MemoryManager_GetUsage(&before, nullptr, nullptr);
+    DataError error;
+    ASSERT_TRUE(VARI_Load(bytes.data(), bytes.size(), Chunk(DataTags::VARI), 15, error)) << error.Text();
+    MemoryManager_GetUsage(&after, nullptr, nullptr);
+    EXPECT_LT(after - before, int64_t(1) << 20);
+    // The variable is still bound and its reference patched.
+    int32_t id = Variable_Find("line_tension");
+    ASSERT_GE(id, VARIABLE_ID_BASE);
+    EXPECT_EQ(Code()[3], 0x40000000u | uint32_t(id));
 }
 
 } // namespace

@@ -414,6 +414,14 @@ bool FUNC_Load(uint8_t* base, size_t size, const DataChunk& chunk, uint8_t forma
             error = DataError{"", std::string("Error on load\nUnable to find function ") + (name ? name : "") + "\n"};
             return false;
         }
+        // Every reference is a word of its own in the file, so a larger count is refused before its chain is walked
+        // (it could otherwise step up to 2^32 times).
+        if (references > size / 4)
+        {
+            r.Fail("function " + std::string(name) + " claims " + std::to_string(references) +
+                   " references, more than the file holds");
+            break;
+        }
         // Each patched word holds, before loading, the distance to the next reference of the same name.
         for (uint32_t k = 0; k < references; ++k)
         {

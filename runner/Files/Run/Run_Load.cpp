@@ -13,6 +13,7 @@
 #include "Run/Run_Paths.h"
 #include "Run/Run_Startup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -352,7 +353,11 @@ bool VARI_Load(uint8_t* base, size_t size, const DataChunk& chunk, uint8_t forma
     uint64_t at = chunk.Payload();
     if (format15)
     {
-        Variable_Init(int32_t(r.PayloadWord(0)), int32_t((n + 7) / 20), int32_t(r.PayloadWord(2)));
+        // The global count only reserves room in the global-name list (which grows on demand); it comes from the
+        // file, so it is held to the number of entries the chunk can hold rather than sizing a block by itself.
+        const int32_t entries = int32_t((n - 12) / 20);
+        const int32_t globals = std::min(int32_t(r.PayloadWord(0)), entries);
+        Variable_Init(globals, int32_t((n + 7) / 20), int32_t(r.PayloadWord(2)));
         at += 12;
     }
     else
@@ -372,6 +377,14 @@ bool VARI_Load(uint8_t* base, size_t size, const DataChunk& chunk, uint8_t forma
         {
             error = DataError{"", std::string("Error on load\nUnable to find variable ") + (name ? name : "") + "\n"};
             return false;
+        }
+        // Every reference is a word of its own in the file, so a larger count is refused before its chain is walked
+        // (it could otherwise step up to 2^32 times).
+        if (references > size / 4)
+        {
+            r.Fail("variable " + std::string(name) + " claims " + std::to_string(references) +
+                   " references, more than the file holds");
+            break;
         }
         for (uint32_t k = 0; k < references; ++k)
         {
