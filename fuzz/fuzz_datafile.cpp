@@ -1,11 +1,6 @@
 // Fuzz target: the data file's first pass (container, header, string table) and the checked reads on arbitrary bytes.
 #include "Run/DataFile.h"
 
-// The readers are compiled into this unit so that libFuzzer's coverage sees their branches (the libraries are built
-// without coverage instrumentation); the library's copies are then never pulled from the archive.
-#include "Run/DataFile.cpp"
-#include "Run/DataImage.cpp"
-
 #include <cstddef>
 #include <cstdint>
 
