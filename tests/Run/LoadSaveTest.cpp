@@ -1,0 +1,355 @@
+// File sandbox: resolution into the save area and the program side, grants, whole-file reads and crash-safe writes.
+#include "SandboxFixture.h"
+
+#include "Host/Files/FileSystem.h"
+#include "Platform/Jobs.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_Startup.h"
+
+#include <filesystem>
+#include <cstring>
+#include <future>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class LoadSaveTest : public SandboxTest
+{
+  protected:
+    // Replaces {P} (program folder), {S} (save area), {O} (outside folder) and {R} (their parent).
+    std::string Expand(std::string text) const
+    {
+        const std::pair<const char*, const std::string*> keys[] = {
+            {"{P}", &program}, {"{S}", &save}, {"{O}", &other}, {"{R}", &root}};
+        for (const auto& [key, value] : keys)
+            for (size_t at; (at = text.find(key)) != std::string::npos;)
+                text.replace(at, 3, *value);
+        return text;
+    }
+};
+
+struct ResolveCase
+{
+    const char* what;
+    const char* name;
+    const char* savePath;   // expected save-area form ("" refused)
+    const char* bundlePath; // expected program-side form ("" refused)
+    bool refusedLine;       // the save side logs the refusal
+};
+
+} // namespace
+
+TEST_F(LoadSaveTest, NamesResolveIntoTheSaveAreaAndTheProgramSide)
+{
+    const ResolveCase cases[] = {
+        {"plain name", "save1.ini", "{S}save1.ini", "{P}save1.ini", false},
+        {"parts resolved first", "sub\\..\\save1.ini", "{S}save1.ini", "{P}save1.ini", false},
+        {"nested name", "slot\\2/a.ini", "{S}slot/2/a.ini", "{P}slot/2/a.ini", false},
+        {"absolute in the program folder", "{P}x.dat", "{S}x.dat", "{P}x.dat", false},
+        {"absolute in the save area", "{S}slot/a.ini", "{S}slot/a.ini", "", false},
+        {"outside every folder", "{O}x.txt", "", "", true},
+        {"climbing out with ..", "../other/x.txt", "", "", true},
+        {"a sibling that shares the folder's prefix", "{R}prog2/x.txt", "", "", true},
+        {"climbing above the root stops there", "../../../../../../../../../../etc/passwd", "", "", true},
+    };
+    for (const ResolveCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string before = Logged();
+        const std::string name = Expand(c.name);
+        EXPECT_EQ(LoadSave_SavePath(name.c_str()), Expand(c.savePath));
+        EXPECT_EQ(LoadSave_BundlePath(name.c_str()), Expand(c.bundlePath));
+        const std::string logged = Logged().substr(before.size());
+        EXPECT_EQ(logged.find("Error! not allowing file operation with filename '") != std::string::npos, c.refusedLine)
+            << logged;
+    }
+}
+
+TEST_F(LoadSaveTest, TheRefusalLineNamesTheFullPath)
+{
+    EXPECT_EQ(LoadSave_SavePath("../other/./x.txt"), "");
+    EXPECT_EQ(Logged(), "Error! not allowing file operation with filename '" + other + "x.txt'.\n");
+}
+
+TEST_F(LoadSaveTest, MissingAndEmptyNamesAndSmallBuffers)
+{
+    char out[2048] = "junk";
+    EXPECT_EQ(LoadSave_ResolveSavePath(out, sizeof out, nullptr), -1);
+    EXPECT_STREQ(out, "");
+    std::strcpy(out, "junk");
+    EXPECT_EQ(LoadSave_ResolveSavePath(out, sizeof out, ""), -1);
+    EXPECT_STREQ(out, "");
+    std::strcpy(out, "junk");
+    EXPECT_EQ(LoadSave_ResolveBundlePath(out, sizeof out, nullptr), -1);
+    EXPECT_STREQ(out, "");
+    std::strcpy(out, "junk");
+    EXPECT_EQ(LoadSave_ResolveBundlePath(out, sizeof out, ""), 0); // goes through and is refused
+    EXPECT_STREQ(out, "");
+
+    EXPECT_EQ(LoadSave_ResolveSavePath(out, sizeof out, "a.ini"), 0);
+    EXPECT_EQ(out, save + "a.ini");
+    // A result that does not fit is refused, never cut.
+    char tiny[8] = "junk";
+    EXPECT_EQ(LoadSave_ResolveSavePath(tiny, sizeof tiny, "a.ini"), 0);
+    EXPECT_STREQ(tiny, "");
+}
+
+TEST_F(LoadSaveTest, TheSandboxSwitchAllowsOutsideNamesAsTheyAre)
+{
+    g_GameOptions.Set(GameOptionBit::NoFileSandbox, true);
+    EXPECT_EQ(LoadSave_SavePath((other + "x.txt").c_str()), other + "x.txt");
+    EXPECT_EQ(LoadSave_BundlePath((other + "x.txt").c_str()), other + "x.txt");
+    EXPECT_EQ(LoadSave_BundlePath((save + "x.txt").c_str()), save + "x.txt");
+    EXPECT_EQ(Logged(), "");
+}
+
+TEST_F(LoadSaveTest, GrantsOpenSingleFilesAndWholeFolders)
+{
+    const std::string notes = other + "Data/Notes.txt";
+    LoadSave_GrantPath(GrantList::Write, notes.c_str(), 0);
+    EXPECT_EQ(LoadSave_SavePath(notes.c_str()), notes);
+    // Another case is another file here: the grant does not reach it.
+    EXPECT_EQ(LoadSave_SavePath((other + "data/NOTES.TXT").c_str()), "");
+    EXPECT_EQ(LoadSave_SavePath((other + "Data/Other.txt").c_str()), "");
+    // A write grant is not a read grant.
+    EXPECT_EQ(LoadSave_BundlePath(notes.c_str()), "");
+
+    LoadSave_GrantPath(GrantList::Read, (other + "Data/").c_str(), 1);
+    EXPECT_EQ(LoadSave_BundlePath((other + "Data/x.txt").c_str()), other + "Data/x.txt");
+    EXPECT_EQ(LoadSave_BundlePath((other + "data/x.txt").c_str()), "");
+    EXPECT_TRUE(LoadSave_IsDirectoryGranted(GrantList::Read, (other + "Data/sub/y").c_str()));
+    EXPECT_FALSE(LoadSave_IsDirectoryGranted(GrantList::Write, notes.c_str())); // file entries are not folders
+    EXPECT_TRUE(LoadSave_IsPathGranted(GrantList::Write, notes.c_str()));
+
+    // A folder granted without its trailing separator still holds whole components only.
+    LoadSave_GrantPath(GrantList::Write, (other + "Base").c_str(), 1);
+    EXPECT_EQ(LoadSave_SavePath((other + "Base/a").c_str()), other + "Base/a");
+    EXPECT_EQ(LoadSave_SavePath((other + "Baseline/a").c_str()), "");
+
+    // Grants are prepended and hold full paths.
+    ASSERT_NE(LoadSave_Grants(GrantList::Write), nullptr);
+    EXPECT_EQ(LoadSave_Grants(GrantList::Write)->path, other + "Base");
+    LoadSave_GrantPath(GrantList::Read, "rel/file.txt", 0);
+    EXPECT_EQ(LoadSave_Grants(GrantList::Read)->path, program + "rel/file.txt");
+}
+
+TEST_F(LoadSaveTest, AGrantedPathThatIsRedirectedSaysWhere)
+{
+    LoadSave_GrantPath(GrantList::Write, program.c_str(), 1);
+    EXPECT_EQ(LoadSave_SavePath("a.ini"), save + "a.ini");
+    EXPECT_EQ(Logged(), "Warning! Save location - redirected to: '" + save + "a.ini'\n");
+}
+
+TEST_F(LoadSaveTest, TheWorkingDirectoryLeadsIntoBothSides)
+{
+    fs::current_path(other);
+    Variable_InitWorkingDirectory(program + "data.win");
+    EXPECT_EQ(LoadSave_SavePath((program + "w.ini").c_str()), save + "w.ini");
+    EXPECT_EQ(LoadSave_BundlePath((program + "w.ini").c_str()), program + "w.ini");
+    // Names under the current folder still go to the save area and the program folder.
+    EXPECT_EQ(LoadSave_SavePath("x.ini"), save + "x.ini");
+    EXPECT_EQ(LoadSave_BundlePath("x.ini"), program + "x.ini");
+}
+
+TEST_F(LoadSaveTest, ASaveAreaInsideTheCurrentFolderKeepsItsPaths)
+{
+    // A user starting the game from their home folder: the save area lies below the current folder.
+    fs::current_path(root);
+    EXPECT_EQ(LoadSave_SavePath((save + "a.ini").c_str()), save + "a.ini");
+    EXPECT_EQ(LoadSave_SavePath("a.ini"), save + "a.ini");
+    EXPECT_EQ(LoadSave_BundlePath((save + "a.ini").c_str()), "");
+    // Resolving twice changes nothing.
+    const std::string once = LoadSave_SavePath("slot/b.ini");
+    EXPECT_EQ(LoadSave_SavePath(once.c_str()), once);
+}
+
+TEST_F(LoadSaveTest, WithoutASaveAreaOnlyTheCurrentFolderIsReached)
+{
+    Run_ResetSaveArea();
+    EXPECT_EQ(LoadSave_SavePath("a.ini"), "a.ini"); // relative: the current folder
+    // An empty save area would be a prefix of every path; it must not open the whole file system.
+    EXPECT_EQ(LoadSave_SavePath((other + "x.txt").c_str()), "");
+    EXPECT_EQ(LoadSave_SavePath("/etc/passwd"), "");
+}
+
+TEST_F(LoadSaveTest, FullPathsAreFormedLexically)
+{
+    const struct
+    {
+        const char* name;
+        const char* cwd;
+        const char* full;
+    } cases[] = {
+        {"a.txt", "/g", "/g/a.txt"},
+        {"a\\b\\c.txt", "/g", "/g/a/b/c.txt"},
+        {"./a//b/../c", "/g/h", "/g/h/a/c"},
+        {"../../../x", "/g", "/x"},
+        {"/abs/./x/", "/g", "/abs/x/"},
+        {"..", "/", "/"},
+        {"", "/g", "/g"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadSave_FullPath(c.name, c.cwd), c.full) << c.name << " in " << c.cwd;
+}
+
+TEST_F(LoadSaveTest, WholeFilesAreWrittenReadAndDeletedInTheSaveArea)
+{
+    const std::string text = "[slot]\nfish=12\n";
+    ASSERT_TRUE(LoadSave_WriteSaveFile("slot\\1/a.ini", text.data(), text.size()));
+    EXPECT_EQ(ReadFile(save + "slot/1/a.ini"), text);
+    EXPECT_TRUE(LoadSave_SaveFileExists("slot/1/a.ini"));
+    EXPECT_FALSE(LoadSave_BundleFileExists("slot/1/a.ini"));
+
+    int32_t size = -1;
+    char* block = LoadSave_ReadSaveFile("slot/1/a.ini", &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(size, int32_t(text.size()));
+    EXPECT_EQ(std::string(block, size), text);
+    EXPECT_EQ(block[size], '\0');
+    MemoryManager_Free(block);
+
+    EXPECT_TRUE(LoadSave_DeleteSaveFile("slot/1/a.ini"));
+    EXPECT_FALSE(LoadSave_DeleteSaveFile("slot/1/a.ini"));
+    EXPECT_FALSE(LoadSave_SaveFileExists("slot/1/a.ini"));
+    EXPECT_EQ(LoadSave_ReadSaveFile("slot/1/a.ini", &size), nullptr);
+
+    // An empty file reads as an empty block.
+    ASSERT_TRUE(LoadSave_WriteSaveFile("empty.ini", "", 0));
+    block = LoadSave_ReadSaveFile("empty.ini", &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(size, 0);
+    MemoryManager_Free(block);
+}
+
+TEST_F(LoadSaveTest, ProgramFilesAreReadButNeverWritten)
+{
+    WriteFile(program + "options.ini", "[DEFAULT]\n");
+    EXPECT_TRUE(LoadSave_BundleFileExists("options.ini"));
+    EXPECT_FALSE(LoadSave_SaveFileExists("options.ini"));
+    int32_t size = 0;
+    char* block = LoadSave_ReadBundleFile("options.ini", &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(block, size), "[DEFAULT]\n");
+    MemoryManager_Free(block);
+
+    // Writing the same name lands in the save area; the program's file is untouched.
+    ASSERT_TRUE(LoadSave_WriteSaveFile("options.ini", "x", 1));
+    EXPECT_EQ(ReadFile(program + "options.ini"), "[DEFAULT]\n");
+    EXPECT_EQ(ReadFile(save + "options.ini"), "x");
+    EXPECT_FALSE(LoadSave_DeleteSaveFile((program + "nothing").c_str()));
+}
+
+TEST_F(LoadSaveTest, RefusedNamesTouchNothing)
+{
+    WriteFile(other + "victim.txt", "keep");
+    EXPECT_FALSE(LoadSave_WriteSaveFile((other + "victim.txt").c_str(), "gone", 4));
+    EXPECT_FALSE(LoadSave_DeleteSaveFile((other + "victim.txt").c_str()));
+    EXPECT_EQ(LoadSave_ReadSaveFile((other + "victim.txt").c_str(), nullptr), nullptr);
+    EXPECT_EQ(LoadSave_ReadBundleFile((other + "victim.txt").c_str(), nullptr), nullptr);
+    EXPECT_FALSE(LoadSave_WriteSaveFile((other + "new/x.txt").c_str(), "x", 1));
+    EXPECT_EQ(ReadFile(other + "victim.txt"), "keep");
+    EXPECT_FALSE(fs::exists(other + "new"));
+}
+
+TEST_F(LoadSaveTest, FoldersAreNeitherReadNorDeletedAsFiles)
+{
+    fs::create_directories(save + "dir/inner");
+    EXPECT_FALSE(LoadSave_SaveFileExists("dir"));
+    EXPECT_EQ(LoadSave_ReadSaveFile("dir", nullptr), nullptr);
+    EXPECT_FALSE(LoadSave_DeleteSaveFile("dir"));
+    EXPECT_TRUE(fs::is_directory(save + "dir/inner"));
+    // A folder where the file should go: the write fails and the folder stays.
+    EXPECT_FALSE(LoadSave_WriteSaveFile("dir", "x", 1));
+    EXPECT_TRUE(fs::is_directory(save + "dir/inner"));
+}
+
+TEST_F(LoadSaveTest, ASaveReplacesTheOldFileWholeAndLeavesNoTemporaryFile)
+{
+    ASSERT_TRUE(LoadSave_WriteSaveFile("slot.ini", "old contents", 12));
+    ASSERT_TRUE(LoadSave_WriteSaveFile("slot.ini", "new", 3));
+    EXPECT_EQ(ReadFile(save + "slot.ini"), "new");
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(save))
+        entries += e.path().filename() == "slot.ini" ? 0 : 1;
+    EXPECT_EQ(entries, 0);
+}
+
+TEST_F(LoadSaveTest, AnInterruptedSaveLeavesThePreviousFile)
+{
+    ASSERT_TRUE(LoadSave_WriteSaveFile("slot.ini", "previous save", 13));
+    std::string temp;
+    {
+        Host::AtomicFile file;
+        std::string error;
+        ASSERT_TRUE(file.Open(save + "slot.ini", error)) << error;
+        ASSERT_TRUE(file.Write("half a sa", 9));
+        temp = file.TemporaryPath();
+        EXPECT_TRUE(fs::exists(temp));
+        EXPECT_EQ(ReadFile(save + "slot.ini"), "previous save");
+        // The save fails here: the file is abandoned without Commit.
+    }
+    EXPECT_EQ(ReadFile(save + "slot.ini"), "previous save");
+    EXPECT_FALSE(fs::exists(temp));
+
+    // A commit that cannot rename (a folder holds the name) keeps the target as it was.
+    fs::create_directories(save + "taken/child");
+    Host::AtomicFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(save + "taken", error)) << error;
+    ASSERT_TRUE(file.Write("x", 1));
+    EXPECT_FALSE(file.Commit(error));
+    EXPECT_NE(error.find(save + "taken"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_directory(save + "taken/child"));
+}
+
+TEST_F(LoadSaveTest, FolderTreesAreCreatedLevelByLevel)
+{
+    EXPECT_FALSE(Directory_CreateTree(""));
+    EXPECT_TRUE(Directory_CreateTree("/"));
+    EXPECT_TRUE(Directory_CreateTree((other + "a\\b/c/").c_str()));
+    EXPECT_TRUE(fs::is_directory(other + "a/b/c"));
+    EXPECT_TRUE(Directory_CreateTree((other + "a/b").c_str())); // already there
+    WriteFile(other + "file", "x");
+    EXPECT_FALSE(Directory_CreateTree((other + "file/sub").c_str()));
+
+    LoadSave_CreateDirectoriesFor((other + "p/q/name.txt").c_str());
+    EXPECT_TRUE(fs::is_directory(other + "p/q"));
+    EXPECT_FALSE(fs::exists(other + "p/q/name.txt"));
+    LoadSave_CreateDirectoriesFor("plain-name"); // no separator: nothing
+    EXPECT_FALSE(fs::exists(program + "plain-name"));
+
+    EXPECT_TRUE(LoadSave_FileExists((other + "file").c_str()));
+    EXPECT_FALSE(LoadSave_FileExists((other + "a").c_str()));
+    FILE* f = LoadSave_FOpenUtf8((other + "file").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fgetc(f), 'x');
+    std::fclose(f);
+}
+
+TEST_F(LoadSaveTest, AsynchronousProgramReadsReachTheCallbackOnAWorker)
+{
+    WriteFile(program + "level.dat", "abc");
+    JobManager_Init(&g_JobManager, 1);
+    JobManager_StartWorkers(&g_JobManager);
+    struct Result
+    {
+        std::promise<std::string> text;
+    };
+    auto callback = [](char* data, int32_t size, void* user)
+    {
+        auto* r = static_cast<Result*>(user);
+        r->text.set_value(data ? std::string(data, size) + "|" + (data[size] == '\0' ? "z" : "?") : "null");
+        MemoryManager_Free(data);
+    };
+    Result found, missing;
+    ASSERT_TRUE(LoadSave_ReadBundleFileAsync("level.dat", callback, &found));
+    ASSERT_TRUE(LoadSave_ReadBundleFileAsync((other + "x").c_str(), callback, &missing));
+    EXPECT_EQ(found.text.get_future().get(), "abc|z");
+    EXPECT_EQ(missing.text.get_future().get(), "null");
+    JobManager_Shutdown(&g_JobManager);
+    // With no worker the read is not queued.
+    Result none;
+    EXPECT_FALSE(LoadSave_ReadBundleFileAsync("level.dat", callback, &none));
+}
