@@ -39,6 +39,9 @@ void Accessor_Set(QoObjectBase* self, const RValue* value, RValue* accessor);
 
 // "{ name : value, ... }" over the members in map order (unset members left out) as a string value.
 void Struct_ToText(RValue* destination, QoObjectBase* object);
+// A new JSON object (the caller releases it) with one field per member in map order, each DsValue_ToJson of the
+// member's value; unset members and members holding a method are left out.
+struct json_object* Struct_ToJson(QoObjectBase* object);
 
 // The first instance of a target id (self, other, object index, instance id), or null.
 QoObjectBase* VM_GetTargetInstance(QoObjectBase* self, QoObjectBase* other, int32_t target);
