@@ -122,6 +122,7 @@ void Runner_ResetGlobals()
     if (!g_LoadedGame.bytes.empty()) MemoryManager_UnregisterForeignRange(g_LoadedGame.bytes.data());
     // The image goes; the path stays readable until the next run loads its own.
     g_LoadedGame.bytes.clear();
+    g_GameOptions.data = nullptr; // pointed into the image; the options reset keeps it, so it must go with the image
     g_LoadedGame.bytes.shrink_to_fit();
     g_LoadedGame.image = DataImage();
     g_LoadedGame.firstPass = DataFirstPass();
