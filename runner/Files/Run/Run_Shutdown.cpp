@@ -24,6 +24,7 @@
 #include "Run/Run_Load.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Options.h"
+#include "Support/DS_Grid.h"
 #include "Run/Run_Startup.h"
 #include "Run/Run_Window.h"
 #include "Script/Script_Main.h"
@@ -84,6 +85,7 @@ void ShutdownSteps()
     Window_CloseDisplay();
     Call(h.buffers);
     Call(h.dataStructures);
+    DsGrid_DestroyAll(); // the grids that exist so far (CSV loading); the rest of the containers come with their owner
     TagManager_Clear();
     Language_Clear();
     // Every thread the run started stops here, before anything they might touch goes away.
