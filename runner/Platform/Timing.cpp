@@ -5,7 +5,8 @@
 
 #include <atomic>
 
-int32_t g_SleepMargin = 10;
+// The monotonic timer wakes well within a millisecond of its time here, so one millisecond of spin is enough.
+int32_t g_SleepMargin = 1;
 void (*g_pfnProcessMessages)() = nullptr;
 
 namespace {
@@ -31,8 +32,10 @@ void Timing_Sleep(int64_t microseconds, bool precise)
     }
     const int64_t start = Timing_GetMicroseconds();
     const int64_t end = start + microseconds;
-    const int64_t coarseMs = (microseconds - int64_t(g_SleepMargin) * 1000) / 1000;
-    if (coarseMs > 0) Host::SleepMicroseconds(coarseMs * 1000);
+    // The timer wait stops the margin short of the end, to the microsecond, so the spin never runs longer than the
+    // margin (a wait cut to whole milliseconds would add up to one more millisecond of spinning).
+    const int64_t coarse = microseconds - int64_t(g_SleepMargin) * 1000;
+    if (coarse > 0) Host::SleepMicroseconds(coarse);
     for (;;)
     {
         if (g_pfnProcessMessages) g_pfnProcessMessages();

@@ -11,7 +11,7 @@ int64_t Timing_GetMicroseconds();
 // wait that stops g_SleepMargin milliseconds short, then a spin that keeps the window's messages flowing.
 void Timing_Sleep(int64_t microseconds, bool precise);
 
-// Milliseconds of each precise sleep spent spinning (initially 10). Set by start-up and frame pacing.
+// Milliseconds at most of each precise sleep spent spinning (initially 1). Set by start-up and frame pacing.
 extern int32_t g_SleepMargin;
 // The window-message pump the precise sleep calls while it spins; the window layer installs it (null: none).
 extern void (*g_pfnProcessMessages)();

@@ -59,7 +59,7 @@ TEST_F(TimingFake, SleepBudgets)
         {5000000, true, 10, 2990000, 3000000},         // capped, then all but the margin on the timer
         {8000, true, 10, 0, 8000},                     // margin longer than the wait: all spin
         {8000, true, 2, 6000, 8000},                   // 6 ms on the timer, then spin to 8 ms
-        {8500, true, 2, 6000, 8500},                   // whole milliseconds only on the timer
+        {8500, true, 2, 6500, 8500},                   // the timer stops the margin short, to the microsecond
         {8000, true, 0, 8000, 8000},
     };
     clock.SetStepPerRead(7);

@@ -106,6 +106,11 @@ void Runner_RequestGameChange(std::string gamePath, std::string exitPath)
     g_gameChange = GameChange{std::move(gamePath), std::move(exitPath)};
 }
 
+bool Runner_GameChangePending()
+{
+    return g_gameChange.has_value();
+}
+
 std::optional<std::vector<std::string>> Runner_CheckRestart(const CommandLineOptions& options,
                                                             const std::string& programName)
 {
@@ -172,7 +177,7 @@ int Runner_Run(const std::vector<std::string>& tokens, const std::string& progra
     if (!Runner_Init()) return 0;
     Runner_Startup();
     if (g_GameStarted) InstallCrashReports(options);
-    if (g_GameStarted && !options.headless && g_pfnRunnerRunGame) g_RunnerExitCode = g_pfnRunnerRunGame(g_LoadedGame);
+    if (g_GameStarted && g_pfnRunnerRunGame) g_RunnerExitCode = g_pfnRunnerRunGame(g_LoadedGame);
     Runner_FinishRun();
     Runner_Shutdown();
     std::optional<std::vector<std::string>> restart =

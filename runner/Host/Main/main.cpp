@@ -1,77 +1,10 @@
-// Process entry of the runner on Linux: installs the readers of the world library, then hands over to the start-up.
-#include "Code/Code_Object.h"
-#include "Code/Code_Run.h"
-#include "Code/GC_Collect.h"
-#include "Instance/Instance.h"
-#include "Instance/Instance_EventHooks.h"
-#include "Instance/Instance_Main.h"
-#include "Path/Path_Main.h"
-#include "Room/Room_Layers.h"
-#include "Room/Room_Main.h"
-#include "Run/Run_Backgrounds.h"
-#include "Run/Run_Binding.h"
-#include "Run/Run_Chunks.h"
+// Process entry of the runner on Linux: installs the world library and the main loop, then hands over to the
+// start-up.
+#include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Shutdown.h"
-#include "Run/Run_Startup.h"
-
-namespace
-{
-
-bool BackgroundSize(int32_t index, int32_t& width, int32_t& height)
-{
-    CBackground* b = Background_Get(index);
-    if (!b) return false;
-    width = b->width;
-    height = b->height;
-    return true;
-}
-
-bool ReadRooms(const DataImage& image, const DataChunk& chunk, DataError& error)
-{
-    RoomLoadContext context;
-    context.bytecodeVersion = g_LoadedGame.firstPass.header.formatVersion;
-    context.interpreted = g_GameHasCode && !Binding_IsCompiled();
-    context.addInstanceCode = [](int32_t codeIndex, bool preCreate) { return Code_AddRoomInstanceCode(codeIndex, 0); };
-    context.makeCode = [](int32_t codeIndex) -> CCode* { return new CCode(codeIndex, 0); };
-    context.backgroundSize = &BackgroundSize;
-    return ReadRoomChunk(image, chunk, context, error);
-}
-
-void EmptyWorldTables(bool)
-{
-    Path_Clear();
-    Room_Clear();
-}
-
-void ApplyHeader(const GameHeader& header)
-{
-    g_RoomLayersEnabled = header.Version2();
-    Instance_LastId = header.lastInstanceId;
-    Layer_NextElementId = header.lastLayerElementId + 1;
-    Room_ReadOrder(header);
-}
-
-void InstallWorld()
-{
-    Instance_InstallHooks();
-    // The header's game speed until the main loop's frame-rate timer takes over.
-    g_InstanceEventHooks.gameSpeed = &Runner_GameSpeed;
-    GC_SetFrameRateSource(&Runner_GameSpeed);
-    g_StartupHooks.initWorld = &Run_ClearPending;
-    g_ChunkReaderHooks.paths = &Path_LoadChunk;
-    g_ChunkReaderHooks.rooms = &ReadRooms;
-    g_ChunkReaderHooks.emptyTables = &EmptyWorldTables;
-    g_ChunkReaderHooks.applyHeader = &ApplyHeader;
-    g_ShutdownHooks.rooms = &Room_FreeAll;
-    g_ShutdownHooks.paths = &Path_FreeAll;
-    g_StartupHooks.imageLoaded = &GameData_SetImage;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    InstallWorld();
+    Run_InstallRunner();
     return Runner_Main(argc, argv);
 }

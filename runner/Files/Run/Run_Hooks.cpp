@@ -1,0 +1,101 @@
+// The hook tables of the main loop, the run lock, the request list, and the frame's binding to a host GPU device.
+#include "Run/Run_Hooks.h"
+
+#include "Host/Gpu/Gpu.h"
+
+GraphicsFrameHooks g_GraphicsFrameHooks;
+DisplayState g_DisplayState;
+DrawingHooks g_DrawingHooks;
+InputHooks g_InputHooks;
+AudioHooks g_AudioHooks;
+DataHooks g_DataHooks;
+PlatformHooks g_PlatformHooks;
+SequenceHooks g_SequenceHooks;
+PhysicsStepHooks g_PhysicsStepHooks;
+CollisionEventHooks g_CollisionEventHooks;
+DebugHooks g_DebugHooks;
+HttpRequestContext* g_HttpRequests = nullptr;
+Mutex g_RunLock;
+
+namespace
+{
+
+Host::GpuDevice* g_device = nullptr;
+
+// The device's own view of the display: its refresh rate and whether presents really wait for blanks.
+void ReadDisplay()
+{
+    if (!g_device) return;
+    float hz = g_device->RefreshRate();
+    if (hz > 0.0f) g_DisplayState.refreshRate = hz;
+    g_DisplayState.fellBackToSleep = !g_device->WaitsForVerticalBlank();
+}
+
+bool DeviceStartFrame()
+{
+    ReadDisplay();
+    return g_device && g_device->BeginFrame();
+}
+
+bool DeviceEndFrame(bool present)
+{
+    return g_device && g_device->EndFrame(present);
+}
+
+void DeviceSwapInterval(int32_t n)
+{
+    if (g_device && g_device->SwapInterval() != n) g_device->SetSwapInterval(n);
+}
+
+} // namespace
+
+Mutex& Http_RequestMutex()
+{
+    static Mutex mutex("HttpMutex");
+    return mutex;
+}
+
+void Run_UseGpuDevice(Host::GpuDevice* device)
+{
+    g_device = device;
+    GraphicsFrameHooks& g = g_GraphicsFrameHooks;
+    g.startFrame = device ? &DeviceStartFrame : nullptr;
+    g.endFrame = device ? &DeviceEndFrame : nullptr;
+    g.setSwapInterval = device ? &DeviceSwapInterval : nullptr;
+    ReadDisplay();
+}
+
+Host::GpuDevice* Run_GpuDevice()
+{
+    return g_device;
+}
+
+RunPhaseMarker::RunPhaseMarker(const char* bar, uint32_t colour, int32_t profilerId)
+    : m_bar(bar && g_DrawingHooks.pushTimeBar), m_marker(profilerId >= 0 && g_DebugHooks.profilerPush)
+{
+    if (m_bar) g_DrawingHooks.pushTimeBar(colour, bar);
+    if (m_marker) g_DebugHooks.profilerPush(6, profilerId);
+}
+
+RunPhaseMarker::~RunPhaseMarker()
+{
+    if (m_marker && g_DebugHooks.profilerPop) g_DebugHooks.profilerPop();
+    if (m_bar && g_DrawingHooks.popTimeBar) g_DrawingHooks.popTimeBar();
+}
+
+void RunHooks_Reset()
+{
+    g_device = nullptr;
+    g_GraphicsFrameHooks = GraphicsFrameHooks{};
+    g_DisplayState = DisplayState{};
+    g_DrawingHooks = DrawingHooks{};
+    g_InputHooks = InputHooks{};
+    g_AudioHooks = AudioHooks{};
+    g_DataHooks = DataHooks{};
+    g_PlatformHooks = PlatformHooks{};
+    g_SequenceHooks = SequenceHooks{};
+    g_PhysicsStepHooks = PhysicsStepHooks{};
+    g_CollisionEventHooks = CollisionEventHooks{};
+    g_DebugHooks = DebugHooks{};
+    g_HttpRequests = nullptr;
+}

@@ -1,0 +1,225 @@
+// What the main loop calls of subsystems that install their part later: graphics frames and display state, drawing,
+// effects and particles, input, audio, the pending game load and async requests, platform services, sequences,
+// physics, networking, the debugger and profiler, and collision events. Every member may stay null: the call then
+// does nothing (or gives the noted answer), so the frame and the step keep their order as the subsystems arrive.
+#pragma once
+
+#include "Platform/Mutex.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CRoom;
+class CInstance;
+struct RValue;
+
+namespace Host
+{
+class GpuDevice;
+}
+
+// ---- Graphics back end ----
+struct GraphicsFrameHooks
+{
+    bool (*startFrame)() = nullptr;                      // begins a frame on the screen target
+    bool (*endFrame)(bool present) = nullptr;            // presents, or only waits for the vertical blank(s)
+    void (*setSwapInterval)(int32_t n) = nullptr;        // vertical blanks per present for the next end of frame
+    void (*displayChangeTick)() = nullptr;               // keeps the windowed size while a display change counts down
+    bool (*finishDisplayChange)() = nullptr;             // applies the pending window or full-screen change
+    void (*applyAllStates)() = nullptr;                  // re-applies every render and sampler state (each step)
+    void (*resetRenderStates)() = nullptr;               // the render states to their defaults (game end)
+    void (*restartRenderStateStack)() = nullptr;         // pops, then pushes the states pushed at start (game start)
+    void (*updateTextureLoader)() = nullptr;             // runs pending texture loads one stage further
+    void (*applyTextureInterpolationOption)() = nullptr; // linear or point sampling as the game options ask
+};
+extern GraphicsFrameHooks g_GraphicsFrameHooks;
+
+// Display state the frame reads and writes; the graphics back end keeps it current.
+struct DisplayState
+{
+    float refreshRate = 60.0f;    // of the display the window is on
+    bool vsync = false;           // vertical sync requested
+    int32_t timingMethod = 1;     // display_set_timing_method: 0 sleep, 1 count vertical blanks
+    bool fellBackToSleep = false; // the back end cannot count blanks here: frames are paced by sleeping
+    int32_t swapInterval = 0;     // blanks per present chosen by the last frame
+    int32_t changeCountdown = 0;  // frames until a scheduled window or display change applies (1: next frame)
+};
+extern DisplayState g_DisplayState;
+
+// Makes the frame drive a host device: frames begin and end on it, the swap interval goes to it, and its refresh rate
+// and blank waiting are read each frame. Null forgets it (the graphics members above go back to null).
+void Run_UseGpuDevice(Host::GpuDevice* device);
+Host::GpuDevice* Run_GpuDevice();
+
+// ---- Drawing, effects, particles, window ----
+struct DrawingHooks
+{
+    void (*draw)() = nullptr; // the draw phase: Pre-Draw, views and their Draw events, Post-Draw, application surface
+    void (*pushTimeBar)(uint32_t colour, const char* name) = nullptr; // debug overlay
+    void (*popTimeBar)() = nullptr;
+    void (*initEffects)() = nullptr;            // the effects manager's internal instance
+    void (*stepEffects)(CRoom* room) = nullptr; // each enabled layer effect's "step"
+    void (*callLayerEffectMethods)(CRoom* room, const char* method) = nullptr; // "room_start", "room_end"
+    void (*releaseRoomEffects)() = nullptr;                                    // the layer effects of every room
+    void (*particlesRoomStart)() = nullptr;
+    void (*particlesRoomEnd)() = nullptr;
+    void (*particlesUpdateAll)() = nullptr;
+    void (*destroyParticleSystem)(int32_t index) = nullptr;
+    void (*clearEffects)() = nullptr; // every particle of the two built-in effect systems
+    void (*resizeApplicationSurface)() = nullptr;
+    void (*setCursor)(int32_t cursor) = nullptr; // 0 the default cursor, -1 none
+    void (*resetDrawState)() = nullptr;          // font, alignment, colour and alpha back to their defaults
+    void (*useOptionsDrawColour)() = nullptr;    // the current draw colour becomes the options' draw colour
+};
+extern DrawingHooks g_DrawingHooks;
+
+// ---- Input ----
+// Key state bits for the keyboard pass.
+inline constexpr uint8_t KEY_STATE_DOWN = 1;
+inline constexpr uint8_t KEY_STATE_PRESSED = 2;
+inline constexpr uint8_t KEY_STATE_RELEASED = 4;
+
+// One legacy joystick as the joystick pass reads it: axes 0 to 65535 (centre 32768), buttons bit b-1 for button b.
+struct LegacyJoystickState
+{
+    uint32_t x = 32768, y = 32768;
+    uint32_t buttons = 0;
+};
+
+struct InputHooks
+{
+    void (*update)() = nullptr;                 // the step's input update: last step's edges cleared, new input read
+    void (*performKeyboardEvents)() = nullptr;  // null: the runner's keyboard pass over keyState
+    void (*performMouseEvents)() = nullptr;     // mouse buttons, wheel, enter and leave, gestures
+    uint8_t (*keyState)(int32_t key) = nullptr; // KEY_STATE_* of a virtual-key code 0-255 this step (null: none)
+    void (*copyPointerFrame)() = nullptr;       // the window's pointer table into the input layer, before each frame
+    void (*drawVirtualKeys)() = nullptr;
+    void (*clearVirtualKeyStates)() = nullptr;
+    void (*reportConnectedGamepads)() = nullptr; // a "gamepad discovered" system event per pad (after a restart)
+    // Legacy joystick n (1 or 2): false when it is not connected.
+    bool (*legacyJoystick)(int32_t n, LegacyJoystickState& out) = nullptr;
+};
+extern InputHooks g_InputHooks;
+
+// ---- Audio and video ----
+struct AudioHooks
+{
+    void (*tick)() = nullptr; // once per frame, under the run lock, before the step
+    void (*applyPendingVoices)() = nullptr;
+    void (*stopAll)(bool immediately) = nullptr;
+    void (*updateVideo)() = nullptr;
+};
+extern AudioHooks g_AudioHooks;
+
+// ---- Saved games, async requests and data-structure maps ----
+// One asynchronous request of the request layer, as the step's async phase walks the list.
+struct HttpRequestContext
+{
+    virtual ~HttpRequestContext() = default;
+    HttpRequestContext* next = nullptr;
+    void* userData = nullptr;
+    const char* url = nullptr;
+    // Fills the async map (through the map index it is given) and returns the async event number to deliver (below
+    // 60: none).
+    int32_t (*process)(HttpRequestContext* request, void* userData, int32_t* asyncMap) = nullptr;
+    void (*cleanup)(HttpRequestContext* request) = nullptr;
+    void (*poll)(HttpRequestContext* request) = nullptr;
+    bool active = true;
+    int32_t status = 0; // 3 in progress, 7 finished
+    int32_t id = 0;
+    int64_t bytesReceived = 0;
+    int64_t contentLength = -1;
+};
+inline constexpr int32_t HTTP_STATUS_IN_PROGRESS = 3;
+inline constexpr int32_t HTTP_STATUS_FINISHED = 7;
+
+// The request list and its lock ("HttpMutex"): the request layer appends, the async phase delivers and deletes.
+extern HttpRequestContext* g_HttpRequests;
+Mutex& Http_RequestMutex();
+
+struct DataHooks
+{
+    bool (*performPendingLoad)() = nullptr; // a game load queued for the start of this step
+    void (*requestLoad)() = nullptr;        // queue the load of the remembered save file
+    void (*serviceHttpThreads)() = nullptr; // reap finished request threads, start waiting ones
+    void (*lockDataStructures)() = nullptr; // the data-structure lock
+    void (*unlockDataStructures)() = nullptr;
+    // A map of an in-progress request: "id", "status" 1, "url", "contentLength", "sizeDownloaded" (-1: none made).
+    int32_t (*createProgressMap)(const HttpRequestContext& request) = nullptr;
+    void (*destroyMap)(int32_t index) = nullptr;
+};
+extern DataHooks g_DataHooks;
+
+// The global run lock: each frame holds it from after its wait to its end; threads that touch buffers take it too.
+extern Mutex g_RunLock;
+
+// ---- Platform services and extensions ----
+struct PlatformHooks
+{
+    void (*updatePauseEvent)() = nullptr;
+    bool (*initialiseExtensions)() = nullptr; // null: true
+    bool (*finaliseExtensions)() = nullptr;   // null: true
+};
+extern PlatformHooks g_PlatformHooks;
+
+// ---- Sequences ----
+struct SequenceHooks
+{
+    // The sequences of the room's layers handle an event (begin step, step, end step, async numbers).
+    void (*performEvent)(CRoom* room, int32_t type, int32_t subtype) = nullptr;
+    void (*update)(CRoom* room) = nullptr;         // playback of the sequence instances
+    void (*dispatchBroadcastMessages)() = nullptr; // deliver and empty the queued broadcast messages
+};
+extern SequenceHooks g_SequenceHooks;
+
+// ---- Physics ----
+struct PhysicsStepHooks
+{
+    // One step of the room's physics world in place of friction, gravity, paths and speed.
+    void (*stepWorld)(CRoom* room, int32_t gameSpeed, bool anyPath) = nullptr;
+};
+extern PhysicsStepHooks g_PhysicsStepHooks;
+
+// ---- Collision events ----
+struct CollisionEventHooks
+{
+    void (*performEvents)() = nullptr; // the collision-event pass (rooms without a physics world)
+};
+extern CollisionEventHooks g_CollisionEventHooks;
+
+// ---- Networking, remote debugger and profiler ----
+struct DebugHooks
+{
+    void (*networkPoll)() = nullptr;
+    void (*debugUpdate)() = nullptr;                 // services the remote debugger once per frame
+    void (*logGameFlow)(const char* text) = nullptr; // an entry of the debugger's event log
+    void (*restartBookkeeping)() = nullptr;
+    void (*setupProfiler)(const char* dumpFile, int32_t frames) = nullptr;
+    void (*profilerBeginFrame)() = nullptr;
+    void (*profilerEndFrame)() = nullptr;
+    void (*profilerBeginStep)() = nullptr;
+    void (*profilerEndStep)() = nullptr;
+    void (*profilerPush)(int32_t group, int32_t id) = nullptr; // only while profiling
+    void (*profilerPop)() = nullptr;
+    int64_t (*profilerOwnTime)() = nullptr; // microseconds the profiler spent in the previous frame
+};
+extern DebugHooks g_DebugHooks;
+
+// A debug-overlay time bar and a profiler marker (group 6) around one phase.
+class RunPhaseMarker
+{
+  public:
+    RunPhaseMarker(const char* bar, uint32_t colour, int32_t profilerId);
+    explicit RunPhaseMarker(int32_t profilerId) : RunPhaseMarker(nullptr, 0, profilerId) {}
+    ~RunPhaseMarker();
+    RunPhaseMarker(const RunPhaseMarker&) = delete;
+    RunPhaseMarker& operator=(const RunPhaseMarker&) = delete;
+
+  private:
+    bool m_bar;
+    bool m_marker;
+};
+inline constexpr int32_t PROFILER_NONE = -1;
+
+// Every hook table above back to null, the display state to its defaults, the request list forgotten (tests).
+void RunHooks_Reset();

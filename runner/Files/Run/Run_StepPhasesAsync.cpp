@@ -1,0 +1,98 @@
+// The async phase: requests in progress and finished, and the delivery of async events.
+#include "Run/Run_StepPhases.h"
+
+#include "Room/Room_Main.h"
+#include "Run/Run_Events.h"
+#include "Run/Run_EventsPass.h"
+#include "Run/Run_Hooks.h"
+
+int32_t g_AsyncMapIndex = -1;
+
+namespace
+{
+
+constexpr int32_t kOther = int32_t(EventType::Other);
+constexpr int32_t kAsyncFirst = 60, kAsyncLast = 75, kAsyncNeverDelivered = 65, kAsyncHttp = 62;
+
+void DropAsyncMap()
+{
+    if (g_AsyncMapIndex >= 0 && g_DataHooks.destroyMap) g_DataHooks.destroyMap(g_AsyncMapIndex);
+    g_AsyncMapIndex = -1;
+}
+
+// Both locks for the walk: the request list's, then the data structures'.
+struct AsyncLocks
+{
+    AsyncLocks()
+    {
+        Http_RequestMutex().Lock();
+        if (g_DataHooks.lockDataStructures) g_DataHooks.lockDataStructures();
+    }
+    ~AsyncLocks()
+    {
+        if (g_DataHooks.unlockDataStructures) g_DataHooks.unlockDataStructures();
+        Http_RequestMutex().Unlock();
+    }
+    AsyncLocks(const AsyncLocks&) = delete;
+    AsyncLocks& operator=(const AsyncLocks&) = delete;
+};
+
+void DeliverProgress(HttpRequestContext& request)
+{
+    g_AsyncMapIndex = g_DataHooks.createProgressMap ? g_DataHooks.createProgressMap(request) : -1;
+    Async_DispatchEvent(kAsyncHttp);
+    DropAsyncMap();
+}
+
+void Finish(HttpRequestContext* request)
+{
+    g_AsyncMapIndex = -1;
+    if (request->process)
+    {
+        const int32_t n = request->process(request, request->userData, &g_AsyncMapIndex);
+        if (n >= kAsyncFirst) Async_DispatchEvent(n);
+    }
+    DropAsyncMap();
+    if (request->cleanup) request->cleanup(request);
+    delete request;
+}
+
+} // namespace
+
+void Async_ProcessQueue()
+{
+    if (g_DataHooks.serviceHttpThreads) g_DataHooks.serviceHttpThreads();
+    AsyncLocks locks;
+    HttpRequestContext* previous = nullptr;
+    for (HttpRequestContext* r = g_HttpRequests; r;)
+    {
+        if (!r->active)
+        {
+            previous = r;
+            r = r->next;
+            continue;
+        }
+        if (r->poll) r->poll(r);
+        if (r->status == HTTP_STATUS_FINISHED)
+        {
+            (previous ? previous->next : g_HttpRequests) = r->next;
+            Finish(r);
+            // Handlers may have added requests: the walk goes on from the record before, so no request in progress
+            // is delivered twice in one step.
+            r = previous ? previous->next : g_HttpRequests;
+            continue;
+        }
+        if (r->status == HTTP_STATUS_IN_PROGRESS && r->process) DeliverProgress(*r);
+        previous = r;
+        r = r->next;
+    }
+}
+
+void Async_DispatchEvent(int32_t n)
+{
+    if (n < kAsyncFirst || n > kAsyncLast || n == kAsyncNeverDelivered) return;
+    if (g_SequenceHooks.performEvent) g_SequenceHooks.performEvent(Room_Current, kOther, n);
+    // Delivered as the instance's own object, outside the room-change rule and the exception boundary of the other
+    // phases: a script exception reaches the frame.
+    Event_ForEachListed(kOther, n, [n](CInstance* i) { PerformEventAsObject(i, i, i->m_objectIndex, kOther, n); });
+}

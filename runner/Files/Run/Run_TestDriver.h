@@ -1,0 +1,69 @@
+// A whole run of the runner inside a test or a benchmark: the start-up over a game data file, frames on a fake clock
+// and a null GPU device, and the end of the run, with every global put back for the next one.
+#pragma once
+
+#include "Host/Clock/Clock.h"
+#include "Host/Gpu/null/NullGpu.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fake clock for the main thread: it moves only when told to or by what the main thread sleeps on it. Other
+// threads (job workers) read it too, but their sleeps are real, so their polling neither spins nor moves the time.
+class RunTestClock final : public Host::Clock
+{
+  public:
+    explicit RunTestClock(int64_t start) : m_now(start) {}
+    int64_t NowMicroseconds() override { return m_now.load(std::memory_order_relaxed); }
+    void SleepMicroseconds(int64_t us) override;
+    void Advance(int64_t us) { m_now.fetch_add(us, std::memory_order_relaxed); }
+    // Microseconds the main thread slept since the last reset.
+    int64_t Slept() const { return m_slept; }
+    void ResetSlept() { m_slept = 0; }
+    void SetRealClock(Host::Clock* real) { m_real = real; }
+
+  private:
+    std::atomic<int64_t> m_now;
+    int64_t m_slept = 0;
+    Host::Clock* m_real = nullptr;
+};
+
+class RunTestDriver
+{
+  public:
+    struct Options
+    {
+        std::string folder;            // the game file goes here (must exist); the caller chooses the save area
+        bool windowed = false;         // a real window (the offscreen display in tests) instead of a headless run
+        float refreshRate = 60.0f;     // of the null device's display
+        bool countBlanks = false;      // the device waits for vertical blanks (frames may pace by blanks)
+        std::vector<std::string> args; // more command-line tokens
+    };
+
+    RunTestDriver();
+    // Finishes a run still going and puts the system clock back.
+    ~RunTestDriver();
+    RunTestDriver(const RunTestDriver&) = delete;
+    RunTestDriver& operator=(const RunTestDriver&) = delete;
+
+    // Writes the file, parses the command line, and runs the initialisation and the start-up (the first room starts
+    // there). The compiled game must be registered before. False with the reason when the game does not start.
+    bool Start(const std::vector<uint8_t>& bytes, const Options& options, std::string& error);
+    // Runs up to n frames, pumping window messages between them; stops when the game ends. Returns the frames run.
+    int32_t RunFrames(int32_t n);
+    // The frame loop's end (Room End and Game End while the game still runs), then the end of the run: finish,
+    // shutdown and the reset of every global.
+    void Finish();
+
+    bool Running() const;
+    RunTestClock& Clock() { return m_clock; }
+    Host::NullGpu& Gpu() { return m_gpu; }
+
+  private:
+    RunTestClock m_clock{1000000};
+    Host::NullGpu m_gpu{{640, 480}, 60.0f};
+    bool m_started = false;
+    int32_t m_savedMargin = 0;
+};

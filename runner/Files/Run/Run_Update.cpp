@@ -1,0 +1,153 @@
+// The update: its phases in their fixed order, each followed by the pending work and the room-change stop.
+#include "Run/Run_Step.h"
+
+#include "Instance/Instance.h"
+#include "Motion/Motion_Main.h"
+#include "Room/Room_Main.h"
+#include "Object/Object_Class.h"
+#include "Run/Run_Events.h"
+#include "Run/Run_Hooks.h"
+#include "Run/Run_Pacing.h"
+#include "Run/Run_StepPhases.h"
+#include "Run/Run_Update.h"
+#include "Run/Run_Window.h"
+#include "Run/TimeSource.h"
+#include "TimeLine/TimeLine.h"
+
+#include <cmath>
+
+namespace
+{
+
+constexpr int32_t kStep = int32_t(EventType::Step);
+
+// After a phase: its pending work is applied, and the update ends when game code asked for a room change.
+bool Stop()
+{
+    Run_ProcessPending();
+    return g_RunState.RoomChangePending();
+}
+
+struct BeginStepNotes
+{
+    bool anyTimeline = false;
+    bool anyPath = false;
+};
+
+// Previous positions and image advance of every instance, layer animation, then the Begin Step handlers.
+BeginStepNotes BeginStep(CRoom* room)
+{
+    BeginStepNotes notes;
+    for (CInstance* i = room ? room->activeInstances.first : nullptr; i;)
+    {
+        CInstance* next = i->m_pNext;
+        i->m_xprevious = i->m_x;
+        i->m_yprevious = i->m_y;
+        if (InstancePathTimelineState* p = i->PathState())
+        {
+            p->pathPositionPrevious = p->pathPosition;
+            notes.anyPath |= p->pathIndex >= 0;
+        }
+        notes.anyTimeline |= i->HasFlag(INSTANCE_FLAG_TIMELINE_RUNNING);
+        Run_AdvanceImage(i);
+        i = next;
+    }
+    if (room) room->UpdateLayers();
+    if (g_SequenceHooks.performEvent) g_SequenceHooks.performEvent(room, kStep, EVENT_STEP_BEGIN);
+    Run_PerformStepEvent(EVENT_STEP_BEGIN);
+    return notes;
+}
+
+void NetworkPoll()
+{
+    if (g_DebugHooks.networkPoll) g_DebugHooks.networkPoll();
+}
+
+void Timelines(const BeginStepNotes& notes)
+{
+    if (notes.anyTimeline) Run_PerformTimelines();
+}
+
+void MouseEvents()
+{
+    if (g_InputHooks.performMouseEvents) g_InputHooks.performMouseEvents();
+}
+
+void Step(CRoom* room)
+{
+    if (g_DrawingHooks.stepEffects) g_DrawingHooks.stepEffects(room);
+    if (g_SequenceHooks.update) g_SequenceHooks.update(room);
+    if (g_SequenceHooks.performEvent) g_SequenceHooks.performEvent(room, kStep, EVENT_STEP_NORMAL);
+    Run_PerformStepEvent(EVENT_STEP_NORMAL);
+}
+
+// A room with a physics world steps the world in place of friction, gravity, paths and speed.
+void Motion(CRoom* room, const BeginStepNotes& notes)
+{
+    if (g_SequenceHooks.dispatchBroadcastMessages) g_SequenceHooks.dispatchBroadcastMessages();
+    RunPhaseMarker marker(5);
+    if (room && room->physicsWorld)
+    {
+        const int32_t speed = g_RoomLayersEnabled ? int32_t(g_FrameRateTimer.GetFPS()) : room->speed;
+        if (g_PhysicsStepHooks.stepWorld) g_PhysicsStepHooks.stepWorld(room, speed, notes.anyPath);
+        return;
+    }
+    Motion_Phase(room);
+}
+
+// Collision events run only in rooms without a physics world; false when they did not run.
+bool Collisions(CRoom* room)
+{
+    if (!room || room->physicsWorld) return false;
+    RunPhaseMarker marker(0);
+    if (g_CollisionEventHooks.performEvents) g_CollisionEventHooks.performEvents();
+    return true;
+}
+
+void EndStep(CRoom* room)
+{
+    if (g_SequenceHooks.performEvent) g_SequenceHooks.performEvent(room, kStep, EVENT_STEP_END);
+    Run_PerformStepEvent(EVENT_STEP_END);
+}
+
+void Particles()
+{
+    RunPhaseMarker marker(11);
+    if (g_DrawingHooks.particlesUpdateAll) g_DrawingHooks.particlesUpdateAll();
+}
+
+} // namespace
+
+void Run_Update()
+{
+    RunPhaseMarker bar("Update", 0xff0000ffu, PROFILER_NONE);
+    CRoom* room = Room_Current;
+    const BeginStepNotes notes = BeginStep(room);
+    if (Stop()) return;
+    NetworkPoll();
+    if (Stop()) return;
+    Timelines(notes);
+    if (Stop()) return;
+    Run_TickTimeSources(g_FrameLoop.deltaTime);
+    if (Stop()) return;
+    Run_PerformAlarms();
+    if (Stop()) return;
+    Run_PerformKeyboardEvents();
+    if (Stop()) return;
+    Run_PerformJoystickEvents();
+    if (Stop()) return;
+    MouseEvents();
+    if (Stop()) return;
+    Step(room);
+    if (Stop()) return;
+    Motion(room, notes);
+    if (Stop()) return;
+    Run_PerformOutsideEvents();
+    if (Stop()) return;
+    Async_ProcessQueue();
+    if (Stop()) return;
+    if (Collisions(room) && Stop()) return;
+    EndStep(room);
+    if (Stop()) return;
+    Particles();
+}
