@@ -35,6 +35,8 @@
 #include "Run/Run_Window.h"
 #include "Script/Script_Main.h"
 
+#include <memory>
+
 namespace
 {
 
@@ -261,13 +263,21 @@ void CreateRoomInstances(CRoom* room)
     std::vector<int32_t>().swap(room->createdInstanceIds);
 }
 
-// The room's creation code on a temporary instance of the internal object, reported as room creation code.
+bool HasCreationCode(const CRoom& room)
+{
+    return room.creationCode || (room.creationCodeIndex >= 0 && g_GameHasCode);
+}
+
+// The room's creation code on a temporary instance of the internal object, reported as room creation code. Games
+// with byte code keep a code object in the room; a compiled game's code index names its compiled function.
 void RunRoomCreationCode(CRoom* room, int32_t index)
 {
     RunEventScope scope(ERROR_CONTEXT_ROOM_CODE, -1, -1);
     g_CurrentEvent.room = index;
+    std::unique_ptr<CCode> compiled;
+    if (!room->creationCode) compiled = std::make_unique<CCode>(room->creationCodeIndex, 0);
     auto* self = new CInstance(0.0f, 0.0f, 0, Object_InternalIndex(), false);
-    RunCode(self, room->creationCode);
+    RunCode(self, room->creationCode ? room->creationCode : compiled.get());
 }
 
 void FreeLiveRooms()
@@ -424,9 +434,14 @@ void StartRoom(int32_t index, bool firstRoom)
         PerformEventForAll(kOther, EVENT_OTHER_GAME_START);
         ProcessAndRemove(false);
     }
-    if (!woken && room->creationCode) RunRoomCreationCode(room, index);
+    if (!woken && HasCreationCode(*room)) RunRoomCreationCode(room, index);
+    // Room Start runs even when the creation code already asked for the next room; a request made by a Room Start
+    // handler replaces that one.
+    const int32_t request = Request();
+    Request() = ROOM_CHANGE_NONE;
     PerformEventForAll(kOther, EVENT_OTHER_ROOM_START);
     CallLayerEffects(room, "room_start");
+    if (Request() == ROOM_CHANGE_NONE) Request() = request;
     ProcessAndRemove(false);
 }
 

@@ -62,6 +62,7 @@ bool RunTestDriver::Start(const std::vector<uint8_t>& bytes, const Options& opti
     }
     m_savedMargin = g_SleepMargin;
     m_started = true;
+    m_loopEnded = false;
 
     std::vector<std::string> tokens{"brinemoor", "-game", path};
     if (!options.windowed) tokens.push_back("-headless");
@@ -101,6 +102,12 @@ int32_t RunTestDriver::RunFrames(int32_t n)
     return frames;
 }
 
+int32_t RunTestDriver::RunToEnd()
+{
+    m_loopEnded = true;
+    return Run_RunGame(g_LoadedGame);
+}
+
 bool RunTestDriver::Running() const
 {
     return m_started && g_RunState.running;
@@ -110,7 +117,7 @@ void RunTestDriver::Finish()
 {
     if (!m_started) return;
     m_started = false;
-    if (g_GameStarted)
+    if (g_GameStarted && !m_loopEnded)
     {
         g_RunState.running = false;
         Run_EndGame();

@@ -53,6 +53,8 @@ class RunTestDriver
     bool Start(const std::vector<uint8_t>& bytes, const Options& options, std::string& error);
     // Runs up to n frames, pumping window messages between them; stops when the game ends. Returns the frames run.
     int32_t RunFrames(int32_t n);
+    // The runner's own frame loop (Run_RunGame) until the game ends; its exit code.
+    int32_t RunToEnd();
     // The frame loop's end (Room End and Game End while the game still runs), then the end of the run: finish,
     // shutdown and the reset of every global.
     void Finish();
@@ -65,5 +67,6 @@ class RunTestDriver
     RunTestClock m_clock{1000000};
     Host::NullGpu m_gpu{{640, 480}, 60.0f};
     bool m_started = false;
+    bool m_loopEnded = false; // Run_RunGame ran the game end already
     int32_t m_savedMargin = 0;
 };
