@@ -7,6 +7,7 @@
 #include "Run/Run_RoomChange.h"
 #include "pwl/pwl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <tuple>
@@ -220,6 +221,9 @@ int32_t FixtureGame::Object(const std::string& name, std::vector<game::Event> ev
 
 int32_t FixtureGame::Room(gamedata::RoomDesc room)
 {
+    // Instances made at run time take ids after the last one the file places.
+    for (const gamedata::RoomInstanceDesc& i : room.instances)
+        m_writer.header.lastInstanceId = std::max(m_writer.header.lastInstanceId, i.id);
     const int32_t index = m_writer.AddRoom(std::move(room));
     m_writer.header.roomOrder.push_back(index);
     return index;

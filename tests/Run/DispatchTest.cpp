@@ -1,0 +1,125 @@
+// Event dispatch: inherited handlers and event_object, the nesting limit, the events that still run while a room
+// change is pending, passes that skip dead instances, and a runtime error inside an event.
+#include "Run/FrameDriver.h"
+
+#include "Code/Code_Exception.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Error.h"
+#include "Run/Run_Events.h"
+#include "Run/Run_Window.h"
+
+using namespace frame_test;
+using Texts = std::vector<std::string>;
+
+namespace
+{
+
+class DispatchTest : public FrameRun
+{
+  protected:
+    // Probe (0) with its own handlers, Walker (1) a child of Probe with none, Keeper (2) persistent; one instance
+    // of each in the only room: 100001, 100002, 100003.
+    void Family(FixtureGame& g, std::vector<game::Event> probe, std::vector<game::Event> keeper = {})
+    {
+        g.Object("Probe", std::move(probe));
+        g.Object("Walker", {}, 0);
+        g.Object("Keeper", std::move(keeper), -1, true);
+        gamedata::RoomDesc room{.name = "rmOnly"};
+        for (int32_t i = 0; i < 3; ++i)
+            room.instances.push_back(Place(i, 10 * i, 10, 100001 + i));
+        g.Room(room);
+    }
+};
+
+TEST_F(DispatchTest, AnInheritedHandlerRunsWithItsDefiningObjectAsEventObject)
+{
+    FixtureGame g;
+    Family(g, {kStep});
+    static std::vector<RunEventContext> s_seen;
+    s_seen.clear();
+    game::On("Probe", kStep, [](CInstance*, const EventRecord&) { s_seen.push_back(g_CurrentEvent); });
+    ASSERT_TRUE(Start(g));
+    g_CurrentEvent.object = 77;
+    Frames(1);
+    ASSERT_EQ(game::Log().size(), 2u);
+    EXPECT_EQ(game::Log()[1].object, "Walker");
+    EXPECT_EQ(game::Log()[1].eventObject, "Probe");
+    ASSERT_EQ(s_seen.size(), 2u);
+    for (const RunEventContext& c : s_seen)
+    {
+        EXPECT_EQ(c.object, 0) << "event_object names the object that defined the handler";
+        EXPECT_EQ(c.type, 3);
+        EXPECT_EQ(c.number, 0);
+    }
+    EXPECT_EQ(g_CurrentEvent.object, 77) << "put back after the handler";
+}
+
+TEST_F(DispatchTest, NestedDispatchStopsAtTheLimitWithARuntimeError)
+{
+    FixtureGame g;
+    Family(g, {kUser0});
+    static int32_t s_runs;
+    s_runs = 0;
+    game::On("Probe", kUser0,
+             [](CInstance* self, const EventRecord&)
+             {
+                 ++s_runs;
+                 PerformEvent(self, self, self->m_objectIndex, 7, 10);
+             });
+    ASSERT_TRUE(Start(g));
+    CInstance* probe = Instance_Find(100001);
+    EXPECT_THROW(PerformEvent(probe, probe, 0, 7, 10), QoPWLException);
+    EXPECT_EQ(s_runs, EVENT_DISPATCH_MAX_DEPTH);
+    EXPECT_EQ(Event_DispatchDepth(), 0);
+}
+
+TEST_F(DispatchTest, WhileARoomChangeIsPendingOnlyTheLifeEventsOfPersistentInstancesRun)
+{
+    FixtureGame g;
+    Family(g, {kCreate, kStep, kCleanUp, kUser0}, {kCreate, kStep, kAnimationEnd, Alarm(0)});
+    ASSERT_TRUE(Start(g));
+    CInstance* probe = Instance_Find(100001);
+    CInstance* keeper = Instance_Find(100003);
+    game::ClearLog();
+    g_RunState.newRoom = 0;
+    for (CInstance* i : {probe, keeper})
+        for (game::Event e : {kCreate, kStep, kAnimationEnd, Alarm(0), kUser0, kCleanUp})
+            PerformEvent(i, i, i->m_objectIndex, e.type, e.subtype);
+    PerformEventForAll(3, 0);
+    g_RunState.newRoom = ROOM_CHANGE_NONE;
+    EXPECT_EQ(game::LogTexts(), (Texts{"Probe#100001 CleanUp_0", "Keeper#100003 Create_0", "Keeper#100003 Other_7",
+                                       "Keeper#100003 Alarm_0"}));
+
+    game::ClearLog();
+    PerformEventForAll(3, 0);
+    EXPECT_EQ(game::LogTexts(), (Texts{"Probe#100001 Step_0", "Walker#100002 Step_0", "Keeper#100003 Step_0"}));
+}
+
+TEST_F(DispatchTest, PassesSkipDestroyedAndDeactivatedInstances)
+{
+    FixtureGame g;
+    Family(g, {kStep, kBeginStep, kDestroy});
+    ASSERT_TRUE(Start(g));
+    CInstance::Destroy(Instance_Find(100001));
+    Instance_Find(100002)->Deactivate();
+    game::ClearLog();
+    PerformEventForAll(3, 0);
+    Event_PerformToAll(3, 1);
+    EXPECT_EQ(game::LogTexts(), Texts{});
+}
+
+TEST_F(DispatchTest, ARuntimeErrorInAnEventEndsTheGameWithTheErrorReport)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FixtureGame g;
+    Family(g, {kStep});
+    game::On("Probe", kStep, [](CInstance*, const EventRecord&) { Error_Report("the fish escaped the net"); });
+    ASSERT_TRUE(Start(g));
+    EXPECT_EXIT(Frames(1), testing::ExitedWithCode(1),
+                "ERROR in\naction number 1\nof .*\nfor object Probe:\n\n\nthe fish escaped the net(.|\n)*"
+                "pwl_Object_Probe_Step_0");
+}
+
+} // namespace

@@ -1,0 +1,356 @@
+// The step-phase handlers: alarms, outside-room and boundary events, view events, the keyboard pass, legacy
+// joysticks, async requests and the image advance.
+#include "Run/FrameDriver.h"
+
+#include "Instance/Instance_Main.h"
+#include "Instance/Instance_SpriteHooks.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Hooks.h"
+#include "Run/Run_StepPhases.h"
+
+#include <map>
+
+using namespace frame_test;
+using Texts = std::vector<std::string>;
+
+namespace
+{
+
+class PhaseTest : public FrameRun
+{
+  protected:
+    void TearDown() override
+    {
+        FrameRun::TearDown();
+        g_InstanceSpriteHooks = InstanceSpriteHooks{};
+    }
+
+    // Sprite 0: 16 x 16, origin at the top left, a box over all of it, four frames; its speed as given.
+    static void InstallSprite(float speed = 1.0f, int32_t speedType = 1)
+    {
+        s_spriteSpeed = speed;
+        s_spriteSpeedType = speedType;
+        g_InstanceSpriteHooks.get = [](int32_t index, SpriteInfo& out)
+        {
+            if (index != 0) return false;
+            out.width = out.height = 16;
+            out.bboxRight = out.bboxBottom = 15;
+            out.frameCount = 4;
+            out.playbackSpeed = s_spriteSpeed;
+            out.playbackSpeedType = s_spriteSpeedType;
+            return true;
+        };
+    }
+
+    // One frame; the texts of what it logged.
+    Texts Frame()
+    {
+        game::ClearLog();
+        Frames(1);
+        return game::LogTexts();
+    }
+
+    static inline float s_spriteSpeed = 1.0f;
+    static inline int32_t s_spriteSpeedType = 1;
+};
+
+gamedata::RoomDesc OneRoom(std::vector<gamedata::RoomInstanceDesc> instances)
+{
+    gamedata::RoomDesc room{.name = "rmSea"};
+    room.instances = std::move(instances);
+    return room;
+}
+
+TEST_F(PhaseTest, AlarmsCountDownAndFireWhenTheyReachZero)
+{
+    FixtureGame g;
+    g.Object("Probe", {kCreate, Alarm(0), Alarm(1), Alarm(11)});
+    g.Room(OneRoom({Place(0, 10, 10, 100001)}));
+    game::On("Probe", kCreate,
+             [](CInstance* self, const EventRecord&)
+             {
+                 self->SetAlarm(0, 3);
+                 self->SetAlarm(1, 0);
+                 self->SetAlarm(11, 1);
+             });
+    ASSERT_TRUE(Start(g));
+    CInstance* probe = Instance_Find(100001);
+    EXPECT_EQ(Frame(), (Texts{"Probe#100001 Alarm_11"}));
+    EXPECT_EQ(probe->GetAlarm(1), -1) << "an alarm set to 0 never fires";
+    EXPECT_EQ(probe->GetAlarm(0), 2);
+    EXPECT_EQ(Frame(), Texts{});
+    EXPECT_EQ(Frame(), (Texts{"Probe#100001 Alarm_0"})) << "set to 3, it fires on the third step";
+    EXPECT_EQ(Frame(), Texts{});
+    EXPECT_EQ(probe->GetAlarm(0), -1);
+    EXPECT_EQ(probe->GetAlarm(11), -1);
+}
+
+TEST_F(PhaseTest, OutsideRoomFiresOnLeavingAndBoundaryWhileOutside)
+{
+    FixtureGame g;
+    g.Object("Probe", {kOutsideRoom, kBoundary});
+    g.Room(OneRoom({Place(0, 10, 10, 100001)}));
+    ASSERT_TRUE(Start(g));
+    CInstance* probe = Instance_Find(100001);
+    struct Row
+    {
+        float x;
+        Texts events;
+    };
+    const Row rows[] = {
+        {640.0f, {}}, // on the right edge: inside
+        {640.5f, {"Probe#100001 Other_0", "Probe#100001 Other_1"}},
+        {-3.0f, {"Probe#100001 Other_1"}}, // still outside: no second Outside Room
+        {10.0f, {}},
+        {700.0f, {"Probe#100001 Other_0", "Probe#100001 Other_1"}}, // left again
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.x);
+        probe->m_x = r.x;
+        EXPECT_EQ(Frame(), r.events);
+    }
+}
+
+TEST_F(PhaseTest, AnInstanceWithASpriteIsInsideWhileItsBoxOverlapsTheRoom)
+{
+    InstallSprite();
+    FixtureGame g;
+    g.Object("Probe", {kCreate, kOutsideRoom, kBoundary});
+    g.Room(OneRoom({Place(0, -10, 10, 100001)}));
+    game::On("Probe", kCreate, [](CInstance* self, const EventRecord&) { self->SetSpriteIndex(0); });
+    ASSERT_TRUE(Start(g));
+    EXPECT_EQ(Frame(), (Texts{"Probe#100001 Other_1"})) << "the box crosses the left edge";
+    Instance_Find(100001)->SetPosition(-20, 10);
+    EXPECT_EQ(Frame(), (Texts{"Probe#100001 Other_0", "Probe#100001 Other_1"}));
+}
+
+TEST_F(PhaseTest, ViewEventsFollowTheVisibleViewsOfTheRoom)
+{
+    InstallSprite();
+    FixtureGame g;
+    g.Object("Probe", {kOutsideView0});
+    g.Object("Walker", {kCreate, kOutsideView0, kBoundaryView0});
+    gamedata::RoomDesc room = OneRoom({Place(0, 400, 100, 100001), Place(0, 100, 100, 100002),
+                                       Place(1, 310, 100, 100003), Place(1, 100, 100, 100004)});
+    room.viewsEnabled = true;
+    room.views.push_back({.visible = true, .xview = 0, .yview = 0, .wview = 320, .hview = 240});
+    g.Room(room);
+    game::On("Walker", kCreate, [](CInstance* self, const EventRecord&) { self->SetSpriteIndex(0); });
+    ASSERT_TRUE(Start(g));
+    const ViewArea area = Run_ViewArea(*Room_Current, 0);
+    EXPECT_TRUE(area.rotated) << "camera views are tested as quadrilaterals";
+    // The corners come through the inverse of the camera's matrices and are truncated: within a pixel.
+    EXPECT_NEAR(area.left, 0, 1);
+    EXPECT_NEAR(area.top, 0, 1);
+    EXPECT_NEAR(area.right, 320, 1);
+    EXPECT_NEAR(area.bottom, 240, 1);
+    EXPECT_EQ(Frame(), (Texts{"Probe#100001 Other_40", "Walker#100003 Other_50"}));
+
+    Room_Current->views[0].visible = false;
+    EXPECT_EQ(Frame(), Texts{}) << "an invisible view has no events";
+}
+
+TEST_F(PhaseTest, ViewAreaOfARoomWithoutCamerasRoundsOrTurnsTheRectangle)
+{
+    FixtureGame g(1);
+    g.Object("Probe", {kOutsideView0});
+    gamedata::RoomDesc room = OneRoom({Place(0, 20, 20, 100001)});
+    room.viewsEnabled = true;
+    room.views.push_back({.visible = true, .xview = 0, .yview = 0, .wview = 200, .hview = 100});
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    CRoomView& view = Room_Current->views[0];
+    view.xview = 10.5f;
+    view.wview = 101.0f;
+    ViewArea area = Run_ViewArea(*Room_Current, 0);
+    EXPECT_FALSE(area.rotated);
+    EXPECT_EQ(area.left, 10.0f) << "halves round to even";
+    EXPECT_EQ(area.right, 112.0f);
+
+    view.xview = 0;
+    view.wview = 200;
+    view.angle = 90;
+    area = Run_ViewArea(*Room_Current, 0);
+    EXPECT_TRUE(area.rotated);
+    EXPECT_NEAR(area.left, 50, 1);
+    EXPECT_NEAR(area.right, 150, 1);
+    EXPECT_NEAR(area.top, -50, 1);
+    EXPECT_NEAR(area.bottom, 150, 1);
+
+    // Turned by 45 degrees, the corner of the enclosing rectangle lies outside the view itself.
+    view.angle = 45;
+    area = Run_ViewArea(*Room_Current, 0);
+    CInstance* probe = Instance_Find(100001);
+    probe->m_x = area.left + 2;
+    probe->m_y = area.top + 2;
+    EXPECT_EQ(Frame(), (Texts{"Probe#100001 Other_40"}));
+    probe->m_x = 100;
+    probe->m_y = 50;
+    EXPECT_EQ(Frame(), Texts{}) << "the centre is inside";
+    view.angle = -45;
+    EXPECT_EQ(Frame(), Texts{}) << "turned the other way, the centre is still inside";
+}
+
+TEST_F(PhaseTest, KeyboardEventsCoverEveryKeyCodeThenAnyOrNoKey)
+{
+    FixtureGame g;
+    g.Object("Probe", {{5, 0},
+                       {5, 1},
+                       {5, 65},
+                       {5, 160},
+                       {5, 200},
+                       {9, 0},
+                       {9, 1},
+                       {9, 65},
+                       {9, 160},
+                       {9, 200},
+                       {10, 0},
+                       {10, 1},
+                       {10, 65}});
+    g.Room(OneRoom({Place(0, 10, 10, 100001)}));
+    ASSERT_TRUE(Start(g));
+    static std::map<int32_t, uint8_t> s_keys;
+    g_InputHooks.keyState = [](int32_t key) -> uint8_t
+    {
+        auto it = s_keys.find(key);
+        return it == s_keys.end() ? 0 : it->second;
+    };
+    s_keys = {{65, KEY_STATE_PRESSED}, {160, KEY_STATE_DOWN}, {200, KEY_STATE_PRESSED | KEY_STATE_DOWN}};
+    EXPECT_EQ(Frame(), (Texts{"Probe#100001 Keyboard_65", "Probe#100001 KeyPress_65", "Probe#100001 Keyboard_160",
+                              "Probe#100001 Keyboard_200", "Probe#100001 KeyPress_200", "Probe#100001 Keyboard_1",
+                              "Probe#100001 KeyPress_1", "Probe#100001 KeyRelease_0"}))
+        << "left shift (160) and codes above 128 fire like any key";
+    s_keys = {{65, KEY_STATE_RELEASED}};
+    EXPECT_EQ(Frame(), (Texts{"Probe#100001 KeyRelease_65", "Probe#100001 Keyboard_0", "Probe#100001 KeyPress_0",
+                              "Probe#100001 KeyRelease_1"}));
+}
+
+TEST_F(PhaseTest, LegacyJoystickDirectionsAndButtonsBecomeMouseEvents)
+{
+    for (bool noDirectInput : {false, true})
+    {
+        SCOPED_TRACE(noDirectInput);
+        FixtureGame g;
+        g.Object("Probe", {{6, 16}, {6, 21}, {6, 23}, {6, 34}});
+        g.Room(OneRoom({Place(0, 10, 10, 100001)}));
+        RunTestDriver::Options options;
+        if (noDirectInput) options.args = {"-nodirectinput"};
+        ASSERT_TRUE(Start(g, options));
+        g_InputHooks.legacyJoystick = [](int32_t n, LegacyJoystickState& out)
+        {
+            if (n != 1) return false;
+            out.x = 100;         // left
+            out.buttons = 0b101; // buttons 1 and 3
+            return true;
+        };
+        const Texts fired = {"Probe#100001 Mouse_16", "Probe#100001 Mouse_21", "Probe#100001 Mouse_23"};
+        EXPECT_EQ(Frame(), noDirectInput ? Texts{} : fired);
+        Driver().Finish();
+    }
+}
+
+// A request that is in progress for two steps and then finishes.
+struct TestRequest : HttpRequestContext
+{
+    static inline int32_t cleanups = 0;
+    TestRequest()
+    {
+        status = HTTP_STATUS_IN_PROGRESS;
+        process = [](HttpRequestContext* r, void*, int32_t* map)
+        {
+            if (r->status != HTTP_STATUS_FINISHED) return 0;
+            *map = 9;
+            return 62;
+        };
+        cleanup = [](HttpRequestContext*) { ++cleanups; };
+        poll = [](HttpRequestContext* r)
+        {
+            if (++static_cast<TestRequest*>(r)->polls == 3) r->status = HTTP_STATUS_FINISHED;
+        };
+    }
+    int32_t polls = 0;
+};
+
+TEST_F(PhaseTest, AsyncRequestsDeliverProgressThenTheirResultOnce)
+{
+    FixtureGame g;
+    g.Object("Probe", {kAsyncHttp});
+    g.Object("Walker", {kAsyncHttp});
+    g.Room(OneRoom({Place(0, 10, 10, 100001)}));
+    static std::vector<int32_t> s_maps, s_destroyed;
+    s_maps.clear();
+    s_destroyed.clear();
+    TestRequest::cleanups = 0;
+    game::On("Probe", kAsyncHttp,
+             [](CInstance*, const EventRecord&)
+             {
+                 s_maps.push_back(g_AsyncMapIndex);
+                 if (s_maps.size() == 1) Instance_CreateDepth(1, 0, 0, 0, nullptr, nullptr);
+             });
+    ASSERT_TRUE(Start(g));
+    g_DataHooks.createProgressMap = [](const HttpRequestContext&) { return 7; };
+    g_DataHooks.destroyMap = [](int32_t index) { s_destroyed.push_back(index); };
+    g_HttpRequests = new TestRequest();
+
+    EXPECT_EQ(Frame(), (Texts{"Probe#100001 Other_62"})) << "a Walker made during the delivery does not get it";
+    EXPECT_EQ(Frame(), (Texts{"Probe#100001 Other_62", "Walker#100002 Other_62"}));
+    EXPECT_EQ(Frame(), (Texts{"Probe#100001 Other_62", "Walker#100002 Other_62"}));
+    EXPECT_EQ(Frame(), Texts{});
+    EXPECT_EQ(s_maps, (std::vector<int32_t>{7, 7, 9}));
+    EXPECT_EQ(s_destroyed, (std::vector<int32_t>{7, 7, 9}));
+    EXPECT_EQ(TestRequest::cleanups, 1);
+    EXPECT_EQ(g_HttpRequests, nullptr);
+    EXPECT_EQ(g_AsyncMapIndex, -1);
+}
+
+TEST_F(PhaseTest, ImageIndexWrapsOnceByTheFrameCountWithAnimationEnd)
+{
+    InstallSprite();
+    FixtureGame g(1);
+    g.Object("Probe", {kCreate, kAnimationEnd});
+    g.Room(OneRoom({Place(0, 10, 10, 100001)}));
+    game::On("Probe", kCreate, [](CInstance* self, const EventRecord&) { self->SetSpriteIndex(0); });
+    ASSERT_TRUE(Start(g));
+    CInstance* probe = Instance_Find(100001);
+    struct Row
+    {
+        float from, speed, to;
+        bool animationEnd;
+    };
+    const Row rows[] = {{4.5f, 1, 1.5f, true}, {-1.5f, 1, 3.5f, true}, {1, 1, 2, false}, {0.5f, -1, 3.5f, true}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.from);
+        probe->m_imageIndex = r.from;
+        probe->m_imageSpeed = r.speed;
+        EXPECT_EQ(Frame(), r.animationEnd ? Texts{"Probe#100001 Other_7"} : Texts{});
+        EXPECT_FLOAT_EQ(probe->m_imageIndex, r.to);
+    }
+}
+
+TEST_F(PhaseTest, WithLayersTheImageMovesAtTheSpritesOwnSpeed)
+{
+    struct Row
+    {
+        float spriteSpeed;
+        int32_t speedType;
+        float step; // per frame with image_speed 1 at 60 frames per second
+    };
+    for (const Row& r : {Row{2, 1, 2}, Row{30, 0, 0.5f}})
+    {
+        SCOPED_TRACE(r.speedType);
+        InstallSprite(r.spriteSpeed, r.speedType);
+        FixtureGame g;
+        g.Object("Probe", {kCreate});
+        g.Room(OneRoom({Place(0, 10, 10, 100001)}));
+        game::On("Probe", kCreate, [](CInstance* self, const EventRecord&) { self->SetSpriteIndex(0); });
+        ASSERT_TRUE(Start(g));
+        Frames(1);
+        EXPECT_FLOAT_EQ(Instance_Find(100001)->m_imageIndex, r.step);
+        Driver().Finish();
+    }
+}
+
+} // namespace
