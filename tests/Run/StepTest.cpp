@@ -4,9 +4,13 @@
 
 #include "Instance/Instance_Main.h"
 #include "Run/Run_Hooks.h"
+#include "Run/Run_Options.h"
+#include "Run/Run_Pacing.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Step.h"
 #include "Run/Run_Window.h"
+
+#include <cstdlib>
 
 using namespace frame_test;
 using Texts = std::vector<std::string>;
@@ -61,6 +65,55 @@ TEST_F(StepTest, OneStepRunsEveryPhaseInItsFixedOrder)
                                        "Probe#100001 Alarm_0", "Probe#100001 Keyboard_0", "Probe#100001 KeyPress_0",
                                        "Probe#100001 KeyRelease_0", "Probe#100001 Step_0", "Probe#100001 Other_8",
                                        "Probe#100001 Other_0", "Probe#100001 Other_1", "Probe#100001 Step_2"}));
+}
+
+TEST_F(StepTest, AnInstanceMadeDuringAPassMissesItButJoinsTheLaterPasses)
+{
+    FixtureGame g;
+    const int32_t probe = g.Object("Probe", {kBeginStep, kStep, kEndStep});
+    g.Object("Walker", {kCreate, kBeginStep, kStep, kEndStep});
+    gamedata::RoomDesc room{.name = "rmFirst"};
+    room.instances.push_back(Place(probe, 10, 10, 100001));
+    g.Room(room);
+    static int32_t s_made;
+    s_made = 0;
+    game::On("Probe", kBeginStep,
+             [](CInstance*, const EventRecord&)
+             {
+                 if (s_made++ > 0) return;
+                 Instance_CreateDepth(0, 0, 0, 0, nullptr, nullptr); // another Probe, later in the same list
+                 Instance_CreateDepth(1, 0, 0, 0, nullptr, nullptr);
+             });
+    ASSERT_TRUE(Start(g));
+    Frames(1);
+    EXPECT_EQ(game::LogTexts(),
+              (Texts{"Probe#100001 Step_1", "Walker#100003 Create_0", "Probe#100001 Step_0", "Probe#100002 Step_0",
+                     "Walker#100003 Step_0", "Probe#100001 Step_2", "Probe#100002 Step_2", "Walker#100003 Step_2"}));
+}
+
+TEST_F(StepTest, AGameThatFreezesWithoutFocusOnlyReadsInputWhileItsWindowIsInactive)
+{
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    FixtureGame g;
+    const int32_t probe = g.Object("Probe", {kStep});
+    gamedata::RoomDesc room{.name = "rmFirst"};
+    room.instances.push_back(Place(probe, 10, 10, 100001));
+    g.Room(room);
+    RunTestDriver::Options options;
+    options.windowed = true;
+    ASSERT_TRUE(Start(g, options));
+    static int32_t s_inputUpdates;
+    s_inputUpdates = 0;
+    g_InputHooks.update = [] { ++s_inputUpdates; };
+    g_GameOptions.Set(GameOptionBit::FreezeWhenInactive, true);
+    g_WindowState.focus = false;
+    Frames(2);
+    EXPECT_EQ(game::LogTexts(), Texts{});
+    EXPECT_EQ(s_inputUpdates, 2);
+    EXPECT_EQ(g_FrameLoop.deltaTime, 16666) << "delta_time still advances";
+    g_WindowState.focus = true;
+    Frames(1);
+    EXPECT_EQ(game::LogTexts(), (Texts{"Probe#100001 Step_0"}));
 }
 
 } // namespace

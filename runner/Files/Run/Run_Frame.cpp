@@ -208,7 +208,7 @@ bool RoomHasCode(const CRoom& room)
     if (room.creationCodeIndex >= 0) return true;
     if (room.instanceEntries)
         for (const RoomInstanceEntry& e : *room.instanceEntries)
-            if (e.creationCode >= 0 || e.preCreateCode >= 0) return true;
+            if (Code_GetRoomInstanceCode(e.creationCode) || Code_GetRoomInstanceCode(e.preCreateCode)) return true;
     return false;
 }
 
