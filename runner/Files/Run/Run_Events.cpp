@@ -33,12 +33,9 @@ struct DepthGuard
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
-// The lookup, the depth guard and the run of the handler.
-void Dispatch(const CObject* object, QoObjectBase* self, CInstance* other, int32_t type, int32_t subtype)
+// The depth guard and the run of a handler.
+void RunHandler(const CEvent* event, QoObjectBase* self, CInstance* other, int32_t type, int32_t subtype)
 {
-    if (!object) return;
-    const CEvent* event = object->GetEvent(uint32_t(type), subtype);
-    if (!event) return;
     DepthGuard depth;
     if (g_dispatchDepth > EVENT_DISPATCH_MAX_DEPTH)
     {
@@ -47,6 +44,13 @@ void Dispatch(const CObject* object, QoObjectBase* self, CInstance* other, int32
     }
     RunEventScope scope(type, subtype, event->objectIndex);
     Event_Execute(event, self, other);
+}
+
+// The lookup, then the handler.
+void Dispatch(const CObject* object, QoObjectBase* self, CInstance* other, int32_t type, int32_t subtype)
+{
+    if (!object) return;
+    if (const CEvent* event = object->GetEvent(uint32_t(type), subtype)) RunHandler(event, self, other, type, subtype);
 }
 
 // While a room is being left only the events that set up or tear down what moves on may run.
@@ -63,6 +67,14 @@ bool RunsWhileRoomChangePending(const CInstance* self, int32_t type)
     default:
         return false;
     }
+}
+
+// Whether the event may run on an instance now (PerformEvent's rules for a current room and a pending change).
+bool MayRun(const CInstance* self, int32_t type)
+{
+    if (!Room_Current) return false;
+    if (type == int32_t(EventType::CleanUp)) return !g_ErrorFlag;
+    return !g_RunState.RoomChangePending() || RunsWhileRoomChangePending(self, type);
 }
 
 // ---- What other subsystems reach through their hooks ----
@@ -105,14 +117,7 @@ void PerformEvent(QoObjectBase* self, CInstance* other, int32_t objectIndex, int
         Error_Report("Attempt to dispatch event on non-instance object");
         return;
     }
-    if (!Room_Current) return;
-    const auto* instance = static_cast<const CInstance*>(self);
-    if (type == int32_t(EventType::CleanUp))
-    {
-        if (g_ErrorFlag) return;
-    }
-    else if (g_RunState.RoomChangePending() && !RunsWhileRoomChangePending(instance, type))
-        return;
+    if (!MayRun(static_cast<const CInstance*>(self), type)) return;
     Dispatch(Object_Get(objectIndex), self, other, type, subtype);
 }
 
@@ -122,6 +127,25 @@ void PerformEventForInstance(CInstance* self, CInstance* other, int32_t type, in
     try
     {
         PerformEvent(self, other, self->m_objectIndex, type, subtype);
+    }
+    catch (const QoPWLException& e)
+    {
+        VM_UnhandledException(e.Value());
+    }
+}
+
+void PerformListedEvent(CInstance* self, const CObject* listed, const CEvent* handler, int32_t type, int32_t subtype)
+{
+    // An instance whose object is changing sits in the old object's list but runs the new object's handlers.
+    if (self->m_objectIndex != listed->index)
+    {
+        PerformEventForInstance(self, self, type, subtype);
+        return;
+    }
+    if (!handler || !MayRun(self, type)) return;
+    try
+    {
+        RunHandler(handler, self, self, type, subtype);
     }
     catch (const QoPWLException& e)
     {
@@ -173,7 +197,9 @@ int32_t Event_DispatchDepth()
 
 void Event_PerformToAll(int32_t type, int32_t subtype)
 {
-    Event_ForEachListed(type, subtype, [&](CInstance* i) { PerformEventForInstance(i, i, type, subtype); });
+    Event_ForEachListed(type, subtype,
+                        [&](CInstance* i, const CObject* listed, const CEvent* handler)
+                        { PerformListedEvent(i, listed, handler, type, subtype); });
 }
 
 void Events_InstallHooks()

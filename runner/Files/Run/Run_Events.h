@@ -6,6 +6,7 @@
 
 struct CEvent;
 class CCode;
+class CObject;
 class CInstance;
 class QoObjectBase;
 
@@ -39,6 +40,9 @@ void PerformEventForInstance(CInstance* self, CInstance* other, int32_t type, in
 // The event on every live instance of the current room's active list (self and other the instance), each with its
 // own object; nothing while a room change is pending. The next instance is taken before the event runs.
 void PerformEventForAll(int32_t type, int32_t subtype);
+// PerformEventForInstance within a pass over an object's instances, with the handler that object has for the event
+// (looked up once for all of them): the same rules and exception boundary.
+void PerformListedEvent(CInstance* self, const CObject* listed, const CEvent* handler, int32_t type, int32_t subtype);
 // The lookup, depth guard and execution of PerformEvent without its instance and room-change rules (async delivery,
 // event_perform_object).
 void PerformEventAsObject(QoObjectBase* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);

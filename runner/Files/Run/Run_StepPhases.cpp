@@ -18,11 +18,11 @@ void Run_PerformAlarms()
     const uint64_t pass = Instance_TakeEventPass();
     for (int32_t k = 0; k < INSTANCE_ALARM_COUNT; ++k)
         Event_ForEachListedIn(pass, int32_t(EventType::Alarm), k,
-                              [k](CInstance* i)
+                              [k](CInstance* i, const CObject* listed, const CEvent* handler)
                               {
                                   int32_t& alarm = i->m_alarms[k];
                                   if (alarm >= 0) --alarm;
-                                  if (alarm == 0) PerformEventForInstance(i, i, int32_t(EventType::Alarm), k);
+                                  if (alarm == 0) PerformListedEvent(i, listed, handler, int32_t(EventType::Alarm), k);
                               });
 }
 

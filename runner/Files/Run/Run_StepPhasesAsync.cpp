@@ -94,5 +94,7 @@ void Async_DispatchEvent(int32_t n)
     if (g_SequenceHooks.performEvent) g_SequenceHooks.performEvent(Room_Current, kOther, n);
     // Delivered as the instance's own object, outside the room-change rule and the exception boundary of the other
     // phases: a script exception reaches the frame.
-    Event_ForEachListed(kOther, n, [n](CInstance* i) { PerformEventAsObject(i, i, i->m_objectIndex, kOther, n); });
+    Event_ForEachListed(kOther, n,
+                        [n](CInstance* i, const CObject*, const CEvent*)
+                        { PerformEventAsObject(i, i, i->m_objectIndex, kOther, n); });
 }

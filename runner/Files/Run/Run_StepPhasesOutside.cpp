@@ -104,7 +104,7 @@ void OutsideRoom(const CRoom& room)
 {
     const float w = float(room.width), h = float(room.height);
     Event_ForEachListed(kOther, EVENT_OTHER_OUTSIDE_ROOM,
-                        [&](CInstance* i)
+                        [&](CInstance* i, const CObject* listed, const CEvent* handler)
                         {
                             bool inside;
                             if (HasShape(i))
@@ -118,7 +118,7 @@ void OutsideRoom(const CRoom& room)
                                 return;
                             }
                             if (!(i->m_instanceFlags & INSTANCE_FLAG_OUTSIDE_ROOM))
-                                PerformEventForInstance(i, i, kOther, EVENT_OTHER_OUTSIDE_ROOM);
+                                PerformListedEvent(i, listed, handler, kOther, EVENT_OTHER_OUTSIDE_ROOM);
                             i->m_instanceFlags |= INSTANCE_FLAG_OUTSIDE_ROOM;
                         });
 }
@@ -127,12 +127,12 @@ void IntersectBoundary(const CRoom& room)
 {
     const float w = float(room.width), h = float(room.height);
     Event_ForEachListed(kOther, EVENT_OTHER_BOUNDARY,
-                        [&](CInstance* i)
+                        [&](CInstance* i, const CObject* listed, const CEvent* handler)
                         {
                             const bool crosses = HasShape(i) ? i->m_bboxLeft < 0 || i->m_bboxRight > w ||
                                                                    i->m_bboxTop < 0 || i->m_bboxBottom > h
                                                              : i->m_x < 0 || i->m_x > w || i->m_y < 0 || i->m_y > h;
-                            if (crosses) PerformEventForInstance(i, i, kOther, EVENT_OTHER_BOUNDARY);
+                            if (crosses) PerformListedEvent(i, listed, handler, kOther, EVENT_OTHER_BOUNDARY);
                         });
 }
 
@@ -140,7 +140,7 @@ void OutsideView(const ViewArea& area, int32_t view)
 {
     const int32_t subtype = EVENT_OTHER_OUTSIDE_VIEW + view;
     Event_ForEachListed(kOther, subtype,
-                        [&](CInstance* i)
+                        [&](CInstance* i, const CObject* listed, const CEvent* handler)
                         {
                             bool outside;
                             if (HasShape(i))
@@ -151,7 +151,7 @@ void OutsideView(const ViewArea& area, int32_t view)
                             else
                                 outside = !PointInRect(i->m_x, i->m_y, area) ||
                                           (area.rotated && !PointInQuad(area, i->m_x, i->m_y));
-                            if (outside) PerformEventForInstance(i, i, kOther, subtype);
+                            if (outside) PerformListedEvent(i, listed, handler, kOther, subtype);
                         });
 }
 
@@ -159,7 +159,7 @@ void BoundaryView(const ViewArea& area, int32_t view)
 {
     const int32_t subtype = EVENT_OTHER_BOUNDARY_VIEW + view;
     Event_ForEachListed(kOther, subtype,
-                        [&](CInstance* i)
+                        [&](CInstance* i, const CObject* listed, const CEvent* handler)
                         {
                             if (!HasShape(i)) return;
                             const Box b = BoxOf(i);
@@ -170,7 +170,7 @@ void BoundaryView(const ViewArea& area, int32_t view)
                             else
                                 fires = !(b.left > area.left && b.right < area.right && b.top > area.top &&
                                           b.bottom < area.bottom);
-                            if (fires) PerformEventForInstance(i, i, kOther, subtype);
+                            if (fires) PerformListedEvent(i, listed, handler, kOther, subtype);
                         });
 }
 

@@ -8,6 +8,7 @@
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Object/Object_Class.h"
+#include "Object/Object_EventLists.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_Pacing.h"
 
@@ -17,9 +18,12 @@
 namespace
 {
 
+// Every instance without a sprite ends its animation every step: the dispatch is skipped when no object handles it.
 void AnimationEnd(CInstance* i)
 {
-    PerformEventForInstance(i, i, int32_t(EventType::Other), EVENT_OTHER_ANIMATION_END);
+    constexpr int32_t other = int32_t(EventType::Other);
+    if (EventList_Count(uint32_t(other), EVENT_OTHER_ANIMATION_END) == 0) return;
+    PerformEventForInstance(i, i, other, EVENT_OTHER_ANIMATION_END);
 }
 
 // The frame of the sprite-frames track at a head position; -1 when no keyframe holds it or it has no frame value.
