@@ -65,7 +65,7 @@ TEST_F(FrameTest, TheRunnersLoopRunsFramesUntilTheGameEnds)
     EXPECT_FALSE(g_RunState.running);
 }
 
-TEST_F(FrameTest, TheWindowsQuitEndsTheLoopAfterTheFrame)
+TEST_F(FrameTest, ClosingTheWindowEndsTheLoopAfterTheFrame)
 {
     FixtureGame g;
     OneProbe(g, {kStep, kGameEnd});
