@@ -179,97 +179,75 @@ bool RValue::ToBool() const
     }
 }
 
-int32_t RValue::ToInt32() const
+namespace
 {
-    switch (Kind())
+
+// The two integer conversions differ only in their width, their text parser and the words of their reports.
+template <class T>
+struct IntegerConversion
+{
+    T (*fromReal)(double);
+    bool (*parse)(const char*, T*);
+    const char* textName;  // "unable to convert string ... to <textName>"
+    const char* arrayTag;  // "<arrayTag> argument is array"
+    const char* tag;       // the other reports
+};
+
+const IntegerConversion<int32_t> kToInt32{Real_TruncateToInt32, String_ParseInt32, "integer", "I32", "I32"};
+const IntegerConversion<int64_t> kToInt64{Real_TruncateToInt64, String_ParseInt64, "int64", "INT64", "I64"};
+
+template <class T>
+T ToInteger(const RValue& value, const IntegerConversion<T>& conversion)
+{
+    switch (value.Kind())
     {
     case ValueKind::Real:
     case ValueKind::Bool:
-        return Real_TruncateToInt32(val);
+        return conversion.fromReal(value.val);
     case ValueKind::String:
     {
-        const char* text = GetString();
+        const char* text = value.GetString();
         if (!text) return 0;
-        int32_t result = 0;
-        if (String_ParseInt32(text, &result)) return result;
-        Error_Report("unable to convert string \"%s\" to integer", text);
+        T result = 0;
+        if (conversion.parse(text, &result)) return result;
+        Error_Report("unable to convert string \"%s\" to %s", text, conversion.textName);
         return 0;
     }
     case ValueKind::Array:
-        Error_Report("I32 argument is array");
+        Error_Report("%s argument is array", conversion.arrayTag);
         return 0;
     case ValueKind::Ptr:
-        return static_cast<int32_t>(v64);
+        return static_cast<T>(value.v64);
     case ValueKind::Undefined:
-        Error_Report("I32 argument is undefined");
+        Error_Report("%s argument is undefined", conversion.tag);
         return 0;
     case ValueKind::Object:
     {
         RValue number;
-        StructToNumber(*this, &number, false);
-        int32_t result = number.ToInt32();
+        StructToNumber(value, &number, false);
+        T result = ToInteger(number, conversion);
         number.Free();
         return result;
     }
     case ValueKind::Int32:
     case ValueKind::Ref:
-        return v32;
+        return value.v32;
     case ValueKind::Int64:
-        return static_cast<int32_t>(v64);
+        return static_cast<T>(value.v64);
     case ValueKind::Unset:
-        Error_Report("I32 argument is unset");
+        Error_Report("%s argument is unset", conversion.tag);
         return 0;
     default:
-        Error_Report("I32 argument incorrect type %d", static_cast<int>(Kind()));
+        Error_Report("%s argument incorrect type %d", conversion.tag, static_cast<int>(value.Kind()));
         return 0;
     }
 }
 
-int64_t RValue::ToInt64() const
-{
-    switch (Kind())
-    {
-    case ValueKind::Real:
-    case ValueKind::Bool:
-        return Real_TruncateToInt64(val);
-    case ValueKind::String:
-    {
-        const char* text = GetString();
-        if (!text) return 0;
-        int64_t result = 0;
-        if (String_ParseInt64(text, &result)) return result;
-        Error_Report("unable to convert string \"%s\" to int64", text);
-        return 0;
-    }
-    case ValueKind::Array:
-        Error_Report("INT64 argument is array");
-        return 0;
-    case ValueKind::Ptr:
-        return v64;
-    case ValueKind::Undefined:
-        Error_Report("I64 argument is undefined");
-        return 0;
-    case ValueKind::Object:
-    {
-        RValue number;
-        StructToNumber(*this, &number, false);
-        int64_t result = number.ToInt64();
-        number.Free();
-        return result;
-    }
-    case ValueKind::Int32:
-    case ValueKind::Ref:
-        return v32;
-    case ValueKind::Int64:
-        return v64;
-    case ValueKind::Unset:
-        Error_Report("I64 argument is unset");
-        return 0;
-    default:
-        Error_Report("I64 argument incorrect type %d", static_cast<int>(Kind()));
-        return 0;
-    }
-}
+} // namespace
+
+int32_t RValue::ToInt32() const { return ToInteger(*this, kToInt32); }
+
+int64_t RValue::ToInt64() const { return ToInteger(*this, kToInt64); }
 
 double RValue::ToReal() const
 {
