@@ -30,8 +30,9 @@ const RValue& First(RValue* args, int argc)
     return *Builtin_ArgArray(args, argc, 0);
 }
 
-// Kind tests compare the whole 32-bit kind word.
-void KindIs(RValue& result, RValue* args, int argc, ValueKind kind)
+// Kind tests compare the whole 32-bit kind word; one built-in per kind.
+template <ValueKind kind>
+void F_IsKind(PW_BUILTIN_ARGS)
 {
     SetReal(result, First(args, argc).kind == KindWord(kind) ? 1 : 0);
 }
@@ -54,47 +55,6 @@ double QuietReal(const RValue& value)
 }
 
 } // namespace
-
-void F_IsBool(PW_BUILTIN_ARGS)
-{
-    KindIs(result, args, argc, ValueKind::Bool);
-}
-void F_IsReal(PW_BUILTIN_ARGS)
-{
-    KindIs(result, args, argc, ValueKind::Real);
-}
-void F_IsString(PW_BUILTIN_ARGS)
-{
-    KindIs(result, args, argc, ValueKind::String);
-}
-void F_IsArray(PW_BUILTIN_ARGS)
-{
-    KindIs(result, args, argc, ValueKind::Array);
-}
-void F_IsUndefined(PW_BUILTIN_ARGS)
-{
-    KindIs(result, args, argc, ValueKind::Undefined);
-}
-void F_IsInt32(PW_BUILTIN_ARGS)
-{
-    KindIs(result, args, argc, ValueKind::Int32);
-}
-void F_IsInt64(PW_BUILTIN_ARGS)
-{
-    KindIs(result, args, argc, ValueKind::Int64);
-}
-void F_IsPtr(PW_BUILTIN_ARGS)
-{
-    KindIs(result, args, argc, ValueKind::Ptr);
-}
-void F_IsVec3(PW_BUILTIN_ARGS)
-{
-    KindIs(result, args, argc, ValueKind::Vec3);
-}
-void F_IsVec4(PW_BUILTIN_ARGS)
-{
-    KindIs(result, args, argc, ValueKind::Vec4);
-}
 
 void F_IsNumeric(PW_BUILTIN_ARGS)
 {
@@ -256,17 +216,17 @@ struct MathFunction
 
 // The order fixes every built-in's table index for the run.
 const MathFunction kMathFunctions[] = {
-    {"is_bool", F_IsBool, 1},
-    {"is_real", F_IsReal, 1},
+    {"is_bool", F_IsKind<ValueKind::Bool>, 1},
+    {"is_real", F_IsKind<ValueKind::Real>, 1},
     {"is_numeric", F_IsNumeric, 1},
-    {"is_string", F_IsString, 1},
-    {"is_array", F_IsArray, 1},
-    {"is_undefined", F_IsUndefined, 1},
-    {"is_int32", F_IsInt32, 1},
-    {"is_int64", F_IsInt64, 1},
-    {"is_ptr", F_IsPtr, 1},
-    {"is_vec3", F_IsVec3, 1},
-    {"is_vec4", F_IsVec4, 1},
+    {"is_string", F_IsKind<ValueKind::String>, 1},
+    {"is_array", F_IsKind<ValueKind::Array>, 1},
+    {"is_undefined", F_IsKind<ValueKind::Undefined>, 1},
+    {"is_int32", F_IsKind<ValueKind::Int32>, 1},
+    {"is_int64", F_IsKind<ValueKind::Int64>, 1},
+    {"is_ptr", F_IsKind<ValueKind::Ptr>, 1},
+    {"is_vec3", F_IsKind<ValueKind::Vec3>, 1},
+    {"is_vec4", F_IsKind<ValueKind::Vec4>, 1},
     {"is_matrix", F_IsMatrix, 1},
     {"is_struct", F_IsStruct, 1},
     {"qoAsm", F_QoAsm, 1},

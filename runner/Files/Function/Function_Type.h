@@ -3,17 +3,8 @@
 
 #include "Function/Function_Builtin.h"
 
-void F_IsBool(PW_BUILTIN_ARGS);
-void F_IsReal(PW_BUILTIN_ARGS);
+// is_bool, is_real, is_string and the other plain kind tests are registered straight from the table.
 void F_IsNumeric(PW_BUILTIN_ARGS);
-void F_IsString(PW_BUILTIN_ARGS);
-void F_IsArray(PW_BUILTIN_ARGS);
-void F_IsUndefined(PW_BUILTIN_ARGS);
-void F_IsInt32(PW_BUILTIN_ARGS);
-void F_IsInt64(PW_BUILTIN_ARGS);
-void F_IsPtr(PW_BUILTIN_ARGS);
-void F_IsVec3(PW_BUILTIN_ARGS);
-void F_IsVec4(PW_BUILTIN_ARGS);
 void F_IsMatrix(PW_BUILTIN_ARGS);
 void F_IsStruct(PW_BUILTIN_ARGS);
 void F_IsMethod(PW_BUILTIN_ARGS);
