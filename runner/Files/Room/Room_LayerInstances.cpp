@@ -24,25 +24,38 @@ int32_t TruncToInt(float v)
     return static_cast<int32_t>(v);
 }
 
-// ---- Element list links ----
+// ---- List links ----
 
-void UnlinkElement(CLayer* layer, CLayerElement* e)
+// A layer's elements and a room's layers are both counted lists linked through next and prev.
+template <class Node>
+void ListUnlink(Node*& head, Node*& tail, int32_t& count, Node* n)
 {
-    (e->prev ? e->prev->next : layer->elementsHead) = e->next;
-    (e->next ? e->next->prev : layer->elementsTail) = e->prev;
-    e->next = e->prev = nullptr;
-    --layer->elementCount;
+    (n->prev ? n->prev->next : head) = n->next;
+    (n->next ? n->next->prev : tail) = n->prev;
+    n->next = n->prev = nullptr;
+    --count;
 }
 
 // Before `before` (null: at the tail).
+template <class Node>
+void ListInsertBefore(Node*& head, Node*& tail, int32_t& count, Node* before, Node* n)
+{
+    n->next = before;
+    n->prev = before ? before->prev : tail;
+    (n->prev ? n->prev->next : head) = n;
+    (before ? before->prev : tail) = n;
+    ++count;
+}
+
+void UnlinkElement(CLayer* layer, CLayerElement* e)
+{
+    ListUnlink(layer->elementsHead, layer->elementsTail, layer->elementCount, e);
+}
+
 void InsertElementBefore(CLayer* layer, CLayerElement* before, CLayerElement* e)
 {
     e->layer = layer;
-    e->next = before;
-    e->prev = before ? before->prev : layer->elementsTail;
-    (e->prev ? e->prev->next : layer->elementsHead) = e;
-    (before ? before->prev : layer->elementsTail) = e;
-    ++layer->elementCount;
+    ListInsertBefore(layer->elementsHead, layer->elementsTail, layer->elementCount, before, e);
 }
 
 void InsertElementAfter(CLayer* layer, CLayerElement* after, CLayerElement* e)
@@ -50,23 +63,14 @@ void InsertElementAfter(CLayer* layer, CLayerElement* after, CLayerElement* e)
     InsertElementBefore(layer, after ? after->next : layer->elementsHead, e);
 }
 
-// ---- Layer list links ----
-
 void UnlinkLayer(CRoom* room, CLayer* layer)
 {
-    (layer->prev ? layer->prev->next : room->layersHead) = layer->next;
-    (layer->next ? layer->next->prev : room->layersTail) = layer->prev;
-    layer->next = layer->prev = nullptr;
-    --room->layerCount;
+    ListUnlink(room->layersHead, room->layersTail, room->layerCount, layer);
 }
 
 void InsertLayerBefore(CRoom* room, CLayer* before, CLayer* layer)
 {
-    layer->next = before;
-    layer->prev = before ? before->prev : room->layersTail;
-    (layer->prev ? layer->prev->next : room->layersHead) = layer;
-    (before ? before->prev : room->layersTail) = layer;
-    ++room->layerCount;
+    ListInsertBefore(room->layersHead, room->layersTail, room->layerCount, before, layer);
 }
 
 bool IsInstanceElement(const CLayerElement* e)
@@ -86,6 +90,31 @@ bool InDeactivatedList(const CLayerElement* e)
 }
 
 // ---- Copies of elements ----
+
+// A new empty tile block at the tail of the element's block list.
+LayerTileBlock* AppendTileBlock(CLayerOldTilemapElement* e)
+{
+    LayerTileBlock* b = Layer_AllocTileBlock();
+    b->prev = e->blocksTail;
+    (e->blocksTail ? e->blocksTail->next : e->blocksHead) = b;
+    e->blocksTail = b;
+    ++e->blockCount;
+    return b;
+}
+
+// Sprite and sequence elements carry the same placement fields.
+template <class Element>
+void CopyPlacement(const Element* s, Element* c)
+{
+    c->speedType = s->speedType;
+    c->xscale = s->xscale;
+    c->yscale = s->yscale;
+    c->angle = s->angle;
+    c->blend = s->blend;
+    c->alpha = s->alpha;
+    c->x = s->x;
+    c->y = s->y;
+}
 
 CLayerElement* CopyElement(const CLayerElement* source)
 {
@@ -118,13 +147,9 @@ CLayerElement* CopyElement(const CLayerElement* source)
         for (const LayerTileBlock* b = s->blocksHead; b; b = b->next)
         {
             if (b->used <= 0) continue;
-            LayerTileBlock* nb = Layer_AllocTileBlock();
+            LayerTileBlock* nb = AppendTileBlock(c);
             std::copy(b->tiles, b->tiles + LayerTileBlock::kSlots, nb->tiles);
             nb->used = b->used;
-            nb->prev = c->blocksTail;
-            (c->blocksTail ? c->blocksTail->next : c->blocksHead) = nb;
-            c->blocksTail = nb;
-            ++c->blockCount;
         }
         c->runtimeCreated = c->blocksHead ? 1 : 0;
         copy = c;
@@ -137,14 +162,7 @@ CLayerElement* CopyElement(const CLayerElement* source)
         c->spriteIndex = s->spriteIndex;
         c->imageIndex = s->imageIndex;
         c->imageSpeed = s->imageSpeed;
-        c->speedType = s->speedType;
-        c->xscale = s->xscale;
-        c->yscale = s->yscale;
-        c->angle = s->angle;
-        c->blend = s->blend;
-        c->alpha = s->alpha;
-        c->x = s->x;
-        c->y = s->y;
+        CopyPlacement(s, c);
         c->sequenceHeadPosition = s->imageIndex;
         c->headDirection = 1.0f;
         copy = c;
@@ -204,14 +222,7 @@ CLayerElement* CopyElement(const CLayerElement* source)
         c->sequenceIndex = s->sequenceIndex;
         c->instanceIndex = s->instanceIndex;
         c->speedScale = s->speedScale;
-        c->speedType = s->speedType;
-        c->xscale = s->xscale;
-        c->yscale = s->yscale;
-        c->angle = s->angle;
-        c->blend = s->blend;
-        c->alpha = s->alpha;
-        c->x = s->x;
-        c->y = s->y;
+        CopyPlacement(s, c);
         c->headPosition = s->headPosition;
         copy = c;
         break;
@@ -230,14 +241,7 @@ void BuildTileBlocks(CLayerOldTilemapElement* e)
     const size_t count = e->tiles.size();
     for (size_t i = 0; i < count; ++i)
     {
-        if (i % LayerTileBlock::kSlots == 0)
-        {
-            LayerTileBlock* b = Layer_AllocTileBlock();
-            b->prev = e->blocksTail;
-            (e->blocksTail ? e->blocksTail->next : e->blocksHead) = b;
-            e->blocksTail = b;
-            ++e->blockCount;
-        }
+        if (i % LayerTileBlock::kSlots == 0) AppendTileBlock(e);
         const LayerLegacyTile& t = e->tiles[i];
         LayerRuntimeTile& r = e->blocksTail->tiles[i % LayerTileBlock::kSlots];
         r.x = static_cast<float>(t.x);
