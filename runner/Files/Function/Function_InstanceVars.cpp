@@ -345,78 +345,27 @@ bool Get_path_index(QoObjectBase* s, int32_t, RValue* out)
 {
     return ReadPath(s, out, -1, [](const InstancePathTimelineState& p) { return p.pathIndex; });
 }
-bool Get_path_position(QoObjectBase* s, int32_t, RValue* out)
-{
-    return ReadPath(s, out, 0, [](const InstancePathTimelineState& p) { return p.pathPosition; });
-}
-bool Set_path_position(QoObjectBase* s, int32_t, const RValue* v)
-{
-    return Write(s, [v](CInstance* i) { i->SetPathPosition(Float(v)); });
-}
-bool Get_path_positionprevious(QoObjectBase* s, int32_t, RValue* out)
-{
-    return ReadPath(s, out, 0, [](const InstancePathTimelineState& p) { return p.pathPositionPrevious; });
-}
-bool Set_path_positionprevious(QoObjectBase* s, int32_t, const RValue* v)
-{
-    return Write(s, [v](CInstance* i) { i->SetPathPositionPrevious(Float(v)); });
-}
-bool Get_path_speed(QoObjectBase* s, int32_t, RValue* out)
-{
-    return ReadPath(s, out, 0, [](const InstancePathTimelineState& p) { return p.pathSpeed; });
-}
-bool Set_path_speed(QoObjectBase* s, int32_t, const RValue* v)
-{
-    return Write(s, [v](CInstance* i) { i->SetPathSpeed(Float(v)); });
-}
-bool Get_path_scale(QoObjectBase* s, int32_t, RValue* out)
-{
-    return ReadPath(s, out, 0, [](const InstancePathTimelineState& p) { return p.pathScale; });
-}
-bool Set_path_scale(QoObjectBase* s, int32_t, const RValue* v)
-{
-    return Write(s, [v](CInstance* i) { i->SetPathScale(Float(v)); });
-}
-bool Get_path_orientation(QoObjectBase* s, int32_t, RValue* out)
-{
-    return ReadPath(s, out, 0, [](const InstancePathTimelineState& p) { return p.pathOrientation; });
-}
-bool Set_path_orientation(QoObjectBase* s, int32_t, const RValue* v)
-{
-    return Write(s, [v](CInstance* i) { i->SetPathOrientation(Float(v)); });
-}
-bool Get_path_endaction(QoObjectBase* s, int32_t, RValue* out)
-{
-    return ReadPath(s, out, 0, [](const InstancePathTimelineState& p) { return p.pathEndAction; });
-}
-bool Set_path_endaction(QoObjectBase* s, int32_t, const RValue* v)
-{
-    return Write(s, [v](CInstance* i) { i->SetPathEndAction(BuiltinValue_RoundedFloat(v)); });
-}
-bool Get_timeline_index(QoObjectBase* s, int32_t, RValue* out)
-{
-    return ReadPath(s, out, -1, [](const InstancePathTimelineState& p) { return p.timeline.index; });
-}
-bool Set_timeline_index(QoObjectBase* s, int32_t, const RValue* v)
-{
-    return Write(s, [v](CInstance* i) { i->SetTimelineIndex(BuiltinValue_RoundedFloat(v)); });
-}
-bool Get_timeline_position(QoObjectBase* s, int32_t, RValue* out)
-{
-    return ReadPath(s, out, -1, [](const InstancePathTimelineState& p) { return p.timeline.position; });
-}
-bool Set_timeline_position(QoObjectBase* s, int32_t, const RValue* v)
-{
-    return Write(s, [v](CInstance* i) { i->SetTimelinePosition(Float(v)); });
-}
-bool Get_timeline_speed(QoObjectBase* s, int32_t, RValue* out)
-{
-    return ReadPath(s, out, -1, [](const InstancePathTimelineState& p) { return p.timeline.speed; });
-}
-bool Set_timeline_speed(QoObjectBase* s, int32_t, const RValue* v)
-{
-    return Write(s, [v](CInstance* i) { i->SetTimelineSpeed(Float(v)); });
-}
+
+// Read from the state as it is; written through the record's setter, which makes the state.
+#define PW_PATH_FIELD(name, none, field, call, convert)                                                                \
+    bool Get_##name(QoObjectBase* s, int32_t, RValue* out)                                                             \
+    {                                                                                                                  \
+        return ReadPath(s, out, none, [](const InstancePathTimelineState& p) { return p.field; });                    \
+    }                                                                                                                  \
+    bool Set_##name(QoObjectBase* s, int32_t, const RValue* v)                                                         \
+    {                                                                                                                  \
+        return Write(s, [v](CInstance* i) { i->call(convert(v)); });                                                   \
+    }
+PW_PATH_FIELD(path_position, 0, pathPosition, SetPathPosition, Float)
+PW_PATH_FIELD(path_positionprevious, 0, pathPositionPrevious, SetPathPositionPrevious, Float)
+PW_PATH_FIELD(path_speed, 0, pathSpeed, SetPathSpeed, Float)
+PW_PATH_FIELD(path_scale, 0, pathScale, SetPathScale, Float)
+PW_PATH_FIELD(path_orientation, 0, pathOrientation, SetPathOrientation, Float)
+PW_PATH_FIELD(path_endaction, 0, pathEndAction, SetPathEndAction, BuiltinValue_RoundedFloat)
+PW_PATH_FIELD(timeline_index, -1, timeline.index, SetTimelineIndex, BuiltinValue_RoundedFloat)
+PW_PATH_FIELD(timeline_position, -1, timeline.position, SetTimelinePosition, Float)
+PW_PATH_FIELD(timeline_speed, -1, timeline.speed, SetTimelineSpeed, Float)
+#undef PW_PATH_FIELD
 
 const BuiltinVariableDef kInstanceVars[] = {
     {"x", Get_x, Set_x},
