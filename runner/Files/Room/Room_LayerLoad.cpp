@@ -177,7 +177,9 @@ bool ReadAssetRecord(DataReader& r, uint32_t at, AssetRecord& a)
     return r.Ok();
 }
 
-void ReadSprites(CRoom* room, CLayer* layer, DataReader& r, uint32_t listOffset)
+// Reads a list of asset records into elements of one kind: the placement is common, `fill` sets the rest.
+template <class Element, class Fill>
+void ReadAssetList(CRoom* room, CLayer* layer, DataReader& r, uint32_t listOffset, LayerElementKind kind, Fill fill)
 {
     if (listOffset == 0) return;
     OffsetList list = r.List(listOffset);
@@ -185,47 +187,42 @@ void ReadSprites(CRoom* room, CLayer* layer, DataReader& r, uint32_t listOffset)
     {
         AssetRecord a;
         if (list[i] == 0 || !ReadAssetRecord(r, list[i], a)) continue;
-        auto* e = static_cast<CLayerSpriteElement*>(Layer_AllocElement(LayerElementKind::Sprite));
+        auto* e = static_cast<Element*>(Layer_AllocElement(kind));
         e->name = a.name;
-        e->spriteIndex = a.index;
         e->x = float(a.x);
         e->y = float(a.y);
         e->xscale = a.xscale;
         e->yscale = a.yscale;
         e->blend = a.colour;
         e->alpha = float(a.colour >> 24) / 255.0f;
-        e->imageSpeed = a.speed;
         e->speedType = a.speedType;
-        e->imageIndex = a.position;
-        e->sequenceHeadPosition = a.position;
         e->angle = a.rotation;
+        fill(e, a);
         AddElement(room, layer, e);
     }
 }
 
+void ReadSprites(CRoom* room, CLayer* layer, DataReader& r, uint32_t listOffset)
+{
+    ReadAssetList<CLayerSpriteElement>(room, layer, r, listOffset, LayerElementKind::Sprite,
+                                       [](CLayerSpriteElement* e, const AssetRecord& a)
+                                       {
+                                           e->spriteIndex = a.index;
+                                           e->imageSpeed = a.speed;
+                                           e->imageIndex = a.position;
+                                           e->sequenceHeadPosition = a.position;
+                                       });
+}
+
 void ReadSequences(CRoom* room, CLayer* layer, DataReader& r, uint32_t listOffset)
 {
-    if (listOffset == 0) return;
-    OffsetList list = r.List(listOffset);
-    for (uint32_t i = 0; i < list.Count() && r.Ok(); ++i)
-    {
-        AssetRecord a;
-        if (list[i] == 0 || !ReadAssetRecord(r, list[i], a)) continue;
-        auto* e = static_cast<CLayerSequenceElement*>(Layer_AllocElement(LayerElementKind::Sequence));
-        e->name = a.name;
-        e->sequenceIndex = a.index;
-        e->x = float(a.x);
-        e->y = float(a.y);
-        e->xscale = a.xscale;
-        e->yscale = a.yscale;
-        e->blend = a.colour;
-        e->alpha = float(a.colour >> 24) / 255.0f;
-        e->speedScale = a.speed;
-        e->speedType = a.speedType;
-        e->headPosition = a.position;
-        e->angle = a.rotation;
-        AddElement(room, layer, e);
-    }
+    ReadAssetList<CLayerSequenceElement>(room, layer, r, listOffset, LayerElementKind::Sequence,
+                                         [](CLayerSequenceElement* e, const AssetRecord& a)
+                                         {
+                                             e->sequenceIndex = a.index;
+                                             e->speedScale = a.speed;
+                                             e->headPosition = a.position;
+                                         });
 }
 
 void ReadTilemapData(CRoom* room, CLayer* layer, DataReader& r, DataCursor& c)
