@@ -103,6 +103,35 @@ void ReportZeroMod(double r)
     if (r == 0) Error_Report("unable to mod by 0");
 }
 
+// Integer division and remainder follow the same kind rules; only the operation and the zero report differ.
+struct IntegerQuotient
+{
+    int32_t (*op32)(int32_t, int32_t);
+    int64_t (*op64)(int64_t, int64_t);
+    const char* zeroReport;
+};
+const IntegerQuotient kDivide{Div32, Div64, "divide by zero"};
+const IntegerQuotient kRemainder{Mod32, Mod64, "unable to mod by 0"};
+
+// An Int32 or Int64 left side with an Int32 or Int64 right side stays an integer (Int64 when either is); a zero right
+// side reports and leaves the left as it was. False, with nothing done, for any other pair.
+bool ApplyIntegerQuotient(RValue& left, const RValue& right, const IntegerQuotient& q)
+{
+    ValueKind lk = left.Kind(), rk = right.Kind();
+    if (rk != ValueKind::Int32 && rk != ValueKind::Int64) return false;
+    if (lk != ValueKind::Int32 && lk != ValueKind::Int64) return false;
+    int64_t r = rk == ValueKind::Int32 ? right.v32 : right.v64;
+    if (r == 0)
+        Error_Report("%s", q.zeroReport);
+    else if (lk == ValueKind::Int64)
+        left.v64 = q.op64(left.v64, r);
+    else if (rk == ValueKind::Int32)
+        left.v32 = q.op32(left.v32, right.v32);
+    else
+        SetInt64KeepFlags(left, q.op64(left.v32, r));
+    return true;
+}
+
 } // namespace
 
 int Compare_TolerantSign(double d, double epsilon)
@@ -298,21 +327,7 @@ RValue& RValue::operator/=(const RValue& right)
     }
     else if (lk == ValueKind::Int32)
     {
-        if (rk == ValueKind::Int32)
-        {
-            if (right.v32 == 0)
-                Error_Report("divide by zero");
-            else
-                v32 = Div32(v32, right.v32);
-        }
-        else if (rk == ValueKind::Int64)
-        {
-            if (right.v64 == 0)
-                Error_Report("divide by zero");
-            else
-                SetInt64KeepFlags(*this, Div64(v32, right.v64));
-        }
-        else
+        if (!ApplyIntegerQuotient(*this, right, kDivide))
         {
             double r = rk == ValueKind::Real ? right.val : right.ToReal();
             SetRealKeepFlags(*this, static_cast<double>(v32) / r);
@@ -322,15 +337,7 @@ RValue& RValue::operator/=(const RValue& right)
     {
         if (rk == ValueKind::Ptr)
             ReportInvalidOperands("/=", *this, right);
-        else if (rk == ValueKind::Int32 || rk == ValueKind::Int64)
-        {
-            int64_t r = rk == ValueKind::Int32 ? right.v32 : right.v64;
-            if (r == 0)
-                Error_Report("divide by zero");
-            else
-                v64 = Div64(v64, r);
-        }
-        else
+        else if (!ApplyIntegerQuotient(*this, right, kDivide))
         {
             double r = rk == ValueKind::Real ? right.val : right.ToReal();
             SetRealKeepFlags(*this, static_cast<double>(v64) / r);
@@ -368,21 +375,7 @@ RValue& RValue::operator%=(const RValue& right)
     {
         if (rk == ValueKind::Ptr)
             ReportInvalidOperands("%=", *this, right);
-        else if (rk == ValueKind::Int32)
-        {
-            if (right.v32 == 0)
-                Error_Report("unable to mod by 0");
-            else
-                v32 = Mod32(v32, right.v32);
-        }
-        else if (rk == ValueKind::Int64)
-        {
-            if (right.v64 == 0)
-                Error_Report("unable to mod by 0");
-            else
-                SetInt64KeepFlags(*this, Mod64(v32, right.v64));
-        }
-        else
+        else if (!ApplyIntegerQuotient(*this, right, kRemainder))
         {
             double r = rk == ValueKind::Real ? right.val : right.ToReal();
             ReportZeroMod(r);
@@ -393,15 +386,7 @@ RValue& RValue::operator%=(const RValue& right)
     {
         if (rk == ValueKind::Ptr)
             ReportInvalidOperands("%=", *this, right);
-        else if (rk == ValueKind::Int32 || rk == ValueKind::Int64)
-        {
-            int64_t r = rk == ValueKind::Int32 ? right.v32 : right.v64;
-            if (r == 0)
-                Error_Report("unable to mod by 0");
-            else
-                v64 = Mod64(v64, r);
-        }
-        else
+        else if (!ApplyIntegerQuotient(*this, right, kRemainder))
         {
             double r = rk == ValueKind::Real ? right.val : right.ToReal();
             ReportZeroMod(r);
