@@ -163,23 +163,35 @@ QoObjectBase* JS_NewObjectPrototype()
     return Object_GetObjectPrototype();
 }
 
-QoObjectBase* Struct_MakeFunctionPrototype()
+QoObjectBase* Struct_MakeMethodPrototype(QoObjectBase*& slot, CScriptRef* (*makeToString)())
 {
-    if (g_pFunctionPrototype) return g_pFunctionPrototype;
     QoObjectBase* prototype = QoObjectBase::Alloc(0, MEMBER_KIND_UNSET, static_cast<int32_t>(ObjectKind::Struct));
     prototype->m_flags |= OBJECT_FLAG_ACCEPTS_MEMBERS;
     prototype->m_prototype = nullptr;
     prototype->m_className = "[[Method]]";
     prototype->m_getOwnProperty = g_DefaultObjectHooks.getOwn;
-    g_pFunctionPrototype = prototype;
+    slot = prototype;
     GC_AddToCurrentContainer(prototype);
-    CScriptRef* toString = new CScriptRef();
-    toString->m_native = MethodToTextBuiltin;
-    toString->m_className = "Function";
-    RValue* member = prototype->FindOrCreateMember(Variable_FindOrAddMember(prototype, "toString"));
-    SetObjectValue(member, toString, 6);
-    GC_WriteBarrier(prototype, toString);
+    if (CScriptRef* toString = makeToString())
+    {
+        RValue* member = prototype->FindOrCreateMember(Variable_FindOrAddMember(prototype, "toString"));
+        SetObjectValue(member, toString, 6);
+        GC_WriteBarrier(prototype, toString);
+    }
     return prototype;
+}
+
+QoObjectBase* Struct_MakeFunctionPrototype()
+{
+    if (g_pFunctionPrototype) return g_pFunctionPrototype;
+    return Struct_MakeMethodPrototype(g_pFunctionPrototype,
+                                      []
+                                      {
+                                          CScriptRef* toString = new CScriptRef();
+                                          toString->m_native = MethodToTextBuiltin;
+                                          toString->m_className = "Function";
+                                          return toString;
+                                      });
 }
 
 CScriptRef* JS_NewBuiltinFunction(BuiltinFunctionPtr function, int32_t length, bool constructible)

@@ -22,6 +22,11 @@ CScriptRef* JS_NewBuiltinFunction(BuiltinFunctionPtr function, int32_t length, b
 extern QoObjectBase* g_pFunctionPrototype;
 QoObjectBase* Struct_MakeFunctionPrototype();
 
+// Builds a "[[Method]]" prototype: a struct accepting members, with no prototype of its own, in the current collector
+// container. It is stored in `slot` before makeToString runs, so that making the function may already find it; what
+// makeToString returns (nothing when null) becomes its toString member.
+QoObjectBase* Struct_MakeMethodPrototype(QoObjectBase*& slot, CScriptRef* (*makeToString)());
+
 // 1 when the function's hidden member 0 lies on the value's prototype chain, 0 when not (also for non-structs), 2
 // when that member is not a struct.
 int Function_HasInstance(CScriptRef* function, const RValue* value);

@@ -6,6 +6,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionHooks.h"
 #include "Code/Code_Method.h"
+#include "Code/Code_Struct.h"
 #include "Code/Code_VM.h"
 #include "Code/GC_Hooks.h"
 #include "Code/Object_Kinds.h"
@@ -139,22 +140,8 @@ bool IsWeakRef(const RValue& value)
 QoObjectBase* Method_GetPrototype()
 {
     if (g_methodPrototype) return g_methodPrototype;
-    QoObjectBase* prototype = QoObjectBase::Alloc(0, MEMBER_KIND_UNSET, static_cast<int32_t>(ObjectKind::Struct));
-    prototype->m_flags |= OBJECT_FLAG_ACCEPTS_MEMBERS;
-    prototype->m_prototype = nullptr;
-    prototype->m_className = "[[Method]]";
-    prototype->m_getOwnProperty = g_DefaultObjectHooks.getOwn;
-    g_methodPrototype = prototype;
-    GC_AddToCurrentContainer(prototype);
-    if (CScriptRef* toString = Object_NewBuiltinFunction(MethodToString, 0, false))
-    {
-        RValue* member = prototype->FindOrCreateMember(Variable_FindOrAddMember(prototype, "toString"));
-        member->pObj = toString;
-        member->flags = 6;
-        member->kind = KindWord(ValueKind::Object);
-        GC_WriteBarrier(prototype, toString);
-    }
-    return prototype;
+    return Struct_MakeMethodPrototype(g_methodPrototype,
+                                      [] { return Object_NewBuiltinFunction(MethodToString, 0, false); });
 }
 
 int32_t Method_GetFunctionIndex(CScriptRef* method)
