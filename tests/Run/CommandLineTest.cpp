@@ -379,6 +379,25 @@ class RunnerRunTest : public SaveAreaTest
     TempFolder m_program;
 };
 
+TEST_F(RunnerRunTest, HeadlessRunStartsTheGameButNeverEntersTheFrameLoop)
+{
+    Install(GameFile());
+    static int loops, starts;
+    loops = starts = 0;
+    auto savedLoop = g_pfnRunnerRunGame;
+    g_pfnRunnerRunGame = [](LoadedGame&) -> int32_t
+    {
+        ++loops;
+        return 7;
+    };
+    g_StartupHooks.runStart = [] { ++starts; };
+    EXPECT_EQ(Run({"-headless"}), 0);
+    g_StartupHooks.runStart = nullptr;
+    g_pfnRunnerRunGame = savedLoop;
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(loops, 0);
+}
+
 TEST_F(RunnerRunTest, HeadlessRunLoadsTheGameBesideTheExecutableAndEndsWithZero)
 {
     Install(GameFile());

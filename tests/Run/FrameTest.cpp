@@ -1,5 +1,5 @@
 // The frame loop: a real window on the offscreen display, the runner's loop until the game ends, the window's quit, a
-// change of game, and headless games that have nothing to run.
+// change of game.
 #include "Run/FrameDriver.h"
 
 #include "Run/Run_Frame.h"
@@ -85,23 +85,6 @@ TEST_F(FrameTest, AChangeOfGameEndsTheGameAtTheEndOfTheFrame)
     EXPECT_EQ(Frames(5), 1);
     EXPECT_FALSE(Driver().Running());
     EXPECT_TRUE(Runner_CheckRestart(g_CommandLine, "brinemoor").has_value());
-}
-
-TEST_F(FrameTest, AHeadlessGameWithNothingToRunRunsNoFrames)
-{
-    FixtureGame idle;
-    OneProbe(idle, {});
-    ASSERT_TRUE(Start(idle));
-    EXPECT_FALSE(Run_GameCanRunCode());
-    EXPECT_EQ(Driver().RunToEnd(), 0);
-    EXPECT_EQ(Driver().Gpu().Count().framesBegun, 0);
-    Driver().Finish();
-
-    FixtureGame roomCode;
-    OneProbe(roomCode, {});
-    roomCode.Writer().rooms[0]->creationCode = roomCode.RoomCode(0);
-    ASSERT_TRUE(Start(roomCode));
-    EXPECT_TRUE(Run_GameCanRunCode()) << "room creation code counts";
 }
 
 } // namespace

@@ -273,19 +273,8 @@ int32_t Run_Frame()
     }
 }
 
-bool Run_GameCanRunCode()
-{
-    if (!g_GameHasCode) return false;
-    for (int32_t i = 0; i < Object_Count(); ++i)
-        if (const CObject* o = Object_Get(i); o && !o->OwnEvents().empty()) return true;
-    for (int32_t r = 0; r < Room_Count(); ++r)
-        if (const CRoom* room = Room_Get(r); room && RoomHasCode(*room)) return true;
-    return false;
-}
-
 int32_t Run_RunGame(LoadedGame&)
 {
-    if (g_CommandLine.headless && !Run_GameCanRunCode()) return g_RunnerExitCode;
     std::unique_ptr<Host::GpuDevice> device = OpenDevice();
     if (device) Run_UseGpuDevice(device.get());
     while (g_RunState.running)

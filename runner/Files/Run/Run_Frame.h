@@ -15,10 +15,8 @@ void Run_Start();
 // frame ends the game through the unhandled-exception path, the run lock released.
 int32_t Run_Frame();
 // The frame loop of one run: frames until the game ends or the window quits, then the game end; the game's exit
-// code. A headless run whose game holds no code at all has nothing that could ever end it: it runs no frames.
+// code.
 int32_t Run_RunGame(LoadedGame& game);
-// Whether the loaded game has any handler, room creation code or room-instance code to run.
-bool Run_GameCanRunCode();
 // Installs the dispatcher, the room changes and the frame loop into the start-up, the instances, the built-in
 // variables and the collector.
 void Run_InstallMainLoop();

@@ -177,7 +177,8 @@ int Runner_Run(const std::vector<std::string>& tokens, const std::string& progra
     if (!Runner_Init()) return 0;
     Runner_Startup();
     if (g_GameStarted) InstallCrashReports(options);
-    if (g_GameStarted && g_pfnRunnerRunGame) g_RunnerExitCode = g_pfnRunnerRunGame(g_LoadedGame);
+    // A headless run starts the game and ends at once: the frame loop is never entered.
+    if (g_GameStarted && g_pfnRunnerRunGame && !options.headless) g_RunnerExitCode = g_pfnRunnerRunGame(g_LoadedGame);
     Runner_FinishRun();
     Runner_Shutdown();
     std::optional<std::vector<std::string>> restart =
