@@ -9,6 +9,7 @@
 #include "Code/GC_Hooks.h"
 #include "Code/RValue.h"
 #include "Code/RefString.h"
+#include "support/Values.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +17,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-// A value that frees what it holds when it goes out of scope.
-struct ScopedValue : RValue
-{
-    ScopedValue() = default;
-    ScopedValue(const ScopedValue& other) : RValue(other) {}
-    ScopedValue(const RValue& other) : RValue(other) {}
-    explicit ScopedValue(double d) : RValue(d) {}
-    ~ScopedValue() { Free(); }
-    ScopedValue& operator=(const RValue& other)
-    {
-        RValue::operator=(other);
-        return *this;
-    }
-    ScopedValue& operator=(const ScopedValue& other)
-    {
-        RValue::operator=(other);
-        return *this;
-    }
-};
 
 inline ScopedValue Num(double d)
 {
@@ -54,24 +35,6 @@ inline ScopedValue NullStr()
     v.pRefString = nullptr;
     return v;
 }
-inline ScopedValue I32(int32_t i)
-{
-    ScopedValue v;
-    v.SetInt32(i);
-    return v;
-}
-inline ScopedValue I64(int64_t i)
-{
-    ScopedValue v;
-    v.SetInt64(i);
-    return v;
-}
-inline ScopedValue Bool(bool b)
-{
-    ScopedValue v;
-    v.SetBool(b);
-    return v;
-}
 inline ScopedValue RealBool(double d)
 {
     ScopedValue v;
@@ -87,10 +50,6 @@ inline ScopedValue Ref(int32_t handle)
     v.kind = KindWord(ValueKind::Ref);
     return v;
 }
-inline ScopedValue Undef()
-{
-    return ScopedValue();
-}
 inline ScopedValue Unset()
 {
     ScopedValue v;
@@ -101,26 +60,6 @@ inline ScopedValue Ptr(void* p)
 {
     ScopedValue v;
     v.SetPtr(p);
-    return v;
-}
-inline ScopedValue ObjectValue(QoObjectBase* object)
-{
-    ScopedValue v;
-    v.pObj = object;
-    v.kind = KindWord(ValueKind::Object);
-    return v;
-}
-// An array value (count 1, no owner) holding copies of the given values.
-inline ScopedValue MakeArray(std::initializer_list<ScopedValue> elements)
-{
-    ScopedValue v;
-    RefDynamicArrayOfRValue* array = Array_Create();
-    array->Resize(static_cast<int32_t>(elements.size()));
-    int32_t i = 0;
-    for (const RValue& e : elements)
-        array->m_Array[i++] = e;
-    v.pArray = array;
-    v.kind = KindWord(ValueKind::Array);
     return v;
 }
 
@@ -145,13 +84,12 @@ class TestObject : public QoObjectBase
     std::map<int32_t, RValue> m_members;
 };
 
-class ValueTest : public ::testing::Test
+class ValueTest : public ::testing::Test, public ReportCapture
 {
   protected:
     void SetUp() override
     {
-        Errors().clear();
-        m_previousHandler = Error_SetHandler(&Capture);
+        StartCapture();
         g_CurrentArrayOwner = nullptr;
         g_ArrayCopyOnWrite = true;
         g_VariableSlotOwner = nullptr;
@@ -163,31 +101,13 @@ class ValueTest : public ::testing::Test
     }
     void TearDown() override
     {
-        Error_SetHandler(m_previousHandler);
+        StopCapture();
         g_CurrentArrayOwner = nullptr;
         GC_SetWriteBarrierObserver(nullptr);
         GC_PopCurrentOwners(GC_CurrentOwnerDepth());
         GC_ReleaseAllObjects();
         ScratchMemory_Reset();
     }
-
-    static std::vector<std::string>& Errors()
-    {
-        static std::vector<std::string> errors;
-        return errors;
-    }
-    static void Capture(const char* text) { Errors().push_back(text); }
-    // The single report since the last call (empty when none), then forgets them.
-    static std::string TakeError()
-    {
-        std::string e = Errors().empty() ? std::string() : Errors().back();
-        EXPECT_LE(Errors().size(), 1u) << "more than one report; first: " << Errors().front();
-        Errors().clear();
-        return e;
-    }
-
-  private:
-    ErrorHandler m_previousHandler = nullptr;
 };
 
 // Text form of a value through String_AppendValue.

@@ -40,7 +40,7 @@ TEST_F(ArrayTest, CreateAndMeasure)
     EXPECT_EQ(3, Number("array_length_1d", {three}));
     EXPECT_EQ(0, Number("array_height_2d", {5}));
     EXPECT_EQ(3, Number("array_height_2d", {three}));
-    Value nested = ArrayOf({1, ArrayOf({1, 2, 3, 4})});
+    Value nested = MakeArray({1, MakeArray({1, 2, 3, 4})});
     EXPECT_EQ(4, Number("array_length_2d", {nested, 1}));
     EXPECT_EQ(0, Number("array_length_2d", {nested, 0}));
     EXPECT_EQ(0, Number("array_length_2d", {nested, 5}));
@@ -49,9 +49,9 @@ TEST_F(ArrayTest, CreateAndMeasure)
 
 TEST_F(ArrayTest, GetAndSetThroughValuesAndReferences)
 {
-    Value a = ArrayOf({10, 20});
+    Value a = MakeArray({10, 20});
     EXPECT_EQ(20, Number("array_get", {a, 1}));
-    Value variable = ArrayOf({1, 2});
+    Value variable = MakeArray({1, 2});
     EXPECT_EQ(2, Number("array_get", {RefTo(&variable), 1}));
     Value none = Call("array_get", {a, 5});
     EXPECT_EQ("array_get :: Index [5] out of range [2]", TakeError());
@@ -120,22 +120,22 @@ TEST_F(ArrayTest, TwoDimensionalForms)
 
 TEST_F(ArrayTest, PushPopInsertDelete)
 {
-    Value a = ArrayOf({"a"});
+    Value a = MakeArray({"a"});
     Value none = Call("array_push", {a, "x", "y"});
     EXPECT_EQ(3, LengthOf(a));
     EXPECT_EQ("y", TextAt(a, 2));
     EXPECT_EQ("y", Text("array_pop", {a}));
     EXPECT_EQ(2, LengthOf(a));
-    EXPECT_TRUE(Call("array_pop", {ArrayOf({})}).Is(ValueKind::Undefined));
+    EXPECT_TRUE(Call("array_pop", {MakeArray({})}).Is(ValueKind::Undefined));
 
-    Value b = ArrayOf({"a", "b"});
+    Value b = MakeArray({"a", "b"});
     Value i1 = Call("array_insert", {b, 1, "x", "y"});
     ASSERT_EQ(4, LengthOf(b));
     EXPECT_EQ("a", TextAt(b, 0));
     EXPECT_EQ("x", TextAt(b, 1));
     EXPECT_EQ("y", TextAt(b, 2));
     EXPECT_EQ("b", TextAt(b, 3));
-    Value c = ArrayOf({"a", "b"});
+    Value c = MakeArray({"a", "b"});
     Value i2 = Call("array_insert", {c, 4, "x"});
     ASSERT_EQ(5, LengthOf(c));
     EXPECT_EQ(0, At(c, 2).val);
@@ -159,7 +159,7 @@ TEST_F(ArrayTest, PushPopInsertDelete)
     };
     for (const Case& k : cases)
     {
-        Value d = ArrayOf({0, 1, 2, 3, 4});
+        Value d = MakeArray({0, 1, 2, 3, 4});
         Value r = Call("array_delete", {d, k.index, k.count});
         EXPECT_EQ(k.remaining, LengthOf(d)) << k.index << " " << k.count;
         EXPECT_EQ(k.message, TakeError());
@@ -174,7 +174,7 @@ TEST_F(ArrayTest, PushPopInsertDelete)
 
 TEST_F(ArrayTest, ImmutableArraysRefuseResizing)
 {
-    Value a = ArrayOf({1, 2});
+    Value a = MakeArray({1, 2});
     a.pArray->m_arrayFlags |= ARRAY_FLAG_IMMUTABLE;
     for (const char* name : {"array_resize", "array_delete", "array_insert"})
     {
@@ -182,13 +182,13 @@ TEST_F(ArrayTest, ImmutableArraysRefuseResizing)
         EXPECT_EQ("Unable to resize an immutable array", TakeError()) << name;
         EXPECT_EQ(2, LengthOf(a)) << name;
     }
-    Value sorted = Call("array_sort", {a, BoolValue(true)});
+    Value sorted = Call("array_sort", {a, Bool(true)});
     EXPECT_EQ("Unable to resize an immutable array", TakeError());
 }
 
 TEST_F(ArrayTest, Resize)
 {
-    Value a = ArrayOf({"a", "b", "c"});
+    Value a = MakeArray({"a", "b", "c"});
     Value none = Call("array_resize", {a, 5});
     EXPECT_EQ(5, LengthOf(a));
     EXPECT_EQ(0, At(a, 4).val);
@@ -205,13 +205,13 @@ TEST_F(ArrayTest, Resize)
 
 TEST_F(ArrayTest, Copy)
 {
-    Value dest = ArrayOf({});
-    Value source = ArrayOf({"a", "b", "c"});
+    Value dest = MakeArray({});
+    Value source = MakeArray({"a", "b", "c"});
     Value none = Call("array_copy", {dest, 0, source, 1, 5});
     ASSERT_EQ(2, LengthOf(dest));
     EXPECT_EQ("b", TextAt(dest, 0));
     EXPECT_EQ("c", TextAt(dest, 1));
-    Value skipped = ArrayOf({9, 9});
+    Value skipped = MakeArray({9, 9});
     none = Call("array_copy", {skipped, 0, source, -1, 3});
     EXPECT_EQ(9, At(skipped, 0).val) << "offsets before the source are skipped";
     EXPECT_EQ("a", TextAt(skipped, 1));
@@ -236,7 +236,7 @@ TEST_F(ArrayTest, CopyWithinOneArrayReadsTheOriginalElements)
     };
     for (const Case& c : cases)
     {
-        Value a = ArrayOf({0, 1, 2, 3, 4, 5});
+        Value a = MakeArray({0, 1, 2, 3, 4, 5});
         Value none = Call("array_copy", {a, c.destIndex, a, c.srcIndex, c.count});
         EXPECT_EQ(c.expected, Numbers(a)) << c.destIndex << " <- " << c.srcIndex;
     }
@@ -255,20 +255,20 @@ void Contrary(PW_BUILTIN_ARGS)
 
 TEST_F(ArrayTest, Sort)
 {
-    Value a = ArrayOf({3, 1, 2, 5, 4, 9, 8, 7, 6, 0, 11, 10});
-    Value none = Call("array_sort", {a, BoolValue(true)});
+    Value a = MakeArray({3, 1, 2, 5, 4, 9, 8, 7, 6, 0, 11, 10});
+    Value none = Call("array_sort", {a, Bool(true)});
     EXPECT_EQ((Reals{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), Numbers(a));
-    none = Call("array_sort", {a, BoolValue(false)});
+    none = Call("array_sort", {a, Bool(false)});
     EXPECT_EQ((Reals{11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}), Numbers(a));
-    Value strings = ArrayOf({"pear", "apple", "fig"});
-    none = Call("array_sort", {strings, BoolValue(true)});
+    Value strings = MakeArray({"pear", "apple", "fig"});
+    none = Call("array_sort", {strings, Bool(true)});
     EXPECT_EQ("apple", TextAt(strings, 0));
     EXPECT_EQ("pear", TextAt(strings, 2));
 
     CScriptRef* method = new CScriptRef();
     method->m_native = Difference;
     Value byDifference = ObjectValue(method);
-    Value b = ArrayOf({5, -1, 3, 3, 10, 0, 2, 8, 1, 7, 4});
+    Value b = MakeArray({5, -1, 3, 3, 10, 0, 2, 8, 1, 7, 4});
     none = Call("array_sort", {b, byDifference});
     EXPECT_EQ((Reals{-1, 0, 1, 2, 3, 3, 4, 5, 7, 8, 10}), Numbers(b));
 
@@ -292,47 +292,47 @@ TEST_F(ArrayTest, Equals)
         Value a, b;
         bool equal;
     } cases[] = {
-        {ArrayOf({1, ArrayOf({2, 3})}), ArrayOf({1, ArrayOf({2, 3})}), true},
-        {ArrayOf({1}), ArrayOf({1, 2}), false},
-        {ArrayOf({1.0}), ArrayOf({1.000001}), true},
-        {ArrayOf({Undefined()}), ArrayOf({0}), false},
-        {ArrayOf({Undefined()}), ArrayOf({Undefined()}), true},
-        {ArrayOf({"a", 2}), ArrayOf({"a", 2}), true},
-        {ArrayOf({}), ArrayOf({}), true},
+        {MakeArray({1, MakeArray({2, 3})}), MakeArray({1, MakeArray({2, 3})}), true},
+        {MakeArray({1}), MakeArray({1, 2}), false},
+        {MakeArray({1.0}), MakeArray({1.000001}), true},
+        {MakeArray({Undef()}), MakeArray({0}), false},
+        {MakeArray({Undef()}), MakeArray({Undef()}), true},
+        {MakeArray({"a", 2}), MakeArray({"a", 2}), true},
+        {MakeArray({}), MakeArray({}), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.equal ? 1 : 0, Number("array_equals", {c.a, c.b}));
-    Value count = Call("array_equals", {ArrayOf({})});
+    Value count = Call("array_equals", {MakeArray({})});
     EXPECT_EQ("array_equals :: takes 2 arguments", TakeError());
-    Value first = Call("array_equals", {1, ArrayOf({})});
+    Value first = Call("array_equals", {1, MakeArray({})});
     EXPECT_EQ("array_equals :: argument 0 is not an array", TakeError());
-    Value second = Call("array_equals", {ArrayOf({}), 1});
+    Value second = Call("array_equals", {MakeArray({}), 1});
     EXPECT_EQ("array_equals :: argument 1 is not an array", TakeError());
 }
 
 TEST_F(ArrayTest, EqualsEndsOnArraysThatHoldThemselves)
 {
-    Value a = ArrayOf({1, 0});
-    Value b = ArrayOf({1, 0});
+    Value a = MakeArray({1, 0});
+    Value b = MakeArray({1, 0});
     a.pArray->m_Array[1] = a; // a = [1, a]
     b.pArray->m_Array[1] = b;
     EXPECT_EQ(1, Number("array_equals", {a, b}));
-    Value c = ArrayOf({2, 0});
+    Value c = MakeArray({2, 0});
     c.pArray->m_Array[1] = c;
     EXPECT_EQ(0, Number("array_equals", {a, c}));
     // Mutual nesting: x = [y], y = [x].
-    Value x = ArrayOf({0});
-    Value y = ArrayOf({0});
+    Value x = MakeArray({0});
+    Value y = MakeArray({0});
     x.pArray->m_Array[0] = y;
     y.pArray->m_Array[0] = x;
     EXPECT_EQ(1, Number("array_equals", {x, y}));
     // Deep nesting without a cycle does not exhaust the native stack.
-    Value deep = ArrayOf({});
-    Value deep2 = ArrayOf({});
+    Value deep = MakeArray({});
+    Value deep2 = MakeArray({});
     for (int i = 0; i < 100000; ++i)
     {
-        deep = ArrayOf({deep});
-        deep2 = ArrayOf({deep2});
+        deep = MakeArray({deep});
+        deep2 = MakeArray({deep2});
     }
     EXPECT_EQ(1, Number("array_equals", {deep, deep2}));
     // Break the cycles so the arrays can be let go.
@@ -345,7 +345,7 @@ TEST_F(ArrayTest, EqualsEndsOnArraysThatHoldThemselves)
 TEST_F(ArrayTest, SetOwner)
 {
     int dummy = 0;
-    Value none = Call("@@array_set_owner@@", {Int64(reinterpret_cast<intptr_t>(&dummy))});
+    Value none = Call("@@array_set_owner@@", {I64(reinterpret_cast<intptr_t>(&dummy))});
     EXPECT_EQ(reinterpret_cast<QoObjectBase*>(&dummy), g_CurrentArrayOwner);
     g_CurrentArrayOwner = nullptr;
 }

@@ -11,6 +11,7 @@
 #include "Code/RefString.h"
 #include "Function/Function_Method.h"
 #include "Function/Function_Type.h"
+#include "support/Values.h"
 
 #include <gtest/gtest.h>
 
@@ -19,66 +20,8 @@
 #include <string>
 #include <vector>
 
-// A value that frees what it holds when it goes out of scope.
-struct Value : RValue
-{
-    Value() = default;
-    Value(const Value& other) : RValue(other) {}
-    Value(const RValue& other) : RValue(other) {}
-    Value(double d) : RValue(d) {}
-    Value(int i) : RValue(static_cast<double>(i)) {}
-    Value(const char* text) { SetString(text); }
-    ~Value() { Free(); }
-    Value& operator=(const Value& other)
-    {
-        RValue::operator=(other);
-        return *this;
-    }
-    std::string Text() const { return GetString() ? GetString() : ""; }
-};
+using Value = ScopedValue;
 
-inline Value Undefined()
-{
-    return Value();
-}
-inline Value Int64(int64_t i)
-{
-    Value v;
-    v.SetInt64(i);
-    return v;
-}
-inline Value Int32(int32_t i)
-{
-    Value v;
-    v.SetInt32(i);
-    return v;
-}
-inline Value BoolValue(bool b)
-{
-    Value v;
-    v.SetBool(b);
-    return v;
-}
-inline Value ObjectValue(QoObjectBase* object)
-{
-    Value v;
-    v.pObj = object;
-    v.kind = KindWord(ValueKind::Object);
-    return v;
-}
-// A new array value (no owner) holding copies of the values.
-inline Value ArrayOf(std::initializer_list<Value> elements)
-{
-    Value v;
-    RefDynamicArrayOfRValue* array = Array_Create();
-    array->Resize(static_cast<int32_t>(elements.size()));
-    int32_t i = 0;
-    for (const Value& e : elements)
-        array->m_Array[i++] = e;
-    v.pArray = array;
-    v.kind = KindWord(ValueKind::Array);
-    return v;
-}
 inline int32_t LengthOf(const RValue& array)
 {
     return array.pArray ? array.pArray->m_length : -1;
@@ -93,13 +36,12 @@ inline std::string TextAt(const RValue& array, int32_t i)
     return t ? t : "<not a string>";
 }
 
-class BuiltinTest : public ::testing::Test
+class BuiltinTest : public ::testing::Test, public ReportCapture
 {
   protected:
     void SetUp() override
     {
-        Errors().clear();
-        m_previousHandler = Error_SetHandler(&Capture);
+        StartCapture();
         g_CurrentArrayOwner = nullptr;
         g_MathEpsilon = 0.00001;
         g_ErrorFlag = false;
@@ -110,7 +52,7 @@ class BuiltinTest : public ::testing::Test
     }
     void TearDown() override
     {
-        Error_SetHandler(m_previousHandler);
+        StopCapture();
         g_CurrentArrayOwner = nullptr;
         g_MathEpsilon = 0.00001;
         GC_PopCurrentOwners(GC_CurrentOwnerDepth());
@@ -152,22 +94,4 @@ class BuiltinTest : public ::testing::Test
         EXPECT_TRUE(r.Is(ValueKind::String)) << name << " gave " << r.KindName();
         return r.Text();
     }
-
-    static std::vector<std::string>& Errors()
-    {
-        static std::vector<std::string> errors;
-        return errors;
-    }
-    static void Capture(const char* text) { Errors().push_back(text); }
-    // The one report since the last call (empty when none), then forgets them.
-    static std::string TakeError()
-    {
-        std::string e = Errors().empty() ? std::string() : Errors().back();
-        EXPECT_LE(Errors().size(), 1u) << "more than one report; first: " << Errors().front();
-        Errors().clear();
-        return e;
-    }
-
-  private:
-    ErrorHandler m_previousHandler = nullptr;
 };

@@ -246,7 +246,7 @@ TEST_F(MathTest, MaxAndMinReturnTheArgumentItself)
     Value r = Call("max", {Value("3"), Value(2)});
     ASSERT_TRUE(r.Is(ValueKind::String));
     EXPECT_EQ("3", r.Text());
-    Value m = Call("min", {Value(5), Int32(-2), Value(-2)});
+    Value m = Call("min", {Value(5), I32(-2), Value(-2)});
     EXPECT_TRUE(m.Is(ValueKind::Int32)) << "ties keep the earliest";
     EXPECT_EQ(0, Number("max", {}));
     EXPECT_EQ(0, Number("min", {}));

@@ -45,9 +45,9 @@ TEST_F(StringSplitTest, SplitByOneDelimiter)
     {
         Value r;
         if (c.max >= 0)
-            r = Call("string_split", {c.text, c.delimiter, BoolValue(c.removeEmpty == 1), c.max});
+            r = Call("string_split", {c.text, c.delimiter, Bool(c.removeEmpty == 1), c.max});
         else if (c.removeEmpty >= 0)
-            r = Call("string_split", {c.text, c.delimiter, BoolValue(c.removeEmpty == 1)});
+            r = Call("string_split", {c.text, c.delimiter, Bool(c.removeEmpty == 1)});
         else
             r = Call("string_split", {c.text, c.delimiter});
         ASSERT_TRUE(r.Is(ValueKind::Array)) << c.text;
@@ -60,13 +60,13 @@ TEST_F(StringSplitTest, SplitByOneDelimiter)
 
 TEST_F(StringSplitTest, SplitByAListOfDelimiters)
 {
-    EXPECT_EQ((Texts{"a", "b", "c"}), Pieces(Call("string_split_ext", {"a;b,c", ArrayOf({",", ";"})})));
-    EXPECT_EQ((Texts{"a;b,c"}), Pieces(Call("string_split_ext", {"a;b,c", ArrayOf({})})));
-    EXPECT_EQ((Texts{"a", "b,c"}), Pieces(Call("string_split_ext", {"a;b,c", ArrayOf({",", ";"}), false, 1})));
+    EXPECT_EQ((Texts{"a", "b", "c"}), Pieces(Call("string_split_ext", {"a;b,c", MakeArray({",", ";"})})));
+    EXPECT_EQ((Texts{"a;b,c"}), Pieces(Call("string_split_ext", {"a;b,c", MakeArray({})})));
+    EXPECT_EQ((Texts{"a", "b,c"}), Pieces(Call("string_split_ext", {"a;b,c", MakeArray({",", ";"}), false, 1})));
     // Tried in array order at each position: the longer delimiter listed first wins.
-    EXPECT_EQ((Texts{"a", "b"}), Pieces(Call("string_split_ext", {"a--b", ArrayOf({"--", "-"})})));
-    EXPECT_EQ((Texts{"a", "", "b"}), Pieces(Call("string_split_ext", {"a--b", ArrayOf({"-", "--"})})));
-    EXPECT_EQ((Texts{"a", "b"}), Pieces(Call("string_split_ext", {"a--b", ArrayOf({"-", ""}), true})));
+    EXPECT_EQ((Texts{"a", "b"}), Pieces(Call("string_split_ext", {"a--b", MakeArray({"--", "-"})})));
+    EXPECT_EQ((Texts{"a", "", "b"}), Pieces(Call("string_split_ext", {"a--b", MakeArray({"-", "--"})})));
+    EXPECT_EQ((Texts{"a", "b"}), Pieces(Call("string_split_ext", {"a--b", MakeArray({"-", ""}), true})));
     Value bad = Call("string_split_ext", {"a", "b"});
     EXPECT_EQ("string_split_ext :: argument 1 is not an array", TakeError());
 }
@@ -77,11 +77,11 @@ TEST_F(StringSplitTest, TrimWhitespaceAndLists)
     EXPECT_EQ("a b", Text("string_trim", {"\xE3\x80\x80 a b\xC2\xA0\xE2\x80\x8B"}));
     EXPECT_EQ("a b ", Text("string_trim_start", {"  a b "}));
     EXPECT_EQ("  a b", Text("string_trim_end", {"  a b "}));
-    EXPECT_EQ("hi", Text("string_trim", {"xxhixx", ArrayOf({"x"})}));
-    EXPECT_EQ("hixx", Text("string_trim_start", {"xyxhixx", ArrayOf({"y", "x"})}));
-    EXPECT_EQ("xxhi", Text("string_trim_end", {"xxhixx", ArrayOf({"x"})}));
-    EXPECT_EQ("xxhixx", Text("string_trim", {"xxhixx", ArrayOf({""})})) << "empty elements never match";
-    EXPECT_EQ("", Text("string_trim", {"abab", ArrayOf({"ab"})}));
+    EXPECT_EQ("hi", Text("string_trim", {"xxhixx", MakeArray({"x"})}));
+    EXPECT_EQ("hixx", Text("string_trim_start", {"xyxhixx", MakeArray({"y", "x"})}));
+    EXPECT_EQ("xxhi", Text("string_trim_end", {"xxhixx", MakeArray({"x"})}));
+    EXPECT_EQ("xxhixx", Text("string_trim", {"xxhixx", MakeArray({""})})) << "empty elements never match";
+    EXPECT_EQ("", Text("string_trim", {"abab", MakeArray({"ab"})}));
 
     struct Case
     {
@@ -100,9 +100,9 @@ TEST_F(StringSplitTest, TrimWhitespaceAndLists)
     {
         Value none = Call(c.name, {});
         EXPECT_EQ(c.countMessage, TakeError());
-        Value three = Call(c.name, {"a", ArrayOf({}), 1});
+        Value three = Call(c.name, {"a", MakeArray({}), 1});
         EXPECT_EQ(c.countMessage, TakeError());
-        Value list = Call(c.name, {"a", ArrayOf({"x", 3})});
+        Value list = Call(c.name, {"a", MakeArray({"x", 3})});
         EXPECT_EQ(c.listMessage, TakeError());
     }
 }
@@ -148,13 +148,13 @@ TEST_F(StringSplitTest, ConcatenatingAndJoining)
     EXPECT_EQ("ab1", Text("string_concat", {"a", "b", 1}));
     Value none = Call("string_concat", {});
     EXPECT_EQ("string_contact :: needs at least 1 argument to operate on", TakeError());
-    Value list = ArrayOf({1, 2, 3});
+    Value list = MakeArray({1, 2, 3});
     EXPECT_EQ("32", Text("string_concat_ext", {list, -1, -2}));
     EXPECT_EQ("123", Text("string_concat_ext", {list}));
     EXPECT_EQ("23", Text("string_concat_ext", {list, 1}));
     EXPECT_EQ("3+2+1", Text("string_join_ext", {"+", list, 2, -3}));
     EXPECT_EQ("3+2", Text("string_join_ext", {"+", list, 3, -2})) << "backward from beyond the end";
-    EXPECT_EQ("", Text("string_join_ext", {"+", ArrayOf({})}));
+    EXPECT_EQ("", Text("string_join_ext", {"+", MakeArray({})}));
     Value bad = Call("string_concat_ext", {5});
     EXPECT_EQ("string_build_ext :: argument 0 is not an array", TakeError());
     Value bad2 = Call("string_join_ext", {",", 5});

@@ -261,8 +261,8 @@ TEST_F(StringTest, PlaceholdersAndTextForms)
     EXPECT_EQ("x=1, y=2.50", Text("string", {"x={0}, y={1}", 1, 2.5})) << "numbers in their text form";
     EXPECT_EQ("{0}", Text("string", {"{0}", "{0}"})) << "replaced text is not scanned again";
     EXPECT_EQ("12", Text("string", {12}));
-    EXPECT_EQ("[ 1,\"a\" ]", Text("string", {ArrayOf({1, "a"})}));
-    Value values = ArrayOf({"x", 3});
+    EXPECT_EQ("[ 1,\"a\" ]", Text("string", {MakeArray({1, "a"})}));
+    Value values = MakeArray({"x", 3});
     EXPECT_EQ("3x{2}", Text("string_ext", {"{1}{0}{2}", values}));
     Value bad = Call("string_ext", {5, values});
     EXPECT_EQ("string_ext :: argument 0 is not a string", TakeError());

@@ -47,17 +47,17 @@ TEST_F(TypeTest, KindTests)
         Value value;
         double expected;
     } cases[] = {
-        {"is_real", Int32(3), 0},
+        {"is_real", I32(3), 0},
         {"is_real", 3.0, 1},
-        {"is_numeric", Int32(3), 1},
-        {"is_numeric", BoolValue(true), 1},
+        {"is_numeric", I32(3), 1},
+        {"is_numeric", Bool(true), 1},
         {"is_numeric", "3", 0},
-        {"is_bool", BoolValue(false), 1},
+        {"is_bool", Bool(false), 1},
         {"is_string", "", 1},
-        {"is_array", ArrayOf({}), 1},
-        {"is_undefined", Undefined(), 1},
-        {"is_int32", Int32(1), 1},
-        {"is_int64", Int64(1), 1},
+        {"is_array", MakeArray({}), 1},
+        {"is_undefined", Undef(), 1},
+        {"is_int32", I32(1), 1},
+        {"is_int64", I64(1), 1},
         {"is_int64", 1.0, 0},
         {"is_ptr", 1.0, 0},
         {"is_struct", ObjectValue(method), 1},
@@ -69,7 +69,7 @@ TEST_F(TypeTest, KindTests)
         {"is_matrix", Matrix(16, 2.0), 1},
         {"is_matrix", Matrix(15, 2.0), 0},
         {"is_matrix", Matrix(16, "2"), 0},
-        {"is_matrix", Matrix(16, Int64(2)), 1},
+        {"is_matrix", Matrix(16, I64(2)), 1},
         {"is_infinity", std::numeric_limits<double>::infinity(), 1},
         {"is_infinity", 1e308, 0},
         {"is_infinity", "abc", 0},
@@ -86,9 +86,9 @@ TEST_F(TypeTest, IsNan)
         Value value;
         bool nan;
     } cases[] = {
-        {"abc", true},       {"12", false},        {"12abc", false}, {Undefined(), true},
-        {ArrayOf({}), true}, {std::nan(""), true}, {5.0, false},     {ObjectValue(NewStruct()), true},
-        {Int64(4), false},
+        {"abc", true},       {"12", false},        {"12abc", false}, {Undef(), true},
+        {MakeArray({}), true}, {std::nan(""), true}, {5.0, false},     {ObjectValue(NewStruct()), true},
+        {I64(4), false},
     };
     for (const Case& c : cases)
     {
@@ -160,7 +160,7 @@ TEST_F(TypeTest, Conversions)
     Value p = Call("ptr", {"ff"});
     ASSERT_TRUE(p.Is(ValueKind::Ptr));
     EXPECT_EQ(reinterpret_cast<void*>(0xff), p.ptr);
-    Value u = Call("ptr", {Undefined()});
+    Value u = Call("ptr", {Undef()});
     EXPECT_EQ("PTR argument is undefined", TakeError());
     EXPECT_TRUE(Call("qoAsm", {"nop"}).Is(ValueKind::Undefined));
 }
@@ -233,8 +233,8 @@ void Add(PW_BUILTIN_ARGS)
 
 TEST_F(MethodTest, UnboundScriptMethodsAreCached)
 {
-    Value a = Call("method", {Undefined(), 100000});
-    Value b = Call("method", {Undefined(), 100000});
+    Value a = Call("method", {Undef(), 100000});
+    Value b = Call("method", {Undef(), 100000});
     ASSERT_TRUE(a.Is(ValueKind::Object));
     EXPECT_EQ(a.pObj, b.pObj);
     auto* method = static_cast<CScriptRef*>(a.pObj);
@@ -291,7 +291,7 @@ TEST_F(MethodTest, BuiltinIndicesGiveNativeFunctionObjects)
         "test_diff", [](PW_BUILTIN_ARGS) { result.SetReal(args[0].val - args[1].val); }, 2);
     int32_t diff = -1;
     ASSERT_TRUE(Builtin_Resolve("test_diff", &diff));
-    Value list = ArrayOf({3, 1, 2});
+    Value list = MakeArray({3, 1, 2});
     Value none = Call("array_sort", {list, diff});
     EXPECT_EQ(1, At(list, 0).val);
     EXPECT_EQ(3, At(list, 2).val);
@@ -299,10 +299,10 @@ TEST_F(MethodTest, BuiltinIndicesGiveNativeFunctionObjects)
 
 TEST_F(MethodTest, UnknownFunctionsAndTargets)
 {
-    EXPECT_TRUE(Call("method", {Undefined(), -1}).Is(ValueKind::Undefined));
-    EXPECT_TRUE(Call("method", {Undefined(), 100007}).Is(ValueKind::Undefined));
-    EXPECT_TRUE(Call("method", {Undefined(), 0x1000000 + 5000}).Is(ValueKind::Undefined));
-    EXPECT_TRUE(Call("method", {Undefined(), ObjectValue(NewStruct())}).Is(ValueKind::Undefined));
+    EXPECT_TRUE(Call("method", {Undef(), -1}).Is(ValueKind::Undefined));
+    EXPECT_TRUE(Call("method", {Undef(), 100007}).Is(ValueKind::Undefined));
+    EXPECT_TRUE(Call("method", {Undef(), 0x1000000 + 5000}).Is(ValueKind::Undefined));
+    EXPECT_TRUE(Call("method", {Undef(), ObjectValue(NewStruct())}).Is(ValueKind::Undefined));
     Value quiet = Call("method", {-16, 100000});
     ASSERT_TRUE(quiet.Is(ValueKind::Object)) << "-16 without an instance gives an unbound method";
     EXPECT_FALSE(static_cast<CScriptRef*>(quiet.pObj)->m_boundSelf.Is(ValueKind::Object));
@@ -323,7 +323,7 @@ TEST_F(MethodTest, PrototypeNamesTheMethod)
     RValue* toString = prototype->GetMemberByName("toString");
     ASSERT_NE(nullptr, toString);
     ASSERT_TRUE(JS_IsCallable(*toString));
-    Value method = Call("method", {Undefined(), 100000});
+    Value method = Call("method", {Undef(), 100000});
     Value text;
     Method_CallValue(method.pObj, &text, *toString, 0, nullptr);
     EXPECT_EQ("function pwl_Script_first", text.Text());
@@ -353,9 +353,9 @@ TEST_F(TypeTest, WeakReferences)
         std::vector<Value> args;
         int expected; // -1: undefined
     } cases[] = {
-        {{ArrayOf({weak, live})}, 1},        {{ArrayOf({weak, weak})}, 0},     {{ArrayOf({weak, 3})}, -1},
-        {{ArrayOf({live, 3})}, -1},          {{ArrayOf({weak, live}), 1}, 1},  {{ArrayOf({weak, live}), 0, 1}, 0},
-        {{ArrayOf({weak, live}), -1, 2}, 0}, {{ArrayOf({weak, live}), 2}, -1}, {{ArrayOf({})}, -1},
+        {{MakeArray({weak, live})}, 1},        {{MakeArray({weak, weak})}, 0},     {{MakeArray({weak, 3})}, -1},
+        {{MakeArray({live, 3})}, -1},          {{MakeArray({weak, live}), 1}, 1},  {{MakeArray({weak, live}), 0, 1}, 0},
+        {{MakeArray({weak, live}), -1, 2}, 0}, {{MakeArray({weak, live}), 2}, -1}, {{MakeArray({})}, -1},
     };
     for (const Case& c : cases)
     {
