@@ -19,6 +19,19 @@ std::vector<Label> ItemTable(ChunkBuilder& c, size_t count)
     return labels;
 }
 
+// A list at its label: the counted offset table, then each item, written by writeOne at its own label.
+template <class Item, class WriteOne>
+void WriteItemList(ChunkBuilder& c, Label list, const std::vector<Item>& items, WriteOne writeOne)
+{
+    c.Place(list);
+    std::vector<Label> labels = ItemTable(c, items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        c.Place(labels[i]);
+        writeOne(c, items[i]);
+    }
+}
+
 void WriteTile(ChunkBuilder& c, const RoomTileDesc& t)
 {
     c.I32(t.x);
@@ -37,24 +50,21 @@ void WriteTile(ChunkBuilder& c, const RoomTileDesc& t)
 
 void WriteAssetList(ChunkBuilder& c, Label list, const std::vector<LayerAssetDesc>& assets)
 {
-    c.Place(list);
-    std::vector<Label> items = ItemTable(c, assets.size());
-    for (size_t i = 0; i < assets.size(); ++i)
-    {
-        const LayerAssetDesc& a = assets[i];
-        c.Place(items[i]);
-        c.Text(a.name);
-        c.I32(a.index);
-        c.I32(a.x);
-        c.I32(a.y);
-        c.F32(a.xscale);
-        c.F32(a.yscale);
-        c.U32(a.colour);
-        c.F32(a.speed);
-        c.I32(a.speedType);
-        c.F32(a.imageIndex);
-        c.F32(a.rotation);
-    }
+    WriteItemList(c, list, assets,
+                  [](ChunkBuilder& c, const LayerAssetDesc& a)
+                  {
+                      c.Text(a.name);
+                      c.I32(a.index);
+                      c.I32(a.x);
+                      c.I32(a.y);
+                      c.F32(a.xscale);
+                      c.F32(a.yscale);
+                      c.U32(a.colour);
+                      c.F32(a.speed);
+                      c.I32(a.speedType);
+                      c.F32(a.imageIndex);
+                      c.F32(a.rotation);
+                  });
 }
 
 void WriteLayer(ChunkBuilder& c, const LayerDesc& l)
@@ -105,13 +115,7 @@ void WriteLayer(ChunkBuilder& c, const LayerDesc& l)
         c.Offset(tiles);
         c.Offset(sprites);
         c.Offset(sequences);
-        c.Place(tiles);
-        std::vector<Label> items = ItemTable(c, l.tiles.size());
-        for (size_t i = 0; i < l.tiles.size(); ++i)
-        {
-            c.Place(items[i]);
-            WriteTile(c, l.tiles[i]);
-        }
+        WriteItemList(c, tiles, l.tiles, WriteTile);
         WriteAssetList(c, sprites, l.sprites);
         WriteAssetList(c, sequences, l.sequences);
         break;
@@ -159,73 +163,52 @@ void WriteRoom(ChunkBuilder& c, const RoomDesc& r)
     c.Offset(layers);
     c.Offset(sequences);
 
-    c.Place(backgrounds);
-    std::vector<Label> items = ItemTable(c, r.backgrounds.size());
-    for (size_t i = 0; i < r.backgrounds.size(); ++i)
-    {
-        const RoomBackgroundDesc& b = r.backgrounds[i];
-        c.Place(items[i]);
-        c.Bool32(b.visible);
-        c.Bool32(b.foreground);
-        c.I32(b.index);
-        c.I32(b.x);
-        c.I32(b.y);
-        c.Bool32(b.htiled);
-        c.Bool32(b.vtiled);
-        c.I32(b.hspeed);
-        c.I32(b.vspeed);
-        c.Bool32(b.stretch);
-    }
+    WriteItemList(c, backgrounds, r.backgrounds,
+                  [](ChunkBuilder& c, const RoomBackgroundDesc& b)
+                  {
+                      c.Bool32(b.visible);
+                      c.Bool32(b.foreground);
+                      c.I32(b.index);
+                      c.I32(b.x);
+                      c.I32(b.y);
+                      c.Bool32(b.htiled);
+                      c.Bool32(b.vtiled);
+                      c.I32(b.hspeed);
+                      c.I32(b.vspeed);
+                      c.Bool32(b.stretch);
+                  });
 
-    c.Place(views);
-    items = ItemTable(c, r.views.size());
-    for (size_t i = 0; i < r.views.size(); ++i)
-    {
-        const RoomViewDesc& v = r.views[i];
-        c.Place(items[i]);
-        c.Bool32(v.visible);
-        for (int32_t w : {v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport, v.hborder, v.vborder,
-                          v.hspeed, v.vspeed, v.followObject})
-            c.I32(w);
-    }
+    WriteItemList(c, views, r.views,
+                  [](ChunkBuilder& c, const RoomViewDesc& v)
+                  {
+                      c.Bool32(v.visible);
+                      for (int32_t w : {v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport,
+                                        v.hborder, v.vborder, v.hspeed, v.vspeed, v.followObject})
+                          c.I32(w);
+                  });
 
-    c.Place(instances);
-    items = ItemTable(c, r.instances.size());
-    for (size_t i = 0; i < r.instances.size(); ++i)
-    {
-        const RoomInstanceDesc& n = r.instances[i];
-        c.Place(items[i]);
-        c.I32(n.x);
-        c.I32(n.y);
-        c.I32(n.objectIndex);
-        c.I32(n.id);
-        c.I32(n.creationCode);
-        c.F32(n.xscale);
-        c.F32(n.yscale);
-        c.F32(n.imageSpeed);
-        c.I32(n.imageIndex);
-        c.U32(n.colour);
-        c.F32(n.angle);
-        c.I32(n.preCreateCode);
-    }
+    WriteItemList(c, instances, r.instances,
+                  [](ChunkBuilder& c, const RoomInstanceDesc& n)
+                  {
+                      c.I32(n.x);
+                      c.I32(n.y);
+                      c.I32(n.objectIndex);
+                      c.I32(n.id);
+                      c.I32(n.creationCode);
+                      c.F32(n.xscale);
+                      c.F32(n.yscale);
+                      c.F32(n.imageSpeed);
+                      c.I32(n.imageIndex);
+                      c.U32(n.colour);
+                      c.F32(n.angle);
+                      c.I32(n.preCreateCode);
+                  });
 
-    c.Place(tiles);
-    items = ItemTable(c, r.tiles.size());
-    for (size_t i = 0; i < r.tiles.size(); ++i)
-    {
-        c.Place(items[i]);
-        WriteTile(c, r.tiles[i]);
-    }
+    WriteItemList(c, tiles, r.tiles, WriteTile);
 
     if (hasLayers)
     {
-        c.Place(layers);
-        items = ItemTable(c, r.layers.size());
-        for (size_t i = 0; i < r.layers.size(); ++i)
-        {
-            c.Place(items[i]);
-            WriteLayer(c, r.layers[i]);
-        }
+        WriteItemList(c, layers, r.layers, WriteLayer);
     }
     else if (!r.layers.empty())
         throw std::invalid_argument("gamedata: room " + r.name + " has layers, which need entry format version 2");
