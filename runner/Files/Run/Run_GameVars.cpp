@@ -178,15 +178,16 @@ bool GetTempDirectory(QoObjectBase*, int32_t, RValue* out)
 
 // ---- Score, lives, health ----
 
-bool GetScore(QoObjectBase*, int32_t, RValue* out)
+// Run-state numbers read as they are and written rounded (score, cursor_sprite).
+template <auto Field> bool GetRounded(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetReal(g_RunState.score);
+    out->SetReal(g_RunState.*Field);
     return true;
 }
 
-bool SetScore(QoObjectBase*, int32_t, const RValue* value)
+template <auto Field> bool SetRounded(QoObjectBase*, int32_t, const RValue* value)
 {
-    g_RunState.score = BuiltinValue_Rounded(value);
+    g_RunState.*Field = BuiltinValue_Rounded(value);
     return true;
 }
 
@@ -260,18 +261,6 @@ template <RValue RunState::*Caption> bool SetCaption(QoObjectBase*, int32_t, con
     return true;
 }
 
-bool GetCursorSprite(QoObjectBase*, int32_t, RValue* out)
-{
-    out->SetReal(g_RunState.cursorSprite);
-    return true;
-}
-
-bool SetCursorSprite(QoObjectBase*, int32_t, const RValue* value)
-{
-    g_RunState.cursorSprite = BuiltinValue_Rounded(value);
-    return true;
-}
-
 // ---- Engine values ----
 
 bool GetErrorLast(QoObjectBase*, int32_t, RValue* out)
@@ -336,7 +325,7 @@ constexpr BuiltinVariableDef kGameVars[] = {
     {"argument15", GetArgumentN<15>, SetArgumentN<15>},
     {"argument_count", GetArgumentCount, nullptr},
     {"debug_mode", GetDebugMode, nullptr},
-    {"score", GetScore, SetScore},
+    {"score", GetRounded<&RunState::score>, SetRounded<&RunState::score>},
     {"lives", GetLives, SetLives},
     {"health", GetHealth, SetHealth},
     {"game_id", GetGameId, nullptr},
@@ -346,7 +335,7 @@ constexpr BuiltinVariableDef kGameVars[] = {
     {"working_directory", GetWorkingDirectory, nullptr},
     {"temp_directory", GetTempDirectory, nullptr},
     {"program_directory", GetProgramDirectory, nullptr},
-    {"cursor_sprite", GetCursorSprite, SetCursorSprite},
+    {"cursor_sprite", GetRounded<&RunState::cursorSprite>, SetRounded<&RunState::cursorSprite>},
     {"show_score", GetShowFlag<&RunState::showScore>, SetShowFlag<&RunState::showScore>},
     {"show_lives", GetShowFlag<&RunState::showLives>, SetShowFlag<&RunState::showLives>},
     {"show_health", GetShowFlag<&RunState::showHealth>, SetShowFlag<&RunState::showHealth>},
