@@ -74,45 +74,20 @@ bool DataReader::Check(uint64_t offset, uint64_t length, const char* what)
                        ull(offset), ull(m_image.Size())));
 }
 
-uint8_t DataReader::U8(uint64_t offset)
+// Every typed read is the same checked copy of sizeof(T) bytes; nothing is read when the check fails.
+template <class T> T DataReader::Read(uint64_t offset)
 {
-    return Check(offset, 1, "read") ? m_image.Base()[offset] : 0;
-}
-
-uint16_t DataReader::U16(uint64_t offset)
-{
-    uint16_t v = 0;
-    if (Check(offset, 2, "read")) std::memcpy(&v, m_image.Base() + offset, 2);
+    T v{};
+    if (Check(offset, sizeof(T), "read")) std::memcpy(&v, m_image.Base() + offset, sizeof(T));
     return v;
 }
 
-uint32_t DataReader::U32(uint64_t offset)
-{
-    uint32_t v = 0;
-    if (Check(offset, 4, "read")) std::memcpy(&v, m_image.Base() + offset, 4);
-    return v;
-}
-
-uint64_t DataReader::U64(uint64_t offset)
-{
-    uint64_t v = 0;
-    if (Check(offset, 8, "read")) std::memcpy(&v, m_image.Base() + offset, 8);
-    return v;
-}
-
-float DataReader::F32(uint64_t offset)
-{
-    float v = 0;
-    if (Check(offset, 4, "read")) std::memcpy(&v, m_image.Base() + offset, 4);
-    return v;
-}
-
-double DataReader::F64(uint64_t offset)
-{
-    double v = 0;
-    if (Check(offset, 8, "read")) std::memcpy(&v, m_image.Base() + offset, 8);
-    return v;
-}
+uint8_t DataReader::U8(uint64_t offset) { return Read<uint8_t>(offset); }
+uint16_t DataReader::U16(uint64_t offset) { return Read<uint16_t>(offset); }
+uint32_t DataReader::U32(uint64_t offset) { return Read<uint32_t>(offset); }
+uint64_t DataReader::U64(uint64_t offset) { return Read<uint64_t>(offset); }
+float DataReader::F32(uint64_t offset) { return Read<float>(offset); }
+double DataReader::F64(uint64_t offset) { return Read<double>(offset); }
 
 uint32_t DataReader::PayloadWord(uint64_t index)
 {

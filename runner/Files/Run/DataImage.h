@@ -139,6 +139,7 @@ class DataReader
 
   private:
     bool Check(uint64_t offset, uint64_t length, const char* what);
+    template <class T> T Read(uint64_t offset);
     OffsetList MakeList(uint64_t offset, uint64_t limit, const char* what);
 
     DataImage m_image;
