@@ -65,28 +65,9 @@ PWL_SCRIPT(bump_member)
 namespace
 {
 
-class FacadeTest : public ::testing::Test
+class FacadeTest : public TestWorldFixture
 {
   protected:
-    void SetUp() override
-    {
-        GC_ReleaseAllObjects();
-        Variable_ResetNames();
-        Variable_InitBuiltins();
-        ASSERT_TRUE(m_world.Load());
-    }
-    void TearDown() override
-    {
-        m_world.Unload();
-        Error_SetHandler(nullptr);
-        GC_PopCurrentOwners(GC_CurrentOwnerDepth());
-        Variable_DropGlobalObject();
-        GC_ReleaseAllObjects();
-        Method_ForgetShared();
-        Struct_ForgetShared();
-        Variable_ResetNames();
-        Builtin_Clear();
-    }
     static pwl::Value Run(CompiledScriptFunction script, QoObjectBase* self, QoObjectBase* other,
                           std::vector<RValue> args = {})
     {
@@ -99,7 +80,6 @@ class FacadeTest : public ::testing::Test
             a.Free();
         return pwl::Value::Adopt(result);
     }
-    TestWorld m_world;
 };
 
 } // namespace

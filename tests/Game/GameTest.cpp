@@ -12,30 +12,9 @@ using namespace game;
 namespace
 {
 
-class GameTest : public ::testing::Test
+class GameTest : public TestWorldFixture
 {
   protected:
-    void SetUp() override
-    {
-        GC_ReleaseAllObjects();
-        Variable_ResetNames();
-        Variable_InitBuiltins();
-        ASSERT_TRUE(m_world.Load());
-    }
-    void TearDown() override
-    {
-        m_world.Unload();
-        Error_SetHandler(nullptr);
-        g_ScriptFrameHead = nullptr;
-        g_CurrentArrayOwner = nullptr;
-        GC_PopCurrentOwners(GC_CurrentOwnerDepth());
-        Variable_DropGlobalObject();
-        GC_ReleaseAllObjects();
-        Method_ForgetShared();
-        Struct_ForgetShared();
-        Variable_ResetNames();
-        Builtin_Clear();
-    }
 
     static double Get(QoObjectBase* object, const pwl::Var& v)
     {
@@ -67,7 +46,6 @@ class GameTest : public ::testing::Test
         return m && m->GetString() ? m->GetString() : "<missing>";
     }
 
-    TestWorld m_world;
 };
 
 } // namespace

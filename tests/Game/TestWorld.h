@@ -214,3 +214,32 @@ class TestWorld
     std::vector<ScriptRecord> m_scripts;
     std::vector<CInstance*> m_room;
 };
+
+// A fixture with the test world loaded: a clean object layer and name tables before, everything released after.
+class TestWorldFixture : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        GC_ReleaseAllObjects();
+        Variable_ResetNames();
+        Variable_InitBuiltins();
+        ASSERT_TRUE(m_world.Load());
+    }
+    void TearDown() override
+    {
+        m_world.Unload();
+        Error_SetHandler(nullptr);
+        g_ScriptFrameHead = nullptr;
+        g_CurrentArrayOwner = nullptr;
+        GC_PopCurrentOwners(GC_CurrentOwnerDepth());
+        Variable_DropGlobalObject();
+        GC_ReleaseAllObjects();
+        Method_ForgetShared();
+        Struct_ForgetShared();
+        Variable_ResetNames();
+        Builtin_Clear();
+    }
+
+    TestWorld m_world;
+};
