@@ -36,13 +36,17 @@ function(pw_bench_area name)
   target_link_libraries(bench_${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# pw_library(<name> DIRS <folders...>) : a static library of every source below the folders (empty areas still link).
+# pw_library(<name> DIRS <folders...> [EXCLUDE_DIRS <folders...>]) : a static library of every source below the
+# folders, less whole sub-folders that are libraries of their own (empty areas still link).
 function(pw_library name)
-  cmake_parse_arguments(A "" "" "DIRS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;EXCLUDE_DIRS" ${ARGN})
   pw_area_sources(srcs ${A_DIRS})
-  foreach(pattern ${A_EXCLUDE})
-    list(FILTER srcs EXCLUDE REGEX "${pattern}")
-  endforeach()
+  if(A_EXCLUDE_DIRS)
+    pw_area_sources(excluded ${A_EXCLUDE_DIRS})
+    if(excluded)
+      list(REMOVE_ITEM srcs ${excluded})
+    endif()
+  endif()
   if(NOT srcs)
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     file(WRITE ${stub} "// empty area\n")

@@ -1,11 +1,11 @@
 // Fuzz target: the second pass's own chunk readers (options, languages, backgrounds, scripts, code lists, objects
 // with their parents and inherited events, tags, timelines, the old-opcode remap, variable and function patches).
-#include "Code/Code_Function.h"
-#include "Code/Variable_Names.h"
+#include "VM/Code_Function.h"
+#include "Variable/Variable_Names.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
-#include "Run/DataFile.h"
+#include "DataFile/DataFile.h"
 #include "Run/Run_Backgrounds.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_Load.h"

@@ -1,5 +1,5 @@
 // Fuzz target: the data file's first pass (container, header, string table) and the checked reads on arbitrary bytes.
-#include "Run/DataFile.h"
+#include "DataFile/DataFile.h"
 
 #include <cstddef>
 #include <cstdint>

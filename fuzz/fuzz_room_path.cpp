@@ -3,7 +3,7 @@
 #include "Path/Path_Main.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Main.h"
-#include "Run/DataFile.h"
+#include "DataFile/DataFile.h"
 
 #include <cstddef>
 #include <cstdint>

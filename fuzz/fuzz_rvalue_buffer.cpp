@@ -1,8 +1,8 @@
 // Fuzz target: the buffer form of values read back from arbitrary bytes (hostile counts, kinds and nesting).
 #include "Buffer/IBuffer.h"
-#include "Code/Code_Error.h"
-#include "Code/GC_Hooks.h"
-#include "Code/RValue.h"
+#include "Value/Code_Error.h"
+#include "Collector/GC_Hooks.h"
+#include "Value/RValue.h"
 
 #include <cstddef>
 #include <cstdint>

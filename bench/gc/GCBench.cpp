@@ -1,12 +1,12 @@
 // Collector and member-map benchmarks: incremental marking per step budget with large live sets, member get and set.
-#include "Code/Code_Array.h"
-#include "Code/GC_Collect.h"
-#include "Code/GC_Generations.h"
-#include "Code/GC_Hooks.h"
-#include "Code/Object_Kinds.h"
-#include "Code/QoObjectBase.h"
-#include "Code/Variable_Global.h"
-#include "Code/Variable_Names.h"
+#include "Value/Code_Array.h"
+#include "Collector/GC_Collect.h"
+#include "Collector/GC_Generations.h"
+#include "Collector/GC_Hooks.h"
+#include "Collector/Object_Kinds.h"
+#include "Collector/QoObjectBase.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Names.h"
 #include "Platform/Timing.h"
 
 #include <benchmark/benchmark.h>

@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kBatch = 256; // blocks held at once per thread, so the free lists are really walked
 
 const std::vector<size_t>& Sizes()
 {
-    static const std::vector<size_t> sizes = [] {
+    static const std::vector<size_t> sizes = []
+    {
         std::vector<size_t> s(kBatch);
         uint32_t r = 12345;
         for (auto& v : s)
@@ -34,9 +36,11 @@ void BM_Pooled(benchmark::State& state)
     void* held[kBatch];
     for (auto _ : state)
     {
-        for (int i = 0; i < kBatch; ++i) held[i] = MemoryManager_Alloc(sizes[i], __FILE__, __LINE__, false);
+        for (int i = 0; i < kBatch; ++i)
+            held[i] = MemoryManager_Alloc(sizes[i], __FILE__, __LINE__, false);
         benchmark::DoNotOptimize(held);
-        for (int i = 0; i < kBatch; ++i) MemoryManager_Free(held[i]);
+        for (int i = 0; i < kBatch; ++i)
+            MemoryManager_Free(held[i]);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
@@ -47,9 +51,11 @@ void BM_Malloc(benchmark::State& state)
     void* held[kBatch];
     for (auto _ : state)
     {
-        for (int i = 0; i < kBatch; ++i) held[i] = std::malloc(sizes[i]);
+        for (int i = 0; i < kBatch; ++i)
+            held[i] = std::malloc(sizes[i]);
         benchmark::DoNotOptimize(held);
-        for (int i = 0; i < kBatch; ++i) std::free(held[i]);
+        for (int i = 0; i < kBatch; ++i)
+            std::free(held[i]);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
@@ -60,7 +66,7 @@ BENCHMARK(BM_Malloc)->Threads(1)->Threads(4)->UseRealTime();
 // Keeps every run's throughput so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)

@@ -1,14 +1,14 @@
 // Variable access benchmarks: instance variables read and written by id, an instance built-in through its getter, and
 // Object.field reads through an object index and an instance id.
-#include "Code/GC_Collect.h"
-#include "Code/GC_Hooks.h"
-#include "Code/Instance_Shell.h"
-#include "Code/Object_Kinds.h"
-#include "Code/RValue.h"
-#include "Code/Variable_Access.h"
-#include "Code/Variable_Builtin.h"
-#include "Code/Variable_Global.h"
-#include "Code/Variable_Names.h"
+#include "Collector/GC_Collect.h"
+#include "Collector/GC_Hooks.h"
+#include "Instance/Instance.h"
+#include "Collector/Object_Kinds.h"
+#include "Value/RValue.h"
+#include "Variable/Variable_Access.h"
+#include "Variable/Variable_Builtin.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Names.h"
 
 #include <benchmark/benchmark.h>
 

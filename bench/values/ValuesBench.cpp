@@ -1,9 +1,9 @@
 // Benchmarks of the value record: assignment, copy and free by kind, comparison, element writes, concatenation.
-#include "Code/Code_Array.h"
-#include "Code/Code_Operators.h"
-#include "Code/GC_Hooks.h"
-#include "Code/RValue.h"
-#include "Code/RefString.h"
+#include "Value/Code_Array.h"
+#include "Value/Code_Operators.h"
+#include "Collector/GC_Hooks.h"
+#include "Value/RValue.h"
+#include "Value/RefString.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Instance benchmarks: creating and destroying instances, one motion phase over many moving instances, and path
 // following; each reports the time per instance.
-#include "Code/GC_Hooks.h"
+#include "Collector/GC_Hooks.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
 #include "Motion/Motion_Main.h"

@@ -2,14 +2,14 @@
 // calls of built-ins, scripts and methods.
 #pragma once
 
-#include "Code/Code_Error.h"
-#include "Code/Code_Exception.h"
-#include "Code/Code_Function.h"
-#include "Code/Code_VM.h"
-#include "Code/Code_VMWith.h"
-#include "Code/GC_Hooks.h"
-#include "Code/Variable_Access.h"
-#include "Code/Variable_Global.h"
+#include "Value/Code_Error.h"
+#include "VM/Code_Exception.h"
+#include "VM/Code_Function.h"
+#include "VM/Code_VM.h"
+#include "VM/Code_VMWith.h"
+#include "Collector/GC_Hooks.h"
+#include "Variable/Variable_Access.h"
+#include "Variable/Variable_Global.h"
 #include "Names.h"
 #include "Value.h"
 

@@ -1,8 +1,8 @@
 // pwl::Value: a script value that frees what it holds, with the engine's operators and tolerant comparisons.
 #pragma once
 
-#include "Code/Code_Operators.h"
-#include "Code/RValue.h"
+#include "Value/Code_Operators.h"
+#include "Value/RValue.h"
 
 #include <cstdint>
 #include <type_traits>

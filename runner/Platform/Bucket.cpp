@@ -9,18 +9,24 @@
 int64_t g_PoolValidatedBlocks = 0;
 int32_t g_PoolFault = 0;
 
-namespace {
+namespace
+{
 
 // A free block of 16 bytes or more carries a tag (mixed with its address) in its second word, so that a block
 // released twice is recognised instead of entering the free list again.
-inline uintptr_t FreeTagFor(const void* block) { return Bucket_FreeTag(block); }
+inline uintptr_t FreeTagFor(const void* block)
+{
+    return Bucket_FreeTag(block);
+}
 
-inline void** Link(void* block) { return static_cast<void**>(block); }
+inline void** Link(void* block)
+{
+    return static_cast<void**>(block);
+}
 
 } // namespace
 
-template <size_t E, size_t CHUNK, bool CHECK>
-void CBucket<E, CHUNK, CHECK>::Init()
+template <size_t E, size_t CHUNK, bool CHECK> void CBucket<E, CHUNK, CHECK>::Init()
 {
     // Runs once, before the pool's first use; its lock needs no creating.
     m_chunks = nullptr;
@@ -29,8 +35,7 @@ void CBucket<E, CHUNK, CHECK>::Init()
     m_freeCount = 0;
 }
 
-template <size_t E, size_t CHUNK, bool CHECK>
-const char* CBucket<E, CHUNK, CHECK>::FirstBlock(const void* chunk)
+template <size_t E, size_t CHUNK, bool CHECK> const char* CBucket<E, CHUNK, CHECK>::FirstBlock(const void* chunk)
 {
     uintptr_t a = reinterpret_cast<uintptr_t>(chunk) + 16 + E;
     return reinterpret_cast<const char*>(a & ~uintptr_t(E - 1));
@@ -54,8 +59,7 @@ bool CBucket<E, CHUNK, CHECK>::IsBlockStart(const void* chunk, const void* block
     return off % E == 0 && off / E < kBlocksPerChunk;
 }
 
-template <size_t E, size_t CHUNK, bool CHECK>
-bool CBucket<E, CHUNK, CHECK>::MakeChunk()
+template <size_t E, size_t CHUNK, bool CHECK> bool CBucket<E, CHUNK, CHECK>::MakeChunk()
 {
     MemoryManager_PoolHook(CHUNK, E);
     auto* chunk = static_cast<char*>(MemoryManager_Alloc(kChunkBytes, __FILE__, __LINE__, false));
@@ -85,8 +89,7 @@ bool CBucket<E, CHUNK, CHECK>::MakeChunk()
     return true;
 }
 
-template <size_t E, size_t CHUNK, bool CHECK>
-void* CBucket<E, CHUNK, CHECK>::Alloc(bool clear)
+template <size_t E, size_t CHUNK, bool CHECK> void* CBucket<E, CHUNK, CHECK>::Alloc(bool clear)
 {
     void* block;
     {
@@ -104,8 +107,7 @@ void* CBucket<E, CHUNK, CHECK>::Alloc(bool clear)
     return block;
 }
 
-template <size_t E, size_t CHUNK, bool CHECK>
-PoolRelease CBucket<E, CHUNK, CHECK>::PushLocked(void* block)
+template <size_t E, size_t CHUNK, bool CHECK> PoolRelease CBucket<E, CHUNK, CHECK>::PushLocked(void* block)
 {
     if constexpr (E >= 16)
     {
@@ -127,8 +129,7 @@ PoolRelease CBucket<E, CHUNK, CHECK>::Release(const void* chunk, void* block)
     return PushLocked(block);
 }
 
-template <size_t E, size_t CHUNK, bool CHECK>
-bool CBucket<E, CHUNK, CHECK>::Free(void* block)
+template <size_t E, size_t CHUNK, bool CHECK> bool CBucket<E, CHUNK, CHECK>::Free(void* block)
 {
     if constexpr (CHECK)
     {
@@ -147,8 +148,7 @@ bool CBucket<E, CHUNK, CHECK>::Free(void* block)
     }
 }
 
-template <size_t E, size_t CHUNK, bool CHECK>
-void CBucket<E, CHUNK, CHECK>::Validate()
+template <size_t E, size_t CHUNK, bool CHECK> void CBucket<E, CHUNK, CHECK>::Validate()
 {
     SpinGuard<RecursiveSpinLock> g(m_mutex);
     for (void* block = m_free; block; block = *Link(block))
@@ -165,22 +165,19 @@ void CBucket<E, CHUNK, CHECK>::Validate()
     }
 }
 
-template <size_t E, size_t CHUNK, bool CHECK>
-uint32_t CBucket<E, CHUNK, CHECK>::GetUsedCount()
+template <size_t E, size_t CHUNK, bool CHECK> uint32_t CBucket<E, CHUNK, CHECK>::GetUsedCount()
 {
     SpinGuard<RecursiveSpinLock> g(m_mutex);
     return m_used;
 }
 
-template <size_t E, size_t CHUNK, bool CHECK>
-uint32_t CBucket<E, CHUNK, CHECK>::GetFreeCount()
+template <size_t E, size_t CHUNK, bool CHECK> uint32_t CBucket<E, CHUNK, CHECK>::GetFreeCount()
 {
     SpinGuard<RecursiveSpinLock> g(m_mutex);
     return m_freeCount;
 }
 
-template <size_t E, size_t CHUNK, bool CHECK>
-uint32_t CBucket<E, CHUNK, CHECK>::TakeBatch(uint32_t n, void** head)
+template <size_t E, size_t CHUNK, bool CHECK> uint32_t CBucket<E, CHUNK, CHECK>::TakeBatch(uint32_t n, void** head)
 {
     SpinGuard<RecursiveSpinLock> g(m_mutex);
     *head = nullptr;
@@ -226,7 +223,8 @@ template class CBucket<16, 1048576, false>;
 constinit StackBlockPool g_StackBlockPool;
 constinit MemberValuePoolType MemberValuePool;
 
-namespace {
+namespace
+{
 void* g_recycled = nullptr;
 int64_t g_recycledCount = 0;
 } // namespace
@@ -267,5 +265,11 @@ void MemberValuePool_AdoptDeferred(MemberValueDeferredList* deferred)
     deferred->head = deferred->tail = nullptr;
 }
 
-int64_t MemberValuePool_GetFreeBytes() { return (int64_t(MemberValuePool.GetFreeCount()) + g_recycledCount) * 16; }
-int64_t MemberValuePool_GetRecycledCount() { return g_recycledCount; }
+int64_t MemberValuePool_GetFreeBytes()
+{
+    return (int64_t(MemberValuePool.GetFreeCount()) + g_recycledCount) * 16;
+}
+int64_t MemberValuePool_GetRecycledCount()
+{
+    return g_recycledCount;
+}

@@ -16,7 +16,7 @@ enum class PoolRelease
 
 class CBucketBase
 {
-public:
+  public:
     virtual void Init() = 0;
     // Checks every free block against the chunks; a free block in no chunk stops the process.
     virtual void Validate() = 0;
@@ -38,13 +38,16 @@ public:
     // Puts back a chain of n blocks (head to tail) that already carry their free marking.
     virtual void PutBatch(void* head, void* tail, uint32_t n) = 0;
 
-protected:
+  protected:
     constexpr CBucketBase() = default;
     ~CBucketBase() = default;
 };
 
 // The free marking a free block of 16 bytes or more carries in its second word (see Bucket.cpp).
-inline uintptr_t Bucket_FreeTag(const void* block) { return uintptr_t(0x6672656542cc4b21ull) ^ reinterpret_cast<uintptr_t>(block); }
+inline uintptr_t Bucket_FreeTag(const void* block)
+{
+    return uintptr_t(0x6672656542cc4b21ull) ^ reinterpret_cast<uintptr_t>(block);
+}
 
 // Counters shared by every pool's Validate.
 extern int64_t g_PoolValidatedBlocks;
@@ -52,12 +55,11 @@ extern int32_t g_PoolFault;
 
 // E: block size (a power of two); CHUNK: payload bytes per chunk; CHECK: the memory manager registers the chunks
 // and finds the owner of a block before releasing it (otherwise Free walks the pool's own chunks).
-template <size_t E, size_t CHUNK, bool CHECK>
-class CBucket final : public CBucketBase
+template <size_t E, size_t CHUNK, bool CHECK> class CBucket final : public CBucketBase
 {
     static_assert((E & (E - 1)) == 0 && E >= 8, "block size must be a power of two, at least 8");
 
-public:
+  public:
     static constexpr size_t kBlocksPerChunk = CHUNK / E - 1;
     static constexpr size_t kChunkBytes = 16 + E + CHUNK;
 
@@ -80,7 +82,7 @@ public:
     static const char* FirstBlock(const void* chunk);
     static bool InBlockArea(const void* chunk, const void* p);
 
-private:
+  private:
     bool MakeChunk();
     PoolRelease PushLocked(void* block);
 

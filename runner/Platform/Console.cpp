@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 constexpr size_t kLineBuffer = 4096;
 constexpr uint32_t kErrStreamCapacity = 102400;
@@ -74,7 +75,8 @@ void Console_WriteFolded(const char* text)
 {
     char out[kLineBuffer];
     size_t n = 0;
-    auto flush = [&] {
+    auto flush = [&]
+    {
         std::fwrite(out, 1, n, stdout);
         n = 0;
     };
@@ -100,7 +102,10 @@ TErrStreamConsole::TErrStreamConsole()
 {
 }
 
-TErrStreamConsole::~TErrStreamConsole() { MemoryManager_Free(m_text); }
+TErrStreamConsole::~TErrStreamConsole()
+{
+    MemoryManager_Free(m_text);
+}
 
 const char* TErrStreamConsole::Append(const char* format, ...)
 {
@@ -131,7 +136,10 @@ const char* TErrStreamConsole::VAppend(const char* format, va_list args)
     return at;
 }
 
-void Console_SetOutputFile(const char* path) { g_outputFile = path ? path : ""; }
+void Console_SetOutputFile(const char* path)
+{
+    g_outputFile = path ? path : "";
+}
 
 void Console_SetDebugOutputFile(const char* path)
 {
@@ -139,6 +147,15 @@ void Console_SetDebugOutputFile(const char* path)
     g_DebugConsole = g_debugOutputFile.empty() ? static_cast<tagIConsole*>(&g_dummyConsole) : &g_debugPrintingConsole;
 }
 
-void Console_SetOutputDebugString(bool on) { g_outputDebugString = on; }
-void Console_SetVersion2(bool on) { g_version2 = on; }
-void Console_SetDebuggerSink(void (*sink)(const char*)) { g_debuggerSink = sink; }
+void Console_SetOutputDebugString(bool on)
+{
+    g_outputDebugString = on;
+}
+void Console_SetVersion2(bool on)
+{
+    g_version2 = on;
+}
+void Console_SetDebuggerSink(void (*sink)(const char*))
+{
+    g_debuggerSink = sink;
+}

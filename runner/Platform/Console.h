@@ -9,7 +9,7 @@
 // The console interface every diagnostic line goes through.
 class tagIConsole
 {
-public:
+  public:
     virtual ~tagIConsole() = default;
     virtual bool IsOpen() = 0;
     virtual void VOutput(const char* format, va_list args) = 0;
@@ -21,19 +21,19 @@ public:
 // "-outputdebugstring", and the "-debugoutput" file (debug flag set) or the "-output" file (debug flag clear).
 class TConsole : public tagIConsole
 {
-public:
+  public:
     constexpr explicit TConsole(bool debug) : m_debug(debug) {}
     bool IsOpen() override { return true; }
     void VOutput(const char* format, va_list args) override;
 
-private:
+  private:
     bool m_debug;
 };
 
 // Collects formatted text in a growing block (error reports). Main thread only: it formats in one shared buffer.
 class TErrStreamConsole : public tagIConsole
 {
-public:
+  public:
     TErrStreamConsole();
     ~TErrStreamConsole() override;
     TErrStreamConsole(const TErrStreamConsole&) = delete;
@@ -48,7 +48,7 @@ public:
     const char* Text() const { return m_text; }
     uint32_t Capacity() const { return m_capacity; }
 
-private:
+  private:
     uint32_t m_capacity;
     uint32_t m_length = 0;
     char* m_text;
@@ -57,7 +57,7 @@ private:
 // Discards everything.
 class DummyConsole : public tagIConsole
 {
-public:
+  public:
     constexpr DummyConsole() = default;
     bool IsOpen() override { return true; }
     void VOutput(const char*, va_list) override {}

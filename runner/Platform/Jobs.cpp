@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr int64_t kIdlePollMicroseconds = 250;
 std::atomic<int64_t> g_nextJobId{0};
@@ -141,7 +142,10 @@ int64_t JobManager::Submit(JobFunction function, void* reserved, void* data)
     return chosen ? chosen->Push(function, reserved, data) : -1;
 }
 
-JobManager::~JobManager() { JobManager_Shutdown(this); }
+JobManager::~JobManager()
+{
+    JobManager_Shutdown(this);
+}
 
 int32_t JobManager_WorkerCountFor(unsigned logicalProcessors)
 {
@@ -152,8 +156,10 @@ void JobManager_Init(JobManager* manager, int32_t workerCount)
 {
     if (manager->m_workers) JobManager_Shutdown(manager);
     int32_t n = workerCount > 0 ? workerCount : JobManager_WorkerCountFor(Host::HardwareConcurrency());
-    manager->m_workers = static_cast<JobWorker**>(MemoryManager_Alloc(n * sizeof(JobWorker*), __FILE__, __LINE__, true));
-    for (int32_t i = 0; i < n; ++i) manager->m_workers[i] = new JobWorker(i);
+    manager->m_workers =
+        static_cast<JobWorker**>(MemoryManager_Alloc(n * sizeof(JobWorker*), __FILE__, __LINE__, true));
+    for (int32_t i = 0; i < n; ++i)
+        manager->m_workers[i] = new JobWorker(i);
     manager->m_workerCount = n;
 }
 
@@ -177,7 +183,8 @@ int64_t JobManager_ServiceWhileWaiting(JobManager* manager, int64_t remaining)
 void JobManager_Shutdown(JobManager* manager)
 {
     if (!manager || !manager->m_workers) return;
-    for (int32_t i = 0; i < manager->m_workerCount; ++i) manager->m_workers[i]->m_thread.RequestStop();
+    for (int32_t i = 0; i < manager->m_workerCount; ++i)
+        manager->m_workers[i]->m_thread.RequestStop();
     for (int32_t i = 0; i < manager->m_workerCount; ++i)
     {
         manager->m_workers[i]->m_thread.Join();

@@ -20,7 +20,7 @@ struct Job
 
 class JobWorker
 {
-public:
+  public:
     explicit JobWorker(int32_t index);
     ~JobWorker(); // releases the jobs never run; the thread must have been stopped and joined
 
@@ -41,8 +41,7 @@ public:
 
     Thread m_thread; // user data: this worker
 
-private:
-
+  private:
     Job** m_queue;
     uint32_t m_read = 0;
     uint32_t m_write = 0;
@@ -57,7 +56,7 @@ private:
 
 class JobManager
 {
-public:
+  public:
     JobManager() = default;
     ~JobManager(); // stops the workers when still running
     JobManager(const JobManager&) = delete;

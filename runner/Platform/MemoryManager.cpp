@@ -17,7 +17,8 @@
 #define PW_PLAIN_MALLOC 0
 #endif
 
-namespace {
+namespace
+{
 
 // Heap-block header: [0] 8 zero bytes, [8] requested size (low 32 bits), [12] 0xdeadc0de, [16] 0xbaadb00b.
 // With plain malloc a heap block is exactly the request, so sanitizers see its bounds.
@@ -28,7 +29,7 @@ constexpr uint32_t kAlignedMarker = 0x1234abcd;
 
 // ---- locks ------------------------------------------------------------------------------------------------
 
-constinit std::mutex g_allocMutex; // "MemoryManagerMutex": heap blocks, statistics, chunk map, pool set-up
+constinit std::mutex g_allocMutex;         // "MemoryManagerMutex": heap blocks, statistics, chunk map, pool set-up
 constinit RecursiveSpinLock g_stripes[32]; // "MemoryManagerReallocMutex"
 constinit RecursiveSpinLock g_stringMutex; // the string "MemoryManagerMutex"
 
@@ -80,7 +81,8 @@ LiveBlock* TableFind(const void* key)
 void TablePlace(LiveBlock* table, size_t mask, const LiveBlock& e)
 {
     size_t i = size_t((reinterpret_cast<uintptr_t>(e.key) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
-    while (table[i].key) i = (i + 1) & mask;
+    while (table[i].key)
+        i = (i + 1) & mask;
     table[i] = e;
 }
 
@@ -193,13 +195,15 @@ constinit CBucket<128, 524288, true> g_pool128;
 constinit CBucket<256, 1048576, true> g_pool256;
 constinit CBucket<512, 2097152, true> g_pool512;
 constinit CBucket<16384, 262144, true> g_pool16384;
-CBucketBase* const g_pools[8] = {&g_pool8, &g_pool16, &g_pool32, &g_pool64, &g_pool128, &g_pool256, &g_pool512, &g_pool16384};
+CBucketBase* const g_pools[8] = {&g_pool8,   &g_pool16,  &g_pool32,  &g_pool64,
+                                 &g_pool128, &g_pool256, &g_pool512, &g_pool16384};
 
 void SetUpPools()
 {
     std::lock_guard<std::mutex> g(g_allocMutex);
     if (g_poolsSetUp.load(std::memory_order_relaxed)) return;
-    for (CBucketBase* pool : g_pools) pool->Init();
+    for (CBucketBase* pool : g_pools)
+        pool->Init();
     g_poolsSetUp.store(true, std::memory_order_release);
 }
 
@@ -228,7 +232,8 @@ void FlushCacheClass(int index, uint32_t keep)
     uint32_t give = n - keep;
     void* head = t_cache.head[index];
     void* tail = head;
-    for (uint32_t i = 1; i < give; ++i) tail = *static_cast<void**>(tail);
+    for (uint32_t i = 1; i < give; ++i)
+        tail = *static_cast<void**>(tail);
     t_cache.head[index] = *static_cast<void**>(tail);
     t_cache.count[index] = keep;
     g_pools[index]->PutBatch(head, tail, give);
@@ -236,7 +241,8 @@ void FlushCacheClass(int index, uint32_t keep)
 
 void FlushCache()
 {
-    for (int i = 0; i < kCachedClasses; ++i) FlushCacheClass(i, 0);
+    for (int i = 0; i < kCachedClasses; ++i)
+        FlushCacheClass(i, 0);
 }
 
 struct CacheOwner
@@ -323,8 +329,8 @@ void ReportTotals()
     MemoryManager_GetUsage(&inUse, nullptr, &peak);
     g_MainConsole->Output("Total memory used = %lld(0x%08llx) bytes %.2fMB\n", (long long)inUse,
                           (unsigned long long)inUse, double(float(inUse) / 1024.0f / 1024.0f));
-    g_MainConsole->Output("Peak memory used = %lld(0x%08llx) bytes %.2fMB\n", (long long)peak,
-                          (unsigned long long)peak, double(float(peak) / 1024.0f / 1024.0f));
+    g_MainConsole->Output("Peak memory used = %lld(0x%08llx) bytes %.2fMB\n", (long long)peak, (unsigned long long)peak,
+                          double(float(peak) / 1024.0f / 1024.0f));
 }
 
 void ReportOutOfMemory(size_t size)
@@ -352,9 +358,14 @@ void FreeLocked(const void* p)
     {
         switch (r->pool->Release(r->first, const_cast<void*>(p)))
         {
-        case PoolRelease::Taken: return;
-        case PoolRelease::NotABlock: Reject(p, "is inside a pool chunk but is not a block"); return;
-        case PoolRelease::AlreadyFree: Reject(p, "is a pool block released twice"); return;
+        case PoolRelease::Taken:
+            return;
+        case PoolRelease::NotABlock:
+            Reject(p, "is inside a pool chunk but is not a block");
+            return;
+        case PoolRelease::AlreadyFree:
+            Reject(p, "is a pool block released twice");
+            return;
         }
     }
     char* base = nullptr;
@@ -457,7 +468,10 @@ int MemoryManager_PoolIndexForSize(size_t size)
     return int(std::bit_width(size - 1)) - 3;
 }
 
-CBucketBase* MemoryManager_GetPool(int index) { return index >= 0 && index < 8 ? g_pools[index] : nullptr; }
+CBucketBase* MemoryManager_GetPool(int index)
+{
+    return index >= 0 && index < 8 ? g_pools[index] : nullptr;
+}
 
 // ---- release and reallocation ------------------------------------------------------------------------------
 
@@ -494,7 +508,10 @@ void MemoryManager_Free(const void* p)
     FreeLocked(p);
 }
 
-void MemoryManager_FlushThreadCache() { FlushCache(); }
+void MemoryManager_FlushThreadCache()
+{
+    FlushCache();
+}
 
 void* MemoryManager_ReAlloc(void* p, size_t size, const char* file, int line)
 {
@@ -553,9 +570,15 @@ void MemoryManager_Init()
     if constexpr (!PW_PLAIN_MALLOC) g_poolsEnabled.store(true, std::memory_order_release);
 }
 
-void MemoryManager_DisablePoolsForTest() { g_poolsEnabled.store(false, std::memory_order_release); }
+void MemoryManager_DisablePoolsForTest()
+{
+    g_poolsEnabled.store(false, std::memory_order_release);
+}
 
-bool MemoryManager_PoolsEnabled() { return g_poolsEnabled.load(std::memory_order_acquire); }
+bool MemoryManager_PoolsEnabled()
+{
+    return g_poolsEnabled.load(std::memory_order_acquire);
+}
 
 // ---- chunk map, foreign ranges, stripes ----------------------------------------------------------------------
 
@@ -634,24 +657,46 @@ void MemoryManager_UnregisterForeignRange(const void* first)
             r.first.store(0, std::memory_order_release);
 }
 
-int64_t MemoryManager_GetRejectedFrees() { return g_rejected.load(std::memory_order_relaxed); }
+int64_t MemoryManager_GetRejectedFrees()
+{
+    return g_rejected.load(std::memory_order_relaxed);
+}
 
-void MemoryManager_LockBlock(const void* p) { StripeOf(p).lock(); }
-void MemoryManager_UnlockBlock(const void* p) { StripeOf(p).unlock(); }
+void MemoryManager_LockBlock(const void* p)
+{
+    StripeOf(p).lock();
+}
+void MemoryManager_UnlockBlock(const void* p)
+{
+    StripeOf(p).unlock();
+}
 
-void MemoryManager_SetOOMHandler(MemoryManager_OOMHandler handler) { g_oomHandler.store(handler, std::memory_order_release); }
+void MemoryManager_SetOOMHandler(MemoryManager_OOMHandler handler)
+{
+    g_oomHandler.store(handler, std::memory_order_release);
+}
 
 // ---- statistics and reports ----------------------------------------------------------------------------------
 
-int64_t MemoryManager_GetLiveBytes() { return g_liveBytes.load(std::memory_order_relaxed); }
-int64_t MemoryManager_GetPeakBytes() { return g_peakBytes.load(std::memory_order_relaxed); }
-int64_t MemoryManager_GetLiveBlocks() { return g_liveBlocks.load(std::memory_order_relaxed); }
+int64_t MemoryManager_GetLiveBytes()
+{
+    return g_liveBytes.load(std::memory_order_relaxed);
+}
+int64_t MemoryManager_GetPeakBytes()
+{
+    return g_peakBytes.load(std::memory_order_relaxed);
+}
+int64_t MemoryManager_GetLiveBlocks()
+{
+    return g_liveBlocks.load(std::memory_order_relaxed);
+}
 
 int64_t MemoryManager_GetPoolFreeBytes()
 {
     int64_t total = 0;
     if (g_poolsSetUp.load(std::memory_order_acquire))
-        for (CBucketBase* pool : g_pools) total += int64_t(pool->GetFreeCount()) * pool->GetElementSize();
+        for (CBucketBase* pool : g_pools)
+            total += int64_t(pool->GetFreeCount()) * pool->GetElementSize();
     total += int64_t(g_StackBlockPool.GetFreeCount()) * g_StackBlockPool.GetElementSize();
     return total;
 }
@@ -677,8 +722,14 @@ void MemoryManager_LogEvent(const char*, ...) {}
 void MemoryManager_PushTag(const char*) {}
 void MemoryManager_PopTag() {}
 void MemoryManager_LogStats(int, const char*) {}
-void MemoryManager_FrameTick() { g_frameCount.fetch_add(1, std::memory_order_relaxed); }
-int64_t MemoryManager_GetFrameCount() { return g_frameCount.load(std::memory_order_relaxed); }
+void MemoryManager_FrameTick()
+{
+    g_frameCount.fetch_add(1, std::memory_order_relaxed);
+}
+int64_t MemoryManager_GetFrameCount()
+{
+    return g_frameCount.load(std::memory_order_relaxed);
+}
 
 // ---- entry points for the JSON library, the debugger's text buffer, the string mutex -------------------------
 
@@ -687,9 +738,18 @@ void* qo_calloc(size_t count, size_t size)
     if (size && count > SIZE_MAX / size) return nullptr;
     return MemoryManager_Alloc(count * size, __FILE__, __LINE__, true);
 }
-void* qo_malloc(size_t size) { return MemoryManager_Alloc(size, __FILE__, __LINE__, false); }
-void* qo_realloc(void* p, size_t size) { return MemoryManager_ReAlloc(p, size, __FILE__, __LINE__); }
-void qo_free(void* p) { MemoryManager_Free(p); }
+void* qo_malloc(size_t size)
+{
+    return MemoryManager_Alloc(size, __FILE__, __LINE__, false);
+}
+void* qo_realloc(void* p, size_t size)
+{
+    return MemoryManager_ReAlloc(p, size, __FILE__, __LINE__);
+}
+void qo_free(void* p)
+{
+    MemoryManager_Free(p);
+}
 char* qo_strdup(const char* text)
 {
     if (!text) return nullptr;
@@ -717,5 +777,11 @@ bool TextBuffer_Grow(TextBuffer* buffer, uint32_t extra)
     return true;
 }
 
-void RefString_Lock() { g_stringMutex.lock(); }
-void RefString_Unlock() { g_stringMutex.unlock(); }
+void RefString_Lock()
+{
+    g_stringMutex.lock();
+}
+void RefString_Unlock()
+{
+    g_stringMutex.unlock();
+}

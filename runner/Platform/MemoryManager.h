@@ -42,12 +42,12 @@ void MemoryManager_FlushThreadCache();
 
 // Pool internals, public for the pools and for tests.
 void* MemoryManager_PoolAlloc(size_t size, bool clear); // null when pools are off or no pool fits
-CBucketBase* MemoryManager_FindPool(const void* p);    // owning pool of a pointer inside a pool chunk, or null
+CBucketBase* MemoryManager_FindPool(const void* p);     // owning pool of a pointer inside a pool chunk, or null
 bool MemoryManager_RegisterChunk(const void* first, const void* last);
-const void* MemoryManager_FindChunk(const void* p); // first byte of the pool chunk holding p, or null
+const void* MemoryManager_FindChunk(const void* p);                 // first byte of the pool chunk holding p, or null
 void MemoryManager_PoolHook(size_t chunkBytes, size_t elementSize); // called before a pool makes a chunk
-int MemoryManager_PoolIndexForSize(size_t size);                     // 0..7, or -1 for a heap-sized request
-CBucketBase* MemoryManager_GetPool(int index);                       // the eight size-class pools
+int MemoryManager_PoolIndexForSize(size_t size);                    // 0..7, or -1 for a heap-sized request
+CBucketBase* MemoryManager_GetPool(int index);                      // the eight size-class pools
 
 // The stripe mutex of a pointer, held by every release and reallocation of it (recursive).
 void MemoryManager_LockBlock(const void* p);

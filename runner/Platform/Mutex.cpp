@@ -3,9 +3,15 @@
 
 #include "Host/Threads/Threads.h"
 
-Mutex::Mutex(const char* name) { Init(name); }
+Mutex::Mutex(const char* name)
+{
+    Init(name);
+}
 
-Mutex::~Mutex() { delete m_section.exchange(nullptr, std::memory_order_acq_rel); }
+Mutex::~Mutex()
+{
+    delete m_section.exchange(nullptr, std::memory_order_acq_rel);
+}
 
 void Mutex::Init(const char*)
 {

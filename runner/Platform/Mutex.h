@@ -3,13 +3,14 @@
 
 #include <atomic>
 
-namespace Host {
+namespace Host
+{
 class RecursiveMutex;
 }
 
 class Mutex
 {
-public:
+  public:
     // A mutex made with no name stays empty until Init (global mutexes made on first use).
     constexpr Mutex() = default;
     explicit Mutex(const char* name);
@@ -25,19 +26,19 @@ public:
     bool Lock();
     void Unlock();
 
-private:
+  private:
     std::atomic<Host::RecursiveMutex*> m_section{nullptr};
 };
 
 // Holds a mutex for a scope.
 class MutexGuard
 {
-public:
+  public:
     explicit MutexGuard(Mutex& m) : m_mutex(m) { m_mutex.Lock(); }
     ~MutexGuard() { m_mutex.Unlock(); }
     MutexGuard(const MutexGuard&) = delete;
     MutexGuard& operator=(const MutexGuard&) = delete;
 
-private:
+  private:
     Mutex& m_mutex;
 };

@@ -7,17 +7,20 @@
 // A test-and-test-and-set lock. Uncontended it costs one atomic exchange; a waiter spins briefly, then yields.
 class SpinLock
 {
-public:
+  public:
     constexpr SpinLock() = default;
     void lock()
     {
         if (!m_locked.exchange(true, std::memory_order_acquire)) return;
         LockSlow();
     }
-    bool try_lock() { return !m_locked.load(std::memory_order_relaxed) && !m_locked.exchange(true, std::memory_order_acquire); }
+    bool try_lock()
+    {
+        return !m_locked.load(std::memory_order_relaxed) && !m_locked.exchange(true, std::memory_order_acquire);
+    }
     void unlock() { m_locked.store(false, std::memory_order_release); }
 
-private:
+  private:
     void LockSlow();
     std::atomic<bool> m_locked{false};
 };
@@ -32,7 +35,7 @@ inline const void* SpinLock_ThreadToken()
 // A lock its owning thread may take again; it counts the depth.
 class RecursiveSpinLock
 {
-public:
+  public:
     constexpr RecursiveSpinLock() = default;
     void lock()
     {
@@ -53,22 +56,21 @@ public:
         m_lock.unlock();
     }
 
-private:
+  private:
     SpinLock m_lock;
     std::atomic<const void*> m_owner{nullptr};
     uint32_t m_depth = 0;
 };
 
 // Scoped holder for either lock.
-template <class L>
-class SpinGuard
+template <class L> class SpinGuard
 {
-public:
+  public:
     explicit SpinGuard(L& lock) : m_lock(lock) { m_lock.lock(); }
     ~SpinGuard() { m_lock.unlock(); }
     SpinGuard(const SpinGuard&) = delete;
     SpinGuard& operator=(const SpinGuard&) = delete;
 
-private:
+  private:
     L& m_lock;
 };

@@ -45,7 +45,10 @@ void Thread::Entry(void* self)
     t->m_running.store(false, std::memory_order_release);
 }
 
-void Thread::Join() { m_handle->Join(); }
+void Thread::Join()
+{
+    m_handle->Join();
+}
 
 void Thread::RequestStop()
 {
@@ -59,9 +62,27 @@ bool Thread::StopRequested()
     return m_stop;
 }
 
-void Thread_Sleep(uint32_t milliseconds) { Host::SleepMicroseconds(int64_t(milliseconds) * 1000); }
-int Thread_TlsAlloc() { return Host::TlsAlloc(); }
-bool Thread_TlsSetValue(int slot, void* value) { return Host::TlsSetValue(slot, value); }
-void* Thread_TlsGetValue(int slot) { return Host::TlsGetValue(slot); }
-void Thread_SetMainThread() { Host::SetMainThreadMarker(true); }
-bool Thread_IsMainThread() { return Host::IsMainThread(); }
+void Thread_Sleep(uint32_t milliseconds)
+{
+    Host::SleepMicroseconds(int64_t(milliseconds) * 1000);
+}
+int Thread_TlsAlloc()
+{
+    return Host::TlsAlloc();
+}
+bool Thread_TlsSetValue(int slot, void* value)
+{
+    return Host::TlsSetValue(slot, value);
+}
+void* Thread_TlsGetValue(int slot)
+{
+    return Host::TlsGetValue(slot);
+}
+void Thread_SetMainThread()
+{
+    Host::SetMainThreadMarker(true);
+}
+bool Thread_IsMainThread()
+{
+    return Host::IsMainThread();
+}

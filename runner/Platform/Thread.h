@@ -4,14 +4,15 @@
 #include <atomic>
 #include <cstdint>
 
-namespace Host {
+namespace Host
+{
 class Thread;
 }
 class Mutex;
 
 class Thread
 {
-public:
+  public:
     // The routine receives the record; its result is the thread's result.
     using Routine = int (*)(Thread* thread);
 
@@ -34,7 +35,7 @@ public:
     void* Data() const { return m_data; }
     int Result() const { return m_result; }
 
-private:
+  private:
     static void Entry(void* self);
 
     Host::Thread* m_handle;

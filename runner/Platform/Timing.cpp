@@ -9,7 +9,8 @@
 int32_t g_SleepMargin = 1;
 void (*g_pfnProcessMessages)() = nullptr;
 
-namespace {
+namespace
+{
 
 constexpr int64_t kMaxSleepMicroseconds = 3000000;
 
@@ -17,9 +18,15 @@ std::atomic<int64_t> g_startCount{0};
 
 } // namespace
 
-void Timing_Init() { g_startCount.store(Host::NowMicroseconds(), std::memory_order_relaxed); }
+void Timing_Init()
+{
+    g_startCount.store(Host::NowMicroseconds(), std::memory_order_relaxed);
+}
 
-int64_t Timing_GetMicroseconds() { return Host::NowMicroseconds() - g_startCount.load(std::memory_order_relaxed); }
+int64_t Timing_GetMicroseconds()
+{
+    return Host::NowMicroseconds() - g_startCount.load(std::memory_order_relaxed);
+}
 
 void Timing_Sleep(int64_t microseconds, bool precise)
 {

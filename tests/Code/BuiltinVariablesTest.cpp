@@ -2,7 +2,7 @@
 // built-ins and the setter conversion rules.
 #include "ObjectTestFixture.h"
 
-#include "Code/Variable_Builtin.h"
+#include "Variable/Variable_Builtin.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,8 +2,8 @@
 // "-oldexec", the room-instance code table and static structs.
 #include "ObjectTestFixture.h"
 
-#include "Code/Code_Object.h"
-#include "Code/Code_Run.h"
+#include "VM/Code_Object.h"
+#include "VM/Code_Run.h"
 
 namespace
 {

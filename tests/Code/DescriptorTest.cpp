@@ -2,10 +2,10 @@
 // variable and function names at load, with the unresolved-name error.
 #include "ObjectTestFixture.h"
 
-#include "Code/Code_Descriptor.h"
-#include "Code/Code_Function.h"
-#include "Code/Code_Object.h"
-#include "Code/Variable_Builtin.h"
+#include "VM/Code_Descriptor.h"
+#include "VM/Code_Function.h"
+#include "VM/Code_Object.h"
+#include "Variable/Variable_Builtin.h"
 
 #include <cstring>
 #include <string>

@@ -3,8 +3,8 @@
 #include "ObjectTestFixture.h"
 
 #include "Buffer/IBuffer.h"
-#include "Code/Code_Function.h"
-#include "Code/Code_Globals.h"
+#include "VM/Code_Function.h"
+#include "Variable/Code_Globals.h"
 #include "Support/Support_Random.h"
 
 namespace

@@ -2,7 +2,7 @@
 // truth values, 32-bit conversions, SameValue, ==, === and <.
 #include "ObjectTestFixture.h"
 
-#include "Code/Code_JS.h"
+#include "VM/Code_JS.h"
 
 #include <cmath>
 #include <limits>

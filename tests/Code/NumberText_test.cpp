@@ -1,5 +1,5 @@
 // Tests of number text: shortest and fixed digits against the standard library, layout thresholds, character tests.
-#include "Code/NumberText.h"
+#include "Value/NumberText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the slot table, weak references, property objects and the shared prototypes.
 #include "ObjectTestFixture.h"
 
-#include "Code/Instance_Shell.h"
+#include "Instance/Instance.h"
 
 namespace
 {

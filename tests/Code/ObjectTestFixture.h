@@ -1,18 +1,18 @@
 // Fixture for object and collector tests: a fresh collector and name table, captured reports, small object makers.
 #pragma once
 
-#include "Code/Code_Array.h"
-#include "Code/Code_Error.h"
-#include "Code/Code_Method.h"
-#include "Code/GC_Collect.h"
-#include "Code/GC_Generations.h"
-#include "Code/GC_Hooks.h"
-#include "Code/Object_Kinds.h"
-#include "Code/QoObjectBase.h"
-#include "Code/RValue.h"
-#include "Code/RefString.h"
-#include "Code/Variable_Global.h"
-#include "Code/Variable_Names.h"
+#include "Value/Code_Array.h"
+#include "Value/Code_Error.h"
+#include "VM/Code_Method.h"
+#include "Collector/GC_Collect.h"
+#include "Collector/GC_Generations.h"
+#include "Collector/GC_Hooks.h"
+#include "Collector/Object_Kinds.h"
+#include "Collector/QoObjectBase.h"
+#include "Value/RValue.h"
+#include "Value/RefString.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Names.h"
 #include "Host/Clock/Clock.h"
 
 #include <gtest/gtest.h>

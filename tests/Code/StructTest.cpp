@@ -320,7 +320,8 @@ TEST_F(StructTest, CopyStaticCopiesOnceTheMarkerIsSet)
     QoObjectBase* parentStatics = Struct_New();
     parentStatics->SetMemberReal("count", 3, 7);
     parentStatics->FindOrCreateMember(STATICS_INITIALISED_ID)->SetReal(1);
-    Scripts()[1].codeStatics = parentStatics; // the parent is script 1
+    Scripts()[1].code = new CCode(0, 0); // the parent is script 1, with a code object
+    Scripts()[1].code->m_staticStruct = parentStatics;
     QoObjectBase* childStatics = Struct_New();
     QoObjectBase* self = Struct_New();
     self->m_prototype = childStatics;

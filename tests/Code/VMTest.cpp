@@ -1,7 +1,7 @@
 // Runtime interface for compiled code: frame chain, built-in, method and extension calls, makers, static structs, text.
-#include "Code/Code_Object.h"
-#include "Code/Variable_Access.h"
-#include "Code/Variable_Global.h"
+#include "VM/Code_Object.h"
+#include "Variable/Variable_Access.h"
+#include "Variable/Variable_Global.h"
 #include "VMTestFixture.h"
 
 namespace
@@ -245,14 +245,14 @@ TEST_F(VMTest, MakeMethodTakesTheScriptsStaticStructAndConstructorFlag)
 
 TEST_F(VMTest, StaticStructsByFunctionId)
 {
-    int32_t id = AddScript("pwl_Script_counter", CompiledBody);
+    int32_t id = Scripts().Add("pwl_Script_counter", CompiledBody, false, /*withCode=*/true);
     EXPECT_EQ(nullptr, VM_GetStaticStruct(99999));
     EXPECT_EQ(nullptr, VM_GetStaticStruct(-1));
     QoObjectBase* first = VM_GetStaticStruct(id);
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, VM_GetStaticStruct(id));
     EXPECT_STREQ("[[Method]]", first->m_className);
-    EXPECT_EQ(first, Scripts()[0].codeStatics) << "stored in the code object too";
+    EXPECT_EQ(first, Scripts()[0].code->m_staticStruct) << "stored in the code object too";
     // The `method` built-in's method for the script shares it.
     RValue method;
     ASSERT_TRUE(Method_FromFunctionIndex(&method, id));

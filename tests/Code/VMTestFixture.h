@@ -1,32 +1,23 @@
 // Fixture for the runtime-interface tests: a fresh collector and built-in table, fake scripts, a small instance world.
 #pragma once
 
-#include "Code/Code_Array.h"
-#include "Code/Code_Exception.h"
-#include "Code/Code_Function.h"
-#include "Code/Code_FunctionHooks.h"
-#include "Code/Code_Struct.h"
-#include "Code/Code_VM.h"
-#include "Code/Code_VMWith.h"
-#include "Code/Instance_Shell.h"
-#include "Code/RefString.h"
+#include "Value/Code_Array.h"
+#include "VM/Code_Exception.h"
+#include "VM/Code_Function.h"
+#include "VM/Code_FunctionHooks.h"
+#include "VM/Code_Struct.h"
+#include "VM/Code_VM.h"
+#include "VM/Code_VMWith.h"
+#include "Instance/Instance.h"
+#include "Value/RefString.h"
 #include "Function/Function_Method.h"
 #include "ObjectTestFixture.h"
+#include "support/TestScripts.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
-
-// A script record as the script-table doubles give it out.
-struct FakeScript
-{
-    const char* name;
-    CompiledScriptFunction compiled;
-    bool constructor;
-    QoObjectBase* statics;
-    QoObjectBase* codeStatics;
-};
 
 // Rooms, objects and instances as `with` sees them: the room list, per-object lists (with derived objects' instances)
 // and the two pending lists.
@@ -121,40 +112,12 @@ class VMTest : public ObjectTest
         g_CurrentArrayOwner = nullptr;
         g_ErrorFlag = false;
         g_ErrorSuppressed = false;
-        Scripts().clear();
-        FunctionHookDoubles& d = g_FunctionHookDoubles;
-        d.scriptCount = [] { return int32_t(Scripts().size()); };
-        d.scriptGet = [](int32_t i) -> CScript* {
-            return i >= 0 && i < int32_t(Scripts().size()) ? reinterpret_cast<CScript*>(&Scripts()[size_t(i)])
-                                                           : nullptr;
-        };
-        d.scriptFindByFunction = [](CompiledScriptFunction f) -> CScript*
-        {
-            for (FakeScript& s : Scripts())
-                if (s.compiled == f) return reinterpret_cast<CScript*>(&s);
-            return nullptr;
-        };
-        d.scriptFind = [](const char* name) -> int32_t
-        {
-            for (size_t i = Scripts().size(); i-- > 0;)
-                if (std::strcmp(Scripts()[i].name, name) == 0) return int32_t(i);
-            return -1;
-        };
-        d.scriptGetMethodView = [](CScript* script, ScriptMethodView* view)
-        {
-            FakeScript* s = reinterpret_cast<FakeScript*>(script);
-            view->name = s->name;
-            view->compiled = s->compiled;
-            view->constructor = s->constructor;
-            view->staticStruct = &s->statics;
-            view->codeStaticStruct = &s->codeStatics;
-            return true;
-        };
+        Scripts().Clear();
     }
     void TearDown() override
     {
         FakeWorld::Uninstall();
-        g_FunctionHookDoubles = FunctionHookDoubles();
+        Scripts().Clear();
         g_VMExtensionHooks = VMExtensionHooks();
         g_ExceptionHooks = ExceptionHooks();
         g_ScriptFrameHead = nullptr;
@@ -172,16 +135,15 @@ class VMTest : public ObjectTest
     }
 
   public:
-    static std::vector<FakeScript>& Scripts()
+    static TestScripts& Scripts()
     {
-        static std::vector<FakeScript> scripts;
+        static TestScripts scripts;
         return scripts;
     }
     // Adds a script and returns its function id (100000 + its index).
     static int32_t AddScript(const char* name, CompiledScriptFunction compiled, bool constructor = false)
     {
-        Scripts().push_back(FakeScript{name, compiled, constructor, nullptr, nullptr});
-        return FUNCTION_ID_SCRIPT_BASE + int32_t(Scripts().size()) - 1;
+        return Scripts().Add(name, compiled, constructor);
     }
     // Registers a built-in and returns its index.
     static int32_t AddBuiltin(const char* name, BuiltinFunctionPtr function, int32_t argc = -1)

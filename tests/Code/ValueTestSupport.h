@@ -1,14 +1,14 @@
 // Shared fixture for value tests: captured error reports, reset globals, scoped values and small makers.
 #pragma once
 
-#include "Code/Code_Array.h"
-#include "Code/Code_Conversions.h"
-#include "Code/Code_Error.h"
-#include "Code/Code_Method.h"
-#include "Code/Code_Operators.h"
-#include "Code/GC_Hooks.h"
-#include "Code/RValue.h"
-#include "Code/RefString.h"
+#include "Value/Code_Array.h"
+#include "Value/Code_Conversions.h"
+#include "Value/Code_Error.h"
+#include "VM/Code_Method.h"
+#include "Value/Code_Operators.h"
+#include "Collector/GC_Hooks.h"
+#include "Value/RValue.h"
+#include "Value/RefString.h"
 #include "support/Values.h"
 
 #include <gtest/gtest.h>

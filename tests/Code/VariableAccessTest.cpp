@@ -2,9 +2,9 @@
 // pending instance lists, the managed-object guard, array index forms and the failure reports.
 #include "ObjectTestFixture.h"
 
-#include "Code/Instance_Shell.h"
-#include "Code/Variable_Access.h"
-#include "Code/Variable_Builtin.h"
+#include "Instance/Instance.h"
+#include "Variable/Variable_Access.h"
+#include "Variable/Variable_Builtin.h"
 
 #include <cstdarg>
 #include <cstdio>

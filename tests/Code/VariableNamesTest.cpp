@@ -1,8 +1,8 @@
 // Variable names and ids: built-in names, new names, holes in the name table, older formats, code locals.
 #include "ObjectTestFixture.h"
 
-#include "Code/Code_MemberMap.h"
-#include "Code/Variable_Builtin.h"
+#include "Collector/Code_MemberMap.h"
+#include "Variable/Variable_Builtin.h"
 
 #include <cstring>
 #include <vector>

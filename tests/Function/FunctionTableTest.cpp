@@ -1,5 +1,6 @@
 // The built-in function table: growth, resolution order, entry reads, replacement, release mode, core registration.
-#include "Code/Code_FunctionHooks.h"
+#include "VM/Code_FunctionHooks.h"
+#include "support/TestScripts.h"
 #include "FunctionTestSupport.h"
 
 #include <algorithm>
@@ -78,7 +79,10 @@ TEST_F(FunctionTableTest, ResolvesScriptsThenExtensionsThenBuiltins)
     Builtin_Register("alpha", BuiltinA, 1);
     Builtin_Register("beta", BuiltinB, 1);
     Builtin_Register("alpha", BuiltinB, 1); // a duplicate is never found by name
-    g_FunctionHookDoubles.scriptFind = [](const char* name) { return std::string(name) == "alpha" ? 7 : -1; };
+    TestScripts scripts;                    // script 7 is "alpha"
+    for (int i = 0; i < 7; ++i)
+        scripts.Add("pwl_Script_other", nullptr);
+    scripts.Add("alpha", nullptr);
     g_FunctionHookDoubles.extensionFindFunction = [](const char* name)
     { return std::string(name) == "alpha" || std::string(name) == "beta" ? 3 : -1; };
     struct Case
@@ -98,6 +102,7 @@ TEST_F(FunctionTableTest, ResolvesScriptsThenExtensionsThenBuiltins)
         EXPECT_EQ(c.id, id) << (c.name ? c.name : "null");
     }
     g_FunctionHookDoubles = FunctionHookDoubles();
+    scripts.Clear();
     int32_t id = -1;
     ASSERT_TRUE(Builtin_Resolve("alpha", &id));
     EXPECT_EQ(0, id) << "the first of two equal names";

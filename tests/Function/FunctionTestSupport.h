@@ -1,14 +1,14 @@
 // Fixture for built-in tests: the core family registered, built-ins called by name, reports captured.
 #pragma once
 
-#include "Code/Code_Array.h"
-#include "Code/Code_Error.h"
-#include "Code/Code_Function.h"
-#include "Code/Code_Operators.h"
-#include "Code/GC_Hooks.h"
-#include "Code/Object_Kinds.h"
-#include "Code/RValue.h"
-#include "Code/RefString.h"
+#include "Value/Code_Array.h"
+#include "Value/Code_Error.h"
+#include "VM/Code_Function.h"
+#include "Value/Code_Operators.h"
+#include "Collector/GC_Hooks.h"
+#include "Collector/Object_Kinds.h"
+#include "Value/RValue.h"
+#include "Value/RefString.h"
 #include "Function/Function_Method.h"
 #include "Function/Function_Type.h"
 #include "support/Values.h"

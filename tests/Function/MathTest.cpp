@@ -1,5 +1,5 @@
 // Math built-ins: rounding, trigonometry with the snap, single-precision geometry, aggregates, random numbers.
-#include "Code/Code_FunctionHooks.h"
+#include "VM/Code_FunctionHooks.h"
 #include "FunctionTestSupport.h"
 #include "Function/Function_Math.h"
 #include "Host/Clock/Clock.h"

@@ -1,5 +1,5 @@
 // String built-ins and the UTF-8 routines: encoding, positions in characters, searching, editing, case, formatting.
-#include "Code/UTF8.h"
+#include "Value/UTF8.h"
 #include "FunctionTestSupport.h"
 #include "Function/Function_String.h"
 

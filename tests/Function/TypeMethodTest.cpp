@@ -1,7 +1,9 @@
 // Kind tests and conversions, method values made from built-ins and scripts, weak references.
-#include "Code/Code_FunctionHooks.h"
-#include "Code/Code_Method.h"
-#include "Code/Object_Kinds.h"
+#include "VM/Code_FunctionHooks.h"
+#include "Instance/Instance.h"
+#include "support/TestScripts.h"
+#include "VM/Code_Method.h"
+#include "Collector/Object_Kinds.h"
 #include "FunctionTestSupport.h"
 
 #include <cmath>
@@ -86,7 +88,7 @@ TEST_F(TypeTest, IsNan)
         Value value;
         bool nan;
     } cases[] = {
-        {"abc", true},       {"12", false},        {"12abc", false}, {Undef(), true},
+        {"abc", true},         {"12", false},        {"12abc", false}, {Undef(), true},
         {MakeArray({}), true}, {std::nan(""), true}, {5.0, false},     {ObjectValue(NewStruct()), true},
         {I64(4), false},
     };
@@ -177,53 +179,21 @@ RValue* ConstructorBody(QoObjectBase*, QoObjectBase*, RValue* result, int, RValu
     return result;
 }
 
-struct FakeScript
-{
-    const char* name;
-    CompiledScriptFunction compiled;
-    bool constructor;
-    QoObjectBase* statics;
-};
-FakeScript g_scripts[2];
-
-CScript* AsScript(FakeScript* s)
-{
-    return reinterpret_cast<CScript*>(s);
-}
-
 class MethodTest : public BuiltinTest
 {
   protected:
     void SetUp() override
     {
         BuiltinTest::SetUp();
-        g_scripts[0] = FakeScript{"pwl_Script_first", ScriptBody, false, nullptr};
-        g_scripts[1] = FakeScript{"pwl_Script_Point", ConstructorBody, true, nullptr};
-        FunctionHookDoubles& d = g_FunctionHookDoubles;
-        d.scriptCount = [] { return 2; };
-        d.scriptGet = [](int32_t i) { return i >= 0 && i < 2 ? AsScript(&g_scripts[i]) : nullptr; };
-        d.scriptFindByFunction = [](CompiledScriptFunction f)
-        {
-            for (FakeScript& s : g_scripts)
-                if (s.compiled == f) return AsScript(&s);
-            return static_cast<CScript*>(nullptr);
-        };
-        d.scriptGetMethodView = [](CScript* script, ScriptMethodView* view)
-        {
-            FakeScript* s = reinterpret_cast<FakeScript*>(script);
-            view->name = s->name;
-            view->compiled = s->compiled;
-            view->constructor = s->constructor;
-            view->staticStruct = &s->statics;
-            return true;
-        };
-        d.instanceGetId = [](QoObjectBase*) { return 100123.0; };
+        m_scripts.Add("pwl_Script_first", ScriptBody);
+        m_scripts.Add("pwl_Script_Point", ConstructorBody, true);
     }
     void TearDown() override
     {
-        g_FunctionHookDoubles = FunctionHookDoubles();
+        m_scripts.Clear();
         BuiltinTest::TearDown();
     }
+    TestScripts m_scripts;
 };
 
 void Add(PW_BUILTIN_ARGS)
@@ -257,7 +227,7 @@ TEST_F(MethodTest, BoundMethodsAreNewEachTime)
     auto* method = static_cast<CScriptRef*>(a.pObj);
     EXPECT_TRUE(method->m_flags & OBJECT_FLAG_CONSTRUCTOR);
     EXPECT_EQ(method->m_staticStruct, static_cast<CScriptRef*>(b.pObj)->m_staticStruct) << "one static struct";
-    EXPECT_EQ(g_scripts[1].statics, method->m_staticStruct);
+    EXPECT_EQ(m_scripts[1].staticStruct, method->m_staticStruct);
     Value self = Call("method_get_self", {a});
     ASSERT_TRUE(self.Is(ValueKind::Object));
     EXPECT_EQ(target, self.pObj);
@@ -267,7 +237,7 @@ TEST_F(MethodTest, BoundMethodsAreNewEachTime)
     Value c = Call("method", {ObjectValue(other), a});
     EXPECT_EQ(ConstructorBody, static_cast<CScriptRef*>(c.pObj)->m_compiled);
     // An instance as the bound self reads back as its id.
-    Value d = Call("method", {ObjectValue(NewInstance()), 100000});
+    Value d = Call("method", {ObjectValue(new CInstance(0, 0, 100123, -1, false)), 100000});
     EXPECT_EQ(100123, Number("method_get_self", {d}));
 }
 

@@ -1,6 +1,6 @@
 // The façade's own promises: with restores self and other on break and on exceptions, tolerant comparisons, values
 // reached through other values, throw, and the owner stack left clean by an unwinding function.
-#include "Code/GC_Hooks.h"
+#include "Collector/GC_Hooks.h"
 #include "TestWorld.h"
 
 using namespace game;

@@ -1,8 +1,8 @@
 // The test game end to end: creation with inherited events, with, object-wide writes, scripts and built-ins, a bound
 // method, and a script exception that unwinds through compiled functions.
-#include "Code/Code_Array.h"
-#include "Code/GC_Hooks.h"
-#include "Code/Object_Kinds.h"
+#include "Value/Code_Array.h"
+#include "Collector/GC_Hooks.h"
+#include "Collector/Object_Kinds.h"
 #include "TestWorld.h"
 
 #include <regex>
@@ -15,7 +15,6 @@ namespace
 class GameTest : public TestWorldFixture
 {
   protected:
-
     static double Get(QoObjectBase* object, const pwl::Var& v)
     {
         RValue out;
@@ -45,7 +44,6 @@ class GameTest : public TestWorldFixture
         RValue* m = object->GetMemberByName(name);
         return m && m->GetString() ? m->GetString() : "<missing>";
     }
-
 };
 
 } // namespace

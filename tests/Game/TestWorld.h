@@ -2,17 +2,17 @@
 // objects, and dispatches events to the compiled handlers (the parent's handler when an object has none).
 #pragma once
 
-#include "Code/Code_Array.h"
-#include "Code/Code_Descriptor.h"
-#include "Code/Code_Exception.h"
-#include "Code/Code_FunctionHooks.h"
-#include "Code/Code_Object.h"
-#include "Code/Code_Struct.h"
-#include "Code/Instance_Shell.h"
-#include "Code/Object_Kinds.h"
-#include "Code/Variable_Builtin.h"
-#include "Code/Variable_Global.h"
-#include "Code/Variable_Names.h"
+#include "Value/Code_Array.h"
+#include "VM/Code_Descriptor.h"
+#include "VM/Code_Exception.h"
+#include "Script/Script_Main.h"
+#include "VM/Code_Object.h"
+#include "VM/Code_Struct.h"
+#include "Instance/Instance.h"
+#include "Collector/Object_Kinds.h"
+#include "Variable/Variable_Builtin.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Names.h"
 #include "Function/Function_Method.h"
 #include "Function/Function_Type.h"
 #include "TestGame.h"
@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,6 @@ class TestWorld
         }
         g_CodeTable = m_descriptor.codeTable;
         g_CodeTableCount = m_descriptor.codeCount;
-        for (int32_t i = 0; i < m_descriptor.codeCount; ++i)
-            if (std::strncmp(m_descriptor.codeTable[i].name, "pwl_Script_", 11) == 0) m_scripts.push_back({i, nullptr});
         InstallScriptTable();
         CompiledGame_BindGlobals(m_descriptor);
         Variable_CreateGlobalObject(m_descriptor.globalCount + 8);
@@ -82,7 +81,7 @@ class TestWorld
     {
         g_WithInstanceSource = WithInstanceSource();
         g_VariableAccessHooks = VariableAccessHooks();
-        g_FunctionHookDoubles = FunctionHookDoubles();
+        Script_SetTable({});
         g_CodeTable = nullptr;
         g_CodeTableCount = 0;
         CompiledGameDescriptor_Free(&m_descriptor);
@@ -139,27 +138,17 @@ class TestWorld
     // The compiled scripts as the script table: stored names are the code names.
     void InstallScriptTable()
     {
-        FunctionHookDoubles& d = g_FunctionHookDoubles;
-        d.scriptCount = [] { return int32_t(Current()->m_scripts.size()); };
-        d.scriptGet = [](int32_t i) -> CScript*
+        std::vector<std::unique_ptr<CScript>> scripts;
+        for (int32_t i = 0; i < m_descriptor.codeCount; ++i)
         {
-            auto& scripts = Current()->m_scripts;
-            return i >= 0 && i < int32_t(scripts.size()) ? reinterpret_cast<CScript*>(&scripts[size_t(i)]) : nullptr;
-        };
-        d.scriptGetMethodView = [](CScript* script, ScriptMethodView* view)
-        {
-            auto* s = reinterpret_cast<ScriptRecord*>(script);
-            view->name = g_CodeTable[s->code].name;
-            view->compiled = reinterpret_cast<CompiledScriptFunction>(g_CodeTable[s->code].function);
-            view->staticStruct = &s->statics;
-            return true;
-        };
-        d.scriptFindByFunction = [](CompiledScriptFunction f) -> CScript*
-        {
-            for (ScriptRecord& s : Current()->m_scripts)
-                if (g_CodeTable[s.code].function == reinterpret_cast<void*>(f)) return reinterpret_cast<CScript*>(&s);
-            return nullptr;
-        };
+            if (std::strncmp(m_descriptor.codeTable[i].name, "pwl_Script_", 11) != 0) continue;
+            auto script = std::make_unique<CScript>();
+            script->name = m_descriptor.codeTable[i].name;
+            script->codeIndex = i;
+            script->compiledEntry = &m_descriptor.codeTable[i];
+            scripts.push_back(std::move(script));
+        }
+        Script_SetTable(std::move(scripts));
     }
 
     void InstallInstanceHooks()
@@ -204,14 +193,7 @@ class TestWorld
         w.objectIsA = &IsA;
     }
 
-    struct ScriptRecord
-    {
-        int32_t code;
-        QoObjectBase* statics;
-    };
-
     CompiledGameDescriptor m_descriptor;
-    std::vector<ScriptRecord> m_scripts;
     std::vector<CInstance*> m_room;
 };
 

@@ -15,7 +15,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const std::regex kUuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
 
@@ -138,7 +139,8 @@ TEST(HostCrashDeathTest, AFaultInsideTheScriptStackWriterStillExitsWithOne)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     fs::path dir = MakeTempDir();
-    auto crashAgain = [] {
+    auto crashAgain = []
+    {
         Host::SetScriptStackWriter([](Host::CrashText&) { *g_nowhere = 3; });
         std::string error;
         std::string d = std::getenv("PW_CRASH_DIR");

@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace
+{
 
 // Offscreen video and a pretend display: the one combination where a careless box would still pop up.
 class HostDialogs : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         Save("SDL_VIDEODRIVER", m_driver);
@@ -26,7 +27,7 @@ protected:
         Host::SetDialogsHeadless(false);
     }
 
-private:
+  private:
     using Saved = std::pair<bool, std::string>;
     static void Save(const char* name, Saved& s)
     {
@@ -35,8 +36,10 @@ private:
     }
     static void Restore(const char* name, const Saved& s)
     {
-        if (s.first) setenv(name, s.second.c_str(), 1);
-        else unsetenv(name);
+        if (s.first)
+            setenv(name, s.second.c_str(), 1);
+        else
+            unsetenv(name);
     }
     Saved m_driver, m_display;
 };

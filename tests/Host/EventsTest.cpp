@@ -14,7 +14,8 @@
 using Host::Event;
 using Host::EventKind;
 
-namespace {
+namespace
+{
 
 std::deque<Event> Translate(const SDL_Event& in)
 {
@@ -44,8 +45,8 @@ TEST(HostEvents, MouseButtonsAreRenumberedRightBeforeMiddle)
     {
         Uint8 sdl;
         uint8_t host;
-    } cases[] = {{SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_RIGHT, 2}, {SDL_BUTTON_MIDDLE, 3}, {SDL_BUTTON_X1, 4},
-                 {SDL_BUTTON_X2, 5}};
+    } cases[] = {
+        {SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_RIGHT, 2}, {SDL_BUTTON_MIDDLE, 3}, {SDL_BUTTON_X1, 4}, {SDL_BUTTON_X2, 5}};
     for (const auto& c : cases)
         for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)})
         {
@@ -130,12 +131,10 @@ TEST(HostEvents, TextWindowAndWheelEvents)
     {
         Uint8 sdl;
         EventKind kind;
-    } windowCases[] = {{SDL_WINDOWEVENT_CLOSE, EventKind::CloseRequested},
-                       {SDL_WINDOWEVENT_FOCUS_GAINED, EventKind::FocusGained},
-                       {SDL_WINDOWEVENT_FOCUS_LOST, EventKind::FocusLost},
-                       {SDL_WINDOWEVENT_SIZE_CHANGED, EventKind::Resized},
-                       {SDL_WINDOWEVENT_MINIMIZED, EventKind::Minimised},
-                       {SDL_WINDOWEVENT_RESTORED, EventKind::Restored}};
+    } windowCases[] = {
+        {SDL_WINDOWEVENT_CLOSE, EventKind::CloseRequested}, {SDL_WINDOWEVENT_FOCUS_GAINED, EventKind::FocusGained},
+        {SDL_WINDOWEVENT_FOCUS_LOST, EventKind::FocusLost}, {SDL_WINDOWEVENT_SIZE_CHANGED, EventKind::Resized},
+        {SDL_WINDOWEVENT_MINIMIZED, EventKind::Minimised},  {SDL_WINDOWEVENT_RESTORED, EventKind::Restored}};
     for (const auto& c : windowCases)
     {
         SDL_Event w{};

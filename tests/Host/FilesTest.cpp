@@ -11,11 +11,12 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 class HostSaveArea : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         std::string pattern = (fs::path(::testing::TempDir()) / "pwsaveXXXXXX").string();
@@ -35,7 +36,7 @@ protected:
 
     fs::path m_root;
 
-private:
+  private:
     using Saved = std::pair<bool, std::string>;
     static void Save(const char* name, Saved& s)
     {
@@ -44,8 +45,10 @@ private:
     }
     static void Restore(const char* name, const Saved& s)
     {
-        if (s.first) setenv(name, s.second.c_str(), 1);
-        else unsetenv(name);
+        if (s.first)
+            setenv(name, s.second.c_str(), 1);
+        else
+            unsetenv(name);
     }
     Saved m_xdg, m_home;
 };
@@ -59,12 +62,25 @@ TEST(HostFiles, GameNamesThatCouldLeaveTheSaveAreaAreRefused)
         const char* name;
         bool safe;
     } cases[] = {
-        {"Brinemoor", true},     {"My Fishing Game", true}, {"Spiel \xC3\xBC", true}, {".hidden", true},
-        {"v1.2", true},          {"", false},               {".", false},            {"..", false},
-        {"../escape", false},    {"a/b", false},            {"/etc", false},         {"a\\b", false},
-        {"..\\up", false},       {"a..b", false},           {"tab\there", false},    {"line\n", false},
+        {"Brinemoor", true},
+        {"My Fishing Game", true},
+        {"Spiel \xC3\xBC", true},
+        {".hidden", true},
+        {"v1.2", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../escape", false},
+        {"a/b", false},
+        {"/etc", false},
+        {"a\\b", false},
+        {"..\\up", false},
+        {"a..b", false},
+        {"tab\there", false},
+        {"line\n", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(Host::IsSafeFolderName(c.name), c.safe) << '"' << c.name << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(Host::IsSafeFolderName(c.name), c.safe) << '"' << c.name << '"';
     EXPECT_FALSE(Host::IsSafeFolderName(std::string_view("a\0b", 3))) << "embedded NUL";
 }
 
@@ -85,8 +101,10 @@ TEST_F(HostSaveArea, FallsBackToHomeWhenXdgDataHomeIsUnsetOrRelative)
     setenv("HOME", m_root.c_str(), 1);
     for (const char* xdg : {static_cast<const char*>(nullptr), "relative/path"})
     {
-        if (xdg) setenv("XDG_DATA_HOME", xdg, 1);
-        else unsetenv("XDG_DATA_HOME");
+        if (xdg)
+            setenv("XDG_DATA_HOME", xdg, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
         std::string error;
         auto folder = Host::SaveAreaFolder("Brinemoor", error);
         ASSERT_TRUE(folder) << error;

@@ -11,7 +11,8 @@
 using namespace Host::Keys;
 using Host::TranslateSdlKey;
 
-namespace {
+namespace
+{
 
 struct KeyCase
 {
@@ -110,18 +111,20 @@ TEST(HostKeys, EveryHighCodeThatAKeyboardHasIsReachable)
             produced.insert(t.sidedKey);
         }
     const int expected[] = {
-        0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87,                   // F18..F24
-        0x90, 0x91, 0x92,                                           // num lock, scroll lock, numpad =
-        0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5,                         // sided modifiers
-        0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC,                   // browser keys
-        0xAD, 0xAE, 0xAF, 0xB0, 0xB1, 0xB2, 0xB3,                   // volume and media
-        0xB4, 0xB5, 0xB6, 0xB7,                                     // launch keys
-        0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xC0,                   // punctuation
-        0xDB, 0xDC, 0xDD, 0xDE, 0xE2,                               // brackets, backslash, quote, ISO key
+        0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, // F18..F24
+        0x90, 0x91, 0x92,                         // num lock, scroll lock, numpad =
+        0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5,       // sided modifiers
+        0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, // browser keys
+        0xAD, 0xAE, 0xAF, 0xB0, 0xB1, 0xB2, 0xB3, // volume and media
+        0xB4, 0xB5, 0xB6, 0xB7,                   // launch keys
+        0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xC0, // punctuation
+        0xDB, 0xDC, 0xDD, 0xDE, 0xE2,             // brackets, backslash, quote, ISO key
     };
-    for (int vk : expected) EXPECT_TRUE(produced.count(vk)) << "no key gives 0x" << std::hex << vk;
+    for (int vk : expected)
+        EXPECT_TRUE(produced.count(vk)) << "no key gives 0x" << std::hex << vk;
     // Codes 1, 2, 4, 5 and 6 are mouse buttons in the same table; no key may land on them.
-    for (int mouse : {1, 2, 4, 5, 6}) EXPECT_FALSE(produced.count(mouse)) << mouse;
+    for (int mouse : {1, 2, 4, 5, 6})
+        EXPECT_FALSE(produced.count(mouse)) << mouse;
 }
 
 TEST(HostKeys, ModifierBitsFollowTheInputLayerOrder)
@@ -139,7 +142,8 @@ TEST(HostKeys, ModifierBitsFollowTheInputLayerOrder)
         {KMOD_LSHIFT | KMOD_RCTRL | KMOD_LALT, Host::kModShift | Host::kModAlt | Host::kModControl},
         {KMOD_NUM | KMOD_CAPS, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(int(Host::SdlModifierBits(c.mod)), int(c.bits)) << c.mod;
+    for (const auto& c : cases)
+        EXPECT_EQ(int(Host::SdlModifierBits(c.mod)), int(c.bits)) << c.mod;
 }
 
 TEST(HostKeys, UnsidedKeyOnlyFoldsShiftControlAndAlt)

@@ -5,7 +5,8 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 
 struct Seen
 {
@@ -35,7 +36,8 @@ TEST(HostThreads, EntryRunsOnceOnAThreadWithItsOwnMarkerAndSlots)
 
     Host::Thread t;
     int error = 0;
-    ASSERT_TRUE(t.Start(&Record, &seen, "A name longer than fifteen characters", Host::ThreadPriority::BelowNormal, &error));
+    ASSERT_TRUE(
+        t.Start(&Record, &seen, "A name longer than fifteen characters", Host::ThreadPriority::BelowNormal, &error));
     t.Join();
     EXPECT_FALSE(t.Joinable());
     t.Join(); // a second join does nothing

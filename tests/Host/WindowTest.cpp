@@ -8,14 +8,15 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kSdlOnly[] = {"sdl"};
 
 // Runs each test on SDL's offscreen driver so nothing shows and no display server is needed.
 class HostSdlWindow : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         const char* old = std::getenv("SDL_VIDEODRIVER");
@@ -25,19 +26,20 @@ protected:
         std::vector<Host::BackendFailure> failures;
         m_video = Host::OpenVideo(kSdlOnly, failures);
         if (!m_video)
-            GTEST_SKIP() << "SDL offscreen video driver unavailable: "
-                         << (failures.empty() ? "" : failures[0].reason);
+            GTEST_SKIP() << "SDL offscreen video driver unavailable: " << (failures.empty() ? "" : failures[0].reason);
     }
     void TearDown() override
     {
         m_video.reset();
-        if (m_hadDriver) setenv("SDL_VIDEODRIVER", m_oldDriver.c_str(), 1);
-        else unsetenv("SDL_VIDEODRIVER");
+        if (m_hadDriver)
+            setenv("SDL_VIDEODRIVER", m_oldDriver.c_str(), 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
     }
 
     std::unique_ptr<Host::Video> m_video;
 
-private:
+  private:
     std::string m_oldDriver;
     bool m_hadDriver = false;
 };
@@ -145,8 +147,10 @@ TEST(HostVideoChoice, FailuresAreReportedAndNullIsTheLastResort)
     constexpr std::string_view order[] = {"vulcanised", "sdl", "null"};
     std::vector<Host::BackendFailure> failures;
     auto video = Host::OpenVideo(order, failures);
-    if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_VIDEODRIVER");
+    if (old)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
 
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->Name(), "null");

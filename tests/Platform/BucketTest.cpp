@@ -23,7 +23,8 @@ TEST(Bucket, FirstChunkCarvesPayloadOverElementMinusOneAndGivesTheHighestFirst)
     auto* second = static_cast<char*>(pool.Alloc(true));
     EXPECT_EQ(second, first - 16); // carved in address order, taken from the top
     EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 16, 0u);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(second[i], 0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(second[i], 0);
 
     auto* third = static_cast<unsigned char*>(pool.Alloc(false));
 
@@ -56,7 +57,8 @@ TEST(Bucket, NAllocationsAndNReleasesRestoreTheCounts)
     }
     EXPECT_EQ(distinct.size(), blocks.size());
     EXPECT_EQ(pool.GetUsedCount() + pool.GetFreeCount(), 2u * 65535u);
-    for (void* b : blocks) ASSERT_TRUE(pool.Free(b));
+    for (void* b : blocks)
+        ASSERT_TRUE(pool.Free(b));
     EXPECT_EQ(pool.GetUsedCount(), 0u);
     EXPECT_EQ(pool.GetFreeCount(), freeBefore + 65535u);
 }
@@ -96,7 +98,8 @@ TEST(Bucket, SixteenKilobytePoolMakesASecondChunkForTheSixteenthBlock)
     chunks.insert(MemoryManager_FindChunk(blocks.back()));
     EXPECT_EQ(chunks.size(), 2u);
     EXPECT_EQ(pool.GetFreeCount(), 14u);
-    for (void* b : blocks) EXPECT_TRUE(pool.Free(b));
+    for (void* b : blocks)
+        EXPECT_TRUE(pool.Free(b));
     EXPECT_EQ(pool.GetFreeCount(), 30u);
 }
 

@@ -8,7 +8,8 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string ReadFile(const std::string& path)
 {
@@ -20,7 +21,7 @@ std::string ReadFile(const std::string& path)
 
 class ConsoleFiles : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         outPath = ::testing::TempDir() + "pw_console_output.txt";
@@ -42,7 +43,10 @@ protected:
 };
 
 std::string g_sunk;
-void Sink(const char* text) { g_sunk += text; }
+void Sink(const char* text)
+{
+    g_sunk += text;
+}
 
 } // namespace
 

@@ -6,10 +6,14 @@
 #include <atomic>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<intptr_t> g_ran;
-void Record(void* data) { g_ran.push_back(reinterpret_cast<intptr_t>(data)); }
+void Record(void* data)
+{
+    g_ran.push_back(reinterpret_cast<intptr_t>(data));
+}
 void Nothing(void*) {}
 
 } // namespace
@@ -17,7 +21,8 @@ void Nothing(void*) {}
 TEST(Jobs, WorkerCountIsLogicalProcessorsLessTwoAtLeastOne)
 {
     const std::pair<unsigned, int32_t> table[] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {8, 6}, {16, 14}};
-    for (auto [logical, workers] : table) EXPECT_EQ(JobManager_WorkerCountFor(logical), workers) << logical;
+    for (auto [logical, workers] : table)
+        EXPECT_EQ(JobManager_WorkerCountFor(logical), workers) << logical;
 }
 
 TEST(Jobs, SubmitTakesAnIdleWorkerElseTheFirstLeastLoaded)
@@ -51,20 +56,25 @@ TEST(Jobs, QueueDoublesBeforeItFillsAndKeepsOrderAcrossTheWrap)
         JobWorker w(0);
         g_ran.clear();
         intptr_t n = 0;
-        for (int i = 0; i < taken; ++i) w.Push(&Record, nullptr, reinterpret_cast<void*>(n++));
-        for (int i = 0; i < taken; ++i) ASSERT_TRUE(w.RunOne());
-        for (int i = 0; i < 7; ++i) w.Push(&Record, nullptr, reinterpret_cast<void*>(n++));
+        for (int i = 0; i < taken; ++i)
+            w.Push(&Record, nullptr, reinterpret_cast<void*>(n++));
+        for (int i = 0; i < taken; ++i)
+            ASSERT_TRUE(w.RunOne());
+        for (int i = 0; i < 7; ++i)
+            w.Push(&Record, nullptr, reinterpret_cast<void*>(n++));
         EXPECT_EQ(w.Capacity(), 8u);
         w.Push(&Record, nullptr, reinterpret_cast<void*>(n++)); // the 8th: 7 >= 8 - 1
         EXPECT_EQ(w.Capacity(), 16u);
-        for (int i = 0; i < 10; ++i) w.Push(&Record, nullptr, reinterpret_cast<void*>(n++));
+        for (int i = 0; i < 10; ++i)
+            w.Push(&Record, nullptr, reinterpret_cast<void*>(n++));
         EXPECT_EQ(w.Capacity(), 32u);
         EXPECT_EQ(w.HighWater(), 18u);
         while (w.RunOne())
         {
         }
         ASSERT_EQ(g_ran.size(), size_t(n));
-        for (intptr_t i = 0; i < n; ++i) EXPECT_EQ(g_ran[size_t(i)], i);
+        for (intptr_t i = 0; i < n; ++i)
+            EXPECT_EQ(g_ran[size_t(i)], i);
         EXPECT_FALSE(w.RunOne());
         EXPECT_EQ(w.CurrentJob(), -1);
     }
@@ -100,21 +110,24 @@ TEST(Jobs, WorkersRunEveryJobAndStopAtShutdown)
     };
     static std::vector<Item> items;
     items.clear();
-    for (int i = 1; i <= 2000; ++i) items.push_back({&tally, i});
+    for (int i = 1; i <= 2000; ++i)
+        items.push_back({&tally, i});
 
     JobManager m;
     JobManager_Init(&m, 3);
     JobManager_StartWorkers(&m);
     for (Item& it : items)
         ASSERT_GE(m.Submit(
-                      [](void* d) {
+                      [](void* d)
+                      {
                           auto* item = static_cast<Item*>(d);
                           item->tally->sum.fetch_add(item->value);
                           item->tally->done.fetch_add(1);
                       },
                       nullptr, &it),
                   0);
-    while (tally.done.load() < 2000) Thread_Sleep(0);
+    while (tally.done.load() < 2000)
+        Thread_Sleep(0);
     EXPECT_EQ(tally.sum.load(), 2000 * 2001 / 2);
     EXPECT_EQ(JobManager_ServiceWhileWaiting(&m, 5000), 5000); // no pending work: nothing taken off
     EXPECT_EQ(JobManager_ServiceWhileWaiting(&m, -3), 0);

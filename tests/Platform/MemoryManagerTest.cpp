@@ -13,13 +13,17 @@
 #define PW_PLAIN_MALLOC 0
 #endif
 
-namespace {
+namespace
+{
 
-void* Alloc(size_t n, bool clear = false) { return MemoryManager_Alloc(n, __FILE__, __LINE__, clear); }
+void* Alloc(size_t n, bool clear = false)
+{
+    return MemoryManager_Alloc(n, __FILE__, __LINE__, clear);
+}
 
 class PooledManager : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         if (PW_PLAIN_MALLOC) GTEST_SKIP() << "pools are off with plain malloc";
@@ -43,8 +47,8 @@ TEST_F(PooledManager, RequestsGoToTheirSizeClass)
         size_t request;
         int element; // 0: heap block
     };
-    const Route routes[] = {{1, 8},     {8, 8},       {9, 16},    {16, 16},      {17, 32},    {64, 64},
-                            {65, 128},  {200, 256},   {257, 512}, {512, 512},    {513, 0},    {1000, 0},
+    const Route routes[] = {{1, 8},     {8, 8},         {9, 16},    {16, 16},    {17, 32}, {64, 64},
+                            {65, 128},  {200, 256},     {257, 512}, {512, 512},  {513, 0}, {1000, 0},
                             {16383, 0}, {16384, 16384}, {16385, 0}, {1 << 20, 0}};
     for (const Route& r : routes)
     {
@@ -75,7 +79,8 @@ TEST_F(PooledManager, HeapBlockCarriesTheHeaderAndMarkers)
     EXPECT_EQ(words[0], 1000u);
     EXPECT_EQ(words[1], 0xdeadc0deu);
     EXPECT_EQ(words[2], 0xbaadb00bu);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(p[i], 0);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(p[i], 0);
     MemoryManager_Free(p);
 }
 
@@ -110,7 +115,8 @@ TEST_F(PooledManager, ReallocationRules)
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(MemoryManager_IsHeapBlock(r));
     EXPECT_EQ(std::memcmp(r, "0123456789ab", 12), 0);
-    for (int i = 16; i < 3000; ++i) ASSERT_EQ(r[i], 0) << i;
+    for (int i = 16; i < 3000; ++i)
+        ASSERT_EQ(r[i], 0) << i;
     // Same size as a heap block's request: the same pointer.
     EXPECT_EQ(MemoryManager_ReAlloc(r, 3000, __FILE__, __LINE__), r);
     // Shrinking a heap block into a pool.
@@ -130,7 +136,8 @@ TEST(MemoryManager, ReallocOfNullGivesZeroBytes)
 {
     auto* p = static_cast<unsigned char*>(MemoryManager_ReAlloc(nullptr, 700, __FILE__, __LINE__));
     ASSERT_NE(p, nullptr);
-    for (int i = 0; i < 700; ++i) ASSERT_EQ(p[i], 0);
+    for (int i = 0; i < 700; ++i)
+        ASSERT_EQ(p[i], 0);
     void* holder = p;
     EXPECT_EQ(MemoryManager_Resize(&holder, 0, __FILE__, __LINE__), nullptr);
     EXPECT_EQ(holder, nullptr);
@@ -167,11 +174,12 @@ TEST(MemoryManager, AlignedBlocksAreAlignedHeapBlocksAndRelease)
         for (size_t size : {1u, 100u, 600u, 20000u})
         {
             SCOPED_TRACE(::testing::Message() << "size " << size << " alignment " << alignment);
-            auto* p = static_cast<unsigned char*>(
-                MemoryManager_AllocAligned(size, alignment, __FILE__, __LINE__, true));
+            auto* p =
+                static_cast<unsigned char*>(MemoryManager_AllocAligned(size, alignment, __FILE__, __LINE__, true));
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u);
-            for (size_t i = 0; i < size; ++i) ASSERT_EQ(p[i], 0);
+            for (size_t i = 0; i < size; ++i)
+                ASSERT_EQ(p[i], 0);
             std::memset(p, 0x5a, size);
             if (!MemoryManager_FindPool(p))
             {
@@ -238,10 +246,12 @@ TEST(MemoryManager, OutOfMemoryIsReportedWithoutAllocating)
 {
     static std::string s_message;
     static bool s_fatal = false;
-    MemoryManager_SetOOMHandler([](const char* message, bool fatal) {
-        s_message = message;
-        s_fatal = fatal;
-    });
+    MemoryManager_SetOOMHandler(
+        [](const char* message, bool fatal)
+        {
+            s_message = message;
+            s_fatal = fatal;
+        });
     ::testing::internal::CaptureStdout();
     const size_t huge = size_t(1) << 62;
     EXPECT_EQ(Alloc(huge), nullptr);
@@ -270,7 +280,8 @@ TEST(MemoryManager, UsageReportCallsBackAndPrintsUnlessQuiet)
     } got;
     ::testing::internal::CaptureStdout();
     MemoryManager_ReportUsage(
-        [](void* user, const char* key, int64_t value) {
+        [](void* user, const char* key, int64_t value)
+        {
             static_cast<Got*>(user)->key = key;
             static_cast<Got*>(user)->value = value;
         },
@@ -285,7 +296,8 @@ TEST(MemoryManager, UsageReportCallsBackAndPrintsUnlessQuiet)
 TEST(MemoryManager, JsonEntryPoints)
 {
     auto* c = static_cast<unsigned char*>(qo_calloc(10, 30));
-    for (int i = 0; i < 300; ++i) ASSERT_EQ(c[i], 0);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(c[i], 0);
     EXPECT_EQ(qo_calloc(SIZE_MAX / 2, 4), nullptr);
     char* d = qo_strdup("brine");
     EXPECT_STREQ(d, "brine");
@@ -314,7 +326,8 @@ TEST_F(PooledManager, OperatorNewIsTheManagersAndZeroFills)
 {
     void* big = ::operator new(4000);
     EXPECT_TRUE(MemoryManager_IsHeapBlock(big));
-    for (int i = 0; i < 4000; ++i) ASSERT_EQ(static_cast<unsigned char*>(big)[i], 0);
+    for (int i = 0; i < 4000; ++i)
+        ASSERT_EQ(static_cast<unsigned char*>(big)[i], 0);
     ::operator delete(big);
     void* small = ::operator new(24);
     EXPECT_EQ(PoolElementOf(small), 32);

@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kThreads = 6;
 constexpr int kSlots = 256;
@@ -27,7 +28,8 @@ std::atomic<unsigned char*> g_mailbox[kThreads];
 
 size_t PickSize(uint32_t r)
 {
-    static const size_t sizes[] = {1, 7, 8, 9, 16, 24, 33, 64, 100, 128, 200, 256, 300, 512, 513, 1000, 4096, 16384, 20000};
+    static const size_t sizes[] = {1,   7,   8,   9,   16,  24,   33,   64,    100,  128,
+                                   200, 256, 300, 512, 513, 1000, 4096, 16384, 20000};
     return sizes[r % (sizeof sizes / sizeof sizes[0])];
 }
 
@@ -41,7 +43,8 @@ bool Intact(const Slot& s)
 void Worker(int id, std::atomic<int>* failures)
 {
     uint32_t r = 0x9e3779b9u * uint32_t(id + 1);
-    auto next = [&r] {
+    auto next = [&r]
+    {
         r ^= r << 13;
         r ^= r >> 17;
         r ^= r << 5;
@@ -67,7 +70,11 @@ void Worker(int id, std::atomic<int>* failures)
             if (!q) failures->fetch_add(1);
             const size_t kept = s.p ? (s.size < size ? s.size : size) : 0;
             for (size_t i = 0; i < kept; ++i)
-                if (q[i] != s.fill) { failures->fetch_add(1); break; }
+                if (q[i] != s.fill)
+                {
+                    failures->fetch_add(1);
+                    break;
+                }
             s.p = q;
             s.size = size;
             break;
@@ -103,22 +110,28 @@ TEST(MemoryStress, ThreadsShareThePoolsAndTheHeapWithoutLosingABlock)
     const int64_t rejected = MemoryManager_GetRejectedFrees();
     MemoryManager_FlushThreadCache();
     uint32_t usedBefore[8];
-    for (int i = 0; i < 8; ++i) usedBefore[i] = MemoryManager_GetPool(i)->GetUsedCount();
+    for (int i = 0; i < 8; ++i)
+        usedBefore[i] = MemoryManager_GetPool(i)->GetUsedCount();
 
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) threads.emplace_back(Worker, i, &failures);
-    for (auto& t : threads) t.join();
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back(Worker, i, &failures);
+    for (auto& t : threads)
+        t.join();
     threads.clear();
     threads.shrink_to_fit();
-    for (auto& m : g_mailbox) MemoryManager_Free(m.exchange(nullptr));
+    for (auto& m : g_mailbox)
+        MemoryManager_Free(m.exchange(nullptr));
     MemoryManager_FlushThreadCache(); // the workers' caches went back when they ended; this is the main thread's
 
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(MemoryManager_GetRejectedFrees(), rejected);
     // Every pool block came back, from the caches of the ended threads too; heap blocks balance except the
     // chunks the pools made meanwhile.
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(MemoryManager_GetPool(i)->GetUsedCount(), usedBefore[i]) << "pool " << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(MemoryManager_GetPool(i)->GetUsedCount(), usedBefore[i]) << "pool " << i;
     EXPECT_GE(MemoryManager_GetLiveBlocks(), liveBlocks);
-    for (int i = 0; i < 8; ++i) MemoryManager_GetPool(i)->Validate();
+    for (int i = 0; i < 8; ++i)
+        MemoryManager_GetPool(i)->Validate();
 }

@@ -7,7 +7,8 @@
 #include <atomic>
 #include <vector>
 
-namespace {
+namespace
+{
 
 int ReturnAtOnce(Thread* t)
 {
@@ -64,7 +65,8 @@ TEST(EngineThread, StopFlagEndsTheRoutine)
     std::atomic<int> loops{0};
     Thread t;
     ASSERT_TRUE(t.Start(&RunUntilStopped, &loops, "stopper", 0));
-    while (loops.load() == 0) Thread_Sleep(0);
+    while (loops.load() == 0)
+        Thread_Sleep(0);
     EXPECT_TRUE(t.IsRunning());
     t.RequestStop();
     t.Join();
@@ -74,7 +76,8 @@ TEST(EngineThread, StopFlagEndsTheRoutine)
     // A record can be started again; the stop flag starts clear.
     loops = 0;
     ASSERT_TRUE(t.Start(&RunUntilStopped, &loops, "stopper", 5));
-    while (loops.load() == 0) Thread_Sleep(0);
+    while (loops.load() == 0)
+        Thread_Sleep(0);
     t.RequestStop();
     t.Join();
 }

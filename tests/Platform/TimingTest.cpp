@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 int g_pumps = 0;
-void CountPump() { ++g_pumps; }
+void CountPump()
+{
+    ++g_pumps;
+}
 Host::FakeClock* g_backwardsClock = nullptr;
 
 class TimingFake : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         Host::SetClock(&clock);
@@ -55,18 +59,18 @@ TEST_F(TimingFake, SleepBudgets)
         {0, false, 10, 0, 0},
         {-5, true, 10, 0, 0},
         {1500, false, 10, 1500, 1500},
-        {5000000, false, 10, 3000000, 3000000},        // capped at 3 s
-        {5000000, true, 10, 2990000, 3000000},         // capped, then all but the margin on the timer
-        {8000, true, 10, 0, 8000},                     // margin longer than the wait: all spin
-        {8000, true, 2, 6000, 8000},                   // 6 ms on the timer, then spin to 8 ms
-        {8500, true, 2, 6500, 8500},                   // the timer stops the margin short, to the microsecond
+        {5000000, false, 10, 3000000, 3000000}, // capped at 3 s
+        {5000000, true, 10, 2990000, 3000000},  // capped, then all but the margin on the timer
+        {8000, true, 10, 0, 8000},              // margin longer than the wait: all spin
+        {8000, true, 2, 6000, 8000},            // 6 ms on the timer, then spin to 8 ms
+        {8500, true, 2, 6500, 8500},            // the timer stops the margin short, to the microsecond
         {8000, true, 0, 8000, 8000},
     };
     clock.SetStepPerRead(7);
     for (const SleepCase& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << "request " << c.request << " precise " << c.precise << " margin "
-                                          << c.marginMs);
+        SCOPED_TRACE(::testing::Message()
+                     << "request " << c.request << " precise " << c.precise << " margin " << c.marginMs);
         g_SleepMargin = c.marginMs;
         const int64_t sleptBefore = clock.Slept();
         const int64_t before = Timing_GetMicroseconds();

@@ -2,9 +2,9 @@
 // scripts by their prefixed names, object events, and the start-up errors of names that do not bind.
 #include "Run/StartupRunFixture.h"
 
-#include "Code/Code_Function.h"
-#include "Code/Code_Object.h"
-#include "Code/Variable_Names.h"
+#include "VM/Code_Function.h"
+#include "VM/Code_Object.h"
+#include "Variable/Variable_Names.h"
 #include "Object/Object_Main.h"
 #include "Script/Script_Main.h"
 

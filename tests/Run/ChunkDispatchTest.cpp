@@ -3,8 +3,8 @@
 #include "Run/StartupRunFixture.h"
 #include "gamedata/GameDataFixture.h"
 
-#include "Code/Code_Function.h"
-#include "Code/Variable_Names.h"
+#include "VM/Code_Function.h"
+#include "Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Options.h"
 #include "Script/Script_Main.h"

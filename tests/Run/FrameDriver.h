@@ -96,7 +96,6 @@ class FixtureGame
   private:
     int32_t Code(const std::string& name);
     gamedata::GameDataWriter m_writer;
-    int32_t m_nextId = 100001;
 };
 
 // An instance placed in a room.

@@ -2,10 +2,10 @@
 // with their events, captions and the last error, identity and folders, input state, time, events, engine values.
 #include "TimeSourceTestSupport.h"
 
-#include "Code/Code_Run.h"
-#include "Code/Instance_Shell.h"
-#include "Code/Variable_Access.h"
-#include "Code/Variable_Builtin.h"
+#include "VM/Code_Run.h"
+#include "Instance/Instance.h"
+#include "Variable/Variable_Access.h"
+#include "Variable/Variable_Builtin.h"
 #include "Host/Clock/Clock.h"
 #include "IO/IO_State.h"
 #include "Platform/Timing.h"

@@ -2,9 +2,9 @@
 // without a world or a body, and the contact points of the collision being dispatched.
 #include "TimeSourceTestSupport.h"
 
-#include "Code/Instance_Shell.h"
-#include "Code/Variable_Access.h"
-#include "Code/Variable_Builtin.h"
+#include "Instance/Instance.h"
+#include "Variable/Variable_Access.h"
+#include "Variable/Variable_Builtin.h"
 #include "Function/Function_PhysicsVars.h"
 #include "Physics/Physics_Hooks.h"
 

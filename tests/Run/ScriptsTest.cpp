@@ -1,11 +1,11 @@
 // Script table: SCPT read back, lookups by name, id and code, binding to compiled code, calls with arguments.
 #include "gamedata/GameDataFixture.h"
 
-#include "Code/Code_Error.h"
-#include "Code/Code_Function.h"
-#include "Code/Code_FunctionHooks.h"
-#include "Code/Code_Object.h"
-#include "Code/RValue.h"
+#include "Value/Code_Error.h"
+#include "VM/Code_Function.h"
+#include "VM/Code_FunctionHooks.h"
+#include "VM/Code_Object.h"
+#include "Value/RValue.h"
 #include "Script/Script_Main.h"
 
 using gamedata::GameDataWriter;

@@ -2,8 +2,8 @@
 // INI, the header's game speed and the built-in families.
 #include "Run/StartupRunFixture.h"
 
-#include "Code/Code_Function.h"
-#include "Code/GC_Collect.h"
+#include "VM/Code_Function.h"
+#include "Collector/GC_Collect.h"
 #include "Platform/Jobs.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Window.h"

@@ -1,15 +1,15 @@
 // Fixture for run-area tests that need script objects: a fresh collector world, captured reports and console lines.
 #pragma once
 
-#include "Code/Code_Array.h"
-#include "Code/Code_Error.h"
-#include "Code/Code_Method.h"
-#include "Code/GC_Collect.h"
-#include "Code/GC_Hooks.h"
-#include "Code/Object_Kinds.h"
-#include "Code/RefString.h"
-#include "Code/Variable_Global.h"
-#include "Code/Variable_Names.h"
+#include "Value/Code_Array.h"
+#include "Value/Code_Error.h"
+#include "VM/Code_Method.h"
+#include "Collector/GC_Collect.h"
+#include "Collector/GC_Hooks.h"
+#include "Collector/Object_Kinds.h"
+#include "Value/RefString.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Names.h"
 #include "Platform/Console.h"
 #include "Run/TimeSource.h"
 

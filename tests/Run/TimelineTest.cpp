@@ -1,8 +1,8 @@
 // Timelines: moment editing, the timeline table, reading "TMLN", and stepping instances forwards and backwards.
 #include "TimeSourceTestSupport.h"
 
-#include "Code/Instance_Shell.h"
-#include "Run/DataFile.h"
+#include "Instance/Instance.h"
+#include "DataFile/DataFile.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_Window.h"
 #include "TimeLine/TimeLine.h"

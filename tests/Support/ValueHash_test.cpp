@@ -1,9 +1,9 @@
 // Tests of the value hash by kind.
 #include "Support/Support_ValueHash.h"
 
-#include "Code/Code_Array.h"
-#include "Code/Code_Error.h"
-#include "Code/RValue.h"
+#include "Value/Code_Array.h"
+#include "Value/Code_Error.h"
+#include "Value/RValue.h"
 #include "Support/Support_Hash.h"
 
 #include <gtest/gtest.h>

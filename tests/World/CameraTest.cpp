@@ -1,10 +1,10 @@
 // Cameras: the manager's slots and growth, the matrices, following with borders and speeds, and camera scripts.
 #include "WorldFixture.h"
 
-#include "Code/Code_Method.h"
-#include "Code/GC_Hooks.h"
-#include "Code/Variable_Global.h"
-#include "Code/Variable_Names.h"
+#include "VM/Code_Method.h"
+#include "Collector/GC_Hooks.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Names.h"
 #include "Room/Room_Matrix.h"
 
 #include <cmath>

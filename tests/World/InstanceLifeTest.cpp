@@ -2,9 +2,9 @@
 // deactivation and activation with the pending and cached lists, and counting and finding live instances.
 #include "World/InstanceTestFixture.h"
 
-#include "Code/Code_VMWith.h"
-#include "Code/Object_Kinds.h"
-#include "Code/Variable_Access.h"
+#include "VM/Code_VMWith.h"
+#include "Collector/Object_Kinds.h"
+#include "Variable/Variable_Access.h"
 #include "Room/Room_Camera.h"
 #include "TimeLine/TimeLine.h"
 

@@ -2,9 +2,9 @@
 // events and collision calls, and a clean instance state for every test.
 #pragma once
 
-#include "Code/Code_VMWith.h"
-#include "Code/GC_Hooks.h"
-#include "Code/Object_Kinds.h"
+#include "VM/Code_VMWith.h"
+#include "Collector/GC_Hooks.h"
+#include "Collector/Object_Kinds.h"
 #include "Instance/Instance_CollisionHooks.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"

@@ -2,7 +2,7 @@
 // setters' side effects, array indices, read-only entries and the lazily made path and timeline state.
 #include "World/InstanceTestFixture.h"
 
-#include "Code/Variable_Builtin.h"
+#include "Variable/Variable_Builtin.h"
 #include "Function/Function_InstanceVars.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 // Layers of the room data: depth order, every element kind, effect properties, lookups, element order and pools.
 #include "WorldFixture.h"
 
-#include "Code/GC_Hooks.h"
-#include "Code/Instance_Shell.h"
-#include "Code/Object_Kinds.h"
-#include "Code/Variable_Global.h"
-#include "Code/Variable_Names.h"
+#include "Collector/GC_Hooks.h"
+#include "Instance/Instance.h"
+#include "Collector/Object_Kinds.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Names.h"
 
 namespace
 {

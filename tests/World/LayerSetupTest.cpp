@@ -228,7 +228,10 @@ TEST_F(LayerSetupTest, MergingKeepsTheRunsOfTheTargetList)
     for (CLayerElement* e = b->elementsHead; e; e = e->next)
     {
         EXPECT_EQ(e->layer, b);
-        if (auto* ie = dynamic_cast<CLayerInstanceElement*>(e)) EXPECT_EQ(ie->instance->m_layerId, b->id);
+        if (auto* ie = dynamic_cast<CLayerInstanceElement*>(e))
+        {
+            EXPECT_EQ(ie->instance->m_layerId, b->id);
+        }
     }
     EXPECT_EQ(room->layerCount, 1);
 }

@@ -2,7 +2,7 @@
 // wrap, random, bounce, contact, outside, move_and_collide) against stand-in collision queries.
 #include "World/InstanceTestFixture.h"
 
-#include "Code/Code_Array.h"
+#include "Value/Code_Array.h"
 #include "Motion/Motion_Main.h"
 
 #include <cmath>

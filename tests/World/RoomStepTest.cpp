@@ -2,7 +2,7 @@
 // sprites, sequence sprites, tilemaps), frame counts, and the depth order of legacy tiles.
 #include "World/InstanceTestFixture.h"
 
-#include "Run/DataImage.h"
+#include "DataFile/DataImage.h"
 #include "Run/Run_Backgrounds.h"
 #include "gamedata/GameDataFixture.h"
 

@@ -2,7 +2,7 @@
 // room, record indices, conversions, the room-speed refusal and the transition kind.
 #include "World/InstanceTestFixture.h"
 
-#include "Code/Variable_Builtin.h"
+#include "Variable/Variable_Builtin.h"
 #include "Function/Function_RoomVars.h"
 #include "Run/Run_Window.h"
 

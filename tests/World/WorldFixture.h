@@ -1,13 +1,13 @@
 // Test helper for paths, rooms, layers and cameras: clean runner-wide state, captured reports, built data files.
 #pragma once
 
-#include "Code/Code_Error.h"
-#include "Code/GC_Hooks.h"
+#include "Value/Code_Error.h"
+#include "Collector/GC_Hooks.h"
 #include "Path/Path_Main.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
-#include "Run/DataFile.h"
+#include "DataFile/DataFile.h"
 #include "gamedata/GameDataFixture.h"
 
 #include <gtest/gtest.h>

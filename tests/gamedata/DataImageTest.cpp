@@ -1,5 +1,5 @@
 // The reader base refuses every read outside the image with an error naming the chunk, and reads good data in place.
-#include "Run/DataImage.h"
+#include "DataFile/DataImage.h"
 
 #include <gtest/gtest.h>
 

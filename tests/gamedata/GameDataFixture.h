@@ -1,7 +1,7 @@
 // Test helper: a data file built by the writer, walked by the reader base, with its chunks at hand.
 #pragma once
 
-#include "Run/DataFile.h"
+#include "DataFile/DataFile.h"
 #include "lib/GameDataWriter.h"
 
 #include <gtest/gtest.h>

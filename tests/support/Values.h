@@ -1,9 +1,9 @@
 // Test values: a value that frees what it holds, makers for the common kinds, and the capture of error reports.
 #pragma once
 
-#include "Code/Code_Array.h"
-#include "Code/Code_Error.h"
-#include "Code/RValue.h"
+#include "Value/Code_Array.h"
+#include "Value/Code_Error.h"
+#include "Value/RValue.h"
 
 #include <gtest/gtest.h>
 

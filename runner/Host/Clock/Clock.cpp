@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <ctime>
 
-namespace Host {
-namespace {
+namespace Host
+{
+namespace
+{
 
 class SystemClock final : public Clock
 {
-public:
+  public:
     int64_t NowMicroseconds() override
     {
         timespec ts{};
@@ -40,6 +42,9 @@ Clock& CurrentClock()
     return c ? *c : g_system;
 }
 
-void SetClock(Clock* clock) { g_clock.store(clock, std::memory_order_release); }
+void SetClock(Clock* clock)
+{
+    g_clock.store(clock, std::memory_order_release);
+}
 
 } // namespace Host

@@ -3,12 +3,13 @@
 
 #include <cstdint>
 
-namespace Host {
+namespace Host
+{
 
 // A source of time. The process uses the monotonic system clock unless a test installs another.
 class Clock
 {
-public:
+  public:
     virtual ~Clock() = default;
     virtual int64_t NowMicroseconds() = 0;          // monotonic, arbitrary origin
     virtual void SleepMicroseconds(int64_t us) = 0; // coarse: may wake late, never early
@@ -19,13 +20,19 @@ Clock& CurrentClock();
 // Installs a clock for the whole process (tests); null restores the system clock.
 void SetClock(Clock* clock);
 
-inline int64_t NowMicroseconds() { return CurrentClock().NowMicroseconds(); }
-inline void SleepMicroseconds(int64_t us) { CurrentClock().SleepMicroseconds(us); }
+inline int64_t NowMicroseconds()
+{
+    return CurrentClock().NowMicroseconds();
+}
+inline void SleepMicroseconds(int64_t us)
+{
+    CurrentClock().SleepMicroseconds(us);
+}
 
 // A clock that only moves when told to, or by the time slept on it.
 class FakeClock final : public Clock
 {
-public:
+  public:
     explicit FakeClock(int64_t start = 0) : m_now(start) {}
     int64_t NowMicroseconds() override { return m_now += m_stepPerRead; }
     void SleepMicroseconds(int64_t us) override
@@ -37,7 +44,7 @@ public:
     void SetStepPerRead(int64_t us) { m_stepPerRead = us; } // lets spin loops make progress
     int64_t Slept() const { return m_slept; }
 
-private:
+  private:
     int64_t m_now;
     int64_t m_stepPerRead = 0;
     int64_t m_slept = 0;

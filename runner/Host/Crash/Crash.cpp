@@ -12,7 +12,8 @@
 #include <unistd.h>
 #include <uuid/uuid.h>
 
-namespace Host {
+namespace Host
+{
 
 std::string NewUuidString()
 {
@@ -40,7 +41,10 @@ CrashText& CrashText::Add(std::string_view text)
     return *this;
 }
 
-CrashText& CrashText::Add(const char* text) { return Add(std::string_view(text ? text : "(null)")); }
+CrashText& CrashText::Add(const char* text)
+{
+    return Add(std::string_view(text ? text : "(null)"));
+}
 
 CrashText& CrashText::AddInt(long long value)
 {
@@ -55,7 +59,8 @@ CrashText& CrashText::AddInt(long long value)
     } while (v);
     if (value < 0) digits[n++] = '-';
     char out[24];
-    for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+    for (int i = 0; i < n; ++i)
+        out[i] = digits[n - 1 - i];
     return Add(std::string_view(out, size_t(n)));
 }
 
@@ -71,7 +76,8 @@ CrashText& CrashText::AddHex(uint64_t value, int minDigits)
     return Add(std::string_view(out, size_t(n)));
 }
 
-namespace {
+namespace
+{
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
@@ -100,12 +106,18 @@ const char* SignalName(int sig)
 {
     switch (sig)
     {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "signal";
     }
 }
 
@@ -121,8 +133,14 @@ void WriteAll(int fd, const char* data, size_t size)
     }
 }
 
-void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text)); }
-void WriteText(int fd, const CrashText& text) { WriteAll(fd, text.Data(), text.Size()); }
+void WriteText(int fd, const char* text)
+{
+    WriteAll(fd, text, std::strlen(text));
+}
+void WriteText(int fd, const CrashText& text)
+{
+    WriteAll(fd, text.Data(), text.Size());
+}
 
 void CopyFile(const char* from, int to)
 {
@@ -251,7 +269,9 @@ bool InstallCrashHandler(const CrashSettings& settings, std::string& error)
     }
 
     if (g_state.installed) return true;
-    struct sigaction sa{};
+    struct sigaction sa
+    {
+    };
     sa.sa_sigaction = OnFatalSignal;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&sa.sa_mask);
@@ -260,7 +280,8 @@ bool InstallCrashHandler(const CrashSettings& settings, std::string& error)
         if (sigaction(kSignals[i], &sa, &g_state.previous[i]) != 0)
         {
             error = std::string("sigaction failed: ") + std::strerror(errno);
-            for (size_t j = 0; j < i; ++j) sigaction(kSignals[j], &g_state.previous[j], nullptr);
+            for (size_t j = 0; j < i; ++j)
+                sigaction(kSignals[j], &g_state.previous[j], nullptr);
             return false;
         }
     }
@@ -271,13 +292,20 @@ bool InstallCrashHandler(const CrashSettings& settings, std::string& error)
 void UninstallCrashHandler()
 {
     if (!g_state.installed) return;
-    for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &g_state.previous[i], nullptr);
+    for (size_t i = 0; i < kSignalCount; ++i)
+        sigaction(kSignals[i], &g_state.previous[i], nullptr);
     g_state.installed = false;
     g_state.path[0] = 0;
 }
 
-void SetScriptStackWriter(ScriptStackWriter writer) { g_scriptStack.store(writer); }
+void SetScriptStackWriter(ScriptStackWriter writer)
+{
+    g_scriptStack.store(writer);
+}
 
-std::string CrashReportPath() { return g_state.installed ? std::string(g_state.path) : std::string(); }
+std::string CrashReportPath()
+{
+    return g_state.installed ? std::string(g_state.path) : std::string();
+}
 
 } // namespace Host

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-namespace Host {
+namespace Host
+{
 
 // A new random UUID in its 36-character lower-case text form ("xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx").
 std::string NewUuidString();
@@ -15,7 +16,7 @@ std::string NewUuidString();
 // handler. Text past the capacity is dropped; the buffer always stays NUL-terminated.
 class CrashText
 {
-public:
+  public:
     CrashText(char* buffer, size_t capacity);
     CrashText& Add(std::string_view text);
     CrashText& Add(const char* text); // null adds "(null)"
@@ -25,7 +26,7 @@ public:
     size_t Size() const { return m_size; }
     bool Truncated() const { return m_truncated; }
 
-private:
+  private:
     char* m_buffer;
     size_t m_capacity;
     size_t m_size = 0;

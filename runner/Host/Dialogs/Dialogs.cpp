@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-namespace Host {
-namespace {
+namespace Host
+{
+namespace
+{
 
 std::atomic<bool> g_headless{false};
 
@@ -32,9 +34,12 @@ uint32_t KindFlags(DialogKind kind)
 {
     switch (kind)
     {
-    case DialogKind::Warning: return SDL_MESSAGEBOX_WARNING;
-    case DialogKind::Error: return SDL_MESSAGEBOX_ERROR;
-    default: return SDL_MESSAGEBOX_INFORMATION;
+    case DialogKind::Warning:
+        return SDL_MESSAGEBOX_WARNING;
+    case DialogKind::Error:
+        return SDL_MESSAGEBOX_ERROR;
+    default:
+        return SDL_MESSAGEBOX_INFORMATION;
     }
 }
 
@@ -46,8 +51,14 @@ void ToStandardError(std::string_view title, std::string_view text)
 
 } // namespace
 
-void SetDialogsHeadless(bool headless) { g_headless.store(headless); }
-bool DialogsHeadless() { return g_headless.load(); }
+void SetDialogsHeadless(bool headless)
+{
+    g_headless.store(headless);
+}
+bool DialogsHeadless()
+{
+    return g_headless.load();
+}
 
 bool DialogsCanShow()
 {
@@ -84,8 +95,7 @@ DialogButton ShowMessageBox(DialogKind kind, std::string_view title, std::string
     box.numbuttons = int(data.size());
     box.buttons = data.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0 || pressed >= int(DialogButton::Count))
-        return fallback;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0 || pressed >= int(DialogButton::Count)) return fallback;
     return DialogButton(pressed);
 }
 
@@ -106,8 +116,8 @@ bool ShowErrorDialog(std::string_view title, std::string_view text, bool ignoreA
 {
     const DialogButton withIgnore[] = {DialogButton::Abort, DialogButton::Ignore, DialogButton::Copy};
     const DialogButton withoutIgnore[] = {DialogButton::Abort, DialogButton::Copy};
-    std::span<const DialogButton> buttons = ignoreAllowed ? std::span<const DialogButton>(withIgnore)
-                                                          : std::span<const DialogButton>(withoutIgnore);
+    std::span<const DialogButton> buttons =
+        ignoreAllowed ? std::span<const DialogButton>(withIgnore) : std::span<const DialogButton>(withoutIgnore);
     for (;;)
     {
         DialogButton b = ShowMessageBox(DialogKind::Error, title, text, buttons, DialogButton::Abort);
@@ -117,12 +127,16 @@ bool ShowErrorDialog(std::string_view title, std::string_view text, bool ignoreA
     }
 }
 
-namespace {
+namespace
+{
 
 constexpr const char* kButtonTexts[] = {"OK", "Yes", "No", "Abort", "Ignore", "Copy"};
 static_assert(std::size(kButtonTexts) == size_t(DialogButton::Count));
 
-const char* ButtonText(DialogButton b) { return kButtonTexts[size_t(b)]; }
+const char* ButtonText(DialogButton b)
+{
+    return kButtonTexts[size_t(b)];
+}
 
 } // namespace
 

@@ -5,7 +5,8 @@
 #include <span>
 #include <string_view>
 
-namespace Host {
+namespace Host
+{
 
 enum class DialogButton : uint8_t
 {

@@ -5,7 +5,8 @@
 #include "Host/Events/sdl/SdlEventPump.h"
 #include "Host/Window/sdl/SdlVideo.h"
 
-namespace Host {
+namespace Host
+{
 
 std::unique_ptr<EventPump> OpenEventPump(Video& video)
 {

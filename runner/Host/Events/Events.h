@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-namespace Host {
+namespace Host
+{
 
 class Video;
 
@@ -14,8 +15,8 @@ enum class EventKind : uint8_t
     Quit,           // the process was asked to end (SIGINT/SIGTERM, or the last window went away)
     FocusGained,    // keyboard focus came to the window (activation)
     FocusLost,
-    Resized,        // size: the new client size (after any change, by the user or by the program)
-    Moved,          // moved: the new outer position
+    Resized, // size: the new client size (after any change, by the user or by the program)
+    Moved,   // moved: the new outer position
     Minimised,
     Maximised,
     Restored,
@@ -23,16 +24,16 @@ enum class EventKind : uint8_t
     Hidden,
     MouseEntered,
     MouseLeft,
-    MouseMove,  // mouse
-    MouseDown,  // mouse
-    MouseUp,    // mouse
-    MouseWheel, // wheel
-    KeyDown,    // key
-    KeyUp,      // key
-    TextInput,  // text
-    PointerDown, // pointer: a finger touched the window
-    PointerMove, // pointer
-    PointerUp,   // pointer
+    MouseMove,      // mouse
+    MouseDown,      // mouse
+    MouseUp,        // mouse
+    MouseWheel,     // wheel
+    KeyDown,        // key
+    KeyUp,          // key
+    TextInput,      // text
+    PointerDown,    // pointer: a finger touched the window
+    PointerMove,    // pointer
+    PointerUp,      // pointer
     DevicesChanged, // a gamepad or joystick was plugged in or removed
     DisplayChanged, // monitors were added, removed or changed mode
 };
@@ -71,8 +72,8 @@ struct MouseEvent
 
 struct WheelEvent
 {
-    int x, y;       // pointer position, client coordinates
-    float dx, dy;   // dy > 0: away from the user (wheel up); dx > 0: to the right
+    int x, y;     // pointer position, client coordinates
+    float dx, dy; // dy > 0: away from the user (wheel up); dx > 0: to the right
 };
 
 struct SizeEvent
@@ -95,9 +96,9 @@ struct TextEvent
 
 struct PointerEvent
 {
-    int64_t id;      // stays the same from down to up
-    float x, y;      // client coordinates
-    float pressure;  // 0..1
+    int64_t id;     // stays the same from down to up
+    float x, y;     // client coordinates
+    float pressure; // 0..1
 };
 
 struct Event
@@ -120,7 +121,7 @@ struct Event
 // Delivers waiting events in order. All calls belong on the main thread.
 class EventPump
 {
-public:
+  public:
     virtual ~EventPump() = default;
     // Takes the next waiting event; false when nothing is waiting (never blocks).
     virtual bool Poll(Event& out) = 0;

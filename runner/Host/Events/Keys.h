@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-namespace Host::Keys {
+namespace Host::Keys
+{
 
 inline constexpr uint8_t VK_CANCEL = 0x03;
 inline constexpr uint8_t VK_BACK = 0x08;
@@ -101,12 +102,16 @@ constexpr uint8_t UnsidedKey(uint8_t vk)
     switch (vk)
     {
     case VK_LSHIFT:
-    case VK_RSHIFT: return VK_SHIFT;
+    case VK_RSHIFT:
+        return VK_SHIFT;
     case VK_LCONTROL:
-    case VK_RCONTROL: return VK_CONTROL;
+    case VK_RCONTROL:
+        return VK_CONTROL;
     case VK_LMENU:
-    case VK_RMENU: return VK_MENU;
-    default: return vk;
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
     }
 }
 

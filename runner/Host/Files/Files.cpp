@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Host {
-namespace {
+namespace Host
+{
+namespace
+{
 
 std::string HomeFolder()
 {
@@ -34,7 +36,9 @@ bool MakeFolders(const std::string& path, std::string& error)
         std::string level = path.substr(0, i);
         if (mkdir(level.c_str(), 0700) == 0 || errno == EEXIST)
         {
-            struct stat st{};
+            struct stat st
+            {
+            };
             if (stat(level.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
             error = "not a folder: " + level;
             return false;
@@ -64,7 +68,8 @@ std::optional<std::string> SaveAreaFolder(std::string_view gameName, std::string
         return std::nullopt;
     }
     std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') base = xdg;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        base = xdg;
     else
     {
         std::string home = HomeFolder();
@@ -75,7 +80,8 @@ std::optional<std::string> SaveAreaFolder(std::string_view gameName, std::string
         }
         base = home + "/.local/share";
     }
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
     std::string folder = base + "/" + std::string(gameName);
     if (!MakeFolders(folder, error)) return std::nullopt;
     return folder + "/";

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace Host {
+namespace Host
+{
 
 // True when `name` can be one folder inside the save area: not empty, no "/" or "\", no "..", no control
 // characters. A game name comes from the game data file, so it must never climb out of the save area.

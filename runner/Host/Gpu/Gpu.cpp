@@ -3,8 +3,10 @@
 
 #include "Host/Gpu/null/NullGpu.h"
 
-namespace Host {
-namespace {
+namespace Host
+{
+namespace
+{
 
 using GpuFactory = std::unique_ptr<GpuDevice> (*)(Window* window, Video& video, std::string& error);
 
@@ -38,7 +40,8 @@ std::unique_ptr<GpuDevice> OpenGpu(std::span<const std::string_view> order, Wind
     return nullptr;
 }
 
-namespace {
+namespace
+{
 
 // The null device takes the window's drawable size and its display's refresh rate (60 when unknown).
 std::unique_ptr<GpuDevice> OpenNull(Window* window, Video& video, std::string&)

@@ -10,7 +10,8 @@
 
 #include "Host/Window/Window.h"
 
-namespace Host {
+namespace Host
+{
 
 // Spends up to `budgetUs` microseconds on useful work while the device waits for a vertical blank and
 // returns the microseconds left (never below 0).
@@ -19,7 +20,7 @@ using GpuIdleWork = int64_t (*)(int64_t budgetUs);
 // The device that draws into the game window. All calls belong on the main thread.
 class GpuDevice
 {
-public:
+  public:
     virtual ~GpuDevice() = default;
 
     virtual std::string_view Name() const = 0; // "gl" or "null"

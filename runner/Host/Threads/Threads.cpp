@@ -10,8 +10,10 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace Host {
-namespace {
+namespace Host
+{
+namespace
+{
 
 constexpr int kTlsSlots = 64;
 
@@ -28,25 +30,35 @@ void ApplyPriority(ThreadPriority priority)
     if (errno != 0) return;
     switch (priority)
     {
-    case ThreadPriority::BelowNormal: setpriority(PRIO_PROCESS, id_t(tid), nice + 1); break;
-    case ThreadPriority::TimeCritical: setpriority(PRIO_PROCESS, id_t(tid), nice - 5); break;
-    default: break;
+    case ThreadPriority::BelowNormal:
+        setpriority(PRIO_PROCESS, id_t(tid), nice + 1);
+        break;
+    case ThreadPriority::TimeCritical:
+        setpriority(PRIO_PROCESS, id_t(tid), nice - 5);
+        break;
+    default:
+        break;
     }
 }
 
 } // namespace
 
-Thread::~Thread() { Join(); }
+Thread::~Thread()
+{
+    Join();
+}
 
 bool Thread::Start(Entry entry, void* arg, const char* name, ThreadPriority priority, int* error)
 {
     if (m_thread.joinable()) Join();
     try
     {
-        m_thread = std::thread([entry, arg, priority] {
-            ApplyPriority(priority);
-            entry(arg);
-        });
+        m_thread = std::thread(
+            [entry, arg, priority]
+            {
+                ApplyPriority(priority);
+                entry(arg);
+            });
     }
     catch (const std::system_error& e)
     {
@@ -68,8 +80,14 @@ void Thread::Join()
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
 }
 
-void SetMainThreadMarker(bool isMain) { t_isMainThread = isMain; }
-bool IsMainThread() { return t_isMainThread; }
+void SetMainThreadMarker(bool isMain)
+{
+    t_isMainThread = isMain;
+}
+bool IsMainThread()
+{
+    return t_isMainThread;
+}
 
 int TlsAlloc()
 {
@@ -84,7 +102,10 @@ bool TlsSetValue(int slot, void* value)
     return true;
 }
 
-void* TlsGetValue(int slot) { return slot >= 0 && slot < kTlsSlots ? t_slots[slot] : nullptr; }
+void* TlsGetValue(int slot)
+{
+    return slot >= 0 && slot < kTlsSlots ? t_slots[slot] : nullptr;
+}
 
 unsigned HardwareConcurrency()
 {
@@ -92,6 +113,9 @@ unsigned HardwareConcurrency()
     return n ? n : 1;
 }
 
-void YieldThread() { std::this_thread::yield(); }
+void YieldThread()
+{
+    std::this_thread::yield();
+}
 
 } // namespace Host

@@ -5,17 +5,18 @@
 #include <mutex>
 #include <thread>
 
-namespace Host {
+namespace Host
+{
 
 // A mutex that its owning thread may enter again; the engine's locks rely on that.
 class RecursiveMutex
 {
-public:
+  public:
     void Lock() { m_mutex.lock(); }
     bool TryLock() { return m_mutex.try_lock(); }
     void Unlock() { m_mutex.unlock(); }
 
-private:
+  private:
     std::recursive_mutex m_mutex;
 };
 
@@ -30,7 +31,7 @@ enum class ThreadPriority
 // A system thread with a name. Whoever starts one stops and joins it; the destructor joins as a last resort.
 class Thread
 {
-public:
+  public:
     using Entry = void (*)(void* arg);
 
     Thread() = default;
@@ -45,7 +46,7 @@ public:
     void Join();
     bool Joinable() const { return m_thread.joinable(); }
 
-private:
+  private:
     std::thread m_thread;
 };
 

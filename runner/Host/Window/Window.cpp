@@ -4,8 +4,10 @@
 #include "Host/Window/null/NullVideo.h"
 #include "Host/Window/sdl/SdlVideo.h"
 
-namespace Host {
-namespace {
+namespace Host
+{
+namespace
+{
 
 using VideoFactory = std::unique_ptr<Video> (*)(std::string& error);
 
@@ -39,12 +41,22 @@ std::unique_ptr<Video> OpenVideo(std::span<const std::string_view> order, std::v
     return nullptr;
 }
 
-std::span<const std::string_view> DefaultVideoOrder() { return kDefaultOrder; }
+std::span<const std::string_view> DefaultVideoOrder()
+{
+    return kDefaultOrder;
+}
 
-namespace {
+namespace
+{
 
-std::unique_ptr<Video> OpenSdl(std::string& error) { return SdlVideo::Open(error); }
-std::unique_ptr<Video> OpenNull(std::string&) { return std::make_unique<NullVideo>(); }
+std::unique_ptr<Video> OpenSdl(std::string& error)
+{
+    return SdlVideo::Open(error);
+}
+std::unique_ptr<Video> OpenNull(std::string&)
+{
+    return std::make_unique<NullVideo>();
+}
 
 const VideoBackend kVideoBackends[2] = {
     {"sdl", OpenSdl},

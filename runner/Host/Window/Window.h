@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-namespace Host {
+namespace Host
+{
 
 struct Size
 {
@@ -72,8 +73,8 @@ inline constexpr int kWindowCentred = INT_MIN; // for WindowDesc::x / y: centre 
 
 struct WindowDesc
 {
-    std::string title;     // UTF-8
-    int width = 640;       // client area
+    std::string title; // UTF-8
+    int width = 640;   // client area
     int height = 480;
     int x = kWindowCentred; // outer position of the window
     int y = kWindowCentred;
@@ -87,7 +88,7 @@ struct WindowDesc
 // The game window. Destroying the object destroys the window. All calls belong on the main thread.
 class Window
 {
-public:
+  public:
     virtual ~Window() = default;
 
     virtual uint32_t Id() const = 0; // matches Event::window
@@ -125,9 +126,9 @@ public:
     virtual void Restore() = 0;
     virtual bool IsMinimised() const = 0;
     virtual bool IsMaximised() const = 0;
-    virtual void Raise() = 0;           // bring to front and ask for the keyboard focus
-    virtual bool HasFocus() const = 0;  // keyboard focus
-    virtual bool HasMouse() const = 0;  // the pointer is over the window
+    virtual void Raise() = 0;          // bring to front and ask for the keyboard focus
+    virtual bool HasFocus() const = 0; // keyboard focus
+    virtual bool HasMouse() const = 0; // the pointer is over the window
 
     virtual void SetCursor(SystemCursor cursor) = 0;
     virtual void SetCursorVisible(bool visible) = 0;
@@ -141,7 +142,7 @@ public:
 // The display system a window lives in. It must outlive its windows and event pumps.
 class Video
 {
-public:
+  public:
     virtual ~Video() = default;
 
     virtual std::string_view Name() const = 0; // "sdl" or "null"

@@ -147,8 +147,11 @@ void OptionsAndBackgrounds(const std::string& dir, bool newLayout, uint8_t versi
     w.options = OptionsDesc{};
     w.options->newLayout = newLayout;
     w.options->Set(GameOption::CopyOnWriteArrays, true);
-    w.options->constants = {{"@@SleepMargin", "20"}, {"@@DrawColour", "0xFF00FF"}, {"VersionMajor", "3"},
-                            {"VersionMinor", "14"}, {"Greeting", "ahoy"}};
+    w.options->constants = {{"@@SleepMargin", "20"},
+                            {"@@DrawColour", "0xFF00FF"},
+                            {"VersionMajor", "3"},
+                            {"VersionMinor", "14"},
+                            {"Greeting", "ahoy"}};
     w.languages = LanguagesDesc{};
     w.languages->entryNames = {"hi", "bye"};
     w.languages->languages = {{"English", "GB", {"Hello", "Goodbye"}}, {"French", "FR", {"Bonjour", "Au revoir"}}};

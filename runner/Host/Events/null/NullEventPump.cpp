@@ -1,7 +1,8 @@
 // The null event pump: a plain queue.
 #include "Host/Events/null/NullEventPump.h"
 
-namespace Host {
+namespace Host
+{
 
 bool NullEventPump::Poll(Event& out)
 {

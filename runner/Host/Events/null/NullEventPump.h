@@ -5,18 +5,19 @@
 
 #include <deque>
 
-namespace Host {
+namespace Host
+{
 
 class NullEventPump final : public EventPump
 {
-public:
+  public:
     bool Poll(Event& out) override;
     void SetTextInput(bool on) override { m_textInput = on; }
 
     void Push(const Event& e) { m_queue.push_back(e); }
     bool TextInputOn() const { return m_textInput; }
 
-private:
+  private:
     std::deque<Event> m_queue;
     bool m_textInput = true;
 };

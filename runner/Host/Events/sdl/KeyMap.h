@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-namespace Host {
+namespace Host
+{
 
 struct TranslatedKey
 {

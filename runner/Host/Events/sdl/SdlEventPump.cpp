@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Host {
-namespace {
+namespace Host
+{
+namespace
+{
 
 Event Make(EventKind kind, uint32_t window, uint32_t timestamp)
 {
@@ -28,12 +30,18 @@ uint8_t ButtonNumber(uint8_t sdlButton)
 {
     switch (sdlButton)
     {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 3;
-    case SDL_BUTTON_X1: return 4;
-    case SDL_BUTTON_X2: return 5;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 3;
+    case SDL_BUTTON_X1:
+        return 4;
+    case SDL_BUTTON_X2:
+        return 5;
+    default:
+        return 0;
     }
 }
 
@@ -42,11 +50,16 @@ char ControlCharacter(uint8_t vk)
 {
     switch (vk)
     {
-    case Keys::VK_BACK: return 8;
-    case Keys::VK_TAB: return 9;
-    case Keys::VK_RETURN: return 13;
-    case Keys::VK_ESCAPE: return 27;
-    default: return 0;
+    case Keys::VK_BACK:
+        return 8;
+    case Keys::VK_TAB:
+        return 9;
+    case Keys::VK_RETURN:
+        return 13;
+    case Keys::VK_ESCAPE:
+        return 27;
+    default:
+        return 0;
     }
 }
 
@@ -55,20 +68,47 @@ void TranslateWindowEvent(const SDL_WindowEvent& w, std::deque<Event>& out)
     auto push = [&](EventKind k) -> Event& { return out.emplace_back(Make(k, w.windowID, w.timestamp)); };
     switch (w.event)
     {
-    case SDL_WINDOWEVENT_CLOSE: push(EventKind::CloseRequested); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: push(EventKind::FocusGained); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: push(EventKind::FocusLost); break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: push(EventKind::Resized).size = {w.data1, w.data2}; break;
-    case SDL_WINDOWEVENT_MOVED: push(EventKind::Moved).moved = {w.data1, w.data2}; break;
-    case SDL_WINDOWEVENT_MINIMIZED: push(EventKind::Minimised); break;
-    case SDL_WINDOWEVENT_MAXIMIZED: push(EventKind::Maximised); break;
-    case SDL_WINDOWEVENT_RESTORED: push(EventKind::Restored); break;
-    case SDL_WINDOWEVENT_SHOWN: push(EventKind::Shown); break;
-    case SDL_WINDOWEVENT_HIDDEN: push(EventKind::Hidden); break;
-    case SDL_WINDOWEVENT_ENTER: push(EventKind::MouseEntered); break;
-    case SDL_WINDOWEVENT_LEAVE: push(EventKind::MouseLeft); break;
-    case SDL_WINDOWEVENT_DISPLAY_CHANGED: push(EventKind::DisplayChanged); break;
-    default: break;
+    case SDL_WINDOWEVENT_CLOSE:
+        push(EventKind::CloseRequested);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        push(EventKind::FocusGained);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        push(EventKind::FocusLost);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        push(EventKind::Resized).size = {w.data1, w.data2};
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        push(EventKind::Moved).moved = {w.data1, w.data2};
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        push(EventKind::Minimised);
+        break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        push(EventKind::Maximised);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        push(EventKind::Restored);
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+        push(EventKind::Shown);
+        break;
+    case SDL_WINDOWEVENT_HIDDEN:
+        push(EventKind::Hidden);
+        break;
+    case SDL_WINDOWEVENT_ENTER:
+        push(EventKind::MouseEntered);
+        break;
+    case SDL_WINDOWEVENT_LEAVE:
+        push(EventKind::MouseLeft);
+        break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        push(EventKind::DisplayChanged);
+        break;
+    default:
+        break;
     }
 }
 
@@ -114,14 +154,17 @@ SdlEventPump::SdlEventPump(SdlVideo&)
 
 void SdlEventPump::SetTextInput(bool on)
 {
-    if (on) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
 bool SdlEventPump::Poll(Event& out)
 {
     SDL_Event in;
-    while (m_ready.empty() && SDL_PollEvent(&in)) Translate(in, m_ready);
+    while (m_ready.empty() && SDL_PollEvent(&in))
+        Translate(in, m_ready);
     if (m_ready.empty()) return false;
     out = m_ready.front();
     m_ready.pop_front();
@@ -132,10 +175,16 @@ void SdlEventPump::Translate(const SDL_Event& in, std::deque<Event>& out)
 {
     switch (in.type)
     {
-    case SDL_QUIT: out.push_back(Make(EventKind::Quit, 0, in.quit.timestamp)); break;
-    case SDL_WINDOWEVENT: TranslateWindowEvent(in.window, out); break;
+    case SDL_QUIT:
+        out.push_back(Make(EventKind::Quit, 0, in.quit.timestamp));
+        break;
+    case SDL_WINDOWEVENT:
+        TranslateWindowEvent(in.window, out);
+        break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: TranslateKey(in.key, out); break;
+    case SDL_KEYUP:
+        TranslateKey(in.key, out);
+        break;
     case SDL_TEXTINPUT:
     {
         Event& e = out.emplace_back(Make(EventKind::TextInput, in.text.windowID, in.text.timestamp));
@@ -171,13 +220,20 @@ void SdlEventPump::Translate(const SDL_Event& in, std::deque<Event>& out)
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
-    case SDL_FINGERMOTION: TranslateFinger(in.tfinger, out); break;
+    case SDL_FINGERMOTION:
+        TranslateFinger(in.tfinger, out);
+        break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
     case SDL_CONTROLLERDEVICEADDED:
-    case SDL_CONTROLLERDEVICEREMOVED: out.push_back(Make(EventKind::DevicesChanged, 0, in.common.timestamp)); break;
-    case SDL_DISPLAYEVENT: out.push_back(Make(EventKind::DisplayChanged, 0, in.display.timestamp)); break;
-    default: break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        out.push_back(Make(EventKind::DevicesChanged, 0, in.common.timestamp));
+        break;
+    case SDL_DISPLAYEVENT:
+        out.push_back(Make(EventKind::DisplayChanged, 0, in.display.timestamp));
+        break;
+    default:
+        break;
     }
 }
 

@@ -7,13 +7,14 @@
 
 union SDL_Event;
 
-namespace Host {
+namespace Host
+{
 
 class SdlVideo;
 
 class SdlEventPump final : public EventPump
 {
-public:
+  public:
     explicit SdlEventPump(SdlVideo& video);
     bool Poll(Event& out) override;
     void SetTextInput(bool on) override;
@@ -21,7 +22,7 @@ public:
     // Turns one SDL event into zero, one or two Host events (appended to `out`). Exposed for tests.
     static void Translate(const SDL_Event& in, std::deque<Event>& out);
 
-private:
+  private:
     std::deque<Event> m_ready;
 };
 

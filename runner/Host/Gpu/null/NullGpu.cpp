@@ -1,7 +1,8 @@
 // The null GPU device: counters only.
 #include "Host/Gpu/null/NullGpu.h"
 
-namespace Host {
+namespace Host
+{
 
 NullGpu::NullGpu(Size backBuffer, float refreshRate) : m_size(backBuffer), m_refreshRate(refreshRate) {}
 

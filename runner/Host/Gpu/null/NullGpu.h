@@ -3,18 +3,19 @@
 
 #include "Host/Gpu/Gpu.h"
 
-namespace Host {
+namespace Host
+{
 
 // A recording device for tests and for runs with no display. Its counters show how the frame loop drove it.
 class NullGpu final : public GpuDevice
 {
-public:
+  public:
     struct Counters
     {
         int64_t framesBegun = 0;
         int64_t framesEnded = 0;
-        int64_t presents = 0;       // EndFrame(true)
-        int64_t blankWaits = 0;     // EndFrame(false)
+        int64_t presents = 0;   // EndFrame(true)
+        int64_t blankWaits = 0; // EndFrame(false)
         int64_t resizes = 0;
         int64_t swapIntervalSets = 0;
     };
@@ -40,7 +41,7 @@ public:
     void SetRefreshRate(float hz) { m_refreshRate = hz; }
     void SetWaitsForVerticalBlank(bool on) { m_waitsForBlank = on; }
 
-private:
+  private:
     Counters m_count;
     Size m_size;
     float m_refreshRate;

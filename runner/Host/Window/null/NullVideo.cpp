@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
-namespace Host {
-namespace {
+namespace Host
+{
+namespace
+{
 
 class NullWindow final : public Window
 {
-public:
+  public:
     NullWindow(const WindowDesc& d, const DisplayInfo& display, uint32_t id)
         : m_id(id), m_title(d.title), m_size{std::max(d.width, 1), std::max(d.height, 1)}, m_display(display),
           m_resizable(d.resizable), m_borderless(d.borderless), m_visible(!d.hidden)
@@ -91,7 +93,7 @@ public:
     void WarpMouse(int x, int y) override { m_mouse = {x, y}; }
     bool SetMouseCapture(bool) override { return true; }
 
-private:
+  private:
     static int Clamp(int v, int lo, int hi)
     {
         if (hi > 0) v = std::min(v, hi);

@@ -3,13 +3,14 @@
 
 #include "Host/Window/Window.h"
 
-namespace Host {
+namespace Host
+{
 
 // No screen, no real windows: every window call is remembered and read back, so engine code that sizes,
 // titles or moves its window behaves the same with nothing on screen.
 class NullVideo final : public Video
 {
-public:
+  public:
     NullVideo();
 
     std::string_view Name() const override { return "null"; }
@@ -25,7 +26,7 @@ public:
     void SetDisplay(const DisplayInfo& display) { m_display = display; }
     int WindowsOpened() const { return m_windowsOpened; }
 
-private:
+  private:
     DisplayInfo m_display;
     std::string m_clipboard;
     int m_windowsOpened = 0;

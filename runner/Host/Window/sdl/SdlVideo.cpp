@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Host {
-namespace {
+namespace Host
+{
+namespace
+{
 
 SDL_SystemCursor SdlCursorFor(SystemCursor c);
 
@@ -16,7 +18,7 @@ constexpr int kNoMaximum = 65535;
 
 class SdlWindow final : public Window
 {
-public:
+  public:
     SdlWindow(SdlVideo& video, SDL_Window* w, Size windowed) : m_video(video), m_window(w), m_windowedSize(windowed) {}
     ~SdlWindow() override
     {
@@ -125,7 +127,7 @@ public:
     void WarpMouse(int x, int y) override { SDL_WarpMouseInWindow(m_window, x, y); }
     bool SetMouseCapture(bool on) override { return SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE) == 0; }
 
-private:
+  private:
     uint32_t Flags() const { return SDL_GetWindowFlags(m_window); }
 
     SdlVideo& m_video;
@@ -191,7 +193,10 @@ std::unique_ptr<Window> SdlVideo::OpenWindow(const WindowDesc& d, std::string& e
     return std::make_unique<SdlWindow>(*this, w, Size{d.width, d.height});
 }
 
-int SdlVideo::DisplayCount() const { return std::max(SDL_GetNumVideoDisplays(), 0); }
+int SdlVideo::DisplayCount() const
+{
+    return std::max(SDL_GetNumVideoDisplays(), 0);
+}
 
 DisplayInfo SdlVideo::Display(int index) const
 {
@@ -219,7 +224,10 @@ std::string SdlVideo::ClipboardText() const
     return out;
 }
 
-bool SdlVideo::HasClipboardText() const { return SDL_HasClipboardText() == SDL_TRUE; }
+bool SdlVideo::HasClipboardText() const
+{
+    return SDL_HasClipboardText() == SDL_TRUE;
+}
 
 SDL_Cursor* SdlVideo::Cursor(SystemCursor which)
 {
@@ -235,7 +243,8 @@ SDL_Window* SdlWindowHandle(Window& window)
     return w ? w->Handle() : nullptr;
 }
 
-namespace {
+namespace
+{
 
 // The engine's standard cursors in SystemCursor order; the desktop has no up-arrow or help cursor, so
 // those show the arrow.
@@ -257,7 +266,10 @@ constexpr SDL_SystemCursor kCursors[] = {
 };
 static_assert(std::size(kCursors) == size_t(SystemCursor::Count));
 
-SDL_SystemCursor SdlCursorFor(SystemCursor c) { return kCursors[size_t(c)]; }
+SDL_SystemCursor SdlCursorFor(SystemCursor c)
+{
+    return kCursors[size_t(c)];
+}
 
 } // namespace
 

@@ -6,11 +6,12 @@
 struct SDL_Window;
 struct SDL_Cursor;
 
-namespace Host {
+namespace Host
+{
 
 class SdlVideo final : public Video
 {
-public:
+  public:
     // Starts SDL's video subsystem; null and the reason when there is no usable video driver.
     static std::unique_ptr<SdlVideo> Open(std::string& error);
     ~SdlVideo() override;
@@ -27,7 +28,7 @@ public:
     // The standard cursor, made on first use and kept until the video system closes.
     SDL_Cursor* Cursor(SystemCursor which);
 
-private:
+  private:
     SdlVideo() = default;
     bool m_hasScreen = false;
     SDL_Cursor* m_cursors[size_t(SystemCursor::Count)] = {};

@@ -1,0 +1,220 @@
+// Script object base: the collectable object record, its member map and member operations, free lists, slot table.
+#pragma once
+
+#include "Collector/Code_MemberMap.h"
+
+#include <cstdint>
+
+struct RValue;
+class QoObjectBase;
+class CWeakRef;
+struct GCDeferredList;
+struct BuiltinClassProperty;
+
+// Object kinds (the object kind field). Kinds from 8 up belong to engine objects of other subsystems.
+enum class ObjectKind : int32_t
+{
+    Struct = 0,
+    Instance = 1,
+    Accessor = 2,
+    Method = 3,
+    Property = 4,
+    Array = 5,
+    WeakRef = 6,
+    Container = 7,
+};
+// The per-kind free lists have this many heads (kinds 0 to 25).
+inline constexpr int OBJECT_KIND_COUNT = 26;
+
+// Class hooks of the object runtime (get-own, delete and define by name).
+using GetOwnPropertyHook = void (*)(QoObjectBase* object, RValue* out, const char* name);
+using DeletePropertyHook = void (*)(QoObjectBase* object, RValue* out, const char* name, bool strict);
+using DefineOwnPropertyHook = int (*)(QoObjectBase* object, const char* name, RValue* value, bool throwFlag);
+
+// Object flags.
+inline constexpr uint32_t OBJECT_FLAG_ACCEPTS_MEMBERS = 0x1;
+inline constexpr uint32_t OBJECT_FLAG_DISPOSED = 0x2;
+inline constexpr uint32_t OBJECT_FLAG_CONSTRUCTOR = 0x4;
+inline constexpr uint32_t OBJECT_FLAG_CLASS_NAME_SET = 0x8;
+inline constexpr uint32_t OBJECT_FLAG_GRAY = 0x10;
+inline constexpr uint32_t OBJECT_FLAG_REMEMBERED = 0x20;
+
+// The value kind "unset" that objects give members created without a value.
+inline constexpr uint32_t MEMBER_KIND_UNSET = 0xFFFFFF;
+
+// The root of script-visible objects: the optional fixed variable array and the two member lookups.
+class CInstanceBase
+{
+  public:
+    CInstanceBase() = default;
+    CInstanceBase(const CInstanceBase&) = delete;
+    CInstanceBase& operator=(const CInstanceBase&) = delete;
+    virtual ~CInstanceBase() = default;
+    virtual RValue* GetMemberForRead(int32_t id) = 0;
+    virtual RValue* GetMemberForWrite(int32_t id) = 0;
+
+    RValue* m_yyvars = nullptr; // fixed variable array indexed by variable id; no object of this runtime makes one
+};
+
+// Every object the collector owns. Members live in the member map (made on first use), keyed by variable id; the map
+// owns their 16-byte value records, which come from MemberValuePool. Objects are made, read and written on the main
+// thread; the collector thread only runs FreeDeferred and deleting destructors of objects already unlinked.
+class QoObjectBase : public CInstanceBase
+{
+  public:
+    explicit QoObjectBase(int32_t fixedCount = 0, uint32_t defaultMemberKind = MEMBER_KIND_UNSET);
+    // Releases every member and fixed variable (records go back to the pool), frees the map and the weak array.
+    ~QoObjectBase() override;
+
+    // The member with this id: own map, else the prototype's own map (one level, nothing copied); a missing member
+    // is created in the own map. A member holding a property object reads as the property's value (in scratch memory).
+    RValue* GetMemberForRead(int32_t id) override;
+    // The own member for a write; a new one starts as a copy of the prototype's member of that id when it has one.
+    RValue* GetMemberForWrite(int32_t id) override;
+    // The collector's marking rule (see GC_Generations.h); false when the object was not marked now.
+    virtual bool Mark(uint32_t* bitmap, uint32_t bits);
+    // Stamps and sets the bitmap bit without visiting children; false when already marked this cycle.
+    virtual bool MarkOnly(uint32_t* bitmap, uint32_t bits);
+    // MarkOnly on the prototype and on every member or fixed variable holding a struct or accessor.
+    virtual void MarkChildren(uint32_t* bitmap, uint32_t bits);
+    // PreFree, then FreeVariables without a deferred list; objects of kinds that are not recycled delete themselves.
+    virtual void Free(bool keepMap);
+    // FreeVariables with the deferred list (collector thread); kinds that are not recycled delete themselves, arrays
+    // are queued for deletion after the main thread has released their elements.
+    virtual void FreeDeferred(bool keepMap, GCDeferredList* deferred);
+    // Clears every weak reference that points here and frees the weak-reference array.
+    virtual void PreFree();
+    // While the game runs: the member "@@Dispose@@" when it holds a struct value; else null.
+    virtual RValue* GetDisposeMethod();
+    // The own member with this id or null; never creates one (virtual so that test stand-ins can supply members).
+    virtual RValue* FindMember(int32_t id);
+
+    // Own member, created (default member kind, null payload) when missing; the map is made on demand.
+    RValue* FindOrCreateMember(int32_t id);
+    // The fixed array element when the object has one (id below the fixed count), else FindOrCreateMember.
+    RValue* GetOrCreateSlot(int32_t id);
+    RValue* GetOrCreateMemberByName(const char* name);
+    // Null when the name has no variable id.
+    RValue* GetMemberByName(const char* name);
+    // The name has an id and the object has that member with a kind other than unset.
+    bool HasMember(const char* name);
+
+    // Setters by name: nothing unless flag bit 0 is set; the old value is released, then the new one stored with
+    // the given value flags.
+    void SetMemberString(const char* name, const char* text, uint32_t flags);
+    void SetMemberValue(const char* name, const RValue* value, uint32_t flags);
+    void SetMemberInt(const char* name, int64_t value, uint32_t flags);
+    void SetMemberReal(const char* name, double value, uint32_t flags);
+    void SetMemberObject(const char* name, QoObjectBase* object, uint32_t flags);
+    void SetMemberPtr(const char* name, void* pointer, uint32_t flags);
+    void SetMemberInt64(const char* name, int64_t value, uint32_t flags);
+    void SetMemberBool(const char* name, int32_t value, uint32_t flags);
+
+    // Appends a weak reference that targets this object (and applies the write barrier to it).
+    void AddWeakReference(CWeakRef* weak);
+    // Removes a weak reference from the array: the last entry takes its place.
+    void RemoveWeakReference(CWeakRef* weak);
+
+    // Prepares an engine-backed object: flag bit 0, the default class hooks, the class name. With a holder, the
+    // class's prototype (made once into the holder: a struct with one property object per table entry, kept by the
+    // current container) becomes the object's prototype.
+    void SetupBuiltinClass(QoObjectBase** prototypeHolder, const char* className, const char* prototypeClassName,
+                           const BuiltinClassProperty* table, int count);
+
+    // A recycled object of the kind when its free list has one, else a new plain object; registered with a slot,
+    // the generation for new objects, the current cycle and flags 1.
+    static QoObjectBase* Alloc(int32_t fixedCount, uint32_t defaultMemberKind, int32_t kind);
+    // Explicit release outside a collection (temporaries): methods are deleted at once, plain structs may run their
+    // "dispose" method first, structs, accessors and property objects go back to their free list.
+    void FreeToPool(bool keepMap);
+    // Deletes every object on every free list (after the full collection that ends a game).
+    static void FreeAllPooled();
+    // Releases the fixed variables and the members (strings, arrays and owning pointers are queued on the deferred
+    // list when one is given), frees the map unless it is kept (capacity 8 only), clears the prototype.
+    void FreeVariables(bool keepMap, GCDeferredList* deferred);
+
+    ObjectKind Kind() const { return m_kind; }
+    int32_t KindIndex() const { return static_cast<int32_t>(m_kind); }
+    bool IsCallable() const { return m_kind == ObjectKind::Method; }
+    // Members are iterated in slot order of the member map (the order scripts see).
+    MemberMap* Members() const { return m_yyvarsMap; }
+    uint32_t MemberCount() const { return m_yyvarsMap ? static_cast<uint32_t>(m_yyvarsMap->m_numUsed) : 0; }
+
+    QoObjectBase* m_nextFree = nullptr;
+    QoObjectBase* m_prevFree = nullptr;
+    QoObjectBase* m_prototype = nullptr;
+    const char* m_className = nullptr;
+    GetOwnPropertyHook m_getOwnProperty = nullptr;
+    DeletePropertyHook m_deleteProperty = nullptr;
+    DefineOwnPropertyHook m_defineOwnProperty = nullptr;
+    MemberMap* m_yyvarsMap = nullptr;
+    CWeakRef** m_weakRefs = nullptr;
+    uint32_t m_weakRefCount = 0;
+    int32_t m_fixedCount = 0;
+    uint32_t m_flags = OBJECT_FLAG_ACCEPTS_MEMBERS;
+    int32_t m_fixedCapacity = 0;
+    uint32_t m_markStamp = 0;
+    int32_t m_generation = 0;
+    uint32_t m_creationCycle = 0;
+    int32_t m_slot = -1;
+    ObjectKind m_kind = ObjectKind::Struct;
+    uint32_t m_defaultMemberKind = MEMBER_KIND_UNSET;
+
+  private:
+    RValue* NewMemberRecord();
+    MemberMap* EnsureMap();
+};
+
+// One property of an engine-backed class: a script-visible name read and written through native functions with the
+// compiled-function convention.
+struct BuiltinClassProperty
+{
+    const char* name;
+    RValue* (*getter)(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
+    RValue* (*setter)(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
+};
+
+// Plain structs, accessors and property objects are recycled; every other kind is deleted when freed.
+inline bool Object_IsRecycledKind(int32_t kind)
+{
+    return kind == 0 || kind == 2 || kind == 4;
+}
+
+// Heads of the per-kind free lists of the main thread (linked through m_nextFree / m_prevFree).
+extern QoObjectBase* g_ObjectFreeLists[OBJECT_KIND_COUNT];
+
+// Set by the runner when it starts the first room; until then no dispose method is looked for.
+extern bool g_RunnerGameStarted;
+// Explicit releases of plain structs call their "dispose" method first (on by default).
+extern bool g_DisposeOnFree;
+// Variable id of "@@Dispose@@" (looked up once, when first needed); -1 when the name has none.
+int32_t Object_DisposeVariableId();
+// Forgets the remembered id (a new game's names are loading).
+void Object_ResetCachedIds();
+
+// The global table of live objects, indexed by slot; the collector's mark bitmap is indexed the same way.
+struct ObjectSlotTable
+{
+    QoObjectBase** m_entries = nullptr;
+    int32_t m_capacity = 0;
+    int32_t m_liveCount = 0;
+    int32_t m_lowestFreeHint = 0;
+    int32_t* m_freeStack = nullptr;
+    int32_t m_freeCount = 0;
+
+    // Start-up state: 128 empty entries, the free-index stack holding 127 down to 0 (slot 0 is taken first).
+    void Init(int32_t capacity = 128);
+    void Destroy();
+    // Slot for a new object; never one inside the slot range of a collection in progress.
+    int32_t AllocSlot(QoObjectBase* object);
+    // Entry null, index pushed on the free stack, live count - 1, hint lowered.
+    void ReleaseSlot(int32_t index);
+    QoObjectBase* At(int32_t index) const { return index >= 0 && index < m_capacity ? m_entries[index] : nullptr; }
+};
+extern ObjectSlotTable g_ObjectSlotTable;
+
+// Registration of a new object: a slot, the generation for new objects, the current cycle, and (with the collector
+// on) that generation's slot range widened to the slot.
+void Object_Register(QoObjectBase* object);
+// Gives up an object's slot (nothing when it has none); the object forgets it.
+void Object_ReleaseSlot(QoObjectBase* object);

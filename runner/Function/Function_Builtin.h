@@ -1,0 +1,25 @@
+// What every built-in family shares: the built-in signature and small result makers.
+#pragma once
+
+#include "Value/Code_Conversions.h"
+#include "Value/RValue.h"
+
+#include <cstddef>
+
+class QoObjectBase;
+
+// The built-in signature: the result, self, other, the argument count and the contiguous borrowed arguments.
+#define PW_BUILTIN_ARGS RValue &result, QoObjectBase *self, QoObjectBase *other, int argc, RValue *args
+
+// Arguments the caller did not pass read as undefined, as in compiled code: the array to index for argument n
+// (n below 16). Getters then report the missing argument like any other wrong kind.
+extern RValue g_BuiltinMissingArgs[16];
+inline RValue* Builtin_ArgArray(RValue* args, int argc, int n)
+{
+    return n < argc ? args : g_BuiltinMissingArgs;
+}
+
+// Frees the result and makes it a new string holding n bytes of text (which need not be terminated).
+void Builtin_SetStringBytes(RValue& result, const char* bytes, size_t n);
+// Frees the result and makes it a copy of the value with the value's own kind and flags (references shared).
+void Builtin_SetCopy(RValue& result, const RValue& value);

@@ -1,0 +1,299 @@
+// Method and weak-reference built-ins: making and inspecting method values, weak references to structs.
+#include "Function/Function_Method.h"
+
+#include "Value/Code_Array.h"
+#include "Value/Code_Error.h"
+#include "VM/Code_Function.h"
+#include "VM/Code_FunctionHooks.h"
+#include "VM/Code_Method.h"
+#include "VM/Code_Struct.h"
+#include "VM/Code_VM.h"
+#include "Collector/GC_Hooks.h"
+#include "Collector/Object_Kinds.h"
+#include "Collector/QoObjectBase.h"
+#include "Variable/Variable_Names.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace
+{
+
+QoObjectBase* g_methodPrototype = nullptr;
+// One unbound method object per function index; kept alive by the collector container current when it was made.
+std::unordered_map<int32_t, CScriptRef*> g_methodCache;
+
+// Bit 24 of a function index marks something that is not a function.
+constexpr int32_t kNotAFunctionBit = 0x1000000;
+
+void SetObject(RValue& result, QoObjectBase* object, uint32_t flags)
+{
+    result.Free();
+    result.v64 = 0;
+    result.pObj = object;
+    result.flags = flags;
+    result.kind = KindWord(ValueKind::Object);
+}
+
+void MethodToString(PW_BUILTIN_ARGS)
+{
+    CScriptRef* method = self && self->Kind() == ObjectKind::Method ? static_cast<CScriptRef*>(self) : nullptr;
+    Method_ToText(&result, method);
+}
+
+// The static struct of a script: the record's, else its code object's, else a new one named after the script,
+// stored back into both (the runtime interface shares it with VM_GetStaticStruct and compiled constructors).
+QoObjectBase* StaticStructOf(const ScriptMethodView& view)
+{
+    return VM_StaticStructOfScript(view, true);
+}
+
+// A method object for a script, bound to `bound` (null: unbound).
+CScriptRef* MakeScriptMethod(CScript* script, const ScriptMethodView& view, QoObjectBase* bound)
+{
+    CScriptRef* method = new CScriptRef();
+    method->m_className = "method";
+    method->m_staticStruct = StaticStructOf(view);
+    GC_WriteBarrier(method, method->m_staticStruct);
+    method->m_prototype = Method_GetPrototype();
+    GC_WriteBarrier(method, method->m_prototype);
+    method->m_name = view.name;
+    if (view.constructor) method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
+    if (bound)
+    {
+        method->m_boundSelf.v64 = 0;
+        method->m_boundSelf.pObj = bound;
+        method->m_boundSelf.flags = 0;
+        method->m_boundSelf.kind = KindWord(ValueKind::Object);
+        GC_WriteBarrier(method, bound);
+    }
+    if (view.hasCode)
+        method->m_script = script;
+    else
+        method->m_compiled = view.compiled;
+    return method;
+}
+
+// The script and view for a function index, or false.
+bool ScriptForIndex(int32_t index, CScript** script, ScriptMethodView* view)
+{
+    *script =
+        index >= FUNCTION_ID_SCRIPT_BASE ? Script_Get(index - FUNCTION_ID_SCRIPT_BASE) : Script_FindByCodeIndex(index);
+    return *script && Script_GetMethodView(*script, view);
+}
+
+// method(target, function) once the target is resolved; leaves the result untouched when there is no function.
+void MakeMethod(RValue& result, QoObjectBase* bound, const RValue& function)
+{
+    if (function.Is(ValueKind::Object))
+    {
+        if (!function.pObj || function.pObj->Kind() != ObjectKind::Method) return;
+        CScriptRef* source = static_cast<CScriptRef*>(function.pObj);
+        CScript* script = source->m_script;
+        if (!script && source->m_compiled) script = Script_FindByFunction(source->m_compiled);
+        ScriptMethodView view;
+        if (!script || !Script_GetMethodView(script, &view)) return;
+        SetObject(result, MakeScriptMethod(script, view, bound), 0);
+        return;
+    }
+    RValue copy;
+    RValue::CopyConstruct(&copy, function);
+    int32_t index = QoGetInt32(&copy, 0);
+    copy.Free();
+    if (!bound)
+    {
+        auto cached = g_methodCache.find(index);
+        if (cached != g_methodCache.end())
+        {
+            SetObject(result, cached->second, 0);
+            return;
+        }
+    }
+    if (index == -1) return;
+    if ((index & 0xFFFFFF) < Builtin_Count())
+    {
+        const BuiltinFunction* entry = Builtin_Entry(index & 0xFFFFFF);
+        CScriptRef* native = Object_NewBuiltinFunction(entry->function, entry->argumentCount, false);
+        if (native) SetObject(result, native, 1);
+        return;
+    }
+    if (index & kNotAFunctionBit) return;
+    CScript* script;
+    ScriptMethodView view;
+    if (!ScriptForIndex(index, &script, &view)) return;
+    CScriptRef* method = MakeScriptMethod(script, view, bound);
+    if (!bound)
+    {
+        g_methodCache[index] = method;
+        GC_AddToCurrentContainer(method);
+    }
+    SetObject(result, method, 0);
+}
+
+bool IsWeakRef(const RValue& value)
+{
+    return value.Is(ValueKind::Object) && value.pObj && value.pObj->Kind() == ObjectKind::WeakRef;
+}
+
+} // namespace
+
+QoObjectBase* Method_GetPrototype()
+{
+    if (g_methodPrototype) return g_methodPrototype;
+    return Struct_MakeMethodPrototype(g_methodPrototype,
+                                      [] { return Object_NewBuiltinFunction(MethodToString, 0, false); });
+}
+
+int32_t Method_GetFunctionIndex(CScriptRef* method)
+{
+    if (!method) return -1;
+    if (method->m_compiled || method->m_script)
+    {
+        for (int32_t i = Script_Count() - 1; i >= 0; --i)
+        {
+            CScript* script = Script_Get(i);
+            ScriptMethodView view;
+            if (!script || !Script_GetMethodView(script, &view)) continue;
+            bool same =
+                view.hasCode ? script == method->m_script : (method->m_compiled && view.compiled == method->m_compiled);
+            if (same) return FUNCTION_ID_SCRIPT_BASE + i;
+        }
+        return -1;
+    }
+    if (!method->m_native) return -1;
+    return Builtin_FindByFunction(method->m_native, true);
+}
+
+bool Method_FromFunctionIndex(RValue* out, int32_t index)
+{
+    bool known = (index >= 0 && index < Builtin_Count()) ||
+                 (index >= FUNCTION_ID_SCRIPT_BASE && Script_Get(index - FUNCTION_ID_SCRIPT_BASE));
+    if (!known) return false;
+    RValue function(static_cast<double>(index));
+    MakeMethod(*out, nullptr, function);
+    return out->Is(ValueKind::Object);
+}
+
+void Method_ForgetShared()
+{
+    g_methodPrototype = nullptr;
+    g_methodCache.clear();
+}
+
+void F_Method(PW_BUILTIN_ARGS)
+{
+    const RValue& target = *Builtin_ArgArray(args, argc, 0);
+    const RValue& function = Builtin_ArgArray(args, argc, 1)[1];
+    QoObjectBase* bound = nullptr;
+    if (target.Is(ValueKind::Object))
+    {
+        bound = target.pObj;
+    }
+    else if (!target.Is(ValueKind::Undefined))
+    {
+        RValue copy;
+        RValue::CopyConstruct(&copy, target);
+        int32_t id = QoGetInt32(&copy, 0);
+        copy.Free();
+        bound = Instance_FindFirstForTarget(id, self, other);
+        if (!bound && id != -16)
+        {
+            Error_Report("Unable to find instance for id %d", id);
+            return;
+        }
+    }
+    MakeMethod(result, bound, function);
+}
+
+void F_MethodGetIndex(PW_BUILTIN_ARGS)
+{
+    const RValue& v = *Builtin_ArgArray(args, argc, 0);
+    if (!v.Is(ValueKind::Object) || !JS_IsCallable(v)) return;
+    result.SetReal(Method_GetFunctionIndex(static_cast<CScriptRef*>(v.pObj)));
+}
+
+void F_MethodGetSelf(PW_BUILTIN_ARGS)
+{
+    const RValue& v = *Builtin_ArgArray(args, argc, 0);
+    if (!v.Is(ValueKind::Object) || !JS_IsCallable(v)) return;
+    const RValue& bound = static_cast<CScriptRef*>(v.pObj)->m_boundSelf;
+    if (!bound.Is(ValueKind::Object) || !bound.pObj) return;
+    if (bound.pObj->Kind() == ObjectKind::Instance)
+    {
+        result.SetReal(Instance_GetId(bound.pObj));
+        return;
+    }
+    SetObject(result, bound.pObj, 0);
+}
+
+// ---- Weak references ----
+
+void F_WeakRefCreate(PW_BUILTIN_ARGS)
+{
+    if (argc != 1)
+    {
+        Error_Report("incorrect number of arguments to weak_ref_create");
+        return;
+    }
+    if (!args[0].Is(ValueKind::Object) || !args[0].pObj)
+    {
+        Error_Report("invalid argument passed to weak_ref_create");
+        return;
+    }
+    QoObjectBase* target = args[0].pObj;
+    CWeakRef* weak = new CWeakRef();
+    weak->SetTarget(target);
+    target->AddWeakReference(weak);
+    SetObject(result, weak, 0);
+}
+
+void F_WeakRefAlive(PW_BUILTIN_ARGS)
+{
+    if (argc != 1)
+    {
+        Error_Report("incorrect number of arguments to weak_ref_alive");
+        return;
+    }
+    if (!IsWeakRef(args[0])) return;
+    result.SetBool(static_cast<CWeakRef*>(args[0].pObj)->m_target != nullptr);
+}
+
+void F_WeakRefAnyAlive(PW_BUILTIN_ARGS)
+{
+    if (argc < 1 || argc > 3)
+    {
+        Error_Report("incorrect number of arguments to weak_ref_any_alive");
+        return;
+    }
+    if (!args[0].Is(ValueKind::Array))
+    {
+        Error_Report("first argument to weak_ref_any_alive is not an array");
+        return;
+    }
+    RefDynamicArrayOfRValue* array = args[0].pArray;
+    if (!array || (array->m_length > 0 && !array->m_Array))
+    {
+        Error_Report("array passed to weak_ref_any_alive is invalid");
+        return;
+    }
+    int64_t length = array->m_length;
+    int64_t index = argc > 1 ? QoGetInt32(args, 1) : 0;
+    int64_t wanted = argc > 2 ? QoGetInt32(args, 2) : length;
+    int64_t start = std::max<int64_t>(index, 0);
+    int64_t count = std::min(wanted + std::min<int64_t>(index, 0), length - start);
+    if (count <= 0) return;
+    bool alive = false;
+    bool allWeak = true;
+    for (int64_t i = start; i < start + count; ++i)
+    {
+        const RValue& element = array->m_Array[i];
+        if (!IsWeakRef(element))
+        {
+            allWeak = false;
+            continue;
+        }
+        if (static_cast<CWeakRef*>(element.pObj)->m_target) alive = true;
+    }
+    if (!allWeak) return;
+    result.SetBool(alive);
+}

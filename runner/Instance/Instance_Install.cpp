@@ -1,0 +1,247 @@
+// Installs what the instance subsystem provides to the object layer, rooms, layers, timelines and cameras.
+#include "Instance/Instance_Main.h"
+
+#include "VM/Code_VMWith.h"
+#include "Variable/Variable_Access.h"
+#include "Instance/Instance_CollisionHooks.h"
+#include "Instance/Instance_PhysicsHooks.h"
+#include "Instance/Instance_SpriteHooks.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Camera.h"
+#include "Room/Room_Layers.h"
+#include "Room/Room_Main.h"
+#include "TimeLine/TimeLine.h"
+
+#include <type_traits>
+#include <vector>
+
+namespace
+{
+
+void SetObjectHook(CInstance* instance, int32_t objectIndex, bool registerWithObject)
+{
+    instance->SetObject(objectIndex, registerWithObject);
+}
+
+void DestroyPhysicsHook(CInstance* instance)
+{
+    if (g_InstancePhysicsHooks.destroyBody) g_InstancePhysicsHooks.destroyBody(instance);
+}
+
+// What an instance leaves when it is freed. Whatever the room has not taken away yet is taken here, so that no list,
+// map or layer element keeps a pointer to a freed instance.
+void TeardownHook(CInstance* instance)
+{
+    Run_RemoveFromPending(instance);
+    DestroyPhysicsHook(instance);
+    instance->UnlinkFromRunner();
+    RoomList_Unlink(instance);
+    if (Instance_Find(instance->m_id) == instance) instance->RemoveFromIdMap();
+    if (Room_Current && (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
+        Room_Current->RemoveInstanceFromLayer(instance);
+    if (instance->m_pSkeleton && g_InstanceSpriteHooks.deleteSkeleton)
+        g_InstanceSpriteHooks.deleteSkeleton(instance->m_pSkeleton);
+    instance->m_pSkeleton = nullptr;
+}
+
+void RebuildCollisionTreeHook()
+{
+    if (g_InstanceCollisionHooks.rebuildTree) g_InstanceCollisionHooks.rebuildTree(true);
+}
+
+void CopyLayersHook(CRoom* room, const CRoom& source)
+{
+    room->CopyLayersFrom(&source);
+}
+
+TimeLineInstanceState* TimelineStateOf(CInstance* instance)
+{
+    InstancePathTimelineState* state = instance ? instance->PathState() : nullptr;
+    return state ? &state->timeline : nullptr;
+}
+
+void ForEachActive(void (*visit)(CInstance* instance, void* user), void* user)
+{
+    if (!Room_Current) return;
+    for (CInstance* i = Room_Current->activeInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        visit(i, user);
+        i = next;
+    }
+}
+
+uint64_t TakePass()
+{
+    return Instance_TakeEventPass();
+}
+
+// The instance a camera follows: an instance id, or the first instance of an object and its descendants that is
+// neither destroyed, deactivated nor waiting for a rollback destroy.
+bool FindFollowTarget(int32_t target, float& x, float& y)
+{
+    CInstance* found = nullptr;
+    if (target >= INSTANCE_ID_FIRST)
+    {
+        CInstance* i = Instance_Find(target);
+        if (i && i->IsLive()) found = i;
+    }
+    else if (CObject* object = Object_Get(target))
+    {
+        for (CInstanceNode* n = object->familyInstances.Head(); n && !found; n = n->next)
+            if (n->instance->IsLive()) found = n->instance;
+    }
+    if (!found) return false;
+    found->RefreshBoundingBox();
+    x = found->m_x;
+    y = found->m_y;
+    return true;
+}
+
+// ---- What `with` and the variable access walk ----
+// `with` visits every instance; the variable access stops when its visit returns false. Each walk takes the next
+// link first, so a visit that moves or destroys its instance does not break it.
+
+template <class Visit> bool Keep(Visit visit, CInstance* i, void* context)
+{
+    if constexpr (std::is_same_v<decltype(visit(i, context)), bool>)
+        return visit(i, context);
+    else
+    {
+        visit(i, context);
+        return true;
+    }
+}
+
+template <class Visit> void WalkRoom(Visit visit, void* context)
+{
+    if (!Room_Current) return;
+    for (CInstance* i = Room_Current->activeInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        if (!Keep(visit, i, context)) return;
+        i = next;
+    }
+}
+
+template <class Visit> bool WalkObject(int32_t objectIndex, Visit visit, void* context)
+{
+    CObject* object = Object_Get(objectIndex);
+    if (!object) return false;
+    for (CInstanceNode* n = object->familyInstances.Head(); n;)
+    {
+        CInstanceNode* next = n->next;
+        if (!Keep(visit, n->instance, context)) break;
+        n = next;
+    }
+    return true;
+}
+
+template <class Visit> void WalkList(const InstancePtrList& list, Visit visit, void* context)
+{
+    const std::vector<CInstance*> snapshot(list.begin(), list.end());
+    for (CInstance* i : snapshot)
+        if (!Keep(visit, i, context)) return;
+}
+
+void WithRoom(WithInstanceVisitor visit, void* context)
+{
+    WalkRoom(visit, context);
+}
+void WithObject(int32_t objectIndex, WithInstanceVisitor visit, void* context)
+{
+    WalkObject(objectIndex, visit, context);
+}
+void WithActivated(WithInstanceVisitor visit, void* context)
+{
+    WalkList(g_PendingActivation, visit, context);
+}
+void AccessRoom(InstanceVisitor visit, void* context)
+{
+    WalkRoom(visit, context);
+}
+bool AccessObject(int32_t objectIndex, InstanceVisitor visit, void* context)
+{
+    return WalkObject(objectIndex, visit, context);
+}
+void AccessChanged(InstanceVisitor visit, void* context)
+{
+    WalkList(g_PendingObjectChange, visit, context);
+}
+void AccessActivated(InstanceVisitor visit, void* context)
+{
+    WalkList(g_PendingActivation, visit, context);
+}
+
+bool ObjectExists(int32_t objectIndex)
+{
+    return Object_Exists(objectIndex);
+}
+
+bool ObjectIsA(int32_t objectIndex, int32_t ancestorIndex)
+{
+    if (objectIndex == ancestorIndex) return true;
+    const CObject* object = Object_Get(objectIndex);
+    return object && object->HasAncestor(ancestorIndex);
+}
+
+bool InstanceMatchesObject(CInstance* instance, int32_t objectIndex)
+{
+    return Instance_IsOfObject(instance, objectIndex);
+}
+
+bool HasRoom()
+{
+    return Room_Current != nullptr;
+}
+
+const char* ObjectName(int32_t objectIndex)
+{
+    return Object_Exists(objectIndex) ? Object_GetName(objectIndex) : nullptr;
+}
+
+bool ObjectIsManaged(CInstance* instance)
+{
+    return instance && instance->m_pObject && (instance->m_pObject->flags & OBJECT_FLAG_MANAGED);
+}
+
+} // namespace
+
+void Instance_InstallHooks()
+{
+    g_InstanceHooks.setObject = &SetObjectHook;
+    g_InstanceHooks.teardown = &TeardownHook;
+    g_InstanceHooks.destroy = nullptr;
+    g_InstanceHooks.destroyPhysics = &DestroyPhysicsHook;
+
+    g_RoomHooks.releaseInstances = &Room_ReleaseInstances;
+    g_RoomHooks.rebuildCollisionTree = &RebuildCollisionTreeHook;
+    g_RoomHooks.cleanUpInstances = &Room_CleanUpInstances;
+    g_RoomHooks.copyLayers = &CopyLayersHook;
+    g_RoomHooks.createInstances = &Room_CreateEntryInstances;
+    g_RoomHooks.copyInstances = &Room_CopyLiveInstances;
+    g_RoomHooks.releaseElementRuntime = &Layer_ReleaseElementRuntime;
+
+    g_TimeLineHooks.stateOf = &TimelineStateOf;
+    g_TimeLineHooks.forEachActive = &ForEachActive;
+    g_TimeLineHooks.takePass = &TakePass;
+
+    g_CameraHooks.findFollowTarget = &FindFollowTarget;
+
+    g_WithInstanceSource.forEachRoomInstance = &WithRoom;
+    g_WithInstanceSource.findById = &Instance_Find;
+    g_WithInstanceSource.objectExists = &ObjectExists;
+    g_WithInstanceSource.forEachObjectInstance = &WithObject;
+    g_WithInstanceSource.forEachPendingActivation = &WithActivated;
+    g_WithInstanceSource.objectIsA = &ObjectIsA;
+
+    g_VariableAccessHooks.findInstance = &Instance_Find;
+    g_VariableAccessHooks.hasRoom = &HasRoom;
+    g_VariableAccessHooks.forEachRoomInstance = &AccessRoom;
+    g_VariableAccessHooks.forEachObjectInstance = &AccessObject;
+    g_VariableAccessHooks.forEachChangedInstance = &AccessChanged;
+    g_VariableAccessHooks.forEachActivatedInstance = &AccessActivated;
+    g_VariableAccessHooks.instanceMatchesObject = &InstanceMatchesObject;
+    g_VariableAccessHooks.objectName = &ObjectName;
+    g_VariableAccessHooks.objectIsManaged = &ObjectIsManaged;
+}

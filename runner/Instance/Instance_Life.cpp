@@ -1,0 +1,459 @@
+// Instance life cycle: creation with Pre-Create and Create, destruction with Destroy and Clean Up (or deferred to a
+// rollback frame), object change, copying, and the walk over the instances a target names.
+#include "Instance/Instance_Main.h"
+
+#include "Value/Code_Error.h"
+#include "Collector/GC_Hooks.h"
+#include "Value/RValue.h"
+#include "Instance/Instance_CollisionHooks.h"
+#include "Instance/Instance_EventHooks.h"
+#include "Instance/Instance_PhysicsHooks.h"
+#include "Instance/Instance_RollbackHooks.h"
+#include "Instance/Instance_SpriteHooks.h"
+#include "Object/Object_Main.h"
+#include "Platform/Console.h"
+#include "Room/Room_Layers.h"
+#include "Room/Room_Main.h"
+#include "Script/Script_Main.h"
+
+#include <vector>
+
+namespace
+{
+
+void DefaultApplyInitialVariables(CInstance* instance, QoObjectBase* variables)
+{
+    MemberMap* map = variables ? variables->Members() : nullptr;
+    if (!map) return;
+    GC_PushCurrentOwner(instance);
+    for (int32_t i = 0; i < map->m_curSize; ++i)
+    {
+        const MemberMap::Element& e = map->m_elements[i];
+        if (!e.hash || !e.value) continue;
+        *instance->FindOrCreateMember(e.key) = *e.value;
+    }
+    GC_PopCurrentOwner();
+}
+
+// Steps 4 to 7 of both creation forms.
+void FinishCreation(CInstance* instance, QoObjectBase* sequenceOwner, QoObjectBase* variables)
+{
+    if (sequenceOwner)
+    {
+        instance->m_instanceFlags |=
+            INSTANCE_FLAG_SEQUENCE_MADE | INSTANCE_FLAG_IN_SEQUENCE | INSTANCE_FLAG_SEQUENCE_MADE_2;
+        instance->m_pSequenceInstance = sequenceOwner;
+        GC_WriteBarrier(instance, sequenceOwner);
+    }
+    Instance_PerformEvent(instance, instance, EVENT_PRE_CREATE, 0);
+    if (variables && g_pfnInstanceApplyInitialVariables) g_pfnInstanceApplyInitialVariables(instance, variables);
+    Instance_PerformEvent(instance, instance, EVENT_CREATE, 0);
+    instance->m_instanceFlags |= INSTANCE_FLAG_CREATED;
+}
+
+bool ObjectExists(int32_t objectIndex)
+{
+    return Object_Exists(objectIndex);
+}
+
+CInstance* AsInstance(QoObjectBase* object)
+{
+    return object && object->m_kind == ObjectKind::Instance ? static_cast<CInstance*>(object) : nullptr;
+}
+
+bool ObjectIsManaged(const CInstance* instance)
+{
+    return instance->m_pObject && (instance->m_pObject->flags & OBJECT_FLAG_MANAGED);
+}
+
+void CleanUpAndMark(CInstance* instance)
+{
+    Instance_PerformEvent(instance, instance, EVENT_CLEAN_UP, 0);
+    instance->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+    ++Instance_DestroyedCount;
+}
+
+} // namespace
+
+void (*g_pfnInstanceApplyInitialVariables)(CInstance* instance,
+                                           QoObjectBase* variables) = &DefaultApplyInitialVariables;
+
+void Instance_MakeReference(RValue& out, int32_t id)
+{
+    out.Free();
+    out.v64 = int64_t(uint64_t(uint32_t(id)) | 0x7FF8000000000000ull);
+    out.flags = 0;
+    out.kind = KindWord(ValueKind::Ref);
+}
+
+bool Instance_IsOfObject(const CInstance* instance, int32_t objectIndex)
+{
+    if (!instance) return false;
+    if (instance->m_objectIndex == objectIndex) return true;
+    return instance->m_pObject && instance->m_pObject->HasAncestor(objectIndex);
+}
+
+// ---- Targets ----
+
+void Instance_ForEachOfTarget(int32_t target, QoObjectBase* self, QoObjectBase* other,
+                              void (*visit)(CInstance* instance, void* user), void* user)
+{
+    // A snapshot first: the visits may create, destroy or change instances.
+    std::vector<CInstance*> found;
+    if (target == -1 || target == -2)
+    {
+        if (CInstance* i = AsInstance(target == -1 ? self : other)) found.push_back(i);
+    }
+    else if (target == -3)
+    {
+        if (Room_Current)
+            for (CInstance* i = Room_Current->activeInstances.first; i; i = i->m_pNext)
+                found.push_back(i);
+    }
+    else if (target >= INSTANCE_ID_FIRST)
+    {
+        if (CInstance* i = Instance_Find(target)) found.push_back(i);
+    }
+    else if (target >= 0)
+    {
+        if (CObject* o = Object_Get(target))
+            for (CInstanceNode* n = o->familyInstances.Head(); n; n = n->next)
+                found.push_back(n->instance);
+    }
+    for (CInstance* i : found)
+        visit(i, user);
+}
+
+// ---- Creation ----
+
+CInstance* Instance_CreateDepth(int32_t objectIndex, float x, float y, int32_t depth, QoObjectBase* sequenceOwner,
+                                QoObjectBase* variables)
+{
+    if (!Room_Current) return nullptr;
+    if (!ObjectExists(objectIndex))
+    {
+        Error_Report("Creating instance for non-existing object: %d", objectIndex);
+        return nullptr;
+    }
+    CInstance* instance = Room_Current->CreateInstanceAtDepth(x, y, depth, objectIndex);
+    FinishCreation(instance, sequenceOwner, variables);
+    return instance;
+}
+
+CInstance* Instance_CreateLayer(int32_t objectIndex, float x, float y, int32_t layerId, QoObjectBase* sequenceOwner,
+                                QoObjectBase* variables)
+{
+    if (!Room_Current) return nullptr;
+    if (!ObjectExists(objectIndex))
+    {
+        Error_Report("Creating instance for non-existing object: %d", objectIndex);
+        return nullptr;
+    }
+    CLayer* layer = Layer_FindById(Room_Current, layerId);
+    if (!layer)
+    {
+        g_MainConsole->Output("Specified layer does not exist\n");
+        return nullptr;
+    }
+    CInstance* instance = Room_Current->CreateInstanceOnLayer(x, y, layer, objectIndex);
+    if (instance) FinishCreation(instance, sequenceOwner, variables);
+    return instance;
+}
+
+CInstance* Instance_CreateLayerByName(int32_t objectIndex, float x, float y, const char* layerName,
+                                      QoObjectBase* sequenceOwner, QoObjectBase* variables)
+{
+    if (!Room_Current) return nullptr;
+    if (!ObjectExists(objectIndex))
+    {
+        Error_Report("Creating instance for non-existing object: %d", objectIndex);
+        return nullptr;
+    }
+    CLayer* layer = Layer_FindByName(Room_Current, layerName);
+    if (!layer)
+    {
+        Error_Report("instance_create_layer :: specified layer \"%s\" does not exist", layerName ? layerName : "");
+        return nullptr;
+    }
+    CInstance* instance = Room_Current->CreateInstanceOnLayer(x, y, layer, objectIndex);
+    if (instance) FinishCreation(instance, sequenceOwner, variables);
+    return instance;
+}
+
+void Instance_Copy(QoObjectBase* self, bool performEvents, RValue& result)
+{
+    if (!Room_Current)
+    {
+        result.Free();
+        result = RValue(-1.0);
+        return;
+    }
+    CInstance* source = AsInstance(self);
+    if (!source)
+    {
+        Error_Report("instance_copy : source is not an instance");
+        return;
+    }
+    auto* copy = new CInstance(source->m_x, source->m_y, ++Instance_LastId, source->m_objectIndex, true);
+    const int32_t id = copy->m_id;
+    copy->CopyFrom(source, true);
+    copy->m_id = id;
+    copy->m_instanceFlags &= ~INSTANCE_FLAG_ON_LAYER;
+    Room_Current->AddInstance(copy);
+    if (performEvents)
+    {
+        Instance_PerformEvent(copy, copy, EVENT_PRE_CREATE, 0);
+        Instance_PerformEvent(copy, copy, EVENT_CREATE, 0);
+        copy->m_instanceFlags |= INSTANCE_FLAG_CREATED;
+    }
+    Instance_MakeReference(result, id);
+}
+
+void CInstance::CopyFrom(const CInstance* source, bool registerWithObject)
+{
+    if (!source || source == this) return;
+    LeaveObjectLists();
+    m_rememberedFrameCount = -1.0f;
+    m_id = source->m_id;
+    m_spriteIndex = source->m_spriteIndex;
+    m_sequencePosition = source->m_sequencePosition;
+    m_sequencePositionPrevious = source->m_sequencePositionPrevious;
+    m_sequenceDirection = source->m_sequenceDirection;
+    m_imageIndex = source->m_imageIndex;
+    m_imageSpeed = source->m_imageSpeed;
+    m_imageXScale = source->m_imageXScale;
+    m_imageYScale = source->m_imageYScale;
+    m_imageAngle = source->m_imageAngle;
+    m_imageAlpha = source->m_imageAlpha;
+    m_imageBlend = source->m_imageBlend;
+    m_maskIndex = source->m_maskIndex;
+    m_depth = source->m_depth;
+    m_x = source->m_x;
+    m_y = source->m_y;
+    m_xstart = source->m_xstart;
+    m_ystart = source->m_ystart;
+    m_xprevious = source->m_xprevious;
+    m_yprevious = source->m_yprevious;
+    m_direction = source->m_direction;
+    m_speed = source->m_speed;
+    m_friction = source->m_friction;
+    m_gravityDirection = source->m_gravityDirection;
+    m_gravity = source->m_gravity;
+    m_hspeed = source->m_hspeed;
+    m_vspeed = source->m_vspeed;
+    if (source->m_instanceFlags & INSTANCE_FLAG_BBOX_STALE)
+    {
+        m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+        MarkCollisionDirty();
+    }
+    m_bboxLeft = source->m_bboxLeft;
+    m_bboxTop = source->m_bboxTop;
+    m_bboxRight = source->m_bboxRight;
+    m_bboxBottom = source->m_bboxBottom;
+    m_objectIndex = source->m_objectIndex;
+    m_pObject = source->m_pObject;
+    if (registerWithObject && m_pObject) JoinObjectLists(m_pObject);
+    for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i)
+        m_alarms[i] = source->m_alarms[i];
+    if (MemberMap* map = source->Members())
+    {
+        GC_PushCurrentOwner(this);
+        for (int32_t i = 0; i < map->m_curSize; ++i)
+        {
+            const MemberMap::Element& e = map->m_elements[i];
+            if (e.hash && e.value) *FindOrCreateMember(e.key) = *e.value;
+        }
+        GC_PopCurrentOwner();
+    }
+    m_instanceFlags = source->m_instanceFlags;
+    if (const InstancePathTimelineState* p = source->m_pPathState.get())
+    {
+        SetPathIndex(p->pathIndex);
+        SetPathPosition(p->pathPosition);
+        SetPathSpeed(p->pathSpeed);
+        SetPathScale(p->pathScale);
+        SetPathOrientation(p->pathOrientation);
+        SetPathEndAction(p->pathEndAction);
+        SetPathPositionPrevious(p->pathPositionPrevious);
+        SetTimelineIndex(p->timeline.index);
+        SetTimelinePositionPrevious(p->timeline.previous);
+        SetTimelinePosition(p->timeline.position);
+        SetTimelineSpeed(p->timeline.speed);
+    }
+    if (source->m_pSkeleton && g_InstanceSpriteHooks.copySkeleton)
+    {
+        if (m_pSkeleton && g_InstanceSpriteHooks.deleteSkeleton) g_InstanceSpriteHooks.deleteSkeleton(m_pSkeleton);
+        m_pSkeleton = g_InstanceSpriteHooks.copySkeleton(source->m_pSkeleton);
+    }
+    m_layerId = source->m_layerId;
+}
+
+// ---- Destruction ----
+
+void CInstance::Destroy(QoObjectBase* object)
+{
+    CInstance* instance = AsInstance(object);
+    if (!instance)
+    {
+        Error_Report("not an instance");
+        return;
+    }
+    if (instance->m_instanceFlags & INSTANCE_FLAG_DESTROYING) return;
+    instance->m_instanceFlags |= INSTANCE_FLAG_DESTROYING;
+    Instance_PerformEvent(instance, instance, EVENT_DESTROY, 0);
+    Instance_PerformEvent(instance, instance, EVENT_CLEAN_UP, 0);
+    instance->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+    ++Instance_DestroyedCount;
+    if (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED)
+        Instance_MarkDeactivatedListStale();
+    else
+        Instance_MarkActiveListStale();
+}
+
+namespace
+{
+
+struct DestroyTargetArgs
+{
+    bool performDestroyEvent;
+    bool immediate;
+};
+
+void DestroyOne(CInstance* instance, void* user)
+{
+    const auto& a = *static_cast<const DestroyTargetArgs*>(user);
+    if (ObjectIsManaged(instance) && Rollback_GuardRaised())
+        Error_Report("Unable to destroy managed object during draw or destroy event and before the rollback start "
+                     "event.");
+    if (instance->m_instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) return;
+    if (!a.immediate && (instance->m_instanceFlags & INSTANCE_FLAG_MANAGED) && Rollback_Mode())
+    {
+        if (instance->m_instanceFlags & INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK) return;
+        instance->m_instanceFlags |= INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK;
+        ++Instance_DeferredDestroyCount;
+        instance->m_rollbackDestroyFrame = Rollback_GetFrame();
+        if (a.performDestroyEvent)
+            instance->m_instanceFlags |= INSTANCE_FLAG_ROLLBACK_DESTROY_EVENT;
+        else
+            instance->m_instanceFlags &= ~INSTANCE_FLAG_ROLLBACK_DESTROY_EVENT;
+        return;
+    }
+    if (a.performDestroyEvent)
+        CInstance::Destroy(instance);
+    else
+        CleanUpAndMark(instance);
+}
+
+} // namespace
+
+void Instance_DestroyTarget(QoObjectBase* self, QoObjectBase* other, int32_t target, bool performDestroyEvent,
+                            bool immediate)
+{
+    DestroyTargetArgs args{performDestroyEvent, immediate};
+    Instance_ForEachOfTarget(target, self, other, &DestroyOne, &args);
+}
+
+void Instance_DestroyAtPosition(float x, float y)
+{
+    if (!Room_Current || !g_InstanceCollisionHooks.collisionPoint) return;
+    for (CInstance* i = Room_Current->activeInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        if (g_InstanceCollisionHooks.collisionPoint(i, x, y, true)) CInstance::Destroy(i);
+        i = next;
+    }
+}
+
+// ---- Object change ----
+
+void CInstance::ChangeObject(QoObjectBase* object, int32_t objectIndex, bool performEvents)
+{
+    if (!ObjectExists(objectIndex))
+    {
+        Error_Report("Asking to change into non-existing object: %d", objectIndex);
+        return;
+    }
+    CInstance* instance = AsInstance(object);
+    if (!instance)
+    {
+        Error_Report("not an instance");
+        return;
+    }
+    if (instance->m_objectIndex == objectIndex) return;
+    if (performEvents && !(instance->m_instanceFlags & INSTANCE_FLAG_DESTROYING))
+    {
+        Instance_PerformEvent(instance, instance, EVENT_DESTROY, 0);
+        Instance_PerformEvent(instance, instance, EVENT_CLEAN_UP, 0);
+    }
+    instance->SetObjectDeferred(objectIndex);
+    if (performEvents)
+    {
+        Instance_PerformEvent(instance, instance, EVENT_PRE_CREATE, 0);
+        Instance_PerformEvent(instance, instance, EVENT_CREATE, 0);
+    }
+}
+
+void Instance_Change(QoObjectBase* self, int32_t objectIndex, bool performEvents)
+{
+    CInstance* instance = AsInstance(self);
+    if (instance && ObjectIsManaged(instance) && Rollback_GuardRaised())
+        Error_Report("Unable to change managed object: %s", Script_LastError().c_str());
+    CInstance::ChangeObject(self, objectIndex, performEvents);
+}
+
+void Instance_ChangeAtPosition(float x, float y, int32_t objectIndex, bool performEvents)
+{
+    if (!Room_Current || !g_InstanceCollisionHooks.collisionPoint) return;
+    for (CInstance* i = Room_Current->activeInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        if (g_InstanceCollisionHooks.collisionPoint(i, x, y, true))
+            CInstance::ChangeObject(i, objectIndex, performEvents);
+        i = next;
+    }
+}
+
+void CInstance::SetObjectDeferred(int32_t objectIndex)
+{
+    g_PendingObjectChange.AddUnique(this);
+    m_instanceFlags |= INSTANCE_FLAG_OBJECT_CHANGE_PENDING;
+    if (!m_pPreviousObject) m_pPreviousObject = m_pObject;
+    m_objectIndex = objectIndex;
+    m_pObject = Object_Get(objectIndex);
+    CObject* object = m_pObject;
+    if (!object) return;
+    m_maskIndex = object->mask;
+    if (!g_RoomLayersEnabled) m_depth = static_cast<float>(object->depth);
+    SetSolid(object->IsSolid());
+    m_instanceFlags =
+        object->IsVisible() ? m_instanceFlags | INSTANCE_FLAG_VISIBLE : m_instanceFlags & ~INSTANCE_FLAG_VISIBLE;
+    m_instanceFlags = object->IsPersistent() ? m_instanceFlags | INSTANCE_FLAG_PERSISTENT
+                                             : m_instanceFlags & ~INSTANCE_FLAG_PERSISTENT;
+    SetSpriteIndex(object->sprite);
+    if (!g_RoomLayersEnabled) g_PendingDepthChange.AddUnique(this);
+    if (m_pPhysicsObject && g_InstancePhysicsHooks.destroyBody) g_InstancePhysicsHooks.destroyBody(this);
+    if (object->usesPhysics && g_InstancePhysicsHooks.createBody) g_InstancePhysicsHooks.createBody(this, Room_Current);
+    m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+    MarkCollisionDirty();
+}
+
+void CInstance::ApplyObjectChange()
+{
+    // The lists that hold the instance are those of the object it was filed under (the previous object).
+    LeaveObjectLists();
+    m_pPreviousObject = nullptr;
+    if (m_pObject && !(m_instanceFlags & INSTANCE_FLAG_IN_DEACTIVATED_LIST)) JoinObjectLists(m_pObject);
+    if ((m_instanceFlags & INSTANCE_FLAG_DEACTIVATED) || !Room_Current) return;
+    if (m_pRoomList != &Room_Current->activeInstances) return;
+    RoomList_Unlink(this);
+    Room_Current->InsertActiveByDepth(this);
+}
+
+// ---- Leaving the runner ----
+
+void CInstance::UnlinkFromRunner()
+{
+    Run_RemoveFromPending(this);
+    InstanceCollision_Remove(this);
+    LeaveObjectLists();
+}

@@ -1,0 +1,232 @@
+// Object records: CObject with its event map (CEventMap of CEvent), children, physics values and instance lists.
+#pragma once
+
+#include "Collector/Code_MemberMap.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CCode;
+class CInstance;
+
+// Event types.
+enum class EventType : uint32_t
+{
+    Create = 0,
+    Destroy = 1,
+    Alarm = 2,
+    Step = 3,
+    Collision = 4,
+    Keyboard = 5,
+    Mouse = 6,
+    Other = 7,
+    Draw = 8,
+    KeyPress = 9,
+    KeyRelease = 10,
+    CleanUp = 12,
+    Gesture = 13,
+    PreCreate = 14,
+};
+inline constexpr uint32_t EVENT_TYPE_COUNT = 15;
+
+// Key of an event map entry: (type << 32) | subtype. Subtypes are taken as 32 unsigned bits, so a negative subtype
+// (malformed data) can never reach into the type half of the key.
+inline constexpr uint64_t EventKey(uint32_t type, int32_t subtype)
+{
+    return uint64_t(type) << 32 | uint32_t(subtype);
+}
+inline constexpr uint32_t EventKeyType(uint64_t key)
+{
+    return uint32_t(key >> 32);
+}
+inline constexpr int32_t EventKeySubtype(uint64_t key)
+{
+    return int32_t(uint32_t(key));
+}
+
+// The hash of a 64-bit key: ((key * 0x9E3779B97F4A7C55) >> 32) + 1, top bit cleared (1 for the one value that
+// would give 0, which marks an empty slot).
+inline uint32_t Hash_Int64(uint64_t key)
+{
+    uint32_t h = uint32_t(((key * 0x9E3779B97F4A7C55ull) >> 32) + 1) & 0x7fffffffu;
+    return h ? h : 1u;
+}
+
+struct ObjectEventKey
+{
+    uint64_t key;
+};
+template <> struct CHashKey<ObjectEventKey>
+{
+    static uint32_t Hash(ObjectEventKey k) { return Hash_Int64(k.key); }
+    static bool SameKey(ObjectEventKey a, ObjectEventKey b) { return a.key == b.key; }
+};
+
+// One handler: the code index of the compiled handler (or byte code) and the object that defined it. The code
+// object is made when the game's code is bound to the data; until then it is null.
+struct CEvent
+{
+    CEvent(int32_t codeIndex, int32_t objectIndex) : codeIndex(codeIndex), objectIndex(objectIndex) {}
+    ~CEvent();
+    CEvent(const CEvent&) = delete;
+    CEvent& operator=(const CEvent&) = delete;
+
+    CCode* code = nullptr; // owned; filled by the binding
+    int32_t codeIndex = -1;
+    int32_t objectIndex = -1;
+};
+
+// A map from (type, subtype) to the event; an inherited entry points at the ancestor's CEvent.
+class CEventMap : public CHashMap<ObjectEventKey, CEvent*>
+{
+  public:
+    CEventMap() { Init(8); }
+    ~CEventMap() { FreeElements(); }
+    CEventMap(const CEventMap&) = delete;
+    CEventMap& operator=(const CEventMap&) = delete;
+
+    CEvent* Get(uint64_t key) const
+    {
+        Element* e = Find(ObjectEventKey{key});
+        return e ? e->value : nullptr;
+    }
+    bool Has(uint64_t key) const { return Find(ObjectEventKey{key}) != nullptr; }
+    void Put(uint64_t key, CEvent* event) { Insert(ObjectEventKey{key}, event); }
+    // Every occupied slot in slot order: f(key, event).
+    template <class F> void ForEach(F&& f) const
+    {
+        for (int32_t i = 0; i < m_curSize; ++i)
+            if (m_elements[i].hash) f(m_elements[i].key.key, m_elements[i].value);
+    }
+};
+
+// Direct children keyed by object index.
+class CObject;
+class CChildMap : public CHashMap<int, CObject*>
+{
+  public:
+    CChildMap() { Init(4); }
+    ~CChildMap() { FreeElements(); }
+    CChildMap(const CChildMap&) = delete;
+    CChildMap& operator=(const CChildMap&) = delete;
+
+    template <class F> void ForEach(F&& f) const
+    {
+        for (int32_t i = 0; i < m_curSize; ++i)
+            if (m_elements[i].hash) f(m_elements[i].value);
+    }
+};
+
+// A doubly linked list of instances. Adding and removing cost no search: each list keeps an index from instance to
+// its node, since an instance sits in its object's own list and in the family list of every ancestor and leaves them
+// in any order.
+struct CInstanceNode
+{
+    CInstanceNode* next = nullptr;
+    CInstanceNode* previous = nullptr;
+    CInstance* instance = nullptr;
+};
+class CInstanceList
+{
+  public:
+    CInstanceList() = default;
+    ~CInstanceList() { Clear(); }
+    CInstanceList(const CInstanceList&) = delete;
+    CInstanceList& operator=(const CInstanceList&) = delete;
+
+    void Append(CInstance* instance);
+    // Unlinks the instance's node; false when it is not in the list.
+    bool Remove(CInstance* instance);
+    void Clear();
+    CInstanceNode* Head() const { return m_head; }
+    CInstanceNode* Tail() const { return m_tail; }
+    int32_t Count() const { return m_count; }
+
+  private:
+    CInstanceNode* m_head = nullptr;
+    CInstanceNode* m_tail = nullptr;
+    int32_t m_count = 0;
+    CHashMap<QoObjectBase*, CInstanceNode*> m_index;
+};
+
+// Object flags.
+inline constexpr uint32_t OBJECT_FLAG_SOLID = 0x1;
+inline constexpr uint32_t OBJECT_FLAG_VISIBLE = 0x2;
+inline constexpr uint32_t OBJECT_FLAG_PERSISTENT = 0x4;
+inline constexpr uint32_t OBJECT_FLAG_COLLISION = 0x8;     // has or is the target of a collision event
+inline constexpr uint32_t OBJECT_FLAG_SPATIAL = 0x10;      // may enter the spatial index
+inline constexpr uint32_t OBJECT_FLAG_KEPT_IN_TREE = 0x20; // instances kept in the spatial index
+inline constexpr uint32_t OBJECT_FLAG_COLLISION_WIDENED = 0x40;
+inline constexpr uint32_t OBJECT_FLAG_MANAGED = 0x80; // rollback-managed
+
+class DataReader;
+
+// The class of game instances.
+class CObject
+{
+  public:
+    explicit CObject(int32_t index) : index(index) {}
+    ~CObject() = default;
+    CObject(const CObject&) = delete;
+    CObject& operator=(const CObject&) = delete;
+
+    std::string name;
+    CObject* parent = nullptr;
+    CChildMap children;
+    CEventMap events;
+    std::vector<std::pair<float, float>> vertices; // physics shape points
+    bool usesPhysics = false, sensor = false, awake = true, kinematic = false;
+    int32_t shape = 0;
+    int32_t group = 0;
+    float density = 0, restitution = 0, linearDamping = 0, angularDamping = 0, friction = 0.2f;
+    CInstanceList ownInstances;    // the object's own instances
+    CInstanceList familyInstances; // instances of this object and every descendant
+    uint32_t flags = OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL;
+    int32_t sprite = -1;
+    int32_t depth = 0;
+    int32_t parentIndex = -1;
+    int32_t mask = -1;
+    int32_t index;
+
+    // Fills the record from its OBJT entry ("version": the header's format version). False on a read fault (the
+    // reader holds the error).
+    bool Load(DataReader& reader, uint32_t entryOffset, uint8_t version);
+    void SetName(const char* text);
+
+    bool IsSolid() const { return flags & OBJECT_FLAG_SOLID; }
+    bool IsVisible() const { return flags & OBJECT_FLAG_VISIBLE; }
+    bool IsPersistent() const { return flags & OBJECT_FLAG_PERSISTENT; }
+
+    // The handler for (type, subtype), own or inherited; null when none.
+    CEvent* GetEvent(uint32_t type, int32_t subtype) const { return events.Get(EventKey(type, subtype)); }
+    bool HasEvent(uint32_t type, int32_t subtype) const { return events.Has(EventKey(type, subtype)); }
+    // The handler only when this object defined it.
+    CEvent* GetOwnEvent(uint32_t type, int32_t subtype) const;
+    // Defines (or replaces) this object's own handler; the record is owned here.
+    CEvent* AddOwnEvent(uint32_t type, int32_t subtype, int32_t codeIndex);
+    // The events this object defined, in the order they were added.
+    const std::vector<std::unique_ptr<CEvent>>& OwnEvents() const { return m_ownEvents; }
+    // Deletes the handler this object defined for (type, subtype) and its entry; descendants must re-inherit.
+    bool RemoveOwnEvent(uint32_t type, int32_t subtype);
+
+    // True when `ancestor` is the parent's index or any further ancestor's (not the object's own).
+    bool HasAncestor(int32_t ancestor) const;
+    // Inserts every event of every ancestor, nearest first, whose key is not in the map yet.
+    void InheritEvents();
+    // Removes every entry whose event another object defined.
+    void RemoveInheritedEvents();
+    // Widens collision events to the descendants of their targets, once (the parent first).
+    void InheritCollisionEvents();
+    // Unless flags 0x8 or 0x20 are set: sets 0x20 here and in every child, recursively.
+    void MarkKeptInTree();
+
+    // Appends the instance to the own list and to the family list of this object and of each ancestor.
+    void AddInstance(CInstance* instance);
+    void RemoveInstance(CInstance* instance);
+
+  private:
+    std::vector<std::unique_ptr<CEvent>> m_ownEvents;
+};

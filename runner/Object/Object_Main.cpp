@@ -1,0 +1,228 @@
+// Object table: OBJT loading, parent links with loop refusal, event inheritance, the internal object, lookups.
+#include "Object/Object_Main.h"
+
+#include "Platform/Console.h"
+#include "Platform/Timing.h"
+#include "DataFile/DataFile.h"
+
+#include <cstring>
+#include <vector>
+
+bool g_ObjectSomeManaged = false;
+bool g_ObjectSpriteNote = false;
+
+namespace
+{
+
+// Indexed by object index; a null slot has no object. Walking it in index order is the table order.
+std::vector<std::unique_ptr<CObject>> g_objects;
+int32_t g_count = 0;
+int32_t g_internalIndex = -1;
+
+std::string InternalName(int32_t index)
+{
+    return "__QoInternalObject__" + std::to_string(index);
+}
+
+void Put(std::unique_ptr<CObject> object)
+{
+    size_t i = size_t(object->index);
+    if (g_objects.size() <= i) g_objects.resize(i + 1);
+    g_objects[i] = std::move(object);
+}
+
+template <class F> void ForEachObject(F&& f)
+{
+    for (auto& o : g_objects)
+        if (o) f(*o);
+}
+
+// The first object whose parent chain comes back to an object already on it, or null.
+const CObject* FindParentLoop()
+{
+    const size_t limit = g_objects.size();
+    for (auto& o : g_objects)
+    {
+        if (!o) continue;
+        size_t steps = 0;
+        for (const CObject* a = o->parent; a; a = a->parent)
+            if (++steps > limit || a == o.get()) return o.get();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Object_Init()
+{
+    g_objects.clear();
+    g_count = 0;
+    g_internalIndex = -1;
+}
+
+bool ReadObjectChunk(const DataImage& image, const DataChunk& chunk, uint8_t version, DataError& error)
+{
+    Object_Init();
+    DataReader r = chunk.Reader(image);
+    OffsetList entries = r.PayloadList();
+    for (uint32_t i = 0; i < entries.Count() && r.Ok(); ++i)
+    {
+        if (!entries[i]) continue;
+        auto o = std::make_unique<CObject>(int32_t(i));
+        if (o->Load(r, entries[i], version)) Put(std::move(o));
+    }
+    std::string problem;
+    if (r.Ok() && !Object_ResolveParentsAndEvents(&problem)) r.Fail(problem);
+    if (!r.Ok())
+    {
+        error = r.Error();
+        Object_Init();
+        return false;
+    }
+    g_internalIndex = int32_t(entries.Count());
+    auto internal = std::make_unique<CObject>(g_internalIndex);
+    internal->SetName(InternalName(g_internalIndex).c_str());
+    Put(std::move(internal));
+    g_count = g_internalIndex + 1;
+    return true;
+}
+
+bool Object_ResolveParentsAndEvents(std::string* problem)
+{
+    ForEachObject(
+        [](CObject& o)
+        {
+            if (o.parentIndex < 0 || o.parentIndex > 99999) return;
+            CObject* p = Object_Get(o.parentIndex);
+            if (!p) return;
+            o.parent = p;
+            p->children.Insert(o.index, &o);
+        });
+    // A loop would send every walk up the parents round for ever: refuse it before anything walks.
+    if (const CObject* looping = FindParentLoop())
+    {
+        if (problem)
+            *problem = "object " + looping->name + " (" + std::to_string(looping->index) +
+                       ") is its own ancestor through its parents";
+        ForEachObject(
+            [](CObject& o)
+            {
+                o.parent = nullptr;
+                o.children.ClearAll();
+            });
+        return false;
+    }
+
+    int64_t start = Timing_GetMicroseconds();
+    ForEachObject([](CObject& o) { o.InheritEvents(); });
+    ForEachObject([](CObject& o) { o.InheritCollisionEvents(); });
+    g_DebugConsole->Output("Collision Event time(microsecs)=%ld\n", long(Timing_GetMicroseconds() - start));
+    return true;
+}
+
+void Object_BindEvents(CCode* (*makeCode)(int32_t codeIndex))
+{
+    if (!makeCode) return;
+    ForEachObject(
+        [makeCode](CObject& o)
+        {
+            for (auto& e : o.OwnEvents())
+                if (!e->code && e->codeIndex != -1) e->code = makeCode(e->codeIndex);
+        });
+}
+
+bool Object_Prepare()
+{
+    g_DebugConsole->Output("Preparing %d objects:\n", g_count);
+    return true;
+}
+
+int32_t Object_Count()
+{
+    return g_count;
+}
+
+int32_t Object_InternalIndex()
+{
+    return g_internalIndex;
+}
+
+CObject* Object_Get(int32_t index)
+{
+    if (index < 0 || size_t(index) >= g_objects.size()) return nullptr;
+    return g_objects[size_t(index)].get();
+}
+
+bool Object_Exists(int32_t index)
+{
+    return Object_Get(index) != nullptr;
+}
+
+const char* Object_GetName(int32_t index)
+{
+    CObject* o = Object_Get(index);
+    return o ? o->name.c_str() : "<undefined>";
+}
+
+int32_t Object_Find(const char* name)
+{
+    if (!name) return -1;
+    for (auto& o : g_objects)
+        if (o && o->name == name) return o->index;
+    return -1;
+}
+
+int32_t Object_Add()
+{
+    int32_t index = g_count;
+    auto o = std::make_unique<CObject>(index);
+    o->SetName(InternalName(index).c_str());
+    Put(std::move(o));
+    g_count = index + 1;
+    return index;
+}
+
+void Object_Delete(int32_t index)
+{
+    CObject* gone = Object_Get(index);
+    if (!gone) return;
+    if (gone->parent) gone->parent->children.Delete(index);
+    std::vector<CObject*> affected;
+    ForEachObject(
+        [&](CObject& o)
+        {
+            if (&o == gone) return;
+            if (o.parent == gone)
+            {
+                o.parent = nullptr;
+                o.parentIndex = -1;
+            }
+            std::vector<uint64_t> keys;
+            o.events.ForEach(
+                [&](uint64_t key, CEvent* e)
+                {
+                    if (e->objectIndex == index) keys.push_back(key);
+                });
+            for (uint64_t key : keys)
+                o.events.Delete(ObjectEventKey{key});
+            if (!keys.empty()) affected.push_back(&o);
+        });
+    g_objects[size_t(index)].reset();
+    for (CObject* o : affected)
+        o->InheritEvents();
+}
+
+void Object_ClearAllInstanceLists()
+{
+    ForEachObject(
+        [](CObject& o)
+        {
+            o.ownInstances.Clear();
+            o.familyInstances.Clear();
+        });
+}
+
+void Object_Shutdown()
+{
+    Object_Init();
+}

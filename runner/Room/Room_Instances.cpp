@@ -1,0 +1,401 @@
+// Room instance lists: filing by depth, creating and adding instances, moving them between the active and
+// deactivated lists, removing destroyed ones, releasing them, and the instance part of filling a room.
+#include "Room/Room_Class.h"
+
+#include "Value/Code_Error.h"
+#include "VM/Code_Run.h"
+#include "Collector/GC_Hooks.h"
+#include "Collector/Object_Kinds.h"
+#include "Instance/Instance_CollisionHooks.h"
+#include "Instance/Instance_EventHooks.h"
+#include "Instance/Instance_Main.h"
+#include "Instance/Instance_PhysicsHooks.h"
+#include "Instance/Instance_RollbackHooks.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Layers.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Error.h"
+
+#include <algorithm>
+
+std::vector<PersistentInstanceEntry> PersistentInstanceList;
+
+// ---- List links ----
+
+void RoomList_Append(RoomInstanceList& list, CInstance* instance)
+{
+    RoomList_InsertAfter(list, list.last, instance);
+}
+
+void RoomList_InsertAfter(RoomInstanceList& list, CInstance* after, CInstance* instance)
+{
+    instance->m_pPrev = after;
+    instance->m_pNext = after ? after->m_pNext : list.first;
+    (instance->m_pNext ? instance->m_pNext->m_pPrev : list.last) = instance;
+    (after ? after->m_pNext : list.first) = instance;
+    instance->m_pRoomList = &list;
+    ++list.count;
+}
+
+bool RoomList_Unlink(CInstance* instance)
+{
+    RoomInstanceList* list = instance ? instance->m_pRoomList : nullptr;
+    if (!list) return false;
+    (instance->m_pPrev ? instance->m_pPrev->m_pNext : list->first) = instance->m_pNext;
+    (instance->m_pNext ? instance->m_pNext->m_pPrev : list->last) = instance->m_pPrev;
+    instance->m_pNext = instance->m_pPrev = nullptr;
+    instance->m_pRoomList = nullptr;
+    --list->count;
+    return true;
+}
+
+namespace
+{
+
+// Object tree flag: an object that neither takes part in collision events nor keeps its instances in the index
+// keeps them there when an ancestor does.
+void UpdateObjectTreeFlag(CInstance* instance)
+{
+    CObject* object = instance->m_pObject;
+    constexpr uint32_t kTreeFlags = OBJECT_FLAG_COLLISION | OBJECT_FLAG_KEPT_IN_TREE;
+    if (!object || (object->flags & kTreeFlags)) return;
+    for (CObject* a = object->parent; a; a = a->parent)
+        if (a->flags & kTreeFlags)
+        {
+            object->flags |= OBJECT_FLAG_KEPT_IN_TREE;
+            return;
+        }
+}
+
+void CheckManagedCreation(const CInstance* instance)
+{
+    if ((instance->m_instanceFlags & INSTANCE_FLAG_MANAGED) && Rollback_GuardRaised())
+        Error_Report("Unable to create managed object during draw or destroy event and before the rollback start "
+                     "event. %s",
+                     Rollback_GuardReason());
+}
+
+CInstance* NewRoomInstance(CRoom* room, float x, float y, float depth, int32_t objectIndex)
+{
+    auto* instance = new CInstance(x, y, ++Instance_LastId, objectIndex, true);
+    CheckManagedCreation(instance);
+    instance->m_depth = depth;
+    if (g_InstancePhysicsHooks.createBody) g_InstancePhysicsHooks.createBody(instance, room);
+    GC_AddToCurrentContainer(instance);
+    room->InsertActiveByDepth(instance);
+    instance->AddToIdMap();
+    return instance;
+}
+
+// What every removal from a room does before the instance is unlinked from its list.
+void TakeOut(CRoom* room, CInstance* instance, bool leaveContainer)
+{
+    room->RemoveInstanceFromLayer(instance);
+    instance->RemoveFromIdMap();
+    instance->UnlinkFromRunner();
+    if (leaveContainer) GC_RemoveFromCurrentContainer(instance);
+}
+
+} // namespace
+
+// ---- Filing and creating ----
+
+void CRoom::InsertActiveByDepth(CInstance* instance)
+{
+    CInstance* after = activeInstances.last;
+    // A comparison that is false (NaN on either side) moves on, so a NaN depth is filed first.
+    while (after && !(after->m_sortDepth <= instance->m_depth))
+        after = after->m_pPrev;
+    RoomList_InsertAfter(activeInstances, after, instance);
+    instance->m_sortDepth = instance->m_depth;
+}
+
+CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t depth, int32_t objectIndex)
+{
+    CInstance* instance = NewRoomInstance(this, x, y, static_cast<float>(depth), objectIndex);
+    Layer_PlaceInstance(this, instance);
+    UpdateObjectTreeFlag(instance);
+    InstanceCollision_Add(instance);
+    return instance;
+}
+
+CInstance* CRoom::CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex)
+{
+    if (!layer) return nullptr;
+    CInstance* instance = NewRoomInstance(this, x, y, static_cast<float>(layer->depth), objectIndex);
+    Layer_AddInstance(this, layer, instance);
+    UpdateObjectTreeFlag(instance);
+    InstanceCollision_Add(instance);
+    return instance;
+}
+
+void CRoom::AddInstance(CInstance* instance)
+{
+    if (!instance) return;
+    GC_AddToCurrentContainer(instance);
+    InsertActiveByDepth(instance);
+    instance->AddToIdMap();
+    Layer_PlaceInstance(this, instance);
+    UpdateObjectTreeFlag(instance);
+    InstanceCollision_Add(instance);
+}
+
+// ---- Taking instances out ----
+
+void CRoom::DeleteInstance(CInstance* instance, bool leaveContainer)
+{
+    if (!instance) return;
+    TakeOut(this, instance, leaveContainer);
+    UnlinkFromList(instance);
+}
+
+void CRoom::DetachInstance(CInstance* instance)
+{
+    if (!instance) return;
+    CObject* object = instance->m_pObject;
+    DeleteInstance(instance, false);
+    instance->m_pObject = object;
+}
+
+void CRoom::UnlinkInstance(CInstance* instance)
+{
+    if (!instance) return;
+    if (instance->m_pRoomList == &deactivatedInstances || instance->m_pRoomList == &activeInstances)
+    {
+        GC_RemoveFromCurrentContainer(instance);
+        RoomList_Unlink(instance);
+    }
+}
+
+bool CRoom::UnlinkFromList(CInstance* instance)
+{
+    if (!instance || (instance->m_pRoomList != &activeInstances && instance->m_pRoomList != &deactivatedInstances))
+        return false;
+    return RoomList_Unlink(instance);
+}
+
+void CRoom::AppendDeactivated(CInstance* instance)
+{
+    RoomList_Append(deactivatedInstances, instance);
+    instance->m_instanceFlags |= INSTANCE_FLAG_IN_DEACTIVATED_LIST;
+}
+
+// ---- Activation ----
+
+void CRoom::ActivateInstances()
+{
+    for (CInstance* i = deactivatedInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        if (!(i->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED))
+        {
+            RoomList_Unlink(i);
+            InsertActiveByDepth(i);
+            i->m_instanceFlags &= ~INSTANCE_FLAG_IN_DEACTIVATED_LIST;
+            i->JoinObjectLists(i->m_pObject);
+            Layer_RefileInstanceElement(this, i);
+        }
+        i = next;
+    }
+    for (CInstance* i = activeInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        if (i->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED)
+        {
+            RoomList_Unlink(i);
+            AppendDeactivated(i);
+            i->LeaveObjectLists();
+            Layer_RefileInstanceElement(this, i);
+        }
+        i = next;
+    }
+}
+
+// ---- Destroyed instances ----
+
+void CRoom::RemoveDestroyedInstances(bool flushRollback)
+{
+    const int64_t limit = flushRollback ? Rollback_GetFrame() + 1 : Rollback_GetSyncFrame();
+    if (Instance_DeferredDestroyCount > 0)
+        for (CInstance* i = activeInstances.first; i;)
+        {
+            CInstance* next = i->m_pNext;
+            if ((i->m_instanceFlags & INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK) && i->m_rollbackDestroyFrame < limit &&
+                !(i->m_instanceFlags & INSTANCE_FLAG_DESTROYED))
+            {
+                if (i->m_instanceFlags & INSTANCE_FLAG_ROLLBACK_DESTROY_EVENT)
+                    CInstance::Destroy(i);
+                else
+                {
+                    Instance_PerformEvent(i, i, EVENT_CLEAN_UP, 0);
+                    i->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
+                    ++Instance_DestroyedCount;
+                }
+                --Instance_DeferredDestroyCount;
+            }
+            i = next;
+        }
+
+    // Unlinking many instances one by one from the index costs more than building it again.
+    const bool dropTree = Instance_DestroyedCount > 250;
+    if (dropTree && g_InstanceCollisionHooks.deleteTree) g_InstanceCollisionHooks.deleteTree();
+
+    auto sweep = [&](RoomInstanceList& list)
+    {
+        for (CInstance* i = list.first; i;)
+        {
+            CInstance* next = i->m_pNext;
+            if (i->m_instanceFlags & INSTANCE_FLAG_DESTROYED)
+            {
+                // Taking the instance out may free nothing, but it may unlink the next one if that one was pending
+                // activation; the next link is read again when that happened.
+                g_PendingDepthChange.Remove(i);
+                TakeOut(this, i, true);
+                UnlinkFromList(i);
+                --Instance_DestroyedCount;
+                if (next && next->m_pRoomList != &list) next = list.first;
+            }
+            i = next;
+        }
+    };
+    sweep(activeInstances);
+    if (Instance_DestroyedCount > 0) sweep(deactivatedInstances);
+
+    if (dropTree && g_InstanceCollisionHooks.rebuildTree) g_InstanceCollisionHooks.rebuildTree(false);
+    Instance_DestroyedCount = 0;
+}
+
+// ---- Releasing ----
+
+void CRoom::ReleaseActiveInstances()
+{
+    for (CInstance* i = activeInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        TakeOut(this, i, true);
+        UnlinkFromList(i);
+        g_PendingDepthChange.Remove(i);
+        g_PendingObjectChange.Remove(i);
+        g_PendingActivation.Remove(i);
+        i = next && next->m_pRoomList == &activeInstances ? next : activeInstances.first;
+    }
+    activeInstances = RoomInstanceList{nullptr, nullptr, 0, activeInstances.ownership};
+}
+
+void CRoom::ReleaseDeactivatedInstances()
+{
+    for (CInstance* i = deactivatedInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        TakeOut(this, i, true);
+        UnlinkFromList(i);
+        i = next && next->m_pRoomList == &deactivatedInstances ? next : deactivatedInstances.first;
+    }
+    deactivatedInstances = RoomInstanceList{nullptr, nullptr, 0, deactivatedInstances.ownership};
+}
+
+void CRoom::CleanUpPersistentInstances()
+{
+    for (CInstance* i = activeInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        if (i->m_instanceFlags & INSTANCE_FLAG_PERSISTENT) Instance_PerformEvent(i, i, EVENT_CLEAN_UP, 0);
+        i = next;
+    }
+}
+
+// ---- Filling and freeing a room (installed as room hooks) ----
+
+namespace
+{
+
+bool CarriedOver(int32_t id)
+{
+    for (const PersistentInstanceEntry& e : PersistentInstanceList)
+        if (e.instance && e.instance->m_id == id) return true;
+    return false;
+}
+
+} // namespace
+
+void Room_CreateEntryInstances(CRoom* room, const CRoom& source)
+{
+    if (!source.instanceEntries) return;
+    for (const RoomInstanceEntry& e : *source.instanceEntries)
+    {
+        if (e.objectIndex < 0 || CarriedOver(e.id)) continue;
+        auto* instance = new CInstance(static_cast<float>(e.x), static_cast<float>(e.y), e.id, e.objectIndex, true);
+        instance->m_pCreationCode = e.creationCode >= 0 ? Code_GetRoomInstanceCode(e.creationCode) : nullptr;
+        instance->m_pPreCreateCode = e.preCreateCode >= 0 ? Code_GetRoomInstanceCode(e.preCreateCode) : nullptr;
+        instance->SetImageXScale(e.xscale);
+        instance->SetImageYScale(e.yscale);
+        instance->m_imageSpeed = e.imageSpeed;
+        instance->m_imageIndex = static_cast<float>(e.imageIndex);
+        instance->m_sequencePosition = instance->m_imageIndex;
+        instance->m_sequencePositionPrevious = instance->m_imageIndex;
+        instance->m_imageBlend = e.colour & 0xFFFFFF;
+        instance->m_imageAlpha = static_cast<float>(e.colour >> 24) / 255.0f;
+        instance->UpdateUntransformedFlag();
+        instance->SetImageAngle(e.angle);
+        g_CurrentEvent.object = instance->m_objectIndex;
+        if (g_InstanceEventHooks.setEventObject) g_InstanceEventHooks.setEventObject(instance->m_objectIndex);
+        if (g_InstancePhysicsHooks.createBody) g_InstancePhysicsHooks.createBody(instance, room);
+        Layer_AddInstance(room, Layer_FindById(room, Layer_GetInstanceLayerId(room, e.id)), instance);
+        GC_AddToCurrentContainer(instance);
+        room->InsertActiveByDepth(instance);
+        instance->AddToIdMap();
+        InstanceCollision_Add(instance);
+        room->createdInstanceIds.push_back(e.id);
+    }
+}
+
+void Room_CopyLiveInstances(CRoom* room, const CRoom& source)
+{
+    for (CInstance* s = source.activeInstances.first; s; s = s->m_pNext)
+    {
+        auto* copy = new CInstance(0.0f, 0.0f, s->m_id, s->m_objectIndex, false);
+        copy->CopyFrom(s, true);
+        GC_AddToCurrentContainer(copy);
+        room->InsertActiveByDepth(copy);
+        copy->AddToIdMap();
+    }
+    for (CInstance* s = source.deactivatedInstances.first; s; s = s->m_pNext)
+    {
+        auto* copy = new CInstance(0.0f, 0.0f, s->m_id, s->m_objectIndex, false);
+        copy->CopyFrom(s, false);
+        GC_AddToCurrentContainer(copy);
+        room->AppendDeactivated(copy);
+        copy->AddToIdMap();
+    }
+}
+
+void Room_ReleaseInstances(CRoom* room)
+{
+    room->ReleaseActiveInstances();
+    room->ReleaseDeactivatedInstances();
+}
+
+void Room_CleanUpInstances(CRoom* room)
+{
+    for (CInstance* i = room->activeInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        if (!(i->m_instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED | INSTANCE_FLAG_PERSISTENT)))
+            Instance_PerformEvent(i, i, EVENT_CLEAN_UP, 0);
+        i = next;
+    }
+    for (CInstance* i = room->deactivatedInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        if (!(i->m_instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_PERSISTENT)))
+        {
+            i->m_instanceFlags |= INSTANCE_FLAG_DESTROYING;
+            Instance_PerformEvent(i, i, EVENT_CLEAN_UP, 0);
+        }
+        i = next;
+    }
+    for (const PersistentInstanceEntry& e : PersistentInstanceList)
+        if (e.instance && (e.instance->m_pRoomList == &room->activeInstances ||
+                           e.instance->m_pRoomList == &room->deactivatedInstances))
+            room->DetachInstance(e.instance);
+}

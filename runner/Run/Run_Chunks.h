@@ -1,0 +1,82 @@
+// The second pass over the game data file: every chunk to its reader in file order, and the small chunks kept here.
+#pragma once
+
+#include "DataFile/DataFile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LoadedGame;
+
+// A chunk reader of another subsystem: false, with the error naming the chunk, when the chunk cannot be read (the
+// game then does not start).
+using ChunkReaderFn = bool (*)(const DataImage& image, const DataChunk& chunk, DataError& error);
+
+// The readers and table resets of subsystems that live outside the run library (audio, sprites, paths, fonts,
+// shaders, rooms, textures, sequences, ...). Each owner installs its members; a reader left null makes the second
+// pass skip its chunk with one line naming it on the debug console, so a full game file still reads end to end.
+struct ChunkReaderHooks
+{
+    ChunkReaderFn sounds = nullptr;          // "SOND"
+    ChunkReaderFn audioGroups = nullptr;     // "AGRP", read only while the game's audio option is on
+    ChunkReaderFn sprites = nullptr;         // "SPRT"
+    ChunkReaderFn paths = nullptr;           // "PATH"
+    ChunkReaderFn shaders = nullptr;         // "SHDR"
+    ChunkReaderFn fonts = nullptr;           // "FONT"
+    ChunkReaderFn filterEffects = nullptr;   // "FEDS"
+    ChunkReaderFn animationCurves = nullptr; // "ACRV"
+    ChunkReaderFn sequences = nullptr;       // "SEQN"
+    ChunkReaderFn rooms = nullptr;           // "ROOM"
+    ChunkReaderFn textureGroups = nullptr;   // "TGIN"
+    ChunkReaderFn textures = nullptr;        // "TXTR": texture slots, then the page table's references rewritten
+    ChunkReaderFn embeddedAudio = nullptr;   // "AUDO"
+    ChunkReaderFn embeddedImages = nullptr;  // "EMBI"
+    ChunkReaderFn extensions = nullptr;      // "EXTN", read by the first pass
+    // Start of the second pass: empty the tables these owners keep (sprites, paths, fonts, rooms; with version2 also
+    // the camera manager and the room renderer).
+    void (*emptyTables)(bool version2) = nullptr;
+    // "GEN8" in the second pass: the parts of the header other subsystems keep (last instance id, last layer
+    // element id, the room order).
+    void (*applyHeader)(const GameHeader& header) = nullptr;
+    // After the walk: make the texture group named "fallbacktexture" the fallback group.
+    void (*chooseFallbackTextures)() = nullptr;
+};
+extern ChunkReaderHooks g_ChunkReaderHooks;
+
+// The small chunks the dispatch keeps itself.
+struct KeptChunks
+{
+    const DataChunk* texturePages = nullptr; // "TPAG": the sprite, background and font readers read its entries
+    std::vector<const char*> features;       // "FEAT": one text per entry (null for offset 0); nothing reads them
+};
+extern KeptChunks g_KeptChunks;
+
+// The game speed in frames per second that the frame-rate timer starts from: the header's word 18, set by the
+// header reader of each pass (30 when the header gives 0). The main loop reads it when it starts the game.
+extern double g_GameSpeed;
+double Runner_GameSpeed();
+
+// The second pass over the loaded game (GameFile_LoadChunks): tables emptied and game options reset, the
+// compiled-game globals bound, the global object made (and the collector's thread started unless `collectorOff`),
+// every chunk handed to its reader in file order ("Process Chunk: ..." on the debug console for each), then the
+// compiled names bound (Run_Binding.h). False with the reason in `error` when the container's length is wrong, a
+// chunk's tag has no reader ("unknown Chunk %s:%d\n" on the main console; the walk goes on so every unknown tag is
+// logged), a reader fails, or a name cannot be bound. Empty chunks are skipped whatever their tag.
+bool GameFile_LoadChunks(LoadedGame& game, bool collectorOff, std::string& error);
+
+// "GEN8" of the second pass: the header read again ("-inawindow" applied again), the game speed taken, and the
+// parts other subsystems keep handed to g_ChunkReaderHooks.applyHeader.
+bool ReadGen8Chunk(LoadedGame& game, const DataChunk& chunk, bool windowed, DataError& error);
+
+// "CODE" of formats below 15: every instruction word of every entry with instructions is rewritten from the old
+// opcode numbering to the current one, in place. Format 15 and later entries are left as they are. False when an
+// entry or an instruction lies outside the chunk.
+bool Code_RemapOldOpcodes(uint8_t* image, size_t imageSize, const DataChunk& chunk, uint8_t formatVersion,
+                          DataError& error);
+
+// "FUNC": every reference of the code to a function name is patched in place with the name's function id (scripts,
+// then extension functions, then built-ins); from format 15 on the code-local name lists that follow go to the
+// variable-name tables. False with "Error on load\nUnable to find function %s\n" for a name that does not resolve,
+// or when the chunk or a reference chain lies outside the file.
+bool FUNC_Load(uint8_t* image, size_t imageSize, const DataChunk& chunk, uint8_t formatVersion, DataError& error);

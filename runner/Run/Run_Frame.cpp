@@ -1,0 +1,297 @@
+// The main loop: Run_Start, Run_Frame with its pacing, and the frame loop of the runner's entry.
+#include "Run/Run_Frame.h"
+
+#include "VM/Code_Exception.h"
+#include "VM/Code_Object.h"
+#include "VM/Code_Run.h"
+#include "Collector/GC_Collect.h"
+#include "Value/RefString.h"
+#include "Host/Gpu/Gpu.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Main.h"
+#include "Platform/Console.h"
+#include "Platform/Jobs.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_CommandLine.h"
+#include "Run/Run_Events.h"
+#include "Run/Run_GameVars.h"
+#include "Run/Run_Hooks.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_Pacing.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_Startup.h"
+#include "Run/Run_Step.h"
+#include "Run/Run_StepPhases.h"
+#include "Run/Run_Window.h"
+#include "Run/TimeSource.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+
+constexpr int32_t kStoppedSpeed = 60;
+
+// ---- The phases of a frame ----
+
+void BeginFrame()
+{
+    ScratchMemory_Reset();
+    if (g_DebugHooks.profilerBeginFrame) g_DebugHooks.profilerBeginFrame();
+    MemoryManager_FrameTick();
+}
+
+// The frame clock; real time goes to the real-time time sources. The pacing never sees the clock run backwards.
+void MeasureTime()
+{
+    const int64_t previous = g_FrameLoop.frameClock;
+    const int64_t now = Timing_GetMicroseconds();
+    g_FrameLoop.frameClock = now;
+    g_FrameLoop.workStart = std::min(g_FrameLoop.workStart, now);
+    TimeSource_AddRealTime(now - previous);
+}
+
+// The rate this frame aims at; false when the frame-rate timer runs in real-time mode (no fixed rate).
+bool ChooseTarget()
+{
+    int32_t target = 60;
+    bool fixedRate = true;
+    if (g_RoomLayersEnabled)
+    {
+        g_FrameRateTimer.Tick();
+        if (g_FrameRateTimer.Rate() > 0.0)
+            target = int32_t(g_FrameRateTimer.GetFPS());
+        else
+            fixedRate = false;
+    }
+    else if (Room_Current)
+    {
+        if (Room_Current->speed <= 0) Room_Current->speed = 1;
+        target = Room_Current->speed;
+    }
+    g_FrameLoop.targetFps = target;
+    return fixedRate;
+}
+
+// Sleeps the rest of the frame, or leaves the wait to whole vertical blanks; freed objects are deleted meanwhile.
+void Wait(bool fixedRate)
+{
+    int64_t elapsed = g_FrameLoop.frameClock - g_FrameLoop.workStart;
+    if (g_DebugHooks.profilerOwnTime) elapsed -= g_DebugHooks.profilerOwnTime();
+    int64_t budget = Pacing_SleepBudget(g_FrameLoop.targetFps, elapsed, !fixedRate);
+    if (!g_FrameLoop.frameWait) return;
+    DisplayState& display = g_DisplayState;
+    if (display.timingMethod == 1 && !display.fellBackToSleep)
+    {
+        const PacingChoice choice =
+            Pacing_ChooseBlanks(display.refreshRate, g_FrameLoop.targetFps, fixedRate, display.vsync, budget);
+        display.swapInterval = choice.swapInterval;
+        budget = choice.sleepBudget;
+        if (g_GraphicsFrameHooks.setSwapInterval) g_GraphicsFrameHooks.setSwapInterval(display.swapInterval);
+    }
+    RunPhaseMarker bar("TimingWait", 0xff804040u, 20);
+    if (g_JobManager.m_workers) budget = JobManager_ServiceWhileWaiting(&g_JobManager, budget);
+    if (budget > 0) budget = Run_FreeDeferredWhileWaiting(budget);
+    Timing_Sleep(budget, true);
+}
+
+void CountFrame()
+{
+    const int64_t now = Timing_GetMicroseconds();
+    FrameLoopState& f = g_FrameLoop;
+    f.workStart = now;
+    f.secondStart = std::min(f.secondStart, now);
+    if (now / 1000000 > f.secondStart / 1000000)
+    {
+        f.fps = f.framesThisSecond;
+        f.secondStart = now;
+        f.framesThisSecond = 0;
+    }
+    ++f.framesThisSecond;
+}
+
+void DisplayChanges()
+{
+    int32_t& countdown = g_DisplayState.changeCountdown;
+    if (countdown > 1)
+    {
+        if (g_GraphicsFrameHooks.displayChangeTick) g_GraphicsFrameHooks.displayChangeTick();
+        --countdown;
+    }
+    else if (countdown == 1)
+    {
+        if (g_GraphicsFrameHooks.finishDisplayChange) g_GraphicsFrameHooks.finishDisplayChange();
+        countdown = 0;
+    }
+}
+
+void Step()
+{
+    if (g_GraphicsFrameHooks.startFrame) g_GraphicsFrameHooks.startFrame();
+    if (g_DebugHooks.profilerBeginStep) g_DebugHooks.profilerBeginStep();
+    Run_Step();
+    if (g_DebugHooks.profilerEndStep) g_DebugHooks.profilerEndStep();
+    if (g_InputHooks.drawVirtualKeys) g_InputHooks.drawVirtualKeys();
+}
+
+// Presents unless the step asked to move to a room (the codes that end, restart or load are negative and present).
+void Present()
+{
+    const bool present = g_RunState.newRoom < 0 && g_RunState.drawEvents;
+    if (g_GraphicsFrameHooks.endFrame) g_GraphicsFrameHooks.endFrame(present);
+}
+
+void EndFrame()
+{
+    if (g_DebugHooks.profilerEndFrame) g_DebugHooks.profilerEndFrame();
+    if (g_DebugHooks.debugUpdate) g_DebugHooks.debugUpdate();
+}
+
+int32_t GameSpeed()
+{
+    if (!g_RunState.running || !Room_Current) return kStoppedSpeed;
+    if (g_RoomLayersEnabled) return int32_t(g_FrameRateTimer.GetFPS());
+    return std::max(Room_Current->speed, 1);
+}
+
+// One frame under the run lock; true when the room change ended the game.
+bool LockedWork()
+{
+    MutexGuard lock(g_RunLock);
+    if (g_AudioHooks.tick) g_AudioHooks.tick();
+    if (!g_RunState.debuggerWait)
+    {
+        DisplayChanges();
+        Step();
+        Present();
+        if (Runner_GameChangePending()) g_RunState.newRoom = ROOM_CHANGE_END_NOW;
+        if (Run_ApplyRoomChange()) return true;
+    }
+    EndFrame();
+    const int64_t work = Timing_GetMicroseconds() - g_FrameLoop.workStart;
+    g_FrameLoop.fpsReal = work > 0 ? 1000000.0 / double(work) : 0.0;
+    return false;
+}
+
+int32_t Frame()
+{
+    BeginFrame();
+    MeasureTime();
+    Wait(ChooseTarget());
+    if (!g_RunState.running)
+    {
+        if (g_DebugHooks.profilerEndFrame) g_DebugHooks.profilerEndFrame();
+        return kStoppedSpeed;
+    }
+    CountFrame();
+    if (LockedWork()) return kStoppedSpeed;
+    return GameSpeed();
+}
+
+// The device the frame presents on when no graphics back end has installed its own: the first that opens.
+std::unique_ptr<Host::GpuDevice> OpenDevice()
+{
+    Host::Video* video = Window_Video();
+    if (!video || g_GraphicsFrameHooks.startFrame) return nullptr;
+    static constexpr std::string_view kOrder[] = {"gl", "null"};
+    std::vector<Host::BackendFailure> failures;
+    return Host::OpenGpu(kOrder, Window_Get(), *video, failures);
+}
+
+double FpsCounter()
+{
+    return g_FrameLoop.fps;
+}
+
+double FpsReal()
+{
+    return g_FrameLoop.fpsReal;
+}
+
+int64_t DeltaTime()
+{
+    return g_FrameLoop.deltaTime;
+}
+
+int32_t AsyncLoad()
+{
+    return g_AsyncMapIndex;
+}
+
+} // namespace
+
+void Run_Start()
+{
+    if (!g_RunState.running)
+    {
+        g_RunState.running = true;
+        Run_StartGame();
+    }
+    g_RunState.debuggerWait = false;
+    const int64_t now = Timing_GetMicroseconds();
+    g_FrameLoop.workStart = g_FrameLoop.secondStart = now;
+    g_FrameLoop.fps = 0;
+    g_FrameLoop.framesThisSecond = 0;
+    Window_ProcessMessages();
+    g_MainConsole->Output("**********************************.\n");
+    g_MainConsole->Output("Entering main loop.\n");
+    g_MainConsole->Output("**********************************.\n");
+    g_FrameLoop.stepStart = g_FrameLoop.frameClock = Timing_GetMicroseconds();
+    if (!g_LoadedGame.firstPass.header.quiet && g_DebugHooks.setupProfiler)
+        g_DebugHooks.setupProfiler(g_CommandLine.profileDumpFile.c_str(), g_CommandLine.profileDumpFrames);
+    // Without a remote debugger nobody could ever release the wait: "-debug" waits only when one is there.
+    if (g_CommandLine.debugMode && g_DebugHooks.debugUpdate)
+    {
+        g_RunState.debuggerWait = true;
+        g_MainConsole->Output("...Waiting for debugger to connect...\n");
+    }
+}
+
+int32_t Run_Frame()
+{
+    try
+    {
+        return Frame();
+    }
+    catch (const QoPWLException& e)
+    {
+        VM_UnhandledException(e.Value());
+    }
+}
+
+int32_t Run_RunGame(LoadedGame&)
+{
+    std::unique_ptr<Host::GpuDevice> device = OpenDevice();
+    if (device) Run_UseGpuDevice(device.get());
+    while (g_RunState.running)
+    {
+        if (g_InputHooks.copyPointerFrame) g_InputHooks.copyPointerFrame();
+        Run_Frame();
+        Window_ProcessMessages();
+        if (Window_QuitPosted())
+        {
+            g_RunState.running = false;
+            g_RunState.quit = true;
+        }
+    }
+    Run_EndGame();
+    if (device) Run_UseGpuDevice(nullptr);
+    return Game_EndExitCode();
+}
+
+void Run_InstallMainLoop()
+{
+    Events_InstallHooks();
+    RoomChange_InstallHooks();
+    g_GameVarsHooks.fps = &FpsCounter;
+    g_GameVarsHooks.fpsReal = &FpsReal;
+    g_GameVarsHooks.deltaTime = &DeltaTime;
+    g_GameVarsHooks.asyncLoad = &AsyncLoad;
+    g_StartupHooks.runStart = &Run_Start;
+    g_pfnRunnerRunGame = &Run_RunGame;
+}

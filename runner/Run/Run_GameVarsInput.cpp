@@ -1,0 +1,241 @@
+// Input, time and event built-in variables: mouse and keyboard state, frame timing, the calendar clock, the current
+// event and the maps of asynchronous and event data.
+#include "Value/RValue.h"
+#include "Value/UTF8.h"
+#include "Variable/Variable_Builtin.h"
+#include "IO/IO_State.h"
+#include "Platform/Timing.h"
+#include "Run/Run_Error.h"
+#include "Run/Run_GameVars.h"
+#include "Run/Run_GameVarsInternal.h"
+
+#include <ctime>
+
+namespace
+{
+
+// Input reads and writes go to mouse device 0.
+constexpr int kMouseDevice = 0;
+
+// ---- Mouse and keyboard ----
+
+bool GetMouseX(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(Mouse_GetRoomX(kMouseDevice));
+    return true;
+}
+
+bool GetMouseY(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(Mouse_GetRoomY(kMouseDevice));
+    return true;
+}
+
+bool GetMouseButton(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(IO_MouseButton(kMouseDevice));
+    return true;
+}
+
+bool SetMouseButton(QoObjectBase*, int32_t, const RValue* value)
+{
+    IO_SetMouseButton(BuiltinValue_Rounded(value), kMouseDevice);
+    return true;
+}
+
+bool GetMouseLastButton(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(IO_MouseLastButton(kMouseDevice));
+    return true;
+}
+
+bool SetMouseLastButton(QoObjectBase*, int32_t, const RValue* value)
+{
+    IO_SetMouseLastButton(BuiltinValue_Rounded(value), kMouseDevice);
+    return true;
+}
+
+bool GetKeyboardKey(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(IO_CurrentKey());
+    return true;
+}
+
+bool SetKeyboardKey(QoObjectBase*, int32_t, const RValue* value)
+{
+    IO_SetKeyboardKey(BuiltinValue_Rounded(value));
+    return true;
+}
+
+bool GetKeyboardLastKey(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(IO_LastKey());
+    return true;
+}
+
+bool SetKeyboardLastKey(QoObjectBase*, int32_t, const RValue* value)
+{
+    IO_SetLastKey(BuiltinValue_Rounded(value));
+    return true;
+}
+
+bool GetKeyboardLastChar(QoObjectBase*, int32_t, RValue* out)
+{
+    char text[8] = {};
+    char* cursor = text;
+    UTF8_PutChar(&cursor, IO_LastChar());
+    *cursor = '\0';
+    out->SetString(text);
+    return true;
+}
+
+// A string's first character becomes the last character (decoded from UTF-8, so a character outside ASCII keeps its
+// code instead of a byte read as a negative number); other kinds are ignored.
+bool SetKeyboardLastChar(QoObjectBase*, int32_t, const RValue* value)
+{
+    if (!value->Is(ValueKind::String)) return true;
+    const char* text = value->GetString();
+    if (!text) text = "";
+    IO_SetLastChar(*text ? UTF8_GetChar(&text) : 0);
+    return true;
+}
+
+bool GetKeyboardString(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetString(IO_KeyboardString().c_str());
+    return true;
+}
+
+bool SetKeyboardString(QoObjectBase*, int32_t, const RValue* value)
+{
+    IO_SetKeyboardString(value->Is(ValueKind::String) ? value->GetString() : nullptr);
+    return true;
+}
+
+// ---- Frames and clock ----
+
+bool GetFps(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(g_GameVarsHooks.fps ? g_GameVarsHooks.fps() : 0);
+    return true;
+}
+
+bool GetFpsReal(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(g_GameVarsHooks.fpsReal ? g_GameVarsHooks.fpsReal() : 0);
+    return true;
+}
+
+bool GetDeltaTime(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(static_cast<double>(g_GameVarsHooks.deltaTime ? g_GameVarsHooks.deltaTime() : 0));
+    return true;
+}
+
+bool GetCurrentTime(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(static_cast<double>(Timing_GetMicroseconds() / 1000));
+    return true;
+}
+
+std::tm CurrentTm()
+{
+    if (g_GameVarsHooks.currentTime) return g_GameVarsHooks.currentTime();
+    std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now); // main thread only
+    return local ? *local : std::tm{};
+}
+
+using TmField = int (*)(const std::tm& tm);
+
+template <TmField Field> bool GetDatePart(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(Field(CurrentTm()));
+    return true;
+}
+
+int Year(const std::tm& t)
+{
+    return t.tm_year + 1900;
+}
+int Month(const std::tm& t)
+{
+    return t.tm_mon + 1;
+}
+int Day(const std::tm& t)
+{
+    return t.tm_mday;
+}
+int Weekday(const std::tm& t)
+{
+    return t.tm_wday;
+}
+int Hour(const std::tm& t)
+{
+    return t.tm_hour;
+}
+int Minute(const std::tm& t)
+{
+    return t.tm_min;
+}
+int Second(const std::tm& t)
+{
+    return t.tm_sec;
+}
+
+// ---- The current event ----
+
+template <int32_t RunEventContext::*Field> bool GetEventField(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(g_CurrentEvent.*Field);
+    return true;
+}
+
+bool GetAsyncLoad(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(g_GameVarsHooks.asyncLoad ? g_GameVarsHooks.asyncLoad() : -1);
+    return true;
+}
+
+bool GetEventData(QoObjectBase*, int32_t, RValue* out)
+{
+    out->SetReal(g_GameVarsHooks.eventData ? g_GameVarsHooks.eventData() : -1);
+    return true;
+}
+
+constexpr BuiltinVariableDef kInputAndTimeVars[] = {
+    {"async_load", GetAsyncLoad, nullptr},
+    {"event_data", GetEventData, nullptr},
+    {"delta_time", GetDeltaTime, nullptr},
+    {"mouse_x", GetMouseX, nullptr},
+    {"mouse_y", GetMouseY, nullptr},
+    {"mouse_button", GetMouseButton, SetMouseButton},
+    {"mouse_lastbutton", GetMouseLastButton, SetMouseLastButton},
+    {"keyboard_key", GetKeyboardKey, SetKeyboardKey},
+    {"keyboard_lastkey", GetKeyboardLastKey, SetKeyboardLastKey},
+    {"keyboard_lastchar", GetKeyboardLastChar, SetKeyboardLastChar},
+    {"keyboard_string", GetKeyboardString, SetKeyboardString},
+    {"fps", GetFps, nullptr},
+    {"fps_real", GetFpsReal, nullptr},
+    {"current_time", GetCurrentTime, nullptr},
+    {"current_year", GetDatePart<Year>, nullptr},
+    {"current_month", GetDatePart<Month>, nullptr},
+    {"current_day", GetDatePart<Day>, nullptr},
+    {"current_weekday", GetDatePart<Weekday>, nullptr},
+    {"current_hour", GetDatePart<Hour>, nullptr},
+    {"current_minute", GetDatePart<Minute>, nullptr},
+    {"current_second", GetDatePart<Second>, nullptr},
+    {"event_type", GetEventField<&RunEventContext::type>, nullptr},
+    {"event_number", GetEventField<&RunEventContext::number>, nullptr},
+    {"event_object", GetEventField<&RunEventContext::object>, nullptr},
+    {"event_action", GetEventField<&RunEventContext::action>, nullptr},
+};
+static_assert(sizeof kInputAndTimeVars / sizeof kInputAndTimeVars[0] == 25, "every built-in of this file is listed");
+
+} // namespace
+
+void GameVars_ProvideInputAndTime()
+{
+    Variable_ProvideBuiltins(kInputAndTimeVars,
+                             static_cast<int32_t>(sizeof kInputAndTimeVars / sizeof kInputAndTimeVars[0]));
+}

@@ -1,0 +1,409 @@
+// Loading one game: choosing and reading the game data file, the options INI and debug file, the header pass.
+#include "Run/Run_Load.h"
+
+#include "Variable/Variable_Names.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
+#include "Run/Run_Binding.h"
+#include "Run/Run_Chunks.h"
+#include "Run/Run_CommandLine.h"
+#include "Run/Run_GameVars.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_Paths.h"
+#include "Run/Run_Startup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+LoadHooks g_LoadHooks;
+IniFile g_OptionsIni;
+std::vector<uint8_t> g_DebugInfoImage;
+
+namespace
+{
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
+    return true;
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && std::isspace(uint8_t(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(uint8_t(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+int64_t ParseInt(std::string_view s)
+{
+    std::string text(Trim(s));
+    return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+// "True" 1, "False" 0, anything else its number tested for non-zero.
+bool OrientationValue(const IniFile& ini, std::string_view key)
+{
+    const std::string* v = ini.Find("DEFAULT", key);
+    if (!v) return false;
+    if (SameName(*v, "True")) return true;
+    if (SameName(*v, "False")) return false;
+    return ParseInt(*v) != 0;
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(size_t(size));
+    in.seekg(0);
+    return size == 0 || bool(in.read(reinterpret_cast<char*>(out.data()), size));
+}
+
+// The debug-information file: used only when its container is sound; each chunk is logged.
+void LoadDebugInfo(const std::string& gamePath)
+{
+    g_DebugInfoImage.clear();
+    std::string path = Run_DebugInfoPath(gamePath);
+    if (path.empty() || !FileExists(path)) return;
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, bytes)) return;
+    DataImage image(bytes.data(), bytes.size());
+    DataContainer container;
+    DataError error;
+    if (!DataFile_ReadContainer(image, container, error))
+    {
+        g_ErrorConsole->Output("Debug information %s ignored: %s\n", path.c_str(), error.Text().c_str());
+        return;
+    }
+    for (const DataChunk& c : container.chunks)
+        if (c.length > 0)
+            g_DebugConsole->Output("Process Chunk: %s   %d\n", DataTag_Text(c.tag).c_str(), int(c.length));
+    g_DebugInfoImage = std::move(bytes);
+}
+
+void LoadOptionsIni(const std::string& gamePath, CommandLineOptions& options)
+{
+    g_OptionsIni = IniFile{};
+    std::string path = Run_OptionsIniPath(gamePath);
+    g_DebugConsole->Output("QoG Game launching. Game file: %s\n", gamePath.c_str());
+    if (path.empty()) return;
+    g_DebugConsole->Output("Checking if INIFile exists at %s\n", path.c_str());
+    if (!FileExists(path)) return;
+    g_DebugConsole->Output("INIFile %s Exists, loading....\n", path.c_str());
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, bytes)) return;
+    g_OptionsIni = Ini_Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    Run_ApplyOptionsIni(g_OptionsIni, options);
+}
+
+int32_t SignExtend(uint32_t value, unsigned bits)
+{
+    uint32_t sign = 1u << (bits - 1);
+    value &= (1u << bits) - 1;
+    return int32_t((value ^ sign) - sign);
+}
+
+} // namespace
+
+// ---- INI ----
+
+const std::string* IniFile::Find(std::string_view section, std::string_view key) const
+{
+    const std::string* found = nullptr;
+    for (const Section& s : sections)
+        if (SameName(s.name, section))
+            for (const Entry& e : s.entries)
+                if (SameName(e.key, key)) found = &e.value;
+    return found;
+}
+
+int64_t IniFile::Int(std::string_view section, std::string_view key, int64_t fallback) const
+{
+    const std::string* v = Find(section, key);
+    return v ? ParseInt(*v) : fallback;
+}
+
+IniFile Ini_Parse(std::string_view text)
+{
+    IniFile ini;
+    ini.sections.push_back({"", {}});
+    while (!text.empty())
+    {
+        size_t end = text.find_first_of("\r\n");
+        std::string_view line = Trim(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (line.front() == '[')
+        {
+            size_t close = line.find(']');
+            if (close == std::string_view::npos) continue;
+            ini.sections.push_back({std::string(Trim(line.substr(1, close - 1))), {}});
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        std::string_view value = Trim(line.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        ini.sections.back().entries.push_back({std::string(Trim(line.substr(0, eq))), std::string(value)});
+    }
+    return ini;
+}
+
+std::string Run_OptionsIniPath(std::string_view gamePath)
+{
+    size_t cut = gamePath.rfind('/');
+    if (cut == std::string_view::npos) cut = gamePath.rfind('\\');
+    if (cut == std::string_view::npos) return "";
+    return std::string(gamePath.substr(0, cut)) + "/options.ini";
+}
+
+void Run_ApplyOptionsIni(const IniFile& ini, CommandLineOptions& options)
+{
+    for (const IniFile::Section& s : ini.sections)
+    {
+        const std::string* library = ini.Find(s.name, "PreGraphicsInitFile");
+        if (!library || !g_LoadHooks.preGraphicsInit) continue;
+        const std::string* argument = ini.Find(s.name, "PreGraphicsInitArg");
+        g_LoadHooks.preGraphicsInit(*library, argument ? *argument : std::string());
+    }
+    if (!options.ignoreIniVertexBufferMethod)
+    {
+        switch (ini.Int("Windows", "VertexBufferMethod", -1))
+        {
+        case 0:
+            options.singleVertexBuffer = true;
+            options.noVertexBuffer = false;
+            break;
+        case 1:
+            options.singleVertexBuffer = false;
+            options.noVertexBuffer = false;
+            break;
+        case 2:
+            options.singleVertexBuffer = false;
+            options.noVertexBuffer = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!options.manualVsync && ini.Int("Windows", "AlternateSyncMethod", 0) != 0) options.manualVsync = true;
+    if (!options.sleepMarginGiven && ini.Find("Windows", "SleepMargin"))
+    {
+        int64_t margin = ini.Int("Windows", "SleepMargin", 0);
+        options.sleepMargin = int32_t(margin < 0 ? 0 : margin > INT32_MAX ? INT32_MAX : margin);
+        g_SleepMargin = options.sleepMargin;
+    }
+    if (g_LoadHooks.setOrientation)
+        g_LoadHooks.setOrientation(OrientationValue(ini, "OrientLandscape"), OrientationValue(ini, "OrientPortrait"),
+                                   OrientationValue(ini, "OrientLandscapeFlipped"),
+                                   OrientationValue(ini, "OrientPortraitFlipped"));
+    if (ini.Find("DEFAULT", "Debug"))
+    {
+        int64_t debug = ini.Int("DEFAULT", "Debug", 0);
+        options.debugMode = debug != 0;
+        if (debug != 0)
+        {
+            options.debugLevel = 2;
+            options.physicsAssertHandler = true;
+        }
+    }
+    if (ini.Find("DEFAULT", "Trace")) options.trace = ini.Int("DEFAULT", "Trace", 0) != 0;
+}
+
+std::string Run_DebugInfoPath(std::string_view gamePath)
+{
+    size_t dot = gamePath.rfind('.');
+    size_t slash = gamePath.find_last_of("/\\");
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
+    return std::string(gamePath.substr(0, dot)) + ".qodebug";
+}
+
+// ---- Loading ----
+
+bool RunnerLoadGame(CommandLineOptions& options, std::string& error)
+{
+    g_DebugConsole->Output("RunnerLoadGame: %s\n", options.gamePath.c_str());
+    if (!Binding_BuildDescriptor(error)) return false;
+
+    const bool embedded = g_CompiledGame.image != nullptr;
+    if (!embedded)
+    {
+        if (options.gamePath.empty() && !options.headless && g_LoadHooks.chooseGameFile)
+            options.gamePath = g_LoadHooks.chooseGameFile();
+        if (options.gamePath.empty())
+        {
+            error = "Unable to find game!!: no game data file (data.win) given or found";
+            return false;
+        }
+        std::error_code ec;
+        std::filesystem::path absolute = std::filesystem::absolute(options.gamePath, ec);
+        if (!ec) options.gamePath = absolute.lexically_normal().string();
+        Variable_InitWorkingDirectory(options.gamePath);
+        g_DebugConsole->Output("RunnerLoadGame() - %s\n", options.gamePath.c_str());
+        LoadOptionsIni(options.gamePath, options);
+        LoadDebugInfo(options.gamePath);
+    }
+
+    std::string problem;
+    bool loaded = embedded ? Runner_LoadGameBytes(options.gamePath,
+                                                  std::vector<uint8_t>(g_CompiledGame.image,
+                                                                       g_CompiledGame.image + g_CompiledGame.imageSize),
+                                                  options.windowed, g_LoadedGame, problem)
+                           : Runner_LoadGameFile(options.gamePath, options.windowed, g_LoadedGame, problem);
+    if (!loaded)
+    {
+        error = "Unable to find game!!: " + problem;
+        return false;
+    }
+    g_DebugConsole->Output("IFF wad found\n");
+    MemoryManager_RegisterForeignRange(g_LoadedGame.bytes.data(), g_LoadedGame.bytes.size());
+    if (g_StartupHooks.imageLoaded) g_StartupHooks.imageLoaded(g_LoadedGame.bytes.data(), g_LoadedGame.bytes.size());
+    return true;
+}
+
+bool GameFile_ReadHeader(LoadedGame& game, std::string& error)
+{
+    const uint8_t version = game.firstPass.header.formatVersion;
+    for (const DataChunk& chunk : game.firstPass.container.chunks)
+    {
+        if (chunk.length == 0) continue;
+        DataError e;
+        switch (chunk.tag)
+        {
+        case DataTags::STRG:
+            g_DebugConsole->Output("ID_STRG\n");
+            break;
+        case DataTags::CODE:
+            g_DebugConsole->Output("Code_Load()\n");
+            break;
+        case DataTags::VARI:
+            g_DebugConsole->Output("VARI_Load()\n");
+            if (!VARI_Load(game.bytes.data(), game.bytes.size(), chunk, version, e))
+            {
+                error = e.chunk.empty() ? e.message : "Error on load\n" + e.Text();
+                return false;
+            }
+            break;
+        case DataTags::EXTN:
+            if (g_ChunkReaderHooks.extensions)
+            {
+                if (!g_ChunkReaderHooks.extensions(game.image, chunk, e))
+                {
+                    error = "Error on load\n" + e.Text();
+                    return false;
+                }
+            }
+            else
+                g_DebugConsole->Output("Chunk EXTN skipped: this runner has no reader for it yet\n");
+            break;
+        default:
+            break;
+        }
+    }
+
+    const GameHeader& header = game.firstPass.header;
+    g_DebugConsole->Output("Get Header Information\n");
+    Variable_SetFormat15(header.Format15());
+    Console_SetVersion2(header.Version2());
+    g_GameSpeed = header.gameSpeed > 0 ? double(header.gameSpeed) : 30.0;
+    g_DebugConsole->Output("InitPWLFunctions\n");
+    InitPWLFunctions();
+
+    std::string gameName = header.gameName ? header.gameName : "";
+    std::string problem;
+    if (!Run_SetupSaveArea(gameName, problem))
+    {
+        error = "No save area for the game: " + problem;
+        return false;
+    }
+    return true;
+}
+
+bool VARI_Load(uint8_t* base, size_t size, const DataChunk& chunk, uint8_t formatVersion, DataError& error)
+{
+    const uint32_t n = chunk.length;
+    if (n < 32)
+    {
+        Variable_Init(0, 0, 0);
+        return true;
+    }
+    DataImage image(base, size);
+    DataReader r = chunk.Reader(image);
+    const bool format15 = formatVersion >= 15;
+    const uint64_t end = chunk.Payload() + n;
+    uint64_t at = chunk.Payload();
+    if (format15)
+    {
+        // The global count only reserves room in the global-name list (which grows on demand); it comes from the
+        // file, so it is held to the number of entries the chunk can hold rather than sizing a block by itself.
+        const int32_t entries = int32_t((n - 12) / 20);
+        const int32_t globals = std::min(int32_t(r.PayloadWord(0)), entries);
+        Variable_Init(globals, int32_t((n + 7) / 20), int32_t(r.PayloadWord(2)));
+        at += 12;
+    }
+    else
+        Variable_Init(0, int32_t(n / 12), 0);
+    const uint32_t entrySize = format15 ? 20 : 12;
+    const unsigned distanceBits = format15 ? 28 : 29;
+    while (r.Ok() && end - at >= entrySize)
+    {
+        uint32_t nameOffset = r.U32(at);
+        if (format15 && nameOffset == 0) break;
+        const char* name = r.Text(nameOffset);
+        uint32_t references = r.U32(at + entrySize - 8);
+        uint64_t ref = r.U32(at + entrySize - 4);
+        if (!r.Ok()) break;
+        int32_t slot = name ? (format15 ? Variable_FindOrAdd(name) : Variable_FindOrAddOld(name)) : -1;
+        if (slot < 0)
+        {
+            error = DataError{"", std::string("Error on load\nUnable to find variable ") + (name ? name : "") + "\n"};
+            return false;
+        }
+        // Every reference is a word of its own in the file, so a larger count is refused before its chain is walked
+        // (it could otherwise step up to 2^32 times).
+        if (references > size / 4)
+        {
+            r.Fail("variable " + std::string(name) + " claims " + std::to_string(references) +
+                   " references, more than the file holds");
+            break;
+        }
+        for (uint32_t k = 0; k < references; ++k)
+        {
+            uint64_t operand = ref + 4;
+            if (!image.Contains(operand, 4))
+            {
+                r.Fail("a reference of variable " + std::string(name) + " lies outside the file");
+                break;
+            }
+            uint32_t old;
+            std::memcpy(&old, base + operand, 4);
+            int32_t distance = SignExtend(old, distanceBits);
+            uint32_t patched = (old & 0xF8000000u) | (uint32_t(slot) & 0x07FFFFFFu);
+            std::memcpy(base + operand, &patched, 4);
+            ref = uint64_t(int64_t(ref) + distance);
+        }
+        at += entrySize;
+    }
+    if (r.Ok()) return true;
+    error = r.Error();
+    return false;
+}

@@ -1,0 +1,57 @@
+// Runner entry on Linux: command line, game data file, first pass, save area, start-up chunks, run, restart.
+#pragma once
+
+#include "DataFile/DataFile.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLineOptions;
+
+// The game data file of this run, read whole; every pointer the readers keep points into `bytes`.
+struct LoadedGame
+{
+    std::string path; // absolute
+    std::vector<uint8_t> bytes;
+    DataImage image;
+    DataFirstPass firstPass;
+};
+extern LoadedGame g_LoadedGame;
+
+// Exit status of the run: 0 normally, what the game end leaves, 1 for a fatal load error.
+extern int32_t g_RunnerExitCode;
+
+// Reads the file whole and runs the first pass (container, header, strings). "-inawindow" clears the header's
+// full-screen bit. False with the reason when the file cannot be read or is refused.
+bool Runner_LoadGameFile(const std::string& path, bool windowed, LoadedGame& out, std::string& error);
+// The same over bytes already in memory (a game data image built into the program); `out` takes them as its own
+// copy, which this run may patch in place.
+bool Runner_LoadGameBytes(const std::string& path, std::vector<uint8_t> bytes, bool windowed, LoadedGame& out,
+                          std::string& error);
+
+// The frame loop, installed by the main loop: runs frames until the game ends and returns the exit code. It runs
+// only once the start-up has started the game; a headless run runs its frames with no window. Unset: a run that is
+// not headless cannot go on, and ends with status 1 before anything starts; a headless one starts the game and
+// shuts down.
+extern int32_t (*g_pfnRunnerRunGame)(LoadedGame& game);
+
+// A pending change of game (game_change): the new game data file and the file to return to afterwards ("" none).
+void Runner_RequestGameChange(std::string gamePath, std::string exitPath);
+// Whether a change of game is pending (the frame then ends the game at once).
+bool Runner_GameChangePending();
+// The argument vector of the process that continues after this run: a pending change of game, else the "-exit"
+// file; nothing when the run simply ends. The vector starts with the program's own name; arguments are kept
+// whole, never joined into a quoted command line.
+std::optional<std::vector<std::string>> Runner_CheckRestart(const CommandLineOptions& options,
+                                                            const std::string& programName);
+
+// The entry: "@" moves in the program folder, data.win beside the executable, the command line, then one run:
+// Runner_Init, Runner_Startup (Run_Startup.h), the frame loop, Runner_FinishRun, Runner_Shutdown, the restart check
+// and Runner_ResetGlobals; a restart or change of game then replaces this process with a new one. Returns the exit
+// status: 1 when the game data file is missing or cannot be loaded, no save area can be made, or the game cannot
+// be started.
+int Runner_Main(int argc, char** argv);
+// Runner_Main after the process set-up, with the tokens and the program folder ("/"-terminated) given.
+int Runner_Run(const std::vector<std::string>& tokens, const std::string& programDir);

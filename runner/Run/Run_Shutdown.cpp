@@ -1,0 +1,140 @@
+// The end of one run: teardown in order, threads stopped and joined, per-run globals reset for a restart.
+#include "Run/Run_Shutdown.h"
+
+#include "VM/Code_Exception.h"
+#include "VM/Code_Function.h"
+#include "VM/Code_Object.h"
+#include "VM/Code_Run.h"
+#include "VM/Code_Struct.h"
+#include "Collector/GC_Collect.h"
+#include "Collector/GC_Hooks.h"
+#include "Collector/Object_Kinds.h"
+#include "Variable/Variable_Builtin.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Names.h"
+#include "Object/Object_EventLists.h"
+#include "Object/Object_Main.h"
+#include "Platform/Jobs.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_Backgrounds.h"
+#include "Run/Run_Binding.h"
+#include "Run/Run_Chunks.h"
+#include "Run/Run_Error.h"
+#include "Run/Run_GameVars.h"
+#include "Run/Run_Load.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_Options.h"
+#include "Support/DS_Grid.h"
+#include "Run/Run_Startup.h"
+#include "Run/Run_Window.h"
+#include "Script/Script_Main.h"
+#include "Tags/Tags_Manager.h"
+#include "TimeLine/TimeLine.h"
+
+ShutdownHooks g_ShutdownHooks;
+
+namespace
+{
+
+void Call(void (*step)())
+{
+    if (step) step();
+}
+
+// The records the loaded game keeps: paths and timelines, the compiled-game binding, the debug image.
+void FreeLoadedGame()
+{
+    Call(g_ShutdownHooks.paths);
+    TimeLine_Free();
+    Code_FreeRoomInstanceCodes();
+    Binding_Reset();
+    Binding_FreeDescriptor();
+    g_DebugInfoImage.clear();
+    g_DebugInfoImage.shrink_to_fit();
+    g_KeptChunks = KeptChunks{};
+}
+
+void ShutdownSteps()
+{
+    const ShutdownHooks& h = g_ShutdownHooks;
+    Call(h.gestures);
+    Call(h.platformServices);
+    Call(h.networkSockets);
+    Call(h.sequenceTrackNames);
+    Call(h.highScores);
+    Builtin_Clear();
+    Call(h.motionGrids);
+    Call(h.rooms);
+    Call(h.keptInstances);
+    EventLists_Free();
+    Object_Shutdown();
+    Call(h.particles);
+    Call(h.sprites);
+    Call(h.display);
+    Background_Free();
+    Call(h.textures);
+    Script_Free();
+    BuiltinVariable_Free();
+    Call(h.fonts);
+    Call(h.windowState);
+    Call(h.fileBuiltins);
+    Call(h.sequenceTracks);
+    FreeLoadedGame();
+    Call(h.profiler);
+    Call(h.renderStates);
+    Window_CloseDisplay();
+    Call(h.buffers);
+    Call(h.dataStructures);
+    DsGrid_DestroyAll(); // the grids that exist so far (CSV loading); the rest of the containers come with their owner
+    TagManager_Clear();
+    Language_Clear();
+    // Every thread the run started stops here, before anything they might touch goes away.
+    JobManager_Shutdown(&g_JobManager);
+    GC_Shutdown();
+}
+
+} // namespace
+
+void Runner_Shutdown()
+{
+    try
+    {
+        ShutdownSteps();
+    }
+    catch (const QoPWLException& e)
+    {
+        VM_UnhandledException(e.Value());
+    }
+    Runner_ErrorsBecomeExceptions(false);
+    g_GameStarted = false;
+}
+
+void Runner_ResetGlobals()
+{
+    RunState& s = g_RunState;
+    s.captionScore.SetUndefined();
+    s.captionLives.SetUndefined();
+    s.captionHealth.SetUndefined();
+    s.gameId = 0;
+    s.applicationSurface = 0xfeeedead;
+    s.applicationSurfaceWidth = s.applicationSurfaceHeight = -1;
+    s.pendingSurfaceWidth = s.pendingSurfaceHeight = -1;
+    s.applicationSurfaceDrawEnable = true;
+
+    if (!g_LoadedGame.bytes.empty()) MemoryManager_UnregisterForeignRange(g_LoadedGame.bytes.data());
+    // The image goes; the path stays readable until the next run loads its own.
+    g_LoadedGame.bytes.clear();
+    g_GameOptions.data = nullptr; // pointed into the image; the options reset keeps it, so it must go with the image
+    g_LoadedGame.bytes.shrink_to_fit();
+    g_LoadedGame.image = DataImage();
+    g_LoadedGame.firstPass = DataFirstPass();
+    Variable_ResetWorkingDirectory();
+
+    // Values that may point at script objects are dropped before every object is released.
+    g_UnhandledExceptionFunction.SetUndefined();
+    Variable_DropGlobalObject();
+    Struct_ForgetShared();
+    GC_ReleaseAllObjects();
+    g_GCCurrentContainer = nullptr;
+    Variable_ResetNames();
+}

@@ -1,0 +1,309 @@
+// The start-up of one run: Runner_Init, the logged start-up sequence, built-in families, PrepareGame.
+#include "Run/Run_Startup.h"
+
+#include "VM/Code_Exception.h"
+#include "Variable/Code_Globals.h"
+#include "VM/Code_JS.h"
+#include "VM/Code_Struct.h"
+#include "Variable/Variable_Builtin.h"
+#include "Variable/Variable_Global.h"
+#include "Function/Function_PhysicsVars.h"
+#include "Function/Function_Type.h"
+#include "Host/Dialogs/Dialogs.h"
+#include "Object/Object_Main.h"
+#include "Platform/Console.h"
+#include "Platform/Jobs.h"
+#include "Platform/Thread.h"
+#include "Run/Run_Chunks.h"
+#include "Run/Run_CommandLine.h"
+#include "Run/Run_Error.h"
+#include "Run/Run_GameVars.h"
+#include "Run/Run_Load.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_Window.h"
+#include "Run/Run_WindowSplash.h"
+#include "Run/TimeSource_Builtins.h"
+#include "Script/Script_Main.h"
+#include "Support/Support_Hash.h"
+#include "TimeLine/TimeLine.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+StartupHooks g_StartupHooks;
+JobManager g_JobManager;
+bool g_GameStarted = false;
+
+namespace
+{
+
+// The core family: math, strings, arrays, types and methods, then the object runtime's internal built-ins that the
+// compiled code calls for structs, constructors and statics.
+void RegisterCoreFamily()
+{
+    InitMathFunctions();
+    Struct_RegisterBuiltins();
+}
+
+// A start-up step that failed: the reason on the error console and to the user, exit status 1, no game.
+bool StartupFailed(const std::string& reason)
+{
+    g_ErrorConsole->Output("%s\n", reason.c_str());
+    Host::ShowMessage("Error", reason);
+    g_RunnerExitCode = 1;
+    g_GameStarted = false;
+    return false;
+}
+
+bool EndOfGameRequested()
+{
+    return g_RunState.newRoom == ROOM_CHANGE_END_GAME;
+}
+
+bool CreateGameWindow(const CommandLineOptions& options, std::string& error)
+{
+    const GameHeader& header = g_LoadedGame.firstPass.header;
+    if (!Window_OpenDisplay(options.headless, error)) return false;
+    WindowSetup& setup = g_WindowSetup;
+    setup.flags = header.windowFlags;
+    setup.displayName = header.displayName ? header.displayName : "";
+    setup.headless = options.headless;
+    setup.noDirectInput = options.nodirectInput;
+    g_SplashSetup.presentationMode = header.PresentationMode(3);
+    g_SplashSetup.windowFlags = header.windowFlags;
+    g_SplashSetup.windowWidth = int(header.windowWidth);
+    g_SplashSetup.windowHeight = int(header.windowHeight);
+    if (!Window_Create(int(header.windowWidth), int(header.windowHeight)))
+    {
+        error = "Failed to create mainwindow";
+        return false;
+    }
+    return true;
+}
+
+void ShowSplash()
+{
+    if (!Splash_IsAvailable()) return;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        if (g_StartupHooks.beginFrame) g_StartupHooks.beginFrame();
+        if (g_StartupHooks.clearFrame) g_StartupHooks.clearFrame(0xff000000u);
+        Splash_Draw(frame);
+        if (g_StartupHooks.endFrame) g_StartupHooks.endFrame();
+        Window_ProcessMessages();
+    }
+    Splash_Draw(-1);
+}
+
+// The steps from the game data file to the start of the game. False once a step has failed (already reported).
+bool StartupSteps()
+{
+    CommandLineOptions& options = g_CommandLine;
+    std::string error;
+
+    Thread_SetMainThread();
+    g_DebugConsole->Output("Create Error Form\n");
+    g_ErrorForm = ErrorForm{};
+    JobManager_Init(&g_JobManager);
+    JobManager_StartWorkers(&g_JobManager);
+    if (g_StartupHooks.createTextureLoader) g_StartupHooks.createTextureLoader();
+
+    g_DebugConsole->Output("\n***************************************\n*     Quorvant Runner v%d.%d(%d)[r%d]    *\n"
+                           "***************************************\t \n",
+                           RUNNER_VERSION_MAJOR, RUNNER_VERSION_MINOR, RUNNER_VERSION_BUILD, RUNNER_VERSION_REVISION);
+
+    if (!RunnerLoadGame(options, error)) return StartupFailed(error);
+
+    g_DebugConsole->Output("Get Resolution\n");
+    if (!GameFile_ReadHeader(g_LoadedGame, error)) return StartupFailed(error);
+
+    g_DebugConsole->Output("Create Window\n");
+    if (!CreateGameWindow(options, error)) return StartupFailed(error);
+
+    g_DebugConsole->Output("Init Graphics\n");
+    if (g_StartupHooks.graphicsInit && !g_StartupHooks.graphicsInit())
+        return StartupFailed("The graphics device could not be initialised");
+
+    g_DebugConsole->Output("IO Init\n");
+    if (g_StartupHooks.ioInit) g_StartupHooks.ioInit();
+
+    g_DebugConsole->Output("Process Messages\n");
+    Window_ProcessMessages();
+
+    g_DebugConsole->Output("Splash!\n");
+    if (!options.headless) ShowSplash();
+
+    g_DebugConsole->Output("Start Frame\n");
+    if (g_StartupHooks.startFrame) g_StartupHooks.startFrame();
+
+    g_DebugConsole->Output("Part Create Textures\n");
+    if (g_StartupHooks.particleCreateTextures) g_StartupHooks.particleCreateTextures();
+
+    g_DebugConsole->Output("Debug Init Remote Interface\n");
+    if (g_StartupHooks.debugInitRemote) g_StartupHooks.debugInitRemote();
+
+    g_DebugConsole->Output("VM Init\n");
+    Breakpoints_Reset();
+
+    g_DebugConsole->Output("Create Load Form\n");
+    g_DebugConsole->Output("Do The Work\n");
+    std::srand(unsigned(std::time(nullptr)));
+    CRC32_InitTable();
+
+    if (!LoadGameData(error))
+    {
+        g_MainConsole->Output("Failed to load the game\n");
+        return StartupFailed(error);
+    }
+    // From here on the game's names are known: runtime errors are script exceptions.
+    Runner_ErrorsBecomeExceptions(true);
+
+    Variable_InitGlobalFlags();
+    g_DebugConsole->Output("PrepareGame()\n");
+    if (!PrepareGame())
+    {
+        g_RunnerExitCode = 1;
+        return false;
+    }
+
+    g_DebugConsole->Output("Run_Start\n");
+    g_GameStarted = true;
+    if (g_StartupHooks.runStart) g_StartupHooks.runStart();
+    if (g_StartupHooks.postAudioSystemEvent) g_StartupHooks.postAudioSystemEvent();
+    return true;
+}
+
+} // namespace
+
+bool Runner_Init()
+{
+    try
+    {
+        Runner_InstallErrorReporting();
+        if (g_StartupHooks.registerGraphicsCode) g_StartupHooks.registerGraphicsCode();
+        CRC32_InitTable();
+        std::memset(g_PointerTable, 0, sizeof g_PointerTable);
+        if (g_StartupHooks.initDrawing) g_StartupHooks.initDrawing();
+        Runner_InitRunState();
+        Runner_InitGlobals();
+        JS_InstallDefaultHooks();
+        Struct_InstallRuntime();
+        GameVars_Provide();
+        PhysicsVars_Provide();
+        if (g_StartupHooks.provideBuiltinVariables) g_StartupHooks.provideBuiltinVariables();
+        Variable_InitBuiltins();
+        if (g_StartupHooks.initWorld) g_StartupHooks.initWorld();
+        Window_ProcessMessages();
+    }
+    catch (const QoPWLException& e)
+    {
+        VM_UnhandledException(e.Value());
+    }
+    return true;
+}
+
+void Runner_Startup()
+{
+    g_GameStarted = false;
+    try
+    {
+        if (!StartupSteps()) return;
+        std::string last;
+        int32_t errors = g_StartupHooks.skeletonErrors ? g_StartupHooks.skeletonErrors(&last) : 0;
+        if (errors > 0)
+            Error_Report("Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further "
+                         "errors",
+                         errors, last.c_str());
+    }
+    catch (const QoPWLException& e)
+    {
+        VM_UnhandledException(e.Value());
+    }
+}
+
+bool LoadGameData(std::string& error)
+{
+    g_DebugConsole->Output("LoadGameData()\n");
+    return GameFile_LoadChunks(g_LoadedGame, g_CommandLine.headless, error);
+}
+
+bool PrepareGame()
+{
+    const char* failure = nullptr;
+    if (!g_CommandLine.audioOff && g_StartupHooks.audioInit) g_StartupHooks.audioInit();
+    if (g_StartupHooks.resetGameState) g_StartupHooks.resetGameState();
+    g_DebugConsole->Output("Script_Prepare() \n");
+    if (!Script_Prepare(&EndOfGameRequested)) failure = "Failed to compile the scripts.";
+    if (!failure)
+    {
+        g_DebugConsole->Output("TimeLine_Prepare() \n");
+        if (!TimeLine_Prepare()) failure = "Failed to compile the actions in the time lines.";
+    }
+    if (!failure)
+    {
+        g_DebugConsole->Output("Object_Prepare() \n");
+        if (!Object_Prepare()) failure = "Failed to compile the actions in the objects.";
+    }
+    if (!failure)
+    {
+        g_DebugConsole->Output("Room_Prepare() \n");
+        if (g_StartupHooks.prepareSequences && !g_StartupHooks.prepareSequences())
+            failure = "Failed to prepare Sequences";
+    }
+    if (failure)
+    {
+        g_ErrorConsole->Output("%s\n", failure);
+        Host::ShowMessage("Error", failure);
+        return false;
+    }
+    if (g_StartupHooks.startAudioGroups) g_StartupHooks.startAudioGroups();
+    g_DebugConsole->Output("InitGraphics() \n");
+    if (g_StartupHooks.initRenderStates) g_StartupHooks.initRenderStates();
+    g_DebugConsole->Output("Finished PrepareGame() \n");
+    return true;
+}
+
+void Runner_FinishRun()
+{
+    if (g_StartupHooks.finishRun) g_StartupHooks.finishRun();
+}
+
+void InitPWLFunctions()
+{
+    for (const BuiltinFamily& family : g_BuiltinFamilies)
+    {
+        g_DebugConsole->Output("%s\n", family.label);
+        if (family.registerFamily) family.registerFamily();
+    }
+    g_DebugConsole->Output("Fini\n");
+}
+
+// The families in registration order; an owner installs its routine in its row.
+// clang-format off
+BuiltinFamily g_BuiltinFamilies[] = {
+    {"HighScore..", nullptr},
+    {"Game..", nullptr},
+    {"Math..", &RegisterCoreFamily},
+    {"Graphic..", nullptr},
+    {"Action..", nullptr}, // the family is empty
+    {"File..", nullptr},
+    {"Resource..", nullptr},
+    {"Interaction..", nullptr},
+    {"3D..", nullptr},
+    {"Particle..", nullptr},
+    {"Misc..", nullptr},
+    {"Time..", &InitTimeFunctions},
+    {"DS..", nullptr},
+    {"Sound..", nullptr},
+    {"Physics..", nullptr},
+    {"Gamepad..", nullptr},
+    {"Buffers..", nullptr},
+    {"Networking..", nullptr},
+    {"Shaders..", nullptr},
+    {"Quorvant..", nullptr},
+    {"Multiplayer..", nullptr},
+};
+// clang-format on
+static_assert(sizeof g_BuiltinFamilies / sizeof g_BuiltinFamilies[0] == size_t(BuiltinFamilyId::Count),
+              "one row per built-in family");

@@ -1,0 +1,172 @@
+// The step, its pieces for a replacement step, the pending-work pass and the rollback frames.
+#include "Run/Run_Step.h"
+
+#include "Collector/GC_Collect.h"
+#include "Instance/Instance_Main.h"
+#include "Instance/Instance_RollbackHooks.h"
+#include "Platform/Timing.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Hooks.h"
+#include "Run/Run_Options.h"
+#include "Run/Run_Pacing.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_Window.h"
+
+#include <vector>
+
+int64_t g_DrawnStepCount = 0;
+
+namespace
+{
+
+StepCallback g_stepCallback = nullptr;
+StepContext g_stepContext;
+std::vector<int32_t> g_particleDestroys;
+
+// The game may ask to stand still while its window is not the active one.
+bool PausedWithoutFocus()
+{
+    return g_GameOptions.Has(GameOptionBit::FreezeWhenInactive) && Window_Get() && !g_WindowState.focus;
+}
+
+void PerformPendingLoad()
+{
+    if (g_DataHooks.performPendingLoad) g_DataHooks.performPendingLoad();
+}
+
+void RemoveDestroyedInstances()
+{
+    if (Room_Current) Room_Current->RemoveDestroyedInstances(false);
+}
+
+} // namespace
+
+void Run_Step()
+{
+    if (g_stepCallback)
+    {
+        g_stepCallback(&g_stepContext);
+        return;
+    }
+    Run_StepGC();
+    PerformPendingLoad();
+    Run_StepIO();
+    if (PausedWithoutFocus()) return;
+    Run_StepUpdate();
+    Run_StepDraw();
+    Run_StepCollect();
+}
+
+void Run_StepGC()
+{
+    const int64_t now = Timing_GetMicroseconds();
+    g_FrameLoop.deltaTime = now - g_FrameLoop.stepStart;
+    g_FrameLoop.stepStart = now;
+    if (g_GraphicsFrameHooks.applyAllStates) g_GraphicsFrameHooks.applyAllStates();
+}
+
+void Run_StepIO()
+{
+    RunPhaseMarker bar("IO&Quorvant", 0xff00ff00u, PROFILER_NONE);
+    if (g_InputHooks.update) g_InputHooks.update();
+    if (g_PlatformHooks.updatePauseEvent) g_PlatformHooks.updatePauseEvent();
+}
+
+void Run_StepUpdate()
+{
+    Run_Update();
+}
+
+void Run_StepDraw()
+{
+    if (g_RunState.RoomChangePending()) return;
+    {
+        RunPhaseMarker bar("Draw", 0xff00ffffu, PROFILER_NONE);
+        if (g_GraphicsFrameHooks.updateTextureLoader) g_GraphicsFrameHooks.updateTextureLoader();
+        RemoveDestroyedInstances();
+        if (g_RunState.drawEvents)
+        {
+            if (g_DrawingHooks.draw) g_DrawingHooks.draw();
+            Run_ProcessPending();
+        }
+    }
+    RunPhaseMarker bar("Scroll", 0xff008080u, PROFILER_NONE);
+    if (Room_Current) Room_Current->ScrollBackgrounds();
+    if (g_AudioHooks.updateVideo) g_AudioHooks.updateVideo();
+    Run_ProcessPending();
+    ++g_DrawnStepCount;
+}
+
+void Run_StepCollect()
+{
+    if (g_RunState.RoomChangePending()) return;
+    RunPhaseMarker bar("Garbage Collector", 0xffff0000u, PROFILER_NONE);
+    GC_Collect(-1);
+}
+
+bool Run_StepRoomChange()
+{
+    return Run_ApplyRoomChange();
+}
+
+void Run_ProcessPending()
+{
+    RunPhaseMarker marker(7);
+    Instance_ProcessPending();
+    if (!g_particleDestroys.empty())
+    {
+        // Destroying a system may queue another; those wait for the next pass.
+        std::vector<int32_t> destroys;
+        destroys.swap(g_particleDestroys);
+        for (int32_t index : destroys)
+            if (g_DrawingHooks.destroyParticleSystem) g_DrawingHooks.destroyParticleSystem(index);
+        destroys.clear();
+        if (g_particleDestroys.empty()) g_particleDestroys.swap(destroys);
+    }
+    if (g_AudioHooks.applyPendingVoices) g_AudioHooks.applyPendingVoices();
+}
+
+void Run_QueueParticleSystemDestroy(int32_t index)
+{
+    g_particleDestroys.push_back(index);
+}
+
+void Run_SetStepCallback(StepCallback callback)
+{
+    g_stepCallback = callback;
+}
+
+StepContext* Run_GetStepContext()
+{
+    return &g_stepContext;
+}
+
+void Run_SetRollbackFrame(int64_t frame)
+{
+    Rollback_CurrentFrame = frame;
+}
+
+int64_t Run_GetRollbackFrame()
+{
+    return Rollback_CurrentFrame;
+}
+
+void Run_SetConfirmedFrame(int64_t frame)
+{
+    Rollback_SyncFrame = frame;
+}
+
+int64_t Run_GetConfirmedFrame()
+{
+    return Rollback_SyncFrame;
+}
+
+void Run_SetRollbackMode(bool on)
+{
+    g_ManagedObjectGuard.active = on;
+}
+
+bool Run_GetRollbackMode()
+{
+    return g_ManagedObjectGuard.active;
+}

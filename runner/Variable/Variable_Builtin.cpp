@@ -1,0 +1,263 @@
+// Built-in variable table: registration, lookups by name and index, calls of getters and setters, family provision.
+#include "Variable/Variable_Builtin.h"
+
+#include "Variable/Variable_BuiltinLists.h"
+#include "Collector/Code_MemberMap.h"
+#include "Instance/Instance.h"
+#include "Value/RValue.h"
+#include "Variable/Variable_Names.h"
+#include "Host/Dialogs/Dialogs.h"
+#include "Platform/MemoryManager.h"
+
+#include <cmath>
+#include <cstring>
+
+int32_t InstanceBuiltinCount = 0;
+
+namespace
+{
+
+constexpr const char* kFile = "Files/Code/Variable_Builtin";
+constexpr int32_t kNameMapCapacity = 128;
+
+using NameMap = CHashMap<const char*, int>;
+
+BuiltinVariable g_table[BUILTIN_VARIABLE_CAPACITY];
+int32_t g_count = 0;
+NameMap* g_nameMap = nullptr;
+
+void DefaultMessageBox(const char* text)
+{
+    Host::ShowMessage("", text);
+}
+BuiltinVariableMessageFn g_messageBox = DefaultMessageBox;
+
+// Provisions, one per name of the fixed lists: instance names first, then the global names.
+BuiltinVariableDef g_provided[BUILTIN_VARIABLE_CAPACITY];
+
+// Position of a name in the fixed lists (instance names first), or -1.
+int32_t FixedPosition(const char* name, bool* instance)
+{
+    BuiltinNameList lists[2] = {Variable_InstanceBuiltinNames(), Variable_GlobalBuiltinNames()};
+    int32_t base = 0;
+    for (int l = 0; l < 2; ++l)
+    {
+        for (int32_t i = 0; i < lists[l].count; ++i)
+            if (std::strcmp(lists[l].names[i], name) == 0)
+            {
+                if (instance) *instance = l == 0;
+                return base + i;
+            }
+        base += lists[l].count;
+    }
+    return -1;
+}
+
+void ProvideValueLayerDefaults()
+{
+    BuiltinDefList list = Variable_ValueBuiltinDefs();
+    for (int32_t i = 0; i < list.count; ++i)
+    {
+        int32_t at = FixedPosition(list.defs[i].name, nullptr);
+        if (at >= 0 && !g_provided[at].getter) g_provided[at] = list.defs[i];
+    }
+}
+
+void RegisterProvided(BuiltinNameList list, int32_t base)
+{
+    for (int32_t i = 0; i < list.count; ++i)
+    {
+        const BuiltinVariableDef& def = g_provided[base + i];
+        if (def.getter) Variable_RegisterBuiltin(list.names[i], def.getter, def.setter, 0);
+    }
+}
+
+void ReleaseEntries()
+{
+    for (BuiltinVariable& e : g_table)
+        MemoryManager_Free(e.name);
+    std::memset(static_cast<void*>(g_table), 0, sizeof g_table);
+    g_count = 0;
+    InstanceBuiltinCount = 0;
+    if (g_nameMap)
+    {
+        g_nameMap->FreeElements();
+        delete g_nameMap;
+        g_nameMap = nullptr;
+    }
+}
+
+} // namespace
+
+void Variable_InitBuiltins()
+{
+    ReleaseEntries();
+    g_nameMap = new NameMap;
+    g_nameMap->Init(kNameMapCapacity);
+    ProvideValueLayerDefaults();
+    BuiltinNameList instanceNames = Variable_InstanceBuiltinNames();
+    RegisterProvided(instanceNames, 0);
+    InstanceBuiltinCount = g_count;
+    RegisterProvided(Variable_GlobalBuiltinNames(), instanceNames.count);
+}
+
+void Variable_RegisterBuiltin(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter, int32_t)
+{
+    if (g_count == BUILTIN_VARIABLE_CAPACITY)
+    {
+        g_messageBox("INTERNAL ERROR: Adding too many variables");
+        return;
+    }
+    if (!name) return;
+    if (!g_nameMap)
+    {
+        g_nameMap = new NameMap;
+        g_nameMap->Init(kNameMapCapacity);
+    }
+    BuiltinVariable& e = g_table[g_count];
+    MemoryManager_Free(e.name);
+    size_t n = std::strlen(name);
+    e.name = static_cast<char*>(MemoryManager_Alloc(n + 1, kFile, 60, false));
+    std::memcpy(e.name, name, n + 1);
+    e.getter = getter;
+    e.setter = setter;
+    e.settable = setter != nullptr;
+    if (NameMap::Element* old = g_nameMap->Find(e.name))
+        old->value = g_count;
+    else
+        g_nameMap->Insert(e.name, g_count);
+    ++g_count;
+}
+
+int32_t Variable_FindBuiltin(const char* name)
+{
+    if (!name || !g_nameMap) return -1;
+    NameMap::Element* e = g_nameMap->Find(name);
+    return e ? e->value : -1;
+}
+
+const char* Variable_GetBuiltinName(int32_t index)
+{
+    if (index < 0 || index >= g_count) return "<unknown built-in variable>";
+    return g_table[index].name;
+}
+
+bool Variable_GetBuiltin(QoObjectBase* self, int32_t index, int32_t arrayIndex, RValue* out)
+{
+    out->Free();
+    out->v64 = 0;
+    out->flags = 0;
+    out->kind = KindWord(ValueKind::Unset);
+    if (index < 0 || index > VARIABLE_BUILTIN_ID_LIMIT || index >= g_count || !g_table[index].getter) return false;
+    return g_table[index].getter(self, arrayIndex, out);
+}
+
+bool Variable_SetBuiltin(QoObjectBase* self, int32_t index, int32_t arrayIndex, const RValue* value)
+{
+    if (index < 0 || index > VARIABLE_BUILTIN_ID_LIMIT || index >= g_count || !g_table[index].setter) return false;
+    return g_table[index].setter(self, arrayIndex, value);
+}
+
+void BuiltinVariable_Free()
+{
+    ReleaseEntries();
+}
+
+int32_t Variable_BuiltinCount()
+{
+    return g_count;
+}
+
+const BuiltinVariable* Variable_GetBuiltinEntry(int32_t index)
+{
+    return index >= 0 && index < g_count ? &g_table[index] : nullptr;
+}
+
+BuiltinVariableMessageFn Variable_SetBuiltinMessageBox(BuiltinVariableMessageFn show)
+{
+    BuiltinVariableMessageFn previous = g_messageBox;
+    g_messageBox = show ? show : DefaultMessageBox;
+    return previous;
+}
+
+bool Variable_ProvideBuiltins(const BuiltinVariableDef* defs, int32_t count)
+{
+    bool all = true;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        int32_t at = defs[i].name && defs[i].getter ? FixedPosition(defs[i].name, nullptr) : -1;
+        if (at < 0)
+        {
+            all = false;
+            continue;
+        }
+        g_provided[at] = defs[i];
+    }
+    return all;
+}
+
+void Variable_ClearProvidedBuiltins()
+{
+    for (BuiltinVariableDef& def : g_provided)
+        def = BuiltinVariableDef{};
+}
+
+bool Variable_IsBuiltinName(const char* name, bool* instance)
+{
+    return name && FixedPosition(name, instance) >= 0;
+}
+
+// ---- Conversion helpers ----
+
+namespace
+{
+
+int32_t RoundToInt32(double value)
+{
+    double r = std::nearbyint(value);
+    // The processor's conversion gives the lowest integer for NaN and for values outside the range.
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
+    return static_cast<int32_t>(r);
+}
+
+} // namespace
+
+double BuiltinValue_Real(const RValue* value)
+{
+    return value->Is(ValueKind::Real) ? value->val : value->ToReal();
+}
+
+int32_t BuiltinValue_Rounded(const RValue* value)
+{
+    return RoundToInt32(BuiltinValue_Real(value));
+}
+
+int32_t BuiltinValue_RoundedFloat(const RValue* value)
+{
+    return RoundToInt32(static_cast<float>(BuiltinValue_Real(value)));
+}
+
+bool BuiltinValue_FlagNonzero(const RValue* value)
+{
+    return BuiltinValue_RoundedFloat(value) != 0;
+}
+
+bool BuiltinValue_FlagAtLeastOne(const RValue* value)
+{
+    return BuiltinValue_Rounded(value) >= 1;
+}
+
+int32_t BuiltinIndex_Element(int32_t arrayIndex, int32_t count)
+{
+    return arrayIndex >= 0 && arrayIndex < count ? arrayIndex : 0;
+}
+
+CInstance* Builtin_AsInstance(QoObjectBase* self)
+{
+    return self && self->Kind() == ObjectKind::Instance ? static_cast<CInstance*>(self) : nullptr;
+}
+
+void BuiltinOut_Real(RValue* out, double value)
+{
+    out->SetReal(value);
+}
