@@ -28,7 +28,16 @@ constexpr int32_t kBuckets = 512;
 Bucket g_Buckets[kBuckets];
 int32_t g_Count = 0;
 // Nodes of removed entries wait here for the next insertion: rooms fill and empty the map in bursts.
-std::vector<IdNode*> g_FreeNodes;
+struct FreeNodes : std::vector<IdNode*>
+{
+    ~FreeNodes()
+    {
+        for (IdNode* n : *this)
+            delete n;
+        clear();
+    }
+};
+FreeNodes g_FreeNodes;
 
 IdNode* NewNode(IdNode* prev, int32_t id, CInstance* instance)
 {

@@ -329,6 +329,11 @@ void CCamera::GetInverseViewProjection(float* out) const
 
 CCameraManager::CCameraManager() : m_cameras(1, nullptr) {}
 
+CCameraManager::~CCameraManager()
+{
+    Clear();
+}
+
 int32_t CCameraManager::Place(CCamera* camera)
 {
     const int32_t capacity = GetCapacity();

@@ -102,6 +102,7 @@ class CCameraManager
     static constexpr int kQuickSlots = 9;
 
     CCameraManager();
+    ~CCameraManager();
     CCameraManager(const CCameraManager&) = delete;
     CCameraManager& operator=(const CCameraManager&) = delete;
 
