@@ -7,6 +7,7 @@
 #include "Platform/Console.h"
 #include "Run/Run_Main.h"
 #include "Script/Script_Main.h"
+#include "VM/VM_Code.h"
 
 #include <cstring>
 #include <string_view>
@@ -119,6 +120,14 @@ bool Binding_LinkCodeTable(const LoadedGame& game, std::string& error)
         g_CodeTableCount = int32_t(g_codeTable.size());
     }
     g_GameHasCode = Binding_IsCompiled() || game.firstPass.hasCode;
+    // A byte-code game: the code objects take their words from the loaded image (checked once the chunks are read).
+    if (!Binding_IsCompiled() && game.firstPass.hasCode)
+    {
+        LoadedGame& image = const_cast<LoadedGame&>(game);
+        VM_SetCodeImage(VM_MakeCodeImage(image.bytes.data(), image.bytes.size(),
+                                         game.firstPass.container.Find(DataTags::CODE),
+                                         game.firstPass.header.formatVersion >= 15, game.firstPass.strings));
+    }
     g_GameCodeEntryCount = Binding_IsCompiled() ? int32_t(g_codeTable.size()) : int32_t(names.size());
     return true;
 }
@@ -155,4 +164,5 @@ void Binding_Reset()
     g_CodeTableCount = 0;
     g_GameHasCode = false;
     g_GameCodeEntryCount = 0;
+    VM_SetCodeImage(VMCodeImage{});
 }

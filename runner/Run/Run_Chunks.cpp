@@ -17,6 +17,7 @@
 #include "Run/Run_Main.h"
 #include "Run/Run_Options.h"
 #include "Script/Script_Main.h"
+#include "VM/VM_Code.h"
 #include "Tags/Tags_Manager.h"
 #include "TimeLine/TimeLine.h"
 
@@ -314,6 +315,8 @@ bool GameFile_LoadChunks(LoadedGame& game, bool collectorOff, std::string& probl
     }
     if (ok && g_ChunkReaderHooks.chooseFallbackTextures) g_ChunkReaderHooks.chooseFallbackTextures();
     if (ok) ok = Binding_BindNames(problem);
+    // Byte code is checked before anything runs: refused code stops the start.
+    if (ok) ok = VM_PrepareGameCode(problem);
     g_GCLoadingGameData = false;
     return ok;
 }

@@ -4,6 +4,7 @@
 #include "Value/Code_Error.h"
 #include "VM/Code_Exception.h"
 #include "VM/Code_VM.h"
+#include "VM/VM_Exec.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "IO/IO_Hooks.h"
 #include "Platform/Console.h"
@@ -329,7 +330,8 @@ void Error_Fatal(VMExec* exec, const char* format, ...)
     g_ErrorFlag = true;
     if (g_ErrorSuppressed)
     {
-        if (exec && g_ErrorHooks.stopInterpreter) g_ErrorHooks.stopInterpreter(exec);
+        // The stopped run ends: its position at the end of its code, no calls left.
+        VM_StopRun(exec);
         return;
     }
     char text[1024] = "";

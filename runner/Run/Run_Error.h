@@ -88,8 +88,6 @@ struct ErrorHooks
     const char* (*objectName)(int32_t index) = nullptr;
     const char* (*roomName)(int32_t index) = nullptr;
     const char* (*eventName)(int32_t type, int32_t subtype) = nullptr;
-    // Ends the stopped interpreter run state after a suppressed fatal error (code position to its end, depth 0).
-    void (*stopInterpreter)(struct VMExec* exec) = nullptr;
 };
 extern ErrorHooks g_ErrorHooks;
 

@@ -6,6 +6,7 @@
 #include "Value/Code_Conversions.h"
 #include "Value/Code_Error.h"
 #include "VM/Code_Run.h"
+#include "VM/VM_Exec.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
 #include "Variable/Variable_Builtin.h"
@@ -37,15 +38,16 @@ constexpr const char* kArgumentMissing = "illegal access of argument, argument i
 
 // ---- Arguments ----
 
+// The arguments of the running call: the interpreted call's while the interpreter runs, else the compiled one's. A
+// slot past the argument array is null (writes beyond it are refused).
 int32_t ArgumentCount()
 {
-    return g_GameVarsHooks.argumentCount ? g_GameVarsHooks.argumentCount() : g_CurrentArgc;
+    return VM_ArgumentCount();
 }
 
 RValue* ArgumentSlot(int32_t n)
 {
-    if (g_GameVarsHooks.argumentSlot) return g_GameVarsHooks.argumentSlot(n);
-    return n >= 0 && n < g_CurrentArgc && g_CurrentArgv ? g_CurrentArgv[n] : nullptr;
+    return VM_ArgumentSlot(n);
 }
 
 bool GetArgument(QoObjectBase*, int32_t index, RValue* out)

@@ -18,11 +18,6 @@ void GameVars_Provide();
 // the answer until it is installed.
 struct GameVarsHooks
 {
-    // The arguments of the script the interpreter runs: their count, and the slot of argument n, or null when the
-    // argument array has no slot n (writes beyond it are refused). Null: the call now running (g_CurrentArgc and
-    // g_CurrentArgv of the code runner).
-    int32_t (*argumentCount)() = nullptr;
-    RValue* (*argumentSlot)(int32_t n) = nullptr;
     // Event dispatch: the relative-action flag (null: off), and PerformEventForAll (null: nothing is performed).
     bool (*relativeAction)() = nullptr;
     void (*performEventForAll)(int32_t type, int32_t subtype) = nullptr;

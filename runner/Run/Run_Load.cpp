@@ -12,6 +12,7 @@
 #include "Run/Run_Main.h"
 #include "Run/Run_Paths.h"
 #include "Run/Run_Startup.h"
+#include "VM/VM_Code.h"
 
 #include <algorithm>
 #include <cctype>
@@ -358,6 +359,7 @@ bool VARI_Load(uint8_t* base, size_t size, const DataChunk& chunk, uint8_t forma
         const int32_t entries = int32_t((n - 12) / 20);
         const int32_t globals = std::min(int32_t(r.PayloadWord(0)), entries);
         Variable_Init(globals, int32_t((n + 7) / 20), int32_t(r.PayloadWord(2)));
+        VM_SetGameLocalsCount(std::max(0, std::min(int32_t(r.PayloadWord(2)), entries)));
         at += 12;
     }
     else

@@ -24,6 +24,7 @@
 #include "Run/Run_WindowSplash.h"
 #include "Run/TimeSource_Builtins.h"
 #include "Script/Script_Main.h"
+#include "VM/VM_Debug.h"
 #include "Support/Support_Hash.h"
 #include "TimeLine/TimeLine.h"
 
@@ -44,6 +45,7 @@ void RegisterCoreFamily()
 {
     InitMathFunctions();
     Struct_RegisterBuiltins();
+    Debug_RegisterBuiltins();
 }
 
 // A start-up step that failed: the reason on the error console and to the user, exit status 1, no game.

@@ -1,6 +1,8 @@
 // Script table: SCPT and the GLOB/GMEN lists, binding, preparation, execution and the lookups by name and code.
 #include "Script/Script_Main.h"
 
+#include "VM/VM_Code.h"
+
 #include "Value/Code_Array.h"
 #include "Value/Code_Error.h"
 #include "VM/Code_Function.h"
@@ -253,7 +255,7 @@ bool Script_Execute(int32_t indexOrId, QoObjectBase* self, QoObjectBase* other, 
     if (!s) return false;
     if (argc < 0 || (argc > 0 && !args)) argc = 0;
     CompiledScriptFunction compiled = s->CompiledFunction();
-    if (!compiled && (!s->code || s->code->m_pEntry || (g_pfnVMCodeSize && g_pfnVMCodeSize(s->code) <= 0))) return true;
+    if (!compiled && (!s->code || s->code->m_pEntry || VM_CodeSize(s->code) <= 0)) return true;
 
     int savedArgc = g_CurrentArgc;
     RValue** savedArgv = g_CurrentArgv;

@@ -8,6 +8,7 @@
 #include "VM/Code_Struct.h"
 #include "VM/Code_VM.h"
 #include "Collector/GC_Hooks.h"
+#include "VM/VM_Exec.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RefString.h"
@@ -258,7 +259,7 @@ void VM_ThrowValue(const RValue& value)
 
 void VM_UnwindException()
 {
-    if (g_ExceptionHooks.unwindToHandler && g_ExceptionHooks.unwindToHandler()) return;
+    if (VM_UnwindToHandler()) return;
     g_ExceptionUnwinding = false;
     RValue value(g_PendingException);
     ClearPending();

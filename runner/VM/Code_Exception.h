@@ -63,16 +63,9 @@ void VM_ThrowReferenceError(const char* message);
 // An "Error" object: members "message", "name", "callstack", and hidden member 0 linking back to it.
 void JS_NewError(const char* name, QoObjectBase* prototype, RValue* destination, const RValue* message);
 
-// What the exception runtime needs of the interpreter and the runner; null members take the stated default.
+// What the exception runtime needs of the runner; null members take the stated default.
 struct ExceptionHooks
 {
-    // Unwinds the interpreter's run states to the nearest try record with a handler and continues there (true), or
-    // puts the run state back (false). Default: no interpreter, false.
-    bool (*unwindToHandler)() = nullptr;
-    // The try support of the interpreter ("@@try_hook@@", "@@try_unhook@@", "@@finish_catch@@"). Default: nothing.
-    void (*tryHook)(int32_t catchOffset, int32_t finallyOffset) = nullptr;
-    void (*tryUnhook)() = nullptr;
-    void (*finishCatch)() = nullptr;
     // Shows the unhandled-exception report (the runner's error report with abort). Default: standard error.
     void (*showReport)(const char* text) = nullptr;
     // Records the game's exit code and ends the process. Default: flush the standard streams and exit.

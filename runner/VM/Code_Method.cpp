@@ -3,6 +3,7 @@
 
 #include "Value/Code_Error.h"
 #include "Collector/GC_Hooks.h"
+#include "VM/VM_Exec.h"
 
 #include <cstring>
 
@@ -11,8 +12,6 @@ int32_t g_VariableId_toString = -1;
 
 namespace
 {
-
-InterpretedMethodRunner g_interpretedRunner = nullptr;
 
 // Pops what it pushed on the owner stack also when the call throws the script exception.
 struct OwnerScope
@@ -39,11 +38,6 @@ CScriptRef::~CScriptRef()
         m_captured.Free();
         m_boundSelf.Free();
     }
-}
-
-void Method_SetInterpretedRunner(InterpretedMethodRunner runner)
-{
-    g_interpretedRunner = runner;
 }
 
 bool JS_IsCallable(const RValue& value)
@@ -74,7 +68,7 @@ int Method_Call(QoObjectBase* self, QoObjectBase* other, RValue* result, CScript
     if (method->m_boundSelf.Is(ValueKind::Object) && method->m_boundSelf.pObj) self = method->m_boundSelf.pObj;
     if (method->m_script)
     {
-        if (g_interpretedRunner) g_interpretedRunner(self, other, result, method, argc, args);
+        VM_RunMethod(self, other, result, method, argc, args);
     }
     else if (method->m_native)
     {

@@ -37,17 +37,13 @@ class CScriptRef : public QoObjectBase
 bool JS_IsCallable(const RValue& value);
 
 // Runs a method object: bound self first, then native or compiled (interpreted bodies run once the
-// interpreter registers its runner). Returns 2 when a script exception is being unwound, else 0.
+// interpreter runs them). Returns 2 when a script exception is being unwound, else 0.
 int Method_Call(QoObjectBase* self, QoObjectBase* other, RValue* result, CScriptRef* method, int argc, RValue* args);
 // Method_Call with other = self for a struct value holding a method; 1 (nothing reported) otherwise.
 int Method_CallValue(QoObjectBase* self, RValue* result, const RValue& value, int argc, RValue* args);
 int Method_CallValueFor(QoObjectBase* self, QoObjectBase* other, RValue* result, const RValue& value, int argc,
                         RValue* args);
 
-// The interpreter's runner for methods with a script; installed by the interpreter.
-using InterpretedMethodRunner = int (*)(QoObjectBase* self, QoObjectBase* other, RValue* result, CScriptRef* method,
-                                        int argc, RValue* args);
-void Method_SetInterpretedRunner(InterpretedMethodRunner runner);
 // Set while the interpreter unwinds a script exception.
 extern bool g_ExceptionUnwinding;
 

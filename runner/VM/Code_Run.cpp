@@ -9,12 +9,13 @@
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
 #include "Platform/MemoryManager.h"
+#include "VM/DebuggerLink.h"
+#include "VM/VM_Code.h"
+#include "VM/VM_Exec.h"
 
 #include <cstring>
 
 bool g_CodeExecutionEnabled = true;
-VMExecFunction g_pfnVMExecCode = nullptr;
-int32_t (*g_pfnVMCodeSize)(const CCode* code) = nullptr;
 int g_CurrentArgc = 0;
 RValue** g_CurrentArgv = nullptr;
 int32_t g_GameCodeEntryCount = 0;
@@ -50,6 +51,8 @@ CCode::CCode(int32_t index, int32_t kind)
             (std::strncmp(m_name, "pwl_Script", 10) == 0 || std::strncmp(m_name, "pwl_GlobalScript", 16) == 0))
             m_startOffsetOrIsScript = 1;
     }
+    else if (VM_HasCodeImage())
+        VM_AttachCode(this);
     else
         m_source = "";
     m_pNext = g_pFirstCode;
@@ -70,6 +73,7 @@ CCode::~CCode()
         }
     }
     m_value.Free();
+    delete m_pVM;
 }
 
 QoObjectBase* CCode::GetStaticStruct()
@@ -97,9 +101,12 @@ bool Code_Execute(QoObjectBase* self, QoObjectBase* other, CCode* code, RValue* 
             else
                 reinterpret_cast<CompiledEventFunction>(function)(self, other);
         }
-        else if (g_pfnVMExecCode && g_pfnVMCodeSize && g_pfnVMCodeSize(code) > 0)
+        else if (VM_CodeSize(code) > 0)
         {
-            g_pfnVMExecCode(code, self, other, result, nullptr, g_CurrentArgc, g_CurrentArgv, argument, nullptr);
+            const bool marked = g_DebuggerLink.profiling();
+            if (marked) g_DebuggerLink.pushMarker(1, code->m_index);
+            VM_ExecCode(code, self, other, result, nullptr, g_CurrentArgc, g_CurrentArgv, argument, nullptr);
+            if (marked) g_DebuggerLink.popMarker();
         }
         break;
     case 3:

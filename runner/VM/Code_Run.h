@@ -10,13 +10,6 @@ class CCode;
 // Code runs only while this is set (cleared by "-oldexec").
 extern bool g_CodeExecutionEnabled;
 
-// The interpreter's entry for byte code; installed by the interpreter (null: byte code does not run).
-using VMExecFunction = void (*)(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* result,
-                                QoObjectBase* locals, int argc, RValue** args, RValue* argument,
-                                QoObjectBase* arguments);
-extern VMExecFunction g_pfnVMExecCode;
-// Size in bytes of a code object's byte code (0 when it has none); installed with the interpreter.
-extern int32_t (*g_pfnVMCodeSize)(const CCode* code);
 // Argument count and vector of the call now running, passed on to byte code.
 extern int g_CurrentArgc;
 extern RValue** g_CurrentArgv;

@@ -7,6 +7,7 @@
 #include "VM/Code_Function.h"
 #include "VM/Code_FunctionHooks.h"
 #include "VM/Code_Struct.h"
+#include "VM/VM_Exec.h"
 #include "VM/Code_VM.h"
 #include "Collector/GC_Hooks.h"
 #include "Collector/Object_Kinds.h"
@@ -171,12 +172,12 @@ void F_TryHook(PW_BUILTIN_ARGS)
 {
     int32_t catchOffset = QoGetInt32(Builtin_ArgArray(args, argc, 0), 0);
     int32_t finallyOffset = QoGetInt32(Builtin_ArgArray(args, argc, 1), 1);
-    if (g_ExceptionHooks.tryHook) g_ExceptionHooks.tryHook(catchOffset, finallyOffset);
+    VM_TryHook(catchOffset, finallyOffset);
 }
 
 void F_TryUnhook(PW_BUILTIN_ARGS)
 {
-    if (g_ExceptionHooks.tryUnhook) g_ExceptionHooks.tryUnhook();
+    VM_TryUnhook();
 }
 
 void F_Throw(PW_BUILTIN_ARGS)
@@ -187,7 +188,7 @@ void F_Throw(PW_BUILTIN_ARGS)
 void F_FinishCatch(PW_BUILTIN_ARGS)
 {
     g_ExceptionPending = false;
-    if (g_ExceptionHooks.finishCatch) g_ExceptionHooks.finishCatch();
+    VM_FinishCatch();
 }
 
 void F_FinishFinally(PW_BUILTIN_ARGS)

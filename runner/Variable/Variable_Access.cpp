@@ -8,6 +8,7 @@
 #include "Value/RValue.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Names.h"
+#include "VM/VM_Exec.h"
 
 #include <cstring>
 
@@ -116,8 +117,8 @@ RValue* LookupSlot(QoObjectBase* object, int32_t id, bool withStatic, QoObjectBa
             *holder = prototype;
             return slot;
         }
-    if (withStatic && H().interpreterStaticStruct)
-        if (QoObjectBase* statics = H().interpreterStaticStruct())
+    if (withStatic)
+        if (QoObjectBase* statics = VM_CurrentStaticStruct())
             if (RValue* slot = OwnSlot(statics, id))
             {
                 *holder = statics;
@@ -277,7 +278,7 @@ bool ManagedWriteRefused(QoObjectBase* object, int32_t id, const RValue* value)
 
 int32_t InterpreterSelfId()
 {
-    QoObjectBase* self = H().interpreterSelf ? H().interpreterSelf() : nullptr;
+    QoObjectBase* self = VM_CurrentSelf();
     CInstance* instance = AsInstance(self);
     return instance ? instance->m_id : -1;
 }
@@ -540,7 +541,7 @@ bool Variable_GetOnValueTargetReported(const RValue* target, int32_t id, int32_t
     else
     {
         number = target->ToInt32();
-        object = H().interpreterSelf ? H().interpreterSelf() : nullptr;
+        object = VM_CurrentSelf();
         done = GetOnTargetUnreported(number, id, arrayIndex, out, forWrite, grow);
     }
     if (done) return true;

@@ -45,10 +45,6 @@ struct VariableAccessHooks
     const char* (*objectName)(int32_t objectIndex) = nullptr;
     // The instance's object record is flagged managed by rollback play.
     bool (*objectIsManaged)(CInstance* instance) = nullptr;
-    // The interpreter, while it runs: its current self (null when it does not run) and the static struct of the
-    // function it runs (null when none).
-    QoObjectBase* (*interpreterSelf)() = nullptr;
-    QoObjectBase* (*interpreterStaticStruct)() = nullptr;
 };
 extern VariableAccessHooks g_VariableAccessHooks;
 

@@ -1,4 +1,4 @@
-// Running code objects: compiled scripts and handlers, byte code through the interpreter's entry, constants,
+// Running code objects: compiled scripts and handlers, constants,
 // "-oldexec", the room-instance code table and static structs.
 #include "ObjectTestFixture.h"
 
@@ -10,7 +10,6 @@ namespace
 
 int g_scriptCalls = 0;
 int g_eventCalls = 0;
-int g_vmCalls = 0;
 QoObjectBase* g_seenSelf = nullptr;
 
 RValue* Script(QoObjectBase* self, QoObjectBase*, RValue* result, int argc, RValue**)
@@ -25,16 +24,6 @@ void Event(QoObjectBase* self, QoObjectBase*)
     ++g_eventCalls;
     g_seenSelf = self;
 }
-void Interpret(CCode*, QoObjectBase*, QoObjectBase*, RValue* result, QoObjectBase*, int, RValue**, RValue*,
-               QoObjectBase*)
-{
-    ++g_vmCalls;
-    result->SetReal(9);
-}
-int32_t CodeSize(const CCode* code)
-{
-    return code->m_index == 1 ? 64 : 0;
-}
 
 class CodeRunTest : public ObjectTest
 {
@@ -42,7 +31,7 @@ class CodeRunTest : public ObjectTest
     void SetUp() override
     {
         ObjectTest::SetUp();
-        g_scriptCalls = g_eventCalls = g_vmCalls = 0;
+        g_scriptCalls = g_eventCalls = 0;
         g_seenSelf = nullptr;
         m_table[0] = {"pwl_Script_cast_line", reinterpret_cast<void*>(&Script), nullptr};
         m_table[1] = {"pwl_GlobalScript_reel", reinterpret_cast<void*>(&Script), nullptr};
@@ -59,8 +48,6 @@ class CodeRunTest : public ObjectTest
         g_GameHasCode = false;
         g_GameCodeEntryCount = 0;
         g_CodeExecutionEnabled = true;
-        g_pfnVMExecCode = nullptr;
-        g_pfnVMCodeSize = nullptr;
         ObjectTest::TearDown();
     }
     CodeTableEntry m_table[3];
@@ -90,20 +77,6 @@ TEST_F(CodeRunTest, NativeCodeRunsAsScriptOrAsHandlerByItsName)
         EXPECT_EQ(g_eventCalls, c.events) << c.index;
         EXPECT_EQ(g_seenSelf, self);
     }
-}
-
-TEST_F(CodeRunTest, ByteCodeRunsThroughTheInterpreterWhenItHasInstructions)
-{
-    g_CodeTable = nullptr;
-    g_CodeTableCount = 0;
-    g_pfnVMExecCode = &Interpret;
-    g_pfnVMCodeSize = &CodeSize;
-    CCode withCode(1, 0), empty(2, 0);
-    RValue result;
-    Code_Execute(nullptr, nullptr, &withCode, &result, nullptr);
-    Code_Execute(nullptr, nullptr, &empty, &result, nullptr);
-    EXPECT_EQ(g_vmCalls, 1);
-    EXPECT_EQ(result.val, 9);
 }
 
 TEST_F(CodeRunTest, OldExecRunsNothing)

@@ -154,14 +154,6 @@ TEST_F(ExceptionTest, ThrowWithoutAHandler)
         thrown = e.Value().pObj == exception.pObj;
     }
     EXPECT_TRUE(thrown) << "the same struct travels on";
-
-    // An interpreter that finds a handler keeps the value pending.
-    g_ExceptionHooks.unwindToHandler = [] { return true; };
-    CallBuiltin("@@throw@@", {RValue(6.0)});
-    EXPECT_TRUE(g_ExceptionPending);
-    EXPECT_EQ(6, g_PendingException.val);
-    CallBuiltin("@@finish_catch@@", {});
-    EXPECT_FALSE(g_ExceptionPending);
 }
 
 TEST_F(ExceptionTest, UnhandledExceptionHandlerBuiltin)

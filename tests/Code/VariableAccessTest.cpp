@@ -5,6 +5,8 @@
 #include "Instance/Instance.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
+#include "VM/Code_Object.h"
+#include "VM/VM_Exec.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -36,8 +38,6 @@ struct FakeWorld
     std::map<int32_t, std::string> names;
     std::map<int32_t, CInstance*> ids;
     std::vector<int32_t> managedObjects;
-    QoObjectBase* interpreterSelf = nullptr;
-    QoObjectBase* staticStruct = nullptr;
 };
 FakeWorld* g_world = nullptr;
 
@@ -87,8 +87,6 @@ void InstallHooks()
             if (o == instance->m_objectIndex) return true;
         return false;
     };
-    h.interpreterSelf = [] { return g_world->interpreterSelf; };
-    h.interpreterStaticStruct = [] { return g_world->staticStruct; };
 }
 
 double g_x = 0;
@@ -145,6 +143,7 @@ class VariableAccessTest : public ObjectTest
     void TearDown() override
     {
         g_VariableAccessHooks = VariableAccessHooks();
+        g_pCurrentVMExec = nullptr;
         g_ManagedObjectGuard = ManagedObjectGuard();
         g_world = nullptr;
         Array_ClearOutOfRange();
@@ -253,7 +252,10 @@ TEST_F(VariableAccessTest, MissingVariablesOnInstancesFailAndSelfIsNamedByTheInt
     RValue out(0.0);
     EXPECT_FALSE(Variable_GetOnTarget(100001, m_sig, 4, &out, false, false));
     EXPECT_EQ(TakeError(), Fmt("Variable Get 100001 (%d, 4)", m_sig));
-    m_world.interpreterSelf = a;
+    // The interpreter runs with a as its self.
+    VMExec exec;
+    exec.self = a;
+    g_pCurrentVMExec = &exec;
     EXPECT_FALSE(Variable_GetOnTarget(TARGET_SELF, m_sig, 0, &out, false, false));
     EXPECT_EQ(TakeError(), Fmt("Variable Get 100001 (%d, 0)", m_sig));
     // forWrite creates the missing variable as an array and hands out its element for the nested write.
@@ -475,9 +477,15 @@ TEST_F(VariableAccessTest, MissingMembersAreLookedForInThePrototypeAndTheStaticS
     SetMember(statics, m_sig, 2);
     EXPECT_FALSE(Variable_GetOnObject(object, m_sig, ARRAY_INDEX_NONE, &out, false, false));
     EXPECT_TRUE(out.Is(ValueKind::Unset));
-    m_world.staticStruct = statics;
+    // The interpreter runs a function with these statics.
+    CCode code(0, 0);
+    code.m_staticStruct = statics;
+    VMExec exec;
+    exec.code = &code;
+    g_pCurrentVMExec = &exec;
     EXPECT_TRUE(Variable_GetOnObject(object, m_sig, ARRAY_INDEX_NONE, &out, false, false));
     EXPECT_EQ(out.val, 2);
+    g_pCurrentVMExec = nullptr;
 }
 
 TEST_F(VariableAccessTest, ManagedInstancesRefuseWritesWhileReadOnly)

@@ -142,7 +142,8 @@ std::vector<uint8_t> PatchedGame(const std::string& function)
     gamedata::GameDataWriter w(15);
     SmallGame(w);
     int32_t code = w.AddCode("pwl_Script_reel");
-    w.code[code]->words = {0x99020000, 0, 0x99020000, 0, 0xC0000000, 0x40000000, 0xC0000000, 0x40000000};
+    // call.i abs, call.i abs, push.v self.line_tension twice: code the check at load accepts.
+    w.code[code]->words = {0xD9020000, 0, 0xD9020000, 0, 0xC005FFFF, 0xA0000000, 0xC005FFFF, 0xA0000000};
     w.AddScript("pwl_Script_reel", code);
     w.functions = gamedata::FunctionsDesc{{{function, {{0, 0}, {0, 8}}}}, {{"pwl_Script_reel", {"depth"}}}};
     w.variables = gamedata::VariablesDesc{0, 1, 1, {{"line_tension", 0, 0, {{0, 16}, {0, 24}}}}};
@@ -172,8 +173,8 @@ TEST_F(ChunkDispatchTest, ReferencesArePatchedOnAFreshImageInEveryLoad)
         EXPECT_EQ(words[1], uint32_t(functionId));
         EXPECT_EQ(words[3], uint32_t(functionId));
         // The top 5 bits of a variable operand stay; the low 27 take the variable's id.
-        EXPECT_EQ(words[5], 0x40000000u | uint32_t(variableId));
-        EXPECT_EQ(words[7], 0x40000000u | uint32_t(variableId));
+        EXPECT_EQ(words[5], 0xA0000000u | uint32_t(variableId));
+        EXPECT_EQ(words[7], 0xA0000000u | uint32_t(variableId));
         seen.push_back(words);
     }
     EXPECT_EQ(seen[0], seen[1]);

@@ -11,6 +11,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Error.h"
+#include "VM/VM_Exec.h"
 #include "Run/Run_Window.h"
 #include "Run/Run_WindowSplash.h"
 #include "TimeLine/TimeLine.h"
@@ -392,13 +393,15 @@ TEST_F(ErrorReportTest, FatalErrorsEndTheProcessWithStatusOne)
     EXPECT_EXIT(Error_Fatal(nullptr, "bad opcode %d", 42), testing::ExitedWithCode(1), "bad opcode 42");
 
     // Suppressed: the running code is stopped and the process goes on.
-    static void* stopped = nullptr;
-    g_ErrorHooks.stopInterpreter = [](VMExec* exec) { stopped = exec; };
+    VMExec exec;
+    exec.size = 64;
+    exec.position = 8;
+    exec.depth = 2;
     g_ErrorSuppressed = true;
-    auto* exec = reinterpret_cast<VMExec*>(&stopped);
-    Error_Fatal(exec, "bad opcode %d", 42);
+    Error_Fatal(&exec, "bad opcode %d", 42);
     g_ErrorSuppressed = false;
-    EXPECT_EQ(stopped, static_cast<void*>(exec));
+    EXPECT_EQ(exec.position, 64);
+    EXPECT_EQ(exec.depth, 0);
     EXPECT_TRUE(g_ErrorFlag);
     EXPECT_EQ(Error_LastText(), "");
 }

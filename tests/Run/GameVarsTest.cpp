@@ -13,6 +13,7 @@
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Window.h"
+#include "VM/VM_Exec.h"
 
 #include <cstring>
 #include <deque>
@@ -287,17 +288,20 @@ TEST_F(GameVarsTest, ArgumentWritesMapStrayIndicesToArgumentZeroAndRefuseMissing
     EXPECT_EQ(Errors().size(), 2u);
 }
 
-TEST_F(GameVarsTest, ArgumentsComeFromTheInterpreterOnceItAnswers)
+TEST_F(GameVarsTest, ArgumentsComeFromTheInterpreterWhileItRuns)
 {
-    static RValue slots[3] = {RValue(7.0), RValue(8.0), RValue(9.0)};
-    g_GameVarsHooks.argumentCount = [] { return 3; };
-    g_GameVarsHooks.argumentSlot = [](int32_t n) { return n >= 0 && n < 3 ? &slots[n] : nullptr; };
+    RValue slots[3] = {RValue(7.0), RValue(8.0), RValue(9.0)};
+    VMExec exec;
+    exec.args = slots;
+    exec.argc = 3;
+    g_pCurrentVMExec = &exec;
     g_GameVarsHooks.relativeAction = [] { return true; };
     EXPECT_EQ(Real("argument_count"), 3);
     EXPECT_EQ(Get("argument2").val, 9);
     EXPECT_EQ(Real("argument_relative"), 1);
     g_GameVarsHooks.relativeAction = nullptr;
     EXPECT_EQ(Real("argument_relative"), 0);
+    g_pCurrentVMExec = nullptr;
 }
 
 // ---- Score, lives, health ----

@@ -2,6 +2,7 @@
 #include "Host/Threads/Threads.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <pthread.h>
@@ -87,6 +88,26 @@ void SetMainThreadMarker(bool isMain)
 bool IsMainThread()
 {
     return t_isMainThread;
+}
+
+size_t StackHeadroom()
+{
+    // The lowest address of this thread's stack, asked once per thread (1: the system did not tell).
+    thread_local uintptr_t low = 0;
+    if (!low)
+    {
+        low = 1;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0)
+        {
+            void* start = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &start, &size) == 0 && start) low = reinterpret_cast<uintptr_t>(start);
+            pthread_attr_destroy(&attr);
+        }
+    }
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return low > 1 && here > low ? here - low : SIZE_MAX;
 }
 
 int TlsAlloc()

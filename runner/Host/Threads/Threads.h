@@ -1,6 +1,7 @@
 // Host threads: named system threads, a recursive mutex, thread-local slots and the main-thread marker.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -49,6 +50,9 @@ class Thread
   private:
     std::thread m_thread;
 };
+
+// Bytes of the calling thread's stack still free below the caller; SIZE_MAX when the system does not tell.
+size_t StackHeadroom();
 
 // The per-thread marker that tells the main thread from the others.
 void SetMainThreadMarker(bool isMain);

@@ -140,9 +140,9 @@ Label DataFileBuilder::NewLabel()
     return Label{uint32_t(m_labels.size() - 1)};
 }
 
-void DataFileBuilder::InternText(std::string_view text)
+uint32_t DataFileBuilder::InternText(std::string_view text)
 {
-    TextId(text);
+    return TextId(text);
 }
 
 uint32_t DataFileBuilder::TextId(std::string_view text)

@@ -107,8 +107,8 @@ class DataFileBuilder
     ChunkBuilder& Chunk(Tag tag);
     bool HasChunk(Tag tag) const;
     Label NewLabel();
-    // Interns a text in the string table; the same text is stored once.
-    void InternText(std::string_view text);
+    // Interns a text in the string table; the same text is stored once. Returns its index in the table.
+    uint32_t InternText(std::string_view text);
 
     std::vector<uint8_t> Build();
     bool Built() const { return m_built; }

@@ -1,0 +1,686 @@
+// The interpreter's runs: stack blocks, the run loops, calls and returns, growth, and script exceptions crossing
+// interpreted code.
+#include "VM/VM_Exec.h"
+
+#include "VM/Code_Exception.h"
+#include "VM/Code_Method.h"
+#include "VM/Code_Object.h"
+#include "VM/Code_Run.h"
+#include "VM/Code_Struct.h"
+#include "VM/Code_VM.h"
+#include "Collector/GC_Generations.h"
+#include "Collector/QoObjectBase.h"
+#include "Value/RValue.h"
+#include "Host/Threads/Threads.h"
+#include "Platform/Console.h"
+#include "Script/Script_Main.h"
+#include "Run/Run_CommandLine.h"
+#include "Run/Run_Error.h"
+#include "VM/VM_Debug.h"
+#include "VM/VM_Ops.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+VMExec* g_pCurrentVMExec = nullptr;
+int64_t g_VMRunCount = 0;
+int64_t g_VMReturnCount = 0;
+
+namespace
+{
+
+constexpr int32_t kBlockSize = 32768;
+constexpr int32_t kGrowth = 16384;
+constexpr int32_t kLowWater = 1024;
+
+// Pooled 32 KB stack blocks.
+std::vector<uint8_t*> g_freeBlocks;
+
+uint8_t* TakeBlock(int32_t size)
+{
+    if (size == kBlockSize && !g_freeBlocks.empty())
+    {
+        uint8_t* block = g_freeBlocks.back();
+        g_freeBlocks.pop_back();
+        return block;
+    }
+    return new uint8_t[size_t(size)]();
+}
+
+void GiveBlock(uint8_t* block, int32_t size)
+{
+    if (size == kBlockSize && g_freeBlocks.size() < 16)
+        g_freeBlocks.push_back(block);
+    else
+        delete[] block;
+}
+
+// Where an unwinding exception resumes.
+struct Unwind
+{
+    VMExec* target = nullptr;
+    int32_t position = 0;
+    int32_t stackOffset = 0;
+    int32_t argsOffset = 0;
+    int32_t argc = 0;
+    QoObjectBase* self = nullptr;
+    QoObjectBase* other = nullptr;
+};
+Unwind g_unwind;
+
+// Stack position of the arguments of the built-in now running (the try hook measures from it).
+uint8_t* g_builtinArgs = nullptr;
+int32_t g_builtinArgc = 0;
+
+int64_t g_budget = -1; // instructions left; -1 without a budget
+
+int32_t Distance(const VMExec* e, const void* p)
+{
+    return int32_t(e->stack + e->stackSize - static_cast<const uint8_t*>(p));
+}
+uint8_t* AtDistance(const VMExec* e, int32_t d)
+{
+    return e->stack + e->stackSize - d;
+}
+
+void SetUndefined(RValue* v)
+{
+    v->v64 = 0;
+    v->flags = 0;
+    v->kind = KindWord(ValueKind::Undefined);
+}
+
+[[noreturn]] void StackOverflow(const char* name)
+{
+    std::fputs("Stack Overflow detected!!! exiting...\n", stdout);
+    std::fflush(stdout);
+    g_ErrorConsole->Output("Stack overflow detected - %s\n", name ? name : "<unknown>");
+    Error_EndProcess(1);
+    std::abort();
+}
+
+void FreeLocals(QoObjectBase* locals)
+{
+    if (!locals) return;
+    GC_ForgetObject(locals);
+    locals->FreeToPool(true);
+}
+
+// Makes the state run the code from its start offset.
+void EnterCode(VMExec* e, CCode* code)
+{
+    VMBuffer* buffer = code->m_pVM;
+    e->code = code;
+    e->buffer = buffer;
+    e->debugBuffer = code->m_pVMDebugInfo;
+    e->source = code->m_source;
+    e->name = code->m_name;
+    e->words = buffer->m_code;
+    e->auxPosition = 0;
+    buffer->Register(code->m_name, code->m_startOffsetOrIsScript);
+    e->handlers = buffer->m_handlers;
+    e->positions = buffer->m_positions;
+    e->size = buffer->m_handlers ? buffer->m_blockSize : 0;
+    e->position = code->m_startOffsetOrIsScript;
+    e->nextHandler = e->positions ? e->positions[e->position / 4] : 0;
+}
+
+uint8_t* Resume(VMExec* e)
+{
+    const Unwind u = g_unwind;
+    g_unwind.target = nullptr;
+    g_ExceptionUnwinding = false;
+    uint8_t* sp = AtDistance(e, u.stackOffset) - 16;
+    RValue::CopyConstruct(reinterpret_cast<RValue*>(sp), g_PendingException);
+    e->args = reinterpret_cast<RValue*>(AtDistance(e, u.argsOffset));
+    e->argc = u.argc;
+    e->self = u.self;
+    e->other = u.other;
+    e->position = u.position;
+    e->nextHandler = e->positions[e->position / 4];
+    Array_SetCurrentOwner(e->self);
+    return sp;
+}
+
+// The instructions of one run until it ends, a call runs off its end, or an unwinding leaves it.
+uint8_t* FastLoop(VMExec* e, uint8_t* sp)
+{
+    while (e->position < e->size)
+    {
+        if (sp < e->stack + kLowWater) sp = VM_GrowStack(sp, e);
+        const int32_t at = e->position;
+        e->current = at;
+        const uint32_t word = e->words[at / 4];
+        e->position = at + int32_t(VM_InstructionSize(word));
+        VMHandler handler = e->handlers[e->nextHandler++];
+        sp = handler(word, sp, &e->words[at / 4 + 1], e);
+        if (g_ExceptionUnwinding)
+        {
+            if (g_unwind.target != e) return sp;
+            sp = Resume(e);
+        }
+        if (g_budget >= 0 && g_budget-- == 0)
+        {
+            g_budget = 0;
+            VM_StopRun(e);
+        }
+    }
+    return sp;
+}
+
+uint8_t* DebugLoop(VMExec* e, uint8_t* sp)
+{
+    while (e->position < e->size)
+    {
+        g_pCurrentVMExec = e;
+        if (sp < e->stack + kLowWater) sp = VM_GrowStack(sp, e);
+        const int32_t at = e->position;
+        e->current = at;
+        uint32_t word = e->words[at / 4];
+        VMHandler handler = e->handlers[e->positions[at / 4]];
+        if (Debug_ShouldBreak(e))
+        {
+            word = VM_STEP_BREAK_WORD;
+            handler = VM_SelectHandler(&word, false);
+            e->position = at + 4;
+        }
+        else if (word == VM_BREAK_WORD)
+        {
+            handler = VM_SelectHandler(&word, false);
+            e->position = at + 4;
+        }
+        else
+            e->position = at + int32_t(VM_InstructionSize(word));
+        e->nextHandler = e->positions[at / 4] + 1;
+        sp = handler(word, sp, &e->words[at / 4 + 1], e);
+        if (g_ExceptionUnwinding)
+        {
+            if (g_unwind.target != e) return sp;
+            sp = Resume(e);
+        }
+        if (g_budget >= 0 && g_budget-- == 0)
+        {
+            g_budget = 0;
+            VM_StopRun(e);
+        }
+    }
+    return sp;
+}
+
+// Runs the state to its end; the result gets the value left on top of the stack when one is asked for.
+void Run(VMExec* e, RValue* result)
+{
+    ++g_VMRunCount;
+    const int32_t savedArgc = e->argc;
+    uint8_t* sp = reinterpret_cast<uint8_t*>(e->frame);
+    if (!e->handlers) return;
+    for (;;)
+    {
+        try
+        {
+            sp = e->debugLoop ? DebugLoop(e, sp) : FastLoop(e, sp);
+        }
+        catch (const QoPWLException& exception)
+        {
+            if (!VM_HasEnclosingTry()) throw;
+            VM_ThrowValue(exception.Value());
+            if (!g_ExceptionUnwinding) continue;
+            if (g_unwind.target != e) break;
+            sp = Resume(e);
+            continue;
+        }
+        if (g_ExceptionUnwinding && g_unwind.target != e) break;
+        if (e->depth > 0 && e->position >= e->size)
+        {
+            // The call ran off its end: the caller gets 0.
+            sp = VM_PopFrame(sp, e);
+            sp -= 16;
+            RValue* zero = reinterpret_cast<RValue*>(sp);
+            zero->v64 = 0;
+            zero->val = 0.0;
+            zero->flags = 0;
+            zero->kind = KindWord(ValueKind::Real);
+            continue;
+        }
+        break;
+    }
+    e->argc = savedArgc;
+    if (result && !e->stopped && !g_ExceptionUnwinding && sp < reinterpret_cast<uint8_t*>(e->frame))
+    {
+        result->Free();
+        std::memcpy(static_cast<void*>(result), sp, 16);
+    }
+}
+
+} // namespace
+
+// ---- Entry ----
+
+void VM_SetInstructionBudget(int64_t budget)
+{
+    g_budget = budget > 0 ? budget : -1;
+}
+
+void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* result, QoObjectBase* locals, int argc,
+                 RValue** args, RValue*, QoObjectBase*)
+{
+    if (!code || !code->m_pVM) return;
+    if (Host::StackHeadroom() < VM_NATIVE_HEADROOM) StackOverflow(code->m_name);
+    if (g_CommandLine.trace) g_DebugConsole->Output("script = %s\n", code->m_name ? code->m_name : "");
+    if (argc < 0) argc = 0;
+    const int32_t c = std::max(argc, code->m_argumentCount);
+    // The first block holds every argument, the bottom frame record and room to work.
+    int32_t blockSize = kBlockSize;
+    const int64_t needed = int64_t(c) * 16 + 16 + int64_t(sizeof(VMFrame)) + 4 * kLowWater;
+    if (needed > blockSize) blockSize = int32_t((needed + kGrowth - 1) / kGrowth * kGrowth);
+
+    VMExec e;
+    e.stack = TakeBlock(blockSize);
+    e.stackSize = blockSize;
+    RValue* stacked = reinterpret_cast<RValue*>(e.stack + blockSize - 16 - int64_t(c) * 16);
+    for (int i = 0; i < c; ++i)
+    {
+        if (i < argc && args && args[i])
+            std::memcpy(static_cast<void*>(&stacked[i]), args[i], 16);
+        else
+            SetUndefined(&stacked[i]);
+    }
+    QoObjectBase* savedOwner = g_CurrentArrayOwner;
+    Array_SetCurrentOwner(self);
+
+    VMFrame* bottom = reinterpret_cast<VMFrame*>(reinterpret_cast<uint8_t*>(stacked) - sizeof(VMFrame));
+    std::memset(static_cast<void*>(bottom), 0, sizeof(VMFrame));
+    bottom->guard = VM_FRAME_GUARD;
+    bottom->argc = c;
+    bottom->callerRecord = -1;
+
+    e.frame = bottom;
+    e.args = stacked;
+    e.argc = c;
+    e.self = self;
+    e.other = other;
+    e.depth = 0;
+    e.debugLoop = Debug_IsConnected();
+    e.outer = g_pCurrentVMExec;
+    if (e.outer) e.outer->inner = &e;
+    g_pCurrentVMExec = &e;
+    EnterCode(&e, code);
+
+    bool madeLocals = false;
+    if (!locals)
+    {
+        e.locals = VM_CreateLocals(VM_GameLocalsCount());
+        e.localsGiven = 0;
+        madeLocals = true;
+    }
+    else
+    {
+        e.locals = locals;
+        e.localsGiven = 1;
+    }
+
+    struct Finish
+    {
+        VMExec& e;
+        QoObjectBase* savedOwner;
+        bool madeLocals;
+        ~Finish()
+        {
+            g_pCurrentVMExec = e.outer;
+            if (e.outer) e.outer->inner = nullptr;
+            Array_SetCurrentOwner(savedOwner);
+            if (madeLocals) FreeLocals(e.locals);
+            GiveBlock(e.stack, e.stackSize);
+        }
+    } finish{e, savedOwner, madeLocals};
+
+    Run(&e, result);
+    if (!g_ExceptionUnwinding && args)
+    {
+        RValue* now = reinterpret_cast<RValue*>(e.stack + e.stackSize - 16 - int64_t(c) * 16);
+        for (int i = 0; i < argc; ++i)
+            if (args[i]) std::memcpy(static_cast<void*>(args[i]), &now[i], 16);
+    }
+}
+
+int VM_RunMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, CScriptRef* method, int argc, RValue* args)
+{
+    CScript* script = method ? method->m_script : nullptr;
+    CCode* code = script ? script->GetCode() : nullptr;
+    if (!code) return 0;
+    std::vector<RValue*> pointers(size_t(argc > 0 ? argc : 0));
+    for (int i = 0; i < argc; ++i)
+        pointers[size_t(i)] = &args[i];
+    QoObjectBase* locals = nullptr;
+    bool made = false;
+    if (!(code->m_flags & 4))
+    {
+        locals = VM_CreateLocals(VM_GameLocalsCount());
+        made = true;
+        if (method->m_captured.Is(ValueKind::Object) && method->m_captured.pObj)
+            locals->m_prototype = method->m_captured.pObj;
+    }
+    struct Release
+    {
+        QoObjectBase* locals;
+        bool made;
+        bool keep;
+        ~Release()
+        {
+            if (made && !keep) FreeLocals(locals);
+        }
+    } release{locals, made, (code->m_flags & 2) != 0};
+    VM_ExecCode(code, self, other, result, locals, argc, pointers.data());
+    return g_ExceptionUnwinding ? 2 : 0;
+}
+
+// ---- Stack, calls, returns ----
+
+uint8_t* VM_GrowStackNow(uint8_t* sp, VMExec* e)
+{
+    if (int64_t(e->stackSize) + kGrowth > VM_STACK_LIMIT) StackOverflow(e->name);
+    const int32_t newSize = e->stackSize + kGrowth;
+    uint8_t* block = new uint8_t[size_t(newSize)]();
+    std::memcpy(block + kGrowth, e->stack, size_t(e->stackSize));
+    const ptrdiff_t delta = (block + kGrowth) - e->stack;
+    sp += delta;
+    e->frame = reinterpret_cast<VMFrame*>(reinterpret_cast<uint8_t*>(e->frame) + delta);
+    e->args = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(e->args) + delta);
+    GiveBlock(e->stack, e->stackSize);
+    e->stack = block;
+    e->stackSize = newSize;
+    return sp;
+}
+
+uint8_t* VM_GrowStack(uint8_t* sp, VMExec* e)
+{
+    return sp >= e->stack + kLowWater ? sp : VM_GrowStackNow(sp, e);
+}
+
+uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBase* locals)
+{
+    if (!script)
+    {
+        Error_Fatal(e, "call to non-existent script\n");
+        return sp;
+    }
+    if (!script->m_pVM)
+    {
+        // A script without byte code: its arguments give way to an undefined result.
+        RValue* args = reinterpret_cast<RValue*>(sp);
+        for (int i = 0; i < n; ++i)
+            args[i].Free();
+        sp += 16 * n - 16;
+        SetUndefined(reinterpret_cast<RValue*>(sp));
+        return sp;
+    }
+    if (g_CommandLine.trace) g_DebugConsole->Output("script call = %s\n", script->m_name ? script->m_name : "");
+    if (Host::StackHeadroom() < VM_NATIVE_HEADROOM) StackOverflow(script->m_name);
+    const int64_t needed =
+        int64_t(sizeof(VMFrame)) + 16 * int64_t(std::max(0, script->m_argumentCount - n)) + kLowWater;
+    while (sp - e->stack < needed)
+        sp = VM_GrowStackNow(sp, e);
+    if (n < script->m_argumentCount)
+    {
+        const int32_t missing = script->m_argumentCount - n;
+        std::memmove(sp - 16 * missing, sp, size_t(16 * n));
+        sp -= 16 * missing;
+        RValue* args = reinterpret_cast<RValue*>(sp);
+        for (int i = n; i < script->m_argumentCount; ++i)
+            SetUndefined(&args[i]);
+        n = script->m_argumentCount;
+    }
+    VMFrame* f = reinterpret_cast<VMFrame*>(sp - sizeof(VMFrame));
+    f->guard = VM_FRAME_GUARD;
+    f->returnPosition = e->position;
+    f->auxPosition = e->auxPosition;
+    f->argc = e->argc;
+    f->callerRecord = Distance(e, e->frame);
+    f->localsGiven = e->localsGiven;
+    f->args = Distance(e, e->args);
+    f->unused = 0;
+    f->self = e->self;
+    f->other = e->other;
+    f->code = e->code;
+    f->buffer = e->buffer;
+    f->debugBuffer = e->debugBuffer;
+    f->source = e->source;
+    f->name = e->name;
+    f->tryRecord = nullptr;
+    f->locals = e->locals;
+    f->prototype = e->self ? e->self->m_prototype : nullptr;
+
+    e->frame = f;
+    e->args = reinterpret_cast<RValue*>(sp);
+    e->argc = n;
+    EnterCode(e, script);
+    if (!e->handlers)
+    {
+        // Refused while errors are suppressed: the call ends at once.
+        e->position = e->size;
+    }
+    if ((script->m_flags & int32_t(0x80000000u)) && e->self) VM_SetPrototype(e->self, script->GetStaticStruct());
+    Array_SetCurrentOwner(e->self);
+    if (script->m_flags & 4)
+    {
+        e->locals = nullptr;
+        e->localsGiven = 1;
+    }
+    else if (locals)
+    {
+        e->locals = locals;
+        e->localsGiven = 1;
+    }
+    else
+    {
+        e->locals = VM_CreateLocals(script->m_localsCount);
+        e->localsGiven = 0;
+    }
+    ++e->depth;
+    return reinterpret_cast<uint8_t*>(f);
+}
+
+uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
+{
+    ++g_VMReturnCount;
+    VMFrame* f = e->frame;
+    if (f->guard != VM_FRAME_GUARD)
+    {
+        Error_Fatal(e, "interpreter stack corrupt in %s", e->name ? e->name : "<unknown>");
+        StackOverflow(e->name);
+    }
+    --e->depth;
+    if (!f->buffer) return reinterpret_cast<uint8_t*>(f) + sizeof(VMFrame);
+    const int32_t calleeArgc = e->argc;
+    RValue* calleeArgs = e->args;
+    if ((e->code->m_flags & int32_t(0x80000000u)) && e->self) VM_SetPrototype(e->self, f->prototype);
+    if (!e->localsGiven) FreeLocals(e->locals);
+    e->self = f->self;
+    e->other = f->other;
+    e->code = f->code;
+    e->buffer = f->buffer;
+    e->debugBuffer = f->debugBuffer;
+    e->source = f->source;
+    e->name = f->name;
+    e->auxPosition = f->auxPosition;
+    e->frame = reinterpret_cast<VMFrame*>(AtDistance(e, f->callerRecord));
+    e->words = f->buffer->m_code;
+    e->locals = f->locals;
+    e->localsGiven = f->localsGiven;
+    e->handlers = f->buffer->m_handlers;
+    e->positions = f->buffer->m_positions;
+    e->size = f->buffer->m_blockSize;
+    e->position = f->returnPosition;
+    e->nextHandler = e->positions[e->position / 4];
+    while (VMTryRecord* t = f->tryRecord)
+    {
+        f->tryRecord = t->next;
+        delete t;
+    }
+    for (int i = 0; i < calleeArgc; ++i)
+    {
+        calleeArgs[i].Free();
+        SetUndefined(&calleeArgs[i]);
+    }
+    e->args = reinterpret_cast<RValue*>(AtDistance(e, f->args));
+    e->argc = f->argc;
+    Array_SetCurrentOwner(e->self);
+    return reinterpret_cast<uint8_t*>(calleeArgs) + 16 * calleeArgc;
+}
+
+// ---- Exceptions ----
+
+namespace
+{
+
+VMTryRecord* HandlerOf(VMFrame* f)
+{
+    for (VMTryRecord* t = f->tryRecord; t; t = t->next)
+        if (t->catchOffset != -1 || t->finallyOffset != -1) return t;
+    return nullptr;
+}
+
+} // namespace
+
+bool VM_HasEnclosingTry()
+{
+    for (VMExec* e = g_pCurrentVMExec; e; e = e->outer)
+    {
+        VMFrame* f = e->frame;
+        for (int32_t k = 0; k <= e->depth && f; ++k)
+        {
+            if (f->guard != VM_FRAME_GUARD) return false;
+            if (HandlerOf(f)) return true;
+            if (f->callerRecord < 0) break;
+            f = reinterpret_cast<VMFrame*>(AtDistance(e, f->callerRecord));
+        }
+    }
+    return false;
+}
+
+bool VM_UnwindToHandler()
+{
+    if (!VM_HasEnclosingTry()) return false;
+    for (VMExec* e = g_pCurrentVMExec; e; e = e->outer)
+    {
+        for (;;)
+        {
+            VMTryRecord* t = HandlerOf(e->frame);
+            if (t)
+            {
+                g_unwind.target = e;
+                g_unwind.position = t->catchOffset != -1 ? t->catchOffset : t->finallyOffset;
+                // A throw inside the catch block goes on to the finally block or outwards.
+                t->catchOffset = -1;
+                g_unwind.stackOffset = t->stackOffset;
+                g_unwind.argsOffset = t->argsOffset;
+                g_unwind.argc = t->argc;
+                g_unwind.self = t->self;
+                g_unwind.other = t->other;
+                g_ExceptionUnwinding = true;
+                return true;
+            }
+            if (e->depth == 0) break;
+            VM_PopFrame(nullptr, e);
+        }
+        // This run has no handler left: it ends, and an outer one takes over.
+        e->position = e->size;
+    }
+    return false;
+}
+
+void VM_TryHook(int32_t catchOffset, int32_t finallyOffset)
+{
+    VMExec* e = g_pCurrentVMExec;
+    if (!e || !e->frame) return;
+    // Only handlers the check walked (with the stack of this try) may be resumed at.
+    if (!VM_IsTryTarget(e->words, catchOffset) || !VM_IsTryTarget(e->words, finallyOffset))
+    {
+        Error_Fatal(e, "try handlers %d / %d of %s were not checked", catchOffset, finallyOffset,
+                    e->name ? e->name : "<unnamed>");
+        return;
+    }
+    auto* t = new VMTryRecord();
+    t->next = e->frame->tryRecord;
+    t->self = e->self;
+    t->other = e->other;
+    uint8_t* before = g_builtinArgs ? g_builtinArgs + 16 * g_builtinArgc : reinterpret_cast<uint8_t*>(e->frame);
+    t->stackOffset = Distance(e, before);
+    t->catchOffset = catchOffset;
+    t->finallyOffset = finallyOffset;
+    t->argc = e->argc;
+    t->argsOffset = Distance(e, e->args);
+    e->frame->tryRecord = t;
+}
+
+void VM_TryUnhook()
+{
+    VMExec* e = g_pCurrentVMExec;
+    if (!e || !e->frame || !e->frame->tryRecord) return;
+    VMTryRecord* t = e->frame->tryRecord;
+    e->frame->tryRecord = t->next;
+    e->self = t->self;
+    e->other = t->other;
+    delete t;
+}
+
+void VM_FinishCatch()
+{
+    g_ExceptionPending = false;
+    g_unwind.target = nullptr;
+}
+
+void VM_SetBuiltinArgs(uint8_t* args, int32_t argc)
+{
+    g_builtinArgs = args;
+    g_builtinArgc = argc;
+}
+
+void VM_StopRun(VMExec* e)
+{
+    if (!e) return;
+    e->position = e->size;
+    e->depth = 0;
+    e->stopped = true;
+}
+
+void VM_Shutdown() {}
+
+// ---- What the runtime reads ----
+
+QoObjectBase* VM_CurrentSelf()
+{
+    return g_pCurrentVMExec ? g_pCurrentVMExec->self : nullptr;
+}
+
+QoObjectBase* VM_CurrentStaticStruct()
+{
+    VMExec* e = g_pCurrentVMExec;
+    return e && e->code ? e->code->GetStaticStruct() : nullptr;
+}
+
+int32_t VM_ArgumentCount()
+{
+    return g_pCurrentVMExec ? g_pCurrentVMExec->argc : g_CurrentArgc;
+}
+
+RValue* VM_ArgumentSlot(int32_t n)
+{
+    if (VMExec* e = g_pCurrentVMExec) return n >= 0 && n < e->argc ? &e->args[n] : nullptr;
+    return n >= 0 && n < g_CurrentArgc && g_CurrentArgv ? g_CurrentArgv[n] : nullptr;
+}
+
+bool VM_CodeLocation(const char** name, int32_t* position)
+{
+    VMExec* e = g_pCurrentVMExec;
+    if (!e) return false;
+    if (name) *name = e->name;
+    if (position) *position = e->current;
+    return true;
+}
+
+void VM_RefuseCode(const char* name, int32_t offset, const char* reason)
+{
+    Error_Fatal(g_pCurrentVMExec, "code %s +%d: %s", name ? name : "<unnamed>", offset, reason ? reason : "");
+}

@@ -1,0 +1,145 @@
+// The interpreter: run states, the typed stack with its frame records, the run loops, calls and returns, and how
+// script exceptions cross interpreted code.
+#pragma once
+
+#include "VM/VM_Code.h"
+
+#include <cstdint>
+#include <string>
+
+struct RValue;
+class QoObjectBase;
+class CCode;
+class VMBuffer;
+class CScriptRef;
+
+// A try record of "@@try_hook@@", chained on its frame record, newest first.
+struct VMTryRecord
+{
+    VMTryRecord* next;
+    QoObjectBase* self;
+    QoObjectBase* other;
+    int32_t stackOffset; // from the run's stack end
+    int32_t catchOffset;
+    int32_t finallyOffset;
+    int32_t argc;
+    int32_t argsOffset; // from the run's stack end
+};
+
+inline constexpr uint32_t VM_FRAME_GUARD = 0xAABBCCDDu;
+
+// Below a call's arguments on the interpreter stack: what the caller needs back when the call returns.
+struct VMFrame
+{
+    uint32_t guard;
+    int32_t returnPosition;
+    int32_t auxPosition;
+    int32_t argc;
+    int32_t callerRecord; // distance from the stack end; -1 at the bottom of a run
+    int32_t localsGiven;
+    int32_t args; // distance from the stack end of the caller's first argument
+    int32_t unused;
+    QoObjectBase* self;
+    QoObjectBase* other;
+    CCode* code;
+    VMBuffer* buffer;
+    VMBuffer* debugBuffer;
+    const char* source;
+    const char* name;
+    VMTryRecord* tryRecord;
+    QoObjectBase* locals;
+    QoObjectBase* prototype;
+};
+static_assert(sizeof(VMFrame) % 16 == 0, "frame records keep the stack's value slots aligned");
+
+// The with record on the stack (the iterator of the with statement).
+inline constexpr uint32_t VM_WITH_RECORD_SIZE = 32;
+
+// One run of VM_ExecCode (on the native stack of that call).
+struct VMExec
+{
+    VMExec* inner = nullptr;
+    VMExec* outer = nullptr;
+    uint8_t* stack = nullptr; // block start; the stack grows down from stack + stackSize
+    int32_t stackSize = 0;
+    int32_t localsGiven = 0;
+    QoObjectBase* locals = nullptr;
+    QoObjectBase* self = nullptr;
+    QoObjectBase* other = nullptr;
+    CCode* code = nullptr;
+    RValue* args = nullptr; // the running call's arguments (contiguous)
+    int32_t argc = 0;
+    const uint32_t* words = nullptr;
+    VMFrame* frame = nullptr;
+    VMBuffer* buffer = nullptr;
+    VMBuffer* debugBuffer = nullptr;
+    const char* source = nullptr;
+    const char* name = nullptr;
+    int32_t auxPosition = 0;
+    int32_t position = 0;
+    int32_t nextHandler = 0;
+    int32_t depth = 0;
+    int32_t size = 0;
+    int32_t current = 0;
+    VMHandler* handlers = nullptr;
+    int32_t* positions = nullptr;
+    bool debugLoop = false;
+    bool stopped = false; // ended by a fatal error while errors were suppressed: no result
+};
+
+// The innermost run (null outside the interpreter).
+extern VMExec* g_pCurrentVMExec;
+// Counters of runs and returns.
+extern int64_t g_VMRunCount;
+extern int64_t g_VMReturnCount;
+// The interpreter stack may not grow past this many bytes; past it the run stops with "Stack overflow detected".
+inline constexpr int32_t VM_STACK_LIMIT = 64 * 1024 * 1024;
+// Native stack that must be left when a nested run starts (built-ins calling scripts calling built-ins ...).
+inline constexpr size_t VM_NATIVE_HEADROOM = 256 * 1024;
+
+// Runs a code object to its end (see the run loop). Installed as the code executor's byte-code path.
+void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* result, QoObjectBase* locals, int argc,
+                 RValue** args, RValue* argument = nullptr, QoObjectBase* arguments = nullptr);
+// Runs a method whose function is a script of a byte-code game (the method runner of the struct runtime).
+int VM_RunMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, CScriptRef* method, int argc, RValue* args);
+
+// Stack growth when sp comes within 1,024 bytes of the block start; returns the moved sp.
+uint8_t* VM_GrowStack(uint8_t* sp, VMExec* exec);
+// Enters a byte-code script from a call instruction; returns the new stack position.
+uint8_t* VM_CallScript(CCode* script, int argc, uint8_t* sp, VMExec* exec, QoObjectBase* locals);
+// Leaves the running call; returns the caller's stack position without the callee's arguments.
+uint8_t* VM_PopFrame(uint8_t* sp, VMExec* exec);
+// True when a frame record of a running interpreted call, in this run or an outer one, holds a try record with a
+// catch or finally position.
+bool VM_HasEnclosingTry();
+// Leaves calls until a try record with a handler; true when one was found (the loop of its run resumes there).
+bool VM_UnwindToHandler();
+// The try support of "@@try_hook@@", "@@try_unhook@@" and "@@finish_catch@@".
+void VM_TryHook(int32_t catchOffset, int32_t finallyOffset);
+void VM_TryUnhook();
+void VM_FinishCatch();
+// Ends a run after a fatal error while errors are suppressed.
+void VM_StopRun(VMExec* exec);
+void VM_Shutdown();
+
+// What the rest of the runtime reads of the running interpreted code.
+QoObjectBase* VM_CurrentSelf();
+QoObjectBase* VM_CurrentStaticStruct();
+// The argument count and argument n of the running call (interpreted while a run is current, else the compiled
+// code's current vector); null past the count.
+int32_t VM_ArgumentCount();
+RValue* VM_ArgumentSlot(int32_t n);
+// The running interpreted code's name and position (false outside the interpreter).
+bool VM_CodeLocation(const char** name, int32_t* position);
+
+// ---- Decoding and checks shared by the loader and the handlers ----
+
+// The handler of the instruction at `at` (the fast forms included). withValue: a pushenv whose target value the
+// check found on the stack.
+VMHandler VM_SelectHandler(const uint32_t* at, bool withValue);
+// Why a call operand is refused ("" when it names a function that exists).
+std::string VM_CheckFunctionId(int32_t id, int32_t argc);
+// A block refused where it was first prepared at run time: a fatal error.
+void VM_RefuseCode(const char* name, int32_t offset, const char* reason);
+// Test hook: the run stops after this many instructions (0: no budget), fuzzing sets it.
+void VM_SetInstructionBudget(int64_t budget);

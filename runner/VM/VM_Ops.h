@@ -1,0 +1,37 @@
+// What the interpreter's instruction handlers share: raw stack items, jumps, and the value handlers' table.
+#pragma once
+
+#include "VM/VM_Exec.h"
+
+#include <cstdint>
+#include <cstring>
+
+struct RValue;
+
+inline int32_t VM_PopI32(uint8_t*& sp)
+{
+    int32_t v;
+    std::memcpy(&v, sp, 4);
+    sp += 4;
+    return v;
+}
+inline void VM_PushI32(uint8_t*& sp, int32_t v)
+{
+    sp -= 4;
+    std::memcpy(sp, &v, 4);
+}
+
+// Continues the run at a byte position of its code.
+void VM_Jump(VMExec* exec, int32_t position);
+// Releases the string record of a raw string item.
+void VM_ReleaseString(uint8_t* at);
+// Takes the top item of a type as a value (a string item's record moves into it); returns the new stack position.
+uint8_t* VM_PopAsValue(uint8_t* sp, uint32_t type, bool int64AsNumber, RValue* out);
+// The handler of a conversion, arithmetic, logic or comparison instruction.
+VMHandler VM_SelectValueHandler(uint32_t word);
+// The stack position and count of the arguments of the built-in now running (the try hook measures from them).
+void VM_SetBuiltinArgs(uint8_t* args, int32_t argc);
+// Grows the stack by one step whatever room is left.
+uint8_t* VM_GrowStackNow(uint8_t* sp, VMExec* exec);
+// Drops the arrays that pushac and savearef remember (end of a game, tests).
+void VM_ForgetArrays();

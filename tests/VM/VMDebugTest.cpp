@@ -1,0 +1,343 @@
+// The debugger support through its link: breakpoints in the byte code, conditions, stepping, the call-stack
+// built-in, and the replies read back by a decoder written from the reply tables.
+#include "VMProgram.h"
+
+#include "Buffer/IBuffer.h"
+#include "VM/Code_VM.h"
+#include "VM/DebuggerLink.h"
+#include "VM/VM_Debug.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// What the test's debugger saw and answers.
+struct FakeDebugger
+{
+    int waits = 0;
+    std::vector<std::pair<std::string, int32_t>> stops; // code name and position of each hold
+    int evaluations = 0;
+    bool evaluationFails = false;
+    double conditionValue = 1;
+    std::map<int32_t, int32_t> lines; // byte offset -> line (the last entry at or before a position counts)
+};
+FakeDebugger* g_debugger = nullptr;
+
+class DebugTest : public ProgramTest
+{
+  protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        g_debugger = &m_debugger;
+        DebuggerLink& link = g_DebuggerLink;
+        link.isConnected = [] { return true; };
+        link.update = [] {};
+        link.waitForResume = []
+        {
+            ++g_debugger->waits;
+            VMExec* e = g_pCurrentVMExec;
+            g_debugger->stops.push_back({e && e->name ? e->name : "", e ? e->current : -1});
+        };
+        link.evaluate = [](const void*, int32_t, RValue* result)
+        {
+            ++g_debugger->evaluations;
+            *result = RValue(g_debugger->conditionValue);
+            return !g_debugger->evaluationFails;
+        };
+        link.sourceLine = [](const VMBuffer*, int32_t position, const char*) -> int32_t
+        {
+            int32_t line = -1;
+            for (auto& [offset, l] : g_debugger->lines)
+                if (offset <= position) line = l;
+            return line;
+        };
+        link.setSuspended = [](bool) {};
+        Debug_ResetBreakpoints();
+        g_DebugStep = DebugStepState{};
+    }
+    void TearDown() override
+    {
+        Debug_DisarmBreakpoints();
+        Debug_ResetBreakpoints();
+        g_DebugStep = DebugStepState{};
+        DebuggerLink_InstallDefaults();
+        g_debugger = nullptr;
+        ProgramTest::TearDown();
+    }
+    FakeDebugger m_debugger;
+};
+
+const char* kSum = R"(
+    push.d 1
+    conv.d.v
+    push.d 2
+    conv.d.v
+    add.v.v
+    ret.v
+)";
+
+TEST_F(DebugTest, BreakpointTableKeepsTheFirstAndHasRoomFor256)
+{
+    int32_t code = Code("sum", kSum);
+    ASSERT_EQ(Load(), "");
+    uint32_t* words = CodeObject(code)->m_pVM->m_code;
+    EXPECT_FALSE(Debug_AddBreakpoint(words + 1, 0, nullptr)); // inside push.d's operand
+    EXPECT_TRUE(Debug_AddBreakpoint(words + 3, 0, nullptr));
+    EXPECT_TRUE(Debug_AddBreakpoint(words + 3, 4, "x"));
+    EXPECT_EQ(Debug_GetBreakpoint(0)->condition, nullptr);
+    EXPECT_EQ(Debug_GetBreakpoint(1)->address, nullptr);
+    Debug_RemoveBreakpoint(words + 3);
+    EXPECT_EQ(Debug_GetBreakpoint(0)->address, nullptr);
+
+    // 256 distinct instruction starts in a long block.
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += "push.e 1\npopz.i\n";
+    many += "exit.i";
+    int32_t big = Code("big", many);
+    TearDown();
+    SetUp();
+    big = Code("big", many);
+    ASSERT_EQ(Load(), "");
+    uint32_t* w = CodeObject(big)->m_pVM->m_code;
+    for (int i = 0; i < 256; ++i)
+        EXPECT_TRUE(Debug_AddBreakpoint(w + i, 0, nullptr));
+    EXPECT_FALSE(Debug_AddBreakpoint(w + 256, 0, nullptr));
+}
+
+TEST_F(DebugTest, BreakHoldsTheGameThenRunsTheBrokenInstruction)
+{
+    int32_t code = Code("sum", kSum);
+    ASSERT_EQ(Load(), "");
+    uint32_t* words = CodeObject(code)->m_pVM->m_code;
+    const uint32_t add = words[8];
+    ASSERT_TRUE(Debug_AddBreakpoint(words + 8, 0, nullptr));
+    Debug_ArmBreakpoints();
+    EXPECT_EQ(words[8], VM_BREAK_WORD);
+    RValue v = Run(code);
+    EXPECT_EQ(v.val, 3);
+    EXPECT_EQ(m_debugger.waits, 1);
+    EXPECT_EQ(words[8], VM_BREAK_WORD); // armed again
+    Debug_DisarmBreakpoints();
+    EXPECT_EQ(words[8], add);
+}
+
+TEST_F(DebugTest, ConditionsDecideTheStop)
+{
+    int32_t code = Code("sum", kSum);
+    ASSERT_EQ(Load(), "");
+    uint32_t* words = CodeObject(code)->m_pVM->m_code;
+    ASSERT_TRUE(Debug_AddBreakpoint(words + 8, 4, "cond"));
+    Debug_ArmBreakpoints();
+    m_debugger.conditionValue = 0.5;
+    EXPECT_EQ(Run(code).val, 3);
+    EXPECT_EQ(m_debugger.waits, 0);
+    m_debugger.evaluationFails = true;
+    EXPECT_EQ(Run(code).val, 3);
+    EXPECT_EQ(m_debugger.waits, 1);
+}
+
+TEST_F(DebugTest, DisabledBreakpointsStillRunTheInstructionButStayDisarmed)
+{
+    int32_t code = Code("sum", kSum);
+    ASSERT_EQ(Load(), "");
+    uint32_t* words = CodeObject(code)->m_pVM->m_code;
+    const uint32_t add = words[8];
+    ASSERT_TRUE(Debug_AddBreakpoint(words + 8, 0, nullptr));
+    Debug_ArmBreakpoints();
+    g_DebugStep.breakpointsDisabled = true;
+    EXPECT_EQ(Run(code).val, 3);
+    EXPECT_EQ(words[8], add);
+}
+
+TEST_F(DebugTest, StepOverSkipsTheCalleeAndStepIntoStopsInIt)
+{
+    Script("callee", "push.d 5\nconv.d.v\nret.v");
+    int32_t main = Code("main", R"(
+        push.d 1
+        conv.d.v
+        popz.v
+        call.i callee 0
+        popz.v
+        push.d 2
+        conv.d.v
+        ret.v
+    )");
+    ASSERT_EQ(Load(), "");
+    CodeObject(main)->m_source = "main source";
+    Script_Get(0)->GetCode()->m_source = "callee source";
+    // Line 1 up to and with the call (offsets 0-27), line 2 from the popz after it.
+    m_debugger.lines = {{0, 1}, {28, 2}};
+    for (int mode : {1, 0})
+    {
+        SCOPED_TRACE(mode);
+        m_debugger.stops.clear();
+        g_DebugStep = DebugStepState{};
+        g_DebugStep.mode = mode;
+        g_DebugStep.source = "main source";
+        g_DebugStep.line = 1;
+        g_DebugStep.depth = 1;
+        EXPECT_EQ(Run(main).val, 2);
+        ASSERT_EQ(m_debugger.stops.size(), 1u);
+        if (mode == 1)
+            EXPECT_EQ(m_debugger.stops[0], (std::pair<std::string, int32_t>{"main", 28}));
+        else
+            EXPECT_EQ(m_debugger.stops[0], (std::pair<std::string, int32_t>{"pwl_Script_callee", 0}));
+        EXPECT_EQ(g_DebugStep.mode, -1);
+    }
+}
+
+TEST_F(DebugTest, CallstackBuiltinListsFramesAndEndsWithZero)
+{
+    ScriptFrame frames[4] = {{nullptr, "a", 3}, {nullptr, "b", -1}, {nullptr, "c", 0}, {nullptr, "d", 9}};
+    for (int i = 1; i < 4; ++i)
+        frames[i].previous = &frames[i - 1];
+    ScriptFrame* saved = g_ScriptFrameHead;
+    g_ScriptFrameHead = &frames[3];
+    RValue all, two;
+    F_DebugGetCallstack(all, nullptr, nullptr, 0, nullptr);
+    RValue max(2.0);
+    F_DebugGetCallstack(two, nullptr, nullptr, 1, &max);
+    g_ScriptFrameHead = saved;
+    ASSERT_TRUE(all.Is(ValueKind::Array));
+    ASSERT_EQ(all.pArray->m_length, 5);
+    EXPECT_STREQ(all.pArray->m_Array[0].GetString(), "d:10");
+    EXPECT_STREQ(all.pArray->m_Array[2].GetString(), "b");
+    EXPECT_EQ(all.pArray->m_Array[4].val, 0);
+    EXPECT_EQ(two.pArray->m_length, 3);
+    all.Free();
+    two.Free();
+}
+
+// ---- Replies, read back ----
+
+// Reads a reply as the debugger does, from the reply tables.
+struct Reply
+{
+    const uint8_t* at;
+    const uint8_t* end;
+    explicit Reply(const IBuffer& b) : at(b.Data()), end(b.Data() + b.Tell()) {}
+    uint32_t U32()
+    {
+        uint32_t v;
+        std::memcpy(&v, at, 4);
+        at += 4;
+        return v;
+    }
+    int32_t S32() { return int32_t(U32()); }
+    double F64()
+    {
+        double v;
+        std::memcpy(&v, at, 8);
+        at += 8;
+        return v;
+    }
+    uint64_t U64()
+    {
+        uint64_t v;
+        std::memcpy(&v, at, 8);
+        at += 8;
+        return v;
+    }
+    std::string Text()
+    {
+        uint32_t n = U32();
+        std::string s(reinterpret_cast<const char*>(at), n ? n - 1 : 0);
+        at += n;
+        return s;
+    }
+    // A value: its kind word and payload; numbers come back as text for comparison.
+    std::string Value()
+    {
+        uint32_t kind = U32() & 0xFFFFFF;
+        switch (kind)
+        {
+        case 0:
+        case 13:
+            return std::to_string(F64());
+        case 1:
+            return "'" + Text() + "'";
+        case 2:
+        case 3:
+        case 10:
+        case 15:
+            U64();
+            return "ref";
+        case 6:
+            U64();
+            S32();
+            return "struct";
+        case 7:
+            return std::to_string(S32());
+        default:
+            return "kind" + std::to_string(kind);
+        }
+    }
+};
+
+TEST_F(DebugTest, ValuesAndRanges)
+{
+    IBuffer b;
+    RValue undefined;
+    Debug_WriteValue(&b, undefined);
+    EXPECT_EQ(b.Tell(), 4);
+    RValue text;
+    text.InitString("fish");
+    Debug_WriteValue(&b, text);
+    text.Free();
+    Reply r(b);
+    EXPECT_EQ(r.Value(), "kind5");
+    EXPECT_EQ(r.Value(), "'fish'");
+
+    struct RangeCase
+    {
+        int32_t count, start, total, sent;
+    } cases[] = {{120, 100, 120, 20}, {120, -1, 120, 0}, {30, -1, 30, 30}, {120, 10, 120, 50}};
+    for (const RangeCase& c : cases)
+    {
+        IBuffer out;
+        int32_t start = c.start;
+        EXPECT_EQ(Debug_WriteRange(&out, c.count, &start), c.sent);
+        Reply rr(out);
+        EXPECT_EQ(rr.U32(), uint32_t(c.total));
+        EXPECT_EQ(rr.S32(), c.sent);
+    }
+}
+
+TEST_F(DebugTest, CallStackReplyListsArgumentsAndLocalsOfEveryCall)
+{
+    // The callee writes the reply while it runs: a built-in the test registers reads the running state.
+    static IBuffer* reply = nullptr;
+    IBuffer b;
+    reply = &b;
+    Builtin_Register(
+        "test_reply",
+        [](RValue&, QoObjectBase*, QoObjectBase*, int, RValue*)
+        { Debug_WriteCallStack(reply, g_pCurrentVMExec, true); },
+        0);
+    Script("inner", "push.d 7\nconv.d.v\npop.v.v local.x\ncall.i test_reply 0\npopz.v\nexit.i", 1);
+    int32_t main = Code("main", "push.d 4\nconv.d.v\ncall.i inner 1\npopz.v\nexit.i");
+    ASSERT_EQ(Load(), "");
+    Run(main);
+    Reply r(b);
+    ASSERT_EQ(r.U32(), 1u); // the running call's arguments
+    EXPECT_EQ(r.Value(), std::to_string(4.0));
+    ASSERT_EQ(r.U32(), 1u); // one frame record: the call of inner from main
+    EXPECT_EQ(r.U64(), uint64_t(reinterpret_cast<uintptr_t>(CodeObject(main)->m_pVM->m_code)));
+    EXPECT_EQ(r.U32(), 24u);         // main's position after the call
+    EXPECT_EQ(r.U32(), 0xFFFFFFFFu); // self: no instance
+    EXPECT_EQ(r.Value(), "kind16777215");
+    EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+    EXPECT_EQ(r.Value(), "kind16777215");
+    EXPECT_EQ(r.U32(), 0u); // main ran without arguments
+    EXPECT_EQ(r.U32(), 0u); // and has no locals yet
+    reply = nullptr;
+}
+
+} // namespace

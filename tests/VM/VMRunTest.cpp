@@ -1,0 +1,319 @@
+// The run loop, calls and returns, argument write-back, stack growth, variables of each kind, with statements and
+// exceptions crossing interpreted code.
+#include "VMProgram.h"
+
+#include "VM/Code_Exception.h"
+#include "VM/Code_VM.h"
+#include "Variable/Variable_Access.h"
+
+namespace
+{
+
+class RunTest : public ProgramTest
+{
+  protected:
+    static double Number(const RValue& v) { return v.Is(ValueKind::Int32) ? v.v32 : v.val; }
+    QoObjectBase* NewStruct()
+    {
+        RValue v;
+        VM_InitStruct(&v);
+        m_keep.push_back(v);
+        return v.pObj;
+    }
+    void TearDown() override
+    {
+        m_keep.clear();
+        ProgramTest::TearDown();
+    }
+    std::vector<RValue> m_keep;
+};
+
+TEST_F(RunTest, CodeExecuteRunsByteCodeAndSkipsCodeWithout)
+{
+    int32_t code = Code("nine", "push.d 9\nconv.d.v\nret.v");
+    ASSERT_EQ(Load(), "");
+    RValue result;
+    EXPECT_TRUE(Code_Execute(nullptr, nullptr, CodeObject(code), &result, nullptr));
+    EXPECT_EQ(result.val, 9);
+    // An index past the entries: no name, no buffer, nothing runs.
+    CCode past(1000, 0);
+    EXPECT_EQ(past.m_name, nullptr);
+    EXPECT_EQ(past.m_pVM, nullptr);
+    EXPECT_TRUE(Code_Execute(nullptr, nullptr, &past, &result, nullptr));
+    EXPECT_EQ(result.val, 9);
+}
+
+TEST_F(RunTest, LoopWithLocalsSumsIModSeven)
+{
+    // sum = 0; for (i = 0; i < 100; i++) sum += i mod 7
+    int32_t code = Code("loop", R"(
+        push.e 0
+        conv.i.v
+        pop.v.v local.sum
+        push.e 0
+        conv.i.v
+        pop.v.v local.i
+    top:
+        push.v local.i
+        push.d 100
+        conv.d.v
+        set.v.v lt
+        bf done
+        push.v local.sum
+        push.v local.i
+        push.d 7
+        conv.d.v
+        mod.v.v
+        add.v.v
+        pop.v.v local.sum
+        push.v local.i
+        push.e 1
+        conv.i.v
+        add.v.v
+        pop.v.v local.i
+        b top
+    done:
+        push.v local.sum
+        ret.v
+    )");
+    ASSERT_EQ(Load(), "");
+    RValue v = Run(code);
+    double expected = 0;
+    for (int i = 0; i < 100; ++i)
+        expected += i % 7;
+    EXPECT_EQ(Number(v), expected);
+}
+
+TEST_F(RunTest, ScriptCallsPadMissingArgumentsAndRunningOffTheEndGivesZero)
+{
+    // count(a, b) returns argument_count-style information: is b undefined?
+    Script("second_is_undefined", R"(
+        push.v arg.argument1
+        break -10
+        pop.e.b 4
+        popz.v
+        conv.b.i
+        conv.i.v
+        ret.v
+    )",
+           2);
+    Script("falls_off", "push.e 1\npopz.i\n");
+    int32_t main = Code("main", R"(
+        push.e 5
+        conv.i.v
+        call.i second_is_undefined 1
+        call.i falls_off 0
+        add.v.v
+        ret.v
+    )");
+    ASSERT_EQ(Load(), "");
+    RValue v = Run(main);
+    EXPECT_EQ(Number(v), 1); // 1 (undefined) + 0 (ran off its end)
+}
+
+TEST_F(RunTest, RecursionGrowsTheStackAndKeepsEarlierValues)
+{
+    // depth(n): n <= 0 ? 0 : 1 + depth(n - 1), with a value kept on the stack across every call.
+    Script("depth", R"(
+        push.v arg.argument0
+        push.e 0
+        conv.i.v
+        set.v.v le
+        bf deeper
+        push.e 0
+        conv.i.v
+        ret.v
+    deeper:
+        push.e 1
+        conv.i.v
+        push.v arg.argument0
+        push.e 1
+        conv.i.v
+        sub.v.v
+        call.i depth 1
+        add.v.v
+        ret.v
+    )",
+           1);
+    int32_t main = Code("main", "push.d 3000\nconv.d.v\ncall.i depth 1\nret.v");
+    ASSERT_EQ(Load(), "");
+    RValue v = Run(main);
+    EXPECT_EQ(Number(v), 3000);
+}
+
+TEST_F(RunTest, ArgumentsWrittenByTheCodeReachTheCaller)
+{
+    int32_t code = Code("writer", R"(
+        push.d 42
+        conv.d.v
+        pop.v.v arg.argument0
+        exit.i
+    )");
+    ASSERT_EQ(Load(), "");
+    RValue a(1.0);
+    RValue* args[] = {&a};
+    VM_ExecCode(CodeObject(code), nullptr, nullptr, nullptr, nullptr, 1, args);
+    EXPECT_EQ(a.val, 42);
+}
+
+TEST_F(RunTest, SelfGlobalAndStaticVariables)
+{
+    QoObjectBase* self = NewStruct();
+    int32_t code = Code("vars", R"(
+        push.d 3
+        conv.d.v
+        pop.v.v self.hp
+        push.d 4
+        conv.d.v
+        pop.v.v global.score
+        push.v self.hp
+        push.v global.score
+        mul.v.v
+        ret.v
+    )");
+    ASSERT_EQ(Load(), "");
+    RValue v = Run(code, self);
+    EXPECT_EQ(Number(v), 12);
+    RValue hp;
+    ASSERT_TRUE(
+        Variable_GetOnObject(self, Variable_FindOrAddMember(nullptr, "hp"), ARRAY_INDEX_NONE, &hp, false, false));
+    EXPECT_EQ(hp.val, 3);
+}
+
+TEST_F(RunTest, ArraysThroughPushacAndPopaf)
+{
+    // local.a[2][1] = 7; return local.a[2][1]
+    int32_t code = Code("arrays", R"(
+        push.d 7
+        conv.d.v
+        call.i @@NewPWLArray@@ 0
+        pop.v.v local.a
+        push.v local.a
+        push.e 2
+        pushac
+        push.e 1
+        popaf
+        push.v local.a
+        push.e 2
+        pushaf
+        push.e 1
+        pushaf
+        ret.v
+    )");
+    ASSERT_EQ(Load(), "");
+    RValue v = Run(code);
+    EXPECT_EQ(Number(v), 7);
+    v.Free();
+}
+
+TEST_F(RunTest, WithOverAStructRunsTheBodyOnIt)
+{
+    QoObjectBase* self = NewStruct();
+    QoObjectBase* target = NewStruct();
+    RValue holder;
+    holder.pObj = target;
+    holder.kind = KindWord(ValueKind::Object);
+    int32_t code = Code("with", R"(
+        push.v arg.argument0
+        pushenv struct done
+    body:
+        push.d 9
+        conv.d.v
+        pop.v.v self.mark
+    done:
+        popenv body
+        exit.i
+    )");
+    ASSERT_EQ(Load(), "");
+    RValue* args[] = {&holder};
+    VM_ExecCode(CodeObject(code), self, self, nullptr, nullptr, 1, args);
+    RValue mark;
+    EXPECT_TRUE(
+        Variable_GetOnObject(target, Variable_FindOrAddMember(nullptr, "mark"), ARRAY_INDEX_NONE, &mark, false, false));
+    EXPECT_EQ(mark.val, 9);
+}
+
+TEST_F(RunTest, ThrowIsCaughtTwoScriptsUp)
+{
+    // catcher: try { middle() } catch (e) { return e + 1 }
+    Script("thrower", "push.d 41\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\nexit.i");
+    Script("middle", "call.i thrower 0\npopz.v\npush.e 0\nconv.i.v\nret.v");
+    int32_t catcher = Code("catcher", R"(
+        push.i -1
+        conv.i.v
+        push.i @caught
+        conv.i.v
+        call.i @@try_hook@@ 2
+        popz.v
+        call.i middle 0
+        popz.v
+        push.e 0
+        conv.i.v
+        ret.v
+    caught:
+        push.e 1
+        conv.i.v
+        add.v.v
+        call.i @@finish_catch@@ 0
+        popz.v
+        ret.v
+    )");
+    ASSERT_EQ(Load(), "");
+    RValue v = Run(catcher);
+    EXPECT_EQ(Number(v), 42);
+    EXPECT_FALSE(g_ExceptionPending);
+    EXPECT_FALSE(g_ExceptionUnwinding);
+}
+
+TEST_F(RunTest, NestedRunThroughABuiltin)
+{
+    // array_sort with a script as comparer: the built-in runs the script on a nested run.
+    Script("by_value", "push.v arg.argument0\npush.v arg.argument1\nsub.v.v\nret.v", 2);
+    int32_t main = Code("main", R"(
+        push.d 3
+        conv.d.v
+        push.d 1
+        conv.d.v
+        push.d 2
+        conv.d.v
+        call.i @@NewPWLArray@@ 3
+        pop.v.v local.a
+        push.i 100000
+        conv.i.v
+        push.e -16
+        conv.i.v
+        call.i method 2
+        push.v local.a
+        call.i array_sort 2
+        popz.v
+        push.v local.a
+        push.e 0
+        pushaf
+        ret.v
+    )");
+    ASSERT_EQ(Load(), "");
+    RValue v = Run(main);
+    EXPECT_EQ(Number(v), 1);
+}
+
+TEST_F(RunTest, UnhandledErrorLeavesTheInterpreterAsAScriptException)
+{
+    int32_t code = Code("bad", "push.i 1\npush.i 0\ndiv.i.i\nconv.i.v\nret.v");
+    ASSERT_EQ(Load(), "");
+    g_ErrorSuppressed = true;
+    Run(code);
+    EXPECT_TRUE(g_ErrorFlag);
+    g_ErrorSuppressed = false;
+    EXPECT_EQ(g_pCurrentVMExec, nullptr);
+}
+
+TEST_F(RunTest, InstructionBudgetStopsAnEndlessLoop)
+{
+    int32_t code = Code("forever", "top:\nb top");
+    ASSERT_EQ(Load(), "");
+    VM_SetInstructionBudget(10000);
+    RValue v = Run(code);
+    EXPECT_TRUE(v.Is(ValueKind::Undefined));
+}
+
+} // namespace
