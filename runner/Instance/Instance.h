@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CObject;
 class CCode;
+class CRoom;
+struct OrientedBox;
 class CInstance;
 struct RoomInstanceList;
 
@@ -213,6 +216,26 @@ class CInstance : public QoObjectBase
     // One step along the path; true when an end was reached while the path speed is not 0.
     bool AdvancePath();
     void EndPath();
+
+    // ---- Collision tests (Collision/Collision_Tests.cpp) ----
+    // Instance against instance; with refreshBoxes, stale boxes are recomputed first.
+    static bool Collision(CInstance* a, CInstance* b, bool refreshBoxes);
+    // a has a skeleton state; b may have one.
+    static bool CollisionSkeleton(CInstance* a, CInstance* b, bool precise);
+    bool CollisionPoint(float x, float y, bool precise);
+    bool CollisionRectangle(float x1, float y1, float x2, float y2, bool precise); // corners in any order
+    bool CollisionLine(float x1, float y1, float x2, float y2, bool precise);
+    bool CollisionEllipse(float x1, float y1, float x2, float y2, bool precise); // inscribed in the rectangle
+    // The box of a rotated-rectangle sprite at the instance's position, scales and angle.
+    OrientedBox GetOrientedBox();
+
+    // ---- Place queries (Collision/Collision_Queries.cpp): the instance stands at (x, y) only for the query ----
+    // Instances of the target that would collide (every one appended to the list when given; else the first).
+    static CInstance* InstancePlace(QoObjectBase* self, float x, float y, int32_t target,
+                                    std::vector<CInstance*>* list);
+    static bool PlaceMeeting(QoObjectBase* self, int32_t target, float x, float y);
+    static bool PlaceEmpty(QoObjectBase* self, float x, float y, int32_t target);
+    static bool PlaceFree(QoObjectBase* self, float x, float y);
 
     // ---- Fields, after the base, in record order ----
     uint64_t m_creationPass = 0; // the event pass counter at construction

@@ -1,5 +1,4 @@
-// The hooks through which instances reach sprites, sequences, physics, rollback play, collision and event dispatch.
-#include "Instance/Instance_CollisionHooks.h"
+// The hooks through which instances reach sprites, sequences, physics, rollback play and event dispatch.
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_PhysicsHooks.h"
 #include "Instance/Instance_RollbackHooks.h"
@@ -11,7 +10,6 @@
 InstanceSpriteHooks g_InstanceSpriteHooks;
 InstanceSequenceHooks g_InstanceSequenceHooks;
 InstancePhysicsHooks g_InstancePhysicsHooks;
-InstanceCollisionHooks g_InstanceCollisionHooks;
 InstanceEventHooks g_InstanceEventHooks;
 
 int64_t Rollback_CurrentFrame = 0;
@@ -24,21 +22,6 @@ bool InstanceSprite_Get(int32_t index, SpriteInfo& out)
     if (g_InstanceSpriteHooks.get(index, out)) return true;
     out = SpriteInfo{};
     return false;
-}
-
-bool InstanceCollision_AllInTree()
-{
-    return g_InstanceCollisionHooks.allInTree && g_InstanceCollisionHooks.allInTree();
-}
-
-void InstanceCollision_Add(CInstance* instance)
-{
-    if (g_InstanceCollisionHooks.addInstance) g_InstanceCollisionHooks.addInstance(instance);
-}
-
-void InstanceCollision_Remove(CInstance* instance)
-{
-    if (g_InstanceCollisionHooks.removeInstance) g_InstanceCollisionHooks.removeInstance(instance);
 }
 
 std::vector<RecordedInstanceEvent>& Instance_RecordedEvents()

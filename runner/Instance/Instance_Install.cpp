@@ -3,7 +3,7 @@
 
 #include "VM/Code_VMWith.h"
 #include "Variable/Variable_Access.h"
-#include "Instance/Instance_CollisionHooks.h"
+#include "Collision/Collision_Main.h"
 #include "Instance/Instance_PhysicsHooks.h"
 #include "Instance/Instance_SpriteHooks.h"
 #include "Object/Object_Main.h"
@@ -42,11 +42,6 @@ void TeardownHook(CInstance* instance)
     if (instance->m_pSkeleton && g_InstanceSpriteHooks.deleteSkeleton)
         g_InstanceSpriteHooks.deleteSkeleton(instance->m_pSkeleton);
     instance->m_pSkeleton = nullptr;
-}
-
-void RebuildCollisionTreeHook()
-{
-    if (g_InstanceCollisionHooks.rebuildTree) g_InstanceCollisionHooks.rebuildTree(true);
 }
 
 void CopyLayersHook(CRoom* room, const CRoom& source)
@@ -215,7 +210,6 @@ void Instance_InstallHooks()
     g_InstanceHooks.destroyPhysics = &DestroyPhysicsHook;
 
     g_RoomHooks.releaseInstances = &Room_ReleaseInstances;
-    g_RoomHooks.rebuildCollisionTree = &RebuildCollisionTreeHook;
     g_RoomHooks.cleanUpInstances = &Room_CleanUpInstances;
     g_RoomHooks.copyLayers = &CopyLayersHook;
     g_RoomHooks.createInstances = &Room_CreateEntryInstances;

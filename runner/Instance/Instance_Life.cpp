@@ -5,7 +5,7 @@
 #include "Value/Code_Error.h"
 #include "Collector/GC_Hooks.h"
 #include "Value/RValue.h"
-#include "Instance/Instance_CollisionHooks.h"
+#include "Collision/Collision_Main.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_PhysicsHooks.h"
 #include "Instance/Instance_RollbackHooks.h"
@@ -355,11 +355,11 @@ void Instance_DestroyTarget(QoObjectBase* self, QoObjectBase* other, int32_t tar
 
 void Instance_DestroyAtPosition(float x, float y)
 {
-    if (!Room_Current || !g_InstanceCollisionHooks.collisionPoint) return;
+    if (!Room_Current) return;
     for (CInstance* i = Room_Current->activeInstances.first; i;)
     {
         CInstance* next = i->m_pNext;
-        if (g_InstanceCollisionHooks.collisionPoint(i, x, y, true)) CInstance::Destroy(i);
+        if (i->CollisionPoint(x, y, true)) CInstance::Destroy(i);
         i = next;
     }
 }
@@ -403,12 +403,11 @@ void Instance_Change(QoObjectBase* self, int32_t objectIndex, bool performEvents
 
 void Instance_ChangeAtPosition(float x, float y, int32_t objectIndex, bool performEvents)
 {
-    if (!Room_Current || !g_InstanceCollisionHooks.collisionPoint) return;
+    if (!Room_Current) return;
     for (CInstance* i = Room_Current->activeInstances.first; i;)
     {
         CInstance* next = i->m_pNext;
-        if (g_InstanceCollisionHooks.collisionPoint(i, x, y, true))
-            CInstance::ChangeObject(i, objectIndex, performEvents);
+        if (i->CollisionPoint(x, y, true)) CInstance::ChangeObject(i, objectIndex, performEvents);
         i = next;
     }
 }
@@ -454,6 +453,6 @@ void CInstance::ApplyObjectChange()
 void CInstance::UnlinkFromRunner()
 {
     Run_RemoveFromPending(this);
-    InstanceCollision_Remove(this);
+    Collision_RemoveInstance(this);
     LeaveObjectLists();
 }

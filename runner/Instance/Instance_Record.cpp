@@ -2,7 +2,7 @@
 // path and timeline state.
 #include "Instance/Instance.h"
 
-#include "Instance/Instance_CollisionHooks.h"
+#include "Collision/Collision_Main.h"
 #include "Instance/Instance_SequenceHooks.h"
 #include "Instance/Instance_SpriteHooks.h"
 #include "Object/Object_Main.h"
@@ -84,7 +84,7 @@ void CInstance::SetSolid(bool solid)
     }
     m_instanceFlags &= ~INSTANCE_FLAG_SOLID;
     const bool objectCollides = m_pObject && (m_pObject->flags & (OBJECT_FLAG_COLLISION | OBJECT_FLAG_KEPT_IN_TREE));
-    if (!InstanceCollision_AllInTree() && !objectCollides) InstanceCollision_Remove(this);
+    if (!Collision_AllInTree && !objectCollides) Collision_RemoveInstance(this);
 }
 
 void CInstance::JoinObjectLists(CObject* object)
@@ -389,12 +389,12 @@ void CInstance::ComputeBoundingBox(bool updateIndex)
     m_instanceFlags =
         sprite.precise ? m_instanceFlags | INSTANCE_FLAG_PRECISE : m_instanceFlags & ~INSTANCE_FLAG_PRECISE;
     m_instanceFlags &= ~INSTANCE_FLAG_BBOX_STALE;
-    if (updateIndex && g_InstanceCollisionHooks.updateTreeEntry) g_InstanceCollisionHooks.updateTreeEntry(this, old);
+    if (updateIndex) Collision_UpdateTreeEntry(this, old);
 }
 
 void CInstance::MarkCollisionDirty()
 {
-    if (g_InstanceCollisionHooks.markDirty) g_InstanceCollisionHooks.markDirty(this);
+    Collision_MarkDirty(this);
 }
 
 // ---- Path and timeline state ----

@@ -6,7 +6,6 @@
 #include "Value/Code_Error.h"
 #include "Value/Code_Operators.h"
 #include "Value/RValue.h"
-#include "Instance/Instance_CollisionHooks.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_SpriteHooks.h"
 #include "Room/Room_Main.h"
@@ -31,17 +30,17 @@ CInstance* SelfInstance(QoObjectBase* self, const char* message)
 
 bool PlaceFree(CInstance* i, float x, float y)
 {
-    return !g_InstanceCollisionHooks.placeFree || g_InstanceCollisionHooks.placeFree(i, x, y);
+    return CInstance::PlaceFree(i, x, y);
 }
 
 bool PlaceEmpty(CInstance* i, float x, float y, int32_t target)
 {
-    return !g_InstanceCollisionHooks.placeEmpty || g_InstanceCollisionHooks.placeEmpty(i, x, y, target);
+    return CInstance::PlaceEmpty(i, x, y, target);
 }
 
 CInstance* InstancePlace(CInstance* i, float x, float y, int32_t target)
 {
-    return g_InstanceCollisionHooks.instancePlace ? g_InstanceCollisionHooks.instancePlace(i, x, y, target) : nullptr;
+    return CInstance::InstancePlace(i, x, y, target, nullptr);
 }
 
 // The test of the bounce, contact and outside movements: every instance (all) or the solid ones.

@@ -1,6 +1,8 @@
 // Room record: construction, reset, copy from another room, release, and the small id lists it keeps.
 #include "Room/Room_Class.h"
 
+#include "Collision/Collision_Main.h"
+
 #include "Room/Room_Camera.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
@@ -114,7 +116,8 @@ void CRoom::Clear()
     ClearLayers();
     lastElement = nullptr;
     sequenceElementIds.clear();
-    if (g_RoomHooks.rebuildCollisionTree) g_RoomHooks.rebuildCollisionTree();
+    Collision_AllInTree = false;
+    Collision_RebuildTree(true);
 }
 
 void CRoom::Free()

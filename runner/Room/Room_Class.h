@@ -275,8 +275,6 @@ struct RoomHooks
 {
     // Clear: release the active instances, then the deactivated ones.
     void (*releaseInstances)(CRoom* room) = nullptr;
-    // Clear: delete and rebuild the instance tree (object flags cleared) and forget that it holds every instance.
-    void (*rebuildCollisionTree)() = nullptr;
     // Free, in games with layers: Clean Up on the room's non-persistent instances, then detach the persistent
     // instances that move on to the next room.
     void (*cleanUpInstances)(CRoom* room) = nullptr;

@@ -6,7 +6,7 @@
 #include "VM/Code_Run.h"
 #include "Collector/GC_Hooks.h"
 #include "Collector/Object_Kinds.h"
-#include "Instance/Instance_CollisionHooks.h"
+#include "Collision/Collision_Main.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_PhysicsHooks.h"
@@ -115,7 +115,7 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t depth, int32_t
     CInstance* instance = NewRoomInstance(this, x, y, static_cast<float>(depth), objectIndex);
     Layer_PlaceInstance(this, instance);
     UpdateObjectTreeFlag(instance);
-    InstanceCollision_Add(instance);
+    Collision_AddInstance(instance);
     return instance;
 }
 
@@ -125,7 +125,7 @@ CInstance* CRoom::CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t
     CInstance* instance = NewRoomInstance(this, x, y, static_cast<float>(layer->depth), objectIndex);
     Layer_AddInstance(this, layer, instance);
     UpdateObjectTreeFlag(instance);
-    InstanceCollision_Add(instance);
+    Collision_AddInstance(instance);
     return instance;
 }
 
@@ -137,7 +137,7 @@ void CRoom::AddInstance(CInstance* instance)
     instance->AddToIdMap();
     Layer_PlaceInstance(this, instance);
     UpdateObjectTreeFlag(instance);
-    InstanceCollision_Add(instance);
+    Collision_AddInstance(instance);
 }
 
 // ---- Taking instances out ----
@@ -238,7 +238,7 @@ void CRoom::RemoveDestroyedInstances(bool flushRollback)
 
     // Unlinking many instances one by one from the index costs more than building it again.
     const bool dropTree = Instance_DestroyedCount > 250;
-    if (dropTree && g_InstanceCollisionHooks.deleteTree) g_InstanceCollisionHooks.deleteTree();
+    if (dropTree) Collision_DeleteTree();
 
     auto sweep = [&](RoomInstanceList& list)
     {
@@ -261,7 +261,7 @@ void CRoom::RemoveDestroyedInstances(bool flushRollback)
     sweep(activeInstances);
     if (Instance_DestroyedCount > 0) sweep(deactivatedInstances);
 
-    if (dropTree && g_InstanceCollisionHooks.rebuildTree) g_InstanceCollisionHooks.rebuildTree(false);
+    if (dropTree) Collision_RebuildTree(false);
     Instance_DestroyedCount = 0;
 }
 
@@ -344,7 +344,7 @@ void Room_CreateEntryInstances(CRoom* room, const CRoom& source)
         GC_AddToCurrentContainer(instance);
         room->InsertActiveByDepth(instance);
         instance->AddToIdMap();
-        InstanceCollision_Add(instance);
+        Collision_AddInstance(instance);
         room->createdInstanceIds.push_back(e.id);
     }
 }

@@ -12,7 +12,6 @@ DataHooks g_DataHooks;
 PlatformHooks g_PlatformHooks;
 SequenceHooks g_SequenceHooks;
 PhysicsStepHooks g_PhysicsStepHooks;
-CollisionEventHooks g_CollisionEventHooks;
 DebugHooks g_DebugHooks;
 HttpRequestContext* g_HttpRequests = nullptr;
 Mutex g_RunLock;
@@ -95,7 +94,6 @@ void RunHooks_Reset()
     g_PlatformHooks = PlatformHooks{};
     g_SequenceHooks = SequenceHooks{};
     g_PhysicsStepHooks = PhysicsStepHooks{};
-    g_CollisionEventHooks = CollisionEventHooks{};
     g_DebugHooks = DebugHooks{};
     g_HttpRequests = nullptr;
 }

@@ -1,6 +1,6 @@
 // What the main loop calls of subsystems that install their part later: graphics frames and display state, drawing,
 // effects and particles, input, audio, the pending game load and async requests, platform services, sequences,
-// physics, networking, the debugger and profiler, and collision events. Every member may stay null: the call then
+// physics, networking, the debugger and profiler. Every member may stay null: the call then
 // does nothing (or gives the noted answer), so the frame and the step keep their order as the subsystems arrive.
 #pragma once
 
@@ -179,13 +179,6 @@ struct PhysicsStepHooks
     void (*stepWorld)(CRoom* room, int32_t gameSpeed, bool anyPath) = nullptr;
 };
 extern PhysicsStepHooks g_PhysicsStepHooks;
-
-// ---- Collision events ----
-struct CollisionEventHooks
-{
-    void (*performEvents)() = nullptr; // the collision-event pass (rooms without a physics world)
-};
-extern CollisionEventHooks g_CollisionEventHooks;
 
 // ---- Networking, remote debugger and profiler ----
 struct DebugHooks

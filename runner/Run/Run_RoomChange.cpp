@@ -9,7 +9,7 @@
 #include "Collector/GC_Generations.h"
 #include "Collector/Object_Kinds.h"
 #include "Function/Function_RoomVars.h"
-#include "Instance/Instance_CollisionHooks.h"
+#include "Collision/Collision_Main.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_PhysicsHooks.h"
@@ -136,7 +136,7 @@ void PutToSleep(CRoom* room)
         i->RemoveFromIdMap();
     }
     Layer_ReleaseRoomElements(room);
-    if (g_InstanceCollisionHooks.deleteTree) g_InstanceCollisionHooks.deleteTree();
+    Collision_ResetTree();
 }
 
 // ---- Starting a room ----
@@ -149,14 +149,14 @@ void Wake(CRoom* room)
         CreatePhysicsBody(i, room);
         i->AddToIdMap();
         i->m_instanceFlags &= ~INSTANCE_FLAG_IN_TREE;
-        InstanceCollision_Add(i);
+        Collision_AddInstance(i);
     }
     for (CInstance* i = room->deactivatedInstances.first; i; i = i->m_pNext)
     {
         CreatePhysicsBody(i, room);
         i->m_instanceFlags &= ~INSTANCE_FLAG_IN_TREE;
     }
-    if (g_InstanceCollisionHooks.rebuildTree) g_InstanceCollisionHooks.rebuildTree(false);
+    Collision_RebuildTree(false);
 }
 
 CRoom* Build(int32_t index)
@@ -481,7 +481,7 @@ void Run_EndGame()
         if (g_AudioHooks.stopAll) g_AudioHooks.stopAll(true);
         if (g_DrawingHooks.resetDrawState) g_DrawingHooks.resetDrawState();
         if (g_GraphicsFrameHooks.resetRenderStates) g_GraphicsFrameHooks.resetRenderStates();
-        if (g_InstanceCollisionHooks.deleteTree) g_InstanceCollisionHooks.deleteTree();
+        Collision_ResetTree();
         if (g_DrawingHooks.releaseRoomEffects) g_DrawingHooks.releaseRoomEffects();
         GC_Collect(4);
     }

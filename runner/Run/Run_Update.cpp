@@ -10,6 +10,8 @@
 #include "Run/Run_Pacing.h"
 #include "Run/Run_StepPhases.h"
 #include "Run/Run_Update.h"
+
+#include "Collision/Collision_Main.h"
 #include "Run/Run_Window.h"
 #include "Run/TimeSource.h"
 #include "TimeLine/TimeLine.h"
@@ -100,7 +102,7 @@ bool Collisions(CRoom* room)
 {
     if (!room || room->physicsWorld) return false;
     RunPhaseMarker marker(0);
-    if (g_CollisionEventHooks.performEvents) g_CollisionEventHooks.performEvents();
+    Collision_ProcessEvents();
     return true;
 }
 

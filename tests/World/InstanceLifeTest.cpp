@@ -33,10 +33,9 @@ TEST_F(InstanceLifeTest, CreationRunsPreCreateThenCreateAndFilesTheInstance)
     EXPECT_TRUE(i->HasFlag(INSTANCE_FLAG_CREATED));
     EXPECT_EQ(Instance_Find(100011), i);
     EXPECT_EQ(Ids(room->activeInstances), (std::vector<int32_t>{100011}));
-    // Binding a non-solid object takes the instance out of the collision structures first; filing adds it.
-    ASSERT_FALSE(g_CollisionCalls().empty());
-    EXPECT_EQ(g_CollisionCalls().back().op, '+');
-    EXPECT_EQ(g_CollisionCalls().back().instance, i);
+    // Filing adds the instance to the collision structures: the tree is made and the box is fresh.
+    EXPECT_NE(Collision_Tree, nullptr);
+    EXPECT_FALSE(i->HasFlag(INSTANCE_FLAG_BBOX_STALE));
     EXPECT_EQ(Object_Get(object)->ownInstances.Count(), 1);
 
     // A sequence owner marks the instance as made by a sequence.

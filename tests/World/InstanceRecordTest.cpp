@@ -7,17 +7,10 @@
 namespace
 {
 
-int g_dirtyCalls = 0;
-
 class InstanceRecordTest : public InstanceTest
 {
   protected:
-    void SetUp() override
-    {
-        InstanceTest::SetUp();
-        g_dirtyCalls = 0;
-        g_InstanceCollisionHooks.markDirty = [](CInstance*) { ++g_dirtyCalls; };
-    }
+    void SetUp() override { InstanceTest::SetUp(); }
     // A bare instance of a plain object at (x, y), in no list.
     CInstance* Bare(float x = 0, float y = 0, int32_t object = -2)
     {
@@ -160,15 +153,17 @@ TEST_F(InstanceRecordTest, SettersRecomputeOnlyWhenTheyMust)
 
 TEST_F(InstanceRecordTest, PositionMarksTheBoxAndTheCollisionEntryOnlyOnChange)
 {
-    CInstance* i = Bare(5, 6);
+    const int32_t tracked = AddObject();
+    Object_Get(tracked)->flags |= OBJECT_FLAG_KEPT_IN_TREE; // its instances are tracked for collisions
+    CInstance* i = Bare(5, 6, tracked);
     i->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_STALE;
-    g_dirtyCalls = 0;
+    Collision_DirtyList.Clear();
     i->SetPosition(5, 6);
     EXPECT_FALSE(i->HasFlag(INSTANCE_FLAG_BBOX_STALE));
-    EXPECT_EQ(g_dirtyCalls, 0);
+    EXPECT_EQ(Collision_DirtyList.head, nullptr);
     i->SetPosition(5, 7);
     EXPECT_TRUE(i->HasFlag(INSTANCE_FLAG_BBOX_STALE));
-    EXPECT_EQ(g_dirtyCalls, 1);
+    EXPECT_EQ(Collision_DirtyList.head, i);
     EXPECT_EQ(i->m_y, 7);
 
     // The scale and angle setters do nothing for an unchanged value.
@@ -305,35 +300,33 @@ TEST_F(InstanceRecordTest, BoundingBoxSourceIndexUpdateAndPreciseFlag)
     AddSprite(1, 0, 0, 31, 31, 0, 0);
     AddSprite(2, 0, 0, 9, 9, 0, 0);
     g_SpriteTable()[2].precise = true;
-    static float s_old[4];
-    static int s_updates = 0;
-    s_updates = 0;
-    g_InstanceCollisionHooks.updateTreeEntry = [](CInstance*, const float old[4])
+    // A solid instance's tree entry follows its box: the entries found over a region tell where it stands.
+    auto entriesAt = [](float l, float t, float r, float b)
     {
-        ++s_updates;
-        std::copy(old, old + 4, s_old);
+        const float min[2] = {l, t}, max[2] = {r, b};
+        return Collision_Tree ? Collision_Tree->Search(min, max, nullptr, nullptr) : 0;
     };
-    CInstance* i = Bare(10, 20, AddObject(1));
+    CInstance* i = Bare(10, 20, AddObject(1, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID));
     i->ComputeBoundingBox(true);
-    EXPECT_EQ(s_updates, 1);
+    EXPECT_EQ(entriesAt(41, 51, 42, 52), 1);
     EXPECT_EQ(i->m_bboxRight, 42);
     EXPECT_FALSE(i->HasFlag(INSTANCE_FLAG_PRECISE));
 
     // The mask sprite wins over the sprite.
     i->SetMaskIndex(2);
     i->RefreshBoundingBox();
-    EXPECT_EQ(s_updates, 2);
-    EXPECT_EQ(s_old[2], 42);
+    EXPECT_EQ(entriesAt(41, 51, 42, 52), 0); // moved away from the old box
+    EXPECT_EQ(entriesAt(19, 29, 20, 30), 1);
     EXPECT_EQ(i->m_bboxRight, 20);
     EXPECT_TRUE(i->HasFlag(INSTANCE_FLAG_PRECISE));
     i->RefreshBoundingBox(); // fresh: nothing
-    EXPECT_EQ(s_updates, 2);
+    EXPECT_EQ(entriesAt(19, 29, 20, 30), 1);
 
     // Without a sprite the box is the point and the index is left alone.
     i->SetMaskIndex(-1);
     i->SetSpriteIndex(-1);
     i->ComputeBoundingBox(true);
-    EXPECT_EQ(s_updates, 2);
+    EXPECT_EQ(entriesAt(19, 29, 20, 30), 1);
     EXPECT_EQ(i->m_bboxLeft, 10);
     EXPECT_EQ(i->m_bboxBottom, 20);
     EXPECT_FALSE(i->HasFlag(INSTANCE_FLAG_PRECISE | INSTANCE_FLAG_BBOX_STALE));

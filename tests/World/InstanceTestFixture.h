@@ -1,14 +1,13 @@
 // Test helper for instances, motion, room lists and layers: a current room, objects, stand-in sprites, recorded
-// events and collision calls, and a clean instance state for every test.
+// events, and a clean instance and collision state for every test.
 #pragma once
 
 #include "VM/Code_VMWith.h"
 #include "Collector/GC_Hooks.h"
 #include "Collector/Object_Kinds.h"
-#include "Instance/Instance_CollisionHooks.h"
+#include "Collision/Collision_Main.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
-#include "Instance/Instance_PhysicsHooks.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Instance/Instance_SequenceHooks.h"
 #include "Instance/Instance_SpriteHooks.h"
@@ -49,9 +48,6 @@ class InstanceTest : public WorldTest
         Instance_InstallHooks();
         g_SpriteTable().clear();
         g_InstanceSpriteHooks.get = &SpriteGet;
-        g_CollisionCalls().clear();
-        g_InstanceCollisionHooks.addInstance = [](CInstance* i) { g_CollisionCalls().push_back({'+', i}); };
-        g_InstanceCollisionHooks.removeInstance = [](CInstance* i) { g_CollisionCalls().push_back({'-', i}); };
         m_previousMain = g_MainConsole;
         m_previousDebug = g_DebugConsole;
         g_MainConsole = &m_main;
@@ -66,6 +62,7 @@ class InstanceTest : public WorldTest
         room = nullptr;
         Layer_DropScriptInstance();
         ResetInstanceState();
+        Collision_Init();
         Object_Shutdown();
         Object_Init();
         GC_ReleaseAllObjects();
@@ -87,8 +84,6 @@ class InstanceTest : public WorldTest
         g_InstanceEventPass = 0;
         g_InstanceSpriteHooks = InstanceSpriteHooks{};
         g_InstanceSequenceHooks = InstanceSequenceHooks{};
-        g_InstancePhysicsHooks = InstancePhysicsHooks{};
-        g_InstanceCollisionHooks = InstanceCollisionHooks{};
         g_InstanceEventHooks = InstanceEventHooks{};
         g_InstanceHooks = InstanceHooks{};
         g_RoomHooks = RoomHooks{};
@@ -150,18 +145,6 @@ class InstanceTest : public WorldTest
         s.frameCount = frames;
         g_SpriteTable()[index] = s;
         return index;
-    }
-
-    // ---- Collision calls ----
-    struct CollisionCall
-    {
-        char op;
-        CInstance* instance;
-    };
-    static std::vector<CollisionCall>& g_CollisionCalls()
-    {
-        static std::vector<CollisionCall> calls;
-        return calls;
     }
 
     // ---- Events ----

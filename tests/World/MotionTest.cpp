@@ -1,5 +1,5 @@
 // Tests of motion: friction and gravity, the motion phase, and the movement built-ins' cores (towards a point, snap,
-// wrap, random, bounce, contact, outside, move_and_collide) against stand-in collision queries.
+// wrap, random, bounce, contact, outside, move_and_collide) against a wall whose stand-in mask is a predicate.
 #include "World/InstanceTestFixture.h"
 
 #include "Value/Code_Array.h"
@@ -11,9 +11,12 @@
 namespace
 {
 
-// The collision world of these tests: a predicate on the place an instance would stand.
+// The collision world of these tests: a predicate on the place an instance would stand. A solid wall covers the
+// room; every sprite is precise and the stand-in mask test answers the predicate for the other instance's place
+// when the wall takes part (instances other than the wall never meet).
 std::function<bool(float x, float y)> g_blocked;
 CInstance* g_wall = nullptr;
+constexpr int32_t kWallSprite = 90, kMoverSprite = 91;
 
 class MotionTest : public InstanceTest
 {
@@ -22,12 +25,19 @@ class MotionTest : public InstanceTest
     {
         InstanceTest::SetUp();
         g_blocked = [](float, float) { return false; };
-        g_wall = nullptr;
-        g_InstanceCollisionHooks.placeFree = [](CInstance*, float x, float y) { return !g_blocked(x, y); };
-        g_InstanceCollisionHooks.placeEmpty = [](CInstance*, float x, float y, int32_t) { return !g_blocked(x, y); };
-        g_InstanceCollisionHooks.instancePlace = [](CInstance*, float x, float y, int32_t) -> CInstance*
-        { return g_blocked(x, y) ? g_wall : nullptr; };
-        object = AddObject();
+        AddSprite(kWallSprite, -100000, -100000, 100000, 100000, 0, 0);
+        AddSprite(kMoverSprite, 0, 0, 0, 0, 0, 0);
+        g_SpriteTable()[kWallSprite].precise = true;
+        g_SpriteTable()[kMoverSprite].precise = true;
+        g_InstanceSpriteHooks.maskOverlap = [](int32_t a, const SpritePose& pa, int32_t b, const SpritePose& pb, bool)
+        {
+            if (a == kWallSprite) return g_blocked(pb.x, pb.y);
+            if (b == kWallSprite) return g_blocked(pa.x, pa.y);
+            return false;
+        };
+        // The wall's object comes first: move_and_collide's tests name object 0.
+        g_wall = Make(AddObject(kWallSprite, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID), 0, 0);
+        object = AddObject(kMoverSprite, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL);
     }
     void TearDown() override
     {
@@ -150,6 +160,7 @@ TEST_F(MotionTest, WrapMovesAcrossTheRoom)
 TEST_F(MotionTest, RandomPlacesKeepTheBoxInsideTheRoomOnTheGrid)
 {
     AddSprite(1, 0, 0, 31, 31, 0, 0);
+    g_SpriteTable()[1].precise = true;
     CInstance* i = Make(AddObject(1), 0, 0);
     for (int k = 0; k < 50; ++k)
     {
@@ -261,7 +272,6 @@ RValue MoveAndCollide(CInstance* i, float dx, float dy, MoveAndCollideArgs a = {
 
 TEST_F(MotionTest, MoveAndCollideMovesFreelyOrSlidesAndReportsWhatItMet)
 {
-    g_wall = Make(object, 1000, 1000);
     CInstance* i = Make(object, 0, 0);
     RValue none = MoveAndCollide(i, 0, 0);
     ASSERT_TRUE(none.Is(ValueKind::Array));

@@ -7,18 +7,12 @@
 namespace
 {
 
-int g_treeDeletes = 0;
-int g_treeRebuilds = 0;
-
 class RoomListsTest : public InstanceTest
 {
   protected:
     void SetUp() override
     {
         InstanceTest::SetUp();
-        g_treeDeletes = g_treeRebuilds = 0;
-        g_InstanceCollisionHooks.deleteTree = [] { ++g_treeDeletes; };
-        g_InstanceCollisionHooks.rebuildTree = [](bool) { ++g_treeRebuilds; };
         object = AddObject();
     }
     int32_t object = -1;
@@ -77,7 +71,6 @@ TEST_F(RoomListsTest, DestroyedInstancesLeaveEveryList)
     Instance_SetDepth(a, 3);
     CInstance::Destroy(a);
     CInstance::Destroy(c); // deactivated instances are swept too
-    g_CollisionCalls().clear();
     room->RemoveDestroyedInstances(false);
     EXPECT_EQ(Ids(room->activeInstances), (std::vector<int32_t>{b->m_id}));
     EXPECT_EQ(room->deactivatedInstances.count, 0);
@@ -87,7 +80,8 @@ TEST_F(RoomListsTest, DestroyedInstancesLeaveEveryList)
     EXPECT_FALSE(g_PendingDepthChange.Contains(a));
     EXPECT_EQ(Object_Get(object)->ownInstances.Count(), 1);
     EXPECT_EQ(Instance_DestroyedCount, 0);
-    EXPECT_EQ(g_CollisionCalls().size(), 2u);
+    EXPECT_EQ(a->m_collisionEventLink.list, nullptr); // out of the collision structures
+    EXPECT_FALSE(a->HasFlag(INSTANCE_FLAG_IN_TREE));
 }
 
 TEST_F(RoomListsTest, MoreThan250DestroyedInstancesRebuildTheIndexOnce)
@@ -99,13 +93,15 @@ TEST_F(RoomListsTest, MoreThan250DestroyedInstancesRebuildTheIndexOnce)
     } cases[] = {{250, 0}, {251, 1}};
     for (auto c : cases)
     {
-        g_treeDeletes = g_treeRebuilds = 0;
         for (int k = 0; k < c.destroyed; ++k)
             CInstance::Destroy(Make(object));
         Make(object);
+        // A marker entry survives the pass only when the tree is kept.
+        Collision_ResetTree();
+        const float far[2] = {-1e6f, -1e6f};
+        Collision_Tree->Insert(far, far, reinterpret_cast<CInstance*>(&c));
         room->RemoveDestroyedInstances(false);
-        EXPECT_EQ(g_treeDeletes, c.rebuilds) << c.destroyed;
-        EXPECT_EQ(g_treeRebuilds, c.rebuilds) << c.destroyed;
+        EXPECT_EQ(Collision_Tree->Search(far, far, nullptr, nullptr), 1 - c.rebuilds) << c.destroyed;
         EXPECT_EQ(room->activeInstances.count, 1) << c.destroyed;
         room->ReleaseActiveInstances();
     }

@@ -1,0 +1,431 @@
+// Collision tracking: tree membership, the dirty and event lists, tree preparation for queries, and the
+// collision-event pass.
+#include "Collision/Collision_Main.h"
+
+#include "Collision/Collision_Tests.h"
+#include "Instance/Instance_EventHooks.h"
+#include "Instance/Instance_Main.h"
+#include "Instance/Instance_RollbackHooks.h"
+#include "Instance/Instance_SpriteHooks.h"
+#include "Object/Object_EventLists.h"
+#include "Object/Object_Main.h"
+#include "Platform/MemoryManager.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
+
+#include <algorithm>
+
+RTree* Collision_Tree = nullptr;
+CollisionList Collision_DirtyList{nullptr, &CInstance::m_collisionDirtyLink};
+CollisionList Collision_EventList{nullptr, &CInstance::m_collisionEventLink};
+uint32_t Collision_ExclusionMask = COLLISION_EXCLUSION_DEFAULT;
+bool Collision_AllInTree = false;
+int32_t Collision_PassNumber = 0;
+
+namespace
+{
+
+struct CollisionPair
+{
+    CInstance* a;
+    CInstance* b;
+};
+
+// Reused by every pass; grows to twice max(capacity, 32) when full and never shrinks.
+struct PairArray
+{
+    CollisionPair* items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+
+    void Append(CInstance* a, CInstance* b)
+    {
+        if (count >= capacity)
+        {
+            const int32_t grown = std::max(capacity, 32) * 2;
+            MemoryManager_Resize(reinterpret_cast<void**>(&items), sizeof(CollisionPair) * size_t(grown), __FILE__,
+                                 __LINE__);
+            capacity = grown;
+        }
+        items[count++] = {a, b};
+    }
+} g_Pairs;
+
+constexpr uint32_t kNotLive = INSTANCE_FLAGS_NOT_LIVE;
+
+bool ObjectTracked(const CObject* o)
+{
+    return o && (o->flags & (OBJECT_FLAG_COLLISION | OBJECT_FLAG_KEPT_IN_TREE));
+}
+
+void EnsureTree()
+{
+    if (!Collision_Tree) Collision_Tree = new RTree(COLLISION_TREE_BLOCK);
+}
+
+void OrderedBox(const CInstance* i, float min[2], float max[2])
+{
+    min[0] = std::min(i->m_bboxLeft, i->m_bboxRight);
+    max[0] = std::max(i->m_bboxLeft, i->m_bboxRight);
+    min[1] = std::min(i->m_bboxTop, i->m_bboxBottom);
+    max[1] = std::max(i->m_bboxTop, i->m_bboxBottom);
+}
+
+RTreeRect OrderedRect(float l, float t, float r, float b)
+{
+    return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+}
+
+// Removes the entry found with the rectangle, or else through the whole tree.
+void RemoveEntry(CInstance* i, const RTreeRect& rect)
+{
+    if (Collision_Tree->Remove(rect, i)) Collision_Tree->Remove(RTree::Cover(Collision_Tree->Root()), i);
+}
+
+// Inserts an instance that a query's preparation puts into the tree.
+void InsertForQuery(CInstance* i)
+{
+    EnsureTree();
+    if (i->m_instanceFlags & INSTANCE_FLAG_BBOX_STALE) i->ComputeBoundingBox(false);
+    float min[2], max[2];
+    OrderedBox(i, min, max);
+    Collision_Tree->Insert(min, max, i);
+    i->m_instanceFlags |= INSTANCE_FLAG_IN_TREE;
+}
+
+void MoveBack(CInstance* i)
+{
+    i->SetPosition(i->m_xprevious, i->m_yprevious);
+    if (InstancePathTimelineState* p = i->PathState()) i->SetPathPosition(p->pathPositionPrevious);
+}
+
+bool HasCollisionEvent(const CInstance* a, const CInstance* b)
+{
+    return (a->m_pObject && a->m_pObject->GetEvent(EVENT_COLLISION, b->m_objectIndex)) ||
+           (b->m_pObject && b->m_pObject->GetEvent(EVENT_COLLISION, a->m_objectIndex));
+}
+
+// Steps 3 to 7 of a pair's handling (the events and the solid response).
+void RespondToPair(CInstance* a, CInstance* b)
+{
+    const bool solid = (a->m_instanceFlags | b->m_instanceFlags) & INSTANCE_FLAG_SOLID;
+    if (solid)
+    {
+        MoveBack(a);
+        MoveBack(b);
+    }
+    Instance_PerformEvent(a, b, EVENT_COLLISION, b->m_objectIndex);
+    Instance_PerformEvent(b, a, EVENT_COLLISION, a->m_objectIndex);
+    if (!((a->m_instanceFlags | b->m_instanceFlags) & INSTANCE_FLAG_SOLID)) return;
+    a->AdvancePath();
+    b->AdvancePath();
+    a->SetPosition(a->m_x + a->m_hspeed, a->m_y + a->m_vspeed);
+    b->SetPosition(b->m_x + b->m_hspeed, b->m_y + b->m_vspeed);
+    if (CInstance::Collision(a, b, false))
+    {
+        MoveBack(a);
+        MoveBack(b);
+    }
+}
+
+struct SearchContext
+{
+    CInstance* self;
+};
+
+bool CollectPair(CInstance* candidate, void* context)
+{
+    CInstance* self = static_cast<SearchContext*>(context)->self;
+    if (candidate == self || candidate->m_collisionStamp == Collision_PassNumber) return true;
+    if (HasCollisionEvent(self, candidate)) g_Pairs.Append(self, candidate);
+    return true;
+}
+
+// Rollback games: managed instances are not in the tree, so pairs of objects joined by a collision event where one
+// is managed meet through their instance lists.
+void ManagedPairs()
+{
+    const int32_t n = Object_Count();
+    for (int32_t lo = 0; lo < n; ++lo)
+        for (int32_t hi = lo; hi < n; ++hi)
+        {
+            if (!EventLists_HasColPair(lo, hi)) continue;
+            CObject* first = Object_Get(lo);
+            CObject* second = Object_Get(hi);
+            if (!first || !second || !((first->flags | second->flags) & OBJECT_FLAG_MANAGED)) continue;
+            for (CInstanceNode* p = first->ownInstances.Head(); p; p = p->next)
+            {
+                if (p->instance->m_instanceFlags & kNotLive) continue;
+                for (CInstanceNode* q = second->ownInstances.Head(); q; q = q->next)
+                {
+                    if (q->instance->m_instanceFlags & kNotLive) continue;
+                    if (CInstance::Collision(p->instance, q->instance, true)) RespondToPair(p->instance, q->instance);
+                }
+            }
+        }
+}
+
+} // namespace
+
+// ---- Lists ----
+
+void CollisionList::Unlink(CInstance* instance, InstanceLink CInstance::*link)
+{
+    InstanceLink& l = instance->*link;
+    auto* list = static_cast<CollisionList*>(l.list);
+    if (!list) return;
+    if (l.prev)
+        (l.prev->*link).next = l.next;
+    else
+        list->head = l.next;
+    if (l.next) (l.next->*link).prev = l.prev;
+    l = InstanceLink{};
+}
+
+void CollisionList::PushFront(CInstance* instance)
+{
+    Unlink(instance, link);
+    InstanceLink& l = instance->*link;
+    l.next = head;
+    l.prev = nullptr;
+    l.list = this;
+    if (head) (head->*link).prev = instance;
+    head = instance;
+}
+
+void CollisionList::Clear()
+{
+    while (head)
+        Unlink(head, link);
+}
+
+// ---- Membership ----
+
+void Collision_MarkDirty(CInstance* instance)
+{
+    const CObject* o = instance->m_pObject;
+    if (!o) return;
+    if (!ObjectTracked(o) && !(instance->m_instanceFlags & INSTANCE_FLAG_SOLID)) return;
+    Collision_DirtyList.PushFront(instance);
+    Collision_LinkEventList(instance);
+}
+
+void Collision_LinkEventList(CInstance* instance)
+{
+    if (instance->m_pObject && (instance->m_pObject->flags & OBJECT_FLAG_COLLISION))
+        Collision_EventList.PushFront(instance);
+}
+
+void Collision_UpdateTreeEntry(CInstance* instance, const float previousBox[4])
+{
+    const uint32_t flags = instance->m_instanceFlags;
+    if (!(flags & INSTANCE_FLAG_IN_TREE) && (flags & kNotLive)) return;
+    const CObject* o = instance->m_pObject;
+    // An entry already in the tree always follows its box (a query may have put an instance there whose object
+    // keeps its instances out otherwise); anything else enters only when it belongs.
+    if (!(flags & INSTANCE_FLAG_IN_TREE))
+    {
+        if (!o || !(o->flags & OBJECT_FLAG_SPATIAL)) return;
+        if (!Collision_AllInTree && !ObjectTracked(o) && !(flags & INSTANCE_FLAG_SOLID)) return;
+        if (Rollback_Mode() && (flags & INSTANCE_FLAG_MANAGED)) return;
+    }
+    EnsureTree();
+    if (flags & INSTANCE_FLAG_IN_TREE)
+        RemoveEntry(instance, OrderedRect(previousBox[0], previousBox[1], previousBox[2], previousBox[3]));
+    float min[2], max[2];
+    OrderedBox(instance, min, max);
+    Collision_Tree->Insert(min, max, instance);
+    instance->m_instanceFlags |= INSTANCE_FLAG_IN_TREE;
+}
+
+void Collision_AddInstance(CInstance* instance)
+{
+    EnsureTree();
+    instance->ComputeBoundingBox(true);
+    Collision_LinkEventList(instance);
+}
+
+void Collision_RemoveInstance(CInstance* instance)
+{
+    if (Collision_Tree && (instance->m_instanceFlags & INSTANCE_FLAG_IN_TREE))
+    {
+        RemoveEntry(instance, OrderedRect(instance->m_bboxLeft, instance->m_bboxTop, instance->m_bboxRight,
+                                          instance->m_bboxBottom));
+        instance->m_instanceFlags &= ~INSTANCE_FLAG_IN_TREE;
+    }
+    CollisionList::Unlink(instance, &CInstance::m_collisionDirtyLink);
+    CollisionList::Unlink(instance, &CInstance::m_collisionEventLink);
+}
+
+void Collision_UpdateDirtyInstances()
+{
+    while (CInstance* i = Collision_DirtyList.head)
+    {
+        CollisionList::Unlink(i, &CInstance::m_collisionDirtyLink);
+        if (i->m_instanceFlags & kNotLive) continue;
+        if (void* skeleton = i->GetSkeletonInstance())
+        {
+            const float saved[4] = {i->m_bboxLeft, i->m_bboxTop, i->m_bboxRight, i->m_bboxBottom};
+            float box[4];
+            if (Collision_PoseSkeleton(i, skeleton, box))
+            {
+                i->m_bboxLeft = box[0];
+                i->m_bboxTop = box[1];
+                i->m_bboxRight = box[2];
+                i->m_bboxBottom = box[3];
+                i->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_STALE;
+            }
+            else
+                i->ComputeBoundingBox(true);
+            Collision_UpdateTreeEntry(i, saved);
+        }
+        else
+            i->ComputeBoundingBox(true);
+    }
+}
+
+void Collision_DeleteTree()
+{
+    delete Collision_Tree;
+    Collision_Tree = nullptr;
+}
+
+void Collision_ResetTree()
+{
+    Collision_DeleteTree();
+    Collision_Tree = new RTree(COLLISION_TREE_BLOCK);
+    Collision_DirtyList.Clear();
+    Collision_EventList.Clear();
+}
+
+void Collision_RebuildTree(bool clearObjectFlags)
+{
+    Collision_DeleteTree();
+    Collision_Tree = new RTree(COLLISION_TREE_BLOCK);
+    CRoom* room = Room_Current;
+    if (!room) return;
+    if (clearObjectFlags)
+        for (int32_t n = Object_Count(), k = 0; k < n; ++k)
+            if (CObject* o = Object_Get(k)) o->flags &= ~OBJECT_FLAG_KEPT_IN_TREE;
+    for (CInstance* i = room->activeInstances.first; i; i = i->m_pNext)
+    {
+        const bool wasSolid = i->m_instanceFlags & INSTANCE_FLAG_SOLID;
+        i->m_instanceFlags = (i->m_instanceFlags & ~INSTANCE_FLAG_IN_TREE) | INSTANCE_FLAG_BBOX_STALE;
+        if (ObjectTracked(i->m_pObject) || wasSolid)
+        {
+            Collision_DirtyList.PushFront(i);
+            Collision_LinkEventList(i);
+        }
+        if (!(i->m_instanceFlags & Collision_ExclusionMask) && i->m_pObject &&
+            (i->m_pObject->flags & OBJECT_FLAG_SPATIAL))
+            i->ComputeBoundingBox(true);
+    }
+    for (CInstance* i = room->deactivatedInstances.first; i; i = i->m_pNext)
+        i->m_instanceFlags &= ~INSTANCE_FLAG_IN_TREE;
+}
+
+void Collision_ExcludeManagedInstances()
+{
+    Collision_ExclusionMask |= INSTANCE_FLAG_MANAGED;
+    Collision_RebuildTree(true);
+}
+
+void Collision_IncludeManagedInstances()
+{
+    Collision_ExclusionMask &= ~INSTANCE_FLAG_MANAGED;
+    Collision_RebuildTree(true);
+}
+
+int32_t Collision_PrepareTreeForTarget(int32_t target, CObject** object)
+{
+    *object = nullptr;
+    CObject* o = target >= 0 ? Object_Get(target) : nullptr;
+    if (target >= INSTANCE_ID_FIRST) return 2;
+    if (o && Rollback_Mode() && (o->flags & OBJECT_FLAG_MANAGED)) return 2;
+    if (target == -3)
+    {
+        if (Collision_AllInTree) return 1;
+        Collision_AllInTree = true;
+        for (int32_t n = Object_Count(), k = 0; k < n; ++k)
+        {
+            CObject* each = Object_Get(k);
+            if (!each || ObjectTracked(each)) continue;
+            each->flags |= OBJECT_FLAG_KEPT_IN_TREE;
+            for (CInstanceNode* p = each->ownInstances.Head(); p; p = p->next)
+            {
+                CInstance* i = p->instance;
+                if ((i->m_instanceFlags & Collision_ExclusionMask) || !InstanceSprite_Exists(Collision_SpriteIndex(i)))
+                    continue;
+                InsertForQuery(i);
+            }
+        }
+        return 1;
+    }
+    if (!o) return -1;
+    *object = o;
+    const int32_t count = o->familyInstances.Count();
+    if (count == 0) return -1;
+    EnsureTree();
+    if (count < Collision_Tree->Root()->level) return 2;
+    if (ObjectTracked(o) || Collision_AllInTree) return 1;
+    o->flags |= OBJECT_FLAG_KEPT_IN_TREE;
+    o->children.ForEach([](CObject* child) { child->MarkKeptInTree(); });
+    for (CInstanceNode* p = o->familyInstances.Head(); p; p = p->next)
+        if (!(p->instance->m_instanceFlags & Collision_ExclusionMask)) InsertForQuery(p->instance);
+    return 1;
+}
+
+// ---- The pass ----
+
+void Collision_ProcessEvents()
+{
+    g_Pairs.count = 0;
+    CollisionList heldOver{nullptr, &CInstance::m_collisionEventLink};
+    if (Collision_Tree)
+    {
+        Collision_UpdateDirtyInstances();
+        while (CInstance* i = Collision_EventList.head)
+        {
+            CollisionList::Unlink(i, &CInstance::m_collisionEventLink);
+            if (i->m_instanceFlags & kNotLive) continue;
+            float min[2], max[2];
+            OrderedBox(i, min, max);
+            SearchContext context{i};
+            Collision_Tree->Search(min, max, &CollectPair, &context);
+            if (i->m_instanceFlags & INSTANCE_FLAG_PRECISE)
+            {
+                SpriteInfo sprite;
+                if (InstanceSprite_Get(Collision_SpriteIndex(i), sprite) && sprite.frameCount > 1)
+                    heldOver.PushFront(i);
+            }
+            i->m_collisionStamp = Collision_PassNumber;
+        }
+    }
+    ++Collision_PassNumber;
+    Collision_EventList.Clear();
+    // The held-over list is walked from its front; each goes to the front of the event list in turn.
+    while (CInstance* i = heldOver.head)
+        Collision_EventList.PushFront(i);
+
+    const int32_t count = g_Pairs.count;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        CInstance* a = g_Pairs.items[k].a;
+        CInstance* b = g_Pairs.items[k].b;
+        if (!CInstance::Collision(a, b, false)) continue;
+        if ((a->m_instanceFlags | b->m_instanceFlags) & INSTANCE_FLAG_DEACTIVATED) continue;
+        Collision_LinkEventList(b);
+        RespondToPair(a, b);
+    }
+    if (Rollback_Mode()) ManagedPairs();
+}
+
+void Collision_Init()
+{
+    Collision_DeleteTree();
+    Collision_DirtyList.Clear();
+    Collision_EventList.Clear();
+    Collision_ExclusionMask = COLLISION_EXCLUSION_DEFAULT;
+    Collision_AllInTree = false;
+    Collision_PassNumber = 0;
+}

@@ -1,0 +1,71 @@
+// Collision tracking: which instances are in the instance R-tree, the collision-dirty and collision-event lists, the
+// tree's preparation before a query, and the collision-event pass of every step.
+#pragma once
+
+#include "Collision/RTree.h"
+#include "Instance/Instance.h"
+
+#include <cstdint>
+
+class CObject;
+
+// An intrusive list through one of the instances' collision links; pushes go to the front.
+struct CollisionList
+{
+    CInstance* head = nullptr;
+    InstanceLink CInstance::*link = nullptr;
+
+    // Unlinks the instance first when it is on this list already.
+    void PushFront(CInstance* instance);
+    // Unlinks the instance from whichever list its link names (nothing when none).
+    static void Unlink(CInstance* instance, InstanceLink CInstance::*link);
+    void Clear();
+};
+
+// The instance R-tree (null until first needed), the two lists, and the pass state.
+extern RTree* Collision_Tree;
+extern CollisionList Collision_DirtyList;
+extern CollisionList Collision_EventList;
+extern uint32_t Collision_ExclusionMask; // 0x108003, plus 0x200000 while a rollback game runs
+extern bool Collision_AllInTree;         // set by the first query on all instances, cleared by the room reset
+extern int32_t Collision_PassNumber;
+
+inline constexpr int32_t COLLISION_TREE_BLOCK = 1024;
+inline constexpr uint32_t COLLISION_EXCLUSION_DEFAULT = 0x108003;
+inline constexpr int32_t EVENT_COLLISION = 4;
+
+// The instance's collision sprite: mask_index when it is 0 or more, else sprite_index.
+inline int32_t Collision_SpriteIndex(const CInstance* instance)
+{
+    return instance->m_maskIndex >= 0 ? instance->m_maskIndex : instance->m_spriteIndex;
+}
+
+// CInstance::MarkCollisionDirty's work: instances of objects with flag 0x8 or 0x20, or solid ones, join the dirty
+// list and (with flag 0x8) the event list.
+void Collision_MarkDirty(CInstance* instance);
+// Joins the event list when the object takes part in collision events.
+void Collision_LinkEventList(CInstance* instance);
+// Refreshes the instance's tree entry (previous box left, top, right, bottom) when it belongs in the tree.
+void Collision_UpdateTreeEntry(CInstance* instance, const float previousBox[4]);
+// An instance entering the room: tree made when absent, box recomputed with tree update, event list joined.
+void Collision_AddInstance(CInstance* instance);
+// An instance leaving: its tree entry removed, both lists left.
+void Collision_RemoveInstance(CInstance* instance);
+// Refreshes the box and tree entry of every instance on the dirty list, then empties it.
+void Collision_UpdateDirtyInstances();
+// A new empty tree, both lists emptied (room end, game end).
+void Collision_ResetTree();
+// Drops the tree without making a new one (before many instances are unlinked at once).
+void Collision_DeleteTree();
+// A new tree filled from the current room's active instances; optionally clears flag 0x20 on every object first.
+void Collision_RebuildTree(bool clearObjectFlags);
+// Rollback games: managed instances leave (or rejoin) the tree.
+void Collision_ExcludeManagedInstances();
+void Collision_IncludeManagedInstances();
+// Before a query on a target: -1 nothing to find (object null when the target names none), 1 search the tree, 2 test
+// the candidates directly.
+int32_t Collision_PrepareTreeForTarget(int32_t target, CObject** object);
+// The collision-event pass of one step.
+void Collision_ProcessEvents();
+// Everything back to its start state: no tree, empty lists, default mask, pass 0 (start-up, tests).
+void Collision_Init();

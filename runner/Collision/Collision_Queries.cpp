@@ -1,0 +1,437 @@
+// Collision queries: the direct and tree searches for points, rectangles, ellipses, segments and positions, and the
+// place tests of an instance moved for the duration of the query.
+#include "Collision/Collision_Queries.h"
+
+#include "Value/Code_Error.h"
+#include "Collector/Object_Kinds.h"
+#include "Collision/Collision_Main.h"
+#include "Collision/Collision_Tests.h"
+#include "Instance/Instance_Main.h"
+#include "Instance/Instance_RollbackHooks.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr const char* kNotInstance = "current self is not an instance";
+
+CInstance* AsInstance(QoObjectBase* object)
+{
+    return object && object->m_kind == ObjectKind::Instance ? static_cast<CInstance*>(object) : nullptr;
+}
+
+bool MatchesTarget(const CInstance* i, int32_t target)
+{
+    if (target == -3) return true;
+    if (target >= INSTANCE_ID_FIRST) return i->m_id == target;
+    return i->m_objectIndex == target || (i->m_pObject && i->m_pObject->HasAncestor(target));
+}
+
+// Calls visit on each candidate of the target in the direct order (the room's active list, the object's
+// descendant-instance list, or the one instance) until it returns false.
+template <class F> void ForEachCandidate(int32_t target, F&& visit)
+{
+    if (!Room_Current) return;
+    if (target == -3)
+    {
+        for (CInstance* i = Room_Current->activeInstances.first; i;)
+        {
+            CInstance* next = i->m_pNext;
+            if (!visit(i)) return;
+            i = next;
+        }
+        return;
+    }
+    if (target >= INSTANCE_ID_FIRST)
+    {
+        if (CInstance* i = Instance_Find(target)) visit(i);
+        return;
+    }
+    CObject* o = target >= 0 ? Object_Get(target) : nullptr;
+    if (!o) return;
+    for (CInstanceNode* n = o->familyInstances.Head(); n;)
+    {
+        CInstanceNode* next = n->next;
+        if (!visit(n->instance)) return;
+        n = next;
+    }
+}
+
+// The first hit, or every hit appended to the list; live instances only, the caller skipped with notme.
+template <class Test>
+CInstance* DirectSearch(CInstance* caller, int32_t target, bool notme, CollisionFoundList* list, Test&& test)
+{
+    CInstance* found = nullptr;
+    ForEachCandidate(target,
+                     [&](CInstance* i)
+                     {
+                         if ((notme && i == caller) || !i->IsLive() || !test(i)) return true;
+                         if (!list)
+                         {
+                             found = i;
+                             return false;
+                         }
+                         list->push_back(i);
+                         return true;
+                     });
+    return found;
+}
+
+// The per-hit step of a tree search over a target's candidates.
+template <class Test> struct TreeVisit
+{
+    CInstance* caller;
+    int32_t target;
+    bool notme;
+    CollisionFoundList* list;
+    Test& test;
+    CInstance* found = nullptr;
+
+    bool operator()(CInstance* i)
+    {
+        if (!i->IsLive() || !MatchesTarget(i, target) || (notme && i == caller) || !test(i)) return true;
+        if (!list)
+        {
+            found = i;
+            return false;
+        }
+        list->push_back(i);
+        return true;
+    }
+};
+template <class V> bool VisitTrampoline(CInstance* data, void* context)
+{
+    return (*static_cast<V*>(context))(data);
+}
+template <class V> bool LineTrampoline(CInstance* data, void* context, const RTreeRect&)
+{
+    return (*static_cast<V*>(context))(data);
+}
+
+template <class Test>
+CInstance* TreeRectSearch(CInstance* caller, float x1, float y1, float x2, float y2, int32_t target, bool notme,
+                          CollisionFoundList* list, Test&& test)
+{
+    Collision_UpdateDirtyInstances();
+    if (!Collision_Tree) return nullptr;
+    const float min[2] = {std::min(x1, x2), std::min(y1, y2)};
+    const float max[2] = {std::max(x1, x2), std::max(y1, y2)};
+    TreeVisit<Test> visit{caller, target, notme, list, test};
+    Collision_Tree->Search(min, max, &VisitTrampoline<TreeVisit<Test>>, &visit);
+    return visit.found;
+}
+
+// The instance's place for the duration of a query: moved there now, moved back at the end of the scope, and, when
+// asked, its box put back as it was without recomputing it.
+struct MovedInstance
+{
+    CInstance* instance;
+    float x, y;
+    float box[4];
+    uint32_t staleFlag;
+    bool restoreBox = false;
+
+    MovedInstance(CInstance* i, float toX, float toY)
+        : instance(i), x(i->m_x), y(i->m_y), box{i->m_bboxLeft, i->m_bboxTop, i->m_bboxRight, i->m_bboxBottom},
+          staleFlag(i->m_instanceFlags & INSTANCE_FLAG_BBOX_STALE)
+    {
+        i->SetPosition(toX, toY);
+    }
+    ~MovedInstance()
+    {
+        instance->SetPosition(x, y);
+        if (!restoreBox) return;
+        instance->m_bboxLeft = box[0];
+        instance->m_bboxTop = box[1];
+        instance->m_bboxRight = box[2];
+        instance->m_bboxBottom = box[3];
+        instance->m_instanceFlags = (instance->m_instanceFlags & ~INSTANCE_FLAG_BBOX_STALE) | staleFlag;
+    }
+    MovedInstance(const MovedInstance&) = delete;
+    MovedInstance& operator=(const MovedInstance&) = delete;
+};
+
+// Searches the tree with the instance's box at (x, y), testing each live candidate of the target (the caller and,
+// with skipId, its id skipped) against it without refreshing boxes.
+CInstance* PlaceTreeSearch(CInstance* caller, float x, float y, int32_t target, bool skipId, CollisionFoundList* list)
+{
+    Collision_UpdateDirtyInstances();
+    caller->RefreshBoundingBox();
+    CInstance* found = nullptr;
+    {
+        MovedInstance moved(caller, x, y);
+        moved.restoreBox = true;
+        if (caller->m_instanceFlags & INSTANCE_FLAG_BBOX_STALE) caller->ComputeBoundingBox(false);
+        if (Collision_Tree)
+        {
+            const float min[2] = {std::min(caller->m_bboxLeft, caller->m_bboxRight),
+                                  std::min(caller->m_bboxTop, caller->m_bboxBottom)};
+            const float max[2] = {std::max(caller->m_bboxLeft, caller->m_bboxRight),
+                                  std::max(caller->m_bboxTop, caller->m_bboxBottom)};
+            auto test = [&](CInstance* i)
+            { return !(skipId && i->m_id == caller->m_id) && CInstance::Collision(i, caller, false); };
+            TreeVisit<decltype(test)> visit{caller, target, true, list, test};
+            Collision_Tree->Search(min, max, &VisitTrampoline<TreeVisit<decltype(test)>>, &visit);
+            found = visit.found;
+        }
+    }
+    return found;
+}
+
+// Objects whose instances never enter the tree (flag 0x10 clear): their solid instances are scanned directly by
+// place_free. Object flags of that kind come from the game data, so the list follows the object count.
+const std::vector<CObject*>& ObjectsOutsideTree()
+{
+    static std::vector<CObject*> objects;
+    static int32_t seenCount = -1;
+    static const void* seenFirst = nullptr;
+    const int32_t count = Object_Count();
+    const void* first = count > 0 ? Object_Get(0) : nullptr;
+    if (count != seenCount || first != seenFirst)
+    {
+        objects.clear();
+        for (int32_t k = 0; k < count; ++k)
+            if (CObject* o = Object_Get(k); o && !(o->flags & OBJECT_FLAG_SPATIAL)) objects.push_back(o);
+        seenCount = count;
+        seenFirst = first;
+    }
+    return objects;
+}
+
+} // namespace
+
+// ---- Point, ellipse, line, rectangle ----
+
+CInstance* Collision_FindPoint(CInstance* caller, float x, float y, int32_t target, bool precise, bool notme,
+                               CollisionFoundList* list)
+{
+    if (notme && caller && target == caller->m_id) return nullptr;
+    return DirectSearch(caller, target, notme, list, [&](CInstance* i) { return i->CollisionPoint(x, y, precise); });
+}
+
+CInstance* Collision_FindEllipse(CInstance* caller, float x1, float y1, float x2, float y2, int32_t target,
+                                 bool precise, bool notme, CollisionFoundList* list)
+{
+    if (notme && caller && target == caller->m_id) return nullptr;
+    return DirectSearch(caller, target, notme, list,
+                        [&](CInstance* i) { return i->CollisionEllipse(x1, y1, x2, y2, precise); });
+}
+
+CInstance* Collision_FindRectangle(CInstance* caller, float x1, float y1, float x2, float y2, int32_t target,
+                                   bool precise, bool notme, CollisionFoundList* list)
+{
+    if (notme && caller && target == caller->m_id) return nullptr;
+    auto test = [&](CInstance* i) { return i->CollisionRectangle(x1, y1, x2, y2, precise); };
+    CObject* object;
+    switch (Collision_PrepareTreeForTarget(target, &object))
+    {
+    case 1:
+        return TreeRectSearch(caller, x1, y1, x2, y2, target, notme, list, test);
+    case 2:
+        return DirectSearch(caller, target, notme, list, test);
+    default:
+        return nullptr;
+    }
+}
+
+CInstance* Collision_FindLine(CInstance* caller, float x1, float y1, float x2, float y2, int32_t target, bool precise,
+                              bool notme, CollisionFoundList* list)
+{
+    if (notme && caller && target == caller->m_id) return nullptr;
+    auto test = [&](CInstance* i) { return i->CollisionLine(x1, y1, x2, y2, precise); };
+    CObject* object;
+    switch (Collision_PrepareTreeForTarget(target, &object))
+    {
+    case 1:
+    {
+        Collision_UpdateDirtyInstances();
+        if (!Collision_Tree) return nullptr;
+        TreeVisit<decltype(test)> visit{caller, target, notme, list, test};
+        const bool forward = x1 < x2;
+        const float sx = forward ? x1 : x2, sy = forward ? y1 : y2;
+        const float ex = forward ? x2 : x1, ey = forward ? y2 : y1;
+        Collision_Tree->SearchLine(sx, sy, ex - sx, ey - sy, &LineTrampoline<TreeVisit<decltype(test)>>, &visit);
+        return visit.found;
+    }
+    case 2:
+        return DirectSearch(caller, target, notme, list, test);
+    default:
+        return nullptr;
+    }
+}
+
+// ---- Positions ----
+
+CInstance* Instance_FindAtPosition(float x, float y, int32_t target, CollisionFoundList* list)
+{
+    return DirectSearch(nullptr, target, false, list, [&](CInstance* i) { return i->CollisionPoint(x, y, true); });
+}
+
+bool Instance_PositionMeeting(float x, float y, int32_t target)
+{
+    return Instance_FindAtPosition(x, y, target, nullptr) != nullptr;
+}
+
+bool Instance_PositionMeetingQuery(QoObjectBase* self, QoObjectBase* other, float x, float y, int32_t target)
+{
+    if (target == -1 || target == -2)
+    {
+        CInstance* named = AsInstance(target == -1 ? self : other);
+        if (!named) return false;
+        target = named->m_id;
+    }
+    CObject* object;
+    switch (Collision_PrepareTreeForTarget(target, &object))
+    {
+    case 1:
+    {
+        Collision_UpdateDirtyInstances();
+        if (!Collision_Tree) return false;
+        const bool whole = Collision_WholePixel();
+        const float px = whole ? std::trunc(x) : x, py = whole ? std::trunc(y) : y;
+        const float point[2] = {px, py};
+        auto test = [&](CInstance* i) { return i->CollisionPoint(x, y, true); };
+        TreeVisit<decltype(test)> visit{nullptr, target, false, nullptr, test};
+        Collision_Tree->Search(point, point, &VisitTrampoline<TreeVisit<decltype(test)>>, &visit);
+        return visit.found != nullptr;
+    }
+    case 2:
+        return Instance_PositionMeeting(x, y, target);
+    default:
+        return false;
+    }
+}
+
+bool position_meeting_direct(QoObjectBase* self, QoObjectBase* other, float x, float y, int32_t target)
+{
+    return Instance_PositionMeetingQuery(self, other, x, y, target);
+}
+
+// ---- Place tests ----
+
+CInstance* CInstance::InstancePlace(QoObjectBase* self, float x, float y, int32_t target, CollisionFoundList* list)
+{
+    if (!Room_Current) return nullptr;
+    CInstance* caller = AsInstance(self);
+    if (!caller)
+    {
+        Error_Report("%s", kNotInstance);
+        return nullptr;
+    }
+    CObject* object;
+    switch (Collision_PrepareTreeForTarget(target, &object))
+    {
+    case 1:
+        return PlaceTreeSearch(caller, x, y, target, false, list);
+    case 2:
+    {
+        MovedInstance moved(caller, x, y);
+        return DirectSearch(caller, target, true, list,
+                            [&](CInstance* i) { return CInstance::Collision(i, caller, true); });
+    }
+    default:
+        return nullptr;
+    }
+}
+
+bool CInstance::PlaceMeeting(QoObjectBase* self, int32_t target, float x, float y)
+{
+    if (!AsInstance(self))
+    {
+        Error_Report("%s", kNotInstance);
+        return false;
+    }
+    return InstancePlace(self, x, y, target, nullptr) != nullptr;
+}
+
+bool CInstance::PlaceEmpty(QoObjectBase* self, float x, float y, int32_t target)
+{
+    if (!Room_Current) return true;
+    CInstance* caller = AsInstance(self);
+    if (!caller)
+    {
+        Error_Report("%s", kNotInstance);
+        return true;
+    }
+    CObject* object;
+    if (Collision_PrepareTreeForTarget(target, &object) == 1)
+        return PlaceTreeSearch(caller, x, y, target, true, nullptr) == nullptr;
+    MovedInstance moved(caller, x, y);
+    bool hit = false;
+    ForEachCandidate(target,
+                     [&](CInstance* i)
+                     {
+                         hit = CInstance::Collision(i, caller, true);
+                         return !hit;
+                     });
+    return !hit;
+}
+
+bool CInstance::PlaceFree(QoObjectBase* self, float x, float y)
+{
+    CInstance* caller = AsInstance(self);
+    if (Rollback_Mode() && caller && Room_Current)
+    {
+        MovedInstance moved(caller, x, y);
+        for (CInstance* i = Room_Current->activeInstances.first; i; i = i->m_pNext)
+            if ((i->m_instanceFlags & INSTANCE_FLAG_SOLID) && CInstance::Collision(i, caller, true)) return false;
+        return true;
+    }
+    if (!caller)
+    {
+        Error_Report("%s", kNotInstance);
+        return true;
+    }
+    Collision_UpdateDirtyInstances();
+    MovedInstance moved(caller, x, y);
+    caller->RefreshBoundingBox();
+    auto solidHit = [caller](CInstance* i)
+    {
+        return i->IsLive() && i->m_id != caller->m_id && (i->m_instanceFlags & INSTANCE_FLAG_SOLID) &&
+               CInstance::Collision(i, caller, false);
+    };
+    if (Collision_Tree)
+    {
+        const float min[2] = {std::min(caller->m_bboxLeft, caller->m_bboxRight),
+                              std::min(caller->m_bboxTop, caller->m_bboxBottom)};
+        const float max[2] = {std::max(caller->m_bboxLeft, caller->m_bboxRight),
+                              std::max(caller->m_bboxTop, caller->m_bboxBottom)};
+        struct Visit
+        {
+            decltype(solidHit)& test;
+            bool hit = false;
+            bool operator()(CInstance* i)
+            {
+                hit = test(i);
+                return !hit;
+            }
+        } visit{solidHit};
+        Collision_Tree->Search(min, max, &VisitTrampoline<Visit>, &visit);
+        if (visit.hit) return false;
+    }
+    // Solid instances of objects kept out of the tree are met directly.
+    for (CObject* o : ObjectsOutsideTree())
+        for (CInstanceNode* n = o->ownInstances.Head(); n; n = n->next)
+        {
+            CInstance* i = n->instance;
+            if (i->IsLive() && i->m_id != caller->m_id && (i->m_instanceFlags & INSTANCE_FLAG_SOLID) &&
+                CInstance::Collision(i, caller, true))
+                return false;
+        }
+    return true;
+}
+
+void Collision_OrderByDistance(CollisionFoundList& found, float x, float y)
+{
+    std::stable_sort(found.begin(), found.end(),
+                     [x, y](const CInstance* a, const CInstance* b)
+                     {
+                         const float ax = a->m_x - x, ay = a->m_y - y, bx = b->m_x - x, by = b->m_y - y;
+                         return ax * ax + ay * ay < bx * bx + by * by;
+                     });
+}

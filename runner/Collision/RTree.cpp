@@ -1,0 +1,373 @@
+// The instance R-tree: insertion with the quadratic split, removal with reinsertion, rectangle and segment searches,
+// and the node pool.
+#include "Collision/RTree.h"
+
+#include "Platform/MemoryManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+struct RTreeReinsert
+{
+    RTreeReinsert* next;
+    RTreeNode* node;
+};
+
+namespace
+{
+
+float Area(const RTreeRect& r)
+{
+    return (r.maxX - r.minX) * (r.maxY - r.minY);
+}
+
+RTreeRect Combine(const RTreeRect& a, const RTreeRect& b)
+{
+    return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
+}
+
+// Removes entry i by moving the last entry into its place.
+void DisconnectBranch(RTreeNode* node, int32_t i)
+{
+    node->entries[i] = node->entries[node->count - 1];
+    --node->count;
+}
+
+int32_t SearchNode(const RTreeNode* node, const RTreeRect& query, RTree::Visitor visitor, void* context, bool& stop)
+{
+    int32_t hits = 0;
+    for (int32_t i = 0; i < node->count && !stop; ++i)
+    {
+        const RTreeBranch& e = node->entries[i];
+        if (!RTree_Overlap(e.rect, query)) continue;
+        if (node->level > 0)
+        {
+            hits += SearchNode(e.child, query, visitor, context, stop);
+            continue;
+        }
+        ++hits;
+        if (visitor && !visitor(e.data, context)) stop = true;
+    }
+    return hits;
+}
+
+int32_t SearchNodeLine(const RTreeNode* node, float x1, float y1, float x2, float y2, RTree::LineVisitor visitor,
+                       void* context, bool& stop)
+{
+    int32_t hits = 0;
+    for (int32_t i = 0; i < node->count && !stop; ++i)
+    {
+        const RTreeBranch& e = node->entries[i];
+        if (!Collision_SegmentMeetsBox(x1, y1, x2, y2, e.rect.minX, e.rect.minY, e.rect.maxX, e.rect.maxY)) continue;
+        if (node->level > 0)
+        {
+            hits += SearchNodeLine(e.child, x1, y1, x2, y2, visitor, context, stop);
+            continue;
+        }
+        ++hits;
+        if (visitor && !visitor(e.data, context, e.rect)) stop = true;
+    }
+    return hits;
+}
+
+} // namespace
+
+bool Collision_SegmentMeetsBox(float x1, float y1, float x2, float y2, float left, float top, float right, float bottom)
+{
+    if (x1 >= right + 1.0f || x2 < left || std::min(y1, y2) >= bottom + 1.0f || top > std::max(y1, y2)) return false;
+    // A vertical segment has nothing to clip on x (and the slope would divide by zero).
+    if (x1 != x2)
+    {
+        if (left > x1)
+        {
+            y1 = y1 + (left - x1) * (y2 - y1) / (x2 - x1);
+            x1 = left;
+        }
+        if (x2 > right) y2 = y2 + (right - x2) * (y2 - y1) / (x2 - x1);
+    }
+    if (top > y1 && top > y2) return false;
+    if (y1 >= bottom + 1.0f && y2 >= bottom + 1.0f) return false;
+    return true;
+}
+
+RTree::RTree(int32_t nodesPerBlock)
+{
+    m_pool.nodesPerBlock = nodesPerBlock > 0 ? nodesPerBlock : 1;
+    m_pool.blocks = static_cast<RTreeNode**>(MemoryManager_Alloc_Here(sizeof(RTreeNode*), false));
+    m_pool.blocks[0] =
+        static_cast<RTreeNode*>(MemoryManager_Alloc_Here(sizeof(RTreeNode) * size_t(m_pool.nodesPerBlock), false));
+    m_pool.blockCount = 1;
+    m_pool.usedInLastBlock = 0;
+    m_root = AllocNode();
+    m_root->level = 0;
+}
+
+RTree::~RTree()
+{
+    for (int32_t i = 0; i < m_pool.blockCount; ++i)
+        MemoryManager_Free(m_pool.blocks[i]);
+    MemoryManager_Free(m_pool.blocks);
+}
+
+RTreeNode* RTree::AllocNode()
+{
+    RTreeNode* node = m_pool.freeList;
+    if (node)
+        std::memcpy(&m_pool.freeList, node, sizeof(RTreeNode*));
+    else
+    {
+        if (m_pool.usedInLastBlock >= m_pool.nodesPerBlock)
+        {
+            MemoryManager_Resize(reinterpret_cast<void**>(&m_pool.blocks),
+                                 sizeof(RTreeNode*) * size_t(m_pool.blockCount + 1), __FILE__, __LINE__);
+            m_pool.blocks[m_pool.blockCount++] = static_cast<RTreeNode*>(
+                MemoryManager_Alloc_Here(sizeof(RTreeNode) * size_t(m_pool.nodesPerBlock), false));
+            m_pool.usedInLastBlock = 0;
+        }
+        node = m_pool.blocks[m_pool.blockCount - 1] + m_pool.usedInLastBlock++;
+    }
+    node->count = 0;
+    node->level = -1;
+    return node;
+}
+
+void RTree::FreeNode(RTreeNode* node)
+{
+    std::memcpy(static_cast<void*>(node), &m_pool.freeList, sizeof(RTreeNode*));
+    m_pool.freeList = node;
+}
+
+RTreeRect RTree::Cover(const RTreeNode* node)
+{
+    if (node->count == 0) return {};
+    RTreeRect r = node->entries[0].rect;
+    for (int32_t i = 1; i < node->count; ++i)
+        r = Combine(r, node->entries[i].rect);
+    return r;
+}
+
+void RTree::Insert(const float min[2], const float max[2], CInstance* data)
+{
+    RTreeBranch entry;
+    entry.rect = {min[0], min[1], max[0], max[1]};
+    entry.data = data;
+    InsertEntry(entry, 0);
+}
+
+void RTree::InsertEntry(const RTreeBranch& entry, int32_t level)
+{
+    RTreeNode* newNode = nullptr;
+    if (!InsertRect(entry, m_root, &newNode, level)) return;
+    RTreeNode* root = AllocNode();
+    root->level = m_root->level + 1;
+    root->entries[0] = {Cover(m_root), m_root, nullptr};
+    root->entries[1] = {Cover(newNode), newNode, nullptr};
+    root->count = 2;
+    m_root = root;
+}
+
+bool RTree::InsertRect(const RTreeBranch& entry, RTreeNode* node, RTreeNode** newNode, int32_t level)
+{
+    if (node->level > level)
+    {
+        int32_t best = 0;
+        float bestGrowth = 0.0f, bestArea = 0.0f;
+        for (int32_t i = 0; i < node->count; ++i)
+        {
+            const RTreeRect& r = node->entries[i].rect;
+            const float area = Area(r);
+            const float growth = Area(Combine(entry.rect, r)) - area;
+            if (i == 0 || growth < bestGrowth || (growth == bestGrowth && area < bestArea))
+            {
+                best = i;
+                bestGrowth = growth;
+                bestArea = area;
+            }
+        }
+        RTreeBranch& chosen = node->entries[best];
+        RTreeNode* split = nullptr;
+        if (!InsertRect(entry, chosen.child, &split, level))
+        {
+            chosen.rect = Combine(entry.rect, chosen.rect);
+            return false;
+        }
+        chosen.rect = Cover(chosen.child);
+        RTreeBranch added;
+        added.rect = Cover(split);
+        added.child = split;
+        return AddBranch(added, node, newNode);
+    }
+    if (node->level == level) return AddBranch(entry, node, newNode);
+    return false;
+}
+
+bool RTree::AddBranch(const RTreeBranch& entry, RTreeNode* node, RTreeNode** newNode)
+{
+    if (node->count < RTREE_MAX_ENTRIES)
+    {
+        node->entries[node->count++] = entry;
+        return false;
+    }
+    SplitNode(node, entry, newNode);
+    return true;
+}
+
+void RTree::SplitNode(RTreeNode* node, const RTreeBranch& entry, RTreeNode** newNode)
+{
+    constexpr int32_t kTotal = RTREE_MAX_ENTRIES + 1;
+    constexpr int32_t kLimit = kTotal - RTREE_MIN_ENTRIES;
+    RTreeBranch buffer[kTotal];
+    for (int32_t i = 0; i < RTREE_MAX_ENTRIES; ++i)
+        buffer[i] = node->entries[i];
+    buffer[RTREE_MAX_ENTRIES] = entry;
+    RTreeRect all = buffer[0].rect;
+    for (int32_t i = 1; i < kTotal; ++i)
+        all = Combine(all, buffer[i].rect);
+
+    int32_t group[kTotal];
+    float areas[kTotal];
+    for (int32_t i = 0; i < kTotal; ++i)
+    {
+        group[i] = -1;
+        areas[i] = Area(buffer[i].rect);
+    }
+    RTreeRect cover[2];
+    float coverArea[2] = {0.0f, 0.0f};
+    int32_t count[2] = {0, 0};
+    auto classify = [&](int32_t i, int32_t g)
+    {
+        group[i] = g;
+        cover[g] = count[g] == 0 ? buffer[i].rect : Combine(buffer[i].rect, cover[g]);
+        coverArea[g] = Area(cover[g]);
+        ++count[g];
+    };
+
+    float worst = -Area(all) - 1.0f;
+    int32_t seed0 = 0, seed1 = 1;
+    bool first = true;
+    for (int32_t i = 0; i < kTotal - 1; ++i)
+        for (int32_t j = i + 1; j < kTotal; ++j)
+        {
+            const float waste = Area(Combine(buffer[i].rect, buffer[j].rect)) - areas[i] - areas[j];
+            if (waste > worst || (first && waste == worst))
+            {
+                worst = waste;
+                seed0 = i;
+                seed1 = j;
+            }
+            first = false;
+        }
+    classify(seed0, 0);
+    classify(seed1, 1);
+
+    while (count[0] + count[1] < kTotal && count[0] < kLimit && count[1] < kLimit)
+    {
+        float best = -1.0f;
+        int32_t chosen = -1, chosenGroup = 0;
+        for (int32_t i = 0; i < kTotal; ++i)
+        {
+            if (group[i] >= 0) continue;
+            const float growth0 = Area(Combine(buffer[i].rect, cover[0])) - coverArea[0];
+            const float growth1 = Area(Combine(buffer[i].rect, cover[1])) - coverArea[1];
+            float diff = growth1 - growth0;
+            int32_t g = 0;
+            if (diff < 0.0f)
+            {
+                g = 1;
+                diff = -diff;
+            }
+            if (diff > best || (diff == best && chosen >= 0 && count[g] < count[chosenGroup]))
+            {
+                best = diff;
+                chosen = i;
+                chosenGroup = g;
+            }
+        }
+        if (chosen < 0) break; // only NaN rectangles remain: they go with the leftovers
+        classify(chosen, chosenGroup);
+    }
+    if (count[0] + count[1] < kTotal)
+    {
+        const int32_t g = count[0] >= kLimit ? 1 : 0;
+        for (int32_t i = 0; i < kTotal; ++i)
+            if (group[i] < 0) classify(i, g);
+    }
+
+    RTreeNode* other = AllocNode();
+    other->level = node->level;
+    node->count = 0;
+    for (int32_t i = 0; i < kTotal; ++i)
+    {
+        RTreeNode* target = group[i] == 0 ? node : other;
+        target->entries[target->count++] = buffer[i];
+    }
+    *newNode = other;
+}
+
+bool RTree::Remove(const RTreeRect& rect, CInstance* data)
+{
+    RTreeReinsert* list = nullptr;
+    if (RemoveRect(rect, data, m_root, &list)) return true;
+    while (list)
+    {
+        RTreeNode* node = list->node;
+        for (int32_t i = 0; i < node->count; ++i)
+            InsertEntry(node->entries[i], node->level);
+        FreeNode(node);
+        RTreeReinsert* next = list->next;
+        MemoryManager_Free(list);
+        list = next;
+    }
+    if (m_root->count == 1 && m_root->level > 0)
+    {
+        RTreeNode* child = m_root->entries[0].child;
+        FreeNode(m_root);
+        m_root = child;
+    }
+    return false;
+}
+
+bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, RTreeNode* node, RTreeReinsert** list)
+{
+    if (node->level == 0)
+    {
+        for (int32_t i = 0; i < node->count; ++i)
+            if (node->entries[i].data == data)
+            {
+                DisconnectBranch(node, i);
+                return false;
+            }
+        return true;
+    }
+    for (int32_t i = 0; i < node->count; ++i)
+    {
+        RTreeBranch& e = node->entries[i];
+        if (!RTree_Overlap(rect, e.rect)) continue;
+        if (RemoveRect(rect, data, e.child, list)) continue;
+        if (e.child->count < RTREE_MIN_ENTRIES)
+        {
+            auto* record = static_cast<RTreeReinsert*>(MemoryManager_Alloc_Here(sizeof(RTreeReinsert), false));
+            record->node = e.child;
+            record->next = *list;
+            *list = record;
+            DisconnectBranch(node, i);
+        }
+        else
+            e.rect = Cover(e.child);
+        return false;
+    }
+    return true;
+}
+
+int32_t RTree::Search(const float min[2], const float max[2], Visitor visitor, void* context) const
+{
+    const RTreeRect query{min[0], min[1], max[0], max[1]};
+    bool stop = false;
+    return SearchNode(m_root, query, visitor, context, stop);
+}
+
+int32_t RTree::SearchLine(float x, float y, float dx, float dy, LineVisitor visitor, void* context) const
+{
+    bool stop = false;
+    return SearchNodeLine(m_root, x, y, x + dx, y + dy, visitor, context, stop);
+}

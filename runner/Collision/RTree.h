@@ -1,0 +1,98 @@
+// The instance R-tree: a two-dimensional R-tree of bounding boxes (at most 6 entries per node, at least 2) with the
+// quadratic split, its node pool, and the segment-against-box test of its line search.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+
+// A closed rectangle: one whose max equals another's min overlaps it.
+struct RTreeRect
+{
+    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+};
+
+struct RTreeNode;
+
+// One entry of a node; always copied whole.
+struct RTreeBranch
+{
+    RTreeRect rect;
+    RTreeNode* child = nullptr; // internal nodes
+    CInstance* data = nullptr;  // leaves
+};
+
+inline constexpr int32_t RTREE_MAX_ENTRIES = 6;
+inline constexpr int32_t RTREE_MIN_ENTRIES = 2;
+
+// Level 0 is a leaf; a node fresh from the pool has level -1 until its creator sets it. The order of the entries is
+// significant: every scan runs in index order.
+struct RTreeNode
+{
+    int32_t count = 0;
+    int32_t level = -1;
+    RTreeBranch entries[RTREE_MAX_ENTRIES];
+};
+
+// Blocks of nodes from the memory manager, recycled through a free list; nodes go back to the memory manager only
+// with the whole pool.
+struct RTreeNodePool
+{
+    int32_t nodesPerBlock = 0;
+    RTreeNode** blocks = nullptr;
+    int32_t blockCount = 0;
+    int32_t usedInLastBlock = 0;
+    RTreeNode* freeList = nullptr;
+};
+
+class RTree
+{
+  public:
+    // The pool with one block of that many nodes, and an empty leaf root.
+    explicit RTree(int32_t nodesPerBlock);
+    virtual ~RTree();
+    RTree(const RTree&) = delete;
+    RTree& operator=(const RTree&) = delete;
+
+    // Search callbacks: true to go on, false to stop the whole search.
+    using Visitor = bool (*)(CInstance* data, void* context);
+    using LineVisitor = bool (*)(CInstance* data, void* context, const RTreeRect& rect);
+
+    // A leaf entry for the rectangle (min and max already ordered).
+    void Insert(const float min[2], const float max[2], CInstance* data);
+    // A whole entry at a level (0 for leaf entries).
+    void InsertEntry(const RTreeBranch& entry, int32_t level);
+    // Removes the leaf entry holding the data, descending only through entries that overlap the rectangle. True
+    // when it was not found (nothing changed), false when it was removed.
+    bool Remove(const RTreeRect& rect, CInstance* data);
+    // The number of leaf entries overlapping the rectangle, each handed to the visitor (when given) in tree order.
+    int32_t Search(const float min[2], const float max[2], Visitor visitor, void* context) const;
+    // The same for a segment from (x, y) to (x + dx, y + dy), dx >= 0, against the entries' rectangles.
+    int32_t SearchLine(float x, float y, float dx, float dy, LineVisitor visitor, void* context) const;
+    // The smallest rectangle holding every entry of the node.
+    static RTreeRect Cover(const RTreeNode* node);
+
+    const RTreeNode* Root() const { return m_root; }
+    RTreeNode* AllocNode();
+    void FreeNode(RTreeNode* node);
+    const RTreeNodePool& Pool() const { return m_pool; }
+
+  private:
+    bool InsertRect(const RTreeBranch& entry, RTreeNode* node, RTreeNode** newNode, int32_t level);
+    bool AddBranch(const RTreeBranch& entry, RTreeNode* node, RTreeNode** newNode);
+    void SplitNode(RTreeNode* node, const RTreeBranch& entry, RTreeNode** newNode);
+    bool RemoveRect(const RTreeRect& rect, CInstance* data, RTreeNode* node, struct RTreeReinsert** list);
+
+    RTreeNodePool m_pool;
+    RTreeNode* m_root = nullptr;
+};
+
+inline bool RTree_Overlap(const RTreeRect& a, const RTreeRect& b)
+{
+    return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
+}
+
+// Whether the segment from (x1, y1) to (x2, y2), x1 <= x2, meets the box (left, top, right, bottom); the box covers
+// whole pixels, so its right and bottom reach one past their values for rejection.
+bool Collision_SegmentMeetsBox(float x1, float y1, float x2, float y2, float left, float top, float right,
+                               float bottom);

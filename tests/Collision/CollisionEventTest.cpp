@@ -1,0 +1,146 @@
+// Tests of collision tracking and the collision-event pass: standing overlaps fire every step on both sides, solids
+// are moved back, a destroyed instance drops out of later pairs, and tree membership follows the object flags.
+#include "Collision/CollisionTestFixture.h"
+
+#include <algorithm>
+
+namespace
+{
+
+int Count(const std::vector<std::string>& events, const std::string& e)
+{
+    return int(std::count(events.begin(), events.end(), e));
+}
+
+std::string Collided(int32_t withObject, const CInstance* on)
+{
+    return "4:" + std::to_string(withObject) + "@" + std::to_string(on->m_id);
+}
+
+} // namespace
+
+TEST_F(CollisionTest, AStandingOverlapFiresEveryStepOnBothSides)
+{
+    const int32_t a = BoxObject(10, 10), b = BoxObject(10, 10);
+    CollisionEvent(a, b); // only A has a handler; B is still called
+    CInstance* ia = Make(a, 0, 0);
+    CInstance* ib = Make(b, 5, 5);
+    for (int step = 1; step <= 3; ++step)
+    {
+        Instance_RecordedEvents().clear();
+        Collision_ProcessEvents();
+        const auto events = Events();
+        EXPECT_EQ(Count(events, Collided(b, ia)), 1) << "step " << step;
+        EXPECT_EQ(Count(events, Collided(a, ib)), 1) << "step " << step;
+    }
+    EXPECT_EQ(Collision_PassNumber, 3);
+}
+
+TEST_F(CollisionTest, InstancesApartOrMerelyTouchingDoNotCollide)
+{
+    const int32_t a = BoxObject(10, 10), b = BoxObject(10, 10);
+    CollisionEvent(a, b);
+    Make(a, 0, 0);
+    Make(b, 10, 0); // touching edges
+    Make(b, 40, 40);
+    Collision_ProcessEvents();
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(CollisionTest, SolidOverlapsMoveBothBack)
+{
+    const int32_t a = BoxObject(10, 10),
+                  wall = BoxObject(10, 10, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID);
+    CollisionEvent(a, wall);
+    CInstance* mover = Make(a, 0, 0);
+    Make(wall, 20, 0);
+    mover->m_xprevious = 0;
+    mover->m_yprevious = 0;
+    mover->SetHSpeed(15);
+    mover->SetPosition(15, 0); // the motion phase moved it into the wall
+    Collision_ProcessEvents();
+    // Moved back, moved on by its speed, and moved back again: the pass tests with the boxes as they stand.
+    EXPECT_FLOAT_EQ(mover->m_x, 0);
+    EXPECT_EQ(Count(Events(), Collided(wall, mover)), 1);
+}
+
+TEST_F(CollisionTest, AnInstanceDestroyedByAnEarlierEventTakesPartInNoLaterPair)
+{
+    const int32_t a = BoxObject(10, 10), b = BoxObject(10, 10);
+    CollisionEvent(a, b);
+    CInstance* ia = Make(a, 0, 0);
+    CInstance* ib1 = Make(b, 2, 2);
+    CInstance* ib2 = Make(b, 4, 4);
+    static CInstance* s_victim;
+    s_victim = ia;
+    g_InstanceEventHooks.perform = [](CInstance* self, CInstance* other, int32_t type, int32_t subtype)
+    {
+        Instance_RecordedEvents().push_back({self, other, self->m_id, self->m_objectIndex, type, subtype});
+        if (self == s_victim && type == EVENT_COLLISION) CInstance::Destroy(self);
+    };
+    Collision_ProcessEvents();
+    const auto events = Events();
+    EXPECT_EQ(Count(events, Collided(b, ia)), 1);
+    EXPECT_EQ(Count(events, Collided(a, ib1)) + Count(events, Collided(a, ib2)), 1);
+}
+
+TEST_F(CollisionTest, TreeMembershipFollowsTheObjectFlags)
+{
+    const int32_t plain = BoxObject(4, 4),
+                  solid = BoxObject(4, 4, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID);
+    const int32_t outside = BoxObject(4, 4, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SOLID); // no 0x10
+    CInstance* p = Make(plain, 0, 0);
+    CInstance* s = Make(solid, 10, 0);
+    CInstance* o = Make(outside, 20, 0);
+    Collision_UpdateDirtyInstances();
+    EXPECT_FALSE(p->HasFlag(INSTANCE_FLAG_IN_TREE));
+    EXPECT_TRUE(s->HasFlag(INSTANCE_FLAG_IN_TREE));
+    EXPECT_FALSE(o->HasFlag(INSTANCE_FLAG_IN_TREE));
+
+    // The first query on all instances puts every instance with a sprite into the tree, once.
+    CObject* object;
+    EXPECT_EQ(Collision_PrepareTreeForTarget(-3, &object), 1);
+    EXPECT_TRUE(p->HasFlag(INSTANCE_FLAG_IN_TREE));
+    EXPECT_TRUE(Collision_AllInTree);
+
+    // Leaving takes the entry out (the query put the others in, whatever their object's flags); a reset empties
+    // everything.
+    Collision_RemoveInstance(s);
+    EXPECT_FALSE(s->HasFlag(INSTANCE_FLAG_IN_TREE));
+    const float min[2] = {-100, -100}, max[2] = {100, 100};
+    EXPECT_EQ(Collision_Tree->Search(min, max, nullptr, nullptr), 2);
+    Collision_ResetTree();
+    EXPECT_EQ(Collision_Tree->Search(min, max, nullptr, nullptr), 0);
+}
+
+TEST_F(CollisionTest, MovedInstancesAreFoundAtTheirNewPlace)
+{
+    const int32_t solid = BoxObject(4, 4, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID);
+    CInstance* s = Make(solid, 0, 0);
+    Collision_UpdateDirtyInstances();
+    for (float x = 10; x <= 100; x += 10)
+    {
+        s->SetPosition(x, x);
+        Collision_UpdateDirtyInstances();
+        const float atNew[2] = {x + 1, x + 1}, atOld[2] = {x - 9, x - 9};
+        EXPECT_EQ(Collision_Tree->Search(atNew, atNew, nullptr, nullptr), 1);
+        EXPECT_EQ(Collision_Tree->Search(atOld, atOld, nullptr, nullptr), 0);
+    }
+}
+
+TEST_F(CollisionTest, RebuildFillsTheTreeFromTheRoom)
+{
+    const int32_t solid = BoxObject(4, 4, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID);
+    const int32_t kept = BoxObject(4, 4);
+    Object_Get(kept)->flags |= OBJECT_FLAG_KEPT_IN_TREE;
+    for (int k = 0; k < 30; ++k)
+    {
+        Make(solid, float(k * 5), 0);
+        Make(kept, float(k * 5), 50);
+    }
+    Collision_RebuildTree(false);
+    const float min[2] = {-10, -10}, max[2] = {1000, 1000};
+    EXPECT_EQ(Collision_Tree->Search(min, max, nullptr, nullptr), 60);
+    Collision_RebuildTree(true); // kept-in-tree flags cleared: only the solids remain
+    EXPECT_EQ(Collision_Tree->Search(min, max, nullptr, nullptr), 30);
+}

@@ -1,0 +1,257 @@
+// Tests of the instance R-tree against a brute-force scan: random inserts, removals and moves, the node invariants
+// after every step, the split cases, searches that stop early, and the segment test.
+#include "Collision/RTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace
+{
+
+CInstance* Id(uintptr_t n)
+{
+    return reinterpret_cast<CInstance*>(n * 16);
+}
+
+bool Contains(const RTreeRect& outer, const RTreeRect& inner)
+{
+    return outer.minX <= inner.minX && outer.minY <= inner.minY && outer.maxX >= inner.maxX && outer.maxY >= inner.maxY;
+}
+
+// Every non-root node holds 2 to 6 entries, every entry's rectangle covers its child's entries, all leaves are at
+// level 0 and levels fall by one per step. Returns the data found in the leaves.
+void CheckNode(const RTreeNode* node, bool root, std::multiset<CInstance*>& data)
+{
+    ASSERT_LE(node->count, RTREE_MAX_ENTRIES);
+    if (!root)
+    {
+        ASSERT_GE(node->count, RTREE_MIN_ENTRIES);
+    }
+    for (int32_t i = 0; i < node->count; ++i)
+    {
+        const RTreeBranch& e = node->entries[i];
+        if (node->level == 0)
+        {
+            data.insert(e.data);
+            continue;
+        }
+        ASSERT_EQ(e.child->level, node->level - 1);
+        ASSERT_TRUE(Contains(e.rect, RTree::Cover(e.child)));
+        CheckNode(e.child, false, data);
+    }
+}
+
+void CheckTree(const RTree& tree, const std::map<CInstance*, RTreeRect>& model)
+{
+    std::multiset<CInstance*> data;
+    CheckNode(tree.Root(), true, data);
+    ASSERT_EQ(data.size(), model.size());
+    for (const auto& [d, r] : model)
+        ASSERT_EQ(data.count(d), 1u);
+}
+
+std::vector<CInstance*> Search(const RTree& tree, const RTreeRect& q)
+{
+    std::vector<CInstance*> hits;
+    const float min[2] = {q.minX, q.minY}, max[2] = {q.maxX, q.maxY};
+    const int32_t n = tree.Search(
+        min, max,
+        [](CInstance* d, void* c)
+        {
+            static_cast<std::vector<CInstance*>*>(c)->push_back(d);
+            return true;
+        },
+        &hits);
+    EXPECT_EQ(n, int32_t(hits.size()));
+    std::sort(hits.begin(), hits.end());
+    return hits;
+}
+
+std::vector<CInstance*> BruteForce(const std::map<CInstance*, RTreeRect>& model, const RTreeRect& q)
+{
+    std::vector<CInstance*> hits;
+    for (const auto& [d, r] : model)
+        if (RTree_Overlap(r, q)) hits.push_back(d);
+    std::sort(hits.begin(), hits.end());
+    return hits;
+}
+
+void Insert(RTree& tree, std::map<CInstance*, RTreeRect>& model, CInstance* d, const RTreeRect& r)
+{
+    const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
+    tree.Insert(min, max, d);
+    model[d] = r;
+}
+
+} // namespace
+
+TEST(RTree, RandomInsertRemoveAndMoveMatchABruteForceScan)
+{
+    std::mt19937 rng(12345);
+    // Small whole-number coordinates make touching edges and equal rectangles common.
+    std::uniform_int_distribution<int> coord(0, 40), size(0, 6), op(0, 9);
+    auto randomRect = [&]
+    {
+        const float x = float(coord(rng)), y = float(coord(rng));
+        return RTreeRect{x, y, x + float(size(rng)), y + float(size(rng))};
+    };
+    RTree tree(8); // small blocks so the pool grows and recycles
+    std::map<CInstance*, RTreeRect> model;
+    uintptr_t next = 1;
+    for (int step = 0; step < 3000; ++step)
+    {
+        const int o = op(rng);
+        if (o < 5 || model.size() < 3)
+            Insert(tree, model, Id(next++), randomRect());
+        else
+        {
+            auto it = model.begin();
+            std::advance(it, std::uniform_int_distribution<size_t>(0, model.size() - 1)(rng));
+            CInstance* d = it->first;
+            RTreeRect stored = it->second;
+            if (o < 8)
+            {
+                // Removal with a stale rectangle may miss; the whole tree's cover always finds it.
+                RTreeRect stale = o == 7 ? randomRect() : stored;
+                if (tree.Remove(stale, d))
+                {
+                    ASSERT_FALSE(tree.Remove(RTree::Cover(tree.Root()), d));
+                }
+                model.erase(it);
+                if (o == 6) Insert(tree, model, d, randomRect()); // a move
+            }
+            else
+            {
+                ASSERT_TRUE(tree.Remove(stored, Id(next + 1000))); // not present: nothing changes
+            }
+        }
+        CheckTree(tree, model);
+        if (HasFatalFailure()) return;
+        const RTreeRect q = randomRect();
+        ASSERT_EQ(Search(tree, q), BruteForce(model, q)) << "step " << step;
+    }
+}
+
+TEST(RTree, SplitsKeepTheGroupsFilledAndTheOldRootFirst)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<RTreeRect> rects;
+    } cases[] = {
+        {"two clusters",
+         {{0, 0, 1, 1},
+          {100, 0, 101, 1},
+          {1, 1, 2, 2},
+          {101, 1, 102, 2},
+          {2, 0, 3, 1},
+          {102, 0, 103, 1},
+          {0, 2, 1, 3}}},
+        {"equal rectangles", std::vector<RTreeRect>(7, RTreeRect{5, 5, 6, 6})},
+        {"one far outlier",
+         {{0, 0, 1, 1},
+          {0, 0, 1, 1},
+          {1, 0, 2, 1},
+          {1, 1, 2, 2},
+          {0, 1, 1, 2},
+          {2, 2, 3, 3},
+          {1000, 1000, 1001, 1001}}},
+        {"a line of points",
+         {{0, 0, 0, 0}, {1, 0, 1, 0}, {2, 0, 2, 0}, {3, 0, 3, 0}, {4, 0, 4, 0}, {5, 0, 5, 0}, {6, 0, 6, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        RTree tree(1024);
+        std::map<CInstance*, RTreeRect> model;
+        const RTreeNode* firstRoot = tree.Root();
+        for (size_t k = 0; k < c.rects.size(); ++k)
+            Insert(tree, model, Id(k + 1), c.rects[k]);
+        const RTreeNode* root = tree.Root();
+        ASSERT_EQ(root->level, 1) << c.name;
+        ASSERT_EQ(root->count, 2) << c.name;
+        EXPECT_EQ(root->entries[0].child, firstRoot) << c.name;
+        EXPECT_GE(root->entries[0].child->count, 2) << c.name;
+        EXPECT_GE(root->entries[1].child->count, 2) << c.name;
+        CheckTree(tree, model);
+    }
+}
+
+TEST(RTree, IdenticalRectanglesAreRemovedByTheirData)
+{
+    RTree tree(1024);
+    std::map<CInstance*, RTreeRect> model;
+    const RTreeRect r{1, 1, 4, 4};
+    for (uintptr_t k = 1; k <= 20; ++k)
+        Insert(tree, model, Id(k), r);
+    ASSERT_FALSE(tree.Remove(r, Id(7)));
+    model.erase(Id(7));
+    CheckTree(tree, model);
+    EXPECT_EQ(Search(tree, r), BruteForce(model, r));
+}
+
+TEST(RTree, RemovingShrinksTheTreeBackToALeaf)
+{
+    RTree tree(1024);
+    std::map<CInstance*, RTreeRect> model;
+    for (uintptr_t k = 1; k <= 40; ++k)
+        Insert(tree, model, Id(k), RTreeRect{float(k), 0, float(k) + 1, 1});
+    ASSERT_GE(tree.Root()->level, 1);
+    for (uintptr_t k = 1; k <= 39; ++k)
+    {
+        ASSERT_FALSE(tree.Remove(model[Id(k)], Id(k)));
+        model.erase(Id(k));
+        CheckTree(tree, model);
+    }
+    EXPECT_EQ(tree.Root()->level, 0);
+    EXPECT_EQ(tree.Root()->count, 1);
+}
+
+TEST(RTree, TouchingRectanglesAreFoundAndAStoppedSearchCountsOne)
+{
+    RTree tree(1024);
+    std::map<CInstance*, RTreeRect> model;
+    for (uintptr_t k = 1; k <= 10; ++k)
+        Insert(tree, model, Id(k), RTreeRect{0, 0, 10, 10});
+    Insert(tree, model, Id(11), RTreeRect{20, 20, 30, 30});
+    EXPECT_EQ(Search(tree, RTreeRect{10, 10, 20, 20}).size(), 11u); // corner and edge contact
+    const float min[2] = {0, 0}, max[2] = {5, 5};
+    EXPECT_EQ(tree.Search(
+                  min, max, [](CInstance*, void*) { return false; }, nullptr),
+              1);
+}
+
+TEST(RTree, SegmentSearchAgainstBoxes)
+{
+    struct
+    {
+        float x1, y1, x2, y2;
+        bool meets;
+    } cases[] = {
+        {0, 5, 20, 5, true},          // straight through
+        {0, -10, 20, -5, false},      // above
+        {0, -3, 30, 1, false},        // both ends beside the box, the clipped part above it
+        {0, 0, 20, 20, true},         // diagonal
+        {5, -5, 5, 20, true},         // vertical inside the x range
+        {10.5f, -5, 10.5f, 20, true}, // vertical between right and right + 1 (no division by zero)
+        {11, -5, 11, 20, false},      // at right + 1
+        {-5, 11, 30, 11, false},      // at bottom + 1
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Collision_SegmentMeetsBox(c.x1, c.y1, c.x2, c.y2, 0, 0, 10, 10), c.meets)
+            << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+
+    RTree tree(1024);
+    std::map<CInstance*, RTreeRect> model;
+    for (uintptr_t k = 0; k < 30; ++k)
+        Insert(tree, model, Id(k + 1), RTreeRect{float(k * 10), 0, float(k * 10 + 5), 5});
+    int32_t hits = tree.SearchLine(0, 2, 300, 0, nullptr, nullptr);
+    EXPECT_EQ(hits, 30);
+    hits = tree.SearchLine(0, 100, 300, 0, nullptr, nullptr);
+    EXPECT_EQ(hits, 0);
+}
