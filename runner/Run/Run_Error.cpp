@@ -6,7 +6,7 @@
 #include "VM/Code_VM.h"
 #include "VM/VM_Exec.h"
 #include "Host/Dialogs/Dialogs.h"
-#include "IO/IO_Hooks.h"
+#include "Input/IO_Input.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
@@ -230,7 +230,7 @@ void Error_ShowText(const char* text, bool abort)
         std::fputc('\n', stderr);
         std::fflush(stderr);
     }
-    g_IOHooks.clear();
+    IO_Clear();
     g_lastText = text;
     if (!g_ErrorState.unhandledReported) g_ErrorConsole->Output("ERROR!!! :: %s\n", text);
     g_ErrorState.occurred = true;

@@ -1,6 +1,8 @@
 // The main loop: Run_Start, Run_Frame with its pacing, and the frame loop of the runner's entry.
 #include "Run/Run_Frame.h"
 
+#include "Input/IO_Input.h"
+
 #include "VM/Code_Exception.h"
 #include "VM/Code_Object.h"
 #include "VM/Code_Run.h"
@@ -136,7 +138,7 @@ void Step()
     if (g_DebugHooks.profilerBeginStep) g_DebugHooks.profilerBeginStep();
     Run_Step();
     if (g_DebugHooks.profilerEndStep) g_DebugHooks.profilerEndStep();
-    if (g_InputHooks.drawVirtualKeys) g_InputHooks.drawVirtualKeys();
+    IO_DrawVirtualKeys();
 }
 
 // Presents unless the step asked to move to a room (the codes that end, restart or load are negative and present).
@@ -270,7 +272,7 @@ int32_t Run_RunGame(LoadedGame&)
     if (device) Run_UseGpuDevice(device.get());
     while (g_RunState.running)
     {
-        if (g_InputHooks.copyPointerFrame) g_InputHooks.copyPointerFrame();
+        IO_CopyPointerFrame();
         Run_Frame();
         Window_ProcessMessages();
         if (Window_QuitPosted())

@@ -24,6 +24,7 @@
 #include <string>
 
 GameVarsHooks g_GameVarsHooks;
+int32_t g_EventData = -1;
 bool g_ScoreDisplaySet = false;
 
 namespace

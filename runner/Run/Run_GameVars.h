@@ -26,10 +26,8 @@ struct GameVarsHooks
     double (*fps)() = nullptr;
     double (*fpsReal)() = nullptr;
     int64_t (*deltaTime)() = nullptr;
-    // Data structures: the map id of the asynchronous event being delivered and of the current event's data
-    // (null: -1, none).
+    // Data structures: the map id of the asynchronous event being delivered (null: -1, none).
     int32_t (*asyncLoad)() = nullptr;
-    int32_t (*eventData)() = nullptr;
     // Graphics: the display's anti-aliasing flags (null: 0).
     int32_t (*displayAA)() = nullptr;
     // Fonts: the font texture page size (null: kept here, starting at 0).
@@ -41,6 +39,9 @@ struct GameVarsHooks
     std::string (*tempFolder)() = nullptr;
 };
 extern GameVarsHooks g_GameVarsHooks;
+
+// event_data: the map of the event being delivered (gestures, animation events), -1 outside them.
+extern int32_t g_EventData;
 
 // Other event subtypes performed by the lives and health setters.
 inline constexpr int32_t EVENT_OTHER_NO_MORE_LIVES = 6;

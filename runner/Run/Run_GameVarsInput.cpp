@@ -3,7 +3,8 @@
 #include "Value/RValue.h"
 #include "Value/UTF8.h"
 #include "Variable/Variable_Builtin.h"
-#include "IO/IO_State.h"
+#include "Input/IO_Input.h"
+#include "Input/Scaffold_Drawing.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_GameVars.h"
@@ -33,7 +34,7 @@ bool GetMouseY(QoObjectBase*, int32_t, RValue* out)
 
 bool GetMouseButton(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetReal(IO_MouseButton(kMouseDevice));
+    out->SetReal(IO_GetMouseButton(kMouseDevice));
     return true;
 }
 
@@ -45,7 +46,7 @@ bool SetMouseButton(QoObjectBase*, int32_t, const RValue* value)
 
 bool GetMouseLastButton(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetReal(IO_MouseLastButton(kMouseDevice));
+    out->SetReal(IO_GetMouseLastButton(kMouseDevice));
     return true;
 }
 
@@ -57,7 +58,7 @@ bool SetMouseLastButton(QoObjectBase*, int32_t, const RValue* value)
 
 bool GetKeyboardKey(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetReal(IO_CurrentKey());
+    out->SetReal(IO_GetKeyboardKey());
     return true;
 }
 
@@ -69,7 +70,7 @@ bool SetKeyboardKey(QoObjectBase*, int32_t, const RValue* value)
 
 bool GetKeyboardLastKey(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetReal(IO_LastKey());
+    out->SetReal(IO_GetLastKey());
     return true;
 }
 
@@ -83,7 +84,7 @@ bool GetKeyboardLastChar(QoObjectBase*, int32_t, RValue* out)
 {
     char text[8] = {};
     char* cursor = text;
-    UTF8_PutChar(&cursor, IO_LastChar());
+    UTF8_PutChar(&cursor, IO_GetLastChar());
     *cursor = '\0';
     out->SetString(text);
     return true;
@@ -102,7 +103,7 @@ bool SetKeyboardLastChar(QoObjectBase*, int32_t, const RValue* value)
 
 bool GetKeyboardString(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetString(IO_KeyboardString().c_str());
+    out->SetString(IO_GetKeyboardString().c_str());
     return true;
 }
 
@@ -199,7 +200,7 @@ bool GetAsyncLoad(QoObjectBase*, int32_t, RValue* out)
 
 bool GetEventData(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetReal(g_GameVarsHooks.eventData ? g_GameVarsHooks.eventData() : -1);
+    out->SetReal(g_EventData);
     return true;
 }
 

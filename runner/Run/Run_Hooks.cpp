@@ -6,7 +6,6 @@
 GraphicsFrameHooks g_GraphicsFrameHooks;
 DisplayState g_DisplayState;
 DrawingHooks g_DrawingHooks;
-InputHooks g_InputHooks;
 AudioHooks g_AudioHooks;
 DataHooks g_DataHooks;
 PlatformHooks g_PlatformHooks;
@@ -88,7 +87,6 @@ void RunHooks_Reset()
     g_GraphicsFrameHooks = GraphicsFrameHooks{};
     g_DisplayState = DisplayState{};
     g_DrawingHooks = DrawingHooks{};
-    g_InputHooks = InputHooks{};
     g_AudioHooks = AudioHooks{};
     g_DataHooks = DataHooks{};
     g_PlatformHooks = PlatformHooks{};

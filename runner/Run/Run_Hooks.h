@@ -1,5 +1,5 @@
 // What the main loop calls of subsystems that install their part later: graphics frames and display state, drawing,
-// effects and particles, input, audio, the pending game load and async requests, platform services, sequences,
+// effects and particles, audio, the pending game load and async requests, platform services, sequences,
 // physics, networking, the debugger and profiler. Every member may stay null: the call then
 // does nothing (or gives the noted answer), so the frame and the step keep their order as the subsystems arrive.
 #pragma once
@@ -72,34 +72,6 @@ struct DrawingHooks
     void (*useOptionsDrawColour)() = nullptr;    // the current draw colour becomes the options' draw colour
 };
 extern DrawingHooks g_DrawingHooks;
-
-// ---- Input ----
-// Key state bits for the keyboard pass.
-inline constexpr uint8_t KEY_STATE_DOWN = 1;
-inline constexpr uint8_t KEY_STATE_PRESSED = 2;
-inline constexpr uint8_t KEY_STATE_RELEASED = 4;
-
-// One legacy joystick as the joystick pass reads it: axes 0 to 65535 (centre 32768), buttons bit b-1 for button b.
-struct LegacyJoystickState
-{
-    uint32_t x = 32768, y = 32768;
-    uint32_t buttons = 0;
-};
-
-struct InputHooks
-{
-    void (*update)() = nullptr;                 // the step's input update: last step's edges cleared, new input read
-    void (*performKeyboardEvents)() = nullptr;  // null: the runner's keyboard pass over keyState
-    void (*performMouseEvents)() = nullptr;     // mouse buttons, wheel, enter and leave, gestures
-    uint8_t (*keyState)(int32_t key) = nullptr; // KEY_STATE_* of a virtual-key code 0-255 this step (null: none)
-    void (*copyPointerFrame)() = nullptr;       // the window's pointer table into the input layer, before each frame
-    void (*drawVirtualKeys)() = nullptr;
-    void (*clearVirtualKeyStates)() = nullptr;
-    void (*reportConnectedGamepads)() = nullptr; // a "gamepad discovered" system event per pad (after a restart)
-    // Legacy joystick n (1 or 2): false when it is not connected.
-    bool (*legacyJoystick)(int32_t n, LegacyJoystickState& out) = nullptr;
-};
-extern InputHooks g_InputHooks;
 
 // ---- Audio and video ----
 struct AudioHooks

@@ -13,7 +13,8 @@
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_PhysicsHooks.h"
-#include "IO/IO_Hooks.h"
+#include "Input/Gamepad.h"
+#include "Input/IO_Input.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 #include "Physics/Physics_Hooks.h"
@@ -337,13 +338,13 @@ bool Run_ApplyRoomChange()
         return true;
     case ROOM_CHANGE_RESTART:
         Run_EndGame();
-        if (g_InputHooks.reportConnectedGamepads) g_InputHooks.reportConnectedGamepads();
+        Gamepad_RepostConnected();
         if (g_DebugHooks.restartBookkeeping) g_DebugHooks.restartBookkeeping();
         Run_StartGame();
         return false;
     case ROOM_CHANGE_LOAD:
         Request() = ROOM_CHANGE_NONE;
-        if (g_IOHooks.clear) g_IOHooks.clear();
+        IO_Clear();
         if (g_DataHooks.requestLoad) g_DataHooks.requestLoad();
         return false;
     default:
@@ -390,7 +391,7 @@ void EndRoom(bool gameEnding)
     Request() = request;
 
     if (g_DrawingHooks.particlesRoomEnd) g_DrawingHooks.particlesRoomEnd();
-    if (g_InputHooks.clearVirtualKeyStates) g_InputHooks.clearVirtualKeyStates();
+    IO_VirtualKeyClearAll();
     if (!g_PendingActivation.Empty()) room->ActivateInstances();
     g_PendingActivation.Clear();
     KeepPersistentInstances(room);
@@ -409,7 +410,7 @@ void EndRoom(bool gameEnding)
 void StartRoom(int32_t index, bool firstRoom)
 {
     Request() = ROOM_CHANGE_NONE;
-    if (firstRoom && g_IOHooks.clear) g_IOHooks.clear();
+    if (firstRoom) IO_Clear();
     if (g_DrawingHooks.clearEffects) g_DrawingHooks.clearEffects();
     g_currentRoomIndex = index;
     CRoom* room = Room_GetLive(index);

@@ -17,6 +17,10 @@
 #include "Platform/Jobs.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Backgrounds.h"
+#include "IO/Dialog.h"
+#include "IO/Highscore.h"
+#include "Input/Gesture.h"
+#include "Input/IO_Input.h"
 #include "Run/Run_Binding.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_Error.h"
@@ -57,11 +61,11 @@ void FreeLoadedGame()
 void ShutdownSteps()
 {
     const ShutdownHooks& h = g_ShutdownHooks;
-    Call(h.gestures);
+    Gesture_Shutdown();
     Call(h.platformServices);
     Call(h.networkSockets);
     Call(h.sequenceTrackNames);
-    Call(h.highScores);
+    Highscore_Save();
     Builtin_Clear();
     Call(h.motionGrids);
     Call(h.rooms);
@@ -82,6 +86,8 @@ void ShutdownSteps()
     FreeLoadedGame();
     Call(h.profiler);
     Call(h.renderStates);
+    Dialog_Shutdown();
+    IO_Shutdown();
     Window_CloseDisplay();
     Call(h.buffers);
     Call(h.dataStructures);

@@ -6,11 +6,9 @@
 // members do nothing.
 struct ShutdownHooks
 {
-    void (*gestures)() = nullptr;
     void (*platformServices)() = nullptr;
     void (*networkSockets)() = nullptr;
     void (*sequenceTrackNames)() = nullptr;
-    void (*highScores)() = nullptr;
     void (*motionGrids)() = nullptr;
     void (*rooms)() = nullptr;         // every live room and room resource
     void (*keptInstances)() = nullptr; // the persistent instances kept for the next room (Run_FreeKeptInstances)

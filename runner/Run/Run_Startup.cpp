@@ -10,6 +10,8 @@
 #include "Function/Function_PhysicsVars.h"
 #include "Function/Function_Type.h"
 #include "Host/Dialogs/Dialogs.h"
+#include "Input/IO_Builtins.h"
+#include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Platform/Jobs.h"
@@ -128,7 +130,7 @@ bool StartupSteps()
         return StartupFailed("The graphics device could not be initialised");
 
     g_DebugConsole->Output("IO Init\n");
-    if (g_StartupHooks.ioInit) g_StartupHooks.ioInit();
+    IO_Init();
 
     g_DebugConsole->Output("Process Messages\n");
     Window_ProcessMessages();
@@ -284,14 +286,14 @@ void InitPWLFunctions()
 // The families in registration order; an owner installs its routine in its row.
 // clang-format off
 BuiltinFamily g_BuiltinFamilies[] = {
-    {"HighScore..", nullptr},
+    {"HighScore..", &Input_RegisterHighscoreBuiltins},
     {"Game..", nullptr},
     {"Math..", &RegisterCoreFamily},
     {"Graphic..", nullptr},
     {"Action..", nullptr}, // the family is empty
     {"File..", nullptr},
     {"Resource..", nullptr},
-    {"Interaction..", nullptr},
+    {"Interaction..", &Input_RegisterInteractionBuiltins},
     {"3D..", nullptr},
     {"Particle..", nullptr},
     {"Misc..", nullptr},
@@ -299,7 +301,7 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"DS..", nullptr},
     {"Sound..", nullptr},
     {"Physics..", nullptr},
-    {"Gamepad..", nullptr},
+    {"Gamepad..", &Input_RegisterGamepadBuiltins},
     {"Buffers..", nullptr},
     {"Networking..", nullptr},
     {"Shaders..", nullptr},

@@ -26,7 +26,6 @@ struct StartupHooks
     // "Init Graphics": the device on the game window, then the backgrounds' and sprites' textures. False stops the
     // start-up (the game does not start).
     bool (*graphicsInit)() = nullptr;
-    void (*ioInit)() = nullptr; // "IO Init"
     // The splash frames: start a frame, clear it to a colour (0xAARRGGBB), end and present it.
     void (*beginFrame)() = nullptr;
     void (*clearFrame)(uint32_t colour) = nullptr;

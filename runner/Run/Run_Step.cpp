@@ -2,6 +2,7 @@
 #include "Run/Run_Step.h"
 
 #include "Collector/GC_Collect.h"
+#include "Input/IO_Input.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Platform/Timing.h"
@@ -68,7 +69,7 @@ void Run_StepGC()
 void Run_StepIO()
 {
     RunPhaseMarker bar("IO&Quorvant", 0xff00ff00u, PROFILER_NONE);
-    if (g_InputHooks.update) g_InputHooks.update();
+    IO_Update();
     if (g_PlatformHooks.updatePauseEvent) g_PlatformHooks.updatePauseEvent();
 }
 

@@ -1,6 +1,8 @@
 // Step events, alarms, the keyboard pass and the legacy joystick events.
 #include "Run/Run_StepPhases.h"
 
+#include "Input/Gamepad.h"
+#include "Input/IO_EventPasses.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_EventsPass.h"
@@ -28,37 +30,7 @@ void Run_PerformAlarms()
 
 void Run_PerformKeyboardEvents()
 {
-    if (g_InputHooks.performKeyboardEvents)
-    {
-        g_InputHooks.performKeyboardEvents();
-        return;
-    }
-    constexpr int32_t keyboard = int32_t(EventType::Keyboard), press = int32_t(EventType::KeyPress),
-                      release = int32_t(EventType::KeyRelease);
-    bool any = false, pressed = false, released = false;
-    // Every code up to 255: the sided modifiers (160-165) and the other codes above 128 fire like any key.
-    for (int32_t k = 8; k < 256 && g_InputHooks.keyState; ++k)
-    {
-        const uint8_t state = g_InputHooks.keyState(k);
-        if (state & (KEY_STATE_DOWN | KEY_STATE_PRESSED))
-        {
-            Event_PerformToAll(keyboard, k);
-            any = true;
-        }
-        if (state & KEY_STATE_PRESSED)
-        {
-            Event_PerformToAll(press, k);
-            pressed = true;
-        }
-        if (state & KEY_STATE_RELEASED)
-        {
-            Event_PerformToAll(release, k);
-            released = true;
-        }
-    }
-    Event_PerformToAll(keyboard, any ? 1 : 0);
-    Event_PerformToAll(press, pressed ? 1 : 0);
-    Event_PerformToAll(release, released ? 1 : 0);
+    Event_KeyboardPass();
 }
 
 // ---- Legacy joysticks ----
@@ -96,14 +68,14 @@ void QueryPresence()
 {
     LegacyJoystickState state;
     for (int32_t n = 0; n < 2; ++n)
-        g_joysticks.present[n] = g_InputHooks.legacyJoystick && g_InputHooks.legacyJoystick(n + 1, state);
+        g_joysticks.present[n] = Gamepad_LegacyJoystick(n + 1, state);
     g_joysticks.queried = true;
 }
 
 void PerformJoystick(int32_t n)
 {
     LegacyJoystickState s;
-    if (!g_InputHooks.legacyJoystick || !g_InputHooks.legacyJoystick(n + 1, s)) return;
+    if (!Gamepad_LegacyJoystick(n + 1, s)) return;
     const JoystickSubtypes& sub = kJoystickSubtypes[n];
     constexpr int32_t mouse = int32_t(EventType::Mouse);
     if (s.x < kAxisLow) Event_PerformToAll(mouse, sub.left);

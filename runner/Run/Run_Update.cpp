@@ -1,6 +1,7 @@
 // The update: its phases in their fixed order, each followed by the pending work and the room-change stop.
 #include "Run/Run_Step.h"
 
+#include "Input/IO_EventPasses.h"
 #include "Instance/Instance.h"
 #include "Motion/Motion_Main.h"
 #include "Room/Room_Main.h"
@@ -72,7 +73,7 @@ void Timelines(const BeginStepNotes& notes)
 
 void MouseEvents()
 {
-    if (g_InputHooks.performMouseEvents) g_InputHooks.performMouseEvents();
+    Event_MousePass();
 }
 
 void Step(CRoom* room)

@@ -2,7 +2,9 @@
 #include "Run/Run_Window.h"
 
 #include "Host/Events/Keys.h"
-#include "IO/IO_Hooks.h"
+#include "Input/Gamepad.h"
+#include "Input/IO_Input.h"
+#include "Run/Run_StepPhases.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 
@@ -23,15 +25,6 @@ std::unique_ptr<Host::EventPump> g_ownedPump;
 Host::Video* g_video = nullptr;
 Host::EventPump* g_pump = nullptr;
 std::unique_ptr<Host::Window> g_window;
-
-int ModifierBits(uint8_t hostModifiers)
-{
-    int bits = 0;
-    if (hostModifiers & Host::kModShift) bits |= IO_MOD_SHIFT;
-    if (hostModifiers & Host::kModAlt) bits |= IO_MOD_ALT;
-    if (hostModifiers & Host::kModControl) bits |= IO_MOD_CONTROL;
-    return bits;
-}
 
 void ApplyCursor()
 {
@@ -58,8 +51,8 @@ void OnClose()
 void OnFocus(bool gained)
 {
     // Activation of the application: the keys and mouse buttons held so far belong to whatever had the focus.
-    g_IOHooks.clearKeys();
-    g_IOHooks.clearMouseButtons(0);
+    IO_ClearKeys();
+    IO_ClearMouseDevice(0);
     g_WindowState.focus = gained;
     bool fullscreen = g_window && g_window->IsFullscreen();
     if (gained)
@@ -97,13 +90,13 @@ void OnMouseButton(const Host::MouseEvent& m, bool down)
     if (down)
     {
         if (g_WindowState.captureCount++ == 0 && g_window) g_window->SetMouseCapture(true);
-        g_IOHooks.mouseDown(m.button, m.x, m.y);
+        IO_OnMouseDown(m.button, m.x, m.y);
     }
     else
     {
         if (g_WindowState.captureCount > 0 && --g_WindowState.captureCount == 0 && g_window)
             g_window->SetMouseCapture(false);
-        g_IOHooks.mouseUp(m.button, m.x, m.y);
+        IO_OnMouseUp(m.button, m.x, m.y);
     }
 }
 
@@ -115,28 +108,33 @@ void ToggleFullscreen()
         g_window->SetFullscreen(!g_window->IsFullscreen());
 }
 
+bool Sided(const Host::KeyEvent& k)
+{
+    return k.sidedKey && k.key != Host::Keys::VK_SHIFT;
+}
+
 void OnKey(const Host::KeyEvent& k, bool down)
 {
-    int modifiers = ModifierBits(k.modifiers);
+    const bool alt = k.modifiers & Host::kModAlt;
     if (down)
     {
         // Alt+F4 is the desktop's close, not a key for the game.
-        if (k.key == Host::Keys::VK_F1 + 3 && (modifiers & IO_MOD_ALT))
+        if (k.key == Host::Keys::VK_F1 + 3 && alt)
         {
             OnClose();
             return;
         }
-        if (k.key == Host::Keys::VK_RETURN && (modifiers & IO_MOD_ALT) && !k.repeat &&
-            g_WindowSetup.allowFullscreenSwitch)
+        if (k.key == Host::Keys::VK_RETURN && alt && !k.repeat && g_WindowSetup.allowFullscreenSwitch)
             ToggleFullscreen();
-        if (k.key) g_IOHooks.keyDown(k.key, modifiers, k.repeat);
-        // The sided code follows the unsided one, so keyboard checks of the left and right keys see them.
-        if (k.sidedKey) g_IOHooks.keyDown(k.sidedKey, modifiers, k.repeat);
+        if (k.key) IO_OnKeyDown(k.key, k.repeat);
+        // The sided code follows the unsided one, so keyboard checks of the left and right keys see them. Left and
+        // right Shift are read from the keyboard when the step merges its input.
+        if (Sided(k)) IO_OnKeyDown(k.sidedKey, k.repeat);
     }
     else
     {
-        if (k.key) g_IOHooks.keyUp(k.key, modifiers);
-        if (k.sidedKey) g_IOHooks.keyUp(k.sidedKey, modifiers);
+        if (k.key) IO_OnKeyUp(k.key);
+        if (Sided(k)) IO_OnKeyUp(k.sidedKey);
     }
 }
 
@@ -176,7 +174,7 @@ void OnText(const char* utf8)
             }
             c = (c << 6) | (*p++ & 0x3F);
         }
-        if (ok) g_IOHooks.character(c);
+        if (ok) IO_OnChar(c);
     }
 }
 
@@ -214,7 +212,7 @@ void OnPointer(const Host::Event& e)
             g_PointerTable[slot].state = 0;
         }
     }
-    if (slot < IO_MOUSE_DEVICES) g_IOHooks.mouseDevice(slot, x, y, e.kind != Host::EventKind::PointerUp);
+    if (slot < IO_DEVICE_COUNT) IO_OnPointerDevice(slot, x, y, e.kind != Host::EventKind::PointerUp);
 }
 
 } // namespace
@@ -300,12 +298,12 @@ Host::Window* Window_Get()
 bool Window_Create(int width, int height)
 {
     const uint32_t flags = g_WindowSetup.flags;
-    g_IOHooks.gamepadPrepare();
+    Gamepad_CreatePool();
     g_WindowState.headerWidth = width;
     g_WindowState.headerHeight = height;
     if (g_WindowSetup.headless)
     {
-        g_IOHooks.gamepadFinishSetup();
+        Gamepad_Init(true, g_WindowSetup.noDirectInput);
         return true;
     }
     if (!g_video)
@@ -346,7 +344,7 @@ bool Window_Create(int width, int height)
     g_window->SetTitle(g_WindowSetup.displayName.empty() ? "Made with Plinthwork" : g_WindowSetup.displayName);
     g_WindowState.cursor = Host::SystemCursor::Arrow;
     ApplyCursor();
-    g_IOHooks.gamepadFinishSetup();
+    Gamepad_Init(false, g_WindowSetup.noDirectInput);
     return true;
 }
 
@@ -391,7 +389,7 @@ void Window_Proc(const Host::Event& e)
     case K::MouseMove:
         g_WindowState.mouseX = e.mouse.x;
         g_WindowState.mouseY = e.mouse.y;
-        g_IOHooks.mouseMove(e.mouse.x, e.mouse.y);
+        IO_OnMouseMove(e.mouse.x, e.mouse.y);
         break;
     case K::MouseDown:
         OnMouseButton(e.mouse, true);
@@ -401,9 +399,9 @@ void Window_Proc(const Host::Event& e)
         break;
     case K::MouseWheel:
         if (e.wheel.dy > 0)
-            g_IOHooks.wheelUp(e.wheel.x, e.wheel.y);
+            IO_OnWheelUp();
         else if (e.wheel.dy < 0)
-            g_IOHooks.wheelDown(e.wheel.x, e.wheel.y);
+            IO_OnWheelDown();
         break;
     case K::KeyDown:
         OnKey(e.key, true);
@@ -420,9 +418,8 @@ void Window_Proc(const Host::Event& e)
         OnPointer(e);
         break;
     case K::DevicesChanged:
-        g_IOHooks.joystickRefreshPresence();
-        g_IOHooks.gamepadRefresh();
-        if (!g_WindowSetup.noDirectInput) g_IOHooks.gamepadEnumerateDirect();
+        Gamepad_Rescan();
+        Joystick_RefreshPresence();
         break;
     default:
         break;

@@ -7,7 +7,7 @@
 #include "Host/Clock/Clock.h"
 #include "Host/Crash/Crash.h"
 #include "Host/Dialogs/Dialogs.h"
-#include "IO/IO_Hooks.h"
+#include "Input/IO_Input.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Error.h"
@@ -89,7 +89,7 @@ class ErrorReportTest : public ::testing::Test
         g_pfnProcessMessages = &CountPump;
         Host::SetDialogsHeadless(true);
         Host::SetClock(&m_clock);
-        IO_ResetHooks();
+        IO_Reset();
         Window_ClearQuit();
         g_RunState.newRoom = ROOM_CHANGE_NONE;
         g_ErrorSuppressed = false;
@@ -106,7 +106,7 @@ class ErrorReportTest : public ::testing::Test
         g_ErrorConsole = m_previousError;
         g_pfnProcessMessages = m_previousPump;
         Host::SetClock(nullptr);
-        IO_ResetHooks();
+        IO_Reset();
         Window_ClearQuit();
         g_RunState.newRoom = ROOM_CHANGE_NONE;
         TimeLine_Free();
@@ -232,6 +232,7 @@ TEST_F(ErrorReportTest, BeforeLoadingAReportEndsTheGameWithoutEverWaitingWhenHea
 {
     Runner_InstallErrorReporting();
     g_CurrentEvent = RunEventContext{3, 0, 4, 0};
+    IO_SetKeyboardString("typed");
     testing::internal::CaptureStderr();
     Error_Report("bad %s", "thing");
     std::string err = testing::internal::GetCapturedStderr();
@@ -241,8 +242,7 @@ TEST_F(ErrorReportTest, BeforeLoadingAReportEndsTheGameWithoutEverWaitingWhenHea
     EXPECT_EQ(m_clock.Slept(), 0);
     EXPECT_EQ(Error_LastText(), full);
     EXPECT_EQ(m_errors.Text(), "ERROR!!! :: " + full + "\n");
-    ASSERT_FALSE(IO_Recorded().empty());
-    EXPECT_EQ(IO_Recorded().back().call, IOCall::Clear);
+    EXPECT_EQ(IO_GetKeyboardString(), "") << "the input is cleared";
     EXPECT_TRUE(g_ErrorState.occurred);
     EXPECT_TRUE(g_ErrorState.abort);
     EXPECT_EQ(g_RunState.newRoom, ROOM_CHANGE_END_NOW);

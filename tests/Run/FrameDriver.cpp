@@ -65,10 +65,23 @@ void RoomCode(int32_t n)
     X(object, Keyboard, 5, 65)                                                                                         \
     X(object, Keyboard, 5, 160)                                                                                        \
     X(object, Keyboard, 5, 200)                                                                                        \
+    X(object, Mouse, 6, 0)                                                                                             \
+    X(object, Mouse, 6, 3)                                                                                             \
+    X(object, Mouse, 6, 4)                                                                                             \
+    X(object, Mouse, 6, 7)                                                                                             \
+    X(object, Mouse, 6, 10)                                                                                            \
+    X(object, Mouse, 6, 11)                                                                                            \
+    X(object, Mouse, 6, 12)                                                                                            \
+    X(object, Mouse, 6, 13)                                                                                            \
     X(object, Mouse, 6, 16)                                                                                            \
     X(object, Mouse, 6, 21)                                                                                            \
     X(object, Mouse, 6, 23)                                                                                            \
     X(object, Mouse, 6, 34)                                                                                            \
+    X(object, Mouse, 6, 50)                                                                                            \
+    X(object, Mouse, 6, 53)                                                                                            \
+    X(object, Mouse, 6, 56)                                                                                            \
+    X(object, Mouse, 6, 60)                                                                                            \
+    X(object, Mouse, 6, 61)                                                                                            \
     X(object, Other, 7, 0)                                                                                             \
     X(object, Other, 7, 1)                                                                                             \
     X(object, Other, 7, 2)                                                                                             \
@@ -90,6 +103,17 @@ void RoomCode(int32_t n)
     X(object, KeyRelease, 10, 1)                                                                                       \
     X(object, KeyRelease, 10, 65)                                                                                      \
     X(object, CleanUp, 12, 0)                                                                                          \
+    X(object, Gesture, 13, 0)                                                                                          \
+    X(object, Gesture, 13, 1)                                                                                          \
+    X(object, Gesture, 13, 2)                                                                                          \
+    X(object, Gesture, 13, 3)                                                                                          \
+    X(object, Gesture, 13, 4)                                                                                          \
+    X(object, Gesture, 13, 5)                                                                                          \
+    X(object, Gesture, 13, 6)                                                                                          \
+    X(object, Gesture, 13, 7)                                                                                          \
+    X(object, Gesture, 13, 8)                                                                                          \
+    X(object, Gesture, 13, 9)                                                                                          \
+    X(object, Gesture, 13, 64)                                                                                         \
     X(object, PreCreate, 14, 0)
 
 // A handler: the façade's guard, then the record and the test's behaviour. Registered only by Register().

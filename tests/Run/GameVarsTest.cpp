@@ -7,7 +7,8 @@
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
 #include "Host/Clock/Clock.h"
-#include "IO/IO_State.h"
+#include "Input/IO_Input.h"
+#include "Input/Scaffold_Drawing.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_GameVars.h"
@@ -41,7 +42,9 @@ class GameVarsTest : public RunWorldTest
         GameVars_Provide();
         Variable_InitBuiltins();
         GameVars_Reset();
-        IO_ResetState();
+        IO_Reset();
+        Input_ResetDrawing();
+        g_EventData = -1;
         Runner_InitRunState();
         g_GameVarsHooks.performEventForAll = RecordPerform;
         g_performed.clear();
@@ -65,7 +68,9 @@ class GameVarsTest : public RunWorldTest
         g_LoadedGame.firstPass.header = GameHeader();
         Error_SetLastText("");
         GameVars_Reset();
-        IO_ResetState();
+        IO_Reset();
+        Input_ResetDrawing();
+        g_EventData = -1;
         Variable_ResetWorkingDirectory();
         BuiltinVariable_Free();
         Variable_ClearProvidedBuiltins();
@@ -495,8 +500,8 @@ TEST_F(GameVarsTest, MouseButtonsTakeOnlyButtonsOneToFive)
             EXPECT_TRUE(Set(name, in));
             EXPECT_EQ(Real(name), now) << name << " = " << in;
         }
-    EXPECT_EQ(IO_MouseButton(0), 5);
-    EXPECT_EQ(IO_MouseButton(1), 0); // device 0 only
+    EXPECT_EQ(IO_GetMouseButton(0), 5u);
+    EXPECT_EQ(IO_GetMouseButton(1), 0u); // device 0 only
 }
 
 TEST_F(GameVarsTest, KeyWritesKeepTheOldKeyForCodesOutsideTheKeyRange)
@@ -513,8 +518,13 @@ TEST_F(GameVarsTest, KeyWritesKeepTheOldKeyForCodesOutsideTheKeyRange)
 TEST_F(GameVarsTest, MousePositionIsTheRoomPositionOfDeviceZero)
 {
     EXPECT_EQ(Real("mouse_x"), 0);
-    g_IOStateHooks.roomX = [](int device) { return device == 0 ? 120.5f : -1.0f; };
-    g_IOStateHooks.roomY = [](int device) { return device == 0 ? 64.0f : -1.0f; };
+    InputDrawingServices views{};
+    views.windowToRoom = [](float x, float y, float* roomX, float* roomY)
+    {
+        *roomX = x + 120.5f;
+        *roomY = y + 64.0f;
+    };
+    Input_InstallDrawing(views);
     EXPECT_EQ(Real("mouse_x"), 120.5);
     EXPECT_EQ(Real("mouse_y"), 64);
 }
@@ -538,12 +548,12 @@ TEST_F(GameVarsTest, LastCharReadsAsUtf8AndTakesTheFirstCharacterOfAString)
     for (const Case& c : cases)
     {
         EXPECT_TRUE(Set("keyboard_lastchar", Str(c.written)));
-        EXPECT_EQ(IO_LastChar(), c.code) << c.written;
+        EXPECT_EQ(IO_GetLastChar(), c.code) << c.written;
         EXPECT_EQ(Text("keyboard_lastchar"), c.read);
     }
     IO_SetLastChar('q');
     EXPECT_TRUE(Set("keyboard_lastchar", RValue(66.0))); // other kinds are ignored
-    EXPECT_EQ(IO_LastChar(), uint32_t('q'));
+    EXPECT_EQ(IO_GetLastChar(), uint32_t('q'));
 }
 
 TEST_F(GameVarsTest, KeyboardStringTakesStringsAndIsEmptiedByAnythingElse)
@@ -621,7 +631,7 @@ TEST_F(GameVarsTest, FrameAndMapValuesAnswerNothingUntilTheirOwnersInstallThem)
     g_GameVarsHooks.fpsReal = [] { return 412.5; };
     g_GameVarsHooks.deltaTime = [] { return int64_t(16667); };
     g_GameVarsHooks.asyncLoad = [] { return 4; };
-    g_GameVarsHooks.eventData = [] { return 9; };
+    g_EventData = 9;
     g_GameVarsHooks.displayAA = [] { return 12; };
     g_RunState.applicationSurface = 2;
     const std::pair<const char*, double> installed[] = {

@@ -6,7 +6,12 @@
 #include "Instance/Instance_SpriteHooks.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Host/Events/null/NullEventPump.h"
 #include "Run/Run_Hooks.h"
+#include "Run/Run_Window.h"
+
+#include <SDL.h>
+#include <cstring>
 #include "Run/Run_StepPhases.h"
 
 #include <map>
@@ -211,24 +216,56 @@ TEST_F(PhaseTest, KeyboardEventsCoverEveryKeyCodeThenAnyOrNoKey)
                        {10, 65}});
     g.Room(OneRoom({Place(0, 10, 10, 100001)}));
     ASSERT_TRUE(Start(g));
-    static std::map<int32_t, uint8_t> s_keys;
-    g_InputHooks.keyState = [](int32_t key) -> uint8_t
+    // The keys reach the game as the window sends them, between frames.
+    auto* pump = static_cast<Host::NullEventPump*>(Window_Pump());
+    auto key = [&](bool down, uint8_t code, uint8_t sided = 0)
     {
-        auto it = s_keys.find(key);
-        return it == s_keys.end() ? 0 : it->second;
+        Host::Event e;
+        std::memset(&e, 0, sizeof e);
+        e.kind = down ? Host::EventKind::KeyDown : Host::EventKind::KeyUp;
+        e.key.key = code;
+        e.key.sidedKey = sided;
+        pump->Push(e);
     };
-    s_keys = {{65, KEY_STATE_PRESSED}, {160, KEY_STATE_DOWN}, {200, KEY_STATE_PRESSED | KEY_STATE_DOWN}};
+    key(true, 65);
+    key(true, 16, 160);
+    key(true, 200);
+    Window_ProcessMessages();
     EXPECT_EQ(Frame(), (Texts{"Probe#100001 Keyboard_65", "Probe#100001 KeyPress_65", "Probe#100001 Keyboard_160",
-                              "Probe#100001 Keyboard_200", "Probe#100001 KeyPress_200", "Probe#100001 Keyboard_1",
-                              "Probe#100001 KeyPress_1", "Probe#100001 KeyRelease_0"}))
+                              "Probe#100001 KeyPress_160", "Probe#100001 Keyboard_200", "Probe#100001 KeyPress_200",
+                              "Probe#100001 Keyboard_1", "Probe#100001 KeyPress_1", "Probe#100001 KeyRelease_0"}))
         << "left shift (160) and codes above 128 fire like any key";
-    s_keys = {{65, KEY_STATE_RELEASED}};
-    EXPECT_EQ(Frame(), (Texts{"Probe#100001 KeyRelease_65", "Probe#100001 Keyboard_0", "Probe#100001 KeyPress_0",
-                              "Probe#100001 KeyRelease_1"}));
+    key(false, 65);
+    Window_ProcessMessages();
+    EXPECT_EQ(Frame(), (Texts{"Probe#100001 KeyRelease_65", "Probe#100001 Keyboard_160", "Probe#100001 Keyboard_200",
+                              "Probe#100001 Keyboard_1", "Probe#100001 KeyPress_0", "Probe#100001 KeyRelease_1"}));
+    key(false, 16, 160);
+    key(false, 200);
+    Window_ProcessMessages();
+    Frame();
+    EXPECT_EQ(Frame(), (Texts{"Probe#100001 Keyboard_0", "Probe#100001 KeyPress_0", "Probe#100001 KeyRelease_0"}))
+        << "with no key, the no-key events every step";
 }
 
 TEST_F(PhaseTest, LegacyJoystickDirectionsAndButtonsBecomeMouseEvents)
 {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+    // A plain joystick pushed left with buttons 1 and 3 held.
+    SDL_VirtualJoystickDesc d;
+    SDL_zero(d);
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.naxes = 2;
+    d.nbuttons = 4;
+    d.vendor_id = 0x1209;
+    d.product_id = 0x0001;
+    d.name = "Stick";
+    const int index = SDL_JoystickAttachVirtualEx(&d);
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    SDL_JoystickSetVirtualAxis(stick, 0, -32768);
+    SDL_JoystickSetVirtualButton(stick, 0, 1);
+    SDL_JoystickSetVirtualButton(stick, 2, 1);
     for (bool noDirectInput : {false, true})
     {
         SCOPED_TRACE(noDirectInput);
@@ -236,19 +273,17 @@ TEST_F(PhaseTest, LegacyJoystickDirectionsAndButtonsBecomeMouseEvents)
         g.Object("Probe", {{6, 16}, {6, 21}, {6, 23}, {6, 34}});
         g.Room(OneRoom({Place(0, 10, 10, 100001)}));
         RunTestDriver::Options options;
+        options.windowed = true;
         if (noDirectInput) options.args = {"-nodirectinput"};
         ASSERT_TRUE(Start(g, options));
-        g_InputHooks.legacyJoystick = [](int32_t n, LegacyJoystickState& out)
-        {
-            if (n != 1) return false;
-            out.x = 100;         // left
-            out.buttons = 0b101; // buttons 1 and 3
-            return true;
-        };
+        g_WindowState.focus = true;
         const Texts fired = {"Probe#100001 Mouse_16", "Probe#100001 Mouse_21", "Probe#100001 Mouse_23"};
         EXPECT_EQ(Frame(), noDirectInput ? Texts{} : fired);
         Driver().Finish();
     }
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 // A request that is in progress for two steps and then finishes.

@@ -2,6 +2,8 @@
 // stops.
 #include "Run/FrameDriver.h"
 
+#include "Input/IO_Input.h"
+
 #include "Instance/Instance_Main.h"
 #include "Run/Run_Hooks.h"
 #include "Run/Run_Options.h"
@@ -102,14 +104,12 @@ TEST_F(StepTest, AGameThatFreezesWithoutFocusOnlyReadsInputWhileItsWindowIsInact
     RunTestDriver::Options options;
     options.windowed = true;
     ASSERT_TRUE(Start(g, options));
-    static int32_t s_inputUpdates;
-    s_inputUpdates = 0;
-    g_InputHooks.update = [] { ++s_inputUpdates; };
+    IO_OnKeyDown('A', false);
     g_GameOptions.Set(GameOptionBit::FreezeWhenInactive, true);
     g_WindowState.focus = false;
     Frames(2);
     EXPECT_EQ(game::LogTexts(), Texts{});
-    EXPECT_EQ(s_inputUpdates, 2);
+    EXPECT_EQ(IO_KeyDown('A'), 1) << "the input phase still runs";
     EXPECT_EQ(g_FrameLoop.deltaTime, 16666) << "delta_time still advances";
     g_WindowState.focus = true;
     Frames(1);

@@ -1,9 +1,10 @@
 // The game window: sizing to the screen, creation over the null and the offscreen display, and the window procedure
-// feeding keys, mouse, text, touch and focus to the input hooks.
+// feeding keys, mouse, text, touch and focus to the input layer.
 #include "Host/Events/Keys.h"
 #include "Host/Events/null/NullEventPump.h"
 #include "Host/Window/null/NullVideo.h"
-#include "IO/IO_Hooks.h"
+#include "Input/Gamepad.h"
+#include "Input/IO_Input.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Window.h"
@@ -66,7 +67,7 @@ class WindowTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        IO_ResetHooks();
+        IO_Reset();
         g_WindowSetup = WindowSetup();
         g_WindowHooks = WindowHooks();
         m_previousError = g_ErrorConsole;
@@ -82,7 +83,7 @@ class WindowTest : public ::testing::Test
         g_MainConsole = m_previousMain;
         g_WindowSetup = WindowSetup();
         g_WindowHooks = WindowHooks();
-        IO_ResetHooks();
+        IO_Reset();
     }
 
     void Send(Event e)
@@ -115,13 +116,11 @@ class WindowTest : public ::testing::Test
         e.pointer = Host::PointerEvent{id, x, y, 1};
         return e;
     }
-    // The recorded calls of one kind, as (a, b, c, d).
-    static std::vector<std::array<int64_t, 4>> Calls(IOCall call)
+    // Down, pressed and released of a key after the step's input phase.
+    static std::array<int, 3> KeyAfterStep(int key)
     {
-        std::vector<std::array<int64_t, 4>> out;
-        for (const IORecord& r : IO_Recorded())
-            if (r.call == call) out.push_back({r.a, r.b, r.c, r.d});
-        return out;
+        IO_Update();
+        return {IO_KeyDown(key), IO_KeyPressed(key), IO_KeyReleased(key)};
     }
 
     Host::NullVideo m_video;
@@ -150,8 +149,7 @@ TEST_F(WindowTest, CreatesTheWindowFittedCaptionedAndWithTheHeaderFlags)
     EXPECT_FALSE(w->IsBorderless());
     EXPECT_TRUE(w->CursorVisible());
     EXPECT_EQ(g_WindowState.headerWidth, 4000);
-    EXPECT_EQ(Calls(IOCall::GamepadPrepare).size(), 1u);
-    EXPECT_EQ(Calls(IOCall::GamepadFinishSetup).size(), 1u);
+    EXPECT_EQ(Gamepad_Count(), 12) << "four controller slots and the raw pool";
 
     Window_CloseDisplay();
     Window_UseDisplay(&m_video, &m_pump);
@@ -179,78 +177,60 @@ TEST_F(WindowTest, EveryKeyCodeReachesTheInputLayerDownAndUp)
 {
     ASSERT_TRUE(Window_Create(320, 240));
     for (int code = 1; code <= 255; ++code)
-    {
         Send(Key(true, uint8_t(code)));
-        Send(Key(false, uint8_t(code)));
-    }
-    auto downs = Calls(IOCall::KeyDown);
-    auto ups = Calls(IOCall::KeyUp);
-    ASSERT_EQ(downs.size(), 255u);
-    ASSERT_EQ(ups.size(), 255u);
+    IO_Update();
     for (int code = 1; code <= 255; ++code)
-    {
-        EXPECT_EQ(downs[size_t(code - 1)][0], code);
-        EXPECT_EQ(ups[size_t(code - 1)][0], code);
-    }
-    // A repeat keeps its flag; a key with no code sends nothing.
-    IO_ClearRecorded();
+        EXPECT_TRUE(IO_KeyDown(code) && IO_KeyPressed(code)) << code;
+    for (int code = 1; code <= 255; ++code)
+        Send(Key(false, uint8_t(code)));
+    IO_Update();
+    for (int code = 1; code <= 255; ++code)
+        EXPECT_TRUE(!IO_KeyDown(code) && IO_KeyReleased(code)) << code;
+    // A repeat of a key not yet seen down is held but not pressed; a key with no code sends nothing.
     Send(Key(true, 200, 0, 0, true));
     Send(Key(true, 0));
-    ASSERT_EQ(Calls(IOCall::KeyDown).size(), 1u);
-    EXPECT_EQ(Calls(IOCall::KeyDown)[0], (std::array<int64_t, 4>{200, 0, 1, 0}));
+    EXPECT_EQ(KeyAfterStep(200), (std::array<int, 3>{1, 0, 0}));
+    EXPECT_EQ(IO_KeyDown(0), 0);
 }
-
 TEST_F(WindowTest, ModifierKeysArriveUnsidedThenSided)
 {
     ASSERT_TRUE(Window_Create(320, 240));
     struct Case
     {
         uint8_t key, sided, modifiers;
-        int modifierBits;
     };
     const Case cases[] = {
-        {VK::VK_CONTROL, VK::VK_LCONTROL, Host::kModControl, IO_MOD_CONTROL},
-        {VK::VK_CONTROL, VK::VK_RCONTROL, Host::kModControl, IO_MOD_CONTROL},
-        {VK::VK_MENU, VK::VK_LMENU, Host::kModAlt, IO_MOD_ALT},
-        {VK::VK_MENU, VK::VK_RMENU, Host::kModAlt, IO_MOD_ALT},
-        {VK::VK_SHIFT, VK::VK_LSHIFT, Host::kModShift, IO_MOD_SHIFT},
-        {VK::VK_SHIFT, VK::VK_RSHIFT, Host::kModShift, IO_MOD_SHIFT},
+        {VK::VK_CONTROL, VK::VK_LCONTROL, Host::kModControl}, {VK::VK_CONTROL, VK::VK_RCONTROL, Host::kModControl},
+        {VK::VK_MENU, VK::VK_LMENU, Host::kModAlt},           {VK::VK_MENU, VK::VK_RMENU, Host::kModAlt},
+        {VK::VK_SHIFT, VK::VK_LSHIFT, Host::kModShift},       {VK::VK_SHIFT, VK::VK_RSHIFT, Host::kModShift},
     };
     for (const Case& c : cases)
     {
-        IO_ClearRecorded();
         Send(Key(true, c.key, c.sided, c.modifiers));
+        EXPECT_EQ(KeyAfterStep(c.key), (std::array<int, 3>{1, 1, 0})) << int(c.sided);
+        EXPECT_EQ(IO_KeyDown(c.sided), 1) << int(c.sided);
         Send(Key(false, c.key, c.sided, 0));
-        auto downs = Calls(IOCall::KeyDown);
-        auto ups = Calls(IOCall::KeyUp);
-        ASSERT_EQ(downs.size(), 2u);
-        EXPECT_EQ(downs[0][0], c.key);
-        EXPECT_EQ(downs[1][0], c.sided);
-        EXPECT_EQ(downs[0][1], c.modifierBits);
-        ASSERT_EQ(ups.size(), 2u);
-        EXPECT_EQ(ups[0][0], c.key);
-        EXPECT_EQ(ups[1][0], c.sided);
+        EXPECT_EQ(KeyAfterStep(c.sided), (std::array<int, 3>{0, 0, 1})) << int(c.sided);
+        EXPECT_EQ(IO_KeyReleased(c.key), 1) << int(c.sided);
     }
 }
-
 TEST_F(WindowTest, AltF4ClosesAndAltEnterSwitchesFullScreen)
 {
     ASSERT_TRUE(Window_Create(320, 240));
     Send(Key(true, VK::VK_F1 + 3, 0, Host::kModAlt));
-    EXPECT_TRUE(Calls(IOCall::KeyDown).empty());
+    EXPECT_EQ(KeyAfterStep(VK::VK_F1 + 3), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(m_errors.lines, "###game_end###254\n");
     EXPECT_TRUE(Window_QuitPosted());
 
     Send(Key(true, VK::VK_RETURN, 0, Host::kModAlt));
     EXPECT_TRUE(Window_Get()->IsFullscreen());
-    EXPECT_EQ(Calls(IOCall::KeyDown).size(), 1u);           // the game still sees the key
-    Send(Key(true, VK::VK_RETURN, 0, Host::kModAlt, true)); // auto-repeat does not switch back
+    EXPECT_EQ(KeyAfterStep(VK::VK_RETURN), (std::array<int, 3>{1, 1, 0})); // the game still sees the key
+    Send(Key(true, VK::VK_RETURN, 0, Host::kModAlt, true));                // auto-repeat does not switch back
     EXPECT_TRUE(Window_Get()->IsFullscreen());
     g_WindowSetup.allowFullscreenSwitch = false;
     Send(Key(true, VK::VK_RETURN, 0, Host::kModAlt));
     EXPECT_TRUE(Window_Get()->IsFullscreen());
 }
-
 TEST_F(WindowTest, TheMouseCaptureLastsUntilTheLastButtonIsReleased)
 {
     ASSERT_TRUE(Window_Create(320, 240));
@@ -263,9 +243,10 @@ TEST_F(WindowTest, TheMouseCaptureLastsUntilTheLastButtonIsReleased)
     EXPECT_EQ(g_WindowState.captureCount, 0);
     Send(Mouse(EventKind::MouseUp, 2)); // a release without a press does not go below 0
     EXPECT_EQ(g_WindowState.captureCount, 0);
-    EXPECT_EQ(Calls(IOCall::MouseDown), (std::vector<std::array<int64_t, 4>>{{1, 5, 6, 0}, {2, 5, 6, 0}}));
-    EXPECT_EQ(Calls(IOCall::MouseUp).size(), 3u);
-    EXPECT_EQ(Calls(IOCall::MouseUp)[1], (std::array<int64_t, 4>{2, 7, 8, 0}));
+    EXPECT_EQ(g_PointerTable[0].x, 5) << "the left button's release is pointer record 0";
+    IO_Update();
+    EXPECT_EQ(IO_MouseButtonReleased(1, 0) + IO_MouseButtonReleased(2, 0), 2);
+    EXPECT_EQ(IO_GetMouseLastButton(0), 2u);
 
     Event wheel = Make(EventKind::MouseWheel);
     wheel.wheel = Host::WheelEvent{3, 4, 0, 1};
@@ -274,8 +255,9 @@ TEST_F(WindowTest, TheMouseCaptureLastsUntilTheLastButtonIsReleased)
     Send(wheel);
     wheel.wheel = Host::WheelEvent{3, 4, 1, 0}; // sideways only: no wheel step
     Send(wheel);
-    EXPECT_EQ(Calls(IOCall::WheelUp).size(), 1u);
-    EXPECT_EQ(Calls(IOCall::WheelDown).size(), 1u);
+    IO_Update();
+    EXPECT_EQ(IO_WheelUp(0), 1);
+    EXPECT_EQ(IO_WheelDown(0), 1);
 
     Send(Mouse(EventKind::MouseMove, 0, 30, 40));
     EXPECT_EQ(g_WindowState.mouseX, 30);
@@ -288,10 +270,9 @@ TEST_F(WindowTest, TypedTextArrivesOneCodePointAtATime)
     Event text = Make(EventKind::TextInput);
     std::strcpy(text.text.utf8, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x90\x9F\b");
     Send(text);
-    std::vector<int64_t> codes;
-    for (auto& c : Calls(IOCall::Character))
-        codes.push_back(c[0]);
-    EXPECT_EQ(codes, (std::vector<int64_t>{'a', 0xE9, 0x20AC, 0x1F41F, 8}));
+    IO_Update();
+    EXPECT_EQ(IO_GetKeyboardString(), "a\xC3\xA9\xE2\x82\xAC") << "the backspace took the fish back";
+    EXPECT_EQ(IO_GetLastChar(), 8u);
 }
 
 TEST_F(WindowTest, FocusChangesClearHeldInputAndTellThePlatform)
@@ -300,13 +281,15 @@ TEST_F(WindowTest, FocusChangesClearHeldInputAndTellThePlatform)
     deactivated = 0;
     g_WindowHooks.platformDeactivate = [] { ++deactivated; };
     ASSERT_TRUE(Window_Create(320, 240));
+    Send(Key(true, 'A'));
+    Send(Mouse(EventKind::MouseDown, 1));
     Send(Make(EventKind::FocusLost));
     EXPECT_FALSE(g_WindowState.focus);
     EXPECT_EQ(deactivated, 1);
     Send(Make(EventKind::FocusGained));
     EXPECT_TRUE(g_WindowState.focus);
-    EXPECT_EQ(Calls(IOCall::ClearKeys).size(), 2u);
-    EXPECT_EQ(Calls(IOCall::ClearMouseButtons), (std::vector<std::array<int64_t, 4>>{{0, 0, 0, 0}, {0, 0, 0, 0}}));
+    IO_Update();
+    EXPECT_EQ(IO_KeyDown('A') + IO_KeyPressed('A') + IO_MouseButtonDown(1, 0), 0) << "held input is forgotten";
 
     // Coming back while the graphics back end wants full screen but is not in it resets the display.
     static int resetIn = 0;
@@ -351,20 +334,21 @@ TEST_F(WindowTest, TouchPointersFillTheTableAndTheFirstTenDriveMouseDevices)
     ASSERT_TRUE(Window_Create(320, 240));
     for (int i = 0; i < 11; ++i)
         Send(Pointer(EventKind::PointerDown, 500 + i, float(10 * i), 20));
-    auto devices = Calls(IOCall::MouseDevice);
-    ASSERT_EQ(devices.size(), 10u); // the eleventh is tracked but moves no mouse device
-    EXPECT_EQ(devices[9], (std::array<int64_t, 4>{9, 90, 20, 1}));
+    IO_Update();
+    EXPECT_EQ(Device_GetRawX(9), 90);
+    EXPECT_EQ(IO_MouseButtonPressed(1, 9), 1); // the eleventh is tracked but moves no mouse device
     EXPECT_EQ(g_PointerTable[10].state, POINTER_STATE_DOWN);
     EXPECT_EQ(g_PointerTable[10].id, 510);
     EXPECT_EQ(g_PointerTable[10].x, 100);
 
-    IO_ClearRecorded();
     Send(Pointer(EventKind::PointerMove, 503, 33, 44));
     EXPECT_EQ(g_PointerTable[3].state, POINTER_STATE_MOVED);
     Send(Pointer(EventKind::PointerUp, 503, 35, 45));
     EXPECT_EQ(g_PointerTable[3].state, 0u);
     EXPECT_EQ(g_PointerTable[3].id, 0);
-    EXPECT_EQ(Calls(IOCall::MouseDevice), (std::vector<std::array<int64_t, 4>>{{3, 33, 44, 1}, {3, 35, 45, 0}}));
+    IO_Update();
+    EXPECT_EQ(Device_GetRawX(3), 35);
+    EXPECT_EQ(IO_MouseButtonReleased(1, 3), 1);
     // The freed record is the first one a new touch takes.
     Send(Pointer(EventKind::PointerDown, 900, 1, 1));
     EXPECT_EQ(g_PointerTable[3].id, 900);
@@ -378,12 +362,8 @@ TEST_F(WindowTest, ClosingAndDeviceChanges)
     EXPECT_TRUE(Window_QuitPosted());
     Window_ClearQuit();
 
-    Send(Make(EventKind::DevicesChanged));
-    g_WindowSetup.noDirectInput = true;
-    Send(Make(EventKind::DevicesChanged));
-    EXPECT_EQ(Calls(IOCall::JoystickRefreshPresence).size(), 2u);
-    EXPECT_EQ(Calls(IOCall::GamepadRefresh).size(), 2u);
-    EXPECT_EQ(Calls(IOCall::GamepadEnumerateDirect).size(), 1u);
+    Send(Make(EventKind::DevicesChanged)); // a rescan of the gamepads: nothing attached here
+    EXPECT_FALSE(Gamepad_Get(0)->connected);
 
     Window_Destroy();
     EXPECT_EQ(Window_Get(), nullptr);
@@ -397,7 +377,7 @@ TEST_F(WindowTest, ThePrecisePumpIsInstalledWithTheDisplay)
     ASSERT_TRUE(Window_Create(320, 240));
     m_pump.Push(Key(true, 'A'));
     g_pfnProcessMessages(); // what the precise sleep calls while it spins
-    EXPECT_EQ(Calls(IOCall::KeyDown).size(), 1u);
+    EXPECT_EQ(KeyAfterStep('A'), (std::array<int, 3>{1, 1, 0}));
     Window_CloseDisplay();
     EXPECT_EQ(g_pfnProcessMessages, nullptr);
 }

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Host
 {
@@ -50,5 +53,38 @@ bool AskYesNo(std::string_view title, std::string_view text, bool fallback);
 // clipboard and asks again. True for Abort; also true when nobody can be asked, or when ignoring is not
 // allowed, so an error never goes on unattended.
 bool ShowErrorDialog(std::string_view title, std::string_view text, bool ignoreAllowed);
+
+// ---- Text, question, login and file dialogs ----
+// They go through the first helper program of "zenity" and "kdialog" found on PATH, started over an argument vector
+// (never a shell). Where nothing may be shown (headless, no display, an offscreen driver) they never wait: each answer
+// is the next line of the file named by the environment variable PW_DIALOG_ANSWERS ("ok", "ok <text>", "ok <user>\t
+// <password>" or "cancel"), or a cancel when there is no such file or line. Without a helper they cancel too.
+
+struct TextAnswer
+{
+    bool ok = false;
+    std::string text;
+};
+
+struct LoginAnswer
+{
+    bool ok = false;
+    std::string user;
+    std::string password;
+};
+
+// A text-input box; ok with the typed text, or cancelled.
+TextAnswer AskText(std::string_view title, std::string_view prompt, std::string_view defaultText);
+// A yes/no question through the helper; true for Yes.
+bool AskQuestion(std::string_view title, std::string_view text);
+// A message with one OK button through the helper.
+void ShowText(std::string_view title, std::string_view text);
+// A user name and a password. The initial user name is offered; a password never goes on a command line, so the box
+// starts with an empty one.
+LoginAnswer AskLogin(std::string_view title, std::string_view user);
+// An open or save file dialog. `filters` are (description, patterns separated by ';') pairs; `folder` and `title` may
+// be empty. Empty when cancelled.
+std::string ChooseFile(bool save, const std::vector<std::pair<std::string, std::string>>& filters,
+                       std::string_view defaultName, std::string_view folder, std::string_view title);
 
 } // namespace Host

@@ -127,6 +127,14 @@ class EventPump
     virtual bool Poll(Event& out) = 0;
     // Text input on or off (on by default); when off, TextInput events stop.
     virtual void SetTextInput(bool on) = 0;
+
+    // The keyboard's physical state of a key now (a virtual-key code, sided ones included), as our window sees it.
+    virtual bool KeyHeld(uint8_t key) const = 0;
+    // Num Lock is on.
+    virtual bool NumLockOn() const = 0;
+    // Queues a key press or release as if the keyboard had sent it. Only this program's own queue gets it; a Num Lock
+    // press also switches the lock.
+    virtual void InjectKey(uint8_t key, bool down) = 0;
 };
 
 // The pump that belongs to `video`: its real events for "sdl", an empty NullEventPump otherwise.

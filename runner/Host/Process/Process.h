@@ -16,4 +16,19 @@ std::string ReplaceProcess(const std::string& program, const std::vector<std::st
 // only on failure, with the reason.
 std::string RestartProcess(const std::vector<std::string>& args);
 
+// What a helper program gave back.
+struct ProcessResult
+{
+    bool started = false;
+    int exitCode = -1;  // -1 when it did not exit normally
+    std::string output; // its standard output, at most the limit asked for
+    std::string error;  // why it could not start
+};
+
+// Runs `program` (looked up on PATH) with `args` as its arguments, standard input empty, and waits for it, reading
+// its standard output. No shell ever sees the arguments.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, size_t outputLimit);
+// True when an executable of this name is on PATH.
+bool FindProgram(const std::string& name);
+
 } // namespace Host

@@ -160,6 +160,33 @@ void SdlEventPump::SetTextInput(bool on)
         SDL_StopTextInput();
 }
 
+bool SdlEventPump::KeyHeld(uint8_t key) const
+{
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    const bool numLock = (SDL_GetModState() & KMOD_NUM) != 0;
+    for (int sc = 0; sc < count; ++sc)
+    {
+        if (!state[sc]) continue;
+        TranslatedKey t = TranslateSdlKey(sc, SDL_GetKeyFromScancode(SDL_Scancode(sc)), numLock);
+        if ((t.key && t.key == key) || (t.sidedKey && t.sidedKey == key)) return true;
+    }
+    return false;
+}
+
+bool SdlEventPump::NumLockOn() const
+{
+    return (SDL_GetModState() & KMOD_NUM) != 0;
+}
+
+void SdlEventPump::InjectKey(uint8_t key, bool down)
+{
+    Event& e = m_ready.emplace_back(Make(down ? EventKind::KeyDown : EventKind::KeyUp, 0, SDL_GetTicks()));
+    e.key.key = key;
+    // The lock is this program's own: SDL keeps it, and no other window sees the change.
+    if (down && key == Keys::VK_NUMLOCK) SDL_SetModState(SDL_Keymod(SDL_GetModState() ^ KMOD_NUM));
+}
+
 bool SdlEventPump::Poll(Event& out)
 {
     SDL_Event in;

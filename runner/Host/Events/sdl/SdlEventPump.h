@@ -18,6 +18,9 @@ class SdlEventPump final : public EventPump
     explicit SdlEventPump(SdlVideo& video);
     bool Poll(Event& out) override;
     void SetTextInput(bool on) override;
+    bool KeyHeld(uint8_t key) const override;
+    bool NumLockOn() const override;
+    void InjectKey(uint8_t key, bool down) override;
 
     // Turns one SDL event into zero, one or two Host events (appended to `out`). Exposed for tests.
     static void Translate(const SDL_Event& in, std::deque<Event>& out);

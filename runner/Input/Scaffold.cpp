@@ -1,0 +1,175 @@
+// The scaffolding defaults of the drawing and async-event services the input layer uses before their owners exist.
+#include "Input/IO_Input.h"
+#include "Input/Scaffold_Async.h"
+#include "Input/Scaffold_Drawing.h"
+
+#include "Platform/Console.h"
+
+namespace
+{
+
+// Says once per run which subsystem a call reached before it existed.
+void Missing(bool& said, const char* what)
+{
+    if (said) return;
+    said = true;
+    g_DebugConsole->Output("Input: %s is not built yet\n", what);
+}
+
+bool g_saidViews = false, g_saidDisplay = false, g_saidDrawing = false, g_saidText = false, g_saidAsync = false;
+
+void DefaultWindowToRoom(float x, float y, float* roomX, float* roomY)
+{
+    Missing(g_saidViews, "the view mapping (window to room)");
+    *roomX = x;
+    *roomY = y;
+}
+
+void DefaultWindowToRoomForView(int32_t, float x, float y, float* roomX, float* roomY)
+{
+    DefaultWindowToRoom(x, y, roomX, roomY);
+}
+
+int32_t DefaultFindViewAt(float, float)
+{
+    Missing(g_saidViews, "the view mapping (window to room)");
+    return -1;
+}
+
+void DefaultWindowToGui(float x, float y, float* guiX, float* guiY)
+{
+    Missing(g_saidDisplay, "the display (window to GUI layer)");
+    *guiX = x;
+    *guiY = y;
+}
+
+float DefaultDpi()
+{
+    Missing(g_saidDisplay, "the display (window to GUI layer)");
+    return 96.0f;
+}
+
+void DefaultFillWindowRect(float, float, float, float)
+{
+    Missing(g_saidDrawing, "drawing (virtual keys are not drawn)");
+}
+
+void DefaultGuiSize(int32_t* width, int32_t* height)
+{
+    Missing(g_saidDrawing, "drawing (virtual keys are not drawn)");
+    *width = *height = 0;
+}
+
+void DefaultDrawArea(int32_t* width, int32_t* height, int32_t* offsetX, int32_t* offsetY)
+{
+    Missing(g_saidDrawing, "drawing (virtual keys are not drawn)");
+    *width = *height = *offsetX = *offsetY = 0;
+}
+
+void DefaultDrawText(float, float, const char*)
+{
+    Missing(g_saidText, "text drawing (draw_highscore draws nothing)");
+}
+
+float DefaultTextWidth(const char*)
+{
+    Missing(g_saidText, "text drawing (draw_highscore draws nothing)");
+    return 0.0f;
+}
+
+constexpr InputDrawingServices kDrawingDefaults = {
+    DefaultWindowToRoom, DefaultWindowToRoomForView, DefaultFindViewAt, DefaultWindowToGui, DefaultDpi,
+    DefaultDpi,          DefaultFillWindowRect,      DefaultGuiSize,    DefaultDrawArea,    DefaultDrawText,
+    DefaultTextWidth,
+};
+
+int32_t DefaultCreateMap(const AsyncMapEntry*, int32_t)
+{
+    Missing(g_saidAsync, "async events with their maps (events are not delivered)");
+    return -1;
+}
+
+void DefaultAddNumber(int32_t, const char*, double)
+{
+    Missing(g_saidAsync, "async events with their maps (events are not delivered)");
+}
+
+void DefaultDestroyMap(int32_t)
+{
+    Missing(g_saidAsync, "async events with their maps (events are not delivered)");
+}
+
+void DefaultPostEvent(int32_t, int32_t)
+{
+    Missing(g_saidAsync, "async events with their maps (events are not delivered)");
+}
+
+constexpr InputAsyncServices kAsyncDefaults = {DefaultCreateMap, DefaultAddNumber, DefaultDestroyMap, DefaultPostEvent};
+
+template <class F> void Take(F& into, F given)
+{
+    if (given) into = given;
+}
+
+} // namespace
+
+InputDrawingServices g_InputDrawing = kDrawingDefaults;
+InputAsyncServices g_InputAsync = kAsyncDefaults;
+
+void Input_InstallDrawing(const InputDrawingServices& s)
+{
+    InputDrawingServices& d = g_InputDrawing;
+    Take(d.windowToRoom, s.windowToRoom);
+    Take(d.windowToRoomForView, s.windowToRoomForView);
+    Take(d.findViewAt, s.findViewAt);
+    Take(d.windowToGui, s.windowToGui);
+    Take(d.dpiX, s.dpiX);
+    Take(d.dpiY, s.dpiY);
+    Take(d.fillWindowRect, s.fillWindowRect);
+    Take(d.guiSize, s.guiSize);
+    Take(d.drawArea, s.drawArea);
+    Take(d.drawText, s.drawText);
+    Take(d.textWidth, s.textWidth);
+}
+
+void Input_ResetDrawing()
+{
+    g_InputDrawing = kDrawingDefaults;
+    g_saidViews = g_saidDisplay = g_saidDrawing = g_saidText = false;
+}
+
+void Input_InstallAsync(const InputAsyncServices& s)
+{
+    Take(g_InputAsync.createMap, s.createMap);
+    Take(g_InputAsync.addNumber, s.addNumber);
+    Take(g_InputAsync.destroyMap, s.destroyMap);
+    Take(g_InputAsync.postEvent, s.postEvent);
+}
+
+void Input_ResetAsync()
+{
+    g_InputAsync = kAsyncDefaults;
+    g_saidAsync = false;
+}
+
+void Input_PostEvent(int32_t event, const AsyncMapEntry* entries, int32_t count)
+{
+    const int32_t map = g_InputAsync.createMap(entries, count);
+    g_InputAsync.postEvent(map, event);
+}
+
+float Mouse_GetRoomX(int32_t device)
+{
+    if (device < 0 || device >= IO_DEVICE_COUNT) return 0.0f;
+    float x = 0, y = 0;
+    g_InputDrawing.windowToRoom(float(Device_GetRawX(device)), float(Device_GetRawY(device)), &x, &y);
+    return x;
+}
+
+float Mouse_GetRoomY(int32_t device)
+{
+    if (device < 0 || device >= IO_DEVICE_COUNT) return 0.0f;
+    float x = 0, y = 0;
+    g_InputDrawing.windowToRoom(float(Device_GetRawX(device)), float(Device_GetRawY(device)), &x, &y);
+    return y;
+}

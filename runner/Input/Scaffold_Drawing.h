@@ -1,0 +1,39 @@
+// Scaffolding for the drawing subsystems that are not built yet (window-to-room and GUI mapping, drawing, text): what
+// the input layer asks of them. Until their owners install real functions (Input_InstallDrawing), every default says
+// once on the debug console which subsystem is missing and answers the neutral value noted.
+#pragma once
+
+#include <cstdint>
+
+struct InputDrawingServices
+{
+    // View mapping: a window point in room coordinates through the views drawn last frame (default: unchanged).
+    void (*windowToRoom)(float x, float y, float* roomX, float* roomY);
+    // Through one view (default: as windowToRoom).
+    void (*windowToRoomForView)(int32_t view, float x, float y, float* roomX, float* roomY);
+    // The view under a window point, -1 when none (default: -1).
+    int32_t (*findViewAt)(float x, float y);
+    // Display: a window point on the GUI layer (default: unchanged); the screen's dots per inch (default: 96).
+    void (*windowToGui)(float x, float y, float* guiX, float* guiY);
+    float (*dpiX)();
+    float (*dpiY)();
+    // Drawing: one white rectangle in window pixels over the frame (virtual keys; default: nothing drawn).
+    void (*fillWindowRect)(float left, float top, float right, float bottom);
+    // The GUI layer's size (0 when none is set) and the window's drawing area with the application surface's offset.
+    void (*guiSize)(int32_t* width, int32_t* height);
+    void (*drawArea)(int32_t* width, int32_t* height, int32_t* offsetX, int32_t* offsetY);
+    // Text: drawn with the current font, colour and alignment, and its width (default: nothing drawn, width 0).
+    void (*drawText)(float x, float y, const char* text);
+    float (*textWidth)(const char* text);
+};
+
+// The services in force (the defaults until an owner installs its own).
+extern InputDrawingServices g_InputDrawing;
+// Installs the given members; null members keep the defaults.
+void Input_InstallDrawing(const InputDrawingServices& services);
+// The defaults back (tests).
+void Input_ResetDrawing();
+
+// Device 0-9's position in room coordinates (0 outside 0-9).
+float Mouse_GetRoomX(int32_t device);
+float Mouse_GetRoomY(int32_t device);

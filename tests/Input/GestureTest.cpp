@@ -1,0 +1,131 @@
+// Touch gestures from mouse and finger streams on the fake clock (one frame = 1/60 s): taps and double taps, drags and
+// flicks, pinches, and no work at all for a game without gesture events.
+#include "Input/PlayerFixture.h"
+
+#include "Input/Gesture.h"
+#include "Input/Scaffold_Async.h"
+#include "Run/Run_GameVars.h"
+
+#include <map>
+
+namespace
+{
+
+using namespace frame_test;
+using Texts = std::vector<std::string>;
+using input_test::Player;
+
+// The maps the gesture layer makes, by index; what the handlers saw of them.
+std::vector<std::map<std::string, double>> g_maps;
+std::vector<std::string> g_seen;
+
+int32_t CreateMap(const AsyncMapEntry* entries, int32_t count)
+{
+    std::map<std::string, double> m;
+    for (int32_t i = 0; i < count; ++i)
+        m[entries[i].key] = entries[i].number;
+    g_maps.push_back(std::move(m));
+    return int32_t(g_maps.size()) - 1;
+}
+
+void AddNumber(int32_t map, const char* key, double value)
+{
+    if (map >= 0 && size_t(map) < g_maps.size()) g_maps[size_t(map)][key] = value;
+}
+
+class Gestures : public input_test::Player
+{
+  protected:
+    void SetUp() override
+    {
+        Player::SetUp();
+        g_maps.clear();
+        g_seen.clear();
+        Gesture_Reset();
+        Input_InstallAsync(InputAsyncServices{CreateMap, AddNumber, [](int32_t) {}, [](int32_t, int32_t) {}});
+    }
+    void TearDown() override
+    {
+        Player::TearDown();
+        Input_ResetAsync();
+        Gesture_Reset();
+    }
+
+    // A probe at (x, y) handling the gestures; each handler notes one key of its event's map.
+    void StartWithProbe(int32_t x, int32_t y, const char* key)
+    {
+        FixtureGame g;
+        const int32_t probe =
+            g.Object("Probe", {{13, 0}, {13, 1}, {13, 2}, {13, 3}, {13, 4}, {13, 5}, {13, 6}, {13, 8}, {13, 64}});
+        g.Room(OneRoom({Place(probe, x, y, 100001)}));
+        ASSERT_TRUE(StartWindowed(g));
+        for (int32_t kind : {0, 1, 2, 3, 4, 5, 6, 8, 64})
+            game::On("Probe", {13, kind},
+                     [key](CInstance*, const EventRecord&)
+                     {
+                         const auto& m = g_maps.at(size_t(g_EventData));
+                         auto it = m.find(key);
+                         g_seen.push_back(it == m.end() ? "-" : std::to_string(int(it->second)));
+                     });
+    }
+
+    Texts Step(std::vector<SDL_Event> events)
+    {
+        for (SDL_Event e : events)
+            Push(e);
+        g_seen.clear();
+        return FrameOf(13);
+    }
+};
+
+TEST_F(Gestures, AClickIsATapAndAQuickSecondClickADoubleTap)
+{
+    StartWithProbe(100, 100, "tapcount");
+    EXPECT_EQ(Step({Motion(100, 100), Button(true, 1, 100, 100)}), Texts{});
+    EXPECT_EQ(Step({Button(false, 1, 100, 100)}), (Texts{"Gesture_0", "Gesture_64"}));
+    EXPECT_EQ(g_seen, (Texts{"1", "1"}));
+    EXPECT_EQ(Step({Button(true, 1, 101, 100)}), Texts{});
+    EXPECT_EQ(Step({Button(false, 1, 101, 100)}), (Texts{"Gesture_0", "Gesture_64", "Gesture_1"}));
+    EXPECT_EQ(g_seen, (Texts{"2", "2", "-"}));
+}
+
+TEST_F(Gestures, HoldingAndMovingDragsAndAFastReleaseFlicks)
+{
+    StartWithProbe(100, 100, "isflick");
+    Step({Motion(100, 100), Button(true, 1, 100, 100)});
+    EXPECT_EQ(Step({Motion(110, 100)}), (Texts{"Gesture_2"})) << "moved 0.104 inch: a drag, from the press";
+    EXPECT_EQ(Step({Motion(130, 100)}), (Texts{"Gesture_3"}));
+    EXPECT_EQ(Step({}), Texts{}) << "dragging only in steps that moved";
+    EXPECT_EQ(Step({Motion(150, 100)}), (Texts{"Gesture_3"}));
+    EXPECT_EQ(Step({Button(false, 1, 150, 100)}), (Texts{"Gesture_4", "Gesture_5"}));
+    EXPECT_EQ(g_seen, (Texts{"1", "-"})) << "20 pixels in 1/60 s at 96 dpi is 12.5 inches per second";
+    EXPECT_EQ(Gesture_ActiveCount(), 0);
+}
+
+TEST_F(Gestures, TwoTouchesMovingApartPinchOut)
+{
+    StartWithProbe(200, 100, "relativescale");
+    Step({Motion(100, 100), Button(true, 1, 100, 100), Finger(SDL_FINGERDOWN, 7, 200, 100)});
+    EXPECT_EQ(Gesture_TrackerCount(), 2);
+    Step({Finger(SDL_FINGERMOTION, 7, 260, 100)});
+    Texts started = Step({Finger(SDL_FINGERMOTION, 7, 300, 100)});
+    EXPECT_NE(std::find(started.begin(), started.end(), "Gesture_6"), started.end());
+    Texts out = Step({Finger(SDL_FINGERMOTION, 7, 340, 100)});
+    EXPECT_NE(std::find(out.begin(), out.end(), "Gesture_8"), out.end()) << "pinch out";
+}
+
+TEST_F(Player, AGameWithoutGestureEventsTracksNothing)
+{
+    Gesture_Reset();
+    FixtureGame g;
+    g.Object("Probe", {{6, 4}});
+    g.Room(OneRoom({}));
+    ASSERT_TRUE(StartWindowed(g));
+    Push(Button(true, 1, 5, 5));
+    Frames(2);
+    EXPECT_EQ(Gesture_TrackerCount(), 0);
+    EXPECT_EQ(Gesture_ActiveCount(), 0);
+    Gesture_Reset();
+}
+
+} // namespace
