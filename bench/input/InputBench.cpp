@@ -1,6 +1,6 @@
 // One step's input work with a room of 1,000 instances that handle mouse events: the input phase (IO_Update), the
-// keyboard pass and the mouse pass with the pointer tests, enter/leave and the global button events, while a key and
-// the left button are held over part of the room.
+// keyboard pass (a key held, no instance handling keys) and the mouse pass with the pointer tests, enter/leave and
+// the global button events, while the left button goes down and up over part of the room.
 #include "Input/IO_EventPasses.h"
 #include "Input/IO_Input.h"
 #include "Instance/Instance.h"
@@ -39,7 +39,6 @@ std::vector<CompiledCodeRegistration>& Codes()
         static std::vector<std::string> names;
         for (int32_t s : kSubtypes)
             names.push_back("pwl_Object_Button_Mouse_" + std::to_string(s));
-        names.push_back("pwl_Object_Button_Keyboard_65");
         for (const std::string& n : names)
             c.push_back({n.c_str(), reinterpret_cast<void*>(&Count)});
         return c;
@@ -56,7 +55,6 @@ std::vector<uint8_t> Game(int32_t instances)
     gamedata::ObjectDesc button{.name = "Button"};
     for (size_t k = 0; k < std::size(kSubtypes); ++k)
         button.events.push_back({6, kSubtypes[k], w.AddCode(Codes()[k].name)});
-    button.events.push_back({5, 65, w.AddCode(Codes().back().name)});
     w.AddObject(button);
     gamedata::RoomDesc room{.name = "rmButtons", .width = 2048, .height = 2048};
     for (int32_t k = 0; k < instances; ++k)

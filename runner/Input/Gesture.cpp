@@ -854,6 +854,9 @@ void Gesture_Shutdown()
 {
     g_gestures.clear();
     ClearQueue();
+    g_trackers.clear();
+    // The next game counts its own gesture handlers.
+    g_handlerCount = -1;
 }
 
 void Gesture_Reset()
