@@ -225,6 +225,9 @@ void Input_RegisterDialogBuiltins()
 
 void Input_RegisterHighscoreBuiltins()
 {
+    // The table is read from the save area before its built-ins exist; it is written back at exit when it changed.
+    Highscore_Clear();
+    Highscore_Load();
     for (const BuiltinRow& row : kHighscoreBuiltins)
         Builtin_Register(row.name, row.function, row.argumentCount);
 }

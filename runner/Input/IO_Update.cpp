@@ -5,6 +5,7 @@
 #include "Host/Events/Events.h"
 #include "Host/Events/Keys.h"
 #include "Host/Window/Window.h"
+#include "IO/Dialog.h"
 #include "IO/LoadSave.h"
 #include "Input/Gamepad.h"
 #include "Input/IO_Snapshot.h"
@@ -187,6 +188,8 @@ void IO_Init()
 void IO_Update()
 {
     ClearEdges();
+    // Answers of asynchronous dialogs become their events, and the next dialog in the queue opens.
+    Dialog_Poll();
     if (Snapshot_Playing())
     {
         Snapshot_Read(g_InputState);

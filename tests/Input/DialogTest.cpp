@@ -182,7 +182,9 @@ TEST_F(Dialogs, AsyncRequestsAnswerOneAtATimeWithTheirMaps)
     g_events.clear();
     Answer("", 1);
     Call("get_string_async", {Str("name?"), Str("")});
-    Deliver(1);
+    Dialog_WaitOldest();
+    IO_Update(); // the step's input phase delivers the answer
+    ASSERT_EQ(g_events.size(), 1u);
     EXPECT_NE(g_events.at(0).find("result= value=0 status=0"), std::string::npos) << g_events[0];
 }
 
