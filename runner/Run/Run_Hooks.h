@@ -70,6 +70,10 @@ struct DrawingHooks
     void (*setCursor)(int32_t cursor) = nullptr; // 0 the default cursor, -1 none
     void (*resetDrawState)() = nullptr;          // font, alignment, colour and alpha back to their defaults
     void (*useOptionsDrawColour)() = nullptr;    // the current draw colour becomes the options' draw colour
+    // A filled (outline false) rectangle with a colour (0xBBGGRR) at each corner: top-left, top-right,
+    // bottom-right, bottom-left.
+    void (*rectangleColour)(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                            bool outline) = nullptr;
 };
 extern DrawingHooks g_DrawingHooks;
 

@@ -581,6 +581,11 @@ void Game_RequestEnd()
     Request() = ROOM_CHANGE_END_GAME;
 }
 
+bool Game_EndCodesRunning()
+{
+    return g_gameEndCodesRunning;
+}
+
 void Game_SetEndExitCode(int32_t code)
 {
     g_exitCode = code;

@@ -41,6 +41,8 @@ void Room_RequestGotoNext();
 void Room_RequestGotoPrevious();
 // game_end: the game-end codes run once, then the request becomes -100; the exit code of the process is kept.
 void Game_RequestEnd();
+// Whether the game-end codes are running now.
+bool Game_EndCodesRunning();
 void Game_SetEndExitCode(int32_t code);
 int32_t Game_EndExitCode();
 // game_restart: the request becomes -200.

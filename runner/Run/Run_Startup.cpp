@@ -7,6 +7,7 @@
 #include "VM/Code_Struct.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
+#include "Function/Function_Game.h"
 #include "Function/Function_PhysicsVars.h"
 #include "Function/Function_Type.h"
 #include "Host/Dialogs/Dialogs.h"
@@ -287,7 +288,7 @@ void InitPWLFunctions()
 // clang-format off
 BuiltinFamily g_BuiltinFamilies[] = {
     {"HighScore..", &Input_RegisterHighscoreBuiltins},
-    {"Game..", nullptr},
+    {"Game..", &InitGameFunctions},
     {"Math..", &RegisterCoreFamily},
     {"Graphic..", nullptr},
     {"Action..", nullptr}, // the family is empty

@@ -1,0 +1,249 @@
+// Tests of the "Game.." family: its 100 names in order through the real family registration, the geometry
+// predicates, the direct entries against their built-ins, and the small built-ins of this family.
+#include "Collision/CollisionTestFixture.h"
+
+#include "VM/Code_Function.h"
+#include "Collision/Collision_Queries.h"
+#include "Function/Function_Game.h"
+#include "Platform/Timing.h"
+#include "Run/Run_Startup.h"
+
+#include "Host/Clock/Clock.h"
+
+namespace
+{
+
+RValue Num(double v)
+{
+    return RValue(v);
+}
+
+double Call(BuiltinFunctionPtr f, QoObjectBase* self, std::vector<RValue> args)
+{
+    RValue result;
+    f(result, self, self, int(args.size()), args.data());
+    const double v = result.val; // numbers and bools both hold a double
+    result.Free();
+    return v;
+}
+
+} // namespace
+
+TEST_F(CollisionTest, TheGameFamilyRegistersItsHundredBuiltinsInOrder)
+{
+    static const struct
+    {
+        const char* name;
+        int32_t count;
+    } kExpected[] = {
+        {"move_random", 2},
+        {"place_free", 2},
+        {"place_empty", -1},
+        {"place_meeting", 3},
+        {"place_snapped", 2},
+        {"move_snap", 2},
+        {"move_towards_point", 3},
+        {"move_contact_solid", 2},
+        {"move_contact_all", 2},
+        {"move_outside_solid", 2},
+        {"move_outside_all", 2},
+        {"move_and_collide", 5},
+        {"move_bounce_solid", 1},
+        {"move_bounce_all", 1},
+        {"move_wrap", 3},
+        {"motion_set", 2},
+        {"motion_add", 2},
+        {"distance_to_point", 2},
+        {"distance_to_object", 1},
+        {"path_start", 4},
+        {"path_end", 0},
+        {"mp_linear_step", 4},
+        {"mp_linear_path", 5},
+        {"mp_linear_step_object", 4},
+        {"mp_linear_path_object", 5},
+        {"mp_potential_settings", 4},
+        {"mp_potential_step", 4},
+        {"mp_potential_path", 6},
+        {"mp_potential_step_object", 4},
+        {"mp_potential_path_object", 6},
+        {"mp_grid_create", 6},
+        {"mp_grid_destroy", 1},
+        {"mp_grid_clear_all", 1},
+        {"mp_grid_clear_cell", 3},
+        {"mp_grid_clear_rectangle", 5},
+        {"mp_grid_add_cell", 3},
+        {"mp_grid_get_cell", 3},
+        {"mp_grid_add_rectangle", 5},
+        {"mp_grid_add_instances", 3},
+        {"mp_grid_path", 7},
+        {"mp_grid_draw", 1},
+        {"mp_grid_to_ds_grid", 2},
+        {"collision_point", 5},
+        {"collision_point_list", 7},
+        {"collision_rectangle", 7},
+        {"collision_rectangle_list", 9},
+        {"collision_circle", 6},
+        {"collision_circle_list", 8},
+        {"collision_ellipse", 7},
+        {"collision_ellipse_list", 9},
+        {"collision_line", 7},
+        {"collision_line_list", 9},
+        {"instance_find", 2},
+        {"instance_exists", 1},
+        {"instance_number", 1},
+        {"instance_position", 3},
+        {"instance_position_list", 5},
+        {"instance_nearest", 3},
+        {"instance_furthest", 3},
+        {"instance_place", 3},
+        {"instance_place_list", 5},
+        {"instance_create_depth", 4},
+        {"instance_create_layer", 4},
+        {"instance_copy", 1},
+        {"instance_change", 2},
+        {"instance_destroy", -1},
+        {"position_empty", 2},
+        {"position_meeting", 3},
+        {"position_destroy", 2},
+        {"position_change", 4},
+        {"instance_id_get", 1},
+        {"instance_deactivate_all", 1},
+        {"instance_deactivate_object", 1},
+        {"instance_deactivate_region", 6},
+        {"instance_activate_all", 0},
+        {"instance_activate_object", 1},
+        {"instance_activate_region", 5},
+        {"room_goto", 1},
+        {"room_goto_previous", 0},
+        {"room_goto_next", 0},
+        {"room_previous", 1},
+        {"room_next", 1},
+        {"room_restart", 0},
+        {"game_end", -1},
+        {"game_restart", 0},
+        {"game_load", 1},
+        {"game_save", 1},
+        {"game_save_buffer", 1},
+        {"game_load_buffer", 1},
+        {"transition_define", 2},
+        {"transition_exists", 1},
+        {"sleep", 1},
+        {"scheduler_resolution_set", 1},
+        {"scheduler_resolution_get", 0},
+        {"point_in_rectangle", 6},
+        {"point_in_triangle", 8},
+        {"point_in_circle", 5},
+        {"rectangle_in_rectangle", 8},
+        {"rectangle_in_triangle", 10},
+        {"rectangle_in_circle", 7},
+    };
+    static_assert(sizeof kExpected / sizeof kExpected[0] == 100);
+    Builtin_Clear();
+    g_BuiltinFamilies[size_t(BuiltinFamilyId::Game)].registerFamily();
+    ASSERT_EQ(Builtin_Count(), 100);
+    for (int32_t k = 0; k < 100; ++k)
+    {
+        const char* name = nullptr;
+        int32_t count = -2;
+        Builtin_GetEntry(k, &name, nullptr, &count);
+        EXPECT_STREQ(name, kExpected[k].name) << k;
+        EXPECT_EQ(count, kExpected[k].count) << kExpected[k].name;
+    }
+    Builtin_Clear();
+}
+
+TEST_F(CollisionTest, GeometryPredicates)
+{
+    struct
+    {
+        BuiltinFunctionPtr f;
+        std::vector<double> args;
+        double expected;
+    } cases[] = {
+        {F_PointInRectangle, {5, 5, 0, 0, 10, 10}, 1},
+        {F_PointInRectangle, {5, 5, 10, 0, 0, 10}, 0}, // corners not reordered
+        {F_PointInRectangle, {10, 10, 0, 0, 10, 10}, 1},
+        {F_PointInCircle, {3, 4, 0, 0, 5}, 1},
+        {F_PointInCircle, {3, 4.01, 0, 0, 5}, 0},
+        {F_PointInTriangle, {1, 1, 0, 0, 10, 0, 0, 10}, 1},
+        {F_PointInTriangle, {6, 6, 0, 0, 10, 0, 0, 10}, 0},
+        {F_RectangleInRectangle, {0, 0, 10, 10, 0, 0, 10, 10}, 1},
+        {F_RectangleInRectangle, {10, 10, 0, 0, 10, 10, 0, 0}, 1},   // either corner order
+        {F_RectangleInRectangle, {0, 0, 10, 10, 2, 2, 5, 5}, 2},     // destination strictly inside
+        {F_RectangleInRectangle, {0, 4, 10, 6, 4, 0, 6, 10}, 2},     // a cross: no corner inside either
+        {F_RectangleInRectangle, {0, 0, 10, 10, 10, 10, 20, 20}, 2}, // touching corners
+        {F_RectangleInRectangle, {0, 0, 10, 10, 11, 0, 20, 10}, 0},
+        {F_RectangleInTriangle, {1, 1, 2, 2, 0, 0, 10, 0, 0, 10}, 1},
+        {F_RectangleInTriangle, {-1, -1, 2, 2, 0, 0, 10, 0, 0, 10}, 2},
+        {F_RectangleInTriangle, {5, 5, 8, 8, 0, 0, 10, 0, 0, 10}, 0},   // touches the hypotenuse only
+        {F_RectangleInTriangle, {-5, 2, 15, 3, 0, 0, 10, 0, 0, 10}, 2}, // crosses without a corner inside
+        {F_RectangleInCircle, {-1, -1, 1, 1, 0, 0, 5}, 1},
+        {F_RectangleInCircle, {-10, -1, 10, 1, 0, 0, 5}, 2},
+        {F_RectangleInCircle, {6, 6, 8, 8, 0, 0, 5}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<RValue> args;
+        for (double a : c.args)
+            args.push_back(Num(a));
+        EXPECT_EQ(Call(c.f, nullptr, args), c.expected) << c.args[0] << "," << c.args[1] << "," << c.args[2];
+    }
+}
+
+TEST_F(CollisionTest, DirectEntriesMatchTheirBuiltins)
+{
+    const int32_t a = BoxObject(4, 4), b = BoxObject(4, 4, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL, a);
+    CInstance* self = Make(a, 0, 0);
+    Make(b, 10, 0);
+    Make(b, 20, 0);
+    for (int32_t target : {-1, -3, a, b, self->m_id, 999, -4})
+    {
+        EXPECT_EQ(double(instance_exists_direct(self, self, target)), Call(F_InstanceExists, self, {Num(target)}))
+            << target;
+        EXPECT_EQ(double(instance_number_direct(self, self, target)), Call(F_InstanceNumber, self, {Num(target)}))
+            << target;
+    }
+    EXPECT_EQ(double(position_meeting_direct(self, self, 11, 1, b)),
+              Call(F_PositionMeeting, self, {Num(11), Num(1), Num(b)}));
+    RValue args[2] = {Num(b), RValue(0.0)};
+    instance_destroy_direct(self, self, 2, args);
+    EXPECT_EQ(instance_number_direct(self, self, b), 0);
+    EXPECT_TRUE(Instance_RecordedEvents().empty() || Events().back().rfind("1:", 0) != 0) << "no Destroy event";
+}
+
+TEST_F(CollisionTest, DistancesSnapsSleepAndTheSchedulerResolution)
+{
+    const int32_t object = BoxObject(10, 10);
+    CInstance* self = Make(object, 0, 0);
+    EXPECT_EQ(Call(F_DistanceToPoint, self, {Num(5), Num(5)}), 0);
+    EXPECT_DOUBLE_EQ(Call(F_DistanceToPoint, self, {Num(13), Num(14)}), 5);
+    EXPECT_EQ(Call(F_DistanceToObject, self, {Num(object)}), 1000000);
+    Make(object, 13, 14); // gaps 3 and 4
+    EXPECT_FLOAT_EQ(float(Call(F_DistanceToObject, self, {Num(object)})), 5);
+
+    self->SetPosition(30, 20);
+    EXPECT_EQ(Call(F_PlaceSnapped, self, {Num(10), Num(10)}), 1);
+    EXPECT_EQ(Call(F_PlaceSnapped, self, {Num(7), Num(10)}), 0);
+    EXPECT_EQ(Call(F_PlaceSnapped, self, {Num(0), Num(0)}), 1);
+
+    Host::FakeClock clock;
+    Host::SetClock(&clock);
+    Call(F_Sleep, nullptr, {Num(5000)});
+    EXPECT_EQ(clock.Slept(), 3000000);
+    Call(F_Sleep, nullptr, {Num(-5)});
+    EXPECT_EQ(clock.Slept(), 3000000);
+    Host::SetClock(nullptr);
+
+    const int32_t margin = g_SleepMargin;
+    g_SleepMargin = 10;
+    Call(F_SchedulerResolutionSet, nullptr, {Num(5000)});
+    EXPECT_EQ(Call(F_SchedulerResolutionGet, nullptr, {}), 1000);
+    Call(F_SchedulerResolutionSet, nullptr, {Num(2)});
+    EXPECT_EQ(Call(F_SchedulerResolutionGet, nullptr, {}), 2);
+    EXPECT_EQ(g_SleepMargin, 2);
+    Call(F_SchedulerResolutionSet, nullptr, {Num(0)}); // only ends the period in force
+    EXPECT_EQ(Call(F_SchedulerResolutionGet, nullptr, {}), -1);
+    EXPECT_EQ(g_SleepMargin, 10);
+    g_SleepMargin = margin;
+    EXPECT_EQ(Call(F_TransitionExists, nullptr, {Num(1)}), -1);
+}
