@@ -1,0 +1,412 @@
+// Interpreter benchmarks: each program as assembled byte code on the interpreter and written by hand in the game
+// façade, in one run. Recursive fib(30); a 5e7-iteration loop summing i mod 7; 1,000 structs with x, y, hspeed,
+// vspeed and alarm stepped 1,000 times; 1e6 numbers turned to text, joined with commas and split again.
+#include "Collector/GC_Collect.h"
+#include "Collector/GC_Hooks.h"
+#include "Collector/Object_Kinds.h"
+#include "Value/Code_Array.h"
+#include "Variable/Variable_Access.h"
+#include "DataFile/DataFile.h"
+#include "Run/Run_Chunks.h"
+#include "Run/Run_GameVars.h"
+#include "VM/Code_JS.h"
+#include "Run/Run_Load.h"
+#include "Run/Run_Startup.h"
+#include "Script/Script_Main.h"
+#include "VM/Code_Descriptor.h"
+#include "VM/Code_Function.h"
+#include "VM/Code_Object.h"
+#include "VM/Code_Run.h"
+#include "VM/Code_Struct.h"
+#include "VM/Code_VM.h"
+#include "VM/VM_Code.h"
+#include "VM/VM_Exec.h"
+#include "Variable/Variable_Builtin.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Names.h"
+#include "lib/Assembler.h"
+#include "lib/GameDataWriter.h"
+#include "pwl/pwl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// ---- The programs in the façade ----
+
+pwl::Var x{"x"}, y{"y"}, hspeed{"hspeed"}, vspeed{"vspeed"}, alarm0{"alarm0"}, parts{"parts"};
+pwl::Function string_fn{"string"}, string_join_ext{"string_join_ext"}, string_split{"string_split"},
+    array_length{"array_length"}, new_array{"@@NewPWLArray@@"};
+
+} // namespace
+
+PWL_DECLARE_SCRIPT(bench_fib);
+PWL_SCRIPT(bench_fib)
+{
+    if (args[0] < 2) return args[0];
+    return bench_fib(args[0] - 1) + bench_fib(args[0] - 2);
+}
+
+PWL_SCRIPT(bench_loop)
+{
+    pwl::Value sum(0.0);
+    for (pwl::Value i(0.0); i < args[0]; i += 1)
+        sum += i % 7;
+    return sum;
+}
+
+PWL_SCRIPT(bench_step)
+{
+    self[x] += self[hspeed];
+    self[y] += self[vspeed];
+    if (self[alarm0] > 0) self[alarm0] -= 1;
+    return {};
+}
+
+PWL_SCRIPT(bench_text)
+{
+    self[parts] = new_array();
+    const int n = int(args[0].real());
+    for (int i = 0; i < n; ++i)
+        self[parts][i] = string_fn(pwl::Value(double(i)));
+    pwl::Value joined = string_join_ext(pwl::Value(","), self[parts]);
+    pwl::Value split = string_split(joined, pwl::Value(","));
+    return array_length(split);
+}
+
+namespace
+{
+
+// ---- The same programs as byte code ----
+
+const char* kFib = R"(
+    push.v arg.argument0
+    push.e 2
+    conv.i.v
+    set.v.v lt
+    bf recurse
+    push.v arg.argument0
+    ret.v
+recurse:
+    push.v arg.argument0
+    push.e 1
+    conv.i.v
+    sub.v.v
+    call.i fib 1
+    push.v arg.argument0
+    push.e 2
+    conv.i.v
+    sub.v.v
+    call.i fib 1
+    add.v.v
+    ret.v
+)";
+
+const char* kLoop = R"(
+    push.e 0
+    conv.i.v
+    pop.v.v local.sum
+    push.e 0
+    conv.i.v
+    pop.v.v local.i
+top:
+    push.v local.i
+    push.v arg.argument0
+    set.v.v lt
+    bf done
+    push.v local.sum
+    push.v local.i
+    push.e 7
+    conv.i.v
+    mod.v.v
+    add.v.v
+    pop.v.v local.sum
+    push.v local.i
+    push.e 1
+    conv.i.v
+    add.v.v
+    pop.v.v local.i
+    b top
+done:
+    push.v local.sum
+    ret.v
+)";
+
+const char* kStep = R"(
+    push.v self.x
+    push.v self.hspeed
+    add.v.v
+    pop.v.v self.x
+    push.v self.y
+    push.v self.vspeed
+    add.v.v
+    pop.v.v self.y
+    push.v self.alarm0
+    push.e 0
+    conv.i.v
+    set.v.v gt
+    bf done
+    push.v self.alarm0
+    push.e 1
+    conv.i.v
+    sub.v.v
+    pop.v.v self.alarm0
+done:
+    exit.i
+)";
+
+const char* kText = R"(
+    call.i @@NewPWLArray@@ 0
+    pop.v.v local.parts
+    push.e 0
+    conv.i.v
+    pop.v.v local.i
+top:
+    push.v local.i
+    push.v arg.argument0
+    set.v.v lt
+    bf done
+    push.v local.i
+    conv.v.i
+    push.v local.i
+    call.i string 1
+    pop.v.v local.parts[]
+    push.v local.i
+    push.e 1
+    conv.i.v
+    add.v.v
+    pop.v.v local.i
+    b top
+done:
+    push.s ","
+    conv.s.v
+    push.v local.parts
+    push.s ","
+    conv.s.v
+    call.i string_join_ext 2
+    call.i string_split 2
+    call.i array_length 1
+    ret.v
+)";
+
+// The runtime with a game of byte code loaded the way the loader reads it.
+struct Interpreted
+{
+    std::unique_ptr<gamedata::GameDataWriter> writer;
+    std::vector<uint8_t> bytes;
+    DataFirstPass first;
+    std::vector<CCode*> codes;
+    int32_t fib = -1, loop = -1, step = -1, text = -1;
+
+    Interpreted()
+    {
+        writer = std::make_unique<gamedata::GameDataWriter>(15);
+        writer->header.gameName = "bench";
+        gamedata::Assembler a(*writer);
+        fib = a.AddCode("pwl_Script_fib", kFib, 0, 1);
+        writer->AddScript("fib", fib);
+        loop = a.AddCode("loop", kLoop, 0, 1);
+        step = a.AddCode("step", kStep);
+        text = a.AddCode("text", kText, 0, 1);
+        a.Finish();
+        bytes = writer->Build();
+        DataImage image(bytes.data(), bytes.size());
+        DataError error;
+        if (!DataFile_ReadFirstPass(image, first, error)) std::abort();
+        if (!VARI_Load(bytes.data(), bytes.size(), *first.container.Find(DataTag("VARI")), 15, error)) std::abort();
+        g_GameHasCode = true;
+        if (!ReadScriptChunk(image, *first.container.Find(DataTag("SCPT")), true, error)) std::abort();
+        VM_SetCodeImage(
+            VM_MakeCodeImage(bytes.data(), bytes.size(), first.container.Find(DataTag("CODE")), true, first.strings));
+        if (!FUNC_Load(bytes.data(), bytes.size(), *first.container.Find(DataTag("FUNC")), 15, error)) std::abort();
+        for (int32_t i = 0; i < Script_Count(); ++i)
+            Script_Get(i)->Bind();
+        std::string refused;
+        if (!VM_PrepareGameCode(refused)) std::abort();
+    }
+    ~Interpreted()
+    {
+        for (CCode* c : codes)
+            delete c;
+        Script_Free();
+        VM_FreeRegistry();
+        VM_SetCodeImage(VMCodeImage{});
+        g_GameHasCode = false;
+    }
+    CCode* Code(int32_t index)
+    {
+        for (CCode* c : codes)
+            if (c->m_index == index) return c;
+        codes.push_back(new CCode(index, 0));
+        return codes.back();
+    }
+    double Run(int32_t index, QoObjectBase* self, double argument)
+    {
+        RValue a(argument);
+        RValue* args[] = {&a};
+        RValue result;
+        VM_ExecCode(Code(index), self, self, &result, nullptr, 1, args);
+        double v = result.val;
+        result.Free();
+        return v;
+    }
+};
+
+struct Runtime
+{
+    CompiledGameDescriptor descriptor;
+    QoObjectBase* self = nullptr;
+    Runtime()
+    {
+        GC_Shutdown();
+        Variable_DropGlobalObject();
+        GC_ReleaseAllObjects();
+        Variable_ResetNames();
+        Variable_ClearProvidedBuiltins();
+        GameVars_Provide();
+        Variable_InitBuiltins();
+        JS_InstallDefaultHooks();
+        Struct_InstallRuntime();
+        Builtin_Clear();
+        InitPWLFunctions();
+        char error[256];
+        CompiledGameDescriptor_Init(&descriptor, error, sizeof error);
+        CompiledGame_BindGlobals(descriptor);
+        Variable_CreateGlobalObject(64);
+        if (!CompiledGame_BindNames(descriptor, error, sizeof error)) std::abort();
+        self = Struct_New();
+    }
+    ~Runtime()
+    {
+        CompiledGameDescriptor_Free(&descriptor);
+        Variable_DropGlobalObject();
+        GC_ReleaseAllObjects();
+    }
+};
+
+std::vector<QoObjectBase*> MakeStructs(int n)
+{
+    std::vector<QoObjectBase*> structs;
+    const char* names[] = {"x", "y", "hspeed", "vspeed", "alarm0"};
+    for (int i = 0; i < n; ++i)
+    {
+        QoObjectBase* s = Struct_New();
+        GC_PushCurrentOwner(g_pGlobalObject);
+        for (int k = 0; k < 5; ++k)
+        {
+            RValue v(double(k == 4 ? 500 : i % 7));
+            Variable_SetOnObject(s, Variable_FindOrAddMember(s, names[k]), ARRAY_INDEX_NONE, &v);
+        }
+        GC_PopCurrentOwner();
+        structs.push_back(s);
+    }
+    return structs;
+}
+
+void BM_Fib30(benchmark::State& state)
+{
+    Runtime runtime;
+    if (state.range(0) == 0)
+    {
+        Interpreted vm;
+        for (auto _ : state)
+            benchmark::DoNotOptimize(vm.Run(vm.fib, runtime.self, 30));
+    }
+    else
+    {
+        pwl::Frame frame("pwl_Script_bench", runtime.self, runtime.self);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(bench_fib(pwl::Value(30.0)));
+    }
+    state.SetLabel(state.range(0) == 0 ? "interpreter" : "facade");
+}
+BENCHMARK(BM_Fib30)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_LoopSumModSeven(benchmark::State& state)
+{
+    Runtime runtime;
+    const double n = 5e7;
+    if (state.range(0) == 0)
+    {
+        Interpreted vm;
+        for (auto _ : state)
+            benchmark::DoNotOptimize(vm.Run(vm.loop, runtime.self, n));
+    }
+    else
+    {
+        RValue count(n);
+        RValue* args[] = {&count};
+        for (auto _ : state)
+        {
+            RValue result;
+            pwl_Script_bench_loop(runtime.self, runtime.self, &result, 1, args);
+            benchmark::DoNotOptimize(result);
+        }
+    }
+    state.SetLabel(state.range(0) == 0 ? "interpreter" : "facade");
+}
+BENCHMARK(BM_LoopSumModSeven)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_StepStructs(benchmark::State& state)
+{
+    Runtime runtime;
+    if (state.range(0) == 0)
+    {
+        // The game's variable names come with its code: the structs are made after it is read.
+        Interpreted vm;
+        std::vector<QoObjectBase*> structs = MakeStructs(1000);
+        CCode* step = vm.Code(vm.step);
+        for (auto _ : state)
+            for (int frame = 0; frame < 1000; ++frame)
+                for (QoObjectBase* s : structs)
+                    VM_ExecCode(step, s, s, nullptr, nullptr, 0, nullptr);
+    }
+    else
+    {
+        std::vector<QoObjectBase*> structs = MakeStructs(1000);
+        for (auto _ : state)
+            for (int frame = 0; frame < 1000; ++frame)
+                for (QoObjectBase* s : structs)
+                {
+                    RValue result;
+                    pwl_Script_bench_step(s, s, &result, 0, nullptr);
+                }
+    }
+    state.SetLabel(state.range(0) == 0 ? "interpreter" : "facade");
+}
+BENCHMARK(BM_StepStructs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_TextJoinSplit(benchmark::State& state)
+{
+    Runtime runtime;
+    if (state.range(0) == 0)
+    {
+        Interpreted vm;
+        for (auto _ : state)
+            benchmark::DoNotOptimize(vm.Run(vm.text, runtime.self, 1e6));
+    }
+    else
+    {
+        RValue n(1e6);
+        RValue* args[] = {&n};
+        for (auto _ : state)
+        {
+            RValue result;
+            pwl_Script_bench_text(runtime.self, runtime.self, &result, 1, args);
+            benchmark::DoNotOptimize(result);
+            result.Free();
+        }
+    }
+    state.SetLabel(state.range(0) == 0 ? "interpreter" : "facade");
+}
+BENCHMARK(BM_TextJoinSplit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

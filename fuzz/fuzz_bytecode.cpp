@@ -1,0 +1,85 @@
+// Fuzz target: arbitrary words as a block of byte code. Every input is refused by the check or runs to its end
+// (an instruction budget stops endless loops), never a crash.
+#include "Run/Run_GameVars.h"
+#include "Run/Run_Startup.h"
+#include "VM/Code_JS.h"
+#include "VM/Code_Struct.h"
+#include "VM/Code_Exception.h"
+#include "VM/Code_Function.h"
+#include "VM/Code_Object.h"
+#include "VM/VM_Code.h"
+#include "VM/VM_Exec.h"
+#include "VM/VM_Ops.h"
+#include "Value/Code_Error.h"
+#include "Variable/Variable_Builtin.h"
+#include "Variable/Variable_Global.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+void IgnoreReport(const char*) {}
+
+} // namespace
+
+// Items a run leaves on its stack when a fatal error stops it are not released (the stack holds no types at run
+// time): that is memory, not a fault, so this target looks for crashes only.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool once = []
+    {
+        Error_SetHandler(&IgnoreReport);
+        GameVars_Provide();
+        Variable_InitBuiltins();
+        JS_InstallDefaultHooks();
+        Struct_InstallRuntime();
+        Variable_CreateGlobalObject(64);
+        InitPWLFunctions();
+        return true;
+    }();
+    (void)once;
+    if (size < 4 || size > (1u << 16)) return 0;
+
+    const size_t words = size / 4;
+    auto* code = new uint32_t[words];
+    std::memcpy(code, data, words * 4);
+    std::string reason;
+    int32_t offset = 0;
+    if (!VM_PrepareBlock(code, int32_t(words * 4), {0}, &reason, &offset))
+    {
+        delete[] code;
+        return 0;
+    }
+    CCode* object = new CCode(0x7ffffff0, 0);
+    object->m_pVM = new VMBuffer();
+    object->m_pVM->m_code = code;
+    object->m_pVM->m_size = int32_t(words * 4);
+    object->m_pVM->m_ownsWords = true;
+    g_ErrorSuppressed = true;
+    VM_SetInstructionBudget(20000);
+    RValue result;
+    try
+    {
+        VM_ExecCode(object, nullptr, nullptr, &result, nullptr, 0, nullptr);
+    }
+    catch (const QoPWLException&)
+    {
+    }
+    result.Free();
+    g_ExceptionUnwinding = false;
+    g_ExceptionPending = false;
+    VM_SetInstructionBudget(0);
+    VM_ForgetArrays();
+    delete object;
+    return 0;
+}
