@@ -6,7 +6,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Collision/Collision_Queries.h"
 #include "Instance/Instance_Main.h"
-#include "Support/DS_ListAccess.h"
+#include "Support/DS_List.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,11 +45,8 @@ void SetFound(RValue& result, CInstance* found)
 template <class Search>
 void ListForm(RValue& result, int32_t destination, bool ordered, float rx, float ry, Search&& search)
 {
-    if (!DsList_Exists(destination))
-    {
-        Error_Report("Data structure with index does not exist.");
-        return;
-    }
+    CDS_List* list = DsList_GetChecked(destination);
+    if (list == nullptr) return;
     CollisionFoundList found;
     search(&found);
     if (ordered) Collision_OrderByDistance(found, rx, ry);
@@ -57,7 +54,8 @@ void ListForm(RValue& result, int32_t destination, bool ordered, float rx, float
     {
         RValue reference;
         Instance_MakeReference(reference, i ? i->m_id : -1);
-        DsList_Append(destination, reference);
+        list->Add(reference);
+        reference.Free();
     }
     result.SetReal(double(found.size()));
 }

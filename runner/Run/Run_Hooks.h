@@ -87,7 +87,7 @@ struct AudioHooks
 };
 extern AudioHooks g_AudioHooks;
 
-// ---- Saved games, async requests and data-structure maps ----
+// ---- Saved games and async requests ----
 // One asynchronous request of the request layer, as the step's async phase walks the list.
 struct HttpRequestContext
 {
@@ -118,11 +118,6 @@ struct DataHooks
     bool (*performPendingLoad)() = nullptr; // a game load queued for the start of this step
     void (*requestLoad)() = nullptr;        // queue the load of the remembered save file
     void (*serviceHttpThreads)() = nullptr; // reap finished request threads, start waiting ones
-    void (*lockDataStructures)() = nullptr; // the data-structure lock
-    void (*unlockDataStructures)() = nullptr;
-    // A map of an in-progress request: "id", "status" 1, "url", "contentLength", "sizeDownloaded" (-1: none made).
-    int32_t (*createProgressMap)(const HttpRequestContext& request) = nullptr;
-    void (*destroyMap)(int32_t index) = nullptr;
 };
 extern DataHooks g_DataHooks;
 

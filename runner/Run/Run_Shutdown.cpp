@@ -28,8 +28,9 @@
 #include "Run/Run_Load.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Options.h"
-#include "Support/DS_Grid.h"
+#include "Support/DS_Common.h"
 #include "Run/Run_Startup.h"
+#include "Run/Run_StepPhases.h"
 #include "Run/Run_Window.h"
 #include "Script/Script_Main.h"
 #include "Tags/Tags_Manager.h"
@@ -90,8 +91,8 @@ void ShutdownSteps()
     IO_Shutdown();
     Window_CloseDisplay();
     Call(h.buffers);
-    Call(h.dataStructures);
-    DsGrid_DestroyAll(); // the grids that exist so far (CSV loading); the rest of the containers come with their owner
+    DS_DestroyAll();
+    g_AsyncMapIndex = -1;
     TagManager_Clear();
     Language_Clear();
     // Every thread the run started stops here, before anything they might touch goes away.

@@ -24,7 +24,6 @@ struct ShutdownHooks
     void (*profiler)() = nullptr;
     void (*renderStates)() = nullptr;
     void (*buffers)() = nullptr;
-    void (*dataStructures)() = nullptr;
 };
 extern ShutdownHooks g_ShutdownHooks;
 

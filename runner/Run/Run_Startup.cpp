@@ -7,7 +7,9 @@
 #include "VM/Code_Struct.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
+#include "Function/Function_DS.h"
 #include "Function/Function_Game.h"
+#include "Function/Function_Json.h"
 #include "Function/Function_PhysicsVars.h"
 #include "Function/Function_Type.h"
 #include "Host/Dialogs/Dialogs.h"
@@ -292,14 +294,14 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"Math..", &RegisterCoreFamily},
     {"Graphic..", nullptr},
     {"Action..", nullptr}, // the family is empty
-    {"File..", nullptr},
+    {"File..", &Json_RegisterBuiltins}, // the JSON built-ins; the file family's own built-ins come with their owner
     {"Resource..", nullptr},
     {"Interaction..", &Input_RegisterInteractionBuiltins},
     {"3D..", nullptr},
     {"Particle..", nullptr},
     {"Misc..", nullptr},
     {"Time..", &InitTimeFunctions},
-    {"DS..", nullptr},
+    {"DS..", &DS_RegisterBuiltins},
     {"Sound..", nullptr},
     {"Physics..", nullptr},
     {"Gamepad..", &Input_RegisterGamepadBuiltins},

@@ -5,6 +5,7 @@
 #include "Run/Run_Events.h"
 #include "Run/Run_EventsPass.h"
 #include "Run/Run_Hooks.h"
+#include "Support/DS_Map.h"
 
 int32_t g_AsyncMapIndex = -1;
 
@@ -16,7 +17,7 @@ constexpr int32_t kAsyncFirst = 60, kAsyncLast = 75, kAsyncNeverDelivered = 65, 
 
 void DropAsyncMap()
 {
-    if (g_AsyncMapIndex >= 0 && g_DataHooks.destroyMap) g_DataHooks.destroyMap(g_AsyncMapIndex);
+    if (g_AsyncMapIndex >= 0) DsMap_DestroyByIndex(g_AsyncMapIndex);
     g_AsyncMapIndex = -1;
 }
 
@@ -26,20 +27,33 @@ struct AsyncLocks
     AsyncLocks()
     {
         Http_RequestMutex().Lock();
-        if (g_DataHooks.lockDataStructures) g_DataHooks.lockDataStructures();
+        DsMutex_Lock();
     }
     ~AsyncLocks()
     {
-        if (g_DataHooks.unlockDataStructures) g_DataHooks.unlockDataStructures();
+        DsMutex_Unlock();
         Http_RequestMutex().Unlock();
     }
     AsyncLocks(const AsyncLocks&) = delete;
     AsyncLocks& operator=(const AsyncLocks&) = delete;
 };
 
+// The map of an in-progress request: its id, status 1, url, announced length and bytes received so far.
+int32_t ProgressMap(const HttpRequestContext& request)
+{
+    const DsMapTriple fields[] = {
+        {"id", static_cast<double>(request.id), nullptr},
+        {"status", 1, nullptr},
+        {"url", 0, request.url ? request.url : ""},
+        {"contentLength", static_cast<double>(request.contentLength), nullptr},
+        {"sizeDownloaded", static_cast<double>(request.bytesReceived), nullptr},
+    };
+    return DsMap_Create(5, fields);
+}
+
 void DeliverProgress(HttpRequestContext& request)
 {
-    g_AsyncMapIndex = g_DataHooks.createProgressMap ? g_DataHooks.createProgressMap(request) : -1;
+    g_AsyncMapIndex = ProgressMap(request);
     Async_DispatchEvent(kAsyncHttp);
     DropAsyncMap();
 }

@@ -130,7 +130,7 @@ bool DsGrid_Destroy(int32_t handle)
 {
     CDS_Grid* grid = DsGrid_Get(handle);
     if (grid == nullptr) return false;
-    g_gridTable.slots[handle] = nullptr;
+    g_gridTable.Free(handle);
     delete grid;
     return true;
 }

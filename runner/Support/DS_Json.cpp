@@ -5,7 +5,11 @@
 #include "Value/Code_Conversions.h"
 #include "VM/Code_Struct.h"
 #include "Value/RValue.h"
+#include "Value/Code_Error.h"
+#include "Value/RefString.h"
 #include "Support/DS_Common.h"
+#include "Support/DS_List.h"
+#include "Support/DS_Map.h"
 
 #include <json-c/json.h>
 
@@ -54,11 +58,38 @@ json_object* ArrayToJson(RefDynamicArrayOfRValue* array)
     return out;
 }
 
+json_object* Convert(const RValue& value);
+
+// A map or list named by a marked value, converted while it is on the path; absent when it is gone or repeated.
+json_object* NestedToJson(const RValue& value)
+{
+    RValue plain = value;
+    plain.kind &= ~DS_MARKS;
+    int32_t handle;
+    {
+        ErrorSuppressScope quiet;
+        handle = plain.ToInt32();
+    }
+    plain.Free();
+    if (value.kind & DS_MAP_MARK)
+    {
+        CDS_Map* map = DsMap_Get(handle);
+        if (map == nullptr || VisitedSet_Contains(map)) return nullptr;
+        OnPath path(map);
+        return DsMap_ToJsonObject(map);
+    }
+    CDS_List* list = DsList_Get(handle);
+    if (list == nullptr || VisitedSet_Contains(list)) return nullptr;
+    OnPath path(list);
+    json_object* out = json_object_new_array();
+    for (int32_t i = 0; i < list->Size(); ++i)
+        json_object_array_add(out, Convert(*list->Get(i)));
+    return out;
+}
+
 json_object* Convert(const RValue& value)
 {
-    // Nested maps and lists are named by marked numbers; no map or list can exist before their tables do, so a
-    // marked number names nothing here and is absent, as an unknown handle is.
-    if (value.kind & (KIND_FLAG_NESTED_MAP | KIND_FLAG_NESTED_LIST)) return nullptr;
+    if (value.kind & DS_MARKS) return NestedToJson(value);
     switch (value.Kind())
     {
     case ValueKind::Int32:
@@ -222,6 +253,39 @@ json_object* DsValue_ToJson(const RValue& value)
 {
     DsMutexGuard lock;
     return Convert(value);
+}
+
+json_object* DsMap_ToJsonObject(CDS_Map* map)
+{
+    json_object* out = json_object_new_object();
+    for (DsMapEntry* e = map->FindFirst(); e; e = map->Next(e))
+    {
+        TextBuilder name;
+        const char* text = e->key.Is(ValueKind::String) ? e->key.GetString() : nullptr;
+        if (text == nullptr)
+        {
+            RValue plain = e->key;
+            plain.kind &= ~DS_MARKS;
+            String_AppendValue(&name, plain);
+            plain.Free();
+            text = name.Text();
+        }
+        // A name already present is replaced and placed last, so the later of two keys with one text wins.
+        json_object_object_del(out, text);
+        json_object_object_add(out, text, Convert(e->value));
+    }
+    return out;
+}
+
+bool DsMap_ToJsonText(int32_t handle, std::string* text)
+{
+    DsMutexGuard lock;
+    CDS_Map* map = DsMap_Get(handle);
+    if (map == nullptr) return false;
+    json_object* tree = DsMap_ToJsonObject(map);
+    *text = Json_PrintText(tree);
+    json_object_put(tree);
+    return true;
 }
 
 std::string Json_PrintText(json_object* tree)

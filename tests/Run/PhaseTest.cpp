@@ -9,6 +9,7 @@
 #include "Host/Events/null/NullEventPump.h"
 #include "Run/Run_Hooks.h"
 #include "Run/Run_Window.h"
+#include "Support/DS_Map.h"
 
 #include <SDL.h>
 #include <cstring>
@@ -296,7 +297,8 @@ struct TestRequest : HttpRequestContext
         process = [](HttpRequestContext* r, void*, int32_t* map)
         {
             if (r->status != HTTP_STATUS_FINISHED) return 0;
-            *map = 9;
+            const DsMapTriple result[] = {{"status", 0, nullptr}};
+            *map = DsMap_Create(1, result);
             return 62;
         };
         cleanup = [](HttpRequestContext*) { ++cleanups; };
@@ -314,27 +316,28 @@ TEST_F(PhaseTest, AsyncRequestsDeliverProgressThenTheirResultOnce)
     g.Object("Probe", {kAsyncHttp});
     g.Object("Walker", {kAsyncHttp});
     g.Room(OneRoom({Place(0, 10, 10, 100001)}));
-    static std::vector<int32_t> s_maps, s_destroyed;
+    static std::vector<double> s_maps; // the "status" of each delivered map: 1 in progress, 0 the result
     s_maps.clear();
-    s_destroyed.clear();
     TestRequest::cleanups = 0;
     game::On("Probe", kAsyncHttp,
              [](CInstance*, const EventRecord&)
              {
-                 s_maps.push_back(g_AsyncMapIndex);
+                 RValue key;
+                 key.SetString("status");
+                 const DsMapEntry* status = DsMap_Get(g_AsyncMapIndex)->Find(key);
+                 key.Free();
+                 s_maps.push_back(status ? status->value.val : -1);
                  if (s_maps.size() == 1) Instance_CreateDepth(1, 0, 0, 0, nullptr, nullptr);
              });
     ASSERT_TRUE(Start(g));
-    g_DataHooks.createProgressMap = [](const HttpRequestContext&) { return 7; };
-    g_DataHooks.destroyMap = [](int32_t index) { s_destroyed.push_back(index); };
     g_HttpRequests = new TestRequest();
 
     EXPECT_EQ(Frame(), (Texts{"Probe#100001 Other_62"})) << "a Walker made during the delivery does not get it";
     EXPECT_EQ(Frame(), (Texts{"Probe#100001 Other_62", "Walker#100002 Other_62"}));
     EXPECT_EQ(Frame(), (Texts{"Probe#100001 Other_62", "Walker#100002 Other_62"}));
     EXPECT_EQ(Frame(), Texts{});
-    EXPECT_EQ(s_maps, (std::vector<int32_t>{7, 7, 9}));
-    EXPECT_EQ(s_destroyed, (std::vector<int32_t>{7, 7, 9}));
+    EXPECT_EQ(s_maps, (std::vector<double>{1, 1, 0}));
+    EXPECT_EQ(DS_CountMaps(nullptr, nullptr), 0) << "every delivered map is destroyed after its event";
     EXPECT_EQ(TestRequest::cleanups, 1);
     EXPECT_EQ(g_HttpRequests, nullptr);
     EXPECT_EQ(g_AsyncMapIndex, -1);
