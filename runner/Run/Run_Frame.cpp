@@ -8,7 +8,8 @@
 #include "VM/Code_Run.h"
 #include "Collector/GC_Collect.h"
 #include "Value/RefString.h"
-#include "Host/Gpu/Gpu.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Display.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
@@ -117,24 +118,10 @@ void CountFrame()
     ++f.framesThisSecond;
 }
 
-void DisplayChanges()
-{
-    int32_t& countdown = g_DisplayState.changeCountdown;
-    if (countdown > 1)
-    {
-        if (g_GraphicsFrameHooks.displayChangeTick) g_GraphicsFrameHooks.displayChangeTick();
-        --countdown;
-    }
-    else if (countdown == 1)
-    {
-        if (g_GraphicsFrameHooks.finishDisplayChange) g_GraphicsFrameHooks.finishDisplayChange();
-        countdown = 0;
-    }
-}
-
 void Step()
 {
-    if (g_GraphicsFrameHooks.startFrame) g_GraphicsFrameHooks.startFrame();
+    Run_ReadDisplay();
+    GR_D3D_StartFrame();
     if (g_DebugHooks.profilerBeginStep) g_DebugHooks.profilerBeginStep();
     Run_Step();
     if (g_DebugHooks.profilerEndStep) g_DebugHooks.profilerEndStep();
@@ -145,7 +132,7 @@ void Step()
 void Present()
 {
     const bool present = g_RunState.newRoom < 0 && g_RunState.drawEvents;
-    if (g_GraphicsFrameHooks.endFrame) g_GraphicsFrameHooks.endFrame(present);
+    GR_D3D_EndFrame(present);
 }
 
 void EndFrame()
@@ -168,7 +155,7 @@ bool LockedWork()
     if (g_AudioHooks.tick) g_AudioHooks.tick();
     if (!g_RunState.debuggerWait)
     {
-        DisplayChanges();
+        Display_FrameTick();
         Step();
         Present();
         if (Runner_GameChangePending()) g_RunState.newRoom = ROOM_CHANGE_END_NOW;
@@ -193,16 +180,6 @@ int32_t Frame()
     CountFrame();
     if (LockedWork()) return kStoppedSpeed;
     return GameSpeed();
-}
-
-// The device the frame presents on when no graphics back end has installed its own: the first that opens.
-std::unique_ptr<Host::GpuDevice> OpenDevice()
-{
-    Host::Video* video = Window_Video();
-    if (!video || g_GraphicsFrameHooks.startFrame) return nullptr;
-    static constexpr std::string_view kOrder[] = {"gl", "null"};
-    std::vector<Host::BackendFailure> failures;
-    return Host::OpenGpu(kOrder, Window_Get(), *video, failures);
 }
 
 double FpsCounter()
@@ -268,8 +245,6 @@ int32_t Run_Frame()
 
 int32_t Run_RunGame(LoadedGame&)
 {
-    std::unique_ptr<Host::GpuDevice> device = OpenDevice();
-    if (device) Run_UseGpuDevice(device.get());
     while (g_RunState.running)
     {
         IO_CopyPointerFrame();
@@ -282,7 +257,6 @@ int32_t Run_RunGame(LoadedGame&)
         }
     }
     Run_EndGame();
-    if (device) Run_UseGpuDevice(nullptr);
     return Game_EndExitCode();
 }
 

@@ -4,6 +4,7 @@
 
 #include "VM/Code_Object.h"
 #include "VM/Code_Run.h"
+#include "Graphics/Graphics_Install.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Path/Path_Main.h"
@@ -57,6 +58,7 @@ void ApplyHeader(const GameHeader& header)
 
 void Run_InstallRunner()
 {
+    Graphics_Install();
     Instance_InstallHooks();
     g_StartupHooks.initWorld = &Run_ClearPending;
     g_ChunkReaderHooks.paths = &Path_LoadChunk;

@@ -20,32 +20,21 @@ namespace
 
 Host::GpuDevice* g_device = nullptr;
 
-// The device's own view of the display: its refresh rate and whether presents really wait for blanks.
-void ReadDisplay()
-{
-    if (!g_device) return;
-    float hz = g_device->RefreshRate();
-    if (hz > 0.0f) g_DisplayState.refreshRate = hz;
-    g_DisplayState.fellBackToSleep = !g_device->WaitsForVerticalBlank();
-}
-
-bool DeviceStartFrame()
-{
-    ReadDisplay();
-    return g_device && g_device->BeginFrame();
-}
-
-bool DeviceEndFrame(bool present)
-{
-    return g_device && g_device->EndFrame(present);
-}
-
 void DeviceSwapInterval(int32_t n)
 {
     if (g_device && g_device->SwapInterval() != n) g_device->SetSwapInterval(n);
 }
 
 } // namespace
+
+// The device's own view of the display: its refresh rate and whether presents really wait for blanks.
+void Run_ReadDisplay()
+{
+    if (!g_device) return;
+    float hz = g_device->RefreshRate();
+    if (hz > 0.0f) g_DisplayState.refreshRate = hz;
+    g_DisplayState.fellBackToSleep = !g_device->WaitsForVerticalBlank();
+}
 
 Mutex& Http_RequestMutex()
 {
@@ -57,10 +46,8 @@ void Run_UseGpuDevice(Host::GpuDevice* device)
 {
     g_device = device;
     GraphicsFrameHooks& g = g_GraphicsFrameHooks;
-    g.startFrame = device ? &DeviceStartFrame : nullptr;
-    g.endFrame = device ? &DeviceEndFrame : nullptr;
     g.setSwapInterval = device ? &DeviceSwapInterval : nullptr;
-    ReadDisplay();
+    Run_ReadDisplay();
 }
 
 Host::GpuDevice* Run_GpuDevice()

@@ -21,16 +21,8 @@ class GpuDevice;
 // ---- Graphics back end ----
 struct GraphicsFrameHooks
 {
-    bool (*startFrame)() = nullptr;                      // begins a frame on the screen target
-    bool (*endFrame)(bool present) = nullptr;            // presents, or only waits for the vertical blank(s)
-    void (*setSwapInterval)(int32_t n) = nullptr;        // vertical blanks per present for the next end of frame
-    void (*displayChangeTick)() = nullptr;               // keeps the windowed size while a display change counts down
-    bool (*finishDisplayChange)() = nullptr;             // applies the pending window or full-screen change
-    void (*applyAllStates)() = nullptr;                  // re-applies every render and sampler state (each step)
-    void (*resetRenderStates)() = nullptr;               // the render states to their defaults (game end)
-    void (*restartRenderStateStack)() = nullptr;         // pops, then pushes the states pushed at start (game start)
-    void (*updateTextureLoader)() = nullptr;             // runs pending texture loads one stage further
-    void (*applyTextureInterpolationOption)() = nullptr; // linear or point sampling as the game options ask
+    void (*setSwapInterval)(int32_t n) = nullptr; // vertical blanks per present for the next end of frame
+    void (*updateTextureLoader)() = nullptr;      // runs pending texture loads one stage further
 };
 extern GraphicsFrameHooks g_GraphicsFrameHooks;
 
@@ -46,10 +38,13 @@ struct DisplayState
 };
 extern DisplayState g_DisplayState;
 
-// Makes the frame drive a host device: frames begin and end on it, the swap interval goes to it, and its refresh rate
-// and blank waiting are read each frame. Null forgets it (the graphics members above go back to null).
+// The host device the run draws on when the caller chooses it (tests): the graphics start-up takes it instead of
+// opening one, the swap interval goes to it, and its refresh rate and blank waiting are read each frame. Null forgets
+// it (the graphics start-up then opens its own).
 void Run_UseGpuDevice(Host::GpuDevice* device);
 Host::GpuDevice* Run_GpuDevice();
+// Reads the device's refresh rate and blank waiting into the display state (once per frame).
+void Run_ReadDisplay();
 
 // ---- Drawing, effects, particles, window ----
 struct DrawingHooks

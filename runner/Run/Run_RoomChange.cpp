@@ -10,6 +10,8 @@
 #include "Collector/Object_Kinds.h"
 #include "Function/Function_RoomVars.h"
 #include "Collision/Collision_Main.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/StateManager.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_PhysicsHooks.h"
@@ -449,7 +451,8 @@ void StartRoom(int32_t index, bool firstRoom)
 void Run_StartGame()
 {
     if (g_DrawingHooks.initEffects) g_DrawingHooks.initEffects();
-    if (g_GraphicsFrameHooks.restartRenderStateStack) g_GraphicsFrameHooks.restartRenderStateStack();
+    RenderStateManager::PopStates(false);
+    RenderStateManager::PushStates();
     CreateEventLists();
     if (g_PlatformHooks.initialiseExtensions && !g_PlatformHooks.initialiseExtensions()) return;
     ReleaseKeptInstances();
@@ -481,7 +484,7 @@ void Run_EndGame()
         if (g_DrawingHooks.setCursor) g_DrawingHooks.setCursor(0);
         if (g_AudioHooks.stopAll) g_AudioHooks.stopAll(true);
         if (g_DrawingHooks.resetDrawState) g_DrawingHooks.resetDrawState();
-        if (g_GraphicsFrameHooks.resetRenderStates) g_GraphicsFrameHooks.resetRenderStates();
+        RenderStateManager::Reset();
         Collision_ResetTree();
         if (g_DrawingHooks.releaseRoomEffects) g_DrawingHooks.releaseRoomEffects();
         GC_Collect(4);
@@ -507,7 +510,7 @@ void Run_ResetGameState()
     g_gameEndCodesDone = false;
     g_exitCode = 0;
     if (g_DrawingHooks.setCursor) g_DrawingHooks.setCursor(g_GameOptions.Has(GameOptionBit::ShowCursor) ? 0 : -1);
-    if (g_GraphicsFrameHooks.applyTextureInterpolationOption) g_GraphicsFrameHooks.applyTextureInterpolationOption();
+    GR_SetTextureInterpolation(g_Graphics.textureInterpolation);
 }
 
 void Run_FreeKeptInstances()

@@ -2,6 +2,7 @@
 #include "Run/Run_Step.h"
 
 #include "Collector/GC_Collect.h"
+#include "Graphics/StateManager.h"
 #include "Input/IO_Input.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
@@ -63,7 +64,7 @@ void Run_StepGC()
     const int64_t now = Timing_GetMicroseconds();
     g_FrameLoop.deltaTime = now - g_FrameLoop.stepStart;
     g_FrameLoop.stepStart = now;
-    if (g_GraphicsFrameHooks.applyAllStates) g_GraphicsFrameHooks.applyAllStates();
+    RenderStateManager::ApplyAllStates();
 }
 
 void Run_StepIO()

@@ -1,6 +1,7 @@
 // Choosing the GPU device: the first of an ordered list that opens for the window, "null" as the last resort.
 #include "Host/Gpu/Gpu.h"
 
+#include "Host/Gpu/gl/GlGpu.h"
 #include "Host/Gpu/null/NullGpu.h"
 
 namespace Host
@@ -16,7 +17,7 @@ struct GpuBackend
     GpuFactory open;
 };
 
-extern const GpuBackend kGpuBackends[1];
+extern const GpuBackend kGpuBackends[2];
 
 } // namespace
 
@@ -51,7 +52,18 @@ std::unique_ptr<GpuDevice> OpenNull(Window* window, Video& video, std::string&)
     return std::make_unique<NullGpu>(size, hz > 0 ? float(hz) : 60.0f);
 }
 
-const GpuBackend kGpuBackends[1] = {
+std::unique_ptr<GpuDevice> OpenGl(Window* window, Video& video, std::string& error)
+{
+    if (!window)
+    {
+        error = "no window to draw into";
+        return nullptr;
+    }
+    return GlGpu::Open(*window, video, error);
+}
+
+const GpuBackend kGpuBackends[2] = {
+    {"gl", OpenGl},
     {"null", OpenNull},
 };
 

@@ -1,0 +1,125 @@
+// The built-in shader pairs in GLSL 330: untextured, textured, unlit 3D and lit 3D. Matrices arrive as the engine
+// stores them (row by row), so `matrix * vector` forms the row-vector product.
+#include "Graphics/VertexBuilder.h"
+
+namespace
+{
+
+#define PW_BLOCKS_VS                                                                                                   \
+    "#version 330 core\n"                                                                                              \
+    "layout(std140) uniform ModelViewProjectionConstantBuffer { mat4 worldmat; mat4 worldviewmat; mat4 "               \
+    "worldviewprojmat; };\n"                                                                                           \
+    "layout(std140) uniform VertexMaterialConstantBuffer { uint lightingenable; uint fogenable; float fogstart; "      \
+    "float rcpfogrange; } vm;\n"                                                                                       \
+    "float FogFactor(vec4 p) { return vm.fogenable != 0u ? ((worldviewmat * p).z - vm.fogstart) * vm.rcpfogrange : "   \
+    "0.0; }\n"
+
+const char* const kUntexturedVs = PW_BLOCKS_VS "in vec3 in_Position;\n"
+                                               "in vec4 in_Colour;\n"
+                                               "out vec4 v_Colour;\n"
+                                               "out float v_Fog;\n"
+                                               "void main() {\n"
+                                               "    vec4 p = vec4(in_Position, 1.0);\n"
+                                               "    gl_Position = worldviewprojmat * p;\n"
+                                               "    v_Fog = FogFactor(p);\n"
+                                               "    v_Colour = in_Colour;\n"
+                                               "}\n";
+
+const char* const kTexturedVs = PW_BLOCKS_VS "in vec2 in_TexCoord;\n"
+                                             "in vec4 in_Colour;\n"
+                                             "in vec3 in_Position;\n"
+                                             "out vec4 v_Colour;\n"
+                                             "out vec2 v_TexCoord;\n"
+                                             "out float v_Fog;\n"
+                                             "void main() {\n"
+                                             "    vec4 p = vec4(in_Position, 1.0);\n"
+                                             "    gl_Position = worldviewprojmat * p;\n"
+                                             "    v_Fog = FogFactor(p);\n"
+                                             "    v_Colour = in_Colour;\n"
+                                             "    v_TexCoord = in_TexCoord;\n"
+                                             "}\n";
+
+const char* const kUnlit3dVs = PW_BLOCKS_VS "in vec3 in_Position;\n"
+                                            "in vec3 in_Normal;\n"
+                                            "in vec4 in_Colour;\n"
+                                            "in vec2 in_TexCoord;\n"
+                                            "out vec4 v_Colour;\n"
+                                            "out vec2 v_TexCoord;\n"
+                                            "out float v_Fog;\n"
+                                            "void main() {\n"
+                                            "    vec4 p = vec4(in_Position, 1.0);\n"
+                                            "    gl_Position = worldviewprojmat * p;\n"
+                                            "    v_Fog = FogFactor(p);\n"
+                                            "    v_Colour = in_Colour;\n"
+                                            "    v_TexCoord = in_TexCoord;\n"
+                                            "}\n";
+
+const char* const kLit3dVs = PW_BLOCKS_VS
+    "struct Light { vec3 pos; float range; vec4 colour; };\n"
+    "layout(std140) uniform LightingConstantBuffer { vec4 ambientcol; Light m_dirlights[8]; Light m_pointlights[8]; "
+    "};\n"
+    "in vec3 in_Position;\n"
+    "in vec3 in_Normal;\n"
+    "in vec4 in_Colour;\n"
+    "in vec2 in_TexCoord;\n"
+    "out vec4 v_Colour;\n"
+    "out vec2 v_TexCoord;\n"
+    "out float v_Fog;\n"
+    "void main() {\n"
+    "    vec4 p = vec4(in_Position, 1.0);\n"
+    "    gl_Position = worldviewprojmat * p;\n"
+    "    v_Fog = FogFactor(p);\n"
+    "    v_TexCoord = in_TexCoord;\n"
+    "    v_Colour = in_Colour;\n"
+    "    if (vm.lightingenable != 0u) {\n"
+    "        vec3 n = normalize(mat3(worldmat) * in_Normal);\n"
+    "        vec3 wp = (worldmat * p).xyz;\n"
+    "        vec3 sum = vec3(0.0);\n"
+    "        for (int i = 0; i < 8; ++i) {\n"
+    "            sum += max(dot(-n, m_dirlights[i].pos), 0.0) * m_dirlights[i].colour.rgb;\n"
+    "            vec3 d = wp - m_pointlights[i].pos;\n"
+    "            float len = length(d);\n"
+    "            float inside = len < m_pointlights[i].range ? 1.0 : 0.0;\n"
+    "            sum += inside * max(dot(-n, len > 0.0 ? d / len : vec3(0.0)), 0.0) * m_pointlights[i].colour.rgb;\n"
+    "        }\n"
+    "        v_Colour.rgb = min(sum * in_Colour.rgb + ambientcol.rgb, vec3(1.0));\n"
+    "    }\n"
+    "}\n";
+
+#define PW_BLOCKS_PS                                                                                                   \
+    "#version 330 core\n"                                                                                              \
+    "layout(std140) uniform PixelMaterialConstantBuffer { uint fogenable; float fogcolr; float fogcolg; float "        \
+    "fogcolb; uint alphatestenable; float alpharef; vec2 pad; } ps;\n"                                                 \
+    "out vec4 o_Colour;\n"                                                                                             \
+    "vec4 Finish(vec4 c, float fog) {\n"                                                                               \
+    "    if (ps.alphatestenable != 0u && ps.alpharef >= c.a) discard;\n"                                               \
+    "    if (ps.fogenable != 0u) c.rgb += clamp(fog, 0.0, 1.0) * (vec3(ps.fogcolr, ps.fogcolg, ps.fogcolb) - "         \
+    "c.rgb);\n"                                                                                                        \
+    "    return c;\n"                                                                                                  \
+    "}\n"
+
+const char* const kUntexturedPs = PW_BLOCKS_PS "in vec4 v_Colour;\n"
+                                               "in float v_Fog;\n"
+                                               "void main() { o_Colour = Finish(v_Colour, v_Fog); }\n";
+
+const char* const kTexturedPs =
+    PW_BLOCKS_PS "uniform sampler2D simpleTexture;\n"
+                 "in vec4 v_Colour;\n"
+                 "in vec2 v_TexCoord;\n"
+                 "in float v_Fog;\n"
+                 "void main() { o_Colour = Finish(texture(simpleTexture, v_TexCoord) * v_Colour, v_Fog); }\n";
+
+const char* const kVertex[BUILTIN_SHADER_COUNT] = {kUntexturedVs, kTexturedVs, kUnlit3dVs, kLit3dVs};
+const char* const kFragment[BUILTIN_SHADER_COUNT] = {kUntexturedPs, kTexturedPs, kTexturedPs, kTexturedPs};
+
+} // namespace
+
+const char* BuiltinShader_VertexSource(int32_t which)
+{
+    return which >= 0 && which < BUILTIN_SHADER_COUNT ? kVertex[which] : "";
+}
+
+const char* BuiltinShader_FragmentSource(int32_t which)
+{
+    return which >= 0 && which < BUILTIN_SHADER_COUNT ? kFragment[which] : "";
+}

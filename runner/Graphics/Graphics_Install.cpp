@@ -1,0 +1,140 @@
+// The graphics back end in the runner: device choice at start-up, frame calls, built-in families, window requests.
+#include "Graphics/Graphics_Install.h"
+
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Display.h"
+#include "Graphics/Graphics_Gpu.h"
+#include "Graphics/Graphics_Services.h"
+#include "Graphics/ShaderProgram.h"
+#include "Graphics/StateManager.h"
+#include "Graphics/VertexBuffer.h"
+#include "Graphics/VertexBuilder.h"
+#include "Graphics/VertexFormat.h"
+#include "Host/Gpu/Gpu.h"
+#include "Platform/Console.h"
+#include "Run/Run_Hooks.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_Shutdown.h"
+#include "Run/Run_Startup.h"
+#include "Run/Run_Window.h"
+
+#include <memory>
+
+namespace
+{
+
+std::unique_ptr<Host::GpuDevice> g_owned;
+
+// "Init Graphics": the first device that opens on the game window ("null" for a headless run).
+bool StartupInit()
+{
+    const GameHeader& header = g_LoadedGame.firstPass.header;
+    g_Graphics.newerDataFormat = header.Version2();
+    int flags =
+        int(header.windowFlags & (GR_FLAG_FULLSCREEN | GR_FLAG_INTERPOLATE | GR_FLAG_KEEP_ASPECT)) | GR_FLAG_VSYNC;
+    if (Host::GpuDevice* chosen = Run_GpuDevice())
+    {
+        Host::Size size = chosen->BackBufferSize();
+        return Graphics_UseDevice(chosen, size.width, size.height, flags);
+    }
+    Host::Video* video = Window_Video();
+    if (!video) return false;
+    static constexpr std::string_view kOrder[] = {"gl", "null"};
+    static constexpr std::string_view kHeadless[] = {"null"};
+    std::vector<Host::BackendFailure> failures;
+    g_owned = Host::OpenGpu(g_WindowSetup.headless ? std::span<const std::string_view>(kHeadless)
+                                                   : std::span<const std::string_view>(kOrder),
+                            Window_Get(), *video, failures);
+    for (const Host::BackendFailure& f : failures)
+        g_DebugConsole->Output("Graphics device \"%s\" not used: %s\n", f.name.c_str(), f.reason.c_str());
+    if (!g_owned) return false;
+    Run_UseGpuDevice(g_owned.get());
+    Host::Size size = g_owned->BackBufferSize();
+    return Graphics_UseDevice(g_owned.get(), size.width, size.height, flags);
+}
+
+void SplashBegin()
+{
+    GR_D3D_StartFrame();
+}
+
+void SplashClear(uint32_t argb)
+{
+    // 0xAARRGGBB to the engine's 0xAABBGGRR.
+    uint32_t abgr = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFF) | ((argb & 0xFF) << 16);
+    GR_D3D_Clear(abgr, 1.0f, 0, 7);
+}
+
+void SplashEnd()
+{
+    GR_D3D_EndFrame(true);
+}
+
+void InitRenderStates()
+{
+    RenderStateManager::PushStates();
+}
+
+void RegisterFamily()
+{
+    Matrix_RegisterBuiltins(g_LoadedGame.firstPass.header.Version2());
+    VertexFormat_RegisterBuiltins();
+    Vertex_RegisterBuiltins();
+}
+
+void ShutdownDisplay()
+{
+    VertexFormat_Shutdown();
+    VertexBuffer_DeleteAll();
+    Shader_ClearAll();
+    GR_Shutdown();
+    if (g_owned && Run_GpuDevice() == g_owned.get()) Run_UseGpuDevice(nullptr);
+    g_owned.reset();
+}
+
+bool WantsFullscreen()
+{
+    return g_Graphics.fullscreenRequested;
+}
+
+bool IsFullscreen()
+{
+    return g_Graphics.fullscreenAchieved;
+}
+
+void ScheduleReset(int frames)
+{
+    Display_ScheduleReset(frames);
+}
+
+} // namespace
+
+bool Graphics_UseDevice(Host::GpuDevice* device, int width, int height, int flags)
+{
+    if (!device)
+    {
+        if (g_Graphics.device) GR_Shutdown();
+        return true;
+    }
+    return GR_D3D_Init(device, width, height, flags);
+}
+
+Host::GpuDevice* Graphics_Device()
+{
+    return g_Graphics.device;
+}
+
+void Graphics_Install()
+{
+    g_WindowSetup.gpuContext = true;
+    g_StartupHooks.graphicsInit = &StartupInit;
+    g_StartupHooks.beginFrame = &SplashBegin;
+    g_StartupHooks.clearFrame = &SplashClear;
+    g_StartupHooks.endFrame = &SplashEnd;
+    g_StartupHooks.initRenderStates = &InitRenderStates;
+    g_ShutdownHooks.display = &ShutdownDisplay;
+    g_WindowHooks.scheduleDisplayReset = &ScheduleReset;
+    g_WindowHooks.graphicsWantsFullscreen = &WantsFullscreen;
+    g_WindowHooks.graphicsIsFullscreen = &IsFullscreen;
+    g_BuiltinFamilies[size_t(BuiltinFamilyId::Gpu3D)].registerFamily = &RegisterFamily;
+}

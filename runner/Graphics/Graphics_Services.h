@@ -1,0 +1,51 @@
+// What the graphics back end calls of subsystems that are not built yet: drawing and surfaces, the data structures
+// and buffers, and the texture table. Each member starts as a stand-in that says once on the debug console what is
+// missing; the owner installs the real call when it arrives. All stand-ins are installed by Graphics_Install.
+#pragma once
+
+#include <cstdint>
+
+struct RValue;
+struct GRTexture;
+class IBuffer;
+
+// Drawing (surfaces and the draw colour).
+struct DrawingServices
+{
+    void (*freeSurfaceTextures)();          // frees the render-target textures of all surfaces
+    void (*setDrawColour)(uint32_t colour); // the draw colour word 0xAABBGGRR
+};
+extern DrawingServices g_DrawingServices;
+
+// Data structures and buffers (ds_map, the data-structure lock, byte buffers).
+struct DataStructureServices
+{
+    int32_t (*mapCreate)(); // -1 when no map can be made
+    bool (*mapExists)(int32_t map);
+    bool (*mapAdd)(int32_t map, const char* key, double value); // adds only when the key is absent
+    // Visits every entry of the map in the map's own order.
+    void (*mapForEach)(int32_t map, void (*visit)(const RValue& key, const RValue& value, void* user), void* user);
+    void (*lock)();
+    void (*unlock)();
+    IBuffer* (*bufferGet)(int32_t index); // null for a bad or empty handle
+    // Copies between blocks with the buffers' wrap rules; the end offset, or -1 when nothing was copied.
+    int32_t (*copyRegion)(uint8_t* destination, int32_t destinationLength, const uint8_t* source, int32_t sourceLength,
+                          int32_t sourceOffset, int32_t size, int32_t destinationOffset, bool destinationWraps,
+                          bool sourceWraps);
+};
+extern DataStructureServices g_DataStructureServices;
+
+// The texture table (ids and texture-page entries to GPU texture records).
+struct TextureServices
+{
+    void (*flushAll)(); // releases the device textures of every record (they are made again on use)
+    // The record a vertex_submit texture argument names: a texture id or a page entry the table vouches for; null
+    // with ok false for anything else (-1 gives null with ok true).
+    GRTexture* (*resolve)(const RValue& value, bool& ok);
+};
+extern TextureServices g_TextureServices;
+
+void Services_FreeSurfaceTextures();
+void Services_FlushAllTextures();
+// Puts every stand-in back (start-up and tests).
+void GraphicsServices_InstallDefaults();

@@ -1,0 +1,492 @@
+// Vertex batching: reservations, batch flushes into the ring of device buffers, the draw call and clears.
+#include "Graphics/VertexBuilder.h"
+
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_StateDesc.h"
+#include "Graphics/Graphics_Targets.h"
+#include "Graphics/ShaderProgram.h"
+#include "Graphics/StateManager.h"
+#include "Graphics/VertexFormat.h"
+#include "Platform/Console.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+struct Batch
+{
+    int32_t primitive = -1;
+    GRTexture* texture = nullptr;
+    int32_t format = 0;
+    int32_t vertexSize = 16;
+    int32_t count = 0;
+    std::vector<uint8_t> staging; // size is a power of two once grown
+    int32_t capacity = 0;         // in vertices, at the last growth
+    bool mustFlush = true;
+};
+
+Batch g_batch;
+VertexBuilderStats g_stats;
+GRVertexBuffer* g_ringHead = nullptr;
+GRVertexBuffer* g_ringCurrent = nullptr;
+bool g_flushing = false;
+std::vector<uint8_t> g_fanScratch;
+
+Host::GpuId g_programs[BUILTIN_SHADER_COUNT] = {};
+Host::GpuId g_layout16 = 0, g_layout24 = 0, g_layout36 = 0;
+InputLayoutCache g_userLayouts[BUILTIN_SHADER_COUNT];
+
+// Attribute locations of the built-in shaders.
+constexpr int32_t kLocPosition = 0, kLocColour = 1, kLocTexCoord = 2, kLocNormal = 3;
+const std::pair<std::string_view, int32_t> kAttributes[] = {
+    {"in_Position", kLocPosition}, {"in_Colour", kLocColour}, {"in_TexCoord", kLocTexCoord}, {"in_Normal", kLocNormal}};
+const std::pair<std::string_view, int32_t> kBlocks[] = {{"ModelViewProjectionConstantBuffer", CB_BINDING_MATRICES},
+                                                        {"VertexMaterialConstantBuffer", CB_BINDING_FOGLIGHTING},
+                                                        {"LightingConstantBuffer", CB_BINDING_LIGHTS},
+                                                        {"PixelMaterialConstantBuffer", CB_BINDING_PIXEL}};
+const std::pair<std::string_view, int32_t> kSamplers[] = {{"simpleTexture", 0}};
+
+// What each built-in vertex shader reads: {usage, semantic index, location}.
+const ShaderAttribute kUntexturedInputs[] = {{1, 0, kLocPosition}, {2, 0, kLocColour}};
+const ShaderAttribute kTexturedInputs[] = {{4, 0, kLocTexCoord}, {2, 0, kLocColour}, {1, 0, kLocPosition}};
+const ShaderAttribute k3dInputs[] = {
+    {1, 0, kLocPosition}, {3, 0, kLocNormal}, {2, 0, kLocColour}, {4, 0, kLocTexCoord}};
+
+std::span<const ShaderAttribute> InputsOf(int32_t which)
+{
+    switch (which)
+    {
+    case BUILTIN_UNTEXTURED:
+        return kUntexturedInputs;
+    case BUILTIN_TEXTURED:
+        return kTexturedInputs;
+    default:
+        return k3dInputs;
+    }
+}
+
+Host::GpuDevice* Device()
+{
+    return g_Graphics.device;
+}
+
+int32_t DrawCountOf(int32_t primitive, int32_t count)
+{
+    if (primitive != PR_TRIANGLEFAN) return count;
+    return count >= 3 ? (count - 2) * 3 : 0;
+}
+
+// The ring buffer and offset a batch of `bytes` goes to.
+GRVertexBuffer* ChooseRingBuffer(uint32_t bytes, int32_t vertexSize, uint32_t& offset)
+{
+    if (GRVertexBuffer* cur = g_ringCurrent)
+    {
+        uint32_t at = (cur->used + uint32_t(vertexSize) - 1) / uint32_t(vertexSize) * uint32_t(vertexSize);
+        if (uint64_t(at) + bytes <= cur->size)
+        {
+            offset = at;
+            return cur;
+        }
+        GRVertexBuffer* start = cur;
+        for (GRVertexBuffer* b = cur->next ? cur->next : g_ringHead; b != start; b = b->next ? b->next : g_ringHead)
+            if (b->size >= bytes && b->lastFrame + 1 <= g_stats.frame)
+            {
+                g_ringCurrent = b;
+                offset = 0;
+                return b;
+            }
+    }
+    auto* fresh = new GRVertexBuffer();
+    uint32_t size = std::max(VERTEX_RING_BYTES, bytes) / uint32_t(vertexSize) * uint32_t(vertexSize);
+    fresh->buffer = Device()->CreateBuffer(Host::GpuBufferKind::Vertex, size, true, nullptr);
+    if (!fresh->buffer) GR_D3D_CheckResult(false, "GR_D3D_Device->CreateBuffer", __FILE__, __LINE__);
+    fresh->flags = 2;
+    fresh->format = g_batch.format;
+    fresh->vertexSize = vertexSize;
+    fresh->size = size;
+    if (!g_ringHead)
+        g_ringHead = fresh;
+    else
+    {
+        GRVertexBuffer* last = g_ringHead;
+        while (last->next)
+            last = last->next;
+        last->next = fresh;
+    }
+    ++g_stats.ringBuffers;
+    g_ringCurrent = fresh;
+    offset = 0;
+    return fresh;
+}
+
+void DrawBatch()
+{
+    Batch& b = g_batch;
+    int32_t drawCount = DrawCountOf(b.primitive, b.count);
+    int32_t drawPrimitive = b.primitive == PR_TRIANGLEFAN ? PR_TRIANGLELIST : b.primitive;
+    uint32_t vsize = uint32_t(b.vertexSize);
+    uint32_t bytes = uint32_t(drawCount) * vsize;
+    if (drawCount <= 0 || !Device()) return;
+    const uint8_t* source = b.staging.data();
+    if (b.primitive == PR_TRIANGLEFAN)
+    {
+        g_fanScratch.resize(bytes);
+        uint8_t* out = g_fanScratch.data();
+        for (int32_t i = 1; i + 1 < b.count; ++i)
+        {
+            std::memcpy(out, source, vsize);
+            std::memcpy(out + vsize, source + size_t(i) * vsize, size_t(vsize) * 2);
+            out += size_t(vsize) * 3;
+        }
+        source = g_fanScratch.data();
+    }
+    uint32_t offset = 0;
+    GRVertexBuffer* ring = ChooseRingBuffer(bytes, b.vertexSize, offset);
+    ring->lastFrame = g_stats.frame;
+    Device()->WriteBuffer(ring->buffer, offset, source, bytes,
+                          offset > 0 ? Host::GpuWrite::NoOverwrite : Host::GpuWrite::Discard);
+    GR_SetTexture(Shader_BaseTextureStage(), b.texture);
+    GR_D3D_DrawPrimitive(drawPrimitive, drawCount, offset, b.format, ring);
+    ring->used = offset + bytes;
+    ++g_stats.drawCalls;
+}
+
+Host::GpuId BuiltinLayout(int32_t code)
+{
+    return code == 16 ? g_layout16 : code == 24 ? g_layout24 : g_layout36;
+}
+
+} // namespace
+
+int32_t VertexBuilder_VertexSize(int32_t format)
+{
+    if (!(format & VERTEX_FORMAT_USER_BIT)) return format;
+    if (const VertexFormat* f = VertexFormat_Get(format)) return f->stride;
+    g_DebugConsole->Output("Invalid vertex format: 0x%x\n", unsigned(format));
+    return 1;
+}
+
+void* VertexBuilder_AllocVerts(int32_t primitive, GRTexture* texture, int32_t format, int32_t count)
+{
+    Batch& b = g_batch;
+    ++g_stats.reservations;
+    if ((format & VERTEX_FORMAT_USER_BIT) && !VertexFormat_Get(format))
+    {
+        // No stride to reserve with: the caller gets nothing to write into.
+        g_DebugConsole->Output("Invalid vertex format: 0x%x\n", unsigned(format));
+        return nullptr;
+    }
+    if (count <= 0) count = 0;
+    int32_t hint;
+    if (texture != b.texture || primitive != b.primitive || format != b.format || RenderStateManager::AnyDirty() ||
+        b.mustFlush || b.count + count > b.capacity)
+    {
+        int32_t before = b.count;
+        bool overflow = before + count > b.capacity;
+        VertexBuilder_Flush();
+        b.primitive = primitive;
+        b.texture = texture;
+        b.format = format;
+        b.vertexSize = std::max(VertexBuilder_VertexSize(format), 1);
+        b.mustFlush = primitive == PR_LINESTRIP || primitive == PR_TRIANGLESTRIP || primitive == PR_TRIANGLEFAN;
+        hint = overflow && before + count <= VERTEX_MAX_BATCH ? before : 0;
+    }
+    else
+        hint = b.count;
+    size_t needed = size_t(b.vertexSize) * size_t(count + hint);
+    if (needed > b.staging.size())
+    {
+        b.staging.resize(std::bit_ceil(needed));
+    }
+    // The capacity follows the staging size for the batch's vertex size (formats share one staging block).
+    b.capacity = int32_t(b.staging.size() / size_t(b.vertexSize));
+    uint8_t* at = b.staging.data() + size_t(b.count) * size_t(b.vertexSize);
+    b.count += count;
+    return at;
+}
+
+void VertexBuilder_ReturnVerts(int32_t count)
+{
+    g_batch.count = std::max(g_batch.count - std::max(count, 0), 0);
+}
+
+void VertexBuilder_Flush()
+{
+    if (g_flushing) return;
+    g_flushing = true;
+    Batch& b = g_batch;
+    if (b.primitive != -1)
+    {
+        DrawBatch();
+        b.count = 0;
+        b.primitive = -1;
+        b.mustFlush = true;
+    }
+    g_flushing = false;
+    RenderStateManager::ApplyDirty();
+}
+
+void VertexBuilder_EndFrame()
+{
+    ++g_stats.frame;
+    g_batch.primitive = -1;
+    g_batch.count = 0;
+    g_stats.reservations = 0;
+    g_stats.drawCalls = 0;
+}
+
+void GR_D3D_DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRVertexBuffer* buffer)
+{
+    Host::GpuDevice* device = Device();
+    if (!device || !buffer || !buffer->buffer) return;
+    VertexBuilder_VertexSize(format);
+    Host::GpuId program = 0, layout = 0;
+    bool builtin = true;
+    ShaderRecord* shader = Shader_Current();
+    ShaderProgram* user = shader ? ShaderProgram_Get(shader->programIndex) : nullptr;
+    if (user && user->device)
+    {
+        program = user->device;
+        user->CommitConstantBuffers();
+        layout = user->GetInputLayout(format);
+        g_StateObjects.flags |= STATEOBJ_BUILTIN_CONSTANTS;
+        builtin = false;
+    }
+    else if (shader)
+    {
+        program = g_programs[BUILTIN_UNTEXTURED];
+        layout = g_layout36;
+        builtin = false;
+    }
+    else
+    {
+        int32_t which = BUILTIN_UNTEXTURED;
+        bool lit = g_StateDesc.lighting;
+        if (format == 16 || format == 24 || format == 36)
+        {
+            which = format == 16   ? BUILTIN_UNTEXTURED
+                    : format == 24 ? BUILTIN_TEXTURED
+                    : lit          ? BUILTIN_LIT3D
+                                   : BUILTIN_UNLIT3D;
+            layout = BuiltinLayout(format);
+        }
+        else if (const VertexFormat* f = (format & VERTEX_FORMAT_USER_BIT) ? VertexFormat_Get(format) : nullptr)
+        {
+            constexpr uint32_t pc = (1u << 1) | (1u << 2), pct = pc | (1u << 4), pcnt = pct | (1u << 3);
+            if (f->usageMask == pc)
+                which = BUILTIN_UNTEXTURED;
+            else if (f->usageMask == pct)
+                which = BUILTIN_TEXTURED;
+            else if (f->usageMask == pcnt)
+                which = lit ? BUILTIN_LIT3D : BUILTIN_UNLIT3D;
+            else
+                which = -1;
+            if (which >= 0) layout = InputLayout_GetOrCreate(format, g_userLayouts[which], InputsOf(which));
+        }
+        else
+            which = -1;
+        if (which < 0)
+        {
+            which = BUILTIN_UNTEXTURED;
+            layout = g_layout36;
+        }
+        program = g_programs[which];
+    }
+    if (!layout)
+    {
+        g_DebugConsole->Output("Draw failed due to invalid input layout\n");
+        return;
+    }
+    device->UseProgram(program);
+    GR_D3D_ApplyStateObjects(builtin);
+    Host::GpuPrimitive topology = primitive >= PR_LINELIST && primitive <= PR_TRIANGLESTRIP
+                                      ? Host::GpuPrimitive(primitive)
+                                      : Host::GpuPrimitive::Points;
+    device->Draw(topology, layout, buffer->buffer, offset, uint32_t(count));
+}
+
+void VertexBuilder_DrawBuffer(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRTexture* texture,
+                              GRVertexBuffer* buffer)
+{
+    if (!buffer) return;
+    VertexBuilder_Flush();
+    GR_SetTexture(Shader_BaseTextureStage(), texture);
+    GR_D3D_DrawPrimitive(primitive, count, offset, format, buffer);
+    ++g_stats.drawCalls;
+}
+
+bool GRVertexBuffer::Create(int32_t formatCode, int32_t vertexCount, int32_t bufferFlags)
+{
+    format = formatCode;
+    vertexSize = VertexBuilder_VertexSize(formatCode);
+    flags = bufferFlags;
+    size = uint32_t(std::max(vertexCount, 0)) * uint32_t(vertexSize);
+    buffer = Device() ? Device()->CreateBuffer(Host::GpuBufferKind::Vertex, size, (bufferFlags & 2) != 0, nullptr) : 0;
+    if (!buffer) GR_D3D_CheckResult(false, "GR_D3D_Device->CreateBuffer", __FILE__, __LINE__);
+    return true;
+}
+
+void GRVertexBuffer::Upload(const void* data, uint32_t bytes)
+{
+    if (!buffer || !Device()) return;
+    Device()->WriteBuffer(buffer, 0, data, std::min(bytes, size), Host::GpuWrite::Update);
+}
+
+void GRVertexBuffer::Release()
+{
+    if (buffer && Device()) Device()->DestroyBuffer(buffer);
+    buffer = 0;
+}
+
+void VertexBuilder_CreateDeviceObjects()
+{
+    VertexBuilder_ReleaseDeviceObjects();
+    Host::GpuDevice* device = Device();
+    if (!device) return;
+    for (int32_t which = 0; which < BUILTIN_SHADER_COUNT; ++which)
+    {
+        Host::GpuProgramDesc desc;
+        desc.vertexSource = BuiltinShader_VertexSource(which);
+        desc.fragmentSource = BuiltinShader_FragmentSource(which);
+        desc.attributeLocations = kAttributes;
+        desc.blockBindings = kBlocks;
+        desc.samplerUnits = kSamplers;
+        Host::GpuProgramInfo info;
+        std::string error;
+        g_programs[which] = device->CreateProgram(desc, info, error);
+        if (!g_programs[which])
+        {
+            g_DebugConsole->Output("Built-in shader %d failed: %s\n", which, error.c_str());
+            GR_D3D_CheckResult(false, "", __FILE__, __LINE__);
+        }
+    }
+    using A = Host::GpuVertexAttrib;
+    using T = Host::GpuAttribType;
+    const A layout16[] = {{kLocPosition, T::Float, 3, 0}, {kLocColour, T::UByteNorm, 4, 12}};
+    const A layout24[] = {
+        {kLocTexCoord, T::Float, 2, 0}, {kLocColour, T::UByteNorm, 4, 8}, {kLocPosition, T::Float, 3, 12}};
+    const A layout36[] = {{kLocPosition, T::Float, 3, 0},
+                          {kLocNormal, T::Float, 3, 12},
+                          {kLocColour, T::UByteNorm, 4, 24},
+                          {kLocTexCoord, T::Float, 2, 28}};
+    g_layout36 = device->CreateVertexLayout(layout36, 36);
+    g_layout16 = device->CreateVertexLayout(layout16, 16);
+    g_layout24 = device->CreateVertexLayout(layout24, 24);
+}
+
+void VertexBuilder_ReleaseDeviceObjects()
+{
+    Host::GpuDevice* device = Device();
+    for (GRVertexBuffer* b = g_ringHead; b;)
+    {
+        GRVertexBuffer* next = b->next;
+        b->Release();
+        delete b;
+        b = next;
+    }
+    g_ringHead = g_ringCurrent = nullptr;
+    g_stats.ringBuffers = 0;
+    if (device)
+    {
+        for (Host::GpuId layout : {g_layout16, g_layout24, g_layout36})
+            device->DestroyVertexLayout(layout);
+        for (Host::GpuId program : g_programs)
+            device->DestroyProgram(program);
+    }
+    g_layout16 = g_layout24 = g_layout36 = 0;
+    for (Host::GpuId& p : g_programs)
+        p = 0;
+    for (InputLayoutCache& cache : g_userLayouts)
+        InputLayout_Release(cache);
+}
+
+void GR_D3D_Clear(uint32_t colour, float depth, int32_t stencil, uint32_t flags)
+{
+    Host::GpuDevice* device = Device();
+    if (!device || flags == 0) return;
+    int32_t width, height;
+    GR_CurrentTargetSize(width, height);
+    const int32_t* vp = g_Graphics.viewport;
+    bool hasDepth = !GR_TargetIsWindow();
+    if (vp[0] == 0 && vp[1] == 0 && vp[2] == width && vp[3] == height)
+    {
+        VertexBuilder_Flush();
+        GR_D3D_SaveDeviceStates();
+        g_StateDesc.colourWriteMask = 15;
+        float rgba[4];
+        for (int c = 0; c < 4; ++c)
+            rgba[c] = float((colour >> (8 * c)) & 0xFF) / 255.0f;
+        uint32_t hostFlags = (flags & 1 ? 1u : 0u) | ((flags & 2) && hasDepth ? 6u : 0u);
+        if (hostFlags) device->Clear(hostFlags, rgba, 1.0f, 0);
+        GR_D3D_RestoreDeviceStates();
+    }
+    else if (flags & 3)
+    {
+        float saved[3][16], identity[16];
+        GR_GetMatrix(MATRIX_WORLD, saved[0]);
+        GR_GetMatrix(MATRIX_VIEW, saved[1]);
+        GR_GetMatrix(MATRIX_PROJECTION, saved[2]);
+        Matrix_Identity(identity);
+        GR_SetMatrices(identity, identity, identity);
+        GR_MarkCullRectDirty();
+        GR_D3D_SaveDeviceStates();
+        GR_D3D_StateDesc& d = g_StateDesc;
+        d.cullMode = 0;
+        d.alphaTest = false;
+        d.blendEnable = false;
+        d.colourWriteMask = flags & 1 ? 15 : 0;
+        if (flags & 2)
+            d.depthEnable = true, d.depthFunc = 8, d.depthWrite = true;
+        else
+            d.depthEnable = false;
+        g_StateObjects.flags |= STATEOBJ_BLEND | STATEOBJ_DEPTHSTENCIL | STATEOBJ_RASTERIZER | STATEOBJ_PIXELCONSTANTS;
+        ShaderRecord* previous = Shader_Current();
+        Shader_SetPending(nullptr);
+        Shader_Commit();
+        struct V
+        {
+            float x, y, z;
+            uint32_t c;
+        };
+        const V quad[4] = {
+            {-1, -1, depth, colour}, {-1, 1, depth, colour}, {1, -1, depth, colour}, {1, 1, depth, colour}};
+        std::memcpy(VertexBuilder_AllocVerts(PR_TRIANGLESTRIP, nullptr, 16, 4), quad, sizeof quad);
+        VertexBuilder_Flush();
+        GR_SetMatrices(saved[0], saved[1], saved[2]);
+        GR_MarkCullRectDirty();
+        GR_D3D_RestoreDeviceStates();
+        Shader_SetPending(previous);
+        Shader_Commit();
+    }
+    (void)stencil;
+    ++g_stats.clears;
+}
+
+const VertexBuilderStats& VertexBuilder_Stats()
+{
+    g_stats.batchPrimitive = g_batch.primitive;
+    g_stats.batchCount = g_batch.count;
+    return g_stats;
+}
+
+const GRVertexBuffer* VertexBuilder_Ring()
+{
+    return g_ringHead;
+}
+
+Host::GpuId VertexBuilder_BuiltinProgram(int32_t which)
+{
+    return which >= 0 && which < BUILTIN_SHADER_COUNT ? g_programs[which] : 0;
+}
+
+void VertexBuilder_ResetForTests()
+{
+    VertexBuilder_ReleaseDeviceObjects();
+    g_batch = Batch{};
+    g_stats = VertexBuilderStats{};
+}

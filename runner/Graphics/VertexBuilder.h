@@ -1,0 +1,88 @@
+// Vertex batching: reservations merged into batches, a ring of dynamic device buffers, the draw call with the
+// built-in or current shader, and clearing of the bound targets.
+#pragma once
+
+#include "Host/Gpu/Gpu.h"
+
+#include <cstdint>
+
+struct GRTexture;
+
+inline constexpr int32_t VERTEX_FORMAT_USER_BIT = 0x1000000;
+inline constexpr int32_t VERTEX_MAX_BATCH = 0x4000;
+inline constexpr uint32_t VERTEX_RING_BYTES = 0x90000;
+
+// Primitive types of the batcher and the draw call.
+inline constexpr int32_t PR_POINTLIST = 1, PR_LINELIST = 2, PR_LINESTRIP = 3, PR_TRIANGLELIST = 4, PR_TRIANGLESTRIP = 5,
+                         PR_TRIANGLEFAN = 6;
+
+// A device vertex buffer: a ring buffer of the batcher (flags 2, written by the CPU) or a frozen vertex buffer.
+struct GRVertexBuffer
+{
+    Host::GpuId buffer = 0;
+    int32_t flags = 0;
+    int32_t format = 0;
+    int32_t vertexSize = 0;
+    uint32_t size = 0;
+    uint32_t used = 0;      // write offset
+    uint64_t lastFrame = 0; // frame of last use
+    GRVertexBuffer* next = nullptr;
+
+    bool Create(int32_t formatCode, int32_t vertexCount, int32_t bufferFlags);
+    void Upload(const void* data, uint32_t bytes);
+    void Release();
+};
+
+// Room for `count` vertices of one primitive type, texture and format; written in place by the caller. Null (with a
+// logged line, nothing reserved) for a user format that does not exist.
+void* VertexBuilder_AllocVerts(int32_t primitive, GRTexture* texture, int32_t format, int32_t count);
+void VertexBuilder_ReturnVerts(int32_t count);
+inline int32_t VertexBuilder_GetMaxVerts()
+{
+    return VERTEX_MAX_BATCH;
+}
+inline uint32_t VertexBuilder_GetBufferBytes()
+{
+    return VERTEX_RING_BYTES;
+}
+void VertexBuilder_Flush();
+void VertexBuilder_EndFrame();
+// Bytes per vertex of a format code (the code itself for the built-in formats); 1 with a logged line for an unknown
+// user format.
+int32_t VertexBuilder_VertexSize(int32_t format);
+void GR_D3D_DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRVertexBuffer* buffer);
+void VertexBuilder_DrawBuffer(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRTexture* texture,
+                              GRVertexBuffer* buffer);
+void VertexBuilder_CreateDeviceObjects();
+void VertexBuilder_ReleaseDeviceObjects();
+// flags: 1 colour, 2 depth and stencil, 4 stencil. colour is 0xAABBGGRR.
+void GR_D3D_Clear(uint32_t colour, float depth, int32_t stencil, uint32_t flags);
+
+struct VertexBuilderStats
+{
+    uint64_t frame = 0;
+    int32_t drawCalls = 0;    // this frame
+    int32_t reservations = 0; // this frame
+    int64_t clears = 0;
+    int32_t ringBuffers = 0;
+    int32_t batchPrimitive = -1;
+    int32_t batchCount = 0;
+};
+const VertexBuilderStats& VertexBuilder_Stats();
+// The ring's buffers in creation order (tests, the debug overlay).
+const GRVertexBuffer* VertexBuilder_Ring();
+void VertexBuilder_ResetForTests();
+
+// The built-in shader pairs.
+enum BuiltinShader : int32_t
+{
+    BUILTIN_UNTEXTURED,
+    BUILTIN_TEXTURED,
+    BUILTIN_UNLIT3D,
+    BUILTIN_LIT3D,
+    BUILTIN_SHADER_COUNT
+};
+Host::GpuId VertexBuilder_BuiltinProgram(int32_t which);
+// GLSL 330 text of a built-in pair.
+const char* BuiltinShader_VertexSource(int32_t which);
+const char* BuiltinShader_FragmentSource(int32_t which);

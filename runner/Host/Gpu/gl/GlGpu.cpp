@@ -1,0 +1,733 @@
+// The OpenGL device: context and frames, buffers, textures, render targets, pipeline state and clears.
+#include "Host/Gpu/gl/GlGpu.h"
+
+#include "Host/Window/sdl/SdlVideo.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace Host
+{
+namespace
+{
+
+struct FormatGl
+{
+    GLenum internal, format, type;
+    size_t bytes;
+};
+
+FormatGl FormatOf(GpuTextureFormat f)
+{
+    switch (f)
+    {
+    case GpuTextureFormat::RGB565:
+        return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2};
+    case GpuTextureFormat::R16F:
+        return {GL_R16F, GL_RED, GL_HALF_FLOAT, 2};
+    case GpuTextureFormat::R32F:
+        return {GL_R32F, GL_RED, GL_FLOAT, 4};
+    case GpuTextureFormat::D24S8:
+        return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, 4};
+    case GpuTextureFormat::RGBA8:
+        break;
+    }
+    return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4};
+}
+
+GLenum BlendOf(uint8_t code)
+{
+    switch (code)
+    {
+    case GpuBlend::One:
+        return GL_ONE;
+    case GpuBlend::SrcColour:
+        return GL_SRC_COLOR;
+    case GpuBlend::InvSrcColour:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case GpuBlend::SrcAlpha:
+        return GL_SRC_ALPHA;
+    case GpuBlend::InvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case GpuBlend::DestAlpha:
+        return GL_DST_ALPHA;
+    case GpuBlend::InvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case GpuBlend::DestColour:
+        return GL_DST_COLOR;
+    case GpuBlend::InvDestColour:
+        return GL_ONE_MINUS_DST_COLOR;
+    case GpuBlend::SrcAlphaSat:
+        return GL_SRC_ALPHA_SATURATE;
+    case GpuBlend::Factor:
+        return GL_CONSTANT_COLOR;
+    case GpuBlend::InvFactor:
+        return GL_ONE_MINUS_CONSTANT_COLOR;
+    default:
+        return GL_ZERO;
+    }
+}
+
+GLenum CompareOf(uint8_t code)
+{
+    static constexpr GLenum kCompare[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                          GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return code >= 1 && code <= 8 ? kCompare[code - 1] : GL_ALWAYS;
+}
+
+GLenum StencilOpOf(uint8_t code)
+{
+    static constexpr GLenum kOps[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                      GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return code >= 1 && code <= 8 ? kOps[code - 1] : GL_KEEP;
+}
+
+void MultiplyRowMajor(const float* a, const float* b, float* out)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                s += a[r * 4 + k] * b[k * 4 + c];
+            out[r * 4 + c] = s;
+        }
+}
+
+} // namespace
+
+void GpuClipAdjust(bool textureTarget, float out[16])
+{
+    // clip' = (x, s y, 2 z - w, w) for a row vector (x, y, z, w).
+    std::memset(out, 0, 16 * sizeof(float));
+    out[0] = 1.0f;
+    out[5] = textureTarget ? -1.0f : 1.0f;
+    out[10] = 2.0f;
+    out[14] = -1.0f;
+    out[15] = 1.0f;
+}
+
+void GpuDevice::Log(std::string_view line) const
+{
+    if (m_log)
+        m_log(line);
+    else
+        std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+}
+
+std::unique_ptr<GlGpu> GlGpu::Open(Window& window, Video& video, std::string& error)
+{
+    SDL_Window* handle = SdlWindowHandle(window);
+    if (!handle)
+    {
+        error = "the window does not belong to the SDL display system";
+        return nullptr;
+    }
+    if (!(SDL_GetWindowFlags(handle) & SDL_WINDOW_OPENGL))
+    {
+        error = "the window was made without a GPU context";
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GLContext context = SDL_GL_CreateContext(handle);
+    if (!context)
+    {
+        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<GlGpu> gpu(new GlGpu());
+    gpu->m_window = handle;
+    gpu->m_context = context;
+    gpu->m_video = &video;
+    gpu->m_displayIndex = window.DisplayIndex();
+    SDL_GL_GetDrawableSize(handle, &gpu->m_size.width, &gpu->m_size.height);
+    gpu->m_targetSize = gpu->m_size;
+    if (epoxy_gl_version() < 33)
+    {
+        error = "the OpenGL context is older than 3.3";
+        return nullptr;
+    }
+    GLint value = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+    gpu->m_caps.maxTextureSize = value;
+    glGetIntegerv(GL_MAX_SAMPLES, &value);
+    gpu->m_caps.maxSamples = value;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    gpu->m_caps.renderer = renderer ? renderer : "";
+    gpu->m_swapInterval = SDL_GL_SetSwapInterval(1) == 0 ? 1 : 0;
+
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao); // core profiles draw nothing without one bound
+    glBindVertexArray(vao);
+    glGenSamplers(8, gpu->m_samplers);
+    for (GLuint unit = 0; unit < 8; ++unit)
+        glBindSampler(unit, gpu->m_samplers[unit]);
+    glGenFramebuffers(1, &gpu->m_readFramebuffer);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gpu->m_viewport = {0, 0, gpu->m_size.width, gpu->m_size.height};
+    gpu->m_scissor = gpu->m_viewport;
+    gpu->ApplyPipeline(gpu->m_pipeline, true);
+    gpu->ApplyViewportAndScissor();
+    glFrontFace(GL_CW);
+    gpu->CheckError("device set-up");
+    return gpu;
+}
+
+GlGpu::~GlGpu()
+{
+    if (!m_context) return;
+    for (auto& [id, b] : m_buffers)
+        glDeleteBuffers(1, &b.name);
+    for (auto& [id, t] : m_textures)
+    {
+        glDeleteTextures(1, &t.name);
+        if (t.multisample) glDeleteRenderbuffers(1, &t.multisample);
+    }
+    for (auto& [id, p] : m_programs)
+        glDeleteProgram(p.name);
+    for (auto& [id, l] : m_layouts)
+        glDeleteVertexArrays(1, &l.vao);
+    for (auto& [key, fbo] : m_framebuffers)
+        glDeleteFramebuffers(1, &fbo);
+    glDeleteSamplers(8, m_samplers);
+    glDeleteFramebuffers(1, &m_readFramebuffer);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+}
+
+void GlGpu::CheckError(const char* call)
+{
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+    {
+        char line[160];
+        std::snprintf(line, sizeof line, "OpenGL call failed: error 0x%x in %s", unsigned(e), call);
+        Log(line);
+    }
+}
+
+bool GlGpu::BeginFrame()
+{
+    SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context));
+    return true;
+}
+
+bool GlGpu::EndFrame(bool present)
+{
+    CheckError("frame");
+    if (present) SDL_GL_SwapWindow(m_window);
+    return true;
+}
+
+bool GlGpu::Resize(int width, int height)
+{
+    if (width <= 0 || height <= 0) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    m_size = {w > 0 ? w : width, h > 0 ? h : height};
+    if (!m_targetIsTexture) m_targetSize = m_size;
+    ApplyViewportAndScissor();
+    return true;
+}
+
+bool GlGpu::SetSwapInterval(int interval)
+{
+    if (interval < 0) return false;
+    // GL knows 0 and 1; longer intervals are paced by the caller's sleep.
+    int gl = interval > 0 ? 1 : 0;
+    if (SDL_GL_SetSwapInterval(gl) != 0) return false;
+    m_swapInterval = interval;
+    return true;
+}
+
+float GlGpu::RefreshRate() const
+{
+    int hz = m_video ? m_video->Display(m_displayIndex).refreshHz : 0;
+    return hz > 0 ? float(hz) : 0.0f;
+}
+
+// ---- Buffers ----
+
+GpuId GlGpu::CreateBuffer(GpuBufferKind kind, size_t bytes, bool dynamic, const void* data,
+                          std::span<const uint32_t> clipMatrixOffsets)
+{
+    BufferObj b;
+    b.kind = kind;
+    b.size = bytes;
+    glGenBuffers(1, &b.name);
+    GLenum target = kind == GpuBufferKind::Uniform ? GL_UNIFORM_BUFFER : GL_ARRAY_BUFFER;
+    glBindBuffer(target, b.name);
+    glBufferData(target, GLsizeiptr(bytes), nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    for (uint32_t offset : clipMatrixOffsets)
+        if (offset + 64 <= bytes) b.clipOffsets.push_back(offset);
+    b.clipShadow.assign(b.clipOffsets.size() * 64, 0);
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+    {
+        glDeleteBuffers(1, &b.name);
+        char line[120];
+        std::snprintf(line, sizeof line, "OpenGL call failed: error 0x%x in glBufferData (%zu bytes)", unsigned(error),
+                      bytes);
+        Log(line);
+        return 0;
+    }
+    GpuId id = NextId();
+    if (!b.clipOffsets.empty()) m_clipBuffers.push_back(id);
+    m_buffers.emplace(id, std::move(b));
+    if (data) WriteBuffer(id, 0, data, bytes, GpuWrite::Update);
+    return id;
+}
+
+bool GlGpu::WriteBuffer(GpuId buffer, size_t offset, const void* data, size_t bytes, GpuWrite mode)
+{
+    auto it = m_buffers.find(buffer);
+    if (it == m_buffers.end() || offset > it->second.size || bytes > it->second.size - offset) return false;
+    BufferObj& b = it->second;
+    GLenum target = b.kind == GpuBufferKind::Uniform ? GL_UNIFORM_BUFFER : GL_ARRAY_BUFFER;
+    glBindBuffer(target, b.name);
+    if (mode == GpuWrite::Discard && offset == 0)
+        glBufferData(target, GLsizeiptr(b.size), nullptr, GL_DYNAMIC_DRAW); // orphan: no wait on queued draws
+    if (mode == GpuWrite::Update || b.kind == GpuBufferKind::Uniform)
+        glBufferSubData(target, GLintptr(offset), GLsizeiptr(bytes), data);
+    else
+    {
+        GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
+                            (mode == GpuWrite::Discard ? GL_MAP_INVALIDATE_RANGE_BIT : 0);
+        void* p = glMapBufferRange(target, GLintptr(offset), GLsizeiptr(bytes), access);
+        if (!p)
+        {
+            CheckError("glMapBufferRange");
+            return false;
+        }
+        std::memcpy(p, data, bytes);
+        glUnmapBuffer(target);
+    }
+    if (!b.clipOffsets.empty())
+    {
+        bool touched = false;
+        for (size_t i = 0; i < b.clipOffsets.size(); ++i)
+        {
+            size_t m = b.clipOffsets[i];
+            if (m + 64 <= offset || m >= offset + bytes) continue;
+            size_t from = std::max(m, offset), to = std::min(m + 64, offset + bytes);
+            std::memcpy(b.clipShadow.data() + i * 64 + (from - m), static_cast<const uint8_t*>(data) + (from - offset),
+                        to - from);
+            touched = true;
+        }
+        if (touched) b.uploadedFor = -1;
+    }
+    return true;
+}
+
+void GlGpu::UploadClipMatrices(BufferObj& b)
+{
+    float adjust[16], out[16];
+    GpuClipAdjust(m_targetIsTexture, adjust);
+    glBindBuffer(GL_UNIFORM_BUFFER, b.name);
+    for (size_t i = 0; i < b.clipOffsets.size(); ++i)
+    {
+        MultiplyRowMajor(reinterpret_cast<const float*>(b.clipShadow.data() + i * 64), adjust, out);
+        glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(b.clipOffsets[i]), 64, out);
+    }
+    b.uploadedFor = Orientation();
+}
+
+void GlGpu::DestroyBuffer(GpuId buffer)
+{
+    auto it = m_buffers.find(buffer);
+    if (it == m_buffers.end()) return;
+    glDeleteBuffers(1, &it->second.name);
+    for (auto& [id, l] : m_layouts)
+        if (l.buffer == it->second.name) l.buffer = 0;
+    m_buffers.erase(it);
+    std::erase(m_clipBuffers, buffer);
+    for (GpuId& b : m_uniformBindings)
+        if (b == buffer) b = 0;
+}
+
+void GlGpu::BindUniformBuffer(int32_t binding, GpuId buffer)
+{
+    if (binding < 0 || binding >= 16) return;
+    auto it = m_buffers.find(buffer);
+    m_uniformBindings[binding] = it == m_buffers.end() ? 0 : buffer;
+    glBindBufferBase(GL_UNIFORM_BUFFER, GLuint(binding), it == m_buffers.end() ? 0 : it->second.name);
+}
+
+// ---- Textures ----
+
+GpuId GlGpu::CreateTexture(const GpuTextureDesc& desc, const void* pixels)
+{
+    if (desc.width <= 0 || desc.height <= 0 || desc.width > m_caps.maxTextureSize ||
+        desc.height > m_caps.maxTextureSize)
+    {
+        char line[120];
+        std::snprintf(line, sizeof line, "OpenGL texture of %d x %d refused", desc.width, desc.height);
+        Log(line);
+        return 0;
+    }
+    TextureObj t;
+    t.desc = desc;
+    t.desc.mipLevels = std::max(desc.mipLevels, 1);
+    FormatGl f = FormatOf(desc.format);
+    glGenTextures(1, &t.name);
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    int w = desc.width, h = desc.height;
+    for (int level = 0; level < t.desc.mipLevels; ++level)
+    {
+        glTexImage2D(GL_TEXTURE_2D, level, GLint(f.internal), w, h, 0, f.format, f.type, level == 0 ? pixels : nullptr);
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+    }
+    // Sampling a level that was never made gives black: the texture ends at its last level.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t.desc.mipLevels - 1);
+    if (desc.samples > 1 && m_caps.maxSamples > 1)
+    {
+        glGenRenderbuffers(1, &t.multisample);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.multisample);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, std::min(desc.samples, m_caps.maxSamples), f.internal,
+                                         desc.width, desc.height);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_stageTextures[0] = 0; // the unit-0 binding was used for the upload
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+    {
+        glDeleteTextures(1, &t.name);
+        if (t.multisample) glDeleteRenderbuffers(1, &t.multisample);
+        char line[120];
+        std::snprintf(line, sizeof line, "OpenGL call failed: error 0x%x creating a %d x %d texture", unsigned(error),
+                      desc.width, desc.height);
+        Log(line);
+        return 0;
+    }
+    GpuId id = NextId();
+    m_textures.emplace(id, t);
+    return id;
+}
+
+bool GlGpu::WriteTexture(GpuId texture, int32_t level, const Rect& area, const void* pixels)
+{
+    auto it = m_textures.find(texture);
+    if (it == m_textures.end() || level < 0 || level >= it->second.desc.mipLevels) return false;
+    FormatGl f = FormatOf(it->second.desc.format);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, it->second.name);
+    glTexSubImage2D(GL_TEXTURE_2D, level, area.x, area.y, area.width, area.height, f.format, f.type, pixels);
+    m_stageTextures[0] = 0;
+    CheckError("glTexSubImage2D");
+    return true;
+}
+
+void GlGpu::GenerateMipmaps(GpuId texture)
+{
+    auto it = m_textures.find(texture);
+    if (it == m_textures.end()) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, it->second.name);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    m_stageTextures[0] = 0;
+}
+
+void GlGpu::DestroyTexture(GpuId texture)
+{
+    auto it = m_textures.find(texture);
+    if (it == m_textures.end()) return;
+    for (auto f = m_framebuffers.begin(); f != m_framebuffers.end();)
+    {
+        // Framebuffer keys list their attachment ids; drop every one that names this texture.
+        std::string needle = "," + std::to_string(texture) + ",";
+        if (("," + f->first + ",").find(needle) != std::string::npos)
+        {
+            glDeleteFramebuffers(1, &f->second);
+            f = m_framebuffers.erase(f);
+        }
+        else
+            ++f;
+    }
+    glDeleteTextures(1, &it->second.name);
+    if (it->second.multisample) glDeleteRenderbuffers(1, &it->second.multisample);
+    m_textures.erase(it);
+    for (GpuId& t : m_stageTextures)
+        if (t == texture) t = 0;
+    for (GpuId& t : m_targets)
+        if (t == texture) t = 0;
+    if (m_depthTarget == texture) m_depthTarget = 0;
+}
+
+void GlGpu::BindTexture(int32_t stage, GpuId texture)
+{
+    if (stage < 0 || stage > 7) return;
+    auto it = m_textures.find(texture);
+    if (it != m_textures.end()) Resolve(it->second);
+    glActiveTexture(GL_TEXTURE0 + GLenum(stage));
+    glBindTexture(GL_TEXTURE_2D, it == m_textures.end() ? 0 : it->second.name);
+    m_stageTextures[stage] = it == m_textures.end() ? 0 : texture;
+}
+
+void GlGpu::SetSampler(int32_t stage, const GpuSamplerState& s)
+{
+    if (stage < 0 || stage > 7) return;
+    GLuint sampler = m_samplers[stage];
+    GLenum min = s.minFilter == GpuFilter::Linear
+                     ? (s.mipFilter == GpuFilter::Linear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                     : (s.mipFilter == GpuFilter::Linear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+    if (s.anisotropic) min = GL_LINEAR_MIPMAP_LINEAR;
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(min));
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                        s.magFilter == GpuFilter::Linear || s.anisotropic ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, s.wrapU ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, s.wrapV ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, s.minLod);
+    glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, s.maxLod);
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, s.lodBias);
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+        glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                            s.anisotropic ? float(std::clamp(s.maxAnisotropy, 1, 16)) : 1.0f);
+}
+
+// ---- Targets ----
+
+uint32_t GlGpu::FramebufferFor(std::span<const GpuId> colour, GpuId depth)
+{
+    std::string key;
+    for (GpuId c : colour)
+        key += std::to_string(c) + ",";
+    key += std::to_string(depth);
+    auto found = m_framebuffers.find(key);
+    if (found != m_framebuffers.end()) return found->second;
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    GLenum buffers[4] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
+    for (size_t i = 0; i < colour.size() && i < 4; ++i)
+    {
+        auto it = m_textures.find(colour[i]);
+        if (it == m_textures.end()) continue;
+        GLenum attachment = GL_COLOR_ATTACHMENT0 + GLenum(i);
+        if (it->second.multisample)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, it->second.multisample);
+        else
+            glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, it->second.name, 0);
+        buffers[i] = attachment;
+    }
+    glDrawBuffers(GLsizei(std::min<size_t>(std::max<size_t>(colour.size(), 1), 4)), buffers);
+    auto d = m_textures.find(depth);
+    if (d != m_textures.end())
+    {
+        if (d->second.multisample)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      d->second.multisample);
+        else
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, d->second.name, 0);
+    }
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+    {
+        char line[120];
+        std::snprintf(line, sizeof line, "OpenGL framebuffer incomplete: 0x%x (targets %s)", unsigned(status),
+                      key.c_str());
+        Log(line);
+    }
+    m_framebuffers.emplace(key, fbo);
+    return fbo;
+}
+
+void GlGpu::SetRenderTargets(std::span<const GpuId> colour, GpuId depth)
+{
+    size_t count = std::min<size_t>(colour.size(), 4);
+    bool any = depth != 0;
+    for (size_t i = 0; i < count; ++i)
+        any |= colour[i] != 0;
+    for (int i = 0; i < 4; ++i)
+        m_targets[i] = size_t(i) < count ? colour[i] : 0;
+    m_targetCount = int(count);
+    m_depthTarget = depth;
+    if (!any)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        m_targetIsTexture = false;
+        m_targetSize = m_size;
+    }
+    else
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, FramebufferFor({m_targets, count}, depth));
+        m_targetIsTexture = true;
+        GpuId first = count && m_targets[0] ? m_targets[0] : depth;
+        auto it = m_textures.find(first);
+        m_targetSize = it == m_textures.end() ? m_size : Size{it->second.desc.width, it->second.desc.height};
+    }
+    // Texture targets are drawn upside down in GL terms (clip y negated), which turns windings around.
+    glFrontFace(m_targetIsTexture ? GL_CCW : GL_CW);
+    ApplyViewportAndScissor();
+}
+
+void GlGpu::MarkTargetsDrawn()
+{
+    for (int i = 0; i < m_targetCount; ++i)
+    {
+        auto it = m_textures.find(m_targets[i]);
+        if (it != m_textures.end() && it->second.multisample) it->second.needsResolve = true;
+    }
+}
+
+void GlGpu::Resolve(TextureObj& t)
+{
+    if (!t.needsResolve || !t.multisample) return;
+    t.needsResolve = false;
+    GLint drawFbo = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
+    GLuint source = 0, dest = 0;
+    glGenFramebuffers(1, &source);
+    glGenFramebuffers(1, &dest);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.multisample);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dest);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, t.desc.width, t.desc.height, 0, 0, t.desc.width, t.desc.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    if (m_applied.scissor) glEnable(GL_SCISSOR_TEST);
+    glDeleteFramebuffers(1, &source);
+    glDeleteFramebuffers(1, &dest);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(drawFbo));
+    CheckError("multisample resolve");
+}
+
+bool GlGpu::ReadPixels(const Rect& area, void* out)
+{
+    if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 || area.x + area.width > m_targetSize.width ||
+        area.y + area.height > m_targetSize.height)
+        return false;
+    uint8_t* bytes = static_cast<uint8_t*>(out);
+    if (!m_targetIsTexture)
+    {
+        glReadBuffer(GL_BACK);
+        glReadPixels(area.x, m_targetSize.height - area.y - area.height, area.width, area.height, GL_RGBA,
+                     GL_UNSIGNED_BYTE, out);
+        // GL rows run from the bottom of the window.
+        size_t row = size_t(area.width) * 4;
+        std::vector<uint8_t> swap(row);
+        for (int top = 0, bottom = area.height - 1; top < bottom; ++top, --bottom)
+        {
+            std::memcpy(swap.data(), bytes + top * row, row);
+            std::memcpy(bytes + top * row, bytes + bottom * row, row);
+            std::memcpy(bytes + bottom * row, swap.data(), row);
+        }
+    }
+    else
+    {
+        auto it = m_textures.find(m_targets[0]);
+        if (it == m_textures.end()) return false;
+        Resolve(it->second);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, it->second.name, 0);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        SetRenderTargets({m_targets, size_t(m_targetCount)}, m_depthTarget);
+    }
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+    {
+        char line[80];
+        std::snprintf(line, sizeof line, "OpenGL call failed: error 0x%x in glReadPixels", unsigned(error));
+        Log(line);
+        return false;
+    }
+    return true;
+}
+
+// ---- Pipeline ----
+
+void GlGpu::SetViewport(const Rect& area, float minDepth, float maxDepth)
+{
+    m_viewport = area;
+    m_depthRange[0] = minDepth;
+    m_depthRange[1] = maxDepth;
+    ApplyViewportAndScissor();
+}
+
+void GlGpu::SetScissor(const Rect& area)
+{
+    m_scissor = area;
+    ApplyViewportAndScissor();
+}
+
+void GlGpu::ApplyViewportAndScissor()
+{
+    // Rectangles come with row 0 at the top. Texture targets are drawn with y negated, so their rows already run
+    // from the top in GL terms; the window's run from the bottom.
+    auto flip = [&](const Rect& r) { return m_targetIsTexture ? r.y : m_targetSize.height - r.y - r.height; };
+    glViewport(m_viewport.x, flip(m_viewport), m_viewport.width, m_viewport.height);
+    glDepthRange(m_depthRange[0], m_depthRange[1]);
+    glScissor(m_scissor.x, flip(m_scissor), std::max(m_scissor.width, 0), std::max(m_scissor.height, 0));
+}
+
+void GlGpu::SetPipelineState(const GpuPipelineState& state)
+{
+    m_pipeline = state;
+}
+
+void GlGpu::ApplyPipeline(const GpuPipelineState& s, bool force)
+{
+    GpuPipelineState& a = m_applied;
+    auto toggle = [](GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); };
+    if (force || s.blendEnable != a.blendEnable) toggle(GL_BLEND, s.blendEnable);
+    if (force || s.srcColour != a.srcColour || s.destColour != a.destColour || s.srcAlpha != a.srcAlpha ||
+        s.destAlpha != a.destAlpha)
+        glBlendFuncSeparate(BlendOf(s.srcColour), BlendOf(s.destColour), BlendOf(s.srcAlpha), BlendOf(s.destAlpha));
+    if (force || s.colourWriteMask != a.colourWriteMask)
+        glColorMask(s.colourWriteMask & 1, (s.colourWriteMask >> 1) & 1, (s.colourWriteMask >> 2) & 1,
+                    (s.colourWriteMask >> 3) & 1);
+    if (force || s.depthTest != a.depthTest) toggle(GL_DEPTH_TEST, s.depthTest);
+    if (force || s.depthWrite != a.depthWrite) glDepthMask(s.depthWrite);
+    if (force || s.depthFunc != a.depthFunc) glDepthFunc(CompareOf(s.depthFunc));
+    if (force || s.stencilEnable != a.stencilEnable) toggle(GL_STENCIL_TEST, s.stencilEnable);
+    if (force || s.stencilFunc != a.stencilFunc || s.stencilRef != a.stencilRef ||
+        s.stencilReadMask != a.stencilReadMask)
+        glStencilFunc(CompareOf(s.stencilFunc), s.stencilRef, s.stencilReadMask);
+    if (force || s.stencilWriteMask != a.stencilWriteMask) glStencilMask(s.stencilWriteMask);
+    if (force || s.stencilFail != a.stencilFail || s.stencilDepthFail != a.stencilDepthFail ||
+        s.stencilPass != a.stencilPass)
+        glStencilOp(StencilOpOf(s.stencilFail), StencilOpOf(s.stencilDepthFail), StencilOpOf(s.stencilPass));
+    if (force || s.cull != a.cull)
+    {
+        toggle(GL_CULL_FACE, s.cull != GpuCull::None);
+        // The front face is the one clockwise on screen (glFrontFace follows the target's orientation).
+        if (s.cull != GpuCull::None) glCullFace(s.cull == GpuCull::Clockwise ? GL_FRONT : GL_BACK);
+    }
+    if (force || s.wireframe != a.wireframe) glPolygonMode(GL_FRONT_AND_BACK, s.wireframe ? GL_LINE : GL_FILL);
+    if (force || s.scissor != a.scissor) toggle(GL_SCISSOR_TEST, s.scissor);
+    a = s;
+}
+
+void GlGpu::Clear(uint32_t flags, const float colour[4], float depth, int32_t stencil)
+{
+    GLbitfield mask = 0;
+    if (flags & 1) mask |= GL_COLOR_BUFFER_BIT;
+    if (flags & 2) mask |= GL_DEPTH_BUFFER_BIT;
+    if (flags & 4) mask |= GL_STENCIL_BUFFER_BIT;
+    if (!mask) return;
+    // A clear covers the whole target: open the scissor and every write mask, then put them back.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    glClearDepth(depth);
+    glClearStencil(stencil);
+    glClear(mask);
+    ApplyPipeline(m_applied, true);
+    MarkTargetsDrawn();
+}
+
+} // namespace Host

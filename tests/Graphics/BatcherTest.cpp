@@ -1,0 +1,262 @@
+// Vertex batching on the recording device: merges and flush points, fans, the ring, constants and clears.
+#include "GraphicsTestSupport.h"
+
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_StateDesc.h"
+#include "Graphics/Graphics_Targets.h"
+
+#include <cstring>
+
+namespace
+{
+
+using Op = Host::NullGpu::Op;
+
+struct V24
+{
+    float u, v;
+    uint32_t colour;
+    float x, y, z;
+};
+
+void Quad(GRTexture* texture, float x)
+{
+    V24* v = static_cast<V24*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, texture, 24, 6));
+    for (int i = 0; i < 6; ++i)
+        v[i] = {0, 0, 0xFFFFFFFFu, x + float(i), 0, 0};
+}
+
+class BatcherTest : public GraphicsTest
+{
+  protected:
+    // The staging memory grows on the first batches (a batch that outgrows it is drawn early): grow it first.
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 16, 4096);
+        VertexBuilder_ReturnVerts(4096);
+        VertexBuilder_Flush();
+        gpu.ClearCalls();
+    }
+
+    // Writes into vertex buffers (not the constant buffers).
+    std::vector<Host::NullGpu::Call> RingWrites() const
+    {
+        std::vector<Host::NullGpu::Call> out;
+        for (const auto& c : CallsOf(Op::WriteBuffer))
+            if (gpu.FindBuffer(c.id) && gpu.FindBuffer(c.id)->kind == Host::GpuBufferKind::Vertex) out.push_back(c);
+        return out;
+    }
+
+    GRTexture page{0, 64, 64};
+    GRTexture other{0, 64, 64};
+};
+
+TEST_F(BatcherTest, SameTextureAndStatesMergeIntoOneDraw)
+{
+    Quad(&page, 0);
+    Quad(&page, 10);
+    VertexBuilder_Flush();
+    ASSERT_EQ(CallsOf(Op::Draw).size(), 1u);
+    EXPECT_EQ(CallsOf(Op::Draw)[0].d, 12) << "both sprites in one draw";
+
+    gpu.ClearCalls();
+    Quad(&page, 0);
+    GR_SetBlendMode(1); // a state change between the two breaks the batch
+    Quad(&page, 10);
+    Quad(&other, 20); // so does another texture
+    VertexBuilder_Flush();
+    EXPECT_EQ(CallsOf(Op::Draw).size(), 3u);
+}
+
+TEST_F(BatcherTest, FlushPointsAndStripsAreNeverExtended)
+{
+    Quad(&page, 0);
+    VertexBuilder_Flush();
+    Quad(&page, 1); // after a flush the same key starts a new batch
+    EXPECT_EQ(VertexBuilder_Stats().batchCount, 6);
+    VertexBuilder_AllocVerts(PR_TRIANGLESTRIP, &page, 24, 4);
+    VertexBuilder_AllocVerts(PR_TRIANGLESTRIP, &page, 24, 4);
+    VertexBuilder_Flush();
+    EXPECT_EQ(CallsOf(Op::Draw).size(), 4u) << "the list, then each strip alone";
+    float m[16];
+    Matrix_Identity(m);
+    Quad(&page, 0);
+    GR_SetMatrix(MATRIX_WORLD, m); // matrices change the device outside the state manager: flush first
+    EXPECT_EQ(CallsOf(Op::Draw).size(), 5u);
+}
+
+TEST_F(BatcherTest, FanIsDrawnAsATriangleList)
+{
+    struct V16
+    {
+        float x, y, z;
+        uint32_t c;
+    };
+    V16* v = static_cast<V16*>(VertexBuilder_AllocVerts(PR_TRIANGLEFAN, nullptr, 16, 5));
+    for (int i = 0; i < 5; ++i)
+        v[i] = {float(i), 0, 0, 0xFF000000u};
+    VertexBuilder_Flush();
+    auto draws = CallsOf(Op::Draw);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].a, int64_t(Host::GpuPrimitive::Triangles));
+    EXPECT_EQ(draws[0].d, 9);
+    const auto* ring = gpu.FindBuffer(Host::GpuId(draws[0].id));
+    ASSERT_NE(ring, nullptr);
+    const int expected[9] = {0, 1, 2, 0, 2, 3, 0, 3, 4};
+    for (int i = 0; i < 9; ++i)
+    {
+        float x;
+        std::memcpy(&x, ring->bytes.data() + draws[0].c + i * 16, 4);
+        EXPECT_EQ(x, float(expected[i])) << "vertex " << i;
+    }
+}
+
+TEST_F(BatcherTest, RingWritesWithoutOverwritingAndRestartsNextFrame)
+{
+    Quad(&page, 0);
+    VertexBuilder_Flush();
+    Quad(&page, 1);
+    VertexBuilder_Flush();
+    auto writes = RingWrites();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].b, 144);
+    EXPECT_EQ(writes[0].c, int64_t(Host::GpuWrite::Discard));
+    EXPECT_EQ(writes[1].a, 144) << "the second batch follows the first";
+    EXPECT_EQ(writes[1].c, int64_t(Host::GpuWrite::NoOverwrite));
+
+    // A batch bigger than the smallest ring buffer gets a buffer of its own size, in whole vertices.
+    int32_t big = int32_t(VERTEX_RING_BYTES / 36) + 10;
+    VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 36, big);
+    VertexBuilder_Flush();
+    EXPECT_EQ(VertexBuilder_Stats().ringBuffers, 2);
+    const GRVertexBuffer* second = VertexBuilder_Ring()->next;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->size, uint32_t(big) * 36);
+
+    GR_D3D_EndFrame(true);
+    GR_D3D_StartFrame();
+    gpu.ClearCalls();
+    VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 36, big - 5);
+    VertexBuilder_Flush();
+    writes = RingWrites();
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back().a, 0) << "a buffer not used this frame restarts at 0";
+    EXPECT_EQ(VertexBuilder_Stats().ringBuffers, 2) << "and no new buffer is made";
+}
+
+TEST_F(BatcherTest, UnknownUserFormatReservesNothing)
+{
+    EXPECT_EQ(VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, VERTEX_FORMAT_USER_BIT | 77, 3), nullptr);
+    EXPECT_EQ(console.Take(), "Invalid vertex format: 0x100004d\n");
+    EXPECT_EQ(VertexBuilder_Stats().batchCount, 0);
+}
+
+TEST_F(BatcherTest, BuiltinConstantBytesSitAtTheirOffsets)
+{
+    RenderStateManager::SetRenderState(RS_FOGENABLE, 1);
+    RenderStateManager::SetRenderState(RS_FOGCOLOR, int32_t(0xFF336699u));
+    RenderStateManager::SetRenderStateFloat(RS_FOGSTART, 10.0f);
+    RenderStateManager::SetRenderStateFloat(RS_FOGEND, 10.0f); // no range: the scale is 1
+    RenderStateManager::SetRenderState(RS_ALPHATESTENABLE, 1);
+    RenderStateManager::SetRenderState(RS_ALPHAREF, 51);
+    Quad(&page, 0);
+    VertexBuilder_Flush();
+    const auto* vs = gpu.BoundUniformBuffer(CB_BINDING_FOGLIGHTING);
+    const auto* ps = gpu.BoundUniformBuffer(CB_BINDING_PIXEL);
+    const auto* mvp = gpu.BoundUniformBuffer(CB_BINDING_MATRICES);
+    ASSERT_TRUE(vs && ps && mvp);
+    auto f = [](const auto* b, size_t at)
+    {
+        float v;
+        std::memcpy(&v, b->bytes.data() + at, 4);
+        return v;
+    };
+    auto u = [](const auto* b, size_t at)
+    {
+        uint32_t v;
+        std::memcpy(&v, b->bytes.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(u(vs, 4), 1u);
+    EXPECT_EQ(f(vs, 8), 10.0f);
+    EXPECT_EQ(f(vs, 12), 1.0f);
+    EXPECT_EQ(u(ps, 0), 1u);
+    EXPECT_FLOAT_EQ(f(ps, 4), 0x99 / 255.0f) << "byte 0 is red";
+    EXPECT_FLOAT_EQ(f(ps, 8), 0x66 / 255.0f);
+    EXPECT_FLOAT_EQ(f(ps, 12), 0x33 / 255.0f);
+    EXPECT_EQ(u(ps, 16), 1u);
+    EXPECT_FLOAT_EQ(f(ps, 20), 0.2f);
+    float wvp[16];
+    GR_GetMatrix(MATRIX_WORLD_VIEW_PROJECTION, wvp);
+    EXPECT_EQ(std::memcmp(mvp->bytes.data() + 128, wvp, 64), 0) << "matrices go up as stored";
+}
+
+TEST_F(BatcherTest, UserShaderDrawLeavesBuiltinConstantsDirty)
+{
+    Quad(&page, 0);
+    VertexBuilder_Flush();
+    EXPECT_EQ(g_StateObjects.flags & STATEOBJ_BUILTIN_CONSTANTS, 0u);
+    auto record = std::make_unique<ShaderRecord>();
+    record->vertexText = "v";
+    record->fragmentText = "f";
+    Host::GpuProgramInfo info;
+    info.attributes = {{"in_Position", 0, 3}, {"in_Colour", 1, 4}, {"in_TexCoord", 2, 2}};
+    gpu.SetNextProgram(info);
+    ASSERT_TRUE(ShaderRecord_CreateProgram(*record));
+    ShaderRecord* shader = Shader_Get(Shader_Add(std::move(record)));
+    Shader_SetPending(shader);
+    Shader_Commit();
+    Quad(&page, 0);
+    VertexBuilder_Flush();
+    EXPECT_EQ(g_StateObjects.flags & STATEOBJ_BUILTIN_CONSTANTS, STATEOBJ_BUILTIN_CONSTANTS);
+    Shader_SetPending(nullptr);
+    Shader_Commit();
+    Quad(&page, 0);
+    VertexBuilder_Flush();
+    EXPECT_EQ(g_StateObjects.flags & STATEOBJ_BUILTIN_CONSTANTS, 0u) << "the next built-in draw uploads them";
+}
+
+TEST_F(BatcherTest, FullClearUsesTheDeviceAndPartialClearDrawsAQuad)
+{
+    int64_t before = gpu.Count().clears;
+    GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, 0);
+    EXPECT_EQ(gpu.Count().clears, before) << "flags 0 clear nothing";
+    GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, 3);
+    auto clears = CallsOf(Op::Clear);
+    ASSERT_EQ(clears.size(), 1u);
+    EXPECT_EQ(clears[0].a, 7) << "colour, depth and stencil together";
+    float rgba[4];
+    std::memcpy(rgba, clears[0].data.data(), 16);
+    EXPECT_EQ(rgba[0], 1.0f);
+    EXPECT_EQ(rgba[2], 0.0f);
+
+    gpu.ClearCalls();
+    GR_D3D_SetViewport(10, 10, 100, 100);
+    GR_D3D_Clear(0xFF00FF00u, 1.0f, 0, 1);
+    EXPECT_TRUE(CallsOf(Op::Clear).empty());
+    auto draws = CallsOf(Op::Draw);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].a, int64_t(Host::GpuPrimitive::TriangleStrip));
+    EXPECT_EQ(draws[0].d, 4);
+    EXPECT_EQ(gpu.Pipeline().colourWriteMask, 15);
+    EXPECT_FALSE(gpu.Pipeline().blendEnable);
+    EXPECT_FALSE(gpu.Pipeline().depthTest) << "colour only: no depth test";
+    EXPECT_EQ(g_StateDesc.colourWriteMask, 15) << "the description is restored";
+}
+
+TEST_F(BatcherTest, DeviceLossMakesEveryObjectAgain)
+{
+    Quad(&page, 0);
+    GR_D3D_EndFrame(true);
+    gpu.LoseDevice();
+    EXPECT_EQ(gpu.LiveObjects(), 0u);
+    GR_D3D_StartFrame();
+    EXPECT_GT(gpu.LiveObjects(), 0u) << "special textures, built-in programs and layouts again";
+    EXPECT_NE(GR_WhiteTexture()->deviceTexture, 0u);
+    Quad(&page, 0);
+    GR_D3D_EndFrame(true);
+    EXPECT_GT(gpu.Count().draws, 0);
+}
+
+} // namespace

@@ -1,0 +1,453 @@
+// The back end on the OpenGL device (llvmpipe offscreen): pixels, orientation, state read back from GL, blend codes,
+// alpha test and fog against a CPU oracle, clears, the built-in blocks' layout and a user shader.
+#include "GraphicsTestSupport.h"
+
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_StateDesc.h"
+#include "Graphics/Graphics_Targets.h"
+#include "Host/Window/Window.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+
+constexpr int kSize = 64;
+
+struct Pixel
+{
+    int r, g, b, a;
+};
+
+// One window and GL device for the whole binary (contexts are costly on llvmpipe).
+struct GlWorld
+{
+    std::unique_ptr<Host::Video> video;
+    std::unique_ptr<Host::Window> window;
+    std::unique_ptr<Host::GpuDevice> device;
+    std::string why;
+
+    static GlWorld& Get()
+    {
+        static GlWorld world = Make();
+        return world;
+    }
+    static GlWorld Make()
+    {
+        GlWorld w;
+        std::vector<Host::BackendFailure> failures;
+        static constexpr std::string_view kSdl[] = {"sdl"};
+        w.video = Host::OpenVideo(kSdl, failures);
+        if (!w.video)
+        {
+            w.why = "no SDL video: " + (failures.empty() ? std::string() : failures[0].reason);
+            return w;
+        }
+        Host::WindowDesc desc;
+        desc.width = desc.height = kSize;
+        desc.gpuContext = true;
+        desc.hidden = true;
+        w.window = w.video->OpenWindow(desc, w.why);
+        if (!w.window) return w;
+        static constexpr std::string_view kGl[] = {"gl"};
+        w.device = Host::OpenGpu(kGl, w.window.get(), *w.video, failures);
+        if (!w.device) w.why = failures.empty() ? "gl failed" : failures.back().reason;
+        return w;
+    }
+};
+
+class OffscreenTest : public ::testing::Test, public ReportCapture
+{
+  protected:
+    void SetUp() override
+    {
+        GlWorld& w = GlWorld::Get();
+        if (!w.device) GTEST_SKIP() << "no OpenGL device: " << w.why;
+        device = w.device.get();
+        GR_ResetForTests();
+        ASSERT_TRUE(GR_D3D_Init(device, kSize, kSize, 0));
+        GR_D3D_StartFrame();
+        RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+        StartCapture();
+    }
+    void TearDown() override
+    {
+        if (!device) return;
+        StopCapture();
+        VertexFormat_Shutdown();
+        Shader_ClearAll();
+        GR_D3D_EndFrame(false);
+        GR_ResetForTests();
+    }
+
+    // A rectangle in room units (the default view maps them to pixels), one colour 0xAABBGGRR, at depth z.
+    static void Rect(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0)
+    {
+        struct V
+        {
+            float x, y, z;
+            uint32_t c;
+        };
+        V* v = static_cast<V*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 16, 6));
+        const V corners[6] = {{x0, y0, z, colour}, {x1, y0, z, colour}, {x0, y1, z, colour},
+                              {x1, y0, z, colour}, {x1, y1, z, colour}, {x0, y1, z, colour}};
+        std::memcpy(v, corners, sizeof corners);
+    }
+
+    std::vector<uint8_t> Read()
+    {
+        VertexBuilder_Flush();
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(device->ReadPixels({0, 0, kSize, kSize}, pixels.data()));
+        return pixels;
+    }
+    static Pixel At(const std::vector<uint8_t>& p, int x, int y)
+    {
+        const uint8_t* q = p.data() + (size_t(y) * kSize + size_t(x)) * 4;
+        return {q[0], q[1], q[2], q[3]};
+    }
+
+    Host::GpuDevice* device = nullptr;
+};
+
+void ExpectNear(Pixel got, Pixel want, int tolerance, const std::string& what)
+{
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+    EXPECT_NEAR(got.a, want.a, tolerance) << what;
+}
+
+TEST_F(OffscreenTest, RowZeroIsTheTopInTheScreenTextureAndOnThePresentedWindow)
+{
+    GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+    Rect(0, 0, 32, 16, 0xFF0000FFu); // top-left: red
+    auto pixels = Read();
+    ExpectNear(At(pixels, 4, 4), {255, 0, 0, 255}, 0, "inside the rectangle");
+    ExpectNear(At(pixels, 4, 40), {0, 0, 0, 255}, 0, "below it");
+    ExpectNear(At(pixels, 40, 4), {0, 0, 0, 255}, 0, "right of it");
+    EXPECT_EQ(GR_GetPixel(4, 4), 0xFF0000FFu);
+
+    GR_D3D_PresentScreenTexture();
+    GR_BindWindowTarget();
+    auto window = Read();
+    ExpectNear(At(window, 4, 4), {255, 0, 0, 255}, 0, "the present copy keeps the image upright");
+    ExpectNear(At(window, 4, 40), {0, 0, 0, 255}, 0, "window below");
+    GR_BindScreenTarget();
+}
+
+TEST_F(OffscreenTest, DescriptionFieldsReachGl)
+{
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
+    RenderStateManager::SetRenderState(RS_SRCBLEND, 9);      // destination colour
+    RenderStateManager::SetRenderState(RS_SRCBLENDALPHA, 3); // source colour, for alpha: source alpha
+    RenderStateManager::SetRenderState(RS_DESTBLENDALPHA, 8);
+    RenderStateManager::SetRenderState(RS_COLORWRITEENABLE, 7);
+    RenderStateManager::SetRenderState(RS_ZENABLE, 1);
+    RenderStateManager::SetRenderState(RS_ZFUNC, 2);
+    RenderStateManager::SetRenderState(RS_ZWRITEENABLE, 0);
+    RenderStateManager::SetRenderState(RS_CULLMODE, 2);
+    RenderStateManager::SetRenderState(RS_STENCILENABLE, 1);
+    RenderStateManager::SetRenderState(RS_STENCILFUNC, 3);
+    RenderStateManager::SetRenderState(RS_STENCILREF, 5);
+    RenderStateManager::SetRenderState(RS_STENCILPASS, 3);
+    RenderStateManager::SetRenderState(RS_FILLMODE, 2);
+    Rect(0, 0, 8, 8, 0xFFFFFFFFu);
+    VertexBuilder_Flush();
+    GLint v = 0;
+    GLboolean mask[4];
+    glGetIntegerv(GL_BLEND_SRC_RGB, &v);
+    EXPECT_EQ(v, GL_DST_COLOR);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &v);
+    EXPECT_EQ(v, GL_SRC_ALPHA);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &v);
+    EXPECT_EQ(v, GL_ONE_MINUS_DST_ALPHA);
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && !mask[3]);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    glGetIntegerv(GL_DEPTH_FUNC, &v);
+    EXPECT_EQ(v, GL_LESS);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, mask);
+    EXPECT_FALSE(mask[0]);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    glGetIntegerv(GL_CULL_FACE_MODE, &v);
+    EXPECT_EQ(v, GL_BACK) << "cull mode 2 drops counter-clockwise faces";
+    glGetIntegerv(GL_FRONT_FACE, &v);
+    EXPECT_EQ(v, GL_CCW) << "texture targets are drawn with y negated";
+    glGetIntegerv(GL_STENCIL_FUNC, &v);
+    EXPECT_EQ(v, GL_EQUAL);
+    glGetIntegerv(GL_STENCIL_REF, &v);
+    EXPECT_EQ(v, 5);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &v);
+    EXPECT_EQ(v, GL_REPLACE);
+    glGetIntegerv(GL_POLYGON_MODE, &v);
+    EXPECT_EQ(v, GL_LINE);
+    RenderStateManager::SetRenderState(RS_FILLMODE, 3);
+    RenderStateManager::SetRenderState(RS_CULLMODE, 7);
+    Rect(0, 0, 8, 8, 0xFFFFFFFFu);
+    VertexBuilder_Flush();
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << "an unknown cull mode culls nothing";
+}
+
+// Both winding orders of the same square: which one survives each cull mode.
+TEST_F(OffscreenTest, CullModesDropTheFacesTheyName)
+{
+    struct Case
+    {
+        int32_t mode;
+        bool clockwiseDrawn, counterDrawn;
+    };
+    for (Case c : {Case{0, true, true}, Case{1, false, true}, Case{2, true, false}})
+    {
+        RenderStateManager::SetRenderState(RS_CULLMODE, c.mode);
+        GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+        // Clockwise on screen (y grows downward): top-left, top-right, bottom-left.
+        struct V
+        {
+            float x, y, z;
+            uint32_t c;
+        };
+        V* v = static_cast<V*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 16, 6));
+        const V tris[6] = {{0, 0, 0, 0xFF0000FFu},  {30, 0, 0, 0xFF0000FFu},  {0, 30, 0, 0xFF0000FFu},
+                           {34, 0, 0, 0xFF00FF00u}, {34, 30, 0, 0xFF00FF00u}, {64, 0, 0, 0xFF00FF00u}};
+        std::memcpy(v, tris, sizeof tris);
+        auto p = Read();
+        EXPECT_EQ(At(p, 4, 4).r == 255, c.clockwiseDrawn) << "mode " << c.mode;
+        EXPECT_EQ(At(p, 40, 4).g == 255, c.counterDrawn) << "mode " << c.mode;
+    }
+}
+
+TEST_F(OffscreenTest, BlendCodesMatchTheCpuOracle)
+{
+    const float dst[4] = {0.2f, 0.4f, 0.6f, 1.0f}, src[4] = {0.8f, 0.2f, 0.4f, 0.5f};
+    auto factor = [&](int code, int channel) -> float
+    {
+        float sa = src[3], da = dst[3];
+        switch (code)
+        {
+        case 1:
+            return 0;
+        case 2:
+            return 1;
+        case 3:
+            return src[channel];
+        case 4:
+            return 1 - src[channel];
+        case 5:
+            return sa;
+        case 6:
+            return 1 - sa;
+        case 7:
+            return da;
+        case 8:
+            return 1 - da;
+        case 9:
+            return dst[channel];
+        case 10:
+            return 1 - dst[channel];
+        case 11:
+            return channel == 3 ? 1 : std::min(sa, 1 - da);
+        default:
+            return 0;
+        }
+    };
+    auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    auto word = [&](const float c[4]) {
+        return uint32_t(byte(c[0])) | uint32_t(byte(c[1])) << 8 | uint32_t(byte(c[2])) << 16 |
+               uint32_t(byte(c[3])) << 24;
+    };
+    const float s8[4] = {byte(src[0]) / 255.0f, byte(src[1]) / 255.0f, byte(src[2]) / 255.0f, byte(src[3]) / 255.0f};
+    (void)s8;
+    struct Case
+    {
+        int s, d;
+    };
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
+    for (Case c : {Case{5, 6}, Case{5, 2}, Case{2, 1}, Case{9, 1}, Case{3, 4}, Case{7, 8}, Case{10, 5}, Case{11, 2}})
+    {
+        GR_D3D_Clear(word(dst), 1, 0, 3);
+        RenderStateManager::SetRenderState(RS_SRCBLEND, c.s);
+        RenderStateManager::SetRenderState(RS_DESTBLEND, c.d);
+        RenderStateManager::SetRenderState(RS_SRCBLENDALPHA, c.s);
+        RenderStateManager::SetRenderState(RS_DESTBLENDALPHA, c.d);
+        Rect(0, 0, kSize, kSize, word(src));
+        auto p = Read();
+        Pixel want;
+        int* w[4] = {&want.r, &want.g, &want.b, &want.a};
+        for (int ch = 0; ch < 4; ++ch)
+        {
+            int alphaCode = ch == 3 ? GR_D3D_AlphaBlendFactor(c.s) : c.s;
+            int alphaDest = ch == 3 ? GR_D3D_AlphaBlendFactor(c.d) : c.d;
+            *w[ch] = byte(src[ch] * factor(alphaCode, ch) + dst[ch] * factor(alphaDest, ch));
+        }
+        ExpectNear(At(p, 10, 10), want, 2, "blend " + std::to_string(c.s) + "," + std::to_string(c.d));
+    }
+}
+
+TEST_F(OffscreenTest, AlphaTestAndFogFollowTheirFormulas)
+{
+    RenderStateManager::SetRenderState(RS_ALPHATESTENABLE, 1);
+    RenderStateManager::SetRenderState(RS_ALPHAREF, 128);
+    GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+    Rect(0, 0, 32, 64, 0x66FFFFFFu);  // alpha 102 <= 128: discarded
+    Rect(32, 0, 64, 64, 0x99FFFFFFu); // alpha 153: drawn
+    auto p = Read();
+    ExpectNear(At(p, 10, 10), {0, 0, 0, 255}, 0, "alpha at or below the reference is discarded");
+    ExpectNear(At(p, 40, 10), {255, 255, 255, 153}, 0, "above it is drawn");
+    RenderStateManager::SetRenderState(RS_ALPHATESTENABLE, 0);
+
+    // The default view's eye sits at z = -16000: a vertex at z 0 is 16000 deep, halfway into fog 0..32000.
+    RenderStateManager::SetRenderState(RS_FOGENABLE, 1);
+    RenderStateManager::SetRenderState(RS_FOGCOLOR, int32_t(0xFF0000FFu)); // red
+    RenderStateManager::SetRenderStateFloat(RS_FOGSTART, 0);
+    RenderStateManager::SetRenderStateFloat(RS_FOGEND, 32000);
+    Rect(0, 0, kSize, kSize, 0x80FF0000u); // blue, alpha 128
+    p = Read();
+    ExpectNear(At(p, 10, 10), {128, 0, 128, 128}, 2, "rgb moves halfway to the fog colour; alpha keeps");
+}
+
+TEST_F(OffscreenTest, FullClearCoversTheTargetAndPartialClearOnlyTheViewport)
+{
+    RenderStateManager::SetRenderState(RS_COLORWRITEENABLE, 1); // masks do not limit a full clear
+    VertexBuilder_Flush();
+    GR_D3D_Clear(0xFF00FF00u, 1, 0, 3);
+    auto p = Read();
+    ExpectNear(At(p, 63, 63), {0, 255, 0, 255}, 0, "full clear");
+    RenderStateManager::SetRenderState(RS_COLORWRITEENABLE, 15);
+    GR_D3D_SetViewport(16, 8, 16, 16);
+    GR_D3D_Clear(0xFFFF0000u, 1, 0, 1);
+    GR_D3D_SetViewport(0, 0, kSize, kSize);
+    p = Read();
+    ExpectNear(At(p, 20, 12), {0, 0, 255, 255}, 0, "inside the viewport");
+    ExpectNear(At(p, 20, 30), {0, 255, 0, 255}, 0, "below it: untouched");
+    ExpectNear(At(p, 4, 12), {0, 255, 0, 255}, 0, "left of it: untouched");
+}
+
+TEST_F(OffscreenTest, BuiltinBlocksKeepTheirByteOffsets)
+{
+    RenderStateManager::SetRenderState(RS_LIGHTING, 1);
+    VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 36, 3);
+    VertexBuilder_Flush();
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    ASSERT_NE(program, 0);
+    struct Case
+    {
+        const char* name;
+        GLint offset;
+    };
+    for (Case c :
+         {Case{"worldmat", 0}, Case{"worldviewmat", 64}, Case{"worldviewprojmat", 128},
+          Case{"VertexMaterialConstantBuffer.lightingenable", 0}, Case{"VertexMaterialConstantBuffer.fogenable", 4},
+          Case{"VertexMaterialConstantBuffer.fogstart", 8}, Case{"VertexMaterialConstantBuffer.rcpfogrange", 12},
+          Case{"ambientcol", 0}, Case{"m_dirlights[0].pos", 16}, Case{"m_dirlights[0].range", 28},
+          Case{"m_dirlights[0].colour", 32}, Case{"m_dirlights[1].pos", 48}, Case{"m_pointlights[0].pos", 272},
+          Case{"PixelMaterialConstantBuffer.fogenable", 0}, Case{"PixelMaterialConstantBuffer.fogcolr", 4},
+          Case{"PixelMaterialConstantBuffer.fogcolb", 12}, Case{"PixelMaterialConstantBuffer.alphatestenable", 16},
+          Case{"PixelMaterialConstantBuffer.alpharef", 20}})
+    {
+        GLuint index = GL_INVALID_INDEX;
+        glGetUniformIndices(GLuint(program), 1, &c.name, &index);
+        ASSERT_NE(index, GL_INVALID_INDEX) << c.name;
+        GLint offset = -1;
+        glGetActiveUniformsiv(GLuint(program), 1, &index, GL_UNIFORM_OFFSET, &offset);
+        EXPECT_EQ(offset, c.offset) << c.name;
+    }
+    struct Block
+    {
+        const char* name;
+        GLint size;
+    };
+    for (Block b : {Block{"ModelViewProjectionConstantBuffer", 192}, Block{"VertexMaterialConstantBuffer", 16},
+                    Block{"LightingConstantBuffer", 528}, Block{"PixelMaterialConstantBuffer", 32}})
+    {
+        GLuint index = glGetUniformBlockIndex(GLuint(program), b.name);
+        ASSERT_NE(index, GL_INVALID_INDEX) << b.name;
+        GLint size = 0;
+        glGetActiveUniformBlockiv(GLuint(program), index, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+        EXPECT_EQ(size, b.size) << b.name;
+    }
+}
+
+TEST_F(OffscreenTest, UserShaderTablesComeFromIntrospectionAndItsUniformsDraw)
+{
+    auto record = std::make_unique<ShaderRecord>();
+    record->name = "shd_tint";
+    record->vertexText = "#version 330 core\n"
+                         "in vec3 POSITION0;\n"
+                         "in vec4 COLOR0;\n"
+                         "uniform mat4 pw_Matrices[5];\n"
+                         "out vec4 v_Colour;\n"
+                         "void main() { gl_Position = pw_Matrices[4] * vec4(POSITION0, 1.0); v_Colour = COLOR0; }\n";
+    record->fragmentText =
+        "#version 330 core\n"
+        "uniform sampler2D sampler__pw_BaseTexture;\n"
+        "uniform sampler2D u_Other;\n"
+        "uniform vec4 _u_Tint;\n"
+        "uniform vec2 u_Offsets[3];\n"
+        "in vec4 v_Colour;\n"
+        "out vec4 o_Colour;\n"
+        "void main() {\n"
+        "    float one = texture(sampler__pw_BaseTexture, vec2(0.5)).a * texture(u_Other, vec2(0.5)).a;\n"
+        "    o_Colour = v_Colour * _u_Tint * one + vec4(u_Offsets[2].x - 5.0, 0.0, 0.0, 0.0);\n"
+        "}\n";
+    ASSERT_TRUE(ShaderRecord_CreateProgram(*record)) << record->errorText;
+    ShaderRecord* shader = Shader_Get(Shader_Add(std::move(record)));
+    EXPECT_EQ(shader->baseTextureRegister, 0) << "the first sampler in declaration order";
+    EXPECT_EQ(Shader_GetSamplerIndex(shader, "u_Other"), 1);
+    EXPECT_GE(shader->uniformMatrices, 0);
+    int32_t tint = Shader_GetUniform(shader, "u_Tint");
+    ASSERT_GE(tint, 0) << "found without its leading underscore";
+    int32_t offsets = Shader_GetUniform(shader, "u_Offsets");
+    ASSERT_GE(offsets, 0);
+    ShaderProgram* program = ShaderProgram_Get(shader->programIndex);
+    ASSERT_EQ(program->attributes.size(), 2u);
+
+    Shader_SetPending(shader);
+    Shader_Commit();
+    const float six[6] = {1, 2, 3, 4, 5, 6};
+    ASSERT_TRUE(Shader_SetUniformFArray(offsets, 6, six));
+    const ShaderUniform& u = program->uniforms[size_t(offsets)];
+    const uint8_t* place = program->buffers[size_t(u.buffer)].cpu.data() + u.offset;
+    float got[10];
+    std::memcpy(got, place, sizeof got);
+    EXPECT_EQ(got[0], 1);
+    EXPECT_EQ(got[1], 2);
+    EXPECT_EQ(got[4], 3) << "each element in its own 16-byte slot";
+    EXPECT_EQ(got[9], 6);
+    const float green[4] = {0, 1, 0, 1};
+    ASSERT_TRUE(Shader_SetUniformF(tint, 4, green));
+
+    GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+    Rect(0, 0, 32, 16, 0xFFFFFFFFu);
+    auto p = Read();
+    ExpectNear(At(p, 4, 4), {0, 255, 0, 255}, 0, "white tinted green, in the top-left");
+    ExpectNear(At(p, 4, 40), {0, 0, 0, 255}, 0, "pw_Matrices carries the same clip space as the built-ins");
+    Shader_SetPending(nullptr);
+    Shader_Commit();
+}
+
+TEST_F(OffscreenTest, FailedCompileKeepsTheTextAndReportsItWhenMadeCurrent)
+{
+    auto record = std::make_unique<ShaderRecord>();
+    record->name = "shd_broken";
+    record->vertexText = "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+    record->fragmentText = "#version 330 core\nout vec4 o; void main() { o = undefined_thing; }\n";
+    EXPECT_FALSE(ShaderRecord_CreateProgram(*record));
+    EXPECT_EQ(record->errorStage, 1);
+    EXPECT_EQ(record->programIndex, -1);
+    ShaderRecord* shader = Shader_Get(Shader_Add(std::move(record)));
+    Shader_SetPending(shader);
+    Shader_Commit();
+    std::string error = TakeError();
+    EXPECT_EQ(error.rfind("FATAL ERROR in Fragment Shader compilation\n\nShaderName: shd_broken", 0), 0u) << error;
+    Shader_SetPending(nullptr);
+    Shader_Commit();
+}
+
+} // namespace

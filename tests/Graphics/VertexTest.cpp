@@ -1,0 +1,188 @@
+// Vertex formats and vertex buffers through their built-ins: the format table, strict and release-mode writers,
+// submit through the batch, freeze and the device re-creation of frozen buffers.
+#include "GraphicsTestSupport.h"
+
+#include <cstring>
+
+namespace
+{
+
+using Op = Host::NullGpu::Op;
+
+class VertexTest : public GraphicsTest
+{
+  protected:
+    // position (2 floats), colour, texcoord: stride 20.
+    int32_t MakeFormat()
+    {
+        Call("vertex_format_begin");
+        Call("vertex_format_add_position");
+        Call("vertex_format_add_colour");
+        Call("vertex_format_add_texcoord");
+        return int32_t(Call("vertex_format_end").val);
+    }
+    void WriteVertex(int32_t buffer, float x)
+    {
+        Call("vertex_position", {buffer, x, 2});
+        Call("vertex_colour", {buffer, int(0x112233), 1});
+        Call("vertex_texcoord", {buffer, 0.5, 0.25});
+    }
+};
+
+TEST_F(VertexTest, FormatTableAndItsRules)
+{
+    int32_t id = MakeFormat();
+    const VertexFormat* f = VertexFormat_Get(id);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->stride, 20);
+    EXPECT_EQ(f->elementMask, 7u);
+    EXPECT_EQ(f->usageMask, 0x16u);
+    EXPECT_EQ(f->elements[1].offset, 8);
+    EXPECT_EQ(f->elements[2].offset, 12);
+    EXPECT_EQ(MakeFormat() & 0xFFFFFF, (id & 0xFFFFFF) + 1) << "identical lists still get a new id";
+
+    Call("vertex_format_begin");
+    Call("vertex_format_add_texcoord");
+    Call("vertex_format_add_custom", {2, 5}); // blend weights count as texture coordinates
+    Call("vertex_format_add_custom", {7, 1});
+    EXPECT_EQ(TakeError(), "vertex_format_add_custom(): illegal types");
+    Call("vertex_format_add_custom", {1, 15});
+    EXPECT_EQ(TakeError(), "vertex_format_add_custom(): illegal usage");
+    for (int i = 0; i < 30; ++i)
+        Call("vertex_format_add_normal");
+    Call("vertex_format_add_normal");
+    EXPECT_EQ(TakeError(), "vertex_format_add_normal(): Too many elements");
+    Call("vertex_format_begin", {1});
+    EXPECT_EQ(TakeError(), "vertex_format_begin(): Illegal argument count");
+    const VertexFormat* texcoords = VertexFormat_Get(int32_t(Call("vertex_format_end").val));
+    ASSERT_NE(texcoords, nullptr);
+    EXPECT_EQ(texcoords->elementCount, 32);
+    EXPECT_EQ(texcoords->inputElements[1].semanticIndex, 1);
+
+    Call("vertex_format_delete", {id});
+    EXPECT_EQ(VertexFormat_Get(id), nullptr);
+    Call("vertex_format_delete", {id});
+    EXPECT_EQ(TakeError(), "") << "a second delete does nothing";
+}
+
+TEST_F(VertexTest, StrictWritersPlaceElementsAndKeepTheOrderRules)
+{
+    int32_t format = MakeFormat();
+    int32_t buffer = int32_t(Call("vertex_create_buffer_ext", {10}).val);
+    EXPECT_EQ(Call("vertex_get_buffer_size", {buffer}).val, 256);
+    Call("vertex_begin", {buffer, format});
+    Call("vertex_colour", {buffer, int(0x112233), 1.5}); // before the position: a warning, stored at offset 8
+    EXPECT_NE(console.Take().find("warning - vertex_colour - vertex buffer is being filled out of order"),
+              std::string::npos);
+    Call("vertex_colour", {buffer, 0, 1});
+    EXPECT_EQ(TakeError(), "VERTEX BUILDER: element already written, must write the whole vertex first\n\n");
+    Call("vertex_end", {buffer});
+    EXPECT_EQ(TakeError(), "Must finish writing vertex before end.");
+    Call("vertex_position", {buffer, 1, 2});
+    Call("vertex_texcoord", {buffer, 0.5, 0.25});
+    Call("vertex_end", {buffer});
+    EXPECT_EQ(TakeError(), "");
+    VertexBuffer* b = VertexBuffer_Get(buffer);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->vertexCount, 1);
+    uint32_t colour;
+    std::memcpy(&colour, b->data.data() + 8, 4);
+    EXPECT_EQ(colour, 0xFF112233u) << "alpha 1.5 stores 255";
+    float x;
+    std::memcpy(&x, b->data.data(), 4);
+    EXPECT_EQ(x, 1.0f);
+}
+
+TEST_F(VertexTest, SubmitCopiesIntoTheBatchAndSplitsOnlyLists)
+{
+    int32_t format = MakeFormat();
+    int32_t buffer = int32_t(Call("vertex_create_buffer").val);
+    Call("vertex_begin", {buffer, format});
+    for (int i = 0; i < 20000; ++i)
+        WriteVertex(buffer, float(i));
+    Call("vertex_end", {buffer});
+    EXPECT_EQ(Call("vertex_get_number", {buffer}).val, 20000);
+    Call("vertex_submit", {buffer, PR_TRIANGLESTRIP, -1});
+    EXPECT_EQ(console.Take(), "vertex_submit()::size exceeds maximum allowable size\n");
+    gpu.ClearCalls();
+    Call("vertex_submit", {buffer, PR_TRIANGLELIST, -1});
+    VertexBuilder_Flush();
+    int64_t total = 0;
+    for (const auto& d : CallsOf(Op::Draw))
+    {
+        EXPECT_EQ(d.d % 3, 0) << "chunks of whole triangles";
+        total += d.d;
+    }
+    EXPECT_EQ(total, 19998);
+    Call("vertex_submit", {buffer, 7, -1});
+    EXPECT_EQ(TakeError(), "vertex_submit: Primitive type error.");
+}
+
+TEST_F(VertexTest, FrozenBuffersDrawFromTheDeviceAndSurviveItsLoss)
+{
+    int32_t format = MakeFormat();
+    int32_t buffer = int32_t(Call("vertex_create_buffer").val);
+    Call("vertex_begin", {buffer, format});
+    for (int i = 0; i < 3; ++i)
+        WriteVertex(buffer, float(i));
+    Call("vertex_end", {buffer});
+    EXPECT_EQ(Call("vertex_freeze", {buffer}).val, 0);
+    Call("vertex_submit", {buffer, PR_TRIANGLEFAN, -1});
+    EXPECT_EQ(TakeError(), "vertex_submit: Primitive type error.");
+    Call("vertex_begin", {buffer, format});
+    EXPECT_EQ(TakeError(), "Illegal vertex buffer specified");
+    gpu.ClearCalls();
+    Call("vertex_submit", {buffer, PR_TRIANGLELIST, -1});
+    auto draws = CallsOf(Op::Draw);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].d, 3);
+
+    GR_D3D_EndFrame(true);
+    gpu.LoseDevice();
+    GR_D3D_StartFrame();
+    gpu.ClearCalls();
+    Call("vertex_submit", {buffer, PR_TRIANGLELIST, -1});
+    draws = CallsOf(Op::Draw);
+    ASSERT_EQ(draws.size(), 1u);
+    const auto* made = gpu.FindBuffer(Host::GpuId(draws[0].id));
+    ASSERT_NE(made, nullptr) << "the frozen contents were uploaded again";
+    float x;
+    std::memcpy(&x, made->bytes.data() + 40, 4);
+    EXPECT_EQ(x, 2.0f);
+}
+
+TEST_F(VertexTest, ReleaseModeWritersStayInsideTheBuffer)
+{
+    Builtin_SetReleaseMode(false);
+    int32_t format = MakeFormat();
+    int32_t buffer = int32_t(Call("vertex_create_buffer_ext", {256}).val);
+    Call("vertex_float4", {buffer, 1, 2, 3, 4}); // not being built: touches nothing
+    EXPECT_EQ(VertexBuffer_Get(buffer)->writePosition, 0u);
+    Call("vertex_begin", {buffer, format});
+    for (int i = 0; i < 100; ++i)
+        Call("vertex_float4", {buffer, 1, 2, 3, 4}); // 16 bytes each, more than a stride
+    VertexBuffer* b = VertexBuffer_Get(buffer);
+    EXPECT_EQ(b->writePosition, 1600u);
+    EXPECT_GE(b->capacity, 1600u) << "the data grows by the bytes written";
+    Call("vertex_position", {99, 1, 2}); // a bad handle
+    Call("vertex_end", {buffer});
+    gpu.ClearCalls();
+    Call("vertex_submit", {buffer, PR_POINTLIST, -1});
+    VertexBuilder_Flush();
+    auto draws = CallsOf(Op::Draw);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].d, 33) << "the counted vertices, never more than the bytes written";
+    Builtin_SetReleaseMode(true);
+}
+
+TEST_F(VertexTest, HandlesAreReusedFromTheLowestFreeSlot)
+{
+    int32_t a = int32_t(Call("vertex_create_buffer").val);
+    int32_t b = int32_t(Call("vertex_create_buffer").val);
+    Call("vertex_delete_buffer", {a});
+    EXPECT_EQ(Call("vertex_create_buffer").val, a);
+    Call("vertex_delete_buffer", {b + 100});
+    EXPECT_EQ(TakeError(), "vertex_delete_buffer: Invalid vertex buffer specified");
+}
+
+} // namespace
