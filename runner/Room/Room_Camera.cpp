@@ -10,6 +10,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Room/Room_Matrix.h"
+#include "Graphics/Graphics_Matrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,12 +188,10 @@ void CCamera::GetRendererProjection(float* out) const
 void CCamera::Update()
 {
     if (dirty) BuildMatrices();
-    if (g_CameraHooks.applyToRenderer)
-    {
-        float p[16];
-        GetRendererProjection(p);
-        g_CameraHooks.applyToRenderer(*this, p);
-    }
+    float p[16];
+    GetRendererProjection(p);
+    GR_SetCullRectFromMatrices(view, p, inverseView, nullptr);
+    GR_SetMatrices(nullptr, view, p);
 }
 
 void CCamera::UpdateFollow()

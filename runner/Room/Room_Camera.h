@@ -170,8 +170,6 @@ struct CameraHooks
     CInstance* (*createScriptInstance)() = nullptr;
     // Surface targets that remember the camera forget it.
     void (*forgetCamera)(int32_t cameraId) = nullptr;
-    // Renderer: cull rectangle from the matrices, then view and projection (world unchanged).
-    void (*applyToRenderer)(const CCamera& camera, const float* rendererProjection) = nullptr;
 };
 extern CameraHooks g_CameraHooks;
 

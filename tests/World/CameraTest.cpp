@@ -6,6 +6,7 @@
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
 #include "Room/Room_Matrix.h"
+#include "Graphics/Graphics_Matrix.h"
 
 #include <cmath>
 
@@ -244,24 +245,23 @@ TEST_F(CameraMatrices, SingularMatricesStandInForTheirInverse)
         EXPECT_EQ(o[i], id[i]);
 }
 
-TEST_F(CameraMatrices, UpdateHandsTheFlippedProjectionToTheRenderer)
+TEST_F(CameraMatrices, UpdateGivesTheRendererItsViewRectangle)
 {
-    static float seenProjection[16];
-    static const CCamera* seen = nullptr;
-    g_CameraHooks.applyToRenderer = [](const CCamera& camera, const float* projection)
-    {
-        seen = &camera;
-        std::memcpy(seenProjection, projection, sizeof seenProjection);
-    };
     CCamera c;
+    c.viewX = 30;
+    c.viewY = 40;
     c.viewWidth = 200;
     c.viewHeight = 100;
     c.dirty = true;
     c.Update();
-    EXPECT_EQ(seen, &c);
     EXPECT_FALSE(c.IsViewDirty());
-    EXPECT_FLOAT_EQ(seenProjection[MatrixAt(1, 1)], -c.projection[MatrixAt(1, 1)]);
-    EXPECT_FLOAT_EQ(seenProjection[MatrixAt(0, 0)], c.projection[MatrixAt(0, 0)]);
+    float p[16];
+    c.GetRendererProjection(p);
+    EXPECT_FLOAT_EQ(p[MatrixAt(1, 1)], -c.projection[MatrixAt(1, 1)]) << "room y grows downward";
+    EXPECT_NEAR(g_ViewRect.x, 30, 1e-3);
+    EXPECT_NEAR(g_ViewRect.y, 40, 1e-3);
+    EXPECT_NEAR(g_ViewRect.w, 200, 1e-3);
+    EXPECT_NEAR(g_ViewRect.h, 100, 1e-3);
 }
 
 // Following: the hook reports where the followed instance stands.
