@@ -84,9 +84,16 @@ void Display_RequestWindowSize(int32_t width, int32_t height)
     if (Countdown() != 1 && Countdown() <= 10) Countdown() = 10;
 }
 
+void Display_RetryFullscreen(int32_t frames)
+{
+    Countdown() = frames;
+}
+
 void Display_ScheduleReset(int32_t frames)
 {
-    if (g_Graphics.fullscreenRequested || Countdown() > 0) return;
+    // A change another request started goes first; the window's own sizes restart the count, so that a drag
+    // resizes once, to its last size.
+    if (g_Graphics.fullscreenRequested || (Countdown() > 0 && !g_DisplayChange.resizedByWindow)) return;
     const WindowState& w = g_WindowState;
     g_DisplayChange.resizedByWindow = true;
     bool empty = w.pendingWidth <= 0 || w.pendingHeight <= 0;

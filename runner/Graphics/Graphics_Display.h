@@ -20,6 +20,8 @@ void Display_RequestWindowSize(int32_t width, int32_t height);
 // The window itself changed size (its size messages): the client size it now has, or -1 x -1 when empty.
 void Display_ScheduleReset(int32_t frames);
 void Display_Reset(int32_t antialias, bool vsync); // display_reset
+// The window came back while full screen is wanted but not had: try the change again.
+void Display_RetryFullscreen(int32_t frames);
 
 // Run by the frame loop before each frame: one countdown step, or the change itself when it reaches 1.
 void Display_FrameTick();

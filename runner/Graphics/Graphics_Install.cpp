@@ -92,21 +92,6 @@ void ShutdownDisplay()
     g_owned.reset();
 }
 
-bool WantsFullscreen()
-{
-    return g_Graphics.fullscreenRequested;
-}
-
-bool IsFullscreen()
-{
-    return g_Graphics.fullscreenAchieved;
-}
-
-void ScheduleReset(int frames)
-{
-    Display_ScheduleReset(frames);
-}
-
 } // namespace
 
 bool Graphics_UseDevice(Host::GpuDevice* device, int width, int height, int flags)
@@ -133,8 +118,5 @@ void Graphics_Install()
     g_StartupHooks.endFrame = &SplashEnd;
     g_StartupHooks.initRenderStates = &InitRenderStates;
     g_ShutdownHooks.display = &ShutdownDisplay;
-    g_WindowHooks.scheduleDisplayReset = &ScheduleReset;
-    g_WindowHooks.graphicsWantsFullscreen = &WantsFullscreen;
-    g_WindowHooks.graphicsIsFullscreen = &IsFullscreen;
     g_BuiltinFamilies[size_t(BuiltinFamilyId::Gpu3D)].registerFamily = &RegisterFamily;
 }

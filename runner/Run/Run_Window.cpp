@@ -1,6 +1,8 @@
 // The game window: creation over the host display, the procedure that turns host events into input and window state.
 #include "Run/Run_Window.h"
 
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Display.h"
 #include "Host/Events/Keys.h"
 #include "Input/Gamepad.h"
 #include "Input/IO_Input.h"
@@ -58,11 +60,10 @@ void OnFocus(bool gained)
     if (gained)
     {
         if (fullscreen) g_window->Restore();
-        if (g_WindowHooks.graphicsWantsFullscreen && g_WindowHooks.graphicsWantsFullscreen() &&
-            !(g_WindowHooks.graphicsIsFullscreen && g_WindowHooks.graphicsIsFullscreen()))
+        if (g_Graphics.fullscreenRequested && !g_Graphics.fullscreenAchieved)
         {
             g_MainConsole->Output("Trying to reset display as we're not in fullscreen\n");
-            if (g_WindowHooks.scheduleDisplayReset) g_WindowHooks.scheduleDisplayReset(WINDOW_RESIZE_DELAY);
+            Display_RetryFullscreen(WINDOW_RESIZE_DELAY);
         }
     }
     else
@@ -82,6 +83,7 @@ void OnResized(int width, int height)
         ScheduleResize(-1, -1);
     else
         ScheduleResize(width, height);
+    Display_ScheduleReset(WINDOW_RESIZE_DELAY);
 }
 
 void OnMouseButton(const Host::MouseEvent& m, bool down)

@@ -84,11 +84,8 @@ extern PointerRecord g_PointerTable[POINTER_TABLE_SIZE];
 // What the window procedure needs of later subsystems; null members do nothing (or answer false).
 struct WindowHooks
 {
-    void (*platformDeactivate)() = nullptr;      // the application lost its last window
-    bool (*graphicsWantsFullscreen)() = nullptr; // the graphics back end wants full screen...
-    bool (*graphicsIsFullscreen)() = nullptr;    // ...and is it in it
-    void (*scheduleDisplayReset)(int frames) = nullptr;
-    void (*toggleFullscreen)() = nullptr; // Alt+Enter; null: the host window's own full screen
+    void (*platformDeactivate)() = nullptr; // the application lost its last window
+    void (*toggleFullscreen)() = nullptr;   // Alt+Enter; null: the host window's own full screen
     void (*leaveFullscreen)() = nullptr;
 };
 extern WindowHooks g_WindowHooks;

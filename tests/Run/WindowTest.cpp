@@ -1,5 +1,6 @@
 // The game window: sizing to the screen, creation over the null and the offscreen display, and the window procedure
 // feeding keys, mouse, text, touch and focus to the input layer.
+#include "Graphics/Graphics_Device.h"
 #include "Host/Events/Keys.h"
 #include "Host/Events/null/NullEventPump.h"
 #include "Host/Window/null/NullVideo.h"
@@ -7,6 +8,7 @@
 #include "Input/IO_Input.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
+#include "Run/Run_Hooks.h"
 #include "Run/Run_Window.h"
 
 #include <gtest/gtest.h>
@@ -292,12 +294,12 @@ TEST_F(WindowTest, FocusChangesClearHeldInputAndTellThePlatform)
     EXPECT_EQ(IO_KeyDown('A') + IO_KeyPressed('A') + IO_MouseButtonDown(1, 0), 0) << "held input is forgotten";
 
     // Coming back while the graphics back end wants full screen but is not in it resets the display.
-    static int resetIn = 0;
-    g_WindowHooks.graphicsWantsFullscreen = [] { return true; };
-    g_WindowHooks.graphicsIsFullscreen = [] { return false; };
-    g_WindowHooks.scheduleDisplayReset = [](int frames) { resetIn = frames; };
+    g_Graphics.fullscreenRequested = true;
+    g_Graphics.fullscreenAchieved = false;
     Send(Make(EventKind::FocusGained));
-    EXPECT_EQ(resetIn, 10);
+    EXPECT_EQ(g_DisplayState.changeCountdown, 10);
+    g_Graphics.fullscreenRequested = false;
+    g_DisplayState.changeCountdown = 0;
     EXPECT_EQ(m_main.lines, "Trying to reset display as we're not in fullscreen\n");
 }
 

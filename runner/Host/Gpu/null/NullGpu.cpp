@@ -55,7 +55,7 @@ bool NullGpu::Alive(GpuId id, Kind kind) const
 
 NullGpu::Call& NullGpu::Record(Op op, GpuId id, int64_t a, int64_t b, int64_t c, int64_t d)
 {
-    static Call discarded{Op::Draw};
+    static Call discarded{Op::Draw, 0, 0, 0, 0, 0, {}};
     if (!m_recording)
     {
         discarded.data.clear();
