@@ -1,6 +1,7 @@
 // The second pass over the game data file: chunk dispatch in file order, the header again, code remap, functions.
 #include "Run/Run_Chunks.h"
 
+#include "Audio/Audio_Main.h"
 #include "VM/Code_Function.h"
 #include "VM/Code_Object.h"
 #include "Collector/GC_Collect.h"
@@ -142,6 +143,19 @@ bool LoadFunctions(PassContext& p, const DataChunk& c, DataError& e)
 {
     return FUNC_Load(p.game.bytes.data(), p.game.bytes.size(), c, Version(p), e);
 }
+bool ReadSounds(PassContext& p, const DataChunk& c, DataError& e)
+{
+    return Audio_Load(p.game.image, c, e);
+}
+// Audio groups are read only while the game's audio option is on.
+bool ReadAudioGroups(PassContext& p, const DataChunk& c, DataError& e)
+{
+    return !g_GameOptions.Has(GameOptionBit::Audio) || AudioGroup_Load(p.game.image, c, e);
+}
+bool ReadAudioData(PassContext& p, const DataChunk& c, DataError& e)
+{
+    return Audio_ReadAudo(p.game.image, c, e);
+}
 bool NineSlices(PassContext&, const DataChunk&, DataError&)
 {
     g_MainConsole->Output("Nine-slice resource type not handled yet\n");
@@ -154,8 +168,8 @@ constexpr ChunkKind kChunkKinds[] = {
     {DataTag("OPTN"), Handling::Read, &ReadOptions},
     {DataTag("LANG"), Handling::Read, &ReadLanguages},
     {DataTag("EXTN"), Handling::Skip},
-    {DataTag("SOND"), Handling::Hook, nullptr, &H::sounds},
-    {DataTag("AGRP"), Handling::Hook, nullptr, &H::audioGroups},
+    {DataTag("SOND"), Handling::Read, &ReadSounds},
+    {DataTag("AGRP"), Handling::Read, &ReadAudioGroups},
     {DataTag("SPRT"), Handling::Hook, nullptr, &H::sprites},
     {DataTag("BGND"), Handling::Read, &ReadBackgrounds},
     {DataTag("PATH"), Handling::Hook, nullptr, &H::paths},
@@ -178,7 +192,7 @@ constexpr ChunkKind kChunkKinds[] = {
     {DataTag("VARI"), Handling::Skip},
     {DataTag("STRG"), Handling::Skip},
     {DataTag("TXTR"), Handling::Hook, nullptr, &H::textures},
-    {DataTag("AUDO"), Handling::Hook, nullptr, &H::embeddedAudio},
+    {DataTag("AUDO"), Handling::Read, &ReadAudioData},
     {DataTag("EMBI"), Handling::Hook, nullptr, &H::embeddedImages},
     {DataTag("FEAT"), Handling::Read, &KeepFeatures},
     {DataTag("NINE"), Handling::Read, &NineSlices},
@@ -214,7 +228,6 @@ bool DispatchChunk(PassContext& pass, const DataChunk& chunk, DataError& error)
         ok = kind->read(pass, chunk, error);
         break;
     case Handling::Hook:
-        if (kind->hook == &H::audioGroups && !g_GameOptions.Has(GameOptionBit::Audio)) break;
         if (ChunkReaderFn read = g_ChunkReaderHooks.*(kind->hook))
             ok = read(pass.game.image, chunk, error);
         else

@@ -13,13 +13,11 @@ struct LoadedGame;
 // game then does not start).
 using ChunkReaderFn = bool (*)(const DataImage& image, const DataChunk& chunk, DataError& error);
 
-// The readers and table resets of subsystems that live outside the run library (audio, sprites, paths, fonts,
-// shaders, rooms, textures, sequences, ...). Each owner installs its members; a reader left null makes the second
+// The readers and table resets of subsystems that live outside the run library (sprites, paths, fonts, shaders,
+// rooms, textures, sequences, ...). Each owner installs its members; a reader left null makes the second
 // pass skip its chunk with one line naming it on the debug console, so a full game file still reads end to end.
 struct ChunkReaderHooks
 {
-    ChunkReaderFn sounds = nullptr;          // "SOND"
-    ChunkReaderFn audioGroups = nullptr;     // "AGRP", read only while the game's audio option is on
     ChunkReaderFn sprites = nullptr;         // "SPRT"
     ChunkReaderFn paths = nullptr;           // "PATH"
     ChunkReaderFn shaders = nullptr;         // "SHDR"
@@ -30,7 +28,6 @@ struct ChunkReaderHooks
     ChunkReaderFn rooms = nullptr;           // "ROOM"
     ChunkReaderFn textureGroups = nullptr;   // "TGIN"
     ChunkReaderFn textures = nullptr;        // "TXTR": texture slots, then the page table's references rewritten
-    ChunkReaderFn embeddedAudio = nullptr;   // "AUDO"
     ChunkReaderFn embeddedImages = nullptr;  // "EMBI"
     ChunkReaderFn extensions = nullptr;      // "EXTN", read by the first pass
     // Start of the second pass: empty the tables these owners keep (sprites, paths, fonts, rooms; with version2 also

@@ -1,8 +1,8 @@
 // The main loop: Run_Start, Run_Frame with its pacing, and the frame loop of the runner's entry.
 #include "Run/Run_Frame.h"
 
+#include "Audio/Audio_Main.h"
 #include "Input/IO_Input.h"
-
 #include "VM/Code_Exception.h"
 #include "VM/Code_Object.h"
 #include "VM/Code_Run.h"
@@ -152,7 +152,7 @@ int32_t GameSpeed()
 bool LockedWork()
 {
     MutexGuard lock(g_RunLock);
-    if (g_AudioHooks.tick) g_AudioHooks.tick();
+    Audio_Tick();
     if (!g_RunState.debuggerWait)
     {
         Display_FrameTick();

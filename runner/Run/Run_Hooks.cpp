@@ -6,7 +6,6 @@
 GraphicsFrameHooks g_GraphicsFrameHooks;
 DisplayState g_DisplayState;
 DrawingHooks g_DrawingHooks;
-AudioHooks g_AudioHooks;
 DataHooks g_DataHooks;
 PlatformHooks g_PlatformHooks;
 SequenceHooks g_SequenceHooks;
@@ -74,7 +73,6 @@ void RunHooks_Reset()
     g_GraphicsFrameHooks = GraphicsFrameHooks{};
     g_DisplayState = DisplayState{};
     g_DrawingHooks = DrawingHooks{};
-    g_AudioHooks = AudioHooks{};
     g_DataHooks = DataHooks{};
     g_PlatformHooks = PlatformHooks{};
     g_SequenceHooks = SequenceHooks{};

@@ -72,16 +72,6 @@ struct DrawingHooks
 };
 extern DrawingHooks g_DrawingHooks;
 
-// ---- Audio and video ----
-struct AudioHooks
-{
-    void (*tick)() = nullptr; // once per frame, under the run lock, before the step
-    void (*applyPendingVoices)() = nullptr;
-    void (*stopAll)(bool immediately) = nullptr;
-    void (*updateVideo)() = nullptr;
-};
-extern AudioHooks g_AudioHooks;
-
 // ---- Saved games and async requests ----
 // One asynchronous request of the request layer, as the step's async phase walks the list.
 struct HttpRequestContext

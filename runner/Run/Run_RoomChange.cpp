@@ -1,6 +1,7 @@
 // Room changes and the game's start and end: the request, ending and starting rooms, persistent instances and rooms.
 #include "Run/Run_RoomChange.h"
 
+#include "Audio/Audio_Main.h"
 #include "Value/Code_Array.h"
 #include "VM/Code_Exception.h"
 #include "VM/Code_Object.h"
@@ -482,7 +483,7 @@ void Run_EndGame()
         FreeLiveRooms();
         if (g_PlatformHooks.finaliseExtensions && !g_PlatformHooks.finaliseExtensions()) return;
         if (g_DrawingHooks.setCursor) g_DrawingHooks.setCursor(0);
-        if (g_AudioHooks.stopAll) g_AudioHooks.stopAll(true);
+        Audio_StopAll(true);
         if (g_DrawingHooks.resetDrawState) g_DrawingHooks.resetDrawState();
         RenderStateManager::Reset();
         Collision_ResetTree();

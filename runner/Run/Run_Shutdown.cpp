@@ -1,6 +1,8 @@
 // The end of one run: teardown in order, threads stopped and joined, per-run globals reset for a restart.
 #include "Run/Run_Shutdown.h"
 
+#include "Audio/Audio_Main.h"
+#include "Video/Video_Main.h"
 #include "VM/Code_Exception.h"
 #include "VM/Code_Function.h"
 #include "VM/Code_Object.h"
@@ -67,6 +69,9 @@ void ShutdownSteps()
     Call(h.networkSockets);
     Call(h.sequenceTrackNames);
     Highscore_Save();
+    // Video and audio: their threads stop and every sound record goes (sounds point into the loaded game).
+    Video_Shutdown();
+    Audio_Shutdown();
     Builtin_Clear();
     Call(h.motionGrids);
     Call(h.rooms);

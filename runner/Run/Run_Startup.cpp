@@ -1,6 +1,9 @@
 // The start-up of one run: Runner_Init, the logged start-up sequence, built-in families, PrepareGame.
 #include "Run/Run_Startup.h"
 
+#include "Audio/Audio_Events.h"
+#include "Audio/Audio_Main.h"
+#include "Video/Video_Main.h"
 #include "VM/Code_Exception.h"
 #include "Variable/Code_Globals.h"
 #include "VM/Code_JS.h"
@@ -177,7 +180,7 @@ bool StartupSteps()
     g_DebugConsole->Output("Run_Start\n");
     g_GameStarted = true;
     if (g_StartupHooks.runStart) g_StartupHooks.runStart();
-    if (g_StartupHooks.postAudioSystemEvent) g_StartupHooks.postAudioSystemEvent();
+    Audio_PostSystemStatus();
     return true;
 }
 
@@ -238,7 +241,7 @@ bool LoadGameData(std::string& error)
 bool PrepareGame()
 {
     const char* failure = nullptr;
-    if (!g_CommandLine.audioOff && g_StartupHooks.audioInit) g_StartupHooks.audioInit();
+    Audio_Init();
     if (g_StartupHooks.resetGameState) g_StartupHooks.resetGameState();
     g_DebugConsole->Output("Script_Prepare() \n");
     if (!Script_Prepare(&EndOfGameRequested)) failure = "Failed to compile the scripts.";
@@ -264,7 +267,7 @@ bool PrepareGame()
         Host::ShowMessage("Error", failure);
         return false;
     }
-    if (g_StartupHooks.startAudioGroups) g_StartupHooks.startAudioGroups();
+    Audio_PrepareSounds();
     g_DebugConsole->Output("InitGraphics() \n");
     if (g_StartupHooks.initRenderStates) g_StartupHooks.initRenderStates();
     g_DebugConsole->Output("Finished PrepareGame() \n");
@@ -302,13 +305,13 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"Misc..", nullptr},
     {"Time..", &InitTimeFunctions},
     {"DS..", &DS_RegisterBuiltins},
-    {"Sound..", nullptr},
+    {"Sound..", &Audio_RegisterBuiltins},
     {"Physics..", nullptr},
     {"Gamepad..", &Input_RegisterGamepadBuiltins},
     {"Buffers..", nullptr},
     {"Networking..", nullptr},
     {"Shaders..", nullptr},
-    {"Quorvant..", nullptr},
+    {"Quorvant..", &Video_RegisterBuiltins}, // the video members of the platform-service family
     {"Multiplayer..", nullptr},
 };
 // clang-format on

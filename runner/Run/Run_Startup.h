@@ -35,15 +35,12 @@ struct StartupHooks
     void (*debugInitRemote)() = nullptr;        // "Debug Init Remote Interface"
 
     // ---- PrepareGame ----
-    void (*audioInit)() = nullptr;        // unless audio is off
     void (*resetGameState)() = nullptr;   // frame timer, lives, score, cursor, interpolation (Run_ResetGameState)
     bool (*prepareSequences)() = nullptr; // false: "Failed to prepare Sequences"
-    void (*startAudioGroups)() = nullptr;
     void (*initRenderStates)() = nullptr; // "InitGraphics() "
 
     // ---- After the preparation ----
-    void (*runStart)() = nullptr;             // "Run_Start": the main loop's start (first room)
-    void (*postAudioSystemEvent)() = nullptr; // async "System Event": audio_system_status, available
+    void (*runStart)() = nullptr; // "Run_Start": the main loop's start (first room)
     // Errors the skeletal-animation loader counted, with the last one's text; 0 when none.
     int32_t (*skeletonErrors)(std::string* lastError) = nullptr;
 

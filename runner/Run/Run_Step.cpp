@@ -1,6 +1,8 @@
 // The step, its pieces for a replacement step, the pending-work pass and the rollback frames.
 #include "Run/Run_Step.h"
 
+#include "Audio/Audio_Main.h"
+#include "Video/Video_Main.h"
 #include "Collector/GC_Collect.h"
 #include "Graphics/StateManager.h"
 #include "Input/IO_Input.h"
@@ -94,7 +96,7 @@ void Run_StepDraw()
     }
     RunPhaseMarker bar("Scroll", 0xff008080u, PROFILER_NONE);
     if (Room_Current) Room_Current->ScrollBackgrounds();
-    if (g_AudioHooks.updateVideo) g_AudioHooks.updateVideo();
+    Video_Update();
     Run_ProcessPending();
     ++g_DrawnStepCount;
 }
@@ -125,7 +127,7 @@ void Run_ProcessPending()
         destroys.clear();
         if (g_particleDestroys.empty()) g_particleDestroys.swap(destroys);
     }
-    if (g_AudioHooks.applyPendingVoices) g_AudioHooks.applyPendingVoices();
+    Audio_PollOgg();
 }
 
 void Run_QueueParticleSystemDestroy(int32_t index)

@@ -44,31 +44,35 @@ class ChunkDispatchTest : public InProcessRun
 
 TEST_F(ChunkDispatchTest, InstalledReadersGetTheirChunksInFileOrder)
 {
-    g_ChunkReaderHooks.sounds = &Record;
+    g_ChunkReaderHooks.paths = &Record;
     g_ChunkReaderHooks.sprites = &Record;
     g_ChunkReaderHooks.rooms = &Record;
     g_ChunkReaderHooks.textures = &Record;
-    g_ChunkReaderHooks.audioGroups = &Record;
+    g_ChunkReaderHooks.shaders = &Record;
     gamedata::GameDataWriter w(15);
     SmallGame(w);
     w.Raw().Chunk(MakeTag("TXTR")).U32(4);
     w.Raw().Chunk(MakeTag("ROOM")).U32(3);
     w.Raw().Chunk(MakeTag("SPRT")).U32(2);
-    w.Raw().Chunk(MakeTag("SOND")).U32(1);
-    w.Raw().Chunk(MakeTag("AGRP")).U32(5);
+    w.Raw().Chunk(MakeTag("PATH")).U32(1);
+    w.Raw().Chunk(MakeTag("SHDR")).U32(5);
     w.Raw().Chunk(MakeTag("QQQQ")); // empty: skipped whatever its tag
     ASSERT_EQ(Run(w.Build()), 0) << Log();
-    EXPECT_EQ(Seen(), (std::vector<std::string>{"SOND:1", "AGRP:5", "SPRT:2", "ROOM:3", "TXTR:4"}));
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"SPRT:2", "PATH:1", "SHDR:5", "ROOM:3", "TXTR:4"}));
     EXPECT_NE(Log().find("Process Chunk: QQQQ   0  (0.00MB)\n"), std::string::npos) << Log();
+}
 
-    // Audio groups are read only while the game's audio option is on.
-    Seen().clear();
-    gamedata::GameDataWriter quiet(15);
-    SmallGame(quiet);
-    quiet.options->Set(gamedata::GameOption::Audio, false);
-    quiet.Raw().Chunk(MakeTag("AGRP")).U32(5);
-    ASSERT_EQ(Run(quiet.Build()), 0);
-    EXPECT_TRUE(Seen().empty());
+TEST_F(ChunkDispatchTest, AudioGroupsAreReadOnlyWhileTheAudioOptionIsOn)
+{
+    // A group table that claims five groups and holds none: refused when read, harmless when skipped.
+    for (bool audio : {false, true})
+    {
+        gamedata::GameDataWriter w(15);
+        SmallGame(w);
+        w.options->Set(gamedata::GameOption::Audio, audio);
+        w.Raw().Chunk(MakeTag("AGRP")).U32(5);
+        EXPECT_EQ(Run(w.Build(), {"-noaudio"}), audio ? 1 : 0) << Log();
+    }
 }
 
 TEST_F(ChunkDispatchTest, ChunkThatCannotBeReadStopsTheGameWithStatusOne)

@@ -1,6 +1,7 @@
 // Chunk writers of the game data writer: one function per chunk layout, called by GameDataWriter::Build.
 #pragma once
 
+#include "lib/AudioAssets.h"
 #include "lib/DataFileBuilder.h"
 #include "lib/GameDataAssets.h"
 
@@ -36,6 +37,9 @@ void WriteBackgrounds(DataFileBuilder& out, const std::vector<std::optional<Back
 void WriteTimelines(DataFileBuilder& out, const std::vector<std::optional<TimelineDesc>>& timelines);
 void WritePaths(DataFileBuilder& out, const std::vector<std::optional<PathDesc>>& paths);
 void WriteRooms(DataFileBuilder& out, const std::vector<std::optional<RoomDesc>>& rooms);
+void WriteSounds(DataFileBuilder& out, const std::vector<std::optional<SoundDesc>>& sounds);
+void WriteAudio(DataFileBuilder& out, const std::vector<std::optional<std::vector<uint8_t>>>& audio);
+void WriteAudioGroups(DataFileBuilder& out, const std::vector<std::string>& names);
 
 // A counted table of entry offsets for the slots of a table: one new label per filled slot, invalid for empty ones.
 template <class T>

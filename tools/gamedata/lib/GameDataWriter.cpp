@@ -82,6 +82,9 @@ std::vector<uint8_t> GameDataWriter::Build()
     if (!timelines.empty()) WriteTimelines(m_out, timelines);
     if (!paths.empty()) WritePaths(m_out, paths);
     if (!rooms.empty()) WriteRooms(m_out, rooms);
+    if (!sounds.empty()) WriteSounds(m_out, sounds);
+    if (audioGroups) WriteAudioGroups(m_out, *audioGroups);
+    if (!audio.empty()) WriteAudio(m_out, audio);
     CodeLayout codeLayout;
     if (!code.empty()) codeLayout = WriteCode(m_out, code, m_version);
     if (variables) WriteVariables(m_out, *variables, codeLayout, m_version);

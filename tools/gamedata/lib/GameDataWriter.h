@@ -1,6 +1,7 @@
 // Game data writer: collects the assets of a game and builds its data file ("data.win" or a test fixture).
 #pragma once
 
+#include "lib/AudioAssets.h"
 #include "lib/DataFileBuilder.h"
 #include "lib/GameDataAssets.h"
 
@@ -38,6 +39,9 @@ class GameDataWriter
     std::vector<std::optional<TimelineDesc>> timelines;
     std::vector<std::optional<PathDesc>> paths;
     std::vector<std::optional<RoomDesc>> rooms;
+    std::vector<std::optional<SoundDesc>> sounds;
+    std::vector<std::optional<std::vector<uint8_t>>> audio; // "AUDO": one sound file per entry
+    std::optional<std::vector<std::string>> audioGroups;    // "AGRP": group names, group 0 first
 
     // Appends and returns the new index.
     int32_t AddObject(ObjectDesc object);
