@@ -113,7 +113,7 @@ RTreeNode* RTree::AllocNode()
 {
     RTreeNode* node = m_pool.freeList;
     if (node)
-        std::memcpy(&m_pool.freeList, node, sizeof(RTreeNode*));
+        std::memcpy(&m_pool.freeList, static_cast<const void*>(node), sizeof m_pool.freeList);
     else
     {
         if (m_pool.usedInLastBlock >= m_pool.nodesPerBlock)
