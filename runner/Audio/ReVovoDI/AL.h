@@ -114,6 +114,7 @@ ALCdevice* alcCaptureOpenDevice(const char* name, ALuint frequency, ALenum forma
 void alcCaptureStart(ALCdevice* device);
 void alcCaptureStop(ALCdevice* device);
 void alcCaptureSamples(ALCdevice* device, void* out, ALsizei count);
+// Stops and closes a capture device and frees it.
 bool alcCaptureCloseDevice(ALCdevice* device);
 
 // ---- Engine settings of the layer ----

@@ -256,5 +256,7 @@ bool alcCaptureCloseDevice(ALCdevice* device)
     if (!device) return false;
     device->StopCapture();
     device->CloseCapture();
+    // Nothing refers to a closed capture device any more: it goes with its ring buffer.
+    delete device;
     return true;
 }
