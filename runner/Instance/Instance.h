@@ -237,6 +237,12 @@ class CInstance : public QoObjectBase
     static bool PlaceEmpty(QoObjectBase* self, float x, float y, int32_t target);
     static bool PlaceFree(QoObjectBase* self, float x, float y);
 
+    // ---- Physics body (Instance_PhysicsBody.cpp) ----
+    // A body in the room's world for an instance of a physics object; nothing without a sprite or a world.
+    static void CreatePhysicsBody(CInstance* instance, CRoom* room);
+    // The old body dropped, then a new one when the object uses physics.
+    static void RecreatePhysicsBody(CInstance* instance, CRoom* room);
+
     // ---- Fields, after the base, in record order ----
     uint64_t m_creationPass = 0; // the event pass counter at construction
     CObject* m_pObject = nullptr;

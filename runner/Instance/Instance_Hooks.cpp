@@ -1,6 +1,5 @@
-// The hooks through which instances reach sprites, sequences, physics, rollback play and event dispatch.
+// The hooks through which instances reach sprites, sequences, rollback play and event dispatch.
 #include "Instance/Instance_EventHooks.h"
-#include "Instance/Instance_PhysicsHooks.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Instance/Instance_SequenceHooks.h"
 #include "Instance/Instance_SpriteHooks.h"
@@ -9,7 +8,6 @@
 
 InstanceSpriteHooks g_InstanceSpriteHooks;
 InstanceSequenceHooks g_InstanceSequenceHooks;
-InstancePhysicsHooks g_InstancePhysicsHooks;
 InstanceEventHooks g_InstanceEventHooks;
 
 int64_t Rollback_CurrentFrame = 0;

@@ -4,7 +4,7 @@
 #include "VM/Code_VMWith.h"
 #include "Variable/Variable_Access.h"
 #include "Collision/Collision_Main.h"
-#include "Instance/Instance_PhysicsHooks.h"
+#include "Physics/Physics_Bodies.h"
 #include "Instance/Instance_SpriteHooks.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Camera.h"
@@ -25,7 +25,9 @@ void SetObjectHook(CInstance* instance, int32_t objectIndex, bool registerWithOb
 
 void DestroyPhysicsHook(CInstance* instance)
 {
-    if (g_InstancePhysicsHooks.destroyBody) g_InstancePhysicsHooks.destroyBody(instance);
+    if (!instance->m_pPhysicsObject) return;
+    PhysicsBodies_Current().DestroyBody(Room_Current ? Room_Current->physicsWorld : nullptr, instance);
+    instance->m_pPhysicsObject = nullptr;
 }
 
 // What an instance leaves when it is freed. Whatever the room has not taken away yet is taken here, so that no list,

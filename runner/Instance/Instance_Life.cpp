@@ -7,7 +7,6 @@
 #include "Value/RValue.h"
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_EventHooks.h"
-#include "Instance/Instance_PhysicsHooks.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Instance/Instance_SpriteHooks.h"
 #include "Object/Object_Main.h"
@@ -430,8 +429,7 @@ void CInstance::SetObjectDeferred(int32_t objectIndex)
                                              : m_instanceFlags & ~INSTANCE_FLAG_PERSISTENT;
     SetSpriteIndex(object->sprite);
     if (!g_RoomLayersEnabled) g_PendingDepthChange.AddUnique(this);
-    if (m_pPhysicsObject && g_InstancePhysicsHooks.destroyBody) g_InstancePhysicsHooks.destroyBody(this);
-    if (object->usesPhysics && g_InstancePhysicsHooks.createBody) g_InstancePhysicsHooks.createBody(this, Room_Current);
+    RecreatePhysicsBody(this, Room_Current);
     m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
     MarkCollisionDirty();
 }

@@ -9,7 +9,6 @@
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
-#include "Instance/Instance_PhysicsHooks.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Layers.h"
@@ -80,7 +79,7 @@ CInstance* NewRoomInstance(CRoom* room, float x, float y, float depth, int32_t o
     auto* instance = new CInstance(x, y, ++Instance_LastId, objectIndex, true);
     CheckManagedCreation(instance);
     instance->m_depth = depth;
-    if (g_InstancePhysicsHooks.createBody) g_InstancePhysicsHooks.createBody(instance, room);
+    CInstance::CreatePhysicsBody(instance, room);
     GC_AddToCurrentContainer(instance);
     room->InsertActiveByDepth(instance);
     instance->AddToIdMap();
@@ -339,7 +338,7 @@ void Room_CreateEntryInstances(CRoom* room, const CRoom& source)
         instance->SetImageAngle(e.angle);
         g_CurrentEvent.object = instance->m_objectIndex;
         if (g_InstanceEventHooks.setEventObject) g_InstanceEventHooks.setEventObject(instance->m_objectIndex);
-        if (g_InstancePhysicsHooks.createBody) g_InstancePhysicsHooks.createBody(instance, room);
+        CInstance::CreatePhysicsBody(instance, room);
         Layer_AddInstance(room, Layer_FindById(room, Layer_GetInstanceLayerId(room, e.id)), instance);
         GC_AddToCurrentContainer(instance);
         room->InsertActiveByDepth(instance);

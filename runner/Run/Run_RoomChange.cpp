@@ -15,7 +15,6 @@
 #include "Graphics/StateManager.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
-#include "Instance/Instance_PhysicsHooks.h"
 #include "Input/Gamepad.h"
 #include "Input/IO_Input.h"
 #include "Object/Object_EventLists.h"
@@ -72,8 +71,7 @@ void CallLayerEffects(CRoom* room, const char* method)
 
 void CreatePhysicsBody(CInstance* i, CRoom* room)
 {
-    if (i->m_pObject && i->m_pObject->usesPhysics && g_InstancePhysicsHooks.createBody)
-        g_InstancePhysicsHooks.createBody(i, room);
+    CInstance::RecreatePhysicsBody(i, room);
 }
 
 void RunCode(CInstance* self, CCode* code)
