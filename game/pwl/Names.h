@@ -36,7 +36,7 @@ class Var
 
 // A function name: a built-in, a script or an extension function, whichever the name resolves to at load (scripts
 // first, then extension functions, then built-ins). Called through Scope.h.
-class Function
+class Function : public Callable<Function>
 {
   public:
     explicit Function(const char* name)
@@ -49,7 +49,8 @@ class Function
     int32_t id() const { return m_ref.id; }
     const char* name() const { return m_ref.name; }
 
-    template <class... A> Value operator()(const A&... args) const;
+    // The call itself, after the call operator has recorded the line (Scope.h).
+    template <class... A> Value Invoke(const A&... args) const;
 
   private:
     FunctionReference m_ref;

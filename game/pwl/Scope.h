@@ -11,6 +11,7 @@
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Global.h"
 #include "Names.h"
+#include "Run/Run_Events.h"
 #include "Value.h"
 
 #include <cstdint>
@@ -57,8 +58,8 @@ inline const bool call_stack_published = (CompiledGame_SetCallStackHead(&g_Scrip
 class Frame
 {
   public:
-    Frame(const char* name, QoObjectBase* self, QoObjectBase* other)
-        : m_frame{g_ScriptFrameHead, name, -1}, m_context{{self}, {other}}, m_previous(current),
+    Frame(const char* name, QoObjectBase* self, QoObjectBase* other, int32_t line = -1)
+        : m_frame{g_ScriptFrameHead, name, line}, m_context{{self}, {other}}, m_previous(current),
           m_savedOwner(g_CurrentArrayOwner), m_ownerDepth(GC_CurrentOwnerDepth())
     {
         g_ScriptFrameHead = &m_frame;
@@ -87,12 +88,18 @@ class Frame
     int m_ownerDepth;
 };
 
-// The source line of the running statement, for stack traces.
+// The source line of the running statement, for stack traces. Calls and `with` record theirs by themselves; PWL_LINE
+// marks any other statement.
 inline void line(int32_t n)
 {
     if (g_ScriptFrameHead) g_ScriptFrameHead->line = n;
 }
 #define PWL_LINE ::pwl::line(__LINE__)
+
+inline void detail::RecordLine(const Here& here)
+{
+    line(static_cast<int32_t>(here.line()));
+}
 
 namespace detail
 {
@@ -171,12 +178,12 @@ template <class F, class... A> Value with_args(F&& call, const A&... args)
         return detail::Invoke(call, detail::Hold<std::decay_t<A>>(args)...);
 }
 
-template <class... A> Value Function::operator()(const A&... args) const
+template <class... A> Value Function::Invoke(const A&... args) const
 {
     return with_args([this](int argc, RValue** argv) { return call_id(m_ref.id, m_ref.name, argc, argv); }, args...);
 }
 
-template <class... A> Value Value::operator()(const A&... args) const
+template <class... A> Value Value::Invoke(const A&... args) const
 {
     return with_args(
         [this](int argc, RValue** argv)
@@ -201,10 +208,23 @@ template <class... A> Value call(CompiledScriptFunction script, const A&... args
         args...);
 }
 
-// An object's event handler run on the running function's self and other (the parent's handler of an inherited
-// event).
-inline void inherited(void (*handler)(QoObjectBase* self, QoObjectBase* other))
+// A compiled script as a callable of its own name (PWL_DECLARE_SCRIPT).
+template <CompiledScriptFunction F> struct Script : Callable<Script<F>>
 {
+    template <class... A> Value Invoke(const A&... args) const { return call(F, args...); }
+};
+
+// The parent object's handler of the running event, on the running function's self and other: what the engine's
+// event_inherited does. Nothing runs when the parent has no handler for the event.
+inline void inherited(Here here = Here::current())
+{
+    detail::RecordLine(here);
+    Event_Inherited(detail::Self(), detail::Other());
+}
+// A given object's handler run on the running function's self and other.
+inline void inherited(void (*handler)(QoObjectBase* self, QoObjectBase* other), Here here = Here::current())
+{
+    detail::RecordLine(here);
     handler(detail::Self(), detail::Other());
 }
 
@@ -231,135 +251,6 @@ template <class... A> Value construct(const Value& constructor, const A&... args
 inline void throw_value(const Value& v)
 {
     VM_ThrowValue(v.raw());
-}
-
-// ---- Variable access ----
-
-// A variable of one object (self, other, a struct): read and written through the variable routines.
-class Slot
-{
-  public:
-    Slot(QoObjectBase* object, int32_t id, int32_t index = ARRAY_INDEX_NONE)
-        : m_object(object), m_id(id), m_index(index)
-    {
-    }
-    Value get() const
-    {
-        Value out;
-        Variable_GetOnObject(m_object, m_id, m_index, &out.raw(), false, false);
-        return out;
-    }
-    operator Value() const { return get(); }
-    Slot& operator=(const Value& v)
-    {
-        Variable_SetOnObject(m_object, m_id, m_index, &v.raw());
-        return *this;
-    }
-    Slot& operator=(const Slot& s) { return *this = s.get(); }
-    Slot& operator+=(const Value& v) { return *this = get() + v; }
-    Slot& operator-=(const Value& v) { return *this = get() - v; }
-    Slot& operator*=(const Value& v) { return *this = get() * v; }
-    Slot& operator/=(const Value& v) { return *this = get() / v; }
-    // Element i of the array the variable holds.
-    Slot operator[](int32_t index) const { return Slot(m_object, m_id, index); }
-    template <class... A> Value operator()(const A&... args) const { return get()(args...); }
-
-  private:
-    QoObjectBase* m_object;
-    int32_t m_id;
-    int32_t m_index;
-};
-
-inline Slot Instance::operator[](const Var& v) const
-{
-    return Slot(object, v.id());
-}
-
-// A variable reached through a target number (an object's instances, an instance id, global).
-class TargetSlot
-{
-  public:
-    TargetSlot(int32_t target, int32_t id, int32_t index = ARRAY_INDEX_NONE)
-        : m_target(target), m_id(id), m_index(index)
-    {
-    }
-    Value get() const
-    {
-        Value out(0.0);
-        Variable_GetOnTarget(m_target, m_id, m_index, &out.raw(), false, false);
-        return out;
-    }
-    operator Value() const { return get(); }
-    TargetSlot& operator=(const Value& v)
-    {
-        if (m_target == global_target)
-            Variable_SetGlobal(m_id, m_index, &v.raw());
-        else
-            Variable_SetOnTarget(m_target, m_id, m_index, &v.raw());
-        return *this;
-    }
-    TargetSlot& operator=(const TargetSlot& s) { return *this = s.get(); }
-    TargetSlot& operator+=(const Value& v) { return *this = get() + v; }
-    TargetSlot& operator-=(const Value& v) { return *this = get() - v; }
-    TargetSlot operator[](int32_t index) const { return TargetSlot(m_target, m_id, index); }
-    template <class... A> Value operator()(const A&... args) const { return get()(args...); }
-
-  private:
-    int32_t m_target;
-    int32_t m_id;
-    int32_t m_index;
-};
-
-// `Object.field`: the variable on the object's instances (every one of them for a write).
-inline TargetSlot Object::operator[](const Var& v) const
-{
-    return TargetSlot(m_index, v.id());
-}
-
-// A global variable of the game: reads and writes like a value.
-class Global : public Var
-{
-  public:
-    explicit Global(const char* name) : Var(name, true) {}
-    TargetSlot slot() const { return TargetSlot(global_target, id()); }
-    operator Value() const { return slot().get(); }
-    Global& operator=(const Value& v)
-    {
-        slot() = v;
-        return *this;
-    }
-    Global& operator=(const Global& g) { return *this = g.slot().get(); }
-    Global& operator+=(const Value& v) { return *this = slot().get() + v; }
-    Global& operator-=(const Value& v) { return *this = slot().get() - v; }
-    TargetSlot operator[](int32_t index) const { return TargetSlot(global_target, id(), index); }
-};
-
-// A variable of whatever a value names: a struct or instance held as a struct value, or an instance id / object
-// index as a number.
-class ValueSlot
-{
-  public:
-    ValueSlot(Value target, int32_t id) : m_target(std::move(target)), m_id(id) {}
-    Value get() const
-    {
-        Value out(0.0);
-        Variable_GetOnValueTargetReported(&m_target.raw(), m_id, ARRAY_INDEX_NONE, &out.raw(), false, false);
-        return out;
-    }
-    operator Value() const { return get(); }
-    ValueSlot& operator=(const Value& v)
-    {
-        Variable_SetOnValueTarget(&m_target.raw(), m_id, ARRAY_INDEX_NONE, &v.raw());
-        return *this;
-    }
-
-  private:
-    Value m_target;
-    int32_t m_id;
-};
-inline ValueSlot at(const Value& target, const Var& v)
-{
-    return ValueSlot(target, v.id());
 }
 
 // ---- with ----
@@ -405,16 +296,19 @@ class With
     int m_count = 0;
 };
 
-inline With with(const Value& target)
+inline With with(const Value& target, Here here = Here::current())
 {
+    detail::RecordLine(here);
     return With(target);
 }
-inline With with(const Object& object)
+inline With with(const Object& object, Here here = Here::current())
 {
+    detail::RecordLine(here);
     return With(Value(object.index()));
 }
-inline With with(const Instance& instance)
+inline With with(const Instance& instance, Here here = Here::current())
 {
+    detail::RecordLine(here);
     return With(instance.value());
 }
 

@@ -4,19 +4,113 @@
 #include "Value/Code_Operators.h"
 #include "Value/RValue.h"
 
+#include <concepts>
 #include <cstdint>
+#include <source_location>
 #include <type_traits>
 #include <utility>
 
 namespace pwl
 {
 
-class Value
+// Where a call was written: every call through the façade records its line in the running function's frame, so error
+// reports name the line without a hand-written PWL_LINE.
+using Here = std::source_location;
+
+namespace detail
+{
+inline void RecordLine(const Here& here);
+} // namespace detail
+
+class Value;
+class Var;
+class ValueSlot;
+
+// The call operator of callable handles (built-ins, scripts, methods, slots holding methods), for up to 16
+// arguments. Each records the caller's line, then hands the arguments to the derived class's Invoke.
+// clang-format off
+template <class D> class Callable
+{
+  public:
+#define PWL_CALL_(...)                                                                                                 \
+    {                                                                                                                  \
+        detail::RecordLine(here);                                                                                      \
+        return static_cast<const D&>(*this).Invoke(__VA_ARGS__);                                                       \
+    }
+    template <class D2 = D> auto operator()(Here here = Here::current()) const PWL_CALL_()
+    template <class A> auto operator()(const A& a, Here here = Here::current()) const PWL_CALL_(a)
+    template <class A, class B> auto operator()(const A& a, const B& b, Here here = Here::current()) const
+        PWL_CALL_(a, b)
+    template <class A, class B, class C>
+    auto operator()(const A& a, const B& b, const C& c, Here here = Here::current()) const PWL_CALL_(a, b, c)
+    template <class A, class B, class C, class E>
+    auto operator()(const A& a, const B& b, const C& c, const E& e, Here here = Here::current()) const
+        PWL_CALL_(a, b, c, e)
+    template <class A, class B, class C, class E, class F>
+    auto operator()(const A& a, const B& b, const C& c, const E& e, const F& f, Here here = Here::current()) const
+        PWL_CALL_(a, b, c, e, f)
+    template <class A, class B, class C, class E, class F, class G>
+    auto operator()(const A& a, const B& b, const C& c, const E& e, const F& f, const G& g,
+                     Here here = Here::current()) const PWL_CALL_(a, b, c, e, f, g)
+    template <class A, class B, class C, class E, class F, class G, class H>
+    auto operator()(const A& a, const B& b, const C& c, const E& e, const F& f, const G& g, const H& h,
+                     Here here = Here::current()) const PWL_CALL_(a, b, c, e, f, g, h)
+    template <class A, class B, class C, class E, class F, class G, class H, class I>
+    auto operator()(const A& a, const B& b, const C& c, const E& e, const F& f, const G& g, const H& h, const I& i,
+                     Here here = Here::current()) const PWL_CALL_(a, b, c, e, f, g, h, i)
+    template <class A, class B, class C, class E, class F, class G, class H, class I, class J>
+    auto operator()(const A& a, const B& b, const C& c, const E& e, const F& f, const G& g, const H& h, const I& i,
+                     const J& j, Here here = Here::current()) const PWL_CALL_(a, b, c, e, f, g, h, i, j)
+    template <class A, class B, class C, class E, class F, class G, class H, class I, class J, class K>
+    auto operator()(const A& a, const B& b, const C& c, const E& e, const F& f, const G& g, const H& h, const I& i,
+                     const J& j, const K& k, Here here = Here::current()) const PWL_CALL_(a, b, c, e, f, g, h, i, j, k)
+    template <class A, class B, class C, class E, class F, class G, class H, class I, class J, class K, class L>
+    auto operator()(const A& a, const B& b, const C& c, const E& e, const F& f, const G& g, const H& h, const I& i,
+                     const J& j, const K& k, const L& l, Here here = Here::current()) const
+        PWL_CALL_(a, b, c, e, f, g, h, i, j, k, l)
+    template <class A, class B, class C, class E, class F, class G, class H, class I, class J, class K, class L,
+              class M>
+    auto operator()(const A& a, const B& b, const C& c, const E& e, const F& f, const G& g, const H& h, const I& i,
+                     const J& j, const K& k, const L& l, const M& m, Here here = Here::current()) const
+        PWL_CALL_(a, b, c, e, f, g, h, i, j, k, l, m)
+    template <class A, class B, class C, class E, class F, class G, class H, class I, class J, class K, class L,
+              class M, class N>
+    auto operator()(const A& a, const B& b, const C& c, const E& e, const F& f, const G& g, const H& h, const I& i,
+                     const J& j, const K& k, const L& l, const M& m, const N& n, Here here = Here::current()) const
+        PWL_CALL_(a, b, c, e, f, g, h, i, j, k, l, m, n)
+    template <class A, class B, class C, class E, class F, class G, class H, class I, class J, class K, class L,
+              class M, class N, class O>
+    auto operator()(const A& a, const B& b, const C& c, const E& e, const F& f, const G& g, const H& h, const I& i,
+                     const J& j, const K& k, const L& l, const M& m, const N& n, const O& o,
+                     Here here = Here::current()) const PWL_CALL_(a, b, c, e, f, g, h, i, j, k, l, m, n, o)
+    template <class A, class B, class C, class E, class F, class G, class H, class I, class J, class K, class L,
+              class M, class N, class O, class P>
+    auto operator()(const A& a, const B& b, const C& c, const E& e, const F& f, const G& g, const H& h, const I& i,
+                     const J& j, const K& k, const L& l, const M& m, const N& n, const O& o, const P& p,
+                     Here here = Here::current()) const PWL_CALL_(a, b, c, e, f, g, h, i, j, k, l, m, n, o, p)
+    template <class A, class B, class C, class E, class F, class G, class H, class I, class J, class K, class L,
+              class M, class N, class O, class P, class Q>
+    auto operator()(const A& a, const B& b, const C& c, const E& e, const F& f, const G& g, const H& h, const I& i,
+                     const J& j, const K& k, const L& l, const M& m, const N& n, const O& o, const P& p, const Q& q,
+                     Here here = Here::current()) const PWL_CALL_(a, b, c, e, f, g, h, i, j, k, l, m, n, o, p, q)
+#undef PWL_CALL_
+};
+// clang-format on
+
+class Value : public Callable<Value>
 {
   public:
     Value() = default;
     Value(double d) : m_v(d) {}
     Value(int i) : m_v(static_cast<double>(i)) {}
+    // Other integer and floating types as numbers; `true` and `false` as the script's booleans.
+    template <class T>
+    requires(std::is_arithmetic_v<T> && !std::same_as<T, bool> && !std::same_as<T, int> && !std::same_as<T, double>)
+        Value(T n)
+        : m_v(static_cast<double>(n))
+    {
+    }
+    template <std::same_as<bool> B> Value(B b) { m_v.SetBool(b); }
     Value(const char* text) { m_v.SetString(text); }
     explicit Value(const RValue& v) : m_v(v) {}
     Value(const Value& other) : m_v(other.m_v) {}
@@ -97,8 +191,29 @@ class Value
         return *this;
     }
 
-    // Calls a method value (or a function index) with the running code's self and other (Scope.h).
-    template <class... A> Value operator()(const A&... args) const;
+    Value& operator++() { return *this += Value(1); }
+    Value& operator--() { return *this -= Value(1); }
+    Value operator++(int)
+    {
+        Value old(*this);
+        ++*this;
+        return old;
+    }
+    Value operator--(int)
+    {
+        Value old(*this);
+        --*this;
+        return old;
+    }
+
+    // A member of the struct or instance the value holds, `s[hp]` (Access.h).
+    ValueSlot operator[](const Var& member) const;
+    // Element i of the array the value holds, `list[i]` (reported when it is no array or i lies outside it).
+    template <class I>
+    requires(!std::same_as<I, Var>) Value operator[](const I& index) const;
+
+    // A method value (or a function index) called with the running code's self and other (Scope.h).
+    template <class... A> Value Invoke(const A&... args) const;
 
   private:
     // Moves the record's payload and reference; the source is left undefined.

@@ -1,7 +1,10 @@
 // The game-code façade: include this one header in every file of compiled game code.
 #pragma once
 
+#include "Access.h"
 #include "Define.h"
+#include "Events.h"
+#include "Library.h"
 #include "Names.h"
 #include "Scope.h"
 #include "Value.h"

@@ -153,6 +153,18 @@ void PerformListedEvent(CInstance* self, const CObject* listed, const CEvent* ha
     }
 }
 
+void Event_Inherited(QoObjectBase* self, QoObjectBase* other)
+{
+    const CObject* running = Object_Get(g_CurrentEvent.object);
+    if (!running)
+    {
+        Error_Report("Attempt to dispatch event on non-instance object");
+        return;
+    }
+    auto* otherInstance = other && other->Kind() == ObjectKind::Instance ? static_cast<CInstance*>(other) : nullptr;
+    PerformEvent(self, otherInstance, running->parentIndex, g_CurrentEvent.type, g_CurrentEvent.number);
+}
+
 void PerformEventForAll(int32_t type, int32_t subtype)
 {
     if (g_RunState.RoomChangePending() || !Room_Current) return;

@@ -60,5 +60,10 @@ int32_t Event_DispatchDepth();
 // instance): the step events, the keyboard events, the legacy joystick events.
 void Event_PerformToAll(int32_t type, int32_t subtype);
 
+// The direct entry compiled game code calls for event_inherited: the handler of the running event of the parent of the
+// object that defined the running handler, on (self, other); climbs one level per call. Nothing when the parent has
+// none; "Attempt to dispatch event on non-instance object" when no object event runs.
+void Event_Inherited(QoObjectBase* self, QoObjectBase* other);
+
 // Installs the dispatcher where instances, rooms, timelines, the built-in variables and the error report reach it.
 void Events_InstallHooks();

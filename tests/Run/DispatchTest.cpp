@@ -9,6 +9,7 @@
 #include "Run/Run_Error.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_Window.h"
+#include "pwl/pwl.h"
 
 using namespace frame_test;
 using Texts = std::vector<std::string>;
@@ -54,6 +55,28 @@ TEST_F(DispatchTest, AnInheritedHandlerRunsWithItsDefiningObjectAsEventObject)
         EXPECT_EQ(c.number, 0);
     }
     EXPECT_EQ(g_CurrentEvent.object, 77) << "put back after the handler";
+}
+
+TEST_F(DispatchTest, GameCodeRunsTheParentsHandlerOfTheRunningEvent)
+{
+    // Walker (1) is a child of Probe (0); both handle user event 0 and call the parent's handler from game code.
+    FixtureGame g;
+    g.Object("Probe", {kUser0});
+    g.Object("Walker", {kUser0}, 0);
+    gamedata::RoomDesc room{.name = "rmOnly"};
+    room.instances.push_back(Place(1, 0, 0, 100001));
+    g.Room(room);
+    game::On("Walker", kUser0, [](CInstance*, const EventRecord&) { pwl::inherited(); });
+    game::On("Probe", kUser0, [](CInstance*, const EventRecord&) { pwl::inherited(); }); // no parent: nothing
+    ASSERT_TRUE(Start(g));
+    game::ClearLog();
+    CInstance* walker = Instance_Find(100001);
+    PerformEventForInstance(walker, walker, 7, 10);
+    ASSERT_EQ(game::Log().size(), 2u);
+    EXPECT_EQ(game::Log()[0].eventObject, "Walker");
+    EXPECT_EQ(game::Log()[1].eventObject, "Probe");
+    EXPECT_EQ(game::Log()[1].object, "Walker") << "on the same instance";
+    EXPECT_EQ(Event_DispatchDepth(), 0);
 }
 
 TEST_F(DispatchTest, NestedDispatchStopsAtTheLimitWithARuntimeError)

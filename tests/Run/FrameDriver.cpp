@@ -116,38 +116,38 @@ void RoomCode(int32_t n)
     X(object, Gesture, 13, 64)                                                                                         \
     X(object, PreCreate, 14, 0)
 
-// A handler: the façade's guard, then the record and the test's behaviour. Registered only by Register().
+// A handler written with the façade's macro: it records itself, then runs the test's behaviour. Registered only by
+// Register().
 #define FRAME_GAME_HANDLER(object, event, type, n)                                                                     \
-    void pwl_Object_##object##_##event##_##n(QoObjectBase* self, QoObjectBase* other)                                  \
+    PWL_EVENT(object, event, n)                                                                                        \
     {                                                                                                                  \
-        ::pwl::Frame frame("pwl_Object_" #object "_" #event "_" #n, self, other);                                      \
-        Handle(#object, type, n, frame.self());                                                                        \
-    }                                                                                                                  \
-    CompiledCodeRegistration g_##object##_##event##_##n{                                                               \
-        "pwl_Object_" #object "_" #event "_" #n, reinterpret_cast<void*>(&pwl_Object_##object##_##event##_##n)};
-#define FRAME_GAME_ENTRY(object, event, type, n) &g_##object##_##event##_##n,
+        Handle(#object, type, n, self);                                                                                \
+    }
+#define FRAME_GAME_ENTRY(object, event, type, n) PWL_REGISTRATION(pwl_Object_##object##_##event##_##n),
 
 FRAME_GAME_EVENTS(FRAME_GAME_HANDLER, Probe)
 FRAME_GAME_EVENTS(FRAME_GAME_HANDLER, Walker)
 FRAME_GAME_EVENTS(FRAME_GAME_HANDLER, Keeper)
 
-#define FRAME_GAME_ROOM_CODE(n)                                                                                        \
-    void pwl_RoomCode_##n(QoObjectBase* self, QoObjectBase* other)                                                     \
-    {                                                                                                                  \
-        ::pwl::Frame frame("pwl_RoomCode_" #n, self, other);                                                           \
-        RoomCode(n);                                                                                                   \
-    }                                                                                                                  \
-    CompiledCodeRegistration g_RoomCode_##n{"pwl_RoomCode_" #n, reinterpret_cast<void*>(&pwl_RoomCode_##n)};
-FRAME_GAME_ROOM_CODE(0)
-FRAME_GAME_ROOM_CODE(1)
-FRAME_GAME_ROOM_CODE(2)
+// The room creation codes "pwl_Room_<n>_Create".
+PWL_ROOM_CODE(0)
+{
+    RoomCode(0);
+}
+PWL_ROOM_CODE(1)
+{
+    RoomCode(1);
+}
+PWL_ROOM_CODE(2)
+{
+    RoomCode(2);
+}
 
 CompiledCodeRegistration* const kRegistrations[] = {
     FRAME_GAME_EVENTS(FRAME_GAME_ENTRY, Probe) FRAME_GAME_EVENTS(FRAME_GAME_ENTRY, Walker)
-            FRAME_GAME_EVENTS(FRAME_GAME_ENTRY, Keeper) &
-        g_RoomCode_0,
-    &g_RoomCode_1,
-    &g_RoomCode_2,
+        FRAME_GAME_EVENTS(FRAME_GAME_ENTRY, Keeper) PWL_REGISTRATION(pwl_Room_0_Create),
+    PWL_REGISTRATION(pwl_Room_1_Create),
+    PWL_REGISTRATION(pwl_Room_2_Create),
 };
 
 } // namespace
@@ -255,7 +255,7 @@ int32_t FixtureGame::Room(gamedata::RoomDesc room)
 
 int32_t FixtureGame::RoomCode(int32_t n)
 {
-    return Code("pwl_RoomCode_" + std::to_string(n));
+    return Code("pwl_Room_" + std::to_string(n) + "_Create");
 }
 
 gamedata::RoomInstanceDesc Place(int32_t object, int32_t x, int32_t y, int32_t id)

@@ -55,7 +55,7 @@ std::vector<std::string> LogTexts(int32_t type = -1);
 void ClearLog();
 // What a handler does after it has recorded itself (one behaviour per object and event; later calls replace it).
 void On(const std::string& object, Event event, Behaviour behaviour);
-// Room creation code "pwl_RoomCode_<n>" for n 0 to 2: runs this.
+// Room creation code "pwl_Room_<n>_Create" for n 0 to 2: runs this.
 void OnRoomCode(int32_t n, std::function<void()> behaviour);
 void ClearBehaviours();
 

@@ -1,0 +1,337 @@
+// Variable access as game code writes it: `self[hp]`, `self[grid][1][2]`, `Fish[speed]`, globals, members of values,
+// each readable and writable with the script's operators.
+#pragma once
+
+#include "Value/Code_Array.h"
+#include "Scope.h"
+
+#include <concepts>
+#include <cstdint>
+
+namespace pwl
+{
+
+class ValueSlot;
+
+namespace detail
+{
+
+// The element indices after a variable: `v[i][j]` is the path {i, j}. The first index goes to the variable routines,
+// the rest walk the nested arrays.
+class IndexPath
+{
+  public:
+    static constexpr int kMaxDepth = 6;
+
+    int depth() const { return m_depth; }
+    int32_t first() const { return m_depth > 0 ? m_index[0] : ARRAY_INDEX_NONE; }
+    int32_t operator[](int k) const { return m_index[k]; }
+    IndexPath With(int32_t index) const
+    {
+        IndexPath p = *this;
+        if (p.m_depth < kMaxDepth)
+            p.m_index[p.m_depth++] = index;
+        else
+            Error_Report("array access nested deeper than %d levels", kMaxDepth);
+        return p;
+    }
+
+  private:
+    int32_t m_index[kMaxDepth] = {};
+    int m_depth = 0;
+};
+
+// Element indices as the script converts them: integers as they are, anything else through the value conversion.
+template <class I> int32_t ToIndex(const I& i)
+{
+    if constexpr (std::integral<I>)
+        return static_cast<int32_t>(i);
+    else
+        return Value(i).int32();
+}
+
+// Reads the nested elements after the first index (reported when a level is no array or the index is outside it).
+inline Value Descend(Value v, const IndexPath& path)
+{
+    for (int k = 1; k < path.depth(); ++k)
+        v = Value(v.raw()[path[k]]);
+    return v;
+}
+
+// Keeps an object on the collector's current-owner stack while a store into it runs.
+struct OwnerPush
+{
+    explicit OwnerPush(QoObjectBase* owner) : pushed(owner != nullptr)
+    {
+        if (pushed) GC_PushCurrentOwner(owner);
+    }
+    ~OwnerPush()
+    {
+        if (pushed) GC_PopCurrentOwner();
+    }
+    OwnerPush(const OwnerPush&) = delete;
+    OwnerPush& operator=(const OwnerPush&) = delete;
+    bool pushed;
+};
+
+// Writes `value` at the nested indices 1.. of the path, starting from the element the first index reached (a pointer
+// value from a read for writing). Every level becomes an array when it is not one, is copied when shared, and grows.
+inline void WriteNested(const RValue& reference, const IndexPath& path, QoObjectBase* self, const Value& value)
+{
+    if (!reference.Is(ValueKind::Ptr) || !reference.ptr) return; // the read for writing has reported
+    auto* at = static_cast<RValue*>(reference.ptr);
+    QoObjectBase* owner = g_RememberedArray;
+    for (int k = 1; k < path.depth(); ++k)
+    {
+        OwnerPush push(owner);
+        RValue* element = Array_GetElementForWrite(at, path[k]);
+        owner = at->Is(ValueKind::Array) ? at->pArray : nullptr;
+        if (k + 1 == path.depth())
+        {
+            if (path[k] >= 0 && element != Array_DiscardRecord()) Array_SetElement(at, &value.raw(), self, path[k]);
+            return;
+        }
+        at = element;
+    }
+}
+
+} // namespace detail
+
+// What every variable access can do beyond reading and writing: the script's compound operators, increments, the
+// truth test, calls of a method it holds and members of a struct it holds. D provides get() and set(value).
+template <class D> class Access : public Callable<D>
+{
+  public:
+    operator Value() const { return self().get(); }
+    // The engine's truth test: `if (self[alive])`, `!self[alive]`, `self[a] && self[b]`.
+    explicit operator bool() const { return static_cast<bool>(self().get()); }
+
+    D& operator+=(const Value& v) { return Set(self().get() + v); }
+    D& operator-=(const Value& v) { return Set(self().get() - v); }
+    D& operator*=(const Value& v) { return Set(self().get() * v); }
+    D& operator/=(const Value& v) { return Set(self().get() / v); }
+    D& operator%=(const Value& v) { return Set(self().get() % v); }
+    D& operator++() { return *this += Value(1); }
+    D& operator--() { return *this -= Value(1); }
+    Value operator++(int)
+    {
+        Value old = self().get();
+        Set(old + Value(1));
+        return old;
+    }
+    Value operator--(int)
+    {
+        Value old = self().get();
+        Set(old - Value(1));
+        return old;
+    }
+
+    // A method held by the variable, called with the running code's self and other.
+    template <class... A> Value Invoke(const A&... args) const { return self().get().Invoke(args...); }
+
+  private:
+    const D& self() const { return static_cast<const D&>(*this); }
+    D& Set(const Value& v)
+    {
+        D& d = static_cast<D&>(*this);
+        d.set(v);
+        return d;
+    }
+};
+
+// A variable of one object (self, other, a struct), with element indices: read and written through the variable
+// routines, nested elements through the array runtime.
+class Slot : public Access<Slot>
+{
+  public:
+    Slot(QoObjectBase* object, int32_t id, detail::IndexPath path = {}) : m_object(object), m_id(id), m_path(path) {}
+
+    Value get() const
+    {
+        Value out;
+        Variable_GetOnObject(m_object, m_id, m_path.first(), &out.raw(), false, false);
+        return detail::Descend(std::move(out), m_path);
+    }
+    void set(const Value& v) const
+    {
+        if (m_path.depth() <= 1)
+        {
+            Variable_SetOnObject(m_object, m_id, m_path.first(), &v.raw());
+            return;
+        }
+        RValue reference;
+        Variable_GetOnObject(m_object, m_id, m_path.first(), &reference, true, true);
+        detail::WriteNested(reference, m_path, m_object, v);
+    }
+    Slot& operator=(const Value& v)
+    {
+        set(v);
+        return *this;
+    }
+    Slot& operator=(const Slot& s) { return *this = s.get(); }
+
+    // Element i of the array the variable (or element) holds; the index may be any value.
+    template <class I> Slot operator[](const I& index) const
+    {
+        return Slot(m_object, m_id, m_path.With(detail::ToIndex(index)));
+    }
+    // A member of the struct or instance the variable holds.
+    ValueSlot operator[](const Var& member) const;
+
+  private:
+    QoObjectBase* m_object;
+    int32_t m_id;
+    detail::IndexPath m_path;
+};
+
+inline Slot Instance::operator[](const Var& v) const
+{
+    return Slot(object, v.id());
+}
+
+// A variable reached through a target number (an object's instances, an instance id, global).
+class TargetSlot : public Access<TargetSlot>
+{
+  public:
+    TargetSlot(int32_t target, int32_t id, detail::IndexPath path = {}) : m_target(target), m_id(id), m_path(path) {}
+
+    Value get() const
+    {
+        Value out(0.0);
+        Variable_GetOnTarget(m_target, m_id, m_path.first(), &out.raw(), false, false);
+        return detail::Descend(std::move(out), m_path);
+    }
+    void set(const Value& v) const
+    {
+        if (m_path.depth() <= 1)
+        {
+            if (m_target == global_target)
+                Variable_SetGlobal(m_id, m_path.first(), &v.raw());
+            else
+                Variable_SetOnTarget(m_target, m_id, m_path.first(), &v.raw());
+            return;
+        }
+        RValue reference;
+        Variable_GetOnTarget(m_target, m_id, m_path.first(), &reference, true, true);
+        detail::WriteNested(reference, m_path, g_pGlobalObject, v);
+    }
+    TargetSlot& operator=(const Value& v)
+    {
+        set(v);
+        return *this;
+    }
+    TargetSlot& operator=(const TargetSlot& s) { return *this = s.get(); }
+
+    template <class I> TargetSlot operator[](const I& index) const
+    {
+        return TargetSlot(m_target, m_id, m_path.With(detail::ToIndex(index)));
+    }
+    ValueSlot operator[](const Var& member) const;
+
+  private:
+    int32_t m_target;
+    int32_t m_id;
+    detail::IndexPath m_path;
+};
+
+// `Object.field`: the variable on the object's instances (every one of them for a write).
+inline TargetSlot Object::operator[](const Var& v) const
+{
+    return TargetSlot(m_index, v.id());
+}
+
+// A global variable of the game: reads and writes like a value.
+class Global : public Var, public Access<Global>
+{
+  public:
+    explicit Global(const char* name) : Var(name, true) {}
+    TargetSlot slot() const { return TargetSlot(global_target, id()); }
+    Value get() const { return slot().get(); }
+    void set(const Value& v) const { slot().set(v); }
+    Global& operator=(const Value& v)
+    {
+        set(v);
+        return *this;
+    }
+    Global& operator=(const Global& g) { return *this = g.get(); }
+    template <class I> TargetSlot operator[](const I& index) const { return slot()[index]; }
+    ValueSlot operator[](const Var& member) const;
+};
+
+// A variable of whatever a value names: a struct or instance held as a struct value, or an instance id / object
+// index as a number.
+class ValueSlot : public Access<ValueSlot>
+{
+  public:
+    ValueSlot(Value target, int32_t id, detail::IndexPath path = {})
+        : m_target(std::move(target)), m_id(id), m_path(path)
+    {
+    }
+    Value get() const
+    {
+        Value out(0.0);
+        Variable_GetOnValueTargetReported(&m_target.raw(), m_id, m_path.first(), &out.raw(), false, false);
+        return detail::Descend(std::move(out), m_path);
+    }
+    void set(const Value& v) const
+    {
+        if (m_path.depth() <= 1)
+        {
+            Variable_SetOnValueTarget(&m_target.raw(), m_id, m_path.first(), &v.raw());
+            return;
+        }
+        RValue reference;
+        Variable_GetOnValueTargetReported(&m_target.raw(), m_id, m_path.first(), &reference, true, true);
+        QoObjectBase* owner = m_target.raw().Is(ValueKind::Object) ? m_target.raw().pObj : nullptr;
+        detail::WriteNested(reference, m_path, owner, v);
+    }
+    ValueSlot& operator=(const Value& v)
+    {
+        set(v);
+        return *this;
+    }
+    ValueSlot& operator=(const ValueSlot& s) { return *this = s.get(); }
+
+    template <class I> ValueSlot operator[](const I& index) const
+    {
+        return ValueSlot(m_target, m_id, m_path.With(detail::ToIndex(index)));
+    }
+    ValueSlot operator[](const Var& member) const { return ValueSlot(get(), member.id()); }
+
+  private:
+    Value m_target;
+    int32_t m_id;
+    detail::IndexPath m_path;
+};
+
+inline ValueSlot Slot::operator[](const Var& member) const
+{
+    return ValueSlot(get(), member.id());
+}
+inline ValueSlot TargetSlot::operator[](const Var& member) const
+{
+    return ValueSlot(get(), member.id());
+}
+inline ValueSlot Global::operator[](const Var& member) const
+{
+    return ValueSlot(get(), member.id());
+}
+
+template <class I>
+requires(!std::same_as<I, Var>) Value Value::operator[](const I& index) const
+{
+    return Value(const_cast<RValue&>(m_v)[detail::ToIndex(index)]);
+}
+
+// `value.member`: a member of a struct or instance value (`pwl::at(args[0], hp)`), or of an instance id.
+inline ValueSlot at(const Value& target, const Var& v)
+{
+    return ValueSlot(target, v.id());
+}
+// Members of a value read like those of self: `pwl::Value s = ...; s[hp]` goes through pwl::at.
+inline ValueSlot Value::operator[](const Var& v) const
+{
+    return ValueSlot(*this, v.id());
+}
+
+} // namespace pwl
