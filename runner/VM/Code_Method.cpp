@@ -4,6 +4,7 @@
 #include "Value/Code_Error.h"
 #include "Collector/GC_Hooks.h"
 #include "VM/VM_Exec.h"
+#include "Function/Function_Method.h"
 
 #include <cstring>
 
@@ -28,6 +29,10 @@ CScriptRef::CScriptRef()
     m_captured.kind = KindWord(ValueKind::Unset);
     m_boundSelf.kind = KindWord(ValueKind::Unset);
     GC_RegisterObject(this);
+    // Every method inherits "toString" and its text from the shared "[[Method]]" prototype, however it was made (the
+    // prototype's own toString method is made while the prototype is, and finds it already in place).
+    m_prototype = Method_GetPrototype();
+    GC_WriteBarrier(this, m_prototype);
 }
 
 CScriptRef::~CScriptRef()

@@ -4,6 +4,7 @@
 #include "Buffer/IBuffer.h"
 #include "Value/Code_Array.h"
 #include "Value/Code_Conversions.h"
+#include "Value/Code_Error.h"
 #include "Collector/GC_Hooks.h"
 #include "Value/RefString.h"
 
@@ -281,10 +282,13 @@ bool WriteValue(const RValue& value, IBuffer* buffer, int depth)
     }
     case 2:
     {
-        // An array without an object, or one nested deeper than a reader accepts (a cycle), is written
-        // as an empty array so that the count the reader expects is always there.
+        // An array without an object is written as an empty array. One nested deeper than a reader accepts (or a
+        // cycle) cannot be saved: it is reported and written empty, so that the count the reader expects is always
+        // there, and the write fails so that the caller refuses the save.
         RefDynamicArrayOfRValue* array = value.pArray;
         bool cut = depth >= VALUE_BUFFER_MAX_DEPTH;
+        if (cut && array)
+            Error_Report("unable to save an array nested more than %d levels deep", VALUE_BUFFER_MAX_DEPTH);
         int32_t count = array && !cut ? array->m_length : 0;
         temp.SetReal(count);
         if (buffer->Write(BufferType::S32, &temp) != 0) return false;

@@ -175,7 +175,8 @@ struct RValue
     void AssignWithProperty(const RValue& source, QoObjectBase* self, int32_t index);
 
     // Binary form inside a buffer (kind word, then the payload by kind). False when the buffer has no room, or
-    // when arrays nest deeper than a reader accepts (a cycle): those are written as empty arrays.
+    // when arrays nest deeper than a reader accepts (a cycle): that is reported ("unable to save an array nested
+    // more than 64 levels deep") and they are written as empty arrays; the caller must not keep what it wrote.
     bool WriteToBuffer(IBuffer* buffer) const;
     // Reads a value written by WriteToBuffer into storage that holds nothing. False (and a valid value)
     // when the buffer ends early or holds a count or nesting deeper than the reader accepts.

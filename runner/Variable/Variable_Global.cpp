@@ -253,22 +253,36 @@ bool Variable_DeleteInScope(int32_t id, int32_t)
 
 // ---- Globals in game saves ----
 
-void Variable_SaveGlobals(IBuffer* buffer)
+namespace
+{
+
+// The variable id of the game's global n: a compiled game's globals are named variables with ids from 100000 (their
+// names fill the global-name list); a global without such a name is the variable numbered n.
+int32_t GlobalVariableId(int32_t n)
+{
+    const char* name = Variable_GetGlobalName(n);
+    int32_t id = name ? Variable_Find(name) : -1;
+    return id >= 0 ? id : n;
+}
+
+} // namespace
+
+bool Variable_SaveGlobals(IBuffer* buffer)
 {
     RValue& temp = buffer->m_Temp;
     int32_t count = g_GameGlobalVariableCount;
     temp.SetReal(count);
-    buffer->Write(BufferType::S32, &temp);
+    bool written = buffer->Write(BufferType::S32, &temp) == 0;
     QoObjectBase* global = g_pGlobalObject;
     for (int32_t id = 0; id < count; ++id)
     {
         if (global)
-            global->FindOrCreateMember(id)->WriteToBuffer(buffer);
+            written = global->FindOrCreateMember(GlobalVariableId(id))->WriteToBuffer(buffer) && written;
         else
         {
             RValue unset;
             unset.kind = KindWord(ValueKind::Unset);
-            unset.WriteToBuffer(buffer);
+            written = unset.WriteToBuffer(buffer) && written;
         }
     }
     temp.SetReal(g_globalFlagCount);
@@ -276,8 +290,9 @@ void Variable_SaveGlobals(IBuffer* buffer)
     for (int32_t i = 0; i < g_globalFlagCount; ++i)
     {
         temp.SetReal(g_globalFlags[i]);
-        buffer->Write(BufferType::S32, &temp);
+        written = buffer->Write(BufferType::S32, &temp) == 0 && written;
     }
+    return written;
 }
 
 bool Variable_LoadGlobals(IBuffer* buffer)
@@ -338,7 +353,7 @@ bool Variable_LoadGlobals(IBuffer* buffer)
         if (global)
         {
             OwnerScope owner(global);
-            RValue* slot = global->FindOrCreateMember(id);
+            RValue* slot = global->FindOrCreateMember(GlobalVariableId(id));
             *slot = values[id];
         }
     }

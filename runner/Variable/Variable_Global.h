@@ -46,8 +46,11 @@ void Variable_SetInScope(int32_t id, int32_t index, const RValue* value);
 // False when the variable exists and may not be deleted (its flags lack 0x2); else true.
 bool Variable_DeleteInScope(int32_t id, int32_t index);
 
-// Globals in a game save: count, the values of ids 0 to count - 1, the flag count, the flags.
-void Variable_SaveGlobals(IBuffer* buffer);
+// Globals in a game save: count, the values of the game's globals 0 to count - 1 (in the order of the global-name
+// list, each under its variable id; a global without a name there is the variable with id n), the flag count, the
+// flags. False when a value could not be written whole (no room, or arrays nested too deep, reported): the block must
+// not be saved.
+bool Variable_SaveGlobals(IBuffer* buffer);
 // False ("Save game format has changed", nothing changed) when the saved count differs from the game's, or when the
 // block is truncated or names more flags than the buffer holds.
 bool Variable_LoadGlobals(IBuffer* buffer);

@@ -3,6 +3,7 @@
 #include "ObjectTestFixture.h"
 
 #include "Buffer/IBuffer.h"
+#include "Value/Code_Array.h"
 #include "VM/Code_Function.h"
 #include "Variable/Code_Globals.h"
 #include "Support/Support_Random.h"
@@ -170,6 +171,18 @@ TEST_F(GlobalsTest, SavedGlobalsLoadBack)
     EXPECT_EQ(Variable_IsGlobalVar(100002), 1);
     EXPECT_EQ(Variable_GlobalFlagCount(), 10000);
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(GlobalsTest, AGlobalNestedTooDeepToSaveRefusesTheSave)
+{
+    RValue* deep = Global(1);
+    for (int i = 0; i <= VALUE_BUFFER_MAX_DEPTH; ++i)
+        deep = Array_GetElementForWrite(deep, 0);
+    deep->SetReal(3);
+    IBuffer buffer(1, BufferKind::Grow, 1);
+    EXPECT_FALSE(Variable_SaveGlobals(&buffer));
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "unable to save an array nested more than 64 levels deep");
 }
 
 // Blocks that must be refused with nothing changed: another game's count, a truncated block, and flag counts that the

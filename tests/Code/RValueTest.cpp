@@ -236,6 +236,7 @@ TEST_F(RValueTest, SelfContainingArrayIsCutWhenWritten)
     a.pArray->m_Array[0] = a;
     IBuffer buffer;
     EXPECT_FALSE(a.WriteToBuffer(&buffer));
+    EXPECT_EQ(TakeError(), "unable to save an array nested more than 64 levels deep") << "never lost in silence";
     buffer.Seek(0, 0);
     ScopedValue back;
     EXPECT_TRUE(back.ReadFromBuffer(&buffer)); // what was written reads back in full

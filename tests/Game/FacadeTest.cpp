@@ -1,5 +1,7 @@
 // The façade's own promises: with restores self and other on break and on exceptions, tolerant comparisons, values
-// reached through other values, throw, and the owner stack left clean by an unwinding function.
+// reached through other values, throw, the owner stack left clean by an unwinding function, and globals set by game
+// code kept by a game save.
+#include "Buffer/IBuffer.h"
 #include "Collector/GC_Hooks.h"
 #include "TestWorld.h"
 
@@ -60,6 +62,20 @@ PWL_SCRIPT(bump_member)
 {
     pwl::at(args[0], visits) = pwl::Value(pwl::at(args[0], visits)) + 1;
     return pwl::at(args[0], visits);
+}
+
+// Sets the game's globals from its argument.
+PWL_SCRIPT(set_globals)
+{
+    catch_weight = args[0];
+    last_description = args[0] == 0 ? pwl::Value("") : pwl::Value("caught 12.5");
+    return {};
+}
+
+// The text of a method that compiled code made: it comes from the method prototype's toString.
+PWL_SCRIPT(method_text)
+{
+    return string(pwl::method(self, pwl_Script_set_globals));
 }
 
 namespace
@@ -147,4 +163,26 @@ TEST_F(FacadeTest, VariablesOfValuesAreReachedThroughTheValue)
     target.kind = KindWord(ValueKind::Object);
     EXPECT_EQ(2, Run(pwl_Script_bump_member, s, s, {target}).real());
     EXPECT_EQ(3, Run(pwl_Script_bump_member, s, s, {target}).real());
+}
+
+TEST_F(FacadeTest, GlobalsSetByGameCodeSurviveASaveAndLoad)
+{
+    g_GameGlobalVariableCount = m_world.Descriptor().globalCount;
+    QoObjectBase* me = Struct_New();
+    Run(pwl_Script_set_globals, me, me, {RValue(12.5)});
+    IBuffer buffer(1, BufferKind::Grow, 1);
+    Variable_SaveGlobals(&buffer);
+
+    Run(pwl_Script_set_globals, me, me, {RValue(0.0)});
+    buffer.Seek(0, 0);
+    ASSERT_TRUE(Variable_LoadGlobals(&buffer));
+    g_GameGlobalVariableCount = 0;
+    EXPECT_EQ(12.5, pwl::Value(catch_weight).real());
+    EXPECT_STREQ("caught 12.5", pwl::Value(last_description).text());
+}
+
+TEST_F(FacadeTest, MethodsMadeByCompiledCodeInheritTheirTextFromTheMethodPrototype)
+{
+    QoObjectBase* me = Struct_New();
+    EXPECT_STREQ("function pwl_Script_set_globals", Run(pwl_Script_method_text, me, me).text());
 }
