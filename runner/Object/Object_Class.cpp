@@ -191,12 +191,13 @@ bool CObject::HasAncestor(int32_t ancestor) const
 
 void CObject::InheritEvents()
 {
-    for (const CObject* a = parent; a; a = a->parent)
-        a->events.ForEach(
-            [this](uint64_t key, CEvent* e)
-            {
-                if (!events.Has(key)) events.Put(key, e);
-            });
+    // The parent's map already holds its own ancestors' handlers, nearest first.
+    if (!parent) return;
+    parent->events.ForEach(
+        [this](uint64_t key, CEvent* e)
+        {
+            if (!events.Has(key)) events.Put(key, e);
+        });
 }
 
 void CObject::RemoveInheritedEvents()
@@ -214,17 +215,24 @@ void CObject::RemoveInheritedEvents()
 namespace
 {
 
-// Gives every descendant of `target` that has no entry of its own the event, stopping below those that do.
+// Gives every descendant of `target` that has no entry of its own the event, stopping below those that do (a walk
+// with its own stack: object trees may be as deep as there are objects).
 void WidenTo(CEventMap& events, const CObject& target, CEvent* event)
 {
-    target.children.ForEach(
-        [&](CObject* child)
-        {
-            uint64_t key = EventKey(uint32_t(EventType::Collision), child->index);
-            if (events.Has(key)) return;
-            events.Put(key, event);
-            WidenTo(events, *child, event);
-        });
+    std::vector<const CObject*> pending{&target};
+    while (!pending.empty())
+    {
+        const CObject* at = pending.back();
+        pending.pop_back();
+        at->children.ForEach(
+            [&](CObject* child)
+            {
+                uint64_t key = EventKey(uint32_t(EventType::Collision), child->index);
+                if (events.Has(key)) return;
+                events.Put(key, event);
+                pending.push_back(child);
+            });
+    }
 }
 
 } // namespace
@@ -233,7 +241,6 @@ void CObject::InheritCollisionEvents()
 {
     if (flags & OBJECT_FLAG_COLLISION_WIDENED) return;
     flags |= OBJECT_FLAG_COLLISION_WIDENED;
-    if (parent) parent->InheritCollisionEvents();
 
     // Entries added below are themselves reached through their target's children, so the walk uses the entries
     // as they stand now.
@@ -257,9 +264,15 @@ void CObject::InheritCollisionEvents()
 
 void CObject::MarkKeptInTree()
 {
-    if (flags & (OBJECT_FLAG_COLLISION | OBJECT_FLAG_KEPT_IN_TREE)) return;
-    flags |= OBJECT_FLAG_KEPT_IN_TREE;
-    children.ForEach([](CObject* child) { child->MarkKeptInTree(); });
+    std::vector<CObject*> pending{this};
+    while (!pending.empty())
+    {
+        CObject* o = pending.back();
+        pending.pop_back();
+        if (o->flags & (OBJECT_FLAG_COLLISION | OBJECT_FLAG_KEPT_IN_TREE)) continue;
+        o->flags |= OBJECT_FLAG_KEPT_IN_TREE;
+        o->children.ForEach([&](CObject* child) { pending.push_back(child); });
+    }
 }
 
 // ---- Instances ----

@@ -214,13 +214,15 @@ class CObject
 
     // True when `ancestor` is the parent's index or any further ancestor's (not the object's own).
     bool HasAncestor(int32_t ancestor) const;
-    // Inserts every event of every ancestor, nearest first, whose key is not in the map yet.
+    // Inserts every entry of the parent's map whose key is not in the map yet; with the parent's map complete (parents
+    // inherit first) that is every ancestor's handler, nearest first.
     void InheritEvents();
     // Removes every entry whose event another object defined.
     void RemoveInheritedEvents();
-    // Widens collision events to the descendants of their targets, once (the parent first).
+    // Widens collision events to the descendants of their targets and takes the parent's collision entries, once; the
+    // parent must have been widened before.
     void InheritCollisionEvents();
-    // Unless flags 0x8 or 0x20 are set: sets 0x20 here and in every child, recursively.
+    // Unless flags 0x8 or 0x20 are set: sets 0x20 here and in every descendant reached through such objects.
     void MarkKeptInTree();
 
     // Appends the instance to the own list and to the family list of this object and of each ancestor.

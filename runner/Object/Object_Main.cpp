@@ -37,18 +37,41 @@ template <class F> void ForEachObject(F&& f)
         if (o) f(*o);
 }
 
-// The first object whose parent chain comes back to an object already on it, or null.
-const CObject* FindParentLoop()
+// The objects with every parent before its children (one walk up per object, each object visited once), or, when a
+// parent chain comes back to an object on it, that object in `looping` and no order.
+std::vector<CObject*> ParentsFirst(const CObject** looping)
 {
-    const size_t limit = g_objects.size();
+    enum : uint8_t
+    {
+        kNew,
+        kOnPath,
+        kPlaced
+    };
+    std::vector<uint8_t> state(g_objects.size(), kNew);
+    std::vector<CObject*> order, path;
+    order.reserve(g_objects.size());
     for (auto& o : g_objects)
     {
-        if (!o) continue;
-        size_t steps = 0;
-        for (const CObject* a = o->parent; a; a = a->parent)
-            if (++steps > limit || a == o.get()) return o.get();
+        if (!o || state[size_t(o->index)] != kNew) continue;
+        path.clear();
+        CObject* a = o.get();
+        for (; a && state[size_t(a->index)] == kNew; a = a->parent)
+        {
+            state[size_t(a->index)] = kOnPath;
+            path.push_back(a);
+        }
+        if (a && state[size_t(a->index)] == kOnPath)
+        {
+            *looping = a;
+            return {};
+        }
+        for (auto it = path.rbegin(); it != path.rend(); ++it)
+        {
+            state[size_t((*it)->index)] = kPlaced;
+            order.push_back(*it);
+        }
     }
-    return nullptr;
+    return order;
 }
 
 } // namespace
@@ -99,7 +122,9 @@ bool Object_ResolveParentsAndEvents(std::string* problem)
             p->children.Insert(o.index, &o);
         });
     // A loop would send every walk up the parents round for ever: refuse it before anything walks.
-    if (const CObject* looping = FindParentLoop())
+    const CObject* looping = nullptr;
+    std::vector<CObject*> order = ParentsFirst(&looping);
+    if (looping)
     {
         if (problem)
             *problem = "object " + looping->name + " (" + std::to_string(looping->index) +
@@ -114,8 +139,11 @@ bool Object_ResolveParentsAndEvents(std::string* problem)
     }
 
     int64_t start = Timing_GetMicroseconds();
-    ForEachObject([](CObject& o) { o.InheritEvents(); });
-    ForEachObject([](CObject& o) { o.InheritCollisionEvents(); });
+    // Parents first: each object takes its parent's complete map and widening, so deep chains cost one pass.
+    for (CObject* o : order)
+        o->InheritEvents();
+    for (CObject* o : order)
+        o->InheritCollisionEvents();
     g_DebugConsole->Output("Collision Event time(microsecs)=%ld\n", long(Timing_GetMicroseconds() - start));
     return true;
 }

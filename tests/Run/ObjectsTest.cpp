@@ -159,6 +159,27 @@ TEST_F(ObjectsTest, CollisionEventsWidenToDescendantsOfTheirTarget)
     EXPECT_TRUE(Object_Get(pc)->flags & OBJECT_FLAG_COLLISION_WIDENED);
 }
 
+TEST_F(ObjectsTest, AParentChainAsDeepAsTheObjectTableLoadsInOnePass)
+{
+    // Object i's parent is i + 1: every child comes before its parent, 100,000 levels deep, the root's handlers at
+    // the bottom of the file.
+    constexpr int32_t kDepth = 100000;
+    GameDataWriter w(15);
+    w.objects.reserve(kDepth);
+    for (int32_t i = 0; i < kDepth; ++i)
+    {
+        ObjectDesc o{.name = "O" + std::to_string(i), .parent = i + 1 < kDepth ? i + 1 : -1};
+        if (i + 1 == kDepth) o.events = {{kStep, 0, 7}, {kCollision, 0, 8}};
+        w.AddObject(o);
+    }
+    ASSERT_TRUE(Load(w)) << m_error.Text();
+    ASSERT_NE(Event(0, kStep, 0), nullptr);
+    EXPECT_EQ(Event(0, kStep, 0)->objectIndex, kDepth - 1);
+    ASSERT_NE(Event(0, kCollision, 0), nullptr);
+    EXPECT_EQ(Event(0, kCollision, 0)->codeIndex, 8);
+    EXPECT_TRUE(Object_Get(0)->HasAncestor(kDepth - 1));
+}
+
 TEST_F(ObjectsTest, InternalObjectFollowsTheEntriesAndParentsOutOfRangeAreIgnored)
 {
     GameDataWriter w(15);
