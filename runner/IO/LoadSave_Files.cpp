@@ -1,10 +1,12 @@
-// File sandbox: whole-file reads (also on a job worker), crash-safe writes, deletion and folder creation.
+// File sandbox: whole-file reads (also on a job worker), crash-safe writes, deletion and folder creation, each kept
+// inside its area on disk (no symbolic link below the save area or the program directory is followed).
 #include "IO/LoadSave.h"
 
 #include "Host/Files/FileSystem.h"
 #include "Platform/Console.h"
 #include "Platform/Jobs.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_Paths.h"
 #include "Run/Run_Startup.h"
 
 #include <cstdint>
@@ -13,6 +15,18 @@
 namespace
 {
 
+// The folder a resolved path must stay inside, below which no symbolic link is followed: the innermost of the save
+// area and the program directory that holds it; none for a path outside both (one the player granted, or any path
+// with the sandbox off).
+std::string AreaOf(const std::string& path)
+{
+    std::string area;
+    for (const std::string& folder : {Run_GetSavePrePend(), LoadSave_ProgramDirectory()})
+        if (!folder.empty() && folder.size() > area.size() && path.compare(0, folder.size(), folder) == 0)
+            area = folder;
+    return area;
+}
+
 // Files that need a 32-bit size (and one byte for the terminator) are the most a whole-file read takes.
 constexpr int64_t MAX_WHOLE_FILE = INT32_MAX - 1;
 
@@ -20,7 +34,7 @@ char* ReadWhole(const std::string& path, int32_t* size)
 {
     if (path.empty()) return nullptr;
     Host::InputFile file;
-    if (!file.Open(path) || file.Size() > MAX_WHOLE_FILE) return nullptr;
+    if (!file.Open(path, AreaOf(path)) || file.Size() > MAX_WHOLE_FILE) return nullptr;
     const size_t expected = static_cast<size_t>(file.Size());
     auto* block = static_cast<char*>(MemoryManager_Alloc(expected + 1, __FILE__, __LINE__, false));
     // A file that shrank since it was opened gives what it still holds.
@@ -54,14 +68,9 @@ std::string Slashed(const char* path)
     return text;
 }
 
-bool CreateTree(std::string path)
+bool CreateTree(const std::string& path)
 {
-    if (path.empty()) return false;
-    if (path.back() == '/') path.pop_back();
-    if (path.empty() || Host::IsDirectory(path)) return true; // the root, or a folder that is already there
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !CreateTree(path.substr(0, slash))) return false;
-    return Host::MakeDirectory(path);
+    return !path.empty() && Host::MakeDirectories(path, AreaOf(path));
 }
 
 } // namespace
@@ -91,13 +100,13 @@ bool LoadSave_ReadBundleFileAsync(const char* name, LoadSave_ReadCallback callba
 bool LoadSave_SaveFileExists(const char* name)
 {
     std::string path = LoadSave_SavePath(name);
-    return !path.empty() && Host::IsReadableFile(path);
+    return !path.empty() && Host::IsReadableFile(path, AreaOf(path));
 }
 
 bool LoadSave_BundleFileExists(const char* name)
 {
     std::string path = LoadSave_BundlePath(name);
-    return !path.empty() && Host::IsReadableFile(path);
+    return !path.empty() && Host::IsReadableFile(path, AreaOf(path));
 }
 
 bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t length)
@@ -113,7 +122,8 @@ bool LoadSave_WriteResolvedFile(const std::string& path, const void* data, size_
     LoadSave_CreateDirectoriesFor(path.c_str());
     Host::AtomicFile file;
     std::string error;
-    if (file.Open(path, error) && (length == 0 || file.Write(data, length)) && file.Commit(error)) return true;
+    if (file.Open(path, error, AreaOf(path)) && (length == 0 || file.Write(data, length)) && file.Commit(error))
+        return true;
     g_DebugConsole->Output("LoadSave: cannot write %s: %s\n", path.c_str(), error.c_str());
     return false;
 }
@@ -121,12 +131,12 @@ bool LoadSave_WriteResolvedFile(const std::string& path, const void* data, size_
 bool LoadSave_DeleteSaveFile(const char* name)
 {
     std::string path = LoadSave_SavePath(name);
-    return !path.empty() && Host::RemoveFile(path);
+    return !path.empty() && Host::RemoveFile(path, AreaOf(path));
 }
 
 bool LoadSave_FileExists(const char* path)
 {
-    return path != nullptr && Host::IsReadableFile(path);
+    return path != nullptr && Host::IsReadableFile(path, AreaOf(path));
 }
 
 FILE* LoadSave_FOpenUtf8(const char* path, const char* mode)

@@ -1,6 +1,7 @@
 // Start-up paths: "@" unpacking confined to one folder, data.win beside the executable, game folder, save area.
 #include "Run/Run_Paths.h"
 
+#include "Host/Files/FileSystem.h"
 #include "Host/Files/Files.h"
 #include "Platform/Console.h"
 
@@ -60,7 +61,8 @@ bool MoveOne(const fs::path& root, const fs::directory_entry& entry)
     fs::path folder = root;
     for (size_t i = 0; i + 1 < parts.size(); ++i)
         folder /= parts[i];
-    fs::create_directories(folder, ec); // errors show up in the checks below
+    // Folders are made below the root only, never through a link (errors show up in the checks below).
+    Host::MakeDirectories(folder.string(), root.string());
     fs::path real = fs::weakly_canonical(folder, ec);
     if (ec || !IsInside(root, real) || !fs::is_directory(real, ec)) return false;
     fs::path target = real / parts.back();
@@ -120,6 +122,8 @@ bool Run_SetupSaveArea(std::string_view gameName, std::string& error)
     if (!folder) return false;
     g_savePrePend = *folder;
     g_DebugConsole->Output("SavePrePend = %s\n", g_savePrePend.c_str());
+    // Saves cut short by the end of their process leave their temporary files behind; nothing else ever would.
+    Host::SweepStaleTemporaries(g_savePrePend);
     return true;
 }
 

@@ -8,7 +8,11 @@
 
 #include <filesystem>
 #include <cstring>
+#include <functional>
 #include <future>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -302,6 +306,85 @@ TEST_F(LoadSaveTest, AnInterruptedSaveLeavesThePreviousFile)
     EXPECT_FALSE(file.Commit(error));
     EXPECT_NE(error.find(save + "taken"), std::string::npos) << error;
     EXPECT_TRUE(fs::is_directory(save + "taken/child"));
+}
+
+TEST_F(LoadSaveTest, LinksInsideTheSaveAreaAndTheProgramFolderLeadNowhere)
+{
+    // Links to the outside folder and to a file there, inside both areas.
+    WriteFile(other + "secret", "outside");
+    fs::create_directory_symlink(other, save + "out");
+    fs::create_symlink(other + "secret", save + "secret.ini");
+    fs::create_directory_symlink(other, program + "out");
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> attempt;
+    };
+    const Case cases[] = {
+        {"read through a folder link", [] { return LoadSave_ReadSaveFile("out/secret", nullptr) != nullptr; }},
+        {"read of a file link", [] { return LoadSave_ReadSaveFile("secret.ini", nullptr) != nullptr; }},
+        {"exists through a folder link", [] { return LoadSave_SaveFileExists("out/secret"); }},
+        {"program read through a folder link",
+         [] { return LoadSave_ReadBundleFile("out/secret", nullptr) != nullptr; }},
+        {"write through a folder link", [] { return LoadSave_WriteSaveFile("out/planted", "x", 1); }},
+        {"write over a file link", [] { return LoadSave_WriteSaveFile("out/secret", "x", 1); }},
+        {"delete through a folder link", [] { return LoadSave_DeleteSaveFile("out/secret"); }},
+        {"folders through a folder link", [this] { return Directory_CreateTree((save + "out/made/deeper").c_str()); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(c.attempt()) << c.what;
+    EXPECT_EQ(ReadFile(other + "secret"), "outside");
+    EXPECT_FALSE(fs::exists(other + "planted"));
+    EXPECT_FALSE(fs::exists(other + "made"));
+    // What lies inside, without links, still works.
+    EXPECT_TRUE(LoadSave_WriteSaveFile("real/slot.ini", "in", 2));
+    EXPECT_EQ(ReadFile(save + "real/slot.ini"), "in");
+}
+
+TEST_F(LoadSaveTest, UnpackingNeverMakesFoldersThroughALink)
+{
+    fs::create_directory_symlink(other, program + "out");
+    WriteFile(program + "out@made@file.txt", "x");
+    Run_UnpackAtFiles(program);
+    EXPECT_FALSE(fs::exists(other + "made"));
+    EXPECT_TRUE(fs::exists(program + "out@made@file.txt"));
+}
+
+TEST_F(LoadSaveTest, TemporaryFilesOfEndedProcessesAreSwept)
+{
+    // A process that has ended: its temporary files can never be committed.
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = ".slot.ini.tmp." + std::to_string(child) + ".3";
+    const std::string mine = ".slot.ini.tmp." + std::to_string(getpid()) + ".1";
+    WriteFile(save + dead, "lost");
+    WriteFile(save + mine, "in progress");
+    WriteFile(save + "sub/" + dead, "lost");
+    WriteFile(save + ".notes.tmp.x.1", "not ours");
+
+    // Setting the save area up sweeps its folder.
+    Run_ResetSaveArea();
+    std::string error;
+    ASSERT_TRUE(Run_SetupSaveArea("Brine", error)) << error;
+    EXPECT_FALSE(fs::exists(save + dead));
+    EXPECT_TRUE(fs::exists(save + mine));
+    EXPECT_TRUE(fs::exists(save + ".notes.tmp.x.1"));
+    // A commit sweeps beside its target.
+    EXPECT_TRUE(fs::exists(save + "sub/" + dead));
+    ASSERT_TRUE(LoadSave_WriteSaveFile("sub/slot.ini", "saved", 5));
+    EXPECT_FALSE(fs::exists(save + "sub/" + dead));
+}
+
+TEST_F(LoadSaveTest, AReplacedSaveKeepsItsPermissions)
+{
+    ASSERT_TRUE(LoadSave_WriteSaveFile("slot.ini", "one", 3));
+    fs::permissions(save + "slot.ini", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(LoadSave_WriteSaveFile("slot.ini", "two", 3));
+    EXPECT_EQ(fs::status(save + "slot.ini").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFile(save + "slot.ini"), "two");
 }
 
 TEST_F(LoadSaveTest, FolderTreesAreCreatedLevelByLevel)

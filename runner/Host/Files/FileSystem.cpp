@@ -1,13 +1,17 @@
-// Host file system on Linux: getcwd, stat, mkdir, unlink, and replacement by write-fsync-rename.
+// Host file system on Linux: getcwd, stat, mkdir, unlink, replacement by write-fsync-rename, and paths confined to a
+// folder by opening each component below it without following links.
 #include "Host/Files/FileSystem.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,26 +22,183 @@ namespace
 
 std::atomic<uint32_t> g_tempCounter{0};
 
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// The folder entry of a renamed file reaches the disk only when the folder itself is flushed.
-void SyncFolder(const std::string& folder)
-{
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 std::string Reason(const char* what, const std::string& path)
 {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+// A folder descriptor that closes itself.
+struct Fd
+{
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+    Fd& operator=(Fd&& o) noexcept
+    {
+        if (this != &o)
+        {
+            if (fd >= 0) ::close(fd);
+            fd = o.fd;
+            o.fd = -1;
+        }
+        return *this;
+    }
+    ~Fd()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    int Release()
+    {
+        int f = fd;
+        fd = -1;
+        return f;
+    }
+};
+
+// The components of `path` below `root` ("a", "b", "c.ini"); false when the path is not inside the root or has an
+// empty, "." or ".." component.
+bool ComponentsBelow(const std::string& root, const std::string& path, std::vector<std::string>& parts)
+{
+    std::string base = root;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (base.empty() || base[0] != '/') return false;
+    const std::string prefix = base == "/" ? base : base + "/";
+    if (path.compare(0, prefix.size(), prefix) != 0) return false;
+    parts.clear();
+    size_t start = prefix.size();
+    while (start <= path.size())
+    {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (slash == std::string::npos && part.empty()) break; // a trailing separator
+        if (part.empty() || part == "." || part == "..") return false;
+        parts.push_back(std::move(part));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return !parts.empty();
+}
+
+// Opens the folder `root` + the first `count` parts without following links (missing ones are made and flushed into
+// their parent when `create` is set).
+Fd OpenBelow(const std::string& root, const std::vector<std::string>& parts, size_t count, bool create)
+{
+    Fd at(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (size_t i = 0; at.fd >= 0 && i < count; ++i)
+    {
+        int next = ::openat(at.fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && create)
+        {
+            if (::mkdirat(at.fd, parts[i].c_str(), 0777) != 0 && errno != EEXIST) return Fd();
+            // The new folder's entry reaches the disk only when its parent is flushed.
+            ::fsync(at.fd);
+            next = ::openat(at.fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        // A link opened with O_DIRECTORY | O_NOFOLLOW fails with ENOTDIR on some systems: say what it is.
+        if (next < 0 && errno == ENOTDIR)
+        {
+            struct stat st
+            {
+            };
+            if (::fstatat(at.fd, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) errno = ELOOP;
+        }
+        at = Fd(next);
+    }
+    return at;
+}
+
+// Opens the folder that holds the last component of `path` and gives that component's name in `leaf`: below the
+// root without following links when there is a root, else as the system finds it.
+Fd OpenParent(const std::string& root, const std::string& path, std::string& leaf, bool create)
+{
+    if (root.empty())
+    {
+        size_t slash = path.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+        leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (leaf.empty()) return Fd();
+        if (create && !MakeDirectories(folder)) return Fd();
+        return Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    std::vector<std::string> parts;
+    if (!ComponentsBelow(root, path, parts))
+    {
+        errno = EXDEV;
+        return Fd();
+    }
+    leaf = parts.back();
+    return OpenBelow(root, parts, parts.size() - 1, create);
+}
+
+// Opens a folder: below the root without following links, else as the system finds it. The root itself opens too.
+Fd OpenFolder(const std::string& root, const std::string& folder, bool create)
+{
+    if (root.empty()) return Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<std::string> parts;
+    if (!ComponentsBelow(root, folder, parts))
+    {
+        std::string a = root, b = folder;
+        while (a.size() > 1 && a.back() == '/')
+            a.pop_back();
+        while (b.size() > 1 && b.back() == '/')
+            b.pop_back();
+        if (a != b) return Fd();
+        parts.clear();
+    }
+    return OpenBelow(root, parts, parts.size(), create);
+}
+
+// ".<name>.tmp.<pid>.<n>": the pid of the process that made the temporary file, or 0 when the name is no such file.
+long TemporaryOwner(const char* name)
+{
+    if (name[0] != '.') return 0;
+    const char* tmp = std::strstr(name, ".tmp.");
+    const char* last = nullptr;
+    for (const char* t = tmp; t; t = std::strstr(t + 1, ".tmp."))
+        last = t;
+    if (!last || last == name) return 0;
+    char* end = nullptr;
+    long pid = std::strtol(last + 5, &end, 10);
+    if (pid <= 0 || *end != '.') return 0;
+    const char* n = end + 1;
+    if (!*n) return 0;
+    for (; *n; ++n)
+        if (*n < '0' || *n > '9') return 0;
+    return pid;
+}
+
+int SweepFolder(int folder)
+{
+    int copy = ::dup(folder);
+    if (copy < 0) return 0;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir)
+    {
+        ::close(copy);
+        return 0;
+    }
+    std::vector<std::string> stale;
+    const long self = long(::getpid());
+    while (struct dirent* e = ::readdir(dir))
+    {
+        long owner = TemporaryOwner(e->d_name);
+        // Only a process that no longer exists can never commit its file.
+        if (owner > 0 && owner != self && ::kill(pid_t(owner), 0) != 0 && errno == ESRCH) stale.push_back(e->d_name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale)
+    {
+        struct stat st
+        {
+        };
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            ::unlinkat(folder, name.c_str(), 0) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace
@@ -61,10 +222,10 @@ bool IsDirectory(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsReadableFile(const std::string& path)
+bool IsReadableFile(const std::string& path, const std::string& root)
 {
     InputFile file;
-    return file.Open(path);
+    return file.Open(path, root);
 }
 
 bool MakeDirectory(const std::string& path)
@@ -74,13 +235,40 @@ bool MakeDirectory(const std::string& path)
     return errno == EEXIST && IsDirectory(path);
 }
 
-bool RemoveFile(const std::string& path)
+bool MakeDirectories(const std::string& path, const std::string& root)
 {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty()) return false;
+    if (!root.empty()) return OpenFolder(root, folder, true).fd >= 0;
+    if (IsDirectory(folder)) return true;
+    const size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !MakeDirectories(folder.substr(0, slash))) return false;
+    if (!MakeDirectory(folder)) return false;
+    const std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
+    Fd at(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (at.fd >= 0) ::fsync(at.fd);
+    return true;
+}
+
+bool RemoveFile(const std::string& path, const std::string& root)
+{
+    if (path.empty()) return false;
+    std::string leaf;
+    Fd folder = OpenParent(root, path, leaf, false);
+    if (folder.fd < 0) return false;
     struct stat st
     {
     };
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    return ::unlink(path.c_str()) == 0;
+    if (::fstatat(folder.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlinkat(folder.fd, leaf.c_str(), 0) == 0;
+}
+
+int SweepStaleTemporaries(const std::string& folder, const std::string& root)
+{
+    Fd at = OpenFolder(root, folder, false);
+    return at.fd >= 0 ? SweepFolder(at.fd) : 0;
 }
 
 // ---- InputFile ----
@@ -90,13 +278,21 @@ InputFile::~InputFile()
     if (m_fd >= 0) ::close(m_fd);
 }
 
-bool InputFile::Open(const std::string& path)
+bool InputFile::Open(const std::string& path, const std::string& root)
 {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_size = 0;
     if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = -1;
+    if (root.empty())
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    else
+    {
+        std::string leaf;
+        Fd folder = OpenParent(root, path, leaf, false);
+        if (folder.fd >= 0) fd = ::openat(folder.fd, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    }
     if (fd < 0) return false;
     struct stat st
     {
@@ -136,14 +332,18 @@ void AtomicFile::Abandon()
 {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
-    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    if (!m_tempLeaf.empty() && m_folder >= 0) ::unlinkat(m_folder, m_tempLeaf.c_str(), 0);
     m_temp.clear();
+    m_tempLeaf.clear();
+    if (m_folder >= 0) ::close(m_folder);
+    m_folder = -1;
 }
 
-bool AtomicFile::Open(const std::string& path, std::string& error)
+bool AtomicFile::Open(const std::string& path, std::string& error, const std::string& root)
 {
     Abandon();
     m_failed = false;
+    m_error.clear();
     m_target = path;
     if (path.empty() || path.back() == '/')
     {
@@ -151,24 +351,31 @@ bool AtomicFile::Open(const std::string& path, std::string& error)
         return false;
     }
     // A hidden name in the target's folder: rename is atomic only within one file system.
+    Fd folder = OpenParent(root, path, m_leaf, false);
+    if (folder.fd < 0)
+    {
+        error = Reason("cannot open the folder of", path);
+        return false;
+    }
     size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         char suffix[64];
         std::snprintf(suffix, sizeof suffix, ".tmp.%ld.%u", long(::getpid()), g_tempCounter.fetch_add(1) + 1);
-        std::string temp = folder + "." + base + suffix;
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        std::string leaf = "." + m_leaf + suffix;
+        int fd = ::openat(folder.fd, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0)
         {
             m_fd = fd;
-            m_temp = temp;
+            m_folder = folder.Release();
+            m_tempLeaf = leaf;
+            m_temp = prefix + leaf;
             return true;
         }
         if (errno != EEXIST)
         {
-            error = Reason("cannot create", temp);
+            error = Reason("cannot create", prefix + leaf);
             return false;
         }
     }
@@ -205,6 +412,12 @@ bool AtomicFile::Commit(std::string& error)
         Abandon();
         return false;
     }
+    // A replaced file keeps its permissions (one the player made private stays private).
+    struct stat old
+    {
+    };
+    if (::fstatat(m_folder, m_leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(m_fd, old.st_mode & 07777);
     if (::fsync(m_fd) != 0)
     {
         error = Reason("cannot flush", m_temp);
@@ -219,15 +432,21 @@ bool AtomicFile::Commit(std::string& error)
         Abandon();
         return false;
     }
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+    if (::renameat(m_folder, m_tempLeaf.c_str(), m_folder, m_leaf.c_str()) != 0)
     {
         error = Reason("cannot replace", m_target);
         Abandon();
         return false;
     }
+    m_tempLeaf.clear();
     m_temp.clear();
-    SyncFolder(FolderOf(m_target));
-    return true;
+    // The renamed entry reaches the disk only when the folder itself is flushed.
+    bool synced = ::fsync(m_folder) == 0;
+    if (!synced) error = Reason("cannot flush the folder of", m_target);
+    SweepFolder(m_folder);
+    ::close(m_folder);
+    m_folder = -1;
+    return synced;
 }
 
 } // namespace Host

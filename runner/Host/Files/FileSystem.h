@@ -11,14 +11,27 @@ namespace Host
 // The process's current folder (absolute, no trailing "/" except for the root); empty when it cannot be read.
 std::string CurrentDirectory();
 
+// Paths confined to a folder: the operations below that take a `root` (an absolute folder, with or without the
+// trailing "/") act only on a path inside it and open every component below it without following symbolic links,
+// so that a link inside the folder never leads a read, a write, a deletion or a new folder out of it. A path that
+// is not inside the root, holds "." or "..", or meets a link below the root is refused (errno ELOOP for a link). An
+// empty root confines nothing.
+
 // True when the path names an existing folder (symbolic links followed).
 bool IsDirectory(const std::string& path);
 // True when the path names an existing regular file that this process may open for reading.
-bool IsReadableFile(const std::string& path);
+bool IsReadableFile(const std::string& path, const std::string& root = {});
 // Creates one folder (its parent must exist). True when it was made or already is a folder.
 bool MakeDirectory(const std::string& path);
+// Creates the folder and its missing parents; each new folder is flushed into its parent folder, so that a save
+// made inside it survives a crash. True when the folder exists afterwards.
+bool MakeDirectories(const std::string& path, const std::string& root = {});
 // Deletes a file (never a folder). True when the system deleted it.
-bool RemoveFile(const std::string& path);
+bool RemoveFile(const std::string& path, const std::string& root = {});
+
+// Removes the temporary files that AtomicFile left in the folder when the process that made them ended before
+// committing (".<name>.tmp.<pid>.<n>" of a process that no longer runs). Returns how many it removed.
+int SweepStaleTemporaries(const std::string& folder, const std::string& root = {});
 
 // A regular file opened for reading; closed with the object.
 class InputFile
@@ -29,8 +42,8 @@ class InputFile
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // False when the path is missing, not a regular file, or cannot be read.
-    bool Open(const std::string& path);
+    // False when the path is missing, not a regular file, or cannot be read (or lies outside the root, above).
+    bool Open(const std::string& path, const std::string& root = {});
     // The file's size in bytes when it was opened.
     int64_t Size() const { return m_size; }
     // Reads up to `size` bytes; the number read (fewer only at the end or on an error).
@@ -52,11 +65,15 @@ class AtomicFile
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file beside `path` (the folder must exist). False with the reason in `error`.
-    bool Open(const std::string& path, std::string& error);
+    // Creates the temporary file beside `path` (the folder must exist; inside the root, above). False with the
+    // reason in `error`.
+    bool Open(const std::string& path, std::string& error, const std::string& root = {});
     // Appends bytes; false (and the file is then abandoned) when they cannot all be written.
     bool Write(const void* bytes, size_t size);
-    // Flushes, renames over the target and flushes the folder. False with the reason; the target is then unchanged.
+    // Flushes, gives the file the permissions of the file it replaces, renames it over the target and flushes the
+    // folder; then removes what earlier processes left beside it (SweepStaleTemporaries). False with the reason when
+    // any of that fails: before the rename the target is then unchanged, after it the new file may not survive a
+    // crash of the system.
     bool Commit(std::string& error);
     // The temporary file's path while one is open (tests).
     const std::string& TemporaryPath() const { return m_temp; }
@@ -65,9 +82,12 @@ class AtomicFile
     void Abandon();
 
     int m_fd = -1;
+    int m_folder = -1; // the target's folder, opened once: every later step names entries inside it
     bool m_failed = false;
     std::string m_target;
+    std::string m_leaf; // the target's name in its folder
     std::string m_temp;
+    std::string m_tempLeaf;
     std::string m_error;
 };
 
