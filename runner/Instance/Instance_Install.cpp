@@ -153,6 +153,12 @@ void WithActivated(WithInstanceVisitor visit, void* context)
 {
     WalkList(g_PendingActivation, visit, context);
 }
+// Instances made anew since the last pending pass: those whose object changes there (they still sit in the old
+// object's lists, but already are the new object's).
+void WithPendingCreation(WithInstanceVisitor visit, void* context)
+{
+    WalkList(g_PendingObjectChange, visit, context);
+}
 void AccessRoom(InstanceVisitor visit, void* context)
 {
     WalkRoom(visit, context);
@@ -228,6 +234,7 @@ void Instance_InstallHooks()
     g_WithInstanceSource.findById = &Instance_Find;
     g_WithInstanceSource.objectExists = &ObjectExists;
     g_WithInstanceSource.forEachObjectInstance = &WithObject;
+    g_WithInstanceSource.forEachPendingCreation = &WithPendingCreation;
     g_WithInstanceSource.forEachPendingActivation = &WithActivated;
     g_WithInstanceSource.objectIsA = &ObjectIsA;
 

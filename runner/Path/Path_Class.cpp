@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -330,10 +331,17 @@ float CPath::GetSpeed(float t) const
 
 float CPath::AdvancePosition(float position, float pathSpeed, float scale) const
 {
-    // The placed path is scale * length long; with no length there is no fraction to move by (the quotient would
-    // be infinite or NaN and throw the follower to an end, or poison its position).
-    if (!(m_length > 0.0f) || scale == 0.0f || !std::isfinite(scale)) return position;
+    // The placed path is scale * length long. A path without length in itself has no fraction to move by.
+    if (!(m_length > 0.0f) || !std::isfinite(scale)) return position;
     const float s = GetSpeed(position);
+    // Placed with scale 0 the path is run through in no time: the quotient is infinite, so a moving follower reaches
+    // the end in the direction it moves in one step (once; the end action then applies); one that does not move stays.
+    if (scale == 0.0f)
+    {
+        const float direction = s * pathSpeed;
+        if (!(direction != 0.0f)) return position;
+        return direction > 0.0f ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    }
     const float next = s / (scale * 100.0f) * pathSpeed / m_length + position;
     return std::isnan(next) ? position : next;
 }

@@ -220,7 +220,6 @@ void CRoom::RemoveElementFromLayer(CLayer* layer, CLayerElement* element, bool d
     if (mapped && mapped->value == element) elementMap.Delete(element->id);
     if (lastElement == element) lastElement = nullptr;
     Layer_ReleaseElementRuntime(this, element);
-    int32_t destroyId = -1;
     switch (element->kind)
     {
     case LayerElementKind::Background:
@@ -237,8 +236,10 @@ void CRoom::RemoveElementFromLayer(CLayer* layer, CLayerElement* element, bool d
             ie->instance->m_layerId = -1;
             ie->instance = nullptr;
         }
-        // -14 names no instance that could be destroyed.
-        if (destroyInstance && ie->instanceId != -14) destroyId = ie->instanceId;
+        // -14 names no instance that could be destroyed. The Destroy event runs while the element is still in the
+        // layer's list.
+        if (destroyInstance && ie->instanceId != -14)
+            Instance_DestroyTarget(nullptr, nullptr, ie->instanceId, true, false);
         break;
     }
     default:
@@ -247,7 +248,6 @@ void CRoom::RemoveElementFromLayer(CLayer* layer, CLayerElement* element, bool d
     }
     UnlinkElement(layer, element);
     Layer_FreeElement(element);
-    if (destroyId != -1) Instance_DestroyTarget(nullptr, nullptr, destroyId, true, false);
 }
 
 int32_t Layer_AddElement(CRoom* room, CLayer* layer, CLayerElement* element, bool createRuntime)

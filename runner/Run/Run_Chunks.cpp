@@ -322,7 +322,9 @@ bool GameFile_LoadChunks(LoadedGame& game, bool collectorOff, std::string& probl
         // Every chunk is still walked, so every unknown tag of the file is logged; the first fault is the reason.
         if (!read && ok)
         {
-            problem = "Error on load\n" + error.Text();
+            // A reader that words the whole report itself ("Error on load\nUnable to find function ...") keeps it.
+            const bool worded = error.message.rfind("Error on load\n", 0) == 0;
+            problem = worded ? error.message : "Error on load\n" + error.Text();
             ok = false;
         }
     }

@@ -281,15 +281,40 @@ bool RunnerLoadGame(CommandLineOptions& options, std::string& error)
     return true;
 }
 
+namespace
+{
+
+// The header step of the first pass, at the header chunk: the values other steps read, then every built-in family.
+void ReadHeaderAndRegisterBuiltins(const GameHeader& header)
+{
+    g_DebugConsole->Output("Get Header Information\n");
+    Variable_SetFormat15(header.Format15());
+    Console_SetVersion2(header.Version2());
+    g_GameSpeed = header.gameSpeed > 0 ? double(header.gameSpeed) : 30.0;
+    g_DebugConsole->Output("InitPWLFunctions\n");
+    InitPWLFunctions();
+}
+
+} // namespace
+
 bool GameFile_ReadHeader(LoadedGame& game, std::string& error)
 {
     const uint8_t version = game.firstPass.header.formatVersion;
+    const GameHeader& header = game.firstPass.header;
+    bool headerRead = false;
     for (const DataChunk& chunk : game.firstPass.container.chunks)
     {
         if (chunk.length == 0) continue;
         DataError e;
         switch (chunk.tag)
         {
+        case DataTags::GEN8:
+        case DataTags::GEN7:
+        case DataTags::GENL:
+            // The first header chunk is the header (the first-pass parse took its values).
+            if (!headerRead) ReadHeaderAndRegisterBuiltins(header);
+            headerRead = true;
+            break;
         case DataTags::STRG:
             g_DebugConsole->Output("ID_STRG\n");
             break;
@@ -321,13 +346,7 @@ bool GameFile_ReadHeader(LoadedGame& game, std::string& error)
         }
     }
 
-    const GameHeader& header = game.firstPass.header;
-    g_DebugConsole->Output("Get Header Information\n");
-    Variable_SetFormat15(header.Format15());
-    Console_SetVersion2(header.Version2());
-    g_GameSpeed = header.gameSpeed > 0 ? double(header.gameSpeed) : 30.0;
-    g_DebugConsole->Output("InitPWLFunctions\n");
-    InitPWLFunctions();
+    if (!headerRead) ReadHeaderAndRegisterBuiltins(header);
 
     std::string gameName = header.gameName ? header.gameName : "";
     std::string problem;

@@ -174,6 +174,10 @@ int Runner_Run(const std::vector<std::string>& tokens, const std::string& progra
         return Fatal("The game data loaded, but this runner cannot run frames yet");
 
     g_SplashSetup.programDirectory = programDir;
+    // Before the game data file is read, so that a crash of the loader leaves a report too (in the "-minidumpdir"
+    // folder, else the current one until the save area is known); once the game has started the reports go to the
+    // save area.
+    InstallCrashReports(options);
     if (!Runner_Init()) return 0;
     Runner_Startup();
     if (g_GameStarted) InstallCrashReports(options);

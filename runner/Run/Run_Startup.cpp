@@ -47,12 +47,10 @@ bool g_GameStarted = false;
 namespace
 {
 
-// The core family: math, strings, arrays, types and methods, then the object runtime's internal built-ins that the
-// compiled code calls for structs, constructors and statics.
+// The core family: math, strings, arrays, types and methods, and the debugger's built-ins.
 void RegisterCoreFamily()
 {
     InitMathFunctions();
-    Struct_RegisterBuiltins();
     Debug_RegisterBuiltins();
 }
 
@@ -286,6 +284,9 @@ void InitPWLFunctions()
         g_DebugConsole->Output("%s\n", family.label);
         if (family.registerFamily) family.registerFamily();
     }
+    // Last, after every family: the object runtime's internal built-ins ("@@...@@") that compiled code calls for
+    // structs, constructors and statics, so that adding a family never moves them.
+    Struct_RegisterBuiltins();
     g_DebugConsole->Output("Fini\n");
 }
 

@@ -194,7 +194,8 @@ TEST_F(ChunkDispatchTest, FunctionNameThatResolvesToNothingStopsTheLoadNamingIt)
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(started);
-    EXPECT_NE(errors.find("Unable to find function no_such_function"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Error on load\nUnable to find function no_such_function\n"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("chunk FUNC"), std::string::npos) << "the report has one prefix: " << errors;
 }
 
 TEST(CodeRemap, OldOpcodesTakeTheirNewNumbersAndComparisonsTheirKind)

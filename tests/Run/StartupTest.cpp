@@ -8,6 +8,12 @@
 #include "Platform/Timing.h"
 #include "Run/Run_Window.h"
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace startup_test;
 
 namespace
@@ -95,6 +101,49 @@ TEST_F(RunnerProcessTest, HeadlessRunStartsTheGameAndEndsWithZeroLoggingEverySte
     EXPECT_EQ(log.find("Chunk ROOM skipped"), std::string::npos);
     EXPECT_EQ(log.find("Chunk DAFL skipped"), std::string::npos) << "skipped kinds are silent";
     EXPECT_NE(log.find("Process Chunk: OBJT   "), std::string::npos);
+}
+
+TEST_F(RunnerProcessTest, ACrashWhileTheGameFileLoadsLeavesACrashReport)
+{
+    // The game file is a pipe: the runner waits in the loader until the test opens the other end, and is then
+    // made to crash there.
+    const std::string pipe = m_dir.File("game.win");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(m_dir.File("dumps"));
+    std::vector<std::string> args{kRunner, "-headless", "-game", pipe, "-minidumpdir", m_dir.File("dumps")};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string out = m_dir.File("out");
+    pid_t child = fork();
+    if (child == 0)
+    {
+        // Signals the test process blocks (its threads may) must reach the runner.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0)
+        {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    int writer = open(pipe.c_str(), O_WRONLY); // returns once the loader has opened the file
+    ASSERT_GE(writer, 0);
+    kill(child, SIGSEGV);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << ReadText(out);
+    int reports = 0;
+    for (const auto& e : fs::directory_iterator(m_dir.File("dumps")))
+        reports += e.path().extension() == ".dmp" ? 1 : 0;
+    EXPECT_EQ(reports, 1) << ReadText(out);
 }
 
 TEST_F(RunnerProcessTest, FilesTheRunnerCannotLoadEndWithStatusOneAndTheReason)
@@ -187,11 +236,63 @@ TEST_F(StartupRunTest, GameSpeedComesFromTheHeaderAndTheBuiltInsFromEveryFamilyI
                               {"Get Resolution\n", "InitPWLFunctions\n", "HighScore..\n", "Fini\n", "Create Window\n"}),
               "");
 
+    // The built-ins are registered at the header chunk, which comes first, before the chunks after it are walked.
+    EXPECT_EQ(FirstOutOfOrder(Log(), {"Get Header Information\n", "InitPWLFunctions\n", "Fini\n", "ID_STRG\n"}), "");
+
     gamedata::GameDataWriter slow(15);
     SmallGame(slow);
     slow.header.gameSpeed = 0;
     ASSERT_EQ(Run(slow.Build()), 0);
     EXPECT_EQ(speed, 30.0) << "a header without a speed keeps the default";
+}
+
+// Compiled code and saved method values name built-ins by their index: the object runtime's internal built-ins come
+// after every family, in their own order, so that a family that is added or grows never moves them.
+TEST_F(StartupRunTest, TheInternalBuiltInsComeLastInTheirOwnOrder)
+{
+    static std::vector<std::string> names;
+    names.clear();
+    g_StartupHooks.runStart = []
+    {
+        for (int32_t i = 0; i < Builtin_Count(); ++i)
+        {
+            const char* name = nullptr;
+            Builtin_GetEntry(i, &name, nullptr, nullptr);
+            names.push_back(name ? name : "");
+        }
+    };
+    gamedata::GameDataWriter w(15);
+    SmallGame(w);
+    ASSERT_EQ(Run(w.Build()), 0) << Log();
+    const std::vector<std::string> internal = {"@@NewPWLObject@@",
+                                               "@@NewPWLArray@@",
+                                               "@@This@@",
+                                               "@@Global@@",
+                                               "@@try_hook@@",
+                                               "@@try_unhook@@",
+                                               "@@throw@@",
+                                               "@@finish_catch@@",
+                                               "@@finish_finally@@",
+                                               "$PRINT",
+                                               "$FAIL",
+                                               "$ERROR",
+                                               "ERROR",
+                                               "testFailed",
+                                               "@@typeof@@",
+                                               "@@new@@",
+                                               "@@delete@@",
+                                               "exception_unhandled_handler",
+                                               "@@instanceof@@",
+                                               "@@Null@@",
+                                               "@@NullObject@@",
+                                               "@@Other@@",
+                                               "@@GetInstance@@",
+                                               "@@GlobalScope@@",
+                                               "@@NewObject@@",
+                                               "@@NewProperty@@",
+                                               "@@CopyStatic@@"};
+    ASSERT_GE(names.size(), internal.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - std::ptrdiff_t(internal.size()), names.end()), internal);
 }
 
 TEST_F(StartupRunTest, PreparationFailureStopsTheStartAndEndsWithOne)

@@ -230,6 +230,21 @@ TEST_F(InstanceLifeTest, TwoObjectChangesInOnePhaseAreFiledOnceAtThePendingPass)
     EXPECT_TRUE(g_PendingDepthChange.Empty());
 }
 
+TEST_F(InstanceLifeTest, WithOnAnObjectReachesAnInstanceBecomingIt)
+{
+    int32_t first = AddObject();
+    int32_t second = AddObject();
+    CInstance* i = Make(first, 0, 0, 0);
+    i->SetObjectDeferred(second);
+    WithIterator it;
+    QoObjectBase* self = nullptr;
+    QoObjectBase* other = nullptr;
+    RValue target(static_cast<double>(second));
+    EXPECT_EQ(VM_WithBegin(&it, &self, &other, &target), 1) << "it is no longer in the object's own list";
+    EXPECT_EQ(self, i);
+    VM_WithEnd(&it, &self, &other);
+}
+
 TEST_F(InstanceLifeTest, CopyTakesTheStateWithANewIdAndRunsEventsWhenAsked)
 {
     int32_t object = AddObject(-1, 3);

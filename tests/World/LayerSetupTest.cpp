@@ -201,6 +201,26 @@ TEST_F(LayerSetupTest, DeletingElementsAndLayers)
     EXPECT_EQ(room->layersHead, nullptr);
 }
 
+TEST_F(LayerSetupTest, TheDestroyEventOfARemovedElementsInstanceStillSeesTheElement)
+{
+    CLayer* layer = Layer_Create(room, 4, "Fish");
+    AddElement(layer, LayerElementKind::Sprite);
+    CInstance* i = Instance_CreateLayer(object, 0, 0, layer->id, nullptr, nullptr);
+    const int32_t element = room->instanceElementMap.Find(i->m_id)->value->id;
+    static CLayer* s_layer = nullptr;
+    static int32_t s_seen = -1;
+    s_layer = layer;
+    s_seen = -1;
+    g_InstanceEventHooks.perform = [](CInstance*, CInstance*, int32_t type, int32_t)
+    {
+        if (type == EVENT_DESTROY) s_seen = s_layer->elementCount;
+    };
+    Layer_DeleteElement(room, element, false, true);
+    EXPECT_EQ(s_seen, 2) << "destroyed first, then unlinked";
+    EXPECT_EQ(layer->elementCount, 1);
+    EXPECT_TRUE(i->HasFlag(INSTANCE_FLAG_DESTROYED));
+}
+
 TEST_F(LayerSetupTest, MergingKeepsTheRunsOfTheTargetList)
 {
     CLayer* b = Layer_CreateDynamic(room, 10);

@@ -215,6 +215,26 @@ TEST_F(PathFollowTest, DegenerateAndVanishedPathsLeaveTheInstanceDefined)
     EXPECT_FLOAT_EQ(j->m_x, 10);
 }
 
+TEST_F(PathFollowTest, AScaleZeroPathEndsOnceInTheDirectionOfItsSpeed)
+{
+    struct Case
+    {
+        float speed;
+        int ends;
+        int32_t index; // the path index afterwards (-1: stopped)
+        float position;
+    };
+    for (Case c : {Case{10, 1, -1, 1}, Case{-10, 1, -1, 0}, Case{0, 0, 0, 0}})
+    {
+        CInstance* i = Make(object, 7, 7);
+        i->StartPath(line, c.speed, 0, 0, true, 0);
+        EXPECT_EQ(Steps(4), c.ends) << "speed " << c.speed;
+        EXPECT_EQ(i->PathState()->pathIndex, c.index < 0 ? -1 : line) << "speed " << c.speed;
+        EXPECT_EQ(i->PathState()->pathPosition, c.position) << "speed " << c.speed;
+        EXPECT_EQ(i->m_x, 7) << "the placed path has no size";
+    }
+}
+
 TEST_F(PathFollowTest, PathEndLeavesTheOtherFields)
 {
     CInstance* i = Make(object, 0, 0);
