@@ -6,9 +6,11 @@
 #include "Value/Code_Conversions.h"
 #include "Value/Code_Error.h"
 #include "Collector/GC_Generations.h"
+#include "Function/Function_Method.h"
 #include "Instance/Instance.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
+#include "VM/Code_Struct.h"
 #include "Variable/Variable_Names.h"
 
 int32_t g_GameInstanceVariableCount = 2;
@@ -318,4 +320,8 @@ void Object_ForgetSharedObjects()
     g_pObjectPrototype = nullptr;
     g_pInstancePrototype = nullptr;
     g_GCCurrentContainer = nullptr;
+    // Every object is gone: so are the method and function prototypes that every new method object refers to, and
+    // the cached methods.
+    Method_ForgetShared();
+    Struct_ForgetShared();
 }
