@@ -3,6 +3,7 @@
 #include "WorldFixture.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -162,8 +163,11 @@ TEST(PathPosition, AdvanceMovesBySpeedOverPlacedLengthAndHoldsOnDegeneratePaths)
     EXPECT_FLOAT_EQ(line.AdvancePosition(1.0f, 10.0f, 1.0f), 1.05f); // point speed 50 at the end
     EXPECT_FLOAT_EQ(line.AdvancePosition(0.5f, -10.0f, 1.0f), 0.5f - 0.075f);
 
-    // Scale 0, no length, or no points: the position stays (no infinity, no NaN).
-    EXPECT_EQ(line.AdvancePosition(0.3f, 10.0f, 0.0f), 0.3f);
+    // Scale 0 places a path without size: a moving follower is at the end it moves to in one step, one that does
+    // not move stays. No length, or no points: the position stays (no NaN).
+    EXPECT_EQ(line.AdvancePosition(0.3f, 10.0f, 0.0f), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(line.AdvancePosition(0.3f, -10.0f, 0.0f), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(line.AdvancePosition(0.3f, 0.0f, 0.0f), 0.3f);
     CPath single;
     single.AddPoint(4, 4, 100);
     EXPECT_EQ(single.AdvancePosition(0.0f, 10.0f, 1.0f), 0.0f);
