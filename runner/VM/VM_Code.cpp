@@ -29,6 +29,7 @@ struct BlockEntry
     VMBlockTables tables;
     std::vector<int32_t> starts;     // entry offsets the check walked from
     std::vector<int32_t> tryTargets; // handler offsets of constant try hooks
+    bool aligned = true;             // no 8- or 16-byte item ever stands 4 bytes off its natural place
     std::unique_ptr<VMHandler[]> handlers;
     std::unique_ptr<int32_t[]> positions;
 };
@@ -212,6 +213,7 @@ class Checker
     // Instructions whose pushenv takes its target value from the stack (kind -9 known here).
     const std::vector<int32_t>& WithValueSites() const { return m_withValue; }
     const std::vector<int32_t>& TryTargets() const { return m_tryTargets; }
+    bool Aligned() const { return m_aligned; }
 
   private:
     bool Fail(int32_t at, std::string reason)
@@ -224,9 +226,16 @@ class Checker
     // Joins a state into the one recorded at `at`; queues the instruction when it changed.
     bool Meet(int32_t at, const std::vector<Item>& stack)
     {
+        // Items pushed on an odd number of 4-byte items stand 4 bytes off an 8-byte boundary.
+        uint32_t depth = 0;
+        for (const Item& item : stack)
+        {
+            depth += CatBytes(item.cat);
+            if (item.cat != CAT_4 && depth % 8) m_aligned = false;
+        }
         if (at == m_size)
         {
-            if (!stack.empty() && stack.back().cat != CAT_VALUE && stack.back().cat != CAT_WITH)
+            if (!stack.empty() && stack.back().cat != CAT_VALUE)
                 return Fail(m_current, "the code ends with a raw item on top of the stack");
             return true;
         }
@@ -705,6 +714,7 @@ class Checker
     std::vector<int32_t> m_work;
     std::vector<int32_t> m_withValue;
     std::vector<int32_t> m_tryTargets;
+    bool m_aligned = true;
     int32_t m_current = 0;
     int32_t m_failAt = 0;
     std::string m_reason;
@@ -871,6 +881,7 @@ const VMBlockTables* VM_PrepareBlock(const uint32_t* code, int32_t size, const s
     std::unique_ptr<BlockEntry> entry = Decode(code, size, checker.WithValueSites());
     entry->starts = starts;
     entry->tryTargets = checker.TryTargets();
+    entry->aligned = checker.Aligned();
     const VMBlockTables* tables = &entry->tables;
     registry.emplace(code, std::move(entry));
     return tables;
@@ -893,6 +904,12 @@ bool VM_IsTryTarget(const uint32_t* code, int32_t offset)
     if (found == Registry().end()) return false;
     const std::vector<int32_t>& t = found->second->tryTargets;
     return std::find(t.begin(), t.end(), offset) != t.end();
+}
+
+bool VM_BlockIsAligned(const uint32_t* code)
+{
+    auto found = Registry().find(code);
+    return found != Registry().end() && found->second->aligned;
 }
 
 int32_t VM_TryHookId()

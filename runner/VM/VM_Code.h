@@ -240,6 +240,9 @@ const VMBlockTables* VM_PrepareBlock(const uint32_t* code, int32_t size, const s
 bool VM_IsInstructionStart(const uint32_t* address);
 // True when the check found a constant try hook naming this handler offset in the block (-1: none, always true).
 bool VM_IsTryTarget(const uint32_t* code, int32_t offset);
+// True when, along every path the check walked, no 8- or 16-byte item of the block stands 4 bytes off an 8-byte
+// boundary on the interpreter stack (the stack mixes 4-byte items with wider ones, which the processor reads anyway).
+bool VM_BlockIsAligned(const uint32_t* code);
 // The function id of "@@try_hook@@" (-2 when it is not registered).
 int32_t VM_TryHookId();
 // The code image of a loaded file: the CODE chunk's entries (none when the chunk is absent or its table is bad).

@@ -84,7 +84,7 @@ struct VMExec
     VMHandler* handlers = nullptr;
     int32_t* positions = nullptr;
     bool debugLoop = false;
-    bool stopped = false; // ended by a fatal error while errors were suppressed: no result
+    bool stopped = false; // ended by exit, or by a fatal error while errors were suppressed: no result
 };
 
 // The innermost run (null outside the interpreter).

@@ -972,7 +972,9 @@ uint8_t* Exit(uint32_t, uint8_t* sp, const uint32_t*, VMExec* e)
 {
     if (e->depth == 0)
     {
+        // The run ends without a result, whatever items are left on its stack.
         e->position = e->size;
+        e->stopped = true;
         return sp;
     }
     sp = VM_PopFrame(sp, e);
