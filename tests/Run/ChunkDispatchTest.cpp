@@ -39,6 +39,8 @@ class ChunkDispatchTest : public InProcessRun
     {
         InProcessRun::SetUp();
         Seen().clear();
+        // These games are byte code: the frame tests' handlers, registered when the program starts, stay out.
+        CompiledGame_ClearRegistrations();
     }
 };
 
