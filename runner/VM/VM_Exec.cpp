@@ -34,8 +34,17 @@ constexpr int32_t kBlockSize = 32768;
 constexpr int32_t kGrowth = 16384;
 constexpr int32_t kLowWater = 1024;
 
-// Pooled 32 KB stack blocks.
-std::vector<uint8_t*> g_freeBlocks;
+// Pooled 32 KB stack blocks, freed when the program ends.
+struct FreeBlocks : std::vector<uint8_t*>
+{
+    ~FreeBlocks()
+    {
+        for (uint8_t* block : *this)
+            delete[] block;
+        clear();
+    }
+};
+FreeBlocks g_freeBlocks;
 
 uint8_t* TakeBlock(int32_t size)
 {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ class ConsoleCapture final : public tagIConsole
     {
         char line[1024];
         std::vsnprintf(line, sizeof line, format, args);
+        // The once-only notices of stand-ins for subsystems not built yet come at whichever test runs first: they
+        // are left out of what the tests compare.
+        if (std::strncmp(line, "Graphics: ", 10) == 0 && std::strstr(line, " is not built yet\n")) return;
         text += line;
     }
     std::string Take()
@@ -47,6 +51,7 @@ class GraphicsTest : public ::testing::Test, public ReportCapture
     {
         m_saved = g_DebugConsole;
         g_DebugConsole = &console;
+        RegisterBuiltins(); // before a test switches the release-mode variants
         GR_ResetForTests();
         GraphicsServices_InstallDefaults();
         ASSERT_TRUE(GR_D3D_Init(&gpu, 640, 480, GR_FLAG_VSYNC));

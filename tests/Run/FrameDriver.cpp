@@ -7,6 +7,8 @@
 #include "Run/Run_RoomChange.h"
 #include "pwl/pwl.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -149,6 +151,15 @@ CompiledCodeRegistration* const kRegistrations[] = {
     PWL_REGISTRATION(pwl_Room_1_Create),
     PWL_REGISTRATION(pwl_Room_2_Create),
 };
+
+// The handlers above register themselves when the program starts; every frame run registers them again. Every
+// other test of this program starts with no compiled code, whichever tests ran before it.
+class NoCompiledCodeAtStart final : public ::testing::Environment
+{
+  public:
+    void SetUp() override { CompiledGame_ClearRegistrations(); }
+};
+::testing::Environment* const g_noCompiledCodeAtStart = ::testing::AddGlobalTestEnvironment(new NoCompiledCodeAtStart);
 
 } // namespace
 
