@@ -303,19 +303,6 @@ int32_t Instance_GetInstanceDepth(const QoObjectBase* object, float currentDrawD
 inline constexpr float INSTANCE_PI = 3.1415927f;
 float Instance_Snap(float value);
 
-// What the instance subsystem does for the object layer; all null until Instance_InstallHooks installs them.
-struct InstanceHooks
-{
-    void (*setObject)(CInstance* instance, int32_t objectIndex, bool registerWithObject) = nullptr;
-    // Leaves the pending lists, destroys the physics body, unlinks from the runner and the object's instance lists,
-    // destroys the skeleton state.
-    void (*teardown)(CInstance* instance) = nullptr;
-    // Frees the instance's own small records (deleting destructor).
-    void (*destroy)(CInstance* instance) = nullptr;
-    void (*destroyPhysics)(CInstance* instance) = nullptr;
-};
-extern InstanceHooks g_InstanceHooks;
-
 // Destroys the instance's physics body when it has one.
 void Instance_DestroyPhysicsBody(CInstance* instance);
 

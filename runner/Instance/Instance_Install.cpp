@@ -18,39 +18,6 @@
 namespace
 {
 
-void SetObjectHook(CInstance* instance, int32_t objectIndex, bool registerWithObject)
-{
-    instance->SetObject(objectIndex, registerWithObject);
-}
-
-void DestroyPhysicsHook(CInstance* instance)
-{
-    if (!instance->m_pPhysicsObject) return;
-    PhysicsBodies_Current().DestroyBody(Room_Current ? Room_Current->physicsWorld : nullptr, instance);
-    instance->m_pPhysicsObject = nullptr;
-}
-
-// What an instance leaves when it is freed. Whatever the room has not taken away yet is taken here, so that no list,
-// map or layer element keeps a pointer to a freed instance.
-void TeardownHook(CInstance* instance)
-{
-    Run_RemoveFromPending(instance);
-    DestroyPhysicsHook(instance);
-    instance->UnlinkFromRunner();
-    RoomList_Unlink(instance);
-    if (Instance_Find(instance->m_id) == instance) instance->RemoveFromIdMap();
-    if (Room_Current && (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
-        Room_Current->RemoveInstanceFromLayer(instance);
-    if (instance->m_pSkeleton && g_InstanceSpriteHooks.deleteSkeleton)
-        g_InstanceSpriteHooks.deleteSkeleton(instance->m_pSkeleton);
-    instance->m_pSkeleton = nullptr;
-}
-
-void CopyLayersHook(CRoom* room, const CRoom& source)
-{
-    room->CopyLayersFrom(&source);
-}
-
 TimeLineInstanceState* TimelineStateOf(CInstance* instance)
 {
     InstancePathTimelineState* state = instance ? instance->PathState() : nullptr;
@@ -212,18 +179,6 @@ bool ObjectIsManaged(CInstance* instance)
 
 void Instance_InstallHooks()
 {
-    g_InstanceHooks.setObject = &SetObjectHook;
-    g_InstanceHooks.teardown = &TeardownHook;
-    g_InstanceHooks.destroy = nullptr;
-    g_InstanceHooks.destroyPhysics = &DestroyPhysicsHook;
-
-    g_RoomHooks.releaseInstances = &Room_ReleaseInstances;
-    g_RoomHooks.cleanUpInstances = &Room_CleanUpInstances;
-    g_RoomHooks.copyLayers = &CopyLayersHook;
-    g_RoomHooks.createInstances = &Room_CreateEntryInstances;
-    g_RoomHooks.copyInstances = &Room_CopyLiveInstances;
-    g_RoomHooks.releaseElementRuntime = &Layer_ReleaseElementRuntime;
-
     g_TimeLineHooks.stateOf = &TimelineStateOf;
     g_TimeLineHooks.forEachActive = &ForEachActive;
     g_TimeLineHooks.takePass = &TakePass;

@@ -1,11 +1,37 @@
-// The object-base part of CInstance: construction, marking and release hooks, and the event pass counter.
+// The object-base part of CInstance: construction, marking, the teardown when it is freed, and the event pass
+// counter.
 #include "Instance/Instance.h"
 
 #include "Collector/GC_Generations.h"
 #include "Collector/Object_Kinds.h"
+#include "Instance/Instance_Main.h"
+#include "Physics/Physics_Bodies.h"
+#include "Instance/Instance_SpriteHooks.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 
-InstanceHooks g_InstanceHooks;
 uint64_t g_InstanceEventPass = 0;
+
+namespace
+{
+
+// What an instance leaves when it is freed. Whatever the room has not taken away yet is taken here, so that no list,
+// map or layer element keeps a pointer to a freed instance.
+void Teardown(CInstance* instance)
+{
+    Run_RemoveFromPending(instance);
+    Instance_DestroyPhysicsBody(instance);
+    instance->UnlinkFromRunner();
+    RoomList_Unlink(instance);
+    if (Instance_Find(instance->m_id) == instance) instance->RemoveFromIdMap();
+    if (Room_Current && (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
+        Room_Current->RemoveInstanceFromLayer(instance);
+    if (instance->m_pSkeleton && g_InstanceSpriteHooks.deleteSkeleton)
+        g_InstanceSpriteHooks.deleteSkeleton(instance->m_pSkeleton);
+    instance->m_pSkeleton = nullptr;
+}
+
+} // namespace
 
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool registerWithObject)
     : QoObjectBase(g_GameInstanceVariableCount < 2 ? 2 : g_GameInstanceVariableCount, MEMBER_KIND_UNSET)
@@ -16,7 +42,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool reg
     GC_WriteBarrier(this, m_prototype);
     m_creationPass = g_InstanceEventPass;
     m_objectIndex = objectIndex;
-    if (g_InstanceHooks.setObject) g_InstanceHooks.setObject(this, objectIndex, registerWithObject);
+    SetObject(objectIndex, registerWithObject);
     // Written after the object binding so that the object's sprite, mask and depth stay.
     m_x = m_xprevious = m_xstart = x;
     m_y = m_yprevious = m_ystart = y;
@@ -26,8 +52,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool reg
 
 CInstance::~CInstance()
 {
-    if (!m_preFreed && !GC_IsTearingDown() && g_InstanceHooks.teardown) g_InstanceHooks.teardown(this);
-    if (g_InstanceHooks.destroy) g_InstanceHooks.destroy(this);
+    if (!m_preFreed && !GC_IsTearingDown()) Teardown(this);
     Object_ReleaseSlot(this);
 }
 
@@ -43,13 +68,14 @@ void CInstance::PreFree()
     if (!m_preFreed)
     {
         m_preFreed = true;
-        if (g_InstanceHooks.teardown) g_InstanceHooks.teardown(this);
+        Teardown(this);
     }
     QoObjectBase::PreFree();
 }
 
 void Instance_DestroyPhysicsBody(CInstance* instance)
 {
-    if (instance && instance->m_pPhysicsObject && g_InstanceHooks.destroyPhysics)
-        g_InstanceHooks.destroyPhysics(instance);
+    if (!instance || !instance->m_pPhysicsObject) return;
+    PhysicsBodies_Current().DestroyBody(Room_Current ? Room_Current->physicsWorld : nullptr, instance);
+    instance->m_pPhysicsObject = nullptr;
 }

@@ -1,6 +1,8 @@
 // Path record: point edits, transforms, the straight and smooth sampling, and the position-at-fraction lookup.
 #include "Path/Path_Class.h"
 
+#include "Scaffold/Scaffold_Drawing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -344,4 +346,9 @@ float CPath::AdvancePosition(float position, float pathSpeed, float scale) const
     }
     const float next = s / (scale * 100.0f) * pathSpeed / m_length + position;
     return std::isnan(next) ? position : next;
+}
+
+void CPath::Draw(float x, float y, bool absolute) const
+{
+    g_DrawingScaffold.drawPath(*this, x, y, absolute);
 }

@@ -2,16 +2,15 @@
 #include "Room/Room_Class.h"
 
 #include "Collision/Collision_Main.h"
-
 #include "Room/Room_Camera.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
+#include "Scaffold/Scaffold_Physics.h"
 
 #include <algorithm>
 #include <cmath>
 
 bool g_RoomLayersEnabled = false;
-RoomHooks g_RoomHooks;
 int32_t Instance_LastId = 0;
 
 namespace
@@ -108,7 +107,7 @@ void CRoom::Clear()
     tileEntries.reset();
     caption.clear();
     ResetSettings();
-    if (g_RoomHooks.releaseInstances) g_RoomHooks.releaseInstances(this);
+    Room_ReleaseInstances(this);
     std::vector<int32_t>().swap(createdInstanceIds);
     std::vector<CRoomTile>().swap(tiles);
     tileCount = 0;
@@ -124,12 +123,12 @@ void CRoom::Free()
 {
     CRoom* previous = Room_Current;
     Room_Current = this;
-    if (g_RoomLayersEnabled && g_RoomHooks.cleanUpInstances) g_RoomHooks.cleanUpInstances(this);
+    if (g_RoomLayersEnabled) Room_CleanUpInstances(this);
     ownsEntry = false;
     caption.clear();
     creationCodeText.clear();
     Clear();
-    if (physicsWorld && g_RoomHooks.deletePhysicsWorld) g_RoomHooks.deletePhysicsWorld(this);
+    if (physicsWorld) g_PhysicsScaffold.deleteWorld(this);
     physicsWorld = nullptr;
     // ClearLayers has freed the map storage already; FreeElements is safe on an empty map.
     layerMap.FreeElements();
@@ -183,8 +182,8 @@ void CRoom::Assign(const CRoom* source, bool reset, bool createInstances)
         }
     }
 
-    if (source->physicsWorld && g_RoomHooks.copyPhysicsWorld) g_RoomHooks.copyPhysicsWorld(this, *source);
-    if (g_RoomHooks.copyLayers) g_RoomHooks.copyLayers(this, *source);
+    if (source->physicsWorld) g_PhysicsScaffold.copyWorld(this, *source);
+    CopyLayersFrom(source);
 
     // Entry tables are never changed in place, so a room that owns its entry can hold the same tables: the first
     // instance entry added to either room builds a new table for that room alone.
@@ -205,7 +204,7 @@ void CRoom::Assign(const CRoom* source, bool reset, bool createInstances)
         {
             createdInstanceIds.clear();
             createdInstanceIds.reserve(source->instanceEntries->size());
-            if (g_RoomHooks.createInstances) g_RoomHooks.createInstances(this, *source);
+            Room_CreateEntryInstances(this, *source);
         }
         tiles.clear();
         if (source->tileEntries)
@@ -219,7 +218,7 @@ void CRoom::Assign(const CRoom* source, bool reset, bool createInstances)
         tiles = source->tiles;
     }
 
-    if (g_RoomHooks.copyInstances) g_RoomHooks.copyInstances(this, *source);
+    Room_CopyLiveInstances(this, *source);
 }
 
 void CRoom::CreateBlankEntry()

@@ -129,6 +129,9 @@ struct RoomLoadContext
     CCode* (*makeCode)(int32_t codeIndex) = nullptr;
     // The size of a background resource; false when it does not exist.
     bool (*backgroundSize)(int32_t index, int32_t& width, int32_t& height) = nullptr;
+    // Steps per second of a room's physics world: the game speed (truncated) in games with layers; 0: the room's own
+    // speed.
+    int32_t physicsStepsPerSecond = 0;
 };
 
 // The room as a resource (one per ROOM entry) or as the live room played from it.
@@ -269,28 +272,6 @@ class CRoom
     void InitMaps();
     bool m_freed = false;
 };
-
-// What the instance, collision, physics and layer set-up code does for the room record; each is skipped while null.
-struct RoomHooks
-{
-    // Clear: release the active instances, then the deactivated ones.
-    void (*releaseInstances)(CRoom* room) = nullptr;
-    // Free, in games with layers: Clean Up on the room's non-persistent instances, then detach the persistent
-    // instances that move on to the next room.
-    void (*cleanUpInstances)(CRoom* room) = nullptr;
-    // Assign: copy a physics world; copy the source's layers into the room.
-    void (*copyPhysicsWorld)(CRoom* room, const CRoom& source) = nullptr;
-    void (*copyLayers)(CRoom* room, const CRoom& source) = nullptr;
-    // Assign with instance creation: create one instance per entry of the source's table (ids go to
-    // createdInstanceIds); and afterwards copy the source's own live instances.
-    void (*createInstances)(CRoom* room, const CRoom& source) = nullptr;
-    void (*copyInstances)(CRoom* room, const CRoom& source) = nullptr;
-    // Free: delete the physics world.
-    void (*deletePhysicsWorld)(CRoom* room) = nullptr;
-    // Taking a layer element away: release its run-time state (bound instance, tile blocks, sequence instance).
-    void (*releaseElementRuntime)(CRoom* room, CLayerElement* element) = nullptr;
-};
-extern RoomHooks g_RoomHooks;
 
 // The last instance id handed out (the header's word 3 at load); a new id is this + 1.
 extern int32_t Instance_LastId;

@@ -429,7 +429,7 @@ void CRoom::ClearLayers()
         CLayer* nextLayer = layer->next;
         while (CLayerElement* e = layer->elementsHead)
         {
-            if (e->runtimeCreated && g_RoomHooks.releaseElementRuntime) g_RoomHooks.releaseElementRuntime(this, e);
+            if (e->runtimeCreated) Layer_ReleaseElementRuntime(this, e);
             UnlinkElement(layer, e);
             Layer_FreeElement(e);
         }

@@ -4,6 +4,8 @@
 #include "Room/Room_Camera.h"
 #include "Room/Room_Layers.h"
 #include "DataFile/DataImage.h"
+#include "Scaffold/Scaffold_Physics.h"
+#include "Scaffold/Scaffold_Sequences.h"
 
 #include <cmath>
 
@@ -207,6 +209,11 @@ bool CRoom::LoadFromEntry(DataReader& r, uint32_t at, const RoomLoadContext& con
         gravityY = TruncateToInt(r.F32(uint64_t(at) + kGravityAt + 4));
         pixelsToMetres = r.F32(uint64_t(at) + kGravityAt + 8);
         if (!r.Ok()) return false;
+        if (hasPhysicsWorld)
+        {
+            const int32_t steps = context.physicsStepsPerSecond > 0 ? context.physicsStepsPerSecond : speed;
+            physicsWorld = g_PhysicsScaffold.createWorld(this, pixelsToMetres, steps, gravityX, gravityY);
+        }
     }
 
     ReadBackgrounds(*this, r, backgroundList, context);
@@ -224,6 +231,7 @@ bool CRoom::LoadFromEntry(DataReader& r, uint32_t at, const RoomLoadContext& con
     {
         sequenceListOffset = r.U32(uint64_t(at) + kSequenceListAt);
         if (!r.Ok()) return false;
+        if (sequenceListOffset != 0) g_SequencesScaffold.readRoomSequences(this, r, sequenceListOffset);
     }
     return true;
 }

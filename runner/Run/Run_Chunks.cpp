@@ -2,8 +2,14 @@
 #include "Run/Run_Chunks.h"
 
 #include "Audio/Audio_Main.h"
+#include "Instance/Instance_Main.h"
+#include "Path/Path_Main.h"
+#include "Room/Room_Layers.h"
+#include "Room/Room_Main.h"
+
 #include "VM/Code_Function.h"
 #include "VM/Code_Object.h"
+#include "VM/Code_Run.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Generations.h"
 #include "Variable/Variable_Global.h"
@@ -156,6 +162,30 @@ bool ReadAudioData(PassContext& p, const DataChunk& c, DataError& e)
 {
     return Audio_ReadAudo(p.game.image, c, e);
 }
+bool ReadPaths(PassContext& p, const DataChunk& c, DataError& e)
+{
+    return Path_LoadChunk(p.game.image, c, e);
+}
+bool BackgroundSize(int32_t index, int32_t& width, int32_t& height)
+{
+    CBackground* b = Background_Get(index);
+    if (!b) return false;
+    width = b->width;
+    height = b->height;
+    return true;
+}
+bool ReadRooms(PassContext& p, const DataChunk& c, DataError& e)
+{
+    RoomLoadContext context;
+    context.bytecodeVersion = Version(p);
+    context.interpreted = g_GameHasCode && !Binding_IsCompiled();
+    context.addInstanceCode = [](int32_t codeIndex, bool) { return Code_AddRoomInstanceCode(codeIndex, 0); };
+    context.makeCode = [](int32_t codeIndex) -> CCode* { return new CCode(codeIndex, 0); };
+    context.backgroundSize = &BackgroundSize;
+    const GameHeader& header = p.game.firstPass.header;
+    if (header.Version2()) context.physicsStepsPerSecond = int32_t(header.gameSpeed);
+    return ReadRoomChunk(p.game.image, c, context, e);
+}
 bool NineSlices(PassContext&, const DataChunk&, DataError&)
 {
     g_MainConsole->Output("Nine-slice resource type not handled yet\n");
@@ -172,7 +202,7 @@ constexpr ChunkKind kChunkKinds[] = {
     {DataTag("AGRP"), Handling::Read, &ReadAudioGroups},
     {DataTag("SPRT"), Handling::Hook, nullptr, &H::sprites},
     {DataTag("BGND"), Handling::Read, &ReadBackgrounds},
-    {DataTag("PATH"), Handling::Hook, nullptr, &H::paths},
+    {DataTag("PATH"), Handling::Read, &ReadPaths},
     {DataTag("SCPT"), Handling::Read, &ReadScripts},
     {DataTag("GLOB"), Handling::Read, &ReadGlobalInit},
     {DataTag("GMEN"), Handling::Read, &ReadGameEnd},
@@ -184,7 +214,7 @@ constexpr ChunkKind kChunkKinds[] = {
     {DataTag("ACRV"), Handling::Hook, nullptr, &H::animationCurves},
     {DataTag("SEQN"), Handling::Hook, nullptr, &H::sequences},
     {DataTag("TAGS"), Handling::Read, &ReadTags},
-    {DataTag("ROOM"), Handling::Hook, nullptr, &H::rooms},
+    {DataTag("ROOM"), Handling::Read, &ReadRooms},
     {DataTag("TPAG"), Handling::Read, &KeepTexturePages},
     {DataTag("TGIN"), Handling::Hook, nullptr, &H::textureGroups},
     {DataTag("CODE"), Handling::Read, &RemapCode},
@@ -245,6 +275,8 @@ bool DispatchChunk(PassContext& pass, const DataChunk& chunk, DataError& error)
 void EmptyTables(const GameHeader& header)
 {
     if (g_ChunkReaderHooks.emptyTables) g_ChunkReaderHooks.emptyTables(header.Version2());
+    Path_Clear();
+    Room_Clear();
     Background_Clear();
     Script_Init();
     TimeLine_Init();
@@ -276,7 +308,10 @@ bool ReadGen8Chunk(LoadedGame& game, const DataChunk& chunk, bool windowed, Data
     // Word 18 is the game speed; a header that leaves it 0 keeps the runner's default of 30.
     g_GameSpeed = h.gameSpeed > 0 ? double(h.gameSpeed) : 30.0;
     EventLists_SetOptionFlags(h.optionFlags);
-    if (g_ChunkReaderHooks.applyHeader) g_ChunkReaderHooks.applyHeader(h);
+    g_RoomLayersEnabled = h.Version2();
+    Instance_LastId = h.lastInstanceId;
+    Layer_NextElementId = h.lastLayerElementId + 1;
+    Room_ReadOrder(h);
     return true;
 }
 

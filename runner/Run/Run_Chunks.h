@@ -19,23 +19,18 @@ using ChunkReaderFn = bool (*)(const DataImage& image, const DataChunk& chunk, D
 struct ChunkReaderHooks
 {
     ChunkReaderFn sprites = nullptr;         // "SPRT"
-    ChunkReaderFn paths = nullptr;           // "PATH"
     ChunkReaderFn shaders = nullptr;         // "SHDR"
     ChunkReaderFn fonts = nullptr;           // "FONT"
     ChunkReaderFn filterEffects = nullptr;   // "FEDS"
     ChunkReaderFn animationCurves = nullptr; // "ACRV"
     ChunkReaderFn sequences = nullptr;       // "SEQN"
-    ChunkReaderFn rooms = nullptr;           // "ROOM"
     ChunkReaderFn textureGroups = nullptr;   // "TGIN"
     ChunkReaderFn textures = nullptr;        // "TXTR": texture slots, then the page table's references rewritten
     ChunkReaderFn embeddedImages = nullptr;  // "EMBI"
     ChunkReaderFn extensions = nullptr;      // "EXTN", read by the first pass
-    // Start of the second pass: empty the tables these owners keep (sprites, paths, fonts, rooms; with version2 also
-    // the camera manager and the room renderer).
+    // Start of the second pass: empty the tables these owners keep (sprites, fonts; with version2 also the camera
+    // manager and the room renderer). The paths and rooms are emptied by the pass itself.
     void (*emptyTables)(bool version2) = nullptr;
-    // "GEN8" in the second pass: the parts of the header other subsystems keep (last instance id, last layer
-    // element id, the room order).
-    void (*applyHeader)(const GameHeader& header) = nullptr;
     // After the walk: make the texture group named "fallbacktexture" the fallback group.
     void (*chooseFallbackTextures)() = nullptr;
 };
@@ -63,7 +58,8 @@ double Runner_GameSpeed();
 bool GameFile_LoadChunks(LoadedGame& game, bool collectorOff, std::string& error);
 
 // "GEN8" of the second pass: the header read again ("-inawindow" applied again), the game speed taken, and the
-// parts other subsystems keep handed to g_ChunkReaderHooks.applyHeader.
+// parts rooms and instances keep set (layers on or off, the last instance id, the last layer element id, the room
+// order).
 bool ReadGen8Chunk(LoadedGame& game, const DataChunk& chunk, bool windowed, DataError& error);
 
 // "CODE" of formats below 15: every instruction word of every entry with instructions is rewritten from the old

@@ -11,6 +11,7 @@
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Paths.h"
+#include "Room/Room_Class.h"
 #include "Run/Run_Startup.h"
 #include "VM/VM_Code.h"
 
@@ -277,7 +278,7 @@ bool RunnerLoadGame(CommandLineOptions& options, std::string& error)
     }
     g_DebugConsole->Output("IFF wad found\n");
     MemoryManager_RegisterForeignRange(g_LoadedGame.bytes.data(), g_LoadedGame.bytes.size());
-    if (g_StartupHooks.imageLoaded) g_StartupHooks.imageLoaded(g_LoadedGame.bytes.data(), g_LoadedGame.bytes.size());
+    GameData_SetImage(g_LoadedGame.bytes.data(), g_LoadedGame.bytes.size());
     return true;
 }
 

@@ -178,7 +178,7 @@ int Runner_Run(const std::vector<std::string>& tokens, const std::string& progra
     // folder, else the current one until the save area is known); once the game has started the reports go to the
     // save area.
     InstallCrashReports(options);
-    if (!Runner_Init()) return 0;
+    if (!Runner_Init()) return g_RunnerExitCode;
     Runner_Startup();
     if (g_GameStarted) InstallCrashReports(options);
     // A headless run starts the game and ends at once: the frame loop is never entered.

@@ -619,6 +619,4 @@ void RoomChange_InstallHooks()
     g_CameraHooks.createScriptInstance = &CreateScriptInstance;
     g_ErrorHooks.roomName = &Room_GetName;
     GC_SetEngineRootCallback(&PushEngineRoots);
-    g_ShutdownHooks.keptInstances = &Run_FreeKeptInstances;
-    g_StartupHooks.resetGameState = &Run_ResetGameState;
 }

@@ -25,6 +25,9 @@
 #include "Input/IO_Input.h"
 #include "Run/Run_Binding.h"
 #include "Run/Run_Chunks.h"
+#include "Run/Run_RoomChange.h"
+#include "Path/Path_Main.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Load.h"
@@ -51,7 +54,7 @@ void Call(void (*step)())
 // The records the loaded game keeps: paths and timelines, the compiled-game binding, the debug image.
 void FreeLoadedGame()
 {
-    Call(g_ShutdownHooks.paths);
+    Path_FreeAll();
     TimeLine_Free();
     Code_FreeRoomInstanceCodes();
     Binding_Reset();
@@ -74,8 +77,8 @@ void ShutdownSteps()
     Audio_Shutdown();
     Builtin_Clear();
     Call(h.motionGrids);
-    Call(h.rooms);
-    Call(h.keptInstances);
+    Room_FreeAll();
+    Run_FreeKeptInstances();
     EventLists_Free();
     Object_Shutdown();
     Call(h.particles);

@@ -10,8 +10,6 @@ struct ShutdownHooks
     void (*networkSockets)() = nullptr;
     void (*sequenceTrackNames)() = nullptr;
     void (*motionGrids)() = nullptr;
-    void (*rooms)() = nullptr;         // every live room and room resource
-    void (*keptInstances)() = nullptr; // the persistent instances kept for the next room (Run_FreeKeptInstances)
     void (*particles)() = nullptr;
     void (*sprites)() = nullptr;
     void (*display)() = nullptr; // vertex formats and the graphics device
@@ -20,7 +18,6 @@ struct ShutdownHooks
     void (*windowState)() = nullptr;
     void (*fileBuiltins)() = nullptr;
     void (*sequenceTracks)() = nullptr;
-    void (*paths)() = nullptr; // the path table, freed with the loaded game's records
     void (*profiler)() = nullptr;
     void (*renderStates)() = nullptr;
     void (*buffers)() = nullptr;

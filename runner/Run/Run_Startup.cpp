@@ -13,7 +13,10 @@
 #include "Function/Function_DS.h"
 #include "Function/Function_Game.h"
 #include "Function/Function_Json.h"
+#include "Function/Function_InstanceVars.h"
 #include "Function/Function_PhysicsVars.h"
+#include "Function/Function_PlatformVars.h"
+#include "Function/Function_RoomVars.h"
 #include "Function/Function_Type.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Input/IO_Builtins.h"
@@ -28,9 +31,13 @@
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Load.h"
 #include "Run/Run_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Instance/Instance_Main.h"
 #include "Run/Run_Window.h"
 #include "Run/Run_WindowSplash.h"
 #include "Run/TimeSource_Builtins.h"
+#include "Scaffold/Scaffold.h"
+#include "Scaffold/Scaffold_Rollback.h"
 #include "Script/Script_Main.h"
 #include "VM/VM_Debug.h"
 #include "Support/Support_Hash.h"
@@ -61,6 +68,23 @@ bool StartupFailed(const std::string& reason)
     Host::ShowMessage("Error", reason);
     g_RunnerExitCode = 1;
     g_GameStarted = false;
+    return false;
+}
+
+// Every family of built-in variables hands in its table: instances, rooms and views, game and system (with input
+// and time), physics, the platform, rollback play. False, with the name, when a fixed name is left without a
+// provider: every later index would move.
+bool ProvideBuiltinVariables(std::string& missingName)
+{
+    InstanceVars_Provide();
+    RoomVars_Provide();
+    GameVars_Provide();
+    PhysicsVars_Provide();
+    PlatformVars_Provide();
+    RollbackScaffold_ProvideVariables();
+    const char* missing = Variable_InitBuiltins();
+    if (!missing) return true;
+    missingName = missing;
     return false;
 }
 
@@ -188,6 +212,7 @@ bool Runner_Init()
 {
     try
     {
+        Scaffold_Install();
         Runner_InstallErrorReporting();
         if (g_StartupHooks.registerGraphicsCode) g_StartupHooks.registerGraphicsCode();
         CRC32_InitTable();
@@ -197,11 +222,11 @@ bool Runner_Init()
         Runner_InitGlobals();
         JS_InstallDefaultHooks();
         Struct_InstallRuntime();
-        GameVars_Provide();
-        PhysicsVars_Provide();
-        if (g_StartupHooks.provideBuiltinVariables) g_StartupHooks.provideBuiltinVariables();
-        Variable_InitBuiltins();
+        std::string missing;
+        if (!ProvideBuiltinVariables(missing))
+            return StartupFailed("The built-in variable \"" + missing + "\" has no provider");
         if (g_StartupHooks.initWorld) g_StartupHooks.initWorld();
+        Run_ClearPending();
         Window_ProcessMessages();
     }
     catch (const QoPWLException& e)
@@ -240,7 +265,7 @@ bool PrepareGame()
 {
     const char* failure = nullptr;
     Audio_Init();
-    if (g_StartupHooks.resetGameState) g_StartupHooks.resetGameState();
+    Run_ResetGameState();
     g_DebugConsole->Output("Script_Prepare() \n");
     if (!Script_Prepare(&EndOfGameRequested)) failure = "Failed to compile the scripts.";
     if (!failure)

@@ -15,14 +15,10 @@ struct StartupHooks
     // ---- Runner_Init ----
     void (*registerGraphicsCode)() = nullptr; // the graphics code's static table
     void (*initDrawing)() = nullptr;          // circle table, visible-area state, particle system
-    // The built-in variable tables of the families outside the run library (game, input, time and physics variables
-    // are handed in by Runner_Init itself), before the table is registered.
-    void (*provideBuiltinVariables)() = nullptr;
-    void (*initWorld)() = nullptr; // spatial index, high scores, pending lists, camera manager
+    void (*initWorld)() = nullptr; // spatial index, high scores, camera manager (the pending lists are the runner's)
 
     // ---- Runner_Startup ----
-    void (*createTextureLoader)() = nullptr;                      // "Create Error Form": loader and its mutex
-    void (*imageLoaded)(const void* base, size_t size) = nullptr; // the game data image of this run is in memory
+    void (*createTextureLoader)() = nullptr; // "Create Error Form": loader and its mutex
     // "Init Graphics": the device on the game window, then the backgrounds' and sprites' textures. False stops the
     // start-up (the game does not start).
     bool (*graphicsInit)() = nullptr;
@@ -35,7 +31,6 @@ struct StartupHooks
     void (*debugInitRemote)() = nullptr;        // "Debug Init Remote Interface"
 
     // ---- PrepareGame ----
-    void (*resetGameState)() = nullptr;   // frame timer, lives, score, cursor, interpolation (Run_ResetGameState)
     bool (*prepareSequences)() = nullptr; // false: "Failed to prepare Sequences"
     void (*initRenderStates)() = nullptr; // "InitGraphics() "
 
@@ -94,8 +89,9 @@ extern JobManager g_JobManager;
 // Whether the last Runner_Startup prepared and started the game (the frame loop may run).
 extern bool g_GameStarted;
 
-// The initialisation before the start-up: error reporting, clock tables, run state, runner globals, the built-in
-// variables. Always true; a script exception thrown on the way ends the process as unhandled.
+// The initialisation before the start-up: the scaffolds' defaults, error reporting, clock tables, run state, runner
+// globals, every family of built-in variables. False (exit status 1, the reason on the error console and to the user)
+// when a built-in variable has no provider; a script exception thrown on the way ends the process as unhandled.
 bool Runner_Init();
 
 // The start-up sequence, each step logged with its label on the debug console: the game data file read, its header

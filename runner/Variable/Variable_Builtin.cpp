@@ -63,13 +63,19 @@ void ProvideValueLayerDefaults()
     }
 }
 
-void RegisterProvided(BuiltinNameList list, int32_t base)
+// Registers the provided names of the list; returns the first name without a provider, or null.
+const char* RegisterProvided(BuiltinNameList list, int32_t base)
 {
+    const char* missing = nullptr;
     for (int32_t i = 0; i < list.count; ++i)
     {
         const BuiltinVariableDef& def = g_provided[base + i];
-        if (def.getter) Variable_RegisterBuiltin(list.names[i], def.getter, def.setter, 0);
+        if (def.getter)
+            Variable_RegisterBuiltin(list.names[i], def.getter, def.setter, 0);
+        else if (!missing)
+            missing = list.names[i];
     }
+    return missing;
 }
 
 void ReleaseEntries()
@@ -89,16 +95,17 @@ void ReleaseEntries()
 
 } // namespace
 
-void Variable_InitBuiltins()
+const char* Variable_InitBuiltins()
 {
     ReleaseEntries();
     g_nameMap = new NameMap;
     g_nameMap->Init(kNameMapCapacity);
     ProvideValueLayerDefaults();
     BuiltinNameList instanceNames = Variable_InstanceBuiltinNames();
-    RegisterProvided(instanceNames, 0);
+    const char* missing = RegisterProvided(instanceNames, 0);
     InstanceBuiltinCount = g_count;
-    RegisterProvided(Variable_GlobalBuiltinNames(), instanceNames.count);
+    const char* missingGlobal = RegisterProvided(Variable_GlobalBuiltinNames(), instanceNames.count);
+    return missing ? missing : missingGlobal;
 }
 
 void Variable_RegisterBuiltin(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter, int32_t)

@@ -34,10 +34,11 @@ extern int32_t InstanceBuiltinCount;
 
 // Start-up: makes the name map (128 slots), clears the 500 entries, registers the instance built-ins, sets
 // InstanceBuiltinCount, registers the global built-ins, then the platform-service and rollback built-ins, each in
-// its fixed order. A name is registered only when some family has provided its getter (Variable_ProvideBuiltins);
-// names nobody provides stay unknown and resolve as ordinary variables. The value-layer constants (pointer_invalid,
-// pointer_null, undefined, NaN, infinity, webgl_enabled, error_occurred) are provided here.
-void Variable_InitBuiltins();
+// its fixed order. A name is registered only when some family has provided its getter (Variable_ProvideBuiltins).
+// Returns the first name of the fixed lists that no family provided (every later index is then shifted, so the
+// runner's start-up treats it as fatal), or null when every name has its provider. The value-layer constants
+// (pointer_invalid, pointer_null, undefined, NaN, infinity, webgl_enabled, error_occurred) are provided here.
+const char* Variable_InitBuiltins();
 
 // Appends an entry and maps the name to its index (an equal name already mapped then answers with the new index).
 // At 500 entries: the message box "INTERNAL ERROR: Adding too many variables" and nothing registered.

@@ -80,7 +80,8 @@ TEST_F(BuiltinVariablesTest, RegistrationFollowsTheFixedOrderWhateverOrderFamili
     const BuiltinVariableDef instance[] = {{"depth", GetIndex, SetColour}, {"x", GetIndex, SetColour}};
     EXPECT_TRUE(Variable_ProvideBuiltins(globals, 4));
     EXPECT_TRUE(Variable_ProvideBuiltins(instance, 2));
-    Variable_InitBuiltins();
+    // The first fixed name nobody provided is named: the runner's start-up refuses to go on with it.
+    EXPECT_STREQ(Variable_InitBuiltins(), "y");
 
     // webgl_enabled is an instance built-in served by the value layer; the rest of its constants are globals.
     EXPECT_EQ(RegisteredNames(),

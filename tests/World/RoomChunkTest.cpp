@@ -2,6 +2,8 @@
 // reload, the room order of the header, the registry and the room copy.
 #include "WorldFixture.h"
 
+#include "Instance/Instance_Main.h"
+
 namespace
 {
 
@@ -474,17 +476,14 @@ TEST_F(RoomRegistry, StartingARoomCopiesSettingsClonesViewCamerasAndBuildsTiles)
     ASSERT_TRUE(ReadRooms(f, Context(), error)) << error.Text();
     const CRoom* resource = Room_Get(0);
 
-    static const CRoom* s_created = nullptr;
-    static size_t s_reserved = 0;
-    g_RoomHooks.createInstances = [](CRoom* room, const CRoom& source)
-    {
-        s_created = &source;
-        s_reserved = room->createdInstanceIds.capacity();
-    };
     CRoom live;
     live.Assign(resource, false, true);
-    EXPECT_EQ(s_created, resource);
-    EXPECT_GE(s_reserved, 2u);
+    // One instance per entry with an object (the entry without one is skipped), made from the resource's table.
+    EXPECT_EQ(live.createdInstanceIds, std::vector<int32_t>{100007});
+    CInstance* made = Instance_Find(100007);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->m_x, 30.0f);
+    EXPECT_EQ(made->m_objectIndex, 2);
     EXPECT_EQ(live.caption, "The Sea");
     EXPECT_EQ(live.width, 2048);
     EXPECT_EQ(live.colour, 0x336699u);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace Host
@@ -32,6 +33,15 @@ std::string RestartProcess(const std::vector<std::string>& args)
     std::string self = ExecutablePath();
     if (self.empty()) return "cannot find the running executable";
     return ReplaceProcess(self, args);
+}
+
+double OsVersion()
+{
+    utsname name{};
+    if (uname(&name) != 0) return -1;
+    int major = 0, minor = 0;
+    if (std::sscanf(name.release, "%d.%d", &major, &minor) != 2 || major < 0 || minor < 0 || minor > 65535) return -1;
+    return double(major) * 65536.0 + double(minor);
 }
 
 } // namespace Host

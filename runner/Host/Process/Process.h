@@ -1,4 +1,5 @@
-// Host processes: replacing the running program with a new one, given an argument vector (never a shell line).
+// Host processes: replacing the running program with a new one, given an argument vector (never a shell line), and
+// the version of the system they run on.
 #pragma once
 
 #include <string>
@@ -30,5 +31,9 @@ struct ProcessResult
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, size_t outputLimit);
 // True when an executable of this name is on PATH.
 bool FindProgram(const std::string& name);
+
+// The operating system's version as major x 65536 + minor (the kernel release "6.1.0" gives 393217); -1 when the
+// system does not tell.
+double OsVersion();
 
 } // namespace Host
