@@ -6,7 +6,6 @@
 
 #include <concepts>
 #include <cstdint>
-#include <source_location>
 #include <type_traits>
 #include <utility>
 
@@ -15,7 +14,18 @@ namespace pwl
 
 // Where a call was written: every call through the façade records its line in the running function's frame, so error
 // reports name the line without a hand-written PWL_LINE.
-using Here = std::source_location;
+// (The line of the call: `__builtin_LINE()` in a default argument is the caller's line, with every compiler we build
+// with, including those whose standard library has no std::source_location.)
+class Here
+{
+  public:
+    static constexpr Here current(unsigned line = __builtin_LINE()) { return Here(line); }
+    constexpr unsigned line() const { return m_line; }
+
+  private:
+    constexpr explicit Here(unsigned line) : m_line(line) {}
+    unsigned m_line;
+};
 
 namespace detail
 {
