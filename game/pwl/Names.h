@@ -61,10 +61,21 @@ class Object
 {
   public:
     explicit Object(const char* name) : m_name(name), m_next(Chain()) { Chain() = this; }
+    // An object the code knows by its index in the game data: the handle is bound from the start, and mkgamedata
+    // refuses a data file whose object at that index has another name.
+    Object(const char* name, int32_t index) : m_name(name), m_index(index), m_stated(index), m_next(Chain())
+    {
+        Chain() = this;
+    }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     int32_t index() const { return m_index; }
     const char* name() const { return m_name; }
+    // The index the code states for this object, -1 when it relies on the name only.
+    int32_t stated() const { return m_stated; }
+    // Every object handle of the program, for the data-file builder's checks.
+    static const Object* First() { return Chain(); }
+    const Object* Next() const { return m_next; }
     // `Object.field` (Scope.h).
     TargetSlot operator[](const Var& v) const;
 
@@ -75,6 +86,7 @@ class Object
         const Object* missing = nullptr;
         for (Object* o = Chain(); o; o = o->m_next)
         {
+            if (o->m_stated >= 0) continue;
             o->m_index = find(o->m_name);
             if (o->m_index < 0 && !missing) missing = o;
         }
@@ -90,6 +102,7 @@ class Object
 
     const char* m_name;
     int32_t m_index = -4; // noone until bound
+    int32_t m_stated = -1;
     Object* m_next;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Access.h"
+#include "Assets.h"
 #include "Define.h"
 #include "Events.h"
 #include "Library.h"

@@ -1,0 +1,201 @@
+// The data.win the build makes: read back through the runner's own readers it equals the manifest, its sounds decode
+// to their length, the same inputs give the same bytes, and the runner started as main starts it runs it headless.
+#include "CollectGame.h"
+
+#include "Object/Object_Main.h"
+#include "Path/Path_Main.h"
+#include "Room/Room_Main.h"
+#include "gamedata/GameDataFixture.h"
+#include "Run/StartupRunFixture.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+using namespace manifest;
+
+namespace
+{
+
+const Manifest& Game()
+{
+    static const Manifest m = LoadManifest(PW_MANIFEST_DIR);
+    return m;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class DataWin : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        m_bytes = ReadBytes(PW_DATA_WIN);
+        ASSERT_FALSE(m_bytes.empty()) << PW_DATA_WIN;
+        m_image = DataImage(m_bytes.data(), m_bytes.size());
+        DataError error;
+        ASSERT_TRUE(DataFile_ReadContainer(m_image, m_container, error)) << error.Text();
+    }
+    void TearDown() override
+    {
+        Object_Shutdown();
+        Room_FreeAll();
+        Path_FreeAll();
+    }
+    template <size_t N> const DataChunk& Chunk(const char (&tag)[N])
+    {
+        const DataChunk* c = m_container.Find(DataTag(tag));
+        static const DataChunk none{};
+        if (!c) ADD_FAILURE() << "no chunk " << tag;
+        return c ? *c : none;
+    }
+    uint32_t Word(uint64_t at) const
+    {
+        uint32_t v = 0;
+        std::memcpy(&v, m_bytes.data() + at, 4);
+        return v;
+    }
+
+    std::vector<uint8_t> m_bytes;
+    DataImage m_image;
+    DataContainer m_container;
+};
+
+struct Memory
+{
+    const uint8_t* data;
+    size_t size, at = 0;
+};
+size_t MemRead(void* out, size_t size, size_t count, void* source)
+{
+    Memory* m = static_cast<Memory*>(source);
+    size_t n = std::min(size * count, m->size - m->at);
+    std::memcpy(out, m->data + m->at, n);
+    m->at += n;
+    return size ? n / size : 0;
+}
+
+} // namespace
+
+TEST_F(DataWin, ObjectsReadBackAsTheManifestSays)
+{
+    DataError error;
+    ASSERT_TRUE(ReadObjectChunk(m_image, Chunk("OBJT"), 15, error)) << error.Text();
+    for (size_t i = 0; i < Game().objects.size(); ++i)
+    {
+        CObject* o = Object_Get(int32_t(i));
+        const auto& row = Game().objects[i];
+        ASSERT_EQ(o != nullptr, row.has_value()) << i;
+        if (!row) continue;
+        EXPECT_EQ(o->name, row->name);
+        EXPECT_EQ(o->depth, row->depth) << row->name;
+        EXPECT_EQ(o->parentIndex, row->parent.empty() ? -1 : Game().FindObject(row->parent)) << row->name;
+        EXPECT_EQ((o->flags & OBJECT_FLAG_SOLID) != 0, row->solid) << row->name;
+        EXPECT_EQ((o->flags & OBJECT_FLAG_PERSISTENT) != 0, row->persistent) << row->name;
+        EXPECT_EQ((o->flags & OBJECT_FLAG_VISIBLE) != 0, row->visible) << row->name;
+    }
+}
+
+TEST_F(DataWin, PathsAndRoomsReadBackAsTheManifestSays)
+{
+    DataError error;
+    ASSERT_TRUE(Path_LoadChunk(m_image, Chunk("PATH"), error)) << error.Text();
+    for (size_t i = 0; i < Game().paths.size(); ++i)
+    {
+        const auto& row = Game().paths[i];
+        ASSERT_EQ(Path_Exists(int32_t(i)), row.has_value()) << i;
+        if (!row) continue;
+        CPath* p = Path_Get(int32_t(i));
+        EXPECT_STREQ(Path_GetName(int32_t(i)), row->name.c_str());
+        ASSERT_EQ(p->GetPointCount(), int32_t(row->points.size())) << row->name;
+        EXPECT_EQ(p->GetKind(), row->smooth ? 1 : 0);
+        EXPECT_EQ(p->IsClosed(), row->closed);
+        EXPECT_FLOAT_EQ(p->GetPoint(1).x, row->points[1].x) << row->name;
+        EXPECT_FLOAT_EQ(p->GetPoint(1).y, row->points[1].y) << row->name;
+    }
+
+    RoomLoadContext context;
+    context.bytecodeVersion = 15;
+    ASSERT_TRUE(ReadRoomChunk(m_image, Chunk("ROOM"), context, error)) << error.Text();
+    ASSERT_EQ(Room_Count(), int32_t(Game().rooms.size()));
+    for (size_t r = 0; r < Game().rooms.size(); ++r)
+    {
+        const RoomFile& f = Game().rooms[r];
+        CRoom* room = Room_Get(int32_t(r));
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->name, f.name);
+        EXPECT_EQ(room->width, f.width);
+        EXPECT_EQ(room->height, f.height);
+        EXPECT_EQ(room->speed, f.speed);
+        ASSERT_EQ(room->InstanceEntryCount(), int32_t(f.instances.size())) << f.name;
+        for (size_t i = 0; i < f.instances.size(); ++i)
+        {
+            const RoomInstanceEntry& e = (*room->instanceEntries)[i];
+            EXPECT_EQ(e.objectIndex, Game().FindObject(f.instances[i].object)) << f.name << " " << i;
+            EXPECT_EQ(e.x, f.instances[i].x);
+            EXPECT_EQ(e.y, f.instances[i].y);
+        }
+        for (const RoomView& v : f.views)
+        {
+            EXPECT_TRUE(room->views[size_t(v.view)].visible) << f.name << " view " << v.view;
+            EXPECT_EQ(room->views[size_t(v.view)].followObject, v.follow.empty() ? -1 : Game().FindObject(v.follow));
+        }
+    }
+}
+
+TEST_F(DataWin, SoundsDecodeToTheirLength)
+{
+    // "SOND" entries name "AUDO" entries; each of those is a length word and an Ogg Vorbis stream.
+    const DataChunk& audo = Chunk("AUDO");
+    uint32_t count = Word(audo.Payload());
+    size_t sounds = 0;
+    for (const auto& row : Game().sounds)
+        sounds += row.has_value();
+    ASSERT_EQ(count, sounds);
+    uint32_t entry = 0;
+    for (const auto& row : Game().sounds)
+    {
+        if (!row) continue;
+        SCOPED_TRACE(row->name);
+        uint32_t at = Word(audo.Payload() + 4 + 4 * entry++);
+        Memory m{m_bytes.data() + at + 4, Word(at)};
+        OggVorbis_File vf;
+        ov_callbacks cb{&MemRead, nullptr, nullptr, nullptr};
+        ASSERT_EQ(ov_open_callbacks(&m, &vf, nullptr, 0, cb), 0);
+        long frames = 0;
+        char buffer[8192];
+        int section = 0;
+        for (long got; (got = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &section)) > 0;)
+            frames += got / 2;
+        EXPECT_EQ(ov_info(&vf, -1)->rate, kSoundRate);
+        ov_clear(&vf);
+        EXPECT_NEAR(double(frames) / kSoundRate, row->seconds, 0.02);
+    }
+}
+
+TEST_F(DataWin, TheSameInputsGiveTheSameBytes)
+{
+    gamedata::GameDataWriter w;
+    FillWriter(Game(), CollectCompiledGame(), w);
+    EXPECT_TRUE(w.Build() == m_bytes);
+}
+
+TEST(DataWinRun, TheRunnerStartsItHeadless)
+{
+    startup_test::TempDir dir;
+    startup_test::ChildRun run = startup_test::RunRunner(
+        PW_BRINEMOOR_PATH, {"-headless", "-game", PW_DATA_WIN, "-debugoutput", dir.File("debug.log")},
+        dir.Path().string(), dir.File("out.txt"));
+    std::string log = startup_test::ReadText(dir.File("debug.log"));
+    EXPECT_EQ(run.status, 0) << run.output << log;
+    EXPECT_NE(log.find("Process Chunk: OBJT"), std::string::npos) << log;
+    EXPECT_NE(log.find("Process Chunk: ROOM"), std::string::npos) << log;
+    EXPECT_NE(log.find("Entering main loop."), std::string::npos) << log;
+}
