@@ -1,9 +1,11 @@
 // Placeholder art and fonts: every sprite of the game's manifest draws at its size and frame count with no empty
 // frame, animated sprites change from frame to frame, the fish's last frame is its bones, the digits are drawn with
-// the font, and every font rasterises its characters from fonts-dejavu-core.
-#include "Art.h"
+// the font, every font rasterises its characters from fonts-dejavu-core, and all frames pack onto texture pages.
+#include "Atlas.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace manifest;
 
@@ -91,4 +93,37 @@ TEST(Art, FontsRasteriseEveryCharacter)
     FontRow missing = *Game().fonts[0];
     missing.face = "NoSuchFace";
     EXPECT_THROW(RasteriseFont(missing), ManifestError);
+}
+
+TEST(Art, EveryFrameOfTheGamePacksOntoTexturePagesWithoutOverlap)
+{
+    std::vector<std::vector<Image>> sprites;
+    for (const auto& row : Game().sprites)
+        if (row) sprites.push_back(DrawSprite(*row, &SmallFont()));
+    std::vector<const Image*> images;
+    for (const auto& frames : sprites)
+        for (const Image& f : frames)
+            images.push_back(&f);
+    Atlas atlas = PackAtlas(images);
+    ASSERT_EQ(atlas.placements.size(), images.size());
+    EXPECT_LE(atlas.pages.size(), 8u);
+    std::vector<std::vector<uint8_t>> taken(atlas.pages.size(), std::vector<uint8_t>(2048 * 2048, 0));
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        const AtlasPlacement& p = atlas.placements[i];
+        const Image& im = *images[i];
+        ASSERT_GE(p.page, 0);
+        ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x + im.width <= 2048 && p.y + im.height <= 2048) << i;
+        for (int32_t y = 0; y < im.height; ++y)
+        {
+            size_t at = size_t(p.y + y) * 2048 + size_t(p.x);
+            uint8_t* row = taken[size_t(p.page)].data() + at;
+            ASSERT_TRUE(std::all_of(row, row + im.width, [](uint8_t t) { return t == 0; })) << i << " overlaps";
+            std::fill(row, row + im.width, uint8_t(1));
+            ASSERT_TRUE(std::equal(im.pixels.begin() + y * im.width, im.pixels.begin() + (y + 1) * im.width,
+                                   atlas.pages[size_t(p.page)].pixels.begin() + at));
+        }
+    }
+    Image huge(4096, 8);
+    EXPECT_THROW(PackAtlas({&huge}), ManifestError);
 }
