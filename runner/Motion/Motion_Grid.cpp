@@ -5,6 +5,7 @@
 #include "Value/Code_Error.h"
 #include "Collision/Collision_Main.h"
 #include "Collision/Collision_Tests.h"
+#include "Drawing/Draw_State.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_SpriteHooks.h"
 #include "Path/Path_Class.h"
@@ -296,21 +297,13 @@ void MPGrid_Draw(int32_t handle)
 {
     CGrid* g = MPGrid_Get(handle);
     if (!g) return;
-    if (!g_DrawingHooks.rectangleColour)
-    {
-        static bool told = false;
-        if (!told && g_DebugConsole) g_DebugConsole->Output("Drawing is not built yet: mp_grid_draw draws nothing\n");
-        told = true;
-        return;
-    }
     for (int32_t cx = 0; cx < g->h; ++cx)
         for (int32_t cy = 0; cy < g->v; ++cy)
         {
-            const uint32_t colour = g->cells[cx * g->v + cy] == MPGRID_BLOCKED ? 0xFF : 0x8000;
-            g_DrawingHooks.rectangleColour(float(g->left + cx * g->cellWidth), float(g->top + cy * g->cellHeight),
-                                           float(g->left + (cx + 1) * g->cellWidth),
-                                           float(g->top + (cy + 1) * g->cellHeight), colour, colour, colour, colour,
-                                           false);
+            const int32_t colour = g->cells[cx * g->v + cy] == MPGRID_BLOCKED ? 0xFF : 0x8000;
+            Draw_RectangleColour(float(g->left + cx * g->cellWidth), float(g->top + cy * g->cellHeight),
+                                 float(g->left + (cx + 1) * g->cellWidth), float(g->top + (cy + 1) * g->cellHeight),
+                                 colour, colour, colour, colour, false);
         }
 }
 

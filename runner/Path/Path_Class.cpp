@@ -1,7 +1,7 @@
 // Path record: point edits, transforms, the straight and smooth sampling, and the position-at-fraction lookup.
 #include "Path/Path_Class.h"
 
-#include "Scaffold/Scaffold_Drawing.h"
+#include "Drawing/Draw_Builtins.h"
 
 #include <algorithm>
 #include <cmath>
@@ -350,5 +350,5 @@ float CPath::AdvancePosition(float position, float pathSpeed, float scale) const
 
 void CPath::Draw(float x, float y, bool absolute) const
 {
-    g_DrawingScaffold.drawPath(*this, x, y, absolute);
+    Draw_Path(*this, x, y, absolute);
 }

@@ -50,8 +50,7 @@ class CPath
     void Append(const CPath& other);
     // Copies kind, closed, precision and the points.
     void Assign(const CPath& other);
-    // Draws the path as one line strip in the draw colour, relative to its start moved to (x, y) unless absolute
-    // (drawing is scaffolding until it is built: Scaffold/Scaffold_Drawing.h).
+    // Draws the path as one line strip in the draw colour, relative to its start moved to (x, y) unless absolute.
     void Draw(float x, float y, bool absolute) const;
     // Replaces everything at once (as the setters would store them) and computes once: the loader's form.
     void Set(std::vector<PathPoint> points, int32_t kind, bool closed, int32_t precision);

@@ -1,6 +1,7 @@
 // The hook tables of the main loop, the run lock, the request list, and the frame's binding to a host GPU device.
 #include "Run/Run_Hooks.h"
 
+#include "Drawing/Draw_Overlay.h"
 #include "Host/Gpu/Gpu.h"
 
 GraphicsFrameHooks g_GraphicsFrameHooks;
@@ -55,16 +56,16 @@ Host::GpuDevice* Run_GpuDevice()
 }
 
 RunPhaseMarker::RunPhaseMarker(const char* bar, uint32_t colour, int32_t profilerId)
-    : m_bar(bar && g_DrawingHooks.pushTimeBar), m_marker(profilerId >= 0 && g_DebugHooks.profilerPush)
+    : m_bar(bar != nullptr), m_marker(profilerId >= 0 && g_DebugHooks.profilerPush)
 {
-    if (m_bar) g_DrawingHooks.pushTimeBar(colour, bar);
+    if (m_bar) DebugOverlay_PushTimeBar(colour, bar);
     if (m_marker) g_DebugHooks.profilerPush(6, profilerId);
 }
 
 RunPhaseMarker::~RunPhaseMarker()
 {
     if (m_marker && g_DebugHooks.profilerPop) g_DebugHooks.profilerPop();
-    if (m_bar && g_DrawingHooks.popTimeBar) g_DrawingHooks.popTimeBar();
+    if (m_bar) DebugOverlay_PopTimeBar();
 }
 
 void RunHooks_Reset()

@@ -50,8 +50,6 @@ void Run_ReadDisplay();
 struct DrawingHooks
 {
     void (*draw)() = nullptr; // the draw phase: Pre-Draw, views and their Draw events, Post-Draw, application surface
-    void (*pushTimeBar)(uint32_t colour, const char* name) = nullptr; // debug overlay
-    void (*popTimeBar)() = nullptr;
     void (*initEffects)() = nullptr;            // the effects manager's internal instance
     void (*stepEffects)(CRoom* room) = nullptr; // each enabled layer effect's "step"
     void (*callLayerEffectMethods)(CRoom* room, const char* method) = nullptr; // "room_start", "room_end"
@@ -63,12 +61,6 @@ struct DrawingHooks
     void (*clearEffects)() = nullptr; // every particle of the two built-in effect systems
     void (*resizeApplicationSurface)() = nullptr;
     void (*setCursor)(int32_t cursor) = nullptr; // 0 the default cursor, -1 none
-    void (*resetDrawState)() = nullptr;          // font, alignment, colour and alpha back to their defaults
-    void (*useOptionsDrawColour)() = nullptr;    // the current draw colour becomes the options' draw colour
-    // A filled (outline false) rectangle with a colour (0xBBGGRR) at each corner: top-left, top-right,
-    // bottom-right, bottom-left.
-    void (*rectangleColour)(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                            bool outline) = nullptr;
 };
 extern DrawingHooks g_DrawingHooks;
 

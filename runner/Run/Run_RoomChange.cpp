@@ -9,6 +9,7 @@
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Generations.h"
 #include "Collector/Object_Kinds.h"
+#include "Drawing/Draw_State.h"
 #include "Function/Function_RoomVars.h"
 #include "Collision/Collision_Main.h"
 #include "Graphics/Graphics_Device.h"
@@ -482,7 +483,7 @@ void Run_EndGame()
         if (g_PlatformHooks.finaliseExtensions && !g_PlatformHooks.finaliseExtensions()) return;
         if (g_DrawingHooks.setCursor) g_DrawingHooks.setCursor(0);
         Audio_StopAll(true);
-        if (g_DrawingHooks.resetDrawState) g_DrawingHooks.resetDrawState();
+        Draw_ResetToDefaultColour();
         RenderStateManager::Reset();
         Collision_ResetTree();
         if (g_DrawingHooks.releaseRoomEffects) g_DrawingHooks.releaseRoomEffects();
@@ -498,7 +499,7 @@ void Run_ResetGameState()
 {
     if (g_RoomLayersEnabled)
     {
-        if (g_DrawingHooks.useOptionsDrawColour) g_DrawingHooks.useOptionsDrawColour();
+        Draw_PrepareGameColour();
         g_FrameRateTimer.SetFPS(g_GameSpeed);
     }
     g_RunState.lives = -1;

@@ -2,7 +2,6 @@
 #include "Scaffold/Scaffold.h"
 
 #include "Platform/Console.h"
-#include "Scaffold/Scaffold_Drawing.h"
 #include "Scaffold/Scaffold_Physics.h"
 #include "Scaffold/Scaffold_SavedGames.h"
 #include "Scaffold/Scaffold_Sequences.h"
@@ -46,5 +45,4 @@ void Scaffold_Install()
     PhysicsScaffold_Install();
     SequencesScaffold_Install();
     SavedGamesScaffold_Install();
-    DrawingScaffold_Install();
 }

@@ -4,7 +4,6 @@
 
 #include "Path/Path_Class.h"
 #include "Scaffold/Scaffold.h"
-#include "Scaffold/Scaffold_Drawing.h"
 #include "Scaffold/Scaffold_Physics.h"
 #include "Scaffold/Scaffold_SavedGames.h"
 
@@ -25,7 +24,6 @@ class ScaffoldTest : public WorldTest
     void TearDown() override
     {
         g_PhysicsScaffold = PhysicsScaffold{};
-        g_DrawingScaffold = DrawingScaffold{};
         Scaffold_ResetReports();
         WorldTest::TearDown();
     }
@@ -86,28 +84,15 @@ TEST_F(ScaffoldTest, ARoomThatAsksForPhysicsGetsNoWorldAndSaysSoOnce)
     EXPECT_EQ(asked[1].steps, 60);
 }
 
-TEST_F(ScaffoldTest, DrawingAPathAndReadingASavedLayerSayWhichSubsystemIsMissing)
+TEST_F(ScaffoldTest, ReadingASavedLayerSaysWhichSubsystemIsMissingWhileDrawingAPathIsBuilt)
 {
     CPath path;
     path.AddPoint(0, 0, 100);
     path.AddPoint(40, 0, 100);
     path.Draw(10, 20, false);
-    EXPECT_TRUE(Scaffold_Reported("Drawing"));
+    EXPECT_FALSE(Scaffold_Reported("Drawing"));
     EXPECT_EQ(Layer_ReadSaved(nullptr, nullptr), nullptr);
     EXPECT_TRUE(Scaffold_Reported("Saved games"));
-
-    static int drawn = 0;
-    drawn = 0;
-    g_DrawingScaffold.drawPath = [](const CPath& p, float x, float y, bool absolute)
-    {
-        EXPECT_EQ(p.GetLength(), 80.0f); // closed: there and back
-        EXPECT_EQ(x, 10.0f);
-        EXPECT_EQ(y, 20.0f);
-        EXPECT_TRUE(absolute);
-        ++drawn;
-    };
-    path.Draw(10, 20, true);
-    EXPECT_EQ(drawn, 1);
 }
 
 } // namespace

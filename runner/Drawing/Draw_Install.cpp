@@ -1,0 +1,25 @@
+// The drawing layer in the runner.
+#include "Drawing/Draw_Install.h"
+
+#include "Drawing/Draw_Builtins.h"
+#include "Drawing/Draw_Overlay.h"
+#include "Drawing/Draw_State.h"
+#include "Drawing/Draw_Views.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_Startup.h"
+
+void Graphics_RegisterBuiltins()
+{
+    Draw_RegisterBuiltins();
+    // Games of the newer data format start drawing in opaque white.
+    if (g_LoadedGame.firstPass.header.Version2()) Draw_SetColourWord(0xFFFFFFFFu);
+}
+
+void Drawing_Install()
+{
+    Draw_ResetState();
+    View_ResetPortTransforms();
+    View_InstallInputMapping();
+    DebugOverlay_Init();
+    g_BuiltinFamilies[size_t(BuiltinFamilyId::Graphic)].registerFamily = &Graphics_RegisterBuiltins;
+}
