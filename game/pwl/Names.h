@@ -56,7 +56,8 @@ class Function : public Callable<Function>
     FunctionReference m_ref;
 };
 
-// An object of the game data, bound by name when the object table is read (BindObjects).
+// An object of the game data: game code states its index (checked by mkgamedata); a handle with a name only is bound
+// by BindAll, which tests call.
 class Object
 {
   public:

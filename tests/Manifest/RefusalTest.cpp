@@ -44,7 +44,7 @@ CompiledGame Game()
     CompiledGame g;
     g.code = {"pwl_Object_Cod_Collision_Wall", "pwl_Object_Cod_Other_12", "pwl_Object_Fish_Create_0",
               "pwl_RoomCC_Sea_0_Create",       "pwl_Room_Sea_Create",     "pwl_Script_weigh"};
-    g.objects = {{"Cod", 1}, {"Fish", -1}};
+    g.objects = {{"Cod", 1}, {"Fish", 0}};
     g.assets = {{CompiledGame::AssetKind::Sprite, "spr_fish", 4, 4, 64, 32},
                 {CompiledGame::AssetKind::Sound, "snd_reel", 2},
                 {CompiledGame::AssetKind::Font, "fnt_small", 0, 12},
@@ -175,9 +175,14 @@ TEST(ManifestRefusal, EachMismatchOfTheCompiledGameIsRefusedNamingIt)
          "object handle Wall states index 2, which holds nothing (Wall is 3)"},
         {"object handle of an unknown object",
          [](CompiledGame& g) {
-             g.objects.push_back({"Hake", -1});
+             g.objects.push_back({"Hake", 2});
          },
          "object handle Hake names no object"},
+        {"object handle without an index",
+         [](CompiledGame& g) {
+             g.objects.push_back({"Wall", -1});
+         },
+         "object handle Wall states no index (write pwl::Object Wall{\"Wall\", 3})"},
         {"sprite index empty",
          [](CompiledGame& g) {
              g.assets.push_back({K::Sprite, "spr_fish", 6});

@@ -199,7 +199,11 @@ void CheckCompiledGame(const Manifest& m, const CompiledGame& game)
     {
         int32_t found = m.FindObject(h.name);
         if (found < 0) Refuse("object handle " + h.name + " names no object of the manifest");
-        if (h.stated >= 0 && found != h.stated)
+        // The runner binds no name-only handle: game code states the index, and it is checked here.
+        if (h.stated < 0)
+            Refuse("object handle " + h.name + " states no index (write pwl::Object " + h.name + "{\"" + h.name +
+                   "\", " + std::to_string(found) + "})");
+        if (found != h.stated)
         {
             const ObjectRow* there = At(m.objects, h.stated);
             Refuse("object handle " + h.name + " states index " + std::to_string(h.stated) + ", which holds " +

@@ -68,8 +68,8 @@ CodeBinding ParseCodeName(const std::string& name);
 
 // Checks the compiled game against the manifest and throws ManifestError naming the first fault: a handler whose
 // object (or collision partner) is not in the manifest, a creation code of an unknown room or instance, an object
-// handle whose stated index holds another object (or an unknown named object), an asset handle whose index is empty,
-// names another asset or misses its need (frames, size, points).
+// handle that states no index, names an unknown object or whose stated index holds another object, an asset handle
+// whose index is empty, names another asset or misses its need (frames, size, points).
 void CheckCompiledGame(const Manifest& m, const CompiledGame& game);
 
 // Fills the writer from the manifest and the compiled game (CheckCompiledGame first). Sounds are synthesised and
