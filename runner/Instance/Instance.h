@@ -12,6 +12,7 @@
 class CObject;
 class CCode;
 class CRoom;
+class IBuffer;
 struct OrientedBox;
 class CInstance;
 struct RoomInstanceList;
@@ -242,6 +243,12 @@ class CInstance : public QoObjectBase
     static void CreatePhysicsBody(CInstance* instance, CRoom* room);
     // The old body dropped, then a new one when the object uses physics.
     static void RecreatePhysicsBody(CInstance* instance, CRoom* room);
+
+    // ---- Game-save record (Instance_SaveRecord.cpp) ----
+    // Writes the record (false: the buffer had no room); reads one into an instance just constructed, refusing a
+    // record that is cut short or names a variable the game lacks (nothing is changed then).
+    bool Serialize(IBuffer* buffer);
+    bool Deserialize(IBuffer* buffer, bool registerWithObject);
 
     // ---- Fields, after the base, in record order ----
     uint64_t m_creationPass = 0; // the event pass counter at construction

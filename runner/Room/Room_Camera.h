@@ -7,6 +7,7 @@
 #include <vector>
 
 class CInstance;
+class IBuffer;
 class QoObjectBase;
 struct CRoomView;
 
@@ -44,6 +45,11 @@ class CCamera
     void SetBeginScript(const RValue& script);
     void SetEndScript(const RValue& script);
     void SetUpdateScript(const RValue& script);
+
+    // The game-save record (Room_SaveRecords.cpp): Serialize is false when the buffer had no room; Deserialize
+    // refuses (false, nothing changed) a record cut short or with an id out of range.
+    bool Serialize(IBuffer* buffer) const;
+    bool Deserialize(IBuffer* buffer);
 
     // The six matrices, the rectangle and the angle of another camera.
     void CopyViewFrom(const CCamera& other);
@@ -121,6 +127,10 @@ class CCameraManager
     void RefreshSlots();
     // Releases every camera (the capacity stays).
     void Clear();
+    // The camera list of a game save. Deserialize reads and checks the whole list before it destroys the cameras
+    // and makes the saved ones; a refused list (false) leaves the cameras as they were.
+    bool Serialize(IBuffer* buffer);
+    bool Deserialize(IBuffer* buffer);
     // A 2D camera over a room view's rectangle, following its followed object with its borders and speeds.
     CCamera* CreateCameraFromView(const CRoomView& view);
     // A copy of a camera made for a starting room; null when the id names no camera.

@@ -17,6 +17,7 @@ struct CLayerInstanceElement;
 class CCode;
 class CPhysicsWorld;
 class DataReader;
+class IBuffer;
 
 // The game data's version-2 flag (header major version 2 or more): layers, cameras and views through cameras.
 // Fixed at load.
@@ -157,6 +158,11 @@ class CRoom
     void CreateBlankEntry();
     // Appends an instance entry with a new id (the last instance id counter + 1); returns the id.
     int32_t AddInstanceEntry(float x, float y, int32_t objectIndex);
+
+    // The game-save record (Room_SaveRecords.cpp). Serialize is false when the buffer had no room. Deserialize fills
+    // this new, empty room; a refused record (false) leaves it and the game unchanged.
+    bool Serialize(IBuffer* buffer);
+    bool Deserialize(IBuffer* buffer, bool isCurrentRoom);
 
     void AddEffectLayer(int32_t layerId);
     void RemoveEffectLayer(int32_t layerId);

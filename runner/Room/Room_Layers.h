@@ -12,6 +12,7 @@ class CInstance;
 class CRoom;
 class CLayer;
 class DataReader;
+class IBuffer;
 class QoObjectBase;
 
 // Element kinds; layer_get_element_type returns these numbers.
@@ -273,6 +274,8 @@ class CLayer
     // A script index (not a struct, converting to an int32 >= 0) or a method.
     bool HasBeginScript() const;
     bool HasEndScript() const;
+    // The layer's game-save record (read back by Layer_ReadSaved); false when the buffer had no room.
+    bool Serialize(IBuffer* buffer) const;
 };
 
 // Global layer state of the run.

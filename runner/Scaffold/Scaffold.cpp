@@ -3,7 +3,6 @@
 
 #include "Platform/Console.h"
 #include "Scaffold/Scaffold_Physics.h"
-#include "Scaffold/Scaffold_SavedGames.h"
 #include "Scaffold/Scaffold_Sequences.h"
 
 #include <cstring>
@@ -44,5 +43,4 @@ void Scaffold_Install()
 {
     PhysicsScaffold_Install();
     SequencesScaffold_Install();
-    SavedGamesScaffold_Install();
 }

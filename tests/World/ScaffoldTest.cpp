@@ -1,11 +1,10 @@
-// Scaffolds of subsystems not built yet, as the built areas reach them: a room that asks for physics, a path drawn,
-// a saved layer read. Each default says once which subsystem is missing; an owner that fills the hook gets the call.
+// Scaffolds of subsystems not built yet, as the built areas reach them: a room that asks for physics, a path drawn.
+// Each default says once which subsystem is missing; an owner that fills the hook gets the call.
 #include "WorldFixture.h"
 
 #include "Path/Path_Class.h"
 #include "Scaffold/Scaffold.h"
 #include "Scaffold/Scaffold_Physics.h"
-#include "Scaffold/Scaffold_SavedGames.h"
 
 namespace
 {
@@ -84,15 +83,13 @@ TEST_F(ScaffoldTest, ARoomThatAsksForPhysicsGetsNoWorldAndSaysSoOnce)
     EXPECT_EQ(asked[1].steps, 60);
 }
 
-TEST_F(ScaffoldTest, ReadingASavedLayerSaysWhichSubsystemIsMissingWhileDrawingAPathIsBuilt)
+TEST_F(ScaffoldTest, DrawingAPathNamesNoMissingSubsystem)
 {
     CPath path;
     path.AddPoint(0, 0, 100);
     path.AddPoint(40, 0, 100);
     path.Draw(10, 20, false);
     EXPECT_FALSE(Scaffold_Reported("Drawing"));
-    EXPECT_EQ(Layer_ReadSaved(nullptr, nullptr), nullptr);
-    EXPECT_TRUE(Scaffold_Reported("Saved games"));
 }
 
 } // namespace
