@@ -5,12 +5,14 @@
 #include "Drawing/Draw_Overlay.h"
 #include "Drawing/Draw_State.h"
 #include "Drawing/Draw_Views.h"
+#include "Drawing/Draw_Window.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Startup.h"
 
 void Graphics_RegisterBuiltins()
 {
     Draw_RegisterBuiltins();
+    Window_RegisterBuiltins();
     // Games of the newer data format start drawing in opaque white.
     if (g_LoadedGame.firstPass.header.Version2()) Draw_SetColourWord(0xFFFFFFFFu);
 }

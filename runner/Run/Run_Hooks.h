@@ -60,7 +60,6 @@ struct DrawingHooks
     void (*destroyParticleSystem)(int32_t index) = nullptr;
     void (*clearEffects)() = nullptr; // every particle of the two built-in effect systems
     void (*resizeApplicationSurface)() = nullptr;
-    void (*setCursor)(int32_t cursor) = nullptr; // 0 the default cursor, -1 none
 };
 extern DrawingHooks g_DrawingHooks;
 

@@ -10,6 +10,7 @@
 #include "Collector/GC_Generations.h"
 #include "Collector/Object_Kinds.h"
 #include "Drawing/Draw_State.h"
+#include "Drawing/Draw_Window.h"
 #include "Function/Function_RoomVars.h"
 #include "Collision/Collision_Main.h"
 #include "Graphics/Graphics_Device.h"
@@ -481,7 +482,7 @@ void Run_EndGame()
         EndRoom(true);
         FreeLiveRooms();
         if (g_PlatformHooks.finaliseExtensions && !g_PlatformHooks.finaliseExtensions()) return;
-        if (g_DrawingHooks.setCursor) g_DrawingHooks.setCursor(0);
+        Window_SetCursor(int32_t(0));
         Audio_StopAll(true);
         Draw_ResetToDefaultColour();
         RenderStateManager::Reset();
@@ -509,7 +510,7 @@ void Run_ResetGameState()
     g_RunState.cursorSprite = -1;
     g_gameEndCodesDone = false;
     g_exitCode = 0;
-    if (g_DrawingHooks.setCursor) g_DrawingHooks.setCursor(g_GameOptions.Has(GameOptionBit::ShowCursor) ? 0 : -1);
+    Window_SetCursor(int32_t(g_GameOptions.Has(GameOptionBit::ShowCursor) ? 0 : -1));
     GR_SetTextureInterpolation(g_Graphics.textureInterpolation);
 }
 
