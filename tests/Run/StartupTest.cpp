@@ -229,7 +229,13 @@ TEST_F(RunnerProcessTest, ARoomThatAsksForPhysicsSaysOnceThatPhysicsIsNotAvailab
 
 TEST_F(RunnerProcessTest, HeadlessRunWithoutAGameEndsWithStatusOne)
 {
-    ChildRun run = RunRunner(kRunner, {"-headless"}, m_dir.Dir(), m_dir.File("out"));
+    // The build puts the game's data.win beside the runner: this run uses a link to the runner in a folder without one.
+    std::string runner = m_dir.File("brinemoor");
+    std::error_code ec;
+    std::filesystem::create_hard_link(kRunner, runner, ec);
+    if (ec) std::filesystem::copy_file(kRunner, runner, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ChildRun run = RunRunner(runner, {"-headless"}, m_dir.Dir(), m_dir.File("out"));
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("Unable to find game"), std::string::npos) << run.output;
 }
