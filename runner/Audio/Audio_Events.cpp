@@ -1,29 +1,17 @@
-// Async events of the audio front end: waiting for the async request layer (see
-// Audio_Events.h).
+// Async events of the audio front end.
 #include "Audio/Audio_Events.h"
 
-#include "Platform/Console.h"
+#include "IO/Async.h"
+#include "Support/DS_Map.h"
 
-namespace
+void Audio_PostGroupLoaded(int32_t group)
 {
-
-void Missing(bool& said, const char* what)
-{
-    if (said) return;
-    said = true;
-    g_DebugConsole->Output("Audio: async events are not built yet: %s was not delivered\n", what);
-}
-
-} // namespace
-
-void Audio_PostGroupLoaded(int32_t)
-{
-    static bool said = false;
-    Missing(said, "the audio group load event (72)");
+    const DsMapTriple entries[] = {{"type", 0, "audiogroup_load"}, {"group_id", double(group), nullptr}};
+    Async_PostEvent(DsMap_Create(2, entries), ASYNC_EVENT_SAVE_LOAD);
 }
 
 void Audio_PostSystemStatus()
 {
-    static bool said = false;
-    Missing(said, "the audio system status event (75)");
+    const DsMapTriple entries[] = {{"event_type", 0, "audio_system_status"}, {"status", 0, "available"}};
+    Async_PostEvent(DsMap_Create(2, entries), ASYNC_EVENT_SYSTEM);
 }

@@ -1,7 +1,4 @@
-// The async events audio posts to the game (audio groups, play queues,
-// recording, the system status). They need the async request layer and its
-// maps, which are not built yet: until then each event kind says once on the
-// debug console that it was not delivered.
+// The async events audio posts to the game (audio groups, the system status).
 #pragma once
 
 #include <cstdint>

@@ -47,16 +47,6 @@ void MapForEach(int32_t, void (*)(const RValue&, const RValue&, void*), void*)
 }
 void Lock() {}
 void Unlock() {}
-IBuffer* BufferGet(int32_t)
-{
-    PW_MISSING("the buffer table (no buffer is found)");
-    return nullptr;
-}
-int32_t CopyRegion(uint8_t*, int32_t, const uint8_t*, int32_t, int32_t, int32_t, int32_t, bool, bool)
-{
-    PW_MISSING("buffer region copies (nothing is copied)");
-    return -1;
-}
 void FlushAll()
 {
     PW_MISSING("the texture table (no texture is flushed)");
@@ -74,8 +64,7 @@ GRTexture* Resolve(const RValue& value, bool& ok)
 } // namespace
 
 DrawingServices g_DrawingServices = {&FreeSurfaceTextures, &SetDrawColour};
-DataStructureServices g_DataStructureServices = {&MapCreate, &MapExists, &MapAdd,    &MapForEach,
-                                                 &Lock,      &Unlock,    &BufferGet, &CopyRegion};
+DataStructureServices g_DataStructureServices = {&MapCreate, &MapExists, &MapAdd, &MapForEach, &Lock, &Unlock};
 TextureServices g_TextureServices = {&FlushAll, &Resolve};
 
 void Services_FreeSurfaceTextures()
@@ -91,6 +80,6 @@ void Services_FlushAllTextures()
 void GraphicsServices_InstallDefaults()
 {
     g_DrawingServices = {&FreeSurfaceTextures, &SetDrawColour};
-    g_DataStructureServices = {&MapCreate, &MapExists, &MapAdd, &MapForEach, &Lock, &Unlock, &BufferGet, &CopyRegion};
+    g_DataStructureServices = {&MapCreate, &MapExists, &MapAdd, &MapForEach, &Lock, &Unlock};
     g_TextureServices = {&FlushAll, &Resolve};
 }

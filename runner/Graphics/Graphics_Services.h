@@ -17,7 +17,7 @@ struct DrawingServices
 };
 extern DrawingServices g_DrawingServices;
 
-// Data structures and buffers (ds_map, the data-structure lock, byte buffers).
+// Data structures (ds_map, the data-structure lock).
 struct DataStructureServices
 {
     int32_t (*mapCreate)(); // -1 when no map can be made
@@ -27,11 +27,6 @@ struct DataStructureServices
     void (*mapForEach)(int32_t map, void (*visit)(const RValue& key, const RValue& value, void* user), void* user);
     void (*lock)();
     void (*unlock)();
-    IBuffer* (*bufferGet)(int32_t index); // null for a bad or empty handle
-    // Copies between blocks with the buffers' wrap rules; the end offset, or -1 when nothing was copied.
-    int32_t (*copyRegion)(uint8_t* destination, int32_t destinationLength, const uint8_t* source, int32_t sourceLength,
-                          int32_t sourceOffset, int32_t size, int32_t destinationOffset, bool destinationWraps,
-                          bool sourceWraps);
 };
 extern DataStructureServices g_DataStructureServices;
 

@@ -1,6 +1,7 @@
 // Vertex buffers: the handle table, the strict and release-mode element writers, submit, freeze and the built-ins.
 #include "Graphics/VertexBuffer.h"
 
+#include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Graphics/Graphics_Builtins.h"
 #include "Graphics/Graphics_Services.h"
@@ -315,7 +316,7 @@ int32_t FromBuffer(RValue* args, int argc, bool ext)
         Error_Report("%s Illegal argument count", prefix);
         return -1;
     }
-    IBuffer* source = g_DataStructureServices.bufferGet(ArgInt(args, argc, 0));
+    IBuffer* source = Buffer_Get(ArgInt(args, argc, 0));
     if (!source)
     {
         Error_Report("%s specified buffer doesn't exists", prefix);
@@ -339,9 +340,8 @@ int32_t FromBuffer(RValue* args, int argc, bool ext)
     int32_t handle = VertexBuffer_Create(ext ? uint32_t(bytes) : std::max(used, 256u));
     VertexBuffer* b = Valid(handle);
     if (ext)
-        g_DataStructureServices.copyRegion(b->data.data(), int32_t(bytes), source->Data(), source->Capacity(),
-                                           ArgInt(args, argc, 2), int32_t(bytes), 0, false,
-                                           source->m_kind == BufferKind::Wrap);
+        Buffer_CopyMemoryToMemory(b->data.data(), int32_t(bytes), source->Data(), source->Capacity(),
+                                  ArgInt(args, argc, 2), int32_t(bytes), 0, false, source->m_kind == BufferKind::Wrap);
     else if (used)
         std::memcpy(b->data.data(), source->Data(), std::min<size_t>(used, size_t(source->Capacity())));
     b->writePosition = uint32_t(bytes);

@@ -4,6 +4,10 @@
 #include "Input/Scaffold_Drawing.h"
 
 #include "Platform/Console.h"
+#include "Support/DS_Common.h"
+#include "Support/DS_Map.h"
+
+#include <vector>
 
 namespace
 {
@@ -16,7 +20,7 @@ void Missing(bool& said, const char* what)
     g_DebugConsole->Output("Input: %s is not built yet\n", what);
 }
 
-bool g_saidViews = false, g_saidDisplay = false, g_saidDrawing = false, g_saidText = false, g_saidAsync = false;
+bool g_saidViews = false, g_saidDisplay = false, g_saidDrawing = false, g_saidText = false;
 
 void DefaultWindowToRoom(float x, float y, float* roomX, float* roomY)
 {
@@ -83,28 +87,28 @@ constexpr InputDrawingServices kDrawingDefaults = {
     DefaultTextWidth,
 };
 
-int32_t DefaultCreateMap(const AsyncMapEntry*, int32_t)
+int32_t DefaultCreateMap(const AsyncMapEntry* entries, int32_t count)
 {
-    Missing(g_saidAsync, "async events with their maps (events are not delivered)");
-    return -1;
+    std::vector<DsMapTriple> triples;
+    triples.reserve(size_t(count > 0 ? count : 0));
+    for (int32_t i = 0; i < count; ++i)
+        triples.push_back(DsMapTriple{entries[i].key, entries[i].number, entries[i].text});
+    return DsMap_Create(count, triples.data());
 }
 
-void DefaultAddNumber(int32_t, const char*, double)
+void DefaultAddNumber(int32_t map, const char* key, double value)
 {
-    Missing(g_saidAsync, "async events with their maps (events are not delivered)");
+    DsMutexGuard lock;
+    DsMap_AddNumber(map, key, value);
 }
 
-void DefaultDestroyMap(int32_t)
+void DefaultDestroyMap(int32_t map)
 {
-    Missing(g_saidAsync, "async events with their maps (events are not delivered)");
+    DsMutexGuard lock;
+    DsMap_DestroyByIndex(map);
 }
 
-void DefaultPostEvent(int32_t, int32_t)
-{
-    Missing(g_saidAsync, "async events with their maps (events are not delivered)");
-}
-
-constexpr InputAsyncServices kAsyncDefaults = {DefaultCreateMap, DefaultAddNumber, DefaultDestroyMap, DefaultPostEvent};
+constexpr InputAsyncServices kAsyncDefaults = {DefaultCreateMap, DefaultAddNumber, DefaultDestroyMap, Async_PostEvent};
 
 template <class F> void Take(F& into, F given)
 {
@@ -149,7 +153,6 @@ void Input_InstallAsync(const InputAsyncServices& s)
 void Input_ResetAsync()
 {
     g_InputAsync = kAsyncDefaults;
-    g_saidAsync = false;
 }
 
 void Input_PostEvent(int32_t event, const AsyncMapEntry* entries, int32_t count)

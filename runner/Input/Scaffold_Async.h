@@ -1,7 +1,8 @@
-// Scaffolding for the async events and their data maps, which are not built yet: what the input layer posts (gamepad,
-// replay, dialog and gesture events). Until their owner installs real functions (Input_InstallAsync), every default
-// says once on the debug console that the subsystem is missing, and maps are -1.
+// The async events and data maps the input layer posts (gamepad, replay, dialog and gesture events). The defaults are
+// the real ds_map and async-event entries; tests install recorders in their place (Input_InstallAsync).
 #pragma once
+
+#include "IO/Async.h"
 
 #include <cstdint>
 
@@ -24,9 +25,6 @@ struct InputAsyncServices
     // Queues async event `event` (63 dialog, 75 system) with its map, delivered at the step's async phase.
     void (*postEvent)(int32_t map, int32_t event);
 };
-
-inline constexpr int32_t ASYNC_EVENT_DIALOG = 63;
-inline constexpr int32_t ASYNC_EVENT_SYSTEM = 75;
 
 extern InputAsyncServices g_InputAsync;
 void Input_InstallAsync(const InputAsyncServices& services);

@@ -12,7 +12,6 @@ PlatformHooks g_PlatformHooks;
 SequenceHooks g_SequenceHooks;
 PhysicsStepHooks g_PhysicsStepHooks;
 DebugHooks g_DebugHooks;
-HttpRequestContext* g_HttpRequests = nullptr;
 Mutex g_RunLock;
 
 namespace
@@ -34,12 +33,6 @@ void Run_ReadDisplay()
     float hz = g_device->RefreshRate();
     if (hz > 0.0f) g_DisplayState.refreshRate = hz;
     g_DisplayState.fellBackToSleep = !g_device->WaitsForVerticalBlank();
-}
-
-Mutex& Http_RequestMutex()
-{
-    static Mutex mutex("HttpMutex");
-    return mutex;
 }
 
 void Run_UseGpuDevice(Host::GpuDevice* device)
@@ -79,5 +72,5 @@ void RunHooks_Reset()
     g_SequenceHooks = SequenceHooks{};
     g_PhysicsStepHooks = PhysicsStepHooks{};
     g_DebugHooks = DebugHooks{};
-    g_HttpRequests = nullptr;
+    Async_DropPending();
 }

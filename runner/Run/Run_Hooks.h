@@ -4,6 +4,7 @@
 // does nothing (or gives the noted answer), so the frame and the step keep their order as the subsystems arrive.
 #pragma once
 
+#include "IO/Async.h"
 #include "Platform/Mutex.h"
 
 #include <cstddef>
@@ -64,31 +65,6 @@ struct DrawingHooks
 extern DrawingHooks g_DrawingHooks;
 
 // ---- Saved games and async requests ----
-// One asynchronous request of the request layer, as the step's async phase walks the list.
-struct HttpRequestContext
-{
-    virtual ~HttpRequestContext() = default;
-    HttpRequestContext* next = nullptr;
-    void* userData = nullptr;
-    const char* url = nullptr;
-    // Fills the async map (through the map index it is given) and returns the async event number to deliver (below
-    // 60: none).
-    int32_t (*process)(HttpRequestContext* request, void* userData, int32_t* asyncMap) = nullptr;
-    void (*cleanup)(HttpRequestContext* request) = nullptr;
-    void (*poll)(HttpRequestContext* request) = nullptr;
-    bool active = true;
-    int32_t status = 0; // 3 in progress, 7 finished
-    int32_t id = 0;
-    int64_t bytesReceived = 0;
-    int64_t contentLength = -1;
-};
-inline constexpr int32_t HTTP_STATUS_IN_PROGRESS = 3;
-inline constexpr int32_t HTTP_STATUS_FINISHED = 7;
-
-// The request list and its lock ("HttpMutex"): the request layer appends, the async phase delivers and deletes.
-extern HttpRequestContext* g_HttpRequests;
-Mutex& Http_RequestMutex();
-
 struct DataHooks
 {
     bool (*performPendingLoad)() = nullptr; // a game load queued for the start of this step

@@ -38,6 +38,9 @@
 #include "Run/Run_StepPhases.h"
 #include "Run/Run_Window.h"
 #include "Script/Script_Main.h"
+#include "Buffer/Buffer_Async.h"
+#include "Buffer/Buffer_Handles.h"
+#include "IO/Async.h"
 #include "Tags/Tags_Manager.h"
 #include "TimeLine/TimeLine.h"
 
@@ -98,7 +101,9 @@ void ShutdownSteps()
     Dialog_Shutdown();
     IO_Shutdown();
     Window_CloseDisplay();
-    Call(h.buffers);
+    Async_DropPending();
+    BufferAsync_Reset();
+    Buffer_FreeAll();
     DS_DestroyAll();
     g_AsyncMapIndex = -1;
     TagManager_Clear();

@@ -20,7 +20,6 @@ struct ShutdownHooks
     void (*sequenceTracks)() = nullptr;
     void (*profiler)() = nullptr;
     void (*renderStates)() = nullptr;
-    void (*buffers)() = nullptr;
 };
 extern ShutdownHooks g_ShutdownHooks;
 

@@ -2,6 +2,7 @@
 #include "Run/Run_Startup.h"
 
 #include "Audio/Audio_Events.h"
+#include "Buffer/Buffer_Handles.h"
 #include "Audio/Audio_Main.h"
 #include "Video/Video_Main.h"
 #include "VM/Code_Exception.h"
@@ -334,7 +335,7 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"Sound..", &Audio_RegisterBuiltins},
     {"Physics..", nullptr},
     {"Gamepad..", &Input_RegisterGamepadBuiltins},
-    {"Buffers..", nullptr},
+    {"Buffers..", &Buffer_RegisterBuiltins},
     {"Networking..", nullptr},
     {"Shaders..", nullptr},
     {"Quorvant..", &Video_RegisterBuiltins}, // the video members of the platform-service family

@@ -39,26 +39,26 @@ struct AsyncLocks
 };
 
 // The map of an in-progress request: its id, status 1, url, announced length and bytes received so far.
-int32_t ProgressMap(const HttpRequestContext& request)
+int32_t ProgressMap(const HTTP_REQ_CONTEXT& request)
 {
     const DsMapTriple fields[] = {
         {"id", static_cast<double>(request.id), nullptr},
         {"status", 1, nullptr},
         {"url", 0, request.url ? request.url : ""},
-        {"contentLength", static_cast<double>(request.contentLength), nullptr},
-        {"sizeDownloaded", static_cast<double>(request.bytesReceived), nullptr},
+        {"contentLength", static_cast<double>(request.contentLength.load(std::memory_order_relaxed)), nullptr},
+        {"sizeDownloaded", static_cast<double>(request.bytesReceived.load(std::memory_order_relaxed)), nullptr},
     };
     return DsMap_Create(5, fields);
 }
 
-void DeliverProgress(HttpRequestContext& request)
+void DeliverProgress(HTTP_REQ_CONTEXT& request)
 {
     g_AsyncMapIndex = ProgressMap(request);
     Async_DispatchEvent(kAsyncHttp);
     DropAsyncMap();
 }
 
-void Finish(HttpRequestContext* request)
+void Finish(HTTP_REQ_CONTEXT* request)
 {
     g_AsyncMapIndex = -1;
     if (request->process)
@@ -77,17 +77,12 @@ void Async_ProcessQueue()
 {
     if (g_DataHooks.serviceHttpThreads) g_DataHooks.serviceHttpThreads();
     AsyncLocks locks;
-    HttpRequestContext* previous = nullptr;
-    for (HttpRequestContext* r = g_HttpRequests; r;)
+    HTTP_REQ_CONTEXT* previous = nullptr;
+    for (HTTP_REQ_CONTEXT* r = g_HttpRequests; r;)
     {
-        if (!r->active)
-        {
-            previous = r;
-            r = r->next;
-            continue;
-        }
-        if (r->poll) r->poll(r);
-        if (r->status == HTTP_STATUS_FINISHED)
+        if (r->step) r->step(r);
+        const int32_t status = r->status.load(std::memory_order_relaxed);
+        if (status == HTTP_STATUS_FINISHED)
         {
             (previous ? previous->next : g_HttpRequests) = r->next;
             Finish(r);
@@ -96,7 +91,7 @@ void Async_ProcessQueue()
             r = previous ? previous->next : g_HttpRequests;
             continue;
         }
-        if (r->status == HTTP_STATUS_IN_PROGRESS && r->process) DeliverProgress(*r);
+        if (status == HTTP_STATUS_IN_PROGRESS && r->process) DeliverProgress(*r);
         previous = r;
         r = r->next;
     }

@@ -4,6 +4,7 @@
 #include "Platform/Console.h"
 #include "Scaffold/Scaffold_Physics.h"
 #include "Scaffold/Scaffold_Sequences.h"
+#include "Scaffold/Scaffold_Surfaces.h"
 
 #include <cstring>
 #include <string>
@@ -43,4 +44,5 @@ void Scaffold_Install()
 {
     PhysicsScaffold_Install();
     SequencesScaffold_Install();
+    SurfacesScaffold_Install();
 }

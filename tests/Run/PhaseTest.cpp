@@ -288,21 +288,23 @@ TEST_F(PhaseTest, LegacyJoystickDirectionsAndButtonsBecomeMouseEvents)
 }
 
 // A request that is in progress for two steps and then finishes.
-struct TestRequest : HttpRequestContext
+struct TestRequest : HTTP_REQ_CONTEXT
 {
     static inline int32_t cleanups = 0;
     TestRequest()
+        : HTTP_REQ_CONTEXT(
+              "http://test/", 0,
+              [](HTTP_REQ_CONTEXT* r, void*, int32_t* map)
+              {
+                  if (r->status != HTTP_STATUS_FINISHED) return 0;
+                  const DsMapTriple result[] = {{"status", 0, nullptr}};
+                  *map = DsMap_Create(1, result);
+                  return 62;
+              },
+              [](HTTP_REQ_CONTEXT*) { ++cleanups; }, nullptr, false)
     {
         status = HTTP_STATUS_IN_PROGRESS;
-        process = [](HttpRequestContext* r, void*, int32_t* map)
-        {
-            if (r->status != HTTP_STATUS_FINISHED) return 0;
-            const DsMapTriple result[] = {{"status", 0, nullptr}};
-            *map = DsMap_Create(1, result);
-            return 62;
-        };
-        cleanup = [](HttpRequestContext*) { ++cleanups; };
-        poll = [](HttpRequestContext* r)
+        step = [](HTTP_REQ_CONTEXT* r)
         {
             if (++static_cast<TestRequest*>(r)->polls == 3) r->status = HTTP_STATUS_FINISHED;
         };
@@ -330,7 +332,7 @@ TEST_F(PhaseTest, AsyncRequestsDeliverProgressThenTheirResultOnce)
                  if (s_maps.size() == 1) Instance_CreateDepth(1, 0, 0, 0, nullptr, nullptr);
              });
     ASSERT_TRUE(Start(g));
-    g_HttpRequests = new TestRequest();
+    new TestRequest();
 
     EXPECT_EQ(Frame(), (Texts{"Probe#100001 Other_62"})) << "a Walker made during the delivery does not get it";
     EXPECT_EQ(Frame(), (Texts{"Probe#100001 Other_62", "Walker#100002 Other_62"}));
