@@ -168,7 +168,8 @@ CEvent* CObject::AddOwnEvent(uint32_t type, int32_t subtype, int32_t codeIndex)
     RemoveOwnEvent(type, subtype);
     m_ownEvents.push_back(std::make_unique<CEvent>(codeIndex, index));
     CEvent* e = m_ownEvents.back().get();
-    events.Put(EventKey(type, subtype), e);
+    e->key = EventKey(type, subtype);
+    events.Put(e->key, e);
     return e;
 }
 
@@ -210,6 +211,14 @@ void CObject::RemoveInheritedEvents()
         });
     for (uint64_t key : inherited)
         events.Delete(ObjectEventKey{key});
+}
+
+void CObject::ResetToOwnEvents()
+{
+    events.ClearAll();
+    for (auto& e : m_ownEvents)
+        events.Put(e->key, e.get());
+    flags &= ~OBJECT_FLAG_COLLISION_WIDENED;
 }
 
 namespace

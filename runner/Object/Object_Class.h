@@ -75,6 +75,7 @@ struct CEvent
     CEvent& operator=(const CEvent&) = delete;
 
     CCode* code = nullptr; // owned; filled by the binding
+    uint64_t key = 0;      // the (type, subtype) key the defining object files it under
     int32_t codeIndex = -1;
     int32_t objectIndex = -1;
 };
@@ -219,6 +220,8 @@ class CObject
     void InheritEvents();
     // Removes every entry whose event another object defined.
     void RemoveInheritedEvents();
+    // Leaves only the object's own events in its map, each under its own key, and forgets the collision widening.
+    void ResetToOwnEvents();
     // Widens collision events to the descendants of their targets and takes the parent's collision entries, once; the
     // parent must have been widened before.
     void InheritCollisionEvents();

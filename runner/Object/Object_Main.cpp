@@ -1,6 +1,7 @@
 // Object table: OBJT loading, parent links with loop refusal, event inheritance, the internal object, lookups.
 #include "Object/Object_Main.h"
 
+#include "Object/Object_EventLists.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 #include "DataFile/DataFile.h"
@@ -238,6 +239,62 @@ void Object_Delete(int32_t index)
     g_objects[size_t(index)].reset();
     for (CObject* o : affected)
         o->InheritEvents();
+}
+
+ObjectParentChange Object_SetParent(int32_t index, int32_t parentIndex)
+{
+    CObject* o = Object_Get(index);
+    if (index == parentIndex || !o) return ObjectParentChange::Unchanged;
+    CObject* p = nullptr;
+    if (parentIndex >= 0)
+    {
+        p = Object_Get(parentIndex);
+        if (!p) return ObjectParentChange::MissingParent;
+        if (p->HasAncestor(index)) return ObjectParentChange::Cycle;
+    }
+    // The family's instances leave the old ancestors' lists and join the new ones'.
+    std::vector<CInstance*> family;
+    for (CInstanceNode* n = o->familyInstances.Head(); n; n = n->next)
+        family.push_back(n->instance);
+    for (CObject* a = o->parent; a; a = a->parent)
+        for (CInstance* i : family)
+            a->familyInstances.Remove(i);
+    if (o->parent) o->parent->children.Delete(index);
+    o->parent = p;
+    o->parentIndex = p ? parentIndex : -1;
+    if (p) p->children.Insert(index, o);
+    for (CObject* a = p; a; a = a->parent)
+        for (CInstance* i : family)
+            a->familyInstances.Append(i);
+    Object_RebuildEventMaps();
+    CreateEventLists();
+    return ObjectParentChange::Changed;
+}
+
+void Object_RebuildEventMaps()
+{
+    ForEachObject([](CObject& o) { o.ResetToOwnEvents(); });
+    const CObject* looping = nullptr;
+    std::vector<CObject*> order = ParentsFirst(&looping);
+    for (CObject* o : order)
+        o->InheritEvents();
+    for (CObject* o : order)
+        o->InheritCollisionEvents();
+}
+
+bool Object_InUse(int32_t index)
+{
+    CObject* o = Object_Get(index);
+    if (!o) return false;
+    if (o->familyInstances.Count() > 0 || o->children.m_numUsed > 0) return true;
+    // Objects read from the file may name a parent whose link was never made (a parent index is all they keep).
+    bool named = false;
+    ForEachObject(
+        [&](CObject& other)
+        {
+            if (&other != o && other.parentIndex == index) named = true;
+        });
+    return named;
 }
 
 void Object_ClearAllInstanceLists()

@@ -47,6 +47,23 @@ int32_t Object_Add();
 // Removes and deletes the record. Entries of other objects that pointed at its events are removed (they then
 // inherit again) and its children lose their parent, so nothing is left pointing at the deleted record.
 void Object_Delete(int32_t index);
+// How Object_SetParent ended.
+enum class ObjectParentChange : uint8_t
+{
+    Changed,
+    Unchanged,     // the object is its own parent, or there is no such object
+    MissingParent, // a parent index of 0 or more names no object
+    Cycle,         // the object is the parent or one of the parent's ancestors
+};
+// Makes `parent` the object's parent (a negative index: none, stored as -1). The instances of the object and of its
+// descendants move to the family lists of the new ancestors, every event map is made again from the objects' own
+// events as the tree now stands (inheritance and collision widening), and the per-event lists are rebuilt. A
+// refused change leaves everything as it was.
+ObjectParentChange Object_SetParent(int32_t index, int32_t parent);
+// Makes every event map again from the objects' own events: inheritance, parents first, then collision widening.
+void Object_RebuildEventMaps();
+// Whether an instance of the object, or of any of its descendants, exists, or another object names it as parent.
+bool Object_InUse(int32_t index);
 // Empties both instance lists of every object.
 void Object_ClearAllInstanceLists();
 // Deletes every record.

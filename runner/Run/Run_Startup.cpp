@@ -14,6 +14,7 @@
 #include "Function/Function_DS.h"
 #include "Function/Function_Game.h"
 #include "Function/Function_Json.h"
+#include "Function/Function_Resource.h"
 #include "Function/Function_InstanceVars.h"
 #include "Function/Function_PhysicsVars.h"
 #include "Function/Function_PlatformVars.h"
@@ -325,7 +326,7 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"Graphic..", nullptr},
     {"Action..", nullptr}, // the family is empty
     {"File..", &Json_RegisterBuiltins}, // the JSON built-ins; the file family's own built-ins come with their owner
-    {"Resource..", nullptr},
+    {"Resource..", &InitResourceFunctions},
     {"Interaction..", &Input_RegisterInteractionBuiltins},
     {"3D..", nullptr},
     {"Particle..", nullptr},

@@ -2,9 +2,14 @@
 #include "Scaffold/Scaffold.h"
 
 #include "Platform/Console.h"
+#include "Value/Code_Error.h"
+#include "Scaffold/Scaffold_Effects.h"
+#include "Scaffold/Scaffold_Fonts.h"
 #include "Scaffold/Scaffold_Physics.h"
 #include "Scaffold/Scaffold_Sequences.h"
 #include "Scaffold/Scaffold_Surfaces.h"
+#include "Scaffold/Scaffold_Sprites.h"
+#include "Scaffold/Scaffold_Textures.h"
 
 #include <cstring>
 #include <string>
@@ -28,6 +33,12 @@ void Scaffold_Missing(const char* subsystem, const char* what)
     g_DebugConsole->Output("%s is not available: %s\n", subsystem, what);
 }
 
+void Scaffold_NotAvailable(const char* subsystem, const char* builtin)
+{
+    Scaffold_Missing(subsystem, "its built-ins are registered but do nothing");
+    Error_Report("%s: not available", builtin);
+}
+
 bool Scaffold_Reported(const char* subsystem)
 {
     for (const std::string& name : Reported())
@@ -45,4 +56,8 @@ void Scaffold_Install()
     PhysicsScaffold_Install();
     SequencesScaffold_Install();
     SurfacesScaffold_Install();
+    SpritesScaffold_Install();
+    FontsScaffold_Install();
+    TexturesScaffold_Install();
+    EffectsScaffold_Install();
 }

@@ -14,8 +14,31 @@ void SequencesScaffold_SkipRoomSequences(CRoom*, DataReader& reader, uint32_t li
         Scaffold_Missing("Sequences", "a room's sequences are not read or played");
 }
 
+int32_t SequencesScaffold_NoFind(const char*)
+{
+    Scaffold_Missing("Sequences", "no sequence or animation curve can be found by name");
+    return -1;
+}
+
+const char* SequencesScaffold_NoName(int32_t)
+{
+    Scaffold_Missing("Sequences", "sequences and animation curves have no names");
+    return nullptr;
+}
+
+void SequencesScaffold_NotAvailable(const char* name, PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other, (void)argc, (void)args, (void)result;
+    Scaffold_NotAvailable("Sequences", name);
+}
+
 void SequencesScaffold_Install()
 {
-    if (!g_SequencesScaffold.readRoomSequences)
-        g_SequencesScaffold.readRoomSequences = &SequencesScaffold_SkipRoomSequences;
+    SequencesScaffold d;
+    if (!g_SequencesScaffold.readRoomSequences) g_SequencesScaffold.readRoomSequences = d.readRoomSequences;
+    if (!g_SequencesScaffold.findSequence) g_SequencesScaffold.findSequence = d.findSequence;
+    if (!g_SequencesScaffold.findCurve) g_SequencesScaffold.findCurve = d.findCurve;
+    if (!g_SequencesScaffold.sequenceName) g_SequencesScaffold.sequenceName = d.sequenceName;
+    if (!g_SequencesScaffold.curveName) g_SequencesScaffold.curveName = d.curveName;
+    if (!g_SequencesScaffold.builtin) g_SequencesScaffold.builtin = d.builtin;
 }

@@ -4,6 +4,7 @@
 #include "Collector/Code_MemberMap.h"
 #include "Platform/Console.h"
 #include "DataFile/DataFile.h"
+#include "Function/Function_Resource.h"
 
 #include <cstring>
 #include <memory>
@@ -26,8 +27,6 @@ template <> struct CHashKey<TagAssetKey>
     }
     static bool SameKey(TagAssetKey a, TagAssetKey b) { return a.key == b.key; }
 };
-
-const char* (*g_pfnAssetGetName)(int32_t index, int32_t type) = nullptr;
 
 namespace
 {
@@ -210,8 +209,7 @@ std::vector<const char*> TagManager_GetAssets(const char* const* tags, int32_t c
     {
         const AssetMap::Element& e = m.m_elements[i];
         if (!e.hash || !CarriesAny(*e.value, wanted)) continue;
-        const char* name =
-            g_pfnAssetGetName ? g_pfnAssetGetName(int32_t(e.key.key & 0xFFFFFF), int32_t(e.key.key >> 24)) : nullptr;
+        const char* name = Asset_GetNameByType(int32_t(e.key.key & 0xFFFFFF), int32_t(e.key.key >> 24));
         if (name) names.push_back(name);
     }
     return names;

@@ -41,9 +41,6 @@ std::vector<const char*> TagManager_GetAssets(const char* const* tags, int32_t c
 // The indices of every asset of `type` (-1: any type) that carries at least one of the tags, in slot order.
 std::vector<int32_t> TagManager_GetAssetIds(const char* const* tags, int32_t type, int32_t count);
 
-// The name of an asset by index and type, from the resource layer (null: unknown). Unset: no asset has a name.
-extern const char* (*g_pfnAssetGetName)(int32_t index, int32_t type);
-
 // Reads "TAGS" (version 1): the tag texts, then the tagged assets, into freshly emptied tables. False with the error
 // naming the chunk (and "unknown TAGS_VERSION:%d expected:%d\n" on the error console for another version), tables
 // left empty, when the chunk cannot be read.

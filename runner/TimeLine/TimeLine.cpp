@@ -74,18 +74,18 @@ int32_t CTimeLine::LastMomentAtOrBefore(double position) const
     return -1;
 }
 
-void CTimeLine::AddScriptMoment(int32_t time, int32_t script)
+void CTimeLine::AddMoment(int32_t time, TimeLineEntry entry)
 {
     if (FindMoment(time) >= 0) return;
     int32_t at = LastMomentAtOrBefore(time) + 1;
     m_times.insert(m_times.begin() + at, time);
-    m_entries.insert(m_entries.begin() + at, TimeLineEntry::Script(script));
+    m_entries.insert(m_entries.begin() + at, entry);
 }
 
-void CTimeLine::SetScriptMoment(int32_t time, int32_t script)
+void CTimeLine::SetMoment(int32_t time, TimeLineEntry entry)
 {
     int32_t i = FindMoment(time);
-    if (i >= 0) m_entries[size_t(i)] = TimeLineEntry::Script(script);
+    if (i >= 0) m_entries[size_t(i)] = entry;
 }
 
 void CTimeLine::ClearMoment(int32_t time)

@@ -16,12 +16,16 @@ struct TimeLineEntry
         None,
         Event,
         Script,
+        Builtin,
     };
     Kind kind = Kind::None;
-    int32_t index = -1; // Event: code index of the event's code (-1: the event has no code). Script: script index.
+    // Event: code index of the event's code (-1: the event has no code). Script: script index. Builtin: index in the
+    // built-in table.
+    int32_t index = -1;
 
     static TimeLineEntry Event(int32_t codeIndex) { return TimeLineEntry{Kind::Event, codeIndex}; }
     static TimeLineEntry Script(int32_t script) { return TimeLineEntry{Kind::Script, script}; }
+    static TimeLineEntry Builtin(int32_t builtin) { return TimeLineEntry{Kind::Builtin, builtin}; }
     bool operator==(const TimeLineEntry&) const = default;
 };
 
@@ -51,9 +55,12 @@ class CTimeLine
     // Last index whose time is <= position; -1 when there is none.
     int32_t LastMomentAtOrBefore(double position) const;
     // Only when no moment has this time: a script moment inserted after the last moment whose time is <= time.
-    void AddScriptMoment(int32_t time, int32_t script);
+    void AddScriptMoment(int32_t time, int32_t script) { AddMoment(time, TimeLineEntry::Script(script)); }
     // The moment with this time runs the script from now on.
-    void SetScriptMoment(int32_t time, int32_t script);
+    void SetScriptMoment(int32_t time, int32_t script) { SetMoment(time, TimeLineEntry::Script(script)); }
+    // The same for any entry.
+    void AddMoment(int32_t time, TimeLineEntry entry);
+    void SetMoment(int32_t time, TimeLineEntry entry);
     // The moment with exactly this time loses its entry; later entries and times move down one place together, and
     // the last place keeps the last time with no entry (the count does not change). Nothing without such a moment.
     void ClearMoment(int32_t time);

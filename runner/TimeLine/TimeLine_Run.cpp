@@ -3,6 +3,7 @@
 #include "Run/Run_Error.h"
 #include "Run/Run_Window.h"
 #include "TimeLine/TimeLine.h"
+#include "VM/Code_Function.h"
 
 TimeLineHooks g_TimeLineHooks;
 
@@ -17,6 +18,15 @@ void TimeLine_ExecuteMoment(CInstance* self, CInstance* other, int32_t timeline,
     if (entry.kind == TimeLineEntry::Kind::Script)
     {
         if (g_TimeLineHooks.runScript) g_TimeLineHooks.runScript(self, other, entry.index);
+    }
+    else if (entry.kind == TimeLineEntry::Kind::Builtin)
+    {
+        if (entry.index >= 0 && entry.index < Builtin_Count())
+        {
+            RValue result;
+            Builtin_Entry(entry.index)->function(result, self, other, 0, nullptr);
+            result.Free();
+        }
     }
     else if (g_TimeLineHooks.runEventCode)
         g_TimeLineHooks.runEventCode(self, other, entry.index);

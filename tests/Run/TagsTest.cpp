@@ -1,6 +1,7 @@
 // Asset tags: TAGS read back, interned tags compared by pointer, the tag operations, refused chunks.
 #include "gamedata/GameDataFixture.h"
 
+#include "Scaffold/Scaffold_Sprites.h"
 #include "Tags/Tags_Manager.h"
 
 #include <algorithm>
@@ -24,16 +25,13 @@ class TagsTest : public ::testing::Test
         m_file = std::make_unique<BuiltFile>(w);
         DataError error;
         ASSERT_TRUE(ReadTagsChunk(m_file->image, m_file->Chunk(DataTag("TAGS")), error)) << error.Text();
-        g_pfnAssetGetName = [](int32_t index, int32_t type) -> const char*
-        {
-            if (type == int32_t(kSprite) && index == 3) return "spr_fish";
-            if (type == int32_t(kObject) && index == 12) return "Shark";
-            return nullptr; // the sound has no name: left out
-        };
+        // Sprites are scaffolding: the stand-in names sprite 3. The object and the sound have no records here, so
+        // they have no names.
+        g_SpritesScaffold.getName = [](int32_t index) -> const char* { return index == 3 ? "spr_fish" : nullptr; };
     }
     void TearDown() override
     {
-        g_pfnAssetGetName = nullptr;
+        g_SpritesScaffold.getName = &SpritesScaffold_NoName;
         TagManager_Clear();
     }
 
@@ -110,7 +108,7 @@ TEST_F(TagsTest, AssetIdsAndNamesByTag)
     for (const char* n : TagManager_GetAssets(sea, 1))
         names.emplace_back(n);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Shark", "spr_fish"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"spr_fish"})); // assets without names are left out
 }
 
 TEST(TagsChunk, OtherVersionsAndTruncationAreRefusedWithTheChunkNamed)

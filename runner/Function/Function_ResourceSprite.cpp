@@ -1,0 +1,264 @@
+// The sprite members of the "Resource.." family. The queries answer from the sprite records instances read; the
+// built-ins that load, change, save or upload sprites go to the sprite table's owner.
+#include "Function/Function_Resource.h"
+
+#include "Function/Function_ResourceArgs.h"
+#include "Instance/Instance.h"
+#include "Instance/Instance_SpriteHooks.h"
+#include "Room/Room_Main.h"
+#include "Scaffold/Scaffold_Sprites.h"
+
+#include <cmath>
+
+using namespace resource_args;
+
+namespace
+{
+
+// A field of sprite argument 0, or -1 when the sprite is missing.
+template <class F> void Query(RValue& result, RValue* args, int argc, F field)
+{
+    SpriteInfo info;
+    result.SetReal(InstanceSprite_Get(Int(args, argc, 0), info) ? double(field(info)) : -1.0);
+}
+
+// A box side read back truncated toward zero.
+double Truncated(float side)
+{
+    return std::trunc(double(side));
+}
+
+void MarkList(const RoomInstanceList& list, int32_t sprite)
+{
+    for (CInstance* i = list.first; i; i = i->m_pNext)
+        if (i->m_spriteIndex == sprite)
+        {
+            i->m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+            i->MarkCollisionDirty();
+        }
+}
+
+} // namespace
+
+void Sprite_MarkInstanceBoundsDirty(int32_t sprite)
+{
+    if (!Room_Current) return;
+    MarkList(Room_Current->activeInstances, sprite);
+    MarkList(Room_Current->deactivatedInstances, sprite);
+}
+
+void F_SpriteExists(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other;
+    result.SetReal(InstanceSprite_Exists(Int(args, argc, 0)) ? 1.0 : 0.0);
+}
+
+void F_SpriteGetName(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other;
+    const char* name = g_SpritesScaffold.getName(Int(args, argc, 0));
+    result.SetString(name ? name : "<undefined>");
+}
+
+void F_SpriteGetNumber(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other;
+    Query(result, args, argc, [](const SpriteInfo& s) { return s.frameCount; });
+}
+
+void F_SpriteGetWidth(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other;
+    Query(result, args, argc, [](const SpriteInfo& s) { return s.width; });
+}
+
+void F_SpriteGetHeight(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other;
+    Query(result, args, argc, [](const SpriteInfo& s) { return s.height; });
+}
+
+void F_SpriteGetXOffset(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other;
+    Query(result, args, argc, [](const SpriteInfo& s) { return s.xorigin; });
+}
+
+void F_SpriteGetYOffset(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other;
+    Query(result, args, argc, [](const SpriteInfo& s) { return s.yorigin; });
+}
+
+void F_SpriteGetBBoxMode(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other;
+    result.SetReal(g_SpritesScaffold.bboxMode(Int(args, argc, 0)));
+}
+
+void F_SpriteGetBBoxLeft(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other;
+    Query(result, args, argc, [](const SpriteInfo& s) { return Truncated(s.bboxLeft); });
+}
+
+void F_SpriteGetBBoxRight(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other;
+    Query(result, args, argc, [](const SpriteInfo& s) { return Truncated(s.bboxRight); });
+}
+
+void F_SpriteGetBBoxTop(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other;
+    Query(result, args, argc, [](const SpriteInfo& s) { return Truncated(s.bboxTop); });
+}
+
+void F_SpriteGetBBoxBottom(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other;
+    Query(result, args, argc, [](const SpriteInfo& s) { return Truncated(s.bboxBottom); });
+}
+
+void F_SpriteSetCacheSize(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other, (void)argc, (void)args;
+    result.SetReal(0);
+}
+
+void F_SpriteSetCacheSizeExt(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other, (void)argc, (void)args;
+    result.SetReal(0);
+}
+
+void F_SpriteGetTpe(PW_BUILTIN_ARGS)
+{
+    (void)self, (void)other, (void)argc, (void)args;
+    result.SetReal(0);
+}
+
+void F_SpriteCollisionMask(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_collision_mask", result, self, other, argc, args);
+}
+
+void F_SpriteSetOffset(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_set_offset", result, self, other, argc, args);
+}
+
+void F_SpriteSetBBoxMode(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_set_bbox_mode", result, self, other, argc, args);
+}
+
+void F_SpriteSetBBox(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_set_bbox", result, self, other, argc, args);
+}
+
+void F_SpriteSetAlphaFromSprite(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_set_alpha_from_sprite", result, self, other, argc, args);
+}
+
+void F_SpriteAdd(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_add", result, self, other, argc, args);
+}
+
+void F_SpriteCreateFromSurface(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_create_from_surface", result, self, other, argc, args);
+}
+
+void F_SpriteAddFromSurface(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_add_from_surface", result, self, other, argc, args);
+}
+
+void F_SpriteReplace(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_replace", result, self, other, argc, args);
+}
+
+void F_SpriteSaveStrip(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_save_strip", result, self, other, argc, args);
+}
+
+void F_SpriteDelete(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_delete", result, self, other, argc, args);
+}
+
+void F_SpriteDuplicate(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_duplicate", result, self, other, argc, args);
+}
+
+void F_SpriteAssign(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_assign", result, self, other, argc, args);
+}
+
+void F_SpriteMerge(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_merge", result, self, other, argc, args);
+}
+
+void F_SpriteSave(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_save", result, self, other, argc, args);
+}
+
+void F_SpritePrefetch(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_prefetch", result, self, other, argc, args);
+}
+
+void F_SpritePrefetchMulti(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_prefetch_multi", result, self, other, argc, args);
+}
+
+void F_SpriteFlush(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_flush", result, self, other, argc, args);
+}
+
+void F_SpriteFlushMulti(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_flush_multi", result, self, other, argc, args);
+}
+
+void F_SpriteSetSpeed(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_set_speed", result, self, other, argc, args);
+}
+
+void F_SpriteGetSpeedType(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_get_speed_type", result, self, other, argc, args);
+}
+
+void F_SpriteGetSpeed(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_get_speed", result, self, other, argc, args);
+}
+
+void F_SpriteGetNineslice(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_get_nineslice", result, self, other, argc, args);
+}
+
+void F_SpriteSetNineslice(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_set_nineslice", result, self, other, argc, args);
+}
+
+void F_SpriteNinesliceCreate(PW_BUILTIN_ARGS)
+{
+    g_SpritesScaffold.builtin("sprite_nineslice_create", result, self, other, argc, args);
+}

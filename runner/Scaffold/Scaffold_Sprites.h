@@ -1,0 +1,30 @@
+// Scaffold of the sprite table: what the resource built-ins need of sprites beyond the fields instances read.
+#pragma once
+
+#include "Function/Function_Builtin.h"
+
+#include <cstdint>
+
+// The defaults: no sprite is found or named, and a built-in that loads, edits, saves or uploads sprites raises
+// "<name>: not available"; the debug console says once that sprites are missing.
+int32_t SpritesScaffold_NoFind(const char* name);
+const char* SpritesScaffold_NoName(int32_t index);
+int32_t SpritesScaffold_NoBBoxMode(int32_t index);
+void SpritesScaffold_NotAvailable(const char* name, PW_BUILTIN_ARGS);
+
+struct SpritesScaffold
+{
+    // Sprite_Find: the first sprite with exactly this name; -1 when none.
+    int32_t (*find)(const char* name) = &SpritesScaffold_NoFind;
+    // Sprite_GetName: the name of an existing sprite; null when there is no such sprite.
+    const char* (*getName)(int32_t index) = &SpritesScaffold_NoName;
+    // The bounding-box mode of an existing sprite (0 automatic, 1 full image, 2 manual); -1 when missing.
+    int32_t (*bboxMode)(int32_t index) = &SpritesScaffold_NoBBoxMode;
+    // The sprite built-ins that make, change, save or upload sprites (sprite_add, sprite_set_offset, sprite_save,
+    // sprite_prefetch, ...), called with the built-in's name and its arguments.
+    void (*builtin)(const char* name, PW_BUILTIN_ARGS) = &SpritesScaffold_NotAvailable;
+};
+extern SpritesScaffold g_SpritesScaffold;
+
+// Puts the default back into every null hook.
+void SpritesScaffold_Install();

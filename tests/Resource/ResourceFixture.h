@@ -1,0 +1,74 @@
+// Test helper: a whole run of the runner over a writer-built game, with the resource built-ins called by name
+// through the built-in table the real start-up filled, and runtime errors captured.
+#pragma once
+
+#include "Run/Run_TestDriver.h"
+#include "VM/Code_Function.h"
+#include "lib/GameDataWriter.h"
+#include "support/Values.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+class ResourceRun : public ::testing::Test, public ReportCapture
+{
+  protected:
+    void SetUp() override
+    {
+        m_dir =
+            std::filesystem::temp_directory_path() / ("pw-resource-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+        setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        StopCapture();
+        m_kept.clear();
+        m_driver.Finish();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // Starts the game (the first room of the order starts) and captures runtime errors from then on.
+    bool Start(gamedata::GameDataWriter& w)
+    {
+        RunTestDriver::Options o;
+        o.folder = m_dir.string();
+        std::string error;
+        bool ok = m_driver.Start(w.Build(), o, error);
+        EXPECT_TRUE(ok) << error;
+        StartCapture();
+        return ok;
+    }
+
+    // Calls a built-in by name as compiled code does; the result lives until the test ends.
+    ScopedValue& Call(const char* name, std::vector<ScopedValue> args = {})
+    {
+        m_kept.emplace_back();
+        int32_t id = -1;
+        EXPECT_TRUE(Builtin_Resolve(name, &id)) << name;
+        if (id < 0) return m_kept.back();
+        BuiltinFunction* entry = Builtin_Entry(id);
+        BuiltinFunction* previous = g_pCurrentBuiltin;
+        g_pCurrentBuiltin = entry;
+        entry->function(m_kept.back(), nullptr, nullptr, int(args.size()), args.data());
+        g_pCurrentBuiltin = previous;
+        return m_kept.back();
+    }
+    double Real(const char* name, std::vector<ScopedValue> args = {}) { return Call(name, std::move(args)).ToReal(); }
+    std::string Text(const char* name, std::vector<ScopedValue> args = {})
+    {
+        return Call(name, std::move(args)).Text();
+    }
+
+    std::filesystem::path m_dir;
+    RunTestDriver m_driver;
+    std::deque<ScopedValue> m_kept;
+};
