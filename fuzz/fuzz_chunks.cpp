@@ -1,11 +1,14 @@
 // Fuzz target: the second pass's own chunk readers (options, languages, backgrounds, scripts, code lists, objects
-// with their parents and inherited events, tags, timelines, the old-opcode remap, variable and function patches).
+// with their parents and inherited events, tags, timelines, shaders, the old-opcode remap, variable and function
+// patches).
 #include "VM/Code_Function.h"
 #include "Variable/Variable_Names.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "DataFile/DataFile.h"
+#include "Drawing/Draw_Shaders.h"
+#include "Graphics/ShaderProgram.h"
 #include "Run/Run_Backgrounds.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_Load.h"
@@ -58,6 +61,7 @@ void EmptyTables()
     Variable_ResetNames();
     g_ObjectSomeManaged = false;
     g_ObjectSpriteNote = false;
+    Shader_ClearAll();
 }
 
 // A refusal must say why; when it names a chunk, it names the one being read.
@@ -170,6 +174,10 @@ size_t UseTables()
             }
     touched += uint32_t(tagCount + TagManager_TagCount());
 
+    for (int32_t i = 0; i < Shader_Count(); ++i)
+        if (const ShaderRecord* s = Shader_Get(i))
+            touched += Length(Shader_GetName(i)) + s->vertexText.size() + s->fragmentText.size() + s->errorText.size();
+
     for (int32_t i = 0; i < Variable_CodeLocalsCount(); ++i)
         if (const CodeLocals* l = Variable_GetCodeLocals(i))
         {
@@ -248,6 +256,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case DataTag("TAGS"):
             ok = ReadTagsChunk(image, chunk, error);
+            break;
+        case DataTag("SHDR"):
+            ok = ReadShaderChunk(image, chunk, error);
             break;
         case DataTag("CODE"):
             ok = Code_RemapOldOpcodes(bytes.data(), bytes.size(), chunk, version, error);

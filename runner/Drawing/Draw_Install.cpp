@@ -3,9 +3,11 @@
 
 #include "Drawing/Draw_Builtins.h"
 #include "Drawing/Draw_Overlay.h"
+#include "Drawing/Draw_Shaders.h"
 #include "Drawing/Draw_State.h"
 #include "Drawing/Draw_Views.h"
 #include "Drawing/Draw_Window.h"
+#include "Run/Run_Chunks.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Startup.h"
 
@@ -24,4 +26,6 @@ void Drawing_Install()
     View_InstallInputMapping();
     DebugOverlay_Init();
     g_BuiltinFamilies[size_t(BuiltinFamilyId::Graphic)].registerFamily = &Graphics_RegisterBuiltins;
+    g_BuiltinFamilies[size_t(BuiltinFamilyId::Shaders)].registerFamily = &Shader_RegisterBuiltins;
+    g_ChunkReaderHooks.shaders = &ReadShaderChunk;
 }

@@ -4,6 +4,7 @@
 
 #include "Drawing/Draw_Builtins.h"
 #include "Drawing/Draw_Install.h"
+#include "Drawing/Draw_Shaders.h"
 #include "Drawing/Draw_State.h"
 #include "Graphics/GraphicsTestSupport.h"
 
@@ -20,6 +21,7 @@ class DrawingTest : public GraphicsTest
         {
             registered = true;
             Graphics_RegisterBuiltins();
+            Shader_RegisterBuiltins();
         }
         GraphicsTest::SetUp();
         Draw_ResetState();

@@ -252,6 +252,16 @@ struct PathPointDesc
     float y = 0;
     float speed = 100;
 };
+// A "SHDR" entry: GLSL 330 texts in words 2 (vertex) and 3 (fragment); an absent text is written as offset 0.
+struct ShaderDesc
+{
+    std::string name{};
+    int32_t type = 0;
+    std::optional<std::string> vertex{};
+    std::optional<std::string> fragment{};
+    std::vector<std::string> attributes{};
+};
+
 struct PathDesc
 {
     std::string name{};

@@ -81,6 +81,7 @@ std::vector<uint8_t> GameDataWriter::Build()
     if (tags) WriteTags(m_out, *tags);
     if (!timelines.empty()) WriteTimelines(m_out, timelines);
     if (!paths.empty()) WritePaths(m_out, paths);
+    if (!shaders.empty()) WriteShaders(m_out, shaders);
     if (!rooms.empty()) WriteRooms(m_out, rooms);
     if (!sounds.empty()) WriteSounds(m_out, sounds);
     if (audioGroups) WriteAudioGroups(m_out, *audioGroups);

@@ -38,6 +38,7 @@ class GameDataWriter
     std::vector<std::optional<BackgroundDesc>> backgrounds;
     std::vector<std::optional<TimelineDesc>> timelines;
     std::vector<std::optional<PathDesc>> paths;
+    std::vector<std::optional<ShaderDesc>> shaders;
     std::vector<std::optional<RoomDesc>> rooms;
     std::vector<std::optional<SoundDesc>> sounds;
     std::vector<std::optional<std::vector<uint8_t>>> audio; // "AUDO": one sound file per entry

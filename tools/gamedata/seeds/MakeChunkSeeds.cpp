@@ -1,5 +1,6 @@
 // Writes the seed files of the second-pass fuzz target: small data files, in several format versions, that reach the
-// options, languages, backgrounds, scripts, code lists, objects, tags, timelines, code, variable and function readers.
+// options, languages, backgrounds, scripts, code lists, objects, tags, timelines, shaders, code, variable and function
+// readers.
 #include "lib/GameDataWriter.h"
 
 #include <cstdio>
@@ -139,6 +140,21 @@ void TagsAndTimelines(const std::string& dir)
     w.WriteFile(dir + "/tags_timelines.win");
 }
 
+// Shaders with both texts, one text, none, and an empty slot.
+void Shaders(const std::string& dir)
+{
+    GameDataWriter w(15);
+    w.header.gameName = "Seed";
+    const char* vertex =
+        "#version 330 core\nin vec3 in_Position;\nvoid main() { gl_Position = vec4(in_Position, 1.0); }\n";
+    const char* fragment = "#version 330 core\nout vec4 o;\nvoid main() { o = vec4(1.0); }\n";
+    w.shaders.push_back(ShaderDesc{"shFull", 1, vertex, fragment, {"in_Position", "in_Colour"}});
+    w.shaders.push_back(std::nullopt);
+    w.shaders.push_back(ShaderDesc{"shHalf", 0, std::nullopt, fragment, {}});
+    w.shaders.push_back(ShaderDesc{"shNone", 0, std::nullopt, std::nullopt, {}});
+    w.WriteFile(dir + "/shaders.win");
+}
+
 // Options in both layouts with named constants, languages, and backgrounds with and without tile tables.
 void OptionsAndBackgrounds(const std::string& dir, bool newLayout, uint8_t version, const char* file)
 {
@@ -189,6 +205,7 @@ int main(int argc, char** argv)
         CodeOld(dir, 14, "code14.win");
         CodeOld(dir, 7, "code7.win");
         TagsAndTimelines(dir);
+        Shaders(dir);
         OptionsAndBackgrounds(dir, true, 15, "options_new.win");
         OptionsAndBackgrounds(dir, false, 4, "options_old.win");
     }
