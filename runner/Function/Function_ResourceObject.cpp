@@ -99,14 +99,12 @@ void F_ObjectIsAncestor(PW_BUILTIN_ARGS)
     (void)self, (void)other;
     CObject* o = Arg(args, argc);
     int32_t ancestor = Int(args, argc, 1);
-    // Along the stored parent indices: object_set_parent refuses cycles, and the file's parents were checked when
-    // they were read, so the walk ends.
+    // The stored parent index is compared (it may name no object); the walk goes on through the parent links,
+    // which follow the indices that name objects. object_set_parent refuses cycles and the file's parents were
+    // checked when they were read, so the walk ends.
     bool found = false;
-    while (o && !found)
-    {
+    for (; o && !found; o = o->parent)
         found = o->parentIndex == ancestor;
-        o = found ? nullptr : Object_Get(o->parentIndex);
-    }
     result.SetReal(found ? 1.0 : 0.0);
 }
 
