@@ -4,6 +4,7 @@
 #include "Function/Function_Resource.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
+#include "Instance/Instance_SpriteHooks.h"
 #include "Room/Room_Main.h"
 #include "TimeLine/TimeLine.h"
 
@@ -378,6 +379,110 @@ TEST_F(ResourceBuiltins, ErrorsNameTheBuiltinAndLeaveTheDefault)
     EXPECT_EQ(Errors().front(), "ERROR: Can not assign a path to itself!");
     Errors().clear();
     EXPECT_EQ(Real("layer_fx_is_enabled", {"no layer"}), 1.0);
+}
+
+} // namespace
+
+namespace
+{
+
+// One 16 x 8 sprite of 2 frames stands in for the sprite table (sprites are not built yet).
+bool FishSprite(int32_t index, SpriteInfo& out)
+{
+    if (index != 0) return false;
+    out.width = 16;
+    out.height = 8;
+    out.xorigin = 3;
+    out.yorigin = 4;
+    out.frameCount = 2;
+    out.bboxLeft = 2.9f;
+    out.bboxTop = -0.5f;
+    out.bboxRight = 15.0f;
+    out.bboxBottom = 7.5f;
+    return true;
+}
+
+class LayerAndSpriteBuiltins : public ResourceRun
+{
+  protected:
+    void TearDown() override
+    {
+        g_InstanceSpriteHooks.get = m_previousSprites;
+        ResourceRun::TearDown();
+    }
+    bool StartGame()
+    {
+        m_previousSprites = g_InstanceSpriteHooks.get;
+        g_InstanceSpriteHooks.get = &FishSprite;
+        gamedata::GameDataWriter w;
+        w.options = gamedata::OptionsDesc{};
+        w.AddObject({.name = "Fish", .sprite = 0});
+        w.AddObject({.name = "Rock"});
+        gamedata::RoomDesc room;
+        room.name = "rm_sea";
+        room.instances = {{.objectIndex = 0, .id = 100001}, {.objectIndex = 1, .id = 100002}};
+        room.layers = {{.name = "Water", .id = 7, .type = 2, .instanceIds = {100001, 100002}}};
+        w.AddRoom(room);
+        w.header.roomOrder = {0};
+        return Start(w);
+    }
+    bool (*m_previousSprites)(int32_t, SpriteInfo&) = nullptr;
+};
+
+TEST_F(LayerAndSpriteBuiltins, SpriteQueriesReadTheSpriteRecord)
+{
+    ASSERT_TRUE(StartGame());
+    struct Case
+    {
+        const char* builtin;
+        double value;
+    };
+    const Case cases[] = {
+        {"sprite_get_width", 16},   {"sprite_get_height", 8},      {"sprite_get_number", 2},
+        {"sprite_get_xoffset", 3},  {"sprite_get_yoffset", 4},     {"sprite_get_bbox_left", 2},
+        {"sprite_get_bbox_top", 0}, {"sprite_get_bbox_right", 15}, {"sprite_get_bbox_bottom", 7},
+        {"sprite_exists", 1},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Real(c.builtin, {0}), c.value) << c.builtin;
+        EXPECT_EQ(Real(c.builtin, {5}), c.builtin == std::string("sprite_exists") ? 0.0 : -1.0) << c.builtin;
+    }
+    EXPECT_EQ(Real("sprite_set_cache_size", {0, 9}), 0.0);
+    EXPECT_EQ(Real("sprite_get_tpe", {0, 0}), 0.0);
+}
+
+TEST_F(LayerAndSpriteBuiltins, BoundsOfTheInstancesShowingASpriteAreMarkedStale)
+{
+    ASSERT_TRUE(StartGame());
+    CInstance* fish = Instance_Find(100001);
+    CInstance* rock = Instance_Find(100002);
+    ASSERT_TRUE(fish && rock);
+    fish->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_STALE;
+    rock->m_instanceFlags &= ~INSTANCE_FLAG_BBOX_STALE;
+    rock->m_maskIndex = 0; // a mask alone does not count
+    Sprite_MarkInstanceBoundsDirty(0);
+    EXPECT_TRUE(fish->m_instanceFlags & INSTANCE_FLAG_BBOX_STALE);
+    EXPECT_FALSE(rock->m_instanceFlags & INSTANCE_FLAG_BBOX_STALE);
+}
+
+TEST_F(LayerAndSpriteBuiltins, LayerEffectsEnableAndClearOnTheTargetRoom)
+{
+    ASSERT_TRUE(StartGame());
+    EXPECT_EQ(Real("layer_fx_is_enabled", {"Water"}), 1.0);
+    Call("layer_enable_fx", {"Water", false});
+    EXPECT_EQ(Real("layer_fx_is_enabled", {"Water"}), 0.0);
+    EXPECT_EQ(Real("layer_fx_is_enabled", {7}), 0.0);
+    EXPECT_EQ(Real("layer_fx_is_enabled", {"Sky"}), 1.0);
+    EXPECT_EQ(Real("layer_get_fx", {"Water"}), -1.0);
+    EXPECT_EQ(Real("layer_clear_fx", {"Water"}), -1.0);
+    EXPECT_EQ(Real("layer_get_fx", {"Water"}), -1.0);
+    EXPECT_EQ(TakeError(), "");
+    // A value that is no effect instance is refused.
+    ScopedValue notEffect = MakeArray({1});
+    Call("layer_set_fx", {"Water", notEffect});
+    EXPECT_EQ(TakeError(), "layer_set_fx() - second parameter should be an FX object");
+    EXPECT_TRUE(Room_Current->effectLayerIds.empty());
 }
 
 } // namespace
