@@ -1,0 +1,273 @@
+// The drawing layer on the OpenGL device (llvmpipe offscreen): filled rectangles against a tiny CPU rasteriser, the
+// normal blend of the draw alpha against a CPU oracle, and a shader uniform that changes the picture. On a mismatch
+// the actual and expected images are written as PPM files beside the test for a look by eye.
+#include "Drawing/Draw_Builtins.h"
+#include "Drawing/Draw_Install.h"
+#include "Drawing/Draw_Shaders.h"
+#include "Drawing/Draw_State.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/ShaderProgram.h"
+#include "Graphics/StateManager.h"
+#include "Graphics/VertexBuilder.h"
+#include "Graphics/VertexFormat.h"
+#include "Host/Gpu/Gpu.h"
+#include "Host/Window/Window.h"
+#include "VM/Code_Function.h"
+#include "support/Values.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kSize = 64;
+
+struct GlWorld
+{
+    std::unique_ptr<Host::Video> video;
+    std::unique_ptr<Host::Window> window;
+    std::unique_ptr<Host::GpuDevice> device;
+    std::string why;
+
+    static GlWorld& Get()
+    {
+        static GlWorld world = Make();
+        return world;
+    }
+    static GlWorld Make()
+    {
+        GlWorld w;
+        std::vector<Host::BackendFailure> failures;
+        static constexpr std::string_view kSdl[] = {"sdl"};
+        w.video = Host::OpenVideo(kSdl, failures);
+        if (!w.video)
+        {
+            w.why = "no SDL video";
+            return w;
+        }
+        Host::WindowDesc desc;
+        desc.width = desc.height = kSize;
+        desc.gpuContext = true;
+        desc.hidden = true;
+        w.window = w.video->OpenWindow(desc, w.why);
+        if (!w.window) return w;
+        static constexpr std::string_view kGl[] = {"gl"};
+        w.device = Host::OpenGpu(kGl, w.window.get(), *w.video, failures);
+        if (!w.device) w.why = failures.empty() ? "gl failed" : failures.back().reason;
+        return w;
+    }
+};
+
+ScopedValue Call(const char* name, std::vector<ScopedValue> args = {})
+{
+    int32_t id = -1;
+    EXPECT_TRUE(Builtin_Resolve(name, &id)) << name;
+    ScopedValue result;
+    if (id < 0) return result;
+    std::vector<RValue> raw(args.begin(), args.end());
+    Builtin_Entry(id)->function(result, nullptr, nullptr, int(raw.size()), raw.data());
+    return result;
+}
+
+using Image = std::vector<uint32_t>; // 0xAABBGGRR per pixel, row 0 at the top
+
+void WritePpm(const Image& image, const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", kSize, kSize);
+    for (uint32_t p : image)
+    {
+        const unsigned char rgb[3] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)};
+        std::fwrite(rgb, 1, 3, f);
+    }
+    std::fclose(f);
+}
+
+// Channel by channel within the tolerance; on failure both images and their difference are written.
+void ExpectImage(const Image& actual, const Image& expected, int tolerance, const std::string& name)
+{
+    int bad = 0;
+    Image diff(actual.size(), 0xFF000000u);
+    for (size_t i = 0; i < actual.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const int a = int(actual[i] >> shift & 255), e = int(expected[i] >> shift & 255);
+            if (std::abs(a - e) > tolerance)
+            {
+                ++bad;
+                diff[i] = 0xFFFFFFFFu;
+            }
+        }
+    EXPECT_EQ(bad, 0) << name << ": see " << name << "-actual.ppm, -expected.ppm, -diff.ppm";
+    if (!bad) return;
+    WritePpm(actual, name + "-actual.ppm");
+    WritePpm(expected, name + "-expected.ppm");
+    WritePpm(diff, name + "-diff.ppm");
+}
+
+class GlDrawTest : public ::testing::Test, public ReportCapture
+{
+  protected:
+    void SetUp() override
+    {
+        GlWorld& w = GlWorld::Get();
+        if (!w.device) GTEST_SKIP() << "no OpenGL device: " << w.why;
+        device = w.device.get();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            Graphics_RegisterBuiltins();
+            Shader_RegisterBuiltins();
+        }
+        GR_ResetForTests();
+        ASSERT_TRUE(GR_D3D_Init(device, kSize, kSize, 0));
+        GR_D3D_StartFrame();
+        Draw_ResetState();
+        Draw_SetColourWord(0xFFFFFFFFu);
+        StartCapture();
+    }
+    void TearDown() override
+    {
+        if (!device) return;
+        StopCapture();
+        VertexFormat_Shutdown();
+        Shader_ClearAll();
+        GR_D3D_EndFrame(false);
+        GR_ResetForTests();
+    }
+    Image Read()
+    {
+        VertexBuilder_Flush();
+        Image pixels(kSize * kSize);
+        EXPECT_TRUE(device->ReadPixels({0, 0, kSize, kSize}, pixels.data()));
+        return pixels;
+    }
+    Host::GpuDevice* device = nullptr;
+};
+
+// The CPU reference of a filled rectangle: the spans of the drawing rules (offset on the second corner, 0.01 past a
+// whole edge), and a pixel is lit when its centre lies inside [left, right) x [top, bottom).
+void FillReference(Image& image, float x1, float y1, float x2, float y2, uint32_t colour)
+{
+    x2 += 1, y2 += 1;
+    float l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+    if (r == float(int(r))) r += 0.01f;
+    if (b == float(int(b))) b += 0.01f;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+            if (cx >= l && cx < r && cy >= t && cy < b) image[size_t(y * kSize + x)] = colour;
+        }
+}
+
+TEST_F(GlDrawTest, FilledRectanglesMatchTheCpuRasteriser)
+{
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    Draw_Clear(0xFF000000u);
+    Image expected(kSize * kSize, 0xFF000000u);
+    struct Case
+    {
+        float x1, y1, x2, y2;
+        int32_t colour;
+    };
+    // Asymmetric on purpose: a flip in either axis shows.
+    const Case kCases[] = {{2, 3, 20, 9, 0x0000FF},
+                           {40, 50, 30, 35, 0x00FF00},
+                           {5.5f, 30.25f, 12.75f, 60, 0xFF0000},
+                           {50, 2, 50, 2, 0xFFFF00}};
+    for (const Case& c : kCases)
+    {
+        Draw_SetColour(c.colour);
+        Draw_Rectangle(c.x1, c.y1, c.x2, c.y2, false);
+        FillReference(expected, c.x1, c.y1, c.x2, c.y2, 0xFF000000u | uint32_t(c.colour));
+    }
+    ExpectImage(Read(), expected, 0, "rectangles");
+    EXPECT_EQ(Call("draw_getpixel", {ScopedValue(3.0), ScopedValue(4.0)}).val, double(0x0000FF));
+    EXPECT_EQ(Call("draw_getpixel_ext", {ScopedValue(200.0), ScopedValue(4.0)}).val, 0.0); // outside: nothing read
+}
+
+// src * a + dst * (1 - a) per channel over a grid of colour pairs and alphas, within one step of rounding.
+TEST_F(GlDrawTest, TheDrawAlphaBlendsAsTheOracleSays)
+{
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
+    RenderStateManager::SetRenderState(RS_SRCBLEND, 5);  // source alpha
+    RenderStateManager::SetRenderState(RS_DESTBLEND, 6); // one minus source alpha
+    Draw_Clear(0xFF000000u);
+    const int32_t kColours[8] = {0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 0x336699, 0x80C0E0, 0x102030};
+    const float kAlphas[8] = {0.0f, 0.1f, 0.25f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f};
+    Image expected(kSize * kSize, 0);
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col)
+        {
+            const int32_t dst = kColours[row], src = kColours[(row + col + 3) & 7];
+            const float a = kAlphas[col];
+            const float x = float(col * 8), y = float(row * 8);
+            Draw_SetAlpha(1.0f);
+            Draw_SetColour(dst);
+            Draw_Rectangle(x, y, x + 6, y + 6, false); // 7 x 7 pixels with the offset
+            Draw_SetAlpha(a);
+            Draw_SetColour(src);
+            Draw_Rectangle(x, y, x + 6, y + 6, false);
+            const float ab = float(Colour_UnitToByte(a)) / 255.0f;
+            uint32_t blended = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+            {
+                const float s = float(src >> shift & 255), d = float(dst >> shift & 255);
+                blended |= uint32_t(s * ab + d * (1 - ab) + 0.5f) << shift;
+            }
+            for (int py = 0; py < 7; ++py)
+                for (int px = 0; px < 7; ++px)
+                    expected[size_t((row * 8 + py) * kSize + col * 8 + px)] = blended;
+        }
+    Image actual = Read();
+    for (uint32_t& p : actual)
+        p &= 0xFFFFFFu; // the alpha channel of the target is the blend's own matter
+    ExpectImage(actual, expected, 1, "blend");
+}
+
+TEST_F(GlDrawTest, AShaderUniformChangesThePicture)
+{
+    auto record = std::make_unique<ShaderRecord>();
+    record->name = "shTint";
+    record->vertexText = "#version 330 core\n"
+                         "in vec3 POSITION0;\n"
+                         "in vec4 COLOR0;\n"
+                         "uniform mat4 pw_Matrices[5];\n"
+                         "out vec4 v_Colour;\n"
+                         "void main() { gl_Position = pw_Matrices[4] * vec4(POSITION0, 1.0); v_Colour = COLOR0; }\n";
+    record->fragmentText = "#version 330 core\n"
+                           "uniform vec4 u_Tint;\n"
+                           "in vec4 v_Colour;\n"
+                           "out vec4 o_Colour;\n"
+                           "void main() { o_Colour = v_Colour * u_Tint; }\n";
+    ASSERT_TRUE(ShaderRecord_CreateProgram(*record)) << record->errorText;
+    Shader_Add(std::move(record));
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    Draw_Clear(0xFF000000u);
+    Call("shader_set", {ScopedValue(0.0)});
+    const double handle = Call("shader_get_uniform", {ScopedValue(0.0), ScopedValue("u_Tint")}).val;
+    ASSERT_GE(handle, 0.0);
+    Call("shader_set_uniform_f",
+         {ScopedValue(handle), ScopedValue(1.0), ScopedValue(0.0), ScopedValue(0.0), ScopedValue(1.0)});
+    Draw_Rectangle(0, 0, 30, 62, false);
+    Call("shader_set_uniform_f",
+         {ScopedValue(handle), ScopedValue(0.0), ScopedValue(0.0), ScopedValue(1.0), ScopedValue(1.0)});
+    Draw_Rectangle(32, 0, 62, 62, false);
+    Call("shader_reset");
+    const Image image = Read();
+    EXPECT_EQ(image[size_t(10 * kSize + 10)], 0xFF0000FFu); // red from the first value
+    EXPECT_EQ(image[size_t(10 * kSize + 50)], 0xFFFF0000u); // blue from the second
+    EXPECT_EQ(TakeError(), "");
+}
+
+} // namespace
