@@ -7,6 +7,7 @@
 #include "Drawing/Draw_State.h"
 #include "Drawing/Draw_Views.h"
 #include "Drawing/Draw_Window.h"
+#include "Room/Room_Builtins.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Startup.h"
@@ -17,6 +18,8 @@ void Graphics_RegisterBuiltins()
     Window_RegisterBuiltins();
     // Games of the newer data format start drawing in opaque white.
     if (g_LoadedGame.firstPass.header.Version2()) Draw_SetColourWord(0xFFFFFFFFu);
+    // The family ends with the camera and view built-ins.
+    InitCameraFunctions();
 }
 
 void Drawing_Install()

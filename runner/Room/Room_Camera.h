@@ -139,6 +139,11 @@ class CCameraManager
     void RoomEnd();
 
     int32_t GetCapacity() const { return int32_t(m_cameras.size()); }
+    // The camera in a slot of the table (null for an empty slot or one outside it).
+    CCamera* GetSlot(int32_t slot) const
+    {
+        return slot >= 0 && slot < GetCapacity() ? m_cameras[size_t(slot)] : nullptr;
+    }
     int32_t GetLastIndex() const { return m_lastIndex; }
     int32_t GetFirstFreeHint() const { return m_firstFreeHint; }
     void SetFirstFreeHint(int32_t hint) { m_firstFreeHint = hint; }

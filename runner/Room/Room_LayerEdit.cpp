@@ -274,6 +274,28 @@ int32_t Layer_AddElementAtDepth(CRoom* room, int32_t depth, CLayerElement* eleme
     return Layer_AddElement(room, layer, element, createRuntime);
 }
 
+void Layer_MoveElement(CRoom* room, CLayerElement* element, CLayer* target)
+{
+    if (!room || !element || !target || element->layer == target) return;
+    if (element->layer) UnlinkElement(element->layer, element);
+    // The element joins the target as a new one would, so it leaves the maps first.
+    auto* mapped = room->elementMap.Find(element->id);
+    if (mapped && mapped->value == element) room->elementMap.Delete(element->id);
+    auto* instanceElement =
+        element->kind == LayerElementKind::Instance ? static_cast<CLayerInstanceElement*>(element) : nullptr;
+    if (instanceElement)
+    {
+        auto* slot = room->instanceElementMap.Find(instanceElement->instanceId);
+        if (slot && slot->value == instanceElement) room->instanceElementMap.Delete(instanceElement->instanceId);
+    }
+    room->AddElementToLayer(target, element, false);
+    if (instanceElement && instanceElement->instance)
+    {
+        instanceElement->instance->m_layerId = target->id;
+        Layer_RefileInstanceElement(room, instanceElement->instance);
+    }
+}
+
 void Layer_DeleteElement(CRoom* room, int32_t elementId, bool deleteEmptyDynamicLayer, bool destroyInstance)
 {
     CLayer* layer = nullptr;

@@ -339,6 +339,10 @@ int32_t Layer_AddElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
 // Adds to the first layer of exactly that depth (dynamic only: a dynamic one, made when missing); -1 when none.
 int32_t Layer_AddElementAtDepth(CRoom* room, int32_t depth, CLayerElement* element, bool createRuntime,
                                 bool dynamicOnly);
+// layer_element_move: the element leaves its layer and joins the target (not at the end); an instance element's
+// instance takes the target's id (depth unchanged) and is re-filed by its deactivated flag. An emptied dynamic layer
+// stays.
+void Layer_MoveElement(CRoom* room, CLayerElement* element, CLayer* target);
 // Removes an element by id; an emptied dynamic layer is deleted when asked.
 void Layer_DeleteElement(CRoom* room, int32_t elementId, bool deleteEmptyDynamicLayer, bool destroyInstance);
 

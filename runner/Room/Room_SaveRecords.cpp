@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 // ---- Reader ----
 
@@ -294,11 +295,17 @@ bool CameraList_ParseSaved(SaveRecordReader& r, SavedCameraList& out)
 
 void CameraList_CommitSaved(const SavedCameraList& saved)
 {
-    // Every existing camera is destroyed by id (its slot), the way DestroyCamera forgets it everywhere.
+    // Every existing camera is destroyed the way DestroyCamera forgets it everywhere.
     for (int32_t slot = 0; slot < g_CameraManager.GetCapacity(); ++slot)
-        g_CameraManager.DestroyCamera(slot);
-    for (const SavedCamera& c : saved.cameras)
+        if (CCamera* c = g_CameraManager.GetSlot(slot)) g_CameraManager.DestroyCamera(c->GetId());
+    // A later camera under an id replaces an earlier one: only the last of each id is made.
+    std::unordered_map<int32_t, size_t> last;
+    for (size_t i = 0; i < saved.cameras.size(); ++i)
+        last[saved.cameras[i].id] = i;
+    for (size_t i = 0; i < saved.cameras.size(); ++i)
     {
+        const SavedCamera& c = saved.cameras[i];
+        if (last[c.id] != i) continue;
         auto* camera = new CCamera();
         ApplyCamera(camera, c);
         g_CameraManager.AddCamera(camera, c.id);

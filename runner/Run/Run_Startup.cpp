@@ -37,6 +37,7 @@
 #include "Instance/Instance_Main.h"
 #include "Run/Run_Window.h"
 #include "Run/Run_WindowSplash.h"
+#include "Room/Room_Builtins.h"
 #include "Run/TimeSource_Builtins.h"
 #include "Scaffold/Scaffold.h"
 #include "Scaffold/Scaffold_Rollback.h"
@@ -317,13 +318,25 @@ void InitPWLFunctions()
     g_DebugConsole->Output("Fini\n");
 }
 
+namespace
+{
+
+// The platform-service family: its video members, then (its last part) the layer family.
+void RegisterPlatformFamily()
+{
+    Video_RegisterBuiltins();
+    InitLayerFunctions();
+}
+
+} // namespace
+
 // The families in registration order; an owner installs its routine in its row.
 // clang-format off
 BuiltinFamily g_BuiltinFamilies[] = {
     {"HighScore..", &Input_RegisterHighscoreBuiltins},
     {"Game..", &InitGameFunctions},
     {"Math..", &RegisterCoreFamily},
-    {"Graphic..", nullptr},
+    {"Graphic..", nullptr}, // installed by the drawing layer: the drawing built-ins, then InitCameraFunctions
     {"Action..", nullptr}, // the family is empty
     {"File..", &Json_RegisterBuiltins}, // the JSON built-ins; the file family's own built-ins come with their owner
     {"Resource..", &InitResourceFunctions},
@@ -339,7 +352,7 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"Buffers..", &Buffer_RegisterBuiltins},
     {"Networking..", nullptr},
     {"Shaders..", nullptr},
-    {"Quorvant..", &Video_RegisterBuiltins}, // the video members of the platform-service family
+    {"Quorvant..", &RegisterPlatformFamily}, // video, then the layer family
     {"Multiplayer..", nullptr},
 };
 // clang-format on

@@ -6,6 +6,7 @@
 #include "Scaffold/Scaffold_Effects.h"
 #include "Scaffold/Scaffold_Fonts.h"
 #include "Scaffold/Scaffold_Physics.h"
+#include "Scaffold/Scaffold_RoomRenderer.h"
 #include "Scaffold/Scaffold_Sequences.h"
 #include "Scaffold/Scaffold_Surfaces.h"
 #include "Scaffold/Scaffold_Sprites.h"
@@ -55,6 +56,7 @@ void Scaffold_Install()
 {
     PhysicsScaffold_Install();
     SequencesScaffold_Install();
+    RoomRendererScaffold_Install();
     SurfacesScaffold_Install();
     SpritesScaffold_Install();
     FontsScaffold_Install();

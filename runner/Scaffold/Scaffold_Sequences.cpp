@@ -32,6 +32,27 @@ void SequencesScaffold_NotAvailable(const char* name, PW_BUILTIN_ARGS)
     Scaffold_NotAvailable("Sequences", name);
 }
 
+SequenceInstanceState* SequencesScaffold_NoInstance(int32_t)
+{
+    Scaffold_Missing("Sequences", "sequence elements have no sequence instances");
+    return nullptr;
+}
+
+bool SequencesScaffold_NoSequence(int32_t, float&)
+{
+    return false;
+}
+
+void SequencesScaffold_NoInstanceChange(int32_t) {}
+
+int32_t SequencesScaffold_NoSequenceFromValue(const RValue&)
+{
+    Scaffold_Missing("Sequences", "no sequence can be placed on a layer");
+    return -1;
+}
+
+void SequencesScaffold_NoValue(int32_t, RValue&) {}
+
 void SequencesScaffold_Install()
 {
     SequencesScaffold d;
@@ -41,4 +62,11 @@ void SequencesScaffold_Install()
     if (!g_SequencesScaffold.sequenceName) g_SequencesScaffold.sequenceName = d.sequenceName;
     if (!g_SequencesScaffold.curveName) g_SequencesScaffold.curveName = d.curveName;
     if (!g_SequencesScaffold.builtin) g_SequencesScaffold.builtin = d.builtin;
+    if (!g_SequencesScaffold.getInstance) g_SequencesScaffold.getInstance = d.getInstance;
+    if (!g_SequencesScaffold.getSequenceLength) g_SequencesScaffold.getSequenceLength = d.getSequenceLength;
+    if (!g_SequencesScaffold.pauseInstance) g_SequencesScaffold.pauseInstance = d.pauseInstance;
+    if (!g_SequencesScaffold.resumeInstance) g_SequencesScaffold.resumeInstance = d.resumeInstance;
+    if (!g_SequencesScaffold.sequenceFromValue) g_SequencesScaffold.sequenceFromValue = d.sequenceFromValue;
+    if (!g_SequencesScaffold.sequenceValue) g_SequencesScaffold.sequenceValue = d.sequenceValue;
+    if (!g_SequencesScaffold.instanceValue) g_SequencesScaffold.instanceValue = d.instanceValue;
 }
