@@ -1,7 +1,16 @@
 // The debug overlay's marker store, frame statistics and tap sequences.
 #include "Drawing/Draw_Overlay.h"
 
+#include "Drawing/Draw_State.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Display.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_Targets.h"
+#include "Graphics/StateManager.h"
+#include "Graphics/VertexBuilder.h"
+#include "Input/IO_Input.h"
 #include "Platform/Timing.h"
+#include "Room/Room_Matrix.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -129,4 +138,116 @@ void DebugOverlay_HandleRelease(int32_t x, int32_t y, int32_t windowWidth, int32
         if (11 <= y && y <= 25) s.flags ^= OVERLAY_TIMEBARS;
         if (31 <= y && y <= 45) s.flags ^= OVERLAY_AUDIO;
     }
+}
+
+// ---- Drawing ----
+
+namespace
+{
+
+bool NotHalted()
+{
+    return false;
+}
+
+struct SavedDraw
+{
+    int32_t zEnable = 0, cull = 0, lighting = 0, fog = 0;
+    float view[16] = {}, projection[16] = {};
+};
+SavedDraw g_saved;
+
+} // namespace
+
+bool (*g_DebugOverlayHalted)() = &NotHalted;
+
+void DebugOverlay_BeginDraw()
+{
+    RenderStateManager::PushStates();
+    SavedDraw& s = g_saved;
+    s.zEnable = RenderStateManager::GetRenderState(RS_ZENABLE);
+    s.cull = RenderStateManager::GetRenderState(RS_CULLMODE);
+    s.lighting = RenderStateManager::GetRenderState(RS_LIGHTING);
+    s.fog = RenderStateManager::GetRenderState(RS_FOGENABLE);
+    GR_GetMatrix(MATRIX_VIEW, s.view);
+    GR_GetMatrix(MATRIX_PROJECTION, s.projection);
+    int32_t w = 0, h = 0;
+    GR_GetSize(w, h);
+    w = std::max(w, 1), h = std::max(h, 1);
+    float world[16], view[16], projection[16];
+    Matrix_Identity(world);
+    Matrix_Identity(view);
+    view[12] = -float(w / 2) - 1.0f / float(w);
+    view[13] = -float(h / 2) + 1.0f / float(h);
+    view[14] = 16000.0f;
+    Matrix_BuildOrtho(projection, float(w), -float(h), 1.0f, 32000.0f);
+    GR_SetMatrices(world, view, projection);
+    RenderStateManager::SetRenderState(RS_ZENABLE, 0);
+    RenderStateManager::SetRenderState(RS_CULLMODE, 0);
+    RenderStateManager::SetRenderState(RS_LIGHTING, 0);
+    RenderStateManager::SetRenderState(RS_FOGENABLE, 0);
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
+}
+
+void DebugOverlay_EndDraw()
+{
+    VertexBuilder_Flush();
+    const SavedDraw& s = g_saved;
+    RenderStateManager::SetRenderState(RS_ZENABLE, s.zEnable);
+    RenderStateManager::SetRenderState(RS_CULLMODE, s.cull);
+    RenderStateManager::SetRenderState(RS_LIGHTING, s.lighting);
+    RenderStateManager::SetRenderState(RS_FOGENABLE, s.fog);
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
+    GR_SetMatrices(nullptr, s.view, s.projection);
+    RenderStateManager::PopStates(true);
+}
+
+void DebugOverlay_DrawRect(float x, float y, float w, float h, uint32_t colour)
+{
+    auto* v = static_cast<ColouredVertex*>(VertexBuilder_AllocVerts(PR_TRIANGLESTRIP, GR_WhiteTexture(), 16, 4));
+    if (!v) return;
+    v[0] = {x, y + h, 0.0f, colour};
+    v[1] = {x, y, 0.0f, colour};
+    v[2] = {x + w, y + h, 0.0f, colour};
+    v[3] = {x + w, y, 0.0f, colour};
+}
+
+void DebugOverlay_DrawTimeBars(int32_t windowWidth)
+{
+    if (g_DebugOverlayHalted()) return;
+    const DebugOverlayState& s = g_DebugOverlay;
+    const float W = float(windowWidth);
+    if (s.count > 0)
+        if (auto* v = static_cast<ColouredVertex*>(
+                VertexBuilder_AllocVerts(PR_TRIANGLELIST, GR_WhiteTexture(), 16, 6 * s.count)))
+            for (int32_t i = 0; i < s.count; ++i, v += 6)
+            {
+                const TimeBarMarker& m = s.markers[i];
+                const float x0 = float(m.start - s.frameStart) / TIMEBAR_SCALE * W;
+                const float x1 = float(m.end - s.frameStart) / TIMEBAR_SCALE * W;
+                const float px[6] = {x0, x1, x1, x1, x0, x0}, py[6] = {10, 10, 20, 20, 20, 10};
+                for (int k = 0; k < 6; ++k)
+                    v[k] = {px[k], py[k], 0.5f, m.colour};
+            }
+    const int32_t q = windowWidth / 4;
+    if (auto* v = static_cast<ColouredVertex*>(VertexBuilder_AllocVerts(PR_LINELIST, GR_WhiteTexture(), 16, 10)))
+        for (int32_t k = 0; k < 5; ++k)
+        {
+            v[2 * k] = {float(k * q), 8.0f, 0.4f, 0xFFFFFFFFu};
+            v[2 * k + 1] = {float(k * q), 20.0f, 0.4f, 0xFFFFFFFFu};
+        }
+}
+
+void DebugOverlay_FrameEnd()
+{
+    DebugOverlay_EndFrame(g_Graphics.presentTime);
+    DebugOverlayState& s = g_DebugOverlay;
+    const int32_t W = g_DisplayChange.windowedWidth, H = g_DisplayChange.windowedHeight;
+    if (IO_MouseButtonReleased(1, 0)) DebugOverlay_HandleRelease(Device_GetRawX(0), Device_GetRawY(0), W, H);
+    if (!(s.flags & (OVERLAY_TIMEBARS | OVERLAY_BANNER))) return;
+    if (!g_Graphics.device) return;
+    DebugOverlay_BeginDraw();
+    if (s.flags & OVERLAY_TIMEBARS) DebugOverlay_DrawTimeBars(W);
+    if (s.flags & OVERLAY_BANNER) DebugOverlay_DrawRect(0, 0, float(W), 100, 0xC0000000u);
+    DebugOverlay_EndDraw();
 }

@@ -53,3 +53,15 @@ extern const int32_t g_DebugOverlayTapTargets[16];
 bool DebugOverlay_TapSequence(const int32_t* targets, int32_t length, int32_t windowWidth, int32_t windowHeight);
 // The banner's and menu's reaction to a left-button release at (x, y) in the window.
 void DebugOverlay_HandleRelease(int32_t x, int32_t y, int32_t windowWidth, int32_t windowHeight);
+
+// Whether a connected debugger holds the game (no time bars are drawn meanwhile).
+extern bool (*g_DebugOverlayHalted)();
+// The overlay's drawing set-up: one unit per back-buffer pixel, y down, no depth test, cull, lighting or fog, blending.
+void DebugOverlay_BeginDraw();
+void DebugOverlay_EndDraw();
+// An untextured 4-vertex triangle strip (x, y + h), (x, y), (x + w, y + h), (x + w, y) at z 0.
+void DebugOverlay_DrawRect(float x, float y, float w, float h, uint32_t colour);
+// The frame's markers as bars over the windowed width, with the quarter lines.
+void DebugOverlay_DrawTimeBars(int32_t windowWidth);
+// The renderer's end of frame: statistics, the banner's input, then the overlay's layers (before the present).
+void DebugOverlay_FrameEnd();

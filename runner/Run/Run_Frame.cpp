@@ -8,6 +8,7 @@
 #include "VM/Code_Run.h"
 #include "Collector/GC_Collect.h"
 #include "Value/RefString.h"
+#include "Drawing/Draw_Overlay.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Display.h"
 #include "Object/Object_Class.h"
@@ -122,6 +123,7 @@ void Step()
 {
     Run_ReadDisplay();
     GR_D3D_StartFrame();
+    DebugOverlay_StartFrame();
     if (g_DebugHooks.profilerBeginStep) g_DebugHooks.profilerBeginStep();
     Run_Step();
     if (g_DebugHooks.profilerEndStep) g_DebugHooks.profilerEndStep();
@@ -132,6 +134,7 @@ void Step()
 void Present()
 {
     const bool present = g_RunState.newRoom < 0 && g_RunState.drawEvents;
+    DebugOverlay_FrameEnd();
     GR_D3D_EndFrame(present);
 }
 

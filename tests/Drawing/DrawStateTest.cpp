@@ -2,6 +2,8 @@
 // the primitive builder and the built-ins as scripts call them.
 #include "DrawingTestSupport.h"
 
+#include "Drawing/Draw_Overlay.h"
+#include "Platform/Timing.h"
 #include "Value/RValue.h"
 
 #include <algorithm>
@@ -299,6 +301,41 @@ TEST_F(DrawingTest, BuiltInsRegisterTheArgumentCountsTheyRead)
         Builtin_GetEntry(id, nullptr, nullptr, &registered);
         EXPECT_EQ(registered, count) << name;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(DrawingTest, TimeBarsDrawOneBarPerMarkerAndTheQuarterLines)
+{
+    static int64_t now = 0;
+    now = 0;
+    g_DebugOverlayClock = [] { return now; };
+    g_DebugOverlay = DebugOverlayState{};
+    DebugOverlay_StartFrame();
+    now = 1000;
+    DebugOverlay_PushTimeBar(0xFF0000FFu, "Update");
+    now = 6000;
+    DebugOverlay_PopTimeBar();
+    DebugOverlay_PushTimeBar(0xFF00FFFFu, "Draw");
+    now = 16666;
+    DebugOverlay_PopTimeBar();
+    DebugOverlay_PopTimeBar();
+    DebugOverlay_BeginDraw();
+    DebugOverlay_DrawTimeBars(640);
+    DebugOverlay_EndDraw();
+    const auto v = Drawn<ColouredVertex>();
+    ASSERT_EQ(v.size(), 3u * 6 + 10);
+    EXPECT_EQ(v[0].colour, 0xFF000080u); // Total first, the nested bars over it
+    EXPECT_FLOAT_EQ(v[1].x, 16666.0f / TIMEBAR_SCALE * 640.0f);
+    EXPECT_EQ(v[6].colour, 0xFF0000FFu);
+    EXPECT_FLOAT_EQ(v[6].x, 1000.0f / TIMEBAR_SCALE * 640.0f);
+    EXPECT_FLOAT_EQ(v[18 + 2].x, 160.0f); // the quarter lines at 0, 160, 320, 480, 640
+    EXPECT_FLOAT_EQ(v[18 + 8].x, 640.0f);
+    g_DebugOverlayClock = &Timing_GetMicroseconds;
+    g_DebugOverlay = DebugOverlayState{};
 }
 
 } // namespace
