@@ -2,6 +2,8 @@
 // to their length, the same inputs give the same bytes, and the runner started as main starts it runs it headless.
 #include "CollectGame.h"
 
+#include "Audio/Audio_Main.h"
+
 #include "Object/Object_Main.h"
 #include "Path/Path_Main.h"
 #include "Room/Room_Main.h"
@@ -152,6 +154,15 @@ TEST_F(DataWin, PathsAndRoomsReadBackAsTheManifestSays)
 
 TEST_F(DataWin, SoundsDecodeToTheirLength)
 {
+    DataError error;
+    ASSERT_TRUE(Audio_Load(m_image, Chunk("SOND"), error)) << error.Text();
+    for (size_t i = 0; i < Game().sounds.size(); ++i)
+    {
+        if (!Game().sounds[i]) continue;
+        const char* name = Audio_GetSoundName(int32_t(i));
+        EXPECT_STREQ(name ? name : "(none)", Game().sounds[i]->name.c_str());
+    }
+    Audio_ClearAssets();
     // "SOND" entries name "AUDO" entries; each of those is a length word and an Ogg Vorbis stream.
     const DataChunk& audo = Chunk("AUDO");
     uint32_t count = Word(audo.Payload());
