@@ -5,9 +5,11 @@
 #include "Drawing/Draw_Overlay.h"
 #include "Drawing/Draw_Shaders.h"
 #include "Drawing/Draw_State.h"
+#include "Drawing/Draw_Surface.h"
 #include "Drawing/Draw_Views.h"
 #include "Drawing/Draw_Window.h"
 #include "Room/Room_Builtins.h"
+#include "Graphics/Graphics_Services.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Startup.h"
@@ -16,6 +18,7 @@ void Graphics_RegisterBuiltins()
 {
     Draw_RegisterBuiltins();
     Window_RegisterBuiltins();
+    Surface_RegisterBuiltins();
     // Games of the newer data format start drawing in opaque white.
     if (g_LoadedGame.firstPass.header.Version2()) Draw_SetColourWord(0xFFFFFFFFu);
     // The family ends with the camera and view built-ins.
@@ -25,6 +28,7 @@ void Graphics_RegisterBuiltins()
 void Drawing_Install()
 {
     Draw_ResetState();
+    g_DrawingServices.freeSurfaceTextures = &Surface_FreeAll;
     View_ResetPortTransforms();
     View_InstallInputMapping();
     DebugOverlay_Init();

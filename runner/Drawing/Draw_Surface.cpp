@@ -1,8 +1,22 @@
-// Surfaces: the surface table, the application surface and the surface target stack.
+// Surfaces: the surface table, the application surface, the surface target stack and the surface built-ins.
 #include "Drawing/Draw_Surface.h"
 
+#include "Drawing/Draw_State.h"
+#include "Graphics/Graphics_Builtins.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_Services.h"
+#include "Graphics/Graphics_Targets.h"
+#include "Graphics/StateManager.h"
+#include "Graphics/VertexBuilder.h"
+#include "IO/IO_PNGFile.h"
 #include "Run/Run_Window.h"
+#include "Value/Code_Error.h"
+
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 void AppSurface_GetSize(int32_t& width, int32_t& height)
 {
@@ -14,4 +28,525 @@ void AppSurface_GetSize(int32_t& width, int32_t& height)
     }
     width = g_Graphics.windowWidth;
     height = g_Graphics.windowHeight;
+}
+
+namespace
+{
+
+struct StackEntry
+{
+    int32_t viewport[4];
+    ViewRect view;
+    float viewMatrix[16], projection[16];
+    int32_t targets[4];
+    bool onWindow;
+};
+
+std::unordered_map<int32_t, std::unique_ptr<SurfaceRecord>> g_surfaces;
+int32_t g_nextId = 0;
+int32_t g_targets[4] = {-1, -1, -1, -1};
+StackEntry g_stack[SURFACE_STACK_LIMIT];
+int32_t g_depth = 0;
+
+void Release(SurfaceRecord& s)
+{
+    if (Host::GpuDevice* d = g_Graphics.device)
+    {
+        d->DestroyTexture(s.texture.deviceTexture);
+        d->DestroyTexture(s.depth);
+    }
+    RenderStateManager::ForgetTexture(&s.texture);
+    s.texture.deviceTexture = 0;
+    s.depth = 0;
+}
+
+bool MakeTargets(SurfaceRecord& s)
+{
+    Host::GpuDevice* d = g_Graphics.device;
+    if (!d) return false;
+    s.texture.deviceTexture = d->CreateTexture({s.width, s.height, Host::GpuTextureFormat::RGBA8, 1, 0}, nullptr);
+    s.depth = d->CreateTexture({s.width, s.height, Host::GpuTextureFormat::D24S8, 1, 0}, nullptr);
+    s.texture.width = s.width;
+    s.texture.height = s.height;
+    if (s.texture.deviceTexture && s.depth) return true;
+    Release(s);
+    return false;
+}
+
+// Binds the current target 0 (a surface, or the frame's own target) to the device.
+void BindCurrent(bool onWindow)
+{
+    VertexBuilder_Flush();
+    SurfaceRecord* s = Surface_Get(g_targets[0]);
+    if (s && g_Graphics.device)
+    {
+        Host::GpuId colour[1] = {s->texture.deviceTexture};
+        g_Graphics.device->SetRenderTargets(colour, s->depth);
+        return;
+    }
+    if (onWindow)
+        GR_BindWindowTarget();
+    else
+        GR_BindScreenTarget();
+}
+
+} // namespace
+
+int32_t Surface_Create(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0) return -1;
+    auto s = std::make_unique<SurfaceRecord>();
+    s->width = width;
+    s->height = height;
+    if (!MakeTargets(*s)) return -1;
+    s->id = g_nextId++;
+    const int32_t id = s->id;
+    g_surfaces[id] = std::move(s);
+    return id;
+}
+
+SurfaceRecord* Surface_Get(int32_t id)
+{
+    auto it = g_surfaces.find(id);
+    return it == g_surfaces.end() ? nullptr : it->second.get();
+}
+
+bool Surface_Exists(int32_t id)
+{
+    return Surface_Get(id) != nullptr;
+}
+
+int32_t Surface_GetWidth(int32_t id)
+{
+    const SurfaceRecord* s = Surface_Get(id);
+    return s ? s->width : -1;
+}
+
+int32_t Surface_GetHeight(int32_t id)
+{
+    const SurfaceRecord* s = Surface_Get(id);
+    return s ? s->height : -1;
+}
+
+bool Surface_InUse(int32_t id)
+{
+    for (int32_t t : g_targets)
+        if (t == id) return true;
+    for (int32_t i = 0; i < g_depth; ++i)
+        for (int32_t t : g_stack[i].targets)
+            if (t == id) return true;
+    return false;
+}
+
+void Surface_Free(int32_t id)
+{
+    auto it = g_surfaces.find(id);
+    if (it == g_surfaces.end()) return;
+    if (g_targets[0] == id) Surface_ResetTarget();
+    VertexBuilder_Flush();
+    Release(*it->second);
+    g_surfaces.erase(it);
+}
+
+bool Surface_Resize(int32_t id, int32_t width, int32_t height)
+{
+    SurfaceRecord* s = Surface_Get(id);
+    if (!s || width <= 0 || height <= 0) return false;
+    if (g_targets[0] == id) Surface_ResetTarget();
+    VertexBuilder_Flush();
+    Release(*s);
+    s->width = width;
+    s->height = height;
+    return MakeTargets(*s);
+}
+
+void Surface_FreeAll()
+{
+    for (auto& [id, s] : g_surfaces)
+        Release(*s);
+    g_surfaces.clear();
+    g_depth = 0;
+    for (int32_t& t : g_targets)
+        t = -1;
+}
+
+int32_t Surface_GetTarget(int32_t index)
+{
+    return index >= 0 && index < 4 ? g_targets[index] : -1;
+}
+
+int32_t Surface_StackDepth()
+{
+    return g_depth;
+}
+
+bool Surface_SetTarget(int32_t index, int32_t id)
+{
+    if (index < 0 || index > 3) return false;
+    const bool changed = id != g_targets[index];
+    if (changed)
+    {
+        if (!g_Graphics.device) return false;
+        VertexBuilder_Flush();
+    }
+    SurfaceRecord* s = Surface_Get(id);
+    if (!s)
+    {
+        Error_Report("Trying to set a surface target that does not exist.");
+        return false;
+    }
+    if (!s->texture.deviceTexture) return false;
+    if (index > 0)
+    {
+        // Extra colour targets are not bound by this back end; the index only remembers the surface.
+        if (changed) g_targets[index] = id;
+        return true;
+    }
+    if (g_depth >= SURFACE_STACK_LIMIT)
+    {
+        Error_Report("Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+        return false;
+    }
+    StackEntry& e = g_stack[g_depth++];
+    for (int i = 0; i < 4; ++i)
+    {
+        e.viewport[i] = g_Graphics.viewport[i];
+        e.targets[i] = g_targets[i];
+    }
+    e.view = g_ViewRect;
+    GR_GetMatrix(MATRIX_VIEW, e.viewMatrix);
+    GR_GetMatrix(MATRIX_PROJECTION, e.projection);
+    e.onWindow = GR_TargetIsWindow();
+    if (!changed) return true;
+    g_targets[0] = id;
+    BindCurrent(e.onWindow);
+    GR_SetViewport(0, 0, s->width, s->height);
+    GR_SetDefaultView(0, 0, float(s->width), float(s->height), 0);
+    GR_MarkCullRectDirty();
+    return true;
+}
+
+bool Surface_ResetTarget()
+{
+    if (g_depth <= 0)
+    {
+        Error_Report("Unbalanced surface stack. you are trying to pop a surface that has not been set.");
+        return false;
+    }
+    const StackEntry& e = g_stack[g_depth - 1];
+    bool changed = false;
+    for (int i = 0; i < 4; ++i)
+        changed |= e.targets[i] != g_targets[i];
+    if (changed && !g_Graphics.device) return false;
+    --g_depth;
+    for (int i = 0; i < 4; ++i)
+        g_targets[i] = e.targets[i];
+    if (!changed) return true;
+    BindCurrent(e.onWindow);
+    GR_SetViewport(e.viewport[0], e.viewport[1], e.viewport[2], e.viewport[3]);
+    g_ViewRect = e.view;
+    GR_SetMatrices(nullptr, e.viewMatrix, e.projection);
+    GR_MarkCullRectDirty();
+    return true;
+}
+
+bool Surface_ReadRect(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out)
+{
+    SurfaceRecord* s = Surface_Get(id);
+    Host::GpuDevice* d = g_Graphics.device;
+    if (!s || !d || w <= 0 || h <= 0) return false;
+    const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int32_t x1 = std::min(x + w, s->width), y1 = std::min(y + h, s->height);
+    std::fill(out, out + size_t(w) * size_t(h) * 4, uint8_t(0));
+    if (x0 >= x1 || y0 >= y1) return false;
+    VertexBuilder_Flush();
+    Host::GpuId colour[1] = {s->texture.deviceTexture};
+    d->SetRenderTargets(colour, s->depth);
+    std::vector<uint8_t> part(size_t(x1 - x0) * size_t(y1 - y0) * 4);
+    const bool ok = d->ReadPixels({x0, y0, x1 - x0, y1 - y0}, part.data());
+    BindCurrent(GR_TargetIsWindow());
+    if (!ok) return false;
+    for (int32_t row = 0; row < y1 - y0; ++row)
+        std::copy(part.begin() + ptrdiff_t(size_t(row) * size_t(x1 - x0) * 4),
+                  part.begin() + ptrdiff_t(size_t(row + 1) * size_t(x1 - x0) * 4),
+                  out + (size_t(row + y0 - y) * size_t(w) + size_t(x0 - x)) * 4);
+    return true;
+}
+
+uint32_t Surface_GetPixel(int32_t id, int32_t x, int32_t y)
+{
+    uint8_t p[4];
+    if (!Surface_ReadRect(id, x, y, 1, 1, p)) return 0;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void Surface_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
+                         float yscale, float angle, const uint32_t corners[4])
+{
+    SurfaceRecord* s = Surface_Get(id);
+    if (!s || s->width <= 0 || s->height <= 0) return;
+    auto* v = static_cast<TexturedVertex*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, &s->texture, 24, 6));
+    if (!v) return;
+    const float u0 = left / float(s->width), v0 = top / float(s->height);
+    const float u1 = (left + width) / float(s->width), v1 = (top + height) / float(s->height);
+    const float w = width * xscale, h = height * yscale;
+    const float radians = angle * 3.1415927f / 180.0f, c = std::cos(radians), sn = std::sin(radians);
+    // Corners about (x, y): a positive angle turns counter-clockwise on screen.
+    auto place = [&](float dx, float dy, float& px, float& py)
+    {
+        px = x + dx * c + dy * sn;
+        py = y - dx * sn + dy * c;
+    };
+    float px[4], py[4];
+    place(0, 0, px[0], py[0]);
+    place(w, 0, px[1], py[1]);
+    place(w, h, px[2], py[2]);
+    place(0, h, px[3], py[3]);
+    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    static constexpr int kOrder[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i)
+    {
+        const int k = kOrder[i];
+        v[i] = {us[k], vs[k], corners[k], px[k], py[k], g_DrawState.depth};
+    }
+}
+
+// ---- Built-ins ----
+
+namespace
+{
+
+bool Known(int32_t id)
+{
+    if (Surface_Exists(id)) return true;
+    Error_Report("Trying to use non-existing surface.");
+    return false;
+}
+
+void Corners(uint32_t out[4], int32_t colour, float alpha)
+{
+    const uint32_t* c = Draw_GetQuadColours(colour, alpha);
+    for (int i = 0; i < 4; ++i)
+        out[i] = c[i];
+}
+
+PW_BUILTIN(surface_create)
+{
+    const int32_t w = ArgInt(args, argc, 0), h = ArgInt(args, argc, 1);
+    if (w <= 0 || h <= 0)
+    {
+        Error_Report("Can't create a surface with either a width or height with a value less than or equal to zero");
+        SetReal(result, -1);
+        return;
+    }
+    SetReal(result, Surface_Create(w, h));
+}
+PW_BUILTIN(surface_create_ext)
+{
+    Error_Report("surface_create_ext() not supported");
+    SetReal(result, -1);
+}
+PW_BUILTIN(surface_resize)
+{
+    const int32_t id = ArgInt(args, argc, 0), w = ArgInt(args, argc, 1), h = ArgInt(args, argc, 2);
+    if (w < 1 || w > 8192 || h < 1 || h > 8192)
+    {
+        Error_Report("Invalid surface dimensions");
+        return;
+    }
+    if (!Surface_Exists(id))
+    {
+        Error_Report("Surface does not exist");
+        return;
+    }
+    if (Surface_InUse(id))
+    {
+        Error_Report("Surface in use via surface_set_target(). It can not be resized until it has been removed from "
+                     "the surface stack.");
+        return;
+    }
+    SetReal(result, Surface_Resize(id, w, h) ? 1 : 0);
+}
+PW_BUILTIN(surface_free)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (id < 0) return;
+    if (Surface_InUse(id))
+    {
+        Error_Report("Surface in use via surface_set_target(). It can not be freed until it has been removed from the "
+                     "surface stack.");
+        return;
+    }
+    Surface_Free(id);
+}
+PW_BUILTIN(surface_exists)
+{
+    SetBool(result, Surface_Exists(ArgInt(args, argc, 0)));
+}
+PW_BUILTIN(surface_get_width)
+{
+    SetReal(result, Surface_GetWidth(ArgInt(args, argc, 0)));
+}
+PW_BUILTIN(surface_get_height)
+{
+    SetReal(result, Surface_GetHeight(ArgInt(args, argc, 0)));
+}
+PW_BUILTIN(surface_get_target)
+{
+    SetReal(result, Surface_GetTarget(0));
+}
+PW_BUILTIN(surface_get_target_ext)
+{
+    SetReal(result, Surface_GetTarget(ArgInt(args, argc, 0)));
+}
+PW_BUILTIN(surface_set_target)
+{
+    SetReal(result, Surface_SetTarget(0, ArgInt(args, argc, 0)) ? 1 : 0);
+}
+PW_BUILTIN(surface_set_target_ext)
+{
+    SetReal(result, Surface_SetTarget(ArgInt(args, argc, 0), ArgInt(args, argc, 1)) ? 1 : 0);
+}
+PW_BUILTIN(surface_reset_target)
+{
+    SetReal(result, Surface_ResetTarget() ? 1 : 0);
+}
+PW_BUILTIN(draw_surface)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (!Known(id)) return;
+    const SurfaceRecord* s = Surface_Get(id);
+    uint32_t c[4];
+    Corners(c, 0xFFFFFF, Draw_GetAlpha());
+    Surface_DrawGeneral(id, 0, 0, float(s->width), float(s->height), ArgFloat(args, argc, 1), ArgFloat(args, argc, 2),
+                        1, 1, 0, c);
+}
+PW_BUILTIN(draw_surface_ext)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (!Known(id)) return;
+    const SurfaceRecord* s = Surface_Get(id);
+    uint32_t c[4];
+    Corners(c, ArgInt(args, argc, 6), ArgFloat(args, argc, 7));
+    Surface_DrawGeneral(id, 0, 0, float(s->width), float(s->height), ArgFloat(args, argc, 1), ArgFloat(args, argc, 2),
+                        ArgFloat(args, argc, 3), ArgFloat(args, argc, 4), ArgFloat(args, argc, 5), c);
+}
+void Stretched(int32_t id, float x, float y, float w, float h, int32_t colour, float alpha)
+{
+    const SurfaceRecord* s = Surface_Get(id);
+    if (!s || w <= 0 || h <= 0 || s->width <= 0 || s->height <= 0) return;
+    uint32_t c[4];
+    Corners(c, colour, alpha);
+    Surface_DrawGeneral(id, 0, 0, float(s->width), float(s->height), x, y, w / float(s->width), h / float(s->height), 0,
+                        c);
+}
+PW_BUILTIN(draw_surface_stretched)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (!Known(id)) return;
+    Stretched(id, ArgFloat(args, argc, 1), ArgFloat(args, argc, 2), ArgFloat(args, argc, 3), ArgFloat(args, argc, 4),
+              0xFFFFFF, Draw_GetAlpha());
+}
+PW_BUILTIN(draw_surface_stretched_ext)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (!Known(id)) return;
+    Stretched(id, ArgFloat(args, argc, 1), ArgFloat(args, argc, 2), ArgFloat(args, argc, 3), ArgFloat(args, argc, 4),
+              ArgInt(args, argc, 5), ArgFloat(args, argc, 6));
+}
+PW_BUILTIN(draw_surface_part)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (!Known(id)) return;
+    uint32_t c[4];
+    Corners(c, 0xFFFFFF, Draw_GetAlpha());
+    Surface_DrawGeneral(id, ArgFloat(args, argc, 1), ArgFloat(args, argc, 2), ArgFloat(args, argc, 3),
+                        ArgFloat(args, argc, 4), ArgFloat(args, argc, 5), ArgFloat(args, argc, 6), 1, 1, 0, c);
+}
+PW_BUILTIN(draw_surface_part_ext)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (!Known(id)) return;
+    uint32_t c[4];
+    Corners(c, ArgInt(args, argc, 9), ArgFloat(args, argc, 10));
+    Surface_DrawGeneral(id, ArgFloat(args, argc, 1), ArgFloat(args, argc, 2), ArgFloat(args, argc, 3),
+                        ArgFloat(args, argc, 4), ArgFloat(args, argc, 5), ArgFloat(args, argc, 6),
+                        ArgFloat(args, argc, 7), ArgFloat(args, argc, 8), 0, c);
+}
+PW_BUILTIN(surface_getpixel)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (!Known(id)) return;
+    SetReal(result, double(Surface_GetPixel(id, ArgInt(args, argc, 1), ArgInt(args, argc, 2)) & 0xFFFFFFu));
+}
+PW_BUILTIN(surface_getpixel_ext)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (!Known(id)) return;
+    SetReal(result, double(Surface_GetPixel(id, ArgInt(args, argc, 1), ArgInt(args, argc, 2))));
+}
+void Save(int32_t id, const char* name, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const SurfaceRecord* s = Surface_Get(id);
+    if (!s || w <= 0 || h <= 0) return;
+    if (x >= s->width || y >= s->height || x + w <= 0 || y + h <= 0) return; // wholly outside: nothing written
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+    Surface_ReadRect(id, x, y, w, h, pixels.data());
+    if (!write_png_file(name, pixels.data(), w, h)) Error_Report("surface_save: could not write \"%s\"", name);
+}
+PW_BUILTIN(surface_save)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (!Known(id)) return;
+    const SurfaceRecord* s = Surface_Get(id);
+    Save(id, QoGetString(Builtin_ArgArray(args, argc, 1), 1), 0, 0, s->width, s->height);
+}
+PW_BUILTIN(surface_save_part)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (!Known(id)) return;
+    Save(id, QoGetString(Builtin_ArgArray(args, argc, 1), 1), ArgInt(args, argc, 2), ArgInt(args, argc, 3),
+         ArgInt(args, argc, 4), ArgInt(args, argc, 5));
+}
+
+struct Entry
+{
+    const char* name;
+    void (*function)(PW_BUILTIN_ARGS);
+    int32_t count;
+};
+
+// clang-format off
+constexpr Entry kEntries[] = {
+    {"surface_create", F_surface_create, 2},
+    {"surface_create_ext", F_surface_create_ext, 3},
+    {"surface_resize", F_surface_resize, 3},
+    {"surface_free", F_surface_free, 1},
+    {"surface_exists", F_surface_exists, 1},
+    {"surface_get_width", F_surface_get_width, 1},
+    {"surface_get_height", F_surface_get_height, 1},
+    {"surface_get_target", F_surface_get_target, 0},
+    {"surface_get_target_ext", F_surface_get_target_ext, 1},
+    {"surface_set_target", F_surface_set_target, 1},
+    {"surface_set_target_ext", F_surface_set_target_ext, 2},
+    {"surface_reset_target", F_surface_reset_target, 0},
+    {"draw_surface", F_draw_surface, 3},
+    {"draw_surface_ext", F_draw_surface_ext, 8},
+    {"draw_surface_stretched", F_draw_surface_stretched, 5},
+    {"draw_surface_stretched_ext", F_draw_surface_stretched_ext, 7},
+    {"draw_surface_part", F_draw_surface_part, 7},
+    {"draw_surface_part_ext", F_draw_surface_part_ext, 11},
+    {"surface_getpixel", F_surface_getpixel, 3},
+    {"surface_getpixel_ext", F_surface_getpixel_ext, 3},
+    {"surface_save", F_surface_save, 2},
+    {"surface_save_part", F_surface_save_part, 6},
+};
+// clang-format on
+
+} // namespace
+
+void Surface_RegisterBuiltins()
+{
+    for (const Entry& e : kEntries)
+        Builtin_Register(e.name, e.function, e.count);
 }

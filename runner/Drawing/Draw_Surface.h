@@ -1,7 +1,44 @@
-// Surfaces: the surface table, the application surface and the surface target stack.
+// Surfaces: the surface table (render targets with a depth24/stencil8 buffer), the 17-entry surface target stack,
+// drawing surfaces, reading them back and saving them as PNG files.
 #pragma once
+
+#include "Graphics/GRTexture.h"
 
 #include <cstdint>
 
 // The application surface's size (the window's drawing area while there is none).
 void AppSurface_GetSize(int32_t& width, int32_t& height);
+
+struct SurfaceRecord
+{
+    int32_t id = -1;
+    int32_t width = 0, height = 0;
+    GRTexture texture;
+    Host::GpuId depth = 0;
+};
+inline constexpr int32_t SURFACE_STACK_LIMIT = 17;
+
+// A new surface id (ids are never given out twice), -1 when the size is refused or no target can be made.
+int32_t Surface_Create(int32_t width, int32_t height);
+SurfaceRecord* Surface_Get(int32_t id);
+bool Surface_Exists(int32_t id);
+int32_t Surface_GetWidth(int32_t id);  // -1 for an id not in the table
+int32_t Surface_GetHeight(int32_t id); // -1 for an id not in the table
+void Surface_Free(int32_t id);
+bool Surface_Resize(int32_t id, int32_t width, int32_t height);
+// True when the surface is a current target or saved in the stack.
+bool Surface_InUse(int32_t id);
+bool Surface_SetTarget(int32_t index, int32_t id);
+bool Surface_ResetTarget();
+int32_t Surface_GetTarget(int32_t index);
+int32_t Surface_StackDepth();
+// Every surface freed (device reset, shutdown, tests): ids are not reused.
+void Surface_FreeAll();
+// One pixel of the surface (red in the low byte), 0 when nothing is read.
+uint32_t Surface_GetPixel(int32_t id, int32_t x, int32_t y);
+// The rectangle as RGBA rows (parts outside the surface transparent black); false when nothing could be read.
+bool Surface_ReadRect(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out);
+// Draws part of the surface as a quad (scale, rotation in degrees about (x, y), four corner colours).
+void Surface_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
+                         float yscale, float angle, const uint32_t corners[4]);
+void Surface_RegisterBuiltins();

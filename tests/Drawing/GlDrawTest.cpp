@@ -5,6 +5,7 @@
 #include "Drawing/Draw_Install.h"
 #include "Drawing/Draw_Shaders.h"
 #include "Drawing/Draw_State.h"
+#include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/ShaderProgram.h"
 #include "Graphics/StateManager.h"
@@ -268,6 +269,46 @@ TEST_F(GlDrawTest, AShaderUniformChangesThePicture)
     EXPECT_EQ(image[size_t(10 * kSize + 10)], 0xFF0000FFu); // red from the first value
     EXPECT_EQ(image[size_t(10 * kSize + 50)], 0xFFFF0000u); // blue from the second
     EXPECT_EQ(TakeError(), "");
+}
+
+// An asymmetric picture drawn into a surface, nested inside another surface, and drawn back: a flip of either
+// target shows as a moved block.
+TEST_F(GlDrawTest, DrawingIntoSurfacesAndBackKeepsThePictureUpright)
+{
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        Surface_RegisterBuiltins();
+    }
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    Draw_Clear(0xFF000000u);
+    const int32_t outer = Surface_Create(32, 16), inner = Surface_Create(8, 8);
+    ASSERT_GE(inner, 0);
+    ASSERT_TRUE(Surface_SetTarget(0, outer));
+    Draw_ClearAlpha(0x00FF00, 1.0f); // green
+    ASSERT_TRUE(Surface_SetTarget(0, inner));
+    Draw_ClearAlpha(0x000000, 1.0f);
+    Draw_SetColour(0xFFFFFF);
+    Draw_Rectangle(0, 0, 3, 1, false); // a white bar at the inner surface's top-left
+    ASSERT_TRUE(Surface_ResetTarget());
+    Draw_SetColour(0x0000FF);
+    Draw_Rectangle(0, 0, 7, 3, false); // red block at the outer surface's top-left
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    Surface_DrawGeneral(inner, 0, 0, 8, 8, 20, 8, 1, 1, 0, white);
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetPixel(outer, 1, 1), 0xFF0000FFu);
+    EXPECT_EQ(Surface_GetPixel(outer, 1, 12), 0xFF00FF00u);
+    EXPECT_EQ(Surface_GetPixel(outer, 21, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(Surface_GetPixel(outer, 21, 14), 0xFF000000u);
+    Surface_DrawGeneral(outer, 0, 0, 32, 16, 10, 20, 1, 1, 0, white);
+    Image expected(kSize * kSize, 0xFF000000u);
+    FillReference(expected, 10, 20, 41, 35, 0xFF00FF00u); // the surface: 32 x 16 at (10, 20)
+    FillReference(expected, 10, 20, 17, 23, 0xFF0000FFu);
+    FillReference(expected, 30, 28, 37, 35, 0xFF000000u);
+    FillReference(expected, 30, 28, 33, 29, 0xFFFFFFFFu);
+    ExpectImage(Read(), expected, 0, "surfaces");
+    Surface_FreeAll();
 }
 
 } // namespace

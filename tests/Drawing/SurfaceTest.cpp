@@ -1,0 +1,103 @@
+// The surface table and target stack on the recording null device.
+#include "DrawingTestSupport.h"
+
+#include "Drawing/Draw_Surface.h"
+
+namespace
+{
+
+class SurfaceTest : public DrawingTest
+{
+  protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            Surface_RegisterBuiltins();
+        }
+        g_DrawingServices.freeSurfaceTextures = &Surface_FreeAll; // as Drawing_Install puts it
+    }
+    void TearDown() override
+    {
+        Surface_FreeAll();
+        DrawingTest::TearDown();
+    }
+    size_t TargetChanges()
+    {
+        const size_t n = CallsOf(Host::NullGpu::Op::SetRenderTargets).size();
+        gpu.ClearCalls();
+        return n;
+    }
+};
+
+TEST_F(SurfaceTest, IdsGrowAndSizesAnswer)
+{
+    const double a = Call("surface_create", {ScopedValue(64.0), ScopedValue(32.0)}).val;
+    Call("surface_free", {ScopedValue(a)});
+    const double b = Call("surface_create", {ScopedValue(64.0), ScopedValue(32.0)}).val;
+    EXPECT_GT(b, a);
+    EXPECT_EQ(Call("surface_exists", {ScopedValue(a)}).val, 0.0);
+    EXPECT_EQ(Call("surface_get_width", {ScopedValue(b)}).val, 64.0);
+    EXPECT_EQ(Call("surface_get_height", {ScopedValue(b)}).val, 32.0);
+    EXPECT_EQ(Call("surface_get_width", {ScopedValue(a)}).val, -1.0);
+    EXPECT_EQ(Call("surface_get_target_ext", {ScopedValue(4.0)}).val, -1.0);
+    EXPECT_EQ(Call("surface_create", {ScopedValue(0.0), ScopedValue(10.0)}).val, -1.0);
+    EXPECT_EQ(TakeError(),
+              "Can't create a surface with either a width or height with a value less than or equal to zero");
+    for (double w : {0.0, 8193.0})
+    {
+        Call("surface_resize", {ScopedValue(b), ScopedValue(w), ScopedValue(10.0)});
+        EXPECT_EQ(TakeError(), "Invalid surface dimensions");
+    }
+    EXPECT_EQ(Call("surface_resize", {ScopedValue(b), ScopedValue(16.0), ScopedValue(8.0)}).val, 1.0);
+    EXPECT_EQ(Call("surface_get_width", {ScopedValue(b)}).val, 16.0);
+    // A device reset frees every surface.
+    Services_FreeSurfaceTextures();
+    EXPECT_EQ(Call("surface_exists", {ScopedValue(b)}).val, 0.0);
+}
+
+TEST_F(SurfaceTest, TheStackMovesTargetsOnlyOnChangeAndStopsAtSeventeen)
+{
+    const double s = Call("surface_create", {ScopedValue(32.0), ScopedValue(32.0)}).val;
+    gpu.ClearCalls();
+    EXPECT_EQ(Call("surface_set_target", {ScopedValue(s)}).val, 1.0);
+    EXPECT_EQ(TargetChanges(), 1u);
+    EXPECT_EQ(Call("surface_set_target", {ScopedValue(s)}).val, 1.0); // an entry, no target change
+    EXPECT_EQ(TargetChanges(), 0u);
+    EXPECT_EQ(Surface_StackDepth(), 2);
+    EXPECT_EQ(Call("surface_get_target").val, s);
+    Call("surface_free", {ScopedValue(s)});
+    EXPECT_EQ(TakeError(), "Surface in use via surface_set_target(). It can not be freed until it has been removed "
+                           "from the surface stack.");
+    EXPECT_EQ(Call("surface_reset_target").val, 1.0);
+    EXPECT_EQ(TargetChanges(), 0u);
+    EXPECT_EQ(Call("surface_reset_target").val, 1.0);
+    EXPECT_EQ(TargetChanges(), 1u);
+    EXPECT_EQ(Call("surface_get_target").val, -1.0);
+    EXPECT_EQ(Call("surface_reset_target").val, 0.0);
+    EXPECT_EQ(TakeError(), "Unbalanced surface stack. you are trying to pop a surface that has not been set.");
+
+    // Indices 1 to 3 make no entry.
+    EXPECT_EQ(Call("surface_set_target_ext", {ScopedValue(1.0), ScopedValue(s)}).val, 1.0);
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    EXPECT_EQ(Call("surface_get_target_ext", {ScopedValue(1.0)}).val, s);
+
+    for (int i = 0; i < SURFACE_STACK_LIMIT; ++i)
+        ASSERT_EQ(Call("surface_set_target", {ScopedValue(s)}).val, 1.0) << i;
+    EXPECT_EQ(Call("surface_set_target", {ScopedValue(s)}).val, 0.0);
+    EXPECT_EQ(TakeError(),
+              "Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+    EXPECT_EQ(Surface_StackDepth(), SURFACE_STACK_LIMIT);
+    for (int i = 0; i < SURFACE_STACK_LIMIT; ++i)
+        Call("surface_reset_target");
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    Call("surface_set_target", {ScopedValue(s + 100)});
+    EXPECT_EQ(TakeError(), "Trying to set a surface target that does not exist.");
+    Call("draw_surface", {ScopedValue(s + 100), ScopedValue(0.0), ScopedValue(0.0)});
+    EXPECT_EQ(TakeError(), "Trying to use non-existing surface.");
+}
+
+} // namespace
