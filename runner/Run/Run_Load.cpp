@@ -1,6 +1,8 @@
 // Loading one game: choosing and reading the game data file, the options INI and debug file, the header pass.
 #include "Run/Run_Load.h"
 
+#include "IO/Ini.h"
+
 #include "Variable/Variable_Names.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -24,7 +26,7 @@
 #include <sstream>
 
 LoadHooks g_LoadHooks;
-IniFile g_OptionsIni;
+IniFile* g_OptionsIni = nullptr;
 std::vector<uint8_t> g_DebugInfoImage;
 
 namespace
@@ -54,13 +56,21 @@ int64_t ParseInt(std::string_view s)
 }
 
 // "True" 1, "False" 0, anything else its number tested for non-zero.
-bool OrientationValue(const IniFile& ini, std::string_view key)
+bool OrientationValue(const IniFile& ini, const char* key)
 {
-    const std::string* v = ini.Find("DEFAULT", key);
+    const char* v = ini.Value("DEFAULT", key);
     if (!v) return false;
-    if (SameName(*v, "True")) return true;
-    if (SameName(*v, "False")) return false;
-    return ParseInt(*v) != 0;
+    if (SameName(v, "True")) return true;
+    if (SameName(v, "False")) return false;
+    return ParseInt(v) != 0;
+}
+
+// The value read as an integer (leading blanks, an optional sign, decimal digits; 0 without), or fallback when
+// missing.
+int64_t IniInt(const IniFile& ini, const char* section, const char* key, int64_t fallback)
+{
+    const char* v = ini.Value(section, key);
+    return v ? ParseInt(v) : fallback;
 }
 
 bool FileExists(const std::string& path)
@@ -104,7 +114,8 @@ void LoadDebugInfo(const std::string& gamePath)
 
 void LoadOptionsIni(const std::string& gamePath, CommandLineOptions& options)
 {
-    g_OptionsIni = IniFile{};
+    delete g_OptionsIni;
+    g_OptionsIni = nullptr;
     std::string path = Run_OptionsIniPath(gamePath);
     g_DebugConsole->Output("QoG Game launching. Game file: %s\n", gamePath.c_str());
     if (path.empty()) return;
@@ -113,8 +124,10 @@ void LoadOptionsIni(const std::string& gamePath, CommandLineOptions& options)
     g_DebugConsole->Output("INIFile %s Exists, loading....\n", path.c_str());
     std::vector<uint8_t> bytes;
     if (!ReadFile(path, bytes)) return;
-    g_OptionsIni = Ini_Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    Run_ApplyOptionsIni(g_OptionsIni, options);
+    // Read from beside the game only: options that can load libraries never come from the save area.
+    const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    g_OptionsIni = IniFile::FromString(text.c_str());
+    Run_ApplyOptionsIni(*g_OptionsIni, options);
 }
 
 int32_t SignExtend(uint32_t value, unsigned bits)
@@ -126,50 +139,6 @@ int32_t SignExtend(uint32_t value, unsigned bits)
 
 } // namespace
 
-// ---- INI ----
-
-const std::string* IniFile::Find(std::string_view section, std::string_view key) const
-{
-    const std::string* found = nullptr;
-    for (const Section& s : sections)
-        if (SameName(s.name, section))
-            for (const Entry& e : s.entries)
-                if (SameName(e.key, key)) found = &e.value;
-    return found;
-}
-
-int64_t IniFile::Int(std::string_view section, std::string_view key, int64_t fallback) const
-{
-    const std::string* v = Find(section, key);
-    return v ? ParseInt(*v) : fallback;
-}
-
-IniFile Ini_Parse(std::string_view text)
-{
-    IniFile ini;
-    ini.sections.push_back({"", {}});
-    while (!text.empty())
-    {
-        size_t end = text.find_first_of("\r\n");
-        std::string_view line = Trim(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.front() == '[')
-        {
-            size_t close = line.find(']');
-            if (close == std::string_view::npos) continue;
-            ini.sections.push_back({std::string(Trim(line.substr(1, close - 1))), {}});
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        std::string_view value = Trim(line.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        ini.sections.back().entries.push_back({std::string(Trim(line.substr(0, eq))), std::string(value)});
-    }
-    return ini;
-}
-
 std::string Run_OptionsIniPath(std::string_view gamePath)
 {
     size_t cut = gamePath.rfind('/');
@@ -180,16 +149,16 @@ std::string Run_OptionsIniPath(std::string_view gamePath)
 
 void Run_ApplyOptionsIni(const IniFile& ini, CommandLineOptions& options)
 {
-    for (const IniFile::Section& s : ini.sections)
+    for (const IniSection* s = ini.Sections(); s; s = s->next)
     {
-        const std::string* library = ini.Find(s.name, "PreGraphicsInitFile");
+        const char* library = ini.Value(s->name.c_str(), "PreGraphicsInitFile");
         if (!library || !g_LoadHooks.preGraphicsInit) continue;
-        const std::string* argument = ini.Find(s.name, "PreGraphicsInitArg");
-        g_LoadHooks.preGraphicsInit(*library, argument ? *argument : std::string());
+        const char* argument = ini.Value(s->name.c_str(), "PreGraphicsInitArg");
+        g_LoadHooks.preGraphicsInit(library, argument ? argument : "");
     }
     if (!options.ignoreIniVertexBufferMethod)
     {
-        switch (ini.Int("Windows", "VertexBufferMethod", -1))
+        switch (IniInt(ini, "Windows", "VertexBufferMethod", -1))
         {
         case 0:
             options.singleVertexBuffer = true;
@@ -207,10 +176,10 @@ void Run_ApplyOptionsIni(const IniFile& ini, CommandLineOptions& options)
             break;
         }
     }
-    if (!options.manualVsync && ini.Int("Windows", "AlternateSyncMethod", 0) != 0) options.manualVsync = true;
-    if (!options.sleepMarginGiven && ini.Find("Windows", "SleepMargin"))
+    if (!options.manualVsync && IniInt(ini, "Windows", "AlternateSyncMethod", 0) != 0) options.manualVsync = true;
+    if (!options.sleepMarginGiven && ini.Value("Windows", "SleepMargin"))
     {
-        int64_t margin = ini.Int("Windows", "SleepMargin", 0);
+        int64_t margin = IniInt(ini, "Windows", "SleepMargin", 0);
         options.sleepMargin = int32_t(margin < 0 ? 0 : margin > INT32_MAX ? INT32_MAX : margin);
         g_SleepMargin = options.sleepMargin;
     }
@@ -218,9 +187,9 @@ void Run_ApplyOptionsIni(const IniFile& ini, CommandLineOptions& options)
         g_LoadHooks.setOrientation(OrientationValue(ini, "OrientLandscape"), OrientationValue(ini, "OrientPortrait"),
                                    OrientationValue(ini, "OrientLandscapeFlipped"),
                                    OrientationValue(ini, "OrientPortraitFlipped"));
-    if (ini.Find("DEFAULT", "Debug"))
+    if (ini.Value("DEFAULT", "Debug"))
     {
-        int64_t debug = ini.Int("DEFAULT", "Debug", 0);
+        int64_t debug = IniInt(ini, "DEFAULT", "Debug", 0);
         options.debugMode = debug != 0;
         if (debug != 0)
         {
@@ -228,7 +197,7 @@ void Run_ApplyOptionsIni(const IniFile& ini, CommandLineOptions& options)
             options.physicsAssertHandler = true;
         }
     }
-    if (ini.Find("DEFAULT", "Trace")) options.trace = ini.Int("DEFAULT", "Trace", 0) != 0;
+    if (ini.Value("DEFAULT", "Trace")) options.trace = IniInt(ini, "DEFAULT", "Trace", 0) != 0;
 }
 
 std::string Run_DebugInfoPath(std::string_view gamePath)

@@ -10,6 +10,7 @@ struct CommandLineOptions;
 struct DataChunk;
 struct DataError;
 struct LoadedGame;
+class IniFile;
 
 // What loading needs of later subsystems; null members do the stated default.
 struct LoadHooks
@@ -28,34 +29,8 @@ extern LoadHooks g_LoadHooks;
 
 // ---- The options INI ("options.ini" beside the game data file) ----
 
-// A parsed INI file: sections in file order, each with its keys in file order. Section and key names compare
-// without regard to case; values are trimmed and lose one pair of surrounding double quotes.
-struct IniFile
-{
-    struct Entry
-    {
-        std::string key;
-        std::string value;
-    };
-    struct Section
-    {
-        std::string name;
-        std::vector<Entry> entries;
-    };
-    std::vector<Section> sections;
-
-    // The value, or null when the section or the key is missing (the last of repeated keys wins).
-    const std::string* Find(std::string_view section, std::string_view key) const;
-    // The value read as an integer (leading digits with an optional sign; anything else gives 0), or fallback when
-    // missing.
-    int64_t Int(std::string_view section, std::string_view key, int64_t fallback) const;
-};
-// Parses INI text: "[section]" lines, "key=value" lines, ";" and "#" comment lines; keys before any section belong
-// to the section "". Lines it cannot read are ignored.
-IniFile Ini_Parse(std::string_view text);
-
-// The options INI of this run (empty when the game had none).
-extern IniFile g_OptionsIni;
+// The options INI of this run (null when the game had none); read from beside the game data file only.
+extern IniFile* g_OptionsIni;
 // "options.ini" beside the game data file: the path with everything after its last "/" (or, without one, its last
 // "\") replaced; "" for a path with neither.
 std::string Run_OptionsIniPath(std::string_view gamePath);

@@ -41,6 +41,7 @@
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Handles.h"
 #include "IO/Async.h"
+#include "IO/File_Builtins.h"
 #include "Tags/Tags_Manager.h"
 #include "TimeLine/TimeLine.h"
 
@@ -93,7 +94,7 @@ void ShutdownSteps()
     BuiltinVariable_Free();
     Call(h.fonts);
     Call(h.windowState);
-    Call(h.fileBuiltins);
+    File_Shutdown();
     Call(h.sequenceTracks);
     FreeLoadedGame();
     Call(h.profiler);

@@ -16,7 +16,6 @@ struct ShutdownHooks
     void (*textures)() = nullptr;
     void (*fonts)() = nullptr;
     void (*windowState)() = nullptr;
-    void (*fileBuiltins)() = nullptr;
     void (*sequenceTracks)() = nullptr;
     void (*profiler)() = nullptr;
     void (*renderStates)() = nullptr;

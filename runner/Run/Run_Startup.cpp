@@ -3,6 +3,7 @@
 
 #include "Audio/Audio_Events.h"
 #include "Buffer/Buffer_Handles.h"
+#include "IO/File_Builtins.h"
 #include "Audio/Audio_Main.h"
 #include "Video/Video_Main.h"
 #include "VM/Code_Exception.h"
@@ -338,7 +339,7 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"Math..", &RegisterCoreFamily},
     {"Graphic..", nullptr}, // installed by the drawing layer: the drawing built-ins, then InitCameraFunctions
     {"Action..", nullptr}, // the family is empty
-    {"File..", &Json_RegisterBuiltins}, // the JSON built-ins; the file family's own built-ins come with their owner
+    {"File..", &File_RegisterBuiltins},
     {"Resource..", &InitResourceFunctions},
     {"Interaction..", &Input_RegisterInteractionBuiltins},
     {"3D..", nullptr},

@@ -7,8 +7,10 @@
 #include "Platform/Jobs.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Window.h"
+#include "IO/Ini.h"
 
 #include <csignal>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -397,17 +399,6 @@ TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
 
 // ---- The options INI ----
 
-TEST(OptionsIni, ParsesSectionsKeysCommentsAndQuotes)
-{
-    IniFile ini = Ini_Parse("top=1\r\n; note\n[Windows]\n  SleepMargin = \"4\" \n# also a note\nbroken line\n"
-                            "[default]\nDebug=0\nDebug=3\n[Empty\n");
-    EXPECT_EQ(*ini.Find("", "top"), "1");
-    EXPECT_EQ(*ini.Find("WINDOWS", "sleepmargin"), "4");
-    EXPECT_EQ(ini.Int("DEFAULT", "Debug", -1), 3) << "the last of repeated keys wins";
-    EXPECT_EQ(ini.Int("DEFAULT", "Trace", -1), -1);
-    EXPECT_EQ(ini.Find("Windows", "broken line"), nullptr);
-}
-
 TEST(OptionsIni, AppliesItsKeysUnlessTheCommandLineSettledThem)
 {
     struct Case
@@ -436,7 +427,8 @@ TEST(OptionsIni, AppliesItsKeysUnlessTheCommandLineSettledThem)
         tokens.insert(tokens.end(), c.commandLine.begin(), c.commandLine.end());
         CommandLineOptions o;
         Parse_CommandLine(tokens, o);
-        Run_ApplyOptionsIni(Ini_Parse(c.ini), o);
+        std::unique_ptr<IniFile> ini(IniFile::FromString(c.ini));
+        Run_ApplyOptionsIni(*ini, o);
         EXPECT_EQ(o.sleepMargin, c.sleepMargin);
         EXPECT_EQ(o.singleVertexBuffer, c.singleVertexBuffer);
         EXPECT_EQ(o.noVertexBuffer, c.noVertexBuffer);
@@ -457,9 +449,10 @@ TEST(OptionsIni, OrientationKeysReachTheLockAndPathsAreBesideTheGame)
         seen[3] = portraitFlipped;
     };
     CommandLineOptions o;
-    Run_ApplyOptionsIni(Ini_Parse("[DEFAULT]\nOrientLandscape=True\nOrientPortrait=False\nOrientLandscapeFlipped=2\n"
-                                  "OrientPortraitFlipped=nonsense\n"),
-                        o);
+    std::unique_ptr<IniFile> ini(
+        IniFile::FromString("[DEFAULT]\nOrientLandscape=True\nOrientPortrait=False\nOrientLandscapeFlipped=2\n"
+                            "OrientPortraitFlipped=nonsense\n"));
+    Run_ApplyOptionsIni(*ini, o);
     g_LoadHooks = LoadHooks{};
     EXPECT_TRUE(seen[0]);
     EXPECT_FALSE(seen[1]);

@@ -1,0 +1,408 @@
+// INI documents: the one-pass parser, the text form, values set and deleted, and the document scripts have open.
+#include "IO/Ini.h"
+
+#include "IO/LoadSave.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace
+{
+
+bool Skippable(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '#' || c == ';';
+}
+
+// Line ends inside a name or value would split it when read back: they become spaces.
+std::string OneLine(const char* text)
+{
+    std::string s = text ? text : "";
+    for (char& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
+    return s;
+}
+
+void FreeKeys(IniKey* k)
+{
+    while (k)
+    {
+        IniKey* next = k->next;
+        delete k;
+        k = next;
+    }
+}
+
+// Reads the file's text: the save area first, then the program side; false when neither can be read.
+bool ReadText(const std::string& name, std::string& text)
+{
+    int32_t size = 0;
+    char* bytes = LoadSave_SaveFileExists(name.c_str()) ? LoadSave_ReadSaveFile(name.c_str(), &size)
+                                                        : LoadSave_ReadBundleFile(name.c_str(), &size);
+    if (!bytes) return false;
+    text.assign(bytes, size_t(size));
+    MemoryManager_Free(bytes);
+    return true;
+}
+
+} // namespace
+
+IniFile::IniFile(const char* fileName, bool load) : m_fileName(fileName ? fileName : ""), m_hasFile(true)
+{
+    (void)load; // the text is read and parsed at once either way: parsing reads it when it is not there yet
+    std::string text;
+    if (ReadText(m_fileName, text)) Parse(text);
+}
+
+IniFile* IniFile::FromString(const char* text)
+{
+    auto* ini = new IniFile();
+    ini->Parse(text ? text : "");
+    return ini;
+}
+
+IniFile::~IniFile()
+{
+    Clear();
+}
+
+void IniFile::Clear()
+{
+    while (m_sections)
+    {
+        IniSection* next = m_sections->next;
+        FreeKeys(m_sections->keys);
+        delete m_sections;
+        m_sections = next;
+    }
+}
+
+void IniFile::Parse(const std::string& source)
+{
+    const std::string_view t(source);
+    const size_t n = t.size();
+    size_t c = (n > 2 && t.compare(0, 3, "\xEF\xBB\xBF") == 0) ? 3 : 0;
+    int32_t lines = 0;
+    auto skip = [&]()
+    {
+        while (c < n && Skippable(t[c]))
+        {
+            if (t[c] == '#' || t[c] == ';')
+            {
+                while (c < n && t[c] != '\r' && t[c] != '\n')
+                    ++c;
+                ++lines;
+                continue;
+            }
+            if (t[c] == '\n') ++lines;
+            ++c;
+        }
+    };
+
+    // Shadowed entries (an earlier section of a name, an earlier key of a name in its section) can never be looked
+    // up; they are dropped so that saving and reading back never changes which value a lookup gives.
+    std::unordered_map<std::string_view, IniSection*> sectionsByName;
+    std::unordered_set<const void*> dropped;
+    std::unordered_map<std::string_view, IniKey*> keysByName;
+    IniSection* current = nullptr;
+
+    auto newSection = [&]() -> bool
+    {
+        const size_t close = t.find(']', c + 1);
+        if (close == std::string_view::npos) return false;
+        auto* s = new IniSection();
+        s->name.assign(t.substr(c + 1, close - c - 1));
+        c = close + 1;
+        s->next = m_sections;
+        m_sections = s;
+        auto [it, fresh] = sectionsByName.try_emplace(std::string_view(s->name), s);
+        if (!fresh)
+        {
+            dropped.insert(it->second);
+            it->second = s;
+        }
+        current = s;
+        keysByName.clear();
+        return true;
+    };
+
+    skip();
+    c = t.find('[', c);
+    if (c == std::string_view::npos) return;
+    if (!newSection())
+    {
+        m_gaveUp = true;
+    }
+    while (!m_gaveUp && c < n)
+    {
+        skip();
+        if (c >= n) break;
+        if (t[c] == '[')
+        {
+            if (!newSection()) m_gaveUp = true;
+            continue;
+        }
+        const size_t eq = t.find('=', c);
+        if (eq == std::string_view::npos)
+        {
+            m_gaveUp = true;
+            break;
+        }
+        size_t nameEnd = eq;
+        while (nameEnd > c && Skippable(t[nameEnd - 1]))
+            --nameEnd;
+        const std::string_view name = t.substr(c, nameEnd - c);
+        c = eq + 1;
+        const int32_t before = lines;
+        skip();
+        if (lines != before) continue; // no value on the key's line: the key is dropped
+        std::string_view value;
+        if (c < n && (t[c] == '"' || t[c] == '\''))
+        {
+            const char quote = t[c];
+            size_t end = c + 1;
+            while (end < n && t[end] != quote && t[end] != '\r' && t[end] != '\n')
+                ++end;
+            value = t.substr(c + 1, end - c - 1);
+            c = end;
+            while (c < n && t[c] != '\r' && t[c] != '\n')
+                ++c;
+        }
+        else
+        {
+            size_t end = c;
+            while (end < n && t[end] != '\r' && t[end] != '\n' && t[end] != '#' && t[end] != ';')
+                ++end;
+            size_t trimmed = end;
+            while (trimmed > c && (t[trimmed - 1] == ' ' || t[trimmed - 1] == '\t'))
+                --trimmed;
+            value = t.substr(c, trimmed - c);
+            c = end;
+        }
+        auto* k = new IniKey();
+        k->name.assign(name);
+        k->value.assign(value);
+        k->next = current->keys;
+        current->keys = k;
+        auto [it, fresh] = keysByName.try_emplace(std::string_view(k->name), k);
+        if (!fresh)
+        {
+            dropped.insert(it->second);
+            it->second = k;
+        }
+    }
+    if (m_gaveUp) m_corruptText = source;
+    if (dropped.empty()) return;
+    for (IniSection** s = &m_sections; *s;)
+    {
+        if (dropped.count(*s))
+        {
+            IniSection* gone = *s;
+            *s = gone->next;
+            FreeKeys(gone->keys);
+            delete gone;
+            continue;
+        }
+        for (IniKey** k = &(*s)->keys; *k;)
+        {
+            if (dropped.count(*k))
+            {
+                IniKey* gone = *k;
+                *k = gone->next;
+                delete gone;
+            }
+            else
+                k = &(*k)->next;
+        }
+        s = &(*s)->next;
+    }
+}
+
+IniSection* IniFile::FindSection(const char* section) const
+{
+    if (!section) return nullptr;
+    for (IniSection* s = m_sections; s; s = s->next)
+        if (s->name == section) return s;
+    return nullptr;
+}
+
+IniKey* IniFile::FindKey(const char* section, const char* key) const
+{
+    IniSection* s = FindSection(section);
+    if (!s || !key) return nullptr;
+    for (IniKey* k = s->keys; k; k = k->next)
+        if (k->name == key) return k;
+    return nullptr;
+}
+
+const char* IniFile::Value(const char* section, const char* key) const
+{
+    const IniKey* k = FindKey(section, key);
+    return k ? k->value.c_str() : nullptr;
+}
+
+bool IniFile::SetValue(const char* section, const char* key, const char* value)
+{
+    m_changed = true;
+    if (section && std::strcmp(section, "SYSTEM_COMMAND") == 0)
+    {
+        if (key && std::strcmp(key, "INI_FILE_FLUSH") == 0 && value && std::strcmp(value, "NOW") == 0) Serialise();
+        return true;
+    }
+    if (!section || !key) return false;
+    const std::string sectionName = OneLine(section), keyName = OneLine(key);
+    if (keyName.find('=') != std::string::npos || sectionName.find(']') != std::string::npos) return false;
+    IniKey* k = FindKey(sectionName.c_str(), keyName.c_str());
+    if (!k)
+    {
+        IniSection* s = FindSection(sectionName.c_str());
+        if (!s)
+        {
+            s = new IniSection();
+            s->name = sectionName;
+            s->next = m_sections;
+            m_sections = s;
+        }
+        k = new IniKey();
+        k->name = keyName;
+        k->next = s->keys;
+        s->keys = k;
+    }
+    k->value = OneLine(value);
+    return true;
+}
+
+bool IniFile::DeleteKey(const char* section, const char* key)
+{
+    IniSection* s = FindSection(section);
+    if (!s || !key) return false;
+    for (IniKey** k = &s->keys; *k; k = &(*k)->next)
+        if ((*k)->name == key)
+        {
+            IniKey* gone = *k;
+            *k = gone->next;
+            delete gone;
+            m_changed = true;
+            return true;
+        }
+    return false;
+}
+
+bool IniFile::DeleteSection(const char* section)
+{
+    if (!section) return false;
+    for (IniSection** s = &m_sections; *s; s = &(*s)->next)
+        if ((*s)->name == section)
+        {
+            IniSection* gone = *s;
+            *s = gone->next;
+            FreeKeys(gone->keys);
+            delete gone;
+            m_changed = true;
+            return true;
+        }
+    return false;
+}
+
+std::string IniFile::Text() const
+{
+    size_t length = 0;
+    for (const IniSection* s = m_sections; s; s = s->next)
+    {
+        length += s->name.size() + 4;
+        for (const IniKey* k = s->keys; k; k = k->next)
+            length += k->name.size() + k->value.size() + 5;
+    }
+    std::string text;
+    text.reserve(length);
+    for (const IniSection* s = m_sections; s; s = s->next)
+    {
+        text += '[';
+        text += s->name;
+        text += "]\r\n";
+        for (const IniKey* k = s->keys; k; k = k->next)
+        {
+            // A value holding a double quote goes inside single quotes, so that it reads back whole.
+            const char quote = k->value.find('"') == std::string::npos ? '"' : '\'';
+            text += k->name;
+            text += '=';
+            text += quote;
+            text += k->value;
+            text += quote;
+            text += "\r\n";
+        }
+    }
+    return text;
+}
+
+std::string IniFile::Serialise()
+{
+    std::string text = Text();
+    if (!m_changed) return text;
+    if (!m_hasFile)
+    {
+        m_changed = false;
+        return text;
+    }
+    if (m_gaveUp && !m_corruptText.empty())
+    {
+        const std::string kept = m_fileName + ".corrupt";
+        if (LoadSave_WriteSaveFile(kept.c_str(), m_corruptText.data(), m_corruptText.size()))
+        {
+            g_DebugConsole->Output("INI: %s could not be read whole; its text is kept as %s\n", m_fileName.c_str(),
+                                   kept.c_str());
+            m_corruptText.clear();
+        }
+    }
+    if (LoadSave_WriteSaveFile(m_fileName.c_str(), text.data(), text.size()))
+        m_changed = false;
+    else
+        g_DebugConsole->Output("INI: %s could not be saved; the changes are kept for the next save\n",
+                               m_fileName.c_str());
+    return text;
+}
+
+std::string Ini_FormatReal(double value)
+{
+    char text[400];
+    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) return "0.000000";
+    return std::string(text, r.ptr);
+}
+
+double Ini_TextToReal(const char* text)
+{
+    if (!text) return 0;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    double value = 0;
+    const char* end = p + std::strlen(p);
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+    {
+        const auto r = std::from_chars(p + 2, end, value, std::chars_format::hex);
+        if (r.ec != std::errc()) value = 0;
+    }
+    else
+    {
+        const auto r = std::from_chars(p, end, value, std::chars_format::general);
+        if (r.ec == std::errc::result_out_of_range)
+        {
+            const std::string_view number(p, size_t(r.ptr - p));
+            const bool tiny =
+                number.find("e-") != std::string_view::npos || number.find("E-") != std::string_view::npos;
+            value = tiny ? 0 : HUGE_VAL;
+        }
+        else if (r.ec != std::errc())
+            value = 0;
+    }
+    return negative ? -value : value;
+}
