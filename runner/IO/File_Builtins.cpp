@@ -2,15 +2,22 @@
 #include "IO/File_Builtins.h"
 
 #include "Function/Function_Json.h"
+#include "IO/File_Handles.h"
+#include "IO/File_System.h"
 #include "IO/Ini.h"
 
 void File_RegisterBuiltins()
 {
+    FileHandles_RegisterBuiltins();
+    FileSystem_RegisterBuiltins();
     Ini_RegisterBuiltins();
     Json_RegisterBuiltins();
+    FileSystem_RegisterCsv();
 }
 
 void File_Shutdown()
 {
     Ini_Shutdown();
+    FileHandles_Reset();
+    FileSystem_Reset();
 }

@@ -10,6 +10,7 @@
 #include "Value/RValue.h"
 #include "Value/RefString.h"
 #include "Variable/Variable_Builtin.h"
+#include "Host/Files/FileSystem.h"
 #include "Host/Files/Files.h"
 #include "Object/Object_Class.h"
 #include "Platform/Console.h"
@@ -168,9 +169,7 @@ bool GetProgramDirectory(QoObjectBase*, int32_t, RValue* out)
 
 std::string TempFolder()
 {
-    if (g_GameVarsHooks.tempFolder) return g_GameVarsHooks.tempFolder();
-    const char* dir = std::getenv("TMPDIR");
-    return dir && *dir ? dir : "/tmp";
+    return Host::TempDirectory();
 }
 
 bool GetTempDirectory(QoObjectBase*, int32_t, RValue* out)

@@ -33,10 +33,8 @@ struct GameVarsHooks
     // Fonts: the font texture page size (null: kept here, starting at 0).
     int32_t (*fontTexturePageSize)() = nullptr;
     void (*setFontTexturePageSize)(int32_t size) = nullptr;
-    // Platform services: the current date and time, local or UTC as the date built-ins are set (null: local time);
-    // the system's temporary folder (null: $TMPDIR, else "/tmp").
+    // Platform services: the current date and time, local or UTC as the date built-ins are set (null: local time).
     std::tm (*currentTime)() = nullptr;
-    std::string (*tempFolder)() = nullptr;
 };
 extern GameVarsHooks g_GameVarsHooks;
 

@@ -450,8 +450,16 @@ TEST_F(GameVarsTest, FolderTextsEndInASeparatorAndAnEmptyFolderStaysEmpty)
     for (auto [in, out] : cases)
         EXPECT_EQ(GameVars_FolderText(in), out) << in;
 
-    g_GameVarsHooks.tempFolder = [] { return std::string("/var/tmp"); };
+    const char* previous = std::getenv("TMPDIR");
+    const std::string saved = previous ? previous : "";
+    setenv("TMPDIR", "/var/tmp", 1);
     EXPECT_EQ(Text("temp_directory"), "/var/tmp/");
+    setenv("TMPDIR", "relative", 1);
+    EXPECT_EQ(Text("temp_directory"), "/tmp/") << "only an absolute $TMPDIR counts";
+    if (previous)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
     std::string program = Text("program_directory");
     ASSERT_FALSE(program.empty());
     EXPECT_EQ(program.back(), '/');

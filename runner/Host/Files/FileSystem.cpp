@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fnmatch.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -447,6 +448,120 @@ bool AtomicFile::Commit(std::string& error)
     ::close(m_folder);
     m_folder = -1;
     return synced;
+}
+
+} // namespace Host
+
+namespace Host
+{
+namespace
+{
+
+int AttributesOf(const struct stat& st, const char* name)
+{
+    int bits = 0;
+    if (S_ISDIR(st.st_mode))
+        bits |= ATTRIBUTE_FOLDER;
+    else
+        bits |= ATTRIBUTE_ARCHIVE;
+    if ((st.st_mode & S_IWUSR) == 0) bits |= ATTRIBUTE_READ_ONLY;
+    if (name[0] == '.') bits |= ATTRIBUTE_HIDDEN;
+    return bits;
+}
+
+// Removes the entry `name` of the folder `at`: a real folder with everything in it, anything else (a link included)
+// as the entry itself.
+bool RemoveEntry(int at, const char* name, int depth)
+{
+    struct stat st
+    {
+    };
+    if (::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) return ::unlinkat(at, name, 0) == 0;
+    if (depth > 256) return false;
+    const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* folder = ::fdopendir(fd);
+    if (!folder)
+    {
+        ::close(fd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(folder))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    bool ok = true;
+    for (const std::string& n : names)
+        if (!RemoveEntry(::dirfd(folder), n.c_str(), depth + 1))
+        {
+            ok = false;
+            break;
+        }
+    ::closedir(folder);
+    return ok && ::unlinkat(at, name, AT_REMOVEDIR) == 0;
+}
+
+} // namespace
+
+bool DeleteTree(const std::string& path, const std::string& root)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    if (trimmed.empty()) return false;
+    std::string leaf;
+    Fd folder = OpenParent(root, trimmed, leaf, false);
+    if (folder.fd < 0 || leaf.empty() || leaf == "." || leaf == "..") return false;
+    return RemoveEntry(folder.fd, leaf.c_str(), 0);
+}
+
+bool RenamePath(const std::string& from, const std::string& to, const std::string& root)
+{
+    std::string fromLeaf, toLeaf;
+    Fd a = OpenParent(root, from, fromLeaf, false);
+    Fd b = OpenParent(root, to, toLeaf, false);
+    if (a.fd < 0 || b.fd < 0) return false;
+    return ::renameat(a.fd, fromLeaf.c_str(), b.fd, toLeaf.c_str()) == 0;
+}
+
+std::vector<FolderEntry> ListFolder(const std::string& folderPath, const std::string& pattern, const std::string& root)
+{
+    std::vector<FolderEntry> entries;
+    Fd at = OpenFolder(root, folderPath.empty() ? "." : folderPath, false);
+    if (at.fd < 0) return entries;
+    DIR* folder = ::fdopendir(at.Release());
+    if (!folder) return entries;
+    while (dirent* e = ::readdir(folder))
+    {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        if (::fnmatch(pattern.c_str(), e->d_name, FNM_PERIOD) != 0) continue;
+        struct stat st
+        {
+        };
+        if (::fstatat(::dirfd(folder), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        entries.push_back({e->d_name, AttributesOf(st, e->d_name)});
+    }
+    ::closedir(folder);
+    return entries;
+}
+
+int Attributes(const std::string& path, const std::string& root)
+{
+    std::string leaf;
+    Fd folder = OpenParent(root, path, leaf, false);
+    if (folder.fd < 0) return -1;
+    struct stat st
+    {
+    };
+    if (::fstatat(folder.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    return AttributesOf(st, leaf.c_str());
+}
+
+std::string TempDirectory()
+{
+    const char* dir = std::getenv("TMPDIR");
+    if (dir && dir[0] == '/') return dir;
+    return "/tmp";
 }
 
 } // namespace Host

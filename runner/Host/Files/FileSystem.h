@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Host
 {
@@ -32,6 +33,28 @@ bool RemoveFile(const std::string& path, const std::string& root = {});
 // Removes the temporary files that AtomicFile left in the folder when the process that made them ended before
 // committing (".<name>.tmp.<pid>.<n>" of a process that no longer runs). Returns how many it removed.
 int SweepStaleTemporaries(const std::string& folder, const std::string& root = {});
+
+// Deletes a folder and everything inside it without following any link (a link is removed as a link, never what it
+// names; "." and ".." are skipped by name). The root itself is never deleted. False at the first failure.
+bool DeleteTree(const std::string& path, const std::string& root = {});
+// Renames (moves) a file or folder; both paths inside the root. False when the system refuses.
+bool RenamePath(const std::string& from, const std::string& to, const std::string& root = {});
+
+// Attribute bits of a folder entry, numbered as the file built-ins report them.
+inline constexpr int ATTRIBUTE_READ_ONLY = 1, ATTRIBUTE_HIDDEN = 2, ATTRIBUTE_FOLDER = 16, ATTRIBUTE_ARCHIVE = 32;
+struct FolderEntry
+{
+    std::string name;
+    int attributes = 0;
+};
+// The entries of a folder whose names match a shell pattern (fnmatch; a leading "." must be matched explicitly),
+// "." and ".." left out, in the system's order. Links are reported as what they are, never followed.
+std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& pattern,
+                                    const std::string& root = {});
+// The attribute bits of a path (links not followed); -1 when it does not exist.
+int Attributes(const std::string& path, const std::string& root = {});
+// The folder for temporary files: $TMPDIR when it is an absolute path, else "/tmp".
+std::string TempDirectory();
 
 // A regular file opened for reading; closed with the object.
 class InputFile
