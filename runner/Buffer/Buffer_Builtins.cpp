@@ -9,7 +9,9 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Hooks.h"
-#include "Scaffold/Scaffold_Surfaces.h"
+#include "Drawing/Draw_Surface.h"
+#include "Graphics/Graphics_Install.h"
+#include "Host/Gpu/Gpu.h"
 #include "VM/Code_Function.h"
 #include "Value/Code_Error.h"
 
@@ -300,13 +302,10 @@ void F_BufferGetSurface(PW_BUILTIN_ARGS)
     IBuffer* b = Checked(args, argc, 0);
     if (!b) return;
     const int32_t surface = Int(args, argc, 1);
-    int32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    if (!g_SurfacesScaffold.read(surface, &width, &height, &pixels))
-    {
-        Error_Report("surface does not exist %d", surface);
-        return;
-    }
+    if (!Surface_Exists(surface)) return Error_Report("surface does not exist %d", surface);
+    const int32_t width = Surface_GetWidth(surface), height = Surface_GetHeight(surface);
+    std::vector<uint8_t> pixels(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4);
+    if (pixels.empty() || !Surface_ReadRect(surface, 0, 0, width, height, pixels.data())) return;
     b->Seek(0, Int(args, argc, 2));
     const int64_t row = int64_t(width) * 4;
     for (int32_t y = 0; y < height && row > 0; ++y)
@@ -318,9 +317,12 @@ void F_BufferSetSurface(PW_BUILTIN_ARGS)
     IBuffer* b = Checked(args, argc, 0);
     if (!b) return;
     const int32_t surface = Int(args, argc, 1), offset = Int(args, argc, 2);
-    if (offset < 0 || offset > b->Capacity()) return;
-    if (!g_SurfacesScaffold.write(surface, b->m_data + offset, b->Capacity() - offset))
-        Error_Report("surface does not exist %d", surface);
+    SurfaceRecord* s = Surface_Get(surface);
+    if (!s) return Error_Report("surface does not exist %d", surface);
+    const int64_t bytes = int64_t(s->width) * s->height * 4;
+    Host::GpuDevice* device = Graphics_Device();
+    if (offset < 0 || bytes <= 0 || offset + bytes > b->Capacity() || !device || !s->texture.deviceTexture) return;
+    device->WriteTexture(s->texture.deviceTexture, 0, Host::Rect{0, 0, s->width, s->height}, b->m_data + offset);
 }
 
 // A new buffer of the source's kind and alignment holding an owned block; -1 when there is none.

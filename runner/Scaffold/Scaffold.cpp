@@ -8,7 +8,6 @@
 #include "Scaffold/Scaffold_Physics.h"
 #include "Scaffold/Scaffold_RoomRenderer.h"
 #include "Scaffold/Scaffold_Sequences.h"
-#include "Scaffold/Scaffold_Surfaces.h"
 #include "Scaffold/Scaffold_Sprites.h"
 #include "Scaffold/Scaffold_Textures.h"
 
@@ -57,7 +56,6 @@ void Scaffold_Install()
     PhysicsScaffold_Install();
     SequencesScaffold_Install();
     RoomRendererScaffold_Install();
-    SurfacesScaffold_Install();
     SpritesScaffold_Install();
     FontsScaffold_Install();
     TexturesScaffold_Install();
