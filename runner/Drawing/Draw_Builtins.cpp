@@ -367,3 +367,28 @@ void Draw_RegisterBuiltins()
     for (const Entry& e : kEntries)
         Builtin_Register(e.name, e.function, e.count);
 }
+
+// ---- Textures ----
+
+int32_t g_TextureGlobalScale = 1;
+
+namespace
+{
+
+PW_BUILTIN(texture_global_scale)
+{
+    const int32_t v = ArgInt(args, argc, 0);
+    if (v <= 0 || (v & (v - 1)) != 0)
+    {
+        Error_Report("texture global scale needs to be a positive power of 2 integer (i.e. 1, 2, 4, 8....)");
+        return;
+    }
+    g_TextureGlobalScale = v;
+}
+
+} // namespace
+
+void Texture_RegisterDrawingBuiltins()
+{
+    Builtin_Register("texture_global_scale", F_texture_global_scale, 1);
+}

@@ -19,6 +19,7 @@ void Graphics_RegisterBuiltins()
     Draw_RegisterBuiltins();
     Window_RegisterBuiltins();
     Surface_RegisterBuiltins();
+    Texture_RegisterDrawingBuiltins();
     // Games of the newer data format start drawing in opaque white.
     if (g_LoadedGame.firstPass.header.Version2()) Draw_SetColourWord(0xFFFFFFFFu);
     // The family ends with the camera and view built-ins.

@@ -2,6 +2,7 @@
 #include "Drawing/Draw_Surface.h"
 
 #include "Drawing/Draw_State.h"
+#include "Drawing/Draw_Views.h"
 #include "Graphics/Graphics_Builtins.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Matrix.h"
@@ -43,6 +44,7 @@ struct StackEntry
 };
 
 std::unordered_map<int32_t, std::unique_ptr<SurfaceRecord>> g_surfaces;
+bool g_depthOption = true; // surfaces made from now on carry a depth and stencil buffer
 int32_t g_nextId = 0;
 int32_t g_targets[4] = {-1, -1, -1, -1};
 StackEntry g_stack[SURFACE_STACK_LIMIT];
@@ -65,10 +67,10 @@ bool MakeTargets(SurfaceRecord& s)
     Host::GpuDevice* d = g_Graphics.device;
     if (!d) return false;
     s.texture.deviceTexture = d->CreateTexture({s.width, s.height, Host::GpuTextureFormat::RGBA8, 1, 0}, nullptr);
-    s.depth = d->CreateTexture({s.width, s.height, Host::GpuTextureFormat::D24S8, 1, 0}, nullptr);
+    s.depth = g_depthOption ? d->CreateTexture({s.width, s.height, Host::GpuTextureFormat::D24S8, 1, 0}, nullptr) : 0;
     s.texture.width = s.width;
     s.texture.height = s.height;
-    if (s.texture.deviceTexture && s.depth) return true;
+    if (s.texture.deviceTexture && (s.depth || !g_depthOption)) return true;
     Release(s);
     return false;
 }
@@ -509,6 +511,88 @@ PW_BUILTIN(surface_save_part)
          ArgInt(args, argc, 4), ArgInt(args, argc, 5));
 }
 
+PW_BUILTIN(draw_surface_general)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (!Known(id)) return;
+    const uint32_t alpha = Colour_UnitToByte(ArgFloat(args, argc, 14));
+    const uint32_t c[4] = {Colour_CombineAlpha(uint32_t(ArgInt(args, argc, 10)), alpha),
+                           Colour_CombineAlpha(uint32_t(ArgInt(args, argc, 11)), alpha),
+                           Colour_CombineAlpha(uint32_t(ArgInt(args, argc, 12)), alpha),
+                           Colour_CombineAlpha(uint32_t(ArgInt(args, argc, 13)), alpha)};
+    Surface_DrawGeneral(id, ArgFloat(args, argc, 1), ArgFloat(args, argc, 2), ArgFloat(args, argc, 3),
+                        ArgFloat(args, argc, 4), ArgFloat(args, argc, 5), ArgFloat(args, argc, 6),
+                        ArgFloat(args, argc, 7), ArgFloat(args, argc, 8), ArgFloat(args, argc, 9), c);
+}
+PW_BUILTIN(surface_depth_disable)
+{
+    g_depthOption = !ArgBool(args, argc, 0);
+}
+PW_BUILTIN(surface_get_depth_disable)
+{
+    SetBool(result, !g_depthOption);
+}
+// Draws the source's rectangle into the destination at (x, y), replacing the destination's pixels there.
+void Copy(int32_t destination, int32_t x, int32_t y, int32_t source, float left, float top, float width, float height)
+{
+    if (!Known(destination) || !Known(source)) return;
+    if (!Surface_SetTarget(0, destination)) return;
+    RenderStateManager::PushStates();
+    RenderStateManager::SetRenderState(RS_ZENABLE, 0);
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    Surface_DrawGeneral(source, left, top, width, height, float(x), float(y), 1, 1, 0, white);
+    VertexBuilder_Flush();
+    RenderStateManager::PopStates(true);
+    Surface_ResetTarget();
+}
+PW_BUILTIN(surface_copy)
+{
+    const int32_t source = ArgInt(args, argc, 3);
+    const SurfaceRecord* s = Surface_Get(source);
+    Copy(ArgInt(args, argc, 0), ArgInt(args, argc, 1), ArgInt(args, argc, 2), source, 0, 0, s ? float(s->width) : 0.0f,
+         s ? float(s->height) : 0.0f);
+}
+PW_BUILTIN(surface_copy_part)
+{
+    Copy(ArgInt(args, argc, 0), ArgInt(args, argc, 1), ArgInt(args, argc, 2), ArgInt(args, argc, 3),
+         ArgFloat(args, argc, 4), ArgFloat(args, argc, 5), ArgFloat(args, argc, 6), ArgFloat(args, argc, 7));
+}
+// The part of the frame where the application surface is shown, with every alpha 255.
+void ScreenSave(const char* name, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    Host::GpuDevice* d = g_Graphics.device;
+    if (!d || w <= 0 || h <= 0) return;
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+    VertexBuilder_Flush();
+    const bool window = GR_TargetIsWindow();
+    GR_BindScreenTarget();
+    const bool ok = d->ReadPixels({x, y, w, h}, pixels.data());
+    if (window) GR_BindWindowTarget();
+    if (!ok) return;
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+    if (!write_png_file(name, pixels.data(), w, h)) Error_Report("screen_save: could not write \"%s\"", name);
+}
+PW_BUILTIN(screen_save)
+{
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    AppSurface_GetPosition(l, t, r, b);
+    ScreenSave(QoGetString(Builtin_ArgArray(args, argc, 0), 0), l, t, r - l, b - t);
+}
+PW_BUILTIN(screen_save_part)
+{
+    int32_t x = ArgInt(args, argc, 1), y = ArgInt(args, argc, 2), w = ArgInt(args, argc, 3), h = ArgInt(args, argc, 4);
+    if (x < 0) w += x, x = 0;
+    if (y < 0) h += y, y = 0;
+    int32_t cw = g_Graphics.windowWidth, ch = g_Graphics.windowHeight;
+    if (Host::Window* window = Window_Get()) cw = window->ClientSize().width, ch = window->ClientSize().height;
+    w = std::min(w, cw - x);
+    h = std::min(h, ch - y);
+    if (w <= 0 || h <= 0) return;
+    ScreenSave(QoGetString(Builtin_ArgArray(args, argc, 0), 0), x, y, w, h);
+}
+
 struct Entry
 {
     const char* name;
@@ -540,6 +624,13 @@ constexpr Entry kEntries[] = {
     {"surface_getpixel_ext", F_surface_getpixel_ext, 3},
     {"surface_save", F_surface_save, 2},
     {"surface_save_part", F_surface_save_part, 6},
+    {"draw_surface_general", F_draw_surface_general, 15},
+    {"surface_depth_disable", F_surface_depth_disable, 1},
+    {"surface_get_depth_disable", F_surface_get_depth_disable, 0},
+    {"surface_copy", F_surface_copy, 4},
+    {"surface_copy_part", F_surface_copy_part, 8},
+    {"screen_save", F_screen_save, 1},
+    {"screen_save_part", F_screen_save_part, 5},
 };
 // clang-format on
 

@@ -308,6 +308,18 @@ TEST_F(GlDrawTest, DrawingIntoSurfacesAndBackKeepsThePictureUpright)
     FillReference(expected, 30, 28, 37, 35, 0xFF000000u);
     FillReference(expected, 30, 28, 33, 29, 0xFFFFFFFFu);
     ExpectImage(Read(), expected, 0, "surfaces");
+    // A copy replaces the destination's pixels, alpha included.
+    const int32_t copy = Surface_Create(32, 16);
+    ASSERT_TRUE(Surface_SetTarget(0, copy));
+    Draw_ClearAlpha(0xFFFFFF, 0.0f);
+    ASSERT_TRUE(Surface_ResetTarget());
+    Call("surface_copy_part",
+         {ScopedValue(double(copy)), ScopedValue(4.0), ScopedValue(2.0), ScopedValue(double(outer)), ScopedValue(0.0),
+          ScopedValue(0.0), ScopedValue(8.0), ScopedValue(4.0)});
+    EXPECT_EQ(Surface_GetPixel(copy, 4, 2), 0xFF0000FFu);
+    EXPECT_EQ(Surface_GetPixel(copy, 3, 2), 0x00FFFFFFu);
+    EXPECT_EQ(Surface_GetPixel(copy, 12, 2), 0x00FFFFFFu);
+    EXPECT_EQ(Surface_StackDepth(), 0);
     Surface_FreeAll();
 }
 

@@ -1,6 +1,7 @@
 // The surface table and target stack on the recording null device.
 #include "DrawingTestSupport.h"
 
+#include "Drawing/Draw_Builtins.h"
 #include "Drawing/Draw_Surface.h"
 
 namespace
@@ -98,6 +99,26 @@ TEST_F(SurfaceTest, TheStackMovesTargetsOnlyOnChangeAndStopsAtSeventeen)
     EXPECT_EQ(TakeError(), "Trying to set a surface target that does not exist.");
     Call("draw_surface", {ScopedValue(s + 100), ScopedValue(0.0), ScopedValue(0.0)});
     EXPECT_EQ(TakeError(), "Trying to use non-existing surface.");
+}
+
+TEST_F(SurfaceTest, TheGlobalTextureScaleTakesPowersOfTwoOnly)
+{
+    const std::pair<double, int32_t> kCases[] = {{4, 4}, {3, 4}, {0, 4}, {-2, 4}, {1, 1}, {64, 64}};
+    for (const auto& [value, scale] : kCases)
+    {
+        Call("texture_global_scale", {ScopedValue(value)});
+        EXPECT_EQ(g_TextureGlobalScale, scale) << value;
+        const bool refused = value <= 0 || value == 3;
+        EXPECT_EQ(TakeError(), refused ? "texture global scale needs to be a positive power of 2 integer (i.e. 1, 2, "
+                                         "4, 8....)"
+                                       : "")
+            << value;
+    }
+    g_TextureGlobalScale = 1;
+    const double s = Call("surface_create", {ScopedValue(8.0), ScopedValue(8.0)}).val;
+    Call("surface_copy", {ScopedValue(s), ScopedValue(0.0), ScopedValue(0.0), ScopedValue(s + 7)});
+    EXPECT_EQ(TakeError(), "Trying to use non-existing surface.");
+    EXPECT_EQ(Surface_StackDepth(), 0);
 }
 
 } // namespace
