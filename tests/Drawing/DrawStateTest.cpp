@@ -2,6 +2,7 @@
 // the primitive builder and the built-ins as scripts call them.
 #include "DrawingTestSupport.h"
 
+#include "Drawing/Draw_Arrays.h"
 #include "Drawing/Draw_Overlay.h"
 #include "Platform/Timing.h"
 #include "Value/RValue.h"
@@ -336,6 +337,32 @@ TEST_F(DrawingTest, TimeBarsDrawOneBarPerMarkerAndTheQuarterLines)
     EXPECT_FLOAT_EQ(v[18 + 8].x, 640.0f);
     g_DebugOverlayClock = &Timing_GetMicroseconds;
     g_DebugOverlay = DebugOverlayState{};
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(DrawingTest, ArrayResultsHoldNumbersTextsAndPushedCopies)
+{
+    ScopedValue reals;
+    const double numbers[3] = {1.5, -2, 3};
+    Array_CreateReals(reals, 3, numbers);
+    EXPECT_EQ(Numbers(reals), (std::vector<double>{1.5, -2, 3}));
+    ScopedValue mixed;
+    const std::pair<double, const char*> parts[2] = {{7, nullptr}, {0, "pier"}};
+    Array_CreateMixed(mixed, 2, parts);
+    ASSERT_EQ(Array_LengthOf(mixed), 2);
+    EXPECT_EQ(mixed.pArray->m_Array[0].val, 7.0);
+    EXPECT_STREQ(mixed.pArray->m_Array[1].GetString(), "pier");
+    ScopedValue text("net");
+    Array_PushValue(mixed, text);
+    ASSERT_EQ(Array_LengthOf(mixed), 3);
+    EXPECT_STREQ(mixed.pArray->m_Array[2].GetString(), "net");
+    ScopedValue notArray(4.0);
+    Array_PushValue(notArray, text);
+    EXPECT_EQ(Array_LengthOf(notArray), -1);
 }
 
 } // namespace
