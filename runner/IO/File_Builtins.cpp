@@ -5,6 +5,7 @@
 #include "IO/File_Handles.h"
 #include "IO/File_System.h"
 #include "IO/Ini.h"
+#include "IO/Zip.h"
 
 void File_RegisterBuiltins()
 {
@@ -12,6 +13,7 @@ void File_RegisterBuiltins()
     FileSystem_RegisterBuiltins();
     Ini_RegisterBuiltins();
     Json_RegisterBuiltins();
+    Zip_RegisterBuiltins();
     FileSystem_RegisterCsv();
 }
 
