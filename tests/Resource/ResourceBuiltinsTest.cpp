@@ -286,6 +286,11 @@ TEST_F(ResourceBuiltins, TimelineMomentsAndDeletesThatInstancesFollow)
     EXPECT_EQ(line->GetMomentTime(0), 10);
     EXPECT_EQ(line->GetMomentEntry(0), TimeLineEntry::Script(2));
     EXPECT_EQ(line->GetMomentTime(1), 20);
+    // A built-in's index puts that built-in on the moment.
+    int32_t abs = -1;
+    ASSERT_TRUE(Builtin_Resolve("abs", &abs));
+    Call("timeline_moment_add_script", {t, 5, abs});
+    EXPECT_EQ(line->GetMomentEntry(0), TimeLineEntry::Builtin(abs));
     Call("timeline_clear", {t});
     EXPECT_EQ(Real("timeline_size", {t}), 0.0);
 
