@@ -472,8 +472,8 @@ bool Layer_ParseSaved(SaveRecordReader& r, SavedLayer& l)
         s.blend = uint32_t(blend);
     }
 
-    // A tilemap is at least its fixed fields and an empty name.
-    if (!r.Count(n, 8 * 4 + 1, SAVE_MAX_COUNT, "tilemap elements")) return false;
+    // A tilemap is at least its six fixed words, an empty name and its mask.
+    if (!r.Count(n, 7 * 4 + 1, SAVE_MAX_COUNT, "tilemap elements")) return false;
     l.tilemaps.resize(size_t(n));
     for (SavedTilemap& t : l.tilemaps)
     {
@@ -815,8 +815,8 @@ bool Room_ParseSaved(SaveRecordReader& r, SavedRoom& s)
         r.Bool(t.visible);
         t.blend = uint32_t(blend);
     }
-    // The smallest layer: its fixed fields, an empty name and four zero counts.
-    if (!r.Count(n, 17 * 4 + 1, SAVE_MAX_COUNT, "layers")) return false;
+    // The smallest layer: its twelve fixed words, an empty name and four zero counts.
+    if (!r.Count(n, 16 * 4 + 1, SAVE_MAX_COUNT, "layers")) return false;
     s.layers.resize(size_t(n));
     for (SavedLayer& l : s.layers)
         if (!Layer_ParseSaved(r, l)) return false;

@@ -277,6 +277,30 @@ TEST_F(SaveRecordsTest, ALayerRecordCountsItsElementsByKind)
     EXPECT_EQ(bytes.size(), maps + 12 + mapRecord);
 }
 
+// The smallest records fill the buffer exactly: nothing is refused for want of bytes it does not need.
+TEST_F(SaveRecordsTest, TheSmallestLayersAndTilemapsAreRead)
+{
+    for (int tilemaps : {0, 6})
+    {
+        CRoom source;
+        if (tilemaps == 0)
+            for (int i = 0; i < 4; ++i)
+                Layer_CreateDynamic(&source, 10 * i);
+        else
+        {
+            CLayer* layer = Layer_CreateDynamic(&source, 50);
+            for (int i = 0; i < tilemaps; ++i)
+                Layer_AddElement(&source, layer, Layer_AllocElement(LayerElementKind::Tilemap), false);
+        }
+        const Bytes bytes = SaveRoom(&source);
+        ByteBuffer in(bytes);
+        CRoom copy;
+        ASSERT_TRUE(copy.Deserialize(&in.buffer, false)) << tilemaps;
+        EXPECT_EQ(copy.layerCount, source.layerCount);
+        EXPECT_EQ(copy.layersHead->elementCount, tilemaps);
+    }
+}
+
 TEST_F(SaveRecordsTest, CamerasRoundTripWithMethodScriptsAsMinusOne)
 {
     CCamera* a = g_CameraManager.CreateCamera();
