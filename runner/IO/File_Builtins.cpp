@@ -4,6 +4,7 @@
 #include "Function/Function_Json.h"
 #include "IO/File_Handles.h"
 #include "IO/File_System.h"
+#include "IO/Http.h"
 #include "IO/Ini.h"
 #include "IO/Zip.h"
 
@@ -12,6 +13,7 @@ void File_RegisterBuiltins()
     FileHandles_RegisterBuiltins();
     FileSystem_RegisterBuiltins();
     Ini_RegisterBuiltins();
+    Http_RegisterBuiltins();
     Json_RegisterBuiltins();
     Zip_RegisterBuiltins();
     FileSystem_RegisterCsv();

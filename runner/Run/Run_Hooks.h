@@ -69,7 +69,6 @@ struct DataHooks
 {
     bool (*performPendingLoad)() = nullptr; // a game load queued for the start of this step
     void (*requestLoad)() = nullptr;        // queue the load of the remembered save file
-    void (*serviceHttpThreads)() = nullptr; // reap finished request threads, start waiting ones
 };
 extern DataHooks g_DataHooks;
 

@@ -42,6 +42,7 @@
 #include "Buffer/Buffer_Handles.h"
 #include "IO/Async.h"
 #include "IO/File_Builtins.h"
+#include "IO/Http.h"
 #include "Tags/Tags_Manager.h"
 #include "TimeLine/TimeLine.h"
 
@@ -102,6 +103,7 @@ void ShutdownSteps()
     Dialog_Shutdown();
     IO_Shutdown();
     Window_CloseDisplay();
+    Http_Shutdown();
     Async_DropPending();
     BufferAsync_Reset();
     Buffer_FreeAll();

@@ -1,6 +1,7 @@
 // The async phase: requests in progress and finished, and the delivery of async events.
 #include "Run/Run_StepPhases.h"
 
+#include "IO/Http.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_EventsPass.h"
@@ -75,7 +76,7 @@ void Finish(HTTP_REQ_CONTEXT* request)
 
 void Async_ProcessQueue()
 {
-    if (g_DataHooks.serviceHttpThreads) g_DataHooks.serviceHttpThreads();
+    Http_PollThreads();
     AsyncLocks locks;
     HTTP_REQ_CONTEXT* previous = nullptr;
     for (HTTP_REQ_CONTEXT* r = g_HttpRequests; r;)
