@@ -11,6 +11,8 @@
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "IO/IO_PNGFile.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Window.h"
 #include "Value/Code_Error.h"
 
@@ -524,6 +526,34 @@ PW_BUILTIN(draw_surface_general)
                         ArgFloat(args, argc, 4), ArgFloat(args, argc, 5), ArgFloat(args, argc, 6),
                         ArgFloat(args, argc, 7), ArgFloat(args, argc, 8), ArgFloat(args, argc, 9), c);
 }
+// Tiles the surface over the room in both directions, lined up with (x, y); nothing without a room.
+void Tiled(int32_t id, float x, float y, float xscale, float yscale, int32_t colour, float alpha)
+{
+    const SurfaceRecord* s = Surface_Get(id);
+    const CRoom* room = Room_Current;
+    if (!s || !room) return;
+    const float w = float(s->width) * std::fabs(xscale), h = float(s->height) * std::fabs(yscale);
+    if (!(w >= 1.0f) || !(h >= 1.0f)) return;
+    uint32_t c[4];
+    Corners(c, colour, alpha);
+    const float startX = x - std::ceil(x / w) * w, startY = y - std::ceil(y / h) * h;
+    for (float ty = startY; ty < float(room->height); ty += h)
+        for (float tx = startX; tx < float(room->width); tx += w)
+            Surface_DrawGeneral(id, 0, 0, float(s->width), float(s->height), tx, ty, xscale, yscale, 0, c);
+}
+PW_BUILTIN(draw_surface_tiled)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (!Known(id)) return;
+    Tiled(id, ArgFloat(args, argc, 1), ArgFloat(args, argc, 2), 1, 1, 0xFFFFFF, Draw_GetAlpha());
+}
+PW_BUILTIN(draw_surface_tiled_ext)
+{
+    const int32_t id = ArgInt(args, argc, 0);
+    if (!Known(id)) return;
+    Tiled(id, ArgFloat(args, argc, 1), ArgFloat(args, argc, 2), ArgFloat(args, argc, 3), ArgFloat(args, argc, 4),
+          ArgInt(args, argc, 5), ArgFloat(args, argc, 6));
+}
 PW_BUILTIN(surface_depth_disable)
 {
     g_depthOption = !ArgBool(args, argc, 0);
@@ -625,6 +655,8 @@ constexpr Entry kEntries[] = {
     {"surface_save", F_surface_save, 2},
     {"surface_save_part", F_surface_save_part, 6},
     {"draw_surface_general", F_draw_surface_general, 15},
+    {"draw_surface_tiled", F_draw_surface_tiled, 3},
+    {"draw_surface_tiled_ext", F_draw_surface_tiled_ext, 7},
     {"surface_depth_disable", F_surface_depth_disable, 1},
     {"surface_get_depth_disable", F_surface_get_depth_disable, 0},
     {"surface_copy", F_surface_copy, 4},

@@ -3,6 +3,8 @@
 
 #include "Drawing/Draw_Builtins.h"
 #include "Drawing/Draw_Surface.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 
 namespace
 {
@@ -115,6 +117,19 @@ TEST_F(SurfaceTest, TheGlobalTextureScaleTakesPowersOfTwoOnly)
             << value;
     }
     g_TextureGlobalScale = 1;
+    // Tiles cover the room from the tile through (x, y); nothing without a room.
+    const double tile = Call("surface_create", {ScopedValue(10.0), ScopedValue(10.0)}).val;
+    Call("draw_surface_tiled", {ScopedValue(tile), ScopedValue(5.0), ScopedValue(0.0)});
+    EXPECT_TRUE(Drawn<TexturedVertex>().empty());
+    CRoom room;
+    room.width = 30;
+    room.height = 20;
+    Room_Current = &room;
+    Call("draw_surface_tiled", {ScopedValue(tile), ScopedValue(5.0), ScopedValue(0.0)});
+    const auto tiles = Drawn<TexturedVertex>();
+    Room_Current = nullptr;
+    EXPECT_EQ(tiles.size(), size_t(4 * 2 * 6)); // columns from -5 to 25, rows 0 and 10
+    EXPECT_FLOAT_EQ(tiles[0].x, -5.0f);
     const double s = Call("surface_create", {ScopedValue(8.0), ScopedValue(8.0)}).val;
     Call("surface_copy", {ScopedValue(s), ScopedValue(0.0), ScopedValue(0.0), ScopedValue(s + 7)});
     EXPECT_EQ(TakeError(), "Trying to use non-existing surface.");
