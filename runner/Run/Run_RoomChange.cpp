@@ -24,6 +24,8 @@
 #include "Physics/Physics_Hooks.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "IO/Async.h"
+#include "IO/File_Handles.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
@@ -341,6 +343,10 @@ bool Run_ApplyRoomChange()
         return true;
     case ROOM_CHANGE_RESTART:
         Run_EndGame();
+        // Requests still pending are dropped undelivered (a transfer still running keeps its record until its thread
+        // ends); open files are closed, written ones saved.
+        Async_DropPending();
+        FileHandles_Reset();
         Gamepad_RepostConnected();
         if (g_DebugHooks.restartBookkeeping) g_DebugHooks.restartBookkeeping();
         Run_StartGame();
