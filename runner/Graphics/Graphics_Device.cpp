@@ -1,4 +1,5 @@
 // The graphics device and the frame: start-up, frame brackets, the present copy, failure reports, loss, shutdown.
+#include "Texture/Texture_Table.h"
 #include "Graphics/Graphics_Device.h"
 
 #include "Graphics/Graphics_Display.h"
@@ -244,7 +245,7 @@ void GR_D3D_RecoverLostDevice()
     GR_FreeSpecialTextures();
     VertexBuilder_ReleaseDeviceObjects();
     ShaderProgram_ReleaseAll();
-    Services_FlushAllTextures();
+    Texture_FlushAll(true);
     GR_D3D_ReleaseStateObjects();
     for (int32_t s = 0; s < TEXTURE_STAGES; ++s)
         RenderStateManager::SetStageTexture(s, nullptr);

@@ -1,4 +1,5 @@
 // The gpu_ built-ins: render and sampler states of the render-state manager, the state stack and ds_map copies.
+#include "Texture/Texture_Table.h"
 #include "Graphics/Graphics_Builtins.h"
 #include "Graphics/Graphics_Gpu.h"
 #include "Graphics/Graphics_Services.h"
@@ -490,7 +491,7 @@ PW_BUILTIN(draw_texture_flush)
 {
     SetReal(result, 0);
     VertexBuilder_Flush();
-    Services_FlushAllTextures();
+    Texture_FlushAll(false);
 }
 
 } // namespace

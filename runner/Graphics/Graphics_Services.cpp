@@ -47,39 +47,19 @@ void MapForEach(int32_t, void (*)(const RValue&, const RValue&, void*), void*)
 }
 void Lock() {}
 void Unlock() {}
-void FlushAll()
-{
-    PW_MISSING("the texture table (no texture is flushed)");
-}
-GRTexture* Resolve(const RValue& value, bool& ok)
-{
-    ok = value.kind == 0 && value.val == -1.0;
-    if (!ok)
-    {
-        PW_MISSING("the texture table (textures draw as white)");
-    }
-    return nullptr;
-}
 
 } // namespace
 
 DrawingServices g_DrawingServices = {&FreeSurfaceTextures, &SetDrawColour};
 DataStructureServices g_DataStructureServices = {&MapCreate, &MapExists, &MapAdd, &MapForEach, &Lock, &Unlock};
-TextureServices g_TextureServices = {&FlushAll, &Resolve};
 
 void Services_FreeSurfaceTextures()
 {
     g_DrawingServices.freeSurfaceTextures();
 }
 
-void Services_FlushAllTextures()
-{
-    g_TextureServices.flushAll();
-}
-
 void GraphicsServices_InstallDefaults()
 {
     g_DrawingServices = {&FreeSurfaceTextures, &SetDrawColour};
     g_DataStructureServices = {&MapCreate, &MapExists, &MapAdd, &MapForEach, &Lock, &Unlock};
-    g_TextureServices = {&FlushAll, &Resolve};
 }

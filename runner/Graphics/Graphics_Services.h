@@ -1,5 +1,5 @@
 // What the graphics back end calls of subsystems that are not built yet: drawing and surfaces, the data structures
-// and buffers, and the texture table. Each member starts as a stand-in that says once on the debug console what is
+// and buffers. Each member starts as a stand-in that says once on the debug console what is
 // missing; the owner installs the real call when it arrives. All stand-ins are installed by Graphics_Install.
 #pragma once
 
@@ -30,17 +30,6 @@ struct DataStructureServices
 };
 extern DataStructureServices g_DataStructureServices;
 
-// The texture table (ids and texture-page entries to GPU texture records).
-struct TextureServices
-{
-    void (*flushAll)(); // releases the device textures of every record (they are made again on use)
-    // The record a vertex_submit texture argument names: a texture id or a page entry the table vouches for; null
-    // with ok false for anything else (-1 gives null with ok true).
-    GRTexture* (*resolve)(const RValue& value, bool& ok);
-};
-extern TextureServices g_TextureServices;
-
 void Services_FreeSurfaceTextures();
-void Services_FlushAllTextures();
 // Puts every stand-in back (start-up and tests).
 void GraphicsServices_InstallDefaults();

@@ -1,47 +1,118 @@
-// The screen and white textures, stage binding, the device viewport and the frame's two targets.
+// The special textures, the render-target stack, stage binding and the device viewport.
 #include "Graphics/Graphics_Targets.h"
 
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_StateDesc.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
+#include "Platform/Console.h"
+#include "Texture/Texture_Record.h"
+
+#include <vector>
 
 namespace
 {
 
-GRTexture g_white;
-GRTexture g_screen;
-Host::GpuId g_screenDepth = 0;
-bool g_onWindow = true;
+struct TargetLevel
+{
+    GRTexture* colour[GR_COLOUR_TARGETS] = {};
+    GRTexture* depth = nullptr;
+};
+
+GRTexture* g_white = nullptr;
+GRTexture* g_screen = nullptr;
+TargetLevel g_levels[GR_TARGET_LEVELS];
+int32_t g_level = 0;
+// The device texture each stage has bound (a record's id changes when it is made again).
+Host::GpuId g_stageIds[TEXTURE_STAGES] = {};
+
+Host::GpuId WhiteId()
+{
+    if (!g_white) return 0;
+    GR_Texture_Prepare(g_white, true, -1);
+    return g_white->deviceTexture;
+}
+
+void Bind(int32_t stage, Host::GpuId id)
+{
+    g_Graphics.device->BindTexture(stage, id);
+    g_stageIds[stage] = id;
+}
 
 } // namespace
 
 GRTexture* GR_WhiteTexture()
 {
-    return &g_white;
+    return g_white;
 }
 
 GRTexture* GR_ScreenTexture()
 {
-    return &g_screen;
+    return g_screen;
 }
 
 void GR_SetTexture(int32_t stage, GRTexture* texture)
 {
     if (stage < 0 || stage >= TEXTURE_STAGES || !g_Graphics.device) return;
-    if (RenderStateManager::StageTexture(stage) == texture) return;
+    GRTexture* held = RenderStateManager::StageTexture(stage);
+    // Unchanged unless the record's device texture was made again since it was bound.
+    if (held == texture && (!texture || (GR_Texture_IsCurrent(texture) && g_stageIds[stage] == texture->deviceTexture)))
+        return;
     VertexBuilder_Flush();
-    // A texture whose device object is absent draws white.
-    Host::GpuId id = texture ? (texture->deviceTexture ? texture->deviceTexture : g_white.deviceTexture) : 0;
-    g_Graphics.device->BindTexture(stage, id);
     RenderStateManager::SetStageTexture(stage, texture);
+    GR_D3D_SetTextureStage(stage, texture, true);
+}
+
+void GR_D3D_SetTextureStage(int32_t stage, GRTexture* texture, bool force)
+{
+    if (stage < 0 || stage >= TEXTURE_STAGES) return;
+    static GRTexture* bound[TEXTURE_STAGES] = {};
+    if (!force && bound[stage] == texture) return;
+    if (texture && g_level > 0)
+    {
+        const TargetLevel& l = g_levels[g_level];
+        if (l.depth == texture)
+        {
+            g_DebugConsole->Output("Trying to set texture that is also bound as depth buffer - bailing...\n");
+            return;
+        }
+        for (GRTexture* c : l.colour)
+            if (c == texture)
+            {
+                g_DebugConsole->Output("Trying to set texture that is also bound as surface - bailing...\n");
+                return;
+            }
+    }
+    if (!g_Graphics.device) return;
+    if (texture) GR_Texture_Prepare(texture, true, RenderStateManager::GetSamplerState(stage, SS_MIPENABLE));
+    if (texture && !GR_Texture_IsCurrent(texture))
+    {
+        RenderStateManager::SetStageTexture(stage, nullptr);
+        texture = nullptr;
+    }
+    bound[stage] = texture;
+    Bind(stage, texture ? texture->deviceTexture : WhiteId());
     GR_D3D_MarkStageBound(stage, texture != nullptr);
 }
 
 void GR_D3D_ResetTextureStages()
 {
+    if (!g_Graphics.device) return;
     for (int32_t s = 0; s < TEXTURE_STAGES; ++s)
-        GR_SetTexture(s, &g_white);
+    {
+        RenderStateManager::SetStageTexture(s, nullptr);
+        GR_D3D_SetTextureStage(s, nullptr, true);
+    }
+}
+
+void GR_ForgetStageTexture(const GRTexture* texture)
+{
+    for (int32_t s = 0; s < TEXTURE_STAGES; ++s)
+        if (RenderStateManager::StageTexture(s) == texture)
+        {
+            RenderStateManager::SetStageTexture(s, nullptr);
+            GR_D3D_SetTextureStage(s, nullptr, true);
+        }
 }
 
 void GR_D3D_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h)
@@ -54,53 +125,145 @@ void GR_D3D_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h)
 
 void GR_FreeSpecialTextures()
 {
-    Host::GpuDevice* d = g_Graphics.device;
-    if (d)
-    {
-        d->DestroyTexture(g_white.deviceTexture);
-        d->DestroyTexture(g_screen.deviceTexture);
-        d->DestroyTexture(g_screenDepth);
-    }
-    RenderStateManager::ForgetTexture(&g_white);
-    RenderStateManager::ForgetTexture(&g_screen);
-    g_white = {};
-    g_screen = {};
-    g_screenDepth = 0;
+    GRTexture* white = g_white;
+    GRTexture* screen = g_screen;
+    g_white = g_screen = nullptr;
+    // The screen texture may be level 0's target: it leaves the stack first.
+    GR_ForgetTarget(screen);
+    GR_Texture_Free(white);
+    GR_Texture_Free(screen);
+    for (Host::GpuId& id : g_stageIds)
+        id = 0;
 }
 
 void GR_RecreateScreenTexture()
 {
-    Host::GpuDevice* d = g_Graphics.device;
-    if (!d) return;
+    if (!g_Graphics.device) return;
     VertexBuilder_Flush();
-    d->DestroyTexture(g_screen.deviceTexture);
-    d->DestroyTexture(g_screenDepth);
-    int32_t w = g_Graphics.swapWidth, h = g_Graphics.swapHeight;
-    g_screen.deviceTexture = d->CreateTexture({w, h, Host::GpuTextureFormat::RGBA8, 1, 0}, nullptr);
-    g_screen.width = w, g_screen.height = h;
-    g_screenDepth = d->CreateTexture({w, h, Host::GpuTextureFormat::D24S8, 1, 0}, nullptr);
-    if (!g_screen.deviceTexture) GR_D3D_CheckResult(false, "CreateTexture (screen)", __FILE__, __LINE__);
-    if (!g_onWindow) GR_BindScreenTarget();
+    bool onScreen = g_levels[0].colour[0] == g_screen && g_screen;
+    if (g_screen)
+    {
+        GRTexture* old = g_screen;
+        g_screen = nullptr;
+        GR_ForgetTarget(old);
+        GR_Texture_Free(old);
+    }
+    int32_t w = std::max(g_Graphics.swapWidth, 1), h = std::max(g_Graphics.swapHeight, 1);
+    g_screen = GR_Texture_Create(w, h, 0, GRCREATE_TARGET | GRCREATE_DEPTH | GRCREATE_EXEMPT, GRFMT_RGBA8);
+    GR_Texture_Prepare(g_screen, true, -1);
+    if (!g_screen->deviceTexture) GR_D3D_CheckResult(false, "CreateTexture (screen)", __FILE__, __LINE__);
+    if (onScreen) GR_BindScreenTarget();
 }
 
 void GR_RecreateSpecialTextures()
 {
+    if (!g_Graphics.device) return;
+    GR_UpdateMaxTextureSize();
+    if (g_white) GR_Texture_Free(g_white);
+    g_white = nullptr;
+    static std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
+    g_white = GR_Texture_Create(16, 16, 1, GRCREATE_EXEMPT, GRFMT_RGBA8);
+    GR_Texture_Upload(g_white, 16, 16, white.data());
+    GR_Texture_Prepare(g_white, true, -1);
+    GR_RecreateScreenTexture();
+}
+
+bool GR_SetRenderTarget(int32_t index, GRTexture* texture)
+{
+    VertexBuilder_Flush();
+    if (index < 0 || index >= GR_COLOUR_TARGETS) return false;
+    g_levels[g_level].colour[index] = texture;
+    if (index == 0) g_levels[g_level].depth = texture;
+    GR_D3D_ApplyRenderTargets();
+    return true;
+}
+
+bool GR_PushRenderTargets()
+{
+    if (g_level >= GR_TARGET_LEVELS - 1) return false;
+    g_levels[g_level + 1] = g_levels[g_level];
+    ++g_level;
+    return true;
+}
+
+bool GR_PopRenderTargets()
+{
+    VertexBuilder_Flush();
+    if (g_level > 0) --g_level;
+    GR_D3D_ApplyRenderTargets();
+    return true;
+}
+
+void GR_D3D_ApplyRenderTargets()
+{
     Host::GpuDevice* d = g_Graphics.device;
     if (!d) return;
-    static const uint32_t kWhite = 0xFFFFFFFFu;
-    d->DestroyTexture(g_white.deviceTexture);
-    g_white.deviceTexture = d->CreateTexture({1, 1, Host::GpuTextureFormat::RGBA8, 1, 0}, &kWhite);
-    g_white.width = g_white.height = 1;
-    GR_RecreateScreenTexture();
+    const TargetLevel& l = g_levels[g_level];
+    Host::GpuId colour[GR_COLOUR_TARGETS] = {};
+    int32_t count = 0;
+    for (int32_t i = 0; i < GR_COLOUR_TARGETS; ++i)
+    {
+        GRTexture* t = l.colour[i];
+        if (!t) continue;
+        GR_Texture_Prepare(t, false, -1);
+        if (!GR_Texture_IsCurrent(t)) continue;
+        colour[i] = t->deviceTexture;
+        count = i + 1;
+        for (int32_t s = 0; s < TEXTURE_STAGES; ++s)
+            if (RenderStateManager::StageTexture(s) == t)
+            {
+                RenderStateManager::SetStageTexture(s, nullptr);
+                GR_D3D_SetTextureStage(s, nullptr, true);
+            }
+    }
+    Host::GpuId depth = 0;
+    if (l.depth)
+    {
+        GR_Texture_Prepare(l.depth, false, -1);
+        if (GR_Texture_IsCurrent(l.depth)) depth = l.depth->depthTexture;
+    }
+    d->SetRenderTargets(std::span<const Host::GpuId>(colour, size_t(count)), depth);
+}
+
+int32_t GR_RenderTargetLevel()
+{
+    return g_level;
+}
+
+GRTexture* GR_RenderTarget(int32_t level, int32_t index)
+{
+    if (level < 0 || level >= GR_TARGET_LEVELS || index < 0 || index >= GR_COLOUR_TARGETS) return nullptr;
+    return g_levels[level].colour[index];
+}
+
+bool GR_IsColourTarget(const GRTexture* texture)
+{
+    if (!texture) return false;
+    for (int32_t l = 0; l <= g_level; ++l)
+        for (GRTexture* c : g_levels[l].colour)
+            if (c == texture) return true;
+    return false;
+}
+
+void GR_ForgetTarget(const GRTexture* texture)
+{
+    if (!texture) return;
+    for (int32_t l = 0; l <= g_level; ++l)
+    {
+        for (GRTexture*& c : g_levels[l].colour)
+            if (c == texture) c = nullptr;
+        if (g_levels[l].depth == texture) g_levels[l].depth = nullptr;
+    }
 }
 
 void GR_BindScreenTarget()
 {
     if (!g_Graphics.device) return;
     VertexBuilder_Flush();
-    Host::GpuId colour[1] = {g_screen.deviceTexture};
-    g_Graphics.device->SetRenderTargets(colour, g_screenDepth);
-    g_onWindow = false;
+    g_level = 0;
+    g_levels[0] = TargetLevel{};
+    g_levels[0].colour[0] = g_levels[0].depth = g_screen;
+    GR_D3D_ApplyRenderTargets();
     GR_D3D_SetViewport(g_Graphics.viewport[0], g_Graphics.viewport[1], g_Graphics.viewport[2], g_Graphics.viewport[3]);
 }
 
@@ -108,19 +271,24 @@ void GR_BindWindowTarget()
 {
     if (!g_Graphics.device) return;
     VertexBuilder_Flush();
-    g_Graphics.device->SetRenderTargets({}, 0);
-    g_onWindow = true;
+    g_level = 0;
+    g_levels[0] = TargetLevel{};
+    GR_D3D_ApplyRenderTargets();
 }
 
 bool GR_TargetIsWindow()
 {
-    return g_onWindow;
+    const TargetLevel& l = g_levels[g_level];
+    for (GRTexture* c : l.colour)
+        if (c) return false;
+    return l.depth == nullptr;
 }
 
 void GR_CurrentTargetSize(int32_t& width, int32_t& height)
 {
-    if (g_onWindow)
-        width = g_Graphics.windowWidth, height = g_Graphics.windowHeight;
+    const TargetLevel& l = g_levels[g_level];
+    if (GRTexture* t = l.colour[0])
+        width = t->width, height = t->height;
     else
-        width = g_screen.width, height = g_screen.height;
+        width = g_Graphics.windowWidth, height = g_Graphics.windowHeight;
 }

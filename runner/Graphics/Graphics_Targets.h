@@ -1,12 +1,19 @@
-// The screen and white textures, stage binding, the device viewport and the two targets of a frame (the screen
-// texture and the window). Render-target stacks and texture records build on these.
+// The special textures (white, screen), the render-target stack of 9 levels (four colour targets and one depth
+// target each), binding records to the eight pixel-shader stages, and the device viewport.
 #pragma once
 
 #include "Graphics/GRTexture.h"
 
 #include <cstdint>
 
+inline constexpr int32_t GR_TARGET_LEVELS = 9;
+inline constexpr int32_t GR_COLOUR_TARGETS = 4;
+
+// The RenderStateManager records the stage's record, then the record is bound (its device texture made on demand).
 void GR_SetTexture(int32_t stage, GRTexture* texture);
+// Binds a record's device texture to a stage (the white texture for null or a record that cannot be made). Refused
+// with a console line while the record is a target of a pushed level.
+void GR_D3D_SetTextureStage(int32_t stage, GRTexture* texture, bool force);
 void GR_D3D_ResetTextureStages();
 void GR_D3D_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h);
 
@@ -16,7 +23,23 @@ void GR_RecreateSpecialTextures();
 void GR_RecreateScreenTexture();
 void GR_FreeSpecialTextures();
 
-// Draws go into the screen texture (with its depth buffer), or into the window's back buffer.
+// Colour target index (0 to 3) of the current level; index 0 is also the level's depth target. False above 3.
+bool GR_SetRenderTarget(int32_t index, GRTexture* texture);
+// The next level becomes current as a copy of this one; false at level 8.
+bool GR_PushRenderTargets();
+// One level back (never below 0), targets applied; true.
+bool GR_PopRenderTargets();
+void GR_D3D_ApplyRenderTargets();
+int32_t GR_RenderTargetLevel();
+GRTexture* GR_RenderTarget(int32_t level, int32_t index);
+// Whether the record is a colour target of any level up to the current one.
+bool GR_IsColourTarget(const GRTexture* texture);
+// Removes the record from every colour and depth entry of the levels up to the current one.
+void GR_ForgetTarget(const GRTexture* texture);
+// Unbinds the record from every stage that holds it.
+void GR_ForgetStageTexture(const GRTexture* texture);
+
+// Level 0 draws into the screen texture (with its depth buffer), or into the window's back buffer.
 void GR_BindScreenTarget();
 void GR_BindWindowTarget();
 bool GR_TargetIsWindow();

@@ -1,4 +1,5 @@
 // Vertex buffers: the handle table, the strict and release-mode element writers, submit, freeze and the built-ins.
+#include "Texture/Texture_Table.h"
 #include "Graphics/VertexBuffer.h"
 
 #include "Buffer/Buffer_Handles.h"
@@ -230,7 +231,7 @@ PW_BUILTIN(vertex_ubyte4_fast)
 GRTexture* TextureOf(RValue* args, int argc)
 {
     bool ok = false;
-    GRTexture* texture = g_TextureServices.resolve(*(Builtin_ArgArray(args, argc, 2) + 2), ok);
+    GRTexture* texture = Texture_ResolveValue(*(Builtin_ArgArray(args, argc, 2) + 2), ok);
     return ok ? texture : nullptr;
 }
 

@@ -210,6 +210,13 @@ void* VertexBuilder_AllocVerts(int32_t primitive, GRTexture* texture, int32_t fo
     return at;
 }
 
+void VertexBuilder_ForgetTexture(const GRTexture* texture)
+{
+    if (!texture || g_batch.texture != texture) return;
+    VertexBuilder_Flush();
+    g_batch.texture = nullptr;
+}
+
 void VertexBuilder_ReturnVerts(int32_t count)
 {
     g_batch.count = std::max(g_batch.count - std::max(count, 0), 0);

@@ -46,6 +46,8 @@ inline uint32_t VertexBuilder_GetBufferBytes()
     return VERTEX_RING_BYTES;
 }
 void VertexBuilder_Flush();
+// Draws the pending batch and lets go of the record when the batch names it (it is being released).
+void VertexBuilder_ForgetTexture(const GRTexture* texture);
 void VertexBuilder_EndFrame();
 // Bytes per vertex of a format code (the code itself for the built-in formats); 1 with a logged line for an unknown
 // user format.

@@ -26,6 +26,8 @@
 #include "Script/Script_Main.h"
 #include "VM/VM_Code.h"
 #include "Tags/Tags_Manager.h"
+#include "Texture/Texture_Groups.h"
+#include "Texture/Texture_Table.h"
 #include "TimeLine/TimeLine.h"
 
 #include <algorithm>
@@ -128,7 +130,7 @@ bool KeepTexturePages(PassContext& p, const DataChunk& c, DataError& e)
         return false;
     }
     g_KeptChunks.texturePages = &c;
-    return true;
+    return TexturePage_ReadChunk(p.game.image, c, e);
 }
 bool KeepFeatures(PassContext& p, const DataChunk& c, DataError& e)
 {
@@ -186,6 +188,18 @@ bool ReadRooms(PassContext& p, const DataChunk& c, DataError& e)
     if (header.Version2()) context.physicsStepsPerSecond = int32_t(header.gameSpeed);
     return ReadRoomChunk(p.game.image, c, context, e);
 }
+bool ReadTextureGroups(PassContext& p, const DataChunk& c, DataError& e)
+{
+    return TextureGroup_ReadChunk(p.game.image, c, e);
+}
+bool ReadTextures(PassContext& p, const DataChunk& c, DataError& e)
+{
+    return Texture_ReadChunk(p.game.image, c, e);
+}
+bool ReadEmbeddedImages(PassContext& p, const DataChunk& c, DataError& e)
+{
+    return EmbeddedImage_ReadChunk(p.game.image, c, e);
+}
 bool NineSlices(PassContext&, const DataChunk&, DataError&)
 {
     g_MainConsole->Output("Nine-slice resource type not handled yet\n");
@@ -216,14 +230,14 @@ constexpr ChunkKind kChunkKinds[] = {
     {DataTag("TAGS"), Handling::Read, &ReadTags},
     {DataTag("ROOM"), Handling::Read, &ReadRooms},
     {DataTag("TPAG"), Handling::Read, &KeepTexturePages},
-    {DataTag("TGIN"), Handling::Hook, nullptr, &H::textureGroups},
+    {DataTag("TGIN"), Handling::Read, &ReadTextureGroups},
     {DataTag("CODE"), Handling::Read, &RemapCode},
     {DataTag("FUNC"), Handling::Read, &LoadFunctions},
     {DataTag("VARI"), Handling::Skip},
     {DataTag("STRG"), Handling::Skip},
-    {DataTag("TXTR"), Handling::Hook, nullptr, &H::textures},
+    {DataTag("TXTR"), Handling::Read, &ReadTextures},
     {DataTag("AUDO"), Handling::Read, &ReadAudioData},
-    {DataTag("EMBI"), Handling::Hook, nullptr, &H::embeddedImages},
+    {DataTag("EMBI"), Handling::Read, &ReadEmbeddedImages},
     {DataTag("FEAT"), Handling::Read, &KeepFeatures},
     {DataTag("NINE"), Handling::Read, &NineSlices},
     {DataTag("DAFL"), Handling::Skip},
@@ -275,6 +289,7 @@ bool DispatchChunk(PassContext& pass, const DataChunk& chunk, DataError& error)
 void EmptyTables(const GameHeader& header)
 {
     if (g_ChunkReaderHooks.emptyTables) g_ChunkReaderHooks.emptyTables(header.Version2());
+    Texture_ClearGameData();
     Path_Clear();
     Room_Clear();
     Background_Clear();
@@ -363,7 +378,7 @@ bool GameFile_LoadChunks(LoadedGame& game, bool collectorOff, std::string& probl
             ok = false;
         }
     }
-    if (ok && g_ChunkReaderHooks.chooseFallbackTextures) g_ChunkReaderHooks.chooseFallbackTextures();
+    if (ok) EmbeddedImage_FindFallback();
     if (ok) ok = Binding_BindNames(problem);
     // Byte code is checked before anything runs: refused code stops the start.
     if (ok) ok = VM_PrepareGameCode(problem);

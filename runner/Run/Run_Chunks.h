@@ -24,15 +24,10 @@ struct ChunkReaderHooks
     ChunkReaderFn filterEffects = nullptr;   // "FEDS"
     ChunkReaderFn animationCurves = nullptr; // "ACRV"
     ChunkReaderFn sequences = nullptr;       // "SEQN"
-    ChunkReaderFn textureGroups = nullptr;   // "TGIN"
-    ChunkReaderFn textures = nullptr;        // "TXTR": texture slots, then the page table's references rewritten
-    ChunkReaderFn embeddedImages = nullptr;  // "EMBI"
     ChunkReaderFn extensions = nullptr;      // "EXTN", read by the first pass
     // Start of the second pass: empty the tables these owners keep (sprites, fonts; with version2 also the camera
     // manager and the room renderer). The paths and rooms are emptied by the pass itself.
     void (*emptyTables)(bool version2) = nullptr;
-    // After the walk: make the texture group named "fallbacktexture" the fallback group.
-    void (*chooseFallbackTextures)() = nullptr;
 };
 extern ChunkReaderHooks g_ChunkReaderHooks;
 

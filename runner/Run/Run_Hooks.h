@@ -23,7 +23,6 @@ class GpuDevice;
 struct GraphicsFrameHooks
 {
     void (*setSwapInterval)(int32_t n) = nullptr; // vertical blanks per present for the next end of frame
-    void (*updateTextureLoader)() = nullptr;      // runs pending texture loads one stage further
 };
 extern GraphicsFrameHooks g_GraphicsFrameHooks;
 

@@ -24,6 +24,8 @@
 #include "Input/Gesture.h"
 #include "Input/IO_Input.h"
 #include "Run/Run_Binding.h"
+#include "Texture/Texture_Groups.h"
+#include "Texture/Texture_Table.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_RoomChange.h"
 #include "Path/Path_Main.h"
@@ -90,7 +92,9 @@ void ShutdownSteps()
     Call(h.sprites);
     Call(h.display);
     Background_Free();
-    Call(h.textures);
+    TextureLoadManager_Destroy();
+    Texture_FreeAll();
+    TextureGroup_Clear();
     Script_Free();
     BuiltinVariable_Free();
     Call(h.fonts);

@@ -13,7 +13,6 @@ struct ShutdownHooks
     void (*particles)() = nullptr;
     void (*sprites)() = nullptr;
     void (*display)() = nullptr; // vertex formats and the graphics device
-    void (*textures)() = nullptr;
     void (*fonts)() = nullptr;
     void (*windowState)() = nullptr;
     void (*sequenceTracks)() = nullptr;

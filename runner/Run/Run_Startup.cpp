@@ -1,5 +1,6 @@
 // The start-up of one run: Runner_Init, the logged start-up sequence, built-in families, PrepareGame.
 #include "Run/Run_Startup.h"
+#include "Texture/Texture_Groups.h"
 
 #include "Audio/Audio_Events.h"
 #include "Buffer/Buffer_Handles.h"
@@ -143,7 +144,7 @@ bool StartupSteps()
     g_ErrorForm = ErrorForm{};
     JobManager_Init(&g_JobManager);
     JobManager_StartWorkers(&g_JobManager);
-    if (g_StartupHooks.createTextureLoader) g_StartupHooks.createTextureLoader();
+    TextureLoadManager_Create();
 
     g_DebugConsole->Output("\n***************************************\n*     Quorvant Runner v%d.%d(%d)[r%d]    *\n"
                            "***************************************\t \n",

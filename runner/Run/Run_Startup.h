@@ -18,7 +18,6 @@ struct StartupHooks
     void (*initWorld)() = nullptr; // spatial index, high scores, camera manager (the pending lists are the runner's)
 
     // ---- Runner_Startup ----
-    void (*createTextureLoader)() = nullptr; // "Create Error Form": loader and its mutex
     // "Init Graphics": the device on the game window, then the backgrounds' and sprites' textures. False stops the
     // start-up (the game does not start).
     bool (*graphicsInit)() = nullptr;

@@ -15,6 +15,7 @@
 #include "Run/Run_Pacing.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
+#include "Texture/Texture_Groups.h"
 
 #include <vector>
 
@@ -86,7 +87,7 @@ void Run_StepDraw()
     if (g_RunState.RoomChangePending()) return;
     {
         RunPhaseMarker bar("Draw", 0xff00ffffu, PROFILER_NONE);
-        if (g_GraphicsFrameHooks.updateTextureLoader) g_GraphicsFrameHooks.updateTextureLoader();
+        TextureLoadManager_UpdateStep();
         RemoveDestroyedInstances();
         if (g_RunState.drawEvents)
         {

@@ -34,6 +34,24 @@ void SpritesScaffold_NotAvailable(const char* name, PW_BUILTIN_ARGS)
     Scaffold_NotAvailable(kSprites, name);
 }
 
+int32_t SpritesScaffold_NoTexture(int32_t)
+{
+    Scaffold_Missing(kSprites, "no sprite frame lends its texture");
+    return -1;
+}
+
+int32_t SpritesScaffold_NoAtlasPages(int32_t)
+{
+    Scaffold_Missing(kSprites, "skeleton sprites have no atlas pages");
+    return 0;
+}
+
+int32_t SpritesScaffold_NoAtlasPage(int32_t, int32_t)
+{
+    Scaffold_Missing(kSprites, "skeleton sprites have no atlas pages");
+    return -1;
+}
+
 void SpritesScaffold_Install()
 {
     SpritesScaffold d;
@@ -41,4 +59,7 @@ void SpritesScaffold_Install()
     if (!g_SpritesScaffold.getName) g_SpritesScaffold.getName = d.getName;
     if (!g_SpritesScaffold.bboxMode) g_SpritesScaffold.bboxMode = d.bboxMode;
     if (!g_SpritesScaffold.builtin) g_SpritesScaffold.builtin = d.builtin;
+    if (!g_SpritesScaffold.firstFrameTexture) g_SpritesScaffold.firstFrameTexture = d.firstFrameTexture;
+    if (!g_SpritesScaffold.atlasPageCount) g_SpritesScaffold.atlasPageCount = d.atlasPageCount;
+    if (!g_SpritesScaffold.atlasPageTexture) g_SpritesScaffold.atlasPageTexture = d.atlasPageTexture;
 }

@@ -11,6 +11,9 @@ int32_t SpritesScaffold_NoFind(const char* name);
 const char* SpritesScaffold_NoName(int32_t index);
 int32_t SpritesScaffold_NoBBoxMode(int32_t index);
 void SpritesScaffold_NotAvailable(const char* name, PW_BUILTIN_ARGS);
+int32_t SpritesScaffold_NoTexture(int32_t sprite);
+int32_t SpritesScaffold_NoAtlasPages(int32_t sprite);
+int32_t SpritesScaffold_NoAtlasPage(int32_t sprite, int32_t page);
 
 struct SpritesScaffold
 {
@@ -23,6 +26,12 @@ struct SpritesScaffold
     // The sprite built-ins that make, change, save or upload sprites (sprite_add, sprite_set_offset, sprite_save,
     // sprite_prefetch, ...), called with the built-in's name and its arguments.
     void (*builtin)(const char* name, PW_BUILTIN_ARGS) = &SpritesScaffold_NotAvailable;
+    // The texture table's fallback sprite: the texture id of the sprite's first frame (its first texture-page entry's
+    // texture); -1 when none.
+    int32_t (*firstFrameTexture)(int32_t sprite) = &SpritesScaffold_NoTexture;
+    // Texture groups: the atlas pages of a skeleton sprite (0 without skeleton data) and the texture id of one.
+    int32_t (*atlasPageCount)(int32_t sprite) = &SpritesScaffold_NoAtlasPages;
+    int32_t (*atlasPageTexture)(int32_t sprite, int32_t page) = &SpritesScaffold_NoAtlasPage;
 };
 extern SpritesScaffold g_SpritesScaffold;
 

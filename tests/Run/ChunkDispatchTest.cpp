@@ -47,16 +47,16 @@ class ChunkDispatchTest : public InProcessRun
 TEST_F(ChunkDispatchTest, InstalledReadersGetTheirChunksInFileOrder)
 {
     g_ChunkReaderHooks.sprites = &Record;
-    g_ChunkReaderHooks.textures = &Record;
+    g_ChunkReaderHooks.fonts = &Record;
     g_ChunkReaderHooks.shaders = &Record;
     gamedata::GameDataWriter w(15);
     SmallGame(w);
-    w.Raw().Chunk(MakeTag("TXTR")).U32(4);
+    w.Raw().Chunk(MakeTag("FONT")).U32(4);
     w.Raw().Chunk(MakeTag("SPRT")).U32(2);
     w.Raw().Chunk(MakeTag("SHDR")).U32(5);
     w.Raw().Chunk(MakeTag("QQQQ")); // empty: skipped whatever its tag
     ASSERT_EQ(Run(w.Build()), 0) << Log();
-    EXPECT_EQ(Seen(), (std::vector<std::string>{"SPRT:2", "SHDR:5", "TXTR:4"}));
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"SPRT:2", "SHDR:5", "FONT:4"}));
     EXPECT_NE(Log().find("Process Chunk: QQQQ   0  (0.00MB)\n"), std::string::npos) << Log();
 }
 

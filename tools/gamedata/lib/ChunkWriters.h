@@ -4,6 +4,7 @@
 #include "lib/AudioAssets.h"
 #include "lib/DataFileBuilder.h"
 #include "lib/GameDataAssets.h"
+#include "lib/TextureAssets.h"
 
 #include <optional>
 #include <vector>
@@ -41,6 +42,12 @@ void WriteRooms(DataFileBuilder& out, const std::vector<std::optional<RoomDesc>>
 void WriteSounds(DataFileBuilder& out, const std::vector<std::optional<SoundDesc>>& sounds);
 void WriteAudio(DataFileBuilder& out, const std::vector<std::optional<std::vector<uint8_t>>>& audio);
 void WriteAudioGroups(DataFileBuilder& out, const std::vector<std::string>& names);
+// "TPAG" (every entry's label placed, a new one made for entries without); returns the entries' labels.
+std::vector<Label> WritePageEntries(DataFileBuilder& out, std::vector<TexturePageEntryDesc>& entries);
+void WriteTexturePages(DataFileBuilder& out, const std::vector<TexturePageDesc>& pages);
+void WriteTextureGroups(DataFileBuilder& out, const std::vector<TextureGroupDesc>& groups, uint32_t version);
+void WriteEmbeddedImages(DataFileBuilder& out, const std::vector<EmbeddedImageDesc>& images,
+                         const std::vector<Label>& entries, uint32_t version);
 
 // A counted table of entry offsets for the slots of a table: one new label per filled slot, invalid for empty ones.
 template <class T>

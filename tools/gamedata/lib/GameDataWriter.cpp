@@ -86,6 +86,11 @@ std::vector<uint8_t> GameDataWriter::Build()
     if (!sounds.empty()) WriteSounds(m_out, sounds);
     if (audioGroups) WriteAudioGroups(m_out, *audioGroups);
     if (!audio.empty()) WriteAudio(m_out, audio);
+    std::vector<Label> entryLabels;
+    if (!pageEntries.empty()) entryLabels = WritePageEntries(m_out, pageEntries);
+    if (!texturePages.empty()) WriteTexturePages(m_out, texturePages);
+    if (textureGroups) WriteTextureGroups(m_out, *textureGroups, textureGroupVersion);
+    if (embeddedImages) WriteEmbeddedImages(m_out, *embeddedImages, entryLabels, embeddedImageVersion);
     CodeLayout codeLayout;
     if (!code.empty()) codeLayout = WriteCode(m_out, code, m_version);
     if (variables) WriteVariables(m_out, *variables, codeLayout, m_version);

@@ -4,6 +4,7 @@
 #include "lib/AudioAssets.h"
 #include "lib/DataFileBuilder.h"
 #include "lib/GameDataAssets.h"
+#include "lib/TextureAssets.h"
 
 #include <cstdint>
 #include <optional>
@@ -41,8 +42,14 @@ class GameDataWriter
     std::vector<std::optional<ShaderDesc>> shaders;
     std::vector<std::optional<RoomDesc>> rooms;
     std::vector<std::optional<SoundDesc>> sounds;
-    std::vector<std::optional<std::vector<uint8_t>>> audio; // "AUDO": one sound file per entry
-    std::optional<std::vector<std::string>> audioGroups;    // "AGRP": group names, group 0 first
+    std::vector<std::optional<std::vector<uint8_t>>> audio;     // "AUDO": one sound file per entry
+    std::optional<std::vector<std::string>> audioGroups;        // "AGRP": group names, group 0 first
+    std::vector<TexturePageDesc> texturePages;                  // "TXTR": pages in page order
+    std::vector<TexturePageEntryDesc> pageEntries;              // "TPAG": page rectangles naming pages by index
+    std::optional<std::vector<TextureGroupDesc>> textureGroups; // "TGIN"
+    uint32_t textureGroupVersion = 1;
+    std::optional<std::vector<EmbeddedImageDesc>> embeddedImages; // "EMBI"
+    uint32_t embeddedImageVersion = 1;
 
     // Appends and returns the new index.
     int32_t AddObject(ObjectDesc object);
