@@ -3,6 +3,7 @@
 #include "Drawing/Draw_State.h"
 
 #include "Drawing/Draw_Views.h"
+#include "Texture/Texture_Table.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Services.h"
 #include "Graphics/Graphics_Targets.h"
@@ -348,7 +349,7 @@ bool Draw_PrimitiveBegin(int32_t kind, const RValue* texture)
     b.hasEntry = false;
     if (!texture) return true;
     bool ok = false;
-    b.texture = g_TextureServices.resolve(*texture, ok);
+    b.texture = Texture_ResolveValue(*texture, ok);
     if (!ok)
     {
         b.texture = nullptr;

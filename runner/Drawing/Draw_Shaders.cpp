@@ -2,6 +2,7 @@
 #include "Drawing/Draw_Shaders.h"
 
 #include "DataFile/DataFile.h"
+#include "Texture/Texture_Table.h"
 #include "Graphics/GRTexture.h"
 #include "Graphics/Graphics_Builtins.h"
 #include "Graphics/Graphics_Matrix.h"
@@ -297,7 +298,7 @@ PW_BUILTIN(shader_set_uniform_matrix_array)
 GRTexture* TextureArgument(RValue* args, int argc, int n, bool& none)
 {
     bool ok = false;
-    GRTexture* texture = g_TextureServices.resolve(*(Builtin_ArgArray(args, argc, n) + n), ok);
+    GRTexture* texture = Texture_ResolveValue(*(Builtin_ArgArray(args, argc, n) + n), ok);
     none = ok && !texture;
     return ok ? texture : nullptr;
 }

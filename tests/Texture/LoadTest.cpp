@@ -1,0 +1,282 @@
+// Texture pages, groups and embedded images read by the real start-up from a writer-built game file, and the load
+// manager bringing on-demand groups in from files beside the game, synchronously and on the job workers.
+#include "Run/StartupRunFixture.h"
+#include "Texture/TextureTestSupport.h"
+
+#include "IO/LoadSave.h"
+#include "Texture/Texture_Groups.h"
+#include "Texture/Texture_Record.h"
+#include "Texture/Texture_Table.h"
+
+#include <functional>
+#include <thread>
+
+namespace
+{
+
+using startup_test::InProcessRun;
+using startup_test::SmallGame;
+
+std::function<void()> g_atStart;
+
+class TextureLoadTest : public InProcessRun
+{
+  protected:
+    // A game with four pages: 0 in the file (group "inwad"), 1 and 2 outside it (group "bg", directory "tex",
+    // extension ".qotex", file numbers 3 and 4), 3 in the file and named by the embedded fallback image.
+    std::vector<uint8_t> Game(const std::string& directory = "tex")
+    {
+        gamedata::GameDataWriter w(15);
+        SmallGame(w);
+        page0 = texture_test::RandomImage(64, 32, 1, 1);
+        gamedata::Image fallback = texture_test::RandomImage(8, 8, 2, 0);
+        w.texturePages = {{.blob = gamedata::EncodeFioq(page0), .flags = 1},
+                          {.width = 40, .height = 20, .fileNumber = 3},
+                          {.width = 16, .height = 16, .fileNumber = 4},
+                          {.blob = gamedata::EncodePng(fallback)}};
+        w.pageEntries = {{.x = 2, .y = 3, .width = 10, .height = 10, .cropWidth = 10, .cropHeight = 10, .page = 0},
+                         {.width = 40, .height = 20, .cropWidth = 40, .cropHeight = 20, .page = 1},
+                         {.width = 8, .height = 8, .cropWidth = 8, .cropHeight = 8, .page = 3},
+                         {.page = 9}};
+        w.textureGroups = std::vector<gamedata::TextureGroupDesc>{
+            {.name = "inwad", .loadType = 0, .pages = {0, 3}},
+            {.name = "bg", .directory = directory, .extension = ".qotex", .loadType = 1, .pages = {1, 2}},
+        };
+        w.embeddedImages = std::vector<gamedata::EmbeddedImageDesc>{{"logo", -1}, {"the fallbacktexture", 2}};
+        return w.Build();
+    }
+    void WritePageFiles(bool both = true)
+    {
+        std::filesystem::create_directories(m_dir.File("tex"));
+        texture_test::WriteBytes(m_dir.File("tex/bg_3.qotex"),
+                                 gamedata::Encode2zoq(texture_test::RandomImage(40, 20, 3, 1)));
+        if (both)
+            texture_test::WriteBytes(m_dir.File("tex/bg_4.qotex"),
+                                     gamedata::EncodePng(texture_test::RandomImage(16, 16, 4, 0)));
+    }
+    // Runs the game; the check runs at the start of the main loop, with the game's tables loaded.
+    void RunChecked(std::function<void()> check, const std::vector<uint8_t>& bytes)
+    {
+        g_atStart = std::move(check);
+        g_StartupHooks.runStart = []
+        {
+            g_atStart();
+            g_atStart = nullptr;
+        };
+        // Files beside the game: the program directory is this test's folder (it is kept once found).
+        LoadSave_SetProgramDirectory(m_dir.Dir());
+        ASSERT_EQ(Run(bytes), 0) << Log();
+        LoadSave_SetProgramDirectory("");
+        EXPECT_FALSE(g_atStart) << "the game never reached its main loop";
+    }
+    // Runs the manager's steps until the group leaves "loading" (bounded; the workers do the reads).
+    static int32_t StepUntilSettled(int32_t group)
+    {
+        for (int i = 0; i < 1000000 && TextureGroup_GetStatus(group) == 1; ++i)
+        {
+            TextureLoadManager_UpdateStep();
+            std::this_thread::yield();
+        }
+        return TextureGroup_GetStatus(group);
+    }
+
+    gamedata::Image page0;
+};
+
+TEST_F(TextureLoadTest, PagesEntriesGroupsAndTheEmbeddedFallbackAreRead)
+{
+    RunChecked(
+        [this]
+        {
+            ASSERT_EQ(Texture_PageCount(), 4);
+            ASSERT_EQ(TextureGroup_Count(), 2);
+            const TextureGroup* inwad = TextureGroup_Get(0);
+            const TextureGroup* bg = TextureGroup_Get(1);
+            EXPECT_EQ(TextureGroup_GetStatus(0), 2);
+            EXPECT_EQ(TextureGroup_GetStatus(1), 0);
+            EXPECT_TRUE(inwad->loaded);
+            int32_t id1 = bg->textureIds[0];
+            ASSERT_NE(Texture_Find(id1), nullptr);
+            EXPECT_EQ(Texture_Find(id1)->group, 1);
+            EXPECT_EQ(Texture_Find(id1)->width, 40);
+            EXPECT_FALSE(Texture_Find(id1)->Resident());
+            // The embedded fallback names the entry of page 3, whose texture field is now that page's id.
+            const EmbeddedImage* fb = EmbeddedImage_Fallback();
+            ASSERT_NE(fb, nullptr);
+            EXPECT_STREQ(fb->name, "the fallbacktexture");
+            EXPECT_TRUE(TexturePage_IsHandedOut(fb->entry));
+            EXPECT_EQ(fb->entry->texture, inwad->textureIds[1]);
+            int64_t entryValue = int64_t(reinterpret_cast<uintptr_t>(fb->entry));
+            EXPECT_FLOAT_EQ(Texture_GetUVWidth(entryValue), 1.0f);
+            // The scalable fioq page decodes when it is bound.
+            GRTexture* t = Texture_GetD3D(inwad->textureIds[0]);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->width, 64);
+            EXPECT_FALSE(t->flags & GRTEX_KEEP_FULL_SIZE);
+        },
+        Game());
+    EXPECT_NE(Log().find("what!!!!\n"), std::string::npos); // the entry naming page 9
+}
+
+TEST_F(TextureLoadTest, SynchronousGroupLoadsReadTheirFilesAndUnload)
+{
+    WritePageFiles();
+    RunChecked(
+        []
+        {
+            TextureLoadManager& m = *g_TextureLoadManager;
+            EXPECT_TRUE(m.LoadGroup(1, false, false));
+            EXPECT_EQ(TextureGroup_GetStatus(1), 2);
+            const TextureGroup* bg = TextureGroup_Get(1);
+            TextureSlot* s = Texture_Find(bg->textureIds[0]);
+            ASSERT_TRUE(s->Resident());
+            EXPECT_EQ(s->texture->width, 40);
+            EXPECT_EQ(m.PendingTextureRequests(), 0);
+            EXPECT_FALSE(m.LoadGroup(1, false, false)); // nothing to do
+            EXPECT_FALSE(m.UnloadGroup(0));             // inside the game file
+            EXPECT_TRUE(m.UnloadGroup(1));
+            EXPECT_FALSE(s->Resident());
+            EXPECT_EQ(TextureGroup_GetStatus(1), 0);
+            EXPECT_FALSE(m.LoadGroup(7, false, false));
+        },
+        Game());
+    std::string log = Log();
+    EXPECT_NE(log.find("Loaded texture - tex/bg_3.qotex - "), std::string::npos) << log;
+    EXPECT_NE(log.find("Texture group inwad is in WAD and can't be unloaded"), std::string::npos);
+    EXPECT_NE(log.find("Texture group with index 7 not found"), std::string::npos);
+}
+
+TEST_F(TextureLoadTest, AsynchronousLoadsRunOnWorkersAcrossSteps)
+{
+    WritePageFiles();
+    RunChecked(
+        []
+        {
+            TextureLoadManager& m = *g_TextureLoadManager;
+            EXPECT_FALSE(m.LoadGroup(1, false, true));
+            EXPECT_FALSE(m.LoadGroup(1, false, true)); // already pending: one request
+            EXPECT_EQ(m.PendingGroupRequests(), 1);
+            EXPECT_EQ(TextureGroup_GetStatus(1), 1);
+            EXPECT_NE(TextureGroup_DebugInfo().find("bg: loading"), std::string::npos);
+            EXPECT_EQ(StepUntilSettled(1), 2);
+            TextureLoadManager_UpdateStep(); // the finished requests go
+            EXPECT_EQ(m.PendingGroupRequests(), 0);
+            EXPECT_EQ(m.PendingTextureRequests(), 0);
+        },
+        Game());
+}
+
+TEST_F(TextureLoadTest, MissingFilesFailTheGroupAndPendingLoadsCanBeCancelled)
+{
+    WritePageFiles(false);
+    RunChecked(
+        []
+        {
+            TextureLoadManager& m = *g_TextureLoadManager;
+            EXPECT_FALSE(m.LoadGroup(1, false, false));
+            const TextureGroup* bg = TextureGroup_Get(1);
+            EXPECT_TRUE(bg->failed);
+            EXPECT_TRUE(Texture_Find(bg->textureIds[0])->Resident());
+            EXPECT_EQ(Texture_Find(bg->textureIds[1])->loadFailed, -1);
+            // Unloading while the loads are pending: their files are dropped when they arrive.
+            m.UnloadGroup(1);
+            m.LoadGroup(1, false, true);
+            m.UnloadGroup(1);
+            for (int i = 0; i < 1000000 && (m.PendingGroupRequests() || m.PendingTextureRequests()); ++i)
+            {
+                TextureLoadManager_UpdateStep();
+                std::this_thread::yield();
+            }
+            EXPECT_FALSE(Texture_Find(bg->textureIds[0])->Resident());
+        },
+        Game());
+}
+
+TEST_F(TextureLoadTest, DrawingAPageLoadsItOrLendsTheFallback)
+{
+    WritePageFiles();
+    RunChecked(
+        []
+        {
+            TextureLoadManager& m = *g_TextureLoadManager;
+            const TextureGroup* bg = TextureGroup_Get(1);
+            int32_t id = bg->textureIds[0];
+            int32_t fallbackId = EmbeddedImage_Fallback()->entry->texture;
+            // Implicit loading off: the page is not loaded and borrows the embedded fallback.
+            m.implicitLoading = false;
+            TextureSlot* s = Texture_GetForDraw(id);
+            ASSERT_NE(s, nullptr);
+            EXPECT_TRUE(s->borrowed);
+            EXPECT_EQ(s->texture, Texture_Find(fallbackId)->texture);
+            EXPECT_EQ(Texture_GetD3D(id), nullptr); // never a fallback for read-back
+            // Implicit loading on: the group load starts and the fallback stands in until it is done.
+            m.implicitLoading = true;
+            s = Texture_GetForDraw(id);
+            ASSERT_NE(s, nullptr);
+            EXPECT_TRUE(s->borrowed);
+            EXPECT_EQ(StepUntilSettled(1), 2); // loaded (headless: no device textures to fetch)
+            s = Texture_GetForDraw(id);
+            EXPECT_FALSE(s->borrowed);
+            EXPECT_EQ(s->texture->width, 40);
+            // Freeing the page does not free the borrowed record of another slot.
+            Texture_Free(fallbackId);
+            EXPECT_NE(Texture_Find(fallbackId), nullptr);
+        },
+        Game());
+}
+
+TEST(TextureFileNameTest, NamesAndRefusals)
+{
+    struct Case
+    {
+        std::optional<std::string> directory;
+        std::string name, extension;
+        std::string expected; // empty: refused
+    };
+    const Case cases[] = {
+        {"tex", "bg", ".png", "tex/bg_3.png"},
+        {std::nullopt, "bg", ".png", "bg_3.png"},
+        {"a/b", "bg", ".qotex", "a/b/bg_3.qotex"},
+        {"/etc", "bg", ".png", ""},
+        {"tex/../..", "bg", ".png", ""},
+        {"..", "bg", ".png", ""},
+        {"tex", "b/g", ".png", ""},
+        {"tex", "bg", "/x", ""},
+    };
+    for (const Case& c : cases)
+    {
+        gamedata::GameDataWriter g(15);
+        SmallGame(g);
+        g.textureGroups = std::vector<gamedata::TextureGroupDesc>{
+            {.name = c.name, .directory = c.directory, .extension = c.extension, .loadType = 1}};
+        std::vector<uint8_t> bytes = g.Build();
+        DataImage image(bytes.data(), bytes.size());
+        DataError error;
+        // The group table alone, read straight from the built file.
+        DataContainer container;
+        ASSERT_TRUE(DataFile_ReadContainer(image, container, error)) << error.Text();
+        const DataChunk* tgin = nullptr;
+        for (const DataChunk& c2 : container.chunks)
+            if (c2.tag == DataTag("TGIN")) tgin = &c2;
+        ASSERT_NE(tgin, nullptr);
+        ASSERT_TRUE(TextureGroup_ReadChunk(image, *tgin, error)) << error.Text();
+        TextureSlot slot;
+        slot.group = 0;
+        slot.fileNumber = 3;
+        std::string name;
+        bool ok = TextureLoad_FileName(slot, name);
+        EXPECT_EQ(ok, !c.expected.empty()) << c.expected;
+        if (ok)
+        {
+            EXPECT_EQ(name, c.expected);
+        }
+        TextureGroup_Clear();
+    }
+    TextureSlot none;
+    none.pageIndex = 12;
+    std::string name;
+    EXPECT_TRUE(TextureLoad_FileName(none, name));
+    EXPECT_EQ(name, "texture_12.qotex");
+}
+
+} // namespace
