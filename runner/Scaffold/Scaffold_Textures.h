@@ -9,8 +9,8 @@ void TexturesScaffold_NotAvailable(const char* name, PW_BUILTIN_ARGS);
 
 struct TexturesScaffold
 {
-    // The texture and texture-group built-ins (texture_is_ready ... texture_debug_messages), called with the
-    // built-in's name and its arguments.
+    // The tile-set texture built-ins (tileset_get_texture, tileset_get_uvs), called with the built-in's name and its
+    // arguments.
     void (*builtin)(const char* name, PW_BUILTIN_ARGS) = &TexturesScaffold_NotAvailable;
 };
 extern TexturesScaffold g_TexturesScaffold;

@@ -148,9 +148,8 @@ TEST_F(Registration, BuiltinsOfMissingSubsystemsRaiseNotAvailableAndSaySoOnce)
         const char* subsystem;
     };
     const Case cases[] = {
-        {"sprite_add", "Sprites"},        {"sprite_set_offset", "Sprites"},   {"font_exists", "Fonts"},
-        {"texture_is_ready", "Textures"}, {"sequence_get_name", "Sequences"}, {"animcurve_get", "Sequences"},
-        {"fx_create", "Effects"},
+        {"sprite_add", "Sprites"},          {"sprite_set_offset", "Sprites"}, {"font_exists", "Fonts"},
+        {"sequence_get_name", "Sequences"}, {"animcurve_get", "Sequences"},   {"fx_create", "Effects"},
     };
     for (const Case& c : cases)
     {
