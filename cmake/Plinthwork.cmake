@@ -21,6 +21,9 @@ function(pw_test_area name)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${PW_ROOT}/tests)
+  # The engine libraries keep the build type's optimisation; the test bodies themselves (large functions of expanded
+  # assertions) build unoptimised with line tables only, which halves their share of a cold build.
+  target_compile_options(test_${name} PRIVATE -O0 -g1)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 endfunction()
