@@ -299,6 +299,9 @@ class CInstance : public QoObjectBase
     CCode* m_pCreationCode = nullptr;   // room-instance codes (the room-instance code table owns them)
     CCode* m_pPreCreateCode = nullptr;
     bool m_preFreed = false;
+    // Membership marks of the pending lists (InstancePtrList): equal to a list's generation while the instance is on
+    // it.
+    uint32_t m_pendingMarks[3] = {0, 0, 0};
 };
 
 // QoObjectBase::GetInstanceDepth: an instance's depth truncated to an integer; for any other script object the

@@ -21,25 +21,34 @@ void InstanceMap_DeleteAll();
 void Instance_IdMapClear();
 
 // ---- Instance pointer lists ----
+// A list made with a mark slot (0..2, one per pending list) tests membership through the instance's mark in that slot,
+// so AddUnique and Contains take constant time; Clear starts a new generation instead of visiting the instances (some
+// may be gone). A list without a slot scans.
 class InstancePtrList
 {
   public:
-    InstancePtrList() { m_items.reserve(32); }
-    // The index of the instance when present, else appends it and returns the new index.
-    int32_t AddUnique(CInstance* instance);
+    static constexpr int32_t kNoMark = -1;
+    explicit InstancePtrList(int32_t markSlot = kNoMark) : m_markSlot(markSlot) { m_items.reserve(32); }
+    InstancePtrList(const InstancePtrList&) = delete;
+    InstancePtrList& operator=(const InstancePtrList&) = delete;
+    // Appends the instance unless it is on the list; true when it was appended.
+    bool AddUnique(CInstance* instance);
     // Removes every occurrence, keeping the order of the others; true when it was there.
     bool Remove(CInstance* instance);
     bool Contains(const CInstance* instance) const;
-    void Clear() { m_items.clear(); }
+    void Clear();
     int32_t Count() const { return int32_t(m_items.size()); }
     bool Empty() const { return m_items.empty(); }
     CInstance* operator[](int32_t i) const { return m_items[size_t(i)]; }
     std::vector<CInstance*>::const_iterator begin() const { return m_items.begin(); }
     std::vector<CInstance*>::const_iterator end() const { return m_items.end(); }
+    // Appends without a membership test (lists without a mark slot).
     void Append(CInstance* instance) { m_items.push_back(instance); }
 
   private:
     std::vector<CInstance*> m_items;
+    int32_t m_markSlot;
+    uint32_t m_generation = 1;
 };
 
 // The pending lists the pending-work pass applies after every phase.

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-InstancePtrList g_PendingActivation;
-InstancePtrList g_PendingObjectChange;
-InstancePtrList g_PendingDepthChange;
+InstancePtrList g_PendingActivation(0);
+InstancePtrList g_PendingObjectChange(1);
+InstancePtrList g_PendingDepthChange(2);
 int32_t Instance_DestroyedCount = 0;
 int32_t Instance_DeferredDestroyCount = 0;
 
@@ -28,17 +28,21 @@ CachedList g_CachedDeactivated;
 
 // ---- InstancePtrList ----
 
-int32_t InstancePtrList::AddUnique(CInstance* instance)
+bool InstancePtrList::AddUnique(CInstance* instance)
 {
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i] == instance) return int32_t(i);
-    if (m_items.size() == m_items.capacity()) m_items.reserve(m_items.capacity() * 2);
+    if (Contains(instance)) return false;
+    if (m_markSlot != kNoMark) instance->m_pendingMarks[m_markSlot] = m_generation;
     m_items.push_back(instance);
-    return int32_t(m_items.size() - 1);
+    return true;
 }
 
 bool InstancePtrList::Remove(CInstance* instance)
 {
+    if (m_markSlot != kNoMark)
+    {
+        if (!Contains(instance)) return false;
+        instance->m_pendingMarks[m_markSlot] = 0;
+    }
     auto it = std::remove(m_items.begin(), m_items.end(), instance);
     if (it == m_items.end()) return false;
     m_items.erase(it, m_items.end());
@@ -47,7 +51,15 @@ bool InstancePtrList::Remove(CInstance* instance)
 
 bool InstancePtrList::Contains(const CInstance* instance) const
 {
+    if (m_markSlot != kNoMark) return instance && instance->m_pendingMarks[m_markSlot] == m_generation;
     return std::find(m_items.begin(), m_items.end(), instance) != m_items.end();
+}
+
+void InstancePtrList::Clear()
+{
+    m_items.clear();
+    // Generation 0 is the mark of an instance on no list.
+    if (++m_generation == 0) m_generation = 1;
 }
 
 // ---- Pending lists ----

@@ -3,6 +3,7 @@
 
 #include "Collision/Collision_Main.h"
 #include "Room/Room_Camera.h"
+#include "Room/Room_DepthIndex.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Scaffold/Scaffold_Physics.h"
@@ -56,8 +57,9 @@ bool GameData_ContainsPointer(const void* p)
     return g_ImageFirst && q >= g_ImageFirst && q <= g_ImageEnd;
 }
 
-CRoom::CRoom()
+CRoom::CRoom() : m_depthIndex(std::make_unique<RoomDepthIndex>())
 {
+    activeInstances.depthIndex = m_depthIndex.get();
     Clear();
     // Clear lets go of the maps' storage; a new room starts with it.
     InitMaps();

@@ -18,6 +18,7 @@ class CCode;
 class CPhysicsWorld;
 class DataReader;
 class IBuffer;
+struct RoomDepthIndex;
 
 // The game data's version-2 flag (header major version 2 or more): layers, cameras and views through cameras.
 // Fixed at load.
@@ -101,13 +102,15 @@ static_assert(sizeof(RoomTileEntry) == 48, "tile entries are 48 bytes");
 using RoomInstanceTable = std::shared_ptr<const std::vector<RoomInstanceEntry>>;
 using RoomTileTable = std::shared_ptr<const std::vector<RoomTileEntry>>;
 
-// An intrusive list of instances (linked through the instances' own room links).
+// An intrusive list of instances (linked through the instances' own room links). The room's active list is filed
+// only through CRoom::InsertActiveByDepth, which keeps its depth index; an unlink keeps it too.
 struct RoomInstanceList
 {
     CInstance* first = nullptr;
     CInstance* last = nullptr;
     int32_t count = 0;
     int32_t ownership = 0;
+    RoomDepthIndex* depthIndex = nullptr; // the room's active list only
 };
 
 // Linking an instance into a room list through its own links; the instance remembers the list (m_pRoomList), so an
@@ -191,7 +194,8 @@ class CRoom
     void RemoveInstanceFromLayer(CInstance* instance);
 
     // Instance lists (Room_Instances.cpp). The active list is in ascending sort depth; equal depths in filing order.
-    // Files an instance in the active list by depth (walking from the tail) and sets its sort depth to its depth.
+    // Files an instance in the active list after the last instance whose sort depth is <= its depth (at the head
+    // when there is none or its depth is NaN) and sets its sort depth to its depth; the depth index finds the place.
     void InsertActiveByDepth(CInstance* instance);
     // A new instance (next id, create flag) at a depth or on a layer, filed, mapped, placed on a layer and in the
     // collision structures; no event runs. OnLayer gives null for a null layer.
@@ -277,6 +281,7 @@ class CRoom
     void ResetSettings();
     void InitMaps();
     bool m_freed = false;
+    std::unique_ptr<RoomDepthIndex> m_depthIndex;
 };
 
 // The last instance id handed out (the header's word 3 at load); a new id is this + 1.

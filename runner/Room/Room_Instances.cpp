@@ -1,6 +1,7 @@
 // Room instance lists: filing by depth, creating and adding instances, moving them between the active and
 // deactivated lists, removing destroyed ones, releasing them, and the instance part of filling a room.
 #include "Room/Room_Class.h"
+#include "Room/Room_DepthIndex.h"
 
 #include "Value/Code_Error.h"
 #include "VM/Code_Run.h"
@@ -16,6 +17,7 @@
 #include "Run/Run_Error.h"
 
 #include <algorithm>
+#include <cmath>
 
 std::vector<PersistentInstanceEntry> PersistentInstanceList;
 
@@ -40,6 +42,19 @@ bool RoomList_Unlink(CInstance* instance)
 {
     RoomInstanceList* list = instance ? instance->m_pRoomList : nullptr;
     if (!list) return false;
+    if (list->depthIndex)
+    {
+        const float depth = instance->m_sortDepth;
+        auto it = !std::isnan(depth) ? list->depthIndex->last.find(depth) : list->depthIndex->last.end();
+        if (it != list->depthIndex->last.end() && it->second == instance)
+        {
+            CInstance* before = instance->m_pPrev;
+            if (before && before->m_sortDepth == depth)
+                it->second = before;
+            else
+                list->depthIndex->last.erase(it);
+        }
+    }
     (instance->m_pPrev ? instance->m_pPrev->m_pNext : list->first) = instance->m_pNext;
     (instance->m_pNext ? instance->m_pNext->m_pPrev : list->last) = instance->m_pPrev;
     instance->m_pNext = instance->m_pPrev = nullptr;
@@ -101,12 +116,29 @@ void TakeOut(CRoom* room, CInstance* instance, bool leaveContainer)
 
 void CRoom::InsertActiveByDepth(CInstance* instance)
 {
-    CInstance* after = activeInstances.last;
-    // A comparison that is false (NaN on either side) moves on, so a NaN depth is filed first.
-    while (after && !(after->m_sortDepth <= instance->m_depth))
-        after = after->m_pPrev;
-    RoomList_InsertAfter(activeInstances, after, instance);
-    instance->m_sortDepth = instance->m_depth;
+    // The last instance whose sort depth is <= the depth is the last one at the greatest indexed depth <= it. NaN
+    // compares with nothing: a NaN depth is filed first and is never indexed.
+    const float depth = instance->m_depth;
+    instance->m_sortDepth = depth;
+    if (std::isnan(depth))
+    {
+        RoomList_InsertAfter(activeInstances, nullptr, instance);
+        return;
+    }
+    auto& last = m_depthIndex->last;
+    auto above = last.upper_bound(depth);
+    if (above == last.begin())
+    {
+        RoomList_InsertAfter(activeInstances, nullptr, instance);
+        last.emplace_hint(above, depth, instance);
+        return;
+    }
+    auto at = std::prev(above);
+    RoomList_InsertAfter(activeInstances, at->second, instance);
+    if (at->first == depth)
+        at->second = instance;
+    else
+        last.emplace_hint(above, depth, instance);
 }
 
 CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t depth, int32_t objectIndex)
@@ -278,7 +310,8 @@ void CRoom::ReleaseActiveInstances()
         g_PendingActivation.Remove(i);
         i = next && next->m_pRoomList == &activeInstances ? next : activeInstances.first;
     }
-    activeInstances = RoomInstanceList{nullptr, nullptr, 0, activeInstances.ownership};
+    activeInstances = RoomInstanceList{nullptr, nullptr, 0, activeInstances.ownership, m_depthIndex.get()};
+    m_depthIndex->last.clear();
 }
 
 void CRoom::ReleaseDeactivatedInstances()

@@ -2,7 +2,9 @@
 // threshold and rollback destroys, releasing, detaching, and the instances a room makes from its entries.
 #include "World/InstanceTestFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -35,6 +37,102 @@ TEST_F(RoomListsTest, FilingByDepthKeepsEqualDepthsInFilingOrder)
     odd->m_depth = std::nanf("");
     room->InsertActiveByDepth(odd);
     EXPECT_EQ(room->activeInstances.first, odd);
+}
+
+// The depth index must give exactly the place the walk from the tail gives: after the last instance whose sort depth
+// is <= the depth (NaN compares with nothing). A model list filed by that walk follows random filings, unlinks and
+// refilings over few depths, many equal ones, negative zero and NaN.
+TEST_F(RoomListsTest, FilingMatchesTheWalkFromTheTail)
+{
+    std::vector<CInstance*> model;
+    auto modelFile = [&](CInstance* i)
+    {
+        size_t at = model.size();
+        while (at > 0 && !(model[at - 1]->m_sortDepth <= i->m_depth))
+            --at;
+        model.insert(model.begin() + std::ptrdiff_t(at), i);
+    };
+    auto modelIds = [&]
+    {
+        std::vector<int32_t> ids;
+        for (CInstance* i : model)
+            ids.push_back(i->m_id);
+        return ids;
+    };
+    const float depths[] = {0.0f, -0.0f, 3.0f, -7.0f, 3.5f, 100.0f, std::nanf(""), -1e30f, 2.0f};
+    std::vector<CInstance*> all;
+    uint32_t seed = 12345;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int32_t round = 0; round < 600; ++round)
+    {
+        const uint32_t what = next() % 4;
+        if (what < 2 || all.empty())
+        {
+            auto* i = new CInstance(0, 0, 200000 + round, object, true);
+            i->m_depth = depths[next() % std::size(depths)];
+            room->InsertActiveByDepth(i);
+            modelFile(i);
+            all.push_back(i);
+        }
+        else
+        {
+            CInstance* i = all[next() % all.size()];
+            room->UnlinkFromList(i);
+            model.erase(std::find(model.begin(), model.end(), i));
+            if (what == 3)
+            {
+                i->m_depth = depths[next() % std::size(depths)];
+                room->InsertActiveByDepth(i);
+                modelFile(i);
+            }
+            else
+            {
+                all.erase(std::find(all.begin(), all.end(), i));
+                delete i;
+            }
+        }
+        ASSERT_EQ(Ids(room->activeInstances), modelIds()) << "round " << round;
+    }
+    EXPECT_EQ(IdsBackwards(room->activeInstances), modelIds());
+    room->ReleaseActiveInstances();
+    for (CInstance* i : all)
+        delete i;
+    // Emptied lists start an empty index.
+    CInstance* a = Make(object, 0, 0, 5);
+    CInstance* b = Make(object, 0, 0, 1);
+    EXPECT_EQ(Ids(room->activeInstances), (std::vector<int32_t>{b->m_id, a->m_id}));
+}
+
+// The pending lists test membership by a mark on the instance: no duplicates, a removed or cleared instance can be
+// queued again, and a list cleared after its instances were freed never touches them.
+TEST_F(RoomListsTest, PendingListsMarkTheirMembers)
+{
+    CInstance* a = Make(object);
+    CInstance* b = Make(object);
+    EXPECT_TRUE(g_PendingDepthChange.AddUnique(a));
+    EXPECT_FALSE(g_PendingDepthChange.AddUnique(a));
+    EXPECT_TRUE(g_PendingDepthChange.AddUnique(b));
+    EXPECT_TRUE(g_PendingObjectChange.AddUnique(a)); // each list has its own mark
+    EXPECT_EQ(g_PendingDepthChange.Count(), 2);
+    EXPECT_TRUE(g_PendingDepthChange.Remove(a));
+    EXPECT_FALSE(g_PendingDepthChange.Remove(a));
+    EXPECT_FALSE(g_PendingDepthChange.Contains(a));
+    EXPECT_TRUE(g_PendingObjectChange.Contains(a));
+    EXPECT_TRUE(g_PendingDepthChange.AddUnique(a));
+    EXPECT_EQ(g_PendingDepthChange[0], b);
+    EXPECT_EQ(g_PendingDepthChange[1], a);
+    g_PendingDepthChange.Clear();
+    EXPECT_FALSE(g_PendingDepthChange.Contains(b));
+    EXPECT_TRUE(g_PendingDepthChange.AddUnique(b));
+    EXPECT_EQ(g_PendingDepthChange.Count(), 1);
+
+    // A freed instance leaves every pending list.
+    auto* c = new CInstance(0, 0, 300000, object, true);
+    g_PendingDepthChange.AddUnique(c);
+    g_PendingActivation.AddUnique(c);
+    delete c;
+    EXPECT_EQ(g_PendingDepthChange.Count(), 1);
+    EXPECT_TRUE(g_PendingActivation.Empty());
 }
 
 TEST_F(RoomListsTest, DepthChangesRefileWithoutLayers)
