@@ -6,6 +6,7 @@
 #include "Collector/GC_Collect.h"
 #include "Platform/Jobs.h"
 #include "Platform/Timing.h"
+#include "Run/Run_Frame.h"
 #include "Run/Run_Window.h"
 #include "IO/Ini.h"
 
@@ -283,10 +284,14 @@ TEST_F(StartupRunTest, GameSpeedComesFromTheHeaderAndTheBuiltInsFromEveryFamilyI
     EXPECT_EQ(speed, 30.0) << "a header without a speed keeps the default";
 }
 
-// Compiled code and saved method values name built-ins by their index: the object runtime's internal built-ins come
-// after every family, in their own order, so that a family that is added or grows never moves them.
-TEST_F(StartupRunTest, TheInternalBuiltInsComeLastInTheirOwnOrder)
+// Compiled code and saved method values name built-ins by their index, so the whole table the real start-up
+// registers is pinned: every family in its order, the object runtime's internal built-ins ("@@...@@") last in their
+// own order. A family that is added or grows moves later indices on purpose only: the failure writes the table as
+// registered to a file to put over tests/Run/BuiltinOrder.inc.
+TEST_F(StartupRunTest, TheWholeBuiltInOrderIsPinned)
 {
+    // Installed as the process entry installs it before the start-up.
+    Run_InstallRunner();
     static std::vector<std::string> names;
     names.clear();
     g_StartupHooks.runStart = []
@@ -301,35 +306,22 @@ TEST_F(StartupRunTest, TheInternalBuiltInsComeLastInTheirOwnOrder)
     gamedata::GameDataWriter w(15);
     SmallGame(w);
     ASSERT_EQ(Run(w.Build()), 0) << Log();
-    const std::vector<std::string> internal = {"@@NewPWLObject@@",
-                                               "@@NewPWLArray@@",
-                                               "@@This@@",
-                                               "@@Global@@",
-                                               "@@try_hook@@",
-                                               "@@try_unhook@@",
-                                               "@@throw@@",
-                                               "@@finish_catch@@",
-                                               "@@finish_finally@@",
-                                               "$PRINT",
-                                               "$FAIL",
-                                               "$ERROR",
-                                               "ERROR",
-                                               "testFailed",
-                                               "@@typeof@@",
-                                               "@@new@@",
-                                               "@@delete@@",
-                                               "exception_unhandled_handler",
-                                               "@@instanceof@@",
-                                               "@@Null@@",
-                                               "@@NullObject@@",
-                                               "@@Other@@",
-                                               "@@GetInstance@@",
-                                               "@@GlobalScope@@",
-                                               "@@NewObject@@",
-                                               "@@NewProperty@@",
-                                               "@@CopyStatic@@"};
-    ASSERT_GE(names.size(), internal.size());
-    EXPECT_EQ(std::vector<std::string>(names.end() - std::ptrdiff_t(internal.size()), names.end()), internal);
+    static const char* const kPinned[] = {
+#include "Run/BuiltinOrder.inc"
+    };
+    const std::vector<std::string> pinned(std::begin(kPinned), std::end(kPinned));
+    if (names == pinned) return;
+    size_t at = 0;
+    while (at < names.size() && at < pinned.size() && names[at] == pinned[at])
+        ++at;
+    const std::string actual = (fs::temp_directory_path() / "BuiltinOrder.inc").string();
+    std::ofstream out(actual);
+    for (const std::string& name : names)
+        out << "\"" << name << "\",\n";
+    ADD_FAILURE() << "the built-in table differs from the pinned order first at index " << at << ": registered \""
+                  << (at < names.size() ? names[at] : "(end)") << "\", pinned \""
+                  << (at < pinned.size() ? pinned[at] : "(end)") << "\" (" << names.size() << " registered, "
+                  << pinned.size() << " pinned); the registered table is in " << actual;
 }
 
 TEST_F(StartupRunTest, PreparationFailureStopsTheStartAndEndsWithOne)
