@@ -41,8 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Error_SetHandler(&IgnoreReport);
         GameVars_Provide();
         Variable_InitBuiltins();
-        JS_InstallDefaultHooks();
-        Struct_InstallRuntime();
         Variable_CreateGlobalObject(64);
         InitPWLFunctions();
         return true;

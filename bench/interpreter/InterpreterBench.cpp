@@ -271,8 +271,6 @@ struct Runtime
         Variable_ClearProvidedBuiltins();
         GameVars_Provide();
         Variable_InitBuiltins();
-        JS_InstallDefaultHooks();
-        Struct_InstallRuntime();
         Builtin_Clear();
         InitPWLFunctions();
         char error[256];

@@ -10,46 +10,21 @@
 #include "Instance/Instance.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
+#include "VM/Code_JS.h"
 #include "VM/Code_Struct.h"
 #include "Variable/Variable_Names.h"
 
 int32_t g_GameInstanceVariableCount = 2;
 GCObjectContainer* g_GCCurrentContainer = nullptr;
-ObjectClassHooks g_DefaultObjectHooks;
-NewBuiltinFunctionFn g_pfnNewBuiltinFunction = nullptr;
 QoObjectBase* g_pObjectPrototype = nullptr;
 QoObjectBase* g_pInstancePrototype = nullptr;
 
 namespace
 {
 
-// "{ name : value, ... }" over the members in map order (unset members left out).
-void DefaultStructToText(RValue& result, QoObjectBase* self, QoObjectBase*, int, RValue*)
+void ObjectToText(RValue& result, QoObjectBase* self, QoObjectBase*, int, RValue*)
 {
-    TextBuilder text;
-    TextBuilder_Append(&text, "{ ");
-    bool first = true;
-    if (self && self->m_yyvarsMap)
-    {
-        MemberMap* map = self->m_yyvarsMap;
-        for (int32_t i = 0; i < map->m_curSize; ++i)
-        {
-            MemberMap::Element& e = map->m_elements[i];
-            if (!e.hash || e.value->Is(ValueKind::Unset)) continue;
-            if (!first) TextBuilder_Append(&text, ", ");
-            first = false;
-            TextBuilder_Append(&text, Variable_GetName(0, e.key));
-            TextBuilder_Append(&text, " : ");
-            RValue value;
-            Variable_ReadSlot(&value, e.value, self, ARRAY_INDEX_NONE, false, false);
-            String_AppendValue(&text, value);
-            value.Free();
-            // A getter may have grown the map.
-            map = self->m_yyvarsMap;
-        }
-    }
-    TextBuilder_Append(&text, " }");
-    result.SetString(text.Text());
+    Struct_ToText(&result, self);
 }
 
 RValue* WeakRefGetter(QoObjectBase* self, QoObjectBase*, RValue* result, int argc, RValue** args)
@@ -90,8 +65,6 @@ int32_t ShrunkCapacity(int32_t count, int32_t minimum)
 }
 
 } // namespace
-
-BuiltinFunctionPtr g_pfnObjectToString = &DefaultStructToText;
 
 // ---- Weak references ----
 
@@ -182,24 +155,15 @@ void GC_RemoveFromCurrentContainer(QoObjectBase* object)
 
 // ---- Shared prototypes and plain structs ----
 
-CScriptRef* Object_NewBuiltinFunction(BuiltinFunctionPtr function, int32_t length, bool constructible)
-{
-    if (g_pfnNewBuiltinFunction) return g_pfnNewBuiltinFunction(function, length, constructible);
-    auto* method = new CScriptRef();
-    method->m_native = function;
-    method->m_className = "Function";
-    return method;
-}
-
 QoObjectBase* Object_GetObjectPrototype()
 {
     if (g_pObjectPrototype) return g_pObjectPrototype;
     QoObjectBase* proto = QoObjectBase::Alloc(0, MEMBER_KIND_UNSET, 0);
     proto->m_flags |= OBJECT_FLAG_ACCEPTS_MEMBERS;
     proto->m_className = "[[Object]]";
-    proto->m_getOwnProperty = g_DefaultObjectHooks.getOwn;
+    proto->m_getOwnProperty = JS_GetOwnProperty;
     g_pObjectPrototype = proto;
-    CScriptRef* toString = Object_NewBuiltinFunction(g_pfnObjectToString, 0, false);
+    CScriptRef* toString = JS_NewBuiltinFunction(&ObjectToText, 0, false);
     int32_t id = Variable_FindOrAddMember(proto, "toString");
     if (g_VariableId_toString < 0) g_VariableId_toString = id;
     RValue* member = proto->FindOrCreateMember(id);
@@ -216,7 +180,7 @@ QoObjectBase* Object_GetInstancePrototype()
     if (g_pInstancePrototype) return g_pInstancePrototype;
     QoObjectBase* proto = QoObjectBase::Alloc(0, MEMBER_KIND_UNSET, 0);
     proto->m_className = "[[Instance]]";
-    proto->m_getOwnProperty = g_DefaultObjectHooks.getOwn;
+    proto->m_getOwnProperty = JS_GetOwnProperty;
     g_pInstancePrototype = proto;
     return proto;
 }
@@ -227,9 +191,9 @@ void Struct_InitObject(RValue* value)
     if (!object) return;
     object->m_flags |= OBJECT_FLAG_ACCEPTS_MEMBERS;
     object->m_className = "Object";
-    object->m_getOwnProperty = g_DefaultObjectHooks.getOwn;
-    object->m_deleteProperty = g_DefaultObjectHooks.deleteOwn;
-    object->m_defineOwnProperty = g_DefaultObjectHooks.defineOwn;
+    object->m_getOwnProperty = JS_GetOwnProperty;
+    object->m_deleteProperty = JS_DeleteProperty;
+    object->m_defineOwnProperty = JS_DefineOwnProperty;
     object->m_prototype = Object_GetObjectPrototype();
     GC_WriteBarrier(object, object->m_prototype);
 }
@@ -250,9 +214,9 @@ QoObjectBase* Struct_CreateProperty(QoObjectBase* owner, CompiledScriptFunction 
     property->m_prototype = nullptr;
     property->m_flags |= OBJECT_FLAG_ACCEPTS_MEMBERS;
     property->m_className = "Property";
-    property->m_getOwnProperty = g_DefaultObjectHooks.getOwn;
-    property->m_deleteProperty = g_DefaultObjectHooks.deleteOwn;
-    property->m_defineOwnProperty = g_DefaultObjectHooks.defineOwn;
+    property->m_getOwnProperty = JS_GetOwnProperty;
+    property->m_deleteProperty = JS_DeleteProperty;
+    property->m_defineOwnProperty = JS_DefineOwnProperty;
     void* parts[3] = {owner, reinterpret_cast<void*>(getter), reinterpret_cast<void*>(setter)};
     for (int32_t id = 0; id < 3; ++id)
     {
@@ -286,9 +250,9 @@ void QoObjectBase::SetupBuiltinClass(QoObjectBase** holder, const char* classNam
                                      const BuiltinClassProperty* table, int count)
 {
     m_flags |= OBJECT_FLAG_ACCEPTS_MEMBERS;
-    m_getOwnProperty = g_DefaultObjectHooks.getOwn;
-    m_deleteProperty = g_DefaultObjectHooks.deleteOwn;
-    m_defineOwnProperty = g_DefaultObjectHooks.defineOwn;
+    m_getOwnProperty = JS_GetOwnProperty;
+    m_deleteProperty = JS_DeleteProperty;
+    m_defineOwnProperty = JS_DefineOwnProperty;
     m_className = className;
     if (!holder) return;
     if (!*holder)
@@ -297,7 +261,7 @@ void QoObjectBase::SetupBuiltinClass(QoObjectBase** holder, const char* classNam
         proto->m_flags |= OBJECT_FLAG_ACCEPTS_MEMBERS;
         proto->m_prototype = nullptr;
         proto->m_className = prototypeClassName;
-        proto->m_getOwnProperty = g_DefaultObjectHooks.getOwn;
+        proto->m_getOwnProperty = JS_GetOwnProperty;
         for (int i = 0; i < count; ++i)
         {
             int32_t id = Variable_FindOrAddMember(proto, table[i].name);

@@ -50,23 +50,6 @@ void GC_AddToCurrentContainer(QoObjectBase* object);
 // Removes from the current container (an instance first loses its physics body).
 void GC_RemoveFromCurrentContainer(QoObjectBase* object);
 
-// The default class hooks of the object runtime, installed by it; null until then.
-struct ObjectClassHooks
-{
-    GetOwnPropertyHook getOwn = nullptr;
-    DeletePropertyHook deleteOwn = nullptr;
-    DefineOwnPropertyHook defineOwn = nullptr;
-};
-extern ObjectClassHooks g_DefaultObjectHooks;
-
-// Makes a function object over an engine function; the object runtime installs its own maker. Until then a method
-// object with the native function is made.
-using NewBuiltinFunctionFn = CScriptRef* (*)(BuiltinFunctionPtr function, int32_t length, bool constructible);
-extern NewBuiltinFunctionFn g_pfnNewBuiltinFunction;
-CScriptRef* Object_NewBuiltinFunction(BuiltinFunctionPtr function, int32_t length, bool constructible);
-// The native body of "[[Object]]".toString; the object runtime may install its own.
-extern BuiltinFunctionPtr g_pfnObjectToString;
-
 // The shared "[[Object]]" and "[[Instance]]" prototypes (made on first use, dropped at teardown).
 extern QoObjectBase* g_pObjectPrototype;
 extern QoObjectBase* g_pInstancePrototype;

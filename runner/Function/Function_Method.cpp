@@ -113,7 +113,7 @@ void MakeMethod(RValue& result, QoObjectBase* bound, const RValue& function)
     if ((index & 0xFFFFFF) < Builtin_Count())
     {
         const BuiltinFunction* entry = Builtin_Entry(index & 0xFFFFFF);
-        CScriptRef* native = Object_NewBuiltinFunction(entry->function, entry->argumentCount, false);
+        CScriptRef* native = JS_NewBuiltinFunction(entry->function, entry->argumentCount, false);
         if (native) SetObject(result, native, 1);
         return;
     }
@@ -141,7 +141,7 @@ QoObjectBase* Method_GetPrototype()
 {
     if (g_methodPrototype) return g_methodPrototype;
     return Struct_MakeMethodPrototype(g_methodPrototype,
-                                      [] { return Object_NewBuiltinFunction(MethodToString, 0, false); });
+                                      [] { return JS_NewBuiltinFunction(MethodToString, 0, false); });
 }
 
 int32_t Method_GetFunctionIndex(CScriptRef* method)

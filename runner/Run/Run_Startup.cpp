@@ -225,8 +225,6 @@ bool Runner_Init()
         if (g_StartupHooks.initDrawing) g_StartupHooks.initDrawing();
         Runner_InitRunState();
         Runner_InitGlobals();
-        JS_InstallDefaultHooks();
-        Struct_InstallRuntime();
         std::string missing;
         if (!ProvideBuiltinVariables(missing))
             return StartupFailed("The built-in variable \"" + missing + "\" has no provider");

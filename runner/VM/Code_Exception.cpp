@@ -52,7 +52,7 @@ QoObjectBase* NewExceptionPrototype()
     prototype->m_className = "[[QoPWLException]]";
     prototype->m_prototype = nullptr;
     prototype->m_flags |= OBJECT_FLAG_ACCEPTS_MEMBERS;
-    prototype->m_getOwnProperty = g_DefaultObjectHooks.getOwn;
+    prototype->m_getOwnProperty = JS_GetOwnProperty;
     CScriptRef* toString = JS_NewBuiltinFunction(StructToTextBuiltin, 0, false);
     prototype->SetMemberObject("toString", toString, 0);
     return prototype;

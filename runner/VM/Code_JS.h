@@ -49,8 +49,6 @@ void JS_DeleteProperty(QoObjectBase* object, RValue* destination, const char* na
 // count is the element count); other names are ordinary properties.
 void Arguments_GetProperty(QoObjectBase* object, RValue* destination, const char* name);
 void Arguments_PutProperty(QoObjectBase* object, const RValue* value, const char* name, bool throwFlag);
-// Makes JS_GetOwnProperty, JS_DeleteProperty and JS_DefineOwnProperty the default class hooks of new objects.
-void JS_InstallDefaultHooks();
 
 // ---- Conversions ----
 // Plain values are copied; a struct goes through its valueOf/toString methods (hint 1: toString first).

@@ -330,10 +330,3 @@ void Arguments_PutProperty(QoObjectBase* object, const RValue* value, const char
     }
     DefineThroughHooks(object, name, value, 0, throwFlag);
 }
-
-void JS_InstallDefaultHooks()
-{
-    g_DefaultObjectHooks.getOwn = JS_GetOwnProperty;
-    g_DefaultObjectHooks.deleteOwn = JS_DeleteProperty;
-    g_DefaultObjectHooks.defineOwn = JS_DefineOwnProperty;
-}

@@ -1,4 +1,5 @@
 // Running code objects, code-object construction in native mode, the room-instance code table, static structs.
+#include "VM/Code_JS.h"
 #include "VM/Code_Run.h"
 
 #include "Value/Code_Error.h"
@@ -188,7 +189,7 @@ QoObjectBase* VM_CreateStaticStruct()
     statics->m_className = "[[Method]]";
     statics->m_prototype = Object_GetObjectPrototype();
     GC_WriteBarrier(statics, statics->m_prototype);
-    statics->m_getOwnProperty = g_DefaultObjectHooks.getOwn;
+    statics->m_getOwnProperty = JS_GetOwnProperty;
     GC_AddToCurrentContainer(statics);
     return statics;
 }

@@ -40,20 +40,15 @@ void SetObjectValue(RValue* value, QoObjectBase* object, uint32_t flags)
 
 void InstallDefaultHooks(QoObjectBase* object)
 {
-    object->m_getOwnProperty = g_DefaultObjectHooks.getOwn;
-    object->m_deleteProperty = g_DefaultObjectHooks.deleteOwn;
-    object->m_defineOwnProperty = g_DefaultObjectHooks.defineOwn;
+    object->m_getOwnProperty = JS_GetOwnProperty;
+    object->m_deleteProperty = JS_DeleteProperty;
+    object->m_defineOwnProperty = JS_DefineOwnProperty;
 }
 
 void ConstructPlainObject(RValue& result, QoObjectBase*, QoObjectBase*, int, RValue*)
 {
     result.Free();
     JS_NewObject(&result);
-}
-
-void StructToTextBuiltin(RValue& result, QoObjectBase* self, QoObjectBase*, int, RValue*)
-{
-    Struct_ToText(&result, self);
 }
 
 void MethodToTextBuiltin(RValue& result, QoObjectBase* self, QoObjectBase*, int, RValue*)
@@ -77,14 +72,7 @@ void ArgumentsGetOwn(QoObjectBase* object, RValue* out, const char* name)
             return;
         }
     }
-    if (g_DefaultObjectHooks.getOwn)
-    {
-        g_DefaultObjectHooks.getOwn(object, out, name);
-        return;
-    }
-    int32_t id = Variable_FindMember(object, name);
-    if (RValue* member = id >= 0 ? object->FindMember(id) : nullptr)
-        std::memcpy(static_cast<void*>(out), member, sizeof(RValue));
+    JS_GetOwnProperty(object, out, name);
 }
 
 // The method object an accessor slot holds (kind 11 or struct), or null; unset reports through *unset.
@@ -169,7 +157,7 @@ QoObjectBase* Struct_MakeMethodPrototype(QoObjectBase*& slot, CScriptRef* (*make
     prototype->m_flags |= OBJECT_FLAG_ACCEPTS_MEMBERS;
     prototype->m_prototype = nullptr;
     prototype->m_className = "[[Method]]";
-    prototype->m_getOwnProperty = g_DefaultObjectHooks.getOwn;
+    prototype->m_getOwnProperty = JS_GetOwnProperty;
     slot = prototype;
     GC_AddToCurrentContainer(prototype);
     if (CScriptRef* toString = makeToString())
@@ -366,12 +354,6 @@ QoObjectBase* VM_GetTargetInstance(QoObjectBase* self, QoObjectBase* other, int3
 }
 
 // ---- Installation ----
-
-void Struct_InstallRuntime()
-{
-    g_pfnNewBuiltinFunction = JS_NewBuiltinFunction;
-    g_pfnObjectToString = StructToTextBuiltin;
-}
 
 void Struct_ForgetShared()
 {

@@ -56,7 +56,5 @@ inline constexpr int32_t STATICS_INITIALISED_ID = 99999;
 
 // Registers the internal built-ins ("@@NewPWLObject@@" ... "@@CopyStatic@@") in their fixed order.
 void Struct_RegisterBuiltins();
-// Installs the runtime's function-object maker and the struct text form into the object layer.
-void Struct_InstallRuntime();
 // Drops the pointers to shared objects (the collector owns the objects): end of a game, tests.
 void Struct_ForgetShared();

@@ -46,7 +46,6 @@ class JSPropertyTest : public ObjectTest
     void SetUp() override
     {
         ObjectTest::SetUp();
-        JS_InstallDefaultHooks();
         g_stored = 0;
         g_setterRuns = 0;
     }

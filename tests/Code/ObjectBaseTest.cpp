@@ -8,13 +8,6 @@ namespace
 {
 
 // A get-own hook that reads members by name, standing in for the object runtime's.
-void GetOwnByName(QoObjectBase* object, RValue* out, const char* name)
-{
-    int32_t id = Variable_FindMember(object, name);
-    if (id < 0) return;
-    if (RValue* member = object->FindMember(id)) *out = *member;
-}
-
 int g_nativeCalls = 0;
 QoObjectBase* g_nativeSelf = nullptr;
 void CountingNative(RValue& result, QoObjectBase* self, QoObjectBase*, int, RValue*)
@@ -154,7 +147,6 @@ TEST_F(ObjectBaseTest, PropertyMembersReadThroughTheirGetter)
 TEST_F(ObjectBaseTest, FreedStructRunsDisposeOnceAndIsReusedWithANewSlot)
 {
     g_nativeCalls = 0;
-    g_DefaultObjectHooks.getOwn = &GetOwnByName;
     QoObjectBase* s = Struct_New();
     CScriptRef* dispose = NativeMethod(&CountingNative);
     SetRef(s, "dispose", dispose);

@@ -57,7 +57,6 @@ class ObjectTest : public ::testing::Test
         g_GCLoadingGameData = false;
         g_RunnerGameStarted = false;
         g_DisposeOnFree = true;
-        g_DefaultObjectHooks = ObjectClassHooks();
         g_VariableId_toString = -1;
         g_GameInstanceVariableCount = 2;
     }

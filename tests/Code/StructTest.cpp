@@ -31,15 +31,9 @@ class StructTest : public VMTest
     void SetUp() override
     {
         VMTest::SetUp();
-        Struct_InstallRuntime();
         Struct_RegisterBuiltins();
         g_pointId = AddScript("pwl_Script_Point", PointConstructor, true);
         AddScript("pwl_Script_plain", PlainFunction, false);
-    }
-    void TearDown() override
-    {
-        g_pfnNewBuiltinFunction = nullptr;
-        VMTest::TearDown();
     }
     std::string Typeof(const RValue& v) { return Text(CallBuiltin("@@typeof@@", {v})); }
 };

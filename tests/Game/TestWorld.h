@@ -47,7 +47,6 @@ class TestWorld
         Builtin_Clear();
         InitMathFunctions();
         Struct_RegisterBuiltins();
-        Struct_InstallRuntime();
         char error[256] = "";
         if (!CompiledGameDescriptor_Init(&m_descriptor, error, sizeof error))
         {

@@ -4,6 +4,7 @@
 #include "Value/Code_Array.h"
 #include "Value/Code_Error.h"
 #include "VM/Code_Method.h"
+#include "VM/Code_Struct.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Hooks.h"
 #include "Collector/Object_Kinds.h"
@@ -83,7 +84,7 @@ class RunWorldTest : public ::testing::Test
     static RValue MethodValue(BuiltinFunctionPtr function)
     {
         RValue v;
-        v.pObj = Object_NewBuiltinFunction(function, 0, false);
+        v.pObj = JS_NewBuiltinFunction(function, 0, false);
         v.kind = KindWord(ValueKind::Object);
         return v;
     }

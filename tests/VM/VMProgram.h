@@ -37,8 +37,6 @@ class ProgramTest : public ObjectTest
         Variable_ClearProvidedBuiltins();
         GameVars_Provide();
         Variable_InitBuiltins();
-        JS_InstallDefaultHooks();
-        Struct_InstallRuntime();
         MakeWorld(64);
         Builtin_Clear();
         InitPWLFunctions();
