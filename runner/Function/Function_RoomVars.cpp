@@ -8,12 +8,14 @@
 #include "Instance/Instance_EventHooks.h"
 #include "Platform/Console.h"
 #include "Room/Room_Main.h"
+#include "Graphics/Graphics_Matrix.h"
 #include "Run/Run_Backgrounds.h"
+#include "Run/Run_Pacing.h"
+#include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 
 #include <cmath>
 
-RoomVariableHooks g_RoomVariableHooks;
 int32_t Room_TransitionKind = 0;
 
 namespace
@@ -42,18 +44,18 @@ bool Out(RValue* out, double value)
 
 void MarkCullRect()
 {
-    if (g_RoomVariableHooks.markCullRectDirty) g_RoomVariableHooks.markCullRectDirty();
+    GR_MarkCullRectDirty();
 }
 
 // ---- Room ----
 
 bool Get_room(QoObjectBase*, int32_t, RValue* out)
 {
-    return Out(out, g_RoomVariableHooks.currentRoomIndex ? g_RoomVariableHooks.currentRoomIndex() : -1);
+    return Out(out, Run_CurrentRoomIndex());
 }
 bool Set_room(QoObjectBase*, int32_t, const RValue* v)
 {
-    if (g_RoomVariableHooks.requestGoto) g_RoomVariableHooks.requestGoto(BuiltinValue_Rounded(v), Room_TransitionKind);
+    Room_RequestGoto(BuiltinValue_Rounded(v));
     return true;
 }
 bool Get_room_first(QoObjectBase*, int32_t, RValue* out)
@@ -99,9 +101,7 @@ bool Set_room_speed(QoObjectBase*, int32_t, const RValue* v)
         return false;
     }
     if (g_RoomLayersEnabled)
-    {
-        if (g_RoomVariableHooks.setGameSpeed) g_RoomVariableHooks.setGameSpeed(value);
-    }
+        g_FrameRateTimer.SetFPS(value);
     else if (Room_Current)
         Room_Current->speed = Truncated(value);
     return true;

@@ -4,21 +4,6 @@
 
 #include <cstdint>
 
-// What these variables need of the room changer, the frame-rate timer and the renderer; each is skipped (or answers
-// the noted default) while null.
-struct RoomVariableHooks
-{
-    // The current room index (null: -1).
-    int32_t (*currentRoomIndex)() = nullptr;
-    // Room_RequestGoto: the room change happens later.
-    void (*requestGoto)(int32_t room, int32_t transitionKind) = nullptr;
-    // FrameRateTimer::SetFPS (the game speed of games with layers; it is read through the instance event hooks).
-    void (*setGameSpeed)(double fps) = nullptr;
-    // GR_MarkCullRectDirty: the drawing cull rectangle is out of date.
-    void (*markCullRectDirty)() = nullptr;
-};
-extern RoomVariableHooks g_RoomVariableHooks;
-
 // The room transition kind (0 at every game start).
 extern int32_t Room_TransitionKind;
 

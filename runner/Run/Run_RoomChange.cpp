@@ -615,9 +615,6 @@ void Game_RequestRestart()
 
 void RoomChange_InstallHooks()
 {
-    g_RoomVariableHooks.currentRoomIndex = &Run_CurrentRoomIndex;
-    g_RoomVariableHooks.requestGoto = [](int32_t room, int32_t) { Room_RequestGoto(room); };
-    g_RoomVariableHooks.setGameSpeed = [](double fps) { g_FrameRateTimer.SetFPS(fps); };
     g_InstanceEventHooks.gameSpeed = &Run_FrameRate;
     g_PhysicsHooks.gameSpeed = &PhysicsGameSpeed;
     GC_SetFrameRateSource(&Run_FrameRate);

@@ -48,5 +48,5 @@ int32_t Game_EndExitCode();
 // game_restart: the request becomes -200.
 void Game_RequestRestart();
 
-// Installs the room and game hooks of instances, cameras, the room built-in variables and the collector's roots.
+// Installs the room and game hooks of instances, cameras and the collector's roots.
 void RoomChange_InstallHooks();

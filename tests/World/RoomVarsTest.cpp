@@ -4,14 +4,14 @@
 
 #include "Variable/Variable_Builtin.h"
 #include "Function/Function_RoomVars.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Pacing.h"
+#include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 
 namespace
 {
-
-int g_cullMarks = 0;
-std::vector<std::pair<int32_t, int32_t>> g_gotos;
-double g_setSpeed = 0;
 
 class RoomVarsTest : public InstanceTest
 {
@@ -23,18 +23,15 @@ class RoomVarsTest : public InstanceTest
         Variable_ClearProvidedBuiltins();
         RoomVars_Provide();
         Variable_InitBuiltins();
-        g_cullMarks = 0;
-        g_gotos.clear();
-        g_setSpeed = 0;
         Room_TransitionKind = 0;
-        g_RoomVariableHooks.markCullRectDirty = [] { ++g_cullMarks; };
-        g_RoomVariableHooks.requestGoto = [](int32_t r, int32_t kind) { g_gotos.emplace_back(r, kind); };
-        g_RoomVariableHooks.currentRoomIndex = [] { return 3; };
-        g_RoomVariableHooks.setGameSpeed = [](double fps) { g_setSpeed = fps; };
+        g_CullBounds.stale = false;
+        m_previousSpeed = g_FrameRateTimer.GetFPS();
     }
     void TearDown() override
     {
-        g_RoomVariableHooks = RoomVariableHooks{};
+        g_RunState.newRoom = ROOM_CHANGE_NONE;
+        g_FrameRateTimer.SetFPS(m_previousSpeed);
+        Room_FreeAll();
         BuiltinVariable_Free();
         Variable_ClearProvidedBuiltins();
         InstanceTest::TearDown();
@@ -51,6 +48,15 @@ class RoomVarsTest : public InstanceTest
         EXPECT_TRUE(Variable_GetBuiltin(nullptr, Index(name), element, &out)) << name;
         return out;
     }
+    // Whether a setter marked the drawing cull rectangle out of date since the last call.
+    static bool TakeCullMark()
+    {
+        const bool marked = g_CullBounds.stale;
+        g_CullBounds.stale = false;
+        return marked;
+    }
+    double m_previousSpeed = 0;
+
     static double Real(const char* name, int32_t element = ARRAY_INDEX_NONE) { return Get(name, element).val; }
     static bool Set(const char* name, const RValue& value, int32_t element = ARRAY_INDEX_NONE)
     {
@@ -79,8 +85,9 @@ TEST_F(RoomVarsTest, WithoutARoomReadsGiveTheirDefaultsAndWritesAreIgnored)
     EXPECT_TRUE(Set("background_x", 5, 2));
     // The view rectangle and port still mark the cull rectangle.
     Set("view_xview", 10);
+    EXPECT_TRUE(TakeCullMark());
     Set("view_wport", 10);
-    EXPECT_EQ(g_cullMarks, 2);
+    EXPECT_TRUE(TakeCullMark());
     Room_Current = room;
     EXPECT_EQ(room->width, 640);
 }
@@ -102,10 +109,14 @@ TEST_F(RoomVarsTest, RoomSizeCaptionPersistenceAndChange)
     caption.Free();
     Set("room_caption", 12);
     EXPECT_EQ(room->caption, "");
-    EXPECT_EQ(Real("room"), 3);
+    // No room has started in this process: the index is -1. Setting it asks for the room change, which happens later.
+    EXPECT_EQ(Real("room"), -1);
+    for (int k = 0; k < 5; ++k)
+        Room_Add();
+    Room_TransitionKind = 3;
     Set("room", 4.5);
-    ASSERT_EQ(g_gotos.size(), 1u);
-    EXPECT_EQ(g_gotos[0], std::make_pair(4, 0));
+    EXPECT_EQ(g_RunState.newRoom, 4);
+    EXPECT_EQ(Room_TransitionKind, 0);
 }
 
 TEST_F(RoomVarsTest, RoomSpeedRefusesValuesThatRoundToZero)
@@ -121,7 +132,7 @@ TEST_F(RoomVarsTest, RoomSpeedRefusesValuesThatRoundToZero)
     g_InstanceEventHooks.gameSpeed = [] { return 60.0; };
     EXPECT_EQ(Real("room_speed"), 60);
     Set("room_speed", 45.5);
-    EXPECT_EQ(g_setSpeed, 45.5);
+    EXPECT_EQ(g_FrameRateTimer.GetFPS(), 45.5);
     EXPECT_EQ(room->speed, 30);
 }
 
@@ -164,9 +175,10 @@ TEST_F(RoomVarsTest, BackgroundAndViewRecordsByIndex)
     Set("view_xview", 12.5, 9);
     EXPECT_EQ(room->views[0].xview, 12.5f);
     EXPECT_EQ(Real("view_xview", 9), 12.5);
+    EXPECT_TRUE(TakeCullMark());
     Set("view_yport", 7.5, 2);
     EXPECT_EQ(room->views[2].yport, 8);
-    EXPECT_EQ(g_cullMarks, 2);
+    EXPECT_TRUE(TakeCullMark());
     Set("view_visible", 0.5, 4);
     EXPECT_FALSE(room->views[4].visible);
     Set("view_visible", 0.6, 4);
