@@ -98,11 +98,6 @@ void RunTimelineScript(CInstance* self, CInstance* other, int32_t script)
     result.Free();
 }
 
-bool RelativeAction()
-{
-    return g_ArgumentRelative;
-}
-
 const char* ObjectName(int32_t index)
 {
     return Object_GetName(index);
@@ -220,7 +215,5 @@ void Events_InstallHooks()
     g_InstanceEventHooks.setEventObject = &SetEventObject;
     g_TimeLineHooks.runEventCode = &RunTimelineEventCode;
     g_TimeLineHooks.runScript = &RunTimelineScript;
-    g_GameVarsHooks.relativeAction = &RelativeAction;
-    g_GameVarsHooks.performEventForAll = &PerformEventForAll;
     g_ErrorHooks.objectName = &ObjectName;
 }

@@ -185,26 +185,6 @@ int32_t Frame()
     return GameSpeed();
 }
 
-double FpsCounter()
-{
-    return g_FrameLoop.fps;
-}
-
-double FpsReal()
-{
-    return g_FrameLoop.fpsReal;
-}
-
-int64_t DeltaTime()
-{
-    return g_FrameLoop.deltaTime;
-}
-
-int32_t AsyncLoad()
-{
-    return g_AsyncMapIndex;
-}
-
 } // namespace
 
 void Run_Start()
@@ -267,10 +247,6 @@ void Run_InstallMainLoop()
 {
     Events_InstallHooks();
     RoomChange_InstallHooks();
-    g_GameVarsHooks.fps = &FpsCounter;
-    g_GameVarsHooks.fpsReal = &FpsReal;
-    g_GameVarsHooks.deltaTime = &DeltaTime;
-    g_GameVarsHooks.asyncLoad = &AsyncLoad;
     g_StartupHooks.runStart = &Run_Start;
     g_pfnRunnerRunGame = &Run_RunGame;
 }

@@ -11,20 +11,23 @@
 #include "Value/RefString.h"
 #include "Variable/Variable_Builtin.h"
 #include "Host/Files/FileSystem.h"
+#include "Graphics/Graphics_Device.h"
 #include "Host/Files/Files.h"
 #include "Object/Object_Class.h"
 #include "Platform/Console.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Error.h"
+#include "Run/Run_Events.h"
 #include "Run/Run_GameVarsInternal.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Paths.h"
 #include "Run/Run_Window.h"
+#include "Scaffold/Scaffold_Fonts.h"
+#include "Scaffold/Scaffold_PlatformServices.h"
 
 #include <cstdlib>
 #include <string>
 
-GameVarsHooks g_GameVarsHooks;
 int32_t g_EventData = -1;
 bool g_ScoreDisplaySet = false;
 
@@ -33,7 +36,6 @@ namespace
 
 std::string g_workingDirectory;
 bool g_workingDirectorySet = false;
-int32_t g_fontTexturePageSize = 0;
 
 constexpr int32_t kArgumentSlots = 16;
 constexpr const char* kArgumentMissing = "illegal access of argument, argument is not provided to script";
@@ -108,7 +110,7 @@ bool GetArgumentCount(QoObjectBase*, int32_t, RValue* out)
 
 bool GetArgumentRelative(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetReal(g_GameVarsHooks.relativeAction && g_GameVarsHooks.relativeAction() ? 1 : 0);
+    out->SetReal(g_ArgumentRelative ? 1 : 0);
     return true;
 }
 
@@ -195,8 +197,7 @@ template <auto Field> bool SetRounded(QoObjectBase*, int32_t, const RValue* valu
 
 void PerformForAll(int32_t subtype)
 {
-    if (g_GameVarsHooks.performEventForAll)
-        g_GameVarsHooks.performEventForAll(static_cast<int32_t>(EventType::Other), subtype);
+    PerformEventForAll(static_cast<int32_t>(EventType::Other), subtype);
 }
 
 bool GetLives(QoObjectBase*, int32_t, RValue* out)
@@ -285,24 +286,19 @@ bool GetApplicationSurface(QoObjectBase*, int32_t, RValue* out)
 
 bool GetDisplayAA(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetReal(g_GameVarsHooks.displayAA ? g_GameVarsHooks.displayAA() : 0);
+    out->SetReal(g_Graphics.aaSupported);
     return true;
 }
 
 bool GetFontTexturePageSize(QoObjectBase*, int32_t, RValue* out)
 {
-    int32_t size = g_GameVarsHooks.fontTexturePageSize ? g_GameVarsHooks.fontTexturePageSize() : g_fontTexturePageSize;
-    out->SetInt64(size);
+    out->SetInt64(g_FontsScaffold.texturePageSize());
     return true;
 }
 
 bool SetFontTexturePageSize(QoObjectBase*, int32_t, const RValue* value)
 {
-    int32_t size = QoGetInt32(const_cast<RValue*>(value), 0);
-    if (g_GameVarsHooks.setFontTexturePageSize)
-        g_GameVarsHooks.setFontTexturePageSize(size);
-    else
-        g_fontTexturePageSize = size;
+    g_FontsScaffold.setTexturePageSize(QoGetInt32(const_cast<RValue*>(value), 0));
     return true;
 }
 
@@ -411,7 +407,6 @@ void Variable_ResetWorkingDirectory()
 
 void GameVars_Reset()
 {
-    g_GameVarsHooks = GameVarsHooks();
-    g_fontTexturePageSize = 0;
+    FontsScaffold_Reset();
     g_ScoreDisplaySet = false;
 }

@@ -9,6 +9,9 @@
 #include "Run/Run_Error.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_GameVarsInternal.h"
+#include "Run/Run_Pacing.h"
+#include "Run/Run_StepPhases.h"
+#include "Scaffold/Scaffold_PlatformServices.h"
 
 #include <ctime>
 
@@ -117,19 +120,19 @@ bool SetKeyboardString(QoObjectBase*, int32_t, const RValue* value)
 
 bool GetFps(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetReal(g_GameVarsHooks.fps ? g_GameVarsHooks.fps() : 0);
+    out->SetReal(g_FrameLoop.fps);
     return true;
 }
 
 bool GetFpsReal(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetReal(g_GameVarsHooks.fpsReal ? g_GameVarsHooks.fpsReal() : 0);
+    out->SetReal(g_FrameLoop.fpsReal);
     return true;
 }
 
 bool GetDeltaTime(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetReal(static_cast<double>(g_GameVarsHooks.deltaTime ? g_GameVarsHooks.deltaTime() : 0));
+    out->SetReal(static_cast<double>(g_FrameLoop.deltaTime));
     return true;
 }
 
@@ -141,10 +144,7 @@ bool GetCurrentTime(QoObjectBase*, int32_t, RValue* out)
 
 std::tm CurrentTm()
 {
-    if (g_GameVarsHooks.currentTime) return g_GameVarsHooks.currentTime();
-    std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now); // main thread only
-    return local ? *local : std::tm{};
+    return g_PlatformServicesScaffold.currentTime();
 }
 
 using TmField = int (*)(const std::tm& tm);
@@ -194,7 +194,7 @@ template <int32_t RunEventContext::*Field> bool GetEventField(QoObjectBase*, int
 
 bool GetAsyncLoad(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetReal(g_GameVarsHooks.asyncLoad ? g_GameVarsHooks.asyncLoad() : -1);
+    out->SetReal(g_AsyncMapIndex);
     return true;
 }
 

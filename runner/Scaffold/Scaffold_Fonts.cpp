@@ -8,7 +8,8 @@ FontsScaffold g_FontsScaffold;
 namespace
 {
 constexpr const char* kFonts = "Fonts";
-}
+int32_t g_keptPageSize = 0;
+} // namespace
 
 int32_t FontsScaffold_NoFind(const char*)
 {
@@ -28,10 +29,29 @@ void FontsScaffold_NotAvailable(const char* name, PW_BUILTIN_ARGS)
     Scaffold_NotAvailable(kFonts, name);
 }
 
+int32_t FontsScaffold_KeptPageSize()
+{
+    Scaffold_Missing(kFonts, "the font texture page size is only kept");
+    return g_keptPageSize;
+}
+
+void FontsScaffold_KeepPageSize(int32_t size)
+{
+    Scaffold_Missing(kFonts, "the font texture page size is only kept");
+    g_keptPageSize = size;
+}
+
 void FontsScaffold_Install()
 {
     FontsScaffold d;
     if (!g_FontsScaffold.find) g_FontsScaffold.find = d.find;
     if (!g_FontsScaffold.getName) g_FontsScaffold.getName = d.getName;
     if (!g_FontsScaffold.builtin) g_FontsScaffold.builtin = d.builtin;
+    if (!g_FontsScaffold.texturePageSize) g_FontsScaffold.texturePageSize = d.texturePageSize;
+    if (!g_FontsScaffold.setTexturePageSize) g_FontsScaffold.setTexturePageSize = d.setTexturePageSize;
+}
+
+void FontsScaffold_Reset()
+{
+    g_keptPageSize = 0;
 }

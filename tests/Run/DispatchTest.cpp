@@ -9,6 +9,7 @@
 #include "Run/Run_Error.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_Window.h"
+#include "Variable/Variable_Builtin.h"
 #include "pwl/pwl.h"
 
 using namespace frame_test;
@@ -143,6 +144,38 @@ TEST_F(DispatchTest, ARuntimeErrorInAnEventEndsTheGameWithTheErrorReport)
     EXPECT_EXIT(Frames(1), testing::ExitedWithCode(1),
                 "ERROR in\naction number 1\nof .*\nfor object Probe:\n\n\nthe fish escaped the net(.|\n)*"
                 "pwl_Object_Probe_Step_0");
+}
+
+// Lives and health that run out perform their Other event on every live instance of the room (the running game's
+// own dispatch, inherited handlers included); other changes perform nothing.
+TEST_F(DispatchTest, LivesAndHealthRunningOutPerformTheirEventOnEveryInstance)
+{
+    FixtureGame g;
+    Family(g, {kNoMoreLives, kNoMoreHealth});
+    ASSERT_TRUE(Start(g));
+    struct Case
+    {
+        const char* name;
+        double from, to;
+        bool performs;
+    };
+    const Case cases[] = {
+        {"lives", 1, 0, true},    {"lives", 0, -1, false},      {"lives", 3, 0.4, true}, // 0.4 rounds to 0
+        {"lives", 3, 0.6, false}, {"lives", 2, 1, false},       {"health", 5, 0, true},    {"health", 0, 5, false},
+        {"health", 5, -3, true},  {"health", 0.5, 0.25, false}, {"health", -1, -2, false},
+    };
+    for (const Case& c : cases)
+    {
+        const bool lives = std::string(c.name) == "lives";
+        (lives ? g_RunState.lives : g_RunState.health) = c.from;
+        game::ClearLog();
+        RValue value(c.to);
+        EXPECT_TRUE(Variable_SetBuiltin(nullptr, Variable_FindBuiltin(c.name), ARRAY_INDEX_NONE, &value));
+        const std::string subtype = lives ? "6" : "9";
+        const Texts expected =
+            c.performs ? Texts{"Probe#100001 Other_" + subtype, "Walker#100002 Other_" + subtype} : Texts{};
+        EXPECT_EQ(game::LogTexts(7), expected) << c.name << " " << c.from << " -> " << c.to;
+    }
 }
 
 } // namespace

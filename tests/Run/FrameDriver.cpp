@@ -90,8 +90,10 @@ void RoomCode(int32_t n)
     X(object, Other, 7, 3)                                                                                             \
     X(object, Other, 7, 4)                                                                                             \
     X(object, Other, 7, 5)                                                                                             \
+    X(object, Other, 7, 6)                                                                                             \
     X(object, Other, 7, 7)                                                                                             \
     X(object, Other, 7, 8)                                                                                             \
+    X(object, Other, 7, 9)                                                                                             \
     X(object, Other, 7, 10)                                                                                            \
     X(object, Other, 7, 40)                                                                                            \
     X(object, Other, 7, 50)                                                                                            \

@@ -67,8 +67,8 @@ std::string HandlerName(const std::string& object, Event event);
 // Event identifiers the tests use.
 inline constexpr game::Event kCreate{0, 0}, kDestroy{1, 0}, kBeginStep{3, 1}, kStep{3, 0}, kEndStep{3, 2},
     kPreCreate{14, 0}, kCleanUp{12, 0}, kGameStart{7, 2}, kGameEnd{7, 3}, kRoomStart{7, 4}, kRoomEnd{7, 5},
-    kOutsideRoom{7, 0}, kBoundary{7, 1}, kAnimationEnd{7, 7}, kPathEnd{7, 8}, kUser0{7, 10}, kOutsideView0{7, 40},
-    kBoundaryView0{7, 50}, kAsyncHttp{7, 62};
+    kOutsideRoom{7, 0}, kBoundary{7, 1}, kAnimationEnd{7, 7}, kPathEnd{7, 8}, kNoMoreLives{7, 6}, kNoMoreHealth{7, 9},
+    kUser0{7, 10}, kOutsideView0{7, 40}, kBoundaryView0{7, 50}, kAsyncHttp{7, 62};
 inline constexpr game::Event Alarm(int32_t n)
 {
     return {2, n};

@@ -6,14 +6,20 @@
 #include "Instance/Instance.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
+#include "Graphics/Graphics_Device.h"
 #include "Host/Clock/Clock.h"
 #include "Input/IO_Input.h"
 #include "Input/Scaffold_Drawing.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Error.h"
+#include "Run/Run_Events.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Main.h"
+#include "Run/Run_Pacing.h"
+#include "Run/Run_StepPhases.h"
 #include "Run/Run_Window.h"
+#include "Scaffold/Scaffold.h"
+#include "Scaffold/Scaffold_PlatformServices.h"
 #include "VM/VM_Exec.h"
 
 #include <cstring>
@@ -23,13 +29,6 @@
 
 namespace
 {
-
-std::vector<std::pair<int32_t, int32_t>> g_performed;
-
-void RecordPerform(int32_t type, int32_t subtype)
-{
-    g_performed.emplace_back(type, subtype);
-}
 
 class GameVarsTest : public RunWorldTest
 {
@@ -46,8 +45,6 @@ class GameVarsTest : public RunWorldTest
         Input_ResetDrawing();
         g_EventData = -1;
         Runner_InitRunState();
-        g_GameVarsHooks.performEventForAll = RecordPerform;
-        g_performed.clear();
         m_savedArgc = g_CurrentArgc;
         m_savedArgv = g_CurrentArgv;
     }
@@ -300,45 +297,23 @@ TEST_F(GameVarsTest, ArgumentsComeFromTheInterpreterWhileItRuns)
     exec.args = slots;
     exec.argc = 3;
     g_pCurrentVMExec = &exec;
-    g_GameVarsHooks.relativeAction = [] { return true; };
+    g_ArgumentRelative = true;
     EXPECT_EQ(Real("argument_count"), 3);
     EXPECT_EQ(Get("argument2").val, 9);
     EXPECT_EQ(Real("argument_relative"), 1);
-    g_GameVarsHooks.relativeAction = nullptr;
+    g_ArgumentRelative = false;
     EXPECT_EQ(Real("argument_relative"), 0);
     g_pCurrentVMExec = nullptr;
 }
 
 // ---- Score, lives, health ----
 
-TEST_F(GameVarsTest, LivesAndHealthPerformTheirEventOnlyWhenTheyRunOut)
+TEST_F(GameVarsTest, HealthKeepsFractions)
 {
-    struct Case
-    {
-        const char* name;
-        double from, to;
-        bool performs;
-    };
-    const Case cases[] = {
-        {"lives", 1, 0, true},    {"lives", 0, -1, false},      {"lives", 3, 0.4, true}, // 0.4 rounds to 0
-        {"lives", 3, 0.6, false}, {"lives", 2, 1, false},       {"health", 5, 0, true},    {"health", 0, 5, false},
-        {"health", 5, -3, true},  {"health", 0.5, 0.25, false}, {"health", -1, -2, false},
-    };
-    for (const Case& c : cases)
-    {
-        if (std::strcmp(c.name, "lives") == 0)
-            g_RunState.lives = c.from;
-        else
-            g_RunState.health = c.from;
-        g_performed.clear();
-        EXPECT_TRUE(Set(c.name, c.to));
-        int32_t subtype = std::strcmp(c.name, "lives") == 0 ? 6 : 9;
-        std::vector<std::pair<int32_t, int32_t>> expected;
-        if (c.performs) expected.emplace_back(7, subtype);
-        EXPECT_EQ(g_performed, expected) << c.name << " " << c.from << " -> " << c.to;
-    }
+    // Without a room nothing is performed when health runs out.
+    EXPECT_TRUE(Set("health", -1));
     Set("health", 2.75);
-    EXPECT_EQ(Real("health"), 2.75); // health keeps fractions
+    EXPECT_EQ(Real("health"), 2.75);
 }
 
 TEST_F(GameVarsTest, WholeNumberSettersRoundTiesToEven)
@@ -596,7 +571,8 @@ TEST_F(GameVarsTest, CurrentTimeIsWholeMillisecondsSinceStartUp)
 TEST_F(GameVarsTest, CalendarPartsComeFromTheDateInForce)
 {
     // Sunday 5 January 2025, 07:08:09.
-    g_GameVarsHooks.currentTime = []
+    const PlatformServicesScaffold saved = g_PlatformServicesScaffold;
+    g_PlatformServicesScaffold.currentTime = []
     {
         std::tm t{};
         t.tm_year = 125;
@@ -615,39 +591,38 @@ TEST_F(GameVarsTest, CalendarPartsComeFromTheDateInForce)
     for (auto [name, value] : cases)
         EXPECT_EQ(Real(name), value) << name;
 
-    g_GameVarsHooks.currentTime = nullptr; // the local clock
+    // Until the platform services exist the dates are the local time, and the debug console says so once.
+    g_PlatformServicesScaffold = saved;
+    Scaffold_ResetReports();
     EXPECT_GE(Real("current_year"), 2024);
+    EXPECT_TRUE(Scaffold_Reported("Platform services"));
     double month = Real("current_month");
     EXPECT_TRUE(month >= 1 && month <= 12);
 }
 
-TEST_F(GameVarsTest, FrameAndMapValuesAnswerNothingUntilTheirOwnersInstallThem)
+TEST_F(GameVarsTest, FrameAndMapValuesReadTheMainLoopAndTheDisplay)
 {
-    const std::pair<const char*, double> defaults[] = {
-        {"fps", 0},
-        {"fps_real", 0},
-        {"delta_time", 0},
-        {"async_load", -1},
-        {"event_data", -1},
-        {"display_aa", 0},
-        {"application_surface", -17899859},
-    };
-    for (auto [name, value] : defaults)
-        EXPECT_EQ(Real(name), value) << name;
+    EXPECT_EQ(Real("event_data"), -1);
+    EXPECT_EQ(Real("application_surface"), -17899859);
 
-    g_GameVarsHooks.fps = [] { return 30.0; };
-    g_GameVarsHooks.fpsReal = [] { return 412.5; };
-    g_GameVarsHooks.deltaTime = [] { return int64_t(16667); };
-    g_GameVarsHooks.asyncLoad = [] { return 4; };
+    const FrameLoopState savedLoop = g_FrameLoop;
+    const int32_t savedAA = g_Graphics.aaSupported;
+    g_FrameLoop.fps = 30;
+    g_FrameLoop.fpsReal = 412.5;
+    g_FrameLoop.deltaTime = 16667;
+    g_AsyncMapIndex = 4;
     g_EventData = 9;
-    g_GameVarsHooks.displayAA = [] { return 12; };
+    g_Graphics.aaSupported = 2 | 4 | 8;
     g_RunState.applicationSurface = 2;
-    const std::pair<const char*, double> installed[] = {
+    const std::pair<const char*, double> values[] = {
         {"fps", 30},       {"fps_real", 412.5}, {"delta_time", 16667},      {"async_load", 4},
-        {"event_data", 9}, {"display_aa", 12},  {"application_surface", 2},
+        {"event_data", 9}, {"display_aa", 14},  {"application_surface", 2},
     };
-    for (auto [name, value] : installed)
+    for (auto [name, value] : values)
         EXPECT_EQ(Real(name), value) << name;
+    g_FrameLoop = savedLoop;
+    g_Graphics.aaSupported = savedAA;
+    g_AsyncMapIndex = -1;
 }
 
 TEST_F(GameVarsTest, EventVariablesReadTheEventBeingRun)
