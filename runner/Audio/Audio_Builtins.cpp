@@ -334,6 +334,33 @@ template <int Which> AUDIO_FN(F_NeedsMapsOrBuffers)
     result.SetReal(-1);
 }
 
+AUDIO_FN(F_CreateBufferSound)
+{
+    OFF_RETURN;
+    result.SetReal(Audio_CreateBufferSound(Int(args, argc, 0), Int(args, argc, 1), Int(args, argc, 2),
+                                           Int(args, argc, 3), Int(args, argc, 4), Int(args, argc, 5)));
+}
+AUDIO_FN(F_FreeBufferSound)
+{
+    OFF_RETURN;
+    result.SetReal(Audio_FreeBufferSound(Int(args, argc, 0)));
+}
+AUDIO_FN(F_CreatePlayQueue)
+{
+    OFF_RETURN;
+    result.SetReal(Audio_CreatePlayQueue(Int(args, argc, 0), Int(args, argc, 1), Int(args, argc, 2)));
+}
+AUDIO_FN(F_FreePlayQueue)
+{
+    OFF_RETURN;
+    result.SetReal(Audio_FreePlayQueue(Int(args, argc, 0)));
+}
+AUDIO_FN(F_QueueSound)
+{
+    OFF_RETURN;
+    result.SetReal(Audio_QueueSound(Int(args, argc, 0), Int(args, argc, 1), Int(args, argc, 2), Int(args, argc, 3)));
+}
+
 AUDIO_FN(F_SetMasterGain)
 {
     OFF_RETURN;
@@ -601,11 +628,11 @@ const Entry kAudioBuiltins[] = {
     {"audio_group_name", &F_GroupName, 1},
     {"audio_group_stop_all", &F_GroupStopAll, 1},
     {"audio_group_set_gain", &F_GroupSetGain, 3},
-    {"audio_create_buffer_sound", &F_NeedsMapsOrBuffers<1>, 6},
-    {"audio_free_buffer_sound", &F_NeedsMapsOrBuffers<2>, 1},
-    {"audio_create_play_queue", &F_NeedsMapsOrBuffers<3>, 3},
-    {"audio_free_play_queue", &F_NeedsMapsOrBuffers<4>, 1},
-    {"audio_queue_sound", &F_NeedsMapsOrBuffers<5>, 4},
+    {"audio_create_buffer_sound", &F_CreateBufferSound, 6},
+    {"audio_free_buffer_sound", &F_FreeBufferSound, 1},
+    {"audio_create_play_queue", &F_CreatePlayQueue, 3},
+    {"audio_free_play_queue", &F_FreePlayQueue, 1},
+    {"audio_queue_sound", &F_QueueSound, 4},
     {"audio_start_recording", &F_NeedsMapsOrBuffers<6>, 1},
     {"audio_stop_recording", &F_StopRecording, 1},
     {"audio_get_recorder_count", &F_NeedsMapsOrBuffers<7>, 0},

@@ -117,6 +117,7 @@ void Audio_SetChannelCount(int32_t n)
     n = n + (n % 4);
     if (n == g_Audio.sourceCount) return;
     g_MainConsole->Output("Audio setting channel count to %d\n", n);
+    Audio_ReleaseQueueVoices();
     Audio_StopAll(true);
     g_OggAudio.Reset();
     for (ALuint s : g_Audio.sources)
@@ -136,8 +137,7 @@ void Audio_Shutdown()
     AudioGroup::Clear();
     // Records first (their device buffers go with them), then the device's
     // thread, context and device.
-    g_Audio.bufferSounds.clear();
-    g_Audio.queues.clear();
+    Audio_ClearBufferSounds();
     g_Audio.streams.clear();
     Audio_ClearAssets();
     g_Audio.emitters.clear();
@@ -416,5 +416,6 @@ void Audio_Tick()
     FadeRecords(g_Audio.queues, now);
     Audio_TickVoices();
     Audio_TickEmitters();
+    Audio_TickQueues();
     Audio_CheckError("Audio_Tick End");
 }

@@ -63,9 +63,35 @@ CNoise* Audio_ChooseVoice(int32_t soundId, float priority);
 bool Audio_StartVoice(cAudio_Sound* sound, CNoise* voice);
 void Audio_StopVoice(CNoise* voice, bool hard);
 void Audio_ReleaseVoice(CNoise* voice);
+
+// ---- Buffer sounds and play queues ----
+// A sound read in place from a byte buffer (the buffer is pinned and counted
+// as in use while the sound exists); sound id or -1.
+int32_t Audio_CreateBufferSound(int32_t buffer, int32_t sampleType, int32_t rate, int32_t offset, int32_t length,
+                                int32_t channelKind);
+// Stops the sound's voices, takes it off any queue and releases its buffer; 1,
+// or 0 for no such sound.
+int32_t Audio_FreeBufferSound(int32_t id);
+int32_t Audio_CreatePlayQueue(int32_t sampleType, int32_t rate, int32_t channelKind);
+// Appends a new buffer sound to the queue's voice (reserved on the first
+// call); the voice id or -1.
+int32_t Audio_QueueSound(int32_t queueId, int32_t buffer, int32_t offset, int32_t length);
+// Hands back every buffer still queued ("queue_shutdown" 1); 1, or 0 for no
+// such queue.
+int32_t Audio_FreePlayQueue(int32_t id);
 // Hands back the finished buffers of a voice's source (buffer sounds of play
 // queues), freeing their buffer sounds.
 void Audio_UnqueueProcessed(CNoise* voice, int32_t id, bool shutdown);
+// The queue pass of the tick: finished buffers of playing queues handed back.
+void Audio_TickQueues();
+// The voice a queue reserved (null when none or no such queue).
+CNoise* Audio_QueueVoice(int32_t queueId);
+bool Audio_IsQueueVoice(const CNoise* voice);
+// Before the voices go (channel count change): every queue hands back its
+// buffers and forgets its voice.
+void Audio_ReleaseQueueVoices();
+// Frees every buffer sound (releasing its buffer) and queue.
+void Audio_ClearBufferSounds();
 void Audio_StopSound(int32_t id);
 void Audio_StopAll(bool hard);
 void Audio_PauseSound(int32_t id);

@@ -224,15 +224,13 @@ CNoise* Audio_ChooseVoice(int32_t soundId, float priority)
     if (g_Audio.noAudio) return nullptr;
     cAudio_Sound* sound = Audio_FindSound(soundId);
     const bool newIsOgg = sound && sound->PlayedByOgg();
-    if (Audio_IsQueueId(soundId))
-        if (CNoise* v = Audio_FindVoiceForSound(soundId))
-        {
-            cAudio_Sound* vs = Audio_FindSound(v->soundId);
-            if (!v->active || !vs || (!vs->PlayedByOgg() && !SourcePlayingOrPaused(v))) return v;
-        }
+    // A queue plays on the voice it reserved with its first queued buffer; no
+    // other sound may take that voice while the queue exists.
+    if (CNoise* v = Audio_QueueVoice(soundId)) return v;
     for (auto& vp : g_Audio.voices)
     {
         CNoise* v = vp.get();
+        if (Audio_IsQueueVoice(v)) continue;
         if (Audio_IsQueueId(v->soundId))
         {
             ALint queued = 0;
@@ -262,7 +260,7 @@ CNoise* Audio_ChooseVoice(int32_t soundId, float priority)
     for (auto& vp : g_Audio.voices)
     {
         CNoise* v = vp.get();
-        if (!newIsOgg && v->oggVoice) continue;
+        if ((!newIsOgg && v->oggVoice) || Audio_IsQueueVoice(v)) continue;
         if (v->priority < priority && (!best || v->priority < best->priority)) best = v;
     }
     if (best) Audio_StopVoice(best, true);
@@ -277,7 +275,8 @@ bool Audio_StartVoice(cAudio_Sound* sound, CNoise* voice)
     if (sound->isQueue)
     {
         alSetPlayMask(ALint(voice->listenerMask));
-        alSourcePlay(src);
+        // A queue that already sounds goes on where it is.
+        if (Audio_VoiceSourceState(voice) != AL_PLAYING) alSourcePlay(src);
         started = true;
     }
     else if (sound->PlayedByOgg())

@@ -350,6 +350,7 @@ bool IBuffer::GrowTo(int64_t needed)
 
 int32_t IBuffer::Resize(int32_t capacity)
 {
+    if (m_pinCount > 0) return m_usedSize;
     capacity = std::clamp(capacity, 0, BUFFER_MAX_CAPACITY);
     const int32_t blockSize = capacity + m_alignment;
     auto* block = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(blockSize), kBufferFile, 300, true));

@@ -119,6 +119,9 @@ class IBuffer
     RValue m_Temp;
     bool m_ownsMemory = true;
     int32_t m_refCount = 0;
+    // Holders that read the block in place (sounds made from it): while above zero the block never moves, so resizes
+    // and growth are refused.
+    int32_t m_pinCount = 0;
 
   protected:
     void AlignPosition();

@@ -14,6 +14,8 @@ inline constexpr int32_t ASYNC_EVENT_DIALOG = 63;
 inline constexpr int32_t ASYNC_EVENT_NEVER_DELIVERED = 65;
 inline constexpr int32_t ASYNC_EVENT_SOCIAL = 70;
 inline constexpr int32_t ASYNC_EVENT_SAVE_LOAD = 72;
+inline constexpr int32_t ASYNC_EVENT_AUDIO_RECORDING = 73;
+inline constexpr int32_t ASYNC_EVENT_AUDIO_PLAYBACK = 74;
 inline constexpr int32_t ASYNC_EVENT_SYSTEM = 75;
 
 // Record statuses.
