@@ -1,5 +1,6 @@
 // The data.win the build makes: read back through the runner's own readers it equals the manifest, its sounds decode
-// to their length, the same inputs give the same bytes, and the runner started as main starts it runs it headless.
+// to their length, its texture pages decode to the drawn frames, the same inputs give the same bytes, and the runner
+// started as main starts it runs it headless.
 #include "CollectGame.h"
 
 #include "Audio/Audio_Main.h"
@@ -7,6 +8,10 @@
 #include "Object/Object_Main.h"
 #include "Path/Path_Main.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Chunks.h"
+#include "Texture/Texture_Blob.h"
+#include "Texture/Texture_Record.h"
+#include "Texture/Texture_Table.h"
 #include "gamedata/GameDataFixture.h"
 #include "Run/StartupRunFixture.h"
 
@@ -14,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 using namespace manifest;
 
@@ -47,6 +54,8 @@ class DataWin : public ::testing::Test
     }
     void TearDown() override
     {
+        g_KeptChunks.texturePages = nullptr;
+        Texture_ClearGameData();
         Object_Shutdown();
         Room_FreeAll();
         Path_FreeAll();
@@ -191,6 +200,64 @@ TEST_F(DataWin, SoundsDecodeToTheirLength)
     }
 }
 
+TEST_F(DataWin, TexturePagesDecodedThroughTheRunnerHoldNonEmptyFrames)
+{
+    SpriteFrames art = DrawSpriteFrames(Game());
+    ASSERT_FALSE(art.atlas.pages.empty());
+    // As the chunk dispatch reads them: the page entries are handed out, then the pages turn their page numbers into
+    // texture ids.
+    DataError error;
+    const DataChunk& tpag = Chunk("TPAG");
+    g_KeptChunks.texturePages = &tpag;
+    ASSERT_TRUE(TexturePage_ReadChunk(m_image, tpag, error)) << error.Text();
+    ASSERT_TRUE(Texture_ReadChunk(m_image, Chunk("TXTR"), error)) << error.Text();
+    ASSERT_EQ(Texture_PageCount(), int32_t(art.atlas.pages.size()));
+
+    size_t frames = 0;
+    for (const auto& f : art.sprites)
+        frames += f.size();
+    ASSERT_EQ(Word(tpag.Payload()), frames);
+    std::map<int32_t, std::vector<uint32_t>> decoded; // texture id -> the page's pixels
+    size_t n = 0;
+    for (size_t s = 0; s < art.sprites.size(); ++s)
+        for (size_t k = 0; k < art.sprites[s].size(); ++k, ++n)
+        {
+            SCOPED_TRACE(Game().sprites[s]->name + " frame " + std::to_string(k));
+            const Image& frame = art.sprites[s][k];
+            const TexturePageEntry* e =
+                TexturePage_FromValue(int64_t(uintptr_t(m_bytes.data() + Word(tpag.Payload() + 4 + 4 * n))));
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->width, frame.width);
+            EXPECT_EQ(e->height, frame.height);
+            EXPECT_EQ(e->cropWidth, frame.width);
+            EXPECT_EQ(e->frameHeight, frame.height);
+            TextureSlot* slot = Texture_Slot(e->texture);
+            ASSERT_TRUE(slot && slot->texture && slot->texture->blob);
+            EXPECT_EQ(slot->pageIndex, art.atlas.placements[n].page);
+            std::vector<uint32_t>& page = decoded[e->texture];
+            if (page.empty())
+            {
+                int32_t w = 0, h = 0;
+                uint32_t* px = FioqImage_Decode(slot->texture->blob, slot->texture->blobSize, w, h);
+                ASSERT_NE(px, nullptr);
+                page.assign(px, px + size_t(w) * size_t(h));
+                Image_FreePixels(px);
+                ASSERT_EQ(w, art.atlas.pages[size_t(slot->pageIndex)].width);
+                ASSERT_EQ(page, art.atlas.pages[size_t(slot->pageIndex)].pixels);
+            }
+            const size_t pitch = size_t(art.atlas.pages[size_t(slot->pageIndex)].width);
+            size_t opaque = 0;
+            for (int32_t y = 0; y < e->height; ++y)
+            {
+                const uint32_t* row = page.data() + size_t(e->y + y) * pitch + size_t(e->x);
+                ASSERT_TRUE(std::equal(row, row + e->width, frame.pixels.begin() + size_t(y) * size_t(frame.width)));
+                opaque += size_t(std::count_if(row, row + e->width, [](uint32_t p) { return (p >> 24) != 0; }));
+            }
+            EXPECT_GT(opaque, 0u);
+        }
+    EXPECT_EQ(decoded.size(), art.atlas.pages.size());
+}
+
 TEST_F(DataWin, TheSameInputsGiveTheSameBytes)
 {
     gamedata::GameDataWriter w;
@@ -208,5 +275,8 @@ TEST(DataWinRun, TheRunnerStartsItHeadless)
     EXPECT_EQ(run.status, 0) << run.output << log;
     EXPECT_NE(log.find("Process Chunk: OBJT"), std::string::npos) << log;
     EXPECT_NE(log.find("Process Chunk: ROOM"), std::string::npos) << log;
+    // The texture pages and their entries go through the runner's texture reader at start-up.
+    EXPECT_NE(log.find("Process Chunk: TPAG"), std::string::npos) << log;
+    EXPECT_NE(log.find("Process Chunk: TXTR"), std::string::npos) << log;
     EXPECT_NE(log.find("Entering main loop."), std::string::npos) << log;
 }

@@ -1,11 +1,14 @@
 // Ties the compiled game to the manifest and fills the data-file writer.
 #include "GameBuild.h"
 
+#include "Atlas.h"
+
 #include "lib/AudioAssets.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace manifest
 {
@@ -332,6 +335,24 @@ std::vector<int16_t> SynthesiseSound(const SoundRow& row)
     throw ManifestError(row.where + ": unknown synthesised sound '" + row.synth + "'");
 }
 
+SpriteFrames DrawSpriteFrames(const Manifest& m)
+{
+    // The digits are drawn with the small UI font.
+    std::optional<RasterFont> small;
+    for (const auto& f : m.fonts)
+        if (f && f->name == "fnt_small") small = RasteriseFont(*f);
+    SpriteFrames out;
+    out.sprites.resize(m.sprites.size());
+    for (size_t i = 0; i < m.sprites.size(); ++i)
+        if (m.sprites[i]) out.sprites[i] = DrawSprite(*m.sprites[i], small ? &*small : nullptr);
+    std::vector<const Image*> images;
+    for (const auto& frames : out.sprites)
+        for (const Image& f : frames)
+            images.push_back(&f);
+    out.atlas = PackAtlas(images);
+    return out;
+}
+
 void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataWriter& w)
 {
     CheckCompiledGame(m, game);
@@ -449,6 +470,28 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
         w.audio.push_back(gamedata::EncodeOggVorbis(SynthesiseSound(s), 1, kSoundRate, 0.1f));
         w.sounds[i] = std::move(d);
     }
+
+    // Texture pages ("fioq": a single pass over the pixels keeps the build step fast) and one page entry per sprite
+    // frame, sprites in index order and their frames in order.
+    SpriteFrames art = DrawSpriteFrames(m);
+    for (const Image& page : art.atlas.pages)
+    {
+        gamedata::TexturePageDesc d;
+        d.blob = gamedata::EncodeFioq(gamedata::Image{page.width, page.height, page.pixels});
+        w.texturePages.push_back(std::move(d));
+    }
+    size_t placed = 0;
+    for (const auto& frames : art.sprites)
+        for (const Image& f : frames)
+        {
+            const AtlasPlacement& p = art.atlas.placements[placed++];
+            gamedata::TexturePageEntryDesc e;
+            e.x = int16_t(p.x), e.y = int16_t(p.y);
+            e.width = e.cropWidth = e.frameWidth = int16_t(f.width);
+            e.height = e.cropHeight = e.frameHeight = int16_t(f.height);
+            e.page = int16_t(p.page);
+            w.pageEntries.push_back(e);
+        }
 }
 
 } // namespace manifest

@@ -2,6 +2,7 @@
 // together, then the writer's tables (header, options, objects with their event tables, paths, rooms, sounds, code).
 #pragma once
 
+#include "Atlas.h"
 #include "Manifest.h"
 
 #include "lib/GameDataWriter.h"
@@ -73,9 +74,19 @@ CodeBinding ParseCodeName(const std::string& name);
 void CheckCompiledGame(const Manifest& m, const CompiledGame& game);
 
 // Fills the writer from the manifest and the compiled game (CheckCompiledGame first). Sounds are synthesised and
-// encoded here. Sprites, fonts and texture pages are checked but not written yet: objects carry no sprite until the
-// sprite chunk is written.
+// encoded here; the sprites' frames are drawn and packed onto texture pages ("TXTR"), one page entry ("TPAG") per
+// frame in the order of DrawSpriteFrames. Sprites and fonts are checked but not written yet: objects carry no sprite
+// until the sprite chunk is written.
 void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataWriter& w);
+
+// Every sprite's frames (empty for an empty index) and the pages they pack onto; the placements follow the sprites in
+// index order and each sprite's frames in order.
+struct SpriteFrames
+{
+    std::vector<std::vector<Image>> sprites;
+    Atlas atlas;
+};
+SpriteFrames DrawSpriteFrames(const Manifest& m);
 
 // The synthesised samples of one sound row (mono, kSoundRate Hz).
 constexpr int kSoundRate = 22050;
