@@ -48,6 +48,30 @@ void CopySlots(RValue* destination, const RValue* source, int32_t count, DS_GCPr
     GC_PopCurrentOwners(1);
 }
 
+// Appends a copy of `value` at slot `at`, growing the storage 16 slots when it is full.
+void AppendSlot(RValue*& items, int32_t& capacity, int32_t at, DS_GCProxy*& proxy, DsKind kind, void* structure,
+                const RValue& value)
+{
+    if (at >= capacity)
+    {
+        items = Resize(items, at + 16);
+        capacity = at + 16;
+    }
+    DS_ProxyFor(&proxy, kind, structure, value);
+    DS_CopyIntoSlot(&items[at], value, proxy);
+}
+
+// Replaces the storage with copies of the source's slots up to its capacity; a proxy is made when the source has one.
+void CopyStorage(RValue*& items, int32_t& capacity, DS_GCProxy*& proxy, DsKind kind, void* structure,
+                 const RValue* sourceItems, int32_t sourceCapacity, const DS_GCProxy* sourceProxy)
+{
+    ReleaseRange(items, 0, capacity);
+    items = Resize(items, sourceCapacity);
+    capacity = sourceCapacity;
+    if (proxy == nullptr && sourceProxy != nullptr) proxy = new DS_GCProxy(kind, structure);
+    CopySlots(items, sourceItems, capacity, proxy);
+}
+
 template <class T> T* Lookup(const DsHandleTable& table, int32_t handle)
 {
     return static_cast<T*>(table.At(handle));
@@ -82,6 +106,18 @@ template <class T> void DestroyAll(DsHandleTable& table)
         Destroy<T>(table, i);
 }
 
+template <class T> T** Table(const DsHandleTable& table, int32_t* count)
+{
+    if (count) *count = table.count;
+    return reinterpret_cast<T**>(table.slots);
+}
+
+int32_t CountUsedSlots(const DsHandleTable& table, int32_t* highest, int32_t* tableCount)
+{
+    if (tableCount) *tableCount = table.count;
+    return table.CountUsed(highest);
+}
+
 } // namespace
 
 // ---- CDS_Stack ----
@@ -93,13 +129,7 @@ CDS_Stack::~CDS_Stack()
 
 void CDS_Stack::Push(const RValue& value)
 {
-    if (m_count >= m_capacity)
-    {
-        m_items = Resize(m_items, m_count + 16);
-        m_capacity = m_count + 16;
-    }
-    DS_ProxyFor(&m_proxy, DsKind::Stack, this, value);
-    DS_CopyIntoSlot(&m_items[m_count], value, m_proxy);
+    AppendSlot(m_items, m_capacity, m_count, m_proxy, DsKind::Stack, this, value);
     ++m_count;
 }
 
@@ -119,12 +149,9 @@ void CDS_Stack::Copy(const CDS_Stack* source)
         Clear();
         return;
     }
-    ReleaseRange(m_items, 0, m_capacity);
-    m_items = Resize(m_items, source->m_capacity);
-    m_capacity = source->m_capacity;
     m_count = source->m_count;
-    if (m_proxy == nullptr && source->m_proxy != nullptr) m_proxy = new DS_GCProxy(DsKind::Stack, this);
-    CopySlots(m_items, source->m_items, m_capacity, m_proxy);
+    CopyStorage(m_items, m_capacity, m_proxy, DsKind::Stack, this, source->m_items, source->m_capacity,
+                source->m_proxy);
 }
 
 void CDS_Stack::Clear()
@@ -153,13 +180,7 @@ CDS_Queue::~CDS_Queue()
 
 void CDS_Queue::Enqueue(const RValue& value)
 {
-    if (m_end >= m_capacity)
-    {
-        m_items = Resize(m_items, m_end + 16);
-        m_capacity = m_end + 16;
-    }
-    DS_ProxyFor(&m_proxy, DsKind::Queue, this, value);
-    DS_CopyIntoSlot(&m_items[m_end], value, m_proxy);
+    AppendSlot(m_items, m_capacity, m_end, m_proxy, DsKind::Queue, this, value);
     ++m_end;
 }
 
@@ -191,13 +212,10 @@ void CDS_Queue::Copy(const CDS_Queue* source)
         Clear();
         return;
     }
-    ReleaseRange(m_items, 0, m_capacity);
-    m_items = Resize(m_items, source->m_capacity);
-    m_capacity = source->m_capacity;
     m_end = source->m_end;
     m_head = source->m_head;
-    if (m_proxy == nullptr && source->m_proxy != nullptr) m_proxy = new DS_GCProxy(DsKind::Queue, this);
-    CopySlots(m_items, source->m_items, m_capacity, m_proxy);
+    CopyStorage(m_items, m_capacity, m_proxy, DsKind::Queue, this, source->m_items, source->m_capacity,
+                source->m_proxy);
 }
 
 void CDS_Queue::Clear()
@@ -330,16 +348,11 @@ void CDS_Priority::Copy(const CDS_Priority* source)
         Clear();
         return;
     }
-    if (m_proxy == nullptr && source->m_proxy != nullptr) m_proxy = new DS_GCProxy(DsKind::Priority, this);
-    ReleaseRange(m_values, 0, m_valueCapacity);
-    ReleaseRange(m_priorities, 0, m_priorityCapacity);
     m_count = source->m_count;
-    m_values = Resize(m_values, source->m_valueCapacity);
-    m_valueCapacity = source->m_valueCapacity;
-    CopySlots(m_values, source->m_values, m_valueCapacity, m_proxy);
-    m_priorities = Resize(m_priorities, source->m_priorityCapacity);
-    m_priorityCapacity = source->m_priorityCapacity;
-    CopySlots(m_priorities, source->m_priorities, m_priorityCapacity, m_proxy);
+    CopyStorage(m_values, m_valueCapacity, m_proxy, DsKind::Priority, this, source->m_values, source->m_valueCapacity,
+                source->m_proxy);
+    CopyStorage(m_priorities, m_priorityCapacity, m_proxy, DsKind::Priority, this, source->m_priorities,
+                source->m_priorityCapacity, source->m_proxy);
 }
 
 void CDS_Priority::Clear()
@@ -386,13 +399,11 @@ void DsStack_DestroyAll()
 }
 CDS_Stack** DS_GetStackTable(int32_t* count)
 {
-    if (count) *count = g_stackTable.count;
-    return reinterpret_cast<CDS_Stack**>(g_stackTable.slots);
+    return Table<CDS_Stack>(g_stackTable, count);
 }
 int32_t DS_CountStacks(int32_t* highest, int32_t* tableCount)
 {
-    if (tableCount) *tableCount = g_stackTable.count;
-    return g_stackTable.CountUsed(highest);
+    return CountUsedSlots(g_stackTable, highest, tableCount);
 }
 
 int32_t DsQueue_Create()
@@ -417,13 +428,11 @@ void DsQueue_DestroyAll()
 }
 CDS_Queue** DS_GetQueueTable(int32_t* count)
 {
-    if (count) *count = g_queueTable.count;
-    return reinterpret_cast<CDS_Queue**>(g_queueTable.slots);
+    return Table<CDS_Queue>(g_queueTable, count);
 }
 int32_t DS_CountQueues(int32_t* highest, int32_t* tableCount)
 {
-    if (tableCount) *tableCount = g_queueTable.count;
-    return g_queueTable.CountUsed(highest);
+    return CountUsedSlots(g_queueTable, highest, tableCount);
 }
 
 int32_t DsPriority_Create()
@@ -448,11 +457,9 @@ void DsPriority_DestroyAll()
 }
 CDS_Priority** DS_GetPriorityTable(int32_t* count)
 {
-    if (count) *count = g_priorityTable.count;
-    return reinterpret_cast<CDS_Priority**>(g_priorityTable.slots);
+    return Table<CDS_Priority>(g_priorityTable, count);
 }
 int32_t DS_CountPriorities(int32_t* highest, int32_t* tableCount)
 {
-    if (tableCount) *tableCount = g_priorityTable.count;
-    return g_priorityTable.CountUsed(highest);
+    return CountUsedSlots(g_priorityTable, highest, tableCount);
 }
