@@ -40,6 +40,35 @@ uint32_t Mask(RValue* args, int argc, int n)
 #define OFF_RETURN                                                                                                     \
     if (Audio_IsOff()) return
 
+// The built-ins that take one handle and hand it to an operation: its result as a number, as 1 or 0, as text, none,
+// or none with 0 as the call's result.
+template <auto Op> AUDIO_FN(F_RealOfHandle)
+{
+    OFF_RETURN;
+    result.SetReal(Op(Int(args, argc, 0)));
+}
+template <auto Op> AUDIO_FN(F_FlagOfHandle)
+{
+    OFF_RETURN;
+    result.SetReal(Op(Int(args, argc, 0)) ? 1 : 0);
+}
+template <auto Op> AUDIO_FN(F_TextOfHandle)
+{
+    OFF_RETURN;
+    result.SetString(Op(Int(args, argc, 0)));
+}
+template <auto Op> AUDIO_FN(F_OnHandle)
+{
+    OFF_RETURN;
+    Op(Int(args, argc, 0));
+}
+template <auto Op> AUDIO_FN(F_OnHandleZero)
+{
+    OFF_RETURN;
+    Op(Int(args, argc, 0));
+    result.SetReal(0);
+}
+
 // The optional gain, offset, pitch and listener mask after `min` arguments:
 // taken only when the call has exactly min + 1 to min + 4 arguments; undefined
 // ones keep their defaults; negatives become 0.
@@ -99,11 +128,6 @@ AUDIO_FN(F_EmitterCreate)
     OFF_RETURN;
     result.SetReal(Audio_EmitterCreate());
 }
-AUDIO_FN(F_EmitterFree)
-{
-    OFF_RETURN;
-    Audio_EmitterFree(Int(args, argc, 0));
-}
 
 AUDIO_FN(F_PlaySound)
 {
@@ -146,26 +170,6 @@ AUDIO_FN(F_PlaySoundAt)
     Optional(r, argc, args, 9);
     result.SetReal(r.Play());
 }
-AUDIO_FN(F_FalloffSetModel)
-{
-    OFF_RETURN;
-    Audio_SetFalloffModel(Int(args, argc, 0));
-}
-AUDIO_FN(F_StopSound)
-{
-    OFF_RETURN;
-    Audio_StopSound(Int(args, argc, 0));
-}
-AUDIO_FN(F_PauseSound)
-{
-    OFF_RETURN;
-    Audio_PauseSound(Int(args, argc, 0));
-}
-AUDIO_FN(F_ResumeSound)
-{
-    OFF_RETURN;
-    Audio_ResumeSound(Int(args, argc, 0));
-}
 AUDIO_FN(F_PauseAll)
 {
     OFF_RETURN;
@@ -175,21 +179,6 @@ AUDIO_FN(F_ResumeAll)
 {
     OFF_RETURN;
     Audio_ResumeAll();
-}
-AUDIO_FN(F_IsPlaying)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_IsPlaying(Int(args, argc, 0)) ? 1 : 0);
-}
-AUDIO_FN(F_IsPaused)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_IsPaused(Int(args, argc, 0)) ? 1 : 0);
-}
-AUDIO_FN(F_Exists)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_Exists(Int(args, argc, 0)) ? 1 : 0);
 }
 AUDIO_FN(F_SystemIsAvailable)
 {
@@ -203,16 +192,6 @@ AUDIO_FN(F_MasterGain)
 {
     OFF_RETURN;
     Audio_SetMasterGain(0, float(Real(args, argc, 0)));
-}
-AUDIO_FN(F_EmitterExists)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_EmitterExists(Int(args, argc, 0)) ? 1 : 0);
-}
-AUDIO_FN(F_GetType)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_GetType(Int(args, argc, 0)));
 }
 AUDIO_FN(F_EmitterGain)
 {
@@ -229,11 +208,6 @@ AUDIO_FN(F_EmitterFalloff)
     OFF_RETURN;
     Audio_EmitterFalloff(Int(args, argc, 0), float(Real(args, argc, 1)), float(Real(args, argc, 2)),
                          float(Real(args, argc, 3)));
-}
-AUDIO_FN(F_ChannelNum)
-{
-    OFF_RETURN;
-    Audio_SetChannelCount(Int(args, argc, 0));
 }
 
 // The music functions of an older audio system: each says so and does nothing
@@ -270,21 +244,6 @@ AUDIO_FN(F_StopAll)
 {
     OFF_RETURN;
     Audio_StopAll(false);
-}
-AUDIO_FN(F_SoundLength)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_SoundLength(Int(args, argc, 0)));
-}
-AUDIO_FN(F_EmitterGetGain)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_EmitterGetGain(Int(args, argc, 0)));
-}
-AUDIO_FN(F_EmitterGetPitch)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_EmitterGetPitch(Int(args, argc, 0)));
 }
 
 template <int Axis, bool Velocity> AUDIO_FN(F_EmitterGetVector)
@@ -366,65 +325,10 @@ AUDIO_FN(F_SetMasterGain)
     OFF_RETURN;
     Audio_SetMasterGain(Int(args, argc, 0), float(Real(args, argc, 1)));
 }
-AUDIO_FN(F_GetMasterGain)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_GetMasterGain(Int(args, argc, 0)));
-}
-AUDIO_FN(F_SoundGetGain)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_GetGain(Int(args, argc, 0)));
-}
-AUDIO_FN(F_SoundGetPitch)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_GetPitch(Int(args, argc, 0)));
-}
-AUDIO_FN(F_GetName)
-{
-    OFF_RETURN;
-    result.SetString(Audio_GetName(Int(args, argc, 0)));
-}
 AUDIO_FN(F_SetTrackPosition)
 {
     OFF_RETURN;
     Audio_SetTrackPos(Int(args, argc, 0), Float(args, argc, 1));
-}
-AUDIO_FN(F_GetTrackPosition)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_GetTrackPos(Int(args, argc, 0)));
-}
-AUDIO_FN(F_GroupLoad)
-{
-    OFF_RETURN;
-    result.SetReal(AudioGroup::Load(Int(args, argc, 0)) ? 1 : 0);
-}
-AUDIO_FN(F_GroupUnload)
-{
-    OFF_RETURN;
-    result.SetReal(AudioGroup::Unload(Int(args, argc, 0)) ? 1 : 0);
-}
-AUDIO_FN(F_GroupIsLoaded)
-{
-    OFF_RETURN;
-    result.SetReal(AudioGroup::IsLoaded(Int(args, argc, 0)) ? 1 : 0);
-}
-AUDIO_FN(F_GroupLoadProgress)
-{
-    OFF_RETURN;
-    result.SetReal(AudioGroup::LoadProgress(Int(args, argc, 0)));
-}
-AUDIO_FN(F_GroupName)
-{
-    OFF_RETURN;
-    result.SetString(AudioGroup::GetName(Int(args, argc, 0)));
-}
-AUDIO_FN(F_GroupStopAll)
-{
-    OFF_RETURN;
-    Audio_GroupStopAll(Int(args, argc, 0));
 }
 AUDIO_FN(F_GroupSetGain)
 {
@@ -443,20 +347,10 @@ AUDIO_FN(F_StopRecording)
     g_MainConsole->Output("audio_stop_recording : recorder %d is not currently recording\n", Int(args, argc, 0));
     result.SetReal(-1);
 }
-AUDIO_FN(F_SoundGetListenerMask)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_SoundGetListenerMask(Int(args, argc, 0)));
-}
 AUDIO_FN(F_SoundSetListenerMask)
 {
     OFF_RETURN;
     Audio_SoundSetListenerMask(Int(args, argc, 0), Mask(args, argc, 1));
-}
-AUDIO_FN(F_EmitterGetListenerMask)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_EmitterGetListenerMask(Int(args, argc, 0)));
 }
 AUDIO_FN(F_EmitterSetListenerMask)
 {
@@ -483,45 +377,10 @@ AUDIO_FN(F_CreateSyncGroup)
     OFF_RETURN;
     result.SetReal(Audio_CreateSyncGroup(Int(args, argc, 0) > 0));
 }
-AUDIO_FN(F_DestroySyncGroup)
-{
-    OFF_RETURN;
-    Audio_DestroySyncGroup(Int(args, argc, 0));
-    result.SetReal(0);
-}
 AUDIO_FN(F_PlayInSyncGroup)
 {
     OFF_RETURN;
     result.SetReal(Audio_PlayInSyncGroup(Int(args, argc, 0), Int(args, argc, 1)));
-}
-AUDIO_FN(F_StartSyncGroup)
-{
-    OFF_RETURN;
-    Audio_StartSyncGroup(Int(args, argc, 0));
-    result.SetReal(0);
-}
-AUDIO_FN(F_PauseSyncGroup)
-{
-    OFF_RETURN;
-    Audio_PauseSyncGroup(Int(args, argc, 0));
-    result.SetReal(0);
-}
-AUDIO_FN(F_ResumeSyncGroup)
-{
-    OFF_RETURN;
-    Audio_ResumeSyncGroup(Int(args, argc, 0));
-    result.SetReal(0);
-}
-AUDIO_FN(F_StopSyncGroup)
-{
-    OFF_RETURN;
-    Audio_StopSyncGroup(Int(args, argc, 0));
-    result.SetReal(0);
-}
-AUDIO_FN(F_SyncGroupGetTrackPos)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_SyncGroupGetTrackPos(Int(args, argc, 0)));
 }
 AUDIO_FN(F_SyncGroupDebug)
 {
@@ -531,20 +390,10 @@ AUDIO_FN(F_SyncGroupDebug)
     g_OggAudio.SetDebugSyncGroup(group);
     result.SetReal(0);
 }
-AUDIO_FN(F_SyncGroupIsPlaying)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_SyncGroupIsPlaying(Int(args, argc, 0)) ? 1 : 0);
-}
 AUDIO_FN(F_CreateStream)
 {
     OFF_RETURN;
     result.SetReal(Audio_CreateStream(QoGetString(Builtin_ArgArray(args, argc, 0), 0)));
-}
-AUDIO_FN(F_DestroyStream)
-{
-    OFF_RETURN;
-    result.SetReal(Audio_DestroyStream(Int(args, argc, 0)));
 }
 AUDIO_FN(F_Debug)
 {
@@ -570,28 +419,28 @@ const Entry kAudioBuiltins[] = {
     {"audio_emitter_velocity", &F_EmitterVelocity, 4},
     {"audio_system", &F_System, 0},
     {"audio_emitter_create", &F_EmitterCreate, 0},
-    {"audio_emitter_free", &F_EmitterFree, 1},
+    {"audio_emitter_free", &F_OnHandle<Audio_EmitterFree>, 1},
     {"audio_play_sound", &F_PlaySound, -1},
     {"audio_play_sound_on", &F_PlaySoundOn, -1},
     {"audio_play_sound_at", &F_PlaySoundAt, -1},
-    {"audio_falloff_set_model", &F_FalloffSetModel, 1},
-    {"audio_stop_sound", &F_StopSound, 1},
-    {"audio_pause_sound", &F_PauseSound, 1},
-    {"audio_resume_sound", &F_ResumeSound, 1},
+    {"audio_falloff_set_model", &F_OnHandle<Audio_SetFalloffModel>, 1},
+    {"audio_stop_sound", &F_OnHandle<Audio_StopSound>, 1},
+    {"audio_pause_sound", &F_OnHandle<Audio_PauseSound>, 1},
+    {"audio_resume_sound", &F_OnHandle<Audio_ResumeSound>, 1},
     {"audio_pause_all", &F_PauseAll, 0},
     {"audio_resume_all", &F_ResumeAll, 0},
-    {"audio_is_playing", &F_IsPlaying, 1},
-    {"audio_is_paused", &F_IsPaused, 1},
-    {"audio_exists", &F_Exists, 1},
+    {"audio_is_playing", &F_FlagOfHandle<Audio_IsPlaying>, 1},
+    {"audio_is_paused", &F_FlagOfHandle<Audio_IsPaused>, 1},
+    {"audio_exists", &F_FlagOfHandle<Audio_Exists>, 1},
     {"audio_system_is_available", &F_SystemIsAvailable, 0},
     {"audio_sound_is_playable", &F_SoundIsPlayable, 1},
     {"audio_master_gain", &F_MasterGain, 1},
-    {"audio_emitter_exists", &F_EmitterExists, 1},
-    {"audio_get_type", &F_GetType, 1},
+    {"audio_emitter_exists", &F_FlagOfHandle<Audio_EmitterExists>, 1},
+    {"audio_get_type", &F_RealOfHandle<Audio_GetType>, 1},
     {"audio_emitter_gain", &F_EmitterGain, 2},
     {"audio_emitter_pitch", &F_EmitterPitch, 2},
     {"audio_emitter_falloff", &F_EmitterFalloff, 4},
-    {"audio_channel_num", &F_ChannelNum, 1},
+    {"audio_channel_num", &F_OnHandle<Audio_SetChannelCount>, 1},
     {"audio_play_music", &F_PlayMusic, 2},
     {"audio_stop_music", &F_StopMusic, 0},
     {"audio_pause_music", &F_PauseMusic, 0},
@@ -601,9 +450,9 @@ const Entry kAudioBuiltins[] = {
     {"audio_sound_gain", &F_SoundGain, 3},
     {"audio_sound_pitch", &F_SoundPitch, 2},
     {"audio_stop_all", &F_StopAll, 0},
-    {"audio_sound_length", &F_SoundLength, 1},
-    {"audio_emitter_get_gain", &F_EmitterGetGain, 1},
-    {"audio_emitter_get_pitch", &F_EmitterGetPitch, 1},
+    {"audio_sound_length", &F_RealOfHandle<Audio_SoundLength>, 1},
+    {"audio_emitter_get_gain", &F_RealOfHandle<Audio_EmitterGetGain>, 1},
+    {"audio_emitter_get_pitch", &F_RealOfHandle<Audio_EmitterGetPitch>, 1},
     {"audio_emitter_get_x", &F_EmitterGetVector<0, false>, 1},
     {"audio_emitter_get_y", &F_EmitterGetVector<1, false>, 1},
     {"audio_emitter_get_z", &F_EmitterGetVector<2, false>, 1},
@@ -615,18 +464,18 @@ const Entry kAudioBuiltins[] = {
     {"audio_listener_set_orientation", &F_ListenerSetOrientation, 7},
     {"audio_listener_get_data", &F_NeedsMapsOrBuffers<0>, 1},
     {"audio_set_master_gain", &F_SetMasterGain, 2},
-    {"audio_get_master_gain", &F_GetMasterGain, 1},
-    {"audio_sound_get_gain", &F_SoundGetGain, 1},
-    {"audio_sound_get_pitch", &F_SoundGetPitch, 1},
-    {"audio_get_name", &F_GetName, 1},
+    {"audio_get_master_gain", &F_RealOfHandle<Audio_GetMasterGain>, 1},
+    {"audio_sound_get_gain", &F_RealOfHandle<Audio_GetGain>, 1},
+    {"audio_sound_get_pitch", &F_RealOfHandle<Audio_GetPitch>, 1},
+    {"audio_get_name", &F_TextOfHandle<Audio_GetName>, 1},
     {"audio_sound_set_track_position", &F_SetTrackPosition, 2},
-    {"audio_sound_get_track_position", &F_GetTrackPosition, 1},
-    {"audio_group_load", &F_GroupLoad, 1},
-    {"audio_group_unload", &F_GroupUnload, 1},
-    {"audio_group_is_loaded", &F_GroupIsLoaded, 1},
-    {"audio_group_load_progress", &F_GroupLoadProgress, 1},
-    {"audio_group_name", &F_GroupName, 1},
-    {"audio_group_stop_all", &F_GroupStopAll, 1},
+    {"audio_sound_get_track_position", &F_RealOfHandle<Audio_GetTrackPos>, 1},
+    {"audio_group_load", &F_FlagOfHandle<AudioGroup::Load>, 1},
+    {"audio_group_unload", &F_FlagOfHandle<AudioGroup::Unload>, 1},
+    {"audio_group_is_loaded", &F_FlagOfHandle<AudioGroup::IsLoaded>, 1},
+    {"audio_group_load_progress", &F_RealOfHandle<AudioGroup::LoadProgress>, 1},
+    {"audio_group_name", &F_TextOfHandle<AudioGroup::GetName>, 1},
+    {"audio_group_stop_all", &F_OnHandle<Audio_GroupStopAll>, 1},
     {"audio_group_set_gain", &F_GroupSetGain, 3},
     {"audio_create_buffer_sound", &F_CreateBufferSound, 6},
     {"audio_free_buffer_sound", &F_FreeBufferSound, 1},
@@ -637,26 +486,26 @@ const Entry kAudioBuiltins[] = {
     {"audio_stop_recording", &F_StopRecording, 1},
     {"audio_get_recorder_count", &F_NeedsMapsOrBuffers<7>, 0},
     {"audio_get_recorder_info", &F_NeedsMapsOrBuffers<8>, 1},
-    {"audio_sound_get_listener_mask", &F_SoundGetListenerMask, 1},
+    {"audio_sound_get_listener_mask", &F_RealOfHandle<Audio_SoundGetListenerMask>, 1},
     {"audio_sound_set_listener_mask", &F_SoundSetListenerMask, 2},
-    {"audio_emitter_get_listener_mask", &F_EmitterGetListenerMask, 1},
+    {"audio_emitter_get_listener_mask", &F_RealOfHandle<Audio_EmitterGetListenerMask>, 1},
     {"audio_emitter_set_listener_mask", &F_EmitterSetListenerMask, 2},
     {"audio_get_listener_mask", &F_GetListenerMask, 0},
     {"audio_set_listener_mask", &F_SetListenerMask, 1},
     {"audio_get_listener_info", &F_NeedsMapsOrBuffers<9>, 1},
     {"audio_get_listener_count", &F_GetListenerCount, 0},
     {"audio_create_sync_group", &F_CreateSyncGroup, 1},
-    {"audio_destroy_sync_group", &F_DestroySyncGroup, 1},
+    {"audio_destroy_sync_group", &F_OnHandleZero<Audio_DestroySyncGroup>, 1},
     {"audio_play_in_sync_group", &F_PlayInSyncGroup, 4},
-    {"audio_start_sync_group", &F_StartSyncGroup, 1},
-    {"audio_pause_sync_group", &F_PauseSyncGroup, 1},
-    {"audio_resume_sync_group", &F_ResumeSyncGroup, 1},
-    {"audio_stop_sync_group", &F_StopSyncGroup, 1},
-    {"audio_sync_group_get_track_pos", &F_SyncGroupGetTrackPos, 1},
+    {"audio_start_sync_group", &F_OnHandleZero<Audio_StartSyncGroup>, 1},
+    {"audio_pause_sync_group", &F_OnHandleZero<Audio_PauseSyncGroup>, 1},
+    {"audio_resume_sync_group", &F_OnHandleZero<Audio_ResumeSyncGroup>, 1},
+    {"audio_stop_sync_group", &F_OnHandleZero<Audio_StopSyncGroup>, 1},
+    {"audio_sync_group_get_track_pos", &F_RealOfHandle<Audio_SyncGroupGetTrackPos>, 1},
     {"audio_sync_group_debug", &F_SyncGroupDebug, 1},
-    {"audio_sync_group_is_playing", &F_SyncGroupIsPlaying, 1},
+    {"audio_sync_group_is_playing", &F_FlagOfHandle<Audio_SyncGroupIsPlaying>, 1},
     {"audio_create_stream", &F_CreateStream, 1},
-    {"audio_destroy_stream", &F_DestroyStream, 1},
+    {"audio_destroy_stream", &F_RealOfHandle<Audio_DestroyStream>, 1},
     {"audio_debug", &F_Debug, 1},
 };
 // clang-format on

@@ -7,25 +7,36 @@
 namespace
 {
 
-// Runs body(context, source) under the lock for an existing source; a name with no source does nothing.
-template <class F> void WithSource(ALuint name, F body)
-{
-    ALCcontext* ctx = AL_CurrentContext();
-    if (!ctx) return;
-    MutexGuard guard(ctx->lock);
-    if (ALsource* s = ctx->Source(name)) body(*ctx, *s);
-}
-
-// As WithSource, but a missing source is AL_INVALID_NAME (the getters).
-template <class F> void WithSourceOrError(ALuint name, F body)
+// Runs body(context, source) under the lock for an existing source; a name with no source does nothing, or is
+// AL_INVALID_NAME when `missingIsError`.
+template <class F> void RunOnSource(ALuint name, bool missingIsError, F body)
 {
     ALCcontext* ctx = AL_CurrentContext();
     if (!ctx) return;
     MutexGuard guard(ctx->lock);
     if (ALsource* s = ctx->Source(name))
         body(*ctx, *s);
-    else
+    else if (missingIsError)
         AL_SetError(ctx, AL_INVALID_NAME);
+}
+
+template <class F> void WithSource(ALuint name, F body)
+{
+    RunOnSource(name, false, body);
+}
+
+// The getters: a missing source is AL_INVALID_NAME, a null destination AL_INVALID_VALUE; otherwise
+// body(context, source) fills the destination.
+template <class T, class F> void GetFromSource(ALuint name, T* out, F body)
+{
+    RunOnSource(name, true,
+                [&](ALCcontext& ctx, ALsource& s)
+                {
+                    if (!out)
+                        AL_SetError(&ctx, AL_INVALID_VALUE);
+                    else
+                        body(ctx, s);
+                });
 }
 
 bool InRange(float v, float lo, float hi)
@@ -304,121 +315,111 @@ void alSourcei(ALuint name, ALenum property, ALint value)
 
 void alGetSourcef(ALuint name, ALenum property, ALfloat* out)
 {
-    WithSourceOrError(name,
-                      [&](ALCcontext& ctx, ALsource& s)
+    GetFromSource(name, out,
+                  [&](ALCcontext& ctx, ALsource& s)
+                  {
+                      switch (property)
                       {
-                          if (!out)
-                          {
-                              AL_SetError(&ctx, AL_INVALID_VALUE);
-                              return;
-                          }
-                          switch (property)
-                          {
-                          case AL_PITCH:
-                              *out = s.pitch;
-                              break;
-                          case AL_GAIN:
-                              *out = s.currentGain;
-                              break;
-                          case AL_MIN_GAIN:
-                              *out = s.minGain;
-                              break;
-                          case AL_MAX_GAIN:
-                              *out = s.maxGain;
-                              break;
-                          case AL_CONE_OUTER_GAIN:
-                              *out = s.coneOuterGain;
-                              break;
-                          case AL_CONE_INNER_ANGLE:
-                              *out = s.coneInnerAngle;
-                              break;
-                          case AL_CONE_OUTER_ANGLE:
-                              *out = s.coneOuterAngle;
-                              break;
-                          case AL_REFERENCE_DISTANCE:
-                              *out = s.referenceDistance;
-                              break;
-                          case AL_ROLLOFF_FACTOR:
-                              *out = s.rolloffFactor;
-                              break;
-                          case AL_MAX_DISTANCE:
-                              *out = s.maxDistance;
-                              break;
-                          case AL_DOPPLER_FACTOR:
-                              *out = s.dopplerFactor;
-                              break;
-                          case AL_SEC_OFFSET:
-                              *out = float(OffsetSeconds(s));
-                              break;
-                          case AL_SAMPLE_OFFSET:
-                              *out = s.state == AL_PLAYING || s.state == AL_PAUSED ? float(s.positionFrames) : 0.0f;
-                              break;
-                          case AL_BYTE_OFFSET:
-                              *out = 0.0f;
-                              break;
-                          default:
-                              AL_SetError(&ctx, AL_INVALID_ENUM);
-                          }
-                      });
+                      case AL_PITCH:
+                          *out = s.pitch;
+                          break;
+                      case AL_GAIN:
+                          *out = s.currentGain;
+                          break;
+                      case AL_MIN_GAIN:
+                          *out = s.minGain;
+                          break;
+                      case AL_MAX_GAIN:
+                          *out = s.maxGain;
+                          break;
+                      case AL_CONE_OUTER_GAIN:
+                          *out = s.coneOuterGain;
+                          break;
+                      case AL_CONE_INNER_ANGLE:
+                          *out = s.coneInnerAngle;
+                          break;
+                      case AL_CONE_OUTER_ANGLE:
+                          *out = s.coneOuterAngle;
+                          break;
+                      case AL_REFERENCE_DISTANCE:
+                          *out = s.referenceDistance;
+                          break;
+                      case AL_ROLLOFF_FACTOR:
+                          *out = s.rolloffFactor;
+                          break;
+                      case AL_MAX_DISTANCE:
+                          *out = s.maxDistance;
+                          break;
+                      case AL_DOPPLER_FACTOR:
+                          *out = s.dopplerFactor;
+                          break;
+                      case AL_SEC_OFFSET:
+                          *out = float(OffsetSeconds(s));
+                          break;
+                      case AL_SAMPLE_OFFSET:
+                          *out = s.state == AL_PLAYING || s.state == AL_PAUSED ? float(s.positionFrames) : 0.0f;
+                          break;
+                      case AL_BYTE_OFFSET:
+                          *out = 0.0f;
+                          break;
+                      default:
+                          AL_SetError(&ctx, AL_INVALID_ENUM);
+                      }
+                  });
 }
 
 void alGetSourcei(ALuint name, ALenum property, ALint* out)
 {
-    WithSourceOrError(name,
-                      [&](ALCcontext& ctx, ALsource& s)
+    GetFromSource(name, out,
+                  [&](ALCcontext& ctx, ALsource& s)
+                  {
+                      switch (property)
                       {
-                          if (!out)
-                          {
-                              AL_SetError(&ctx, AL_INVALID_VALUE);
-                              return;
-                          }
-                          switch (property)
-                          {
-                          case AL_SOURCE_RELATIVE:
-                              *out = s.relative ? 1 : 0;
-                              return;
-                          case AL_LOOPING:
-                              *out = s.looping ? 1 : 0;
-                              return;
-                          case AL_BUFFER:
-                              *out = s.current ? 1 : 0;
-                              return;
-                          case AL_SOURCE_STATE:
-                              *out = s.state;
-                              return;
-                          case AL_BUFFERS_QUEUED:
-                              *out = s.Queued();
-                              return;
-                          case AL_BUFFERS_PROCESSED:
-                              *out = s.processed;
-                              return;
-                          case AL_SOURCE_TYPE:
-                              *out = AL_UNDETERMINED;
-                              return;
-                          case AL_DISTANCE_MODEL:
-                              *out = s.distanceModel;
-                              return;
-                          case AL_SEC_OFFSET:
-                              *out = ALint(OffsetSeconds(s));
-                              return;
-                          case AL_SAMPLE_OFFSET:
-                              *out = s.state == AL_PLAYING || s.state == AL_PAUSED ? ALint(s.positionFrames) : 0;
-                              return;
-                          case AL_PITCH:
-                          case AL_GAIN:
-                          case AL_MIN_GAIN:
-                          case AL_MAX_GAIN:
-                          case AL_CONE_OUTER_GAIN:
-                              AL_SetError(&ctx, AL_INVALID_ENUM); // float getter only
-                              return;
-                          default:
-                          {
-                              float f = 0.0f;
-                              alGetSourcef(s.name, property, &f);
-                              *out = ALint(std::trunc(f));
-                          }
-                          }
-                      });
+                      case AL_SOURCE_RELATIVE:
+                          *out = s.relative ? 1 : 0;
+                          return;
+                      case AL_LOOPING:
+                          *out = s.looping ? 1 : 0;
+                          return;
+                      case AL_BUFFER:
+                          *out = s.current ? 1 : 0;
+                          return;
+                      case AL_SOURCE_STATE:
+                          *out = s.state;
+                          return;
+                      case AL_BUFFERS_QUEUED:
+                          *out = s.Queued();
+                          return;
+                      case AL_BUFFERS_PROCESSED:
+                          *out = s.processed;
+                          return;
+                      case AL_SOURCE_TYPE:
+                          *out = AL_UNDETERMINED;
+                          return;
+                      case AL_DISTANCE_MODEL:
+                          *out = s.distanceModel;
+                          return;
+                      case AL_SEC_OFFSET:
+                          *out = ALint(OffsetSeconds(s));
+                          return;
+                      case AL_SAMPLE_OFFSET:
+                          *out = s.state == AL_PLAYING || s.state == AL_PAUSED ? ALint(s.positionFrames) : 0;
+                          return;
+                      case AL_PITCH:
+                      case AL_GAIN:
+                      case AL_MIN_GAIN:
+                      case AL_MAX_GAIN:
+                      case AL_CONE_OUTER_GAIN:
+                          AL_SetError(&ctx, AL_INVALID_ENUM); // float getter only
+                          return;
+                      default:
+                      {
+                          float f = 0.0f;
+                          alGetSourcef(s.name, property, &f);
+                          *out = ALint(std::trunc(f));
+                      }
+                      }
+                  });
 }
 
 void alSourceMask(ALuint name, ALint mask)
