@@ -14,62 +14,46 @@ namespace
     "float FogFactor(vec4 p) { return vm.fogenable != 0u ? ((worldviewmat * p).z - vm.fogstart) * vm.rcpfogrange : "   \
     "0.0; }\n"
 
+// The shared pieces of the vertex stages: the 3D vertex inputs, the textured outputs and the opening of main()
+// (clip position and fog), and the plain hand-on of colour and texture coordinate that closes it.
+#define PW_INPUTS_3D                                                                                                   \
+    "in vec3 in_Position;\n"                                                                                           \
+    "in vec3 in_Normal;\n"                                                                                             \
+    "in vec4 in_Colour;\n"                                                                                             \
+    "in vec2 in_TexCoord;\n"
+
+#define PW_TEXTURED_OUTPUTS                                                                                            \
+    "out vec4 v_Colour;\n"                                                                                             \
+    "out vec2 v_TexCoord;\n"                                                                                           \
+    "out float v_Fog;\n"
+
+#define PW_MAIN_OPENING                                                                                                \
+    "void main() {\n"                                                                                                  \
+    "    vec4 p = vec4(in_Position, 1.0);\n"                                                                           \
+    "    gl_Position = worldviewprojmat * p;\n"                                                                        \
+    "    v_Fog = FogFactor(p);\n"
+
+#define PW_TEXTURED_MAIN                                                                                               \
+    PW_MAIN_OPENING "    v_Colour = in_Colour;\n"                                                                      \
+                    "    v_TexCoord = in_TexCoord;\n"                                                                  \
+                    "}\n"
+
 const char* const kUntexturedVs = PW_BLOCKS_VS "in vec3 in_Position;\n"
                                                "in vec4 in_Colour;\n"
                                                "out vec4 v_Colour;\n"
-                                               "out float v_Fog;\n"
-                                               "void main() {\n"
-                                               "    vec4 p = vec4(in_Position, 1.0);\n"
-                                               "    gl_Position = worldviewprojmat * p;\n"
-                                               "    v_Fog = FogFactor(p);\n"
-                                               "    v_Colour = in_Colour;\n"
+                                               "out float v_Fog;\n" PW_MAIN_OPENING "    v_Colour = in_Colour;\n"
                                                "}\n";
 
 const char* const kTexturedVs = PW_BLOCKS_VS "in vec2 in_TexCoord;\n"
                                              "in vec4 in_Colour;\n"
-                                             "in vec3 in_Position;\n"
-                                             "out vec4 v_Colour;\n"
-                                             "out vec2 v_TexCoord;\n"
-                                             "out float v_Fog;\n"
-                                             "void main() {\n"
-                                             "    vec4 p = vec4(in_Position, 1.0);\n"
-                                             "    gl_Position = worldviewprojmat * p;\n"
-                                             "    v_Fog = FogFactor(p);\n"
-                                             "    v_Colour = in_Colour;\n"
-                                             "    v_TexCoord = in_TexCoord;\n"
-                                             "}\n";
+                                             "in vec3 in_Position;\n" PW_TEXTURED_OUTPUTS PW_TEXTURED_MAIN;
 
-const char* const kUnlit3dVs = PW_BLOCKS_VS "in vec3 in_Position;\n"
-                                            "in vec3 in_Normal;\n"
-                                            "in vec4 in_Colour;\n"
-                                            "in vec2 in_TexCoord;\n"
-                                            "out vec4 v_Colour;\n"
-                                            "out vec2 v_TexCoord;\n"
-                                            "out float v_Fog;\n"
-                                            "void main() {\n"
-                                            "    vec4 p = vec4(in_Position, 1.0);\n"
-                                            "    gl_Position = worldviewprojmat * p;\n"
-                                            "    v_Fog = FogFactor(p);\n"
-                                            "    v_Colour = in_Colour;\n"
-                                            "    v_TexCoord = in_TexCoord;\n"
-                                            "}\n";
+const char* const kUnlit3dVs = PW_BLOCKS_VS PW_INPUTS_3D PW_TEXTURED_OUTPUTS PW_TEXTURED_MAIN;
 
 const char* const kLit3dVs = PW_BLOCKS_VS
     "struct Light { vec3 pos; float range; vec4 colour; };\n"
     "layout(std140) uniform LightingConstantBuffer { vec4 ambientcol; Light m_dirlights[8]; Light m_pointlights[8]; "
-    "};\n"
-    "in vec3 in_Position;\n"
-    "in vec3 in_Normal;\n"
-    "in vec4 in_Colour;\n"
-    "in vec2 in_TexCoord;\n"
-    "out vec4 v_Colour;\n"
-    "out vec2 v_TexCoord;\n"
-    "out float v_Fog;\n"
-    "void main() {\n"
-    "    vec4 p = vec4(in_Position, 1.0);\n"
-    "    gl_Position = worldviewprojmat * p;\n"
-    "    v_Fog = FogFactor(p);\n"
-    "    v_TexCoord = in_TexCoord;\n"
+    "};\n" PW_INPUTS_3D PW_TEXTURED_OUTPUTS PW_MAIN_OPENING "    v_TexCoord = in_TexCoord;\n"
     "    v_Colour = in_Colour;\n"
     "    if (vm.lightingenable != 0u) {\n"
     "        vec3 n = normalize(mat3(worldmat) * in_Normal);\n"
