@@ -1,6 +1,7 @@
 // Game, system and input built-in variables: registration and read-only entries, arguments, score, lives and health
 // with their events, captions and the last error, identity and folders, input state, time, events, engine values.
 #include "TimeSourceTestSupport.h"
+#include "support/BuiltinVars.h"
 
 #include "VM/Code_Run.h"
 #include "Instance/Instance.h"
@@ -30,7 +31,7 @@
 namespace
 {
 
-class GameVarsTest : public RunWorldTest
+class GameVarsTest : public RunWorldTest, protected BuiltinVarAccess
 {
   protected:
     void SetUp() override
@@ -55,9 +56,7 @@ class GameVarsTest : public RunWorldTest
         for (RValue& v : m_args)
             v.Free();
         m_args.clear();
-        for (RValue& v : m_kept)
-            v.Free();
-        m_kept.clear();
+        FreeKept();
         g_RunState.captionScore.SetUndefined();
         g_RunState.captionLives.SetUndefined();
         g_RunState.captionHealth.SetUndefined();
@@ -74,39 +73,6 @@ class GameVarsTest : public RunWorldTest
         RunWorldTest::TearDown();
     }
 
-    static int32_t Index(const char* name)
-    {
-        int32_t index = Variable_FindBuiltin(name);
-        EXPECT_GE(index, 0) << name;
-        return index;
-    }
-    // Reads a built-in as the access path does; the value is kept until the test ends.
-    RValue& Get(const char* name, int32_t arrayIndex = ARRAY_INDEX_NONE, bool* ok = nullptr)
-    {
-        m_kept.emplace_back();
-        RValue& out = m_kept.back();
-        bool done = Variable_GetBuiltin(nullptr, Index(name), arrayIndex, &out);
-        if (ok) *ok = done;
-        return out;
-    }
-    double Real(const char* name)
-    {
-        RValue& v = Get(name);
-        EXPECT_TRUE(v.Is(ValueKind::Real)) << name << " reads kind " << v.KindName();
-        return v.val;
-    }
-    std::string Text(const char* name)
-    {
-        RValue& v = Get(name);
-        EXPECT_TRUE(v.Is(ValueKind::String)) << name << " reads kind " << v.KindName();
-        const char* text = v.GetString();
-        return text ? text : "<no text>";
-    }
-    bool Set(const char* name, const RValue& value, int32_t arrayIndex = ARRAY_INDEX_NONE)
-    {
-        return Variable_SetBuiltin(nullptr, Index(name), arrayIndex, &value);
-    }
-    bool Set(const char* name, double value) { return Set(name, RValue(value)); }
     static RValue Str(const char* text)
     {
         RValue v;
@@ -124,7 +90,6 @@ class GameVarsTest : public RunWorldTest
         g_CurrentArgv = m_argPointers.data();
     }
 
-    std::deque<RValue> m_kept;
     std::vector<RValue> m_args;
     std::vector<RValue*> m_argPointers;
     int m_savedArgc = 0;

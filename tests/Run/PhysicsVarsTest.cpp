@@ -1,6 +1,7 @@
 // Physics built-in variables: reads and writes in room units over a stand-in body, read-only entries, the messages
 // without a world or a body, and the contact points of the collision being dispatched.
 #include "TimeSourceTestSupport.h"
+#include "support/BuiltinVars.h"
 
 #include "Instance/Instance.h"
 #include "Variable/Variable_Access.h"
@@ -159,7 +160,7 @@ const char* const kNoWorld = "Can not set any physics properties as physics has 
 const char* const kNoBody =
     "Can not set the physics property for object \"oCrate\", as physics have not been enabled for this object.";
 
-class PhysicsVarsTest : public RunWorldTest
+class PhysicsVarsTest : public RunWorldTest, protected BuiltinVarAccess
 {
   protected:
     void SetUp() override
@@ -180,13 +181,12 @@ class PhysicsVarsTest : public RunWorldTest
         m_instance = new CInstance(0, 0, 100001, 4, false);
         m_instance->m_objectIndex = 4;
         m_instance->m_pPhysicsObject = &m_body;
+        m_self = m_instance;
     }
     void TearDown() override
     {
         m_instance->m_pPhysicsObject = nullptr;
-        for (RValue& v : m_kept)
-            v.Free();
-        m_kept.clear();
+        FreeKept();
         g_PhysicsHooks = PhysicsHooks();
         g_VariableAccessHooks = m_savedAccess;
         BuiltinVariable_Free();
@@ -194,43 +194,15 @@ class PhysicsVarsTest : public RunWorldTest
         RunWorldTest::TearDown();
     }
 
-    static int32_t Index(const char* name)
-    {
-        int32_t index = Variable_FindBuiltin(name);
-        EXPECT_GE(index, 0) << name;
-        return index;
-    }
-    RValue& Get(const char* name, int32_t arrayIndex = ARRAY_INDEX_NONE, bool* ok = nullptr)
-    {
-        m_kept.emplace_back();
-        RValue& out = m_kept.back();
-        bool done = Variable_GetBuiltin(m_instance, Index(name), arrayIndex, &out);
-        if (ok) *ok = done;
-        return out;
-    }
-    double Real(const char* name, int32_t arrayIndex = ARRAY_INDEX_NONE)
-    {
-        RValue& v = Get(name, arrayIndex);
-        EXPECT_TRUE(v.Is(ValueKind::Real)) << name << " reads kind " << v.KindName();
-        return v.val;
-    }
-    bool Set(const char* name, double value)
-    {
-        RValue v(value);
-        return Variable_SetBuiltin(m_instance, Index(name), ARRAY_INDEX_NONE, &v);
-    }
-
     FakeBody m_body;
     CInstance* m_instance = nullptr;
-    std::deque<RValue> m_kept;
     VariableAccessHooks m_savedAccess;
 };
 
 TEST_F(PhysicsVarsTest, TheBlockIsRegisteredInOrderWithTheReadOnlyEntriesRefused)
 {
     int32_t first = Variable_FindBuiltin("phy_rotation");
-    for (int32_t i = 0; i < 28; ++i)
-        EXPECT_EQ(Variable_FindBuiltin(kAllNames[i]), first + i) << kAllNames[i];
+    ExpectBuiltinBlock(kAllNames, 28, first);
     EXPECT_LT(Variable_FindBuiltin("phy_col_normal_y"), InstanceBuiltinCount); // instance built-ins
 
     for (const char* name : kAllNames)

@@ -5,6 +5,7 @@
 #include "Scaffold/Scaffold.h"
 #include "Value/RValue.h"
 #include "Variable/Variable_Builtin.h"
+#include "support/BuiltinVars.h"
 
 #include <gtest/gtest.h>
 
@@ -254,15 +255,7 @@ TEST_F(RunnerInitTest, EveryBuiltinVariableIsRegisteredAtItsIndexWithItsFamilysG
     ASSERT_TRUE(Runner_Init());
     ASSERT_EQ(Variable_BuiltinCount(), kExpectedCount);
     EXPECT_EQ(InstanceBuiltinCount, kInstanceCount);
-    for (int32_t i = 0; i < kExpectedCount; ++i)
-    {
-        SCOPED_TRACE(kExpected[i]);
-        EXPECT_EQ(Variable_FindBuiltin(kExpected[i]), i);
-        const BuiltinVariable* entry = Variable_GetBuiltinEntry(i);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_STREQ(entry->name, kExpected[i]);
-        EXPECT_NE(entry->getter, nullptr);
-    }
+    ExpectBuiltinBlock(kExpected, kExpectedCount, 0);
     // A few families answer through their own getters: a global of the game family, the platform and rollback.
     RValue value;
     ASSERT_TRUE(Variable_GetBuiltin(nullptr, Variable_FindBuiltin("os_type"), ARRAY_INDEX_NONE, &value));
