@@ -1,6 +1,7 @@
 // The collision members of the "Game.." family: collision queries and their list forms, place and position tests,
 // and the geometry predicates.
 #include "Function/Function_Game.h"
+#include "Function/Function_GameArgs.h"
 
 #include "Value/Code_Error.h"
 #include "Collector/Object_Kinds.h"
@@ -14,23 +15,10 @@
 namespace
 {
 
-float F(RValue* args, int argc, int n)
-{
-    return QoGetFloat(Builtin_ArgArray(args, argc, n), n);
-}
-int32_t I(RValue* args, int argc, int n)
-{
-    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
-}
-bool B(RValue* args, int argc, int n)
-{
-    return QoGetBool(Builtin_ArgArray(args, argc, n), n);
-}
-
-CInstance* AsInstance(QoObjectBase* object)
-{
-    return object && object->m_kind == ObjectKind::Instance ? static_cast<CInstance*>(object) : nullptr;
-}
+using GameArgs::AsInstance;
+using GameArgs::B;
+using GameArgs::F;
+using GameArgs::I;
 
 void SetFound(RValue& result, CInstance* found)
 {

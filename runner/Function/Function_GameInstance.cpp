@@ -1,5 +1,6 @@
 // The instance, movement, path, room and game members of the "Game.." family, and their direct entries.
 #include "Function/Function_Game.h"
+#include "Function/Function_GameArgs.h"
 
 #include "Value/Code_Error.h"
 #include "Collector/Object_Kinds.h"
@@ -18,32 +19,11 @@
 namespace
 {
 
-constexpr const char* kNotInstance = "current self is not an instance";
-
-float F(RValue* args, int argc, int n)
-{
-    return QoGetFloat(Builtin_ArgArray(args, argc, n), n);
-}
-int32_t I(RValue* args, int argc, int n)
-{
-    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
-}
-bool B(RValue* args, int argc, int n)
-{
-    return QoGetBool(Builtin_ArgArray(args, argc, n), n);
-}
-
-CInstance* AsInstance(QoObjectBase* object)
-{
-    return object && object->m_kind == ObjectKind::Instance ? static_cast<CInstance*>(object) : nullptr;
-}
-
-CInstance* SelfOrReport(QoObjectBase* self)
-{
-    CInstance* i = AsInstance(self);
-    if (!i) Error_Report("%s", kNotInstance);
-    return i;
-}
+using GameArgs::AsInstance;
+using GameArgs::B;
+using GameArgs::F;
+using GameArgs::I;
+using GameArgs::SelfOrReport;
 
 void SetFound(RValue& result, CInstance* found)
 {

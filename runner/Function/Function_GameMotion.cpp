@@ -1,6 +1,7 @@
 // The motion-planning members of the "Game.." family: the linear and potential-field planners and the mp_grid
 // built-ins.
 #include "Function/Function_Game.h"
+#include "Function/Function_GameArgs.h"
 
 #include "Value/Code_Error.h"
 #include "Collector/Object_Kinds.h"
@@ -12,29 +13,15 @@
 namespace
 {
 
-float F(RValue* args, int argc, int n)
-{
-    return QoGetFloat(Builtin_ArgArray(args, argc, n), n);
-}
-int32_t I(RValue* args, int argc, int n)
-{
-    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
-}
-bool B(RValue* args, int argc, int n)
-{
-    return QoGetBool(Builtin_ArgArray(args, argc, n), n);
-}
+using GameArgs::B;
+using GameArgs::F;
+using GameArgs::I;
+using GameArgs::SelfOrReport;
+
 // A grid-unit argument: NaN and values beyond int32 are clamped before conversion.
 int32_t G(RValue* args, int argc, int n)
 {
     return MPGrid_ToInt(QoGetReal(Builtin_ArgArray(args, argc, n), n));
-}
-
-CInstance* SelfOrReport(QoObjectBase* self)
-{
-    if (self && self->m_kind == ObjectKind::Instance) return static_cast<CInstance*>(self);
-    Error_Report("current self is not an instance");
-    return nullptr;
 }
 
 // The path of a path form; "Trying to assign to a non-existing path." when there is none.
@@ -56,6 +43,24 @@ void Step(RValue& result, QoObjectBase* self, RValue* args, int argc, bool poten
     const bool reached =
         potential ? MP_PotentialStep(i, x, y, step, target, checkAll) : MP_LinearStep(i, x, y, step, target, checkAll);
     result.SetReal(reached ? 1 : 0);
+}
+
+// The path planners: path, goal x and y, step (and the potential planner's factor), then the object to avoid in the
+// object forms, or whether every object counts. A missing path leaves the result untouched.
+void Plan(RValue& result, QoObjectBase* self, RValue* args, int argc, bool potential, bool objectForm)
+{
+    CPath* path = PathArgument(I(args, argc, 0));
+    if (!path) return;
+    CInstance* i = SelfOrReport(self);
+    result.SetReal(0);
+    if (!i) return;
+    const float x = F(args, argc, 1), y = F(args, argc, 2), step = F(args, argc, 3);
+    const int last = potential ? 5 : 4;
+    const int32_t target = objectForm ? I(args, argc, last) : -3;
+    const bool checkAll = objectForm ? true : B(args, argc, last);
+    const bool ok = potential ? MP_PotentialPath(i, path, x, y, step, F(args, argc, 4), target, checkAll)
+                              : MP_LinearPath(i, path, x, y, step, target, checkAll);
+    result.SetReal(ok ? 1 : 0);
 }
 
 } // namespace
@@ -82,49 +87,22 @@ void F_MpPotentialStepObject(PW_BUILTIN_ARGS)
 
 void F_MpLinearPath(PW_BUILTIN_ARGS)
 {
-    CPath* path = PathArgument(I(args, argc, 0));
-    if (!path) return;
-    CInstance* i = SelfOrReport(self);
-    result.SetReal(0);
-    if (!i) return;
-    const bool ok = MP_LinearPath(i, path, F(args, argc, 1), F(args, argc, 2), F(args, argc, 3), -3, B(args, argc, 4));
-    result.SetReal(ok ? 1 : 0);
+    Plan(result, self, args, argc, false, false);
 }
 
 void F_MpLinearPathObject(PW_BUILTIN_ARGS)
 {
-    CPath* path = PathArgument(I(args, argc, 0));
-    if (!path) return;
-    CInstance* i = SelfOrReport(self);
-    result.SetReal(0);
-    if (!i) return;
-    const bool ok =
-        MP_LinearPath(i, path, F(args, argc, 1), F(args, argc, 2), F(args, argc, 3), I(args, argc, 4), true);
-    result.SetReal(ok ? 1 : 0);
+    Plan(result, self, args, argc, false, true);
 }
 
 void F_MpPotentialPath(PW_BUILTIN_ARGS)
 {
-    CPath* path = PathArgument(I(args, argc, 0));
-    if (!path) return;
-    CInstance* i = SelfOrReport(self);
-    result.SetReal(0);
-    if (!i) return;
-    const bool ok = MP_PotentialPath(i, path, F(args, argc, 1), F(args, argc, 2), F(args, argc, 3), F(args, argc, 4),
-                                     -3, B(args, argc, 5));
-    result.SetReal(ok ? 1 : 0);
+    Plan(result, self, args, argc, true, false);
 }
 
 void F_MpPotentialPathObject(PW_BUILTIN_ARGS)
 {
-    CPath* path = PathArgument(I(args, argc, 0));
-    if (!path) return;
-    CInstance* i = SelfOrReport(self);
-    result.SetReal(0);
-    if (!i) return;
-    const bool ok = MP_PotentialPath(i, path, F(args, argc, 1), F(args, argc, 2), F(args, argc, 3), F(args, argc, 4),
-                                     I(args, argc, 5), true);
-    result.SetReal(ok ? 1 : 0);
+    Plan(result, self, args, argc, true, true);
 }
 
 void F_MpPotentialSettings(PW_BUILTIN_ARGS)

@@ -335,10 +335,11 @@ double NumberOf(const RValue& v)
     }
 }
 
-bool ToNumberOrReport(const RValue& v, double* out, const char* message)
+// Runs a script conversion into a number; false (the message reported, `out` untouched) when it does not finish.
+template <class Convert> bool ConvertOrReport(const RValue& v, double* out, const char* message, Convert convert)
 {
     RValue n;
-    if (JS_ToNumber(&n, v, false) != JS_STATUS_DONE)
+    if (convert(&n, v) != JS_STATUS_DONE)
     {
         n.Free();
         Error_Report("%s", message);
@@ -349,32 +350,23 @@ bool ToNumberOrReport(const RValue& v, double* out, const char* message)
     return true;
 }
 
+bool ToNumberOrReport(const RValue& v, double* out, const char* message)
+{
+    return ConvertOrReport(v, out, message,
+                           [](RValue* destination, const RValue& value)
+                           { return JS_ToNumber(destination, value, false); });
+}
+
 int32_t ToInt32Of(const RValue& v, const char* message)
 {
-    RValue n;
-    if (JS_ToInt32(&n, v) != JS_STATUS_DONE)
-    {
-        n.Free();
-        Error_Report("%s", message);
-        return 0;
-    }
-    int32_t r = int32_t(NumberOf(n));
-    n.Free();
-    return r;
+    double d = 0;
+    return ConvertOrReport(v, &d, message, JS_ToInt32) ? int32_t(d) : 0;
 }
 
 uint32_t ToUint32Of(const RValue& v, const char* message)
 {
-    RValue n;
-    if (JS_ToUint32(&n, v) != JS_STATUS_DONE)
-    {
-        n.Free();
-        Error_Report("%s", message);
-        return 0;
-    }
-    uint32_t r = uint32_t(int64_t(NumberOf(n)));
-    n.Free();
-    return r;
+    double d = 0;
+    return ConvertOrReport(v, &d, message, JS_ToUint32) ? uint32_t(int64_t(d)) : 0;
 }
 
 uint8_t* ValueMode(uint8_t op, uint32_t word, uint8_t* sp)

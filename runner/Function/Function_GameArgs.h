@@ -1,0 +1,43 @@
+// What the "Game.." family's files share: reading an argument (undefined when the caller passed fewer) and the
+// calling instance.
+#pragma once
+
+#include "Function/Function_Builtin.h"
+
+#include "Collector/Object_Kinds.h"
+#include "Instance/Instance.h"
+#include "Value/Code_Conversions.h"
+#include "Value/Code_Error.h"
+
+#include <cstdint>
+
+namespace GameArgs
+{
+
+inline float F(RValue* args, int argc, int n)
+{
+    return QoGetFloat(Builtin_ArgArray(args, argc, n), n);
+}
+inline int32_t I(RValue* args, int argc, int n)
+{
+    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
+}
+inline bool B(RValue* args, int argc, int n)
+{
+    return QoGetBool(Builtin_ArgArray(args, argc, n), n);
+}
+
+inline CInstance* AsInstance(QoObjectBase* object)
+{
+    return object && object->m_kind == ObjectKind::Instance ? static_cast<CInstance*>(object) : nullptr;
+}
+
+// The calling instance; "current self is not an instance" when self is something else.
+inline CInstance* SelfOrReport(QoObjectBase* self)
+{
+    CInstance* i = AsInstance(self);
+    if (!i) Error_Report("current self is not an instance");
+    return i;
+}
+
+} // namespace GameArgs
