@@ -4,6 +4,7 @@
 
 #include "Input/IO_Input.h"
 #include "Input/Scaffold_Async.h"
+#include "Graphics/Graphics_Gui.h"
 #include "Input/Scaffold_Drawing.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
@@ -64,8 +65,8 @@ struct TouchTracker
         s.time = time;
         s.x = x;
         s.y = y;
-        s.inchX = float(x) / g_InputDrawing.dpiX();
-        s.inchY = float(y) / g_InputDrawing.dpiY();
+        s.inchX = float(x) / Display_GetDpiX();
+        s.inchY = float(y) / Display_GetDpiY();
         head = (head + 1) % kRing;
         if (head == tail) tail = (tail + 1) % kRing;
         const float dt = hadOne ? float(time - before.time) / 1000000.0f : 0.0f;
@@ -89,7 +90,7 @@ int32_t g_handlerCount = -1;
 
 float DistanceInches(int32_t dx, int32_t dy)
 {
-    const float x = float(dx) / g_InputDrawing.dpiX(), y = float(dy) / g_InputDrawing.dpiY();
+    const float x = float(dx) / Display_GetDpiX(), y = float(dy) / Display_GetDpiY();
     return std::sqrt(x * x + y * y);
 }
 

@@ -10,6 +10,7 @@
 #include "Input/Gamepad.h"
 #include "Input/IO_Snapshot.h"
 #include "Input/InputRecorder.h"
+#include "Graphics/Graphics_Gui.h"
 #include "Input/Scaffold_Drawing.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Window.h"
@@ -234,7 +235,7 @@ void IO_DrawVirtualKeys()
         any = s.virtualKeys[n].flags & VIRTUAL_KEY_VISIBLE;
     if (!any) return;
     int32_t guiW = 0, guiH = 0, areaW = 0, areaH = 0, offX = 0, offY = 0;
-    g_InputDrawing.guiSize(&guiW, &guiH);
+    Gui_GetSize(&guiW, &guiH);
     g_InputDrawing.drawArea(&areaW, &areaH, &offX, &offY);
     if (guiW <= 0) guiW = areaW;
     if (guiH <= 0) guiH = areaH;

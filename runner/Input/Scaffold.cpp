@@ -47,21 +47,9 @@ void DefaultWindowToGui(float x, float y, float* guiX, float* guiY)
     *guiY = y;
 }
 
-float DefaultDpi()
-{
-    Missing(g_saidDisplay, "the display (window to GUI layer)");
-    return 96.0f;
-}
-
 void DefaultFillWindowRect(float, float, float, float)
 {
     Missing(g_saidDrawing, "drawing (virtual keys are not drawn)");
-}
-
-void DefaultGuiSize(int32_t* width, int32_t* height)
-{
-    Missing(g_saidDrawing, "drawing (virtual keys are not drawn)");
-    *width = *height = 0;
 }
 
 void DefaultDrawArea(int32_t* width, int32_t* height, int32_t* offsetX, int32_t* offsetY)
@@ -82,9 +70,9 @@ float DefaultTextWidth(const char*)
 }
 
 constexpr InputDrawingServices kDrawingDefaults = {
-    DefaultWindowToRoom, DefaultWindowToRoomForView, DefaultFindViewAt, DefaultWindowToGui, DefaultDpi,
-    DefaultDpi,          DefaultFillWindowRect,      DefaultGuiSize,    DefaultDrawArea,    DefaultDrawText,
-    DefaultTextWidth,
+    DefaultWindowToRoom, DefaultWindowToRoomForView, DefaultFindViewAt,
+    DefaultWindowToGui,  DefaultFillWindowRect,      DefaultDrawArea,
+    DefaultDrawText,     DefaultTextWidth,
 };
 
 int32_t DefaultCreateMap(const AsyncMapEntry* entries, int32_t count)
@@ -127,10 +115,7 @@ void Input_InstallDrawing(const InputDrawingServices& s)
     Take(d.windowToRoomForView, s.windowToRoomForView);
     Take(d.findViewAt, s.findViewAt);
     Take(d.windowToGui, s.windowToGui);
-    Take(d.dpiX, s.dpiX);
-    Take(d.dpiY, s.dpiY);
     Take(d.fillWindowRect, s.fillWindowRect);
-    Take(d.guiSize, s.guiSize);
     Take(d.drawArea, s.drawArea);
     Take(d.drawText, s.drawText);
     Take(d.textWidth, s.textWidth);

@@ -13,14 +13,11 @@ struct InputDrawingServices
     void (*windowToRoomForView)(int32_t view, float x, float y, float* roomX, float* roomY);
     // The view under a window point, -1 when none (default: -1).
     int32_t (*findViewAt)(float x, float y);
-    // Display: a window point on the GUI layer (default: unchanged); the screen's dots per inch (default: 96).
+    // Display: a window point on the GUI layer (default: unchanged).
     void (*windowToGui)(float x, float y, float* guiX, float* guiY);
-    float (*dpiX)();
-    float (*dpiY)();
     // Drawing: one white rectangle in window pixels over the frame (virtual keys; default: nothing drawn).
     void (*fillWindowRect)(float left, float top, float right, float bottom);
-    // The GUI layer's size (0 when none is set) and the window's drawing area with the application surface's offset.
-    void (*guiSize)(int32_t* width, int32_t* height);
+    // The window's drawing area with the application surface's offset.
     void (*drawArea)(int32_t* width, int32_t* height, int32_t* offsetX, int32_t* offsetY);
     // Text: drawn with the current font, colour and alignment, and its width (default: nothing drawn, width 0).
     void (*drawText)(float x, float y, const char* text);

@@ -23,7 +23,6 @@
 #include "Run/Run_Paths.h"
 #include "Run/Run_Window.h"
 #include "Scaffold/Scaffold_Fonts.h"
-#include "Scaffold/Scaffold_PlatformServices.h"
 
 #include <cstdlib>
 #include <string>

@@ -3,6 +3,7 @@
 #include "Value/RValue.h"
 #include "Value/UTF8.h"
 #include "Variable/Variable_Builtin.h"
+#include "Function/Function_Date.h"
 #include "Input/IO_Input.h"
 #include "Input/Scaffold_Drawing.h"
 #include "Platform/Timing.h"
@@ -11,7 +12,6 @@
 #include "Run/Run_GameVarsInternal.h"
 #include "Run/Run_Pacing.h"
 #include "Run/Run_StepPhases.h"
-#include "Scaffold/Scaffold_PlatformServices.h"
 
 #include <ctime>
 
@@ -142,16 +142,11 @@ bool GetCurrentTime(QoObjectBase*, int32_t, RValue* out)
     return true;
 }
 
-std::tm CurrentTm()
-{
-    return g_PlatformServicesScaffold.currentTime();
-}
-
 using TmField = int (*)(const std::tm& tm);
 
 template <TmField Field> bool GetDatePart(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetReal(Field(CurrentTm()));
+    out->SetReal(Field(Date_CurrentTm()));
     return true;
 }
 

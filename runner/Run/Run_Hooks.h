@@ -77,7 +77,6 @@ extern Mutex g_RunLock;
 // ---- Platform services and extensions ----
 struct PlatformHooks
 {
-    void (*updatePauseEvent)() = nullptr;
     bool (*initialiseExtensions)() = nullptr; // null: true
     bool (*finaliseExtensions)() = nullptr;   // null: true
 };

@@ -17,6 +17,8 @@
 #include "Function/Function_Game.h"
 #include "Function/Function_Json.h"
 #include "Function/Function_Resource.h"
+#include "Function/Function_Misc.h"
+#include "Function/Function_Quorvant.h"
 #include "Function/Function_InstanceVars.h"
 #include "Function/Function_PhysicsVars.h"
 #include "Function/Function_PlatformVars.h"
@@ -321,10 +323,10 @@ void InitPWLFunctions()
 namespace
 {
 
-// The platform-service family: its video members, then (its last part) the layer family.
+// The platform-service family (its video members among them), then (its last part) the layer family.
 void RegisterPlatformFamily()
 {
-    Video_RegisterBuiltins();
+    QuorvantFunctions_Register();
     InitLayerFunctions();
 }
 
@@ -343,7 +345,7 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"Interaction..", &Input_RegisterInteractionBuiltins},
     {"3D..", nullptr},
     {"Particle..", nullptr},
-    {"Misc..", nullptr},
+    {"Misc..", &FunctionMisc_Register},
     {"Time..", &InitTimeFunctions},
     {"DS..", &DS_RegisterBuiltins},
     {"Sound..", &Audio_RegisterBuiltins},
@@ -352,7 +354,7 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"Buffers..", &Buffer_RegisterBuiltins},
     {"Networking..", nullptr},
     {"Shaders..", nullptr},
-    {"Quorvant..", &RegisterPlatformFamily}, // video, then the layer family
+    {"Quorvant..", &RegisterPlatformFamily}, // the platform services, then the layer family
     {"Multiplayer..", nullptr},
 };
 // clang-format on

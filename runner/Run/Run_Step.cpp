@@ -1,6 +1,7 @@
 // The step, its pieces for a replacement step, the pending-work pass and the rollback frames.
 #include "Run/Run_Step.h"
 
+#include "Function/Function_Quorvant.h"
 #include "Audio/Audio_Main.h"
 #include "Video/Video_Main.h"
 #include "Collector/GC_Collect.h"
@@ -74,7 +75,7 @@ void Run_StepIO()
 {
     RunPhaseMarker bar("IO&Quorvant", 0xff00ff00u, PROFILER_NONE);
     IO_Update();
-    if (g_PlatformHooks.updatePauseEvent) g_PlatformHooks.updatePauseEvent();
+    Platform_UpdatePauseEvent();
 }
 
 void Run_StepUpdate()

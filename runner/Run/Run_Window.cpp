@@ -1,6 +1,7 @@
 // The game window: creation over the host display, the procedure that turns host events into input and window state.
 #include "Run/Run_Window.h"
 
+#include "Function/Function_Quorvant.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Display.h"
 #include "Host/Events/Keys.h"
@@ -68,7 +69,7 @@ void OnFocus(bool gained)
     }
     else
     {
-        if (g_WindowHooks.platformDeactivate) g_WindowHooks.platformDeactivate();
+        Platform_RequestPause(); // the activation went to another program
         if (fullscreen) g_window->Minimise();
     }
 }

@@ -84,8 +84,7 @@ extern PointerRecord g_PointerTable[POINTER_TABLE_SIZE];
 // What the window procedure needs of later subsystems; null members do nothing (or answer false).
 struct WindowHooks
 {
-    void (*platformDeactivate)() = nullptr; // the application lost its last window
-    void (*toggleFullscreen)() = nullptr;   // Alt+Enter; null: the host window's own full screen
+    void (*toggleFullscreen)() = nullptr; // Alt+Enter; null: the host window's own full screen
     void (*leaveFullscreen)() = nullptr;
 };
 extern WindowHooks g_WindowHooks;

@@ -7,7 +7,6 @@
 #include "Scaffold/Scaffold_Fonts.h"
 #include "Scaffold/Scaffold_Physics.h"
 #include "Scaffold/Scaffold_RoomRenderer.h"
-#include "Scaffold/Scaffold_PlatformServices.h"
 #include "Scaffold/Scaffold_Sequences.h"
 #include "Scaffold/Scaffold_Sprites.h"
 #include "Scaffold/Scaffold_Textures.h"
@@ -61,5 +60,4 @@ void Scaffold_Install()
     FontsScaffold_Install();
     TexturesScaffold_Install();
     EffectsScaffold_Install();
-    PlatformServicesScaffold_Install();
 }

@@ -8,6 +8,7 @@
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
 #include "Graphics/Graphics_Device.h"
+#include "Function/Function_Date.h"
 #include "Host/Clock/Clock.h"
 #include "Input/IO_Input.h"
 #include "Input/Scaffold_Drawing.h"
@@ -20,7 +21,6 @@
 #include "Run/Run_StepPhases.h"
 #include "Run/Run_Window.h"
 #include "Scaffold/Scaffold.h"
-#include "Scaffold/Scaffold_PlatformServices.h"
 #include "VM/VM_Exec.h"
 
 #include <cstring>
@@ -535,20 +535,9 @@ TEST_F(GameVarsTest, CurrentTimeIsWholeMillisecondsSinceStartUp)
 
 TEST_F(GameVarsTest, CalendarPartsComeFromTheDateInForce)
 {
-    // Sunday 5 January 2025, 07:08:09.
-    const PlatformServicesScaffold saved = g_PlatformServicesScaffold;
-    g_PlatformServicesScaffold.currentTime = []
-    {
-        std::tm t{};
-        t.tm_year = 125;
-        t.tm_mon = 0;
-        t.tm_mday = 5;
-        t.tm_wday = 0;
-        t.tm_hour = 7;
-        t.tm_min = 8;
-        t.tm_sec = 9;
-        return t;
-    };
+    // Sunday 5 January 2025, 07:08:09 UTC, read in universal time.
+    Host::SetWallClock([] { return int64_t(1736060889); });
+    Date_SetLocal(false);
     const std::pair<const char*, double> cases[] = {
         {"current_year", 2025}, {"current_month", 1},  {"current_day", 5},    {"current_weekday", 0},
         {"current_hour", 7},    {"current_minute", 8}, {"current_second", 9},
@@ -556,11 +545,9 @@ TEST_F(GameVarsTest, CalendarPartsComeFromTheDateInForce)
     for (auto [name, value] : cases)
         EXPECT_EQ(Real(name), value) << name;
 
-    // Until the platform services exist the dates are the local time, and the debug console says so once.
-    g_PlatformServicesScaffold = saved;
-    Scaffold_ResetReports();
+    Host::SetWallClock(nullptr); // the system's clock
+    Date_SetLocal(true);
     EXPECT_GE(Real("current_year"), 2024);
-    EXPECT_TRUE(Scaffold_Reported("Platform services"));
     double month = Real("current_month");
     EXPECT_TRUE(month >= 1 && month <= 12);
 }

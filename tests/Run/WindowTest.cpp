@@ -1,6 +1,7 @@
 // The game window: sizing to the screen, creation over the null and the offscreen display, and the window procedure
 // feeding keys, mouse, text, touch and focus to the input layer.
 #include "Graphics/Graphics_Device.h"
+#include "Function/Function_Quorvant.h"
 #include "Host/Events/Keys.h"
 #include "Host/Events/null/NullEventPump.h"
 #include "Host/Window/null/NullVideo.h"
@@ -279,15 +280,15 @@ TEST_F(WindowTest, TypedTextArrivesOneCodePointAtATime)
 
 TEST_F(WindowTest, FocusChangesClearHeldInputAndTellThePlatform)
 {
-    static int deactivated = 0;
-    deactivated = 0;
-    g_WindowHooks.platformDeactivate = [] { ++deactivated; };
     ASSERT_TRUE(Window_Create(320, 240));
     Send(Key(true, 'A'));
     Send(Mouse(EventKind::MouseDown, 1));
     Send(Make(EventKind::FocusLost));
     EXPECT_FALSE(g_WindowState.focus);
-    EXPECT_EQ(deactivated, 1);
+    Platform_UpdatePauseEvent();
+    EXPECT_TRUE(Platform_IsPaused()) << "the step after the loss of activation is paused";
+    Platform_UpdatePauseEvent();
+    EXPECT_FALSE(Platform_IsPaused());
     Send(Make(EventKind::FocusGained));
     EXPECT_TRUE(g_WindowState.focus);
     IO_Update();
@@ -300,7 +301,8 @@ TEST_F(WindowTest, FocusChangesClearHeldInputAndTellThePlatform)
     EXPECT_EQ(g_DisplayState.changeCountdown, 10);
     g_Graphics.fullscreenRequested = false;
     g_DisplayState.changeCountdown = 0;
-    EXPECT_EQ(m_main.lines, "Trying to reset display as we're not in fullscreen\n");
+    EXPECT_EQ(m_main.lines, "Pause event has been registered for this frame\nPause event has been unregistered\n"
+                            "Trying to reset display as we're not in fullscreen\n");
 }
 
 TEST_F(WindowTest, ASizeChangeResizesTheGraphicsTenFramesAfterTheLastOne)

@@ -33,6 +33,7 @@ class SystemClock final : public Clock
 
 SystemClock g_system;
 std::atomic<Clock*> g_clock{nullptr};
+std::atomic<int64_t (*)()> g_wallClock{nullptr};
 
 } // namespace
 
@@ -45,6 +46,17 @@ Clock& CurrentClock()
 void SetClock(Clock* clock)
 {
     g_clock.store(clock, std::memory_order_release);
+}
+
+int64_t WallClockSeconds()
+{
+    if (int64_t(*source)() = g_wallClock.load(std::memory_order_acquire)) return source();
+    return int64_t(std::time(nullptr));
+}
+
+void SetWallClock(int64_t (*seconds)())
+{
+    g_wallClock.store(seconds, std::memory_order_release);
 }
 
 } // namespace Host

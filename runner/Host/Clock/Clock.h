@@ -20,6 +20,11 @@ Clock& CurrentClock();
 // Installs a clock for the whole process (tests); null restores the system clock.
 void SetClock(Clock* clock);
 
+// The calendar clock: whole seconds since 1 January 1970 00:00 UTC (the system's real time unless a test installs a
+// source; null restores it).
+int64_t WallClockSeconds();
+void SetWallClock(int64_t (*seconds)());
+
 inline int64_t NowMicroseconds()
 {
     return CurrentClock().NowMicroseconds();

@@ -29,6 +29,12 @@ struct ProcessResult
 // Runs `program` (looked up on PATH) with `args` as its arguments, standard input empty, and waits for it, reading
 // its standard output. No shell ever sees the arguments.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, size_t outputLimit);
+// Starts `program` (looked up on PATH) with `args` and does not wait for it: a browser may run for hours. Standard
+// input is empty. No shell ever sees the arguments. False with the reason when it cannot start. Children that have
+// ended are collected at the next start.
+bool StartProcess(const std::string& program, const std::vector<std::string>& args, std::string& error);
+// Waits until every process StartProcess started has ended (tests).
+void WaitForStartedProcesses();
 // True when an executable of this name is on PATH.
 bool FindProgram(const std::string& name);
 

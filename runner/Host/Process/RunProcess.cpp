@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -31,6 +32,58 @@ bool FindProgram(const std::string& name)
         if (access(full.c_str(), X_OK) == 0) return true;
     }
     return false;
+}
+
+namespace
+{
+
+std::mutex g_startedMutex;
+std::vector<pid_t> g_started;
+
+void Reap(bool wait)
+{
+    std::lock_guard lock(g_startedMutex);
+    std::erase_if(g_started,
+                  [wait](pid_t pid)
+                  {
+                      int status = 0;
+                      pid_t r;
+                      while ((r = waitpid(pid, &status, wait ? 0 : WNOHANG)) < 0 && errno == EINTR)
+                      {
+                      }
+                      return r != 0;
+                  });
+}
+
+} // namespace
+
+bool StartProcess(const std::string& program, const std::vector<std::string>& args, std::string& error)
+{
+    Reap(false);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+    {
+        error = "cannot start " + program + ": " + std::strerror(spawned);
+        return false;
+    }
+    std::lock_guard lock(g_startedMutex);
+    g_started.push_back(pid);
+    return true;
+}
+
+void WaitForStartedProcesses()
+{
+    Reap(true);
 }
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, size_t outputLimit)

@@ -1,0 +1,27 @@
+// The "Quorvant.." family of platform-service built-ins: its registrar, the pause event, and the platform hooks that
+// do nothing on this desktop platform.
+#pragma once
+
+#include "Function/Function_Family.h"
+
+#include <cstdint>
+#include <span>
+
+// Registers the family in its fixed order (the query, URL, hash and video built-ins among them), then the stubs.
+void QuorvantFunctions_Register();
+// The win8_ and uwp_ stubs, registered in the same pass.
+void Win8Functions_Register();
+// Registers the stubs answering -1 and 0 (part of QuorvantFunctions_Register).
+void Quorvant_RegisterStubs();
+inline constexpr int QUORVANT_MINUS_ONE_STUB_COUNT = 385; // psn_account_id_for_pad is registered twice: 386 entries
+inline constexpr int QUORVANT_ZERO_STUB_COUNT = 52;
+// The stub names answering -1 or 0 (tests).
+std::span<const char* const> Quorvant_StubNames(int answer);
+
+// The pause event: the window lost activation to another program (the window procedure), and the step's update of
+// the paused-this-step flag that os_is_paused reads.
+void Platform_RequestPause();
+void Platform_UpdatePauseEvent();
+bool Platform_IsPaused();
+// The orientation the game asked to lock (the four orientations; nothing to do on a desktop).
+void Platform_LockOrientation(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);

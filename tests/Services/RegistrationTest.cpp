@@ -1,0 +1,89 @@
+// The platform and misc families as the runner's start-up registers them: names, optional groups, stubs.
+#include "ServicesTestSupport.h"
+
+#include "Function/Function_Quorvant.h"
+
+#include <string>
+
+namespace
+{
+
+class RegistrationTest : public ServicesTest
+{
+};
+
+TEST_F(RegistrationTest, TheGameRoadIsRegistered)
+{
+    for (const char* name : {"event_inherited",
+                             "event_user",
+                             "event_perform",
+                             "show_debug_message",
+                             "date_current_datetime",
+                             "date_get_hour",
+                             "sha1_string_unicode",
+                             "get_timer",
+                             "display_set_gui_size",
+                             "display_get_gui_width",
+                             "variable_struct_get",
+                             "gc_collect",
+                             "game_set_speed",
+                             "url_open",
+                             "os_get_info",
+                             "clipboard_get_text",
+                             "alarm_get",
+                             "win8_share_url",
+                             "uwp_appbar_enable",
+                             "switch_mask_profanity",
+                             "achievement_login_status",
+                             "Quorvant_OpenURL_full",
+                             "video_open"})
+        EXPECT_TRUE(Registered(name)) << name;
+}
+
+TEST_F(RegistrationTest, CollectorBuiltinsNeedASecondGenerationGame)
+{
+    Builtin_Clear();
+    g_LoadedGame.firstPass.header.runtimeMajor = 1;
+    InitPWLFunctions();
+    EXPECT_FALSE(Registered("gc_collect"));
+    EXPECT_TRUE(Registered("show_debug_message"));
+}
+
+TEST_F(RegistrationTest, StubsAnswerTheirFixedValueWhateverTheArguments)
+{
+    for (const char* name : Quorvant_StubNames(-1))
+    {
+        EXPECT_EQ(Number(name, {}), -1) << name;
+        EXPECT_EQ(Number(name, {"text", 3, Undef()}), -1) << name;
+    }
+    for (const char* name : Quorvant_StubNames(0))
+        EXPECT_EQ(Number(name, {1, 2}), 0) << name;
+    EXPECT_EQ(Text("extension_stubfunc_string", {}), "");
+    EXPECT_EQ(Number("code_is_compiled", {}), 1);
+    EXPECT_EQ(Text("url_get_domain", {"https://example.org"}), "localhost");
+}
+
+TEST_F(RegistrationTest, PauseEventLastsOneStep)
+{
+    EXPECT_EQ(Number("os_is_paused", {}), 0);
+    Platform_RequestPause();
+    Platform_UpdatePauseEvent();
+    EXPECT_EQ(Number("os_is_paused", {}), 1);
+    Platform_UpdatePauseEvent();
+    EXPECT_EQ(Number("os_is_paused", {}), 0);
+}
+
+TEST_F(RegistrationTest, AnalyticsAndCloudCheckTheirArguments)
+{
+    Call("analytics_event_ext", {"level", "score", 3.0, "trailing"});
+    EXPECT_EQ(TakeError(), "");
+    Call("analytics_event_ext", {"level", 3.0, "score"});
+    EXPECT_EQ(TakeError(), "malformed analytics parameter must be string, number pair");
+    Call("cloud_string_save", {1, 2});
+    EXPECT_EQ(TakeError(), "Illegal argument type");
+    Call("cloud_string_save", {"text"});
+    EXPECT_EQ(TakeError(), "Illegal argument count");
+    EXPECT_EQ(Number("cloud_string_save", {"text", 2}), Number("cloud_string_save", {"text", 2}));
+}
+
+} // namespace
