@@ -3,6 +3,7 @@
 
 #include "Audio/Audio_Main.h"
 #include "Collector/GC_Collect.h"
+#include "Drawing/Draw_Overlay.h"
 #include "Function/Function_Date.h"
 #include "Function/Function_OS.h"
 #include "Input/Scaffold_Async.h"
@@ -30,7 +31,6 @@
 #include <cstring>
 #include <string>
 
-uint32_t g_DebugDisplayFlags = 0;
 bool g_VMTraceInstructions = false;
 bool g_VMIgnoreBadRefs = false;
 bool g_BreakOnError = false;
@@ -100,9 +100,9 @@ void F_ShowDebugMessage(PW_BUILTIN_ARGS)
 void F_ShowDebugOverlay(PW_BUILTIN_ARGS)
 {
     if (QoGetBool(args, 0))
-        g_DebugDisplayFlags |= DEBUG_DISPLAY_OVERLAY;
+        g_DebugOverlay.flags |= OVERLAY_TIMEBARS;
     else
-        g_DebugDisplayFlags &= ~DEBUG_DISPLAY_OVERLAY;
+        g_DebugOverlay.flags &= ~OVERLAY_TIMEBARS;
 }
 
 // The three counts of a handle table under their prefix ("list" gives listCount, listMaxIndex,

@@ -18,9 +18,6 @@ void Debug_ShowMessage(const RValue& value);
 // event_perform / event_user for compiled code: the instance's own handler of (type, subtype).
 void Event_Perform(QoObjectBase* self, QoObjectBase* other, int32_t type, int32_t subtype);
 
-// The debug overlay bit (2) of the debug display flags, kept here until the overlay is drawn.
-inline constexpr uint32_t DEBUG_DISPLAY_OVERLAY = 2;
-extern uint32_t g_DebugDisplayFlags;
 // Switches of debug_event that their subsystems read.
 extern bool g_VMTraceInstructions; // "VMTraceOn" / "VMTraceOff"
 extern bool g_VMIgnoreBadRefs;     // "VMBadRefsIgnore" / "VMBadRefsCrash"
