@@ -2,11 +2,12 @@
 #include "Function/Function_Misc.h"
 
 #include "Audio/Audio_Main.h"
+#include "Buffer/Buffer_Handles.h"
 #include "Collector/GC_Collect.h"
 #include "Drawing/Draw_Overlay.h"
 #include "Function/Function_Date.h"
 #include "Function/Function_OS.h"
-#include "Input/Scaffold_Async.h"
+#include "IO/Async.h"
 #include "Instance/Instance.h"
 #include "Motion/Motion_Grid.h"
 #include "Path/Path_Main.h"
@@ -75,7 +76,7 @@ void F_EventPerformObject(PW_BUILTIN_ARGS)
 void F_EventPerformAsync(PW_BUILTIN_ARGS)
 {
     const int32_t event = QoGetInt32(args, 0), map = QoGetInt32(args, 1);
-    g_InputAsync.postEvent(map, event); // queued for the step's async phase
+    Async_PostEvent(map, event); // delivered (and the map freed) in the step's async phase
 }
 
 // ---- Window ----
@@ -156,8 +157,9 @@ void ResourceCounts(QoObjectBase* record, bool quiet)
     tables[4].count = DS_CountPriorities(&tables[4].highest, &tables[4].allocated);
     tables[5].count = DS_CountStacks(&tables[5].highest, &tables[5].allocated);
     tables[6].count = MPGrid_GetCounts(&tables[6].highest, &tables[6].allocated);
+    tables[7].count = Buffer_CountLive(&tables[7].highest, &tables[7].allocated);
     Audio_GetEmitterCounts(tables[8].count, tables[8].highest, tables[8].allocated);
-    // Buffers, surfaces, particles, sprites and fonts have no tables in this runner yet: their counts are 0.
+    // Surfaces, particles, sprites and fonts have no tables in this runner yet: their counts are 0.
     for (const Table& t : tables)
         SetCounts(record, t.prefix, t.count, t.highest, t.allocated);
     struct Single

@@ -6,6 +6,7 @@
 #include "Function/Function_Url.h"
 #include "Graphics/Graphics_Gui.h"
 #include "Host/Window/Window.h"
+#include "IO/Async.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Run/Run_Window.h"
@@ -44,7 +45,7 @@ void F_ApplicationGetPosition(PW_BUILTIN_ARGS)
 // The id the request would have taken (no request is made, so the counter does not move).
 double CloudRequestId()
 {
-    return 0;
+    return Async_NextId();
 }
 
 bool CloudArgumentsChecked(int argc, RValue* args)

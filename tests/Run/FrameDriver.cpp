@@ -95,6 +95,7 @@ void RoomCode(int32_t n)
     X(object, Other, 7, 8)                                                                                             \
     X(object, Other, 7, 9)                                                                                             \
     X(object, Other, 7, 10)                                                                                            \
+    X(object, Other, 7, 13)                                                                                            \
     X(object, Other, 7, 40)                                                                                            \
     X(object, Other, 7, 50)                                                                                            \
     X(object, Other, 7, 62)                                                                                            \

@@ -1,0 +1,113 @@
+// The event built-ins as game code calls them by name: a three-level event_inherited chain, event_user subtypes,
+// event_perform_object, the nesting limit through event_user, and event_perform_async queueing its map.
+#include "Run/FrameDriver.h"
+
+#include "IO/Async.h"
+#include "Instance/Instance_Main.h"
+#include "Run/Run_Events.h"
+#include "Support/DS_Map.h"
+#include "VM/Code_Exception.h"
+#include "VM/Code_Function.h"
+
+using namespace frame_test;
+
+namespace
+{
+
+// Calls a built-in by name on (self, self), as compiled code does.
+void CallBuiltin(const char* name, CInstance* self, std::vector<double> arguments = {})
+{
+    int32_t id = -1;
+    ASSERT_TRUE(Builtin_Resolve(name, &id)) << name;
+    std::vector<RValue> args;
+    for (double a : arguments)
+        args.emplace_back(a);
+    RValue result;
+    Builtin_Entry(id)->function(result, self, self, int(args.size()), args.data());
+    result.Free();
+}
+
+class EventBuiltinsTest : public FrameRun
+{
+};
+
+TEST_F(EventBuiltinsTest, EventInheritedClimbsOneLevelPerCall)
+{
+    // Keeper (2) is a child of Walker (1), a child of Probe (0); each handler calls event_inherited.
+    FixtureGame g;
+    g.Object("Probe", {kUser0});
+    g.Object("Walker", {kUser0}, 0);
+    g.Object("Keeper", {kUser0}, 1);
+    gamedata::RoomDesc room{.name = "rmOnly"};
+    room.instances.push_back(Place(2, 0, 0, 100001));
+    g.Room(room);
+    static std::vector<std::string> s_order;
+    s_order.clear();
+    for (const char* name : {"Probe", "Walker", "Keeper"})
+        game::On(name, kUser0,
+                 [name](CInstance* self, const EventRecord&)
+                 {
+                     s_order.push_back(std::string("enter ") + name);
+                     CallBuiltin("event_inherited", self);
+                     s_order.push_back(std::string("leave ") + name);
+                 });
+    ASSERT_TRUE(Start(g));
+    CInstance* keeper = Instance_Find(100001);
+    CallBuiltin("event_user", keeper, {0});
+    const std::vector<std::string> expected = {"enter Keeper", "enter Walker", "enter Probe",
+                                               "leave Probe",  "leave Walker", "leave Keeper"};
+    EXPECT_EQ(s_order, expected) << "each parent runs inside the call its child's handler made";
+}
+
+TEST_F(EventBuiltinsTest, EventUserAndEventPerformReachTheOtherEventSubtypes)
+{
+    FixtureGame g;
+    g.Object("Probe", {kUser0, {7, 13}, kStep});
+    g.Object("Walker", {});
+    gamedata::RoomDesc room{.name = "rmOnly"};
+    room.instances.push_back(Place(0, 0, 0, 100001));
+    room.instances.push_back(Place(1, 0, 0, 100002));
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    game::ClearLog();
+    CInstance* probe = Instance_Find(100001);
+    CallBuiltin("event_user", probe, {3});
+    CallBuiltin("event_perform", probe, {7, 10});
+    CallBuiltin("event_perform_object", Instance_Find(100002), {0, 3, 0}); // Probe's step on the Walker
+    EXPECT_EQ(game::LogTexts(),
+              (std::vector<std::string>{"Probe#100001 Other_13", "Probe#100001 Other_10", "Walker#100002 Step_0"}));
+}
+
+TEST_F(EventBuiltinsTest, NestedEventUserStopsAtTheLimit)
+{
+    FixtureGame g;
+    g.Object("Probe", {kUser0});
+    gamedata::RoomDesc room{.name = "rmOnly"};
+    room.instances.push_back(Place(0, 0, 0, 100001));
+    g.Room(room);
+    game::On("Probe", kUser0, [](CInstance* self, const EventRecord&) { CallBuiltin("event_user", self, {0}); });
+    ASSERT_TRUE(Start(g));
+    CInstance* probe = Instance_Find(100001);
+    // The error escapes the innermost handler, whose dispatch boundary ends the game as unhandled.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        CallBuiltin("event_user", probe, {0}), [](int) { return true; }, "PerformEvent recursion depth failure");
+}
+
+TEST_F(EventBuiltinsTest, EventPerformAsyncQueuesTheMapForItsEvent)
+{
+    FixtureGame g;
+    g.Object("Probe", {});
+    gamedata::RoomDesc room{.name = "rmOnly"};
+    room.instances.push_back(Place(0, 0, 0, 100001));
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    const DsMapTriple entries[] = {{"type", 0, "custom"}};
+    const int32_t map = DsMap_Create(1, entries);
+    CallBuiltin("event_perform_async", Instance_Find(100001), {75, double(map)});
+    EXPECT_NE(DsMap_Get(map), nullptr) << "the map waits for the async phase";
+    Frames(1);
+    EXPECT_EQ(DsMap_Get(map), nullptr) << "delivered and freed by the async phase";
+}
+
+} // namespace
