@@ -27,7 +27,6 @@
 #include "Value/Code_Error.h"
 #include "Value/RefString.h"
 #include "VM/Code_Struct.h"
-#include "VM/VM_Debug.h"
 
 #include <cstring>
 #include <string>
@@ -370,7 +369,6 @@ constexpr FamilyRow kDebug[] = {
     {"show_debug_message", F_ShowDebugMessage, 1},
     {"show_debug_overlay", F_ShowDebugOverlay, 1},
     {"debug_event", F_DebugEvent, -1},
-    {"debug_get_callstack", F_DebugGetCallstack, 0},
 };
 constexpr FamilyRow kAlarms[] = {
     {"alarm_set", F_AlarmSet, 2},

@@ -3,6 +3,7 @@
 
 #include "Function/Function_Quorvant.h"
 
+#include <map>
 #include <string>
 
 namespace
@@ -84,6 +85,28 @@ TEST_F(RegistrationTest, AnalyticsAndCloudCheckTheirArguments)
     Call("cloud_string_save", {"text"});
     EXPECT_EQ(TakeError(), "Illegal argument count");
     EXPECT_EQ(Number("cloud_string_save", {"text", 2}), Number("cloud_string_save", {"text", 2}));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(RegistrationTest, NoNameIsRegisteredTwice)
+{
+    std::map<std::string, int> seen;
+    for (int32_t i = 0; i < Builtin_Count(); ++i)
+    {
+        const char* name = nullptr;
+        Builtin_GetEntry(i, &name, nullptr, nullptr);
+        ++seen[name ? name : ""];
+    }
+    for (const auto& [name, count] : seen)
+    {
+        if (name == "psn_account_id_for_pad") continue;
+        EXPECT_EQ(count, 1) << name;
+    }
+    EXPECT_EQ(seen["psn_account_id_for_pad"], 2);
 }
 
 } // namespace
