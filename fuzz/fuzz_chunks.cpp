@@ -76,11 +76,6 @@ size_t Length(const char* text)
     return text ? std::strlen(text) : 0;
 }
 
-const char* AssetName(int32_t index, int32_t type)
-{
-    return (index ^ type) & 1 ? "asset" : nullptr;
-}
-
 // What the runner does with the tables once they are read, so that every pointer a reader kept is followed.
 size_t UseTables()
 {
@@ -209,7 +204,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> bytes(data, data + size);
 
     EmptyTables();
-    g_pfnAssetGetName = &AssetName;
 
     // The header pass reads the variables before anything else.
     for (const DataChunk& chunk : pass.container.chunks)

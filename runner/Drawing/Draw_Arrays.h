@@ -5,7 +5,7 @@
 #include <utility>
 
 struct RValue;
-struct RefDynamicArrayOfRValue;
+class RefDynamicArrayOfRValue;
 
 // The result becomes a new array of the n numbers.
 void Array_CreateReals(RValue& result, int32_t n, const double* values);
