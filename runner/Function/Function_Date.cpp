@@ -106,38 +106,10 @@ template <int (*Field)(const std::tm&), int Failure> void F_DateField(PW_BUILTIN
     result.SetReal(ArgumentTm(args, 0, &t) ? Field(t) : Failure);
 }
 
-int Year(const std::tm& t)
-{
-    return t.tm_year + 1900;
-}
-int Month(const std::tm& t)
-{
-    return t.tm_mon + 1;
-}
-int Day(const std::tm& t)
-{
-    return t.tm_mday;
-}
-int Weekday(const std::tm& t)
-{
-    return t.tm_wday;
-}
-int Hour(const std::tm& t)
-{
-    return t.tm_hour;
-}
-int Minute(const std::tm& t)
-{
-    return t.tm_min;
-}
-int Second(const std::tm& t)
-{
-    return t.tm_sec;
-}
 // Day of the year counted from 1.
 int DayOfYear(const std::tm& t)
 {
-    return Date_SecondsIntoYear(Year(t), Month(t), t.tm_mday + 1, t.tm_hour, t.tm_min, t.tm_sec) / 86400;
+    return Date_SecondsIntoYear(Date_Year(t), Date_Month(t), t.tm_mday + 1, t.tm_hour, t.tm_min, t.tm_sec) / 86400;
 }
 int Week(const std::tm& t)
 {
@@ -145,7 +117,7 @@ int Week(const std::tm& t)
 }
 int SecondOfYear(const std::tm& t)
 {
-    return Date_SecondsIntoYear(Year(t), Month(t), t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return Date_SecondsIntoYear(Date_Year(t), Date_Month(t), t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 int HourOfYear(const std::tm& t)
 {
@@ -157,15 +129,15 @@ int MinuteOfYear(const std::tm& t)
 }
 int DaysInMonthOf(const std::tm& t)
 {
-    return DaysInMonth(Year(t), Month(t));
+    return DaysInMonth(Date_Year(t), Date_Month(t));
 }
 int DaysInYear(const std::tm& t)
 {
-    return LeapYear(Year(t)) ? 366 : 365;
+    return LeapYear(Date_Year(t)) ? 366 : 365;
 }
 int LeapYearOf(const std::tm& t)
 {
-    return LeapYear(Year(t)) ? 1 : 0;
+    return LeapYear(Date_Year(t)) ? 1 : 0;
 }
 
 void F_DateIsToday(PW_BUILTIN_ARGS)
@@ -285,13 +257,13 @@ constexpr FamilyRow kDateBuiltins[] = {
     {"date_inc_hour", F_DateInc<&std::tm::tm_hour, 1>, 2},
     {"date_inc_minute", F_DateInc<&std::tm::tm_min, 1>, 2},
     {"date_inc_second", F_DateInc<&std::tm::tm_sec, 1>, 2},
-    {"date_get_year", F_DateField<Year, -1>, 1},
-    {"date_get_month", F_DateField<Month, -1>, 1},
-    {"date_get_day", F_DateField<Day, -1>, 1},
-    {"date_get_weekday", F_DateField<Weekday, -1>, 1},
-    {"date_get_hour", F_DateField<Hour, -1>, 1},
-    {"date_get_minute", F_DateField<Minute, -1>, 1},
-    {"date_get_second", F_DateField<Second, -1>, 1},
+    {"date_get_year", F_DateField<Date_Year, -1>, 1},
+    {"date_get_month", F_DateField<Date_Month, -1>, 1},
+    {"date_get_day", F_DateField<Date_Day, -1>, 1},
+    {"date_get_weekday", F_DateField<Date_Weekday, -1>, 1},
+    {"date_get_hour", F_DateField<Date_Hour, -1>, 1},
+    {"date_get_minute", F_DateField<Date_Minute, -1>, 1},
+    {"date_get_second", F_DateField<Date_Second, -1>, 1},
     {"date_get_week", F_DateField<Week, -1>, 1},
     {"date_get_day_of_year", F_DateField<DayOfYear, 0>, 1},
     {"date_get_hour_of_year", F_DateField<HourOfYear, 0>, 1},

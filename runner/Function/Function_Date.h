@@ -32,6 +32,36 @@ int32_t Date_SecondsIntoYear(int32_t year, int32_t month, int32_t day, int32_t h
 // Now (whole seconds of the calendar clock) broken down in the zone in force: the current_* built-in variables.
 std::tm Date_CurrentTm();
 
+// The calendar fields of a broken-down moment as the built-ins give them (months and years counted from 1 and 0).
+inline int Date_Year(const std::tm& t)
+{
+    return t.tm_year + 1900;
+}
+inline int Date_Month(const std::tm& t)
+{
+    return t.tm_mon + 1;
+}
+inline int Date_Day(const std::tm& t)
+{
+    return t.tm_mday;
+}
+inline int Date_Weekday(const std::tm& t)
+{
+    return t.tm_wday;
+}
+inline int Date_Hour(const std::tm& t)
+{
+    return t.tm_hour;
+}
+inline int Date_Minute(const std::tm& t)
+{
+    return t.tm_min;
+}
+inline int Date_Second(const std::tm& t)
+{
+    return t.tm_sec;
+}
+
 // The 43 date built-ins in their registration order, from date_current_datetime to date_get_timezone.
 std::span<const FamilyRow> Date_Builtins();
 inline constexpr int DATE_BUILTIN_COUNT = 43;

@@ -150,35 +150,6 @@ template <TmField Field> bool GetDatePart(QoObjectBase*, int32_t, RValue* out)
     return true;
 }
 
-int Year(const std::tm& t)
-{
-    return t.tm_year + 1900;
-}
-int Month(const std::tm& t)
-{
-    return t.tm_mon + 1;
-}
-int Day(const std::tm& t)
-{
-    return t.tm_mday;
-}
-int Weekday(const std::tm& t)
-{
-    return t.tm_wday;
-}
-int Hour(const std::tm& t)
-{
-    return t.tm_hour;
-}
-int Minute(const std::tm& t)
-{
-    return t.tm_min;
-}
-int Second(const std::tm& t)
-{
-    return t.tm_sec;
-}
-
 // ---- The current event ----
 
 template <int32_t RunEventContext::*Field> bool GetEventField(QoObjectBase*, int32_t, RValue* out)
@@ -214,13 +185,13 @@ constexpr BuiltinVariableDef kInputAndTimeVars[] = {
     {"fps", GetFps, nullptr},
     {"fps_real", GetFpsReal, nullptr},
     {"current_time", GetCurrentTime, nullptr},
-    {"current_year", GetDatePart<Year>, nullptr},
-    {"current_month", GetDatePart<Month>, nullptr},
-    {"current_day", GetDatePart<Day>, nullptr},
-    {"current_weekday", GetDatePart<Weekday>, nullptr},
-    {"current_hour", GetDatePart<Hour>, nullptr},
-    {"current_minute", GetDatePart<Minute>, nullptr},
-    {"current_second", GetDatePart<Second>, nullptr},
+    {"current_year", GetDatePart<Date_Year>, nullptr},
+    {"current_month", GetDatePart<Date_Month>, nullptr},
+    {"current_day", GetDatePart<Date_Day>, nullptr},
+    {"current_weekday", GetDatePart<Date_Weekday>, nullptr},
+    {"current_hour", GetDatePart<Date_Hour>, nullptr},
+    {"current_minute", GetDatePart<Date_Minute>, nullptr},
+    {"current_second", GetDatePart<Date_Second>, nullptr},
     {"event_type", GetEventField<&RunEventContext::type>, nullptr},
     {"event_number", GetEventField<&RunEventContext::number>, nullptr},
     {"event_object", GetEventField<&RunEventContext::object>, nullptr},
