@@ -1,6 +1,7 @@
 // The drawing layer on the OpenGL device (llvmpipe offscreen): filled rectangles against a tiny CPU rasteriser, the
 // normal blend of the draw alpha against a CPU oracle, and a shader uniform that changes the picture. On a mismatch
 // the actual and expected images are written as PPM files beside the test for a look by eye.
+#include "support/GlWorld.h"
 #include "Drawing/Draw_Builtins.h"
 #include "Drawing/Draw_Install.h"
 #include "Drawing/Draw_Shaders.h"
@@ -28,43 +29,7 @@
 namespace
 {
 
-constexpr int kSize = 64;
-
-struct GlWorld
-{
-    std::unique_ptr<Host::Video> video;
-    std::unique_ptr<Host::Window> window;
-    std::unique_ptr<Host::GpuDevice> device;
-    std::string why;
-
-    static GlWorld& Get()
-    {
-        static GlWorld world = Make();
-        return world;
-    }
-    static GlWorld Make()
-    {
-        GlWorld w;
-        std::vector<Host::BackendFailure> failures;
-        static constexpr std::string_view kSdl[] = {"sdl"};
-        w.video = Host::OpenVideo(kSdl, failures);
-        if (!w.video)
-        {
-            w.why = "no SDL video";
-            return w;
-        }
-        Host::WindowDesc desc;
-        desc.width = desc.height = kSize;
-        desc.gpuContext = true;
-        desc.hidden = true;
-        w.window = w.video->OpenWindow(desc, w.why);
-        if (!w.window) return w;
-        static constexpr std::string_view kGl[] = {"gl"};
-        w.device = Host::OpenGpu(kGl, w.window.get(), *w.video, failures);
-        if (!w.device) w.why = failures.empty() ? "gl failed" : failures.back().reason;
-        return w;
-    }
-};
+constexpr int kSize = GlWorld::kSize;
 
 ScopedValue Call(const char* name, std::vector<ScopedValue> args = {})
 {

@@ -1,5 +1,6 @@
 // The back end on the OpenGL device (llvmpipe offscreen): pixels, orientation, state read back from GL, blend codes,
 // alpha test and fog against a CPU oracle, clears, the built-in blocks' layout and a user shader.
+#include "support/GlWorld.h"
 #include "GraphicsTestSupport.h"
 
 #include "Graphics/Graphics_Matrix.h"
@@ -17,48 +18,11 @@
 namespace
 {
 
-constexpr int kSize = 64;
+constexpr int kSize = GlWorld::kSize;
 
 struct Pixel
 {
     int r, g, b, a;
-};
-
-// One window and GL device for the whole binary (contexts are costly on llvmpipe).
-struct GlWorld
-{
-    std::unique_ptr<Host::Video> video;
-    std::unique_ptr<Host::Window> window;
-    std::unique_ptr<Host::GpuDevice> device;
-    std::string why;
-
-    static GlWorld& Get()
-    {
-        static GlWorld world = Make();
-        return world;
-    }
-    static GlWorld Make()
-    {
-        GlWorld w;
-        std::vector<Host::BackendFailure> failures;
-        static constexpr std::string_view kSdl[] = {"sdl"};
-        w.video = Host::OpenVideo(kSdl, failures);
-        if (!w.video)
-        {
-            w.why = "no SDL video: " + (failures.empty() ? std::string() : failures[0].reason);
-            return w;
-        }
-        Host::WindowDesc desc;
-        desc.width = desc.height = kSize;
-        desc.gpuContext = true;
-        desc.hidden = true;
-        w.window = w.video->OpenWindow(desc, w.why);
-        if (!w.window) return w;
-        static constexpr std::string_view kGl[] = {"gl"};
-        w.device = Host::OpenGpu(kGl, w.window.get(), *w.video, failures);
-        if (!w.device) w.why = failures.empty() ? "gl failed" : failures.back().reason;
-        return w;
-    }
 };
 
 class OffscreenTest : public ::testing::Test, public ReportCapture

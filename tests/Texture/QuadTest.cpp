@@ -1,5 +1,6 @@
 // Textured quads on the recording null device (vertices, texture coordinates, colours, tiling) and read-back, writes
 // and copies on OpenGL (llvmpipe offscreen), pixel-exact for axis-aligned point-sampled quads.
+#include "support/GlWorld.h"
 #include "Texture/TextureTestSupport.h"
 
 #include "Drawing/Draw_State.h"
@@ -165,43 +166,7 @@ TEST_F(QuadTest, WritesGoToTheCpuCopyClipped)
 
 // ---- OpenGL ----
 
-constexpr int kSize = 64;
-
-struct GlWorld
-{
-    std::unique_ptr<Host::Video> video;
-    std::unique_ptr<Host::Window> window;
-    std::unique_ptr<Host::GpuDevice> device;
-    std::string why;
-
-    static GlWorld& Get()
-    {
-        static GlWorld world = Make();
-        return world;
-    }
-    static GlWorld Make()
-    {
-        GlWorld w;
-        std::vector<Host::BackendFailure> failures;
-        static constexpr std::string_view kSdl[] = {"sdl"};
-        w.video = Host::OpenVideo(kSdl, failures);
-        if (!w.video)
-        {
-            w.why = "no SDL video";
-            return w;
-        }
-        Host::WindowDesc desc;
-        desc.width = desc.height = kSize;
-        desc.gpuContext = true;
-        desc.hidden = true;
-        w.window = w.video->OpenWindow(desc, w.why);
-        if (!w.window) return w;
-        static constexpr std::string_view kGl[] = {"gl"};
-        w.device = Host::OpenGpu(kGl, w.window.get(), *w.video, failures);
-        if (!w.device) w.why = failures.empty() ? "gl failed" : failures.back().reason;
-        return w;
-    }
-};
+constexpr int kSize = GlWorld::kSize;
 
 class GlQuadTest : public ::testing::Test
 {
