@@ -164,7 +164,7 @@ bool TextureGroup_ReadChunk(const DataImage& image, const DataChunk& chunk, Data
         g.listedTextures = textures;
         g.textureCount = int32_t(ids.size());
         g.textureIds = new int32_t[ids.size() + 1];
-        std::memcpy(g.textureIds, ids.data(), ids.size() * 4);
+        if (!ids.empty()) std::memcpy(g.textureIds, ids.data(), ids.size() * sizeof(int32_t));
         groups.push_back(g);
     }
     if (!r.Ok())

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -395,7 +396,14 @@ bool TexturePage_ReadChunk(const DataImage& image, const DataChunk& chunk, DataE
     std::vector<uintptr_t> found;
     found.reserve(list.Count());
     for (uint32_t i = 0; i < list.Count() && r.Ok(); ++i)
-        if (const uint8_t* p = r.Pointer(list[i], sizeof(TexturePageEntry))) found.push_back(uintptr_t(p));
+        if (const uint8_t* p = r.Pointer(list[i], sizeof(TexturePageEntry)))
+        {
+            // Entries are read in place as records of 16-bit fields.
+            if (uintptr_t(p) % alignof(TexturePageEntry) != 0)
+                r.Fail("page entry " + std::to_string(i) + " lies at an odd offset");
+            else
+                found.push_back(uintptr_t(p));
+        }
     if (!r.Ok())
     {
         error = r.Error();
@@ -543,7 +551,13 @@ bool EmbeddedImage_ReadChunk(const DataImage& image, const DataChunk& chunk, Dat
     {
         EmbeddedImage e;
         e.name = r.Text(r.PayloadWord(2 + 2 * uint64_t(i)));
-        e.entry = reinterpret_cast<const TexturePageEntry*>(r.Pointer(r.PayloadWord(3 + 2 * uint64_t(i)), 22));
+        const uint8_t* p = r.Pointer(r.PayloadWord(3 + 2 * uint64_t(i)), 22);
+        if (p && uintptr_t(p) % alignof(TexturePageEntry) != 0)
+        {
+            r.Fail("the page entry of image " + std::to_string(i) + " lies at an odd offset");
+            break;
+        }
+        e.entry = reinterpret_cast<const TexturePageEntry*>(p);
         if (e.entry) TexturePage_Register(e.entry);
         images.push_back(e);
     }
