@@ -33,6 +33,13 @@ struct Request
     std::string answer, password;
     std::atomic<bool> done{false};
     std::thread shower;
+
+    // A request dropped with its dialog still showing (the process leaving without the runner's shutdown) waits for
+    // the thread, which writes into this record.
+    ~Request()
+    {
+        if (shower.joinable()) shower.join();
+    }
 };
 
 std::deque<std::unique_ptr<Request>> g_queue; // oldest first
