@@ -2,6 +2,7 @@
 #include "IO/Async.h"
 
 #include "Buffer/Buffer_Handles.h"
+#include "Buffer/IBuffer.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_Map.h"
@@ -54,7 +55,9 @@ void FreePosted(HTTP_REQ_CONTEXT* request)
     if (!e) return;
     // The async phase destroys the delivered map itself; a map of a record dropped undelivered goes here.
     if (e->map >= 0 && DsMap_Get(e->map)) DsMap_DestroyByIndex(e->map);
-    if (e->buffer >= 0) Buffer_Free(e->buffer);
+    // A buffer something else still refers to (a buffer sound reads its block in place) is left to the script.
+    if (e->buffer >= 0)
+        if (IBuffer* b = Buffer_Get(e->buffer); b && b->m_refCount == 0) Buffer_Free(e->buffer);
     delete e;
     request->userData = nullptr;
 }

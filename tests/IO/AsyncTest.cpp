@@ -28,3 +28,15 @@ TEST_F(IOTest, PostedEventsQueueInOrderAfterRequestsAndDropFreesTheirMaps)
     EXPECT_EQ(DS_CountMaps(nullptr, nullptr), 0);
     EXPECT_EQ(Buffer_Get(buffer), nullptr) << "a posted buffer is freed with its record";
 }
+
+TEST_F(IOTest, APostedBufferStillReferredToOutlivesItsRecord)
+{
+    const int32_t buffer = Buffer_Create(8, 0, 1);
+    Buffer_Get(buffer)->m_refCount = 1; // as a buffer sound made from it holds it
+    const DsMapTriple one[] = {{"n", 1, nullptr}};
+    Async_PostEventWithBuffer(DsMap_Create(1, one), buffer, 65);
+    Async_DropPending();
+    ASSERT_NE(Buffer_Get(buffer), nullptr);
+    Buffer_Get(buffer)->m_refCount = 0;
+    Buffer_Free(buffer);
+}
