@@ -70,11 +70,20 @@ class BufferSounds : public AudioFrontEnd
             v[i] = int16_t(12000 * std::sin(freq * double(i) + seed) + 8000 * std::sin(0.0137 * double(i * i % 977)));
         return v;
     }
-    // One mixed block (float stereo).
+    // One mixed block as floats, whatever sample format the output device takes.
     std::vector<float> MixOut(int32_t frames)
     {
-        std::vector<float> out(size_t(frames) * 2);
-        aluMixData(g_Audio.device, out.data(), frames);
+        const size_t count = size_t(frames) * size_t(g_Audio.device->outputChannels);
+        std::vector<float> out(count);
+        if (AL_FormatBytes(g_Audio.device->format) == 2)
+        {
+            std::vector<int16_t> wide(count);
+            aluMixData(g_Audio.device, wide.data(), frames);
+            for (size_t i = 0; i < count; ++i)
+                out[i] = float(wide[i]) / 32768.0f;
+        }
+        else
+            aluMixData(g_Audio.device, out.data(), frames);
         aluAdvanceSources(g_Audio.device, frames);
         return out;
     }
@@ -97,7 +106,10 @@ class BufferSounds : public AudioFrontEnd
             if (k < 0.3) continue;
             double err = 0;
             for (size_t j = 0; j < count; ++j)
-                err = std::max(err, std::fabs(mixed[(from + j) * 2 + size_t(c)] - k * expected[o + j]));
+            {
+                const double d = std::fabs(mixed[(from + j) * 2 + size_t(c)] - k * expected[o + j]);
+                err = d <= err ? err : d; // a NaN sample counts as the largest error
+            }
             if (err < best)
             {
                 best = err;
@@ -179,6 +191,43 @@ TEST_F(BufferSounds, AMonoBufferSoundMixesToBothSides)
     EXPECT_LT(FitError(mixed, 0, m, 0, 1024, &o0), 2e-4);
     EXPECT_LT(FitError(mixed, 1, m, 0, 1024, &o1), 2e-4);
     EXPECT_EQ(o0, o1);
+}
+
+TEST_F(BufferSounds, EightBitBufferSoundsMixTheirUnsignedSamples)
+{
+    // buffer_u8 data: 128 is silence, each side keeps its own samples.
+    const size_t frames = 4096;
+    for (const int32_t channelKind : {0, 1})
+    {
+        const int32_t channels = channelKind == 1 ? 2 : 1;
+        const auto left = Pattern(frames, 0.031, 0.0), right = Pattern(frames, 0.047, 1.3);
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; i < frames; ++i)
+        {
+            bytes.push_back(uint8_t((left[i] >> 8) + 128));
+            if (channels == 2) bytes.push_back(uint8_t((right[i] >> 8) + 128));
+        }
+        const int32_t id = Audio_CreateBufferSound(MakeBuffer(bytes), 1, 48000, 0, 0, channelKind);
+        ASSERT_GE(id, AUDIO_BUFFER_SOUND_BASE);
+        EXPECT_NEAR(Audio_SoundLength(id), double(frames) / 48000.0, 1e-6);
+        AudioPlayRequest r;
+        r.InitPlain(id, 1, false);
+        ASSERT_GT(r.Play(), 0);
+        MixOut(512);
+        const auto mixed = MixOut(1024);
+        std::vector<double> l(frames), rr(frames);
+        for (size_t i = 0; i < frames; ++i)
+        {
+            l[i] = double((left[i] >> 8)) / 128.0;
+            rr[i] = channels == 2 ? double((right[i] >> 8)) / 128.0 : l[i];
+        }
+        size_t ol = 0, orr = 0;
+        EXPECT_LT(FitError(mixed, 0, l, 0, 1024, &ol), 2e-4) << "channels " << channels;
+        EXPECT_LT(FitError(mixed, 1, rr, 0, 1024, &orr), 2e-4) << "channels " << channels;
+        EXPECT_EQ(ol, orr);
+        Audio_StopAll(true);
+        EXPECT_EQ(Audio_FreeBufferSound(id), 1);
+    }
 }
 
 TEST_F(BufferSounds, AReferencedBufferNeverMovesAndIsReleasedWithItsSound)
