@@ -8,7 +8,7 @@
 #include "Room/Room_LayerBuiltinsCommon.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Backgrounds.h"
-#include "Scaffold/Scaffold_RoomRenderer.h"
+#include "RoomRender/Room_Tilemap.h"
 #include "Scaffold/Scaffold_Sequences.h"
 #include "Scaffold/Scaffold_Textures.h"
 #include "VM/Code_Function.h"
@@ -553,8 +553,8 @@ void F_draw_tile(PW_BUILTIN_ARGS)
         Console("draw_tile() - tile index outside tile set count\n");
         return;
     }
-    g_RoomRendererScaffold.drawTile(QoGetInt32(args, 0), data, QoGetInt32(args, 2), QoGetFloat(args, 3),
-                                    QoGetFloat(args, 4), ScriptDrawDepth(self));
+    Tile_Draw(CurrentViewRect, QoGetInt32(args, 0), data, QoGetInt32(args, 2), QoGetFloat(args, 3), QoGetFloat(args, 4),
+              ScriptDrawDepth(self));
 }
 
 void F_draw_tilemap(PW_BUILTIN_ARGS)
@@ -572,7 +572,7 @@ void F_draw_tilemap(PW_BUILTIN_ARGS)
         Error_Report("draw_tilemap() - tilemap element corrupted");
         return;
     }
-    g_RoomRendererScaffold.drawTilemap(*map, QoGetFloat(args, 1), QoGetFloat(args, 2), ScriptDrawDepth(self));
+    Tilemap_Draw(CurrentViewRect, nullptr, *map, QoGetFloat(args, 1), QoGetFloat(args, 2), ScriptDrawDepth(self));
 }
 
 void F_layer_instance_get_instance(PW_BUILTIN_ARGS)

@@ -6,7 +6,6 @@
 #include "Scaffold/Scaffold_Effects.h"
 #include "Scaffold/Scaffold_Fonts.h"
 #include "Scaffold/Scaffold_Physics.h"
-#include "Scaffold/Scaffold_RoomRenderer.h"
 #include "Scaffold/Scaffold_Sequences.h"
 #include "Scaffold/Scaffold_Sprites.h"
 #include "Scaffold/Scaffold_Textures.h"
@@ -55,7 +54,6 @@ void Scaffold_Install()
 {
     PhysicsScaffold_Install();
     SequencesScaffold_Install();
-    RoomRendererScaffold_Install();
     SpritesScaffold_Install();
     FontsScaffold_Install();
     TexturesScaffold_Install();

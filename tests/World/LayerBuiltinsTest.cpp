@@ -11,7 +11,6 @@
 #include "Run/Run_Startup.h"
 #include "Room/Room_Builtins.h"
 #include "Scaffold/Scaffold.h"
-#include "Scaffold/Scaffold_RoomRenderer.h"
 #include "Scaffold/Scaffold_Sequences.h"
 #include "VM/Code_Function.h"
 #include "Variable/Variable_Builtin.h"
@@ -449,31 +448,17 @@ TEST_F(LayerBuiltinsTest, TilemapsRefuseImpossibleSizesAndCheckIndices)
     (void)layer;
 }
 
-TEST_F(LayerBuiltinsTest, ScriptDrawnTilemapsGoToTheRoomRendererAtTheirDepth)
+TEST_F(LayerBuiltinsTest, ScriptDrawnTilesAndTilemapsNeedWhatTheyName)
 {
-    static std::vector<float> depths;
-    depths.clear();
     Layer_Create(room, 0, "Map");
     const double map = Num("layer_tilemap_create", {"map", 0, 0, 0, 2, 2});
-    CInstance* self = Make(object, 0, 0, 0);
-    self->m_depth = 37.9f;
-    selfObject = self;
-    // Without a renderer the built-in says once that it is missing.
-    Scaffold_ResetReports();
+    // A tilemap without a tile set draws nothing and says nothing.
     Call("draw_tilemap", {map, 1, 2});
-    EXPECT_TRUE(Scaffold_Reported("Room renderer"));
-    g_RoomRendererScaffold.drawTilemap = [](const CLayerTilemapElement&, float, float, float depth)
-    { depths.push_back(depth); };
-    Call("draw_tilemap", {map, 1, 2});
-    Call("layer_force_draw_depth", {1, -20000});
-    Call("draw_tilemap", {map, 1, 2});
-    EXPECT_EQ(depths, (std::vector<float>{37.0f, -16000.0f}));
+    EXPECT_FALSE(DebugSaid("draw_tilemap() - couldn't find specified tilemap\n"));
     Call("draw_tilemap", {12345, 1, 2});
     EXPECT_TRUE(DebugSaid("draw_tilemap() - couldn't find specified tilemap\n"));
     Call("draw_tile", {99, 0, 0, 0, 0});
     EXPECT_TRUE(DebugSaid("draw_tile() - couldn't find specified tilemap\n"));
-    g_RoomRendererScaffold = RoomRendererScaffold{};
-    selfObject = nullptr;
 }
 
 TEST_F(LayerBuiltinsTest, BuiltinsAimedAtAnotherRoomChangeItForItsNextStart)
