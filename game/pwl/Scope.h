@@ -175,7 +175,7 @@ template <class F, class... A> Value with_args(F&& call, const A&... args)
     if constexpr (sizeof...(A) == 0)
         return call(0, nullptr);
     else
-        return detail::Invoke(call, detail::Hold<std::decay_t<A>>(args)...);
+        return detail::Invoke(call, detail::Hold<std::decay_t<const A&>>(args)...);
 }
 
 template <class... A> Value Function::Invoke(const A&... args) const

@@ -7,5 +7,6 @@
 #include "Events.h"
 #include "Library.h"
 #include "Names.h"
+#include "ObjectTable.h"
 #include "Scope.h"
 #include "Value.h"

@@ -1,0 +1,255 @@
+// The fixture games of the compatibility and fish script tests and the fixture that runs them.
+#include "Compat/CompatWorld.h"
+
+#include "Instance/Instance_Main.h"
+#include "Manifest.h"
+#include "Run/Run_Paths.h"
+#include "VM/Code_Descriptor.h"
+#include "VM/Code_Object.h"
+#include "VM/Code_Function.h"
+#include "Variable/Variable_Access.h"
+#include "Variable/Variable_Names.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace compat_test
+{
+
+namespace
+{
+
+std::map<std::string, Behaviour>& Behaviours()
+{
+    static std::map<std::string, Behaviour> behaviours;
+    return behaviours;
+}
+
+void Handle(const char* name, pwl::Instance& self)
+{
+    auto it = Behaviours().find(name);
+    if (it != Behaviours().end()) it->second(self);
+}
+
+// The test objects' handlers: Create, Destroy, Step and user events 0 and 6 of TestA to TestF.
+#define COMPAT_TEST_HANDLERS(X, object)                                                                                \
+    X(object, Create, 0) X(object, Destroy, 0) X(object, Step, 0) X(object, User, 0) X(object, User, 6)
+#define COMPAT_TEST_HANDLER(object, kind, n)                                                                           \
+    PWL_EVENT(object, kind, n)                                                                                         \
+    {                                                                                                                  \
+        Handle(pwl_Object_##object##_##kind##_##n##_name.data(), self);                                                \
+    }
+COMPAT_TEST_HANDLERS(COMPAT_TEST_HANDLER, TestA)
+COMPAT_TEST_HANDLERS(COMPAT_TEST_HANDLER, TestB)
+COMPAT_TEST_HANDLERS(COMPAT_TEST_HANDLER, TestC)
+COMPAT_TEST_HANDLERS(COMPAT_TEST_HANDLER, TestD)
+COMPAT_TEST_HANDLERS(COMPAT_TEST_HANDLER, TestE)
+COMPAT_TEST_HANDLERS(COMPAT_TEST_HANDLER, TestF)
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every compiled function's name, in code-index order.
+std::vector<std::string> CompiledNames()
+{
+    std::vector<std::string> names;
+    CompiledGameDescriptor descriptor;
+    char error[512] = {};
+    if (!CompiledGameDescriptor_Init(&descriptor, error, sizeof error))
+    {
+        ADD_FAILURE() << error;
+        return names;
+    }
+    for (int32_t i = 0; i < descriptor.codeCount; ++i)
+        names.push_back(descriptor.codeTable[i].name);
+    CompiledGameDescriptor_Free(&descriptor);
+    return names;
+}
+
+bool StartsWith(const std::string& s, const char* prefix)
+{
+    return s.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+void On(const std::string& handler, Behaviour behaviour)
+{
+    Behaviours()[handler] = std::move(behaviour);
+}
+
+void ClearBehaviours()
+{
+    Behaviours().clear();
+}
+
+World::World() : m_writer(15)
+{
+    m_writer.header.gameName = "Compat Test";
+    m_writer.header.gameSpeed = 60;
+    m_writer.options = gamedata::OptionsDesc{};
+    manifest::Manifest m;
+    manifest::ParseObjects(ReadFile(std::string(PW_MANIFEST_DIR) + "/objects.tsv"), "objects.tsv", m);
+    m_writer.objects.resize(m.objects.size());
+    for (size_t i = 0; i < m.objects.size(); ++i)
+    {
+        if (!m.objects[i]) continue;
+        const manifest::ObjectRow& o = *m.objects[i];
+        gamedata::ObjectDesc d{.name = o.name, .depth = o.depth};
+        d.parent = o.parent.empty() ? -1 : m.FindObject(o.parent);
+        m_writer.objects[i] = std::move(d);
+    }
+    // Every script and script body of the game.
+    std::vector<int32_t> bodies;
+    for (const std::string& name : CompiledNames())
+    {
+        if (StartsWith(name, "pwl_Script_"))
+            m_writer.AddScript(name.substr(11), m_writer.AddCode(name));
+        else if (StartsWith(name, "pwl_GlobalScript_"))
+            bodies.push_back(m_writer.AddCode(name));
+    }
+    if (!bodies.empty()) m_writer.globalInit = bodies;
+    m_room.name = "rmCompat";
+    m_room.width = 4000;
+    m_room.height = 3000;
+    m_room.speed = 60;
+}
+
+int32_t World::Object(const std::string& name, int32_t parent, int32_t depth, std::vector<std::string> handlers)
+{
+    gamedata::ObjectDesc d{.name = name, .depth = depth, .parent = parent};
+    for (const std::string& h : handlers)
+    {
+        const std::string prefix = "pwl_Object_" + name + "_";
+        EXPECT_TRUE(StartsWith(h, prefix.c_str())) << h;
+        const std::string rest = h.substr(prefix.size());
+        const size_t cut = rest.rfind('_');
+        const std::string kind = rest.substr(0, cut);
+        const int32_t number = std::stoi(rest.substr(cut + 1));
+        const uint32_t type = kind == "Create" ? 0 : kind == "Destroy" ? 1 : kind == "Step" ? 3 : 7;
+        const int32_t code = m_writer.FindCode(h) >= 0 ? m_writer.FindCode(h) : m_writer.AddCode(h);
+        d.events.push_back({type, number, code});
+    }
+    return m_writer.AddObject(std::move(d));
+}
+
+int32_t World::Find(const std::string& name) const
+{
+    const int32_t found = m_writer.FindObject(name);
+    EXPECT_GE(found, 0) << name;
+    return found;
+}
+
+void World::Place(int32_t object, int32_t x, int32_t y)
+{
+    m_room.instances.push_back(gamedata::RoomInstanceDesc{.x = x, .y = y, .objectIndex = object, .id = m_nextId++});
+}
+
+std::vector<uint8_t> World::Build()
+{
+    m_writer.header.lastInstanceId = m_nextId;
+    m_writer.header.roomOrder.push_back(m_writer.AddRoom(m_room));
+    return m_writer.Build();
+}
+
+void Run::SetUp()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "pw-compat-XXXXXX").string();
+    m_folder = mkdtemp(pattern.data());
+    if (const char* home = std::getenv("XDG_DATA_HOME"))
+    {
+        m_oldHome = home;
+        m_hadHome = true;
+    }
+    setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
+    ClearBehaviours();
+}
+
+void Run::TearDown()
+{
+    m_driver.Finish();
+    ClearBehaviours();
+    if (m_hadHome)
+        setenv("XDG_DATA_HOME", m_oldHome.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(m_folder, ec);
+}
+
+bool Run::Start(World& world)
+{
+    return Start(world.Build());
+}
+
+bool Run::Start(const std::vector<uint8_t>& bytes)
+{
+    RunTestDriver::Options options;
+    options.folder = m_folder;
+    std::string error;
+    const bool ok = m_driver.Start(bytes, options, error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+}
+
+pwl::Value Builtin(const char* name, CInstance* self, std::initializer_list<pwl::Value> args)
+{
+    int32_t id = -1;
+    if (!Builtin_Resolve(name, &id) || id >= FUNCTION_ID_SCRIPT_BASE)
+    {
+        ADD_FAILURE() << "no built-in " << name;
+        return {};
+    }
+    std::vector<RValue> values;
+    for (const pwl::Value& a : args)
+        values.push_back(a.raw());
+    pwl::Value result;
+    Builtin_Entry(id)->function(result.raw(), self, self, int(values.size()), values.data());
+    for (RValue& v : values)
+        v.Free();
+    return result;
+}
+
+pwl::Value Call(CompiledScriptFunction script, CInstance* self, std::initializer_list<pwl::Value> args)
+{
+    std::vector<RValue*> pointers;
+    for (const pwl::Value& a : args)
+        pointers.push_back(const_cast<RValue*>(&a.raw()));
+    pwl::Value result;
+    script(self, self, &result.raw(), int(pointers.size()), pointers.data());
+    return result;
+}
+
+pwl::Value Get(CInstance* instance, const char* name)
+{
+    pwl::Value out;
+    Variable_GetOnObject(instance, Variable_FindOrAddMember(instance, name), ARRAY_INDEX_NONE, &out.raw(), false,
+                         false);
+    return out;
+}
+
+void Set(CInstance* instance, const char* name, const pwl::Value& value)
+{
+    Variable_SetOnObject(instance, Variable_FindOrAddMember(instance, name), ARRAY_INDEX_NONE, &value.raw());
+}
+
+CInstance* Make(int32_t object, double x, double y)
+{
+    return Instance_CreateDepth(object, float(x), float(y), 0, nullptr, nullptr);
+}
+
+bool Alive(int32_t id)
+{
+    CInstance* instance = Instance_Find(id);
+    return instance && instance->IsLive();
+}
+
+} // namespace compat_test

@@ -1,0 +1,78 @@
+// Test helper: fixture games that carry the game's real object table (names, parents and depths from
+// game/data/objects.tsv, at their indices) with a few test objects after it, every compiled script and script body
+// of the game, and test handlers whose behaviour each test chooses; and a fixture that runs them through the real
+// start-up on the fake clock.
+#pragma once
+
+#include "Instance/Instance.h"
+#include "Instance/Instance_Main.h"
+#include "Run/Run_TestDriver.h"
+#include "lib/GameDataWriter.h"
+#include "pwl/pwl.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace compat_test
+{
+
+// The test objects' handlers: "pwl_Object_<Object>_<Event>_<n>" for the objects and events of kTestEvents.
+using Behaviour = std::function<void(pwl::Instance& self)>;
+void On(const std::string& handler, Behaviour behaviour);
+void ClearBehaviours();
+
+// A fixture game: the real object table, then the test objects; one room.
+class World
+{
+  public:
+    World();
+    // A test object after the real ones; `handlers` are the compiled handler names it has (of kTestEvents).
+    int32_t Object(const std::string& name, int32_t parent = -1, int32_t depth = 0,
+                   std::vector<std::string> handlers = {});
+    // The index of a real object by name (fails the test when there is none).
+    int32_t Find(const std::string& name) const;
+    // The room: size, views (view 0 shown with the given camera rectangle and port) and instances (object, x, y).
+    gamedata::RoomDesc& Room() { return m_room; }
+    void Place(int32_t object, int32_t x, int32_t y);
+    std::vector<uint8_t> Build();
+
+  private:
+    gamedata::GameDataWriter m_writer;
+    gamedata::RoomDesc m_room;
+    int32_t m_nextId = 100001;
+};
+
+// Runs fixture games (or the built data.win) headless in this process, the save area in a temporary folder.
+class Run : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    bool Start(World& world);
+    bool Start(const std::vector<uint8_t>& bytes);
+    int32_t Frames(int32_t n) { return m_driver.RunFrames(n); }
+    RunTestDriver& Driver() { return m_driver; }
+
+    std::string m_folder;
+    std::string m_oldHome;
+    bool m_hadHome = false;
+    RunTestDriver m_driver;
+};
+
+// Calls a built-in by name as compiled code does, with self as self and other.
+pwl::Value Builtin(const char* name, CInstance* self, std::initializer_list<pwl::Value> args = {});
+// Calls a compiled script directly with self as self and other.
+pwl::Value Call(CompiledScriptFunction script, CInstance* self, std::initializer_list<pwl::Value> args = {});
+// A variable of an instance by name (instance or built-in).
+pwl::Value Get(CInstance* instance, const char* name);
+void Set(CInstance* instance, const char* name, const pwl::Value& value);
+// A new instance of the object at (x, y), depth 0, after its Create.
+CInstance* Make(int32_t object, double x = 0, double y = 0);
+// Whether an instance with this id exists and is not destroyed.
+bool Alive(int32_t id);
+
+} // namespace compat_test
