@@ -5,6 +5,7 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Collector/GC_Collect.h"
 #include "Drawing/Draw_Overlay.h"
+#include "Extension/Extension_Builtins.h"
 #include "Function/Function_Date.h"
 #include "Function/Function_OS.h"
 #include "IO/Async.h"
@@ -426,6 +427,7 @@ void Event_Perform(QoObjectBase* self, QoObjectBase* other, int32_t type, int32_
 void FunctionMisc_Register()
 {
     Family_Register(kEvents);
+    if (Extension_ExternalBuiltinsWanted()) Family_Register(Extension_ExternalBuiltins());
     Family_Register(kDebug);
     Family_Register(kAlarms);
     Family_Register(Variable_Builtins());
@@ -433,4 +435,5 @@ void FunctionMisc_Register()
     Family_Register(OS_ClipboardBuiltins());
     Family_Register(Date_Builtins());
     Family_Register(kSpeed);
+    Family_Register(Extension_PackageBuiltins());
 }

@@ -130,6 +130,11 @@ bool HTTP_REQ_CONTEXT::ResizeData(int32_t size)
     return true;
 }
 
+int32_t* Async_IdCounter()
+{
+    return &g_nextId;
+}
+
 int32_t Async_NextId()
 {
     MutexGuard lock(Http_RequestMutex());

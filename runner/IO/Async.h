@@ -75,6 +75,8 @@ Mutex& Http_RequestMutex();
 
 // The id the next record will take.
 int32_t Async_NextId();
+// The counter the ids are taken from (handed to extension libraries, which take ids of their own from it).
+int32_t* Async_IdCounter();
 
 // Queues async event `event` with the map (handed over; -1 none), delivered after every event posted before it. Any
 // thread.

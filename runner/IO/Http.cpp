@@ -386,6 +386,31 @@ int32_t Http_Get(const char* url, AsyncProcessFn process, void* user)
     return Start(r);
 }
 
+int32_t Http_Request(const char* url, const char* method, const char* headers, const void* body, int32_t bodySize,
+                     AsyncProcessFn process, AsyncCleanupFn cleanup, void* user)
+{
+    if (!HttpUrl(url)) return -1;
+    auto* r = new HttpRecord(url, process, user);
+    r->cleanup = cleanup;
+    r->method = method && *method ? method : "GET";
+    r->kind = r->method == "GET" ? Kind::Get : r->method == "POST" ? Kind::Post : Kind::Request;
+    for (const char* line = headers; line && *line;)
+    {
+        const char* end = line + std::strcspn(line, "\r\n");
+        std::string text(line, end);
+        if (!text.empty()) r->headers.push_back(std::move(text));
+        line = end + std::strspn(end, "\r\n");
+    }
+    if (body)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(body);
+        const size_t n = bodySize < 0 ? std::strlen(static_cast<const char*>(body)) : size_t(bodySize);
+        r->body.assign(bytes, bytes + n);
+        r->hasBody = true;
+    }
+    return Start(r);
+}
+
 void Http_PollThreads()
 {
     MutexGuard lock(Http_RequestMutex());

@@ -24,7 +24,6 @@ struct ChunkReaderHooks
     ChunkReaderFn filterEffects = nullptr;   // "FEDS"
     ChunkReaderFn animationCurves = nullptr; // "ACRV"
     ChunkReaderFn sequences = nullptr;       // "SEQN"
-    ChunkReaderFn extensions = nullptr;      // "EXTN", read by the first pass
     // Start of the second pass: empty the tables these owners keep (sprites, fonts; with version2 also the camera
     // manager and the room renderer). The paths and rooms are emptied by the pass itself.
     void (*emptyTables)(bool version2) = nullptr;

@@ -74,14 +74,6 @@ extern DataHooks g_DataHooks;
 // The global run lock: each frame holds it from after its wait to its end; threads that touch buffers take it too.
 extern Mutex g_RunLock;
 
-// ---- Platform services and extensions ----
-struct PlatformHooks
-{
-    bool (*initialiseExtensions)() = nullptr; // null: true
-    bool (*finaliseExtensions)() = nullptr;   // null: true
-};
-extern PlatformHooks g_PlatformHooks;
-
 // ---- Sequences ----
 struct SequenceHooks
 {

@@ -1,6 +1,9 @@
 // Loading one game: choosing and reading the game data file, the options INI and debug file, the header pass.
 #include "Run/Run_Load.h"
 
+#include "Extension/Extension_Dll.h"
+#include "Extension/Extension_Main.h"
+#include "Extension/Extension_Package.h"
 #include "IO/Ini.h"
 
 #include "Variable/Variable_Names.h"
@@ -152,9 +155,9 @@ void Run_ApplyOptionsIni(const IniFile& ini, CommandLineOptions& options)
     for (const IniSection* s = ini.Sections(); s; s = s->next)
     {
         const char* library = ini.Value(s->name.c_str(), "PreGraphicsInitFile");
-        if (!library || !g_LoadHooks.preGraphicsInit) continue;
+        if (!library) continue;
         const char* argument = ini.Value(s->name.c_str(), "PreGraphicsInitArg");
-        g_LoadHooks.preGraphicsInit(library, argument ? argument : "");
+        DLL_CallPreGraphicsInit(library, "PreGraphicsInitialisation", argument ? argument : "");
     }
     if (!options.ignoreIniVertexBufferMethod)
     {
@@ -300,16 +303,12 @@ bool GameFile_ReadHeader(LoadedGame& game, std::string& error)
             }
             break;
         case DataTags::EXTN:
-            if (g_ChunkReaderHooks.extensions)
+            if (!ReadExtensionChunk(game.image, chunk, e))
             {
-                if (!g_ChunkReaderHooks.extensions(game.image, chunk, e))
-                {
-                    error = "Error on load\n" + e.Text();
-                    return false;
-                }
+                error = "Error on load\n" + e.Text();
+                return false;
             }
-            else
-                g_DebugConsole->Output("Chunk EXTN skipped: this runner has no reader for it yet\n");
+            Extension_PrepareLibraries();
             break;
         default:
             break;

@@ -18,9 +18,6 @@ struct LoadHooks
     // No game data file was found or given (and the run is not headless): ask the user for one. Returns the chosen
     // path, or "" when cancelled. Null: nobody can be asked, the run ends with status 1.
     std::string (*chooseGameFile)() = nullptr;
-    // An options INI section names an extension library to call before graphics start (its function
-    // "PreGraphicsInitialisation" with the argument text). Null: extensions are not loaded yet; nothing is called.
-    void (*preGraphicsInit)(const std::string& library, const std::string& argument) = nullptr;
     // The four orientation locks of the options INI (landscape, portrait, landscape flipped, portrait flipped).
     // Null: orientation locks do nothing on this platform.
     void (*setOrientation)(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped) = nullptr;

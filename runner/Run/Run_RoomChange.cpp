@@ -30,6 +30,7 @@
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Chunks.h"
+#include "Extension/Extension_Main.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_Hooks.h"
@@ -461,7 +462,7 @@ void Run_StartGame()
     RenderStateManager::PopStates(false);
     RenderStateManager::PushStates();
     CreateEventLists();
-    if (g_PlatformHooks.initialiseExtensions && !g_PlatformHooks.initialiseExtensions()) return;
+    if (!Extension_RunInitFunctions()) return;
     ReleaseKeptInstances();
     if (!g_RunState.debuggerWait)
     {
@@ -487,7 +488,7 @@ void Run_EndGame()
     {
         EndRoom(true);
         FreeLiveRooms();
-        if (g_PlatformHooks.finaliseExtensions && !g_PlatformHooks.finaliseExtensions()) return;
+        if (!Extension_RunFinalFunctions()) return;
         Window_SetCursor(int32_t(0));
         Audio_StopAll(true);
         Draw_ResetToDefaultColour();

@@ -2,6 +2,7 @@
 #include "VM/Code_Function.h"
 
 #include "VM/Code_FunctionHooks.h"
+#include "Extension/Extension_Package.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -63,7 +64,7 @@ bool Builtin_Resolve(const char* name, int32_t* id)
         *id = FUNCTION_ID_SCRIPT_BASE + n;
         return true;
     }
-    n = Extension_FindFunction(name);
+    n = Extension_FindFunctionId(name);
     if (n >= 0)
     {
         *id = FUNCTION_ID_EXTENSION_BASE + n;

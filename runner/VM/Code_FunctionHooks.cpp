@@ -2,19 +2,3 @@
 #include "VM/Code_FunctionHooks.h"
 
 bool Rollback_SeedLocked = false;
-FunctionHookDoubles g_FunctionHookDoubles;
-
-namespace
-{
-
-FunctionHookDoubles& D()
-{
-    return g_FunctionHookDoubles;
-}
-
-} // namespace
-
-int32_t Extension_FindFunction(const char* name)
-{
-    return D().extensionFindFunction ? D().extensionFindFunction(name) : -1;
-}

@@ -43,19 +43,6 @@ QoObjectBase* Instance_FindFirstForTarget(int32_t id, QoObjectBase* self, QoObje
 // The id of an instance (its instance record's id field).
 double Instance_GetId(QoObjectBase* instance);
 
-// ---- Extension packages ----
-// 0-based index of the extension function with this name (packages in load order, first match); -1 when none.
-int32_t Extension_FindFunction(const char* name);
-
-// ---- Test doubles ----
-// While the stand-ins are in place they answer through these when set (tests install them); whoever replaces a
-// stand-in drops its double.
-struct FunctionHookDoubles
-{
-    int32_t (*extensionFindFunction)(const char* name) = nullptr;
-};
-extern FunctionHookDoubles g_FunctionHookDoubles;
-
 // ---- Rollback play ----
 // While set, scripts may not seed the random generator.
 extern bool Rollback_SeedLocked;

@@ -6,6 +6,7 @@
 #include "Value/Code_Error.h"
 #include "VM/Code_Function.h"
 #include "VM/Code_FunctionHooks.h"
+#include "Extension/Extension_Main.h"
 #include "VM/Code_Object.h"
 #include "VM/Code_Run.h"
 #include "Collector/GC_Hooks.h"
@@ -19,7 +20,6 @@
 
 ScriptFrame* g_ScriptFrameHead = nullptr;
 const RValue g_VMUndefined;
-VMExtensionHooks g_VMExtensionHooks;
 
 namespace
 {
@@ -169,12 +169,7 @@ RValue* VM_CallExtension(QoObjectBase* self, QoObjectBase* other, RValue* result
     int32_t n = id - FUNCTION_ID_EXTENSION_BASE;
     RValue* storage = static_cast<RValue*>(alloca(sizeof(RValue) * size_t(argc > 0 ? argc : 1)));
     ArgumentCopies copies(storage, argc, args);
-    const VMExtensionHooks& hooks = g_VMExtensionHooks;
-    if (hooks.kind && hooks.callDll && hooks.kind(n) == 0)
-    {
-        int32_t library = hooks.libraryIndex ? hooks.libraryIndex(n) : n;
-        hooks.callDll(self, other, library, argc, copies.Values(), result);
-    }
+    Extension_CallById(self, other, n, argc, copies.Values(), *result);
     return result;
 }
 

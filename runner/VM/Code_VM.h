@@ -60,19 +60,10 @@ RValue* VM_CallBuiltin(QoObjectBase* self, QoObjectBase* other, RValue* result, 
 // gets the argument pointers as they are and runs with the method's bound self when it has one. Errors: "attempting
 // to call invalid function with script index %d", "argument is not a method, unable to call" (result untouched).
 RValue* VM_CallMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue* callee, RValue** args);
-// Calls extension function id - 500000 with copies of the arguments. Functions of other kinds than an external
-// library's are not called: the result stays as the caller left it.
+// Calls extension function id - 500000 with copies of the arguments (Extension_CallById). Functions of other kinds
+// than an external library's, and ids outside the extension tables, are not called: the result stays as the caller
+// left it.
 RValue* VM_CallExtension(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, int32_t id, RValue** args);
-
-// What extension calls need of the extension packages; null members mean "no extension function".
-struct VMExtensionHooks
-{
-    int32_t (*kind)(int32_t n) = nullptr;         // kind of extension function n (0: a function of a library)
-    int32_t (*libraryIndex)(int32_t n) = nullptr; // its index among the library functions
-    void (*callDll)(QoObjectBase* self, QoObjectBase* other, int32_t libraryIndex, int argc, RValue* args,
-                    RValue* result) = nullptr;
-};
-extern VMExtensionHooks g_VMExtensionHooks;
 
 // ---- Makers ----
 

@@ -8,6 +8,7 @@
 #include "VM/Code_Exception.h"
 #include "VM/Code_Function.h"
 #include "VM/Code_FunctionHooks.h"
+#include "Extension/Extension_Main.h"
 #include "VM/Code_JS.h"
 #include "VM/Code_Method.h"
 #include "VM/Code_Object.h"
@@ -1438,7 +1439,7 @@ std::string VM_CheckFunctionId(int32_t id, int32_t argc)
             return "call of script " + std::to_string(id - FUNCTION_ID_SCRIPT_BASE) + ", which does not exist";
         return "";
     }
-    if (!g_VMExtensionHooks.kind)
+    if (id - FUNCTION_ID_EXTENSION_BASE > Extension_HighestId())
         return "call of extension function " + std::to_string(id - FUNCTION_ID_EXTENSION_BASE) +
                ", which does not exist";
     return "";

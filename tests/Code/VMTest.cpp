@@ -330,39 +330,6 @@ TEST_F(VMTest, TextServices)
     VM_Free(copy);
 }
 
-TEST_F(VMTest, ExtensionCallsReachLibraryFunctionsOnly)
-{
-    static int s_called;
-    static int32_t s_library;
-    static int32_t s_refCount;
-    s_called = 0;
-    g_VMExtensionHooks.kind = [](int32_t n) { return n == 2 ? 0 : 1; };
-    g_VMExtensionHooks.libraryIndex = [](int32_t n) { return n + 40; };
-    g_VMExtensionHooks.callDll =
-        [](QoObjectBase*, QoObjectBase*, int32_t library, int argc, RValue* args, RValue* result)
-    {
-        ++s_called;
-        s_library = library;
-        s_refCount = argc > 0 && args[0].Is(ValueKind::String) ? args[0].pRefString->m_refCount : -1;
-        result->SetReal(1);
-    };
-    RValue text;
-    text.SetString("steam");
-    RValue* arguments[1] = {&text};
-    RValue result(5.0);
-    VM_CallExtension(nullptr, nullptr, &result, 1, FUNCTION_ID_EXTENSION_BASE + 2, arguments);
-    EXPECT_EQ(1, s_called);
-    EXPECT_EQ(42, s_library);
-    EXPECT_EQ(2, s_refCount) << "extension functions get copies with their references";
-    EXPECT_EQ(1, text.pRefString->m_refCount) << "released after the call";
-    EXPECT_EQ(1, result.val);
-    RValue untouched(5.0);
-    VM_CallExtension(nullptr, nullptr, &untouched, 1, FUNCTION_ID_EXTENSION_BASE + 3, arguments);
-    EXPECT_EQ(1, s_called) << "other kinds are not called";
-    EXPECT_EQ(5, untouched.val);
-    text.Free();
-}
-
 TEST_F(VMTest, ReportGetFailureReportsOnlyFailedReads)
 {
     RValue out(0.0);

@@ -1,4 +1,5 @@
 // The built-in function table: growth, resolution order, entry reads, replacement, release mode, core registration.
+#include "Extension/Extension_Package.h"
 #include "VM/Code_FunctionHooks.h"
 #include "support/TestScripts.h"
 #include "FunctionTestSupport.h"
@@ -40,11 +41,11 @@ class FunctionTableTest : public BuiltinTest
     {
         BuiltinTest::SetUp();
         Builtin_Clear();
-        g_FunctionHookDoubles = FunctionHookDoubles();
+        Extension_ClearPackages();
     }
     void TearDown() override
     {
-        g_FunctionHookDoubles = FunctionHookDoubles();
+        Extension_ClearPackages();
         Builtin_SetReleaseMode(true);
         BuiltinTest::TearDown();
     }
@@ -83,8 +84,17 @@ TEST_F(FunctionTableTest, ResolvesScriptsThenExtensionsThenBuiltins)
     for (int i = 0; i < 7; ++i)
         scripts.Add("pwl_Script_other", nullptr);
     scripts.Add("alpha", nullptr);
-    g_FunctionHookDoubles.extensionFindFunction = [](const char* name)
-    { return std::string(name) == "alpha" || std::string(name) == "beta" ? 3 : -1; };
+    // One package declaring "alpha" and "beta" as extension function 3.
+    auto package = std::make_unique<CExtensionPackage>();
+    package->files.push_back(std::make_unique<CExtensionFile>());
+    for (const char* name : {"alpha", "beta"})
+    {
+        auto f = std::make_unique<CExtensionFunction>();
+        f->name = name;
+        f->id = 3;
+        package->files[0]->functions.push_back(std::move(f));
+    }
+    Extension_Packages().push_back(std::move(package));
     struct Case
     {
         const char* name;
@@ -101,7 +111,7 @@ TEST_F(FunctionTableTest, ResolvesScriptsThenExtensionsThenBuiltins)
         EXPECT_EQ(c.found, Builtin_Resolve(c.name, &id)) << (c.name ? c.name : "null");
         EXPECT_EQ(c.id, id) << (c.name ? c.name : "null");
     }
-    g_FunctionHookDoubles = FunctionHookDoubles();
+    Extension_ClearPackages();
     scripts.Clear();
     int32_t id = -1;
     ASSERT_TRUE(Builtin_Resolve("alpha", &id));

@@ -73,6 +73,7 @@ std::vector<uint8_t> GameDataWriter::Build()
     WriteHeader(m_out, header, m_version);
     if (options) WriteOptions(m_out, *options, m_version);
     if (languages) WriteLanguages(m_out, *languages);
+    if (extensions) WriteExtensions(m_out, *extensions);
     if (!backgrounds.empty()) WriteBackgrounds(m_out, backgrounds);
     if (!scripts.empty()) WriteScripts(m_out, scripts);
     if (globalInit) WriteCodeIndexList(m_out, MakeTag("GLOB"), *globalInit);

@@ -3,6 +3,7 @@
 
 #include "lib/AudioAssets.h"
 #include "lib/DataFileBuilder.h"
+#include "lib/ExtensionAssets.h"
 #include "lib/GameDataAssets.h"
 #include "lib/TextureAssets.h"
 
@@ -48,7 +49,8 @@ class GameDataWriter
     std::vector<TexturePageEntryDesc> pageEntries;              // "TPAG": page rectangles naming pages by index
     std::optional<std::vector<TextureGroupDesc>> textureGroups; // "TGIN"
     uint32_t textureGroupVersion = 1;
-    std::optional<std::vector<EmbeddedImageDesc>> embeddedImages; // "EMBI"
+    std::optional<std::vector<EmbeddedImageDesc>> embeddedImages;               // "EMBI"
+    std::optional<std::vector<std::optional<ExtensionPackageDesc>>> extensions; // "EXTN"
     uint32_t embeddedImageVersion = 1;
 
     // Appends and returns the new index.
