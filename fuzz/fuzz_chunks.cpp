@@ -1,12 +1,13 @@
 // Fuzz target: the second pass's own chunk readers (options, languages, backgrounds, scripts, code lists, objects
 // with their parents and inherited events, tags, timelines, shaders, the old-opcode remap, variable and function
-// patches).
+// patches, extension packages).
 #include "VM/Code_Function.h"
 #include "Variable/Variable_Names.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "DataFile/DataFile.h"
+#include "Extension/Extension_Package.h"
 #include "Drawing/Draw_Shaders.h"
 #include "Graphics/ShaderProgram.h"
 #include "Run/Run_Backgrounds.h"
@@ -58,6 +59,7 @@ void EmptyTables()
     g_GameOptions.data = nullptr;
     Language_Clear();
     TagManager_Clear();
+    Extension_ClearPackages();
     Variable_ResetNames();
     g_ObjectSomeManaged = false;
     g_ObjectSpriteNote = false;
@@ -180,6 +182,22 @@ size_t UseTables()
             for (int32_t k = 0; k < l->count; ++k)
                 touched += Length(l->names[k]);
         }
+    for (int32_t i = 0; i < Extension_PackageCount(); ++i)
+        if (const CExtensionPackage* p = Extension_GetPackage(i))
+        {
+            touched += p->name.size() + p->version.size() + uint32_t(Extension_FindPackage(p->name.c_str()));
+            for (const auto& file : p->files)
+                for (const auto& f : file->functions)
+                    touched += f->externalName.size() + uint32_t(Extension_FindFunctionId(f->name.c_str())) +
+                               uint32_t(f->ArgumentType(f->argumentCount - 1));
+            for (const auto& o : p->options)
+            {
+                RValue value;
+                Extension_DecodeOption(*o, value);
+                touched += value.kind;
+                value.Free();
+            }
+        }
     for (int32_t i = 0; i < Variable_InstanceNameCount() && i < 256; ++i)
         touched += Length(Variable_GetName(0, VARIABLE_ID_BASE + i));
     return touched;
@@ -250,6 +268,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case DataTag("TAGS"):
             ok = ReadTagsChunk(image, chunk, error);
+            break;
+        case DataTag("EXTN"):
+            ok = ReadExtensionChunk(image, chunk, error);
             break;
         case DataTag("SHDR"):
             ok = ReadShaderChunk(image, chunk, error);

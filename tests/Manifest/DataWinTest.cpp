@@ -2,6 +2,7 @@
 // to their length, its texture pages decode to the drawn frames, the same inputs give the same bytes, and the runner
 // started as main starts it runs it headless.
 #include "CollectGame.h"
+#include "Extensions.h"
 
 #include "Audio/Audio_Main.h"
 
@@ -262,6 +263,7 @@ TEST_F(DataWin, TheSameInputsGiveTheSameBytes)
 {
     gamedata::GameDataWriter w;
     FillWriter(Game(), CollectCompiledGame(), w);
+    w.extensions = LoadExtensions(PW_MANIFEST_DIR);
     EXPECT_TRUE(w.Build() == m_bytes);
 }
 

@@ -1,6 +1,7 @@
 // mkgamedata <manifest folder> <data file>: builds the game's data file from game/data/ and the compiled game linked
 // into this program (the same registrations the runner links, so code indices agree).
 #include "CollectGame.h"
+#include "Extensions.h"
 
 #include <cstdio>
 #include <exception>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         manifest::Manifest m = manifest::LoadManifest(argv[1]);
         gamedata::GameDataWriter writer;
         manifest::FillWriter(m, manifest::CollectCompiledGame(), writer);
+        writer.extensions = manifest::LoadExtensions(argv[1]);
         writer.WriteFile(argv[2]);
     }
     catch (const std::exception& e)

@@ -186,6 +186,41 @@ void OptionsAndBackgrounds(const std::string& dir, bool newLayout, uint8_t versi
     w.WriteFile(dir + "/" + file);
 }
 
+// Two packages (one slot empty) with files, functions of every argument form and options of every type.
+void Extensions(const std::string& dir)
+{
+    GameDataWriter w(15);
+    w.header.gameName = "Seed";
+    ExtensionPackageDesc p;
+    p.identifier = "seed.package";
+    p.name = "SeedPackage";
+    p.version = "1.0";
+    ExtensionFileDesc file;
+    file.name = "seed.dll";
+    file.initFunction = "seed_init";
+    ExtensionFunctionDesc f;
+    f.name = "seed_text";
+    f.externalName = "seed_text";
+    f.argumentTypes = {1, 2};
+    f.returnType = 1;
+    file.functions.push_back(f);
+    file.functions.push_back(std::nullopt);
+    f.name = "seed_wide";
+    f.id = 3;
+    f.argumentTypes.assign(18, 2);
+    file.functions.push_back(f);
+    p.files.push_back(file);
+    p.files.push_back(std::nullopt);
+    for (int32_t type = 0; type < 4; ++type)
+        p.options.push_back(ExtensionOptionDesc{"o" + std::to_string(type), ExtensionBase64("12.5True"), type});
+    w.extensions.emplace();
+    w.extensions->push_back(std::nullopt);
+    w.extensions->push_back(p);
+    p.identifier = "Quorvant";
+    w.extensions->push_back(p);
+    w.WriteFile(dir + "/extensions.win");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -206,6 +241,7 @@ int main(int argc, char** argv)
         CodeOld(dir, 7, "code7.win");
         TagsAndTimelines(dir);
         Shaders(dir);
+        Extensions(dir);
         OptionsAndBackgrounds(dir, true, 15, "options_new.win");
         OptionsAndBackgrounds(dir, false, 4, "options_old.win");
     }

@@ -1,0 +1,206 @@
+// The store stand-in as the game meets it: the packages of the game's own data.win, the library beside it, calls by
+// the names game code resolves, statistics kept across runs in the save area, and its file's safety.
+#include "ExtensionFixture.h"
+
+#include "Run/Run_Paths.h"
+#include "VM/Code_Function.h"
+#include "VM/Code_VM.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class StoreTest : public ExtensionTest
+{
+  protected:
+    void SetUp() override
+    {
+        ExtensionTest::SetUp();
+        m_home = fs::temp_directory_path() / ("pw_store_" + std::to_string(getpid()));
+        fs::remove_all(m_home);
+        fs::create_directories(m_home);
+        setenv("XDG_DATA_HOME", m_home.c_str(), 1);
+        std::string error;
+        ASSERT_TRUE(Run_SetupSaveArea("StoreTest", error)) << error;
+        m_file = fs::path(Run_GetSavePrePend()) / "store.dat";
+        LoadSave_SetProgramDirectory(fs::path(PW_DATA_WIN).parent_path().string());
+    }
+    void TearDown() override
+    {
+        unsetenv("PW_STORE_SCREENSHOT");
+        unsetenv("PW_STORE_CALL_LOG");
+        Run_ResetSaveArea();
+        fs::remove_all(m_home);
+        ExtensionTest::TearDown();
+    }
+
+    // One run of the game's extensions: data.win's packages prepared and initialised.
+    void StartRun()
+    {
+        Extension_Reset();
+        m_image.clear();
+        std::ifstream in(PW_DATA_WIN, std::ios::binary);
+        m_image.assign(std::istreambuf_iterator<char>(in), {});
+        ASSERT_TRUE(ReadImage());
+        Extension_PrepareLibraries();
+        ASSERT_TRUE(Extension_RunInitFunctions());
+    }
+    void EndRun() { ASSERT_TRUE(Extension_RunFinalFunctions()); }
+
+    // A call by name as compiled game code makes it: the name resolved once, the call through VM_CallExtension.
+    ScopedValue Call(const char* name, std::vector<ScopedValue> args)
+    {
+        int32_t id = -1;
+        EXPECT_TRUE(Builtin_Resolve(name, &id)) << name;
+        std::vector<RValue*> pointers;
+        for (ScopedValue& a : args)
+            pointers.push_back(&a);
+        ScopedValue result;
+        VM_CallExtension(nullptr, nullptr, &result, int(args.size()), id, pointers.data());
+        return result;
+    }
+    // steam_inc_stat as the game's script does it: read, add, store.
+    void IncStat(ScopedValue name, double amount)
+    {
+        ScopedValue current = Call("steam_get_stat_int", {name});
+        ASSERT_TRUE(current.Is(ValueKind::Real)) << "the script never meets undefined";
+        Call("steam_set_stat_int", {name, current.val + amount});
+    }
+    template <class F> F Symbol(const char* name)
+    {
+        std::string error;
+        int code = 0;
+        void* module =
+            Host::DllOpen((fs::path(PW_DATA_WIN).parent_path() / "libbrinemoor_store.so").string(), error, code);
+        F f = reinterpret_cast<F>(Host::DllSymbol(module, name));
+        Host::DllClose(module);
+        return f;
+    }
+
+    fs::path m_home, m_file;
+};
+
+TEST_F(StoreTest, TheGamesDataDeclaresTheStandIn)
+{
+    StartRun();
+    for (const char* name : {"steam_set_achievement", "steam_get_stat_int", "steam_set_stat_int",
+                             "steam_is_screenshot_requested", "steam_send_screenshot"})
+    {
+        const int32_t id = Extension_FindFunctionId(name);
+        ASSERT_GE(id, 0) << name;
+        EXPECT_EQ(0, Extension_CallKind(id)) << name;
+        EXPECT_GE(Extension_ExternalIndex(id), 0) << name << " is found in the library";
+    }
+    EndRun();
+}
+
+TEST_F(StoreTest, StatisticsAndAchievementsPersistAcrossRuns)
+{
+    StartRun();
+    IncStat("casts", 1);
+    IncStat("casts", 2); // within the second: kept for the end of the run
+    IncStat(ScopedValue(), 5);
+    Call("steam_set_achievement", {"rod_1"});
+    EndRun();
+
+    StartRun();
+    EXPECT_EQ(3, Call("steam_get_stat_int", {"casts"}).val);
+    EXPECT_EQ(0, Call("steam_get_stat_int", {"never_set"}).val) << "an unknown statistic is 0";
+    EXPECT_EQ(1, Call("steam_set_achievement", {"rod_1"}).val);
+    EndRun();
+    EXPECT_NE(std::string::npos, ReadText(m_file).find("achievement rod_1\n"));
+}
+
+TEST_F(StoreTest, AKnownAchievementWritesNothing)
+{
+    StartRun();
+    Call("steam_set_achievement", {"bomb"});
+    ASSERT_TRUE(fs::exists(m_file)) << "the first change is written at once";
+    fs::remove(m_file);
+    EXPECT_EQ(1, Call("steam_set_achievement", {"bomb"}).val);
+    EndRun();
+    EXPECT_FALSE(fs::exists(m_file)) << "nothing changed, so nothing was written";
+}
+
+TEST_F(StoreTest, ADamagedFileGivesDefaults)
+{
+    fs::create_directories(m_file.parent_path());
+    for (const char* damaged :
+         {"not a store file\n", "brinemoor-store 1\nstat casts x\n", "brinemoor-store 1\nstat casts 4"})
+    {
+        std::ofstream(m_file, std::ios::binary) << damaged;
+        StartRun();
+        EXPECT_EQ(0, Call("steam_get_stat_int", {"casts"}).val) << damaged;
+        EndRun();
+    }
+}
+
+// The write is killed half way (the file-size limit stops the process inside write()): the previous file stays.
+TEST_F(StoreTest, AKillMidWriteKeepsTheOldFile)
+{
+    StartRun();
+    IncStat("casts", 7);
+    const std::string before = ReadText(m_file);
+    ASSERT_NE(std::string::npos, before.find("stat casts 7\n"));
+    auto set = Symbol<double (*)(const char*, double)>("steam_set_stat_int");
+    auto final = Symbol<double (*)()>("store_final");
+    ASSERT_TRUE(set && final);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        set(std::string(200, 'n').c_str(), 1);
+        final();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was stopped mid-write";
+    EXPECT_EQ(SIGXFSZ, WTERMSIG(status));
+    EXPECT_EQ(before, ReadText(m_file));
+    EndRun();
+    StartRun();
+    EXPECT_EQ(7, Call("steam_get_stat_int", {"casts"}).val);
+    EndRun();
+}
+
+TEST_F(StoreTest, ScreenshotsOnlyWhenAskedAndEveryCallLogged)
+{
+    const fs::path log = m_home / "calls.log";
+    setenv("PW_STORE_CALL_LOG", log.c_str(), 1);
+    StartRun();
+    EXPECT_EQ(0, Call("steam_is_screenshot_requested", {}).val) << "nobody asked";
+    EndRun();
+    setenv("PW_STORE_SCREENSHOT", "2", 1);
+    StartRun();
+    EXPECT_EQ(0, Call("steam_is_screenshot_requested", {}).val);
+    EXPECT_EQ(1, Call("steam_is_screenshot_requested", {}).val) << "the second step asks";
+    EXPECT_EQ(0, Call("steam_is_screenshot_requested", {}).val);
+    EXPECT_EQ(1, Call("steam_send_screenshot", {"Brinemoor0.png", 800, 600}).val);
+    EndRun();
+    const std::string text = ReadText(log);
+    EXPECT_NE(std::string::npos, text.find("steam_is_screenshot_requested() -> 1\n"));
+    EXPECT_NE(std::string::npos, text.find("steam_send_screenshot(\"Brinemoor0.png\", 800, 600) -> 1\n"));
+}
+
+} // namespace
