@@ -25,6 +25,9 @@ std::string g_path;
 bool g_dirty = false;
 int64_t g_lastWrite = INT64_MIN / 2;
 long g_screenshotCalls = 0;
+// Read from the environment at each run's start.
+std::string g_callLog;
+long g_screenshotStep = 0;
 
 void Log(const char* format, const std::string& text)
 {
@@ -36,14 +39,13 @@ int64_t Now()
     return g_haveRunner && g_runner.GetMicroseconds ? g_runner.GetMicroseconds() : 0;
 }
 
-// One line per call in the file PW_STORE_CALL_LOG names.
-void CallLog(const std::string& call, double result)
+// One line per call in the file PW_STORE_CALL_LOG names; the text is made only when there is a log.
+template <class Text> void CallLog(Text&& call, double result)
 {
-    const char* path = std::getenv("PW_STORE_CALL_LOG");
-    if (!path || !*path) return;
-    if (FILE* f = std::fopen(path, "a"))
+    if (g_callLog.empty()) return;
+    if (FILE* f = std::fopen(g_callLog.c_str(), "a"))
     {
-        std::fprintf(f, "%s -> %g\n", call.c_str(), result);
+        std::fprintf(f, "%s -> %g\n", std::string(call()).c_str(), result);
         std::fclose(f);
     }
 }
@@ -91,6 +93,10 @@ PW_EXPORT double store_init()
     g_dirty = false;
     g_lastWrite = INT64_MIN / 2;
     g_screenshotCalls = 0;
+    const char* log = std::getenv("PW_STORE_CALL_LOG");
+    g_callLog = log ? log : "";
+    const char* asked = std::getenv("PW_STORE_SCREENSHOT");
+    g_screenshotStep = asked ? std::strtol(asked, nullptr, 10) : 0;
     std::string reason;
     if (!g_path.empty() && !store::Load(g_path, g_state, reason))
         Log("%s",
@@ -110,7 +116,7 @@ PW_EXPORT double steam_set_achievement(const char* name)
 {
     std::lock_guard<std::mutex> lock(g_lock);
     if (name && g_state.achievements.insert(name).second) Changed();
-    CallLog("steam_set_achievement(" + Quoted(name) + ")", 1);
+    CallLog([&] { return "steam_set_achievement(" + Quoted(name) + ")"; }, 1);
     return 1;
 }
 
@@ -120,7 +126,7 @@ PW_EXPORT double steam_get_stat_int(const char* name)
     double value = 0;
     if (name)
         if (auto it = g_state.stats.find(name); it != g_state.stats.end()) value = double(it->second);
-    CallLog("steam_get_stat_int(" + Quoted(name) + ")", value);
+    CallLog([&] { return "steam_get_stat_int(" + Quoted(name) + ")"; }, value);
     return value;
 }
 
@@ -137,26 +143,28 @@ PW_EXPORT double steam_set_stat_int(const char* name, double value)
             Changed();
         }
     }
-    CallLog("steam_set_stat_int(" + Quoted(name) + ", " + std::to_string(value) + ")", 1);
+    CallLog([&] { return "steam_set_stat_int(" + Quoted(name) + ", " + std::to_string(value) + ")"; }, 1);
     return 1;
 }
 
-// True on the step PW_STORE_SCREENSHOT names (1 the first call of a run, 2 the second, ...), else false.
+// True on the call PW_STORE_SCREENSHOT names (1 the first call of a run, 2 the second, ...), else false.
 PW_EXPORT double steam_is_screenshot_requested()
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    const char* asked = std::getenv("PW_STORE_SCREENSHOT");
-    const long step = asked ? std::strtol(asked, nullptr, 10) : 0;
-    const double result = step > 0 && ++g_screenshotCalls == step ? 1 : 0;
-    CallLog("steam_is_screenshot_requested()", result);
+    const double result = g_screenshotStep > 0 && ++g_screenshotCalls == g_screenshotStep ? 1 : 0;
+    CallLog([] { return "steam_is_screenshot_requested()"; }, result);
     return result;
 }
 
 PW_EXPORT double steam_send_screenshot(const char* file, double width, double height)
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    CallLog("steam_send_screenshot(" + Quoted(file) + ", " + std::to_string(int64_t(width)) + ", " +
-                std::to_string(int64_t(height)) + ")",
-            1);
+    CallLog(
+        [&]
+        {
+            return "steam_send_screenshot(" + Quoted(file) + ", " + std::to_string(int64_t(width)) + ", " +
+                   std::to_string(int64_t(height)) + ")";
+        },
+        1);
     return 1;
 }
