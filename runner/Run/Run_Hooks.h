@@ -95,7 +95,6 @@ extern PhysicsStepHooks g_PhysicsStepHooks;
 // ---- Networking, remote debugger and profiler ----
 struct DebugHooks
 {
-    void (*networkPoll)() = nullptr;
     void (*debugUpdate)() = nullptr;                 // services the remote debugger once per frame
     void (*logGameFlow)(const char* text) = nullptr; // an entry of the debugger's event log
     void (*restartBookkeeping)() = nullptr;

@@ -1,5 +1,6 @@
 // The end of one run: teardown in order, threads stopped and joined, per-run globals reset for a restart.
 #include "Run/Run_Shutdown.h"
+#include "Network/Network_Table.h"
 
 #include "Audio/Audio_Main.h"
 #include "Video/Video_Main.h"
@@ -76,7 +77,7 @@ void ShutdownSteps()
     const ShutdownHooks& h = g_ShutdownHooks;
     Gesture_Shutdown();
     Call(h.platformServices);
-    Call(h.networkSockets);
+    Network_ShutdownAll();
     Call(h.sequenceTrackNames);
     Highscore_Save();
     // Video and audio: their threads stop and every sound record goes (sounds point into the loaded game).

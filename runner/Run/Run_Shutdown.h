@@ -7,7 +7,6 @@
 struct ShutdownHooks
 {
     void (*platformServices)() = nullptr;
-    void (*networkSockets)() = nullptr;
     void (*sequenceTrackNames)() = nullptr;
     void (*motionGrids)() = nullptr;
     void (*particles)() = nullptr;

@@ -1,5 +1,6 @@
 // The start-up of one run: Runner_Init, the logged start-up sequence, built-in families, PrepareGame.
 #include "Run/Run_Startup.h"
+#include "Network/Network_Builtins.h"
 #include "Texture/Texture_Groups.h"
 
 #include "Audio/Audio_Events.h"
@@ -352,7 +353,7 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"Physics..", nullptr},
     {"Gamepad..", &Input_RegisterGamepadBuiltins},
     {"Buffers..", &Buffer_RegisterBuiltins},
-    {"Networking..", nullptr},
+    {"Networking..", &InitNetworkFunctions},
     {"Shaders..", nullptr},
     {"Quorvant..", &RegisterPlatformFamily}, // the platform services, then the layer family
     {"Multiplayer..", nullptr},

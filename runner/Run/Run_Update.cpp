@@ -11,6 +11,7 @@
 #include "Run/Run_Pacing.h"
 #include "Run/Run_StepPhases.h"
 #include "Run/Run_Update.h"
+#include "Network/Network_Table.h"
 
 #include "Collision/Collision_Main.h"
 #include "Run/Run_Window.h"
@@ -59,11 +60,6 @@ BeginStepNotes BeginStep(CRoom* room)
     if (g_SequenceHooks.performEvent) g_SequenceHooks.performEvent(room, kStep, EVENT_STEP_BEGIN);
     Run_PerformStepEvent(EVENT_STEP_BEGIN);
     return notes;
-}
-
-void NetworkPoll()
-{
-    if (g_DebugHooks.networkPoll) g_DebugHooks.networkPoll();
 }
 
 void Timelines(const BeginStepNotes& notes)
@@ -127,7 +123,7 @@ void Run_Update()
     CRoom* room = Room_Current;
     const BeginStepNotes notes = BeginStep(room);
     if (Stop()) return;
-    NetworkPoll();
+    Network_Update();
     if (Stop()) return;
     Timelines(notes);
     if (Stop()) return;
