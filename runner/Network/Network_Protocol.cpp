@@ -75,7 +75,7 @@ bool Net_MessagePayload(const uint8_t* data, size_t size, size_t* offset, size_t
 
 void Net_HexDump(const char* title, const uint8_t* data, size_t size)
 {
-    g_DebugConsole->Output("%s", title);
+    g_MainConsole->Output("%s", title);
     for (size_t at = 0; at < size; at += 16)
     {
         std::string line;
@@ -94,6 +94,6 @@ void Net_HexDump(const char* title, const uint8_t* data, size_t size)
             line += ' ';
             line += std::isalnum(data[i]) ? char(data[i]) : '.';
         }
-        g_DebugConsole->Output("%s\n", line.c_str());
+        g_MainConsole->Output("%s\n", line.c_str());
     }
 }

@@ -13,6 +13,7 @@
 #include "Network/Network_Server.h"
 #include "Network/Network_Socket.h"
 #include "Network/Network_Table.h"
+#include "Network/Network_WebSocket.h"
 #include "Platform/Console.h"
 #include "Run/Run_Startup.h"
 #include "Support/DS_Common.h"
@@ -136,8 +137,15 @@ class NetworkTest : public ::testing::Test, public ReportCapture
     static void WaitOnSockets(int ms)
     {
         std::vector<Host::SocketHandle> handles;
+        WebSocketClient* client = nullptr;
         for (int32_t id = 0; id < SOCKET_TABLE_SIZE; ++id)
-            if (qoSocket* s = SocketTable_Socket(id); s && s->handle != Host::kNoSocket) handles.push_back(s->handle);
+            if (qoSocket* s = SocketTable_Socket(id))
+            {
+                if (s->handle != Host::kNoSocket) handles.push_back(s->handle);
+                if (s->wsClient) client = s->wsClient.get();
+            }
+        // A WebSocket client's messages arrive on its own thread.
+        if (client) client->WaitForMessage(handles.empty() ? ms : 1);
         if (handles.empty()) return;
         std::unique_ptr<bool[]> ready(new bool[handles.size()]);
         Host::SocketPollReadable(handles.data(), handles.size(), ready.get(), ms);

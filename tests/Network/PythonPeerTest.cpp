@@ -58,3 +58,116 @@ TEST_F(PythonPeerTest, TheWebSocketServerTalksToAnIndependentClient)
 }
 
 } // namespace
+
+namespace
+{
+
+class WebSocketClientTest : public NetworkTest
+{
+  protected:
+    // Messages the echo server sent back, in order, as text with "/t" or "/b".
+    std::vector<std::string> Echoes() const
+    {
+        std::vector<std::string> out;
+        for (const NetEvent& e : OfType(NETWORK_EVENT_DATA))
+            out.push_back(e.bytes + (e.Num("message_type") == 2 ? "/t" : "/b"));
+        return out;
+    }
+};
+
+TEST_F(WebSocketClientTest, MessagesFragmentsAndTheServersCloseOverPlainWebSocket)
+{
+    PythonPeer py({"ws-server"});
+    const int port = py.Port();
+    ASSERT_GT(port, 0) << py.Output();
+    const int32_t s = int32_t(Num("network_create_socket", {6}));
+    const std::string url = "ws://127.0.0.1:" + std::to_string(port) + "/echo";
+    ASSERT_EQ(Num("network_connect_raw", {s, url.c_str(), 0}), 0) << Logged();
+    EXPECT_EQ(Num("network_send_raw", {s, BufferOf("hello"), 5, 2}), 5);
+    EXPECT_EQ(Num("network_send_raw", {s, BufferOf("bin"), 3, 1}), 3);
+    EXPECT_EQ(Num("network_send_packet", {s, BufferOf("pkt"), 3}), 3);
+    EXPECT_EQ(Num("network_send_raw", {s, BufferOf("frag"), 4, 2}), 4);
+    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DATA) == 4; })) << Logged();
+    EXPECT_EQ(Echoes(), (std::vector<std::string>{"hello/t", "bin/b", "pkt/b", "fragment/t"}));
+    EXPECT_EQ(Num("network_send_raw", {s, BufferOf("close"), 5, 2}), 5);
+    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DISCONNECT) == 1; })) << Logged();
+    PumpUntil([] { return false; }, 3);
+    EXPECT_EQ(CountType(NETWORK_EVENT_DISCONNECT), 1u) << "the close is reported once";
+    EXPECT_NE(Logged().find("Lost connection to 127.0.0.1"), std::string::npos);
+    EXPECT_EQ(Num("network_send_raw", {s, BufferOf("late"), 4, 2}), -1);
+    EXPECT_EQ(py.Result(), "ok");
+}
+
+TEST_F(WebSocketClientTest, ANonBlockingConnectReportsItsResult)
+{
+    PythonPeer py({"ws-server"});
+    const int port = py.Port();
+    const int32_t s = int32_t(Num("network_create_socket", {6}));
+    EXPECT_EQ(Num("network_connect_raw_async", {s, "127.0.0.1", port}), s);
+    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_CONNECT_RESULT) == 1; }, 1000)) << Logged();
+    EXPECT_EQ(OfType(NETWORK_EVENT_CONNECT_RESULT)[0].Num("succeeded"), 1);
+    EXPECT_EQ(Num("network_send_raw", {s, BufferOf("close"), 5, 2}), 5);
+    EXPECT_EQ(py.Result(), "ok");
+}
+
+// A test authority and a server certificate for "localhost" only, made with the openssl tool.
+class TestCertificates
+{
+  public:
+    TestCertificates()
+    {
+        std::string pattern = ::testing::TempDir() + "pwcertXXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back(0);
+        dir = mkdtemp(buf.data()) ? std::string(buf.data()) + "/" : std::string();
+        const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
+        const std::string script =
+            "cd " + dir + " && printf 'subjectAltName=DNS:localhost\\nbasicConstraints=CA:FALSE\\n' > ext.cnf && " +
+            "openssl req -x509" + key + "-keyout ca.key -out ca.pem -days 2 -subj /CN=PlinthTestCA && " +
+            "openssl req" + key + "-keyout server.key -out server.csr -subj /CN=localhost && " +
+            "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 " +
+            "-extfile ext.cnf && openssl req -x509" + key + "-keyout other.key -out other.pem -days 2 " +
+            "-subj /CN=OtherCA";
+        ok = !dir.empty() && std::system(("(" + script + ") >/dev/null 2>&1").c_str()) == 0;
+    }
+    ~TestCertificates() { std::system(("rm -rf " + dir).c_str()); }
+    std::string dir;
+    bool ok = false;
+};
+
+TEST_F(WebSocketClientTest, SecureConnectionsCheckTheCertificateAndTheHost)
+{
+    TestCertificates certs;
+    ASSERT_TRUE(certs.ok);
+    const char* saved = std::getenv("SSL_CERT_FILE");
+    const std::string savedValue = saved ? saved : "";
+    PythonPeer py({"ws-server", certs.dir + "server.pem", certs.dir + "server.key"});
+    const int port = py.Port();
+    ASSERT_GT(port, 0) << py.Output();
+    const std::string tail = ":" + std::to_string(port) + "/";
+
+    setenv("SSL_CERT_FILE", (certs.dir + "other.pem").c_str(), 1);
+    const int32_t untrusted = int32_t(Num("network_create_socket", {7}));
+    EXPECT_EQ(Num("network_connect_raw", {untrusted, ("wss://localhost" + tail).c_str(), 0}), -1);
+    EXPECT_NE(Logged().find("certificate refused"), std::string::npos) << Logged();
+
+    setenv("SSL_CERT_FILE", (certs.dir + "ca.pem").c_str(), 1);
+    const int32_t wrongHost = int32_t(Num("network_create_socket", {7}));
+    EXPECT_EQ(Num("network_connect_raw", {wrongHost, ("wss://127.0.0.1" + tail).c_str(), 0}), -1);
+
+    const int32_t good = int32_t(Num("network_create_socket", {7}));
+    // A ws address on a secure socket is made secure.
+    ASSERT_EQ(Num("network_connect_raw", {good, ("ws://localhost" + tail).c_str(), 0}), 0) << Logged();
+    EXPECT_NE(Logged().find("is insecure - upgrading to wss://"), std::string::npos);
+    EXPECT_EQ(Num("network_send_raw", {good, BufferOf("secret"), 6, 2}), 6);
+    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DATA) == 1; })) << Logged();
+    EXPECT_EQ(Echoes(), (std::vector<std::string>{"secret/t"}));
+    EXPECT_EQ(Num("network_send_raw", {good, BufferOf("close"), 5, 2}), 5);
+    EXPECT_EQ(py.Result(), "ok");
+    if (saved)
+        setenv("SSL_CERT_FILE", savedValue.c_str(), 1);
+    else
+        unsetenv("SSL_CERT_FILE");
+}
+
+} // namespace
