@@ -334,3 +334,26 @@ TEST_F(TcpTest, TheTableHoldsAThousandAndTwentyFourIdsReusedLowestFirst)
 }
 
 } // namespace
+
+namespace
+{
+
+uint32_t LocalAddress(int32_t id)
+{
+    uint32_t address = 1;
+    qoSocket* s = SocketTable_Socket(id);
+    if (s) Host::SocketLocalName(s->handle, &address, nullptr);
+    return address;
+}
+
+TEST_F(TcpTest, ServersAndBoundSocketsListenOnLoopbackUnlessTheGameSaysOtherwise)
+{
+    EXPECT_EQ(LocalAddress(Server(false)), Host::kLoopbackAddress);
+    EXPECT_EQ(LocalAddress(int32_t(Num("network_create_socket_ext", {1, 0}))), Host::kLoopbackAddress);
+    EXPECT_EQ(Num("network_set_config", {6, "0.0.0.0"}), 0);
+    EXPECT_EQ(LocalAddress(Server(true)), Host::kAnyAddress);
+    EXPECT_EQ(Num("network_set_config", {6, "no.such.host.invalid"}), -1);
+    EXPECT_EQ(LocalAddress(int32_t(Num("network_create_socket_ext", {0, 0}))), Host::kAnyAddress);
+}
+
+} // namespace
