@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -423,9 +424,13 @@ void ListAddInt64(int32_t list, int64_t value)
     DsList_AddInt64(list, value);
 }
 
+// Libraries may grant from their own threads: the look-up and the addition are one step.
+std::mutex g_grantLock;
+
 bool Grant(GrantList list, const char* path, bool folder)
 {
     if (!path) return false;
+    std::lock_guard<std::mutex> lock(g_grantLock);
     const bool covered = folder ? LoadSave_IsDirectoryGranted(list, path) : LoadSave_IsPathGranted(list, path);
     if (!covered) LoadSave_GrantPath(list, path, folder ? 1 : 0);
     return true;
@@ -529,6 +534,7 @@ bool WritePathGranted(const char* path)
 const char* GrantPath(const char* path, bool folder)
 {
     if (!path) return nullptr;
+    std::lock_guard<std::mutex> lock(g_grantLock);
     LoadSave_GrantPath(GrantList::Read, path, folder ? 1 : 0);
     const GrantedPath* newest = LoadSave_Grants(GrantList::Read);
     return newest ? newest->path.c_str() : nullptr;

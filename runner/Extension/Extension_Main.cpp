@@ -148,10 +148,15 @@ int32_t Extension_ExternalIndex(int32_t id)
     return id >= 0 && size_t(id) < g_externalIndex.size() ? g_externalIndex[size_t(id)] : -1;
 }
 
-void Extension_Reset()
+void Extension_ResetTables()
 {
     g_externalIndex.clear();
     g_callKind.clear();
     Extension_ClearPackages();
+}
+
+void Extension_Reset()
+{
+    Extension_ResetTables();
     DLL_Reset();
 }

@@ -24,5 +24,7 @@ int32_t Extension_HighestId();
 // The call kind of an id (0: a library function) and its external function index; -1 outside the tables.
 int32_t Extension_CallKind(int32_t id);
 int32_t Extension_ExternalIndex(int32_t id);
-// Forgets the call tables and the package table and unloads every library (a new start-up, tests).
+// Forgets the call tables and the package table (each start-up builds them anew); defined external functions stay.
+void Extension_ResetTables();
+// The same, and every library unloaded and every external function forgotten (tests).
 void Extension_Reset();

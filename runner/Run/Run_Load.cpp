@@ -275,6 +275,7 @@ bool GameFile_ReadHeader(LoadedGame& game, std::string& error)
     const uint8_t version = game.firstPass.header.formatVersion;
     const GameHeader& header = game.firstPass.header;
     bool headerRead = false;
+    Extension_ResetTables();
     for (const DataChunk& chunk : game.firstPass.container.chunks)
     {
         if (chunk.length == 0) continue;
