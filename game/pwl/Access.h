@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Value/Code_Array.h"
+#include "Variable/Variable_Builtin.h"
 #include "Scope.h"
 
 #include <concepts>
@@ -257,6 +258,15 @@ class Global : public Var, public Access<Global>
     template <class I> TargetSlot operator[](const I& index) const { return slot()[index]; }
     ValueSlot operator[](const Var& member) const;
 };
+
+// A built-in variable of the game rather than of one instance (current_time, room_height, ...): `self[v]` reads only an
+// instance's own and instance built-ins, `pwl::builtin(current_time)` reads these as the engine serves them.
+inline Value builtin(const Var& v)
+{
+    Value out;
+    Variable_GetBuiltin(detail::Self(), v.id(), ARRAY_INDEX_NONE, &out.raw());
+    return out;
+}
 
 // A variable of whatever a value names: a struct or instance held as a struct value, or an instance id / object
 // index as a number.

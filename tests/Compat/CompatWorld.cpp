@@ -6,6 +6,7 @@
 #include "Run/Run_Paths.h"
 #include "VM/Code_Descriptor.h"
 #include "VM/Code_Object.h"
+#include "VM/Code_Exception.h"
 #include "VM/Code_Function.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Names.h"
@@ -34,9 +35,10 @@ void Handle(const char* name, pwl::Instance& self)
     if (it != Behaviours().end()) it->second(self);
 }
 
-// The test objects' handlers: Create, Destroy, Step and user events 0 and 6 of TestA to TestF.
+// The test objects' handlers: Create, Destroy, Step and user events 0, 3 and 6 of TestA to TestF.
 #define COMPAT_TEST_HANDLERS(X, object)                                                                                \
-    X(object, Create, 0) X(object, Destroy, 0) X(object, Step, 0) X(object, User, 0) X(object, User, 6)
+    X(object, Create, 0)                                                                                               \
+    X(object, Destroy, 0) X(object, Step, 0) X(object, User, 0) X(object, User, 3) X(object, User, 6)
 #define COMPAT_TEST_HANDLER(object, kind, n)                                                                           \
     PWL_EVENT(object, kind, n)                                                                                         \
     {                                                                                                                  \
@@ -212,7 +214,15 @@ pwl::Value Builtin(const char* name, CInstance* self, std::initializer_list<pwl:
     for (const pwl::Value& a : args)
         values.push_back(a.raw());
     pwl::Value result;
-    Builtin_Entry(id)->function(result.raw(), self, self, int(values.size()), values.data());
+    try
+    {
+        Builtin_Entry(id)->function(result.raw(), self, self, int(values.size()), values.data());
+    }
+    catch (const QoPWLException& e)
+    {
+        static pwl::Var message{"message"};
+        ADD_FAILURE() << name << ": " << pwl::Value(pwl::Value(e.Value())[message]).text();
+    }
     for (RValue& v : values)
         v.Free();
     return result;
@@ -224,7 +234,15 @@ pwl::Value Call(CompiledScriptFunction script, CInstance* self, std::initializer
     for (const pwl::Value& a : args)
         pointers.push_back(const_cast<RValue*>(&a.raw()));
     pwl::Value result;
-    script(self, self, &result.raw(), int(pointers.size()), pointers.data());
+    try
+    {
+        script(self, self, &result.raw(), int(pointers.size()), pointers.data());
+    }
+    catch (const QoPWLException& e)
+    {
+        static pwl::Var message{"message"};
+        ADD_FAILURE() << "script error: " << pwl::Value(pwl::Value(e.Value())[message]).text();
+    }
     return result;
 }
 

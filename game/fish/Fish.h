@@ -1,0 +1,114 @@
+// The life-cycle, state and drawing scripts of the Fish family: the fish states, the objects and variables the scripts
+// share, and the scripts' declarations for the other files of the game.
+#pragma once
+
+#include "compat/Compat.h"
+
+PWL_DECLARE_SCRIPT(state_to_string)
+PWL_DECLARE_SCRIPT(is_instance_active)
+PWL_DECLARE_SCRIPT(fish_remove_from_deactivated_list)
+PWL_DECLARE_SCRIPT(fish_die)
+PWL_DECLARE_SCRIPT(fish_depop)
+PWL_DECLARE_SCRIPT(fish_respawn)
+PWL_DECLARE_SCRIPT(fish_not_hungry)
+PWL_DECLARE_SCRIPT(fish_bombed_step)
+PWL_DECLARE_SCRIPT(fish_dead_float)
+PWL_DECLARE_SCRIPT(fish_disabled)
+PWL_DECLARE_SCRIPT(fish_predraw_switchcase)
+PWL_DECLARE_SCRIPT(randomize_color)
+PWL_DECLARE_SCRIPT(fish_fix_sonar)
+
+namespace game::fish
+{
+
+// FishState: the `state` of every fish (16, unnamed, while the developer pluck holds a fish).
+enum FishState : int32_t
+{
+    fs_onpath = 0,
+    fs_lunging = 1,
+    fs_returning = 2,
+    fs_hooked = 3,
+    fs_caught = 4,
+    fs_nothungry = 5,
+    fs_dead = 6,
+    fs_special = 7,
+    fs_bombed = 8,
+    fs_fleeing = 9,
+    fs_nighthide = 10,
+    fs_nullstate = 11,
+    fs_disabled = 12,
+    fs_following = 13,
+    fs_deadfloat = 14,
+    fs_netted = 15,
+};
+
+// Where a dead fish waits for its respawn, and where a parked nether fish waits for good.
+inline constexpr double kDeadParkX = -5000000000.0, kDeadParkY = -5000000000.0;
+inline constexpr double kNetherParkX = -10000000.0, kNetherParkY = -10000000.0;
+// The sea's surface (room y), to which a floating corpse rises.
+inline constexpr double kWaterLine = 1294;
+
+inline pwl::Object Fish{"Fish", 7}, Keeper{"Keeper", 297}, CatalogData{"CatalogData", 276}, Camera{"Camera", 266},
+    CatSwim{"CatSwim", 649}, Lure{"Lure", 304}, EOH{"EOH", 559};
+
+// Instance variables of the fish and of the objects they read.
+inline pwl::Var x{"x"}, y{"y"}, id{"id"}, object_index{"object_index"}, visible{"visible"}, speed{"speed"},
+    hspeed{"hspeed"}, vspeed{"vspeed"}, direction{"direction"}, depth{"depth"}, image_angle{"image_angle"},
+    image_index{"image_index"}, image_xscale{"image_xscale"}, image_yscale{"image_yscale"}, image_alpha{"image_alpha"},
+    image_blend{"image_blend"}, image_number{"image_number"}, sprite_index{"sprite_index"},
+    path_endaction{"path_endaction"}, state{"state"}, life{"life"}, MAX_LIFE{"MAX_LIFE"}, size{"size"},
+    display_size{"display_size"}, value{"value"}, BASE_VALUE{"BASE_VALUE"}, object_id{"object_id"}, pal{"pal"},
+    netherFish{"netherFish"}, destroyNetherFish{"destroyNetherFish"}, cached_orwell{"cached_orwell"}, hollow{"hollow"},
+    deepfish{"deepfish"}, RESPAWN_DELAY{"RESPAWN_DELAY"}, respawn_delay{"respawn_delay"}, respawn_time{"respawn_time"},
+    respawn_datetime{"respawn_datetime"}, TRUE_START_X{"TRUE_START_X"}, TRUE_START_Y{"TRUE_START_Y"},
+    start_x{"start_x"}, start_y{"start_y"}, stamina{"stamina"}, MAX_STAMINA{"MAX_STAMINA"}, fatigue{"fatigue"},
+    delirious{"delirious"}, isDragging{"isDragging"}, superstunned{"superstunned"}, old_depth{"old_depth"}, spd{"spd"};
+// The Keeper's, the catalogue's and the swimming cat's.
+inline pwl::Var dollars{"dollars"}, dollarsLifetime{"dollarsLifetime"}, orwell_rank{"orwell_rank"},
+    orwell_sell_limit{"orwell_sell_limit"}, sold_shaku{"sold_shaku"}, datetime{"datetime"},
+    gear_respawn_scalar{"gear_respawn_scalar"}, gear_target_respawn_scalar{"gear_target_respawn_scalar"},
+    gear_target_fish{"gear_target_fish"}, frame_counter{"frame_counter"}, pop_loaded{"pop_loaded"},
+    max_pop_loaded{"max_pop_loaded"}, pop{"pop"}, holding{"holding"};
+
+inline pwl::Function instance_exists{"instance_exists"}, instance_destroy{"instance_destroy"},
+    object_get_name{"object_get_name"}, object_is_ancestor{"object_is_ancestor"},
+    show_debug_message{"show_debug_message"}, date_current_datetime{"date_current_datetime"},
+    date_inc_second{"date_inc_second"}, date_datetime_string{"date_datetime_string"}, path_end{"path_end"},
+    point_direction{"point_direction"}, point_distance{"point_distance"}, event_user{"event_user"},
+    variable_instance_exists{"variable_instance_exists"}, array_length{"array_length"};
+
+// A variable of the first instance a target names (an object or an instance id), built-ins included; undefined when
+// there is none. `Object[v]` and `pwl::at` reach only instance members.
+inline pwl::Value Read(const pwl::Value& target, const pwl::Var& v)
+{
+    for (pwl::Instance& it : pwl::with(target))
+        return it[v];
+    return {};
+}
+// Writes a variable, built-ins included, on every instance a target names.
+inline void Write(const pwl::Value& target, const pwl::Var& v, const pwl::Value& value)
+{
+    for (pwl::Instance& it : pwl::with(target))
+        it[v] = value;
+}
+
+// The game's clock: the Keeper's date-time, or the real clock's when there is no Keeper.
+inline pwl::Value Now()
+{
+    const pwl::Value now = Keeper[datetime];
+    return now.undefined() ? date_current_datetime() : now;
+}
+
+// The name of the caller's object.
+inline pwl::Value ObjectName(const pwl::Instance& self)
+{
+    return object_get_name(self[object_index]);
+}
+
+// Whether the swimming cat holds this instance.
+inline bool HeldByCat(const pwl::Instance& self)
+{
+    return instance_exists(CatSwim.index()) && CatSwim[holding] == self[id];
+}
+
+} // namespace game::fish
