@@ -1,6 +1,6 @@
 // Fuzz target: the second pass's own chunk readers (options, languages, backgrounds, scripts, code lists, objects
 // with their parents and inherited events, tags, timelines, shaders, the old-opcode remap, variable and function
-// patches, extension packages).
+// patches, extension packages, sequences and animation curves).
 #include "VM/Code_Function.h"
 #include "Variable/Variable_Names.h"
 #include "Object/Object_EventLists.h"
@@ -15,6 +15,10 @@
 #include "Run/Run_Load.h"
 #include "Run/Run_Options.h"
 #include "Script/Script_Main.h"
+#include "Sequence/Sequence_Chunks.h"
+#include "Sequence/Sequence_Curves.h"
+#include "Sequence/Sequence_Sequence.h"
+#include "Collector/GC_Hooks.h"
 #include "Tags/Tags_Manager.h"
 #include "TimeLine/TimeLine.h"
 
@@ -60,6 +64,9 @@ void EmptyTables()
     Language_Clear();
     TagManager_Clear();
     Extension_ClearPackages();
+    // Sequences and curves are collectable objects: the tables let go of them and every object is released.
+    Sequence_FreeAll();
+    GC_ReleaseAllObjects();
     Variable_ResetNames();
     g_ObjectSomeManaged = false;
     g_ObjectSpriteNote = false;
@@ -114,6 +121,28 @@ size_t UseTables()
         touched += uint32_t(code);
     for (int32_t code : Script_GameEndCodes())
         touched += uint32_t(code);
+
+    // Sequences: every track's store through its links, every curve evaluated once.
+    for (int32_t i = 0; i < Sequence_TableCapacity(); ++i)
+        if (CSequence* q = Sequence_Get(i))
+        {
+            touched += Length(q->name) + uint32_t(q->messageEventKeyframes->GetKeyframeCount());
+            std::vector<CSequenceBaseTrack*> todo;
+            for (CSequenceBaseTrack* t = q->firstTrack; t && todo.size() < 4096; t = t->next)
+                todo.push_back(t);
+            while (!todo.empty())
+            {
+                CSequenceBaseTrack* t = todo.back();
+                todo.pop_back();
+                touched += uint32_t(t->GetKeyframeCount()) + Length(t->name);
+                for (CSequenceBaseTrack* c = t->firstChild; c && todo.size() < 4096; c = c->next)
+                    todo.push_back(c);
+            }
+        }
+    for (CAnimCurve* c : CAnimCurveManager.curves)
+        if (c)
+            for (CAnimCurveChannel* ch : c->channels)
+                touched += uint32_t(ch->Evaluate(0.5f) == 0.0f);
 
     const int32_t objects = Object_Count();
     for (int32_t i = 0; i < objects; ++i)
@@ -274,6 +303,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case DataTag("SHDR"):
             ok = ReadShaderChunk(image, chunk, error);
+            break;
+        case DataTag("ACRV"):
+            ok = ReadAnimCurveChunk(image, chunk, error);
+            break;
+        case DataTag("SEQN"):
+            ok = ReadSequenceChunk(image, chunk, error);
             break;
         case DataTag("CODE"):
             ok = Code_RemapOldOpcodes(bytes.data(), bytes.size(), chunk, version, error);

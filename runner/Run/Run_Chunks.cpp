@@ -24,6 +24,8 @@
 #include "Run/Run_Main.h"
 #include "Run/Run_Options.h"
 #include "Script/Script_Main.h"
+#include "Sequence/Sequence_Chunks.h"
+#include "Sequence/Sequence_Sequence.h"
 #include "VM/VM_Code.h"
 #include "Tags/Tags_Manager.h"
 #include "Texture/Texture_Groups.h"
@@ -200,6 +202,14 @@ bool ReadEmbeddedImages(PassContext& p, const DataChunk& c, DataError& e)
 {
     return EmbeddedImage_ReadChunk(p.game.image, c, e);
 }
+bool ReadAnimCurves(PassContext& p, const DataChunk& c, DataError& e)
+{
+    return ReadAnimCurveChunk(p.game.image, c, e);
+}
+bool ReadSequences(PassContext& p, const DataChunk& c, DataError& e)
+{
+    return ReadSequenceChunk(p.game.image, c, e);
+}
 bool NineSlices(PassContext&, const DataChunk&, DataError&)
 {
     g_MainConsole->Output("Nine-slice resource type not handled yet\n");
@@ -225,8 +235,8 @@ constexpr ChunkKind kChunkKinds[] = {
     {DataTag("TMLN"), Handling::Read, &ReadTimelines},
     {DataTag("OBJT"), Handling::Read, &ReadObjects},
     {DataTag("FEDS"), Handling::Hook, nullptr, &H::filterEffects},
-    {DataTag("ACRV"), Handling::Hook, nullptr, &H::animationCurves},
-    {DataTag("SEQN"), Handling::Hook, nullptr, &H::sequences},
+    {DataTag("ACRV"), Handling::Read, &ReadAnimCurves},
+    {DataTag("SEQN"), Handling::Read, &ReadSequences},
     {DataTag("TAGS"), Handling::Read, &ReadTags},
     {DataTag("ROOM"), Handling::Read, &ReadRooms},
     {DataTag("TPAG"), Handling::Read, &KeepTexturePages},
@@ -291,6 +301,7 @@ void EmptyTables(const GameHeader& header)
     if (g_ChunkReaderHooks.emptyTables) g_ChunkReaderHooks.emptyTables(header.Version2());
     Texture_ClearGameData();
     Path_Clear();
+    Sequence_FreeAll();
     Room_Clear();
     Background_Clear();
     Script_Init();

@@ -46,6 +46,7 @@
 #include "IO/Async.h"
 #include "IO/File_Builtins.h"
 #include "IO/Http.h"
+#include "Sequence/Sequence_Sequence.h"
 #include "Tags/Tags_Manager.h"
 #include "TimeLine/TimeLine.h"
 
@@ -59,10 +60,12 @@ void Call(void (*step)())
     if (step) step();
 }
 
-// The records the loaded game keeps: paths and timelines, the compiled-game binding, the debug image.
+// The records the loaded game keeps: paths, sequences and curves, timelines, the compiled-game binding, the debug
+// image.
 void FreeLoadedGame()
 {
     Path_FreeAll();
+    Sequence_FreeAll();
     TimeLine_Free();
     Code_FreeRoomInstanceCodes();
     Binding_Reset();

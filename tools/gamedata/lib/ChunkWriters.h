@@ -4,6 +4,7 @@
 #include "lib/AudioAssets.h"
 #include "lib/DataFileBuilder.h"
 #include "lib/GameDataAssets.h"
+#include "lib/SequenceAssets.h"
 #include "lib/TextureAssets.h"
 
 #include <optional>
@@ -48,6 +49,11 @@ void WriteTexturePages(DataFileBuilder& out, const std::vector<TexturePageDesc>&
 void WriteTextureGroups(DataFileBuilder& out, const std::vector<TextureGroupDesc>& groups, uint32_t version);
 void WriteEmbeddedImages(DataFileBuilder& out, const std::vector<EmbeddedImageDesc>& images,
                          const std::vector<Label>& entries, uint32_t version);
+// "ACRV" and "SEQN"; the sequence record alone is also what sprites embed. Tracks take ids from the numbering.
+void WriteAnimCurves(DataFileBuilder& out, const std::vector<std::optional<AnimCurveDesc>>& curves);
+void WriteSequences(DataFileBuilder& out, const std::vector<std::optional<SequenceDesc>>& sequences,
+                    TrackNumbering& numbering);
+void WriteSequenceRecord(ChunkBuilder& chunk, const SequenceDesc& sequence, TrackNumbering& numbering);
 
 // A counted table of entry offsets for the slots of a table: one new label per filled slot, invalid for empty ones.
 template <class T>

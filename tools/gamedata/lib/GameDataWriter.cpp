@@ -83,6 +83,9 @@ std::vector<uint8_t> GameDataWriter::Build()
     if (!timelines.empty()) WriteTimelines(m_out, timelines);
     if (!paths.empty()) WritePaths(m_out, paths);
     if (!shaders.empty()) WriteShaders(m_out, shaders);
+    if (!animCurves.empty()) WriteAnimCurves(m_out, animCurves);
+    TrackNumbering numbering{firstTrackId, {}};
+    if (!sequences.empty()) WriteSequences(m_out, sequences, numbering);
     if (!rooms.empty()) WriteRooms(m_out, rooms);
     if (!sounds.empty()) WriteSounds(m_out, sounds);
     if (audioGroups) WriteAudioGroups(m_out, *audioGroups);

@@ -5,6 +5,7 @@
 #include "lib/DataFileBuilder.h"
 #include "lib/ExtensionAssets.h"
 #include "lib/GameDataAssets.h"
+#include "lib/SequenceAssets.h"
 #include "lib/TextureAssets.h"
 
 #include <cstdint>
@@ -51,6 +52,10 @@ class GameDataWriter
     uint32_t textureGroupVersion = 1;
     std::optional<std::vector<EmbeddedImageDesc>> embeddedImages;               // "EMBI"
     std::optional<std::vector<std::optional<ExtensionPackageDesc>>> extensions; // "EXTN"
+    std::vector<std::optional<AnimCurveDesc>> animCurves;                       // "ACRV"
+    std::vector<std::optional<SequenceDesc>> sequences;                         // "SEQN"
+    // The track id the runner gives the first track it reads (0 in a fresh runner).
+    int32_t firstTrackId = 0;
     uint32_t embeddedImageVersion = 1;
 
     // Appends and returns the new index.

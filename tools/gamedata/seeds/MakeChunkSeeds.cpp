@@ -1,6 +1,6 @@
 // Writes the seed files of the second-pass fuzz target: small data files, in several format versions, that reach the
-// options, languages, backgrounds, scripts, code lists, objects, tags, timelines, shaders, code, variable and function
-// readers.
+// options, languages, backgrounds, scripts, code lists, objects, tags, timelines, shaders, sequences, curves, code,
+// variable and function readers.
 #include "lib/GameDataWriter.h"
 
 #include <cstdio>
@@ -221,6 +221,45 @@ void Extensions(const std::string& dir)
     w.WriteFile(dir + "/extensions.win");
 }
 
+// Curves of every kind and a sequence with nested, linked, curve-driven and event tracks.
+void Sequences(const std::string& dir)
+{
+    GameDataWriter w(15);
+    w.header.gameName = "Seed";
+    AnimCurveDesc wave{
+        "wave",
+        {{"x", 2, 4, {{0, 0, 0, 0, 0.2f, 1}, {1, 1, -0.2f, 0, 0, 0}}}, {"y", 1, 4, {{0, 0}, {0.5f, 2}, {1, 0}}}}};
+    w.animCurves = {wave, std::nullopt, AnimCurveDesc{"flat", {{"v", 0, 16, {{0, 3}}}}}};
+    SequenceDesc s;
+    s.name = "seq";
+    s.loopmode = 1;
+    TrackDesc graphic;
+    graphic.label = "g";
+    graphic.name = "hero";
+    graphic.keyframes = {{0, 10, false, false, {IndexKey(0, 1)}}, {10, 5, true, false, {IndexKey(0, 2)}}};
+    TrackDesc position;
+    position.type = 3;
+    position.name = "position";
+    position.builtinName = 14;
+    TrackKeyDesc k;
+    k.curveIndex = 0;
+    TrackKeyDesc e;
+    e.channel = 1;
+    e.embeddedCurve = wave;
+    position.keyframes = {{0, 20, false, false, {k, e}}};
+    position.ownedCurves = {wave};
+    graphic.children = {position};
+    TrackDesc copy;
+    copy.tags = {{0, "g", -1}, {2, "", -1}};
+    copy.keyframes = {{30, 1, false, false, {IndexKey(0, 3)}}};
+    s.tracks = {copy, graphic};
+    s.messages = {{59.9999f, 0, false, false, {{0, {"hello", std::nullopt}}}}};
+    s.moments = {{5, 0, false, false, {{0, "fn", std::nullopt}}}};
+    s.eventFunctions = {{3, "fn"}, {-1, "x"}};
+    w.sequences = {s, std::nullopt};
+    w.WriteFile(dir + "/sequences.win");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -242,6 +281,7 @@ int main(int argc, char** argv)
         TagsAndTimelines(dir);
         Shaders(dir);
         Extensions(dir);
+        Sequences(dir);
         OptionsAndBackgrounds(dir, true, 15, "options_new.win");
         OptionsAndBackgrounds(dir, false, 4, "options_old.win");
     }
