@@ -71,6 +71,19 @@ void BindScriptsByName()
     }
 }
 
+// True when the file names code entries and none of them is a compiled function of this program.
+bool NamesNoCompiledCode(const std::vector<const char*>& names)
+{
+    bool any = false;
+    for (const char* name : names)
+    {
+        if (!name) continue;
+        any = true;
+        if (CompiledGame_FindCode(g_CompiledGame, name) >= 0) return false;
+    }
+    return any;
+}
+
 } // namespace
 
 bool Binding_BuildDescriptor(std::string& error)
@@ -96,6 +109,9 @@ bool Binding_LinkCodeTable(const LoadedGame& game, std::string& error)
     Binding_Reset();
     std::vector<const char*> names;
     if (!ReadCodeNames(game, names, error)) return false;
+    // A game shipped as byte code names none of this program's compiled functions: it runs on the interpreter, and
+    // the compiled game (its descriptor) stays out of this run.
+    if (Binding_IsCompiled() && NamesNoCompiledCode(names)) Binding_FreeDescriptor();
     if (Binding_IsCompiled())
     {
         if (names.empty())

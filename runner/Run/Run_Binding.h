@@ -26,8 +26,10 @@ bool Binding_IsCompiled();
 // Before the chunks are read: the run's code table. A compiled game's table is the descriptor's, reordered to the
 // file's code order when the file names its code ("CODE" entries): code index i of the file runs the compiled
 // function whose name is exactly entry i's name, so a file built against another order still runs the right code.
-// A name without a compiled function fails ("Error on load\nUnable to find compiled code %s\n"). Also sets whether
-// the game has code and its number of code entries. False with the reason.
+// A name without a compiled function fails ("Error on load\nUnable to find compiled code %s\n"), unless no name of
+// the file is a compiled function: that file is a byte-code game, run on the interpreter without the compiled game
+// (the descriptor is freed for the run). Also sets whether the game has code and its number of code entries. False
+// with the reason.
 bool Binding_LinkCodeTable(const LoadedGame& game, std::string& error);
 // The run's code table in file order (empty when the game is not compiled).
 const std::vector<struct CodeTableEntry>& Binding_CodeTable();
