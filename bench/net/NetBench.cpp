@@ -9,6 +9,7 @@
 #include "Network/Network_Socket.h"
 #include "Network/Network_Table.h"
 #include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
 #include "Support/DS_Common.h"
 #include "VM/Code_Function.h"
 #include "Value/RValue.h"
@@ -112,13 +113,21 @@ void BM_LoopbackTcpPackets(benchmark::State& state)
     Setup::Drain(1);
     const int32_t buffer = Buffer_Create(64, 1, 1);
     constexpr int kBatch = 64;
+    int64_t blocks = 0, batches = 0;
     for (auto _ : state)
     {
         for (int i = 0; i < kBatch; ++i)
             Call("network_send_packet", {RValue(client), RValue(double(buffer)), RValue(64.0)});
+        // Blocks the queued events hold: what each received packet costs in allocations that outlive the update.
+        const int64_t before = MemoryManager_GetLiveBlocks();
+        for (int i = 0; i < 100000 && Async_PendingCount() < kBatch; ++i)
+            Network_Update();
+        blocks += MemoryManager_GetLiveBlocks() - before;
+        ++batches;
         if (!Setup::Drain(kBatch)) state.SkipWithError("packets lost");
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    state.counters["blocks_per_packet"] = double(blocks) / double(batches * kBatch);
 }
 BENCHMARK(BM_LoopbackTcpPackets)->UseRealTime();
 
@@ -145,5 +154,67 @@ void BM_WebSocketEcho(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_WebSocketEcho)->Arg(64)->Arg(16384)->UseRealTime();
+
+// Reliable datagrams of 1 KB through a path that loses 5 % of them in each direction, with the acknowledgement batch
+// sent every update and resends after 20 ms (the shipped timers are 1 s and 3 s).
+void BM_ReliableUdpGoodput(benchmark::State& state)
+{
+    Setup setup;
+    g_ReliableUdpTiming.ackInterval = 0;
+    g_ReliableUdpTiming.resendInterval = 20000;
+    const double a = Call("network_create_socket_ext", {RValue(1.0), RValue(0.0)});
+    const double b = Call("network_create_socket_ext", {RValue(1.0), RValue(0.0)});
+    Call("network_set_config", {RValue(2.0), RValue(a)});
+    Call("network_set_config", {RValue(2.0), RValue(b)});
+    // The lossy path: a socket of its own in front of b, forwarding both ways.
+    const Host::SocketHandle front = Host::SocketOpen(true), back = Host::SocketOpen(true);
+    Host::SocketBind(front, Host::kLoopbackAddress, 0);
+    Host::SocketBind(back, Host::kLoopbackAddress, 0);
+    int frontPort = 0, aPort = 0;
+    Host::SocketLocalName(front, nullptr, &frontPort);
+    const int bPort = Network_LocalPort(int32_t(b));
+    std::mt19937 random(7);
+    std::vector<uint8_t> datagram(65536);
+    const auto forward = [&]
+    {
+        for (int k = 0; k < 4096; ++k)
+        {
+            int port = 0;
+            long n = Host::SocketRecvFrom(front, datagram.data(), datagram.size(), nullptr, &port);
+            if (n >= 0)
+            {
+                aPort = port;
+                if (random() % 100 >= 5)
+                    Host::SocketSendTo(back, Host::kLoopbackAddress, bPort, datagram.data(), size_t(n));
+                continue;
+            }
+            n = Host::SocketRecvFrom(back, datagram.data(), datagram.size(), nullptr, nullptr);
+            if (n < 0) break;
+            if (random() % 100 >= 5)
+                Host::SocketSendTo(front, Host::kLoopbackAddress, aPort, datagram.data(), size_t(n));
+        }
+    };
+    const int32_t buffer = Buffer_Create(1024, 1, 1);
+    constexpr int kBatch = 128;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBatch; ++i)
+            Call("network_send_udp",
+                 {RValue(a), Text("127.0.0.1"), RValue(double(frontPort)), RValue(double(buffer)), RValue(1024.0)});
+        int round = 0;
+        for (; round < 200000 && (Async_PendingCount() < kBatch || ReliableUdp_PendingCount() > 0); ++round)
+        {
+            forward();
+            Network_Update();
+        }
+        if (Async_PendingCount() < kBatch) state.SkipWithError("datagrams lost");
+        Async_DropPending();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBatch * 1024);
+    Host::SocketClose(front);
+    Host::SocketClose(back);
+    g_ReliableUdpTiming = ReliableUdpTiming{};
+}
+BENCHMARK(BM_ReliableUdpGoodput)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "Host/Http/WebSocketFrame.h"
 #include "Network/Network_WebSocket.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -210,6 +212,39 @@ TEST_F(WebSocketServerTest, ACloseIsAnsweredAndReportedAsADisconnection)
     EXPECT_EQ(peer.Read(4), Frame(0x88, "\x03\xe8", false));
     ASSERT_EQ(CountType(NETWORK_EVENT_DATA), 1u);
     EXPECT_EQ(OfType(NETWORK_EVENT_DATA)[0].bytes, "after ping");
+    EXPECT_NE(Logged().find("Connection closed, error code 1000."), std::string::npos);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(WebSocketServerTest, TheEnginesClientConnectsToItsServerWithTheHandshake)
+{
+    const int32_t client = int32_t(Num("network_create_socket", {6}));
+    const std::string url = "ws://127.0.0.1:" + std::to_string(m_port) + "/";
+    // Synchronous: the waits poll the server in this process.
+    ASSERT_EQ(Num("network_connect", {client, url.c_str(), 0}), 0) << Logged();
+    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_CONNECT) == 1; })) << Logged();
+    const int32_t accepted = int32_t(OfType(NETWORK_EVENT_CONNECT)[0].Num("socket"));
+    // Two packets in one message both arrive.
+    const std::string two = Framed("first") + Framed("second");
+    EXPECT_EQ(Num("network_send_raw", {client, BufferOf(two), int(two.size()), 1}), double(two.size()));
+    EXPECT_EQ(Num("network_send_packet", {accepted, BufferOf("back"), 4}), 4);
+    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DATA) == 3; })) << Logged();
+    const std::vector<NetEvent> data = OfType(NETWORK_EVENT_DATA);
+    std::vector<std::string> seen;
+    for (const NetEvent& e : data)
+        seen.push_back(std::to_string(int(e.Num("id"))) + ":" + e.bytes);
+    std::sort(seen.begin(), seen.end());
+    std::vector<std::string> expected = {std::to_string(accepted) + ":first", std::to_string(accepted) + ":second",
+                                         std::to_string(client) + ":back"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+    // The client goes away: its queue is sent, a close follows, and the server reports the disconnection.
+    Call("network_destroy", {client});
+    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DISCONNECT) == 1; })) << Logged();
     EXPECT_NE(Logged().find("Connection closed, error code 1000."), std::string::npos);
 }
 
