@@ -193,7 +193,7 @@ class NetworkTest : public ::testing::Test, public ReportCapture
 class TestPeer
 {
   public:
-    explicit TestPeer(bool datagram = false) : m_datagram(datagram)
+    explicit TestPeer(bool datagram = false)
     {
         m_handle = Host::SocketOpen(datagram);
         if (datagram) Host::SocketBind(m_handle, Host::kLoopbackAddress, 0);
@@ -244,7 +244,6 @@ class TestPeer
 
   private:
     Host::SocketHandle m_handle;
-    bool m_datagram;
 };
 
 // The engine's wire records built independently of the engine's own writers.
