@@ -90,10 +90,11 @@ bool IsNumberLike(const RValue& v)
 
 } // namespace
 
-std::string DLL_ResolvePath(const char* library)
+std::string DLL_ResolvePath(const char* library, const std::string& inFolder)
 {
     if (!library || !*library) return "";
-    const std::string folder = LoadSave_ProgramDirectory();
+    std::string folder = inFolder.empty() ? LoadSave_ProgramDirectory() : inFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
     const std::string full = LoadSave_FullPath(library, folder);
     if (folder.empty() || full.compare(0, folder.size(), folder) != 0 || full.size() == folder.size())
     {
@@ -111,17 +112,12 @@ std::string DLL_ResolvePath(const char* library)
     return full;
 }
 
-void* DLL_Load(const char* library, const char* functionName, bool reuse, std::string& path)
+namespace
 {
-    path = DLL_ResolvePath(library);
-    if (path.empty()) return nullptr;
-    if (reuse)
-        for (auto it = g_functions.rbegin(); it != g_functions.rend(); ++it)
-            if ((*it)->path == path)
-            {
-                if ((*it)->module) return (*it)->module;
-                break;
-            }
+
+// Loads a resolved path under the names this platform gives a library; on failure the message and the diagnosis.
+void* LoadResolved(const std::string& path, const char* functionName)
+{
     std::string firstError, existingError, existing;
     int firstCode = 0, existingCode = 0;
     for (const std::string& candidate : Candidates(path))
@@ -150,6 +146,22 @@ void* DLL_Load(const char* library, const char* functionName, bool reuse, std::s
                           existing.empty() ? firstCode : existingCode, reason.empty() ? "?" : reason.c_str(),
                           explanation.empty() ? "" : ". ", explanation.c_str());
     return nullptr;
+}
+
+} // namespace
+
+void* DLL_Load(const char* library, const char* functionName, bool reuse, std::string& path)
+{
+    path = DLL_ResolvePath(library);
+    if (path.empty()) return nullptr;
+    if (reuse)
+        for (auto it = g_functions.rbegin(); it != g_functions.rend(); ++it)
+            if ((*it)->path == path)
+            {
+                if ((*it)->module) return (*it)->module;
+                break;
+            }
+    return LoadResolved(path, functionName);
 }
 
 void* DLL_FindSymbol(void* module, const std::string& path, const char* name, int32_t& callKind, int32_t argumentCount,
@@ -290,7 +302,8 @@ void DLL_Reset()
     g_functions.clear();
 }
 
-void DLL_CallPreGraphicsInit(const char* libraries, const char* function, const char* argument)
+void DLL_CallPreGraphicsInit(const char* libraries, const char* function, const char* argument,
+                             const std::string& folder)
 {
     const std::string list = libraries ? libraries : "";
     size_t start = 0;
@@ -300,14 +313,13 @@ void DLL_CallPreGraphicsInit(const char* libraries, const char* function, const 
         if (bar == std::string::npos) bar = list.size();
         const std::string entry = list.substr(start, bar - start);
         start = bar + 1;
-        const std::string path = entry.empty() ? "" : DLL_ResolvePath(entry.c_str());
+        const std::string path = entry.empty() ? "" : DLL_ResolvePath(entry.c_str(), folder);
         if (path.empty() || !AnyCandidateExists(path)) continue;
-        std::string loaded;
-        void* module = DLL_Load(entry.c_str(), function, false, loaded);
+        void* module = LoadResolved(path, function);
         if (!module) return;
         const int32_t types[1] = {1};
         int32_t kind = DLL_CALL_PLAIN;
-        void* symbol = DLL_FindSymbol(module, loaded, function, kind, 1, types);
+        void* symbol = DLL_FindSymbol(module, path, function, kind, 1, types);
         if (symbol && kind == DLL_CALL_PLAIN)
         {
             const double reals[1] = {0};

@@ -33,8 +33,9 @@ struct DLL_RFunction
 // missing symbol is not reported). A name containing "RegisterCallbacks" is called at once with the four callbacks.
 int32_t DLL_Define(const char* library, const char* name, int32_t argumentCount, const int32_t* types,
                    bool resultIsString);
-// The library's resolved path in the program directory, or "" (with a console line) when the name is refused.
-std::string DLL_ResolvePath(const char* library);
+// The library's resolved path in `folder` (the program directory when empty), or "" (with a console line) when the
+// name is refused: a path outside the folder, or one too long for the path buffers.
+std::string DLL_ResolvePath(const char* library, const std::string& folder = "");
 // Loads the library (reusing the module of the last entry with the same path when `reuse`), trying the names this
 // platform gives a library: the path as given, then for a name with a "." <stem>.so, lib<stem>.so,
 // <stem>_x64.so and lib<stem>_x64.so (_arm64 on that machine) beside it. The resolved path goes to `path`. Null
@@ -54,9 +55,11 @@ DLL_RFunction* DLL_GetFunction(int32_t index);
 int32_t DLL_Count();
 // Unloads and forgets every entry (the end of the process, tests).
 void DLL_Reset();
-// The options INI's early call: the first library of the "|"-separated list that exists in the program directory is
-// loaded and `function` is called with the argument text (its result ignored).
-void DLL_CallPreGraphicsInit(const char* libraries, const char* function, const char* argument);
+// The options INI's early call: the first library of the "|"-separated list that exists in `folder` (the game's
+// folder; the program directory when empty) is loaded and `function` is called with the argument text (its result
+// ignored).
+void DLL_CallPreGraphicsInit(const char* libraries, const char* function, const char* argument,
+                             const std::string& folder = "");
 
 // ---- Native calls ----
 

@@ -157,7 +157,9 @@ void Run_ApplyOptionsIni(const IniFile& ini, CommandLineOptions& options)
         const char* library = ini.Value(s->name.c_str(), "PreGraphicsInitFile");
         if (!library) continue;
         const char* argument = ini.Value(s->name.c_str(), "PreGraphicsInitArg");
-        DLL_CallPreGraphicsInit(library, "PreGraphicsInitialisation", argument ? argument : "");
+        // The libraries lie beside the game data file (the program directory is not known before it is loaded).
+        DLL_CallPreGraphicsInit(library, "PreGraphicsInitialisation", argument ? argument : "",
+                                Run_GameDirectoryOf(options.gamePath));
     }
     if (!options.ignoreIniVertexBufferMethod)
     {

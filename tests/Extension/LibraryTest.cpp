@@ -255,6 +255,14 @@ TEST_F(ExtensionTest, ExternalBuiltinsDefineCallAndFree)
     EXPECT_EQ(Expected(2, 0), CallBuiltin(rows, "external_call", {index.val, 0.25, 1.25}).val) << "and loaded again";
 }
 
+TEST_F(ExtensionTest, ExternalBuiltinsAreLeftOutForThePlatformStore)
+{
+    EXPECT_TRUE(Extension_ExternalBuiltinsWanted());
+    g_CommandLine.platformStore = true; // "-steam"
+    EXPECT_FALSE(Extension_ExternalBuiltinsWanted());
+    g_CommandLine.platformStore = false;
+}
+
 TEST_F(ExtensionTest, RegisterCallbacksGetsTheFourEntries)
 {
     ASSERT_GE(DLL_Define(kLibrary, "RegisterCallbacks", 4, nullptr, false), 0);

@@ -24,16 +24,16 @@ class ExtensionStartTest : public InProcessRun
         fs::copy_file(fs::path(PW_TEST_EXTENSION_DIR) / "libpw_test_extension.so",
                       m_dir.Path() / "libpw_test_extension.so", fs::copy_options::overwrite_existing);
     }
-    // A cell of the library the start-up loaded from beside the game (the same path gives the same module).
-    int* Inits()
+    // A cell of the library the start-up loaded from beside the game (the same path gives the same module; it is
+    // kept open, so a library the start-up never loaded reads as fresh cells rather than unloaded memory).
+    template <class T> T* Cell(const char* name)
     {
         std::string error;
         int code = 0;
         void* module = Host::DllOpen((m_dir.Path() / "libpw_test_extension.so").string(), error, code);
-        int* cell = static_cast<int*>(Host::DllSymbol(module, "g_pwtest_inits"));
-        Host::DllClose(module);
-        return cell;
+        return static_cast<T*>(Host::DllSymbol(module, name));
     }
+    int* Inits() { return Cell<int>("g_pwtest_inits"); }
     // A package over the test library with an initialisation and a finalisation function.
     static gamedata::ExtensionPackageDesc Package(const std::string& init)
     {
@@ -70,6 +70,19 @@ TEST_F(ExtensionStartTest, TheStartLoadsTheLibraryBesideTheGame)
     ASSERT_NE(nullptr, Inits());
     // A headless run ends before the game starts: the interface is handed over at load, the init function never runs.
     EXPECT_EQ(1, *Inits());
+}
+
+// The options INI's sections call "PreGraphicsInitialisation" in the first listed library beside the game.
+TEST_F(ExtensionStartTest, TheOptionsIniCallsALibraryBeforeGraphics)
+{
+    PlaceLibrary();
+    std::ofstream(m_dir.File("options.ini"))
+        << "[Store]\nPreGraphicsInitFile=missing.dll|pw_test_extension.dll\nPreGraphicsInitArg=early\n";
+    gamedata::GameDataWriter w(15);
+    SmallGame(w);
+    ASSERT_EQ(0, Run(w.Build())) << Log();
+    ASSERT_NE(nullptr, Cell<char[64]>("g_pwtest_texts"));
+    EXPECT_STREQ("early", Cell<char[64]>("g_pwtest_texts")[7]);
 }
 
 TEST_F(ExtensionStartTest, AMalformedChunkStopsTheStartNamingIt)
