@@ -95,8 +95,7 @@ inline void Write(const pwl::Value& target, const pwl::Var& v, const pwl::Value&
 // The game's clock: the Keeper's date-time, or the real clock's when there is no Keeper.
 inline pwl::Value Now()
 {
-    const pwl::Value now = Keeper[datetime];
-    return now.undefined() ? date_current_datetime() : now;
+    return instance_exists(Keeper.index()) ? pwl::Value(Keeper[datetime]) : date_current_datetime();
 }
 
 // The name of the caller's object.

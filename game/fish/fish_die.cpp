@@ -15,10 +15,10 @@ pwl::Var current_time{"current_time"};
 pwl::Value RespawnDelay(pwl::Instance& self)
 {
     pwl::Value delay = self[RESPAWN_DELAY];
+    if (!instance_exists(Keeper.index())) return delay;
     const pwl::Value scalars = Keeper[gear_respawn_scalar];
     if (scalars.is(ValueKind::Array)) delay = delay * scalars[self[display_size] - 1];
-    const pwl::Value target = Keeper[gear_target_fish];
-    if (!target.undefined() && self[object_id] == target) delay = delay * Keeper[gear_target_respawn_scalar];
+    if (self[object_id] == Keeper[gear_target_fish]) delay = delay * Keeper[gear_target_respawn_scalar];
     return delay;
 }
 } // namespace

@@ -35,10 +35,11 @@ void Handle(const char* name, pwl::Instance& self)
     if (it != Behaviours().end()) it->second(self);
 }
 
-// The test objects' handlers: Create, Destroy, Step and user events 0, 3 and 6 of TestA to TestF.
+// The test objects' handlers: Create, Destroy, Step and user events 0, 3, 6 and 10 of TestA to TestF.
 #define COMPAT_TEST_HANDLERS(X, object)                                                                                \
     X(object, Create, 0)                                                                                               \
-    X(object, Destroy, 0) X(object, Step, 0) X(object, User, 0) X(object, User, 3) X(object, User, 6)
+    X(object, Destroy, 0)                                                                                              \
+    X(object, Step, 0) X(object, User, 0) X(object, User, 3) X(object, User, 6) X(object, User, 10)
 #define COMPAT_TEST_HANDLER(object, kind, n)                                                                           \
     PWL_EVENT(object, kind, n)                                                                                         \
     {                                                                                                                  \
