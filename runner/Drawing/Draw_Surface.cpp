@@ -363,6 +363,14 @@ PW_BUILTIN(surface_resize)
         Error_Report("Surface does not exist");
         return;
     }
+    // The application surface takes its new size at the next draw phase.
+    if (uint32_t(id) == g_RunState.applicationSurface)
+    {
+        g_RunState.pendingSurfaceWidth = w;
+        g_RunState.pendingSurfaceHeight = h;
+        SetReal(result, 1);
+        return;
+    }
     if (Surface_InUse(id))
     {
         Error_Report("Surface in use via surface_set_target(). It can not be resized until it has been removed from "

@@ -6,6 +6,7 @@
 #include "Path/Path_Main.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
+#include "RoomRender/Room_Draw.h"
 
 #include "VM/Code_Function.h"
 #include "VM/Code_Object.h"
@@ -390,6 +391,7 @@ bool GameFile_LoadChunks(LoadedGame& game, bool collectorOff, std::string& probl
         }
     }
     if (ok) EmbeddedImage_FindFallback();
+    if (ok) Camera_CreateRoomCamera();
     if (ok) ok = Binding_BindNames(problem);
     // Byte code is checked before anything runs: refused code stops the start.
     if (ok) ok = VM_PrepareGameCode(problem);

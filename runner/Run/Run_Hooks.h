@@ -49,7 +49,6 @@ void Run_ReadDisplay();
 // ---- Drawing, effects, particles, window ----
 struct DrawingHooks
 {
-    void (*draw)() = nullptr; // the draw phase: Pre-Draw, views and their Draw events, Post-Draw, application surface
     void (*initEffects)() = nullptr;            // the effects manager's internal instance
     void (*stepEffects)(CRoom* room) = nullptr; // each enabled layer effect's "step"
     void (*callLayerEffectMethods)(CRoom* room, const char* method) = nullptr; // "room_start", "room_end"
@@ -59,7 +58,6 @@ struct DrawingHooks
     void (*particlesUpdateAll)() = nullptr;
     void (*destroyParticleSystem)(int32_t index) = nullptr;
     void (*clearEffects)() = nullptr; // every particle of the two built-in effect systems
-    void (*resizeApplicationSurface)() = nullptr;
 };
 extern DrawingHooks g_DrawingHooks;
 

@@ -29,6 +29,7 @@
 #include "Room/Room_Camera.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
+#include "RoomRender/Room_Draw.h"
 #include "Run/Run_Chunks.h"
 #include "Extension/Extension_Main.h"
 #include "Run/Run_Error.h"
@@ -436,7 +437,7 @@ void StartRoom(int32_t index, bool firstRoom)
     if (g_RoomLayersEnabled) g_CameraManager.RoomStart();
     room->PrepareLayers();
     if (g_DrawingHooks.particlesRoomStart) g_DrawingHooks.particlesRoomStart();
-    if (g_DrawingHooks.resizeApplicationSurface) g_DrawingHooks.resizeApplicationSurface();
+    Room_ResizeApplicationSurface();
     PlaceKeptInstances(room);
     if (!woken) CreateRoomInstances(room);
     ProcessAndRemove(false);

@@ -11,6 +11,7 @@
 #include "Instance/Instance_RollbackHooks.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Main.h"
+#include "RoomRender/Room_Draw.h"
 #include "Run/Run_Hooks.h"
 #include "Run/Run_Options.h"
 #include "Run/Run_Pacing.h"
@@ -92,7 +93,7 @@ void Run_StepDraw()
         RemoveDestroyedInstances();
         if (g_RunState.drawEvents)
         {
-            if (g_DrawingHooks.draw) g_DrawingHooks.draw();
+            Run_Draw();
             Run_ProcessPending();
         }
     }

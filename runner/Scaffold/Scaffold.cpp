@@ -5,6 +5,7 @@
 #include "Value/Code_Error.h"
 #include "Scaffold/Scaffold_Effects.h"
 #include "Scaffold/Scaffold_Fonts.h"
+#include "Scaffold/Scaffold_Particles.h"
 #include "Scaffold/Scaffold_Physics.h"
 #include "Scaffold/Scaffold_Sequences.h"
 #include "Scaffold/Scaffold_Sprites.h"
@@ -58,4 +59,5 @@ void Scaffold_Install()
     FontsScaffold_Install();
     TexturesScaffold_Install();
     EffectsScaffold_Install();
+    ParticlesScaffold_Install();
 }

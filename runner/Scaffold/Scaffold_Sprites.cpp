@@ -52,6 +52,28 @@ int32_t SpritesScaffold_NoAtlasPage(int32_t, int32_t)
     return -1;
 }
 
+void SpritesScaffold_NoDrawInstance(CInstance*, bool)
+{
+    Scaffold_Missing(kSprites, "sprites are not drawn");
+}
+
+void SpritesScaffold_NoDraw(int32_t, float, float, float, float, float, float, uint32_t, float)
+{
+    Scaffold_Missing(kSprites, "sprites are not drawn");
+}
+
+void SpritesScaffold_NoDrawPart(int32_t, int32_t, float, float, float, float, float, float, float, float, uint32_t,
+                                float)
+{
+    Scaffold_Missing(kSprites, "sprites are not drawn");
+}
+
+void SpritesScaffold_NoDrawTiled(int32_t, int32_t, float, float, float, float, bool, bool, float, float, float, float,
+                                 uint32_t, float)
+{
+    Scaffold_Missing(kSprites, "sprites are not drawn");
+}
+
 void SpritesScaffold_Install()
 {
     SpritesScaffold d;
@@ -62,4 +84,8 @@ void SpritesScaffold_Install()
     if (!g_SpritesScaffold.firstFrameTexture) g_SpritesScaffold.firstFrameTexture = d.firstFrameTexture;
     if (!g_SpritesScaffold.atlasPageCount) g_SpritesScaffold.atlasPageCount = d.atlasPageCount;
     if (!g_SpritesScaffold.atlasPageTexture) g_SpritesScaffold.atlasPageTexture = d.atlasPageTexture;
+    if (!g_SpritesScaffold.drawInstance) g_SpritesScaffold.drawInstance = d.drawInstance;
+    if (!g_SpritesScaffold.draw) g_SpritesScaffold.draw = d.draw;
+    if (!g_SpritesScaffold.drawPart) g_SpritesScaffold.drawPart = d.drawPart;
+    if (!g_SpritesScaffold.drawTiled) g_SpritesScaffold.drawTiled = d.drawTiled;
 }

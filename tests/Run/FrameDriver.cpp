@@ -29,6 +29,7 @@ struct GameState
     std::vector<EventRecord> log;
     std::map<std::tuple<std::string, int32_t, int32_t>, game::Behaviour> behaviours;
     std::function<void()> roomCodes[3];
+    std::function<void()> script;
 };
 GameState& State()
 {
@@ -99,6 +100,14 @@ void RoomCode(int32_t n)
     X(object, Other, 7, 40)                                                                                            \
     X(object, Other, 7, 50)                                                                                            \
     X(object, Other, 7, 62)                                                                                            \
+    X(object, Draw, 8, 0)                                                                                              \
+    X(object, Draw, 8, 64)                                                                                             \
+    X(object, Draw, 8, 72)                                                                                             \
+    X(object, Draw, 8, 73)                                                                                             \
+    X(object, Draw, 8, 74)                                                                                             \
+    X(object, Draw, 8, 75)                                                                                             \
+    X(object, Draw, 8, 76)                                                                                             \
+    X(object, Draw, 8, 77)                                                                                             \
     X(object, KeyPress, 9, 0)                                                                                          \
     X(object, KeyPress, 9, 1)                                                                                          \
     X(object, KeyPress, 9, 65)                                                                                         \
@@ -148,11 +157,19 @@ PWL_ROOM_CODE(2)
     RoomCode(2);
 }
 
+// The script "Probe": runs what the test asked (game::OnScript).
+PWL_SCRIPT(Probe)
+{
+    if (State().script) State().script();
+    return 0;
+}
+
 CompiledCodeRegistration* const kRegistrations[] = {
     FRAME_GAME_EVENTS(FRAME_GAME_ENTRY, Probe) FRAME_GAME_EVENTS(FRAME_GAME_ENTRY, Walker)
         FRAME_GAME_EVENTS(FRAME_GAME_ENTRY, Keeper) PWL_REGISTRATION(pwl_Room_0_Create),
     PWL_REGISTRATION(pwl_Room_1_Create),
     PWL_REGISTRATION(pwl_Room_2_Create),
+    PWL_REGISTRATION(pwl_Script_Probe),
 };
 
 // The handlers above register themselves when the program starts; every frame run registers them again. Every
@@ -221,9 +238,15 @@ void OnRoomCode(int32_t n, std::function<void()> behaviour)
     State().roomCodes[n] = std::move(behaviour);
 }
 
+void OnScript(std::function<void()> behaviour)
+{
+    State().script = std::move(behaviour);
+}
+
 void ClearBehaviours()
 {
     State().behaviours.clear();
+    State().script = nullptr;
     for (auto& code : State().roomCodes)
         code = nullptr;
 }
@@ -247,6 +270,13 @@ int32_t FixtureGame::Code(const std::string& name)
 {
     const int32_t found = m_writer.FindCode(name);
     return found >= 0 ? found : m_writer.AddCode(name);
+}
+
+int32_t FixtureGame::Script()
+{
+    for (size_t i = 0; i < m_writer.scripts.size(); ++i)
+        if (m_writer.scripts[i] && m_writer.scripts[i]->name == "Probe") return int32_t(i);
+    return m_writer.AddScript("Probe", Code("pwl_Script_Probe"));
 }
 
 int32_t FixtureGame::Object(const std::string& name, std::vector<game::Event> events, int32_t parent, bool persistent)

@@ -57,6 +57,8 @@ void ClearLog();
 void On(const std::string& object, Event event, Behaviour behaviour);
 // Room creation code "pwl_Room_<n>_Create" for n 0 to 2: runs this.
 void OnRoomCode(int32_t n, std::function<void()> behaviour);
+// The script "Probe" (FixtureGame::Script) runs this.
+void OnScript(std::function<void()> behaviour);
 void ClearBehaviours();
 
 // "pwl_Object_<object>_<Event>_<subtype>".
@@ -85,6 +87,8 @@ class FixtureGame
     // it handles; returns its index.
     int32_t Object(const std::string& name, std::vector<game::Event> events, int32_t parent = -1,
                    bool persistent = false);
+    // The script "Probe" (whose compiled function runs game::OnScript's behaviour); returns its index.
+    int32_t Script();
     // A room with its instances (object index, x, y); returns its index and appends it to the room order.
     int32_t Room(gamedata::RoomDesc room);
     // The creation code of a room: room code n (0 to 2).

@@ -58,11 +58,7 @@ TEST_F(RoomChangeTest, ARequestInAnyPhaseStopsTheUpdateAfterThatPhase)
                      self->m_x = -100; // outside the room, without a sprite
                  });
         game::On("Probe", order[k], [](CInstance*, const EventRecord&) { Room_RequestGoto(1); });
-        int32_t draws = 0;
         ASSERT_TRUE(Start(g));
-        static int32_t* s_draws;
-        s_draws = &draws;
-        g_DrawingHooks.draw = [] { ++*s_draws; };
         const int64_t drawn = g_DrawnStepCount;
         const Host::NullGpu::Counters before = Driver().Gpu().Count();
         game::ClearLog();
@@ -74,8 +70,7 @@ TEST_F(RoomChangeTest, ARequestInAnyPhaseStopsTheUpdateAfterThatPhase)
         expected.insert(expected.end(), {"Probe#100001 Other_5", "Walker#100002 PreCreate_0", "Walker#100002 Create_0",
                                          "Walker#100002 Other_4"});
         EXPECT_EQ(game::LogTexts(), expected);
-        EXPECT_EQ(draws, 0);
-        EXPECT_EQ(g_DrawnStepCount, drawn);
+        EXPECT_EQ(g_DrawnStepCount, drawn) << "no draw phase in a step that changes the room";
         EXPECT_EQ(Driver().Gpu().Count().presents, before.presents);
         EXPECT_EQ(Driver().Gpu().Count().blankWaits, before.blankWaits + 1);
         EXPECT_EQ(Run_CurrentRoomIndex(), 1);

@@ -1,0 +1,422 @@
+// Layer and element drawing, and the walks of the draw-type events.
+#include "RoomRender/Room_DrawLayers.h"
+
+#include "Drawing/Draw_State.h"
+#include "Drawing/Draw_Window.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_Targets.h"
+#include "Drawing/Draw_Shaders.h"
+#include "Graphics/ShaderProgram.h"
+#include "Graphics/StateManager.h"
+#include "Graphics/VertexBuilder.h"
+#include "Instance/Instance.h"
+#include "Instance/Instance_SpriteHooks.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_EventLists.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Builtins.h"
+#include "Room/Room_Camera.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Layers.h"
+#include "Room/Room_Main.h"
+#include "RoomRender/Room_DrawSequence.h"
+#include "RoomRender/Room_Tilemap.h"
+#include "Run/Run_Error.h"
+#include "Run/Run_Events.h"
+#include "Scaffold/Scaffold_Effects.h"
+#include "Scaffold/Scaffold_Particles.h"
+#include "Scaffold/Scaffold_Sprites.h"
+#include "Script/Script_Main.h"
+#include "VM/Code_Method.h"
+#include "Value/Code_Conversions.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+constexpr uint32_t kDrawableMask = INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED | INSTANCE_FLAG_VISIBLE |
+                                   INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK;
+constexpr uint32_t kOwnedBySequence = INSTANCE_FLAG_SEQUENCE_MADE_2 | INSTANCE_FLAG_DRAWN_BY_SEQUENCE;
+
+// The current event globals set for a layer's script or effect method, put back on every way out.
+class LayerEventScope
+{
+  public:
+    LayerEventScope(int32_t layerId, int32_t type, int32_t subtype) : m_saved(g_CurrentEvent)
+    {
+        g_CurrentEvent.object = layerId;
+        g_CurrentEvent.type = type;
+        g_CurrentEvent.number = subtype;
+    }
+    ~LayerEventScope()
+    {
+        g_CurrentEvent.object = m_saved.object;
+        g_CurrentEvent.type = m_saved.type;
+        g_CurrentEvent.number = m_saved.number;
+    }
+    LayerEventScope(const LayerEventScope&) = delete;
+    LayerEventScope& operator=(const LayerEventScope&) = delete;
+
+  private:
+    RunEventContext m_saved;
+};
+
+// The script instance carries the layer while a layer script runs.
+class ScriptInstanceOnLayer
+{
+  public:
+    ScriptInstanceOnLayer(CInstance* instance, int32_t layerId) : m_instance(instance)
+    {
+        m_instance->m_instanceFlags |= INSTANCE_FLAG_ON_LAYER;
+        m_instance->m_layerId = layerId;
+    }
+    ~ScriptInstanceOnLayer()
+    {
+        m_instance->m_instanceFlags &= ~INSTANCE_FLAG_ON_LAYER;
+        m_instance->m_layerId = -1;
+    }
+    ScriptInstanceOnLayer(const ScriptInstanceOnLayer&) = delete;
+    ScriptInstanceOnLayer& operator=(const ScriptInstanceOnLayer&) = delete;
+
+  private:
+    CInstance* m_instance;
+};
+
+float LayerDrawDepth(const CLayer* layer)
+{
+    return Layer_ForceDrawDepth ? Layer_ForcedDepth : float(layer->depth);
+}
+
+void OpenLayer(CLayer* layer, int32_t type, int32_t subtype)
+{
+    Layer_CallEffectMethod(layer, "layer_begin", type, subtype);
+    Layer_SetShader(layer->shader);
+    Layer_RunScript(layer->id, layer->beginScript, type, subtype);
+}
+
+void CloseLayer(CLayer* layer, int32_t type, int32_t subtype)
+{
+    Layer_RunScript(layer->id, layer->endScript, type, subtype);
+    Layer_ResetShader(layer->shader);
+    Layer_CallEffectMethod(layer, "layer_end", type, subtype);
+}
+
+bool HasEvent(const CInstance* instance, int32_t type, int32_t subtype)
+{
+    const CObject* object = Object_Get(instance->m_objectIndex);
+    return object && object->HasEvent(uint32_t(type), subtype);
+}
+
+// A legacy tile (old tile layers and tile elements): culled by its own rectangle, drawn with the layer offset.
+void DrawLegacyTile(const CLayer* layer, float x, float y, int32_t sprite, int32_t left, int32_t top, int32_t width,
+                    int32_t height, float xscale, float yscale, uint32_t blend, float alpha)
+{
+    const float x2 = x + float(width) * xscale, y2 = y + float(height) * yscale;
+    const float l = std::min(x, x2), r = std::max(x, x2), t = std::min(y, y2), b = std::max(y, y2);
+    const RoomViewRect& v = CurrentViewRect;
+    if (r < v.left || l > v.right || b < v.top || t > v.bottom) return;
+    if (!InstanceSprite_Exists(sprite)) return;
+    g_SpritesScaffold.drawPart(sprite, 0, float(left), float(top), float(width), float(height), layer->x + x,
+                               layer->y + y, xscale, yscale, blend, alpha);
+}
+
+// Draws the layer's elements for the Draw event; a deactivated instance ends the walk.
+void DrawElements(const RoomViewRect& view, CLayer* layer)
+{
+    for (CLayerElement* e = layer->elementsHead; e; e = e->next)
+    {
+        switch (e->kind)
+        {
+        case LayerElementKind::Background:
+            Layer_DrawBackgroundElement(view, layer, static_cast<CLayerBackgroundElement*>(e));
+            break;
+        case LayerElementKind::Instance:
+        {
+            CInstance* i = static_cast<CLayerInstanceElement*>(e)->instance;
+            if (!i) break;
+            if (i->HasFlag(INSTANCE_FLAG_DEACTIVATED)) return;
+            if (Instance_IsDrawable(i) && (i->m_instanceFlags & kOwnedBySequence) != kOwnedBySequence)
+                Room_DrawInstance(i);
+            break;
+        }
+        case LayerElementKind::OldTilemap:
+        {
+            const auto* old = static_cast<CLayerOldTilemapElement*>(e);
+            for (const LayerTileBlock* block = old->blocksHead; block; block = block->next)
+                for (int32_t k = 0; k < block->used && k < LayerTileBlock::kSlots; ++k)
+                {
+                    const LayerRuntimeTile& t = block->tiles[k];
+                    if (t.visible)
+                        DrawLegacyTile(layer, t.x, t.y, t.background, t.left, t.top, t.width, t.height, t.xscale,
+                                       t.yscale, t.blend, t.alpha);
+                }
+            break;
+        }
+        case LayerElementKind::Sprite:
+        {
+            const auto* s = static_cast<CLayerSpriteElement*>(e);
+            if (InstanceSprite_Exists(s->spriteIndex))
+                g_SpritesScaffold.draw(s->spriteIndex, s->imageIndex, s->x + layer->x, s->y + layer->y, s->xscale,
+                                       s->yscale, s->angle, s->blend, s->alpha);
+            break;
+        }
+        case LayerElementKind::Tilemap:
+            Tilemap_Draw(view, layer, *static_cast<CLayerTilemapElement*>(e), 0.0f, 0.0f, 0.0f);
+            break;
+        case LayerElementKind::ParticleSystem:
+            g_ParticlesScaffold.drawIfAuto(static_cast<CLayerParticleSystemElement*>(e)->systemIndex);
+            break;
+        case LayerElementKind::Tile:
+        {
+            const auto* t = static_cast<CLayerTileElement*>(e);
+            if (t->visible)
+                DrawLegacyTile(layer, t->x, t->y, t->backgroundIndex, t->left, t->top, t->width, t->height, t->xscale,
+                               t->yscale, t->blend, t->alpha);
+            break;
+        }
+        case LayerElementKind::Sequence:
+            Layer_DrawSequenceElement(view, layer, static_cast<CLayerSequenceElement*>(e));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Rooms without layers: the drawable instances with a handler, from the last of the active list to the first.
+bool PerformByDepth(CRoom* room, int32_t type, int32_t subtype, bool preDraw, bool clear)
+{
+    bool cleared = false;
+    for (CInstance* i = room->activeInstances.last; i;)
+    {
+        CInstance* previous = i->m_pPrev;
+        if (Instance_IsDrawable(i) && HasEvent(i, type, subtype))
+        {
+            if (preDraw && clear && !cleared)
+            {
+                Draw_Clear(0xFF000000u | (uint32_t(Window_GetColour()) & 0xFFFFFFu));
+                cleared = true;
+            }
+            PerformEventForInstance(i, i, type, subtype);
+        }
+        i = previous;
+    }
+    return cleared;
+}
+
+bool PerformEvent(const RoomViewRect& view, int32_t type, int32_t subtype, bool preDraw, bool clear)
+{
+    RoomRender_SetViewRect(view);
+    CRoom* room = Room_Current;
+    if (!room) return false;
+    if (!room->layersHead) return PerformByDepth(room, type, subtype, preDraw, clear);
+    bool cleared = false;
+    auto perform = [&](CInstance* i)
+    {
+        if (preDraw && clear && !cleared)
+        {
+            Draw_Clear(0xFF000000u | (uint32_t(Window_GetColour()) & 0xFFFFFFu));
+            cleared = true;
+        }
+        PerformEventForInstance(i, i, type, subtype);
+    };
+
+    if (!Layer_GetScriptInstance())
+    {
+        const int32_t count = EventList_Count(uint32_t(type), subtype);
+        if (count == 0) return false;
+        const int32_t* objects = EventList_Items(uint32_t(type), subtype);
+        CInstance* candidate = nullptr;
+        bool anyLive = false;
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const CObject* object = Object_Get(objects[k]);
+            const CInstanceNode* head = object ? object->ownInstances.Head() : nullptr;
+            if (!head || !head->instance) continue;
+            if (head->instance->m_instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK))
+                continue;
+            anyLive = true;
+            if (count == 1 && !head->next) candidate = head->instance;
+        }
+        if (!anyLive) return false;
+        if (candidate)
+        {
+            CLayer* layer = Layer_FindById(room, candidate->m_layerId);
+            if (!layer || !layer->visible) return false;
+            OpenLayer(layer, type, subtype);
+            if (Instance_IsDrawable(candidate) && HasEvent(candidate, type, subtype))
+            {
+                if (!preDraw) Draw_SetDepth(LayerDrawDepth(layer));
+                perform(candidate);
+            }
+            CloseLayer(layer, type, subtype);
+            return cleared;
+        }
+    }
+
+    for (CLayer* layer = room->layersTail; layer; layer = layer->prev)
+    {
+        if (!layer->visible) continue;
+        OpenLayer(layer, type, subtype);
+        if (!preDraw) Draw_SetDepth(LayerDrawDepth(layer));
+        for (CLayerElement* e = layer->elementsHead; e && e->kind == LayerElementKind::Instance; e = e->next)
+        {
+            CInstance* i = static_cast<CLayerInstanceElement*>(e)->instance;
+            if (!i) continue;
+            if (i->HasFlag(INSTANCE_FLAG_DEACTIVATED)) break;
+            if (Instance_IsDrawable(i) && HasEvent(i, type, subtype)) perform(i);
+        }
+        CloseLayer(layer, type, subtype);
+    }
+    return cleared;
+}
+
+} // namespace
+
+bool Instance_IsDrawable(const CInstance* instance)
+{
+    return (instance->m_instanceFlags & kDrawableMask) == INSTANCE_FLAG_VISIBLE;
+}
+
+void Room_DrawInstance(CInstance* instance)
+{
+    if (HasEvent(instance, EVENT_TYPE_DRAW, EVENT_DRAW))
+    {
+        CurrentDrawInstance = instance;
+        PerformEventForInstance(instance, instance, EVENT_TYPE_DRAW, EVENT_DRAW);
+        CurrentDrawInstance = nullptr;
+        return;
+    }
+    if (InstanceSprite_Exists(instance->m_spriteIndex))
+        g_SpritesScaffold.drawInstance(instance, instance->HasFlag(INSTANCE_FLAG_UNTRANSFORMED));
+}
+
+void Room_DrawLayers(const RoomViewRect& view)
+{
+    CRoom* room = Room_Current;
+    if (!room || !room->layersHead) return;
+    for (CLayer* layer = room->layersTail; layer; layer = layer->prev)
+    {
+        if (!layer->visible) continue;
+        Draw_SetDepth(LayerDrawDepth(layer));
+        OpenLayer(layer, EVENT_TYPE_DRAW, EVENT_DRAW);
+        DrawElements(view, layer);
+        CloseLayer(layer, EVENT_TYPE_DRAW, EVENT_DRAW);
+    }
+    VertexBuilder_Flush();
+}
+
+void Room_PerformDrawEvent(const RoomViewRect& view, int32_t type, int32_t subtype)
+{
+    PerformEvent(view, type, subtype, false, false);
+}
+
+bool Room_PerformPreDrawEvent(const RoomViewRect& view, int32_t type, int32_t subtype, bool clear)
+{
+    return PerformEvent(view, type, subtype, true, clear);
+}
+
+void Layer_RunScript(int32_t layerId, const RValue& script, int32_t type, int32_t subtype)
+{
+    if (script.Is(ValueKind::Undefined) || script.Is(ValueKind::Unset)) return;
+    LayerEventScope scope(layerId, type, subtype);
+    RValue result;
+    if (script.Is(ValueKind::Object))
+    {
+        Method_CallValue(g_CameraManager.GetScriptInstance(), &result, script, 0, nullptr);
+        result.Free();
+        return;
+    }
+    RValue copy = script;
+    const int32_t index = QoGetInt32(&copy, 0);
+    copy.Free();
+    if (index == -1) return;
+    Layer_EnsureScriptInstance();
+    CInstance* self = Layer_GetScriptInstance();
+    {
+        ScriptInstanceOnLayer onLayer(self, layerId);
+        Script_Execute(index, self, self, 0, &result, nullptr);
+    }
+    result.Free();
+}
+
+void Layer_CallEffectMethod(CLayer* layer, const char* method, int32_t type, int32_t subtype)
+{
+    if (!layer->effectEnabled || layer->effect.Is(ValueKind::Undefined) || layer->effect.Is(ValueKind::Unset)) return;
+    LayerEventScope scope(layer->id, type, subtype);
+    g_EffectsScaffold.callLayerMethod(layer->effect, method, layer->id);
+}
+
+void Layer_SetShader(int32_t shader)
+{
+    if (shader == -1) return;
+    ShaderRecord* record = shader >= 0 && shader < Shader_Count() ? Shader_Get(shader) : nullptr;
+    if (!record) return;
+    if (record != Shader_Pending()) Shader_SetPending(record);
+    Shader_CommitIfChanged();
+}
+
+void Layer_ResetShader(int32_t shader)
+{
+    if (shader == -1) return;
+    VertexBuilder_Flush();
+    if (Shader_Pending()) Shader_SetPending(nullptr);
+    Shader_CommitIfChanged();
+}
+
+void Layer_DrawBackgroundElement(const RoomViewRect& view, CLayer* layer, CLayerBackgroundElement* element)
+{
+    const LayerBackgroundSettings* s = element->settings.get();
+    if (!s || !s->visible) return;
+    SpriteInfo sprite;
+    if (InstanceSprite_Get(s->spriteIndex, sprite))
+    {
+        float xs = s->xscale, ys = s->yscale;
+        if (s->stretch && Room_Current && sprite.width > 0 && sprite.height > 0)
+        {
+            xs = float(Room_Current->width) / float(sprite.width);
+            ys = float(Room_Current->height) / float(sprite.height);
+        }
+        g_SpritesScaffold.drawTiled(s->spriteIndex, int32_t(s->imageIndex), layer->x, layer->y, xs, ys, s->htiled,
+                                    s->vtiled, view.left, view.top, view.right - view.left, view.bottom - view.top,
+                                    s->blend, s->alpha);
+        return;
+    }
+    // No sprite: the whole target is filled with the blend colour.
+    const float a = s->alpha * 255.0f;
+    const uint32_t alpha = a >= 255.0f ? 255u : (a > 0.0f ? uint32_t(a) : 0u);
+    const uint32_t colour = (s->blend & 0xFFFFFFu) | alpha << 24;
+    float world[16], viewMatrix[16], projection[16], identity[16];
+    GR_GetMatrix(MATRIX_WORLD, world);
+    GR_GetMatrix(MATRIX_VIEW, viewMatrix);
+    GR_GetMatrix(MATRIX_PROJECTION, projection);
+    Matrix_Identity(identity);
+    GR_SetMatrices(identity, identity, identity);
+    RenderStateManager::PushStates();
+    RenderStateManager::SetRenderState(RS_CULLMODE, 0);
+    RenderStateManager::SetRenderState(RS_FOGENABLE, 0);
+    GRTexture* white = GR_WhiteTexture();
+    if (Shader_Pending() && white)
+    {
+        auto* v = static_cast<TexturedVertex*>(VertexBuilder_AllocVerts(PR_TRIANGLESTRIP, white, 24, 4));
+        if (v)
+        {
+            v[0] = {0, 0, colour, -1, -1, 1};
+            v[1] = {0, 1, colour, -1, 1, 1};
+            v[2] = {1, 0, colour, 1, -1, 1};
+            v[3] = {1, 1, colour, 1, 1, 1};
+        }
+    }
+    else if (auto* v = static_cast<ColouredVertex*>(VertexBuilder_AllocVerts(PR_TRIANGLESTRIP, nullptr, 16, 4)))
+    {
+        v[0] = {-1, -1, 1, colour};
+        v[1] = {-1, 1, 1, colour};
+        v[2] = {1, -1, 1, colour};
+        v[3] = {1, 1, 1, colour};
+    }
+    VertexBuilder_Flush();
+    GR_SetMatrices(world, viewMatrix, projection);
+    RenderStateManager::PopStates(false);
+}

@@ -1,0 +1,186 @@
+// The draw phase through the real main loop on the null device: the order of the draw-type events, the layer walk
+// (layer depth and age, element order, the stop at a deactivated instance), layer scripts and effect methods with
+// their event globals, and the single-instance shortcut against the full walk.
+#include "Run/FrameDriver.h"
+
+#include "Drawing/Draw_State.h"
+#include "Instance/Instance.h"
+#include "Instance/Instance_Main.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Layers.h"
+#include "Room/Room_Main.h"
+#include "RoomRender/Room_DrawLayers.h"
+#include "Run/Run_Error.h"
+#include "Run/Run_Window.h"
+#include "Scaffold/Scaffold_Effects.h"
+
+#include <string>
+#include <vector>
+
+using namespace frame_test;
+using Texts = std::vector<std::string>;
+
+namespace
+{
+
+constexpr game::Event kDraw{8, 0}, kDrawGui{8, 64}, kDrawBegin{8, 72}, kDrawEnd{8, 73}, kGuiBegin{8, 74},
+    kGuiEnd{8, 75}, kPreDraw{8, 76}, kPostDraw{8, 77};
+
+gamedata::LayerDesc InstanceLayer(const char* name, int32_t id, int32_t depth, std::vector<int32_t> ids)
+{
+    return {.name = name, .id = id, .type = 2, .depth = depth, .instanceIds = std::move(ids)};
+}
+
+// What the layer scripts and effect methods saw: "<what> <event_object> <event_type> <event_number>".
+std::vector<std::string>& Seen()
+{
+    static std::vector<std::string> seen;
+    return seen;
+}
+void See(const std::string& what)
+{
+    Seen().push_back(what + " " + std::to_string(g_CurrentEvent.object) + " " + std::to_string(g_CurrentEvent.type) +
+                     " " + std::to_string(g_CurrentEvent.number));
+}
+
+class DrawPhaseTest : public FrameRun
+{
+  protected:
+    void SetUp() override
+    {
+        FrameRun::SetUp();
+        Seen().clear();
+    }
+    void TearDown() override
+    {
+        g_EffectsScaffold = EffectsScaffold{};
+        game::ClearBehaviours();
+        FrameRun::TearDown();
+    }
+    // The log of one frame: the draw-type events only.
+    Texts OneFrame()
+    {
+        game::ClearLog();
+        Seen().clear();
+        EXPECT_EQ(Frames(1), 1);
+        return game::LogTexts(8);
+    }
+};
+
+TEST_F(DrawPhaseTest, TheDrawTypeEventsRunInTheirOrderOncePerVisibleView)
+{
+    FixtureGame g;
+    g.Object("Probe", {kDraw, kDrawGui, kDrawBegin, kDrawEnd, kGuiBegin, kGuiEnd, kPreDraw, kPostDraw});
+    gamedata::RoomDesc room{.name = "rmViews", .viewsEnabled = true};
+    room.views = {{.visible = true, .wview = 320, .wport = 320},
+                  {.visible = false},
+                  {.visible = true, .xview = 320, .wview = 320, .xport = 320, .wport = 320}};
+    room.instances.push_back(Place(0, 10, 10, 100001));
+    room.layers.push_back(InstanceLayer("Instances", 1, 0, {100001}));
+    g.Room(room);
+    static std::vector<int32_t> views;
+    views.clear();
+    game::On("Probe", kDraw, [](CInstance*, const EventRecord&) { views.push_back(g_RunState.viewCurrent); });
+    ASSERT_TRUE(Start(g));
+    const Texts frame = OneFrame();
+    const std::string p = "Probe#100001 Draw_";
+    EXPECT_EQ(frame, (Texts{p + "76", p + "72", p + "0", p + "73", p + "72", p + "0", p + "73", p + "77", p + "74",
+                            p + "64", p + "75"}));
+    EXPECT_EQ(views, (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(g_RunState.viewCurrent, 0);
+}
+
+TEST_F(DrawPhaseTest, LayersDrawDeepestFirstAndTheLaterOfEqualDepthsFirst)
+{
+    FixtureGame g;
+    g.Object("Probe", {kDraw});
+    gamedata::RoomDesc room{.name = "rmLayers"};
+    for (int32_t i = 1; i <= 6; ++i)
+        room.instances.push_back(Place(0, 10 * i, 10, 100000 + i));
+    room.layers = {InstanceLayer("Front", 1, -100, {100004}), InstanceLayer("Mid", 2, 0, {100002, 100003, 100006}),
+                   InstanceLayer("Back", 3, 100, {100001}), InstanceLayer("MidLater", 4, 0, {100005})};
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    const std::string p = "Probe#";
+    EXPECT_EQ(OneFrame(), (Texts{p + "100001 Draw_0", p + "100005 Draw_0", p + "100002 Draw_0", p + "100003 Draw_0",
+                                 p + "100006 Draw_0", p + "100004 Draw_0"}));
+
+    // A deactivated instance ends its layer's walk (left in place here, so the instances after it show it); an
+    // invisible instance is passed over.
+    Instance_Find(100003)->m_instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
+    Instance_Find(100004)->m_instanceFlags &= ~INSTANCE_FLAG_VISIBLE;
+    EXPECT_EQ(OneFrame(), (Texts{p + "100001 Draw_0", p + "100005 Draw_0", p + "100002 Draw_0"}));
+    Instance_Find(100003)->m_instanceFlags &= ~INSTANCE_FLAG_DEACTIVATED;
+
+    // An invisible layer draws nothing; a forced depth is every layer's draw depth.
+    Layer_FindByName(Room_Current, "Back")->visible = 0;
+    static std::vector<float> depths;
+    depths.clear();
+    game::On("Probe", kDraw, [](CInstance*, const EventRecord&) { depths.push_back(g_DrawState.depth); });
+    EXPECT_EQ(OneFrame().size(), 4u);
+    EXPECT_EQ(depths, (std::vector<float>{0, 0, 0, 0}));
+}
+
+TEST_F(DrawPhaseTest, LayerScriptsAndEffectsSeeTheLayerAndThePhase)
+{
+    FixtureGame g;
+    g.Object("Probe", {kDraw, kDrawGui});
+    const int32_t script = g.Script();
+    gamedata::RoomDesc room{.name = "rmScripts"};
+    room.instances.push_back(Place(0, 10, 10, 100001));
+    room.layers = {InstanceLayer("Lit", 7, 0, {100001}), InstanceLayer("Empty", 8, 50, {})};
+    g.Room(room);
+    game::OnScript([] { See("script"); });
+    game::On("Probe", kDraw, [](CInstance*, const EventRecord&) { See("draw"); });
+    game::On("Probe", kDrawGui, [](CInstance*, const EventRecord&) { See("gui"); });
+    g_EffectsScaffold.callLayerMethod = [](const RValue&, const char* method, int32_t layer)
+    { See(std::string(method) + "@" + std::to_string(layer)); };
+    ASSERT_TRUE(Start(g));
+    CLayer* lit = Layer_FindById(Room_Current, 7);
+    ASSERT_NE(lit, nullptr);
+    RValue number;
+    number.SetReal(script);
+    lit->SetBeginScript(number);
+    lit->effect.SetReal(1);
+    OneFrame();
+    // The Draw event's walk opens the layer (effect, script), draws, and closes it (no end script here); the
+    // handler sees its own event globals. Pre-Draw and Draw Begin ran before the script instance existed and took
+    // the shortcut, with no handler listed: nothing. From then on every walk is the full one, so the layer opens
+    // and closes for each later event whether or not anything handles it.
+    auto open = [](const char* n) {
+        return Texts{std::string("layer_begin@7 7 8 ") + n, std::string("script 7 8 ") + n};
+    };
+    Texts expected = open("0");
+    expected.insert(expected.end(), {"draw 0 8 0", "layer_end@7 7 8 0"});
+    for (const char* n : {"73", "77", "74", "64", "75"})
+    {
+        for (const std::string& t : open(n))
+            expected.push_back(t);
+        if (std::string(n) == "64") expected.push_back("gui 0 8 64");
+        expected.push_back(std::string("layer_end@7 7 8 ") + n);
+    }
+    EXPECT_EQ(Seen(), expected);
+    ASSERT_NE(Layer_GetScriptInstance(), nullptr);
+    EXPECT_EQ(Layer_GetScriptInstance()->m_layerId, -1);
+    EXPECT_FALSE(Layer_GetScriptInstance()->HasFlag(INSTANCE_FLAG_ON_LAYER));
+    lit->effect.Free();
+}
+
+TEST_F(DrawPhaseTest, TheSingleInstanceShortcutGivesTheFullWalksLog)
+{
+    FixtureGame g;
+    g.Object("Probe", {kDrawGui, kPreDraw});
+    g.Object("Walker", {});
+    gamedata::RoomDesc room{.name = "rmShortcut"};
+    room.instances = {Place(0, 10, 10, 100001), Place(1, 20, 10, 100002)};
+    room.layers = {InstanceLayer("A", 1, 0, {100001}), InstanceLayer("B", 2, 10, {100002})};
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    ASSERT_EQ(Layer_GetScriptInstance(), nullptr);
+    const Texts shortcut = OneFrame();
+    Layer_EnsureScriptInstance(); // from now on every walk is the full one
+    EXPECT_EQ(OneFrame(), shortcut);
+    EXPECT_EQ(shortcut, (Texts{"Probe#100001 Draw_76", "Probe#100001 Draw_64"}));
+}
+
+} // namespace
