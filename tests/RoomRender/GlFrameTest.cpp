@@ -1,0 +1,218 @@
+// Whole frames of a fixture room on OpenGL (llvmpipe offscreen) through the draw phase: a background-colour layer
+// behind a tilemap layer whose cells carry the eight mirror/flip/rotate combinations, drawn into the application
+// surface and from there into the window, against a CPU picture of the same room. On a mismatch the actual and
+// expected images are written as PPM files beside the test.
+#include "support/GlWorld.h"
+
+#include "DataFile/DataFile.h"
+#include "Drawing/Draw_State.h"
+#include "Drawing/Draw_Surface.h"
+#include "Drawing/Draw_Views.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Gui.h"
+#include "Graphics/StateManager.h"
+#include "Graphics/VertexBuilder.h"
+#include "Room/Room_Builtins.h"
+#include "Room/Room_Camera.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Layers.h"
+#include "Room/Room_Main.h"
+#include "RoomRender/Room_Draw.h"
+#include "RoomRender/Room_Tilemap.h"
+#include "Run/Run_Backgrounds.h"
+#include "Run/Run_Window.h"
+#include "Texture/Texture_Table.h"
+#include "lib/GameDataWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kSize = GlWorld::kSize;
+constexpr int kTile = 8;
+using Image = std::vector<uint32_t>; // 0xAABBGGRR, row 0 at the top
+
+// Tile k's pixel (x, y): every pixel of every tile tells where it came from.
+uint32_t TilePixel(uint32_t k, int x, int y)
+{
+    return 0xFF000000u | uint32_t(x * 32 + 8) | uint32_t(y * 32 + 8) << 8 | (k * 80 + 20) << 16;
+}
+
+void WritePpm(const Image& image, const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", kSize, kSize);
+    for (uint32_t p : image)
+    {
+        const unsigned char rgb[3] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)};
+        std::fwrite(rgb, 1, 3, f);
+    }
+    std::fclose(f);
+}
+
+void ExpectImage(const Image& actual, const Image& expected, int tolerance, const std::string& name)
+{
+    int bad = 0;
+    for (size_t i = 0; i < actual.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int(actual[i] >> shift & 255) - int(expected[i] >> shift & 255)) > tolerance)
+            {
+                ++bad;
+                break;
+            }
+    EXPECT_EQ(bad, 0) << name << ": see " << name << "-actual.ppm and -expected.ppm";
+    if (!bad) return;
+    WritePpm(actual, name + "-actual.ppm");
+    WritePpm(expected, name + "-expected.ppm");
+}
+
+class GlFrameTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        GlWorld& w = GlWorld::Get();
+        if (!w.device) GTEST_SKIP() << "no OpenGL device: " << w.why;
+        device = w.device.get();
+        GR_ResetForTests();
+        ASSERT_TRUE(GR_D3D_Init(device, kSize, kSize, 0));
+        GR_D3D_StartFrame();
+        Draw_ResetState();
+        Texture_ClearGameData();
+        Background_Clear();
+        Layer_InitPools();
+        g_RunState.applicationSurface = 0xfeeedeadu;
+        g_RunState.applicationSurfaceWidth = g_RunState.applicationSurfaceHeight = -1;
+        g_AppSurfaceSwitches = AppSurfaceSwitches{};
+        g_RoomLayersEnabled = true;
+        LoadTileset();
+    }
+    void TearDown() override
+    {
+        if (!device) return;
+        Room_Current = nullptr;
+        if (room) room->ClearLayers();
+        delete room;
+        Surface_FreeAll();
+        g_RunState.applicationSurface = 0xfeeedeadu;
+        g_RunState.applicationSurfaceWidth = g_RunState.applicationSurfaceHeight = -1;
+        g_CameraManager.Clear();
+        g_RoomLayersEnabled = false;
+        Background_Clear();
+        Texture_ClearGameData();
+        GR_D3D_EndFrame(false);
+        GR_ResetForTests();
+    }
+
+    // A 16 x 16 tile set of four 8 x 8 tiles (2 columns), placed at (8, 4) on a 32 x 32 page.
+    void LoadTileset()
+    {
+        gamedata::GameDataWriter w(15);
+        gamedata::Image page{32, 32, std::vector<uint32_t>(32 * 32, 0xFFFF00FFu)};
+        for (uint32_t k = 0; k < 4; ++k)
+            for (int y = 0; y < kTile; ++y)
+                for (int x = 0; x < kTile; ++x)
+                    page.pixels[size_t((4 + int(k / 2) * kTile + y) * 32 + 8 + int(k % 2) * kTile + x)] =
+                        TilePixel(k, x, y);
+        w.texturePages = {{.blob = gamedata::EncodeRaw(page)}};
+        gamedata::TexturePageEntryDesc e{.x = 8,
+                                         .y = 4,
+                                         .width = 16,
+                                         .height = 16,
+                                         .cropWidth = 16,
+                                         .cropHeight = 16,
+                                         .frameWidth = 16,
+                                         .frameHeight = 16,
+                                         .page = 0};
+        e.label = w.Raw().NewLabel();
+        w.pageEntries = {e};
+        gamedata::BackgroundDesc b{.name = "tiles"};
+        b.texturePage = e.label;
+        b.tileValues = {kTile, kTile, 0, 0, 2, 1, 4};
+        b.tileFrames = {0, 1, 2, 3};
+        w.AddBackground(b);
+        bytes = w.Build();
+        DataImage image(bytes.data(), bytes.size());
+        DataContainer container;
+        DataError error;
+        ASSERT_TRUE(DataFile_ReadContainer(image, container, error));
+        ASSERT_TRUE(TexturePage_ReadChunk(image, *container.Find(DataTag("TPAG")), error));
+        ASSERT_TRUE(Texture_ReadChunk(image, *container.Find(DataTag("TXTR")), error));
+        ASSERT_TRUE(ReadBackgroundChunk(image, *container.Find(DataTag("BGND")), true, error));
+    }
+
+    Image Read()
+    {
+        VertexBuilder_Flush();
+        Image pixels(kSize * kSize);
+        EXPECT_TRUE(device->ReadPixels({0, 0, kSize, kSize}, pixels.data()));
+        return pixels;
+    }
+
+    Host::GpuDevice* device = nullptr;
+    std::vector<uint8_t> bytes;
+    CRoom* room = nullptr;
+    std::vector<uint32_t> cells;
+};
+
+TEST_F(GlFrameTest, AFixtureRoomOfAColourLayerAndATilemapMatchesItsPicture)
+{
+    room = new CRoom();
+    room->width = room->height = kSize;
+    room->colour = 0x000000;
+    // Behind: a background element without a sprite fills the target with its colour.
+    CLayer* back = Layer_Create(room, 100, "Back");
+    auto* fill = static_cast<CLayerBackgroundElement*>(Layer_AllocElement(LayerElementKind::Background));
+    fill->settings = std::make_unique<LayerBackgroundSettings>();
+    fill->settings->visible = 1;
+    fill->settings->blend = 0x336699;
+    Layer_AddElement(room, back, fill, false);
+    // In front: 8 x 8 cells; column c carries the flag combination c (mirror 1, flip 2, rotate 4); row 7 is empty.
+    CLayer* front = Layer_Create(room, 0, "Tiles");
+    auto* map = static_cast<CLayerTilemapElement*>(Layer_AllocElement(LayerElementKind::Tilemap));
+    cells.assign(64, 0);
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 8; ++c)
+            cells[size_t(r * 8 + c)] = uint32_t(1 + (r + c) % 3) | uint32_t(c) << 28;
+    map->tileset = 0;
+    map->width = map->height = 8;
+    map->cells = cells.data();
+    Layer_AddElement(room, front, map, false);
+    Room_Current = room;
+
+    Run_Draw();
+    const Image actual = Read();
+    map->cells = nullptr;
+
+    Image expected(kSize * kSize, 0xFF336699u);
+    for (int py = 0; py < kSize; ++py)
+        for (int px = 0; px < kSize; ++px)
+        {
+            const uint32_t word = cells[size_t(py / kTile * 8 + px / kTile)];
+            const uint32_t k = word & TILE_INDEX_MASK;
+            if (!k) continue;
+            int x = px % kTile, y = py % kTile;
+            // Shown: the tile mirrored, then flipped, then turned a quarter clockwise.
+            if (word & TILE_ROTATE)
+            {
+                const int sx = y, sy = kTile - 1 - x;
+                x = sx, y = sy;
+            }
+            if (word & TILE_FLIP) y = kTile - 1 - y;
+            if (word & TILE_MIRROR) x = kTile - 1 - x;
+            expected[size_t(py * kSize + px)] = TilePixel(k, x, y);
+        }
+    Image opaque = actual;
+    for (uint32_t& p : opaque)
+        p |= 0xFF000000u;
+    ExpectImage(opaque, expected, 1, "room-frame");
+}
+
+} // namespace
