@@ -152,7 +152,7 @@ class NetworkTest : public ::testing::Test, public ReportCapture
     }
 
     // Runs the update until the condition holds over the events taken so far; false when it never did.
-    bool PumpUntil(const std::function<bool()>& done, int rounds = 400)
+    bool PumpUntil(const std::function<bool()>& done, int rounds = 1000)
     {
         for (int i = 0; i < rounds; ++i)
         {

@@ -77,10 +77,13 @@ class WebSocketClientTest : public NetworkTest
 
 TEST_F(WebSocketClientTest, MessagesFragmentsAndTheServersCloseOverPlainWebSocket)
 {
+    setenv("PW_EXPECT_PROTOCOL", "plinth.v1", 1);
     PythonPeer py({"ws-server"});
+    unsetenv("PW_EXPECT_PROTOCOL");
     const int port = py.Port();
     ASSERT_GT(port, 0) << py.Output();
     const int32_t s = int32_t(Num("network_create_socket", {6}));
+    EXPECT_EQ(Num("network_set_config", {5, s, "plinth.v1"}), 0);
     const std::string url = "ws://127.0.0.1:" + std::to_string(port) + "/echo";
     ASSERT_EQ(Num("network_connect_raw", {s, url.c_str(), 0}), 0) << Logged();
     EXPECT_EQ(Num("network_send_raw", {s, BufferOf("hello"), 5, 2}), 5);

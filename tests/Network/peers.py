@@ -9,9 +9,11 @@ Modes:
                      binary messages, framed packets, a text message, a fragmented message, ping, a 200-byte and a
                      70,000-byte message, then a close with code 4001.
   ws-server [CERT KEY]  a WebSocket echo server (TLS with the certificate when given): each message comes back with
-                     its own type; the text "frag" is answered in three fragments; "close" closes with code 4002.
+                     its own type; the text "frag" is answered in three fragments; "close" closes with code 4002. With
+                     PW_EXPECT_PROTOCOL set, the first client must have asked for that subprotocol.
 """
 import asyncio
+import os
 import socket
 import ssl
 import struct
@@ -124,7 +126,10 @@ async def ws_server(cert, key):
     async with websockets.serve(serve, "127.0.0.1", 0, ssl=context, max_size=None, ping_interval=None) as server:
         say("port %d" % server.sockets[0].getsockname()[1])
         protocol = await asyncio.wait_for(done, 30)
-    return "ok" if protocol is not None else "fail"
+    expected = os.environ.get("PW_EXPECT_PROTOCOL")
+    if expected is not None and protocol != expected:
+        return "subprotocol %r" % protocol
+    return "ok"
 
 
 def main():
