@@ -580,13 +580,9 @@ bool qoSocket::ProcessReceive(qoServer* server)
     std::vector<uint8_t>& into = (kind == eSocketType_ws && ownerServer) ? pendingFrame : pendingPacket;
     const size_t at = into.size();
     into.resize(at + want);
-    size_t got = 0;
-    while (got < want)
-    {
-        const long n = Host::SocketRecv(handle, into.data() + at + got, want - got);
-        if (n <= 0) break;
-        got += size_t(n);
-    }
+    // One read of what was reported waiting: a blocking handle never waits here.
+    const long n = Host::SocketRecv(handle, into.data() + at, want);
+    const size_t got = n > 0 ? size_t(n) : 0;
     into.resize(at + got);
     if (got == 0) return false;
     if (kind == eSocketType_ws && ownerServer)

@@ -15,7 +15,11 @@
 #include <cstring>
 #include <thread>
 
+#include <csignal>
+#include <ctime>
+
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace Host
@@ -380,6 +384,12 @@ struct WsClientConnection::Worker
 
     void Run()
     {
+        // TLS writes go through write(): a peer that has gone must fail the write, not raise SIGPIPE in the process.
+        // The signal stays blocked on this thread alone and is taken back here when a write raised it.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         deadline = Clock::now() + std::chrono::milliseconds(config.connectTimeoutMs < 0 ? 0 : config.connectTimeoutMs);
         std::vector<uint8_t> leftover;
         if (Connect() && (!config.secure || StartTls()) && Upgrade(leftover))
@@ -401,6 +411,10 @@ struct WsClientConnection::Worker
         }
         if (ctx) SSL_CTX_free(ctx);
         ctx = nullptr;
+        const timespec none{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &none) == SIGPIPE)
+        {
+        }
         std::lock_guard<std::mutex> lock(mutex);
         SocketClose(fd);
         fd = kNoSocket;
