@@ -127,6 +127,50 @@ TEST_F(UdpTest, AReliableDatagramIsNumberedAndSealed)
     EXPECT_EQ(CountType(NETWORK_EVENT_DATA), 0u);
 }
 
+// A numbered datagram built by the test: CRC, kind 1, number, payload.
+std::string Numbered(uint32_t number, const std::string& payload)
+{
+    std::string d = U32(0) + std::string("\x01\0\0\0", 4) + U32(number) + payload;
+    const uint32_t crc = Crc(d, 4);
+    d.replace(0, 4, U32(crc));
+    return d;
+}
+
+TEST_F(UdpTest, ResendsStopAfterTheirLimitAndDuplicatesAreAcknowledgedAgain)
+{
+    g_ReliableUdpTiming.ackInterval = 0;
+    g_ReliableUdpTiming.resendInterval = 0;
+    const int32_t a = Bound();
+    Call("network_set_config", {2, a});
+    TestPeer silent(true);
+    EXPECT_EQ(Num("network_send_udp", {a, "127.0.0.1", silent.LocalPort(), BufferOf("anyone?"), 7}), 7);
+    for (int i = 0; i < RELIABLE_UDP_MAX_RESENDS + 3; ++i)
+        Network_Update();
+    int copies = 0;
+    while (Host::SocketReadable(silent.Handle(), 0) && !silent.ReadDatagram().empty())
+        ++copies;
+    EXPECT_EQ(copies, 1 + RELIABLE_UDP_MAX_RESENDS);
+    EXPECT_EQ(ReliableUdp_PendingCount(), 0u);
+    EXPECT_NE(Logged().find("not acknowledged after 10 resends, dropped"), std::string::npos);
+
+    // The same numbered datagram twice: delivered once, acknowledged both times.
+    TestPeer sender(true);
+    for (int round = 0; round < 2; ++round)
+    {
+        sender.SendTo(Network_LocalPort(a), Numbered(77, "once"));
+        ASSERT_TRUE(PumpUntil([&] { return Host::SocketReadable(sender.Handle(), 0); }));
+        const std::string ack = sender.ReadDatagram();
+        ASSERT_EQ(ack.size(), 16u);
+        EXPECT_EQ(ack[4], 2);
+        EXPECT_EQ(ReadU32(ack, 12), 77u);
+        EXPECT_EQ(ReadU32(ack, 0), Crc(ack, 4));
+    }
+    EXPECT_EQ(CountType(NETWORK_EVENT_DATA), 1u);
+    EXPECT_EQ(OfType(NETWORK_EVENT_DATA)[0].bytes, "once");
+    EXPECT_NE(Logged().find("Already received packet 77 from 127.0.0.1"), std::string::npos);
+    EXPECT_EQ(ReliableUdp_PendingCount(), 0u) << "acknowledgements are never kept for resending";
+}
+
 // A proxy between two sockets that damages traffic in both directions, from a fixed seed.
 class ImpairmentProxy
 {
