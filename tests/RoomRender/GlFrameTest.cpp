@@ -18,6 +18,7 @@
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_Draw.h"
+#include "RoomRender/Room_DrawSequence.h"
 #include "RoomRender/Room_Tilemap.h"
 #include "Run/Run_Backgrounds.h"
 #include "Run/Run_Window.h"
@@ -213,6 +214,43 @@ TEST_F(GlFrameTest, AFixtureRoomOfAColourLayerAndATilemapMatchesItsPicture)
     for (uint32_t& p : opaque)
         p |= 0xFF000000u;
     ExpectImage(opaque, expected, 1, "room-frame");
+}
+
+// Stencil clipping on the device: a subject filling the whole target shows only inside its mask; a clip mask nested
+// in that subject shows its own subject only where both masks cover; outside every mask the target keeps its colour.
+TEST_F(GlFrameTest, NestedClipMasksShowTheirSubjectsOnlyWhereTheirMasksCover)
+{
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    GR_D3D_Clear(0xFF000000u, 1.0f, 0, 7);
+    auto rect = [](float x1, float y1, float x2, float y2, int32_t colour)
+    {
+        Draw_SetColour(colour);
+        Draw_Rectangle(x1, y1, x2, y2, false);
+    };
+    Sequence_DrawClipMask([&] { rect(8, 8, 39, 39, 0xFFFFFF); },
+                          [&]
+                          {
+                              rect(0, 0, 63, 63, 0x0000FF); // red inside the outer mask
+                              Sequence_DrawClipMask([&] { rect(24, 24, 55, 55, 0xFFFFFF); },
+                                                    [&] { rect(0, 0, 63, 63, 0x00FF00); }); // green in both
+                              rect(0, 60, 63, 63, 0xFF0000); // outside the outer mask: not drawn
+                          });
+    // Nothing of the masks themselves, and the stencil is back to 0: a subject drawn now is clipped by nothing.
+    Image expected(kSize * kSize, 0xFF000000u);
+    for (int y = 8; y < 40; ++y)
+        for (int x = 8; x < 40; ++x)
+            expected[size_t(y * kSize + x)] = (x >= 24 && y >= 24) ? 0xFF00FF00u : 0xFF0000FFu;
+    Image actual = Read();
+    for (uint32_t& p : actual)
+        p |= 0xFF000000u;
+    ExpectImage(actual, expected, 0, "clip-masks");
+    Draw_SetColour(0xFFFFFF);
+    RenderStateManager::SetRenderState(RS_STENCILENABLE, 1);
+    RenderStateManager::SetRenderState(RS_STENCILFUNC, 3);
+    RenderStateManager::SetRenderState(RS_STENCILREF, 0);
+    Draw_Rectangle(0, 0, 0, 0, false);
+    EXPECT_EQ(Read()[0] & 0xFFFFFFu, 0xFFFFFFu) << "the stencil holds 0 everywhere again";
+    RenderStateManager::SetRenderState(RS_STENCILENABLE, 0);
 }
 
 } // namespace
