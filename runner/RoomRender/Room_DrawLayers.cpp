@@ -109,17 +109,19 @@ bool HasEvent(const CInstance* instance, int32_t type, int32_t subtype)
     return object && object->HasEvent(uint32_t(type), subtype);
 }
 
-// A legacy tile (old tile layers and tile elements): culled by its own rectangle, drawn with the layer offset.
+// A legacy tile (old tile layers and tile elements), drawn with the layer offset and culled where it is drawn.
 void DrawLegacyTile(const CLayer* layer, float x, float y, int32_t sprite, int32_t left, int32_t top, int32_t width,
                     int32_t height, float xscale, float yscale, uint32_t blend, float alpha)
 {
+    x += layer->x;
+    y += layer->y;
     const float x2 = x + float(width) * xscale, y2 = y + float(height) * yscale;
     const float l = std::min(x, x2), r = std::max(x, x2), t = std::min(y, y2), b = std::max(y, y2);
     const RoomViewRect& v = CurrentViewRect;
     if (r < v.left || l > v.right || b < v.top || t > v.bottom) return;
     if (!InstanceSprite_Exists(sprite)) return;
-    g_SpritesScaffold.drawPart(sprite, 0, float(left), float(top), float(width), float(height), layer->x + x,
-                               layer->y + y, xscale, yscale, blend, alpha);
+    g_SpritesScaffold.drawPart(sprite, 0, float(left), float(top), float(width), float(height), x, y, xscale, yscale,
+                               blend, alpha);
 }
 
 // Draws the layer's elements for the Draw event; a deactivated instance ends the walk.

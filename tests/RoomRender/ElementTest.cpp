@@ -1,0 +1,164 @@
+// The per-kind drawing of layer elements on the null device, with recording stand-ins for the sprite subsystem:
+// sprite elements and tiles at the layer's offset, tiles culled where they are drawn (touching edges count), the
+// background element's stretch and its colour fill, and layer order within one Draw walk.
+#include "RoomRender/RoomRenderTestSupport.h"
+
+#include "Instance/Instance_SpriteHooks.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Layers.h"
+#include "Room/Room_Main.h"
+#include "RoomRender/Room_DrawLayers.h"
+#include "Scaffold/Scaffold_Sprites.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+template <class... T> void Record(const char* what, T... values)
+{
+    std::ostringstream s;
+    s << what;
+    ((s << ' ' << values), ...);
+    Calls().push_back(s.str());
+}
+
+class ElementTest : public RoomRenderTest
+{
+  protected:
+    void SetUp() override
+    {
+        RoomRenderTest::SetUp();
+        Calls().clear();
+        Layer_InitPools();
+        room.width = 640;
+        room.height = 480;
+        Room_Current = &room;
+        // Sprite 3 is 64 x 32; no other sprite exists.
+        g_InstanceSpriteHooks.get = [](int32_t index, SpriteInfo& out)
+        {
+            if (index != 3) return false;
+            out.width = 64, out.height = 32, out.frameCount = 1;
+            return true;
+        };
+        g_SpritesScaffold.draw = [](int32_t s, float f, float x, float y, float xs, float ys, float a, uint32_t c,
+                                    float al) { Record("draw", s, f, x, y, xs, ys, a, c, al); };
+        g_SpritesScaffold.drawPart = [](int32_t s, int32_t f, float l, float t, float w, float h, float x, float y,
+                                        float xs, float ys, uint32_t c, float al)
+        { Record("part", s, f, l, t, w, h, x, y, xs, ys, c, al); };
+        g_SpritesScaffold.drawTiled = [](int32_t s, int32_t f, float x, float y, float xs, float ys, bool ht, bool vt,
+                                         float vl, float vt2, float vw, float vh, uint32_t c, float al)
+        { Record("tiled", s, f, x, y, xs, ys, ht, vt, vl, vt2, vw, vh, c, al); };
+    }
+    void TearDown() override
+    {
+        Room_Current = nullptr;
+        room.ClearLayers();
+        g_InstanceSpriteHooks = InstanceSpriteHooks{};
+        g_SpritesScaffold = SpritesScaffold{};
+        RoomRenderTest::TearDown();
+    }
+    template <class E> E* Add(CLayer* layer, LayerElementKind kind)
+    {
+        auto* e = static_cast<E*>(Layer_AllocElement(kind));
+        Layer_AddElement(&room, layer, e, true);
+        return e;
+    }
+    CRoom room;
+};
+
+TEST_F(ElementTest, SpritesAndTilesDrawAtTheLayerOffsetAndTilesCullWhereTheyAreDrawn)
+{
+    CLayer* layer = Layer_Create(&room, 0, "Assets");
+    layer->x = 100;
+    layer->y = 50;
+    auto* sprite = Add<CLayerSpriteElement>(layer, LayerElementKind::Sprite);
+    sprite->spriteIndex = 3, sprite->imageIndex = 2, sprite->x = 10, sprite->y = 20, sprite->angle = 45;
+    sprite->blend = 0x00FF00, sprite->alpha = 0.5f;
+    auto* missing = Add<CLayerSpriteElement>(layer, LayerElementKind::Sprite);
+    missing->spriteIndex = 9;
+    // Tiles of 16 x 16 regions: one inside, one whose drawn rectangle only touches the view's left edge, one that is
+    // inside only without the layer offset, one invisible.
+    struct TileCase
+    {
+        float x, y;
+        uint8_t visible;
+    };
+    for (TileCase t : {TileCase{0, 0, 1}, TileCase{-116, 0, 1}, TileCase{-150, 0, 1}, TileCase{20, 20, 0}})
+    {
+        auto* tile = Add<CLayerTileElement>(layer, LayerElementKind::Tile);
+        tile->visible = t.visible, tile->backgroundIndex = 3, tile->x = t.x, tile->y = t.y;
+        tile->width = tile->height = 16, tile->left = 4, tile->top = 8;
+    }
+    Room_DrawLayers({0, 0, 320, 240});
+    // Elements added later sit nearer the head of the layer's list and are drawn first.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"part 3 0 4 8 16 16 -16 50 1 1 4294967295 1",
+                                                 "part 3 0 4 8 16 16 100 50 1 1 4294967295 1",
+                                                 "draw 3 2 110 70 1 1 45 65280 0.5"}));
+}
+
+TEST_F(ElementTest, BackgroundsStretchOverTheRoomOrFillTheTargetWithTheirColour)
+{
+    CLayer* layer = Layer_Create(&room, 0, "Back");
+    layer->x = 5;
+    auto* back = Add<CLayerBackgroundElement>(layer, LayerElementKind::Background);
+    back->settings = std::make_unique<LayerBackgroundSettings>();
+    LayerBackgroundSettings& s = *back->settings;
+    s.visible = 1, s.spriteIndex = 3, s.stretch = 1, s.htiled = 1, s.imageIndex = 1.7f, s.blend = 0x123456;
+    Room_DrawLayers({10, 20, 330, 260});
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"tiled 3 1 5 0 10 15 1 0 10 20 320 240 1193046 1"}));
+
+    // Without a sprite: a quad over the whole target in the blend colour with the alpha byte truncated.
+    Calls().clear();
+    s.spriteIndex = -1, s.alpha = 0.5f;
+    const int32_t stack = RenderStateManager::StackDepth();
+    Drawn<ColouredVertex>();
+    Room_DrawLayers({0, 0, 320, 240});
+    EXPECT_TRUE(Calls().empty());
+    const std::vector<ColouredVertex> v = Drawn<ColouredVertex>();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].colour, 0x7F123456u);
+    EXPECT_EQ(v[0].x, -1.0f);
+    EXPECT_EQ(v[3].x, 1.0f);
+    EXPECT_EQ(v[3].y, 1.0f);
+    EXPECT_EQ(RenderStateManager::StackDepth(), stack);
+}
+
+TEST_F(ElementTest, LayersWalkFromTheDeepestAndDrawAtTheirDepthOrTheForcedOne)
+{
+    for (int32_t depth : {-100, 100, 0})
+    {
+        CLayer* layer = Layer_Create(&room, depth, nullptr);
+        auto* sprite = Add<CLayerSpriteElement>(layer, LayerElementKind::Sprite);
+        sprite->spriteIndex = 3, sprite->x = float(depth);
+    }
+    CLayer* hidden = Layer_Create(&room, 50, nullptr);
+    hidden->visible = 0;
+    Add<CLayerSpriteElement>(hidden, LayerElementKind::Sprite)->spriteIndex = 3;
+    static std::vector<float> depths;
+    depths.clear();
+    g_SpritesScaffold.draw = [](int32_t, float, float x, float, float, float, float, uint32_t, float)
+    {
+        Record("at", x);
+        depths.push_back(g_DrawState.depth);
+    };
+    Room_DrawLayers({0, 0, 320, 240});
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"at 100", "at 0", "at -100"}));
+    EXPECT_EQ(depths, (std::vector<float>{100, 0, -100}));
+    Layer_ForceDrawDepth = true;
+    Layer_ForcedDepth = 7;
+    depths.clear();
+    Room_DrawLayers({0, 0, 320, 240});
+    Layer_ForceDrawDepth = false;
+    EXPECT_EQ(depths, (std::vector<float>{7, 7, 7}));
+}
+
+} // namespace
