@@ -12,7 +12,9 @@
 #include "RoomRender/Room_DrawLayers.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_Window.h"
+#include "Drawing/Draw_Surface.h"
 #include "Scaffold/Scaffold_Effects.h"
+#include "VM/Code_Function.h"
 
 #include <string>
 #include <vector>
@@ -181,6 +183,82 @@ TEST_F(DrawPhaseTest, TheSingleInstanceShortcutGivesTheFullWalksLog)
     Layer_EnsureScriptInstance(); // from now on every walk is the full one
     EXPECT_EQ(OneFrame(), shortcut);
     EXPECT_EQ(shortcut, (Texts{"Probe#100001 Draw_76", "Probe#100001 Draw_64"}));
+}
+
+TEST_F(DrawPhaseTest, RoomsWithoutLayersDrawTheirInstancesDeepestFirst)
+{
+    FixtureGame g(1);
+    const int32_t probe = g.Object("Probe", {kDraw});
+    g.Object("Walker", {kDraw});
+    g.Writer().objects[size_t(probe)]->depth = 10;
+    gamedata::RoomDesc room{.name = "rmFlat"};
+    room.instances = {Place(0, 0, 0, 100001), Place(1, 0, 0, 100002), Place(0, 0, 0, 100003)};
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    ASSERT_EQ(Room_Current->layersHead, nullptr);
+    // Equal depths: the instance filed last is drawn first.
+    EXPECT_EQ(OneFrame(), (Texts{"Probe#100003 Draw_0", "Probe#100001 Draw_0", "Walker#100002 Draw_0"}));
+}
+
+TEST_F(DrawPhaseTest, OldStyleViewsFollowTheirTargetWithinTheBorderAndTheSpeed)
+{
+    FixtureGame g(1);
+    g.Object("Probe", {});
+    gamedata::RoomDesc room{.name = "rmFollow", .width = 1000, .height = 700, .viewsEnabled = true};
+    room.views = {{.visible = true, .wview = 320, .hview = 240, .wport = 320, .hport = 240, .followObject = 0}};
+    room.instances = {Place(0, 500, 650, 100001)};
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    CRoomView& view = Room_Current->views[0];
+    struct Case
+    {
+        float fromX, fromY;
+        int32_t speed;
+        float x, y;
+    };
+    // The target at (500, 650) with borders of 32: the view moves until the target is 32 inside its far edges, but
+    // never past the room (700 - 240, so a view already at 460 stays); a speed limits each step's move.
+    for (Case c :
+         {Case{0, 0, -1, 212, 442}, Case{0, 0, 50, 50, 50}, Case{600, 100, -1, 468, 442}, Case{300, 460, -1, 300, 460}})
+    {
+        view.xview = c.fromX, view.yview = c.fromY;
+        view.hspeed = view.vspeed = c.speed;
+        OneFrame();
+        EXPECT_EQ(view.xview, c.x) << c.fromX << "," << c.fromY << " speed " << c.speed;
+        EXPECT_EQ(view.yview, c.y) << c.fromX << "," << c.fromY << " speed " << c.speed;
+    }
+}
+
+TEST_F(DrawPhaseTest, TheApplicationSurfaceIsFreedWhenSwitchedOffAndComesBackAtItsSize)
+{
+    FixtureGame g;
+    g.Object("Probe", {});
+    g.Room({.name = "rmSurface", .width = 200, .height = 100});
+    ASSERT_TRUE(Start(g));
+    OneFrame();
+    const uint32_t first = g_RunState.applicationSurface;
+    ASSERT_TRUE(Surface_Exists(int32_t(first)));
+    EXPECT_EQ(Surface_GetWidth(int32_t(first)), 200);
+    EXPECT_EQ(Surface_GetHeight(int32_t(first)), 100);
+    auto enable = [](double on)
+    {
+        int32_t id = -1;
+        ASSERT_TRUE(Builtin_Resolve("application_surface_enable", &id));
+        RValue result, arg;
+        arg.SetReal(on);
+        Builtin_Entry(id)->function(result, nullptr, nullptr, 1, &arg);
+    };
+    enable(0);
+    OneFrame();
+    EXPECT_FALSE(Surface_Exists(int32_t(first)));
+    EXPECT_EQ(g_RunState.applicationSurface, 0xfeeedeadu);
+    enable(1);
+    OneFrame();
+    const int32_t again = int32_t(g_RunState.applicationSurface);
+    ASSERT_TRUE(Surface_Exists(again));
+    EXPECT_NE(uint32_t(again), first);
+    EXPECT_EQ(Surface_GetWidth(again), 200);
+    EXPECT_EQ(Surface_GetHeight(again), 100);
 }
 
 } // namespace
