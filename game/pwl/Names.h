@@ -56,6 +56,28 @@ class Function : public Callable<Function>
     FunctionReference m_ref;
 };
 
+// An extension function (the store's steam_* functions): bound like a Function, but a name that no package of the
+// game's data declares stays unbound without failing the load, and a call of it does nothing and gives undefined.
+class Extension : public Callable<Extension>
+{
+  public:
+    explicit Extension(const char* name)
+    {
+        m_ref.name = name;
+        m_ref.extension = true;
+        CompiledGame_RegisterFunction(&m_ref);
+    }
+    Extension(const Extension&) = delete;
+    Extension& operator=(const Extension&) = delete;
+    int32_t id() const { return m_ref.id; }
+    const char* name() const { return m_ref.name; }
+
+    template <class... A> Value Invoke(const A&... args) const;
+
+  private:
+    FunctionReference m_ref;
+};
+
 // An object of the game data: game code states its index (checked by mkgamedata); a handle with a name only is bound
 // by BindAll, which tests call.
 class Object

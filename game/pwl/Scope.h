@@ -183,6 +183,12 @@ template <class... A> Value Function::Invoke(const A&... args) const
     return with_args([this](int argc, RValue** argv) { return call_id(m_ref.id, m_ref.name, argc, argv); }, args...);
 }
 
+template <class... A> Value Extension::Invoke(const A&... args) const
+{
+    if (m_ref.id < 0) return Value(); // no package declares it: nothing is called
+    return with_args([this](int argc, RValue** argv) { return call_id(m_ref.id, m_ref.name, argc, argv); }, args...);
+}
+
 template <class... A> Value Value::Invoke(const A&... args) const
 {
     return with_args(

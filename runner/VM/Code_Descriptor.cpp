@@ -230,7 +230,7 @@ bool CompiledGame_BindNames(const CompiledGameDescriptor& d, char* error, size_t
         int32_t id = -1;
         if (!Builtin_Resolve(r->name, &id)) id = -1;
         r->id = id;
-        if (id < 0 && resolved)
+        if (id < 0 && resolved && !r->extension)
         {
             SetError(error, errorSize, "Error on load\nUnable to find function %s\n", r->name);
             resolved = false;

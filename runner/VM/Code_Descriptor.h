@@ -19,12 +19,14 @@ struct VariableReference
 };
 
 // A function named by compiled code: bound to its function id at load (built-in index, script id from 100000,
-// extension id from 500000). An unbound reference keeps the id -1 and the binding fails naming it.
+// extension id from 500000). An unbound reference keeps the id -1 and the binding fails naming it, unless it is an
+// extension function's (`extension`): a name that no package of the game declares stays -1 and its calls do nothing.
 struct FunctionReference
 {
     const char* name = nullptr;
     int32_t id = -1;
     FunctionReference* next = nullptr;
+    bool extension = false;
 };
 
 // The record of a compiled-code table entry: receives the function id its name resolves to, when there is one.
@@ -91,7 +93,8 @@ int32_t CompiledGame_FindCode(const CompiledGameDescriptor& descriptor, const ch
 void CompiledGame_BindGlobals(const CompiledGameDescriptor& descriptor);
 // After the chunks: gives every other variable reference the id of its name (Variable_FindOrAddMember: the name
 // map's id, a built-in's index, or a new id), every function reference its function id (Builtin_Resolve), and every
-// code record whose entry's name resolves to an id above 0 that id. False when a function name does not resolve:
+// code record whose entry's name resolves to an id above 0 that id. False when a function name does not resolve (an
+// extension function's name may stay unresolved):
 // `error` then reads "Error on load\nUnable to find function <name>\n" for the first such name (cut to errorSize),
 // and the start-up must not run the game.
 bool CompiledGame_BindNames(const CompiledGameDescriptor& descriptor, char* error, size_t errorSize);

@@ -2,7 +2,9 @@
 // the names game code resolves, statistics kept across runs in the save area, and its file's safety.
 #include "ExtensionFixture.h"
 
+#include "Run/Run_Binding.h"
 #include "Run/Run_Paths.h"
+#include "pwl/pwl.h"
 #include "VM/Code_Function.h"
 #include "VM/Code_VM.h"
 
@@ -19,6 +21,12 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+// Game code names the store's functions through extension handles: bound when the game's data declares them, left
+// unbound (the load goes on, the calls do nothing) when it does not. The other start-up tests of this binary run games
+// without packages, so these handles also show that such a load is not refused.
+pwl::Extension g_getStat{"steam_get_stat_int"};
+pwl::Extension g_undeclared{"steam_no_package_declares_this"};
 
 std::string ReadText(const fs::path& path)
 {
@@ -201,6 +209,26 @@ TEST_F(StoreTest, ScreenshotsOnlyWhenAskedAndEveryCallLogged)
     const std::string text = ReadText(log);
     EXPECT_NE(std::string::npos, text.find("steam_is_screenshot_requested() -> 1\n"));
     EXPECT_NE(std::string::npos, text.find("steam_send_screenshot(\"Brinemoor0.png\", 800, 600) -> 1\n"));
+}
+
+TEST_F(StoreTest, GameCodeHandlesBindToDeclaredNamesOnly)
+{
+    StartRun();
+    std::string error;
+    ASSERT_TRUE(Binding_BuildDescriptor(error)) << error;
+    // The façade's own internal names are the runtime's built-ins, not registered here: only the two handles count.
+    char message[256] = {};
+    CompiledGame_BindNames(g_CompiledGame, message, sizeof message);
+    EXPECT_EQ(std::string::npos, std::string(message).find("steam_")) << message;
+    EXPECT_EQ(FUNCTION_ID_EXTENSION_BASE + Extension_FindFunctionId("steam_get_stat_int"), g_getStat.id());
+    EXPECT_EQ(-1, g_undeclared.id());
+    Call("steam_set_stat_int", {"hats", 4});
+    pwl::Value hats = g_getStat("hats");
+    EXPECT_EQ(4, hats.raw().val);
+    pwl::Value none = g_undeclared("hats");
+    EXPECT_TRUE(none.raw().Is(ValueKind::Undefined)) << "an undeclared extension function calls nothing";
+    EndRun();
+    Binding_Reset();
 }
 
 } // namespace
