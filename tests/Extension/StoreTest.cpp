@@ -211,6 +211,18 @@ TEST_F(StoreTest, ScreenshotsOnlyWhenAskedAndEveryCallLogged)
     EXPECT_NE(std::string::npos, text.find("steam_send_screenshot(\"Brinemoor0.png\", 800, 600) -> 1\n"));
 }
 
+// The file sandbox reads the save area first; libraries never come from there, by name or by path.
+TEST_F(StoreTest, ALibraryPlantedInTheSaveAreaIsNeverLoaded)
+{
+    const fs::path planted = fs::path(Run_GetSavePrePend()) / "libplanted.so";
+    fs::copy_file(fs::path(PW_TEST_EXTENSION_DIR) / "libpw_test_extension.so", planted);
+    ASSERT_TRUE(LoadSave_SaveFileExists("libplanted.so")) << "the sandbox does see it";
+    for (const std::string& name : {std::string("planted.dll"), std::string("libplanted.so"), planted.string()})
+        EXPECT_EQ(-1, DLL_Define(name.c_str(), "num_0_0", 0, nullptr, false)) << name;
+    DLL_CallPreGraphicsInit("planted.dll", "PreGraphicsInitialisation", "x");
+    EXPECT_EQ(0, DLL_Count());
+}
+
 TEST_F(StoreTest, GameCodeHandlesBindToDeclaredNamesOnly)
 {
     StartRun();
