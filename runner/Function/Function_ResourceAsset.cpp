@@ -10,7 +10,8 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Backgrounds.h"
 #include "Scaffold/Scaffold_Fonts.h"
-#include "Scaffold/Scaffold_Sequences.h"
+#include "Sequence/Sequence_Curves.h"
+#include "Sequence/Sequence_Sequence.h"
 #include "Scaffold/Scaffold_Sprites.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine.h"
@@ -94,8 +95,8 @@ int32_t Asset_FindByName(const char* name, int32_t* type)
         {AssetType::Script, &Script_FindIdByName},
         {AssetType::Room, &Room_Find},
         {AssetType::Shader, &FindShader},
-        {AssetType::Sequence, g_SequencesScaffold.findSequence},
-        {AssetType::AnimCurve, g_SequencesScaffold.findCurve},
+        {AssetType::Sequence, &Sequence_FindIndex},
+        {AssetType::AnimCurve, &AnimCurve_FindByName},
     };
     for (const Kind& k : kinds)
     {
@@ -135,9 +136,9 @@ const char* Asset_GetNameByType(int32_t index, int32_t type)
             return s->name.c_str();
         return nullptr;
     case AssetType::Sequence:
-        return g_SequencesScaffold.sequenceName(index);
+        return Sequence_GetName(index);
     case AssetType::AnimCurve:
-        return g_SequencesScaffold.curveName(index);
+        return AnimCurve_GetName(index);
     case AssetType::None:
         break;
     }

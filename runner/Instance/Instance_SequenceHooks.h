@@ -32,11 +32,5 @@ struct InstanceSequenceHooks
     // Queues the broadcast messages passed between two head positions, for a layer element.
     void (*queueSpriteMessages)(int32_t sprite, int32_t elementId, double rate, float playbackSpeed, float oldHead,
                                 float direction, float newHead) = nullptr;
-    // A new sequence instance for a layer element: the sequence index and head position, and, when the sequence
-    // exists, a reference to it and the speed scale. Returns its slot index, or -1 when none can be made.
-    int32_t (*createInstance)(int32_t sequenceIndex, float headPosition, float speedScale) = nullptr;
-    // Runs the instance's event method (0 "event_create", 1 "event_destroy", 12 "event_clean_up").
-    void (*performInstanceEvent)(int32_t instanceIndex, int32_t eventType) = nullptr;
-    void (*destroyInstance)(int32_t instanceIndex) = nullptr;
 };
 extern InstanceSequenceHooks g_InstanceSequenceHooks;

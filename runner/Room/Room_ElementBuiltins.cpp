@@ -3,7 +3,7 @@
 #include "Platform/Console.h"
 #include "Room/Room_LayerBuiltinsCommon.h"
 #include "Room/Room_Main.h"
-#include "Scaffold/Scaffold_Sequences.h"
+#include "Sequence/Sequence_Instance.h"
 #include "Value/Code_Error.h"
 
 #include <algorithm>
@@ -266,13 +266,13 @@ CLayerSequenceElement* SequenceArg(RValue& result, int argc, RValue* args, int c
     return ElementOf<CLayerSequenceElement>(Layer_GetTargetRoom(), args, 0, LayerElementKind::Sequence);
 }
 
-SequenceInstanceState* InstanceArg(RValue& result, int argc, RValue* args, int count, const char* name,
-                                   double initial = -1, int32_t* instanceIndex = nullptr)
+CSequenceInstance* InstanceArg(RValue& result, int argc, RValue* args, int count, const char* name, double initial = -1,
+                               int32_t* instanceIndex = nullptr)
 {
     CLayerSequenceElement* e = SequenceArg(result, argc, args, count, name, initial);
     if (!e) return nullptr;
     if (instanceIndex) *instanceIndex = e->instanceIndex;
-    return g_SequencesScaffold.getInstance(e->instanceIndex);
+    return SequenceInstance_Get(e->instanceIndex);
 }
 
 void Place(RValue& result, int argc, RValue* args, const char* name, float CLayerSequenceElement::*field,
@@ -303,7 +303,7 @@ void F_layer_sequence_create(PW_BUILTIN_ARGS)
         Error_Report("layer_sequence_create() - could not find specified layer in current room");
         return;
     }
-    const int32_t sequence = g_SequencesScaffold.sequenceFromValue(args[3]);
+    const int32_t sequence = Sequence_FromValue(args[3]);
     if (sequence < 0)
     {
         Error_Report("layer_sequence_create() - couldn't find specified sequence\n");
@@ -324,8 +324,7 @@ void F_layer_sequence_destroy(PW_BUILTIN_ARGS)
     if (!room) return;
     const int32_t id = QoGetInt32(args, 0);
     auto* e = ElementOf<CLayerSequenceElement>(room, args, 0, LayerElementKind::Sequence);
-    if (e && g_SequencesScaffold.getInstance(e->instanceIndex) && g_InstanceSequenceHooks.performInstanceEvent)
-        g_InstanceSequenceHooks.performInstanceEvent(e->instanceIndex, 1);
+    if (e && SequenceInstance_Get(e->instanceIndex)) SequenceInstance_PerformEventIndex(e->instanceIndex, 1);
     Layer_DeleteElement(room, id, true, false);
 }
 
@@ -357,18 +356,17 @@ void F_layer_sequence_angle(PW_BUILTIN_ARGS)
 
 void F_layer_sequence_headpos(PW_BUILTIN_ARGS)
 {
-    SequenceInstanceState* s = InstanceArg(result, argc, args, 2, "layer_sequence_headpos");
+    CSequenceInstance* s = InstanceArg(result, argc, args, 2, "layer_sequence_headpos");
     if (!s) return;
     float p = QoGetFloat(args, 1);
     if (!(p > 0.0f)) p = 0.0f;
-    float length = 0.0f;
-    if (g_SequencesScaffold.getSequenceLength(s->sequenceIndex, length) && p >= length) p = length;
+    if (const CSequence* q = Sequence_Get(s->sequenceIndex); q && p >= q->length) p = q->length;
     s->headPosition = s->headPositionPrevious = p;
 }
 
 void F_layer_sequence_headdir(PW_BUILTIN_ARGS)
 {
-    SequenceInstanceState* s = InstanceArg(result, argc, args, 2, "layer_sequence_headdir");
+    CSequenceInstance* s = InstanceArg(result, argc, args, 2, "layer_sequence_headdir");
     if (!s) return;
     const float d = QoGetFloat(args, 1);
     if (d > 0.0f) s->headDirection = 1.0f;
@@ -378,22 +376,20 @@ void F_layer_sequence_headdir(PW_BUILTIN_ARGS)
 void F_layer_sequence_pause(PW_BUILTIN_ARGS)
 {
     int32_t index = -1;
-    if (InstanceArg(result, argc, args, 1, "layer_sequence_pause", -1, &index))
-        g_SequencesScaffold.pauseInstance(index);
+    if (InstanceArg(result, argc, args, 1, "layer_sequence_pause", -1, &index)) SequenceInstance_Get(index)->Pause();
 }
 
 void F_layer_sequence_play(PW_BUILTIN_ARGS)
 {
     int32_t index = -1;
-    SequenceInstanceState* s = InstanceArg(result, argc, args, 1, "layer_sequence_play", -1, &index);
+    CSequenceInstance* s = InstanceArg(result, argc, args, 1, "layer_sequence_play", -1, &index);
     if (!s) return;
-    g_SequencesScaffold.resumeInstance(index);
+    s->Play();
     if (!s->finished) return;
     if (s->headDirection < 0.0f)
     {
-        float length = 0.0f;
-        if (g_SequencesScaffold.getSequenceLength(s->sequenceIndex, length))
-            s->headPosition = s->headPositionPrevious = length - 1.0f;
+        if (const CSequence* q = Sequence_Get(s->sequenceIndex))
+            s->headPosition = s->headPositionPrevious = q->length - 1.0f;
     }
     else
         s->headPosition = s->headPositionPrevious = 0.0f;
@@ -402,7 +398,7 @@ void F_layer_sequence_play(PW_BUILTIN_ARGS)
 
 void F_layer_sequence_speedscale(PW_BUILTIN_ARGS)
 {
-    if (SequenceInstanceState* s = InstanceArg(result, argc, args, 2, "layer_sequence_speedscale"))
+    if (CSequenceInstance* s = InstanceArg(result, argc, args, 2, "layer_sequence_speedscale"))
         s->speedScale = QoGetFloat(args, 1);
 }
 
@@ -414,7 +410,7 @@ void F_layer_sequence_speedscale(PW_BUILTIN_ARGS)
 #define PW_SEQUENCE_INSTANCE_GETTER(name, expr, initial)                                                               \
     void F_##name(PW_BUILTIN_ARGS)                                                                                     \
     {                                                                                                                  \
-        if (SequenceInstanceState* s = InstanceArg(result, argc, args, 1, #name, initial))                             \
+        if (CSequenceInstance* s = InstanceArg(result, argc, args, 1, #name, initial))                                 \
             SetNumber(result, double(expr));                                                                           \
     }
 
@@ -431,22 +427,19 @@ PW_SEQUENCE_INSTANCE_GETTER(layer_sequence_is_finished, s->finished ? 1 : 0, -1)
 
 void F_layer_sequence_get_length(PW_BUILTIN_ARGS)
 {
-    SequenceInstanceState* s = InstanceArg(result, argc, args, 1, "layer_sequence_get_length");
-    float length = 0.0f;
-    if (s && g_SequencesScaffold.getSequenceLength(s->sequenceIndex, length)) SetNumber(result, length);
+    CSequenceInstance* s = InstanceArg(result, argc, args, 1, "layer_sequence_get_length");
+    if (const CSequence* q = s ? Sequence_Get(s->sequenceIndex) : nullptr) SetNumber(result, q->length);
 }
 
 void F_layer_sequence_get_sequence(PW_BUILTIN_ARGS)
 {
-    SequenceInstanceState* s = InstanceArg(result, argc, args, 1, "layer_sequence_get_sequence");
-    float length = 0.0f;
-    if (s && g_SequencesScaffold.getSequenceLength(s->sequenceIndex, length))
-        g_SequencesScaffold.sequenceValue(s->sequenceIndex, result);
+    CSequenceInstance* s = InstanceArg(result, argc, args, 1, "layer_sequence_get_sequence");
+    if (CSequence* q = s ? Sequence_Get(s->sequenceIndex) : nullptr) Sequence_ObjectValue(q, result);
 }
 
 void F_layer_sequence_get_instance(PW_BUILTIN_ARGS)
 {
     int32_t index = -1;
     if (InstanceArg(result, argc, args, 1, "layer_sequence_get_instance", -1, &index))
-        g_SequencesScaffold.instanceValue(index, result);
+        if (CSequenceInstance* instance = SequenceInstance_Get(index)) Sequence_ObjectValue(instance, result);
 }

@@ -1,7 +1,6 @@
 // The layer built-ins (find, create, move and destroy layers, move elements, instances on layers, activation by layer,
 // forced draw depth, script-drawn tiles and tilemaps) and the registration of the whole layer family.
 #include "Instance/Instance_Main.h"
-#include "Instance/Instance_SequenceHooks.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Room/Room_Builtins.h"
@@ -9,7 +8,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Backgrounds.h"
 #include "RoomRender/Room_Tilemap.h"
-#include "Scaffold/Scaffold_Sequences.h"
+#include "Sequence/Sequence_Instance.h"
 #include "Scaffold/Scaffold_Textures.h"
 #include "VM/Code_Function.h"
 #include "Value/Code_Array.h"
@@ -595,8 +594,7 @@ void F_sequence_instance_exists(PW_BUILTIN_ARGS)
     {
         CLayerElement* e = Layer_FindElement(room, id, nullptr);
         if (!e || e->kind != LayerElementKind::Sequence) continue;
-        const SequenceInstanceState* s =
-            g_SequencesScaffold.getInstance(static_cast<CLayerSequenceElement*>(e)->instanceIndex);
+        const CSequenceInstance* s = SequenceInstance_Get(static_cast<CLayerSequenceElement*>(e)->instanceIndex);
         if (s && s->sequenceIndex == sequence)
         {
             result.SetBool(true);
@@ -614,9 +612,11 @@ void F_tileset_get_uvs(PW_BUILTIN_ARGS)
 {
     g_TexturesScaffold.builtin("tileset_get_uvs", result, self, other, argc, args);
 }
+// The name of the tileset (a background) or "<undefined>".
 void F_tileset_get_name(PW_BUILTIN_ARGS)
 {
-    g_SequencesScaffold.builtin("tileset_get_name", result, self, other, argc, args);
+    const CBackground* b = argc >= 1 ? Background_Get(QoGetInt32(args, 0)) : nullptr;
+    result.SetString(b ? b->name.c_str() : "<undefined>");
 }
 
 struct LayerFunction

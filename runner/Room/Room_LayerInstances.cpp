@@ -3,7 +3,7 @@
 #include "Room/Room_Layers.h"
 
 #include "Instance/Instance_Main.h"
-#include "Instance/Instance_SequenceHooks.h"
+#include "Sequence/Sequence_Instance.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 
@@ -450,10 +450,7 @@ void Layer_CreateElementRuntime(CRoom* room, CLayer* layer, CLayerElement* eleme
     case LayerElementKind::Sequence:
     {
         auto* se = static_cast<CLayerSequenceElement*>(element);
-        const int32_t index =
-            g_InstanceSequenceHooks.createInstance
-                ? g_InstanceSequenceHooks.createInstance(se->sequenceIndex, se->headPosition, se->speedScale)
-                : -1;
+        const int32_t index = SequenceInstance_CreateForElement(se->sequenceIndex, se->headPosition, se->speedScale);
         if (index < 0)
         {
             g_DebugConsole->Output("Couldn't create new sequence instance for layer element\n");
@@ -461,7 +458,7 @@ void Layer_CreateElementRuntime(CRoom* room, CLayer* layer, CLayerElement* eleme
         }
         room->AddSequenceElementId(se->id);
         se->instanceIndex = index;
-        if (g_InstanceSequenceHooks.performInstanceEvent) g_InstanceSequenceHooks.performInstanceEvent(index, 0);
+        SequenceInstance_PerformEventIndex(index, 0);
         break;
     }
     case LayerElementKind::Background:
@@ -501,9 +498,8 @@ void Layer_ReleaseElementRuntime(CRoom* room, CLayerElement* element)
         if (room) room->RemoveSequenceElementId(se->id);
         if (se->instanceIndex >= 0)
         {
-            if (g_InstanceSequenceHooks.performInstanceEvent)
-                g_InstanceSequenceHooks.performInstanceEvent(se->instanceIndex, 12);
-            if (g_InstanceSequenceHooks.destroyInstance) g_InstanceSequenceHooks.destroyInstance(se->instanceIndex);
+            SequenceInstance_PerformEventIndex(se->instanceIndex, 12);
+            SequenceInstance_DestroyIndex(se->instanceIndex);
         }
         break;
     }

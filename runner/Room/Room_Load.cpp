@@ -5,7 +5,7 @@
 #include "Room/Room_Layers.h"
 #include "DataFile/DataImage.h"
 #include "Scaffold/Scaffold_Physics.h"
-#include "Scaffold/Scaffold_Sequences.h"
+#include "Sequence/Sequence_Instance.h"
 
 #include <cmath>
 
@@ -231,7 +231,16 @@ bool CRoom::LoadFromEntry(DataReader& r, uint32_t at, const RoomLoadContext& con
     {
         sequenceListOffset = r.U32(uint64_t(at) + kSequenceListAt);
         if (!r.Ok()) return false;
-        if (sequenceListOffset != 0) g_SequencesScaffold.readRoomSequences(this, r, sequenceListOffset);
+        if (sequenceListOffset != 0)
+        {
+            // A count and that many sequence indices.
+            OffsetList list = r.List(sequenceListOffset);
+            if (!r.Ok()) return false;
+            std::vector<int32_t> sequences(list.Count());
+            for (uint32_t i = 0; i < list.Count(); ++i)
+                sequences[i] = int32_t(list[i]);
+            Sequence_AddRoomSequences(this, sequences);
+        }
     }
     return true;
 }

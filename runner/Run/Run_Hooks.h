@@ -72,16 +72,6 @@ extern DataHooks g_DataHooks;
 // The global run lock: each frame holds it from after its wait to its end; threads that touch buffers take it too.
 extern Mutex g_RunLock;
 
-// ---- Sequences ----
-struct SequenceHooks
-{
-    // The sequences of the room's layers handle an event (begin step, step, end step, async numbers).
-    void (*performEvent)(CRoom* room, int32_t type, int32_t subtype) = nullptr;
-    void (*update)(CRoom* room) = nullptr;         // playback of the sequence instances
-    void (*dispatchBroadcastMessages)() = nullptr; // deliver and empty the queued broadcast messages
-};
-extern SequenceHooks g_SequenceHooks;
-
 // ---- Physics ----
 struct PhysicsStepHooks
 {

@@ -46,6 +46,7 @@
 #include "Run/TimeSource_Builtins.h"
 #include "Scaffold/Scaffold.h"
 #include "Scaffold/Scaffold_Rollback.h"
+#include "Sequence/Sequence_Instance.h"
 #include "Script/Script_Main.h"
 #include "VM/VM_Debug.h"
 #include "Support/Support_Hash.h"
@@ -287,6 +288,7 @@ bool PrepareGame()
     if (!failure)
     {
         g_DebugConsole->Output("Room_Prepare() \n");
+        Sequence_BindEventFunctions();
         if (g_StartupHooks.prepareSequences && !g_StartupHooks.prepareSequences())
             failure = "Failed to prepare Sequences";
     }

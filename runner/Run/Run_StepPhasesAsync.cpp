@@ -1,4 +1,5 @@
 // The async phase: requests in progress and finished, and the delivery of async events.
+#include "Sequence/Sequence_Instance.h"
 #include "Run/Run_StepPhases.h"
 
 #include "IO/Http.h"
@@ -101,7 +102,7 @@ void Async_ProcessQueue()
 void Async_DispatchEvent(int32_t n)
 {
     if (n < kAsyncFirst || n > kAsyncLast || n == kAsyncNeverDelivered) return;
-    if (g_SequenceHooks.performEvent) g_SequenceHooks.performEvent(Room_Current, kOther, n);
+    CSequenceManager_PerformEvent(Room_Current, kOther, n);
     // Delivered as the instance's own object, outside the room-change rule and the exception boundary of the other
     // phases: a script exception reaches the frame.
     Event_ForEachListed(kOther, n,

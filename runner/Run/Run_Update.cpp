@@ -1,4 +1,5 @@
 // The update: its phases in their fixed order, each followed by the pending work and the room-change stop.
+#include "Sequence/Sequence_Instance.h"
 #include "Run/Run_Step.h"
 
 #include "Input/IO_EventPasses.h"
@@ -57,7 +58,7 @@ BeginStepNotes BeginStep(CRoom* room)
         i = next;
     }
     if (room) room->UpdateLayers();
-    if (g_SequenceHooks.performEvent) g_SequenceHooks.performEvent(room, kStep, EVENT_STEP_BEGIN);
+    CSequenceManager_PerformEvent(room, kStep, EVENT_STEP_BEGIN);
     Run_PerformStepEvent(EVENT_STEP_BEGIN);
     return notes;
 }
@@ -75,15 +76,16 @@ void MouseEvents()
 void Step(CRoom* room)
 {
     if (g_DrawingHooks.stepEffects) g_DrawingHooks.stepEffects(room);
-    if (g_SequenceHooks.update) g_SequenceHooks.update(room);
-    if (g_SequenceHooks.performEvent) g_SequenceHooks.performEvent(room, kStep, EVENT_STEP_NORMAL);
+    CSequenceManager_Update(room);
+    CSequenceManager_PerformEvent(room, kStep, EVENT_STEP_NORMAL);
     Run_PerformStepEvent(EVENT_STEP_NORMAL);
 }
 
 // A room with a physics world steps the world in place of friction, gravity, paths and speed.
 void Motion(CRoom* room, const BeginStepNotes& notes)
 {
-    if (g_SequenceHooks.dispatchBroadcastMessages) g_SequenceHooks.dispatchBroadcastMessages();
+    Sequence_DeliverSpriteMessages();
+    Sequence_ClearSpriteMessages();
     RunPhaseMarker marker(5);
     if (room && room->physicsWorld)
     {
@@ -105,7 +107,7 @@ bool Collisions(CRoom* room)
 
 void EndStep(CRoom* room)
 {
-    if (g_SequenceHooks.performEvent) g_SequenceHooks.performEvent(room, kStep, EVENT_STEP_END);
+    CSequenceManager_PerformEvent(room, kStep, EVENT_STEP_END);
     Run_PerformStepEvent(EVENT_STEP_END);
 }
 

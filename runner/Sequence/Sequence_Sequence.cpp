@@ -4,6 +4,7 @@
 #include "Collector/GC_Hooks.h"
 #include "Collector/Object_Kinds.h"
 #include "Sequence/Sequence_Curves.h"
+#include "Sequence/Sequence_Instance.h"
 
 #include <cmath>
 #include <cstring>
@@ -224,6 +225,9 @@ void Sequence_FreeSequenceTable()
 
 void Sequence_FreeAll()
 {
+    SequenceInstance_FreeTable();
+    Sequence_ClearPending();
+    Sequence_ClearSpriteMessages();
     Sequence_FreeSequenceTable();
     AnimCurve_FreeAll();
 }

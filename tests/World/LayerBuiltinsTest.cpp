@@ -11,7 +11,7 @@
 #include "Run/Run_Startup.h"
 #include "Room/Room_Builtins.h"
 #include "Scaffold/Scaffold.h"
-#include "Scaffold/Scaffold_Sequences.h"
+#include "Sequence/Sequence_Instance.h"
 #include "VM/Code_Function.h"
 #include "Variable/Variable_Builtin.h"
 #include "support/Values.h"
@@ -96,11 +96,6 @@ std::vector<std::pair<std::string, int32_t>> Parse(const char* list)
     return out;
 }
 
-// The fake sequence manager: instances in slots, sequences of a length each.
-std::vector<SequenceInstanceState> g_FakeInstances;
-std::vector<float> g_FakeLengths;
-int g_FakeResumes = 0;
-
 class LayerBuiltinsTest : public InstanceTest
 {
   protected:
@@ -120,31 +115,10 @@ class LayerBuiltinsTest : public InstanceTest
         Variable_ClearProvidedBuiltins();
         RoomVars_Provide();
         Variable_InitBuiltins();
-        g_FakeInstances.clear();
-        g_FakeLengths.clear();
-        g_FakeResumes = 0;
-        g_SequencesScaffold.getInstance = [](int32_t i) -> SequenceInstanceState*
-        { return i >= 0 && size_t(i) < g_FakeInstances.size() ? &g_FakeInstances[size_t(i)] : nullptr; };
-        g_SequencesScaffold.getSequenceLength = [](int32_t s, float& length)
-        {
-            if (s < 0 || size_t(s) >= g_FakeLengths.size()) return false;
-            length = g_FakeLengths[size_t(s)];
-            return true;
-        };
-        g_SequencesScaffold.resumeInstance = [](int32_t i)
-        {
-            ++g_FakeResumes;
-            g_FakeInstances[size_t(i)].paused = false;
-        };
-        g_SequencesScaffold.sequenceFromValue = [](const RValue& v)
-        {
-            const int32_t s = v.ToInt32();
-            return s >= 0 && size_t(s) < g_FakeLengths.size() ? s : -1;
-        };
     }
     void TearDown() override
     {
-        g_SequencesScaffold = SequencesScaffold{};
+        Sequence_FreeAll();
         m_kept.clear();
         g_CameraManager.Clear();
         Builtin_Clear();
@@ -490,27 +464,28 @@ TEST_F(LayerBuiltinsTest, BuiltinsAimedAtAnotherRoomChangeItForItsNextStart)
 
 TEST_F(LayerBuiltinsTest, SequenceElementsSteerTheirInstances)
 {
-    g_FakeLengths = {60.0f};
-    g_FakeInstances.resize(1);
-    g_FakeInstances[0].sequenceIndex = 0;
+    CSequence* sequence = Sequence_Create();
+    sequence->length = 60.0f;
+    CSequenceInstance* s = SequenceInstance_Create();
+    s->sequenceIndex = sequence->index;
     CLayer* layer = Layer_Create(room, 0, "Seq");
     CLayerSequenceElement* e = Layer_AllocSequenceElement();
     e->sequenceIndex = 0;
     const double id = Layer_AddElement(room, layer, e, false);
-    e->instanceIndex = 0;
+    e->instanceIndex = s->slotIndex;
     Call("layer_sequence_headpos", {id, 1000});
-    EXPECT_EQ(g_FakeInstances[0].headPosition, 60.0f);
+    EXPECT_EQ(s->headPosition, 60.0f);
     Call("layer_sequence_headpos", {id, -5});
-    EXPECT_EQ(g_FakeInstances[0].headPosition, 0.0f);
+    EXPECT_EQ(s->headPosition, 0.0f);
     Call("layer_sequence_headdir", {id, -0.1});
     Call("layer_sequence_headdir", {id, 0});
     EXPECT_EQ(Num("layer_sequence_get_headdir", {id}), -1);
-    g_FakeInstances[0].finished = true;
-    g_FakeInstances[0].paused = true;
+    s->finished = true;
+    s->paused = true;
     Call("layer_sequence_play", {id});
-    EXPECT_EQ(g_FakeInstances[0].headPosition, 59.0f);
-    EXPECT_FALSE(g_FakeInstances[0].finished);
-    EXPECT_EQ(g_FakeResumes, 1);
+    EXPECT_EQ(s->headPosition, 59.0f);
+    EXPECT_FALSE(s->finished);
+    EXPECT_FALSE(s->paused);
     EXPECT_EQ(Num("layer_sequence_get_length", {id}), 60);
     // The placement setters name a wrong element on the console.
     const double sprite = Num("layer_sprite_create", {"seq", 0, 0, 1});

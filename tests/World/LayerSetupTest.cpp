@@ -1,6 +1,7 @@
 // Tests of layers at run time and at room start: layer ids and order, instance placement on dynamic layers, depth
 // changes that move or merge layers, element removal, layer copies with their run-time state, scripts, tilemaps.
 #include "World/InstanceTestFixture.h"
+#include "Sequence/Sequence_Instance.h"
 
 #include <cmath>
 
@@ -310,13 +311,6 @@ TEST_F(LayerSetupTest, ALiveRoomCopiesTheLayersAndPreparesTheirElements)
     sequence->sequenceIndex = 4;
     const int32_t sequenceId = Layer_AddElement(&resource, source, sequence, false);
 
-    static std::vector<int32_t> s_sequenceEvents;
-    s_sequenceEvents.clear();
-    g_InstanceSequenceHooks.createInstance = [](int32_t sequence, float, float) { return sequence * 10; };
-    g_InstanceSequenceHooks.performInstanceEvent = [](int32_t index, int32_t type)
-    { s_sequenceEvents.push_back(index * 100 + type); };
-    g_InstanceSequenceHooks.destroyInstance = [](int32_t index) { s_sequenceEvents.push_back(-index); };
-
     // Instances already in the room: one the room data waits for, one without a layer, one deactivated.
     auto* bound = new CInstance(0, 0, 100777, object, true);
     bound->m_instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
@@ -353,23 +347,31 @@ TEST_F(LayerSetupTest, ALiveRoomCopiesTheLayersAndPreparesTheirElements)
     EXPECT_FLOAT_EQ(t.alpha, 128.0f / 255.0f);
     EXPECT_EQ(t.depth, 7);
     EXPECT_EQ(room->sequenceElementIds, (std::vector<int32_t>{sequenceId}));
-    EXPECT_EQ(s_sequenceEvents, (std::vector<int32_t>{4000}));
+    auto* copiedSequence = static_cast<CLayerSequenceElement*>(Layer_FindElement(room, sequenceId, nullptr));
+    ASSERT_NE(copiedSequence, nullptr);
+    const int32_t slot = copiedSequence->instanceIndex;
+    ASSERT_NE(SequenceInstance_Get(slot), nullptr);
+    EXPECT_EQ(SequenceInstance_Get(slot)->sequenceIndex, 4);
 
     Layer_ReleaseRoomElements(room);
     EXPECT_FALSE(bound->HasFlag(INSTANCE_FLAG_ON_LAYER));
     EXPECT_EQ(copiedTiles->blocksHead, nullptr);
     EXPECT_TRUE(room->sequenceElementIds.empty());
-    EXPECT_EQ(s_sequenceEvents, (std::vector<int32_t>{4000, 4012, -40}));
+    EXPECT_EQ(SequenceInstance_Get(slot), nullptr); // the element's instance went with it
     room->ReleaseActiveInstances();
 }
 
-TEST_F(LayerSetupTest, ASequenceElementWithoutAnInstanceStaysBare)
+TEST_F(LayerSetupTest, ASequenceElementOfAMissingSequenceStillGetsAnInstance)
 {
     CLayer* layer = Layer_Create(room, 0, "L");
     auto* sequence = static_cast<CLayerSequenceElement*>(Layer_AllocElement(LayerElementKind::Sequence));
+    sequence->speedScale = 3.0f;
     Layer_AddElement(room, layer, sequence, true);
-    EXPECT_EQ(sequence->runtimeCreated, 0);
-    EXPECT_EQ(m_debug.lines, (std::vector<std::string>{"Couldn't create new sequence instance for layer element\n"}));
+    EXPECT_EQ(sequence->runtimeCreated, 1);
+    CSequenceInstance* s = SequenceInstance_Get(sequence->instanceIndex);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->speedScale, 1.0f); // the element's speed scale is taken only for an existing sequence
+    Sequence_FreeAll();
 }
 
 TEST_F(LayerSetupTest, LayerScriptsAreCheckedAndKeptAliveByAProxy)
