@@ -31,6 +31,7 @@ class ExtensionTest : public ::testing::Test, public ReportCapture
     void TearDown() override
     {
         Extension_Reset();
+        LoadSave_ForgetGrants(); // libraries may grant paths through the interface
         LoadSave_SetProgramDirectory("");
         StopCapture();
     }

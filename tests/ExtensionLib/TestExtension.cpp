@@ -180,6 +180,22 @@ PW_EXPORT void QoExtensionInitialise(const QoRunnerInterface* r, size_t size)
     s[20] = double(r->ValueToInt64(&v[0]));
     s[21] = r->ValueToInt32(&v[0]);
     s[22] = r->ValueToHash(&v[0]);
+    s[8] = r->GetBool(v, 0);
+    s[9] = r->GetFloat(v, 0);
+    s[12] = r->GetUint32(v, 0);
+    s[13] = double(r->GetInt64(v, 0));
+    s[19] = double(r->ValueToPtr(&v[0]));
+    s[21] = r->ValueToInt32(&v[0]);
+    RValue slots = {};
+    slots.kind = QO_KIND_UNDEFINED;
+    r->WriteSlot(&slots, &v[0], nullptr, 2);
+    RValue element = {};
+    element.kind = QO_KIND_UNDEFINED;
+    r->ReadSlot(&element, &slots, nullptr, 2, false, false);
+    s[23] = r->ArrayLength(&slots);
+    s[24] = element.kind == QO_KIND_REAL ? element.val : -1;
+    r->FreeValue(&element);
+    r->FreeValue(&slots);
     r->Assign(&v[2], &v[1]);
     s[26] = r->GetKind(&v[2]);
     Text(1, r->KindName(&v[2]));
@@ -215,6 +231,22 @@ PW_EXPORT void QoExtensionInitialise(const QoRunnerInterface* r, size_t size)
     r->ListAddInt64(list, 42);
     r->ListAddMap(list, map);
     s[56] = list;
+    r->MapAddList(map, "list", list);
+    const int32_t scratch = r->MapCreate(0);
+    r->MapAddValue(scratch, "v", &v[0]);
+    r->MapClear(scratch);
+    r->MapDestroy(scratch);
+    const int32_t otherList = r->ListCreate();
+    r->ListAddInt64(otherList, 1);
+    r->ListClear(otherList);
+    r->Sleep(0, false);
+    s[40] = 1;
+    r->HttpGet("file:///nothing", -1, nullptr, nullptr, nullptr); // not http: nothing starts
+    r->HttpPost("ftp://nothing", "body", nullptr, nullptr, nullptr);
+    r->HttpRequest("nothing", "PUT", "A: b\r\n", "x", nullptr, nullptr, nullptr, 1);
+    s[33] = 1;
+    int32_t sprite = 7;
+    s[38] = r->SpriteCreateForAsyncLoad(&sprite, 0, 0, 0, 0) == nullptr && sprite == -1;
 
     const int32_t buffer = r->BufferCreate(16, 1, 1);
     s[53] = buffer;
@@ -225,6 +257,24 @@ PW_EXPORT void QoExtensionInitialise(const QoRunnerInterface* r, size_t size)
     if (out) Text(2, std::string(static_cast<char*>(out), size_t(outSize)).c_str());
     r->Free(out);
     s[54] = r->BufferCopyOut(-5, &out, &outSize) ? 1 : 0;
+
+    void* object = r->BufferGet(buffer);
+    s[85] = object != nullptr;
+    s[86] = r->BufferPosition(object);
+    s[87] = object && std::memcmp(r->BufferData(object), "bytes", 5) == 0;
+
+    s[61] = r->BundleFileExists("libpw_test_extension.so");
+    s[63] = r->SaveFileExists("libpw_test_extension.so");
+    char path[8] = "unused";
+    s[62] = r->BundlePath(path, sizeof path, "a_name_longer_than_the_buffer") && path[0] == 0;
+    s[64] = r->SavePath(path, sizeof path, "");
+    s[67] = r->GrantReadFolder("/tmp/pw_test_granted_folder");
+    s[81] = r->ReadFolderGranted("/tmp/pw_test_granted_folder/inside");
+    s[70] = r->GrantWriteFile("/tmp/pw_test_granted_file");
+    s[82] = r->WritePathGranted("/tmp/pw_test_granted_file");
+    const char* stored = r->GrantPath("/tmp/pw_test_granted_other", false);
+    s[83] = stored && std::strcmp(stored, "/tmp/pw_test_granted_other") == 0;
+    s[84] = r->DirectoryExists("no_such_folder");
 
     char encoded[8];
     s[65] = r->Base64Encode("abc", 3, encoded, 8) ? 1 : 0;
@@ -239,11 +289,19 @@ PW_EXPORT void QoExtensionInitialise(const QoRunnerInterface* r, size_t size)
     r->StructSetReal(&st, "speed", 4.5);
     r->StructSetString(&st, "name", "fish");
     r->StructSetInt(&st, "count", 3);
+    r->StructSetInt2(&st, "count2", 9);
+    r->StructSetInt64(&st, "big", int64_t(1) << 40);
+    RValue* count2 = r->StructGetMember(&st, "count2");
+    RValue* big = r->StructGetMember(&st, "big");
+    s[89] = count2 ? count2->val : -1;
+    s[90] = big ? double(big->kind) : -1;
     RValue* member = r->StructGetMember(&st, "speed");
     s[91] = member ? member->val : -1;
     const char* names[2] = {};
     int32_t capacity = 2;
     s[92] = r->StructMemberNames(&st, names, &capacity);
+    RValue* gotStruct = r->GetStruct(&st, 0);
+    s[94] = gotStruct == &st;
     s[93] = capacity;
     r->FreeValue(&st);
 
