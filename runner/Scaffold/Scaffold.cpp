@@ -7,7 +7,6 @@
 #include "Scaffold/Scaffold_Fonts.h"
 #include "Scaffold/Scaffold_Particles.h"
 #include "Scaffold/Scaffold_Physics.h"
-#include "Scaffold/Scaffold_Sequences.h"
 #include "Scaffold/Scaffold_Sprites.h"
 #include "Scaffold/Scaffold_Textures.h"
 
@@ -54,7 +53,6 @@ void Scaffold_ResetReports()
 void Scaffold_Install()
 {
     PhysicsScaffold_Install();
-    SequencesScaffold_Install();
     SpritesScaffold_Install();
     FontsScaffold_Install();
     TexturesScaffold_Install();
