@@ -9,6 +9,8 @@
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_DrawLayers.h"
 #include "Scaffold/Scaffold_Sprites.h"
+#include "Sequence/Sequence_Instance.h"
+#include "Graphics/Graphics_Matrix.h"
 
 #include <sstream>
 #include <string>
@@ -159,6 +161,72 @@ TEST_F(ElementTest, LayersWalkFromTheDeepestAndDrawAtTheirDepthOrTheForcedOne)
     Room_DrawLayers({0, 0, 320, 240});
     Layer_ForceDrawDepth = false;
     EXPECT_EQ(depths, (std::vector<float>{7, 7, 7}));
+}
+
+// A sequence element's evaluated tracks, with nodes filled by hand: an invisible track consumes its node, a graphic
+// track draws its key's sprite under its node's matrix in the node's colour, and the world matrix and the sequence
+// path are as they were afterwards.
+TEST_F(ElementTest, SequenceElementsDrawTheirGraphicTracksUnderTheirNodes)
+{
+    CSequence* sequence = Sequence_Create();
+    sequence->length = 10;
+    auto graphic = [&](bool visible)
+    {
+        CSequenceBaseTrack* t = Track_Create(TrackType::Graphic);
+        if (!visible) t->SetTag(new TrackTag(TagType::Invisible));
+        sequence->AddTrackAtTail(t);
+        KeyChannelMap map;
+        map.Init(1);
+        auto* key = new CGraphicTrackKey();
+        key->channel = 0;
+        key->spriteIndex = 3;
+        map.Insert(0, key);
+        EXPECT_TRUE(t->keyframeStore->AddKeyframe(0, 10, false, false, map));
+        return t;
+    };
+    graphic(false);
+    graphic(true);
+    CSequenceInstance* instance = SequenceInstance_Create();
+    ASSERT_NE(instance, nullptr);
+    instance->sequenceIndex = sequence->index;
+    instance->headPosition = 2;
+    auto* hidden = new TrackEvalNode();
+    auto* shown = new TrackEvalNode();
+    hidden->next = shown;
+    shown->spriteIndex = hidden->spriteIndex = 3;
+    Matrix_Identity(hidden->matrix);
+    Matrix_Identity(shown->matrix);
+    shown->matrix[12] = 10, shown->matrix[13] = 20;
+    shown->colourMultiply[1] = 0.5f, shown->colourMultiply[2] = 0.25f;
+    instance->rootNode = hidden;
+
+    CLayer* layer = Layer_Create(&room, 0, "Seq");
+    auto* element = static_cast<CLayerSequenceElement*>(Layer_AllocElement(LayerElementKind::Sequence));
+    element->instanceIndex = instance->slotIndex;
+    element->alpha = 0.5f;
+    Layer_AddElement(&room, layer, element, false);
+    static float worldX, worldY;
+    g_SpritesScaffold.draw = [](int32_t s, float f, float x, float y, float xs, float ys, float a, uint32_t c, float al)
+    {
+        worldX = GR_MatrixPtr(MATRIX_WORLD)[12];
+        worldY = GR_MatrixPtr(MATRIX_WORLD)[13];
+        Record("draw", s, f, x, y, xs, ys, a, c, al);
+    };
+    Room_DrawLayers({0, 0, 320, 240});
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"draw 3 0 0 0 1 1 0 4161535 0.5"}));
+    EXPECT_EQ(worldX, 10.0f);
+    EXPECT_EQ(worldY, 20.0f);
+    EXPECT_EQ(GR_MatrixPtr(MATRIX_WORLD)[12], 0.0f);
+    EXPECT_EQ(SequencePath.count, 0);
+
+    // Moved, turned or scaled elements draw under their own transform too.
+    Calls().clear();
+    element->x = 100;
+    Room_DrawLayers({0, 0, 320, 240});
+    EXPECT_EQ(worldX, 110.0f);
+    EXPECT_EQ(GR_MatrixPtr(MATRIX_WORLD)[12], 0.0f);
+    SequenceInstance_Destroy(instance);
+    Sequence_Destroy(sequence);
 }
 
 } // namespace
