@@ -277,22 +277,6 @@ AUDIO_FN(F_ListenerSetOrientation)
                                  float(Real(args, argc, 6)));
 }
 
-// Built-ins whose results are data-structure maps or byte buffers, which are
-// not built yet: each says once what is missing and answers -1.
-template <int Which> AUDIO_FN(F_NeedsMapsOrBuffers)
-{
-    OFF_RETURN;
-    static bool said = false;
-    if (!said)
-    {
-        said = true;
-        g_DebugConsole->Output("Audio: maps, byte buffers and async events are not "
-                               "built yet: this audio built-in "
-                               "answers -1\n");
-    }
-    result.SetReal(-1);
-}
-
 AUDIO_FN(F_CreateBufferSound)
 {
     OFF_RETURN;
@@ -337,15 +321,13 @@ AUDIO_FN(F_GroupSetGain)
 }
 AUDIO_FN(F_StopRecording)
 {
-    static bool said = false;
-    if (!said)
-    {
-        said = true;
-        g_DebugConsole->Output("Audio: recording needs byte buffers and async "
-                               "events, which are not built yet\n");
-    }
-    g_MainConsole->Output("audio_stop_recording : recorder %d is not currently recording\n", Int(args, argc, 0));
-    result.SetReal(-1);
+    // Runs under "-noaudio" too, where no recorder exists.
+    result.SetReal(Audio_StopRecording(Int(args, argc, 0)));
+}
+AUDIO_FN(F_GetRecorderCount)
+{
+    OFF_RETURN;
+    result.SetReal(Audio_GetRecorderCount());
 }
 AUDIO_FN(F_SoundSetListenerMask)
 {
@@ -462,7 +444,7 @@ const Entry kAudioBuiltins[] = {
     {"audio_listener_set_position", &F_ListenerSetPosition, 4},
     {"audio_listener_set_velocity", &F_ListenerSetVelocity, 4},
     {"audio_listener_set_orientation", &F_ListenerSetOrientation, 7},
-    {"audio_listener_get_data", &F_NeedsMapsOrBuffers<0>, 1},
+    {"audio_listener_get_data", &F_RealOfHandle<Audio_ListenerGetData>, 1},
     {"audio_set_master_gain", &F_SetMasterGain, 2},
     {"audio_get_master_gain", &F_RealOfHandle<Audio_GetMasterGain>, 1},
     {"audio_sound_get_gain", &F_RealOfHandle<Audio_GetGain>, 1},
@@ -482,17 +464,17 @@ const Entry kAudioBuiltins[] = {
     {"audio_create_play_queue", &F_CreatePlayQueue, 3},
     {"audio_free_play_queue", &F_FreePlayQueue, 1},
     {"audio_queue_sound", &F_QueueSound, 4},
-    {"audio_start_recording", &F_NeedsMapsOrBuffers<6>, 1},
+    {"audio_start_recording", &F_RealOfHandle<Audio_StartRecording>, 1},
     {"audio_stop_recording", &F_StopRecording, 1},
-    {"audio_get_recorder_count", &F_NeedsMapsOrBuffers<7>, 0},
-    {"audio_get_recorder_info", &F_NeedsMapsOrBuffers<8>, 1},
+    {"audio_get_recorder_count", &F_GetRecorderCount, 0},
+    {"audio_get_recorder_info", &F_RealOfHandle<Audio_GetRecorderInfo>, 1},
     {"audio_sound_get_listener_mask", &F_RealOfHandle<Audio_SoundGetListenerMask>, 1},
     {"audio_sound_set_listener_mask", &F_SoundSetListenerMask, 2},
     {"audio_emitter_get_listener_mask", &F_RealOfHandle<Audio_EmitterGetListenerMask>, 1},
     {"audio_emitter_set_listener_mask", &F_EmitterSetListenerMask, 2},
     {"audio_get_listener_mask", &F_GetListenerMask, 0},
     {"audio_set_listener_mask", &F_SetListenerMask, 1},
-    {"audio_get_listener_info", &F_NeedsMapsOrBuffers<9>, 1},
+    {"audio_get_listener_info", &F_RealOfHandle<Audio_GetListenerInfo>, 1},
     {"audio_get_listener_count", &F_GetListenerCount, 0},
     {"audio_create_sync_group", &F_CreateSyncGroup, 1},
     {"audio_destroy_sync_group", &F_OnHandleZero<Audio_DestroySyncGroup>, 1},

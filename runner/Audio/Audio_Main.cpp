@@ -138,6 +138,7 @@ void Audio_Shutdown()
     // Records first (their device buffers go with them), then the device's
     // thread, context and device.
     Audio_ClearBufferSounds();
+    Audio_ClearRecorders();
     g_Audio.streams.clear();
     Audio_ClearAssets();
     g_Audio.emitters.clear();
@@ -417,5 +418,6 @@ void Audio_Tick()
     Audio_TickVoices();
     Audio_TickEmitters();
     Audio_TickQueues();
+    Audio_TickRecorders();
     Audio_CheckError("Audio_Tick End");
 }

@@ -92,6 +92,18 @@ bool Audio_IsQueueVoice(const CNoise* voice);
 void Audio_ReleaseQueueVoices();
 // Frees every buffer sound (releasing its buffer) and queue.
 void Audio_ClearBufferSounds();
+
+// Recording: the capture devices (enumerated again by the count), the recorders on them, and the tick step that posts
+// what they captured as "Audio Recording" events (73) with a byte buffer of signed 16-bit mono samples.
+int32_t Audio_GetRecorderCount();
+int32_t Audio_GetRecorderInfo(int32_t device); // a ds_map or -1
+int32_t Audio_StartRecording(int32_t device);  // recorder index or -1
+int32_t Audio_StopRecording(int32_t recorder); // 0 or -1
+void Audio_TickRecorders();
+void Audio_ClearRecorders();
+// Listener 0 as a ds_map of its position, velocity and orientation, and its description; -1 for other indices.
+int32_t Audio_ListenerGetData(int32_t listener);
+int32_t Audio_GetListenerInfo(int32_t index);
 void Audio_StopSound(int32_t id);
 void Audio_StopAll(bool hard);
 void Audio_PauseSound(int32_t id);

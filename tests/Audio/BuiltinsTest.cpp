@@ -116,6 +116,27 @@ TEST_F(AudioBuiltins, PlayStopAndQueriesGoThroughTheFrameLoop)
     EXPECT_EQ(Call("audio_sound_get_gain", {many}).ToReal(), 1.0);
 }
 
+TEST_F(AudioBuiltins, TheListenerAnswersAsMapsForIndexZeroOnly)
+{
+    ASSERT_TRUE(Start());
+    Call("audio_listener_position", {10, 20, 30});
+    Call("audio_listener_orientation", {0, 0, 1, 0, -1, 0});
+    const int32_t data = int32_t(Call("audio_listener_get_data", {0}).ToReal());
+    ASSERT_GE(data, 0);
+    const std::pair<const char*, double> expected[] = {{"x", 10}, {"y", 20},       {"z", 30},
+                                                       {"vx", 0}, {"lookat_z", 1}, {"up_y", -1}};
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(Call("ds_map_find_value", {data, key}).ToReal(), value) << key;
+    const int32_t info = int32_t(Call("audio_get_listener_info", {0}).ToReal());
+    ASSERT_GE(info, 0);
+    EXPECT_EQ(Call("ds_map_find_value", {info, "name"}).Text(), "default");
+    EXPECT_EQ(Call("ds_map_find_value", {info, "mask"}).ToReal(), 1.0);
+    EXPECT_EQ(Call("audio_listener_get_data", {1}).ToReal(), -1.0);
+    EXPECT_EQ(Call("audio_get_listener_info", {1}).ToReal(), -1.0);
+    // No recorder exists: stopping one reports and answers -1, with or without audio.
+    EXPECT_EQ(Call("audio_stop_recording", {0}).ToReal(), -1.0);
+}
+
 TEST_F(AudioBuiltins, TooFewPlayArgumentsAreARuntimeError)
 {
     ASSERT_TRUE(Start());
@@ -132,6 +153,7 @@ TEST_F(AudioBuiltins, NoAudioLeavesResultsUndefinedButAnswersAvailability)
     EXPECT_TRUE(Call("audio_system_is_available", {}).Is(ValueKind::Bool));
     EXPECT_EQ(Call("audio_sound_is_playable", {0}).ToReal(), 0.0);
     EXPECT_EQ(Call("MCI_command", {"play cd"}).Text(), "");
+    EXPECT_EQ(Call("audio_stop_recording", {0}).ToReal(), -1.0);
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 // lands in a file, and a file feeds the capture ring buffer.
 #include "FrontEndFixture.h"
 
+#include "Buffer/Buffer_Handles.h"
+#include "Buffer/IBuffer.h"
+#include "IO/Async.h"
 #include "Platform/RingBuffer.h"
+#include "Support/DS_Map.h"
 
 #include <chrono>
 #include <cmath>
@@ -15,6 +19,15 @@ namespace
 {
 
 namespace fs = std::filesystem;
+
+double MapNumber(int32_t map, const char* key)
+{
+    RValue k;
+    k.SetString(key);
+    const DsMapEntry* e = DsMap_Get(map)->Find(k);
+    k.Free();
+    return e ? e->value.ToReal() : -999.0;
+}
 
 class DiskDriver : public AudioFrontEnd
 {
@@ -163,6 +176,72 @@ TEST_F(DiskDriver, CaptureDeliversTheFileSixteenBitMonoIntoTheRingBuffer)
     const size_t phase = size_t((int32_t(*first) + 16000) / 16);
     for (size_t i = 0; i + offset < got.size() && i < 4000; ++i)
         ASSERT_EQ(got[offset + i], ramp[(phase + i) % ramp.size()]) << i;
+}
+
+TEST_F(DiskDriver, RecordingPostsWhatTheDeviceCapturedAsAudioRecordingEvents)
+{
+    std::vector<int16_t> ramp(16000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = int16_t(int32_t(i % 2000) * 16 - 15999);
+    std::ofstream(m_dir / "in.raw", std::ios::binary)
+        .write(reinterpret_cast<const char*>(ramp.data()), std::streamsize(ramp.size() * 2));
+    gamedata::GameDataWriter w;
+    AddWavSound(w, "snd", 0.01);
+    Load(w);
+
+    const int32_t count = Audio_GetRecorderCount();
+    ASSERT_GE(count, 1);
+    // Past the end: one index past the list is "no longer attached"/"not available", beyond it out of range.
+    EXPECT_EQ(Audio_GetRecorderInfo(count), -1);
+    EXPECT_EQ(Audio_GetRecorderInfo(-1), -1);
+    EXPECT_EQ(Audio_StartRecording(count), -1);
+    EXPECT_EQ(Audio_StartRecording(count + 1), -1);
+    const int32_t info = Audio_GetRecorderInfo(0);
+    ASSERT_GE(info, 0);
+    EXPECT_EQ(MapNumber(info, "sample_rate"), 16000);
+    EXPECT_EQ(MapNumber(info, "data_format"), 4);
+    EXPECT_EQ(MapNumber(info, "channels"), 0);
+    EXPECT_EQ(MapNumber(info, "index"), 0);
+
+    const int32_t recorder = Audio_StartRecording(0);
+    ASSERT_EQ(recorder, 0);
+    EXPECT_EQ(Audio_StartRecording(0), -1) << "already recording";
+
+    // Ticks deliver everything captured since the last delivery once more than a tenth of a second has gathered.
+    std::vector<int16_t> got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < 8000 && std::chrono::steady_clock::now() < end)
+    {
+        Tick();
+        for (HTTP_REQ_CONTEXT* r = g_HttpRequests; r; r = r->next)
+        {
+            int32_t map = -1;
+            ASSERT_EQ(r->process(r, r->userData, &map), ASYNC_EVENT_AUDIO_RECORDING);
+            const int32_t length = int32_t(MapNumber(map, "data_len"));
+            EXPECT_GT(length, 3200) << "more than 0.1 s";
+            EXPECT_EQ(MapNumber(map, "channel_index"), recorder);
+            IBuffer* buffer = Buffer_Get(int32_t(MapNumber(map, "buffer_id")));
+            ASSERT_NE(buffer, nullptr);
+            ASSERT_EQ(buffer->UsedSize(), length);
+            const auto* samples = reinterpret_cast<const int16_t*>(buffer->Data());
+            got.insert(got.end(), samples, samples + length / 2);
+        }
+        Async_DropPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(Audio_StopRecording(recorder), 0);
+    EXPECT_EQ(Audio_StopRecording(recorder), -1) << "stopped recorders are gone";
+    ASSERT_GE(got.size(), 8000u);
+    auto first = std::find_if(got.begin(), got.end(), [](int16_t v) { return v != 0; });
+    ASSERT_NE(first, got.end());
+    const size_t offset = size_t(first - got.begin());
+    const size_t phase = size_t((int32_t(*first) + 15999) / 16);
+    for (size_t i = 0; i + offset < got.size() && i < 4000; ++i)
+        ASSERT_EQ(got[offset + i], ramp[(phase + i) % ramp.size()]) << i;
+
+    // The freed slot is the next start's.
+    EXPECT_EQ(Audio_StartRecording(0), recorder);
+    EXPECT_EQ(Audio_StopRecording(recorder), 0);
 }
 
 TEST(RingBufferTest, HoldsOneByteLessThanItsSizeAndDropsWhatDoesNotFit)
