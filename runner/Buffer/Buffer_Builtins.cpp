@@ -316,13 +316,9 @@ void F_BufferSetSurface(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
     if (!b) return;
-    const int32_t surface = Int(args, argc, 1), offset = Int(args, argc, 2);
-    SurfaceRecord* s = Surface_Get(surface);
-    if (!s) return Error_Report("surface does not exist %d", surface);
-    const int64_t bytes = int64_t(s->width) * s->height * 4;
-    Host::GpuDevice* device = Graphics_Device();
-    if (offset < 0 || bytes <= 0 || offset + bytes > b->Capacity() || !device || !s->texture.deviceTexture) return;
-    device->WriteTexture(s->texture.deviceTexture, 0, Host::Rect{0, 0, s->width, s->height}, b->m_data + offset);
+    const int32_t surface = Int(args, argc, 1);
+    if (!Surface_Exists(surface)) return Error_Report("surface does not exist %d", surface);
+    Buffer_CopyToSurface(b, surface, Int(args, argc, 2));
 }
 
 // A new buffer of the source's kind and alignment holding an owned block; -1 when there is none.
@@ -505,4 +501,16 @@ const char* const* Buffer_BuiltinNames(int* count)
         names[i] = kBuiltins[i].name;
     if (count) *count = int(std::size(kBuiltins));
     return names;
+}
+
+bool Buffer_CopyToSurface(IBuffer* b, int32_t surface, int32_t offset)
+{
+    SurfaceRecord* s = b ? Surface_Get(surface) : nullptr;
+    if (!s) return false;
+    const int64_t bytes = int64_t(s->width) * s->height * 4;
+    Host::GpuDevice* device = Graphics_Device();
+    if (offset < 0 || bytes <= 0 || offset + bytes > b->Capacity() || !device || !s->texture.deviceTexture)
+        return false;
+    device->WriteTexture(s->texture.deviceTexture, 0, Host::Rect{0, 0, s->width, s->height}, b->m_data + offset);
+    return true;
 }

@@ -33,4 +33,8 @@ void Buffer_DecRef(int32_t handle);
 
 // The "Buffers.." family: the 41 buffer built-ins (the run lock is named here: "g_pBufferMutex").
 void Buffer_RegisterBuiltins();
+// Writes the surface's width x height x 4 bytes from the buffer's block at offset into the surface's pixels
+// (buffer_set_surface); false when the surface is missing or the bytes are not all there.
+class IBuffer;
+bool Buffer_CopyToSurface(IBuffer* buffer, int32_t surface, int32_t offset);
 const char* const* Buffer_BuiltinNames(int* count);

@@ -109,6 +109,13 @@ int32_t Surface_Create(int32_t width, int32_t height)
     return id;
 }
 
+bool Surface_SetDepthOption(bool withDepth)
+{
+    const bool old = g_depthOption;
+    g_depthOption = withDepth;
+    return old;
+}
+
 SurfaceRecord* Surface_Get(int32_t id)
 {
     auto it = g_surfaces.find(id);

@@ -20,6 +20,8 @@ inline constexpr int32_t SURFACE_STACK_LIMIT = 17;
 
 // A new surface id (ids are never given out twice), -1 when the size is refused or no target can be made.
 int32_t Surface_Create(int32_t width, int32_t height);
+// Whether surfaces made from now on carry a depth and stencil buffer (surface_depth_disable); returns the old setting.
+bool Surface_SetDepthOption(bool withDepth);
 SurfaceRecord* Surface_Get(int32_t id);
 bool Surface_Exists(int32_t id);
 int32_t Surface_GetWidth(int32_t id);  // -1 for an id not in the table

@@ -6,9 +6,14 @@
 #include "Audio/ReVovoDI/AL.h"
 #include "Function/Function_Builtin.h"
 #include "Host/Video/Video.h"
+#include "Buffer/Buffer_Handles.h"
+#include "Buffer/IBuffer.h"
+#include "Drawing/Draw_Surface.h"
+#include "IO/Async.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
+#include "Support/DS_Map.h"
 #include "VM/Code_Function.h"
 #include "Value/Code_Array.h"
 
@@ -77,7 +82,7 @@ class VideoPlayer final : public Host::VideoSink
     void OnStarted() override
     {
         VideoState expected = VideoState::Opening;
-        state.compare_exchange_strong(expected, VideoState::Playing);
+        if (state.compare_exchange_strong(expected, VideoState::Playing)) startPending.store(true);
     }
     void OnEnded() override { state.store(VideoState::CloseRequested); }
     void OnAudio(const int16_t* samples, int frames) override
@@ -134,6 +139,7 @@ class VideoPlayer final : public Host::VideoSink
     Host::VideoPlayback* Playback() { return m_playback.get(); }
 
     std::atomic<VideoState> state{VideoState::Created};
+    std::atomic<bool> startPending{false}; // "video_start" is posted by the next update
     bool loop = false;
     double appliedVolume = -1.0;
     double requestedVolume = 1.0;
@@ -179,13 +185,42 @@ class VideoPlayer final : public Host::VideoSink
 
 std::unique_ptr<VideoPlayer> g_player;
 
-void NotDelivered(const char* what)
+// Event 70 with its one key: "video_start" or "video_end".
+void PostVideoEvent(const char* type)
 {
-    static bool said = false;
-    if (said) return;
-    said = true;
-    g_DebugConsole->Output("Video: async events are not built yet: %s was not delivered\n", what);
+    const int32_t map = DsMap_CreateMap();
+    DsMap_AddString(map, "type", type);
+    Async_PostEvent(map, ASYNC_EVENT_SOCIAL);
 }
+
+// video_draw's frame surface and the buffer the frame passes through, with the size they were made for.
+struct FrameTarget
+{
+    int32_t surface = -1;
+    int32_t buffer = -1;
+    int32_t width = -1;
+    int32_t height = -1;
+
+    void Release()
+    {
+        if (surface >= 0 && Surface_Exists(surface)) Surface_Free(surface);
+        if (buffer >= 0) Buffer_Free(buffer);
+        *this = FrameTarget{};
+    }
+    // The frame's own surface is made without a depth buffer whatever the game's setting.
+    void Make(int32_t w, int32_t h, bool noDepth)
+    {
+        if (surface >= 0 && Surface_Exists(surface)) Surface_Free(surface);
+        if (buffer >= 0) Buffer_Free(buffer);
+        const bool old = noDepth ? Surface_SetDepthOption(false) : true;
+        surface = Surface_Create(w, h);
+        if (noDepth) Surface_SetDepthOption(old);
+        buffer = Buffer_Create(w * h * 4, 0, 1);
+        width = w;
+        height = h;
+    }
+};
+FrameTarget g_frame;
 
 #define VIDEO_FN(name)                                                                                                 \
     void name([[maybe_unused]] RValue& result, QoObjectBase*, QoObjectBase*, [[maybe_unused]] int argc,                \
@@ -208,19 +243,30 @@ VIDEO_FN(F_VideoClose)
 }
 VIDEO_FN(F_VideoDraw)
 {
-    // The frame reaches the game through a surface and a byte buffer, which are
-    // not built yet.
-    static bool said = false;
-    if (!said)
+    double answer[3] = {-1, -1, -1};
+    if (!g_player || g_player->state.load() == VideoState::Finished)
+        g_frame.Release();
+    else
     {
-        said = true;
-        g_DebugConsole->Output("Video: surfaces and byte buffers are not built "
-                               "yet: video_draw draws nothing\n");
+        if (g_frame.surface < 0 || !Surface_Exists(g_frame.surface))
+        {
+            g_frame.Make(1, 1, false);
+            g_MainConsole->Output("CreateBuffer!!! %d\n", g_frame.buffer);
+        }
+        const int32_t w = Video_Width(), h = Video_Height();
+        if (w > 0 && h > 0 && (w != g_frame.width || h != g_frame.height)) g_frame.Make(w, h, true);
+        IBuffer* buffer = Buffer_Get(g_frame.buffer);
+        if (buffer && Video_CopyFrame(buffer->m_data, g_frame.width, g_frame.height) &&
+            Buffer_CopyToSurface(buffer, g_frame.surface, 0))
+        {
+            answer[0] = 0;
+            answer[1] = g_frame.surface;
+        }
     }
     RefDynamicArrayOfRValue* a = Array_Create();
     a->Resize(3);
     for (int i = 0; i < 3; ++i)
-        a->m_Array[i].SetReal(-1);
+        a->m_Array[i].SetReal(answer[i]);
     result.Free();
     result.pArray = a;
     result.kind = KindWord(ValueKind::Array);
@@ -323,6 +369,7 @@ void Video_Update()
 {
     if (!g_player) return;
     g_player->ApplyVolume();
+    if (g_player->startPending.exchange(false)) PostVideoEvent("video_start");
     switch (g_player->state.load())
     {
     case VideoState::CloseRequested:
@@ -334,7 +381,7 @@ void Video_Update()
     case VideoState::Closed:
         g_player->Close();
         g_player->state.store(VideoState::Finished);
-        NotDelivered("the video end event (70)");
+        PostVideoEvent("video_end");
         break;
     default:
         break;
@@ -344,6 +391,7 @@ void Video_Update()
 void Video_Shutdown()
 {
     g_player.reset();
+    g_frame = FrameTarget{};
 }
 
 VideoState Video_State()
