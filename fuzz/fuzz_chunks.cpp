@@ -9,6 +9,8 @@
 #include "DataFile/DataFile.h"
 #include "Extension/Extension_Package.h"
 #include "Drawing/Draw_Shaders.h"
+#include "Font/Font_Class.h"
+#include "Font/Font_Table.h"
 #include "Graphics/ShaderProgram.h"
 #include "Run/Run_Backgrounds.h"
 #include "Run/Run_Chunks.h"
@@ -71,6 +73,7 @@ void EmptyTables()
     g_ObjectSomeManaged = false;
     g_ObjectSpriteNote = false;
     Shader_ClearAll();
+    Font_Init();
 }
 
 // A refusal must say why; when it names a chunk, it names the one being read.
@@ -155,6 +158,18 @@ size_t UseTables()
             o->events.ForEach([&](uint64_t key, CEvent* e) { touched += key + uint32_t(e->codeIndex); });
             for (int32_t t = -1; t <= objects && t < 64; ++t)
                 if (CEvent* e = o->GetEvent(uint32_t(EventType::Collision), t)) touched += uint32_t(e->objectIndex);
+        }
+    for (int32_t i = 0; i < Font_Count(); ++i)
+        if (CFontPW* f = Font_Get(i))
+        {
+            touched += f->name.size() + uint32_t(Font_Find(Font_GetName(i)));
+            const uint32_t text[] = {'A', 'V', 9647, 0x10041, 32, 0};
+            touched += uint32_t(f->TextWidth(text, 1)) + uint32_t(f->GetLineHeight());
+            for (const FontGlyph* g : f->glyphs)
+                if (const FontKerning* k = CFontPW_FindKerning(f, g->code, g))
+                    touched += uint32_t(k->amount);
+                else if (g->kerningCount > 0)
+                    touched += uint32_t(g->Kerning()[g->kerningCount - 1].other);
         }
     // The event lists walk every (type, subtype) of every object: kept to small tables so each input stays quick.
     if (objects <= 64)
@@ -309,6 +324,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case DataTag("SEQN"):
             ok = ReadSequenceChunk(image, chunk, error);
+            break;
+        case DataTag("FONT"):
+            ok = ReadFontChunk(image, chunk, version, error);
             break;
         case DataTag("CODE"):
             ok = Code_RemapOldOpcodes(bytes.data(), bytes.size(), chunk, version, error);

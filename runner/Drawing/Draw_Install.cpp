@@ -8,6 +8,7 @@
 #include "Drawing/Draw_Surface.h"
 #include "Drawing/Draw_Views.h"
 #include "Drawing/Draw_Window.h"
+#include "Font/Text.h"
 #include "Room/Room_Builtins.h"
 #include "Graphics/Graphics_Services.h"
 #include "Run/Run_Chunks.h"
@@ -20,6 +21,7 @@ void Graphics_RegisterBuiltins()
     Window_RegisterBuiltins();
     Surface_RegisterBuiltins();
     Texture_RegisterDrawingBuiltins();
+    Text_RegisterBuiltins();
     // Games of the newer data format start drawing in opaque white.
     if (g_LoadedGame.firstPass.header.Version2()) Draw_SetColourWord(0xFFFFFFFFu);
     // The family ends with the camera and view built-ins.

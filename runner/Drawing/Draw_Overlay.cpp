@@ -38,6 +38,7 @@ void DebugOverlay_Init()
     DebugOverlayState& s = g_DebugOverlay;
     s.depth = 0;
     s.frameStarted = false;
+    DebugOverlay_FontTexture();
 }
 
 void DebugOverlay_StartFrame()
@@ -247,7 +248,12 @@ void DebugOverlay_FrameEnd()
     if (!(s.flags & (OVERLAY_TIMEBARS | OVERLAY_BANNER))) return;
     if (!g_Graphics.device) return;
     DebugOverlay_BeginDraw();
-    if (s.flags & OVERLAY_TIMEBARS) DebugOverlay_DrawTimeBars(W);
-    if (s.flags & OVERLAY_BANNER) DebugOverlay_DrawRect(0, 0, float(W), 100, 0xC0000000u);
+    if (s.flags & OVERLAY_TIMEBARS)
+    {
+        DebugOverlay_DrawTimeBars(W);
+        DebugOverlay_DrawTextOutlined(0, 0, 0xFF000000u, 0xFFFFFFFFu, "%dfps\t\t(%d)(%d)", s.lastFps, s.textureBinds,
+                                      s.batchFlushes);
+    }
+    if (s.flags & OVERLAY_BANNER) DebugOverlay_DrawBanner(W);
     DebugOverlay_EndDraw();
 }

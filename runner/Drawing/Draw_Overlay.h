@@ -65,3 +65,23 @@ void DebugOverlay_DrawRect(float x, float y, float w, float h, uint32_t colour);
 void DebugOverlay_DrawTimeBars(int32_t windowWidth);
 // The renderer's end of frame: statistics, the banner's input, then the overlay's layers (before the present).
 void DebugOverlay_FrameEnd();
+
+// ---- debug-font text (codes 32 to 136 of the built-in debug font; a tab moves to the next multiple of 64) ----
+// The debug font's texture record (made once by DebugOverlay_Init from built-in image 15).
+struct GRTexture;
+GRTexture* DebugOverlay_FontTexture();
+// Draws at most maxLength characters; the drawn width.
+int32_t DebugOverlay_DrawText(float x, float y, float xScale, float yScale, uint32_t colour, const char* text,
+                              int32_t maxLength);
+int32_t DebugOverlay_DrawTextFormatted(float x, float y, uint32_t colour, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+int32_t DebugOverlay_DrawTextCentred(float y, int32_t width, uint32_t colour, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// The text four times in the outline colour one pixel off each diagonal, then in the text colour; width + 2.
+int32_t DebugOverlay_DrawTextOutlined(float x, float y, uint32_t outline, uint32_t colour, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+int32_t DebugOverlay_TextWidth(const char* text, int32_t maxLength);
+// The table height of "@" + 2: the line step of the overlay's views.
+int32_t DebugOverlay_LineHeight();
+// The banner: the band, the runner and game versions, CLOSE, and the menu's toggles when open.
+void DebugOverlay_DrawBanner(int32_t windowWidth);

@@ -9,7 +9,7 @@
 #include "Path/Path_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Backgrounds.h"
-#include "Scaffold/Scaffold_Fonts.h"
+#include "Font/Font_Table.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Scaffold/Scaffold_Sprites.h"
@@ -90,7 +90,7 @@ int32_t Asset_FindByName(const char* name, int32_t* type)
         {AssetType::Sound, &Audio_FindSoundByName},
         {newer ? AssetType::Tileset : AssetType::Background, &Background_Find},
         {AssetType::Path, &Path_FindByName},
-        {AssetType::Font, g_FontsScaffold.find},
+        {AssetType::Font, &Font_Find},
         {AssetType::TimeLine, &TimeLine_Find},
         {AssetType::Script, &Script_FindIdByName},
         {AssetType::Room, &Room_Find},
@@ -128,7 +128,7 @@ const char* Asset_GetNameByType(int32_t index, int32_t type)
     case AssetType::Script:
         return Script_Exists(index) ? Script_GetName(index) : nullptr;
     case AssetType::Font:
-        return g_FontsScaffold.getName(index);
+        return Font_Exists(index) ? Font_GetName(index) : nullptr;
     case AssetType::TimeLine:
         return TimeLine_Exists(index) ? TimeLine_GetName(index) : nullptr;
     case AssetType::Shader:

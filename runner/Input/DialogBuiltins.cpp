@@ -7,6 +7,7 @@
 #include "Host/Window/Window.h"
 #include "IO/Dialog.h"
 #include "IO/Highscore.h"
+#include "Font/Text.h"
 #include "IO/LoadSave.h"
 #include "Input/IO_Input.h"
 #include "Input/Scaffold_Drawing.h"
@@ -176,9 +177,9 @@ void F_DrawHighscore(PW_BUILTIN_ARGS)
     float y = y1;
     for (int32_t place = 1; place <= HIGHSCORE_ENTRIES; ++place, y += float(line))
     {
-        g_InputDrawing.drawText(x1, y, Highscore_GetName(place).c_str());
+        Text_Draw(x1, y, Highscore_GetName(place).c_str(), -1, -1);
         const std::string score = std::to_string(Highscore_GetValue(place));
-        g_InputDrawing.drawText(x2 - g_InputDrawing.textWidth(score.c_str()), y, score.c_str());
+        Text_Draw(x2 - float(Text_StringWidth(score.c_str(), -1, -1)), y, score.c_str(), -1, -1);
     }
 }
 

@@ -20,7 +20,7 @@ void Missing(bool& said, const char* what)
     g_DebugConsole->Output("Input: %s is not built yet\n", what);
 }
 
-bool g_saidViews = false, g_saidDisplay = false, g_saidDrawing = false, g_saidText = false;
+bool g_saidViews = false, g_saidDisplay = false, g_saidDrawing = false;
 
 void DefaultWindowToRoom(float x, float y, float* roomX, float* roomY)
 {
@@ -58,21 +58,9 @@ void DefaultDrawArea(int32_t* width, int32_t* height, int32_t* offsetX, int32_t*
     *width = *height = *offsetX = *offsetY = 0;
 }
 
-void DefaultDrawText(float, float, const char*)
-{
-    Missing(g_saidText, "text drawing (draw_highscore draws nothing)");
-}
-
-float DefaultTextWidth(const char*)
-{
-    Missing(g_saidText, "text drawing (draw_highscore draws nothing)");
-    return 0.0f;
-}
-
 constexpr InputDrawingServices kDrawingDefaults = {
     DefaultWindowToRoom, DefaultWindowToRoomForView, DefaultFindViewAt,
     DefaultWindowToGui,  DefaultFillWindowRect,      DefaultDrawArea,
-    DefaultDrawText,     DefaultTextWidth,
 };
 
 int32_t DefaultCreateMap(const AsyncMapEntry* entries, int32_t count)
@@ -117,14 +105,12 @@ void Input_InstallDrawing(const InputDrawingServices& s)
     Take(d.windowToGui, s.windowToGui);
     Take(d.fillWindowRect, s.fillWindowRect);
     Take(d.drawArea, s.drawArea);
-    Take(d.drawText, s.drawText);
-    Take(d.textWidth, s.textWidth);
 }
 
 void Input_ResetDrawing()
 {
     g_InputDrawing = kDrawingDefaults;
-    g_saidViews = g_saidDisplay = g_saidDrawing = g_saidText = false;
+    g_saidViews = g_saidDisplay = g_saidDrawing = false;
 }
 
 void Input_InstallAsync(const InputAsyncServices& s)

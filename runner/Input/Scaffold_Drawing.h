@@ -1,4 +1,4 @@
-// Scaffolding for the drawing subsystems that are not built yet (window-to-room and GUI mapping, drawing, text): what
+// Scaffolding for the drawing subsystems that are not built yet (window-to-room and GUI mapping, drawing): what
 // the input layer asks of them. Until their owners install real functions (Input_InstallDrawing), every default says
 // once on the debug console which subsystem is missing and answers the neutral value noted.
 #pragma once
@@ -19,9 +19,6 @@ struct InputDrawingServices
     void (*fillWindowRect)(float left, float top, float right, float bottom);
     // The window's drawing area with the application surface's offset.
     void (*drawArea)(int32_t* width, int32_t* height, int32_t* offsetX, int32_t* offsetY);
-    // Text: drawn with the current font, colour and alignment, and its width (default: nothing drawn, width 0).
-    void (*drawText)(float x, float y, const char* text);
-    float (*textWidth)(const char* text);
 };
 
 // The services in force (the defaults until an owner installs its own).

@@ -29,6 +29,7 @@
 #include "Sequence/Sequence_Sequence.h"
 #include "VM/VM_Code.h"
 #include "Tags/Tags_Manager.h"
+#include "Font/Font_Table.h"
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Table.h"
 #include "TimeLine/TimeLine.h"
@@ -211,6 +212,10 @@ bool ReadSequences(PassContext& p, const DataChunk& c, DataError& e)
 {
     return ReadSequenceChunk(p.game.image, c, e);
 }
+bool ReadFonts(PassContext& p, const DataChunk& c, DataError& e)
+{
+    return ReadFontChunk(p.game.image, c, Version(p), e);
+}
 bool NineSlices(PassContext&, const DataChunk&, DataError&)
 {
     g_MainConsole->Output("Nine-slice resource type not handled yet\n");
@@ -232,7 +237,7 @@ constexpr ChunkKind kChunkKinds[] = {
     {DataTag("GLOB"), Handling::Read, &ReadGlobalInit},
     {DataTag("GMEN"), Handling::Read, &ReadGameEnd},
     {DataTag("SHDR"), Handling::Hook, nullptr, &H::shaders},
-    {DataTag("FONT"), Handling::Hook, nullptr, &H::fonts},
+    {DataTag("FONT"), Handling::Read, &ReadFonts},
     {DataTag("TMLN"), Handling::Read, &ReadTimelines},
     {DataTag("OBJT"), Handling::Read, &ReadObjects},
     {DataTag("FEDS"), Handling::Hook, nullptr, &H::filterEffects},
@@ -301,6 +306,7 @@ void EmptyTables(const GameHeader& header)
 {
     if (g_ChunkReaderHooks.emptyTables) g_ChunkReaderHooks.emptyTables(header.Version2());
     Texture_ClearGameData();
+    Font_Init();
     Path_Clear();
     Sequence_FreeAll();
     Room_Clear();

@@ -22,7 +22,7 @@
 #include "Run/Run_Main.h"
 #include "Run/Run_Paths.h"
 #include "Run/Run_Window.h"
-#include "Scaffold/Scaffold_Fonts.h"
+#include "Font/Font_RunTime.h"
 
 #include <cstdlib>
 #include <string>
@@ -291,13 +291,13 @@ bool GetDisplayAA(QoObjectBase*, int32_t, RValue* out)
 
 bool GetFontTexturePageSize(QoObjectBase*, int32_t, RValue* out)
 {
-    out->SetInt64(g_FontsScaffold.texturePageSize());
+    out->SetInt64(Font_TexturePageSize());
     return true;
 }
 
 bool SetFontTexturePageSize(QoObjectBase*, int32_t, const RValue* value)
 {
-    g_FontsScaffold.setTexturePageSize(QoGetInt32(const_cast<RValue*>(value), 0));
+    Font_SetTexturePageSize(QoGetInt32(const_cast<RValue*>(value), 0));
     return true;
 }
 
@@ -406,6 +406,6 @@ void Variable_ResetWorkingDirectory()
 
 void GameVars_Reset()
 {
-    FontsScaffold_Reset();
+    Font_ResetSettings();
     g_ScoreDisplaySet = false;
 }

@@ -61,5 +61,5 @@ void Variable_ResetWorkingDirectory();
 // "/" nor "\"). The empty text stays empty: an empty folder must never become the file-system root.
 std::string GameVars_FolderText(std::string_view folder);
 
-// The font page size kept by the fonts scaffold back to 0 and the score-display flag cleared (tests).
+// The font page size back to 1024 (and the font folders to the system's) and the score-display flag cleared (tests).
 void GameVars_Reset();

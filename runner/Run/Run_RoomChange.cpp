@@ -1,6 +1,8 @@
 // Room changes and the game's start and end: the request, ending and starting rooms, persistent instances and rooms.
 #include "Run/Run_RoomChange.h"
 
+#include "Font/Text.h"
+
 #include "Audio/Audio_Main.h"
 #include "Value/Code_Array.h"
 #include "VM/Code_Exception.h"
@@ -492,7 +494,7 @@ void Run_EndGame()
         if (!Extension_RunFinalFunctions()) return;
         Window_SetCursor(int32_t(0));
         Audio_StopAll(true);
-        Draw_ResetToDefaultColour();
+        Text_Reset(); // and the draw colour and alpha
         RenderStateManager::Reset();
         Collision_ResetTree();
         if (g_DrawingHooks.releaseRoomEffects) g_DrawingHooks.releaseRoomEffects();

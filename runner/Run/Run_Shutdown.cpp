@@ -2,6 +2,9 @@
 #include "Run/Run_Shutdown.h"
 #include "Network/Network_Table.h"
 
+#include "Font/Font_Table.h"
+#include "Font/Text.h"
+
 #include "Audio/Audio_Main.h"
 #include "Video/Video_Main.h"
 #include "VM/Code_Exception.h"
@@ -101,7 +104,8 @@ void ShutdownSteps()
     TextureGroup_Clear();
     Script_Free();
     BuiltinVariable_Free();
-    Call(h.fonts);
+    Text_Shutdown();
+    Font_Shutdown();
     Call(h.windowState);
     File_Shutdown();
     Call(h.sequenceTracks);

@@ -12,7 +12,6 @@ struct ShutdownHooks
     void (*particles)() = nullptr;
     void (*sprites)() = nullptr;
     void (*display)() = nullptr; // vertex formats and the graphics device
-    void (*fonts)() = nullptr;
     void (*windowState)() = nullptr;
     void (*sequenceTracks)() = nullptr;
     void (*profiler)() = nullptr;

@@ -4,7 +4,6 @@
 #include "Platform/Console.h"
 #include "Value/Code_Error.h"
 #include "Scaffold/Scaffold_Effects.h"
-#include "Scaffold/Scaffold_Fonts.h"
 #include "Scaffold/Scaffold_Particles.h"
 #include "Scaffold/Scaffold_Physics.h"
 #include "Scaffold/Scaffold_Sprites.h"
@@ -54,7 +53,6 @@ void Scaffold_Install()
 {
     PhysicsScaffold_Install();
     SpritesScaffold_Install();
-    FontsScaffold_Install();
     TexturesScaffold_Install();
     EffectsScaffold_Install();
     ParticlesScaffold_Install();

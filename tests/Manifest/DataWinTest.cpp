@@ -9,6 +9,8 @@
 #include "Object/Object_Main.h"
 #include "Path/Path_Main.h"
 #include "Room/Room_Main.h"
+#include "Font/Font_Class.h"
+#include "Font/Font_Table.h"
 #include "Run/Run_Chunks.h"
 #include "Texture/Texture_Blob.h"
 #include "Texture/Texture_Record.h"
@@ -212,12 +214,15 @@ TEST_F(DataWin, TexturePagesDecodedThroughTheRunnerHoldNonEmptyFrames)
     g_KeptChunks.texturePages = &tpag;
     ASSERT_TRUE(TexturePage_ReadChunk(m_image, tpag, error)) << error.Text();
     ASSERT_TRUE(Texture_ReadChunk(m_image, Chunk("TXTR"), error)) << error.Text();
-    ASSERT_EQ(Texture_PageCount(), int32_t(art.atlas.pages.size()));
+    // The fonts' glyph sheets follow on pages of their own, one page entry per font after the frames.
+    ASSERT_GT(Texture_PageCount(), int32_t(art.atlas.pages.size()));
 
-    size_t frames = 0;
+    size_t frames = 0, fonts = 0;
     for (const auto& f : art.sprites)
         frames += f.size();
-    ASSERT_EQ(Word(tpag.Payload()), frames);
+    for (const auto& f : Game().fonts)
+        fonts += f.has_value();
+    ASSERT_EQ(Word(tpag.Payload()), frames + fonts);
     std::map<int32_t, std::vector<uint32_t>> decoded; // texture id -> the page's pixels
     size_t n = 0;
     for (size_t s = 0; s < art.sprites.size(); ++s)
@@ -281,4 +286,33 @@ TEST(DataWinRun, TheRunnerStartsItHeadless)
     EXPECT_NE(log.find("Process Chunk: TPAG"), std::string::npos) << log;
     EXPECT_NE(log.find("Process Chunk: TXTR"), std::string::npos) << log;
     EXPECT_NE(log.find("Entering main loop."), std::string::npos) << log;
+}
+
+TEST_F(DataWin, TheGameFontsReadBackWithEveryCharacterOnAHandedOutPageEntry)
+{
+    DataError error;
+    const DataChunk& tpag = Chunk("TPAG");
+    ASSERT_TRUE(TexturePage_ReadChunk(m_image, tpag, error)) << error.Text();
+    Font_Init();
+    ASSERT_TRUE(ReadFontChunk(m_image, Chunk("FONT"), m_image.Base()[Chunk("GEN8").Payload() + 1], error))
+        << error.Text();
+    for (const auto& row : Game().fonts)
+    {
+        if (!row) continue;
+        SCOPED_TRACE(row->name);
+        ASSERT_EQ(Font_Find(row->name.c_str()), row->index);
+        CFontPW* f = Font_Get(row->index);
+        EXPECT_TRUE(TexturePage_IsHandedOut(f->pageEntry));
+        EXPECT_GE(f->lineHeight, row->size);
+        for (int32_t c = row->first; c <= row->last; ++c)
+        {
+            const FontGlyph* g = f->GetGlyph(uint32_t(c));
+            ASSERT_NE(g, nullptr) << c;
+            EXPECT_EQ(g->code, c);
+            EXPECT_LE(g->x + g->width + 1, f->textureWidth);
+            EXPECT_LE(g->y + g->height + 1, f->textureHeight);
+        }
+        EXPECT_GT(f->GetGlyph('W')->advance, f->GetGlyph('i')->advance);
+    }
+    Font_Shutdown();
 }

@@ -47,16 +47,14 @@ class ChunkDispatchTest : public InProcessRun
 TEST_F(ChunkDispatchTest, InstalledReadersGetTheirChunksInFileOrder)
 {
     g_ChunkReaderHooks.sprites = &Record;
-    g_ChunkReaderHooks.fonts = &Record;
     g_ChunkReaderHooks.shaders = &Record;
     gamedata::GameDataWriter w(15);
     SmallGame(w);
-    w.Raw().Chunk(MakeTag("FONT")).U32(4);
     w.Raw().Chunk(MakeTag("SPRT")).U32(2);
     w.Raw().Chunk(MakeTag("SHDR")).U32(5);
     w.Raw().Chunk(MakeTag("QQQQ")); // empty: skipped whatever its tag
     ASSERT_EQ(Run(w.Build()), 0) << Log();
-    EXPECT_EQ(Seen(), (std::vector<std::string>{"SPRT:2", "SHDR:5", "FONT:4"}));
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"SPRT:2", "SHDR:5"}));
     EXPECT_NE(Log().find("Process Chunk: QQQQ   0  (0.00MB)\n"), std::string::npos) << Log();
 }
 
@@ -87,13 +85,14 @@ TEST_F(ChunkDispatchTest, ChunkThatCannotBeReadStopsTheGameWithStatusOne)
         {"reader of another subsystem fails",
          [](gamedata::GameDataWriter& w)
          {
-             g_ChunkReaderHooks.fonts = [](const DataImage&, const DataChunk&, DataError& e)
+             g_ChunkReaderHooks.sprites = [](const DataImage&, const DataChunk&, DataError& e)
              {
-                 e.message = "font table is broken";
+                 e.message = "sprite table is broken";
                  return false;
              };
-             w.Raw().Chunk(MakeTag("FONT")).U32(1);
+             w.Raw().Chunk(MakeTag("SPRT")).U32(1);
          }},
+        {"font table runs past its chunk", [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("FONT")).U32(9); }},
         {"tag no reader knows", [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("QQQQ")).U32(1); }},
         {"function list runs past its chunk",
          [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("FUNC")).U32(1000); }},

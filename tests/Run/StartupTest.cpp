@@ -96,7 +96,7 @@ TEST_F(RunnerProcessTest, HeadlessRunStartsTheGameAndEndsWithZeroLoggingEverySte
     EXPECT_EQ(
         FirstOutOfOrder(log, {"Do The Work\n", "LoadGameData()\n", "Process Chunk: GEN8", "Process Chunk: OPTN",
                               "Process Chunk: SPRT", "Chunk SPRT skipped", "Process Chunk: PATH", "Process Chunk: FONT",
-                              "Chunk FONT skipped", "Process Chunk: TMLN", "Process Chunk: OBJT", "Process Chunk: ROOM",
+                              "Process Chunk: TMLN", "Process Chunk: OBJT", "Process Chunk: ROOM",
                               "Process Chunk: DAFL", "Process Chunk: STRG", "PrepareGame()\n", "Script_Prepare() \n",
                               "Object_Prepare() \n", "Finished PrepareGame() \n", "Run_Start\n"}),
         "")

@@ -3,6 +3,7 @@
 
 #include "lib/AudioAssets.h"
 #include "lib/DataFileBuilder.h"
+#include "lib/FontAssets.h"
 #include "lib/GameDataAssets.h"
 #include "lib/SequenceAssets.h"
 #include "lib/TextureAssets.h"
@@ -47,6 +48,9 @@ void WriteAudioGroups(DataFileBuilder& out, const std::vector<std::string>& name
 std::vector<Label> WritePageEntries(DataFileBuilder& out, std::vector<TexturePageEntryDesc>& entries);
 void WriteTexturePages(DataFileBuilder& out, const std::vector<TexturePageDesc>& pages);
 void WriteTextureGroups(DataFileBuilder& out, const std::vector<TextureGroupDesc>& groups, uint32_t version);
+// "FONT" (written after "TPAG", whose entry labels the fonts name).
+void WriteFonts(DataFileBuilder& out, const std::vector<std::optional<FontDesc>>& fonts,
+                const std::vector<Label>& pageEntries, uint8_t version);
 void WriteEmbeddedImages(DataFileBuilder& out, const std::vector<EmbeddedImageDesc>& images,
                          const std::vector<Label>& entries, uint32_t version);
 // "ACRV" and "SEQN"; the sequence record alone is also what sprites embed. Tracks take ids from the numbering.

@@ -95,6 +95,7 @@ std::vector<uint8_t> GameDataWriter::Build()
     if (!texturePages.empty()) WriteTexturePages(m_out, texturePages);
     if (textureGroups) WriteTextureGroups(m_out, *textureGroups, textureGroupVersion);
     if (embeddedImages) WriteEmbeddedImages(m_out, *embeddedImages, entryLabels, embeddedImageVersion);
+    if (!fonts.empty()) WriteFonts(m_out, fonts, entryLabels, m_version);
     CodeLayout codeLayout;
     if (!code.empty()) codeLayout = WriteCode(m_out, code, m_version);
     if (variables) WriteVariables(m_out, *variables, codeLayout, m_version);

@@ -4,6 +4,7 @@
 #include "lib/AudioAssets.h"
 #include "lib/DataFileBuilder.h"
 #include "lib/ExtensionAssets.h"
+#include "lib/FontAssets.h"
 #include "lib/GameDataAssets.h"
 #include "lib/SequenceAssets.h"
 #include "lib/TextureAssets.h"
@@ -56,6 +57,7 @@ class GameDataWriter
     std::vector<std::optional<SequenceDesc>> sequences;                         // "SEQN"
     // The track id the runner gives the first track it reads (0 in a fresh runner).
     int32_t firstTrackId = 0;
+    std::vector<std::optional<FontDesc>> fonts; // "FONT": layout by the format version (17)
     uint32_t embeddedImageVersion = 1;
 
     // Appends and returns the new index.

@@ -4,6 +4,7 @@
 #include "Atlas.h"
 
 #include "lib/AudioAssets.h"
+#include "lib/FontAssets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,6 +354,62 @@ SpriteFrames DrawSpriteFrames(const Manifest& m)
     return out;
 }
 
+// The fonts: each row's face rasterised at its size (one pixel per point) onto a glyph sheet; the sheets packed onto
+// pages of their own after the sprites' pages, one page entry per font.
+static void AddFonts(const Manifest& m, gamedata::GameDataWriter& w)
+{
+    std::vector<gamedata::RasterisedFont> fonts(m.fonts.size());
+    std::vector<Image> sheets;
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < m.fonts.size(); ++i)
+    {
+        if (!m.fonts[i]) continue;
+        const FontRow& row = *m.fonts[i];
+        const std::string file = std::string(kFontFolder) + "/" + row.face + (row.bold ? "-Bold" : "") + ".ttf";
+        try
+        {
+            fonts[i] = gamedata::RasteriseFontFile(file, float(row.size), uint32_t(row.first), uint32_t(row.last));
+        }
+        catch (const std::runtime_error& e)
+        {
+            throw ManifestError(row.where + ": " + e.what());
+        }
+        Image sheet(fonts[i].sheet.width, fonts[i].sheet.height);
+        sheet.pixels = fonts[i].sheet.pixels;
+        sheets.push_back(std::move(sheet));
+        rows.push_back(i);
+    }
+    if (rows.empty()) return;
+    std::vector<const Image*> images;
+    for (const Image& s : sheets)
+        images.push_back(&s);
+    const Atlas atlas = PackAtlas(images);
+    const int16_t firstPage = int16_t(w.texturePages.size());
+    for (const Image& page : atlas.pages)
+    {
+        gamedata::TexturePageDesc d;
+        d.blob = gamedata::EncodeFioq(gamedata::Image{page.width, page.height, page.pixels});
+        w.texturePages.push_back(std::move(d));
+    }
+    w.fonts.resize(m.fonts.size());
+    for (size_t k = 0; k < rows.size(); ++k)
+    {
+        const FontRow& row = *m.fonts[rows[k]];
+        const AtlasPlacement& p = atlas.placements[k];
+        gamedata::TexturePageEntryDesc e;
+        e.x = int16_t(p.x), e.y = int16_t(p.y);
+        e.width = e.cropWidth = e.frameWidth = int16_t(sheets[k].width);
+        e.height = e.cropHeight = e.frameHeight = int16_t(sheets[k].height);
+        e.page = int16_t(firstPage + p.page);
+        gamedata::FontDesc f = std::move(fonts[rows[k]].desc);
+        f.name = row.name;
+        f.bold = row.bold;
+        f.pageEntry = int32_t(w.pageEntries.size());
+        w.pageEntries.push_back(e);
+        w.fonts[rows[k]] = std::move(f);
+    }
+}
+
 void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataWriter& w)
 {
     CheckCompiledGame(m, game);
@@ -492,6 +549,7 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
             e.page = int16_t(p.page);
             w.pageEntries.push_back(e);
         }
+    AddFonts(m, w);
 }
 
 } // namespace manifest

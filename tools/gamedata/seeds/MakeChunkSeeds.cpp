@@ -155,6 +155,30 @@ void Shaders(const std::string& dir)
     w.WriteFile(dir + "/shaders.win");
 }
 
+// Fonts in both entry layouts: glyphs with kerning pairs, an empty slot, a page entry and the fallback glyph.
+void Fonts(const std::string& dir, uint8_t version, const char* file)
+{
+    GameDataWriter w(version);
+    w.header.gameName = "Seed";
+    TexturePageEntryDesc e;
+    e.width = e.cropWidth = e.frameWidth = 64;
+    e.height = e.cropHeight = e.frameHeight = 32;
+    w.pageEntries.push_back(e);
+    FontDesc f;
+    f.name = "fnt_seed";
+    f.faceName = "Seed Face";
+    f.size = -12.5f;
+    f.charset = 1;
+    f.antiAliasByte = 3;
+    f.pageEntry = 0;
+    f.lineHeight = 0;
+    FontGlyphDesc a{'A', 1, 1, 5, 7, 6, 0, {}}, v{'V', 8, 1, 5, 7, 6, 0, {{'A', -2}, {'V', 1}}};
+    FontGlyphDesc box{9647, 15, 1, 6, 9, 8, 1, {}};
+    f.glyphs = {a, v, box};
+    w.fonts = {f, std::nullopt, f};
+    w.WriteFile(dir + "/" + file);
+}
+
 // Options in both layouts with named constants, languages, and backgrounds with and without tile tables.
 void OptionsAndBackgrounds(const std::string& dir, bool newLayout, uint8_t version, const char* file)
 {
@@ -282,6 +306,8 @@ int main(int argc, char** argv)
         Shaders(dir);
         Extensions(dir);
         Sequences(dir);
+        Fonts(dir, 17, "fonts17.win");
+        Fonts(dir, 15, "fonts15.win");
         OptionsAndBackgrounds(dir, true, 15, "options_new.win");
         OptionsAndBackgrounds(dir, false, 4, "options_old.win");
     }
