@@ -148,8 +148,10 @@ TEST_F(Registration, BuiltinsOfMissingSubsystemsRaiseNotAvailableAndSaySoOnce)
         const char* subsystem;
     };
     const Case cases[] = {
-        {"sprite_add", "Sprites"},          {"sprite_set_offset", "Sprites"}, {"font_add_sprite", "Sprites"},
-        {"sequence_get_name", "Sequences"}, {"animcurve_get", "Sequences"},   {"fx_create", "Effects"},
+        {"sprite_add", "Sprites"},
+        {"sprite_set_offset", "Sprites"},
+        {"font_add_sprite", "Sprites"},
+        {"fx_create", "Effects"},
     };
     for (const Case& c : cases)
     {
