@@ -188,8 +188,10 @@ CKeyFrameStore* CSequenceBaseTrack::ActiveStore()
     if (!GetLinkedTrack()) return keyframeStore;
     // A chain that ends at keys of another class gives no store (they would be read as the wrong class). The own
     // store is not used either: once the link resolved nothing keeps it alive.
+    // The own store is not read for its key class: nothing keeps it alive once the link resolved.
     CKeyFrameStore* linked = GetLinkedKeyframeStore();
-    if (keyframeStore && linked && linked->keyClass != keyframeStore->keyClass) return nullptr;
+    KeyClass own;
+    if (TrackType_KeyClass(type, own) && linked && linked->keyClass != own) return nullptr;
     return linked;
 }
 

@@ -32,8 +32,12 @@ RValue Obj(QoObjectBase* o)
     return r;
 }
 
-RValue Call(BuiltinFunctionPtr fn, std::vector<RValue> args)
+// The arguments are taken over from the list (its elements are left undefined), used, and freed.
+RValue Call(BuiltinFunctionPtr fn, std::initializer_list<RValue> list)
 {
+    std::vector<RValue> args;
+    for (const RValue& a : list)
+        args.push_back(std::move(const_cast<RValue&>(a)));
     RValue result;
     fn(result, nullptr, nullptr, int(args.size()), args.data());
     for (RValue& a : args)

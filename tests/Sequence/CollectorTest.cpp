@@ -91,7 +91,8 @@ class Model
         case 5:
             // Empty a root track's keyframe list.
             if (CSequence* s = Sequence_Get(Pick(Sequence_TableCapacity())))
-                if (s->firstTrack && s->firstTrack->keyframeStore) s->firstTrack->keyframeStore->SetKeyframes({});
+                if (CKeyFrameStore* store = s->firstTrack ? s->firstTrack->ActiveStore() : nullptr)
+                    store->SetKeyframes({});
             break;
         }
     }
