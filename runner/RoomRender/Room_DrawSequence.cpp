@@ -1,6 +1,8 @@
 // Sequences on layers: the walk of a sequence instance's evaluated tracks, and clip masks through the stencil buffer.
 #include "RoomRender/Room_DrawSequence.h"
 
+#include "Drawing/Draw_State.h"
+#include "Font/Text.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/StateManager.h"
 #include "Instance/Instance.h"
@@ -217,6 +219,43 @@ void DrawInstanceTrack(const DrawContext& c, CSequenceBaseTrack* track, CSequenc
     }
 }
 
+// The key's text in its font, alignment, colour and alpha at the track's origin, wrapped at the frame width when the
+// key asks for wrapping and the node gives a frame; the text state is put back afterwards.
+void DrawTextTrack(const DrawContext& c, TrackEvalNode* node, CSequenceBaseTrack* track, CSequence* sequence, float h)
+{
+    CKeyFrameStore* store = track->ActiveStore();
+    const int32_t k = Keyframes_FindAt(store, h, sequence->length);
+    if (k < 0) return;
+    auto* key = dynamic_cast<CTextTrackKey*>(store->At(k)->FirstKey());
+    if (!key || !key->text) return;
+    struct TextState
+    {
+        int32_t font = Text_GetFont(), halign = Text_GetHalign(), valign = Text_GetValign();
+        uint32_t colour = Draw_GetColour();
+        float alpha = Draw_GetAlpha();
+        ~TextState()
+        {
+            Text_SetFont(font);
+            Text_SetHalign(halign);
+            Text_SetValign(valign);
+            Draw_SetAlpha(alpha);
+            Draw_SetColourWord(colour);
+        }
+    } saved;
+    const uint32_t blend = c.element->blend;
+    const int32_t colour =
+        int32_t(uint32_t(ColourByte(node->colourMultiply[2], node->colourAdd[2], blend >> 16 & 255)) << 16 |
+                uint32_t(ColourByte(node->colourMultiply[1], node->colourAdd[1], blend >> 8 & 255)) << 8 |
+                uint32_t(ColourByte(node->colourMultiply[0], node->colourAdd[0], blend & 255)));
+    Text_SetFont(key->fontIndex);
+    Text_SetHalign(key->alignment & 0xFF);
+    Text_SetValign(key->alignment >> 8 & 0xFF);
+    Draw_SetColour(colour);
+    Draw_SetAlpha(std::max(0.0f, std::min(1.0f, (node->colourMultiply[3] + node->colourAdd[3]) * c.element->alpha)));
+    const bool framed = node->paramFlags & (1u << ParamId::FrameSize);
+    Text_Draw(0, 0, key->text, -1, key->wrap && framed ? int32_t(node->frameSize[0]) : -1);
+}
+
 // The child track of a clip mask with its node (children without nodes passed over as in the track walk).
 void ChildOfType(CSequenceBaseTrack* track, TrackEvalNode* node, int32_t type, CSequenceBaseTrack*& outTrack,
                  TrackEvalNode*& outNode)
@@ -282,7 +321,7 @@ void DrawTracks(const DrawContext& c, TrackEvalNode* node, float head, float pre
             DrawInstanceTrack(c, t, sequence, head);
             break;
         case TrackType::Text:
-            Scaffold_Missing("Fonts", "the text tracks of sequences are not drawn");
+            DrawTextTrack(c, n, t, sequence, head);
             break;
         default:
             break;

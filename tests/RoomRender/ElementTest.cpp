@@ -10,6 +10,7 @@
 #include "RoomRender/Room_DrawLayers.h"
 #include "Scaffold/Scaffold_Sprites.h"
 #include "Sequence/Sequence_Instance.h"
+#include "Font/Text.h"
 #include "Graphics/Graphics_Matrix.h"
 
 #include <sstream>
@@ -225,6 +226,28 @@ TEST_F(ElementTest, SequenceElementsDrawTheirGraphicTracksUnderTheirNodes)
     Room_DrawLayers({0, 0, 320, 240});
     EXPECT_EQ(worldX, 110.0f);
     EXPECT_EQ(GR_MatrixPtr(MATRIX_WORLD)[12], 0.0f);
+
+    // A text track draws its key's text and leaves the font, colour and alpha as they were.
+    CSequenceBaseTrack* text = Track_Create(TrackType::Text);
+    sequence->AddTrackAtTail(text);
+    KeyChannelMap map;
+    map.Init(1);
+    auto* key = new CTextTrackKey();
+    key->channel = 0;
+    key->text = Sequence_CopyText("Hi");
+    map.Insert(0, key);
+    ASSERT_TRUE(text->keyframeStore->AddKeyframe(0, 10, false, false, map));
+    auto* textNode = new TrackEvalNode();
+    Matrix_Identity(textNode->matrix);
+    shown->next = textNode;
+    Draw_SetColour(0x123456);
+    Draw_SetAlpha(0.25f);
+    const uint32_t colour = Draw_GetColour();
+    Drawn<TexturedVertex>();
+    Room_DrawLayers({0, 0, 320, 240});
+    EXPECT_FALSE(Drawn<TexturedVertex>().empty());
+    EXPECT_EQ(Draw_GetColour(), colour);
+    EXPECT_EQ(Text_GetFont(), -1);
     SequenceInstance_Destroy(instance);
     Sequence_Destroy(sequence);
 }
