@@ -2,6 +2,7 @@
 #include "Font/Font_Table.h"
 
 #include "Font/Font_Class.h"
+#include "Font/Text.h"
 #include "Platform/Console.h"
 #include "Texture/Texture_Table.h"
 
@@ -129,6 +130,7 @@ void Font_Init()
     }
     g_fonts.clear();
     g_fonts.shrink_to_fit();
+    Text_ForgetDefaultFont();
 }
 
 bool ReadFontChunk(const DataImage& image, const DataChunk& chunk, uint8_t formatVersion, DataError& error)

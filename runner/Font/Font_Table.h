@@ -8,7 +8,8 @@
 
 class CFontPW;
 
-// Starts FreeType once and empties the table (start of the game file's second pass, before "FONT").
+// Starts FreeType once and empties the table, the default font with it (start of the game file's second pass, before
+// the texture table is emptied).
 void Font_Init();
 // "FONT": one font per non-zero entry offset, read in place; the entry's layout follows the format version (17 on:
 // float size, ascender offset, ascender, line height). False with the error naming the chunk for an entry, glyph

@@ -128,6 +128,12 @@ void Text_Reset()
     Draw_ResetToDefaultColour();
 }
 
+void Text_ForgetDefaultFont()
+{
+    g_text.defaultFont.reset();
+    g_text.selected = nullptr;
+}
+
 void Text_Shutdown()
 {
     g_text.defaultFont.reset();

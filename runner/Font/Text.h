@@ -46,6 +46,8 @@ int32_t Text_GetValign();
 void Text_Reset();
 // The default font goes (and the overlay's reference to it), then Text_Reset.
 void Text_Shutdown();
+// The default font goes (its texture belongs to the game that is ending); made again on next use.
+void Text_ForgetDefaultFont();
 // The font the next operation uses: the current one, else the default font (made on first use).
 CFontPW* Text_SelectFont();
 CFontPW* Text_SelectedFont();

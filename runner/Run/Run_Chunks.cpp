@@ -305,8 +305,9 @@ bool DispatchChunk(PassContext& pass, const DataChunk& chunk, DataError& error)
 void EmptyTables(const GameHeader& header)
 {
     if (g_ChunkReaderHooks.emptyTables) g_ChunkReaderHooks.emptyTables(header.Version2());
-    Texture_ClearGameData();
+    // The fonts let go of their textures before the texture table of the last game goes.
     Font_Init();
+    Texture_ClearGameData();
     Path_Clear();
     Sequence_FreeAll();
     Room_Clear();
