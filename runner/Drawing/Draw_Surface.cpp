@@ -11,6 +11,7 @@
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "IO/IO_PNGFile.h"
+#include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Window.h"
@@ -42,6 +43,7 @@ struct StackEntry
     ViewRect view;
     float viewMatrix[16], projection[16];
     int32_t targets[4];
+    int32_t camera; // the camera active at the push (games with layers), -1 for none or once it is destroyed
     bool onWindow;
 };
 
@@ -225,6 +227,8 @@ bool Surface_SetTarget(int32_t index, int32_t id)
         e.targets[i] = g_targets[i];
     }
     e.view = g_ViewRect;
+    const CCamera* active = g_RoomLayersEnabled ? g_CameraManager.GetActiveCamera() : nullptr;
+    e.camera = active ? active->GetId() : -1;
     GR_GetMatrix(MATRIX_VIEW, e.viewMatrix);
     GR_GetMatrix(MATRIX_PROJECTION, e.projection);
     e.onWindow = GR_TargetIsWindow();
@@ -255,10 +259,27 @@ bool Surface_ResetTarget()
     if (!changed) return true;
     BindCurrent(e.onWindow);
     GR_SetViewport(e.viewport[0], e.viewport[1], e.viewport[2], e.viewport[3]);
+    // The saved camera, while it exists, is active again; any camera but the default one keeps its own view.
+    if (CCamera* saved = e.camera >= 0 ? g_CameraManager.GetCamera(e.camera) : nullptr)
+    {
+        g_CameraManager.SetActive(e.camera);
+        saved->Update();
+        if (saved != g_CameraManager.GetDefaultCamera())
+        {
+            GR_MarkCullRectDirty();
+            return true;
+        }
+    }
     g_ViewRect = e.view;
     GR_SetMatrices(nullptr, e.viewMatrix, e.projection);
     GR_MarkCullRectDirty();
     return true;
+}
+
+void Surface_ForgetCamera(int32_t cameraId)
+{
+    for (int32_t i = 0; i < g_depth; ++i)
+        if (g_stack[i].camera == cameraId) g_stack[i].camera = -1;
 }
 
 bool Surface_ReadRect(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out)

@@ -34,6 +34,9 @@ bool Surface_SetTarget(int32_t index, int32_t id);
 bool Surface_ResetTarget();
 int32_t Surface_GetTarget(int32_t index);
 int32_t Surface_StackDepth();
+// A camera is destroyed: stack entries that saved it as the active camera forget it, so a later pop does not make it
+// active again.
+void Surface_ForgetCamera(int32_t cameraId);
 // Every surface freed (device reset, shutdown, tests): ids are not reused.
 void Surface_FreeAll();
 // One pixel of the surface (red in the low byte), 0 when nothing is read.

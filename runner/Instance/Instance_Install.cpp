@@ -7,60 +7,14 @@
 #include "Physics/Physics_Bodies.h"
 #include "Instance/Instance_SpriteHooks.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Camera.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
-#include "TimeLine/TimeLine.h"
 
 #include <type_traits>
 #include <vector>
 
 namespace
 {
-
-TimeLineInstanceState* TimelineStateOf(CInstance* instance)
-{
-    InstancePathTimelineState* state = instance ? instance->PathState() : nullptr;
-    return state ? &state->timeline : nullptr;
-}
-
-void ForEachActive(void (*visit)(CInstance* instance, void* user), void* user)
-{
-    if (!Room_Current) return;
-    for (CInstance* i = Room_Current->activeInstances.first; i;)
-    {
-        CInstance* next = i->m_pNext;
-        visit(i, user);
-        i = next;
-    }
-}
-
-uint64_t TakePass()
-{
-    return Instance_TakeEventPass();
-}
-
-// The instance a camera follows: an instance id, or the first instance of an object and its descendants that is
-// neither destroyed, deactivated nor waiting for a rollback destroy.
-bool FindFollowTarget(int32_t target, float& x, float& y)
-{
-    CInstance* found = nullptr;
-    if (target >= INSTANCE_ID_FIRST)
-    {
-        CInstance* i = Instance_Find(target);
-        if (i && i->IsLive()) found = i;
-    }
-    else if (CObject* object = Object_Get(target))
-    {
-        for (CInstanceNode* n = object->familyInstances.Head(); n && !found; n = n->next)
-            if (n->instance->IsLive()) found = n->instance;
-    }
-    if (!found) return false;
-    found->RefreshBoundingBox();
-    x = found->m_x;
-    y = found->m_y;
-    return true;
-}
 
 // ---- What `with` and the variable access walk ----
 // `with` visits every instance; the variable access stops when its visit returns false. Each walk takes the next
@@ -177,14 +131,28 @@ bool ObjectIsManaged(CInstance* instance)
 
 } // namespace
 
+bool Instance_FindFollowTarget(int32_t target, float& x, float& y)
+{
+    CInstance* found = nullptr;
+    if (target >= INSTANCE_ID_FIRST)
+    {
+        CInstance* i = Instance_Find(target);
+        if (i && i->IsLive()) found = i;
+    }
+    else if (CObject* object = Object_Get(target))
+    {
+        for (CInstanceNode* n = object->familyInstances.Head(); n && !found; n = n->next)
+            if (n->instance->IsLive()) found = n->instance;
+    }
+    if (!found) return false;
+    found->RefreshBoundingBox();
+    x = found->m_x;
+    y = found->m_y;
+    return true;
+}
+
 void Instance_InstallHooks()
 {
-    g_TimeLineHooks.stateOf = &TimelineStateOf;
-    g_TimeLineHooks.forEachActive = &ForEachActive;
-    g_TimeLineHooks.takePass = &TakePass;
-
-    g_CameraHooks.findFollowTarget = &FindFollowTarget;
-
     g_WithInstanceSource.forEachRoomInstance = &WithRoom;
     g_WithInstanceSource.findById = &Instance_Find;
     g_WithInstanceSource.objectExists = &ObjectExists;

@@ -136,6 +136,10 @@ bool Instance_Exists(QoObjectBase* self, QoObjectBase* other, int32_t target);
 CInstance* Instance_FindNth(QoObjectBase* self, QoObjectBase* other, int32_t target, int32_t n);
 CInstance* Instance_FindNearest(float x, float y, int32_t target);
 CInstance* Instance_FindFurthest(float x, float y, int32_t target);
+// The position of the instance a camera follows: an instance id, or the first instance of an object and its
+// descendants that is neither destroyed, deactivated nor waiting for a rollback destroy; its bounding box is brought
+// up to date. False when none is found.
+bool Instance_FindFollowTarget(int32_t target, float& x, float& y);
 // True when the instance's object is the index or has it among its ancestors.
 bool Instance_IsOfObject(const CInstance* instance, int32_t objectIndex);
 

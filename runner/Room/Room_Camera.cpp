@@ -4,12 +4,17 @@
 #include "Value/Code_Error.h"
 #include "VM/Code_Method.h"
 #include "Collector/GC_Generations.h"
+#include "Drawing/Draw_Surface.h"
 #include "Collector/GC_Hooks.h"
 #include "Instance/Instance.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
 #include "Collector/Object_Kinds.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Room/Room_Matrix.h"
+#include "Run/Run_Error.h"
+#include "Script/Script_Main.h"
 #include "Graphics/Graphics_Matrix.h"
 
 #include <algorithm>
@@ -18,7 +23,6 @@
 
 CCameraManager g_CameraManager;
 int32_t RoomCameraId = -1;
-CameraHooks g_CameraHooks;
 
 namespace
 {
@@ -202,7 +206,7 @@ void CCamera::UpdateFollow()
         return;
     }
     float ix = 0.0f, iy = 0.0f;
-    if (target >= 0 && g_CameraHooks.findFollowTarget && g_CameraHooks.findFollowTarget(target, ix, iy))
+    if (target >= 0 && Instance_FindFollowTarget(target, ix, iy))
     {
         const float hw = viewWidth * 0.5f, hh = viewHeight * 0.5f;
         const float tx = std::floor(ix), ty = std::floor(iy);
@@ -241,9 +245,9 @@ void CCamera::UpdateFollow()
 
 bool CCamera::RunScript(const RValue& script)
 {
-    const bool haveEventObject = g_CameraHooks.getEventObject && g_CameraHooks.setEventObject;
-    const int32_t saved = haveEventObject ? g_CameraHooks.getEventObject() : 0;
-    if (haveEventObject) g_CameraHooks.setEventObject(id);
+    // event_object is the camera's id while its script runs.
+    const int32_t saved = g_CurrentEvent.object;
+    g_CurrentEvent.object = id;
     CInstance* self = g_CameraManager.GetScriptInstance();
     bool ran = true;
     if (IsMethod(script))
@@ -257,10 +261,14 @@ bool CCamera::RunScript(const RValue& script)
         const int32_t index = script.ToInt32();
         if (index == -1)
             ran = false;
-        else if (self && g_CameraHooks.runScript)
-            g_CameraHooks.runScript(index, self);
+        else if (self)
+        {
+            RValue result;
+            Script_Execute(index, self, self, 0, &result, nullptr);
+            result.Free();
+        }
     }
-    if (haveEventObject) g_CameraHooks.setEventObject(saved);
+    g_CurrentEvent.object = saved;
     return ran;
 }
 
@@ -433,7 +441,7 @@ void CCameraManager::DestroyCamera(int32_t id)
     CCamera* camera = m_cameras[size_t(slot)];
     if (camera == m_active) m_active = nullptr;
     if (camera == m_default) m_default = nullptr;
-    if (g_CameraHooks.forgetCamera) g_CameraHooks.forgetCamera(id);
+    Surface_ForgetCamera(id);
     for (CCamera*& q : m_quick)
         if (q == camera) q = nullptr;
     m_cameras[size_t(slot)] = nullptr;
@@ -512,8 +520,8 @@ CCamera* CCameraManager::CloneCamera(int32_t id)
 
 void CCameraManager::RoomStart()
 {
-    if (!m_scriptInstance && g_CameraHooks.createScriptInstance)
-        m_scriptInstance = g_CameraHooks.createScriptInstance();
+    // A blank instance (no Create event) of the internal object for the scripts' self.
+    if (!m_scriptInstance) m_scriptInstance = new CInstance(0.0f, 0.0f, 0, Object_InternalIndex(), false);
     RefreshSlots();
 }
 

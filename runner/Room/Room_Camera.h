@@ -169,25 +169,6 @@ extern CCameraManager g_CameraManager;
 // Id of the camera that draws the whole room when views are off (-1: none yet).
 extern int32_t RoomCameraId;
 
-// What cameras need of instances, scripts, surfaces and the renderer; each is skipped while null.
-struct CameraHooks
-{
-    // The position of the instance a camera follows: an instance id (above 99999) or the first suitable instance of an
-    // object or its descendants, skipping destroyed, deactivated and rollback-pending ones; its bounding box is
-    // brought up to date. False when none is found.
-    bool (*findFollowTarget)(int32_t target, float& x, float& y) = nullptr;
-    // Runs a script by index with the instance as self and other.
-    void (*runScript)(int32_t scriptIndex, CInstance* self) = nullptr;
-    // The built-in variable event_object.
-    int32_t (*getEventObject)() = nullptr;
-    void (*setEventObject)(int32_t value) = nullptr;
-    // A blank instance (no Create event) for the scripts' self.
-    CInstance* (*createScriptInstance)() = nullptr;
-    // Surface targets that remember the camera forget it.
-    void (*forgetCamera)(int32_t cameraId) = nullptr;
-};
-extern CameraHooks g_CameraHooks;
-
 // Step 1 of the script setters: numbers, int32, int64, bools and callable methods pass; anything else is the runtime
 // error "<name> :: invalid script reference". True when the value passed.
 bool Script_CheckReference(const RValue& value, const char* name);

@@ -84,20 +84,6 @@ void SetEventObject(int32_t objectIndex)
     g_CurrentEvent.object = objectIndex;
 }
 
-bool RunTimelineEventCode(CInstance* self, CInstance* other, int32_t codeIndex)
-{
-    if (codeIndex < 0) return true;
-    CCode code(codeIndex, 0);
-    return Event_ExecuteCode(&code, self, other);
-}
-
-void RunTimelineScript(CInstance* self, CInstance* other, int32_t script)
-{
-    RValue result;
-    Script_Execute(script, self, other, 0, &result, nullptr);
-    result.Free();
-}
-
 const char* ObjectName(int32_t index)
 {
     return Object_GetName(index);
@@ -213,7 +199,5 @@ void Events_InstallHooks()
 {
     g_InstanceEventHooks.perform = &PerformEventForInstance;
     g_InstanceEventHooks.setEventObject = &SetEventObject;
-    g_TimeLineHooks.runEventCode = &RunTimelineEventCode;
-    g_TimeLineHooks.runScript = &RunTimelineScript;
     g_ErrorHooks.objectName = &ObjectName;
 }

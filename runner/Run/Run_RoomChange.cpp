@@ -300,18 +300,6 @@ void FreeLiveRooms()
 
 // ---- Hooks ----
 
-void RunCameraScript(int32_t script, CInstance* self)
-{
-    RValue result;
-    Script_Execute(script, self, self, 0, &result, nullptr);
-    result.Free();
-}
-
-CInstance* CreateScriptInstance()
-{
-    return new CInstance(0.0f, 0.0f, 0, Object_InternalIndex(), false);
-}
-
 // The internal instances the engine holds for layer scripts and cameras: nothing else references them.
 void PushEngineRoots(GCGeneration*)
 {
@@ -622,10 +610,6 @@ void RoomChange_InstallHooks()
     g_InstanceEventHooks.gameSpeed = &Run_FrameRate;
     g_PhysicsHooks.gameSpeed = &PhysicsGameSpeed;
     GC_SetFrameRateSource(&Run_FrameRate);
-    g_CameraHooks.runScript = &RunCameraScript;
-    g_CameraHooks.getEventObject = [] { return g_CurrentEvent.object; };
-    g_CameraHooks.setEventObject = [](int32_t value) { g_CurrentEvent.object = value; };
-    g_CameraHooks.createScriptInstance = &CreateScriptInstance;
     g_ErrorHooks.roomName = &Room_GetName;
     GC_SetEngineRootCallback(&PushEngineRoots);
 }

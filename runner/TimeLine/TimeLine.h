@@ -109,24 +109,10 @@ struct TimeLineInstanceState
 inline constexpr uint32_t TIMELINE_FLAG_RUNNING = 0x800;
 inline constexpr uint32_t TIMELINE_FLAG_LOOPS = 0x1000;
 
-// What running moments needs of later subsystems; null members do nothing.
-struct TimeLineHooks
-{
-    // Runs the code of an event on (self, other) with argument_relative off, reporting errors; false on failure.
-    bool (*runEventCode)(CInstance* self, CInstance* other, int32_t codeIndex) = nullptr;
-    // Runs a script on (self, other) without arguments.
-    void (*runScript)(CInstance* self, CInstance* other, int32_t script) = nullptr;
-    // The instance's timeline state, or null when it has no timeline record.
-    TimeLineInstanceState* (*stateOf)(CInstance* instance) = nullptr;
-    // Calls visit for every instance of the current room's active list, in list order.
-    void (*forEachActive)(void (*visit)(CInstance* instance, void* user), void* user) = nullptr;
-    // Takes the event pass counter and increments it.
-    uint64_t (*takePass)() = nullptr;
-};
-extern TimeLineHooks g_TimeLineHooks;
-
 // Runs moment n of a timeline on (self, other) with the current event set to (timeline, its index, the moment's
-// time) and put back afterwards. Nothing while a room change is pending, for a missing timeline or an empty entry.
+// time) and put back afterwards: a script entry runs the script without arguments, an event entry runs its code
+// with argument_relative off, reporting errors. Nothing while a room change is pending, for a missing timeline or an
+// empty entry.
 void TimeLine_ExecuteMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
 // One instance's timeline step: the moments its position passes, then the position moves on by the speed (unless a
 // moment moved it) and loops. Forwards the moments in [p, p + s) run in ascending order, backwards those in

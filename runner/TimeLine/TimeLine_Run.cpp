@@ -1,11 +1,14 @@
 // Running timelines: one moment on an instance, one instance's step, and the update's timeline phase.
 #include "Instance/Instance.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Error.h"
+#include "Run/Run_Events.h"
 #include "Run/Run_Window.h"
+#include "Script/Script_Main.h"
 #include "TimeLine/TimeLine.h"
 #include "VM/Code_Function.h"
-
-TimeLineHooks g_TimeLineHooks;
+#include "VM/Code_Object.h"
+#include "Value/RValue.h"
 
 void TimeLine_ExecuteMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment)
 {
@@ -17,7 +20,9 @@ void TimeLine_ExecuteMoment(CInstance* self, CInstance* other, int32_t timeline,
     RunEventScope scope(EVENT_TYPE_TIMELINE, t->GetMomentTime(moment), timeline);
     if (entry.kind == TimeLineEntry::Kind::Script)
     {
-        if (g_TimeLineHooks.runScript) g_TimeLineHooks.runScript(self, other, entry.index);
+        RValue result;
+        Script_Execute(entry.index, self, other, 0, &result, nullptr);
+        result.Free();
     }
     else if (entry.kind == TimeLineEntry::Kind::Builtin)
     {
@@ -28,8 +33,11 @@ void TimeLine_ExecuteMoment(CInstance* self, CInstance* other, int32_t timeline,
             result.Free();
         }
     }
-    else if (g_TimeLineHooks.runEventCode)
-        g_TimeLineHooks.runEventCode(self, other, entry.index);
+    else if (entry.index >= 0)
+    {
+        CCode code(entry.index, 0);
+        Event_ExecuteCode(&code, self, other);
+    }
 }
 
 void TimeLine_StepInstance(CInstance* instance, TimeLineInstanceState& state)
@@ -92,7 +100,8 @@ void VisitInstance(CInstance* instance, void* user)
     const PhaseContext& ctx = *static_cast<const PhaseContext*>(user);
     if (!instance || !instance->IsLive() || instance->m_creationPass > ctx.pass) return;
     if (!(instance->m_instanceFlags & TIMELINE_FLAG_RUNNING)) return;
-    TimeLineInstanceState* state = g_TimeLineHooks.stateOf ? g_TimeLineHooks.stateOf(instance) : nullptr;
+    InstancePathTimelineState* owned = instance->PathState();
+    TimeLineInstanceState* state = owned ? &owned->timeline : nullptr;
     if (!state || state->index < 0) return;
     CTimeLine* t = TimeLine_Get(state->index);
     if (!t || t->GetMomentCount() == 0) return;
@@ -103,7 +112,12 @@ void VisitInstance(CInstance* instance, void* user)
 
 void Run_PerformTimelines()
 {
-    if (!g_TimeLineHooks.forEachActive) return;
-    PhaseContext ctx{g_TimeLineHooks.takePass ? g_TimeLineHooks.takePass() : UINT64_MAX};
-    g_TimeLineHooks.forEachActive(&VisitInstance, &ctx);
+    if (!Room_Current) return;
+    PhaseContext ctx{Instance_TakeEventPass()};
+    for (CInstance* i = Room_Current->activeInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        VisitInstance(i, &ctx);
+        i = next;
+    }
 }

@@ -14,6 +14,8 @@
 #include "Graphics/VertexFormat.h"
 #include "Host/Gpu/Gpu.h"
 #include "Host/Window/Window.h"
+#include "Room/Room_Camera.h"
+#include "Room/Room_Class.h"
 #include "VM/Code_Function.h"
 #include "support/Values.h"
 
@@ -286,6 +288,36 @@ TEST_F(GlDrawTest, DrawingIntoSurfacesAndBackKeepsThePictureUpright)
     EXPECT_EQ(Surface_GetPixel(copy, 12, 2), 0x00FFFFFFu);
     EXPECT_EQ(Surface_StackDepth(), 0);
     Surface_FreeAll();
+}
+
+// With layers, a pop makes the camera active at its push active again, unless that camera was destroyed meanwhile
+// (a new camera in its slot is not revived either).
+TEST_F(GlDrawTest, APopRestoresTheSavedCameraUnlessItWasDestroyed)
+{
+    g_RoomLayersEnabled = true;
+    CCameraManager& m = g_CameraManager;
+    m.GetDefaultCamera();
+    const int32_t a = m.CreateCamera()->GetId(), b = m.CreateCamera()->GetId();
+    const int32_t surface = Surface_Create(8, 8);
+    m.SetActive(a);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    m.SetActive(b);
+    ASSERT_TRUE(Surface_ResetTarget());
+    ASSERT_NE(m.GetActiveCamera(), nullptr);
+    EXPECT_EQ(m.GetActiveCamera()->GetId(), a);
+
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    m.DestroyCamera(a);
+    const int32_t reused = m.CreateCamera()->GetId();
+    EXPECT_EQ(reused, a);
+    m.SetActive(b);
+    ASSERT_TRUE(Surface_ResetTarget());
+    ASSERT_NE(m.GetActiveCamera(), nullptr);
+    EXPECT_EQ(m.GetActiveCamera()->GetId(), b);
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    Surface_FreeAll();
+    m.Clear();
+    g_RoomLayersEnabled = false;
 }
 
 } // namespace

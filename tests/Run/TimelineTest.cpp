@@ -3,10 +3,13 @@
 
 #include "Instance/Instance.h"
 #include "DataFile/DataFile.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_Window.h"
 #include "TimeLine/TimeLine.h"
+#include "VM/Code_Object.h"
 #include "lib/GameDataWriter.h"
+#include "support/TestScripts.h"
 
 #include <cstring>
 #include <functional>
@@ -204,22 +207,30 @@ struct Ran
 std::vector<Ran> g_ran;
 std::function<void(CInstance*)> g_duringMoment;
 
-bool RecordEvent(CInstance* self, CInstance*, int32_t code)
+// Event entries run compiled code of the code table: entries 100, 110 and 120 record themselves.
+template <int32_t N> void RecordCode(QoObjectBase* self, QoObjectBase*)
 {
-    g_ran.push_back({code, g_CurrentEvent.type, g_CurrentEvent.number, g_CurrentEvent.object});
-    if (g_duringMoment) g_duringMoment(self);
-    return true;
+    g_ran.push_back({N, g_CurrentEvent.type, g_CurrentEvent.number, g_CurrentEvent.object});
+    if (g_duringMoment) g_duringMoment(static_cast<CInstance*>(self));
 }
 
-void RecordScript(CInstance*, CInstance*, int32_t script)
+// Script entries run scripts of the script table; this one records 1000.
+RValue* RecordScript(QoObjectBase*, QoObjectBase*, RValue* result, int, RValue**)
 {
-    g_ran.push_back({1000 + script, g_CurrentEvent.type, g_CurrentEvent.number, g_CurrentEvent.object});
+    g_ran.push_back({1000, g_CurrentEvent.type, g_CurrentEvent.number, g_CurrentEvent.object});
+    return result;
 }
 
-std::map<CInstance*, TimeLineInstanceState> g_states;
-std::vector<CInstance*> g_active;
-uint64_t g_pass = 50;
+CodeTableEntry* CodeTable()
+{
+    static CodeTableEntry table[121] = {};
+    table[100] = {"timeline_code_100", reinterpret_cast<void*>(&RecordCode<100>), nullptr};
+    table[110] = {"timeline_code_110", reinterpret_cast<void*>(&RecordCode<110>), nullptr};
+    table[120] = {"timeline_code_120", reinterpret_cast<void*>(&RecordCode<120>), nullptr};
+    return table;
+}
 
+// Timeline 0 runs its moments through the real dispatch; the phase walks the current room's active list.
 class TimeLineRunTest : public RunWorldTest
 {
   protected:
@@ -229,22 +240,13 @@ class TimeLineRunTest : public RunWorldTest
         TimeLine_Init();
         g_ran.clear();
         g_duringMoment = nullptr;
-        g_states.clear();
-        g_active.clear();
         g_RunState.newRoom = ROOM_CHANGE_NONE;
-        g_TimeLineHooks.runEventCode = &RecordEvent;
-        g_TimeLineHooks.runScript = &RecordScript;
-        g_TimeLineHooks.stateOf = [](CInstance* i) -> TimeLineInstanceState*
-        {
-            auto it = g_states.find(i);
-            return it == g_states.end() ? nullptr : &it->second;
-        };
-        g_TimeLineHooks.forEachActive = [](void (*visit)(CInstance*, void*), void* user)
-        {
-            for (CInstance* i : g_active)
-                visit(i, user);
-        };
-        g_TimeLineHooks.takePass = [] { return g_pass++; };
+        g_CodeTable = CodeTable();
+        g_CodeTableCount = 121;
+        g_GameHasCode = true;
+        g_InstanceEventPass = 50;
+        m_room = new CRoom();
+        Room_Current = m_room;
         // Timeline 0: moments at 0, 10 and 20 running code 100, 110 and 120.
         int32_t index = TimeLine_Add();
         TimeLine_Get(index)->SetMoments({0, 10, 20}, {Entry::Event(100), Entry::Event(110), Entry::Event(120)});
@@ -252,17 +254,27 @@ class TimeLineRunTest : public RunWorldTest
     }
     void TearDown() override
     {
-        g_TimeLineHooks = TimeLineHooks();
+        for (CInstance* i : m_made)
+            m_room->UnlinkFromList(i);
+        Room_Current = nullptr;
+        delete m_room;
+        g_CodeTable = nullptr;
+        g_CodeTableCount = 0;
+        g_GameHasCode = false;
+        g_InstanceEventPass = 0;
         g_RunState.newRoom = ROOM_CHANGE_NONE;
         TimeLine_Free();
         RunWorldTest::TearDown();
     }
 
-    static CInstance* NewInstance(uint32_t flags)
+    // An instance of the room's active list, made before the phase's pass.
+    CInstance* NewInstance(uint32_t flags)
     {
-        auto* i = new CInstance(0, 0, 100001, 0, true);
+        auto* i = new CInstance(0, 0, 100001 + int32_t(m_made.size()), 0, true);
         i->m_instanceFlags = flags;
         i->m_creationPass = 0;
+        m_room->InsertActiveByDepth(i);
+        m_made.push_back(i);
         return i;
     }
     // Steps the instance n times; returns the codes run, step by step.
@@ -281,7 +293,10 @@ class TimeLineRunTest : public RunWorldTest
         return out;
     }
 
+    CRoom* m_room = nullptr;
+    std::vector<CInstance*> m_made;
     CInstance* m_instance = nullptr;
+    TestScripts m_scripts;
 };
 
 TEST_F(TimeLineRunTest, ForwardStepsRunEachMomentWhenThePositionReachesIt)
@@ -355,9 +370,9 @@ TEST_F(TimeLineRunTest, LoopingTimelinesWrapAround)
 
 TEST_F(TimeLineRunTest, ScriptMomentsAndNothingWhileARoomChangeIsPending)
 {
-    TimeLine_Get(0)->AddScriptMoment(5, 7);
+    TimeLine_Get(0)->AddScriptMoment(5, m_scripts.Add("moment", &RecordScript));
     TimeLineInstanceState state{0, 5, 5, 1};
-    EXPECT_EQ(Steps(state, 1)[0], (std::vector<int32_t>{1007}));
+    EXPECT_EQ(Steps(state, 1)[0], (std::vector<int32_t>{1000}));
     g_RunState.newRoom = 2;
     TimeLineInstanceState pending{0, 0, 0, 30};
     EXPECT_TRUE(Steps(pending, 1)[0].empty());
@@ -371,17 +386,17 @@ TEST_F(TimeLineRunTest, ThePhaseRunsOnlyLiveRunningInstancesThatExistedBeforeIt)
     late->m_creationPass = 1000;
     CInstance* inactive = NewInstance(TIMELINE_FLAG_RUNNING | INSTANCE_FLAG_DEACTIVATED);
     CInstance* none = NewInstance(TIMELINE_FLAG_RUNNING);
-    CInstance* noRecord = NewInstance(TIMELINE_FLAG_RUNNING);
-    g_active = {m_instance, stopped, late, inactive, none, noRecord};
+    NewInstance(TIMELINE_FLAG_RUNNING); // no timeline state at all
     for (CInstance* i : {m_instance, stopped, late, inactive})
-        g_states[i] = TimeLineInstanceState{0, 0, 0, 1};
-    g_states[none] = TimeLineInstanceState{-1, 0, 0, 1};
+        i->EnsurePathState().timeline = TimeLineInstanceState{0, 0, 0, 1};
+    none->EnsurePathState().timeline = TimeLineInstanceState{-1, 0, 0, 1};
     Run_PerformTimelines();
     ASSERT_EQ(g_ran.size(), 1u);
     EXPECT_EQ(g_ran[0].code, 100);
-    EXPECT_EQ(g_states[m_instance].position, 1);
-    EXPECT_EQ(g_states[stopped].position, 0);
-    EXPECT_EQ(g_states[late].position, 0);
+    EXPECT_EQ(m_instance->PathState()->timeline.position, 1);
+    EXPECT_EQ(stopped->PathState()->timeline.position, 0);
+    EXPECT_EQ(late->PathState()->timeline.position, 0);
+    EXPECT_EQ(g_InstanceEventPass, 51u); // the phase took one pass
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Cameras: the manager's slots and growth, the matrices, following with borders and speeds, and camera scripts.
+#include "World/InstanceTestFixture.h"
 #include "WorldFixture.h"
 
 #include "VM/Code_Method.h"
@@ -7,6 +8,8 @@
 #include "Variable/Variable_Names.h"
 #include "Room/Room_Matrix.h"
 #include "Graphics/Graphics_Matrix.h"
+#include "Run/Run_Error.h"
+#include "support/TestScripts.h"
 
 #include <cmath>
 
@@ -44,17 +47,14 @@ TEST_F(CameraManager, NewCamerasTakeTheLowestFreeSlotAtOrAfterTheHint)
     EXPECT_EQ(m.GetActiveCamera(), c);
     CCamera* def = m.GetDefaultCamera();
     EXPECT_EQ(m.GetDefaultCamera(), def);
-    static std::vector<int32_t> forgotten;
-    forgotten.clear();
-    g_CameraHooks.forgetCamera = [](int32_t id) { forgotten.push_back(id); };
     const int32_t defId = def->GetId();
     m.DestroyCamera(3);
     m.DestroyCamera(defId);
     EXPECT_EQ(m.GetActiveCamera(), nullptr);
-    EXPECT_EQ(forgotten, (std::vector<int32_t>{3, defId}));
+    EXPECT_EQ(m.GetCamera(3), nullptr);
+    EXPECT_EQ(m.GetCamera(defId), nullptr);
     m.DestroyCamera(3); // already gone
     m.DestroyCamera(-1);
-    EXPECT_EQ(forgotten.size(), 2u);
     // The default camera is made again on demand, in the lowest free slot.
     EXPECT_EQ(m.GetDefaultCamera()->GetId(), 3);
     m.SetActive(-1);
@@ -264,21 +264,16 @@ TEST_F(CameraMatrices, UpdateGivesTheRendererItsViewRectangle)
     EXPECT_NEAR(g_ViewRect.h, 100, 1e-3);
 }
 
-// Following: the hook reports where the followed instance stands.
-float g_TargetX = 0, g_TargetY = 0;
-bool FindTarget(int32_t, float& x, float& y)
-{
-    x = g_TargetX;
-    y = g_TargetY;
-    return true;
-}
+// Following: the camera follows a real instance of the current room, by id or by object.
+using CameraFollow = InstanceTest;
 
-TEST_F(CameraMatrices, FollowingKeepsTheTargetInsideTheBordersAtTheSpeedLimit)
+TEST_F(CameraFollow, FollowingKeepsTheTargetInsideTheBordersAtTheSpeedLimit)
 {
-    g_CameraHooks.findFollowTarget = &FindTarget;
-    CRoom room;
-    room.width = 640;
-    room.height = 480;
+    const int32_t object = AddObject();
+    const int32_t empty = AddObject();
+    CInstance* target = Make(object);
+    ASSERT_EQ(room->width, 640);
+    ASSERT_EQ(room->height, 480);
     struct Case
     {
         const char* label;
@@ -303,7 +298,7 @@ TEST_F(CameraMatrices, FollowingKeepsTheTargetInsideTheBordersAtTheSpeedLimit)
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.label);
-        Room_Current = k.inRoom ? &room : nullptr;
+        Room_Current = k.inRoom ? room : nullptr;
         CCamera c;
         c.viewX = k.viewX;
         c.viewY = 0;
@@ -313,9 +308,8 @@ TEST_F(CameraMatrices, FollowingKeepsTheTargetInsideTheBordersAtTheSpeedLimit)
         c.borderY = 0;
         c.speedX = k.speed;
         c.speedY = -1;
-        c.target = 100001;
-        g_TargetX = k.target;
-        g_TargetY = 10;
+        c.target = target->m_id;
+        target->SetPosition(k.target, 10);
         c.UpdateFollow();
         EXPECT_FLOAT_EQ(c.viewX, k.expected);
         // The matrices follow the new rectangle.
@@ -323,78 +317,101 @@ TEST_F(CameraMatrices, FollowingKeepsTheTargetInsideTheBordersAtTheSpeedLimit)
         Project(c, c.viewX + c.viewWidth / 2, c.viewY + c.viewHeight / 2, x, y);
         EXPECT_NEAR(x, 0.0f, 1e-3);
     }
-    Room_Current = nullptr;
+    Room_Current = room;
 
-    // Vertical: with border 0 and a view 100 high, a target at 150 brings the view down to 50.
+    // Vertical: with border 0 and a view 100 high, a target at 150 brings the view down to 50. An object index
+    // follows its first live instance.
     CCamera c;
     c.viewWidth = 100;
     c.viewHeight = 100;
     c.speedX = c.speedY = -1;
-    c.target = 3;
-    g_TargetX = 50;
-    g_TargetY = 150;
+    c.target = object;
+    target->SetPosition(50, 150);
     c.UpdateFollow();
     EXPECT_EQ(c.viewY, 50.0f);
 
     // No target, or none found: nothing moves.
     c.target = -1;
-    g_TargetY = 900;
+    target->SetPosition(50, 900);
     c.UpdateFollow();
     EXPECT_EQ(c.viewY, 50.0f);
-    g_CameraHooks.findFollowTarget = [](int32_t, float&, float&) { return false; };
-    c.target = 3;
+    c.target = empty;
+    c.UpdateFollow();
+    EXPECT_EQ(c.viewY, 50.0f);
+    target->Deactivate();
+    c.target = target->m_id;
     c.UpdateFollow();
     EXPECT_EQ(c.viewY, 50.0f);
 }
 
-using CameraScripts = WorldTest;
-
-int32_t g_EventObject = -4;
-std::vector<std::pair<int32_t, int32_t>> g_ScriptRuns; // {script, event_object while it ran}
-
-void InstallScriptHooks()
+// Camera scripts run from the real script table with the camera's stand-in instance as self.
+class CameraScripts : public InstanceTest
 {
-    g_EventObject = -4;
-    g_ScriptRuns.clear();
-    g_CameraHooks.getEventObject = [] { return g_EventObject; };
-    g_CameraHooks.setEventObject = [](int32_t v) { g_EventObject = v; };
-    g_CameraHooks.runScript = [](int32_t script, CInstance*) { g_ScriptRuns.push_back({script, g_EventObject}); };
-    g_CameraHooks.createScriptInstance = [] { return reinterpret_cast<CInstance*>(&g_EventObject); };
-    g_CameraHooks.findFollowTarget = &FindTarget;
-}
+  protected:
+    void SetUp() override
+    {
+        InstanceTest::SetUp();
+        g_ScriptRuns.clear();
+        g_CurrentEvent.object = -4;
+    }
+    void TearDown() override
+    {
+        g_CameraManager.RoomEnd();
+        g_CurrentEvent = RunEventContext();
+        InstanceTest::TearDown();
+    }
+    static RValue* RunA(QoObjectBase* self, QoObjectBase*, RValue* result, int, RValue**)
+    {
+        g_ScriptRuns.push_back({1, g_CurrentEvent.object});
+        g_ScriptSelf = self;
+        return result;
+    }
+    static RValue* RunB(QoObjectBase* self, QoObjectBase*, RValue* result, int, RValue**)
+    {
+        g_ScriptRuns.push_back({2, g_CurrentEvent.object});
+        g_ScriptSelf = self;
+        return result;
+    }
+    static inline std::vector<std::pair<int32_t, int32_t>> g_ScriptRuns; // {script, event_object while it ran}
+    static inline QoObjectBase* g_ScriptSelf = nullptr;
+    TestScripts m_scripts;
+};
 
 TEST_F(CameraScripts, AnUpdateScriptReplacesFollowingAndRunsAsTheCamera)
 {
-    InstallScriptHooks();
+    // Scripts that record themselves (1 and 2) with event_object while they run.
+    const int32_t update = m_scripts.Add("camera_update", &RunA);
+    const int32_t begin = m_scripts.Add("camera_begin", &RunB);
     g_CameraManager.RoomStart();
-    ASSERT_NE(g_CameraManager.GetScriptInstance(), nullptr);
+    CInstance* stand = g_CameraManager.GetScriptInstance();
+    ASSERT_NE(stand, nullptr);
     CCamera* c = g_CameraManager.CreateCamera();
     c = g_CameraManager.CreateCamera();
     c->viewWidth = 100;
     c->viewHeight = 100;
     c->speedX = c->speedY = -1;
-    c->target = 5;
-    g_TargetX = 500;
-    g_TargetY = 50;
+    CInstance* target = Make(AddObject(), 500, 50);
+    c->target = target->m_id;
 
     c->UpdateFollow(); // update script -1: the built-in following runs
     EXPECT_TRUE(g_ScriptRuns.empty());
     EXPECT_EQ(c->viewX, 400.0f);
 
-    c->SetUpdateScript(RValue(7.0));
-    g_TargetX = 900;
+    c->SetUpdateScript(RValue(double(update)));
+    target->SetPosition(900, 50);
     c->UpdateFollow();
     ASSERT_EQ(g_ScriptRuns.size(), 1u);
-    EXPECT_EQ(g_ScriptRuns[0], std::make_pair(7, 1)); // event_object is the camera id meanwhile
-    EXPECT_EQ(g_EventObject, -4);
+    EXPECT_EQ(g_ScriptRuns[0], std::make_pair(1, 1)); // event_object is the camera id meanwhile
+    EXPECT_EQ(g_ScriptSelf, stand);
+    EXPECT_EQ(g_CurrentEvent.object, -4);
     EXPECT_EQ(c->viewX, 400.0f);
 
     EXPECT_FALSE(c->RunBeginScript());
-    RValue begin;
-    begin.SetInt64(12);
-    c->SetBeginScript(begin);
+    RValue beginValue;
+    beginValue.SetInt64(begin);
+    c->SetBeginScript(beginValue);
     EXPECT_TRUE(c->RunBeginScript());
-    EXPECT_EQ(g_ScriptRuns.back().first, 12);
+    EXPECT_EQ(g_ScriptRuns.back().first, 2);
     EXPECT_TRUE(Reports().empty());
 
     // Without the script instance (after room end) nothing runs, yet the script counts as run.
@@ -431,14 +448,13 @@ int32_t g_MethodEventObject = 0;
 void CameraMethod(RValue& result, QoObjectBase*, QoObjectBase*, int, RValue*)
 {
     ++g_MethodCalls;
-    g_MethodEventObject = g_EventObject;
+    g_MethodEventObject = g_CurrentEvent.object;
     result.SetReal(1);
 }
 
 TEST_F(CameraScripts, MethodScriptsAreCalledAndKeptAliveThroughTheCamerasStandIn)
 {
     Variable_CreateGlobalObject(16);
-    InstallScriptHooks();
     g_MethodCalls = 0;
     {
         auto* method = new CScriptRef();

@@ -417,14 +417,14 @@ TEST_F(InstanceLifeTest, CamerasFollowTheFirstLiveInstanceOfAnObjectOrAnId)
     CInstance* target = Make(child, 40.7f, 60.2f);
     CInstance::Destroy(gone);
     float x = 0, y = 0;
-    ASSERT_TRUE(g_CameraHooks.findFollowTarget(parent, x, y));
+    ASSERT_TRUE(Instance_FindFollowTarget(parent, x, y));
     EXPECT_EQ(x, target->m_x);
     EXPECT_EQ(y, target->m_y);
     EXPECT_FALSE(target->HasFlag(INSTANCE_FLAG_BBOX_STALE)); // the box was brought up to date
-    EXPECT_TRUE(g_CameraHooks.findFollowTarget(target->m_id, x, y));
-    EXPECT_FALSE(g_CameraHooks.findFollowTarget(gone->m_id, x, y));
+    EXPECT_TRUE(Instance_FindFollowTarget(target->m_id, x, y));
+    EXPECT_FALSE(Instance_FindFollowTarget(gone->m_id, x, y));
     target->Deactivate();
-    EXPECT_FALSE(g_CameraHooks.findFollowTarget(parent, x, y));
+    EXPECT_FALSE(Instance_FindFollowTarget(parent, x, y));
 }
 
 TEST_F(InstanceLifeTest, TimelinesWithAndVariableAccessWalkTheInstanceLists)
@@ -432,17 +432,12 @@ TEST_F(InstanceLifeTest, TimelinesWithAndVariableAccessWalkTheInstanceLists)
     int32_t object = AddObject();
     CInstance* a = Make(object, 0, 0, 2);
     CInstance* b = Make(object, 0, 0, 1);
-    EXPECT_EQ(g_TimeLineHooks.stateOf(a), nullptr);
+    EXPECT_EQ(a->PathState(), nullptr);
     a->SetTimelineSpeed(3);
-    ASSERT_EQ(g_TimeLineHooks.stateOf(a), &a->PathState()->timeline);
-    EXPECT_EQ(g_TimeLineHooks.stateOf(a)->speed, 3);
-    EXPECT_EQ(g_TimeLineHooks.takePass(), 0u);
-    EXPECT_EQ(g_InstanceEventPass, 1u);
+    ASSERT_NE(a->PathState(), nullptr);
+    EXPECT_EQ(a->PathState()->timeline.speed, 3);
 
     static std::vector<CInstance*> s_seen;
-    s_seen.clear();
-    g_TimeLineHooks.forEachActive([](CInstance* i, void*) { s_seen.push_back(i); }, nullptr);
-    EXPECT_EQ(s_seen, (std::vector<CInstance*>{b, a}));
     s_seen.clear();
     g_WithInstanceSource.forEachObjectInstance(
         object, [](CInstance* i, void*) { s_seen.push_back(i); }, nullptr);

@@ -85,7 +85,6 @@ class InstanceTest : public WorldTest
         g_InstanceSpriteHooks = InstanceSpriteHooks{};
         g_InstanceSequenceHooks = InstanceSequenceHooks{};
         g_InstanceEventHooks = InstanceEventHooks{};
-        g_TimeLineHooks = TimeLineHooks{};
         g_WithInstanceSource = WithInstanceSource{};
         g_VariableAccessHooks = VariableAccessHooks{};
         g_ManagedObjectGuard = ManagedObjectGuard{};

@@ -36,7 +36,6 @@ class WorldTest : public ::testing::Test
         Path_FreeAll();
         g_CameraManager.Clear();
         g_CameraManager.SetFirstFreeHint(0);
-        g_CameraHooks = CameraHooks{};
         g_RoomLayersEnabled = false;
         RoomCameraId = -1;
         Instance_LastId = 100000;
