@@ -4,12 +4,16 @@
 #include "Value/Code_Error.h"
 #include "VM/Code_Exception.h"
 #include "VM/Code_VM.h"
+#include "VM/DebuggerLink.h"
 #include "VM/VM_Exec.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Input/IO_Input.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_EventNames.h"
 #include "Run/Run_Window.h"
 #include "TimeLine/TimeLine.h"
 
@@ -36,9 +40,20 @@ const char* OrUndefined(const char* name)
     return name ? name : kUndefinedName;
 }
 
-const char* NameOf(const char* (*hook)(int32_t), int32_t index)
+// The text of a 1-based line of a source text (empty past its end).
+const char* SourceLineText(const char* source, int32_t line)
 {
-    return OrUndefined(hook ? hook(index) : nullptr);
+    static std::string text;
+    text.clear();
+    if (!source || line < 1) return "";
+    const char* p = source;
+    for (int32_t n = 1; n < line && *p; ++p)
+        if (*p == '\n') ++n;
+    const char* end = p;
+    while (*end && *end != '\n' && *end != '\r')
+        ++end;
+    text.assign(p, end);
+    return text.c_str();
 }
 
 // The number after the last non-digit character of a compiled handler's name ("pwl_Object_Fish_Step_2" gives 2).
@@ -67,23 +82,6 @@ void WriteStderr(const char* text)
     std::fflush(stderr);
 }
 
-// The compiled call stack is the runtime interface's frame chain, which it reads without allocating.
-int ReadScriptFrames(ScriptStackEntry* out, int max)
-{
-    ScriptFrameInfo frames[kMaxStackEntries];
-    int n = ScriptFrame_Collect(frames, max < kMaxStackEntries ? max : kMaxStackEntries);
-    for (int i = 0; i < n; ++i)
-        out[i] = ScriptStackEntry{frames[i].name, frames[i].line};
-    return n;
-}
-
-ErrorHooks DefaultHooks()
-{
-    ErrorHooks h;
-    h.scriptStack = &ReadScriptFrames;
-    return h;
-}
-
 void ShowUnhandledReport(const char* text)
 {
     Error_ShowText(text, true);
@@ -92,7 +90,34 @@ void ShowUnhandledReport(const char* text)
 
 } // namespace
 
-ErrorHooks g_ErrorHooks = DefaultHooks();
+// The compiled call stack is the runtime interface's frame chain, which it reads without allocating.
+int Error_ReadScriptStack(ScriptStackEntry* out, int max)
+{
+    ScriptFrameInfo frames[kMaxStackEntries];
+    int n = ScriptFrame_Collect(frames, max < kMaxStackEntries ? max : kMaxStackEntries);
+    for (int i = 0; i < n; ++i)
+        out[i] = ScriptStackEntry{frames[i].name, frames[i].line};
+    return n;
+}
+
+bool Error_CodeLocation(ErrorCodeLocation& out)
+{
+    const VMExec* e = g_pCurrentVMExec;
+    if (!e) return false;
+    out = ErrorCodeLocation{};
+    out.name = e->name;
+    if (e->debugBuffer)
+    {
+        const int32_t line = g_DebuggerLink.sourceLine(e->debugBuffer, e->current, e->source);
+        if (line >= 0)
+        {
+            out.hasLineTable = true;
+            out.line = line;
+            out.sourceLine = SourceLineText(e->source, line);
+        }
+    }
+    return true;
+}
 
 RunEventScope::RunEventScope(int32_t type, int32_t number, int32_t object) : m_saved(g_CurrentEvent)
 {
@@ -118,7 +143,7 @@ std::string Error_BuildText(const char* message, ErrorTextParts* parts)
 
     int32_t action = ctx.action + 1;
     ErrorCodeLocation location;
-    bool interpreted = g_ErrorHooks.codeLocation && g_ErrorHooks.codeLocation(location);
+    bool interpreted = Error_CodeLocation(location);
     std::string codeName;
     int32_t line = 0;
     if (interpreted && location.hasLineTable)
@@ -132,10 +157,9 @@ std::string Error_BuildText(const char* message, ErrorTextParts* parts)
     }
 
     std::vector<std::string> stack;
-    if (g_ErrorHooks.scriptStack)
     {
         ScriptStackEntry entries[kMaxStackEntries];
-        int n = g_ErrorHooks.scriptStack(entries, kMaxStackEntries);
+        int n = Error_ReadScriptStack(entries, kMaxStackEntries);
         if (n > kMaxStackEntries) n = kMaxStackEntries;
         if (n > 0 && entries[0].name) codeName = entries[0].name;
         char lineText[1100];
@@ -156,8 +180,7 @@ std::string Error_BuildText(const char* message, ErrorTextParts* parts)
     switch (ctx.type)
     {
     case ERROR_CONTEXT_ROOM_CODE:
-        text.Append("%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "",
-                    NameOf(g_ErrorHooks.roomName, ctx.room), message);
+        text.Append("%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "", Room_GetName(ctx.room), message);
         break;
     case ERROR_CONTEXT_SHADER:
         text.Append("%s", ctx.fragmentShader ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
@@ -170,10 +193,9 @@ std::string Error_BuildText(const char* message, ErrorTextParts* parts)
         break;
     default:
     {
-        const char* eventName =
-            OrUndefined(g_ErrorHooks.eventName ? g_ErrorHooks.eventName(ctx.type, ctx.number) : nullptr);
+        const char* eventName = Event_GetDescription(ctx.type, ctx.number);
         text.Append("%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", "", action, eventName,
-                    NameOf(g_ErrorHooks.objectName, ctx.object), message);
+                    Object_GetName(ctx.object), message);
         break;
     }
     }
@@ -200,11 +222,11 @@ void Error_Show(const char* message, bool abort, bool noThrow)
 {
     ErrorTextParts parts;
     std::string full = Error_BuildText(message, &parts);
-    if (!noThrow && g_ErrorHooks.throwException)
+    if (!noThrow && g_ErrorState.throwsExceptions)
     {
         ErrorException e{message ? message : "", full.c_str(),
                          parts.codeName.empty() ? "unknown" : parts.codeName.c_str(), parts.line, &parts.stack};
-        g_ErrorHooks.throwException(e);
+        Error_ThrowScriptException(e);
     }
     Error_ShowText(full.c_str(), abort);
 }
@@ -271,7 +293,12 @@ bool Error_ShowDialog(const char* text, bool ignoreAllowed)
     std::string dialogText = Error_DialogText(text);
     g_ErrorForm.text = dialogText;
     g_ErrorForm.ignoreAllowed = ignoreAllowed;
-    if (g_ErrorHooks.debuggerBreak && g_ErrorHooks.debuggerBreak(dialogText.c_str())) return false;
+    // A connected debugger takes the error as its break reason (the error form holds it) and holds the game.
+    if (g_DebuggerLink.isConnected())
+    {
+        g_DebuggerLink.waitForResume();
+        return false;
+    }
     Timing_Sleep(100000, false);
     if (g_pfnProcessMessages) g_pfnProcessMessages();
     Timing_Sleep(100000, false);
@@ -303,7 +330,7 @@ void Error_ThrowScriptException(const ErrorException& e)
 
 void Runner_ErrorsBecomeExceptions(bool on)
 {
-    g_ErrorHooks.throwException = on ? &Error_ThrowScriptException : nullptr;
+    g_ErrorState.throwsExceptions = on;
 }
 
 void Error_OutOfMemory(const char* message, bool fatal)

@@ -70,26 +70,12 @@ struct ErrorException
     const std::vector<std::string>* stack; // "name (line n)" or "name", innermost first
 };
 
-// What the error report needs of later subsystems; every member may be null (then: none, or "<undefined>").
-struct ErrorHooks
-{
-    // True while interpreted code runs; fills its location (the interpreter installs it).
-    bool (*codeLocation)(ErrorCodeLocation& out) = nullptr;
-    // Copies up to max entries of the compiled call stack, innermost first, and returns the count. It also runs inside
-    // the crash handler, so it may only read memory: no allocation, no locks. The runner's hooks start with the
-    // runtime interface's ScriptFrame chain here.
-    int (*scriptStack)(ScriptStackEntry* out, int max) = nullptr;
-    // Throws the script exception (Runner_ErrorsBecomeExceptions installs Error_ThrowScriptException once the game's
-    // variable names are loaded). If it returns, the error is reported as before loading.
-    void (*throwException)(const ErrorException& e) = nullptr;
-    // The remote debugger takes the error as its break reason and waits until it resumes the game; true when a
-    // debugger is connected and did so.
-    bool (*debuggerBreak)(const char* text) = nullptr;
-    const char* (*objectName)(int32_t index) = nullptr;
-    const char* (*roomName)(int32_t index) = nullptr;
-    const char* (*eventName)(int32_t type, int32_t subtype) = nullptr;
-};
-extern ErrorHooks g_ErrorHooks;
+// Where the running interpreted code stands (its name, and its line and that line's text when it has a line table);
+// false outside the interpreter.
+bool Error_CodeLocation(ErrorCodeLocation& out);
+// Copies up to max entries of the compiled call stack (the runtime interface's ScriptFrame chain), innermost first,
+// and returns the count. It also runs inside the crash handler, so it only reads memory: no allocation, no locks.
+int Error_ReadScriptStack(ScriptStackEntry* out, int max);
 
 // The error state of the runner.
 struct ErrorState
@@ -100,6 +86,7 @@ struct ErrorState
     bool abortOnAllErrors = false;  // game option: every error ends the game
     bool headless = false;          // "-headless": never a dialog
     bool unhandledReported = false; // the unhandled-exception report has run: no "ERROR!!!" line after it
+    bool throwsExceptions = false;  // the game's variable names are loaded: reports become script exceptions
 };
 extern ErrorState g_ErrorState;
 
@@ -179,5 +166,5 @@ std::string Run_CrashReportFolder(const CrashReportOptions& options);
 // otherwise). False with the reason when the handler cannot be installed.
 bool Run_InstallCrashReports(const CrashReportOptions& options, std::string& error);
 // The script call stack for the crash report: one line per frame, innermost first, "name (line n)" or the name alone,
-// then "Failing function is" and the innermost name. Async-signal-safe: it reads the stack hook's entries only.
+// then "Failing function is" and the innermost name. Async-signal-safe: it reads the frame chain only.
 void Run_WriteScriptStack(Host::CrashText& out);

@@ -37,9 +37,8 @@ bool Run_InstallCrashReports(const CrashReportOptions& options, std::string& err
 
 void Run_WriteScriptStack(Host::CrashText& out)
 {
-    if (!g_ErrorHooks.scriptStack) return;
     constexpr int kMax = int(sizeof g_crashEntries / sizeof g_crashEntries[0]);
-    int n = g_ErrorHooks.scriptStack(g_crashEntries, kMax);
+    int n = Error_ReadScriptStack(g_crashEntries, kMax);
     if (n > kMax) n = kMax;
     for (int i = 0; i < n; ++i)
     {

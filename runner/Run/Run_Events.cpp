@@ -84,11 +84,6 @@ void SetEventObject(int32_t objectIndex)
     g_CurrentEvent.object = objectIndex;
 }
 
-const char* ObjectName(int32_t index)
-{
-    return Object_GetName(index);
-}
-
 } // namespace
 
 void PerformEvent(QoObjectBase* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype)
@@ -199,5 +194,4 @@ void Events_InstallHooks()
 {
     g_InstanceEventHooks.perform = &PerformEventForInstance;
     g_InstanceEventHooks.setEventObject = &SetEventObject;
-    g_ErrorHooks.objectName = &ObjectName;
 }

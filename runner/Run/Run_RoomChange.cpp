@@ -610,6 +610,5 @@ void RoomChange_InstallHooks()
     g_InstanceEventHooks.gameSpeed = &Run_FrameRate;
     g_PhysicsHooks.gameSpeed = &PhysicsGameSpeed;
     GC_SetFrameRateSource(&Run_FrameRate);
-    g_ErrorHooks.roomName = &Room_GetName;
     GC_SetEngineRootCallback(&PushEngineRoots);
 }

@@ -142,7 +142,7 @@ TEST_F(DispatchTest, ARuntimeErrorInAnEventEndsTheGameWithTheErrorReport)
     game::On("Probe", kStep, [](CInstance*, const EventRecord&) { Error_Report("the fish escaped the net"); });
     ASSERT_TRUE(Start(g));
     EXPECT_EXIT(Frames(1), testing::ExitedWithCode(1),
-                "ERROR in\naction number 1\nof .*\nfor object Probe:\n\n\nthe fish escaped the net(.|\n)*"
+                "ERROR in\naction number 1\nof  Step Event0\nfor object Probe:\n\n\nthe fish escaped the net(.|\n)*"
                 "pwl_Object_Probe_Step_0");
 }
 

@@ -11,7 +11,12 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Error.h"
+#include "Run/Run_EventNames.h"
+#include "VM/DebuggerLink.h"
 #include "VM/VM_Exec.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Window.h"
 #include "Run/Run_WindowSplash.h"
 #include "TimeLine/TimeLine.h"
@@ -26,36 +31,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-const char* ObjectName(int32_t index)
-{
-    return index == 4 ? "oFish" : nullptr;
-}
-const char* RoomName(int32_t index)
-{
-    return index == 2 ? "rm_sea" : nullptr;
-}
-const char* EventName(int32_t type, int32_t subtype)
-{
-    return type == 3 && subtype == 0 ? "Step Event" : nullptr;
-}
-
-ErrorCodeLocation g_location;
-bool g_interpreted = false;
-bool Locate(ErrorCodeLocation& out)
-{
-    out = g_location;
-    return g_interpreted;
-}
-
-std::vector<ScriptStackEntry> g_stack;
-int ReadStack(ScriptStackEntry* out, int max)
-{
-    int n = 0;
-    for (const ScriptStackEntry& e : g_stack)
-        if (n < max) out[n++] = e;
-    return n;
-}
-
 int g_pumps = 0;
 void CountPump()
 {
@@ -67,21 +42,19 @@ class ErrorReportTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        m_savedHooks = g_ErrorHooks;
-        g_ErrorHooks = ErrorHooks();
-        g_ErrorHooks.objectName = &ObjectName;
-        g_ErrorHooks.roomName = &RoomName;
-        g_ErrorHooks.eventName = &EventName;
-        g_ErrorHooks.codeLocation = &Locate;
-        g_ErrorHooks.scriptStack = &ReadStack;
+        // Object 4 is "oFish"; room 2 is "__newroom2".
+        Object_Init();
+        for (int i = 0; i < 5; ++i)
+            Object_Add();
+        Object_Get(4)->SetName("oFish");
+        Room_FreeAll();
+        for (int i = 0; i < 3; ++i)
+            Room_Add();
         Runner_InstallErrorReporting(); // also forgets the last error text
         g_ErrorState = ErrorState();
         g_ErrorState.headless = true;
         g_CurrentEvent = RunEventContext();
         g_ErrorForm = ErrorForm();
-        g_interpreted = false;
-        g_location = ErrorCodeLocation();
-        g_stack.clear();
         g_pumps = 0;
         m_previousError = g_ErrorConsole;
         g_ErrorConsole = &m_errors;
@@ -100,9 +73,11 @@ class ErrorReportTest : public ::testing::Test
     {
         Error_SetHandler(nullptr);
         MemoryManager_SetOOMHandler(nullptr);
-        g_ErrorHooks = m_savedHooks;
         g_ErrorState = ErrorState();
         g_CurrentEvent = RunEventContext();
+        DebuggerLink_InstallDefaults();
+        Object_Shutdown();
+        Room_FreeAll();
         g_ErrorConsole = m_previousError;
         g_pfnProcessMessages = m_previousPump;
         Host::SetClock(nullptr);
@@ -114,7 +89,6 @@ class ErrorReportTest : public ::testing::Test
 
     RecordingConsole m_errors;
     Host::FakeClock m_clock;
-    ErrorHooks m_savedHooks; // the runner's own hooks
 
   private:
     tagIConsole* m_previousError = nullptr;
@@ -135,9 +109,9 @@ TEST_F(ErrorReportTest, TheHeadNamesWhereTheErrorHappened)
     RunEventContext vertex = shader;
     vertex.fragmentShader = false;
     const TextCase cases[] = {
-        {{3, 0, 4, 0}, "boom", "ERROR in\naction number 1\nof Step Event\nfor object oFish:\n\n\nboom\n"},
-        {{3, 0, 4, 2}, nullptr, "ERROR in\naction number 3\nof Step Event\nfor object oFish:\n\n\n\n"},
-        {{8, 1, 9, 0}, "boom", "ERROR in\naction number 1\nof <undefined>\nfor object <undefined>:\n\n\nboom\n"},
+        {{3, 0, 4, 0}, "boom", "ERROR in\naction number 1\nof  Step Event0\nfor object oFish:\n\n\nboom\n"},
+        {{3, 0, 4, 2}, nullptr, "ERROR in\naction number 3\nof  Step Event0\nfor object oFish:\n\n\n\n"},
+        {{8, 1, 9, 0}, "boom", "ERROR in\naction number 1\nof Draw Event\nfor object <undefined>:\n\n\nboom\n"},
         {{EVENT_TYPE_TIMELINE, 30, 0, 0},
          "boom",
          "ERROR in\naction number 1\nat time step30\nof time line __newtimeline0:\n\n\nboom\n"},
@@ -146,7 +120,7 @@ TEST_F(ErrorReportTest, TheHeadNamesWhereTheErrorHappened)
          "ERROR in\naction number 1\nat time step5\nof time line <undefined>:\n\n\nboom\n"},
         {{ERROR_CONTEXT_ROOM_CODE, 0, -1, 0, 2},
          "boom",
-         "FATAL ERROR in Room Creation Code for room rm_sea\n\n\nboom\n\n"},
+         "FATAL ERROR in Room Creation Code for room __newroom2\n\n\nboom\n\n"},
         {shader, "boom", "FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_water\n\n\nboom\n\n"},
         {vertex, "boom", "FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_water\n\n\nboom\n\n"},
     };
@@ -157,66 +131,52 @@ TEST_F(ErrorReportTest, TheHeadNamesWhereTheErrorHappened)
     }
 }
 
+// The interpreter's run names the code; with a line table its line and that line's text follow.
 TEST_F(ErrorReportTest, InterpretedCodeAddsItsLineAndCompiledFramesGiveTheStack)
 {
     g_CurrentEvent = RunEventContext{3, 0, 4, 0};
-    g_interpreted = true;
-    g_location = ErrorCodeLocation{"pwl_Object_oFish_Step_2", 12, "x = y;", true};
+    static VMBuffer* s_table = reinterpret_cast<VMBuffer*>(&s_table); // any line table
+    g_DebuggerLink.sourceLine = [](const VMBuffer* table, int32_t position, const char*)
+    { return table == s_table && position == 24 ? 3 : -1; };
+    VMExec run;
+    run.name = "pwl_Object_oFish_Step_2";
+    run.source = "var y = 1;\r\nvar x;\nx = y;\nexit;";
+    run.debugBuffer = s_table;
+    run.current = 24;
+    g_pCurrentVMExec = &run;
     ErrorTextParts parts;
-    EXPECT_EQ(Error_BuildText("boom", &parts), "ERROR in\naction number 2\nof Step Event\nfor object oFish:\n\n\nboom\n"
-                                               " at pwl_Object_oFish_Step_2 (line 12) - x = y;\n");
+    EXPECT_EQ(Error_BuildText("boom", &parts),
+              "ERROR in\naction number 2\nof  Step Event0\nfor object oFish:\n\n\nboom\n"
+              " at pwl_Object_oFish_Step_2 (line 3) - x = y;\n");
     EXPECT_EQ(parts.codeName, "pwl_Object_oFish_Step_2");
-    EXPECT_EQ(parts.line, 12);
+    EXPECT_EQ(parts.line, 3);
 
     // The innermost compiled frame names the code.
-    g_stack = {{"pwl_Script_scr_cast", 5}, {"pwl_Object_oFish_Step_2", -1}};
-    EXPECT_EQ(Error_BuildText("boom", &parts), "ERROR in\naction number 2\nof Step Event\nfor object oFish:\n\n\nboom\n"
-                                               " at pwl_Script_scr_cast (line 12) - x = y;\n");
+    ScriptFrame outer{nullptr, "pwl_Object_oFish_Step_2", -1};
+    ScriptFrame inner{&outer, "pwl_Script_scr_cast", 5};
+    ScriptFrame_SetChainHead(&inner);
+    EXPECT_EQ(Error_BuildText("boom", &parts),
+              "ERROR in\naction number 2\nof  Step Event0\nfor object oFish:\n\n\nboom\n"
+              " at pwl_Script_scr_cast (line 3) - x = y;\n");
+    ScriptFrame_SetChainHead(nullptr);
     EXPECT_EQ(parts.codeName, "pwl_Script_scr_cast");
     EXPECT_EQ(parts.stack, (std::vector<std::string>{"pwl_Script_scr_cast (line 5)", "pwl_Object_oFish_Step_2"}));
 
-    // Without a line table only the context's name is given.
-    g_stack.clear();
-    g_location = ErrorCodeLocation{"scr_probe", 0, nullptr, false};
+    // Without a line table (or a line for the position) only the context's name is given.
+    run.name = "scr_probe";
+    run.current = 8;
     EXPECT_EQ(Error_BuildText("boom", &parts),
-              "ERROR in\naction number 1\nof Step Event\nfor object oFish:\n\n\nboom\nat scr_probe\n");
+              "ERROR in\naction number 1\nof  Step Event0\nfor object oFish:\n\n\nboom\nat scr_probe\n");
+    run.debugBuffer = nullptr;
+    run.current = 24;
+    EXPECT_EQ(Error_BuildText("boom", &parts),
+              "ERROR in\naction number 1\nof  Step Event0\nfor object oFish:\n\n\nboom\nat scr_probe\n");
     EXPECT_EQ(parts.line, 0);
-}
-
-struct Thrown
-{
-    std::string message, longMessage, script;
-    int32_t line;
-    std::vector<std::string> stack;
-};
-
-TEST_F(ErrorReportTest, OnceTheGameIsLoadedAnErrorIsThrownAndNotReported)
-{
-    g_ErrorHooks.throwException = [](const ErrorException& e) {
-        throw Thrown{e.message, e.longMessage, e.script, e.line, *e.stack};
-    };
-    g_CurrentEvent = RunEventContext{3, 0, 4, 0};
-    Runner_InstallErrorReporting();
-    try
-    {
-        Error_Report("value %d is bad", 7);
-        FAIL() << "the report did not throw";
-    }
-    catch (const Thrown& t)
-    {
-        EXPECT_EQ(t.message, "value 7 is bad");
-        EXPECT_EQ(t.longMessage, "ERROR in\naction number 1\nof Step Event\nfor object oFish:\n\n\nvalue 7 is bad\n");
-        EXPECT_EQ(t.script, "unknown");
-        EXPECT_EQ(t.line, 0);
-    }
-    EXPECT_EQ(Error_LastText(), "");
-    EXPECT_EQ(m_errors.Text(), "");
-    EXPECT_FALSE(g_ErrorState.abort);
+    g_pCurrentVMExec = nullptr;
 }
 
 TEST_F(ErrorReportTest, TheCallStackComesFromTheFrameChainOfCompiledCode)
 {
-    g_ErrorHooks.scriptStack = m_savedHooks.scriptStack;
     ScriptFrame outer{nullptr, "pwl_Object_oRod_Step_0", -1};
     ScriptFrame inner{&outer, "pwl_Script_scr_reel", 40};
     ScriptFrame_SetChainHead(&inner);
@@ -236,7 +196,7 @@ TEST_F(ErrorReportTest, BeforeLoadingAReportEndsTheGameWithoutEverWaitingWhenHea
     testing::internal::CaptureStderr();
     Error_Report("bad %s", "thing");
     std::string err = testing::internal::GetCapturedStderr();
-    const std::string full = "ERROR in\naction number 1\nof Step Event\nfor object oFish:\n\n\nbad thing\n";
+    const std::string full = "ERROR in\naction number 1\nof  Step Event0\nfor object oFish:\n\n\nbad thing\n";
     EXPECT_NE(err.find(full), std::string::npos);
     EXPECT_EQ(g_ErrorForm.text, ""); // no dialog
     EXPECT_EQ(m_clock.Slept(), 0);
@@ -286,14 +246,13 @@ TEST_F(ErrorReportTest, TheDialogIsOfferedWithIgnoreUnlessEveryErrorAborts)
 TEST_F(ErrorReportTest, AConnectedDebuggerTakesTheErrorAndTheGameGoesOn)
 {
     g_ErrorState.headless = false;
-    static std::string reason;
-    g_ErrorHooks.debuggerBreak = [](const char* text)
-    {
-        reason = text;
-        return true;
-    };
+    static int waits = 0;
+    waits = 0;
+    g_DebuggerLink.isConnected = [] { return true; };
+    g_DebuggerLink.waitForResume = [] { ++waits; };
     Error_ShowText("paused here", false);
-    EXPECT_EQ(reason, "\r\n" + std::string(43, '_') + "\r\npaused here");
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(g_ErrorForm.text, "\r\n" + std::string(43, '_') + "\r\npaused here"); // the break reason
     EXPECT_EQ(m_clock.Slept(), 0);
     EXPECT_FALSE(g_ErrorState.abort);
     EXPECT_EQ(Error_LastText(), "paused here");
@@ -305,18 +264,19 @@ class ErrorExceptionTest : public RunWorldTest
     void SetUp() override
     {
         RunWorldTest::SetUp();
-        m_saved = g_ErrorHooks;
         g_ErrorState = ErrorState();
         g_ErrorState.headless = true;
         g_CurrentEvent = RunEventContext{3, 0, 4, 0};
-        g_ErrorHooks.objectName = &ObjectName;
-        g_ErrorHooks.eventName = &EventName;
+        Object_Init();
+        for (int i = 0; i < 5; ++i)
+            Object_Add();
+        Object_Get(4)->SetName("oFish");
         Runner_InstallErrorReporting();
     }
     void TearDown() override
     {
         Runner_ErrorsBecomeExceptions(false);
-        g_ErrorHooks = m_saved;
+        Object_Shutdown();
         g_ErrorState = ErrorState();
         g_CurrentEvent = RunEventContext();
         g_ExceptionHooks = ExceptionHooks();
@@ -327,9 +287,6 @@ class ErrorExceptionTest : public RunWorldTest
         RValue* m = exception.pObj->GetMemberByName(name);
         return m && m->GetString() ? m->GetString() : "<missing>";
     }
-
-  private:
-    ErrorHooks m_saved;
 };
 
 TEST_F(ErrorExceptionTest, OnceLoadedAReportIsThrownAsTheScriptException)
@@ -348,12 +305,15 @@ TEST_F(ErrorExceptionTest, OnceLoadedAReportIsThrownAsTheScriptException)
         ASSERT_TRUE(e.Value().Is(ValueKind::Object));
         EXPECT_EQ(Member(e.Value(), "message"), "line 3 snapped");
         EXPECT_EQ(Member(e.Value(), "longMessage"),
-                  "ERROR in\naction number 1\nof Step Event\nfor object oFish:\n\n\nline 3 snapped\n");
+                  "ERROR in\naction number 1\nof  Step Event0\nfor object oFish:\n\n\nline 3 snapped\n");
         EXPECT_EQ(Member(e.Value(), "script"), "pwl_Script_scr_cast");
     }
     ScriptFrame_SetChainHead(nullptr);
     EXPECT_TRUE(caught);
+    // Thrown, not reported.
     EXPECT_EQ(Error_LastText(), "");
+    EXPECT_FALSE(g_ErrorState.occurred);
+    EXPECT_FALSE(g_ErrorState.abort);
 }
 
 TEST_F(ErrorExceptionTest, AnUnhandledExceptionIsReportedAndEndsTheProcessWithStatusOne)
@@ -460,19 +420,11 @@ TEST(CrashReports, WrittenOnlyWhenAskedForIntoTheChosenFolder)
     EXPECT_EQ(path.substr(path.size() - 4), ".dmp");
 }
 
-int CrashStack(ScriptStackEntry* out, int max)
-{
-    static const ScriptStackEntry frames[] = {{"pwl_Script_scr_reel", 40}, {"pwl_Object_oRod_Step_0", -1}};
-    int n = 0;
-    for (const ScriptStackEntry& f : frames)
-        if (n < max) out[n++] = f;
-    return n;
-}
-
 TEST(CrashReports, TheReportCarriesTheScriptCallStack)
 {
-    ErrorHooks saved = g_ErrorHooks;
-    g_ErrorHooks.scriptStack = &CrashStack;
+    ScriptFrame outer{nullptr, "pwl_Object_oRod_Step_0", -1};
+    ScriptFrame inner{&outer, "pwl_Script_scr_reel", 40};
+    ScriptFrame_SetChainHead(&inner);
     char buffer[512];
     Host::CrashText text(buffer, sizeof buffer);
     Run_WriteScriptStack(text);
@@ -491,7 +443,7 @@ TEST(CrashReports, TheReportCarriesTheScriptCallStack)
             std::raise(SIGSEGV);
         },
         testing::ExitedWithCode(1), "");
-    g_ErrorHooks = saved;
+    ScriptFrame_SetChainHead(nullptr);
 
     ASSERT_TRUE(fs::is_directory(dir));
     int reports = 0;
@@ -596,6 +548,43 @@ TEST(Splash, AFileBesideTheProgramIsReadOnceAndDrawnFrameByFrame)
     g_SplashDrawer = SplashDrawer();
     g_SplashSetup = SplashSetup();
     fs::remove_all(dir);
+}
+
+// The event descriptions of error reports, with the key and subtype names they use.
+TEST(EventNames, EventsKeysAndSubtypesAreDescribedByTheirTables)
+{
+    Object_Init();
+    Object_Add();
+    Object_Get(0)->SetName("oBoat");
+    const std::pair<std::pair<int32_t, int32_t>, const char*> events[] = {
+        {{0, 0}, "Create Event"},
+        {{2, 11}, "Alarm Event for alarm 11"},
+        {{3, 0}, " Step Event0"},
+        {{4, 0}, "Collision Event with oBoat"},
+        {{4, 9}, "Collision Event with <undefined>"},
+        {{5, 65}, "Keyboard Event for A-key Key"},
+        {{9, 32}, "Key Press Event for <Space> Key"},
+        {{10, 112}, "Key Release Event for F1 Key"},
+        {{10, 108}, "Key Release Event for <unknown> Key"},
+        {{6, 60}, "Mouse Event for Mouse Wheel Up"},
+        {{6, 18}, "Mouse Event for Joystick 1 Up"},
+        {{6, 43}, "Mouse Event for Joystick 2 Button 8"},
+        {{6, 20}, "Mouse Event for <unknown>"},
+        {{6, 58}, "Mouse Event for Glob Middle Released"},
+        {{7, 12}, "Other Event: User Defined 2"},
+        {{7, 57}, "Other Event: Boundary View 7"},
+        {{7, 63}, "Async Event: Dialog"},
+        {{7, 64}, "Async Event: <unknown>"},
+        {{8, 0}, "Draw Event"},
+        {{14, 0}, "PreCreate Event"},
+        {{12, 0}, "<Unknown Event>"},
+    };
+    for (const auto& [event, text] : events)
+        EXPECT_STREQ(Event_GetDescription(event.first, event.second), text) << event.first << "/" << event.second;
+    EXPECT_STREQ(Key_GetName(105), "Keypad-9");
+    EXPECT_STREQ(Key_GetName(53), "5-key");
+    EXPECT_STREQ(Key_GetName(111), "Keypad /");
+    Object_Shutdown();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // exceptions crossing interpreted code.
 #include "VMProgram.h"
 
+#include "Run/Run_Error.h"
+
 #include "VM/Code_Exception.h"
 #include "VM/Code_VM.h"
 #include "Variable/Variable_Access.h"
@@ -314,6 +316,28 @@ TEST_F(RunTest, InstructionBudgetStopsAnEndlessLoop)
     VM_SetInstructionBudget(10000);
     RValue v = Run(code);
     EXPECT_TRUE(v.Is(ValueKind::Undefined));
+}
+
+// An error a built-in raises under interpreted code: the report built meanwhile names the event and the running code.
+TEST_F(RunTest, AnErrorRaisedUnderInterpretedCodeNamesTheRunningCode)
+{
+    int32_t code =
+        Code("gml_Object_oFish_Step_0", "push.d 0\nconv.d.v\npush.d 5\nconv.d.v\ncall.i array_get 2\npopz.v\nexit.i");
+    ASSERT_EQ(Load(), "");
+    static std::string s_text;
+    s_text.clear();
+    auto previous = Error_SetHandler([](const char* message) { s_text = Error_BuildText(message, nullptr); });
+    const RunEventContext saved = g_CurrentEvent;
+    g_CurrentEvent = RunEventContext{3, 0, -1, 0};
+    Run(code);
+    g_CurrentEvent = saved;
+    Error_SetHandler(previous);
+    EXPECT_EQ(
+        s_text.rfind("ERROR in\naction number 1\nof  Step Event0\nfor object <undefined>:\n\n\narray_get :: argument 0",
+                     0),
+        0u)
+        << s_text;
+    EXPECT_TRUE(s_text.ends_with("\nat gml_Object_oFish_Step_0\n")) << s_text;
 }
 
 } // namespace
