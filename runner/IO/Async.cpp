@@ -186,6 +186,19 @@ void Async_DropPending()
     }
 }
 
+bool Async_PendingPosted(int32_t index, int32_t& map, int32_t& event)
+{
+    MutexGuard lock(Http_RequestMutex());
+    const HTTP_REQ_CONTEXT* r = g_HttpRequests;
+    for (int32_t i = 0; r && i < index; ++i)
+        r = r->next;
+    if (!r || r->process != &ProcessPosted || !r->userData) return false;
+    const auto* e = static_cast<const AsyncEventRecord*>(r->userData);
+    map = e->map;
+    event = e->event;
+    return true;
+}
+
 int32_t Async_PendingCount()
 {
     MutexGuard lock(Http_RequestMutex());

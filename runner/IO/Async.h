@@ -91,3 +91,6 @@ bool Async_Unlink(HTTP_REQ_CONTEXT* request);
 void Async_DropPending();
 // Number of records in the pending list (tests).
 int32_t Async_PendingCount();
+// The map and event number of the index-th record in the pending list when Async_PostEvent posted it (tests, in
+// posting order); false for any other record or an index past the list.
+bool Async_PendingPosted(int32_t index, int32_t& map, int32_t& event);

@@ -2,7 +2,7 @@
 #include "IO/Dialog.h"
 
 #include "Host/Dialogs/Dialogs.h"
-#include "Input/Scaffold_Async.h"
+#include "Input/Input_Async.h"
 #include "Platform/Console.h"
 #include "Value/Code_Conversions.h"
 

@@ -4,7 +4,7 @@
 #include "DataFile/DataFile.h"
 #include "Host/Gamepad/Gamepad.h"
 #include "Input/GamepadMapping.h"
-#include "Input/Scaffold_Async.h"
+#include "Input/Input_Async.h"
 #include "Platform/Console.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Window.h"

@@ -3,7 +3,7 @@
 #include "Input/Gesture.h"
 
 #include "Input/IO_Input.h"
-#include "Input/Scaffold_Async.h"
+#include "Input/Input_Async.h"
 #include "Graphics/Graphics_Gui.h"
 #include "Input/Scaffold_Drawing.h"
 #include "Instance/Instance.h"
@@ -218,7 +218,7 @@ class CSingleFingerGesture : public CGesture
             {"viewstartposX", srx, nullptr},
             {"viewstartposY", sry, nullptr},
         };
-        return g_InputAsync.createMap(entries, int32_t(std::size(entries)));
+        return Input_CreateMap(entries, int32_t(std::size(entries)));
     }
 
     // Emits a gesture whose map is (current, previous); `extraKey` adds one number.
@@ -226,7 +226,7 @@ class CSingleFingerGesture : public CGesture
                   double extra = 0)
     {
         const int32_t map = BuildEventMap(cx, cy, px, py);
-        if (extraKey) g_InputAsync.addNumber(map, extraKey, extra);
+        if (extraKey) Input_MapAddNumber(map, extraKey, extra);
         Emit(kind, map, instances);
     }
 
@@ -519,7 +519,7 @@ class CTwoFingerGesture : public CGesture
         e.push_back({names[5].c_str(), values[11], nullptr});
         e.push_back({k1, v1, nullptr});
         e.push_back({k2, v2, nullptr});
-        return g_InputAsync.createMap(e.data(), int32_t(e.size()));
+        return Input_CreateMap(e.data(), int32_t(e.size()));
     }
 
   public:
@@ -783,7 +783,7 @@ void UpdateTrackers(int64_t now)
 void ClearQueue()
 {
     for (GestureEvent& e : g_queue)
-        if (e.map >= 0) g_InputAsync.destroyMap(e.map);
+        if (e.map >= 0) Input_DestroyMap(e.map);
     g_queue.clear();
 }
 

@@ -4,7 +4,7 @@
 #include "Function/Function_Builtin.h"
 #include "Input/IO_Input.h"
 #include "Input/InputRecorder.h"
-#include "Input/Scaffold_Async.h"
+#include "Input/Input_Async.h"
 #include "Value/Code_Error.h"
 #include "VM/Code_Function.h"
 

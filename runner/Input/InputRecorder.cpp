@@ -3,7 +3,7 @@
 
 #include "IO/LoadSave.h"
 #include "Input/IO_Input.h"
-#include "Input/Scaffold_Async.h"
+#include "Input/Input_Async.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Random.h"

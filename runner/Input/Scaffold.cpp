@@ -1,6 +1,7 @@
-// The scaffolding defaults of the drawing and async-event services the input layer uses before their owners exist.
+// The async-event maps of the input layer, and the scaffolding defaults of the drawing services it uses before their
+// owners exist.
 #include "Input/IO_Input.h"
-#include "Input/Scaffold_Async.h"
+#include "Input/Input_Async.h"
 #include "Input/Scaffold_Drawing.h"
 
 #include "Platform/Console.h"
@@ -63,29 +64,6 @@ constexpr InputDrawingServices kDrawingDefaults = {
     DefaultWindowToGui,  DefaultFillWindowRect,      DefaultDrawArea,
 };
 
-int32_t DefaultCreateMap(const AsyncMapEntry* entries, int32_t count)
-{
-    std::vector<DsMapTriple> triples;
-    triples.reserve(size_t(count > 0 ? count : 0));
-    for (int32_t i = 0; i < count; ++i)
-        triples.push_back(DsMapTriple{entries[i].key, entries[i].number, entries[i].text});
-    return DsMap_Create(count, triples.data());
-}
-
-void DefaultAddNumber(int32_t map, const char* key, double value)
-{
-    DsMutexGuard lock;
-    DsMap_AddNumber(map, key, value);
-}
-
-void DefaultDestroyMap(int32_t map)
-{
-    DsMutexGuard lock;
-    DsMap_DestroyByIndex(map);
-}
-
-constexpr InputAsyncServices kAsyncDefaults = {DefaultCreateMap, DefaultAddNumber, DefaultDestroyMap, Async_PostEvent};
-
 template <class F> void Take(F& into, F given)
 {
     if (given) into = given;
@@ -94,7 +72,6 @@ template <class F> void Take(F& into, F given)
 } // namespace
 
 InputDrawingServices g_InputDrawing = kDrawingDefaults;
-InputAsyncServices g_InputAsync = kAsyncDefaults;
 
 void Input_InstallDrawing(const InputDrawingServices& s)
 {
@@ -113,23 +90,30 @@ void Input_ResetDrawing()
     g_saidViews = g_saidDisplay = g_saidDrawing = false;
 }
 
-void Input_InstallAsync(const InputAsyncServices& s)
+int32_t Input_CreateMap(const AsyncMapEntry* entries, int32_t count)
 {
-    Take(g_InputAsync.createMap, s.createMap);
-    Take(g_InputAsync.addNumber, s.addNumber);
-    Take(g_InputAsync.destroyMap, s.destroyMap);
-    Take(g_InputAsync.postEvent, s.postEvent);
+    std::vector<DsMapTriple> triples;
+    triples.reserve(size_t(count > 0 ? count : 0));
+    for (int32_t i = 0; i < count; ++i)
+        triples.push_back(DsMapTriple{entries[i].key, entries[i].number, entries[i].text});
+    return DsMap_Create(count, triples.data());
 }
 
-void Input_ResetAsync()
+void Input_MapAddNumber(int32_t map, const char* key, double value)
 {
-    g_InputAsync = kAsyncDefaults;
+    DsMutexGuard lock;
+    DsMap_AddNumber(map, key, value);
+}
+
+void Input_DestroyMap(int32_t map)
+{
+    DsMutexGuard lock;
+    DsMap_DestroyByIndex(map);
 }
 
 void Input_PostEvent(int32_t event, const AsyncMapEntry* entries, int32_t count)
 {
-    const int32_t map = g_InputAsync.createMap(entries, count);
-    g_InputAsync.postEvent(map, event);
+    Async_PostEvent(Input_CreateMap(entries, count), event);
 }
 
 float Mouse_GetRoomX(int32_t device)

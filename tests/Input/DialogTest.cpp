@@ -6,7 +6,7 @@
 #include "IO/Highscore.h"
 #include "Input/IO_Builtins.h"
 #include "Input/IO_Input.h"
-#include "Input/Scaffold_Async.h"
+#include "PostedEvents.h"
 #include "VM/Code_Function.h"
 #include "Value/RValue.h"
 
@@ -24,16 +24,10 @@ namespace
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> g_events;
-
-int32_t RecordMap(const AsyncMapEntry* entries, int32_t count)
+// The dialog events posted and not yet delivered, as "key=value" texts of their maps.
+std::vector<std::string> Events()
 {
-    std::string text;
-    for (int32_t i = 0; i < count; ++i)
-        text += std::string(i ? " " : "") + entries[i].key + "=" +
-                (entries[i].text ? entries[i].text : std::to_string(int(entries[i].number)));
-    g_events.push_back(text);
-    return 0;
+    return input_test::PostedEvents({"id", "username", "password", "result", "value", "status"});
 }
 
 // Saves an environment variable and puts it back.
@@ -78,8 +72,7 @@ class Dialogs : public ::testing::Test
         m_env.emplace_back("FAKE_ARGS", (m_dir / "args").string());
         Answer("", 0);
         Host::SetDialogsHeadless(false);
-        g_events.clear();
-        Input_InstallAsync(InputAsyncServices{RecordMap, nullptr, nullptr, [](int32_t, int32_t) {}});
+        Async_DropPending();
         Builtin_Clear();
         Input_RegisterInteractionBuiltins();
         Input_RegisterHighscoreBuiltins();
@@ -89,7 +82,7 @@ class Dialogs : public ::testing::Test
     {
         Dialog_Shutdown();
         Builtin_Clear();
-        Input_ResetAsync();
+        Async_DropPending();
         Host::SetDialogsHeadless(true);
         m_env.clear();
         fs::remove_all(m_dir);
@@ -128,7 +121,7 @@ class Dialogs : public ::testing::Test
     // Lets the queue's dialogs answer one after the other and delivers their events.
     void Deliver(size_t events)
     {
-        while (g_events.size() < events && Dialog_Pending() > 0)
+        while (Events().size() < events && Dialog_Pending() > 0)
         {
             Dialog_WaitOldest();
             Dialog_Poll();
@@ -167,25 +160,25 @@ TEST_F(Dialogs, AsyncRequestsAnswerOneAtATimeWithTheirMaps)
     const int32_t first = int32_t(Call("show_message_async", {Str("one")}).ToReal());
     const int32_t second = int32_t(Call("show_message_async", {Str("two")}).ToReal());
     Deliver(2);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"id=" + std::to_string(first) + " status=1",
+    EXPECT_EQ(Events(), (std::vector<std::string>{"id=" + std::to_string(first) + " status=1",
                                                   "id=" + std::to_string(second) + " status=1"}));
 
-    g_events.clear();
+    Async_DropPending();
     Answer("bob\nsecret", 0);
     const int32_t login = int32_t(Call("get_login_async", {Str("bob"), Str("hunter2")}).ToReal());
     Deliver(1);
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_EQ(g_events[0], "id=" + std::to_string(login) + " username=bob password=secret status=4");
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events().at(0), "id=" + std::to_string(login) + " username=bob password=secret status=4");
     for (const std::string& a : Args())
         EXPECT_EQ(a.find("hunter2"), std::string::npos) << "a password never goes on a command line";
 
-    g_events.clear();
+    Async_DropPending();
     Answer("", 1);
     Call("get_string_async", {Str("name?"), Str("")});
     Dialog_WaitOldest();
     IO_Update(); // the step's input phase delivers the answer
-    ASSERT_EQ(g_events.size(), 1u);
-    EXPECT_NE(g_events.at(0).find("result= value=0 status=0"), std::string::npos) << g_events[0];
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_NE(Events().at(0).find("result= value=0 status=0"), std::string::npos) << Events().at(0);
 }
 
 TEST_F(Dialogs, WhereNothingMayBeShownAnswersComeFromTheScriptedFile)

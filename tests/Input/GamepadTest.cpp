@@ -3,7 +3,7 @@
 #include "Host/Gamepad/Gamepad.h"
 #include "Input/Gamepad.h"
 #include "Input/GamepadMapping.h"
-#include "Input/Scaffold_Async.h"
+#include "PostedEvents.h"
 #include "Run/Run_Window.h"
 
 #include <SDL.h>
@@ -15,18 +15,13 @@
 namespace
 {
 
-std::vector<std::string> g_events;
-uint16_t g_rumbleLow = 0, g_rumbleHigh = 0;
-
-int32_t RecordMap(const AsyncMapEntry* entries, int32_t count)
+// The system events posted and not yet delivered, as the values of their maps.
+std::vector<std::string> Events()
 {
-    std::string text;
-    for (int32_t i = 0; i < count; ++i)
-        text +=
-            std::string(i ? " " : "") + (entries[i].text ? entries[i].text : std::to_string(int(entries[i].number)));
-    g_events.push_back(text);
-    return 0;
+    return input_test::PostedEvents({"event_type", "pad_index"}, false);
 }
+
+uint16_t g_rumbleLow = 0, g_rumbleHigh = 0;
 
 int Rumble(void*, Uint16 low, Uint16 high)
 {
@@ -40,8 +35,7 @@ class Gamepads : public ::testing::Test
   protected:
     void SetUp() override
     {
-        g_events.clear();
-        Input_InstallAsync(InputAsyncServices{RecordMap, nullptr, nullptr, [](int32_t, int32_t) {}});
+        Async_DropPending();
         Gamepad_ClearDatabase();
         Gamepad_ParseDatabase(Gamepad_BuiltinDatabase());
         g_WindowState.focus = true;
@@ -57,7 +51,7 @@ class Gamepads : public ::testing::Test
             if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
         Gamepad_Shutdown();
         Gamepad_ClearDatabase();
-        Input_ResetAsync();
+        Async_DropPending();
         g_WindowState = WindowState();
     }
 
@@ -91,7 +85,7 @@ TEST_F(Gamepads, ControllersAndRawPadsTakeTheirSlotsAndReportComingAndGoing)
     EXPECT_EQ(Gamepad_Count(), 12);
     SDL_Joystick* pad = AttachController();
     Gamepad_Rescan();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"gamepad discovered 0"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"gamepad discovered 0"}));
     EXPECT_TRUE(Gamepad_Get(0)->connected);
     EXPECT_EQ(Gamepad_Get(0)->description, "XInput STANDARD GAMEPAD");
     EXPECT_EQ(Gamepad_Get(0)->guid, "");
@@ -104,20 +98,20 @@ TEST_F(Gamepads, ControllersAndRawPadsTakeTheirSlotsAndReportComingAndGoing)
     EXPECT_FALSE(raw->connected) << "a raw pad connects at its first poll";
     Gamepad_Update();
     EXPECT_TRUE(raw->connected);
-    EXPECT_EQ(g_events.back(), "gamepad discovered 4");
+    EXPECT_EQ(Events().back(), "gamepad discovered 4");
 
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
     Gamepad_Update();
     EXPECT_GT(Gamepad_Get(0)->buttons[12], 0.5f);
-    g_events.clear();
+    Async_DropPending();
     m_handles.erase(m_handles.begin());
     SDL_JoystickClose(pad);
     SDL_JoystickDetachVirtual(0);
     Gamepad_Rescan();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"gamepad lost 0"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"gamepad lost 0"}));
     EXPECT_EQ(Gamepad_Get(0)->buttons[12], 0.0f) << "a lost pad reads 0";
     Gamepad_RepostConnected();
-    EXPECT_EQ(g_events.back(), "gamepad discovered 4");
+    EXPECT_EQ(Events().back(), "gamepad discovered 4");
 }
 
 TEST_F(Gamepads, ScriptCodesReadTheControllerLayoutAndYPointsDown)

@@ -3,7 +3,7 @@
 #include "Input/PlayerFixture.h"
 
 #include "Input/Gesture.h"
-#include "Input/Scaffold_Async.h"
+#include "PostedEvents.h"
 #include "Run/Run_GameVars.h"
 
 #include <map>
@@ -15,23 +15,8 @@ using namespace frame_test;
 using Texts = std::vector<std::string>;
 using input_test::Player;
 
-// The maps the gesture layer makes, by index; what the handlers saw of them.
-std::vector<std::map<std::string, double>> g_maps;
+// What the handlers saw of their events' maps.
 std::vector<std::string> g_seen;
-
-int32_t CreateMap(const AsyncMapEntry* entries, int32_t count)
-{
-    std::map<std::string, double> m;
-    for (int32_t i = 0; i < count; ++i)
-        m[entries[i].key] = entries[i].number;
-    g_maps.push_back(std::move(m));
-    return int32_t(g_maps.size()) - 1;
-}
-
-void AddNumber(int32_t map, const char* key, double value)
-{
-    if (map >= 0 && size_t(map) < g_maps.size()) g_maps[size_t(map)][key] = value;
-}
 
 class Gestures : public input_test::Player
 {
@@ -39,15 +24,12 @@ class Gestures : public input_test::Player
     void SetUp() override
     {
         Player::SetUp();
-        g_maps.clear();
         g_seen.clear();
         Gesture_Reset();
-        Input_InstallAsync(InputAsyncServices{CreateMap, AddNumber, [](int32_t) {}, [](int32_t, int32_t) {}});
     }
     void TearDown() override
     {
         Player::TearDown();
-        Input_ResetAsync();
         Gesture_Reset();
     }
 
@@ -62,11 +44,7 @@ class Gestures : public input_test::Player
         for (int32_t kind : {0, 1, 2, 3, 4, 5, 6, 8, 64})
             game::On("Probe", {13, kind},
                      [key](CInstance*, const EventRecord&)
-                     {
-                         const auto& m = g_maps.at(size_t(g_EventData));
-                         auto it = m.find(key);
-                         g_seen.push_back(it == m.end() ? "-" : std::to_string(int(it->second)));
-                     });
+                     { g_seen.push_back(input_test::MapValue(g_EventData, key).value_or("-")); });
     }
 
     Texts Step(std::vector<SDL_Event> events)

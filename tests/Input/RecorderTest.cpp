@@ -6,7 +6,7 @@
 #include "Input/IO_Snapshot.h"
 #include "Run/Run_Paths.h"
 #include "Input/InputRecorder.h"
-#include "Input/Scaffold_Async.h"
+#include "PostedEvents.h"
 #include "Support/Support_Random.h"
 
 #include <zlib.h>
@@ -23,17 +23,10 @@ using input_test::Down;
 using input_test::Up;
 using input_test::WindowInput;
 
-// Posted events, as "key=value" texts of their maps.
-std::vector<std::string> g_posted;
-
-int32_t RecordMap(const AsyncMapEntry* entries, int32_t count)
+// The replay events posted and not yet delivered, as "key=value" texts of their maps.
+std::vector<std::string> Posted()
 {
-    std::string text;
-    for (int32_t i = 0; i < count; ++i)
-        text += std::string(i ? " " : "") + entries[i].key + "=" +
-                (entries[i].text ? entries[i].text : std::to_string(int(entries[i].number)));
-    g_posted.push_back(text);
-    return int32_t(g_posted.size()) - 1;
+    return input_test::PostedEvents({"type"});
 }
 
 class Recorder : public input_test::WindowInput
@@ -48,14 +41,13 @@ class Recorder : public input_test::WindowInput
         setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
         std::string error;
         ASSERT_TRUE(Run_SetupSaveArea("InputTest", error)) << error;
-        g_posted.clear();
-        Input_InstallAsync(InputAsyncServices{RecordMap, nullptr, nullptr, [](int32_t, int32_t) {}});
+        Async_DropPending();
         Input_Recorder().Reset();
     }
     void TearDown() override
     {
         Input_Recorder().Reset();
-        Input_ResetAsync();
+        Async_DropPending();
         Run_ResetSaveArea();
         if (m_oldHome.empty())
             unsetenv("XDG_DATA_HOME");
@@ -149,11 +141,11 @@ TEST_F(Recorder, ARecordingReplaysTheSameInputAndRandomSequence)
         EXPECT_EQ(IO_KeyDown('Z'), 0) << "the recorded keyboard wins";
         EXPECT_EQ(Device_GetRawX(0), 40);
     }
-    EXPECT_TRUE(g_posted.empty());
+    EXPECT_TRUE(Posted().empty());
     IO_Update();
-    EXPECT_EQ(g_posted, (std::vector<std::string>{"type=ReplayPlaybackStopped"}));
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"type=ReplayPlaybackStopped"}));
     IO_Update();
-    EXPECT_EQ(g_posted.size(), 1u) << "one end event";
+    EXPECT_EQ(Posted().size(), 1u) << "one end event";
     EXPECT_EQ(IO_KeyDown('Z'), 1) << "live input again";
 }
 
@@ -178,7 +170,7 @@ TEST_F(Recorder, RecordingsCutShortEndCleanlyWithOneEvent)
     for (const Cut& c : cuts)
     {
         SCOPED_TRACE(c.where);
-        g_posted.clear();
+        Async_DropPending();
         IO_Reset();
         Input_Recorder().Reset();
         SaveBytes("cut.bin", std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(c.size)));
@@ -188,7 +180,7 @@ TEST_F(Recorder, RecordingsCutShortEndCleanlyWithOneEvent)
         for (int s = 0; s < 5; ++s)
             IO_Update();
         EXPECT_EQ(Input_Recorder().FrameIndex(), c.frames);
-        EXPECT_EQ(int(g_posted.size()), c.loads ? 1 : 0);
+        EXPECT_EQ(int(Posted().size()), c.loads ? 1 : 0);
     }
 
     // A compressed file cut short plays what it holds; damaged data is refused.
