@@ -6,7 +6,7 @@
 #include "Room/Room_DepthIndex.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
-#include "Scaffold/Scaffold_Physics.h"
+#include "Physics/Physics_World.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +130,7 @@ void CRoom::Free()
     caption.clear();
     creationCodeText.clear();
     Clear();
-    if (physicsWorld) g_PhysicsScaffold.deleteWorld(this);
+    delete physicsWorld;
     physicsWorld = nullptr;
     // ClearLayers has freed the map storage already; FreeElements is safe on an empty map.
     layerMap.FreeElements();
@@ -184,7 +184,11 @@ void CRoom::Assign(const CRoom* source, bool reset, bool createInstances)
         }
     }
 
-    if (source->physicsWorld) g_PhysicsScaffold.copyWorld(this, *source);
+    if (source->physicsWorld)
+    {
+        delete physicsWorld;
+        physicsWorld = new CPhysicsWorld(*source->physicsWorld);
+    }
     CopyLayersFrom(source);
 
     // Entry tables are never changed in place, so a room that owns its entry can hold the same tables: the first

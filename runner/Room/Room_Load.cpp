@@ -4,7 +4,7 @@
 #include "Room/Room_Camera.h"
 #include "Room/Room_Layers.h"
 #include "DataFile/DataImage.h"
-#include "Scaffold/Scaffold_Physics.h"
+#include "Physics/Physics_World.h"
 #include "Sequence/Sequence_Instance.h"
 
 #include <cmath>
@@ -212,7 +212,9 @@ bool CRoom::LoadFromEntry(DataReader& r, uint32_t at, const RoomLoadContext& con
         if (hasPhysicsWorld)
         {
             const int32_t steps = context.physicsStepsPerSecond > 0 ? context.physicsStepsPerSecond : speed;
-            physicsWorld = g_PhysicsScaffold.createWorld(this, pixelsToMetres, steps, gravityX, gravityY);
+            delete physicsWorld;
+            physicsWorld = new CPhysicsWorld(pixelsToMetres, steps);
+            physicsWorld->SetGravity(float(gravityX), float(gravityY));
         }
     }
 

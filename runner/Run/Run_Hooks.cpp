@@ -8,7 +8,6 @@ GraphicsFrameHooks g_GraphicsFrameHooks;
 DisplayState g_DisplayState;
 DrawingHooks g_DrawingHooks;
 DataHooks g_DataHooks;
-PhysicsStepHooks g_PhysicsStepHooks;
 DebugHooks g_DebugHooks;
 Mutex g_RunLock;
 
@@ -66,7 +65,6 @@ void RunHooks_Reset()
     g_DisplayState = DisplayState{};
     g_DrawingHooks = DrawingHooks{};
     g_DataHooks = DataHooks{};
-    g_PhysicsStepHooks = PhysicsStepHooks{};
     g_DebugHooks = DebugHooks{};
     Async_DropPending();
 }

@@ -72,14 +72,6 @@ extern DataHooks g_DataHooks;
 // The global run lock: each frame holds it from after its wait to its end; threads that touch buffers take it too.
 extern Mutex g_RunLock;
 
-// ---- Physics ----
-struct PhysicsStepHooks
-{
-    // One step of the room's physics world in place of friction, gravity, paths and speed.
-    void (*stepWorld)(CRoom* room, int32_t gameSpeed, bool anyPath) = nullptr;
-};
-extern PhysicsStepHooks g_PhysicsStepHooks;
-
 // ---- Networking, remote debugger and profiler ----
 struct DebugHooks
 {

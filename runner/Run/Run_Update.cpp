@@ -13,6 +13,7 @@
 #include "Run/Run_StepPhases.h"
 #include "Run/Run_Update.h"
 #include "Network/Network_Table.h"
+#include "Physics/Physics_World.h"
 
 #include "Collision/Collision_Main.h"
 #include "Run/Run_Window.h"
@@ -90,7 +91,7 @@ void Motion(CRoom* room, const BeginStepNotes& notes)
     if (room && room->physicsWorld)
     {
         const int32_t speed = g_RoomLayersEnabled ? int32_t(g_FrameRateTimer.GetFPS()) : room->speed;
-        if (g_PhysicsStepHooks.stepWorld) g_PhysicsStepHooks.stepWorld(room, speed, notes.anyPath);
+        room->physicsWorld->Step(speed, notes.anyPath);
         return;
     }
     Motion_Phase(room);

@@ -5,7 +5,6 @@
 #include "Value/Code_Error.h"
 #include "Scaffold/Scaffold_Effects.h"
 #include "Scaffold/Scaffold_Particles.h"
-#include "Scaffold/Scaffold_Physics.h"
 #include "Scaffold/Scaffold_Sprites.h"
 #include "Scaffold/Scaffold_Textures.h"
 
@@ -51,7 +50,6 @@ void Scaffold_ResetReports()
 
 void Scaffold_Install()
 {
-    PhysicsScaffold_Install();
     SpritesScaffold_Install();
     TexturesScaffold_Install();
     EffectsScaffold_Install();

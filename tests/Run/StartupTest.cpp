@@ -201,7 +201,7 @@ TEST_F(RunnerProcessTest, FilesTheRunnerCannotLoadEndWithStatusOneAndTheReason)
     }
 }
 
-TEST_F(RunnerProcessTest, ARoomThatAsksForPhysicsSaysOnceThatPhysicsIsNotAvailable)
+TEST_F(RunnerProcessTest, RoomsWithPhysicsRunWithTheirWorlds)
 {
     gamedata::GameDataWriter w(15);
     SmallGame(w);
@@ -216,18 +216,7 @@ TEST_F(RunnerProcessTest, ARoomThatAsksForPhysicsSaysOnceThatPhysicsIsNotAvailab
     w.header.roomOrder = {0, 1};
     ChildRun run = Start(w.Build());
     EXPECT_EQ(run.status, 0) << run.output;
-    const std::string log = Log();
-    const size_t first = log.find("Physics is not available: ");
-    ASSERT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find("Physics is not available: ", first + 1), std::string::npos) << "said once: " << log;
-
-    gamedata::GameDataWriter plain(15);
-    SmallGame(plain);
-    plain.AddRoom(gamedata::RoomDesc{.name = "rmDry"});
-    plain.header.roomOrder = {0};
-    run = Start(plain.Build());
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(Log().find("Physics is not available"), std::string::npos) << "a room without physics asks for nothing";
+    EXPECT_EQ(Log().find("Physics is not available"), std::string::npos) << Log();
 }
 
 TEST_F(RunnerProcessTest, HeadlessRunWithoutAGameEndsWithStatusOne)

@@ -1,10 +1,10 @@
-// Scaffolds of subsystems not built yet, as the built areas reach them: a room that asks for physics, a path drawn.
-// Each default says once which subsystem is missing; an owner that fills the hook gets the call.
+// What the built areas reach of neighbouring subsystems: a room that asks for physics gets its world; a path drawn
+// names no missing subsystem.
 #include "WorldFixture.h"
 
 #include "Path/Path_Class.h"
 #include "Scaffold/Scaffold.h"
-#include "Scaffold/Scaffold_Physics.h"
+#include "Physics/Physics_World.h"
 
 namespace
 {
@@ -22,7 +22,6 @@ class ScaffoldTest : public WorldTest
     }
     void TearDown() override
     {
-        g_PhysicsScaffold = PhysicsScaffold{};
         Scaffold_ResetReports();
         WorldTest::TearDown();
     }
@@ -42,45 +41,28 @@ class ScaffoldTest : public WorldTest
     }
 };
 
-TEST_F(ScaffoldTest, ARoomThatAsksForPhysicsGetsNoWorldAndSaysSoOnce)
+TEST_F(ScaffoldTest, ARoomThatAsksForPhysicsGetsItsWorld)
 {
     RoomDesc wet{.name = "rmWet", .speed = 40};
     wet.physics = true;
-    RoomDesc dry{.name = "rmDry"};
-    ASSERT_TRUE(Load({dry}));
-    EXPECT_FALSE(Scaffold_Reported("Physics")) << "a room without physics asks for nothing";
-    ASSERT_TRUE(Load({wet, wet}));
-    EXPECT_TRUE(Room_Get(0)->hasPhysicsWorld);
-    EXPECT_EQ(Room_Get(0)->physicsWorld, nullptr);
-    EXPECT_TRUE(Scaffold_Reported("Physics"));
-
-    // The owner of physics fills the hook: it is asked with the room's scale, rate and gravity.
-    struct Asked
-    {
-        std::string room;
-        float scale;
-        int32_t steps, gravityX, gravityY;
-    };
-    static std::vector<Asked> asked;
-    asked.clear();
-    g_PhysicsScaffold.createWorld = [](CRoom* room, float scale, int32_t steps, int32_t gx,
-                                       int32_t gy) -> CPhysicsWorld*
-    {
-        asked.push_back({room->name, scale, steps, gx, gy});
-        return nullptr;
-    };
     wet.gravityX = 2.7f;
     wet.gravityY = -9.5f;
     wet.pixelsToMetres = 0.25f;
-    ASSERT_TRUE(Load({wet}));
+    RoomDesc dry{.name = "rmDry"};
+    ASSERT_TRUE(Load({dry, wet}));
+    EXPECT_EQ(Room_Get(0)->physicsWorld, nullptr);
+    const CPhysicsWorld* world = Room_Get(1)->physicsWorld;
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->Scale(), 0.25f);
+    EXPECT_EQ(world->UpdateSpeed(), 40);
+    float gx = 0, gy = 0;
+    world->GetGravity(&gx, &gy);
+    EXPECT_EQ(gx, 2.0f); // the room's gravity is read as whole numbers
+    EXPECT_EQ(gy, -9.0f);
+    EXPECT_FALSE(Scaffold_Reported("Physics"));
+
     ASSERT_TRUE(Load({wet}, 60)); // games with layers: the game speed
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].room, "rmWet");
-    EXPECT_EQ(asked[0].scale, 0.25f);
-    EXPECT_EQ(asked[0].steps, 40);
-    EXPECT_EQ(asked[0].gravityX, 2);
-    EXPECT_EQ(asked[0].gravityY, -9);
-    EXPECT_EQ(asked[1].steps, 60);
+    EXPECT_EQ(Room_Get(0)->physicsWorld->UpdateSpeed(), 60);
 }
 
 TEST_F(ScaffoldTest, DrawingAPathNamesNoMissingSubsystem)

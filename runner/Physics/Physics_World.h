@@ -1,0 +1,117 @@
+// The per-room physics world: a Box2D world in metres and radians behind an interface in pixels and degrees, its step
+// with sub-steps, the contact stack filled during the step and the collision events dispatched from it, the collision
+// queries of those events and the 32 collision categories. Box2D is included only by the sources of this folder.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CInstance;
+class CRoom;
+class b2World;
+class b2Fixture;
+class b2Contact;
+class b2Body;
+
+// One pair of touching fixtures collected during one step: up to 8 manifolds, each with its world normal and points
+// in metres.
+struct PhysicsContact
+{
+    static constexpr int32_t kMaxManifolds = 8;
+    struct WorldManifold
+    {
+        float normalX = 0, normalY = 0;
+        float pointX[2] = {0, 0}, pointY[2] = {0, 0};
+        int32_t pointCount = 0;
+    };
+    int32_t manifoldCount = 0;
+    b2Fixture* fixtureA = nullptr;
+    b2Fixture* fixtureB = nullptr;
+    WorldManifold manifolds[kMaxManifolds];
+};
+
+struct PhysicsCategorySlot
+{
+    int32_t objectIndex = -1; // -1: free
+    uint32_t bit = 0;
+    uint32_t mask = 0;
+};
+
+class CPhysicsWorld
+{
+  public:
+    static constexpr int32_t kCategorySlots = 32;
+
+    // scale: metres per pixel; updateSpeed: simulation steps per second. Gravity starts at (0, 10).
+    CPhysicsWorld(float scale, int32_t updateSpeed);
+    // Same speed, iterations, scale and current gravity; nothing else is copied.
+    CPhysicsWorld(const CPhysicsWorld& other);
+    CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
+    ~CPhysicsWorld();
+
+    b2World* World() const { return m_world; }
+    float Scale() const { return m_scale; }
+    int32_t UpdateSpeed() const { return m_updateSpeed; }
+    int32_t Iterations() const { return m_iterations; }
+    bool Paused() const { return m_paused; }
+    void SetPaused(bool paused) { m_paused = paused; }
+    void SetUpdateSpeed(int32_t speed) { m_updateSpeed = speed; }
+    void SetScale(float scale) { m_scale = scale; }
+    void SetIterations(int32_t iterations) { m_iterations = iterations; }
+
+    // Metres per second squared, unscaled; a non-zero gravity wakes every dynamic body.
+    void SetGravity(float x, float y);
+    void GetGravity(float* x, float* y) const;
+
+    // One frame: paths of the current room's instances, then (unless paused) the sub-steps of the world, the
+    // instances moved to their bodies and the collision events of the contacts collected.
+    void Step(int32_t frameRate, bool anyPath);
+    // The library step lengths one frame takes at this frame rate (what Step runs), in seconds.
+    std::vector<float> SubSteps(int32_t frameRate) const;
+
+    // Called by the contact listener inside a library step.
+    void RecordContact(b2Contact* contact);
+    // The top record, removed from the stack; null when empty. Valid until the next push.
+    PhysicsContact* PopContact();
+    int32_t ContactCount() const { return m_contactCount; }
+    // A fixture being removed is forgotten by every record still waiting.
+    void ClearFixtureFromContacts(const b2Fixture* fixture);
+
+    // Queries of the collision being dispatched (false or 0 outside a collision event or for an instance that takes
+    // no part). Points are in pixels, normals are unit vectors.
+    int32_t GetCollisionPointCount(const CInstance* instance) const;
+    bool GetCollisionPoint(const CInstance* instance, int32_t n, float* x, float* y) const;
+    bool GetCollisionNormal(const CInstance* instance, int32_t n, float* x, float* y) const;
+    // Sets the collision being dispatched (the step does this around each pair of events).
+    void SetCurrentContact(const PhysicsContact* contact) { m_currentContact = contact; }
+
+    // The category slot of an object with collision events (its highest parent with the same partners); -1 when it
+    // has none or when all 32 slots are taken (a runtime error).
+    int32_t AssignCollisionCategory(int32_t objectIndex);
+    const PhysicsCategorySlot& CategorySlot(int32_t slot) const { return m_categories[slot]; }
+
+    // The instance a body carries, or null.
+    static CInstance* BodyInstance(const b2Body* body);
+
+  private:
+    class ContactListener;
+    bool Locate(const CInstance* instance, int32_t n, int32_t* manifold, int32_t* point) const;
+    void AdvancePaths();
+    void SyncInstances();
+    void DispatchCollisions();
+
+    std::vector<PhysicsContact> m_contacts;
+    int32_t m_contactCount = 0;
+    const PhysicsContact* m_currentContact = nullptr;
+    b2World* m_world = nullptr;
+    ContactListener* m_listener = nullptr;
+    int32_t m_updateSpeed = 0;
+    int32_t m_iterations = 10;
+    float m_scale = 1;
+    bool m_paused = false;
+    PhysicsCategorySlot m_categories[kCategorySlots];
+};
+
+// The collision-event object pairs the categories are built from: {a, b} for every object a with a collision event
+// with object b. Set at load time; tests set their own.
+void Physics_SetCollisionPairs(std::vector<std::pair<int32_t, int32_t>> pairs);
