@@ -5,7 +5,8 @@
 #include "Input/IO_Input.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
 #include "Run/Run_TestDriver.h"
 #include "VM/Code_Descriptor.h"
 #include "lib/GameDataWriter.h"
@@ -75,16 +76,6 @@ void BM_InputStep(benchmark::State& state)
     CompiledGame_ClearRegistrations();
     for (CompiledCodeRegistration& c : Codes())
         CompiledGame_RegisterCode(&c);
-    // Sprite 0: a 32 x 32 button with its origin at the centre.
-    g_InstanceSpriteHooks.get = [](int32_t index, SpriteInfo& out)
-    {
-        if (index != 0) return false;
-        out.width = out.height = 32;
-        out.xorigin = out.yorigin = 16;
-        out.bboxRight = out.bboxBottom = 31;
-        out.frameCount = 1;
-        return true;
-    };
     {
         RunTestDriver driver;
         RunTestDriver::Options options;
@@ -95,6 +86,13 @@ void BM_InputStep(benchmark::State& state)
             state.SkipWithError(error.c_str());
             return;
         }
+        // Sprite 0: a 32 x 32 button with its origin at the centre.
+        auto* sprite = new CSprite();
+        sprite->m_width = sprite->m_height = 32;
+        sprite->m_xOrigin = sprite->m_yOrigin = 16;
+        sprite->m_bboxRight = sprite->m_bboxBottom = 31;
+        sprite->m_frameCount = 1;
+        Sprite_PlaceRecord(0, sprite, "spr_button");
         for (int32_t k = 0; k < n; ++k)
             if (CInstance* i = Instance_Find(100001 + k)) i->SetSpriteIndex(0);
         driver.RunFrames(1);
@@ -116,7 +114,6 @@ void BM_InputStep(benchmark::State& state)
         }
         state.counters["handlers_per_step"] = double(g_handled) / double(state.iterations());
     }
-    g_InstanceSpriteHooks = InstanceSpriteHooks{};
     CompiledGame_ClearRegistrations();
     std::filesystem::remove_all(folder);
 }

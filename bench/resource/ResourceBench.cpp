@@ -1,6 +1,7 @@
 // The resource queries on the game's main road, called as compiled code calls built-ins (VM_CallBuiltin), and
 // asset_get_index for names of each kind in a game of 2,000 assets.
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
 #include "Run/Run_TestDriver.h"
 #include "VM/Code_Function.h"
 #include "VM/Code_VM.h"
@@ -42,14 +43,14 @@ std::vector<uint8_t> Game()
     return w.Build();
 }
 
-// The sprite table stands in as one 32 x 16 sprite of 4 frames (sprites are not built yet).
-bool OneSprite(int32_t index, SpriteInfo& out)
+// One 32 x 16 sprite of 4 frames in the sprite table.
+void OneSprite()
 {
-    if (index != 0) return false;
-    out.width = 32;
-    out.height = 16;
-    out.frameCount = 4;
-    return true;
+    auto* s = new CSprite();
+    s->m_width = 32;
+    s->m_height = 16;
+    s->m_frameCount = 4;
+    Sprite_PlaceRecord(0, s, "spr_bench");
 }
 
 struct Run
@@ -63,7 +64,7 @@ struct Run
         o.folder = folder.string();
         std::string error;
         if (!driver.Start(Game(), o, error)) std::abort();
-        g_InstanceSpriteHooks.get = &OneSprite;
+        OneSprite();
     }
     ~Run()
     {

@@ -6,7 +6,7 @@
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Table.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
@@ -354,7 +354,7 @@ int32_t Collision_PrepareTreeForTarget(int32_t target, CObject** object)
             for (CInstanceNode* p = each->ownInstances.Head(); p; p = p->next)
             {
                 CInstance* i = p->instance;
-                if ((i->m_instanceFlags & Collision_ExclusionMask) || !InstanceSprite_Exists(Collision_SpriteIndex(i)))
+                if ((i->m_instanceFlags & Collision_ExclusionMask) || !Sprite_Exists(Collision_SpriteIndex(i)))
                     continue;
                 InsertForQuery(i);
             }
@@ -395,8 +395,7 @@ void Collision_ProcessEvents()
             if (i->m_instanceFlags & INSTANCE_FLAG_PRECISE)
             {
                 SpriteInfo sprite;
-                if (InstanceSprite_Get(Collision_SpriteIndex(i), sprite) && sprite.frameCount > 1)
-                    heldOver.PushFront(i);
+                if (Sprite_GetInfo(Collision_SpriteIndex(i), sprite) && sprite.frameCount > 1) heldOver.PushFront(i);
             }
             i->m_collisionStamp = Collision_PassNumber;
         }

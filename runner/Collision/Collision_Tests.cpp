@@ -24,7 +24,7 @@ bool Gone(const CInstance* i)
 // The collision sprite when it exists with frames.
 bool CollisionSprite(const CInstance* i, SpriteInfo& out)
 {
-    return InstanceSprite_Get(Collision_SpriteIndex(i), out) && out.frameCount > 0;
+    return Sprite_GetInfo(Collision_SpriteIndex(i), out) && out.frameCount > 0;
 }
 
 // Masks and skeleton shapes come from the sprite code; until it is there a precise test keeps the box answer.
@@ -200,12 +200,12 @@ OrientedBox CInstance::GetOrientedBox()
     OrientedBox box;
     const int32_t index = Collision_SpriteIndex(this);
     SpriteInfo s;
-    if (!InstanceSprite_Get(index, s)) return box;
+    if (!Sprite_GetInfo(index, s)) return box;
     float l, t, r, b;
-    if (s.nineSlice && g_InstanceSpriteHooks.nineSliceBBox)
+    if (s.nineSlice)
     {
         float nine[4];
-        g_InstanceSpriteHooks.nineSliceBBox(index, m_imageXScale, m_imageYScale, nine);
+        Sprite_NineSliceBBox(index, m_imageXScale, m_imageYScale, nine);
         l = nine[0];
         t = nine[1];
         r = nine[2];
@@ -440,7 +440,7 @@ bool CInstance::CollisionSkeleton(CInstance* a, CInstance* b, bool precise)
     SpriteInfo sb;
     if (!CollisionSprite(b, sb)) return false;
     SpriteInfo sa;
-    const bool aPrecise = InstanceSprite_Get(a->m_spriteIndex, sa) && sa.precise;
+    const bool aPrecise = Sprite_GetInfo(a->m_spriteIndex, sa) && sa.precise;
     if (!precise || (!aPrecise && !sb.precise)) return true;
     if (skeletonB)
     {

@@ -6,7 +6,7 @@
 #include "Value/RValue.h"
 #include "Variable/Variable_Builtin.h"
 #include "Instance/Instance_Main.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Table.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 
@@ -229,7 +229,7 @@ template <int What> bool GetSpriteSize(QoObjectBase* s, int32_t, RValue* out)
                 [](CInstance* i)
                 {
                     SpriteInfo sprite;
-                    if (!InstanceSprite_Get(i->m_spriteIndex, sprite)) return 0.0f;
+                    if (!Sprite_GetInfo(i->m_spriteIndex, sprite)) return 0.0f;
                     switch (What)
                     {
                     case 0:

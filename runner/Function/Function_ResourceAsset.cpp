@@ -12,7 +12,7 @@
 #include "Font/Font_Table.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Sequence.h"
-#include "Scaffold/Scaffold_Sprites.h"
+#include "Sprite/Sprite_Table.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine.h"
 #include "VM/Code_Function.h"
@@ -86,7 +86,7 @@ int32_t Asset_FindByName(const char* name, int32_t* type)
     const bool newer = Resource_NewerGame();
     const Kind kinds[] = {
         {AssetType::Object, &Object_Find},
-        {AssetType::Sprite, g_SpritesScaffold.find},
+        {AssetType::Sprite, &Sprite_Find},
         {AssetType::Sound, &Audio_FindSoundByName},
         {newer ? AssetType::Tileset : AssetType::Background, &Background_Find},
         {AssetType::Path, &Path_FindByName},
@@ -115,7 +115,7 @@ const char* Asset_GetNameByType(int32_t index, int32_t type)
     case AssetType::Object:
         return Object_Exists(index) ? Object_GetName(index) : nullptr;
     case AssetType::Sprite:
-        return g_SpritesScaffold.getName(index);
+        return Sprite_Exists(index) ? Sprite_GetName(index) : nullptr;
     case AssetType::Sound:
         return SoundName(index);
     case AssetType::Room:

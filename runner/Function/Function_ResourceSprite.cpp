@@ -4,9 +4,9 @@
 
 #include "Function/Function_ResourceArgs.h"
 #include "Instance/Instance.h"
-#include "Instance/Instance_SpriteHooks.h"
 #include "Room/Room_Main.h"
 #include "Scaffold/Scaffold_Sprites.h"
+#include "Sprite/Sprite_Table.h"
 
 #include <cmath>
 
@@ -19,7 +19,7 @@ namespace
 template <class F> void Query(RValue& result, RValue* args, int argc, F field)
 {
     SpriteInfo info;
-    result.SetReal(InstanceSprite_Get(Int(args, argc, 0), info) ? double(field(info)) : -1.0);
+    result.SetReal(Sprite_GetInfo(Int(args, argc, 0), info) ? double(field(info)) : -1.0);
 }
 
 // A box side read back truncated toward zero.
@@ -50,14 +50,13 @@ void Sprite_MarkInstanceBoundsDirty(int32_t sprite)
 void F_SpriteExists(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    result.SetReal(InstanceSprite_Exists(Int(args, argc, 0)) ? 1.0 : 0.0);
+    result.SetReal(Sprite_Exists(Int(args, argc, 0)) ? 1.0 : 0.0);
 }
 
 void F_SpriteGetName(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    const char* name = g_SpritesScaffold.getName(Int(args, argc, 0));
-    result.SetString(name ? name : "<undefined>");
+    result.SetString(Sprite_GetName(Int(args, argc, 0)));
 }
 
 void F_SpriteGetNumber(PW_BUILTIN_ARGS)
@@ -93,7 +92,7 @@ void F_SpriteGetYOffset(PW_BUILTIN_ARGS)
 void F_SpriteGetBBoxMode(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    result.SetReal(g_SpritesScaffold.bboxMode(Int(args, argc, 0)));
+    Query(result, args, argc, [](const SpriteInfo& s) { return s.bboxMode; });
 }
 
 void F_SpriteGetBBoxLeft(PW_BUILTIN_ARGS)

@@ -4,7 +4,7 @@
 
 #include "Graphics/VertexBuilder.h"
 #include "Platform/Console.h"
-#include "Scaffold/Scaffold_Sprites.h"
+#include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
@@ -151,7 +151,7 @@ void F_TexturegroupSetMode(PW_BUILTIN_ARGS)
     if (argc > 2)
     {
         int32_t sprite = Int(args, argc, 2);
-        if (sprite != -1 && !g_SpritesScaffold.getName(sprite))
+        if (sprite != -1 && !Sprite_Exists(sprite))
         {
             g_DebugConsole->Output("texturegroup_mode: Specified sprite %d does not exist, switching back to default\n",
                                    sprite);

@@ -2,7 +2,7 @@
 // instances.
 #include "Instance/Instance_Main.h"
 
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Table.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 
@@ -152,7 +152,7 @@ void Instance_ActivateIfInRegion(CInstance* i)
 {
     const Region& r = g_Region;
     bool outside;
-    if (InstanceSprite_Exists(i->m_spriteIndex) || InstanceSprite_Exists(i->m_maskIndex))
+    if (Sprite_Exists(i->m_spriteIndex) || Sprite_Exists(i->m_maskIndex))
     {
         i->RefreshBoundingBox();
         outside = BoxOutside(i, r);

@@ -13,15 +13,6 @@ InstanceEventHooks g_InstanceEventHooks;
 int64_t Rollback_CurrentFrame = 0;
 int64_t Rollback_SyncFrame = 0;
 
-bool InstanceSprite_Get(int32_t index, SpriteInfo& out)
-{
-    out = SpriteInfo{};
-    if (index < 0 || !g_InstanceSpriteHooks.get) return false;
-    if (g_InstanceSpriteHooks.get(index, out)) return true;
-    out = SpriteInfo{};
-    return false;
-}
-
 std::vector<RecordedInstanceEvent>& Instance_RecordedEvents()
 {
     static std::vector<RecordedInstanceEvent> events;

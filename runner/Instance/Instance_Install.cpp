@@ -5,7 +5,7 @@
 #include "Variable/Variable_Access.h"
 #include "Collision/Collision_Main.h"
 #include "Physics/Physics_Bodies.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Table.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"

@@ -3,7 +3,7 @@
 #include "Instance/Instance.h"
 
 #include "Value/Code_Error.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Table.h"
 #include "Object/Object_Class.h"
 #include "Physics/Physics_Bodies.h"
 #include "Platform/Console.h"
@@ -15,8 +15,7 @@
 void CInstance::CreatePhysicsBody(CInstance* instance, CRoom* room)
 {
     const CObject* o = instance->m_pObject;
-    if (!o || !o->usesPhysics || !InstanceSprite_Exists(instance->m_spriteIndex) || !room || !room->physicsWorld)
-        return;
+    if (!o || !o->usesPhysics || !Sprite_Exists(instance->m_spriteIndex) || !room || !room->physicsWorld) return;
     CPhysicsWorld* world = room->physicsWorld;
     PhysicsBodies& bodies = PhysicsBodies_Current();
     const float s = bodies.WorldScale(world);

@@ -221,7 +221,7 @@ void CInstance::SetSpriteIndex(int32_t index)
     m_spriteIndex = index;
     int32_t frames = 0;
     SpriteInfo info;
-    const bool exists = InstanceSprite_Get(index, info);
+    const bool exists = Sprite_GetInfo(index, info);
     if (exists)
     {
         frames = info.frameCount;
@@ -247,7 +247,7 @@ float CInstance::GetImageIndex(QoObjectBase* object)
     if (!object || object->m_kind != ObjectKind::Instance) return 0.0f;
     auto* self = static_cast<CInstance*>(object);
     SpriteInfo info;
-    if (self->m_pSkeleton && InstanceSprite_Get(self->m_spriteIndex, info))
+    if (self->m_pSkeleton && Sprite_GetInfo(self->m_spriteIndex, info))
     {
         float n = static_cast<float>(info.frameCount);
         if (info.skeleton)
@@ -272,7 +272,7 @@ float CInstance::GetImageIndex(QoObjectBase* object)
 int32_t CInstance::GetImageNumber()
 {
     SpriteInfo info;
-    if (!InstanceSprite_Get(m_spriteIndex, info)) return 0;
+    if (!Sprite_GetInfo(m_spriteIndex, info)) return 0;
     if (!info.skeleton) return info.frameCount;
     void* skeleton = GetSkeletonInstance();
     if (!skeleton || !g_InstanceSpriteHooks.skeletonAnimationFrames) return 0;
@@ -282,9 +282,9 @@ int32_t CInstance::GetImageNumber()
 void* CInstance::GetSkeletonInstance()
 {
     if (m_pSkeleton) return m_pSkeleton;
-    if (m_spriteIndex < 0 || !g_InstanceSpriteHooks.get || !g_InstanceSpriteHooks.createSkeleton) return nullptr;
+    if (m_spriteIndex < 0 || !g_InstanceSpriteHooks.createSkeleton) return nullptr;
     SpriteInfo info;
-    if (InstanceSprite_Get(m_spriteIndex, info) && info.skeleton)
+    if (Sprite_GetInfo(m_spriteIndex, info) && info.skeleton)
         m_pSkeleton = g_InstanceSpriteHooks.createSkeleton(m_spriteIndex);
     return m_pSkeleton;
 }
@@ -307,7 +307,7 @@ void CInstance::ComputeBoundingBox(bool updateIndex)
 {
     const int32_t source = m_maskIndex >= 0 ? m_maskIndex : m_spriteIndex;
     SpriteInfo sprite;
-    if (!InstanceSprite_Get(source, sprite))
+    if (!Sprite_GetInfo(source, sprite))
     {
         m_bboxLeft = m_bboxRight = m_x;
         m_bboxTop = m_bboxBottom = m_y;
@@ -316,9 +316,9 @@ void CInstance::ComputeBoundingBox(bool updateIndex)
     }
     const float old[4] = {m_bboxLeft, m_bboxTop, m_bboxRight, m_bboxBottom};
     const bool whole = WholePixelBoxes();
-    const bool nineSlice = sprite.nineSlice && g_InstanceSpriteHooks.nineSliceBBox;
+    const bool nineSlice = sprite.nineSlice;
     float nine[4] = {0, 0, 0, 0};
-    if (nineSlice) g_InstanceSpriteHooks.nineSliceBBox(source, m_imageXScale, m_imageYScale, nine);
+    if (nineSlice) Sprite_NineSliceBBox(source, m_imageXScale, m_imageYScale, nine);
     const float ox = static_cast<float>(sprite.xorigin), oy = static_cast<float>(sprite.yorigin);
     const float sl = sprite.bboxLeft, st = sprite.bboxTop, sr = sprite.bboxRight, sb = sprite.bboxBottom;
 

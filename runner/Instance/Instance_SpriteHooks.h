@@ -1,26 +1,12 @@
-// What instances, layers and rooms read of sprites and skeletal animation; the sprite subsystem installs the hooks.
+// What instances read of skeletal animation, nine-slice boxes and collision masks through hooks; the sprite fields are
+// read from the sprite table directly.
 #pragma once
+
+#include "Sprite/Sprite_Table.h"
 
 #include <cstdint>
 
 class CInstance;
-
-// The fields of a sprite resource read here.
-struct SpriteInfo
-{
-    int32_t width = 0, height = 0;
-    int32_t xorigin = 0, yorigin = 0;
-    float bboxLeft = 0.0f, bboxTop = 0.0f, bboxRight = 0.0f, bboxBottom = 0.0f; // whole pixels
-    int32_t frameCount = 0;
-    bool skeleton = false;        // kind 2
-    bool hasSkeletonData = false; // skeleton sprites only
-    bool precise = false;         // per-pixel collision masks
-    bool nineSlice = false;       // nine-slice data present and switched on
-    bool rotatedRect = false;     // collides as a rotated rectangle
-    float playbackSpeed = 1.0f;
-    int32_t playbackSpeedType = 0; // 0 frames per second, else frames per game frame
-    bool embedsSequence = false;   // the frames come from an embedded sequence
-};
 
 // An instance's pose for a mask or skeleton test: frame, box (left, top, right, bottom), position (taken to whole
 // numbers where the test asks for it), scales and angle (degrees).
@@ -36,10 +22,6 @@ struct SpritePose
 // Each member is skipped (or answers "no sprite") while null.
 struct InstanceSpriteHooks
 {
-    // Fills the sprite's fields; false for an index outside the table or an empty slot.
-    bool (*get)(int32_t index, SpriteInfo& out) = nullptr;
-    // The box (left, top, right, bottom) of the sprite drawn nine-sliced at these scales, relative to the origin.
-    void (*nineSliceBBox)(int32_t sprite, float xscale, float yscale, float box[4]) = nullptr;
     // Skeleton state: a new one from the sprite's skeleton data, a copy, deletion.
     void* (*createSkeleton)(int32_t sprite) = nullptr;
     void* (*copySkeleton)(const void* skeleton) = nullptr;
@@ -77,11 +59,3 @@ struct InstanceSpriteHooks
                            const SpritePose& pb) = nullptr;
 };
 extern InstanceSpriteHooks g_InstanceSpriteHooks;
-
-// The sprite's fields through the hook; false (out left at its defaults) when there is no such sprite.
-bool InstanceSprite_Get(int32_t index, SpriteInfo& out);
-inline bool InstanceSprite_Exists(int32_t index)
-{
-    SpriteInfo info;
-    return InstanceSprite_Get(index, info);
-}

@@ -7,7 +7,7 @@
 #include "Collision/Collision_Tests.h"
 #include "Drawing/Draw_State.h"
 #include "Instance/Instance.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Table.h"
 #include "Path/Path_Class.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Console.h"
@@ -106,7 +106,7 @@ void CGrid::AddInstance(CInstance* instance, bool precise)
     const int32_t r1 =
         std::min(MPGrid_ToInt(CellTrunc((instance->m_bboxBottom - e - float(top)) / float(cellHeight))), v - 1);
     SpriteInfo sprite;
-    const bool hasSprite = InstanceSprite_Get(instance->m_spriteIndex, sprite);
+    const bool hasSprite = Sprite_GetInfo(instance->m_spriteIndex, sprite);
     const bool wholeCells = !precise && (instance->m_maskIndex >= 0 || !hasSprite || !sprite.rotatedRect);
     for (int32_t cx = c0; cx <= c1; ++cx)
         for (int32_t cy = r0; cy <= r1; ++cy)

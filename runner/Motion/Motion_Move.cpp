@@ -7,7 +7,7 @@
 #include "Value/Code_Operators.h"
 #include "Value/RValue.h"
 #include "Instance/Instance_Main.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Table.h"
 #include "Room/Room_Main.h"
 #include "Support/Support_Random.h"
 
@@ -103,7 +103,7 @@ void CInstance::MoveRandom(float hsnap, float vsnap)
     if (!Room_Current) return;
     const float w = static_cast<float>(Room_Current->width), h = static_cast<float>(Room_Current->height);
     int32_t left = 0, top = 0, right = Room_Current->width, bottom = Room_Current->height;
-    if (InstanceSprite_Exists(m_spriteIndex) || InstanceSprite_Exists(m_maskIndex))
+    if (Sprite_Exists(m_spriteIndex) || Sprite_Exists(m_maskIndex))
     {
         // The whole box stays inside the room.
         RefreshBoundingBox();

@@ -67,7 +67,7 @@ void AnimateBackground(CLayerBackgroundElement* e, double fps)
 void AnimateSprite(CLayerSpriteElement* e, double fps)
 {
     SpriteInfo sprite;
-    if (!InstanceSprite_Get(e->spriteIndex, sprite)) return;
+    if (!Sprite_GetInfo(e->spriteIndex, sprite)) return;
     const double rate = sprite.playbackSpeedType != 0 ? 1.0 : fps;
     if (sprite.embedsSequence)
     {
@@ -108,7 +108,7 @@ void AnimateTilemap(CLayerTilemapElement* e, double fps)
 int32_t Sprite_GetFrameCount(int32_t spriteIndex)
 {
     SpriteInfo sprite;
-    if (!InstanceSprite_Get(spriteIndex, sprite)) return 0;
+    if (!Sprite_GetInfo(spriteIndex, sprite)) return 0;
     if (!sprite.skeleton) return sprite.frameCount;
     if (!sprite.hasSkeletonData) return 1;
     if (!g_InstanceSpriteHooks.firstAnimationFrames) return 0;

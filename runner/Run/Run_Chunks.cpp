@@ -27,6 +27,7 @@
 #include "Script/Script_Main.h"
 #include "Sequence/Sequence_Chunks.h"
 #include "Sequence/Sequence_Sequence.h"
+#include "Sprite/Sprite_Table.h"
 #include "VM/VM_Code.h"
 #include "Tags/Tags_Manager.h"
 #include "Font/Font_Table.h"
@@ -196,6 +197,10 @@ bool ReadTextureGroups(PassContext& p, const DataChunk& c, DataError& e)
 {
     return TextureGroup_ReadChunk(p.game.image, c, e);
 }
+bool ReadSprites(PassContext& p, const DataChunk& c, DataError& e)
+{
+    return Sprite_ReadChunk(p.game.image, c, p.game.firstPass.header.Version2(), e);
+}
 bool ReadTextures(PassContext& p, const DataChunk& c, DataError& e)
 {
     return Texture_ReadChunk(p.game.image, c, e);
@@ -230,7 +235,7 @@ constexpr ChunkKind kChunkKinds[] = {
     {DataTag("EXTN"), Handling::Skip},
     {DataTag("SOND"), Handling::Read, &ReadSounds},
     {DataTag("AGRP"), Handling::Read, &ReadAudioGroups},
-    {DataTag("SPRT"), Handling::Hook, nullptr, &H::sprites},
+    {DataTag("SPRT"), Handling::Read, &ReadSprites},
     {DataTag("BGND"), Handling::Read, &ReadBackgrounds},
     {DataTag("PATH"), Handling::Read, &ReadPaths},
     {DataTag("SCPT"), Handling::Read, &ReadScripts},
@@ -305,6 +310,7 @@ bool DispatchChunk(PassContext& pass, const DataChunk& chunk, DataError& error)
 void EmptyTables(const GameHeader& header)
 {
     if (g_ChunkReaderHooks.emptyTables) g_ChunkReaderHooks.emptyTables(header.Version2());
+    Sprite_Reset();
     // The fonts let go of their textures before the texture table of the last game goes.
     Font_Init();
     Texture_ClearGameData();

@@ -13,15 +13,14 @@ struct LoadedGame;
 // game then does not start).
 using ChunkReaderFn = bool (*)(const DataImage& image, const DataChunk& chunk, DataError& error);
 
-// The readers and table resets of subsystems that live outside the run library (sprites, paths, shaders,
+// The readers and table resets of subsystems that live outside the run library (paths, shaders,
 // rooms, textures, ...). Each owner installs its members; a reader left null makes the second
 // pass skip its chunk with one line naming it on the debug console, so a full game file still reads end to end.
 struct ChunkReaderHooks
 {
-    ChunkReaderFn sprites = nullptr;       // "SPRT"
     ChunkReaderFn shaders = nullptr;       // "SHDR"
     ChunkReaderFn filterEffects = nullptr; // "FEDS"
-    // Start of the second pass: empty the tables these owners keep (sprites; with version2 also the camera
+    // Start of the second pass: empty the tables these owners keep (with version2 the camera
     // manager and the room renderer). The paths and rooms are emptied by the pass itself.
     void (*emptyTables)(bool version2) = nullptr;
 };

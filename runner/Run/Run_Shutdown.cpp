@@ -23,6 +23,7 @@
 #include "Platform/Jobs.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Backgrounds.h"
+#include "Sprite/Sprite_Table.h"
 #include "IO/Dialog.h"
 #include "IO/Highscore.h"
 #include "Input/Gesture.h"
@@ -96,7 +97,7 @@ void ShutdownSteps()
     EventLists_Free();
     Object_Shutdown();
     Call(h.particles);
-    Call(h.sprites);
+    Sprite_Free();
     Call(h.display);
     Background_Free();
     TextureLoadManager_Destroy();

@@ -10,7 +10,6 @@ struct ShutdownHooks
     void (*sequenceTrackNames)() = nullptr;
     void (*motionGrids)() = nullptr;
     void (*particles)() = nullptr;
-    void (*sprites)() = nullptr;
     void (*display)() = nullptr; // vertex formats and the graphics device
     void (*windowState)() = nullptr;
     void (*sequenceTracks)() = nullptr;

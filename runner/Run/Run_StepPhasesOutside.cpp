@@ -1,7 +1,7 @@
 // Outside Room, Intersect Boundary, Outside View and Boundary View, with the area each room view covers.
 #include "Run/Run_StepPhases.h"
 
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Table.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Main.h"
 #include "Room/Room_Matrix.h"
@@ -21,7 +21,7 @@ constexpr int32_t kViews = 8;
 // An instance has a shape when its sprite or its mask names a sprite; its box is brought up to date first.
 bool HasShape(CInstance* i)
 {
-    if (!InstanceSprite_Exists(i->m_spriteIndex) && !InstanceSprite_Exists(i->m_maskIndex)) return false;
+    if (!Sprite_Exists(i->m_spriteIndex) && !Sprite_Exists(i->m_maskIndex)) return false;
     i->RefreshBoundingBox();
     return true;
 }

@@ -4,7 +4,7 @@
 #include "Value/Code_Operators.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_SequenceHooks.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Table.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Object/Object_Class.h"
@@ -84,7 +84,7 @@ void AdvanceAlongSequence(CInstance* i, const SpriteInfo& sprite)
 void Run_AdvanceImage(CInstance* i)
 {
     SpriteInfo sprite;
-    const bool hasSprite = InstanceSprite_Get(i->m_spriteIndex, sprite);
+    const bool hasSprite = Sprite_GetInfo(i->m_spriteIndex, sprite);
     if (g_RoomLayersEnabled && hasSprite && sprite.embedsSequence)
     {
         AdvanceAlongSequence(i, sprite);
@@ -124,7 +124,7 @@ void Run_SetSequenceHead(CInstance* i, float head, bool quiet)
     if (FramesTrack(i->m_spriteIndex, track)) i->m_imageIndex = TrackImageAt(track, wrapped);
 
     SpriteInfo sprite;
-    if (!quiet && InstanceSprite_Get(i->m_spriteIndex, sprite) && sprite.playbackSpeed != 0.0f && Room_Current &&
+    if (!quiet && Sprite_GetInfo(i->m_spriteIndex, sprite) && sprite.playbackSpeed != 0.0f && Room_Current &&
         g_InstanceSequenceHooks.queueSpriteMessages)
         if (auto* element = Room_Current->instanceElementMap.Find(i->m_id))
             g_InstanceSequenceHooks.queueSpriteMessages(i->m_spriteIndex, element->value->id, g_FrameRateTimer.GetFPS(),

@@ -6,7 +6,7 @@
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Scaffold/Scaffold_Sprites.h"
+#include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Blob.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
@@ -157,9 +157,9 @@ bool TextureGroup_ReadChunk(const DataImage& image, const DataChunk& chunk, Data
         for (int32_t k = 0; k < g.skeletonCount; ++k)
         {
             int32_t sprite = TextureGroup_ListItem(g.skeletons, k);
-            int32_t n = g_SpritesScaffold.atlasPageCount(sprite);
+            int32_t n = Sprite_AtlasPageCount(sprite);
             for (int32_t p = 0; p < n; ++p)
-                ids.push_back(g_SpritesScaffold.atlasPageTexture(sprite, p));
+                ids.push_back(Sprite_AtlasPageTexture(sprite, p));
         }
         g.listedTextures = textures;
         g.textureCount = int32_t(ids.size());

@@ -5,7 +5,7 @@
 #include "Graphics/VertexBuilder.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Scaffold/Scaffold_Sprites.h"
+#include "Sprite/Sprite_Table.h"
 #include "Run/Run_Chunks.h"
 #include "Texture/Texture_Blob.h"
 #include "Texture/Texture_Groups.h"
@@ -249,8 +249,8 @@ TextureSlot* Texture_Get(int32_t id, bool acceptPending, bool force, bool synchr
         return s;
     }
     TextureLoadManager* m = g_TextureLoadManager;
-    if (m && m->fallbackSprite >= 0 && g_SpritesScaffold.getName(m->fallbackSprite) &&
-        Borrow(*s, g_SpritesScaffold.firstFrameTexture(m->fallbackSprite), true))
+    if (m && m->fallbackSprite >= 0 && Sprite_Exists(m->fallbackSprite) &&
+        Borrow(*s, Sprite_FirstFrameTexture(m->fallbackSprite), true))
         return s;
     if (g_embeddedFallback && g_embeddedFallback->entry && Borrow(*s, g_embeddedFallback->entry->texture, false))
         return s;

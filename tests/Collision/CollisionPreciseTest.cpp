@@ -204,7 +204,7 @@ TEST_F(PreciseTest, OrientedBoxesMatchPolygonClipping)
     std::mt19937 rng(3);
     const int32_t sprite = m_nextSprite++;
     AddSprite(sprite, 0, 0, 19, 5, 10, 3);
-    g_SpriteTable()[sprite].rotatedRect = true;
+    TestSprite(sprite).m_rotatedBounds = true;
     const int32_t object = AddObject(sprite, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL);
     std::uniform_real_distribution<float> angle(0, 360), pos(0, 40);
     int overlaps = 0, checked = 0;
@@ -250,7 +250,7 @@ TEST_F(PreciseTest, ARotatedBoxIsMissedInsideItsAxisAlignedBoxButOutsideItself)
 {
     const int32_t sprite = m_nextSprite++;
     AddSprite(sprite, 0, 0, 39, 3, 20, 2);
-    g_SpriteTable()[sprite].rotatedRect = true;
+    TestSprite(sprite).m_rotatedBounds = true;
     CInstance* i = Make(AddObject(sprite, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL), 100, 100);
     i->SetImageAngle(45);
     i->RefreshBoundingBox();
@@ -262,7 +262,7 @@ TEST_F(PreciseTest, AZeroScaleOrientedBoxTouchesNothing)
 {
     const int32_t sprite = m_nextSprite++;
     AddSprite(sprite, 0, 0, 9, 9, 5, 5);
-    g_SpriteTable()[sprite].rotatedRect = true;
+    TestSprite(sprite).m_rotatedBounds = true;
     const int32_t object = AddObject(sprite, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL);
     CInstance* flat = Make(object, 50, 50);
     flat->SetImageXScale(0);
@@ -279,7 +279,7 @@ TEST_F(PreciseTest, PreciseSpritesAskTheMaskWithRoundedCoordinates)
 {
     const int32_t sprite = m_nextSprite++;
     AddSprite(sprite, 0, 0, 9, 9, 0, 0);
-    g_SpriteTable()[sprite].precise = true;
+    TestSprite(sprite).m_precise = true;
     CInstance* i = Make(AddObject(sprite, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL), 10.4f, 20.6f);
     // A hand-drawn mask: only the pixel column 3 of the sprite is set.
     static float s_seen[2];

@@ -5,7 +5,6 @@
 #include "Host/Window/Window.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
-#include "Instance/Instance_SpriteHooks.h"
 #include "Run/FrameDriver.h"
 #include "Run/Run_Window.h"
 
@@ -24,25 +23,15 @@ class Player : public frame_test::FrameRun
     {
         if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         FrameRun::SetUp();
-        // Sprite 0: 16 x 16 with its origin at the centre and a box over all of it.
-        g_InstanceSpriteHooks.get = [](int32_t index, SpriteInfo& out)
-        {
-            if (index != 0) return false;
-            out.width = out.height = 16;
-            out.xorigin = out.yorigin = 8;
-            out.bboxRight = out.bboxBottom = 15;
-            out.frameCount = 1;
-            return true;
-        };
     }
-    void TearDown() override
-    {
-        FrameRun::TearDown();
-        g_InstanceSpriteHooks = InstanceSpriteHooks{};
-    }
-
     bool StartWindowed(frame_test::FixtureGame& game)
     {
+        // Sprite 0: 16 x 16 with its origin at the centre and a box over all of it.
+        gamedata::SpriteDesc sprite{.name = "spr_box", .width = 16, .height = 16, .bboxRight = 15, .bboxBottom = 15};
+        sprite.xOrigin = sprite.yOrigin = 8;
+        sprite.frames = {-1};
+        sprite.layered = game.Writer().header.runtimeMajor >= 2;
+        game.Writer().sprites = {sprite};
         RunTestDriver::Options options;
         options.windowed = true;
         if (!Start(game, options)) return false;

@@ -4,7 +4,6 @@
 #include "Function/Function_Resource.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
-#include "Instance/Instance_SpriteHooks.h"
 #include "Room/Room_Main.h"
 #include "TimeLine/TimeLine.h"
 
@@ -391,35 +390,27 @@ TEST_F(ResourceBuiltins, ErrorsNameTheBuiltinAndLeaveTheDefault)
 namespace
 {
 
-// One 16 x 8 sprite of 2 frames stands in for the sprite table (sprites are not built yet).
-bool FishSprite(int32_t index, SpriteInfo& out)
+// One 16 x 8 sprite of 2 frames.
+gamedata::SpriteDesc FishSprite()
 {
-    if (index != 0) return false;
-    out.width = 16;
-    out.height = 8;
-    out.xorigin = 3;
-    out.yorigin = 4;
-    out.frameCount = 2;
-    out.bboxLeft = 2.9f;
-    out.bboxTop = -0.5f;
-    out.bboxRight = 15.0f;
-    out.bboxBottom = 7.5f;
-    return true;
+    gamedata::SpriteDesc d{.name = "spr_fish", .width = 16, .height = 8};
+    d.xOrigin = 3;
+    d.yOrigin = 4;
+    d.frames = {-1, -1};
+    d.bboxLeft = 2;
+    d.bboxTop = 0;
+    d.bboxRight = 15;
+    d.bboxBottom = 7;
+    return d;
 }
 
 class LayerAndSpriteBuiltins : public ResourceRun
 {
   protected:
-    void TearDown() override
-    {
-        g_InstanceSpriteHooks.get = m_previousSprites;
-        ResourceRun::TearDown();
-    }
     bool StartGame()
     {
-        m_previousSprites = g_InstanceSpriteHooks.get;
-        g_InstanceSpriteHooks.get = &FishSprite;
         gamedata::GameDataWriter w;
+        w.sprites = {FishSprite()};
         w.options = gamedata::OptionsDesc{};
         w.AddObject({.name = "Fish", .sprite = 0});
         w.AddObject({.name = "Rock"});
@@ -431,7 +422,6 @@ class LayerAndSpriteBuiltins : public ResourceRun
         w.header.roomOrder = {0};
         return Start(w);
     }
-    bool (*m_previousSprites)(int32_t, SpriteInfo&) = nullptr;
 };
 
 TEST_F(LayerAndSpriteBuiltins, SpriteQueriesReadTheSpriteRecord)

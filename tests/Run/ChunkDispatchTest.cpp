@@ -46,15 +46,13 @@ class ChunkDispatchTest : public InProcessRun
 
 TEST_F(ChunkDispatchTest, InstalledReadersGetTheirChunksInFileOrder)
 {
-    g_ChunkReaderHooks.sprites = &Record;
     g_ChunkReaderHooks.shaders = &Record;
     gamedata::GameDataWriter w(15);
     SmallGame(w);
-    w.Raw().Chunk(MakeTag("SPRT")).U32(2);
     w.Raw().Chunk(MakeTag("SHDR")).U32(5);
     w.Raw().Chunk(MakeTag("QQQQ")); // empty: skipped whatever its tag
     ASSERT_EQ(Run(w.Build()), 0) << Log();
-    EXPECT_EQ(Seen(), (std::vector<std::string>{"SPRT:2", "SHDR:5"}));
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"SHDR:5"}));
     EXPECT_NE(Log().find("Process Chunk: QQQQ   0  (0.00MB)\n"), std::string::npos) << Log();
 }
 
@@ -85,17 +83,19 @@ TEST_F(ChunkDispatchTest, ChunkThatCannotBeReadStopsTheGameWithStatusOne)
         {"reader of another subsystem fails",
          [](gamedata::GameDataWriter& w)
          {
-             g_ChunkReaderHooks.sprites = [](const DataImage&, const DataChunk&, DataError& e)
+             g_ChunkReaderHooks.shaders = [](const DataImage&, const DataChunk&, DataError& e)
              {
-                 e.message = "sprite table is broken";
+                 e.message = "shader table is broken";
                  return false;
              };
-             w.Raw().Chunk(MakeTag("SPRT")).U32(1);
+             w.Raw().Chunk(MakeTag("SHDR")).U32(1);
          }},
         {"font table runs past its chunk", [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("FONT")).U32(9); }},
         {"tag no reader knows", [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("QQQQ")).U32(1); }},
         {"function list runs past its chunk",
          [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("FUNC")).U32(1000); }},
+        {"sprite table without its entries",
+         [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("SPRT")).U32(9); }},
         {"texture pages without their table",
          [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("TPAG")).U32(9); }},
     };

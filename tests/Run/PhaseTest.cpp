@@ -3,7 +3,7 @@
 #include "Run/FrameDriver.h"
 
 #include "Instance/Instance_Main.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "lib/SpriteAssets.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Host/Events/null/NullEventPump.h"
@@ -26,27 +26,21 @@ namespace
 class PhaseTest : public FrameRun
 {
   protected:
-    void TearDown() override
-    {
-        FrameRun::TearDown();
-        g_InstanceSpriteHooks = InstanceSpriteHooks{};
-    }
+    void TearDown() override { FrameRun::TearDown(); }
 
     // Sprite 0: 16 x 16, origin at the top left, a box over all of it, four frames; its speed as given.
-    static void InstallSprite(float speed = 1.0f, int32_t speedType = 1)
+    static void InstallSprite(FixtureGame& g, float speed = 1.0f, int32_t speedType = 1)
     {
-        s_spriteSpeed = speed;
-        s_spriteSpeedType = speedType;
-        g_InstanceSpriteHooks.get = [](int32_t index, SpriteInfo& out)
-        {
-            if (index != 0) return false;
-            out.width = out.height = 16;
-            out.bboxRight = out.bboxBottom = 15;
-            out.frameCount = 4;
-            out.playbackSpeed = s_spriteSpeed;
-            out.playbackSpeedType = s_spriteSpeedType;
-            return true;
-        };
+        gamedata::SpriteDesc d;
+        d.name = "spr_probe";
+        d.width = d.height = 16;
+        d.bboxRight = d.bboxBottom = 15;
+        d.frames = {-1, -1, -1, -1};
+        // Games with layers carry the speed in the extended form; older ones have the short form only.
+        d.extended = d.layered = g.Writer().header.runtimeMajor >= 2;
+        d.playbackSpeed = speed;
+        d.speedType = speedType;
+        g.Writer().sprites = {d};
     }
 
     // One frame; the texts of what it logged.
@@ -56,9 +50,6 @@ class PhaseTest : public FrameRun
         Frames(1);
         return game::LogTexts();
     }
-
-    static inline float s_spriteSpeed = 1.0f;
-    static inline int32_t s_spriteSpeedType = 1;
 };
 
 gamedata::RoomDesc OneRoom(std::vector<gamedata::RoomInstanceDesc> instances)
@@ -121,8 +112,8 @@ TEST_F(PhaseTest, OutsideRoomFiresOnLeavingAndBoundaryWhileOutside)
 
 TEST_F(PhaseTest, AnInstanceWithASpriteIsInsideWhileItsBoxOverlapsTheRoom)
 {
-    InstallSprite();
     FixtureGame g;
+    InstallSprite(g);
     g.Object("Probe", {kCreate, kOutsideRoom, kBoundary});
     g.Room(OneRoom({Place(0, -10, 10, 100001)}));
     game::On("Probe", kCreate, [](CInstance* self, const EventRecord&) { self->SetSpriteIndex(0); });
@@ -134,8 +125,8 @@ TEST_F(PhaseTest, AnInstanceWithASpriteIsInsideWhileItsBoxOverlapsTheRoom)
 
 TEST_F(PhaseTest, ViewEventsFollowTheVisibleViewsOfTheRoom)
 {
-    InstallSprite();
     FixtureGame g;
+    InstallSprite(g);
     g.Object("Probe", {kOutsideView0});
     g.Object("Walker", {kCreate, kOutsideView0, kBoundaryView0});
     gamedata::RoomDesc room = OneRoom({Place(0, 400, 100, 100001), Place(0, 100, 100, 100002),
@@ -347,8 +338,8 @@ TEST_F(PhaseTest, AsyncRequestsDeliverProgressThenTheirResultOnce)
 
 TEST_F(PhaseTest, ImageIndexWrapsOnceByTheFrameCountWithAnimationEnd)
 {
-    InstallSprite();
     FixtureGame g(1);
+    InstallSprite(g);
     g.Object("Probe", {kCreate, kAnimationEnd});
     g.Room(OneRoom({Place(0, 10, 10, 100001)}));
     game::On("Probe", kCreate, [](CInstance* self, const EventRecord&) { self->SetSpriteIndex(0); });
@@ -381,8 +372,8 @@ TEST_F(PhaseTest, WithLayersTheImageMovesAtTheSpritesOwnSpeed)
     for (const Row& r : {Row{2, 1, 2}, Row{30, 0, 0.5f}})
     {
         SCOPED_TRACE(r.speedType);
-        InstallSprite(r.spriteSpeed, r.speedType);
         FixtureGame g;
+        InstallSprite(g, r.spriteSpeed, r.speedType);
         g.Object("Probe", {kCreate});
         g.Room(OneRoom({Place(0, 10, 10, 100001)}));
         game::On("Probe", kCreate, [](CInstance* self, const EventRecord&) { self->SetSpriteIndex(0); });

@@ -95,7 +95,7 @@ TEST_F(RunnerProcessTest, HeadlessRunStartsTheGameAndEndsWithZeroLoggingEverySte
     // in place, and one line for each kind this runner cannot read yet.
     EXPECT_EQ(
         FirstOutOfOrder(log, {"Do The Work\n", "LoadGameData()\n", "Process Chunk: GEN8", "Process Chunk: OPTN",
-                              "Process Chunk: SPRT", "Chunk SPRT skipped", "Process Chunk: PATH", "Process Chunk: FONT",
+                              "Process Chunk: SPRT", "Process Chunk: PATH", "Process Chunk: FONT",
                               "Process Chunk: TMLN", "Process Chunk: OBJT", "Process Chunk: ROOM",
                               "Process Chunk: DAFL", "Process Chunk: STRG", "PrepareGame()\n", "Script_Prepare() \n",
                               "Object_Prepare() \n", "Finished PrepareGame() \n", "Run_Start\n"}),

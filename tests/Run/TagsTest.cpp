@@ -1,7 +1,8 @@
 // Asset tags: TAGS read back, interned tags compared by pointer, the tag operations, refused chunks.
 #include "gamedata/GameDataFixture.h"
 
-#include "Scaffold/Scaffold_Sprites.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
 #include "Tags/Tags_Manager.h"
 
 #include <algorithm>
@@ -25,13 +26,12 @@ class TagsTest : public ::testing::Test
         m_file = std::make_unique<BuiltFile>(w);
         DataError error;
         ASSERT_TRUE(ReadTagsChunk(m_file->image, m_file->Chunk(DataTag("TAGS")), error)) << error.Text();
-        // Sprites are scaffolding: the stand-in names sprite 3. The object and the sound have no records here, so
-        // they have no names.
-        g_SpritesScaffold.getName = [](int32_t index) -> const char* { return index == 3 ? "spr_fish" : nullptr; };
+        // Sprite 3 is named in the sprite table. The object and the sound have no records here, so they have no names.
+        Sprite_PlaceRecord(3, new CSprite(), "spr_fish");
     }
     void TearDown() override
     {
-        g_SpritesScaffold.getName = &SpritesScaffold_NoName;
+        Sprite_Reset();
         TagManager_Clear();
     }
 

@@ -222,7 +222,7 @@ TEST_F(InstanceRecordTest, SpriteChangeKeepsOrResetsTheImageIndex)
 TEST_F(InstanceRecordTest, SpriteChangeToASequenceSpriteTakesItsFirstKeyframe)
 {
     AddSprite(4, 0, 0, 7, 7, 0, 0, 2);
-    g_SpriteTable()[4].embedsSequence = true;
+    TestSprite_Sequence(TestSprite(4));
     static const SequenceKeyframeView keys[] = {{6.5f, 1, false, true, 0}, {7.5f, 1, false, true, 1}};
     g_InstanceSequenceHooks.spriteFrameTrack = [](int32_t, SpriteFrameTrackView& out)
     {
@@ -299,7 +299,7 @@ TEST_F(InstanceRecordTest, BoundingBoxSourceIndexUpdateAndPreciseFlag)
 {
     AddSprite(1, 0, 0, 31, 31, 0, 0);
     AddSprite(2, 0, 0, 9, 9, 0, 0);
-    g_SpriteTable()[2].precise = true;
+    TestSprite(2).m_precise = true;
     // A solid instance's tree entry follows its box: the entries found over a region tell where it stands.
     auto entriesAt = [](float l, float t, float r, float b)
     {
@@ -335,14 +335,7 @@ TEST_F(InstanceRecordTest, BoundingBoxSourceIndexUpdateAndPreciseFlag)
 TEST_F(InstanceRecordTest, NineSliceBoxesComeFromTheSprite)
 {
     AddSprite(1, 0, 0, 31, 31, 16, 16);
-    g_SpriteTable()[1].nineSlice = true;
-    g_InstanceSpriteHooks.nineSliceBBox = [](int32_t, float xs, float ys, float box[4])
-    {
-        box[0] = -16 * xs;
-        box[1] = -16 * ys;
-        box[2] = 16 * xs;
-        box[3] = 16 * ys;
-    };
+    TestSprite_NineSlice(TestSprite(1));
     CInstance* i = Bare(100, 50, AddObject(1));
     i->SetImageXScale(3);
     i->ComputeBoundingBox(false);

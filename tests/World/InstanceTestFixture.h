@@ -11,6 +11,7 @@
 #include "Instance/Instance_RollbackHooks.h"
 #include "Instance/Instance_SequenceHooks.h"
 #include "Instance/Instance_SpriteHooks.h"
+#include "support/SpriteRecords.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Run/Run_Options.h"
@@ -46,8 +47,7 @@ class InstanceTest : public WorldTest
         ResetInstanceState();
         Object_Init();
         Instance_InstallHooks();
-        g_SpriteTable().clear();
-        g_InstanceSpriteHooks.get = &SpriteGet;
+        Sprite_Reset();
         m_previousMain = g_MainConsole;
         m_previousDebug = g_DebugConsole;
         g_MainConsole = &m_main;
@@ -63,6 +63,7 @@ class InstanceTest : public WorldTest
         Layer_DropScriptInstance();
         ResetInstanceState();
         Collision_Init();
+        Sprite_Reset();
         Object_Shutdown();
         Object_Init();
         GC_ReleaseAllObjects();
@@ -114,33 +115,11 @@ class InstanceTest : public WorldTest
     }
 
     // ---- Sprites ----
-    static std::map<int32_t, SpriteInfo>& g_SpriteTable()
-    {
-        static std::map<int32_t, SpriteInfo> table;
-        return table;
-    }
-    static bool SpriteGet(int32_t index, SpriteInfo& out)
-    {
-        auto it = g_SpriteTable().find(index);
-        if (it == g_SpriteTable().end()) return false;
-        out = it->second;
-        return true;
-    }
     // A sprite with a box (left, top, right, bottom), origin and frame count.
     static int32_t AddSprite(int32_t index, float l, float t, float r, float b, int32_t ox, int32_t oy,
                              int32_t frames = 1)
     {
-        SpriteInfo s;
-        s.width = int32_t(r - l + 1);
-        s.height = int32_t(b - t + 1);
-        s.bboxLeft = l;
-        s.bboxTop = t;
-        s.bboxRight = r;
-        s.bboxBottom = b;
-        s.xorigin = ox;
-        s.yorigin = oy;
-        s.frameCount = frames;
-        g_SpriteTable()[index] = s;
+        TestSprite_Put(index, int32_t(r - l + 1), int32_t(b - t + 1), l, t, r, b, ox, oy, frames);
         return index;
     }
 

@@ -27,8 +27,8 @@ class MotionTest : public InstanceTest
         g_blocked = [](float, float) { return false; };
         AddSprite(kWallSprite, -100000, -100000, 100000, 100000, 0, 0);
         AddSprite(kMoverSprite, 0, 0, 0, 0, 0, 0);
-        g_SpriteTable()[kWallSprite].precise = true;
-        g_SpriteTable()[kMoverSprite].precise = true;
+        TestSprite(kWallSprite).m_precise = true;
+        TestSprite(kMoverSprite).m_precise = true;
         g_InstanceSpriteHooks.maskOverlap = [](int32_t a, const SpritePose& pa, int32_t b, const SpritePose& pb, bool)
         {
             if (a == kWallSprite) return g_blocked(pb.x, pb.y);
@@ -160,7 +160,7 @@ TEST_F(MotionTest, WrapMovesAcrossTheRoom)
 TEST_F(MotionTest, RandomPlacesKeepTheBoxInsideTheRoomOnTheGrid)
 {
     AddSprite(1, 0, 0, 31, 31, 0, 0);
-    g_SpriteTable()[1].precise = true;
+    TestSprite(1).m_precise = true;
     CInstance* i = Make(AddObject(1), 0, 0);
     for (int k = 0; k < 50; ++k)
     {

@@ -115,10 +115,10 @@ TEST_F(RoomStepTest, LayersScrollAndBackgroundsAnimate)
 TEST_F(RoomStepTest, SpriteElementsAnimateAtTheSpritesPlaybackSpeed)
 {
     AddSprite(1, 0, 0, 7, 7, 0, 0, 4);
-    g_SpriteTable()[1].playbackSpeed = 15; // frames per second
+    TestSprite(1).m_playbackSpeed = 15; // frames per second
     AddSprite(2, 0, 0, 7, 7, 0, 0, 4);
-    g_SpriteTable()[2].playbackSpeed = 1.5f;
-    g_SpriteTable()[2].playbackSpeedType = 1; // frames per step
+    TestSprite(2).m_playbackSpeed = 1.5f;
+    TestSprite(2).m_speedType = 1; // frames per step
     CLayerSpriteElement* seconds = Sprite(1, 0, 1);
     CLayerSpriteElement* steps = Sprite(2, 3, 2);
     CLayerSpriteElement* deleted = Sprite(7, 1.5f, 1);
@@ -135,9 +135,9 @@ TEST_F(RoomStepTest, SpriteElementsAnimateAtTheSpritesPlaybackSpeed)
 TEST_F(RoomStepTest, SequenceSpritesTakeTheFrameOfTheKeyframeUnderTheHead)
 {
     AddSprite(3, 0, 0, 7, 7, 0, 0, 3);
-    g_SpriteTable()[3].embedsSequence = true;
-    g_SpriteTable()[3].playbackSpeed = 1;
-    g_SpriteTable()[3].playbackSpeedType = 1;
+    TestSprite_Sequence(TestSprite(3));
+    TestSprite(3).m_playbackSpeed = 1;
+    TestSprite(3).m_speedType = 1;
     // Keys: [0, 1) frame 10, a gap, [2, 3) frame 12 up to the sequence end at 3.
     static const SequenceKeyframeView keys[] = {{0, 1, false, true, 10}, {2, 1, false, true, 12}};
     g_InstanceSequenceHooks.spriteFrameTrack = [](int32_t, SpriteFrameTrackView& out)
@@ -218,10 +218,9 @@ TEST_F(RoomStepTest, FrameCountsOfSprites)
 {
     AddSprite(1, 0, 0, 7, 7, 0, 0, 6);
     AddSprite(2, 0, 0, 7, 7, 0, 0, 0);
-    g_SpriteTable()[2].skeleton = true;
+    TestSprite_Skeleton(TestSprite(2), false);
     AddSprite(3, 0, 0, 7, 7, 0, 0, 0);
-    g_SpriteTable()[3].skeleton = true;
-    g_SpriteTable()[3].hasSkeletonData = true;
+    TestSprite_Skeleton(TestSprite(3), true);
     g_InstanceSpriteHooks.firstAnimationFrames = [](int32_t) { return 24.7f; };
     EXPECT_EQ(Sprite_GetFrameCount(1), 6);
     EXPECT_EQ(Sprite_GetFrameCount(2), 1);

@@ -75,6 +75,17 @@ std::vector<uint8_t> GameDataWriter::Build()
     if (languages) WriteLanguages(m_out, *languages);
     if (extensions) WriteExtensions(m_out, *extensions);
     if (!backgrounds.empty()) WriteBackgrounds(m_out, backgrounds);
+    if (!sprites.empty())
+    {
+        // The page entries are placed later (in "TPAG"); their labels exist from here on.
+        std::vector<Label> entries;
+        for (TexturePageEntryDesc& e : pageEntries)
+        {
+            if (!e.label.Valid()) e.label = m_out.NewLabel();
+            entries.push_back(e.label);
+        }
+        WriteSprites(m_out, sprites, entries);
+    }
     if (!scripts.empty()) WriteScripts(m_out, scripts);
     if (globalInit) WriteCodeIndexList(m_out, MakeTag("GLOB"), *globalInit);
     if (gameEnd) WriteCodeIndexList(m_out, MakeTag("GMEN"), *gameEnd);

@@ -7,6 +7,7 @@
 #include "lib/FontAssets.h"
 #include "lib/GameDataAssets.h"
 #include "lib/SequenceAssets.h"
+#include "lib/SpriteAssets.h"
 #include "lib/TextureAssets.h"
 
 #include <cstdint>
@@ -42,6 +43,7 @@ class GameDataWriter
     std::vector<std::optional<BackgroundDesc>> backgrounds;
     std::vector<std::optional<TimelineDesc>> timelines;
     std::vector<std::optional<PathDesc>> paths;
+    std::vector<std::optional<SpriteDesc>> sprites; // "SPRT": frames name pageEntries by index
     std::vector<std::optional<ShaderDesc>> shaders;
     std::vector<std::optional<RoomDesc>> rooms;
     std::vector<std::optional<SoundDesc>> sounds;

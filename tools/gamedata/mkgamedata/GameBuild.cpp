@@ -410,6 +410,50 @@ static void AddFonts(const Manifest& m, gamedata::GameDataWriter& w)
     }
 }
 
+namespace
+{
+
+// The index of a named sprite; -1 for no name.
+int32_t SpriteIndex(const Manifest& m, const std::string& name, const std::string& where)
+{
+    if (name.empty()) return -1;
+    const int32_t index = m.FindSprite(name);
+    if (index < 0) throw ManifestError(where + ": no sprite named '" + name + "'");
+    return index;
+}
+
+// The sprite record of a manifest row: the automatic box (every pixel that is not fully transparent, over all frames)
+// and, for precise collision, one mask per frame from the same pixels.
+gamedata::SpriteDesc SpriteRecord(const SpriteRow& row, const std::vector<Image>& frames, int32_t firstEntry)
+{
+    gamedata::SpriteDesc d;
+    d.name = row.name;
+    d.width = row.width;
+    d.height = row.height;
+    d.xOrigin = row.xorigin;
+    d.yOrigin = row.yorigin;
+    d.collisionKind = row.collision == "precise" ? 1 : 0;
+    int32_t l = row.width, t = row.height, r = -1, b = -1;
+    for (size_t f = 0; f < frames.size(); ++f)
+    {
+        const Image& img = frames[f];
+        auto solid = [&](int32_t x, int32_t y) {
+            return x < img.width && y < img.height &&
+                   (img.pixels[size_t(y) * size_t(img.width) + size_t(x)] >> 24) != 0;
+        };
+        for (int32_t y = 0; y < row.height; ++y)
+            for (int32_t x = 0; x < row.width; ++x)
+                if (solid(x, y)) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        if (d.collisionKind == 1) d.masks.push_back(gamedata::MakeMask(row.width, row.height, solid));
+        d.frames.push_back(firstEntry + int32_t(f));
+    }
+    if (r < 0) l = t = r = b = 0;
+    d.bboxLeft = l, d.bboxTop = t, d.bboxRight = r, d.bboxBottom = b;
+    return d;
+}
+
+} // namespace
+
 void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataWriter& w)
 {
     CheckCompiledGame(m, game);
@@ -436,13 +480,13 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
         const ObjectRow& o = *m.objects[i];
         gamedata::ObjectDesc d;
         d.name = o.name;
-        d.sprite = -1; // the sprite chunk is not written yet
+        d.sprite = SpriteIndex(m, o.sprite, o.where);
         d.visible = o.visible;
         d.solid = o.solid;
         d.depth = o.depth;
         d.persistent = o.persistent;
         d.parent = o.parent.empty() ? -1 : m.FindObject(o.parent);
-        d.mask = -1;
+        d.mask = SpriteIndex(m, o.mask, o.where);
         w.objects[i] = std::move(d);
     }
     std::vector<int32_t> globalInit;
@@ -538,6 +582,9 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
         w.texturePages.push_back(std::move(d));
     }
     size_t placed = 0;
+    w.sprites.resize(m.sprites.size());
+    for (size_t i = 0; i < art.sprites.size(); ++i)
+        if (m.sprites[i]) w.sprites[i] = SpriteRecord(*m.sprites[i], art.sprites[i], int32_t(placed));
     for (const auto& frames : art.sprites)
         for (const Image& f : frames)
         {

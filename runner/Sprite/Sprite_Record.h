@@ -1,0 +1,145 @@
+// The sprite record: size, origin, bounding box, collision settings and frames (texture-page entries of the game
+// file, or bitmaps the record owns), and the operations that build, copy and draw one. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+class CBitmap32;
+class CInstance;
+struct TexturePageEntry;
+
+enum SpriteKind : int32_t
+{
+    SPRITE_KIND_BITMAP = 0,
+    SPRITE_KIND_VECTOR = 1,
+    SPRITE_KIND_SKELETON = 2,
+};
+
+// Frame count of a skeleton sprite.
+inline constexpr int32_t kSkeletonFrameCount = 2147483647;
+
+// One frame's mask: height rows of (width + 7) / 8 bytes, leftmost pixel in the top bit; a set bit is solid.
+struct CollisionMask
+{
+    int32_t size = 0;
+    uint8_t* bits = nullptr;
+};
+
+// Nine-slice settings: the four guide distances from the frame's edges, the switch and the tile mode of each of the
+// five areas (left, top, right, bottom, centre; 0 stretch, 1 repeat, 2 mirror, 3 blank, 4 hide).
+struct SpriteNineSlice
+{
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool enabled = false;
+    int32_t tileModes[5] = {0, 0, 0, 0, 0};
+};
+
+class CSprite
+{
+  public:
+    CSprite();
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    // ---- frames ----
+    // The entry of the frame (wrapped), or null when the record draws from its own textures or has no frames.
+    const TexturePageEntry* Entry(int32_t frame);
+    // The entry pointer of the frame, or its texture id when the record has no entries; -1 for a vector sprite or a
+    // sprite without frames.
+    int64_t GetTexturePageEntry(int32_t frame);
+    // The texture id the frame draws from (the entry's page or the record's own texture); -1 when none.
+    int32_t FrameTexture(int32_t frame);
+    bool DrawsFromGamePages() const { return m_entries && !m_ownsEntries; }
+    bool NineSliceOn() const { return m_nineSlice && m_nineSlice->enabled; }
+
+    // ---- geometry ----
+    void ComputeCullRadius();
+    void ComputeBoundingBox();
+    void SetManualBBox(float left, float top, float right, float bottom);
+    void SetBBoxMode(int32_t mode);
+
+    // ---- run-time frames ----
+    // Releases everything the record owns and resets its properties (file masks, per-frame masks, rotated bounds
+    // and playback speed stay).
+    void Clear();
+    // Textures for the owned bitmaps (each old id released first); nothing for a record on the game's pages.
+    void CreateTextures();
+    // One whole-bitmap entry per bitmap, handed out to the texture table; nothing for a record on the game's pages.
+    void BuildTexturePageEntries();
+    // Takes ownership of the bitmaps (new CBitmap32, array from new[]) as the frames; the sizes must match.
+    void AdoptBitmaps(CBitmap32** bitmaps, int32_t count);
+
+    // ---- drawing (Sprite_Draw.cpp) ----
+    // Frames are wrapped into the frame count; nothing is drawn without frames, for a negative frame of a sprite
+    // with a frame sequence, or outside the view (culling with the cull radius). Angles in degrees, colours
+    // 0xBBGGRR, alpha 0 to 1.
+    void Draw(float frame, float x, float y, float xscale, float yscale, float angle, int32_t colour, float alpha);
+    void DrawInstance(CInstance* instance);
+    void DrawInstanceUntransformed(CInstance* instance);
+    void DrawSimple(float frame, float x, float y);
+    void DrawGeneral(int32_t frame, float left, float top, float width, float height, float x, float y, float xscale,
+                     float yscale, float angle, int32_t c1, int32_t c2, int32_t c3, int32_t c4, float alpha);
+    void DrawPart(int32_t frame, float left, float top, float width, float height, float x, float y, float xscale,
+                  float yscale, int32_t colour, float alpha);
+    void DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                 int32_t colour, float alpha);
+    void DrawStretched(int32_t frame, float x, float y, float width, float height, int32_t colour, float alpha);
+    void DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tileAcross, bool tileDown,
+                   float regionLeft, float regionTop, float regionWidth, float regionHeight, int32_t colour,
+                   float alpha);
+
+    // ---- masks ----
+    // The frame's mask bits, or null when the sprite has none (solid everywhere).
+    const uint8_t* GetMask(int32_t frame) const;
+    void FreeMasks();
+    int32_t MaskStride() const { return (m_width + 7) / 8; }
+
+    // ---- fields ----
+    int32_t m_generatedMaskCount = 0;
+    CollisionMask* m_generatedMasks = nullptr;
+    int32_t m_bitmapCount = 0;
+    CBitmap32** m_bitmaps = nullptr;
+    int32_t m_textureCount = 0;
+    int32_t* m_textures = nullptr;
+    const TexturePageEntry** m_entries = nullptr; // one per frame, or null
+    const uint8_t* m_fileMasks = nullptr;         // in the game data, not owned
+    const char* m_name = nullptr;                 // the table's name of the slot
+    const uint8_t* m_vectorPayload = nullptr;     // vector data in the game data (not owned)
+    uint32_t m_vectorPayloadSize = 0;
+    const uint8_t* m_sequenceData = nullptr; // frame sequence record in the game data (not owned)
+    void* m_skeleton = nullptr;              // skeletal data (none while skeleton sprites are not available)
+    SpriteNineSlice* m_nineSlice = nullptr;  // owned
+    int32_t m_bboxMode = 0;
+    float m_bboxLeft = 0, m_bboxTop = 0, m_bboxRight = 0, m_bboxBottom = 0;
+    int32_t m_frameCount = 0;
+    int32_t m_width = 1, m_height = 1;
+    int32_t m_xOrigin = 0, m_yOrigin = 0;
+    int32_t m_cullRadius = 0;
+    int32_t m_ownedEntryCount = 0;
+    int32_t m_index = 0;
+    int32_t m_fileMaskCount = 0;
+    float m_playbackSpeed = 30.0f;
+    int32_t m_speedType = 0;
+    int32_t m_kind = SPRITE_KIND_BITMAP;
+    bool m_vectorEntries = false;
+    bool m_precise = true;
+    bool m_rotatedBounds = false;
+    bool m_generatedMasksPresent = false;
+    bool m_transparent = true;
+    bool m_smooth = false;
+    bool m_preload = true;
+    bool m_perFrameMasks = true;
+    bool m_ownsEntries = false;
+    bool m_entriesChecked = false; // the game-file entries were checked against the handed-out list
+
+  private:
+    void FreeEntries();
+};
+
+// Frame n taken modulo the count into [0, count); 0 for a count of 0 or less or a frame that is not a number.
+int32_t Sprite_WrapFrame(double frame, int32_t count);
+
+// Kinds this runner reads but cannot show yet: each says so once on the debug console.
+void Sprite_SkeletonMissing(const CSprite& sprite);
+void Sprite_VectorMissing(const CSprite& sprite);

@@ -1,0 +1,210 @@
+// The sprite table and SPRT: entries written by the writer read back (short and extended forms, masks, speeds,
+// nine-slice), malformed entries refused naming the chunk, the table's slots and names, cull radius and frame wrap.
+#include "gamedata/GameDataFixture.h"
+
+#include "Sprite/Sprite_NineSlice.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
+
+#include <cstring>
+
+using gamedata::GameDataWriter;
+using gamedata::SpriteDesc;
+
+namespace
+{
+
+class SpriteTableTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override { Sprite_Reset(); }
+
+    // Writes the sprites (with three page entries) and reads SPRT back; false with the error text.
+    bool Read(std::vector<std::optional<SpriteDesc>> sprites, bool layered, std::string* error = nullptr)
+    {
+        GameDataWriter w;
+        w.pageEntries.resize(3);
+        w.sprites = std::move(sprites);
+        m_file = std::make_unique<BuiltFile>(w);
+        DataError e;
+        const bool ok = Sprite_ReadChunk(m_file->image, m_file->Chunk(DataTag("SPRT")), layered, e);
+        if (error) *error = e.Text();
+        return ok;
+    }
+    std::unique_ptr<BuiltFile> m_file;
+};
+
+SpriteDesc Fish()
+{
+    SpriteDesc d{.name = "spr_fish", .width = 10, .height = 3};
+    d.bboxLeft = 1, d.bboxTop = 0, d.bboxRight = 9, d.bboxBottom = 2;
+    d.xOrigin = 5, d.yOrigin = 1;
+    d.frames = {0, 2};
+    d.masks = {gamedata::MakeMask(10, 3, [](int32_t x, int32_t) { return x == 9; }),
+               gamedata::MakeMask(10, 3, [](int32_t x, int32_t y) { return x == y; })};
+    return d;
+}
+
+TEST_F(SpriteTableTest, ShortAndExtendedEntriesReadBack)
+{
+    SpriteDesc speedy = Fish();
+    speedy.name = "spr_speedy";
+    speedy.extended = speedy.layered = true;
+    speedy.version = 3;
+    speedy.collisionKind = 2;
+    speedy.playbackSpeed = 12.5f;
+    speedy.speedType = 1;
+    speedy.nineSlice = gamedata::NineSliceDesc{4, 5, 6, 7, true, {0, 1, 2, 3, 4}};
+    speedy.masks.resize(1);
+    SpriteDesc none{.name = "spr_none"};
+    none.collisionKind = 3;
+    none.layered = true; // short form, no frames: the bitmap data starts with its own count
+    ASSERT_TRUE(Read({Fish(), std::nullopt, speedy, none}, true));
+
+    EXPECT_EQ(Sprite_TableSize(), 4);
+    EXPECT_EQ(Sprite_Count(), 3);
+    EXPECT_EQ(Sprite_Get(1), nullptr);
+    EXPECT_STREQ(Sprite_GetName(1), "<undefined>");
+    EXPECT_EQ(Sprite_Find("spr_speedy"), 2);
+
+    const CSprite* fish = Sprite_Get(0);
+    ASSERT_NE(fish, nullptr);
+    EXPECT_STREQ(fish->m_name, "spr_fish");
+    EXPECT_EQ(fish->m_index, 0);
+    EXPECT_EQ(fish->m_frameCount, 2);
+    EXPECT_EQ(fish->m_bboxRight, 9);
+    EXPECT_TRUE(fish->m_precise);
+    EXPECT_FALSE(fish->m_rotatedBounds);
+    EXPECT_EQ(fish->m_fileMaskCount, 2);
+    EXPECT_TRUE(fish->m_perFrameMasks);
+    // Masks of 2 bytes per row: pixel (9, 0) is bit 6 of byte 1, the tail bits stay 0.
+    const uint8_t* m0 = fish->GetMask(0);
+    ASSERT_NE(m0, nullptr);
+    EXPECT_EQ(m0[1], 0x40);
+    EXPECT_EQ(fish->GetMask(-1), fish->GetMask(1)) << "frames wrap";
+    EXPECT_EQ(fish->GetMask(1)[2 * 2], 0x20) << "row 2 of frame 1 holds pixel (2, 2)";
+    // cull radius: the farthest corner from the origin (5, 1) is (0, 3) or (10, 3): sqrt(29) -> 6.
+    EXPECT_EQ(fish->m_cullRadius, 6);
+    EXPECT_EQ(fish->m_entries[0],
+              reinterpret_cast<const TexturePageEntry*>(m_file->image.Base() +
+                                                        m_file->Word(m_file->Chunk(DataTag("TPAG")).Payload() + 4)));
+
+    const CSprite* s = Sprite_Get(2);
+    EXPECT_FLOAT_EQ(s->m_playbackSpeed, 12.5f);
+    EXPECT_EQ(s->m_speedType, 1);
+    EXPECT_TRUE(s->m_rotatedBounds);
+    EXPECT_FALSE(s->m_precise);
+    EXPECT_FALSE(s->m_perFrameMasks) << "one mask for two frames";
+    ASSERT_NE(s->m_nineSlice, nullptr);
+    EXPECT_EQ(s->m_nineSlice->bottom, 7);
+    EXPECT_EQ(s->m_nineSlice->tileModes[4], 4);
+    EXPECT_TRUE(s->NineSliceOn());
+
+    const CSprite* n = Sprite_Get(3);
+    EXPECT_EQ(n->m_frameCount, 0);
+    EXPECT_FALSE(n->m_precise || n->m_rotatedBounds) << "collision kind 3 is neither";
+}
+
+TEST_F(SpriteTableTest, OlderFilesReadNoSpeedAndVersionOneNoSequenceOrNineSlice)
+{
+    SpriteDesc d = Fish();
+    d.extended = true;
+    d.layered = false;
+    ASSERT_TRUE(Read({d}, false));
+    EXPECT_FLOAT_EQ(Sprite_Get(0)->m_playbackSpeed, 30.0f);
+    // Not layered: no frame count is read, the first word of the bitmap data is the mask count.
+    EXPECT_EQ(Sprite_Get(0)->m_frameCount, 0);
+
+    d.layered = true;
+    d.version = 1;
+    d.nineSlice = gamedata::NineSliceDesc{};
+    ASSERT_TRUE(Read({d}, true));
+    EXPECT_EQ(Sprite_Get(0)->m_nineSlice, nullptr);
+    EXPECT_EQ(Sprite_Get(0)->m_frameCount, 2);
+}
+
+TEST_F(SpriteTableTest, MalformedEntriesAreRefusedNamingTheChunk)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&, uint64_t entry)> spoil;
+    };
+    auto put = [](std::vector<uint8_t>& b, uint64_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); };
+    const Case cases[] = {
+        {"negative width", [&](auto& b, uint64_t e) { put(b, e + 4, -1); }},
+        {"frame count past the file", [&](auto& b, uint64_t e) { put(b, e + 56, 100000); }},
+        {"negative frame count", [&](auto& b, uint64_t e) { put(b, e + 56, -5); }},
+        {"page entry outside the file", [&](auto& b, uint64_t e) { put(b, e + 60, 0x7FFFFFF0); }},
+        {"masks past the file", [&](auto& b, uint64_t e) { put(b, e + 8, 100000); }},
+        {"unknown kind",
+         [&](auto& b, uint64_t e)
+         {
+             put(b, e + 56, -1);
+             put(b, e + 64, 7);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameDataWriter w;
+        w.pageEntries.resize(3);
+        w.sprites = {Fish()};
+        BuiltFile f(w);
+        const uint64_t entry = f.Word(f.Chunk(DataTag("SPRT")).Payload() + 4);
+        c.spoil(f.bytes, entry);
+        DataError e;
+        EXPECT_FALSE(Sprite_ReadChunk(f.image, f.Chunk(DataTag("SPRT")), false, e));
+        EXPECT_EQ(e.chunk, "SPRT");
+        EXPECT_EQ(Sprite_TableSize(), 0) << "nothing of a refused chunk stays";
+    }
+}
+
+TEST_F(SpriteTableTest, SlotsGrowAndAreNeverReused)
+{
+    const int32_t a = Sprite_AddNew(), b = Sprite_AddNew();
+    EXPECT_STREQ(Sprite_GetName(b), "__newsprite1");
+    EXPECT_TRUE(Sprite_Delete(a));
+    EXPECT_FALSE(Sprite_Delete(a));
+    EXPECT_EQ(Sprite_Find("__newsprite0"), -1);
+    EXPECT_STREQ(Sprite_GetName(a), "<undefined>");
+    EXPECT_EQ(Sprite_AddNew(), 2) << "a deleted slot stays empty";
+    EXPECT_EQ(Sprite_Count(), 2);
+    EXPECT_EQ(Sprite_Get(-1), nullptr);
+    EXPECT_EQ(Sprite_Get(99), nullptr);
+}
+
+TEST(SpriteFrames, WrapAndFModPositive)
+{
+    const struct
+    {
+        double frame;
+        int32_t count, expect;
+    } rows[] = {{7, 4, 3}, {-1, 4, 3}, {-4, 4, 0}, {3, 0, 0}, {1e12 + 1, 4, 1}, {-2147483649.0, 4, 3}};
+    for (const auto& r : rows)
+        EXPECT_EQ(Sprite_WrapFrame(r.frame, r.count), r.expect) << r.frame;
+    EXPECT_FLOAT_EQ(Math_FModPositive(-1, 4), 3);
+    EXPECT_FLOAT_EQ(Math_FModPositive(5, 4), 1);
+    EXPECT_FLOAT_EQ(Math_FModPositive(2.5f, 4), 2.5f);
+    EXPECT_FLOAT_EQ(Math_FModPositive(7, 0), 7);
+}
+
+TEST(SpriteNineSliceBox, ScalesTheCentreAndKeepsTheBorders)
+{
+    CSprite s;
+    s.m_width = s.m_height = 48;
+    s.m_bboxRight = s.m_bboxBottom = 47;
+    s.m_nineSlice = new SpriteNineSlice{16, 16, 16, 16, true, {}};
+    float box[4];
+    NineSlice_BBox(s, 2, 1, false, box);
+    EXPECT_EQ((std::vector<float>(box, box + 4)), (std::vector<float>{0, 0, 96, 48}));
+    s.m_bboxLeft = 4;
+    NineSlice_BBox(s, 3, 1, true, box);
+    EXPECT_EQ(box[0], 4) << "an edge inside the left border stays";
+    EXPECT_EQ(box[2], 143) << "integer mode takes one off the right";
+    NineSlice_BBox(s, -1, 1, false, box);
+    EXPECT_EQ(box[0], -48);
+    EXPECT_EQ(box[2], -4);
+}
+
+} // namespace

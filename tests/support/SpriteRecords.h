@@ -1,0 +1,59 @@
+// Sprite records placed straight into the runner's sprite table, for suites that need sprites of given sizes, boxes
+// and flags without a game data file.
+#pragma once
+
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
+
+#include <string>
+
+// The record in slot index, made (empty, named "spr<index>") when the slot is empty.
+inline CSprite& TestSprite(int32_t index)
+{
+    if (CSprite* s = Sprite_Get(index)) return *s;
+    const std::string name = "spr" + std::to_string(index);
+    Sprite_PlaceRecord(index, new CSprite(), name.c_str());
+    return *Sprite_Get(index);
+}
+
+// A bitmap sprite without frames' pixels: size, box (left, top, right, bottom), origin and frame count.
+inline CSprite& TestSprite_Put(int32_t index, int32_t width, int32_t height, float l, float t, float r, float b,
+                               int32_t ox, int32_t oy, int32_t frames)
+{
+    Sprite_PlaceRecord(index, nullptr, nullptr);
+    CSprite& s = TestSprite(index);
+    s.m_width = width;
+    s.m_height = height;
+    s.m_bboxLeft = l;
+    s.m_bboxTop = t;
+    s.m_bboxRight = r;
+    s.m_bboxBottom = b;
+    s.m_xOrigin = ox;
+    s.m_yOrigin = oy;
+    s.m_frameCount = frames;
+    s.m_precise = false;
+    s.ComputeCullRadius();
+    return s;
+}
+
+// Nine-slice settings switched on (borders 0 unless given).
+inline void TestSprite_NineSlice(CSprite& s, int32_t left = 0, int32_t top = 0, int32_t right = 0, int32_t bottom = 0)
+{
+    delete s.m_nineSlice;
+    s.m_nineSlice = new SpriteNineSlice{left, top, right, bottom, true, {0, 0, 0, 0, 0}};
+}
+
+// Marks the sprite as drawing from an embedded frame sequence.
+inline void TestSprite_Sequence(CSprite& s)
+{
+    static const uint8_t kSequence[8] = {};
+    s.m_sequenceData = kSequence;
+}
+
+// A skeleton sprite, with or without skeletal data.
+inline void TestSprite_Skeleton(CSprite& s, bool data)
+{
+    static int kSkeleton;
+    s.m_kind = SPRITE_KIND_SKELETON;
+    s.m_skeleton = data ? &kSkeleton : nullptr;
+}
