@@ -11,12 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-float Math_FModPositive(float a, float b)
-{
-    if (b <= 0 || (a >= 0 && a < b)) return a;
-    return std::fmod(std::fmod(a, b) + b, b);
-}
-
 namespace
 {
 

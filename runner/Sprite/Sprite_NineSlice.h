@@ -7,9 +7,6 @@
 class CSprite;
 struct SpriteNineSlice;
 
-// a when b <= 0 or 0 <= a < b; otherwise a taken modulo b into [0, b) (single precision).
-float Math_FModPositive(float a, float b);
-
 // The sprite's box relative to the instance position at the scales, before rotation (left, top, right, bottom).
 // integerMode: the boxes are whole pixels (right and bottom one less).
 void NineSlice_BBox(const CSprite& sprite, float xscale, float yscale, bool integerMode, float box[4]);

@@ -2,6 +2,7 @@
 // nine-slice), malformed entries refused naming the chunk, the table's slots and names, cull radius and frame wrap.
 #include "gamedata/GameDataFixture.h"
 
+#include "Sequence/Sequence_Sequence.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
