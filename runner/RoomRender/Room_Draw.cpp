@@ -15,7 +15,7 @@
 #include "Input/IO_Input.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Table.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Platform/Timing.h"
@@ -381,7 +381,7 @@ void DrawGui(int32_t W, int32_t H)
 void DrawCursor(int32_t W, int32_t H)
 {
     const int32_t sprite = g_RunState.cursorSprite;
-    if (!InstanceSprite_Exists(sprite)) return;
+    if (!Sprite_Exists(sprite)) return;
     float view[16];
     Matrix_Identity(view);
     view[12] = -float(W) * 0.5f;

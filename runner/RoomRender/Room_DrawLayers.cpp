@@ -10,7 +10,7 @@
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "Instance/Instance.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Table.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
@@ -119,7 +119,7 @@ void DrawLegacyTile(const CLayer* layer, float x, float y, int32_t sprite, int32
     const float l = std::min(x, x2), r = std::max(x, x2), t = std::min(y, y2), b = std::max(y, y2);
     const RoomViewRect& v = CurrentViewRect;
     if (r < v.left || l > v.right || b < v.top || t > v.bottom) return;
-    if (!InstanceSprite_Exists(sprite)) return;
+    if (!Sprite_Exists(sprite)) return;
     g_SpritesScaffold.drawPart(sprite, 0, float(left), float(top), float(width), float(height), x, y, xscale, yscale,
                                blend, alpha);
 }
@@ -159,7 +159,7 @@ void DrawElements(const RoomViewRect& view, CLayer* layer)
         case LayerElementKind::Sprite:
         {
             const auto* s = static_cast<CLayerSpriteElement*>(e);
-            if (InstanceSprite_Exists(s->spriteIndex))
+            if (Sprite_Exists(s->spriteIndex))
                 g_SpritesScaffold.draw(s->spriteIndex, s->imageIndex, s->x + layer->x, s->y + layer->y, s->xscale,
                                        s->yscale, s->angle, s->blend, s->alpha);
             break;
@@ -291,7 +291,7 @@ void Room_DrawInstance(CInstance* instance)
         CurrentDrawInstance = nullptr;
         return;
     }
-    if (InstanceSprite_Exists(instance->m_spriteIndex))
+    if (Sprite_Exists(instance->m_spriteIndex))
         g_SpritesScaffold.drawInstance(instance, instance->HasFlag(INSTANCE_FLAG_UNTRANSFORMED));
 }
 
@@ -373,7 +373,7 @@ void Layer_DrawBackgroundElement(const RoomViewRect& view, CLayer* layer, CLayer
     const LayerBackgroundSettings* s = element->settings.get();
     if (!s || !s->visible) return;
     SpriteInfo sprite;
-    if (InstanceSprite_Get(s->spriteIndex, sprite))
+    if (Sprite_GetInfo(s->spriteIndex, sprite))
     {
         float xs = s->xscale, ys = s->yscale;
         if (s->stretch && Room_Current && sprite.width > 0 && sprite.height > 0)

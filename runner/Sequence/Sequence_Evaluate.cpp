@@ -13,7 +13,7 @@
 #include "Room/Room_Main.h"
 #include "Room/Room_Matrix.h"
 #include "Run/Run_Pacing.h"
-#include "Scaffold/Scaffold_Sprites.h"
+#include "Sprite/Sprite_Table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,7 +242,7 @@ namespace
 // Sprites are read through the sprite table's lookups (a sprite exists when it has a name).
 bool SpriteExists(int32_t sprite)
 {
-    return sprite >= 0 && g_SpritesScaffold.getName(sprite) != nullptr;
+    return Sprite_Exists(sprite);
 }
 
 struct EvalContext

@@ -3,7 +3,7 @@
 // background element's stretch and its colour fill, and layer order within one Draw walk.
 #include "RoomRender/RoomRenderTestSupport.h"
 
-#include "Instance/Instance_SpriteHooks.h"
+#include "support/SpriteRecords.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
@@ -46,12 +46,8 @@ class ElementTest : public RoomRenderTest
         room.height = 480;
         Room_Current = &room;
         // Sprite 3 is 64 x 32; no other sprite exists.
-        g_InstanceSpriteHooks.get = [](int32_t index, SpriteInfo& out)
-        {
-            if (index != 3) return false;
-            out.width = 64, out.height = 32, out.frameCount = 1;
-            return true;
-        };
+        Sprite_Reset();
+        TestSprite_Put(3, 64, 32, 0, 0, 63, 31, 0, 0, 1);
         g_SpritesScaffold.draw = [](int32_t s, float f, float x, float y, float xs, float ys, float a, uint32_t c,
                                     float al) { Record("draw", s, f, x, y, xs, ys, a, c, al); };
         g_SpritesScaffold.drawPart = [](int32_t s, int32_t f, float l, float t, float w, float h, float x, float y,
@@ -65,7 +61,7 @@ class ElementTest : public RoomRenderTest
     {
         Room_Current = nullptr;
         room.ClearLayers();
-        g_InstanceSpriteHooks = InstanceSpriteHooks{};
+        Sprite_Reset();
         g_SpritesScaffold = SpritesScaffold{};
         RoomRenderTest::TearDown();
     }
