@@ -188,17 +188,17 @@ CInstance* PlaceTreeSearch(CInstance* caller, float x, float y, int32_t target, 
 const std::vector<CObject*>& ObjectsOutsideTree()
 {
     static std::vector<CObject*> objects;
-    static int32_t seenCount = -1;
-    static const void* seenFirst = nullptr;
+    // Keyed on the table's generation: a new table can reuse the old objects' addresses.
+    static uint32_t seenGeneration = 0;
+    static bool seen = false;
     const int32_t count = Object_Count();
-    const void* first = count > 0 ? Object_Get(0) : nullptr;
-    if (count != seenCount || first != seenFirst)
+    if (!seen || Object_TableGeneration() != seenGeneration)
     {
         objects.clear();
         for (int32_t k = 0; k < count; ++k)
             if (CObject* o = Object_Get(k); o && !(o->flags & OBJECT_FLAG_SPATIAL)) objects.push_back(o);
-        seenCount = count;
-        seenFirst = first;
+        seenGeneration = Object_TableGeneration();
+        seen = true;
     }
     return objects;
 }

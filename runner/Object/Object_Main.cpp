@@ -25,8 +25,11 @@ std::string InternalName(int32_t index)
     return "__QoInternalObject__" + std::to_string(index);
 }
 
+uint32_t g_tableGeneration = 0;
+
 void Put(std::unique_ptr<CObject> object)
 {
+    ++g_tableGeneration;
     size_t i = size_t(object->index);
     if (g_objects.size() <= i) g_objects.resize(i + 1);
     g_objects[i] = std::move(object);
@@ -77,8 +80,14 @@ std::vector<CObject*> ParentsFirst(const CObject** looping)
 
 } // namespace
 
+uint32_t Object_TableGeneration()
+{
+    return g_tableGeneration;
+}
+
 void Object_Init()
 {
+    ++g_tableGeneration;
     g_objects.clear();
     g_count = 0;
     g_internalIndex = -1;
@@ -237,6 +246,7 @@ void Object_Delete(int32_t index)
             if (!keys.empty()) affected.push_back(&o);
         });
     g_objects[size_t(index)].reset();
+    ++g_tableGeneration;
     for (CObject* o : affected)
         o->InheritEvents();
 }

@@ -35,6 +35,8 @@ void Object_BindEvents(CCode* (*makeCode)(int32_t codeIndex));
 bool Object_Prepare();
 
 int32_t Object_Count();
+// Changes whenever an object is added, deleted or the table emptied (caches of object pointers compare it).
+uint32_t Object_TableGeneration();
 int32_t Object_InternalIndex();
 CObject* Object_Get(int32_t index);
 bool Object_Exists(int32_t index);

@@ -7,7 +7,7 @@
 #include "Graphics/StateManager.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Sprite/Sprite_Table.h"
 #include "Room/Room_Layers.h"
 #include "RoomRender/Room_DrawLayers.h"
 #include "Scaffold/Scaffold.h"
@@ -149,7 +149,7 @@ uint8_t ColourByte(float multiply, float add, uint32_t blendByte)
 void DrawGraphic(const DrawContext& c, TrackEvalNode* node, CSequenceBaseTrack* track, CSequence* sequence, float h)
 {
     SpriteInfo sprite;
-    if (!InstanceSprite_Get(node->spriteIndex, sprite)) return;
+    if (!Sprite_GetInfo(node->spriteIndex, sprite)) return;
     const uint32_t blend = c.element->blend;
     const uint32_t colour = uint32_t(ColourByte(node->colourMultiply[2], node->colourAdd[2], blend >> 16 & 255)) << 16 |
                             uint32_t(ColourByte(node->colourMultiply[1], node->colourAdd[1], blend >> 8 & 255)) << 8 |
