@@ -1,10 +1,13 @@
 // Secure map saves in the save area: the round trip, a save kept beside when the machine id changed, failed writes.
 #include "SandboxFixture.h"
 
+#include "Buffer/Buffer_Handles.h"
+#include "Buffer/IBuffer.h"
 #include "Value/Code_Error.h"
 #include "Value/RValue.h"
 #include "Host/Files/MachineId.h"
 #include "Support/DS_Common.h"
+#include "Support/DS_Json.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Secure.h"
 #include "Support/Support_Base64.h"
@@ -137,4 +140,40 @@ TEST_F(DSSecureFileTest, AFailedWriteKeepsTheOldFileAndReturnsMinusOne)
         std::filesystem::permissions(save, std::filesystem::perms::owner_all);
     }
     EXPECT_EQ(Read(save + "slot.dat"), before);
+}
+
+// The sealed text is written as buffer text (no terminator): the reader takes the Base64 characters from the position
+// on, so what follows must not be one of them.
+TEST_F(DSSecureFileTest, TheBufferFormsWriteATextItemAndReadItBackFromThePosition)
+{
+    const int32_t handle = Buffer_Create(16, 1, 1); // grow
+    IBuffer* buffer = Buffer_Get(handle);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(DsSecure_SaveBuffer(SampleMap(), buffer), 0);
+    RValue after;
+    after.SetReal('#');
+    buffer->Write(BufferType::U8, &after);
+    const int32_t end = buffer->Tell();
+
+    // Read back from the start: the same map, and the position stops at the end of the sealed text.
+    buffer->Seek(0, 0);
+    const int32_t loaded = DsSecure_LoadBuffer(buffer);
+    ASSERT_GE(loaded, 0);
+    std::string json;
+    ASSERT_TRUE(DsMap_ToJsonText(loaded, &json));
+    EXPECT_EQ(json, "{ \"weight\": 4.25, \"name\": \"pike \\\"big\\\"\" }");
+    RValue next;
+    ASSERT_EQ(buffer->Read(BufferType::U8, &next), 0);
+    EXPECT_EQ(next.ToReal(), double('#'));
+    EXPECT_EQ(buffer->Tell(), end);
+
+    // One changed character of the sealed text, or another machine, reads as -1.
+    buffer->m_data[100] = buffer->m_data[100] == 'A' ? 'B' : 'A';
+    buffer->Seek(0, 0);
+    EXPECT_EQ(DsSecure_LoadBuffer(buffer), -1);
+    buffer->m_data[100] = buffer->m_data[100] == 'A' ? 'B' : 'A';
+    UseMachineId("0123456789abcdef0123456789abcdef");
+    buffer->Seek(0, 0);
+    EXPECT_EQ(DsSecure_LoadBuffer(buffer), -1);
+    Buffer_Free(handle);
 }
