@@ -21,7 +21,16 @@
 namespace
 {
 
-std::vector<TextureSlot*> g_slots;
+// The slot records; the table owns them, so records still listed when the program ends go with it.
+struct SlotTable : std::vector<TextureSlot*>
+{
+    ~SlotTable()
+    {
+        for (TextureSlot* s : *this)
+            delete s;
+    }
+};
+SlotTable g_slots;
 int32_t g_pageCount = 0;
 bool g_surfaceDepth = false;
 std::unordered_set<uintptr_t> g_pageEntries;

@@ -1,6 +1,7 @@
 // The per-kind drawing of layer elements on the null device, with recording stand-ins for the sprite subsystem:
 // sprite elements and tiles at the layer's offset, tiles culled where they are drawn (touching edges count), the
 // background element's stretch and its colour fill, and layer order within one Draw walk.
+#include "RoomRender/RoomRender_State.h"
 #include "RoomRender/RoomRenderTestSupport.h"
 
 #include "support/SpriteRecords.h"
@@ -97,6 +98,8 @@ TEST_F(ElementTest, SpritesAndTilesDrawAtTheLayerOffsetAndTilesCullWhereTheyAreD
         tile->visible = t.visible, tile->backgroundIndex = 3, tile->x = t.x, tile->y = t.y;
         tile->width = tile->height = 16, tile->left = 4, tile->top = 8;
     }
+    // The view being drawn, as the view pass sets it (tiles cull against it).
+    CurrentViewRect = {0, 0, 320, 240};
     Room_DrawLayers({0, 0, 320, 240});
     // Elements added later sit nearer the head of the layer's list and are drawn first.
     EXPECT_EQ(Calls(), (std::vector<std::string>{"part 3 0 4 8 16 16 -16 50 1 1 4294967295 1",
