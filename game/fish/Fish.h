@@ -15,6 +15,7 @@ PWL_DECLARE_SCRIPT(fish_bombed_step)
 PWL_DECLARE_SCRIPT(fish_dead_float)
 PWL_DECLARE_SCRIPT(fish_disabled)
 PWL_DECLARE_SCRIPT(fish_predraw_switchcase)
+PWL_DECLARE_SCRIPT(fish_basicdraw)
 PWL_DECLARE_SCRIPT(randomize_color)
 PWL_DECLARE_SCRIPT(fish_fix_sonar)
 
