@@ -1,5 +1,6 @@
 // Fuzz target: arbitrary words as a block of byte code. Every input is refused by the check or runs to its end
 // (an instruction budget stops endless loops), never a crash.
+#include "Room/Room_Main.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Startup.h"
 #include "VM/Code_JS.h"
@@ -87,5 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VM_SetInstructionBudget(0);
     VM_ForgetArrays();
     delete object;
+    // Rooms the code added go with the input (each input starts without any, and none is left for the exit).
+    Room_FreeAll();
     return 0;
 }
