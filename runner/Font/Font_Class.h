@@ -87,7 +87,12 @@ class CFontPW
     int32_t GetCharAdvance(uint32_t code);
     int32_t TextWidth(const uint32_t* text, int32_t separation);
     float TextWidthRange(const uint32_t* text, int32_t count, float spacing);
-    int32_t GetLineHeight() const { return int32_t(float(lineHeight) * yScale); }
+    int32_t GetLineHeight() const
+    {
+        // A hostile scale gives 0 rather than a height no int can hold.
+        const float h = float(lineHeight) * yScale;
+        return h > -2.0e9f && h < 2.0e9f ? int32_t(h) : 0;
+    }
     bool IsRunTime() const { return !slots.empty(); }
     bool IsSprite() const { return sprite >= 0; }
     // The page entry pointer, or the cache texture id when there is none.

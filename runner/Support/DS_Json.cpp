@@ -87,8 +87,19 @@ json_object* NestedToJson(const RValue& value)
     return out;
 }
 
+// How deep structures nest in the JSON form: deeper maps, lists and arrays are left out (null), as repeated ones are,
+// so that a long chain of nested structures cannot exhaust the stack.
+constexpr int kJsonDepthLimit = 512;
+thread_local int t_jsonDepth = 0;
+
 json_object* Convert(const RValue& value)
 {
+    struct Depth
+    {
+        Depth() { ++t_jsonDepth; }
+        ~Depth() { --t_jsonDepth; }
+    } depth;
+    if (t_jsonDepth > kJsonDepthLimit) return nullptr;
     if (value.kind & DS_MARKS) return NestedToJson(value);
     switch (value.Kind())
     {
