@@ -62,6 +62,8 @@ bool ReadEntry(DataReader& r, uint32_t at, uint8_t version, CFontPW& f)
         if (uintptr_t(p) % alignof(TexturePageEntry)) return r.Fail("a font's page entry lies at an odd offset");
         entry = reinterpret_cast<const TexturePageEntry*>(p);
     }
+    // Scales a font can be drawn and measured with: hostile ones would overflow every width and height.
+    if (!(std::fabs(xs) <= 1024.0f) || !(std::fabs(ys) <= 1024.0f)) return r.Fail("a font's scale is out of range");
     f.Clear();
     f.pageEntry = entry;
     f.size = std::fabs(size);
