@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CSprite;
 struct GRTexture;
 struct TexturePageEntry;
 struct BuiltinFontDescription;
@@ -77,6 +78,10 @@ class CFontPW
     bool ConstructLegacyDefault(const uint8_t (*table)[4], int32_t first, int32_t last, int32_t textureId);
     // A run-time font from a font file (valid false when it cannot be made).
     bool ConstructFromFile(const char* fileName, float size, bool bold, bool italic, int32_t first, int32_t last);
+    // A sprite font: glyph j draws frame j for character j of the UTF-8 text (as many as the sprite has frames), a
+    // space appended when the text has none; advances from the frames' trimmed boxes when proportional, else the
+    // sprite's width, plus the separation. Not valid for a missing sprite or one without frames on texture pages.
+    bool ConstructFromSprite(int32_t sprite, const char* characters, bool proportional, int32_t separation);
     // The same from the bytes of a font file (anti-aliased).
     bool ConstructFromMemory(const char* fileName, const void* data, size_t bytes, float size, int32_t first,
                              int32_t last);
@@ -159,10 +164,28 @@ class CFontPW
 
   private:
     int32_t FindIndex(uint32_t code) const;
+
+    // ---- sprite fonts (Font_Sprite.cpp) ----
+    // The font's sprite, null when it is not a sprite font or the sprite is gone (nothing is drawn then).
+    CSprite* SpriteForDrawing() const;
+    // Frames drawn about their origin at the pen, which moves by the advance along (A, -B).
+    void DrawSpriteLine(CSprite& s, float x, float y, const uint32_t* text, float A, float B, float X, float Y,
+                        float angle, int32_t colour, float alpha);
+    // Whole frames drawn by their top-left corner with the gradient of a line of the given length.
+    void DrawSpriteLineColours(CSprite& s, float x, float y, const uint32_t* text, float X, float Y, float angle,
+                               const int32_t colours[4], int32_t length, float alpha);
+    void DrawSpriteLineTransformed(float x, float y, const uint32_t* text, float X, float Y, float angle,
+                                   int32_t colour, float alpha);
+    void DrawSpriteLineSpaced(CSprite& s, float x, float y, const uint32_t* text, int32_t colour, float alpha,
+                              float spacing);
 };
 
 // The kerning pair of the glyph for the preceding code, or null.
 const FontKerning* CFontPW_FindKerning(const CFontPW* font, uint32_t other, const FontGlyph* glyph);
+
+// The corner colours (top-left, top-right, bottom-right, bottom-left) of a glyph covering [run, run + advance) of a
+// line of the given length under the gradient c1..c4 (same order).
+void Font_GradientColours(const int32_t c[4], float run, float advance, int32_t length, int32_t out[4]);
 
 // A glyph record block owned by a font: 16 bytes plus 4 per kerning pair, zeroed.
 FontGlyph* Font_NewGlyph(CFontPW& font, int32_t kerningCount);

@@ -4,6 +4,7 @@
 
 #include "Drawing/Draw_State.h"
 #include "Graphics/VertexBuilder.h"
+#include "Sprite/Sprite_Record.h"
 
 #include <cmath>
 
@@ -108,26 +109,39 @@ int32_t GradientLength(CFontPW& f, const uint32_t* text)
     return L;
 }
 
-// The gradient's colours for a glyph covering [run, run + advance) of a line of length L (a line of width 0 takes the
-// start colours).
 void GradientWords(int32_t c1, int32_t c2, int32_t c3, int32_t c4, float run, float advance, int32_t L, float alpha,
                    uint32_t out[4])
 {
-    const float f0 = L != 0 ? run / float(L) : 0.0f, f1 = L != 0 ? (advance + run) / float(L) : 0.0f;
+    const int32_t corners[4] = {c1, c2, c3, c4};
+    int32_t c[4];
+    Font_GradientColours(corners, run, advance, L, c);
     const uint32_t a = AlphaByte(alpha) << 24;
-    out[0] = Mix(c1, c2, f0) | a;
-    out[1] = Mix(c1, c2, f1) | a;
-    out[2] = Mix(c4, c3, f1) | a;
-    out[3] = Mix(c4, c3, f0) | a;
+    for (int i = 0; i < 4; ++i)
+        out[i] = uint32_t(c[i]) | a;
 }
 
 } // namespace
+
+void Font_GradientColours(const int32_t c[4], float run, float advance, int32_t L, int32_t out[4])
+{
+    // A line of width 0 takes the start colours.
+    const float f0 = L != 0 ? run / float(L) : 0.0f, f1 = L != 0 ? (advance + run) / float(L) : 0.0f;
+    out[0] = int32_t(Mix(c[0], c[1], f0));
+    out[1] = int32_t(Mix(c[0], c[1], f1));
+    out[2] = int32_t(Mix(c[3], c[2], f1));
+    out[3] = int32_t(Mix(c[3], c[2], f0));
+}
 
 void CFontPW::DrawLine(float x, float y, const uint32_t* text, int32_t colour, float alpha)
 {
     if (!text) return;
     const float m = quadMargin, xs = xScale, ys = yScale;
     const float y0 = y - float(ascenderOffset) * ys;
+    if (IsSprite())
+    {
+        if (CSprite* s = SpriteForDrawing()) DrawSpriteLine(*s, x, y0, text, xs, 0.0f, xs, ys, 0.0f, colour, alpha);
+        return;
+    }
     QuadSource q;
     if (!GetQuadSource(q)) return;
     uint32_t c[4];
@@ -166,6 +180,15 @@ void CFontPW::DrawLineColours(float x, float y, const uint32_t* text, int32_t c1
     const float xs = xScale, ys = yScale;
     const int32_t L = GradientLength(*this, text);
     const float y0 = y - float(ascenderOffset) * ys;
+    if (IsSprite())
+    {
+        // The parts are placed by their top-left corner: the pen starts at the origin's offset.
+        const int32_t corners[4] = {c1, c2, c3, c4};
+        if (CSprite* s = SpriteForDrawing())
+            DrawSpriteLineColours(*s, x - float(s->m_xOrigin) * xs, y0 - float(s->m_yOrigin) * ys, text, xs, ys, 0.0f,
+                                  corners, L, alpha);
+        return;
+    }
     QuadSource q;
     if (!GetQuadSource(q)) return;
     float run = 0.0f;
@@ -190,6 +213,11 @@ void CFontPW::DrawLineTransformed(float x, float y, const uint32_t* text, float 
                                   float alpha)
 {
     if (!text) return;
+    if (IsSprite())
+    {
+        DrawSpriteLineTransformed(x, y, text, X, Y, angle, colour, alpha);
+        return;
+    }
     const float m = quadMargin;
     QuadSource q;
     if (!GetQuadSource(q)) return;
@@ -262,6 +290,18 @@ void CFontPW::DrawLineTransformedColours(float x, float y, const uint32_t* text,
     x -= sn * Y * float(ascenderOffset);
     y -= cs * Y * float(ascenderOffset);
     const float C = sn * X, D = cs * X;
+    if (IsSprite())
+    {
+        // The parts are placed by their top-left corner: the pen starts at the rotated origin's offset.
+        const int32_t corners[4] = {c1, c2, c3, c4};
+        if (CSprite* s = SpriteForDrawing())
+        {
+            const float xo = float(s->m_xOrigin), yo = float(s->m_yOrigin);
+            DrawSpriteLineColours(*s, x - X * (xo * cs + yo * sn), y - X * (yo * cs - xo * sn), text, X, Y, angle,
+                                  corners, L, alpha);
+        }
+        return;
+    }
     QuadSource q;
     if (!GetQuadSource(q)) return;
     float run = 0.0f;
@@ -292,6 +332,11 @@ void CFontPW::DrawLineSpaced(float x, float y, const uint32_t* text, int32_t col
 {
     if (!text) return;
     y += float(lineHeight - ascender - ascenderOffset) * yScale;
+    if (IsSprite())
+    {
+        if (CSprite* s = SpriteForDrawing()) DrawSpriteLineSpaced(*s, x, y, text, colour, alpha, spacing);
+        return;
+    }
     const float m = quadMargin, xs = xScale, ys = yScale;
     QuadSource q;
     if (!GetQuadSource(q)) return;

@@ -4,7 +4,10 @@
 #include "Font/Font_Class.h"
 #include "Font/Text.h"
 #include "Platform/Console.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Table.h"
+#include "Value/UTF8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -200,6 +203,74 @@ int32_t Font_AddFromFile(const char* fileName, float size, bool bold, bool itali
     char name[256];
     std::snprintf(name, sizeof name, "__newfont%d", int32_t(g_fonts.size()));
     return Append(std::move(font), name);
+}
+
+namespace
+{
+
+// One character a frame from the first code on, as UTF-8.
+std::string SpriteCharacters(int32_t sprite, int32_t firstCode)
+{
+    const CSprite* s = Sprite_Get(sprite);
+    std::string out;
+    char buffer[8];
+    for (int32_t i = 0; s && i < s->m_frameCount; ++i)
+    {
+        char* p = buffer;
+        UTF8_PutChar(&p, uint32_t(firstCode) + uint32_t(i));
+        out.append(buffer, p);
+    }
+    return out;
+}
+
+std::unique_ptr<CFontPW> MakeSpriteFont(int32_t sprite, const char* characters, bool proportional, int32_t separation)
+{
+    auto font = std::make_unique<CFontPW>();
+    font->ConstructFromSprite(sprite, characters, proportional, separation);
+    if (!font->valid) font.reset();
+    return font;
+}
+
+int32_t AddSpriteFont(int32_t sprite, const char* characters, bool proportional, int32_t separation)
+{
+    std::unique_ptr<CFontPW> font = MakeSpriteFont(sprite, characters, proportional, separation);
+    if (!font) return -1;
+    char name[256];
+    std::snprintf(name, sizeof name, "__newfont%d", int32_t(g_fonts.size()));
+    return Append(std::move(font), name);
+}
+
+bool ReplaceWithSpriteFont(int32_t index, int32_t sprite, const char* characters, bool proportional, int32_t separation)
+{
+    if (index < 0 || size_t(index) >= g_fonts.size()) return false;
+    std::unique_ptr<CFontPW> font = MakeSpriteFont(sprite, characters, proportional, separation);
+    if (!font) return false;
+    // The slot keeps its name (an emptied slot has none and stays without one).
+    g_fonts[size_t(index)].font = std::move(font);
+    g_fonts[size_t(index)].used = true;
+    return true;
+}
+
+} // namespace
+
+int32_t Font_AddSprite(int32_t sprite, int32_t firstCode, bool proportional, int32_t separation)
+{
+    return AddSpriteFont(sprite, SpriteCharacters(sprite, firstCode).c_str(), proportional, separation);
+}
+
+int32_t Font_AddSpriteExt(int32_t sprite, const char* characters, bool proportional, int32_t separation)
+{
+    return AddSpriteFont(sprite, characters, proportional, separation);
+}
+
+bool Font_ReplaceSprite(int32_t index, int32_t sprite, int32_t firstCode, bool proportional, int32_t separation)
+{
+    return ReplaceWithSpriteFont(index, sprite, SpriteCharacters(sprite, firstCode).c_str(), proportional, separation);
+}
+
+bool Font_ReplaceSpriteExt(int32_t index, int32_t sprite, const char* characters, bool proportional, int32_t separation)
+{
+    return ReplaceWithSpriteFont(index, sprite, characters, proportional, separation);
 }
 
 bool Font_Delete(int32_t index)

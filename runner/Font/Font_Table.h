@@ -25,6 +25,16 @@ int32_t Font_CountUsed();
 int32_t Font_Count();
 // Appends a run-time font; its index, or -1 (table unchanged) when the font cannot be made.
 int32_t Font_AddFromFile(const char* fileName, float size, bool bold, bool italic, int32_t first, int32_t last);
+// Appends a sprite font (name "__newfont<index>"): frame i draws the code first + i, or character i of the UTF-8
+// text; its index, or -1 (table unchanged) when the sprite has no frames on texture pages. The caller checks that
+// the sprite exists.
+int32_t Font_AddSprite(int32_t sprite, int32_t firstCode, bool proportional, int32_t separation);
+int32_t Font_AddSpriteExt(int32_t sprite, const char* characters, bool proportional, int32_t separation);
+// The same font put in place of the slot's (the slot keeps its name); false, the slot unchanged, for an index outside
+// the table or a font that cannot be made.
+bool Font_ReplaceSprite(int32_t index, int32_t sprite, int32_t firstCode, bool proportional, int32_t separation);
+bool Font_ReplaceSpriteExt(int32_t index, int32_t sprite, const char* characters, bool proportional,
+                           int32_t separation);
 bool Font_Delete(int32_t index);
 // Every font's cache texture released, then every font and name deleted.
 void Font_Shutdown();

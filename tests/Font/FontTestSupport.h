@@ -7,7 +7,10 @@
 #include "Font/Font_RunTime.h"
 #include "Font/Font_Table.h"
 #include "Font/Text.h"
+#include "Graphics/Graphics_Matrix.h"
 #include "lib/GameDataWriter.h"
+#include "Sprite/Sprite_Draw.h"
+#include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Table.h"
 
 #include <string>
@@ -42,6 +45,37 @@ inline gamedata::FontDesc TestFont(const std::string& name = "fnt_test")
     return f;
 }
 
+// A built game file whose chunks were read; it must outlive the fonts and sprites read from it.
+struct LoadedFile
+{
+    std::vector<uint8_t> bytes;
+    DataImage image;
+};
+
+// Reads the file's TPAG, TXTR, SPRT and FONT chunks as the start-up does; false with the error's text.
+inline bool Load(gamedata::GameDataWriter& w, LoadedFile& file, std::string* error = nullptr)
+{
+    file.bytes = w.Build();
+    file.image = DataImage(file.bytes.data(), file.bytes.size());
+    DataContainer container;
+    DataError e;
+    bool ok = DataFile_ReadContainer(file.image, container, e);
+    for (const DataChunk& c : container.chunks)
+    {
+        if (!ok) break;
+        if (c.tag == DataTag("TPAG"))
+            ok = TexturePage_ReadChunk(file.image, c, e);
+        else if (c.tag == DataTag("TXTR"))
+            ok = Texture_ReadChunk(file.image, c, e);
+        else if (c.tag == DataTag("SPRT"))
+            ok = Sprite_ReadChunk(file.image, c, false, e);
+        else if (c.tag == DataTag("FONT"))
+            ok = ReadFontChunk(file.image, c, w.FormatVersion(), e);
+    }
+    if (error) *error = e.Text();
+    return ok;
+}
+
 } // namespace font_test
 
 class FontTest : public DrawingTest
@@ -57,14 +91,18 @@ class FontTest : public DrawingTest
             Text_RegisterBuiltins();
         }
         Texture_ClearGameData();
+        Sprite_Reset();
         Font_Init();
         Font_ResetSettings();
         Text_Shutdown();
+        GR_SetCullRectFromView(0, 0, 640, 480, 0);
+        g_SpriteNoCull = 0;
     }
     void TearDown() override
     {
         Text_Shutdown();
         Font_Shutdown();
+        Sprite_Reset();
         Texture_ClearGameData();
         DrawingTest::TearDown();
     }
@@ -81,27 +119,8 @@ class FontTest : public DrawingTest
         w.pageEntries.push_back(e);
     }
 
-    // Reads the file's TPAG, TXTR and FONT chunks as the start-up does; false with the error's text.
-    bool Load(gamedata::GameDataWriter& w, std::string* error = nullptr)
-    {
-        m_bytes = w.Build();
-        m_image = DataImage(m_bytes.data(), m_bytes.size());
-        DataContainer container;
-        DataError e;
-        bool ok = DataFile_ReadContainer(m_image, container, e);
-        for (const DataChunk& c : container.chunks)
-        {
-            if (!ok) break;
-            if (c.tag == DataTag("TPAG"))
-                ok = TexturePage_ReadChunk(m_image, c, e);
-            else if (c.tag == DataTag("TXTR"))
-                ok = Texture_ReadChunk(m_image, c, e);
-            else if (c.tag == DataTag("FONT"))
-                ok = ReadFontChunk(m_image, c, w.FormatVersion(), e);
-        }
-        if (error) *error = e.Text();
-        return ok;
-    }
+    // Reads the file's TPAG, TXTR, SPRT and FONT chunks as the start-up does; false with the error's text.
+    bool Load(gamedata::GameDataWriter& w, std::string* error = nullptr) { return font_test::Load(w, m_file, error); }
 
     // The quads of the textured vertices drawn since the last call: left, top, right, bottom of each.
     struct Quad
@@ -121,6 +140,5 @@ class FontTest : public DrawingTest
     }
 
   private:
-    std::vector<uint8_t> m_bytes;
-    DataImage m_image;
+    font_test::LoadedFile m_file;
 };

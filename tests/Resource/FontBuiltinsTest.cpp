@@ -1,5 +1,5 @@
 // The font built-ins of the "Resource.." family and the text family over a game started by the real start-up: the
-// game file's fonts, a run-time font from the system font folders, deletion.
+// game file's fonts, a run-time font from the system font folders, sprite fonts, deletion.
 #include "Resource/ResourceFixture.h"
 
 #include "Font/Text.h"
@@ -34,6 +34,22 @@ class FontBuiltins : public ResourceRun
         e.width = e.cropWidth = e.frameWidth = 64;
         e.height = e.cropHeight = e.frameHeight = 32;
         w.pageEntries.push_back(e);
+        // Three 8 x 10 frames, the second trimmed to 3 pixels from x 2.
+        for (int16_t i = 0; i < 3; ++i)
+        {
+            gamedata::TexturePageEntryDesc fe;
+            fe.x = int16_t(8 * i), fe.y = 16;
+            fe.width = fe.cropWidth = i == 1 ? 3 : 8;
+            fe.xOffset = i == 1 ? 2 : 0;
+            fe.height = fe.cropHeight = 10;
+            fe.frameWidth = 8, fe.frameHeight = 10;
+            w.pageEntries.push_back(fe);
+        }
+        gamedata::SpriteDesc glyphs;
+        glyphs.name = "spr_glyphs";
+        glyphs.width = 8, glyphs.height = 10;
+        glyphs.frames = {1, 2, 3};
+        w.sprites = {glyphs};
         gamedata::FontDesc f;
         f.name = "fnt_hud";
         f.faceName = "Hud Face";
@@ -73,4 +89,54 @@ TEST_F(FontBuiltins, GameFontsAndRunTimeFontsThroughTheRealStartUp)
     EXPECT_EQ(TakeError(), "Trying to delete non-existing font.");
     Call("draw_set_font", {0});
     EXPECT_EQ(Real("draw_get_font"), -1.0);
+}
+
+TEST_F(FontBuiltins, SpriteFontsAreAddedAndReplacedFromTheSpriteTable)
+{
+    ASSERT_TRUE(StartGame());
+    // Frames 0..2 draw A, B, C; proportional: B's advance is its trimmed width plus the separation.
+    const double abc = Real("font_add_sprite", {0, 65, 1, 1});
+    ASSERT_EQ(abc, 1.0);
+    EXPECT_EQ(Text("font_get_name", {1}), "__newfont1");
+    EXPECT_EQ(Text("font_get_fontname", {1}), "spr_glyphs");
+    EXPECT_EQ(Real("font_get_first", {1}), 32.0); // the appended space sorts first
+    Call("draw_set_font", {1});
+    EXPECT_EQ(Real("string_width", {"AB"}), 9.0 + 4.0);
+    EXPECT_EQ(Real("string_width", {"A C"}), 27.0); // the space takes the widest advance
+    EXPECT_EQ(Real("string_height", {"A"}), 10.0);
+
+    // A text map; not proportional: every advance is the sprite's width plus the separation.
+    const double map = Real("font_add_sprite_ext", {0, "x\u00e9z", 0, 2});
+    ASSERT_EQ(map, 2.0);
+    Call("draw_set_font", {2});
+    EXPECT_EQ(Real("string_width", {"x\u00e9"}), 20.0);
+
+    struct Case
+    {
+        const char* builtin;
+        std::vector<ScopedValue> args;
+        double result;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"font_add_sprite", {7, 65, 1, 0}, -1, "Trying to create font from non-existing sprite."},
+        {"font_add_sprite_ext", {7, "ab", 1, 0}, -1, "Trying to create font from non-existing sprite."},
+        {"font_replace_sprite", {1, 7, 65, 1, 0}, 0, "Trying to replace font from non-existing sprite."},
+        // A missing font is reported and the replacement still tried: index 9 lies outside the table.
+        {"font_replace_sprite", {9, 0, 65, 1, 0}, 0, "Trying to replace non-existing font."},
+        {"font_replace_sprite_ext", {0, 0, "Q", 0, 0}, 1, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.builtin);
+        EXPECT_EQ(Real(c.builtin, c.args), c.result);
+        EXPECT_EQ(TakeError(), c.error);
+    }
+    // The replaced slot keeps its name and now measures as a sprite font; the failed calls changed nothing.
+    EXPECT_EQ(Text("font_get_name", {0}), "fnt_hud");
+    EXPECT_EQ(Text("font_get_fontname", {0}), "spr_glyphs");
+    EXPECT_EQ(Text("font_get_fontname", {1}), "spr_glyphs");
+    EXPECT_EQ(Real("font_exists", {3}), 0.0);
+    Call("draw_set_font", {0});
+    EXPECT_EQ(Real("string_width", {"QQ"}), 16.0);
 }

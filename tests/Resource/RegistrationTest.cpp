@@ -150,7 +150,6 @@ TEST_F(Registration, BuiltinsOfMissingSubsystemsRaiseNotAvailableAndSaySoOnce)
     const Case cases[] = {
         {"sprite_add", "Sprites"},
         {"sprite_set_offset", "Sprites"},
-        {"font_add_sprite", "Sprites"},
         {"fx_create", "Effects"},
     };
     for (const Case& c : cases)
