@@ -17,6 +17,7 @@
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
 #include "VM/Code_Function.h"
+#include "support/Builtins.h"
 #include "support/Values.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +36,7 @@ constexpr int kSize = GlWorld::kSize;
 
 ScopedValue Call(const char* name, std::vector<ScopedValue> args = {})
 {
-    int32_t id = -1;
-    EXPECT_TRUE(Builtin_Resolve(name, &id)) << name;
-    ScopedValue result;
-    if (id < 0) return result;
-    std::vector<RValue> raw(args.begin(), args.end());
-    Builtin_Entry(id)->function(result, nullptr, nullptr, int(raw.size()), raw.data());
-    return result;
+    return CallBuiltin(name, std::move(args));
 }
 
 using Image = std::vector<uint32_t>; // 0xAABBGGRR per pixel, row 0 at the top

@@ -12,6 +12,7 @@
 #include "Graphics/VertexFormat.h"
 #include "Host/Gpu/null/NullGpu.h"
 #include "Platform/Console.h"
+#include "support/Builtins.h"
 #include "support/Values.h"
 
 #include <gtest/gtest.h>
@@ -94,13 +95,7 @@ class GraphicsTest : public ::testing::Test, public ReportCapture
     static ScopedValue Call(const char* name, std::vector<ScopedValue> args = {})
     {
         RegisterBuiltins();
-        int32_t id = -1;
-        EXPECT_TRUE(Builtin_Resolve(name, &id)) << name;
-        ScopedValue result;
-        if (id < 0) return result;
-        std::vector<RValue> raw(args.begin(), args.end());
-        Builtin_Entry(id)->function(result, nullptr, nullptr, int(raw.size()), raw.data());
-        return result;
+        return CallBuiltin(name, std::move(args));
     }
 
     // The numbers of an array result.

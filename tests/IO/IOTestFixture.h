@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Run/SandboxFixture.h"
+#include "support/Builtins.h"
 #include "support/Values.h"
 
 #include "Buffer/Buffer_Async.h"
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class IOTest : public SandboxTest, public ReportCapture
+class IOTest : public SandboxTest, public ReportCapture, public KeptBuiltinCalls
 {
   protected:
     void SetUp() override
@@ -32,25 +33,9 @@ class IOTest : public SandboxTest, public ReportCapture
         BufferAsync_Reset();
         Buffer_FreeAll();
         DS_DestroyAll();
-        m_kept.clear();
+        ClearKept();
         Builtin_Clear();
         StopCapture();
         SandboxTest::TearDown();
     }
-    // Calls a built-in by name as compiled code does; the result is kept until the test ends.
-    ScopedValue& Call(const char* name, std::vector<ScopedValue> args = {})
-    {
-        int32_t id = -1;
-        EXPECT_TRUE(Builtin_Resolve(name, &id)) << name;
-        m_kept.emplace_back();
-        if (id < 0) return m_kept.back();
-        BuiltinFunction* entry = Builtin_Entry(id);
-        g_pCurrentBuiltin = entry;
-        entry->function(m_kept.back(), nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        g_pCurrentBuiltin = nullptr;
-        return m_kept.back();
-    }
-    double Num(const char* name, std::vector<ScopedValue> args = {}) { return Call(name, std::move(args)).ToReal(); }
-
-    std::deque<ScopedValue> m_kept;
 };

@@ -3,6 +3,7 @@
 // never on a clock), and the networking events taken from the async queue with their buffers' bytes.
 #pragma once
 
+#include "support/Builtins.h"
 #include "support/Values.h"
 
 #include "Buffer/Buffer_Handles.h"
@@ -44,7 +45,7 @@ struct NetEvent
     int Type() const { return int(Num("type")); }
 };
 
-class NetworkTest : public ::testing::Test, public ReportCapture
+class NetworkTest : public ::testing::Test, public ReportCapture, public KeptBuiltinCalls
 {
   protected:
     void SetUp() override
@@ -66,7 +67,7 @@ class NetworkTest : public ::testing::Test, public ReportCapture
         Async_DropPending();
         Buffer_FreeAll();
         DS_DestroyAll();
-        m_kept.clear();
+        ClearKept();
         Builtin_Clear();
         StopCapture();
         g_NetworkSettings = NetworkSettings{};
@@ -74,21 +75,6 @@ class NetworkTest : public ::testing::Test, public ReportCapture
         g_MainConsole = m_previousMain;
         g_DebugConsole = m_previousDebug;
     }
-
-    // Calls a built-in by name as compiled code does.
-    ScopedValue& Call(const char* name, std::vector<ScopedValue> args = {})
-    {
-        int32_t id = -1;
-        EXPECT_TRUE(Builtin_Resolve(name, &id)) << name;
-        m_kept.emplace_back();
-        if (id < 0) return m_kept.back();
-        BuiltinFunction* entry = Builtin_Entry(id);
-        g_pCurrentBuiltin = entry;
-        entry->function(m_kept.back(), nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        g_pCurrentBuiltin = nullptr;
-        return m_kept.back();
-    }
-    double Num(const char* name, std::vector<ScopedValue> args = {}) { return Call(name, std::move(args)).ToReal(); }
 
     // A buffer holding the bytes.
     int32_t BufferOf(const std::string& bytes)
@@ -179,7 +165,6 @@ class NetworkTest : public ::testing::Test, public ReportCapture
     }
     std::string Logged() const { return m_log.Text() ? m_log.Text() : ""; }
 
-    std::deque<ScopedValue> m_kept;
     std::vector<NetEvent> m_events;
     TErrStreamConsole m_log;
 

@@ -5,6 +5,7 @@
 #include "Run/Run_TestDriver.h"
 #include "VM/Code_Function.h"
 #include "lib/GameDataWriter.h"
+#include "support/Builtins.h"
 #include "support/Values.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 
 #include <unistd.h>
 
-class ResourceRun : public ::testing::Test, public ReportCapture
+class ResourceRun : public ::testing::Test, public ReportCapture, public KeptBuiltinCalls
 {
   protected:
     void SetUp() override
@@ -31,7 +32,7 @@ class ResourceRun : public ::testing::Test, public ReportCapture
     void TearDown() override
     {
         StopCapture();
-        m_kept.clear();
+        ClearKept();
         m_driver.Finish();
         std::filesystem::remove_all(m_dir);
     }
@@ -48,20 +49,6 @@ class ResourceRun : public ::testing::Test, public ReportCapture
         return ok;
     }
 
-    // Calls a built-in by name as compiled code does; the result lives until the test ends.
-    ScopedValue& Call(const char* name, std::vector<ScopedValue> args = {})
-    {
-        m_kept.emplace_back();
-        int32_t id = -1;
-        EXPECT_TRUE(Builtin_Resolve(name, &id)) << name;
-        if (id < 0) return m_kept.back();
-        BuiltinFunction* entry = Builtin_Entry(id);
-        BuiltinFunction* previous = g_pCurrentBuiltin;
-        g_pCurrentBuiltin = entry;
-        entry->function(m_kept.back(), nullptr, nullptr, int(args.size()), args.data());
-        g_pCurrentBuiltin = previous;
-        return m_kept.back();
-    }
     double Real(const char* name, std::vector<ScopedValue> args = {}) { return Call(name, std::move(args)).ToReal(); }
     std::string Text(const char* name, std::vector<ScopedValue> args = {})
     {
@@ -70,5 +57,4 @@ class ResourceRun : public ::testing::Test, public ReportCapture
 
     std::filesystem::path m_dir;
     RunTestDriver m_driver;
-    std::deque<ScopedValue> m_kept;
 };

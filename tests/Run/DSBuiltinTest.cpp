@@ -9,6 +9,7 @@
 #include "Support/DS_Common.h"
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
+#include "support/Builtins.h"
 #include "support/Values.h"
 
 #include <cstdarg>
@@ -34,7 +35,7 @@ class LineConsole : public tagIConsole
     std::string lines;
 };
 
-class DSBuiltinTest : public ObjectTest
+class DSBuiltinTest : public ObjectTest, public KeptBuiltinCalls
 {
   protected:
     void SetUp() override
@@ -49,29 +50,15 @@ class DSBuiltinTest : public ObjectTest
     {
         g_MainConsole = m_previousMain;
         Builtin_SetReleaseMode(true);
-        m_kept.clear();
+        ClearKept();
         DS_DestroyAll();
         Builtin_Clear();
         ObjectTest::TearDown();
-    }
-    // Calls a built-in by name as compiled code does; the result is kept until the test ends.
-    ScopedValue& Call(const char* name, std::vector<ScopedValue> args = {})
-    {
-        int32_t id = -1;
-        EXPECT_TRUE(Builtin_Resolve(name, &id)) << name;
-        m_kept.emplace_back();
-        if (id < 0) return m_kept.back();
-        BuiltinFunction* entry = Builtin_Entry(id);
-        g_pCurrentBuiltin = entry;
-        entry->function(m_kept.back(), nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        g_pCurrentBuiltin = nullptr;
-        return m_kept.back();
     }
     std::string LastError() const { return Errors().empty() ? "" : Errors().back(); }
 
     LineConsole m_console;
     tagIConsole* m_previousMain = nullptr;
-    std::deque<ScopedValue> m_kept;
 };
 
 } // namespace
