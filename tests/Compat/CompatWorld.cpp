@@ -2,6 +2,7 @@
 #include "Compat/CompatWorld.h"
 
 #include "Instance/Instance_Main.h"
+#include "GameBuild.h"
 #include "Manifest.h"
 #include "Run/Run_Paths.h"
 #include "VM/Code_Descriptor.h"
@@ -11,6 +12,7 @@
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Names.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +151,19 @@ int32_t World::Find(const std::string& name) const
     const int32_t found = m_writer.FindObject(name);
     EXPECT_GE(found, 0) << name;
     return found;
+}
+
+void World::GameHandlers(const std::vector<std::string>& objects)
+{
+    for (const std::string& name : CompiledNames())
+    {
+        const manifest::CodeBinding b = manifest::ParseCodeName(name);
+        if (b.kind != manifest::CodeBinding::Kind::Event) continue;
+        if (std::find(objects.begin(), objects.end(), b.owner) == objects.end()) continue;
+        const int32_t subtype = b.eventType == 4 ? Find(b.collisionWith) : b.subtype;
+        const int32_t code = m_writer.FindCode(name) >= 0 ? m_writer.FindCode(name) : m_writer.AddCode(name);
+        m_writer.objects[size_t(Find(b.owner))]->events.push_back({b.eventType, subtype, code});
+    }
 }
 
 void World::Place(int32_t object, int32_t x, int32_t y)

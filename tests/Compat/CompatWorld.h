@@ -35,6 +35,8 @@ class World
                    std::vector<std::string> handlers = {});
     // The index of a real object by name (fails the test when there is none).
     int32_t Find(const std::string& name) const;
+    // Gives these real objects the game's compiled handlers, as the game data file does.
+    void GameHandlers(const std::vector<std::string>& objects);
     // The room: size, views (view 0 shown with the given camera rectangle and port) and instances (object, x, y).
     gamedata::RoomDesc& Room() { return m_room; }
     void Place(int32_t object, int32_t x, int32_t y);

@@ -1,0 +1,224 @@
+// The loader, SaveManager user event 3: slot `loadflag` back into the running game. It chooses the file (the main
+// file, else the legacy file), starts a new game for a new or deleted slot, otherwise restores the sections in a
+// fixed order, and ends with the same closing work on both roads. A main file that exists but holds no [Main] cannot
+// be a save of the game's writer: it is kept aside under a name of its own before anything can overwrite it.
+#include "save/Save.h"
+
+PWL_DECLARE_SCRIPT(is_it_night)
+
+namespace game::save
+{
+namespace
+{
+using fish::event_user;
+using fish::Keeper;
+using fish::show_debug_message;
+using fish::x;
+using fish::y;
+pwl::Object GameModeMenu_{"GameModeMenu", 335};
+pwl::Var nightfallUnlocked{"nightfallUnlocked"}, torby_are_extinct{"torby_are_extinct"}, n_screenshots{"n_screenshots"},
+    RealismMode{"RealismMode"}, experience{"experience"}, hasBeenSold{"hasBeenSold"}, counter{"counter"},
+    wasRealismPlayed{"wasRealismPlayed"}, follow_species{"follow_species"}, follow_fish{"follow_fish"},
+    ABGroup{"ABGroup"}, ABGroupName{"ABGroupName"}, nGroups{"nGroups"}, o_boom{"o_boom"}, count{"count"},
+    stayOutAtNight{"stayOutAtNight"}, thin_protected_timer{"thin_protected_timer"}, thin_ratio{"thin_ratio"};
+pwl::Function ini_section_exists_{"ini_section_exists"}, date_day_span{"date_day_span"},
+    date_get_day_of_year{"date_get_day_of_year"}, string_upper{"string_upper"}, asset_get_index{"asset_get_index"},
+    array_length_1d{"array_length_1d"}, irandom{"irandom"}, file_exists{"file_exists"}, file_rename{"file_rename"};
+pwl::Extension steam_set_achievement{"steam_set_achievement"};
+pwl::Global debug{"debug"};
+// A save of an older version counts at most this many catch quests given.
+constexpr int32_t kOldQuestCount = 31;
+
+pwl::Value Real(const char* section, const pwl::Value& key, const pwl::Value& fallback)
+{
+    return ini_read_real(section, key, fallback);
+}
+
+// Runs a user event of every instance of an object.
+void UserEvent(const pwl::Object& object, int32_t n)
+{
+    for (pwl::Instance& it : pwl::with(object))
+    {
+        (void)it;
+        event_user(n);
+    }
+}
+
+// Moves a damaged main file out of the way: "<name>.kept1", or the next number that is free.
+void KeepAside(const pwl::Value& file)
+{
+    if (!file_exists(file)) return;
+    pwl::Value kept;
+    for (pwl::Value n = 1;; ++n)
+    {
+        kept = file + ".kept" + pwl::Library::string(n);
+        if (!file_exists(kept)) break;
+    }
+    if (file_rename(file, kept))
+        show_debug_message("Save file " + file + " holds no game; it is kept as " + kept);
+    else
+        show_debug_message("Save file " + file + " holds no game and could not be kept aside");
+}
+
+// Falls back to the legacy file of the slot, which grants a legacy.
+void FallBackToLegacy(const pwl::Value& slot)
+{
+    ini_close();
+    ini_open(LegacyFile(slot));
+    instance_create(0, 0, Message_NewSave.index());
+    Keeper[legacy] += 1;
+}
+
+// The date of the save and the debug state.
+void DateAndDebug(pwl::Instance& self)
+{
+    self[saved_datetime] = Real("Main", "datetime", fish::date_current_datetime());
+    self[current_datetime] = fish::date_current_datetime();
+    self[days_elapsed] = date_day_span(self[saved_datetime], self[current_datetime]);
+    self[same_day] = date_get_day_of_year(self[current_datetime]) == date_get_day_of_year(self[saved_datetime]);
+    self[password] = string_upper(ini_read_string("Fac", "password", ""));
+    if (self[password] == DebugAccessCode()) debug = true;
+    if (!Debugging()) return;
+    for (pwl::Instance& fac : pwl::with(FishActivationController))
+    {
+        show_debug_message("Loading Fish Activation Controler...");
+        const pwl::Value species = ini_read_string("Fac", "f0_spec", "");
+        if (species == "") continue;
+        show_debug_message("Follow species string loaded: " + species);
+        fac[follow_species] = asset_get_index(species);
+        NotYet("matching a saved fish to a live one");
+        fac[follow_fish] = -1;
+    }
+}
+
+// The Keeper's values.
+void KeeperValues()
+{
+    for (pwl::Instance& keeper : pwl::with(Keeper))
+    {
+        keeper[x] = Real("Main", "xPos", keeper[x]);
+        keeper[nightfallUnlocked] = Real("Main", "nightfall", false);
+        keeper[fish::sold_shaku] = Real("Main", "sos", keeper[fish::sold_shaku]);
+        keeper[torby_are_extinct] = Real("Main", "torbyextinct", false);
+        if (keeper[torby_are_extinct]) steam_set_achievement("extinction");
+        keeper[RealismMode] = Real("Main", "realism", false);
+        keeper[n_screenshots] = Real("Main", "nscreens", 0);
+        keeper[fish::dollars] = Real("Main", "dollars", 0);
+        const pwl::Value sold = Real("Main", "kingsold", false);
+        for (pwl::Instance& king : pwl::with(Ancient_Kingfish))
+            king[hasBeenSold] = sold;
+        keeper[level] = Real("Main", "level", 0);
+        keeper[experience] = Real("Main", "experience", 0);
+        keeper[legacy] = keeper[legacy] + Real("Main", "leg", 0);
+        const pwl::Value n = array_length_1d(keeper[counter]);
+        for (pwl::Value i = 0; i < n; ++i)
+            keeper[counter][i] = Real("Main", "counter" + pwl::Library::string(i), 0);
+        keeper[wasRealismPlayed] = Real("Main", "RealismPlayed", false);
+        if (!keeper[wasRealismPlayed] && n > 8 && keeper[counter][8] > kOldQuestCount)
+            keeper[counter][8] = kOldQuestCount;
+    }
+}
+
+// The analytics group's name (nothing of this game writes it).
+void AnalyticsGroup()
+{
+    for (pwl::Instance& analytics : pwl::with(Analytics))
+    {
+        const pwl::Value groups = analytics[nGroups];
+        for (pwl::Value i = 0; !groups.undefined() && i < groups; ++i)
+            analytics[ABGroup][i] = 0;
+        analytics[ABGroupName] = ini_read_string("ABGroups", "name", "DEFAULT_ERROR");
+    }
+}
+
+// The Orwell rank; a file without one takes it from the Orwellians caught.
+void OrwellRank()
+{
+    using fish::CatalogData;
+    using fish::orwell_rank;
+    Keeper[orwell_rank] = Real("Main", "orank", -1);
+    Keeper[o_boom] = Real("Main", "obm", false);
+    if (Keeper[orwell_rank] < 0)
+    {
+        Keeper[orwell_rank] = 0;
+        if (fish::instance_exists(CatalogData.index()))
+        {
+            CatalogData[count][3][16] = -1;
+            if (CatalogData[count][0][53] > 0) Keeper[orwell_rank] = 1;
+            if (CatalogData[count][0][53] >= 5) Keeper[orwell_rank] = 2;
+        }
+    }
+    UserEvent(fish::EOH, 3);
+}
+
+void TraceCowfish(const char* when)
+{
+    for (pwl::Instance& cow : pwl::with(Cowfish))
+        show_debug_message(pwl::Value(when) + " Cowfish state and x: " + state_to_string(cow[fish::state]) + " " +
+                           pwl::Library::string(cow[x]));
+}
+
+// The closing work of both roads.
+void Close(pwl::Instance& self)
+{
+    ini_close();
+    UserEvent(Analytics, 1);
+    self[saving_locked] = false;
+    TraceCowfish("[SAVEMANAGER USER 3 END]");
+    if (is_it_night())
+    {
+        show_debug_message("Thin protected all sleepy fish.");
+        for (pwl::Instance& f : pwl::with(fish::Fish))
+            if (!f[stayOutAtNight]) f[thin_protected_timer] = irandom(120) + 30;
+    }
+    UserEvent(fish::CatalogData, 3);
+    for (pwl::Instance& f : pwl::with(fish::Fish))
+        f[fish::image_yscale] = pwl::Library::sign(f[fish::image_yscale]) * pwl::Library::abs(f[fish::image_xscale]);
+    for (pwl::Instance& thinner : pwl::with(FishThinner))
+    {
+        const pwl::Value ratio = thinner[thin_ratio];
+        thinner[thin_ratio] = 1;
+        event_user(0);
+        thinner[thin_ratio] = ratio;
+    }
+    TraceCowfish("[AFTER THINNING]");
+    NotYet("the night state after a load");
+}
+} // namespace
+} // namespace game::save
+
+PWL_EVENT(SaveManager, User, 3)
+{
+    using namespace game::save;
+    self[lure_fish] = -1;
+    UserEvent(Analytics, 15);
+    const pwl::Value slot = self[loadflag];
+    ini_open(MainFile(slot));
+    if (!ini_section_exists_("Main"))
+    {
+        KeepAside(MainFile(slot));
+        FallBackToLegacy(slot);
+    }
+    if (Real("Main", "saveflag", 1) == kDeletedSlot) FallBackToLegacy(slot);
+    const pwl::Value lf = Real("Main", "loadflag", kDeletedSlot);
+    self[sf] = Real("Main", "saveflag", kDeletedSlot);
+    if (!(self[sf] > 0) && !(lf > 0))
+    {
+        UserEvent(Analytics, 0);
+        instance_create(0, 0, GameModeMenu_.index());
+        Close(self);
+        return;
+    }
+    DateAndDebug(self);
+    KeeperValues();
+    self[gear_id] = Real("Main", "gear", -1);
+    if (self[gear_id] >= 0) NotYet("the worn hat");
+    NotYet("[EO] and the records of [Gone], [Floating] and [Stunned]");
+    ini_section_delete("Fishes");
+    NotYet("[Unlocks], [OnBoat], [Lamp] and [LF]");
+    AnalyticsGroup();
+    NotYet("[Quest2] and [Catalog]");
+    OrwellRank();
+    NotYet("[Upgrades], [Hatalog] and [Breakables]");
+    Close(self);
+}

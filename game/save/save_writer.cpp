@@ -1,0 +1,130 @@
+// The main writer, SaveManager user event 4: the running game into the main file of slot `saveflag`, section by
+// section in a fixed order, then the slot's summary into "meta.ini". The file is updated in place: keys this save
+// does not write keep an earlier save's value, and lists of records go by their count key. The engine replaces a file
+// only once its new text is whole on the disk.
+#include "save/Save.h"
+
+namespace game::save
+{
+namespace
+{
+using fish::Keeper;
+using fish::show_debug_message;
+pwl::Var nightfallUnlocked{"nightfallUnlocked"}, torby_are_extinct{"torby_are_extinct"}, n_screenshots{"n_screenshots"},
+    RealismMode{"RealismMode"}, experience{"experience"}, obj_king{"obj_king"}, hasBeenSold{"hasBeenSold"},
+    rod_id{"rod_id"}, counter{"counter"}, boat_index{"boat_index"}, o_boom{"o_boom"}, follow_species{"follow_species"},
+    follow_fish{"follow_fish"}, name{"name"};
+pwl::Function instance_activate_object{"instance_activate_object"}, array_length_1d{"array_length_1d"},
+    object_exists{"object_exists"};
+// Every save records the speed the game runs at (nothing reads it back).
+constexpr int32_t kSavedRoomSpeed = 30;
+constexpr int32_t kMaxSavedRank = 1000;
+
+void Real(const pwl::Value& section, const pwl::Value& key, const pwl::Value& value)
+{
+    ini_write_real(section, key, value);
+}
+
+// [Main], the Keeper's part: its flags, position, mode, money, level, experience, legacies, rod, hat and counters.
+void MainKeeperValues()
+{
+    using fish::x;
+    for (pwl::Instance& keeper : pwl::with(Keeper))
+    {
+        Real("Main", "nightfall", keeper[nightfallUnlocked]);
+        Real("Main", "sos", keeper[fish::sold_shaku]);
+        Real("Main", "RoomSpeed", kSavedRoomSpeed);
+        Real("Main", "xPos", keeper[x]);
+        Real("Main", "RealismPlayed", true);
+        Real("Main", "torbyextinct", keeper[torby_are_extinct]);
+        Real("Main", "nscreens", keeper[n_screenshots]);
+        Real("Main", "realism", keeper[RealismMode]);
+        Real("Main", "dollars", keeper[fish::dollars]);
+        // Without the kingfish or the rod the key keeps what an earlier save wrote.
+        const pwl::Value king = keeper[obj_king];
+        if (!king.undefined() && fish::instance_exists(king)) Real("Main", "kingsold", pwl::at(king, hasBeenSold));
+        Real("Main", "level", keeper[level]);
+        Real("Main", "experience", keeper[experience]);
+        Real("Main", "leg", keeper[legacy]);
+        if (fish::instance_exists(Rod.index())) Real("Main", "activerod", Rod[rod_id]);
+        Real("Main", "gear", keeper[gear_id] < 0 ? pwl::Value(-1) : pwl::Value(keeper[gear_id]));
+        const pwl::Value n = array_length_1d(keeper[counter]);
+        for (pwl::Value i = 0; i < n; ++i)
+            Real("Main", "counter" + pwl::Library::string(i), keeper[counter][i]);
+    }
+}
+
+// [Fac], the followed species and fish (only while debugging).
+void FacFollowed()
+{
+    for (pwl::Instance& fac : pwl::with(FishActivationController))
+    {
+        if (fac[follow_species] >= 0 && object_exists(fac[follow_species]))
+        {
+            const pwl::Value species = fish::object_get_name(fac[follow_species]);
+            show_debug_message("Follow species string saved: " + species);
+            ini_write_string("Fac", "f0_spec", species);
+        }
+        const pwl::Value followed = fac[follow_fish];
+        if (followed >= 0 && fish::instance_exists(followed) && !pwl::at(followed, fish::hollow))
+        {
+            Real("Fac", "f0_tsx", pwl::at(followed, fish::TRUE_START_X));
+            Real("Fac", "f0_tsy", pwl::at(followed, fish::TRUE_START_Y));
+        }
+        else
+        {
+            Real("Fac", "f0_tsx", -1);
+            Real("Fac", "f0_tsy", -1);
+        }
+    }
+}
+
+// The slot's summary in "meta.ini".
+void Summary(const pwl::Value& slot)
+{
+    ini_open(kMetaFile);
+    const pwl::Value section = "save" + pwl::Library::string(slot);
+    Real(section, "nss", 1);
+    Real(section, "Used", true);
+    Real(section, "Level", Keeper[level]);
+    Real(section, "Dollars", Keeper[fish::dollars]);
+    ini_write_string(section, "Mode", Keeper[RealismMode] ? "Realism" : "Classic");
+    const pwl::Value hat = Keeper[gear];
+    ini_write_string(section, "Hat", hat > 0 ? pwl::Value(pwl::at(hat, name)) : pwl::Value("No hat."));
+    ini_close();
+}
+} // namespace
+} // namespace game::save
+
+PWL_EVENT(SaveManager, User, 4)
+{
+    using namespace game::save;
+    if (self[room_ending])
+    {
+        show_debug_message("WARNING: Woke all!");
+        instance_activate_object(game::fish::Fish.index());
+    }
+    if (self[saving_locked]) return;
+    const pwl::Value slot = self[saveflag];
+    ini_open(MainFile(slot));
+    Real("Main", "saveflag", slot);
+    Real("Main", "datetime", game::fish::date_current_datetime());
+    MainKeeperValues();
+    if (Debugging()) FacFollowed();
+    NotYet("[OnBoat], [Lamp] and [LF] (the catch on the boat, the lamp fish and the fish on the lure)");
+    ini_fish_count_initialize();
+    NotYet("the records of [Gone], [Floating] and [Stunned] (dead, floating and stunned fish)");
+    ini_fish_count_save();
+    NotYet("[Unlocks], [Quest2] and [Catalog]");
+    Real("Main", "boat", game::fish::instance_exists(Boat.index()) ? pwl::Value(Boat[boat_index]) : pwl::Value(-1));
+    Real("Main", "orank", min(Keeper[game::fish::orwell_rank], kMaxSavedRank));
+    Real("Main", "obm", Keeper[o_boom]);
+    show_debug_message("Saving occured.");
+    NotYet("[Upgrades], [Hatalog], [Breakables] and [EO]");
+    if (Debugging())
+        ini_write_string("Fac", "password", DebugAccessCode());
+    else
+        ini_section_delete("Fac");
+    ini_close();
+    Summary(slot);
+}
