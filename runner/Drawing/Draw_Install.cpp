@@ -11,7 +11,6 @@
 #include "Font/Text.h"
 #include "Room/Room_Builtins.h"
 #include "Sprite/Sprite_Draw.h"
-#include "Graphics/Graphics_Services.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Startup.h"
@@ -33,7 +32,6 @@ void Graphics_RegisterBuiltins()
 void Drawing_Install()
 {
     Draw_ResetState();
-    g_DrawingServices.freeSurfaceTextures = &Surface_FreeAll;
     View_ResetPortTransforms();
     View_InstallInputMapping();
     DebugOverlay_Init();

@@ -5,7 +5,6 @@
 #include "Drawing/Draw_Views.h"
 #include "Texture/Texture_Table.h"
 #include "Graphics/Graphics_Device.h"
-#include "Graphics/Graphics_Services.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/VertexBuilder.h"
 #include "Value/Code_Error.h"

@@ -1,7 +1,6 @@
 // The draw state and the colour arithmetic of scripts.
 #include "Drawing/Draw_State.h"
 
-#include "Graphics/Graphics_Services.h"
 #include "Run/Run_Options.h"
 
 #include <algorithm>
@@ -21,11 +20,6 @@ void BuildTables(int32_t p)
         g_DrawState.cosTable[i] = std::cos(angle);
         g_DrawState.sinTable[i] = std::sin(angle);
     }
-}
-
-void SetColourService(uint32_t word)
-{
-    Draw_SetColourWord(word);
 }
 
 } // namespace
@@ -209,7 +203,6 @@ void Draw_ResetState()
     g_DrawState = DrawState{};
     Draw_ResetCirclePrecision();
     Draw_GetQuadColours(0xFFFFFF, 1.0f);
-    g_DrawingServices.setDrawColour = &SetColourService;
 }
 
 void Draw_ResetToDefaultColour()

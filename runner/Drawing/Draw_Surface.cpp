@@ -6,7 +6,6 @@
 #include "Graphics/Graphics_Builtins.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Matrix.h"
-#include "Graphics/Graphics_Services.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"

@@ -4,7 +4,7 @@
 
 #include "Graphics/Graphics_Display.h"
 #include "Graphics/Graphics_Matrix.h"
-#include "Graphics/Graphics_Services.h"
+#include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_StateDesc.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/ShaderProgram.h"
@@ -241,7 +241,7 @@ void GR_D3D_RecoverLostDevice()
     GraphicsGlobals& g = g_Graphics;
     if (!g.device) return;
     // Every id of the old generation is dead: forget them, then make everything again.
-    Services_FreeSurfaceTextures();
+    Surface_FreeAll();
     GR_FreeSpecialTextures();
     VertexBuilder_ReleaseDeviceObjects();
     ShaderProgram_ReleaseAll();
@@ -270,7 +270,7 @@ void GR_D3D_Shutdown()
 
 void GR_Shutdown()
 {
-    Services_FreeSurfaceTextures();
+    Surface_FreeAll();
     VertexBuffer_ReleaseDeviceBuffers();
     GR_D3D_Shutdown();
 }

@@ -3,7 +3,7 @@
 
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Matrix.h"
-#include "Graphics/Graphics_Services.h"
+#include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
@@ -155,7 +155,7 @@ void GR_SetSize(int32_t width, int32_t height)
 
 bool GR_D3D_ResetDisplay()
 {
-    Services_FreeSurfaceTextures();
+    Surface_FreeAll();
     GR_D3D_ApplyWindowChange();
     GR_D3D_Clear(0xFF000000u, 1.0f, 0, 7);
     if (g_Graphics.newerDataFormat)

@@ -2,10 +2,12 @@
 #include "Texture/Texture_Table.h"
 #include "Graphics/Graphics_Builtins.h"
 #include "Graphics/Graphics_Gpu.h"
-#include "Graphics/Graphics_Services.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "Platform/Console.h"
+#include "Drawing/Draw_State.h"
+#include "Support/DS_Common.h"
+#include "Support/DS_Map.h"
 
 #include <cstdio>
 #include <cstring>
@@ -406,30 +408,26 @@ constexpr RenderKey kSamplerKeys[10] = {
 PW_BUILTIN(gpu_get_state)
 {
     SetReal(result, -1);
-    DataStructureServices& ds = g_DataStructureServices;
-    ds.lock();
-    int32_t map = ds.mapCreate();
-    if (map >= 0)
+    DsMutexGuard lock;
+    const int32_t map = DsMap_CreateMap();
+    if (map < 0) return;
+    for (const RenderKey& k : kRenderKeys)
     {
-        for (const RenderKey& k : kRenderKeys)
-        {
-            int32_t v = RenderStateManager::GetRenderState(k.id);
-            ds.mapAdd(map, k.key, k.isFloat ? double(BitsFloat(v)) : double(uint32_t(v)));
-        }
-        for (int32_t stage = 0; stage < TEXTURE_STAGES; ++stage)
-            for (const RenderKey& k : kSamplerKeys)
-            {
-                char key[32];
-                std::snprintf(key, sizeof key, "%s%d", k.key, stage);
-                int32_t v = RenderStateManager::GetSamplerState(stage, k.id);
-                ds.mapAdd(map, key, k.isFloat ? double(BitsFloat(v)) : double(uint32_t(v)));
-            }
-        SetReal(result, map);
+        int32_t v = RenderStateManager::GetRenderState(k.id);
+        DsMap_AddNumber(map, k.key, k.isFloat ? double(BitsFloat(v)) : double(uint32_t(v)));
     }
-    ds.unlock();
+    for (int32_t stage = 0; stage < TEXTURE_STAGES; ++stage)
+        for (const RenderKey& k : kSamplerKeys)
+        {
+            char key[32];
+            std::snprintf(key, sizeof key, "%s%d", k.key, stage);
+            int32_t v = RenderStateManager::GetSamplerState(stage, k.id);
+            DsMap_AddNumber(map, key, k.isFloat ? double(BitsFloat(v)) : double(uint32_t(v)));
+        }
+    SetReal(result, map);
 }
 
-void ApplyStateEntry(const RValue& key, const RValue& value, void*)
+void ApplyStateEntry(const RValue& key, const RValue& value)
 {
     if (!key.Is(ValueKind::String)) return;
     RValue copy = key;
@@ -468,17 +466,15 @@ PW_BUILTIN(gpu_set_state)
 {
     SetReal(result, -1);
     if (!CountIs(argc, 1, "gpu_set_state() - wrong number of arguments - should take ds_map")) return;
-    DataStructureServices& ds = g_DataStructureServices;
-    int32_t map = ArgInt(args, argc, 0);
-    ds.lock();
-    if (!ds.mapExists(map))
+    DsMutexGuard lock;
+    const CDS_Map* map = DsMap_Get(ArgInt(args, argc, 0));
+    if (!map)
     {
-        ds.unlock();
         Error_Report("gpu_set_state() - ds_map index is invalid");
         return;
     }
-    ds.mapForEach(map, &ApplyStateEntry, nullptr);
-    ds.unlock();
+    for (const DsMapEntry* e = map->FindFirst(); e; e = map->Next(e))
+        ApplyStateEntry(e->key, e->value);
 }
 
 PW_BUILTIN(draw_flush)
@@ -498,7 +494,7 @@ PW_BUILTIN(draw_texture_flush)
 
 void GpuBuiltins_SetDrawColourWhite()
 {
-    g_DrawingServices.setDrawColour(0xFFFFFFFFu);
+    Draw_SetColourWord(0xFFFFFFFFu);
 }
 
 void GpuBuiltins_RegisterFlushes()

@@ -4,7 +4,6 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Display.h"
 #include "Graphics/Graphics_Gpu.h"
-#include "Graphics/Graphics_Services.h"
 #include "Graphics/ShaderProgram.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuffer.h"

@@ -5,7 +5,6 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Graphics/Graphics_Builtins.h"
-#include "Graphics/Graphics_Services.h"
 #include "Graphics/ShaderProgram.h"
 #include "Graphics/VertexFormat.h"
 #include "Platform/Console.h"

@@ -1,7 +1,7 @@
 // The texture table, texture-page entries, the TXTR, TPAG and EMBI readers and the fallback textures.
 #include "Texture/Texture_Table.h"
 
-#include "Graphics/Graphics_Services.h"
+#include "Drawing/Draw_Surface.h"
 #include "Graphics/VertexBuilder.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -355,7 +355,7 @@ void Texture_FreeAll()
     }
     g_slots.clear();
     g_pageCount = 0;
-    g_DrawingServices.freeSurfaceTextures();
+    Surface_FreeAll();
 }
 
 void Texture_ResetTable()

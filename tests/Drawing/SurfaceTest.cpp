@@ -3,6 +3,7 @@
 
 #include "Drawing/Draw_Builtins.h"
 #include "Drawing/Draw_Surface.h"
+#include "Graphics/Graphics_Device.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 
@@ -21,7 +22,6 @@ class SurfaceTest : public DrawingTest
             registered = true;
             Surface_RegisterBuiltins();
         }
-        g_DrawingServices.freeSurfaceTextures = &Surface_FreeAll; // as Drawing_Install puts it
     }
     void TearDown() override
     {
@@ -57,8 +57,8 @@ TEST_F(SurfaceTest, IdsGrowAndSizesAnswer)
     }
     EXPECT_EQ(Call("surface_resize", {ScopedValue(b), ScopedValue(16.0), ScopedValue(8.0)}).val, 1.0);
     EXPECT_EQ(Call("surface_get_width", {ScopedValue(b)}).val, 16.0);
-    // A device reset frees every surface.
-    Services_FreeSurfaceTextures();
+    // Re-creating a lost device frees every surface.
+    GR_D3D_RecoverLostDevice();
     EXPECT_EQ(Call("surface_exists", {ScopedValue(b)}).val, 0.0);
 }
 

@@ -1,6 +1,10 @@
 // The gpu_ built-ins: argument forms, getters, the whole state through a ds_map and back.
 #include "GraphicsTestSupport.h"
 
+#include "Support/DS_Common.h"
+#include "Support/DS_Map.h"
+
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -9,43 +13,23 @@
 namespace
 {
 
-// A ds_map stand-in that keeps insertion order.
-std::vector<std::vector<std::pair<std::string, double>>> g_maps;
-
-void InstallMaps()
+// The keys of a map made by gpu_get_state, in the map's own order.
+std::vector<std::string> MapKeys(int32_t handle)
 {
-    g_maps.clear();
-    DataStructureServices& ds = g_DataStructureServices;
-    ds.mapCreate = []
-    {
-        g_maps.emplace_back();
-        return int32_t(g_maps.size()) - 1;
-    };
-    ds.mapExists = [](int32_t m) { return m >= 0 && m < int32_t(g_maps.size()); };
-    ds.mapAdd = [](int32_t m, const char* key, double value)
-    {
-        for (auto& [k, v] : g_maps[size_t(m)])
-            if (k == key) return false;
-        g_maps[size_t(m)].emplace_back(key, value);
-        return true;
-    };
-    ds.mapForEach = [](int32_t m, void (*visit)(const RValue&, const RValue&, void*), void* user)
-    {
-        for (auto& [k, v] : g_maps[size_t(m)])
-        {
-            ScopedValue key(k.c_str()), value(v);
-            visit(key, value, user);
-        }
-    };
+    std::vector<std::string> keys;
+    const CDS_Map* map = DsMap_Get(handle);
+    for (const DsMapEntry* e = map ? map->FindFirst() : nullptr; e; e = map->Next(e))
+        keys.push_back(e->key.GetString() ? e->key.GetString() : "");
+    return keys;
 }
 
 class GpuBuiltinsTest : public GraphicsTest
 {
   protected:
-    void SetUp() override
+    void TearDown() override
     {
-        GraphicsTest::SetUp();
-        InstallMaps();
+        DS_DestroyAll();
+        GraphicsTest::TearDown();
     }
 };
 
@@ -90,10 +74,11 @@ TEST_F(GpuBuiltinsTest, GetStateThenSetStateRestoresEveryState)
     Call("gpu_set_tex_mip_bias_ext", {5, -1.5});
     Call("gpu_set_tex_filter_ext", {7, 1});
     ScopedValue map = Call("gpu_get_state");
-    ASSERT_EQ(map.val, 0);
-    EXPECT_EQ(g_maps[0].size(), 18u + 80u);
-    EXPECT_EQ(g_maps[0][0].first, "blendenable");
-    EXPECT_EQ(g_maps[0][18].first, "magfilter0") << "render keys, then the sampler keys of stage 0 on";
+    ASSERT_GE(map.val, 0);
+    const std::vector<std::string> keys = MapKeys(int32_t(map.val));
+    EXPECT_EQ(keys.size(), 18u + 80u) << "18 render keys, 10 sampler keys for each of 8 stages";
+    for (const char* key : {"blendenable", "cullmode", "magfilter0", "maxaniso7"})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
 
     RenderStateManager::Reset();
     EXPECT_EQ(RenderStateManager::GetRenderState(RS_CULLMODE), 0);

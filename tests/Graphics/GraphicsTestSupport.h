@@ -4,7 +4,6 @@
 #include "VM/Code_Function.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Gpu.h"
-#include "Graphics/Graphics_Services.h"
 #include "Graphics/ShaderProgram.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuffer.h"
@@ -54,7 +53,6 @@ class GraphicsTest : public ::testing::Test, public ReportCapture
         g_DebugConsole = &console;
         RegisterBuiltins(); // before a test switches the release-mode variants
         GR_ResetForTests();
-        GraphicsServices_InstallDefaults();
         ASSERT_TRUE(GR_D3D_Init(&gpu, 640, 480, GR_FLAG_VSYNC));
         GR_D3D_StartFrame();
         VertexBuilder_Flush();
