@@ -23,6 +23,7 @@
 #include "Input/IO_Input.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
+#include "Particle/Particle_Layers.h"
 #include "Physics/Physics_Hooks.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -391,7 +392,7 @@ void EndRoom(bool gameEnding)
     }
     Request() = request;
 
-    if (g_DrawingHooks.particlesRoomEnd) g_DrawingHooks.particlesRoomEnd();
+    ParticleSystem_OnRoomEnd();
     IO_VirtualKeyClearAll();
     if (!g_PendingActivation.Empty()) room->ActivateInstances();
     g_PendingActivation.Clear();
@@ -426,7 +427,7 @@ void StartRoom(int32_t index, bool firstRoom)
 
     if (g_RoomLayersEnabled) g_CameraManager.RoomStart();
     room->PrepareLayers();
-    if (g_DrawingHooks.particlesRoomStart) g_DrawingHooks.particlesRoomStart();
+    ParticleSystem_OnRoomStart();
     Room_ResizeApplicationSurface();
     PlaceKeptInstances(room);
     if (!woken) CreateRoomInstances(room);

@@ -20,6 +20,7 @@
 #include "Variable/Variable_Names.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
+#include "Particle/Particle_System.h"
 #include "Platform/Jobs.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Backgrounds.h"
@@ -96,7 +97,7 @@ void ShutdownSteps()
     Run_FreeKeptInstances();
     EventLists_Free();
     Object_Shutdown();
-    Call(h.particles);
+    Particle_Shutdown();
     Sprite_Free();
     Call(h.display);
     Background_Free();

@@ -9,7 +9,6 @@ struct ShutdownHooks
     void (*platformServices)() = nullptr;
     void (*sequenceTrackNames)() = nullptr;
     void (*motionGrids)() = nullptr;
-    void (*particles)() = nullptr;
     void (*display)() = nullptr; // vertex formats and the graphics device
     void (*windowState)() = nullptr;
     void (*sequenceTracks)() = nullptr;

@@ -29,6 +29,7 @@
 #include "Input/IO_Builtins.h"
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
+#include "Particle/Particle_System.h"
 #include "Platform/Console.h"
 #include "Platform/Jobs.h"
 #include "Platform/Thread.h"
@@ -227,6 +228,7 @@ bool Runner_Init()
         CRC32_InitTable();
         std::memset(g_PointerTable, 0, sizeof g_PointerTable);
         if (g_StartupHooks.initDrawing) g_StartupHooks.initDrawing();
+        Particle_ResetAll();
         Runner_InitRunState();
         Runner_InitGlobals();
         std::string missing;

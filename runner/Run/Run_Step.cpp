@@ -9,6 +9,7 @@
 #include "Input/IO_Input.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
+#include "Particle/Particle_Layers.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_Draw.h"
@@ -28,7 +29,6 @@ namespace
 
 StepCallback g_stepCallback = nullptr;
 StepContext g_stepContext;
-std::vector<int32_t> g_particleDestroys;
 
 // The game may ask to stand still while its window is not the active one.
 bool PausedWithoutFocus()
@@ -120,22 +120,8 @@ void Run_ProcessPending()
 {
     RunPhaseMarker marker(7);
     Instance_ProcessPending();
-    if (!g_particleDestroys.empty())
-    {
-        // Destroying a system may queue another; those wait for the next pass.
-        std::vector<int32_t> destroys;
-        destroys.swap(g_particleDestroys);
-        for (int32_t index : destroys)
-            if (g_DrawingHooks.destroyParticleSystem) g_DrawingHooks.destroyParticleSystem(index);
-        destroys.clear();
-        if (g_particleDestroys.empty()) g_particleDestroys.swap(destroys);
-    }
+    ParticleSystem_ApplyPendingDepths();
     Audio_PollOgg();
-}
-
-void Run_QueueParticleSystemDestroy(int32_t index)
-{
-    g_particleDestroys.push_back(index);
 }
 
 void Run_SetStepCallback(StepCallback callback)

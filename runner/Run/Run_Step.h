@@ -11,10 +11,8 @@ void Run_Step();
 // outside and view events, async events, collisions, end step, particles. After each phase the pending work is
 // applied, and the update stops as soon as a room change is pending.
 void Run_Update();
-// The pending-work pass: activations, object changes, depth changes, particle-system destroys, audio voices.
+// The pending-work pass: activations, object changes, depth changes, particle-system depth moves, audio voices.
 void Run_ProcessPending();
-// Queues a particle system for destruction by the next pending-work pass.
-void Run_QueueParticleSystemDestroy(int32_t index);
 
 // Steps drawn since the game started (reset with the game state).
 extern int64_t g_DrawnStepCount;

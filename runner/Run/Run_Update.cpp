@@ -13,6 +13,7 @@
 #include "Run/Run_StepPhases.h"
 #include "Run/Run_Update.h"
 #include "Network/Network_Table.h"
+#include "Particle/Particle_System.h"
 #include "Physics/Physics_World.h"
 
 #include "Collision/Collision_Main.h"
@@ -115,7 +116,7 @@ void EndStep(CRoom* room)
 void Particles()
 {
     RunPhaseMarker marker(11);
-    if (g_DrawingHooks.particlesUpdateAll) g_DrawingHooks.particlesUpdateAll();
+    ParticleSystem_UpdateAll();
 }
 
 } // namespace

@@ -1,0 +1,95 @@
+// Particle tests: a clean particle state, a fixed generator seed, and the debug console and runtime errors captured.
+#pragma once
+
+#include "Particle/Particle_System.h"
+#include "Particle/Particle_Type.h"
+
+#include "Platform/Console.h"
+#include "Support/Support_Random.h"
+#include "Value/Code_Error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class CapturedConsole final : public tagIConsole
+{
+  public:
+    bool IsOpen() override { return true; }
+    void VOutput(const char* format, va_list args) override
+    {
+        char line[1024];
+        std::vsnprintf(line, sizeof line, format, args);
+        text += line;
+    }
+    std::string text;
+};
+
+class ParticleTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        m_console = g_DebugConsole;
+        g_DebugConsole = &console;
+        s_errors = &errors;
+        m_handler = Error_SetHandler([](const char* text) { s_errors->emplace_back(text); });
+        Particle_ResetAll();
+        Random_SetSeed(1234);
+    }
+    void TearDown() override
+    {
+        Particle_ResetAll();
+        Error_SetHandler(m_handler);
+        g_DebugConsole = m_console;
+    }
+
+    // The number of generator draws between the state `before` and now; -1 when none up to `limit` matches.
+    static int64_t DrawsSince(const RandomState& before, int64_t limit = 1000000)
+    {
+        RandomState now, probe = before;
+        Random_GetState(&now);
+        RandomState saved = now;
+        Random_SetState(&probe);
+        int64_t n = 0;
+        for (;; ++n)
+        {
+            Random_GetState(&probe);
+            if (Same(probe, now)) break;
+            if (n == limit)
+            {
+                n = -1;
+                break;
+            }
+            Random_Next();
+        }
+        Random_SetState(&saved);
+        return n;
+    }
+    static RandomState Now()
+    {
+        RandomState s;
+        Random_GetState(&s);
+        return s;
+    }
+
+    static const Particle& At(int32_t system, int32_t i) { return ParticleSystem_Get(system)->particles[size_t(i)]; }
+
+    CapturedConsole console;
+    std::vector<std::string> errors;
+
+  private:
+    static bool Same(const RandomState& a, const RandomState& b)
+    {
+        if (a.index != b.index) return false;
+        for (int i = 0; i < 16; ++i)
+            if (a.words[i] != b.words[i]) return false;
+        return true;
+    }
+    static inline std::vector<std::string>* s_errors = nullptr;
+    tagIConsole* m_console = nullptr;
+    ErrorHandler m_handler = nullptr;
+};
