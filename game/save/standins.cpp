@@ -1,4 +1,5 @@
 // Stand-ins until their own objects and scripts are built: the new-game menu, the legacy message and the night test.
+#include "hud/Hud.h"
 #include "save/Save.h"
 
 PWL_DECLARE_SCRIPT(is_it_night)
@@ -8,7 +9,7 @@ namespace game::save
 namespace
 {
 pwl::Object Message{"Message", 369};
-pwl::Var RealismMode{"RealismMode"}, text{"text"}, night{"night"};
+pwl::Var RealismMode{"RealismMode"}, text{"text"}, night{"night"}, DISPLAY_DURATION{"DISPLAY_DURATION"};
 } // namespace
 } // namespace game::save
 
@@ -29,6 +30,8 @@ PWL_EVENT(Message_NewSave, Create, 0)
 {
     action_inherited();
     self[game::save::text] = "Gained a legacy.";
+    self[game::hud::font] = 2;
+    self[game::save::DISPLAY_DURATION] = 120;
 }
 
 // The Keeper's night flag.
