@@ -2,6 +2,8 @@
 // classes.
 #include "Collector/Object_Kinds.h"
 
+#include <vector>
+
 #include "Value/Code_Array.h"
 #include "Value/Code_Conversions.h"
 #include "Value/Code_Error.h"
@@ -246,6 +248,17 @@ QoObjectBase* Accessor_Create(QoObjectBase* getter, QoObjectBase* setter)
     return accessor;
 }
 
+namespace
+{
+// Every holder a built-in class's prototype was made into: emptied with the other shared objects (the prototypes go
+// with every other object when a game ends).
+std::vector<QoObjectBase**>& PrototypeHolders()
+{
+    static std::vector<QoObjectBase**> holders;
+    return holders;
+}
+} // namespace
+
 void QoObjectBase::SetupBuiltinClass(QoObjectBase** holder, const char* className, const char* prototypeClassName,
                                      const BuiltinClassProperty* table, int count)
 {
@@ -274,6 +287,7 @@ void QoObjectBase::SetupBuiltinClass(QoObjectBase** holder, const char* classNam
         }
         GC_AddToCurrentContainer(proto);
         *holder = proto;
+        PrototypeHolders().push_back(holder);
     }
     m_prototype = *holder;
     GC_WriteBarrier(this, m_prototype);
@@ -281,6 +295,9 @@ void QoObjectBase::SetupBuiltinClass(QoObjectBase** holder, const char* classNam
 
 void Object_ForgetSharedObjects()
 {
+    for (QoObjectBase** holder : PrototypeHolders())
+        *holder = nullptr;
+    PrototypeHolders().clear();
     g_pObjectPrototype = nullptr;
     g_pInstancePrototype = nullptr;
     g_GCCurrentContainer = nullptr;

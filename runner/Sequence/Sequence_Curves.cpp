@@ -1,5 +1,6 @@
 // Animation curves: the curve table, the channel caches (linear, centripetal catmull-rom, bezier) and evaluation.
 #include "Sequence/Sequence_Curves.h"
+#include "Sequence/Sequence_View.h"
 
 #include "Collector/GC_Hooks.h"
 #include "Collector/Object_Kinds.h"
@@ -20,11 +21,17 @@ int32_t AnimCurve_ClampIterations(int32_t iterations)
 
 // ---- Points ----
 
-CCurvePoint::CCurvePoint() : CSequenceBaseClass(SequenceKind::CurvePoint) {}
+CCurvePoint::CCurvePoint() : CSequenceBaseClass(SequenceKind::CurvePoint)
+{
+    SequenceView_Apply(this);
+}
 
 // ---- Channels ----
 
-CAnimCurveChannel::CAnimCurveChannel() : CSequenceBaseClass(SequenceKind::CurveChannel) {}
+CAnimCurveChannel::CAnimCurveChannel() : CSequenceBaseClass(SequenceKind::CurveChannel)
+{
+    SequenceView_Apply(this);
+}
 
 CAnimCurveChannel::~CAnimCurveChannel()
 {
@@ -226,7 +233,10 @@ float CAnimCurveChannel::Evaluate(float position)
 
 // ---- Curves ----
 
-CAnimCurve::CAnimCurve() : CSequenceBaseClass(SequenceKind::AnimCurve) {}
+CAnimCurve::CAnimCurve() : CSequenceBaseClass(SequenceKind::AnimCurve)
+{
+    SequenceView_Apply(this);
+}
 
 CAnimCurve::~CAnimCurve()
 {

@@ -2,6 +2,7 @@
 // and evaluates the track tree into evaluation nodes (parameters and transforms), with the side effects of audio,
 // instance and nested sequence tracks; then crossed messages and moments are queued and delivered.
 #include "Sequence/Sequence_Instance.h"
+#include "Sequence/Sequence_View.h"
 
 #include "Audio/Audio_Main.h"
 #include "Audio/Audio_Records.h"
@@ -21,7 +22,10 @@
 
 // ---- Nodes and matrices ----
 
-TrackEvalNode::TrackEvalNode() : CSequenceBaseClass(SequenceKind::EvalNode) {}
+TrackEvalNode::TrackEvalNode() : CSequenceBaseClass(SequenceKind::EvalNode)
+{
+    SequenceView_Apply(this);
+}
 
 void TrackEvalNode::ResetState()
 {
@@ -266,7 +270,7 @@ void EvaluateGraphicTrack(const EvalContext& c, CSequenceBaseTrack* t, TrackEval
 void EvaluateAudioTrack(const EvalContext& c, CSequenceBaseTrack* t, TrackEvalNode* node, const float world[16],
                         float head, float previous, float direction)
 {
-    node->emitterIndex = node->voice = -1;
+    node->emitterIndex = node->voice = node->soundIndex = -1;
     CKeyFrameStore* store = t->ActiveStore();
     if (!store) return;
     CSequenceInstance* s = c.instance;
@@ -324,6 +328,7 @@ void EvaluateAudioTrack(const EvalContext& c, CSequenceBaseTrack* t, TrackEvalNo
                 Audio_EmitterPosition(a->emitter, world[12], world[13], 0.0f);
             }
             node->emitterIndex = a->emitter;
+            node->soundIndex = key->soundIndex;
             node->voice = a->voice;
         }
     }

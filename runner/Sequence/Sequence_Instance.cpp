@@ -1,6 +1,7 @@
 // Sequence instances: the instance table, the audio and instance state maps keyed by path, the set-up of emitters
 // and game instances, override, pause and play, attachment, and the room's sequence lists.
 #include "Sequence/Sequence_Instance.h"
+#include "Sequence/Sequence_View.h"
 
 #include "Audio/Audio_Main.h"
 #include "Collector/GC_Hooks.h"
@@ -48,7 +49,10 @@ InstanceTable g_Instances;
 
 } // namespace
 
-CSequenceInstance::CSequenceInstance() : CSequenceBaseClass(SequenceKind::Instance) {}
+CSequenceInstance::CSequenceInstance() : CSequenceBaseClass(SequenceKind::Instance)
+{
+    SequenceView_Apply(this);
+}
 
 CSequenceInstance::~CSequenceInstance()
 {

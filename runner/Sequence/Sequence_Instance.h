@@ -68,6 +68,7 @@ class TrackEvalNode : public CSequenceBaseClass
     // frame size and spacings.
     int32_t spriteIndex = -1;
     int32_t emitterIndex = -1;
+    int32_t soundIndex = -1;
     int32_t voice = -1;
     CSequence* nestedSequence = nullptr;
     int32_t sequenceId = -1;

@@ -1,5 +1,6 @@
 // Keyframe stores and keyframes: insertion, marking, change stamps, the range search and the lookups by position.
 #include "Sequence/Sequence_Keyframes.h"
+#include "Sequence/Sequence_View.h"
 
 #include "Collector/GC_Hooks.h"
 #include "Sequence/Sequence_Curves.h"
@@ -12,6 +13,7 @@
 Keyframe::Keyframe(KeyClass k) : CSequenceBaseClass(SequenceKind::Keyframe), keyClass(k)
 {
     channels.Init(1);
+    SequenceView_Apply(this);
 }
 
 Keyframe::~Keyframe()
@@ -76,7 +78,10 @@ bool Keyframe::SetKey(int32_t channel, CTrackKeyBase* key)
 
 // ---- Store ----
 
-CKeyFrameStore::CKeyFrameStore(KeyClass k) : CSequenceBaseClass(SequenceKind::KeyframeStore), keyClass(k) {}
+CKeyFrameStore::CKeyFrameStore(KeyClass k) : CSequenceBaseClass(SequenceKind::KeyframeStore), keyClass(k)
+{
+    SequenceView_Apply(this);
+}
 
 bool CKeyFrameStore::Mark(uint32_t* bitmap, uint32_t bits)
 {

@@ -1,5 +1,6 @@
 // Track keys: construction, what real, colour and sequence keys keep alive, and the texts keys own.
 #include "Sequence/Sequence_Keys.h"
+#include "Sequence/Sequence_View.h"
 
 #include "Platform/MemoryManager.h"
 #include "Sequence/Sequence_Curves.h"
@@ -22,7 +23,10 @@ void Sequence_FreeText(char*& text)
     text = nullptr;
 }
 
-CTrackKeyBase::CTrackKeyBase(KeyClass k) : CSequenceBaseClass(SequenceKind::Key), keyClass(k) {}
+CTrackKeyBase::CTrackKeyBase(KeyClass k) : CSequenceBaseClass(SequenceKind::Key), keyClass(k)
+{
+    SequenceView_Apply(this);
+}
 
 CMessageEventKey::~CMessageEventKey()
 {

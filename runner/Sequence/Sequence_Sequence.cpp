@@ -1,5 +1,6 @@
 // The sequence asset: construction, marking, head wrapping, and the manager's sequence table.
 #include "Sequence/Sequence_Sequence.h"
+#include "Sequence/Sequence_View.h"
 
 #include "Collector/GC_Hooks.h"
 #include "Collector/Object_Kinds.h"
@@ -36,6 +37,7 @@ SequenceTable g_Sequences;
 
 CSequence::CSequence() : CSequenceBaseClass(SequenceKind::Sequence)
 {
+    SequenceView_Apply(this);
     eventFunctions.Init(128);
     for (const char* name : g_SequenceEventNames)
         SetMemberReal(name, -1.0, 1);

@@ -1,5 +1,6 @@
 // Tracks and tags: construction, the track registry, link chains, child lists, marking and freeing.
 #include "Sequence/Sequence_Tracks.h"
+#include "Sequence/Sequence_View.h"
 
 #include "Collector/GC_Hooks.h"
 #include "Sequence/Sequence_Curves.h"
@@ -19,6 +20,15 @@ CHashMap<int, CSequenceBaseTrack*>& TrackMap()
 }
 
 } // namespace
+
+std::vector<CSequenceBaseTrack*> TrackMap_All()
+{
+    std::vector<CSequenceBaseTrack*> out;
+    const auto& map = TrackMap();
+    for (int32_t i = 0; i < map.m_curSize; ++i)
+        if (map.m_elements[i].hash) out.push_back(map.m_elements[i].value);
+    return out;
+}
 
 CSequenceBaseTrack* TrackMap_Find(int32_t trackId)
 {
@@ -73,6 +83,7 @@ bool TrackType_Valid(int32_t type)
 CSequenceBaseTrack::CSequenceBaseTrack(int32_t trackType)
     : CSequenceBaseClass(SequenceKind::Track), trackId(NextTrackId++), type(trackType)
 {
+    SequenceView_Apply(this);
     // A track with the same id (only after the counter wrapped) is replaced.
     TrackMap().Delete(trackId);
     TrackMap().Insert(trackId, this);

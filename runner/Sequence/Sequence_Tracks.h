@@ -129,3 +129,5 @@ CSequenceBaseTrack* Track_Create(int32_t trackType);
 // The next track id (0 at start, never reset) and the registry of live tracks.
 extern int32_t NextTrackId;
 CSequenceBaseTrack* TrackMap_Find(int32_t trackId);
+// Every live track, in no particular order.
+std::vector<CSequenceBaseTrack*> TrackMap_All();
