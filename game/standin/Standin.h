@@ -1,0 +1,34 @@
+// Stand-ins for objects and scripts whose own behaviour is built later: each gives only the values the main road
+// needs, says once in the debug output what it leaves out, and is replaced whole by the code that builds it.
+#pragma once
+
+#include "compat/Compat.h"
+
+PWL_DECLARE_SCRIPT(steam_inc_stat)
+PWL_DECLARE_SCRIPT(UnlockUpgrade)
+PWL_DECLARE_SCRIPT(is_it_halloween)
+PWL_DECLARE_SCRIPT(set_night_safe)
+PWL_DECLARE_SCRIPT(new_quest)
+
+namespace game::standin
+{
+
+inline pwl::Function show_debug_message{"show_debug_message"};
+
+// Writes "<what> is a stand-in: <missing>" to the debug output the first time it is called for that text.
+inline void SayOnce(bool& said, const char* text)
+{
+    if (said) return;
+    said = true;
+    show_debug_message(text);
+}
+
+// Fills entries 0, 1, ... of a variable with the given values.
+inline void Fill(const pwl::Slot& slot, std::initializer_list<pwl::Value> items)
+{
+    int32_t i = 0;
+    for (const pwl::Value& v : items)
+        slot[i++] = v;
+}
+
+} // namespace game::standin

@@ -1,0 +1,87 @@
+// Stand-ins for the environment, quest and world-layout code the road passes through: the night at start and the
+// Halloween date, the shore cliff's catch tallies, the quest engine, fish activation and the layout.
+#include "standin/Standin.h"
+
+namespace game::standin
+{
+namespace
+{
+pwl::Var night{"night"}, fish_count{"fish_count"}, fish_value{"fish_value"}, follow_on{"follow_on"};
+pwl::Object Keeper{"Keeper", 297}, ControlObjectSpawner{"ControlObjectSpawner", 6};
+pwl::Function current_month_of{"date_get_month"}, current_day_of{"date_get_day"},
+    date_current_datetime{"date_current_datetime"};
+bool saidNight = false, saidQuests = false, saidActivation = false, saidLayout = false;
+} // namespace
+} // namespace game::standin
+
+// () -> whether today is the 30th or 31st of October.
+PWL_SCRIPT(is_it_halloween)
+{
+    using namespace game::standin;
+    const pwl::Value now = date_current_datetime();
+    return current_month_of(now) == 10 && current_day_of(now) >= 30;
+}
+
+PWL_GLOBAL_SCRIPT(is_it_halloween)
+{
+    return {};
+}
+
+// Sets the Keeper's night flag: always day until the day-night cycle exists.
+PWL_SCRIPT(set_night_safe)
+{
+    using namespace game::standin;
+    SayOnce(saidNight, "set_night_safe is a stand-in: it is always day.");
+    Keeper[night] = false;
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(set_night_safe)
+{
+    return {};
+}
+
+PWL_EVENT(Cliff, Create, 0)
+{
+    using namespace game::standin;
+    self[fish_count] = 0;
+    self[fish_value] = 0;
+}
+
+PWL_EVENT(QuestEngine, Create, 0)
+{
+    act_like_singleton();
+}
+
+// The new-day check of every finished cast.
+PWL_EVENT(QuestEngine, User, 0)
+{
+    game::standin::SayOnce(game::standin::saidQuests, "QuestEngine is a stand-in: no quests are given yet.");
+}
+
+// () -> the new quest: none until quests exist.
+PWL_SCRIPT(new_quest)
+{
+    game::standin::SayOnce(game::standin::saidQuests, "QuestEngine is a stand-in: no quests are given yet.");
+    return pwl::noone;
+}
+
+PWL_GLOBAL_SCRIPT(new_quest)
+{
+    return {};
+}
+
+PWL_EVENT(FishActivationController, Create, 0)
+{
+    using namespace game::standin;
+    SayOnce(saidActivation, "FishActivationController is a stand-in: every fish stays active.");
+    self[follow_on] = false;
+}
+
+// The world layout: only its last act, the controller spawner at (0, 0).
+PWL_EVENT(ProceduralSpawner, Create, 0)
+{
+    using namespace game::standin;
+    SayOnce(saidLayout, "ProceduralSpawner is a stand-in: no nodes or schools are laid out.");
+    instance_create(0, 0, ControlObjectSpawner.index());
+}
