@@ -3,11 +3,14 @@
 #include "Compat/CompatWorld.h"
 
 #include "Input/IO_Input.h"
+#include "rod/Rod.h"
 #include "Object/Object_Main.h"
 
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 using namespace compat_test;
 
@@ -332,6 +335,245 @@ TEST_F(LineTest, BrokenLineReelsItselfInAndTheCastEnds)
     EXPECT_EQ(Real(m_keeper, "castsSinceLastLure"), 1);
     // About (500 - 32) / (8 k) frames: the line reels at no less than the rod's speed.
     EXPECT_NEAR(frames, (500 - 32) / (8 * K()), 3);
+}
+
+// The statistics of a rod model and the upgrades in its slots, rebuilt by the rod's user event 0.
+TEST_F(RodTest, StatisticsFollowTheModelAndItsUpgrades)
+{
+    CInstance* upgrades = First("UpgradeData");
+    ASSERT_NE(upgrades, nullptr);
+    const int32_t worm = Object_Find("Worm"), bird = Object_Find("Bird");
+    const struct
+    {
+        const char* what;
+        int32_t model;
+        std::vector<double> kinds;   // slots 0.. (the rest of the model's slots stay as they are)
+        std::vector<double> species; // the species of the slots (attract, repel)
+        double cast, power, nUpgrades, weights, sink, reel, attracts, wormAttracts, birdAttracts, gauge;
+    } rows[] = {
+        {"the Basic Rod, empty", 0, {-1, -1, -1}, {}, 8, 1.15, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"three Diving Lures on three slots", 0, {1, 1, 1}, {}, 8, 1.15, 3, 3, 3, -0.6, 0, 0, 0, 0},
+        {"five Diving Lures and a crank", 4, {1, 1, 1, 1, 1, 3, -1}, {}, 13.75, 1.95, 6, 5, 5, 0.4, 0, 0, 0, 0},
+        {"attracting worms, a bird and a gauge",
+         2,
+         {4, 4, 4, 8, -1},
+         {double(worm), double(worm), double(bird)},
+         12,
+         1.75,
+         4,
+         0,
+         0,
+         0,
+         3,
+         2,
+         1,
+         3},
+        {"a kind past the table counts, does nothing", 1, {25, -1, -1, -1}, {}, 10, 1.52, 1, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const pwl::Value upg = Builtin("array_get", nullptr, {Get(upgrades, "upg"), row.model});
+        const pwl::Value obj = Builtin("array_get", nullptr, {Get(upgrades, "object"), row.model});
+        for (size_t i = 0; i < row.kinds.size(); ++i)
+        {
+            Builtin("array_set", nullptr, {upg, int32_t(i), row.kinds[i]});
+            Builtin("array_set", nullptr, {obj, int32_t(i), i < row.species.size() ? row.species[i] : -1.0});
+        }
+        Set(m_rod, "rod_id", row.model);
+        Builtin("event_perform_object", m_rod, {Object_Find("Rod"), 7, 10});
+        auto entry = [&](int32_t i) { return Builtin("array_get", nullptr, {Get(m_rod, "upgrades"), i}).real(); };
+        EXPECT_EQ(Real(m_rod, "CAST_SPEED"), row.cast);
+        EXPECT_EQ(Real(m_rod, "rod_power"), row.power);
+        EXPECT_EQ(Real(m_rod, "image_index"), row.model);
+        EXPECT_EQ(Real(m_rod, "n_upgrades"), row.nUpgrades);
+        EXPECT_EQ(Real(m_rod, "weights"), row.weights);
+        EXPECT_EQ(entry(0), row.sink);
+        EXPECT_NEAR(entry(1), row.reel, 1e-9);
+        EXPECT_EQ(Real(m_rod, "attracts"), row.attracts);
+        EXPECT_EQ(Real(m_rod, "worm_attracts"), row.wormAttracts);
+        EXPECT_EQ(Real(m_rod, "bird_attracts"), row.birdAttracts);
+        EXPECT_EQ(entry(13), row.gauge);
+        if (row.attracts > 0)
+        {
+            EXPECT_EQ(entry(5), worm) << "the attract species are copied into entries 5 to 7";
+        }
+    }
+    // A worn hat that switches the upgrades off: nothing counts, every entry keeps its reset value.
+    CInstance* hat = Make(Object_Find("Gear"));
+    Set(hat, "state", 2);
+    Set(hat, "no_upgrades", true);
+    Builtin("event_perform_object", m_rod, {Object_Find("Rod"), 7, 10});
+    EXPECT_EQ(Real(m_rod, "n_upgrades"), 0);
+    EXPECT_EQ(Real(m_rod, "attracts"), 0);
+    EXPECT_FALSE(Get(m_rod, "allowUpgrades").real() > 0.5);
+    EXPECT_EQ(Builtin("array_get", nullptr, {Get(m_rod, "upgrades"), 13}).real(), 0);
+}
+
+// The model keys: Z and X step to the next unlocked model below or above, never wrapping.
+TEST_F(RodTest, ModelKeysSkipLockedRods)
+{
+    const pwl::Value unlocked = Get(First("RodData"), "unlocked");
+    for (int32_t model : {2, 4})
+        Builtin("array_set", nullptr, {unlocked, model, true});
+    const struct
+    {
+        int32_t key;
+        double from, to;
+    } rows[] = {{'X', 0, 2}, {'X', 2, 4}, {'X', 4, 4}, {'Z', 4, 2}, {'Z', 2, 0}, {'Z', 0, 0}};
+    for (const auto& row : rows)
+    {
+        Set(m_rod, "rod_id", row.from);
+        IO_OnKeyDown(row.key, false);
+        Frames(1);
+        IO_OnKeyUp(row.key);
+        Frames(1);
+        EXPECT_EQ(Real(m_rod, "rod_id"), row.to) << char(row.key) << " from " << row.from;
+        static constexpr double kCastSpeed[] = {8, 10, 12, 18, 13.75, 14};
+        EXPECT_EQ(Real(m_rod, "CAST_SPEED"), kCastSpeed[int(row.to)]);
+    }
+}
+
+// The line's colour at the lure follows the tension: grey without, white at a third of the limit, red at the limit.
+TEST_F(RodTest, LineColourFollowsTheTension)
+{
+    const struct
+    {
+        double tension, saturation, value;
+    } rows[] = {{0, 0, 192}, {126.0 * 355 / 380, 0, 255}, {355, 252, 255}};
+    for (const auto& row : rows)
+    {
+        Set(m_lure, "MAX_TENSION", 355);
+        Set(m_lure, "tether_tension", row.tension);
+        Builtin("event_perform_object", m_lure, {Object_Find("Lure"), 7, 17});
+        EXPECT_EQ(Real(m_lure, "end_color"), Builtin("make_color_hsv", nullptr, {0, row.saturation, row.value}).real())
+            << row.tension;
+    }
+}
+
+// The slack lure in the water swings down towards the vertical under the rod tip, never past it.
+TEST_F(RodTest, SlackLureSinksTowardsTheVerticalUnderTheTip)
+{
+    for (double side : {300.0, -300.0, 0.0})
+    {
+        SCOPED_TRACE(side);
+        const double tipX = Real(m_lure, "tether_x");
+        Set(m_rod, "state", 3);
+        Set(m_lure, "state", 2);
+        Set(m_lure, "spd", 0);
+        Set(m_lure, "x", tipX + side);
+        Set(m_lure, "y", 1600);
+        Set(m_lure, "tether_length", 1000);
+        double last = side;
+        for (int32_t step = 0; step < 400; ++step)
+        {
+            Frames(1);
+            const double offset = Real(m_lure, "x") - Real(m_lure, "tether_x");
+            EXPECT_LE(std::abs(offset), std::abs(last) + 1e-3);
+            EXPECT_GE(offset * side, 0) << "never past the vertical";
+            last = offset;
+        }
+        if (side != 0)
+        {
+            EXPECT_LT(std::abs(last), std::abs(side) - 50);
+        }
+        EXPECT_NEAR(
+            Real(m_lure, "tether_length"),
+            std::hypot(Real(m_lure, "x") - Real(m_lure, "tether_x"), Real(m_lure, "y") - Real(m_lure, "tether_y")),
+            0.01)
+            << "the free line pays out to the lure";
+    }
+}
+
+// The break: the catch goes back to its start (or stays put when hurt), the line is lost, a second break in the same
+// step does nothing; a break on rock unlocks the Flick once.
+TEST_F(RodTest, LineSnapLetsTheCatchGoOnce)
+{
+    CInstance* upgrades = First("UpgradeData");
+    for (double life : {3.0, 2.0})
+    {
+        SCOPED_TRACE(life);
+        CInstance* fish = Make(Object_Find("Fish"), 3000, 2000);
+        Set(fish, "state", 3);
+        Set(fish, "life", life);
+        Set(fish, "size", 1);
+        Set(fish, "speed", 2);
+        Set(m_lure, "size", 1);
+        Set(m_lure, "fish", Get(fish, "id"));
+        Set(m_lure, "hookedFishSize", 1);
+        Set(m_lure, "tether_tension", 300);
+        Set(m_lure, "touching_rock", true);
+        EXPECT_TRUE(Call(pwl_Script_line_snap, m_lure).undefined());
+        EXPECT_EQ(Real(fish, "state"), life < 3 ? 11 : 2);
+        EXPECT_EQ(Real(fish, "speed"), life < 3 ? 0 : 2);
+        EXPECT_EQ(Real(m_lure, "fish"), -1);
+        EXPECT_EQ(Real(m_lure, "size"), -2);
+        EXPECT_EQ(Real(m_lure, "tether_tension"), 0);
+        EXPECT_EQ(Builtin("array_get", nullptr, {Get(upgrades, "unlocks"), 17}).real(), 1);
+        Set(m_lure, "tether_tension", 50);
+        EXPECT_EQ(Call(pwl_Script_line_snap, m_lure).real(), -4);
+        EXPECT_EQ(Real(m_lure, "tether_tension"), 50) << "a second break changes nothing";
+    }
+    EXPECT_EQ(Count("Message_Linebreak"), 2);
+    // The reset puts the lure on the rod tip, both at rest.
+    Set(m_lure, "state", 2);
+    Set(m_rod, "state", 3);
+    Builtin("event_perform_object", m_lure, {Object_Find("Lure"), 2, 0});
+    EXPECT_EQ(Real(m_lure, "x"), Real(m_lure, "tether_x"));
+    EXPECT_EQ(Real(m_lure, "state"), 0);
+    EXPECT_EQ(Real(m_rod, "state"), 0);
+}
+
+// The cast's end books the cast unless a hat came back on the hook; every quest counts it either way.
+TEST_F(RodTest, CastCompletionCountsCastsAndQuests)
+{
+    CInstance* quest = Make(Object_Find("Quest"));
+    Set(quest, "cast_count", 0);
+    for (bool hat : {false, true})
+    {
+        Set(m_lure, "hasEquipment", hat);
+        Set(m_lure, "hookedFishSize", 0);
+        Call(pwl_Script_cast_complete, m_lure);
+    }
+    EXPECT_EQ(Builtin("array_get", nullptr, {Get(m_keeper, "counter"), 0}).real(), 1);
+    EXPECT_EQ(Real(m_keeper, "castsSinceLastLure"), 1);
+    EXPECT_EQ(Real(quest, "cast_count"), 2);
+}
+
+// The HUD hides with the player's toggle, a swimming cat, a huge fish fought in the water or a shark on the line, but
+// never below level 4.
+TEST_F(RodTest, HudHidesOnlyFromLevelFour)
+{
+    const struct
+    {
+        double level;
+        bool lock;
+        double lureState;
+        bool hidden;
+    } rows[] = {
+        {3, true, 0, false}, {4, true, 0, true}, {4, false, 0, false}, {4, false, 3, true}, {2, false, 3, false}};
+    for (const auto& row : rows)
+    {
+        Set(m_keeper, "level", row.level);
+        Set(m_keeper, "hide_ui_lock", row.lock);
+        Set(m_lure, "state", row.lureState);
+        Builtin("event_perform_object", m_keeper, {Object_Find("Keeper"), 3, 0});
+        EXPECT_EQ(Get(m_keeper, "hide_ui").real() > 0.5, row.hidden) << row.level << " " << row.lock;
+    }
+}
+
+// What is on the hook, and a fish near a point around the camera.
+TEST_F(RodTest, WormTestAndEdgeFish)
+{
+    CInstance* worm = Make(Object_Find("Worm"), 2500, 1500);
+    CInstance* fish = Make(Object_Find("Fish"), 2600, 1500);
+    for (auto [hooked, isWorm] : {std::pair{-1.0, false}, {Real(fish, "id"), false}, {Real(worm, "id"), true}})
+    {
+        Set(m_lure, "fish", hooked);
+        EXPECT_EQ(Call(pwl_Script_is_worm_hooked, m_lure).real() > 0.5, isWorm) << hooked;
+    }
+    EXPECT_EQ(Call(pwl_Script_random_edge_fish, m_lure, {Object_Find("Fish"), 0}).real(), Real(fish, "id"));
+    EXPECT_EQ(Call(pwl_Script_random_edge_fish, m_lure, {Object_Find("Bird"), 100}).real(), -4);
 }
 
 } // namespace
