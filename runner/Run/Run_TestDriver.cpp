@@ -76,7 +76,7 @@ bool RunTestDriver::Start(const std::vector<uint8_t>& bytes, const Options& opti
     m_gpu.SetRefreshRate(options.refreshRate);
     m_gpu.SetWaitsForVerticalBlank(options.countBlanks);
     Run_InstallRunner();
-    Run_UseGpuDevice(&m_gpu);
+    Run_UseGpuDevice(options.ownDevice && options.windowed ? nullptr : &m_gpu);
 
     Runner_Init();
     Runner_Startup();

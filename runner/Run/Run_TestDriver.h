@@ -40,6 +40,7 @@ class RunTestDriver
         float refreshRate = 60.0f;     // of the null device's display
         bool countBlanks = false;      // the device waits for vertical blanks (frames may pace by blanks)
         std::vector<std::string> args; // more command-line tokens
+        bool ownDevice = false; // with a window: the runner opens its own device (OpenGL) instead of the null one
     };
 
     RunTestDriver();

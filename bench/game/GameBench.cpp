@@ -1,0 +1,78 @@
+// One frame of the game's own road room (step and draw submission on the null device) with 500 swimming fish, the
+// game's compiled code included: the data file the build makes, started on the fake clock, its start room left for
+// the road's room, then the fish added in a band of the sea around the camera.
+#include "Instance/Instance.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_TestDriver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+#ifndef PW_DATA_WIN
+#error "PW_DATA_WIN names the game data file the build makes"
+#endif
+
+namespace
+{
+
+std::vector<uint8_t> ReadBytes(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// range(0) fish of a small species, in rows below the surface around the road's start.
+void BM_RoadFrame(benchmark::State& state)
+{
+    const int32_t fish = int32_t(state.range(0));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pw-game-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    {
+        RunTestDriver driver;
+        RunTestDriver::Options options;
+        options.folder = folder.string();
+        std::string error;
+        if (!driver.Start(ReadBytes(PW_DATA_WIN), options, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const int32_t road = Room_Find("NewWorld");
+        for (int32_t k = 0; k < 10 && driver.Running() && Run_CurrentRoomIndex() != road; ++k)
+            driver.RunFrames(1);
+        if (!driver.Running() || Run_CurrentRoomIndex() != road)
+        {
+            state.SkipWithError("the game did not reach its road room");
+            return;
+        }
+        const int32_t species = Object_Find("Roundfin");
+        for (int32_t k = 0; k < fish; ++k)
+            Instance_CreateDepth(species, float(1000 + (k % 50) * 80), float(1500 + (k / 50) * 120), 0, nullptr,
+                                 nullptr);
+        driver.RunFrames(2);
+        if (!driver.Running())
+        {
+            state.SkipWithError("the game ended in the road room");
+            return;
+        }
+        for (auto _ : state)
+            driver.RunFrames(1);
+        state.counters["fish"] = fish;
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_RoadFrame)->ArgNames({"fish"})->Arg(500)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+} // namespace
