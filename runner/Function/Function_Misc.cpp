@@ -1,5 +1,6 @@
 // The "Misc.." family: its registrar, event built-ins, debug output and debug_event, the collector, game speed.
 #include "Function/Function_Misc.h"
+#include "Function/Function_Gif.h"
 
 #include "Audio/Audio_Main.h"
 #include "Buffer/Buffer_Handles.h"
@@ -429,6 +430,7 @@ void FunctionMisc_Register()
     Family_Register(kEvents);
     if (Extension_ExternalBuiltinsWanted()) Family_Register(Extension_ExternalBuiltins());
     Family_Register(kDebug);
+    if (SecondGeneration()) Family_Register(Gif_Builtins());
     Family_Register(kAlarms);
     Family_Register(Variable_Builtins());
     if (SecondGeneration()) Family_Register(kCollector);

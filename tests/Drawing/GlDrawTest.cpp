@@ -2,11 +2,15 @@
 // normal blend of the draw alpha against a CPU oracle, and a shader uniform that changes the picture. On a mismatch
 // the actual and expected images are written as PPM files beside the test for a look by eye.
 #include "support/GlWorld.h"
+#include "Buffer/Buffer_Handles.h"
+#include "Buffer/IBuffer.h"
 #include "Drawing/Draw_Builtins.h"
 #include "Drawing/Draw_Install.h"
 #include "Drawing/Draw_Shaders.h"
 #include "Drawing/Draw_State.h"
 #include "Drawing/Draw_Surface.h"
+#include "Function/Function_Family.h"
+#include "Function/Function_Gif.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/ShaderProgram.h"
 #include "Graphics/StateManager.h"
@@ -20,9 +24,12 @@
 #include "support/Builtins.h"
 #include "support/Values.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -313,6 +320,184 @@ TEST_F(GlDrawTest, APopRestoresTheSavedCameraUnlessItWasDestroyed)
     Surface_FreeAll();
     m.Clear();
     g_RoomLayersEnabled = false;
+}
+
+// ---- GIF recording from surfaces ----
+
+// A GIF file decoded from memory by the library, for checking what gif_save_buffer handed over.
+struct DecodedGif
+{
+    GifFileType* gif = nullptr;
+    std::vector<uint8_t> bytes;
+    size_t read = 0;
+    explicit DecodedGif(std::vector<uint8_t> data) : bytes(std::move(data))
+    {
+        int error = 0;
+        gif = DGifOpen(this, &Read, &error);
+        if (gif && DGifSlurp(gif) != GIF_OK) Close();
+    }
+    ~DecodedGif() { Close(); }
+    void Close()
+    {
+        int error = 0;
+        if (gif) DGifCloseFile(gif, &error);
+        gif = nullptr;
+    }
+    static int Read(GifFileType* g, GifByteType* out, int n)
+    {
+        auto* self = static_cast<DecodedGif*>(g->UserData);
+        const size_t take = std::min(size_t(n), self->bytes.size() - self->read);
+        std::memcpy(out, self->bytes.data() + self->read, take);
+        self->read += take;
+        return int(take);
+    }
+    // The extension block of a frame with the function code, or null.
+    const ExtensionBlock* Extension(int frame, int code) const
+    {
+        const SavedImage& image = gif->SavedImages[frame];
+        for (int i = 0; i < image.ExtensionBlockCount; ++i)
+            if (image.ExtensionBlocks[i].Function == code) return &image.ExtensionBlocks[i];
+        return nullptr;
+    }
+};
+
+std::vector<uint8_t> BufferBytes(int32_t handle)
+{
+    IBuffer* b = Buffer_Get(handle);
+    if (!b) return {};
+    return std::vector<uint8_t>(b->m_data, b->m_data + b->m_usedSize);
+}
+
+class GifTest : public GlDrawTest
+{
+  protected:
+    void SetUp() override
+    {
+        GlDrawTest::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            Family_Register(Gif_Builtins());
+        }
+        RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    }
+    void TearDown() override
+    {
+        Surface_FreeAll();
+        Buffer_FreeAll();
+        GlDrawTest::TearDown();
+    }
+    // A surface of the size filled with the colour, with a block of a second colour at its top-left.
+    int32_t Fill(int32_t w, int32_t h, int32_t colour, int32_t blockColour, float blockW, float blockH)
+    {
+        const int32_t s = Surface_Create(w, h);
+        EXPECT_TRUE(Surface_SetTarget(0, s));
+        Draw_ClearAlpha(colour, 1.0f);
+        Draw_SetColour(blockColour);
+        Draw_Rectangle(0, 0, blockW - 1, blockH - 1, false);
+        EXPECT_TRUE(Surface_ResetTarget());
+        return s;
+    }
+};
+
+TEST_F(GifTest, OpenNeedsDimensionsAndBadHandlesAnswerMinusOne)
+{
+    EXPECT_EQ(Call("gif_open", {ScopedValue(8.0)}).val, -1);
+    EXPECT_EQ(TakeError(), "gif_open: must specify dimensions for gif");
+    EXPECT_EQ(Call("gif_add_surface", {ScopedValue(3.0), ScopedValue(0.0), ScopedValue(5.0)}).val, -1);
+    EXPECT_EQ(Call("gif_save_buffer", {ScopedValue(3.0)}).val, -1);
+    EXPECT_EQ(Call("gif_save", {ScopedValue(-1.0), ScopedValue("x.gif")}).val, -1);
+    const double g = Call("gif_open", {ScopedValue(8.0), ScopedValue(8.0)}).val;
+    EXPECT_EQ(Call("gif_add_surface", {ScopedValue(g), ScopedValue(99.0), ScopedValue(5.0)}).val, -1)
+        << "a missing surface";
+    EXPECT_EQ(TakeError(), "");
+    Buffer_Free(int32_t(Call("gif_save_buffer", {ScopedValue(g)}).val));
+}
+
+// Fixed palette: the window at (4, 0) reaches past the surface's right edge, which keeps the background index;
+// two frames carry the loop block and their delay; the slot is free again after the save.
+TEST_F(GifTest, FixedPaletteFramesKeepTheBackgroundOutsideTheSurface)
+{
+    const int32_t surface = Fill(16, 8, 0xFFFFFF, 0x0000FF, 8, 4); // white, red block 8 x 4 at the top-left
+    const double g = Call("gif_open", {ScopedValue(16.0), ScopedValue(8.0), ScopedValue(double(0xFF0000))}).val;
+    ASSERT_GE(g, 0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Call("gif_add_surface", {ScopedValue(g), ScopedValue(double(surface)), ScopedValue(5.0),
+                                           ScopedValue(4.0), ScopedValue(0.0), ScopedValue(0.0)})
+                      .val,
+                  0);
+    const double buffer = Call("gif_save_buffer", {ScopedValue(g)}).val;
+    ASSERT_GE(buffer, 0);
+    EXPECT_EQ(Call("gif_open", {ScopedValue(4.0), ScopedValue(4.0)}).val, g) << "the slot is reused";
+
+    const std::vector<uint8_t> bytes = BufferBytes(int32_t(buffer));
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+    DecodedGif decoded(bytes);
+    ASSERT_NE(decoded.gif, nullptr);
+    EXPECT_EQ(decoded.gif->SWidth, 16);
+    EXPECT_EQ(decoded.gif->SBackGroundColor, 3) << "pure blue: 0 x 32 + 0 x 4 + 3";
+    ASSERT_EQ(decoded.gif->ImageCount, 2);
+    const GifColorType& level = decoded.gif->SColorMap->Colors[7 * 32 + 7 * 4 + 3];
+    EXPECT_EQ((std::array<int, 3>{level.Red, level.Green, level.Blue}), (std::array<int, 3>{239, 239, 223}));
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        const SavedImage& image = decoded.gif->SavedImages[frame];
+        EXPECT_EQ(image.ImageDesc.ColorMap, nullptr) << "the global palette";
+        const ExtensionBlock* app = decoded.Extension(frame, APPLICATION_EXT_FUNC_CODE);
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(app->Bytes), size_t(app->ByteCount)), "NETSCAPE2.0");
+        GraphicsControlBlock control{};
+        ASSERT_EQ(DGifSavedExtensionToGCB(decoded.gif, frame, &control), GIF_OK);
+        EXPECT_EQ(control.DelayTime, 5);
+        EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR);
+        const GifByteType* raster = image.RasterBits;
+        EXPECT_EQ(raster[0 * 16 + 0], 224) << "red block (surface x 4)";
+        EXPECT_EQ(raster[0 * 16 + 4], 255) << "white (surface x 8)";
+        EXPECT_EQ(raster[5 * 16 + 0], 255);
+        EXPECT_EQ(raster[0 * 16 + 12], 3) << "past the surface's edge: the background";
+        EXPECT_EQ(raster[7 * 16 + 15], 3);
+    }
+}
+
+// The learnt palette reproduces a picture of four flat colours closely; frames under 503 pixels are refused.
+TEST_F(GifTest, QuantisedFramesLearnTheirColours)
+{
+    const int32_t surface = Surface_Create(32, 32);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    Draw_ClearAlpha(0x00FFFF, 1.0f); // yellow
+    Draw_SetColour(0x0000C0);
+    Draw_Rectangle(0, 0, 15, 15, false);
+    Draw_SetColour(0x00A000);
+    Draw_Rectangle(16, 0, 31, 15, false);
+    Draw_SetColour(0xE02010);
+    Draw_Rectangle(0, 16, 15, 31, false);
+    ASSERT_TRUE(Surface_ResetTarget());
+    std::vector<uint8_t> source(32 * 32 * 4);
+    ASSERT_TRUE(Surface_ReadRect(surface, 0, 0, 32, 32, source.data()));
+
+    const double g = Call("gif_open", {ScopedValue(32.0), ScopedValue(32.0)}).val;
+    EXPECT_EQ(Call("gif_add_surface", {ScopedValue(g), ScopedValue(double(surface)), ScopedValue(2.0)}).val, 0);
+    const double small = Call("gif_open", {ScopedValue(20.0), ScopedValue(20.0)}).val;
+    EXPECT_EQ(Call("gif_add_surface", {ScopedValue(small), ScopedValue(double(surface)), ScopedValue(2.0)}).val, -1);
+    EXPECT_EQ(TakeError(), "Gif too small");
+    Buffer_Free(int32_t(Call("gif_save_buffer", {ScopedValue(small)}).val));
+
+    DecodedGif decoded(BufferBytes(int32_t(Call("gif_save_buffer", {ScopedValue(g)}).val)));
+    ASSERT_NE(decoded.gif, nullptr);
+    ASSERT_EQ(decoded.gif->ImageCount, 1);
+    const SavedImage& image = decoded.gif->SavedImages[0];
+    ASSERT_NE(image.ImageDesc.ColorMap, nullptr) << "a palette of its own";
+    int worst = 0;
+    for (int i = 0; i < 32 * 32; ++i)
+    {
+        const GifColorType& c = image.ImageDesc.ColorMap->Colors[image.RasterBits[i]];
+        const int d = std::abs(c.Red - source[size_t(i) * 4]) + std::abs(c.Green - source[size_t(i) * 4 + 1]) +
+                      std::abs(c.Blue - source[size_t(i) * 4 + 2]);
+        worst = std::max(worst, d);
+    }
+    EXPECT_LE(worst, 12) << "every pixel near its own colour";
 }
 
 } // namespace

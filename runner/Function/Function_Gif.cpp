@@ -1,0 +1,459 @@
+// Animated GIF recording from surfaces: gif_open, gif_add_surface, gif_save and gif_save_buffer. Frames take the
+// fixed 3-3-2 colour cube or a 256-colour palette learnt by a small neural network (the colour quantiser with three
+// special entries); giflib encodes the blocks into a growing byte buffer.
+#include "Function/Function_Gif.h"
+
+#include "Buffer/Buffer_Handles.h"
+#include "Buffer/IBuffer.h"
+#include "Drawing/Draw_Surface.h"
+#include "Function/Function_Builtin.h"
+#include "Value/Code_Conversions.h"
+#include "Value/Code_Error.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// ---- The fixed palette ----
+
+int32_t FixedIndex(uint32_t r, uint32_t g, uint32_t b)
+{
+    return int32_t((r * 8 / 256) * 32 + (g * 8 / 256) * 4 + b * 4 / 256);
+}
+
+// The index of an engine colour (red in the low byte).
+int32_t FixedIndexOfColour(int32_t colour)
+{
+    const uint32_t c = uint32_t(colour);
+    return FixedIndex(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+const std::array<GifColorType, 256>& FixedPalette()
+{
+    static const std::array<GifColorType, 256> palette = []
+    {
+        std::array<GifColorType, 256> p{};
+        for (int r = 0; r < 8; ++r)
+            for (int g = 0; g < 8; ++g)
+                for (int b = 0; b < 4; ++b)
+                {
+                    GifColorType& c = p[size_t(r * 32 + g * 4 + b)];
+                    c.Red = GifByteType(std::floor((r + 0.5) * 255 / 8));
+                    c.Green = GifByteType(std::floor((g + 0.5) * 255 / 8));
+                    c.Blue = GifByteType(std::floor((b + 0.5) * 255 / 4));
+                }
+        return p;
+    }();
+    return palette;
+}
+
+// ---- The learning quantiser ----
+
+class ColourNetwork
+{
+  public:
+    static constexpr int kSize = 256;
+    static constexpr int kSpecials = 3; // black, white and the background
+    static constexpr int kCycles = 100;
+    static constexpr int kSampleFactor = 30;
+
+    // Learns the palette from `count` pixels of 4 bytes (red, green, blue, alpha).
+    void Learn(const uint8_t* pixels, int32_t count)
+    {
+        Init();
+        const int32_t samples = count / kSampleFactor;
+        const int32_t delta = std::max(samples / kCycles, 1); // small frames still decay
+        const int32_t step = Step(count);
+        const double alphaDecrease = 30 + (kSampleFactor - 1) / 3;
+        double alpha = 1024;
+        int32_t radius = 32 << 6;
+        int32_t rad = radius >> 6;
+        int64_t position = 0;
+        for (int32_t i = 0; i < samples;)
+        {
+            const uint8_t* p = pixels + position * 4;
+            const double b = p[2], g = p[1], r = p[0];
+            if (i == 0) m_net[2] = {b, g, r}; // the background takes the first sample's colour
+            int32_t winner = Special(b, g, r);
+            if (winner < 0) winner = Contest(b, g, r);
+            if (winner >= kSpecials)
+            {
+                Move(winner, alpha / 1024.0, b, g, r);
+                if (rad > 0) MoveNeighbours(winner, rad, alpha / 1024.0, b, g, r);
+            }
+            position += step;
+            while (position >= count)
+                position -= count;
+            ++i;
+            if (i % delta == 0)
+            {
+                alpha -= alpha / alphaDecrease;
+                radius -= radius / 30;
+                rad = radius >> 6;
+                if (rad <= 1) rad = 0;
+            }
+        }
+        Finish();
+    }
+
+    // The palette in index order (red, green, blue per entry).
+    void Palette(uint8_t* out) const
+    {
+        for (size_t i = 0; i < kSize; ++i)
+        {
+            out[i * 3] = uint8_t(m_final[i].r);
+            out[i * 3 + 1] = uint8_t(m_final[i].g);
+            out[i * 3 + 2] = uint8_t(m_final[i].b);
+        }
+    }
+
+    // The index of the nearest entry: a walk outwards from the pixel's green value.
+    int32_t Search(int32_t b, int32_t g, int32_t r) const
+    {
+        int32_t best = 1000, found = 0;
+        int32_t up = m_greenIndex[size_t(g)], down = up - 1;
+        while (up < kSize || down >= 0)
+        {
+            if (up < kSize)
+            {
+                const Entry& e = m_final[size_t(up)];
+                int32_t d = e.g - g;
+                if (d >= best)
+                    up = kSize;
+                else
+                {
+                    d += std::abs(e.b - b) + std::abs(e.r - r);
+                    if (d < best) best = d, found = up;
+                    ++up;
+                }
+            }
+            if (down >= 0)
+            {
+                const Entry& e = m_final[size_t(down)];
+                int32_t d = g - e.g;
+                if (d >= best)
+                    down = -1;
+                else
+                {
+                    d += std::abs(e.b - b) + std::abs(e.r - r);
+                    if (d < best) best = d, found = down;
+                    --down;
+                }
+            }
+        }
+        return found;
+    }
+
+  private:
+    struct Neuron
+    {
+        double b, g, r;
+    };
+    struct Entry
+    {
+        int32_t b, g, r;
+    };
+
+    static int32_t Step(int32_t count)
+    {
+        for (int32_t prime : {499, 491, 487})
+            if (count % prime != 0) return prime;
+        return 503;
+    }
+
+    void Init()
+    {
+        m_net[0] = {0, 0, 0};
+        m_net[1] = {255, 255, 255};
+        m_net[2] = {0, 0, 0};
+        for (int i = kSpecials; i < kSize; ++i)
+        {
+            const double grey = double(i - kSpecials) * 255.0 / double(kSize - kSpecials);
+            m_net[size_t(i)] = {grey, grey, grey};
+        }
+        m_frequency.fill(1.0 / kSize);
+        m_bias.fill(0.0);
+    }
+
+    int32_t Special(double b, double g, double r) const
+    {
+        for (int i = 0; i < kSpecials; ++i)
+            if (m_net[size_t(i)].b == b && m_net[size_t(i)].g == g && m_net[size_t(i)].r == r) return i;
+        return -1;
+    }
+
+    // The entry that wins a sample: the smallest distance less bias; frequencies and biases learn who wins.
+    int32_t Contest(double b, double g, double r)
+    {
+        constexpr double kBeta = 1.0 / 1024.0, kGamma = 1024.0, kBetaGamma = kBeta * kGamma;
+        double bestDistance = 1e30, bestBiased = 1e30;
+        int32_t nearest = -1, winner = -1;
+        for (int i = kSpecials; i < kSize; ++i)
+        {
+            const Neuron& n = m_net[size_t(i)];
+            const double d = std::fabs(n.b - b) + std::fabs(n.g - g) + std::fabs(n.r - r);
+            if (d < bestDistance) bestDistance = d, nearest = i;
+            const double biased = d - m_bias[size_t(i)];
+            if (biased < bestBiased) bestBiased = biased, winner = i;
+            const double betaFrequency = m_frequency[size_t(i)] * kBeta;
+            m_frequency[size_t(i)] -= betaFrequency;
+            m_bias[size_t(i)] += betaFrequency * kGamma;
+        }
+        m_frequency[size_t(nearest)] += kBeta;
+        m_bias[size_t(nearest)] -= kBetaGamma;
+        return winner;
+    }
+
+    void Move(int32_t i, double amount, double b, double g, double r)
+    {
+        Neuron& n = m_net[size_t(i)];
+        n.b -= amount * (n.b - b);
+        n.g -= amount * (n.g - g);
+        n.r -= amount * (n.r - r);
+    }
+
+    void MoveNeighbours(int32_t winner, int32_t rad, double amount, double b, double g, double r)
+    {
+        const int32_t high = std::min(winner + rad, kSize);
+        const int32_t low = std::max(winner - rad, kSpecials - 1);
+        const double r2 = double(rad) * double(rad);
+        for (int32_t d = 1;; ++d)
+        {
+            const int32_t above = winner + d, below = winner - d;
+            if (above >= high && below <= low) break;
+            const double share = amount * (r2 - double(d - 1) * double(d - 1)) / r2;
+            if (above < high) Move(above, share, b, g, r);
+            if (below > low) Move(below, share, b, g, r);
+        }
+    }
+
+    // Rounds the entries, orders them by green and builds the index of the first entry at each green value.
+    void Finish()
+    {
+        auto level = [](double v) { return std::clamp(int32_t(std::lround(v)), 0, 255); };
+        for (int i = 0; i < kSize; ++i)
+            m_final[size_t(i)] = {level(m_net[size_t(i)].b), level(m_net[size_t(i)].g), level(m_net[size_t(i)].r)};
+        std::stable_sort(m_final.begin(), m_final.end(), [](const Entry& a, const Entry& b) { return a.g < b.g; });
+        int32_t next = 0;
+        for (int32_t g = 0; g < 256; ++g)
+        {
+            while (next < kSize && m_final[size_t(next)].g < g)
+                ++next;
+            m_greenIndex[size_t(g)] = std::min(next, kSize - 1);
+        }
+    }
+
+    std::array<Neuron, kSize> m_net{};
+    std::array<double, kSize> m_frequency{};
+    std::array<double, kSize> m_bias{};
+    std::array<Entry, kSize> m_final{};
+    std::array<int32_t, 256> m_greenIndex{};
+};
+
+} // namespace
+
+void Gif_Quantise(const uint8_t* rgba, int32_t count, uint8_t* palette, uint8_t* indices)
+{
+    auto network = std::make_unique<ColourNetwork>();
+    network->Learn(rgba, count);
+    network->Palette(palette);
+    for (size_t i = 0; i < size_t(std::max(count, 0)); ++i)
+        indices[i] = uint8_t(network->Search(rgba[i * 4 + 2], rgba[i * 4 + 1], rgba[i * 4]));
+}
+
+namespace
+{
+
+// ---- The table of open GIFs ----
+
+std::vector<GifFileType*> g_gifs;
+
+int WriteToBuffer(GifFileType* gif, const GifByteType* bytes, int length)
+{
+    const auto handle = int32_t(reinterpret_cast<intptr_t>(gif->UserData));
+    Buffer_WriteDataByIndex(handle, bytes, length);
+    return length;
+}
+
+GifFileType* OpenGif(int32_t handle)
+{
+    return handle >= 0 && size_t(handle) < g_gifs.size() ? g_gifs[size_t(handle)] : nullptr;
+}
+
+int32_t FreeSlot()
+{
+    for (size_t i = 0; i < g_gifs.size(); ++i)
+        if (!g_gifs[i]) return int32_t(i);
+    const size_t old = g_gifs.size();
+    g_gifs.resize(old == 0 ? 1 : old * 2, nullptr);
+    return int32_t(old);
+}
+
+int32_t Int(RValue* args, int argc, int n)
+{
+    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
+}
+
+void F_GifOpen(PW_BUILTIN_ARGS)
+{
+    result.SetReal(-1);
+    if (argc < 2)
+    {
+        Error_Report("gif_open: must specify dimensions for gif");
+        return;
+    }
+    const int32_t width = Int(args, argc, 0), height = Int(args, argc, 1);
+    const int32_t slot = FreeSlot();
+    const int32_t buffer = Buffer_Create(16384, 1, 1);
+    int error = 0;
+    GifFileType* gif = EGifOpen(reinterpret_cast<void*>(intptr_t(buffer)), &WriteToBuffer, &error);
+    if (!gif)
+    {
+        Buffer_Free(buffer);
+        return;
+    }
+    gif->SWidth = width;
+    gif->SHeight = height;
+    gif->SColorResolution = 8;
+    gif->SBackGroundColor = argc > 2 ? FixedIndexOfColour(Int(args, argc, 2)) : 0;
+    gif->SColorMap = GifMakeMapObject(256, FixedPalette().data());
+    gif->ImageCount = 0;
+    gif->SavedImages = nullptr;
+    gif->ExtensionBlockCount = 0;
+    gif->ExtensionBlocks = nullptr;
+    g_gifs[size_t(slot)] = gif;
+    result.SetReal(slot);
+}
+
+void F_GifAddSurface(PW_BUILTIN_ARGS)
+{
+    result.SetReal(-1);
+    int32_t x = 0, y = 0;
+    if (argc >= 5) x = Int(args, argc, 3), y = Int(args, argc, 4);
+    const bool quantise = argc < 6 || Int(args, argc, 5) != 0;
+    GifFileType* gif = OpenGif(Int(args, argc, 0));
+    const int32_t surface = Int(args, argc, 1);
+    if (!gif || !Surface_Exists(surface)) return;
+    const int32_t delay = Int(args, argc, 2);
+    const int32_t width = gif->SWidth, height = gif->SHeight;
+
+    SavedImage frame{};
+    frame.ImageDesc = {0, 0, width, height, false, nullptr};
+    std::array<GifColorType, 256> learnt{};
+    // Loop for ever, then the frame's delay: every frame carries both.
+    static const GifByteType kApplication[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static const GifByteType kLoop[] = {1, 0, 0};
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSAL_UNSPECIFIED;
+    control.UserInputFlag = false;
+    control.DelayTime = delay;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType controlBytes[4];
+    const size_t controlLength = EGifGCBToExtension(&control, controlBytes);
+    const size_t count = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
+    std::vector<GifByteType> raster(count, GifByteType(gif->SBackGroundColor));
+    const int32_t surfaceWidth = Surface_GetWidth(surface), surfaceHeight = Surface_GetHeight(surface);
+    // Read back without a first fill: the read fills every byte, zeros outside the surface.
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[count * 4]);
+    bool added = true, tooSmall = false;
+    if (count == 0 || !Surface_ReadRect(surface, x, y, width, height, pixels.get()))
+        added = false; // nothing read back: no frame
+    else if (!quantise)
+    {
+        for (int32_t row = 0; row < height; ++row)
+            for (int32_t column = 0; column < width; ++column)
+            {
+                const int32_t sx = x + column, sy = y + row;
+                if (sx < 0 || sy < 0 || sx >= surfaceWidth || sy >= surfaceHeight) continue;
+                const uint8_t* p = &pixels[(size_t(row) * size_t(width) + size_t(column)) * 4];
+                raster[size_t(row) * size_t(width) + size_t(column)] = GifByteType(FixedIndex(p[0], p[1], p[2]));
+            }
+    }
+    else if (count < 503)
+    {
+        Error_Report("Gif too small");
+        added = false, tooSmall = true;
+    }
+    else
+    {
+        uint8_t palette[768];
+        Gif_Quantise(pixels.get(), int32_t(count), palette, raster.data());
+        for (size_t i = 0; i < 256; ++i)
+            learnt[i] = {palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2]};
+        frame.ImageDesc.ColorMap = GifMakeMapObject(256, learnt.data());
+    }
+    if (added)
+    {
+        frame.RasterBits = raster.data();
+        // The blocks go straight onto the stored frame, which owns them: the library's copy of a frame's blocks
+        // is shallow (and leaves their count at 0 in some versions).
+        if (SavedImage* stored = GifMakeSavedImage(gif, &frame))
+        {
+            GifAddExtensionBlock(&stored->ExtensionBlockCount, &stored->ExtensionBlocks, APPLICATION_EXT_FUNC_CODE,
+                                 sizeof kApplication, const_cast<GifByteType*>(kApplication));
+            GifAddExtensionBlock(&stored->ExtensionBlockCount, &stored->ExtensionBlocks, CONTINUE_EXT_FUNC_CODE,
+                                 sizeof kLoop, const_cast<GifByteType*>(kLoop));
+            GifAddExtensionBlock(&stored->ExtensionBlockCount, &stored->ExtensionBlocks, GRAPHICS_EXT_FUNC_CODE,
+                                 unsigned(controlLength), controlBytes);
+        }
+    }
+    if (frame.ImageDesc.ColorMap) GifFreeMapObject(frame.ImageDesc.ColorMap);
+    if (!tooSmall) result.SetReal(0);
+}
+
+// Finishes the GIF in a slot: the encoder writes everything into the buffer and closes. The buffer's handle.
+int32_t Finish(int32_t handle)
+{
+    GifFileType* gif = OpenGif(handle);
+    if (!gif) return -1;
+    const auto buffer = int32_t(reinterpret_cast<intptr_t>(gif->UserData));
+    // The encoder closes itself but leaves the frames and the global colour map to their maker.
+    GifFileType frames{};
+    frames.SavedImages = gif->SavedImages;
+    frames.ImageCount = gif->ImageCount;
+    ColorMapObject* palette = gif->SColorMap;
+    EGifSpew(gif);
+    GifFreeSavedImages(&frames);
+    GifFreeMapObject(palette);
+    g_gifs[size_t(handle)] = nullptr;
+    return buffer;
+}
+
+void F_GifSave(PW_BUILTIN_ARGS)
+{
+    result.SetReal(-1);
+    const int32_t buffer = Finish(Int(args, argc, 0));
+    if (buffer < 0) return;
+    if (IBuffer* b = Buffer_Get(buffer)) b->SaveToFile(QoGetString(Builtin_ArgArray(args, argc, 1), 1), 0, -1);
+    Buffer_Free(buffer);
+    result.SetReal(0);
+}
+
+void F_GifSaveBuffer(PW_BUILTIN_ARGS)
+{
+    result.SetReal(Finish(Int(args, argc, 0)));
+}
+
+constexpr FamilyRow kGif[] = {
+    {"gif_add_surface", F_GifAddSurface, 3},
+    {"gif_save", F_GifSave, 2},
+    {"gif_save_buffer", F_GifSaveBuffer, 1},
+    {"gif_open", F_GifOpen, -1},
+};
+
+} // namespace
+
+std::span<const FamilyRow> Gif_Builtins()
+{
+    return kGif;
+}
