@@ -4,8 +4,9 @@
 
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance.h"
-#include "Instance/Instance_SpriteHooks.h"
-#include "Platform/Console.h"
+#include "Scaffold/Scaffold_Skeleton.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
 #include "Run/Run_Options.h"
 
 #include <algorithm>
@@ -25,16 +26,6 @@ bool Gone(const CInstance* i)
 bool CollisionSprite(const CInstance* i, SpriteInfo& out)
 {
     return Sprite_GetInfo(Collision_SpriteIndex(i), out) && out.frameCount > 0;
-}
-
-// Masks and skeleton shapes come from the sprite code; until it is there a precise test keeps the box answer.
-bool MissingSpriteShapes(const char* what)
-{
-    static bool told = false;
-    if (!told && g_DebugConsole)
-        g_DebugConsole->Output("Sprite masks and skeleton shapes are not available: %s keeps the box answer\n", what);
-    told = true;
-    return true;
 }
 
 SpritePose Pose(const CInstance* i, bool roundPosition)
@@ -118,8 +109,7 @@ float Collision_Nearest(float v)
 
 bool Collision_PoseSkeleton(CInstance* instance, void* skeleton, float box[4])
 {
-    if (!g_InstanceSpriteHooks.skeletonBounds) return false;
-    return g_InstanceSpriteHooks.skeletonBounds(skeleton, instance, Pose(instance, false), box);
+    return g_SkeletonScaffold.skeletonBounds(skeleton, instance, Pose(instance, false), box);
 }
 
 // ---- Oriented boxes ----
@@ -247,12 +237,10 @@ bool CInstance::CollisionPoint(float px, float py, bool precise)
     if (!precise || !s.precise) return true;
     if (void* skeleton = GetSkeletonInstance())
     {
-        if (!g_InstanceSpriteHooks.skeletonPoint) return MissingSpriteShapes("a point test");
-        return g_InstanceSpriteHooks.skeletonPoint(skeleton, this, Pose(this, false), px, py);
+        return g_SkeletonScaffold.skeletonPoint(skeleton, this, Pose(this, false), px, py);
     }
-    if (!g_InstanceSpriteHooks.maskPoint) return MissingSpriteShapes("a point test");
-    return g_InstanceSpriteHooks.maskPoint(Collision_SpriteIndex(this), Pose(this, true), Collision_Nearest(px),
-                                           Collision_Nearest(py));
+    return Sprite_Get(Collision_SpriteIndex(this))
+        ->CollisionPoint(Pose(this, true), Collision_Nearest(px), Collision_Nearest(py));
 }
 
 bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool precise)
@@ -281,13 +269,11 @@ bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool 
     {
         if (void* skeleton = GetSkeletonInstance())
         {
-            if (!g_InstanceSpriteHooks.skeletonRect) return MissingSpriteShapes("a rectangle test");
-            return g_InstanceSpriteHooks.skeletonRect(skeleton, this, Pose(this, false), x1, y1, x2, y2);
+            return g_SkeletonScaffold.skeletonRect(skeleton, this, Pose(this, false), x1, y1, x2, y2);
         }
-        if (!g_InstanceSpriteHooks.maskRect) return MissingSpriteShapes("a rectangle test");
         auto r = [whole](float v) { return whole ? Collision_Nearest(v) : v; };
-        return g_InstanceSpriteHooks.maskRect(Collision_SpriteIndex(this), Pose(this, true), r(minX), r(minY), r(maxX),
-                                              r(maxY));
+        return Sprite_Get(Collision_SpriteIndex(this))
+            ->CollisionRectangle(Pose(this, true), r(minX), r(minY), r(maxX), r(maxY));
     }
     if (whole) return true;
     if (std::floor(std::max(minX, m_bboxLeft) + 0.5f) == std::floor(std::min(maxX, m_bboxRight) + 0.5f)) return false;
@@ -323,12 +309,11 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
     if (!precise || !(m_instanceFlags & INSTANCE_FLAG_PRECISE)) return true;
     if (void* skeleton = GetSkeletonInstance())
     {
-        if (!g_InstanceSpriteHooks.skeletonLine) return MissingSpriteShapes("a line test");
-        return g_InstanceSpriteHooks.skeletonLine(skeleton, this, Pose(this, false), x1, y1, xE, yE);
+        return g_SkeletonScaffold.skeletonLine(skeleton, this, Pose(this, false), x1, y1, xE, yE);
     }
-    if (!g_InstanceSpriteHooks.maskLine) return MissingSpriteShapes("a line test");
-    return g_InstanceSpriteHooks.maskLine(Collision_SpriteIndex(this), Pose(this, true), Collision_Nearest(x1),
-                                          Collision_Nearest(y1), Collision_Nearest(xE), Collision_Nearest(yE));
+    return Sprite_Get(Collision_SpriteIndex(this))
+        ->CollisionLine(Pose(this, true), Collision_Nearest(x1), Collision_Nearest(y1), Collision_Nearest(xE),
+                        Collision_Nearest(yE));
 }
 
 bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool precise)
@@ -369,11 +354,9 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
     if (!precise || !(m_instanceFlags & INSTANCE_FLAG_PRECISE)) return true;
     if (void* skeleton = GetSkeletonInstance())
     {
-        if (!g_InstanceSpriteHooks.skeletonEllipse) return MissingSpriteShapes("an ellipse test");
-        return g_InstanceSpriteHooks.skeletonEllipse(skeleton, this, Pose(this, true), gx1, gy1, gx2, gy2);
+        return g_SkeletonScaffold.skeletonEllipse(skeleton, this, Pose(this, true), gx1, gy1, gx2, gy2);
     }
-    if (!g_InstanceSpriteHooks.maskEllipse) return MissingSpriteShapes("an ellipse test");
-    return g_InstanceSpriteHooks.maskEllipse(Collision_SpriteIndex(this), Pose(this, true), gx1, gy1, gx2, gy2);
+    return Sprite_Get(Collision_SpriteIndex(this))->CollisionEllipse(Pose(this, true), gx1, gy1, gx2, gy2);
 }
 
 bool CInstance::Collision(CInstance* a, CInstance* b, bool refreshBoxes)
@@ -396,9 +379,10 @@ bool CInstance::Collision(CInstance* a, CInstance* b, bool refreshBoxes)
     if ((sa.rotatedRect || sb.rotatedRect) && !a->GetOrientedBox().Overlaps(b->GetOrientedBox())) return false;
     if (sa.precise || sb.precise)
     {
-        if (!g_InstanceSpriteHooks.maskOverlap) return MissingSpriteShapes("an instance test");
-        return g_InstanceSpriteHooks.maskOverlap(Collision_SpriteIndex(a), Pose(a, false), Collision_SpriteIndex(b),
-                                                 Pose(b, false), whole);
+        const CSprite* first = Sprite_Get(Collision_SpriteIndex(a));
+        const CSprite* second = Sprite_Get(Collision_SpriteIndex(b));
+        return whole ? first->CollisionSpriteInteger(Pose(a, false), second, Pose(b, false))
+                     : first->CollisionSprite(Pose(a, false), second, Pose(b, false));
     }
     if (whole) return true;
     if (std::floor(std::max(a->m_bboxLeft, b->m_bboxLeft) + 0.49999f) ==
@@ -444,9 +428,7 @@ bool CInstance::CollisionSkeleton(CInstance* a, CInstance* b, bool precise)
     if (!precise || (!aPrecise && !sb.precise)) return true;
     if (skeletonB)
     {
-        if (!g_InstanceSpriteHooks.skeletonSkeleton) return MissingSpriteShapes("a skeleton test");
-        return g_InstanceSpriteHooks.skeletonSkeleton(skeletonA, a, Pose(a, false), skeletonB, b, Pose(b, false));
+        return g_SkeletonScaffold.skeletonSkeleton(skeletonA, a, Pose(a, false), skeletonB, b, Pose(b, false));
     }
-    if (!g_InstanceSpriteHooks.skeletonSprite) return MissingSpriteShapes("a skeleton test");
-    return g_InstanceSpriteHooks.skeletonSprite(skeletonA, a, Pose(a, false), Collision_SpriteIndex(b), Pose(b, false));
+    return g_SkeletonScaffold.skeletonSprite(skeletonA, a, Pose(a, false), Collision_SpriteIndex(b), Pose(b, false));
 }

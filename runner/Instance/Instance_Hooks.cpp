@@ -2,11 +2,9 @@
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Instance/Instance_SequenceHooks.h"
-#include "Instance/Instance_SpriteHooks.h"
 
 #include "Instance/Instance.h"
 
-InstanceSpriteHooks g_InstanceSpriteHooks;
 InstanceSequenceHooks g_InstanceSequenceHooks;
 InstanceEventHooks g_InstanceEventHooks;
 

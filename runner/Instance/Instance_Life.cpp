@@ -8,7 +8,8 @@
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_RollbackHooks.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Scaffold/Scaffold_Skeleton.h"
+#include "Sprite/Sprite_Table.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Room/Room_Layers.h"
@@ -279,10 +280,10 @@ void CInstance::CopyFrom(const CInstance* source, bool registerWithObject)
         SetTimelinePosition(p->timeline.position);
         SetTimelineSpeed(p->timeline.speed);
     }
-    if (source->m_pSkeleton && g_InstanceSpriteHooks.copySkeleton)
+    if (source->m_pSkeleton)
     {
-        if (m_pSkeleton && g_InstanceSpriteHooks.deleteSkeleton) g_InstanceSpriteHooks.deleteSkeleton(m_pSkeleton);
-        m_pSkeleton = g_InstanceSpriteHooks.copySkeleton(source->m_pSkeleton);
+        if (m_pSkeleton) g_SkeletonScaffold.deleteSkeleton(m_pSkeleton);
+        m_pSkeleton = g_SkeletonScaffold.copySkeleton(source->m_pSkeleton);
     }
     m_layerId = source->m_layerId;
 }

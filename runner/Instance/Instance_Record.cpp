@@ -4,7 +4,8 @@
 
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_SequenceHooks.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Scaffold/Scaffold_Skeleton.h"
+#include "Sprite/Sprite_Table.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_Options.h"
 
@@ -225,10 +226,9 @@ void CInstance::SetSpriteIndex(int32_t index)
     if (exists)
     {
         frames = info.frameCount;
-        if (m_pSkeleton && g_InstanceSpriteHooks.deleteSkeleton) g_InstanceSpriteHooks.deleteSkeleton(m_pSkeleton);
+        if (m_pSkeleton) g_SkeletonScaffold.deleteSkeleton(m_pSkeleton);
         m_pSkeleton = nullptr;
-        if (info.skeleton && g_InstanceSpriteHooks.createSkeleton)
-            m_pSkeleton = g_InstanceSpriteHooks.createSkeleton(index);
+        if (info.skeleton) m_pSkeleton = g_SkeletonScaffold.createSkeleton(index);
     }
     if (TruncToInt(m_imageIndex) >= frames)
     {
@@ -250,18 +250,14 @@ float CInstance::GetImageIndex(QoObjectBase* object)
     if (self->m_pSkeleton && Sprite_GetInfo(self->m_spriteIndex, info))
     {
         float n = static_cast<float>(info.frameCount);
-        if (info.skeleton)
-            n = g_InstanceSpriteHooks.skeletonAnimationFrames
-                    ? g_InstanceSpriteHooks.skeletonAnimationFrames(self->m_pSkeleton, self->m_spriteIndex, 0)
-                    : 0.0f;
+        if (info.skeleton) n = g_SkeletonScaffold.skeletonAnimationFrames(self->m_pSkeleton, self->m_spriteIndex, 0);
         if (n > 0.0f)
         {
             const float m = self->m_rememberedFrameCount;
             if (m > 0.0f && m != n)
             {
                 self->m_imageIndex *= n / m;
-                if (g_InstanceSpriteHooks.scaleSkeletonLastFrame)
-                    g_InstanceSpriteHooks.scaleSkeletonLastFrame(self->m_pSkeleton, n / m);
+                g_SkeletonScaffold.scaleSkeletonLastFrame(self->m_pSkeleton, n / m);
             }
             self->m_rememberedFrameCount = n;
         }
@@ -275,17 +271,17 @@ int32_t CInstance::GetImageNumber()
     if (!Sprite_GetInfo(m_spriteIndex, info)) return 0;
     if (!info.skeleton) return info.frameCount;
     void* skeleton = GetSkeletonInstance();
-    if (!skeleton || !g_InstanceSpriteHooks.skeletonAnimationFrames) return 0;
-    return TruncToInt(g_InstanceSpriteHooks.skeletonAnimationFrames(skeleton, m_spriteIndex, 0));
+    if (!skeleton) return 0;
+    return TruncToInt(g_SkeletonScaffold.skeletonAnimationFrames(skeleton, m_spriteIndex, 0));
 }
 
 void* CInstance::GetSkeletonInstance()
 {
     if (m_pSkeleton) return m_pSkeleton;
-    if (m_spriteIndex < 0 || !g_InstanceSpriteHooks.createSkeleton) return nullptr;
+    if (m_spriteIndex < 0) return nullptr;
     SpriteInfo info;
     if (Sprite_GetInfo(m_spriteIndex, info) && info.skeleton)
-        m_pSkeleton = g_InstanceSpriteHooks.createSkeleton(m_spriteIndex);
+        m_pSkeleton = g_SkeletonScaffold.createSkeleton(m_spriteIndex);
     return m_pSkeleton;
 }
 

@@ -6,7 +6,8 @@
 #include "Collector/Object_Kinds.h"
 #include "Instance/Instance_Main.h"
 #include "Physics/Physics_Bodies.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Scaffold/Scaffold_Skeleton.h"
+#include "Sprite/Sprite_Table.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 
@@ -26,8 +27,7 @@ void Teardown(CInstance* instance)
     if (Instance_Find(instance->m_id) == instance) instance->RemoveFromIdMap();
     if (Room_Current && (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
         Room_Current->RemoveInstanceFromLayer(instance);
-    if (instance->m_pSkeleton && g_InstanceSpriteHooks.deleteSkeleton)
-        g_InstanceSpriteHooks.deleteSkeleton(instance->m_pSkeleton);
+    if (instance->m_pSkeleton) g_SkeletonScaffold.deleteSkeleton(instance->m_pSkeleton);
     instance->m_pSkeleton = nullptr;
 }
 

@@ -5,7 +5,8 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_SequenceHooks.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Scaffold/Scaffold_Skeleton.h"
+#include "Sprite/Sprite_Table.h"
 #include "Room/Room_Layers.h"
 #include "Run/Run_Backgrounds.h"
 
@@ -111,8 +112,7 @@ int32_t Sprite_GetFrameCount(int32_t spriteIndex)
     if (!Sprite_GetInfo(spriteIndex, sprite)) return 0;
     if (!sprite.skeleton) return sprite.frameCount;
     if (!sprite.hasSkeletonData) return 1;
-    if (!g_InstanceSpriteHooks.firstAnimationFrames) return 0;
-    const float frames = g_InstanceSpriteHooks.firstAnimationFrames(spriteIndex);
+    const float frames = g_SkeletonScaffold.firstAnimationFrames(spriteIndex);
     return std::isfinite(frames) ? static_cast<int32_t>(frames) : 0;
 }
 

@@ -5,6 +5,7 @@
 #include "Value/Code_Error.h"
 #include "Scaffold/Scaffold_Effects.h"
 #include "Scaffold/Scaffold_Particles.h"
+#include "Scaffold/Scaffold_Skeleton.h"
 #include "Scaffold/Scaffold_Sprites.h"
 #include "Scaffold/Scaffold_Textures.h"
 
@@ -54,4 +55,5 @@ void Scaffold_Install()
     TexturesScaffold_Install();
     EffectsScaffold_Install();
     ParticlesScaffold_Install();
+    SkeletonScaffold_Install();
 }

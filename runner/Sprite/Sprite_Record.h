@@ -25,6 +25,17 @@ struct CollisionMask
     uint8_t* bits = nullptr;
 };
 
+// An instance's pose for a mask test: frame, box in room coordinates (left, top, right, bottom), position, scales and
+// angle (degrees).
+struct SpritePose
+{
+    float frame = 0;
+    float bbox[4] = {0, 0, 0, 0};
+    float x = 0, y = 0;
+    float xscale = 1, yscale = 1;
+    float angle = 0;
+};
+
 // Nine-slice settings: the four guide distances from the frame's edges, the switch and the tile mode of each of the
 // five areas (left, top, right, bottom, centre; 0 stretch, 1 repeat, 2 mirror, 3 blank, 4 hide).
 struct SpriteNineSlice
@@ -89,11 +100,31 @@ class CSprite
                    float regionLeft, float regionTop, float regionWidth, float regionHeight, int32_t colour,
                    float alpha);
 
-    // ---- masks ----
+    // ---- masks (Sprite_Mask.cpp) ----
     // The frame's mask bits, or null when the sprite has none (solid everywhere).
     const uint8_t* GetMask(int32_t frame) const;
     void FreeMasks();
     int32_t MaskStride() const { return (m_width + 7) / 8; }
+    // True for a null mask or a set bit (x, y); no range check.
+    bool TestMaskBit(int32_t x, int32_t y, const uint8_t* mask) const;
+    // Kind 0: the bitmap's pixels whose alpha is not 0; 2 and 3: the ellipse or diamond inside the box; others empty.
+    // The previous mask, when given, is ORed in.
+    void BuildMask(const CollisionMask* previous, CollisionMask& target, const CBitmap32* bitmap, int32_t kind);
+    // Per-frame precise masks from the bitmaps of a precise, transparent run-time sprite.
+    void CreatePreciseMasks();
+    // Box (mode 0 from the pixels whose alpha exceeds the tolerance, given in the top byte; 1 the frame; 2 the
+    // rectangle clamped into the frame) and masks of the kind (1: none) of a run-time bitmap sprite.
+    void SetCollisionMask(bool separate, int32_t mode, float left, float top, float right, float bottom, int32_t kind,
+                          uint32_t tolerance);
+    // The precise tests: a solid pixel of each posed frame on one sample point (one sample per room pixel of the
+    // boxes' overlap; whole room coordinates in the integer mode); a point, a rectangle, an ellipse in its rectangle
+    // and a segment against the posed frame.
+    bool CollisionSprite(const SpritePose& pose, const CSprite* other, const SpritePose& otherPose) const;
+    bool CollisionSpriteInteger(const SpritePose& pose, const CSprite* other, const SpritePose& otherPose) const;
+    bool CollisionPoint(const SpritePose& pose, float px, float py) const;
+    bool CollisionRectangle(const SpritePose& pose, float left, float top, float right, float bottom) const;
+    bool CollisionEllipse(const SpritePose& pose, float left, float top, float right, float bottom) const;
+    bool CollisionLine(const SpritePose& pose, float x1, float y1, float x2, float y2) const;
 
     // ---- fields ----
     int32_t m_generatedMaskCount = 0;
@@ -135,6 +166,7 @@ class CSprite
 
   private:
     void FreeEntries();
+    void AllocateMasks(int32_t count);
 };
 
 // Frame n taken modulo the count into [0, count); 0 for a count of 0 or less or a frame that is not a number.

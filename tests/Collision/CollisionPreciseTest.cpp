@@ -281,17 +281,11 @@ TEST_F(PreciseTest, PreciseSpritesAskTheMaskWithRoundedCoordinates)
     AddSprite(sprite, 0, 0, 9, 9, 0, 0);
     TestSprite(sprite).m_precise = true;
     CInstance* i = Make(AddObject(sprite, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL), 10.4f, 20.6f);
-    // A hand-drawn mask: only the pixel column 3 of the sprite is set.
-    static float s_seen[2];
-    g_InstanceSpriteHooks.maskPoint = [](int32_t, const SpritePose& pose, float px, float py)
-    {
-        s_seen[0] = px;
-        s_seen[1] = py;
-        return px - pose.x == 3;
-    };
+    // Only the pixel column 3 of the sprite is solid; the instance stands at (10, 21) once rounded.
+    TestSprite(sprite).m_width = TestSprite(sprite).m_height = 10;
+    TestSprite_Masks(TestSprite(sprite), [](int32_t, int32_t x, int32_t) { return x == 3; });
     EXPECT_TRUE(i->CollisionPoint(13.4f, 22, true));
-    EXPECT_FLOAT_EQ(s_seen[0], 13);
-    EXPECT_FLOAT_EQ(s_seen[1], 22);
+    EXPECT_FALSE(i->CollisionPoint(12.4f, 22, true));
     EXPECT_FALSE(i->CollisionPoint(15, 22, true));
     EXPECT_TRUE(i->CollisionPoint(15, 22, false)); // not precise: the box decides
 }

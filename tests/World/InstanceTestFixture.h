@@ -10,7 +10,7 @@
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Instance/Instance_SequenceHooks.h"
-#include "Instance/Instance_SpriteHooks.h"
+#include "Scaffold/Scaffold_Skeleton.h"
 #include "support/SpriteRecords.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
@@ -83,7 +83,7 @@ class InstanceTest : public WorldTest
         Instance_RecordedEvents().clear();
         PersistentInstanceList.clear();
         g_InstanceEventPass = 0;
-        g_InstanceSpriteHooks = InstanceSpriteHooks{};
+        g_SkeletonScaffold = SkeletonScaffold{};
         g_InstanceSequenceHooks = InstanceSequenceHooks{};
         g_InstanceEventHooks = InstanceEventHooks{};
         g_WithInstanceSource = WithInstanceSource{};

@@ -21,20 +21,25 @@ constexpr int32_t kWallSprite = 90, kMoverSprite = 91;
 class MotionTest : public InstanceTest
 {
   protected:
+    // The wall is solid on the room pixels (x, y) where blocked says so.
+    static void Block(std::function<bool(float x, float y)> blocked)
+    {
+        g_blocked = std::move(blocked);
+        TestSprite_Masks(TestSprite(kWallSprite),
+                         [](int32_t, int32_t u, int32_t v) { return g_blocked(float(u - 512), float(v - 512)); });
+    }
     void SetUp() override
     {
         InstanceTest::SetUp();
-        g_blocked = [](float, float) { return false; };
         AddSprite(kWallSprite, -100000, -100000, 100000, 100000, 0, 0);
         AddSprite(kMoverSprite, 0, 0, 0, 0, 0, 0);
-        TestSprite(kWallSprite).m_precise = true;
+        // The wall's mask covers room pixels (-512, -512) to (1535, 1023); the mover is one solid pixel.
+        CSprite& wall = TestSprite(kWallSprite);
+        wall.m_width = 2048;
+        wall.m_height = 1536;
+        wall.m_xOrigin = wall.m_yOrigin = 512;
         TestSprite(kMoverSprite).m_precise = true;
-        g_InstanceSpriteHooks.maskOverlap = [](int32_t a, const SpritePose& pa, int32_t b, const SpritePose& pb, bool)
-        {
-            if (a == kWallSprite) return g_blocked(pb.x, pb.y);
-            if (b == kWallSprite) return g_blocked(pa.x, pa.y);
-            return false;
-        };
+        Block([](float, float) { return false; });
         // The wall's object comes first: move_and_collide's tests name object 0.
         g_wall = Make(AddObject(kWallSprite, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID), 0, 0);
         object = AddObject(kMoverSprite, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL);
@@ -172,7 +177,7 @@ TEST_F(MotionTest, RandomPlacesKeepTheBoxInsideTheRoomOnTheGrid)
         EXPECT_EQ(std::fmod(i->m_x, 8.0f), 0);
     }
     // Never free: it stays after its tries.
-    g_blocked = [](float, float) { return true; };
+    Block([](float, float) { return true; });
     i->SetPosition(3, 3);
     i->MoveRandom(0, 0);
     EXPECT_EQ(i->m_x, 3);
@@ -194,7 +199,7 @@ TEST_F(MotionTest, BounceReversesTheBlockedComponents)
     };
     for (auto& c : cases)
     {
-        g_blocked = c.blocked;
+        Block(c.blocked);
         CInstance* i = Make(object, 100, 100);
         i->SetHSpeed(5);
         i->SetVSpeed(3);
@@ -206,7 +211,7 @@ TEST_F(MotionTest, BounceReversesTheBlockedComponents)
 
 TEST_F(MotionTest, AdvancedBounceReflectsOffTheFloorInTenDegreeSteps)
 {
-    g_blocked = [](float, float y) { return y >= 100.5f; };
+    Block([](float, float y) { return y >= 100.5f; });
     CInstance* i = Make(object, 50, 95);
     i->SetDirection(315);
     i->SetSpeed(10);
@@ -214,7 +219,7 @@ TEST_F(MotionTest, AdvancedBounceReflectsOffTheFloorInTenDegreeSteps)
     EXPECT_FLOAT_EQ(i->m_direction, 40);
 
     // Nothing touched on the way: the direction stays.
-    g_blocked = [](float, float) { return false; };
+    Block([](float, float) { return false; });
     CInstance* free = Make(object, 50, 50);
     free->SetDirection(315);
     free->SetSpeed(10);
@@ -222,7 +227,7 @@ TEST_F(MotionTest, AdvancedBounceReflectsOffTheFloorInTenDegreeSteps)
     EXPECT_FLOAT_EQ(free->m_direction, 315);
 
     // Standing in a wall: back to the previous position first.
-    g_blocked = [](float x, float) { return x > 60; };
+    Block([](float x, float) { return x > 60; });
     CInstance* stuck = Make(object, 70, 0);
     stuck->m_xprevious = 40;
     stuck->SetHSpeed(5);
@@ -232,7 +237,7 @@ TEST_F(MotionTest, AdvancedBounceReflectsOffTheFloorInTenDegreeSteps)
 
 TEST_F(MotionTest, ContactAndOutsideStepUntilTheTestChanges)
 {
-    g_blocked = [](float x, float) { return x > 20; };
+    Block([](float x, float) { return x > 20; });
     struct
     {
         float start, max, end;
@@ -243,12 +248,12 @@ TEST_F(MotionTest, ContactAndOutsideStepUntilTheTestChanges)
         CInstance::MoveContact(i, 0, c.max, false);
         EXPECT_FLOAT_EQ(i->m_x, c.end) << c.max;
     }
-    g_blocked = [](float, float) { return false; };
-    CInstance* far = Make(object, 0, 0);
+    Block([](float, float) { return false; });
+    CInstance* far = Make(object, 0, 50); // clear of the movers above, which are solid pixels too
     CInstance::MoveContact(far, 0, 0, true);
     EXPECT_FLOAT_EQ(far->m_x, 1000);
 
-    g_blocked = [](float x, float) { return x < 10; };
+    Block([](float x, float) { return x < 10; });
     CInstance* in = Make(object, 5, 0);
     CInstance::MoveOutside(in, 0, 0, true);
     EXPECT_FLOAT_EQ(in->m_x, 10);
@@ -284,7 +289,7 @@ TEST_F(MotionTest, MoveAndCollideMovesFreelyOrSlidesAndReportsWhatItMet)
     EXPECT_FLOAT_EQ(i->m_y, 40);
 
     // A wall right of x = 50: the first steps move, then every try is blocked.
-    g_blocked = [](float x, float) { return x > 50; };
+    Block([](float x, float) { return x > 50; });
     CInstance* j = Make(object, 0, 0);
     RValue blocked = MoveAndCollide(j, 100, 0);
     ASSERT_EQ(Array_GetLength(blocked.pArray), 1);
@@ -293,7 +298,7 @@ TEST_F(MotionTest, MoveAndCollideMovesFreelyOrSlidesAndReportsWhatItMet)
     EXPECT_FLOAT_EQ(j->m_y, 0);
 
     // Into a floor at a slant: the side tries glide along it.
-    g_blocked = [](float, float y) { return y > 50; };
+    Block([](float, float y) { return y > 50; });
     CInstance* k = Make(object, 0, 0);
     MoveAndCollide(k, 100, 100);
     EXPECT_FLOAT_EQ(k->m_y, 50);
@@ -307,7 +312,7 @@ TEST_F(MotionTest, MoveAndCollideMovesFreelyOrSlidesAndReportsWhatItMet)
     EXPECT_LT(s->m_y, 50);
 
     // Clamped on x to 10 around the start.
-    g_blocked = [](float, float) { return false; };
+    Block([](float, float) { return false; });
     MoveAndCollideArgs clamp;
     clamp.clamp = true;
     clamp.maxX = 10;

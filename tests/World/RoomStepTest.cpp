@@ -221,7 +221,7 @@ TEST_F(RoomStepTest, FrameCountsOfSprites)
     TestSprite_Skeleton(TestSprite(2), false);
     AddSprite(3, 0, 0, 7, 7, 0, 0, 0);
     TestSprite_Skeleton(TestSprite(3), true);
-    g_InstanceSpriteHooks.firstAnimationFrames = [](int32_t) { return 24.7f; };
+    g_SkeletonScaffold.firstAnimationFrames = [](int32_t) { return 24.7f; };
     EXPECT_EQ(Sprite_GetFrameCount(1), 6);
     EXPECT_EQ(Sprite_GetFrameCount(2), 1);
     EXPECT_EQ(Sprite_GetFrameCount(3), 24);

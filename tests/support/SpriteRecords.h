@@ -57,3 +57,26 @@ inline void TestSprite_Skeleton(CSprite& s, bool data)
     s.m_kind = SPRITE_KIND_SKELETON;
     s.m_skeleton = data ? &kSkeleton : nullptr;
 }
+
+// Generated masks for every frame: pixel (x, y) of frame f is solid when solid(f, x, y) says so; one mask for all
+// frames when perFrame is false.
+template <typename Solid> inline void TestSprite_Masks(CSprite& s, Solid solid, bool perFrame = true)
+{
+    s.FreeMasks();
+    const int32_t count = perFrame ? (s.m_frameCount > 0 ? s.m_frameCount : 1) : 1;
+    const int32_t stride = s.MaskStride();
+    s.m_generatedMasks = new CollisionMask[size_t(count)];
+    s.m_generatedMaskCount = count;
+    for (int32_t f = 0; f < count; ++f)
+    {
+        CollisionMask& m = s.m_generatedMasks[f];
+        m.size = stride * s.m_height;
+        m.bits = new uint8_t[size_t(m.size > 0 ? m.size : 1)]();
+        for (int32_t y = 0; y < s.m_height; ++y)
+            for (int32_t x = 0; x < s.m_width; ++x)
+                if (solid(f, x, y)) m.bits[size_t(y) * size_t(stride) + size_t(x / 8)] |= uint8_t(0x80u >> (x % 8));
+    }
+    s.m_perFrameMasks = perFrame;
+    s.m_generatedMasksPresent = true;
+    s.m_precise = true;
+}
