@@ -18,6 +18,20 @@ PWL_DECLARE_SCRIPT(fish_predraw_switchcase)
 PWL_DECLARE_SCRIPT(fish_basicdraw)
 PWL_DECLARE_SCRIPT(randomize_color)
 PWL_DECLARE_SCRIPT(fish_fix_sonar)
+PWL_DECLARE_SCRIPT(fish_list_init)
+PWL_DECLARE_SCRIPT(path_init)
+PWL_DECLARE_SCRIPT(path_thrust_update)
+PWL_DECLARE_SCRIPT(fish_kill_path)
+PWL_DECLARE_SCRIPT(fish_reset_depth)
+PWL_DECLARE_SCRIPT(fish_default_lunge)
+PWL_DECLARE_SCRIPT(fish_lunge_a)
+PWL_DECLARE_SCRIPT(fish_lunge_b)
+PWL_DECLARE_SCRIPT(fish_lunge_c)
+PWL_DECLARE_SCRIPT(fish_standard_step2)
+PWL_DECLARE_SCRIPT(fish_lunge)
+PWL_DECLARE_SCRIPT(check_lunge)
+PWL_DECLARE_SCRIPT(update_fish_lunge_range)
+PWL_DECLARE_SCRIPT(fish_set_lunge_mod)
 
 namespace game::fish
 {
@@ -42,6 +56,9 @@ enum FishState : int32_t
     fs_deadfloat = 14,
     fs_netted = 15,
 };
+
+// The developer pluck's state: it has no name.
+inline constexpr int32_t kPlucked = 16;
 
 // Where a dead fish waits for its respawn, and where a parked nether fish waits for good.
 inline constexpr double kDeadParkX = -5000000000.0, kDeadParkY = -5000000000.0;

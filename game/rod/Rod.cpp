@@ -19,8 +19,6 @@ pwl::Function gamepad_is_supported{"gamepad_is_supported"}, gamepad_is_connected
     gamepad_button_check_released{"gamepad_button_check_released"}, ds_list_size{"ds_list_size"},
     ds_list_find_value{"ds_list_find_value"}, ds_exists{"ds_exists"}, variable_global_exists{"variable_global_exists"};
 pwl::Extension steam_set_achievement{"steam_set_achievement"};
-// The fish's lunge range script, bound when the game has it.
-pwl::Extension update_fish_lunge_range{"update_fish_lunge_range"};
 pwl::Var mouse_x{"mouse_x"}, mouse_y{"mouse_y"};
 
 constexpr int32_t kPadRightTrigger = 32776;

@@ -1,15 +1,13 @@
 // World start in NewWorld: the controller spawner that brings up the game's fifteen controller singletons in order
 // and keeps fish activation alive, the cracked rock's save key and the room's creation code.
-#include "compat/Compat.h"
+#include "fish/Fish.h"
 
 namespace game::world
 {
 namespace
 {
 pwl::Var save_id{"save_id"};
-pwl::Function instance_exists{"instance_exists"}, show_debug_message{"show_debug_message"},
-    ds_list_size{"ds_list_size"}, ds_exists{"ds_exists"}, variable_global_exists{"variable_global_exists"};
-pwl::Global all_fish{"all_fish"};
+pwl::Function instance_exists{"instance_exists"};
 pwl::Object FishActivationController{"FishActivationController", 423};
 
 pwl::Object QuestEngine{"QuestEngine", 542}, ParticleSystems{"ParticleSystems", 512},
@@ -60,8 +58,5 @@ PWL_INSTANCE_CODE(NewWorld, 0)
 // The fish count, once every placed instance and everything they made exists.
 PWL_ROOM_CODE(NewWorld)
 {
-    using namespace game::world;
-    const pwl::Value n =
-        variable_global_exists("all_fish") && ds_exists(all_fish, 2) ? ds_list_size(all_fish) : pwl::Value(0);
-    show_debug_message(pwl::Value("Fish list size: ") + string(n));
+    fish_list_init();
 }

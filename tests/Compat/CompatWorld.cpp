@@ -1,6 +1,7 @@
 // The fixture games of the compatibility and fish script tests and the fixture that runs them.
 #include "Compat/CompatWorld.h"
 
+#include "GameBuild.h"
 #include "Instance/Instance_Main.h"
 #include "GameBuild.h"
 #include "Manifest.h"
@@ -144,6 +145,29 @@ int32_t World::Object(const std::string& name, int32_t parent, int32_t depth, st
         d.events.push_back({type, number, code});
     }
     return m_writer.AddObject(std::move(d));
+}
+
+void World::GameHandlers(std::initializer_list<const char*> objects)
+{
+    for (const std::string& code : CompiledNames())
+    {
+        const manifest::CodeBinding b = manifest::ParseCodeName(code);
+        if (b.kind != manifest::CodeBinding::Kind::Event || b.eventType == 4) continue;
+        for (const char* object : objects)
+            if (b.owner == object)
+            {
+                const int32_t at = Find(object);
+                if (at < 0) continue;
+                const int32_t index = m_writer.FindCode(code) >= 0 ? m_writer.FindCode(code) : m_writer.AddCode(code);
+                m_writer.objects[size_t(at)]->events.push_back({b.eventType, b.subtype, index});
+            }
+    }
+}
+
+void World::Path(int32_t index, gamedata::PathDesc path)
+{
+    if (m_writer.paths.size() <= size_t(index)) m_writer.paths.resize(size_t(index) + 1);
+    m_writer.paths[size_t(index)] = std::move(path);
 }
 
 int32_t World::Find(const std::string& name) const

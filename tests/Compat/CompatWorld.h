@@ -33,6 +33,11 @@ class World
     // A test object after the real ones; `handlers` are the compiled handler names it has (of kTestEvents).
     int32_t Object(const std::string& name, int32_t parent = -1, int32_t depth = 0,
                    std::vector<std::string> handlers = {});
+    // Gives the named real objects the game's own compiled handlers (pwl_Object_<name>_...), as the built game has
+    // them; the other real objects stay without events.
+    void GameHandlers(std::initializer_list<const char*> objects);
+    // A path asset at its index (the slots before it stay empty).
+    void Path(int32_t index, gamedata::PathDesc path);
     // The index of a real object by name (fails the test when there is none).
     int32_t Find(const std::string& name) const;
     // Gives these real objects the game's compiled handlers, as the game data file does.

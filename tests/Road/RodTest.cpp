@@ -493,7 +493,7 @@ TEST_F(RodTest, LineSnapLetsTheCatchGoOnce)
     for (double life : {3.0, 2.0})
     {
         SCOPED_TRACE(life);
-        CInstance* fish = Make(Object_Find("Fish"), 3000, 2000);
+        CInstance* fish = Make(Object_Find("Kingfish"), 3000, 2000);
         Set(fish, "state", 3);
         Set(fish, "life", life);
         Set(fish, "size", 1);
@@ -566,7 +566,7 @@ TEST_F(RodTest, HudHidesOnlyFromLevelFour)
 TEST_F(RodTest, WormTestAndEdgeFish)
 {
     CInstance* worm = Make(Object_Find("Worm"), 2500, 1500);
-    CInstance* fish = Make(Object_Find("Fish"), 2600, 1500);
+    CInstance* fish = Make(Object_Find("Kingfish"), 2600, 1500);
     for (auto [hooked, isWorm] : {std::pair{-1.0, false}, {Real(fish, "id"), false}, {Real(worm, "id"), true}})
     {
         Set(m_lure, "fish", hooked);

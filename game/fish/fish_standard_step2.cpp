@@ -1,0 +1,125 @@
+// fish_standard_step2: a returning fish swims home to its true start, copes with deep water and walls on the way,
+// and restarts its path on arrival. (fish_standard_step12 is an empty script asset beside it.)
+#include "fish/FishObject.h"
+
+PWL_DECLARE_SCRIPT(fish_avoid_wall_stun)
+
+namespace game::fish::record
+{
+namespace
+{
+pwl::Object Wall{"Wall", 302};
+pwl::Var distance_to_start_point{"distance_to_start_point"}, speed_max{"speed_max"};
+
+constexpr double kDeepBand = 5500, kForegroundBand = 7000, kShallowLimit = 4500, kDeepFishWallDepth = 4000,
+                 kDeepFishWallX = 16000, kSurfaceGuard = 1204, kMaxReturnSpeed = 30;
+constexpr int32_t kForegroundDepth = -19, kStuckFrames = 60;
+constexpr double kStuckAway = 1000;
+constexpr int32_t kPathContinue = 2;
+} // namespace
+} // namespace game::fish::record
+
+PWL_SCRIPT(fish_standard_step2)
+{
+    using namespace game::fish::record;
+    // Deep water: a shallow fish far down swims in front of the walls, a little less deep avoids them and drifts up.
+    if (self[y] > kDeepBand)
+    {
+        if (!self[deepfish] && !self[foreground])
+        {
+            if (self[y] > kForegroundBand)
+            {
+                self[foreground] = true;
+                self[depth] = kForegroundDepth;
+            }
+            else
+            {
+                fish_avoid_wall_stun(100, 60);
+                self[vspeed] -= 0.01;
+            }
+        }
+    }
+    else
+        self[stunned] = 0;
+
+    // Leaving the foreground once shallow enough and out of the walls.
+    if (self[foreground])
+    {
+        self[depth] = kForegroundDepth;
+        if ((self[y] < kShallowLimit || self[y] < self[TRUE_START_Y] + 10) &&
+            !collision_point(self[x], self[y], Wall.index(), true, false))
+        {
+            self[foreground] = false;
+            self[depth] = self[old_depth];
+        }
+    }
+
+    self[visible] = true;
+    const pwl::Value homeX = self[TRUE_START_X], homeY = self[TRUE_START_Y];
+    self[distance_to_start_point] = point_distance(self[x], self[y], homeX, homeY);
+    self[dir] = point_direction(self[x], self[y], homeX, homeY);
+    self[speed_max] = self[distance_to_start_point] * 0.01 + 1;
+
+    if (self[deepfish] && !self[foreground] && (self[y] > kDeepFishWallDepth || self[x] > kDeepFishWallX))
+        fish_avoid_wall_stun(100, 60);
+
+    // A fish that has not moved for a second far from home passes through the walls.
+    const pwl::Value moved = abs(self[x] - self[xprevious]) + abs(self[y] - self[yprevious]);
+    const pwl::Value away = abs(self[x] - homeX) + abs(self[y] - homeY);
+    if (moved < 0.1)
+    {
+        self[stuck_frames] += 1;
+        if (self[stuck_frames] > kStuckFrames && away > kStuckAway)
+        {
+            show_debug_message("Unsticking returning fish: " + ObjectName(self));
+            self[foreground] = true;
+        }
+    }
+    else
+        self[stuck_frames] = 0;
+
+    // Steering home (a dazed deep fish drifts; a shallow fish that sank too deep rises first).
+    const bool dazed = self[deepfish] && self[stunned] != 0;
+    if (!dazed && !self[deepfish] && self[y] > kShallowLimit)
+        self[vspeed] -= 0.2;
+    else if (!dazed && self[y] >= kSurfaceGuard)
+    {
+        const pwl::Value keep = self[clumsiness_coefficient];
+        self[speed] *= keep;
+        const pwl::Value pull = self[speed_max] * (1 - keep);
+        self[hspeed] += lengthdir_x(pull, self[dir]);
+        self[vspeed] += lengthdir_y(pull, self[dir]);
+    }
+
+    // Home: the path restarts from here, in the pose of a new fish.
+    if (self[distance_to_start_point] < self[speed] + self[start_point_distance_deadzone])
+    {
+        if (self[hasPath]) path_start(self[PATH], self[PATH_MIN_SPEED], kPathContinue, false);
+        self[state] = fs_onpath;
+        self[image_yscale] = -1;
+        self[image_angle] = 180;
+    }
+
+    self[hspeed] *= 0.99;
+    self[vspeed] *= 0.99;
+
+    if (self[y] < kSurfaceGuard)
+    {
+        show_debug_message(ObjectName(self) + " is experiencing gravity in fish_standard_step2()!");
+        self[vspeed] += 1;
+    }
+    else if (self[speed] > kMaxReturnSpeed)
+        self[speed] = kMaxReturnSpeed;
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(fish_standard_step2)
+{
+    return {};
+}
+
+// An empty script asset: it defines no function.
+PWL_GLOBAL_SCRIPT(fish_standard_step12)
+{
+    return {};
+}

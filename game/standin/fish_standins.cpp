@@ -1,0 +1,231 @@
+// Stand-ins for the fish behaviour the road passes through but whose own code comes later: fleeing, wall avoidance,
+// the chase of the swimming cat, the trawler net, the developer pluck and follow camera, the blood burst, the caught
+// state, night hiding and the clock test of the catalogue. Each gives only what the road needs, says once in the
+// debug output what it leaves out, and is replaced whole by the code that builds it.
+#include "fish/FishObject.h"
+
+namespace game::fish_standin
+{
+namespace
+{
+using namespace game::fish::record;
+
+pwl::Var stick_target{"stick_target"}, stick_dist{"stick_dist"}, stick_angle{"stick_angle"},
+    stick_x_offset{"stick_x_offset"}, stick_y_offset{"stick_y_offset"};
+pwl::Function date_get_year{"date_get_year"}, ds_list_create{"ds_list_create"};
+pwl::Global deactivated_fish{"deactivated_fish"};
+pwl::Var thin_ratio{"thin_ratio"};
+
+void SayOnce(bool& said, const char* text)
+{
+    if (said) return;
+    said = true;
+    show_debug_message(text);
+}
+
+bool saidFlee = false, saidWalls = false, saidCat = false, saidTrawler = false, saidPluck = false, saidFollow = false,
+     saidBlood = false, saidCaught = false, saidNight = false, saidThinner = false;
+} // namespace
+} // namespace game::fish_standin
+
+// () -> whether the fish goes for the swimming cat's catch: never until the cat's carrying is built.
+PWL_SCRIPT(check_lunge_catswim)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidCat, "check_lunge_catswim is a stand-in: no fish goes for the swimming cat.");
+    return false;
+}
+
+PWL_GLOBAL_SCRIPT(check_lunge_catswim)
+{
+    return {};
+}
+
+// One frame of the chase of the swimming cat: the fish gives up and swims home.
+PWL_SCRIPT(fish_default_follow)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidCat, "check_lunge_catswim is a stand-in: no fish goes for the swimming cat.");
+    self[state] = fs_returning;
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(fish_default_follow)
+{
+    return {};
+}
+
+// The fleeing step: the fish swims home at once.
+PWL_SCRIPT(fish_standard_step13)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidFlee, "fish_fleelarge is a stand-in: fish do not flee bigger fish.");
+    self[state] = fs_returning;
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(fish_standard_step13)
+{
+    return {};
+}
+
+// The flee tests against large and huge fish: nothing flees.
+PWL_SCRIPT(fish_fleelarge)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidFlee, "fish_fleelarge is a stand-in: fish do not flee bigger fish.");
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(fish_fleelarge)
+{
+    return {};
+}
+
+PWL_SCRIPT(fish_fleehuge)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidFlee, "fish_fleelarge is a stand-in: fish do not flee bigger fish.");
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(fish_fleehuge)
+{
+    return {};
+}
+
+// (probe, stun) -> wall avoidance: none.
+PWL_SCRIPT(fish_avoid_wall_stun)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidWalls, "fish_avoid_wall_stun is a stand-in: fish do not steer around walls.");
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(fish_avoid_wall_stun)
+{
+    return {};
+}
+
+// The trawler net: there is none, so no fish is netted; a netted fish swims home.
+PWL_SCRIPT(fish_check_trawler)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidTrawler, "fish_check_trawler is a stand-in: there is no trawler net.");
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(fish_check_trawler)
+{
+    return {};
+}
+
+PWL_SCRIPT(fish_in_net)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidTrawler, "fish_check_trawler is a stand-in: there is no trawler net.");
+    self[state] = fs_returning;
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(fish_in_net)
+{
+    return {};
+}
+
+// The developer pluck: no fish is plucked; a fish found plucked swims home.
+PWL_SCRIPT(fish_pluck)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidPluck, "fish_pluck is a stand-in: the developer pluck is not built.");
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(fish_pluck)
+{
+    return {};
+}
+
+PWL_SCRIPT(fish_do_plucked)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidPluck, "fish_pluck is a stand-in: the developer pluck is not built.");
+    self[state] = fs_returning;
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(fish_do_plucked)
+{
+    return {};
+}
+
+// (find_index) -> the developer follow camera: not built.
+PWL_SCRIPT(fish_register_follow)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidFollow, "fish_register_follow is a stand-in: the developer follow camera is not built.");
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(fish_register_follow)
+{
+    return {};
+}
+
+// (x, y) -> the blood burst: no particles yet.
+PWL_SCRIPT(blood_burst_at_xy)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidBlood, "blood_burst_at_xy is a stand-in: no blood particles.");
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(blood_burst_at_xy)
+{
+    return {};
+}
+
+// () -> whether the clock's year is before 2022.
+PWL_SCRIPT(MagaTime)
+{
+    using namespace game::fish_standin;
+    return date_get_year(date_current_datetime()) < 2022;
+}
+
+PWL_GLOBAL_SCRIPT(MagaTime)
+{
+    return {};
+}
+
+// The caught state: the fish keeps its place on its stick target (the boat it lies on), turning with it; the swimming
+// cat's settling onto the boat's floor is not built.
+PWL_EVENT(Fish, User, 4)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidCaught, "Fish user event 4 is a stand-in: a caught fish stays on its stick target, nothing settles.");
+    if (abs(self[image_yscale]) != self[image_xscale])
+        self[image_yscale] = sign(self[image_yscale]) * abs(self[image_xscale]);
+    const pwl::Value target = self[stick_target];
+    if (target.undefined() || !instance_exists(target)) return;
+    const pwl::Value heading = self[stick_angle] + Read(target, image_angle);
+    self[x] = Read(target, x) + lengthdir_x(self[stick_dist], heading) + self[stick_x_offset];
+    self[y] = Read(target, y) + lengthdir_y(self[stick_dist], heading) + self[stick_y_offset];
+    self[depth] = 0;
+}
+
+// Hiding at night: the fish rests where it is.
+PWL_EVENT(Fish, User, 15)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidNight, "Fish user event 15 is a stand-in: a hiding fish rests where it is.");
+    self[speed] = 0;
+}
+
+// The fish thinner: only the list of thinned fish (empty: nothing is thinned) and its share; no thinning.
+PWL_EVENT(FishThinner, Create, 0)
+{
+    using namespace game::fish_standin;
+    SayOnce(saidThinner, "FishThinner is a stand-in: no fish is thinned.");
+    deactivated_fish = ds_list_create();
+    self[thin_ratio] = 0.25;
+}
