@@ -1,6 +1,7 @@
 // The particle system table, particle creation at a point and the emitters' bookkeeping.
 #include "Particle/Particle_System.h"
 
+#include "Particle/Particle_Draw.h"
 #include "Particle/Particle_Effects.h"
 #include "Particle/Particle_Internal.h"
 #include "Particle/Particle_Layers.h"
@@ -322,4 +323,5 @@ void Particle_ResetAll()
 void Particle_Shutdown()
 {
     Particle_ResetAll();
+    Particle_FreeTextures();
 }

@@ -18,6 +18,7 @@
 #include "Sprite/Sprite_Table.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
+#include "Particle/Particle_Draw.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
@@ -27,7 +28,6 @@
 #include "Run/Run_Hooks.h"
 #include "Run/Run_Step.h"
 #include "Run/Run_Window.h"
-#include "Scaffold/Scaffold_Particles.h"
 #include "Scaffold/Scaffold_Sprites.h"
 #include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Table.h"
@@ -185,7 +185,7 @@ void DrawByDepth(CRoom& room)
 {
     CInstance* instance = room.activeInstances.last;
     size_t tile = 0;
-    float particles = g_ParticlesScaffold.nextDepthBelow(INFINITY);
+    float particles = ParticleSystem_GetMaxDepth();
     auto particlesLeft = [&] { return particles > -100000000.0f; };
     for (;;)
     {
@@ -200,8 +200,8 @@ void DrawByDepth(CRoom& room)
         if (particlesLeft() && (!haveInstance || particles > instanceDepth) && (!haveTile || particles >= tileDepth))
         {
             Draw_SetDepth(std::min(11000.0f, particles));
-            g_ParticlesScaffold.drawAtDepth(particles);
-            particles = g_ParticlesScaffold.nextDepthBelow(particles);
+            ParticleSystem_DrawAtDepth(particles);
+            particles = ParticleSystem_GetNextDepthBelow(particles);
             continue;
         }
         if (haveTile && (!haveInstance || tileDepth > instanceDepth))
@@ -223,7 +223,7 @@ void DrawWithoutLayers(CRoom& room)
 {
     Draw_SetDepth(12000.0f);
     DrawLegacyBackgrounds(room, false);
-    const bool anyParticles = g_ParticlesScaffold.nextDepthBelow(INFINITY) > -100000000.0f;
+    const bool anyParticles = ParticleSystem_GetMaxDepth() > -100000000.0f;
     if (!room.tiles.empty() || !room.activeInstances.first || anyParticles)
         DrawByDepth(room);
     else

@@ -14,6 +14,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
+#include "Particle/Particle_Draw.h"
 #include "Room/Room_Builtins.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
@@ -24,7 +25,6 @@
 #include "Run/Run_Error.h"
 #include "Run/Run_Events.h"
 #include "Scaffold/Scaffold_Effects.h"
-#include "Scaffold/Scaffold_Particles.h"
 #include "Scaffold/Scaffold_Sprites.h"
 #include "Script/Script_Main.h"
 #include "VM/Code_Method.h"
@@ -168,7 +168,7 @@ void DrawElements(const RoomViewRect& view, CLayer* layer)
             Tilemap_Draw(view, layer, *static_cast<CLayerTilemapElement*>(e), 0.0f, 0.0f, 0.0f);
             break;
         case LayerElementKind::ParticleSystem:
-            g_ParticlesScaffold.drawIfAuto(static_cast<CLayerParticleSystemElement*>(e)->systemIndex);
+            ParticleSystem_DrawIfAuto(static_cast<CLayerParticleSystemElement*>(e)->systemIndex);
             break;
         case LayerElementKind::Tile:
         {

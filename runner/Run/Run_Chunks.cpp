@@ -17,6 +17,7 @@
 #include "Variable/Variable_Names.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
+#include "Particle/Particle_Draw.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Backgrounds.h"
@@ -403,7 +404,11 @@ bool GameFile_LoadChunks(LoadedGame& game, bool collectorOff, std::string& probl
             ok = false;
         }
     }
-    if (ok) EmbeddedImage_FindFallback();
+    if (ok)
+    {
+        EmbeddedImage_FindFallback();
+        Particle_FindShapeImages();
+    }
     if (ok) Camera_CreateRoomCamera();
     if (ok) ok = Binding_BindNames(problem);
     // Byte code is checked before anything runs: refused code stops the start.

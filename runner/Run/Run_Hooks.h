@@ -53,7 +53,6 @@ struct DrawingHooks
     void (*stepEffects)(CRoom* room) = nullptr; // each enabled layer effect's "step"
     void (*callLayerEffectMethods)(CRoom* room, const char* method) = nullptr; // "room_start", "room_end"
     void (*releaseRoomEffects)() = nullptr;                                    // the layer effects of every room
-    void (*clearEffects)() = nullptr; // every particle of the two built-in effect systems
 };
 extern DrawingHooks g_DrawingHooks;
 

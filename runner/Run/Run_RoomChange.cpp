@@ -23,6 +23,7 @@
 #include "Input/IO_Input.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
+#include "Particle/Particle_Effects.h"
 #include "Particle/Particle_Layers.h"
 #include "Physics/Physics_Hooks.h"
 #include "Platform/Console.h"
@@ -413,7 +414,7 @@ void StartRoom(int32_t index, bool firstRoom)
 {
     Request() = ROOM_CHANGE_NONE;
     if (firstRoom) IO_Clear();
-    if (g_DrawingHooks.clearEffects) g_DrawingHooks.clearEffects();
+    Effect_ClearAll();
     g_currentRoomIndex = index;
     CRoom* room = Room_GetLive(index);
     const bool woken = room != nullptr;

@@ -29,6 +29,8 @@
 #include "Input/IO_Builtins.h"
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
+#include "Particle/Particle_Builtins.h"
+#include "Particle/Particle_Draw.h"
 #include "Particle/Particle_System.h"
 #include "Platform/Console.h"
 #include "Platform/Jobs.h"
@@ -180,7 +182,7 @@ bool StartupSteps()
     if (g_StartupHooks.startFrame) g_StartupHooks.startFrame();
 
     g_DebugConsole->Output("Part Create Textures\n");
-    if (g_StartupHooks.particleCreateTextures) g_StartupHooks.particleCreateTextures();
+    Particle_CreateTextures();
 
     g_DebugConsole->Output("Debug Init Remote Interface\n");
     if (g_StartupHooks.debugInitRemote) g_StartupHooks.debugInitRemote();
@@ -349,7 +351,7 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"Resource..", &InitResourceFunctions},
     {"Interaction..", &Input_RegisterInteractionBuiltins},
     {"3D..", nullptr},
-    {"Particle..", nullptr},
+    {"Particle..", &Particle_RegisterBuiltins},
     {"Misc..", &FunctionMisc_Register},
     {"Time..", &InitTimeFunctions},
     {"DS..", &DS_RegisterBuiltins},

@@ -25,9 +25,8 @@ struct StartupHooks
     void (*beginFrame)() = nullptr;
     void (*clearFrame)(uint32_t colour) = nullptr;
     void (*endFrame)() = nullptr;
-    void (*startFrame)() = nullptr;             // "Start Frame"
-    void (*particleCreateTextures)() = nullptr; // "Part Create Textures"
-    void (*debugInitRemote)() = nullptr;        // "Debug Init Remote Interface"
+    void (*startFrame)() = nullptr;      // "Start Frame"
+    void (*debugInitRemote)() = nullptr; // "Debug Init Remote Interface"
 
     // ---- PrepareGame ----
     bool (*prepareSequences)() = nullptr; // false: "Failed to prepare Sequences"

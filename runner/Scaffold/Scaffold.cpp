@@ -4,7 +4,6 @@
 #include "Platform/Console.h"
 #include "Value/Code_Error.h"
 #include "Scaffold/Scaffold_Effects.h"
-#include "Scaffold/Scaffold_Particles.h"
 #include "Scaffold/Scaffold_Skeleton.h"
 #include "Scaffold/Scaffold_Sprites.h"
 #include "Scaffold/Scaffold_Textures.h"
@@ -54,6 +53,5 @@ void Scaffold_Install()
     SpritesScaffold_Install();
     TexturesScaffold_Install();
     EffectsScaffold_Install();
-    ParticlesScaffold_Install();
     SkeletonScaffold_Install();
 }

@@ -5,6 +5,7 @@
 #include "Particle/Particle_Type.h"
 
 #include "Platform/Console.h"
+#include "Room/Room_Class.h"
 #include "Support/Support_Random.h"
 #include "Value/Code_Error.h"
 
@@ -37,12 +38,16 @@ class ParticleTest : public ::testing::Test
         g_DebugConsole = &console;
         s_errors = &errors;
         m_handler = Error_SetHandler([](const char* text) { s_errors->emplace_back(text); });
+        // The core cases run as in a game whose rooms have no layers (systems without elements).
+        m_layers = g_RoomLayersEnabled;
+        g_RoomLayersEnabled = false;
         Particle_ResetAll();
         Random_SetSeed(1234);
     }
     void TearDown() override
     {
         Particle_ResetAll();
+        g_RoomLayersEnabled = m_layers;
         Error_SetHandler(m_handler);
         g_DebugConsole = m_console;
     }
@@ -92,4 +97,5 @@ class ParticleTest : public ::testing::Test
     static inline std::vector<std::string>* s_errors = nullptr;
     tagIConsole* m_console = nullptr;
     ErrorHandler m_handler = nullptr;
+    bool m_layers = false;
 };

@@ -1,0 +1,208 @@
+// Particle drawing and the shape images.
+#include "Particle/Particle_Draw.h"
+
+#include "Particle/Particle_Internal.h"
+#include "Particle/Particle_System.h"
+#include "Particle/Particle_Type.h"
+
+#include "Drawing/Draw_State.h"
+#include "Graphics/StateManager.h"
+#include "Graphics/VertexBuilder.h"
+#include "RoomRender/RoomRender_State.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
+#include "Texture/Texture_Builtin.h"
+#include "Texture/Texture_Draw.h"
+#include "Texture/Texture_Record.h"
+#include "Texture/Texture_Table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+
+constexpr int32_t kShapes = int32_t(ParticleShape::Count);
+constexpr const char* kShapeImageNames[kShapes] = {
+    "pt_shape_pixel",     "pt_shape_disk",  "pt_shape_square", "pt_shape_line",  "pt_shape_star",
+    "pt_shape_circle",    "pt_shape_ring",  "pt_shape_sphere", "pt_shape_flare", "pt_shape_spark",
+    "pt_shape_explosion", "pt_shape_cloud", "pt_shape_smoke",  "pt_shape_snow"};
+static_assert(BUILTIN_IMAGE_SHAPE_COUNT == kShapes, "one built-in image per shape");
+
+GRTexture* g_shapeTextures[kShapes] = {};
+const TexturePageEntry* g_shapeImages[kShapes] = {};
+
+constexpr float kPi = 3.1415927f;
+
+float Wiggle(int32_t k)
+{
+    return Particle_Triangle(float(((k % 16) + 16) % 16) * 0.25f);
+}
+
+bool AdditiveNow()
+{
+    return RenderStateManager::GetRenderState(RS_SRCBLEND) == 5 &&
+           RenderStateManager::GetRenderState(RS_DESTBLEND) == 2;
+}
+
+bool NormalNow()
+{
+    return RenderStateManager::GetRenderState(RS_SRCBLEND) == 5 &&
+           RenderStateManager::GetRenderState(RS_DESTBLEND) == 6;
+}
+
+// One 64 x 64 quad of a built-in shape texture, centred on the position truncated to whole pixels.
+void DrawShapeQuad(GRTexture* texture, float x, float y, float xscale, float yscale, float angle, int32_t colour,
+                   float alpha)
+{
+    auto* v = static_cast<TexturedVertex*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, texture, 24, 6));
+    if (!v) return;
+    const float cx = std::trunc(x), cy = std::trunc(y);
+    const float hw = 32.0f * xscale, hh = 32.0f * yscale;
+    const float z = Draw_GetDepth();
+    const int32_t a = std::clamp(int32_t(alpha * 255.0f), 0, 255);
+    const uint32_t word = uint32_t(a) << 24 | (uint32_t(colour) & 0xFFFFFFu);
+    struct Corner
+    {
+        float dx, dy, u, v;
+    };
+    const Corner corners[6] = {{-hw, -hh, 0, 0}, {hw, -hh, 1, 0}, {hw, hh, 1, 1},
+                               {hw, hh, 1, 1},   {-hw, hh, 0, 1}, {-hw, -hh, 0, 0}};
+    const bool turn = std::fabs(angle) >= 0.0001f;
+    const float r = angle * kPi / 180.0f, c = std::cos(r), s = std::sin(r);
+    for (int i = 0; i < 6; ++i)
+    {
+        const Corner& k = corners[i];
+        v[i].u = k.u;
+        v[i].v = k.v;
+        v[i].colour = word;
+        v[i].x = turn ? cx + c * k.dx + s * k.dy : cx + k.dx;
+        v[i].y = turn ? cy - s * k.dx + c * k.dy : cy + k.dy;
+        v[i].z = z;
+    }
+}
+
+// Draws one particle; false when the drawing of the rest stops.
+bool DrawParticle(const ParticleSystem& s, const Particle& p, const ParticleType& t)
+{
+    CSprite* sprite = Sprite_Exists(t.sprite) ? Sprite_Get(t.sprite) : nullptr;
+    int32_t frame = 0;
+    if (sprite)
+    {
+        if (sprite->m_frameCount <= 0) return false;
+        frame = p.imageSeed;
+        if (t.animate && t.stretch)
+            frame = (p.lifetime > 0 ? int32_t(int64_t(sprite->m_frameCount) * p.age / p.lifetime) : 0) + p.imageSeed;
+        else if (t.animate)
+            frame = p.imageSeed + p.age;
+    }
+    else if (t.shape < 0 || t.shape >= kShapes)
+        return false;
+
+    const float angle =
+        p.angle + (t.angleRelative ? p.direction : 0.0f) + Wiggle(p.age + 2 * p.randomSeed) * t.angleWiggle;
+    const float size = p.size + Wiggle(p.age + p.randomSeed) * t.sizeWiggle;
+    if (t.additive && NormalNow())
+        GR_SetBlendMode(1);
+    else if (!t.additive && AdditiveNow())
+        GR_SetBlendMode(0);
+
+    const float x = p.x + s.xoffset, y = p.y + s.yoffset;
+    const float xscale = t.xscale * size, yscale = t.yscale * size;
+    if (sprite)
+        sprite->Draw(float(frame), x, y, xscale, yscale, angle, p.colour, p.alpha);
+    else if (const TexturePageEntry* image = g_shapeImages[t.shape])
+        Texture_DrawExtEntry(image, 32, 32, x, y, xscale, yscale, angle * kPi / 180.0f, p.colour, p.alpha);
+    else if (GRTexture* texture = g_shapeTextures[t.shape])
+        DrawShapeQuad(texture, x, y, xscale, yscale, angle, p.colour, p.alpha);
+    return true;
+}
+
+bool AutoDrawn(const ParticleSystem* s)
+{
+    return s && s->automaticDraw;
+}
+
+} // namespace
+
+void ParticleSystem_DrawRange(int32_t system, int32_t from, int32_t to, int32_t step)
+{
+    const ParticleSystem* s = ParticleSystem_Get(system);
+    if (s && step != 0)
+        for (int32_t i = from; i != to && i >= 0 && i < s->liveCount; i += step)
+        {
+            const Particle& p = s->particles[size_t(i)];
+            if (p.lifetime <= 0) break;
+            const ParticleType* t = ParticleType_Get(p.type);
+            if (!t) continue;
+            if (!DrawParticle(*s, p, *t)) break;
+        }
+    GR_SetBlendMode(0);
+}
+
+void ParticleSystem_Draw(int32_t system)
+{
+    const ParticleSystem* s = ParticleSystem_Get(system);
+    if (!s) return;
+    if (s->oldToNew)
+        ParticleSystem_DrawRange(system, 0, s->liveCount, 1);
+    else
+        ParticleSystem_DrawRange(system, s->liveCount - 1, -1, -1);
+}
+
+void ParticleSystem_DrawIfAuto(int32_t system)
+{
+    if (AutoDrawn(ParticleSystem_Get(system))) ParticleSystem_Draw(system);
+}
+
+void ParticleSystem_DrawAtDepth(float depth)
+{
+    for (int32_t i = 0; i < ParticleSystem_TableSize(); ++i)
+    {
+        const ParticleSystem* s = ParticleSystem_Get(i);
+        if (AutoDrawn(s) && std::fabs(s->depth - depth) < 0.01f) ParticleSystem_Draw(i);
+    }
+}
+
+float ParticleSystem_GetNextDepthBelow(float depth)
+{
+    float best = PARTICLE_DEPTH_NONE;
+    for (int32_t i = 0; i < ParticleSystem_TableSize(); ++i)
+    {
+        const ParticleSystem* s = ParticleSystem_Get(i);
+        if (AutoDrawn(s) && s->depth < depth && s->depth > best) best = s->depth;
+    }
+    return best;
+}
+
+float ParticleSystem_GetMaxDepth()
+{
+    return ParticleSystem_GetNextDepthBelow(INFINITY);
+}
+
+void Particle_CreateTextures()
+{
+    for (int32_t n = 0; n < kShapes; ++n)
+        if (!g_shapeTextures[n]) g_shapeTextures[n] = Texture_CreateFromEmbedded(BUILTIN_IMAGE_FIRST_SHAPE + n);
+}
+
+void Particle_FreeTextures()
+{
+    for (GRTexture*& t : g_shapeTextures)
+    {
+        if (t) GR_Texture_Free(t);
+        t = nullptr;
+    }
+    for (const TexturePageEntry*& image : g_shapeImages)
+        image = nullptr;
+}
+
+void Particle_FindShapeImages()
+{
+    for (int32_t n = 0; n < kShapes; ++n)
+    {
+        const EmbeddedImage* image = EmbeddedImage_Find(kShapeImageNames[n], true);
+        g_shapeImages[n] = image ? image->entry : nullptr;
+    }
+}
