@@ -124,6 +124,30 @@ class PlayThrough : public Run
         e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
         SDL_PushEvent(&e);
     }
+    // The left button at a point of the sea, below the boat and away from the HUD.
+    static void Button(bool down)
+    {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = kSeaX;
+        e.button.y = kSeaY;
+        SDL_PushEvent(&e);
+    }
+    static void Point()
+    {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = Window_Get() ? Window_Get()->Id() : 0;
+        e.motion.x = kSeaX;
+        e.motion.y = kSeaY;
+        SDL_PushEvent(&e);
+    }
     void Hold(SDL_Keycode key, int32_t frames)
     {
         Key(true, key);
@@ -131,20 +155,29 @@ class PlayThrough : public Run
         Key(false, key);
         Until([] { return false; }, 1);
     }
+    void HoldButton(int32_t frames)
+    {
+        Button(true);
+        Until([] { return false; }, frames);
+        Button(false);
+        Until([] { return false; }, 1);
+    }
+    static constexpr int kSeaX = 700, kSeaY = 560;
 
-    // The scripted player: waits for the road, casts, waits for a bite, reels the fish in, sells it.
+    // The scripted player: waits for the road, casts with the left button, waits for a bite, reels the fish in with
+    // the button held, sells it with S.
     void PlayTheRoad()
     {
         const int32_t road = Room_Find("NewWorld");
         Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
+        Point();
         Until([] { return false; }, 120);
-        for (int32_t cast = 0; cast < 20 && !m_caught; ++cast)
+        for (int32_t cast = 0; cast < 20 && !m_caught && Driver().Running(); ++cast)
         {
-            Hold(SDLK_SPACE, 20);
+            HoldButton(20);
             Until([] { return Number("Lure", "fish") > 0; }, 1800);
-            while (Driver().Running() && !m_caught && Number("Lure", "state") != 0)
-                Hold(SDLK_SPACE, 30);
-            Until([] { return Number("Rod", "state") == 0; }, 600);
+            for (int32_t reel = 0; reel < 200 && Driver().Running() && Number("Rod", "state") != 0; ++reel)
+                HoldButton(30);
         }
         Hold(SDLK_s, 2);
         Until([] { return false; }, 180);
