@@ -2,6 +2,7 @@
 // icons' slide, the click protocol, the sell requests and the pop-up message queue, each through the real frames.
 #include "Compat/CompatWorld.h"
 
+#include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 
 #include <vector>
@@ -18,7 +19,8 @@ class HudTest : public Run
     {
         Run::SetUp();
         m_world.GameHandlers({"Buttons", "Icons", "IconsTop", "IconsBottom", "IconsRight", "icon_Sell", "Wallet",
-                              "Message", "MessageTwoSize", "Colors"});
+                              "Message", "MessageTwoSize", "Colors", "icon_Rods", "icon_Tools", "icon_HatsNew",
+                              "Message_HatalogUnlock"});
         // Only view 1 is drawn: the HUD draws nothing there (the fixture has no sprites to draw).
         m_world.Room().viewsEnabled = true;
         m_world.Room().views.resize(2);
@@ -217,6 +219,57 @@ TEST_F(HudTest, KeySSellsOnlyWhenTheRequestPasses)
         if (cat) Builtin("instance_destroy", cat);
         Frames(1);
     }
+}
+
+// A shop icon opens its menu at its shown place and clears its highlight; only the rods icon opens one while another
+// menu is open.
+TEST_F(HudTest, ShopIconsOpenTheirMenus)
+{
+    const struct
+    {
+        const char* icon;
+        const char* menu;
+        int32_t menusAfterTwoClicks;
+    } cases[] = {{"icon_Rods", "RodMenu", 2}, {"icon_Tools", "ToolMenu", 1}};
+    for (const auto& c : cases)
+    {
+        CInstance* icon = Make(Obj(c.icon), 300, 200);
+        EXPECT_FALSE(Get(icon, "unlocked")) << c.icon;
+        for (int32_t click = 0; click < 2; ++click)
+        {
+            Set(icon, "image_blend", 255);
+            Perform(icon, 7, 10);
+            EXPECT_EQ(Num(icon, "image_blend"), 16777215) << c.icon;
+        }
+        EXPECT_EQ(Builtin("instance_number", icon, {Obj(c.menu)}).real(), c.menusAfterTwoClicks) << c.icon;
+        CInstance* menu = Instance_FindNth(nullptr, nullptr, Obj(c.menu), 0);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(Num(menu, "x"), 300) << "at the icon's shown place";
+        for (const char* gone : {c.icon, "Handler"})
+            while (CInstance* i = Instance_FindNth(nullptr, nullptr, Obj(gone), 0))
+            {
+                Builtin("instance_destroy", i);
+                Frames(1);
+            }
+    }
+}
+
+// The first worn hat unlocks the hat catalogue's icon, tints it and says so once.
+TEST_F(HudTest, AWornHatUnlocksTheHatCatalogue)
+{
+    CInstance* icon = Make(Obj("icon_HatsNew"), 300, 200);
+    CInstance* hat = Make(Obj("Tophat"));
+    Set(hat, "state", 0);
+    Frames(1);
+    EXPECT_FALSE(Get(icon, "unlocked")) << "a hat lying about does not count";
+    Set(hat, "state", 2);
+    Frames(2);
+    EXPECT_TRUE(Get(icon, "unlocked"));
+    EXPECT_EQ(Num(icon, "image_blend"), 255 + 256 * 128 + 65536 * 128);
+    EXPECT_EQ(Builtin("instance_number", icon, {Obj("Message_HatalogUnlock")}).real(), 1);
+    CInstance* message = Instance_FindNth(nullptr, nullptr, Obj("Message_HatalogUnlock"), 0);
+    ASSERT_NE(message, nullptr);
+    EXPECT_STREQ(Get(message, "text").text(), "Hatalog unlocked!");
 }
 
 // Messages queue by id: the oldest glides in (arriving in its 15th shown step), rests DISPLAY_DURATION thirtieths
