@@ -1,5 +1,6 @@
 // Stand-ins for the Creates of species whose own Parts come later but that the road meets: the cuddlefish base of the
-// Kingfish and Skrimp, and the species the playing room places (Cowfish, Newk, the Orwellians). Each sets what the
+// Kingfish and Skrimp, the swarm base of Gallina and Tangfin, and the species the playing room places (Cowfish, Newk,
+// the Orwellians). Each sets what the
 // Fish Create and the lunge need, then runs its parent's Create; behaviour of their own (schooling, colour, seasonal
 // looks, companions) is left out.
 #include "species/Species.h"
@@ -12,7 +13,7 @@ using namespace game::species;
 
 pwl::Object CuddlefishData{"CuddlefishData", 279};
 
-bool saidCuddle = false, saidPlaced = false;
+bool saidCuddle = false, saidPlaced = false, saidSwarm = false;
 void SayOnce(bool& said, const char* text)
 {
     if (said) return;
@@ -20,11 +21,21 @@ void SayOnce(bool& said, const char* text)
     show_debug_message(text);
 }
 
+// No path and no pulse: the base swimming, which these species fall back on, runs the pulse all the same.
+void NoPulse(pwl::Instance& self)
+{
+    self[hasPath] = false;
+    self[PATH_MIN_SPEED] = 0;
+    self[PATH_THRUSTS] = 0;
+    self[PATH_THRUST_PHASE] = 0;
+    self[PATH_THRUST_SPEED] = 0;
+}
+
 // A fish that swims no path, with its lunge and value constants.
 void Unpathed(pwl::Instance& self, double start, double stop, double lungeSpeed, double value, double xp)
 {
     SetLunge(self, start, stop, lungeSpeed);
-    self[hasPath] = false;
+    NoPulse(self);
     self[BASE_VALUE] = value;
     self[XP_VALUE] = xp;
 }
@@ -70,5 +81,14 @@ PWL_EVENT(Orwellian, Create, 0)
     using namespace game::species_standin;
     SayOnce(saidPlaced, "Cowfish, Newk and Orwellian are stand-ins: their Creates give only lunge and value.");
     Unpathed(self, 60, 65, 8, 1000, 200);
+    pwl::inherited();
+}
+
+// The swarm base of Gallina and Tangfin: no swarm step, no colour.
+PWL_EVENT(FishSmallSwarm, Create, 0)
+{
+    using namespace game::species_standin;
+    SayOnce(saidSwarm, "FishSmallSwarm is a stand-in: no swarming, no colour.");
+    NoPulse(self);
     pwl::inherited();
 }
