@@ -189,6 +189,30 @@ TEST_F(FishTest, KingfishAndTheSwarmFishTakeTheirParentsValues)
     EXPECT_EQ(Real(tangfin, "RESPAWN_DELAY"), 1500000);
 }
 
+TEST_F(FishTest, LargeFishStayAtFullLifeAndADeliriousOneKeepsMoving)
+{
+    CInstance* large = Fish("Cowfish", 3000, 2800);
+    EXPECT_EQ(Real(large, "size"), 3);
+    EXPECT_EQ(Real(large, "depth"), -11);
+    EXPECT_EQ(Real(large, "thrall_friction"), 0.5);
+    Set(large, "life", 1);
+    Set(large, "spd", 0.2);
+    Builtin("event_perform", large, {3, 0});
+    EXPECT_EQ(Real(large, "life"), 3);
+    EXPECT_EQ(Real(large, "spd"), 0.2);
+    Set(large, "delirious", true);
+    Builtin("event_perform", large, {3, 0});
+    EXPECT_EQ(Real(large, "spd"), 1);
+
+    // Hooked on a reeled-in line (or delirious) it starts its fight without a drag.
+    Set(large, "state", fs_hooked);
+    Set(m_lure, "state", 0);
+    Set(large, "delirious", false);
+    Set(large, "isDragging", true);
+    UserEvent(large, 3);
+    EXPECT_FALSE(Get(large, "isDragging"));
+}
+
 TEST_F(FishTest, AlarmZeroSendsAnyFishHome)
 {
     CInstance* f = Fish("Swooper", 500, 2000);
