@@ -23,6 +23,18 @@ inline pwl::Var LURE_GRAVITY{"LURE_GRAVITY"}, TETHER_SLACK{"TETHER_SLACK"}, SINK
     ctrl_pressed{"ctrl_pressed"}, bounces{"bounces"}, playedThudSound{"playedThudSound"}, xprevious{"xprevious"},
     yprevious{"yprevious"}, image_speed{"image_speed"};
 
+inline pwl::Var questFail{"questFail"}, catalog_index{"catalog_index"}, fish_id{"fish_id"}, failed{"failed"};
+
+// A lost or hurt catch of a class that fails quests (questFail, above the small size) fails every quest of the
+// object that asks for its size class and catalogue index.
+inline void FailQuestsFor(const pwl::Object& quests, const pwl::Value& f)
+{
+    if (!(Read(f, size) > 1 && Read(f, questFail))) return;
+    const pwl::Value fishSize = Read(f, size), index = Read(f, catalog_index);
+    for (pwl::Instance& q : pwl::with(quests))
+        if (q[size] == fishSize && q[fish_id] == index) q[failed] = true;
+}
+
 // Sounds of the line: the reel loop, the splash of a landing and the line paying out in flight.
 inline constexpr int32_t kReelSound = 2, kSplashSound = 12, kLineSound = 14;
 

@@ -8,17 +8,9 @@ namespace game::lure
 {
 namespace
 {
-pwl::Var ctrl_cooldown{"ctrl_cooldown"}, catalog_index{"catalog_index"}, weight{"weight"}, questFail{"questFail"},
-    fish_id{"fish_id"}, failed{"failed"}, cast_count{"cast_count"};
+pwl::Var ctrl_cooldown{"ctrl_cooldown"}, weight{"weight"}, cast_count{"cast_count"};
 constexpr int32_t kHurtSound = 10;
 
-// Fails every quest of an object that asks for the fish's size class and catalogue index.
-void FailQuests(const pwl::Object& quests, const pwl::Value& f)
-{
-    const pwl::Value fishSize = Read(f, size), index = Read(f, catalog_index);
-    for (pwl::Instance& q : pwl::with(quests))
-        if (q[size] == fishSize && q[fish_id] == index) q[failed] = true;
-}
 } // namespace
 } // namespace game::lure
 
@@ -63,7 +55,7 @@ PWL_SCRIPT(cast_complete)
             steam_inc_stat(pwl::Value("fc_") + string(shown), 1);
             if (fishLife < 3)
             {
-                if (Read(f, size) > 1 && Read(f, questFail)) FailQuests(Quest, f);
+                FailQuestsFor(Quest, f);
                 audio_play_sound(kHurtSound, 0, false);
             }
         }

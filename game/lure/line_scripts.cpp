@@ -8,8 +8,7 @@ namespace game::lure
 {
 namespace
 {
-pwl::Var unlocks{"unlocks"}, questFail{"questFail"}, catalog_index{"catalog_index"}, fish_id{"fish_id"},
-    failed{"failed"}, is_bomb{"is_bomb"}, stacks{"stacks"}, settled{"settled"};
+pwl::Var unlocks{"unlocks"}, is_bomb{"is_bomb"}, stacks{"stacks"}, settled{"settled"};
 constexpr int32_t kSnapSound = 21, kFlickUpgrade = 17;
 } // namespace
 } // namespace game::lure
@@ -25,12 +24,7 @@ PWL_SCRIPT(line_snap)
     {
         const pwl::Value f = self[fish_on_hook];
         if (Read(f, object_index) == Dragon.index()) instance_destroy(Egg.index());
-        if (Read(f, size) > 1 && Read(f, questFail))
-        {
-            const pwl::Value fishSize = Read(f, size), index = Read(f, catalog_index);
-            for (pwl::Instance& q : pwl::with(CatchQuestNewNew))
-                if (q[size] == fishSize && q[fish_id] == index) q[failed] = true;
-        }
+        FailQuestsFor(CatchQuestNewNew, f);
         for (pwl::Instance& hooked : pwl::with(f))
         {
             if (hooked[life] < 3)

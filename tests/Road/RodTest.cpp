@@ -540,6 +540,37 @@ TEST_F(RodTest, CastCompletionCountsCastsAndQuests)
     EXPECT_EQ(Real(quest, "cast_count"), 2);
 }
 
+// A hurt catch of a class that fails quests fails every quest asking for its size class and catalogue index, whether
+// it comes back on the line or the line breaks under it.
+TEST_F(RodTest, AHurtCatchFailsItsQuests)
+{
+    for (bool snaps : {false, true})
+    {
+        SCOPED_TRACE(snaps ? "the line breaks" : "the catch comes in");
+        CInstance* asked = Make(Object_Find(snaps ? "CatchQuestNewNew" : "Quest"));
+        CInstance* other = Make(Object_Find(snaps ? "CatchQuestNewNew" : "Quest"));
+        for (auto [quest, questSize] : {std::pair{asked, 2.0}, {other, 1.0}})
+        {
+            Set(quest, "size", questSize);
+            Set(quest, "fish_id", 1);
+            Set(quest, "failed", false);
+            Set(quest, "cast_count", 0);
+        }
+        CInstance* fish = Make(Object_Find("Kingfish"), 3000, 2000);
+        for (auto [name, value] :
+             {std::pair{"life", 2.0}, {"size", 2.0}, {"display_size", 2.0}, {"catalog_index", 1.0}, {"state", 3.0}})
+            Set(fish, name, value);
+        Set(fish, "questFail", true);
+        Set(m_lure, "hasEquipment", false);
+        Set(m_lure, "size", 1);
+        Set(m_lure, "fish", Get(fish, "id"));
+        Set(m_lure, "hookedFishSize", 2);
+        Call(snaps ? pwl_Script_line_snap : pwl_Script_cast_complete, m_lure);
+        EXPECT_TRUE(Get(asked, "failed").real() > 0.5);
+        EXPECT_FALSE(Get(other, "failed").real() > 0.5);
+    }
+}
+
 // The HUD hides with the player's toggle, a swimming cat, a huge fish fought in the water or a shark on the line, but
 // never below level 4.
 TEST_F(RodTest, HudHidesOnlyFromLevelFour)
