@@ -7,10 +7,11 @@ namespace game::lure
 {
 namespace
 {
-pwl::Var fuel{"fuel"}, burning{"burning"}, breath{"breath"};
+pwl::Var fuel{"fuel"}, burning{"burning"}, breath{"breath"}, foreground{"foreground"}, glitter{"glitter"};
 pwl::Function mouse_check_button{"mouse_check_button"}, keyboard_check_direct{"keyboard_check_direct"},
     gamepad_is_supported{"gamepad_is_supported"}, gamepad_is_connected{"gamepad_is_connected"},
-    gamepad_button_check{"gamepad_button_check"}, audio_sound_pitch{"audio_sound_pitch"};
+    gamepad_button_check{"gamepad_button_check"}, audio_sound_pitch{"audio_sound_pitch"},
+    part_particles_create{"part_particles_create"}, irandom{"irandom"};
 pwl::Extension steam_set_achievement{"steam_set_achievement"};
 
 constexpr int32_t kMouseLeft = 1, kSpaceKey = 32, kPadRightTrigger = 32776;
@@ -353,11 +354,14 @@ PWL_EVENT(Lure, Step, Normal)
         self[y_previous] = self[y];
     }
 
-    // Glitterbait: the sparkle's place (the particle burst itself waits for the particle system).
+    // Glitterbait: one or two sparkles 18 pixels under the bait.
     if (Rod[sparks] > 0 && Lure[size] > 0 && Lure[hookedFishSize] <= 0 && random(1) < 1 / (18 - 3 * Rod[sparks]))
     {
         self[glitter_x] = self[x] + lengthdir_x(18, self[image_angle] - 90);
         self[glitter_y] = self[y] + lengthdir_y(18, self[image_angle] - 90);
+        for (pwl::Instance& systems : pwl::with(ParticleSystems))
+            part_particles_create(systems[foreground], other[glitter_x], other[glitter_y], systems[glitter],
+                                  irandom(1) + 1);
     }
     if (self[touching_rock] && !self[in_the_water]) self[speed] = 0;
     self[spd] = self[speed];

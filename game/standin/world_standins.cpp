@@ -1,16 +1,19 @@
 // Stand-ins for the environment, quest and world-layout code the road passes through: the night at start and the
-// Halloween date, the shore cliff's catch tallies, the quest engine, fish activation and the layout.
+// Halloween date, the shore cliff's catch tallies, the quest engine, the particle systems, fish activation and the
+// layout.
 #include "standin/Standin.h"
 
 namespace game::standin
 {
 namespace
 {
-pwl::Var night{"night"}, fish_count{"fish_count"}, fish_value{"fish_value"}, follow_on{"follow_on"};
+pwl::Var night{"night"}, fish_count{"fish_count"}, fish_value{"fish_value"}, follow_on{"follow_on"},
+    foreground{"foreground"}, glitter{"glitter"};
 pwl::Object Keeper{"Keeper", 297}, ControlObjectSpawner{"ControlObjectSpawner", 6};
 pwl::Function current_month_of{"date_get_month"}, current_day_of{"date_get_day"},
     date_current_datetime{"date_current_datetime"};
-bool saidNight = false, saidQuests = false, saidActivation = false, saidLayout = false;
+pwl::Function part_system_create{"part_system_create"}, part_type_create{"part_type_create"};
+bool saidParticles = false, saidNight = false, saidQuests = false, saidActivation = false, saidLayout = false;
 } // namespace
 } // namespace game::standin
 
@@ -76,6 +79,16 @@ PWL_EVENT(FishActivationController, Create, 0)
     using namespace game::standin;
     SayOnce(saidActivation, "FishActivationController is a stand-in: every fish stays active.");
     self[follow_on] = false;
+}
+
+// The particle systems: the foreground system and the glitter type the lure's Glitterbait sparkles with.
+PWL_EVENT(ParticleSystems, Create, 0)
+{
+    using namespace game::standin;
+    SayOnce(saidParticles, "ParticleSystems is a stand-in: only the foreground system and the glitter type exist.");
+    act_like_singleton();
+    self[foreground] = part_system_create();
+    self[glitter] = part_type_create();
 }
 
 // The world layout: only its last act, the controller spawner at (0, 0).

@@ -410,6 +410,21 @@ TEST_F(RodTest, StatisticsFollowTheModelAndItsUpgrades)
     EXPECT_EQ(Builtin("array_get", nullptr, {Get(m_rod, "upgrades"), 13}).real(), 0);
 }
 
+// Glitterbait makes the bare bait sparkle: with five of them, one step in three, on the foreground system.
+TEST_F(RodTest, GlitterbaitSparklesOnTheForegroundSystem)
+{
+    const pwl::Value upg = Builtin("array_get", nullptr, {Get(First("UpgradeData"), "upg"), 2});
+    for (int32_t slot = 0; slot < 5; ++slot)
+        Builtin("array_set", nullptr, {upg, slot, 9});
+    Set(m_rod, "rod_id", 2);
+    Builtin("event_perform_object", m_rod, {Object_Find("Rod"), 7, 10});
+    ASSERT_EQ(Real(m_rod, "sparks"), 5);
+    const pwl::Value system = Get(First("ParticleSystems"), "foreground");
+    EXPECT_EQ(Builtin("part_particles_count", nullptr, {system}).real(), 0);
+    Frames(30);
+    EXPECT_GT(Builtin("part_particles_count", nullptr, {system}).real(), 0);
+}
+
 // The model keys: Z and X step to the next unlocked model below or above, never wrapping.
 TEST_F(RodTest, ModelKeysSkipLockedRods)
 {
