@@ -3,6 +3,7 @@
 // state, night hiding and the clock test of the catalogue. Each gives only what the road needs, says once in the
 // debug output what it leaves out, and is replaced whole by the code that builds it.
 #include "fish/FishObject.h"
+#include "standin/Standin.h"
 
 namespace game::fish_standin
 {
@@ -16,12 +17,7 @@ pwl::Function date_get_year{"date_get_year"}, ds_list_create{"ds_list_create"};
 pwl::Global deactivated_fish{"deactivated_fish"};
 pwl::Var thin_ratio{"thin_ratio"};
 
-void SayOnce(bool& said, const char* text)
-{
-    if (said) return;
-    said = true;
-    show_debug_message(text);
-}
+using game::standin::SayOnce;
 
 bool saidFlee = false, saidWalls = false, saidCat = false, saidTrawler = false, saidPluck = false, saidFollow = false,
      saidBlood = false, saidCaught = false, saidNight = false, saidThinner = false;

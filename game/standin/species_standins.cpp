@@ -4,6 +4,7 @@
 // Fish Create and the lunge need, then runs its parent's Create; behaviour of their own (schooling, colour, seasonal
 // looks, companions) is left out.
 #include "species/Species.h"
+#include "standin/Standin.h"
 
 namespace game::species_standin
 {
@@ -14,12 +15,7 @@ using namespace game::species;
 pwl::Object CuddlefishData{"CuddlefishData", 279};
 
 bool saidCuddle = false, saidPlaced = false, saidSwarm = false;
-void SayOnce(bool& said, const char* text)
-{
-    if (said) return;
-    said = true;
-    show_debug_message(text);
-}
+using game::standin::SayOnce;
 
 // No path and no pulse: the base swimming, which these species fall back on, runs the pulse all the same.
 void NoPulse(pwl::Instance& self)

@@ -286,6 +286,15 @@ pwl::Value Call(CompiledScriptFunction script, CInstance* self, std::initializer
     return result;
 }
 
+pwl::Value Array(std::initializer_list<pwl::Value> items, CInstance* any)
+{
+    pwl::Value a = Builtin("array_create", any, {int32_t(items.size())});
+    int32_t i = 0;
+    for (const pwl::Value& v : items)
+        Builtin("array_set", any, {a, i++, v});
+    return a;
+}
+
 pwl::Value Get(CInstance* instance, const char* name)
 {
     pwl::Value out;

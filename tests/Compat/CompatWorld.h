@@ -74,6 +74,8 @@ class Run : public ::testing::Test
 pwl::Value Builtin(const char* name, CInstance* self, std::initializer_list<pwl::Value> args = {});
 // Calls a compiled script directly with self as self and other.
 pwl::Value Call(CompiledScriptFunction script, CInstance* self, std::initializer_list<pwl::Value> args = {});
+// A script array of the values (made and filled through the built-ins, with `any` as self).
+pwl::Value Array(std::initializer_list<pwl::Value> items, CInstance* any = nullptr);
 // A variable of an instance by name (instance or built-in).
 pwl::Value Get(CInstance* instance, const char* name);
 void Set(CInstance* instance, const char* name, const pwl::Value& value);

@@ -18,15 +18,6 @@ std::vector<std::string>& Trace()
     return trace;
 }
 
-pwl::Value Array(std::initializer_list<pwl::Value> items, CInstance* any)
-{
-    pwl::Value a = Builtin("array_create", any, {int32_t(items.size())});
-    int32_t i = 0;
-    for (const pwl::Value& v : items)
-        Builtin("array_set", any, {a, i++, v});
-    return a;
-}
-
 // The world: a Keeper with its clock and gear, the catalogue with one species (Cowfish, medium), the Camera, and a
 // fish family member with user events 3 and 6 (TestA, a child of Fish) and an EOH child (TestB).
 class FishScriptsTest : public Run

@@ -21,15 +21,6 @@ std::vector<std::string>& Trace()
     return trace;
 }
 
-pwl::Value Array(std::initializer_list<pwl::Value> items, CInstance* any)
-{
-    pwl::Value a = Builtin("array_create", any, {int32_t(items.size())});
-    int32_t i = 0;
-    for (const pwl::Value& v : items)
-        Builtin("array_set", any, {a, i++, v});
-    return a;
-}
-
 std::string Text(const pwl::Value& v)
 {
     return v.is(ValueKind::String) ? std::string(v.text()) : "<not a text>";

@@ -20,15 +20,6 @@ constexpr double fs_onpath = game::fish::fs_onpath, fs_lunging = game::fish::fs_
                  fs_dead = game::fish::fs_dead, fs_nullstate = game::fish::fs_nullstate;
 constexpr double kF = 0.5; // the frame-time factor the fixture's Keeper gives
 
-pwl::Value Array(std::initializer_list<pwl::Value> items, CInstance* any)
-{
-    pwl::Value a = Builtin("array_create", any, {int32_t(items.size())});
-    int32_t i = 0;
-    for (const pwl::Value& v : items)
-        Builtin("array_set", any, {a, i++, v});
-    return a;
-}
-
 double Real(CInstance* instance, const char* name)
 {
     return Get(instance, name).real();
