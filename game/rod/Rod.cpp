@@ -327,7 +327,8 @@ PWL_EVENT(Rod, User, 6)
     MakeEveryFishHungry();
     if (Read(Lure.index(), hspeed) <= 0)
     {
-        if (Keeper[level] > 0 && Lure[hookedFishSize] > 0 && Keeper[atOrigin])
+        // At the shore the catch is drawn just in front of the cliff (a shore without a cliff leaves it as it is).
+        if (Keeper[level] > 0 && Lure[hookedFishSize] > 0 && Keeper[atOrigin] && instance_exists(Cliff.index()))
             Write(Lure[fish_on_hook], depth, Read(Cliff.index(), depth) - 0.1);
         Lure[spd] = 8;
         Lure[state] = lure_flying;

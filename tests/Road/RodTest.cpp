@@ -237,6 +237,8 @@ TEST_F(RodTest, ReleaseLaunchesFromTheHangingLuresVelocity)
         // Let go: moving back (or not at all), the lure leaves at speed 8 with its velocity as it is.
         {-2, 1, 3, 0, 0, 1, -2, 1, 8, false},
         {0, 2, 3, 0, 0, 1, 0, 2, 8, false},
+        // Let go at the shore with a catch from level 1 (no new-quest button, no cliff): nothing more happens.
+        {-2, 1, 3, 1, 1, 1, -2, 1, 8, false},
         // Refused: a large fish below level 9 (with the message), any catch at level 0 (silently).
         {3, -4, 5, 3, 2, 0, 3, -4, 5, true},
         {3, -4, 5, 1, 0, 0, 3, -4, 5, false},
