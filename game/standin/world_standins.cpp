@@ -8,7 +8,9 @@ namespace game::standin
 namespace
 {
 pwl::Var night{"night"}, fish_count{"fish_count"}, fish_value{"fish_value"}, follow_on{"follow_on"},
-    foreground{"foreground"}, glitter{"glitter"};
+    follow_species{"follow_species"}, follow_index{"follow_index"}, follow_fish{"follow_fish"},
+    follow_count{"follow_count"}, plucked_fish{"plucked_fish"}, idle_frames{"idle_frames"},
+    activated_nightfish{"activated_nightfish"}, foreground{"foreground"}, glitter{"glitter"};
 pwl::Object Keeper{"Keeper", 297}, ControlObjectSpawner{"ControlObjectSpawner", 6};
 pwl::Function current_month_of{"date_get_month"}, current_day_of{"date_get_day"},
     date_current_datetime{"date_current_datetime"};
@@ -78,7 +80,15 @@ PWL_EVENT(FishActivationController, Create, 0)
 {
     using namespace game::standin;
     SayOnce(saidActivation, "FishActivationController is a stand-in: every fish stays active.");
+    // The record, with the developer view off.
+    self[follow_species] = -1;
+    self[follow_index] = 0;
+    self[follow_fish] = -1;
+    self[follow_count] = 0;
     self[follow_on] = false;
+    self[plucked_fish] = -1;
+    self[idle_frames] = 0;
+    self[activated_nightfish] = false;
 }
 
 // The particle systems: the foreground system and the glitter type the lure's Glitterbait sparkles with.

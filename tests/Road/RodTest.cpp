@@ -132,6 +132,46 @@ TEST_F(RodTest, KeeperTimesFramesAndCarriesTheRod)
     EXPECT_TRUE(Get(m_keeper, "atOrigin").real() > 0.5);
 }
 
+// A long frame counts in 16 ms units up to 50; the dive cooldown runs down by them.
+TEST_F(RodTest, LongFramesScaleTheTimingUpToFifty)
+{
+    const struct
+    {
+        int64_t extraMicroseconds;
+        double deltaFixed;
+    } rows[] = {
+        {32000, 2}, {2000000, 50}, {0, 16666.0 / 16000}}; // a frame takes the longer of the pacing and the stall
+    for (const auto& row : rows)
+    {
+        Set(m_keeper, "catswim_cooldown", 300);
+        Driver().Clock().Advance(row.extraMicroseconds);
+        Frames(1);
+        EXPECT_NEAR(Real(m_keeper, "delta_fixed"), row.deltaFixed, 0.01) << row.extraMicroseconds;
+        EXPECT_NEAR(Real(m_keeper, "time_scalar"), 0.00003 * Real(m_keeper, "delta_fixed"), 1e-12);
+        EXPECT_NEAR(Real(m_keeper, "catswim_cooldown"), 300 - Real(m_keeper, "delta_fixed"), 1e-9);
+    }
+}
+
+// The developer fast-forward: holding Tab, pressing F12 and letting Tab go toggles the target frame rate between 60
+// and 1000; out of developer mode the chord does nothing.
+TEST_F(RodTest, FastForwardChordTogglesTheFrameRateInDeveloperMode)
+{
+    auto chord = [this]()
+    {
+        IO_OnKeyDown(9, false);
+        IO_OnKeyDown(123, false);
+        Frames(1);
+        IO_OnKeyUp(123);
+        IO_OnKeyUp(9);
+        Frames(1);
+        return Builtin("game_get_speed", nullptr, {0}).real();
+    };
+    EXPECT_EQ(chord(), 60);
+    Builtin("variable_global_set", nullptr, {"debug", true});
+    EXPECT_EQ(chord(), 1000);
+    EXPECT_EQ(chord(), 60);
+}
+
 TEST_F(RodTest, CameraRestsByTheBoatAndFollowsItOut)
 {
     const double anchorX = Real(m_camera, "RELATIVE_ANCHOR_X");
