@@ -243,6 +243,64 @@ TEST_F(FishTest, EndStepLimitsAndScalesTheSpeedAndRestoresLifeOnThePath)
     EXPECT_EQ(Real(f, "life"), 3);
 }
 
+TEST_F(FishTest, AtNightFishHideAndByDayTheyComeBackOut)
+{
+    CInstance* f = Fish("Swooper", 3000, 2800);
+    Set(f, "base_lunge_mod", 0);
+    Set(m_keeper, "night", true);
+    EndStep(f);
+    EXPECT_EQ(Real(f, "state"), 10);
+    EXPECT_EQ(Real(f, "path_index"), -1);
+    // In the first frames after a load at night a hiding fish above y 13000 jumps into the chasm.
+    for (int i = 0; i < 5; ++i)
+    {
+        Set(f, "y", 2800);
+        EndStep(f);
+        EXPECT_GE(Real(f, "x"), 14500);
+        EXPECT_LE(Real(f, "x"), 16500);
+        EXPECT_GE(Real(f, "y"), 13100);
+        EXPECT_LE(Real(f, "y"), 14100);
+    }
+    // A fish that stays out at night does not hide.
+    CInstance* out = Fish("Swooper", 3000, 2800);
+    Set(out, "stayOutAtNight", true);
+    EndStep(out);
+    EXPECT_EQ(Real(out, "state"), fs_onpath);
+    // By day the hiding fish comes out, about one step in 300, to swim home from scratch.
+    Set(m_keeper, "night", false);
+    Set(m_keeper, "frame_counter", 50);
+    int32_t steps = 0;
+    while (Real(f, "state") == 10 && steps < 5000)
+    {
+        EndStep(f);
+        ++steps;
+    }
+    EXPECT_EQ(Real(f, "state"), fs_returning);
+    EXPECT_TRUE(Get(f, "full_reset"));
+    EXPECT_GT(steps, 1);
+}
+
+TEST_F(FishTest, AFishNearAnEmptyLureInTheWaterShowsItsSpeciesInTheCatalogue)
+{
+    CInstance* catalog = Make(Obj("CatalogData")); // no handlers here: only its count table
+    Set(catalog, "count", Array({Array({-1, -1}, m_keeper)}, m_keeper));
+    CInstance* f = Fish("Swooper", 1000, 2150); // 150 from the lure
+    Set(f, "base_lunge_mod", 0);
+    Set(f, "catalog_index", 1);
+    Set(f, "state", 7);
+    EndStep(f);
+    EXPECT_EQ(Real(f, "lure_distance_squared"), 22500);
+    EXPECT_EQ(Get(catalog, "count")[0][1].real(), -1);
+    Set(f, "y", 2149);
+    EndStep(f);
+    EXPECT_EQ(Get(catalog, "count")[0][1].real(), 0);
+    // Not while something is on the hook.
+    Set(f, "catalog_index", 0);
+    Set(m_lure, "hookedFishSize", 1);
+    EndStep(f);
+    EXPECT_EQ(Get(catalog, "count")[0][0].real(), -1);
+}
+
 TEST_F(FishTest, AFishOnItsPathSwimsInPulsesAndTurnsTheWayItMoves)
 {
     CInstance* f = Fish("Swooper", 2000, 2000);
@@ -605,6 +663,42 @@ TEST_F(FishTest, AReturningFishSwimsHomeAndRestartsItsPath)
     EXPECT_LT(std::hypot(Real(f, "x") - 2000, Real(f, "y") - 2000), 40);
     EXPECT_EQ(Real(f, "path_index"), Real(f, "PATH"));
     EXPECT_EQ(Real(f, "image_yscale"), -1);
+}
+
+TEST_F(FishTest, TheReturnCopesWithDeepWaterAndTheSurface)
+{
+    CInstance* f = Fish("Swooper", 2000, 2000);
+    Builtin("path_end", f);
+    Set(f, "state", fs_returning);
+    const struct
+    {
+        const char* name;
+        double y;
+        bool foreground;
+        double vspeed; // after the step, from 0
+    } cases[] = {
+        {"deeper than 7000: in front of the walls", 7001, true, -0.2 * 0.99},
+        {"between 5500 and 7000: rises", 6000, false, (-0.01 - 0.2) * 0.99},
+        {"above the surface guard: pushed down", 1200, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Set(f, "foreground", false);
+        Set(f, "depth", Real(f, "old_depth"));
+        Set(f, "x", 2000);
+        Set(f, "y", c.y);
+        Set(f, "speed", 0);
+        Call(pwl_Script_fish_standard_step2, f);
+        EXPECT_EQ(static_cast<bool>(Get(f, "foreground")), c.foreground) << c.name;
+        if (c.foreground)
+        {
+            EXPECT_EQ(Real(f, "depth"), -19) << c.name;
+        }
+        if (c.y > 1204)
+            EXPECT_NEAR(Real(f, "vspeed"), c.vspeed, 1e-6) << c.name;
+        else
+            EXPECT_GT(Real(f, "vspeed"), 0.99) << c.name;
+    }
 }
 
 // ---- The drawing turn ----
