@@ -360,6 +360,22 @@ TEST_F(LineTest, TensionBreaksTheLineOnlyWhileReelingALongLine)
     }
 }
 
+// Two Rising Lures: an empty lure reeled in deep water climbs, and keeps climbing after the reel stops while its rising
+// speed fades by 0.965 per 16 ms.
+TEST_F(LineTest, RisingLureClimbsWhileReeledAndAfter)
+{
+    Builtin("array_set", nullptr, {Get(m_rod, "upgrades"), 17, 6});
+    Set(m_lure, "size", 1);
+    PutOut(800, 0, true);
+    Frames(1);
+    EXPECT_EQ(Real(m_lure, "rise_speed"), 0 + 6 + 5 + 0);
+    IO_OnMouseUp(1, 320, 240);
+    const double y = Real(m_lure, "y");
+    Frames(1);
+    EXPECT_NEAR(Real(m_lure, "rise_speed"), 11 * std::pow(0.965, Real(m_keeper, "delta_fixed")), 1e-9);
+    EXPECT_LT(Real(m_lure, "y"), y) << "still rising with the reel released";
+}
+
 // A broken line reels in by itself; back at the rod tip the cast is booked and the hook baited again.
 TEST_F(LineTest, BrokenLineReelsItselfInAndTheCastEnds)
 {
@@ -579,6 +595,43 @@ TEST_F(RodTest, LineSnapLetsTheCatchGoOnce)
     EXPECT_EQ(Real(m_lure, "x"), Real(m_lure, "tether_x"));
     EXPECT_EQ(Real(m_lure, "state"), 0);
     EXPECT_EQ(Real(m_rod, "state"), 0);
+}
+
+// A break drops the bombs on the line as bomb rocks 10 pixels higher (with their stacks under Bomb Stack), lets go of
+// the egg.
+TEST_F(RodTest, LineSnapDropsTheBombsAndTheEggs)
+{
+    const pwl::Value upgrades = Get(m_rod, "upgrades");
+    for (bool stack : {false, true})
+    {
+        SCOPED_TRACE(stack ? "Bomb Stack" : "no Bomb Stack");
+        Builtin("array_set", nullptr, {upgrades, 18, stack});
+        CInstance* bomb = Make(Object_Find("Bomb"), 2500, 1800);
+        Set(bomb, "pal", -1);
+        Set(bomb, "image_index", 2);
+        Set(bomb, "image_angle", 30);
+        CInstance* egg = Make(Object_Find("Egg"), 2400, 1700);
+        Set(egg, "state", 1);
+        Set(m_lure, "size", 1);
+        Set(m_lure, "fish", -1);
+        Set(m_lure, "hookedFishSize", 0);
+        Set(m_lure, "hasEgg", true);
+        Call(pwl_Script_line_snap, m_lure);
+        EXPECT_FALSE(Alive(Get(bomb, "id").int32()));
+        CInstance* rock = First("BombRock", Count("BombRock") - 1);
+        ASSERT_NE(rock, nullptr);
+        EXPECT_EQ(Real(rock, "x"), 2500);
+        EXPECT_EQ(Real(rock, "y"), 1790);
+        EXPECT_EQ(Real(rock, "image_angle"), 30);
+        EXPECT_TRUE(Get(rock, "is_bomb").real() > 0.5);
+        if (stack)
+        {
+            EXPECT_EQ(Real(rock, "stacks"), 2);
+        }
+        EXPECT_EQ(Real(egg, "state"), 0);
+        EXPECT_EQ(Real(egg, "pal"), -1);
+        EXPECT_FALSE(Get(m_lure, "hasEgg").real() > 0.5);
+    }
 }
 
 // The cast's end books the cast unless a hat came back on the hook; every quest counts it either way.
