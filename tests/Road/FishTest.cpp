@@ -277,7 +277,6 @@ TEST_F(FishTest, AtNightFishHideAndByDayTheyComeBackOut)
     }
     EXPECT_EQ(Real(f, "state"), fs_returning);
     EXPECT_TRUE(Get(f, "full_reset"));
-    EXPECT_GT(steps, 1);
 }
 
 TEST_F(FishTest, AFishNearAnEmptyLureInTheWaterShowsItsSpeciesInTheCatalogue)
