@@ -1,6 +1,6 @@
 // Fuzz target: the second pass's own chunk readers (options, languages, backgrounds, scripts, code lists, objects
 // with their parents and inherited events, tags, timelines, shaders, the old-opcode remap, variable and function
-// patches, extension packages, sequences and animation curves).
+// patches, extension packages, sequences and animation curves, fonts, sprites).
 #include "VM/Code_Function.h"
 #include "Variable/Variable_Names.h"
 #include "Object/Object_EventLists.h"
@@ -20,6 +20,8 @@
 #include "Sequence/Sequence_Chunks.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Sequence.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
 #include "Collector/GC_Hooks.h"
 #include "Tags/Tags_Manager.h"
 #include "TimeLine/TimeLine.h"
@@ -74,6 +76,7 @@ void EmptyTables()
     g_ObjectSpriteNote = false;
     Shader_ClearAll();
     Font_Init();
+    Sprite_Reset();
 }
 
 // A refusal must say why; when it names a chunk, it names the one being read.
@@ -158,6 +161,21 @@ size_t UseTables()
             o->events.ForEach([&](uint64_t key, CEvent* e) { touched += key + uint32_t(e->codeIndex); });
             for (int32_t t = -1; t <= objects && t < 64; ++t)
                 if (CEvent* e = o->GetEvent(uint32_t(EventType::Collision), t)) touched += uint32_t(e->objectIndex);
+        }
+    // Every sprite's masks, nine-slice settings and a precise test against itself.
+    for (int32_t i = 0; i < Sprite_TableSize(); ++i)
+        if (CSprite* sp = Sprite_Get(i);
+            sp && sp->m_width > 0 && sp->m_height > 0 && int64_t(sp->m_width) * sp->m_height <= 65536)
+        {
+            touched += uint32_t(Sprite_Find(Sprite_GetName(i)));
+            SpritePose pose;
+            pose.bbox[2] = float(sp->m_width);
+            pose.bbox[3] = float(sp->m_height);
+            for (int32_t f = 0; f < 2; ++f)
+                if (const uint8_t* m = sp->GetMask(f))
+                    touched += m[size_t(sp->MaskStride()) * size_t(sp->m_height > 0 ? sp->m_height - 1 : 0)];
+            touched += sp->CollisionSprite(pose, sp, pose) + sp->CollisionSpriteInteger(pose, sp, pose);
+            if (sp->m_nineSlice) touched += uint32_t(sp->m_nineSlice->tileModes[4]);
         }
     for (int32_t i = 0; i < Font_Count(); ++i)
         if (CFontPW* f = Font_Get(i))
@@ -327,6 +345,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case DataTag("FONT"):
             ok = ReadFontChunk(image, chunk, version, error);
+            break;
+        case DataTag("SPRT"):
+            ok = Sprite_ReadChunk(image, chunk, version2, error);
             break;
         case DataTag("CODE"):
             ok = Code_RemapOldOpcodes(bytes.data(), bytes.size(), chunk, version, error);

@@ -1,4 +1,4 @@
-// Scaffold of what the sprite table does not do yet: the built-ins that make, change, save or upload sprites. Beside
+// Scaffold of what the sprite table does not do yet: the nine-slice settings as script objects. Beside
 // them, the room renderer's sprite draws go through this table so that its tests can record them; their defaults draw
 // with the sprite table's draw family.
 #pragma once
@@ -9,8 +9,8 @@
 
 class CInstance;
 
-// The defaults: a built-in that loads, edits, saves or uploads sprites raises
-// "<name>: not available"; the debug console says once that sprites are missing.
+// The defaults: a nine-slice built-in raises "<name>: not available"; the debug console says once that sprites
+// are missing.
 void SpritesScaffold_NotAvailable(const char* name, PW_BUILTIN_ARGS);
 // The drawing defaults: the sprite's own draw members (a sprite that does not exist draws nothing).
 void SpritesScaffold_DrawInstance(CInstance* instance, bool untransformed);
@@ -24,8 +24,8 @@ void SpritesScaffold_DrawTiled(int32_t sprite, int32_t frame, float x, float y, 
 
 struct SpritesScaffold
 {
-    // The sprite built-ins that make, change, save or upload sprites (sprite_add, sprite_set_offset, sprite_save,
-    // sprite_prefetch, ...), called with the built-in's name and its arguments.
+    // The nine-slice built-ins (sprite_get_nineslice, sprite_set_nineslice, sprite_nineslice_create), called with
+    // the built-in's name and its arguments.
     void (*builtin)(const char* name, PW_BUILTIN_ARGS) = &SpritesScaffold_NotAvailable;
     // The room renderer's sprite drawing. CSprite::DrawInstance (DrawInstanceUntransformed when asked): the
     // instance's sprite at its frame, position, scales, angle, blend and alpha.

@@ -81,6 +81,36 @@ class CSprite
     // Takes ownership of the bitmaps (new CBitmap32, array from new[]) as the frames; the sizes must match.
     void AdoptBitmaps(CBitmap32** bitmaps, int32_t count);
 
+    // ---- run-time sprites (Sprite_Edit.cpp) ----
+    // Textures, entries, box and precise masks after the frames changed.
+    void Rebuild();
+    // An image strip of frames (frame count 0 or less: one; leftover columns belong to no frame); keepBack copies
+    // the pixels plainly, else the background is removed (and smoothed) as asked. True.
+    bool LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t frames, bool precise,
+                        bool removeBack, bool smooth, int32_t xOrigin, int32_t yOrigin, bool keepBack);
+    // A PNG, GIF or JPEG file (save area first, then program side); false when missing or undecodable.
+    bool LoadFromFile(const char* path, int32_t frames, bool precise, bool removeBack, bool smooth, int32_t xOrigin,
+                      int32_t yOrigin);
+    // A vector sprite file; false while vector sprites cannot be made at run time.
+    bool LoadVectorFile(const char* path, int32_t xOrigin, int32_t yOrigin);
+    // One frame from a bitmap (copied; plain: without background removal).
+    void CreateFromBitmap(const CBitmap32* bitmap, bool precise, bool removeBack, bool smooth, bool preload,
+                          int32_t xOrigin, int32_t yOrigin, bool plain);
+    // A frame appended, resized to the sprite's size (the first frame of an empty sprite sets the size).
+    void AddFromBitmap(const CBitmap32* bitmap, bool removeBack, bool smooth, bool plain);
+    // The source's frames appended (copies resized to this size); false with the runtime error when either sprite
+    // has no bitmaps.
+    bool Merge(const CSprite* source);
+    // Each frame's alpha becomes at most the mean of the source frame's red, green and blue; false with the runtime
+    // error when either sprite draws from the game's pages.
+    bool SetAlphaFromSprite(const CSprite* source);
+    // This record becomes a copy of a bitmap sprite (frames, box, flags, origin, nine-slice settings).
+    void CopyFrom(const CSprite* source);
+    // The frames on the game's pages read back into bitmaps at the page's scale; false when a page cannot be read.
+    bool ReadBackBitmaps();
+    // A new copy of the frame's bitmap; null without one.
+    CBitmap32* GetFrameBitmap(int32_t frame) const;
+
     // ---- drawing (Sprite_Draw.cpp) ----
     // Frames are wrapped into the frame count; nothing is drawn without frames, for a negative frame of a sprite
     // with a frame sequence, or outside the view (culling with the cull radius). Angles in degrees, colours
@@ -167,6 +197,7 @@ class CSprite
   private:
     void FreeEntries();
     void AllocateMasks(int32_t count);
+    void AppendBitmap(CBitmap32* bitmap);
 };
 
 // Frame n taken modulo the count into [0, count); 0 for a count of 0 or less or a frame that is not a number.

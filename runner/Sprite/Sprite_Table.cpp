@@ -129,6 +129,31 @@ bool Sprite_Delete(int32_t index)
     return true;
 }
 
+void Sprite_DropSlot(int32_t index)
+{
+    if (index < 0 || size_t(index) >= g_slots.size()) return;
+    ReleaseSlot(g_slots[size_t(index)]);
+    if (size_t(index) + 1 == g_slots.size()) g_slots.pop_back();
+}
+
+void Sprite_Rename(int32_t index, const char* name)
+{
+    CSprite* sprite = Sprite_Get(index);
+    if (!sprite || !name) return;
+    Slot& s = g_slots[size_t(index)];
+    if (s.name)
+    {
+        auto it = g_names.find(s.name);
+        if (it != g_names.end() && it->second == index) g_names.erase(it);
+    }
+    char* copy = CopyName(name);
+    delete[] s.name;
+    s.name = copy;
+    g_names[s.name] = index;
+    sprite->m_index = index;
+    sprite->m_name = s.name;
+}
+
 void Sprite_Reset()
 {
     Sprite_SizeTable(0);

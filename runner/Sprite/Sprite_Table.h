@@ -26,6 +26,10 @@ void Sprite_PlaceRecord(int32_t index, CSprite* sprite, const char* name);
 int32_t Sprite_AddNew();
 // Empties the slot; false for an index outside the table or an empty slot.
 bool Sprite_Delete(int32_t index);
+// A slot taken back after a failed load: emptied, and removed when it is the last one.
+void Sprite_DropSlot(int32_t index);
+// Registers the slot's record under its name again (the name map may have lost it to another slot).
+void Sprite_Rename(int32_t index, const char* name);
 // Releases every record and name and empties the table.
 void Sprite_Reset();
 // Game end: the same, texture ids released first.

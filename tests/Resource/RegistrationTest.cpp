@@ -148,8 +148,7 @@ TEST_F(Registration, BuiltinsOfMissingSubsystemsRaiseNotAvailableAndSaySoOnce)
         const char* subsystem;
     };
     const Case cases[] = {
-        {"sprite_add", "Sprites"},
-        {"sprite_set_offset", "Sprites"},
+        {"sprite_nineslice_create", "Sprites"},
         {"fx_create", "Effects"},
     };
     for (const Case& c : cases)

@@ -179,6 +179,33 @@ void Fonts(const std::string& dir, uint8_t version, const char* file)
     w.WriteFile(dir + "/" + file);
 }
 
+// Sprites in the short and extended forms, with masks (per frame and shared), speeds and nine-slice settings.
+void Sprites(const std::string& dir, uint8_t version, bool layered, const char* file)
+{
+    GameDataWriter w(version);
+    w.header.gameName = "Seed";
+    w.header.runtimeMajor = layered ? 2 : 1;
+    w.pageEntries.resize(3);
+    SpriteDesc d{.name = "spr_seed", .width = 10, .height = 3};
+    d.bboxRight = 9, d.bboxBottom = 2;
+    d.xOrigin = 5, d.yOrigin = 1;
+    d.frames = {0, 2};
+    d.layered = layered;
+    d.masks = {MakeMask(10, 3, [](int32_t x, int32_t) { return x == 9; }),
+               MakeMask(10, 3, [](int32_t x, int32_t y) { return x == y; })};
+    SpriteDesc e = d;
+    e.name = "spr_sliced";
+    e.extended = true;
+    e.version = 3;
+    e.collisionKind = 2;
+    e.playbackSpeed = 12.5f;
+    e.speedType = 1;
+    e.nineSlice = NineSliceDesc{4, 1, 4, 1, true, {0, 1, 2, 3, 4}};
+    e.masks.resize(1);
+    w.sprites = {d, std::nullopt, e};
+    w.WriteFile(dir + "/" + file);
+}
+
 // Options in both layouts with named constants, languages, and backgrounds with and without tile tables.
 void OptionsAndBackgrounds(const std::string& dir, bool newLayout, uint8_t version, const char* file)
 {
@@ -308,6 +335,8 @@ int main(int argc, char** argv)
         Sequences(dir);
         Fonts(dir, 17, "fonts17.win");
         Fonts(dir, 15, "fonts15.win");
+        Sprites(dir, 17, true, "sprites17.win");
+        Sprites(dir, 15, false, "sprites15.win");
         OptionsAndBackgrounds(dir, true, 15, "options_new.win");
         OptionsAndBackgrounds(dir, false, 4, "options_old.win");
     }

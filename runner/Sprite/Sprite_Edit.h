@@ -1,0 +1,44 @@
+// Sprites made and changed while the game runs: from image files of the save area or the program side, from URLs,
+// from bitmaps (surface grabs), as copies of other sprites; frames merged, alpha taken from another sprite, frames
+// read back for saving. Main thread only; URL loads complete in the async phase.
+#pragma once
+
+#include <cstdint>
+
+class CBitmap32;
+
+// Option bits of a URL load: precise, remove background, smooth.
+inline constexpr int32_t SPRITE_LOAD_PRECISE = 1;
+inline constexpr int32_t SPRITE_LOAD_REMOVE_BACK = 2;
+inline constexpr int32_t SPRITE_LOAD_SMOOTH = 4;
+
+// A slot waiting for an image: its index, frame count, origin and option bits.
+struct SpriteAsyncLoad
+{
+    int32_t index = -1;
+    int32_t frames = 1;
+    int32_t xOrigin = 0, yOrigin = 0;
+    int32_t options = 0;
+};
+
+// A new sprite from a file (save area first, then the program side) or an "http://"/"https://" URL (loaded later:
+// the slot stays empty until the Image Loaded event). -1 for a null name, a missing or undecodable file (the slot
+// is released again). placeholder: a failed URL load gives the slot a filled circle in the draw colour.
+int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBack, bool smooth, int32_t xOrigin,
+                   int32_t yOrigin, bool placeholder);
+// The slot's record loaded again from a file or URL; true only when a local file was loaded now.
+bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool removeBack, bool smooth,
+                    int32_t xOrigin, int32_t yOrigin);
+// The destination (an empty slot gets a record) becomes a copy of the source; false for a missing source, a
+// destination outside the table, or a source whose kind cannot be copied.
+bool Sprite_Assign(int32_t destination, int32_t source);
+// A new slot holding an independent copy (frames on the game's pages read back into bitmaps); -1 when the index
+// names no sprite or the sprite's kind cannot be copied.
+int32_t Sprite_Duplicate(int32_t index);
+// Appends a named empty slot for a load an extension completes; its index through out.
+SpriteAsyncLoad* Sprite_ReserveAsyncSlot(int32_t* out, int32_t xOrigin, int32_t yOrigin, int32_t frames,
+                                         int32_t options);
+// Fills the reserved slot from encoded image bytes (PNG, GIF or JPEG); false when they do not decode.
+bool Sprite_CompleteAsyncLoad(const SpriteAsyncLoad& load, const void* bytes, int32_t size);
+// The pixels of a surface rectangle (whole-surface bounds checked) as a new bitmap; null when nothing can be read.
+CBitmap32* Sprite_GrabSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height);

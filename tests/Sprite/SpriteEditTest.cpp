@@ -1,0 +1,201 @@
+// The built-ins that make and change sprites, called by name in a whole run: images from the save area (strips,
+// missing and undecodable files), copies, merges, assignment, saving and reading back, masks, origins, boxes and
+// alpha taken from another sprite.
+#include "Resource/ResourceFixture.h"
+
+#include "IO/IO_PNGFile.h"
+#include "IO/LoadSave.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
+#include "Texture/Texture_Bitmap.h"
+
+#include <memory>
+
+namespace
+{
+
+class SpriteEdit : public ResourceRun
+{
+  protected:
+    void SetUp() override
+    {
+        ResourceRun::SetUp();
+        gamedata::GameDataWriter w;
+        w.options = gamedata::OptionsDesc{};
+        gamedata::RoomDesc room;
+        room.name = "rm_start";
+        w.AddRoom(room);
+        w.header.roomOrder = {0};
+        ASSERT_TRUE(Start(w));
+    }
+
+    // A w x h image in the save area: pixel (x, y) = colour(x, y) (0xAABBGGRR).
+    template <typename Colour> static void Image(const char* name, int32_t w, int32_t h, Colour colour)
+    {
+        std::vector<uint32_t> pixels(size_t(w * h));
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                pixels[size_t(y * w + x)] = colour(x, y);
+        ASSERT_EQ(write_png_file(name, pixels.data(), w, h), 1);
+    }
+
+    static uint32_t Pixel(int32_t sprite, int32_t frame, int32_t x, int32_t y)
+    {
+        std::unique_ptr<CBitmap32> b(Sprite_Get(sprite)->GetFrameBitmap(frame));
+        return b ? b->pixels[size_t(y * b->width + x)] : 0xDEADBEEF;
+    }
+};
+
+// Three 10 x 4 frames: frame f has one opaque pixel at (f + 2, 1) of colour f + 1 (red), the rest clear.
+uint32_t Strip(int32_t x, int32_t y)
+{
+    const int32_t f = x / 10;
+    return x % 10 == f + 2 && y == 1 ? 0xFF000000u | uint32_t(f + 1) : 0x00000000u;
+}
+
+TEST_F(SpriteEdit, ImagesLoadAsStripsAndFailuresGiveTheSlotBack)
+{
+    Image("strip.png", 31, 4, Strip);
+    const double before = Sprite_TableSize();
+    const double index = Real("sprite_add", {"strip.png", 3, 0, 0, 5, 2});
+    ASSERT_EQ(index, before);
+    EXPECT_EQ(Real("sprite_get_number", {index}), 3);
+    EXPECT_EQ(Real("sprite_get_width", {index}), 10) << "the leftover column belongs to no frame";
+    EXPECT_EQ(Real("sprite_get_xoffset", {index}), 5);
+    EXPECT_EQ(Real("sprite_get_bbox_left", {index}), 2) << "the opaque pixels of all frames";
+    EXPECT_EQ(Real("sprite_get_bbox_right", {index}), 4);
+    EXPECT_EQ(Real("sprite_get_bbox_top", {index}), 1);
+    EXPECT_EQ(Pixel(int32_t(index), 2, 4, 1), 0xFF000003u);
+    EXPECT_EQ(Sprite_Get(int32_t(index))->GetMask(0), nullptr) << "sprite_add makes no precise masks";
+    EXPECT_EQ(Text("sprite_get_name", {index}), "__newsprite" + std::to_string(int(index)));
+
+    ASSERT_TRUE(LoadSave_WriteSaveFile("notes.png", "not an image", 12));
+    EXPECT_EQ(Real("sprite_add", {"notes.png", 1, 0, 0, 0, 0}), -1);
+    EXPECT_EQ(Real("sprite_add", {"missing.png", 1, 0, 0, 0, 0}), -1);
+    EXPECT_EQ(Sprite_TableSize(), before + 1) << "failed loads give their slots back";
+
+    // Replace (with the background removed, so transparent): precise masks, a missing file keeps the sprite, a missing sprite answers -1.
+    Image("dot.png", 2, 2, [](int32_t x, int32_t y) { return x == 1 && y == 1 ? 0xFFFFFFFFu : 0u; });
+    EXPECT_EQ(Real("sprite_replace", {index, "dot.png", 1, 1, 0, 0, 0}), 1);
+    EXPECT_EQ(Real("sprite_get_width", {index}), 2);
+    ASSERT_NE(Sprite_Get(int32_t(index))->GetMask(0), nullptr);
+    EXPECT_EQ(Sprite_Get(int32_t(index))->GetMask(0)[1], 0x40);
+    EXPECT_EQ(Real("sprite_replace", {index, "missing.png", 1, 0, 0, 0, 0}), 0);
+    EXPECT_EQ(Real("sprite_get_width", {index}), 2);
+    EXPECT_EQ(Real("sprite_replace", {999, "dot.png", 1, 0, 0, 0, 0}), -1);
+    EXPECT_EQ(TakeError(), "");
+}
+
+TEST_F(SpriteEdit, CopiesMergesAndSavesKeepThePixels)
+{
+    Image("strip.png", 30, 4, Strip);
+    const double a = Real("sprite_add", {"strip.png", 3, 0, 0, 0, 0});
+    const double copy = Real("sprite_duplicate", {a});
+    ASSERT_GE(copy, 0);
+    EXPECT_NE(Sprite_Get(int32_t(copy))->m_bitmaps, Sprite_Get(int32_t(a))->m_bitmaps);
+    EXPECT_EQ(Pixel(int32_t(copy), 1, 3, 1), 0xFF000002u);
+
+    // Merge: the copy's frames follow, resized to the destination's size.
+    Image("big.png", 20, 8, [](int32_t, int32_t) { return 0xFF00FF00u; });
+    const double big = Real("sprite_add", {"big.png", 1, 0, 0, 0, 0});
+    Call("sprite_merge", {big, copy});
+    EXPECT_EQ(Real("sprite_get_number", {big}), 4);
+    EXPECT_EQ(Pixel(int32_t(big), 3, 8, 2), 0xFF000003u) << "frame 2 of the copy, doubled: (4, 1) -> (8, 2)";
+
+    // Assign into an existing slot, keeping the slot's name.
+    const std::string name = Text("sprite_get_name", {big});
+    Call("sprite_assign", {big, a});
+    EXPECT_EQ(Real("sprite_get_number", {big}), 3);
+    EXPECT_EQ(Text("sprite_get_name", {big}), name);
+    EXPECT_EQ(TakeError(), "");
+
+    // Save a frame and a strip, and load both again.
+    Call("sprite_save", {a, 1, "frame.png"});
+    const double frame = Real("sprite_add", {"frame.png", 1, 0, 0, 0, 0});
+    EXPECT_EQ(Pixel(int32_t(frame), 0, 3, 1), 0xFF000002u);
+    Call("sprite_save_strip", {a, "again.png"});
+    const double again = Real("sprite_add", {"again.png", 3, 0, 0, 0, 0});
+    EXPECT_EQ(Real("sprite_get_width", {again}), 10);
+    EXPECT_EQ(Pixel(int32_t(again), 2, 4, 1), 0xFF000003u);
+
+    EXPECT_EQ(Real("sprite_delete", {copy}), 1);
+    EXPECT_EQ(Real("sprite_delete", {copy}), -1);
+    EXPECT_EQ(Real("sprite_duplicate", {copy}), -1);
+}
+
+TEST_F(SpriteEdit, RefusalsNameTheBuiltin)
+{
+    Image("dot.png", 2, 2, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+    const double a = Real("sprite_add", {"dot.png", 1, 0, 0, 0, 0});
+    const int32_t page = Sprite_AddNew(); // no bitmaps: as a sprite of the game's pages
+    Sprite_Get(page)->m_frameCount = 1;
+    struct
+    {
+        const char* builtin;
+        std::vector<double> args;
+        const char* error;
+    } cases[] = {
+        {"sprite_assign", {a, 999}, "Cannot assign to or from non-existing sprite"},
+        {"sprite_merge", {999, a}, "Cannot merge to or from non-existing sprite"},
+        {"sprite_merge", {double(page), a}, "sprite_merge() requires the destination sprite to have been duplicated"},
+        {"sprite_merge", {a, double(page)}, "sprite_merge() requires the source sprite to have been duplicated"},
+        {"sprite_add_from_surface",
+         {double(page), 0, 0, 0, 1, 1, 0, 0},
+         "sprite_add_from_surface() requires the destination sprite to have been duplicated"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<ScopedValue> args;
+        for (double v : c.args)
+            args.emplace_back(v);
+        Call(c.builtin, std::move(args));
+        EXPECT_EQ(TakeError(), c.error) << c.builtin;
+    }
+    Sprite_Get(page)->m_kind = SPRITE_KIND_VECTOR;
+    Call("sprite_assign", {a, double(page)});
+    EXPECT_EQ(TakeError(), "sprite_assign: not supported for vector sprites - source sprite is a vector sprite");
+    Call("sprite_collision_mask", {double(page), 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(TakeError(), "sprite_collision_mask: not supported for vector sprites");
+    EXPECT_EQ(Real("sprite_duplicate", {double(page)}), -1) << "vector data is not copied";
+    EXPECT_EQ(TakeError(), "sprite_duplicate: not supported for vector sprites");
+}
+
+TEST_F(SpriteEdit, MasksOriginsBoxesAndAlpha)
+{
+    // A 10 x 10 square of alpha 100 inside a 16 x 16 clear image.
+    Image("sq.png", 16, 16,
+          [](int32_t x, int32_t y) { return x >= 3 && x < 13 && y >= 3 && y < 13 ? 0x64FFFFFFu : 0u; });
+    const double s = Real("sprite_add", {"sq.png", 1, 0, 0, 0, 0});
+    Call("sprite_collision_mask", {s, 0, 0, 0, 0, 0, 0, 2, 200});
+    CSprite* sprite = Sprite_Get(int32_t(s));
+    EXPECT_TRUE(sprite->m_precise);
+    EXPECT_EQ(Real("sprite_get_bbox_right", {s}), 0) << "no pixel above tolerance 200";
+    Call("sprite_collision_mask", {s, 0, 0, 0, 0, 0, 0, 0, 50});
+    EXPECT_EQ(Real("sprite_get_bbox_left", {s}), 3);
+    EXPECT_EQ(Real("sprite_get_bbox_bottom", {s}), 12);
+    SpritePose pose;
+    pose.bbox[2] = pose.bbox[3] = 16;
+    EXPECT_TRUE(sprite->CollisionPoint(pose, 5, 5));
+    EXPECT_FALSE(sprite->CollisionPoint(pose, 1, 1));
+    Call("sprite_collision_mask", {s, 0, 1, 0, 0, 0, 0, 1, 0});
+    EXPECT_FALSE(sprite->m_precise) << "the rectangle kind";
+
+    Call("sprite_set_offset", {s, 8, 8});
+    EXPECT_EQ(Real("sprite_get_xoffset", {s}), 8);
+    EXPECT_EQ(sprite->m_cullRadius, 12); // ceil(sqrt(128))
+    Call("sprite_set_bbox", {s, 1, 2, 3, 4});
+    EXPECT_EQ(Real("sprite_get_bbox_left", {s}), 0) << "only in the manual mode";
+    Call("sprite_set_bbox_mode", {s, 2});
+    Call("sprite_set_bbox", {s, 1, 2, 3, 4});
+    EXPECT_EQ(Real("sprite_get_bbox_bottom", {s}), 4);
+
+    // Alpha from a sprite: the smaller of the own alpha and the mean of the source's red, green and blue.
+    Image("grey.png", 16, 16, [](int32_t x, int32_t) { return x < 8 ? 0xFF303030u : 0xFFF0F0F0u; });
+    const double grey = Real("sprite_add", {"grey.png", 1, 0, 0, 0, 0});
+    Call("sprite_set_alpha_from_sprite", {s, grey});
+    EXPECT_EQ(Pixel(int32_t(s), 0, 5, 5) >> 24, 0x30u);
+    EXPECT_EQ(Pixel(int32_t(s), 0, 10, 5) >> 24, 0x64u);
+    EXPECT_EQ(TakeError(), "");
+}
+
+} // namespace
