@@ -22,10 +22,17 @@ function(pw_test_area name)
   target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${PW_ROOT}/tests)
   # The engine libraries keep the build type's optimisation; the test bodies themselves (large functions of expanded
-  # assertions) build unoptimised with line tables only, which halves their share of a cold build.
-  target_compile_options(test_${name} PRIVATE -O0 -g1)
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  # assertions) build unoptimised, which halves their share of a cold build. Sanitizer reports want line tables;
+  # elsewhere assertions carry their own file and line, so the test bodies build without debug information.
+  if(PW_SANITIZE)
+    target_compile_options(test_${name} PRIVATE -O0 -g1)
+  else()
+    target_compile_options(test_${name} PRIVATE -O0 -g0)
+  endif()
+  # One ctest entry per test program: a process per case cost more than the cases themselves. A failing entry prints
+  # the program's output, which names each failed case.
+  add_test(NAME test_${name} COMMAND test_${name} --gtest_brief=1)
+  set_tests_properties(test_${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 endfunction()
 
 # pw_bench_area(<name> DIR <folder> LIBS <libs...>) : one benchmark program per area.
