@@ -21,6 +21,7 @@
 #include "Run/Run_Paths.h"
 #include "Run/Run_Window.h"
 #include "Script/Script_Main.h"
+#include "Sprite/Sprite_Edit.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
@@ -243,32 +244,9 @@ void HttpRequest(const char* url, const char* method, const char* headers, const
                  reinterpret_cast<AsyncCleanupFn>(cleanup), user);
 }
 
-void SaySpritesMissing()
+void* SpriteCreateForAsyncLoad(int32_t* sprite, int32_t xOrigin, int32_t yOrigin, int32_t frames, int32_t options)
 {
-    static bool said = false;
-    if (said) return;
-    said = true;
-    g_DebugConsole->Output("Extension interface: sprites are not available in this runner yet (asynchronous sprite "
-                           "loads do nothing)\n");
-}
-
-int SpriteAsyncLoadProcess(HTTP_REQ_CONTEXT*, void*, int* asyncMap)
-{
-    SaySpritesMissing();
-    if (asyncMap) *asyncMap = -1;
-    return 0;
-}
-
-void SpriteAsyncLoadCleanup(HTTP_REQ_CONTEXT*)
-{
-    SaySpritesMissing();
-}
-
-void* SpriteCreateForAsyncLoad(int32_t* sprite, int32_t, int32_t, int32_t, int32_t)
-{
-    SaySpritesMissing();
-    if (sprite) *sprite = -1;
-    return nullptr;
+    return Sprite_ReserveAsyncSlot(sprite, xOrigin, yOrigin, frames, options);
 }
 
 void Sleep(int64_t microseconds, bool precise)
@@ -651,8 +629,8 @@ QoRunnerInterface MakeTable()
     t.HttpGet = HttpGet;
     t.HttpPost = HttpPost;
     t.HttpRequest = HttpRequest;
-    t.SpriteAsyncLoadProcess = SpriteAsyncLoadProcess;
-    t.SpriteAsyncLoadCleanup = SpriteAsyncLoadCleanup;
+    t.SpriteAsyncLoadProcess = &Sprite_AsyncLoadProcess;
+    t.SpriteAsyncLoadCleanup = &Sprite_AsyncLoadCleanup;
     t.SpriteCreateForAsyncLoad = SpriteCreateForAsyncLoad;
     t.GetMicroseconds = Timing_GetMicroseconds;
     t.Sleep = Sleep;

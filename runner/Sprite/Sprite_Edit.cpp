@@ -92,12 +92,6 @@ bool LoadBytes(CSprite& s, const uint8_t* bytes, size_t size, int32_t frames, bo
 
 // ---- URL loads ----
 
-struct UrlLoad
-{
-    SpriteAsyncLoad load;
-    bool placeholder = false;
-};
-
 // The circle a failed URL load shows with the placeholder option.
 void Placeholder(int32_t index)
 {
@@ -119,38 +113,40 @@ void Placeholder(int32_t index)
     Surface_Free(surface);
 }
 
-int32_t OnImageLoaded(HTTP_REQ_CONTEXT* request, void* user, int32_t* map)
+int32_t ImageLoaded(HTTP_REQ_CONTEXT* request, void* user, int32_t* map, bool placeholder)
 {
-    const UrlLoad& u = *static_cast<UrlLoad*>(user);
+    const SpriteAsyncLoad& load = *static_cast<SpriteAsyncLoad*>(user);
     const int32_t received = request->bytesReceived.load();
     const DsMapTriple triples[] = {
         {"filename", 0, request->url ? request->url : ""},
-        {"id", double(u.load.index), nullptr},
+        {"id", double(load.index), nullptr},
         {"http_status", double(request->httpStatus), nullptr},
         {"status", received > 0 ? 0.0 : -1.0, nullptr},
     };
-    *map = DsMap_Create(4, triples);
-    CSprite* s = Sprite_Get(u.load.index);
+    if (map) *map = DsMap_Create(4, triples);
+    CSprite* s = Sprite_Get(load.index);
     if (request->httpStatus != 200 || received <= 0 || !s)
     {
-        if (u.placeholder && s) Placeholder(u.load.index);
+        if (placeholder && s) Placeholder(load.index);
         return ASYNC_EVENT_IMAGE_LOADED;
     }
-    if (!Sprite_CompleteAsyncLoad(u.load, request->data, received)) LoadFailed(request->url ? request->url : "");
+    if (!Sprite_CompleteAsyncLoad(load, request->data, received)) LoadFailed(request->url ? request->url : "");
     return ASYNC_EVENT_IMAGE_LOADED;
 }
 
-void FreeUrlLoad(HTTP_REQ_CONTEXT* request)
+int32_t ImageLoadedOrPlaceholder(HTTP_REQ_CONTEXT* request, void* user, int32_t* map)
 {
-    delete static_cast<UrlLoad*>(request->userData);
-    request->userData = nullptr;
+    return ImageLoaded(request, user, map, true);
 }
 
 void Fetch(const char* url, int32_t index, int32_t frames, int32_t xOrigin, int32_t yOrigin, int32_t options,
            bool placeholder)
 {
-    auto* u = new UrlLoad{{index, frames, xOrigin, yOrigin, options}, placeholder};
-    if (Http_Request(url, "GET", nullptr, nullptr, 0, &OnImageLoaded, &FreeUrlLoad, u) < 0) delete u;
+    auto* load = new SpriteAsyncLoad{index, frames, xOrigin, yOrigin, options};
+    if (Http_Request(url, "GET", nullptr, nullptr, 0,
+                     placeholder ? &ImageLoadedOrPlaceholder : &Sprite_AsyncLoadProcess, &Sprite_AsyncLoadCleanup,
+                     load) < 0)
+        delete load;
 }
 
 int32_t Options(bool precise, bool removeBack, bool smooth)
@@ -536,6 +532,17 @@ int32_t Sprite_Duplicate(int32_t index)
         s->CreatePreciseMasks();
     }
     return copy;
+}
+
+int32_t Sprite_AsyncLoadProcess(HTTP_REQ_CONTEXT* request, void* user, int32_t* map)
+{
+    return ImageLoaded(request, user, map, false);
+}
+
+void Sprite_AsyncLoadCleanup(HTTP_REQ_CONTEXT* request)
+{
+    delete static_cast<SpriteAsyncLoad*>(request->userData);
+    request->userData = nullptr;
 }
 
 SpriteAsyncLoad* Sprite_ReserveAsyncSlot(int32_t* out, int32_t xOrigin, int32_t yOrigin, int32_t frames,

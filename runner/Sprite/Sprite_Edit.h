@@ -6,13 +6,15 @@
 #include <cstdint>
 
 class CBitmap32;
+struct HTTP_REQ_CONTEXT;
 
 // Option bits of a URL load: precise, remove background, smooth.
 inline constexpr int32_t SPRITE_LOAD_PRECISE = 1;
 inline constexpr int32_t SPRITE_LOAD_REMOVE_BACK = 2;
 inline constexpr int32_t SPRITE_LOAD_SMOOTH = 4;
 
-// A slot waiting for an image: its index, frame count, origin and option bits.
+// A slot waiting for an image: its index, frame count, origin and option bits (20 bytes: extension libraries hold
+// it).
 struct SpriteAsyncLoad
 {
     int32_t index = -1;
@@ -20,6 +22,7 @@ struct SpriteAsyncLoad
     int32_t xOrigin = 0, yOrigin = 0;
     int32_t options = 0;
 };
+static_assert(sizeof(SpriteAsyncLoad) == 20);
 
 // A new sprite from a file (save area first, then the program side) or an "http://"/"https://" URL (loaded later:
 // the slot stays empty until the Image Loaded event). -1 for a null name, a missing or undecodable file (the slot
@@ -38,6 +41,11 @@ int32_t Sprite_Duplicate(int32_t index);
 // Appends a named empty slot for a load an extension completes; its index through out.
 SpriteAsyncLoad* Sprite_ReserveAsyncSlot(int32_t* out, int32_t xOrigin, int32_t yOrigin, int32_t frames,
                                          int32_t options);
+// The completion of an image download whose user data is a SpriteAsyncLoad: the Image Loaded map ("filename",
+// "id", "http_status", "status") and the slot filled from the bytes; the event number 60.
+int32_t Sprite_AsyncLoadProcess(HTTP_REQ_CONTEXT* request, void* user, int32_t* map);
+// Frees the request's SpriteAsyncLoad.
+void Sprite_AsyncLoadCleanup(HTTP_REQ_CONTEXT* request);
 // Fills the reserved slot from encoded image bytes (PNG, GIF or JPEG); false when they do not decode.
 bool Sprite_CompleteAsyncLoad(const SpriteAsyncLoad& load, const void* bytes, int32_t size);
 // The pixels of a surface rectangle (whole-surface bounds checked) as a new bitmap; null when nothing can be read.

@@ -11,6 +11,9 @@
 #include "VM/Code_Function.h"
 #include "VM/Code_VM.h"
 
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -344,7 +347,9 @@ TEST_F(ExtensionTest, PreparationHandsTheRunnerInterface)
     EXPECT_EQ(3.75, s[24]);
     EXPECT_EQ(1, s[40]);
     EXPECT_EQ(1, s[33]);
-    EXPECT_EQ(1, s[38]) << "sprites are not available yet";
+    ASSERT_GE(s[38], 0) << "a new sprite slot for the download";
+    EXPECT_STREQ(Sprite_GetName(int32_t(s[38])), ("__newsprite" + std::to_string(int(s[38]))).c_str());
+    EXPECT_EQ(Sprite_Get(int32_t(s[38]))->m_frameCount, 0) << "empty until the image arrives";
     EXPECT_EQ(1, s[85]);
     EXPECT_EQ(1, s[87]);
     EXPECT_EQ(1, s[61]);

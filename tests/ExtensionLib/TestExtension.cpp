@@ -245,8 +245,11 @@ PW_EXPORT void QoExtensionInitialise(const QoRunnerInterface* r, size_t size)
     r->HttpPost("ftp://nothing", "body", nullptr, nullptr, nullptr);
     r->HttpRequest("nothing", "PUT", "A: b\r\n", "x", nullptr, nullptr, nullptr, 1);
     s[33] = 1;
-    int32_t sprite = 7;
-    s[38] = r->SpriteCreateForAsyncLoad(&sprite, 0, 0, 0, 0) == nullptr && sprite == -1;
+    // An empty sprite slot for an image download; the download (to a closed local port) owns the record.
+    int32_t sprite = -7;
+    void* load = r->SpriteCreateForAsyncLoad(&sprite, 0, 0, 1, 0);
+    s[38] = load ? sprite : -1;
+    if (load) r->HttpGet("http://127.0.0.1:9/none.png", -1, r->SpriteAsyncLoadProcess, r->SpriteAsyncLoadCleanup, load);
 
     const int32_t buffer = r->BufferCreate(16, 1, 1);
     s[53] = buffer;

@@ -3,12 +3,16 @@
 // alpha taken from another sprite.
 #include "Resource/ResourceFixture.h"
 
+#include "IO/Async.h"
 #include "IO/IO_PNGFile.h"
 #include "IO/LoadSave.h"
+#include "Sprite/Sprite_Edit.h"
 #include "Sprite/Sprite_Record.h"
+#include "Support/DS_Map.h"
 #include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Bitmap.h"
 
+#include <cstring>
 #include <memory>
 
 namespace
@@ -74,7 +78,8 @@ TEST_F(SpriteEdit, ImagesLoadAsStripsAndFailuresGiveTheSlotBack)
     EXPECT_EQ(Real("sprite_add", {"missing.png", 1, 0, 0, 0, 0}), -1);
     EXPECT_EQ(Sprite_TableSize(), before + 1) << "failed loads give their slots back";
 
-    // Replace (with the background removed, so transparent): precise masks, a missing file keeps the sprite, a missing sprite answers -1.
+    // Replace (with the background removed, so transparent): precise masks, a missing file keeps the sprite, a missing
+    // sprite answers -1.
     Image("dot.png", 2, 2, [](int32_t x, int32_t y) { return x == 1 && y == 1 ? 0xFFFFFFFFu : 0u; });
     EXPECT_EQ(Real("sprite_replace", {index, "dot.png", 1, 1, 0, 0, 0}), 1);
     EXPECT_EQ(Real("sprite_get_width", {index}), 2);
@@ -196,6 +201,53 @@ TEST_F(SpriteEdit, MasksOriginsBoxesAndAlpha)
     EXPECT_EQ(Pixel(int32_t(s), 0, 5, 5) >> 24, 0x30u);
     EXPECT_EQ(Pixel(int32_t(s), 0, 10, 5) >> 24, 0x64u);
     EXPECT_EQ(TakeError(), "");
+}
+
+TEST_F(SpriteEdit, DownloadedImagesFillTheReservedSlotAndDeliverTheirMap)
+{
+    // The bytes of a 4 x 2 strip of two frames, as a download would bring them.
+    Image("two.png", 4, 2, [](int32_t x, int32_t) { return x < 2 ? 0xFF0000FFu : 0xFFFF0000u; });
+    int32_t size = 0;
+    char* png = LoadSave_ReadSaveFile("two.png", &size);
+    ASSERT_NE(png, nullptr);
+    struct
+    {
+        int32_t status;
+        bool bytes;
+        double mapStatus;
+        int32_t frames;
+    } cases[] = {{200, true, 0, 2}, {404, true, 0, 0}, {200, false, -1, 0}};
+    for (const auto& c : cases)
+    {
+        int32_t index = -1;
+        SpriteAsyncLoad* load = Sprite_ReserveAsyncSlot(&index, 1, 0, 2, SPRITE_LOAD_PRECISE);
+        auto* request = new HTTP_REQ_CONTEXT("https://example.invalid/two.png", 0, &Sprite_AsyncLoadProcess,
+                                             &Sprite_AsyncLoadCleanup, load, true);
+        request->httpStatus = c.status;
+        if (c.bytes)
+        {
+            ASSERT_TRUE(request->ResizeData(size));
+            std::memcpy(request->data, png, size_t(size));
+            request->bytesReceived = size;
+        }
+        int32_t map = -1;
+        EXPECT_EQ(request->process(request, request->userData, &map), ASYNC_EVENT_IMAGE_LOADED);
+        EXPECT_EQ(Sprite_Get(index)->m_frameCount, c.frames) << c.status;
+        {
+            DsMutexGuard lock;
+            CDS_Map* m = DsMap_Get(map);
+            ASSERT_NE(m, nullptr);
+            ScopedValue id("id"), status("status"), http("http_status");
+            EXPECT_EQ(m->Find(id)->value.ToReal(), index);
+            EXPECT_EQ(m->Find(status)->value.ToReal(), c.mapStatus);
+            EXPECT_EQ(m->Find(http)->value.ToReal(), c.status);
+        }
+        DsMap_Destroy(map);
+        Async_DropPending(); // the cleanup frees the record
+    }
+    MemoryManager_Free(png);
+    EXPECT_EQ(Pixel(Sprite_TableSize() - 3, 1, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(Sprite_Get(Sprite_TableSize() - 3)->m_xOrigin, 1);
 }
 
 } // namespace
