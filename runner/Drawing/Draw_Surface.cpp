@@ -9,6 +9,7 @@
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
+#include "Sprite/Sprite_Draw.h"
 #include "IO/IO_PNGFile.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
@@ -44,6 +45,7 @@ struct StackEntry
     int32_t targets[4];
     int32_t camera; // the camera active at the push (games with layers), -1 for none or once it is destroyed
     bool onWindow;
+    uint8_t noCull; // the sprite draws' culling switch as it was
 };
 
 std::unordered_map<int32_t, std::unique_ptr<SurfaceRecord>> g_surfaces;
@@ -231,6 +233,7 @@ bool Surface_SetTarget(int32_t index, int32_t id)
     GR_GetMatrix(MATRIX_VIEW, e.viewMatrix);
     GR_GetMatrix(MATRIX_PROJECTION, e.projection);
     e.onWindow = GR_TargetIsWindow();
+    e.noCull = g_SpriteNoCull;
     if (!changed) return true;
     g_targets[0] = id;
     BindCurrent(e.onWindow);
@@ -255,6 +258,7 @@ bool Surface_ResetTarget()
     --g_depth;
     for (int i = 0; i < 4; ++i)
         g_targets[i] = e.targets[i];
+    g_SpriteNoCull = e.noCull;
     if (!changed) return true;
     BindCurrent(e.onWindow);
     GR_SetViewport(e.viewport[0], e.viewport[1], e.viewport[2], e.viewport[3]);

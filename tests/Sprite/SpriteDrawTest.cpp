@@ -1,6 +1,7 @@
 // The sprite draw family on the recording null device: frame selection, culling, transformed and stretched quads,
 // nine-slice regions, and the draw built-ins' refusals.
 #include "Drawing/Draw_State.h"
+#include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/VertexBuilder.h"
@@ -141,6 +142,20 @@ TEST_F(SpriteDrawTest, CullingUsesTheRadiusScaledByTheLargerScale)
     EXPECT_EQ(Drawn().size(), 6u);
     sprite->DrawGeneral(0, 0, 0, 32, 16, -100, 100, -1, -1, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
     EXPECT_TRUE(Drawn().empty());
+
+    g_SpriteNoCull = 1;
+    // Each surface target keeps the switch as it was at its push.
+    const int32_t surface = Surface_Create(16, 16);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    g_SpriteNoCull = 0;
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    g_SpriteNoCull = 1;
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(g_SpriteNoCull, 0);
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(g_SpriteNoCull, 1);
+    Surface_Free(surface);
+    g_SpriteNoCull = 0;
 }
 
 TEST_F(SpriteDrawTest, StretchedIgnoresTheOriginAndNineSliceKeepsBorders)
