@@ -244,13 +244,16 @@ PWL_EVENT(Fish, Step, Begin)
 PWL_EVENT(Fish, Step, End)
 {
     using namespace game::fish::record;
+    // The state as this step leaves it, kept in step with every write below; the handler may change anything, so it
+    // is read again after the dispatch.
+    pwl::Value s = self[state];
     self[speed] = self[spd];
-    if (self[state] != fs_bombed && self[bombed_settled]) self[bombed_settled] = false;
-    if (self[thin_protected_timer] > 0) self[thin_protected_timer] -= 1;
+    if (s != fs_bombed && self[bombed_settled]) self[bombed_settled] = false;
+    const pwl::Value timer = self[thin_protected_timer];
+    if (timer > 0) self[thin_protected_timer] = timer - 1;
     const pwl::Value object = self[object_index];
-    if (self[state] == fs_onpath && object != Puff.index() && object != Boom_Puff.index()) self[life] = self[MAX_LIFE];
+    if (s == fs_onpath && object != Puff.index() && object != Boom_Puff.index()) self[life] = self[MAX_LIFE];
 
-    const pwl::Value s = self[state];
     if (s == fs_onpath)
         User(0);
     else if (s == fs_lunging)
@@ -283,20 +286,22 @@ PWL_EVENT(Fish, Step, End)
         fish_in_net();
     else if (s == kPlucked)
         fish_do_plucked();
+    s = self[state];
 
-    if (self[speed] > self[maxSpeed]) self[speed] = self[maxSpeed];
+    const pwl::Value limit = self[maxSpeed];
+    if (self[speed] > limit) self[speed] = limit;
 
     // Going into hiding at night.
-    if ((self[state] == fs_onpath || self[state] == fs_returning) && !self[stayOutAtNight] && is_it_night())
+    if ((s == fs_onpath || s == fs_returning) && !self[stayOutAtNight] && is_it_night())
     {
         self[path_endaction] = 0;
         path_end();
         self[hspeed] = self[x] - self[xprevious];
         self[vspeed] = self[y] - self[yprevious];
         self[depth] = self[old_depth];
-        self[state] = fs_nighthide;
+        self[state] = s = fs_nighthide;
     }
-    if (self[state] == fs_nighthide)
+    if (s == fs_nighthide)
     {
         if (is_it_night())
         {
@@ -319,23 +324,24 @@ PWL_EVENT(Fish, Step, End)
         }
         else if (random(1) <= 1.0 / 300)
         {
-            self[state] = fs_returning;
+            self[state] = s = fs_returning;
             self[full_reset] = true;
         }
     }
 
     // Shallow fish turn back before the deep rocks.
-    const pwl::Value now = self[state];
-    if (self[y] > kDeepRockDepth && !self[deepfish] &&
-        (now == fs_onpath || now == fs_lunging || now == fs_fleeing || now == fs_nothungry))
+    const pwl::Value fy = self[y];
+    if (fy > kDeepRockDepth && !self[deepfish] &&
+        (s == fs_onpath || s == fs_lunging || s == fs_fleeing || s == fs_nothungry))
     {
         const pwl::Value ahead = 30 * self[size] - 10;
-        const pwl::Value px = self[x] + lengthdir_x(ahead, self[direction]);
-        const pwl::Value py = self[y] + lengthdir_y(ahead, self[direction]);
+        const pwl::Value heading = self[direction];
+        const pwl::Value px = self[x] + lengthdir_x(ahead, heading);
+        const pwl::Value py = fy + lengthdir_y(ahead, heading);
         if (collision_point(px, py, DeepRock.index(), true, false))
         {
             self[full_reset] = true;
-            self[state] = fs_returning;
+            self[state] = s = fs_returning;
             self[vspeed] = min(-self[vspeed], -5);
         }
     }
@@ -345,20 +351,22 @@ PWL_EVENT(Fish, Step, End)
     if (lure.exists)
     {
         const pwl::Value dx = self[x] - lure.x, dy = self[y] - lure.y;
-        self[lure_distance_squared] = dx * dx + dy * dy;
-        if (Lure[state] == 2 && Lure[hookedFishSize] <= 0 && self[lure_distance_squared] < kSightingDistanceSquared)
+        const pwl::Value squared = dx * dx + dy * dy;
+        self[lure_distance_squared] = squared;
+        if (squared < kSightingDistanceSquared && Lure[state] == 2 && Lure[hookedFishSize] <= 0)
             unhide_entry_for_values(self[display_size] - 1, self[catalog_index]);
     }
 
-    if (self[state] == fs_nullstate) self[speed] = 0;
+    if (s == fs_nullstate) self[speed] = 0;
     self[frames_since_last_flip] += 1;
     fish_check_trawler();
 
     const pwl::Value lamp = self[light];
     if (lamp > 0 && !self[visible] && Read(lamp, visible)) Write(lamp, visible, false);
 
-    self[spd] = self[speed];
-    self[speed] = self[spd] * FrameFactor();
+    const pwl::Value logical = self[speed];
+    self[spd] = logical;
+    self[speed] = logical * FrameFactor();
 }
 
 // Left button over the fish with the developer free camera on: the pluck.
@@ -382,8 +390,9 @@ PWL_EVENT(Fish, User, 0)
     using namespace game::fish::record;
     path_thrust_update();
     self[visible] = true;
-    self[direction] = point_direction(self[xprevious], self[yprevious], self[x], self[y]);
-    self[speed] = point_distance(self[xprevious], self[yprevious], self[x], self[y]);
+    const pwl::Value x0 = self[xprevious], y0 = self[yprevious], x1 = self[x], y1 = self[y];
+    self[direction] = point_direction(x0, y0, x1, y1);
+    self[speed] = point_distance(x0, y0, x1, y1);
     self[full_reset] = false;
     const pwl::Value object = self[object_index];
     if (object != Puff.index() && object != Boom_Puff.index()) self[life] = self[MAX_LIFE];

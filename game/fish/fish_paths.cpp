@@ -36,9 +36,10 @@ PWL_GLOBAL_SCRIPT(path_init)
 PWL_SCRIPT(path_thrust_update)
 {
     using namespace game::fish::record;
-    self[path_speed_norm] =
+    const pwl::Value level =
         (1 + sin(kTwoPi * self[PATH_THRUST_PHASE] + kTwoPi * self[path_position] * self[PATH_THRUSTS])) / 2;
-    self[path_speed] = (self[PATH_MIN_SPEED] + self[PATH_THRUST_SPEED] * self[path_speed_norm]) * FrameFactor();
+    self[path_speed_norm] = level;
+    self[path_speed] = (self[PATH_MIN_SPEED] + self[PATH_THRUST_SPEED] * level) * FrameFactor();
     return {};
 }
 
