@@ -47,8 +47,8 @@ pwl::Var thin_protected_forever{"thin_protected_forever"}, thrall_target_timer{"
     nightlight{"nightlight"}, nightlight_angle{"nightlight_angle"}, thrall_force{"thrall_force"},
     thrall_ang_force{"thrall_ang_force"}, thrall_friction{"thrall_friction"}, thrall_frames{"thrall_frames"},
     limp_frames{"limp_frames"}, loadingFish{"loadingFish"}, free_cam{"free_cam"};
-pwl::Function ds_list_add{"ds_list_add"}, ds_list_find_index{"ds_list_find_index"}, ds_list_delete{"ds_list_delete"},
-    show_message{"show_message"}, audio_play_sound{"audio_play_sound"};
+pwl::Function sprite_prefetch{"sprite_prefetch"}, ds_list_add{"ds_list_add"}, ds_list_find_index{"ds_list_find_index"},
+    ds_list_delete{"ds_list_delete"}, show_message{"show_message"}, audio_play_sound{"audio_play_sound"};
 pwl::Var room_width{"room_width"}, room_height{"room_height"}, view_current{"view_current"};
 
 // The frame below which a night-hiding fish makes the start-up jump into the chasm.
@@ -79,8 +79,7 @@ void User(int32_t n)
 PWL_EVENT(Fish, Create, 0)
 {
     using namespace game::fish::record;
-    // The sprite's pages are not prefetched: sprite_prefetch is not available in the engine yet, and the pages load on
-    // the first draw all the same.
+    sprite_prefetch(self[sprite_index]);
     self[thin_protected_forever] = false;
     self[thrall_target_timer] = 0;
     self[hollow] = false;
