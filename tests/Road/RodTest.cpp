@@ -661,6 +661,33 @@ TEST_F(RodTest, CastCompletionCountsCastsAndQuests)
     EXPECT_EQ(Real(quest, "cast_count"), 2);
 }
 
+// An unhurt catalogued catch lowers its species' quest-pick weight to -5 (-10 for a huge one) from the weight before.
+TEST_F(RodTest, AnUnhurtCatchLowersItsCatalogueWeight)
+{
+    CInstance* catalog = First("CatalogData");
+    ASSERT_NE(catalog, nullptr);
+    const struct
+    {
+        double life, displaySize, before, after;
+    } rows[] = {{3, 2, 1, -5}, {3, 4, 1, -10}, {3, 3, -7, -7}, {3, 4, -7, -10}, {2, 2, 1, 1}};
+    for (const auto& row : rows)
+    {
+        const pwl::Value sizeRow = Builtin("array_get", nullptr, {Get(catalog, "weight"), row.displaySize - 1});
+        Builtin("array_set", nullptr, {sizeRow, 0, row.before});
+        CInstance* fish = Make(Object_Find("Kingfish"), 3000, 2000);
+        for (auto [name, value] :
+             {std::pair{"life", row.life}, {"display_size", row.displaySize}, {"catalog_index", 0.0}, {"size", 1.0}})
+            Set(fish, name, value);
+        Set(fish, "questFail", false);
+        Set(m_lure, "hasEquipment", false);
+        Set(m_lure, "fish", Get(fish, "id"));
+        Set(m_lure, "hookedFishSize", 1);
+        Call(pwl_Script_cast_complete, m_lure);
+        EXPECT_EQ(Builtin("array_get", nullptr, {sizeRow, 0}).real(), row.after)
+            << "life " << row.life << ", size " << row.displaySize << ", weight " << row.before;
+    }
+}
+
 // A hurt catch of a class that fails quests fails every quest asking for its size class and catalogue index, whether
 // it comes back on the line or the line breaks under it.
 TEST_F(RodTest, AHurtCatchFailsItsQuests)
