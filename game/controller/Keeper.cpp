@@ -255,6 +255,16 @@ PWL_EVENT(Keeper, Step, Normal)
     if (self[catswim_cooldown] > 0) self[catswim_cooldown] -= 1 * Keeper[delta_fixed];
 }
 
+// The end of every step: the frame counter, the selling's allowance of Orwell-rank increases and the game's clock.
+// (The developer-mode key sequences are not built.)
+PWL_EVENT(Keeper, Step, End)
+{
+    using namespace game::controller;
+    ++self[frame_counter];
+    if (self[orwell_sell_limit] < 3) self[orwell_sell_limit] = 3;
+    self[datetime] = date_current_datetime();
+}
+
 // The hat modifier totals: the worn hat's modifier set copied into the gear_ fields, or their neutral values.
 PWL_EVENT(Keeper, User, 0)
 {

@@ -119,6 +119,12 @@ TEST_F(RodTest, KeeperTimesFramesAndCarriesTheRod)
     EXPECT_NEAR(Real(m_keeper, "DELTA_INSTANT") * Real(m_keeper, "time_scalar"), 0.5 * Real(m_keeper, "delta_fixed"),
                 1e-9);
     EXPECT_EQ(Get(m_keeper, "gear_bait_size").real(), 1);
+    // The end step counts frames and gives selling back its three Orwell-rank increases.
+    const double frames = Real(m_keeper, "frame_counter");
+    Set(m_keeper, "orwell_sell_limit", 0);
+    Frames(2);
+    EXPECT_EQ(Real(m_keeper, "frame_counter"), frames + 2);
+    EXPECT_EQ(Real(m_keeper, "orwell_sell_limit"), 3);
     EXPECT_EQ(Builtin("array_length", nullptr, {Get(m_keeper, "gear_lure_scalar")}).real(), 6);
     // The boat moves out to sea: the rod keeps its offset and the boat is no longer at home.
     const double dx = Real(m_rod, "x") - Real(m_keeper, "x"), dy = Real(m_rod, "y") - Real(m_keeper, "y");
