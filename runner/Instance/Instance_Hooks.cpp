@@ -1,11 +1,9 @@
-// The hooks through which instances reach sprites, sequences, rollback play and event dispatch.
+// The hooks through which instances reach sprites, rollback play and event dispatch.
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_RollbackHooks.h"
-#include "Instance/Instance_SequenceHooks.h"
 
 #include "Instance/Instance.h"
 
-InstanceSequenceHooks g_InstanceSequenceHooks;
 InstanceEventHooks g_InstanceEventHooks;
 
 int64_t Rollback_CurrentFrame = 0;

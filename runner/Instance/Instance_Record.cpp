@@ -3,7 +3,7 @@
 #include "Instance/Instance.h"
 
 #include "Collision/Collision_Main.h"
-#include "Instance/Instance_SequenceHooks.h"
+#include "Sequence/Sequence_SpriteFrames.h"
 #include "Scaffold/Scaffold_Skeleton.h"
 #include "Sprite/Sprite_Table.h"
 #include "Object/Object_Main.h"
@@ -233,8 +233,7 @@ void CInstance::SetSpriteIndex(int32_t index)
     if (TruncToInt(m_imageIndex) >= frames)
     {
         SpriteFrameTrackView track;
-        if (exists && info.embedsSequence && g_InstanceSequenceHooks.spriteFrameTrack &&
-            g_InstanceSequenceHooks.spriteFrameTrack(index, track) && track.count > 0 && track.keys)
+        if (exists && info.embedsSequence && Sequence_SpriteFrameTrack(index, track) && track.count > 0 && track.keys)
             m_sequencePosition = track.keys[0].key;
         m_imageIndex = 0.0f;
     }

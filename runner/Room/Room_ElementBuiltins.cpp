@@ -1,5 +1,5 @@
 // The background, sprite and sequence element built-ins of the layer family.
-#include "Instance/Instance_SequenceHooks.h"
+#include "Sequence/Sequence_SpriteFrames.h"
 #include "Platform/Console.h"
 #include "Room/Room_LayerBuiltinsCommon.h"
 #include "Room/Room_Main.h"
@@ -211,8 +211,7 @@ void F_layer_sprite_index(PW_BUILTIN_ARGS)
     if (!e) return;
     float x = QoGetFloat(args, 1);
     SpriteFrameTrackView track;
-    if (g_InstanceSequenceHooks.spriteFrameTrack && g_InstanceSequenceHooks.spriteFrameTrack(e->spriteIndex, track) &&
-        track.isFrameTrack && track.count > 0 && track.keys)
+    if (Sequence_SpriteFrameTrack(e->spriteIndex, track) && track.isFrameTrack && track.count > 0 && track.keys)
     {
         x = FModPositive(x, float(track.count));
         const int32_t k = std::clamp(int32_t(x), int32_t(0), track.count - 1);

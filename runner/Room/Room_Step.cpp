@@ -4,7 +4,7 @@
 
 #include "Instance/Instance.h"
 #include "Instance/Instance_EventHooks.h"
-#include "Instance/Instance_SequenceHooks.h"
+#include "Sequence/Sequence_SpriteFrames.h"
 #include "Scaffold/Scaffold_Skeleton.h"
 #include "Sprite/Sprite_Table.h"
 #include "Room/Room_Layers.h"
@@ -76,17 +76,13 @@ void AnimateSprite(CLayerSpriteElement* e, double fps)
         float head = static_cast<float>(old + double(sprite.playbackSpeed) / rate * double(e->headDirection) *
                                                   double(e->imageSpeed));
         float direction = e->headDirection;
-        if (g_InstanceSequenceHooks.wrapHeadPosition)
-            g_InstanceSequenceHooks.wrapHeadPosition(e->spriteIndex, head, direction);
+        Sequence_WrapSpriteHead(e->spriteIndex, head, direction);
         e->sequenceHeadPosition = head;
         e->headDirection = direction;
         SpriteFrameTrackView track;
-        const bool hasTrack =
-            g_InstanceSequenceHooks.spriteFrameTrack && g_InstanceSequenceHooks.spriteFrameTrack(e->spriteIndex, track);
+        const bool hasTrack = Sequence_SpriteFrameTrack(e->spriteIndex, track);
         e->imageIndex = hasTrack ? FrameAtHead(track, head) : -1.0f;
-        if (g_InstanceSequenceHooks.queueSpriteMessages)
-            g_InstanceSequenceHooks.queueSpriteMessages(e->spriteIndex, e->id, rate, sprite.playbackSpeed, old,
-                                                        direction, head);
+        Sequence_QueueSpriteFrameMessages(e->spriteIndex, e->id, rate, sprite.playbackSpeed, old, direction, head);
         return;
     }
     if (fps == 0.0) return;

@@ -27,6 +27,7 @@
 #include "Run/Run_Options.h"
 #include "Script/Script_Main.h"
 #include "Sequence/Sequence_Chunks.h"
+#include "Sequence/Sequence_SpriteFrames.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Sprite/Sprite_Table.h"
 #include "VM/VM_Code.h"
@@ -200,7 +201,8 @@ bool ReadTextureGroups(PassContext& p, const DataChunk& c, DataError& e)
 }
 bool ReadSprites(PassContext& p, const DataChunk& c, DataError& e)
 {
-    return Sprite_ReadChunk(p.game.image, c, p.game.firstPass.header.Version2(), e);
+    return Sprite_ReadChunk(p.game.image, c, p.game.firstPass.header.Version2(), e) &&
+           Sequence_ReadSpriteSequences(p.game.image, c, e);
 }
 bool ReadTextures(PassContext& p, const DataChunk& c, DataError& e)
 {

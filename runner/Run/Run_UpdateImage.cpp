@@ -3,7 +3,7 @@
 
 #include "Value/Code_Operators.h"
 #include "Instance/Instance.h"
-#include "Instance/Instance_SequenceHooks.h"
+#include "Sequence/Sequence_SpriteFrames.h"
 #include "Sprite/Sprite_Table.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
@@ -43,8 +43,7 @@ float TrackImageAt(const SpriteFrameTrackView& track, float head)
 
 bool FramesTrack(int32_t sprite, SpriteFrameTrackView& track)
 {
-    return g_InstanceSequenceHooks.spriteFrameTrack && g_InstanceSequenceHooks.spriteFrameTrack(sprite, track) &&
-           track.isFrameTrack;
+    return Sequence_SpriteFrameTrack(sprite, track) && track.isFrameTrack;
 }
 
 // image_index set by game code moves the head to the matching place of the frames track first.
@@ -115,8 +114,7 @@ void Run_SetSequenceHead(CInstance* i, float head, bool quiet)
     i->m_sequencePositionPrevious = previous;
     i->m_sequenceDirection = i->m_imageSpeed;
     float wrapped = head;
-    if (g_InstanceSequenceHooks.wrapHeadPosition)
-        g_InstanceSequenceHooks.wrapHeadPosition(i->m_spriteIndex, wrapped, i->m_sequenceDirection);
+    Sequence_WrapSpriteHead(i->m_spriteIndex, wrapped, i->m_sequenceDirection);
     // The loop mode moved the head: the animation ended (play once) or wrapped (loop, ping-pong).
     const bool endedOrWrapped = wrapped != head;
     i->m_sequencePosition = wrapped;
@@ -124,11 +122,9 @@ void Run_SetSequenceHead(CInstance* i, float head, bool quiet)
     if (FramesTrack(i->m_spriteIndex, track)) i->m_imageIndex = TrackImageAt(track, wrapped);
 
     SpriteInfo sprite;
-    if (!quiet && Sprite_GetInfo(i->m_spriteIndex, sprite) && sprite.playbackSpeed != 0.0f && Room_Current &&
-        g_InstanceSequenceHooks.queueSpriteMessages)
+    if (!quiet && Sprite_GetInfo(i->m_spriteIndex, sprite) && sprite.playbackSpeed != 0.0f && Room_Current)
         if (auto* element = Room_Current->instanceElementMap.Find(i->m_id))
-            g_InstanceSequenceHooks.queueSpriteMessages(i->m_spriteIndex, element->value->id, g_FrameRateTimer.GetFPS(),
-                                                        sprite.playbackSpeed, previous, i->m_sequenceDirection,
-                                                        wrapped);
+            Sequence_QueueSpriteFrameMessages(i->m_spriteIndex, element->value->id, g_FrameRateTimer.GetFPS(),
+                                              sprite.playbackSpeed, previous, i->m_sequenceDirection, wrapped);
     if (endedOrWrapped) AnimationEnd(i);
 }

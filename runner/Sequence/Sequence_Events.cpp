@@ -233,6 +233,11 @@ void Sequence_DeliverSpriteMessages()
     Deliver(g_PendingSpriteMessages, "sprite event");
 }
 
+int32_t Sequence_PendingSpriteMessageCount()
+{
+    return int32_t(g_PendingSpriteMessages.size());
+}
+
 void Sequence_ClearSpriteMessages()
 {
     g_PendingSpriteMessages.clear();

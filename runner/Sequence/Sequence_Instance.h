@@ -194,6 +194,8 @@ void Sequence_DeliverMessages();
 void Sequence_PerformMoments();
 void Sequence_DeliverSpriteMessages();
 void Sequence_ClearSpriteMessages();
+// Sprite messages queued and not yet delivered.
+int32_t Sequence_PendingSpriteMessageCount();
 
 // ---- Values ----
 struct RValue;

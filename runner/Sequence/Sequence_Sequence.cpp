@@ -1,5 +1,6 @@
 // The sequence asset: construction, marking, head wrapping, and the manager's sequence table.
 #include "Sequence/Sequence_Sequence.h"
+#include "Sequence/Sequence_SpriteFrames.h"
 #include "Sequence/Sequence_View.h"
 
 #include "Collector/GC_Hooks.h"
@@ -231,5 +232,6 @@ void Sequence_FreeAll()
     Sequence_ClearPending();
     Sequence_ClearSpriteMessages();
     Sequence_FreeSequenceTable();
+    Sequence_FreeSpriteSequences();
     AnimCurve_FreeAll();
 }

@@ -4,6 +4,8 @@
 
 #include "DataFile/DataFile.h"
 #include "Sequence/Sequence_Chunks.h"
+#include "Sequence/Sequence_SpriteFrames.h"
+#include "Sprite/Sprite_Table.h"
 #include "lib/GameDataWriter.h"
 
 #include <algorithm>
@@ -264,7 +266,8 @@ AnimCurveDesc Curve(std::string name, int channels)
 class SequenceChunkTest : public SequenceTest
 {
   protected:
-    // Builds the file and reads "ACRV" then "SEQN" as the second pass does.
+    // Builds the file and reads "SPRT" (with the sprites' embedded sequences), "ACRV" then "SEQN" as the second pass
+    // does.
     bool Load(GameDataWriter& w, void (*patch)(std::vector<uint8_t>&, uint64_t seqn) = nullptr)
     {
         m_file = w.Build();
@@ -272,10 +275,17 @@ class SequenceChunkTest : public SequenceTest
         DataContainer container;
         DataError error;
         EXPECT_TRUE(DataFile_ReadContainer(image, container, error)) << error.Text();
+        const DataChunk* sprites = container.Find(DataTag("SPRT"));
         const DataChunk* curves = container.Find(DataTag("ACRV"));
         const DataChunk* sequences = container.Find(DataTag("SEQN"));
         if (patch && sequences) patch(m_file, sequences->Payload());
         m_error.clear();
+        if (sprites &&
+            !(Sprite_ReadChunk(image, *sprites, true, error) && Sequence_ReadSpriteSequences(image, *sprites, error)))
+        {
+            m_error = error.Text();
+            return false;
+        }
         if (curves && !ReadAnimCurveChunk(image, *curves, error))
         {
             m_error = error.Text();
@@ -499,4 +509,66 @@ TEST_F(SequenceChunkTest, CountsBeyondTheFileAreRefused)
                           std::memcpy(file.data() + record + 36, &huge, 4);
                       }));
     EXPECT_NE(m_error.find("does not fit"), std::string::npos) << m_error;
+}
+
+TEST_F(SequenceChunkTest, SpritesEmbedFrameSequencesWhoseTracksAreNumberedFirst)
+{
+    GameDataWriter w;
+    w.firstTrackId = NextTrackId;
+    // A layered, extended sprite whose frames come from a sequence: images 2, 0, 1 on keyframes at 0, 1 and 3.
+    SequenceDesc frames;
+    frames.length = 5;
+    frames.loopmode = 1;
+    TrackDesc track;
+    track.type = 13;
+    track.label = "frames";
+    for (const auto& [time, image] : std::vector<std::pair<float, int32_t>>{{0, 2}, {1, 0}, {3, 1}})
+    {
+        KeyframeDesc k;
+        k.time = time;
+        k.length = time == 1 ? 2.0f : 1.0f;
+        k.keys = {IndexKey(0, image)};
+        track.keyframes.push_back(k);
+    }
+    frames.tracks = {track};
+    SpriteDesc sprite;
+    sprite.name = "spr_waves";
+    sprite.extended = sprite.layered = true;
+    sprite.version = 2;
+    sprite.frameSequence = frames;
+    w.sprites = {std::nullopt, sprite};
+    // A sequence of the table whose track links to the sprite's track (an earlier track of the file).
+    SequenceDesc linked;
+    TrackDesc user;
+    user.type = 13;
+    user.tags = {{0, "frames"}};
+    linked.tracks = {user};
+    w.sequences = {linked};
+    const int32_t first = NextTrackId;
+    ASSERT_TRUE(Load(w)) << m_error;
+
+    CSequence* embedded = Sequence_SpriteSequence(1);
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_EQ(Sequence_SpriteSequence(0), nullptr);
+    ASSERT_NE(embedded->firstTrack, nullptr);
+    EXPECT_EQ(embedded->firstTrack->trackId, first);
+    SpriteFrameTrackView view;
+    ASSERT_TRUE(Sequence_SpriteFrameTrack(1, view));
+    EXPECT_TRUE(view.isFrameTrack);
+    EXPECT_EQ(view.sequenceLength, 5);
+    ASSERT_EQ(view.count, 3);
+    std::vector<float> seen;
+    for (int32_t k = 0; k < view.count; ++k)
+        seen.insert(seen.end(), {view.keys[k].key, view.keys[k].length, view.keys[k].frame});
+    EXPECT_EQ(seen, (std::vector<float>{0, 1, 2, 1, 2, 0, 3, 1, 1}));
+    // The loop mode wraps heads.
+    float head = 6.5f, direction = 1;
+    Sequence_WrapSpriteHead(1, head, direction);
+    EXPECT_FLOAT_EQ(head, 1.5f);
+
+    CSequence* table = Sequence_Get(0);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->firstTrack->trackId, first + 1);
+    EXPECT_EQ(table->firstTrack->GetLinkedTrack(), embedded->firstTrack);
+    Sprite_Reset();
 }

@@ -223,15 +223,7 @@ TEST_F(InstanceRecordTest, SpriteChangeToASequenceSpriteTakesItsFirstKeyframe)
 {
     AddSprite(4, 0, 0, 7, 7, 0, 0, 2);
     TestSprite_Sequence(TestSprite(4));
-    static const SequenceKeyframeView keys[] = {{6.5f, 1, false, true, 0}, {7.5f, 1, false, true, 1}};
-    g_InstanceSequenceHooks.spriteFrameTrack = [](int32_t, SpriteFrameTrackView& out)
-    {
-        out.isFrameTrack = true;
-        out.keys = keys;
-        out.count = 2;
-        out.sequenceLength = 9;
-        return true;
-    };
+    EmbedFrameSequence(4, {{6.5f, 1, 0}, {7.5f, 1, 1}}, 9);
     CInstance* i = Bare();
     i->m_imageIndex = 3;
     i->SetSpriteIndex(4);

@@ -9,14 +9,17 @@
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
-#include "Instance/Instance_SequenceHooks.h"
 #include "Scaffold/Scaffold_Skeleton.h"
 #include "support/SpriteRecords.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Run/Run_Options.h"
+#include "Sequence/Sequence_Instance.h"
+#include "Sequence/Sequence_SpriteFrames.h"
 #include "TimeLine/TimeLine.h"
 #include "World/WorldFixture.h"
+
+#include <array>
 
 #include <cstdarg>
 #include <cstdio>
@@ -25,6 +28,29 @@
 #include <vector>
 
 // Collects what a console is given.
+// Gives the sprite an embedded sequence whose first track is a sprite-frames track with keyframes of (position,
+// length, frame); returns the sequence.
+inline CSequence* EmbedFrameSequence(int32_t sprite, std::initializer_list<std::array<float, 3>> keys, float length)
+{
+    auto* q = new CSequence();
+    q->length = length;
+    q->playbackSpeedType = 1;
+    CSequenceBaseTrack* track = Track_Create(TrackType::SpriteFrames);
+    q->AddTrackAtHead(track);
+    for (const std::array<float, 3>& k : keys)
+    {
+        KeyChannelMap channels;
+        channels.Init(1);
+        auto* key = static_cast<CSpriteFramesTrackKey*>(TrackKey_Create(KeyClass::SpriteFrames));
+        key->channel = 0;
+        key->imageIndex = int32_t(k[2]);
+        channels.Insert(0, key);
+        track->keyframeStore->AddKeyframe(k[0], k[1], false, false, channels);
+    }
+    Sequence_SetSpriteSequence(sprite, q);
+    return q;
+}
+
 class CapturingConsole : public tagIConsole
 {
   public:
@@ -84,7 +110,7 @@ class InstanceTest : public WorldTest
         PersistentInstanceList.clear();
         g_InstanceEventPass = 0;
         g_SkeletonScaffold = SkeletonScaffold{};
-        g_InstanceSequenceHooks = InstanceSequenceHooks{};
+        Sequence_FreeSpriteSequences();
         g_InstanceEventHooks = InstanceEventHooks{};
         g_WithInstanceSource = WithInstanceSource{};
         g_VariableAccessHooks = VariableAccessHooks{};

@@ -139,33 +139,31 @@ TEST_F(RoomStepTest, SequenceSpritesTakeTheFrameOfTheKeyframeUnderTheHead)
     TestSprite(3).m_playbackSpeed = 1;
     TestSprite(3).m_speedType = 1;
     // Keys: [0, 1) frame 10, a gap, [2, 3) frame 12 up to the sequence end at 3.
-    static const SequenceKeyframeView keys[] = {{0, 1, false, true, 10}, {2, 1, false, true, 12}};
-    g_InstanceSequenceHooks.spriteFrameTrack = [](int32_t, SpriteFrameTrackView& out)
-    {
-        out.isFrameTrack = true;
-        out.keys = keys;
-        out.count = 2;
-        out.sequenceLength = 3;
-        return true;
-    };
-    static std::vector<float> s_messages;
-    s_messages.clear();
-    g_InstanceSequenceHooks.queueSpriteMessages = [](int32_t, int32_t, double, float, float oldHead, float, float head)
-    {
-        s_messages.push_back(oldHead);
-        s_messages.push_back(head);
-    };
+    CSequence* frames = EmbedFrameSequence(3, {{0, 1, 10}, {2, 1, 12}}, 3);
+    // A broadcast message on [1.25, 1.75), crossed by the second step only.
+    KeyChannelMap channels;
+    channels.Init(1);
+    auto* message = static_cast<CMessageEventKey*>(TrackKey_Create(KeyClass::MessageEvent));
+    const char* const text[] = {"splash"};
+    message->SetEvents(text, 1);
+    message->channel = 0;
+    channels.Insert(0, message);
+    frames->messageEventKeyframes->AddKeyframe(1.25f, 0.5f, false, false, channels);
+    Sequence_ClearSpriteMessages();
     CLayerSpriteElement* e = Sprite(3, 0, 1);
-    std::vector<float> frames;
+    std::vector<float> images;
+    std::vector<int32_t> queued;
     for (int k = 0; k < 3; ++k)
     {
         room->UpdateLayers();
-        frames.push_back(e->imageIndex);
+        images.push_back(e->imageIndex);
+        queued.push_back(Sequence_PendingSpriteMessageCount());
     }
     // Heads 1 (in the gap), 2 and 3 (exactly at the end of the last keyframe).
-    EXPECT_EQ(frames, (std::vector<float>{-1, 12, 12}));
+    EXPECT_EQ(images, (std::vector<float>{-1, 12, 12}));
     EXPECT_EQ(e->sequenceHeadPosition, 3);
-    EXPECT_EQ(s_messages, (std::vector<float>{0, 1, 1, 2, 2, 3}));
+    EXPECT_EQ(queued, (std::vector<int32_t>{0, 1, 1}));
+    Sequence_ClearSpriteMessages();
 }
 
 TEST_F(RoomStepTest, TilemapsAnimateByTheTilesetsFrameTime)

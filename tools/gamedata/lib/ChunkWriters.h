@@ -47,9 +47,10 @@ void WriteAudio(DataFileBuilder& out, const std::vector<std::optional<std::vecto
 void WriteAudioGroups(DataFileBuilder& out, const std::vector<std::string>& names);
 // "TPAG" (every entry's label placed, a new one made for entries without); returns the entries' labels.
 std::vector<Label> WritePageEntries(DataFileBuilder& out, std::vector<TexturePageEntryDesc>& entries);
-// "SPRT": frames name "TPAG" entries by index into entries (the entries' labels).
+// "SPRT": frames name "TPAG" entries by index into entries (the entries' labels); embedded sequences' tracks take
+// ids from the numbering.
 void WriteSprites(DataFileBuilder& out, const std::vector<std::optional<SpriteDesc>>& sprites,
-                  const std::vector<Label>& entries);
+                  const std::vector<Label>& entries, TrackNumbering& numbering);
 void WriteTexturePages(DataFileBuilder& out, const std::vector<TexturePageDesc>& pages);
 void WriteTextureGroups(DataFileBuilder& out, const std::vector<TextureGroupDesc>& groups, uint32_t version);
 // "FONT" (written after "TPAG", whose entry labels the fonts name).

@@ -34,7 +34,7 @@ void BitmapData(ChunkBuilder& c, const SpriteDesc& s, const std::vector<Label>& 
 } // namespace
 
 void WriteSprites(DataFileBuilder& out, const std::vector<std::optional<SpriteDesc>>& sprites,
-                  const std::vector<Label>& entries)
+                  const std::vector<Label>& entries, TrackNumbering& numbering)
 {
     ChunkBuilder& c = out.Chunk(MakeTag("SPRT"));
     std::vector<Label> labels = EntryTable(out, c, sprites);
@@ -72,7 +72,7 @@ void WriteSprites(DataFileBuilder& out, const std::vector<std::optional<SpriteDe
             c.I32(s.speedType);
             if (s.version >= 2)
             {
-                if (!s.sequence.empty()) sequence = out.NewLabel();
+                if (!s.sequence.empty() || s.frameSequence) sequence = out.NewLabel();
                 c.Offset(sequence);
             }
             if (s.version >= 3)
@@ -90,7 +90,10 @@ void WriteSprites(DataFileBuilder& out, const std::vector<std::optional<SpriteDe
             c.Align(4);
             c.Place(sequence);
             c.U32(1);
-            c.Raw(s.sequence.data(), s.sequence.size());
+            if (s.frameSequence)
+                WriteSequenceRecord(c, *s.frameSequence, numbering);
+            else
+                c.Raw(s.sequence.data(), s.sequence.size());
         }
         if (nineSlice.Valid())
         {

@@ -75,6 +75,8 @@ std::vector<uint8_t> GameDataWriter::Build()
     if (languages) WriteLanguages(m_out, *languages);
     if (extensions) WriteExtensions(m_out, *extensions);
     if (!backgrounds.empty()) WriteBackgrounds(m_out, backgrounds);
+    // Track ids run over the whole file in reading order: sprites' embedded sequences first.
+    TrackNumbering numbering{firstTrackId, {}};
     if (!sprites.empty())
     {
         // The page entries are placed later (in "TPAG"); their labels exist from here on.
@@ -84,7 +86,7 @@ std::vector<uint8_t> GameDataWriter::Build()
             if (!e.label.Valid()) e.label = m_out.NewLabel();
             entries.push_back(e.label);
         }
-        WriteSprites(m_out, sprites, entries);
+        WriteSprites(m_out, sprites, entries, numbering);
     }
     if (!scripts.empty()) WriteScripts(m_out, scripts);
     if (globalInit) WriteCodeIndexList(m_out, MakeTag("GLOB"), *globalInit);
@@ -95,7 +97,6 @@ std::vector<uint8_t> GameDataWriter::Build()
     if (!paths.empty()) WritePaths(m_out, paths);
     if (!shaders.empty()) WriteShaders(m_out, shaders);
     if (!animCurves.empty()) WriteAnimCurves(m_out, animCurves);
-    TrackNumbering numbering{firstTrackId, {}};
     if (!sequences.empty()) WriteSequences(m_out, sequences, numbering);
     if (!rooms.empty()) WriteRooms(m_out, rooms);
     if (!sounds.empty()) WriteSounds(m_out, sounds);

@@ -1,6 +1,8 @@
 // Sprite assets for the game data writer: the "SPRT" entry in its short and extended forms.
 #pragma once
 
+#include "lib/SequenceAssets.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,7 +46,8 @@ struct SpriteDesc
     int32_t kind = 0; // 0 bitmap, 1 vector, 2 skeleton
     float playbackSpeed = 30.0f;
     int32_t speedType = 0;
-    std::vector<uint8_t> sequence{}; // raw frame-sequence record (after its 4-byte header); empty: none
+    std::vector<uint8_t> sequence{};             // raw frame-sequence record (after its 4-byte header); empty: none
+    std::optional<SequenceDesc> frameSequence{}; // written as the frame-sequence record in place of the raw bytes
     std::optional<NineSliceDesc> nineSlice{};
     std::vector<uint8_t> payload{}; // kind 1 and 2: the bytes after the kind's fixed words, written as given
 };
