@@ -1,5 +1,6 @@
 // The audio built-ins ("Sound.." family): argument reading and results over the
 // front end's operations.
+#include "Drawing/Draw_Overlay.h"
 #include "Audio/Audio_Group.h"
 #include "Audio/Audio_Main.h"
 #include "Audio/Audio_Ogg.h"
@@ -12,8 +13,6 @@
 
 namespace
 {
-
-int32_t g_debugFlags = 0;
 
 #define AUDIO_FN(name)                                                                                                 \
     void name([[maybe_unused]] RValue& result, QoObjectBase*, QoObjectBase*, [[maybe_unused]] int argc,                \
@@ -368,7 +367,7 @@ AUDIO_FN(F_SyncGroupDebug)
 {
     OFF_RETURN;
     const int32_t group = Int(args, argc, 0);
-    g_debugFlags = group == -1 ? 0 : 32;
+    g_DebugOverlay.flags = group == -1 ? 0 : OVERLAY_AUDIO_SYNC;
     g_OggAudio.SetDebugSyncGroup(group);
     result.SetReal(0);
 }
@@ -380,7 +379,7 @@ AUDIO_FN(F_CreateStream)
 AUDIO_FN(F_Debug)
 {
     OFF_RETURN;
-    g_debugFlags = Int(args, argc, 0) > 0 ? 16 : 0;
+    g_DebugOverlay.flags = Int(args, argc, 0) > 0 ? OVERLAY_AUDIO : 0;
     result.SetReal(0);
 }
 
@@ -494,11 +493,6 @@ const Entry kAudioBuiltins[] = {
 static_assert(sizeof kAudioBuiltins / sizeof kAudioBuiltins[0] == 96, "the audio family has 96 members");
 
 } // namespace
-
-int32_t Audio_DebugFlags()
-{
-    return g_debugFlags;
-}
 
 void Audio_RegisterBuiltins()
 {

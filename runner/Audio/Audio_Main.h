@@ -186,6 +186,8 @@ int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId);
 
 // The audio family of built-ins ("Sound..").
 void Audio_RegisterBuiltins();
-// The debug overlay's audio flag word as audio_debug and audio_sync_group_debug
-// set it (16 audio, 32 sync groups).
-int32_t Audio_DebugFlags();
+// The debug overlay's audio views (drawn inside its set-up): every source of the
+// current context with its buffers, and the sync group audio_sync_group_debug
+// chose.
+void Audio_DebugDraw();
+void Audio_SyncGroupDebugDraw();

@@ -3,6 +3,8 @@
 #include "Audio/Audio_Ogg.h"
 
 #include "Audio/Audio_Main.h"
+#include "Audio/ReVovoDI/ALInternal.h"
+#include "Drawing/Draw_Overlay.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -1161,4 +1163,69 @@ double COggAudio::SyncGroupGetPosition(int32_t index)
         pos = g->position;
     }
     return (double(pos) + offset) / rate;
+}
+
+void COggAudio::DrawDebug()
+{
+    if (m_debugGroup == -1) return;
+    const int32_t inUse =
+        int32_t(std::count_if(m_groups.begin(), m_groups.end(), [](const auto& g) { return g != nullptr; }));
+    const float line = float(DebugOverlay_LineHeight());
+    float y = 100.0f;
+    OggSyncGroup* g = Group(m_debugGroup);
+    if (!g)
+    {
+        DebugOverlay_DrawTextOutlined(10, y, 0xFF000000u, 0xFFFFFFFFu, "Audio Sync Count %d", inUse);
+        return;
+    }
+    MutexGuard guard(g->lock);
+    DebugOverlay_DrawTextOutlined(10, y, 0xFF000000u, 0xFFFFFFFFu,
+                                  "Audio Sync Count %d Debug %d, %d channels, %d fails", inUse, m_debugGroup, g->added,
+                                  g->underruns);
+    y += line;
+    // The group's two buffers, the one playing marked at the source's sample offset.
+    ALint queued = 0, offset = 0;
+    if (g->source)
+    {
+        alGetSourcei(g->source, AL_BUFFERS_QUEUED, &queued);
+        alGetSourcei(g->source, AL_SAMPLE_OFFSET, &offset);
+    }
+    const int32_t frameBytes = g->format == AL_FORMAT_STEREO16 ? 4 : 2;
+    const int32_t framesPerHalf = OGG_HALF_BYTES / frameBytes;
+    for (int32_t b = 0; b < 2; ++b)
+    {
+        const float x = 10.0f + 105.0f * float(b);
+        DebugOverlay_DrawRect(x, y, 100.0f, line - 2.0f, b == g->half ? 0xFF404040u : 0xFF202020u);
+        DebugOverlay_DrawTextFormatted(x + 2.0f, y, 0xFF0000FFu, "%u", g->buffers[b]);
+    }
+    if (queued > 0 && framesPerHalf > 0)
+        DebugOverlay_DrawRect(10.0f + float(offset % framesPerHalf) * 100.0f / float(framesPerHalf), y, 2.0f,
+                              line - 2.0f, 0xFFFFFFFFu);
+    y += line;
+    DebugOverlay_DrawTextOutlined(10, y, 0xFF000000u, 0xFFFFFFFFu, "%d buffers queued", int32_t(queued));
+    y += line;
+    for (size_t c = 0; c < g->channels.size() && int32_t(c) < g->added; ++c)
+    {
+        SOggChannel& ch = *g->channels[c];
+        ALint state = AL_INITIAL;
+        if (g->source) alGetSourcei(g->source, AL_SOURCE_STATE, &state);
+        const bool open = ch.sound && ch.state.load() >= Open;
+        const long long total = open && (state == AL_PLAYING || state == AL_PAUSED || state == AL_STOPPED)
+                                    ? (long long)ov_pcm_total(&ch.vf, -1)
+                                    : 0;
+        const long long length = open ? (long long)ov_pcm_total(&ch.vf, -1) : 0;
+        const bool audible = ch.sound && ch.sound->gain > 0.01f;
+        uint32_t colour = 0xFF808080u;
+        if (state == AL_PLAYING)
+            colour = audible ? 0xFFFFFFFFu : 0xFF80FFFFu;
+        else if (state == AL_PAUSED)
+            colour = 0xFF00FFFFu;
+        else if (state == AL_STOPPED)
+            colour = 0xFF0000FFu;
+        DebugOverlay_DrawTextOutlined(10, y, 0xFF000000u, colour,
+                                      "Channel %d : %s : %lld bytes %d channels %d hz synclen %lld (%lld)", int32_t(c),
+                                      ch.sound ? ch.sound->name.c_str() : "NULL", total, ch.channels, ch.rate, length,
+                                      length > 0 ? (long long)(g->position % length) : 0LL);
+        y += line;
+    }
 }

@@ -68,6 +68,9 @@ class COggAudio
     double SyncGroupGetPosition(int32_t index);
     void SetDebugSyncGroup(int32_t index) { m_debugGroup = index; }
     int32_t DebugSyncGroup() const { return m_debugGroup; }
+    // The sync-group view of the debug overlay (drawn inside its set-up): the slots in use and, for the group chosen
+    // by audio_sync_group_debug, its buffers, position and channels.
+    void DrawDebug();
 
   private:
     bool StartThread(int32_t index);

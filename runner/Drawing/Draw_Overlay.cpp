@@ -1,6 +1,7 @@
 // The debug overlay's marker store, frame statistics and tap sequences.
 #include "Drawing/Draw_Overlay.h"
 
+#include "Audio/Audio_Main.h"
 #include "Drawing/Draw_State.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Display.h"
@@ -11,6 +12,7 @@
 #include "Input/IO_Input.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Matrix.h"
+#include "Run/Run_CommandLine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,6 +38,8 @@ const int32_t g_DebugOverlayTapTargets[16] = {
 void DebugOverlay_Init()
 {
     DebugOverlayState& s = g_DebugOverlay;
+    // "-debug" (or the option file's Debug key) shows the time bars, "-audiodebug" the audio view.
+    s.flags |= g_CommandLine.debugLevel & (OVERLAY_TIMEBARS | OVERLAY_AUDIO);
     s.depth = 0;
     s.frameStarted = false;
     DebugOverlay_FontTexture();
@@ -245,7 +249,7 @@ void DebugOverlay_FrameEnd()
     DebugOverlayState& s = g_DebugOverlay;
     const int32_t W = g_DisplayChange.windowedWidth, H = g_DisplayChange.windowedHeight;
     if (IO_MouseButtonReleased(1, 0)) DebugOverlay_HandleRelease(Device_GetRawX(0), Device_GetRawY(0), W, H);
-    if (!(s.flags & (OVERLAY_TIMEBARS | OVERLAY_BANNER))) return;
+    if (!(s.flags & (OVERLAY_TIMEBARS | OVERLAY_BANNER | OVERLAY_AUDIO | OVERLAY_AUDIO_SYNC))) return;
     if (!g_Graphics.device) return;
     DebugOverlay_BeginDraw();
     if (s.flags & OVERLAY_TIMEBARS)
@@ -255,5 +259,7 @@ void DebugOverlay_FrameEnd()
                                       s.batchFlushes);
     }
     if (s.flags & OVERLAY_BANNER) DebugOverlay_DrawBanner(W);
+    if (s.flags & OVERLAY_AUDIO) Audio_DebugDraw();
+    if (s.flags & OVERLAY_AUDIO_SYNC) Audio_SyncGroupDebugDraw();
     DebugOverlay_EndDraw();
 }

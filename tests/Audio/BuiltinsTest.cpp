@@ -3,6 +3,7 @@
 // output.
 #include "Audio/Audio_Main.h"
 #include "Audio/ReVovoDI/ALInternal.h"
+#include "Drawing/Draw_Overlay.h"
 #include "Run/Run_TestDriver.h"
 #include "VM/Code_Function.h"
 #include "lib/AudioAssets.h"
@@ -157,3 +158,31 @@ TEST_F(AudioBuiltins, NoAudioLeavesResultsUndefinedButAnswersAvailability)
 }
 
 } // namespace
+
+TEST_F(AudioBuiltins, TheDebugBuiltinsSwitchTheOverlaysAudioViews)
+{
+    ASSERT_TRUE(Start());
+    ScopedValue voice = Call("audio_play_sound", {0, 10, true});
+    ScopedValue group = Call("audio_create_sync_group", {true});
+    // Each sets the overlay's flag word to exactly its own view; the frames draw it.
+    const struct
+    {
+        const char* builtin;
+        double argument;
+        uint32_t flags;
+    } cases[] = {
+        {"audio_debug", 1, OVERLAY_AUDIO},
+        {"audio_sync_group_debug", group.ToReal(), OVERLAY_AUDIO_SYNC},
+        {"audio_sync_group_debug", -1, 0},
+        {"audio_debug", 1, OVERLAY_AUDIO},
+        {"audio_debug", 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.builtin) + " " + std::to_string(c.argument));
+        EXPECT_EQ(Call(c.builtin, {c.argument}).ToReal(), 0.0);
+        EXPECT_EQ(g_DebugOverlay.flags, c.flags);
+        m_driver.RunFrames(2);
+    }
+    Call("audio_destroy_sync_group", {group});
+}
