@@ -1,15 +1,17 @@
-// Nine-slice sprites: the scaled box and the direct drawing of the nine regions.
+// Nine-slice sprites: the scaled box, the direct drawing of the nine regions and the tiled layouts (built once per
+// settings, size, frame and sprite, then only placed).
 #include "Sprite/Sprite_NineSlice.h"
 
 #include "Sprite/Sprite_Record.h"
 
 #include "Drawing/Draw_State.h"
 #include "Graphics/VertexBuilder.h"
-#include "Platform/Console.h"
 #include "Texture/Texture_Table.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -154,19 +156,244 @@ uint32_t ColourWord(int32_t colour, float alpha)
 
 } // namespace
 
+namespace
+{
+
+// The tiled layout of one settings object: positions relative to the placement (mirroring applied) and texture
+// coordinates, three vertices a triangle, with everything they were built from.
+struct TiledCache
+{
+    // The key: settings, target size, frame, sprite and its frame source.
+    SpriteNineSlice settings;
+    float width = 0, height = 0;
+    int32_t frame = -1;
+    const CSprite* sprite = nullptr;
+    int32_t spriteWidth = 0, spriteHeight = 0, xOrigin = 0, yOrigin = 0;
+    FrameSource source;
+    bool built = false;
+    // The geometry.
+    float ox = 0, oy = 0;
+    std::vector<float> xy, uv;
+
+    bool Matches(const SpriteNineSlice& n, const CSprite& s, float w, float h, int32_t f, const FrameSource& src) const
+    {
+        auto same = [](const SpriteNineSlice& a, const SpriteNineSlice& b)
+        {
+            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&
+                   std::equal(a.tileModes, a.tileModes + 5, b.tileModes);
+        };
+        auto sameSource = [](const FrameSource& a, const FrameSource& b)
+        {
+            return a.slot == b.slot && a.pageX == b.pageX && a.pageY == b.pageY && a.sourceW == b.sourceW &&
+                   a.sourceH == b.sourceH && a.xOffset == b.xOffset && a.yOffset == b.yOffset && a.cropW == b.cropW &&
+                   a.cropH == b.cropH;
+        };
+        return built && same(settings, n) && width == w && height == h && frame == f && sprite == &s &&
+               spriteWidth == s.m_width && spriteHeight == s.m_height && xOrigin == s.m_xOrigin &&
+               yOrigin == s.m_yOrigin && sameSource(source, src);
+    }
+};
+
+std::unordered_map<const SpriteNineSlice*, TiledCache>& Caches()
+{
+    static std::unordered_map<const SpriteNineSlice*, TiledCache> caches;
+    return caches;
+}
+
+int32_t g_tiledBuilds = 0;
+
+// One quad: target [x0, x1] x [y0, y1] with texture coordinates [u0, u1] x [v0, v1], mirrored by the signs, as two
+// triangles that keep their winding.
+void AddQuad(TiledCache& c, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, float sX,
+             float sY)
+{
+    const float px[2] = {x0 * sX, x1 * sX}, py[2] = {y0 * sY, y1 * sY}, u[2] = {u0, u1}, v[2] = {v0, v1};
+    auto put = [&](int i, int j)
+    {
+        c.xy.push_back(px[i]);
+        c.xy.push_back(py[j]);
+        c.uv.push_back(u[i]);
+        c.uv.push_back(v[j]);
+    };
+    if (sX == sY)
+    {
+        put(0, 0), put(1, 0), put(0, 1);
+        put(0, 1), put(1, 0), put(1, 1);
+    }
+    else
+    {
+        put(0, 1), put(1, 0), put(0, 0);
+        put(1, 1), put(1, 0), put(0, 1);
+    }
+}
+
+// A quad cut at the region's right and bottom edges, its texture coordinates cut in proportion.
+void AddCutQuad(TiledCache& c, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                float right, float bottom, float sX, float sY)
+{
+    if (x0 >= right || y0 >= bottom || x1 <= x0 || y1 <= y0) return;
+    if (x1 > right)
+    {
+        u1 = u0 + (u1 - u0) * (right - x0) / (x1 - x0);
+        x1 = right;
+    }
+    if (y1 > bottom)
+    {
+        v1 = v0 + (v1 - v0) * (bottom - y0) / (y1 - y0);
+        y1 = bottom;
+    }
+    AddQuad(c, x0, y0, x1, y1, u0, v0, u1, v1, sX, sY);
+}
+
+void BuildTiled(TiledCache& c, const SpriteNineSlice& n, const CSprite& s, float width, float height,
+                const FrameSource& src)
+{
+    ++g_tiledBuilds;
+    c.xy.clear();
+    c.uv.clear();
+    const float sX = width < 0 ? -1.0f : 1.0f, sY = height < 0 ? -1.0f : 1.0f;
+    const float W = std::fabs(width), H = std::fabs(height);
+    const float sw = float(s.m_width), sh = float(s.m_height);
+    const float cw = sw - float(n.left) - float(n.right), ch = sh - float(n.top) - float(n.bottom);
+    float left, right, kx, top, bottom, ky;
+    FitAxis(float(n.left), float(n.right), cw, W, left, right, kx);
+    FitAxis(float(n.top), float(n.bottom), ch, H, top, bottom, ky);
+    const float sc[4] = {0, left, left + cw, left + cw + right};
+    const float tr[4] = {0, top, top + ch, top + ch + bottom};
+    const float X[4] = {0, left, left + cw * kx, left + cw * kx + right};
+    const float Y[4] = {0, top, top + ch * ky, top + ch * ky + bottom};
+    c.ox = sw == 0 ? 0 : W / sw * float(s.m_xOrigin) * sX;
+    c.oy = sh == 0 ? 0 : H / sh * float(s.m_yOrigin) * sY;
+    const float xo = src.xOffset, yo = src.yOffset, xEnd = xo + src.cropW, yEnd = yo + src.cropH;
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+        {
+            int32_t mode = 0;
+            if (k == 0 && r == 1) mode = n.tileModes[0];
+            if (k == 1 && r == 0) mode = n.tileModes[1];
+            if (k == 2 && r == 1) mode = n.tileModes[2];
+            if (k == 1 && r == 2) mode = n.tileModes[3];
+            if (k == 1 && r == 1) mode = n.tileModes[4];
+            float s0 = sc[k], s1 = sc[k + 1], t0 = tr[r], t1 = tr[r + 1];
+            float x0 = X[k], x1 = X[k + 1], y0 = Y[r], y1 = Y[r + 1];
+            if (mode == 4 || s1 - s0 <= 0 || t1 - t0 <= 0 || s1 < xo || t1 < yo) continue;
+            if (mode < 1 || mode > 3)
+            {
+                // Stretched: the source cut to the content moves the target's edges in proportion.
+                if (s0 < xo)
+                {
+                    x0 += (xo - s0) / (s1 - s0) * (x1 - x0);
+                    s0 = xo;
+                }
+                if (t0 < yo)
+                {
+                    y0 += (yo - t0) / (t1 - t0) * (y1 - y0);
+                    t0 = yo;
+                }
+                if (s0 - xo > src.cropW || t0 - yo > src.cropH || x1 <= x0 || y1 <= y0) continue;
+                if (s1 > xEnd)
+                {
+                    x1 -= (s1 - xEnd) / (s1 - s0) * (x1 - x0);
+                    s1 = xEnd;
+                }
+                if (t1 > yEnd)
+                {
+                    y1 -= (t1 - yEnd) / (t1 - t0) * (y1 - y0);
+                    t1 = yEnd;
+                }
+                if (x1 <= x0 || y1 <= y0) continue;
+                AddQuad(c, x0, y0, x1, y1, src.U(s0), src.V(t0), src.U(s1), src.V(t1), sX, sY);
+                continue;
+            }
+            // Tiles at the source's own size; the part of a tile inside the content runs from d to f and e to g.
+            const float tw = s1 - s0, th = t1 - t0;
+            const float d = std::max(0.0f, xo - s0), f = std::min(tw, xEnd - s0);
+            const float e = std::max(0.0f, yo - t0), g = std::min(th, yEnd - t0);
+            if (f <= d || g <= e) continue;
+            const int32_t columns = mode == 3 ? 1 : int32_t(std::ceil((x1 - x0) / tw));
+            const int32_t rows = mode == 3 ? 1 : int32_t(std::ceil((y1 - y0) / th));
+            for (int32_t j = 0; j < rows; ++j)
+                for (int32_t i = 0; i < columns; ++i)
+                {
+                    const bool flipX = mode == 2 && (i & 1), flipY = mode == 2 && (j & 1);
+                    const float dx0 = flipX ? tw - f : d, dx1 = flipX ? tw - d : f;
+                    const float dy0 = flipY ? th - g : e, dy1 = flipY ? th - e : g;
+                    const float ua = src.U(s0 + d), ub = src.U(s0 + f), va = src.V(t0 + e), vb = src.V(t0 + g);
+                    AddCutQuad(c, x0 + float(i) * tw + dx0, y0 + float(j) * th + dy0, x0 + float(i) * tw + dx1,
+                               y0 + float(j) * th + dy1, flipX ? ub : ua, flipY ? vb : va, flipX ? ua : ub,
+                               flipY ? va : vb, x1, y1, sX, sY);
+                }
+        }
+}
+
+void DrawCached(const TiledCache& c, const FrameSource& src, float x, float y, float angle, int32_t colour, float alpha,
+                bool stretched)
+{
+    const float ox = stretched ? 0 : c.ox, oy = stretched ? 0 : c.oy;
+    const float a = -angle * 3.1415927f / 180.0f, ca = std::cos(a), sa = std::sin(a);
+    const uint32_t word = ColourWord(colour, alpha);
+    const float z = g_DrawState.depth;
+    const size_t total = c.xy.size() / 2;
+    const size_t batch = size_t(VertexBuilder_GetMaxVerts()) / 3 * 3;
+    for (size_t first = 0; first < total; first += batch)
+    {
+        const size_t count = std::min(batch, total - first);
+        auto* out = static_cast<TexturedVertex*>(
+            VertexBuilder_AllocVerts(PR_TRIANGLELIST, src.slot->texture, 24, int32_t(count)));
+        if (!out) return;
+        for (size_t k = first; k < first + count; ++k)
+        {
+            const float rx = c.xy[2 * k] - ox, ry = c.xy[2 * k + 1] - oy;
+            const float px = angle == 0 ? rx + x : rx * ca - ry * sa + x;
+            const float py = angle == 0 ? ry + y : rx * sa + ry * ca + y;
+            *out++ = TexturedVertex{c.uv[2 * k], c.uv[2 * k + 1], word, px, py, z};
+        }
+    }
+}
+
+} // namespace
+
+int32_t NineSlice_TiledBuilds()
+{
+    return g_tiledBuilds;
+}
+
+void NineSlice_Forget(const SpriteNineSlice* settings)
+{
+    Caches().erase(settings);
+}
+
 void NineSlice_Draw(const SpriteNineSlice& n, CSprite& s, float x, float y, float width, float height, float angle,
                     int32_t colour, float alpha, int32_t frame, bool stretched)
 {
     if (s.m_kind != SPRITE_KIND_BITMAP || s.m_frameCount < 1) return;
     frame = Sprite_WrapFrame(frame, s.m_frameCount);
+    bool tiled = false;
     for (int32_t mode : n.tileModes)
-        if (mode != 0)
+        tiled = tiled || mode != 0;
+    if (tiled)
+    {
+        FrameSource src;
+        if (!Source(s, frame, src)) return;
+        TiledCache& c = Caches()[&n];
+        if (!c.Matches(n, s, width, height, frame, src))
         {
-            static bool told = false;
-            if (!told) g_DebugConsole->Output("Tiled nine-slice areas are drawn stretched\n");
-            told = true;
-            break;
+            c.settings = n;
+            c.width = width;
+            c.height = height;
+            c.frame = frame;
+            c.sprite = &s;
+            c.spriteWidth = s.m_width;
+            c.spriteHeight = s.m_height;
+            c.xOrigin = s.m_xOrigin;
+            c.yOrigin = s.m_yOrigin;
+            c.source = src;
+            c.built = true;
+            BuildTiled(c, n, s, width, height, src);
         }
+        DrawCached(c, src, x, y, angle, colour, alpha, stretched);
+        return;
+    }
     const float sX = width < 0 ? -1.0f : 1.0f, sY = height < 0 ? -1.0f : 1.0f;
     const float W = std::fabs(width), H = std::fabs(height);
     const float sw = float(s.m_width), sh = float(s.m_height);

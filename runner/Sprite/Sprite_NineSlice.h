@@ -15,3 +15,7 @@ void NineSlice_BBox(const CSprite& sprite, float xscale, float yscale, bool inte
 // placement. stretched: the origin plays no part.
 void NineSlice_Draw(const SpriteNineSlice& settings, CSprite& sprite, float x, float y, float width, float height,
                     float angle, int32_t colour, float alpha, int32_t frame, bool stretched);
+// The tiled layout kept for the settings is released (the settings are being deleted).
+void NineSlice_Forget(const SpriteNineSlice* settings);
+// Tiled layouts built so far (tests).
+int32_t NineSlice_TiledBuilds();

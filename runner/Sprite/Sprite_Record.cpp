@@ -3,6 +3,7 @@
 
 #include "Platform/Console.h"
 #include "Scaffold/Scaffold.h"
+#include "Sprite/Sprite_NineSlice.h"
 #include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Table.h"
 
@@ -56,6 +57,7 @@ void CSprite::Clear()
     m_bitmapCount = 0;
     m_sequenceData = nullptr;
     m_skeleton = nullptr;
+    if (m_nineSlice) NineSlice_Forget(m_nineSlice);
     delete m_nineSlice;
     m_nineSlice = nullptr;
     for (int32_t i = 0; i < m_textureCount; ++i)

@@ -7,6 +7,7 @@
 #include "Graphics/VertexBuilder.h"
 #include "Host/Gpu/null/NullGpu.h"
 #include "Sprite/Sprite_Draw.h"
+#include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Record.h"
@@ -184,6 +185,63 @@ TEST_F(SpriteDrawTest, StretchedIgnoresTheOriginAndNineSliceKeepsBorders)
     ASSERT_EQ(v.size(), 54u);
     EXPECT_FLOAT_EQ(v[1].x, 20);
     EXPECT_FLOAT_EQ(v[6 + 1].x, 20);
+}
+
+TEST_F(SpriteDrawTest, TiledNineSliceAreasRepeatMirrorCopyOrHide)
+{
+    // Borders 8 across and 4 down: a centre of 16 x 8 source pixels (u 8..24 of frame 0, v 4..12).
+    sprite->m_nineSlice = new SpriteNineSlice{8, 4, 8, 4, true, {0, 0, 0, 0, 1}};
+    const int32_t builds = NineSlice_TiledBuilds();
+    // Repeat: the centre target is 24 wide, two tiles, the second cut to 8 pixels and half the source.
+    sprite->DrawStretched(0, 0, 0, 40, 16, 0xFFFFFF, 1);
+    std::vector<TexturedVertex> v = Drawn();
+    ASSERT_EQ(v.size(), 60u) << "eight stretched regions and two centre tiles";
+    const TexturedVertex* centre = &v[24];
+    EXPECT_FLOAT_EQ(centre[0].x, 8);
+    EXPECT_FLOAT_EQ(centre[1].x, 24);
+    EXPECT_FLOAT_EQ(centre[0].u, 8.0f / 128);
+    EXPECT_FLOAT_EQ(centre[1].u, 24.0f / 128);
+    EXPECT_FLOAT_EQ(centre[6 + 1].x, 32);
+    EXPECT_FLOAT_EQ(centre[6 + 1].u, 16.0f / 128) << "cut to half the tile";
+    EXPECT_FLOAT_EQ(v[36 + 1].x, 40) << "the right edge follows the centre";
+    // The same draw again uses the built layout.
+    sprite->DrawStretched(0, 0, 0, 40, 16, 0xFFFFFF, 1);
+    EXPECT_EQ(Drawn().size(), 60u);
+    EXPECT_EQ(NineSlice_TiledBuilds(), builds + 1);
+
+    // Mirror: two rows in a target 24 high, the second upside down.
+    sprite->m_nineSlice->tileModes[4] = 2;
+    sprite->DrawStretched(0, 0, 0, 32, 24, 0xFFFFFF, 1);
+    v = Drawn();
+    ASSERT_EQ(v.size(), 60u);
+    EXPECT_EQ(NineSlice_TiledBuilds(), builds + 2) << "a changed mode builds again";
+    EXPECT_FLOAT_EQ(v[24].y, 4);
+    EXPECT_FLOAT_EQ(v[24].v, 4.0f / 64);
+    EXPECT_FLOAT_EQ(v[30].y, 12);
+    EXPECT_FLOAT_EQ(v[30].v, 12.0f / 64) << "the second row starts at the tile's bottom";
+
+    // One copy at the region's corner, and a hidden centre.
+    sprite->m_nineSlice->tileModes[4] = 3;
+    sprite->DrawStretched(0, 0, 0, 64, 32, 0xFFFFFF, 1);
+    v = Drawn();
+    ASSERT_EQ(v.size(), 54u);
+    EXPECT_FLOAT_EQ(v[24 + 2].y, 12) << "unscaled: 8 rows from the top border";
+    EXPECT_FLOAT_EQ(v[24 + 1].x, 24);
+    sprite->m_nineSlice->tileModes[4] = 4;
+    sprite->DrawStretched(0, 0, 0, 64, 32, 0xFFFFFF, 1);
+    EXPECT_EQ(Drawn().size(), 48u);
+
+    // Edges tile along their length; a mirrored target keeps the geometry mirrored about the placement.
+    sprite->m_nineSlice->tileModes[4] = 0;
+    sprite->m_nineSlice->tileModes[1] = 1;
+    sprite->Draw(0, 100, 100, -1, 1, 0, 0xFFFFFF, 1);
+    v = Drawn();
+    ASSERT_EQ(v.size(), 54u);
+    for (const TexturedVertex& t : v)
+    {
+        EXPECT_LE(t.x, 100 + 16) << "origin 16 mirrored";
+        EXPECT_GE(t.x, 100 - 16);
+    }
 }
 
 TEST_F(SpriteDrawTest, NoFramesOrANegativeFrameWithASequenceDrawNothing)
