@@ -10,7 +10,7 @@ namespace
 pwl::Var night{"night"}, fish_count{"fish_count"}, fish_value{"fish_value"}, follow_on{"follow_on"},
     follow_species{"follow_species"}, follow_index{"follow_index"}, follow_fish{"follow_fish"},
     follow_count{"follow_count"}, plucked_fish{"plucked_fish"}, idle_frames{"idle_frames"},
-    activated_nightfish{"activated_nightfish"}, foreground{"foreground"}, glitter{"glitter"};
+    activated_nightfish{"activated_nightfish"}, plucked{"plucked"}, foreground{"foreground"}, glitter{"glitter"};
 pwl::Object Keeper{"Keeper", 297}, ControlObjectSpawner{"ControlObjectSpawner", 6};
 pwl::Function current_month_of{"date_get_month"}, current_day_of{"date_get_day"},
     date_current_datetime{"date_current_datetime"};
@@ -99,6 +99,14 @@ PWL_EVENT(ParticleSystems, Create, 0)
     act_like_singleton();
     self[foreground] = part_system_create();
     self[glitter] = part_type_create();
+}
+
+// The decoration editor's manager: nothing is held.
+PWL_EVENT(EOHManager, Create, 0)
+{
+    using namespace game::standin;
+    act_like_singleton();
+    self[plucked] = -1;
 }
 
 // The world layout: only its last act, the controller spawner at (0, 0).

@@ -14,9 +14,9 @@ pwl::Var RELATIVE_ANCHOR_X{"RELATIVE_ANCHOR_X"}, RELATIVE_ANCHOR_Y{"RELATIVE_ANC
     hold_position{"hold_position"}, free_cam{"free_cam"}, free_x{"free_x"}, free_y{"free_y"},
     wasJustMoving{"wasJustMoving"}, breath{"breath"}, tracker{"tracker"}, plucked{"plucked"};
 pwl::Global debug{"debug"};
-pwl::Function window_get_width{"window_get_width"}, window_get_height{"window_get_height"},
-    window_mouse_get_x{"window_mouse_get_x"}, window_mouse_get_y{"window_mouse_get_y"},
-    window_mouse_set{"window_mouse_set"};
+pwl::Function show_message{"show_message"}, window_get_width{"window_get_width"},
+    window_get_height{"window_get_height"}, window_mouse_get_x{"window_mouse_get_x"},
+    window_mouse_get_y{"window_mouse_get_y"}, window_mouse_set{"window_mouse_set"};
 pwl::Object EOHManager{"EOHManager", 534};
 
 constexpr double kLockDistance = 50, kSlowZone = 70, kRate = 0.25, kSlowRate = 0.01, kKeeperDrift = 0.8;
@@ -125,4 +125,10 @@ PWL_EVENT(Camera, User, 15)
     self[free_y] = self[y];
     self[free_cam] = true;
     window_mouse_set(window_get_width() / 2, window_get_height() / 2);
+}
+
+// A camera with no behaviour of its own; nothing creates it.
+PWL_EVENT(Camera_Static, Create, 0)
+{
+    game::world::show_message("Static Camera created.");
 }

@@ -228,6 +228,26 @@ TEST_F(RodTest, CameraTargetsTheLureOutsideTheDeepBand)
     }
 }
 
+// The developer free camera: the wheel turns it on only in developer mode, then the mouse pans it by twice its
+// movement from the window's centre.
+TEST_F(RodTest, WheelTurnsOnTheFreeCameraInDeveloperMode)
+{
+    const int32_t camera = Object_Find("Camera");
+    Builtin("event_perform_object", m_camera, {camera, 7, 25});
+    EXPECT_FALSE(Get(m_camera, "free_cam").real() > 0.5) << "not without developer mode";
+    Builtin("variable_global_set", nullptr, {"debug", true});
+    Builtin("event_perform_object", m_camera, {camera, 7, 25});
+    ASSERT_TRUE(Get(m_camera, "free_cam").real() > 0.5);
+    const double x = Real(m_camera, "x");
+    EXPECT_EQ(Real(m_camera, "free_x"), x);
+    const double cx = Builtin("window_get_width", nullptr).real() / 2;
+    const double cy = Builtin("window_get_height", nullptr).real() / 2;
+    IO_OnMouseMove(int32_t(cx) + 10, int32_t(cy) - 5);
+    Frames(1);
+    EXPECT_EQ(Real(m_camera, "x"), x + 20);
+    EXPECT_EQ(Real(m_camera, "y"), Real(m_camera, "free_y"));
+}
+
 // The swing from the space bar: held through, the rod swings back to 160 and forward to rest with the lure on it.
 TEST_F(RodTest, HeldSwingReturnsToRestWithTheLureOnTheRod)
 {
