@@ -36,7 +36,8 @@ pwl::Function display_set_gui_size{"display_set_gui_size"}, audio_sound_gain{"au
 pwl::Object Ancient_Kingfish{"Ancient_Kingfish", 239}, Phase{"Phase", 176}, Great_Cusper{"Great_Cusper", 212},
     Ghost{"Ghost", 149}, Message_Halloween{"Message_Halloween", 393};
 
-constexpr int32_t kMusic = 38, kHalloweenMusic = 41, kDeepAmbience = 15;
+pwl::Sound kMusic{"mus_sea", 38}, kHalloweenMusic{"mus_halloween", 41};
+constexpr int32_t kDeepAmbience = 15;
 constexpr int32_t kShiftKey = 16, kFastForwardHold = 9 /* Tab */, kFastForwardPress = 123 /* F12 */;
 constexpr int32_t kGameSpeedFps = 0;
 
@@ -184,7 +185,7 @@ PWL_EVENT(Keeper, Create, 0)
     self[sold_shaku] = false;
     self[changing_volume] = false;
     const bool halloween = static_cast<bool>(is_it_halloween());
-    self[background_music] = audio_play_sound(halloween ? kHalloweenMusic : kMusic, 0, true, 0);
+    self[background_music] = audio_play_sound(halloween ? kHalloweenMusic.index() : kMusic.index(), 0, true, 0);
     self[halloween_music_is_playing] = halloween;
     audio_sound_gain(self[background_music], 0, 0);
     self[background_music_volume] = 0.8;
