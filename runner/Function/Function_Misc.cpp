@@ -12,6 +12,8 @@
 #include "IO/Async.h"
 #include "Instance/Instance.h"
 #include "Motion/Motion_Grid.h"
+#include "Particle/Particle_System.h"
+#include "Particle/Particle_Type.h"
 #include "Path/Path_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -160,7 +162,9 @@ void ResourceCounts(QoObjectBase* record, bool quiet)
     tables[6].count = MPGrid_GetCounts(&tables[6].highest, &tables[6].allocated);
     tables[7].count = Buffer_CountLive(&tables[7].highest, &tables[7].allocated);
     Audio_GetEmitterCounts(tables[8].count, tables[8].highest, tables[8].allocated);
-    // Surfaces, particles, sprites and fonts have no tables in this runner yet: their counts are 0.
+    tables[9].count = ParticleSystem_CountLive(&tables[9].highest, &tables[9].allocated);
+    tables[10].count = ParticleType_CountLive(&tables[10].highest, &tables[10].allocated);
+    // Surfaces, sprites and fonts have no tables in this runner yet: their counts are 0.
     for (const Table& t : tables)
         SetCounts(record, t.prefix, t.count, t.highest, t.allocated);
     struct Single
@@ -174,7 +178,7 @@ void ResourceCounts(QoObjectBase* record, bool quiet)
         for (CInstance* i = Room_Current->activeInstances.first; i; i = i->m_pNext)
             ++instances;
     const Single singles[] = {{"surfaceCount", 0},
-                              {"partEmitterCount", 0},
+                              {"partEmitterCount", ParticleEmitter_CountInUse()},
                               {"timeSourceCount", TimeSource_Count()},
                               {"spriteCount", 0},
                               {"pathCount", Path_Count()},
@@ -191,7 +195,7 @@ void ResourceCounts(QoObjectBase* record, bool quiet)
     g_DebugConsole->Output("Surfaces: %d\n", 0);
     g_DebugConsole->Output("Audio Emitters: %d\n", tables[8].count);
     g_DebugConsole->Output("Particle Systems: %d\n", tables[9].count);
-    g_DebugConsole->Output("Particle Emitters: %d\n", 0);
+    g_DebugConsole->Output("Particle Emitters: %d\n", ParticleEmitter_CountInUse());
     g_DebugConsole->Output("Particle Types: %d\n", tables[10].count);
     g_DebugConsole->Output("Time Sources: %d\n", TimeSource_Count());
     g_DebugConsole->Output("Sprites: %d\n", 0);

@@ -155,6 +155,9 @@ void AgeParticles(int32_t system, ParticleSystem& s)
 
 void MoveParticles(ParticleSystem& s)
 {
+    // The gravity's direction vector, kept while consecutive particles share a type.
+    const ParticleType* gravityType = nullptr;
+    float gravityCos = 0.0f, gravitySin = 0.0f;
     for (int32_t i = 0; i < s.liveCount; ++i)
     {
         Particle& p = s.particles[size_t(i)];
@@ -168,9 +171,16 @@ void MoveParticles(ParticleSystem& s)
         p.angle += t->angleIncrement;
         if (t->gravityAmount != 0.0f)
         {
-            const float d = p.direction * kPi / 180.0f, e = t->gravityDirection * kPi / 180.0f;
-            const float vx = std::cos(d) * p.speed + std::cos(e) * t->gravityAmount;
-            const float vy = -std::sin(d) * p.speed - std::sin(e) * t->gravityAmount;
+            if (t != gravityType)
+            {
+                const float e = t->gravityDirection * kPi / 180.0f;
+                gravityCos = std::cos(e);
+                gravitySin = std::sin(e);
+                gravityType = t;
+            }
+            const float d = p.direction * kPi / 180.0f;
+            const float vx = std::cos(d) * p.speed + gravityCos * t->gravityAmount;
+            const float vy = -std::sin(d) * p.speed - gravitySin * t->gravityAmount;
             if (vx != 0.0f)
             {
                 const float a = std::atan2(vy, vx) * 180.0f / kPi;

@@ -46,6 +46,7 @@ std::atomic<int64_t> g_peakBytes{0};
 std::atomic<int64_t> g_liveBlocks{0};
 std::atomic<int64_t> g_rejected{0};
 std::atomic<int64_t> g_frameCount{0};
+std::atomic<int64_t> g_allocations{0};
 std::atomic<MemoryManager_OOMHandler> g_oomHandler{nullptr};
 std::atomic<bool> g_poolsEnabled{false};
 std::atomic<bool> g_poolsSetUp{false};
@@ -402,6 +403,7 @@ bool HeapUsable(const void* p, size_t* usable)
 void* MemoryManager_Alloc(size_t size, const char*, int, bool clear)
 {
     if (size == 0) return nullptr;
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = MemoryManager_PoolAlloc(size, clear)) return p;
     if (void* p = HeapAlloc(size, clear)) return p;
     ReportOutOfMemory(size);
@@ -411,6 +413,7 @@ void* MemoryManager_Alloc(size_t size, const char*, int, bool clear)
 void* MemoryManager_AllocAligned(size_t size, size_t alignment, const char*, int, bool clear)
 {
     if (size == 0) return nullptr;
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (alignment == 0 || (alignment & (alignment - 1))) return nullptr;
     if constexpr (PW_PLAIN_MALLOC)
     {
@@ -726,6 +729,11 @@ void MemoryManager_FrameTick()
 {
     g_frameCount.fetch_add(1, std::memory_order_relaxed);
 }
+int64_t MemoryManager_GetAllocationCount()
+{
+    return g_allocations.load(std::memory_order_relaxed);
+}
+
 int64_t MemoryManager_GetFrameCount()
 {
     return g_frameCount.load(std::memory_order_relaxed);

@@ -61,6 +61,9 @@ void MemoryManager_SetOOMHandler(MemoryManager_OOMHandler handler);
 int64_t MemoryManager_GetLiveBytes();
 int64_t MemoryManager_GetPeakBytes();
 int64_t MemoryManager_GetLiveBlocks();
+// Allocations asked for since the program started (pool and heap, the engine's operator new included): what a
+// benchmark counts per frame.
+int64_t MemoryManager_GetAllocationCount();
 // Bytes held free by the eight size-class pools and the interpreter's stack-block pool.
 int64_t MemoryManager_GetPoolFreeBytes();
 // In use = live heap bytes less the free bytes of the pools and of the member-value pool; free = those bytes;

@@ -2,6 +2,9 @@
 // generator draws each operation makes, and the life, type, spawning and emitter cases.
 #include "ParticleTestSupport.h"
 
+#include "Particle/Particle_Effects.h"
+#include "Room/Room_Main.h"
+
 #include <cmath>
 
 namespace
@@ -289,4 +292,31 @@ TEST_F(ParticleTest, ColourModesAtCreationAndUpdate)
     EXPECT_EQ(ParticleType_Get(rgb)->additive, 1);
     EXPECT_EQ(ParticleType_Get(rgb)->colour[5], 60);
     EXPECT_EQ(ParticleType_Get(rgb)->colour[0], 0xFFFFFF);
+}
+
+TEST_F(ParticleTest, EffectsShareTheirTypesAndWeatherNeedsARoom)
+{
+    ASSERT_EQ(Room_Current, nullptr);
+    Effect_Create(false, int32_t(EffectKind::Rain), 0, 0, 2, 0xFFFFFF);
+    Effect_Create(true, int32_t(EffectKind::Snow), 0, 0, 2, 0xFFFFFF);
+    EXPECT_EQ(ParticleSystem_CountParticles(Effect_AboveSystem()), 0);
+    EXPECT_EQ(ParticleSystem_CountParticles(Effect_BelowSystem()), 0);
+
+    // Every firework size uses one type: a large one restyles the small one's living particles.
+    Effect_Create(false, int32_t(EffectKind::Firework), 10, 10, 0, 0xFFFFFF);
+    const int32_t system = Effect_AboveSystem();
+    ASSERT_EQ(ParticleSystem_CountParticles(system), 75);
+    const int32_t type = At(system, 0).type;
+    EXPECT_FLOAT_EQ(ParticleType_Get(type)->gravityAmount, 0.1f);
+    Effect_Create(false, int32_t(EffectKind::Firework), 10, 10, 2, 0xFFFFFF);
+    EXPECT_EQ(ParticleSystem_CountParticles(system), 75 + 250);
+    EXPECT_EQ(At(system, 0).type, At(system, 75).type);
+    EXPECT_FLOAT_EQ(ParticleType_Get(type)->gravityAmount, 0.17f);
+
+    // The types are made again after every type is destroyed; the systems after they are destroyed.
+    ParticleType_DestroyAll();
+    ParticleSystem_Destroy(system);
+    Effect_Create(false, int32_t(EffectKind::Star), 0, 0, 0, 0xFFFFFF);
+    EXPECT_EQ(ParticleSystem_CountParticles(Effect_AboveSystem()), 1);
+    EXPECT_FLOAT_EQ(At(Effect_AboveSystem(), 0).size, 0.4f) << "the small star's range 0.4..0.3 gives 0.4";
 }
