@@ -9,6 +9,7 @@
 #include "DataFile/DataFile.h"
 #include "Extension/Extension_Package.h"
 #include "Drawing/Draw_Shaders.h"
+#include "Effect/Effect_Info.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Table.h"
 #include "Graphics/ShaderProgram.h"
@@ -77,6 +78,7 @@ void EmptyTables()
     Shader_ClearAll();
     Font_Init();
     Sprite_Reset();
+    EffectsManager_ClearInfos();
 }
 
 // A refusal must say why; when it names a chunk, it names the one being read.
@@ -336,6 +338,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case DataTag("SHDR"):
             ok = ReadShaderChunk(image, chunk, error);
+            break;
+        case DataTag("FEDS"):
+            ok = ReadFilterEffectChunk(image, chunk, error);
             break;
         case DataTag("ACRV"):
             ok = ReadAnimCurveChunk(image, chunk, error);

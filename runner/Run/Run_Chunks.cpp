@@ -15,6 +15,7 @@
 #include "Collector/GC_Generations.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
+#include "Effect/Effect_Info.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 #include "Particle/Particle_Draw.h"
@@ -224,6 +225,10 @@ bool ReadFonts(PassContext& p, const DataChunk& c, DataError& e)
 {
     return ReadFontChunk(p.game.image, c, Version(p), e);
 }
+bool ReadFilterEffects(PassContext& p, const DataChunk& c, DataError& e)
+{
+    return ReadFilterEffectChunk(p.game.image, c, e);
+}
 bool NineSlices(PassContext&, const DataChunk&, DataError&)
 {
     g_MainConsole->Output("Nine-slice resource type not handled yet\n");
@@ -248,7 +253,7 @@ constexpr ChunkKind kChunkKinds[] = {
     {DataTag("FONT"), Handling::Read, &ReadFonts},
     {DataTag("TMLN"), Handling::Read, &ReadTimelines},
     {DataTag("OBJT"), Handling::Read, &ReadObjects},
-    {DataTag("FEDS"), Handling::Hook, nullptr, &H::filterEffects},
+    {DataTag("FEDS"), Handling::Read, &ReadFilterEffects},
     {DataTag("ACRV"), Handling::Read, &ReadAnimCurves},
     {DataTag("SEQN"), Handling::Read, &ReadSequences},
     {DataTag("TAGS"), Handling::Read, &ReadTags},
@@ -313,6 +318,7 @@ bool DispatchChunk(PassContext& pass, const DataChunk& chunk, DataError& error)
 void EmptyTables(const GameHeader& header)
 {
     if (g_ChunkReaderHooks.emptyTables) g_ChunkReaderHooks.emptyTables(header.Version2());
+    EffectsManager_ClearInfos();
     Sprite_Reset();
     // The fonts let go of their textures before the texture table of the last game goes.
     Font_Init();

@@ -18,8 +18,7 @@ using ChunkReaderFn = bool (*)(const DataImage& image, const DataChunk& chunk, D
 // pass skip its chunk with one line naming it on the debug console, so a full game file still reads end to end.
 struct ChunkReaderHooks
 {
-    ChunkReaderFn shaders = nullptr;       // "SHDR"
-    ChunkReaderFn filterEffects = nullptr; // "FEDS"
+    ChunkReaderFn shaders = nullptr; // "SHDR"
     // Start of the second pass: empty the tables these owners keep (with version2 the camera
     // manager and the room renderer). The paths and rooms are emptied by the pass itself.
     void (*emptyTables)(bool version2) = nullptr;

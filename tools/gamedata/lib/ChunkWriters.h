@@ -41,6 +41,7 @@ void WriteBackgrounds(DataFileBuilder& out, const std::vector<std::optional<Back
 void WriteTimelines(DataFileBuilder& out, const std::vector<std::optional<TimelineDesc>>& timelines);
 void WritePaths(DataFileBuilder& out, const std::vector<std::optional<PathDesc>>& paths);
 void WriteShaders(DataFileBuilder& out, const std::vector<std::optional<ShaderDesc>>& shaders);
+void WriteFilterEffects(DataFileBuilder& out, const std::vector<FilterEffectDesc>& effects);
 void WriteRooms(DataFileBuilder& out, const std::vector<std::optional<RoomDesc>>& rooms);
 void WriteSounds(DataFileBuilder& out, const std::vector<std::optional<SoundDesc>>& sounds);
 void WriteAudio(DataFileBuilder& out, const std::vector<std::optional<std::vector<uint8_t>>>& audio);

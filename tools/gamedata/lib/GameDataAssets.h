@@ -262,6 +262,13 @@ struct ShaderDesc
     std::vector<std::string> attributes{};
 };
 
+// A "FEDS" entry: a filter or effect name and its info as JSON text.
+struct FilterEffectDesc
+{
+    std::string name{};
+    std::string info{};
+};
+
 struct PathDesc
 {
     std::string name{};

@@ -96,6 +96,7 @@ std::vector<uint8_t> GameDataWriter::Build()
     if (!timelines.empty()) WriteTimelines(m_out, timelines);
     if (!paths.empty()) WritePaths(m_out, paths);
     if (!shaders.empty()) WriteShaders(m_out, shaders);
+    if (filterEffects) WriteFilterEffects(m_out, *filterEffects);
     if (!animCurves.empty()) WriteAnimCurves(m_out, animCurves);
     if (!sequences.empty()) WriteSequences(m_out, sequences, numbering);
     if (!rooms.empty()) WriteRooms(m_out, rooms);

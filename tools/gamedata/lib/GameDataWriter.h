@@ -45,6 +45,7 @@ class GameDataWriter
     std::vector<std::optional<PathDesc>> paths;
     std::vector<std::optional<SpriteDesc>> sprites; // "SPRT": frames name pageEntries by index
     std::vector<std::optional<ShaderDesc>> shaders;
+    std::optional<std::vector<FilterEffectDesc>> filterEffects; // "FEDS"
     std::vector<std::optional<RoomDesc>> rooms;
     std::vector<std::optional<SoundDesc>> sounds;
     std::vector<std::optional<std::vector<uint8_t>>> audio;     // "AUDO": one sound file per entry
