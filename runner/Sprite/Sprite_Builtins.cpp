@@ -12,10 +12,15 @@
 #include "Instance/Instance.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Sequence/Sequence_Keyframes.h"
+#include "Sequence/Sequence_Keys.h"
+#include "Sequence/Sequence_Sequence.h"
+#include "Sequence/Sequence_SpriteFrames.h"
 #include "Texture/Texture_Table.h"
 #include "Value/Code_Array.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -237,6 +242,66 @@ QoObjectBase* FrameStruct(const TexturePageEntry* e)
     return f;
 }
 
+namespace
+{
+
+// An array member of new structs, one per call of fill (which sets the struct's members) for 0 .. count - 1.
+template <typename Fill> void StructArray(QoObjectBase* owner, const char* name, int32_t count, Fill fill)
+{
+    RefDynamicArrayOfRValue* items = Array_Create();
+    items->Resize(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        QoObjectBase* item = NewStruct();
+        fill(item, i);
+        RValue v;
+        SetStruct(v, item);
+        items->m_Array[i] = v;
+        v.Free();
+    }
+    RValue a;
+    a.pArray = items;
+    a.kind = KindWord(ValueKind::Array);
+    owner->SetMemberValue(name, &a, VALUE_FLAGS_NEW_VARIABLE);
+    a.Free();
+}
+
+// The frame sequence's broadcast messages (every message of every key, in key order) and its frames track.
+void SequenceMembers(QoObjectBase* info, const CSequence& sequence, int32_t sprite)
+{
+    struct Message
+    {
+        float frame;
+        const char* text;
+    };
+    std::vector<Message> messages;
+    if (const CKeyFrameStore* store = sequence.messageEventKeyframes)
+        for (int32_t k = 0; k < store->GetKeyframeCount(); ++k)
+        {
+            const Keyframe* key = store->At(k);
+            const auto* m = key ? dynamic_cast<const CMessageEventKey*>(key->FirstKey()) : nullptr;
+            for (int32_t e = 0; m && e < m->eventCount; ++e)
+                messages.push_back({key->time, m->events[e] ? m->events[e] : ""});
+        }
+    StructArray(info, "messages", int32_t(messages.size()),
+                [&](QoObjectBase* item, int32_t i)
+                {
+                    Member(item, "frame", messages[size_t(i)].frame);
+                    StringMember(item, "message", messages[size_t(i)].text);
+                });
+    SpriteFrameTrackView track;
+    const bool frames = Sequence_SpriteFrameTrack(sprite, track) && track.isFrameTrack && track.keys;
+    StructArray(info, "frame_info", frames ? track.count : 0,
+                [&](QoObjectBase* item, int32_t i)
+                {
+                    Member(item, "frame", track.keys[i].key);
+                    Member(item, "duration", track.keys[i].length);
+                    Member(item, "image_index", track.keys[i].hasChannel ? track.keys[i].frame : 0.0f);
+                });
+}
+
+} // namespace
+
 PW_BUILTIN(sprite_get_info)
 {
     (void)self, (void)other;
@@ -258,9 +323,9 @@ PW_BUILTIN(sprite_get_info)
     Member(info, "bbox_bottom", s->m_bboxBottom);
     StringMember(info, "name", s->m_name);
     Member(info, "num_subimages", s->m_frameCount);
-    // The frame sequence's own speed is not read yet: the sprite's playback speed and type stand in.
-    Member(info, "frame_speed", s->m_sequenceData ? double(s->m_playbackSpeed) : -1.0);
-    Member(info, "frame_type", s->m_sequenceData ? double(s->m_speedType) : -1.0);
+    const CSequence* sequence = Sequence_SpriteSequence(s->m_index);
+    Member(info, "frame_speed", sequence ? double(sequence->playbackSpeed) : -1.0);
+    Member(info, "frame_type", sequence ? double(sequence->playbackSpeedType) : -1.0);
     BoolMember(info, "use_mask", s->m_precise);
     BoolMember(info, "rotated_bounds", s->m_rotatedBounds);
     Member(info, "num_masks", s->m_generatedMasksPresent ? s->m_generatedMaskCount : s->m_fileMaskCount);
@@ -284,6 +349,7 @@ PW_BUILTIN(sprite_get_info)
     }
     RValue undefined;
     info->SetMemberValue("nineslice", &undefined, VALUE_FLAGS_NEW_VARIABLE);
+    if (sequence) SequenceMembers(info, *sequence, s->m_index);
 }
 
 PW_BUILTIN(sprite_get_uvs)

@@ -4,6 +4,8 @@
 #include "Graphics/VertexBuilder.h"
 #include "IO/IO_PNGFile.h"
 #include "Platform/Console.h"
+#include "Sequence/Sequence_Sequence.h"
+#include "Sequence/Sequence_SpriteFrames.h"
 #include "Sprite/Sprite_Edit.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
@@ -373,6 +375,11 @@ void F_SpriteSetSpeed(PW_BUILTIN_ARGS)
     }
     s->m_playbackSpeed = Float(args, argc, 1);
     s->m_speedType = Int(args, argc, 2);
+    if (CSequence* sequence = Sequence_SpriteSequence(index))
+    {
+        sequence->playbackSpeed = s->m_playbackSpeed;
+        sequence->playbackSpeedType = s->m_speedType;
+    }
 }
 
 void F_SpriteGetSpeedType(PW_BUILTIN_ARGS)
@@ -381,7 +388,8 @@ void F_SpriteGetSpeedType(PW_BUILTIN_ARGS)
     const int32_t index = Int(args, argc, 0);
     CSprite* s = Sprite_Get(index);
     if (!s) g_DebugConsole->Output("Sprite id %d not found\n", index);
-    result.SetReal(s ? s->m_speedType : -1);
+    const CSequence* sequence = s ? Sequence_SpriteSequence(index) : nullptr;
+    result.SetReal(sequence ? sequence->playbackSpeedType : s ? s->m_speedType : -1);
 }
 
 void F_SpriteGetSpeed(PW_BUILTIN_ARGS)
@@ -390,5 +398,6 @@ void F_SpriteGetSpeed(PW_BUILTIN_ARGS)
     const int32_t index = Int(args, argc, 0);
     CSprite* s = Sprite_Get(index);
     if (!s) g_DebugConsole->Output("Sprite id %d not found\n", index);
-    result.SetReal(s ? double(s->m_playbackSpeed) : -1.0);
+    const CSequence* sequence = s ? Sequence_SpriteSequence(index) : nullptr;
+    result.SetReal(sequence ? double(sequence->playbackSpeed) : s ? double(s->m_playbackSpeed) : -1.0);
 }

@@ -11,6 +11,7 @@
 #include "Support/DS_Map.h"
 #include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Bitmap.h"
+#include "Value/Code_Array.h"
 
 #include <cstring>
 #include <memory>
@@ -200,6 +201,94 @@ TEST_F(SpriteEdit, MasksOriginsBoxesAndAlpha)
     Call("sprite_set_alpha_from_sprite", {s, grey});
     EXPECT_EQ(Pixel(int32_t(s), 0, 5, 5) >> 24, 0x30u);
     EXPECT_EQ(Pixel(int32_t(s), 0, 10, 5) >> 24, 0x64u);
+    EXPECT_EQ(TakeError(), "");
+}
+
+class SpriteInfoRun : public ResourceRun
+{
+  protected:
+    static double Number(QoObjectBase* o, const char* name)
+    {
+        const RValue* v = o ? o->GetOrCreateMemberByName(name) : nullptr; // names of built-in variables too
+        EXPECT_NE(v, nullptr) << name;
+        return v ? v->ToReal() : -12345;
+    }
+    static std::string Text(QoObjectBase* o, const char* name)
+    {
+        const RValue* v = o ? o->GetOrCreateMemberByName(name) : nullptr; // names of built-in variables too
+        EXPECT_NE(v, nullptr) << name;
+        const char* text = v ? v->GetString() : nullptr;
+        return text ? text : "";
+    }
+};
+
+TEST_F(SpriteInfoRun, FrameSequencesGiveTheirSpeedMessagesAndFrames)
+{
+    // A sprite whose frames come from a sequence: images 2 and 0 on keyframes at 0 (1 long) and 1 (2 long), a
+    // message at frame 1.
+    gamedata::SequenceDesc frames;
+    frames.length = 3;
+    frames.playbackSpeed = 12;
+    frames.playbackSpeedType = 1;
+    gamedata::TrackDesc track;
+    track.type = 13;
+    for (const auto& [time, image] : std::vector<std::pair<float, int32_t>>{{0, 2}, {1, 0}})
+    {
+        gamedata::KeyframeDesc k;
+        k.time = time;
+        k.length = time == 1 ? 2.0f : 1.0f;
+        gamedata::TrackKeyDesc key;
+        key.index = image;
+        k.keys = {key};
+        track.keyframes.push_back(k);
+    }
+    frames.tracks = {track};
+    gamedata::MessageKeyframeDesc message;
+    message.time = 1;
+    message.channels = {{0, {std::string("splash"), std::string("again")}}};
+    frames.messages = {message};
+    gamedata::GameDataWriter w;
+    w.options = gamedata::OptionsDesc{};
+    gamedata::SpriteDesc sprite{.name = "spr_waves", .width = 4, .height = 4};
+    sprite.extended = sprite.layered = true;
+    sprite.version = 2;
+    sprite.frameSequence = frames;
+    gamedata::SpriteDesc plain{.name = "spr_plain", .width = 4, .height = 4};
+    plain.layered = true;
+    w.header.runtimeMajor = 2;
+    w.sprites = {sprite, plain};
+    gamedata::RoomDesc room;
+    room.name = "rm_start";
+    w.AddRoom(room);
+    w.header.roomOrder = {0};
+    ASSERT_TRUE(Start(w));
+
+    ScopedValue info = Call("sprite_get_info", {0});
+    ASSERT_TRUE(info.Is(ValueKind::Object));
+    QoObjectBase* o = info.pObj;
+    EXPECT_EQ(Number(o, "frame_speed"), 12);
+    EXPECT_EQ(Number(o, "frame_type"), 1);
+    RValue* messages = o->GetMemberByName("messages");
+    ASSERT_TRUE(messages && messages->Is(ValueKind::Array));
+    ASSERT_EQ(Array_GetLength(messages->pArray), 2);
+    QoObjectBase* second = Array_GetElement(messages->pArray, 1)->pObj;
+    EXPECT_EQ(Number(second, "frame"), 1);
+    EXPECT_STREQ(Text(second, "message").c_str(), "again");
+    RValue* info2 = o->GetMemberByName("frame_info");
+    ASSERT_TRUE(info2 && info2->Is(ValueKind::Array));
+    ASSERT_EQ(Array_GetLength(info2->pArray), 2);
+    QoObjectBase* key = Array_GetElement(info2->pArray, 1)->pObj;
+    EXPECT_EQ(Number(key, "frame"), 1);
+    EXPECT_EQ(Number(key, "duration"), 2);
+    EXPECT_EQ(Number(key, "image_index"), 0);
+
+    // The speed built-ins go through the sequence; a sprite without one keeps its own and lists nothing.
+    Call("sprite_set_speed", {0, 24, 0});
+    EXPECT_EQ(Real("sprite_get_speed", {0}), 24);
+    EXPECT_EQ(Real("sprite_get_speed_type", {0}), 0);
+    ScopedValue plainInfo = Call("sprite_get_info", {1});
+    EXPECT_EQ(Number(plainInfo.pObj, "frame_speed"), -1);
+    EXPECT_FALSE(plainInfo.pObj->HasMember("messages"));
     EXPECT_EQ(TakeError(), "");
 }
 
