@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 struct Particle;
 struct ParticleSystem;
@@ -20,6 +22,32 @@ void Particle_Reserve(ParticleSystem& s, size_t count);
 Particle* Particle_Append(ParticleSystem& s);
 // The validity checks of particle creation, with their console lines.
 bool Particle_CheckCreate(int32_t system, int32_t type);
+// The type and system tables: slots that are empty or hold one record.
+template <class T> using ParticleSlots = std::vector<std::unique_ptr<T>>;
+// The first empty slot, the table grown by one when none is.
+template <class T> size_t Particle_FirstEmptySlot(ParticleSlots<T>& table)
+{
+    size_t slot = 0;
+    while (slot < table.size() && table[slot])
+        ++slot;
+    if (slot == table.size()) table.emplace_back();
+    return slot;
+}
+// Filled slots; the highest filled slot (-1 when none) and the table size through the outputs (either may be null).
+template <class T> int32_t Particle_CountSlots(const ParticleSlots<T>& table, int32_t* highest, int32_t* tableSize)
+{
+    int32_t live = 0, top = -1;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i])
+        {
+            ++live;
+            top = int32_t(i);
+        }
+    if (highest) *highest = top;
+    if (tableSize) *tableSize = int32_t(table.size());
+    return live;
+}
+
 // The triangle wave of the wiggles: f in [0, 4) gives -1..1.
 inline float Particle_Triangle(float f)
 {

@@ -145,17 +145,7 @@ void ParticleSystem_SetAutoDraw(int32_t system, bool on)
 
 int32_t ParticleSystem_CountLive(int32_t* highest, int32_t* tableSize)
 {
-    const auto& table = Systems();
-    int32_t live = 0, top = -1;
-    for (size_t i = 0; i < table.size(); ++i)
-        if (table[i])
-        {
-            ++live;
-            top = int32_t(i);
-        }
-    if (highest) *highest = top;
-    if (tableSize) *tableSize = int32_t(table.size());
-    return live;
+    return Particle_CountSlots(Systems(), highest, tableSize);
 }
 
 // ---- Particles at a point ----

@@ -1,6 +1,8 @@
 // The particle type table and the type setters.
 #include "Particle/Particle_Type.h"
 
+#include "Particle/Particle_Internal.h"
+
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -46,10 +48,7 @@ void Reset(ParticleType& t)
 int32_t ParticleType_Create()
 {
     auto& table = Types();
-    size_t slot = 0;
-    while (slot < table.size() && table[slot])
-        ++slot;
-    if (slot == table.size()) table.emplace_back();
+    const size_t slot = Particle_FirstEmptySlot(table);
     auto type = std::make_unique<ParticleType>();
     std::memset(type.get(), 0, sizeof(ParticleType));
     Reset(*type);
@@ -88,17 +87,7 @@ void ParticleType_DestroyAll()
 
 int32_t ParticleType_CountLive(int32_t* highest, int32_t* tableSize)
 {
-    const auto& table = Types();
-    int32_t live = 0, top = -1;
-    for (size_t i = 0; i < table.size(); ++i)
-        if (table[i])
-        {
-            ++live;
-            top = int32_t(i);
-        }
-    if (highest) *highest = top;
-    if (tableSize) *tableSize = int32_t(table.size());
-    return live;
+    return Particle_CountSlots(Types(), highest, tableSize);
 }
 
 void ParticleType_SetShape(int32_t type, int32_t shape)

@@ -2,41 +2,24 @@
 // types and sampler options, malformed entries, and the naming rule for names without an info.
 #include "Effect/Effect_Info.h"
 
-#include "Platform/Console.h"
 #include "Value/Code_Error.h"
 #include "gamedata/GameDataFixture.h"
 #include "lib/GameDataWriter.h"
+#include "support/ConsoleLines.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-class Lines final : public tagIConsole
-{
-  public:
-    bool IsOpen() override { return true; }
-    void VOutput(const char* format, va_list args) override
-    {
-        char line[1024];
-        std::vsnprintf(line, sizeof line, format, args);
-        text += line;
-    }
-    std::string text;
-};
-
 class EffectInfoTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        m_console = g_DebugConsole;
-        g_DebugConsole = &console;
         s_errors = &errors;
         m_handler = Error_SetHandler([](const char* text) { s_errors->emplace_back(text); });
         EffectsManager_ClearInfos();
@@ -45,7 +28,6 @@ class EffectInfoTest : public ::testing::Test
     {
         EffectsManager_ClearInfos();
         Error_SetHandler(m_handler);
-        g_DebugConsole = m_console;
     }
 
     static EffectInfo Parse(const std::string& json)
@@ -55,12 +37,12 @@ class EffectInfoTest : public ::testing::Test
         return info;
     }
 
-    Lines console;
+    ConsoleLines console;
+    DebugConsoleScope consoleScope{console};
     std::vector<std::string> errors;
 
   private:
     static inline std::vector<std::string>* s_errors = nullptr;
-    tagIConsole* m_console = nullptr;
     ErrorHandler m_handler = nullptr;
 };
 

@@ -4,38 +4,22 @@
 #include "Particle/Particle_System.h"
 #include "Particle/Particle_Type.h"
 
-#include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Support/Support_Random.h"
 #include "Value/Code_Error.h"
 
+#include "support/ConsoleLines.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
-
-class CapturedConsole final : public tagIConsole
-{
-  public:
-    bool IsOpen() override { return true; }
-    void VOutput(const char* format, va_list args) override
-    {
-        char line[1024];
-        std::vsnprintf(line, sizeof line, format, args);
-        text += line;
-    }
-    std::string text;
-};
 
 class ParticleTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        m_console = g_DebugConsole;
-        g_DebugConsole = &console;
         s_errors = &errors;
         m_handler = Error_SetHandler([](const char* text) { s_errors->emplace_back(text); });
         // The core cases run as in a game whose rooms have no layers (systems without elements).
@@ -49,7 +33,6 @@ class ParticleTest : public ::testing::Test
         Particle_ResetAll();
         g_RoomLayersEnabled = m_layers;
         Error_SetHandler(m_handler);
-        g_DebugConsole = m_console;
     }
 
     // The number of generator draws between the state `before` and now; -1 when none up to `limit` matches.
@@ -83,7 +66,8 @@ class ParticleTest : public ::testing::Test
 
     static const Particle& At(int32_t system, int32_t i) { return ParticleSystem_Get(system)->particles[size_t(i)]; }
 
-    CapturedConsole console;
+    ConsoleLines console;
+    DebugConsoleScope consoleScope{console};
     std::vector<std::string> errors;
 
   private:
@@ -95,7 +79,6 @@ class ParticleTest : public ::testing::Test
         return true;
     }
     static inline std::vector<std::string>* s_errors = nullptr;
-    tagIConsole* m_console = nullptr;
     ErrorHandler m_handler = nullptr;
     bool m_layers = false;
 };
