@@ -150,34 +150,11 @@ void WriteKeyframes(CKeyFrameStore* store, const RValue& value, int64_t index, c
     store->SetKeyframes(std::move(list));
 }
 
-// The tracks of a track-list write; false (after the report) when the array holds anything else.
-bool TrackArray(const RValue& value, int64_t index, std::vector<CSequenceBaseTrack*>& out, bool& any)
+// The tracks of a track-list write; false when there is nothing to change.
+bool TrackArray(const RValue& value, int64_t index, std::vector<CSequenceBaseTrack*>& out)
 {
-    any = false;
-    if (index != ARRAY_INDEX_NONE)
-    {
-        Error_Report("Can't currently set an individual element of the tracks property");
-        return false;
-    }
-    RefDynamicArrayOfRValue* array = ArrayOf(value);
-    if (!array) return true;
-    if (array->m_length > 0 && !array->m_Array)
-    {
-        Error_Report("Invalid array passed to tracks property");
-        return false;
-    }
-    for (int32_t i = 0; i < array->m_length; ++i)
-    {
-        auto* t = static_cast<CSequenceBaseTrack*>(ObjectOfKind(array->m_Array[i], SequenceKind::Track));
-        if (!t)
-        {
-            Error_Report("Entry %d in array passed to tracks property is not a track", i);
-            return false;
-        }
-        out.push_back(t);
-    }
-    any = true;
-    return true;
+    return ElementsOfKind(value, index, SequenceKind::Track, "tracks",
+                          "Entry %d in array passed to tracks property is not a track", out);
 }
 
 // ---- Sequence ----
@@ -235,8 +212,7 @@ RValue* SeqTracksGet(QoObjectBase* s, QoObjectBase*, RValue* r, int argc, RValue
 RValue* SeqTracksSet(QoObjectBase* s, QoObjectBase*, RValue* r, int, RValue** args)
 {
     std::vector<CSequenceBaseTrack*> tracks;
-    bool any;
-    if (!TrackArray(*args[0], WriteIndex(args), tracks, any) || !any) return r;
+    if (!TrackArray(*args[0], WriteIndex(args), tracks)) return r;
     auto* q = static_cast<CSequence*>(s);
     q->firstTrack = q->lastTrack = nullptr;
     for (CSequenceBaseTrack* t : tracks)
@@ -287,8 +263,7 @@ RValue* TrackChildrenGet(QoObjectBase* s, QoObjectBase*, RValue* r, int argc, RV
 RValue* TrackChildrenSet(QoObjectBase* s, QoObjectBase*, RValue* r, int, RValue** args)
 {
     std::vector<CSequenceBaseTrack*> tracks;
-    bool any;
-    if (!TrackArray(*args[0], WriteIndex(args), tracks, any) || !any) return r;
+    if (!TrackArray(*args[0], WriteIndex(args), tracks)) return r;
     CSequenceBaseTrack* t = Track(s);
     t->firstChild = t->lastChild = nullptr;
     for (auto it = tracks.rbegin(); it != tracks.rend(); ++it)
@@ -501,36 +476,19 @@ RValue* FrameChannelsGet(QoObjectBase* s, QoObjectBase*, RValue* r, int argc, RV
 
 RValue* FrameChannelsSet(QoObjectBase* s, QoObjectBase*, RValue* r, int, RValue** args)
 {
-    if (WriteIndex(args) != ARRAY_INDEX_NONE)
-    {
-        Error_Report("Can't currently set an individual element of the channels property");
-        return r;
-    }
-    RefDynamicArrayOfRValue* array = ArrayOf(*args[0]);
-    if (!array) return r;
-    if (array->m_length > 0 && !array->m_Array)
-    {
-        Error_Report("Invalid array passed to channels property");
-        return r;
-    }
     Keyframe* k = Frame(s);
     std::vector<CTrackKeyBase*> keys;
-    for (int32_t i = 0; i < array->m_length; ++i)
-    {
-        auto* key = static_cast<CTrackKeyBase*>(ObjectOfKind(array->m_Array[i], SequenceKind::Key));
-        if (!key)
+    if (!ElementsOfKind(*args[0], WriteIndex(args), SequenceKind::Key, "channels",
+                        "Entry %d in array passed to channels property is not an keyframe channel", keys))
+        return r;
+    // A keyframe holds keys of its own class only: evaluation reads them as that class.
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i]->keyClass != k->keyClass)
         {
-            Error_Report("Entry %d in array passed to channels property is not an keyframe channel", i);
+            Error_Report("Entry %d in array passed to channels property is a keyframe channel of another type",
+                         int32_t(i));
             return r;
         }
-        // A keyframe holds keys of its own class only: evaluation reads them as that class.
-        if (key->keyClass != k->keyClass)
-        {
-            Error_Report("Entry %d in array passed to channels property is a keyframe channel of another type", i);
-            return r;
-        }
-        keys.push_back(key);
-    }
     KeyChannelMap map;
     map.Init(8);
     for (CTrackKeyBase* key : keys)
@@ -717,29 +675,18 @@ RValue* EventsGet(QoObjectBase* s, QoObjectBase*, RValue* r, int argc, RValue** 
 
 RValue* EventsSet(QoObjectBase* s, QoObjectBase*, RValue* r, int, RValue** args)
 {
-    if (WriteIndex(args) != ARRAY_INDEX_NONE)
-    {
-        Error_Report("Can't currently set an individual element of the events property");
-        return r;
-    }
-    RefDynamicArrayOfRValue* array = ArrayOf(*args[0]);
-    if (!array) return r;
-    if (array->m_length > 0 && !array->m_Array)
-    {
-        Error_Report("Invalid array passed to events property");
-        return r;
-    }
     std::vector<const char*> texts;
-    for (int32_t i = 0; i < array->m_length; ++i)
-    {
-        if (!array->m_Array[i].Is(ValueKind::String))
-        {
-            Error_Report("Entry %d in array passed to events property is not a string", i);
-            return r;
-        }
-        texts.push_back(array->m_Array[i].GetString());
-    }
-    static_cast<CMessageEventKey*>(s)->SetEvents(texts.data(), int32_t(texts.size()));
+    const bool ok =
+        ArrayElements(*args[0], WriteIndex(args), "events",
+                      [&](const RValue& element, int32_t i)
+                      {
+                          if (!element.Is(ValueKind::String))
+                              Error_Report("Entry %d in array passed to events property is not a string", i);
+                          else
+                              texts.push_back(element.GetString());
+                          return element.Is(ValueKind::String);
+                      });
+    if (ok) static_cast<CMessageEventKey*>(s)->SetEvents(texts.data(), int32_t(texts.size()));
     return r;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "Collector/QoObjectBase.h"
+#include "Value/Code_Array.h"
+#include "Value/Code_Error.h"
 #include "Value/RValue.h"
 
 #include <cstddef>
@@ -47,6 +49,42 @@ void ListRead(RValue& out, int64_t index, const std::vector<QoObjectBase*>& item
 RefDynamicArrayOfRValue* ArrayOf(const RValue& value);
 // The sequence-family object of the kind an element holds, or null.
 QoObjectBase* ObjectOfKind(const RValue& value, int32_t kind);
+// The checks every array write of a list makes before `each` sees the elements in order: a write with an index, or of
+// an array without element storage, is reported with the property's name. False (nothing to change) after a report,
+// for a value that is not an array, or when `each` refuses an element (it reports that itself).
+template <class F> bool ArrayElements(const RValue& value, int64_t index, const char* property, F&& each)
+{
+    if (index != ARRAY_INDEX_NONE)
+    {
+        Error_Report("Can't currently set an individual element of the %s property", property);
+        return false;
+    }
+    RefDynamicArrayOfRValue* array = ArrayOf(value);
+    if (!array) return false;
+    if (array->m_length > 0 && !array->m_Array)
+    {
+        Error_Report("Invalid array passed to %s property", property);
+        return false;
+    }
+    for (int32_t i = 0; i < array->m_length; ++i)
+        if (!each(array->m_Array[i], i)) return false;
+    return true;
+}
+// The objects of the kind an array write holds, in order; an element of another kind is reported with `notOne`
+// (formatted with its index).
+template <class T>
+bool ElementsOfKind(const RValue& value, int64_t index, int32_t kind, const char* property, const char* notOne,
+                    std::vector<T*>& out)
+{
+    return ArrayElements(value, index, property,
+                         [&](const RValue& element, int32_t i)
+                         {
+                             QoObjectBase* o = ObjectOfKind(element, kind);
+                             if (!o) Error_Report(notOne, i);
+                             if (o) out.push_back(static_cast<T*>(o));
+                             return o != nullptr;
+                         });
+}
 
 // A class's script name, prototype name, property table and the prototype made from it on first use.
 struct ClassTable

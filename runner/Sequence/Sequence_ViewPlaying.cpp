@@ -429,36 +429,6 @@ RValue* CurveChannelsGet(QoObjectBase* s, QoObjectBase*, RValue* r, int argc, RV
     return r;
 }
 
-// The objects of the kind an array write holds; false after the report (or with nothing to do).
-template <class T>
-bool ElementsOfKind(const RValue& value, int64_t index, int32_t kind, const char* property, const char* notOne,
-                    std::vector<T*>& out)
-{
-    if (index != ARRAY_INDEX_NONE)
-    {
-        Error_Report("Can't currently set an individual element of the %s property", property);
-        return false;
-    }
-    RefDynamicArrayOfRValue* array = ArrayOf(value);
-    if (!array) return false;
-    if (array->m_length > 0 && !array->m_Array)
-    {
-        Error_Report("Invalid array passed to %s property", property);
-        return false;
-    }
-    for (int32_t i = 0; i < array->m_length; ++i)
-    {
-        QoObjectBase* o = ObjectOfKind(array->m_Array[i], kind);
-        if (!o)
-        {
-            Error_Report(notOne, i);
-            return false;
-        }
-        out.push_back(static_cast<T*>(o));
-    }
-    return true;
-}
-
 RValue* CurveChannelsSet(QoObjectBase* s, QoObjectBase*, RValue* r, int, RValue** args)
 {
     std::vector<CAnimCurveChannel*> list;

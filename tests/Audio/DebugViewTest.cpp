@@ -134,12 +134,7 @@ TEST_F(AudioViews, TheAudioViewListsEverySourceThatLeftItsInitialStateInItsState
 TEST_F(AudioViews, TheSyncGroupViewCountsTheSlotsAndShowsTheChosenGroup)
 {
     gamedata::GameDataWriter w;
-    w.audio.push_back(gamedata::EncodeOggVorbis(gamedata::SynthTone(440, 0.2, 2, 48000), 2, 48000));
-    gamedata::SoundDesc s;
-    s.name = "snd_layer";
-    s.kind = gamedata::SOUND_COMPRESSED;
-    s.audioIndex = 0;
-    w.sounds.push_back(s);
+    AddOggSound(w, "snd_layer", gamedata::SOUND_COMPRESSED);
     Load(w);
     const int32_t group = Audio_CreateSyncGroup(true);
     ASSERT_GE(group, 0);

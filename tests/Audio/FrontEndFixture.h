@@ -86,6 +86,18 @@ class AudioFrontEnd : public ::testing::Test
         w.sounds.push_back(s);
     }
 
+    // A game sound (compressed: decoded while it plays; decompressed: decoded whole when its group loads) of a 0.2 s
+    // stereo 440 Hz tone encoded as Ogg into a new "AUDO" entry.
+    static void AddOggSound(gamedata::GameDataWriter& w, const std::string& name, int32_t kind)
+    {
+        w.audio.push_back(gamedata::EncodeOggVorbis(gamedata::SynthTone(440, 0.2, 2, 48000), 2, 48000));
+        gamedata::SoundDesc s;
+        s.name = name;
+        s.kind = kind;
+        s.audioIndex = int32_t(w.audio.size() - 1);
+        w.sounds.push_back(s);
+    }
+
     // One audio tick at the next frame's time.
     void Tick(int64_t us = 16667)
     {

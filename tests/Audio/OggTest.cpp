@@ -98,16 +98,8 @@ TEST_F(OggDecode, TruncatedAndGarbageStreamsAreRefused)
 TEST_F(AudioFrontEnd, CompressedSoundsStreamOnTheirVoiceAndFinish)
 {
     gamedata::GameDataWriter w;
-    w.audio.push_back(gamedata::EncodeOggVorbis(gamedata::SynthTone(440, 0.2, 2, 48000), 2, 48000));
-    gamedata::SoundDesc s;
-    s.name = "snd_ogg";
-    s.kind = gamedata::SOUND_COMPRESSED;
-    s.audioIndex = 0;
-    w.sounds.push_back(s);
-    gamedata::SoundDesc d = s;
-    d.name = "snd_decoded";
-    d.kind = gamedata::SOUND_DECOMPRESSED;
-    w.sounds.push_back(d);
+    AddOggSound(w, "snd_ogg", gamedata::SOUND_COMPRESSED);
+    AddOggSound(w, "snd_decoded", gamedata::SOUND_DECOMPRESSED);
     Load(w);
     EXPECT_GT(g_Audio.assets[1]->alBuffer, 0);
     EXPECT_NEAR(Audio_SoundLength(1), 0.2, 1e-3);

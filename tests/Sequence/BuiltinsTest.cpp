@@ -13,25 +13,6 @@
 namespace
 {
 
-RValue Num(double v)
-{
-    RValue r;
-    r.SetReal(v);
-    return r;
-}
-RValue Str(const char* s)
-{
-    RValue r;
-    r.SetString(s);
-    return r;
-}
-RValue Obj(QoObjectBase* o)
-{
-    RValue r;
-    Sequence_ObjectValue(o, r);
-    return r;
-}
-
 // The arguments are taken over from the list (its elements are left undefined), used, and freed.
 RValue Call(BuiltinFunctionPtr fn, std::initializer_list<RValue> list)
 {

@@ -35,24 +35,6 @@ class LineConsole : public tagIConsole
 
 constexpr int32_t kWhole = ARRAY_INDEX_NONE;
 
-RValue Num(double v)
-{
-    RValue r;
-    r.SetReal(v);
-    return r;
-}
-RValue Str(const char* s)
-{
-    RValue r;
-    r.SetString(s);
-    return r;
-}
-RValue Obj(QoObjectBase* o)
-{
-    RValue r;
-    Sequence_ObjectValue(o, r);
-    return r;
-}
 RValue Arr(std::vector<RValue> items)
 {
     RValue r;
