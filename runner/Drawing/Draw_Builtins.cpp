@@ -8,6 +8,8 @@
 #include "Value/Code_Error.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/VertexBuilder.h"
+#include "Texture/Texture_Blob.h"
+#include "Texture/Texture_Table.h"
 
 namespace
 {
@@ -370,11 +372,32 @@ void Draw_RegisterBuiltins()
 
 // ---- Textures ----
 
-int32_t g_TextureGlobalScale = 1;
-
 namespace
 {
 
+PW_BUILTIN(texture_get_width)
+{
+    SetReal(result, Texture_GetUVWidth(QoGetPtrOrInt(args, 0)));
+}
+PW_BUILTIN(texture_get_height)
+{
+    SetReal(result, Texture_GetUVHeight(QoGetPtrOrInt(args, 0)));
+}
+PW_BUILTIN(texture_get_uvs)
+{
+    double uvs[8];
+    TexturePage_UVs(TexturePage_FromValue(QoGetPtrOrInt(args, 0)), uvs);
+    SetRealArray(result, uvs, 8);
+}
+PW_BUILTIN(texture_preload)
+{
+    Texture_Preload(ArgInt(args, argc, 0));
+}
+PW_BUILTIN(texture_set_priority)
+{
+    Texture_SetPriority(ArgInt(args, argc, 0));
+}
+// Pages decoded from now on are halved while the scale, halved each time, is 2 or more.
 PW_BUILTIN(texture_global_scale)
 {
     const int32_t v = ArgInt(args, argc, 0);
@@ -383,12 +406,17 @@ PW_BUILTIN(texture_global_scale)
         Error_Report("texture global scale needs to be a positive power of 2 integer (i.e. 1, 2, 4, 8....)");
         return;
     }
-    g_TextureGlobalScale = v;
+    Texture_SetGlobalScale(v);
 }
 
 } // namespace
 
 void Texture_RegisterDrawingBuiltins()
 {
+    Builtin_Register("texture_get_width", F_texture_get_width, 1);
+    Builtin_Register("texture_get_height", F_texture_get_height, 1);
+    Builtin_Register("texture_get_uvs", F_texture_get_uvs, 1);
+    Builtin_Register("texture_preload", F_texture_preload, 1);
+    Builtin_Register("texture_set_priority", F_texture_set_priority, 2);
     Builtin_Register("texture_global_scale", F_texture_global_scale, 1);
 }

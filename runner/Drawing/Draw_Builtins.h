@@ -10,7 +10,6 @@ void Draw_RegisterBuiltins();
 // The path as one line strip in the draw colour, relative to its first point moved to (x, y) unless absolute.
 void Draw_Path(const CPath& path, float x, float y, bool absolute);
 
-// The global texture scale: pages decoded from now on are halved while the scale, halved each time, is 2 or more.
-extern int32_t g_TextureGlobalScale;
-// The texture built-ins of the drawing family that need no texture records.
+// The texture built-ins of the drawing family: sizes and coordinates of texture values, preloading and the global
+// texture scale.
 void Texture_RegisterDrawingBuiltins();

@@ -7,9 +7,10 @@
 #include "Room/Room_LayerBuiltinsCommon.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Backgrounds.h"
+#include "Graphics/Graphics_Builtins.h"
+#include "Texture/Texture_Table.h"
 #include "RoomRender/Room_Tilemap.h"
 #include "Sequence/Sequence_Instance.h"
-#include "Scaffold/Scaffold_Textures.h"
 #include "VM/Code_Function.h"
 #include "Value/Code_Array.h"
 #include "Value/Code_Error.h"
@@ -604,13 +605,31 @@ void F_sequence_instance_exists(PW_BUILTIN_ARGS)
 }
 
 // Rows of other owners, registered here in their places.
+// The tileset's texture: its page entry (a pointer value) or -1 without one.
 void F_tileset_get_texture(PW_BUILTIN_ARGS)
 {
-    g_TexturesScaffold.builtin("tileset_get_texture", result, self, other, argc, args);
+    const CBackground* b = Background_Get(QoGetInt32(Builtin_ArgArray(args, argc, 0), 0));
+    if (!b)
+    {
+        Error_Report("Trying to get texture from non-existing background.");
+        return;
+    }
+    if (b->texturePage && TexturePage_IsHandedOut(b->texturePage))
+        result.SetPtr(const_cast<uint8_t*>(b->texturePage));
+    else
+        result.SetReal(-1);
 }
 void F_tileset_get_uvs(PW_BUILTIN_ARGS)
 {
-    g_TexturesScaffold.builtin("tileset_get_uvs", result, self, other, argc, args);
+    const CBackground* b = Background_Get(QoGetInt32(Builtin_ArgArray(args, argc, 0), 0));
+    if (!b)
+    {
+        Error_Report("Trying to get texture from non-existing background.");
+        return;
+    }
+    double uvs[8];
+    TexturePage_UVs(TexturePage_FromValue(int64_t(reinterpret_cast<uintptr_t>(b->texturePage))), uvs);
+    SetRealArray(result, uvs, 8);
 }
 // The name of the tileset (a background) or "<undefined>".
 void F_tileset_get_name(PW_BUILTIN_ARGS)

@@ -7,9 +7,6 @@
 #include <memory>
 #include <vector>
 
-void (*g_pfnBackgroundBindTexture)(CBackground& background) = nullptr;
-void (*g_pfnBackgroundReleaseTexture)(CBackground& background) = nullptr;
-
 namespace
 {
 
@@ -121,13 +118,6 @@ const char* Background_GetName(int32_t index)
     return b ? b->name.c_str() : "<undefined>";
 }
 
-void Background_InitTextures()
-{
-    if (!g_pfnBackgroundBindTexture) return;
-    for (auto& b : g_backgrounds)
-        if (b) g_pfnBackgroundBindTexture(*b);
-}
-
 void Background_Clear()
 {
     g_backgrounds.clear();
@@ -135,8 +125,5 @@ void Background_Clear()
 
 void Background_Free()
 {
-    if (g_pfnBackgroundReleaseTexture)
-        for (auto& b : g_backgrounds)
-            if (b && b->texture) g_pfnBackgroundReleaseTexture(*b);
     g_backgrounds.clear();
 }

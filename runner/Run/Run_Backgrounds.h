@@ -8,8 +8,8 @@ class DataImage;
 struct DataChunk;
 struct DataError;
 
-// A background as the game data file gives it. The drawing side (texture binding, tiled and part drawing) is the
-// drawing layer's; it reaches the texture through the texture-page entry.
+// A background as the game data file gives it: its texture is the texture-page entry's, used in place (the game
+// data's backgrounds carry no image of their own).
 struct CBackground
 {
     std::string name;
@@ -27,7 +27,6 @@ struct CBackground
     const uint8_t* frames = nullptr; // tileCount * framesPerTile 32-bit tile indices in the image
     uint32_t FrameCount() const { return frames ? uint32_t(tileCount) * uint32_t(framesPerTile) : 0; }
     int32_t Frame(uint32_t i) const; // tile index of frame table entry i (-1 outside the table)
-    void* texture = nullptr;         // the drawing layer's bound texture (Background_InitTextures)
 };
 
 // Reads "BGND": a count and one entry offset per slot (0: an empty slot). `version2` is the header's version-2
@@ -43,11 +42,7 @@ int32_t Background_Count();
 int32_t Background_Find(const char* name);
 // The name, or "<undefined>" for an empty or out-of-range index.
 const char* Background_GetName(int32_t index);
-// Binds every background's texture through the drawing layer's binder (none installed: nothing happens).
-void Background_InitTextures();
-extern void (*g_pfnBackgroundBindTexture)(CBackground& background);
-extern void (*g_pfnBackgroundReleaseTexture)(CBackground& background);
 // Start of the second pass: deletes every record.
 void Background_Clear();
-// Shutdown: releases every texture, then deletes every record.
+// Shutdown: deletes every record.
 void Background_Free();

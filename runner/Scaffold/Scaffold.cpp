@@ -6,7 +6,6 @@
 #include "Scaffold/Scaffold_Effects.h"
 #include "Scaffold/Scaffold_Skeleton.h"
 #include "Scaffold/Scaffold_Sprites.h"
-#include "Scaffold/Scaffold_Textures.h"
 
 #include <cstring>
 #include <string>
@@ -51,7 +50,6 @@ void Scaffold_ResetReports()
 void Scaffold_Install()
 {
     SpritesScaffold_Install();
-    TexturesScaffold_Install();
     EffectsScaffold_Install();
     SkeletonScaffold_Install();
 }

@@ -311,6 +311,24 @@ float UVSize(int64_t value, bool across)
 
 } // namespace
 
+void TexturePage_UVs(const TexturePageEntry* e, double out[8])
+{
+    static constexpr double kDefaults[8] = {0, 0, 1, 1, 0, 0, 1, 1};
+    std::copy(kDefaults, kDefaults + 8, out);
+    TextureSlot* s = e ? Texture_Get(e->texture, true, false, false, true) : nullptr;
+    if (!s || s->allocatedWidth <= 0 || s->allocatedHeight <= 0) return;
+    const float ax = 1.0f / float(s->allocatedWidth), ay = 1.0f / float(s->allocatedHeight);
+    out[0] = float(e->x) * ax;
+    out[1] = float(e->y) * ay;
+    out[2] = float(e->x + e->cropWidth) * ax;
+    out[3] = float(e->y + e->cropHeight) * ay;
+    out[4] = e->xOffset;
+    out[5] = e->yOffset;
+    // An entry without a frame size scales by 1 (no division by zero).
+    out[6] = e->frameWidth != 0 ? double(e->width) / double(e->frameWidth) : 1.0;
+    out[7] = e->frameHeight != 0 ? double(e->height) / double(e->frameHeight) : 1.0;
+}
+
 float Texture_GetUVWidth(int64_t value)
 {
     return UVSize(value, true);

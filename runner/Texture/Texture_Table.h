@@ -71,6 +71,10 @@ GRTexture* Texture_GetD3D(int32_t id);
 void Texture_Preload(int32_t id);
 void Texture_SetPriority(int32_t id);
 float Texture_GetUVWidth(int64_t value);
+// The eight texture coordinates of a page entry (texture_get_uvs, tileset_get_uvs): left, top, right and bottom on
+// its texture, the x and y offsets, width / frame width and height / frame height; [0, 0, 1, 1, 0, 0, 1, 1] for no
+// entry or a missing texture slot.
+void TexturePage_UVs(const TexturePageEntry* entry, double out[8]);
 float Texture_GetUVHeight(int64_t value);
 void Texture_Free(int32_t id);
 void Texture_FlushAll(bool all);

@@ -5,6 +5,7 @@
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
 #include "Room/Room_Class.h"
+#include "Texture/Texture_Blob.h"
 #include "Room/Room_Main.h"
 
 namespace
@@ -109,14 +110,14 @@ TEST_F(SurfaceTest, TheGlobalTextureScaleTakesPowersOfTwoOnly)
     for (const auto& [value, scale] : kCases)
     {
         Call("texture_global_scale", {ScopedValue(value)});
-        EXPECT_EQ(g_TextureGlobalScale, scale) << value;
+        EXPECT_EQ(Texture_GlobalScale(), scale) << value << ": the scale the page decoder reads";
         const bool refused = value <= 0 || value == 3;
         EXPECT_EQ(TakeError(), refused ? "texture global scale needs to be a positive power of 2 integer (i.e. 1, 2, "
                                          "4, 8....)"
                                        : "")
             << value;
     }
-    g_TextureGlobalScale = 1;
+    Texture_SetGlobalScale(1);
     // Tiles cover the room from the tile through (x, y); nothing without a room.
     const double tile = Call("surface_create", {ScopedValue(10.0), ScopedValue(10.0)}).val;
     Call("draw_surface_tiled", {ScopedValue(tile), ScopedValue(5.0), ScopedValue(0.0)});

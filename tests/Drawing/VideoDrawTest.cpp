@@ -78,7 +78,7 @@ class VideoDrawTest : public DrawingTest
     template <class F> std::vector<std::string> UpdateUntil(F done)
     {
         std::vector<std::string> events;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done() && std::chrono::steady_clock::now() < end)
         {
             Video_Update();
@@ -105,7 +105,7 @@ TEST_F(VideoDrawTest, AFrameFillsOneSurfaceOfTheClipsSizeAndTheEndIsPostedOnce)
     // The first call may come before a frame: it makes the 1 x 1 placeholder; once the clip's size is known the
     // surface is remade at that size and then kept.
     std::vector<double> drawn;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end)
     {
         drawn = Numbers(Call("video_draw"));

@@ -124,6 +124,15 @@ TEST_F(TextureTableTest, UvSizesAndOnlyHandedOutPageEntriesCount)
     EXPECT_EQ(Texture_ResolveValue(RValue(-1.0), ok), nullptr);
     EXPECT_TRUE(ok);
     EXPECT_EQ(Texture_ResolveValue(RValue(double(id)), ok), t);
+    // Texture coordinates of an entry: its rectangle on the allocated texture, offsets and the frame's share.
+    TexturePageEntry framed{8, 4, 10, 12, 1, 2, 10, 12, 20, 24, int16_t(id)};
+    double uvs[8];
+    TexturePage_UVs(&framed, uvs);
+    const double expected[8] = {8 / 128.0, 4 / 64.0, 18 / 128.0, 16 / 64.0, 1, 2, 0.5, 0.5};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_DOUBLE_EQ(uvs[i], expected[i]) << i;
+    TexturePage_UVs(nullptr, uvs);
+    EXPECT_EQ(std::vector<double>(uvs, uvs + 8), (std::vector<double>{0, 0, 1, 1, 0, 0, 1, 1}));
     TexturePage_Unregister(entry);
     EXPECT_FALSE(TexturePage_IsHandedOut(entry));
     delete entry;
