@@ -74,7 +74,7 @@ class VideoDrawTest : public DrawingTest
         Async_DropPending();
         return out;
     }
-    // Steps the player (as the step does) until `done` holds or ten seconds pass; the events seen on the way.
+    // Steps the player (as the step does) until `done` holds or a minute passes; the events seen on the way.
     template <class F> std::vector<std::string> UpdateUntil(F done)
     {
         std::vector<std::string> events;
