@@ -159,14 +159,19 @@ int32_t Options(bool precise, bool removeBack, bool smooth)
 
 // ---- CSprite ----
 
-bool CSprite::LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t frames, bool precise,
-                             bool removeBack, bool smooth, int32_t xOrigin, int32_t yOrigin, bool keepBack)
+void CSprite::ClearKeepingSlot()
 {
     const char* name = m_name;
     const int32_t index = m_index;
     Clear();
     m_name = name;
     m_index = index;
+}
+
+bool CSprite::LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, int32_t frames, bool precise,
+                             bool removeBack, bool smooth, int32_t xOrigin, int32_t yOrigin, bool keepBack)
+{
+    ClearKeepingSlot();
     m_transparent = removeBack;
     m_smooth = smooth;
     if (!pixels || width <= 0 || height <= 0)
@@ -221,11 +226,7 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise, bool 
 void CSprite::CreateFromBitmap(const CBitmap32* bitmap, bool precise, bool removeBack, bool smooth, bool preload,
                                int32_t xOrigin, int32_t yOrigin, bool plain)
 {
-    const char* name = m_name;
-    const int32_t index = m_index;
-    Clear();
-    m_name = name;
-    m_index = index;
+    ClearKeepingSlot();
     m_width = bitmap ? bitmap->width : 1;
     m_height = bitmap ? bitmap->height : 1;
     m_bboxMode = 0;
@@ -328,11 +329,7 @@ bool CSprite::SetAlphaFromSprite(const CSprite* source)
 void CSprite::CopyFrom(const CSprite* source)
 {
     if (!source || source->m_kind != SPRITE_KIND_BITMAP) return;
-    const char* name = m_name;
-    const int32_t index = m_index;
-    Clear();
-    m_name = name;
-    m_index = index;
+    ClearKeepingSlot();
     m_width = source->m_width;
     m_height = source->m_height;
     m_bboxLeft = source->m_bboxLeft;

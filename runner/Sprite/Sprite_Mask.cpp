@@ -40,26 +40,30 @@ inline bool Bit(const uint8_t* mask, int32_t stride, int32_t u, int32_t v)
     return (mask[size_t(v) * size_t(stride) + size_t(u >> 3)] >> (7 - (u & 7))) & 1;
 }
 
-// A posed frame for the sprite-against-sprite test.
-struct Posed
+// A frame's mask (null: solid), its layout and the sprite's size and origin.
+struct MaskFrame
 {
-    const CSprite* sprite;
     const uint8_t* mask;
     int32_t stride, w, h;
     float ox, oy;
+
+    MaskFrame(const CSprite* s, float frame)
+        : mask(s->GetMask(int32_t(std::floor(frame)))), stride(s->MaskStride()), w(s->m_width), h(s->m_height),
+          ox(float(s->m_xOrigin)), oy(float(s->m_yOrigin))
+    {
+    }
+};
+
+// A posed frame for the sprite-against-sprite test.
+struct Posed : MaskFrame
+{
     float boxL, boxT, boxR, boxB; // frame box, [l, r) x [t, b)
     const SpritePose* pose;
     bool rotated;
     Local local;
 
-    Posed(const CSprite* s, const SpritePose& p) : sprite(s), pose(&p)
+    Posed(const CSprite* s, const SpritePose& p) : MaskFrame(s, p.frame), pose(&p)
     {
-        mask = s->GetMask(int32_t(std::floor(p.frame)));
-        stride = s->MaskStride();
-        w = s->m_width;
-        h = s->m_height;
-        ox = float(s->m_xOrigin);
-        oy = float(s->m_yOrigin);
         boxL = s->m_bboxLeft;
         boxT = s->m_bboxTop;
         boxR = s->m_bboxRight + 1.0f;
@@ -92,22 +96,14 @@ struct Posed
 };
 
 // A posed frame for the shape tests: whole-frame range, a null mask (solid) checked by the callers.
-struct Shape
+struct Shape : MaskFrame
 {
-    const uint8_t* mask;
-    int32_t stride, w, h;
-    float ox, oy, x, y, sx, sy;
+    float x, y, sx, sy;
     bool plain; // unrotated
     Local local;
 
-    Shape(const CSprite* s, const SpritePose& p)
+    Shape(const CSprite* s, const SpritePose& p) : MaskFrame(s, p.frame)
     {
-        mask = s->GetMask(int32_t(std::floor(p.frame)));
-        stride = s->MaskStride();
-        w = s->m_width;
-        h = s->m_height;
-        ox = float(s->m_xOrigin);
-        oy = float(s->m_yOrigin);
         x = p.x;
         y = p.y;
         sx = p.xscale;

@@ -154,6 +154,31 @@ uint32_t ColourWord(int32_t colour, float alpha)
     return (uint32_t(colour) & 0xFFFFFFu) | (a8 << 24);
 }
 
+// The nine regions' layout for a target size (negative mirrors): signs, borders fitted to the target, the centre's
+// stretch and the source column and row boundaries.
+struct Layout
+{
+    float sX, sY, W, H, sw, sh, cw, ch;
+    float left, right, kx, top, bottom, ky;
+    float sc[4], tr[4];
+
+    Layout(const SpriteNineSlice& n, const CSprite& s, float width, float height)
+        : sX(width < 0 ? -1.0f : 1.0f), sY(height < 0 ? -1.0f : 1.0f), W(std::fabs(width)), H(std::fabs(height)),
+          sw(float(s.m_width)), sh(float(s.m_height)), cw(sw - float(n.left) - float(n.right)),
+          ch(sh - float(n.top) - float(n.bottom))
+    {
+        FitAxis(float(n.left), float(n.right), cw, W, left, right, kx);
+        FitAxis(float(n.top), float(n.bottom), ch, H, top, bottom, ky);
+        const float columns[4] = {0, left, left + cw, left + cw + right};
+        const float rows[4] = {0, top, top + ch, top + ch + bottom};
+        for (int i = 0; i < 4; ++i)
+        {
+            sc[i] = columns[i];
+            tr[i] = rows[i];
+        }
+    }
+};
+
 } // namespace
 
 namespace
@@ -251,15 +276,11 @@ void BuildTiled(TiledCache& c, const SpriteNineSlice& n, const CSprite& s, float
     ++g_tiledBuilds;
     c.xy.clear();
     c.uv.clear();
-    const float sX = width < 0 ? -1.0f : 1.0f, sY = height < 0 ? -1.0f : 1.0f;
-    const float W = std::fabs(width), H = std::fabs(height);
-    const float sw = float(s.m_width), sh = float(s.m_height);
-    const float cw = sw - float(n.left) - float(n.right), ch = sh - float(n.top) - float(n.bottom);
-    float left, right, kx, top, bottom, ky;
-    FitAxis(float(n.left), float(n.right), cw, W, left, right, kx);
-    FitAxis(float(n.top), float(n.bottom), ch, H, top, bottom, ky);
-    const float sc[4] = {0, left, left + cw, left + cw + right};
-    const float tr[4] = {0, top, top + ch, top + ch + bottom};
+    const Layout l(n, s, width, height);
+    const float sX = l.sX, sY = l.sY, W = l.W, H = l.H, sw = l.sw, sh = l.sh, cw = l.cw, ch = l.ch;
+    const float left = l.left, right = l.right, kx = l.kx, top = l.top, bottom = l.bottom, ky = l.ky;
+    const float sc[4] = {l.sc[0], l.sc[1], l.sc[2], l.sc[3]};
+    const float tr[4] = {l.tr[0], l.tr[1], l.tr[2], l.tr[3]};
     const float X[4] = {0, left, left + cw * kx, left + cw * kx + right};
     const float Y[4] = {0, top, top + ch * ky, top + ch * ky + bottom};
     c.ox = sw == 0 ? 0 : W / sw * float(s.m_xOrigin) * sX;
@@ -394,15 +415,10 @@ void NineSlice_Draw(const SpriteNineSlice& n, CSprite& s, float x, float y, floa
         DrawCached(c, src, x, y, angle, colour, alpha, stretched);
         return;
     }
-    const float sX = width < 0 ? -1.0f : 1.0f, sY = height < 0 ? -1.0f : 1.0f;
-    const float W = std::fabs(width), H = std::fabs(height);
-    const float sw = float(s.m_width), sh = float(s.m_height);
-    const float cw = sw - float(n.left) - float(n.right), ch = sh - float(n.top) - float(n.bottom);
-    float left, right, kx, top, bottom, ky;
-    FitAxis(float(n.left), float(n.right), cw, W, left, right, kx);
-    FitAxis(float(n.top), float(n.bottom), ch, H, top, bottom, ky);
-    float sc[4] = {0, left, left + cw, left + cw + right};
-    float tr[4] = {0, top, top + ch, top + ch + bottom};
+    const Layout l(n, s, width, height);
+    const float sX = l.sX, sY = l.sY, W = l.W, H = l.H, sw = l.sw, sh = l.sh, kx = l.kx, ky = l.ky;
+    float sc[4] = {l.sc[0], l.sc[1], l.sc[2], l.sc[3]};
+    float tr[4] = {l.tr[0], l.tr[1], l.tr[2], l.tr[3]};
     const float ox = stretched || sw == 0 ? 0 : W / sw * float(s.m_xOrigin) * sX;
     const float oy = stretched || sh == 0 ? 0 : H / sh * float(s.m_yOrigin) * sY;
 

@@ -198,6 +198,8 @@ class CSprite
     void FreeEntries();
     void AllocateMasks(int32_t count);
     void AppendBitmap(CBitmap32* bitmap);
+    // Clear, keeping the slot's name and index.
+    void ClearKeepingSlot();
 };
 
 // Frame n taken modulo the count into [0, count); 0 for a count of 0 or less or a frame that is not a number.
