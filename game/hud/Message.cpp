@@ -18,6 +18,15 @@ pwl::Value CameraX()
 {
     return Read(Camera.index(), x);
 }
+
+// One line of the message, centred on its place with the given vertical alignment, in the interface's look.
+void Line(pwl::Instance& self, const pwl::Value& in_font, int32_t valign, const pwl::Value& line)
+{
+    draw_set_font(in_font);
+    draw_set_halign(1);
+    draw_set_valign(valign);
+    draw_text_shadowed(self[x], self[y], line);
+}
 } // namespace
 } // namespace game::hud
 
@@ -96,11 +105,7 @@ PWL_EVENT(Message, Step, 2)
 PWL_EVENT(Message, Draw, 0)
 {
     using namespace game::hud;
-    if (!InMainView()) return;
-    draw_set_font(self[font]);
-    draw_set_halign(1);
-    draw_set_valign(1);
-    draw_text_shadowed(self[x], self[y], self[text]);
+    if (InMainView()) Line(self, self[font], 1, self[text]);
 }
 
 PWL_EVENT(MessageTwoSize, Create, 0)
@@ -118,12 +123,6 @@ PWL_EVENT(MessageTwoSize, Draw, 0)
 {
     using namespace game::hud;
     if (!InMainView()) return;
-    draw_set_font(self[font]);
-    draw_set_halign(1);
-    draw_set_valign(2);
-    draw_text_shadowed(self[x], self[y], self[text]);
-    draw_set_font(self[font2]);
-    draw_set_halign(1);
-    draw_set_valign(0);
-    draw_text_shadowed(self[x], self[y], self[text2]);
+    Line(self, self[font], 2, self[text]);
+    Line(self, self[font2], 0, self[text2]);
 }
