@@ -4,6 +4,7 @@
 
 #include "Value/Code_Array.h"
 #include "Variable/Variable_Builtin.h"
+#include "Variable/Variable_Names.h"
 #include "Scope.h"
 
 #include <concepts>
@@ -206,8 +207,12 @@ class TargetSlot : public Access<TargetSlot>
     {
         if (m_path.depth() <= 1)
         {
+            // A field written through an object or an instance id goes to every instance it names and does nothing
+            // when there is none; a built-in variable is written through its setter and reported without one.
             if (m_target == global_target)
                 Variable_SetGlobal(m_id, m_path.first(), &v.raw());
+            else if (m_id > VARIABLE_BUILTIN_ID_LIMIT)
+                Variable_SetMemberOnTarget(m_target, m_id, m_path.first(), &v.raw());
             else
                 Variable_SetOnTarget(m_target, m_id, m_path.first(), &v.raw());
             return;

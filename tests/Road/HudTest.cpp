@@ -44,7 +44,7 @@ class HudTest : public Run
         Set(m_lure, "hookedFishSize", 0);
         Set(m_lure, "fish", -1);
         Make(Obj("Analytics"));
-        Make(Obj("Cliff"));
+        // No Cliff: the sale writes its tallies through the object, which does nothing without an instance.
         m_wallet = Make(Obj("Wallet"));
     }
 

@@ -99,6 +99,7 @@ class PlayThrough : public Run
         {
             Window_ProcessMessages();
             n += Frames(1);
+            ++m_frames;
             AfterFrame();
         }
         return n;
@@ -109,7 +110,7 @@ class PlayThrough : public Run
     {
         if (m_caught || Number("Keeper", "fishCaught") <= 0) return;
         m_caught = true;
-        m_dollarsAtCatch = Number("Keeper", "dollars");
+        m_catchFrame = m_frames;
         Builtin("screen_save", nullptr, {"catch.png"});
     }
 
@@ -172,11 +173,20 @@ class PlayThrough : public Run
         Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
         Point();
         Until([] { return false; }, 120);
-        for (int32_t cast = 0; cast < 20 && !m_caught && Driver().Running(); ++cast)
+        for (int32_t cast = 0; cast < 8 && !m_caught && Driver().Running(); ++cast)
         {
-            HoldButton(20);
-            Until([] { return Number("Lure", "fish") > 0; }, 1800);
-            for (int32_t reel = 0; reel < 200 && Driver().Running() && Number("Rod", "state") != 0; ++reel)
+            HoldButton(10 + 10 * cast);
+            // Let the lure sink, then draw it back in short pulls until a fish takes it or it is home.
+            Until([] { return Number("Lure", "fish") > 0; }, 240);
+            for (int32_t pull = 0;
+                 pull < 150 && Driver().Running() && Number("Lure", "fish") <= 0 && Number("Rod", "state") != 0; ++pull)
+            {
+                HoldButton(8);
+                Until([] { return Number("Lure", "fish") > 0; }, 30);
+            }
+            std::printf("cast %d: frame %d, fish %g, lure at %g %g\n", cast, m_frames, Number("Lure", "fish"),
+                        Number("Lure", "x"), Number("Lure", "y"));
+            for (int32_t reel = 0; reel < 100 && Driver().Running() && Number("Rod", "state") != 0; ++reel)
                 HoldButton(30);
         }
         Hold(SDLK_s, 2);
@@ -184,7 +194,7 @@ class PlayThrough : public Run
     }
 
     bool m_caught = false;
-    double m_dollarsAtCatch = 0;
+    int32_t m_frames = 0, m_catchFrame = -1;
 };
 
 TEST_F(PlayThrough, TheRoadPlaysBack)
@@ -200,12 +210,16 @@ TEST_F(PlayThrough, TheRoadPlaysBack)
         Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
         PlayTheRoad();
         Input_Recorder().Save("road.rec");
+        std::filesystem::create_directories(PW_ROAD_DATA_DIR);
         WriteBytes(kRecording, ReadBytes(area + "road.rec"));
+        std::printf("recorded %d frames, the catch at frame %d\n", m_frames, m_catchFrame);
     }
     else
     {
-        WriteBytes(m_folder + "/road.rec", ReadBytes(kRecording));
-        ASSERT_TRUE(Input_Recorder().Load("road.rec"));
+        const std::vector<uint8_t> packed = ReadBytes(kRecording);
+        std::vector<uint8_t> recording;
+        ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, recording));
+        ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(recording)));
         Input_Recorder().StartPlayback();
         Until([] { return !Input_Recorder().Playing(); }, kMaxFrames);
     }
@@ -236,8 +250,8 @@ TEST_F(PlayThrough, TheRoadPlaysBack)
             }
     EXPECT_LE(differ, w * h / 1000) << "pixels that differ from the stored picture (written beside it as -actual)";
     if (differ > w * h / 1000) WriteBytes(kPicture.substr(0, kPicture.size() - 4) + "-actual.png", shot);
-    std::free(got);
-    std::free(want);
+    Image_FreePixels(got);
+    Image_FreePixels(want);
 
     // Leaving the room saves; the slot's files hold the sections and keys of the save.
     Driver().Finish();
