@@ -1,16 +1,16 @@
-// The phy_ built-in variables over the physics hooks: unit conversions, the checks before a write, contact points.
+// The phy_ built-in variables over the instance's body: unit conversions, the checks before a write, contact points.
 #include "Function/Function_PhysicsVars.h"
 
-#include "Value/Code_Error.h"
 #include "Instance/Instance.h"
+#include "Object/Object_Main.h"
+#include "Physics/Physics_Object.h"
+#include "Physics/Physics_World.h"
+#include "Room/Room_Main.h"
+#include "Value/Code_Error.h"
 #include "Value/RValue.h"
-#include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
-#include "Physics/Physics_Hooks.h"
 
 #include <cmath>
-
-PhysicsHooks g_PhysicsHooks;
 
 namespace
 {
@@ -18,7 +18,7 @@ namespace
 // Degrees and radians convert with pi as a 32-bit float, both ways.
 constexpr float kPi = 3.1415927f;
 
-void* BodyOf(QoObjectBase* self)
+CPhysicsObject* BodyOf(QoObjectBase* self)
 {
     CInstance* instance = Builtin_AsInstance(self);
     return instance ? instance->m_pPhysicsObject : nullptr;
@@ -26,36 +26,33 @@ void* BodyOf(QoObjectBase* self)
 
 bool RoomCurrent()
 {
-    return g_VariableAccessHooks.hasRoom && g_VariableAccessHooks.hasRoom();
+    return Room_Current != nullptr;
 }
 
 CPhysicsWorld* RoomWorld()
 {
-    return g_PhysicsHooks.roomWorld ? g_PhysicsHooks.roomWorld() : nullptr;
+    return Physics_RoomWorld();
 }
 
 float WorldScale(const CPhysicsWorld* world)
 {
-    return g_PhysicsHooks.worldScale ? g_PhysicsHooks.worldScale(world) : 1.0f;
+    return world ? world->Scale() : 1.0f;
 }
 
 double GameSpeed()
 {
-    return g_PhysicsHooks.gameSpeed ? g_PhysicsHooks.gameSpeed() : 30.0;
+    return Physics_GameSpeed();
 }
 
-PhysicsBodyState ReadBody(const void* body)
+PhysicsBodyState ReadBody(const CPhysicsObject* body)
 {
-    PhysicsBodyState state;
-    if (g_PhysicsHooks.readBody) g_PhysicsHooks.readBody(body, &state);
-    return state;
+    return body->State();
 }
 
 const char* ObjectName(QoObjectBase* self)
 {
     CInstance* instance = Builtin_AsInstance(self);
-    const char* name = nullptr;
-    if (instance && g_VariableAccessHooks.objectName) name = g_VariableAccessHooks.objectName(instance->m_objectIndex);
+    const char* name = instance ? Object_GetName(instance->m_objectIndex) : nullptr;
     return name ? name : "<undefined>";
 }
 
@@ -74,7 +71,7 @@ struct BodyView
 // current or the room has no world.
 bool View(QoObjectBase* self, bool needWorld, BodyView& view, RValue* out)
 {
-    void* body = BodyOf(self);
+    CPhysicsObject* body = BodyOf(self);
     if (!body || (needWorld && (!RoomCurrent() || !(view.world = RoomWorld()))))
     {
         out->SetUndefined();
@@ -198,11 +195,8 @@ double Kinematic(const BodyView& v)
 }
 double CollisionPoints(const BodyView& v)
 {
-    return g_PhysicsHooks.contactCount ? g_PhysicsHooks.contactCount(v.world, v.instance) : 0;
+    return v.world->GetCollisionPointCount(v.instance);
 }
-
-// Contact point n of the collision being dispatched (n = the array index).
-using ContactReader = bool (*)(CPhysicsWorld* world, CInstance* instance, int32_t n, float* x, float* y);
 
 template <int Which> // 0 point x, 1 point y, 2 normal x, 3 normal y
 bool GetContact(QoObjectBase* self, int32_t n, RValue* out)
@@ -210,7 +204,7 @@ bool GetContact(QoObjectBase* self, int32_t n, RValue* out)
     static constexpr const char* kMessages[] = {
         "Invalid index passed to phy_collision_x %d", "Invalid index passed to phy_collision_y %d",
         "Invalid index passed to phy_col_normal_x %d", "Invalid index passed to phy_col_normal_y %d"};
-    void* body = BodyOf(self);
+    CPhysicsObject* body = BodyOf(self);
     if (!body || !RoomCurrent())
     {
         out->SetUndefined();
@@ -227,10 +221,12 @@ bool GetContact(QoObjectBase* self, int32_t n, RValue* out)
         out->SetUndefined();
         return true;
     }
-    ContactReader read = Which < 2 ? g_PhysicsHooks.collisionPoint : g_PhysicsHooks.collisionNormal;
     float x = 0, y = 0;
+    const CInstance* instance = static_cast<CInstance*>(self);
+    const bool found =
+        Which < 2 ? world->GetCollisionPoint(instance, n, &x, &y) : world->GetCollisionNormal(instance, n, &x, &y);
     // Outside a collision, or past its last point, the output stays as the access path prepared it.
-    if (read && read(world, static_cast<CInstance*>(self), n, &x, &y)) out->SetReal(Which % 2 == 0 ? x : y);
+    if (found) out->SetReal(Which % 2 == 0 ? x : y);
     return true;
 }
 
@@ -239,7 +235,7 @@ bool GetContact(QoObjectBase* self, int32_t n, RValue* out)
 // The body a setter may write, after the checks in their fixed order; null when the write must not happen, with
 // *result what the setter returns (true: ignored without a room; false: reported). `positional` setters (position,
 // velocity, speed) need a room with a world; every setter needs a body.
-void* WriteTarget(QoObjectBase* self, bool positional, CPhysicsWorld** world, bool* result)
+CPhysicsObject* WriteTarget(QoObjectBase* self, bool positional, CPhysicsWorld** world, bool* result)
 {
     if (positional)
     {
@@ -256,7 +252,7 @@ void* WriteTarget(QoObjectBase* self, bool positional, CPhysicsWorld** world, bo
             return nullptr;
         }
     }
-    void* body = BodyOf(self);
+    CPhysicsObject* body = BodyOf(self);
     if (!body)
     {
         Error_Report("Can not set the physics property for object \"%s\", as physics have not been enabled for this "
@@ -277,12 +273,11 @@ template <Axis A> bool SetPosition(QoObjectBase* self, int32_t, const RValue* va
 {
     CPhysicsWorld* world = nullptr;
     bool result = true;
-    void* body = WriteTarget(self, true, &world, &result);
+    CPhysicsObject* body = WriteTarget(self, true, &world, &result);
     if (!body) return result;
     float metres = static_cast<float>(BuiltinValue_Real(value)) * WorldScale(world);
     PhysicsBodyState b = ReadBody(body);
-    if (g_PhysicsHooks.setPosition)
-        g_PhysicsHooks.setPosition(body, A == Axis::X ? metres : b.x, A == Axis::X ? b.y : metres);
+    body->SetPosition(A == Axis::X ? metres : b.x, A == Axis::X ? b.y : metres);
     return true;
 }
 
@@ -291,66 +286,54 @@ template <Axis A, bool PerStep> bool SetVelocity(QoObjectBase* self, int32_t, co
 {
     CPhysicsWorld* world = nullptr;
     bool result = true;
-    void* body = WriteTarget(self, true, &world, &result);
+    CPhysicsObject* body = WriteTarget(self, true, &world, &result);
     if (!body) return result;
     double v = BuiltinValue_Real(value) * WorldScale(world);
     if (PerStep) v *= GameSpeed();
     float metres = static_cast<float>(v);
     PhysicsBodyState b = ReadBody(body);
-    if (g_PhysicsHooks.setLinearVelocity)
-        g_PhysicsHooks.setLinearVelocity(body, A == Axis::X ? metres : b.vx, A == Axis::X ? b.vy : metres);
+    body->SetLinearVelocity(A == Axis::X ? metres : b.vx, A == Axis::X ? b.vy : metres);
     return true;
-}
-
-void Wake(void* body)
-{
-    if (g_PhysicsHooks.setAwake) g_PhysicsHooks.setAwake(body, true);
 }
 
 bool SetRotation(QoObjectBase* self, int32_t, const RValue* value)
 {
     bool result = true;
-    void* body = WriteTarget(self, false, nullptr, &result);
+    CPhysicsObject* body = WriteTarget(self, false, nullptr, &result);
     if (!body) return result;
-    float radians = static_cast<float>(BuiltinValue_Real(value)) * kPi / 180.0f;
-    PhysicsBodyState b = ReadBody(body);
-    if (g_PhysicsHooks.setTransform) g_PhysicsHooks.setTransform(body, b.x, b.y, radians);
-    Wake(body);
+    body->SetRotation(static_cast<float>(BuiltinValue_Real(value)));
     return true;
 }
 
 bool SetAngularVelocity(QoObjectBase* self, int32_t, const RValue* value)
 {
     bool result = true;
-    void* body = WriteTarget(self, false, nullptr, &result);
+    CPhysicsObject* body = WriteTarget(self, false, nullptr, &result);
     if (!body) return result;
-    float radians = static_cast<float>(BuiltinValue_Real(value)) * kPi / 180.0f;
-    if (ReadBody(body).type != PHYSICS_BODY_STATIC && g_PhysicsHooks.setAngularVelocity)
-        g_PhysicsHooks.setAngularVelocity(body, radians);
-    Wake(body);
+    body->SetAngularVelocity(static_cast<float>(BuiltinValue_Real(value)));
     return true;
 }
 
-using BodyFloatWriter = void (*PhysicsHooks::*)(void* body, float value);
-using BodyFlagWriter = void (*PhysicsHooks::*)(void* body, bool on);
+using BodyFloatWriter = void (CPhysicsObject::*)(float value);
+using BodyFlagWriter = void (CPhysicsObject::*)(bool on);
 
 template <BodyFloatWriter Writer> bool SetBodyFloat(QoObjectBase* self, int32_t, const RValue* value)
 {
     bool result = true;
-    void* body = WriteTarget(self, false, nullptr, &result);
+    CPhysicsObject* body = WriteTarget(self, false, nullptr, &result);
     if (!body) return result;
     float v = static_cast<float>(BuiltinValue_Real(value));
-    if (g_PhysicsHooks.*Writer) (g_PhysicsHooks.*Writer)(body, v);
+    (body->*Writer)(v);
     return true;
 }
 
 template <BodyFlagWriter Writer> bool SetBodyFlag(QoObjectBase* self, int32_t, const RValue* value)
 {
     bool result = true;
-    void* body = WriteTarget(self, false, nullptr, &result);
+    CPhysicsObject* body = WriteTarget(self, false, nullptr, &result);
     if (!body) return result;
     bool on = BuiltinValue_Real(value) > 0.5;
-    if (g_PhysicsHooks.*Writer) (g_PhysicsHooks.*Writer)(body, on);
+    (body->*Writer)(on);
     return true;
 }
 
@@ -371,11 +354,11 @@ constexpr BuiltinVariableDef kPhysicsVars[] = {
     {"phy_com_y", GetBody<true, CentreY>, nullptr},
     {"phy_mass", GetBody<false, Mass>, nullptr},
     {"phy_inertia", GetBody<false, Inertia>, nullptr},
-    {"phy_angular_damping", GetBody<false, AngularDamping>, SetBodyFloat<&PhysicsHooks::setAngularDamping>},
-    {"phy_linear_damping", GetBody<false, LinearDamping>, SetBodyFloat<&PhysicsHooks::setLinearDamping>},
-    {"phy_bullet", GetBody<false, Bullet>, SetBodyFlag<&PhysicsHooks::setBullet>},
-    {"phy_fixed_rotation", GetBody<false, FixedRotation>, SetBodyFlag<&PhysicsHooks::setFixedRotation>},
-    {"phy_active", GetBody<false, Active>, SetBodyFlag<&PhysicsHooks::setActive>},
+    {"phy_angular_damping", GetBody<false, AngularDamping>, SetBodyFloat<&CPhysicsObject::SetAngularDamping>},
+    {"phy_linear_damping", GetBody<false, LinearDamping>, SetBodyFloat<&CPhysicsObject::SetLinearDamping>},
+    {"phy_bullet", GetBody<false, Bullet>, SetBodyFlag<&CPhysicsObject::SetBullet>},
+    {"phy_fixed_rotation", GetBody<false, FixedRotation>, SetBodyFlag<&CPhysicsObject::SetFixedRotation>},
+    {"phy_active", GetBody<false, Active>, SetBodyFlag<&CPhysicsObject::SetActive>},
     {"phy_sleeping", GetBody<false, Sleeping>, nullptr},
     {"phy_dynamic", GetBody<false, Dynamic>, nullptr},
     {"phy_kinematic", GetBody<false, Kinematic>, nullptr},

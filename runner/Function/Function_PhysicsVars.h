@@ -2,6 +2,5 @@
 #pragma once
 
 // Hands the getters and setters of the phy_ built-ins to the built-in variable table; call before
-// Variable_InitBuiltins. The physics world and bodies are reached through g_PhysicsHooks (Physics/Physics_Hooks.h),
-// the room's presence through g_VariableAccessHooks.hasRoom and object names through g_VariableAccessHooks.objectName.
+// Variable_InitBuiltins. They read and write the instance's physics object in the current room's world.
 void PhysicsVars_Provide();

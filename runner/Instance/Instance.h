@@ -12,6 +12,7 @@
 class CObject;
 class CCode;
 class CRoom;
+class CPhysicsObject;
 class IBuffer;
 struct OrientedBox;
 class CInstance;
@@ -253,7 +254,7 @@ class CInstance : public QoObjectBase
     // ---- Fields, after the base, in record order ----
     uint64_t m_creationPass = 0; // the event pass counter at construction
     CObject* m_pObject = nullptr;
-    void* m_pPhysicsObject = nullptr;            // body in the room's physics world, null without one
+    CPhysicsObject* m_pPhysicsObject = nullptr;  // body in the room's physics world, null without one
     void* m_pSkeleton = nullptr;                 // skeletal-animation state, made on first use for skeleton sprites
     QoObjectBase* m_pSequenceInstance = nullptr; // owning sequence instance, kept alive by the instance
     uint32_t m_instanceFlags = INSTANCE_FLAG_DRAWN_BY_SEQUENCE;

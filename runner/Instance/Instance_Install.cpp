@@ -4,7 +4,6 @@
 #include "VM/Code_VMWith.h"
 #include "Variable/Variable_Access.h"
 #include "Collision/Collision_Main.h"
-#include "Physics/Physics_Bodies.h"
 #include "Sprite/Sprite_Table.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Layers.h"

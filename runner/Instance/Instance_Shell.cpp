@@ -5,7 +5,8 @@
 #include "Collector/GC_Generations.h"
 #include "Collector/Object_Kinds.h"
 #include "Instance/Instance_Main.h"
-#include "Physics/Physics_Bodies.h"
+#include "Physics/Physics_Object.h"
+#include "Physics/Physics_World.h"
 #include "Scaffold/Scaffold_Skeleton.h"
 #include "Sprite/Sprite_Table.h"
 #include "Room/Room_Class.h"
@@ -76,6 +77,6 @@ void CInstance::PreFree()
 void Instance_DestroyPhysicsBody(CInstance* instance)
 {
     if (!instance || !instance->m_pPhysicsObject) return;
-    PhysicsBodies_Current().DestroyBody(Room_Current ? Room_Current->physicsWorld : nullptr, instance);
-    instance->m_pPhysicsObject = nullptr;
+    // The body goes in its own world, whichever room is current.
+    instance->m_pPhysicsObject->World()->DestroyBody(instance);
 }

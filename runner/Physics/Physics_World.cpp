@@ -3,6 +3,11 @@
 #include "Physics/Physics_World.h"
 
 #include "Instance/Instance.h"
+#include "Physics/Physics_Fixture.h"
+#include "Physics/Physics_Joint.h"
+#include "Physics/Physics_Object.h"
+#include "Run/Run_Hooks.h"
+#include "Run/Run_Pacing.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
@@ -25,6 +30,21 @@ constexpr int32_t kEventOther = 7;
 constexpr int32_t kEventOtherPathEnd = 8;
 } // namespace
 
+// The collision rule over the 32-bit categories kept in each bound fixture's user data; fixtures made without one
+// (raw library fixtures) keep the library's own rule.
+class CPhysicsWorld::ContactFilter final : public b2ContactFilter
+{
+  public:
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override
+    {
+        const auto* fa = reinterpret_cast<const PhysicsFixtureFilter*>(a->GetUserData().pointer);
+        const auto* fb = reinterpret_cast<const PhysicsFixtureFilter*>(b->GetUserData().pointer);
+        if (!fa || !fb) return b2ContactFilter::ShouldCollide(a, b);
+        return CPhysicsWorld::ShouldCollide(fa->category, fa->mask, a->GetFilterData().groupIndex, fb->category,
+                                            fb->mask, b->GetFilterData().groupIndex);
+    }
+};
+
 class CPhysicsWorld::ContactListener final : public b2ContactListener
 {
   public:
@@ -45,6 +65,8 @@ CPhysicsWorld::CPhysicsWorld(float scale, int32_t updateSpeed)
     m_world = new b2World(b2Vec2(0.0f, 10.0f));
     m_listener = new ContactListener(this);
     m_world->SetContactListener(m_listener);
+    m_filter = new ContactFilter;
+    m_world->SetContactFilter(m_filter);
 }
 
 CPhysicsWorld::CPhysicsWorld(const CPhysicsWorld& other) : CPhysicsWorld(other.m_scale, other.m_updateSpeed)
@@ -55,13 +77,24 @@ CPhysicsWorld::CPhysicsWorld(const CPhysicsWorld& other) : CPhysicsWorld(other.m
 
 CPhysicsWorld::~CPhysicsWorld()
 {
-    // Instances of the current room whose bodies live here lose them before the world goes.
-    if (Room_Current && Room_Current->physicsWorld == this)
-        for (CInstance* i = Room_Current->activeInstances.first; i; i = i->m_pNext)
-            for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext())
-                if (BodyInstance(b) == i) i->m_pPhysicsObject = nullptr;
+    // Every instance with a body here loses it, whichever room it is in; then the joints left (between bodies
+    // without instances) leave the table, so no id outlives its world.
+    for (b2Body* b = m_world->GetBodyList(); b;)
+    {
+        b2Body* next = b->GetNext();
+        if (CInstance* i = BodyInstance(b)) DestroyBody(i);
+        b = next;
+    }
+    while (CPhysicsJoint* j = CPhysicsJoint::FindInWorld(this))
+        DeleteJoint(j->Id());
+    for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext())
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+            delete reinterpret_cast<PhysicsFixtureFilter*>(f->GetUserData().pointer);
+    DeleteDebugRender();
     m_world->SetContactListener(nullptr);
+    m_world->SetContactFilter(nullptr);
     delete m_listener;
+    delete m_filter;
     delete m_world;
 }
 
@@ -106,11 +139,8 @@ void CPhysicsWorld::AdvancePaths()
         {
             if (i->AdvancePath()) PerformEventForInstance(i, i, kEventOther, kEventOtherPathEnd);
             for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext())
-                if (BodyInstance(b) == i && b->GetType() != b2_dynamicBody)
-                {
-                    b->SetTransform(b2Vec2(i->m_x * m_scale, i->m_y * m_scale), b->GetAngle());
-                    b->SetAwake(true);
-                }
+                if (BodyInstance(b) == i && b->GetType() != b2_dynamicBody && i->m_pPhysicsObject)
+                    i->m_pPhysicsObject->SetPosition(i->m_x * m_scale, i->m_y * m_scale);
         }
         i = next;
     }
@@ -118,9 +148,23 @@ void CPhysicsWorld::AdvancePaths()
 
 void CPhysicsWorld::Step(int32_t frameRate, bool anyPath)
 {
+    RunPhaseMarker marker(6);
     if (frameRate <= 0) return;
     if (anyPath) AdvancePaths();
     if (m_paused) return;
+    // Bodies of instances destroyed since the last step go; the others remember where they were.
+    for (b2Body* b = m_world->GetBodyList(); b;)
+    {
+        b2Body* next = b->GetNext();
+        if (CInstance* i = BodyInstance(b))
+        {
+            if (i->m_instanceFlags & INSTANCE_FLAG_DESTROYED)
+                DestroyBody(i);
+            else if (i->m_pPhysicsObject)
+                i->m_pPhysicsObject->RememberPosition();
+        }
+        b = next;
+    }
     for (float dt : SubSteps(frameRate))
         m_world->Step(dt, m_iterations, m_iterations);
     m_world->ClearForces();
@@ -135,9 +179,17 @@ void CPhysicsWorld::SyncInstances()
         CInstance* i = BodyInstance(b);
         if (!i) continue;
         const b2Vec2 p = b->GetPosition();
-        i->m_x = p.x / m_scale;
-        i->m_y = p.y / m_scale;
-        i->SetImageAngle(-b->GetAngle() * 180.0f / kPi);
+        const float a = b->GetAngle();
+        float rx = 0, ry = 0;
+        if (const CPhysicsObject* o = i->m_pPhysicsObject; o && (o->OffsetX() != 0.0f || o->OffsetY() != 0.0f))
+        {
+            const float c = std::cos(a), s = std::sin(a);
+            rx = o->OffsetX() * c - o->OffsetY() * s;
+            ry = o->OffsetX() * s + o->OffsetY() * c;
+        }
+        i->m_x = p.x / m_scale + rx;
+        i->m_y = p.y / m_scale + ry;
+        i->SetImageAngle(-a * 180.0f / kPi);
         i->m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
         i->MarkCollisionDirty();
     }
@@ -317,4 +369,256 @@ int32_t CPhysicsWorld::AssignCollisionCategory(int32_t objectIndex)
                 m_categories[s].mask |= m_categories[slot].bit;
             }
     return slot;
+}
+
+void CPhysicsWorld::DrawParticlesDebug(uint32_t) {}
+
+int32_t CPhysicsWorld::BodyCount() const
+{
+    return m_world->GetBodyCount();
+}
+
+bool CPhysicsWorld::Locked() const
+{
+    return m_world->IsLocked();
+}
+
+bool CPhysicsWorld::ShouldCollide(uint32_t categoryA, uint32_t maskA, int16_t groupA, uint32_t categoryB,
+                                  uint32_t maskB, int16_t groupB)
+{
+    if (groupA == groupB && groupA != 0) return groupA > 0;
+    return (maskA & categoryB) != 0 && (maskB & categoryA) != 0;
+}
+
+namespace
+{
+
+// A definition's shape as the library takes it, moved by (sx, sy) metres. Everything the library would abort on is
+// refused first, with a runtime error.
+struct LibraryShape
+{
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    b2EdgeShape edge;
+    b2ChainShape chain;
+    b2Shape* shape = nullptr;
+};
+
+bool Finite(float v)
+{
+    return std::isfinite(v);
+}
+
+// Points closer than half the slop are one point to the library's polygon builder.
+bool PolygonPointsOk(const std::vector<b2Vec2>& points)
+{
+    std::vector<b2Vec2> unique;
+    for (const b2Vec2& p : points)
+    {
+        bool near = false;
+        for (const b2Vec2& u : unique)
+            near |= b2DistanceSquared(p, u) < 0.25f * b2_linearSlop * b2_linearSlop;
+        if (!near) unique.push_back(p);
+    }
+    if (unique.size() < 3) return false;
+    float area = 0;
+    for (size_t k = 1; k + 1 < unique.size(); ++k)
+        area += 0.5f * b2Cross(unique[k] - unique[0], unique[k + 1] - unique[0]);
+    return std::fabs(area) > 16.0f * b2_epsilon;
+}
+
+bool BuildShape(const CPhysicsFixture& d, float sx, float sy, const char* objectName, LibraryShape* out)
+{
+    const std::vector<CPhysicsFixture::Point>& pts = d.Points();
+    std::vector<b2Vec2> moved;
+    for (const CPhysicsFixture::Point& p : pts)
+    {
+        if (!Finite(p.x) || !Finite(p.y))
+        {
+            Error_Report("The shape of fixture %d has a point that is not a finite number", d.Id());
+            return false;
+        }
+        moved.emplace_back(p.x + sx, p.y + sy);
+    }
+    const bool dense = d.density > 0.0f;
+    switch (d.Kind())
+    {
+    case PhysicsShapeKind::Circle:
+        if (!Finite(d.Radius()) || (dense && !(d.Radius() > 0.0f)))
+        {
+            Error_Report("The circle of fixture %d has no area to carry a density", d.Id());
+            return false;
+        }
+        out->circle.m_radius = d.Radius();
+        out->circle.m_p.Set(sx, sy);
+        out->shape = &out->circle;
+        return true;
+    case PhysicsShapeKind::Box:
+        if (!Finite(d.HalfWidth()) || !Finite(d.HalfHeight()) || !(d.HalfWidth() > 0.0f) || !(d.HalfHeight() > 0.0f))
+        {
+            Error_Report("The box of fixture %d needs half sizes above zero", d.Id());
+            return false;
+        }
+        out->polygon.SetAsBox(d.HalfWidth(), d.HalfHeight(), b2Vec2(sx, sy), 0.0f);
+        out->shape = &out->polygon;
+        return true;
+    case PhysicsShapeKind::Edge:
+        out->edge.SetTwoSided(moved[0], moved[1]);
+        out->shape = &out->edge;
+        return true;
+    case PhysicsShapeKind::Polygon:
+        if (moved.size() < 3)
+        {
+            Error_Report("Too few vertices in polygon shape fixture for %s", objectName);
+            return false;
+        }
+        if (!PolygonPointsOk(moved))
+        {
+            Error_Report("The polygon shape for fixture %d encloses no area", d.Id());
+            return false;
+        }
+        out->polygon.Set(moved.data(), int32(moved.size()));
+        out->shape = &out->polygon;
+        return true;
+    case PhysicsShapeKind::Chain:
+    {
+        const size_t n = moved.size();
+        if (n < (d.Loop() ? 3u : 2u))
+        {
+            Error_Report("Too few vertices in chain shape fixture for %s", objectName);
+            return false;
+        }
+        for (size_t k = 0; k < n; ++k)
+        {
+            if (k + 1 == n && !d.Loop()) break;
+            if (b2DistanceSquared(moved[k], moved[(k + 1) % n]) <= b2_linearSlop * b2_linearSlop)
+            {
+                Error_Report("The chain shape of fixture %d has points closer than the physics slop", d.Id());
+                return false;
+            }
+        }
+        if (d.Loop())
+            out->chain.CreateLoop(moved.data(), int32(n));
+        else
+            out->chain.CreateChain(moved.data(), int32(n), 2.0f * moved[0] - moved[1],
+                                   2.0f * moved[n - 1] - moved[n - 2]);
+        out->shape = &out->chain;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int32_t CPhysicsWorld::BindFixture(const CPhysicsFixture& d, CInstance* instance, float offsetX, float offsetY,
+                                   bool objectShape)
+{
+    const char* name = Object_GetName(instance->m_objectIndex);
+    if (!name) name = "<undefined>";
+    if (d.Kind() == PhysicsShapeKind::None)
+    {
+        Error_Report("No fixture shape data present for %s\n", name);
+        return -1;
+    }
+    if (Locked())
+    {
+        Error_Report("A fixture can not be bound while the physics world is stepping");
+        return -1;
+    }
+    const int32_t slot = AssignCollisionCategory(instance->m_objectIndex);
+    const b2BodyType type = d.density > 0.0f ? b2_dynamicBody : d.kinematic ? b2_kinematicBody : b2_staticBody;
+    const float angle = -instance->m_imageAngle * kPi / 180.0f;
+    float rx = 0, ry = 0;
+    if (offsetX != 0.0f || offsetY != 0.0f)
+    {
+        const float c = std::cos(angle), s = std::sin(angle);
+        rx = offsetX * c - offsetY * s;
+        ry = offsetX * s + offsetY * c;
+    }
+    CPhysicsObject* object = instance->m_pPhysicsObject;
+    // A built-in bind places the fixture at the offset; an object's own shape keeps it on the body origin.
+    const bool shifted = object || !objectShape;
+    LibraryShape shape;
+    if (!BuildShape(d, shifted ? rx * m_scale : 0.0f, shifted ? ry * m_scale : 0.0f, name, &shape)) return -1;
+
+    b2Body* body = nullptr;
+    if (object)
+    {
+        body = object->Body();
+        if (object->FixtureCount() == 0) body->SetType(type);
+    }
+    else
+    {
+        const float x = objectShape ? (instance->m_x - rx) * m_scale : instance->m_x * m_scale;
+        const float y = objectShape ? (instance->m_y - ry) * m_scale : instance->m_y * m_scale;
+        if (!Finite(x) || !Finite(y) || !Finite(angle) || !(d.linearDamping >= 0.0f) || !(d.angularDamping >= 0.0f))
+        {
+            Error_Report("A body for %s needs a finite position and angle and dampings of zero or more", name);
+            return -1;
+        }
+        b2BodyDef def;
+        def.type = type;
+        def.position.Set(x, y);
+        def.angle = angle;
+        def.linearDamping = d.linearDamping;
+        def.angularDamping = d.angularDamping;
+        def.awake = d.awake;
+        def.userData.pointer = reinterpret_cast<uintptr_t>(instance);
+        body = m_world->CreateBody(&def);
+        object = new CPhysicsObject(this, body, slot, objectShape ? offsetX : 0.0f, objectShape ? offsetY : 0.0f);
+        object->SetStaticAwake(d.awake);
+        instance->m_pPhysicsObject = object;
+    }
+    b2FixtureDef fd;
+    fd.shape = shape.shape;
+    fd.friction = d.friction;
+    fd.restitution = d.restitution;
+    fd.density = d.density;
+    fd.isSensor = d.sensor;
+    fd.filter.groupIndex = d.group;
+    auto* filter = new PhysicsFixtureFilter;
+    if (slot >= 0) *filter = PhysicsFixtureFilter{m_categories[slot].bit, m_categories[slot].mask};
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(filter);
+    const int32_t id = object->AddFixture(body->CreateFixture(&fd));
+    RefreshFilters();
+    return id;
+}
+
+void CPhysicsWorld::RefreshFilters()
+{
+    for (b2Body* b = m_world->GetBodyList(); b; b = b->GetNext())
+    {
+        const CInstance* i = BodyInstance(b);
+        const CPhysicsObject* o = i ? i->m_pPhysicsObject : nullptr;
+        if (!o || o->Category() < 0) continue;
+        const PhysicsCategorySlot& slot = m_categories[o->Category()];
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        {
+            auto* filter = reinterpret_cast<PhysicsFixtureFilter*>(f->GetUserData().pointer);
+            if (!filter || (filter->category == slot.bit && filter->mask == slot.mask)) continue;
+            *filter = PhysicsFixtureFilter{slot.bit, slot.mask};
+            f->Refilter();
+        }
+    }
+}
+
+void CPhysicsWorld::DestroyBody(CInstance* instance)
+{
+    if (!instance || !instance->m_pPhysicsObject) return;
+    CPhysicsObject* object = instance->m_pPhysicsObject;
+    instance->m_pPhysicsObject = nullptr;
+    delete object;
+}
+
+CPhysicsWorld* Physics_RoomWorld()
+{
+    return Room_Current ? Room_Current->physicsWorld : nullptr;
+}
+
+double Physics_GameSpeed()
+{
+    if (g_RoomLayersEnabled) return g_FrameRateTimer.GetFPS();
+    return Room_Current ? double(Room_Current->speed) : 30.0;
 }

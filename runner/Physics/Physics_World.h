@@ -8,10 +8,14 @@
 
 class CInstance;
 class CRoom;
+class CPhysicsFixture;
+class CPhysicsObject;
 class b2World;
 class b2Fixture;
 class b2Contact;
 class b2Body;
+class b2Joint;
+struct b2JointDef;
 
 // One pair of touching fixtures collected during one step: up to 8 manifolds, each with its world normal and points
 // in metres.
@@ -50,6 +54,7 @@ class CPhysicsWorld
     ~CPhysicsWorld();
 
     b2World* World() const { return m_world; }
+    int32_t BodyCount() const;
     float Scale() const { return m_scale; }
     int32_t UpdateSpeed() const { return m_updateSpeed; }
     int32_t Iterations() const { return m_iterations; }
@@ -93,8 +98,62 @@ class CPhysicsWorld
     // The instance a body carries, or null.
     static CInstance* BodyInstance(const b2Body* body);
 
+    // Binds a definition to an instance: the body on the first bind (at the instance position, or shifted by the
+    // rotated offset for an object's own shape), one fixture per bind. Offsets in pixels. The fixture id on the
+    // body, or -1 after a runtime error (no shape, a shape the library would refuse).
+    int32_t BindFixture(const CPhysicsFixture& definition, CInstance* instance, float offsetX, float offsetY,
+                        bool objectShape);
+    // The instance's physics object destroyed (its joints first) and its pointer cleared.
+    void DestroyBody(CInstance* instance);
+    // Refreshes the category and mask of every bound fixture from the category slots.
+    void RefreshFilters();
+    // The collision rule applied to every pair: a shared non-zero group decides (positive: collide), else each
+    // category must be in the other's mask.
+    static bool ShouldCollide(uint32_t categoryA, uint32_t maskA, int16_t groupA, uint32_t categoryB, uint32_t maskB,
+                              int16_t groupB);
+
+    // Creates a library joint in this world and registers it; its id, or -1 when the library would refuse it.
+    int32_t CreateJoint(const b2JointDef& definition, int32_t kind);
+    // Deletes a joint of this world (gear joints that use it first); false when no joint of this world has the id.
+    bool DeleteJoint(int32_t id);
+    // Joint creation over two bodies, in room units (pixels, degrees); each the new id or -1 after a runtime error.
+    int32_t CreateDistanceJoint(CPhysicsObject& a, CPhysicsObject& b, float ax, float ay, float bx, float by,
+                                bool collide);
+    int32_t CreateRopeJoint(CPhysicsObject& a, CPhysicsObject& b, float ax, float ay, float bx, float by,
+                            float maxLength, bool collide);
+    int32_t CreateRevoluteJoint(CPhysicsObject& a, CPhysicsObject& b, float x, float y, float lowerDegrees,
+                                float upperDegrees, bool limit, float maxMotorTorque, float motorSpeed, bool motor,
+                                bool collide);
+    int32_t CreatePrismaticJoint(CPhysicsObject& a, CPhysicsObject& b, float x, float y, float axisX, float axisY,
+                                 float lower, float upper, bool limit, float maxMotorForce, float motorSpeed,
+                                 bool motor, bool collide);
+    int32_t CreatePulleyJoint(CPhysicsObject& a, CPhysicsObject& b, float groundAX, float groundAY, float groundBX,
+                              float groundBY, float localAX, float localAY, float localBX, float localBY, float ratio,
+                              bool collide);
+    int32_t CreateWheelJoint(CPhysicsObject& a, CPhysicsObject& b, float x, float y, float axisX, float axisY,
+                             bool motor, float maxMotorTorque, float motorSpeed, float frequency, float dampingRatio,
+                             bool collide);
+    int32_t CreateWeldJoint(CPhysicsObject& a, CPhysicsObject& b, float x, float y, float referenceDegrees,
+                            float frequency, float dampingRatio, bool collide);
+    int32_t CreateFrictionJoint(CPhysicsObject& a, CPhysicsObject& b, float x, float y, float maxForce, float maxTorque,
+                                bool collide);
+    // Joints 1 and 2 must exist (else "A joint does not exist"); -1 without a message when either is not revolute
+    // or prismatic.
+    int32_t CreateGearJoint(CPhysicsObject& a, CPhysicsObject& b, int32_t joint1, int32_t joint2, float ratio);
+
+    // Library changes asked for inside a library step wait for its end.
+    bool Locked() const;
+
+    // Draws the world with the runner's primitives in pixels: flag bits 1 shapes, 2 joints, 4 centres of mass,
+    // 8 bounding boxes, 64 pairs.
+    void DrawDebug(uint32_t flags);
+
   private:
+    void DeleteDebugRender();
+    // The particles' outlines when shapes are drawn.
+    void DrawParticlesDebug(uint32_t flags);
     class ContactListener;
+    class ContactFilter;
     bool Locate(const CInstance* instance, int32_t n, int32_t* manifold, int32_t* point) const;
     void AdvancePaths();
     void SyncInstances();
@@ -105,6 +164,9 @@ class CPhysicsWorld
     const PhysicsContact* m_currentContact = nullptr;
     b2World* m_world = nullptr;
     ContactListener* m_listener = nullptr;
+    ContactFilter* m_filter = nullptr;
+    class DebugRender;
+    DebugRender* m_debugRender = nullptr;
     int32_t m_updateSpeed = 0;
     int32_t m_iterations = 10;
     float m_scale = 1;
@@ -112,6 +174,8 @@ class CPhysicsWorld
     PhysicsCategorySlot m_categories[kCategorySlots];
 };
 
-// The collision-event object pairs the categories are built from: {a, b} for every object a with a collision event
-// with object b. Set at load time; tests set their own.
-void Physics_SetCollisionPairs(std::vector<std::pair<int32_t, int32_t>> pairs);
+// Steps per second for the phy_speed variables: the frame-rate timer's rate with the newer pacing, else the current
+// room's speed (30 without a room).
+double Physics_GameSpeed();
+// The current room's world, or null.
+CPhysicsWorld* Physics_RoomWorld();

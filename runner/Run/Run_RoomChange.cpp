@@ -25,7 +25,6 @@
 #include "Object/Object_Main.h"
 #include "Particle/Particle_Effects.h"
 #include "Particle/Particle_Layers.h"
-#include "Physics/Physics_Hooks.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "IO/Async.h"
@@ -308,13 +307,6 @@ void PushEngineRoots(GCGeneration*)
     if (!Room_Current) return;
     if (CInstance* i = Layer_GetScriptInstance()) GC_PushGray(i, true);
     if (CInstance* i = g_CameraManager.GetScriptInstance()) GC_PushGray(i, true);
-}
-
-// Physics steps per second: the frame-rate timer's rate with layers, else the room's speed.
-double PhysicsGameSpeed()
-{
-    if (g_RoomLayersEnabled) return g_FrameRateTimer.GetFPS();
-    return Room_Current ? double(Room_Current->speed) : 30.0;
 }
 
 } // namespace
@@ -610,7 +602,6 @@ void Game_RequestRestart()
 void RoomChange_InstallHooks()
 {
     g_InstanceEventHooks.gameSpeed = &Run_FrameRate;
-    g_PhysicsHooks.gameSpeed = &PhysicsGameSpeed;
     GC_SetFrameRateSource(&Run_FrameRate);
     GC_SetEngineRootCallback(&PushEngineRoots);
 }

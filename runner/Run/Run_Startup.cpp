@@ -21,6 +21,7 @@
 #include "Function/Function_Misc.h"
 #include "Function/Function_Quorvant.h"
 #include "Function/Function_InstanceVars.h"
+#include "Function/Function_Physics.h"
 #include "Function/Function_PhysicsVars.h"
 #include "Function/Function_PlatformVars.h"
 #include "Function/Function_RoomVars.h"
@@ -356,7 +357,7 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"Time..", &InitTimeFunctions},
     {"DS..", &DS_RegisterBuiltins},
     {"Sound..", &Audio_RegisterBuiltins},
-    {"Physics..", nullptr},
+    {"Physics..", &InitPhysicsFunctions},
     {"Gamepad..", &Input_RegisterGamepadBuiltins},
     {"Buffers..", &Buffer_RegisterBuiltins},
     {"Networking..", &InitNetworkFunctions},

@@ -1,13 +1,19 @@
-// Physics built-in variables: reads and writes in room units over a stand-in body, read-only entries, the messages
-// without a world or a body, and the contact points of the collision being dispatched.
+// Physics built-in variables: reads and writes in room units over a real body in a real world, read-only entries,
+// the messages without a world or a body, and the contact points of the collision being dispatched.
 #include "TimeSourceTestSupport.h"
 #include "support/BuiltinVars.h"
 
 #include "Instance/Instance.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Main.h"
+#include "Physics/Physics_Fixture.h"
+#include "Physics/Physics_Object.h"
+#include "Physics/Physics_World.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
 #include "Function/Function_PhysicsVars.h"
-#include "Physics/Physics_Hooks.h"
 
 #include <cmath>
 #include <deque>
@@ -18,99 +24,6 @@ namespace
 {
 
 constexpr float kPi = 3.1415927f;
-
-// A body that records what the built-ins did to it.
-struct FakeBody
-{
-    PhysicsBodyState state;
-    int wakes = 0;
-    int angularVelocityWrites = 0;
-};
-
-struct FakeWorld
-{
-    float scale = 0.1f;
-    double speed = 30;
-    CInstance* colliding = nullptr;
-    std::vector<std::pair<float, float>> points, normals;
-};
-
-FakeWorld g_world;
-bool g_inRoom = true;
-bool g_hasWorld = true;
-
-FakeBody& Body(void* body)
-{
-    return *static_cast<FakeBody*>(body);
-}
-
-bool Contact(const std::vector<std::pair<float, float>>& list, CInstance* instance, int32_t n, float* x, float* y)
-{
-    if (instance != g_world.colliding || n >= static_cast<int32_t>(list.size())) return false;
-    *x = list[n].first;
-    *y = list[n].second;
-    return true;
-}
-
-PhysicsHooks FakeHooks()
-{
-    PhysicsHooks h;
-    h.roomWorld = [] { return g_hasWorld ? reinterpret_cast<CPhysicsWorld*>(&g_world) : nullptr; };
-    h.worldScale = [](const CPhysicsWorld* w) { return reinterpret_cast<const FakeWorld*>(w)->scale; };
-    h.gameSpeed = [] { return g_world.speed; };
-    h.readBody = [](const void* body, PhysicsBodyState* out) { *out = static_cast<const FakeBody*>(body)->state; };
-    h.setPosition = [](void* body, float x, float y)
-    {
-        Body(body).state.x = x;
-        Body(body).state.y = y;
-        ++Body(body).wakes;
-    };
-    h.setLinearVelocity = [](void* body, float vx, float vy)
-    {
-        Body(body).state.vx = vx;
-        Body(body).state.vy = vy;
-    };
-    h.setTransform = [](void* body, float x, float y, float angle)
-    {
-        Body(body).state.x = x;
-        Body(body).state.y = y;
-        Body(body).state.angle = angle;
-    };
-    h.setAwake = [](void* body, bool awake)
-    {
-        if (awake) Body(body).state.flags |= PHYSICS_BODY_AWAKE;
-        ++Body(body).wakes;
-    };
-    h.setAngularVelocity = [](void* body, float w)
-    {
-        Body(body).state.angularVelocity = w;
-        ++Body(body).angularVelocityWrites;
-    };
-    h.setAngularDamping = [](void* body, float d) { Body(body).state.angularDamping = d; };
-    h.setLinearDamping = [](void* body, float d) { Body(body).state.linearDamping = d; };
-    h.setBullet = [](void* body, bool on)
-    {
-        Body(body).state.flags =
-            on ? (Body(body).state.flags | PHYSICS_BODY_BULLET) : (Body(body).state.flags & ~PHYSICS_BODY_BULLET);
-    };
-    h.setFixedRotation = [](void* body, bool on)
-    {
-        Body(body).state.flags = on ? (Body(body).state.flags | PHYSICS_BODY_FIXED_ROTATION)
-                                    : (Body(body).state.flags & ~PHYSICS_BODY_FIXED_ROTATION);
-    };
-    h.setActive = [](void* body, bool on)
-    {
-        Body(body).state.flags =
-            on ? (Body(body).state.flags | PHYSICS_BODY_ACTIVE) : (Body(body).state.flags & ~PHYSICS_BODY_ACTIVE);
-    };
-    h.contactCount = [](CPhysicsWorld*, CInstance* instance)
-    { return instance == g_world.colliding ? static_cast<int32_t>(g_world.points.size()) : 0; };
-    h.collisionPoint = [](CPhysicsWorld*, CInstance* instance, int32_t n, float* x, float* y)
-    { return Contact(g_world.points, instance, n, x, y); };
-    h.collisionNormal = [](CPhysicsWorld*, CInstance* instance, int32_t n, float* x, float* y)
-    { return Contact(g_world.normals, instance, n, x, y); };
-    return h;
-}
 
 const char* const kAllNames[] = {
     "phy_rotation",
@@ -170,33 +83,57 @@ class PhysicsVarsTest : public RunWorldTest, protected BuiltinVarAccess
         Variable_ClearProvidedBuiltins();
         PhysicsVars_Provide();
         Variable_InitBuiltins();
-        m_savedAccess = g_VariableAccessHooks;
-        g_VariableAccessHooks.hasRoom = [] { return g_inRoom; };
-        g_VariableAccessHooks.objectName = [](int32_t index) { return index == 4 ? "oCrate" : nullptr; };
-        g_PhysicsHooks = FakeHooks();
-        g_world = FakeWorld();
-        g_inRoom = true;
-        g_hasWorld = true;
-        m_body = FakeBody();
+        Object_Init();
+        for (int32_t k = 0; k <= 4; ++k)
+            Object_Add();
+        Object_Get(4)->name = "oCrate";
+        m_layers = g_RoomLayersEnabled;
+        g_RoomLayersEnabled = false; // steps per second from the room's speed
+        m_room = new CRoom();
+        m_room->speed = 30;
+        m_world = new CPhysicsWorld(0.1f, 30);
+        m_world->SetGravity(0, 0);
+        m_room->physicsWorld = m_world;
+        Room_Current = m_room;
         m_instance = new CInstance(0, 0, 100001, 4, false);
         m_instance->m_objectIndex = 4;
-        m_instance->m_pPhysicsObject = &m_body;
+        MakeBody(1.0f, false);
         m_self = m_instance;
     }
     void TearDown() override
     {
-        m_instance->m_pPhysicsObject = nullptr;
+        m_room->physicsWorld = m_world;
+        if (m_instance->m_pPhysicsObject) m_world->DestroyBody(m_instance);
+        Room_Current = nullptr;
+        delete m_room; // and its world
+        g_RoomLayersEnabled = m_layers;
         FreeKept();
-        g_PhysicsHooks = PhysicsHooks();
-        g_VariableAccessHooks = m_savedAccess;
+        Object_Shutdown();
+        Object_Init();
         BuiltinVariable_Free();
         Variable_ClearProvidedBuiltins();
         RunWorldTest::TearDown();
     }
+    // A 1 m box body for the instance: dynamic with a density, else static (or kinematic).
+    CPhysicsObject& MakeBody(float density, bool kinematic, bool awake = true)
+    {
+        m_world->DestroyBody(m_instance);
+        CPhysicsFixture* f = CPhysicsFixture::Create();
+        f->SetBoxShape(0.5f, 0.5f);
+        f->density = density;
+        f->kinematic = kinematic;
+        f->awake = awake;
+        EXPECT_EQ(m_world->BindFixture(*f, m_instance, 0, 0, false), 0);
+        CPhysicsFixture::Delete(f->Id());
+        return *m_instance->m_pPhysicsObject;
+    }
+    CPhysicsObject& Body() { return *m_instance->m_pPhysicsObject; }
+    PhysicsBodyState State() { return Body().State(); }
 
-    FakeBody m_body;
+    CRoom* m_room = nullptr;
+    bool m_layers = false;
+    CPhysicsWorld* m_world = nullptr;
     CInstance* m_instance = nullptr;
-    VariableAccessHooks m_savedAccess;
 };
 
 TEST_F(PhysicsVarsTest, TheBlockIsRegisteredInOrderWithTheReadOnlyEntriesRefused)
@@ -222,7 +159,7 @@ TEST_F(PhysicsVarsTest, TheBlockIsRegisteredInOrderWithTheReadOnlyEntriesRefused
 
 TEST_F(PhysicsVarsTest, WithoutABodyEveryReadIsUndefined)
 {
-    m_instance->m_pPhysicsObject = nullptr;
+    m_world->DestroyBody(m_instance);
     for (const char* name : kAllNames)
     {
         bool ok = false;
@@ -234,8 +171,8 @@ TEST_F(PhysicsVarsTest, WithoutABodyEveryReadIsUndefined)
 
 TEST_F(PhysicsVarsTest, RoomUnitReadsNeedARoomWithAWorldAndOthersDoNot)
 {
-    m_body.state.x = 2;
-    m_body.state.mass = 3;
+    Body().SetPosition(2, 0);
+    Body().SetMassData(3, 0, 0, 1);
     const char* const roomUnits[] = {"phy_position_x",
                                      "phy_position_y",
                                      "phy_position_xprevious",
@@ -251,35 +188,30 @@ TEST_F(PhysicsVarsTest, RoomUnitReadsNeedARoomWithAWorldAndOthersDoNot)
                                      "phy_collision_x"};
     for (bool inRoom : {false, true})
     {
-        g_inRoom = inRoom;
-        g_hasWorld = false;
+        Room_Current = inRoom ? m_room : nullptr;
+        m_room->physicsWorld = nullptr;
         for (const char* name : roomUnits)
             EXPECT_TRUE(Get(name, 0).Is(ValueKind::Undefined)) << name << (inRoom ? " in a room" : " outside");
-        EXPECT_EQ(Real("phy_mass"), 3); // body values need no world
+        EXPECT_FLOAT_EQ(Real("phy_mass"), 3); // body values need no world
     }
-    g_hasWorld = true;
+    m_room->physicsWorld = m_world;
     EXPECT_FLOAT_EQ(Real("phy_position_x"), 20);
 }
 
 TEST_F(PhysicsVarsTest, ReadsConvertWorldUnitsToRoomUnits)
 {
-    PhysicsBodyState& b = m_body.state;
-    b.x = 5;
-    b.y = -2;
-    b.previousX = 4;
-    b.previousY = 1;
-    b.angle = kPi / 2;
-    b.angularVelocity = -kPi;
-    b.vx = 3;
-    b.vy = 4;
-    b.worldCentreX = 5.5f;
-    b.worldCentreY = -1.5f;
-    b.localCentreX = 0.5f;
-    b.localCentreY = 0.5f;
-    b.mass = 2;
-    b.inertia = 1;
-    b.angularDamping = 0.25f;
-    b.linearDamping = 0.75f;
+    CPhysicsObject& b = Body();
+    b.SetPosition(4, 1);
+    b.RememberPosition();
+    b.SetPosition(5, -2);
+    b.SetRotation(90);
+    // Mass 2 with its centre at (0.5, 0.5) on the body and an inertia of 1 about that centre (2 about the origin);
+    // set first, as moving the centre of a turning body changes its velocity.
+    ASSERT_TRUE(b.SetMassData(2, 0.5f, 0.5f, 2));
+    b.SetAngularVelocity(-180);
+    b.SetLinearVelocity(3, 4);
+    b.SetAngularDamping(0.25f);
+    b.SetLinearDamping(0.75f);
     const std::pair<const char*, double> cases[] = {
         {"phy_position_x", 50},
         {"phy_position_y", -20},
@@ -292,7 +224,7 @@ TEST_F(PhysicsVarsTest, ReadsConvertWorldUnitsToRoomUnits)
         {"phy_speed_x", 1}, // 30 px/s at speed 30
         {"phy_speed_y", 40.0 / 30},
         {"phy_speed", 50.0 / 30},
-        {"phy_com_x", 55},
+        {"phy_com_x", 45}, // the centre turned by 90 degrees: (-0.5, 0.5) from the origin
         {"phy_com_y", -15},
         {"phy_mass", 2},
         {"phy_inertia", 1 + 2 * 0.5},
@@ -303,99 +235,113 @@ TEST_F(PhysicsVarsTest, ReadsConvertWorldUnitsToRoomUnits)
         EXPECT_NEAR(Real(name), value, 1e-4) << name;
 }
 
-TEST_F(PhysicsVarsTest, FlagAndTypeReadsFollowTheBodyFlags)
+TEST_F(PhysicsVarsTest, FlagAndTypeReadsFollowTheBody)
 {
     struct Case
     {
-        uint16_t flags;
-        int32_t type;
-        double bullet, fixed, active, sleeping, dynamic, kinematic;
+        float density;
+        bool kinematic, awake, bullet, fixed, active;
+        double sleeping, dynamic, kinematicRead;
     };
     const Case cases[] = {
-        {0, PHYSICS_BODY_STATIC, 0, 0, 0, 1, 0, 0},
-        {PHYSICS_BODY_AWAKE | PHYSICS_BODY_BULLET, PHYSICS_BODY_DYNAMIC, 1, 0, 0, 0, 1, 0},
-        {PHYSICS_BODY_FIXED_ROTATION | PHYSICS_BODY_ACTIVE, PHYSICS_BODY_KINEMATIC, 0, 1, 1, 1, 0, 1},
+        {0, false, true, false, false, true, 0, 0, 0},  // static, awake by its own flag
+        {0, false, false, false, false, true, 1, 0, 0}, // static made asleep
+        {1, false, true, true, false, false, 0, 1, 0},  // dynamic bullet, inactive
+        {0, true, false, false, true, true, 1, 0, 1},   // kinematic asleep, fixed rotation
     };
     for (const Case& c : cases)
     {
-        m_body.state.flags = c.flags;
-        m_body.state.type = c.type;
+        CPhysicsObject& b = MakeBody(c.density, c.kinematic, c.awake);
+        b.SetBullet(c.bullet);
+        b.SetFixedRotation(c.fixed);
+        b.SetActive(c.active);
         EXPECT_EQ(Real("phy_bullet"), c.bullet);
         EXPECT_EQ(Real("phy_fixed_rotation"), c.fixed);
         EXPECT_EQ(Real("phy_active"), c.active);
         EXPECT_EQ(Real("phy_sleeping"), c.sleeping);
         EXPECT_EQ(Real("phy_dynamic"), c.dynamic);
-        EXPECT_EQ(Real("phy_kinematic"), c.kinematic);
+        EXPECT_EQ(Real("phy_kinematic"), c.kinematicRead);
     }
 }
 
 TEST_F(PhysicsVarsTest, PositionWritesAreInPixelsAndReadBackUnchanged)
 {
-    m_body.state.y = 7;
-    m_body.state.angle = 1;
+    Body().SetPosition(0, 7);
+    Body().SetRotation(57);
     EXPECT_TRUE(Set("phy_position_x", 50));
-    EXPECT_EQ(m_body.state.x, 5.0f); // 50 pixels at 0.1 metres per pixel
-    EXPECT_EQ(m_body.state.y, 7.0f); // the other coordinate kept
+    EXPECT_EQ(State().x, 5.0f);                  // 50 pixels at 0.1 metres per pixel
+    EXPECT_EQ(State().y, 7.0f);                  // the other coordinate kept
+    EXPECT_NEAR(Real("phy_rotation"), 57, 1e-4); // and the angle
     EXPECT_EQ(Real("phy_position_x"), 50);
-    EXPECT_EQ(m_body.wakes, 1);
     EXPECT_TRUE(Set("phy_position_y", -30));
-    EXPECT_EQ(m_body.state.y, -3.0f);
-    EXPECT_EQ(m_body.state.x, 5.0f);
+    EXPECT_EQ(State().y, -3.0f);
+    EXPECT_EQ(State().x, 5.0f);
 }
 
 TEST_F(PhysicsVarsTest, VelocityWritesScaleByTheWorldAndSpeedWritesByTheGameSpeed)
 {
-    m_body.state.vy = 9;
+    Body().SetLinearVelocity(0, 9);
     EXPECT_TRUE(Set("phy_linear_velocity_x", 40));
-    EXPECT_FLOAT_EQ(m_body.state.vx, 4);
-    EXPECT_FLOAT_EQ(m_body.state.vy, 9);
+    EXPECT_FLOAT_EQ(State().vx, 4);
+    EXPECT_FLOAT_EQ(State().vy, 9);
     EXPECT_TRUE(Set("phy_speed_x", 2)); // 2 px/step x 0.1 m/px x 30 steps/s
-    EXPECT_FLOAT_EQ(m_body.state.vx, 6);
+    EXPECT_FLOAT_EQ(State().vx, 6);
     EXPECT_NEAR(Real("phy_speed_x"), 2, 1e-5);
-    g_world.speed = 60;
+    m_room->speed = 60;
     EXPECT_TRUE(Set("phy_speed_y", 1));
-    EXPECT_FLOAT_EQ(m_body.state.vy, 6);
-    EXPECT_FLOAT_EQ(m_body.state.vx, 6);
+    EXPECT_FLOAT_EQ(State().vy, 6);
+    EXPECT_FLOAT_EQ(State().vx, 6);
     EXPECT_TRUE(Set("phy_linear_velocity_y", -10));
-    EXPECT_FLOAT_EQ(m_body.state.vy, -1);
+    EXPECT_FLOAT_EQ(State().vy, -1);
+}
+
+TEST_F(PhysicsVarsTest, AVelocityMakesAStaticBodyKinematic)
+{
+    MakeBody(0, false);
+    EXPECT_EQ(Real("phy_kinematic"), 0);
+    EXPECT_TRUE(Set("phy_linear_velocity_x", 10));
+    EXPECT_EQ(Real("phy_kinematic"), 1);
+    EXPECT_FLOAT_EQ(State().vx, 1);
 }
 
 TEST_F(PhysicsVarsTest, RotationWritesSetTheAngleInRadiansKeepThePositionAndWake)
 {
-    m_body.state.x = 3;
-    m_body.state.y = 4;
+    MakeBody(1, false, false);
+    Body().SetPosition(3, 4);
+    EXPECT_EQ(Real("phy_sleeping"), 0); // a position write wakes
+    MakeBody(1, false, false);
+    EXPECT_EQ(Real("phy_sleeping"), 1);
     EXPECT_TRUE(Set("phy_rotation", 90));
-    EXPECT_EQ(m_body.state.angle, 90 * kPi / 180);
-    EXPECT_EQ(m_body.state.x, 3.0f);
-    EXPECT_EQ(m_body.state.y, 4.0f);
-    EXPECT_TRUE(m_body.state.flags & PHYSICS_BODY_AWAKE);
-    EXPECT_EQ(m_body.wakes, 1);
+    EXPECT_EQ(State().angle, 90 * kPi / 180);
+    EXPECT_EQ(State().x, 0.0f);
+    EXPECT_EQ(State().y, 0.0f);
+    EXPECT_TRUE(State().flags & PHYSICS_BODY_AWAKE);
     EXPECT_NEAR(Real("phy_rotation"), 90, 1e-4);
 }
 
 TEST_F(PhysicsVarsTest, AngularVelocityOfAStaticBodyOnlyWakesIt)
 {
-    m_body.state.type = PHYSICS_BODY_STATIC;
+    MakeBody(0, false, false);
+    EXPECT_EQ(Real("phy_sleeping"), 1);
     EXPECT_TRUE(Set("phy_angular_velocity", 180));
-    EXPECT_EQ(m_body.angularVelocityWrites, 0);
-    EXPECT_EQ(m_body.state.angularVelocity, 0);
-    EXPECT_EQ(m_body.wakes, 1);
+    EXPECT_EQ(State().angularVelocity, 0);
+    EXPECT_EQ(Real("phy_sleeping"), 0);
 
-    m_body.state.type = PHYSICS_BODY_DYNAMIC;
+    MakeBody(1, false, false);
     EXPECT_TRUE(Set("phy_angular_velocity", 180));
-    EXPECT_EQ(m_body.angularVelocityWrites, 1);
-    EXPECT_EQ(m_body.state.angularVelocity, 180 * kPi / 180);
-    EXPECT_EQ(m_body.wakes, 2);
+    EXPECT_EQ(State().angularVelocity, 180 * kPi / 180);
+    EXPECT_EQ(Real("phy_sleeping"), 0);
+    MakeBody(1, false, false);
     EXPECT_TRUE(Set("phy_angular_velocity", 0)); // woken even for 0
-    EXPECT_EQ(m_body.wakes, 3);
+    EXPECT_EQ(Real("phy_sleeping"), 0);
 }
 
 TEST_F(PhysicsVarsTest, DampingAndFlagWritesReachTheBody)
 {
     EXPECT_TRUE(Set("phy_angular_damping", 0.5));
     EXPECT_TRUE(Set("phy_linear_damping", 2));
-    EXPECT_EQ(m_body.state.angularDamping, 0.5f);
-    EXPECT_EQ(m_body.state.linearDamping, 2.0f);
+    EXPECT_EQ(State().angularDamping, 0.5f);
+    EXPECT_EQ(State().linearDamping, 2.0f);
     // Flags are set by values above 0.5.
     const std::pair<double, double> cases[] = {{1, 1}, {0.5, 0}, {0.51, 1}, {0, 0}, {-2, 0}, {7, 1}};
     for (const char* name : {"phy_bullet", "phy_fixed_rotation", "phy_active"})
@@ -420,13 +366,15 @@ TEST_F(PhysicsVarsTest, WritesWithoutAWorldOrABodyReportAndChangeNothing)
     };
     for (const Situation& s : situations)
     {
-        g_inRoom = s.inRoom;
-        g_hasWorld = s.hasWorld;
-        m_instance->m_pPhysicsObject = s.hasBody ? &m_body : nullptr;
         for (const Writable& w : kWritable)
         {
+            Room_Current = m_room;
+            m_room->physicsWorld = m_world;
+            MakeBody(1, false, false);
+            if (!s.hasBody) m_world->DestroyBody(m_instance);
+            Room_Current = s.inRoom ? m_room : nullptr;
+            m_room->physicsWorld = s.hasWorld ? m_world : nullptr;
             Errors().clear();
-            m_body = FakeBody();
             bool ok = Set(w.name, 10);
             std::string expected; // "" : written; "-": ignored without a message
             if (w.positional && !s.inRoom)
@@ -451,20 +399,57 @@ TEST_F(PhysicsVarsTest, WritesWithoutAWorldOrABodyReportAndChangeNothing)
                 ASSERT_EQ(Errors().size(), 1u) << what;
                 EXPECT_EQ(Errors()[0], expected) << what;
             }
-            EXPECT_EQ(m_body.wakes, 0) << what;
-            EXPECT_EQ(m_body.state.x, 0) << what;
+            if (s.hasBody)
+            {
+                EXPECT_EQ(State().x, 0) << what;
+                EXPECT_EQ(State().flags & PHYSICS_BODY_AWAKE, 0) << what;
+            }
         }
     }
 }
 
-TEST_F(PhysicsVarsTest, ContactPointsOfTheCollisionBeingDispatched)
+// A second body touching the instance's, and a contact record of the pair as the step fills them.
+class PhysicsContactVarsTest : public PhysicsVarsTest
 {
-    g_world.colliding = m_instance;
-    g_world.points = {{12, 34}, {56, 78}};
-    g_world.normals = {{0, -1}, {1, 0}};
+  protected:
+    void SetUp() override
+    {
+        PhysicsVarsTest::SetUp();
+        m_other = new CInstance(0, 0, 100002, 4, false);
+        CPhysicsFixture* f = CPhysicsFixture::Create();
+        f->SetBoxShape(0.5f, 0.5f);
+        m_world->BindFixture(*f, m_other, 0, 0, false);
+        CPhysicsFixture::Delete(f->Id());
+        m_record.fixtureA = m_other->m_pPhysicsObject->LibraryFixture(0);
+        m_record.fixtureB = Body().LibraryFixture(0);
+        m_record.manifoldCount = 2;
+        m_record.manifolds[0].normalX = 0;
+        m_record.manifolds[0].normalY = -1;
+        m_record.manifolds[0].pointCount = 1;
+        m_record.manifolds[0].pointX[0] = 1.2f;
+        m_record.manifolds[0].pointY[0] = 3.4f;
+        m_record.manifolds[1].normalX = 1;
+        m_record.manifolds[1].normalY = 0;
+        m_record.manifolds[1].pointCount = 1;
+        m_record.manifolds[1].pointX[0] = 5.6f;
+        m_record.manifolds[1].pointY[0] = 7.8f;
+    }
+    void TearDown() override
+    {
+        m_world->SetCurrentContact(nullptr);
+        m_world->DestroyBody(m_other);
+        PhysicsVarsTest::TearDown();
+    }
+    CInstance* m_other = nullptr;
+    PhysicsContact m_record;
+};
+
+TEST_F(PhysicsContactVarsTest, ContactPointsOfTheCollisionBeingDispatched)
+{
+    m_world->SetCurrentContact(&m_record);
     EXPECT_EQ(Real("phy_collision_points"), 2);
-    EXPECT_EQ(Real("phy_collision_x", 1), 56);
-    EXPECT_EQ(Real("phy_collision_y", 0), 34);
+    EXPECT_NEAR(Real("phy_collision_x", 1), 56, 1e-4);
+    EXPECT_NEAR(Real("phy_collision_y", 0), 34, 1e-4);
     EXPECT_EQ(Real("phy_col_normal_x", 1), 1);
     EXPECT_EQ(Real("phy_col_normal_y", 0), -1);
 
@@ -472,7 +457,7 @@ TEST_F(PhysicsVarsTest, ContactPointsOfTheCollisionBeingDispatched)
     bool ok = false;
     EXPECT_TRUE(Get("phy_collision_x", 2, &ok).Is(ValueKind::Unset));
     EXPECT_TRUE(ok);
-    g_world.colliding = nullptr;
+    m_world->SetCurrentContact(nullptr);
     EXPECT_TRUE(Get("phy_collision_x", 0, &ok).Is(ValueKind::Unset));
     EXPECT_TRUE(ok);
     EXPECT_EQ(Real("phy_collision_points"), 0);
@@ -496,7 +481,7 @@ TEST_F(PhysicsVarsTest, NegativeContactIndicesReportInARoomAndReadUndefinedOutsi
         ASSERT_EQ(Errors().size(), 1u) << name;
         EXPECT_EQ(Errors()[0], message);
     }
-    g_inRoom = false;
+    Room_Current = nullptr;
     Errors().clear();
     for (auto [name, message] : cases)
     {
@@ -509,7 +494,7 @@ TEST_F(PhysicsVarsTest, NegativeContactIndicesReportInARoomAndReadUndefinedOutsi
 
 TEST_F(PhysicsVarsTest, AnObjectWithoutANameIsReportedAsUndefined)
 {
-    m_instance->m_pPhysicsObject = nullptr;
+    m_world->DestroyBody(m_instance);
     m_instance->m_objectIndex = 9;
     EXPECT_FALSE(Set("phy_bullet", 1));
     ASSERT_EQ(Errors().size(), 1u);
