@@ -37,5 +37,4 @@ void Drawing_Install()
     DebugOverlay_Init();
     g_BuiltinFamilies[size_t(BuiltinFamilyId::Graphic)].registerFamily = &Graphics_RegisterBuiltins;
     g_BuiltinFamilies[size_t(BuiltinFamilyId::Shaders)].registerFamily = &Shader_RegisterBuiltins;
-    g_ChunkReaderHooks.shaders = &ReadShaderChunk;
 }

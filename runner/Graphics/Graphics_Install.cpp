@@ -13,7 +13,6 @@
 #include "Platform/Console.h"
 #include "Run/Run_Hooks.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Shutdown.h"
 #include "Run/Run_Startup.h"
 #include "Run/Run_Window.h"
 
@@ -24,8 +23,9 @@ namespace
 
 std::unique_ptr<Host::GpuDevice> g_owned;
 
-// "Init Graphics": the first device that opens on the game window ("null" for a headless run).
-bool StartupInit()
+} // namespace
+
+bool Graphics_Startup()
 {
     const GameHeader& header = g_LoadedGame.firstPass.header;
     g_Graphics.newerDataFormat = header.Version2();
@@ -52,27 +52,30 @@ bool StartupInit()
     return Graphics_UseDevice(g_owned.get(), size.width, size.height, flags);
 }
 
-void SplashBegin()
+void Graphics_SplashBegin()
 {
     GR_D3D_StartFrame();
 }
 
-void SplashClear(uint32_t argb)
+void Graphics_SplashClear(uint32_t argb)
 {
     // 0xAARRGGBB to the engine's 0xAABBGGRR.
     uint32_t abgr = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFF) | ((argb & 0xFF) << 16);
     GR_D3D_Clear(abgr, 1.0f, 0, 7);
 }
 
-void SplashEnd()
+void Graphics_SplashEnd()
 {
     GR_D3D_EndFrame(true);
 }
 
-void InitRenderStates()
+void Graphics_InitRenderStates()
 {
     RenderStateManager::PushStates();
 }
+
+namespace
+{
 
 void RegisterFamily()
 {
@@ -81,7 +84,9 @@ void RegisterFamily()
     Vertex_RegisterBuiltins();
 }
 
-void ShutdownDisplay()
+} // namespace
+
+void Graphics_ShutdownDisplay()
 {
     VertexFormat_Shutdown();
     VertexBuffer_DeleteAll();
@@ -90,8 +95,6 @@ void ShutdownDisplay()
     if (g_owned && Run_GpuDevice() == g_owned.get()) Run_UseGpuDevice(nullptr);
     g_owned.reset();
 }
-
-} // namespace
 
 bool Graphics_UseDevice(Host::GpuDevice* device, int width, int height, int flags)
 {
@@ -111,11 +114,5 @@ Host::GpuDevice* Graphics_Device()
 void Graphics_Install()
 {
     g_WindowSetup.gpuContext = true;
-    g_StartupHooks.graphicsInit = &StartupInit;
-    g_StartupHooks.beginFrame = &SplashBegin;
-    g_StartupHooks.clearFrame = &SplashClear;
-    g_StartupHooks.endFrame = &SplashEnd;
-    g_StartupHooks.initRenderStates = &InitRenderStates;
-    g_ShutdownHooks.display = &ShutdownDisplay;
     g_BuiltinFamilies[size_t(BuiltinFamilyId::Gpu3D)].registerFamily = &RegisterFamily;
 }

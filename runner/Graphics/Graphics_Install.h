@@ -6,7 +6,21 @@ namespace Host
 class GpuDevice;
 }
 
+#include <cstdint>
+
+// The graphics device's flag for the window and the graphics built-in family.
 void Graphics_Install();
+// "Init Graphics": the run's device (Run_UseGpuDevice) or else the first that opens on the game window ("null" for a
+// headless run). False when none opens.
+bool Graphics_Startup();
+// A frame of the start-up splash: started, cleared to a colour (0xAARRGGBB), then ended and presented.
+void Graphics_SplashBegin();
+void Graphics_SplashClear(uint32_t argb);
+void Graphics_SplashEnd();
+// The render states the game starts from (the end of PrepareGame).
+void Graphics_InitRenderStates();
+// Vertex formats and buffers, shaders and the device (the run's shutdown).
+void Graphics_ShutdownDisplay();
 // Start-up on a device the caller keeps (tests run the real frame loop on the null device this way); null closes.
 bool Graphics_UseDevice(Host::GpuDevice* device, int width, int height, int flags);
 Host::GpuDevice* Graphics_Device();

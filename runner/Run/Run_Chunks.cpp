@@ -1,4 +1,5 @@
 // The second pass over the game data file: chunk dispatch in file order, the header again, code remap, functions.
+#include "Drawing/Draw_Shaders.h"
 #include "Run/Run_Chunks.h"
 
 #include "Audio/Audio_Main.h"
@@ -42,7 +43,6 @@
 #include <cstdio>
 #include <cstring>
 
-ChunkReaderHooks g_ChunkReaderHooks;
 KeptChunks g_KeptChunks;
 double g_GameSpeed = 30.0;
 
@@ -63,8 +63,7 @@ struct PassContext
 
 enum class Handling : uint8_t
 {
-    Read,    // a reader of the run library
-    Hook,    // a reader another subsystem installs in g_ChunkReaderHooks
+    Read,    // a reader of the engine
     Skip,    // read by the first pass, or nothing to read
     Unknown, // no tag of the format: the load fails
 };
@@ -76,7 +75,6 @@ struct ChunkKind
     uint32_t tag;
     Handling handling;
     OwnReader read = nullptr;
-    ChunkReaderFn ChunkReaderHooks::*hook = nullptr;
 };
 
 uint8_t Version(const PassContext& p)
@@ -108,6 +106,10 @@ bool ReadGlobalInit(PassContext& p, const DataChunk& c, DataError& e)
 bool ReadGameEnd(PassContext& p, const DataChunk& c, DataError& e)
 {
     return ReadGameEndChunk(p.game.image, c, e);
+}
+bool ReadShaders(PassContext& p, const DataChunk& c, DataError& e)
+{
+    return ReadShaderChunk(p.game.image, c, e);
 }
 bool ReadTimelines(PassContext& p, const DataChunk& c, DataError& e)
 {
@@ -235,7 +237,6 @@ bool NineSlices(PassContext&, const DataChunk&, DataError&)
     return true;
 }
 
-using H = ChunkReaderHooks;
 constexpr ChunkKind kChunkKinds[] = {
     {DataTag("GEN8"), Handling::Read, &ReadHeader},
     {DataTag("OPTN"), Handling::Read, &ReadOptions},
@@ -249,7 +250,7 @@ constexpr ChunkKind kChunkKinds[] = {
     {DataTag("SCPT"), Handling::Read, &ReadScripts},
     {DataTag("GLOB"), Handling::Read, &ReadGlobalInit},
     {DataTag("GMEN"), Handling::Read, &ReadGameEnd},
-    {DataTag("SHDR"), Handling::Hook, nullptr, &H::shaders},
+    {DataTag("SHDR"), Handling::Read, &ReadShaders},
     {DataTag("FONT"), Handling::Read, &ReadFonts},
     {DataTag("TMLN"), Handling::Read, &ReadTimelines},
     {DataTag("OBJT"), Handling::Read, &ReadObjects},
@@ -300,12 +301,6 @@ bool DispatchChunk(PassContext& pass, const DataChunk& chunk, DataError& error)
     case Handling::Read:
         ok = kind->read(pass, chunk, error);
         break;
-    case Handling::Hook:
-        if (ChunkReaderFn read = g_ChunkReaderHooks.*(kind->hook))
-            ok = read(pass.game.image, chunk, error);
-        else
-            g_DebugConsole->Output("Chunk %s skipped: this runner has no reader for it yet\n", tag.c_str());
-        break;
     case Handling::Skip:
     case Handling::Unknown:
         break;
@@ -317,7 +312,6 @@ bool DispatchChunk(PassContext& pass, const DataChunk& chunk, DataError& error)
 
 void EmptyTables(const GameHeader& header)
 {
-    if (g_ChunkReaderHooks.emptyTables) g_ChunkReaderHooks.emptyTables(header.Version2());
     EffectsManager_ClearInfos();
     Sprite_Reset();
     // The fonts let go of their textures before the texture table of the last game goes.

@@ -9,22 +9,6 @@
 
 struct LoadedGame;
 
-// A chunk reader of another subsystem: false, with the error naming the chunk, when the chunk cannot be read (the
-// game then does not start).
-using ChunkReaderFn = bool (*)(const DataImage& image, const DataChunk& chunk, DataError& error);
-
-// The readers and table resets of subsystems that live outside the run library (paths, shaders,
-// rooms, textures, ...). Each owner installs its members; a reader left null makes the second
-// pass skip its chunk with one line naming it on the debug console, so a full game file still reads end to end.
-struct ChunkReaderHooks
-{
-    ChunkReaderFn shaders = nullptr; // "SHDR"
-    // Start of the second pass: empty the tables these owners keep (with version2 the camera
-    // manager and the room renderer). The paths and rooms are emptied by the pass itself.
-    void (*emptyTables)(bool version2) = nullptr;
-};
-extern ChunkReaderHooks g_ChunkReaderHooks;
-
 // The small chunks the dispatch keeps itself.
 struct KeptChunks
 {

@@ -4,7 +4,7 @@
 #include "Value/Code_Error.h"
 #include "VM/Code_Exception.h"
 #include "VM/Code_VM.h"
-#include "VM/DebuggerLink.h"
+#include "Scaffold/Scaffold_Debugger.h"
 #include "VM/VM_Exec.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Input/IO_Input.h"
@@ -82,13 +82,13 @@ void WriteStderr(const char* text)
     std::fflush(stderr);
 }
 
-void ShowUnhandledReport(const char* text)
+} // namespace
+
+void Error_ShowUnhandledReport(const char* text)
 {
     Error_ShowText(text, true);
     g_ErrorState.unhandledReported = true;
 }
-
-} // namespace
 
 // The compiled call stack is the runtime interface's frame chain, which it reads without allocating.
 int Error_ReadScriptStack(ScriptStackEntry* out, int max)
@@ -108,7 +108,7 @@ bool Error_CodeLocation(ErrorCodeLocation& out)
     out.name = e->name;
     if (e->debugBuffer)
     {
-        const int32_t line = g_DebuggerLink.sourceLine(e->debugBuffer, e->current, e->source);
+        const int32_t line = g_DebuggerScaffold.sourceLine(e->debugBuffer, e->current, e->source);
         if (line >= 0)
         {
             out.hasLineTable = true;
@@ -294,9 +294,9 @@ bool Error_ShowDialog(const char* text, bool ignoreAllowed)
     g_ErrorForm.text = dialogText;
     g_ErrorForm.ignoreAllowed = ignoreAllowed;
     // A connected debugger takes the error as its break reason (the error form holds it) and holds the game.
-    if (g_DebuggerLink.isConnected())
+    if (g_DebuggerScaffold.isConnected())
     {
-        g_DebuggerLink.waitForResume();
+        g_DebuggerScaffold.waitForResume();
         return false;
     }
     Timing_Sleep(100000, false);
@@ -315,8 +315,6 @@ void Runner_InstallErrorReporting()
     g_inOutOfMemory = false;
     Error_SetHandler(&ReportHandler);
     MemoryManager_SetOOMHandler(&Error_OutOfMemory);
-    g_ExceptionHooks.showReport = &ShowUnhandledReport;
-    g_ExceptionHooks.endProcess = &Error_EndProcess;
 }
 
 void Error_ThrowScriptException(const ErrorException& e)

@@ -126,9 +126,11 @@ bool Error_ShowDialog(const char* text, bool ignoreAllowed);
 // The dialog's text: a rule of 43 underscores, then the text with tabs as 7 spaces and every line break as "\r\n".
 std::string Error_DialogText(const char* text);
 
-// Makes Error_Report go through Error_Show, the memory manager's out-of-memory handler through Error_OutOfMemory, and
-// the unhandled-exception report through Error_ShowText (ending the process with Error_EndProcess); resets the error
-// state.
+// The report of an unhandled script exception: Error_ShowText with abort (the caller then ends the process).
+void Error_ShowUnhandledReport(const char* text);
+
+// Makes Error_Report go through Error_Show and the memory manager's out-of-memory handler through Error_OutOfMemory;
+// resets the error state.
 void Runner_InstallErrorReporting();
 // From now on (once the game's variable names are loaded) reports are thrown as the script exception QoPWLException;
 // off: they are shown as before loading.

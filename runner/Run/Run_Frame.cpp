@@ -1,4 +1,6 @@
 // The main loop: Run_Start, Run_Frame with its pacing, and the frame loop of the runner's entry.
+#include "Scaffold/Scaffold_Debugger.h"
+#include "Scaffold/Scaffold_Profiler.h"
 #include "Run/Run_Frame.h"
 
 #include "Audio/Audio_Main.h"
@@ -46,7 +48,7 @@ constexpr int32_t kStoppedSpeed = 60;
 void BeginFrame()
 {
     ScratchMemory_Reset();
-    if (g_DebugHooks.profilerBeginFrame) g_DebugHooks.profilerBeginFrame();
+    g_ProfilerScaffold.beginFrame();
     MemoryManager_FrameTick();
 }
 
@@ -86,7 +88,7 @@ bool ChooseTarget()
 void Wait(bool fixedRate)
 {
     int64_t elapsed = g_FrameLoop.frameClock - g_FrameLoop.workStart;
-    if (g_DebugHooks.profilerOwnTime) elapsed -= g_DebugHooks.profilerOwnTime();
+    elapsed -= g_ProfilerScaffold.ownTime();
     int64_t budget = Pacing_SleepBudget(g_FrameLoop.targetFps, elapsed, !fixedRate);
     if (!g_FrameLoop.frameWait) return;
     DisplayState& display = g_DisplayState;
@@ -96,7 +98,7 @@ void Wait(bool fixedRate)
             Pacing_ChooseBlanks(display.refreshRate, g_FrameLoop.targetFps, fixedRate, display.vsync, budget);
         display.swapInterval = choice.swapInterval;
         budget = choice.sleepBudget;
-        if (g_GraphicsFrameHooks.setSwapInterval) g_GraphicsFrameHooks.setSwapInterval(display.swapInterval);
+        Run_SetSwapInterval(display.swapInterval);
     }
     RunPhaseMarker bar("TimingWait", 0xff804040u, 20);
     if (g_JobManager.m_workers) budget = JobManager_ServiceWhileWaiting(&g_JobManager, budget);
@@ -124,9 +126,9 @@ void Step()
     Run_ReadDisplay();
     GR_D3D_StartFrame();
     DebugOverlay_StartFrame();
-    if (g_DebugHooks.profilerBeginStep) g_DebugHooks.profilerBeginStep();
+    g_ProfilerScaffold.beginStep();
     Run_Step();
-    if (g_DebugHooks.profilerEndStep) g_DebugHooks.profilerEndStep();
+    g_ProfilerScaffold.endStep();
     IO_DrawVirtualKeys();
 }
 
@@ -140,8 +142,8 @@ void Present()
 
 void EndFrame()
 {
-    if (g_DebugHooks.profilerEndFrame) g_DebugHooks.profilerEndFrame();
-    if (g_DebugHooks.debugUpdate) g_DebugHooks.debugUpdate();
+    g_ProfilerScaffold.endFrame();
+    g_DebuggerScaffold.update();
 }
 
 int32_t GameSpeed()
@@ -177,7 +179,7 @@ int32_t Frame()
     Wait(ChooseTarget());
     if (!g_RunState.running)
     {
-        if (g_DebugHooks.profilerEndFrame) g_DebugHooks.profilerEndFrame();
+        g_ProfilerScaffold.endFrame();
         return kStoppedSpeed;
     }
     CountFrame();
@@ -204,10 +206,10 @@ void Run_Start()
     g_MainConsole->Output("Entering main loop.\n");
     g_MainConsole->Output("**********************************.\n");
     g_FrameLoop.stepStart = g_FrameLoop.frameClock = Timing_GetMicroseconds();
-    if (!g_LoadedGame.firstPass.header.quiet && g_DebugHooks.setupProfiler)
-        g_DebugHooks.setupProfiler(g_CommandLine.profileDumpFile.c_str(), g_CommandLine.profileDumpFrames);
-    // Without a remote debugger nobody could ever release the wait: "-debug" waits only when one is there.
-    if (g_CommandLine.debugMode && g_DebugHooks.debugUpdate)
+    if (!g_LoadedGame.firstPass.header.quiet)
+        g_ProfilerScaffold.setup(g_CommandLine.profileDumpFile.c_str(), g_CommandLine.profileDumpFrames);
+    // Nobody but a remote debugger could ever release the wait: "-debug" waits only when one can connect.
+    if (g_CommandLine.debugMode && g_DebuggerScaffold.waitForConnection())
     {
         g_RunState.debuggerWait = true;
         g_MainConsole->Output("...Waiting for debugger to connect...\n");
@@ -247,6 +249,5 @@ void Run_InstallMainLoop()
 {
     Events_InstallHooks();
     RoomChange_InstallHooks();
-    g_StartupHooks.runStart = &Run_Start;
     g_pfnRunnerRunGame = &Run_RunGame;
 }

@@ -14,28 +14,6 @@ struct RValue;
 // error_occurred are the value layer's own.)
 void GameVars_Provide();
 
-// What these built-ins read of subsystems that install their part later. Each member may be null; the comment gives
-// the answer until it is installed.
-struct GameVarsHooks
-{
-    // Event dispatch: the relative-action flag (null: off), and PerformEventForAll (null: nothing is performed).
-    bool (*relativeAction)() = nullptr;
-    void (*performEventForAll)(int32_t type, int32_t subtype) = nullptr;
-    // Main loop: the frames-per-second counter, the real frame rate and the time of the last frame in
-    // microseconds (null: 0).
-    double (*fps)() = nullptr;
-    double (*fpsReal)() = nullptr;
-    int64_t (*deltaTime)() = nullptr;
-    // Data structures: the map id of the asynchronous event being delivered (null: -1, none).
-    int32_t (*asyncLoad)() = nullptr;
-    // Graphics: the display's anti-aliasing flags (null: 0).
-    int32_t (*displayAA)() = nullptr;
-    // Fonts: the font texture page size (null: kept here, starting at 0).
-    int32_t (*fontTexturePageSize)() = nullptr;
-    void (*setFontTexturePageSize)(int32_t size) = nullptr;
-};
-extern GameVarsHooks g_GameVarsHooks;
-
 // event_data: the map of the event being delivered (gestures, animation events), -1 outside them.
 extern int32_t g_EventData;
 

@@ -3,12 +3,10 @@
 
 #include "Drawing/Draw_Overlay.h"
 #include "Host/Gpu/Gpu.h"
+#include "Scaffold/Scaffold_Profiler.h"
 
-GraphicsFrameHooks g_GraphicsFrameHooks;
 DisplayState g_DisplayState;
 DrawingHooks g_DrawingHooks;
-DataHooks g_DataHooks;
-DebugHooks g_DebugHooks;
 Mutex g_RunLock;
 
 namespace
@@ -16,12 +14,12 @@ namespace
 
 Host::GpuDevice* g_device = nullptr;
 
-void DeviceSwapInterval(int32_t n)
+} // namespace
+
+void Run_SetSwapInterval(int32_t n)
 {
     if (g_device && g_device->SwapInterval() != n) g_device->SetSwapInterval(n);
 }
-
-} // namespace
 
 // The device's own view of the display: its refresh rate and whether presents really wait for blanks.
 void Run_ReadDisplay()
@@ -35,8 +33,6 @@ void Run_ReadDisplay()
 void Run_UseGpuDevice(Host::GpuDevice* device)
 {
     g_device = device;
-    GraphicsFrameHooks& g = g_GraphicsFrameHooks;
-    g.setSwapInterval = device ? &DeviceSwapInterval : nullptr;
     Run_ReadDisplay();
 }
 
@@ -46,25 +42,22 @@ Host::GpuDevice* Run_GpuDevice()
 }
 
 RunPhaseMarker::RunPhaseMarker(const char* bar, uint32_t colour, int32_t profilerId)
-    : m_bar(bar != nullptr), m_marker(profilerId >= 0 && g_DebugHooks.profilerPush)
+    : m_bar(bar != nullptr), m_marker(profilerId >= 0 && g_ProfilerScaffold.profiling())
 {
     if (m_bar) DebugOverlay_PushTimeBar(colour, bar);
-    if (m_marker) g_DebugHooks.profilerPush(6, profilerId);
+    if (m_marker) g_ProfilerScaffold.push(6, profilerId);
 }
 
 RunPhaseMarker::~RunPhaseMarker()
 {
-    if (m_marker && g_DebugHooks.profilerPop) g_DebugHooks.profilerPop();
+    if (m_marker) g_ProfilerScaffold.pop();
     if (m_bar) DebugOverlay_PopTimeBar();
 }
 
 void RunHooks_Reset()
 {
     g_device = nullptr;
-    g_GraphicsFrameHooks = GraphicsFrameHooks{};
     g_DisplayState = DisplayState{};
     g_DrawingHooks = DrawingHooks{};
-    g_DataHooks = DataHooks{};
-    g_DebugHooks = DebugHooks{};
     Async_DropPending();
 }

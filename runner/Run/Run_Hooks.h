@@ -19,13 +19,6 @@ namespace Host
 class GpuDevice;
 }
 
-// ---- Graphics back end ----
-struct GraphicsFrameHooks
-{
-    void (*setSwapInterval)(int32_t n) = nullptr; // vertical blanks per present for the next end of frame
-};
-extern GraphicsFrameHooks g_GraphicsFrameHooks;
-
 // Display state the frame reads and writes; the graphics back end keeps it current.
 struct DisplayState
 {
@@ -45,6 +38,8 @@ void Run_UseGpuDevice(Host::GpuDevice* device);
 Host::GpuDevice* Run_GpuDevice();
 // Reads the device's refresh rate and blank waiting into the display state (once per frame).
 void Run_ReadDisplay();
+// Vertical blanks per present for the next end of frame, on the run's device (nothing without one).
+void Run_SetSwapInterval(int32_t n);
 
 // ---- Drawing, effects, particles, window ----
 struct DrawingHooks
@@ -56,33 +51,8 @@ struct DrawingHooks
 };
 extern DrawingHooks g_DrawingHooks;
 
-// ---- Saved games and async requests ----
-struct DataHooks
-{
-    bool (*performPendingLoad)() = nullptr; // a game load queued for the start of this step
-    void (*requestLoad)() = nullptr;        // queue the load of the remembered save file
-};
-extern DataHooks g_DataHooks;
-
 // The global run lock: each frame holds it from after its wait to its end; threads that touch buffers take it too.
 extern Mutex g_RunLock;
-
-// ---- Networking, remote debugger and profiler ----
-struct DebugHooks
-{
-    void (*debugUpdate)() = nullptr;                 // services the remote debugger once per frame
-    void (*logGameFlow)(const char* text) = nullptr; // an entry of the debugger's event log
-    void (*restartBookkeeping)() = nullptr;
-    void (*setupProfiler)(const char* dumpFile, int32_t frames) = nullptr;
-    void (*profilerBeginFrame)() = nullptr;
-    void (*profilerEndFrame)() = nullptr;
-    void (*profilerBeginStep)() = nullptr;
-    void (*profilerEndStep)() = nullptr;
-    void (*profilerPush)(int32_t group, int32_t id) = nullptr; // only while profiling
-    void (*profilerPop)() = nullptr;
-    int64_t (*profilerOwnTime)() = nullptr; // microseconds the profiler spent in the previous frame
-};
-extern DebugHooks g_DebugHooks;
 
 // A debug-overlay time bar and a profiler marker (group 6) around one phase.
 class RunPhaseMarker

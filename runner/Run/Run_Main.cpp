@@ -161,6 +161,15 @@ int Runner_Main(int argc, char** argv)
 
 int Runner_Run(const std::vector<std::string>& tokens, const std::string& programDir)
 {
+    if (!Runner_Begin(tokens, programDir)) return g_RunnerExitCode;
+    // A headless run starts the game and ends at once: the frame loop is never entered.
+    if (g_GameStarted && g_pfnRunnerRunGame && !g_CommandLine.headless)
+        g_RunnerExitCode = g_pfnRunnerRunGame(g_LoadedGame);
+    return Runner_End(tokens);
+}
+
+bool Runner_Begin(const std::vector<std::string>& tokens, const std::string& programDir)
+{
     g_RunnerExitCode = 0;
     Run_UnpackAtFiles(programDir);
 
@@ -171,18 +180,25 @@ int Runner_Run(const std::vector<std::string>& tokens, const std::string& progra
     if (options.headless) Host::SetDialogsHeadless(true);
     // Without a frame loop only a headless run can do what it is asked; nothing is started for the others.
     if (!options.headless && !g_pfnRunnerRunGame)
-        return Fatal("The game data loaded, but this runner cannot run frames yet");
+    {
+        g_RunnerExitCode = Fatal("The game data loaded, but this runner cannot run frames yet");
+        return false;
+    }
 
     g_SplashSetup.programDirectory = programDir;
     // Before the game data file is read, so that a crash of the loader leaves a report too (in the "-minidumpdir"
     // folder, else the current one until the save area is known); once the game has started the reports go to the
     // save area.
     InstallCrashReports(options);
-    if (!Runner_Init()) return g_RunnerExitCode;
+    if (!Runner_Init()) return false;
     Runner_Startup();
     if (g_GameStarted) InstallCrashReports(options);
-    // A headless run starts the game and ends at once: the frame loop is never entered.
-    if (g_GameStarted && g_pfnRunnerRunGame && !options.headless) g_RunnerExitCode = g_pfnRunnerRunGame(g_LoadedGame);
+    return true;
+}
+
+int Runner_End(const std::vector<std::string>& tokens)
+{
+    const CommandLineOptions& options = g_CommandLine;
     Runner_FinishRun();
     Runner_Shutdown();
     std::optional<std::vector<std::string>> restart =

@@ -53,5 +53,12 @@ std::optional<std::vector<std::string>> Runner_CheckRestart(const CommandLineOpt
 // status: 1 when the game data file is missing or cannot be loaded, no save area can be made, or the game cannot
 // be started.
 int Runner_Main(int argc, char** argv);
-// Runner_Main after the process set-up, with the tokens and the program folder ("/"-terminated) given.
+// Runner_Main after the process set-up, with the tokens and the program folder ("/"-terminated) given:
+// Runner_Begin, the frame loop (not for a headless run), Runner_End.
 int Runner_Run(const std::vector<std::string>& tokens, const std::string& programDir);
+// The run up to the start of the game (its first room started; g_GameStarted says whether it started). False when
+// the run ended before anything was set up: g_RunnerExitCode is its status, and there is nothing to end.
+bool Runner_Begin(const std::vector<std::string>& tokens, const std::string& programDir);
+// The end of a begun run: Runner_FinishRun, Runner_Shutdown, the restart check and Runner_ResetGlobals (a restart
+// replaces the process). Returns the exit status.
+int Runner_End(const std::vector<std::string>& tokens);

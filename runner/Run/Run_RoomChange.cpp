@@ -1,4 +1,6 @@
 // Room changes and the game's start and end: the request, ending and starting rooms, persistent instances and rooms.
+#include "Scaffold/Scaffold_Debugger.h"
+#include "Scaffold/Scaffold_Snapshots.h"
 #include "Run/Run_RoomChange.h"
 
 #include "Font/Text.h"
@@ -334,13 +336,13 @@ bool Run_ApplyRoomChange()
         Async_DropPending();
         FileHandles_Reset();
         Gamepad_RepostConnected();
-        if (g_DebugHooks.restartBookkeeping) g_DebugHooks.restartBookkeeping();
+        g_DebuggerScaffold.restartBookkeeping();
         Run_StartGame();
         return false;
     case ROOM_CHANGE_LOAD:
         Request() = ROOM_CHANGE_NONE;
         IO_Clear();
-        if (g_DataHooks.requestLoad) g_DataHooks.requestLoad();
+        g_SnapshotsScaffold.requestLoad();
         return false;
     default:
         if (Request() >= 0)
@@ -353,11 +355,11 @@ bool Run_ApplyRoomChange()
 
 void SwitchRoom(int32_t index)
 {
-    if (g_RoomLayersEnabled && !g_LoadedGame.firstPass.header.quiet && g_DebugHooks.logGameFlow)
+    if (g_RoomLayersEnabled && !g_LoadedGame.firstPass.header.quiet)
     {
         std::string text =
             std::string("Room switch from ") + Room_GetName(g_currentRoomIndex) + " to " + Room_GetName(index);
-        g_DebugHooks.logGameFlow(text.c_str());
+        g_DebuggerScaffold.logGameFlow(text.c_str());
     }
     MemoryManager_LogEvent("SwitchRoom to %s", Room_GetName(index));
     EndRoom(false);
@@ -595,8 +597,7 @@ int32_t Game_EndExitCode()
 void Game_RequestRestart()
 {
     Request() = ROOM_CHANGE_RESTART;
-    if (g_RoomLayersEnabled && !g_LoadedGame.firstPass.header.quiet && g_DebugHooks.logGameFlow)
-        g_DebugHooks.logGameFlow("Game restarted");
+    if (g_RoomLayersEnabled && !g_LoadedGame.firstPass.header.quiet) g_DebuggerScaffold.logGameFlow("Game restarted");
 }
 
 void RoomChange_InstallHooks()

@@ -48,6 +48,7 @@
 #include "Script/Script_Main.h"
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Handles.h"
+#include "Graphics/Graphics_Install.h"
 #include "IO/Async.h"
 #include "IO/File_Builtins.h"
 #include "IO/Http.h"
@@ -55,15 +56,8 @@
 #include "Tags/Tags_Manager.h"
 #include "TimeLine/TimeLine.h"
 
-ShutdownHooks g_ShutdownHooks;
-
 namespace
 {
-
-void Call(void (*step)())
-{
-    if (step) step();
-}
 
 // The records the loaded game keeps: paths, sequences and curves, timelines, the compiled-game binding, the debug
 // image.
@@ -82,24 +76,20 @@ void FreeLoadedGame()
 
 void ShutdownSteps()
 {
-    const ShutdownHooks& h = g_ShutdownHooks;
     Gesture_Shutdown();
-    Call(h.platformServices);
     Network_ShutdownAll();
-    Call(h.sequenceTrackNames);
     Highscore_Save();
     // Video and audio: their threads stop and every sound record goes (sounds point into the loaded game).
     Video_Shutdown();
     Audio_Shutdown();
     Builtin_Clear();
-    Call(h.motionGrids);
     Room_FreeAll();
     Run_FreeKeptInstances();
     EventLists_Free();
     Object_Shutdown();
     Particle_Shutdown();
     Sprite_Free();
-    Call(h.display);
+    Graphics_ShutdownDisplay();
     Background_Free();
     TextureLoadManager_Destroy();
     Texture_FreeAll();
@@ -108,12 +98,8 @@ void ShutdownSteps()
     BuiltinVariable_Free();
     Text_Shutdown();
     Font_Shutdown();
-    Call(h.windowState);
     File_Shutdown();
-    Call(h.sequenceTracks);
     FreeLoadedGame();
-    Call(h.profiler);
-    Call(h.renderStates);
     Dialog_Shutdown();
     IO_Shutdown();
     Window_CloseDisplay();

@@ -2,22 +2,7 @@
 // per-run globals, so that a restart in the same process starts from a clean state.
 #pragma once
 
-// The teardown steps later subsystems own, in the order Runner_Shutdown calls them between its own steps. Null
-// members do nothing.
-struct ShutdownHooks
-{
-    void (*platformServices)() = nullptr;
-    void (*sequenceTrackNames)() = nullptr;
-    void (*motionGrids)() = nullptr;
-    void (*display)() = nullptr; // vertex formats and the graphics device
-    void (*windowState)() = nullptr;
-    void (*sequenceTracks)() = nullptr;
-    void (*profiler)() = nullptr;
-    void (*renderStates)() = nullptr;
-};
-extern ShutdownHooks g_ShutdownHooks;
-
-// The teardown, in order: later subsystems' state, the built-in function table, objects and event lists,
+// The teardown, in order: the built-in function table, objects and event lists,
 // backgrounds, scripts, built-in variables, timelines and paths, the compiled-game binding and the debug image, the
 // window and display; then the job workers and the collector's thread are stopped and joined. A script exception
 // thrown on the way ends the process as unhandled.

@@ -39,6 +39,8 @@
 #include "Run/Run_Chunks.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Error.h"
+#include "Run/Run_Frame.h"
+#include "Graphics/Graphics_Install.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Load.h"
 #include "Run/Run_Main.h"
@@ -49,6 +51,8 @@
 #include "Room/Room_Builtins.h"
 #include "Run/TimeSource_Builtins.h"
 #include "Scaffold/Scaffold.h"
+#include "Scaffold/Scaffold_Debugger.h"
+#include "Scaffold/Scaffold_Profiler.h"
 #include "Scaffold/Scaffold_Rollback.h"
 #include "Sequence/Sequence_Instance.h"
 #include "Script/Script_Main.h"
@@ -60,7 +64,6 @@
 #include <cstring>
 #include <ctime>
 
-StartupHooks g_StartupHooks;
 JobManager g_JobManager;
 bool g_GameStarted = false;
 
@@ -132,10 +135,10 @@ void ShowSplash()
     if (!Splash_IsAvailable()) return;
     for (int frame = 0; frame < 5; ++frame)
     {
-        if (g_StartupHooks.beginFrame) g_StartupHooks.beginFrame();
-        if (g_StartupHooks.clearFrame) g_StartupHooks.clearFrame(0xff000000u);
+        Graphics_SplashBegin();
+        Graphics_SplashClear(0xff000000u);
         Splash_Draw(frame);
-        if (g_StartupHooks.endFrame) g_StartupHooks.endFrame();
+        Graphics_SplashEnd();
         Window_ProcessMessages();
     }
     Splash_Draw(-1);
@@ -167,8 +170,7 @@ bool StartupSteps()
     if (!CreateGameWindow(options, error)) return StartupFailed(error);
 
     g_DebugConsole->Output("Init Graphics\n");
-    if (g_StartupHooks.graphicsInit && !g_StartupHooks.graphicsInit())
-        return StartupFailed("The graphics device could not be initialised");
+    if (!Graphics_Startup()) return StartupFailed("The graphics device could not be initialised");
 
     g_DebugConsole->Output("IO Init\n");
     IO_Init();
@@ -180,13 +182,11 @@ bool StartupSteps()
     if (!options.headless) ShowSplash();
 
     g_DebugConsole->Output("Start Frame\n");
-    if (g_StartupHooks.startFrame) g_StartupHooks.startFrame();
-
     g_DebugConsole->Output("Part Create Textures\n");
     Particle_CreateTextures();
 
     g_DebugConsole->Output("Debug Init Remote Interface\n");
-    if (g_StartupHooks.debugInitRemote) g_StartupHooks.debugInitRemote();
+    g_DebuggerScaffold.initRemote();
 
     g_DebugConsole->Output("VM Init\n");
     Breakpoints_Reset();
@@ -214,7 +214,7 @@ bool StartupSteps()
 
     g_DebugConsole->Output("Run_Start\n");
     g_GameStarted = true;
-    if (g_StartupHooks.runStart) g_StartupHooks.runStart();
+    Run_Start();
     Audio_PostSystemStatus();
     return true;
 }
@@ -227,17 +227,14 @@ bool Runner_Init()
     {
         Scaffold_Install();
         Runner_InstallErrorReporting();
-        if (g_StartupHooks.registerGraphicsCode) g_StartupHooks.registerGraphicsCode();
         CRC32_InitTable();
         std::memset(g_PointerTable, 0, sizeof g_PointerTable);
-        if (g_StartupHooks.initDrawing) g_StartupHooks.initDrawing();
         Particle_ResetAll();
         Runner_InitRunState();
         Runner_InitGlobals();
         std::string missing;
         if (!ProvideBuiltinVariables(missing))
             return StartupFailed("The built-in variable \"" + missing + "\" has no provider");
-        if (g_StartupHooks.initWorld) g_StartupHooks.initWorld();
         Run_ClearPending();
         Window_ProcessMessages();
     }
@@ -253,13 +250,7 @@ void Runner_Startup()
     g_GameStarted = false;
     try
     {
-        if (!StartupSteps()) return;
-        std::string last;
-        int32_t errors = g_StartupHooks.skeletonErrors ? g_StartupHooks.skeletonErrors(&last) : 0;
-        if (errors > 0)
-            Error_Report("Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further "
-                         "errors",
-                         errors, last.c_str());
+        StartupSteps();
     }
     catch (const QoPWLException& e)
     {
@@ -294,8 +285,6 @@ bool PrepareGame()
     {
         g_DebugConsole->Output("Room_Prepare() \n");
         Sequence_BindEventFunctions();
-        if (g_StartupHooks.prepareSequences && !g_StartupHooks.prepareSequences())
-            failure = "Failed to prepare Sequences";
     }
     if (failure)
     {
@@ -305,14 +294,14 @@ bool PrepareGame()
     }
     Audio_PrepareSounds();
     g_DebugConsole->Output("InitGraphics() \n");
-    if (g_StartupHooks.initRenderStates) g_StartupHooks.initRenderStates();
+    Graphics_InitRenderStates();
     g_DebugConsole->Output("Finished PrepareGame() \n");
     return true;
 }
 
 void Runner_FinishRun()
 {
-    if (g_StartupHooks.finishRun) g_StartupHooks.finishRun();
+    g_ProfilerScaffold.finish();
 }
 
 void InitPWLFunctions()

@@ -1,5 +1,5 @@
 // The start-up of one run: the initialisation order, the logged start-up sequence, the built-in families, preparing
-// the loaded game, and the hooks through which later subsystems take their steps.
+// the loaded game.
 #pragma once
 
 #include <cstddef>
@@ -7,40 +7,6 @@
 #include <string>
 
 class JobManager;
-
-// The steps later subsystems own. Each member may stay null: the step then does nothing and succeeds, and its label
-// is still logged in its place, so the order of the start-up never changes as subsystems arrive.
-struct StartupHooks
-{
-    // ---- Runner_Init ----
-    void (*registerGraphicsCode)() = nullptr; // the graphics code's static table
-    void (*initDrawing)() = nullptr;          // circle table, visible-area state, particle system
-    void (*initWorld)() = nullptr; // spatial index, high scores, camera manager (the pending lists are the runner's)
-
-    // ---- Runner_Startup ----
-    // "Init Graphics": the device on the game window, then the backgrounds' and sprites' textures. False stops the
-    // start-up (the game does not start).
-    bool (*graphicsInit)() = nullptr;
-    // The splash frames: start a frame, clear it to a colour (0xAARRGGBB), end and present it.
-    void (*beginFrame)() = nullptr;
-    void (*clearFrame)(uint32_t colour) = nullptr;
-    void (*endFrame)() = nullptr;
-    void (*startFrame)() = nullptr;      // "Start Frame"
-    void (*debugInitRemote)() = nullptr; // "Debug Init Remote Interface"
-
-    // ---- PrepareGame ----
-    bool (*prepareSequences)() = nullptr; // false: "Failed to prepare Sequences"
-    void (*initRenderStates)() = nullptr; // "InitGraphics() "
-
-    // ---- After the preparation ----
-    void (*runStart)() = nullptr; // "Run_Start": the main loop's start (first room)
-    // Errors the skeletal-animation loader counted, with the last one's text; 0 when none.
-    int32_t (*skeletonErrors)(std::string* lastError) = nullptr;
-
-    // ---- Runner_FinishRun ----
-    void (*finishRun)() = nullptr; // gamepads, input recording or playback, profiler dump
-};
-extern StartupHooks g_StartupHooks;
 
 // The built-in function families, in registration order (which is also the order of the built-in table's indices).
 enum class BuiltinFamilyId : uint8_t

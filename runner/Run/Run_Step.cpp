@@ -1,4 +1,5 @@
 // The step, its pieces for a replacement step, the pending-work pass and the rollback frames.
+#include "Scaffold/Scaffold_Snapshots.h"
 #include "Run/Run_Step.h"
 
 #include "Function/Function_Quorvant.h"
@@ -38,7 +39,7 @@ bool PausedWithoutFocus()
 
 void PerformPendingLoad()
 {
-    if (g_DataHooks.performPendingLoad) g_DataHooks.performPendingLoad();
+    g_SnapshotsScaffold.performPendingLoad();
 }
 
 void RemoveDestroyedInstances()

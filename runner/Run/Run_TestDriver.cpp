@@ -129,9 +129,6 @@ void RunTestDriver::Finish()
     RunHooks_Reset();
     GameVars_Reset();
     Joystick_Reset();
-    g_StartupHooks = StartupHooks{};
-    g_ChunkReaderHooks = ChunkReaderHooks{};
-    g_ShutdownHooks = ShutdownHooks{};
     g_pfnRunnerRunGame = nullptr;
     g_CommandLine = CommandLineOptions{};
     Run_ResetSaveArea();

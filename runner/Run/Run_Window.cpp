@@ -17,7 +17,6 @@
 WindowSetup g_WindowSetup;
 WindowState g_WindowState;
 PointerRecord g_PointerTable[POINTER_TABLE_SIZE];
-WindowHooks g_WindowHooks;
 RunState g_RunState;
 
 namespace
@@ -103,12 +102,10 @@ void OnMouseButton(const Host::MouseEvent& m, bool down)
     }
 }
 
+// The display's change to or from full screen (it applies at the start of a coming frame).
 void ToggleFullscreen()
 {
-    if (g_WindowHooks.toggleFullscreen)
-        g_WindowHooks.toggleFullscreen();
-    else if (g_window)
-        g_window->SetFullscreen(!g_window->IsFullscreen());
+    Display_RequestFullscreen(!g_Graphics.fullscreenRequested);
 }
 
 bool Sided(const Host::KeyEvent& k)

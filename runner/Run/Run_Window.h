@@ -81,14 +81,6 @@ inline constexpr int POINTER_TABLE_SIZE = 128;
 static_assert(sizeof(PointerRecord) * POINTER_TABLE_SIZE == 2560, "the pointer table is copied as 2,560 bytes");
 extern PointerRecord g_PointerTable[POINTER_TABLE_SIZE];
 
-// What the window procedure needs of later subsystems; null members do nothing (or answer false).
-struct WindowHooks
-{
-    void (*toggleFullscreen)() = nullptr; // Alt+Enter; null: the host window's own full screen
-    void (*leaveFullscreen)() = nullptr;
-};
-extern WindowHooks g_WindowHooks;
-
 // The display system and its event pump: "null" for headless runs, else the first that works of the default order.
 // Installs the message pump into the precise sleep. False with the reason when none opens.
 bool Window_OpenDisplay(bool headless, std::string& error);

@@ -3,8 +3,11 @@
 
 #include "Platform/Console.h"
 #include "Value/Code_Error.h"
+#include "Scaffold/Scaffold_Debugger.h"
 #include "Scaffold/Scaffold_Effects.h"
+#include "Scaffold/Scaffold_Profiler.h"
 #include "Scaffold/Scaffold_Skeleton.h"
+#include "Scaffold/Scaffold_Snapshots.h"
 #include "Scaffold/Scaffold_Sprites.h"
 
 #include <cstring>
@@ -52,4 +55,7 @@ void Scaffold_Install()
     SpritesScaffold_Install();
     EffectsScaffold_Install();
     SkeletonScaffold_Install();
+    SnapshotsScaffold_Install();
+    DebuggerScaffold_Install();
+    ProfilerScaffold_Install();
 }

@@ -14,6 +14,7 @@
 #include "Value/RefString.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_Error.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,6 @@ RValue g_UnhandledExceptionFunction = []
 }();
 RValue g_PendingException;
 bool g_ExceptionPending = false;
-ExceptionHooks g_ExceptionHooks;
 
 namespace
 {
@@ -69,20 +69,6 @@ const char* MemberText(QoObjectBase* object, const char* name)
     RValue* member = object->GetMemberByName(name);
     const char* text = member && member->Is(ValueKind::String) ? member->GetString() : nullptr;
     return text ? text : "";
-}
-
-void DefaultShowReport(const char* text)
-{
-    std::fputs(text, stderr);
-    std::fflush(stderr);
-}
-
-[[noreturn]] void EndProcess(int code)
-{
-    if (g_ExceptionHooks.endProcess) g_ExceptionHooks.endProcess(code);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(code);
 }
 
 void ClearPending()
@@ -233,16 +219,13 @@ void VM_UnhandledException(const RValue& exception)
         if (returned)
         {
             int code = result.Is(ValueKind::Undefined) ? 0 : result.ToInt32();
-            EndProcess(code);
+            Error_EndProcess(code);
         }
     }
     TErrStreamConsole report;
     Exception_BuildReport(exception, &report);
-    if (g_ExceptionHooks.showReport)
-        g_ExceptionHooks.showReport(report.Text() ? report.Text() : "");
-    else
-        DefaultShowReport(report.Text() ? report.Text() : "");
-    EndProcess(1);
+    Error_ShowUnhandledReport(report.Text() ? report.Text() : "");
+    Error_EndProcess(1);
 }
 
 // ---- Throwing and unwinding ----

@@ -63,16 +63,6 @@ void VM_ThrowReferenceError(const char* message);
 // An "Error" object: members "message", "name", "callstack", and hidden member 0 linking back to it.
 void JS_NewError(const char* name, QoObjectBase* prototype, RValue* destination, const RValue* message);
 
-// What the exception runtime needs of the runner; null members take the stated default.
-struct ExceptionHooks
-{
-    // Shows the unhandled-exception report (the runner's error report with abort). Default: standard error.
-    void (*showReport)(const char* text) = nullptr;
-    // Records the game's exit code and ends the process. Default: flush the standard streams and exit.
-    void (*endProcess)(int code) = nullptr;
-};
-extern ExceptionHooks g_ExceptionHooks;
-
 // The text of the unhandled-exception report for a value (the rules, the long message, the stack trace).
 class TErrStreamConsole;
 void Exception_BuildReport(const RValue& exception, TErrStreamConsole* report);

@@ -16,7 +16,8 @@
 #include "Variable/Variable_Names.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
-#include "VM/DebuggerLink.h"
+#include "Scaffold/Scaffold_Debugger.h"
+#include "Scaffold/Scaffold_Profiler.h"
 #include "VM/VM_Exec.h"
 #include "VM/VM_Ops.h"
 
@@ -34,65 +35,11 @@ VMBreakpoint g_breakpoints[VM_BREAKPOINT_COUNT];
 uint32_t g_instructionCount = 0;
 int64_t g_lastService = 0;
 
-void Once(bool& said, const char* what)
-{
-    if (said) return;
-    said = true;
-    g_DebugConsole->Output("remote debugger not available: %s\n", what);
-}
-
-bool DefaultConnected()
-{
-    return false;
-}
-void DefaultUpdate()
-{
-    static bool said = false;
-    Once(said, "no debugger to service");
-}
-void DefaultWait()
-{
-    static bool said = false;
-    Once(said, "nothing holds the game at a break");
-}
-bool DefaultEvaluate(const void*, int32_t, RValue*)
-{
-    static bool said = false;
-    Once(said, "breakpoint conditions cannot be evaluated");
-    return false;
-}
-int32_t DefaultSourceLine(const VMBuffer*, int32_t, const char*)
-{
-    static bool said = false;
-    Once(said, "no source line lookup");
-    return -1;
-}
-bool DefaultProfiling()
-{
-    return false;
-}
-void DefaultPush(int32_t, int32_t) {}
-void DefaultPop() {}
-void DefaultSuspend(bool)
-{
-    static bool said = false;
-    Once(said, "no profiler to suspend");
-}
-
 } // namespace
-
-DebuggerLink g_DebuggerLink = {&DefaultConnected, &DefaultUpdate, &DefaultWait, &DefaultEvaluate, &DefaultSourceLine,
-                               &DefaultProfiling, &DefaultPush,   &DefaultPop,  &DefaultSuspend};
-
-void DebuggerLink_InstallDefaults()
-{
-    g_DebuggerLink = DebuggerLink{&DefaultConnected, &DefaultUpdate, &DefaultWait, &DefaultEvaluate, &DefaultSourceLine,
-                                  &DefaultProfiling, &DefaultPush,   &DefaultPop,  &DefaultSuspend};
-}
 
 bool Debug_IsConnected()
 {
-    return g_DebuggerLink.isConnected();
+    return g_DebuggerScaffold.isConnected();
 }
 
 // ---- Breakpoints ----
@@ -156,19 +103,19 @@ int32_t Debug_CallDepth(const VMExec* exec)
 
 bool Debug_ShouldBreak(VMExec* e)
 {
-    if (++g_instructionCount % 20001 == 0 && g_DebuggerLink.isConnected())
+    if (++g_instructionCount % 20001 == 0 && g_DebuggerScaffold.isConnected())
     {
         int64_t now = int64_t(Timing_GetMicroseconds());
         if (now - g_lastService > 500000)
         {
             g_lastService = now;
-            g_DebuggerLink.update();
+            g_DebuggerScaffold.update();
         }
     }
     bool stop = false;
     if (g_DebugStep.mode != -1)
     {
-        int32_t line = g_DebuggerLink.sourceLine(e->debugBuffer, e->current, e->source);
+        int32_t line = g_DebuggerScaffold.sourceLine(e->debugBuffer, e->current, e->source);
         int32_t depth = Debug_CallDepth(e);
         const bool moved = e->source && (e->source != g_DebugStep.source || line != g_DebugStep.line);
         stop = moved && (g_DebugStep.mode == 0 || (g_DebugStep.mode == 1 && depth <= g_DebugStep.depth) ||
@@ -190,7 +137,7 @@ uint8_t* Debug_BreakInstruction(uint32_t, uint8_t* sp, VMExec* e)
     {
         if (b.address != &e->words[at / 4] || !b.condition) continue;
         RValue result;
-        if (g_DebuggerLink.evaluate(b.condition, b.conditionSize, &result))
+        if (g_DebuggerScaffold.evaluate(b.condition, b.conditionSize, &result))
         {
             double value = result.Is(ValueKind::Real) || result.Is(ValueKind::Bool) ? result.val : 0.0;
             hit = value > 0.5;
@@ -199,9 +146,9 @@ uint8_t* Debug_BreakInstruction(uint32_t, uint8_t* sp, VMExec* e)
         g_ErrorFlag = false;
         break;
     }
-    if (hit) g_DebuggerLink.setSuspended(true);
+    if (hit) g_ProfilerScaffold.setSuspended(true);
     Debug_DisarmBreakpoints();
-    if (hit && g_DebuggerLink.isConnected()) g_DebuggerLink.waitForResume();
+    if (hit && g_DebuggerScaffold.isConnected()) g_DebuggerScaffold.waitForResume();
     // The instruction that was broken runs now.
     const uint32_t word = e->words[at / 4];
     e->current = at;

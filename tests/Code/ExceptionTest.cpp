@@ -200,10 +200,11 @@ TEST_F(ExceptionDeathTest, UnhandledExceptionEndsTheProcess)
         exception = e.Value();
     }
     std::string rule(92, '#');
+    // The report is the runner's error dialog (its lines end in "\r\n"), which reaches standard error.
     EXPECT_EXIT(VM_UnhandledException(exception), testing::ExitedWithCode(1),
-                "^" + rule + "\nERROR in action number 1\nbad index\n" + rule +
-                    "\npwl_Script_weigh_fish \\(line 7\\)\npwl_Object_Fish_Step_0\n$");
-    EXPECT_EXIT(VM_UnhandledException(RValue(12.0)), testing::ExitedWithCode(1), "^12\n$");
+                "_\r\n" + rule + "\r\nERROR in action number 1\r\nbad index\r\n" + rule +
+                    "\r\npwl_Script_weigh_fish \\(line 7\\)\r\npwl_Object_Fish_Step_0\r\n");
+    EXPECT_EXIT(VM_UnhandledException(RValue(12.0)), testing::ExitedWithCode(1), "_\r\n12\r\n");
 
     struct Case
     {

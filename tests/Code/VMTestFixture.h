@@ -118,7 +118,6 @@ class VMTest : public ObjectTest
     {
         FakeWorld::Uninstall();
         Scripts().Clear();
-        g_ExceptionHooks = ExceptionHooks();
         g_ScriptFrameHead = nullptr;
         g_CurrentArrayOwner = nullptr;
         g_ErrorSuppressed = false;

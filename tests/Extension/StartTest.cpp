@@ -58,18 +58,17 @@ TEST_F(ExtensionStartTest, TheStartLoadsTheLibraryBesideTheGame)
     PlaceLibrary();
     static bool started;
     started = false;
-    g_StartupHooks.runStart = [] { started = true; };
     gamedata::GameDataWriter w(15);
     SmallGame(w);
     w.extensions.emplace();
     w.extensions->push_back(Package("init_count"));
-    ASSERT_EQ(0, Run(w.Build())) << Log();
+    ASSERT_EQ(0, Run(w.Build(), {}, [] { started = true; })) << Log();
     EXPECT_TRUE(started);
     EXPECT_EQ(0, Extension_CallKind(0));
     EXPECT_GE(Extension_ExternalIndex(0), 0) << "the library beside the game was loaded";
     ASSERT_NE(nullptr, Inits());
-    // A headless run ends before the game starts: the interface is handed over at load, the init function never runs.
-    EXPECT_EQ(1, *Inits());
+    // The interface is handed over at load; a headless run starts the game too, where the init function runs.
+    EXPECT_EQ(2, *Inits());
 }
 
 // The options INI's sections call "PreGraphicsInitialisation" in the first listed library beside the game.

@@ -187,7 +187,8 @@ TEST_F(GameTest, AnUncaughtExceptionEndsTheGameWithItsReport)
             VM_UnhandledException(e.Value());
         }
     };
+    // The report is the runner's error dialog (its lines end in "\r\n"), which reaches standard error.
     EXPECT_EXIT(dispatch(), testing::ExitedWithCode(1),
-                "^#{92}\nargument is not a method, unable to call#{92}\npwl_Script_check_school \\(line [0-9]+\\)\n"
-                "pwl_Object_Fish_Other_11 \\(line [0-9]+\\)\n$");
+                "_\r\n#{92}\r\nargument is not a method, unable to call#{92}\r\npwl_Script_check_school \\(line "
+                "[0-9]+\\)\r\npwl_Object_Fish_Other_11 \\(line [0-9]+\\)\r\n");
 }

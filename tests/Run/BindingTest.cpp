@@ -73,7 +73,6 @@ class BindingTest : public InProcessRun
         CompiledGame_RegisterFunction(&m_abs);
         CompiledGame_RegisterFunction(&m_swimCall);
         g_tension = &m_tension;
-        g_StartupHooks.runStart = &Capture;
     }
     void TearDown() override
     {
@@ -81,6 +80,9 @@ class BindingTest : public InProcessRun
         g_tension = nullptr;
         InProcessRun::TearDown();
     }
+
+    // A headless run whose binding is captured once the game has started.
+    int Run(const std::vector<uint8_t>& bytes) { return InProcessRun::Run(bytes, {}, &Capture); }
 
     // The game's data: its code entries in `codeOrder` (file order), the swim script, a script without a code index
     // and the object whose events run compiled handlers.
@@ -188,13 +190,12 @@ TEST_F(BindingTest, NamesThatDoNotBindStopTheStartNamingThem)
     {
         SCOPED_TRACE(c.what);
         started = false;
-        g_StartupHooks.runStart = [] { started = true; };
         CompiledGame_ClearRegistrations();
         for (CompiledCodeRegistration& code : m_codes)
             CompiledGame_RegisterCode(&code);
         if (c.unknownFunction) CompiledGame_RegisterFunction(&missing);
         testing::internal::CaptureStderr();
-        int status = Run(Game(c.codeOrder));
+        int status = InProcessRun::Run(Game(c.codeOrder), {}, [] { started = true; });
         std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 1);
         EXPECT_FALSE(started);

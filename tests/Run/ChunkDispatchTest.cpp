@@ -1,4 +1,4 @@
-// Chunk dispatch of the second pass: file order, readers of other subsystems, skips and failures, the old opcode
+// Chunk dispatch of the second pass: file order, skips and failures, the old opcode
 // remap, and the in-place patches of function and variable references across two loads in one process.
 #include "Run/StartupRunFixture.h"
 #include "gamedata/GameDataFixture.h"
@@ -22,38 +22,22 @@ using gamedata::MakeTag;
 class ChunkDispatchTest : public InProcessRun
 {
   protected:
-    static std::vector<std::string>& Seen()
-    {
-        static std::vector<std::string> seen;
-        return seen;
-    }
-    // A reader of another subsystem that records its chunk's tag and first payload word.
-    static bool Record(const DataImage& image, const DataChunk& chunk, DataError&)
-    {
-        uint32_t first = 0;
-        std::memcpy(&first, image.Base() + chunk.Payload(), 4);
-        Seen().push_back(DataTag_Text(chunk.tag) + ":" + std::to_string(first));
-        return true;
-    }
     void SetUp() override
     {
         InProcessRun::SetUp();
-        Seen().clear();
         // These games are byte code: the frame tests' handlers, registered when the program starts, stay out.
         CompiledGame_ClearRegistrations();
     }
 };
 
-TEST_F(ChunkDispatchTest, InstalledReadersGetTheirChunksInFileOrder)
+TEST_F(ChunkDispatchTest, ChunksAreReadInFileOrder)
 {
-    g_ChunkReaderHooks.shaders = &Record;
     gamedata::GameDataWriter w(15);
     SmallGame(w);
-    w.Raw().Chunk(MakeTag("SHDR")).U32(5);
+    w.shaders.push_back(gamedata::ShaderDesc{"shTint", 1, "void main() {}", "void main() {}", {"in_Position"}});
     w.Raw().Chunk(MakeTag("QQQQ")); // empty: skipped whatever its tag
     ASSERT_EQ(Run(w.Build()), 0) << Log();
-    EXPECT_EQ(Seen(), (std::vector<std::string>{"SHDR:5"}));
-    EXPECT_NE(Log().find("Process Chunk: QQQQ   0  (0.00MB)\n"), std::string::npos) << Log();
+    EXPECT_EQ(FirstOutOfOrder(Log(), {"Process Chunk: SHDR", "Process Chunk: QQQQ   0  (0.00MB)\n"}), "");
 }
 
 TEST_F(ChunkDispatchTest, AudioGroupsAreReadOnlyWhileTheAudioOptionIsOn)
@@ -73,23 +57,14 @@ TEST_F(ChunkDispatchTest, ChunkThatCannotBeReadStopsTheGameWithStatusOne)
 {
     static bool started;
     started = false;
-    g_StartupHooks.runStart = [] { started = true; };
     struct Case
     {
         const char* what;
         std::function<void(gamedata::GameDataWriter&)> change;
     };
     const Case cases[] = {
-        {"reader of another subsystem fails",
-         [](gamedata::GameDataWriter& w)
-         {
-             g_ChunkReaderHooks.shaders = [](const DataImage&, const DataChunk&, DataError& e)
-             {
-                 e.message = "shader table is broken";
-                 return false;
-             };
-             w.Raw().Chunk(MakeTag("SHDR")).U32(1);
-         }},
+        {"shader table without its entries",
+         [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("SHDR")).U32(5); }},
         {"font table runs past its chunk", [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("FONT")).U32(9); }},
         {"tag no reader knows", [](gamedata::GameDataWriter& w) { w.Raw().Chunk(MakeTag("QQQQ")).U32(1); }},
         {"function list runs past its chunk",
@@ -102,11 +77,10 @@ TEST_F(ChunkDispatchTest, ChunkThatCannotBeReadStopsTheGameWithStatusOne)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        g_ChunkReaderHooks = ChunkReaderHooks{};
         gamedata::GameDataWriter w(15);
         SmallGame(w);
         c.change(w);
-        EXPECT_EQ(Run(w.Build()), 1);
+        EXPECT_EQ(Run(w.Build(), {}, [] { started = true; }), 1);
         EXPECT_FALSE(started);
     }
     EXPECT_NE(Log().find("LoadGameData()"), std::string::npos);
@@ -155,7 +129,7 @@ TEST_F(ChunkDispatchTest, ReferencesArePatchedOnAFreshImageInEveryLoad)
 {
     static std::vector<uint32_t> words;
     static int32_t functionId, variableId;
-    g_StartupHooks.runStart = []
+    auto atStart = []
     {
         words = CodeWords(g_LoadedGame.bytes, 0, 8, true);
         Builtin_Resolve("abs", &functionId);
@@ -167,7 +141,7 @@ TEST_F(ChunkDispatchTest, ReferencesArePatchedOnAFreshImageInEveryLoad)
     {
         words.clear();
         functionId = variableId = -1;
-        ASSERT_EQ(Run(bytes), 0) << "load " << load << "\n" << Log();
+        ASSERT_EQ(Run(bytes, {}, atStart), 0) << "load " << load << "\n" << Log();
         ASSERT_GE(functionId, 0);
         ASSERT_GE(variableId, VARIABLE_ID_BASE);
         ASSERT_EQ(words.size(), 8u);
@@ -185,9 +159,8 @@ TEST_F(ChunkDispatchTest, FunctionNameThatResolvesToNothingStopsTheLoadNamingIt)
 {
     static bool started;
     started = false;
-    g_StartupHooks.runStart = [] { started = true; };
     testing::internal::CaptureStderr();
-    int status = Run(PatchedGame("no_such_function"));
+    int status = Run(PatchedGame("no_such_function"), {}, [] { started = true; });
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(started);

@@ -374,7 +374,15 @@ class RunnerRunTest : public SaveAreaTest
         std::ofstream(m_program.Path() / "data.win", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    int Run(std::initializer_list<const char*> rest) { return Runner_Run(Tokens(rest), m_program.Dir()); }
+    // Runs as the entry does; `atStart` looks at the run once its game has started, before the run ends.
+    int Run(std::initializer_list<const char*> rest, const std::function<void()>& atStart = {})
+    {
+        if (!atStart) return Runner_Run(Tokens(rest), m_program.Dir());
+        const std::vector<std::string> tokens = Tokens(rest);
+        if (!Runner_Begin(tokens, m_program.Dir())) return g_RunnerExitCode;
+        if (g_GameStarted) atStart();
+        return Runner_End(tokens);
+    }
 
     TempFolder m_program;
 };
@@ -390,9 +398,8 @@ TEST_F(RunnerRunTest, HeadlessRunStartsTheGameButNeverEntersTheFrameLoop)
         ++loops;
         return 7;
     };
-    g_StartupHooks.runStart = [] { ++starts; };
+    EXPECT_EQ(Run({"-headless"}, [] { ++starts; }), 0);
     EXPECT_EQ(Run({"-headless"}), 0);
-    g_StartupHooks.runStart = nullptr;
     g_pfnRunnerRunGame = savedLoop;
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(loops, 0);
@@ -407,14 +414,13 @@ TEST_F(RunnerRunTest, HeadlessRunLoadsTheGameBesideTheExecutableAndEndsWithZero)
     static bool parentLinked;
     objects = script = -1;
     parentLinked = false;
-    g_StartupHooks.runStart = []
+    auto atStart = []
     {
         objects = Object_Count();
         parentLinked = Object_Get(1)->parent == Object_Get(0);
         script = Script_Find("pwl_Script_swim");
     };
-    EXPECT_EQ(Run({"-headless"}), 0);
-    g_StartupHooks.runStart = nullptr;
+    EXPECT_EQ(Run({"-headless"}, atStart), 0);
     EXPECT_TRUE(fs::exists(m_program.Path() / "sfx/splash.ogg"));
     EXPECT_EQ(g_LoadedGame.path, m_program.Dir() + "data.win");
     EXPECT_EQ(objects, 3); // two objects and the internal one

@@ -12,7 +12,7 @@
 #include "Platform/Timing.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_EventNames.h"
-#include "VM/DebuggerLink.h"
+#include "Scaffold/Scaffold_Debugger.h"
 #include "VM/VM_Exec.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
@@ -75,7 +75,8 @@ class ErrorReportTest : public ::testing::Test
         MemoryManager_SetOOMHandler(nullptr);
         g_ErrorState = ErrorState();
         g_CurrentEvent = RunEventContext();
-        DebuggerLink_InstallDefaults();
+        g_DebuggerScaffold = DebuggerScaffold{};
+        DebuggerScaffold_Install();
         Object_Shutdown();
         Room_FreeAll();
         g_ErrorConsole = m_previousError;
@@ -136,7 +137,7 @@ TEST_F(ErrorReportTest, InterpretedCodeAddsItsLineAndCompiledFramesGiveTheStack)
 {
     g_CurrentEvent = RunEventContext{3, 0, 4, 0};
     static VMBuffer* s_table = reinterpret_cast<VMBuffer*>(&s_table); // any line table
-    g_DebuggerLink.sourceLine = [](const VMBuffer* table, int32_t position, const char*)
+    g_DebuggerScaffold.sourceLine = [](const VMBuffer* table, int32_t position, const char*)
     { return table == s_table && position == 24 ? 3 : -1; };
     VMExec run;
     run.name = "pwl_Object_oFish_Step_2";
@@ -248,8 +249,8 @@ TEST_F(ErrorReportTest, AConnectedDebuggerTakesTheErrorAndTheGameGoesOn)
     g_ErrorState.headless = false;
     static int waits = 0;
     waits = 0;
-    g_DebuggerLink.isConnected = [] { return true; };
-    g_DebuggerLink.waitForResume = [] { ++waits; };
+    g_DebuggerScaffold.isConnected = [] { return true; };
+    g_DebuggerScaffold.waitForResume = [] { ++waits; };
     Error_ShowText("paused here", false);
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(g_ErrorForm.text, "\r\n" + std::string(43, '_') + "\r\npaused here"); // the break reason
@@ -279,7 +280,6 @@ class ErrorExceptionTest : public RunWorldTest
         Object_Shutdown();
         g_ErrorState = ErrorState();
         g_CurrentEvent = RunEventContext();
-        g_ExceptionHooks = ExceptionHooks();
         RunWorldTest::TearDown(); // puts the test's error handler back
     }
     static std::string Member(const RValue& exception, const char* name)

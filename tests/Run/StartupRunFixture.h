@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -92,7 +93,7 @@ inline void SmallGame(gamedata::GameDataWriter& w)
 }
 
 // Whole headless runs in this process, with the save area, the game file and the debug log in a temporary folder.
-// Hooks and options are put back afterwards.
+// Options are put back afterwards.
 class InProcessRun : public ::testing::Test
 {
   protected:
@@ -115,24 +116,25 @@ class InProcessRun : public ::testing::Test
     static void Reset()
     {
         g_CommandLine = CommandLineOptions{};
-        g_StartupHooks = StartupHooks{};
-        g_ChunkReaderHooks = ChunkReaderHooks{};
-        g_ShutdownHooks = ShutdownHooks{};
         Run_ResetSaveArea();
     }
 
     std::string GamePath() const { return m_dir.File("game.win"); }
     std::string LogPath() const { return m_dir.File("debug.log"); }
 
-    // Writes the file and runs "-headless -game <file> -debugoutput <log>" and any extra tokens.
-    int Run(const std::vector<uint8_t>& bytes, std::vector<std::string> extra = {})
+    // Writes the file and runs "-headless -game <file> -debugoutput <log>" and any extra tokens as the runner's
+    // entry does; `atStart` looks at the run once its game has started, before the run ends.
+    int Run(const std::vector<uint8_t>& bytes, std::vector<std::string> extra = {},
+            const std::function<void()>& atStart = {})
     {
         WriteBytes(GamePath(), bytes);
         std::vector<std::string> tokens{"brinemoor", "-headless", "-game", GamePath(), "-debugoutput", LogPath()};
         tokens.insert(tokens.end(), extra.begin(), extra.end());
         g_CommandLine = CommandLineOptions{};
         Run_ResetSaveArea();
-        return Runner_Run(tokens, m_dir.Dir());
+        if (!Runner_Begin(tokens, m_dir.Dir())) return g_RunnerExitCode;
+        if (g_GameStarted && atStart) atStart();
+        return Runner_End(tokens);
     }
     std::string Log() const { return ReadText(LogPath()); }
 

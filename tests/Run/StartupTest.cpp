@@ -2,6 +2,7 @@
 // INI, the header's game speed and the built-in families.
 #include "Run/StartupRunFixture.h"
 
+#include "VM/Code_Descriptor.h"
 #include "VM/Code_Function.h"
 #include "Collector/GC_Collect.h"
 #include "Platform/Jobs.h"
@@ -236,20 +237,22 @@ TEST_F(RunnerProcessTest, HeadlessRunWithoutAGameEndsWithStatusOne)
 
 using StartupRunTest = InProcessRun;
 
+void Nothing() {}
+
 TEST_F(StartupRunTest, GameSpeedComesFromTheHeaderAndTheBuiltInsFromEveryFamilyInOrder)
 {
     static double speed;
     static int32_t builtins;
     speed = 0;
     builtins = 0;
-    g_StartupHooks.runStart = []
+    auto atStart = []
     {
         speed = g_GameSpeed;
         builtins = Builtin_Count();
     };
     gamedata::GameDataWriter w(15);
     SmallGame(w);
-    ASSERT_EQ(Run(w.Build()), 0) << Log();
+    ASSERT_EQ(Run(w.Build(), {}, atStart), 0) << Log();
     EXPECT_EQ(speed, 45.0);
     EXPECT_GT(builtins, 0);
     EXPECT_EQ(Builtin_Count(), 0) << "the shutdown empties the built-in table";
@@ -269,7 +272,7 @@ TEST_F(StartupRunTest, GameSpeedComesFromTheHeaderAndTheBuiltInsFromEveryFamilyI
     gamedata::GameDataWriter slow(15);
     SmallGame(slow);
     slow.header.gameSpeed = 0;
-    ASSERT_EQ(Run(slow.Build()), 0);
+    ASSERT_EQ(Run(slow.Build(), {}, atStart), 0);
     EXPECT_EQ(speed, 30.0) << "a header without a speed keeps the default";
 }
 
@@ -283,7 +286,7 @@ TEST_F(StartupRunTest, TheWholeBuiltInOrderIsPinned)
     Run_InstallRunner();
     static std::vector<std::string> names;
     names.clear();
-    g_StartupHooks.runStart = []
+    auto atStart = []
     {
         for (int32_t i = 0; i < Builtin_Count(); ++i)
         {
@@ -294,7 +297,7 @@ TEST_F(StartupRunTest, TheWholeBuiltInOrderIsPinned)
     };
     gamedata::GameDataWriter w(15);
     SmallGame(w);
-    ASSERT_EQ(Run(w.Build()), 0) << Log();
+    ASSERT_EQ(Run(w.Build(), {}, atStart), 0) << Log();
     static const char* const kPinned[] = {
 #include "Run/BuiltinOrder.inc"
     };
@@ -313,17 +316,22 @@ TEST_F(StartupRunTest, TheWholeBuiltInOrderIsPinned)
                   << pinned.size() << " pinned); the registered table is in " << actual;
 }
 
+// A script whose code is not in the compiled game cannot be bound: the report is a script exception, unhandled, and
+// the game never starts.
 TEST_F(StartupRunTest, PreparationFailureStopsTheStartAndEndsWithOne)
 {
-    static bool started;
-    started = false;
-    g_StartupHooks.prepareSequences = [] { return false; };
-    g_StartupHooks.runStart = [] { started = true; };
+    static CompiledCodeRegistration swim{"pwl_Script_swim", reinterpret_cast<void*>(&Nothing)};
+    CompiledGame_ClearRegistrations();
+    CompiledGame_RegisterCode(&swim);
     gamedata::GameDataWriter w(15);
     SmallGame(w);
-    EXPECT_EQ(Run(w.Build()), 1);
-    EXPECT_FALSE(started);
-    EXPECT_EQ(FirstOutOfOrder(Log(), {"PrepareGame()\n", "Object_Prepare() \n", "Room_Prepare() \n"}), "");
+    w.AddScript("pwl_Script_swim", w.AddCode("pwl_Script_swim"));
+    w.AddScript("scr_lost", 7);
+    const std::vector<uint8_t> bytes = w.Build();
+    EXPECT_EXIT(Run(bytes), testing::ExitedWithCode(1), "COMPILATION ERROR in Script: scr_lost");
+    CompiledGame_ClearRegistrations();
+    EXPECT_EQ(FirstOutOfOrder(Log(), {"PrepareGame()\n", "Script_Prepare() \n"}), "");
+    EXPECT_EQ(Log().find("Object_Prepare() \n"), std::string::npos);
     EXPECT_EQ(Log().find("Run_Start\n"), std::string::npos);
 }
 
@@ -332,10 +340,9 @@ TEST_F(StartupRunTest, OptionsIniBesideTheGameIsReadAndApplied)
     std::ofstream(m_dir.File("options.ini")) << "[DEFAULT]\nDebug=1\nTrace = 1\n[Windows]\nSleepMargin=-5\n";
     static CommandLineOptions seen;
     seen = CommandLineOptions{};
-    g_StartupHooks.runStart = [] { seen = g_CommandLine; };
     gamedata::GameDataWriter w(15);
     SmallGame(w);
-    ASSERT_EQ(Run(w.Build()), 0);
+    ASSERT_EQ(Run(w.Build(), {}, [] { seen = g_CommandLine; }), 0);
     EXPECT_TRUE(seen.debugMode);
     EXPECT_EQ(seen.debugLevel, 2u);
     EXPECT_TRUE(seen.trace);
@@ -352,13 +359,17 @@ TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
 
     static bool collectorRan, workersRan;
     collectorRan = workersRan = false;
-    g_StartupHooks.runStart = []
+    static void (*look)() = []
     {
         collectorRan = GC_ThreadRunning();
         workersRan = g_JobManager.m_workerCount > 0 && g_JobManager.m_workers[0]->m_thread.IsRunning();
     };
-    // A frame loop that ends the game at once, so the run is not headless and the collector runs.
-    g_pfnRunnerRunGame = [](LoadedGame&) { return int32_t(0); };
+    // A frame loop that looks and ends the game at once, so the run is not headless and the collector runs.
+    g_pfnRunnerRunGame = [](LoadedGame&)
+    {
+        look();
+        return int32_t(0);
+    };
     gamedata::GameDataWriter w(15);
     SmallGame(w);
     const std::vector<uint8_t> bytes = w.Build();
@@ -373,7 +384,7 @@ TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
     EXPECT_EQ(g_JobManager.m_workerCount, 0);
 
     // A headless run leaves the collector's thread off.
-    ASSERT_EQ(Run(bytes), 0);
+    ASSERT_EQ(Run(bytes, {}, look), 0);
     EXPECT_FALSE(collectorRan);
     EXPECT_TRUE(workersRan);
 }

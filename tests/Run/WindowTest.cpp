@@ -72,7 +72,7 @@ class WindowTest : public ::testing::Test
     {
         IO_Reset();
         g_WindowSetup = WindowSetup();
-        g_WindowHooks = WindowHooks();
+        g_Graphics.fullscreenRequested = false;
         m_previousError = g_ErrorConsole;
         g_ErrorConsole = &m_errors;
         m_previousMain = g_MainConsole;
@@ -85,7 +85,7 @@ class WindowTest : public ::testing::Test
         g_ErrorConsole = m_previousError;
         g_MainConsole = m_previousMain;
         g_WindowSetup = WindowSetup();
-        g_WindowHooks = WindowHooks();
+        g_Graphics.fullscreenRequested = false;
         IO_Reset();
     }
 
@@ -225,14 +225,17 @@ TEST_F(WindowTest, AltF4ClosesAndAltEnterSwitchesFullScreen)
     EXPECT_EQ(m_errors.lines, "###game_end###254\n");
     EXPECT_TRUE(Window_QuitPosted());
 
+    // The switch is the display's change, which a coming frame applies.
     Send(Key(true, VK::VK_RETURN, 0, Host::kModAlt));
-    EXPECT_TRUE(Window_Get()->IsFullscreen());
+    EXPECT_TRUE(g_Graphics.fullscreenRequested);
     EXPECT_EQ(KeyAfterStep(VK::VK_RETURN), (std::array<int, 3>{1, 1, 0})); // the game still sees the key
     Send(Key(true, VK::VK_RETURN, 0, Host::kModAlt, true));                // auto-repeat does not switch back
-    EXPECT_TRUE(Window_Get()->IsFullscreen());
+    EXPECT_TRUE(g_Graphics.fullscreenRequested);
+    Send(Key(true, VK::VK_RETURN, 0, Host::kModAlt));
+    EXPECT_FALSE(g_Graphics.fullscreenRequested) << "a second press switches back";
     g_WindowSetup.allowFullscreenSwitch = false;
     Send(Key(true, VK::VK_RETURN, 0, Host::kModAlt));
-    EXPECT_TRUE(Window_Get()->IsFullscreen());
+    EXPECT_FALSE(g_Graphics.fullscreenRequested);
 }
 TEST_F(WindowTest, TheMouseCaptureLastsUntilTheLastButtonIsReleased)
 {

@@ -58,14 +58,14 @@ class TextureLoadTest : public InProcessRun
     void RunChecked(std::function<void()> check, const std::vector<uint8_t>& bytes)
     {
         g_atStart = std::move(check);
-        g_StartupHooks.runStart = []
+        auto atStart = []
         {
             g_atStart();
             g_atStart = nullptr;
         };
         // Files beside the game: the program directory is this test's folder (it is kept once found).
         LoadSave_SetProgramDirectory(m_dir.Dir());
-        ASSERT_EQ(Run(bytes), 0) << Log();
+        ASSERT_EQ(Run(bytes, {}, atStart), 0) << Log();
         LoadSave_SetProgramDirectory("");
         EXPECT_FALSE(g_atStart) << "the game never reached its main loop";
     }
@@ -214,7 +214,7 @@ TEST_F(TextureLoadTest, DrawingAPageLoadsItOrLendsTheFallback)
             s = Texture_GetForDraw(id);
             ASSERT_NE(s, nullptr);
             EXPECT_TRUE(s->borrowed);
-            EXPECT_EQ(StepUntilSettled(1), 2); // loaded (headless: no device textures to fetch)
+            EXPECT_EQ(StepUntilSettled(1), 3); // loaded and fetched (a headless run draws on the null device)
             s = Texture_GetForDraw(id);
             EXPECT_FALSE(s->borrowed);
             EXPECT_EQ(s->texture->width, 40);

@@ -4,7 +4,7 @@
 
 #include "Buffer/IBuffer.h"
 #include "VM/Code_VM.h"
-#include "VM/DebuggerLink.h"
+#include "Scaffold/Scaffold_Debugger.h"
 #include "VM/VM_Debug.h"
 
 #include <cstring>
@@ -35,7 +35,7 @@ class DebugTest : public ProgramTest
     {
         ProgramTest::SetUp();
         g_debugger = &m_debugger;
-        DebuggerLink& link = g_DebuggerLink;
+        DebuggerScaffold& link = g_DebuggerScaffold;
         link.isConnected = [] { return true; };
         link.update = [] {};
         link.waitForResume = []
@@ -57,7 +57,6 @@ class DebugTest : public ProgramTest
                 if (offset <= position) line = l;
             return line;
         };
-        link.setSuspended = [](bool) {};
         Debug_ResetBreakpoints();
         g_DebugStep = DebugStepState{};
     }
@@ -66,7 +65,8 @@ class DebugTest : public ProgramTest
         Debug_DisarmBreakpoints();
         Debug_ResetBreakpoints();
         g_DebugStep = DebugStepState{};
-        DebuggerLink_InstallDefaults();
+        g_DebuggerScaffold = DebuggerScaffold{};
+        DebuggerScaffold_Install();
         g_debugger = nullptr;
         ProgramTest::TearDown();
     }
