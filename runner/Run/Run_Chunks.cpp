@@ -310,7 +310,7 @@ bool DispatchChunk(PassContext& pass, const DataChunk& chunk, DataError& error)
     return ok;
 }
 
-void EmptyTables(const GameHeader& header)
+void EmptyTables()
 {
     EffectsManager_ClearInfos();
     Sprite_Reset();
@@ -363,7 +363,7 @@ bool GameFile_LoadChunks(LoadedGame& game, bool collectorOff, std::string& probl
     const DataImage& image = game.image;
     g_DebugConsole->Output("initialise everything! %p, %u\n", static_cast<const void*>(image.Base()),
                            unsigned(image.Size()));
-    EmptyTables(game.firstPass.header);
+    EmptyTables();
 
     if (!Binding_LinkCodeTable(game, problem)) return false;
     Binding_BindGlobals();
