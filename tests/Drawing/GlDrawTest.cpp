@@ -88,9 +88,8 @@ class GlDrawTest : public ::testing::Test, public ReportCapture
   protected:
     void SetUp() override
     {
-        GlWorld& w = GlWorld::Get();
-        if (!w.device) GTEST_SKIP() << "no OpenGL device: " << w.why;
-        device = w.device.get();
+        device = GlWorld::BeginTest();
+        if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
         static bool registered = false;
         if (!registered)
         {
@@ -98,9 +97,6 @@ class GlDrawTest : public ::testing::Test, public ReportCapture
             Graphics_RegisterBuiltins();
             Shader_RegisterBuiltins();
         }
-        GR_ResetForTests();
-        ASSERT_TRUE(GR_D3D_Init(device, kSize, kSize, 0));
-        GR_D3D_StartFrame();
         Draw_ResetState();
         Draw_SetColourWord(0xFFFFFFFFu);
         StartCapture();

@@ -73,12 +73,8 @@ class GlGolden : public ::testing::Test
   protected:
     void SetUp() override
     {
-        GlWorld& w = GlWorld::Get();
-        if (!w.device) GTEST_SKIP() << "no OpenGL device: " << w.why;
-        device = w.device.get();
-        GR_ResetForTests();
-        ASSERT_TRUE(GR_D3D_Init(device, kSize, kSize, 0));
-        GR_D3D_StartFrame();
+        device = GlWorld::BeginTest();
+        if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
         Draw_ResetState();
         Draw_SetColourWord(0xFFFFFFFFu);
         Texture_ClearGameData();

@@ -45,11 +45,8 @@ void WritePpm(const Image& image, const std::string& path)
 
 TEST(GlText, ARunTimeFontLineMatchesItsCacheCellsPixelForPixel)
 {
-    GlWorld& w = GlWorld::Get();
-    if (!w.device) GTEST_SKIP() << "no OpenGL device: " << w.why;
-    GR_ResetForTests();
-    ASSERT_TRUE(GR_D3D_Init(w.device.get(), kSize, kSize, 0));
-    GR_D3D_StartFrame();
+    Host::GpuDevice* device = GlWorld::BeginTest();
+    if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
     Draw_ResetState();
     Draw_SetColourWord(0xFFFFFFFFu);
     Texture_ClearGameData();
@@ -67,7 +64,7 @@ TEST(GlText, ARunTimeFontLineMatchesItsCacheCellsPixelForPixel)
     Text_Draw(4, 20, text, -1, -1);
     VertexBuilder_Flush();
     Image actual(kSize * kSize);
-    ASSERT_TRUE(w.device->ReadPixels({0, 0, kSize, kSize}, actual.data()));
+    ASSERT_TRUE(device->ReadPixels({0, 0, kSize, kSize}, actual.data()));
 
     // The oracle: every glyph's box (with its border) copied from the cache at the pen position.
     CFontPW* f = Font_Get(index);

@@ -30,12 +30,8 @@ class OffscreenTest : public ::testing::Test, public ReportCapture
   protected:
     void SetUp() override
     {
-        GlWorld& w = GlWorld::Get();
-        if (!w.device) GTEST_SKIP() << "no OpenGL device: " << w.why;
-        device = w.device.get();
-        GR_ResetForTests();
-        ASSERT_TRUE(GR_D3D_Init(device, kSize, kSize, 0));
-        GR_D3D_StartFrame();
+        device = GlWorld::BeginTest();
+        if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
         RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
         StartCapture();
     }

@@ -26,12 +26,8 @@ class ParticleGl : public ::testing::Test
   protected:
     void SetUp() override
     {
-        GlWorld& w = GlWorld::Get();
-        if (!w.device) GTEST_SKIP() << "no OpenGL device: " << w.why;
-        device = w.device.get();
-        GR_ResetForTests();
-        ASSERT_TRUE(GR_D3D_Init(device, kSize, kSize, 0));
-        GR_D3D_StartFrame();
+        device = GlWorld::BeginTest();
+        if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
         Draw_ResetState();
         m_layers = g_RoomLayersEnabled;
         g_RoomLayersEnabled = false;

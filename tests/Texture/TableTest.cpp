@@ -1,6 +1,7 @@
 // The texture table and texture records on the recording null device: ids, sizes, handed-out page entries, lazy
 // device textures with CPU mips, flushing, and the render-target stack with stage binding.
 #include "Texture/TextureTestSupport.h"
+#include "support/ConsoleLines.h"
 
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Targets.h"
@@ -20,19 +21,6 @@ using Op = Host::NullGpu::Op;
 
 namespace
 {
-
-class Lines final : public tagIConsole
-{
-  public:
-    bool IsOpen() override { return true; }
-    void VOutput(const char* format, va_list args) override
-    {
-        char line[1024];
-        std::vsnprintf(line, sizeof line, format, args);
-        text += line;
-    }
-    std::string text;
-};
 
 class TextureTableTest : public ::testing::Test
 {
@@ -70,7 +58,7 @@ class TextureTableTest : public ::testing::Test
     }
 
     Host::NullGpu gpu{{640, 480}, 60.0f};
-    Lines console;
+    ConsoleLines console;
     tagIConsole* m_saved = nullptr;
 };
 

@@ -2,8 +2,11 @@
 // `device` is null when the machine has no GL; `why` then says what failed, for the test to skip with.
 #pragma once
 
+#include "Graphics/Graphics_Device.h"
 #include "Host/Gpu/Gpu.h"
 #include "Host/Window/Window.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -23,6 +26,20 @@ struct GlWorld
     {
         static GlWorld world = Make();
         return world;
+    }
+
+    // The shared device made ready for one test: the graphics layer reset, started at the window's size and a frame
+    // begun. Null when the machine has no GL (the test skips with `why`) or the start failed (a test failure).
+    static Host::GpuDevice* BeginTest()
+    {
+        GlWorld& w = Get();
+        if (!w.device) return nullptr;
+        GR_ResetForTests();
+        const bool started = GR_D3D_Init(w.device.get(), kSize, kSize, 0);
+        EXPECT_TRUE(started);
+        if (!started) return nullptr;
+        GR_D3D_StartFrame();
+        return w.device.get();
     }
 
     static GlWorld Make()
