@@ -1,4 +1,4 @@
-// The hooks through which instances reach sprites, rollback play and event dispatch.
+// The hooks through which instances reach rollback play and event dispatch.
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_RollbackHooks.h"
 
