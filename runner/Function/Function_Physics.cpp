@@ -2,6 +2,11 @@
 // instance's body, a fixture definition or a joint, convert pixels and degrees, and call the physics layer.
 #include "Function/Function_Physics.h"
 
+#include "Buffer/Buffer_Handles.h"
+#include "Buffer/IBuffer.h"
+#include "Physics/Physics_Particles.h"
+#include "Support/DS_List.h"
+
 #include "Function/Function_Family.h"
 #include "Function/Function_GameArgs.h"
 #include "Instance/Instance_Main.h"
@@ -12,6 +17,8 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -493,6 +500,309 @@ void F_PhysicsJointDelete(PW_BUILTIN_ARGS)
     if (CPhysicsJoint* j = CPhysicsJoint::Find(I(args, argc, 0))) j->World()->DeleteJoint(j->Id());
 }
 
+// ---- Particles ----
+
+// The world, or the particle family's message naming the built-in; null without one.
+CPhysicsWorld* ParticleWorld(const char* name)
+{
+    CPhysicsWorld* w = Physics_RoomWorld();
+    if (!w) Error_Report("%s() %s", name, kNoWorld);
+    return w;
+}
+
+#define PW_PARTICLE_WORLD(name)                                                                                        \
+    CPhysicsWorld* w = ParticleWorld(name);                                                                            \
+    if (!w) return
+
+void F_PhysicsParticleCreate(PW_BUILTIN_ARGS)
+{
+    result.SetReal(-1);
+    PW_PARTICLE_WORLD("physics_particle_create");
+    result.SetReal(w->CreateParticle(U(args, argc, 0), F(args, argc, 1), F(args, argc, 2), F(args, argc, 3),
+                                     F(args, argc, 4), I(args, argc, 5), F(args, argc, 6), I(args, argc, 7)));
+}
+void F_PhysicsParticleDelete(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_delete");
+    w->DeleteParticle(I(args, argc, 0));
+}
+void F_PhysicsParticleDeleteRegionCircle(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_delete_region_circle");
+    w->DeleteParticlesInCircle(F(args, argc, 0), F(args, argc, 1), F(args, argc, 2));
+}
+void F_PhysicsParticleDeleteRegionBox(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_delete_region_box");
+    w->DeleteParticlesInBox(F(args, argc, 0), F(args, argc, 1), F(args, argc, 2), F(args, argc, 3));
+}
+void F_PhysicsParticleDeleteRegionPoly(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_delete_region_poly");
+    CDS_List* list = DsList_Get(I(args, argc, 0));
+    if (!list)
+    {
+        Error_Report("Data structure with index does not exist.");
+        return;
+    }
+    std::vector<float> xy;
+    for (int32_t k = 0; k < list->Size() && k < 16; ++k)
+        xy.push_back(float(QoGetFloat(list->Get(k), 0)));
+    w->DeleteParticlesInPolygon(xy);
+}
+void F_PhysicsParticleSetFlags(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_set_flags");
+    w->SetParticleFlags(I(args, argc, 0), U(args, argc, 1));
+}
+void F_PhysicsParticleSetCategoryFlags(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_set_category_flags");
+    w->SetParticleFlagsByCategory(I(args, argc, 0), U(args, argc, 1));
+}
+void F_PhysicsParticleDraw(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particles_draw");
+    w->DrawParticles(U(args, argc, 0), I(args, argc, 1), I(args, argc, 2), I(args, argc, 3));
+}
+void F_PhysicsParticleDrawExt(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particles_draw");
+    w->DrawParticlesExt(U(args, argc, 0), I(args, argc, 1), I(args, argc, 2), I(args, argc, 3), F(args, argc, 4),
+                        F(args, argc, 5), F(args, argc, 6) * kPi / 180.0f, I(args, argc, 7), F(args, argc, 8));
+}
+void F_PhysicsParticleCount(PW_BUILTIN_ARGS)
+{
+    result.SetReal(-1);
+    PW_PARTICLE_WORLD("physics_particle_count");
+    result.SetReal(w->Particles().Count());
+}
+
+// Writes particles first .. end - 1 into the buffer argument; always -1.
+void WriteData(RValue& result, CPhysicsWorld* w, int32_t bufferArg, RValue* args, int argc, int32_t first, int32_t end)
+{
+    result.SetReal(-1);
+    IBuffer* buffer = Buffer_Get(I(args, argc, bufferArg));
+    if (!buffer)
+    {
+        Error_Report("Illegal Buffer Index");
+        return;
+    }
+    w->WriteParticleData(buffer, U(args, argc, bufferArg + 1), first, end);
+}
+
+void F_PhysicsParticleGetData(PW_BUILTIN_ARGS)
+{
+    result.SetReal(-1);
+    PW_PARTICLE_WORLD("physics_particle_data");
+    WriteData(result, w, 0, args, argc, 0, w->Particles().Count());
+}
+void F_PhysicsParticleGetDataParticle(PW_BUILTIN_ARGS)
+{
+    result.SetReal(-1);
+    PW_PARTICLE_WORLD("physics_particle_get_data_particle");
+    const int32_t index = I(args, argc, 0);
+    WriteData(result, w, 1, args, argc, index, index + 1);
+}
+void F_PhysicsParticleGroupBegin(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_group_begin");
+    w->BeginParticleGroup(U(args, argc, 0), U(args, argc, 1), F(args, argc, 2), F(args, argc, 3), F(args, argc, 4),
+                          F(args, argc, 5), F(args, argc, 6), F(args, argc, 7), I(args, argc, 8), F(args, argc, 9),
+                          F(args, argc, 10), I(args, argc, 11));
+}
+void F_PhysicsParticleGroupCircle(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_group_circle");
+    w->SetParticleGroupCircle(F(args, argc, 0));
+}
+void F_PhysicsParticleGroupBox(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_group_box");
+    w->SetParticleGroupBox(F(args, argc, 0), F(args, argc, 1));
+}
+void F_PhysicsParticleGroupPolygon(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_group_polygon");
+    w->SetParticleGroupPolygon();
+}
+void F_PhysicsParticleGroupAddPoint(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_group_add_point");
+    w->AddParticleGroupPoint(F(args, argc, 0), F(args, argc, 1));
+}
+void F_PhysicsParticleGroupEnd(PW_BUILTIN_ARGS)
+{
+    result.SetReal(-1);
+    PW_PARTICLE_WORLD("physics_particle_group_end");
+    result.SetReal(w->EndParticleGroup());
+}
+void F_PhysicsParticleGroupJoin(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_group_join");
+    w->Particles().JoinGroups(I(args, argc, 0), I(args, argc, 1));
+}
+void F_PhysicsParticleGroupDelete(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_group_delete");
+    w->Particles().DestroyGroup(I(args, argc, 0));
+}
+void F_PhysicsParticleGroupGetData(PW_BUILTIN_ARGS)
+{
+    result.SetReal(-1);
+    PW_PARTICLE_WORLD("physics_particle_group_get_data");
+    if (const PhysicsParticleSystem::Group* g = w->Particles().FindGroup(I(args, argc, 0)))
+        WriteData(result, w, 1, args, argc, g->first, g->last);
+}
+
+// Group queries: 0 for a group id that names no group.
+enum class GroupValue
+{
+    Count,
+    Mass,
+    Inertia,
+    CentreX,
+    CentreY,
+    VelocityX,
+    VelocityY,
+    AngularVelocity,
+    X,
+    Y,
+    Angle,
+    Flags
+};
+
+template <GroupValue V> void F_PhysicsParticleGroupValue(PW_BUILTIN_ARGS)
+{
+    static constexpr const char* kNames[] = {
+        "physics_particle_group_count",        "physics_particle_group_get_mass",
+        "physics_particle_group_get_inertia",  "physics_particle_group_get_centre_x",
+        "physics_particle_group_get_centre_y", "physics_particle_group_get_vel_x",
+        "physics_particle_group_get_vel_y",    "physics_particle_group_get_ang_vel",
+        "physics_particle_group_get_x",        "physics_particle_group_get_y",
+        "physics_particle_group_get_angle",    "physics_particle_get_group_flags"};
+    result.SetReal(-1);
+    PW_PARTICLE_WORLD(kNames[int(V)]);
+    const PhysicsParticleSystem& p = w->Particles();
+    const int32_t id = I(args, argc, 0);
+    const PhysicsParticleSystem::Group* g = p.FindGroup(id);
+    const float s = w->Scale();
+    double value = 0;
+    if (g) switch (V)
+        {
+        case GroupValue::Count:
+            value = g->last - g->first;
+            break;
+        case GroupValue::Mass:
+            value = p.GroupMass(id);
+            break;
+        case GroupValue::Inertia:
+            value = p.GroupInertia(id);
+            break;
+        case GroupValue::CentreX:
+            value = p.GroupCentre(id).x / s;
+            break;
+        case GroupValue::CentreY:
+            value = p.GroupCentre(id).y / s;
+            break;
+        case GroupValue::VelocityX:
+            value = p.GroupVelocity(id).x / s;
+            break;
+        case GroupValue::VelocityY:
+            value = p.GroupVelocity(id).y / s;
+            break;
+        case GroupValue::AngularVelocity:
+            value = p.GroupAngularVelocity(id) * 180.0f / kPi;
+            break;
+        case GroupValue::X:
+            value = g->position.x / s;
+            break;
+        case GroupValue::Y:
+            value = g->position.y / s;
+            break;
+        case GroupValue::Angle:
+            value = std::atan2(std::sin(g->angle), std::cos(g->angle)) * 180.0 / kPi;
+            break;
+        case GroupValue::Flags:
+            value = g->groupFlags;
+            break;
+        }
+    result.SetReal(value);
+}
+
+void F_PhysicsParticleSetGroupFlags(PW_BUILTIN_ARGS)
+{
+    PW_PARTICLE_WORLD("physics_particle_set_group_flags");
+    w->Particles().SetGroupFlags(I(args, argc, 0), U(args, argc, 1));
+}
+
+enum class SystemValue
+{
+    MaxCount,
+    Radius,
+    Density,
+    Damping,
+    GravityScale
+};
+
+template <SystemValue V> void F_PhysicsParticleGet(PW_BUILTIN_ARGS)
+{
+    static constexpr const char* kNames[] = {"physics_particle_max_count", "physics_particle_radius",
+                                             "physics_particle_density", "physics_particle_damping",
+                                             "physics_particle_gravity_scale"};
+    result.SetReal(-1);
+    PW_PARTICLE_WORLD(kNames[int(V)]);
+    const PhysicsParticleSystem& p = w->Particles();
+    switch (V)
+    {
+    case SystemValue::MaxCount:
+        result.SetReal(p.maxCount);
+        break;
+    case SystemValue::Radius:
+        result.SetReal(p.radius / w->Scale());
+        break;
+    case SystemValue::Density:
+        result.SetReal(p.density);
+        break;
+    case SystemValue::Damping:
+        result.SetReal(p.damping);
+        break;
+    case SystemValue::GravityScale:
+        result.SetReal(p.gravityScale);
+        break;
+    }
+}
+
+template <SystemValue V> void F_PhysicsParticleSet(PW_BUILTIN_ARGS)
+{
+    static constexpr const char* kNames[] = {"physics_particle_set_max_count", "physics_particle_set_radius",
+                                             "physics_particle_set_density", "physics_particle_set_damping",
+                                             "physics_particle_set_gravity_scale"};
+    PW_PARTICLE_WORLD(kNames[int(V)]);
+    PhysicsParticleSystem& p = w->Particles();
+    const float v = F(args, argc, 0);
+    if (!std::isfinite(v)) return;
+    switch (V)
+    {
+    case SystemValue::MaxCount:
+        p.maxCount = std::max(0, I(args, argc, 0));
+        break;
+    case SystemValue::Radius:
+        if (v * w->Scale() > 0) p.radius = v * w->Scale();
+        break;
+    case SystemValue::Density:
+        if (v > 0) p.density = v;
+        break;
+    case SystemValue::Damping:
+        p.damping = std::max(0.0f, v);
+        break;
+    case SystemValue::GravityScale:
+        p.gravityScale = v;
+        break;
+    }
+}
+#undef PW_PARTICLE_WORLD
+
 // clang-format off
 const FamilyRow kPhysicsRows[] = {
     {"physics_world_create", F_PhysicsWorldCreate, 1},
@@ -549,6 +859,50 @@ const FamilyRow kPhysicsRows[] = {
     {"physics_joint_get_value", F_PhysicsJointGetValue, 2},
     {"physics_joint_set_value", F_PhysicsJointSetValue, 3},
     {"physics_joint_delete", F_PhysicsJointDelete, 1},
+    {"physics_particle_create", F_PhysicsParticleCreate, 8},
+    {"physics_particle_delete", F_PhysicsParticleDelete, 1},
+    {"physics_particle_delete_region_circle", F_PhysicsParticleDeleteRegionCircle, 3},
+    {"physics_particle_delete_region_box", F_PhysicsParticleDeleteRegionBox, 4},
+    {"physics_particle_delete_region_poly", F_PhysicsParticleDeleteRegionPoly, 1},
+    {"physics_particle_set_flags", F_PhysicsParticleSetFlags, 2},
+    {"physics_particle_set_category_flags", F_PhysicsParticleSetCategoryFlags, 2},
+    {"physics_particle_draw", F_PhysicsParticleDraw, 4},
+    {"physics_particle_draw_ext", F_PhysicsParticleDrawExt, 9},
+    {"physics_particle_count", F_PhysicsParticleCount, 0},
+    {"physics_particle_get_data", F_PhysicsParticleGetData, 2},
+    {"physics_particle_get_data_particle", F_PhysicsParticleGetDataParticle, 3},
+    {"physics_particle_group_begin", F_PhysicsParticleGroupBegin, 12},
+    {"physics_particle_group_circle", F_PhysicsParticleGroupCircle, 2},
+    {"physics_particle_group_box", F_PhysicsParticleGroupBox, 3},
+    {"physics_particle_group_polygon", F_PhysicsParticleGroupPolygon, 1},
+    {"physics_particle_group_add_point", F_PhysicsParticleGroupAddPoint, 3},
+    {"physics_particle_group_end", F_PhysicsParticleGroupEnd, 0},
+    {"physics_particle_group_join", F_PhysicsParticleGroupJoin, 2},
+    {"physics_particle_group_delete", F_PhysicsParticleGroupDelete, 1},
+    {"physics_particle_group_count", F_PhysicsParticleGroupValue<GroupValue::Count>, 1},
+    {"physics_particle_group_get_data", F_PhysicsParticleGroupGetData, 3},
+    {"physics_particle_group_get_mass", F_PhysicsParticleGroupValue<GroupValue::Mass>, 1},
+    {"physics_particle_group_get_inertia", F_PhysicsParticleGroupValue<GroupValue::Inertia>, 1},
+    {"physics_particle_group_get_centre_x", F_PhysicsParticleGroupValue<GroupValue::CentreX>, 1},
+    {"physics_particle_group_get_centre_y", F_PhysicsParticleGroupValue<GroupValue::CentreY>, 1},
+    {"physics_particle_group_get_vel_x", F_PhysicsParticleGroupValue<GroupValue::VelocityX>, 1},
+    {"physics_particle_group_get_vel_y", F_PhysicsParticleGroupValue<GroupValue::VelocityY>, 1},
+    {"physics_particle_group_get_ang_vel", F_PhysicsParticleGroupValue<GroupValue::AngularVelocity>, 1},
+    {"physics_particle_group_get_x", F_PhysicsParticleGroupValue<GroupValue::X>, 1},
+    {"physics_particle_group_get_y", F_PhysicsParticleGroupValue<GroupValue::Y>, 1},
+    {"physics_particle_group_get_angle", F_PhysicsParticleGroupValue<GroupValue::Angle>, 1},
+    {"physics_particle_set_group_flags", F_PhysicsParticleSetGroupFlags, 2},
+    {"physics_particle_get_group_flags", F_PhysicsParticleGroupValue<GroupValue::Flags>, 1},
+    {"physics_particle_get_max_count", F_PhysicsParticleGet<SystemValue::MaxCount>, 0},
+    {"physics_particle_get_radius", F_PhysicsParticleGet<SystemValue::Radius>, 0},
+    {"physics_particle_get_density", F_PhysicsParticleGet<SystemValue::Density>, 0},
+    {"physics_particle_get_damping", F_PhysicsParticleGet<SystemValue::Damping>, 0},
+    {"physics_particle_get_gravity_scale", F_PhysicsParticleGet<SystemValue::GravityScale>, 0},
+    {"physics_particle_set_max_count", F_PhysicsParticleSet<SystemValue::MaxCount>, 1},
+    {"physics_particle_set_radius", F_PhysicsParticleSet<SystemValue::Radius>, 1},
+    {"physics_particle_set_density", F_PhysicsParticleSet<SystemValue::Density>, 1},
+    {"physics_particle_set_damping", F_PhysicsParticleSet<SystemValue::Damping>, 1},
+    {"physics_particle_set_gravity_scale", F_PhysicsParticleSet<SystemValue::GravityScale>, 1},
 };
 // clang-format on
 

@@ -6,6 +6,7 @@
 #include "Physics/Physics_Fixture.h"
 #include "Physics/Physics_Joint.h"
 #include "Physics/Physics_Object.h"
+#include "Physics/Physics_Particles.h"
 #include "Run/Run_Hooks.h"
 #include "Run/Run_Pacing.h"
 #include "Object/Object_Class.h"
@@ -91,6 +92,7 @@ CPhysicsWorld::~CPhysicsWorld()
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
             delete reinterpret_cast<PhysicsFixtureFilter*>(f->GetUserData().pointer);
     DeleteDebugRender();
+    DeleteParticles();
     m_world->SetContactListener(nullptr);
     m_world->SetContactFilter(nullptr);
     delete m_listener;
@@ -165,8 +167,12 @@ void CPhysicsWorld::Step(int32_t frameRate, bool anyPath)
         }
         b = next;
     }
+    const b2Vec2 gravity = m_world->GetGravity();
     for (float dt : SubSteps(frameRate))
+    {
         m_world->Step(dt, m_iterations, m_iterations);
+        if (m_particles) m_particles->Step(dt, {gravity.x, gravity.y});
+    }
     m_world->ClearForces();
     SyncInstances();
     DispatchCollisions();
@@ -370,8 +376,6 @@ int32_t CPhysicsWorld::AssignCollisionCategory(int32_t objectIndex)
             }
     return slot;
 }
-
-void CPhysicsWorld::DrawParticlesDebug(uint32_t) {}
 
 int32_t CPhysicsWorld::BodyCount() const
 {

@@ -10,6 +10,8 @@ class CInstance;
 class CRoom;
 class CPhysicsFixture;
 class CPhysicsObject;
+class IBuffer;
+class PhysicsParticleSystem;
 class b2World;
 class b2Fixture;
 class b2Contact;
@@ -144,12 +146,42 @@ class CPhysicsWorld
     // Library changes asked for inside a library step wait for its end.
     bool Locked() const;
 
+    // ---- Particles (script units: pixels, pixels per second, degrees; colours 0xBBGGRR with alpha 0 to 1) ----
+    PhysicsParticleSystem& Particles();
+    // The new particle's index, or -1 when refused.
+    int32_t CreateParticle(uint32_t flags, float x, float y, float vx, float vy, int32_t colour, float alpha,
+                           int32_t category);
+    void DeleteParticle(int32_t index);
+    int32_t DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight);
+    int32_t DeleteParticlesInCircle(float x, float y, float radius);
+    // Alternating x and y, at most 8 points; fewer than 3 points is a runtime error and deletes nothing.
+    int32_t DeleteParticlesInPolygon(const std::vector<float>& xy);
+    void SetParticleFlags(int32_t index, uint32_t flags);
+    void SetParticleFlagsByCategory(int32_t category, uint32_t flags);
+    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx, float vy,
+                            float angularVelocity, int32_t colour, float alpha, float strength, int32_t category);
+    void SetParticleGroupBox(float halfWidth, float halfHeight);
+    void SetParticleGroupCircle(float radius);
+    void SetParticleGroupPolygon();
+    void AddParticleGroupPoint(float x, float y);
+    // The group id, or -1 (after a runtime error for a polygon of fewer than 3 points).
+    int32_t EndParticleGroup();
+    // Fields by mask bit (1 flags, 2 position, 4 velocity, 8 colour, 16 category) of particles first .. end - 1;
+    // the buffer's position is left where it was.
+    void WriteParticleData(IBuffer* buffer, uint32_t mask, int32_t first, int32_t end);
+    // Particles whose flags are 0 or share a bit with the type mask, of the category (0: any), drawn with a sprite
+    // frame at their positions.
+    void DrawParticles(uint32_t typeMask, int32_t category, int32_t sprite, int32_t subimage);
+    void DrawParticlesExt(uint32_t typeMask, int32_t category, int32_t sprite, int32_t subimage, float xscale,
+                          float yscale, float angle, int32_t colour, float alpha);
+
     // Draws the world with the runner's primitives in pixels: flag bits 1 shapes, 2 joints, 4 centres of mass,
     // 8 bounding boxes, 64 pairs.
     void DrawDebug(uint32_t flags);
 
   private:
     void DeleteDebugRender();
+    void DeleteParticles();
     // The particles' outlines when shapes are drawn.
     void DrawParticlesDebug(uint32_t flags);
     class ContactListener;
@@ -165,6 +197,9 @@ class CPhysicsWorld
     b2World* m_world = nullptr;
     ContactListener* m_listener = nullptr;
     ContactFilter* m_filter = nullptr;
+    PhysicsParticleSystem* m_particles = nullptr;
+    struct GroupBuild;
+    GroupBuild* m_groupBuild = nullptr;
     class DebugRender;
     DebugRender* m_debugRender = nullptr;
     int32_t m_updateSpeed = 0;

@@ -1,0 +1,139 @@
+// The world's particle layer: liquid particles in contiguous buffers (indices shift when particles are removed) and
+// groups that keep their particles contiguous. Stepped after the rigid bodies: gravity, damping, pressure between
+// neighbours found on a spatial hash, and two-way collision with the world's fixtures. Positions in metres.
+//
+// Particle flags are stored as given; the zombie bit (2) removes a particle at the next step and the wall bit (4)
+// keeps it in place. Group flags are stored and read back; they change nothing.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class b2World;
+class b2Fixture;
+
+inline constexpr uint32_t PHYSICS_PARTICLE_ZOMBIE = 2;
+inline constexpr uint32_t PHYSICS_PARTICLE_WALL = 4;
+
+struct PhysicsVec
+{
+    float x = 0, y = 0;
+};
+
+// A region or group shape in metres: a circle (radius > 0) or a convex polygon of 3 to 8 points.
+struct PhysicsParticleShape
+{
+    float radius = 0;
+    std::vector<PhysicsVec> points;
+    bool IsCircle() const { return radius > 0; }
+};
+
+struct PhysicsParticleGroupDef
+{
+    uint32_t flags = 0, groupFlags = 0;
+    PhysicsVec position;
+    float angle = 0; // radians
+    PhysicsVec velocity;
+    float angularVelocity = 0;
+    uint32_t colour = 0; // r | g << 8 | b << 16 | a << 24
+    float strength = 1;
+    int32_t category = 0;
+};
+
+class PhysicsParticleSystem
+{
+  public:
+    struct Group
+    {
+        int32_t first = 0, last = 0; // particles first .. last - 1
+        uint32_t groupFlags = 0;
+        PhysicsVec position;
+        float angle = 0;
+        bool live = false;
+    };
+
+    explicit PhysicsParticleSystem(b2World* world) : m_world(world) {}
+
+    int32_t Count() const { return int32_t(m_flags.size()); }
+    // The new particle's index, or -1 when the maximum count is reached or a value is not finite.
+    int32_t Create(uint32_t flags, PhysicsVec position, PhysicsVec velocity, uint32_t colour, int32_t category);
+    // Marks the particle to be removed at the next step; an index outside the buffers is ignored.
+    void Destroy(int32_t index);
+    // Marks every particle inside the shape placed at (x, y) metres; the number marked.
+    int32_t DestroyInShape(const PhysicsParticleShape& shape, float x, float y);
+    void SetFlags(int32_t index, uint32_t flags);
+    // Every particle of the category (all when the category is 0).
+    void SetFlagsByCategory(int32_t category, uint32_t flags);
+
+    // A group filled on a lattice of the particle spacing inside the shape; its id (a slot of the group table), or
+    // -1 when nothing could be made.
+    int32_t CreateGroup(const PhysicsParticleGroupDef& def, const PhysicsParticleShape& shape);
+    // The second group's particles become the first's (made contiguous) and its slot is emptied.
+    void JoinGroups(int32_t into, int32_t from);
+    // Marks the group's particles and empties its slot.
+    void DestroyGroup(int32_t id);
+    const Group* FindGroup(int32_t id) const;
+    int32_t GroupCapacity() const { return int32_t(m_groups.size()); }
+    void SetGroupFlags(int32_t id, uint32_t flags);
+    float GroupMass(int32_t id) const;
+    float GroupInertia(int32_t id) const;
+    PhysicsVec GroupCentre(int32_t id) const;
+    PhysicsVec GroupVelocity(int32_t id) const;
+    float GroupAngularVelocity(int32_t id) const;
+
+    // Removes the marked particles, then moves the rest by one step of dt seconds.
+    void Step(float dt, PhysicsVec gravity);
+    void RemoveZombies();
+
+    // The per-particle buffers, in index order.
+    const std::vector<uint32_t>& Flags() const { return m_flags; }
+    const std::vector<PhysicsVec>& Positions() const { return m_positions; }
+    const std::vector<PhysicsVec>& Velocities() const { return m_velocities; }
+    const std::vector<uint32_t>& Colours() const { return m_colours; }
+    const std::vector<int32_t>& Categories() const { return m_categories; }
+
+    int32_t maxCount = 0; // 0: no limit
+    float radius = 1.0f, density = 1.0f, damping = 1.0f, gravityScale = 1.0f;
+    float pressureStrength = 0.05f;
+    // The lattice spacing of groups (0.75 diameters) and the mass of one particle (density x spacing^2).
+    float Spacing() const { return 1.5f * radius; }
+    float ParticleMass() const { return density * Spacing() * Spacing(); }
+
+  private:
+    // Two particles closer than a diameter: weight 1 - distance / diameter, unit normal from a to b.
+    struct Pair
+    {
+        int32_t a, b;
+        float w, nx, ny;
+    };
+    // A particle closer than a diameter to a fixture (an index into m_fixtures); the normal points into the fixture.
+    struct BodyContact
+    {
+        int32_t particle, fixture;
+        float w, nx, ny;
+    };
+    void Erase(const std::vector<uint8_t>& remove);
+    void BuildHash();
+    void FindPairs();
+    void FindBodyContacts(float dt);
+    void Pressure(float dt);
+    void Damping(float dt);
+    void CollideWithFixtures(float dt);
+    template <typename Visit> void ForCellsIn(float minX, float minY, float maxX, float maxY, Visit&& visit) const;
+
+    b2World* m_world;
+    std::vector<uint32_t> m_flags;
+    std::vector<PhysicsVec> m_positions, m_velocities;
+    std::vector<uint32_t> m_colours;
+    std::vector<int32_t> m_categories;
+    std::vector<int32_t> m_groupOf; // group slot of each particle, -1 for none
+    std::vector<Group> m_groups;
+    // Scratch of the step, kept to avoid allocating each step: the hash (cell key, index) sorted, the pairs, the
+    // fixtures near the particles and the particles touching them, the weights.
+    std::vector<std::pair<int64_t, int32_t>> m_cells;
+    std::vector<Pair> m_pairs;
+    std::vector<b2Fixture*> m_fixtures;
+    std::vector<BodyContact> m_bodyContacts;
+    std::vector<float> m_weights;
+};
