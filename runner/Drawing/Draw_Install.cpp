@@ -33,7 +33,6 @@ void Drawing_Install()
 {
     Draw_ResetState();
     View_ResetPortTransforms();
-    View_InstallInputMapping();
     DebugOverlay_Init();
     g_BuiltinFamilies[size_t(BuiltinFamilyId::Graphic)].registerFamily = &Graphics_RegisterBuiltins;
     g_BuiltinFamilies[size_t(BuiltinFamilyId::Shaders)].registerFamily = &Shader_RegisterBuiltins;

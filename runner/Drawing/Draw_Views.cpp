@@ -4,7 +4,6 @@
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
 #include "Input/IO_Input.h"
-#include "Input/Scaffold_Drawing.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -113,29 +112,23 @@ bool Hit(const Sizes& s, int32_t i, int32_t wx, int32_t wy, int32_t rx, int32_t 
            float(ry) < p.viewY + p.viewHeight;
 }
 
-// Input-layer adapters.
-void InputWindowToRoom(float x, float y, float* rx, float* ry)
+} // namespace
+
+void View_WindowPointToRoom(float x, float y, float* roomX, float* roomY)
 {
     int32_t ix = 0, iy = 0;
     View_WindowToRoom(int32_t(x), int32_t(y), ix, iy);
-    *rx = float(ix);
-    *ry = float(iy);
+    *roomX = float(ix);
+    *roomY = float(iy);
 }
 
-void InputWindowToRoomForView(int32_t view, float x, float y, float* rx, float* ry)
+void View_WindowPointToRoomForView(int32_t view, float x, float y, float* roomX, float* roomY)
 {
     int32_t ix = 0, iy = 0;
     View_WindowToRoomForView(view, int32_t(x), int32_t(y), ix, iy);
-    *rx = float(ix);
-    *ry = float(iy);
+    *roomX = float(ix);
+    *roomY = float(iy);
 }
-
-int32_t InputFindViewAt(float x, float y)
-{
-    return View_FindAtWindowPoint(int32_t(x), int32_t(y));
-}
-
-} // namespace
 
 void View_SetPortTransform(int32_t index, float portX, float portY, float portWidth, float portHeight, float viewX,
                            float viewY, float viewWidth, float viewHeight, float angle, int32_t surface, int32_t camera)
@@ -288,13 +281,4 @@ int32_t View_GetMouseYInView(int32_t view)
     int32_t x = 0, y = 0;
     View_WindowToRoomForView(view, Device_GetRawX(0), Device_GetRawY(0), x, y);
     return y;
-}
-
-void View_InstallInputMapping()
-{
-    InputDrawingServices s{};
-    s.windowToRoom = &InputWindowToRoom;
-    s.windowToRoomForView = &InputWindowToRoomForView;
-    s.findViewAt = &InputFindViewAt;
-    Input_InstallDrawing(s);
 }

@@ -43,5 +43,7 @@ int32_t View_FindAtWindowPoint(int32_t wx, int32_t wy);
 void View_RoomToWindowForView(int32_t view, float x, float y, int32_t& wx, int32_t& wy);
 int32_t View_GetMouseXInView(int32_t view);
 int32_t View_GetMouseYInView(int32_t view);
-// The mapping installed into the input layer (mouse_x, mouse_y, device_mouse_*, gestures).
-void View_InstallInputMapping();
+// View_WindowToRoom and View_WindowToRoomForView on a float window point (truncated), with float results: the input
+// layer's mapping (mouse_x, mouse_y, device_mouse_*, gestures).
+void View_WindowPointToRoom(float x, float y, float* roomX, float* roomY);
+void View_WindowPointToRoomForView(int32_t view, float x, float y, float* roomX, float* roomY);

@@ -6,7 +6,7 @@
 #include "Host/System/System.h"
 #include "Host/Window/Window.h"
 #include "Input/IO_Input.h"
-#include "Input/Scaffold_Drawing.h"
+#include "RoomRender/Room_Draw.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Window.h"
@@ -83,7 +83,7 @@ template <bool X> void F_DeviceMouseToGui(PW_BUILTIN_ARGS)
     const int32_t device = QoGetInt32(args, 0);
     if (device < 0 || device >= IO_DEVICE_COUNT) return;
     float guiX = 0, guiY = 0;
-    g_InputDrawing.windowToGui(float(Device_GetRawX(device)), float(Device_GetRawY(device)), &guiX, &guiY);
+    Display_WindowToGui(float(Device_GetRawX(device)), float(Device_GetRawY(device)), &guiX, &guiY);
     result.SetReal(std::floor(X ? guiX : guiY));
 }
 

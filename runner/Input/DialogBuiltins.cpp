@@ -10,7 +10,6 @@
 #include "Font/Text.h"
 #include "IO/LoadSave.h"
 #include "Input/IO_Input.h"
-#include "Input/Scaffold_Drawing.h"
 #include "Platform/Console.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_Window.h"

@@ -5,7 +5,8 @@
 #include "Input/IO_Input.h"
 #include "Input/Input_Async.h"
 #include "Graphics/Graphics_Gui.h"
-#include "Input/Scaffold_Drawing.h"
+#include "Drawing/Draw_Views.h"
+#include "RoomRender/Room_Draw.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Platform/Timing.h"
@@ -109,9 +110,9 @@ TouchTracker* FindTracker(int32_t id)
 void RoomOf(int32_t view, float x, float y, float& rx, float& ry)
 {
     if (view != -1)
-        g_InputDrawing.windowToRoomForView(view, x, y, &rx, &ry);
+        View_WindowPointToRoomForView(view, x, y, &rx, &ry);
     else
-        g_InputDrawing.windowToRoom(x, y, &rx, &ry);
+        View_WindowPointToRoom(x, y, &rx, &ry);
 }
 
 // The eligible instances at a window point whose object handles the event; replace empties the list first, append
@@ -121,7 +122,7 @@ void CollectInstancesAt(GestureKind kind, float wx, float wy, std::vector<int32_
     if (replace) list.clear();
     const size_t before = list.size();
     float rx = 0, ry = 0;
-    g_InputDrawing.windowToRoom(float(int32_t(wx)), float(int32_t(wy)), &rx, &ry);
+    View_WindowPointToRoom(float(int32_t(wx)), float(int32_t(wy)), &rx, &ry);
     const uint64_t pass = Instance_TakeEventPass();
     Event_ForEachListedIn(pass, kGesture, int32_t(kind),
                           [&](CInstance* i, const CObject*, const CEvent*)
@@ -184,7 +185,7 @@ class CSingleFingerGesture : public CGesture
         currentY = Device_GetRawY(touch);
         stepX = currentX - previousX;
         stepY = currentY - previousY;
-        if (view == -1) view = g_InputDrawing.findViewAt(float(currentX), float(currentY));
+        if (view == -1) view = View_FindAtWindowPoint(currentX, currentY);
     }
 
     int32_t BuildEventMap(int32_t cx, int32_t cy, int32_t px, int32_t py) const
@@ -193,9 +194,9 @@ class CSingleFingerGesture : public CGesture
         RoomOf(view, float(cx), float(cy), rx, ry);
         RoomOf(view, float(px), float(py), prx, pry);
         RoomOf(view, float(startX), float(startY), srx, sry);
-        g_InputDrawing.windowToGui(float(cx), float(cy), &gx, &gy);
-        g_InputDrawing.windowToGui(float(px), float(py), &pgx, &pgy);
-        g_InputDrawing.windowToGui(float(startX), float(startY), &sgx, &sgy);
+        Display_WindowToGui(float(cx), float(cy), &gx, &gy);
+        Display_WindowToGui(float(px), float(py), &pgx, &pgy);
+        Display_WindowToGui(float(startX), float(startY), &sgx, &sgy);
         const AsyncMapEntry entries[] = {
             {"gesture", double(id), nullptr},
             {"touch", double(touch), nullptr},
@@ -470,9 +471,9 @@ class CTwoFingerGesture : public CGesture
                 const TouchSample& p2, float (&values)[12]) const
     {
         RoomOf(view, float(p1.x), float(p1.y), values[0], values[1]);
-        g_InputDrawing.windowToGui(float(p1.x), float(p1.y), &values[2], &values[3]);
+        Display_WindowToGui(float(p1.x), float(p1.y), &values[2], &values[3]);
         RoomOf(view, float(p2.x), float(p2.y), values[4], values[5]);
-        g_InputDrawing.windowToGui(float(p2.x), float(p2.y), &values[6], &values[7]);
+        Display_WindowToGui(float(p2.x), float(p2.y), &values[6], &values[7]);
         e = {
             {"gesture", double(id), nullptr},
             {"touch1", double(a ? a->device : 0), nullptr},
@@ -510,7 +511,7 @@ class CTwoFingerGesture : public CGesture
         names[4] = "gui" + c + "X";
         names[5] = "gui" + c + "Y";
         RoomOf(view, cx, cy, values[8], values[9]);
-        g_InputDrawing.windowToGui(cx, cy, &values[10], &values[11]);
+        Display_WindowToGui(cx, cy, &values[10], &values[11]);
         e.push_back({names[0].c_str(), values[8], nullptr});
         e.push_back({names[1].c_str(), values[9], nullptr});
         e.push_back({names[2].c_str(), cx, nullptr});
@@ -544,7 +545,7 @@ class CGesturePinch final : public CTwoFingerGesture
             for (GestureKind k : {GestureKind::PinchOut, GestureKind::PinchStart, GestureKind::PinchEnd})
                 CollectInstancesAt(k, midX, midY, instances, false);
             startDistance = lastDistance = DistanceInches(p2.x - p1.x, p2.y - p1.y);
-            view = g_InputDrawing.findViewAt(midX, midY);
+            view = View_FindAtWindowPoint(int32_t(midX), int32_t(midY));
             Emit(GestureKind::PinchStart, Scales(1, 1), instances);
             state = 1;
             return;
@@ -601,7 +602,7 @@ class CGestureRotate final : public CTwoFingerGesture
             for (GestureKind k : {GestureKind::RotateStart, GestureKind::RotateEnd})
                 CollectInstancesAt(k, pivotX, pivotY, instances, false);
             if (hasAngle) lastAngle = angle;
-            view = g_InputDrawing.findViewAt(pivotX, pivotY);
+            view = View_FindAtWindowPoint(int32_t(pivotX), int32_t(pivotY));
             Emit(GestureKind::RotateStart, Angles(0, 0), instances);
             state = 1;
             return;

@@ -5,7 +5,6 @@
 #include "Function/Function_Builtin.h"
 #include "Host/Events/Events.h"
 #include "Host/Events/Keys.h"
-#include "Input/Scaffold_Drawing.h"
 #include "Input/IO_Input.h"
 #include "Input/Gesture.h"
 #include "Platform/Timing.h"

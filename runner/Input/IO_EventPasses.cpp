@@ -1,7 +1,6 @@
 // The keyboard and mouse event passes.
 #include "Input/IO_EventPasses.h"
 
-#include "Input/Scaffold_Drawing.h"
 #include "Input/Gesture.h"
 #include "Input/IO_Input.h"
 #include "Instance/Instance.h"

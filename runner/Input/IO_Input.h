@@ -150,6 +150,9 @@ int32_t IO_GetKeyMap(int32_t key);
 // Window position of device 0-9 (0 outside).
 int32_t Device_GetRawX(int32_t device);
 int32_t Device_GetRawY(int32_t device);
+// Device 0-9's position in room coordinates through the views drawn last (0 outside 0-9).
+float Mouse_GetRoomX(int32_t device);
+float Mouse_GetRoomY(int32_t device);
 
 // ---- Writers ----
 

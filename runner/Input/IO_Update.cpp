@@ -11,7 +11,13 @@
 #include "Input/IO_Snapshot.h"
 #include "Input/InputRecorder.h"
 #include "Graphics/Graphics_Gui.h"
-#include "Input/Scaffold_Drawing.h"
+#include "Drawing/Draw_Overlay.h"
+#include "Drawing/Draw_State.h"
+#include "Graphics/Graphics_Targets.h"
+#include "Graphics/VertexBuilder.h"
+#include "Drawing/Draw_Views.h"
+#include "Drawing/Draw_Window.h"
+#include "RoomRender/Room_Draw.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Window.h"
 
@@ -129,7 +135,7 @@ void ProcessVirtualKeys()
     {
         if (!(contact.state & 0x80000000u)) continue;
         float guiX = 0, guiY = 0;
-        g_InputDrawing.windowToGui(float(contact.x), float(contact.y), &guiX, &guiY);
+        Display_WindowToGui(float(contact.x), float(contact.y), &guiX, &guiY);
         const int32_t gx = int32_t(guiX), gy = int32_t(guiY);
         // The hit mask is 32 bits wide: only slots 0-31 can be touched.
         for (int32_t n = 0; n < s.virtualKeyCount && n < 32; ++n)
@@ -234,18 +240,27 @@ void IO_DrawVirtualKeys()
     for (int32_t n = 0; n < s.virtualKeyCount && !any; ++n)
         any = s.virtualKeys[n].flags & VIRTUAL_KEY_VISIBLE;
     if (!any) return;
-    int32_t guiW = 0, guiH = 0, areaW = 0, areaH = 0, offX = 0, offY = 0;
+    int32_t guiW = 0, guiH = 0, offX = 0, offY = 0, right = 0, bottom = 0;
     Gui_GetSize(&guiW, &guiH);
-    g_InputDrawing.drawArea(&areaW, &areaH, &offX, &offY);
+    const int32_t areaW = Window_GetWidth(), areaH = Window_GetHeight();
+    AppSurface_GetPosition(offX, offY, right, bottom);
     if (guiW <= 0) guiW = areaW;
     if (guiH <= 0) guiH = areaH;
     if (guiW <= 0 || guiH <= 0) return;
     auto toX = [&](int32_t g) { return float(g) / float(guiW) * float(areaW - 2 * offX) + float(offX); };
     auto toY = [&](int32_t g) { return float(g) / float(guiH) * float(areaH - 2 * offY) + float(offY); };
+    // White rectangles in window pixels, over everything the frame drew: two triangles per key.
+    DebugOverlay_BeginDraw();
     for (int32_t n = 0; n < s.virtualKeyCount; ++n)
     {
         const VirtualKey& k = s.virtualKeys[n];
-        if (k.flags & VIRTUAL_KEY_VISIBLE)
-            g_InputDrawing.fillWindowRect(toX(k.left), toY(k.top), toX(k.right), toY(k.bottom));
+        if (!(k.flags & VIRTUAL_KEY_VISIBLE)) continue;
+        auto* v = static_cast<ColouredVertex*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, GR_WhiteTexture(), 16, 6));
+        if (!v) break;
+        const float l = toX(k.left), t = toY(k.top), r = toX(k.right), b = toY(k.bottom);
+        const float px[6] = {l, r, r, r, l, l}, py[6] = {t, t, b, b, b, t};
+        for (int32_t c = 0; c < 6; ++c)
+            v[c] = {px[c], py[c], 0.5f, 0xFFFFFFFFu};
     }
+    DebugOverlay_EndDraw();
 }

@@ -55,5 +55,8 @@ void Display_UpdateGuiProjection();
 void Display_SetGuiProjection();
 // The inverse of the GUI view matrix, for mapping window positions to GUI positions.
 extern float GuiInverseMatrix[16];
+// A window point in GUI-layer coordinates through the inverse of the GUI view matrix the last GUI pass set (no change
+// before the first one).
+void Display_WindowToGui(float x, float y, float* guiX, float* guiY);
 // True while the three GUI events run.
 extern bool InGui;

@@ -208,6 +208,13 @@ void Display_UpdateGuiProjection()
     RoomRender_SetViewRect(Display_GuiRect(m, W, H));
 }
 
+void Display_WindowToGui(float x, float y, float* guiX, float* guiY)
+{
+    const float* m = GuiInverseMatrix;
+    *guiX = x * m[0] + y * m[4] + m[12];
+    *guiY = x * m[1] + y * m[5] + m[13];
+}
+
 void Display_SetGuiProjection()
 {
     const int32_t W = Window_GetWidth(), H = Window_GetHeight();

@@ -5,7 +5,6 @@
 #include "Variable/Variable_Builtin.h"
 #include "Function/Function_Date.h"
 #include "Input/IO_Input.h"
-#include "Input/Scaffold_Drawing.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_GameVars.h"

@@ -4,6 +4,9 @@
 
 #include "Drawing/Draw_Arrays.h"
 #include "Drawing/Draw_Overlay.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Gui.h"
+#include "Input/IO_Input.h"
 #include "Platform/Timing.h"
 #include "Value/RValue.h"
 
@@ -337,6 +340,41 @@ TEST_F(DrawingTest, TimeBarsDrawOneBarPerMarkerAndTheQuarterLines)
     EXPECT_FLOAT_EQ(v[18 + 8].x, 640.0f);
     g_DebugOverlayClock = &Timing_GetMicroseconds;
     g_DebugOverlay = DebugOverlayState{};
+}
+
+// Visible virtual keys draw as two white triangles each in window pixels over the frame: a GUI coordinate is scaled
+// from the GUI layer's size to the window's, or taken as a window pixel when no GUI size is set.
+TEST_F(DrawingTest, VisibleVirtualKeysDrawOverTheFrameInWindowPixels)
+{
+    IO_Reset();
+    *IO_VirtualKey(2) = VirtualKey{VIRTUAL_KEY_IN_USE | VIRTUAL_KEY_VISIBLE, 2, 10, 20, 110, 70, 100, 50, {}, 'K', 0};
+    *IO_VirtualKey(5) = VirtualKey{VIRTUAL_KEY_IN_USE, 5, 0, 0, 64, 64, 64, 64, {}, 'H', 0};
+    g_Graphics.windowWidth = 640, g_Graphics.windowHeight = 480;
+    struct Case
+    {
+        int32_t guiWidth, guiHeight;
+        float scale;
+    };
+    for (const Case& c : {Case{-1, -1, 1.0f}, Case{320, 240, 2.0f}})
+    {
+        g_GuiSettings.width = c.guiWidth, g_GuiSettings.height = c.guiHeight;
+        IO_DrawVirtualKeys();
+        const auto v = Drawn<ColouredVertex>();
+        ASSERT_EQ(v.size(), 6u) << "the hidden key draws nothing";
+        const float l = 10 * c.scale, t = 20 * c.scale, r = 110 * c.scale, b = 70 * c.scale;
+        const float px[6] = {l, r, r, r, l, l}, py[6] = {t, t, b, b, b, t};
+        for (size_t k = 0; k < 6; ++k)
+        {
+            EXPECT_FLOAT_EQ(v[k].x, px[k]) << c.scale << " vertex " << k;
+            EXPECT_FLOAT_EQ(v[k].y, py[k]) << c.scale << " vertex " << k;
+            EXPECT_EQ(v[k].colour, 0xFFFFFFFFu);
+        }
+    }
+    IO_VirtualKey(2)->flags = VIRTUAL_KEY_IN_USE;
+    IO_DrawVirtualKeys();
+    EXPECT_TRUE(Drawn<ColouredVertex>().empty());
+    g_GuiSettings = GuiSettings{};
+    IO_Reset();
 }
 
 } // namespace

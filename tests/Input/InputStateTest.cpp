@@ -4,7 +4,6 @@
 
 #include "Buffer/IBuffer.h"
 #include "Host/Events/Keys.h"
-#include "Input/Scaffold_Drawing.h"
 
 #include <gtest/gtest.h>
 

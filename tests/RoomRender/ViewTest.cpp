@@ -4,6 +4,8 @@
 
 #include "Drawing/Draw_Surface.h"
 #include "Drawing/Draw_Views.h"
+#include "Function/Function_OS.h"
+#include "Input/IO_Input.h"
 #include "Graphics/Graphics_Gui.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Room/Room_Camera.h"
@@ -11,11 +13,13 @@
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_Draw.h"
 #include "Run/Run_Window.h"
+#include "Value/RValue.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <string_view>
 
 namespace
 {
@@ -206,6 +210,43 @@ TEST_F(ViewTest, TheGuiInverseMapsWindowPointsBackThroughTheGuiMatrix)
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.right, 640);
     EXPECT_EQ(r.bottom, 480);
+}
+
+// The pointer's room position reads through the views drawn last, its GUI position through the inverse of the
+// matrix the last GUI pass set.
+TEST_F(ViewTest, PointerPositionsMapThroughTheViewsAndTheGuiLayer)
+{
+    UseSurface(640, 480);
+    g_Graphics.windowWidth = 640, g_Graphics.windowHeight = 480;
+    room.views[0].visible = true;
+    room.views[0].surfaceId = -1;
+    View_SetPortTransform(0, 0, 0, 640, 480, 100, 50, 320, 240, 0, -1, -1);
+    IO_Reset();
+    IO_OnPointerDevice(0, 120, 64, false);
+    EXPECT_EQ(Mouse_GetRoomX(0), 160);
+    EXPECT_EQ(Mouse_GetRoomY(0), 82);
+    EXPECT_EQ(Mouse_GetRoomX(10), 0) << "outside the devices";
+
+    auto toGui = [](const char* name)
+    {
+        for (const FamilyRow& row : OS_QueryBuiltins())
+            if (std::string_view(row.name) == name)
+            {
+                RValue device(0.0), result;
+                row.function(result, nullptr, nullptr, 1, &device);
+                return result.ToReal();
+            }
+        ADD_FAILURE() << name;
+        return -1.0;
+    };
+    g_GuiSettings.width = 320, g_GuiSettings.height = 240;
+    Display_UpdateGuiProjection();
+    EXPECT_EQ(toGui("device_mouse_x_to_gui"), 60);
+    EXPECT_EQ(toGui("device_mouse_y_to_gui"), 32);
+    g_GuiSettings = GuiSettings{};
+    Display_UpdateGuiProjection();
+    EXPECT_EQ(toGui("device_mouse_x_to_gui"), 120) << "a GUI the size of the window";
+    IO_Reset();
 }
 
 TEST_F(ViewTest, TheRoomCameraRebuildsItsMatricesOnlyOnACacheMiss)

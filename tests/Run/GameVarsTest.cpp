@@ -11,7 +11,6 @@
 #include "Function/Function_Date.h"
 #include "Host/Clock/Clock.h"
 #include "Input/IO_Input.h"
-#include "Input/Scaffold_Drawing.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_Events.h"
@@ -43,7 +42,6 @@ class GameVarsTest : public RunWorldTest, protected BuiltinVarAccess
         Variable_InitBuiltins();
         GameVars_Reset();
         IO_Reset();
-        Input_ResetDrawing();
         g_EventData = -1;
         Runner_InitRunState();
         m_savedArgc = g_CurrentArgc;
@@ -65,7 +63,6 @@ class GameVarsTest : public RunWorldTest, protected BuiltinVarAccess
         Error_SetLastText("");
         GameVars_Reset();
         IO_Reset();
-        Input_ResetDrawing();
         g_EventData = -1;
         Variable_ResetWorkingDirectory();
         BuiltinVariable_Free();
@@ -466,14 +463,9 @@ TEST_F(GameVarsTest, KeyWritesKeepTheOldKeyForCodesOutsideTheKeyRange)
 TEST_F(GameVarsTest, MousePositionIsTheRoomPositionOfDeviceZero)
 {
     EXPECT_EQ(Real("mouse_x"), 0);
-    InputDrawingServices views{};
-    views.windowToRoom = [](float x, float y, float* roomX, float* roomY)
-    {
-        *roomX = x + 120.5f;
-        *roomY = y + 64.0f;
-    };
-    Input_InstallDrawing(views);
-    EXPECT_EQ(Real("mouse_x"), 120.5);
+    // No room is current: the room position is the window position (no letterbox).
+    IO_OnPointerDevice(0, 120, 64, false);
+    EXPECT_EQ(Real("mouse_x"), 120);
     EXPECT_EQ(Real("mouse_y"), 64);
 }
 
