@@ -20,6 +20,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -238,17 +239,15 @@ void CPhysicsWorld::RecordContact(b2Contact* contact)
     }
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
-    for (int32_t n = 0; n < m_contactCount; ++n)
+    int32_t* slot = FindPairSlot(fa, fb);
+    if (*slot > 0)
     {
-        PhysicsContact& c = m_contacts[size_t(n)];
-        if ((c.fixtureA == fa && c.fixtureB == fb) || (c.fixtureA == fb && c.fixtureB == fa))
-        {
-            if (c.manifoldCount >= PhysicsContact::kMaxManifolds)
-                g_MainConsole->Output("WARNING: Too many manifolds in collision\n");
-            else
-                c.manifolds[c.manifoldCount++] = entry;
-            return;
-        }
+        PhysicsContact& c = m_contacts[size_t(*slot - 1)];
+        if (c.manifoldCount >= PhysicsContact::kMaxManifolds)
+            g_MainConsole->Output("WARNING: Too many manifolds in collision\n");
+        else
+            c.manifolds[c.manifoldCount++] = entry;
+        return;
     }
     if (m_contactCount == int32_t(m_contacts.size())) m_contacts.resize(m_contacts.size() + kContactGrowth);
     PhysicsContact& c = m_contacts[size_t(m_contactCount++)];
@@ -257,6 +256,57 @@ void CPhysicsWorld::RecordContact(b2Contact* contact)
     c.fixtureB = fb;
     c.manifoldCount = 1;
     c.manifolds[0] = entry;
+    *slot = m_contactCount;
+    ++m_pairUsed;
+}
+
+namespace
+{
+uint64_t PairHash(const b2Fixture* a, const b2Fixture* b)
+{
+    uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(a)), y = uint64_t(reinterpret_cast<uintptr_t>(b));
+    if (x > y) std::swap(x, y);
+    uint64_t h = (x ^ (y * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 31);
+}
+} // namespace
+
+// The pair index: open addressing from a fixture pair to its record (record index + 1; 0 empty). It only finds
+// records, the stack keeps their order. Entries of records popped or cleared since are skipped (each hit is checked
+// against the record), and the index starts empty whenever the stack is.
+int32_t* CPhysicsWorld::FindPairSlot(const b2Fixture* a, const b2Fixture* b)
+{
+    if (m_contactCount == 0 && m_pairUsed > 0)
+    {
+        std::fill(m_pairSlots.begin(), m_pairSlots.end(), 0);
+        m_pairUsed = 0;
+    }
+    if (size_t(m_pairUsed + 1) * 2 > m_pairSlots.size())
+    {
+        // Twice as many slots, refilled from the live records.
+        m_pairSlots.assign(std::max<size_t>(64, m_pairSlots.size() * 2), 0);
+        m_pairUsed = 0;
+        const size_t mask = m_pairSlots.size() - 1;
+        for (int32_t n = 0; n < m_contactCount; ++n)
+        {
+            const PhysicsContact& c = m_contacts[size_t(n)];
+            size_t k = size_t(PairHash(c.fixtureA, c.fixtureB)) & mask;
+            while (m_pairSlots[k] != 0)
+                k = (k + 1) & mask;
+            m_pairSlots[k] = n + 1;
+            ++m_pairUsed;
+        }
+    }
+    const size_t mask = m_pairSlots.size() - 1;
+    size_t k = size_t(PairHash(a, b)) & mask;
+    for (;; k = (k + 1) & mask)
+    {
+        const int32_t at = m_pairSlots[k];
+        if (at == 0) return &m_pairSlots[k];
+        if (at > m_contactCount) continue;
+        const PhysicsContact& c = m_contacts[size_t(at - 1)];
+        if ((c.fixtureA == a && c.fixtureB == b) || (c.fixtureA == b && c.fixtureB == a)) return &m_pairSlots[k];
+    }
 }
 
 PhysicsContact* CPhysicsWorld::PopContact()

@@ -191,8 +191,13 @@ class CPhysicsWorld
     void SyncInstances();
     void DispatchCollisions();
 
+    // The slot of the pair's record in the pair index, or the empty slot where it goes.
+    int32_t* FindPairSlot(const b2Fixture* a, const b2Fixture* b);
+
     std::vector<PhysicsContact> m_contacts;
     int32_t m_contactCount = 0;
+    std::vector<int32_t> m_pairSlots;
+    int32_t m_pairUsed = 0;
     const PhysicsContact* m_currentContact = nullptr;
     b2World* m_world = nullptr;
     ContactListener* m_listener = nullptr;

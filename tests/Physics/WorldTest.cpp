@@ -5,7 +5,10 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace
 {
@@ -126,6 +129,46 @@ TEST(PhysicsWorld, OneRecordPerTouchingPairPerFrame)
         return;
     }
     FAIL() << "the balls never reached the ground";
+}
+
+// A pile of a few hundred balls, sub-stepped four times a frame: every frame has exactly one record for each pair the
+// library has touching at some sub-step, whatever the order the pairs come in, even after fixtures were cleared.
+TEST(PhysicsWorld, APileHasOneRecordPerTouchingPair)
+{
+    CPhysicsWorld world(0.1f, 60);
+    Ground(world.World(), 12.0f);
+    for (int k = 0; k < 300; ++k)
+        Ball(world.World(), float(k % 20) * 0.9f - 9, 10 - float(k / 20) * 0.9f);
+    using Pair = std::pair<const b2Fixture*, const b2Fixture*>;
+    auto key = [](const b2Fixture* a, const b2Fixture* b) { return a < b ? Pair{a, b} : Pair{b, a}; };
+    int biggest = 0;
+    for (int frame = 0; frame < 90; ++frame)
+    {
+        std::set<Pair> touching;
+        for (float dt : world.SubSteps(15))
+        {
+            world.World()->Step(dt, 10, 10);
+            for (b2Contact* c = world.World()->GetContactList(); c; c = c->GetNext())
+                if (c->IsTouching()) touching.insert(key(c->GetFixtureA(), c->GetFixtureB()));
+        }
+        // Once, the top ball's fixture is cleared from the waiting records: they stay, without it.
+        const b2Fixture* cleared = frame == 60 ? world.World()->GetBodyList()->GetFixtureList() : nullptr;
+        if (cleared) world.ClearFixtureFromContacts(cleared);
+        std::set<Pair> expected;
+        for (const Pair& p : touching)
+            if (p.first != cleared && p.second != cleared) expected.insert(p);
+        std::set<Pair> recorded;
+        int records = 0;
+        while (PhysicsContact* c = world.PopContact())
+        {
+            ++records;
+            if (c->fixtureA && c->fixtureB) recorded.insert(key(c->fixtureA, c->fixtureB));
+        }
+        EXPECT_EQ(records, int(touching.size())) << "frame " << frame;
+        EXPECT_EQ(recorded, expected) << "frame " << frame;
+        biggest = std::max(biggest, records);
+    }
+    EXPECT_GT(biggest, 300);
 }
 
 TEST(PhysicsWorld, ClearedFixturesAreForgottenByWaitingRecords)
