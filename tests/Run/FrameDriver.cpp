@@ -63,6 +63,8 @@ void RoomCode(int32_t n)
     X(object, Step, 3, 0)                                                                                              \
     X(object, Step, 3, 1)                                                                                              \
     X(object, Step, 3, 2)                                                                                              \
+    X(object, Collision, 4, 0)                                                                                         \
+    X(object, Collision, 4, 1)                                                                                         \
     X(object, Keyboard, 5, 0)                                                                                          \
     X(object, Keyboard, 5, 1)                                                                                          \
     X(object, Keyboard, 5, 65)                                                                                         \
