@@ -4,8 +4,8 @@
 
 #include "Value/Code_Error.h"
 #include "Collector/Object_Kinds.h"
+#include "IO/GameSnapshot.h"
 #include "Instance/Instance_Main.h"
-#include "Scaffold/Scaffold_Snapshots.h"
 #include "Motion/Motion_Main.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
@@ -358,22 +358,22 @@ void F_GameRestart(PW_BUILTIN_ARGS)
 
 void F_GameLoad(PW_BUILTIN_ARGS)
 {
-    g_SnapshotsScaffold.loadFile(QoGetString(Builtin_ArgArray(args, argc, 0), 0));
+    Game_RequestLoad(QoGetString(Builtin_ArgArray(args, argc, 0), 0));
 }
 
 void F_GameSave(PW_BUILTIN_ARGS)
 {
-    g_SnapshotsScaffold.saveFile(QoGetString(Builtin_ArgArray(args, argc, 0), 0));
+    Game_SaveFile(QoGetString(Builtin_ArgArray(args, argc, 0), 0));
 }
 
 void F_GameSaveBuffer(PW_BUILTIN_ARGS)
 {
-    g_SnapshotsScaffold.saveBuffer(I(args, argc, 0));
+    Game_SaveBuffer(I(args, argc, 0));
 }
 
 void F_GameLoadBuffer(PW_BUILTIN_ARGS)
 {
-    g_SnapshotsScaffold.loadBuffer(I(args, argc, 0));
+    Game_LoadBuffer(I(args, argc, 0));
 }
 
 void F_TransitionDefine(PW_BUILTIN_ARGS)

@@ -1,6 +1,5 @@
 // Room changes and the game's start and end: the request, ending and starting rooms, persistent instances and rooms.
 #include "Scaffold/Scaffold_Debugger.h"
-#include "Scaffold/Scaffold_Snapshots.h"
 #include "Run/Run_RoomChange.h"
 
 #include "Font/Text.h"
@@ -30,6 +29,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "IO/Async.h"
+#include "IO/GameSnapshot.h"
 #include "IO/File_Handles.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Layers.h"
@@ -342,7 +342,7 @@ bool Run_ApplyRoomChange()
     case ROOM_CHANGE_LOAD:
         Request() = ROOM_CHANGE_NONE;
         IO_Clear();
-        g_SnapshotsScaffold.requestLoad();
+        Game_RequestLoadRemembered();
         return false;
     default:
         if (Request() >= 0)
@@ -517,6 +517,12 @@ void Run_FreeKeptInstances()
 int32_t Run_CurrentRoomIndex()
 {
     return g_currentRoomIndex;
+}
+
+void Run_SetCurrentRoom(int32_t index)
+{
+    g_currentRoomIndex = index;
+    Room_Current = Room_GetLive(index);
 }
 
 // ---- Requests of game code ----

@@ -31,6 +31,8 @@ void Run_FreeKeptInstances();
 
 // The index of the current room, -1 before the first room and after the game ends.
 int32_t Run_CurrentRoomIndex();
+// A game load: the live room at the index becomes the current room (none when the index has none).
+void Run_SetCurrentRoom(int32_t index);
 
 // ---- Requests of game code ----
 // room_goto: the request becomes the room; "Unexisting room number: <n>" (and -400) for a room that does not exist;

@@ -26,6 +26,7 @@
 #include "Run/Run_Backgrounds.h"
 #include "Sprite/Sprite_Table.h"
 #include "IO/Dialog.h"
+#include "IO/GameSnapshot.h"
 #include "IO/Highscore.h"
 #include "Input/Gesture.h"
 #include "Input/IO_Input.h"
@@ -106,6 +107,7 @@ void ShutdownSteps()
     Http_Shutdown();
     Async_DropPending();
     BufferAsync_Reset();
+    Game_ResetSnapshots();
     Buffer_FreeAll();
     DS_DestroyAll();
     g_AsyncMapIndex = -1;

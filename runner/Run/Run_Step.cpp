@@ -1,5 +1,4 @@
 // The step, its pieces for a replacement step, the pending-work pass and the rollback frames.
-#include "Scaffold/Scaffold_Snapshots.h"
 #include "Run/Run_Step.h"
 
 #include "Function/Function_Quorvant.h"
@@ -7,6 +6,7 @@
 #include "Video/Video_Main.h"
 #include "Collector/GC_Collect.h"
 #include "Graphics/StateManager.h"
+#include "IO/GameSnapshot.h"
 #include "Input/IO_Input.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
@@ -39,7 +39,7 @@ bool PausedWithoutFocus()
 
 void PerformPendingLoad()
 {
-    g_SnapshotsScaffold.performPendingLoad();
+    Game_PerformPendingLoad();
 }
 
 void RemoveDestroyedInstances()

@@ -7,7 +7,6 @@
 #include "Scaffold/Scaffold_Effects.h"
 #include "Scaffold/Scaffold_Profiler.h"
 #include "Scaffold/Scaffold_Skeleton.h"
-#include "Scaffold/Scaffold_Snapshots.h"
 #include "Scaffold/Scaffold_Sprites.h"
 
 #include <cstring>
@@ -55,7 +54,6 @@ void Scaffold_Install()
     SpritesScaffold_Install();
     EffectsScaffold_Install();
     SkeletonScaffold_Install();
-    SnapshotsScaffold_Install();
     DebuggerScaffold_Install();
     ProfilerScaffold_Install();
 }
