@@ -1,6 +1,7 @@
 // Surfaces: the surface table, the application surface, the surface target stack and the surface built-ins.
 #include "Drawing/Draw_Surface.h"
 
+#include "Debug/Debug_EventLog.h"
 #include "Drawing/Draw_State.h"
 #include "Drawing/Draw_Views.h"
 #include "Graphics/Graphics_Builtins.h"
@@ -123,6 +124,11 @@ SurfaceRecord* Surface_Get(int32_t id)
 {
     auto it = g_surfaces.find(id);
     return it == g_surfaces.end() ? nullptr : it->second.get();
+}
+
+int32_t Surface_Count()
+{
+    return int32_t(g_surfaces.size());
 }
 
 bool Surface_Exists(int32_t id)
@@ -374,7 +380,9 @@ PW_BUILTIN(surface_create)
         SetReal(result, -1);
         return;
     }
-    SetReal(result, Surface_Create(w, h));
+    const int32_t id = Surface_Create(w, h);
+    if (id >= 0 && Debug_EventsLogged()) Debug_AddEvent(DEBUG_EVENT_GRAPHICS, "Create %ix%i surface (id %i)", w, h, id);
+    SetReal(result, id);
 }
 PW_BUILTIN(surface_create_ext)
 {
@@ -408,7 +416,10 @@ PW_BUILTIN(surface_resize)
                      "the surface stack.");
         return;
     }
-    SetReal(result, Surface_Resize(id, w, h) ? 1 : 0);
+    const bool resized = Surface_Resize(id, w, h);
+    if (resized && Debug_EventsLogged())
+        Debug_AddEvent(DEBUG_EVENT_GRAPHICS, "Resize surface to %ix%i (id %i)", w, h, id);
+    SetReal(result, resized ? 1 : 0);
 }
 PW_BUILTIN(surface_free)
 {
@@ -421,6 +432,7 @@ PW_BUILTIN(surface_free)
         return;
     }
     Surface_Free(id);
+    if (Debug_EventsLogged()) Debug_AddEvent(DEBUG_EVENT_GRAPHICS, "Free surface (id %i)", id);
 }
 PW_BUILTIN(surface_exists)
 {

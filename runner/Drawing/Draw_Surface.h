@@ -24,6 +24,8 @@ int32_t Surface_Create(int32_t width, int32_t height);
 bool Surface_SetDepthOption(bool withDepth);
 SurfaceRecord* Surface_Get(int32_t id);
 bool Surface_Exists(int32_t id);
+// Surfaces in the table (the application surface among them once it exists).
+int32_t Surface_Count();
 int32_t Surface_GetWidth(int32_t id);  // -1 for an id not in the table
 int32_t Surface_GetHeight(int32_t id); // -1 for an id not in the table
 void Surface_Free(int32_t id);

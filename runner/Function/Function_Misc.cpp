@@ -5,7 +5,10 @@
 #include "Audio/Audio_Main.h"
 #include "Buffer/Buffer_Handles.h"
 #include "Collector/GC_Collect.h"
+#include "Debug/Debug_EventLog.h"
 #include "Drawing/Draw_Overlay.h"
+#include "Drawing/Draw_Surface.h"
+#include "Font/Font_Table.h"
 #include "Extension/Extension_Builtins.h"
 #include "Function/Function_Date.h"
 #include "Function/Function_OS.h"
@@ -18,10 +21,12 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Error.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Pacing.h"
 #include "Run/TimeSource.h"
+#include "Sprite/Sprite_Table.h"
 #include "Support/DS_Grid.h"
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
@@ -31,13 +36,10 @@
 #include "Value/Code_Error.h"
 #include "Value/RefString.h"
 #include "VM/Code_Struct.h"
+#include "VM/VM_Exec.h"
 
 #include <cstring>
 #include <string>
-
-bool g_VMTraceInstructions = false;
-bool g_VMIgnoreBadRefs = false;
-bool g_BreakOnError = false;
 
 namespace
 {
@@ -164,7 +166,6 @@ void ResourceCounts(QoObjectBase* record, bool quiet)
     Audio_GetEmitterCounts(tables[8].count, tables[8].highest, tables[8].allocated);
     tables[9].count = ParticleSystem_CountLive(&tables[9].highest, &tables[9].allocated);
     tables[10].count = ParticleType_CountLive(&tables[10].highest, &tables[10].allocated);
-    // Surfaces, sprites and fonts have no tables in this runner yet: their counts are 0.
     for (const Table& t : tables)
         SetCounts(record, t.prefix, t.count, t.highest, t.allocated);
     struct Single
@@ -177,12 +178,13 @@ void ResourceCounts(QoObjectBase* record, bool quiet)
     if (inRoom)
         for (CInstance* i = Room_Current->activeInstances.first; i; i = i->m_pNext)
             ++instances;
-    const Single singles[] = {{"surfaceCount", 0},
+    const int32_t surfaces = Surface_Count(), sprites = Sprite_Count(), fonts = Font_CountUsed();
+    const Single singles[] = {{"surfaceCount", surfaces},
                               {"partEmitterCount", ParticleEmitter_CountInUse()},
                               {"timeSourceCount", TimeSource_Count()},
-                              {"spriteCount", 0},
+                              {"spriteCount", sprites},
                               {"pathCount", Path_Count()},
-                              {"fontCount", 0},
+                              {"fontCount", fonts},
                               {"roomCount", Room_Count()},
                               {"timelineCount", TimeLine_Count()}};
     for (const Single& s : singles)
@@ -192,15 +194,15 @@ void ResourceCounts(QoObjectBase* record, bool quiet)
     g_DebugConsole->Output("Resource Counts\n");
     for (int i = 0; i < 8; ++i)
         g_DebugConsole->Output(tables[i].line, tables[i].count);
-    g_DebugConsole->Output("Surfaces: %d\n", 0);
+    g_DebugConsole->Output("Surfaces: %d\n", surfaces);
     g_DebugConsole->Output("Audio Emitters: %d\n", tables[8].count);
     g_DebugConsole->Output("Particle Systems: %d\n", tables[9].count);
     g_DebugConsole->Output("Particle Emitters: %d\n", ParticleEmitter_CountInUse());
     g_DebugConsole->Output("Particle Types: %d\n", tables[10].count);
     g_DebugConsole->Output("Time Sources: %d\n", TimeSource_Count());
-    g_DebugConsole->Output("Sprites: %d\n", 0);
+    g_DebugConsole->Output("Sprites: %d\n", sprites);
     g_DebugConsole->Output("Paths: %d\n", Path_Count());
-    g_DebugConsole->Output("Fonts: %d\n", 0);
+    g_DebugConsole->Output("Fonts: %d\n", fonts);
     g_DebugConsole->Output("Rooms: %d\n", Room_Count());
     g_DebugConsole->Output("Timelines: %d\n", TimeLine_Count());
     if (inRoom) g_DebugConsole->Output("Instances: %d\n", instances);
@@ -263,6 +265,7 @@ void F_DebugEvent(PW_BUILTIN_ARGS)
         else
             record->SetMemberReal("usedMem", -1, VALUE_FLAGS_NEW_VARIABLE);
     }
+    if (Debug_MessagesLogged()) Debug_AddEvent(DEBUG_EVENT_MESSAGES, "%s", command);
 }
 
 // ---- Collector ----
@@ -408,6 +411,7 @@ void Debug_ShowMessage(const RValue& value)
         converted.assign(buffer.m_bytes ? buffer.m_bytes : "", buffer.m_used);
         text = converted.c_str();
     }
+    if (Debug_MessagesLogged()) Debug_AddEvent(DEBUG_EVENT_MESSAGES, "%s", text);
     // The console formats into a line buffer of its own: long texts go out in pieces of 1023 bytes.
     size_t length = std::strlen(text);
     if (length > 1024)

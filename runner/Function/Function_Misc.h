@@ -18,11 +18,6 @@ void Debug_ShowMessage(const RValue& value);
 // event_perform / event_user for compiled code: the instance's own handler of (type, subtype).
 void Event_Perform(QoObjectBase* self, QoObjectBase* other, int32_t type, int32_t subtype);
 
-// Switches of debug_event that their subsystems read.
-extern bool g_VMTraceInstructions; // "VMTraceOn" / "VMTraceOff"
-extern bool g_VMIgnoreBadRefs;     // "VMBadRefsIgnore" / "VMBadRefsCrash"
-extern bool g_BreakOnError;        // "BreakOnError"
-
 // The variable built-ins (Function_Variable.cpp), in their registration order.
 std::span<const FamilyRow> Variable_Builtins();
 inline constexpr int VARIABLE_BUILTIN_COUNT = 16;

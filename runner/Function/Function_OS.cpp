@@ -16,6 +16,7 @@
 #include "Value/Code_Error.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -209,11 +210,18 @@ int32_t OS_CreateInfoMap()
     Host::GpuDevice* device = g_Graphics.device;
     const std::string description = device ? device->Caps().renderer : std::string();
     DsMap_AddString(map, "video_adapter_description", description.c_str());
-    // The driver names no PCI ids or memory sizes through the graphics interface this runner uses.
-    for (const char* key : {"video_adapter_vendorid", "video_adapter_deviceid", "video_adapter_subsysid",
-                            "video_adapter_revision", "video_adapter_dedicatedvideomemory",
-                            "video_adapter_dedicatedsystemmemory", "video_adapter_sharedsystemmemory"})
-        DsMap_AddDouble(map, key, 0);
+    // The PCI identity and memory sizes come from the kernel's display driver (0 where it says nothing).
+    const Host::GraphicsAdapter adapter = Host::GraphicsAdapterInfo();
+    const std::pair<const char*, double> numbers[] = {
+        {"video_adapter_vendorid", double(adapter.vendorId)},
+        {"video_adapter_deviceid", double(adapter.deviceId)},
+        {"video_adapter_subsysid", double(adapter.subsystemId)},
+        {"video_adapter_revision", double(adapter.revision)},
+        {"video_adapter_dedicatedvideomemory", double(adapter.dedicatedVideoMemory)},
+        {"video_adapter_dedicatedsystemmemory", double(adapter.dedicatedSystemMemory)},
+        {"video_adapter_sharedsystemmemory", double(adapter.sharedSystemMemory)}};
+    for (const auto& [key, value] : numbers)
+        DsMap_AddDouble(map, key, value);
     const char* pointers[] = {"video_d3d11_device", "video_d3d11_context", "video_d3d11_swapchain"};
     void* values[] = {device, nullptr, nullptr};
     for (int i = 0; i < 3; ++i)

@@ -5,11 +5,10 @@
 #include "Function/Function_OS.h"
 #include "Function/Function_Url.h"
 #include "Graphics/Graphics_Gui.h"
-#include "Host/Window/Window.h"
+#include "Drawing/Draw_Views.h"
 #include "IO/Async.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
-#include "Run/Run_Window.h"
 #include "Value/Code_Array.h"
 #include "Value/Code_Error.h"
 #include "Video/Video_Main.h"
@@ -27,15 +26,16 @@ bool g_pausedThisStep = false;
 
 void F_ApplicationGetPosition(PW_BUILTIN_ARGS)
 {
-    Host::Size size{g_WindowState.clientWidth, g_WindowState.clientHeight};
-    if (Host::Window* window = Window_Get()) size = window->ClientSize();
+    // The window rectangle the application surface is drawn into (letterboxed when the aspect ratio is kept).
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    AppSurface_GetPosition(left, top, right, bottom);
     result.Free();
     result.v64 = 0;
     result.pArray = Array_Create();
     result.flags = 0;
     result.kind = KindWord(ValueKind::Array);
     result.pArray->Resize(4);
-    const double corners[4] = {0, 0, double(size.width), double(size.height)};
+    const double corners[4] = {double(left), double(top), double(right), double(bottom)};
     for (int i = 0; i < 4; ++i)
         result.pArray->m_Array[i] = RValue(corners[i]);
 }

@@ -1,5 +1,6 @@
 // The gpu_ built-ins: render and sampler states of the render-state manager, the state stack and ds_map copies.
 #include "Texture/Texture_Table.h"
+#include "Debug/Debug_EventLog.h"
 #include "Graphics/Graphics_Builtins.h"
 #include "Graphics/Graphics_Gpu.h"
 #include "Graphics/StateManager.h"
@@ -488,6 +489,7 @@ PW_BUILTIN(draw_texture_flush)
     SetReal(result, 0);
     VertexBuilder_Flush();
     Texture_FlushAll(false);
+    if (Debug_EventsLogged()) Debug_AddEvent(DEBUG_EVENT_GRAPHICS, "Flushed all textures");
 }
 
 } // namespace

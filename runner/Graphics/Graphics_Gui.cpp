@@ -3,6 +3,7 @@
 
 #include "Host/System/System.h"
 #include "Host/Window/Window.h"
+#include "RoomRender/Room_Draw.h"
 #include "Run/Run_Window.h"
 
 GuiSettings g_GuiSettings;
@@ -46,6 +47,7 @@ void F_DisplaySetGuiSize(PW_BUILTIN_ARGS)
     g_GuiSettings = GuiSettings{};
     g_GuiSettings.width = width;
     g_GuiSettings.height = height;
+    if (InGui) Display_UpdateGuiProjection(); // the rest of the GUI events draw in the new size
     result.SetReal(0);
 }
 
@@ -62,6 +64,7 @@ void F_DisplaySetGuiMaximise(PW_BUILTIN_ARGS)
         if (argc >= 4) s.offsetY = QoGetFloat(args, 3);
     }
     g_GuiSettings = s;
+    if (InGui) Display_UpdateGuiProjection();
 }
 
 void F_ApplicationSurfaceEnable(PW_BUILTIN_ARGS)

@@ -2,6 +2,7 @@
 // file dialogs with their grants, show_error, and the high-score table with its drawing.
 #include "Input/IO_Builtins.h"
 
+#include "Debug/Debug_EventLog.h"
 #include "Function/Function_Builtin.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/Window/Window.h"
@@ -46,12 +47,14 @@ const char* StringArg(RValue* args, int n)
 
 void F_ShowMessage(PW_BUILTIN_ARGS)
 {
+    if (Debug_MessagesLogged()) Debug_AddEvent(DEBUG_EVENT_MESSAGES, "Show modal dialog");
     Host::ShowMessage(Caption(), TextOf(args[0]));
     IO_Clear();
 }
 
 void F_ShowQuestion(PW_BUILTIN_ARGS)
 {
+    if (Debug_MessagesLogged()) Debug_AddEvent(DEBUG_EVENT_MESSAGES, "Show modal dialog");
     const std::string text = TextOf(args[0]);
     result.SetReal(Dialog_ShowQuestion(Caption().c_str(), text.c_str()) ? 1 : 0);
     IO_Clear();

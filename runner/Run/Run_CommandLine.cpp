@@ -1,5 +1,6 @@
 // Command-line options: the parse over the argument vector and the option table (at the bottom of this file).
 #include "Run/Run_CommandLine.h"
+#include "VM/VM_Exec.h"
 
 #include "VM/Code_Run.h"
 #include "Platform/Console.h"
@@ -60,6 +61,7 @@ void CommandLine_Apply(const CommandLineOptions& o)
     if (!o.outputFile.empty()) Console_SetOutputFile(o.outputFile.c_str());
     if (!o.debugOutputFile.empty()) Console_SetDebugOutputFile(o.debugOutputFile.c_str());
     if (o.sleepMarginGiven) g_SleepMargin = o.sleepMargin;
+    if (o.vmTrace) g_VMTraceInstructions = true;
 }
 
 int32_t CommandLine_ParameterCount()

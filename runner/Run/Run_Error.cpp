@@ -7,6 +7,7 @@
 #include "Scaffold/Scaffold_Debugger.h"
 #include "VM/VM_Exec.h"
 #include "Host/Dialogs/Dialogs.h"
+#include "Host/Process/Process.h"
 #include "Input/IO_Input.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -25,6 +26,7 @@
 
 RunEventContext g_CurrentEvent;
 ErrorState g_ErrorState;
+bool g_BreakOnError = false;
 ErrorForm g_ErrorForm;
 
 namespace
@@ -299,6 +301,7 @@ bool Error_ShowDialog(const char* text, bool ignoreAllowed)
         g_DebuggerScaffold.waitForResume();
         return false;
     }
+    if (g_BreakOnError) Host::BreakIntoNativeDebugger();
     Timing_Sleep(100000, false);
     if (g_pfnProcessMessages) g_pfnProcessMessages();
     Timing_Sleep(100000, false);

@@ -102,6 +102,9 @@ struct ErrorForm
     bool ignoreAllowed = false;
 };
 extern ErrorForm g_ErrorForm;
+// debug_event "BreakOnError": before the error dialog shows, an attached native debugger stops the game. Never
+// switched off again.
+extern bool g_BreakOnError;
 
 // What Error_BuildText found besides the text.
 struct ErrorTextParts

@@ -2,6 +2,7 @@
 #include "Scaffold/Scaffold_Debugger.h"
 #include "Run/Run_RoomChange.h"
 
+#include "Debug/Debug_EventLog.h"
 #include "Font/Text.h"
 
 #include "Audio/Audio_Main.h"
@@ -355,12 +356,9 @@ bool Run_ApplyRoomChange()
 
 void SwitchRoom(int32_t index)
 {
-    if (g_RoomLayersEnabled && !g_LoadedGame.firstPass.header.quiet)
-    {
-        std::string text =
-            std::string("Room switch from ") + Room_GetName(g_currentRoomIndex) + " to " + Room_GetName(index);
-        g_DebuggerScaffold.logGameFlow(text.c_str());
-    }
+    if (Debug_EventsLogged())
+        Debug_AddEvent(DEBUG_EVENT_GAME_FLOW, "Room switch from %s to %s", Room_GetName(g_currentRoomIndex),
+                       Room_GetName(index));
     MemoryManager_LogEvent("SwitchRoom to %s", Room_GetName(index));
     EndRoom(false);
     StartRoom(index, false);
@@ -603,7 +601,7 @@ int32_t Game_EndExitCode()
 void Game_RequestRestart()
 {
     Request() = ROOM_CHANGE_RESTART;
-    if (g_RoomLayersEnabled && !g_LoadedGame.firstPass.header.quiet) g_DebuggerScaffold.logGameFlow("Game restarted");
+    if (Debug_EventsLogged()) Debug_AddEvent(DEBUG_EVENT_GAME_FLOW, "Game restarted");
 }
 
 void RoomChange_InstallHooks()

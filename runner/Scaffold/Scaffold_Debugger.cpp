@@ -42,10 +42,6 @@ int32_t SourceLine(const VMBuffer*, int32_t, const char*)
     Missing();
     return -1;
 }
-void LogGameFlow(const char*)
-{
-    Missing();
-}
 void RestartBookkeeping()
 {
     Missing();
@@ -53,9 +49,8 @@ void RestartBookkeeping()
 
 } // namespace
 
-DebuggerScaffold g_DebuggerScaffold = {&InitRemote, &WaitForConnection, &IsConnected,
-                                       &Update,     &WaitForResume,     &Evaluate,
-                                       &SourceLine, &LogGameFlow,       &RestartBookkeeping};
+DebuggerScaffold g_DebuggerScaffold = {&InitRemote,    &WaitForConnection, &IsConnected, &Update,
+                                       &WaitForResume, &Evaluate,          &SourceLine,  &RestartBookkeeping};
 
 void DebuggerScaffold_Install()
 {
@@ -67,6 +62,5 @@ void DebuggerScaffold_Install()
     if (!d.waitForResume) d.waitForResume = &WaitForResume;
     if (!d.evaluate) d.evaluate = &Evaluate;
     if (!d.sourceLine) d.sourceLine = &SourceLine;
-    if (!d.logGameFlow) d.logGameFlow = &LogGameFlow;
     if (!d.restartBookkeeping) d.restartBookkeeping = &RestartBookkeeping;
 }

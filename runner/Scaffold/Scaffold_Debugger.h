@@ -22,8 +22,6 @@ struct DebuggerScaffold
     bool (*evaluate)(const void* condition, int32_t size, RValue* result) = nullptr;
     // The source line of a byte-code position (the code's line table and source text); -1 when unknown.
     int32_t (*sourceLine)(const VMBuffer* lineTable, int32_t position, const char* source) = nullptr;
-    // An entry of the debugger's event log (room switches, restarts).
-    void (*logGameFlow)(const char* text) = nullptr;
     // A game restart: the debugger forgets what it kept of the run.
     void (*restartBookkeeping)() = nullptr;
 };

@@ -26,6 +26,8 @@
 VMExec* g_pCurrentVMExec = nullptr;
 int64_t g_VMRunCount = 0;
 int64_t g_VMReturnCount = 0;
+bool g_VMTraceInstructions = false;
+bool g_VMIgnoreBadRefs = false;
 
 namespace
 {
@@ -188,6 +190,7 @@ uint8_t* DebugLoop(VMExec* e, uint8_t* sp)
         e->current = at;
         uint32_t word = e->words[at / 4];
         VMHandler handler = e->handlers[e->positions[at / 4]];
+        if (g_VMTraceInstructions) g_DebugConsole->Output("%s %06x %08x\n", e->name ? e->name : "", at, word);
         if (Debug_ShouldBreak(e))
         {
             word = VM_STEP_BREAK_WORD;
@@ -310,7 +313,7 @@ void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* r
     e.self = self;
     e.other = other;
     e.depth = 0;
-    e.debugLoop = Debug_IsConnected();
+    e.debugLoop = Debug_IsConnected() || g_VMTraceInstructions;
     e.outer = g_pCurrentVMExec;
     if (e.outer) e.outer->inner = &e;
     g_pCurrentVMExec = &e;

@@ -13,6 +13,13 @@ class CCode;
 class VMBuffer;
 class CScriptRef;
 
+// The interpreter's switches (debug_event "VMTraceOn"/"VMTraceOff" and "-vmtrace"; "VMBadRefsIgnore"/"VMBadRefsCrash").
+// With the trace on, every executed instruction is written to the debug console (code name, byte offset, word).
+// With bad references ignored, reading through an unset or undefined instance reference gives undefined and a call
+// through a value that is no function is passed over, both without an error.
+extern bool g_VMTraceInstructions;
+extern bool g_VMIgnoreBadRefs;
+
 // A try record of "@@try_hook@@", chained on its frame record, newest first.
 struct VMTryRecord
 {

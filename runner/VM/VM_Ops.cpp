@@ -205,6 +205,11 @@ bool ReadVariable(VMExec* e, int32_t kind, int32_t id, int32_t index, uint32_t r
         return Variable_GetOnObject(e->self, id, index, out, false, false);
     case KIND_STACK_TARGET:
     {
+        if (g_VMIgnoreBadRefs && (target->Is(ValueKind::Undefined) || target->Is(ValueKind::Unset)))
+        {
+            out->SetUndefined();
+            return true;
+        }
         QoObjectBase* object = TargetObject(e, target, id, index, false);
         return object && Variable_GetOnObject(object, id, index, out, false, false);
     }
@@ -892,7 +897,7 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
         method.Free();
         if (unset)
             VM_ThrowReferenceError("Invalid callv target");
-        else
+        else if (!g_VMIgnoreBadRefs)
             Error_Report("Invalid callv target #2");
         return g_ExceptionUnwinding ? sp : FailedCall(sp, n);
     }

@@ -1,12 +1,17 @@
 // The surface table and target stack on the recording null device.
 #include "DrawingTestSupport.h"
 
+#include "Debug/Debug_EventLog.h"
 #include "Drawing/Draw_Builtins.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
 #include "Room/Room_Class.h"
 #include "Texture/Texture_Blob.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Main.h"
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -61,6 +66,32 @@ TEST_F(SurfaceTest, IdsGrowAndSizesAnswer)
     // Re-creating a lost device frees every surface.
     GR_D3D_RecoverLostDevice();
     EXPECT_EQ(Call("surface_exists", {ScopedValue(b)}).val, 0.0);
+}
+
+// Games with room layers tell the debugger's event log about surfaces, unless they run quiet.
+TEST_F(SurfaceTest, SurfacesMadeResizedAndFreedReachTheEventLog)
+{
+    Debug_TakeEvents();
+    const bool layers = g_RoomLayersEnabled;
+    g_RoomLayersEnabled = true;
+    const double id = Call("surface_create", {ScopedValue(64.0), ScopedValue(32.0)}).val;
+    Call("surface_resize", {ScopedValue(id), ScopedValue(16.0), ScopedValue(8.0)});
+    Call("surface_free", {ScopedValue(id)});
+    g_LoadedGame.firstPass.header.quiet = true;
+    Call("surface_free", {ScopedValue(Call("surface_create", {ScopedValue(4.0), ScopedValue(4.0)}).val)});
+    g_LoadedGame.firstPass.header.quiet = false;
+    g_RoomLayersEnabled = layers;
+    const std::vector<DebugEvent> events = Debug_TakeEvents();
+    const int n = int(id);
+    const std::vector<std::string> expected = {"Create 64x32 surface (id " + std::to_string(n) + ")",
+                                               "Resize surface to 16x8 (id " + std::to_string(n) + ")",
+                                               "Free surface (id " + std::to_string(n) + ")"};
+    ASSERT_EQ(events.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(events[i].category, DEBUG_EVENT_GRAPHICS);
+        EXPECT_EQ(events[i].text, expected[i]);
+    }
 }
 
 TEST_F(SurfaceTest, TheStackMovesTargetsOnlyOnChangeAndStopsAtSeventeen)

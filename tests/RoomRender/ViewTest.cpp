@@ -12,6 +12,8 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_Draw.h"
+#include "RoomRender/RoomRender_State.h"
+#include "Function/Function_Family.h"
 #include "Run/Run_Window.h"
 #include "Value/RValue.h"
 
@@ -156,6 +158,25 @@ glm::mat4 GuiToWindow(const GuiMatrices& m, float W, float H)
     t[3][0] = m.offsetX + W * 0.5f;
     t[3][1] = m.offsetY + H * 0.5f;
     return t;
+}
+
+// A GUI size set by a GUI event applies to the rest of the GUI events at once; set outside them it waits for the next.
+TEST_F(ViewTest, AGuiSizeSetWhileTheGuiDrawsRebuildsTheProjectionAtOnce)
+{
+    Family_Register(Gui_SizeBuiltins());
+    UseSurface(640, 480);
+    g_Graphics.windowWidth = 640, g_Graphics.windowHeight = 480;
+    Display_SetGuiProjection();
+    ASSERT_EQ(CurrentViewRect.right, 640);
+    Call("display_set_gui_size", {ScopedValue(320.0), ScopedValue(200.0)});
+    EXPECT_EQ(CurrentViewRect.right, 640); // not drawing the GUI: nothing changes yet
+    InGui = true;
+    Call("display_set_gui_size", {ScopedValue(320.0), ScopedValue(200.0)});
+    EXPECT_EQ(CurrentViewRect.right, 320);
+    EXPECT_EQ(CurrentViewRect.bottom, 200);
+    Call("display_set_gui_maximise", {ScopedValue(1.0), ScopedValue(1.0)});
+    EXPECT_EQ(CurrentViewRect.right, 640);
+    InGui = false;
 }
 
 TEST_F(ViewTest, TheGuiInverseMapsWindowPointsBackThroughTheGuiMatrix)

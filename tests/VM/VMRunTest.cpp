@@ -3,6 +3,9 @@
 #include "VMProgram.h"
 
 #include "Run/Run_Error.h"
+#include "support/ConsoleLines.h"
+
+#include <algorithm>
 
 #include "VM/Code_Exception.h"
 #include "VM/Code_VM.h"
@@ -341,3 +344,38 @@ TEST_F(RunTest, AnErrorRaisedUnderInterpretedCodeNamesTheRunningCode)
 }
 
 } // namespace
+
+// debug_event's switches: with bad references ignored, reading through an undefined instance reference and calling a
+// value that is no function pass over without an error; the instruction trace writes every executed instruction.
+TEST_F(RunTest, BadReferenceSwitchAndInstructionTrace)
+{
+    const int32_t read = Code("read", "push.i 0\nconv.i.v\ncall.i show_debug_overlay 1\npush.v stacktop.hp\nret.v");
+    const int32_t call = Code("call", "push.i 0\nconv.i.v\npush.s \"nope\"\nconv.s.v\ncall.v 0\nret.v");
+    const int32_t sum = Code("sum", "push.i 2\npush.i 3\nadd.i.i\nconv.i.v\nret.v");
+    ASSERT_EQ(Load(), "");
+    for (const bool ignore : {false, true})
+        for (const int32_t code : {read, call})
+        {
+            g_VMIgnoreBadRefs = ignore;
+            g_ErrorFlag = false;
+            g_ErrorSuppressed = true;
+            const RValue v = Run(code);
+            g_ErrorSuppressed = false;
+            EXPECT_EQ(g_ErrorFlag, !ignore) << "code " << code << ", ignored " << ignore;
+            if (ignore)
+            {
+                EXPECT_TRUE(v.Is(ValueKind::Undefined)) << code;
+            }
+        }
+    g_VMIgnoreBadRefs = false;
+
+    ConsoleLines lines;
+    g_VMTraceInstructions = true;
+    {
+        DebugConsoleScope scope(lines);
+        EXPECT_EQ(Number(Run(sum)), 5);
+    }
+    g_VMTraceInstructions = false;
+    EXPECT_EQ(std::count(lines.text.begin(), lines.text.end(), '\n'), 5) << lines.text;
+    EXPECT_EQ(lines.text.rfind("sum 000000 ", 0), 0u) << lines.text;
+}

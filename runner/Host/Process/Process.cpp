@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -42,6 +43,23 @@ double OsVersion()
     int major = 0, minor = 0;
     if (std::sscanf(name.release, "%d.%d", &major, &minor) != 2 || major < 0 || minor < 0 || minor > 65535) return -1;
     return double(major) * 65536.0 + double(minor);
+}
+
+bool NativeDebuggerAttached()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return false;
+    char line[256];
+    long tracer = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "TracerPid: %ld", &tracer) == 1) break;
+    std::fclose(status);
+    return tracer != 0;
+}
+
+void BreakIntoNativeDebugger()
+{
+    if (NativeDebuggerAttached()) std::raise(SIGTRAP);
 }
 
 } // namespace Host

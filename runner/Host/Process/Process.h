@@ -42,4 +42,9 @@ bool FindProgram(const std::string& name);
 // system does not tell.
 double OsVersion();
 
+// True when a native debugger traces this process (the status file names a tracer).
+bool NativeDebuggerAttached();
+// Stops in the attached native debugger (a trap signal); without one nothing happens.
+void BreakIntoNativeDebugger();
+
 } // namespace Host

@@ -161,6 +161,29 @@ int64_t PrivateBytesOf(std::string_view smapsRollup)
     return found ? kilobytes * 1024 : -1;
 }
 
+GraphicsAdapter GraphicsAdapterOf(const std::string& deviceFolder)
+{
+    auto number = [&](const char* name) -> uint64_t
+    {
+        const std::string text = ReadFile((deviceFolder + "/" + name).c_str());
+        return text.empty() ? 0 : std::strtoull(text.c_str(), nullptr, 0);
+    };
+    GraphicsAdapter a;
+    a.vendorId = uint32_t(number("vendor"));
+    a.deviceId = uint32_t(number("device"));
+    // The subsystem id as the adapter reports it: the subsystem's device in the high half, its vendor in the low.
+    a.subsystemId = uint32_t(number("subsystem_device") << 16 | (number("subsystem_vendor") & 0xFFFF));
+    a.revision = uint32_t(number("revision"));
+    a.dedicatedVideoMemory = number("mem_info_vram_total");
+    a.sharedSystemMemory = number("mem_info_gtt_total");
+    return a;
+}
+
+GraphicsAdapter GraphicsAdapterInfo()
+{
+    return GraphicsAdapterOf("/sys/class/drm/card0/device");
+}
+
 int64_t PrivateBytes()
 {
     return PrivateBytesOf(ReadFile("/proc/self/smaps_rollup"));

@@ -29,6 +29,19 @@ int64_t PrivateBytes();
 // The same from the text of an smaps_rollup file.
 int64_t PrivateBytesOf(std::string_view smapsRollup);
 
+// The graphics adapter's PCI identity and memory, as the kernel's display driver publishes them; 0 for what it does
+// not say.
+struct GraphicsAdapter
+{
+    uint32_t vendorId = 0, deviceId = 0, subsystemId = 0, revision = 0;
+    uint64_t dedicatedVideoMemory = 0, dedicatedSystemMemory = 0, sharedSystemMemory = 0;
+};
+// The first display card's (/sys/class/drm/card0/device).
+GraphicsAdapter GraphicsAdapterInfo();
+// The same from a device folder of that layout ("vendor", "device", "subsystem_vendor", "subsystem_device",
+// "revision" as hexadecimal texts, "mem_info_vram_total" and "mem_info_gtt_total" in bytes).
+GraphicsAdapter GraphicsAdapterOf(const std::string& deviceFolder);
+
 // The main screen's dots per inch, horizontally and vertically; 96 when the display system does not say.
 float DisplayDpiX();
 float DisplayDpiY();
