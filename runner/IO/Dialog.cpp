@@ -2,11 +2,14 @@
 #include "IO/Dialog.h"
 
 #include "Host/Dialogs/Dialogs.h"
-#include "Input/Input_Async.h"
+#include "IO/Async.h"
+#include "Support/DS_Map.h"
 #include "Platform/Console.h"
 #include "Value/Code_Conversions.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <thread>
@@ -23,29 +26,65 @@ enum class DialogKind
     Login,
 };
 
-struct Request
+// One asynchronous dialog: a request record at the tail of the async list (its id is the next request id, and answers
+// are delivered in the order they were asked), filled by the thread that shows it and completed on the main thread.
+struct DialogRequest final : HTTP_REQ_CONTEXT
 {
-    int32_t id = 0;
-    DialogKind kind = DialogKind::Text;
+    DialogRequest(DialogKind k, const char* t, const char* m, const char* d);
+    ~DialogRequest() override;
+
+    DialogKind kind;
     std::string title, message, defaultText;
-    // The answer, written by the thread that shows the dialog.
+    // The answer, written by the thread that shows the dialog before it sets `answered`.
     bool ok = false;
     std::string answer, password;
-    std::atomic<bool> done{false};
+    std::atomic<bool> answered{false};
     std::thread shower;
-
-    // A request dropped with its dialog still showing (the process leaving without the runner's shutdown) waits for
-    // the thread, which writes into this record.
-    ~Request()
-    {
-        if (shower.joinable()) shower.join();
-    }
+    // The event map made at completion, handed over at delivery.
+    int32_t eventMap = -1;
 };
 
-std::deque<std::unique_ptr<Request>> g_queue; // oldest first
-int32_t g_nextId = 0;
+// Requests waiting for an answer, oldest first; the oldest is the one on screen.
+std::deque<DialogRequest*> g_queue;
 
-void Show(Request& r)
+void Wipe(std::string& text)
+{
+    std::fill(text.begin(), text.end(), '\0');
+    text.clear();
+}
+
+int32_t ProcessDialog(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncMap)
+{
+    auto* r = static_cast<DialogRequest*>(request);
+    *asyncMap = r->eventMap;
+    r->eventMap = -1;
+    return ASYNC_EVENT_DIALOG;
+}
+
+void Unqueue(DialogRequest* r)
+{
+    g_queue.erase(std::remove(g_queue.begin(), g_queue.end(), r), g_queue.end());
+}
+
+DialogRequest::DialogRequest(DialogKind k, const char* t, const char* m, const char* d)
+    : HTTP_REQ_CONTEXT(nullptr, 0, &ProcessDialog, nullptr, nullptr, true), kind(k), title(t ? t : ""),
+      message(m ? m : ""), defaultText(d ? d : "")
+{
+}
+
+DialogRequest::~DialogRequest()
+{
+    // A request dropped with its dialog still showing (a restart, or the process leaving) waits for the thread, which
+    // writes into this record.
+    if (shower.joinable()) shower.join();
+    Unqueue(this);
+    if (eventMap >= 0 && DsMap_Get(eventMap)) DsMap_DestroyByIndex(eventMap);
+    Wipe(answer);
+    Wipe(password);
+    if (data && dataCapacity > 0) std::memset(data, 0, size_t(dataCapacity));
+}
+
+void Show(DialogRequest& r)
 {
     switch (r.kind)
     {
@@ -54,6 +93,7 @@ void Show(Request& r)
         Host::TextAnswer a = Host::AskText(r.title, r.message, r.defaultText);
         r.ok = a.ok;
         r.answer = a.ok ? a.text : "";
+        Wipe(a.text);
         break;
     }
     case DialogKind::Question:
@@ -63,6 +103,7 @@ void Show(Request& r)
     case DialogKind::Message:
         Host::ShowText(r.title, r.message);
         r.ok = true;
+        r.answer = "OK";
         break;
     case DialogKind::Login:
     {
@@ -70,32 +111,28 @@ void Show(Request& r)
         r.ok = a.ok;
         r.answer = a.ok ? a.user : "";
         r.password = a.ok ? a.password : "";
+        Wipe(a.password);
         break;
     }
     }
-    r.done.store(true);
+    r.answered.store(true, std::memory_order_release);
 }
 
 void StartOldest()
 {
     if (g_queue.empty()) return;
-    Request& r = *g_queue.front();
-    if (r.shower.joinable() || r.done.load()) return;
+    DialogRequest& r = *g_queue.front();
+    if (r.shower.joinable() || r.answered.load()) return;
     r.shower = std::thread([&r] { Show(r); });
 }
 
 int32_t Queue(DialogKind kind, const char* title, const char* message, const char* defaultText)
 {
-    auto r = std::make_unique<Request>();
-    r->id = g_nextId++;
-    r->kind = kind;
-    r->title = title ? title : "";
-    r->message = message ? message : "";
-    r->defaultText = defaultText ? defaultText : "";
-    const int32_t id = r->id;
-    g_queue.push_back(std::move(r));
+    // The record enters the async list here (and so takes its id); the async phase frees it after its event.
+    auto* r = new DialogRequest(kind, title, message, defaultText);
+    g_queue.push_back(r);
     StartOldest();
-    return id;
+    return r->id;
 }
 
 double NumberOf(const std::string& text)
@@ -104,31 +141,50 @@ double NumberOf(const std::string& text)
     return String_ParseReal(text.c_str(), &v) ? v : 0.0;
 }
 
-void Deliver(Request& r)
+// The answer as the record's data (with its terminator; a login holds the user name, a zero byte and the password),
+// the result status, and the event map; the record is then finished and delivered at the next async phase.
+void Complete(DialogRequest& r)
 {
-    const double status = r.ok ? 1 : 0;
-    std::vector<AsyncMapEntry> e = {{"id", double(r.id), nullptr}};
+    MutexGuard lock(Http_RequestMutex());
+    std::string bytes = r.answer;
+    int32_t status = r.ok ? 1 : 0;
+    if (r.kind == DialogKind::Login)
+    {
+        // The user name's length in bytes plus one when confirmed with a name; 0 otherwise.
+        status = r.ok && !r.answer.empty() ? int32_t(r.answer.size()) + 1 : 0;
+        bytes.push_back('\0');
+        bytes += r.password;
+    }
+    if (r.ResizeData(int32_t(bytes.size()) + 1))
+    {
+        std::memcpy(r.data, bytes.data(), bytes.size());
+        r.data[bytes.size()] = 0;
+    }
+    Wipe(bytes);
+    r.httpStatus = status;
+
+    std::vector<DsMapTriple> e = {{"id", double(r.id), nullptr}};
     switch (r.kind)
     {
     case DialogKind::Text:
     case DialogKind::Question:
         e.push_back({"result", 0, r.answer.c_str()});
-        e.push_back({"value", r.kind == DialogKind::Question ? status : NumberOf(r.answer), nullptr});
-        e.push_back({"status", status, nullptr});
+        e.push_back({"value", NumberOf(r.answer), nullptr});
+        e.push_back({"status", double(status), nullptr});
         break;
     case DialogKind::Message:
-        e.push_back({"status", 1, nullptr});
+        e.push_back({"status", double(status), nullptr});
         break;
     case DialogKind::Login:
         e.push_back({"username", 0, r.answer.c_str()});
         e.push_back({"password", 0, r.password.c_str()});
-        // The user name's length in bytes plus one when confirmed with a name; 0 otherwise.
-        e.push_back({"status", r.ok && !r.answer.empty() ? double(r.answer.size() + 1) : 0.0, nullptr});
+        e.push_back({"status", double(status), nullptr});
         break;
     }
-    Input_PostEvent(ASYNC_EVENT_DIALOG, e.data(), int32_t(e.size()));
+    r.eventMap = DsMap_Create(int32_t(e.size()), e.data());
     // The password lives only as long as the event needs it.
-    std::fill(r.password.begin(), r.password.end(), '\0');
+    Wipe(r.password);
+    r.status.store(HTTP_STATUS_FINISHED);
 }
 
 std::vector<std::pair<std::string, std::string>> SplitFilter(const char* filter)
@@ -189,14 +245,15 @@ int32_t Dialog_GetLoginAsync(const char* user, const char* password)
 
 void Dialog_Poll()
 {
-    while (!g_queue.empty() && g_queue.front()->done.load())
+    // The oldest request, once answered, is completed and leaves the queue; the next one is shown at once.
+    while (!g_queue.empty() && g_queue.front()->answered.load(std::memory_order_acquire))
     {
-        std::unique_ptr<Request> r = std::move(g_queue.front());
+        DialogRequest* r = g_queue.front();
         g_queue.pop_front();
         if (r->shower.joinable()) r->shower.join();
-        Deliver(*r);
-        StartOldest();
+        Complete(*r);
     }
+    StartOldest();
 }
 
 void Dialog_WaitOldest()
@@ -206,7 +263,8 @@ void Dialog_WaitOldest()
 
 void Dialog_Shutdown()
 {
-    for (auto& r : g_queue)
+    // The records belong to the async list, which frees them; only the threads are waited for here.
+    for (DialogRequest* r : g_queue)
         if (r->shower.joinable()) r->shower.join();
     g_queue.clear();
 }
@@ -214,6 +272,16 @@ void Dialog_Shutdown()
 int32_t Dialog_Pending()
 {
     return int32_t(g_queue.size());
+}
+
+std::vector<int32_t> Dialog_AnsweredMaps()
+{
+    std::vector<int32_t> maps;
+    MutexGuard lock(Http_RequestMutex());
+    for (HTTP_REQ_CONTEXT* r = g_HttpRequests; r; r = r->next)
+        if (r->process == &ProcessDialog && r->status.load() == HTTP_STATUS_FINISHED)
+            maps.push_back(static_cast<DialogRequest*>(r)->eventMap);
+    return maps;
 }
 
 std::string Dialog_GetOpenFileName(const char* filter, const char* defaultName, const char* folder, const char* title)

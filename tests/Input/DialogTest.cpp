@@ -6,6 +6,7 @@
 #include "IO/Highscore.h"
 #include "Input/IO_Builtins.h"
 #include "Input/IO_Input.h"
+#include "Run/Run_StepPhases.h"
 #include "PostedEvents.h"
 #include "VM/Code_Function.h"
 #include "Value/RValue.h"
@@ -24,10 +25,19 @@ namespace
 
 namespace fs = std::filesystem;
 
-// The dialog events posted and not yet delivered, as "key=value" texts of their maps.
+// The dialog events answered and not yet delivered, as "key=value" texts of their maps.
 std::vector<std::string> Events()
 {
-    return input_test::PostedEvents({"id", "username", "password", "result", "value", "status"});
+    std::vector<std::string> out;
+    for (int32_t map : Dialog_AnsweredMaps())
+    {
+        std::string text;
+        for (const char* key : {"id", "username", "password", "result", "value", "status"})
+            if (std::optional<std::string> v = input_test::MapValue(map, key))
+                text += (text.empty() ? "" : " ") + std::string(key) + "=" + *v;
+        out.push_back(text);
+    }
+    return out;
 }
 
 // Saves an environment variable and puts it back.
@@ -179,6 +189,19 @@ TEST_F(Dialogs, AsyncRequestsAnswerOneAtATimeWithTheirMaps)
     IO_Update(); // the step's input phase delivers the answer
     ASSERT_EQ(Events().size(), 1u);
     EXPECT_NE(Events().at(0).find("result= value=0 status=0"), std::string::npos) << Events().at(0);
+
+    // A request is a record of the async list: its id is the next request id, and the async phase delivers and
+    // frees it.
+    Async_DropPending();
+    Answer("42", 0);
+    const int32_t next = Async_NextId();
+    EXPECT_EQ(Call("get_integer_async", {Str("how many?"), RValue(1.0)}).ToReal(), next);
+    EXPECT_EQ(Async_PendingCount(), 1) << "listed before it is answered";
+    Deliver(1);
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events().at(0), "id=" + std::to_string(next) + " result=42 value=42 status=1");
+    Async_ProcessQueue();
+    EXPECT_EQ(Async_PendingCount(), 0);
 }
 
 TEST_F(Dialogs, WhereNothingMayBeShownAnswersComeFromTheScriptedFile)
