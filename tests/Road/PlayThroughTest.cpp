@@ -4,7 +4,7 @@
 // the picture at the moment of the catch against a stored one.
 //
 // With PW_WRITE_GOLDENS=1 in the environment the test plays the road itself instead (a scripted player's keys through
-// the window: cast with Space, reel with Space held, sell with S) while recording, and writes the recording and the
+// the window: cast and reel with the left button, sell with S) while recording, and writes the recording and the
 // picture into tests/Road/data/ (check the picture by eye before committing). Without a recording it is skipped.
 #include "Compat/CompatWorld.h"
 
@@ -165,32 +165,29 @@ class PlayThrough : public Run
     }
     static constexpr int kSeaX = 700, kSeaY = 560;
 
-    // The scripted player: waits for the road, casts with the left button, waits for a bite, reels the fish in with
-    // the button held, sells it with S.
+    // The scripted player: waits for the road, casts with the left button (held through the backswing and let go at
+    // the end of the forward swing, so the lure flies out to sea), waits for a bite, reels the fish in with the button
+    // held, sells it with S.
     void PlayTheRoad()
     {
         const int32_t road = Room_Find("NewWorld");
         Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
         Point();
-        Until([] { return false; }, 120);
-        for (int32_t cast = 0; cast < 8 && !m_caught && Driver().Running(); ++cast)
+        Until([] { return false; }, 10);
+        for (int32_t hold : {70, 65, 60, 70})
         {
-            HoldButton(10 + 10 * cast);
-            // Let the lure sink, then draw it back in short pulls until a fish takes it or it is home.
-            Until([] { return Number("Lure", "fish") > 0; }, 240);
-            for (int32_t pull = 0;
-                 pull < 150 && Driver().Running() && Number("Lure", "fish") <= 0 && Number("Rod", "state") != 0; ++pull)
-            {
-                HoldButton(8);
-                Until([] { return Number("Lure", "fish") > 0; }, 30);
-            }
-            std::printf("cast %d: frame %d, fish %g, lure at %g %g\n", cast, m_frames, Number("Lure", "fish"),
+            if (m_caught || !Driver().Running()) break;
+            HoldButton(hold);
+            Until([] { return Number("Lure", "fish") > 0; }, 400);
+            std::printf("cast held %d: frame %d, fish %g, lure at %g %g\n", hold, m_frames, Number("Lure", "fish"),
                         Number("Lure", "x"), Number("Lure", "y"));
-            for (int32_t reel = 0; reel < 100 && Driver().Running() && Number("Rod", "state") != 0; ++reel)
-                HoldButton(30);
+            Button(true);
+            Until([] { return Number("Rod", "state") == 0; }, 600);
+            Button(false);
+            Until([] { return false; }, 2);
         }
         Hold(SDLK_s, 2);
-        Until([] { return false; }, 180);
+        Until([] { return false; }, 60);
     }
 
     bool m_caught = false;
