@@ -4,6 +4,7 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Collision/Collision_Main.h"
+#include "Debug/Debug_EventLog.h"
 #include "Function/Function_RoomVars.h"
 #include "IO/LoadSave.h"
 #include "Input/IO_Input.h"
@@ -20,7 +21,6 @@
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Step.h"
 #include "Run/Run_Window.h"
-#include "Scaffold/Scaffold_Debugger.h"
 #include "Value/Code_Error.h"
 #include "Variable/Variable_Global.h"
 
@@ -38,11 +38,6 @@ std::unique_ptr<IBuffer> g_ownedLoad;
 int32_t g_pendingHandle = -1;
 // The file of the last game_save or game_load, for the room change "load".
 std::string g_rememberedFile;
-
-bool EventLogActive()
-{
-    return g_RoomLayersEnabled && !g_LoadedGame.firstPass.header.quiet;
-}
 
 // ---- Writing ----
 
@@ -359,7 +354,7 @@ bool Game_WriteSnapshot(IBuffer* buffer)
         ok = w.Ok();
     }
     IO_SaveState(*buffer);
-    if (EventLogActive()) g_DebuggerScaffold.logGameFlow("Save game");
+    if (Debug_EventsLogged()) Debug_AddEvent(DEBUG_EVENT_GAME_FLOW, "Save game");
     return ok;
 }
 
@@ -409,7 +404,7 @@ void Game_RequestLoad(const char* name)
     }
     g_ownedLoad = std::move(buffer);
     g_pendingHandle = -1;
-    if (EventLogActive()) g_DebuggerScaffold.logGameFlow("Load game");
+    if (Debug_EventsLogged()) Debug_AddEvent(DEBUG_EVENT_GAME_FLOW, "Load game");
 }
 
 void Game_RequestLoadRemembered()
@@ -436,7 +431,7 @@ void Game_LoadBuffer(int32_t handle)
         return;
     }
     g_pendingHandle = handle;
-    if (EventLogActive()) g_DebuggerScaffold.logGameFlow("Load game");
+    if (Debug_EventsLogged()) Debug_AddEvent(DEBUG_EVENT_GAME_FLOW, "Load game");
 }
 
 bool Game_LoadPending()
