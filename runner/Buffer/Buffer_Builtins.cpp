@@ -358,9 +358,13 @@ void F_BufferDecompress(PW_BUILTIN_ARGS)
 
 // ---- Vertex buffers ----
 
+// The stride of the format the buffer's vertices were written in (the format being built, else the one its contents
+// were ended with); 0 when there is none.
 int32_t Stride(const VertexBuffer& v)
 {
-    return v.format ? v.format->stride : 0;
+    if (v.format) return v.format->stride;
+    const VertexFormat* f = VertexFormat_Get(v.contentsFormat);
+    return f ? f->stride : 0;
 }
 
 void F_BufferCreateFromVertexBuffer(PW_BUILTIN_ARGS)

@@ -288,6 +288,47 @@ TEST_F(GlDrawTest, DrawingIntoSurfacesAndBackKeepsThePictureUpright)
     Surface_FreeAll();
 }
 
+// A buffer's bytes become the surface's pixels and come back unchanged: rows from the top, four bytes per pixel in
+// their order, from and to the offsets given. A buffer without the whole picture past its offset changes nothing.
+TEST_F(GlDrawTest, BuffersAndSurfacesExchangeTheirPixels)
+{
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        Buffer_RegisterBuiltins();
+    }
+    const int32_t surface = Surface_Create(4, 3);
+    ASSERT_GE(surface, 0);
+    std::vector<uint8_t> picture;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture.insert(picture.end(), {uint8_t(x * 40 + 1), uint8_t(y * 60 + 2), uint8_t(7 + x + y), 255});
+    const double in = Call("buffer_create", {ScopedValue(8.0 + 48.0), ScopedValue(0.0), ScopedValue(1.0)}).val;
+    std::memcpy(Buffer_Get(int32_t(in))->m_data + 8, picture.data(), picture.size());
+    Call("buffer_set_surface", {ScopedValue(in), ScopedValue(double(surface)), ScopedValue(8.0)});
+    auto pixel = [&](int x, int y)
+    {
+        const uint8_t* p = picture.data() + (y * 4 + x) * 4;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{3, 0}, std::pair{1, 2}, std::pair{3, 2}})
+        EXPECT_EQ(Surface_GetPixel(surface, x, y), pixel(x, y)) << x << "," << y;
+
+    const double out = Call("buffer_create", {ScopedValue(4.0 + 48.0), ScopedValue(0.0), ScopedValue(1.0)}).val;
+    Call("buffer_get_surface", {ScopedValue(out), ScopedValue(double(surface)), ScopedValue(4.0)});
+    EXPECT_EQ(std::vector<uint8_t>(Buffer_Get(int32_t(out))->Data() + 4, Buffer_Get(int32_t(out))->Data() + 52),
+              picture);
+
+    const double shortOne = Call("buffer_create", {ScopedValue(47.0), ScopedValue(0.0), ScopedValue(1.0)}).val;
+    Call("buffer_set_surface", {ScopedValue(shortOne), ScopedValue(double(surface)), ScopedValue(0.0)});
+    EXPECT_EQ(Surface_GetPixel(surface, 3, 2), pixel(3, 2)) << "a short buffer leaves the surface";
+    Call("buffer_set_surface", {ScopedValue(in), ScopedValue(double(surface + 9)), ScopedValue(0.0)});
+    EXPECT_EQ(TakeError(), "surface does not exist " + std::to_string(surface + 9));
+    Buffer_FreeAll();
+    Surface_FreeAll();
+}
+
 // With layers, a pop makes the camera active at its push active again, unless that camera was destroyed meanwhile
 // (a new camera in its slot is not revived either).
 TEST_F(GlDrawTest, APopRestoresTheSavedCameraUnlessItWasDestroyed)

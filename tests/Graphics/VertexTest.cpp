@@ -2,6 +2,8 @@
 // submit through the batch, freeze and the device re-creation of frozen buffers.
 #include "GraphicsTestSupport.h"
 
+#include "Buffer/Buffer_Handles.h"
+
 #include <cstring>
 
 namespace
@@ -186,3 +188,81 @@ TEST_F(VertexTest, HandlesAreReusedFromTheLowestFreeSlot)
 }
 
 } // namespace
+
+// Byte buffers made from and filled with vertex data: the bytes as written, the ranges cut to the vertices there, and
+// the refusals in their order.
+TEST_F(VertexTest, ByteBuffersTakeTheVertexBytes)
+{
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        Buffer_RegisterBuiltins();
+    }
+    auto x = [](double buffer, int vertex, int base = 0) {
+        return Call("buffer_peek", {buffer, base + vertex * 20, 8}).val;
+    };
+    const int32_t format = MakeFormat();
+    const int32_t vb = int32_t(Call("vertex_create_buffer").val);
+    EXPECT_EQ(Call("buffer_create_from_vertex_buffer", {vb, 1, 1}).val, -1);
+    EXPECT_EQ(TakeError(), "buffer_create_from_vertex_buffer: Can't create buffer from empty vertex buffer.");
+    Call("vertex_begin", {vb, format});
+    for (int i = 0; i < 3; ++i)
+        WriteVertex(vb, float(10 + i));
+    Call("vertex_end", {vb});
+
+    const double whole = Call("buffer_create_from_vertex_buffer", {vb, 1, 4}).val;
+    ASSERT_GE(whole, 0);
+    EXPECT_EQ(Call("buffer_get_size", {whole}).val, 60);
+    EXPECT_EQ(Call("buffer_tell", {whole}).val, 0);
+    EXPECT_EQ(Call("buffer_get_alignment", {whole}).val, 4);
+    EXPECT_EQ(x(whole, 2), 12);
+    EXPECT_EQ(Call("buffer_peek", {whole, 36, 8}).val, 0.25) << "the second vertex's texture v";
+
+    const double tail = Call("buffer_create_from_vertex_buffer_ext", {vb, 0, 1, 1, 5}).val;
+    EXPECT_EQ(Call("buffer_get_size", {tail}).val, 40) << "the count is cut to the vertices after the start";
+    EXPECT_EQ(x(tail, 0), 11);
+
+    const double into = Call("buffer_create", {8, 1, 1}).val;
+    Call("buffer_copy_from_vertex_buffer", {vb, 2, 4, into, 4});
+    EXPECT_EQ(Call("buffer_get_size", {into}).val, 24) << "a grow buffer takes the copy";
+    EXPECT_EQ(x(into, 0, 4), 12);
+
+    struct Refusal
+    {
+        const char* name;
+        std::vector<ScopedValue> args;
+        const char* message;
+    };
+    const std::vector<Refusal> refusals = {
+        {"buffer_create_from_vertex_buffer",
+         {vb + 9, 1, 1},
+         "buffer_create_from_vertex_buffer: Specified vertex buffer "
+         "doesn't exist."},
+        {"buffer_create_from_vertex_buffer", {vb, 1, 0}, "buffer_create_from_vertex_buffer: Illegal alignment size"},
+        {"buffer_create_from_vertex_buffer_ext",
+         {vb, 1, 1, 0, 0},
+         "buffer_create_from_vertex_buffer_ext: Specified number of verts invalid."},
+        {"buffer_create_from_vertex_buffer_ext",
+         {vb, 1, 1, 3, 1},
+         "buffer_create_from_vertex_buffer_ext: Specified start vertex out of range."},
+        {"buffer_copy_from_vertex_buffer",
+         {vb, -1, 1, into, 0},
+         "buffer_copy_from_vertex_buffer: Specified start vertex out of range."},
+        {"buffer_copy_from_vertex_buffer",
+         {vb, 0, 1, into + 9, 0},
+         "buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index"},
+    };
+    for (const Refusal& r : refusals)
+    {
+        SCOPED_TRACE(r.message);
+        EXPECT_LT(Call(r.name, r.args).val, 0.5);
+        EXPECT_EQ(TakeError(), r.message);
+    }
+    EXPECT_EQ(Call("buffer_get_size", {into}).val, 24) << "a refused copy leaves the buffer";
+
+    Call("vertex_freeze", {vb});
+    EXPECT_EQ(Call("buffer_create_from_vertex_buffer", {vb, 1, 1}).val, -1);
+    EXPECT_EQ(TakeError(), "buffer_create_from_vertex_buffer: Can't create buffer from frozen vertex buffer.");
+    Buffer_FreeAll();
+}

@@ -1,6 +1,7 @@
 // Byte buffers: the typed encoding, alignment, growth and the ring of wrap buffers, ranges, fills, hashes, zlib and
 // files, through the buffer object and through the 41 built-ins the real start-up registers.
 #include "IOTestFixture.h"
+#include "support/ConsoleLines.h"
 
 #include "Buffer/IBuffer.h"
 #include "Platform/MemoryManager.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -311,4 +313,39 @@ TEST_F(IOTest, AsyncSavesAndLoadsCompleteAsEvent72)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_Get(int32_t(target))->Data()), 4), "kept");
     Call("buffer_delete", {target});
     EXPECT_EQ(Buffer_Get(int32_t(target)), nullptr) << "the loads' references are dropped after the event";
+}
+
+// Group options answer 1 for the three that a save dialog would show and 0 otherwise; "temprloc" grants its folder
+// for writing; an unknown option is named on the console.
+TEST_F(IOTest, GroupOptionsAnswerAndTemprlocGrantsItsFolder)
+{
+    const std::vector<std::pair<const char*, double>> options = {
+        {"subtitle", 1},
+        {"slottitle", 1},
+        {"showdialog", 1},
+        {"savepadindex", 0},
+        {"saveslotsize", 0},
+        {"vita_outofspace_msg", 0},
+        {"accountindex", 0},
+        {"ps_create_backup", 0},
+        {"ps5_nospace_dialog", 0},
+        {"ps5_retrysavewhennospace", 0},
+        {"bogus", 0},
+    };
+    ConsoleLines lines;
+    DebugConsoleScope scope(lines);
+    for (const auto& [option, answer] : options)
+        EXPECT_EQ(Num("buffer_async_group_option", {option, 1}), answer) << option;
+    EXPECT_EQ(lines.text, "unknown option bogus passed to F_BUFFER_Async_Group_Option\n");
+    EXPECT_EQ(Num("buffer_async_group_option", {3, 1}), 0) << "no option text";
+
+    const double b = Num("buffer_create", {4, 0, 1});
+    Num("buffer_write", {b, 6, 7});
+    const std::string outside = other + "granted/x.bin";
+    std::filesystem::create_directories(other + "granted");
+    Call("buffer_save", {b, outside.c_str()});
+    EXPECT_FALSE(std::filesystem::exists(outside)) << "outside the save area without a grant";
+    EXPECT_EQ(Num("buffer_async_group_option", {"temprloc", (other + "granted").c_str()}), 0);
+    Call("buffer_save", {b, outside.c_str()});
+    EXPECT_EQ(ReadFile(outside), std::string("\x07\0\0\0", 4));
 }

@@ -9,7 +9,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 
 #include <chrono>
 #include <condition_variable>
@@ -114,7 +120,7 @@ class LoopbackServer
             answer =
                 "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         else if (path == "/missing")
-            answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\nConnection: close\r\n\r\ngone";
         else if (path == "/slow")
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -223,6 +229,13 @@ TEST_F(HttpTest, GetsTextHeadersChunksAndRedirects)
     EXPECT_EQ(refused.at(0)["status"], "-1") << "a redirect to file: is not followed";
     EXPECT_EQ(refused.at(0)["result"], "");
 
+    // A status other than 200 still delivers what came with it.
+    Num("http_get", {m_server->Url("/missing").c_str()});
+    auto missing = Deliver(1);
+    EXPECT_EQ(missing.at(0)["http_status"], "404");
+    EXPECT_EQ(missing.at(0)["result"], "gone");
+    EXPECT_EQ(missing.at(0)["status"], "0");
+
     EXPECT_EQ(Num("http_get", {"file:///etc/passwd"}), -1);
     EXPECT_EQ(Num("http_get", {"ftp://127.0.0.1/"}), -1);
 }
@@ -273,4 +286,63 @@ TEST_F(HttpTest, RequestsSendBodiesAndHeadersAndFillBuffers)
     Num("http_get_file", {m_server->Url("/text").c_str(), "deep/er/got.txt"});
     EXPECT_EQ(Deliver(1).at(0)["status"], "0");
     EXPECT_EQ(ReadFile(save + "deep/er/got.txt"), "hello");
+}
+
+// A TLS server on 127.0.0.1 whose certificate nobody signed: the transfer is refused before any response.
+TEST_F(HttpTest, ASelfSignedServerIsRefused)
+{
+    const std::string dir = save + "tls/";
+    std::filesystem::create_directories(dir);
+    const std::string key = dir + "key.pem", cert = dir + "cert.pem";
+    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                             "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                             key + "' -out '" + cert + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+
+    // A free port, then the server on it.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &n);
+    const int port = ntohs(a.sin_port);
+    ::close(probe);
+    const std::string accept = "127.0.0.1:" + std::to_string(port);
+    const pid_t server = ::fork();
+    ASSERT_GE(server, 0);
+    if (server == 0)
+    {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execlp("openssl", "openssl", "s_server", "-quiet", "-www", "-accept", accept.c_str(), "-key", key.c_str(),
+                 "-cert", cert.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Waits until the server takes connections.
+    bool up = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!up && std::chrono::steady_clock::now() < deadline)
+    {
+        const int c = ::socket(AF_INET, SOCK_STREAM, 0);
+        up = ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(c);
+        if (!up) std::this_thread::yield();
+    }
+    if (up)
+    {
+        Num("http_get", {("https://127.0.0.1:" + std::to_string(port) + "/").c_str()});
+        auto events = Deliver(1);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0]["status"], "-1");
+        EXPECT_EQ(events[0]["result"], "");
+        EXPECT_EQ(events[0]["http_status"], "200") << "refused before any response came";
+    }
+    ::kill(server, SIGTERM);
+    int status = 0;
+    ::waitpid(server, &status, 0);
+    ASSERT_TRUE(up) << "the TLS server never came up";
 }
