@@ -170,7 +170,8 @@ class CPhysicsWorld
     // the buffer's position is left where it was.
     void WriteParticleData(IBuffer* buffer, uint32_t mask, int32_t first, int32_t end);
     // Particles whose flags are 0 or share a bit with the type mask, of the category (0: any), drawn with a sprite
-    // frame at their positions.
+    // frame at their positions (one unscaled, unturned quad each, in the particle's colour); the ext form scales,
+    // turns (radians, counter-clockwise on screen) and colours every quad alike.
     void DrawParticles(uint32_t typeMask, int32_t category, int32_t sprite, int32_t subimage);
     void DrawParticlesExt(uint32_t typeMask, int32_t category, int32_t sprite, int32_t subimage, float xscale,
                           float yscale, float angle, int32_t colour, float alpha);
@@ -182,6 +183,8 @@ class CPhysicsWorld
   private:
     void DeleteDebugRender();
     void DeleteParticles();
+    // Indices of the particles a draw with this type mask and category shows, in index order.
+    std::vector<int32_t> DrawnParticles(uint32_t typeMask, int32_t category) const;
     // The particles' outlines when shapes are drawn.
     void DrawParticlesDebug(uint32_t flags);
     class ContactListener;
