@@ -23,6 +23,15 @@ constexpr float kScale = 0.1f; // metres per pixel
 // timed step solves the whole pile.
 constexpr int kSettle = 120;
 
+// The sum of the bodies' heights: equal in both worlds when they step the same pile.
+double Heights(b2World* world)
+{
+    double sum = 0;
+    for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+        sum += b->GetPosition().y;
+    return sum;
+}
+
 int Awake(b2World* world)
 {
     int n = 0;
@@ -97,6 +106,7 @@ void BM_WrapperStep(benchmark::State& state)
     Room scene(int(state.range(0)));
     for (int k = 0; k < kSettle; ++k)
         scene.world->Step(60, false);
+    state.counters["settled"] = Heights(scene.world->World());
     for (auto _ : state)
         scene.world->Step(60, false);
     state.counters["bodies"] = double(scene.world->BodyCount());
@@ -104,12 +114,20 @@ void BM_WrapperStep(benchmark::State& state)
 }
 BENCHMARK(BM_WrapperStep)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// Where the wrapper puts a body given in pixels (the instance keeps pixels, the body metres), so that both worlds
+// start bit-equal and step the same pile.
+float Placed(float metres)
+{
+    return metres / kScale * kScale;
+}
+
 void BM_RawStep(benchmark::State& state)
 {
     b2World world(b2Vec2(0, 10));
     world.SetAllowSleeping(false);
     b2BodyDef groundDef;
-    groundDef.position.Set(0, 60);
+    groundDef.position.Set(0, Placed(60));
+    groundDef.angle = -0.0f; // as the wrapper turns an image angle of 0
     b2PolygonShape ground;
     ground.SetAsBox(400, 1);
     world.CreateBody(&groundDef)->CreateFixture(&ground, 0);
@@ -121,11 +139,16 @@ void BM_RawStep(benchmark::State& state)
     {
         b2BodyDef def;
         def.type = b2_dynamicBody;
-        def.position.Set(BodyX(k), BodyY(k));
+        def.position.Set(Placed(BodyX(k)), Placed(BodyY(k)));
+        def.angle = -0.0f;
         world.CreateBody(&def)->CreateFixture(k % 2 ? static_cast<const b2Shape*>(&box) : &ball, 1);
     }
     for (int k = 0; k < kSettle; ++k)
+    {
         world.Step(1 / 60.0f, 10, 10);
+        world.ClearForces();
+    }
+    state.counters["settled"] = Heights(&world);
     for (auto _ : state)
     {
         world.Step(1 / 60.0f, 10, 10);
