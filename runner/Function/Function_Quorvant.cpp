@@ -7,6 +7,7 @@
 #include "Graphics/Graphics_Gui.h"
 #include "Drawing/Draw_Views.h"
 #include "IO/Async.h"
+#include "Input/IO_Builtins.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Value/Code_Array.h"
@@ -223,15 +224,17 @@ void Platform_LockOrientation(bool, bool, bool, bool)
 
 void QuorvantFunctions_Register()
 {
-    // The virtual keys and the input recorder are registered with the input layer's interaction family.
+    Family_Register(Input_VirtualKeyBuiltins());
     Family_Register(AppSurface_Builtins());
     Family_Register(kServices);
+    Family_Register(Input_RecorderBuiltins());
     Family_Register(Gui_DpiBuiltins());
     Family_Register(Gui_SizeBuiltins());
     Family_Register(OS_QueryBuiltins());
     Family_Register(Url_Builtins());
     Family_Register(Hash_Builtins());
     Video_RegisterBuiltins();
+    Family_Register(Input_DeviceMouseBuiltins());
     Quorvant_RegisterStubs();
     Win8Functions_Register();
 }

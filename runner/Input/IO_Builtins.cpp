@@ -223,6 +223,11 @@ constexpr BuiltinRow kKeyboardMouse[] = {
     {"mouse_wheel_down", F_MouseWheelDown, 0},
     {"device_mouse_dbclick_enable", F_DeviceMouseDbclickEnable, 0},
     {"browser_input_capture", F_Nothing, 1},
+};
+static_assert(sizeof kKeyboardMouse / sizeof kKeyboardMouse[0] == 25, "every keyboard and mouse built-in is listed");
+
+// The five device names and their twins: the platform services' registrar registers them.
+constexpr FamilyRow kDeviceMouse[] = {
     {"device_mouse_check_button", F_DeviceMouseTest<IO_MouseButtonDown>, 2},
     {"Quorvant_MouseCheckButton", F_DeviceMouseTest<IO_MouseButtonDown>, 2},
     {"device_mouse_check_button_pressed", F_DeviceMouseTest<IO_MouseButtonPressed>, 2},
@@ -234,9 +239,13 @@ constexpr BuiltinRow kKeyboardMouse[] = {
     {"device_mouse_y", F_DeviceMouseY, 1},
     {"Quorvant_MouseY", F_DeviceMouseY, 1},
 };
-static_assert(sizeof kKeyboardMouse / sizeof kKeyboardMouse[0] == 35, "every keyboard and mouse built-in is listed");
 
 } // namespace
+
+std::span<const FamilyRow> Input_DeviceMouseBuiltins()
+{
+    return kDeviceMouse;
+}
 
 void Input_RegisterKeyboardMouseBuiltins()
 {
@@ -258,6 +267,5 @@ void Input_RegisterInteractionBuiltins()
 {
     Input_RegisterKeyboardMouseBuiltins();
     Input_RegisterDialogBuiltins();
-    Input_RegisterDeviceBuiltins();
     Gesture_RegisterBuiltins();
 }

@@ -1,10 +1,12 @@
 // The input layer's built-in families and the direct key tests that compiled scripts call.
 #pragma once
 
-#include <cstdint>
+#include "Function/Function_Family.h"
 
-// The "Interaction.." family: keyboard, mouse and device_mouse built-ins, dialogs, virtual keys, the input recorder and
-// the gesture settings.
+#include <cstdint>
+#include <span>
+
+// The "Interaction.." family: keyboard and mouse built-ins, dialogs and the gesture settings.
 void Input_RegisterInteractionBuiltins();
 // The "Gamepad.." family, then the mapping database.
 void Input_RegisterGamepadBuiltins();
@@ -14,7 +16,12 @@ void Input_RegisterHighscoreBuiltins();
 // The parts of the interaction family, by file.
 void Input_RegisterKeyboardMouseBuiltins();
 void Input_RegisterDialogBuiltins();
-void Input_RegisterDeviceBuiltins();
+
+// The input layer's rows that the platform services' family registers: the virtual keys with their twins, the input
+// recorder, and the five device_mouse names with their twins.
+std::span<const FamilyRow> Input_VirtualKeyBuiltins();
+std::span<const FamilyRow> Input_RecorderBuiltins();
+std::span<const FamilyRow> Input_DeviceMouseBuiltins();
 
 // keyboard_check's rules: key 0 no key held, key 1 any key held, else the key's state (0 outside 0-255).
 bool Keyboard_Check(int32_t key);

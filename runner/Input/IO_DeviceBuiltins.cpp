@@ -80,27 +80,27 @@ void F_InputPlayback(PW_BUILTIN_ARGS)
     Input_PostEvent(ASYNC_EVENT_SYSTEM, &entry, 1);
 }
 
-struct BuiltinRow
-{
-    const char* name;
-    BuiltinFunctionPtr function;
-    int32_t argumentCount;
+constexpr FamilyRow kVirtualKeys[] = {
+    {"virtual_key_add", F_VirtualKeyAdd, 5},       {"Quorvant_AddVirtualKey", F_VirtualKeyAdd, 5},
+    {"virtual_key_delete", F_VirtualKeyDelete, 1}, {"Quorvant_DeleteVirtualKey", F_VirtualKeyDelete, 1},
+    {"virtual_key_show", F_VirtualKeyShow, 1},     {"Quorvant_ShowVirtualKey", F_VirtualKeyShow, 1},
+    {"virtual_key_hide", F_VirtualKeyHide, 1},     {"Quorvant_HideVirtualKey", F_VirtualKeyHide, 1},
 };
 
-constexpr BuiltinRow kDeviceBuiltins[] = {
-    {"virtual_key_add", F_VirtualKeyAdd, 5},
-    {"virtual_key_delete", F_VirtualKeyDelete, 1},
-    {"virtual_key_show", F_VirtualKeyShow, 1},
-    {"virtual_key_hide", F_VirtualKeyHide, 1},
+constexpr FamilyRow kRecorder[] = {
+    {"tqv_input_playback", F_InputPlayback, 1},
     {"tqv_record_input_playback", F_RecordInputPlayback, 1},
     {"tqv_save_input_playback", F_SaveInputPlayback, 1},
-    {"tqv_input_playback", F_InputPlayback, 1},
 };
 
 } // namespace
 
-void Input_RegisterDeviceBuiltins()
+std::span<const FamilyRow> Input_VirtualKeyBuiltins()
 {
-    for (const BuiltinRow& row : kDeviceBuiltins)
-        Builtin_Register(row.name, row.function, row.argumentCount);
+    return kVirtualKeys;
+}
+
+std::span<const FamilyRow> Input_RecorderBuiltins()
+{
+    return kRecorder;
 }

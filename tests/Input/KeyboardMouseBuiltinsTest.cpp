@@ -19,6 +19,9 @@ class Builtins : public WindowInput
         WindowInput::SetUp();
         Builtin_Clear();
         Input_RegisterInteractionBuiltins();
+        // The input layer's rows that the platform services' family registers.
+        for (auto rows : {Input_VirtualKeyBuiltins(), Input_RecorderBuiltins(), Input_DeviceMouseBuiltins()})
+            Family_Register(rows);
     }
     void TearDown() override
     {
