@@ -263,7 +263,7 @@ void Collision_UpdateDirtyInstances()
     {
         CollisionList::Unlink(i, &CInstance::m_collisionDirtyLink);
         if (i->m_instanceFlags & kNotLive) continue;
-        if (void* skeleton = i->GetSkeletonInstance())
+        if (CSkeletonInstance* skeleton = i->GetSkeletonInstance())
         {
             const float saved[4] = {i->m_bboxLeft, i->m_bboxTop, i->m_bboxRight, i->m_bboxBottom};
             float box[4];

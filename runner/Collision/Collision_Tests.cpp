@@ -4,7 +4,8 @@
 
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance.h"
-#include "Scaffold/Scaffold_Skeleton.h"
+#include "Skeleton/Skeleton.h"
+#include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Run/Run_Options.h"
@@ -28,6 +29,19 @@ bool CollisionSprite(const CInstance* i, SpriteInfo& out)
     return Sprite_GetInfo(Collision_SpriteIndex(i), out) && out.frameCount > 0;
 }
 
+// The instance a skeleton is posed for while it lives (animation events go to it).
+class SkeletonOwner
+{
+  public:
+    explicit SkeletonOwner(CInstance* i) : m_saved(SpriteOwnerInstance) { SpriteOwnerInstance = i; }
+    ~SkeletonOwner() { SpriteOwnerInstance = m_saved; }
+    SkeletonOwner(const SkeletonOwner&) = delete;
+    SkeletonOwner& operator=(const SkeletonOwner&) = delete;
+
+  private:
+    CInstance* m_saved;
+};
+
 SpritePose Pose(const CInstance* i, bool roundPosition)
 {
     SpritePose p;
@@ -47,7 +61,7 @@ SpritePose Pose(const CInstance* i, bool roundPosition)
 // Skeleton bounds posed into the box (flag 0x8 cleared, 0x200 set), then a stale box recomputed.
 void PrepareBox(CInstance* i)
 {
-    if (void* skeleton = i->GetSkeletonInstance())
+    if (CSkeletonInstance* skeleton = i->GetSkeletonInstance())
     {
         float box[4];
         if (Collision_PoseSkeleton(i, skeleton, box))
@@ -107,9 +121,11 @@ float Collision_Nearest(float v)
     return std::nearbyintf(v);
 }
 
-bool Collision_PoseSkeleton(CInstance* instance, void* skeleton, float box[4])
+bool Collision_PoseSkeleton(CInstance* instance, CSkeletonInstance* skeleton, float box[4])
 {
-    return g_SkeletonScaffold.skeletonBounds(skeleton, instance, Pose(instance, false), box);
+    const SkeletonOwner owner(instance);
+    const SpritePose p = Pose(instance, false);
+    return skeleton->GetBoundingBox(box, p.frame, p.x, p.y, p.xscale, p.yscale, p.angle);
 }
 
 // ---- Oriented boxes ----
@@ -235,9 +251,10 @@ bool CInstance::CollisionPoint(float px, float py, bool precise)
     if (!CollisionSprite(this, s)) return false;
     if (s.rotatedRect && !GetOrientedBox().Contains(px, py)) return false;
     if (!precise || !s.precise) return true;
-    if (void* skeleton = GetSkeletonInstance())
+    if (CSkeletonInstance* skeleton = GetSkeletonInstance())
     {
-        return g_SkeletonScaffold.skeletonPoint(skeleton, this, Pose(this, false), px, py);
+        const SkeletonOwner owner(this);
+        return skeleton->CollisionPoint(Pose(this, false), px, py);
     }
     return Sprite_Get(Collision_SpriteIndex(this))
         ->CollisionPoint(Pose(this, true), Collision_Nearest(px), Collision_Nearest(py));
@@ -267,9 +284,10 @@ bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool 
     }
     if (precise && (m_instanceFlags & INSTANCE_FLAG_PRECISE))
     {
-        if (void* skeleton = GetSkeletonInstance())
+        if (CSkeletonInstance* skeleton = GetSkeletonInstance())
         {
-            return g_SkeletonScaffold.skeletonRect(skeleton, this, Pose(this, false), x1, y1, x2, y2);
+            const SkeletonOwner owner(this);
+            return skeleton->CollisionRectangle(Pose(this, false), x1, y1, x2, y2);
         }
         auto r = [whole](float v) { return whole ? Collision_Nearest(v) : v; };
         return Sprite_Get(Collision_SpriteIndex(this))
@@ -307,9 +325,10 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
     if (!CollisionSprite(this, s)) return false;
     if (s.rotatedRect && !GetOrientedBox().OverlapsSegment(x1, y1, xE, yE)) return false;
     if (!precise || !(m_instanceFlags & INSTANCE_FLAG_PRECISE)) return true;
-    if (void* skeleton = GetSkeletonInstance())
+    if (CSkeletonInstance* skeleton = GetSkeletonInstance())
     {
-        return g_SkeletonScaffold.skeletonLine(skeleton, this, Pose(this, false), x1, y1, xE, yE);
+        const SkeletonOwner owner(this);
+        return skeleton->CollisionLine(Pose(this, false), x1, y1, xE, yE);
     }
     return Sprite_Get(Collision_SpriteIndex(this))
         ->CollisionLine(Pose(this, true), Collision_Nearest(x1), Collision_Nearest(y1), Collision_Nearest(xE),
@@ -352,9 +371,10 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
         !GetOrientedBox().OverlapsEllipse(cx, cy, std::fabs(x1 - x2) / 2.0f, std::fabs(y2 - y1) / 2.0f))
         return false;
     if (!precise || !(m_instanceFlags & INSTANCE_FLAG_PRECISE)) return true;
-    if (void* skeleton = GetSkeletonInstance())
+    if (CSkeletonInstance* skeleton = GetSkeletonInstance())
     {
-        return g_SkeletonScaffold.skeletonEllipse(skeleton, this, Pose(this, true), gx1, gy1, gx2, gy2);
+        const SkeletonOwner owner(this);
+        return skeleton->CollisionEllipse(Pose(this, true), gx1, gy1, gx2, gy2);
     }
     return Sprite_Get(Collision_SpriteIndex(this))->CollisionEllipse(Pose(this, true), gx1, gy1, gx2, gy2);
 }
@@ -396,8 +416,8 @@ bool CInstance::Collision(CInstance* a, CInstance* b, bool refreshBoxes)
 
 bool CInstance::CollisionSkeleton(CInstance* a, CInstance* b, bool precise)
 {
-    void* skeletonA = a->GetSkeletonInstance();
-    void* skeletonB = b->GetSkeletonInstance();
+    CSkeletonInstance* skeletonA = a->GetSkeletonInstance();
+    CSkeletonInstance* skeletonB = b->GetSkeletonInstance();
     float box[4];
     if (skeletonA && Collision_PoseSkeleton(a, skeletonA, box))
     {
@@ -426,9 +446,7 @@ bool CInstance::CollisionSkeleton(CInstance* a, CInstance* b, bool precise)
     SpriteInfo sa;
     const bool aPrecise = Sprite_GetInfo(a->m_spriteIndex, sa) && sa.precise;
     if (!precise || (!aPrecise && !sb.precise)) return true;
-    if (skeletonB)
-    {
-        return g_SkeletonScaffold.skeletonSkeleton(skeletonA, a, Pose(a, false), skeletonB, b, Pose(b, false));
-    }
-    return g_SkeletonScaffold.skeletonSprite(skeletonA, a, Pose(a, false), Collision_SpriteIndex(b), Pose(b, false));
+    const SkeletonOwner owner(a);
+    if (skeletonB) return skeletonA->CollisionSkeleton(Pose(a, false), *skeletonB, Pose(b, false));
+    return skeletonA->CollisionSprite(Pose(a, false), Sprite_Get(Collision_SpriteIndex(b)), Pose(b, false));
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CInstance;
+class CSkeletonInstance;
 
 // Four corners in the order left-top, right-top, right-bottom, left-bottom of the unrotated box.
 struct OrientedBox
@@ -24,6 +25,6 @@ bool Collision_WholePixel();
 // nearest(): to the nearest whole number, ties to even.
 float Collision_Nearest(float v);
 
-// Poses the skeleton's bounds for the instance's frame, position, scales and angle; false when the sprite code
-// cannot (the box is then left alone).
-bool Collision_PoseSkeleton(CInstance* instance, void* skeleton, float box[4]);
+// Poses the skeleton's bounds for the instance's frame, position, scales and angle; false when it has no bounding
+// boxes (the box is then left alone).
+bool Collision_PoseSkeleton(CInstance* instance, CSkeletonInstance* skeleton, float box[4]);

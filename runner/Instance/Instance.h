@@ -13,6 +13,7 @@ class CObject;
 class CCode;
 class CRoom;
 class CPhysicsObject;
+class CSkeletonInstance;
 class IBuffer;
 struct OrientedBox;
 class CInstance;
@@ -144,7 +145,7 @@ class CInstance : public QoObjectBase
     // Frames of the sprite (skeleton sprites: the length of the animation on track 0); 0 without a sprite.
     int32_t GetImageNumber();
     // The skeleton state, made on demand for skeleton sprites; null otherwise.
-    void* GetSkeletonInstance();
+    CSkeletonInstance* GetSkeletonInstance();
 
     // ---- Alarms ----
     void SetAlarm(int32_t n, int32_t value); // n outside 0..11 is ignored
@@ -255,7 +256,7 @@ class CInstance : public QoObjectBase
     uint64_t m_creationPass = 0; // the event pass counter at construction
     CObject* m_pObject = nullptr;
     CPhysicsObject* m_pPhysicsObject = nullptr;  // body in the room's physics world, null without one
-    void* m_pSkeleton = nullptr;                 // skeletal-animation state, made on first use for skeleton sprites
+    CSkeletonInstance* m_pSkeleton = nullptr;    // skeletal-animation state, made on first use for skeleton sprites
     QoObjectBase* m_pSequenceInstance = nullptr; // owning sequence instance, kept alive by the instance
     uint32_t m_instanceFlags = INSTANCE_FLAG_DRAWN_BY_SEQUENCE;
     int32_t m_id = 0;

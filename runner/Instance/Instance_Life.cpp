@@ -8,7 +8,7 @@
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_RollbackHooks.h"
-#include "Scaffold/Scaffold_Skeleton.h"
+#include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Table.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
@@ -282,8 +282,9 @@ void CInstance::CopyFrom(const CInstance* source, bool registerWithObject)
     }
     if (source->m_pSkeleton)
     {
-        if (m_pSkeleton) g_SkeletonScaffold.deleteSkeleton(m_pSkeleton);
-        m_pSkeleton = g_SkeletonScaffold.copySkeleton(source->m_pSkeleton);
+        delete m_pSkeleton;
+        m_pSkeleton = new CSkeletonInstance(source->m_pSkeleton->Sprite());
+        m_pSkeleton->CopyFrom(*source->m_pSkeleton);
     }
     m_layerId = source->m_layerId;
 }

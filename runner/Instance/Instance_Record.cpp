@@ -4,7 +4,7 @@
 
 #include "Collision/Collision_Main.h"
 #include "Sequence/Sequence_SpriteFrames.h"
-#include "Scaffold/Scaffold_Skeleton.h"
+#include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Table.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_Options.h"
@@ -226,9 +226,9 @@ void CInstance::SetSpriteIndex(int32_t index)
     if (exists)
     {
         frames = info.frameCount;
-        if (m_pSkeleton) g_SkeletonScaffold.deleteSkeleton(m_pSkeleton);
+        delete m_pSkeleton;
         m_pSkeleton = nullptr;
-        if (info.skeleton) m_pSkeleton = g_SkeletonScaffold.createSkeleton(index);
+        if (info.skeleton) m_pSkeleton = Skeleton_NewInstance(index);
     }
     if (TruncToInt(m_imageIndex) >= frames)
     {
@@ -249,14 +249,14 @@ float CInstance::GetImageIndex(QoObjectBase* object)
     if (self->m_pSkeleton && Sprite_GetInfo(self->m_spriteIndex, info))
     {
         float n = static_cast<float>(info.frameCount);
-        if (info.skeleton) n = g_SkeletonScaffold.skeletonAnimationFrames(self->m_pSkeleton, self->m_spriteIndex, 0);
+        if (info.skeleton) n = self->m_pSkeleton->GetAnimationFrames(Sprite_Get(self->m_spriteIndex), 0);
         if (n > 0.0f)
         {
             const float m = self->m_rememberedFrameCount;
             if (m > 0.0f && m != n)
             {
                 self->m_imageIndex *= n / m;
-                g_SkeletonScaffold.scaleSkeletonLastFrame(self->m_pSkeleton, n / m);
+                self->m_pSkeleton->ScaleLastFrame(n / m);
             }
             self->m_rememberedFrameCount = n;
         }
@@ -269,18 +269,17 @@ int32_t CInstance::GetImageNumber()
     SpriteInfo info;
     if (!Sprite_GetInfo(m_spriteIndex, info)) return 0;
     if (!info.skeleton) return info.frameCount;
-    void* skeleton = GetSkeletonInstance();
+    CSkeletonInstance* skeleton = GetSkeletonInstance();
     if (!skeleton) return 0;
-    return TruncToInt(g_SkeletonScaffold.skeletonAnimationFrames(skeleton, m_spriteIndex, 0));
+    return TruncToInt(skeleton->GetAnimationFrames(Sprite_Get(m_spriteIndex), 0));
 }
 
-void* CInstance::GetSkeletonInstance()
+CSkeletonInstance* CInstance::GetSkeletonInstance()
 {
     if (m_pSkeleton) return m_pSkeleton;
     if (m_spriteIndex < 0) return nullptr;
     SpriteInfo info;
-    if (Sprite_GetInfo(m_spriteIndex, info) && info.skeleton)
-        m_pSkeleton = g_SkeletonScaffold.createSkeleton(m_spriteIndex);
+    if (Sprite_GetInfo(m_spriteIndex, info) && info.skeleton) m_pSkeleton = Skeleton_NewInstance(m_spriteIndex);
     return m_pSkeleton;
 }
 

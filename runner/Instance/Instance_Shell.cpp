@@ -7,7 +7,7 @@
 #include "Instance/Instance_Main.h"
 #include "Physics/Physics_Object.h"
 #include "Physics/Physics_World.h"
-#include "Scaffold/Scaffold_Skeleton.h"
+#include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Table.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -28,7 +28,7 @@ void Teardown(CInstance* instance)
     if (Instance_Find(instance->m_id) == instance) instance->RemoveFromIdMap();
     if (Room_Current && (instance->m_instanceFlags & INSTANCE_FLAG_ON_LAYER))
         Room_Current->RemoveInstanceFromLayer(instance);
-    if (instance->m_pSkeleton) g_SkeletonScaffold.deleteSkeleton(instance->m_pSkeleton);
+    delete instance->m_pSkeleton;
     instance->m_pSkeleton = nullptr;
 }
 

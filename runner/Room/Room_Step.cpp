@@ -5,7 +5,7 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_EventHooks.h"
 #include "Sequence/Sequence_SpriteFrames.h"
-#include "Scaffold/Scaffold_Skeleton.h"
+#include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Table.h"
 #include "Room/Room_Layers.h"
 #include "Run/Run_Backgrounds.h"
@@ -108,7 +108,7 @@ int32_t Sprite_GetFrameCount(int32_t spriteIndex)
     if (!Sprite_GetInfo(spriteIndex, sprite)) return 0;
     if (!sprite.skeleton) return sprite.frameCount;
     if (!sprite.hasSkeletonData) return 1;
-    const float frames = g_SkeletonScaffold.firstAnimationFrames(spriteIndex);
+    const float frames = Skeleton_FirstAnimationFrames(spriteIndex);
     return std::isfinite(frames) ? static_cast<int32_t>(frames) : 0;
 }
 

@@ -6,7 +6,6 @@
 #include "Scaffold/Scaffold_Debugger.h"
 #include "Scaffold/Scaffold_Effects.h"
 #include "Scaffold/Scaffold_Profiler.h"
-#include "Scaffold/Scaffold_Skeleton.h"
 #include "Scaffold/Scaffold_Sprites.h"
 
 #include <cstring>
@@ -53,7 +52,6 @@ void Scaffold_Install()
 {
     SpritesScaffold_Install();
     EffectsScaffold_Install();
-    SkeletonScaffold_Install();
     DebuggerScaffold_Install();
     ProfilerScaffold_Install();
 }

@@ -390,26 +390,22 @@ bool Bounds::PolygonContains(const float* p, size_t floats, float px, float py)
 bool Bounds::PolygonIntersectsSegment(const float* p, size_t floats, float x1, float y1, float x2, float y2)
 {
     if (floats < 4) return false;
-    const float width12 = x1 - x2, height12 = y1 - y2;
-    const float det1 = x1 * y2 - y1 * x2;
-    float x3 = p[floats - 2], y3 = p[floats - 1];
+    // Each edge q1-q2 against the segment p1-p2: both parameters of the crossing within [0, 1].
+    const double rx = double(x2) - x1, ry = double(y2) - y1;
+    double qx1 = p[floats - 2], qy1 = p[floats - 1];
     for (size_t i = 0; i + 1 < floats; i += 2)
     {
-        const float x4 = p[i], y4 = p[i + 1];
-        const float det2 = x3 * y4 - y3 * x4;
-        const float width34 = x3 - x4, height34 = y3 - y4;
-        const float det3 = width12 * height34 - height12 * width34;
-        if (det3 != 0)
+        const double qx2 = p[i], qy2 = p[i + 1];
+        const double sx = qx2 - qx1, sy = qy2 - qy1;
+        const double denominator = rx * sy - ry * sx;
+        if (denominator != 0)
         {
-            const float ix = (det1 * width34 - width12 * det2) / det3;
-            const float iy = (det1 * height34 - height12 * det2) / det3;
-            const bool onFirst = ((ix >= x3 && ix <= x4) || (ix >= x4 && ix <= x3)) &&
-                                 ((ix >= x1 && ix <= x2) || (ix >= x2 && ix <= x1));
-            const bool onSecond = ((iy >= y3 && iy <= y4) || (iy >= y4 && iy <= y3)) &&
-                                  ((iy >= y1 && iy <= y2) || (iy >= y2 && iy <= y1));
-            if (onFirst && onSecond) return true;
+            const double wx = qx1 - x1, wy = qy1 - y1;
+            const double t = (wx * sy - wy * sx) / denominator;
+            const double u = (wx * ry - wy * rx) / denominator;
+            if (t >= 0 && t <= 1 && u >= 0 && u <= 1) return true;
         }
-        x3 = x4, y3 = y4;
+        qx1 = qx2, qy1 = qy2;
     }
     return false;
 }

@@ -2,6 +2,7 @@
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 
+#include "Skeleton/Skeleton.h"
 #include "Texture/Texture_Table.h"
 
 #include <string>
@@ -19,6 +20,7 @@ struct EntryReader
     uint64_t at;    // file offset of the entry
     uint32_t index; // entry number, for messages
     bool layered;
+    const char* name; // the entry's name, for messages (may be null)
 
     bool Fail(const std::string& what) { return r.Fail("sprite " + std::to_string(index) + ": " + what); }
     int32_t Word(uint64_t position) { return r.I32(at + position); }
@@ -169,7 +171,7 @@ bool ReadEntry(EntryReader& e, CSprite& s)
         if (!r.Image().Contains(data, 16)) return e.Fail("skeleton block lies outside the file");
         s.m_frameCount = kSkeletonFrameCount;
         s.m_cullRadius = 0;
-        Sprite_SkeletonMissing(s);
+        s.m_skeleton = Skeleton_ReadBlock(r.Image().Base() + data, size_t(r.Image().Size() - data), e.name);
         break;
     default:
         return e.Fail("unknown kind " + std::to_string(s.m_kind));
@@ -194,8 +196,8 @@ bool Sprite_ReadChunk(const DataImage& image, const DataChunk& chunk, bool layer
         const uint32_t offset = list[i];
         if (!offset) continue;
         auto* sprite = new CSprite();
-        EntryReader e{r, offset, i, layered};
         const char* name = r.Ok() ? r.Text(r.U32(offset)) : nullptr;
+        EntryReader e{r, offset, i, layered, name};
         if (!r.Ok() || !ReadEntry(e, *sprite) || !r.Ok())
         {
             delete sprite;

@@ -9,6 +9,7 @@
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
@@ -212,8 +213,19 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise, bool 
                            int32_t xOrigin, int32_t yOrigin)
 {
     const size_t n = std::strlen(path);
-    if (n > 5 && strcasecmp(path + n - 5, ".json") == 0)
-        Sprite_SkeletonMissing(*this); // read on as an image, which a skeleton file is not
+    if (n > 4 && strcasecmp(path + n - 5, ".json") == 0)
+    {
+        auto* skeleton = new CSkeletonSprite();
+        if (skeleton->LoadFromFile(path) && skeleton->IsValid())
+        {
+            ClearKeepingSlot();
+            m_skeleton = skeleton;
+            m_frameCount = kSkeletonFrameCount;
+            m_kind = SPRITE_KIND_SKELETON;
+            return true;
+        }
+        delete skeleton; // read on as an image
+    }
     int32_t size = 0;
     char* data = ReadWhole(path, size);
     if (!data) return false;

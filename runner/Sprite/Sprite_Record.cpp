@@ -3,6 +3,7 @@
 
 #include "Platform/Console.h"
 #include "Scaffold/Scaffold.h"
+#include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Table.h"
@@ -56,6 +57,7 @@ void CSprite::Clear()
     m_bitmaps = nullptr;
     m_bitmapCount = 0;
     m_sequenceData = nullptr;
+    delete m_skeleton;
     m_skeleton = nullptr;
     if (m_nineSlice) NineSlice_Forget(m_nineSlice);
     delete m_nineSlice;

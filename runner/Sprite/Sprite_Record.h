@@ -6,6 +6,7 @@
 
 class CBitmap32;
 class CInstance;
+class CSkeletonSprite;
 struct TexturePageEntry;
 
 enum SpriteKind : int32_t
@@ -169,7 +170,7 @@ class CSprite
     const uint8_t* m_vectorPayload = nullptr;     // vector data in the game data (not owned)
     uint32_t m_vectorPayloadSize = 0;
     const uint8_t* m_sequenceData = nullptr; // frame sequence record in the game data (not owned)
-    void* m_skeleton = nullptr;              // skeletal data (none while skeleton sprites are not available)
+    CSkeletonSprite* m_skeleton = nullptr;   // skeletal data of a skeleton sprite (owned)
     SpriteNineSlice* m_nineSlice = nullptr;  // owned
     int32_t m_bboxMode = 0;
     float m_bboxLeft = 0, m_bboxTop = 0, m_bboxRight = 0, m_bboxBottom = 0;

@@ -1,5 +1,6 @@
 // The sprite table and its name map, and what instances read of a sprite.
 #include "Sprite/Sprite_Table.h"
+#include "Skeleton/Skeleton.h"
 
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
@@ -208,14 +209,14 @@ int32_t Sprite_FirstFrameTexture(int32_t sprite)
 
 int32_t Sprite_AtlasPageCount(int32_t sprite)
 {
-    CSprite* s = Sprite_Get(sprite);
-    if (s && s->m_kind == SPRITE_KIND_SKELETON) Sprite_SkeletonMissing(*s);
-    return 0;
+    const CSkeletonSprite* skeleton = Skeleton_OfSprite(Sprite_Get(sprite));
+    return skeleton ? skeleton->GetAtlasPageCount() : 0;
 }
 
-int32_t Sprite_AtlasPageTexture(int32_t, int32_t)
+int32_t Sprite_AtlasPageTexture(int32_t sprite, int32_t page)
 {
-    return -1;
+    const CSkeletonSprite* skeleton = Skeleton_OfSprite(Sprite_Get(sprite));
+    return skeleton ? skeleton->GetAtlasPageTexture(page) : -1;
 }
 
 void Sprite_NineSliceBBox(int32_t sprite, float xscale, float yscale, float box[4])

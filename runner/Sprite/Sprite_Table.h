@@ -67,7 +67,7 @@ bool Sprite_GetInfo(int32_t index, SpriteInfo& out);
 
 // The texture id of the sprite's first frame; -1 when none (the texture table's fallback sprite).
 int32_t Sprite_FirstFrameTexture(int32_t sprite);
-// Texture groups: the atlas pages of a skeleton sprite (0 while skeleton sprites are not available) and the texture
+// Texture groups: the atlas pages of a skeleton sprite (0 for other sprites) and the texture
 // id of one.
 int32_t Sprite_AtlasPageCount(int32_t sprite);
 int32_t Sprite_AtlasPageTexture(int32_t sprite, int32_t page);

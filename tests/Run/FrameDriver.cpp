@@ -101,6 +101,8 @@ void RoomCode(int32_t n)
     X(object, Other, 7, 13)                                                                                            \
     X(object, Other, 7, 40)                                                                                            \
     X(object, Other, 7, 50)                                                                                            \
+    X(object, Other, 7, 58)                                                                                            \
+    X(object, Other, 7, 59)                                                                                            \
     X(object, Other, 7, 62)                                                                                            \
     X(object, Draw, 8, 0)                                                                                              \
     X(object, Draw, 8, 64)                                                                                             \

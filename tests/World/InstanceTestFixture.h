@@ -9,7 +9,6 @@
 #include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
-#include "Scaffold/Scaffold_Skeleton.h"
 #include "support/SpriteRecords.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
@@ -109,7 +108,6 @@ class InstanceTest : public WorldTest
         Instance_RecordedEvents().clear();
         PersistentInstanceList.clear();
         g_InstanceEventPass = 0;
-        g_SkeletonScaffold = SkeletonScaffold{};
         Sequence_FreeSpriteSequences();
         g_InstanceEventHooks = InstanceEventHooks{};
         g_WithInstanceSource = WithInstanceSource{};

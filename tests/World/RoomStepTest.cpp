@@ -218,8 +218,8 @@ TEST_F(RoomStepTest, FrameCountsOfSprites)
     AddSprite(2, 0, 0, 7, 7, 0, 0, 0);
     TestSprite_Skeleton(TestSprite(2), false);
     AddSprite(3, 0, 0, 7, 7, 0, 0, 0);
-    TestSprite_Skeleton(TestSprite(3), true);
-    g_SkeletonScaffold.firstAnimationFrames = [](int32_t) { return 24.7f; };
+    TestSprite_Skeleton(TestSprite(3), true); // its first animation lasts a second
+    TestSprite(3).m_playbackSpeed = 24.7f;
     EXPECT_EQ(Sprite_GetFrameCount(1), 6);
     EXPECT_EQ(Sprite_GetFrameCount(2), 1);
     EXPECT_EQ(Sprite_GetFrameCount(3), 24);

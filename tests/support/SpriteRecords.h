@@ -2,9 +2,11 @@
 // and flags without a game data file.
 #pragma once
 
+#include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 
+#include <cstring>
 #include <string>
 
 // The record in slot index, made (empty, named "spr<index>") when the slot is empty.
@@ -51,11 +53,19 @@ inline void TestSprite_Sequence(CSprite& s)
 }
 
 // A skeleton sprite, with or without skeletal data.
-inline void TestSprite_Skeleton(CSprite& s, bool data)
+// A skeleton sprite: with data, one bone and the animation "idle" of one second (or the given texts).
+inline void TestSprite_Skeleton(CSprite& s, bool data, const char* json = nullptr, const char* atlas = nullptr)
 {
-    static int kSkeleton;
     s.m_kind = SPRITE_KIND_SKELETON;
-    s.m_skeleton = data ? &kSkeleton : nullptr;
+    delete s.m_skeleton;
+    s.m_skeleton = nullptr;
+    if (!data) return;
+    if (!json)
+        json = R"({"bones": [{"name": "root"}], "animations": {"idle": {"bones": {"root": {"rotate": [{"time": 0},
+                   {"time": 1, "value": 90}]}}}}})";
+    if (!atlas) atlas = "";
+    s.m_skeleton = new CSkeletonSprite();
+    s.m_skeleton->LoadFromTexts(json, std::strlen(json), atlas, std::strlen(atlas));
 }
 
 // Generated masks for every frame: pixel (x, y) of frame f is solid when solid(f, x, y) says so; one mask for all
