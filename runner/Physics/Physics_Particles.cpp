@@ -3,7 +3,6 @@
 // and the hash is sorted by cell and index, so equal inputs give equal states.
 #include "Physics/Physics_Particles.h"
 
-#include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -34,6 +33,17 @@ bool InShape(const PhysicsParticleShape& shape, float x, float y)
         if (s != sign) return false;
     }
     return true;
+}
+
+// A cell or lattice number for a coordinate in cells, kept within what the keys hold (positions are finite, but may
+// drift far).
+int32_t CellIndex(float cells)
+{
+    return int32_t(std::clamp(std::floor(cells), -1.0e9f, 1.0e9f));
+}
+int64_t LatticeIndex(float steps)
+{
+    return int64_t(std::clamp(std::floor(steps), -1.0e15f, 1.0e15f));
 }
 
 // Cells ordered by column, then row (the row biased so that negative rows sort first).
@@ -125,16 +135,25 @@ int32_t PhysicsParticleSystem::CreateGroup(const PhysicsParticleGroupDef& def, c
         minX = def.position.x - shape.radius, maxX = def.position.x + shape.radius;
         minY = def.position.y - shape.radius, maxY = def.position.y + shape.radius;
     }
+    // Lattice rows and columns by number, so that a far-off shape (where adding a spacing may not change a float)
+    // still ends.
     const float step = Spacing();
-    for (float y = std::floor(minY / step) * step; y < maxY; y += step)
-        for (float x = std::floor(minX / step) * step; x < maxX; x += step)
+    const int64_t row0 = LatticeIndex(minY / step), column0 = LatticeIndex(minX / step);
+    bool full = false;
+    for (int64_t row = row0; !full && float(row) * step < maxY; ++row)
+        for (int64_t column = column0; float(column) * step < maxX; ++column)
         {
+            const float x = float(column) * step, y = float(row) * step;
             // Back into the shape's own frame.
             const float dx = x - def.position.x, dy = y - def.position.y;
             if (!InShape(shape, c * dx + s * dy, -s * dx + c * dy)) continue;
             const PhysicsVec v{def.velocity.x - def.angularVelocity * dy, def.velocity.y + def.angularVelocity * dx};
             const int32_t index = Create(def.flags, {x, y}, v, def.colour, def.category);
-            if (index < 0) break;
+            if (index < 0)
+            {
+                full = true;
+                break;
+            }
             m_groupOf[size_t(index)] = int32_t(slot);
             g.last = index + 1;
         }
@@ -382,9 +401,14 @@ void ShapeDistance(const b2Shape* shape, const b2Transform& xf, int32 child, b2V
 template <typename Visit>
 void PhysicsParticleSystem::ForCellsIn(float minX, float minY, float maxX, float maxY, Visit&& visit) const
 {
+    if (m_cells.empty()) return;
+    // The box, cut to the cells the particles occupy.
     const float inverse = 1 / (2 * radius);
-    const int32_t x0 = int32_t(std::floor(minX * inverse)), x1 = int32_t(std::floor(maxX * inverse));
-    const int32_t y0 = int32_t(std::floor(minY * inverse)), y1 = int32_t(std::floor(maxY * inverse));
+    const int32_t x0 = std::max(CellIndex(minX * inverse), int32_t(m_cells.front().first >> 32));
+    const int32_t x1 = std::min(CellIndex(maxX * inverse), int32_t(m_cells.back().first >> 32));
+    const int32_t y0 = std::max(CellIndex(minY * inverse), m_rowMin);
+    const int32_t y1 = std::min(CellIndex(maxY * inverse), m_rowMax);
+    if (y0 > y1) return;
     for (int32_t ix = x0; ix <= x1; ++ix)
     {
         // Cells of one column are consecutive in the sorted hash.
@@ -441,11 +465,17 @@ void PhysicsParticleSystem::BuildHash()
     const size_t n = m_flags.size();
     const float inverse = 1 / (2 * radius);
     m_cells.resize(n);
+    m_rowMin = INT32_MAX, m_rowMax = INT32_MIN;
     for (size_t i = 0; i < n; ++i)
-        m_cells[i] = {
-            CellKey(int32_t(std::floor(m_positions[i].x * inverse)), int32_t(std::floor(m_positions[i].y * inverse))),
-            int32_t(i)};
+    {
+        const int32_t row = CellIndex(m_positions[i].y * inverse);
+        m_rowMin = std::min(m_rowMin, row), m_rowMax = std::max(m_rowMax, row);
+        m_cells[i] = {CellKey(CellIndex(m_positions[i].x * inverse), row), int32_t(i)};
+    }
     std::sort(m_cells.begin(), m_cells.end());
+    m_cellPositions.resize(n);
+    for (size_t k = 0; k < n; ++k)
+        m_cellPositions[k] = m_positions[size_t(m_cells[k].second)];
 }
 
 // Pairs closer than a diameter, each once, in hash order.
@@ -454,31 +484,45 @@ void PhysicsParticleSystem::FindPairs()
     const float diameter = 2 * radius, inverseDiameter = 1 / diameter;
     m_pairs.clear();
     const size_t n = m_cells.size();
-    for (size_t k = 0; k < n; ++k)
+    // Hash entry k against entries j of the range: positions read in hash order, kept beside the hash.
+    auto consider = [&](size_t k, size_t first, size_t end)
     {
-        const int64_t key = m_cells[k].first;
+        const PhysicsVec pa = m_cellPositions[k];
         const int32_t a = m_cells[k].second;
-        const PhysicsVec pa = m_positions[size_t(a)];
-        auto consider = [&](int32_t b)
+        for (size_t j = first; j < end; ++j)
         {
-            const float dx = m_positions[size_t(b)].x - pa.x, dy = m_positions[size_t(b)].y - pa.y;
+            const float dx = m_cellPositions[j].x - pa.x, dy = m_cellPositions[j].y - pa.y;
             const float d2 = dx * dx + dy * dy;
-            if (d2 >= diameter * diameter) return;
+            if (d2 >= diameter * diameter) continue;
             const float d = std::sqrt(d2);
-            m_pairs.push_back({a, b, 1 - d * inverseDiameter, d > 0 ? dx / d : 0.0f, d > 0 ? dy / d : 1.0f});
-        };
-        // The rest of this cell, then the cells after it: (x, y + 1) and the next column's y - 1 .. y + 1.
-        size_t j = k + 1;
-        for (; j < n && m_cells[j].first == key; ++j)
-            consider(m_cells[j].second);
+            m_pairs.push_back(
+                {a, m_cells[j].second, 1 - d * inverseDiameter, d > 0 ? dx / d : 0.0f, d > 0 ? dy / d : 1.0f});
+        }
+    };
+    size_t cellEnd = 0;
+    for (size_t start = 0; start < n; start = cellEnd)
+    {
+        // One cell's run, then the cells after it: (x, y + 1) right behind, and the next column's y - 1 .. y + 1.
+        const int64_t key = m_cells[start].first;
+        cellEnd = start + 1;
+        while (cellEnd < n && m_cells[cellEnd].first == key)
+            ++cellEnd;
         const int32_t cx = int32_t(key >> 32), cy = CellRow(key);
-        for (; j < n && m_cells[j].first == CellKey(cx, cy + 1); ++j)
-            consider(m_cells[j].second);
-        auto it = std::lower_bound(m_cells.begin() + ptrdiff_t(j), m_cells.end(),
-                                   std::pair<int64_t, int32_t>{CellKey(cx + 1, cy - 1), -1});
+        size_t belowEnd = cellEnd;
+        while (belowEnd < n && m_cells[belowEnd].first == CellKey(cx, cy + 1))
+            ++belowEnd;
+        const auto next = std::lower_bound(m_cells.begin() + ptrdiff_t(belowEnd), m_cells.end(),
+                                           std::pair<int64_t, int32_t>{CellKey(cx + 1, cy - 1), -1});
+        const size_t nextFirst = size_t(next - m_cells.begin());
+        size_t nextEnd = nextFirst;
         const int64_t last = CellKey(cx + 1, cy + 1);
-        for (; it != m_cells.end() && it->first <= last; ++it)
-            consider(it->second);
+        while (nextEnd < n && m_cells[nextEnd].first <= last)
+            ++nextEnd;
+        for (size_t k = start; k < cellEnd; ++k)
+        {
+            consider(k, k + 1, belowEnd);
+            consider(k, nextFirst, nextEnd);
+        }
     }
 }
 

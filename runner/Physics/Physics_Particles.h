@@ -132,6 +132,8 @@ class PhysicsParticleSystem
     // Scratch of the step, kept to avoid allocating each step: the hash (cell key, index) sorted, the pairs, the
     // fixtures near the particles and the particles touching them, the weights.
     std::vector<std::pair<int64_t, int32_t>> m_cells;
+    std::vector<PhysicsVec> m_cellPositions; // positions in hash order
+    int32_t m_rowMin = 0, m_rowMax = 0;      // the rows of cells the hash spans
     std::vector<Pair> m_pairs;
     std::vector<b2Fixture*> m_fixtures;
     std::vector<BodyContact> m_bodyContacts;

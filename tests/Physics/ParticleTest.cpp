@@ -99,6 +99,11 @@ TEST_F(ParticleTest, GroupsFillALatticeStayContiguousAndReuseTheirIds)
     EXPECT_EQ(P().Count(), 1 + (P().FindGroup(c)->last - P().FindGroup(c)->first));
     EXPECT_EQ(BoxGroup(0, 0, 10, 10), 0);
 
+    // Far from the origin a spacing no longer moves a float: the lattice still ends.
+    const int32_t far = BoxGroup(1.0e9f, 0, 40, 40);
+    EXPECT_EQ(far, 2);
+    world->Particles().DestroyGroup(far);
+
     // A polygon group of two points is refused with an error; nothing is made.
     world->SetParticleGroupPolygon();
     world->AddParticleGroupPoint(0, 0);
