@@ -165,6 +165,39 @@ TEST_F(PhysicsTest, TheThirtyThirdCategoryIsAnErrorNamingTheObject)
                            "collision overheads where possible.");
 }
 
+// A child with as many partners as its parent shares the parent's category; one with more gets its own; an object
+// without collision events gets none. Masks pair the categories of partners both ways.
+TEST_F(PhysicsTest, ChildrenWithTheirParentsPartnersShareItsCategory)
+{
+    const int32_t fish = AddObject(sprite);
+    const int32_t cod = AddObject(sprite, 0, OBJECT_FLAG_VISIBLE, fish);
+    const int32_t eel = AddObject(sprite, 0, OBJECT_FLAG_VISIBLE, fish);
+    const int32_t rock = AddObject(sprite);
+    const int32_t weed = AddObject(sprite);
+    for (int32_t o : {fish, cod, eel, rock, weed})
+        Object_Get(o)->usesPhysics = true;
+    CollisionEvent(fish, rock);
+    CollisionEvent(cod, rock);
+    CollisionEvent(eel, rock);
+    CollisionEvent(eel, weed); // two partners: not its parent's one
+    CreateEventLists();
+    auto category = [&](int32_t object) { return BodyOf(object, Circle(0.5f, 1), 0, 0)->m_pPhysicsObject->Category(); };
+    const int32_t codSlot = category(cod), fishSlot = category(fish), rockSlot = category(rock);
+    const int32_t eelSlot = category(eel), weedSlot = category(weed);
+    EXPECT_EQ(codSlot, 0) << "the cod asked first: the slot belongs to its parent";
+    EXPECT_EQ(fishSlot, codSlot);
+    EXPECT_EQ(world->CategorySlot(codSlot).objectIndex, fish);
+    EXPECT_EQ(rockSlot, 1);
+    EXPECT_EQ(eelSlot, 2);
+    EXPECT_EQ(world->CategorySlot(eelSlot).objectIndex, eel);
+    EXPECT_EQ(weedSlot, 3);
+    EXPECT_EQ(category(AddObject(sprite)), -1) << "no collision events: no category";
+    EXPECT_EQ(world->CategorySlot(fishSlot).mask, 1u << rockSlot);
+    EXPECT_EQ(world->CategorySlot(rockSlot).mask, (1u << fishSlot) | (1u << eelSlot));
+    EXPECT_EQ(world->CategorySlot(eelSlot).mask, (1u << rockSlot) | (1u << weedSlot));
+    EXPECT_TRUE(Errors().empty());
+}
+
 // Everything the library would abort on, each refused with a runtime error.
 TEST_F(PhysicsTest, ShapesAndValuesTheLibraryWouldRefuseAreErrors)
 {
