@@ -155,14 +155,15 @@ void CPhysicsWorld::AddParticleGroupPoint(float x, float y)
 
 int32_t CPhysicsWorld::EndParticleGroup()
 {
+    // No shape yet, or a circle of radius 0: nothing to fill, no group.
     if (!m_groupBuild || !m_groupBuild->hasShape) return -1;
     const PhysicsParticleShape& shape = m_groupBuild->shape;
-    if (!shape.IsCircle() && shape.points.size() < 3)
+    if (m_groupBuild->polygon && shape.points.size() < 3)
     {
         Error_Report("physics_particle_group_end: a group shape needs at least 3 points");
         return -1;
     }
-    if (shape.IsCircle() == false && shape.radius == 0 && shape.points.empty()) return -1;
+    if (!m_groupBuild->polygon && !shape.IsCircle() && shape.points.empty()) return -1;
     return Particles().CreateGroup(m_groupBuild->def, shape);
 }
 

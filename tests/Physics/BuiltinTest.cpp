@@ -220,6 +220,11 @@ TEST_F(PhysicsBuiltinTest, ParticleGroupsReuseTheirIdsAndGrowTheirTable)
     Call("physics_particle_group_add_point", {10.0, 0.0});
     EXPECT_EQ(Call("physics_particle_group_end"), -1);
     EXPECT_FALSE(Errors().empty());
+    // A circle of radius 0 fills nothing: no group, and no message.
+    Errors().clear();
+    Call("physics_particle_group_circle", {0.0});
+    EXPECT_EQ(Call("physics_particle_group_end"), -1);
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(PhysicsBuiltinTest, ParticleFlagsDataAndRegions)
