@@ -117,6 +117,7 @@ struct OggSyncGroup
     ErrorText error;
     bool finished = false;
     bool threadStarted = false;
+    bool polled = false; // stepped by the main thread's tick instead of a thread of its own
     std::vector<std::unique_ptr<SOggChannel>> channels;
     int32_t added = 0;
     int32_t index = 0;
@@ -130,6 +131,7 @@ struct OggSyncGroup
     bool accepting = false;
     bool reqStop = false, reqStart = false, reqPause = false, reqResume = false;
     bool loop = false;
+    bool draining = false; // every sound has ended: no more halves, the queued ones play out
     std::atomic<bool> playing{false};
     std::vector<int16_t> mix; // two halves of 16384 bytes
     ALuint buffers[2] = {0, 0};
@@ -543,8 +545,9 @@ void MixGroupHalf(OggSyncGroup& g)
     }
     MutexGuard guard(g.lock);
     g.position = std::min(maxPos, maxLen);
-    g.playing = any;
-    if (!any) g.reqStop = true;
+    // With nothing left to decode the halves already queued still play out; the step ends the group once the source
+    // has run dry.
+    if (!any) g.draining = true;
 }
 
 void CloseGroupChannels(OggSyncGroup& g)
@@ -558,12 +561,11 @@ void CloseGroupChannels(OggSyncGroup& g)
     }
 }
 
-int SyncThreadMain(Thread* thread)
+// One pass of a sync group's work: the requests taken, a start decoding both halves, the halves the source has
+// played decoded again. False once the group has finished (or a stop is requested): the caller then ends it.
+bool SyncStep(OggSyncGroup* g, bool stopRequested)
 {
-    auto* g = static_cast<OggSyncGroup*>(thread->Data());
-    for (;;)
     {
-        const int64_t start = Timing_GetMicroseconds();
         bool reqStart, reqStop, reqPause, reqResume, finished;
         {
             MutexGuard guard(g->lock);
@@ -581,7 +583,7 @@ int SyncThreadMain(Thread* thread)
                 if (g->snapshot[i]) c.sound = c.pendingSound;
             }
         }
-        if (finished || thread->StopRequested()) break;
+        if (finished || stopRequested) return false;
         ALint st = AL_INITIAL;
         alGetSourcei(g->source, AL_SOURCE_STATE, &st);
         if (reqStart)
@@ -601,6 +603,7 @@ int SyncThreadMain(Thread* thread)
                     g->position = 0;
                 }
                 g->half = 0;
+                g->draining = false;
                 bool failed = false;
                 for (int32_t i = 0; i < g->playCount && !failed; ++i)
                 {
@@ -645,10 +648,19 @@ int SyncThreadMain(Thread* thread)
             alSourceStop(g->source);
             UnqueueAll(g->source);
             g->playCount = 0;
+            g->draining = false;
         }
         else
         {
-            if (g->playCount > 0 && st == AL_STOPPED)
+            if (g->playCount > 0 && st == AL_STOPPED && g->draining)
+            {
+                // The last halves have played: the group has ended.
+                UnqueueAll(g->source);
+                g->playCount = 0;
+                g->draining = false;
+                g->playing = false;
+            }
+            else if (g->playCount > 0 && st == AL_STOPPED)
             {
                 ++g->underruns;
                 st = AL_PLAYING; // refill below, then play again
@@ -661,27 +673,45 @@ int SyncThreadMain(Thread* thread)
                 {
                     ALuint b = 0;
                     alSourceUnqueueBuffers(g->source, 1, &b);
+                    if (g->draining) continue;
                     int16_t* half = g->mix.data() + size_t(g->half) * (OGG_HALF_BYTES / 2);
                     std::fill(half, half + OGG_HALF_BYTES / 2, int16_t(0));
                     MixGroupHalf(*g);
+                    if (g->draining) continue;
                     alBufferData(b, g->format, half, OGG_HALF_BYTES, g->rate);
                     g->half ^= 1;
                     alSourceQueueBuffers(g->source, 1, &b);
                 }
                 ALint now = AL_INITIAL;
                 alGetSourcei(g->source, AL_SOURCE_STATE, &now);
-                if (now == AL_STOPPED) alSourcePlay(g->source);
+                if (now == AL_STOPPED && !g->draining) alSourcePlay(g->source);
             }
         }
         if (reqPause && st == AL_PLAYING) alSourcePause(g->source);
         if (reqResume && st == AL_PAUSED) alSourcePlay(g->source);
-        const int64_t spent = (Timing_GetMicroseconds() - start) / 1000;
-        if (spent < 16) Thread_Sleep(uint32_t(16 - spent));
     }
+    return true;
+}
+
+void SyncEnd(OggSyncGroup* g)
+{
     alSourceStop(g->source);
     UnqueueAll(g->source);
     CloseGroupChannels(*g);
     g->playing = false;
+}
+
+int SyncThreadMain(Thread* thread)
+{
+    auto* g = static_cast<OggSyncGroup*>(thread->Data());
+    for (;;)
+    {
+        const int64_t start = Timing_GetMicroseconds();
+        if (!SyncStep(g, thread->StopRequested())) break;
+        const int64_t spent = (Timing_GetMicroseconds() - start) / 1000;
+        if (spent < 16) Thread_Sleep(uint32_t(16 - spent));
+    }
+    SyncEnd(g);
     return 0;
 }
 
@@ -693,6 +723,9 @@ void ReleaseGroup(OggSyncGroup& g)
         g.thread.Join();
         g.threadStarted = false;
     }
+    else if (g.polled)
+        SyncEnd(&g);
+    g.polled = false;
     CloseGroupChannels(g);
     for (auto& c : g.channels)
         alDeleteBuffers(2, c->buffers);
@@ -1010,6 +1043,11 @@ void COggAudio::Update(std::vector<std::unique_ptr<CNoise>>& voices)
     for (auto& g : m_groups)
     {
         if (!g) continue;
+        if (g->polled && !SyncStep(g.get(), false))
+        {
+            SyncEnd(g.get());
+            g->polled = false;
+        }
         g->error.Print(g->index);
         bool finished;
         {
@@ -1084,7 +1122,9 @@ int32_t COggAudio::CreateSyncGroup(bool loop)
     g->snapshot.assign(g->channels.size(), 0);
     OggSyncGroup* raw = g.get();
     m_groups[slot] = std::move(g);
-    if (!raw->thread.Start(&SyncThreadMain, raw, "Ogg Sync Thread", 0))
+    if (m_polling)
+        raw->polled = true;
+    else if (!raw->thread.Start(&SyncThreadMain, raw, "Ogg Sync Thread", 0))
     {
         g_MainConsole->Output("Error %d creating ogg thread\n", raw->thread.LastError());
         ReleaseGroup(*raw);

@@ -42,6 +42,9 @@ class COggAudio
     // polling mode it also steps the threads.
     void Update(std::vector<std::unique_ptr<CNoise>>& voices);
     bool PollingMode() const { return m_polling; }
+    // Main-thread polling from now on: streams and sync groups started afterwards are stepped by Update instead of
+    // threads of their own (the fallback when a thread cannot be made; tests make the mixing deterministic with it).
+    void SetPollingMode(bool on) { m_polling = on; }
     // Length (seconds), rate, channels and frame count of a sound.
     void GetSoundInfo(cAudio_Sound* sound);
 

@@ -1,12 +1,13 @@
-// Test helper: the audio front end started on the null output with a clock that
-// never moves (so the output's thread never mixes), sounds loaded through the
-// chunk readers from a writer-built file, and blocks mixed by the test.
+// Test helper: the audio front end started on the null output mixing on demand (no thread of its own) with a clock
+// only the test moves, sounds loaded through the chunk readers from a writer-built file, and blocks mixed by the
+// test.
 #pragma once
 
 #include "Audio/Audio_Main.h"
 #include "Audio/Audio_Ogg.h"
 #include "Audio/ReVovoDI/ALInternal.h"
 #include "DataFile/DataFile.h"
+#include "Host/Audio/null/NullAudio.h"
 #include "Host/Clock/Clock.h"
 #include "Host/Threads/Threads.h"
 #include "Platform/Timing.h"
@@ -39,6 +40,7 @@ class AudioFrontEnd : public ::testing::Test
     void SetUp() override
     {
         Host::SetClock(&m_clock);
+        Host::SetNullAudioOnDemand(true);
         Timing_Init();
         static const char* const kNull[] = {"null"};
         AL_SetOutputOrder(kNull, 1);
@@ -49,6 +51,7 @@ class AudioFrontEnd : public ::testing::Test
     {
         Audio_Shutdown();
         AL_SetOutputOrder(nullptr, 0);
+        Host::SetNullAudioOnDemand(false);
         Host::SetClock(nullptr);
     }
 

@@ -97,6 +97,12 @@ TEST_F(OggDecode, TruncatedAndGarbageStreamsAreRefused)
 
 TEST_F(AudioFrontEnd, CompressedSoundsStreamOnTheirVoiceAndFinish)
 {
+    // The stream is stepped by the tick on the test's clock, not by a thread of its own.
+    struct Polling
+    {
+        Polling() { g_OggAudio.SetPollingMode(true); }
+        ~Polling() { g_OggAudio.SetPollingMode(false); }
+    } polling;
     gamedata::GameDataWriter w;
     AddOggSound(w, "snd_ogg", gamedata::SOUND_COMPRESSED);
     AddOggSound(w, "snd_decoded", gamedata::SOUND_DECOMPRESSED);
@@ -110,13 +116,12 @@ TEST_F(AudioFrontEnd, CompressedSoundsStreamOnTheirVoiceAndFinish)
     const int32_t id = r.Play();
     ASSERT_GT(id, 0);
     EXPECT_TRUE(Audio_IsPlaying(id));
-    // The streaming thread queues the first halves; mix until the stream has
-    // ended and the voice is released.
-    for (int i = 0; i < 400 && g_Audio.voices[0]->active; ++i)
+    // The tick queues the first halves; mix until the stream has ended and the voice is released (0.2 s of sound
+    // is under ten blocks of 1024 frames).
+    for (int i = 0; i < 40 && g_Audio.voices[0]->active; ++i)
     {
+        Tick(1024 * 1000000 / 48000);
         Mix(1024);
-        Tick(1000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_FALSE(g_Audio.voices[0]->active);
 }

@@ -13,6 +13,8 @@ namespace Host
 namespace
 {
 
+std::atomic<bool> g_onDemand{false};
+
 class NullAudioOutput final : public AudioOutput
 {
   public:
@@ -31,7 +33,7 @@ class NullAudioOutput final : public AudioOutput
 
     bool Start() override
     {
-        if (m_thread.Joinable()) return true;
+        if (m_thread.Joinable() || g_onDemand.load()) return true;
         m_stop.store(false);
         return m_thread.Start(&Run, this, "ALCdevice_null thread", ThreadPriority::Normal, nullptr);
     }
@@ -76,6 +78,11 @@ class NullAudioOutput final : public AudioOutput
 };
 
 } // namespace
+
+void SetNullAudioOnDemand(bool on)
+{
+    g_onDemand.store(on);
+}
 
 std::unique_ptr<AudioOutput> OpenNullAudioOutput(const AudioOutputSpec& wanted, AudioPullFn pull, void* user)
 {
