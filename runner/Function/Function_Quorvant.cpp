@@ -10,11 +10,14 @@
 #include "Input/IO_Builtins.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
+#include "Support/DS_Map.h"
 #include "Value/Code_Array.h"
 #include "Value/Code_Error.h"
 #include "Video/Video_Main.h"
 #include "VM/Code_Function.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -191,6 +194,31 @@ constexpr FamilyRow kServices[] = {
 // clang-format on
 
 } // namespace
+
+int32_t Cloud_ProcessResult(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncMap)
+{
+    const int32_t n = std::max(request->dataCapacity, 0);
+    const int32_t k = std::clamp(request->bytesReceived.load(), 0, n);
+    const char* data = request->data ? reinterpret_cast<const char*>(request->data) : "";
+    const int32_t shown = request->data ? n : 0;
+    // The block need not end in a NUL: the line shows at most its n bytes.
+    g_MainConsole->Output("CloudFuncAsync. nDownloadBufferSize: %d. nDownloadOffset: %d. Buffer: %.*s.\n", n, k, shown,
+                          data);
+    const std::string description(data, size_t(request->data ? k : 0));
+    const bool hasRest = request->data && n - k >= 1;
+    const std::string rest = hasRest ? std::string(data + k, size_t(n - k)) : std::string();
+    const int32_t status = request->httpStatus;
+    const char* error = status < 0 && hasRest ? rest.c_str() : nullptr;
+    const char* resultText = status == 0 && hasRest ? rest.c_str() : nullptr;
+    const char* describe = status >= 0 ? description.c_str() : nullptr;
+    // c_str() stops at the first NUL, as the copies the event texts are made from do.
+    const DsMapTriple fields[] = {
+        {"id", double(request->id), nullptr}, {"errorString", 0, error},    {"resultString", 0, resultText},
+        {"status", double(status), nullptr},  {"description", 0, describe},
+    };
+    *asyncMap = DsMap_Create(5, fields);
+    return ASYNC_EVENT_CLOUD;
+}
 
 void Platform_RequestPause()
 {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+struct HTTP_REQ_CONTEXT;
+
 // Registers the family in its fixed order (the query, URL, hash and video built-ins among them), then the stubs.
 void QuorvantFunctions_Register();
 // The win8_ and uwp_ stubs, registered in the same pass.
@@ -25,3 +27,9 @@ void Platform_UpdatePauseEvent();
 bool Platform_IsPaused();
 // The orientation the game asked to lock (the four orientations; nothing to do on a desktop).
 void Platform_LockOrientation(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
+
+// The result of a cloud request, for a platform with a cloud back end (this one has none): the working block holds
+// the description (its first received-count bytes) and the result or error text; the map of the Cloud event gets
+// "id", "errorString", "resultString", "status" and "description" by the request's cloud status (its http-status
+// field: below 0 an error, 0 a result, above 0 the description only). Returns the Cloud event number.
+int32_t Cloud_ProcessResult(HTTP_REQ_CONTEXT* request, void* userData, int32_t* asyncMap);

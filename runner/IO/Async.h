@@ -12,6 +12,7 @@ inline constexpr int32_t ASYNC_EVENT_IMAGE_LOADED = 60;
 inline constexpr int32_t ASYNC_EVENT_HTTP = 62;
 inline constexpr int32_t ASYNC_EVENT_DIALOG = 63;
 inline constexpr int32_t ASYNC_EVENT_NEVER_DELIVERED = 65;
+inline constexpr int32_t ASYNC_EVENT_CLOUD = 67;
 inline constexpr int32_t ASYNC_EVENT_SOCIAL = 70;
 inline constexpr int32_t ASYNC_EVENT_SAVE_LOAD = 72;
 inline constexpr int32_t ASYNC_EVENT_AUDIO_RECORDING = 73;

@@ -2,6 +2,10 @@
 #include "ServicesTestSupport.h"
 
 #include "Function/Function_Quorvant.h"
+#include "IO/Async.h"
+#include "Support/DS_Map.h"
+
+#include <cstring>
 
 #include <map>
 #include <string>
@@ -107,6 +111,44 @@ TEST_F(RegistrationTest, NoNameIsRegisteredTwice)
         EXPECT_EQ(count, 1) << name;
     }
     EXPECT_EQ(seen["psn_account_id_for_pad"], 2);
+}
+
+} // namespace
+
+namespace
+{
+
+// A cloud back end's answer (description, then the result or error text) becomes the Cloud event's map by the status.
+TEST_F(RegistrationTest, CloudResultsBecomeTheCloudEventsMap)
+{
+    for (const int32_t status : {-1, 0, 2})
+    {
+        const std::string block = "slotquota"; // description "slot", then the rest
+        auto* request =
+            new HTTP_REQ_CONTEXT(nullptr, int32_t(block.size()), &Cloud_ProcessResult, nullptr, nullptr, false);
+        std::memcpy(request->data, block.data(), block.size());
+        request->bytesReceived = 4;
+        request->httpStatus = status;
+        int32_t map = -1;
+        EXPECT_EQ(Cloud_ProcessResult(request, nullptr, &map), 67);
+        CDS_Map* m = DsMap_Get(map);
+        ASSERT_NE(m, nullptr);
+        auto text = [&](const char* key) -> std::string
+        {
+            const DsMapEntry* e = m->Find(ScopedValue(key));
+            if (!e) return "<missing>";
+            return e->value.GetString() ? e->value.GetString() : "<number " + std::to_string(e->value.val) + ">";
+        };
+        const std::string zero = "<number 0.000000>";
+        EXPECT_EQ(text("id"), "<number " + std::to_string(double(request->id)) + ">");
+        EXPECT_EQ(text("status"), "<number " + std::to_string(double(status)) + ">");
+        EXPECT_EQ(text("errorString"), status < 0 ? "quota" : zero) << status;
+        EXPECT_EQ(text("resultString"), status == 0 ? "quota" : zero) << status;
+        EXPECT_EQ(text("description"), status >= 0 ? "slot" : zero) << status;
+        DsMap_Destroy(map);
+        Async_Unlink(request);
+        delete request;
+    }
 }
 
 } // namespace
