@@ -231,4 +231,20 @@ TEST_F(SnapshotTest, TheFirstFileLoadOfAStepWins)
     EXPECT_EQ(g_RunState.score, 1);
 }
 
+// The room change "load" queues the file of the last save; the load follows at the next step.
+TEST_F(SnapshotTest, TheLoadRoomChangeLoadsTheLastSavedFile)
+{
+    StartTwoRooms();
+    g_RunState.score = 12;
+    Call("game_save", ScopedValue("last.sav"));
+    g_RunState.score = 13;
+    g_RunState.newRoom = ROOM_CHANGE_LOAD;
+    Frames(1);
+    EXPECT_TRUE(Game_LoadPending()) << "queued by the room change at the frame's end";
+    EXPECT_EQ(g_RunState.score, 13);
+    Frames(1);
+    EXPECT_EQ(g_RunState.score, 12);
+    EXPECT_EQ(Run_CurrentRoomIndex(), 0);
+}
+
 } // namespace
