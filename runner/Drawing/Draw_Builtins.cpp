@@ -5,6 +5,7 @@
 #include "Graphics/Graphics_Builtins.h"
 #include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
+#include "Run/Run_Window.h"
 #include "Value/Code_Error.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/VertexBuilder.h"
@@ -60,9 +61,10 @@ PW_BUILTIN(shader_enable_corner_id)
 {
     g_DrawState.cornerIds = B(args, argc, 0);
 }
+// The switch the frame reads: off, the draw phase and the present are skipped.
 PW_BUILTIN(draw_enable_drawevent)
 {
-    g_DrawState.drawEachStep = B(args, argc, 0);
+    g_RunState.drawEvents = B(args, argc, 0);
 }
 PW_BUILTIN(draw_get_swf_aa_level)
 {

@@ -35,7 +35,6 @@ struct DrawState
     float cosTable[DRAW_MAX_PRECISION + 1] = {};
     float sinTable[DRAW_MAX_PRECISION + 1] = {};
     bool cornerIds = false;
-    bool drawEachStep = true;
     float vectorAALevel = 1.0f;
     float depth = 0.0f; // the z of every vertex: set by the room drawing for each thing it draws
     // The white-quad cache of Draw_GetQuadColours.

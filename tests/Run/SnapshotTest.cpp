@@ -98,7 +98,10 @@ TEST_F(SnapshotTest, SaveThenLoadRestoresTheGameAtTheNextStep)
     SetCaption(g_RunState.captionHealth, "Line: ");
     Global()->SetReal(11);
     Instance_Find(100001)->m_x = 55;
+    Call("draw_enable_drawevent", ScopedValue(0.0));
+    EXPECT_FALSE(g_RunState.drawEvents);
     Call("game_save", ScopedValue("slot.sav"));
+    Call("draw_enable_drawevent", ScopedValue(1.0));
     EXPECT_TRUE(LoadSave_SaveFileExists("slot.sav"));
 
     // The game moves on: another room, other values.
@@ -123,6 +126,7 @@ TEST_F(SnapshotTest, SaveThenLoadRestoresTheGameAtTheNextStep)
     EXPECT_EQ(Caption(g_RunState.captionScore), "Fish: ");
     EXPECT_EQ(Caption(g_RunState.captionLives), "Rods: ");
     EXPECT_EQ(Caption(g_RunState.captionHealth), "Line: ");
+    EXPECT_FALSE(g_RunState.drawEvents);
     EXPECT_EQ(Global()->ToReal(), 11);
     EXPECT_EQ(Run_CurrentRoomIndex(), 0);
     ASSERT_NE(Room_Current, nullptr);
