@@ -35,12 +35,12 @@ class SnapshotTest : public FrameRun, public ReportCapture
     }
 
     // Room 0 holds a Probe (100001), room 1 a Walker (100002); the game has one global.
-    void StartTwoRooms()
+    void StartTwoRooms(bool firstPersistent = false)
     {
         FixtureGame g;
         const int32_t probe = g.Object("Probe", {kStep});
         const int32_t walker = g.Object("Walker", {kStep});
-        gamedata::RoomDesc first{.name = "rmFirst"};
+        gamedata::RoomDesc first{.name = "rmFirst", .persistent = firstPersistent};
         first.instances.push_back(Place(probe, 10, 10, 100001));
         g.Room(first);
         gamedata::RoomDesc second{.name = "rmSecond"};
@@ -139,6 +139,40 @@ TEST_F(SnapshotTest, SaveThenLoadRestoresTheGameAtTheNextStep)
     EXPECT_EQ(Instance_IdMapCount(), 1);
 
     // The loaded game runs on: its instance steps and a second save gives the same snapshot.
+    game::ClearLog();
+    Frames(1);
+    EXPECT_EQ(game::LogTexts(), (std::vector<std::string>{"Probe#100001 Step_0"}));
+}
+
+// A persistent room asleep when the game was saved comes back asleep, and wakes with its instance as it was.
+TEST_F(SnapshotTest, ASleepingPersistentRoomComesBackAsleep)
+{
+    StartTwoRooms(true);
+    Instance_Find(100001)->m_x = 33;
+    Room_RequestGoto(1);
+    Frames(1);
+    ASSERT_EQ(Run_CurrentRoomIndex(), 1);
+    ASSERT_NE(Room_GetLive(0), nullptr);
+    Call("game_save", ScopedValue("asleep.sav"));
+    Room_RequestGoto(0);
+    Frames(1);
+    ASSERT_EQ(Run_CurrentRoomIndex(), 0);
+    Instance_Find(100001)->m_x = 70;
+
+    Call("game_load", ScopedValue("asleep.sav"));
+    Frames(1);
+    EXPECT_EQ(Run_CurrentRoomIndex(), 1);
+    EXPECT_NE(Instance_Find(100002), nullptr);
+    EXPECT_EQ(Instance_Find(100001), nullptr) << "asleep with its room";
+    ASSERT_NE(Room_GetLive(0), nullptr);
+    EXPECT_EQ(Room_GetLive(0)->activeInstances.count, 1);
+
+    Room_RequestGoto(0);
+    Frames(1);
+    EXPECT_EQ(Run_CurrentRoomIndex(), 0);
+    CInstance* probe = Instance_Find(100001);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->m_x, 33);
     game::ClearLog();
     Frames(1);
     EXPECT_EQ(game::LogTexts(), (std::vector<std::string>{"Probe#100001 Step_0"}));
