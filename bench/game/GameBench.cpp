@@ -73,6 +73,9 @@ void BM_RoadFrame(benchmark::State& state)
     }
     std::filesystem::remove_all(folder);
 }
+// The process's CPU time counts the idle job workers too, which poll their queues every 250 microseconds; the main
+// thread's CPU time is the step and the draw submission alone.
 BENCHMARK(BM_RoadFrame)->ArgNames({"fish"})->Arg(500)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RoadFrame)->Name("BM_RoadFrame/main_thread")->ArgNames({"fish"})->Arg(500)->Unit(benchmark::kMicrosecond);
 
 } // namespace
