@@ -20,11 +20,11 @@ pwl::Value Flash()
     return flash.undefined() ? pwl::Value(0) : flash;
 }
 
-// Whether the fish is within 500 pixels horizontally of an instance of the object.
-bool NearX(pwl::Instance& self, const pwl::Object& object)
+// Whether a fish at fishX is within 500 pixels horizontally of an instance of the object.
+bool NearX(const pwl::Value& fishX, const pwl::Object& object)
 {
     const pwl::Value at = Read(object.index(), x);
-    return !at.undefined() && pwl::Library::abs(self[x] - at) < kNearby;
+    return !at.undefined() && pwl::Library::abs(fishX - at) < kNearby;
 }
 } // namespace
 } // namespace game::fish
@@ -41,32 +41,35 @@ bool NearX(pwl::Instance& self, const pwl::Object& object)
 PWL_SCRIPT(fish_basicdraw)
 {
     using namespace game::fish;
-    if (self[life] < 3) self[image_index] = self[bone_index] - self[life];
+    // Each field is read once.
+    const pwl::Value fishLife = self[life], bone = self[bone_index], fishX = self[x];
+    if (fishLife < 3) self[image_index] = bone - fishLife;
     const pwl::Value flash = Flash();
     const bool small = self[size] < 3;
-    self[image_alpha] = small && NearX(self, Lure) ? 1 - flash : pwl::Value(1);
     const pwl::Value override = self[alpha_override];
     if (override >= 0 && override < 1)
         self[image_alpha] = override;
     else if (override < 0)
         self[image_alpha] = abs(override);
+    else
+        self[image_alpha] = small && NearX(fishX, Lure) ? 1 - flash : pwl::Value(1);
 
-    if (small && self[bone_index] >= 0 && (flash > 0 || self[life] < 3 || self[translucent]) &&
-        (NearX(self, Camera) || instance_exists(CatSwim.index())))
-        draw_sprite_ext(self[sprite_index], self[bone_index], self[x], self[y], self[image_xscale], self[image_yscale],
+    if (small && bone >= 0 && (flash > 0 || fishLife < 3 || self[translucent]) &&
+        (NearX(fishX, Camera) || instance_exists(CatSwim.index())))
+        draw_sprite_ext(self[sprite_index], bone, fishX, self[y], self[image_xscale], self[image_yscale],
                         self[image_angle], kWhite, override < 0 ? pwl::Value(1) : override);
-    if (self[life] > 0) draw_self();
+    if (fishLife > 0) draw_self();
 
     const pwl::Value lamp = self[light];
     if (!lamp.undefined() && lamp >= 0 && instance_exists(lamp))
     {
         const pwl::Value scale = Read(lamp, image_scale);
         Write(lamp, image_angle, self[image_angle]);
-        Write(lamp, x, self[x]);
+        Write(lamp, x, fishX);
         Write(lamp, y, self[y]);
         Write(lamp, image_xscale, scale * self[image_xscale]);
         Write(lamp, image_yscale, scale * self[image_yscale]);
-        Write(lamp, image_index, 3 - self[life]);
+        Write(lamp, image_index, 3 - fishLife);
         for (pwl::Instance& it : pwl::with(lamp))
         {
             (void)it;

@@ -40,38 +40,46 @@ PWL_SCRIPT(fish_predraw_switchcase)
     using namespace game::fish;
     if (self[done_predraw]) return {};
     self[done_predraw] = true;
-    self[frames_since_last_flip] += 1;
+    // Each field is read once; the pose is written back at the end.
+    const pwl::Value flips = self[frames_since_last_flip] + pwl::Value(1);
+    self[frames_since_last_flip] = flips;
     const pwl::Value s = self[state];
+    const pwl::Value xscale = self[image_xscale];
+    pwl::Value yscale = self[image_yscale];
     if (s == fs_hooked)
     {
         if (instance_exists(Lure.index()) && Lure[state] == 1 && self[x] < Lure[tether_x])
         {
-            self[image_yscale] = -self[image_xscale];
+            yscale = -xscale;
             self[canThrash] = false;
         }
     }
     else if (Swimming(s))
     {
-        if (self[autoflip])
+        const bool flipping = static_cast<bool>(self[autoflip]);
+        pwl::Value heading;
+        if (flipping)
         {
             if (s == fs_nothungry && self[speed] < 1)
-                self[angle] = self[image_yscale] > 0 ? 180 : 0;
+                heading = yscale > 0 ? 180 : 0;
             else
-                self[angle] = point_direction(self[xprevious_], self[yprevious_], self[x], self[y]);
+                heading = point_direction(self[xprevious_], self[yprevious_], self[x], self[y]);
+            self[angle] = heading;
         }
-        if (self[bombed_angle] > -1000)
-            self[image_angle] += (self[bombed_angle] - self[image_angle]) * kBombedTurnRate;
+        const pwl::Value bombed = self[bombed_angle];
+        if (bombed > -1000)
+            self[image_angle] += (bombed - self[image_angle]) * kBombedTurnRate;
         else if (self[set_angle])
-            self[image_angle] = self[angle] - 180;
-        if (self[autoflip] && !self[cheeky] && self[frames_since_last_flip] > kFlipWait)
+            self[image_angle] = (flipping ? heading : pwl::Value(self[angle])) - 180;
+        if (flipping && !self[cheeky] && flips > kFlipWait)
         {
-            const bool right = self[angle] >= 90 && self[angle] <= 270;
-            const bool wasRight = self[image_yscale] > 0;
-            self[image_yscale] = right ? pwl::Value(self[image_xscale]) : -self[image_xscale];
+            const bool right = heading >= 90 && heading <= 270;
+            const bool wasRight = yscale > 0;
+            yscale = right ? xscale : -xscale;
             if (right != wasRight) self[frames_since_last_flip] = 0;
         }
     }
-    self[image_yscale] = self[image_yscale] > 0 ? pwl::Value(self[image_xscale]) : -self[image_xscale];
+    self[image_yscale] = yscale > 0 ? xscale : -xscale;
     return {};
 }
 
