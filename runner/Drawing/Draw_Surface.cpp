@@ -298,11 +298,20 @@ bool Surface_ReadRect(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, ui
     if (!s || !d || w <= 0 || h <= 0) return false;
     const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int32_t x1 = std::min(x + w, s->width), y1 = std::min(y + h, s->height);
-    std::fill(out, out + size_t(w) * size_t(h) * 4, uint8_t(0));
+    const bool whole = x0 == x && y0 == y && x1 == x + w && y1 == y + h;
+    if (!whole) std::fill(out, out + size_t(w) * size_t(h) * 4, uint8_t(0));
     if (x0 >= x1 || y0 >= y1) return false;
     VertexBuilder_Flush();
     Host::GpuId colour[1] = {s->texture.deviceTexture};
     d->SetRenderTargets(colour, s->depth);
+    if (whole)
+    {
+        // The rectangle lies inside the surface: the device writes the caller's block directly.
+        const bool ok = d->ReadPixels({x, y, w, h}, out);
+        BindCurrent(GR_TargetIsWindow());
+        if (!ok) std::fill(out, out + size_t(w) * size_t(h) * 4, uint8_t(0));
+        return ok;
+    }
     std::vector<uint8_t> part(size_t(x1 - x0) * size_t(y1 - y0) * 4);
     const bool ok = d->ReadPixels({x0, y0, x1 - x0, y1 - y0}, part.data());
     BindCurrent(GR_TargetIsWindow());

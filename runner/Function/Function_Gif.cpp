@@ -363,10 +363,13 @@ void F_GifAddSurface(PW_BUILTIN_ARGS)
     const size_t count = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
     std::vector<GifByteType> raster(count, GifByteType(gif->SBackGroundColor));
     const int32_t surfaceWidth = Surface_GetWidth(surface), surfaceHeight = Surface_GetHeight(surface);
-    // Read back without a first fill: the read fills every byte, zeros outside the surface.
-    std::unique_ptr<uint8_t[]> pixels(new uint8_t[count * 4]);
+    // Read back without a first fill: the read fills every byte, zeros outside the surface. The block is kept from
+    // frame to frame (a recording adds many frames of one size).
+    static std::vector<uint8_t> s_pixels;
+    if (s_pixels.size() < count * 4) s_pixels.resize(count * 4);
+    uint8_t* pixels = s_pixels.data();
     bool added = true, tooSmall = false;
-    if (count == 0 || !Surface_ReadRect(surface, x, y, width, height, pixels.get()))
+    if (count == 0 || !Surface_ReadRect(surface, x, y, width, height, pixels))
         added = false; // nothing read back: no frame
     else if (!quantise)
     {
@@ -387,7 +390,7 @@ void F_GifAddSurface(PW_BUILTIN_ARGS)
     else
     {
         uint8_t palette[768];
-        Gif_Quantise(pixels.get(), int32_t(count), palette, raster.data());
+        Gif_Quantise(pixels, int32_t(count), palette, raster.data());
         for (size_t i = 0; i < 256; ++i)
             learnt[i] = {palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2]};
         frame.ImageDesc.ColorMap = GifMakeMapObject(256, learnt.data());
