@@ -361,8 +361,13 @@ void F_GifAddSurface(PW_BUILTIN_ARGS)
     GifByteType controlBytes[4];
     const size_t controlLength = EGifGCBToExtension(&control, controlBytes);
     const size_t count = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
-    std::vector<GifByteType> raster(count, GifByteType(gif->SBackGroundColor));
     const int32_t surfaceWidth = Surface_GetWidth(surface), surfaceHeight = Surface_GetHeight(surface);
+    // The frame's indices go to the stored frame as they are (the library frees them with the frame). Pixels outside
+    // the surface keep the background index.
+    auto* raster = static_cast<GifByteType*>(std::malloc(std::max<size_t>(count, 1)));
+    if (!raster) return;
+    const bool inside = x >= 0 && y >= 0 && x + width <= surfaceWidth && y + height <= surfaceHeight;
+    if (!inside) std::memset(raster, gif->SBackGroundColor, count);
     // Read back without a first fill: the read fills every byte, zeros outside the surface. The block is kept from
     // frame to frame (a recording adds many frames of one size).
     static std::vector<uint8_t> s_pixels;
@@ -371,6 +376,11 @@ void F_GifAddSurface(PW_BUILTIN_ARGS)
     bool added = true, tooSmall = false;
     if (count == 0 || !Surface_ReadRect(surface, x, y, width, height, pixels))
         added = false; // nothing read back: no frame
+    else if (!quantise && inside)
+    {
+        for (size_t i = 0; i < count; ++i)
+            raster[i] = GifByteType(FixedIndex(pixels[i * 4], pixels[i * 4 + 1], pixels[i * 4 + 2]));
+    }
     else if (!quantise)
     {
         for (int32_t row = 0; row < height; ++row)
@@ -390,26 +400,28 @@ void F_GifAddSurface(PW_BUILTIN_ARGS)
     else
     {
         uint8_t palette[768];
-        Gif_Quantise(pixels, int32_t(count), palette, raster.data());
+        Gif_Quantise(pixels, int32_t(count), palette, raster);
         for (size_t i = 0; i < 256; ++i)
             learnt[i] = {palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2]};
         frame.ImageDesc.ColorMap = GifMakeMapObject(256, learnt.data());
     }
-    if (added)
+    SavedImage* stored = added ? GifMakeSavedImage(gif, nullptr) : nullptr;
+    if (stored)
     {
-        frame.RasterBits = raster.data();
-        // The blocks go straight onto the stored frame, which owns them: the library's copy of a frame's blocks
-        // is shallow (and leaves their count at 0 in some versions).
-        if (SavedImage* stored = GifMakeSavedImage(gif, &frame))
-        {
-            GifAddExtensionBlock(&stored->ExtensionBlockCount, &stored->ExtensionBlocks, APPLICATION_EXT_FUNC_CODE,
-                                 sizeof kApplication, const_cast<GifByteType*>(kApplication));
-            GifAddExtensionBlock(&stored->ExtensionBlockCount, &stored->ExtensionBlocks, CONTINUE_EXT_FUNC_CODE,
-                                 sizeof kLoop, const_cast<GifByteType*>(kLoop));
-            GifAddExtensionBlock(&stored->ExtensionBlockCount, &stored->ExtensionBlocks, GRAPHICS_EXT_FUNC_CODE,
-                                 unsigned(controlLength), controlBytes);
-        }
+        // The stored frame takes the indices and the colour map over; the blocks go straight onto it too (the
+        // library's copy of a frame's blocks is shallow, and leaves their count at 0 in some versions).
+        stored->ImageDesc = frame.ImageDesc;
+        stored->RasterBits = raster;
+        raster = nullptr;
+        frame.ImageDesc.ColorMap = nullptr;
+        GifAddExtensionBlock(&stored->ExtensionBlockCount, &stored->ExtensionBlocks, APPLICATION_EXT_FUNC_CODE,
+                             sizeof kApplication, const_cast<GifByteType*>(kApplication));
+        GifAddExtensionBlock(&stored->ExtensionBlockCount, &stored->ExtensionBlocks, CONTINUE_EXT_FUNC_CODE,
+                             sizeof kLoop, const_cast<GifByteType*>(kLoop));
+        GifAddExtensionBlock(&stored->ExtensionBlockCount, &stored->ExtensionBlocks, GRAPHICS_EXT_FUNC_CODE,
+                             unsigned(controlLength), controlBytes);
     }
+    std::free(raster);
     if (frame.ImageDesc.ColorMap) GifFreeMapObject(frame.ImageDesc.ColorMap);
     if (!tooSmall) result.SetReal(0);
 }
