@@ -459,9 +459,10 @@ TEST_F(GifTest, FixedPaletteFramesKeepTheBackgroundOutsideTheSurface)
     const int32_t surface = Fill(16, 8, 0xFFFFFF, 0x0000FF, 8, 4); // white, red block 8 x 4 at the top-left
     const double g = Call("gif_open", {ScopedValue(16.0), ScopedValue(8.0), ScopedValue(double(0xFF0000))}).val;
     ASSERT_GE(g, 0);
-    for (int i = 0; i < 2; ++i)
+    // The first frame's window starts 4 pixels in and reaches past the surface; the second covers it exactly.
+    for (const double x : {4.0, 0.0})
         EXPECT_EQ(Call("gif_add_surface", {ScopedValue(g), ScopedValue(double(surface)), ScopedValue(5.0),
-                                           ScopedValue(4.0), ScopedValue(0.0), ScopedValue(0.0)})
+                                           ScopedValue(x), ScopedValue(0.0), ScopedValue(0.0)})
                       .val,
                   0);
     const double buffer = Call("gif_save_buffer", {ScopedValue(g)}).val;
@@ -490,11 +491,21 @@ TEST_F(GifTest, FixedPaletteFramesKeepTheBackgroundOutsideTheSurface)
         EXPECT_EQ(control.DelayTime, 5);
         EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR);
         const GifByteType* raster = image.RasterBits;
-        EXPECT_EQ(raster[0 * 16 + 0], 224) << "red block (surface x 4)";
-        EXPECT_EQ(raster[0 * 16 + 4], 255) << "white (surface x 8)";
-        EXPECT_EQ(raster[5 * 16 + 0], 255);
-        EXPECT_EQ(raster[0 * 16 + 12], 3) << "past the surface's edge: the background";
-        EXPECT_EQ(raster[7 * 16 + 15], 3);
+        if (frame == 0)
+        {
+            EXPECT_EQ(raster[0 * 16 + 0], 224) << "red block (surface x 4)";
+            EXPECT_EQ(raster[0 * 16 + 4], 255) << "white (surface x 8)";
+            EXPECT_EQ(raster[5 * 16 + 0], 255);
+            EXPECT_EQ(raster[0 * 16 + 12], 3) << "past the surface's edge: the background";
+            EXPECT_EQ(raster[7 * 16 + 15], 3);
+        }
+        else
+        {
+            EXPECT_EQ(raster[0 * 16 + 0], 224);
+            EXPECT_EQ(raster[3 * 16 + 7], 224) << "the red block's last pixel";
+            EXPECT_EQ(raster[3 * 16 + 8], 255);
+            EXPECT_EQ(raster[7 * 16 + 15], 255) << "inside the surface: no background";
+        }
     }
 }
 
