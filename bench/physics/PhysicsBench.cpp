@@ -112,7 +112,13 @@ void BM_WrapperStep(benchmark::State& state)
     state.counters["bodies"] = double(scene.world->BodyCount());
     state.counters["awake"] = Awake(scene.world->World());
 }
-BENCHMARK(BM_WrapperStep)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+// Both worlds step the same frames of the same pile: the same number of steps each (the pile's cost changes as it
+// settles).
+#define PW_PHYSICS_STEPS(bench)                                                                                        \
+    BENCHMARK(bench)->Arg(100)->Iterations(3000)->Unit(benchmark::kMillisecond);                                       \
+    BENCHMARK(bench)->Arg(1000)->Iterations(600)->Unit(benchmark::kMillisecond);                                       \
+    BENCHMARK(bench)->Arg(5000)->Iterations(60)->Unit(benchmark::kMillisecond)
+PW_PHYSICS_STEPS(BM_WrapperStep);
 
 // Where the wrapper puts a body given in pixels (the instance keeps pixels, the body metres), so that both worlds
 // start bit-equal and step the same pile.
@@ -157,7 +163,7 @@ void BM_RawStep(benchmark::State& state)
     state.counters["bodies"] = double(world.GetBodyCount());
     state.counters["awake"] = Awake(&world);
 }
-BENCHMARK(BM_RawStep)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+PW_PHYSICS_STEPS(BM_RawStep);
 
 // Water particles poured into a box 40 m wide as a block 0.5 m apart, settled, then stepped.
 void BM_ParticleStep(benchmark::State& state)
