@@ -376,6 +376,7 @@ GpuId GlGpu::CreateTexture(const GpuTextureDesc& desc, const void* pixels)
     t.desc.mipLevels = std::max(desc.mipLevels, 1);
     FormatGl f = FormatOf(desc.format);
     glGenTextures(1, &t.name);
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t.name);
     int w = desc.width, h = desc.height;
     for (int level = 0; level < t.desc.mipLevels; ++level)
@@ -394,8 +395,9 @@ GpuId GlGpu::CreateTexture(const GpuTextureDesc& desc, const void* pixels)
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, std::min(desc.samples, m_caps.maxSamples), f.internal,
                                          desc.width, desc.height);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
-    m_stageTextures[0] = 0; // the unit-0 binding was used for the upload
+    // The upload used unit 0: it samples what the stage held before again (the layers above keep their own record
+    // of what is bound and do not bind it again).
+    RestoreUnit0();
     GLenum error = glGetError();
     if (error != GL_NO_ERROR)
     {
@@ -420,7 +422,7 @@ bool GlGpu::WriteTexture(GpuId texture, int32_t level, const Rect& area, const v
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, it->second.name);
     glTexSubImage2D(GL_TEXTURE_2D, level, area.x, area.y, area.width, area.height, f.format, f.type, pixels);
-    m_stageTextures[0] = 0;
+    RestoreUnit0();
     CheckError("glTexSubImage2D");
     return true;
 }
@@ -432,7 +434,14 @@ void GlGpu::GenerateMipmaps(GpuId texture)
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, it->second.name);
     glGenerateMipmap(GL_TEXTURE_2D);
-    m_stageTextures[0] = 0;
+    RestoreUnit0();
+}
+
+void GlGpu::RestoreUnit0()
+{
+    glActiveTexture(GL_TEXTURE0);
+    auto it = m_textures.find(m_stageTextures[0]);
+    glBindTexture(GL_TEXTURE_2D, it == m_textures.end() ? 0 : it->second.name);
 }
 
 void GlGpu::DestroyTexture(GpuId texture)

@@ -105,6 +105,8 @@ class GlGpu final : public GpuDevice
     void UploadClipMatrices(BufferObj& b);
     void UploadUniforms(ProgramObj& p);
     void Resolve(TextureObj& t);
+    // Unit 0 bound again to the texture the stage holds (after an upload used it); the unit stays active.
+    void RestoreUnit0();
     void MarkTargetsDrawn();
     uint32_t FramebufferFor(std::span<const GpuId> colour, GpuId depth);
     int Orientation() const { return m_targetIsTexture ? 1 : 0; }
