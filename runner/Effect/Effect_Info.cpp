@@ -17,9 +17,9 @@
 namespace
 {
 
-std::map<std::string, std::unique_ptr<EffectInfo>>& Infos()
+std::map<std::string, std::shared_ptr<EffectInfo>>& Infos()
 {
-    static std::map<std::string, std::unique_ptr<EffectInfo>> map;
+    static std::map<std::string, std::shared_ptr<EffectInfo>> map;
     return map;
 }
 
@@ -207,7 +207,13 @@ EffectInfo* EffectsManager_FindStoredInfo(const char* name)
 
 void EffectsManager_AddInfo(const char* name, EffectInfo info)
 {
-    Infos()[name ? name : ""] = std::make_unique<EffectInfo>(std::move(info));
+    Infos()[name ? name : ""] = std::make_shared<EffectInfo>(std::move(info));
+}
+
+std::shared_ptr<const EffectInfo> EffectsManager_ShareInfo(const char* name)
+{
+    auto it = Infos().find(name ? name : "");
+    return it == Infos().end() ? nullptr : it->second;
 }
 
 void EffectsManager_ClearInfos()

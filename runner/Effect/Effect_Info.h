@@ -5,6 +5,7 @@
 #include "DataFile/DataFile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,10 @@ void EffectInfo_Parse(EffectInfo& info, const char* text);
 
 // The info map (keyed by name).
 EffectInfo* EffectsManager_FindStoredInfo(const char* name);
-// Stores the info under the name, replacing one of that name.
+// Stores the info under the name, replacing one of that name (instances keep the info they were made with).
 void EffectsManager_AddInfo(const char* name, EffectInfo info);
+// The stored info of that name, shared with the instances made from it; null when none.
+std::shared_ptr<const EffectInfo> EffectsManager_ShareInfo(const char* name);
 // The stored info; else one parsed from the global "<name>_info"; else the naming rule's: names starting with
 // "effect_" or "_effect_" are effects whose constructor script is the name, others filters over "<name>_shader".
 EffectInfo* EffectsManager_FindInfo(const char* name);

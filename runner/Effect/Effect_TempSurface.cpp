@@ -1,6 +1,8 @@
 // The temporary-surface pool of the filters.
 #include "Effect/Effect_TempSurface.h"
 
+#include "Effect/Effect_Instance.h"
+
 #include "Drawing/Draw_Surface.h"
 #include "Platform/Console.h"
 
@@ -75,4 +77,9 @@ void TempSurface_FreeAll()
 int32_t TempSurface_Count()
 {
     return int32_t(g_pool.size());
+}
+
+int64_t EffectsManager_Frame()
+{
+    return g_frame;
 }

@@ -2,6 +2,7 @@
 #include "RoomRender/Room_DrawLayers.h"
 
 #include "Drawing/Draw_State.h"
+#include "Effect/Effect_Instance.h"
 #include "Drawing/Draw_Window.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Targets.h"
@@ -24,7 +25,6 @@
 #include "RoomRender/Room_Tilemap.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_Events.h"
-#include "Scaffold/Scaffold_Effects.h"
 #include "Scaffold/Scaffold_Sprites.h"
 #include "Script/Script_Main.h"
 #include "VM/Code_Method.h"
@@ -346,9 +346,13 @@ void Layer_RunScript(int32_t layerId, const RValue& script, int32_t type, int32_
 
 void Layer_CallEffectMethod(CLayer* layer, const char* method, int32_t type, int32_t subtype)
 {
-    if (!layer->effectEnabled || layer->effect.Is(ValueKind::Undefined) || layer->effect.Is(ValueKind::Unset)) return;
+    if (!layer->effectEnabledNow) return;
+    QoObjectBase* host = EffectInstance_GetHost(layer->effect);
+    if (!host) return;
     LayerEventScope scope(layer->id, type, subtype);
-    g_EffectsScaffold.callLayerMethod(layer->effect, method, layer->id);
+    RValue id;
+    id.SetInt32(layer->id);
+    Effect_CallMethod(host, method, 1, &id);
 }
 
 void Layer_SetShader(int32_t shader)

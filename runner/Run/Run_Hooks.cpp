@@ -6,7 +6,6 @@
 #include "Scaffold/Scaffold_Profiler.h"
 
 DisplayState g_DisplayState;
-DrawingHooks g_DrawingHooks;
 Mutex g_RunLock;
 
 namespace
@@ -58,6 +57,5 @@ void RunHooks_Reset()
 {
     g_device = nullptr;
     g_DisplayState = DisplayState{};
-    g_DrawingHooks = DrawingHooks{};
     Async_DropPending();
 }

@@ -41,16 +41,6 @@ void Run_ReadDisplay();
 // Vertical blanks per present for the next end of frame, on the run's device (nothing without one).
 void Run_SetSwapInterval(int32_t n);
 
-// ---- Drawing, effects, particles, window ----
-struct DrawingHooks
-{
-    void (*initEffects)() = nullptr;            // the effects manager's internal instance
-    void (*stepEffects)(CRoom* room) = nullptr; // each enabled layer effect's "step"
-    void (*callLayerEffectMethods)(CRoom* room, const char* method) = nullptr; // "room_start", "room_end"
-    void (*releaseRoomEffects)() = nullptr;                                    // the layer effects of every room
-};
-extern DrawingHooks g_DrawingHooks;
-
 // The global run lock: each frame holds it from after its wait to its end; threads that touch buffers take it too.
 extern Mutex g_RunLock;
 

@@ -25,6 +25,7 @@
 #include "Input/IO_Input.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
+#include "Effect/Effect_Instance.h"
 #include "Particle/Particle_Effects.h"
 #include "Particle/Particle_Layers.h"
 #include "Platform/Console.h"
@@ -78,7 +79,7 @@ void ProcessAndRemove(bool roomEnding)
 
 void CallLayerEffects(CRoom* room, const char* method)
 {
-    if (g_DrawingHooks.callLayerEffectMethods) g_DrawingHooks.callLayerEffectMethods(room, method);
+    Room_CallLayerEffectMethods(method, room, false);
 }
 
 void CreatePhysicsBody(CInstance* i, CRoom* room)
@@ -443,7 +444,7 @@ void StartRoom(int32_t index, bool firstRoom)
 
 void Run_StartGame()
 {
-    if (g_DrawingHooks.initEffects) g_DrawingHooks.initEffects();
+    EffectsManager_Init();
     RenderStateManager::PopStates(false);
     RenderStateManager::PushStates();
     CreateEventLists();
@@ -479,7 +480,7 @@ void Run_EndGame()
         Text_Reset(); // and the draw colour and alpha
         RenderStateManager::Reset();
         Collision_ResetTree();
-        if (g_DrawingHooks.releaseRoomEffects) g_DrawingHooks.releaseRoomEffects();
+        EffectsManager_Reset();
         GC_Collect(4);
     }
     catch (const QoPWLException& e)

@@ -13,6 +13,7 @@
 #include "Run/Run_StepPhases.h"
 #include "Run/Run_Update.h"
 #include "Network/Network_Table.h"
+#include "Effect/Effect_Instance.h"
 #include "Particle/Particle_System.h"
 #include "Physics/Physics_World.h"
 
@@ -77,7 +78,7 @@ void MouseEvents()
 
 void Step(CRoom* room)
 {
-    if (g_DrawingHooks.stepEffects) g_DrawingHooks.stepEffects(room);
+    EffectsManager_Step(room);
     CSequenceManager_Update(room);
     CSequenceManager_PerformEvent(room, kStep, EVENT_STEP_NORMAL);
     Run_PerformStepEvent(EVENT_STEP_NORMAL);

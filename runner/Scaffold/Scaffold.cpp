@@ -4,7 +4,6 @@
 #include "Platform/Console.h"
 #include "Value/Code_Error.h"
 #include "Scaffold/Scaffold_Debugger.h"
-#include "Scaffold/Scaffold_Effects.h"
 #include "Scaffold/Scaffold_Profiler.h"
 #include "Scaffold/Scaffold_Sprites.h"
 
@@ -51,7 +50,6 @@ void Scaffold_ResetReports()
 void Scaffold_Install()
 {
     SpritesScaffold_Install();
-    EffectsScaffold_Install();
     DebuggerScaffold_Install();
     ProfilerScaffold_Install();
 }

@@ -1,8 +1,12 @@
 // Particles drawn on OpenGL (llvmpipe offscreen): built-in shape quads in their colours, normal blending over what is
-// there and additive blending adding up where particles overlap, read back from the device.
+// there and additive blending adding up where particles overlap, read back from the device; the squares and two
+// built-in effects after a fixed number of steps from a fixed seed also against stored pictures (tests/Particle/golden,
+// written with PW_WRITE_GOLDENS=1).
 #include "support/GlWorld.h"
+#include "support/Golden.h"
 
 #include "Particle/Particle_Draw.h"
+#include "Particle/Particle_Effects.h"
 #include "Particle/Particle_System.h"
 #include "Particle/Particle_Type.h"
 
@@ -10,11 +14,16 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/VertexBuilder.h"
 #include "Room/Room_Class.h"
+#include "Support/Support_Random.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
+
+#ifndef PW_PARTICLE_GOLDEN_DIR
+#error "PW_PARTICLE_GOLDEN_DIR names the folder of the stored pictures"
+#endif
 
 namespace
 {
@@ -98,6 +107,24 @@ TEST_F(ParticleGl, NormalAndAdditiveSquares)
     for (const Probe& p : probes)
         EXPECT_TRUE(Near(At(image, p.x, p.y), p.colour))
             << "(" << p.x << ", " << p.y << "): " << std::hex << At(image, p.x, p.y) << " for " << p.colour;
+    golden::Expect(PW_PARTICLE_GOLDEN_DIR, "squares", kSize, kSize, image);
+}
+
+TEST_F(ParticleGl, TwoBuiltInEffectsAfterFiveSteps)
+{
+    Random_SetSeed(77);
+    Effect_Create(true, int32_t(EffectKind::Ring), 20, 20, 0, 0x40C0FF);
+    Effect_Create(false, int32_t(EffectKind::Firework), 42, 40, 0, 0xFF8040);
+    for (int i = 0; i < 5; ++i)
+        ParticleSystem_UpdateAll();
+    ParticleSystem_Draw(Effect_BelowSystem());
+    ParticleSystem_Draw(Effect_AboveSystem());
+    const std::vector<uint32_t> image = Read();
+    int lit = 0;
+    for (uint32_t p : image)
+        lit += (p & 0xFFFFFFu) != 0;
+    EXPECT_GT(lit, 100) << "both effects drew";
+    golden::Expect(PW_PARTICLE_GOLDEN_DIR, "effects", kSize, kSize, image);
 }
 
 } // namespace

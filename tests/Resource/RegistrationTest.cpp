@@ -149,7 +149,6 @@ TEST_F(Registration, BuiltinsOfMissingSubsystemsRaiseNotAvailableAndSaySoOnce)
     };
     const Case cases[] = {
         {"sprite_nineslice_create", "Sprites"},
-        {"fx_create", "Effects"},
     };
     for (const Case& c : cases)
     {

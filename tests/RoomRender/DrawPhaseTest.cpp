@@ -13,7 +13,11 @@
 #include "Run/Run_Error.h"
 #include "Run/Run_Window.h"
 #include "Drawing/Draw_Surface.h"
-#include "Scaffold/Scaffold_Effects.h"
+#include "Collector/Object_Kinds.h"
+#include "Effect/Effect_Instance.h"
+#include "VM/Code_Struct.h"
+#include "Variable/Variable_Names.h"
+#include "support/Values.h"
 #include "VM/Code_Function.h"
 
 #include <string>
@@ -45,6 +49,28 @@ void See(const std::string& what)
                      " " + std::to_string(g_CurrentEvent.number));
 }
 
+// An effect whose host records its "layer_begin" and "layer_end" calls with their layer argument.
+void RecordLayerBegin(RValue&, QoObjectBase*, QoObjectBase*, int argc, RValue* args)
+{
+    See("layer_begin@" + std::to_string(argc > 0 ? QoGetInt32(args, 0) : -1));
+}
+void RecordLayerEnd(RValue&, QoObjectBase*, QoObjectBase*, int argc, RValue* args)
+{
+    See("layer_end@" + std::to_string(argc > 0 ? QoGetInt32(args, 0) : -1));
+}
+ScopedValue RecordingEffect()
+{
+    QoObjectBase* host = Struct_New();
+    for (auto [name, function] : {std::pair{"layer_begin", &RecordLayerBegin}, std::pair{"layer_end", &RecordLayerEnd}})
+    {
+        RValue* slot = host->FindOrCreateMember(Variable_FindOrAddMember(host, name));
+        slot->pObj = JS_NewBuiltinFunction(function, 1, false);
+        slot->flags = 0;
+        slot->kind = KindWord(ValueKind::Object);
+    }
+    return ObjectValue(new EffectInstance(host, nullptr));
+}
+
 class DrawPhaseTest : public FrameRun
 {
   protected:
@@ -55,7 +81,6 @@ class DrawPhaseTest : public FrameRun
     }
     void TearDown() override
     {
-        g_EffectsScaffold = EffectsScaffold{};
         game::ClearBehaviours();
         FrameRun::TearDown();
     }
@@ -135,15 +160,13 @@ TEST_F(DrawPhaseTest, LayerScriptsAndEffectsSeeTheLayerAndThePhase)
     game::OnScript([] { See("script"); });
     game::On("Probe", kDraw, [](CInstance*, const EventRecord&) { See("draw"); });
     game::On("Probe", kDrawGui, [](CInstance*, const EventRecord&) { See("gui"); });
-    g_EffectsScaffold.callLayerMethod = [](const RValue&, const char* method, int32_t layer)
-    { See(std::string(method) + "@" + std::to_string(layer)); };
     ASSERT_TRUE(Start(g));
     CLayer* lit = Layer_FindById(Room_Current, 7);
     ASSERT_NE(lit, nullptr);
     RValue number;
     number.SetReal(script);
     lit->SetBeginScript(number);
-    lit->effect.SetReal(1);
+    lit->SetEffect(RecordingEffect());
     OneFrame();
     // The Draw event's walk opens the layer (effect, script), draws, and closes it (no end script here); the
     // handler sees its own event globals. Pre-Draw and Draw Begin ran before the script instance existed and took
@@ -165,7 +188,6 @@ TEST_F(DrawPhaseTest, LayerScriptsAndEffectsSeeTheLayerAndThePhase)
     ASSERT_NE(Layer_GetScriptInstance(), nullptr);
     EXPECT_EQ(Layer_GetScriptInstance()->m_layerId, -1);
     EXPECT_FALSE(Layer_GetScriptInstance()->HasFlag(INSTANCE_FLAG_ON_LAYER));
-    lit->effect.Free();
 }
 
 TEST_F(DrawPhaseTest, TheSingleInstanceShortcutGivesTheFullWalksLog)
