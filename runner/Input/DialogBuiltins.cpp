@@ -137,6 +137,7 @@ void F_ShowError(PW_BUILTIN_ARGS)
     const std::string text = StringArg(args, 0);
     const bool abort = argc > 1 && QoGetBool(args, 1);
     Error_Show(text.c_str(), abort, !abort);
+    if (Debug_MessagesLogged()) Debug_AddEvent(DEBUG_EVENT_MESSAGES, "Show error");
 }
 
 void F_ShowInfo(PW_BUILTIN_ARGS)

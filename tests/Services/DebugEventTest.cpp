@@ -86,12 +86,14 @@ TEST_F(DebugEventTest, MessagesAndCommandsReachTheEventLogUnlessQuiet)
 {
     Call("show_debug_message", {"the cat casts"});
     Call("debug_event", {"someone's own marker"});
+    Call("show_error", {"the line snapped", 0});
     bool dropped = true;
     std::vector<DebugEvent> events = Debug_TakeEvents(&dropped);
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].category, DEBUG_EVENT_MESSAGES);
     EXPECT_EQ(events[0].text, "the cat casts");
     EXPECT_EQ(events[1].text, "someone's own marker");
+    EXPECT_EQ(events[2].text, "Show error");
     EXPECT_FALSE(dropped);
 
     g_LoadedGame.firstPass.header.quiet = true;
