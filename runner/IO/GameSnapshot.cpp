@@ -1,8 +1,6 @@
 // Game snapshots: writing, queuing and loading the whole running game.
 #include "IO/GameSnapshot.h"
 
-#include "Debug/Debug_EventLog.h"
-
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Collision/Collision_Main.h"
