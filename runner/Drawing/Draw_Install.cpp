@@ -10,6 +10,7 @@
 #include "Drawing/Draw_Window.h"
 #include "Font/Text.h"
 #include "Room/Room_Builtins.h"
+#include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Draw.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_Main.h"
@@ -23,6 +24,7 @@ void Graphics_RegisterBuiltins()
     Texture_RegisterDrawingBuiltins();
     Text_RegisterBuiltins();
     Sprite_RegisterDrawBuiltins();
+    Skeleton_RegisterBuiltins();
     // Games of the newer data format start drawing in opaque white.
     if (g_LoadedGame.firstPass.header.Version2()) Draw_SetColourWord(0xFFFFFFFFu);
     // The family ends with the camera and view built-ins.

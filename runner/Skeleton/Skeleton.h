@@ -11,6 +11,7 @@
 
 class CInstance;
 class CSprite;
+class CSkeletonInstance;
 struct SpritePose;
 namespace Kit
 {
@@ -64,6 +65,27 @@ class CSkeletonSprite
     const Kit::Atlas* Atlas() const { return m_atlas.get(); }
     Kit::Clipper* Clipper(bool make);
 
+    // ---- drawing ----
+    // The skeleton branch of sprite drawing: the owner instance's own skeleton when it is this sprite's, else a
+    // temporary one posed at the frame.
+    void DrawFrame(float frame, float x, float y, float xscale, float yscale, float angle, int32_t colour, float alpha);
+    // draw_skeleton: the instance's own state when it is of this sprite, else a temporary one (null names: the first
+    // animation, the default skin).
+    void Draw(const char* animation, const char* skin, float frame, float x, float y, float xscale, float yscale,
+              float angle, int32_t colour, float alpha, CInstance* instance);
+    void DrawTime(const char* animation, const char* skin, float time, float x, float y, float xscale, float yscale,
+                  float angle, int32_t colour, float alpha);
+    void DrawInstance(const CSkeletonInstance& source, const char* animation, const char* skin, float frame, float x,
+                      float y, float xscale, float yscale, float angle, int32_t colour, float alpha);
+    // The bounds outline only.
+    void DrawCollision(const char* animation, float frame, float x, float y, float xscale, float yscale, float angle,
+                       const CSprite* sprite);
+    void DrawSkeleton(Kit::Skeleton& skeleton, int32_t colour, float alpha);
+    // The names of the instance's slots under the point, topmost first, into the (cleared) ds_list; the instance is
+    // posed at the frame with its own place, scales and angle.
+    void FindSlotsAtPoint(CInstance* instance, float frame, float px, float py, int32_t list);
+    void DrawBounds(const Kit::Bounds& bounds);
+
   private:
     bool LoadTexts(const char* json, size_t jsonLength, const char* atlas, size_t atlasLength,
                    const std::string& directory);
@@ -108,9 +130,29 @@ class CSkeletonInstance
     // The last frame times the ratio, truncated (the instance's frame count changed).
     void ScaleLastFrame(float ratio);
 
-    // ---- skins ----
+    // ---- skins, attachments, bones and slots ----
     void SetSkin(const char* name);
     std::string GetSkinName() const;
+    // The slot's attachment by name (null clears): the current skin, the data's other skins, then the created
+    // attachments (only those when createdOnly).
+    void SetAttachment(const char* slot, const char* name, bool createdOnly);
+    bool FindAttachment(const char* slot, const char* name) const;
+    std::string GetAttachmentName(const char* slot) const;
+    // A region attachment over a sprite frame (a bitmap sprite's page entry); false with a console line when the
+    // sprite has none.
+    bool CreateAttachment(const char* name, const CSprite* sprite, int32_t frame, float x, float y, float xscale,
+                          float yscale, float rotation, int32_t colour, float alpha);
+    // The bone's setup values or its posed state into / out of a ds_map; false for a missing bone or map.
+    bool GetBoneData(const char* bone, int32_t map) const;
+    bool SetBoneData(const char* bone, int32_t map);
+    bool GetBoneState(const char* bone, int32_t map) const;
+    bool SetBoneState(const char* bone, int32_t map);
+    uint32_t GetSlotColour(const char* slot) const; // 0xFFBBGGRR; 0xFFFFFFFF for a missing slot
+    float GetSlotAlpha(const char* slot) const;     // 1 for a missing slot
+    void SetSlotColour(const char* slot, int32_t colour);
+    void SetSlotAlpha(const char* slot, float alpha);
+    // Per slot, a new ds_map {"name", "bone", "attachment"} appended to the list.
+    void ListSlotData(int32_t list) const;
 
     // ---- bounds and collision ----
     bool GetBoundingBox(float rect[4], float frame, float x, float y, float xscale, float yscale, float angle);
@@ -131,11 +173,15 @@ class CSkeletonInstance
     float LastFrame() const { return m_lastFrame; }
     int32_t LastDirection() const { return m_lastDirection; }
     bool PoseDirty() const { return m_poseDirty; }
+    void MarkPoseDirty() { m_poseDirty = true; }
 
     bool m_drawCollision = false;
 
   private:
     void PoseBounds(const SpritePose& pose);
+    void CreateRegionAttachment(const char* name, const char* page, int32_t texture, int32_t width, int32_t height,
+                                float u, float v, float u2, float v2, float x, float y, float xscale, float yscale,
+                                float rotation, const float colour[4]);
 
     CSkeletonSprite* m_sprite = nullptr;
     float m_lastFrame = 0;
@@ -148,8 +194,15 @@ class CSkeletonInstance
     std::unique_ptr<Kit::AnimationStateData> m_stateData;
     std::unique_ptr<Kit::AnimationState> m_state;
     const Kit::SkeletonData* m_data = nullptr;
+    std::vector<Kit::Attachment*> m_created;                   // attachments made from sprite frames (one reference)
+    std::vector<std::unique_ptr<Kit::Atlas>> m_createdAtlases; // the one-page atlas of each
 };
 
+// The skeleton sprite's name lists into a ds_list (animations, skins, bones, slots) and its slots' setup data as maps.
+void Skeleton_ListNames(const CSkeletonSprite& sprite, int32_t which, int32_t list);
+void Skeleton_ListSlotData(const CSkeletonSprite& sprite, int32_t list);
+// The skeleton built-ins (registered with the drawing family).
+void Skeleton_RegisterBuiltins();
 // A game file's skeleton block (header words, then the texts and textures) within `available` bytes: the sprite's
 // skeletal data, reporting "Spine Error Detected" on the output console when it did not read.
 CSkeletonSprite* Skeleton_ReadBlock(const uint8_t* block, size_t available, const char* spriteName);
@@ -159,5 +212,12 @@ CSkeletonSprite* Skeleton_OfSprite(const CSprite* sprite);
 CSkeletonInstance* Skeleton_NewInstance(int32_t sprite);
 // The frame length of a skeleton sprite's first animation, looping, on a temporary state (0 for none).
 float Skeleton_FirstAnimationFrames(int32_t sprite);
+// draw_enable_skeleton_blendmodes: slots draw with their own blend modes.
+extern bool SkeletonBlendModesEnabled;
+// Kind 2 of sprite drawing: the frame (an instance's image index when drawn for it) wrapped to the animation.
+void Skeleton_DrawSprite(CSprite& sprite, float frame, float x, float y, float xscale, float yscale, float angle,
+                         int32_t colour, float alpha);
+// One outline line: the primitive line without a shader, else a line on the white texture.
+void Skeleton_DrawLine(float x1, float y1, float x2, float y2);
 // Script rate: the game speed (truncated) in games with layers, else the room's speed (30 without a room).
 double Skeleton_ScriptRate(bool keepFraction);

@@ -92,6 +92,8 @@ CSkeletonInstance::~CSkeletonInstance()
     m_stateData.reset();
     m_bounds.reset();
     m_skeleton.reset();
+    for (Kit::Attachment* a : m_created)
+        Kit::Attachment_Release(a);
 }
 
 void CSkeletonInstance::Init(const Kit::SkeletonData* data)
@@ -133,6 +135,13 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance& source)
         m_skeleton->SetSkin(skinName);
         m_skeleton->SetSlotsToSetupPose();
     }
+    for (const Kit::Attachment* a : source.m_created)
+    {
+        const Kit::AtlasRegion& r = *a->region;
+        const Kit::AtlasPage& page = a->atlas->pages[size_t(r.page)];
+        CreateRegionAttachment(r.name.c_str(), page.name.c_str(), page.texture, r.width, r.height, r.u, r.v, r.u2, r.v2,
+                               a->x, a->y, a->scaleX, a->scaleY, a->rotation, a->color);
+    }
     for (size_t i = 0; i < m_skeleton->slots.size() && i < source.m_skeleton->slots.size(); ++i)
     {
         const Kit::Attachment* a = source.m_skeleton->slots[i].attachment;
@@ -141,6 +150,8 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance& source)
         Kit::Attachment* found = m_skeleton->skin->Get(int32_t(i), a->name);
         for (size_t k = 0; !found && k < m_data->skins.size(); ++k)
             found = m_data->skins[k]->Get(int32_t(i), a->name);
+        for (size_t k = 0; !found && k < m_created.size(); ++k)
+            if (m_created[k]->name == a->name) found = m_created[k];
         if (found) slot.attachment = found;
     }
     m_stateData->mixes = source.m_stateData->mixes;

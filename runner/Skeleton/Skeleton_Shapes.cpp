@@ -7,6 +7,9 @@
 #include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
+#include "Support/DS_Common.h"
+#include "Support/DS_List.h"
+#include "Value/RValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,4 +161,65 @@ bool CSkeletonInstance::CollisionSprite(const SpritePose& pose, const CSprite* s
             if (b.ContainsPoint(float(i), float(j))) return true;
         }
     return false;
+}
+
+void CSkeletonSprite::FindSlotsAtPoint(CInstance* instance, float frame, float px, float py, int32_t list)
+{
+    if (!DsList_Get(list)) return;
+    DsList_Clear(list);
+    Kit::Kit_SetYDown(true);
+    CSkeletonInstance* k = instance ? instance->GetSkeletonInstance() : nullptr;
+    if (!k || !k->Skeleton()) return;
+    k->Pose(frame, instance->m_x, instance->m_y, instance->m_imageXScale, instance->m_imageYScale,
+            instance->m_imageAngle, instance, nullptr);
+    const Kit::Skeleton& s = *k->Skeleton();
+    auto E = [&](const float* a, const float* b) { return (b[1] - a[1]) * (px - a[0]) - (b[0] - a[0]) * (py - a[1]); };
+    std::vector<const std::string*> hits;
+    std::vector<float> world;
+    for (int32_t index : s.drawOrder)
+    {
+        const Kit::Slot& slot = s.slots[size_t(index)];
+        const Kit::Attachment* a = slot.attachment;
+        if (!a) continue;
+        bool hit = false;
+        if (a->kind == Kit::AttachmentKind::Region)
+        {
+            float p[8];
+            Kit::Attachment_WorldVertices(*a, s, slot, p);
+            hit = E(p, p + 2) < 0 && E(p + 4, p + 6) < 0 && E(p + 2, p + 4) < 0 && E(p + 6, p) < 0;
+        }
+        else if (a->kind == Kit::AttachmentKind::Mesh || a->kind == Kit::AttachmentKind::BoundingBox)
+        {
+            world.resize(size_t(a->worldVerticesLength));
+            Kit::Attachment_WorldVertices(*a, s, slot, world.data());
+            const float* w = world.data();
+            if (a->kind == Kit::AttachmentKind::Mesh)
+            {
+                for (size_t t = 0; !hit && t + 2 < a->triangles.size(); t += 3)
+                {
+                    const float* t0 = w + a->triangles[t] * 2u;
+                    const float* t1 = w + a->triangles[t + 1] * 2u;
+                    const float* t2 = w + a->triangles[t + 2] * 2u;
+                    hit = E(t0, t1) < 0 && E(t1, t2) < 0 && E(t2, t0) < 0;
+                }
+            }
+            else if (world.size() >= 6)
+            {
+                hit = true;
+                for (size_t i = 0; hit && i + 1 < world.size(); i += 2)
+                    hit = E(w + i, w + (i + 2) % world.size()) > 0;
+            }
+        }
+        if (hit) hits.push_back(&slot.data->name);
+    }
+    DsMutexGuard lock;
+    CDS_List* l = DsList_Get(list);
+    if (!l) return;
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it)
+    {
+        RValue v;
+        v.SetString((*it)->c_str());
+        l->Add(v);
+        v.Free();
+    }
 }

@@ -12,6 +12,7 @@
 #include "Room/Room_Class.h"
 #include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Table.h"
+#include "Skeleton/Skeleton.h"
 #include "Value/Code_Error.h"
 
 #include <algorithm>
@@ -67,8 +68,8 @@ void Failed(const CSprite& s, int number)
 }
 
 // Kinds other than bitmap, and bitmaps with nine-slice on; true when the draw was handled here.
-bool DrawOtherKinds(CSprite& s, int32_t n, float x, float y, float xscale, float yscale, float angle, int32_t colour,
-                    float alpha)
+bool DrawOtherKinds(CSprite& s, int32_t n, float frame, float x, float y, float xscale, float yscale, float angle,
+                    int32_t colour, float alpha)
 {
     switch (s.m_kind)
     {
@@ -76,7 +77,7 @@ bool DrawOtherKinds(CSprite& s, int32_t n, float x, float y, float xscale, float
         Sprite_VectorMissing(s);
         return true;
     case SPRITE_KIND_SKELETON:
-        Sprite_SkeletonMissing(s);
+        Skeleton_DrawSprite(s, frame, x, y, xscale, yscale, angle, colour, alpha);
         return true;
     default:
         break;
@@ -144,7 +145,7 @@ void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, fl
     if (SkipFrame(*this, frame)) return;
     const int32_t n = Sprite_WrapFrame(std::floor(double(frame)), m_frameCount);
     if (!Visible(*this, x, y, ScaledRadius(*this, xscale, yscale))) return;
-    if (DrawOtherKinds(*this, n, x, y, xscale, yscale, angle, colour, alpha)) return;
+    if (DrawOtherKinds(*this, n, frame, x, y, xscale, yscale, angle, colour, alpha)) return;
     DrawFrameExt(*this, n, x, y, xscale, yscale, angle, colour, alpha, 0, 0);
 }
 
@@ -154,8 +155,8 @@ void CSprite::DrawInstance(CInstance* i)
     if (!Visible(*this, i->m_x, i->m_y, ScaledRadius(*this, i->m_imageXScale, i->m_imageYScale))) return;
     const int32_t n = Sprite_WrapFrame(Truncated(i->GetImageIndex()), m_frameCount);
     const int32_t colour = int32_t(i->m_imageBlend);
-    if (DrawOtherKinds(*this, n, i->m_x, i->m_y, i->m_imageXScale, i->m_imageYScale, i->m_imageAngle, colour,
-                       i->m_imageAlpha))
+    if (DrawOtherKinds(*this, n, i->GetImageIndex(), i->m_x, i->m_y, i->m_imageXScale, i->m_imageYScale,
+                       i->m_imageAngle, colour, i->m_imageAlpha))
         return;
     DrawFrameExt(*this, n, i->m_x, i->m_y, i->m_imageXScale, i->m_imageYScale, i->m_imageAngle, colour, i->m_imageAlpha,
                  3, 4);
@@ -166,7 +167,8 @@ void CSprite::DrawInstanceUntransformed(CInstance* i)
     if (!i || m_frameCount <= 0) return;
     if (!Visible(*this, i->m_x, i->m_y, float(m_cullRadius))) return;
     const int32_t n = Sprite_WrapFrame(Truncated(i->GetImageIndex()), m_frameCount);
-    if (DrawOtherKinds(*this, n, i->m_x, i->m_y, 1.0f, 1.0f, 0.0f, int32_t(0xFFFFFFFF), 1.0f)) return;
+    if (DrawOtherKinds(*this, n, i->GetImageIndex(), i->m_x, i->m_y, 1.0f, 1.0f, 0.0f, int32_t(0xFFFFFFFF), 1.0f))
+        return;
     DrawFrameSimple(*this, n, i->m_x, i->m_y, 9, 8);
 }
 
@@ -175,7 +177,7 @@ void CSprite::DrawSimple(float frame, float x, float y)
     if (SkipFrame(*this, frame)) return;
     const int32_t n = Sprite_WrapFrame(Truncated(frame), m_frameCount);
     if (!Visible(*this, x, y, float(m_cullRadius))) return;
-    if (DrawOtherKinds(*this, n, x, y, 1.0f, 1.0f, 0.0f, int32_t(0xFFFFFFFF), 1.0f)) return;
+    if (DrawOtherKinds(*this, n, frame, x, y, 1.0f, 1.0f, 0.0f, int32_t(0xFFFFFFFF), 1.0f)) return;
     DrawFrameSimple(*this, n, x, y, 7, 6);
 }
 

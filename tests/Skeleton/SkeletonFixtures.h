@@ -98,6 +98,7 @@ struct KitFixture
 
     explicit KitFixture(const std::string& json = kSkeletonText, const std::string& atlasText = kAtlasText)
     {
+        Kit::Kit_SetYDown(false); // a process-wide switch that drawing leaves down
         atlas = Kit::Atlas_Read(atlasText.data(), atlasText.size(), "", nullptr, nullptr, error);
         if (atlas) data = Kit::SkeletonData_Read(json.data(), json.size(), *atlas, error);
     }

@@ -56,6 +56,7 @@ class SkeletonPoseTest : public ::testing::Test
         s.m_speedType = 0;
         sprite = &s;
         g_FrameRateTimer.SetFPS(30);
+        Kit::Kit_SetYDown(false); // drawing leaves it down
     }
     void TearDown() override { Sprite_Reset(); }
 

@@ -1,0 +1,337 @@
+// The skeleton built-ins as the real start-up registers them, on an instance of a skeleton sprite in a running game,
+// and skeleton drawing on the recording null device: the triangles of regions and meshes, their colour words, blend
+// modes put back, clipping.
+#include "SkeletonFixtures.h"
+
+#include "Drawing/Draw_State.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/StateManager.h"
+#include "Graphics/VertexBuilder.h"
+#include "Host/Gpu/null/NullGpu.h"
+#include "Instance/Instance.h"
+#include "Instance/Instance_Main.h"
+#include "Run/FrameDriver.h"
+#include "Run/Run_Pacing.h"
+#include "Skeleton/Skeleton.h"
+#include "Sprite/Sprite_Table.h"
+#include "Support/DS_List.h"
+#include "Support/DS_Map.h"
+#include "Texture/Texture_Record.h"
+#include "Texture/Texture_Table.h"
+#include "Drawing/Draw_Arrays.h"
+#include "Value/Code_Array.h"
+#include "lib/SkeletonAssets.h"
+#include "support/Builtins.h"
+#include "support/SpriteRecords.h"
+
+#include <cstring>
+#include <map>
+
+using namespace frame_test;
+
+namespace
+{
+
+gamedata::SpriteDesc SkeletonSprite(const std::string& name, const gamedata::SkeletonDesc& skeleton)
+{
+    gamedata::SpriteDesc s;
+    s.name = name;
+    s.extended = true;
+    s.layered = true;
+    s.version = 1;
+    s.kind = 2;
+    s.payload = gamedata::SkeletonPayload(skeleton);
+    return s;
+}
+
+std::vector<ScopedValue> Elements(const ScopedValue& array)
+{
+    std::vector<ScopedValue> out;
+    RValue copy = array;
+    for (int32_t i = 0; i < Array_LengthOf(array); ++i)
+        out.emplace_back(*Array_GetElementForRead(&copy, i));
+    return out;
+}
+
+std::string MapText(int32_t map, const char* key)
+{
+    RValue k;
+    k.SetString(key);
+    DsMapEntry* e = DsMap_Get(map) ? DsMap_Get(map)->Find(k) : nullptr;
+    k.Free();
+    if (!e) return "<missing>";
+    if (e->value.GetString()) return e->value.GetString();
+    return std::to_string(e->value.ToReal());
+}
+
+class SkeletonBuiltinTest : public FrameRun
+{
+  protected:
+    CInstance* StartWithSkeleton()
+    {
+        game.Writer().sprites.push_back(SkeletonSprite("sprChain", {3, kSkeletonText, kAtlasText, {}}));
+        game.Object("Probe", {});
+        gamedata::RoomDesc room{.name = "rmOnly"};
+        room.instances.push_back(Place(0, 50, 60, 100001));
+        game.Room(room);
+        if (!Start(game)) return nullptr;
+        CInstance* probe = Instance_Find(100001);
+        probe->SetSpriteIndex(0);
+        Sprite_Get(0)->m_playbackSpeed = 30;
+        return probe;
+    }
+    ScopedValue Call(const char* name, std::vector<ScopedValue> args = {})
+    {
+        return CallBuiltin(name, std::move(args), self);
+    }
+
+    FixtureGame game;
+    CInstance* self = nullptr;
+};
+
+TEST_F(SkeletonBuiltinTest, AnimationsTracksAndPositions)
+{
+    self = StartWithSkeleton();
+    ASSERT_TRUE(self && self->GetSkeletonInstance());
+    EXPECT_EQ(Call("skeleton_animation_get").Text(), "walk");
+    EXPECT_EQ(Call("skeleton_animation_set", {"run"}).ToReal(), 1);
+    EXPECT_TRUE(Call("skeleton_animation_is_looping", {0}).ToReal());
+    EXPECT_EQ(Call("skeleton_animation_set", {"walk", Bool(false)}).ToReal(), 1);
+    EXPECT_FALSE(Call("skeleton_animation_is_looping", {0}).ToReal());
+    Call("skeleton_animation_set_ext", {"wave", 2});
+    EXPECT_EQ(Call("skeleton_animation_get_ext", {2}).Text(), "wave");
+    EXPECT_EQ(Call("skeleton_animation_get").Text(), "walk");
+    Call("skeleton_animation_clear", {2});
+    EXPECT_EQ(Call("skeleton_animation_get_ext", {2}).Text(), "");
+
+    // walk lasts a second: 60 frames at the game speed of 60.
+    EXPECT_EQ(g_FrameRateTimer.GetFPS(), 60);
+    EXPECT_EQ(Call("skeleton_animation_get_frames", {"walk"}).ToReal(), 60);
+    EXPECT_EQ(Call("skeleton_animation_get_duration", {"run"}).ToReal(), 2);
+    Call("skeleton_animation_set_position", {0, 1.0});
+    EXPECT_EQ(Call("skeleton_animation_get_frame", {0}).ToReal(), 0);
+    Call("skeleton_animation_set_position", {0, -0.25});
+    EXPECT_NEAR(Call("skeleton_animation_get_frame", {0}).ToReal(), 45, 1e-3);
+    EXPECT_NEAR(Call("skeleton_animation_get_position", {0}).ToReal(), 0.75, 1e-6);
+    const std::vector<ScopedValue> frames = Elements(Call("skeleton_animation_get_event_frames", {"walk", "step"}));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_NEAR(frames[0].ToReal(), 15, 1e-3);
+    EXPECT_NEAR(frames[1].ToReal(), 45, 1e-3);
+    const std::vector<ScopedValue> none = Elements(Call("skeleton_animation_get_event_frames", {"run", "step"}));
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].ToReal(), -1);
+}
+
+TEST_F(SkeletonBuiltinTest, SkinsAttachmentsBonesSlotsAndBounds)
+{
+    self = StartWithSkeleton();
+    ASSERT_TRUE(self);
+    EXPECT_EQ(Call("skeleton_skin_get").Text(), "default");
+    EXPECT_EQ(Call("skeleton_skin_set", {"alt"}).ToReal(), 1);
+    EXPECT_EQ(Call("skeleton_skin_get").Text(), "alt");
+    // "spare" is only in the alt skin; -1 names no sprite and clears the slot.
+    Call("skeleton_attachment_set", {"body", "spare"});
+    EXPECT_EQ(Call("skeleton_attachment_get", {"body"}).Text(), "spare");
+    Call("skeleton_attachment_set", {"body", -1});
+    EXPECT_EQ(Call("skeleton_attachment_get", {"body"}).Text(), "");
+
+    const int32_t map = DsMap_CreateMap();
+    EXPECT_EQ(Call("skeleton_bone_data_get", {"root", map}).ToReal(), 1);
+    EXPECT_EQ(MapText(map, "parent"), "");
+    EXPECT_EQ(Call("skeleton_bone_state_get", {"root", map}).ToReal(), 1);
+    EXPECT_EQ(MapText(map, "parent"), "<missing>");
+    EXPECT_EQ(Call("skeleton_bone_state_get", {"lower", map}).ToReal(), 1);
+    EXPECT_EQ(MapText(map, "parent"), "upper");
+    EXPECT_EQ(Call("skeleton_bone_data_get", {"ghost", map}).ToReal(), 0);
+    // A world position 0.01 or more away from the bone's moves it through the parent's inverse.
+    CSkeletonInstance* k = self->GetSkeletonInstance();
+    k->Skeleton()->UpdateWorldTransform();
+    const Kit::Bone& lower = k->Skeleton()->bones[2];
+    DsMap_Clear(map);
+    DsMap_AddDouble(map, "worldX", lower.worldX + 5);
+    DsMap_AddDouble(map, "worldY", lower.worldY);
+    DsMap_AddDouble(map, "x", 1234);
+    const float wx = lower.worldX + 5, wy = lower.worldY;
+    EXPECT_EQ(Call("skeleton_bone_state_set", {"lower", map}).ToReal(), 1);
+    k->Skeleton()->UpdateWorldTransform();
+    EXPECT_NEAR(lower.worldX, wx, 1e-3);
+    EXPECT_NEAR(lower.worldY, wy, 1e-3);
+
+    EXPECT_EQ(Call("skeleton_slot_colour_get", {"missing"}).ToReal(), 4294967295.0);
+    Call("skeleton_slot_colour_set", {"body", 0x336699, 0.5});
+    EXPECT_EQ(Call("skeleton_slot_colour_get", {"body"}).ToReal(), double(0xFF336699u));
+    EXPECT_EQ(Call("skeleton_slot_alpha_get", {"body"}).ToReal(), 0.5);
+
+    const int32_t list = DsList_Create();
+    Call("skeleton_slot_data_instance", {list});
+    ASSERT_EQ(DsList_Get(list)->Size(), 4);
+    const int32_t arm = int32_t(DsList_Get(list)->Get(1)->ToReal());
+    EXPECT_EQ(MapText(arm, "bone"), "lower");
+    EXPECT_EQ(MapText(arm, "attachment"), "arm");
+
+    // One bounding box ("hit"); an index past it answers [0, ""].
+    EXPECT_EQ(Call("skeleton_get_num_bounds").ToReal(), 1);
+    const std::vector<ScopedValue> hit = Elements(Call("skeleton_get_bounds", {0}));
+    ASSERT_EQ(hit.size(), 10u);
+    EXPECT_EQ(hit[0].ToReal(), 4);
+    EXPECT_EQ(hit[1].Text(), "hit");
+    const std::vector<ScopedValue> past = Elements(Call("skeleton_get_bounds", {5}));
+    ASSERT_EQ(past.size(), 2u);
+    EXPECT_EQ(past[0].ToReal(), 0);
+    EXPECT_EQ(past[1].Text(), "");
+    const std::vector<ScopedValue> box = Elements(Call("skeleton_get_minmax"));
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_LT(box[0].ToReal(), box[2].ToReal());
+
+    // The sprite's lists.
+    const int32_t names = DsList_Create();
+    Call("skeleton_animation_list", {0, names});
+    ASSERT_EQ(DsList_Get(names)->Size(), 3);
+    EXPECT_EQ(ScopedValue(*DsList_Get(names)->Get(0)).Text(), "walk");
+    Call("skeleton_bone_list", {0, names});
+    EXPECT_EQ(DsList_Get(names)->Size(), 7);
+
+    // The slots under a point, topmost first: the point inside the "hit" box at the instance's root.
+    Call("skeleton_find_slot", {50.0, 60.0, list});
+    ASSERT_GE(DsList_Get(list)->Size(), 1);
+    EXPECT_EQ(ScopedValue(*DsList_Get(list)->Get(0)).Text(), "hit");
+
+    EXPECT_EQ(Call("draw_get_enable_skeleton_blendmodes").ToReal(), 0);
+    Call("draw_enable_skeleton_blendmodes", {Bool(true)});
+    EXPECT_EQ(Call("draw_get_enable_skeleton_blendmodes").ToReal(), 1);
+    Call("draw_enable_skeleton_blendmodes", {Bool(false)});
+}
+
+// ---- drawing on the null device ----
+
+using Op = Host::NullGpu::Op;
+
+struct Drawn
+{
+    float x, y, u, v;
+    uint32_t colour;
+};
+
+class SkeletonDrawTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        GR_ResetForTests();
+        Texture_ClearGameData();
+        Draw_ResetState();
+        ASSERT_TRUE(GR_D3D_Init(&gpu, 640, 480, 0));
+        GR_D3D_StartFrame();
+        VertexBuilder_Flush();
+        for (const Host::NullGpu::Call& c : gpu.Calls())
+            if (c.op == Op::CreateVertexLayout) strides[c.id] = c.b;
+        gpu.ClearCalls();
+        GRTexture* t = GR_Texture_Create(64, 32, 0, 0, GRFMT_RGBA8);
+        page = Texture_CreateFromGRTexture(t, 64, 32);
+        Texture_SetSlotSizes(*Texture_Slot(page), 64, 32, 64, 32);
+        CSprite& s = TestSprite(3);
+        TestSprite_Skeleton(s, true, kSkeletonText, kAtlasText);
+        ASSERT_TRUE(s.m_skeleton->IsValid()) << s.m_skeleton->Error();
+        const_cast<Kit::Atlas*>(s.m_skeleton->Atlas())->pages[0].texture = page;
+        skeleton = s.m_skeleton;
+        g_FrameRateTimer.SetFPS(30);
+    }
+    void TearDown() override
+    {
+        Sprite_Reset();
+        SkeletonBlendModesEnabled = false;
+        Texture_ClearGameData();
+        GR_ResetForTests();
+    }
+    std::vector<Drawn> Vertices()
+    {
+        VertexBuilder_Flush();
+        std::vector<Drawn> out;
+        for (const Host::NullGpu::Call& c : gpu.Calls())
+        {
+            if (c.op != Op::Draw) continue;
+            const Host::NullGpu::Buffer* b = gpu.FindBuffer(c.id);
+            if (!b || strides[Host::GpuId(c.b)] != 24) continue;
+            for (int64_t k = 0; k < c.d; ++k)
+            {
+                TexturedVertex v;
+                std::memcpy(&v, b->bytes.data() + c.c + k * 24, sizeof v);
+                out.push_back({v.x, v.y, v.u, v.v, v.colour});
+            }
+        }
+        gpu.ClearCalls();
+        return out;
+    }
+
+    Host::NullGpu gpu{{640, 480}, 60.0f};
+    std::map<Host::GpuId, int64_t> strides;
+    int32_t page = -1;
+    CSkeletonSprite* skeleton = nullptr;
+};
+
+TEST_F(SkeletonDrawTest, SlotsDrawAsTrianglesWithTheirColourWordsAtThePose)
+{
+    // Walk at frame 0: every slot shows; the clipping slot comes last and clips nothing.
+    skeleton->Draw("walk", nullptr, 0, 100, 120, 1, 1, 0, 0xFFFFFF, 0.5f, nullptr);
+    const std::vector<Drawn> v = Vertices();
+    ASSERT_EQ(v.size(), 9u); // the region's two triangles and the mesh's one
+    // The reference pose: the same frame on a state of its own.
+    CSkeletonInstance k(skeleton);
+    k.SetAnimation("walk", true, nullptr);
+    k.Pose(0, 100, 120, 1, 1, 0, nullptr, nullptr);
+    const Kit::Slot& body = k.Skeleton()->slots[0];
+    float corners[8];
+    Kit::Attachment_WorldVertices(*body.attachment, *k.Skeleton(), body, corners);
+    const int order[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_NEAR(v[size_t(i)].x, corners[order[i] * 2], 1e-3) << i;
+        EXPECT_NEAR(v[size_t(i)].y, corners[order[i] * 2 + 1], 1e-3) << i;
+        EXPECT_FLOAT_EQ(v[size_t(i)].u, body.attachment->uvs[order[i] * 2]);
+    }
+    // Walk keys the body red at frame 0: white x red x alpha 0.5.
+    EXPECT_EQ(v[0].colour, 0x7F0000FFu);
+    // The arm: walk's white key at frame 0 over the slot's setup colour.
+    EXPECT_EQ(v[6].colour, 0x7FFFFFFFu);
+
+    // Blend modes on: the additive arm draws with (5, 2); the states are back afterwards.
+    RenderStateManager::SetRenderState(6, 5);
+    RenderStateManager::SetRenderState(7, 6);
+    SkeletonBlendModesEnabled = true;
+    skeleton->Draw("walk", nullptr, 0, 100, 120, 1, 1, 0, 0xFFFFFF, 1, nullptr);
+    EXPECT_EQ(RenderStateManager::GetRenderState(6), 5);
+    EXPECT_EQ(RenderStateManager::GetRenderState(7), 6);
+    EXPECT_EQ(Vertices().size(), 9u);
+}
+
+TEST_F(SkeletonDrawTest, ClippingCutsTheSlotsAfterTheClipStartsAndTimeDrawsDefinedWithoutAnimations)
+{
+    // Put the clipping slot first in the draw order: the body and arm are then cut by its triangle.
+    CSkeletonInstance k(skeleton);
+    k.SetAnimation("wave", true, nullptr);
+    k.Pose(0, 0, 0, 1, 1, 0, nullptr, nullptr);
+    k.Skeleton()->drawOrder = {3, 0, 1, 2};
+    Kit::Kit_SetYDown(true);
+    k.Skeleton()->UpdateWorldTransform();
+    skeleton->DrawSkeleton(*k.Skeleton(), 0xFFFFFF, 1);
+    const std::vector<Drawn> clipped = Vertices();
+    ASSERT_FALSE(clipped.empty());
+    EXPECT_EQ(clipped.size() % 3, 0u);
+    // Everything drawn lies in the clipping triangle (0,0) (20,0) (0,20), flipped to Y down.
+    for (const Drawn& d : clipped)
+    {
+        EXPECT_GE(d.x, -1e-3);
+        EXPECT_LE(d.y, 1e-3);
+        EXPECT_LE(d.x - d.y, 20 + 1e-3);
+    }
+    // A skeleton without animations draws at its setup pose for any time.
+    const char* bare = R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "body"}],
+        "skins": [{"name": "default", "attachments": {"s": {"body": {"width": 16, "height": 8}}}}]})";
+    CSprite& s = TestSprite(4);
+    TestSprite_Skeleton(s, true, bare, kAtlasText);
+    const_cast<Kit::Atlas*>(s.m_skeleton->Atlas())->pages[0].texture = page;
+    s.m_skeleton->DrawTime(nullptr, nullptr, 2.5f, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+    EXPECT_EQ(Vertices().size(), 6u);
+}
+
+} // namespace
