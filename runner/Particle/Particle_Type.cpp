@@ -3,6 +3,7 @@
 
 #include "Particle/Particle_Internal.h"
 
+#include <limits>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -34,6 +35,7 @@ void Reset(ParticleType& t)
     t.stepType = t.stepNumber = 0;
     t.speedMin = t.speedMax = t.speedIncrement = t.speedWiggle = 0.0f;
     t.directionMin = t.directionMax = t.directionIncrement = t.directionWiggle = 0.0f;
+    t.wiggleTableFor = std::numeric_limits<float>::quiet_NaN();
     t.gravityAmount = 0.0f;
     t.gravityDirection = 270.0f;
     t.angleMin = t.angleMax = t.angleIncrement = t.angleWiggle = 0.0f;

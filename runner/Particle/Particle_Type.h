@@ -55,6 +55,9 @@ struct ParticleType
     int32_t colour[6];
     float alphaStart, alphaMiddle, alphaEnd;
     uint8_t additive; // kept by a reset
+    // The update's table of the direction wiggle's 24 turns (cosine and sine), made for the wiggle it names.
+    float wiggleTableFor;
+    float wiggleCos[24], wiggleSin[24];
 };
 
 // A new type in the first empty slot (else the table grows by one); returns its handle.
