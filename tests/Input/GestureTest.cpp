@@ -6,7 +6,9 @@
 #include "PostedEvents.h"
 #include "Run/Run_GameVars.h"
 
+#include <cmath>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -37,11 +39,21 @@ class Gestures : public input_test::Player
     void StartWithProbe(int32_t x, int32_t y, const char* key)
     {
         FixtureGame g;
-        const int32_t probe =
-            g.Object("Probe", {{13, 0}, {13, 1}, {13, 2}, {13, 3}, {13, 4}, {13, 5}, {13, 6}, {13, 8}, {13, 64}});
+        const int32_t probe = g.Object("Probe", {{13, 0},
+                                                 {13, 1},
+                                                 {13, 2},
+                                                 {13, 3},
+                                                 {13, 4},
+                                                 {13, 5},
+                                                 {13, 6},
+                                                 {13, 8},
+                                                 {13, 64},
+                                                 {13, 74},
+                                                 {13, 75},
+                                                 {13, 76}});
         g.Room(OneRoom({Place(probe, x, y, 100001)}));
         ASSERT_TRUE(StartWindowed(g));
-        for (int32_t kind : {0, 1, 2, 3, 4, 5, 6, 8, 64})
+        for (int32_t kind : {0, 1, 2, 3, 4, 5, 6, 8, 64, 74, 75, 76})
             game::On("Probe", {13, kind},
                      [key](CInstance*, const EventRecord&)
                      { g_seen.push_back(input_test::MapValue(g_EventData, key).value_or("-")); });
@@ -90,6 +102,29 @@ TEST_F(Gestures, TwoTouchesMovingApartPinchOut)
     EXPECT_NE(std::find(started.begin(), started.end(), "Gesture_6"), started.end());
     Texts out = Step({Finger(SDL_FINGERMOTION, 7, 340, 100)});
     EXPECT_NE(std::find(out.begin(), out.end(), "Gesture_8"), out.end()) << "pinch out";
+}
+
+// A touch circling a held one rotates once it has turned more than 5 degrees within the detection time; the global
+// rotate events carry the angle turned so far (the moving touch also drags: only the rotate events are looked at).
+TEST_F(Gestures, ATouchCirclingAHeldOneRotates)
+{
+    StartWithProbe(100, 100, "absoluteangle");
+    Step({Motion(100, 100), Button(true, 1, 100, 100), Finger(SDL_FINGERDOWN, 7, 200, 100)});
+    Texts seen;
+    for (int i = 1; i <= 20; ++i)
+    {
+        const double a = i * 2.0 * 3.14159265358979 / 180.0; // 2 degrees a frame, radius 100
+        for (const std::string& event :
+             Step({Finger(SDL_FINGERMOTION, 7, float(100 + 100 * std::cos(a)), float(100 + 100 * std::sin(a)))}))
+            if (event.starts_with("Gesture_7") && (seen.empty() || seen.back() != event)) seen.push_back(event);
+    }
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "Gesture_74") << "rotate start";
+    EXPECT_EQ(seen[1], "Gesture_75") << "rotating";
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_GT(std::fabs(std::stod(g_seen.back())), 2.0) << "degrees turned since the start";
+    const Texts end = Step({Finger(SDL_FINGERUP, 7, 100, 200), Button(false, 1, 100, 100)});
+    EXPECT_NE(std::find(end.begin(), end.end(), "Gesture_76"), end.end()) << "rotate end";
 }
 
 TEST_F(Player, AGameWithoutGestureEventsTracksNothing)

@@ -132,6 +132,9 @@ void RoomCode(int32_t n)
     X(object, Gesture, 13, 8)                                                                                          \
     X(object, Gesture, 13, 9)                                                                                          \
     X(object, Gesture, 13, 64)                                                                                         \
+    X(object, Gesture, 13, 74)                                                                                         \
+    X(object, Gesture, 13, 75)                                                                                         \
+    X(object, Gesture, 13, 76)                                                                                         \
     X(object, PreCreate, 14, 0)
 
 // A handler written with the façade's macro: it records itself, then runs the test's behaviour. Registered only by

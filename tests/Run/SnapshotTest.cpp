@@ -7,6 +7,7 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "IO/GameSnapshot.h"
+#include "Input/IO_Input.h"
 #include "IO/LoadSave.h"
 #include "Instance/Instance_Main.h"
 #include "Room/Room_Main.h"
@@ -100,8 +101,10 @@ TEST_F(SnapshotTest, SaveThenLoadRestoresTheGameAtTheNextStep)
     Instance_Find(100001)->m_x = 55;
     Call("draw_enable_drawevent", ScopedValue(0.0));
     EXPECT_FALSE(g_RunState.drawEvents);
+    const double key = CallBuiltin("virtual_key_add", {10.0, 20.0, 30.0, 40.0, 65.0}).val;
     Call("game_save", ScopedValue("slot.sav"));
     Call("draw_enable_drawevent", ScopedValue(1.0));
+    Call("virtual_key_delete", ScopedValue(key));
     EXPECT_TRUE(LoadSave_SaveFileExists("slot.sav"));
 
     // The game moves on: another room, other values.
@@ -127,6 +130,10 @@ TEST_F(SnapshotTest, SaveThenLoadRestoresTheGameAtTheNextStep)
     EXPECT_EQ(Caption(g_RunState.captionLives), "Rods: ");
     EXPECT_EQ(Caption(g_RunState.captionHealth), "Line: ");
     EXPECT_FALSE(g_RunState.drawEvents);
+    const VirtualKey& restored = g_InputState.virtualKeys[int32_t(key) - 1];
+    EXPECT_EQ(restored.flags & 1, 1) << "the virtual key is back in use";
+    EXPECT_EQ(restored.keyCode, 65);
+    EXPECT_EQ(restored.right, 40);
     EXPECT_EQ(Global()->ToReal(), 11);
     EXPECT_EQ(Run_CurrentRoomIndex(), 0);
     ASSERT_NE(Room_Current, nullptr);
