@@ -83,7 +83,7 @@ void CreatePageTexture(void*, Kit::AtlasPage& page, const std::string& path)
     page.width = width;
     page.height = height;
     page.texture = Texture_CreateFromData(width, height, pixels, size_t(width) * size_t(height) * 4);
-    delete[] pixels;
+    Image_FreePixels(pixels);
 }
 
 void DisposePageTexture(Kit::AtlasPage& page)
