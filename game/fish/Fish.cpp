@@ -646,8 +646,8 @@ PWL_EVENT(Fish, User, 14)
 {
     using namespace game::fish::record;
     if (pwl::builtin(view_current) == kSonarView) return;
-    const pwl::Value cx = Read(Camera.index(), x), cy = Read(Camera.index(), y);
-    const bool near = !cx.undefined() && point_distance(self[x], self[y], cx, cy) < kNearCamera;
+    const Place camera = ReadPlace(Camera.index());
+    const bool near = !camera.x.undefined() && point_distance(self[x], self[y], camera.x, camera.y) < kNearCamera;
     const bool drawn = (self[on_sonar] && !Keeper[performance_mode]) || near ||
                        (Keeper[frame_counter] + self[frame_offset]) % kFarDrawCycle == 0;
     if (!drawn) return;

@@ -103,6 +103,17 @@ inline pwl::Value Read(const pwl::Value& target, const pwl::Var& v)
         return it[v];
     return {};
 }
+// The position of the first instance a target names, read in one visit (both undefined when there is none).
+struct Place
+{
+    pwl::Value x, y;
+};
+inline Place ReadPlace(const pwl::Value& target)
+{
+    for (pwl::Instance& it : pwl::with(target))
+        return {it[game::fish::x], it[game::fish::y]};
+    return {};
+}
 // Writes a variable, built-ins included, on every instance a target names.
 inline void Write(const pwl::Value& target, const pwl::Var& v, const pwl::Value& value)
 {
