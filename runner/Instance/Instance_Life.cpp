@@ -15,24 +15,45 @@
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
+#include "VM/Code_Method.h"
+#include "Variable/Variable_Access.h"
 
 #include <vector>
 
 namespace
 {
 
-void DefaultApplyInitialVariables(CInstance* instance, QoObjectBase* variables)
+// Binds the method to the object as its self (with the write barrier).
+void BindMethod(CScriptRef* method, QoObjectBase* self)
 {
-    MemberMap* map = variables ? variables->Members() : nullptr;
-    if (!map) return;
-    GC_PushCurrentOwner(instance);
-    for (int32_t i = 0; i < map->m_curSize; ++i)
-    {
-        const MemberMap::Element& e = map->m_elements[i];
-        if (!e.hash || !e.value) continue;
-        *instance->FindOrCreateMember(e.key) = *e.value;
-    }
-    GC_PopCurrentOwner();
+    method->m_boundSelf.Free();
+    method->m_boundSelf.v64 = 0;
+    method->m_boundSelf.pObj = self;
+    method->m_boundSelf.flags = 0;
+    method->m_boundSelf.kind = KindWord(ValueKind::Object);
+    GC_WriteBarrier(method, self);
+}
+
+// A new method object with the method's function and fields, bound to self.
+CScriptRef* RebindCopy(const CScriptRef* method, QoObjectBase* self)
+{
+    auto* copy = new CScriptRef();
+    copy->m_className = method->m_className;
+    copy->m_prototype = method->m_prototype;
+    if (copy->m_prototype) GC_WriteBarrier(copy, copy->m_prototype);
+    copy->m_flags |= method->m_flags & OBJECT_FLAG_CONSTRUCTOR;
+    copy->m_script = method->m_script;
+    copy->m_native = method->m_native;
+    copy->m_compiled = method->m_compiled;
+    copy->m_captured = method->m_captured;
+    if (copy->m_captured.Is(ValueKind::Object) && copy->m_captured.pObj) GC_WriteBarrier(copy, copy->m_captured.pObj);
+    copy->m_staticStruct = method->m_staticStruct;
+    if (copy->m_staticStruct) GC_WriteBarrier(copy, copy->m_staticStruct);
+    copy->m_hasInstance = method->m_hasInstance;
+    copy->m_construct = method->m_construct;
+    copy->m_name = method->m_name;
+    BindMethod(copy, self);
+    return copy;
 }
 
 // Steps 4 to 7 of both creation forms.
@@ -46,7 +67,7 @@ void FinishCreation(CInstance* instance, QoObjectBase* sequenceOwner, QoObjectBa
         GC_WriteBarrier(instance, sequenceOwner);
     }
     Instance_PerformEvent(instance, instance, EVENT_PRE_CREATE, 0);
-    if (variables && g_pfnInstanceApplyInitialVariables) g_pfnInstanceApplyInitialVariables(instance, variables);
+    Instance_CopyStructVariables(instance, variables);
     Instance_PerformEvent(instance, instance, EVENT_CREATE, 0);
     instance->m_instanceFlags |= INSTANCE_FLAG_CREATED;
 }
@@ -75,8 +96,33 @@ void CleanUpAndMark(CInstance* instance)
 
 } // namespace
 
-void (*g_pfnInstanceApplyInitialVariables)(CInstance* instance,
-                                           QoObjectBase* variables) = &DefaultApplyInitialVariables;
+void Instance_CopyStructVariables(CInstance* instance, QoObjectBase* variables)
+{
+    if (!instance || !variables) return;
+    for (int32_t k = 0;; ++k)
+    {
+        // Re-read every time: a setter run by a write may grow the struct's map.
+        MemberMap* map = variables->Members();
+        if (!map || k >= map->m_curSize) break;
+        const MemberMap::Element& e = map->m_elements[k];
+        if (!e.hash || !e.value) continue;
+        const int32_t id = e.key;
+        const RValue value = *e.value;
+        if (!Variable_SetOnObject(instance, id, ARRAY_INDEX_NONE, &value)) continue;
+        RValue* stored = instance->FindMember(id);
+        if (!stored || !stored->Is(ValueKind::Object) || !stored->pObj || !stored->pObj->IsCallable()) continue;
+        auto* method = static_cast<CScriptRef*>(stored->pObj);
+        if (!method->m_boundSelf.Is(ValueKind::Object) || method->m_boundSelf.pObj != variables) continue;
+        CScriptRef* copy = RebindCopy(method, instance);
+        stored->Free();
+        stored->v64 = 0;
+        stored->pObj = copy;
+        stored->flags = 0;
+        stored->kind = KindWord(ValueKind::Object);
+        GC_WriteBarrier(instance, copy);
+        BindMethod(method, instance);
+    }
+}
 
 void Instance_MakeReference(RValue& out, int32_t id)
 {

@@ -98,9 +98,11 @@ CInstance* Instance_CreateLayer(int32_t objectIndex, float x, float y, int32_t l
 // Null with the runtime error "instance_create_layer :: specified layer \"%s\" does not exist" for a missing name.
 CInstance* Instance_CreateLayerByName(int32_t objectIndex, float x, float y, const char* layerName,
                                       QoObjectBase* sequenceOwner, QoObjectBase* variables);
-// Copies each variable of the struct onto the new instance; a method bound to that struct is re-bound to the
-// instance. The collision queries install the full copy step; this default copies the values as they are.
-extern void (*g_pfnInstanceApplyInitialVariables)(CInstance* instance, QoObjectBase* variables);
+// The creating built-ins' struct of initial values: each of its variables (in its member map's order) written to the
+// instance's variable of the same id (a refused write skips it). A method bound to the struct is stored as a new
+// method object bound to the instance, and the struct's own method is re-bound to the instance too. Nothing happens
+// without a struct.
+void Instance_CopyStructVariables(CInstance* instance, QoObjectBase* variables);
 // instance_copy: a reference to the copy (kind 15), or the number -1 without a room; "instance_copy : source is not
 // an instance" when self is no instance.
 void Instance_Copy(QoObjectBase* self, bool performEvents, RValue& result);

@@ -6,7 +6,9 @@
 #include "Collision/Collision_Queries.h"
 #include "Function/Function_Game.h"
 #include "Platform/Timing.h"
+#include "Room/Room_Layers.h"
 #include "Run/Run_Startup.h"
+#include "VM/Code_Method.h"
 
 #include "Host/Clock/Clock.h"
 
@@ -246,4 +248,89 @@ TEST_F(CollisionTest, DistancesSnapsSleepAndTheSchedulerResolution)
     EXPECT_EQ(g_SleepMargin, 10);
     g_SleepMargin = margin;
     EXPECT_EQ(Call(F_TransitionExists, nullptr, {Num(1)}), -1);
+}
+
+namespace
+{
+
+QoObjectBase* g_CalledOn = nullptr;
+
+void RecordSelf(RValue& result, QoObjectBase* self, QoObjectBase*, int, RValue*)
+{
+    g_CalledOn = self;
+    result.SetReal(1);
+}
+
+RValue ObjectValue(QoObjectBase* object)
+{
+    RValue v;
+    v.v64 = 0;
+    v.pObj = object;
+    v.flags = 0;
+    v.kind = KindWord(ValueKind::Object);
+    return v;
+}
+
+CScriptRef* NativeMethod(const char* name, QoObjectBase* bound)
+{
+    auto* method = new CScriptRef();
+    method->m_native = &RecordSelf;
+    method->m_name = name;
+    if (bound) method->m_boundSelf = ObjectValue(bound);
+    return method;
+}
+
+} // namespace
+
+// The struct of initial values: plain values are copied, a method bound to the struct comes out as a new method bound
+// to the instance (and the struct's own method is re-bound too), any other method is shared as it is.
+TEST_F(CollisionTest, CreatingBuiltinsCopyTheStructOfInitialValuesAndRebindItsMethods)
+{
+    g_RoomLayersEnabled = true;
+    Layer_Create(room, 10, "Fish");
+    const int32_t object = BoxObject(4, 4);
+    const int32_t kValue = 100001, kOwn = 100002, kForeign = 100003;
+    const struct
+    {
+        const char* form;
+        BuiltinFunctionPtr create;
+    } kForms[] = {{"depth", &F_InstanceCreateDepth}, {"layer", &F_InstanceCreateLayer}};
+    for (const auto& form : kForms)
+    {
+        RValue where = Num(5); // a depth, or the layer's name
+        if (form.create == &F_InstanceCreateLayer) where.SetString("Fish");
+        QoObjectBase* init = Struct_New();
+        QoObjectBase* elsewhere = Struct_New();
+        *init->FindOrCreateMember(kValue) = Num(7);
+        CScriptRef* own = NativeMethod("own", init);
+        CScriptRef* foreign = NativeMethod("foreign", elsewhere);
+        *init->FindOrCreateMember(kOwn) = ObjectValue(own);
+        *init->FindOrCreateMember(kForeign) = ObjectValue(foreign);
+
+        RValue result;
+        RValue args[5] = {Num(3), Num(4), where, Num(object), ObjectValue(init)};
+        form.create(result, nullptr, nullptr, 5, args);
+        args[2].Free();
+        where.Free();
+        CInstance* made = Instance_Find(result.v32);
+        ASSERT_NE(made, nullptr) << form.form;
+
+        EXPECT_EQ(made->FindMember(kValue)->val, 7) << form.form;
+        const RValue* copied = made->FindMember(kOwn);
+        ASSERT_TRUE(copied && copied->Is(ValueKind::Object) && copied->pObj->IsCallable()) << form.form;
+        EXPECT_NE(copied->pObj, own) << form.form;
+        auto* copy = static_cast<CScriptRef*>(copied->pObj);
+        EXPECT_EQ(copy->m_native, &RecordSelf);
+        EXPECT_STREQ(copy->m_name, "own");
+        EXPECT_EQ(copy->m_boundSelf.pObj, made) << form.form;
+        EXPECT_EQ(own->m_boundSelf.pObj, made) << form.form;
+        EXPECT_EQ(made->FindMember(kForeign)->pObj, foreign) << form.form;
+        EXPECT_EQ(foreign->m_boundSelf.pObj, elsewhere) << form.form;
+
+        // Called through the instance's variable, the method runs on the instance.
+        g_CalledOn = nullptr;
+        RValue called;
+        Method_CallValue(nullptr, &called, *copied, 0, nullptr);
+        EXPECT_EQ(g_CalledOn, made) << form.form;
+    }
 }
