@@ -5,6 +5,7 @@
 // written beside the test as <name>-actual.png.
 #include "Font/FontTestSupport.h"
 #include "support/GlWorld.h"
+#include "support/Golden.h"
 
 #include "Drawing/Draw_State.h"
 #include "Graphics/Graphics_Device.h"
@@ -16,9 +17,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef PW_FONT_GOLDEN_DIR
@@ -30,18 +30,6 @@ namespace
 
 constexpr int kSize = GlWorld::kSize;
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // Four 8 x 8 sprite frames on the page at (0, 100): a solid block, a ring, a cross and a diagonal, in four colours.
 uint32_t FramePixel(int frame, int x, int y)
@@ -146,39 +134,10 @@ class GlGolden : public ::testing::Test
     void ExpectPicture(const std::string& name)
     {
         VertexBuilder_Flush();
-        gamedata::Image actual{kSize, kSize, std::vector<uint32_t>(size_t(kSize * kSize))};
-        ASSERT_TRUE(device->ReadPixels({0, 0, kSize, kSize}, actual.pixels.data()));
-        for (uint32_t& p : actual.pixels)
-            p |= 0xFF000000u;
-        const std::string path = std::string(PW_FONT_GOLDEN_DIR) + "/" + name + ".png";
-        if (const char* write = std::getenv("PW_WRITE_GOLDENS"); write && *write == '1')
-        {
-            WriteFile(path, gamedata::EncodePng(actual, 2));
-            return;
-        }
-        const std::vector<uint8_t> stored = ReadFile(path);
-        ASSERT_FALSE(stored.empty()) << path << " is missing (PW_WRITE_GOLDENS=1 writes it)";
-        int32_t w = 0, h = 0;
-        uint32_t* expected = Image_DecodePNG(stored.data(), stored.size(), w, h, false);
-        ASSERT_TRUE(expected && w == kSize && h == kSize) << path;
-        // Channels may differ by a few levels (rasteriser rounding); a misplaced or missing glyph differs by far
-        // more pixels than the handful allowed.
-        int bad = 0, lit = 0;
-        for (size_t i = 0; i < actual.pixels.size(); ++i)
-        {
-            const uint32_t a = actual.pixels[i], e = expected[i];
-            lit += (a & 0xFFFFFF) != 0;
-            for (int shift = 0; shift < 24; shift += 8)
-                if (std::abs(int(a >> shift & 255) - int(e >> shift & 255)) > 8)
-                {
-                    ++bad;
-                    break;
-                }
-        }
-        Image_FreePixels(expected);
-        EXPECT_GT(lit, 40) << name << ": nothing drawn";
-        EXPECT_LE(bad, 8) << name << ": " << bad << " pixels differ; see " << name << "-actual.png";
-        if (bad > 8) WriteFile(name + "-actual.png", gamedata::EncodePng(actual, 2));
+        std::vector<uint32_t> pixels(size_t(kSize * kSize));
+        ASSERT_TRUE(device->ReadPixels({0, 0, kSize, kSize}, pixels.data()));
+        // A misplaced or missing glyph differs by far more pixels than the handful allowed.
+        golden::Expect(PW_FONT_GOLDEN_DIR, name, kSize, kSize, std::move(pixels), 8, 8, 40);
     }
 
     Host::GpuDevice* device = nullptr;

@@ -4,6 +4,7 @@
 // instead (check it by eye before committing); on a mismatch the drawn picture is written beside the test as
 // debug_draw-actual.png.
 #include "support/GlWorld.h"
+#include "support/Golden.h"
 
 #include "Drawing/Draw_State.h"
 #include "Graphics/Graphics_Device.h"
@@ -16,10 +17,8 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef PW_PHYSICS_GOLDEN_DIR
@@ -72,50 +71,12 @@ TEST(PhysicsGlDebugDraw, AWorldWithJointsMatchesItsPicture)
     world.DrawDebug(1 | 2 | 4 | 8);
     VertexBuilder_Flush();
 
-    gamedata::Image actual{kSize, kSize, std::vector<uint32_t>(size_t(kSize * kSize))};
-    ASSERT_TRUE(device->ReadPixels({0, 0, kSize, kSize}, actual.pixels.data()));
-    for (uint32_t& p : actual.pixels)
-        p |= 0xFF000000u;
+    std::vector<uint32_t> pixels(size_t(kSize * kSize));
+    ASSERT_TRUE(device->ReadPixels({0, 0, kSize, kSize}, pixels.data()));
     GR_D3D_EndFrame(false);
     GR_ResetForTests();
-
-    const std::string path = std::string(PW_PHYSICS_GOLDEN_DIR) + "/debug_draw.png";
-    if (const char* write = std::getenv("PW_WRITE_GOLDENS"); write && *write == '1')
-    {
-        const std::vector<uint8_t> png = gamedata::EncodePng(actual, 2);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_FALSE(stored.empty()) << path << " is missing (PW_WRITE_GOLDENS=1 writes it)";
-    int32_t width = 0, height = 0;
-    uint32_t* expected = Image_DecodePNG(stored.data(), stored.size(), width, height, false);
-    ASSERT_TRUE(expected && width == kSize && height == kSize) << path;
-    // Channels may differ by a few levels (rasteriser rounding); a misplaced shape or a wrong colour differs by far
-    // more pixels than the handful allowed.
-    int bad = 0, lit = 0;
-    for (size_t i = 0; i < actual.pixels.size(); ++i)
-    {
-        const uint32_t a = actual.pixels[i], e = expected[i];
-        lit += (a & 0xFFFFFF) != 0;
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(int(a >> shift & 255) - int(e >> shift & 255)) > 8)
-            {
-                ++bad;
-                break;
-            }
-    }
-    Image_FreePixels(expected);
-    EXPECT_GT(lit, 200) << "nothing drawn";
-    EXPECT_LE(bad, 8) << bad << " pixels differ; see debug_draw-actual.png";
-    if (bad > 8)
-    {
-        const std::vector<uint8_t> png = gamedata::EncodePng(actual, 2);
-        std::ofstream("debug_draw-actual.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    }
+    // A misplaced shape or a wrong colour differs by far more pixels than the handful allowed.
+    golden::Expect(PW_PHYSICS_GOLDEN_DIR, "debug_draw", kSize, kSize, std::move(pixels), 8, 8, 200);
 }
 
 } // namespace

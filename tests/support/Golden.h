@@ -31,9 +31,11 @@ inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
 }
 
 // Compares a width x height picture (red in the low byte; alpha ignored) with `<folder>/<name>.png`: channels may
-// differ by `tolerance` levels (rasteriser rounding), at most `allowed` pixels by more.
+// differ by `tolerance` levels (rasteriser rounding), at most `allowed` pixels by more. With `minLit` above 0, more
+// than that many pixels must be other than black (a picture of nothing drawn against a stored picture of nothing
+// would pass).
 inline void Expect(const std::string& folder, const std::string& name, int32_t width, int32_t height,
-                   std::vector<uint32_t> pixels, int tolerance = 8, int allowed = 8)
+                   std::vector<uint32_t> pixels, int tolerance = 8, int allowed = 8, int minLit = 0)
 {
     for (uint32_t& p : pixels)
         p |= 0xFF000000u;
@@ -49,15 +51,22 @@ inline void Expect(const std::string& folder, const std::string& name, int32_t w
     int32_t w = 0, h = 0;
     uint32_t* expected = Image_DecodePNG(stored.data(), stored.size(), w, h, false);
     ASSERT_TRUE(expected && w == width && h == height) << path;
-    int bad = 0;
+    int bad = 0, lit = 0;
     for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        lit += (pixels[i] & 0xFFFFFF) != 0;
         for (int shift = 0; shift < 24; shift += 8)
             if (std::abs(int(pixels[i] >> shift & 255) - int(expected[i] >> shift & 255)) > tolerance)
             {
                 ++bad;
                 break;
             }
+    }
     Image_FreePixels(expected);
+    if (minLit > 0)
+    {
+        EXPECT_GT(lit, minLit) << name << ": nothing drawn";
+    }
     EXPECT_LE(bad, allowed) << name << ": " << bad << " pixels differ; see " << name << "-actual.png";
     if (bad > allowed) WriteFile(name + "-actual.png", gamedata::EncodePng(actual, 2));
 }
