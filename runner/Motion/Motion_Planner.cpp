@@ -40,6 +40,13 @@ struct SavedPlace
     }
 };
 
+// A goal that is not a finite place can be neither reached nor stepped towards: the instance would move to NaN and a
+// path search would never end.
+bool FiniteGoal(float xgoal, float ygoal)
+{
+    return std::isfinite(xgoal) && std::isfinite(ygoal);
+}
+
 void StartPath(CPath* path, float x, float y)
 {
     path->Clear();
@@ -92,6 +99,7 @@ float MP_PointDirection(float x1, float y1, float x2, float y2)
 
 bool MP_LinearStep(CInstance* i, float xgoal, float ygoal, float step, int32_t target, bool checkAll)
 {
+    if (!FiniteGoal(xgoal, ygoal)) return false;
     if (i->m_x == xgoal && i->m_y == ygoal) return true;
     const float d = Distance(i->m_x, i->m_y, xgoal, ygoal);
     const bool reached = d <= step;
@@ -103,7 +111,7 @@ bool MP_LinearStep(CInstance* i, float xgoal, float ygoal, float step, int32_t t
 
 bool MP_LinearPath(CInstance* i, CPath* path, float xgoal, float ygoal, float step, int32_t target, bool checkAll)
 {
-    if (!path || !(step > 0.0f)) return false;
+    if (!path || !(step > 0.0f) || !FiniteGoal(xgoal, ygoal)) return false;
     SavedPlace saved(i);
     StartPath(path, i->m_x, i->m_y);
     for (;;)
@@ -156,6 +164,7 @@ bool MP_TryDirection(float d, CInstance* i, float step, int32_t target, bool che
 
 bool MP_PotentialStep(CInstance* i, float xgoal, float ygoal, float step, int32_t target, bool checkAll)
 {
+    if (!FiniteGoal(xgoal, ygoal)) return false;
     if (i->m_x == xgoal && i->m_y == ygoal) return true;
     if (Distance(i->m_x, i->m_y, xgoal, ygoal) <= step)
     {
@@ -169,7 +178,7 @@ bool MP_PotentialStep(CInstance* i, float xgoal, float ygoal, float step, int32_
 bool MP_PotentialPath(CInstance* i, CPath* path, float xgoal, float ygoal, float step, float factor, int32_t target,
                       bool checkAll)
 {
-    if (!path || !(factor >= 1.0f) || !(step > 0.0f)) return false;
+    if (!path || !(factor >= 1.0f) || !(step > 0.0f) || !FiniteGoal(xgoal, ygoal)) return false;
     SavedPlace saved(i);
     const float limit = Distance(i->m_x, i->m_y, xgoal, ygoal) * factor;
     StartPath(path, i->m_x, i->m_y);

@@ -3,6 +3,7 @@
 #include "Collision/CollisionTestFixture.h"
 
 #include "Value/Code_Error.h"
+#include "Function/Function_Game.h"
 #include "Motion/Motion_Grid.h"
 #include "Path/Path_Class.h"
 
@@ -166,4 +167,35 @@ TEST_F(GridTest, InstancesBlockTheCellsUnderTheirBox)
         for (int32_t cy = 0; cy < 4; ++cy)
             EXPECT_EQ(MPGrid_GetCell(handle, cx, cy), (cx >= 1 && cx <= 2 && cy >= 1 && cy <= 2) ? -1 : 0)
                 << cx << "," << cy;
+}
+
+// Precise adding blocks only the cells that hold a solid pixel of the instance's mask; the plain form blocks every cell
+// under its box.
+TEST_F(GridTest, PreciseAddingBlocksOnlyCellsUnderTheMask)
+{
+    auto disc = [](int32_t, int32_t x, int32_t y) { return (x - 10) * (x - 10) + (y - 10) * (y - 10) <= 36; };
+    const int32_t sprite = m_nextSprite++;
+    AddSprite(sprite, 0, 0, 19, 19, 0, 0);
+    TestSprite_Masks(TestSprite(sprite), disc);
+    const int32_t object = AddObject(sprite, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL);
+    Make(object, 0, 0);
+    for (const bool precise : {true, false})
+    {
+        const int32_t handle = MPGrid_Create(0, 0, 5, 5, 5, 5);
+        RValue args[3] = {RValue(double(handle)), RValue(double(object)), RValue(precise ? 1.0 : 0.0)};
+        RValue result;
+        F_MpGridAddInstances(result, nullptr, nullptr, 3, args);
+        for (int32_t cx = 0; cx < 5; ++cx)
+            for (int32_t cy = 0; cy < 5; ++cy)
+            {
+                bool solid = false;
+                for (int32_t x = cx * 5; x < cx * 5 + 5; ++x)
+                    for (int32_t y = cy * 5; y < cy * 5 + 5; ++y)
+                        solid = solid || (x < 20 && y < 20 && disc(0, x, y));
+                const bool underBox = cx < 4 && cy < 4;
+                EXPECT_EQ(MPGrid_GetCell(handle, cx, cy), (precise ? solid : underBox) ? -1 : 0)
+                    << (precise ? "precise " : "plain ") << cx << "," << cy;
+            }
+        MPGrid_Destroy(handle);
+    }
 }

@@ -109,3 +109,24 @@ TEST_F(PlannerTest, PotentialSettingsAndPathLimits)
     EXPECT_TRUE(MP_PotentialPath(i, &path, 100, 48, 4, 4, -3, false));
     EXPECT_FLOAT_EQ(path.GetPoint(path.GetPointCount() - 1).x, 100);
 }
+
+// A goal that is no finite place: every form answers not reached, the instance stays put and a path is left as it was
+// (the path forms would otherwise never end).
+TEST_F(PlannerTest, NonFiniteGoalsAreRefused)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const float goals[][2] = {{nan, 0}, {0, nan}, {inf, 0}, {0, -inf}, {inf, inf}};
+    CInstance* i = Make(mover, 10, 20);
+    for (const auto& g : goals)
+    {
+        CPath path;
+        path.AddPoint(1, 2, 100);
+        EXPECT_FALSE(MP_LinearPath(i, &path, g[0], g[1], 5, -3, false)) << g[0] << "," << g[1];
+        EXPECT_FALSE(MP_PotentialPath(i, &path, g[0], g[1], 5, 4, -3, false)) << g[0] << "," << g[1];
+        EXPECT_EQ(path.GetPointCount(), 1);
+        EXPECT_FALSE(MP_LinearStep(i, g[0], g[1], 5, -3, false));
+        EXPECT_FALSE(MP_PotentialStep(i, g[0], g[1], 5, -3, false));
+        EXPECT_FLOAT_EQ(i->m_x, 10);
+        EXPECT_FLOAT_EQ(i->m_y, 20);
+    }
+}
