@@ -12,6 +12,7 @@
 class CInstance;
 class CSprite;
 class CSkeletonInstance;
+class CSkeletonSkin;
 struct SpritePose;
 namespace Kit
 {
@@ -132,6 +133,10 @@ class CSkeletonInstance
 
     // ---- skins, attachments, bones and slots ----
     void SetSkin(const char* name);
+    // A script-made skin: this state uses it (the skin it used before is let go).
+    void SetSkinObject(CSkeletonSkin* skin);
+    // A new script skin named name, merged from the data's skins of the given names in order.
+    CSkeletonSkin* CreateSkin(const char* name, const std::vector<std::string>& skins) const;
     std::string GetSkinName() const;
     // The slot's attachment by name (null clears): the current skin, the data's other skins, then the created
     // attachments (only those when createdOnly).
@@ -179,6 +184,7 @@ class CSkeletonInstance
 
   private:
     void PoseBounds(const SpritePose& pose);
+    void EndSkinUse();
     void CreateRegionAttachment(const char* name, const char* page, int32_t texture, int32_t width, int32_t height,
                                 float u, float v, float u2, float v2, float x, float y, float xscale, float yscale,
                                 float rotation, const float colour[4]);
@@ -194,6 +200,7 @@ class CSkeletonInstance
     std::unique_ptr<Kit::AnimationStateData> m_stateData;
     std::unique_ptr<Kit::AnimationState> m_state;
     const Kit::SkeletonData* m_data = nullptr;
+    CSkeletonSkin* m_skinObject = nullptr;                     // a use of a script-made skin
     std::vector<Kit::Attachment*> m_created;                   // attachments made from sprite frames (one reference)
     std::vector<std::unique_ptr<Kit::Atlas>> m_createdAtlases; // the one-page atlas of each
 };

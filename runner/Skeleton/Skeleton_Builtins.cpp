@@ -2,6 +2,7 @@
 // skeleton, the sprite's name lists and the skeleton draws.
 #include "Skeleton/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
+#include "Skeleton/Skeleton_Skin.h"
 
 #include "Collector/QoObjectBase.h"
 #include "Drawing/Draw_Arrays.h"
@@ -14,6 +15,7 @@
 #include "Sprite/Sprite_Table.h"
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
+#include "Value/Code_Array.h"
 #include "Value/Code_Conversions.h"
 #include "Value/RValue.h"
 
@@ -194,6 +196,11 @@ PW_BUILTIN(skeleton_skin_set)
 {
     CSkeletonInstance* k = Self(self, "skeleton_skin_set", result);
     if (!k) return;
+    if (CSkeletonSkin* skin = SkeletonSkin_From(*Builtin_ArgArray(args, argc, 0)))
+    {
+        k->SetSkinObject(skin);
+        return;
+    }
     k->SetSkin(Text(args, argc, 0));
     result.SetReal(1);
 }
@@ -206,9 +213,32 @@ PW_BUILTIN(skeleton_skin_get)
 
 PW_BUILTIN(skeleton_skin_create)
 {
-    if (!Self(self, "skeleton_skin_create", result)) return;
+    CSkeletonInstance* k = Self(self, "skeleton_skin_create", result);
+    if (!AsInstance(self)) return;
     result.SetUndefined();
-    Error_Report("skeleton_skin_create: skin objects are not available yet");
+    RValue* list = Builtin_ArgArray(args, argc, 1) + 1;
+    if (!list->Is(ValueKind::Array))
+    {
+        Error_Report("skeleton_skin_create argument 2 incorrect type (%s) expecting an Array", list->KindName());
+        return;
+    }
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < Array_GetLength(list->pArray); ++i)
+    {
+        const RValue* e = Array_GetElement(list->pArray, i);
+        if (!e->GetString())
+        {
+            Error_Report("skeleton_skin_create argument 2 [array element %d] incorrect type (%s) expecting a String", i,
+                         e->KindName());
+            return;
+        }
+        names.push_back(e->GetString());
+    }
+    if (!k) return;
+    const std::string name = Text(args, argc, 0);
+    CSkeletonSkin* skin = k->CreateSkin(name.c_str(), names);
+    result.pObj = skin;
+    result.kind = KindWord(ValueKind::Object);
 }
 
 PW_BUILTIN(skeleton_attachment_set)

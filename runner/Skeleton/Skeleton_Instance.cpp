@@ -1,6 +1,7 @@
 // An instance's skeleton: animation tracks and mixes, the frame rules, the pose step, skins and animation events.
 #include "Skeleton/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
+#include "Skeleton/Skeleton_Skin.h"
 
 #include "Instance/Instance.h"
 #include "Instance/Instance_EventHooks.h"
@@ -88,6 +89,7 @@ CSkeletonInstance::CSkeletonInstance(CSkeletonSprite* sprite) : m_sprite(sprite)
 
 CSkeletonInstance::~CSkeletonInstance()
 {
+    EndSkinUse();
     m_state.reset();
     m_stateData.reset();
     m_bounds.reset();
@@ -130,7 +132,11 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance& source)
         }
     const Kit::Skin* skin = source.m_skeleton->skin;
     const std::string skinName = skin ? skin->name : "";
-    if (!skinName.empty() && (!m_skeleton->skin || m_skeleton->skin->name != skinName))
+    if (source.m_skinObject)
+    {
+        SetSkinObject(source.m_skinObject);
+    }
+    else if (!skinName.empty() && (!m_skeleton->skin || m_skeleton->skin->name != skinName))
     {
         m_skeleton->SetSkin(skinName);
         m_skeleton->SetSlotsToSetupPose();
@@ -395,6 +401,7 @@ void CSkeletonInstance::Pose(float frame, float x, float y, float xscale, float 
 void CSkeletonInstance::SetSkin(const char* name)
 {
     if (!m_skeleton) return;
+    EndSkinUse();
     std::string skinName;
     if (name)
         skinName = name;

@@ -21,7 +21,9 @@
 #include "Drawing/Draw_Arrays.h"
 #include "Value/Code_Array.h"
 #include "lib/SkeletonAssets.h"
+#include "Skeleton/Skeleton_Skin.h"
 #include "support/Builtins.h"
+#include "support/ConsoleLines.h"
 #include "support/SpriteRecords.h"
 
 #include <cstring>
@@ -200,6 +202,35 @@ TEST_F(SkeletonBuiltinTest, SkinsAttachmentsBonesSlotsAndBounds)
     Call("draw_enable_skeleton_blendmodes", {Bool(true)});
     EXPECT_EQ(Call("draw_get_enable_skeleton_blendmodes").ToReal(), 1);
     Call("draw_enable_skeleton_blendmodes", {Bool(false)});
+}
+
+TEST_F(SkeletonBuiltinTest, ScriptSkinsMergeTheNamedSkinsAndCountTheirUses)
+{
+    self = StartWithSkeleton();
+    ASSERT_TRUE(self);
+    ConsoleLines debug;
+    ScopedValue skin;
+    {
+        DebugConsoleScope scope(debug);
+        skin = Call("skeleton_skin_create", {"mixed", MakeArray({"default", "nope", "alt"})});
+    }
+    EXPECT_NE(debug.text.find("Skin nope not found in skeleton"), std::string::npos) << debug.text;
+    CSkeletonSkin* object = SkeletonSkin_From(skin);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->KindIndex(), 23);
+    EXPECT_EQ(object->m_useCount, 0);
+    // The alt skin's body wins over the default's (merged later); the default's box stays.
+    EXPECT_EQ(Call("skeleton_skin_set", {skin}).ToReal(), -1);
+    EXPECT_EQ(object->m_useCount, 1);
+    EXPECT_EQ(Call("skeleton_skin_get").Text(), "mixed");
+    const Kit::Skeleton& s = *self->GetSkeletonInstance()->Skeleton();
+    ASSERT_TRUE(s.slots[0].attachment);
+    EXPECT_EQ(s.slots[0].attachment->region->name, "arm");
+    EXPECT_EQ(Call("skeleton_attachment_get", {"hit"}).Text(), "hit");
+    // Setting a skin by name lets the object go.
+    EXPECT_EQ(Call("skeleton_skin_set", {"default"}).ToReal(), 1);
+    EXPECT_EQ(object->m_useCount, 0);
+    EXPECT_EQ(Call("skeleton_skin_get").Text(), "default");
 }
 
 // ---- drawing on the null device ----
