@@ -144,3 +144,43 @@ TEST_F(CollisionTest, RebuildFillsTheTreeFromTheRoom)
     Collision_RebuildTree(true); // kept-in-tree flags cleared: only the solids remain
     EXPECT_EQ(Collision_Tree->Search(min, max, nullptr, nullptr), 30);
 }
+
+// A precise instance of a sprite with several frames can start touching without moving (its frame changes), so it
+// stays on the event list from pass to pass; other instances leave it after their search.
+TEST_F(CollisionTest, PreciseMultiFrameInstancesAreHeldOverForTheNextPass)
+{
+    // Frame 0 is solid only in its left column, frame 1 everywhere.
+    auto mask = [](int32_t frame, int32_t x, int32_t) { return frame == 1 || x == 0; };
+    const struct
+    {
+        int32_t frames;
+        bool precise;
+        bool heldOver;
+    } kCases[] = {{2, true, true}, {1, true, false}, {2, false, false}};
+    for (const auto& c : kCases)
+    {
+        Collision_Init();
+        const int32_t sprite = m_nextSprite++;
+        AddSprite(sprite, 0, 0, 9, 9, 0, 0, c.frames);
+        if (c.precise) TestSprite_Masks(TestSprite(sprite), mask);
+        const int32_t a = AddObject(sprite, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL);
+        const int32_t b = BoxObject(4, 4);
+        CollisionEvent(a, b);
+        CInstance* ia = Make(a, 1000 * sprite, 0);
+        // Precise: inside A's box, clear of frame 0's column; plain: apart (a touching pair stays listed anyway).
+        Make(b, 1000 * sprite + (c.precise ? 5 : 50), 5);
+        Instance_RecordedEvents().clear();
+        Collision_ProcessEvents();
+        EXPECT_EQ(ia->m_collisionEventLink.list == &Collision_EventList, c.heldOver)
+            << c.frames << " frames, precise " << c.precise;
+        if (!c.precise) continue;
+        EXPECT_TRUE(Events().empty());
+        ia->m_imageIndex = 1; // the frame changes, nothing moves
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            Instance_RecordedEvents().clear();
+            Collision_ProcessEvents();
+            EXPECT_EQ(Count(Events(), Collided(b, ia)), c.heldOver ? 1 : 0) << c.frames << " frames, pass " << pass;
+        }
+    }
+}
