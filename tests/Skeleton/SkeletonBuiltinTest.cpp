@@ -365,4 +365,46 @@ TEST_F(SkeletonDrawTest, ClippingCutsTheSlotsAfterTheClipStartsAndTimeDrawsDefin
     EXPECT_EQ(Vertices().size(), 6u);
 }
 
+TEST_F(SkeletonDrawTest, AttachmentsFromSpriteFramesAndCopiesKeepWhatTheSourceHas)
+{
+    // A 10 x 6 frame at (20, 8) of the page, cropped to 8 x 4 at offset (1, 2).
+    TexturePageEntry entry{20, 8, 8, 4, 1, 2, 8, 4, 10, 6, int16_t(page)};
+    TexturePage_Register(&entry);
+    CSprite& bitmap = TestSprite_Put(5, 10, 6, 0, 0, 9, 5, 5, 3, 1);
+    bitmap.m_entries = new const TexturePageEntry* [1] { &entry };
+    CSkeletonInstance source(skeleton);
+    source.SetSkin("alt");
+    ConsoleLines debug;
+    {
+        DebugConsoleScope scope(debug);
+        ASSERT_TRUE(source.CreateAttachment("patch", &bitmap, 0, 5, 3, 2, 2, 0, 0x0000FF, 0.5f));
+    }
+    EXPECT_NE(debug.text.find("WARNING: Sprite 'spr5' is cropped"), std::string::npos) << debug.text;
+    source.SetAttachment("body", "patch", false); // walk does not key the body's attachment
+    EXPECT_EQ(source.GetAttachmentName("body"), "patch");
+    const Kit::Attachment& patch = *source.Skeleton()->slots[0].attachment;
+    EXPECT_FLOAT_EQ(patch.uvs[2], 20.0f / 64); // top left: the entry's place on the page
+    EXPECT_FLOAT_EQ(patch.uvs[3], 8.0f / 32);
+    EXPECT_FLOAT_EQ(patch.color[0], 1);
+    EXPECT_FLOAT_EQ(patch.color[2], 0);
+    EXPECT_FLOAT_EQ(patch.color[3], 0.5f);
+    EXPECT_FLOAT_EQ(patch.x, 5 - 1);
+    source.SetMix("walk", "run", 0.3f);
+    source.Pose(12, 40, 50, 1, 1, 15, nullptr, nullptr);
+
+    CSkeletonInstance copy(skeleton);
+    copy.CopyFrom(source);
+    EXPECT_EQ(copy.GetSkinName(), "alt");
+    EXPECT_EQ(copy.GetAttachmentName("body"), "patch");
+    EXPECT_NE(copy.Skeleton()->slots[0].attachment, source.Skeleton()->slots[0].attachment); // its own copy
+    EXPECT_EQ(copy.GetAnimationName(0), "walk");
+    EXPECT_FLOAT_EQ(
+        copy.State()->data->GetMix(skeleton->Data()->FindAnimation("walk"), skeleton->Data()->FindAnimation("run")),
+        0.3f);
+    EXPECT_EQ(copy.LastFrame(), 12);
+    EXPECT_FLOAT_EQ(copy.Skeleton()->x, 40);
+    EXPECT_NEAR(copy.Skeleton()->bones[1].worldX, source.Skeleton()->bones[1].worldX, 1e-3);
+    TexturePage_Unregister(&entry);
+}
+
 } // namespace
