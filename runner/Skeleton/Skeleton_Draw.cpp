@@ -313,6 +313,10 @@ void CSkeletonSprite::DrawInstance(const CSkeletonInstance& source, const char* 
     if (animation) k.SetAnimation(animation, true, nullptr);
     k.SetSkin(skin);
     k.Pose(frame, x, y, xscale, yscale, angle, nullptr, nullptr);
+    // The source's slots: emptied where the source shows nothing, else given a made attachment of that name.
+    if (const Kit::Skeleton* from = source.Skeleton())
+        for (const Kit::Slot& slot : from->slots)
+            k.SetAttachment(slot.data->name.c_str(), slot.attachment ? slot.attachment->name.c_str() : nullptr, true);
     DrawSkeleton(*k.Skeleton(), colour, alpha);
 }
 

@@ -407,4 +407,16 @@ TEST_F(SkeletonDrawTest, AttachmentsFromSpriteFramesAndCopiesKeepWhatTheSourceHa
     TexturePage_Unregister(&entry);
 }
 
+TEST_F(SkeletonDrawTest, AnInstanceDrawShowsWhatItsSourceSlotsShow)
+{
+    CSkeletonInstance source(skeleton);
+    source.SetAnimation("run", true, nullptr);
+    source.SetAttachment("arm", nullptr, false);
+    // run keys no attachments: the copy drawn leaves the arm empty as its source does (the body's two triangles).
+    skeleton->DrawInstance(source, "run", nullptr, 3, 30, 30, 1, 1, 0, 0xFFFFFF, 1);
+    EXPECT_EQ(Vertices().size(), 6u);
+    skeleton->Draw("run", nullptr, 3, 30, 30, 1, 1, 0, 0xFFFFFF, 1, nullptr);
+    EXPECT_EQ(Vertices().size(), 9u);
+}
+
 } // namespace
