@@ -10,26 +10,6 @@ namespace Kit
 namespace
 {
 
-enum : uint32_t
-{
-    kPropRotate,
-    kPropX,
-    kPropY,
-    kPropScaleX,
-    kPropScaleY,
-    kPropShearX,
-    kPropShearY,
-    kPropAttachment,
-    kPropRgb,
-    kPropAlpha,
-    kPropDark,
-};
-
-uint32_t Property(uint32_t kind, int32_t target)
-{
-    return kind << 20 | uint32_t(target);
-}
-
 // The key whose segment holds time: the last key at or before it (time at or after the first key).
 int32_t KeyAt(const Timeline& t, float time)
 {

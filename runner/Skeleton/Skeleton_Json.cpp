@@ -250,28 +250,6 @@ Attachment* Reader::ReadAttachment(json_object* map, const std::string& name, in
     return out;
 }
 
-uint32_t Property(uint32_t kind, int32_t target)
-{
-    return kind << 20 | uint32_t(target);
-}
-
-enum : uint32_t
-{
-    kPropRotate,
-    kPropX,
-    kPropY,
-    kPropScaleX,
-    kPropScaleY,
-    kPropShearX,
-    kPropShearY,
-    kPropAttachment,
-    kPropRgb,
-    kPropAlpha,
-    kPropDark,
-    kPropEvent,
-    kPropDrawOrder,
-};
-
 void Reader::ReadTimelineKeys(Timeline& t, json_object* keys, int32_t values, const char* const* fields,
                               const std::string& where, std::vector<json_object*>* extra)
 {

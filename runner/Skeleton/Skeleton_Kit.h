@@ -243,6 +243,28 @@ struct Timeline
     float Value(float time, int32_t value) const;
 };
 
+// What a timeline keys, for mixing: the property kind in the high bits, the bone or slot it targets in the low 20.
+enum PropertyKind : uint32_t
+{
+    kPropRotate,
+    kPropX,
+    kPropY,
+    kPropScaleX,
+    kPropScaleY,
+    kPropShearX,
+    kPropShearY,
+    kPropAttachment,
+    kPropRgb,
+    kPropAlpha,
+    kPropDark,
+    kPropEvent,
+    kPropDrawOrder,
+};
+inline uint32_t Property(uint32_t kind, int32_t target)
+{
+    return kind << 20 | uint32_t(target);
+}
+
 struct Animation
 {
     std::string name;
