@@ -5,7 +5,6 @@
 #include "Collision/Collision_Main.h"
 #include "Collision/Collision_Queries.h"
 #include "Collision/RTree.h"
-#include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
 #include "Motion/Motion_Main.h"
 #include "Object/Object_Main.h"
@@ -39,7 +38,6 @@ struct World
         Instance_InstallHooks();
         Sprite_Reset();
         Collision_Init();
-        g_InstanceEventHooks.perform = [](CInstance*, CInstance*, int32_t, int32_t) {};
         for (int32_t k = 0; k < kKinds; ++k)
         {
             Sprite_PlaceRecord(k, new CSprite(), ("box" + std::to_string(kSizes[k])).c_str());

@@ -2,7 +2,6 @@
 // bodies in a raw Box2D world stepped alike; and the particle layer with water particles in a box.
 #include "Collector/GC_Hooks.h"
 #include "Collision/Collision_Main.h"
-#include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
@@ -62,7 +61,6 @@ struct Room
     {
         Object_Init();
         Instance_InstallHooks();
-        g_InstanceEventHooks.perform = [](CInstance*, CInstance*, int32_t, int32_t) {};
         object = Object_Add();
         CObject* o = Object_Get(object);
         o->usesPhysics = true;
@@ -86,7 +84,6 @@ struct Room
         Instance_IdMapClear();
         Object_Shutdown();
         GC_ReleaseAllObjects();
-        g_InstanceEventHooks = InstanceEventHooks{};
     }
     // kind 0: static box, 1: dynamic box, 2: dynamic ball; sizes in metres.
     void Bind(CPhysicsFixture* f, int kind, float x, float y, float halfWidth, float halfHeight)

@@ -1,7 +1,6 @@
 // Instance benchmarks: creating and destroying instances, one motion phase over many moving instances, and path
 // following; each reports the time per instance.
 #include "Collector/GC_Hooks.h"
-#include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
 #include "Motion/Motion_Main.h"
 #include "Object/Object_Main.h"
@@ -15,8 +14,8 @@
 namespace
 {
 
-// A current room of one object's instances, with every hook of the instance layer installed and events that do
-// nothing.
+// A current room of one object's instances (an object without handlers), with every hook of the instance layer
+// installed.
 struct World
 {
     CRoom* room = nullptr;
@@ -26,7 +25,6 @@ struct World
     {
         Object_Init();
         Instance_InstallHooks();
-        g_InstanceEventHooks.perform = [](CInstance*, CInstance*, int32_t, int32_t) {};
         object = Object_Add();
         room = new CRoom();
         Room_Current = room;

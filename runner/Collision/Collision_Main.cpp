@@ -3,7 +3,8 @@
 #include "Collision/Collision_Main.h"
 
 #include "Collision/Collision_Tests.h"
-#include "Instance/Instance_EventHooks.h"
+#include "Instance/Instance_Events.h"
+#include "Run/Run_Events.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Sprite/Sprite_Table.h"
@@ -114,8 +115,8 @@ void RespondToPair(CInstance* a, CInstance* b)
         MoveBack(a);
         MoveBack(b);
     }
-    Instance_PerformEvent(a, b, EVENT_COLLISION, b->m_objectIndex);
-    Instance_PerformEvent(b, a, EVENT_COLLISION, a->m_objectIndex);
+    PerformEventForInstance(a, b, EVENT_COLLISION, b->m_objectIndex);
+    PerformEventForInstance(b, a, EVENT_COLLISION, a->m_objectIndex);
     if (!((a->m_instanceFlags | b->m_instanceFlags) & INSTANCE_FLAG_SOLID)) return;
     a->AdvancePath();
     b->AdvancePath();

@@ -5,7 +5,6 @@
 #include "Value/RValue.h"
 #include "Variable/Variable_Builtin.h"
 #include "Instance/Instance.h"
-#include "Instance/Instance_EventHooks.h"
 #include "Platform/Console.h"
 #include "Room/Room_Main.h"
 #include "Graphics/Graphics_Matrix.h"
@@ -89,7 +88,7 @@ bool Set_room_height(QoObjectBase*, int32_t, const RValue* v)
 // Games with layers run at the frame-rate timer's rate; older games at the room's speed.
 bool Get_room_speed(QoObjectBase*, int32_t, RValue* out)
 {
-    if (g_RoomLayersEnabled) return Out(out, Instance_GameSpeed());
+    if (g_RoomLayersEnabled) return Out(out, Run_FrameRate());
     return Out(out, Room_Current ? Room_Current->speed : -1);
 }
 bool Set_room_speed(QoObjectBase*, int32_t, const RValue* v)

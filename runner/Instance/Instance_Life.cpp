@@ -6,7 +6,8 @@
 #include "Collector/GC_Hooks.h"
 #include "Value/RValue.h"
 #include "Collision/Collision_Main.h"
-#include "Instance/Instance_EventHooks.h"
+#include "Instance/Instance_Events.h"
+#include "Run/Run_Events.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Table.h"
@@ -66,9 +67,9 @@ void FinishCreation(CInstance* instance, QoObjectBase* sequenceOwner, QoObjectBa
         instance->m_pSequenceInstance = sequenceOwner;
         GC_WriteBarrier(instance, sequenceOwner);
     }
-    Instance_PerformEvent(instance, instance, EVENT_PRE_CREATE, 0);
+    PerformEventForInstance(instance, instance, EVENT_PRE_CREATE, 0);
     Instance_CopyStructVariables(instance, variables);
-    Instance_PerformEvent(instance, instance, EVENT_CREATE, 0);
+    PerformEventForInstance(instance, instance, EVENT_CREATE, 0);
     instance->m_instanceFlags |= INSTANCE_FLAG_CREATED;
 }
 
@@ -89,7 +90,7 @@ bool ObjectIsManaged(const CInstance* instance)
 
 void CleanUpAndMark(CInstance* instance)
 {
-    Instance_PerformEvent(instance, instance, EVENT_CLEAN_UP, 0);
+    PerformEventForInstance(instance, instance, EVENT_CLEAN_UP, 0);
     instance->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
     ++Instance_DestroyedCount;
 }
@@ -248,8 +249,8 @@ void Instance_Copy(QoObjectBase* self, bool performEvents, RValue& result)
     Room_Current->AddInstance(copy);
     if (performEvents)
     {
-        Instance_PerformEvent(copy, copy, EVENT_PRE_CREATE, 0);
-        Instance_PerformEvent(copy, copy, EVENT_CREATE, 0);
+        PerformEventForInstance(copy, copy, EVENT_PRE_CREATE, 0);
+        PerformEventForInstance(copy, copy, EVENT_CREATE, 0);
         copy->m_instanceFlags |= INSTANCE_FLAG_CREATED;
     }
     Instance_MakeReference(result, id);
@@ -347,8 +348,8 @@ void CInstance::Destroy(QoObjectBase* object)
     }
     if (instance->m_instanceFlags & INSTANCE_FLAG_DESTROYING) return;
     instance->m_instanceFlags |= INSTANCE_FLAG_DESTROYING;
-    Instance_PerformEvent(instance, instance, EVENT_DESTROY, 0);
-    Instance_PerformEvent(instance, instance, EVENT_CLEAN_UP, 0);
+    PerformEventForInstance(instance, instance, EVENT_DESTROY, 0);
+    PerformEventForInstance(instance, instance, EVENT_CLEAN_UP, 0);
     instance->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
     ++Instance_DestroyedCount;
     if (instance->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED)
@@ -429,14 +430,14 @@ void CInstance::ChangeObject(QoObjectBase* object, int32_t objectIndex, bool per
     if (instance->m_objectIndex == objectIndex) return;
     if (performEvents && !(instance->m_instanceFlags & INSTANCE_FLAG_DESTROYING))
     {
-        Instance_PerformEvent(instance, instance, EVENT_DESTROY, 0);
-        Instance_PerformEvent(instance, instance, EVENT_CLEAN_UP, 0);
+        PerformEventForInstance(instance, instance, EVENT_DESTROY, 0);
+        PerformEventForInstance(instance, instance, EVENT_CLEAN_UP, 0);
     }
     instance->SetObjectDeferred(objectIndex);
     if (performEvents)
     {
-        Instance_PerformEvent(instance, instance, EVENT_PRE_CREATE, 0);
-        Instance_PerformEvent(instance, instance, EVENT_CREATE, 0);
+        PerformEventForInstance(instance, instance, EVENT_PRE_CREATE, 0);
+        PerformEventForInstance(instance, instance, EVENT_CREATE, 0);
     }
 }
 

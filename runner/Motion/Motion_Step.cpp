@@ -2,7 +2,8 @@
 #include "Motion/Motion_Main.h"
 
 #include "Instance/Instance.h"
-#include "Instance/Instance_EventHooks.h"
+#include "Instance/Instance_Events.h"
+#include "Run/Run_Events.h"
 #include "Room/Room_Class.h"
 
 #include <cmath>
@@ -69,7 +70,7 @@ void Motion_Phase(CRoom* room)
         CInstance* next = i->m_pNext;
         i->ApplyFrictionGravity();
         if (i->AdvancePath() && i->m_creationPass <= pass)
-            Instance_PerformEvent(i, i, EVENT_OTHER, EVENT_OTHER_PATH_END);
+            PerformEventForInstance(i, i, EVENT_OTHER, EVENT_OTHER_PATH_END);
         i->SetPosition(i->m_x + i->m_hspeed, i->m_y + i->m_vspeed);
         i = next;
     }

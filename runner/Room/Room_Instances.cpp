@@ -8,7 +8,8 @@
 #include "Collector/GC_Hooks.h"
 #include "Collector/Object_Kinds.h"
 #include "Collision/Collision_Main.h"
-#include "Instance/Instance_EventHooks.h"
+#include "Instance/Instance_Events.h"
+#include "Run/Run_Events.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Object/Object_Main.h"
@@ -258,7 +259,7 @@ void CRoom::RemoveDestroyedInstances(bool flushRollback)
                     CInstance::Destroy(i);
                 else
                 {
-                    Instance_PerformEvent(i, i, EVENT_CLEAN_UP, 0);
+                    PerformEventForInstance(i, i, EVENT_CLEAN_UP, 0);
                     i->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
                     ++Instance_DestroyedCount;
                 }
@@ -331,7 +332,7 @@ void CRoom::CleanUpPersistentInstances()
     for (CInstance* i = activeInstances.first; i;)
     {
         CInstance* next = i->m_pNext;
-        if (i->m_instanceFlags & INSTANCE_FLAG_PERSISTENT) Instance_PerformEvent(i, i, EVENT_CLEAN_UP, 0);
+        if (i->m_instanceFlags & INSTANCE_FLAG_PERSISTENT) PerformEventForInstance(i, i, EVENT_CLEAN_UP, 0);
         i = next;
     }
 }
@@ -370,7 +371,6 @@ void Room_CreateEntryInstances(CRoom* room, const CRoom& source)
         instance->UpdateUntransformedFlag();
         instance->SetImageAngle(e.angle);
         g_CurrentEvent.object = instance->m_objectIndex;
-        if (g_InstanceEventHooks.setEventObject) g_InstanceEventHooks.setEventObject(instance->m_objectIndex);
         CInstance::CreatePhysicsBody(instance, room);
         Layer_AddInstance(room, Layer_FindById(room, Layer_GetInstanceLayerId(room, e.id)), instance);
         GC_AddToCurrentContainer(instance);
@@ -413,7 +413,7 @@ void Room_CleanUpInstances(CRoom* room)
     {
         CInstance* next = i->m_pNext;
         if (!(i->m_instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED | INSTANCE_FLAG_PERSISTENT)))
-            Instance_PerformEvent(i, i, EVENT_CLEAN_UP, 0);
+            PerformEventForInstance(i, i, EVENT_CLEAN_UP, 0);
         i = next;
     }
     for (CInstance* i = room->deactivatedInstances.first; i;)
@@ -422,7 +422,7 @@ void Room_CleanUpInstances(CRoom* room)
         if (!(i->m_instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_PERSISTENT)))
         {
             i->m_instanceFlags |= INSTANCE_FLAG_DESTROYING;
-            Instance_PerformEvent(i, i, EVENT_CLEAN_UP, 0);
+            PerformEventForInstance(i, i, EVENT_CLEAN_UP, 0);
         }
         i = next;
     }

@@ -3,7 +3,7 @@
 #include "Room/Room_Class.h"
 
 #include "Instance/Instance.h"
-#include "Instance/Instance_EventHooks.h"
+#include "Run/Run_Pacing.h"
 #include "Sequence/Sequence_SpriteFrames.h"
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Table.h"
@@ -126,7 +126,7 @@ void CRoom::UpdateLayers()
     if (!g_RoomLayersEnabled) return;
     for (CLayer* layer = layersHead; layer; layer = layer->next)
     {
-        const double fps = Instance_GameSpeed();
+        const double fps = Run_FrameRate();
         layer->x += layer->hspeed;
         layer->y += layer->vspeed;
         for (CLayerElement* e = layer->elementsHead; e; e = e->next)

@@ -6,7 +6,6 @@
 #include "VM/Code_Object.h"
 #include "VM/Code_Run.h"
 #include "Instance/Instance.h"
-#include "Instance/Instance_EventHooks.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
@@ -75,13 +74,6 @@ bool MayRun(const CInstance* self, int32_t type)
     if (!Room_Current) return false;
     if (type == int32_t(EventType::CleanUp)) return !g_ErrorFlag;
     return !g_RunState.RoomChangePending() || RunsWhileRoomChangePending(self, type);
-}
-
-// ---- What other subsystems reach through their hooks ----
-
-void SetEventObject(int32_t objectIndex)
-{
-    g_CurrentEvent.object = objectIndex;
 }
 
 } // namespace
@@ -188,10 +180,4 @@ void Event_PerformToAll(int32_t type, int32_t subtype)
     Event_ForEachListed(type, subtype,
                         [&](CInstance* i, const CObject* listed, const CEvent* handler)
                         { PerformListedEvent(i, listed, handler, type, subtype); });
-}
-
-void Events_InstallHooks()
-{
-    g_InstanceEventHooks.perform = &PerformEventForInstance;
-    g_InstanceEventHooks.setEventObject = &SetEventObject;
 }

@@ -64,6 +64,3 @@ void Event_PerformToAll(int32_t type, int32_t subtype);
 // object that defined the running handler, on (self, other); climbs one level per call. Nothing when the parent has
 // none; "Attempt to dispatch event on non-instance object" when no object event runs.
 void Event_Inherited(QoObjectBase* self, QoObjectBase* other);
-
-// Installs the dispatcher where instances, rooms, timelines, the built-in variables and the error report reach it.
-void Events_InstallHooks();

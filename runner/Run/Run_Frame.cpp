@@ -247,7 +247,6 @@ int32_t Run_RunGame(LoadedGame&)
 
 void Run_InstallMainLoop()
 {
-    Events_InstallHooks();
     RoomChange_InstallHooks();
     g_pfnRunnerRunGame = &Run_RunGame;
 }

@@ -25,7 +25,7 @@ class FrameRateTimer
     int64_t m_lastDelta = 0;
 };
 extern FrameRateTimer g_FrameRateTimer;
-// g_FrameRateTimer.GetFPS(), as a plain function for the hooks of instances, rooms and the collector.
+// g_FrameRateTimer.GetFPS(), as a plain function (the game speed rooms, built-in variables and the collector read).
 double Run_FrameRate();
 
 // The frame loop's timing state (main thread only).

@@ -19,7 +19,6 @@
 #include "Collision/Collision_Main.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/StateManager.h"
-#include "Instance/Instance_EventHooks.h"
 #include "Instance/Instance_Main.h"
 #include "Input/Gamepad.h"
 #include "Input/IO_Input.h"
@@ -607,7 +606,6 @@ void Game_RequestRestart()
 
 void RoomChange_InstallHooks()
 {
-    g_InstanceEventHooks.gameSpeed = &Run_FrameRate;
     GC_SetFrameRateSource(&Run_FrameRate);
     GC_SetEngineRootCallback(&PushEngineRoots);
 }

@@ -2,7 +2,7 @@
 // keys, and their delivery to sequences and to instances with a Broadcast Message event.
 #include "Sequence/Sequence_Instance.h"
 
-#include "Instance/Instance_EventHooks.h"
+#include "Instance/Instance_Events.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Run/Run_Events.h"

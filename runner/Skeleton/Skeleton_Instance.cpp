@@ -4,7 +4,7 @@
 #include "Skeleton/Skeleton_Skin.h"
 
 #include "Instance/Instance.h"
-#include "Instance/Instance_EventHooks.h"
+#include "Instance/Instance_Events.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"

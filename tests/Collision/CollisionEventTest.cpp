@@ -22,16 +22,17 @@ std::string Collided(int32_t withObject, const CInstance* on)
 TEST_F(CollisionTest, AStandingOverlapFiresEveryStepOnBothSides)
 {
     const int32_t a = BoxObject(10, 10), b = BoxObject(10, 10);
-    CollisionEvent(a, b); // only A has a handler; B is still called
+    CollisionEvent(a, b); // only A has a handler: the pair is tested, B runs nothing
     CInstance* ia = Make(a, 0, 0);
     CInstance* ib = Make(b, 5, 5);
     for (int step = 1; step <= 3; ++step)
     {
+        if (step == 2) CollisionEvent(b, a);
         Instance_RecordedEvents().clear();
         Collision_ProcessEvents();
         const auto events = Events();
         EXPECT_EQ(Count(events, Collided(b, ia)), 1) << "step " << step;
-        EXPECT_EQ(Count(events, Collided(a, ib)), 1) << "step " << step;
+        EXPECT_EQ(Count(events, Collided(a, ib)), step == 1 ? 0 : 1) << "step " << step;
     }
     EXPECT_EQ(Collision_PassNumber, 3);
 }
@@ -68,14 +69,14 @@ TEST_F(CollisionTest, AnInstanceDestroyedByAnEarlierEventTakesPartInNoLaterPair)
 {
     const int32_t a = BoxObject(10, 10), b = BoxObject(10, 10);
     CollisionEvent(a, b);
+    CollisionEvent(b, a);
     CInstance* ia = Make(a, 0, 0);
     CInstance* ib1 = Make(b, 2, 2);
     CInstance* ib2 = Make(b, 4, 4);
     static CInstance* s_victim;
     s_victim = ia;
-    g_InstanceEventHooks.perform = [](CInstance* self, CInstance* other, int32_t type, int32_t subtype)
+    Instance_RecordedEventAction() = [](CInstance* self, CInstance*, int32_t type, int32_t)
     {
-        Instance_RecordedEvents().push_back({self, other, self->m_id, self->m_objectIndex, type, subtype});
         if (self == s_victim && type == EVENT_COLLISION) CInstance::Destroy(self);
     };
     Collision_ProcessEvents();

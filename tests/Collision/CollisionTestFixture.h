@@ -27,10 +27,10 @@ class CollisionTest : public InstanceTest
         AddSprite(sprite, 0, 0, float(w - 1), float(h - 1), 0, 0);
         return AddObject(sprite, 0, flags, parent);
     }
-    // The first object has a collision event with the second; both take part in collision events.
+    // The first object has a (recording) collision event with the second; both take part in collision events.
     static void CollisionEvent(int32_t from, int32_t with)
     {
-        Object_Get(from)->AddOwnEvent(EVENT_COLLISION, with, 0);
+        RecordEvent(from, EVENT_COLLISION, with);
         Object_Get(from)->flags |= OBJECT_FLAG_COLLISION;
         Object_Get(with)->flags |= OBJECT_FLAG_COLLISION;
     }

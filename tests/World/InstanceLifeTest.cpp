@@ -97,7 +97,7 @@ TEST_F(InstanceLifeTest, DestroyRunsDestroyThenCleanUpOnce)
     // Destroying itself inside its own Destroy event does nothing more.
     static int s_nested = 0;
     s_nested = 0;
-    g_InstanceEventHooks.perform = [](CInstance* self, CInstance*, int32_t type, int32_t)
+    Instance_RecordedEventAction() = [](CInstance* self, CInstance*, int32_t type, int32_t)
     {
         if (type == EVENT_DESTROY)
         {

@@ -1,14 +1,15 @@
-// Test helper for instances, motion, room lists and layers: a current room, objects, stand-in sprites, recorded
-// events, and a clean instance and collision state for every test.
+// Test helper for instances, motion, room lists and layers: a current room, objects that record their life-cycle
+// events through the real dispatcher, stand-in sprites, and a clean instance and collision state for every test.
 #pragma once
 
 #include "VM/Code_VMWith.h"
 #include "Collector/GC_Hooks.h"
 #include "Collector/Object_Kinds.h"
 #include "Collision/Collision_Main.h"
-#include "Instance/Instance_EventHooks.h"
+#include "Instance/Instance_Events.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
+#include "support/EventRecorder.h"
 #include "support/SpriteRecords.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
@@ -23,6 +24,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -109,7 +111,8 @@ class InstanceTest : public WorldTest
         PersistentInstanceList.clear();
         g_InstanceEventPass = 0;
         Sequence_FreeSpriteSequences();
-        g_InstanceEventHooks = InstanceEventHooks{};
+        Instance_RecordedEventAction() = nullptr;
+        g_ErrorFlag = false; // a report of the previous test would hold Clean Up events back
         g_WithInstanceSource = WithInstanceSource{};
         g_VariableAccessHooks = VariableAccessHooks{};
         g_ManagedObjectGuard = ManagedObjectGuard{};
@@ -120,11 +123,16 @@ class InstanceTest : public WorldTest
     }
 
     // ---- Objects ----
-    // A new object with its sprite, depth and flags (visible and index-ready by default), optionally a child.
+    // A new object with its sprite, depth and flags (visible and index-ready by default), optionally a child. It
+    // records its Pre-Create, Create, Destroy, Clean Up and path-end events.
     static int32_t AddObject(int32_t sprite = -1, int32_t depth = 0, uint32_t flags = OBJECT_FLAG_VISIBLE,
                              int32_t parent = -1)
     {
         int32_t index = Object_Add();
+        for (const auto& [type, subtype] :
+             {std::pair{EVENT_PRE_CREATE, 0}, std::pair{EVENT_CREATE, 0}, std::pair{EVENT_DESTROY, 0},
+              std::pair{EVENT_CLEAN_UP, 0}, std::pair{EVENT_OTHER, EVENT_OTHER_PATH_END}})
+            RecordEvent(index, type, subtype);
         CObject* o = Object_Get(index);
         o->sprite = sprite;
         o->depth = depth;
@@ -148,7 +156,7 @@ class InstanceTest : public WorldTest
     }
 
     // ---- Events ----
-    // Events seen, as "type:subtype@id".
+    // Events recorded, as "type:subtype@id".
     static std::vector<std::string> Events()
     {
         std::vector<std::string> out;

@@ -188,7 +188,7 @@ TEST_F(LayerSetupTest, DeletingElementsAndLayers)
     s_room = room;
     s_layer = named->id;
     s_destroys = 0;
-    g_InstanceEventHooks.perform = [](CInstance*, CInstance*, int32_t type, int32_t)
+    Instance_RecordedEventAction() = [](CInstance*, CInstance*, int32_t type, int32_t)
     {
         if (type != EVENT_DESTROY) return;
         ++s_destroys;
@@ -212,7 +212,7 @@ TEST_F(LayerSetupTest, TheDestroyEventOfARemovedElementsInstanceStillSeesTheElem
     static int32_t s_seen = -1;
     s_layer = layer;
     s_seen = -1;
-    g_InstanceEventHooks.perform = [](CInstance*, CInstance*, int32_t type, int32_t)
+    Instance_RecordedEventAction() = [](CInstance*, CInstance*, int32_t type, int32_t)
     {
         if (type == EVENT_DESTROY) s_seen = s_layer->elementCount;
     };

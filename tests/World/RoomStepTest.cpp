@@ -4,12 +4,11 @@
 
 #include "DataFile/DataImage.h"
 #include "Run/Run_Backgrounds.h"
+#include "Run/Run_Pacing.h"
 #include "gamedata/GameDataFixture.h"
 
 namespace
 {
-
-double g_fps = 30;
 
 class RoomStepTest : public InstanceTest
 {
@@ -18,12 +17,12 @@ class RoomStepTest : public InstanceTest
     {
         InstanceTest::SetUp();
         g_RoomLayersEnabled = true;
-        g_fps = 30;
-        g_InstanceEventHooks.gameSpeed = [] { return g_fps; };
+        g_FrameRateTimer.SetFPS(30);
         layer = Layer_Create(room, 0, "L");
     }
     void TearDown() override
     {
+        g_FrameRateTimer.SetFPS(0);
         Background_Free();
         InstanceTest::TearDown();
     }
@@ -126,10 +125,14 @@ TEST_F(RoomStepTest, SpriteElementsAnimateAtTheSpritesPlaybackSpeed)
     EXPECT_FLOAT_EQ(seconds->imageIndex, 0.5f);
     EXPECT_FLOAT_EQ(steps->imageIndex, 2); // 3 + 3 wraps to 2
     EXPECT_EQ(deleted->imageIndex, 1.5f);
-    // At game speed 0 frames-per-second sprites stand still.
-    g_fps = 0;
+    // The game speed is the frame-rate timer's: at 60 steps per second half a frame a step, and without a set rate
+    // (nor a measured one) the timer's 30.
+    g_FrameRateTimer.SetFPS(60);
     room->UpdateLayers();
-    EXPECT_FLOAT_EQ(seconds->imageIndex, 0.5f);
+    EXPECT_FLOAT_EQ(seconds->imageIndex, 0.75f);
+    g_FrameRateTimer.SetFPS(0);
+    room->UpdateLayers();
+    EXPECT_FLOAT_EQ(seconds->imageIndex, 1.25f);
 }
 
 TEST_F(RoomStepTest, SequenceSpritesTakeTheFrameOfTheKeyframeUnderTheHead)

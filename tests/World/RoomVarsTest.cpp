@@ -129,7 +129,7 @@ TEST_F(RoomVarsTest, RoomSpeedRefusesValuesThatRoundToZero)
     EXPECT_EQ(Real("room_speed"), 30);
     // Games with layers run at the frame-rate timer's rate.
     g_RoomLayersEnabled = true;
-    g_InstanceEventHooks.gameSpeed = [] { return 60.0; };
+    g_FrameRateTimer.SetFPS(60);
     EXPECT_EQ(Real("room_speed"), 60);
     Set("room_speed", 45.5);
     EXPECT_EQ(g_FrameRateTimer.GetFPS(), 45.5);
