@@ -1,11 +1,10 @@
 // The sprite members of the "Resource.." family. The queries answer from the sprite records instances read; the
-// built-ins that load, change, save or upload sprites go to the sprite table's owner.
+// built-ins that load, change, save or upload sprites and the nine-slice ones live with the sprite table.
 #include "Function/Function_Resource.h"
 
 #include "Function/Function_ResourceArgs.h"
 #include "Instance/Instance.h"
 #include "Room/Room_Main.h"
-#include "Scaffold/Scaffold_Sprites.h"
 #include "Sprite/Sprite_Table.h"
 
 #include <cmath>
@@ -135,19 +134,4 @@ void F_SpriteGetTpe(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other, (void)argc, (void)args;
     result.SetReal(0);
-}
-
-void F_SpriteGetNineslice(PW_BUILTIN_ARGS)
-{
-    g_SpritesScaffold.builtin("sprite_get_nineslice", result, self, other, argc, args);
-}
-
-void F_SpriteSetNineslice(PW_BUILTIN_ARGS)
-{
-    g_SpritesScaffold.builtin("sprite_set_nineslice", result, self, other, argc, args);
-}
-
-void F_SpriteNinesliceCreate(PW_BUILTIN_ARGS)
-{
-    g_SpritesScaffold.builtin("sprite_nineslice_create", result, self, other, argc, args);
 }

@@ -15,6 +15,7 @@
 #include "Input/IO_Input.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
+#include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
@@ -28,7 +29,6 @@
 #include "Run/Run_Hooks.h"
 #include "Run/Run_Step.h"
 #include "Run/Run_Window.h"
-#include "Scaffold/Scaffold_Sprites.h"
 #include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Table.h"
 #include "Value/Code_Error.h"
@@ -380,8 +380,8 @@ void DrawGui(int32_t W, int32_t H)
 
 void DrawCursor(int32_t W, int32_t H)
 {
-    const int32_t sprite = g_RunState.cursorSprite;
-    if (!Sprite_Exists(sprite)) return;
+    CSprite* sprite = Sprite_Get(g_RunState.cursorSprite);
+    if (!sprite) return;
     float view[16];
     Matrix_Identity(view);
     view[12] = -float(W) * 0.5f;
@@ -393,8 +393,7 @@ void DrawCursor(int32_t W, int32_t H)
         Flag() { View2D = true; }
         ~Flag() { View2D = false; }
     } flag;
-    g_SpritesScaffold.draw(sprite, float(g_DrawnStepCount), float(Device_GetRawX(0)), float(Device_GetRawY(0)), 1, 1, 0,
-                           0xFFFFFF, 1);
+    sprite->Draw(float(g_DrawnStepCount), float(Device_GetRawX(0)), float(Device_GetRawY(0)), 1, 1, 0, 0xFFFFFF, 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "Instance/Instance.h"
+#include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_EventLists.h"
@@ -25,7 +26,6 @@
 #include "RoomRender/Room_Tilemap.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_Events.h"
-#include "Scaffold/Scaffold_Sprites.h"
 #include "Script/Script_Main.h"
 #include "VM/Code_Method.h"
 #include "Value/Code_Conversions.h"
@@ -119,9 +119,9 @@ void DrawLegacyTile(const CLayer* layer, float x, float y, int32_t sprite, int32
     const float l = std::min(x, x2), r = std::max(x, x2), t = std::min(y, y2), b = std::max(y, y2);
     const RoomViewRect& v = CurrentViewRect;
     if (r < v.left || l > v.right || b < v.top || t > v.bottom) return;
-    if (!Sprite_Exists(sprite)) return;
-    g_SpritesScaffold.drawPart(sprite, 0, float(left), float(top), float(width), float(height), x, y, xscale, yscale,
-                               blend, alpha);
+    if (CSprite* s = Sprite_Get(sprite))
+        s->DrawPart(0, float(left), float(top), float(width), float(height), x, y, xscale, yscale, int32_t(blend),
+                    alpha);
 }
 
 // Draws the layer's elements for the Draw event; a deactivated instance ends the walk.
@@ -159,9 +159,9 @@ void DrawElements(const RoomViewRect& view, CLayer* layer)
         case LayerElementKind::Sprite:
         {
             const auto* s = static_cast<CLayerSpriteElement*>(e);
-            if (Sprite_Exists(s->spriteIndex))
-                g_SpritesScaffold.draw(s->spriteIndex, s->imageIndex, s->x + layer->x, s->y + layer->y, s->xscale,
-                                       s->yscale, s->angle, s->blend, s->alpha);
+            if (CSprite* sprite = Sprite_Get(s->spriteIndex))
+                sprite->Draw(s->imageIndex, s->x + layer->x, s->y + layer->y, s->xscale, s->yscale, s->angle,
+                             int32_t(s->blend), s->alpha);
             break;
         }
         case LayerElementKind::Tilemap:
@@ -291,8 +291,12 @@ void Room_DrawInstance(CInstance* instance)
         CurrentDrawInstance = nullptr;
         return;
     }
-    if (Sprite_Exists(instance->m_spriteIndex))
-        g_SpritesScaffold.drawInstance(instance, instance->HasFlag(INSTANCE_FLAG_UNTRANSFORMED));
+    CSprite* sprite = Sprite_Get(instance->m_spriteIndex);
+    if (!sprite) return;
+    if (instance->HasFlag(INSTANCE_FLAG_UNTRANSFORMED))
+        sprite->DrawInstanceUntransformed(instance);
+    else
+        sprite->DrawInstance(instance);
 }
 
 void Room_DrawLayers(const RoomViewRect& view)
@@ -376,18 +380,21 @@ void Layer_DrawBackgroundElement(const RoomViewRect& view, CLayer* layer, CLayer
 {
     const LayerBackgroundSettings* s = element->settings.get();
     if (!s || !s->visible) return;
-    SpriteInfo sprite;
-    if (Sprite_GetInfo(s->spriteIndex, sprite))
+    if (CSprite* sprite = Sprite_Get(s->spriteIndex))
     {
         float xs = s->xscale, ys = s->yscale;
-        if (s->stretch && Room_Current && sprite.width > 0 && sprite.height > 0)
+        if (s->stretch && Room_Current && sprite->m_width > 0 && sprite->m_height > 0)
         {
-            xs = float(Room_Current->width) / float(sprite.width);
-            ys = float(Room_Current->height) / float(sprite.height);
+            xs = float(Room_Current->width) / float(sprite->m_width);
+            ys = float(Room_Current->height) / float(sprite->m_height);
         }
-        g_SpritesScaffold.drawTiled(s->spriteIndex, int32_t(s->imageIndex), layer->x, layer->y, xs, ys, s->htiled,
-                                    s->vtiled, view.left, view.top, view.right - view.left, view.bottom - view.top,
-                                    s->blend, s->alpha);
+        // A background tiles from the layer's corner: the sprite's origin does not apply.
+        const int32_t ox = sprite->m_xOrigin, oy = sprite->m_yOrigin;
+        sprite->m_xOrigin = sprite->m_yOrigin = 0;
+        sprite->DrawTiled(int32_t(s->imageIndex), layer->x, layer->y, xs, ys, s->htiled, s->vtiled, view.left, view.top,
+                          view.right - view.left, view.bottom - view.top, int32_t(s->blend), s->alpha);
+        sprite->m_xOrigin = ox;
+        sprite->m_yOrigin = oy;
         return;
     }
     // No sprite: the whole target is filled with the blend colour.

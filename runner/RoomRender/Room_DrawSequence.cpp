@@ -7,11 +7,11 @@
 #include "Graphics/StateManager.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
+#include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Room/Room_Layers.h"
 #include "RoomRender/Room_DrawLayers.h"
 #include "Scaffold/Scaffold.h"
-#include "Scaffold/Scaffold_Sprites.h"
 #include "Sequence/Sequence_Base.h"
 #include "Sequence/Sequence_Instance.h"
 #include "Sequence/Sequence_Keyframes.h"
@@ -156,9 +156,9 @@ void DrawGraphic(const DrawContext& c, TrackEvalNode* node, CSequenceBaseTrack* 
                             uint32_t(ColourByte(node->colourMultiply[0], node->colourAdd[0], blend & 255));
     const float alpha =
         std::max(0.0f, std::min(1.0f, (node->colourMultiply[3] + node->colourAdd[3]) * c.element->alpha));
-    g_SpritesScaffold.draw(node->spriteIndex, GraphicFrame(sprite, node, track, sequence, h),
-                           float(sprite.xorigin) + c.layer->x, float(sprite.yorigin) + c.layer->y, 1, 1, 0, colour,
-                           alpha);
+    Sprite_Get(node->spriteIndex)
+        ->Draw(GraphicFrame(sprite, node, track, sequence, h), float(sprite.xorigin) + c.layer->x,
+               float(sprite.yorigin) + c.layer->y, 1, 1, 0, int32_t(colour), alpha);
 }
 
 void DrawNestedSequence(const DrawContext& c, TrackEvalNode* node, CSequenceBaseTrack* track, CSequence* sequence,

@@ -5,7 +5,6 @@
 #include "Value/Code_Error.h"
 #include "Scaffold/Scaffold_Debugger.h"
 #include "Scaffold/Scaffold_Profiler.h"
-#include "Scaffold/Scaffold_Sprites.h"
 
 #include <cstring>
 #include <string>
@@ -49,7 +48,6 @@ void Scaffold_ResetReports()
 
 void Scaffold_Install()
 {
-    SpritesScaffold_Install();
     DebuggerScaffold_Install();
     ProfilerScaffold_Install();
 }

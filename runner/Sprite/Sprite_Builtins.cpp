@@ -2,6 +2,7 @@
 // sprite_get_texture.
 #include "Sprite/Sprite_Draw.h"
 
+#include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 
@@ -347,8 +348,9 @@ PW_BUILTIN(sprite_get_info)
         info->SetMemberValue("frames", &a, VALUE_FLAGS_NEW_VARIABLE);
         a.Free();
     }
-    RValue undefined;
-    info->SetMemberValue("nineslice", &undefined, VALUE_FLAGS_NEW_VARIABLE);
+    RValue nineSlice;
+    if (s->m_nineSlice) SetStruct(nineSlice, s->m_nineSlice);
+    info->SetMemberValue("nineslice", &nineSlice, VALUE_FLAGS_NEW_VARIABLE);
     if (sequence) SequenceMembers(info, *sequence, s->m_index);
 }
 

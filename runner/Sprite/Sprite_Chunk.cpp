@@ -1,4 +1,5 @@
 // "SPRT": the sprite entries of the game data file, short and extended forms, read bounds-checked into the table.
+#include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 
@@ -72,7 +73,7 @@ bool ReadNineSlice(EntryReader& e, CSprite& s, uint32_t offset)
 {
     DataReader& r = e.r;
     if (!r.Pointer(offset, 40)) return e.Fail("nine-slice block lies outside the file");
-    auto* n = new SpriteNineSlice();
+    auto* n = new CNineSliceData();
     n->left = r.I32(offset);
     n->top = r.I32(offset + 4);
     n->right = r.I32(offset + 8);
@@ -80,7 +81,7 @@ bool ReadNineSlice(EntryReader& e, CSprite& s, uint32_t offset)
     n->enabled = r.I32(offset + 16) != 0;
     for (int k = 0; k < 5; ++k)
         n->tileModes[k] = r.I32(offset + 20 + 4 * uint64_t(k));
-    s.m_nineSlice = n;
+    s.SetNineSlice(n);
     return true;
 }
 

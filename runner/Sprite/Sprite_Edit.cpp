@@ -377,7 +377,12 @@ void CSprite::CopyFrom(const CSprite* source)
     CreateTextures();
     if (!source->m_entries || source->m_ownsEntries) BuildTexturePageEntries();
     CreatePreciseMasks();
-    if (source->m_nineSlice) m_nineSlice = new SpriteNineSlice(*source->m_nineSlice);
+    if (source->m_nineSlice)
+    {
+        auto* copy = new CNineSliceData();
+        copy->CopySettings(*source->m_nineSlice);
+        SetNineSlice(copy);
+    }
 }
 
 bool CSprite::ReadBackBitmaps()

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 namespace
@@ -60,7 +59,7 @@ void NineSlice_BBox(const CSprite& s, float sx, float sy, bool integerMode, floa
     }
     else
     {
-        const SpriteNineSlice& n = *s.m_nineSlice;
+        const CNineSliceData& n = *s.m_nineSlice;
         const float w = float(s.m_width), h = float(s.m_height), tw = w * ax, th = h * ay;
         const AxisSplit across(float(n.left), float(n.right), w, tw), down(float(n.top), float(n.bottom), h, th);
         box[0] = std::min(across.Map(l), tw) - ox * ax;
@@ -162,7 +161,7 @@ struct Layout
     float left, right, kx, top, bottom, ky;
     float sc[4], tr[4];
 
-    Layout(const SpriteNineSlice& n, const CSprite& s, float width, float height)
+    Layout(const CNineSliceData& n, const CSprite& s, float width, float height)
         : sX(width < 0 ? -1.0f : 1.0f), sY(height < 0 ? -1.0f : 1.0f), W(std::fabs(width)), H(std::fabs(height)),
           sw(float(s.m_width)), sh(float(s.m_height)), cw(sw - float(n.left) - float(n.right)),
           ch(sh - float(n.top) - float(n.bottom))
@@ -184,53 +183,43 @@ struct Layout
 namespace
 {
 
-// The tiled layout of one settings object: positions relative to the placement (mirroring applied) and texture
-// coordinates, three vertices a triangle, with everything they were built from.
-struct TiledCache
+// The key of a tiled layout: settings, target size, frame, sprite geometry and the frame's source.
+void MakeKey(float key[NineSliceCache::kKeySize], const CNineSliceData& n, const CSprite& s, float w, float h,
+             int32_t frame, const FrameSource& src)
 {
-    // The key: settings, target size, frame, sprite and its frame source.
-    SpriteNineSlice settings;
-    float width = 0, height = 0;
-    int32_t frame = -1;
-    const CSprite* sprite = nullptr;
-    int32_t spriteWidth = 0, spriteHeight = 0, xOrigin = 0, yOrigin = 0;
-    FrameSource source;
-    bool built = false;
-    // The geometry.
-    float ox = 0, oy = 0;
-    std::vector<float> xy, uv;
-
-    bool Matches(const SpriteNineSlice& n, const CSprite& s, float w, float h, int32_t f, const FrameSource& src) const
-    {
-        auto same = [](const SpriteNineSlice& a, const SpriteNineSlice& b)
-        {
-            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&
-                   std::equal(a.tileModes, a.tileModes + 5, b.tileModes);
-        };
-        auto sameSource = [](const FrameSource& a, const FrameSource& b)
-        {
-            return a.slot == b.slot && a.pageX == b.pageX && a.pageY == b.pageY && a.sourceW == b.sourceW &&
-                   a.sourceH == b.sourceH && a.xOffset == b.xOffset && a.yOffset == b.yOffset && a.cropW == b.cropW &&
-                   a.cropH == b.cropH;
-        };
-        return built && same(settings, n) && width == w && height == h && frame == f && sprite == &s &&
-               spriteWidth == s.m_width && spriteHeight == s.m_height && xOrigin == s.m_xOrigin &&
-               yOrigin == s.m_yOrigin && sameSource(source, src);
-    }
-};
-
-std::unordered_map<const SpriteNineSlice*, TiledCache>& Caches()
-{
-    static std::unordered_map<const SpriteNineSlice*, TiledCache> caches;
-    return caches;
+    const float values[NineSliceCache::kKeySize] = {float(n.left),
+                                                    float(n.top),
+                                                    float(n.right),
+                                                    float(n.bottom),
+                                                    float(n.tileModes[0]),
+                                                    float(n.tileModes[1]),
+                                                    float(n.tileModes[2]),
+                                                    float(n.tileModes[3]),
+                                                    float(n.tileModes[4]),
+                                                    w,
+                                                    h,
+                                                    float(frame),
+                                                    float(s.m_width),
+                                                    float(s.m_height),
+                                                    float(s.m_xOrigin),
+                                                    float(s.m_yOrigin),
+                                                    src.pageX,
+                                                    src.pageY,
+                                                    src.sourceW,
+                                                    src.sourceH,
+                                                    src.xOffset,
+                                                    src.yOffset,
+                                                    src.cropW,
+                                                    src.cropH};
+    std::copy(values, values + NineSliceCache::kKeySize, key);
 }
 
 int32_t g_tiledBuilds = 0;
 
 // One quad: target [x0, x1] x [y0, y1] with texture coordinates [u0, u1] x [v0, v1], mirrored by the signs, as two
 // triangles that keep their winding.
-void AddQuad(TiledCache& c, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, float sX,
-             float sY)
+void AddQuad(NineSliceCache& c, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+             float sX, float sY)
 {
     const float px[2] = {x0 * sX, x1 * sX}, py[2] = {y0 * sY, y1 * sY}, u[2] = {u0, u1}, v[2] = {v0, v1};
     auto put = [&](int i, int j)
@@ -253,7 +242,7 @@ void AddQuad(TiledCache& c, float x0, float y0, float x1, float y1, float u0, fl
 }
 
 // A quad cut at the region's right and bottom edges, its texture coordinates cut in proportion.
-void AddCutQuad(TiledCache& c, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+void AddCutQuad(NineSliceCache& c, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                 float right, float bottom, float sX, float sY)
 {
     if (x0 >= right || y0 >= bottom || x1 <= x0 || y1 <= y0) return;
@@ -270,7 +259,7 @@ void AddCutQuad(TiledCache& c, float x0, float y0, float x1, float y1, float u0,
     AddQuad(c, x0, y0, x1, y1, u0, v0, u1, v1, sX, sY);
 }
 
-void BuildTiled(TiledCache& c, const SpriteNineSlice& n, const CSprite& s, float width, float height,
+void BuildTiled(NineSliceCache& c, const CNineSliceData& n, const CSprite& s, float width, float height,
                 const FrameSource& src)
 {
     ++g_tiledBuilds;
@@ -347,8 +336,8 @@ void BuildTiled(TiledCache& c, const SpriteNineSlice& n, const CSprite& s, float
         }
 }
 
-void DrawCached(const TiledCache& c, const FrameSource& src, float x, float y, float angle, int32_t colour, float alpha,
-                bool stretched)
+void DrawCached(const NineSliceCache& c, const FrameSource& src, float x, float y, float angle, int32_t colour,
+                float alpha, bool stretched)
 {
     const float ox = stretched ? 0 : c.ox, oy = stretched ? 0 : c.oy;
     const float a = -angle * 3.1415927f / 180.0f, ca = std::cos(a), sa = std::sin(a);
@@ -379,12 +368,7 @@ int32_t NineSlice_TiledBuilds()
     return g_tiledBuilds;
 }
 
-void NineSlice_Forget(const SpriteNineSlice* settings)
-{
-    Caches().erase(settings);
-}
-
-void NineSlice_Draw(const SpriteNineSlice& n, CSprite& s, float x, float y, float width, float height, float angle,
+void NineSlice_Draw(CNineSliceData& n, CSprite& s, float x, float y, float width, float height, float angle,
                     int32_t colour, float alpha, int32_t frame, bool stretched)
 {
     if (s.m_kind != SPRITE_KIND_BITMAP || s.m_frameCount < 1) return;
@@ -396,20 +380,15 @@ void NineSlice_Draw(const SpriteNineSlice& n, CSprite& s, float x, float y, floa
     {
         FrameSource src;
         if (!Source(s, frame, src)) return;
-        TiledCache& c = Caches()[&n];
-        if (!c.Matches(n, s, width, height, frame, src))
+        NineSliceCache& c = n.cache;
+        float key[NineSliceCache::kKeySize];
+        MakeKey(key, n, s, width, height, frame, src);
+        if (c.dirty || c.sprite != &s || c.slot != src.slot || !std::equal(key, key + NineSliceCache::kKeySize, c.key))
         {
-            c.settings = n;
-            c.width = width;
-            c.height = height;
-            c.frame = frame;
+            std::copy(key, key + NineSliceCache::kKeySize, c.key);
             c.sprite = &s;
-            c.spriteWidth = s.m_width;
-            c.spriteHeight = s.m_height;
-            c.xOrigin = s.m_xOrigin;
-            c.yOrigin = s.m_yOrigin;
-            c.source = src;
-            c.built = true;
+            c.slot = src.slot;
+            c.dirty = false;
             BuildTiled(c, n, s, width, height, src);
         }
         DrawCached(c, src, x, y, angle, colour, alpha, stretched);

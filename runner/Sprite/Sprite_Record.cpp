@@ -59,9 +59,7 @@ void CSprite::Clear()
     m_sequenceData = nullptr;
     delete m_skeleton;
     m_skeleton = nullptr;
-    if (m_nineSlice) NineSlice_Forget(m_nineSlice);
-    delete m_nineSlice;
-    m_nineSlice = nullptr;
+    SetNineSlice(nullptr);
     for (int32_t i = 0; i < m_textureCount; ++i)
         if (m_textures[i] >= 0) Texture_Free(m_textures[i]);
     delete[] m_textures;

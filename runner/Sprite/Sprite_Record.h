@@ -6,7 +6,9 @@
 
 class CBitmap32;
 class CInstance;
+class CNineSliceData;
 class CSkeletonSprite;
+class QoObjectBase;
 struct TexturePageEntry;
 
 enum SpriteKind : int32_t
@@ -37,15 +39,6 @@ struct SpritePose
     float angle = 0;
 };
 
-// Nine-slice settings: the four guide distances from the frame's edges, the switch and the tile mode of each of the
-// five areas (left, top, right, bottom, centre; 0 stretch, 1 repeat, 2 mirror, 3 blank, 4 hide).
-struct SpriteNineSlice
-{
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool enabled = false;
-    int32_t tileModes[5] = {0, 0, 0, 0, 0};
-};
-
 class CSprite
 {
   public:
@@ -63,7 +56,10 @@ class CSprite
     // The texture id the frame draws from (the entry's page or the record's own texture); -1 when none.
     int32_t FrameTexture(int32_t frame);
     bool DrawsFromGamePages() const { return m_entries && !m_ownsEntries; }
-    bool NineSliceOn() const { return m_nineSlice && m_nineSlice->enabled; }
+    bool NineSliceOn() const;
+    // Attaches the settings (null detaches); while the collector runs, a proxy in its current container keeps them
+    // alive for as long as the sprite holds them.
+    void SetNineSlice(CNineSliceData* settings);
 
     // ---- geometry ----
     void ComputeCullRadius();
@@ -169,9 +165,10 @@ class CSprite
     const char* m_name = nullptr;                 // the table's name of the slot
     const uint8_t* m_vectorPayload = nullptr;     // vector data in the game data (not owned)
     uint32_t m_vectorPayloadSize = 0;
-    const uint8_t* m_sequenceData = nullptr; // frame sequence record in the game data (not owned)
-    CSkeletonSprite* m_skeleton = nullptr;   // skeletal data of a skeleton sprite (owned)
-    SpriteNineSlice* m_nineSlice = nullptr;  // owned
+    const uint8_t* m_sequenceData = nullptr;  // frame sequence record in the game data (not owned)
+    CSkeletonSprite* m_skeleton = nullptr;    // skeletal data of a skeleton sprite (owned)
+    CNineSliceData* m_nineSlice = nullptr;    // the collector's (owned only while it is off)
+    QoObjectBase* m_nineSliceProxy = nullptr; // keeps m_nineSlice alive
     int32_t m_bboxMode = 0;
     float m_bboxLeft = 0, m_bboxTop = 0, m_bboxRight = 0, m_bboxBottom = 0;
     int32_t m_frameCount = 0;

@@ -30,7 +30,6 @@ class Player : public frame_test::FrameRun
         gamedata::SpriteDesc sprite{.name = "spr_box", .width = 16, .height = 16, .bboxRight = 15, .bboxBottom = 15};
         sprite.xOrigin = sprite.yOrigin = 8;
         sprite.frames = {-1};
-        sprite.layered = game.Writer().header.runtimeMajor >= 2;
         game.Writer().sprites = {sprite};
         RunTestDriver::Options options;
         options.windowed = true;

@@ -139,23 +139,9 @@ TEST_F(Registration, OlderGamesLeaveOutTheNewerEntries)
     ExpectFamily(false);
 }
 
-TEST_F(Registration, BuiltinsOfMissingSubsystemsRaiseNotAvailableAndSaySoOnce)
+TEST_F(Registration, SpriteQueriesAnswerForMissingSprites)
 {
     ASSERT_TRUE(StartGame(2));
-    struct Case
-    {
-        const char* builtin;
-        const char* subsystem;
-    };
-    const Case cases[] = {
-        {"sprite_nineslice_create", "Sprites"},
-    };
-    for (const Case& c : cases)
-    {
-        Call(c.builtin, {0});
-        EXPECT_EQ(TakeError(), std::string(c.builtin) + ": not available");
-        EXPECT_TRUE(Scaffold_Reported(c.subsystem)) << c.subsystem;
-    }
     // The queries the game's main road uses answer without a sprite table: every sprite is missing.
     EXPECT_EQ(Real("sprite_exists", {0}), 0.0);
     EXPECT_EQ(Real("sprite_get_width", {0}), -1.0);

@@ -1,39 +1,37 @@
-// The per-kind drawing of layer elements on the null device, with recording stand-ins for the sprite subsystem:
-// sprite elements and tiles at the layer's offset, tiles culled where they are drawn (touching edges count), the
-// background element's stretch and its colour fill, and layer order within one Draw walk.
+// The per-kind drawing of layer elements on the null device, read back from its recorded batches: sprite elements
+// and tiles at the layer's offset, tiles culled where they are drawn (touching edges count), the background element's
+// stretch and its colour fill, layer order within one Draw walk, and sequence graphics under their nodes' matrices.
 #include "RoomRender/RoomRender_State.h"
 #include "RoomRender/RoomRenderTestSupport.h"
 
-#include "support/SpriteRecords.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_DrawLayers.h"
-#include "Scaffold/Scaffold_Sprites.h"
 #include "Sequence/Sequence_Instance.h"
 #include "Font/Text.h"
 #include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_StateDesc.h"
+#include "Sprite/Sprite_Draw.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
+#include "Texture/Texture_Record.h"
+#include "Texture/Texture_Table.h"
 
-#include <sstream>
-#include <string>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
 {
 
-std::vector<std::string>& Calls()
+// One draw of the device: its vertices and the world translation of the matrices uploaded before it.
+struct Batch
 {
-    static std::vector<std::string> calls;
-    return calls;
-}
-
-template <class... T> void Record(const char* what, T... values)
-{
-    std::ostringstream s;
-    s << what;
-    ((s << ' ' << values), ...);
-    Calls().push_back(s.str());
-}
+    float worldX = 0, worldY = 0;
+    std::vector<TexturedVertex> vertices;
+};
 
 class ElementTest : public RoomRenderTest
 {
@@ -41,29 +39,39 @@ class ElementTest : public RoomRenderTest
     void SetUp() override
     {
         RoomRenderTest::SetUp();
-        Calls().clear();
         Layer_InitPools();
         room.width = 640;
         room.height = 480;
         Room_Current = &room;
-        // Sprite 3 is 64 x 32; no other sprite exists.
+        // Sprite 3 is 64 x 32 with its origin at its corner and four frames side by side on a 256 x 32 page; no
+        // other sprite exists.
         Sprite_Reset();
-        TestSprite_Put(3, 64, 32, 0, 0, 63, 31, 0, 0, 1);
-        g_SpritesScaffold.draw = [](int32_t s, float f, float x, float y, float xs, float ys, float a, uint32_t c,
-                                    float al) { Record("draw", s, f, x, y, xs, ys, a, c, al); };
-        g_SpritesScaffold.drawPart = [](int32_t s, int32_t f, float l, float t, float w, float h, float x, float y,
-                                        float xs, float ys, uint32_t c, float al)
-        { Record("part", s, f, l, t, w, h, x, y, xs, ys, c, al); };
-        g_SpritesScaffold.drawTiled = [](int32_t s, int32_t f, float x, float y, float xs, float ys, bool ht, bool vt,
-                                         float vl, float vt2, float vw, float vh, uint32_t c, float al)
-        { Record("tiled", s, f, x, y, xs, ys, ht, vt, vl, vt2, vw, vh, c, al); };
+        GRTexture* t = GR_Texture_Create(256, 32, 0, 0, GRFMT_RGBA8);
+        page = Texture_CreateFromGRTexture(t, 256, 32);
+        Texture_SetSlotSizes(*Texture_Slot(page), 256, 32, 256, 32);
+        for (int16_t f = 0; f < 4; ++f)
+        {
+            entries[f] = TexturePageEntry{int16_t(64 * f), 0, 64, 32, 0, 0, 64, 32, 64, 32, int16_t(page)};
+            TexturePage_Register(&entries[f]);
+        }
+        auto* sprite = new CSprite();
+        sprite->m_width = 64;
+        sprite->m_height = 32;
+        sprite->m_frameCount = 4;
+        sprite->m_entries = new const TexturePageEntry* [4] { &entries[0], &entries[1], &entries[2], &entries[3] };
+        sprite->ComputeCullRadius();
+        Sprite_PlaceRecord(3, sprite, "spr_reed");
+        GR_SetCullRectFromView(0, 0, 320, 240, 0);
+        VertexBuilder_Flush();
+        gpu.ClearCalls();
     }
     void TearDown() override
     {
         Room_Current = nullptr;
         room.ClearLayers();
         Sprite_Reset();
-        g_SpritesScaffold = SpritesScaffold{};
+        for (TexturePageEntry& e : entries)
+            TexturePage_Unregister(&e);
         RoomRenderTest::TearDown();
     }
     template <class E> E* Add(CLayer* layer, LayerElementKind kind)
@@ -72,7 +80,61 @@ class ElementTest : public RoomRenderTest
         Layer_AddElement(&room, layer, e, true);
         return e;
     }
+    // Every draw since the last call, in order.
+    std::vector<Batch> Batches()
+    {
+        VertexBuilder_Flush();
+        std::vector<Batch> out;
+        float world[16];
+        Matrix_Identity(world);
+        for (const Host::NullGpu::Call& c : gpu.Calls())
+        {
+            if (c.op == Host::NullGpu::Op::WriteBuffer && c.data.size() == CB_MATRICES_SIZE)
+                std::memcpy(world, c.data.data(), sizeof world);
+            if (c.op != Host::NullGpu::Op::Draw) continue;
+            const Host::NullGpu::Buffer* b = gpu.FindBuffer(c.id);
+            const size_t at = size_t(c.c), n = size_t(c.d);
+            if (!b || at + n * sizeof(TexturedVertex) > b->bytes.size()) continue;
+            Batch batch{world[12], world[13], std::vector<TexturedVertex>(n)};
+            std::memcpy(batch.vertices.data(), b->bytes.data() + at, n * sizeof(TexturedVertex));
+            out.push_back(std::move(batch));
+        }
+        gpu.ClearCalls();
+        return out;
+    }
+    // The quads of every draw since the last call (six vertices each), in order.
+    std::vector<std::vector<TexturedVertex>> SpriteQuads()
+    {
+        std::vector<std::vector<TexturedVertex>> quads;
+        for (const Batch& b : Batches())
+            for (size_t i = 0; i + 6 <= b.vertices.size(); i += 6)
+                quads.emplace_back(b.vertices.begin() + long(i), b.vertices.begin() + long(i) + 6);
+        return quads;
+    }
+    // The frame a quad samples (the page column of its left edge).
+    static int FrameOf(const std::vector<TexturedVertex>& q)
+    {
+        float u = q[0].u;
+        for (const TexturedVertex& v : q)
+            u = std::min(u, v.u);
+        return int(std::lround(u * 256.0f)) / 64;
+    }
+    // The rectangle a quad covers.
+    struct Box
+    {
+        float left, top, right, bottom;
+    };
+    static Box BoxOf(const std::vector<TexturedVertex>& q)
+    {
+        Box b{q[0].x, q[0].y, q[0].x, q[0].y};
+        for (const TexturedVertex& v : q)
+            b = {std::min(b.left, v.x), std::min(b.top, v.y), std::max(b.right, v.x), std::max(b.bottom, v.y)};
+        return b;
+    }
+
     CRoom room;
+    int32_t page = -1;
+    TexturePageEntry entries[4]{};
 };
 
 TEST_F(ElementTest, SpritesAndTilesDrawAtTheLayerOffsetAndTilesCullWhereTheyAreDrawn)
@@ -101,10 +163,30 @@ TEST_F(ElementTest, SpritesAndTilesDrawAtTheLayerOffsetAndTilesCullWhereTheyAreD
     // The view being drawn, as the view pass sets it (tiles cull against it).
     CurrentViewRect = {0, 0, 320, 240};
     Room_DrawLayers({0, 0, 320, 240});
-    // Elements added later sit nearer the head of the layer's list and are drawn first.
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"part 3 0 4 8 16 16 -16 50 1 1 4294967295 1",
-                                                 "part 3 0 4 8 16 16 100 50 1 1 4294967295 1",
-                                                 "draw 3 2 110 70 1 1 45 65280 0.5"}));
+    // Elements added later sit nearer the head of the layer's list and are drawn first: the two tiles' 16 x 16 regions
+    // of frame 0 from (4, 8), then the sprite's frame 2 turned about its corner, in its blend and alpha.
+    const std::vector<std::vector<TexturedVertex>> quads = SpriteQuads();
+    ASSERT_EQ(quads.size(), 3u);
+    const float tileX[2] = {-16, 100};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(quads[size_t(i)][0].x, tileX[i]);
+        EXPECT_FLOAT_EQ(quads[size_t(i)][0].y, 50);
+        EXPECT_FLOAT_EQ(quads[size_t(i)][2].x, tileX[i] + 16);
+        EXPECT_FLOAT_EQ(quads[size_t(i)][2].y, 66);
+        EXPECT_FLOAT_EQ(quads[size_t(i)][0].u, 4.0f / 256.0f);
+        EXPECT_FLOAT_EQ(quads[size_t(i)][0].v, 8.0f / 32.0f);
+        EXPECT_EQ(quads[size_t(i)][0].colour, 0xFFFFFFFFu);
+    }
+    const std::vector<TexturedVertex>& drawn = quads[2];
+    EXPECT_EQ(FrameOf(drawn), 2);
+    EXPECT_FLOAT_EQ(drawn[0].x, 110);
+    EXPECT_FLOAT_EQ(drawn[0].y, 70);
+    // The far corner (64, 32) a eighth turn counter-clockwise (y down): (96 / sqrt 2, -32 / sqrt 2).
+    EXPECT_NEAR(drawn[2].x, 110 + 96 / std::sqrt(2.0f), 1e-3);
+    EXPECT_NEAR(drawn[2].y, 70 - 32 / std::sqrt(2.0f), 1e-3);
+    EXPECT_EQ(drawn[0].colour, 0x7F00FF00u);
 }
 
 TEST_F(ElementTest, BackgroundsStretchOverTheRoomOrFillTheTargetWithTheirColour)
@@ -115,16 +197,28 @@ TEST_F(ElementTest, BackgroundsStretchOverTheRoomOrFillTheTargetWithTheirColour)
     back->settings = std::make_unique<LayerBackgroundSettings>();
     LayerBackgroundSettings& s = *back->settings;
     s.visible = 1, s.spriteIndex = 3, s.stretch = 1, s.htiled = 1, s.imageIndex = 1.7f, s.blend = 0x123456;
+    GR_SetCullRectFromView(10, 20, 320, 240, 0);
     Room_DrawLayers({10, 20, 330, 260});
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"tiled 3 1 5 0 10 15 1 0 10 20 320 240 1193046 1"}));
+    // Frame 1 stretched over the 640 x 480 room, tiled across only from the layer's corner (x 5): one row of tiles
+    // a tile width apart from the one before the view to the one after it.
+    std::vector<std::vector<TexturedVertex>> quads = SpriteQuads();
+    ASSERT_EQ(quads.size(), 3u);
+    for (size_t i = 0; i < quads.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const Box box = BoxOf(quads[i]);
+        EXPECT_FLOAT_EQ(box.left, 5 + 640 * (float(i) - 1));
+        EXPECT_FLOAT_EQ(box.right, box.left + 640);
+        EXPECT_FLOAT_EQ(box.top, 0);
+        EXPECT_FLOAT_EQ(box.bottom, 480);
+        EXPECT_EQ(FrameOf(quads[i]), 1);
+        EXPECT_EQ(quads[i][0].colour, 0xFF123456u);
+    }
 
     // Without a sprite: a quad over the whole target in the blend colour with the alpha byte truncated.
-    Calls().clear();
     s.spriteIndex = -1, s.alpha = 0.5f;
     const int32_t stack = RenderStateManager::StackDepth();
-    Drawn<ColouredVertex>();
     Room_DrawLayers({0, 0, 320, 240});
-    EXPECT_TRUE(Calls().empty());
     const std::vector<ColouredVertex> v = Drawn<ColouredVertex>();
     ASSERT_EQ(v.size(), 4u);
     EXPECT_EQ(v[0].colour, 0x7F123456u);
@@ -136,31 +230,33 @@ TEST_F(ElementTest, BackgroundsStretchOverTheRoomOrFillTheTargetWithTheirColour)
 
 TEST_F(ElementTest, LayersWalkFromTheDeepestAndDrawAtTheirDepthOrTheForcedOne)
 {
+    // Each layer's sprite sits 150 pixels right of its depth, so the drawn x names the layer.
     for (int32_t depth : {-100, 100, 0})
     {
         CLayer* layer = Layer_Create(&room, depth, nullptr);
         auto* sprite = Add<CLayerSpriteElement>(layer, LayerElementKind::Sprite);
-        sprite->spriteIndex = 3, sprite->x = float(depth);
+        sprite->spriteIndex = 3, sprite->x = float(depth) + 150;
     }
     CLayer* hidden = Layer_Create(&room, 50, nullptr);
     hidden->visible = 0;
     Add<CLayerSpriteElement>(hidden, LayerElementKind::Sprite)->spriteIndex = 3;
-    static std::vector<float> depths;
-    depths.clear();
-    g_SpritesScaffold.draw = [](int32_t, float, float x, float, float, float, float, uint32_t, float)
+    auto drawn = [&](bool depth)
     {
-        Record("at", x);
-        depths.push_back(g_DrawState.depth);
+        std::vector<float> out;
+        for (const std::vector<TexturedVertex>& q : SpriteQuads())
+            out.push_back(depth ? q[0].z : q[0].x - 150);
+        return out;
     };
     Room_DrawLayers({0, 0, 320, 240});
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"at 100", "at 0", "at -100"}));
-    EXPECT_EQ(depths, (std::vector<float>{100, 0, -100}));
+    const std::vector<float> first = drawn(false);
+    EXPECT_EQ(first, (std::vector<float>{100, 0, -100}));
+    Room_DrawLayers({0, 0, 320, 240});
+    EXPECT_EQ(drawn(true), (std::vector<float>{100, 0, -100})) << "each at its layer's depth";
     Layer_ForceDrawDepth = true;
     Layer_ForcedDepth = 7;
-    depths.clear();
     Room_DrawLayers({0, 0, 320, 240});
     Layer_ForceDrawDepth = false;
-    EXPECT_EQ(depths, (std::vector<float>{7, 7, 7}));
+    EXPECT_EQ(drawn(true), (std::vector<float>{7, 7, 7}));
 }
 
 // A sequence element's evaluated tracks, with nodes filled by hand: an invisible track consumes its node, a graphic
@@ -205,25 +301,27 @@ TEST_F(ElementTest, SequenceElementsDrawTheirGraphicTracksUnderTheirNodes)
     element->instanceIndex = instance->slotIndex;
     element->alpha = 0.5f;
     Layer_AddElement(&room, layer, element, false);
-    static float worldX, worldY;
-    g_SpritesScaffold.draw = [](int32_t s, float f, float x, float y, float xs, float ys, float a, uint32_t c, float al)
-    {
-        worldX = GR_MatrixPtr(MATRIX_WORLD)[12];
-        worldY = GR_MatrixPtr(MATRIX_WORLD)[13];
-        Record("draw", s, f, x, y, xs, ys, a, c, al);
-    };
     Room_DrawLayers({0, 0, 320, 240});
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"draw 3 0 0 0 1 1 0 4161535 0.5"}));
-    EXPECT_EQ(worldX, 10.0f);
-    EXPECT_EQ(worldY, 20.0f);
+    // One quad of the frame at head 2 (one sprite frame per sequence frame) at the node's origin, in the node's colour
+    // (blue and green scaled) and half alpha, drawn under the node's matrix.
+    std::vector<Batch> batches = Batches();
+    ASSERT_EQ(batches.size(), 1u);
+    ASSERT_EQ(batches[0].vertices.size(), 6u);
+    EXPECT_EQ(FrameOf(batches[0].vertices), 2);
+    EXPECT_FLOAT_EQ(batches[0].vertices[0].x, 0);
+    EXPECT_FLOAT_EQ(batches[0].vertices[0].y, 0);
+    EXPECT_EQ(batches[0].vertices[0].colour, 0x7F3F7FFFu);
+    EXPECT_EQ(batches[0].worldX, 10.0f);
+    EXPECT_EQ(batches[0].worldY, 20.0f);
     EXPECT_EQ(GR_MatrixPtr(MATRIX_WORLD)[12], 0.0f);
     EXPECT_EQ(SequencePath.count, 0);
 
     // Moved, turned or scaled elements draw under their own transform too.
-    Calls().clear();
     element->x = 100;
     Room_DrawLayers({0, 0, 320, 240});
-    EXPECT_EQ(worldX, 110.0f);
+    batches = Batches();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].worldX, 110.0f);
     EXPECT_EQ(GR_MatrixPtr(MATRIX_WORLD)[12], 0.0f);
 
     // A text track draws its key's text and leaves the font, colour and alpha as they were.

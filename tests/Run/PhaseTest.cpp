@@ -37,7 +37,7 @@ class PhaseTest : public FrameRun
         d.bboxRight = d.bboxBottom = 15;
         d.frames = {-1, -1, -1, -1};
         // Games with layers carry the speed in the extended form; older ones have the short form only.
-        d.extended = d.layered = g.Writer().header.runtimeMajor >= 2;
+        d.extended = g.Writer().header.runtimeMajor >= 2;
         d.playbackSpeed = speed;
         d.speedType = speedType;
         g.Writer().sprites = {d};

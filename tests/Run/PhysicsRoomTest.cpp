@@ -51,7 +51,7 @@ TEST_F(PhysicsRoomTest, ABoxFallsOntoTheFloorThroughItsCollisionEvents)
     sprite.width = sprite.height = 16;
     sprite.bboxRight = sprite.bboxBottom = 15;
     sprite.frames = {-1};
-    sprite.extended = sprite.layered = true;
+    sprite.extended = true;
     g.Writer().sprites = {sprite};
     const int32_t probe = g.Object("Probe", {{4, 1}});   // the falling box; its collision with the floor
     const int32_t walker = g.Object("Walker", {{4, 0}}); // the floor; its collision with the box

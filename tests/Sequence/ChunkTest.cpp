@@ -533,7 +533,7 @@ TEST_F(SequenceChunkTest, SpritesEmbedFrameSequencesWhoseTracksAreNumberedFirst)
     frames.tracks = {track};
     SpriteDesc sprite;
     sprite.name = "spr_waves";
-    sprite.extended = sprite.layered = true;
+    sprite.extended = true;
     sprite.version = 2;
     sprite.frameSequence = frames;
     w.sprites = {std::nullopt, sprite};

@@ -1,5 +1,7 @@
 // The sprite draw family on the recording null device: frame selection, culling, transformed and stretched quads,
 // nine-slice regions, and the draw built-ins' refusals.
+#include "support/SpriteRecords.h"
+
 #include "Drawing/Draw_State.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
@@ -169,7 +171,7 @@ TEST_F(SpriteDrawTest, StretchedIgnoresTheOriginAndNineSliceKeepsBorders)
     EXPECT_FLOAT_EQ(v[2].x, 74);
     EXPECT_FLOAT_EQ(v[2].y, 84);
 
-    sprite->m_nineSlice = new SpriteNineSlice{8, 4, 8, 4, true, {}};
+    TestSprite_NineSlice(*sprite, 8, 4, 8, 4);
     sprite->DrawStretched(0, 0, 0, 64, 32, 0xFFFFFF, 1);
     v = Drawn();
     ASSERT_EQ(v.size(), 54u) << "nine regions of two triangles";
@@ -190,7 +192,7 @@ TEST_F(SpriteDrawTest, StretchedIgnoresTheOriginAndNineSliceKeepsBorders)
 TEST_F(SpriteDrawTest, TiledNineSliceAreasRepeatMirrorCopyOrHide)
 {
     // Borders 8 across and 4 down: a centre of 16 x 8 source pixels (u 8..24 of frame 0, v 4..12).
-    sprite->m_nineSlice = new SpriteNineSlice{8, 4, 8, 4, true, {0, 0, 0, 0, 1}};
+    TestSprite_NineSlice(*sprite, 8, 4, 8, 4).tileModes[4] = 1;
     const int32_t builds = NineSlice_TiledBuilds();
     // Repeat: the centre target is 24 wide, two tiles, the second cut to 8 pixels and half the source.
     sprite->DrawStretched(0, 0, 0, 40, 16, 0xFFFFFF, 1);

@@ -250,11 +250,10 @@ TEST_F(SpriteInfoRun, FrameSequencesGiveTheirSpeedMessagesAndFrames)
     gamedata::GameDataWriter w;
     w.options = gamedata::OptionsDesc{};
     gamedata::SpriteDesc sprite{.name = "spr_waves", .width = 4, .height = 4};
-    sprite.extended = sprite.layered = true;
+    sprite.extended = true;
     sprite.version = 2;
     sprite.frameSequence = frames;
     gamedata::SpriteDesc plain{.name = "spr_plain", .width = 4, .height = 4};
-    plain.layered = true;
     w.header.runtimeMajor = 2;
     w.sprites = {sprite, plain};
     gamedata::RoomDesc room;

@@ -2,6 +2,8 @@
 // nine-slice), malformed entries refused naming the chunk, the table's slots and names, cull radius and frame wrap.
 #include "gamedata/GameDataFixture.h"
 
+#include "support/SpriteRecords.h"
+
 #include "Sequence/Sequence_Sequence.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
@@ -20,10 +22,12 @@ class SpriteTableTest : public ::testing::Test
   protected:
     void TearDown() override { Sprite_Reset(); }
 
-    // Writes the sprites (with three page entries) and reads SPRT back; false with the error text.
+    // Writes the sprites (with three page entries) into a file of the layered generation or an older one and reads
+    // SPRT back; false with the error text.
     bool Read(std::vector<std::optional<SpriteDesc>> sprites, bool layered, std::string* error = nullptr)
     {
         GameDataWriter w;
+        w.header.runtimeMajor = layered ? 2 : 1;
         w.pageEntries.resize(3);
         w.sprites = std::move(sprites);
         m_file = std::make_unique<BuiltFile>(w);
@@ -50,7 +54,7 @@ TEST_F(SpriteTableTest, ShortAndExtendedEntriesReadBack)
 {
     SpriteDesc speedy = Fish();
     speedy.name = "spr_speedy";
-    speedy.extended = speedy.layered = true;
+    speedy.extended = true;
     speedy.version = 3;
     speedy.collisionKind = 2;
     speedy.playbackSpeed = 12.5f;
@@ -59,7 +63,7 @@ TEST_F(SpriteTableTest, ShortAndExtendedEntriesReadBack)
     speedy.masks.resize(1);
     SpriteDesc none{.name = "spr_none"};
     none.collisionKind = 3;
-    none.layered = true; // short form, no frames: the bitmap data starts with its own count
+    none.masks = {gamedata::MakeMask(1, 1, [](int32_t, int32_t) { return true; })};
     ASSERT_TRUE(Read({Fish(), std::nullopt, speedy, none}, true));
 
     EXPECT_EQ(Sprite_TableSize(), 4);
@@ -106,17 +110,36 @@ TEST_F(SpriteTableTest, ShortAndExtendedEntriesReadBack)
     EXPECT_FALSE(n->m_precise || n->m_rotatedBounds) << "collision kind 3 is neither";
 }
 
+// A short entry without frames followed by another entry, in both generations: the layered one gives the bitmap data
+// its own frame count, the older one starts it with the mask count.
+TEST_F(SpriteTableTest, ShortEntriesWithoutFramesRoundTripInBothGenerations)
+{
+    SpriteDesc empty{.name = "spr_empty", .width = 3, .height = 2};
+    empty.masks = {gamedata::MakeMask(3, 2, [](int32_t x, int32_t y) { return x == 2 && y == 1; })};
+    for (bool layered : {true, false})
+    {
+        SCOPED_TRACE(layered);
+        ASSERT_TRUE(Read({empty, Fish()}, layered));
+        const CSprite* e = Sprite_Get(0);
+        EXPECT_EQ(e->m_frameCount, 0);
+        ASSERT_EQ(e->m_fileMaskCount, 1);
+        EXPECT_EQ(e->GetMask(0)[1], 0x20) << "pixel (2, 1)";
+        const CSprite* fish = Sprite_Get(1);
+        EXPECT_EQ(fish->m_frameCount, 2);
+        EXPECT_EQ(fish->m_fileMaskCount, 2);
+        Sprite_Reset();
+    }
+}
+
 TEST_F(SpriteTableTest, OlderFilesReadNoSpeedAndVersionOneNoSequenceOrNineSlice)
 {
     SpriteDesc d = Fish();
     d.extended = true;
-    d.layered = false;
     ASSERT_TRUE(Read({d}, false));
     EXPECT_FLOAT_EQ(Sprite_Get(0)->m_playbackSpeed, 30.0f);
     // Not layered: no frame count is read, the first word of the bitmap data is the mask count.
     EXPECT_EQ(Sprite_Get(0)->m_frameCount, 0);
 
-    d.layered = true;
     d.version = 1;
     d.nineSlice = gamedata::NineSliceDesc{};
     ASSERT_TRUE(Read({d}, true));
@@ -195,7 +218,7 @@ TEST(SpriteNineSliceBox, ScalesTheCentreAndKeepsTheBorders)
     CSprite s;
     s.m_width = s.m_height = 48;
     s.m_bboxRight = s.m_bboxBottom = 47;
-    s.m_nineSlice = new SpriteNineSlice{16, 16, 16, 16, true, {}};
+    TestSprite_NineSlice(s, 16, 16, 16, 16);
     float box[4];
     NineSlice_BBox(s, 2, 1, false, box);
     EXPECT_EQ((std::vector<float>(box, box + 4)), (std::vector<float>{0, 0, 96, 48}));

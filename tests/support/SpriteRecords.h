@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Skeleton/Skeleton.h"
+#include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 
@@ -39,10 +40,13 @@ inline CSprite& TestSprite_Put(int32_t index, int32_t width, int32_t height, flo
 }
 
 // Nine-slice settings switched on (borders 0 unless given).
-inline void TestSprite_NineSlice(CSprite& s, int32_t left = 0, int32_t top = 0, int32_t right = 0, int32_t bottom = 0)
+inline CNineSliceData& TestSprite_NineSlice(CSprite& s, int32_t left = 0, int32_t top = 0, int32_t right = 0,
+                                            int32_t bottom = 0)
 {
-    delete s.m_nineSlice;
-    s.m_nineSlice = new SpriteNineSlice{left, top, right, bottom, true, {0, 0, 0, 0, 0}};
+    auto* n = new CNineSliceData();
+    n->left = left, n->top = top, n->right = right, n->bottom = bottom, n->enabled = true;
+    s.SetNineSlice(n);
+    return *n;
 }
 
 // Marks the sprite as drawing from an embedded frame sequence.

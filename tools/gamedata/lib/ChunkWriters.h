@@ -49,9 +49,9 @@ void WriteAudioGroups(DataFileBuilder& out, const std::vector<std::string>& name
 // "TPAG" (every entry's label placed, a new one made for entries without); returns the entries' labels.
 std::vector<Label> WritePageEntries(DataFileBuilder& out, std::vector<TexturePageEntryDesc>& entries);
 // "SPRT": frames name "TPAG" entries by index into entries (the entries' labels); embedded sequences' tracks take
-// ids from the numbering.
+// ids from the numbering. layered: the file is of the layered generation (its header's runtime major is 2 or more).
 void WriteSprites(DataFileBuilder& out, const std::vector<std::optional<SpriteDesc>>& sprites,
-                  const std::vector<Label>& entries, TrackNumbering& numbering);
+                  const std::vector<Label>& entries, TrackNumbering& numbering, bool layered);
 void WriteTexturePages(DataFileBuilder& out, const std::vector<TexturePageDesc>& pages);
 void WriteTextureGroups(DataFileBuilder& out, const std::vector<TextureGroupDesc>& groups, uint32_t version);
 // "FONT" (written after "TPAG", whose entry labels the fonts name).

@@ -34,7 +34,7 @@ void BitmapData(ChunkBuilder& c, const SpriteDesc& s, const std::vector<Label>& 
 } // namespace
 
 void WriteSprites(DataFileBuilder& out, const std::vector<std::optional<SpriteDesc>>& sprites,
-                  const std::vector<Label>& entries, TrackNumbering& numbering)
+                  const std::vector<Label>& entries, TrackNumbering& numbering, bool layered)
 {
     ChunkBuilder& c = out.Chunk(MakeTag("SPRT"));
     std::vector<Label> labels = EntryTable(out, c, sprites);
@@ -58,7 +58,7 @@ void WriteSprites(DataFileBuilder& out, const std::vector<std::optional<SpriteDe
         if (!s.extended)
         {
             c.I32(int32_t(s.frames.size()));
-            if (s.frames.empty() && s.layered) c.U32(0);
+            if (s.frames.empty() && layered) c.U32(0);
             BitmapData(c, s, entries, false, true);
             continue;
         }
@@ -66,7 +66,7 @@ void WriteSprites(DataFileBuilder& out, const std::vector<std::optional<SpriteDe
         c.I32(s.version);
         c.I32(s.kind);
         Label sequence, nineSlice;
-        if (s.layered)
+        if (layered)
         {
             c.F32(s.playbackSpeed);
             c.I32(s.speedType);
@@ -82,7 +82,7 @@ void WriteSprites(DataFileBuilder& out, const std::vector<std::optional<SpriteDe
             }
         }
         if (s.kind == 0)
-            BitmapData(c, s, entries, s.layered, s.layered);
+            BitmapData(c, s, entries, layered, layered);
         else
             c.Raw(s.payload.data(), s.payload.size());
         if (sequence.Valid())

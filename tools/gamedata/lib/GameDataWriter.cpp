@@ -86,7 +86,7 @@ std::vector<uint8_t> GameDataWriter::Build()
             if (!e.label.Valid()) e.label = m_out.NewLabel();
             entries.push_back(e.label);
         }
-        WriteSprites(m_out, sprites, entries, numbering);
+        WriteSprites(m_out, sprites, entries, numbering, header.runtimeMajor >= 2);
     }
     if (!scripts.empty()) WriteScripts(m_out, scripts);
     if (globalInit) WriteCodeIndexList(m_out, MakeTag("GLOB"), *globalInit);

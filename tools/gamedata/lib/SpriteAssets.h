@@ -22,8 +22,10 @@ struct NineSliceDesc
 };
 
 // "SPRT" entry. The short form (extended false) is a bitmap sprite; the extended form carries a kind, and in games
-// of the layered generation (header runtime major 2 or above: `layered`) a playback speed and type, then a frame
-// sequence (version 2 on) and nine-slice settings (version 3 on).
+// of the layered generation (header runtime major 2 or above) a playback speed and type, then a frame sequence
+// (version 2 on) and nine-slice settings (version 3 on). The layered generation also gives bitmap data its own frame
+// count (in the short form only when it has no frames); extended entries of older files carry no frames (only
+// masks).
 struct SpriteDesc
 {
     std::string name{};
@@ -39,9 +41,6 @@ struct SpriteDesc
     std::vector<SpriteMask> masks{};
 
     bool extended = false;
-    // Layered generation: the frame count of bitmap data, and the layered fields of extended entries. Extended entries
-    // of older files carry no frames (only masks).
-    bool layered = false;
     int32_t version = 1;
     int32_t kind = 0; // 0 bitmap, 1 vector, 2 skeleton
     float playbackSpeed = 30.0f;

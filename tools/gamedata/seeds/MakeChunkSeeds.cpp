@@ -190,7 +190,6 @@ void Sprites(const std::string& dir, uint8_t version, bool layered, const char* 
     d.bboxRight = 9, d.bboxBottom = 2;
     d.xOrigin = 5, d.yOrigin = 1;
     d.frames = {0, 2};
-    d.layered = layered;
     d.masks = {MakeMask(10, 3, [](int32_t x, int32_t) { return x == 9; }),
                MakeMask(10, 3, [](int32_t x, int32_t y) { return x == y; })};
     SpriteDesc e = d;
