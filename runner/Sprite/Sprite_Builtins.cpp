@@ -5,6 +5,7 @@
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
+#include "Sprite/Sprite_Vector.h"
 
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
@@ -20,6 +21,7 @@
 #include "Texture/Texture_Table.h"
 #include "Value/Code_Array.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -354,6 +356,19 @@ PW_BUILTIN(sprite_get_info)
     if (sequence) SequenceMembers(info, *sequence, s->m_index);
 }
 
+// The vector sprites' anti-aliasing fringe: on or off, and its width in screen pixels (clamped to 0..1).
+PW_BUILTIN(draw_enable_swf_aa)
+{
+    (void)self, (void)other, (void)result;
+    SwfAAEnabled = ArgBool(args, argc, 0);
+}
+
+PW_BUILTIN(draw_set_swf_aa_level)
+{
+    (void)self, (void)other, (void)result;
+    g_DrawState.vectorAALevel = std::min(std::max(F(args, argc, 0), 0.0f), 1.0f);
+}
+
 PW_BUILTIN(sprite_get_uvs)
 {
     (void)other;
@@ -437,6 +452,8 @@ constexpr Entry kEntries[] = {
     {"sprite_get_info", F_sprite_get_info, 1},
     {"sprite_get_uvs", F_sprite_get_uvs, 2},
     {"sprite_get_texture", F_sprite_get_texture, 2},
+    {"draw_enable_swf_aa", F_draw_enable_swf_aa, 1},
+    {"draw_set_swf_aa_level", F_draw_set_swf_aa_level, 1},
 };
 // clang-format on
 

@@ -2,6 +2,7 @@
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
+#include "Sprite/Sprite_Vector.h"
 
 #include "Skeleton/Skeleton.h"
 #include "Texture/Texture_Table.h"
@@ -27,6 +28,16 @@ struct EntryReader
     int32_t Word(uint64_t position) { return r.I32(at + position); }
 };
 
+// The page entry at a file offset (null for 0); false with the failure for one outside the file or at an odd offset.
+bool PageEntryAt(EntryReader& e, uint32_t offset, const std::string& what, const TexturePageEntry*& out)
+{
+    const uint8_t* entry = e.r.Pointer(offset, sizeof(TexturePageEntry));
+    if (offset && !entry) return e.Fail(what + " lies outside the file");
+    if (entry && uintptr_t(entry) % alignof(TexturePageEntry) != 0) return e.Fail(what + " lies at an odd offset");
+    out = reinterpret_cast<const TexturePageEntry*>(entry);
+    return true;
+}
+
 // Frame count, entry offsets and masks of bitmap data starting at file offset p.
 bool ReadBitmapData(EntryReader& e, CSprite& s, uint64_t p, int32_t frames, bool framesFirst)
 {
@@ -43,14 +54,8 @@ bool ReadBitmapData(EntryReader& e, CSprite& s, uint64_t p, int32_t frames, bool
         if (!r.Image().Contains(p, uint64_t(frames) * 4)) return e.Fail("frame table lies outside the file");
         s.m_entries = new const TexturePageEntry*[size_t(frames)];
         for (int32_t i = 0; i < frames; ++i)
-        {
-            const uint32_t offset = r.U32(p + 4 * uint64_t(i));
-            const uint8_t* entry = r.Pointer(offset, sizeof(TexturePageEntry));
-            if (offset && !entry) return e.Fail("page entry of frame " + std::to_string(i) + " lies outside the file");
-            if (entry && uintptr_t(entry) % alignof(TexturePageEntry) != 0)
-                return e.Fail("page entry of frame " + std::to_string(i) + " lies at an odd offset");
-            s.m_entries[i] = reinterpret_cast<const TexturePageEntry*>(entry);
-        }
+            if (!PageEntryAt(e, r.U32(p + 4 * uint64_t(i)), "page entry of frame " + std::to_string(i), s.m_entries[i]))
+                return false;
         p += uint64_t(frames) * 4;
     }
     s.m_frameCount = frames;
@@ -151,21 +156,26 @@ bool ReadEntry(EntryReader& e, CSprite& s)
     {
         const int32_t vectorVersion = r.I32(data);
         data += 4;
+        std::vector<const TexturePageEntry*> entries;
         if (vectorVersion >= 8)
         {
             const int32_t count = r.I32(data);
             if (count < 0 || uint32_t(count) > kMaxFrames) return e.Fail("vector page-entry count");
             if (!r.Image().Contains(data + 4, uint64_t(count) * 4))
                 return e.Fail("vector entries lie outside the file");
+            entries.resize(size_t(count));
+            for (int32_t i = 0; i < count; ++i)
+                if (!PageEntryAt(e, r.U32(data + 4 + 4 * uint64_t(i)), "vector page entry " + std::to_string(i),
+                                 entries[size_t(i)]))
+                    return false;
             data += 4 + uint64_t(count) * 4;
         }
         if (!r.Ok()) return false;
         s.m_vectorEntries = true;
-        s.m_vectorPayload = r.Image().Base() + data;
-        s.m_vectorPayloadSize = uint32_t(r.Image().Size() - data);
-        // The shapes are not read: the sprite stays without frames and draws nothing.
-        s.m_frameCount = 0;
-        Sprite_VectorMissing(s);
+        std::string why;
+        if (!Vector_Load(s, r.Image().Base() + data, r.Image().Size() - data, s.m_xOrigin, s.m_yOrigin, true,
+                         std::move(entries), &why))
+            return e.Fail("vector payload: " + why);
         break;
     }
     case SPRITE_KIND_SKELETON:

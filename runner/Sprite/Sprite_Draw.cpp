@@ -2,6 +2,7 @@
 #include "Sprite/Sprite_Draw.h"
 
 #include "Sprite/Sprite_NineSlice.h"
+#include "Sprite/Sprite_Vector.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 
@@ -74,7 +75,8 @@ bool DrawOtherKinds(CSprite& s, int32_t n, float frame, float x, float y, float 
     switch (s.m_kind)
     {
     case SPRITE_KIND_VECTOR:
-        Sprite_VectorMissing(s);
+        Vector_DrawFrame(s, n, float(s.m_xOrigin), float(s.m_yOrigin), x, y, xscale, yscale, angle, uint32_t(colour),
+                         alpha);
         return true;
     case SPRITE_KIND_SKELETON:
         Skeleton_DrawSprite(s, frame, x, y, xscale, yscale, angle, colour, alpha);
@@ -130,6 +132,30 @@ bool RefuseNineSlice(const CSprite& s)
     if (!s.NineSliceOn()) return false;
     Error_Report("This function can't be used to draw sprites that have nine-slice drawing enabled");
     return true;
+}
+
+// A vector frame repeated across and down the region as asked, from the tile at (x, y).
+void DrawTiledVector(CSprite& s, int32_t n, float x, float y, float xscale, float yscale, bool across, bool down,
+                     float left, float top, float width, float height, int32_t colour, float alpha)
+{
+    const float tw = float(s.m_width) * std::fabs(xscale), th = float(s.m_height) * std::fabs(yscale);
+    if (!(tw > 0) || !(th > 0)) return;
+    float sx = x, sy = y;
+    int64_t columns = 1, rows = 1;
+    if (across)
+    {
+        sx = std::fmod(x - left, tw) + left - tw;
+        columns = int64_t((width + tw - 1) / tw) + 2;
+    }
+    if (down)
+    {
+        sy = std::fmod(y - top, th) + top - th;
+        rows = int64_t((height + th - 1) / th) + 2;
+    }
+    for (int64_t j = 0; j < rows; ++j)
+        for (int64_t i = 0; i < columns; ++i)
+            Vector_DrawFrame(s, n, float(s.m_xOrigin), float(s.m_yOrigin), sx + float(i) * tw, sy + float(j) * th,
+                             xscale, yscale, 0, uint32_t(colour), alpha);
 }
 
 // A frame number from a float, truncated toward zero and kept in range.
@@ -243,7 +269,7 @@ void CSprite::DrawStretched(int32_t frame, float x, float y, float width, float 
     const float sx = width / float(m_width), sy = height / float(m_height);
     if (m_kind == SPRITE_KIND_VECTOR)
     {
-        Sprite_VectorMissing(*this);
+        Vector_DrawFrame(*this, n, 0, 0, x, y, sx, sy, 0, uint32_t(colour), alpha);
         return;
     }
     if (m_kind == SPRITE_KIND_SKELETON) return;
@@ -268,7 +294,8 @@ void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float ysc
     const int32_t n = Sprite_WrapFrame(frame, m_frameCount);
     if (m_kind == SPRITE_KIND_VECTOR)
     {
-        Sprite_VectorMissing(*this);
+        DrawTiledVector(*this, n, x, y, xscale, yscale, across, down, regionLeft, regionTop, regionWidth, regionHeight,
+                        colour, alpha);
         return;
     }
     if (m_kind == SPRITE_KIND_SKELETON) return;

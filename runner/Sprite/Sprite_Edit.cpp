@@ -11,6 +11,7 @@
 #include "Platform/MemoryManager.h"
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_NineSlice.h"
+#include "Sprite/Sprite_Vector.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Support/DS_Map.h"
@@ -431,14 +432,16 @@ CBitmap32* CSprite::GetFrameBitmap(int32_t frame) const
 
 // ---- table operations ----
 
-bool CSprite::LoadVectorFile(const char* path, int32_t, int32_t)
+bool CSprite::LoadVectorFile(const char* path, int32_t xOrigin, int32_t yOrigin)
 {
     int32_t size = 0;
     char* data = ReadWhole(path, size);
     if (!data) return false;
+    const bool ok = Vector_Load(*this, reinterpret_cast<const uint8_t*>(data), uint64_t(size > 0 ? size : 0), xOrigin,
+                                yOrigin, false, {});
     MemoryManager_Free(data);
-    Sprite_VectorMissing(*this);
-    return false;
+    if (ok) m_kind = SPRITE_KIND_VECTOR;
+    return ok;
 }
 
 int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBack, bool smooth, int32_t xOrigin,

@@ -5,6 +5,7 @@
 #include "Scaffold/Scaffold.h"
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_NineSlice.h"
+#include "Sprite/Sprite_Vector.h"
 #include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Table.h"
 
@@ -48,8 +49,8 @@ void CSprite::FreeEntries()
 
 void CSprite::Clear()
 {
-    m_vectorPayload = nullptr;
-    m_vectorPayloadSize = 0;
+    delete m_vector;
+    m_vector = nullptr;
     FreeEntries();
     for (int32_t i = 0; i < m_bitmapCount; ++i)
         delete m_bitmaps[i];
@@ -257,11 +258,4 @@ void CSprite::FreeMasks()
 void Sprite_SkeletonMissing(const CSprite&)
 {
     Scaffold_Missing("Skeleton sprites", "skeleton sprites are not available");
-}
-
-void Sprite_VectorMissing(const CSprite&)
-{
-    static bool told = false;
-    if (!told && g_DebugConsole) g_DebugConsole->Output("Vector sprites are read but not drawn yet\n");
-    told = true;
 }

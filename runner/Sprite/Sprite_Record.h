@@ -8,6 +8,7 @@ class CBitmap32;
 class CInstance;
 class CNineSliceData;
 class CSkeletonSprite;
+struct VectorData;
 class QoObjectBase;
 struct TexturePageEntry;
 
@@ -88,7 +89,7 @@ class CSprite
     // A PNG, GIF or JPEG file (save area first, then program side); false when missing or undecodable.
     bool LoadFromFile(const char* path, int32_t frames, bool precise, bool removeBack, bool smooth, int32_t xOrigin,
                       int32_t yOrigin);
-    // A vector sprite file; false while vector sprites cannot be made at run time.
+    // A vector sprite file (save area first, then program side); false when it is missing or its payload is refused.
     bool LoadVectorFile(const char* path, int32_t xOrigin, int32_t yOrigin);
     // One frame from a bitmap (copied; plain: without background removal).
     void CreateFromBitmap(const CBitmap32* bitmap, bool precise, bool removeBack, bool smooth, bool preload,
@@ -163,8 +164,7 @@ class CSprite
     const TexturePageEntry** m_entries = nullptr; // one per frame, or null
     const uint8_t* m_fileMasks = nullptr;         // in the game data, not owned
     const char* m_name = nullptr;                 // the table's name of the slot
-    const uint8_t* m_vectorPayload = nullptr;     // vector data in the game data (not owned)
-    uint32_t m_vectorPayloadSize = 0;
+    VectorData* m_vector = nullptr;           // shapes and timeline of a vector sprite (owned)
     const uint8_t* m_sequenceData = nullptr;  // frame sequence record in the game data (not owned)
     CSkeletonSprite* m_skeleton = nullptr;    // skeletal data of a skeleton sprite (owned)
     CNineSliceData* m_nineSlice = nullptr;    // the collector's (owned only while it is off)
@@ -203,6 +203,5 @@ class CSprite
 // Frame n taken modulo the count into [0, count); 0 for a count of 0 or less or a frame that is not a number.
 int32_t Sprite_WrapFrame(double frame, int32_t count);
 
-// Kinds this runner reads but cannot show yet: each says so once on the debug console.
+// Skeleton sprites are read but cannot be shown yet: says so once on the debug console.
 void Sprite_SkeletonMissing(const CSprite& sprite);
-void Sprite_VectorMissing(const CSprite& sprite);

@@ -9,11 +9,10 @@ namespace gamedata::detail
 namespace
 {
 
-// Frame count (when counted), page-entry offsets (when framed) and masks.
-void BitmapData(ChunkBuilder& c, const SpriteDesc& s, const std::vector<Label>& entries, bool counted, bool framed)
+// The offsets of the page entries the frames name (0 for -1).
+void PageEntries(ChunkBuilder& c, const SpriteDesc& s, const std::vector<Label>& entries)
 {
-    if (counted) c.U32(uint32_t(s.frames.size()));
-    for (int32_t f : framed ? s.frames : std::vector<int32_t>{})
+    for (int32_t f : s.frames)
     {
         if (f < 0)
             c.U32(0);
@@ -22,6 +21,13 @@ void BitmapData(ChunkBuilder& c, const SpriteDesc& s, const std::vector<Label>& 
         else
             throw std::out_of_range("sprite " + s.name + ": frame names a missing page entry");
     }
+}
+
+// Frame count (when counted), page-entry offsets (when framed) and masks.
+void BitmapData(ChunkBuilder& c, const SpriteDesc& s, const std::vector<Label>& entries, bool counted, bool framed)
+{
+    if (counted) c.U32(uint32_t(s.frames.size()));
+    if (framed) PageEntries(c, s, entries);
     c.U32(uint32_t(s.masks.size()));
     const size_t size = size_t((s.width + 7) / 8) * size_t(s.height > 0 ? s.height : 0);
     for (const SpriteMask& m : s.masks)
@@ -83,6 +89,17 @@ void WriteSprites(DataFileBuilder& out, const std::vector<std::optional<SpriteDe
         }
         if (s.kind == 0)
             BitmapData(c, s, entries, layered, layered);
+        else if (s.kind == 1 && s.vector)
+        {
+            c.I32(s.vector->version);
+            if (s.vector->version >= 8)
+            {
+                c.U32(uint32_t(s.frames.size()));
+                PageEntries(c, s, entries);
+            }
+            const std::vector<uint8_t> payload = EncodeVector(*s.vector);
+            c.Raw(payload.data(), payload.size());
+        }
         else
             c.Raw(s.payload.data(), s.payload.size());
         if (sequence.Valid())

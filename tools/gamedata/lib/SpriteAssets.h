@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lib/SequenceAssets.h"
+#include "lib/VectorAssets.h"
 
 #include <cstdint>
 #include <optional>
@@ -49,6 +50,9 @@ struct SpriteDesc
     std::optional<SequenceDesc> frameSequence{}; // written as the frame-sequence record in place of the raw bytes
     std::optional<NineSliceDesc> nineSlice{};
     std::vector<uint8_t> payload{}; // kind 1 and 2: the bytes after the kind's fixed words, written as given
+    // Kind 1: written in place of the payload as its data version, the page entries `frames` names (version 8 on) and
+    // the encoded payload.
+    std::optional<VectorDesc> vector{};
 };
 
 // Mask bytes for a frame from a predicate over pixels.

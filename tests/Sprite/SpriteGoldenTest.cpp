@@ -1,0 +1,208 @@
+// Sprites on the OpenGL device (llvmpipe offscreen) against stored pictures, each a 64 x 64 frame over black:
+// draw_sprite_ext turned, scaled, tinted and faded (the picture under golden/ is written from what the test draws
+// with PW_WRITE_GOLDENS=1 in the environment; check it by eye before committing), and a nine-slice panel drawn
+// stretched, repeated, mirrored and as single copies, compared with the picture golden/nineslice.py composes from
+// the frame's sub-images with numpy (the test never writes that one). On a mismatch the drawn picture is written
+// beside the test as <name>-actual.png.
+#include "support/GlWorld.h"
+
+#include "Drawing/Draw_State.h"
+#include "Graphics/StateManager.h"
+#include "Graphics/VertexBuilder.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Sprite/Sprite_Draw.h"
+#include "Sprite/Sprite_NineSlice.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
+#include "Texture/Texture_Blob.h"
+#include "Texture/Texture_Table.h"
+#include "gamedata/GameDataFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef PW_SPRITE_GOLDEN_DIR
+#error "PW_SPRITE_GOLDEN_DIR names the folder of the stored pictures"
+#endif
+
+namespace
+{
+
+constexpr int kSize = GlWorld::kSize;
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The arrow: a 16 x 16 frame, a red shaft with a yellow head pointing right and a blue tail mark, clear elsewhere.
+uint32_t ArrowPixel(int x, int y)
+{
+    if (x >= 10 && x <= 14 && y >= 3 + (x - 10) && y <= 12 - (x - 10)) return 0xFF00FFFFu;
+    if (x >= 2 && x < 10 && y >= 6 && y <= 9) return 0xFF2020FFu;
+    if (x < 2 && y >= 3 && y <= 12) return 0xFFFF4020u;
+    return 0;
+}
+
+// The panel: a 12 x 12 frame of nine 4 x 4 areas; area r = row * 3 + column, pixel (lx, ly) inside it of red
+// 40 + 24 r, green 30 + 50 lx, blue 30 + 50 ly (golden/nineslice.py makes the same frame).
+uint32_t PanelPixel(int x, int y)
+{
+    const uint32_t r = uint32_t(y / 4 * 3 + x / 4), lx = uint32_t(x % 4), ly = uint32_t(y % 4);
+    return 0xFF000000u | (30 + 50 * ly) << 16 | (30 + 50 * lx) << 8 | (40 + 24 * r);
+}
+
+} // namespace
+
+class SpriteGolden : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        device = GlWorld::BeginTest();
+        if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
+        Draw_ResetState();
+        Draw_SetColourWord(0xFFFFFFFFu);
+        Texture_ClearGameData();
+        Sprite_Reset();
+        GR_SetCullRectFromView(0, 0, kSize, kSize, 0);
+        g_SpriteNoCull = 0;
+        RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
+        RenderStateManager::SetRenderState(RS_SRCBLEND, 5);  // source alpha
+        RenderStateManager::SetRenderState(RS_DESTBLEND, 6); // one minus source alpha
+        Draw_Clear(0xFF000000u);
+        Load();
+    }
+    void TearDown() override
+    {
+        if (!device) return;
+        GR_SetTextureInterpolation(true);
+        Sprite_Reset();
+        Texture_ClearGameData();
+        GR_D3D_EndFrame(false);
+        GR_ResetForTests();
+    }
+
+    // Sprite 0 the arrow (origin at its centre), sprite 1 the panel, side by side on one page.
+    void Load()
+    {
+        gamedata::Image page{64, 16, std::vector<uint32_t>(64 * 16, 0u)};
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                page.pixels[size_t(y * 64 + x)] = ArrowPixel(x, y);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x)
+                page.pixels[size_t(y * 64 + 32 + x)] = PanelPixel(x, y);
+        gamedata::GameDataWriter w;
+        w.texturePages = {{.blob = gamedata::EncodeRaw(page)}};
+        gamedata::SpriteDesc arrow{.name = "spr_arrow", .width = 16, .height = 16};
+        arrow.xOrigin = arrow.yOrigin = 8;
+        arrow.frames = {0};
+        gamedata::SpriteDesc panel{.name = "spr_panel", .width = 12, .height = 12};
+        panel.frames = {1};
+        w.sprites = {arrow, panel};
+        for (int16_t i = 0; i < 2; ++i)
+        {
+            gamedata::TexturePageEntryDesc e;
+            e.x = int16_t(32 * i);
+            e.width = e.cropWidth = e.frameWidth = i ? 12 : 16;
+            e.height = e.cropHeight = e.frameHeight = i ? 12 : 16;
+            w.pageEntries.push_back(e);
+        }
+        file = std::make_unique<BuiltFile>(w);
+        DataError e;
+        ASSERT_TRUE(TexturePage_ReadChunk(file->image, file->Chunk(DataTag("TPAG")), e)) << e.Text();
+        ASSERT_TRUE(Texture_ReadChunk(file->image, file->Chunk(DataTag("TXTR")), e)) << e.Text();
+        ASSERT_TRUE(Sprite_ReadChunk(file->image, file->Chunk(DataTag("SPRT")), true, e)) << e.Text();
+    }
+
+    // The frame drawn so far against the stored picture of that name (written from it when asked to and allowed).
+    void ExpectPicture(const std::string& name, bool writable, int tolerance, int allowed)
+    {
+        VertexBuilder_Flush();
+        gamedata::Image actual{kSize, kSize, std::vector<uint32_t>(size_t(kSize * kSize))};
+        ASSERT_TRUE(device->ReadPixels({0, 0, kSize, kSize}, actual.pixels.data()));
+        for (uint32_t& p : actual.pixels)
+            p |= 0xFF000000u;
+        const std::string path = std::string(PW_SPRITE_GOLDEN_DIR) + "/" + name + ".png";
+        if (const char* write = std::getenv("PW_WRITE_GOLDENS"); writable && write && *write == '1')
+        {
+            WriteFile(path, gamedata::EncodePng(actual, 2));
+            return;
+        }
+        const std::vector<uint8_t> stored = ReadFile(path);
+        ASSERT_FALSE(stored.empty()) << path << " is missing";
+        int32_t w = 0, h = 0;
+        uint32_t* expected = Image_DecodePNG(stored.data(), stored.size(), w, h, false);
+        ASSERT_TRUE(expected && w == kSize && h == kSize) << path;
+        int bad = 0, lit = 0;
+        for (size_t i = 0; i < actual.pixels.size(); ++i)
+        {
+            const uint32_t a = actual.pixels[i], e = expected[i] | 0xFF000000u;
+            lit += (a & 0xFFFFFF) != 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(int(a >> shift & 255) - int(e >> shift & 255)) > tolerance)
+                {
+                    ++bad;
+                    break;
+                }
+        }
+        Image_FreePixels(expected);
+        EXPECT_GT(lit, 200) << name << ": nothing drawn";
+        EXPECT_LE(bad, allowed) << name << ": " << bad << " pixels differ; see " << name << "-actual.png";
+        if (bad > allowed) WriteFile(name + "-actual.png", gamedata::EncodePng(actual, 2));
+    }
+
+    Host::GpuDevice* device = nullptr;
+    std::unique_ptr<BuiltFile> file;
+};
+
+TEST_F(SpriteGolden, DrawSpriteExtTurnedScaledTintedAndFaded)
+{
+    Draw_SpriteExt(nullptr, 0, 0, 16, 14, 1, 1, 0, 0xFFFFFF, 1);
+    Draw_SpriteExt(nullptr, 0, 0, 44, 20, 2, 1, 30, 0xFFFFFF, 1);
+    Draw_SpriteExt(nullptr, 0, 0, 20, 46, -1.5f, 1.5f, -60, 0x80FF80, 1);
+    Draw_SpriteExt(nullptr, 0, 0, 48, 48, 1, 2, 90, 0xFFFFFF, 0.5f);
+    ExpectPicture("sprite_ext", true, 8, 8);
+}
+
+TEST_F(SpriteGolden, NineSliceModesMatchTheComposedPicture)
+{
+    // Sampled without interpolation, so that every drawn pixel is one of the frame's.
+    GR_SetTextureInterpolation(false);
+    CSprite* panel = Sprite_Get(1);
+    ASSERT_NE(panel, nullptr);
+    auto* n = new CNineSliceData();
+    n->left = n->top = n->right = n->bottom = 4;
+    n->enabled = true;
+    panel->SetNineSlice(n);
+    struct Draw
+    {
+        int32_t modes[5];
+        float x, y, w, h;
+    } draws[] = {
+        {{0, 0, 0, 0, 0}, 2, 2, 24, 20},   // stretched: the centre 4 x and 3 x
+        {{1, 1, 1, 1, 1}, 34, 2, 26, 18},  // repeated, the last tiles cut
+        {{2, 2, 2, 2, 2}, 2, 34, 26, 18},  // mirrored on odd columns and rows
+        {{3, 4, 3, 4, 3}, 34, 34, 24, 24}, // one copy at each area's corner; top and bottom hidden
+    };
+    for (const Draw& d : draws)
+    {
+        std::copy(d.modes, d.modes + 5, n->tileModes);
+        panel->DrawStretched(0, d.x, d.y, d.w, d.h, 0xFFFFFF, 1);
+    }
+    ExpectPicture("nineslice", false, 0, 0);
+}
