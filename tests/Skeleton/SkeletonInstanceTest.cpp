@@ -247,7 +247,6 @@ gamedata::SpriteDesc SkeletonSprite(const std::string& name, const gamedata::Ske
     gamedata::SpriteDesc s;
     s.name = name;
     s.extended = true;
-    s.layered = true;
     s.version = 1;
     s.kind = 2;
     s.payload = gamedata::SkeletonPayload(skeleton);

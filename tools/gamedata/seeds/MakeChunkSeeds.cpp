@@ -201,7 +201,41 @@ void Sprites(const std::string& dir, uint8_t version, bool layered, const char* 
     e.speedType = 1;
     e.nineSlice = NineSliceDesc{4, 1, 4, 1, true, {0, 1, 2, 3, 4}};
     e.masks.resize(1);
-    w.sprites = {d, std::nullopt, e};
+    // A vector sprite: a raw bitmap, a shape with solid, gradient and bitmap fills, a line and fringes, a clip layer
+    // over the shape in one of two frames, and a mask.
+    SpriteDesc v{.name = "spr_vector", .width = 4, .height = 4};
+    v.extended = true;
+    v.version = 3;
+    v.kind = 1;
+    VectorDesc vector;
+    vector.version = 6;
+    VectorEntryDesc bitmap{.kind = 2, .id = 3, .bitmapType = 6, .width = 1, .height = 1};
+    bitmap.blockA = {1, 2, 3, 4};
+    VectorMeshDesc mesh;
+    mesh.fillStyle = 1;
+    mesh.lineStyle = 0;
+    mesh.fillVertices = mesh.lineVertices = {{0, 0}, {80, 0}, {0, 80}};
+    mesh.fillTriangles = mesh.lineTriangles = {{0, 1, 2}};
+    mesh.fillFringeEdges = mesh.lineFringeEdges = {{0, 1}, {1, 2}};
+    mesh.fillFringeOffsets = mesh.lineFringeOffsets = {{-1, -1}, {1, 0}, {0, 1}};
+    VectorSubshapeDesc sub;
+    sub.fills = {VectorFillDesc{.colour = 0xFF00FF00u},
+                 VectorFillDesc{.kind = 2, .gradientType = 0, .stops = {{0, 0xFF0000FFu}, {255, 0xFFFF0000u}}},
+                 VectorFillDesc{.kind = 3, .bitmapId = 3}};
+    sub.lineColours = {0xFFFFFFFFu};
+    sub.meshes = {mesh};
+    VectorEntryDesc shape;
+    shape.subshapes = {sub};
+    vector.entries = {bitmap, shape};
+    vector.xMax = vector.yMax = 80;
+    VectorFrameDesc plain, clipped;
+    plain.objects = {VectorObjectDesc{.shape = 1}};
+    clipped.objects = {VectorObjectDesc{.shape = 1, .clipDepth = 3}, VectorObjectDesc{.shape = 1, .depth = 2}};
+    vector.frames = {plain, clipped};
+    vector.maskWidth = vector.maskHeight = 4;
+    vector.masks = {VectorMaskRuns(4, 4, [](int32_t x, int32_t y) { return x >= y; })};
+    v.vector = vector;
+    w.sprites = {d, std::nullopt, e, v};
     w.WriteFile(dir + "/" + file);
 }
 
