@@ -164,11 +164,11 @@ class CSprite
     const TexturePageEntry** m_entries = nullptr; // one per frame, or null
     const uint8_t* m_fileMasks = nullptr;         // in the game data, not owned
     const char* m_name = nullptr;                 // the table's name of the slot
-    VectorData* m_vector = nullptr;           // shapes and timeline of a vector sprite (owned)
-    const uint8_t* m_sequenceData = nullptr;  // frame sequence record in the game data (not owned)
-    CSkeletonSprite* m_skeleton = nullptr;    // skeletal data of a skeleton sprite (owned)
-    CNineSliceData* m_nineSlice = nullptr;    // the collector's (owned only while it is off)
-    QoObjectBase* m_nineSliceProxy = nullptr; // keeps m_nineSlice alive
+    VectorData* m_vector = nullptr;               // shapes and timeline of a vector sprite (owned)
+    const uint8_t* m_sequenceData = nullptr;      // frame sequence record in the game data (not owned)
+    CSkeletonSprite* m_skeleton = nullptr;        // skeletal data of a skeleton sprite (owned)
+    CNineSliceData* m_nineSlice = nullptr;        // the collector's (owned only while it is off)
+    QoObjectBase* m_nineSliceProxy = nullptr;     // keeps m_nineSlice alive
     int32_t m_bboxMode = 0;
     float m_bboxLeft = 0, m_bboxTop = 0, m_bboxRight = 0, m_bboxBottom = 0;
     int32_t m_frameCount = 0;
