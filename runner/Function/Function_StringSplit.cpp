@@ -172,7 +172,7 @@ std::string Build(const RValue* values, const ElementRange& range, const char* d
         out += ElementText(values[i]);
         if (delimiter) out.append(delimiter, delimiterLength);
     }
-    if (delimiter && !out.empty() && range.count > 0) out.resize(out.size() - delimiterLength);
+    if (delimiter && out.size() >= delimiterLength && range.count > 0) out.erase(out.size() - delimiterLength);
     return out;
 }
 
