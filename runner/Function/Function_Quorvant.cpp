@@ -20,11 +20,14 @@
 #include <string>
 #include <vector>
 
+OrientationLock g_OptionsOrientation;
+
 namespace
 {
 
 bool g_pauseRequested = false;
 bool g_pausedThisStep = false;
+OrientationLock g_lockedOrientation;
 
 // ---- Application surface ----
 
@@ -128,7 +131,11 @@ void F_OsIsPaused(PW_BUILTIN_ARGS)
 void F_OsLockOrientation(PW_BUILTIN_ARGS)
 {
     result.SetReal(0);
-    if (QoGetInt32(args, 0) > 0) Platform_LockOrientation(true, false, false, false); // the current: landscape
+    const OrientationLock& ini = g_OptionsOrientation;
+    if (QoGetInt32(args, 0) > 0)
+        Platform_LockOrientation(true, false, false, false); // only the current one: always landscape here
+    else
+        Platform_LockOrientation(ini.landscape, ini.portrait, ini.landscapeFlipped, ini.portraitFlipped);
 }
 
 void F_OsSetOrientationLock(PW_BUILTIN_ARGS)
@@ -245,9 +252,19 @@ bool Platform_IsPaused()
     return g_pausedThisStep;
 }
 
-void Platform_LockOrientation(bool, bool, bool, bool)
+void Platform_LockOrientation(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped)
 {
-    // A desktop window has no orientation to lock.
+    g_lockedOrientation = {landscape, portrait, landscapeFlipped, portraitFlipped};
+}
+
+OrientationLock Platform_LockedOrientation()
+{
+    return g_lockedOrientation;
+}
+
+std::span<const FamilyRow> Quorvant_ServiceBuiltins()
+{
+    return kServices;
 }
 
 void QuorvantFunctions_Register()

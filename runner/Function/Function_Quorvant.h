@@ -11,6 +11,8 @@ struct HTTP_REQ_CONTEXT;
 
 // Registers the family in its fixed order (the query, URL, hash and video built-ins among them), then the stubs.
 void QuorvantFunctions_Register();
+// The platform-service rows among them (pause, orientation, power, permissions, ...).
+std::span<const FamilyRow> Quorvant_ServiceBuiltins();
 // The win8_ and uwp_ stubs, registered in the same pass.
 void Win8Functions_Register();
 // Registers the stubs answering -1 and 0 (part of QuorvantFunctions_Register).
@@ -25,8 +27,16 @@ std::span<const char* const> Quorvant_StubNames(int answer);
 void Platform_RequestPause();
 void Platform_UpdatePauseEvent();
 bool Platform_IsPaused();
-// The orientation the game asked to lock (the four orientations; nothing to do on a desktop).
+// Which of the four orientations are allowed.
+struct OrientationLock
+{
+    bool landscape = false, portrait = false, landscapeFlipped = false, portraitFlipped = false;
+};
+// The options INI's orientation keys, which os_lock_orientation(0) locks again.
+extern OrientationLock g_OptionsOrientation;
+// Locks the orientation. A desktop window has none to lock: the request is only kept.
 void Platform_LockOrientation(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
+OrientationLock Platform_LockedOrientation();
 
 // The result of a cloud request, for a platform with a cloud back end (this one has none): the working block holds
 // the description (its first received-count bytes) and the result or error text; the map of the Cloud event gets

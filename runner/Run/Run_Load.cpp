@@ -4,6 +4,8 @@
 #include "Extension/Extension_Dll.h"
 #include "Extension/Extension_Main.h"
 #include "Extension/Extension_Package.h"
+#include "Function/Function_Quorvant.h"
+#include "IO/Dialog.h"
 #include "IO/Ini.h"
 
 #include "Variable/Variable_Names.h"
@@ -28,7 +30,6 @@
 #include <fstream>
 #include <sstream>
 
-LoadHooks g_LoadHooks;
 IniFile* g_OptionsIni = nullptr;
 std::vector<uint8_t> g_DebugInfoImage;
 
@@ -188,10 +189,11 @@ void Run_ApplyOptionsIni(const IniFile& ini, CommandLineOptions& options)
         options.sleepMargin = int32_t(margin < 0 ? 0 : margin > INT32_MAX ? INT32_MAX : margin);
         g_SleepMargin = options.sleepMargin;
     }
-    if (g_LoadHooks.setOrientation)
-        g_LoadHooks.setOrientation(OrientationValue(ini, "OrientLandscape"), OrientationValue(ini, "OrientPortrait"),
-                                   OrientationValue(ini, "OrientLandscapeFlipped"),
-                                   OrientationValue(ini, "OrientPortraitFlipped"));
+    g_OptionsOrientation = {OrientationValue(ini, "OrientLandscape"), OrientationValue(ini, "OrientPortrait"),
+                            OrientationValue(ini, "OrientLandscapeFlipped"),
+                            OrientationValue(ini, "OrientPortraitFlipped")};
+    Platform_LockOrientation(g_OptionsOrientation.landscape, g_OptionsOrientation.portrait,
+                             g_OptionsOrientation.landscapeFlipped, g_OptionsOrientation.portraitFlipped);
     if (ini.Value("DEFAULT", "Debug"))
     {
         int64_t debug = IniInt(ini, "DEFAULT", "Debug", 0);
@@ -223,8 +225,9 @@ bool RunnerLoadGame(CommandLineOptions& options, std::string& error)
     const bool embedded = g_CompiledGame.image != nullptr;
     if (!embedded)
     {
-        if (options.gamePath.empty() && !options.headless && g_LoadHooks.chooseGameFile)
-            options.gamePath = g_LoadHooks.chooseGameFile();
+        // Nothing given or found: the player picks the file, unless nobody can be asked.
+        if (options.gamePath.empty() && !options.headless)
+            options.gamePath = Dialog_GetOpenFileName("All Files (*.*)|*.*", "", nullptr, nullptr);
         if (options.gamePath.empty())
         {
             error = "Unable to find game!!: no game data file (data.win) given or found";

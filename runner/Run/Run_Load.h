@@ -12,18 +12,6 @@ struct DataError;
 struct LoadedGame;
 class IniFile;
 
-// What loading needs of later subsystems; null members do the stated default.
-struct LoadHooks
-{
-    // No game data file was found or given (and the run is not headless): ask the user for one. Returns the chosen
-    // path, or "" when cancelled. Null: nobody can be asked, the run ends with status 1.
-    std::string (*chooseGameFile)() = nullptr;
-    // The four orientation locks of the options INI (landscape, portrait, landscape flipped, portrait flipped).
-    // Null: orientation locks do nothing on this platform.
-    void (*setOrientation)(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped) = nullptr;
-};
-extern LoadHooks g_LoadHooks;
-
 // ---- The options INI ("options.ini" beside the game data file) ----
 
 // The options INI of this run (null when the game had none); read from beside the game data file only.

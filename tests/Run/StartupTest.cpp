@@ -9,10 +9,13 @@
 #include "Platform/Timing.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Window.h"
+#include "Function/Function_Quorvant.h"
 #include "IO/Ini.h"
 
 #include <csignal>
 #include <memory>
+#include <string_view>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -432,24 +435,22 @@ TEST(OptionsIni, AppliesItsKeysUnlessTheCommandLineSettledThem)
 
 TEST(OptionsIni, OrientationKeysReachTheLockAndPathsAreBesideTheGame)
 {
-    static bool seen[4];
-    g_LoadHooks.setOrientation = [](bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped)
-    {
-        seen[0] = landscape;
-        seen[1] = portrait;
-        seen[2] = landscapeFlipped;
-        seen[3] = portraitFlipped;
-    };
     CommandLineOptions o;
     std::unique_ptr<IniFile> ini(
         IniFile::FromString("[DEFAULT]\nOrientLandscape=True\nOrientPortrait=False\nOrientLandscapeFlipped=2\n"
                             "OrientPortraitFlipped=nonsense\n"));
     Run_ApplyOptionsIni(*ini, o);
-    g_LoadHooks = LoadHooks{};
-    EXPECT_TRUE(seen[0]);
-    EXPECT_FALSE(seen[1]);
-    EXPECT_TRUE(seen[2]);
-    EXPECT_FALSE(seen[3]);
+    auto flags = [](const OrientationLock& l) {
+        return std::vector<bool>{l.landscape, l.portrait, l.landscapeFlipped, l.portraitFlipped};
+    };
+    EXPECT_EQ(flags(Platform_LockedOrientation()), (std::vector<bool>{true, false, true, false}));
+    // os_lock_orientation(1) allows only the current orientation (always landscape here), (0) the INI's again.
+    Platform_LockOrientation(false, true, false, false);
+    RValue lock(0.0), result;
+    for (const FamilyRow& row : Quorvant_ServiceBuiltins())
+        if (std::string_view(row.name) == "os_lock_orientation") row.function(result, nullptr, nullptr, 1, &lock);
+    EXPECT_EQ(flags(Platform_LockedOrientation()), (std::vector<bool>{true, false, true, false}));
+    g_OptionsOrientation = OrientationLock{};
 
     EXPECT_EQ(Run_OptionsIniPath("/games/sea/data.win"), "/games/sea/options.ini");
     EXPECT_EQ(Run_OptionsIniPath("C:\\games\\data.win"), "C:\\games/options.ini");
