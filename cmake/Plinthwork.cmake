@@ -11,6 +11,22 @@ function(pw_area_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
+# pw_precompile(<target> [TESTS]) : the standard headers nearly every source includes, parsed once per target instead
+# of once per source (parsing them is most of a source's compile time); test programs add GoogleTest's header.
+set(PW_PCH_HEADERS <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map>
+                   <memory> <mutex> <span> <string> <string_view> <unordered_map> <utility> <vector>)
+function(pw_precompile target)
+  cmake_parse_arguments(A "TESTS" "" "" ${ARGN})
+  if(NOT PW_PCH)
+    return()
+  endif()
+  set(headers ${PW_PCH_HEADERS})
+  if(A_TESTS)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # pw_test_area(<name> DIR <folder> LIBS <libs...>) : one GoogleTest binary per area.
 function(pw_test_area name)
   cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
@@ -21,6 +37,7 @@ function(pw_test_area name)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${PW_ROOT}/tests)
+  pw_precompile(test_${name} TESTS)
   # The engine libraries keep the build type's optimisation; the test bodies themselves (large functions of expanded
   # assertions) build unoptimised, which halves their share of a cold build. Sanitizer reports want line tables;
   # elsewhere assertions carry their own file and line, so the test bodies build without debug information.
