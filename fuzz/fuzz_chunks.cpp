@@ -21,6 +21,7 @@
 #include "Sequence/Sequence_Chunks.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Sequence.h"
+#include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Collector/GC_Hooks.h"
