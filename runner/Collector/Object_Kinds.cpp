@@ -1,7 +1,9 @@
 // Engine object kinds: weak references, containers, property and accessor objects, plain structs, engine-backed
 // classes.
 #include "Collector/Object_Kinds.h"
+#include "Collector/Object_SharedHolders.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Value/Code_Array.h"
@@ -291,6 +293,12 @@ void QoObjectBase::SetupBuiltinClass(QoObjectBase** holder, const char* classNam
     }
     m_prototype = *holder;
     GC_WriteBarrier(this, m_prototype);
+}
+
+void Object_ForgetWithSharedObjects(QoObjectBase** holder)
+{
+    std::vector<QoObjectBase**>& holders = PrototypeHolders();
+    if (std::find(holders.begin(), holders.end(), holder) == holders.end()) holders.push_back(holder);
 }
 
 void Object_ForgetSharedObjects()

@@ -7,6 +7,7 @@
 #include "Collector/GC_Generations.h"
 #include "Collector/GC_Hooks.h"
 #include "Collector/Object_Kinds.h"
+#include "Collector/Object_SharedHolders.h"
 #include "Drawing/Draw_Arrays.h"
 #include "Function/Function_Builtin.h"
 #include "Graphics/ShaderProgram.h"
@@ -30,7 +31,7 @@
 namespace
 {
 
-CInstance* g_hiddenInstance = nullptr;
+QoObjectBase* g_hiddenInstance = nullptr;
 bool g_initialised = false;
 QoObjectBase* g_parameterPrototype = nullptr;
 
@@ -160,6 +161,8 @@ void EnsureHiddenInstance()
     if (g_hiddenInstance) return;
     g_hiddenInstance = new CInstance(0.0f, 0.0f, 0, Object_InternalIndex(), false);
     GC_AddToCurrentContainer(g_hiddenInstance);
+    // A run that releases every object without ending its game (tests) takes the instance with it: forget it then.
+    Object_ForgetWithSharedObjects(&g_hiddenInstance);
 }
 
 QoObjectBase* MakeHost(const EffectInfo& info, const std::shared_ptr<const EffectInfo>& shared)
