@@ -68,7 +68,9 @@ struct Posed : MaskFrame
         boxT = s->m_bboxTop;
         boxR = s->m_bboxRight + 1.0f;
         boxB = s->m_bboxBottom + 1.0f;
-        if (s->m_precise)
+        // A mask covers just the frame: a box reaching past it (a sprite not marked precise that still carries
+        // masks) is cut to the frame.
+        if (s->m_precise || mask)
         {
             boxL = std::max(boxL, 0.0f);
             boxT = std::max(boxT, 0.0f);

@@ -476,8 +476,9 @@ uint32_t Vector_GradientColour(const VectorFill& fill, int32_t ratio)
     while (i < s.size() && s[i].ratio < ratio)
         ++i;
     if (i >= s.size()) return s.back().colour;
-    const int32_t d = s[i - 1].ratio, c = s[i].ratio;
-    const int32_t e = c == d ? 0 : (ratio - d) * 256 / (c - d);
+    // Stops come from the file: their ratios may lie far outside 0..255.
+    const int64_t d = s[i - 1].ratio, c = s[i].ratio;
+    const int64_t e = c == d ? 0 : std::clamp<int64_t>((ratio - d) * 256 / (c - d), 0, 256);
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8)
     {
@@ -566,8 +567,10 @@ bool Vector_Load(CSprite& sprite, const uint8_t* payload, uint64_t size, int32_t
         }
 
     // The sprite's properties.
-    sprite.m_width = masks > 0 ? maskWidth : int32_t(data->xMax);
-    sprite.m_height = masks > 0 ? maskHeight : int32_t(data->yMax);
+    // (bounds from the file may be huge or not numbers at all)
+    auto whole = [](float v) { return v >= 0 && v < 2147483520.0f ? int32_t(v) : 0; };
+    sprite.m_width = masks > 0 ? maskWidth : whole(data->xMax);
+    sprite.m_height = masks > 0 ? maskHeight : whole(data->yMax);
     if (!fromGameFile)
     {
         sprite.m_precise = masks > 0;
@@ -598,7 +601,7 @@ bool Vector_Load(CSprite& sprite, const uint8_t* payload, uint64_t size, int32_t
     for (float cx : {sprite.m_bboxLeft, sprite.m_bboxRight})
         for (float cy : {sprite.m_bboxTop, sprite.m_bboxBottom})
             radius = std::max(radius, std::sqrt((cx - ox) * (cx - ox) + (cy - oy) * (cy - oy)));
-    sprite.m_cullRadius = int32_t(radius);
+    sprite.m_cullRadius = radius < 2147483520.0f ? int32_t(radius) : 2147483520;
     sprite.m_vector = data.release();
     return true;
 }
