@@ -14,9 +14,11 @@
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
+#include "Sprite/Sprite_Vector.h"
 #include "Texture/Texture_Blob.h"
 #include "Texture/Texture_Table.h"
 #include "gamedata/GameDataFixture.h"
+#include "lib/VectorAssets.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +207,89 @@ TEST_F(SpriteGolden, NineSliceModesMatchTheComposedPicture)
         panel->DrawStretched(0, d.x, d.y, d.w, d.h, 0xFFFFFF, 1);
     }
     ExpectPicture("nineslice", false, 0, 0);
+}
+
+// Clip layers of a vector frame drawn straight to the window: an object shows only where every clip layer still open
+// at its depth covers it, each layer closing after its clip depth, and nothing of the layers themselves is drawn.
+TEST_F(SpriteGolden, NestedVectorClipLayersMaskTheObjectsUnderThem)
+{
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    GR_D3D_Clear(0xFF000000u, 1.0f, 0, 7);
+    struct Box
+    {
+        int x0, y0, x1, y1; // pixels, end exclusive
+    };
+    // An object per box: one rectangle shape each, placed at its corner; 20 vector units to the pixel.
+    const Box outer{8, 8, 40, 40}, inner{24, 24, 56, 56}, red{0, 0, 64, 64}, green{0, 0, 32, 64}, blue{0, 56, 8, 64};
+    const Box boxes[] = {outer, inner, red, green, blue};
+    gamedata::VectorDesc d;
+    const uint32_t colours[] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
+    gamedata::VectorFrameDesc frame;
+    // Depths 1..5: the outer layer clips depths 2..3, the inner one (opened under it) depths 3..4.
+    const int32_t clipDepths[] = {3, 4, 0, 0, 0};
+    for (int i = 0; i < 5; ++i)
+    {
+        const Box& b = boxes[i];
+        const float w = float(b.x1 - b.x0) * 20, h = float(b.y1 - b.y0) * 20;
+        gamedata::VectorMeshDesc m;
+        m.fillStyle = 0;
+        m.fillVertices = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+        m.fillTriangles = {{0, 1, 2}, {0, 2, 3}};
+        gamedata::VectorEntryDesc shape;
+        shape.subshapes = {gamedata::VectorSubshapeDesc{.fills = {{.colour = colours[i]}}, .meshes = {m}}};
+        d.entries.push_back(shape);
+        frame.objects.push_back(gamedata::VectorObjectDesc{.shape = i,
+                                                           .depth = i + 1,
+                                                           .clipDepth = clipDepths[i],
+                                                           .matrix = {1, 0, float(b.x0) * 20, 0, 1, float(b.y0) * 20}});
+    }
+    d.xMax = d.yMax = 64 * 20;
+    d.frames = {frame};
+    const std::vector<uint8_t> payload = gamedata::EncodeVector(d);
+    CSprite sprite;
+    ASSERT_TRUE(Vector_Load(sprite, payload.data(), payload.size(), 0, 0, false, {}));
+    Vector_DrawFrame(sprite, 0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+    VertexBuilder_Flush();
+
+    auto in = [](const Box& b, int x, int y) { return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1; };
+    std::vector<uint32_t> expected(kSize * kSize, 0xFF000000u);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            uint32_t& p = expected[size_t(y * kSize + x)];
+            if (in(outer, x, y) && in(inner, x, y)) p = 0xFF0000FEu; // red under both layers
+            if (in(inner, x, y) && in(green, x, y)) p = 0xFF00FE00u; // green under the inner layer only
+            if (in(blue, x, y)) p = 0xFFFE0000u;                     // blue after both closed
+        }
+    std::vector<uint32_t> actual(kSize * kSize);
+    ASSERT_TRUE(device->ReadPixels({0, 0, kSize, kSize}, actual.data()));
+    int bad = 0;
+    for (size_t i = 0; i < actual.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int(actual[i] >> shift & 255) - int(expected[i] >> shift & 255)) > 1)
+            {
+                ++bad;
+                break;
+            }
+    EXPECT_EQ(bad, 0);
+    if (bad)
+        WriteFile("vector_clip-actual.png", gamedata::EncodePng(gamedata::Image{kSize, kSize,
+                                                                                [&]
+                                                                                {
+                                                                                    for (uint32_t& p : actual)
+                                                                                        p |= 0xFF000000u;
+                                                                                    return actual;
+                                                                                }()},
+                                                                2));
+    // The stencil is back to 0 everywhere: the frame leaves no clip behind.
+    RenderStateManager::SetRenderState(RS_STENCILENABLE, 1);
+    RenderStateManager::SetRenderState(RS_STENCILFUNC, 3);
+    RenderStateManager::SetRenderState(RS_STENCILREF, 0);
+    Draw_SetColourWord(0xFFFFFFFFu);
+    Draw_Rectangle(60, 0, 63, 3, false);
+    VertexBuilder_Flush();
+    uint32_t corner = 0;
+    ASSERT_TRUE(device->ReadPixels({61, 1, 1, 1}, &corner));
+    EXPECT_EQ(corner & 0xFFFFFFu, 0xFFFFFFu);
+    RenderStateManager::SetRenderState(RS_STENCILENABLE, 0);
 }

@@ -162,6 +162,9 @@ std::unique_ptr<GlGpu> GlGpu::Open(Window& window, Video& video, std::string& er
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     gpu->m_caps.renderer = renderer ? renderer : "";
     gpu->m_swapInterval = SDL_GL_SetSwapInterval(1) == 0 ? 1 : 0;
+    int stencilBits = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits) == 0 && stencilBits < 8)
+        gpu->Log("the window's back buffer has no 8-bit stencil: clip layers drawn straight to it do not mask");
 
     GLuint vao = 0;
     glGenVertexArrays(1, &vao); // core profiles draw nothing without one bound

@@ -181,7 +181,13 @@ std::unique_ptr<Window> SdlVideo::OpenWindow(const WindowDesc& d, std::string& e
     if (d.borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (d.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (d.hidden) flags |= SDL_WINDOW_HIDDEN;
-    if (d.gpuContext) flags |= SDL_WINDOW_OPENGL;
+    if (d.gpuContext)
+    {
+        // The back buffer's format is chosen with the window: clip layers drawn straight to it need a stencil.
+        flags |= SDL_WINDOW_OPENGL;
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    }
     int x = d.x == kWindowCentred ? int(SDL_WINDOWPOS_CENTERED) : d.x;
     int y = d.y == kWindowCentred ? int(SDL_WINDOWPOS_CENTERED) : d.y;
     SDL_Window* w = SDL_CreateWindow(d.title.c_str(), x, y, d.width, d.height, flags);
