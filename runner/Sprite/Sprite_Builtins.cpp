@@ -18,6 +18,8 @@
 #include "Sequence/Sequence_Keys.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Sequence/Sequence_SpriteFrames.h"
+#include "Skeleton/Skeleton.h"
+#include "Skeleton/Skeleton_Kit.h"
 #include "Texture/Texture_Table.h"
 #include "Value/Code_Array.h"
 
@@ -282,9 +284,14 @@ void SequenceMembers(QoObjectBase* info, const CSequence& sequence, int32_t spri
         for (int32_t k = 0; k < store->GetKeyframeCount(); ++k)
         {
             const Keyframe* key = store->At(k);
-            const auto* m = key ? dynamic_cast<const CMessageEventKey*>(key->FirstKey()) : nullptr;
-            for (int32_t e = 0; m && e < m->eventCount; ++e)
-                messages.push_back({key->time, m->events[e] ? m->events[e] : ""});
+            if (!key) continue;
+            for (int32_t c = 0; c < key->channels.m_curSize; ++c)
+            {
+                if (!key->channels.m_elements[c].hash) continue;
+                const auto* m = dynamic_cast<const CMessageEventKey*>(key->channels.m_elements[c].value);
+                for (int32_t e = 0; m && e < m->eventCount; ++e)
+                    messages.push_back({key->time, m->events[e] ? m->events[e] : ""});
+            }
         }
     StructArray(info, "messages", int32_t(messages.size()),
                 [&](QoObjectBase* item, int32_t i)
@@ -300,6 +307,90 @@ void SequenceMembers(QoObjectBase* info, const CSequence& sequence, int32_t spri
                     Member(item, "frame", track.keys[i].key);
                     Member(item, "duration", track.keys[i].length);
                     Member(item, "image_index", track.keys[i].hasChannel ? track.keys[i].frame : 0.0f);
+                });
+}
+
+// A string array member.
+void StringArray(QoObjectBase* owner, const char* name, const std::vector<const std::string*>& texts)
+{
+    RefDynamicArrayOfRValue* items = Array_Create();
+    items->Resize(int32_t(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i)
+        items->m_Array[i].SetString(texts[i]->c_str());
+    RValue a;
+    a.pArray = items;
+    a.kind = KindWord(ValueKind::Array);
+    owner->SetMemberValue(name, &a, VALUE_FLAGS_NEW_VARIABLE);
+    a.Free();
+}
+
+// The skeleton's atlas pages, names, bones and slots.
+void SkeletonMembers(QoObjectBase* info, const CSkeletonSprite& skeleton)
+{
+    const int32_t pages = skeleton.GetAtlasPageCount();
+    Member(info, "num_atlas", pages);
+    std::vector<double> textures;
+    for (int32_t p = 0; p < pages; ++p)
+        textures.push_back(skeleton.GetAtlasPageTexture(p));
+    RValue t;
+    SetRealArray(t, textures.data(), int32_t(textures.size()));
+    info->SetMemberValue("atlas_textures", &t, VALUE_FLAGS_NEW_VARIABLE);
+    t.Free();
+    BoolMember(info, "premultiplied", skeleton.IsPremultiplied());
+    const Kit::SkeletonData* data = skeleton.Data();
+    std::vector<const std::string*> names;
+    if (data)
+        for (const auto& a : data->animations)
+            names.push_back(&a->name);
+    StringArray(info, "animation_names", names);
+    names.clear();
+    if (data)
+        for (const auto& k : data->skins)
+            names.push_back(&k->name);
+    StringArray(info, "skin_names", names);
+    const std::vector<Kit::BoneData> noBones;
+    const std::vector<Kit::SlotData> noSlots;
+    const std::vector<Kit::BoneData>& bones = data ? data->bones : noBones;
+    const std::vector<Kit::SlotData>& slots = data ? data->slots : noSlots;
+    auto boneName = [&](int32_t b) -> const char*
+    { return b >= 0 && size_t(b) < bones.size() ? bones[size_t(b)].name.c_str() : nullptr; };
+    StructArray(info, "bones", int32_t(bones.size()),
+                [&](QoObjectBase* item, int32_t i)
+                {
+                    const Kit::BoneData& b = bones[size_t(i)];
+                    RValue parent; // undefined for the root
+                    if (const char* name = boneName(b.parent)) parent.SetString(name);
+                    item->SetMemberValue("parent", &parent, VALUE_FLAGS_NEW_VARIABLE);
+                    parent.Free();
+                    StringMember(item, "name", b.name.c_str());
+                    Member(item, "index", b.index);
+                    Member(item, "length", b.length);
+                    Member(item, "x", b.x);
+                    Member(item, "y", b.y);
+                    Member(item, "rotation", b.rotation);
+                    Member(item, "scale_x", b.scaleX);
+                    Member(item, "scale_y", b.scaleY);
+                    Member(item, "shear_x", b.shearX);
+                    Member(item, "shear_y", b.shearY);
+                    Member(item, "transform_mode", double(int32_t(b.transform)));
+                });
+    StructArray(info, "slots", int32_t(slots.size()),
+                [&](QoObjectBase* item, int32_t i)
+                {
+                    const Kit::SlotData& s = slots[size_t(i)];
+                    StringMember(item, "name", s.name.c_str());
+                    Member(item, "index", s.index);
+                    const char* bone = boneName(s.bone);
+                    StringMember(item, "bone", bone ? bone : "(none)");
+                    StringMember(item, "attachment", s.attachment.c_str());
+                    static const char* const kColour[4] = {"red", "green", "blue", "alpha"};
+                    for (int c = 0; c < 4; ++c)
+                        Member(item, kColour[c], s.color[c]);
+                    Member(item, "blend_mode", double(int32_t(s.blend)));
+                    if (!s.hasDark) return;
+                    static const char* const kDark[4] = {"dark_red", "dark_green", "dark_blue", "dark_alpha"};
+                    for (int c = 0; c < 4; ++c)
+                        Member(item, kDark[c], s.dark[c]);
                 });
 }
 
@@ -350,6 +441,7 @@ PW_BUILTIN(sprite_get_info)
         info->SetMemberValue("frames", &a, VALUE_FLAGS_NEW_VARIABLE);
         a.Free();
     }
+    if (s->m_kind == SPRITE_KIND_SKELETON && s->m_skeleton) SkeletonMembers(info, *s->m_skeleton);
     RValue nineSlice;
     if (s->m_nineSlice) SetStruct(nineSlice, s->m_nineSlice);
     info->SetMemberValue("nineslice", &nineSlice, VALUE_FLAGS_NEW_VARIABLE);

@@ -6,6 +6,7 @@
 #include "Platform/Console.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Sequence/Sequence_SpriteFrames.h"
+#include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Edit.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
@@ -92,7 +93,30 @@ double FlushOrPrefetch(const char* name, int32_t index, bool prefetch)
     }
     if (s->m_kind == SPRITE_KIND_SKELETON)
     {
-        g_DebugConsole->Output("%s: spine sprite does not have skeleton (sprite id %d)\n", name, index);
+        // The atlas pages; every page uploaded updates its group's status.
+        if (!s->m_skeleton || !s->m_skeleton->Data())
+        {
+            g_DebugConsole->Output("%s: spine sprite does not have skeleton (sprite id %d)\n", name, index);
+            return -1;
+        }
+        for (int32_t p = 0; p < s->m_skeleton->GetAtlasPageCount(); ++p)
+        {
+            const int32_t id = s->m_skeleton->GetAtlasPageTexture(p);
+            if (id < 0)
+            {
+                g_DebugConsole->Output("%s: spine sprite atlas texture not valid (sprite id %d)\n", name, index);
+                continue;
+            }
+            TextureSlot* slot = prefetch ? Texture_Get(id, true, true, false, false) : Texture_Find(id);
+            if (!slot || !slot->texture || slot->borrowed) continue;
+            if (!prefetch)
+            {
+                GR_Texture_Flush(slot->texture);
+                continue;
+            }
+            GR_Texture_Prefetch(slot->texture);
+            TextureGroup_UpdateStatus(slot->group);
+        }
         return -1;
     }
     const int32_t group = Textures(*s, prefetch);

@@ -232,6 +232,82 @@ TEST_F(SkeletonBuiltinTest, ScriptSkinsMergeTheNamedSkinsAndCountTheirUses)
     EXPECT_EQ(Call("skeleton_skin_get").Text(), "default");
 }
 
+// sprite_get_info of a skeleton sprite lists its atlas pages, names, bones and slots; prefetch and flush reach the
+// atlas pages' textures.
+TEST_F(SkeletonBuiltinTest, SpriteInfoAndPrefetchReachTheSkeleton)
+{
+    self = StartWithSkeleton();
+    ASSERT_TRUE(self);
+    CSprite* sprite = Sprite_Get(0);
+    GRTexture* texture = GR_Texture_Create(64, 32, 0, 0, GRFMT_RGBA8);
+    const int32_t page = Texture_CreateFromGRTexture(texture, 64, 32);
+    const_cast<Kit::Atlas*>(sprite->m_skeleton->Atlas())->pages[0].texture = page;
+
+    ScopedValue info = Call("sprite_get_info", {0});
+    ASSERT_TRUE(info.Is(ValueKind::Object));
+    QoObjectBase* o = info.pObj;
+    auto member = [](QoObjectBase* object, const char* name)
+    {
+        RValue* v = object->GetMemberByName(name);
+        EXPECT_NE(v, nullptr) << name;
+        return v ? ScopedValue(*v) : ScopedValue();
+    };
+    EXPECT_EQ(member(o, "type").ToReal(), 2);
+    EXPECT_EQ(member(o, "num_atlas").ToReal(), 1);
+    const std::vector<ScopedValue> textures = Elements(member(o, "atlas_textures"));
+    ASSERT_EQ(textures.size(), 1u);
+    EXPECT_EQ(textures[0].ToReal(), page);
+    EXPECT_FALSE(member(o, "premultiplied").ToReal());
+    const std::vector<ScopedValue> animations = Elements(member(o, "animation_names"));
+    ASSERT_EQ(animations.size(), 3u);
+    EXPECT_EQ(animations[2].Text(), "wave");
+    const std::vector<ScopedValue> skins = Elements(member(o, "skin_names"));
+    ASSERT_EQ(skins.size(), 2u);
+    EXPECT_EQ(skins[1].Text(), "alt");
+    const std::vector<ScopedValue> bones = Elements(member(o, "bones"));
+    ASSERT_EQ(bones.size(), 4u);
+    EXPECT_TRUE(member(bones[0].pObj, "parent").Is(ValueKind::Undefined)) << "the root has no parent";
+    QoObjectBase* upper = bones[1].pObj;
+    EXPECT_EQ(member(upper, "parent").Text(), "root");
+    EXPECT_EQ(member(upper, "name").Text(), "upper");
+    EXPECT_EQ(member(upper, "index").ToReal(), 1);
+    const std::pair<const char*, double> upperFields[] = {{"length", 20},       {"rotation", 30}, {"scale_x", 1.5},
+                                                          {"scale_y", 0.5},     {"shear_x", 10},  {"shear_y", -5},
+                                                          {"transform_mode", 0}};
+    for (const auto& [name, value] : upperFields)
+        EXPECT_NEAR(member(upper, name).ToReal(), value, 1e-5) << name;
+    EXPECT_EQ(member(bones[3].pObj, "transform_mode").ToReal(), 1) << "only translation";
+    const std::vector<ScopedValue> slots = Elements(member(o, "slots"));
+    ASSERT_EQ(slots.size(), 4u);
+    QoObjectBase* arm = slots[1].pObj;
+    EXPECT_EQ(member(arm, "name").Text(), "arm");
+    EXPECT_EQ(member(arm, "bone").Text(), "lower");
+    EXPECT_EQ(member(arm, "attachment").Text(), "arm");
+    EXPECT_EQ(member(arm, "blend_mode").ToReal(), 1) << "additive";
+    EXPECT_NEAR(member(arm, "green").ToReal(), 128.0 / 255, 1e-5);
+    EXPECT_NEAR(member(arm, "alpha").ToReal(), 192.0 / 255, 1e-5);
+    EXPECT_NEAR(member(arm, "dark_blue").ToReal(), 48.0 / 255, 1e-5);
+    EXPECT_FALSE(slots[0].pObj->HasMember("dark_red")) << "a slot without a dark colour";
+
+    // Flush drops the page's device texture, prefetch makes it again; both answer -1 for skeleton sprites.
+    Call("sprite_prefetch", {0});
+    ASSERT_TRUE(GR_Texture_IsCurrent(texture));
+    EXPECT_EQ(Call("sprite_flush", {0}).ToReal(), -1);
+    EXPECT_FALSE(GR_Texture_IsCurrent(texture));
+    EXPECT_EQ(Call("sprite_prefetch", {0}).ToReal(), -1);
+    EXPECT_TRUE(GR_Texture_IsCurrent(texture));
+    ConsoleLines debug;
+    {
+        DebugConsoleScope scope(debug);
+        const_cast<Kit::Atlas*>(sprite->m_skeleton->Atlas())->pages[0].texture = -1;
+        Call("sprite_prefetch_multi", {MakeArray({0})});
+        TestSprite_Skeleton(*sprite, false);
+        Call("sprite_flush", {0});
+    }
+    EXPECT_EQ(debug.text, "sprite_prefetch_multi: spine sprite atlas texture not valid (sprite id 0)\n"
+                          "sprite_flush: spine sprite does not have skeleton (sprite id 0)\n");
+}
+
 // ---- drawing on the null device ----
 
 using Op = Host::NullGpu::Op;

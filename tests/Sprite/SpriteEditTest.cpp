@@ -245,7 +245,7 @@ TEST_F(SpriteInfoRun, FrameSequencesGiveTheirSpeedMessagesAndFrames)
     frames.tracks = {track};
     gamedata::MessageKeyframeDesc message;
     message.time = 1;
-    message.channels = {{0, {std::string("splash"), std::string("again")}}};
+    message.channels = {{0, {std::string("splash"), std::string("again")}}, {1, {std::string("ripple")}}};
     frames.messages = {message};
     gamedata::GameDataWriter w;
     w.options = gamedata::OptionsDesc{};
@@ -269,10 +269,16 @@ TEST_F(SpriteInfoRun, FrameSequencesGiveTheirSpeedMessagesAndFrames)
     EXPECT_EQ(Number(o, "frame_type"), 1);
     RValue* messages = o->GetMemberByName("messages");
     ASSERT_TRUE(messages && messages->Is(ValueKind::Array));
-    ASSERT_EQ(Array_GetLength(messages->pArray), 2);
-    QoObjectBase* second = Array_GetElement(messages->pArray, 1)->pObj;
-    EXPECT_EQ(Number(second, "frame"), 1);
-    EXPECT_STREQ(Text(second, "message").c_str(), "again");
+    ASSERT_EQ(Array_GetLength(messages->pArray), 3) << "every message of every key of the keyframe";
+    // The keys of one keyframe come in the channel map's order, each key's messages in their own order.
+    std::string texts;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        QoObjectBase* m = Array_GetElement(messages->pArray, i)->pObj;
+        EXPECT_EQ(Number(m, "frame"), 1);
+        texts += Text(m, "message") + " ";
+    }
+    EXPECT_TRUE(texts == "splash again ripple " || texts == "ripple splash again ") << texts;
     RValue* info2 = o->GetMemberByName("frame_info");
     ASSERT_TRUE(info2 && info2->Is(ValueKind::Array));
     ASSERT_EQ(Array_GetLength(info2->pArray), 2);
