@@ -1,27 +1,33 @@
 // Sequences on layers: the walk of a sequence instance's evaluated tracks, and clip masks through the stencil buffer.
 #include "RoomRender/Room_DrawSequence.h"
 
+#include "Drawing/Draw_Overlay.h"
 #include "Drawing/Draw_State.h"
 #include "Font/Text.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/StateManager.h"
+#include "Graphics/VertexBuilder.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Room/Room_Layers.h"
 #include "RoomRender/Room_DrawLayers.h"
+#include "Run/Run_Pacing.h"
 #include "Scaffold/Scaffold.h"
 #include "Sequence/Sequence_Base.h"
 #include "Sequence/Sequence_Instance.h"
 #include "Sequence/Sequence_Keyframes.h"
 #include "Sequence/Sequence_Keys.h"
 #include "Sequence/Sequence_Sequence.h"
+#include "Sequence/Sequence_SpriteFrames.h"
 #include "Sequence/Sequence_Tracks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -110,25 +116,54 @@ void DrawTracks(const DrawContext& c, TrackEvalNode* node, float head, float pre
 void DrawEvaluated(const DrawContext& c, TrackEvalNode* node, float head, float previous, float direction,
                    CSequence* sequence, bool skipOrigin);
 
-// The sprite frame a graphic track shows at head h.
-float GraphicFrame(const SpriteInfo& sprite, const TrackEvalNode* node, CSequenceBaseTrack* track, CSequence* sequence,
-                   float h)
+// The frame of a sprite's own frame sequence at its head f: the sprites-frames key active there, -1 when none; 0
+// when the sequence does not begin with a keyed frames track.
+float OwnSequenceFrame(CSequence& own, float f, float direction)
+{
+    bool finished = false, changed = false;
+    own.WrapHeadPosition(f, direction, finished, changed);
+    CSequenceBaseTrack* frames = own.firstTrack;
+    CKeyFrameStore* store = frames && frames->type == TrackType::SpriteFrames ? frames->ActiveStore() : nullptr;
+    if (!store || store->keyframes.empty()) return 0.0f;
+    const int32_t k = Keyframes_FindAt(store, f, own.length);
+    const auto* key = k >= 0 ? dynamic_cast<const CSpriteFramesTrackKey*>(store->At(k)->FirstKey()) : nullptr;
+    return key ? float(key->imageIndex) : -1.0f;
+}
+
+// The sprite frame a graphic track shows at head h (previous: the head before it) with keyframe k of the store
+// active.
+float GraphicFrame(const SpriteInfo& sprite, int32_t spriteIndex, const TrackEvalNode* node, CKeyFrameStore* store,
+                   int32_t k, CSequence* sequence, float h, float previous)
 {
     const int32_t count = sprite.frameCount;
     if (count < 2) return 0.0f;
+    CSequence* own = Sequence_SpriteSequence(spriteIndex);
+    float f = 0.0f;
+    if (!(node->extraFlags & NODE_IMAGE_INDEX_EVALUATED))
+    {
+        const float key = store->At(k)->time;
+        const float t = std::min(std::max(h, key), key + Keyframes_GetLength(store, k, sequence->length)) - key;
+        // Sprite frames per sequence frame; a sequence played at speed 0 gives no ratio to divide by.
+        const float speed = sequence->playbackSpeed;
+        float factor;
+        if (own)
+        {
+            factor = own->playbackSpeed;
+            if (own->playbackSpeedType != 0) factor *= float(Run_FrameRate());
+            if (speed != 0.0f) factor /= speed;
+        }
+        else
+        {
+            factor = sprite.playbackSpeed != 0.0f ? sprite.playbackSpeed : 1.0f;
+            if (sprite.playbackSpeedType == 0 && speed != 0.0f) factor /= speed;
+        }
+        f = t * factor;
+        if ((node->extraFlags & NODE_IMAGE_SPEED_EVALUATED) && node->speedImageIndex >= 0.0f)
+            f = node->speedImageIndex * factor;
+    }
     if (node->extraFlags & NODE_IMAGE_INDEX_EVALUATED)
         return float(std::clamp(int32_t(node->imageIndex), 0, count - 1));
-    CKeyFrameStore* store = track->ActiveStore();
-    const int32_t k = Keyframes_FindAt(store, h, sequence->length);
-    if (k < 0) return 0.0f;
-    const float key = store->At(k)->time;
-    const float t = std::min(std::max(h, key), key + Keyframes_GetLength(store, k, sequence->length)) - key;
-    // Frames per sequence frame; a sequence played at speed 0 gives no ratio to divide by.
-    float factor = sprite.playbackSpeed != 0.0f ? sprite.playbackSpeed : 1.0f;
-    if (sprite.playbackSpeedType == 0 && sequence->playbackSpeed != 0.0f) factor /= sequence->playbackSpeed;
-    float f = t * factor;
-    if ((node->extraFlags & NODE_IMAGE_SPEED_EVALUATED) && node->speedImageIndex >= 0.0f)
-        f = node->speedImageIndex * factor;
+    if (own) return OwnSequenceFrame(*own, f, previous > h ? -1.0f : 1.0f);
     int64_t n = int64_t(f);
     if (n < 0)
     {
@@ -146,19 +181,44 @@ uint8_t ColourByte(float multiply, float add, uint32_t blendByte)
     return uint8_t(std::clamp(v, 0.0f, 255.0f));
 }
 
-void DrawGraphic(const DrawContext& c, TrackEvalNode* node, CSequenceBaseTrack* track, CSequence* sequence, float h)
+void DrawGraphic(const DrawContext& c, TrackEvalNode* node, CSequenceBaseTrack* track, CSequence* sequence, float h,
+                 float previous)
 {
     SpriteInfo sprite;
     if (!Sprite_GetInfo(node->spriteIndex, sprite)) return;
+    CKeyFrameStore* store = track->ActiveStore();
+    const int32_t k = Keyframes_FindAt(store, h, sequence->length);
+    if (k < 0) return;
     const uint32_t blend = c.element->blend;
     const uint32_t colour = uint32_t(ColourByte(node->colourMultiply[2], node->colourAdd[2], blend >> 16 & 255)) << 16 |
                             uint32_t(ColourByte(node->colourMultiply[1], node->colourAdd[1], blend >> 8 & 255)) << 8 |
                             uint32_t(ColourByte(node->colourMultiply[0], node->colourAdd[0], blend & 255));
     const float alpha =
         std::max(0.0f, std::min(1.0f, (node->colourMultiply[3] + node->colourAdd[3]) * c.element->alpha));
+    const float frame = GraphicFrame(sprite, node->spriteIndex, node, store, k, sequence, h, previous);
+    float x = float(sprite.xorigin), y = float(sprite.yorigin), xscale = 1, yscale = 1;
+    // A nine-slice sprite takes the track's scale as its own, so that its borders keep their size.
+    const float gx = std::hypot(node->matrix[0], node->matrix[1]), gy = std::hypot(node->matrix[4], node->matrix[5]);
+    std::optional<WorldScope> world;
+    if (sprite.nineSlice && (std::fabs(gx - 1) > 0.001f || std::fabs(gy - 1) > 0.001f) && gx != 0 && gy != 0)
+    {
+        world.emplace();
+        float m[16];
+        std::copy(world->Saved(), world->Saved() + 16, m);
+        for (int k = 0; k < 4; ++k)
+        {
+            m[k] /= gx;
+            m[4 + k] /= gy;
+        }
+        GR_SetMatrix(MATRIX_WORLD, m);
+        GR_MarkCullRectDirty();
+        x *= gx;
+        y *= gy;
+        xscale = gx;
+        yscale = gy;
+    }
     Sprite_Get(node->spriteIndex)
-        ->Draw(GraphicFrame(sprite, node, track, sequence, h), float(sprite.xorigin) + c.layer->x,
-               float(sprite.yorigin) + c.layer->y, 1, 1, 0, int32_t(colour), alpha);
+        ->Draw(frame, x + c.layer->x, y + c.layer->y, xscale, yscale, 0, int32_t(colour), alpha);
 }
 
 void DrawNestedSequence(const DrawContext& c, TrackEvalNode* node, CSequenceBaseTrack* track, CSequence* sequence,
@@ -219,8 +279,108 @@ void DrawInstanceTrack(const DrawContext& c, CSequenceBaseTrack* track, CSequenc
     }
 }
 
-// The key's text in its font, alignment, colour and alpha at the track's origin, wrapped at the frame width when the
-// key asks for wrapping and the node gives a frame; the text state is put back afterwards.
+// ---- text clipping ----
+
+// Saved render states of a text clip, in this order; kLeave marks one the scope leaves alone.
+constexpr int32_t kScopeStates[9] = {RS_STENCILREF,      RS_STENCILENABLE,    RS_STENCILFUNC,
+                                     RS_STENCILPASS,     RS_COLORWRITEENABLE, RS_ZWRITEENABLE,
+                                     RS_ALPHATESTENABLE, RS_ALPHAREF,         RS_ALPHAFUNC};
+constexpr int32_t kLeave = int32_t(0xCAFEBABEu);
+constexpr int32_t kLessEqual = 4, kReplace = 3, kZero = 2;
+
+struct StencilScope
+{
+    int32_t values[9] = {kLeave, kLeave, kLeave, kLeave, kLeave, kLeave, kLeave, kLeave, kLeave};
+    void Apply() const
+    {
+        for (int i = 0; i < 9; ++i)
+            if (values[i] != kLeave) RenderStateManager::SetRenderState(kScopeStates[i], values[i]);
+    }
+};
+StencilScope g_baseScope;               // the states before the first text clip
+std::vector<StencilScope> g_textScopes; // one per active text clip
+
+// The frame rectangle (0, 0)-(w, h) as an untextured white strip at the draw depth, drawn at once.
+void DrawClipRectangle(float w, float h)
+{
+    auto* v = static_cast<ColouredVertex*>(
+        VertexBuilder_AllocVerts(PR_TRIANGLESTRIP, nullptr, int32_t(sizeof(ColouredVertex)), 4));
+    if (v)
+    {
+        const float z = g_DrawState.depth;
+        v[0] = {0, 0, z, 0xFFFFFFFFu};
+        v[1] = {w, 0, z, 0xFFFFFFFFu};
+        v[2] = {0, h, z, 0xFFFFFFFFu};
+        v[3] = {w, h, z, 0xFFFFFFFFu};
+    }
+    VertexBuilder_Flush();
+}
+
+// The lines drawn only inside the frame: the frame is written into the stencil, the text drawn where it is, and
+// the frame cleared again; every state is put back afterwards (an exception included).
+void DrawClippedLines(const TextLineList& lines, float charSpacing, float frameWidth, float frameHeight)
+{
+    auto set = [](int32_t id, int32_t v) { RenderStateManager::SetRenderState(id, v); };
+    if (g_textScopes.empty())
+    {
+        for (int i = 0; i < 9; ++i)
+            g_baseScope.values[i] = RenderStateManager::GetRenderState(kScopeStates[i]);
+        set(RS_STENCILENABLE, 1);
+    }
+    StencilScope scope;
+    scope.values[0] = int32_t(g_textScopes.size()) + 1;
+    scope.values[2] = kGreater;
+    scope.values[3] = kReplace;
+    scope.values[4] = 0;
+    scope.values[5] = 0;
+    g_textScopes.push_back(scope);
+    struct Restore
+    {
+        ~Restore()
+        {
+            if (g_textScopes.empty()) return;
+            const StencilScope first = g_textScopes.front();
+            g_textScopes.erase(g_textScopes.begin());
+            first.Apply();
+            if (g_textScopes.empty()) g_baseScope.Apply();
+        }
+    } restore;
+    scope.Apply();
+    const StencilScope& base = g_baseScope;
+    const bool alphaTestOff = base.values[6] == 0;
+    auto testAlpha = [&]
+    {
+        if (!alphaTestOff) return;
+        set(RS_ALPHATESTENABLE, 1);
+        set(RS_ALPHAREF, 0);
+        set(RS_ALPHAFUNC, kGreater);
+    };
+    testAlpha();
+    DrawClipRectangle(frameWidth + 1, frameHeight + 1);
+    set(RS_STENCILPASS, kIncrement);
+    set(RS_STENCILFUNC, g_textScopes.size() == 1 ? kLessEqual : kEqual);
+    set(RS_COLORWRITEENABLE, base.values[4]);
+    set(RS_ZWRITEENABLE, base.values[5]);
+    if (alphaTestOff)
+    {
+        set(RS_ALPHATESTENABLE, 0);
+        set(RS_ALPHAREF, base.values[7]);
+        set(RS_ALPHAFUNC, base.values[8]);
+    }
+    Text_DrawLines(0, 0, lines, charSpacing);
+    VertexBuilder_Flush();
+    // Cleared wherever the frame or the text (counted up past the reference) wrote.
+    testAlpha();
+    set(RS_STENCILPASS, kZero);
+    set(RS_STENCILFUNC, kLessEqual);
+    set(RS_COLORWRITEENABLE, 0);
+    set(RS_ZWRITEENABLE, 0);
+    DrawClipRectangle(frameWidth + 1, frameHeight + 1);
+}
+
+// The key's text in its font, colour and alpha at the track's origin, laid out in the node's frame with its
+// spacings (the frame and spacings the node gives, else none), clipped to the frame when it wraps and overflows; the
+// text state is put back afterwards.
 void DrawTextTrack(const DrawContext& c, TrackEvalNode* node, CSequenceBaseTrack* track, CSequence* sequence, float h)
 {
     CKeyFrameStore* store = track->ActiveStore();
@@ -230,14 +390,12 @@ void DrawTextTrack(const DrawContext& c, TrackEvalNode* node, CSequenceBaseTrack
     if (!key || !key->text) return;
     struct TextState
     {
-        int32_t font = Text_GetFont(), halign = Text_GetHalign(), valign = Text_GetValign();
+        int32_t font = Text_GetFont();
         uint32_t colour = Draw_GetColour();
         float alpha = Draw_GetAlpha();
         ~TextState()
         {
             Text_SetFont(font);
-            Text_SetHalign(halign);
-            Text_SetValign(valign);
             Draw_SetAlpha(alpha);
             Draw_SetColourWord(colour);
         }
@@ -248,12 +406,28 @@ void DrawTextTrack(const DrawContext& c, TrackEvalNode* node, CSequenceBaseTrack
                 uint32_t(ColourByte(node->colourMultiply[1], node->colourAdd[1], blend >> 8 & 255)) << 8 |
                 uint32_t(ColourByte(node->colourMultiply[0], node->colourAdd[0], blend & 255)));
     Text_SetFont(key->fontIndex);
-    Text_SetHalign(key->alignment & 0xFF);
-    Text_SetValign(key->alignment >> 8 & 0xFF);
     Draw_SetColour(colour);
     Draw_SetAlpha(std::max(0.0f, std::min(1.0f, (node->colourMultiply[3] + node->colourAdd[3]) * c.element->alpha)));
-    const bool framed = node->paramFlags & (1u << ParamId::FrameSize);
-    Text_Draw(0, 0, key->text, -1, key->wrap && framed ? int32_t(node->frameSize[0]) : -1);
+    auto given = [&](int32_t param) { return (node->paramFlags & (1u << param)) != 0; };
+    const bool framed = given(ParamId::FrameSize);
+    const float frameWidth = framed ? node->frameSize[0] : -1.0f, frameHeight = framed ? node->frameSize[1] : -1.0f;
+    const float charSpacing = given(ParamId::CharacterSpacing) ? node->characterSpacing : 0.0f;
+    const float lineSpacing = given(ParamId::LineSpacing) ? node->lineSpacing : 0.0f;
+    const float paragraphSpacing = given(ParamId::ParagraphSpacing) ? node->paragraphSpacing : 0.0f;
+    DebugOverlay_PushTimeBar(0xFFFF00u, "Text");
+    struct PopBar
+    {
+        ~PopBar() { DebugOverlay_PopTimeBar(); }
+    } pop;
+    if (!Text_SelectFont()) return;
+    TextLineList lines;
+    float width = 0, height = 0;
+    Text_LayoutLines(key->text, lines, int32_t(frameWidth), int32_t(frameHeight), key->alignment, key->wrap,
+                     charSpacing, lineSpacing, paragraphSpacing, &width, &height);
+    if (key->wrap && (width > frameWidth + 2 || height > frameHeight + 2))
+        DrawClippedLines(lines, charSpacing, frameWidth, frameHeight);
+    else
+        Text_DrawLines(0, 0, lines, charSpacing);
 }
 
 // The child track of a clip mask with its node (children without nodes passed over as in the track walk).
@@ -309,7 +483,7 @@ void DrawTracks(const DrawContext& c, TrackEvalNode* node, float head, float pre
         switch (t->type)
         {
         case TrackType::Graphic:
-            DrawGraphic(c, n, t, sequence, head);
+            DrawGraphic(c, n, t, sequence, head, previous);
             break;
         case TrackType::Sequence:
             DrawNestedSequence(c, n, t, sequence, head, previous);

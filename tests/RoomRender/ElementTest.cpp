@@ -18,6 +18,10 @@
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
 
+#include "Host/Gpu/Gpu.h"
+#include "Sequence/Sequence_SpriteFrames.h"
+#include "Sprite/Sprite_NineSlice.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -31,6 +35,7 @@ struct Batch
 {
     float worldX = 0, worldY = 0;
     std::vector<TexturedVertex> vertices;
+    float worldScaleX = 1, worldScaleY = 1;
 };
 
 class ElementTest : public RoomRenderTest
@@ -95,7 +100,7 @@ class ElementTest : public RoomRenderTest
             const Host::NullGpu::Buffer* b = gpu.FindBuffer(c.id);
             const size_t at = size_t(c.c), n = size_t(c.d);
             if (!b || at + n * sizeof(TexturedVertex) > b->bytes.size()) continue;
-            Batch batch{world[12], world[13], std::vector<TexturedVertex>(n)};
+            Batch batch{world[12], world[13], std::vector<TexturedVertex>(n), world[0], world[5]};
             std::memcpy(batch.vertices.data(), b->bytes.data() + at, n * sizeof(TexturedVertex));
             out.push_back(std::move(batch));
         }
@@ -345,6 +350,180 @@ TEST_F(ElementTest, SequenceElementsDrawTheirGraphicTracksUnderTheirNodes)
     EXPECT_FALSE(Drawn<TexturedVertex>().empty());
     EXPECT_EQ(Draw_GetColour(), colour);
     EXPECT_EQ(Text_GetFont(), -1);
+    SequenceInstance_Destroy(instance);
+    Sequence_Destroy(sequence);
+}
+
+// A graphic track of a sprite with its own frame sequence shows the frames track's key at the sprite's head (the
+// track's local time at the sprite's speed, wrapped by its loop mode); a nine-slice sprite takes the track's scale as
+// its own, so its borders keep their size.
+TEST_F(ElementTest, GraphicTracksFollowTheSpritesOwnFramesAndKeepNineSliceBorders)
+{
+    CSequence* sequence = Sequence_Create();
+    sequence->length = 10;
+    sequence->playbackSpeed = 60;
+    CSequenceBaseTrack* t = Track_Create(TrackType::Graphic);
+    sequence->AddTrackAtTail(t);
+    KeyChannelMap map;
+    map.Init(1);
+    auto* key = new CGraphicTrackKey();
+    key->channel = 0;
+    key->spriteIndex = 3;
+    map.Insert(0, key);
+    ASSERT_TRUE(t->keyframeStore->AddKeyframe(0, 10, false, false, map));
+    // The sprite's own sequence: 4 frames long, looping, 30 frames a second; its frames track shows frame 3 on
+    // [0, 1), 1 on [1, 2) and 2 on [2, 4).
+    CSequence* own = Sequence_Create();
+    own->length = 4;
+    own->loopmode = LoopMode::Loop;
+    own->playbackSpeed = 30;
+    CSequenceBaseTrack* frames = Track_Create(TrackType::SpriteFrames);
+    own->AddTrackAtTail(frames);
+    for (const auto& [at, length, image] : {std::tuple{0.0f, 1.0f, 3}, {1.0f, 1.0f, 1}, {2.0f, 2.0f, 2}})
+    {
+        KeyChannelMap m;
+        m.Init(1);
+        auto* k = new CSpriteFramesTrackKey();
+        k->channel = 0;
+        k->imageIndex = image;
+        m.Insert(0, k);
+        ASSERT_TRUE(frames->keyframeStore->AddKeyframe(at, length, false, false, m));
+    }
+    Sequence_SetSpriteSequence(3, own);
+    CSequenceInstance* instance = SequenceInstance_Create();
+    instance->sequenceIndex = sequence->index;
+    auto* node = new TrackEvalNode();
+    node->spriteIndex = 3;
+    Matrix_Identity(node->matrix);
+    instance->rootNode = node;
+    CLayer* layer = Layer_Create(&room, 0, "Seq");
+    auto* element = static_cast<CLayerSequenceElement*>(Layer_AllocElement(LayerElementKind::Sequence));
+    element->instanceIndex = instance->slotIndex;
+    Layer_AddElement(&room, layer, element, false);
+    // Head h is h / 2 in the sprite's sequence (30 against 60 frames a second); 4.5 wraps to 0.5.
+    for (const auto& [head, frame] : {std::pair{2.0f, 1}, {6.0f, 2}, {9.0f, 3}, {1.0f, 3}})
+    {
+        instance->headPosition = head;
+        Room_DrawLayers({0, 0, 320, 240});
+        const std::vector<Batch> batches = Batches();
+        ASSERT_EQ(batches.size(), 1u) << head;
+        EXPECT_EQ(FrameOf(batches[0].vertices), frame) << head;
+    }
+    Sequence_SetSpriteSequence(3, nullptr);
+
+    // Nine-slice borders of 8 under a node scaling by 2 and 3: the world keeps no scale, the sprite is drawn at the
+    // node's scale with corners of 8 x 8, and the world matrix is as it was afterwards.
+    auto* slices = new CNineSliceData();
+    slices->left = slices->top = slices->right = slices->bottom = 8;
+    slices->enabled = true;
+    Sprite_Get(3)->SetNineSlice(slices);
+    node->matrix[0] = 2;
+    node->matrix[5] = 3;
+    instance->headPosition = 0;
+    Room_DrawLayers({0, 0, 320, 240});
+    const std::vector<Batch> batches = Batches();
+    ASSERT_FALSE(batches.empty());
+    Box all{1e9f, 1e9f, -1e9f, -1e9f}, corner = all;
+    for (const Batch& b : batches)
+    {
+        EXPECT_FLOAT_EQ(b.worldScaleX, 1);
+        EXPECT_FLOAT_EQ(b.worldScaleY, 1);
+        for (size_t i = 0; i + 6 <= b.vertices.size(); i += 6)
+        {
+            const Box q = BoxOf({b.vertices.begin() + long(i), b.vertices.begin() + long(i) + 6});
+            all = {std::min(all.left, q.left), std::min(all.top, q.top), std::max(all.right, q.right),
+                   std::max(all.bottom, q.bottom)};
+            if (q.left == 0 && q.top == 0) corner = q;
+        }
+    }
+    EXPECT_FLOAT_EQ(all.right, 128);
+    EXPECT_FLOAT_EQ(all.bottom, 96);
+    EXPECT_FLOAT_EQ(corner.right, 8);
+    EXPECT_FLOAT_EQ(corner.bottom, 8);
+    EXPECT_EQ(GR_MatrixPtr(MATRIX_WORLD)[0], 1.0f);
+    SequenceInstance_Destroy(instance);
+    Sequence_Destroy(sequence);
+}
+
+// Text tracks: the node's spacings move the glyphs only when the node gives them; a wrapped text that overflows its
+// frame draws between two passes of the frame through the stencil (written, then cleared), one that fits draws
+// without the stencil, and the states are as they were afterwards.
+TEST_F(ElementTest, TextTracksTakeTheNodesSpacingsAndClipToTheirFrameWhenTheyOverflow)
+{
+    CSequence* sequence = Sequence_Create();
+    sequence->length = 10;
+    CSequenceBaseTrack* text = Track_Create(TrackType::Text);
+    sequence->AddTrackAtTail(text);
+    KeyChannelMap map;
+    map.Init(1);
+    auto* key = new CTextTrackKey();
+    key->channel = 0;
+    key->text = Sequence_CopyText("ab\ncd");
+    key->wrap = true;
+    map.Insert(0, key);
+    ASSERT_TRUE(text->keyframeStore->AddKeyframe(0, 10, false, false, map));
+    CSequenceInstance* instance = SequenceInstance_Create();
+    instance->sequenceIndex = sequence->index;
+    auto* node = new TrackEvalNode();
+    Matrix_Identity(node->matrix);
+    node->frameSize[0] = 300, node->frameSize[1] = 200;
+    node->characterSpacing = 3, node->lineSpacing = 5, node->paragraphSpacing = 7;
+    instance->rootNode = node;
+    CLayer* layer = Layer_Create(&room, 0, "Seq");
+    auto* element = static_cast<CLayerSequenceElement*>(Layer_AllocElement(LayerElementKind::Sequence));
+    element->instanceIndex = instance->slotIndex;
+    Layer_AddElement(&room, layer, element, false);
+    auto glyphs = [&]
+    {
+        Room_DrawLayers({0, 0, 320, 240});
+        std::vector<Box> out;
+        for (const Batch& b : Batches())
+            for (size_t i = 0; i + 6 <= b.vertices.size(); i += 6)
+                out.push_back(BoxOf({b.vertices.begin() + long(i), b.vertices.begin() + long(i) + 6}));
+        return out;
+    };
+    node->paramFlags = 1u << ParamId::FrameSize;
+    const std::vector<Box> plain = glyphs();
+    ASSERT_EQ(plain.size(), 4u);
+    node->paramFlags |= 1u << ParamId::CharacterSpacing | 1u << ParamId::LineSpacing | 1u << ParamId::ParagraphSpacing;
+    const std::vector<Box> spaced = glyphs();
+    ASSERT_EQ(spaced.size(), 4u);
+    EXPECT_FLOAT_EQ(spaced[1].left - spaced[0].left, plain[1].left - plain[0].left + 3) << "character spacing";
+    EXPECT_FLOAT_EQ(spaced[2].top - spaced[0].top, plain[2].top - plain[0].top + 5 + 7) << "line and paragraph";
+
+    // The stencil state of every draw: a 4-vertex strip is the frame, anything else text.
+    auto passes = [&]
+    {
+        Room_DrawLayers({0, 0, 320, 240});
+        VertexBuilder_Flush();
+        std::vector<std::string> log;
+        Host::GpuPipelineState p;
+        for (const Host::NullGpu::Call& c : gpu.Calls())
+        {
+            if (c.op == Host::NullGpu::Op::SetPipelineState && c.data.size() == sizeof p)
+                std::memcpy(&p, c.data.data(), sizeof p);
+            if (c.op != Host::NullGpu::Op::Draw) continue;
+            std::string line = c.d == 4 ? "frame" : "text";
+            if (p.stencilEnable)
+                line += " ref=" + std::to_string(p.stencilRef) + " func=" + std::to_string(p.stencilFunc) +
+                        " op=" + std::to_string(p.stencilPass) + " colour=" + std::to_string(p.colourWriteMask);
+            if (log.empty() || log.back() != line) log.push_back(line);
+        }
+        gpu.ClearCalls();
+        return log;
+    };
+    RenderStateManager::SetRenderState(RS_STENCILENABLE, 0);
+    RenderStateManager::SetRenderState(RS_COLORWRITEENABLE, 15);
+    EXPECT_EQ(passes(), std::vector<std::string>{"text"}) << "a text that fits its frame";
+    node->frameSize[0] = 4, node->frameSize[1] = 4;
+    const std::vector<std::string> expected = {
+        "frame ref=1 func=5 op=3 colour=0", // the frame written as 1
+        "text ref=1 func=4 op=7 colour=15", // text where the frame is
+        "frame ref=1 func=4 op=2 colour=0", // the frame and the text's counts cleared
+    };
+    EXPECT_EQ(passes(), expected);
+    EXPECT_EQ(RenderStateManager::GetRenderState(RS_STENCILENABLE), 0);
+    EXPECT_EQ(RenderStateManager::GetRenderState(RS_COLORWRITEENABLE), 15);
     SequenceInstance_Destroy(instance);
     Sequence_Destroy(sequence);
 }

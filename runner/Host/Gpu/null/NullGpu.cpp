@@ -201,7 +201,10 @@ void NullGpu::SetScissor(const Rect& area)
 void NullGpu::SetPipelineState(const GpuPipelineState& state)
 {
     m_pipeline = state;
-    Record(Op::SetPipelineState, 0);
+    Call& c = Record(Op::SetPipelineState, 0);
+    if (m_recording)
+        c.data.assign(reinterpret_cast<const uint8_t*>(&state),
+                      reinterpret_cast<const uint8_t*>(&state) + sizeof state);
 }
 
 void NullGpu::Clear(uint32_t flags, const float colour[4], float, int32_t)
