@@ -11,6 +11,11 @@
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_DrawLayers.h"
 #include "Run/Run_Error.h"
+#include "Run/Run_Step.h"
+#include "Input/IO_Input.h"
+#include "Graphics/VertexBuilder.h"
+#include "Value/Code_Error.h"
+#include "lib/TextureAssets.h"
 #include "Run/Run_Window.h"
 #include "Drawing/Draw_Surface.h"
 #include "Collector/Object_Kinds.h"
@@ -20,6 +25,8 @@
 #include "support/Values.h"
 #include "VM/Code_Function.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -281,6 +288,146 @@ TEST_F(DrawPhaseTest, TheApplicationSurfaceIsFreedWhenSwitchedOffAndComesBackAtI
     EXPECT_NE(uint32_t(again), first);
     EXPECT_EQ(Surface_GetWidth(again), 200);
     EXPECT_EQ(Surface_GetHeight(again), 100);
+}
+
+// The cursor sprite is drawn last, at the mouse's window position with the frame of the step counter; a surface
+// target left set after Post-Draw reports the unbalanced stack and skips the rest of the frame (the application
+// surface, the GUI events and the cursor) until it is reset.
+TEST_F(DrawPhaseTest, TheCursorDrawsLastAtTheMouseAndAnUnbalancedStackSkipsTheRestOfTheFrame)
+{
+    FixtureGame g;
+    g.Object("Probe", {kDrawGui, kPostDraw});
+    // Sprite 0: two 8 x 8 frames side by side on a 16 x 8 page.
+    gamedata::GameDataWriter& w = g.Writer();
+    w.texturePages = {{.blob = gamedata::EncodeRaw({16, 8, std::vector<uint32_t>(16 * 8, 0xFFFFFFFFu)})}};
+    for (int16_t f = 0; f < 2; ++f)
+    {
+        gamedata::TexturePageEntryDesc e;
+        e.x = int16_t(8 * f);
+        e.width = e.cropWidth = e.frameWidth = 8;
+        e.height = e.cropHeight = e.frameHeight = 8;
+        w.pageEntries.push_back(e);
+    }
+    gamedata::SpriteDesc cursor{.name = "spr_cursor", .width = 8, .height = 8};
+    cursor.frames = {0, 1};
+    w.sprites = {cursor};
+    gamedata::RoomDesc room{.name = "rmCursor"};
+    room.instances.push_back(Place(0, 10, 10, 100001));
+    room.layers.push_back(InstanceLayer("Instances", 1, 0, {100001}));
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    g_RunState.cursorSprite = 0;
+    // The quad of the last draw of a frame: its left, top and page column.
+    Host::NullGpu& gpu = Driver().Gpu();
+    auto lastQuad = [&](float& x, float& y, float& u)
+    {
+        x = y = u = -1;
+        for (const Host::NullGpu::Call& c : gpu.Calls())
+        {
+            if (c.op != Host::NullGpu::Op::Draw || c.d != 6) continue;
+            const Host::NullGpu::Buffer* b = gpu.FindBuffer(c.id);
+            if (!b || size_t(c.c) + 6 * sizeof(TexturedVertex) > b->bytes.size()) continue;
+            TexturedVertex v[6];
+            std::memcpy(v, b->bytes.data() + c.c, sizeof v);
+            x = y = u = 1e9f;
+            for (const TexturedVertex& t : v)
+                x = std::min(x, t.x), y = std::min(y, t.y), u = std::min(u, t.u);
+        }
+        gpu.ClearCalls();
+    };
+    float x, y, u, firstU = -1;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        g_WindowInput.mouseX = 100 + 20 * frame; // the window's mouse, taken by the step's input
+        g_WindowInput.mouseY = 50;
+        gpu.ClearCalls();
+        OneFrame();
+        lastQuad(x, y, u);
+        EXPECT_FLOAT_EQ(x, float(100 + 20 * frame));
+        EXPECT_FLOAT_EQ(y, 50);
+        if (frame == 0)
+            firstU = u;
+        else
+            EXPECT_FLOAT_EQ(std::fabs(u - firstU), 0.5f) << "the next step shows the other frame";
+    }
+
+    static int32_t surface = -1;
+    surface = Surface_Create(16, 16);
+    game::On("Probe", kPostDraw, [](CInstance*, const EventRecord&) { Surface_SetTarget(0, surface); });
+    static std::vector<std::string> errors;
+    errors.clear();
+    const ErrorHandler previous = Error_SetHandler([](const char* text) { errors.emplace_back(text); });
+    const std::string p = "Probe#100001 Draw_";
+    gpu.ClearCalls();
+    EXPECT_EQ(OneFrame(), (Texts{p + "77"})) << "no GUI events";
+    lastQuad(x, y, u);
+    EXPECT_NE(y, 50) << "no cursor";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
+    game::ClearBehaviours();
+    while (Surface_StackDepth() > 0)
+        Surface_ResetTarget();
+    EXPECT_EQ(OneFrame(), (Texts{p + "77", p + "64"}));
+    Error_SetHandler(previous);
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+// In a room without layers the legacy tiles (by depth) and the instances (by depth) are drawn merged into one order.
+TEST_F(DrawPhaseTest, RoomsWithoutLayersMergeLegacyTilesWithTheInstancesByDepth)
+{
+    FixtureGame g(1);
+    const int32_t deep = g.Object("Probe", {});
+    const int32_t shallow = g.Object("Walker", {});
+    gamedata::GameDataWriter& w = g.Writer();
+    w.objects[size_t(deep)]->depth = 10;
+    w.objects[size_t(shallow)]->depth = 0;
+    w.objects[size_t(deep)]->sprite = w.objects[size_t(shallow)]->sprite = 0;
+    // One 16 x 8 page: the sprite's frame on the left, the tile background on the right.
+    w.texturePages = {{.blob = gamedata::EncodeRaw({16, 8, std::vector<uint32_t>(16 * 8, 0xFFFFFFFFu)})}};
+    for (int16_t f = 0; f < 2; ++f)
+    {
+        gamedata::TexturePageEntryDesc e;
+        e.x = int16_t(8 * f);
+        e.width = e.cropWidth = e.frameWidth = 8;
+        e.height = e.cropHeight = e.frameHeight = 8;
+        if (f == 1) e.label = w.Raw().NewLabel();
+        w.pageEntries.push_back(e);
+    }
+    gamedata::SpriteDesc sprite{.name = "spr_box", .width = 8, .height = 8};
+    sprite.frames = {0};
+    w.sprites = {sprite};
+    gamedata::BackgroundDesc b{.name = "bg_tiles"};
+    b.texturePage = w.pageEntries[1].label;
+    w.AddBackground(b);
+    gamedata::RoomDesc room{.name = "rmMerged"};
+    // Tiles at depths 20, 5 and -5 at x 0, 200, 400; instances of depth 10 and 0 at x 100 and 300.
+    for (const auto& [x, depth] : {std::pair{200, 5}, {0, 20}, {400, -5}})
+        room.tiles.push_back({.x = x, .y = 8, .background = 0, .width = 8, .height = 8, .depth = depth, .id = x + 1});
+    room.instances = {Place(shallow, 300, 8, 100001), Place(deep, 100, 8, 100002)};
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    ASSERT_EQ(Room_Current->layersHead, nullptr);
+    Host::NullGpu& gpu = Driver().Gpu();
+    gpu.ClearCalls();
+    OneFrame();
+    std::vector<float> order;
+    for (const Host::NullGpu::Call& c : gpu.Calls())
+    {
+        if (c.op != Host::NullGpu::Op::Draw) continue;
+        const Host::NullGpu::Buffer* buffer = gpu.FindBuffer(c.id);
+        if (!buffer || c.d % 6 != 0 || size_t(c.c) + size_t(c.d) * sizeof(TexturedVertex) > buffer->bytes.size())
+            continue;
+        for (int64_t q = 0; q < c.d; q += 6)
+        {
+            TexturedVertex v[6];
+            std::memcpy(v, buffer->bytes.data() + c.c + q * int64_t(sizeof(TexturedVertex)), sizeof v);
+            float left = v[0].x;
+            for (const TexturedVertex& t : v)
+                left = std::min(left, t.x);
+            if (v[0].y >= 8) order.push_back(left);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<float>{0, 100, 200, 300, 400}));
 }
 
 } // namespace
