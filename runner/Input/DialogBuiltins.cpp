@@ -2,6 +2,8 @@
 // file dialogs with their grants, show_error, and the high-score table with its drawing.
 #include "Input/IO_Builtins.h"
 
+#include <cmath>
+
 #include "Debug/Debug_EventLog.h"
 #include "Function/Function_Builtin.h"
 #include "Host/Dialogs/Dialogs.h"
@@ -176,7 +178,8 @@ void F_HighscoreValue(PW_BUILTIN_ARGS)
 void F_DrawHighscore(PW_BUILTIN_ARGS)
 {
     const float x1 = QoGetFloat(args, 0), y1 = QoGetFloat(args, 1), x2 = QoGetFloat(args, 2), y2 = QoGetFloat(args, 3);
-    const int32_t line = int32_t((y2 - y1) / 10.0f);
+    const float spacing = (y2 - y1) / 10.0f;
+    const int32_t line = std::fabs(spacing) < 1e9f ? int32_t(spacing) : 0; // (not a number or huge: no spacing)
     float y = y1;
     for (int32_t place = 1; place <= HIGHSCORE_ENTRIES; ++place, y += float(line))
     {

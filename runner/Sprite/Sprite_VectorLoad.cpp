@@ -432,6 +432,9 @@ bool ReadObject(Cursor& c, VectorObject& o, size_t shapes)
 bool DecodeMask(const uint8_t* runs, uint32_t length, int32_t width, int32_t height, CollisionMask& out)
 {
     const int32_t stride = (width + 7) / 8;
+    // Each run byte covers at most 128 pixels: a mask larger than its runs can cover is refused before any memory
+    // is taken for it.
+    if (int64_t(width) * height > int64_t(length) * 128 || int64_t(stride) * height > INT32_MAX) return false;
     out.size = stride * height;
     out.bits = new uint8_t[size_t(out.size > 0 ? out.size : 1)]();
     uint32_t at = 0;

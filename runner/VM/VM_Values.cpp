@@ -360,7 +360,8 @@ bool ToNumberOrReport(const RValue& v, double* out, const char* message)
 int32_t ToInt32Of(const RValue& v, const char* message)
 {
     double d = 0;
-    return ConvertOrReport(v, &d, message, JS_ToInt32) ? int32_t(d) : 0;
+    // The conversion leaves 2^31 itself as it is: wrapped here to the low 32 bits.
+    return ConvertOrReport(v, &d, message, JS_ToInt32) ? int32_t(uint32_t(int64_t(d))) : 0;
 }
 
 uint32_t ToUint32Of(const RValue& v, const char* message)
