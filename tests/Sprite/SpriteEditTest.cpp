@@ -2,6 +2,7 @@
 // missing and undecodable files), copies, merges, assignment, saving and reading back, masks, origins, boxes and
 // alpha taken from another sprite.
 #include "Resource/ResourceFixture.h"
+#include "lib/VectorAssets.h"
 
 #include "IO/Async.h"
 #include "IO/IO_PNGFile.h"
@@ -342,6 +343,38 @@ TEST_F(SpriteEdit, DownloadedImagesFillTheReservedSlotAndDeliverTheirMap)
     MemoryManager_Free(png);
     EXPECT_EQ(Pixel(Sprite_TableSize() - 3, 1, 1, 1), 0xFFFF0000u);
     EXPECT_EQ(Sprite_Get(Sprite_TableSize() - 3)->m_xOrigin, 1);
+}
+
+// A ".qos" file in the save area loads through sprite_add as a vector sprite; a malformed one gives the slot back.
+TEST_F(SpriteEdit, VectorFilesLoadThroughSpriteAdd)
+{
+    gamedata::VectorDesc d;
+    gamedata::VectorMeshDesc m;
+    m.fillStyle = 0;
+    m.fillVertices = {{0, 0}, {100, 0}, {100, 60}};
+    m.fillTriangles = {{0, 1, 2}};
+    gamedata::VectorEntryDesc shape;
+    shape.subshapes = {gamedata::VectorSubshapeDesc{.fills = {{.colour = 0xFF00FF00u}}, .meshes = {m}}};
+    d.entries = {shape};
+    d.frames = {gamedata::VectorFrameDesc{.objects = {gamedata::VectorObjectDesc{.shape = 0}}},
+                gamedata::VectorFrameDesc{.objects = {gamedata::VectorObjectDesc{.shape = 0}}}};
+    d.xMax = 100, d.yMax = 60; // 5 x 3 pixels
+    const std::vector<uint8_t> bytes = gamedata::EncodeVector(d);
+    ASSERT_TRUE(LoadSave_WriteSaveFile("shape.qos", bytes.data(), int32_t(bytes.size())));
+    const double index = Real("sprite_add", {"shape.qos", 1, 0, 0, 2, 1});
+    ASSERT_GE(index, 0);
+    const CSprite* s = Sprite_Get(int32_t(index));
+    ASSERT_NE(s->m_vector, nullptr);
+    EXPECT_EQ(s->m_kind, SPRITE_KIND_VECTOR);
+    EXPECT_EQ(Real("sprite_get_number", {index}), 2);
+    EXPECT_EQ(Real("sprite_get_width", {index}), 5);
+    EXPECT_EQ(Real("sprite_get_height", {index}), 3);
+    EXPECT_EQ(Real("sprite_get_xoffset", {index}), 2);
+    const double before = Sprite_TableSize();
+    ASSERT_TRUE(LoadSave_WriteSaveFile("cut.qos", bytes.data(), int32_t(bytes.size() / 2)));
+    EXPECT_EQ(Real("sprite_add", {"cut.qos", 1, 0, 0, 0, 0}), -1);
+    EXPECT_EQ(Sprite_TableSize(), before) << "the failed load gives its slot back";
+    EXPECT_EQ(TakeError(), "");
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 #include "Sprite/Sprite_Vector.h"
 #include "gamedata/GameDataFixture.h"
 #include "lib/VectorAssets.h"
+#include "support/ConsoleLines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -304,6 +307,127 @@ TEST_F(VectorSpriteTest, FramesDrawPlacedTintedAndWrapped)
     v = Drawn<ColouredVertex>();
     ASSERT_EQ(v.size(), 30u);
     EXPECT_FLOAT_EQ(v[2].x, v[0].x) << "at level 0 the strips have no area";
+}
+
+// Gradient and bitmap fills draw textured: texture coordinates from the fill's matrix (the gradient square of
+// +-16384 units onto 0..1, bitmap pixels over the texture's size), repeating or clamped as the fill says, the
+// sampler's address modes put back afterwards.
+TEST_F(VectorSpriteTest, GradientAndBitmapFillsTakeTheirMatricesAndAddressModes)
+{
+    VectorDesc d;
+    d.version = 6;
+    VectorEntryDesc bitmap{.kind = 2, .id = 7, .bitmapType = 6, .width = 4, .height = 4};
+    bitmap.blockA.assign(64, 0xFF);
+    d.entries = {bitmap};
+    const VectorFillDesc fills[] = {
+        {.kind = 2, .matrix = {2, 0, 0, 0, 1, 0}, .stops = {{0, 0xFF0000FFu}, {255, 0xFFFF0000u}}},
+        {.kind = 3, .bitmapFillType = 0, .bitmapId = 7}, // repeated
+        {.kind = 3, .bitmapFillType = 1, .bitmapId = 7}, // clamped
+    };
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        VectorEntryDesc shape;
+        shape.subshapes = {VectorSubshapeDesc{.fills = {fills[i]}, .meshes = {Square(40, 0)}}};
+        d.entries.push_back(shape);
+        d.frames.push_back(VectorFrameDesc{.objects = {VectorObjectDesc{.shape = i + 1}}});
+    }
+    d.xMax = d.yMax = 40;
+    SpriteDesc s{.name = "spr_fills"};
+    s.vector = d;
+    ASSERT_TRUE(Read(s));
+    CSprite* sprite = Sprite_Get(0);
+    ASSERT_EQ(sprite->m_vector->entries[0].width, 4);
+    RenderStateManager::SetSamplerState(0, SS_ADDRESSU, 1);
+    // The corner (40, 0) units, 2 pixels right of the origin: its texture coordinates and the sampler's wrap there.
+    struct Corner
+    {
+        float u = -1, v = -1;
+        bool wrap = false;
+    };
+    auto corner = [&](int32_t frame)
+    {
+        sprite->Draw(frame, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+        VertexBuilder_Flush();
+        Corner out;
+        Host::GpuSamplerState sampler;
+        for (const Host::NullGpu::Call& c : gpu.Calls())
+        {
+            if (c.op == Host::NullGpu::Op::SetSampler && c.a == 0 && c.data.size() == sizeof sampler)
+                std::memcpy(&sampler, c.data.data(), sizeof sampler);
+            if (c.op != Host::NullGpu::Op::Draw) continue;
+            const Host::NullGpu::Buffer* b = gpu.FindBuffer(c.id);
+            for (int64_t k = 0; b && k < c.d; ++k)
+            {
+                TexturedVertex v;
+                std::memcpy(&v, b->bytes.data() + c.c + k * int64_t(sizeof v), sizeof v);
+                if (v.x == 2 && v.y == 0) out = {v.u, v.v, sampler.wrapU && sampler.wrapV};
+            }
+        }
+        gpu.ClearCalls();
+        return out;
+    };
+    const Corner gradient = corner(0);
+    EXPECT_FLOAT_EQ(gradient.u, 0.5f + 2 * 40 / 32768.0f);
+    EXPECT_FLOAT_EQ(gradient.v, 0.5f);
+    EXPECT_FALSE(gradient.wrap);
+    const Corner repeated = corner(1);
+    EXPECT_FLOAT_EQ(repeated.u, 10) << "40 bitmap pixels over a 4-pixel texture";
+    EXPECT_FLOAT_EQ(repeated.v, 0);
+    EXPECT_TRUE(repeated.wrap);
+    EXPECT_FALSE(corner(2).wrap);
+    EXPECT_EQ(RenderStateManager::GetSamplerState(0, SS_ADDRESSU), 1);
+}
+
+// A mesh of more vertices than the work tables hold is passed over with a console line; the rest of the frame draws.
+TEST_F(VectorSpriteTest, AMeshOfTooManyVerticesIsPassedOverWithALine)
+{
+    VectorDesc d = TwoSquares(6);
+    VectorMeshDesc big = Square(40, 0);
+    big.fillVertices.resize(65537, {1, 1});
+    big.fillFringeOffsets.resize(65537, {0, 0});
+    d.entries[0].subshapes[0].meshes.insert(d.entries[0].subshapes[0].meshes.begin(), big);
+    SpriteDesc s{.name = "spr_big"};
+    s.vector = d;
+    ASSERT_TRUE(Read(s));
+    ConsoleLines lines;
+    {
+        DebugConsoleScope scope(lines);
+        Sprite_Get(0)->Draw(0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+    }
+    EXPECT_EQ(lines.text, "SWF subshape has too many verts!!\n");
+    EXPECT_EQ(Drawn<ColouredVertex>().size(), 9u) << "the other mesh's fill and line";
+}
+
+// Tiled across and down over a region: every copy sits on the grid through the drawn place with the sprite's size
+// as its step, no copy twice, and together they cover the whole region.
+TEST_F(VectorSpriteTest, TiledFramesCoverTheRegionOnTheGridThroughTheirPlace)
+{
+    SpriteDesc s{.name = "spr_squares"};
+    s.vector = TwoSquares(); // 3 x 4 pixels
+    ASSERT_TRUE(Read(s));
+    CSprite* sprite = Sprite_Get(0);
+    Drawn<ColouredVertex>();
+    sprite->DrawTiled(0, 1, 1, 1, 1, true, true, 0, 0, 12, 12, 0xFFFFFF, 1);
+    const std::vector<ColouredVertex> v = Drawn<ColouredVertex>();
+    ASSERT_EQ(v.size() % 9, 0u) << "nine vertices a copy";
+    std::vector<std::pair<float, float>> origins;
+    for (size_t k = 0; k < v.size(); k += 9)
+        origins.emplace_back(v[k].x, v[k].y);
+    for (const auto& [x, y] : origins)
+    {
+        EXPECT_EQ(std::fmod(x - 1 + 300, 3.0f), 0) << x;
+        EXPECT_EQ(std::fmod(y - 1 + 400, 4.0f), 0) << y;
+    }
+    std::vector<std::pair<float, float>> sorted = origins;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a copy drawn twice";
+    for (float py = 0.5f; py < 12; py += 1)
+        for (float px = 0.5f; px < 12; px += 1)
+            EXPECT_TRUE(std::any_of(origins.begin(), origins.end(),
+                                    [&](const auto& o) {
+                                        return o.first <= px && px < o.first + 3 && o.second <= py && py < o.second + 4;
+                                    }))
+                << px << "," << py;
 }
 
 } // namespace

@@ -172,7 +172,10 @@ void NullGpu::SetSampler(int32_t stage, const GpuSamplerState& state)
 {
     if (stage < 0 || stage > 7) return;
     m_samplers[stage] = state;
-    Record(Op::SetSampler, 0, stage);
+    Call& c = Record(Op::SetSampler, 0, stage);
+    if (m_recording)
+        c.data.assign(reinterpret_cast<const uint8_t*>(&state),
+                      reinterpret_cast<const uint8_t*>(&state) + sizeof state);
 }
 
 void NullGpu::SetRenderTargets(std::span<const GpuId> colour, GpuId depth)

@@ -57,7 +57,7 @@ class NullGpu final : public GpuDevice
     //   WriteBuffer: a offset, b bytes, c mode     Draw: a primitive, b layout, c offset, d count (id: buffer)
     //   BindTexture / SetSampler / BindUniformBuffer: a stage or binding     Clear: a flags
     //   SetViewport / SetScissor: a x, b y, c width, d height     SetRenderTargets: id colour 0, a depth, b count
-    //   SetPipelineState: the state's bytes (a GpuPipelineState) as data
+    //   SetPipelineState, SetSampler: the state's bytes (a GpuPipelineState, a GpuSamplerState) as data
     struct Call
     {
         Op op;
