@@ -18,7 +18,15 @@
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_Draw.h"
+#include "RoomRender/Room_DrawLayers.h"
 #include "RoomRender/Room_DrawSequence.h"
+#include "Sequence/Sequence_Instance.h"
+#include "Sequence/Sequence_Keys.h"
+#include "Sequence/Sequence_Tracks.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Font/Text.h"
+#include "Drawing/Draw_Overlay.h"
+#include "Texture/Texture_Record.h"
 #include "RoomRender/Room_Tilemap.h"
 #include "Run/Run_Backgrounds.h"
 #include "Run/Run_Window.h"
@@ -27,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -247,6 +256,69 @@ TEST_F(GlFrameTest, NestedClipMasksShowTheirSubjectsOnlyWhereTheirMasksCover)
     Draw_Rectangle(0, 0, 0, 0, false);
     EXPECT_EQ(Read()[0] & 0xFFFFFFu, 0xFFFFFFu) << "the stencil holds 0 everywhere again";
     RenderStateManager::SetRenderState(RS_STENCILENABLE, 0);
+}
+
+// A wrapped text track overflowing its frame on the device: glyphs show only inside the frame (0, 0)-(w + 1, h + 1)
+// under the node's matrix, nothing of the frame itself is drawn, and the stencil is 0 everywhere afterwards.
+TEST_F(GlFrameTest, AnOverflowingTextTrackShowsOnlyInsideItsFrame)
+{
+    // The default font and its glyph page may have been made for another device earlier in this process.
+    Text_ForgetDefaultFont();
+    GR_Texture_Flush(DebugOverlay_FontTexture());
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    GR_D3D_Clear(0xFF000000u, 1.0f, 0, 7);
+    room = new CRoom();
+    room->width = room->height = kSize;
+    CSequence* sequence = Sequence_Create();
+    sequence->length = 10;
+    CSequenceBaseTrack* text = Track_Create(TrackType::Text);
+    sequence->AddTrackAtTail(text);
+    KeyChannelMap map;
+    map.Init(1);
+    auto* key = new CTextTrackKey();
+    key->channel = 0;
+    key->text = Sequence_CopyText("MMMM MMMM MMMM MMMM");
+    key->wrap = true;
+    map.Insert(0, key);
+    ASSERT_TRUE(text->keyframeStore->AddKeyframe(0, 10, false, false, map));
+    CSequenceInstance* instance = SequenceInstance_Create();
+    instance->sequenceIndex = sequence->index;
+    auto* node = new TrackEvalNode();
+    Matrix_Identity(node->matrix);
+    node->matrix[12] = 8, node->matrix[13] = 10;
+    node->paramFlags = 1u << ParamId::FrameSize;
+    node->frameSize[0] = 40, node->frameSize[1] = 40; // one line of the default font, not four
+    instance->rootNode = node;
+    CLayer* layer = Layer_Create(room, 0, "Seq");
+    auto* element = static_cast<CLayerSequenceElement*>(Layer_AllocElement(LayerElementKind::Sequence));
+    element->instanceIndex = instance->slotIndex;
+    Layer_AddElement(room, layer, element, false);
+    Room_Current = room;
+    Room_DrawLayers({0, 0, float(kSize), float(kSize)});
+    const Image actual = Read();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const bool lit = (actual[size_t(y * kSize + x)] & 0xFFFFFFu) != 0;
+            const bool inFrame = x >= 8 && x < 8 + 41 && y >= 10 && y < 10 + 41;
+            (inFrame ? inside : outside) += lit;
+        }
+    EXPECT_GT(inside, 20) << "the first line's glyphs";
+    EXPECT_EQ(outside, 0) << "the lines below the frame and the overhang on the right are cut";
+    EXPECT_LT(inside, 41 * 41) << "the frame itself is not drawn";
+    Draw_SetColour(0xFFFFFF);
+    RenderStateManager::SetRenderState(RS_STENCILENABLE, 1);
+    RenderStateManager::SetRenderState(RS_STENCILFUNC, 3);
+    RenderStateManager::SetRenderState(RS_STENCILREF, 0);
+    Draw_Rectangle(0, 0, 63, 63, false);
+    const Image after = Read();
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](uint32_t p) { return (p & 0xFFFFFFu) != 0xFFFFFFu; }), 0)
+        << "the stencil holds 0 everywhere again";
+    RenderStateManager::SetRenderState(RS_STENCILENABLE, 0);
+    SequenceInstance_Destroy(instance);
+    Sequence_Destroy(sequence);
+    Text_ForgetDefaultFont();
 }
 
 } // namespace
