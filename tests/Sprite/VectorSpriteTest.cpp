@@ -8,7 +8,10 @@
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Sprite/Sprite_Vector.h"
+#include "Texture/Texture_Table.h"
+#include "Graphics/GRTexture.h"
 #include "gamedata/GameDataFixture.h"
+#include "lib/TextureAssets.h"
 #include "lib/VectorAssets.h"
 #include "support/ConsoleLines.h"
 
@@ -16,7 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -428,6 +434,100 @@ TEST_F(VectorSpriteTest, TiledFramesCoverTheRegionOnTheGridThroughTheirPlace)
                                         return o.first <= px && px < o.first + 3 && o.second <= py && py < o.second + 4;
                                     }))
                 << px << "," << py;
+}
+
+// A zlib stream of one stored block (an encoder independent of the one the loader inflates with).
+std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> out = {0x78,
+                                0x01,
+                                0x01,
+                                uint8_t(data.size()),
+                                uint8_t(data.size() >> 8),
+                                uint8_t(~data.size()),
+                                uint8_t(~data.size() >> 8)};
+    out.insert(out.end(), data.begin(), data.end());
+    uint32_t a = 1, b = 0;
+    for (uint8_t d : data)
+        a = (a + d) % 65521, b = (b + a) % 65521;
+    const uint32_t adler = b << 16 | a;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(adler >> shift));
+    return out;
+}
+
+// A 4 x 4 JPEG of one grey level, made by cjpeg; empty when the tool fails.
+std::vector<uint8_t> GreyJpeg(uint8_t level)
+{
+    const std::string dir = ::testing::TempDir();
+    const std::string ppm = dir + "/vector_grey.ppm", jpg = dir + "/vector_grey.jpg";
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n4 4\n255\n" << std::string(48, char(level));
+    }
+    if (std::system(("cjpeg -quality 95 " + ppm + " > " + jpg).c_str()) != 0) return {};
+    std::ifstream in(jpg, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Embedded bitmaps decode from their blocks: PNG, JPEG, JPEG with a zlib alpha plane (a short plane gives no
+// texture); the texture holds the decoded pixels.
+TEST_F(VectorSpriteTest, EmbeddedBitmapsDecodePngJpegAndAlphaPlanes)
+{
+    const std::vector<uint8_t> jpeg = GreyJpeg(128);
+    ASSERT_FALSE(jpeg.empty()) << "cjpeg";
+    std::vector<uint8_t> alpha(16);
+    for (size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] = uint8_t(i * 16);
+    struct Case
+    {
+        const char* what;
+        int32_t type;
+        std::vector<uint8_t> a, b;
+        bool decodes;
+    } cases[] = {
+        {"png", 3, EncodePng({4, 4, std::vector<uint32_t>(16, 0xFF336699u)}), {}, true},
+        {"jpeg", 1, jpeg, {}, true},
+        {"jpeg and alpha", 2, jpeg, StoredZlib(alpha), true},
+        {"short alpha plane", 2, jpeg, StoredZlib({alpha.begin(), alpha.begin() + 8}), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VectorDesc d = TwoSquares(6);
+        VectorEntryDesc bitmap{.kind = 2, .id = 7, .bitmapType = c.type, .width = 4, .height = 4};
+        bitmap.blockA = c.a;
+        bitmap.blockB = c.b;
+        d.entries.insert(d.entries.begin(), bitmap);
+        for (VectorFrameDesc& f : d.frames)
+            for (VectorObjectDesc& o : f.objects)
+                ++o.shape;
+        SpriteDesc s{.name = "spr_bitmap"};
+        s.vector = d;
+        ASSERT_TRUE(Read(s));
+        const VectorEntry& e = Sprite_Get(0)->m_vector->entries[0];
+        if (!c.decodes)
+        {
+            EXPECT_LT(e.texture, 0);
+            continue;
+        }
+        ASSERT_GE(e.texture, 0);
+        EXPECT_EQ(e.width, 4);
+        EXPECT_EQ(e.height, 4);
+        const GRTexture* t = Texture_Slot(e.texture)->texture;
+        ASSERT_TRUE(t && t->cpuPixels);
+        for (int32_t i = 0; i < 16; ++i)
+        {
+            const uint32_t p = t->cpuPixels[size_t((i / 4) * t->width + i % 4)];
+            if (c.type == 3)
+            {
+                EXPECT_EQ(p, 0xFF336699u) << i;
+                continue;
+            }
+            EXPECT_NEAR(int(p & 255), 128, 3) << i;
+            EXPECT_EQ(p >> 24, c.type == 2 ? uint32_t(alpha[size_t(i)]) : 255u) << i;
+        }
+    }
 }
 
 } // namespace
