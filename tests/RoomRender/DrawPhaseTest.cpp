@@ -13,7 +13,10 @@
 #include "Run/Run_Error.h"
 #include "Run/Run_Step.h"
 #include "Input/IO_Input.h"
+#include "Graphics/Graphics_Device.h"
+#include "Run/Run_RoomChange.h"
 #include "Graphics/VertexBuilder.h"
+#include "support/Builtins.h"
 #include "Value/Code_Error.h"
 #include "lib/TextureAssets.h"
 #include "Run/Run_Window.h"
@@ -428,6 +431,31 @@ TEST_F(DrawPhaseTest, RoomsWithoutLayersMergeLegacyTilesWithTheInstancesByDepth)
         }
     }
     EXPECT_EQ(order, (std::vector<float>{0, 100, 200, 300, 400}));
+}
+
+// A loaded game sizes the render size for the room it lands in, as a room start does.
+TEST_F(DrawPhaseTest, AGameLoadSizesTheApplicationSurfaceForItsRoom)
+{
+    FixtureGame g;
+    g.Object("Probe", {});
+    g.Room({.name = "rmSmall", .width = 300, .height = 200});
+    g.Room({.name = "rmLarge", .width = 500, .height = 400});
+    ASSERT_TRUE(Start(g));
+    int32_t w = 0, h = 0;
+    GR_GetSize(w, h);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 200);
+    CallBuiltin("game_save", {"size.sav"});
+    Room_RequestGoto(1);
+    Frames(1);
+    GR_GetSize(w, h);
+    EXPECT_EQ(w, 500);
+    EXPECT_EQ(h, 400);
+    CallBuiltin("game_load", {"size.sav"});
+    Frames(1);
+    GR_GetSize(w, h);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 200);
 }
 
 } // namespace
