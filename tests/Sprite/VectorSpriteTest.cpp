@@ -530,4 +530,68 @@ TEST_F(VectorSpriteTest, EmbeddedBitmapsDecodePngJpegAndAlphaPlanes)
     }
 }
 
+// Fills through page entries (payloads of version 8): a gradient's square maps onto its entry's texels, a bitmap's
+// pixels onto its entry's place on the page.
+TEST_F(VectorSpriteTest, FillsOnPageEntriesMapOntoTheirPlaceOnThePage)
+{
+    VectorDesc d;
+    d.version = 8;
+    VectorEntryDesc bitmap{.kind = 2, .id = 7, .bitmapType = 6, .width = 9, .height = 5, .pageEntry = 1};
+    d.entries = {bitmap};
+    const VectorFillDesc fills[] = {
+        {.kind = 2, .pageEntry = 0, .stops = {{0, 0xFF0000FFu}, {255, 0xFFFF0000u}}},
+        {.kind = 3, .bitmapFillType = 1, .bitmapId = 7},
+    };
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        VectorEntryDesc shape;
+        shape.subshapes = {VectorSubshapeDesc{.fills = {fills[i]}, .meshes = {Square(40, 0)}}};
+        d.entries.push_back(shape);
+        d.frames.push_back(VectorFrameDesc{.objects = {VectorObjectDesc{.shape = i + 1}}});
+    }
+    d.xMax = d.yMax = 40;
+    // A 64 x 32 page: the gradient's entry 9 x 5 at (16, 8), the bitmap's 9 x 5 at (40, 20).
+    GameDataWriter w;
+    w.texturePages = {{.blob = EncodeRaw({64, 32, std::vector<uint32_t>(64 * 32, 0xFFFFFFFFu)})}};
+    for (const auto& [x, y] : {std::pair<int16_t, int16_t>{16, 8}, {40, 20}})
+        w.pageEntries.push_back(TexturePageEntryDesc{.x = x,
+                                                     .y = y,
+                                                     .width = 9,
+                                                     .height = 5,
+                                                     .cropWidth = 9,
+                                                     .cropHeight = 5,
+                                                     .frameWidth = 9,
+                                                     .frameHeight = 5});
+    SpriteDesc s{.name = "spr_paged"};
+    s.extended = true;
+    s.kind = 1;
+    s.frames = {0, 1};
+    s.vector = d;
+    w.sprites = {s};
+    BuiltFile built(w);
+    DataError e;
+    ASSERT_TRUE(TexturePage_ReadChunk(built.image, built.Chunk(DataTag("TPAG")), e)) << e.Text();
+    ASSERT_TRUE(Texture_ReadChunk(built.image, built.Chunk(DataTag("TXTR")), e)) << e.Text();
+    ASSERT_TRUE(Sprite_ReadChunk(built.image, built.Chunk(DataTag("SPRT")), true, e)) << e.Text();
+    CSprite* sprite = Sprite_Get(0);
+    ASSERT_EQ(sprite->m_vector->pageEntries.size(), 2u);
+    auto corner = [&](int32_t frame)
+    {
+        sprite->Draw(frame, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+        for (const TexturedVertex& v : Drawn<TexturedVertex>())
+            if (v.x == 2 && v.y == 0) return std::pair{v.u, v.v};
+        return std::pair{-1.0f, -1.0f};
+    };
+    // The gradient square's (0.5 + 40 / 32768, 0.5) over the entry's 8 x 4 texel steps from its corner.
+    const auto [gu, gv] = corner(0);
+    EXPECT_FLOAT_EQ(gu, (0.5f + 40 / 32768.0f) * 8 / 64 + 16.0f / 64);
+    EXPECT_FLOAT_EQ(gv, 0.5f * 4 / 32 + 8.0f / 32);
+    // Bitmap pixel (40, 0) of the entry: page texel (40 + 40, 20).
+    const auto [bu, bv] = corner(1);
+    EXPECT_FLOAT_EQ(bu, 80.0f / 64);
+    EXPECT_FLOAT_EQ(bv, 20.0f / 32);
+    Sprite_Reset();
+    Texture_ClearGameData();
+}
+
 } // namespace
