@@ -422,8 +422,10 @@ void DrawTextTrack(const DrawContext& c, TrackEvalNode* node, CSequenceBaseTrack
     if (!Text_SelectFont()) return;
     TextLineList lines;
     float width = 0, height = 0;
-    Text_LayoutLines(key->text, lines, int32_t(frameWidth), int32_t(frameHeight), key->alignment, key->wrap,
-                     charSpacing, lineSpacing, paragraphSpacing, &width, &height);
+    // Frame sizes come from keys and scripts: anything not a number, or past the int range, is limited first.
+    auto whole = [](float v) { return v >= -1e9f && v <= 1e9f ? int32_t(v) : v > 0 ? 1000000000 : -1; };
+    Text_LayoutLines(key->text, lines, whole(frameWidth), whole(frameHeight), key->alignment, key->wrap, charSpacing,
+                     lineSpacing, paragraphSpacing, &width, &height);
     if (key->wrap && (width > frameWidth + 2 || height > frameHeight + 2))
         DrawClippedLines(lines, charSpacing, frameWidth, frameHeight);
     else
