@@ -471,7 +471,7 @@ std::vector<uint8_t> GreyJpeg(uint8_t level)
 }
 
 // Embedded bitmaps decode from their blocks: PNG, JPEG, JPEG with a zlib alpha plane (a short plane gives no
-// texture); the texture holds the decoded pixels.
+// texture), JPEG after the payload's shared tables, GIF; the texture holds the decoded pixels.
 TEST_F(VectorSpriteTest, EmbeddedBitmapsDecodePngJpegAndAlphaPlanes)
 {
     const std::vector<uint8_t> jpeg = GreyJpeg(128);
@@ -479,23 +479,38 @@ TEST_F(VectorSpriteTest, EmbeddedBitmapsDecodePngJpegAndAlphaPlanes)
     std::vector<uint8_t> alpha(16);
     for (size_t i = 0; i < alpha.size(); ++i)
         alpha[i] = uint8_t(i * 16);
+    // The JPEG cut before its frame header: the tables shared by the payload, and the image block that follows them.
+    size_t cut = 2;
+    while (cut + 1 < jpeg.size() && !(jpeg[cut] == 0xFF && jpeg[cut + 1] == 0xC0))
+        ++cut;
+    const std::vector<uint8_t> tables(jpeg.begin(), jpeg.begin() + long(cut)),
+        image(jpeg.begin() + long(cut), jpeg.end());
+    // A 1 x 1 GIF whose one pixel is palette entry 0, red.
+    const std::vector<uint8_t> gif = {'G', 'I',  'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0,    0, 0,   0,
+                                      0,   0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0, 0x3B};
     struct Case
     {
         const char* what;
         int32_t type;
         std::vector<uint8_t> a, b;
         bool decodes;
+        bool shared = false; // the payload carries the JPEG tables
+        int32_t side = 4;
     } cases[] = {
         {"png", 3, EncodePng({4, 4, std::vector<uint32_t>(16, 0xFF336699u)}), {}, true},
         {"jpeg", 1, jpeg, {}, true},
         {"jpeg and alpha", 2, jpeg, StoredZlib(alpha), true},
         {"short alpha plane", 2, jpeg, StoredZlib({alpha.begin(), alpha.begin() + 8}), false},
+        {"jpeg after the shared tables", 0, image, {}, true, true},
+        {"jpeg without its tables", 0, image, {}, false},
+        {"gif", 4, gif, {}, true, false, 1},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         VectorDesc d = TwoSquares(6);
-        VectorEntryDesc bitmap{.kind = 2, .id = 7, .bitmapType = c.type, .width = 4, .height = 4};
+        if (c.shared) d.jpegTables = tables;
+        VectorEntryDesc bitmap{.kind = 2, .id = 7, .bitmapType = c.type, .width = c.side, .height = c.side};
         bitmap.blockA = c.a;
         bitmap.blockB = c.b;
         d.entries.insert(d.entries.begin(), bitmap);
@@ -512,10 +527,15 @@ TEST_F(VectorSpriteTest, EmbeddedBitmapsDecodePngJpegAndAlphaPlanes)
             continue;
         }
         ASSERT_GE(e.texture, 0);
-        EXPECT_EQ(e.width, 4);
-        EXPECT_EQ(e.height, 4);
+        EXPECT_EQ(e.width, c.side);
+        EXPECT_EQ(e.height, c.side);
         const GRTexture* t = Texture_Slot(e.texture)->texture;
         ASSERT_TRUE(t && t->cpuPixels);
+        if (c.type == 4)
+        {
+            EXPECT_EQ(t->cpuPixels[0], 0xFF0000FFu);
+            continue;
+        }
         for (int32_t i = 0; i < 16; ++i)
         {
             const uint32_t p = t->cpuPixels[size_t((i / 4) * t->width + i % 4)];
