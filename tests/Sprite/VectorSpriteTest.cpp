@@ -402,6 +402,29 @@ TEST_F(VectorSpriteTest, AMeshOfTooManyVerticesIsPassedOverWithALine)
     }
     EXPECT_EQ(lines.text, "SWF subshape has too many verts!!\n");
     EXPECT_EQ(Drawn<ColouredVertex>().size(), 9u) << "the other mesh's fill and line";
+
+    // Few vertices but more fringe offsets than the tables hold: passed over only while the fringe is on.
+    VectorMeshDesc& wide = d.entries[0].subshapes[0].meshes[0];
+    wide.fillVertices.resize(4);
+    wide.fillFringeOffsets.resize(65537, {0, 0});
+    s.vector = d;
+    ASSERT_TRUE(Read(s));
+    SwfAAEnabled = true;
+    lines.text.clear();
+    {
+        DebugConsoleScope scope(lines);
+        Sprite_Get(0)->Draw(0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+    }
+    EXPECT_EQ(lines.text, "SWF subshape has too many aa verts!!\n");
+    SwfAAEnabled = false;
+    lines.text.clear();
+    Drawn<ColouredVertex>();
+    {
+        DebugConsoleScope scope(lines);
+        Sprite_Get(0)->Draw(0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+    }
+    EXPECT_EQ(lines.text, "");
+    EXPECT_EQ(Drawn<ColouredVertex>().size(), 15u) << "both meshes without the fringe";
 }
 
 // Tiled across and down over a region: every copy sits on the grid through the drawn place with the sprite's size
