@@ -136,18 +136,13 @@ int32_t ImageLoaded(HTTP_REQ_CONTEXT* request, void* user, int32_t* map, bool pl
     return ASYNC_EVENT_IMAGE_LOADED;
 }
 
-int32_t ImageLoadedOrPlaceholder(HTTP_REQ_CONTEXT* request, void* user, int32_t* map)
-{
-    return ImageLoaded(request, user, map, true);
-}
-
 void Fetch(const char* url, int32_t index, int32_t frames, int32_t xOrigin, int32_t yOrigin, int32_t options,
            bool placeholder)
 {
     auto* load = new SpriteAsyncLoad{index, frames, xOrigin, yOrigin, options};
     if (Http_Request(url, "GET", nullptr, nullptr, 0,
-                     placeholder ? &ImageLoadedOrPlaceholder : &Sprite_AsyncLoadProcess, &Sprite_AsyncLoadCleanup,
-                     load) < 0)
+                     placeholder ? &Sprite_AsyncLoadProcessOrPlaceholder : &Sprite_AsyncLoadProcess,
+                     &Sprite_AsyncLoadCleanup, load) < 0)
         delete load;
 }
 
@@ -554,6 +549,11 @@ int32_t Sprite_Duplicate(int32_t index)
 int32_t Sprite_AsyncLoadProcess(HTTP_REQ_CONTEXT* request, void* user, int32_t* map)
 {
     return ImageLoaded(request, user, map, false);
+}
+
+int32_t Sprite_AsyncLoadProcessOrPlaceholder(HTTP_REQ_CONTEXT* request, void* user, int32_t* map)
+{
+    return ImageLoaded(request, user, map, true);
 }
 
 void Sprite_AsyncLoadCleanup(HTTP_REQ_CONTEXT* request)

@@ -44,6 +44,8 @@ SpriteAsyncLoad* Sprite_ReserveAsyncSlot(int32_t* out, int32_t xOrigin, int32_t 
 // The completion of an image download whose user data is a SpriteAsyncLoad: the Image Loaded map ("filename",
 // "id", "http_status", "status") and the slot filled from the bytes; the event number 60.
 int32_t Sprite_AsyncLoadProcess(HTTP_REQ_CONTEXT* request, void* user, int32_t* map);
+// The same, except that a failed download gives the slot the placeholder: a 64 x 64 filled circle in the draw colour.
+int32_t Sprite_AsyncLoadProcessOrPlaceholder(HTTP_REQ_CONTEXT* request, void* user, int32_t* map);
 // Frees the request's SpriteAsyncLoad.
 void Sprite_AsyncLoadCleanup(HTTP_REQ_CONTEXT* request);
 // Fills the reserved slot from encoded image bytes (PNG, GIF or JPEG); false when they do not decode.

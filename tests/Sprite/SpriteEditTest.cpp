@@ -377,4 +377,30 @@ TEST_F(SpriteEdit, VectorFilesLoadThroughSpriteAdd)
     EXPECT_EQ(TakeError(), "");
 }
 
+// A failed download with the placeholder variant gives the slot a 64 x 64 one-frame image and still delivers its map.
+TEST_F(SpriteEdit, AFailedDownloadWithThePlaceholderGivesTheSlotACircle)
+{
+    int32_t index = -1;
+    SpriteAsyncLoad* load = Sprite_ReserveAsyncSlot(&index, 0, 0, 1, 0);
+    auto* request = new HTTP_REQ_CONTEXT("https://example.invalid/missing.png", 0,
+                                         &Sprite_AsyncLoadProcessOrPlaceholder, &Sprite_AsyncLoadCleanup, load, true);
+    request->httpStatus = 404;
+    int32_t map = -1;
+    EXPECT_EQ(request->process(request, request->userData, &map), ASYNC_EVENT_IMAGE_LOADED);
+    const CSprite* s = Sprite_Get(index);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_frameCount, 1);
+    EXPECT_EQ(s->m_width, 64);
+    EXPECT_EQ(s->m_height, 64);
+    {
+        DsMutexGuard lock;
+        CDS_Map* m = DsMap_Get(map);
+        ASSERT_NE(m, nullptr);
+        ScopedValue status("http_status");
+        EXPECT_EQ(m->Find(status)->value.ToReal(), 404);
+    }
+    DsMap_Destroy(map);
+    Async_DropPending();
+}
+
 } // namespace
