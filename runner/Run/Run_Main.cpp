@@ -34,21 +34,28 @@ std::optional<GameChange> g_gameChange;
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    // Read to the end rather than seeking to it: the file may be a pipe (the loader then waits for its writer).
+    std::ifstream in(path, std::ios::binary);
     if (!in)
     {
         error = "cannot open " + path;
         return false;
     }
-    std::streamoff size = in.tellg();
-    if (size < 0 || uint64_t(size) > UINT32_MAX)
+    std::error_code ec;
+    const uintmax_t hint = std::filesystem::file_size(path, ec);
+    out.clear();
+    if (!ec && hint <= UINT32_MAX) out.reserve(size_t(hint));
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
     {
-        error = path + " is not a game data file (size " + std::to_string(size) + ")";
-        return false;
+        if (out.size() + size_t(in.gcount()) > UINT32_MAX)
+        {
+            error = path + " is not a game data file (larger than 4 GB)";
+            return false;
+        }
+        out.insert(out.end(), block, block + in.gcount());
     }
-    out.resize(size_t(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size))
+    if (in.bad())
     {
         error = "cannot read " + path;
         return false;
