@@ -9,10 +9,13 @@
 #include "Object/Object_Main.h"
 #include "Path/Path_Main.h"
 #include "Room/Room_Main.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Table.h"
 #include "Run/Run_Chunks.h"
 #include "Texture/Texture_Blob.h"
+#include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
 #include "gamedata/GameDataFixture.h"
@@ -262,6 +265,71 @@ TEST_F(DataWin, TexturePagesDecodedThroughTheRunnerHoldNonEmptyFrames)
             EXPECT_GT(opaque, 0u);
         }
     EXPECT_EQ(decoded.size(), art.atlas.pages.size());
+}
+
+// Sprites read back through SPRT as sprites.tsv gives them, and objects carry their sprite and mask.
+TEST_F(DataWin, SpritesAndObjectSpritesReadBackAsTheManifestSays)
+{
+    DataError error;
+    ASSERT_TRUE(TexturePage_ReadChunk(m_image, Chunk("TPAG"), error)) << error.Text();
+    ASSERT_TRUE(Sprite_ReadChunk(m_image, Chunk("SPRT"), Word(Chunk("GEN8").Payload() + 44) >= 2, error))
+        << error.Text();
+    ASSERT_EQ(Sprite_Count(), std::count_if(Game().sprites.begin(), Game().sprites.end(),
+                                            [](const auto& row) { return row.has_value(); }));
+    for (const auto& row : Game().sprites)
+    {
+        if (!row) continue;
+        SCOPED_TRACE(row->name);
+        const CSprite* s = Sprite_Get(row->index);
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->m_name, row->name.c_str());
+        EXPECT_EQ(s->m_width, row->width);
+        EXPECT_EQ(s->m_height, row->height);
+        EXPECT_EQ(s->m_xOrigin, row->xorigin);
+        EXPECT_EQ(s->m_yOrigin, row->yorigin);
+        EXPECT_EQ(s->m_frameCount, row->frames);
+        EXPECT_EQ(s->m_precise, row->collision == "precise");
+    }
+    ASSERT_TRUE(ReadObjectChunk(m_image, Chunk("OBJT"), 15, error)) << error.Text();
+    for (const auto& row : Game().objects)
+    {
+        if (!row) continue;
+        const CObject* o = Object_Get(row->index);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->sprite, row->sprite.empty() ? -1 : Game().FindSprite(row->sprite)) << row->name;
+        EXPECT_EQ(o->mask, row->mask.empty() ? -1 : Game().FindSprite(row->mask)) << row->name;
+    }
+    Sprite_Reset();
+}
+
+// One texture group in the file, always loaded, holding every page, sprite and font.
+TEST_F(DataWin, TheTextureGroupHoldsEveryPageSpriteAndFont)
+{
+    DataError error;
+    ASSERT_TRUE(Texture_ReadChunk(m_image, Chunk("TXTR"), error)) << error.Text();
+    ASSERT_TRUE(TextureGroup_ReadChunk(m_image, Chunk("TGIN"), error)) << error.Text();
+    ASSERT_EQ(TextureGroup_Count(), 1);
+    int32_t index = -1;
+    const TextureGroup* g = TextureGroup_Find("Default", &index);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(g->loadType, 0);
+    EXPECT_TRUE(g->loaded);
+    EXPECT_EQ(g->textureCount, Texture_PageCount());
+    for (int32_t i = 0; i < g->listedTextures; ++i)
+        EXPECT_EQ(g->textureIds[i], i);
+    std::vector<int32_t> sprites, fonts, expectedSprites, expectedFonts;
+    for (int32_t i = 0; i < g->spriteCount; ++i)
+        sprites.push_back(TextureGroup_ListItem(g->sprites, i));
+    for (int32_t i = 0; i < g->fontCount; ++i)
+        fonts.push_back(TextureGroup_ListItem(g->fonts, i));
+    for (const auto& row : Game().sprites)
+        if (row) expectedSprites.push_back(row->index);
+    for (const auto& row : Game().fonts)
+        if (row) expectedFonts.push_back(row->index);
+    EXPECT_EQ(sprites, expectedSprites);
+    EXPECT_EQ(fonts, expectedFonts);
+    TextureGroup_Clear();
 }
 
 TEST_F(DataWin, TheSameInputsGiveTheSameBytes)

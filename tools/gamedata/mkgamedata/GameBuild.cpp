@@ -597,6 +597,17 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
             w.pageEntries.push_back(e);
         }
     AddFonts(m, w);
+
+    // One texture group, in the file and always loaded: every page, sprite and font.
+    gamedata::TextureGroupDesc group;
+    group.name = "Default";
+    for (size_t i = 0; i < w.texturePages.size(); ++i)
+        group.pages.push_back(int32_t(i));
+    for (size_t i = 0; i < m.sprites.size(); ++i)
+        if (m.sprites[i]) group.sprites.push_back(int32_t(i));
+    for (size_t i = 0; i < m.fonts.size(); ++i)
+        if (m.fonts[i]) group.fonts.push_back(int32_t(i));
+    w.textureGroups = std::vector<gamedata::TextureGroupDesc>{std::move(group)};
 }
 
 } // namespace manifest
