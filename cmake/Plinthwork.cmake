@@ -27,6 +27,32 @@ function(pw_precompile target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
+# pw_test_flags(<target>) : the compile options every test program shares.
+function(pw_test_flags target)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  # The engine libraries keep the build type's optimisation; the test bodies themselves (large functions of expanded
+  # assertions) build unoptimised, which halves their share of a cold build. Sanitizer reports want line tables;
+  # elsewhere assertions carry their own file and line, so the test bodies build without debug information.
+  if(PW_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0 -g1)
+  else()
+    target_compile_options(${target} PRIVATE -O0 -g0)
+  endif()
+endfunction()
+
+# One precompiled header for every test program, built once by a program of its own that has the test programs'
+# compile options (a header precompiled per test program cost about a tenth of a cold build).
+function(pw_test_pch_host)
+  if(NOT PW_PCH OR TARGET pw_test_pch)
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/pw_test_pch.cpp)
+  file(WRITE ${src} "int main() { return 0; }\n")
+  add_executable(pw_test_pch ${src})
+  pw_test_flags(pw_test_pch)
+  pw_precompile(pw_test_pch TESTS)
+endfunction()
+
 # pw_test_area(<name> DIR <folder> LIBS <libs...>) : one GoogleTest binary per area.
 function(pw_test_area name)
   cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
@@ -35,16 +61,12 @@ function(pw_test_area name)
     return()
   endif()
   add_executable(test_${name} ${srcs})
-  target_link_libraries(test_${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(test_${name} PRIVATE ${A_LIBS})
   target_include_directories(test_${name} PRIVATE ${PW_ROOT}/tests)
-  pw_precompile(test_${name} TESTS)
-  # The engine libraries keep the build type's optimisation; the test bodies themselves (large functions of expanded
-  # assertions) build unoptimised, which halves their share of a cold build. Sanitizer reports want line tables;
-  # elsewhere assertions carry their own file and line, so the test bodies build without debug information.
-  if(PW_SANITIZE)
-    target_compile_options(test_${name} PRIVATE -O0 -g1)
-  else()
-    target_compile_options(test_${name} PRIVATE -O0 -g0)
+  pw_test_flags(test_${name})
+  if(PW_PCH)
+    pw_test_pch_host()
+    target_precompile_headers(test_${name} REUSE_FROM pw_test_pch)
   endif()
   # One ctest entry per test program: a process per case cost more than the cases themselves. A failing entry prints
   # the program's output, which names each failed case.
