@@ -122,7 +122,7 @@ TEST_F(EndpointPair, TheHandshakeTakesFiveRoundTripsThenFixesTheMagic)
     UdpMsg alien;
     alien.header.type = UdpMsgType::KeepAlive;
     alien.header.magic = uint16_t(b.Magic() + 1);
-    uint8_t buf[kUdpMaxDatagram];
+    uint8_t buf[kEndpointMaxDatagram];
     const size_t n = EncodeUdpMsg(alien, buf);
     const uint32_t before = a.Drops().foreign;
     a.OnMsg(buf, n);
@@ -250,7 +250,7 @@ TEST_F(EndpointPair, SequenceNumbersWrap)
     } rows[] = {{65535, 2, true}, {100, 65000, false}, {500, 500, true}, {500, 499, false}, {0x7fff, 0xffff, true}};
     for (const auto& row : rows)
     {
-        uint8_t buf[kUdpMaxDatagram];
+        uint8_t buf[kEndpointMaxDatagram];
         UdpMsg m;
         m.header.type = UdpMsgType::KeepAlive;
         m.header.magic = b.Magic();
@@ -314,7 +314,7 @@ TEST_F(EndpointPair, HostileInputsChangeNothing)
     {
         UdpMsg m = base;
         row.edit(m);
-        uint8_t buf[kUdpMaxDatagram];
+        uint8_t buf[kEndpointMaxDatagram];
         const size_t n = EncodeUdpMsg(m, buf);
         const NetDropCounters before = b.Drops();
         if (b.HandlesMsg(row.from, buf, n)) b.OnMsg(buf, n);
@@ -326,13 +326,19 @@ TEST_F(EndpointPair, HostileInputsChangeNothing)
         EXPECT_TRUE(Drain(b).empty()) << row.what;
         EXPECT_TRUE(sb.sent.empty()) << row.what;
     }
-    // Raw damage: a cut datagram and a bit count past the datagram.
+    // Raw damage: a cut datagram, a bit count past the datagram, one bit flipped in the stream.
     for (size_t cut : {good.size() - 1, size_t(40)})
     {
         const uint32_t malformed = b.Drops().malformed;
         b.OnMsg(good.data(), cut);
         EXPECT_EQ(b.Drops().malformed, malformed + 1);
     }
+    std::vector<uint8_t> flipped = good;
+    flipped.back() ^= 1;
+    const uint32_t malformed = b.Drops().malformed;
+    b.OnMsg(flipped.data(), flipped.size());
+    EXPECT_EQ(b.Drops().malformed, malformed + 1);
+    EXPECT_TRUE(Drain(b).empty());
     b.OnMsg(good.data(), good.size());
     const std::vector<EndpointEvent> e = Drain(b);
     ASSERT_EQ(e.size(), 1u);
@@ -379,7 +385,7 @@ TEST_F(EndpointPair, AnAckCancelsOnlyInputsThatWentOut)
     ack.header.sequence = uint16_t(a.NextReceiveSequence() + 1);
     ack.ackGeneration = 0;
     ack.ackFrame = 1000;
-    uint8_t buf[kUdpMaxDatagram];
+    uint8_t buf[kEndpointMaxDatagram];
     a.OnMsg(buf, EncodeUdpMsg(ack, buf));
     EXPECT_EQ(a.PendingOutput(), 2u) << "only frame 0 was ever in a stream";
     // The rest still reach B, one a message.
@@ -398,7 +404,7 @@ TEST_F(EndpointPair, RoundTripsAreClampedAndTheAdvantageRecommendsAWait)
 {
     SyncBoth();
     a.SetDisconnectTimeout(5000);
-    uint8_t buf[kUdpMaxDatagram];
+    uint8_t buf[kEndpointMaxDatagram];
     UdpMsg reply;
     reply.header.type = UdpMsgType::QualityReply;
     reply.header.magic = b.Magic();

@@ -82,7 +82,7 @@ UdpMsg Message(UdpMsgType type)
 
 TEST(RollbackWire, EveryEndpointTypeHasItsSizeAndReadsBack)
 {
-    uint8_t buf[kUdpMaxDatagram];
+    uint8_t buf[kEndpointMaxDatagram];
     const struct
     {
         UdpMsgType type;
@@ -100,8 +100,8 @@ TEST(RollbackWire, EveryEndpointTypeHasItsSizeAndReadsBack)
         m.ackFrame = -1;
         ASSERT_EQ(EncodeUdpMsg(m, buf), row.size) << int(row.type);
         // The header, byte by byte.
-        const uint8_t header[12] = {4, 3, 2, 1, 2, 0xEF, 0xBE, 0x34, 0x12, uint8_t(row.type), 1, 0};
-        EXPECT_EQ(0, std::memcmp(buf, header, 12)) << int(row.type);
+        const uint8_t header[10] = {4, 3, 2, 1, 2, 0xEF, 0xBE, 0x34, 0x12, uint8_t(row.type)};
+        EXPECT_EQ(0, std::memcmp(buf, header, 10)) << int(row.type);
         UdpMsg back;
         ASSERT_EQ(DecodeUdpMsg(buf, row.size, &back), UdpDecodeError::None) << int(row.type);
         EXPECT_EQ(back.header.magic, 0xBEEF);
@@ -139,7 +139,7 @@ TEST(RollbackWire, AnInputMessageCarriesItsFieldsAtTheirOffsets)
     EXPECT_EQ(w.BitCount(), 1 + 11) << "an unchanged frame costs 1 bit; bit 9 of a 2-byte input 1 + 1 + 8 + 1";
     in.numBits = uint16_t(w.BitCount());
     in.inputSize = 2;
-    uint8_t buf[kUdpMaxDatagram];
+    uint8_t buf[kEndpointMaxDatagram];
     ASSERT_EQ(EncodeUdpMsg(m, buf), 63u + 2);
     EXPECT_EQ(buf[12 + 8], 0x15);
     EXPECT_EQ(buf[12 + 12], 77);
@@ -160,7 +160,7 @@ TEST(RollbackWire, AnInputMessageCarriesItsFieldsAtTheirOffsets)
 // One bad field per row: the datagram is refused before any of it is read into state.
 TEST(RollbackWire, MalformedEndpointDatagramsAreRefused)
 {
-    uint8_t good[kUdpMaxDatagram];
+    uint8_t good[kEndpointMaxDatagram];
     UdpMsg m = Message(UdpMsgType::Input);
     m.input.inputSize = 1;
     m.input.numBits = 1;
@@ -188,13 +188,42 @@ TEST(RollbackWire, MalformedEndpointDatagramsAreRefused)
     };
     for (const auto& row : rows)
     {
-        uint8_t d[kUdpMaxDatagram];
+        uint8_t d[kEndpointMaxDatagram];
         std::memcpy(d, good, sizeof d);
         if (row.length > 0 && row.at != 0) d[row.at] = row.value;
         UdpMsg out;
         out.header.magic = 0x5555;
         EXPECT_EQ(DecodeUdpMsg(d, row.length, &out), row.error) << row.what;
         EXPECT_EQ(out.header.magic, 0x5555) << row.what << ": nothing written";
+    }
+}
+
+// The check covers every byte but its own: a datagram damaged anywhere is refused, and the check is a CRC-16
+// (0x1021, start 0xffff) as an independent bitwise computation finds it.
+TEST(RollbackWire, DamagedDatagramsFailTheirCheck)
+{
+    UdpMsg m = Message(UdpMsgType::QualityReport);
+    m.ping = 0xA5A5A5A5;
+    uint8_t buf[kEndpointMaxDatagram];
+    const size_t n = EncodeUdpMsg(m, buf);
+    uint32_t crc = 0xffff;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (i == 10 || i == 11) continue;
+        for (int b = 7; b >= 0; --b)
+        {
+            const uint32_t top = ((crc >> 15) ^ (buf[i] >> b)) & 1;
+            crc = ((crc << 1) & 0xffff) ^ (top ? 0x1021 : 0);
+        }
+    }
+    EXPECT_EQ(buf[10] | (buf[11] << 8), int(crc));
+    for (size_t bit = 0; bit < n * 8; ++bit)
+    {
+        uint8_t d[kEndpointMaxDatagram];
+        std::memcpy(d, buf, n);
+        d[bit / 8] ^= uint8_t(1u << (bit % 8));
+        UdpMsg out;
+        EXPECT_NE(DecodeUdpMsg(d, n, &out), UdpDecodeError::None) << "bit " << bit;
     }
 }
 

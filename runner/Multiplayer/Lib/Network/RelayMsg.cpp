@@ -63,7 +63,7 @@ void TerminateText(char* text, size_t size)
 
 bool IsRelayDatagram(const uint8_t* data, size_t length)
 {
-    return length >= sizeof kRelayTag && std::memcmp(data, kRelayTag, sizeof kRelayTag) == 0;
+    return length >= sizeof kRelayDatagramTag && std::memcmp(data, kRelayDatagramTag, sizeof kRelayDatagramTag) == 0;
 }
 
 size_t RelayMsgSize(RelayMsgType type, uint32_t prefsLength)
@@ -180,7 +180,7 @@ size_t EncodeRelayMsg(const UdpRelayMsg& msg, uint8_t* out)
     if (size == 0) return 0;
     std::memset(out, 0, size);
     Writer c(out);
-    c.PutBytes(kRelayTag, 8);
+    c.PutBytes(kRelayDatagramTag, 8);
     c.PutBytes(msg.protocol, 3);
     c.Put(uint8_t(msg.type));
     c.Put(msg.messageId);

@@ -27,7 +27,7 @@
 namespace Rollback
 {
 
-inline constexpr char kRelayTag[8] = {'P', 'W', 'R', 'E', 'L', 'A', 'Y', '1'};
+inline constexpr char kRelayDatagramTag[8] = {'P', 'W', 'R', 'E', 'L', 'A', 'Y', '1'};
 inline constexpr size_t kRelayHeaderSize = 16;
 inline constexpr size_t kRelayMaxDatagram = 1200;
 inline constexpr uint32_t kRelayMaxPrefs = 800;

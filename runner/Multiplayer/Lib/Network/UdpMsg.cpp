@@ -1,6 +1,7 @@
 // Endpoint datagrams: sizes, checked decoding and encoding.
 #include "Multiplayer/Lib/Network/UdpMsg.h"
 
+#include <array>
 #include <cstring>
 
 namespace Rollback
@@ -32,7 +33,33 @@ int32_t Signed31(uint32_t bits)
     return int32_t(bits << 1) >> 1;
 }
 
+constexpr auto kCrcTable = []
+{
+    std::array<uint16_t, 256> table{};
+    for (int i = 0; i < 256; ++i)
+    {
+        uint16_t crc = uint16_t(i << 8);
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
+        table[size_t(i)] = crc;
+    }
+    return table;
+}();
+
+uint16_t Check(const uint8_t* data, size_t length)
+{
+    uint16_t crc = 0xffff;
+    for (size_t i = 0; i < length; ++i)
+        if (i != 10 && i != 11) crc = uint16_t((crc << 8) ^ kCrcTable[(crc >> 8) ^ data[i]]);
+    return crc;
+}
+
 } // namespace
+
+void StampUdpCheck(uint8_t* data, size_t length)
+{
+    if (length >= kUdpHeaderSize) Put16(data + 10, Check(data, length));
+}
 
 const char* UdpDecodeErrorText(UdpDecodeError error)
 {
@@ -50,6 +77,8 @@ const char* UdpDecodeErrorText(UdpDecodeError error)
         return "input size out of range";
     case UdpDecodeError::BadBitCount:
         return "bit count out of range";
+    case UdpDecodeError::BadCheck:
+        return "damaged (check mismatch)";
     }
     return "?";
 }
@@ -117,6 +146,7 @@ UdpDecodeError DecodeUdpMsg(const uint8_t* data, size_t length, UdpMsg* out)
         in.ackFrame = Signed31(word >> 1);
         in.numBits = numBits;
         in.inputSize = inputSize;
+        if (Get16(data + 10) != Check(data, length)) return UdpDecodeError::BadCheck;
         const size_t streamBytes = size_t(numBits + 7) / 8;
         std::memcpy(in.bits, data + kUdpInputFixedSize, streamBytes);
         std::memset(in.bits + streamBytes, 0, sizeof in.bits - streamBytes);
@@ -124,6 +154,7 @@ UdpDecodeError DecodeUdpMsg(const uint8_t* data, size_t length, UdpMsg* out)
         return UdpDecodeError::None;
     }
     if (length != UdpMsgSize(header.type)) return UdpDecodeError::BadLength;
+    if (Get16(data + 10) != Check(data, length)) return UdpDecodeError::BadCheck;
     switch (header.type)
     {
     case UdpMsgType::SyncRequest:
@@ -154,14 +185,13 @@ size_t EncodeUdpMsg(const UdpMsg& msg, uint8_t* out)
     const UdpMsgHeader& h = msg.header;
     const int numBits = h.type == UdpMsgType::Input ? msg.input.numBits : 0;
     const size_t size = UdpMsgSize(h.type, numBits);
-    if (size == 0 || size > kUdpMaxDatagram) return 0;
+    if (size == 0 || size > kEndpointMaxDatagram) return 0;
     std::memset(out, 0, size);
     Put32(out, h.connectionId);
     out[4] = h.queue;
     Put16(out + 5, h.magic);
     Put16(out + 7, h.sequence);
     out[9] = uint8_t(h.type);
-    Put16(out + 10, 1);
     uint8_t* p = out + kUdpHeaderSize;
     switch (h.type)
     {
@@ -201,6 +231,7 @@ size_t EncodeUdpMsg(const UdpMsg& msg, uint8_t* out)
     case UdpMsgType::KeepAlive:
         break;
     }
+    StampUdpCheck(out, size);
     return size;
 }
 

@@ -1,7 +1,7 @@
 // Endpoint datagrams of online sessions. Little-endian, packed; a 12-byte header then the payload of the type, and
 // the datagram is exactly that long:
 //
-//   header: u32 connection id, u8 queue, u16 magic, u16 sequence, u8 type (1 to 7), u16 always 1 (ignored)
+//   header: u32 connection id, u8 queue, u16 magic, u16 sequence, u8 type (1 to 7), u16 check (below)
 //   1 sync request   u32 random, 3 zero bytes                        19 bytes
 //   2 sync reply     u32 random being answered                       16
 //   3 input          4 x (u32 status word, i32 last frame), u32 start generation, u32 start frame,
@@ -11,6 +11,9 @@
 //   5 quality reply  u32 pong                                        16
 //   6 keep alive                                                     12
 //   7 input ack      u32 generation, u32 (low 31 bits: frame, signed) 20
+//
+// The check is the CRC-16 (polynomial 0x1021, start 0xffff) of every other byte of the datagram: a datagram damaged on
+// its way is refused before anything in it is believed. A relay that rewrites a header stamps it again.
 //
 // Decoding checks every length and field before a message reaches any state: a datagram that is not exactly its
 // type's size, a type outside 1 to 7, an input size above 30 (or 0 with a stream) or a bit count at or above 4096 is
@@ -25,7 +28,7 @@
 namespace Rollback
 {
 
-inline constexpr size_t kUdpMaxDatagram = 1200; // the receive buffer
+inline constexpr size_t kEndpointMaxDatagram = 1200; // the receive buffer
 inline constexpr size_t kUdpHeaderSize = 12;
 inline constexpr size_t kUdpInputFixedSize = 63; // header and fixed fields of an input message
 inline constexpr int kUdpMaxPlayers = 4;
@@ -91,17 +94,20 @@ enum class UdpDecodeError : uint8_t
     BadLength, // not exactly the type's size
     BadInputSize,
     BadBitCount,
+    BadCheck,
 };
 const char* UdpDecodeErrorText(UdpDecodeError error);
 
 // Size of a message of `type` on the wire (input: with `numBits` stream bits); 0 for an unknown type.
 size_t UdpMsgSize(UdpMsgType type, int numBits = 0);
 
-// Header only (dispatch): false when shorter than the header or of an unknown type.
+// Writes the check of a whole datagram into bytes 10 and 11.
+void StampUdpCheck(uint8_t* data, size_t length);
+// Header only (dispatch; the check is not read): false when shorter than the header or of an unknown type.
 bool DecodeUdpHeader(const uint8_t* data, size_t length, UdpMsgHeader* out);
 // The whole message into `out`; out is written only on success.
 UdpDecodeError DecodeUdpMsg(const uint8_t* data, size_t length, UdpMsg* out);
-// Writes the message into `out` (kUdpMaxDatagram bytes); the length written.
+// Writes the message into `out` (kEndpointMaxDatagram bytes); the length written.
 size_t EncodeUdpMsg(const UdpMsg& msg, uint8_t* out);
 
 } // namespace Rollback

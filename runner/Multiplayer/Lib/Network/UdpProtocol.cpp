@@ -114,7 +114,7 @@ void UdpProtocol::Send(UdpMsg& msg)
     msg.header.queue = uint8_t(m_queue);
     Queued q;
     q.time = now;
-    q.bytes.resize(kUdpMaxDatagram);
+    q.bytes.resize(kEndpointMaxDatagram);
     q.bytes.resize(EncodeUdpMsg(msg, q.bytes.data()));
     m_sendQueue.push_back(std::move(q));
     Pump();
@@ -167,7 +167,7 @@ void UdpProtocol::OnMsg(const uint8_t* data, size_t length)
     {
         Queued q;
         q.time = m_clock.NowMs() + Jitter();
-        q.bytes.assign(data, data + std::min(length, kUdpMaxDatagram));
+        q.bytes.assign(data, data + std::min(length, kEndpointMaxDatagram));
         m_receiveQueue.push_back(std::move(q));
         return;
     }
