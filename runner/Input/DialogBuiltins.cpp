@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Debug/Debug_EventLog.h"
+#include "Debug/Debug_Link.h"
 #include "Function/Function_Builtin.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/Window/Window.h"
@@ -41,6 +42,25 @@ std::string TextOf(const RValue& value)
     return text.Text();
 }
 
+// While a modal dialog holds the main thread, a connected debugger is still answered from a thread of its own.
+class DebuggerDuringDialog
+{
+  public:
+    DebuggerDuringDialog() : m_on(Debug_IsConnected())
+    {
+        if (m_on) Debug_StartThread();
+    }
+    ~DebuggerDuringDialog()
+    {
+        if (m_on) Debug_StopThread();
+    }
+    DebuggerDuringDialog(const DebuggerDuringDialog&) = delete;
+    DebuggerDuringDialog& operator=(const DebuggerDuringDialog&) = delete;
+
+  private:
+    bool m_on;
+};
+
 const char* StringArg(RValue* args, int n)
 {
     const char* s = QoGetString(args, n);
@@ -50,6 +70,7 @@ const char* StringArg(RValue* args, int n)
 void F_ShowMessage(PW_BUILTIN_ARGS)
 {
     if (Debug_MessagesLogged()) Debug_AddEvent(DEBUG_EVENT_MESSAGES, "Show modal dialog");
+    DebuggerDuringDialog debugger;
     Host::ShowMessage(Caption(), TextOf(args[0]));
     IO_Clear();
 }
@@ -58,6 +79,7 @@ void F_ShowQuestion(PW_BUILTIN_ARGS)
 {
     if (Debug_MessagesLogged()) Debug_AddEvent(DEBUG_EVENT_MESSAGES, "Show modal dialog");
     const std::string text = TextOf(args[0]);
+    DebuggerDuringDialog debugger;
     result.SetReal(Dialog_ShowQuestion(Caption().c_str(), text.c_str()) ? 1 : 0);
     IO_Clear();
 }
@@ -80,6 +102,7 @@ void F_GetString(PW_BUILTIN_ARGS)
 {
     const std::string prompt = StringArg(args, 0), initial = TextOf(args[1]);
     std::string text;
+    DebuggerDuringDialog debugger;
     if (!Dialog_GetString(Caption().c_str(), prompt.c_str(), initial.c_str(), text)) text.clear();
     result.SetString(text.c_str());
     IO_Clear();

@@ -1,6 +1,7 @@
 // Servers: the listener, accepting and refusing, the server side of the handshake, disconnections, UDP servers.
 #include "Network/Network_Server.h"
 
+#include "Debug/Debug_Link.h"
 #include "Network/Network_Protocol.h"
 #include "Network/Network_Table.h"
 #include "Network/Network_WebSocket.h"
@@ -100,6 +101,18 @@ void qoServer::Poll()
         l->otherPort = fromPort;
         HandleClientData(l, datagram.data(), size_t(n), 0);
     }
+}
+
+bool qoServer::WaitReadable(int timeoutMs)
+{
+    if (!m_listener) return false;
+    std::vector<Host::SocketHandle> handles;
+    handles.reserve(m_clients.size() + 1);
+    handles.push_back(m_listener->handle);
+    for (qoSocket* client : m_clients)
+        handles.push_back(client->handle);
+    std::unique_ptr<bool[]> ready(new bool[handles.size()]);
+    return Host::SocketPollReadable(handles.data(), handles.size(), ready.get(), timeoutMs) > 0;
 }
 
 void qoServer::PollTcp()
@@ -223,6 +236,7 @@ void qoServer::Disconnect(qoSocket* client)
     client->state = SOCKET_STATE_CLOSED;
     if (client->isDebugger)
     {
+        if (before == SOCKET_STATE_CONNECTED) Debug_ClientDisconnected(client);
         delete client;
         return;
     }
@@ -268,6 +282,15 @@ void qoServer::HandleClientData(qoSocket* client, const uint8_t* data, size_t le
                 return;
             }
             client->state = SOCKET_STATE_CONNECTED;
+            if (client->isDebugger)
+            {
+                if (!Debug_ClientConnected(client))
+                {
+                    client->dropSilently = true;
+                    client->closing = true;
+                }
+                return;
+            }
             Network_PostConnectEvent(m_id, client->id, client->port, client->otherPort, client->addressText.c_str(),
                                      true);
             return;
@@ -277,5 +300,18 @@ void qoServer::HandleClientData(qoSocket* client, const uint8_t* data, size_t le
         client->closing = true;
         return;
     }
-    if (client->state == SOCKET_STATE_CONNECTED) client->DeliverData(data, length, messageType);
+    if (client->state != SOCKET_STATE_CONNECTED) return;
+    if (client->isDebugger)
+    {
+        // The debugger speaks only in its own packets.
+        if (length < 8 || Net_ReadU32(data) != NET_DEBUG_MAGIC || Net_ReadU32(data + 4) != NET_DEBUG_HEADER_MARK)
+        {
+            Net_Log("Debugger sent something that is no debugger packet: closing the debugger link\n");
+            client->closing = true;
+            return;
+        }
+        Debug_ProcessPacket(client, data, length);
+        return;
+    }
+    client->DeliverData(data, length, messageType);
 }

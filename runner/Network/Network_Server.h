@@ -23,6 +23,8 @@ class qoServer
     int Start(int32_t kind, int port, int32_t maxClients, bool forDebugger);
     void SetId(int32_t slot);
     void Poll();
+    // Waits up to timeoutMs for a new connection or data from a client (true when something is waiting).
+    bool WaitReadable(int timeoutMs);
     void PollTcp();
     // One message from a client (or, on a UDP server, from the listener).
     void HandleClientData(qoSocket* client, const uint8_t* data, size_t length, int32_t messageType);

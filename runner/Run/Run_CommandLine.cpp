@@ -29,6 +29,7 @@ void Parse_CommandLine(std::span<const std::string> tokens, CommandLineOptions& 
 {
     o.executionEnabled = true;
     o.debugMode = false;
+    o.remoteDebugPort = -1;
     o.debugLevel = 0;
     o.externalCallsOff = false;
     o.record = false;
@@ -132,6 +133,12 @@ constexpr CommandLineOption kOptions[] = {
     {"-output", 1, [](CommandLineOptions& o, Args a) { o.outputFile = a[0]; }},
     {"-debugoutput", 1, [](CommandLineOptions& o, Args a) { o.debugOutputFile = a[0]; }},
     {"-headless", 0, [](CommandLineOptions& o, Args) { o.headless = true; }},
+    {"-remotedebug", 1,
+     [](CommandLineOptions& o, Args a)
+     {
+         const int32_t port = IntArgument(a[0]);
+         o.remoteDebugPort = port >= 0 && port <= 65535 ? port : -1;
+     }},
     {"-profiledump", 2,
      [](CommandLineOptions& o, Args a)
      {
@@ -161,7 +168,7 @@ constexpr CommandLineOption kOptions[] = {
     {"-manualvsync", 0, [](CommandLineOptions& o, Args) { o.manualVsync = true; }},
     {"-nodirectinput", 0, [](CommandLineOptions& o, Args) { o.nodirectInput = true; }},
 };
-static_assert(std::size(kOptions) == 36, "every option of the runner's command line");
+static_assert(std::size(kOptions) == 37, "every option of the runner's command line");
 
 const CommandLineOption* FindOption(const std::string& token)
 {

@@ -43,6 +43,7 @@ struct CommandLineOptions
     std::string outputFile;
     std::string debugOutputFile;
     bool headless = false;
+    int32_t remoteDebugPort = -1; // "-remotedebug <port>": the debug server on 127.0.0.1 (-1: none)
     std::string profileDumpFile;
     int32_t profileDumpFrames = 0;
     bool sleepMarginGiven = false;

@@ -4,7 +4,8 @@
 #include "Value/Code_Error.h"
 #include "VM/Code_Exception.h"
 #include "VM/Code_VM.h"
-#include "Scaffold/Scaffold_Debugger.h"
+#include "Debug/Debug_Lines.h"
+#include "Debug/Debug_Link.h"
 #include "VM/VM_Exec.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/Process/Process.h"
@@ -110,7 +111,7 @@ bool Error_CodeLocation(ErrorCodeLocation& out)
     out.name = e->name;
     if (e->debugBuffer)
     {
-        const int32_t line = g_DebuggerScaffold.sourceLine(e->debugBuffer, e->current, e->source);
+        const int32_t line = Code_SourceLineAt(e->debugBuffer, e->current, e->source);
         if (line >= 0)
         {
             out.hasLineTable = true;
@@ -296,9 +297,9 @@ bool Error_ShowDialog(const char* text, bool ignoreAllowed)
     g_ErrorForm.text = dialogText;
     g_ErrorForm.ignoreAllowed = ignoreAllowed;
     // A connected debugger takes the error as its break reason (the error form holds it) and holds the game.
-    if (g_DebuggerScaffold.isConnected())
+    if (Debug_IsConnected())
     {
-        g_DebuggerScaffold.waitForResume();
+        Debug_HoldForError(dialogText.c_str());
         return false;
     }
     if (g_BreakOnError) Host::BreakIntoNativeDebugger();

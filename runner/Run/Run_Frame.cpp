@@ -1,5 +1,5 @@
 // The main loop: Run_Start, Run_Frame with its pacing, and the frame loop of the runner's entry.
-#include "Scaffold/Scaffold_Debugger.h"
+#include "Debug/Debug_Link.h"
 #include "Scaffold/Scaffold_Profiler.h"
 #include "Run/Run_Frame.h"
 
@@ -143,7 +143,7 @@ void Present()
 void EndFrame()
 {
     g_ProfilerScaffold.endFrame();
-    g_DebuggerScaffold.update();
+    Debug_Update();
 }
 
 int32_t GameSpeed()
@@ -208,8 +208,8 @@ void Run_Start()
     g_FrameLoop.stepStart = g_FrameLoop.frameClock = Timing_GetMicroseconds();
     if (!g_LoadedGame.firstPass.header.quiet)
         g_ProfilerScaffold.setup(g_CommandLine.profileDumpFile.c_str(), g_CommandLine.profileDumpFrames);
-    // Nobody but a remote debugger could ever release the wait: "-debug" waits only when one can connect.
-    if (g_CommandLine.debugMode && g_DebuggerScaffold.waitForConnection())
+    // A debugger that paused the game at start keeps it held.
+    if (Debug_IsPaused())
     {
         g_RunState.debuggerWait = true;
         g_MainConsole->Output("...Waiting for debugger to connect...\n");

@@ -1,6 +1,8 @@
 // Loading one game: choosing and reading the game data file, the options INI and debug file, the header pass.
 #include "Run/Run_Load.h"
 
+#include "Debug/Debug_Lines.h"
+
 #include "Extension/Extension_Dll.h"
 #include "Extension/Extension_Main.h"
 #include "Extension/Extension_Package.h"
@@ -97,6 +99,7 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out)
 // The debug-information file: used only when its container is sound; each chunk is logged.
 void LoadDebugInfo(const std::string& gamePath)
 {
+    DebugInfo_Free();
     g_DebugInfoImage.clear();
     std::string path = Run_DebugInfoPath(gamePath);
     if (path.empty() || !FileExists(path)) return;

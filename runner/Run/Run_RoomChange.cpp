@@ -1,5 +1,5 @@
 // Room changes and the game's start and end: the request, ending and starting rooms, persistent instances and rooms.
-#include "Scaffold/Scaffold_Debugger.h"
+#include "Debug/Debug_Link.h"
 #include "Run/Run_RoomChange.h"
 
 #include "Debug/Debug_EventLog.h"
@@ -337,8 +337,8 @@ bool Run_ApplyRoomChange()
         Async_DropPending();
         FileHandles_Reset();
         Gamepad_RepostConnected();
-        g_DebuggerScaffold.restartBookkeeping();
         Run_StartGame();
+        Debug_RearmAfterRestart();
         return false;
     case ROOM_CHANGE_LOAD:
         Request() = ROOM_CHANGE_NONE;

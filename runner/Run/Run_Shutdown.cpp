@@ -1,5 +1,7 @@
 // The end of one run: teardown in order, threads stopped and joined, per-run globals reset for a restart.
 #include "Run/Run_Shutdown.h"
+#include "Debug/Debug_Lines.h"
+#include "Debug/Debug_Link.h"
 #include "Network/Network_Table.h"
 
 #include "Font/Font_Table.h"
@@ -70,6 +72,7 @@ void FreeLoadedGame()
     Code_FreeRoomInstanceCodes();
     Binding_Reset();
     Binding_FreeDescriptor();
+    DebugInfo_Free();
     g_DebugInfoImage.clear();
     g_DebugInfoImage.shrink_to_fit();
     g_KeptChunks = KeptChunks{};
@@ -78,6 +81,7 @@ void FreeLoadedGame()
 void ShutdownSteps()
 {
     Gesture_Shutdown();
+    Debug_Shutdown();
     Network_ShutdownAll();
     Highscore_Save();
     // Video and audio: their threads stop and every sound record goes (sounds point into the loaded game).

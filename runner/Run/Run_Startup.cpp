@@ -51,7 +51,7 @@
 #include "Room/Room_Builtins.h"
 #include "Run/TimeSource_Builtins.h"
 #include "Scaffold/Scaffold.h"
-#include "Scaffold/Scaffold_Debugger.h"
+#include "Debug/Debug_Link.h"
 #include "Scaffold/Scaffold_Profiler.h"
 #include "Scaffold/Scaffold_Rollback.h"
 #include "Sequence/Sequence_Instance.h"
@@ -186,10 +186,11 @@ bool StartupSteps()
     Particle_CreateTextures();
 
     g_DebugConsole->Output("Debug Init Remote Interface\n");
-    g_DebuggerScaffold.initRemote();
+    Debug_InitRemoteInterface(g_CommandLine.remoteDebugPort);
 
     g_DebugConsole->Output("VM Init\n");
     Breakpoints_Reset();
+    Debug_WaitForDebuggerAtStart();
 
     g_DebugConsole->Output("Create Load Form\n");
     g_DebugConsole->Output("Do The Work\n");

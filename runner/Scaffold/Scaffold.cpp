@@ -3,7 +3,6 @@
 
 #include "Platform/Console.h"
 #include "Value/Code_Error.h"
-#include "Scaffold/Scaffold_Debugger.h"
 #include "Scaffold/Scaffold_Profiler.h"
 
 #include <cstring>
@@ -48,6 +47,5 @@ void Scaffold_ResetReports()
 
 void Scaffold_Install()
 {
-    DebuggerScaffold_Install();
     ProfilerScaffold_Install();
 }

@@ -2,6 +2,7 @@
 // that every block passes before it may run.
 #include "VM/VM_Code.h"
 
+#include "Debug/Debug_Lines.h"
 #include "VM/Code_Function.h"
 #include "VM/Code_Object.h"
 #include "DataFile/DataFile.h"
@@ -1002,6 +1003,7 @@ void VM_AttachCode(CCode* code)
     buffer->m_locals = v.locals;
     buffer->m_arguments = v.arguments;
     code->m_pVM = buffer;
+    DebugInfo_Attach(code);
     if (g_image.format15)
     {
         code->m_startOffsetOrIsScript = v.start;

@@ -16,7 +16,8 @@
 #include "Variable/Variable_Names.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
-#include "Scaffold/Scaffold_Debugger.h"
+#include "Debug/Debug_Lines.h"
+#include "Debug/Debug_Link.h"
 #include "Scaffold/Scaffold_Profiler.h"
 #include "VM/VM_Exec.h"
 #include "VM/VM_Ops.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 DebugStepState g_DebugStep;
+bool g_DebugEvaluating = false;
 int32_t g_DebugHelloNameCount = 0;
 
 namespace
@@ -33,14 +35,10 @@ namespace
 
 VMBreakpoint g_breakpoints[VM_BREAKPOINT_COUNT];
 uint32_t g_instructionCount = 0;
+bool g_armed = false;
 int64_t g_lastService = 0;
 
 } // namespace
-
-bool Debug_IsConnected()
-{
-    return g_DebuggerScaffold.isConnected();
-}
 
 // ---- Breakpoints ----
 
@@ -78,12 +76,19 @@ void Debug_ArmBreakpoints()
     if (g_DebugStep.breakpointsDisabled) return;
     for (VMBreakpoint& b : g_breakpoints)
         if (b.address) *b.address = VM_BREAK_WORD;
+    g_armed = true;
+}
+
+bool Debug_BreakpointsArmed()
+{
+    return g_armed;
 }
 
 void Debug_DisarmBreakpoints()
 {
     for (VMBreakpoint& b : g_breakpoints)
         if (b.address) *b.address = b.savedWord;
+    g_armed = false;
 }
 
 const VMBreakpoint* Debug_GetBreakpoint(int i)
@@ -103,19 +108,19 @@ int32_t Debug_CallDepth(const VMExec* exec)
 
 bool Debug_ShouldBreak(VMExec* e)
 {
-    if (++g_instructionCount % 20001 == 0 && g_DebuggerScaffold.isConnected())
+    if (++g_instructionCount % 20001 == 0 && Debug_IsConnected() && !g_DebugEvaluating)
     {
         int64_t now = int64_t(Timing_GetMicroseconds());
         if (now - g_lastService > 500000)
         {
             g_lastService = now;
-            g_DebuggerScaffold.update();
+            Debug_Update();
         }
     }
     bool stop = false;
     if (g_DebugStep.mode != -1)
     {
-        int32_t line = g_DebuggerScaffold.sourceLine(e->debugBuffer, e->current, e->source);
+        int32_t line = Code_SourceLineAt(e->debugBuffer, e->current, e->source);
         int32_t depth = Debug_CallDepth(e);
         const bool moved = e->source && (e->source != g_DebugStep.source || line != g_DebugStep.line);
         stop = moved && (g_DebugStep.mode == 0 || (g_DebugStep.mode == 1 && depth <= g_DebugStep.depth) ||
@@ -132,12 +137,12 @@ bool Debug_ShouldBreak(VMExec* e)
 uint8_t* Debug_BreakInstruction(uint32_t, uint8_t* sp, VMExec* e)
 {
     const int32_t at = e->position - 4;
-    bool hit = true;
+    bool hit = !g_DebugEvaluating;
     for (const VMBreakpoint& b : g_breakpoints)
     {
-        if (b.address != &e->words[at / 4] || !b.condition) continue;
+        if (!hit || b.address != &e->words[at / 4] || !b.condition) continue;
         RValue result;
-        if (g_DebuggerScaffold.evaluate(b.condition, b.conditionSize, &result))
+        if (Debug_EvaluateCondition(b.condition, b.conditionSize, &result))
         {
             double value = result.Is(ValueKind::Real) || result.Is(ValueKind::Bool) ? result.val : 0.0;
             hit = value > 0.5;
@@ -148,7 +153,7 @@ uint8_t* Debug_BreakInstruction(uint32_t, uint8_t* sp, VMExec* e)
     }
     if (hit) g_ProfilerScaffold.setSuspended(true);
     Debug_DisarmBreakpoints();
-    if (hit && g_DebuggerScaffold.isConnected()) g_DebuggerScaffold.waitForResume();
+    if (hit && Debug_IsConnected()) Debug_WaitForResume();
     // The instruction that was broken runs now.
     const uint32_t word = e->words[at / 4];
     e->current = at;

@@ -14,9 +14,6 @@ class VMBuffer;
 // The break word the debug loop executes in place of an instruction where stepping or a pause stops.
 inline constexpr uint32_t VM_STEP_BREAK_WORD = 0xFF0F0000u;
 
-// A remote debugger is attached (the runs then take the debug loop).
-bool Debug_IsConnected();
-
 // ---- Breakpoints ----
 
 inline constexpr int VM_BREAKPOINT_COUNT = 256;
@@ -37,6 +34,8 @@ void Debug_RemoveBreakpoint(uint32_t* address);
 void Debug_ArmBreakpoints();
 void Debug_DisarmBreakpoints();
 const VMBreakpoint* Debug_GetBreakpoint(int i);
+// Whether the break words are in the code now (armed and not disarmed since).
+bool Debug_BreakpointsArmed();
 
 // Step state, set by the debugger's commands.
 struct DebugStepState
@@ -49,6 +48,9 @@ struct DebugStepState
     bool breakpointsDisabled = false;
 };
 extern DebugStepState g_DebugStep;
+// Set while the debugger's expression runs: breaks run their instruction without holding the game, and the link is
+// not serviced.
+extern bool g_DebugEvaluating;
 
 // The debug loop's checks before an instruction: service the debugger now and then; true when stepping or a pause
 // request stops here.
@@ -73,6 +75,18 @@ void Debug_WriteObjectMembers(IBuffer* buffer, QoObjectBase* object, bool flag);
 void Debug_WriteGlobals(IBuffer* buffer, bool flag);
 void Debug_WriteInstanceList(IBuffer* buffer, bool flag);
 void Debug_WriteCallStack(IBuffer* buffer, VMExec* exec, bool flag);
+// The fixed instance record, then its variables.
+void Debug_WriteInstance(IBuffer* buffer, CInstance* instance);
+// Six u32: the handle-table slots of lists, stacks, maps, queues, priority queues and grids.
+void Debug_WriteDSCounts(IBuffer* buffer);
+// The state of a paused game (flags select the parts), and of a running one.
+void Debug_WritePausedState(IBuffer* buffer, int32_t flags);
+void Debug_WriteRunningState(IBuffer* buffer, int32_t flags);
+// The page of a data structure of the debugger's kind (0 list, 1 map, 2 stack, 3 queue, 4 priority, 5 grid) from
+// start; a single u32 -1 when it does not exist.
+void Debug_WriteDataStructure(IBuffer* buffer, int32_t kind, int32_t id, int32_t start);
+// Replaces one element (for a grid the cell (index, y)); false when the structure or element does not exist.
+bool Debug_SetDataStructureElement(int32_t kind, int32_t id, int32_t index, int32_t y, const RValue& value);
 // The text of a string value, the empty text for any other value.
 const char* RValue_GetStringText(const RValue& value);
 // Number of variable names the debugger received in its hello reply (ids below 100000 + this go as numbers).

@@ -16,6 +16,7 @@
 #include "Script/Script_Main.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Error.h"
+#include "Debug/Debug_Link.h"
 #include "VM/VM_Debug.h"
 #include "VM/VM_Ops.h"
 

@@ -87,6 +87,7 @@ const std::vector<OptionCase>& OptionCases()
         {"-output", {"out.log"}, [](O o) { return o.outputFile == "out.log"; }},
         {"-debugoutput", {"dbg.log"}, [](O o) { return o.debugOutputFile == "dbg.log"; }},
         {"-headless", {}, [](O o) { return o.headless && o.CrashHandlerWanted(); }},
+        {"-remotedebug", {"6509"}, [](O o) { return o.remoteDebugPort == 6509; }},
         {"-profiledump",
          {"prof.txt", "30"},
          [](O o) { return o.profileDumpFile == "prof.txt" && o.profileDumpFrames == 30; }},

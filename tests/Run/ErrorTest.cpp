@@ -12,7 +12,7 @@
 #include "Platform/Timing.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_EventNames.h"
-#include "Scaffold/Scaffold_Debugger.h"
+#include "Debug/Debug_Link.h"
 #include "VM/VM_Exec.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
@@ -75,8 +75,6 @@ class ErrorReportTest : public ::testing::Test
         MemoryManager_SetOOMHandler(nullptr);
         g_ErrorState = ErrorState();
         g_CurrentEvent = RunEventContext();
-        g_DebuggerScaffold = DebuggerScaffold{};
-        DebuggerScaffold_Install();
         Object_Shutdown();
         Room_FreeAll();
         g_ErrorConsole = m_previousError;
@@ -136,9 +134,12 @@ TEST_F(ErrorReportTest, TheHeadNamesWhereTheErrorHappened)
 TEST_F(ErrorReportTest, InterpretedCodeAddsItsLineAndCompiledFramesGiveTheStack)
 {
     g_CurrentEvent = RunEventContext{3, 0, 4, 0};
-    static VMBuffer* s_table = reinterpret_cast<VMBuffer*>(&s_table); // any line table
-    g_DebuggerScaffold.sourceLine = [](const VMBuffer* table, int32_t position, const char*)
-    { return table == s_table && position == 24 ? 3 : -1; };
+    // Byte offset 24 is at "x = y;" (character 19, the third line); nothing before it has a line.
+    static int32_t s_pairs[2] = {24, 19};
+    VMBuffer table;
+    table.m_code = reinterpret_cast<uint32_t*>(s_pairs);
+    table.m_size = sizeof s_pairs;
+    VMBuffer* s_table = &table;
     VMExec run;
     run.name = "pwl_Object_oFish_Step_2";
     run.source = "var y = 1;\r\nvar x;\nx = y;\nexit;";
@@ -249,9 +250,11 @@ TEST_F(ErrorReportTest, AConnectedDebuggerTakesTheErrorAndTheGameGoesOn)
     g_ErrorState.headless = false;
     static int waits = 0;
     waits = 0;
-    g_DebuggerScaffold.isConnected = [] { return true; };
-    g_DebuggerScaffold.waitForResume = [] { ++waits; };
+    Debug_SetConnected(true);
+    g_DebugHoldForTest = [] { ++waits; };
     Error_ShowText("paused here", false);
+    g_DebugHoldForTest = nullptr;
+    Debug_SetConnected(false);
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(g_ErrorForm.text, "\r\n" + std::string(43, '_') + "\r\npaused here"); // the break reason
     EXPECT_EQ(m_clock.Slept(), 0);

@@ -4,10 +4,11 @@
 
 #include "Buffer/IBuffer.h"
 #include "VM/Code_VM.h"
-#include "Scaffold/Scaffold_Debugger.h"
+#include "Debug/Debug_Link.h"
 #include "VM/VM_Debug.h"
 
 #include <cstring>
+#include <list>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,15 +17,11 @@
 namespace
 {
 
-// What the test's debugger saw and answers.
+// What the test's debugger saw.
 struct FakeDebugger
 {
     int waits = 0;
     std::vector<std::pair<std::string, int32_t>> stops; // code name and position of each hold
-    int evaluations = 0;
-    bool evaluationFails = false;
-    double conditionValue = 1;
-    std::map<int32_t, int32_t> lines; // byte offset -> line (the last entry at or before a position counts)
 };
 FakeDebugger* g_debugger = nullptr;
 
@@ -35,27 +32,12 @@ class DebugTest : public ProgramTest
     {
         ProgramTest::SetUp();
         g_debugger = &m_debugger;
-        DebuggerScaffold& link = g_DebuggerScaffold;
-        link.isConnected = [] { return true; };
-        link.update = [] {};
-        link.waitForResume = []
+        Debug_SetConnected(true);
+        g_DebugHoldForTest = []
         {
             ++g_debugger->waits;
             VMExec* e = g_pCurrentVMExec;
             g_debugger->stops.push_back({e && e->name ? e->name : "", e ? e->current : -1});
-        };
-        link.evaluate = [](const void*, int32_t, RValue* result)
-        {
-            ++g_debugger->evaluations;
-            *result = RValue(g_debugger->conditionValue);
-            return !g_debugger->evaluationFails;
-        };
-        link.sourceLine = [](const VMBuffer*, int32_t position, const char*) -> int32_t
-        {
-            int32_t line = -1;
-            for (auto& [offset, l] : g_debugger->lines)
-                if (offset <= position) line = l;
-            return line;
         };
         Debug_ResetBreakpoints();
         g_DebugStep = DebugStepState{};
@@ -65,12 +47,36 @@ class DebugTest : public ProgramTest
         Debug_DisarmBreakpoints();
         Debug_ResetBreakpoints();
         g_DebugStep = DebugStepState{};
-        g_DebuggerScaffold = DebuggerScaffold{};
-        DebuggerScaffold_Install();
+        g_DebugHoldForTest = nullptr;
+        Debug_SetConnected(false);
         g_debugger = nullptr;
+        m_tables.clear();
         ProgramTest::TearDown();
     }
+    // A line table over the code: {byte offset, character index} pairs.
+    void Lines(CCode* code, const char* source, std::vector<int32_t> pairs)
+    {
+        auto table = std::make_unique<VMBuffer>();
+        m_words.push_back(std::move(pairs));
+        table->m_code = reinterpret_cast<uint32_t*>(m_words.back().data());
+        table->m_size = int32_t(m_words.back().size() * 4);
+        code->m_pVMDebugInfo = table.get();
+        code->m_source = source;
+        m_tables.push_back(std::move(table));
+    }
+    // A condition record around assembled expression code (no fix-ups).
+    std::vector<uint8_t> Condition(const std::string& text)
+    {
+        std::vector<uint32_t> words = gamedata::Assemble(text, [](const std::string&) { return 0u; }).words;
+        std::vector<uint8_t> record(4 + words.size() * 4 + 16, 0);
+        const uint32_t length = uint32_t(words.size() * 4);
+        std::memcpy(record.data(), &length, 4);
+        std::memcpy(record.data() + 4, words.data(), length);
+        return record;
+    }
     FakeDebugger m_debugger;
+    std::vector<std::unique_ptr<VMBuffer>> m_tables;
+    std::list<std::vector<int32_t>> m_words;
 };
 
 const char* kSum = R"(
@@ -133,14 +139,27 @@ TEST_F(DebugTest, ConditionsDecideTheStop)
     int32_t code = Code("sum", kSum);
     ASSERT_EQ(Load(), "");
     uint32_t* words = CodeObject(code)->m_pVM->m_code;
-    ASSERT_TRUE(Debug_AddBreakpoint(words + 8, 4, "cond"));
-    Debug_ArmBreakpoints();
-    m_debugger.conditionValue = 0.5;
-    EXPECT_EQ(Run(code).val, 3);
-    EXPECT_EQ(m_debugger.waits, 0);
-    m_debugger.evaluationFails = true;
-    EXPECT_EQ(Run(code).val, 3);
-    EXPECT_EQ(m_debugger.waits, 1);
+    // Above 0.5 stops; 0.5 does not; a condition that cannot run (refused by the check, or failing) stops.
+    struct Case
+    {
+        const char* code;
+        int waits;
+    } cases[] = {{"push.d 0.75\nconv.d.v\nret.v", 1},
+                 {"push.d 0.5\nconv.d.v\nret.v", 0},
+                 {"conv.d.v\nret.v", 1},
+                 {"top:\nb top", 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        std::vector<uint8_t> record = Condition(c.code);
+        Debug_DisarmBreakpoints();
+        Debug_ResetBreakpoints();
+        ASSERT_TRUE(Debug_AddBreakpoint(words + 8, int32_t(record.size()), record.data()));
+        Debug_ArmBreakpoints();
+        m_debugger.waits = 0;
+        EXPECT_EQ(Run(code).val, 3);
+        EXPECT_EQ(m_debugger.waits, c.waits);
+    }
 }
 
 TEST_F(DebugTest, DisabledBreakpointsStillRunTheInstructionButStayDisarmed)
@@ -170,17 +189,17 @@ TEST_F(DebugTest, StepOverSkipsTheCalleeAndStepIntoStopsInIt)
         ret.v
     )");
     ASSERT_EQ(Load(), "");
-    CodeObject(main)->m_source = "main source";
-    Script_Get(0)->GetCode()->m_source = "callee source";
+    static const char* kMain = "line one\nline two\n";
     // Line 1 up to and with the call (offsets 0-27), line 2 from the popz after it.
-    m_debugger.lines = {{0, 1}, {28, 2}};
+    Lines(CodeObject(main), kMain, {0, 0, 28, 9});
+    Script_Get(0)->GetCode()->m_source = "callee source";
     for (int mode : {1, 0})
     {
         SCOPED_TRACE(mode);
         m_debugger.stops.clear();
         g_DebugStep = DebugStepState{};
         g_DebugStep.mode = mode;
-        g_DebugStep.source = "main source";
+        g_DebugStep.source = kMain;
         g_DebugStep.line = 1;
         g_DebugStep.depth = 1;
         EXPECT_EQ(Run(main).val, 2);

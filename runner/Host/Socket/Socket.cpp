@@ -233,6 +233,42 @@ bool SocketLocalName(SocketHandle handle, uint32_t* address, int* port)
     return true;
 }
 
+int64_t SocketLoopbackPeerUid(SocketHandle handle)
+{
+    uint32_t localAddress = 0, peerAddress = 0;
+    int localPort = 0, peerPort = 0;
+    if (!SocketLocalName(handle, &localAddress, &localPort) || !SocketPeerName(handle, &peerAddress, &peerPort))
+        return -1;
+    // The peer's socket is the line whose local end is our peer and whose remote end is us. The table prints
+    // addresses as the kernel stores them (network order read as a native word) and ports in hexadecimal.
+    std::FILE* f = std::fopen("/proc/net/tcp", "r");
+    if (!f) return -1;
+    char line[512];
+    int64_t uid = -1;
+    const unsigned wantLocal = htonl(peerAddress), wantRemote = htonl(localAddress);
+    if (!std::fgets(line, sizeof line, f)) line[0] = 0; // the heading
+    while (std::fgets(line, sizeof line, f))
+    {
+        unsigned la = 0, lp = 0, ra = 0, rp = 0, state = 0;
+        long owner = -1;
+        if (std::sscanf(line, " %*d: %8X:%4X %8X:%4X %2X %*x:%*x %*x:%*x %*x %ld", &la, &lp, &ra, &rp, &state,
+                        &owner) != 6)
+            continue;
+        if (la == wantLocal && int(lp) == peerPort && ra == wantRemote && int(rp) == localPort)
+        {
+            uid = owner;
+            break;
+        }
+    }
+    std::fclose(f);
+    return uid;
+}
+
+int64_t ProcessUid()
+{
+    return int64_t(::getuid());
+}
+
 int SocketPollReadable(const SocketHandle* handles, size_t count, bool* ready, int timeoutMs)
 {
     std::vector<pollfd> fds(count);

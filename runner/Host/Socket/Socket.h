@@ -63,6 +63,12 @@ long SocketSendTo(SocketHandle handle, uint32_t address, int port, const void* d
 bool SocketPeerName(SocketHandle handle, uint32_t* address, int* port);
 bool SocketLocalName(SocketHandle handle, uint32_t* address, int* port);
 
+// The user owning the other end of a loopback TCP connection (found by the connection's address and port pair in
+// the kernel's table of TCP sockets), or -1 when it cannot be told.
+int64_t SocketLoopbackPeerUid(SocketHandle handle);
+// The user this process runs as.
+int64_t ProcessUid();
+
 // Waits up to timeoutMs (0: no wait) for any of the handles to become readable; ready[i] tells which. The number of
 // ready handles, or -1 on failure.
 int SocketPollReadable(const SocketHandle* handles, size_t count, bool* ready, int timeoutMs);

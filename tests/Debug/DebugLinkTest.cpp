@@ -1,0 +1,197 @@
+// The debugger link through a real socket: a Python client written from the protocol's tables drives a fixture game
+// of assembled byte code that the test runs in-process frame by frame; hostile requests close the link and leave the
+// game running; another user's debugger is refused.
+#include "VMProgram.h"
+
+#include "DebugClient.h"
+
+#include "Buffer/Buffer_Handles.h"
+#include "Buffer/IBuffer.h"
+#include "Collector/Object_Kinds.h"
+#include "Debug/Debug_Link.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_Window.h"
+#include "Support/DS_Common.h"
+#include "Support/DS_Grid.h"
+#include "Support/DS_List.h"
+#include "Support/DS_Map.h"
+#include "Value/Code_Array.h"
+#include "VM/VM_Debug.h"
+
+#include <cstdio>
+#include <list>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    std::string s;
+    char two[3];
+    for (uint8_t b : bytes)
+    {
+        std::snprintf(two, sizeof two, "%02x", b);
+        s += two;
+    }
+    return s;
+}
+
+// A condition or watch record: code length, the words, then no fix-ups, strings or string pushes.
+std::vector<uint8_t> Record(const std::string& text, bool withTail = true)
+{
+    std::vector<uint32_t> words = gamedata::Assemble(text, [](const std::string&) { return 0u; }).words;
+    std::vector<uint8_t> out(4 + words.size() * 4);
+    const uint32_t length = uint32_t(words.size() * 4);
+    std::memcpy(out.data(), &length, 4);
+    std::memcpy(out.data() + 4, words.data(), length);
+    if (withTail) out.resize(out.size() + 16, 0);
+    return out;
+}
+
+class DebugLinkTest : public ProgramTest
+{
+  protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        m_savedHeader = g_LoadedGame.firstPass.header;
+        g_LoadedGame.firstPass.header.runtimeMajor = 2; // newer game data: breakpoints carry conditions
+        m_probeScript = 0;
+        Script("probe", "push.d 1\nconv.d.v\npopz.v\npush.d 2\nconv.d.v\npopz.v\npush.d 3\nconv.d.v\nret.v");
+        m_main = Code("main", "push.v global.frames\npush.d 1\nconv.d.v\nadd.v.v\npop.v.v global.frames\n"
+                              "call.i probe 0\npopz.v\nexit.i");
+        m_init = Code("init", "push.d 0\nconv.d.v\npop.v.v global.frames\nexit.i");
+    }
+    void TearDown() override
+    {
+        Debug_Shutdown();
+        Debug_ResetBreakpoints();
+        g_DebugStep = DebugStepState{};
+        g_RunState = RunState{};
+        g_LoadedGame.firstPass.header = m_savedHeader;
+        g_DebugInfoImage.clear();
+        ProgramTest::TearDown();
+    }
+    void Start()
+    {
+        ASSERT_EQ(Load(), "");
+        // Probe's second line starts at byte 20.
+        CCode* probe = Script_Get(m_probeScript)->GetCode();
+        m_table = {0, 0, 20, 9};
+        m_lines.m_code = reinterpret_cast<uint32_t*>(m_table.data());
+        m_lines.m_size = int32_t(m_table.size() * 4);
+        probe->m_pVMDebugInfo = &m_lines;
+        probe->m_source = "line one\nline two\nline three";
+        Run(m_init);
+        ASSERT_TRUE(Debug_InitRemoteInterface(0));
+        m_port = Debug_ServerPort();
+        ASSERT_GT(m_port, 0);
+    }
+    // Frames until the client has its verdict: each runs main unless the debugger holds the game, then waits for the
+    // debugger up to a few milliseconds.
+    std::string Drive(DebugClient& client)
+    {
+        for (int frame = 0; frame < 200000 && !client.Finished(); ++frame)
+        {
+            if (!g_RunState.debuggerWait) Run(m_main).Free();
+            Debug_WaitForDebugger(5);
+            Debug_Update();
+        }
+        std::string verdict = client.Result();
+        // The client has gone: the link notices on its next reads.
+        for (int i = 0; i < 1000 && Debug_IsConnected(); ++i)
+        {
+            Debug_WaitForDebugger(5);
+            Debug_Update();
+        }
+        return verdict;
+    }
+
+    GameHeader m_savedHeader;
+    int32_t m_probeScript = 0, m_main = 0, m_init = 0, m_port = 0;
+    std::vector<int32_t> m_table;
+    VMBuffer m_lines;
+};
+
+TEST_F(DebugLinkTest, ClientDrivesTheGameThroughEveryCommand)
+{
+    Start();
+    const int32_t list = DsList_Create();
+    for (int i = 0; i < 120; ++i)
+        DsList_Get(list)->Add(RValue(double(i)));
+    const int32_t grid = DsGrid_Create(30, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            DsGrid_Get(grid)->SetCell(x, y, RValue(double(x + 100 * y)));
+    const int32_t map = DsMap_CreateMap();
+    DsMap_AddNumber(map, "bait", 3);
+    DsMap_AddString(map, "line", "braided");
+    const int32_t buffer = Buffer_Create(2500, 0, 1);
+    for (int i = 0; i < 2500; ++i)
+        Buffer_Get(buffer)->m_data[i] = uint8_t(i);
+    QoObjectBase* tackle = Struct_New();
+    tackle->SetMemberReal("hooks", 4, 0);
+    g_pGlobalObject->SetMemberObject("tackle", tackle, 0);
+    RefDynamicArrayOfRValue* array = Array_Create();
+    array->Resize(3);
+    for (int i = 0; i < 3; ++i)
+        array->m_Array[i] = RValue(double(i + 1));
+    RValue arrayValue;
+    arrayValue.pArray = array;
+    arrayValue.kind = KindWord(ValueKind::Array);
+    g_pGlobalObject->SetMemberValue("catches", &arrayValue, 0);
+    g_DebugInfoImage = {'D', 'B', 'G', '!', 1, 2, 3, 4};
+
+    // The watch reads global.frames; its fix-up names the variable at the instruction.
+    std::vector<uint8_t> watch = Record("push.v global.frames\nret.v", false);
+    watch.erase(watch.begin(), watch.begin() + 4);
+    char address[2][32];
+    std::snprintf(address[0], sizeof address[0], "%llx", (unsigned long long)(uintptr_t)tackle);
+    std::snprintf(address[1], sizeof address[1], "%llx", (unsigned long long)(uintptr_t)array);
+    const std::string fixture = std::string("{") + "\"probeScript\": " + std::to_string(m_probeScript) +
+                                ", \"secondLine\": 20" + ", \"watch\": \"" + Hex(watch) + "\", \"watchOffset\": 0" +
+                                ", \"trueCondition\": \"" + Hex(Record("push.d 0.75\nconv.d.v\nret.v")) +
+                                "\", \"falseCondition\": \"" + Hex(Record("push.d 0.5\nconv.d.v\nret.v")) +
+                                "\", \"brokenCondition\": \"" + Hex(Record("push.v global.nosuch\nret.v")) +
+                                "\", \"list\": " + std::to_string(list) + ", \"grid\": " + std::to_string(grid) +
+                                ", \"map\": " + std::to_string(map) + ", \"buffer\": " + std::to_string(buffer) +
+                                ", \"struct\": \"" + address[0] + "\", \"array\": \"" + address[1] +
+                                "\", \"qodebug\": \"" + Hex(g_DebugInfoImage) + "\"}";
+    DebugClient client({PW_DEBUG_PYTHON, PW_DEBUG_CLIENT, "session", std::to_string(m_port), fixture});
+    EXPECT_EQ(Drive(client), "ok") << client.Output();
+    // The restart was asked for with breakpoints disabled; the debugger's quit and leaving removed the server.
+    EXPECT_TRUE(g_DebugStep.breakpointsDisabled);
+    for (int i = 0; i < 1000 && Debug_ServerPort() >= 0; ++i)
+    {
+        Debug_WaitForDebugger(5);
+        Debug_Update();
+    }
+    EXPECT_EQ(Debug_ServerPort(), -1);
+    EXPECT_FALSE(Debug_IsConnected());
+}
+
+TEST_F(DebugLinkTest, HostileRequestsCloseTheLinkAndTheGameGoesOn)
+{
+    Start();
+    DebugClient client({PW_DEBUG_PYTHON, PW_DEBUG_CLIENT, "hostile", std::to_string(m_port)});
+    EXPECT_EQ(Drive(client), "ok") << client.Output();
+    // The game still runs its code.
+    RValue frames = Run(m_main);
+    frames.Free();
+    EXPECT_FALSE(Debug_IsConnected());
+}
+
+TEST_F(DebugLinkTest, AnotherUsersDebuggerIsRefused)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the client as another user";
+    Start();
+    DebugClient client({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", PW_DEBUG_PYTHON,
+                        PW_DEBUG_CLIENT, "refused", std::to_string(m_port)});
+    EXPECT_EQ(Drive(client), "ok") << client.Output();
+    EXPECT_FALSE(Debug_IsConnected());
+}
+
+} // namespace
