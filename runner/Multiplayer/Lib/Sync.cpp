@@ -1,0 +1,266 @@
+// The frame synchroniser: saved frames, checksums, the prediction barrier, rollbacks and generations.
+#include "Multiplayer/Lib/Sync.h"
+
+#include "Multiplayer/Lib/Log.h"
+
+#include <cstring>
+
+namespace Rollback
+{
+
+static const char kFile[] = "multiplayer/lib/sync";
+
+uint32_t StateChecksum(const uint8_t* data, int32_t length)
+{
+    // 32-bit sums with wrap-around; the reductions shift arithmetically.
+    uint32_t a = 0xffff, b = 0xffff;
+    auto fold = [](uint32_t v) { return (v & 0xffffu) + uint32_t(int32_t(v) >> 16); };
+    int32_t words = length / 2;
+    const uint8_t* p = data;
+    while (words > 0)
+    {
+        const int32_t block = words < 360 ? words : 360;
+        words -= block;
+        for (int32_t i = 0; i < block; ++i, p += 2)
+        {
+            a += uint32_t(int32_t(int16_t(uint16_t(p[0] | (p[1] << 8)))));
+            b += a;
+        }
+        a = fold(a);
+        b = fold(b);
+    }
+    if (length & 1)
+    {
+        a += data[length - 1];
+        b += a;
+    }
+    return ((b & 0xffff0000u) + (b << 16)) | (uint32_t(int32_t(a) >> 16) + (a & 0xffffu));
+}
+
+Sync::~Sync()
+{
+    for (SavedFrame& slot : m_saved)
+        FreeSlot(slot);
+}
+
+void Sync::FreeSlot(SavedFrame& slot)
+{
+    if (slot.state && m_config.listener) m_config.listener->FreeBuffer(slot.state);
+    if (slot.second && m_config.listener) m_config.listener->FreeBuffer(slot.second);
+    slot.state = nullptr;
+    slot.second = nullptr;
+    slot.stateSize = 0;
+    slot.secondSize = 0;
+}
+
+void Sync::Init(const Config& config)
+{
+    m_config = config;
+    m_frameCount = 0;
+    m_rollingBack = false;
+    m_rollbackFrames = 0;
+    m_barrierRejections = 0;
+    m_maxPredictionFrames = config.predictionFrames;
+    m_queues.assign(size_t(config.playerCount > 0 ? config.playerCount : 0), InputQueue());
+    for (size_t i = 0; i < m_queues.size(); ++i)
+        m_queues[i].Init(int(i), config.inputSize);
+}
+
+int32_t Sync::MinConfirmedFrame(const std::vector<bool>& activePlayers)
+{
+    int32_t minimum = -1;
+    for (size_t i = 0; i < m_queues.size(); ++i)
+    {
+        if (!activePlayers[i]) continue;
+        const int32_t confirmed = m_queues[i].GetLastConfirmedFrame();
+        Log("considering last confirmed frame %d reported by queue %d.\n", confirmed, int(i));
+        if (confirmed == -1) continue;
+        if (minimum == -1 || confirmed < minimum) minimum = confirmed;
+    }
+    return minimum;
+}
+
+int32_t Sync::AddLocalInput(int queue, GameInput& input, const std::vector<bool>& activePlayers,
+                            std::vector<GameInput>* stored)
+{
+    RB_ASSERT(kFile, activePlayers.size() == size_t(m_config.playerCount));
+    const int32_t minConfirmed = MinConfirmedFrame(activePlayers);
+    if (m_frameCount >= m_maxPredictionFrames && m_frameCount - minConfirmed >= m_maxPredictionFrames)
+    {
+        ++m_barrierRejections;
+        Log("Rejecting input from emulator: reached prediction barrier.\n");
+        if (stored) stored->clear();
+        return kPredictionThreshold;
+    }
+    if (m_frameCount == 0) SaveCurrentFrame();
+    Log("Sending undelayed local frame (%d, %d) to queue %d.\n", m_generation, m_frameCount, queue);
+    input.generation = m_generation;
+    input.frame = m_frameCount;
+    std::vector<GameInput> added = m_queues[size_t(queue)].AddInput(input);
+    if (stored) *stored = std::move(added);
+    return kOk;
+}
+
+bool Sync::AddRemoteInput(int queue, GameInput& input)
+{
+    if (queue < 0 || size_t(queue) >= m_queues.size()) return false;
+    if (input.generation < m_generation)
+    {
+        Log("Dropping received input from old generation frame (%d, %d).\n", input.generation, input.frame);
+        return true;
+    }
+    if (const char* why = m_queues[size_t(queue)].CheckInput(input))
+    {
+        Log("Refusing input (%d, %d) for queue %d: %s.\n", input.generation, input.frame, queue, why);
+        return false;
+    }
+    m_queues[size_t(queue)].AddInput(input);
+    return true;
+}
+
+int32_t Sync::GatherInputs(uint8_t* out, int32_t size, int32_t frame, bool confirmed)
+{
+    RB_ASSERT(kFile, size >= m_config.playerCount * m_config.inputSize);
+    std::memset(out, 0, size_t(size));
+    int32_t flags = 0;
+    for (size_t i = 0; i < m_queues.size(); ++i)
+    {
+        GameInput input;
+        input.Init(nullptr, m_config.inputSize > 0 ? m_config.inputSize : 1);
+        if (m_connectStatus && m_connectStatus[i].Disconnected() && frame > m_connectStatus[i].lastFrame)
+            flags |= 1 << i;
+        else if (confirmed)
+            m_queues[i].GetConfirmedInput(frame, &input);
+        else
+            m_queues[i].GetInput(m_generation, frame, &input);
+        std::memcpy(out + i * size_t(m_config.inputSize), input.bits, size_t(m_config.inputSize));
+    }
+    return flags;
+}
+
+int32_t Sync::SynchronizeInputs(uint8_t* out, int32_t size)
+{
+    return GatherInputs(out, size, m_frameCount, false);
+}
+
+int32_t Sync::GetConfirmedInputs(uint8_t* out, int32_t size, int32_t frame)
+{
+    return GatherInputs(out, size, frame, true);
+}
+
+void Sync::IncrementFrame()
+{
+    ++m_frameCount;
+    SaveCurrentFrame();
+}
+
+void Sync::SaveCurrentFrame()
+{
+    SavedFrame& slot = m_saved[m_frameCount % kSavedFrames];
+    FreeSlot(slot);
+    slot.frame = m_frameCount;
+    if (m_config.listener)
+        m_config.listener->SaveGameState(&slot.state, &slot.stateSize, &slot.second, &slot.secondSize);
+    slot.checksum = StateChecksum(slot.state, slot.state ? slot.stateSize : 0);
+    Log("=== Saved frame info %d (size: %d  checksum: %08x).\n", slot.frame, slot.stateSize, slot.checksum);
+    m_lastSavedFrame = m_frameCount;
+}
+
+const Sync::SavedFrame& Sync::GetLastSavedFrame() const
+{
+    const int32_t frame = m_lastSavedFrame < 0 ? 0 : m_lastSavedFrame;
+    return m_saved[frame % kSavedFrames];
+}
+
+bool Sync::GetFrameChecksum(int32_t frame, uint32_t* checksum) const
+{
+    if (frame < 0) return false;
+    const SavedFrame& slot = m_saved[frame % kSavedFrames];
+    if (slot.frame != frame) return false;
+    *checksum = slot.checksum;
+    return true;
+}
+
+void Sync::LoadFrame(int32_t frame)
+{
+    RB_ASSERT(kFile, frame >= 0);
+    SavedFrame& slot = m_saved[frame % kSavedFrames];
+    RB_ASSERT(kFile, slot.frame == frame);
+    Log("=== Loading frame info %d (size: %d  checksum: %08x).\n", slot.frame, slot.stateSize, slot.checksum);
+    RB_ASSERT(kFile, slot.state && slot.stateSize);
+    m_config.listener->LoadGameState(slot.state, slot.stateSize, slot.second, slot.secondSize);
+    m_frameCount = slot.frame;
+    m_lastSavedFrame = slot.frame;
+}
+
+void Sync::CheckSimulation()
+{
+    int32_t firstIncorrect = GameInput::NullFrame;
+    for (size_t i = 0; i < m_queues.size(); ++i)
+    {
+        const int32_t incorrect = m_queues[i].GetFirstIncorrectFrame();
+        Log("considering incorrect frame %d reported by queue %d.\n", incorrect, int(i));
+        if (incorrect != GameInput::NullFrame && (firstIncorrect == GameInput::NullFrame || incorrect < firstIncorrect))
+            firstIncorrect = incorrect;
+    }
+    if (firstIncorrect == GameInput::NullFrame && m_rerunFrame == -1)
+    {
+        Log("prediction ok.  proceeding.\n");
+        return;
+    }
+    Log("rerunning frame. first_incorrect: %d, _rerun_frame: %d.\n", firstIncorrect, m_rerunFrame);
+    int32_t seekTo = firstIncorrect;
+    if (seekTo == GameInput::NullFrame || (m_rerunFrame != -1 && m_rerunFrame < seekTo)) seekTo = m_rerunFrame;
+    m_rerunFrame = -1;
+    AdjustSimulation(seekTo);
+}
+
+void Sync::AdjustSimulation(int32_t seekTo)
+{
+    const int32_t frameCount = m_frameCount;
+    Log("Reset from: %d, to: %d. Now catching up one frame at the time!\n", m_frameCount, seekTo);
+    m_rollbackFrames += m_frameCount - seekTo;
+    m_rollingBack = true;
+    LoadFrame(seekTo);
+    RB_ASSERT(kFile, m_frameCount == seekTo);
+    for (InputQueue& q : m_queues)
+        q.ResetPrediction(m_frameCount);
+    m_resetOnFrame = -1;
+    const int32_t count = frameCount - seekTo;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        m_config.listener->AdvanceFrame();
+        if (m_resetOnFrame != -1)
+        {
+            RB_ASSERT(kFile, m_resetOnFrame == m_frameCount - 1);
+            break;
+        }
+    }
+    RB_ASSERT(kFile, m_frameCount <= frameCount);
+    m_rollingBack = false;
+    Log("---\n");
+}
+
+bool Sync::SyncOnFrame(bool newGeneration, const std::vector<bool>& activePlayers)
+{
+    const int32_t minConfirmed = MinConfirmedFrame(activePlayers);
+    Log("SyncOnFrame _framecount: %d, min_confirmed_frame: %d.\n", m_frameCount, minConfirmed);
+    if (minConfirmed != -1 && minConfirmed < m_frameCount)
+    {
+        if (m_rerunFrame == -1) m_rerunFrame = m_frameCount;
+        return false;
+    }
+    Log("SyncOnFrame sync succeeded!.\n");
+    if (!newGeneration) return true;
+    m_resetOnFrame = m_frameCount;
+    m_lastConfirmedFrame = m_frameCount;
+    m_generation = m_frameCount + 1;
+    for (InputQueue& q : m_queues)
+    {
+        q.DiscardFrames(m_generation, m_generation);
+        q.ResetPrediction(m_frameCount);
+    }
+    return true;
+}
+
+} // namespace Rollback
