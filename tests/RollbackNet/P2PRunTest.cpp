@@ -1,0 +1,282 @@
+// Two peers play the fixture game through the peer-to-peer backend over real sockets on 127.0.0.1, on one fake
+// clock: behind the seeded impairment proxy (loss, duplicates, reordering, delay with jitter, cut and damaged
+// datagrams), through the test relay server with a spectator and checksum reports, and with the library's own
+// simulated latency and out-of-order sends. Every frame both confirm has the same checksum on both sides and the
+// checksum of the offline reference run; both finish within a bounded number of steps and roll back a bounded number
+// of frames.
+#include "FakeNet.h"
+#include "ImpairmentProxy.h"
+#include "P2PFixture.h"
+#include "TestRelayServer.h"
+
+#include "Multiplayer/Lib/Network/UdpProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Rollback;
+using namespace p2ptest;
+
+namespace
+{
+
+constexpr int kFrames = 1000;
+constexpr int kMaxSteps = 400000; // 1 ms each on the fake clock
+
+uint32_t NetworkOrder(uint32_t host)
+{
+    const uint8_t b[4] = {uint8_t(host >> 24), uint8_t(host >> 16), uint8_t(host >> 8), uint8_t(host)};
+    uint32_t out;
+    std::memcpy(&out, b, 4);
+    return out;
+}
+
+SessionPlayer Remote(int number, const NetAddress& at)
+{
+    SessionPlayer p;
+    p.type = SessionPlayer::kRemote;
+    p.playerNumber = number;
+    p.address = NetworkOrder(at.address);
+    p.port = at.port;
+    return p;
+}
+
+SessionPlayer Local(int number)
+{
+    SessionPlayer p;
+    p.type = SessionPlayer::kLocal;
+    p.playerNumber = number;
+    return p;
+}
+
+Peer2PeerOptions Options(FakeNetClock& clock)
+{
+    Peer2PeerOptions o;
+    o.clock = &clock;
+    o.bindAddress = Host::kLoopbackAddress;
+    o.networkDelayMs = 0;
+    o.outOfOrderPercent = 0;
+    return o;
+}
+
+// Runs both peers (and whatever `pump` drives) one millisecond at a time, each peer making a frame every 16 ms,
+// until both have confirmed kFrames frames; the steps taken.
+int RunPeers(Peer& a, Peer& b, FakeNetClock& clock, const std::function<void()>& pump)
+{
+    int steps = 0;
+    for (; steps < kMaxSteps; ++steps)
+    {
+        pump();
+        if (steps % 16 == 0) a.Frame(0);
+        if (steps % 16 == 8) b.Frame(1);
+        if (a.backend->GetConfirmedFrame() > kFrames && b.backend->GetConfirmedFrame() > kFrames) break;
+        clock.Advance(1);
+    }
+    return steps;
+}
+
+void ExpectAgreement(const Peer& a, const Peer& b)
+{
+    const std::vector<uint32_t> reference = ReferenceChecksums(2, kFrames);
+    for (int f = 0; f <= kFrames; ++f)
+    {
+        const auto ia = a.checksums.find(f), ib = b.checksums.find(f);
+        ASSERT_NE(ia, a.checksums.end()) << "frame " << f;
+        ASSERT_NE(ib, b.checksums.end()) << "frame " << f;
+        ASSERT_EQ(ia->second, ib->second) << "frame " << f;
+        ASSERT_EQ(ia->second, reference[size_t(f)]) << "frame " << f;
+    }
+    for (const Peer* p : {&a, &b})
+    {
+        // Rolled back, but never further than the prediction window allows on every frame.
+        EXPECT_LE(p->backend->GetSync().GetRollbackFrames(), kP2PPredictionFrames * kFrames);
+        EXPECT_EQ(p->Count(kEventRunning), 1);
+        EXPECT_EQ(p->Count(kEventDisconnected), 0);
+    }
+}
+
+} // namespace
+
+TEST(P2PRun, TwoPeersAgreeFrameByFrameBehindTheImpairingProxy)
+{
+    FakeNetClock clock;
+    Impairments im;
+    im.seed = 39;
+    im.dropPercent = 20;
+    im.duplicatePercent = 5;
+    im.reorderPercent = 10;
+    im.truncatePercent = 3;
+    im.flipPercent = 3;
+    im.delayMs = 60;
+    im.jitterMs = 90; // up to 150 ms one way
+    ImpairmentProxy proxy(im, clock);
+    ASSERT_TRUE(proxy.Open());
+    Peer a(2), b(2);
+    a.backend = std::make_unique<Peer2PeerBackend>(&a, "fixture", 0, 2, kInputSize, 0, Options(clock));
+    b.backend = std::make_unique<Peer2PeerBackend>(&b, "fixture", 0, 2, kInputSize, 0, Options(clock));
+    proxy.SetTarget(0, {Host::kLoopbackAddress, a.backend->LocalPort()});
+    proxy.SetTarget(1, {Host::kLoopbackAddress, b.backend->LocalPort()});
+    int32_t handle = -1;
+    ASSERT_EQ(a.backend->AddPlayer(Local(1), &handle), kOk);
+    a.handle = handle;
+    ASSERT_EQ(a.backend->AddPlayer(Remote(2, proxy.Face(0)), &handle), kOk);
+    ASSERT_EQ(b.backend->AddPlayer(Remote(1, proxy.Face(1)), &handle), kOk);
+    ASSERT_EQ(b.backend->AddPlayer(Local(2), &handle), kOk);
+    b.handle = handle;
+
+    const int steps = RunPeers(a, b, clock, [&] { proxy.Pump(); });
+    ASSERT_LT(steps, kMaxSteps) << "a confirmed " << a.backend->GetConfirmedFrame() << ", b "
+                                << b.backend->GetConfirmedFrame();
+    ExpectAgreement(a, b);
+    const ProxyCounts& c = proxy.Counts();
+    EXPECT_GT(c.dropped, 0u);
+    EXPECT_GT(c.duplicated, 0u);
+    EXPECT_GT(c.reordered, 0u);
+    EXPECT_GT(c.truncated, 0u);
+    EXPECT_GT(c.flipped, 0u);
+    EXPECT_GT(a.backend->GetSync().GetRollbackFrames() + b.backend->GetSync().GetRollbackFrames(), 0);
+    const UdpProtocol& ea = a.backend->Endpoint(1);
+    EXPECT_GT(ea.Drops().malformed, 0u) << "cut and damaged datagrams are refused";
+}
+
+TEST(P2PRun, ThroughTheRelayServerWithASpectatorAndChecksumReports)
+{
+    FakeNetClock clock;
+    TestRelayServer server(clock);
+    ASSERT_TRUE(server.Open());
+    Peer2PeerOptions o = Options(clock);
+    o.relay = true;
+    o.relayServer = server.Address();
+    o.connectionId = 7;
+    o.opening.roomId = 7;
+    o.opening.roomSize = 2;
+    Peer a(2), b(2);
+    a.backend = std::make_unique<Peer2PeerBackend>(&a, "fixture", 0, 2, kInputSize, 0, o);
+    ASSERT_EQ(a.backend->SetUserToken("82803373-74ed-ecad-3952-822235FDACFD"), kOk);
+    a.backend->SetChecksumReporting(true);
+
+    // The spectator: one endpoint on its own socket, reached directly with the session's connection id.
+    struct Watcher final : DatagramSender
+    {
+        explicit Watcher(NetClock& c) : endpoint(c)
+        {
+            socket = Host::SocketOpen(true);
+            Host::SocketBind(socket, Host::kLoopbackAddress, 0);
+            Host::SocketSetNonBlocking(socket, true);
+            uint32_t address = 0;
+            int port = 0;
+            Host::SocketLocalName(socket, &address, &port);
+            self = {address, uint16_t(port)};
+        }
+        ~Watcher() override { Host::SocketClose(socket); }
+        void SendDatagram(const uint8_t* data, size_t length, const NetAddress& to) override
+        {
+            Host::SocketSendTo(socket, to.address, to.port, data, length);
+        }
+        void Pump()
+        {
+            uint8_t buf[2048];
+            uint32_t address = 0;
+            int port = 0;
+            for (long n; (n = Host::SocketRecvFrom(socket, buf, sizeof buf, &address, &port)) >= 0;)
+                if (endpoint.HandlesMsg({address, uint16_t(port)}, buf, size_t(n))) endpoint.OnMsg(buf, size_t(n));
+            endpoint.OnLoopPoll();
+            EndpointEvent e;
+            while (endpoint.GetEvent(&e))
+                if (e.type == EndpointEvent::kInput)
+                {
+                    EXPECT_EQ(e.input.frame, int(frames.size()));
+                    frames.emplace_back(e.input.bits, e.input.bits + e.input.size);
+                }
+        }
+        UdpProtocol endpoint;
+        Host::SocketHandle socket;
+        NetAddress self;
+        std::vector<std::vector<uint8_t>> frames;
+    } watcher(clock);
+    SessionPlayer spectator;
+    spectator.type = SessionPlayer::kSpectator;
+    spectator.address = NetworkOrder(watcher.self.address);
+    spectator.port = watcher.self.port;
+    ASSERT_EQ(a.backend->AddPlayer(spectator, nullptr), kOk);
+    ConnectStatus none[kUdpMaxPlayers];
+    watcher.endpoint.Init(&watcher, uint8_t(kSpectatorBase), {Host::kLoopbackAddress, a.backend->LocalPort()}, none, 7,
+                          2 * kInputSize);
+    watcher.endpoint.Synchronize();
+    // The second player joins a little later.
+    for (int i = 0; i < 50; ++i)
+    {
+        server.Pump();
+        a.Frame(0);
+        clock.Advance(1);
+    }
+    b.backend = std::make_unique<Peer2PeerBackend>(&b, "fixture", 0, 2, kInputSize, 0, o);
+
+    const int steps = RunPeers(a, b, clock,
+                               [&]
+                               {
+                                   server.Pump();
+                                   watcher.Pump();
+                               });
+    ASSERT_LT(steps, kMaxSteps) << "a confirmed " << a.backend->GetConfirmedFrame() << ", b "
+                                << b.backend->GetConfirmedFrame();
+    EXPECT_EQ(a.Count(kEventPlayerNumber), 1);
+    EXPECT_EQ(b.Count(kEventPlayerNumber), 1);
+    EXPECT_EQ(a.handle, 0);
+    EXPECT_EQ(b.handle, 1);
+    ExpectAgreement(a, b);
+    EXPECT_GT(server.relayed, 0u);
+    ASSERT_EQ(server.tokens.size(), 2u);
+    EXPECT_EQ(server.tokens[0][0], 0x82);
+
+    // The spectator saw every confirmed frame of both players, in order.
+    ASSERT_GE(watcher.frames.size(), size_t(kFrames));
+    for (int f = 0; f < kFrames; ++f)
+    {
+        uint8_t expected[2 * kInputSize];
+        InputOf(0, f, expected);
+        InputOf(1, f, expected + kInputSize);
+        ASSERT_EQ(watcher.frames[size_t(f)], std::vector<uint8_t>(expected, expected + 2 * kInputSize)) << f;
+    }
+
+    // Checksum reports: every frame early in the generation, then every sixtieth, each the frame's checksum.
+    const std::vector<uint32_t> reference = ReferenceChecksums(2, kFrames);
+    const std::map<uint32_t, uint32_t>& reports = server.checksums[0];
+    ASSERT_GE(reports.size(), 12u);
+    std::vector<uint32_t> frames;
+    for (const auto& [frame, checksum] : reports)
+    {
+        frames.push_back(frame);
+        if (frame <= uint32_t(kFrames))
+        {
+            EXPECT_EQ(checksum, reference[frame]) << frame;
+        }
+    }
+    for (uint32_t i = 0; i < 12; ++i)
+        EXPECT_EQ(frames[i], i <= 10 ? i : 70 + 60 * (i - 11));
+}
+
+TEST(P2PRun, WithTheLibrarysOwnLatencyAndOutOfOrderSends)
+{
+    FakeNetClock clock;
+    Peer2PeerOptions o = Options(clock);
+    o.networkDelayMs = 40;
+    o.outOfOrderPercent = 10;
+    Peer a(2), b(2);
+    a.backend = std::make_unique<Peer2PeerBackend>(&a, "fixture", 0, 2, kInputSize, 0, o);
+    b.backend = std::make_unique<Peer2PeerBackend>(&b, "fixture", 0, 2, kInputSize, 0, o);
+    int32_t handle = -1;
+    ASSERT_EQ(a.backend->AddPlayer(Local(1), &handle), kOk);
+    ASSERT_EQ(a.backend->AddPlayer(Remote(2, {Host::kLoopbackAddress, b.backend->LocalPort()}), &handle), kOk);
+    ASSERT_EQ(b.backend->AddPlayer(Remote(1, {Host::kLoopbackAddress, a.backend->LocalPort()}), &handle), kOk);
+    ASSERT_EQ(b.backend->AddPlayer(Local(2), &handle), kOk);
+    b.handle = 1;
+
+    const int steps = RunPeers(a, b, clock, [] {});
+    ASSERT_LT(steps, kMaxSteps) << "a confirmed " << a.backend->GetConfirmedFrame() << ", b "
+                                << b.backend->GetConfirmedFrame();
+    ExpectAgreement(a, b);
+    EXPECT_GT(a.backend->Endpoint(1).Drops().stale + b.backend->Endpoint(0).Drops().stale, 0u)
+        << "out-of-order sends arrive behind newer ones";
+}
