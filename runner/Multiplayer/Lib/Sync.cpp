@@ -84,7 +84,11 @@ int32_t Sync::AddLocalInput(int queue, GameInput& input, const std::vector<bool>
                             std::vector<GameInput>* stored)
 {
     RB_ASSERT(kFile, activePlayers.size() == size_t(m_config.playerCount));
-    const int32_t minConfirmed = MinConfirmedFrame(activePlayers);
+    int32_t minConfirmed = MinConfirmedFrame(activePlayers);
+    // An active queue that has confirmed nothing yet holds the barrier at its start: a peer whose first input is
+    // late must not let the simulation run further ahead than the saved frames reach back.
+    for (size_t i = 0; i < m_queues.size(); ++i)
+        if (activePlayers[i] && m_queues[i].LastAddedFrame() == -1) minConfirmed = -1;
     if (m_frameCount >= m_maxPredictionFrames && m_frameCount - minConfirmed >= m_maxPredictionFrames)
     {
         ++m_barrierRejections;

@@ -3,6 +3,7 @@
 // rolls back and re-runs frames when a prediction failed, and starts new generations.
 #pragma once
 
+#include "Multiplayer/Lib/ConnectStatus.h"
 #include "Multiplayer/Lib/InputQueue.h"
 #include "Multiplayer/Lib/Session.h"
 
@@ -13,18 +14,6 @@ namespace Rollback
 
 inline constexpr int kSavedFrames = 10;
 inline constexpr int kMaxPredictionFrames = 8;
-
-// One player's connection as the peers see it: bit 0 disconnected, bits 1 to 31 the latest known generation; the
-// last frame of that player's input known locally.
-struct ConnectStatus
-{
-    uint32_t word = 0xfffffffeu;
-    int32_t lastFrame = -1;
-    bool Disconnected() const { return (word & 1u) != 0; }
-    int32_t Generation() const { return int32_t(word) >> 1; }
-    void SetDisconnected(bool on) { word = on ? (word | 1u) : (word & ~1u); }
-    void SetGeneration(int32_t generation) { word = (uint32_t(generation) << 1) | (word & 1u); }
-};
 
 // Fletcher-32 over signed 16-bit little-endian words, an odd last byte added unsigned.
 uint32_t StateChecksum(const uint8_t* data, int32_t length);

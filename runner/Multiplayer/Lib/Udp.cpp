@@ -22,22 +22,22 @@ bool PollList::Poll()
     return anyFalse;
 }
 
-UdpSocket::UdpSocket(uint16_t port)
+UdpSocket::UdpSocket(uint16_t port, uint32_t address)
 {
     const Host::SocketHandle s = Host::SocketOpen(true);
     if (s == Host::kNoSocket) return;
     Host::SocketSetReuseAddress(s, true);
     Host::SocketSetLinger(s, false, 0);
     Host::SocketSetNonBlocking(s, true);
-    if (Host::SocketBind(s, Host::kAnyAddress, port) != 0)
+    if (Host::SocketBind(s, address, port) != 0)
     {
         Host::SocketClose(s);
         Log("UDP could not bind to port %d.\n", int(port));
         return;
     }
-    uint32_t address = 0;
+    uint32_t boundAddress = 0;
     int bound = 0;
-    if (!Host::SocketLocalName(s, &address, &bound))
+    if (!Host::SocketLocalName(s, &boundAddress, &bound))
     {
         Host::SocketClose(s);
         Log("UDP failed to get sockname\n");

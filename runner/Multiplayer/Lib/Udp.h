@@ -45,8 +45,9 @@ class UdpBackend
 class UdpSocket final : public UdpBackend
 {
   public:
-    // Bound to any local address and `port` (0: the system chooses); invalid when binding fails.
-    explicit UdpSocket(uint16_t port);
+    // Bound to `address` (host order; 0: any local address) and `port` (0: the system chooses); invalid when binding
+    // fails.
+    explicit UdpSocket(uint16_t port, uint32_t address = 0);
     ~UdpSocket() override;
     UdpSocket(const UdpSocket&) = delete;
     UdpSocket& operator=(const UdpSocket&) = delete;

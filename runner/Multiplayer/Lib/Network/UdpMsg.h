@@ -20,6 +20,7 @@
 // refused. Plain UDP carries no authentication: peers are trusted players, matched only by address, port and magic.
 #pragma once
 
+#include "Multiplayer/Lib/ConnectStatus.h"
 #include "Multiplayer/Lib/Network/InputStream.h"
 
 #include <cstddef>
@@ -46,11 +47,7 @@ enum class UdpMsgType : uint8_t
 
 // A player's connection as the wire carries it: bit 0 of the word is the disconnected flag, bits 1 to 31 the latest
 // known generation (signed, word >> 1); the last frame of its input known to the sender.
-struct WireConnectStatus
-{
-    uint32_t word = 0xfffffffeu; // connected, generation -1
-    int32_t lastFrame = -1;
-};
+using WireConnectStatus = ConnectStatus;
 
 struct UdpMsgHeader
 {
