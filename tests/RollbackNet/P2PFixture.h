@@ -7,6 +7,8 @@
 #include "Multiplayer/Lib/Peer2PeerBackend.h"
 #include "Multiplayer/Lib/Sync.h"
 
+#include "Host/Socket/Socket.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +80,9 @@ class Peer final : public Rollback::SessionListener
     void FreeBuffer(uint8_t* buffer) override { std::free(buffer); }
     bool AdvanceFrame() override
     {
+        // Local input is refused while frames are re-run.
+        uint8_t probe[kInputSize] = {};
+        inputDuringRerun = backend->AddLocalInput(handle, probe, kInputSize);
         RunFrame();
         rerun++;
         return true;
@@ -123,6 +128,8 @@ class Peer final : public Rollback::SessionListener
     bool running = false, ready = true;
     int waitFrames = 0;
     int rerun = 0;
+    int32_t inputDuringRerun = -1;
+    int32_t lastFlags = 0;
 
   private:
     void RunFrame()
@@ -130,11 +137,48 @@ class Peer final : public Rollback::SessionListener
         uint8_t inputs[4 * kInputSize] = {};
         int32_t flags = 0;
         if (backend->SynchronizeInputs(inputs, int32_t(sizeof inputs), &flags) != Rollback::kOk) return;
+        lastFlags = flags;
         Step(state, inputs, m_players, flags);
         backend->AdvanceFrame();
     }
     int m_players;
 };
+
+inline uint32_t NetworkOrder(uint32_t host)
+{
+    const uint8_t b[4] = {uint8_t(host >> 24), uint8_t(host >> 16), uint8_t(host >> 8), uint8_t(host)};
+    uint32_t out;
+    std::memcpy(&out, b, 4);
+    return out;
+}
+
+inline Rollback::SessionPlayer Remote(int number, const Rollback::NetAddress& at)
+{
+    Rollback::SessionPlayer p;
+    p.type = Rollback::SessionPlayer::kRemote;
+    p.playerNumber = number;
+    p.address = NetworkOrder(at.address);
+    p.port = at.port;
+    return p;
+}
+
+inline Rollback::SessionPlayer Local(int number)
+{
+    Rollback::SessionPlayer p;
+    p.type = Rollback::SessionPlayer::kLocal;
+    p.playerNumber = number;
+    return p;
+}
+
+inline Rollback::Peer2PeerOptions Options(Rollback::NetClock& clock)
+{
+    Rollback::Peer2PeerOptions o;
+    o.clock = &clock;
+    o.bindAddress = Host::kLoopbackAddress;
+    o.networkDelayMs = 0;
+    o.outOfOrderPercent = 0;
+    return o;
+}
 
 // Checksums of the states before frames 0 to `frames` when every side adds InputOf(side, frame) for each frame.
 inline std::vector<uint32_t> ReferenceChecksums(int players, int frames)

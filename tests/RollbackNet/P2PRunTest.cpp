@@ -24,42 +24,6 @@ namespace
 constexpr int kFrames = 1000;
 constexpr int kMaxSteps = 400000; // 1 ms each on the fake clock
 
-uint32_t NetworkOrder(uint32_t host)
-{
-    const uint8_t b[4] = {uint8_t(host >> 24), uint8_t(host >> 16), uint8_t(host >> 8), uint8_t(host)};
-    uint32_t out;
-    std::memcpy(&out, b, 4);
-    return out;
-}
-
-SessionPlayer Remote(int number, const NetAddress& at)
-{
-    SessionPlayer p;
-    p.type = SessionPlayer::kRemote;
-    p.playerNumber = number;
-    p.address = NetworkOrder(at.address);
-    p.port = at.port;
-    return p;
-}
-
-SessionPlayer Local(int number)
-{
-    SessionPlayer p;
-    p.type = SessionPlayer::kLocal;
-    p.playerNumber = number;
-    return p;
-}
-
-Peer2PeerOptions Options(FakeNetClock& clock)
-{
-    Peer2PeerOptions o;
-    o.clock = &clock;
-    o.bindAddress = Host::kLoopbackAddress;
-    o.networkDelayMs = 0;
-    o.outOfOrderPercent = 0;
-    return o;
-}
-
 // Runs both peers (and whatever `pump` drives) one millisecond at a time, each peer making a frame every 16 ms,
 // until both have confirmed kFrames frames; the steps taken.
 int RunPeers(Peer& a, Peer& b, FakeNetClock& clock, const std::function<void()>& pump)

@@ -51,7 +51,8 @@ Peer2PeerBackend::Peer2PeerBackend(SessionListener* listener, const char* /*game
         // Opened at the first poll, so that a user token set before it goes with the request.
         m_relay = std::make_unique<UdpRelayProtocol>(&m_transport, m_clock, options.relayServer);
     }
-    m_ready = true;
+    // Through a relay the session is set up only once the server has accepted it: a refused session never runs.
+    m_ready = !m_relay;
 }
 
 Peer2PeerBackend::~Peer2PeerBackend() = default;
