@@ -81,14 +81,14 @@ struct Pair
         EXPECT_EQ(b.backend->AddPlayer(Local(2), &handle), kOk);
         b.handle = handle;
     }
-    // Runs for `ms` milliseconds; b makes frames only while `bPlays`.
-    void Run(int ms, bool bPlays = true)
+    // Runs for `ms` milliseconds; b makes frames only while `bPlays`, every `bPeriod` ms.
+    void Run(int ms, bool bPlays = true, uint32_t bPeriod = 16)
     {
         for (int i = 0; i < ms; ++i, clock.Advance(1))
         {
             if (between) between();
             if (clock.now % 16 == 0) a.Frame(0);
-            if (bPlays && clock.now % 16 == 8) b.Frame(1);
+            if (bPlays && clock.now % bPeriod == 8) b.Frame(1);
         }
     }
     FakeNetClock& clock;
@@ -489,4 +489,29 @@ TEST(P2PBackend, AutomaticFrameDelayFollowsTheRoundTrip)
     ASSERT_GT(confirmed, 100);
     for (int32_t f = 0; f <= confirmed; ++f)
         ASSERT_EQ(pair.a.checksums[f], pair.b.checksums[f]) << f;
+}
+
+TEST(P2PBackend, ASideRunningAheadIsToldToWait)
+{
+    // b makes a frame every 20 ms, a every 16 ms: a keeps running ahead of b's inputs, its endpoint's average advantage
+    // grows, and every 240 frames a is asked to wait that many frames (which the fixture does).
+    FakeNetClock clock;
+    Pair pair(clock);
+    pair.Run(30000, true, 20);
+    Peer& a = pair.a;
+    ASSERT_GT(a.Count(kEventTimeSync), 0);
+    int32_t total = 0;
+    for (const SessionEvent& e : a.events)
+        if (e.code == kEventTimeSync)
+        {
+            EXPECT_GE(e.u.timeSync.framesAhead, 3);
+            EXPECT_LE(e.u.timeSync.framesAhead, 9);
+            total += e.u.timeSync.framesAhead;
+        }
+    SessionStats stats;
+    a.backend->GetSessionStats(&stats);
+    pair.Run(500, true, 20);
+    a.backend->GetSessionStats(&stats);
+    EXPECT_EQ(stats.timeSyncFrames, total);
+    EXPECT_EQ(pair.b.Count(kEventTimeSync), 0) << "the slower side never waits";
 }

@@ -130,6 +130,8 @@ class Peer final : public Rollback::SessionListener
     int rerun = 0;
     int32_t inputDuringRerun = -1;
     int32_t lastFlags = 0;
+    std::vector<int32_t> roomChanges;        // frames after which the game changes rooms
+    std::vector<int32_t> syncOnFrameResults; // of every try
 
   private:
     void RunFrame()
@@ -139,6 +141,15 @@ class Peer final : public Rollback::SessionListener
         if (backend->SynchronizeInputs(inputs, int32_t(sizeof inputs), &flags) != Rollback::kOk) return;
         lastFlags = flags;
         Step(state, inputs, m_players, flags);
+        // A room change starts a new generation; until every player's input up to here is confirmed the frame is
+        // left unfinished and re-run later.
+        for (int32_t f : roomChanges)
+            if (state.frame - 1 == f)
+            {
+                const int32_t code = backend->SyncOnFrame(true);
+                syncOnFrameResults.push_back(code);
+                if (code != Rollback::kOk) return;
+            }
         backend->AdvanceFrame();
     }
     int m_players;

@@ -244,3 +244,100 @@ TEST(P2PRun, WithTheLibrarysOwnLatencyAndOutOfOrderSends)
     EXPECT_GT(a.backend->Endpoint(1).Drops().stale + b.backend->Endpoint(0).Drops().stale, 0u)
         << "out-of-order sends arrive behind newer ones";
 }
+
+TEST(P2PRun, RoomChangesStartNewGenerationsOnBothSides)
+{
+    FakeNetClock clock;
+    Impairments im;
+    im.seed = 5;
+    im.dropPercent = 10;
+    im.delayMs = 30;
+    im.jitterMs = 30;
+    ImpairmentProxy proxy(im, clock);
+    ASSERT_TRUE(proxy.Open());
+    Peer a(2), b(2);
+    a.backend = std::make_unique<Peer2PeerBackend>(&a, "fixture", 0, 2, kInputSize, 0, Options(clock));
+    b.backend = std::make_unique<Peer2PeerBackend>(&b, "fixture", 0, 2, kInputSize, 0, Options(clock));
+    proxy.SetTarget(0, {Host::kLoopbackAddress, a.backend->LocalPort()});
+    proxy.SetTarget(1, {Host::kLoopbackAddress, b.backend->LocalPort()});
+    int32_t handle = -1;
+    ASSERT_EQ(a.backend->AddPlayer(Local(1), &handle), kOk);
+    ASSERT_EQ(a.backend->AddPlayer(Remote(2, proxy.Face(0)), &handle), kOk);
+    ASSERT_EQ(b.backend->AddPlayer(Remote(1, proxy.Face(1)), &handle), kOk);
+    ASSERT_EQ(b.backend->AddPlayer(Local(2), &handle), kOk);
+    b.handle = handle;
+    a.roomChanges = b.roomChanges = {300, 650};
+
+    const int steps = RunPeers(a, b, clock, [&] { proxy.Pump(); });
+    ASSERT_LT(steps, kMaxSteps) << "a confirmed " << a.backend->GetConfirmedFrame() << ", b "
+                                << b.backend->GetConfirmedFrame();
+    ExpectAgreement(a, b);
+    for (const Peer* p : {&a, &b})
+    {
+        EXPECT_EQ(p->backend->GetSync().GetGeneration(), 651);
+        ASSERT_FALSE(p->syncOnFrameResults.empty());
+        EXPECT_EQ(p->syncOnFrameResults.back(), kOk);
+        for (int32_t code : p->syncOnFrameResults)
+            EXPECT_TRUE(code == kOk || code == kSyncOnFrameFailed) << code;
+    }
+    EXPECT_GT(a.syncOnFrameResults.size() + b.syncOnFrameResults.size(), 4u) << "some tries had to wait";
+}
+
+TEST(P2PRun, ThreePeersAgreeAndAgreeOnWhereAFallenPeerStopped)
+{
+    FakeNetClock clock;
+    Peer peers[3] = {Peer(3), Peer(3), Peer(3)};
+    for (Peer& p : peers)
+        p.backend = std::make_unique<Peer2PeerBackend>(&p, "fixture", 0, 3, kInputSize, 0, Options(clock));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+        {
+            int32_t handle = -1;
+            if (i == j)
+            {
+                ASSERT_EQ(peers[i].backend->AddPlayer(Local(j + 1), &handle), kOk);
+                peers[i].handle = handle;
+            }
+            else
+                ASSERT_EQ(peers[i].backend->AddPlayer(
+                              Remote(j + 1, {Host::kLoopbackAddress, peers[j].backend->LocalPort()}), &handle),
+                          kOk);
+        }
+    // All three play 600 frames; then the third stops answering and the other two play on.
+    int steps = 0;
+    auto confirmedBy = [&](int n, int32_t frame)
+    {
+        for (int i = 0; i < n; ++i)
+            if (peers[i].backend->GetConfirmedFrame() <= frame) return false;
+        return true;
+    };
+    for (; steps < kMaxSteps && !confirmedBy(3, 600); ++steps, clock.Advance(1))
+        for (int i = 0; i < 3; ++i)
+            if (steps % 16 == 5 * i) peers[i].Frame(i);
+    ASSERT_LT(steps, kMaxSteps);
+    const std::vector<uint32_t> reference = ReferenceChecksums(3, 600);
+    for (int f = 0; f <= 600; ++f)
+        for (const Peer& p : peers)
+            ASSERT_EQ(p.checksums.at(f), reference[size_t(f)]) << f;
+
+    for (; steps < kMaxSteps && !confirmedBy(2, 1000); ++steps, clock.Advance(1))
+        for (int i = 0; i < 2; ++i)
+            if (steps % 16 == 5 * i) peers[i].Frame(i);
+    ASSERT_LT(steps, kMaxSteps);
+    const ConnectStatus& c0 = peers[0].backend->LocalConnectStatus(2);
+    const ConnectStatus& c1 = peers[1].backend->LocalConnectStatus(2);
+    ASSERT_TRUE(c0.Disconnected() && c1.Disconnected());
+    EXPECT_EQ(c0.lastFrame, c1.lastFrame) << "both cut the third player off at the same frame";
+    GameState s;
+    for (int f = 0; f < 1000; ++f)
+    {
+        uint8_t inputs[4 * kInputSize] = {};
+        InputOf(0, f, inputs);
+        InputOf(1, f, inputs + kInputSize);
+        if (f <= c0.lastFrame) InputOf(2, f, inputs + 2 * kInputSize);
+        Step(s, inputs, 3, f <= c0.lastFrame ? 0 : 4);
+        const uint32_t expected = StateChecksum(reinterpret_cast<const uint8_t*>(&s), int32_t(sizeof s));
+        ASSERT_EQ(peers[0].checksums.at(f + 1), expected) << f;
+        ASSERT_EQ(peers[1].checksums.at(f + 1), expected) << f;
+    }
+}

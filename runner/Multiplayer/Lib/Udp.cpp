@@ -57,8 +57,10 @@ long UdpSocket::SendTo(const uint8_t* data, size_t length, const NetAddress& to)
 {
     const long result = Host::SocketSendTo(m_handle, to.address, to.port, data, length);
     if (result < 0) Log("unknown error in sendto (erro: %ld  wsaerr: %d).\n", result, Host::SocketLastError());
-    Log("sent packet length %d to %s:%d (ret:%ld).\n", int(length), Host::AddressText(to.address).c_str(), int(to.port),
-        result);
+    // The address text is made only for a log that is on.
+    if (LogEnabled())
+        Log("sent packet length %d to %s:%d (ret:%ld).\n", int(length), Host::AddressText(to.address).c_str(),
+            int(to.port), result);
     return result;
 }
 
@@ -75,7 +77,8 @@ long UdpSocket::RecvFrom(uint8_t* buffer, NetAddress* from, size_t size)
     }
     from->address = address;
     from->port = uint16_t(port);
-    Log("recvfrom returned (len:%ld  from:%s:%d).\n", result, Host::AddressText(address).c_str(), port);
+    if (LogEnabled())
+        Log("recvfrom returned (len:%ld  from:%s:%d).\n", result, Host::AddressText(address).c_str(), port);
     return result;
 }
 
