@@ -11,6 +11,7 @@
 #include "Run/Run_Hooks.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Install.h"
+#include "Graphics/GRTexture.h"
 #include "Host/Gpu/Gpu.h"
 #include "VM/Code_Function.h"
 #include "Value/Code_Error.h"
@@ -513,8 +514,8 @@ bool Buffer_CopyToSurface(IBuffer* b, int32_t surface, int32_t offset)
     if (!s) return false;
     const int64_t bytes = int64_t(s->width) * s->height * 4;
     Host::GpuDevice* device = Graphics_Device();
-    if (offset < 0 || bytes <= 0 || offset + bytes > b->Capacity() || !device || !s->texture.deviceTexture)
-        return false;
-    device->WriteTexture(s->texture.deviceTexture, 0, Host::Rect{0, 0, s->width, s->height}, b->m_data + offset);
+    GRTexture* texture = Surface_GetRecord(surface);
+    if (offset < 0 || bytes <= 0 || offset + bytes > b->Capacity() || !device || !texture) return false;
+    device->WriteTexture(texture->deviceTexture, 0, Host::Rect{0, 0, s->width, s->height}, b->m_data + offset);
     return true;
 }

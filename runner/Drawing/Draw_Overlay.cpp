@@ -13,6 +13,7 @@
 #include "Platform/Timing.h"
 #include "Room/Room_Matrix.h"
 #include "Run/Run_CommandLine.h"
+#include "Texture/Texture_Groups.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -249,7 +250,8 @@ void DebugOverlay_FrameEnd()
     DebugOverlayState& s = g_DebugOverlay;
     const int32_t W = g_DisplayChange.windowedWidth, H = g_DisplayChange.windowedHeight;
     if (IO_MouseButtonReleased(1, 0)) DebugOverlay_HandleRelease(Device_GetRawX(0), Device_GetRawY(0), W, H);
-    if (!(s.flags & (OVERLAY_TIMEBARS | OVERLAY_BANNER | OVERLAY_AUDIO | OVERLAY_AUDIO_SYNC))) return;
+    if (!(s.flags & (OVERLAY_TIMEBARS | OVERLAY_BANNER | OVERLAY_AUDIO | OVERLAY_AUDIO_SYNC | OVERLAY_TEXTURE_GROUPS)))
+        return;
     if (!g_Graphics.device) return;
     DebugOverlay_BeginDraw();
     if (s.flags & OVERLAY_TIMEBARS)
@@ -261,5 +263,6 @@ void DebugOverlay_FrameEnd()
     if (s.flags & OVERLAY_BANNER) DebugOverlay_DrawBanner(W);
     if (s.flags & OVERLAY_AUDIO) Audio_DebugDraw();
     if (s.flags & OVERLAY_AUDIO_SYNC) Audio_SyncGroupDebugDraw();
+    if (s.flags & OVERLAY_TEXTURE_GROUPS) TextureGroup_DrawDebugInfo();
     DebugOverlay_EndDraw();
 }

@@ -1,4 +1,6 @@
-// Surfaces: the surface table, the application surface, the surface target stack and the surface built-ins.
+// Surfaces: the surface table, the application surface, the surface target stack and the surface built-ins. A
+// surface's pixels are a render-target texture of the texture table; a target change moves the back end's
+// render-target stack one level along with the surface stack.
 #include "Drawing/Draw_Surface.h"
 
 #include "Debug/Debug_EventLog.h"
@@ -10,15 +12,19 @@
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
-#include "Sprite/Sprite_Draw.h"
 #include "IO/IO_PNGFile.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Window.h"
+#include "Sprite/Sprite_Draw.h"
+#include "Texture/Texture_Draw.h"
+#include "Texture/Texture_Record.h"
+#include "Texture/Texture_Table.h"
 #include "Value/Code_Error.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -45,7 +51,6 @@ struct StackEntry
     float viewMatrix[16], projection[16];
     int32_t targets[4];
     int32_t camera; // the camera active at the push (games with layers), -1 for none or once it is destroyed
-    bool onWindow;
     uint8_t noCull; // the sprite draws' culling switch as it was
 };
 
@@ -56,60 +61,58 @@ int32_t g_targets[4] = {-1, -1, -1, -1};
 StackEntry g_stack[SURFACE_STACK_LIMIT];
 int32_t g_depth = 0;
 
-void Release(SurfaceRecord& s)
+// A render-target texture of the table with its device texture made; -1 (nothing left behind) when it cannot be.
+int32_t MakeTexture(int32_t width, int32_t height)
 {
-    if (Host::GpuDevice* d = g_Graphics.device)
-    {
-        d->DestroyTexture(s.texture.deviceTexture);
-        d->DestroyTexture(s.depth);
-    }
-    RenderStateManager::ForgetTexture(&s.texture);
-    s.texture.deviceTexture = 0;
-    s.depth = 0;
+    if (!g_Graphics.device) return -1;
+    Texture_SetSurfaceDepth(g_depthOption);
+    const int32_t texture = Texture_CreateRenderTarget(width, height, true, false, 0);
+    GRTexture* t = Texture_GetD3D(texture);
+    if (t) GR_Texture_Prepare(t, false, -1);
+    if (t && GR_Texture_IsCurrent(t) && (t->depthTexture || !g_depthOption)) return texture;
+    Texture_Free(texture);
+    return -1;
 }
 
-bool MakeTargets(SurfaceRecord& s)
+// Resets the target once when the surface is one of the four current targets, then frees its texture.
+void FreeTexture(SurfaceRecord& s)
 {
-    Host::GpuDevice* d = g_Graphics.device;
-    if (!d) return false;
-    s.texture.deviceTexture = d->CreateTexture({s.width, s.height, Host::GpuTextureFormat::RGBA8, 1, 0}, nullptr);
-    s.depth = g_depthOption ? d->CreateTexture({s.width, s.height, Host::GpuTextureFormat::D24S8, 1, 0}, nullptr) : 0;
-    s.texture.width = s.width;
-    s.texture.height = s.height;
-    if (s.texture.deviceTexture && (s.depth || !g_depthOption)) return true;
-    Release(s);
-    return false;
-}
-
-// Binds the current target 0 (a surface, or the frame's own target) to the device.
-void BindCurrent(bool onWindow)
-{
-    VertexBuilder_Flush();
-    SurfaceRecord* s = Surface_Get(g_targets[0]);
-    if (s && g_Graphics.device)
-    {
-        Host::GpuId colour[1] = {s->texture.deviceTexture};
-        g_Graphics.device->SetRenderTargets(colour, s->depth);
-        return;
-    }
-    if (onWindow)
-        GR_BindWindowTarget();
-    else
-        GR_BindScreenTarget();
+    for (int32_t t : g_targets)
+        if (t == s.id)
+        {
+            Surface_ResetTarget();
+            break;
+        }
+    if (s.textureId >= 0) Texture_Free(s.textureId);
+    s.textureId = -1;
 }
 
 } // namespace
 
-int32_t Surface_Create(int32_t width, int32_t height)
+int32_t Surface_Create(int32_t width, int32_t height, int32_t id)
 {
     if (width <= 0 || height <= 0) return -1;
-    auto s = std::make_unique<SurfaceRecord>();
+    SurfaceRecord* s = nullptr;
+    if (id == -1)
+    {
+        while (g_surfaces.count(g_nextId))
+            ++g_nextId;
+        id = g_nextId++;
+        auto made = std::make_unique<SurfaceRecord>();
+        made->id = id;
+        s = made.get();
+        g_surfaces[id] = std::move(made);
+    }
+    else if (!(s = Surface_Get(id)))
+        return -1;
+    s->textureId = MakeTexture(width, height);
+    if (s->textureId < 0)
+    {
+        g_surfaces.erase(id);
+        return -1;
+    }
     s->width = width;
     s->height = height;
-    if (!MakeTargets(*s)) return -1;
-    s->id = g_nextId++;
-    const int32_t id = s->id;
-    g_surfaces[id] = std::move(s);
     return id;
 }
 
@@ -126,6 +129,21 @@ SurfaceRecord* Surface_Get(int32_t id)
     return it == g_surfaces.end() ? nullptr : it->second.get();
 }
 
+int32_t Surface_GetTexture(int32_t id)
+{
+    const SurfaceRecord* s = Surface_Get(id);
+    return s ? s->textureId : -1;
+}
+
+GRTexture* Surface_GetRecord(int32_t id)
+{
+    const SurfaceRecord* s = Surface_Get(id);
+    GRTexture* t = s && s->textureId >= 0 ? Texture_GetD3D(s->textureId) : nullptr;
+    if (!t || !g_Graphics.device) return nullptr;
+    GR_Texture_Prepare(t, true, -1);
+    return GR_Texture_IsCurrent(t) ? t : nullptr;
+}
+
 int32_t Surface_Count()
 {
     return int32_t(g_surfaces.size());
@@ -136,19 +154,24 @@ bool Surface_Exists(int32_t id)
     return Surface_Get(id) != nullptr;
 }
 
+// The application surface answers with its own size, which the room drawing keeps.
 int32_t Surface_GetWidth(int32_t id)
 {
     const SurfaceRecord* s = Surface_Get(id);
+    if (s && uint32_t(id) == g_RunState.applicationSurface && g_RunState.applicationSurfaceWidth > 0)
+        return g_RunState.applicationSurfaceWidth;
     return s ? s->width : -1;
 }
 
 int32_t Surface_GetHeight(int32_t id)
 {
     const SurfaceRecord* s = Surface_Get(id);
+    if (s && uint32_t(id) == g_RunState.applicationSurface && g_RunState.applicationSurfaceHeight > 0)
+        return g_RunState.applicationSurfaceHeight;
     return s ? s->height : -1;
 }
 
-bool Surface_InUse(int32_t id)
+bool Surface_IsTarget(int32_t id)
 {
     for (int32_t t : g_targets)
         if (t == id) return true;
@@ -158,13 +181,13 @@ bool Surface_InUse(int32_t id)
     return false;
 }
 
-void Surface_Free(int32_t id)
+void Surface_Free(int32_t id, bool force)
 {
+    if (!force && uint32_t(id) == g_RunState.applicationSurface) return;
     auto it = g_surfaces.find(id);
     if (it == g_surfaces.end()) return;
-    if (g_targets[0] == id) Surface_ResetTarget();
     VertexBuilder_Flush();
-    Release(*it->second);
+    FreeTexture(*it->second);
     g_surfaces.erase(it);
 }
 
@@ -172,22 +195,41 @@ bool Surface_Resize(int32_t id, int32_t width, int32_t height)
 {
     SurfaceRecord* s = Surface_Get(id);
     if (!s || width <= 0 || height <= 0) return false;
-    if (g_targets[0] == id) Surface_ResetTarget();
+    if (Surface_IsTarget(id))
+    {
+        Error_Report("Surface in use via surface_set_target(). It can not be resized until it has been removed from "
+                     "the surface stack.");
+        return false;
+    }
     VertexBuilder_Flush();
-    Release(*s);
-    s->width = width;
-    s->height = height;
-    return MakeTargets(*s);
+    FreeTexture(*s);
+    s->width = 0;
+    if (uint32_t(id) == g_RunState.applicationSurface)
+        g_RunState.applicationSurfaceWidth = g_RunState.applicationSurfaceHeight = 1;
+    return Surface_Create(width, height, id) == id;
 }
 
 void Surface_FreeAll()
 {
-    for (auto& [id, s] : g_surfaces)
-        Release(*s);
-    g_surfaces.clear();
+    VertexBuilder_Flush();
+    // The surface levels of the back end's stack go with the surfaces.
+    while (g_depth > 0 && GR_RenderTargetLevel() > 0)
+    {
+        GR_PopRenderTargets();
+        --g_depth;
+    }
     g_depth = 0;
     for (int32_t& t : g_targets)
         t = -1;
+    for (auto& [id, s] : g_surfaces)
+        if (s->textureId >= 0)
+        {
+            if (GRTexture* t = Texture_Slot(s->textureId) ? Texture_Slot(s->textureId)->texture : nullptr)
+                GR_ForgetTarget(t);
+            Texture_Free(s->textureId);
+        }
+    g_surfaces.clear();
+    g_RunState.applicationSurface = 0xfeeedead;
 }
 
 int32_t Surface_GetTarget(int32_t index)
@@ -215,19 +257,21 @@ bool Surface_SetTarget(int32_t index, int32_t id)
         Error_Report("Trying to set a surface target that does not exist.");
         return false;
     }
-    if (!s->texture.deviceTexture) return false;
-    if (index > 0)
-    {
-        // Extra colour targets are not bound by this back end; the index only remembers the surface.
-        if (changed) g_targets[index] = id;
-        return true;
-    }
+    GRTexture* texture = s->textureId >= 0 ? Texture_GetD3D(s->textureId) : nullptr;
+    if (!texture) return false;
     if (g_depth >= SURFACE_STACK_LIMIT)
     {
         Error_Report("Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
         return false;
     }
-    StackEntry& e = g_stack[g_depth++];
+    if (index > 0)
+    {
+        // Extra colour targets of the current level: no stack entry.
+        if (!changed) return true;
+        g_targets[index] = id;
+        return GR_SetRenderTarget(index, texture);
+    }
+    StackEntry& e = g_stack[g_depth];
     for (int i = 0; i < 4; ++i)
     {
         e.viewport[i] = g_Graphics.viewport[i];
@@ -238,11 +282,24 @@ bool Surface_SetTarget(int32_t index, int32_t id)
     e.camera = active ? active->GetId() : -1;
     GR_GetMatrix(MATRIX_VIEW, e.viewMatrix);
     GR_GetMatrix(MATRIX_PROJECTION, e.projection);
-    e.onWindow = GR_TargetIsWindow();
     e.noCull = g_SpriteNoCull;
+    if (changed)
+    {
+        if (!GR_PushRenderTargets())
+        {
+            Error_Report(
+                "surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+            return false;
+        }
+        if (!GR_SetRenderTarget(0, texture))
+        {
+            GR_PopRenderTargets();
+            return false;
+        }
+    }
+    ++g_depth;
     if (!changed) return true;
     g_targets[0] = id;
-    BindCurrent(e.onWindow);
     GR_SetViewport(0, 0, s->width, s->height);
     GR_SetDefaultView(0, 0, float(s->width), float(s->height), 0);
     GR_MarkCullRectDirty();
@@ -260,13 +317,17 @@ bool Surface_ResetTarget()
     bool changed = false;
     for (int i = 0; i < 4; ++i)
         changed |= e.targets[i] != g_targets[i];
-    if (changed && !g_Graphics.device) return false;
+    if (changed)
+    {
+        if (!g_Graphics.device) return false;
+        VertexBuilder_Flush();
+        if (!GR_PopRenderTargets()) return false;
+    }
     --g_depth;
     for (int i = 0; i < 4; ++i)
         g_targets[i] = e.targets[i];
     g_SpriteNoCull = e.noCull;
     if (!changed) return true;
-    BindCurrent(e.onWindow);
     GR_SetViewport(e.viewport[0], e.viewport[1], e.viewport[2], e.viewport[3]);
     // The saved camera, while it exists, is active again; any camera but the default one keeps its own view.
     if (CCamera* saved = e.camera >= 0 ? g_CameraManager.GetCamera(e.camera) : nullptr)
@@ -293,33 +354,13 @@ void Surface_ForgetCamera(int32_t cameraId)
 
 bool Surface_ReadRect(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out)
 {
-    SurfaceRecord* s = Surface_Get(id);
-    Host::GpuDevice* d = g_Graphics.device;
-    if (!s || !d || w <= 0 || h <= 0) return false;
-    const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int32_t x1 = std::min(x + w, s->width), y1 = std::min(y + h, s->height);
-    const bool whole = x0 == x && y0 == y && x1 == x + w && y1 == y + h;
-    if (!whole) std::fill(out, out + size_t(w) * size_t(h) * 4, uint8_t(0));
-    if (x0 >= x1 || y0 >= y1) return false;
-    VertexBuilder_Flush();
-    Host::GpuId colour[1] = {s->texture.deviceTexture};
-    d->SetRenderTargets(colour, s->depth);
-    if (whole)
-    {
-        // The rectangle lies inside the surface: the device writes the caller's block directly.
-        const bool ok = d->ReadPixels({x, y, w, h}, out);
-        BindCurrent(GR_TargetIsWindow());
-        if (!ok) std::fill(out, out + size_t(w) * size_t(h) * 4, uint8_t(0));
-        return ok;
-    }
-    std::vector<uint8_t> part(size_t(x1 - x0) * size_t(y1 - y0) * 4);
-    const bool ok = d->ReadPixels({x0, y0, x1 - x0, y1 - y0}, part.data());
-    BindCurrent(GR_TargetIsWindow());
-    if (!ok) return false;
-    for (int32_t row = 0; row < y1 - y0; ++row)
-        std::copy(part.begin() + ptrdiff_t(size_t(row) * size_t(x1 - x0) * 4),
-                  part.begin() + ptrdiff_t(size_t(row + 1) * size_t(x1 - x0) * 4),
-                  out + (size_t(row + y0 - y) * size_t(w) + size_t(x0 - x)) * 4);
+    if (w <= 0 || h <= 0) return false;
+    GRTexture* t = Surface_GetRecord(id);
+    if (!t) return false;
+    // The read gives the part outside the surface as transparent black.
+    std::unique_ptr<uint8_t[]> pixels(GR_Texture_ReadPixels(t, x, y, w, h));
+    if (!pixels) return false;
+    std::memcpy(out, pixels.get(), size_t(w) * size_t(h) * 4);
     return true;
 }
 
@@ -335,7 +376,9 @@ void Surface_DrawGeneral(int32_t id, float left, float top, float width, float h
 {
     SurfaceRecord* s = Surface_Get(id);
     if (!s || s->width <= 0 || s->height <= 0) return;
-    auto* v = static_cast<TexturedVertex*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, &s->texture, 24, 6));
+    GRTexture* texture = s->textureId >= 0 ? Texture_GetD3D(s->textureId) : nullptr;
+    if (!texture) return;
+    auto* v = static_cast<TexturedVertex*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, texture, 24, 6));
     if (!v) return;
     const float u0 = left / float(s->width), v0 = top / float(s->height);
     const float u1 = (left + width) / float(s->width), v1 = (top + height) / float(s->height);
@@ -419,7 +462,7 @@ PW_BUILTIN(surface_resize)
         SetReal(result, 1);
         return;
     }
-    if (Surface_InUse(id))
+    if (Surface_IsTarget(id))
     {
         Error_Report("Surface in use via surface_set_target(). It can not be resized until it has been removed from "
                      "the surface stack.");
@@ -434,13 +477,13 @@ PW_BUILTIN(surface_free)
 {
     const int32_t id = ArgInt(args, argc, 0);
     if (id < 0) return;
-    if (Surface_InUse(id))
+    if (Surface_IsTarget(id))
     {
         Error_Report("Surface in use via surface_set_target(). It can not be freed until it has been removed from the "
                      "surface stack.");
         return;
     }
-    Surface_Free(id);
+    Surface_Free(id, false);
     if (Debug_EventsLogged()) Debug_AddEvent(DEBUG_EVENT_GRAPHICS, "Free surface (id %i)", id);
 }
 PW_BUILTIN(surface_exists)
@@ -454,6 +497,11 @@ PW_BUILTIN(surface_get_width)
 PW_BUILTIN(surface_get_height)
 {
     SetReal(result, Surface_GetHeight(ArgInt(args, argc, 0)));
+}
+// A pointer-kind value holding the texture id, which the primitive builder and the texture built-ins accept.
+PW_BUILTIN(surface_get_texture)
+{
+    result.SetPtr(reinterpret_cast<void*>(intptr_t(Surface_GetTexture(ArgInt(args, argc, 0)))));
 }
 PW_BUILTIN(surface_get_target)
 {
@@ -616,53 +664,49 @@ PW_BUILTIN(draw_surface_tiled_ext)
 }
 PW_BUILTIN(surface_depth_disable)
 {
-    g_depthOption = !ArgBool(args, argc, 0);
+    Surface_SetDepthOption(!ArgBool(args, argc, 0));
 }
 PW_BUILTIN(surface_get_depth_disable)
 {
-    SetBool(result, !g_depthOption);
+    const bool depth = Surface_SetDepthOption(true);
+    Surface_SetDepthOption(depth);
+    SetBool(result, !depth);
 }
 // Draws the source's rectangle into the destination at (x, y), replacing the destination's pixels there.
-void Copy(int32_t destination, int32_t x, int32_t y, int32_t source, float left, float top, float width, float height)
+void Copy(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t left, int32_t top, int32_t width,
+          int32_t height)
 {
     if (!Known(destination) || !Known(source)) return;
     if (!Surface_SetTarget(0, destination)) return;
     RenderStateManager::PushStates();
     RenderStateManager::SetRenderState(RS_ZENABLE, 0);
     RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
-    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-    Surface_DrawGeneral(source, left, top, width, height, float(x), float(y), 1, 1, 0, white);
-    VertexBuilder_Flush();
+    GR_Texture_CopyRect(Texture_GetD3D(Surface_GetTexture(destination)), x, y,
+                        Texture_GetD3D(Surface_GetTexture(source)), left, top, width, height);
     RenderStateManager::PopStates(true);
     Surface_ResetTarget();
 }
 PW_BUILTIN(surface_copy)
 {
     const int32_t source = ArgInt(args, argc, 3);
-    const SurfaceRecord* s = Surface_Get(source);
-    Copy(ArgInt(args, argc, 0), ArgInt(args, argc, 1), ArgInt(args, argc, 2), source, 0, 0, s ? float(s->width) : 0.0f,
-         s ? float(s->height) : 0.0f);
+    Copy(ArgInt(args, argc, 0), ArgInt(args, argc, 1), ArgInt(args, argc, 2), source, 0, 0, Surface_GetWidth(source),
+         Surface_GetHeight(source));
 }
 PW_BUILTIN(surface_copy_part)
 {
     Copy(ArgInt(args, argc, 0), ArgInt(args, argc, 1), ArgInt(args, argc, 2), ArgInt(args, argc, 3),
-         ArgFloat(args, argc, 4), ArgFloat(args, argc, 5), ArgFloat(args, argc, 6), ArgFloat(args, argc, 7));
+         ArgInt(args, argc, 4), ArgInt(args, argc, 5), ArgInt(args, argc, 6), ArgInt(args, argc, 7));
 }
 // The part of the frame where the application surface is shown, with every alpha 255.
 void ScreenSave(const char* name, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    Host::GpuDevice* d = g_Graphics.device;
-    if (!d || w <= 0 || h <= 0) return;
-    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
-    VertexBuilder_Flush();
-    const bool window = GR_TargetIsWindow();
-    GR_BindScreenTarget();
-    const bool ok = d->ReadPixels({x, y, w, h}, pixels.data());
-    if (window) GR_BindWindowTarget();
-    if (!ok) return;
-    for (size_t i = 3; i < pixels.size(); i += 4)
+    if (!g_Graphics.device || w <= 0 || h <= 0) return;
+    std::unique_ptr<uint8_t[]> pixels(GR_ReadScreenPixels(x, y, w, h));
+    if (!pixels) return;
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    for (size_t i = 3; i < bytes; i += 4)
         pixels[i] = 255;
-    if (!write_png_file(name, pixels.data(), w, h)) Error_Report("screen_save: could not write \"%s\"", name);
+    if (!write_png_file(name, pixels.get(), w, h)) Error_Report("screen_save: could not write \"%s\"", name);
 }
 PW_BUILTIN(screen_save)
 {
@@ -699,6 +743,7 @@ constexpr Entry kEntries[] = {
     {"surface_exists", F_surface_exists, 1},
     {"surface_get_width", F_surface_get_width, 1},
     {"surface_get_height", F_surface_get_height, 1},
+    {"surface_get_texture", F_surface_get_texture, 1},
     {"surface_get_target", F_surface_get_target, 0},
     {"surface_get_target_ext", F_surface_get_target_ext, 1},
     {"surface_set_target", F_surface_set_target, 1},

@@ -5,13 +5,11 @@
 
 #include <cstdint>
 
-// The debug font: codes 32 to 136, {x, y, width, height} on a 256 x 128 image (white, coverage in alpha), stored as
-// a "RAW " texture blob.
+// The debug font: codes 32 to 136, {x, y, width, height} on a 256 x 128 image (white, coverage in alpha), built-in
+// image 15 of the runner (Texture/Texture_Builtin.h).
 inline constexpr int32_t DEBUG_FONT_FIRST = 32, DEBUG_FONT_LAST = 136;
 inline constexpr int32_t DEBUG_FONT_WIDTH = 256, DEBUG_FONT_HEIGHT = 128;
 extern const uint8_t g_DebugFontTable[DEBUG_FONT_LAST - DEBUG_FONT_FIRST + 1][4];
-extern const uint8_t g_DebugFontImage[];
-extern const uint32_t g_DebugFontImageSize;
 
 // One glyph of the built-in description: the first eight fields of a glyph record and its kerning pairs.
 struct BuiltinGlyph

@@ -2,6 +2,7 @@
 #include "Function/Function_Resource.h"
 #include "Function/Function_ResourceArgs.h"
 
+#include "Drawing/Draw_Overlay.h"
 #include "Graphics/VertexBuilder.h"
 #include "Platform/Console.h"
 #include "Sprite/Sprite_Table.h"
@@ -147,7 +148,12 @@ void F_TexturegroupSetMode(PW_BUILTIN_ARGS)
     TextureLoadManager* m = g_TextureLoadManager;
     if (!m) return;
     m->implicitLoading = !Bool(args, argc, 0);
-    if (argc > 1) m->debugMessages = Bool(args, argc, 1);
+    if (argc > 1)
+    {
+        m->debugMessages = Bool(args, argc, 1);
+        // Debug mode shows the texture-group panel of the debug overlay, alone.
+        g_DebugOverlay.flags = m->debugMessages ? OVERLAY_TEXTURE_GROUPS : 0;
+    }
     if (argc > 2)
     {
         int32_t sprite = Int(args, argc, 2);

@@ -4,6 +4,7 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Display.h"
 #include "Graphics/Graphics_Gpu.h"
+#include "Graphics/Graphics_Matrix.h"
 #include "Graphics/ShaderProgram.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuffer.h"
@@ -15,8 +16,15 @@
 #include "Run/Run_Main.h"
 #include "Run/Run_Startup.h"
 #include "Run/Run_Window.h"
+#include "Run/Run_WindowSplash.h"
+#include "Texture/Texture_Blob.h"
+#include "Texture/Texture_Builtin.h"
+#include "Texture/Texture_Draw.h"
+#include "Texture/Texture_Record.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -51,6 +59,85 @@ bool Graphics_Startup()
     Host::Size size = g_owned->BackBufferSize();
     return Graphics_UseDevice(g_owned.get(), size.width, size.height, flags);
 }
+
+namespace
+{
+
+// The splash textures: the built-in image (kept for the run once made) and the one made from "splash.png".
+GRTexture* g_splashBuiltin = nullptr;
+GRTexture* g_splashFile = nullptr;
+const std::vector<uint8_t>* g_splashFileBytes = nullptr;
+// The built-in splash's picture fills the top 256 x 192 of its 256 x 256 image.
+constexpr int kBuiltinSplashWidth = 256, kBuiltinSplashHeight = 192;
+constexpr float kBuiltinSplashV = 0.75f;
+
+GRTexture* SplashTexture(const SplashImage& image)
+{
+    if (image.source != SplashImage::Source::File)
+    {
+        if (!g_splashBuiltin) g_splashBuiltin = Texture_CreateFromEmbedded(BUILTIN_IMAGE_SPLASH);
+        return g_splashBuiltin;
+    }
+    if (!image.bytes || image.bytes->empty()) return nullptr;
+    if (g_splashFile && g_splashFileBytes != image.bytes)
+    {
+        GR_Texture_Free(g_splashFile);
+        g_splashFile = nullptr;
+    }
+    if (!g_splashFile)
+    {
+        TextureDesc desc;
+        // The bytes stay with the start-up until the splash is released, which frees this record first.
+        g_splashFile =
+            GR_Texture_CreateFromBlob(image.bytes->data(), uint32_t(image.bytes->size()), &desc, false, false);
+        g_splashFileBytes = image.bytes;
+    }
+    return g_splashFile;
+}
+
+bool SplashImageSize(const SplashImage& image, int* width, int* height)
+{
+    *width = *height = 0;
+    if (image.source != SplashImage::Source::File)
+    {
+        *width = kBuiltinSplashWidth;
+        *height = kBuiltinSplashHeight;
+        return true;
+    }
+    int32_t w = 0, h = 0;
+    if (!image.bytes || !Image_GetPNGSize(image.bytes->data(), image.bytes->size(), w, h)) return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+void SplashDraw(const SplashImage& image, const SplashQuad& quad)
+{
+    GRTexture* texture = SplashTexture(image);
+    if (!texture || !g_Graphics.device) return;
+    const float v = image.source == SplashImage::Source::File ? quad.v : kBuiltinSplashV;
+    GR_SetViewport(0, 0, g_Graphics.swapWidth, g_Graphics.swapHeight);
+    GR_SetDefaultView(0, 0, float(std::max(g_SplashSetup.windowWidth, 1)),
+                      float(std::max(g_SplashSetup.windowHeight, 1)), 0);
+    Texture_WriteQuad(texture, quad.left, quad.top, quad.right, quad.top, quad.right, quad.bottom, quad.left,
+                      quad.bottom, 0, 0, quad.u, v, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    VertexBuilder_Flush();
+}
+
+void SplashRelease(bool keepBuiltin)
+{
+    VertexBuilder_Flush();
+    if (g_splashFile) GR_Texture_Free(g_splashFile);
+    g_splashFile = nullptr;
+    g_splashFileBytes = nullptr;
+    if (!keepBuiltin && g_splashBuiltin)
+    {
+        GR_Texture_Free(g_splashBuiltin);
+        g_splashBuiltin = nullptr;
+    }
+}
+
+} // namespace
 
 void Graphics_SplashBegin()
 {
@@ -91,6 +178,7 @@ void Graphics_ShutdownDisplay()
     VertexFormat_Shutdown();
     VertexBuffer_DeleteAll();
     Shader_ClearAll();
+    SplashRelease(false);
     GR_Shutdown();
     if (g_owned && Run_GpuDevice() == g_owned.get()) Run_UseGpuDevice(nullptr);
     g_owned.reset();
@@ -114,5 +202,6 @@ Host::GpuDevice* Graphics_Device()
 void Graphics_Install()
 {
     g_WindowSetup.gpuContext = true;
+    g_SplashDrawer = {&SplashImageSize, &SplashDraw, &SplashRelease};
     g_BuiltinFamilies[size_t(BuiltinFamilyId::Gpu3D)].registerFamily = &RegisterFamily;
 }

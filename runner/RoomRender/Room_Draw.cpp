@@ -595,7 +595,7 @@ void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, flo
 {
     VertexBuilder_Flush();
     SurfaceRecord* s = Surface_Get(surface);
-    if (!s || !s->texture.deviceTexture || s->width <= 0 || s->height <= 0) return;
+    if (!s || !Surface_GetRecord(surface) || s->width <= 0 || s->height <= 0) return;
     if (resetStates)
     {
         RenderStateManager::PushStates();

@@ -1,6 +1,7 @@
 // Texture groups and the texture load manager.
 #include "Texture/Texture_Groups.h"
 
+#include "Drawing/Draw_Overlay.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "IO/LoadSave.h"
@@ -11,6 +12,7 @@
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -285,21 +287,40 @@ int32_t TextureGroup_GetStatus(int32_t group)
     return g->loaded ? 2 : 0;
 }
 
-std::string TextureGroup_DebugInfo()
+const char* TextureGroup_StatusText(int32_t group)
 {
-    static const char* kStatus[] = {"unloaded", "loading", "loaded", "fetched"};
-    std::string out = "Texture Group Info\n";
+    TextureGroup* g = TextureGroup_Get(group);
+    TextureLoadManager* m = g_TextureLoadManager;
+    if (!g || !m) return "Unknown";
+    if (g->fetched) return "Fetched";
+    if (g->loaded) return "Loaded";
+    bool pending;
+    {
+        MutexGuard lock(m->mutex);
+        pending = m->FindGroupRequest(group, false) >= 0;
+    }
+    return pending ? "Loading" : "Unloaded";
+}
+
+void TextureGroup_DrawDebugInfo()
+{
+    constexpr uint32_t kOutline = 0xFF000000u, kText = 0xFFFFFFFFu;
+    const float lineHeight = float(DebugOverlay_LineHeight());
+    int32_t column = 200;
+    for (const TextureGroup& g : g_groups)
+        if (g.name) column = std::max(column, DebugOverlay_TextWidth(g.name, 0x7FFFFFFF) + 20);
+    DebugOverlay_DrawTextOutlined(10, 100, kOutline, kText, "Texture Group Info");
+    float y = 100 + 2 * lineHeight;
+    DebugOverlay_DrawTextOutlined(10, y, kOutline, kText, "Name:");
+    DebugOverlay_DrawTextOutlined(float(column + 10), y, kOutline, kText, "Status:");
     for (int32_t i = 0; i < TextureGroup_Count(); ++i)
     {
         const TextureGroup& g = g_groups[size_t(i)];
         if (g.BuiltIn()) continue;
-        int32_t st = TextureGroup_GetStatus(i);
-        char line[320];
-        std::snprintf(line, sizeof line, "%s: %s%s, %d textures\n", g.name ? g.name : "", st >= 0 ? kStatus[st] : "?",
-                      g.failed ? " (failed)" : "", g.textureCount);
-        out += line;
+        y += lineHeight;
+        DebugOverlay_DrawTextOutlined(10, y, kOutline, kText, "%s", g.name ? g.name : "");
+        DebugOverlay_DrawTextOutlined(float(column + 10), y, kOutline, kText, "%s", TextureGroup_StatusText(i));
     }
-    return out;
 }
 
 bool TextureLoad_FileName(const TextureSlot& slot, std::string& out)

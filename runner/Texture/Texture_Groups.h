@@ -49,8 +49,11 @@ int32_t TextureGroup_GetStatus(int32_t group);
 void TextureGroup_UpdateStatus(int32_t group);
 // Item i of one of a group's int32 lists (sprites, fonts, ...).
 int32_t TextureGroup_ListItem(const uint8_t* list, int32_t i);
-// The lines of the "Texture Group Info" panel (one per group that is not built in).
-std::string TextureGroup_DebugInfo();
+// A group's status as the debug panel shows it: "Unknown" (bad index or no manager), "Fetched", "Loaded", "Loading"
+// (a group request is pending) or "Unloaded".
+const char* TextureGroup_StatusText(int32_t group);
+// The "Texture Group Info" panel of the debug overlay: a name and a status line per group that is not built in.
+void TextureGroup_DrawDebugInfo();
 
 struct TextureGroupRequest
 {

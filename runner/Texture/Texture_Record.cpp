@@ -8,6 +8,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Texture/Texture_Blob.h"
+#include "Texture/Texture_Builtin.h"
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Table.h"
 #include "Value/Code_Error.h"
@@ -400,7 +401,7 @@ bool GR_Texture_Free(GRTexture* t)
     GR_ForgetTarget(t);
     GR_ForgetStageTexture(t);
     GR_Texture_ReleaseD3D(t);
-    if (t->ownsBlob) MemoryManager_Free(t->blob);
+    if (t->ownsBlob && !BuiltinImages_Contains(t->blob)) MemoryManager_Free(t->blob);
     delete[] t->cpuPixels;
     Unlink(t);
     delete t;

@@ -366,6 +366,8 @@ void Texture_UpdateGroupStatus(int32_t id)
 
 void Texture_FreeAll()
 {
+    // Surfaces hold texture ids: they go first.
+    Surface_FreeAll();
     for (TextureSlot* s : g_slots)
     {
         if (s->texture && !s->borrowed) GR_Texture_Free(s->texture);
@@ -373,11 +375,11 @@ void Texture_FreeAll()
     }
     g_slots.clear();
     g_pageCount = 0;
-    Surface_FreeAll();
 }
 
 void Texture_ResetTable()
 {
+    Surface_FreeAll();
     for (TextureSlot* s : g_slots)
         delete s;
     g_slots.clear();
@@ -619,6 +621,8 @@ void Texture_ClearGameData()
 {
     // Requests point at slots: they end first.
     if (g_TextureLoadManager) g_TextureLoadManager->Shutdown();
+    // Surfaces hold texture ids of the table: the last game's surfaces go with it.
+    Surface_FreeAll();
     for (TextureSlot* s : g_slots)
     {
         if (s->texture && !s->borrowed) GR_Texture_Free(s->texture);

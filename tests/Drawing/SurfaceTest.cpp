@@ -5,10 +5,15 @@
 #include "Drawing/Draw_Builtins.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Targets.h"
+#include "Graphics/StateManager.h"
+#include "Texture/Texture_Record.h"
+#include "Texture/Texture_Table.h"
 #include "Room/Room_Class.h"
 #include "Texture/Texture_Blob.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Main.h"
+#include "Run/Run_Window.h"
 
 #include <string>
 #include <vector>
@@ -166,6 +171,107 @@ TEST_F(SurfaceTest, TheGlobalTextureScaleTakesPowersOfTwoOnly)
     Call("surface_copy", {ScopedValue(s), ScopedValue(0.0), ScopedValue(0.0), ScopedValue(s + 7)});
     EXPECT_EQ(TakeError(), "Trying to use non-existing surface.");
     EXPECT_EQ(Surface_StackDepth(), 0);
+}
+
+// A surface's pixels are a render-target texture of the texture table: its id is what surface_get_texture gives, a
+// target change moves the back end's render-target stack with the surface stack, and the texture goes with the
+// surface.
+TEST_F(SurfaceTest, SurfacesAreTextureTableRenderTargetsOnTheTargetStack)
+{
+    const double s = Call("surface_create", {ScopedValue(32.0), ScopedValue(16.0)}).val;
+    const RValue texture = Call("surface_get_texture", {ScopedValue(s)});
+    EXPECT_EQ(ValueKind(texture.kind), ValueKind::Ptr);
+    const int32_t id = int32_t(texture.ToInt64());
+    ASSERT_EQ(id, Surface_GetTexture(int32_t(s)));
+    GRTexture* record = Texture_GetD3D(id);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->flags & (GRTEX_TARGET | GRTEX_DEPTH), GRTEX_TARGET | GRTEX_DEPTH);
+    EXPECT_EQ(record->width, 32);
+    EXPECT_EQ(Call("surface_get_texture", {ScopedValue(s + 50)}).ToInt64(), -1);
+    // Without depth, the next surface's texture has none.
+    Call("surface_depth_disable", {ScopedValue(1.0)});
+    EXPECT_EQ(Call("surface_get_depth_disable").val, 1.0);
+    const double flat = Call("surface_create", {ScopedValue(8.0), ScopedValue(8.0)}).val;
+    Call("surface_depth_disable", {ScopedValue(0.0)});
+    EXPECT_EQ(Texture_GetD3D(Surface_GetTexture(int32_t(flat)))->flags & GRTEX_DEPTH, 0u);
+
+    const int32_t level = GR_RenderTargetLevel();
+    ASSERT_EQ(Call("surface_set_target", {ScopedValue(s)}).val, 1.0);
+    EXPECT_EQ(GR_RenderTargetLevel(), level + 1);
+    EXPECT_EQ(GR_RenderTarget(level + 1, 0), record);
+    Call("surface_set_target", {ScopedValue(s)}); // the same target: an entry, no level
+    EXPECT_EQ(GR_RenderTargetLevel(), level + 1);
+    Call("surface_reset_target");
+    EXPECT_EQ(GR_RenderTargetLevel(), level + 1);
+    // A second colour target joins the current level, bound with the first.
+    gpu.ClearCalls();
+    GRTexture* second = Texture_GetD3D(Surface_GetTexture(int32_t(flat)));
+    ASSERT_EQ(Call("surface_set_target_ext", {ScopedValue(1.0), ScopedValue(flat)}).val, 1.0);
+    EXPECT_EQ(GR_RenderTarget(level + 1, 1), second);
+    const auto binds = CallsOf(Host::NullGpu::Op::SetRenderTargets);
+    ASSERT_FALSE(binds.empty());
+    EXPECT_EQ(binds.back().b, 2) << "two colour targets";
+    // The surfaces being drawn into cannot be textures at the same time.
+    console.Take();
+    GR_SetTexture(0, second);
+    EXPECT_NE(gpu.BoundTexture(0), second->deviceTexture);
+    EXPECT_NE(console.Take().find("Trying to set texture that is also bound as surface - bailing..."),
+              std::string::npos);
+    GR_SetTexture(1, record);
+    EXPECT_NE(gpu.BoundTexture(1), record->deviceTexture);
+    EXPECT_NE(console.Take().find("Trying to set texture that is also bound as depth buffer - bailing..."),
+              std::string::npos);
+    Call("surface_reset_target");
+    EXPECT_EQ(GR_RenderTargetLevel(), level);
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    EXPECT_EQ(Call("surface_get_target_ext", {ScopedValue(1.0)}).val, -1.0) << "the targets as before the push";
+
+    // Freeing the surface frees its texture; so does losing the device.
+    Call("surface_free", {ScopedValue(flat)});
+    EXPECT_EQ(Texture_Find(Surface_GetTexture(int32_t(flat))), nullptr);
+    EXPECT_EQ(Texture_GetD3D(id), record);
+    GR_D3D_RecoverLostDevice();
+    EXPECT_EQ(Texture_Find(id), nullptr);
+    EXPECT_EQ(Call("surface_exists", {ScopedValue(s)}).val, 0.0);
+}
+
+// Nine different surfaces nested: the back end has eight levels above the frame's own, so the ninth is refused with
+// its own message and the stack stays as it was.
+TEST_F(SurfaceTest, TheNinthNestedSurfaceFindsTheBackEndFull)
+{
+    std::vector<double> ids;
+    for (int i = 0; i < 9; ++i)
+        ids.push_back(Call("surface_create", {ScopedValue(4.0), ScopedValue(4.0)}).val);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(Call("surface_set_target", {ScopedValue(ids[size_t(i)])}).val, 1.0) << i;
+    EXPECT_EQ(Call("surface_set_target", {ScopedValue(ids[8])}).val, 0.0);
+    EXPECT_EQ(TakeError(),
+              "surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+    EXPECT_EQ(Surface_StackDepth(), 8);
+    EXPECT_EQ(Call("surface_get_target").val, ids[7]);
+    for (int i = 7; i >= 0; --i)
+    {
+        EXPECT_EQ(Call("surface_reset_target").val, 1.0);
+        EXPECT_EQ(Call("surface_get_target").val, i > 0 ? ids[size_t(i - 1)] : -1.0);
+    }
+    EXPECT_EQ(GR_RenderTargetLevel(), 0);
+}
+
+// surface_free leaves the application surface to the room drawing.
+TEST_F(SurfaceTest, TheApplicationSurfaceIsNotFreedByScripts)
+{
+    const double s = Call("surface_create", {ScopedValue(8.0), ScopedValue(8.0)}).val;
+    const uint32_t saved = g_RunState.applicationSurface;
+    const int32_t savedWidth = g_RunState.applicationSurfaceWidth;
+    g_RunState.applicationSurface = uint32_t(s);
+    g_RunState.applicationSurfaceWidth = 5;
+    EXPECT_EQ(Call("surface_get_width", {ScopedValue(s)}).val, 5.0) << "its own size";
+    g_RunState.applicationSurfaceWidth = savedWidth;
+    Call("surface_free", {ScopedValue(s)});
+    EXPECT_EQ(Call("surface_exists", {ScopedValue(s)}).val, 1.0);
+    Surface_FreeAll();
+    EXPECT_EQ(g_RunState.applicationSurface, 0xfeeedeadu) << "every surface gone, the application surface too";
+    g_RunState.applicationSurface = saved;
 }
 
 } // namespace

@@ -121,7 +121,7 @@ TEST_F(VideoDrawTest, AFrameFillsOneSurfaceOfTheClipsSizeAndTheEndIsPostedOnce)
     EXPECT_EQ(Numbers(Call("video_draw"))[1], surface) << "the surface is reused";
     const auto writes = CallsOf(Host::NullGpu::Op::WriteTexture);
     ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0].id, Surface_Get(surface)->texture.deviceTexture);
+    EXPECT_EQ(writes[0].id, Surface_GetRecord(surface)->deviceTexture);
     EXPECT_EQ(writes[0].b, 64);
     EXPECT_EQ(writes[0].c, 48);
 

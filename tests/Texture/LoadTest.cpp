@@ -157,8 +157,10 @@ TEST_F(TextureLoadTest, AsynchronousLoadsRunOnWorkersAcrossSteps)
             EXPECT_FALSE(m.LoadGroup(1, false, true)); // already pending: one request
             EXPECT_EQ(m.PendingGroupRequests(), 1);
             EXPECT_EQ(TextureGroup_GetStatus(1), 1);
-            EXPECT_NE(TextureGroup_DebugInfo().find("bg: loading"), std::string::npos);
+            EXPECT_STREQ(TextureGroup_StatusText(1), "Loading");
+            EXPECT_STREQ(TextureGroup_StatusText(99), "Unknown");
             EXPECT_EQ(StepUntilSettled(1), 2);
+            EXPECT_STREQ(TextureGroup_StatusText(1), "Loaded");
             TextureLoadManager_UpdateStep(); // the finished requests go
             EXPECT_EQ(m.PendingGroupRequests(), 0);
             EXPECT_EQ(m.PendingTextureRequests(), 0);

@@ -1,6 +1,7 @@
-// Writes the runner's built-in fonts as a C++ source: the debug font (table and 256 x 128 "RAW " image) and the
-// built-in font description (96 glyphs with advance 9 and a PNG), both from DejaVu Sans Mono.
-//   pw_fontgen <DejaVuSansMono.ttf> <out.cpp>
+// Writes the runner's built-in fonts as a C++ source: the debug font's table and the built-in font description (96
+// glyphs with advance 9 and a PNG), both from DejaVu Sans Mono; and the debug font's 256 x 128 "RAW " image as a file
+// that pw_shapegen puts into the built-in image table (image 15), so the table and the image always match.
+//   pw_fontgen <DejaVuSansMono.ttf> <out.cpp> <debugfont.raw>
 #include "lib/FontAssets.h"
 #include "lib/TextureAssets.h"
 
@@ -39,9 +40,9 @@ void Blit(const gamedata::Image& from, int32_t fx, int32_t fy, int32_t w, int32_
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
     {
-        std::fprintf(stderr, "usage: pw_fontgen <DejaVuSansMono.ttf> <out.cpp>\n");
+        std::fprintf(stderr, "usage: pw_fontgen <DejaVuSansMono.ttf> <out.cpp> <debugfont.raw>\n");
         return 2;
     }
     try
@@ -64,8 +65,12 @@ int main(int argc, char** argv)
             o << "    {" << x << ", " << y << ", " << cw << ", " << ch << "},\n";
         }
         o << "};\n";
-        Bytes(o, "g_DebugFontImage", gamedata::EncodeRaw(image));
-        o << "const uint32_t g_DebugFontImageSize = sizeof g_DebugFontImage;\n\n";
+        {
+            const std::vector<uint8_t> raw = gamedata::EncodeRaw(image);
+            std::ofstream file(argv[3], std::ios::binary);
+            file.write(reinterpret_cast<const char*>(raw.data()), std::streamsize(raw.size()));
+            if (!file) throw std::runtime_error(std::string("cannot write ") + argv[3]);
+        }
 
         // Built-in description: codes 32 to 127, advance 9.
         gamedata::RasterisedFont builtin = gamedata::RasteriseFontFile(argv[1], 11.0f, 32, 127, 96, 256);
