@@ -3,12 +3,18 @@
 #include "Run/StartupRunFixture.h"
 #include "Texture/TextureTestSupport.h"
 
+#include "Drawing/Draw_Overlay.h"
+#include "Drawing/Draw_State.h"
+#include "Graphics/Graphics_Install.h"
+#include "Host/Gpu/null/NullGpu.h"
 #include "IO/LoadSave.h"
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
 
+#include <cstring>
 #include <functional>
+#include <set>
 #include <thread>
 
 namespace
@@ -24,7 +30,7 @@ class TextureLoadTest : public InProcessRun
   protected:
     // A game with four pages: 0 in the file (group "inwad"), 1 and 2 outside it (group "bg", directory "tex",
     // extension ".qotex", file numbers 3 and 4), 3 in the file and named by the embedded fallback image.
-    std::vector<uint8_t> Game(const std::string& directory = "tex")
+    std::vector<uint8_t> Game(const std::string& directory = "tex", bool builtInGroup = false)
     {
         gamedata::GameDataWriter w(15);
         SmallGame(w);
@@ -42,6 +48,7 @@ class TextureLoadTest : public InProcessRun
             {.name = "inwad", .loadType = 0, .pages = {0, 3}},
             {.name = "bg", .directory = directory, .extension = ".qotex", .loadType = 1, .pages = {1, 2}},
         };
+        if (builtInGroup) w.textureGroups->push_back({.name = "__QO__shapes", .loadType = 0, .pages = {}});
         w.embeddedImages = std::vector<gamedata::EmbeddedImageDesc>{{"logo", -1}, {"the fallbacktexture", 2}};
         return w.Build();
     }
@@ -279,6 +286,49 @@ TEST(TextureFileNameTest, NamesAndRefusals)
     std::string name;
     EXPECT_TRUE(TextureLoad_FileName(none, name));
     EXPECT_EQ(name, "texture_12.qotex");
+}
+
+// The overlay's "Texture Group Info" panel: the title, the column heads and a line per group, built-in groups left
+// out; the status column starts past the widest name.
+TEST_F(TextureLoadTest, TheDebugPanelListsTheGroupsThatAreNotBuiltIn)
+{
+    RunChecked(
+        []
+        {
+            ASSERT_EQ(TextureGroup_Count(), 3);
+            auto* gpu = dynamic_cast<Host::NullGpu*>(Graphics_Device());
+            ASSERT_NE(gpu, nullptr);
+            gpu->ClearCalls();
+            g_DebugOverlay.flags = OVERLAY_TEXTURE_GROUPS;
+            DebugOverlay_FrameEnd();
+            g_DebugOverlay.flags = 0;
+            std::set<int> tops;
+            int names = 0, statuses = 0, between = 0;
+            for (const Host::NullGpu::Call& c : gpu->Calls())
+            {
+                const Host::NullGpu::Buffer* b = c.op == Host::NullGpu::Op::Draw ? gpu->FindBuffer(c.id) : nullptr;
+                if (!b || size_t(c.c) + size_t(c.d) * sizeof(TexturedVertex) > b->bytes.size()) continue;
+                for (int64_t k = 0; k < c.d; k += 6)
+                {
+                    TexturedVertex v;
+                    std::memcpy(&v, b->bytes.data() + size_t(c.c) + size_t(k) * sizeof v, sizeof v);
+                    tops.insert(int(v.y));
+                    if (v.y < 110) continue; // the title
+                    // Names (and "Name:") start at 10; statuses (and "Status:") at the column 200 + 10.
+                    (v.x < 100 ? names : v.x >= 209 ? statuses : between)++;
+                }
+            }
+            const int lh = DebugOverlay_LineHeight();
+            std::set<int> expected;
+            for (int row : {100, 100 + 2 * lh, 100 + 3 * lh, 100 + 4 * lh})
+                for (int d : {-1, 0, 1})
+                    expected.insert(row + d);
+            EXPECT_EQ(tops, expected) << "title, heads, inwad and bg; no line for __QO__shapes";
+            EXPECT_GT(names, 0);
+            EXPECT_GT(statuses, 0);
+            EXPECT_EQ(between, 0) << "the status column at 200 + 10";
+        },
+        Game("tex", true));
 }
 
 } // namespace
