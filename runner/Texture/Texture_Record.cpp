@@ -148,7 +148,17 @@ void SetupD3DTexture(GRTexture* t, int32_t mipKind, const uint32_t* pixels, int3
     if (mippable && (mipKind == 1 || (mipKind == 2 && (t->flags & GRTEX_WANTS_MIPS))))
         levels = Image_MipCount(w, h, t->mipLevels);
     if (target || !data) levels = data ? levels : 1;
-    Host::GpuId id = d->CreateTexture({w, h, format, levels, 0}, data);
+    // Render targets are multisampled at the requested level (the largest supported count it names); the device
+    // resolves them when they are sampled or read.
+    int32_t samples = 0;
+    if (target)
+        for (int32_t count = 16; count >= 2; count /= 2)
+            if (g_Graphics.aaRequested & g_Graphics.aaSupported & count)
+            {
+                samples = count;
+                break;
+            }
+    Host::GpuId id = d->CreateTexture({w, h, format, levels, samples}, data);
     if (!id) GR_D3D_CheckResult(false, "GR_D3D_Device->CreateTexture2D", __FILE__, __LINE__);
     if (id && levels > 1 && data)
     {
@@ -167,7 +177,7 @@ void SetupD3DTexture(GRTexture* t, int32_t mipKind, const uint32_t* pixels, int3
     }
     if (id && target && (t->flags & GRTEX_DEPTH))
     {
-        t->depthTexture = d->CreateTexture({w, h, Host::GpuTextureFormat::D24S8, 1, 0}, nullptr);
+        t->depthTexture = d->CreateTexture({w, h, Host::GpuTextureFormat::D24S8, 1, samples}, nullptr);
         if (!t->depthTexture) GR_D3D_CheckResult(false, "GR_D3D_Device->CreateDepthStencilView", __FILE__, __LINE__);
     }
     Image_FreePixels(decoded);

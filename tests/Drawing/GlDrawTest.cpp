@@ -12,6 +12,7 @@
 #include "Function/Function_Family.h"
 #include "Function/Function_Gif.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Display.h"
 #include "Graphics/ShaderProgram.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
@@ -285,6 +286,48 @@ TEST_F(GlDrawTest, DrawingIntoSurfacesAndBackKeepsThePictureUpright)
     EXPECT_EQ(Surface_GetPixel(copy, 3, 2), 0x00FFFFFFu);
     EXPECT_EQ(Surface_GetPixel(copy, 12, 2), 0x00FFFFFFu);
     EXPECT_EQ(Surface_StackDepth(), 0);
+    Surface_FreeAll();
+}
+
+// With a multisample level asked for, surfaces are multisampled: a triangle's slanted edge comes back with
+// in-between coverage, where a single-sampled surface has only the two colours; the surface reads and draws back
+// resolved.
+TEST_F(GlDrawTest, MultisampledSurfacesSmoothEdgesAndResolveWhenRead)
+{
+    if (!(g_Graphics.aaSupported & 4)) GTEST_SKIP() << "no 4x multisampling";
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    auto edgeLevels = [](int32_t surface)
+    {
+        EXPECT_TRUE(Surface_SetTarget(0, surface));
+        Draw_ClearAlpha(0x000000, 1.0f);
+        Draw_SetColour(0xFFFFFF);
+        Draw_Triangle(0, 0, 16, 0, 0, 16, false);
+        EXPECT_TRUE(Surface_ResetTarget());
+        int between = 0, white = 0;
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+            {
+                const uint32_t red = Surface_GetPixel(surface, x, y) & 0xFF;
+                between += red > 8 && red < 247;
+                white += red >= 247;
+            }
+        EXPECT_GT(white, 90) << "the triangle's inside";
+        return between;
+    };
+    const int32_t single = Surface_Create(16, 16);
+    EXPECT_EQ(edgeLevels(single), 0);
+    GR_D3D_SetAntialias(4);
+    const int32_t multi = Surface_Create(16, 16);
+    GR_D3D_SetAntialias(0);
+    ASSERT_GE(multi, 0);
+    EXPECT_GE(edgeLevels(multi), 8) << "the edge's pixels are partly covered";
+    // Drawn back into the frame, the resolved pixels show.
+    Draw_Clear(0xFF000000u);
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    Surface_DrawGeneral(multi, 0, 0, 16, 16, 0, 0, 1, 1, 0, white);
+    const Image frame = Read();
+    EXPECT_EQ(frame[size_t(1 * kSize + 1)] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(frame[size_t(15 * kSize + 15)] & 0xFFFFFF, 0u);
     Surface_FreeAll();
 }
 

@@ -5,6 +5,7 @@
 #include "Drawing/Draw_Builtins.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Display.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/StateManager.h"
 #include "Texture/Texture_Record.h"
@@ -194,6 +195,16 @@ TEST_F(SurfaceTest, SurfacesAreTextureTableRenderTargetsOnTheTargetStack)
     const double flat = Call("surface_create", {ScopedValue(8.0), ScopedValue(8.0)}).val;
     Call("surface_depth_disable", {ScopedValue(0.0)});
     EXPECT_EQ(Texture_GetD3D(Surface_GetTexture(int32_t(flat)))->flags & GRTEX_DEPTH, 0u);
+    // At a multisample level, the colour and depth textures of new surfaces take its sample count.
+    gpu.ClearCalls();
+    GR_D3D_SetAntialias(4);
+    const double multi = Call("surface_create", {ScopedValue(8.0), ScopedValue(8.0)}).val;
+    GR_D3D_SetAntialias(0);
+    const auto made = CallsOf(Host::NullGpu::Op::CreateTexture);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].d, 4);
+    EXPECT_EQ(made[1].d, 4);
+    Call("surface_free", {ScopedValue(multi)});
 
     const int32_t level = GR_RenderTargetLevel();
     ASSERT_EQ(Call("surface_set_target", {ScopedValue(s)}).val, 1.0);
