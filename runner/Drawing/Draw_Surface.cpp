@@ -16,6 +16,7 @@
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "RoomRender/Room_Draw.h"
 #include "Run/Run_Window.h"
 #include "Sprite/Sprite_Draw.h"
 #include "Texture/Texture_Draw.h"
@@ -48,10 +49,12 @@ struct StackEntry
 {
     int32_t viewport[4];
     ViewRect view;
-    float viewMatrix[16], projection[16];
+    float viewMatrix[16], projection[16];       // the renderer's (older games)
+    float cameraView[16], cameraProjection[16]; // the active camera's (games with cameras)
     int32_t targets[4];
-    int32_t camera; // the camera active at the push (games with layers), -1 for none or once it is destroyed
-    uint8_t noCull; // the sprite draws' culling switch as it was
+    int32_t camera;   // the camera active at the push (games with layers), -1 for none or once it is destroyed
+    bool cameraSaved; // the camera's rectangle and matrices were saved
+    uint8_t noCull;   // the sprite draws' culling switch as it was
 };
 
 std::unordered_map<int32_t, std::unique_ptr<SurfaceRecord>> g_surfaces;
@@ -280,6 +283,14 @@ bool Surface_SetTarget(int32_t index, int32_t id)
     e.view = g_ViewRect;
     const CCamera* active = g_RoomLayersEnabled ? g_CameraManager.GetActiveCamera() : nullptr;
     e.camera = active ? active->GetId() : -1;
+    e.cameraSaved = active != nullptr;
+    if (active)
+    {
+        e.view = {active->GetViewX(), active->GetViewY(), active->GetViewWidth(), active->GetViewHeight(),
+                  active->GetAngle()};
+        active->GetViewMatrix(e.cameraView);
+        active->GetProjection(e.cameraProjection);
+    }
     GR_GetMatrix(MATRIX_VIEW, e.viewMatrix);
     GR_GetMatrix(MATRIX_PROJECTION, e.projection);
     e.noCull = g_SpriteNoCull;
@@ -301,9 +312,21 @@ bool Surface_SetTarget(int32_t index, int32_t id)
     if (!changed) return true;
     g_targets[0] = id;
     GR_SetViewport(0, 0, s->width, s->height);
-    GR_SetDefaultView(0, 0, float(s->width), float(s->height), 0);
+    // Games with cameras see the surface through the default camera, made active; older games through the view.
+    if (g_RoomLayersEnabled)
+        Camera_SetSurfaceView(0, 0, float(s->width), float(s->height), 0);
+    else
+        GR_SetDefaultView(0, 0, float(s->width), float(s->height), 0);
     GR_MarkCullRectDirty();
     return true;
+}
+
+void Camera_SetSurfaceView(float x, float y, float width, float height, float angle)
+{
+    CCamera* camera = g_CameraManager.GetDefaultCamera();
+    if (!camera) return;
+    Camera_SetViewRect(x, y, width, height, angle, camera);
+    g_CameraManager.SetActive(camera->GetId());
 }
 
 bool Surface_ResetTarget()
@@ -327,8 +350,22 @@ bool Surface_ResetTarget()
     for (int i = 0; i < 4; ++i)
         g_targets[i] = e.targets[i];
     g_SpriteNoCull = e.noCull;
+    // Back on the frame during the GUI events: that phase's viewport and projection.
+    if (InGui && g_depth == 0)
+    {
+        Display_SetGuiProjection();
+        if (changed) GR_MarkCullRectDirty();
+        return true;
+    }
     if (!changed) return true;
     GR_SetViewport(e.viewport[0], e.viewport[1], e.viewport[2], e.viewport[3]);
+    if (!g_RoomLayersEnabled)
+    {
+        g_ViewRect = e.view;
+        GR_SetMatrices(nullptr, e.viewMatrix, e.projection);
+        GR_MarkCullRectDirty();
+        return true;
+    }
     // The saved camera, while it exists, is active again; any camera but the default one keeps its own view.
     if (CCamera* saved = e.camera >= 0 ? g_CameraManager.GetCamera(e.camera) : nullptr)
     {
@@ -340,8 +377,22 @@ bool Surface_ResetTarget()
             return true;
         }
     }
-    g_ViewRect = e.view;
-    GR_SetMatrices(nullptr, e.viewMatrix, e.projection);
+    // Otherwise the active camera (the default one the surface used) takes the saved view back.
+    if (CCamera* active = g_CameraManager.GetActiveCamera())
+    {
+        Camera_SetViewRect(e.view.x, e.view.y, e.view.w, e.view.h, e.view.angle, active);
+        if (e.cameraSaved)
+        {
+            active->SetViewMatrix(e.cameraView);
+            active->SetProjectionMatrix(e.cameraProjection);
+            active->Update();
+        }
+    }
+    else
+    {
+        g_ViewRect = e.view;
+        GR_SetMatrices(nullptr, e.viewMatrix, e.projection);
+    }
     GR_MarkCullRectDirty();
     return true;
 }

@@ -55,6 +55,8 @@ inline int32_t Surface_GetTargetExt(int32_t index)
     return Surface_GetTarget(index);
 }
 int32_t Surface_StackDepth();
+// The view of a surface target in games with cameras: the default camera pointed at the rectangle and made active.
+void Camera_SetSurfaceView(float x, float y, float width, float height, float angle);
 // A camera is destroyed: stack entries that saved it as the active camera forget it, so a later pop does not make it
 // active again.
 void Surface_ForgetCamera(int32_t cameraId);

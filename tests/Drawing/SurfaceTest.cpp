@@ -4,6 +4,7 @@
 #include "Debug/Debug_EventLog.h"
 #include "Drawing/Draw_Builtins.h"
 #include "Drawing/Draw_Surface.h"
+#include "Drawing/Draw_Window.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Display.h"
 #include "Graphics/Graphics_Targets.h"
@@ -12,7 +13,9 @@
 #include "Texture/Texture_Table.h"
 #include "Room/Room_Class.h"
 #include "Texture/Texture_Blob.h"
+#include "Room/Room_Camera.h"
 #include "Room/Room_Main.h"
+#include "RoomRender/Room_Draw.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Window.h"
 
@@ -283,6 +286,46 @@ TEST_F(SurfaceTest, TheApplicationSurfaceIsNotFreedByScripts)
     Surface_FreeAll();
     EXPECT_EQ(g_RunState.applicationSurface, 0xfeeedeadu) << "every surface gone, the application surface too";
     g_RunState.applicationSurface = saved;
+}
+
+// Games with cameras see a surface through the default camera, made active and pointed at the surface; the pop gives
+// it back its rectangle and matrices. During the GUI events, the last pop restores the GUI's viewport.
+TEST_F(SurfaceTest, GamesWithCamerasSeeSurfacesThroughTheDefaultCamera)
+{
+    g_RoomLayersEnabled = true;
+    CCameraManager& m = g_CameraManager;
+    CCamera* camera = m.GetDefaultCamera();
+    Camera_SetViewRect(100, 50, 320, 240, 0, camera);
+    m.SetActive(camera->GetId());
+    float view[16], projection[16];
+    camera->GetViewMatrix(view);
+    camera->GetProjection(projection);
+    const int32_t surface = Surface_Create(64, 32);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    ASSERT_EQ(m.GetActiveCamera(), camera);
+    EXPECT_EQ(camera->GetViewX(), 0.0f);
+    EXPECT_EQ(camera->GetViewWidth(), 64.0f);
+    EXPECT_EQ(camera->GetViewHeight(), 32.0f);
+    EXPECT_EQ(g_Graphics.viewport[2], 64);
+    ASSERT_TRUE(Surface_ResetTarget());
+    ASSERT_EQ(m.GetActiveCamera(), camera);
+    EXPECT_EQ(camera->GetViewX(), 100.0f);
+    EXPECT_EQ(camera->GetViewWidth(), 320.0f);
+    float after[16];
+    camera->GetViewMatrix(after);
+    EXPECT_EQ(std::vector<float>(after, after + 16), std::vector<float>(view, view + 16));
+    camera->GetProjection(after);
+    EXPECT_EQ(std::vector<float>(after, after + 16), std::vector<float>(projection, projection + 16));
+
+    InGui = true;
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    ASSERT_TRUE(Surface_ResetTarget());
+    InGui = false;
+    EXPECT_EQ(g_Graphics.viewport[2], Window_GetWidth());
+    EXPECT_EQ(g_Graphics.viewport[3], Window_GetHeight());
+    Surface_FreeAll();
+    m.Clear();
+    g_RoomLayersEnabled = false;
 }
 
 } // namespace
