@@ -21,11 +21,13 @@
 #include "Host/Window/Window.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_Paths.h"
 #include "VM/Code_Function.h"
 #include "support/Builtins.h"
 #include "support/Values.h"
 
 #include <gif_lib.h>
+#include <png.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -329,6 +332,100 @@ TEST_F(GlDrawTest, MultisampledSurfacesSmoothEdgesAndResolveWhenRead)
     EXPECT_EQ(frame[size_t(1 * kSize + 1)] & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(frame[size_t(15 * kSize + 15)] & 0xFFFFFF, 0u);
     Surface_FreeAll();
+}
+
+// A PNG file read with libpng's simplified reader: RGBA rows from the top (empty when it cannot be read).
+std::vector<uint32_t> ReadPngFile(const std::string& path, int32_t& width, int32_t& height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    width = height = 0;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint32_t> pixels(size_t(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    width = int32_t(image.width), height = int32_t(image.height);
+    return pixels;
+}
+
+// Surface and screen saves land in the save area as PNG files that libpng reads back: alpha as stored for surfaces,
+// transparent black outside a surface, opaque screens, and a screen rectangle cut at the window's left edge.
+TEST_F(GlDrawTest, SavedSurfacesAndScreensReadBackWithLibpng)
+{
+    namespace fs = std::filesystem;
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        Surface_RegisterBuiltins();
+    }
+    std::string root = (fs::temp_directory_path() / "pw-draw-save-XXXXXX").string();
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = xdg ? xdg : "";
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    Run_ResetSaveArea();
+    std::string error;
+    ASSERT_TRUE(Run_SetupSaveArea("DrawSaves", error)) << error;
+    const std::string save = Run_GetSavePrePend();
+
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    const int32_t s = Surface_Create(8, 4);
+    ASSERT_TRUE(Surface_SetTarget(0, s));
+    Draw_ClearAlpha(0x000000, 0.0f);
+    Draw_SetColour(0x0000FF);
+    Draw_Rectangle(0, 0, 3, 1, false); // opaque red, top-left 4 x 2
+    Draw_SetAlpha(0.5f);
+    Draw_SetColour(0x00FF00);
+    Draw_Rectangle(6, 3, 6, 3, false); // half-transparent green pixel at (6, 3)
+    Draw_SetAlpha(1.0f);
+    ASSERT_TRUE(Surface_ResetTarget());
+    std::vector<uint32_t> stored(8 * 4);
+    ASSERT_TRUE(Surface_ReadRect(s, 0, 0, 8, 4, reinterpret_cast<uint8_t*>(stored.data())));
+    ASSERT_EQ(stored[0], 0xFF0000FFu);
+
+    Call("surface_save", {ScopedValue(double(s)), ScopedValue("shots/whole.png")});
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(ReadPngFile(save + "shots/whole.png", w, h), stored);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ((stored[size_t(3 * 8 + 6)] >> 24) & 0xFF, 127u) << "alpha as stored (0.5 of 255, truncated)";
+
+    // Half outside: the requested size, the outside transparent black.
+    Call("surface_save_part", {ScopedValue(double(s)), ScopedValue("part.png"), ScopedValue(4.0), ScopedValue(2.0),
+                               ScopedValue(8.0), ScopedValue(4.0)});
+    const std::vector<uint32_t> part = ReadPngFile(save + "part.png", w, h);
+    ASSERT_EQ(part.size(), 32u);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(part[size_t(y * 8 + x)], x < 4 && y < 2 ? stored[size_t((y + 2) * 8 + x + 4)] : 0u)
+                << x << "," << y;
+    // Wholly outside: no file.
+    Call("surface_save_part", {ScopedValue(double(s)), ScopedValue("none.png"), ScopedValue(40.0), ScopedValue(0.0),
+                               ScopedValue(4.0), ScopedValue(4.0)});
+    EXPECT_FALSE(fs::exists(save + "none.png"));
+
+    // The screen: x = -10 with width 20 keeps the 10 columns from the left edge, every alpha 255.
+    Draw_Clear(0x00000000u);
+    Draw_SetColour(0xFF0000);
+    Draw_Rectangle(0, 0, 4, 2, false); // blue, top-left
+    VertexBuilder_Flush();
+    Call("screen_save_part",
+         {ScopedValue("screen.png"), ScopedValue(-10.0), ScopedValue(0.0), ScopedValue(20.0), ScopedValue(5.0)});
+    const std::vector<uint32_t> screen = ReadPngFile(save + "screen.png", w, h);
+    EXPECT_EQ(w, 10);
+    EXPECT_EQ(h, 5);
+    ASSERT_EQ(screen.size(), 50u);
+    EXPECT_EQ(screen[0], 0xFFFF0000u);
+    EXPECT_EQ(screen[size_t(4 * 10 + 9)], 0xFF000000u) << "opaque black";
+    EXPECT_EQ(TakeError(), "");
+
+    Surface_FreeAll();
+    Run_ResetSaveArea();
+    if (xdg)
+        setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    fs::remove_all(root);
 }
 
 // A buffer's bytes become the surface's pixels and come back unchanged: rows from the top, four bytes per pixel in
