@@ -24,6 +24,7 @@
 #include "Run/Run_Paths.h"
 #include "VM/Code_Function.h"
 #include "support/Builtins.h"
+#include "support/Golden.h"
 #include "support/Values.h"
 
 #include <gif_lib.h>
@@ -203,6 +204,108 @@ TEST_F(GlDrawTest, TheDrawAlphaBlendsAsTheOracleSays)
     for (uint32_t& p : actual)
         p &= 0xFFFFFFu; // the alpha channel of the target is the blend's own matter
     ExpectImage(actual, expected, 1, "blend");
+}
+
+// The additive and premultiplied blend equations over a grid of colour pairs and alphas against a CPU oracle (±1).
+TEST_F(GlDrawTest, AdditiveAndPremultipliedBlendsMatchTheCpuOracle)
+{
+    struct Mode
+    {
+        const char* name;
+        int32_t source, destination; // blend codes: 2 one, 5 source alpha, 6 one minus source alpha
+    };
+    const Mode kModes[] = {{"additive", 5, 2}, {"premultiplied", 2, 6}};
+    const int32_t kColours[8] = {0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 0x336699, 0x80C0E0, 0x102030};
+    const float kAlphas[8] = {0.0f, 0.1f, 0.25f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f};
+    for (const Mode& mode : kModes)
+    {
+        RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+        Draw_Clear(0xFF000000u);
+        Image expected(kSize * kSize, 0);
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+            {
+                const int32_t dst = kColours[row], src = kColours[(row + col + 5) & 7];
+                const float a = kAlphas[col], x = float(col * 8), y = float(row * 8);
+                RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+                Draw_SetAlpha(1.0f);
+                Draw_SetColour(dst);
+                Draw_Rectangle(x, y, x + 6, y + 6, false);
+                RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
+                RenderStateManager::SetRenderState(RS_SRCBLEND, mode.source);
+                RenderStateManager::SetRenderState(RS_DESTBLEND, mode.destination);
+                Draw_SetAlpha(a);
+                Draw_SetColour(src);
+                Draw_Rectangle(x, y, x + 6, y + 6, false);
+                const float ab = float(Colour_UnitToByte(a)) / 255.0f;
+                const float fs = mode.source == 2 ? 1.0f : ab, fd = mode.destination == 2 ? 1.0f : 1.0f - ab;
+                uint32_t blended = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                {
+                    const float v = float(src >> shift & 255) * fs + float(dst >> shift & 255) * fd;
+                    blended |= uint32_t(std::min(v, 255.0f) + 0.5f) << shift;
+                }
+                for (int py = 0; py < 7; ++py)
+                    for (int px = 0; px < 7; ++px)
+                        expected[size_t((row * 8 + py) * kSize + col * 8 + px)] = blended;
+            }
+        Image actual = Read();
+        for (uint32_t& p : actual)
+            p &= 0xFFFFFFu;
+        ExpectImage(actual, expected, 1, mode.name);
+    }
+    RenderStateManager::SetRenderState(RS_SRCBLEND, 5);
+    RenderStateManager::SetRenderState(RS_DESTBLEND, 6);
+}
+
+// The primitives (circles, ellipse, rounded rectangle, gradient triangle, wide and thin lines, points, arrow, health
+// bar) against stored pictures checked by eye once. The tolerance table says why each picture may differ: edges of
+// curved and slanted shapes fall on pixel centres that other rasterisers may round the other way.
+TEST_F(GlDrawTest, PrimitivesMatchTheirStoredPictures)
+{
+    struct Picture
+    {
+        const char* name;
+        int tolerance; // levels per channel
+        int allowed;   // pixels past the tolerance
+        const char* reason;
+        void (*draw)();
+    };
+    const Picture kPictures[] = {
+        {"shapes", 8, 24, "curved and slanted edges round either way on their pixel centres",
+         []
+         {
+             Draw_CircleColour(14, 14, 10, 0x0000FF, 0xFFFF00, false); // red centre, cyan rim
+             Draw_SetColour(0xFFFFFF);
+             Draw_Circle(14, 14, 12, true);
+             Draw_SetColour(0x00FF00);
+             Draw_Ellipse(34, 4, 60, 20, false);
+             Draw_SetColour(0xFF8000);
+             Draw_RoundRect(34, 26, 60, 40, 6, 6, true);
+             Draw_TriangleColour(4, 60, 28, 60, 16, 32, 0x0000FF, 0x00FF00, 0xFF0000, false);
+         }},
+        {"lines", 8, 16, "slanted line ends and the arrow head round either way on their pixel centres",
+         []
+         {
+             Draw_LineWidthColour(2, 2, 60, 20, 4, 0x0000FF, 0xFF0000);
+             Draw_SetColour(0xFFFFFF);
+             Draw_Line(2, 30, 61, 30);
+             for (int i = 0; i < 8; ++i)
+                 Draw_PointColour(float(4 + i * 7), 36, 0x00FFFF);
+             Draw_SetColour(0x00FF00);
+             Draw_Arrow(4, 44, 40, 44, 8);
+             Draw_Healthbar(4, 52, 60, 60, 60, 0x404040, 0x0000FF, 0x00FFFF, 0x00FF00, 0, true, true);
+         }},
+    };
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
+    for (const Picture& p : kPictures)
+    {
+        SCOPED_TRACE(p.reason);
+        Draw_Clear(0xFF000000u);
+        Draw_SetAlpha(1.0f);
+        p.draw();
+        golden::Expect(PW_DRAWING_GOLDEN_DIR, p.name, kSize, kSize, Read(), p.tolerance, p.allowed, 100);
+    }
 }
 
 TEST_F(GlDrawTest, AShaderUniformChangesThePicture)
