@@ -7,6 +7,9 @@
 #include "Graphics/Graphics_StateDesc.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Host/Window/Window.h"
+#include "Texture/Texture_Draw.h"
+#include "Texture/Texture_Record.h"
+#include "support/Golden.h"
 
 #include <epoxy/gl.h>
 
@@ -408,6 +411,90 @@ TEST_F(OffscreenTest, FailedCompileKeepsTheTextAndReportsItWhenMadeCurrent)
     EXPECT_EQ(error.rfind("FATAL ERROR in Fragment Shader compilation\n\nShaderName: shd_broken", 0), 0u) << error;
     Shader_SetPending(nullptr);
     Shader_Commit();
+}
+
+// One frame through the four built-in shader pairs: untextured, textured (a checker point-sampled and filtered),
+// unlit 3D and lit 3D (a directional light and the ambient colour), then fog. The lit quad's flat colour is checked
+// against the lighting formula; the whole frame against its stored picture, checked by eye once. Tolerance: 8
+// levels, 16 pixels (filtered texels and slanted edges may round either way on another rasteriser).
+TEST_F(OffscreenTest, TheFourBuiltinShaderPairsDrawTheirStoredFrame)
+{
+    GR_D3D_Clear(0xFF202020u, 1, 0, 3);
+    // Untextured: a vertical gradient band across the top.
+    struct V16
+    {
+        float x, y, z;
+        uint32_t c;
+    };
+    auto* band = static_cast<V16*>(VertexBuilder_AllocVerts(PR_TRIANGLESTRIP, nullptr, 16, 4));
+    band[0] = {0, 0, 0, 0xFF0000FFu};
+    band[1] = {64, 0, 0, 0xFF0000FFu};
+    band[2] = {0, 8, 0, 0xFFFF0000u};
+    band[3] = {64, 8, 0, 0xFFFF0000u};
+
+    // Textured: a 4 x 4 checker, point-sampled at the left, filtered at the right.
+    std::vector<uint32_t> checker(16);
+    for (int i = 0; i < 16; ++i)
+        checker[size_t(i)] = ((i / 4 + i % 4) & 1) ? 0xFFFFFFFFu : 0xFF00A000u;
+    TextureDesc desc;
+    GRTexture* texture = GR_Texture_CreateFromPixels(checker.data(), 4, 4, &desc);
+    const uint32_t w = 0xFFFFFFFFu;
+    GR_SetTextureInterpolation(false);
+    Texture_WriteQuad(texture, 2, 10, 22, 10, 22, 30, 2, 30, 0, 0, 1, 1, w, w, w, w);
+    VertexBuilder_Flush();
+    GR_SetTextureInterpolation(true);
+    Texture_WriteQuad(texture, 26, 10, 46, 10, 46, 30, 26, 30, 0, 0, 1, 1, w, w, w, w);
+    VertexBuilder_Flush();
+    GR_SetTextureInterpolation(false);
+
+    // 3D format: position, normal, colour, texture coordinates (no texture: the white one).
+    struct V36
+    {
+        float x, y, z, nx, ny, nz;
+        uint32_t c;
+        float u, v;
+    };
+    auto quad36 = [](float x0, float y0, float x1, float y1, const float(*normals)[3], uint32_t colour)
+    {
+        auto* v = static_cast<V36*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 36, 6));
+        const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int k = 0; k < 6; ++k)
+        {
+            const int c = order[k];
+            v[k] = {xs[c], ys[c], 0, normals[c][0], normals[c][1], normals[c][2], colour, 0, 0};
+        }
+        VertexBuilder_Flush();
+    };
+    const float facing[4][3] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const float turning[4][3] = {{0, 0, -1}, {-1, 0, 0}, {-1, 0, 0}, {0, 0, -1}};
+    quad36(48, 10, 62, 30, facing, 0xFF00FFFFu); // unlit: the vertex colour
+    RenderStateManager::SetRenderState(RS_LIGHTING, 1);
+    GR_D3D_SetAmbient(0xFF200000u);                            // a little blue
+    GR_D3D_SetDirectionalLight(0, 0, 0.6f, 0.8f, 0xFFFFFFFFu); // from behind the viewer, tilted
+    GR_D3D_EnableLight(0, true);
+    quad36(2, 34, 30, 48, facing, 0xFF8080FFu);
+    quad36(34, 34, 62, 48, turning, 0xFFFFFFFFu);
+    RenderStateManager::SetRenderState(RS_LIGHTING, 0);
+    GR_D3D_EnableLight(0, false);
+
+    // Fog halfway (the default view's eye is 16000 in front of z 0) over a white bar.
+    RenderStateManager::SetRenderState(RS_FOGENABLE, 1);
+    RenderStateManager::SetRenderState(RS_FOGCOLOR, int32_t(0xFF00FF00u));
+    RenderStateManager::SetRenderStateFloat(RS_FOGSTART, 0);
+    RenderStateManager::SetRenderStateFloat(RS_FOGEND, 32000);
+    Rect(2, 52, 62, 62, 0xFFFFFFFFu);
+    std::vector<uint8_t> frame = Read();
+    RenderStateManager::SetRenderState(RS_FOGENABLE, 0);
+    GR_Texture_Free(texture);
+
+    // Lit, facing the viewer: 0.8 x the light x (255, 128, 128) + the ambient (0, 0, 32).
+    ExpectNear(At(frame, 10, 40), {204, 102, 134, 255}, 2, "directional light and ambient");
+    ExpectNear(At(frame, 55, 20), {255, 255, 0, 255}, 0, "unlit: the vertex colour");
+    ExpectNear(At(frame, 30, 57), {128, 255, 128, 255}, 2, "fog halfway to green");
+    std::vector<uint32_t> pixels(kSize * kSize);
+    std::memcpy(pixels.data(), frame.data(), frame.size());
+    golden::Expect(PW_GRAPHICS_GOLDEN_DIR, "builtin_shaders", kSize, kSize, std::move(pixels), 8, 16, 1000);
 }
 
 } // namespace
