@@ -283,6 +283,80 @@ TEST(P2PRun, RoomChangesStartNewGenerationsOnBothSides)
     EXPECT_GT(a.syncOnFrameResults.size() + b.syncOnFrameResults.size(), 4u) << "some tries had to wait";
 }
 
+TEST(P2PRun, APlayerLeavingRightAfterARoomChangeLeavesTheOldGenerationAlone)
+{
+    FakeNetClock clock;
+    Peer a(2), b(2);
+    a.backend = std::make_unique<Peer2PeerBackend>(&a, "fixture", 0, 2, kInputSize, 0, Options(clock));
+    b.backend = std::make_unique<Peer2PeerBackend>(&b, "fixture", 0, 2, kInputSize, 0, Options(clock));
+    int32_t handle = -1;
+    ASSERT_EQ(a.backend->AddPlayer(Local(1), &handle), kOk);
+    ASSERT_EQ(a.backend->AddPlayer(Remote(2, {Host::kLoopbackAddress, b.backend->LocalPort()}), &handle), kOk);
+    ASSERT_EQ(b.backend->AddPlayer(Remote(1, {Host::kLoopbackAddress, a.backend->LocalPort()}), &handle), kOk);
+    ASSERT_EQ(b.backend->AddPlayer(Local(2), &handle), kOk);
+    b.handle = handle;
+    a.roomChanges = b.roomChanges = {200};
+    // b stops as soon as it has made the room change; a goes on a few frames into the new generation, predicting b,
+    // and then drops b. b's last known frame lies in the old generation, whose frames every player had confirmed: a
+    // re-runs only the frames of the new one.
+    bool left = false;
+    for (int step = 0; step < 20000; ++step, clock.Advance(1))
+    {
+        if (step % 16 == 0) a.Frame(0);
+        if (step % 16 == 8 && b.state.frame <= 200) b.Frame(1);
+        if (!left && a.state.frame == 203)
+        {
+            EXPECT_EQ(a.backend->GetSync().GetGeneration(), 201);
+            EXPECT_EQ(a.backend->LocalConnectStatus(1).lastFrame, 200);
+            EXPECT_EQ(a.backend->DisconnectPlayer(1), kOk);
+            left = true;
+        }
+    }
+    ASSERT_TRUE(left);
+    ASSERT_EQ(a.Count(kEventDisconnected), 1);
+    const ConnectStatus& status = a.backend->LocalConnectStatus(1);
+    EXPECT_EQ(status.lastFrame, 200) << "the last frame of the old generation";
+    EXPECT_GT(a.backend->GetConfirmedFrame(), 600);
+    GameState s;
+    for (int f = 0; f < 600; ++f)
+    {
+        uint8_t inputs[4 * kInputSize] = {};
+        InputOf(0, f, inputs);
+        if (f <= 200) InputOf(1, f, inputs + kInputSize);
+        Step(s, inputs, 2, f <= 200 ? 0 : 2);
+        ASSERT_EQ(a.checksums.at(f + 1), StateChecksum(reinterpret_cast<const uint8_t*>(&s), int32_t(sizeof s))) << f;
+    }
+}
+
+TEST(P2PRun, APeerSilentSinceARoomChangeHoldsTheBarrierAtTheNewGeneration)
+{
+    FakeNetClock clock;
+    Peer a(2), b(2);
+    a.backend = std::make_unique<Peer2PeerBackend>(&a, "fixture", 0, 2, kInputSize, 0, Options(clock));
+    b.backend = std::make_unique<Peer2PeerBackend>(&b, "fixture", 0, 2, kInputSize, 0, Options(clock));
+    int32_t handle = -1;
+    ASSERT_EQ(a.backend->AddPlayer(Local(1), &handle), kOk);
+    ASSERT_EQ(a.backend->AddPlayer(Remote(2, {Host::kLoopbackAddress, b.backend->LocalPort()}), &handle), kOk);
+    ASSERT_EQ(b.backend->AddPlayer(Remote(1, {Host::kLoopbackAddress, a.backend->LocalPort()}), &handle), kOk);
+    ASSERT_EQ(b.backend->AddPlayer(Local(2), &handle), kOk);
+    b.handle = handle;
+    a.roomChanges = b.roomChanges = {200};
+    // b plays with a frame delay, so its inputs of the old generation reach past the room change; they are dropped
+    // with the old generation and must not let a run on while b is silent.
+    ASSERT_EQ(b.backend->SetInputFrameDelay(5), kOk);
+    int32_t furthestWhileWaiting = 0;
+    for (int step = 0; step < 20000; ++step, clock.Advance(1))
+    {
+        if (step % 16 == 0) a.Frame(0);
+        if (step % 16 == 8 && b.state.frame <= 200) b.Frame(1);
+        if (!a.Count(kEventDisconnected)) furthestWhileWaiting = std::max(furthestWhileWaiting, a.state.frame);
+    }
+    EXPECT_LE(furthestWhileWaiting, 201 + kP2PPredictionFrames);
+    ASSERT_EQ(a.Count(kEventDisconnected), 1);
+    EXPECT_EQ(a.backend->LocalConnectStatus(1).lastFrame, 200);
+    EXPECT_GT(a.backend->GetConfirmedFrame(), 600);
+}
+
 TEST(P2PRun, ThreePeersAgreeAndAgreeOnWhereAFallenPeerStopped)
 {
     FakeNetClock clock;

@@ -598,12 +598,21 @@ void Peer2PeerBackend::DisconnectQueue(int queue, int32_t frame)
     ConnectStatus& status = m_localConnectStatus[queue];
     Log("Changing queue %d local connect status for last frame from %d to %d on disconnect request (current: %d).\n",
         queue, status.lastFrame, frame, frameCount);
+    // Every player's inputs before the current generation were confirmed when it started (a room change waits for
+    // that), so a player leaves no earlier than its end, and frames are never re-run across its start.
+    const int32_t generation = m_sync.GetGeneration();
+    int32_t seekTo = frame;
+    if (frame >= 0 && frame < generation)
+    {
+        frame = std::max(frame, generation - 1);
+        seekTo = generation;
+    }
     status.SetDisconnected(true);
     status.lastFrame = frame;
-    if (frame >= 0 && frame < frameCount)
+    if (seekTo >= 0 && seekTo < frameCount)
     {
         Log("adjusting simulation to account for the fact that %d disconnected @ %d.\n", queue, frame);
-        m_sync.AdjustSimulation(frame);
+        m_sync.AdjustSimulation(seekTo);
         Log("finished adjusting simulation.\n");
     }
     SessionEvent e = Event(kEventDisconnected);

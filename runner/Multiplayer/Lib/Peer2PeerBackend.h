@@ -86,6 +86,8 @@ class Peer2PeerBackend final : public Backend, private Udp::Callbacks
     int32_t LocalPlayer() const { return m_localPlayer; }
     uint32_t RelayDatagramsDropped() const { return m_relayDropped; }
     int32_t NextChecksumFrame() const { return m_nextChecksumFrame; }
+    // The 64-bit value the session was started with (kept, not used).
+    uint64_t Value() const { return m_value; }
 
   private:
     void OnMsg(const NetAddress& from, const uint8_t* data, size_t length) override;

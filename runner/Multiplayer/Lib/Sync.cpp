@@ -3,6 +3,7 @@
 
 #include "Multiplayer/Lib/Log.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Rollback
@@ -85,10 +86,18 @@ int32_t Sync::AddLocalInput(int queue, GameInput& input, const std::vector<bool>
 {
     RB_ASSERT(kFile, activePlayers.size() == size_t(m_config.playerCount));
     int32_t minConfirmed = MinConfirmedFrame(activePlayers);
-    // An active queue that has confirmed nothing yet holds the barrier at its start: a peer whose first input is
-    // late must not let the simulation run further ahead than the saved frames reach back.
+    // An active queue that has confirmed nothing yet holds the barrier at its start, and one that has confirmed
+    // nothing of the current generation holds it at the generation's start (its older frames were dropped when the
+    // generation began): a peer whose first input is late must not let the simulation run further ahead than the
+    // saved frames reach back.
     for (size_t i = 0; i < m_queues.size(); ++i)
-        if (activePlayers[i] && m_queues[i].LastAddedFrame() == -1) minConfirmed = -1;
+    {
+        if (!activePlayers[i]) continue;
+        if (m_queues[i].LastAddedFrame() == -1)
+            minConfirmed = -1;
+        else if (m_queues[i].LastAddedGeneration() < m_generation && minConfirmed != -1)
+            minConfirmed = std::min(minConfirmed, m_generation - 1);
+    }
     if (m_frameCount >= m_maxPredictionFrames && m_frameCount - minConfirmed >= m_maxPredictionFrames)
     {
         ++m_barrierRejections;
