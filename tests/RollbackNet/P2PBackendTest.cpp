@@ -202,6 +202,8 @@ TEST(P2PBackend, SilenceInterruptsThenDisconnectsAndPlayGoesOnAlone)
     pair.Run(2000);
     Peer& a = pair.a;
     ASSERT_TRUE(a.running);
+    EXPECT_EQ(a.backend->SetDisconnectTimeout(3000), kOk);
+    EXPECT_EQ(a.backend->SetDisconnectNotifyStart(1000), kOk);
     const size_t before = a.events.size();
     // b stops: no frames, no polls.
     const uint32_t silentFrom = clock.now;
@@ -215,7 +217,7 @@ TEST(P2PBackend, SilenceInterruptsThenDisconnectsAndPlayGoesOnAlone)
             {
                 interruptedAt = clock.now;
                 EXPECT_EQ(a.events[e].u.interrupted.player, 1);
-                EXPECT_EQ(a.events[e].u.interrupted.disconnectTimeout, 4250);
+                EXPECT_EQ(a.events[e].u.interrupted.disconnectTimeout, 2000);
             }
             if (a.events[e].code == kEventDisconnected && !disconnectedAt)
             {
@@ -227,8 +229,8 @@ TEST(P2PBackend, SilenceInterruptsThenDisconnectsAndPlayGoesOnAlone)
     ASSERT_NE(interruptedAt, 0u);
     ASSERT_NE(disconnectedAt, 0u);
     // The last datagram from b may have been a little before it stopped.
-    EXPECT_NEAR(double(interruptedAt - silentFrom), 750.0, 250.0);
-    EXPECT_NEAR(double(disconnectedAt - silentFrom), 5000.0, 250.0);
+    EXPECT_NEAR(double(interruptedAt - silentFrom), 1000.0, 250.0);
+    EXPECT_NEAR(double(disconnectedAt - silentFrom), 3000.0, 250.0);
     EXPECT_TRUE(a.backend->LocalConnectStatus(1).Disconnected());
     EXPECT_EQ(a.backend->DisconnectPlayer(1), kPlayerDisconnected);
     // a plays on: the missing player's inputs are neutral and flagged.

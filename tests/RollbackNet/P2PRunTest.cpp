@@ -415,3 +415,71 @@ TEST(P2PRun, ThreePeersAgreeAndAgreeOnWhereAFallenPeerStopped)
         ASSERT_EQ(peers[1].checksums.at(f + 1), expected) << f;
     }
 }
+
+TEST(P2PRun, AManualStartThroughTheRelayWithPreferencesChatAndExtraLatency)
+{
+    FakeNetClock clock;
+    TestRelayServer server(clock);
+    ASSERT_TRUE(server.Open());
+    Peer2PeerOptions o = Options(clock);
+    o.relay = true;
+    o.relayServer = server.Address();
+    o.connectionId = 9;
+    o.opening.roomId = 9;
+    o.opening.roomSize = 2;
+    o.manualStart = true;
+    o.playerPrefs = true;
+    Peer a(2), b(2);
+    a.backend = std::make_unique<Peer2PeerBackend>(&a, "fixture", 0, 2, kInputSize, 0, o);
+    b.backend = std::make_unique<Peer2PeerBackend>(&b, "fixture", 0, 2, kInputSize, 0, o);
+    auto run = [&](int ms)
+    {
+        for (int i = 0; i < ms; ++i, clock.Advance(1))
+        {
+            server.Pump();
+            if (clock.now % 16 == 0) a.Frame(0);
+            if (clock.now % 16 == 8) b.Frame(1);
+        }
+    };
+    run(3000);
+    ASSERT_EQ(a.Count(kEventPlayerNumber), 1);
+    ASSERT_EQ(b.Count(kEventPlayerNumber), 1);
+    EXPECT_TRUE(a.backend->Endpoint(1).IsRunning());
+    EXPECT_EQ(a.Count(kEventRunning) + b.Count(kEventRunning), 0) << "nobody starts before the start request";
+
+    // Preferences and chat go through the server, to the other player.
+    const uint8_t prefs[3] = {'a', 'b', 'c'};
+    EXPECT_EQ(a.backend->SetPlayerPrefs(prefs, 3), kOk);
+    std::vector<uint8_t> tooLong(801);
+    EXPECT_EQ(a.backend->SetPlayerPrefs(tooLong.data(), 801), kPrefsTooLong);
+    EXPECT_EQ(a.backend->SendChat("hello", 1), kOk);
+    EXPECT_EQ(b.backend->SetExtraNetworkLatency(20), kOk);
+    run(500);
+    ASSERT_EQ(b.Count(kEventPlayerPrefs), 1);
+    ASSERT_EQ(b.Count(kEventChat), 1);
+    for (const SessionEvent& e : b.events)
+    {
+        if (e.code == kEventPlayerPrefs)
+        {
+            EXPECT_EQ(e.u.prefs.player, 0);
+            EXPECT_EQ(e.u.prefs.length, 3);
+            EXPECT_EQ(std::memcmp(e.u.prefs.data, prefs, 3), 0);
+        }
+        if (e.code == kEventChat)
+        {
+            EXPECT_EQ(e.u.chat.from, 0);
+            EXPECT_EQ(e.u.chat.to, 1);
+            EXPECT_STREQ(e.u.chat.text, "hello");
+        }
+    }
+    EXPECT_EQ(a.Count(kEventPlayerPrefs), 0) << "the server sends them to the others";
+
+    EXPECT_EQ(a.backend->StartGame(), kOk);
+    const int steps = RunPeers(a, b, clock, [&] { server.Pump(); });
+    ASSERT_LT(steps, kMaxSteps);
+    EXPECT_EQ(a.Count(kEventRunning), 1);
+    EXPECT_EQ(b.Count(kEventRunning), 1);
+    ExpectAgreement(a, b);
+    EXPECT_EQ(a.backend->SetPlayerPrefs(prefs, 3), kOk) << "after the start nothing is sent, and nothing fails";
+    EXPECT_EQ(a.backend->StartGame(), kOk);
+}
