@@ -63,9 +63,8 @@ void Decode(benchmark::State& state)
     g_DebugConsole = &g_quiet;
     const int format = int(state.range(0));
     const std::vector<uint8_t>& blob = Blob(format);
-    int64_t before = MemoryManager_GetPeakBytes();
-    int64_t live = 0;
-    MemoryManager_GetUsage(&live, nullptr, nullptr);
+    MemoryManager_ResetPeakBytes();
+    const int64_t live = MemoryManager_GetLiveBytes();
     for (auto _ : state)
     {
         int32_t w = 0, h = 0;
@@ -77,8 +76,7 @@ void Decode(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * 2048 * 2048 * 4);
     state.counters["blob_MB"] = double(blob.size()) / 1e6;
     // Peak heap growth of a decode beyond what was live before (the output itself is 16.8 MB).
-    int64_t after = MemoryManager_GetPeakBytes();
-    state.counters["peak_decode_MB"] = double(std::max<int64_t>(after - std::max(before, live), 0)) / 1e6;
+    state.counters["peak_decode_MB"] = double(std::max<int64_t>(MemoryManager_GetPeakBytes() - live, 0)) / 1e6;
 }
 BENCHMARK(Decode)->Arg(0)->Arg(1)->Arg(2)->ArgName("fioq0_2zoq1_png2")->Unit(benchmark::kMillisecond);
 

@@ -689,6 +689,10 @@ int64_t MemoryManager_GetPeakBytes()
 {
     return g_peakBytes.load(std::memory_order_relaxed);
 }
+void MemoryManager_ResetPeakBytes()
+{
+    g_peakBytes.store(g_liveBytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
 int64_t MemoryManager_GetLiveBlocks()
 {
     return g_liveBlocks.load(std::memory_order_relaxed);

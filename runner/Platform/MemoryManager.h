@@ -60,6 +60,8 @@ void MemoryManager_SetOOMHandler(MemoryManager_OOMHandler handler);
 // Statistics of heap blocks (pool chunks count as heap blocks).
 int64_t MemoryManager_GetLiveBytes();
 int64_t MemoryManager_GetPeakBytes();
+// The peak starts again from the live bytes (benchmarks measuring the peak of one piece of work).
+void MemoryManager_ResetPeakBytes();
 int64_t MemoryManager_GetLiveBlocks();
 // Allocations asked for since the program started (pool and heap, the engine's operator new included): what a
 // benchmark counts per frame.
