@@ -2,11 +2,17 @@
 // debug-information file.
 #include "Debug/Debug_Lines.h"
 
+#include "Platform/Console.h"
 #include "Run/Run_Load.h"
+#include "Variable/Variable_Names.h"
+#include "VM/Code_Function.h"
 #include "VM/Code_Object.h"
 #include "VM/VM_Code.h"
+#include "VM/VM_Mnemonics.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -271,4 +277,153 @@ void DebugInfo_Free()
             if (c->m_pVMDebugInfo == t.get()) c->m_pVMDebugInfo = nullptr;
     g_lineTables.clear();
     Code_ForgetLineIndexes();
+}
+
+// ---- The listing ----
+
+bool g_CodeListing = false;
+
+namespace
+{
+
+void PadTo(std::string& line, size_t column)
+{
+    // Past the column, one space still parts the fields.
+    line.append(line.size() < column ? column - line.size() : 1, ' ');
+}
+
+void Append(std::string& line, const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    line += text;
+}
+
+} // namespace
+
+std::string Code_DisassembleInstruction(const uint32_t* words, int32_t size, int32_t offset, int32_t* next)
+{
+    std::string line;
+    if (offset < 0 || offset % 4 || offset + 4 > size)
+    {
+        *next = size;
+        return line;
+    }
+    const uint32_t word = words[offset / 4];
+    const uint8_t opcode = uint8_t(word >> 24);
+    const int32_t t1 = int32_t(word >> 16) & 15, t2 = int32_t(word >> 20) & 15;
+    const int16_t immediate = int16_t(word & 0xFFFF);
+    const bool extra = (opcode & 0x40) != 0;
+    int32_t length = 4 + (extra ? Code_GetOperandSize(t1) : 0);
+    // An operand cut by the end of the block is not read.
+    const bool whole = offset + length <= size;
+    if (!whole) length = size - offset;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(words) + offset;
+    Append(line, "[%08x] %08x : ", uint32_t(reinterpret_cast<uintptr_t>(bytes)), uint32_t(offset));
+    for (int32_t i = 0; i < length; ++i)
+        Append(line, "%02x", bytes[i]);
+    PadTo(line, 36);
+    line += opcode == 0xFF ? VM_BreakNameOf(immediate) : VM_MnemonicOf(opcode);
+    if ((opcode & 0xA0) == 0x80)
+        (line += '.') += kVMTypeSuffixes[t1];
+    else if ((opcode & 0xA0) == 0)
+        ((line += '.') += kVMTypeSuffixes[t1]) += std::string(".") + kVMTypeSuffixes[t2];
+    PadTo(line, 46);
+    const uint8_t* operand = bytes + 4;
+    if (opcode == 0x84)
+        Append(line, "%d", int(immediate));
+    else if (extra && whole)
+    {
+        switch (t1)
+        {
+        case 0:
+        {
+            double v;
+            std::memcpy(&v, operand, 8);
+            Append(line, "%f", v);
+            break;
+        }
+        case 1:
+        {
+            float v;
+            std::memcpy(&v, operand, 4);
+            Append(line, "%f", double(v));
+            break;
+        }
+        case 2:
+        {
+            int32_t v;
+            std::memcpy(&v, operand, 4);
+            const BuiltinFunction* f =
+                opcode == 0xD9 && v >= 0 && v < 100000 && v < Builtin_Count() ? Builtin_Entry(v) : nullptr;
+            if (f && f->name)
+                line += f->name;
+            else
+                Append(line, "%d", v);
+            break;
+        }
+        case 3:
+        {
+            int64_t v;
+            std::memcpy(&v, operand, 8);
+            Append(line, "%lld", static_cast<long long>(v));
+            break;
+        }
+        case 4:
+        {
+            int32_t v;
+            std::memcpy(&v, operand, 4);
+            line += v == 1 ? "true" : "false";
+            break;
+        }
+        case 5:
+        {
+            uint32_t v;
+            std::memcpy(&v, operand, 4);
+            const char* name = (v & 0x20000000u) ? Variable_GetName(0, int32_t(v & 0x0FFFFFFFu)) : nullptr;
+            Append(line, "$%s$", name ? name : "unknown");
+            break;
+        }
+        case 6:
+        {
+            int32_t v;
+            std::memcpy(&v, operand, 4);
+            uint32_t n = 0;
+            const char* text = VM_GameString(v, &n);
+            line += '"';
+            if (text) line.append(text, n);
+            line += '"';
+            break;
+        }
+        case 7:
+            // The watch's own strings are gone once it has run: its index stands in.
+            Append(line, "\"#%d\"", int(immediate));
+            break;
+        case 15:
+            Append(line, "%d", int(immediate));
+            break;
+        default:
+            break;
+        }
+    }
+    else if (!extra && (opcode & 0x20))
+    {
+        // Low 23 bits, sign-extended, in words from the instruction.
+        const int32_t words23 = int32_t(word << 9) >> 9;
+        Append(line, "0x%08x", uint32_t(offset + words23 * 4));
+    }
+    line += '\n';
+    *next = offset + length;
+    return line;
+}
+
+void Code_Disassemble(const char* name, const uint32_t* words, int32_t size)
+{
+    g_DebugConsole->Output("<%s>\n", name ? name : "");
+    int32_t next = 0;
+    for (int32_t at = 0; at < size; at = next)
+        g_DebugConsole->Output("%s", Code_DisassembleInstruction(words, size, at, &next).c_str());
 }

@@ -4,6 +4,7 @@
 
 #include "Debug/Debug_EventLog.h"
 #include "Debug/Debug_Lines.h"
+#include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Reply.h"
 #include "Host/Socket/Socket.h"
 #include "Input/IO_Input.h"
@@ -15,7 +16,6 @@
 #include "Run/Run_Pacing.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
-#include "Scaffold/Scaffold_Profiler.h"
 #include "Value/RValue.h"
 #include "VM/VM_Debug.h"
 #include "VM/VM_Exec.h"
@@ -157,7 +157,7 @@ bool Dispatch(const DebugRequest& q, Buffer_Standard& reply)
         Debug_WriteHello(&reply);
         return true;
     case DEBUG_PAUSE:
-        g_ProfilerScaffold.setSuspended(true);
+        g_Profiler.SetSuspended(true);
         l.paused = true;
         g_RunState.debuggerWait = true;
         g_DebugStep.pause = true;
@@ -380,7 +380,7 @@ void Debug_SetConnected(bool connected)
     if (!connected)
     {
         g_FrameLoop.frameWait = true;
-        g_ProfilerScaffold.setSuspended(false);
+        g_Profiler.SetEnabled(false);
     }
 }
 
@@ -394,7 +394,7 @@ void Debug_SetPaused(bool paused)
     Link& l = L();
     l.paused = paused;
     g_RunState.debuggerWait = paused;
-    g_ProfilerScaffold.setSuspended(paused);
+    g_Profiler.SetSuspended(paused);
     g_DebugStep.line = -1;
     g_DebugStep.source = nullptr;
     if (!paused)
@@ -422,7 +422,7 @@ void Debug_HoldForError(const char* text)
 void Debug_StartThread()
 {
     Link& l = L();
-    g_ProfilerScaffold.setSuspended(true);
+    g_Profiler.SetSuspended(true);
     if (!l.server || l.thread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(l.termMutex);
@@ -434,7 +434,7 @@ void Debug_StartThread()
 void Debug_StopThread()
 {
     Link& l = L();
-    g_ProfilerScaffold.setSuspended(false);
+    g_Profiler.SetSuspended(false);
     if (!l.thread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(l.termMutex);

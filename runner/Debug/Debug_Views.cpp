@@ -1,6 +1,7 @@
 // The debugger's data views: status, hello, state, instances, structs, arrays, data structures with their
 // write-back, buffers, pixels and the debug-information file.
 #include "Debug/Debug_EventLog.h"
+#include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Reply.h"
 
 #include "Buffer/Buffer_Handles.h"
@@ -75,9 +76,9 @@ void WriteStatus(IBuffer* b, const DebugRequest& q)
         }
     }
     DebugLink_WriteOutputText(b);
+    g_Profiler.SetEnabled((q.flags & 1) != 0);
     DebugLink_SetFrameWait((q.flags & 2) == 0);
-    // The profiler's part: nothing recorded.
-    Reply_S32(b, 0);
+    g_Profiler.WriteToDebugger(b);
 }
 
 // The live object at an address with the wanted kind test, or null; nothing is read through an unknown address.

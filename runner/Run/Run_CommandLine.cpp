@@ -143,7 +143,7 @@ constexpr CommandLineOption kOptions[] = {
      [](CommandLineOptions& o, Args a)
      {
          o.profileDumpFile = a[0];
-         o.profileDumpFrames = IntArgument(a[1]);
+         o.profileDumpSeconds = IntArgument(a[1]);
      }},
     {"-sleepmargin", 1,
      [](CommandLineOptions& o, Args a)

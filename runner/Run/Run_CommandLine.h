@@ -45,7 +45,7 @@ struct CommandLineOptions
     bool headless = false;
     int32_t remoteDebugPort = -1; // "-remotedebug <port>": the debug server on 127.0.0.1 (-1: none)
     std::string profileDumpFile;
-    int32_t profileDumpFrames = 0;
+    int32_t profileDumpSeconds = 0; // the report is written again every this many seconds (0: only at the end)
     bool sleepMarginGiven = false;
     int32_t sleepMargin = 10;
     bool ignoreIniVertexBufferMethod = false; // "-multivb" or "-novb"

@@ -1,6 +1,6 @@
 // The main loop: Run_Start, Run_Frame with its pacing, and the frame loop of the runner's entry.
 #include "Debug/Debug_Link.h"
-#include "Scaffold/Scaffold_Profiler.h"
+#include "Debug/Debug_Profiler.h"
 #include "Run/Run_Frame.h"
 
 #include "Audio/Audio_Main.h"
@@ -48,7 +48,7 @@ constexpr int32_t kStoppedSpeed = 60;
 void BeginFrame()
 {
     ScratchMemory_Reset();
-    g_ProfilerScaffold.beginFrame();
+    g_Profiler.BeginFrame();
     MemoryManager_FrameTick();
 }
 
@@ -88,7 +88,7 @@ bool ChooseTarget()
 void Wait(bool fixedRate)
 {
     int64_t elapsed = g_FrameLoop.frameClock - g_FrameLoop.workStart;
-    elapsed -= g_ProfilerScaffold.ownTime();
+    if (g_ProfilerOn) elapsed -= int64_t(g_Profiler.PreviousOverhead());
     int64_t budget = Pacing_SleepBudget(g_FrameLoop.targetFps, elapsed, !fixedRate);
     if (!g_FrameLoop.frameWait) return;
     DisplayState& display = g_DisplayState;
@@ -126,9 +126,9 @@ void Step()
     Run_ReadDisplay();
     GR_D3D_StartFrame();
     DebugOverlay_StartFrame();
-    g_ProfilerScaffold.beginStep();
+    g_Profiler.BeginStep();
     Run_Step();
-    g_ProfilerScaffold.endStep();
+    g_Profiler.EndStep();
     IO_DrawVirtualKeys();
 }
 
@@ -142,7 +142,7 @@ void Present()
 
 void EndFrame()
 {
-    g_ProfilerScaffold.endFrame();
+    g_Profiler.EndFrame();
     Debug_Update();
 }
 
@@ -179,7 +179,7 @@ int32_t Frame()
     Wait(ChooseTarget());
     if (!g_RunState.running)
     {
-        g_ProfilerScaffold.endFrame();
+        g_Profiler.EndFrame();
         return kStoppedSpeed;
     }
     CountFrame();
@@ -207,7 +207,7 @@ void Run_Start()
     g_MainConsole->Output("**********************************.\n");
     g_FrameLoop.stepStart = g_FrameLoop.frameClock = Timing_GetMicroseconds();
     if (!g_LoadedGame.firstPass.header.quiet)
-        g_ProfilerScaffold.setup(g_CommandLine.profileDumpFile.c_str(), g_CommandLine.profileDumpFrames);
+        g_Profiler.Init(g_CommandLine.profileDumpFile.c_str(), g_CommandLine.profileDumpSeconds);
     // A debugger that paused the game at start keeps it held.
     if (Debug_IsPaused())
     {

@@ -3,7 +3,7 @@
 
 #include "Drawing/Draw_Overlay.h"
 #include "Host/Gpu/Gpu.h"
-#include "Scaffold/Scaffold_Profiler.h"
+#include "Debug/Debug_Profiler.h"
 
 DisplayState g_DisplayState;
 Mutex g_RunLock;
@@ -41,15 +41,15 @@ Host::GpuDevice* Run_GpuDevice()
 }
 
 RunPhaseMarker::RunPhaseMarker(const char* bar, uint32_t colour, int32_t profilerId)
-    : m_bar(bar != nullptr), m_marker(profilerId >= 0 && g_ProfilerScaffold.profiling())
+    : m_bar(bar != nullptr), m_marker(profilerId >= 0 && g_ProfilerOn)
 {
     if (m_bar) DebugOverlay_PushTimeBar(colour, bar);
-    if (m_marker) g_ProfilerScaffold.push(6, profilerId);
+    if (m_marker) g_Profiler.PushMarker(PROFILE_ENGINE, uint32_t(profilerId));
 }
 
 RunPhaseMarker::~RunPhaseMarker()
 {
-    if (m_marker) g_ProfilerScaffold.pop();
+    if (m_marker) g_Profiler.PopMarkerIfEnabled();
     if (m_bar) DebugOverlay_PopTimeBar();
 }
 

@@ -2,6 +2,7 @@
 #include "Run/Run_Shutdown.h"
 #include "Debug/Debug_Lines.h"
 #include "Debug/Debug_Link.h"
+#include "Debug/Debug_Profiler.h"
 #include "Network/Network_Table.h"
 
 #include "Font/Font_Table.h"
@@ -105,6 +106,7 @@ void ShutdownSteps()
     Font_Shutdown();
     File_Shutdown();
     FreeLoadedGame();
+    g_Profiler.Free();
     Dialog_Shutdown();
     IO_Shutdown();
     Window_CloseDisplay();

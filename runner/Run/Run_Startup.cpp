@@ -51,8 +51,8 @@
 #include "Room/Room_Builtins.h"
 #include "Run/TimeSource_Builtins.h"
 #include "Scaffold/Scaffold.h"
+#include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Link.h"
-#include "Scaffold/Scaffold_Profiler.h"
 #include "Scaffold/Scaffold_Rollback.h"
 #include "Sequence/Sequence_Instance.h"
 #include "Script/Script_Main.h"
@@ -302,7 +302,7 @@ bool PrepareGame()
 
 void Runner_FinishRun()
 {
-    g_ProfilerScaffold.finish();
+    g_Profiler.DumpAtEnd();
 }
 
 void InitPWLFunctions()

@@ -3,7 +3,6 @@
 
 #include "Platform/Console.h"
 #include "Value/Code_Error.h"
-#include "Scaffold/Scaffold_Profiler.h"
 
 #include <cstring>
 #include <string>
@@ -45,7 +44,4 @@ void Scaffold_ResetReports()
     Reported().clear();
 }
 
-void Scaffold_Install()
-{
-    ProfilerScaffold_Install();
-}
+void Scaffold_Install() {}

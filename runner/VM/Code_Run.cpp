@@ -10,7 +10,7 @@
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
 #include "Platform/MemoryManager.h"
-#include "Scaffold/Scaffold_Profiler.h"
+#include "Debug/Debug_Profiler.h"
 #include "VM/VM_Code.h"
 #include "VM/VM_Exec.h"
 
@@ -104,10 +104,8 @@ bool Code_Execute(QoObjectBase* self, QoObjectBase* other, CCode* code, RValue* 
         }
         else if (VM_CodeSize(code) > 0)
         {
-            const bool marked = g_ProfilerScaffold.profiling();
-            if (marked) g_ProfilerScaffold.push(1, code->m_index);
+            ProfileMarker marker(PROFILE_CODE, uint32_t(code->m_index));
             VM_ExecCode(code, self, other, result, nullptr, g_CurrentArgc, g_CurrentArgv, argument, nullptr);
-            if (marked) g_ProfilerScaffold.pop();
         }
         break;
     case 3:

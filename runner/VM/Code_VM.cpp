@@ -1,6 +1,7 @@
 // Runtime interface for compiled code: frame chain, built-in, method and extension calls, makers, static structs.
 #include "VM/Code_VM.h"
 
+#include "Debug/Debug_Profiler.h"
 #include "Value/Code_Array.h"
 #include "Value/Code_Conversions.h"
 #include "Value/Code_Error.h"
@@ -121,7 +122,10 @@ VM_CallBuiltin(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc
     BuiltinFunction* entry = Builtin_Entry(index);
     BuiltinFunction* saved = g_pCurrentBuiltin;
     g_pCurrentBuiltin = entry;
-    entry->function(*result, self, other, argc, array);
+    {
+        ProfileMarker marker(PROFILE_BUILTIN, uint32_t(index));
+        entry->function(*result, self, other, argc, array);
+    }
     g_pCurrentBuiltin = saved;
     return result;
 }

@@ -18,7 +18,7 @@
 #include "Platform/Timing.h"
 #include "Debug/Debug_Lines.h"
 #include "Debug/Debug_Link.h"
-#include "Scaffold/Scaffold_Profiler.h"
+#include "Debug/Debug_Profiler.h"
 #include "VM/VM_Exec.h"
 #include "VM/VM_Ops.h"
 
@@ -151,7 +151,7 @@ uint8_t* Debug_BreakInstruction(uint32_t, uint8_t* sp, VMExec* e)
         g_ErrorFlag = false;
         break;
     }
-    if (hit) g_ProfilerScaffold.setSuspended(true);
+    if (hit) g_Profiler.SetSuspended(true);
     Debug_DisarmBreakpoints();
     if (hit && Debug_IsConnected()) Debug_WaitForResume();
     // The instruction that was broken runs now.

@@ -16,7 +16,9 @@
 #include "Script/Script_Main.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Error.h"
+#include "Debug/Debug_Lines.h"
 #include "Debug/Debug_Link.h"
+#include "Debug/Debug_Profiler.h"
 #include "VM/VM_Debug.h"
 #include "VM/VM_Ops.h"
 
@@ -319,6 +321,7 @@ void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* r
     if (e.outer) e.outer->inner = &e;
     g_pCurrentVMExec = &e;
     EnterCode(&e, code);
+    if (g_CodeListing) Code_Disassemble(e.name, e.words, e.size);
 
     bool madeLocals = false;
     if (!locals)
@@ -384,6 +387,7 @@ int VM_RunMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, CScrip
             if (made && !keep) FreeLocals(locals);
         }
     } release{locals, made, (code->m_flags & 2) != 0};
+    ProfileMarker marker(PROFILE_CODE, uint32_t(code->m_index));
     VM_ExecCode(code, self, other, result, locals, argc, pointers.data());
     return g_ExceptionUnwinding ? 2 : 0;
 }
@@ -491,6 +495,7 @@ uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBas
         e->localsGiven = 0;
     }
     ++e->depth;
+    if (g_ProfilerOn) g_Profiler.PushMarker(PROFILE_CODE, uint32_t(script->m_index));
     return reinterpret_cast<uint8_t*>(f);
 }
 
@@ -504,6 +509,7 @@ uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
         StackOverflow(e->name);
     }
     --e->depth;
+    if (g_ProfilerOn) g_Profiler.PopMarker();
     if (!f->buffer) return reinterpret_cast<uint8_t*>(f) + sizeof(VMFrame);
     const int32_t calleeArgc = e->argc;
     RValue* calleeArgs = e->args;

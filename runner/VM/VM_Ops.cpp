@@ -2,6 +2,7 @@
 // dup, branches, calls, returns, with statements and the break sub-operations.
 #include "VM/VM_Ops.h"
 
+#include "Debug/Debug_Profiler.h"
 #include "Value/Code_Array.h"
 #include "Value/Code_Conversions.h"
 #include "Value/Code_Error.h"
@@ -814,6 +815,7 @@ uint8_t* CallBuiltinFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VM
     RValue result;
     {
         BuiltinCallScope scope(entry, e, sp, n);
+        ProfileMarker marker(PROFILE_BUILTIN, *operand);
         entry->function(result, e->self, e->other, n, reinterpret_cast<RValue*>(sp));
     }
     return ReplaceArguments(sp, n, result);

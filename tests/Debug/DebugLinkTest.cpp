@@ -9,6 +9,7 @@
 #include "Buffer/IBuffer.h"
 #include "Collector/Object_Kinds.h"
 #include "Debug/Debug_Link.h"
+#include "Debug/Debug_Profiler.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
@@ -68,6 +69,7 @@ class DebugLinkTest : public ProgramTest
     void TearDown() override
     {
         Debug_Shutdown();
+        g_Profiler.Free();
         Debug_ResetBreakpoints();
         g_DebugStep = DebugStepState{};
         g_RunState = RunState{};
@@ -86,6 +88,7 @@ class DebugLinkTest : public ProgramTest
         probe->m_pVMDebugInfo = &m_lines;
         probe->m_source = "line one\nline two\nline three";
         Run(m_init);
+        g_Profiler.Init(nullptr, 0);
         ASSERT_TRUE(Debug_InitRemoteInterface(0));
         m_port = Debug_ServerPort();
         ASSERT_GT(m_port, 0);
@@ -96,7 +99,9 @@ class DebugLinkTest : public ProgramTest
     {
         for (int frame = 0; frame < 200000 && !client.Finished(); ++frame)
         {
+            g_Profiler.BeginFrame();
             if (!g_RunState.debuggerWait) Run(m_main).Free();
+            g_Profiler.EndFrame();
             Debug_WaitForDebugger(5);
             Debug_Update();
         }

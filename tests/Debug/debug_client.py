@@ -129,6 +129,7 @@ class Reader:
 class Link:
     def __init__(self, port):
         self.conn = connect(port)
+        self.profile = None
 
     def send(self, command, payload=b""):
         self.conn.sendall(packet(command, payload))
@@ -152,8 +153,7 @@ class Link:
         r.u64()  # pool bytes
         events = [(r.u16(), r.text()) for _ in range(r.u16())]
         output = r.text()
-        frames = r.s32()
-        check(frames == 0, "profiler part")
+        self.profile = profile(r)
         r.done()
         return paused, events, output
 
@@ -193,6 +193,23 @@ class Link:
         address = r.u64()
         position = r.u32() if address != 0xFFFFFFFFFFFFFFFF else None
         return paused, (address, position)
+
+
+def profile(r):
+    """The profiler's part of a status reply: None without frames, else the frame count, the three totals in ms and
+    the call tree's nodes as (folded key, calls, microseconds, first child, next sibling)."""
+    frames = r.s32()
+    if frames == 0:
+        return None
+    check(frames > 0, "profiler frame count %d" % frames)
+    totals = (r.f32(), r.f32(), r.f32())
+    count = r.s32()
+    nodes = [(r.u32(), r.u32(), r.u32(), r.s32(), r.s32()) for _ in range(count)] if count > 1 else []
+    for _, _, _, child, sibling in nodes:
+        check(-1 <= child < count and -1 <= sibling < count, "node links inside the tree")
+    recording = r.u32()
+    check(recording == 0, "no frame samples for newer game data")
+    return frames, totals, nodes
 
 
 def hello(link):
@@ -283,6 +300,21 @@ def session(port, fixture):
         link.breakpoints([(probe, 0, b"")])
         link.send(4)
         link.wait_paused(0)
+
+    # The profiler: switched on by the status flags, its figures come from the next finished frame on; probe's calls
+    # are counted under its code index; switched off, no frame is counted any more.
+    end = time.time() + 10
+    while True:
+        link.status(flags=1)
+        if link.profile and any(key == 100000 + fixture["probeScript"] and calls > 0
+                                for key, calls, _, _, _ in link.profile[2]):
+            break
+        check(time.time() < end, "no profile of probe: %r" % (link.profile,))
+    frames, (frame_ms, step_ms, _), nodes = link.profile
+    check(nodes[0][0] == 0 and frame_ms >= 0 and step_ms >= 0, "profile root and totals")
+    link.status(flags=0)
+    link.status(flags=0)
+    check(link.profile is None, "profiling still on after flags 0")
 
     # Pause between frames: no code is current.
     link.send(3)

@@ -90,7 +90,7 @@ const std::vector<OptionCase>& OptionCases()
         {"-remotedebug", {"6509"}, [](O o) { return o.remoteDebugPort == 6509; }},
         {"-profiledump",
          {"prof.txt", "30"},
-         [](O o) { return o.profileDumpFile == "prof.txt" && o.profileDumpFrames == 30; }},
+         [](O o) { return o.profileDumpFile == "prof.txt" && o.profileDumpSeconds == 30; }},
         {"-sleepmargin", {"4"}, [](O o) { return o.sleepMarginGiven && o.sleepMargin == 4; }},
         {"-multivb", {}, [](O o) { return o.ignoreIniVertexBufferMethod && !o.singleVertexBuffer; }},
         {"-novb", {}, [](O o) { return o.ignoreIniVertexBufferMethod && o.noVertexBuffer; }},

@@ -2,6 +2,7 @@
 #include "lib/Assembler.h"
 
 #include "lib/GameDataWriter.h"
+#include "VM/VM_Mnemonics.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -12,36 +13,14 @@ namespace gamedata
 namespace
 {
 
-struct Mnemonic
-{
-    const char* name;
-    uint8_t opcode;
-    int suffixes; // type suffixes the mnemonic takes
-};
-
-constexpr Mnemonic kMnemonics[] = {
-    {"popv", 0x05, 2},   {"conv", 0x07, 2},    {"mul", 0x08, 2},    {"div", 0x09, 2},    {"rem", 0x0A, 2},
-    {"mod", 0x0B, 2},    {"add", 0x0C, 2},     {"sub", 0x0D, 2},    {"and", 0x0E, 2},    {"or", 0x0F, 2},
-    {"xor", 0x10, 2},    {"neg", 0x11, 2},     {"not", 0x12, 2},    {"shl", 0x13, 2},    {"shr", 0x14, 2},
-    {"set", 0x15, 2},    {"pop", 0x45, 2},     {"pushv", 0x80, 1},  {"push.i", 0x84, 1}, {"dup", 0x86, 1},
-    {"ret", 0x9C, 1},    {"exit", 0x9D, 1},    {"popz", 0x9E, 1},   {"b", 0xB6, 0},      {"bt", 0xB7, 0},
-    {"bf", 0xB8, 0},     {"pushenv", 0xBA, 0}, {"popenv", 0xBB, 0}, {"push", 0xC0, 1},   {"push.l", 0xC1, 1},
-    {"push.g", 0xC2, 1}, {"push.b", 0xC3, 1},  {"call", 0xD9, 1},
-};
-
-constexpr struct
-{
-    const char* name;
-    int16_t code;
-} kBreaks[] = {{"chkindex", -1},   {"pushaf", -2},    {"popaf", -3},    {"pushac", -4},     {"setowner", -5},
-               {"isstaticok", -6}, {"setstatic", -7}, {"savearef", -8}, {"restorearef", -9}};
+using Mnemonic = VMMnemonic;
+constexpr const auto& kMnemonics = kVMMnemonics;
+constexpr const auto& kBreaks = kVMBreaks;
 
 int TypeOf(std::string_view s)
 {
-    static const char* names[] = {"d", "f", "i", "l", "b", "v", "s", "ds", "~", "u"};
-    for (int t = 0; t < 10; ++t)
-        if (s == names[t]) return t;
-    if (s == "e") return 15;
+    for (int t = 0; t < 16; ++t)
+        if (*kVMTypeSuffixes[t] && s == kVMTypeSuffixes[t]) return t;
     return -1;
 }
 
