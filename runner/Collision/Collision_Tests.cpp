@@ -3,6 +3,7 @@
 #include "Collision/Collision_Tests.h"
 
 #include "Collision/Collision_Main.h"
+#include "Debug/Debug_Profiler.h"
 #include "Instance/Instance.h"
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Draw.h"
@@ -381,6 +382,7 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
 
 bool CInstance::Collision(CInstance* a, CInstance* b, bool refreshBoxes)
 {
+    ProfileMarker marker(PROFILE_ENGINE, 1);
     if (a == b || Gone(a) || Gone(b)) return false;
     if (a->m_maskIndex < 0 && a->GetSkeletonInstance()) return CollisionSkeleton(a, b, true);
     if (b->m_maskIndex < 0 && b->GetSkeletonInstance()) return CollisionSkeleton(b, a, true);

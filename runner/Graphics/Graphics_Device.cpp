@@ -4,6 +4,7 @@
 
 #include "Graphics/Graphics_Display.h"
 #include "Graphics/Graphics_Matrix.h"
+#include "Debug/Debug_Profiler.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_StateDesc.h"
 #include "Graphics/Graphics_Targets.h"
@@ -132,6 +133,7 @@ bool GR_D3D_StartFrame()
 {
     GraphicsGlobals& g = g_Graphics;
     if (!g.device) return false;
+    ProfileMarker marker(PROFILE_ENGINE, 25);
     if (g.device->Generation() != g.generation) GR_D3D_RecoverLostDevice();
     if (!g.device->BeginFrame()) return true; // nothing can be drawn this frame; it is still ended
     if (!g.frameOpen)
@@ -148,6 +150,7 @@ bool GR_D3D_EndFrame(bool present)
 {
     GraphicsGlobals& g = g_Graphics;
     if (!g.device) return false;
+    ProfileMarker marker(PROFILE_ENGINE, 26);
     if (g.frameOpen)
     {
         VertexBuilder_Flush();

@@ -6,6 +6,7 @@
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 
+#include "Debug/Debug_Profiler.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Instance/Instance.h"
 #include "Platform/Console.h"
@@ -169,6 +170,7 @@ double Truncated(float f)
 void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, float angle, int32_t colour, float alpha)
 {
     if (SkipFrame(*this, frame)) return;
+    ProfileMarker marker(PROFILE_ENGINE, 15);
     const int32_t n = Sprite_WrapFrame(std::floor(double(frame)), m_frameCount);
     if (!Visible(*this, x, y, ScaledRadius(*this, xscale, yscale))) return;
     if (DrawOtherKinds(*this, n, frame, x, y, xscale, yscale, angle, colour, alpha)) return;
@@ -178,6 +180,7 @@ void CSprite::Draw(float frame, float x, float y, float xscale, float yscale, fl
 void CSprite::DrawInstance(CInstance* i)
 {
     if (!i || m_frameCount <= 0) return;
+    ProfileMarker marker(PROFILE_ENGINE, 15);
     if (!Visible(*this, i->m_x, i->m_y, ScaledRadius(*this, i->m_imageXScale, i->m_imageYScale))) return;
     const int32_t n = Sprite_WrapFrame(Truncated(i->GetImageIndex()), m_frameCount);
     const int32_t colour = int32_t(i->m_imageBlend);
@@ -191,6 +194,7 @@ void CSprite::DrawInstance(CInstance* i)
 void CSprite::DrawInstanceUntransformed(CInstance* i)
 {
     if (!i || m_frameCount <= 0) return;
+    ProfileMarker marker(PROFILE_ENGINE, 16);
     if (!Visible(*this, i->m_x, i->m_y, float(m_cullRadius))) return;
     const int32_t n = Sprite_WrapFrame(Truncated(i->GetImageIndex()), m_frameCount);
     if (DrawOtherKinds(*this, n, i->GetImageIndex(), i->m_x, i->m_y, 1.0f, 1.0f, 0.0f, int32_t(0xFFFFFFFF), 1.0f))
@@ -200,6 +204,7 @@ void CSprite::DrawInstanceUntransformed(CInstance* i)
 
 void CSprite::DrawSimple(float frame, float x, float y)
 {
+    ProfileMarker marker(PROFILE_ENGINE, 16);
     if (SkipFrame(*this, frame)) return;
     const int32_t n = Sprite_WrapFrame(Truncated(frame), m_frameCount);
     if (!Visible(*this, x, y, float(m_cullRadius))) return;

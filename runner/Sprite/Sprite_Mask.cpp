@@ -3,6 +3,7 @@
 // allocated during a test.
 #include "Sprite/Sprite_Record.h"
 
+#include "Debug/Debug_Profiler.h"
 #include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Table.h"
 #include "Value/Code_Operators.h"
@@ -298,6 +299,7 @@ void CSprite::SetCollisionMask(bool separate, int32_t mode, float left, float to
 
 bool CSprite::CollisionSprite(const SpritePose& p1, const CSprite* sprite2, const SpritePose& p2) const
 {
+    ProfileMarker marker(PROFILE_ENGINE, 3);
     if (!sprite2 || p1.xscale == 0 || p1.yscale == 0 || p2.xscale == 0 || p2.yscale == 0) return false;
     const Posed a(this, p1), b(sprite2, p2);
     const float x0 = std::floor(std::max(p1.bbox[0], p2.bbox[0])) + 0.5f;
@@ -346,6 +348,7 @@ bool CSprite::CollisionSprite(const SpritePose& p1, const CSprite* sprite2, cons
 
 bool CSprite::CollisionSpriteInteger(const SpritePose& p1, const CSprite* sprite2, const SpritePose& p2) const
 {
+    ProfileMarker marker(PROFILE_ENGINE, 3);
     if (!sprite2 || m_frameCount <= 0 || sprite2->m_frameCount <= 0 || p1.xscale == 0 || p1.yscale == 0 ||
         p2.xscale == 0 || p2.yscale == 0)
         return false;

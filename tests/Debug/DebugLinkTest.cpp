@@ -87,6 +87,13 @@ class DebugLinkTest : public ProgramTest
         m_lines.m_size = int32_t(m_table.size() * 4);
         probe->m_pVMDebugInfo = &m_lines;
         probe->m_source = "line one\nline two\nline three";
+        // Main's lines: the count, the call of probe (byte 36) and what follows it (byte 44).
+        CCode* main = CodeObject(m_main);
+        m_mainTable = {0, 0, 36, 13, 44, 22};
+        m_mainLines.m_code = reinterpret_cast<uint32_t*>(m_mainTable.data());
+        m_mainLines.m_size = int32_t(m_mainTable.size() * 4);
+        main->m_pVMDebugInfo = &m_mainLines;
+        main->m_source = "frames += 1;\nprobe();\nexit;";
         Run(m_init);
         g_Profiler.Init(nullptr, 0);
         ASSERT_TRUE(Debug_InitRemoteInterface(0));
@@ -117,8 +124,8 @@ class DebugLinkTest : public ProgramTest
 
     GameHeader m_savedHeader;
     int32_t m_probeScript = 0, m_main = 0, m_init = 0, m_port = 0;
-    std::vector<int32_t> m_table;
-    VMBuffer m_lines;
+    std::vector<int32_t> m_table, m_mainTable;
+    VMBuffer m_lines, m_mainLines;
 };
 
 TEST_F(DebugLinkTest, ClientDrivesTheGameThroughEveryCommand)
@@ -156,15 +163,15 @@ TEST_F(DebugLinkTest, ClientDrivesTheGameThroughEveryCommand)
     char address[2][32];
     std::snprintf(address[0], sizeof address[0], "%llx", (unsigned long long)(uintptr_t)tackle);
     std::snprintf(address[1], sizeof address[1], "%llx", (unsigned long long)(uintptr_t)array);
-    const std::string fixture = std::string("{") + "\"probeScript\": " + std::to_string(m_probeScript) +
-                                ", \"secondLine\": 20" + ", \"watch\": \"" + Hex(watch) + "\", \"watchOffset\": 0" +
-                                ", \"trueCondition\": \"" + Hex(Record("push.d 0.75\nconv.d.v\nret.v")) +
-                                "\", \"falseCondition\": \"" + Hex(Record("push.d 0.5\nconv.d.v\nret.v")) +
-                                "\", \"brokenCondition\": \"" + Hex(Record("push.v global.nosuch\nret.v")) +
-                                "\", \"list\": " + std::to_string(list) + ", \"grid\": " + std::to_string(grid) +
-                                ", \"map\": " + std::to_string(map) + ", \"buffer\": " + std::to_string(buffer) +
-                                ", \"struct\": \"" + address[0] + "\", \"array\": \"" + address[1] +
-                                "\", \"qodebug\": \"" + Hex(g_DebugInfoImage) + "\"}";
+    const std::string fixture =
+        std::string("{") + "\"probeScript\": " + std::to_string(m_probeScript) +
+        ", \"secondLine\": 20, \"mainAfterCall\": 44" + ", \"watch\": \"" + Hex(watch) + "\", \"watchOffset\": 0" +
+        ", \"trueCondition\": \"" + Hex(Record("push.d 0.75\nconv.d.v\nret.v")) + "\", \"falseCondition\": \"" +
+        Hex(Record("push.d 0.5\nconv.d.v\nret.v")) + "\", \"brokenCondition\": \"" +
+        Hex(Record("push.v global.nosuch\nret.v")) + "\", \"list\": " + std::to_string(list) +
+        ", \"grid\": " + std::to_string(grid) + ", \"map\": " + std::to_string(map) +
+        ", \"buffer\": " + std::to_string(buffer) + ", \"struct\": \"" + address[0] + "\", \"array\": \"" + address[1] +
+        "\", \"qodebug\": \"" + Hex(g_DebugInfoImage) + "\"}";
     DebugClient client({PW_DEBUG_PYTHON, PW_DEBUG_CLIENT, "session", std::to_string(m_port), fixture});
     EXPECT_EQ(Drive(client), "ok") << client.Output();
     // The restart was asked for with breakpoints disabled; the debugger's quit and leaving removed the server.

@@ -2,6 +2,7 @@
 // nine-slice regions, and the draw built-ins' refusals.
 #include "support/SpriteRecords.h"
 
+#include "Debug/Debug_Profiler.h"
 #include "Drawing/Draw_State.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 using Op = Host::NullGpu::Op;
@@ -258,6 +260,27 @@ TEST_F(SpriteDrawTest, NoFramesOrANegativeFrameWithASequenceDrawNothing)
     sprite->DrawStretched(0, 0, 0, 10, 10, 0xFFFFFF, 1);
     EXPECT_TRUE(Drawn().empty());
     sprite->m_frameCount = 4;
+}
+
+// While the profiler is on, transformed draws are timed under SpriteDraw and untransformed ones under
+// SpriteDrawSimple, one call each; off, nothing is recorded.
+TEST_F(SpriteDrawTest, DrawsAreTimedUnderTheSpriteMarkersWhileProfiling)
+{
+    g_Profiler.Init(nullptr, 0);
+    sprite->Draw(0, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
+    g_Profiler.SetEnabled(true);
+    g_Profiler.BeginFrame();
+    sprite->Draw(0, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
+    sprite->Draw(1, 120, 100, 2, 2, 45, 0xFFFFFF, 1);
+    sprite->DrawSimple(2, 100, 100);
+    g_Profiler.EndFrame();
+    std::map<uint32_t, uint64_t> calls;
+    for (const ProfileNode& n : g_Profiler.Nodes())
+        calls[n.key] += n.calls;
+    g_Profiler.Free();
+    EXPECT_EQ(calls[PROFILE_ENGINE << 28 | 15], 2u);
+    EXPECT_EQ(calls[PROFILE_ENGINE << 28 | 16], 1u);
+    EXPECT_EQ(g_Profiler.Nodes().size(), 0u);
 }
 
 } // namespace

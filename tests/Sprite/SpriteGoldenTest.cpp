@@ -11,10 +11,12 @@
 #include "Graphics/VertexBuilder.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Sprite/Sprite_Draw.h"
+#include "Sprite/Sprite_Edit.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Sprite/Sprite_Vector.h"
+#include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Blob.h"
 #include "Texture/Texture_Table.h"
 #include "gamedata/GameDataFixture.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -57,6 +60,12 @@ uint32_t ArrowPixel(int x, int y)
     if (x >= 2 && x < 10 && y >= 6 && y <= 9) return 0xFF2020FFu;
     if (x < 2 && y >= 3 && y <= 12) return 0xFFFF4020u;
     return 0;
+}
+
+// The half-size frame: 16 x 16 in the game, stored as 8 x 8 texels on the page; opaque everywhere.
+uint32_t HalfPixel(int x, int y)
+{
+    return 0xFF000000u | uint32_t(40 + 25 * y) << 16 | uint32_t(200 - 20 * x) << 8 | uint32_t(30 + 20 * (x ^ y));
 }
 
 // The panel: a 12 x 12 frame of nine 4 x 4 areas; area r = row * 3 + column, pixel (lx, ly) inside it of red
@@ -108,6 +117,9 @@ class SpriteGolden : public ::testing::Test
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 12; ++x)
                 page.pixels[size_t(y * 64 + 32 + x)] = PanelPixel(x, y);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                page.pixels[size_t(y * 64 + 52 + x)] = HalfPixel(x, y);
         gamedata::GameDataWriter w;
         w.texturePages = {{.blob = gamedata::EncodeRaw(page)}};
         gamedata::SpriteDesc arrow{.name = "spr_arrow", .width = 16, .height = 16};
@@ -115,7 +127,9 @@ class SpriteGolden : public ::testing::Test
         arrow.frames = {0};
         gamedata::SpriteDesc panel{.name = "spr_panel", .width = 12, .height = 12};
         panel.frames = {1};
-        w.sprites = {arrow, panel};
+        gamedata::SpriteDesc half{.name = "spr_half", .width = 16, .height = 16};
+        half.frames = {2};
+        w.sprites = {arrow, panel, half};
         for (int16_t i = 0; i < 2; ++i)
         {
             gamedata::TexturePageEntryDesc e;
@@ -124,6 +138,11 @@ class SpriteGolden : public ::testing::Test
             e.height = e.cropHeight = e.frameHeight = i ? 12 : 16;
             w.pageEntries.push_back(e);
         }
+        gamedata::TexturePageEntryDesc halfEntry;
+        halfEntry.x = 52;
+        halfEntry.width = halfEntry.cropWidth = halfEntry.frameWidth = 8;
+        halfEntry.height = halfEntry.cropHeight = halfEntry.frameHeight = 8;
+        w.pageEntries.push_back(halfEntry);
         file = std::make_unique<BuiltFile>(w);
         DataError e;
         ASSERT_TRUE(TexturePage_ReadChunk(file->image, file->Chunk(DataTag("TPAG")), e)) << e.Text();
@@ -207,6 +226,43 @@ TEST_F(SpriteGolden, NineSliceModesMatchTheComposedPicture)
         panel->DrawStretched(0, d.x, d.y, d.w, d.h, 0xFFFFFF, 1);
     }
     ExpectPicture("nineslice", false, 0, 0);
+}
+
+// A sprite whose frame sits on a half-size game page: the page scale (crop width over the sprite's width) is 1/2,
+// whose whole part 0 would divide the read-back by zero; the copy reads the frame at scale 1 instead, keeps the
+// texels as they are on the page and draws the same picture as the original.
+TEST_F(SpriteGolden, DuplicateOfAHalfSizePageFrameKeepsItsTexelsAndItsPicture)
+{
+    const int32_t copy = Sprite_Duplicate(2);
+    ASSERT_GE(copy, 3);
+    CSprite* c = Sprite_Get(copy);
+    ASSERT_EQ(c->m_bitmapCount, 1);
+    ASSERT_TRUE(c->m_ownsEntries);
+    std::unique_ptr<CBitmap32> b(c->GetFrameBitmap(0));
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->width, 8);
+    ASSERT_EQ(b->height, 8);
+    int differing = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            differing += b->pixels[size_t(y * 8 + x)] != HalfPixel(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(c->m_entries[0]->cropWidth, 8);
+    EXPECT_EQ(c->m_entries[0]->cropHeight, 8);
+
+    GR_SetTextureInterpolation(false);
+    auto picture = [&](CSprite* s)
+    {
+        Draw_Clear(0xFF000000u);
+        s->Draw(0, 6, 10, 3, 3, 0, 0xFFFFFF, 1);
+        VertexBuilder_Flush();
+        std::vector<uint32_t> pixels(size_t(kSize * kSize));
+        EXPECT_TRUE(device->ReadPixels({0, 0, kSize, kSize}, pixels.data()));
+        return pixels;
+    };
+    const std::vector<uint32_t> original = picture(Sprite_Get(2));
+    EXPECT_GT(std::count_if(original.begin(), original.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }), 400);
+    EXPECT_TRUE(picture(c) == original);
 }
 
 // Clip layers of a vector frame drawn straight to the window: an object shows only where every clip layer still open
