@@ -2,6 +2,7 @@
 // struct and an array in a global). Every request is refused whole or answered, never a crash; the game's state
 // the request may change (pause, step, breakpoints, a restart request) goes back after each input.
 #include "Buffer/Buffer_Handles.h"
+#include "Buffer/IBuffer.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Debug/Debug_Link.h"

@@ -222,7 +222,7 @@ void CProfiler::PopMarker()
     const uint64_t t = Now();
     if (m_stack.empty())
     {
-        Leave(t);
+        m_overhead += m_readCost;
         return;
     }
     const Open top = m_stack.back();
@@ -233,7 +233,8 @@ void CProfiler::PopMarker()
     node.total += elapsed;
     node.frameTime += uint32_t(elapsed);
     m_currentNode = m_stack.empty() ? 0 : m_stack.back().node;
-    Leave(t);
+    // One clock read, at the start: what follows it is counted as one read's cost.
+    m_overhead += m_readCost;
 }
 
 void CProfiler::PopMarkerIfEnabled()

@@ -6,7 +6,9 @@
 
 #include "Buffer/Buffer_Handles.h"
 #include "Collector/QoObjectBase.h"
+#include "Drawing/Draw_Surface.h"
 #include "Drawing/Draw_Views.h"
+#include "Graphics/GRTexture.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Platform/Console.h"
@@ -21,6 +23,8 @@
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Sequence.h"
+#include "Texture/Texture_Draw.h"
+#include "Texture/Texture_Table.h"
 #include "Value/Code_Array.h"
 #include "Value/RValue.h"
 #include "VM/Code_Function.h"
@@ -211,12 +215,43 @@ void WriteBuffers(IBuffer* b, const DebugRequest& q)
     }
 }
 
+// The whole texture of a texture id, or of a surface id's surface, read back: ids, size and the pixels as the
+// texture stores them; -1 when there is no such texture or it cannot be read (no graphics device).
 void WritePixels(IBuffer* b, const DebugRequest& q)
 {
-    // Read-back of textures for the debugger is not offered: every entry answers "cannot be read".
     Reply_U32(b, uint32_t(q.pixels.size()));
-    for (size_t i = 0; i < q.pixels.size(); ++i)
-        Reply_S32(b, -1);
+    for (const auto& [id, isTexture] : q.pixels)
+    {
+        const int32_t n = int32_t(id);
+        GRTexture* t = nullptr;
+        int32_t textureId = -1;
+        if (isTexture)
+        {
+            TextureSlot* slot = n >= 0 ? Texture_Get(n, true, true, true, false) : nullptr;
+            t = slot ? slot->texture : nullptr;
+            textureId = n;
+        }
+        else if (n >= 0 && Surface_Exists(n))
+        {
+            t = Surface_GetRecord(n);
+            textureId = Surface_GetTexture(n);
+        }
+        uint8_t* pixels =
+            t && t->width > 0 && t->height > 0 ? GR_Texture_ReadPixels(t, 0, 0, t->width, t->height) : nullptr;
+        if (!pixels)
+        {
+            Reply_S32(b, -1);
+            continue;
+        }
+        const size_t bytes = size_t(t->width) * size_t(t->height) * 4;
+        Reply_S32(b, textureId);
+        Reply_S32(b, isTexture ? -1 : n);
+        Reply_U32(b, uint32_t(t->width));
+        Reply_U32(b, uint32_t(t->height));
+        Reply_U32(b, uint32_t(bytes));
+        Reply_Bytes(b, pixels, bytes);
+        delete[] pixels;
+    }
 }
 
 } // namespace

@@ -10,6 +10,11 @@
 #include "Collector/Object_Kinds.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Profiler.h"
+#include "Drawing/Draw_Surface.h"
+#include "Graphics/Graphics_Device.h"
+#include "Host/Gpu/null/NullGpu.h"
+#include "Texture/Texture_Record.h"
+#include "Texture/Texture_Table.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
@@ -75,6 +80,9 @@ class DebugLinkTest : public ProgramTest
         g_RunState = RunState{};
         g_LoadedGame.firstPass.header = m_savedHeader;
         g_DebugInfoImage.clear();
+        Surface_FreeAll();
+        Texture_ClearGameData();
+        GR_ResetForTests();
         ProgramTest::TearDown();
     }
     void Start()
@@ -126,6 +134,7 @@ class DebugLinkTest : public ProgramTest
     int32_t m_probeScript = 0, m_main = 0, m_init = 0, m_port = 0;
     std::vector<int32_t> m_table, m_mainTable;
     VMBuffer m_lines, m_mainLines;
+    Host::NullGpu m_gpu{{640, 480}, 60.0f};
 };
 
 TEST_F(DebugLinkTest, ClientDrivesTheGameThroughEveryCommand)
@@ -156,6 +165,14 @@ TEST_F(DebugLinkTest, ClientDrivesTheGameThroughEveryCommand)
     arrayValue.kind = KindWord(ValueKind::Array);
     g_pGlobalObject->SetMemberValue("catches", &arrayValue, 0);
     g_DebugInfoImage = {'D', 'B', 'G', '!', 1, 2, 3, 4};
+    // A texture and a surface on the recording device, whose read-back gives zeros.
+    GR_ResetForTests();
+    Texture_ClearGameData();
+    ASSERT_TRUE(GR_D3D_Init(&m_gpu, 640, 480, GR_FLAG_VSYNC));
+    const int32_t texture = Texture_CreateFromGRTexture(GR_Texture_Create(8, 4, 0, 0, GRFMT_RGBA8), 8, 4);
+    const int32_t surface = Surface_Create(16, 8);
+    ASSERT_GE(texture, 0);
+    ASSERT_GE(surface, 0);
 
     // The watch reads global.frames; its fix-up names the variable at the instruction.
     std::vector<uint8_t> watch = Record("push.v global.frames\nret.v", false);
@@ -171,7 +188,9 @@ TEST_F(DebugLinkTest, ClientDrivesTheGameThroughEveryCommand)
         Hex(Record("push.v global.nosuch\nret.v")) + "\", \"list\": " + std::to_string(list) +
         ", \"grid\": " + std::to_string(grid) + ", \"map\": " + std::to_string(map) +
         ", \"buffer\": " + std::to_string(buffer) + ", \"struct\": \"" + address[0] + "\", \"array\": \"" + address[1] +
-        "\", \"qodebug\": \"" + Hex(g_DebugInfoImage) + "\"}";
+        "\", \"qodebug\": \"" + Hex(g_DebugInfoImage) + "\", \"texture\": " + std::to_string(texture) +
+        ", \"surface\": " + std::to_string(surface) +
+        ", \"surfaceTexture\": " + std::to_string(Surface_GetTexture(surface)) + "}";
     DebugClient client({PW_DEBUG_PYTHON, PW_DEBUG_CLIENT, "session", std::to_string(m_port), fixture});
     EXPECT_EQ(Drive(client), "ok") << client.Output();
     // The restart was asked for with breakpoints disabled; the debugger's quit and leaving removed the server.

@@ -405,8 +405,16 @@ def session(port, fixture):
     check(r.u32() == 2 and r.u32() == 0xFFFFFFFF and r.u32() == 0 and r.u32() == 123456 and r.u32() == 0,
           "no such instances")
     r.done()
-    r = link.ask(18, struct.pack("<iII", 1, 0, 1))
-    check(r.u32() == 1 and r.s32() == -1, "pixels of a missing texture")
+    # Pixels: a whole texture, a surface's texture, a missing texture and a missing surface.
+    r = link.ask(18, struct.pack("<iIIIIIIII", 4, fixture["texture"], 1, fixture["surface"], 0, 9999, 1, 9999, 0))
+    check(r.u32() == 4, "pixels count")
+    check((r.s32(), r.s32(), r.u32(), r.u32(), r.u32()) == (fixture["texture"], -1, 8, 4, 128), "texture pixels head")
+    r.take("<128s")
+    check((r.s32(), r.s32(), r.u32(), r.u32(), r.u32()) == (fixture["surfaceTexture"], fixture["surface"], 16, 8, 512),
+          "surface pixels head")
+    r.take("<512s")
+    check(r.s32() == -1 and r.s32() == -1, "pixels of a missing texture and surface")
+    r.done()
     r = link.ask(15)
     check(r.s32() == -1, "nothing picked")
     r.done()
