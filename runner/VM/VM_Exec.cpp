@@ -659,6 +659,9 @@ void VM_SetBuiltinArgs(uint8_t* args, int32_t argc)
 void VM_StopRun(VMExec* e)
 {
     if (!e) return;
+    // The calls left without a return close their profiler markers here.
+    for (int32_t i = 0; i < e->depth && g_ProfilerOn; ++i)
+        g_Profiler.PopMarker();
     e->position = e->size;
     e->depth = 0;
     e->stopped = true;

@@ -273,6 +273,37 @@ TEST_F(ProfilerTest, MarkersFormACallTreeAndTheDebuggerGetsItOnce)
     EXPECT_EQ(Hand().frames, 1);
 }
 
+// Through the interpreter: a script call is a code marker with the built-ins it calls under it; a run stopped short
+// inside a call (its instruction budget spent) closes that call's marker, so later markers sit under the root again.
+TEST_F(ProfilerTest, InterpretedCallsAreMarkedAndARunStoppedShortClosesItsCalls)
+{
+    const int32_t probe = Script("probe", "push.i 4\nconv.i.v\ncall.i abs 1\nret.v");
+    const int32_t spin = Script("spin", "top:\npush.b true\nbt top\npush.i.e 0\nconv.i.v\nret.v");
+    const int32_t main = Code("main", "call.i probe 0\npopz.v\nexit.i");
+    const int32_t stuck = Code("stuck", "call.i spin 0\npopz.v\nexit.i");
+    ASSERT_EQ(Load(), "");
+    int32_t abs = -1;
+    for (int32_t i = 0; i < Builtin_Count(); ++i)
+        if (Builtin_Entry(i)->name && std::strcmp(Builtin_Entry(i)->name, "abs") == 0) abs = i;
+    StartForDebugger();
+    g_Profiler.BeginFrame();
+    Run(main).Free();
+    VM_SetInstructionBudget(50);
+    Run(stuck).Free();
+    VM_SetInstructionBudget(0);
+    g_Profiler.PushMarker(PROFILE_ENGINE, 12);
+    g_Profiler.PopMarker();
+    g_Profiler.EndFrame();
+    const Figures f = Hand();
+    const std::vector<uint32_t> keys = {0, Folded(1, uint32_t(probe)), Folded(0, uint32_t(abs)),
+                                        Folded(1, uint32_t(spin)), Folded(6, 12)};
+    EXPECT_EQ(f.keys, keys);
+    const std::vector<int32_t> parents = {-1, 0, 1, 0, 0};
+    EXPECT_EQ(f.parents, parents);
+    EXPECT_EQ(f.calls.at(Folded(1, uint32_t(probe))), 1u);
+    EXPECT_EQ(f.calls.at(Folded(1, uint32_t(spin))), 1u);
+}
+
 TEST_F(ProfilerTest, DisabledSuspendedOrQuietCountsNoFrame)
 {
     // Not set up (a quiet game): the debugger cannot switch it on.
