@@ -5,6 +5,7 @@
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 #include "DataFile/DataFile.h"
+#include "Drawing/Draw_Window.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Error.h"
 
@@ -197,6 +198,7 @@ bool ReadOptionsChunk(const DataImage& image, const DataChunk& chunk, uint8_t fo
     }
     ApplyConstants(constants, o);
     g_GameOptions = std::move(o);
+    Window_SetColour(int32_t(g_GameOptions.windowColour & 0xFFFFFFu));
     g_ArrayCopyOnWrite = g_GameOptions.Has(GameOptionBit::CopyOnWriteArrays);
     g_ErrorState.abortOnAllErrors = g_GameOptions.Has(GameOptionBit::AbortOnAllErrors);
     return true;

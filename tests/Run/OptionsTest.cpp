@@ -7,6 +7,7 @@
 #include "Run/Run_Backgrounds.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Options.h"
+#include "Drawing/Draw_Window.h"
 
 using gamedata::GameDataWriter;
 using gamedata::GameOption;
@@ -73,6 +74,7 @@ TEST_P(OptionsTest, EveryOptionAndValueReadsBackInBothLayouts)
     EXPECT_FALSE(g.Has(GameOptionBit::Audio));
     EXPECT_EQ(g.valueA, 7);
     EXPECT_EQ(g.windowColour, 0xFF123456u);
+    EXPECT_EQ(Window_GetColour(), 0x123456) << "the window colour the frame clears to";
     EXPECT_EQ(g.valueB, -4);
     EXPECT_EQ(g.valueC, 9);
     EXPECT_EQ(g.valueD, 17);
