@@ -8,11 +8,13 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Collector/Object_Kinds.h"
+#include "Debug/Debug_EventLog.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Profiler.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
 #include "Host/Gpu/null/NullGpu.h"
+#include "Platform/Console.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
 #include "Run/Run_Main.h"
@@ -213,6 +215,23 @@ TEST_F(DebugLinkTest, HostileRequestsCloseTheLinkAndTheGameGoesOn)
     RValue frames = Run(m_main);
     frames.Free();
     EXPECT_FALSE(Debug_IsConnected());
+}
+
+TEST_F(DebugLinkTest, TheDebuggerThreadAnswersWhileADialogHoldsTheMainThread)
+{
+    Start();
+    DebugClient client({PW_DEBUG_PYTHON, PW_DEBUG_CLIENT, "dialog", std::to_string(m_port)});
+    for (int i = 0; i < 4000 && !Debug_IsConnected(); ++i)
+        Debug_WaitForDebugger(5);
+    ASSERT_TRUE(Debug_IsConnected()) << client.Output();
+    Debug_AddEvent(DEBUG_EVENT_MESSAGES, "fishing dialog");
+    TConsole console(true);
+    console.Output("line from the game\n");
+    // The main thread waits for the client's verdict without servicing the link: only the thread answers.
+    Debug_StartThread();
+    const std::string verdict = client.Result();
+    Debug_StopThread();
+    EXPECT_EQ(verdict, "ok") << client.Output();
 }
 
 TEST_F(DebugLinkTest, AnotherUsersDebuggerIsRefused)

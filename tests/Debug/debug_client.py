@@ -6,6 +6,7 @@ in-process. Only the connection handshake's constants come from the engine. Prin
 Modes:
   session PORT FIXTURE_JSON   drives the game through every command (see Session below).
   hostile PORT                bad requests, each on a fresh connection: the link must close, the game go on.
+  dialog PORT                 status requests answered by the debugger thread while the main thread is held.
   refused PORT                a client the runner must refuse (run as another user): closed after the handshake.
 """
 import json
@@ -473,6 +474,22 @@ def hostile(port):
     link.conn.close()
 
 
+def dialog(port):
+    """While a modal dialog holds the game's main thread, the debugger thread answers: the event log and the game's
+    console lines reach the status replies."""
+    link = Link(port)
+    events, output = [], ""
+    end = time.time() + 20
+    while True:
+        _, got, text_ = link.status()
+        events += got
+        output += text_
+        if (1, "fishing dialog") in events and "line from the game" in output:
+            break
+        check(time.time() < end, "events %r and output %r" % (events, output))
+    link.conn.close()
+
+
 def refused(port):
     conn = connect(port)
     check(closed_within(conn), "another user's debugger was kept")
@@ -485,6 +502,8 @@ def main():
             session(port, json.loads(sys.argv[3]))
         elif mode == "hostile":
             hostile(port)
+        elif mode == "dialog":
+            dialog(port)
         elif mode == "refused":
             refused(port)
         else:
