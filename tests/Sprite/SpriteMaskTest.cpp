@@ -1,5 +1,6 @@
 // Collision masks: their layout and generation (pixels, box modes, ellipse and diamond kinds, shared masks), and the
 // precise tests against brute-force references that sample one point per room pixel with no fast path.
+#include "Debug/Debug_Profiler.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Bitmap.h"
@@ -317,6 +318,25 @@ TEST_F(SpriteMaskTest, SpriteTestsRefuseZeroScalesAndMissingSprites)
     EXPECT_FALSE(s.CollisionSprite(p, &s, zero));
     EXPECT_FALSE(s.CollisionSpriteInteger(zero, &s, p));
     EXPECT_FALSE(s.CollisionSprite(p, nullptr, p));
+}
+
+// While the profiler is on, both sprite-against-sprite tests are timed under PreciseCollision.
+TEST_F(SpriteMaskTest, SpriteTestsAreTimedUnderTheirMarkerWhileProfiling)
+{
+    CSprite& s = TestSprite_Put(0, 4, 4, 0, 0, 3, 3, 0, 0, 1);
+    SpritePose p;
+    p.bbox[2] = p.bbox[3] = 4;
+    g_Profiler.Init(nullptr, 0);
+    g_Profiler.SetEnabled(true);
+    g_Profiler.BeginFrame();
+    s.CollisionSprite(p, &s, p);
+    s.CollisionSpriteInteger(p, &s, p);
+    g_Profiler.EndFrame();
+    uint64_t calls = 0;
+    for (const ProfileNode& n : g_Profiler.Nodes())
+        if (n.key == (PROFILE_ENGINE << 28 | 3)) calls += n.calls;
+    g_Profiler.Free();
+    EXPECT_EQ(calls, 2u);
 }
 
 TEST_F(SpriteMaskTest, ShapeTestsMatchTheirSamples)
