@@ -7,6 +7,7 @@
 
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
+#include "Collector/GC_Collect.h"
 #include "Collector/Object_Kinds.h"
 #include "Debug/Debug_EventLog.h"
 #include "Debug/Debug_Link.h"
@@ -232,6 +233,60 @@ TEST_F(DebugLinkTest, TheDebuggerThreadAnswersWhileADialogHoldsTheMainThread)
     const std::string verdict = client.Result();
     Debug_StopThread();
     EXPECT_EQ(verdict, "ok") << client.Output();
+}
+
+// Struct and array requests name objects by address: a freed struct, an address inside a live one and an object of
+// the other kind all answer "not found", and nothing is read through them.
+TEST_F(DebugLinkTest, FreedInnerOrWrongKindAddressesAnswerNotFound)
+{
+    ASSERT_EQ(Load(), "");
+    QoObjectBase* kept = Struct_New();
+    g_pGlobalObject->SetMemberObject("kept", kept, 0);
+    QoObjectBase* gone = Struct_New();
+    const uint64_t goneAt = uint64_t(reinterpret_cast<uintptr_t>(gone));
+    GC_CollectAll();
+    ASSERT_FALSE(IsLive(gone));
+    ASSERT_TRUE(IsLive(kept));
+    const uint64_t keptAt = uint64_t(reinterpret_cast<uintptr_t>(kept));
+    auto ask = [](uint32_t command, const std::vector<uint64_t>& addresses)
+    {
+        std::vector<uint8_t> packet(16);
+        auto put = [&](const void* p, size_t n)
+        { packet.insert(packet.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n); };
+        const uint32_t count = uint32_t(addresses.size());
+        put(&count, 4);
+        for (uint64_t a : addresses)
+        {
+            put(&a, 8);
+            if (command == 12)
+            {
+                const int32_t entry = 0;
+                put(&entry, 4);
+            }
+        }
+        const uint32_t head[4] = {0xBE11C0DE, 44, uint32_t(packet.size()), command};
+        std::memcpy(packet.data(), head, 16);
+        bool refused = true;
+        std::string reply = Debug_HandlePacketForTest(packet.data(), packet.size(), &refused);
+        EXPECT_FALSE(refused);
+        return reply;
+    };
+    // Per entry: the address, then u32 0 (structs) or three u32 0 (arrays) when not found.
+    auto found = [](const std::string& reply, size_t entry, size_t stride)
+    {
+        uint32_t flag = 0;
+        std::memcpy(&flag, reply.data() + 16 + entry * stride + 8, 4);
+        return flag;
+    };
+    const std::string structs = ask(8, {goneAt, keptAt + 8, keptAt});
+    ASSERT_GE(structs.size(), 16u + 3 * 12);
+    EXPECT_EQ(found(structs, 0, 12), 0u) << "freed";
+    EXPECT_EQ(found(structs, 1, 12), 0u) << "inside an object";
+    EXPECT_EQ(found(structs, 2, 12), 1u) << "live";
+    const std::string arrays = ask(12, {keptAt, goneAt});
+    ASSERT_EQ(arrays.size(), 16u + 2 * 20);
+    EXPECT_EQ(found(arrays, 0, 20), 0u) << "a struct is no array";
+    EXPECT_EQ(found(arrays, 1, 20), 0u) << "freed";
 }
 
 TEST_F(DebugLinkTest, AnotherUsersDebuggerIsRefused)
