@@ -68,7 +68,6 @@ int32_t g_depth = 0;
 int32_t MakeTexture(int32_t width, int32_t height)
 {
     if (!g_Graphics.device) return -1;
-    Texture_SetSurfaceDepth(g_depthOption);
     const int32_t texture = Texture_CreateRenderTarget(width, height, true, false, 0);
     GRTexture* t = Texture_GetD3D(texture);
     if (t) GR_Texture_Prepare(t, false, -1);
@@ -123,6 +122,8 @@ bool Surface_SetDepthOption(bool withDepth)
 {
     const bool old = g_depthOption;
     g_depthOption = withDepth;
+    // Render targets of the texture table follow the setting.
+    Texture_SetSurfaceDepth(withDepth);
     return old;
 }
 

@@ -32,7 +32,7 @@ struct SlotTable : std::vector<TextureSlot*>
 };
 SlotTable g_slots;
 int32_t g_pageCount = 0;
-bool g_surfaceDepth = false;
+bool g_surfaceDepth = true; // the surface depth setting, on at start
 std::unordered_set<uintptr_t> g_pageEntries;
 std::vector<EmbeddedImage> g_embedded;
 const EmbeddedImage* g_embeddedFallback = nullptr;
