@@ -2,7 +2,6 @@
 #include "Scaffold/Scaffold.h"
 
 #include "Platform/Console.h"
-#include "Value/Code_Error.h"
 
 #include <cstring>
 #include <string>
@@ -24,12 +23,6 @@ void Scaffold_Missing(const char* subsystem, const char* what)
     if (Scaffold_Reported(subsystem)) return;
     Reported().emplace_back(subsystem);
     g_DebugConsole->Output("%s is not available: %s\n", subsystem, what);
-}
-
-void Scaffold_NotAvailable(const char* subsystem, const char* builtin)
-{
-    Scaffold_Missing(subsystem, "its built-ins are registered but do nothing");
-    Error_Report("%s: not available", builtin);
 }
 
 bool Scaffold_Reported(const char* subsystem)

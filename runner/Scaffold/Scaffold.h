@@ -6,8 +6,6 @@
 // Writes "<subsystem> is not available: <what>" to the debug console the first time the subsystem is named; later
 // calls for the same subsystem say nothing.
 void Scaffold_Missing(const char* subsystem, const char* what);
-// A built-in of a missing subsystem: Scaffold_Missing, then the runtime error "<builtin>: not available".
-void Scaffold_NotAvailable(const char* subsystem, const char* builtin);
 // Whether Scaffold_Missing has named the subsystem since the last reset.
 bool Scaffold_Reported(const char* subsystem);
 // Forgets which subsystems have been named (tests, and the runner's reset between runs).

@@ -2,7 +2,6 @@
 #include "Sprite/Sprite_Record.h"
 
 #include "Platform/Console.h"
-#include "Scaffold/Scaffold.h"
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Vector.h"
@@ -253,9 +252,4 @@ void CSprite::FreeMasks()
     m_generatedMasks = nullptr;
     m_generatedMaskCount = 0;
     m_generatedMasksPresent = false;
-}
-
-void Sprite_SkeletonMissing(const CSprite&)
-{
-    Scaffold_Missing("Skeleton sprites", "skeleton sprites are not available");
 }

@@ -202,6 +202,3 @@ class CSprite
 
 // Frame n taken modulo the count into [0, count); 0 for a count of 0 or less or a frame that is not a number.
 int32_t Sprite_WrapFrame(double frame, int32_t count);
-
-// Skeleton sprites are read but cannot be shown yet: says so once on the debug console.
-void Sprite_SkeletonMissing(const CSprite& sprite);

@@ -17,6 +17,7 @@
 #include "Run/Run_RoomChange.h"
 #include "Graphics/VertexBuilder.h"
 #include "support/Builtins.h"
+#include "Value/Code_Array.h"
 #include "Value/Code_Error.h"
 #include "lib/TextureAssets.h"
 #include "Run/Run_Window.h"
@@ -291,6 +292,37 @@ TEST_F(DrawPhaseTest, TheApplicationSurfaceIsFreedWhenSwitchedOffAndComesBackAtI
     EXPECT_NE(uint32_t(again), first);
     EXPECT_EQ(Surface_GetWidth(again), 200);
     EXPECT_EQ(Surface_GetHeight(again), 100);
+}
+
+// With the aspect ratio kept, application_get_position gives the window rectangle the surface is drawn into:
+// letterboxed for a wide room, pillarboxed for a tall one, the whole window once the surface is switched off.
+TEST_F(DrawPhaseTest, TheApplicationPositionIsTheLetterboxedRectangleInTheWindow)
+{
+    FixtureGame g;
+    g.Writer().header.windowFlags = WINDOW_FLAG_KEEP_ASPECT;
+    g.Object("Probe", {});
+    g.Room({.name = "rmWide", .width = 200, .height = 100});
+    g.Room({.name = "rmTall", .width = 100, .height = 200});
+    ASSERT_TRUE(Start(g));
+    auto position = []
+    {
+        const ScopedValue r = CallBuiltin("application_get_position");
+        std::vector<double> corners;
+        if (r.kind != KindWord(ValueKind::Array) || !r.pArray) return corners;
+        for (int32_t i = 0; i < Array_GetLength(r.pArray); ++i)
+            corners.push_back(r.pArray->m_Array[i].ToReal());
+        return corners;
+    };
+    OneFrame();
+    ASSERT_EQ(g_Graphics.windowWidth, 640);
+    ASSERT_EQ(g_Graphics.windowHeight, 480);
+    EXPECT_EQ(position(), (std::vector<double>{0, 80, 640, 400})) << "a 2:1 surface in a 4:3 window";
+    Room_RequestGoto(1);
+    Frames(2); // the room changes at the end of the step; the surface takes its size when it is next drawn
+    EXPECT_EQ(position(), (std::vector<double>{200, 0, 440, 480})) << "a 1:2 surface";
+    CallBuiltin("application_surface_enable", {ScopedValue(0.0)});
+    OneFrame();
+    EXPECT_EQ(position(), (std::vector<double>{0, 0, 640, 480})) << "no surface: the whole window";
 }
 
 // The cursor sprite is drawn last, at the mouse's window position with the frame of the step counter; a surface
