@@ -545,6 +545,11 @@ void Room_UpdateViews()
     g_ViewMapping.scaleY = maxY > minY ? float(sh) / (maxY - minY) : 1.0f;
 }
 
+void Room_ResetDrawState()
+{
+    g_app = AppSurfaceState{};
+}
+
 void Room_ResizeApplicationSurface()
 {
     CRoom* room = Room_Current;

@@ -17,6 +17,8 @@ void Room_DrawView(const RoomViewRect& rect);
 void Room_UpdateViews();
 // Room start: the render size the room's views (or the room) want, limited to the swap chain.
 void Room_ResizeApplicationSurface();
+// Forgets the application surface size the draw phase last made (the end of a run).
+void Room_ResetDrawState();
 // Draws a surface into a window rectangle (keeping its aspect when asked), with culling, depth, lighting, fog,
 // blending, alpha test and stencil off when `resetStates`; the managed render state is left as it was.
 void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, float height, bool keepAspect,

@@ -58,6 +58,7 @@
 #include "IO/Http.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Tags/Tags_Manager.h"
+#include "RoomRender/Room_Draw.h"
 #include "TimeLine/TimeLine.h"
 
 namespace
@@ -96,6 +97,7 @@ void ShutdownSteps()
     Particle_Shutdown();
     Sprite_Free();
     Graphics_ShutdownDisplay();
+    Room_ResetDrawState();
     Background_Free();
     TextureLoadManager_Destroy();
     Texture_FreeAll();
