@@ -27,6 +27,7 @@
 #include "Effect/Effect_Instance.h"
 #include "Particle/Particle_Effects.h"
 #include "Particle/Particle_Layers.h"
+#include "Multiplayer/Rollback_Game.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "IO/Async.h"
@@ -310,6 +311,7 @@ void PushEngineRoots(GCGeneration*)
     if (!Room_Current) return;
     if (CInstance* i = Layer_GetScriptInstance()) GC_PushGray(i, true);
     if (CInstance* i = g_CameraManager.GetScriptInstance()) GC_PushGray(i, true);
+    if (QoObjectBase* param = Rollback_EventParamRoot()) GC_PushGray(param, true);
 }
 
 } // namespace

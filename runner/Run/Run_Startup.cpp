@@ -53,10 +53,10 @@
 #include "Scaffold/Scaffold.h"
 #include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Link.h"
-#include "Scaffold/Scaffold_Rollback.h"
 #include "Sequence/Sequence_Instance.h"
 #include "Script/Script_Main.h"
 #include "VM/VM_Debug.h"
+#include "Multiplayer/Rollback_Game.h"
 #include "Support/Support_Hash.h"
 #include "TimeLine/TimeLine.h"
 
@@ -97,7 +97,7 @@ bool ProvideBuiltinVariables(std::string& missingName)
     GameVars_Provide();
     PhysicsVars_Provide();
     PlatformVars_Provide();
-    RollbackScaffold_ProvideVariables();
+    InitRollbackVariables();
     const char* missing = Variable_InitBuiltins();
     if (!missing) return true;
     missingName = missing;
@@ -353,7 +353,7 @@ BuiltinFamily g_BuiltinFamilies[] = {
     {"Networking..", &InitNetworkFunctions},
     {"Shaders..", nullptr},
     {"Quorvant..", &RegisterPlatformFamily}, // the platform services, then the layer family
-    {"Multiplayer..", nullptr},
+    {"Multiplayer..", &InitRollbackFunctions},
 };
 // clang-format on
 static_assert(sizeof g_BuiltinFamilies / sizeof g_BuiltinFamilies[0] == size_t(BuiltinFamilyId::Count),

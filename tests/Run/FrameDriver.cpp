@@ -104,6 +104,8 @@ void RoomCode(int32_t n)
     X(object, Other, 7, 58)                                                                                            \
     X(object, Other, 7, 59)                                                                                            \
     X(object, Other, 7, 62)                                                                                            \
+    X(object, Other, 7, 77)                                                                                            \
+    X(object, Other, 7, 78)                                                                                            \
     X(object, Draw, 8, 0)                                                                                              \
     X(object, Draw, 8, 64)                                                                                             \
     X(object, Draw, 8, 72)                                                                                             \

@@ -262,11 +262,9 @@ TEST_F(RunnerInitTest, EveryBuiltinVariableIsRegisteredAtItsIndexWithItsFamilysG
     EXPECT_EQ(value.ToReal(), 0.0);
     ASSERT_TRUE(Variable_GetBuiltin(nullptr, Variable_FindBuiltin("os_browser"), ARRAY_INDEX_NONE, &value));
     EXPECT_EQ(value.ToReal(), -1.0);
-    Scaffold_ResetReports();
     ASSERT_TRUE(
         Variable_GetBuiltin(nullptr, Variable_FindBuiltin("rollback_confirmed_frame"), ARRAY_INDEX_NONE, &value));
-    EXPECT_EQ(value.ToReal(), -1.0);
-    EXPECT_TRUE(Scaffold_Reported("Rollback play")) << "a scaffold says which subsystem is missing";
+    EXPECT_EQ(value.ToReal(), -1.0) << "no session yet";
     value.Free();
 }
 

@@ -1,0 +1,589 @@
+// Rollback games through the real start-up: fixture games built with the data-file writer whose managed objects run
+// compiled handlers. The state of random managed worlds saved, restored and saved again gives the same bytes; cut and
+// damaged states are refused with the game unchanged; the diff names exactly what changed; a deterministic game runs
+// 5,000 sync-test frames without a mismatch while one that reads the real clock is caught; inputs pack by the bit
+// layout of an independent model; and the built-ins answer as their table says.
+#include "Run/FrameDriver.h"
+#include "support/Builtins.h"
+#include "support/ConsoleLines.h"
+#include "support/Values.h"
+
+#include "Collector/Object_Kinds.h"
+#include "Function/Function_Method.h"
+#include "Input/IO_Input.h"
+#include "Instance/Instance_Main.h"
+#include "Multiplayer/Lib/Backends.h"
+#include "Multiplayer/Rollback_Game.h"
+#include "Multiplayer/Rollback_Input.h"
+#include "Multiplayer/Rollback_Serialize.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
+#include "Sequence/Sequence_Curves.h"
+#include "Sequence/Sequence_Keys.h"
+#include "Support/Support_Random.h"
+#include "VM/Code_Method.h"
+#include "Value/Code_Array.h"
+#include "Value/Code_Error.h"
+#include "Variable/Variable_Access.h"
+#include "Variable/Variable_Builtin.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace frame_test;
+
+namespace
+{
+
+std::vector<std::string> g_errors;
+void CaptureError(const char* text)
+{
+    g_errors.push_back(text);
+}
+
+bool ErrorSeen(const std::string& part)
+{
+    for (const std::string& e : g_errors)
+        if (e.find(part) != std::string::npos) return true;
+    return false;
+}
+
+class RollbackGame : public FrameRun
+{
+  protected:
+    void SetUp() override
+    {
+        FrameRun::SetUp();
+        g_errors.clear();
+        m_console = g_MainConsole;
+        g_MainConsole = &m_lines;
+    }
+    void TearDown() override
+    {
+        Rollback_ResetGameState();
+        Error_SetHandler(m_previous);
+        FrameRun::TearDown();
+        g_MainConsole = m_console;
+        game::ClearBehaviours();
+        g_Rollback = RollbackState();
+    }
+    bool Begin(FixtureGame& game)
+    {
+        if (!Start(game)) return false;
+        m_previous = Error_SetHandler(&CaptureError);
+        return true;
+    }
+    // A fixture with managed Walkers (the rollback players) and an unmanaged Probe, in one room with an
+    // "Instances" layer; room code 0 runs at room start.
+    static void MakeGame(FixtureGame& game, int walkers, int32_t* walkerObject = nullptr,
+                         int32_t* probeObject = nullptr)
+    {
+        const int32_t walker = game.Object("Walker", {kCreate, kStep, kOther77, kOther78});
+        game.Writer().objects[size_t(walker)]->managed = true;
+        const int32_t probe = game.Object("Probe", {kCreate});
+        gamedata::RoomDesc room{.name = "arena", .creationCode = game.RoomCode(0)};
+        gamedata::LayerDesc layer{.name = std::string("Instances"), .id = 7, .type = 2};
+        for (int i = 0; i < walkers; ++i)
+        {
+            room.instances.push_back(Place(walker, 10 * i, 20, 100001 + i));
+            layer.instanceIds.push_back(100001 + i);
+        }
+        room.instances.push_back(Place(probe, 5, 5, 100100));
+        layer.instanceIds.push_back(100100);
+        room.layers.push_back(layer);
+        game.Room(room);
+        if (walkerObject) *walkerObject = walker;
+        if (probeObject) *probeObject = probe;
+    }
+
+    static constexpr game::Event kOther77{7, 77}, kOther78{7, 78};
+    ConsoleLines m_lines;
+    tagIConsole* m_console = nullptr;
+    ErrorHandler m_previous = nullptr;
+};
+
+std::vector<CInstance*> Managed()
+{
+    std::vector<CInstance*> out;
+    for (CInstance* i = Room_Current->activeInstances.first; i; i = i->m_pNext)
+        if ((i->m_instanceFlags & INSTANCE_FLAG_MANAGED) && !(i->m_instanceFlags & INSTANCE_FLAG_DESTROYED))
+            out.push_back(i);
+    return out;
+}
+
+RValue* Member(QoObjectBase* o, const char* name)
+{
+    return o->GetOrCreateMemberByName(name);
+}
+
+void SetObj(RValue* slot, QoObjectBase* object)
+{
+    slot->Free();
+    slot->v64 = 0;
+    slot->pObj = object;
+    slot->flags = 0;
+    slot->kind = KindWord(ValueKind::Object);
+}
+
+// A random world over the managed instances: numbers, texts, int64s, shared and cyclic structs, arrays, methods with
+// and without self, an animation curve, and references to managed and unmanaged instances.
+void FillRandomWorld(std::mt19937& rng, const std::vector<CInstance*>& managed, CInstance* unmanaged)
+{
+    std::vector<QoObjectBase*> structs;
+    for (int i = 0; i < 4; ++i)
+    {
+        QoObjectBase* s = Struct_New();
+        Member(s, "weight")->SetReal(double(rng() % 1000) / 7);
+        structs.push_back(s);
+    }
+    SetObj(Member(structs[0], "next"), structs[1]);
+    SetObj(Member(structs[1], "next"), structs[0]); // a cycle
+    SetObj(Member(structs[2], "me"), structs[2]);   // holds itself
+    int32_t abs = -1;
+    ASSERT_TRUE(Builtin_Resolve("abs", &abs));
+    for (CInstance* in : managed)
+    {
+        in->m_x = float(rng() % 500);
+        in->m_y = float(rng() % 500);
+        in->m_alarms[rng() % 12] = int32_t(rng() % 50);
+        Member(in, "hp")->SetReal(double(rng() % 100));
+        Member(in, "label")->SetString(("walker " + std::to_string(rng() % 10)).c_str());
+        Member(in, "big")->SetInt64(int64_t(rng()) << 20);
+        Member(in, "flag")->SetBool(rng() & 1);
+        Member(in, "small")->SetInt32(int32_t(rng() % 7));
+        SetObj(Member(in, "shared"), structs[rng() % structs.size()]);
+        RValue* list = Member(in, "list");
+        list->Free();
+        list->kind = KindWord(ValueKind::Array);
+        list->pArray = Array_Create();
+        list->pArray->Resize(3);
+        list->pArray->m_Array[0].SetReal(1.5);
+        SetObj(&list->pArray->m_Array[1], structs[3]);
+        Instance_MakeReference(list->pArray->m_Array[2], managed[rng() % managed.size()]->m_id);
+        Instance_MakeReference(*Member(in, "friend"), managed[rng() % managed.size()]->m_id);
+        Instance_MakeReference(*Member(in, "outsider"), unmanaged->m_id);
+        RValue method;
+        ASSERT_TRUE(Method_FromFunctionIndex(&method, abs));
+        *Member(in, "fn") = method;
+        method.Free();
+        SetObj(Member(in, "self_ref"), in);
+    }
+    CAnimCurve* curve = AnimCurve_Create();
+    curve->name = Sequence_CopyText("ease");
+    auto* channel = new CAnimCurveChannel();
+    channel->name = Sequence_CopyText("x");
+    auto* p = new CCurvePoint();
+    p->posx = 0.5f;
+    p->value = 2.0f;
+    channel->SetPoints({p});
+    curve->SetChannels({channel});
+    SetObj(Member(managed[0], "curve"), curve);
+}
+
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> Save()
+{
+    std::vector<uint8_t> state, ids;
+    EXPECT_TRUE(Rollback_SaveState(&state, &ids));
+    return {state, ids};
+}
+
+TEST_F(RollbackGame, RandomWorldsSaveRestoreSaveGiveTheSameBytes)
+{
+    FixtureGame game;
+    MakeGame(game, 6);
+    ASSERT_TRUE(Begin(game));
+    CInstance* probe = Instance_Find(100100);
+    ASSERT_NE(probe, nullptr);
+    for (uint32_t seed = 1; seed <= 8; ++seed)
+    {
+        std::mt19937 rng(seed);
+        FillRandomWorld(rng, Managed(), probe);
+        auto [state, ids] = Save();
+        // Change everything: fields, variables, an instance gone, a new one.
+        std::vector<CInstance*> managed = Managed();
+        for (CInstance* in : managed)
+        {
+            in->m_x += 3;
+            Member(in, "hp")->SetReal(-1);
+            Member(in, "extra_shared")->SetReal(1);
+        }
+        CInstance* added = Room_Current->CreateInstanceAtDepth(1, 1, 0, managed[0]->m_objectIndex);
+        ASSERT_NE(added, nullptr);
+        const int32_t addedId = added->m_id;
+        std::string why;
+        ASSERT_TRUE(Rollback_LoadState(state.data(), state.size(), ids.data(), ids.size(), &why)) << why;
+        auto [again, againIds] = Save();
+        EXPECT_EQ(again, state) << "seed " << seed;
+        EXPECT_EQ(againIds, ids);
+        CInstance* stillAdded = Instance_Find(addedId);
+        EXPECT_TRUE(!stillAdded || (stillAdded->m_instanceFlags & INSTANCE_FLAG_DESTROYED));
+
+        // An instance really removed since comes back with its id, fields and variables (filed by depth anew).
+        const int32_t goneId = managed[1]->m_id;
+        const std::string label = ScopedValue(*Member(managed[1], "label")).Text();
+        const float x = managed[1]->m_x;
+        Instance_DestroyTarget(managed[1], managed[1], TARGET_SELF, false, true);
+        Room_Current->RemoveDestroyedInstances(false);
+        ASSERT_TRUE(Rollback_LoadState(state.data(), state.size(), ids.data(), ids.size(), &why)) << why;
+        EXPECT_TRUE(ErrorSeen("Trying to resurrect an instance which has been deleted!"));
+        CInstance* back = Instance_Find(goneId);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->m_pRoomList != nullptr);
+        EXPECT_EQ(ScopedValue(*Member(back, "label")).Text(), label);
+        EXPECT_EQ(back->m_x, x);
+        auto [resurrected, resurrectedIds] = Save();
+        ASSERT_TRUE(Rollback_LoadState(resurrected.data(), resurrected.size(), resurrectedIds.data(),
+                                       resurrectedIds.size(), &why))
+            << why;
+        EXPECT_EQ(Save().first, resurrected);
+        // Shared structures come back shared, cycles as cycles; unmanaged references as undefined.
+        std::vector<CInstance*> now = Managed();
+        QoObjectBase* s0 = Member(now[0], "shared")->pObj;
+        for (CInstance* in : now)
+        {
+            EXPECT_TRUE(Member(in, "outsider")->Is(ValueKind::Undefined));
+            EXPECT_EQ(Member(in, "self_ref")->pObj, in);
+            QoObjectBase* s = Member(in, "shared")->pObj;
+            if (RValue* next = s->GetMemberByName("next"); next && next->Is(ValueKind::Object))
+            {
+                EXPECT_EQ(next->pObj->GetMemberByName("next")->pObj, s);
+            }
+            if (RValue* me = s->GetMemberByName("me"); me && me->Is(ValueKind::Object))
+            {
+                EXPECT_EQ(me->pObj, s);
+            }
+        }
+        (void)s0;
+        g_errors.clear();
+    }
+}
+
+TEST_F(RollbackGame, HostileStatesAreRefusedAndChangeNothing)
+{
+    FixtureGame game;
+    MakeGame(game, 3);
+    ASSERT_TRUE(Begin(game));
+    std::mt19937 rng(3);
+    FillRandomWorld(rng, Managed(), Instance_Find(100100));
+    auto [state, ids] = Save();
+    std::string why;
+    // Every cut is refused, and the game is as it was.
+    for (size_t cut = 0; cut < state.size(); ++cut)
+    {
+        ASSERT_FALSE(Rollback_LoadState(state.data(), cut, ids.data(), ids.size(), &why)) << cut;
+    }
+    EXPECT_EQ(Save().first, state);
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    };
+    // Offsets into the first record: 12 is its flags; the variables follow the fixed fields.
+    const size_t firstVars = 12 + 4 + 4 + 4 + 9 * 4 + 4 + 4 + 8 + 17 * 4 + 4 + 48 + 4 + 4 + 2 + 4;
+    const Case cases[] = {
+        {"a record count past the bytes", 8, {0xff, 0xff, 0xff, 0x0f}},
+        {"a negative record count", 8, {0xff, 0xff, 0xff, 0xff}},
+        {"a variable count past the bytes", firstVars, {0xff, 0xff, 0xff, 0x7f}},
+        {"a variable id the game lacks", firstVars + 4, {0x01, 0x00, 0x00, 0x00}},
+        {"an unknown value kind", firstVars + 8, {0x63, 0x00, 0x00, 0x00}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bad = state;
+        ASSERT_LE(c.at + c.bytes.size(), bad.size());
+        std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + long(c.at));
+        EXPECT_FALSE(Rollback_LoadState(bad.data(), bad.size(), ids.data(), ids.size(), &why)) << c.what;
+        EXPECT_EQ(Save().first, state) << c.what;
+    }
+    // An id list that does not match the records.
+    std::vector<uint8_t> shortIds = {1, 0, 0, 0, 0xa1, 0x86, 0x01, 0x00};
+    EXPECT_FALSE(Rollback_LoadState(state.data(), state.size(), shortIds.data(), shortIds.size(), &why));
+    EXPECT_EQ(Save().first, state);
+}
+
+TEST_F(RollbackGame, DiffNamesExactlyTheChangedFields)
+{
+    FixtureGame game;
+    MakeGame(game, 3);
+    ASSERT_TRUE(Begin(game));
+    std::vector<CInstance*> managed = Managed();
+    Member(managed[1], "speed_bonus")->SetReal(4);
+    Member(managed[2], "tag")->SetString("a");
+    auto [base, ids] = Save();
+    managed[1]->m_y += 2;
+    Member(managed[1], "speed_bonus")->SetReal(5);
+    Member(managed[2], "tag")->SetString("b");
+    auto [changed, ids2] = Save();
+    m_lines.text.clear();
+    StateDiff_Compare(base.data(), int32_t(base.size()), changed.data(), int32_t(changed.size()));
+    const std::string& out = m_lines.text;
+    EXPECT_NE(out.find("Instance 1 (Walker) diff in i_y: 20.000000 22.000000\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Instance 1 (Walker) diff in varMap.speed_bonus: 4.000000 5.000000\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Instance 2 (Walker) diff in varMap.tag: a b\n"), std::string::npos) << out;
+    size_t lines = 0;
+    for (size_t at = out.find("Instance "); at != std::string::npos; at = out.find("Instance ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << out;
+
+    m_lines.text.clear();
+    StateDiff_Compare(base.data(), int32_t(base.size()), base.data(), int32_t(base.size()));
+    EXPECT_EQ(m_lines.text, "============= Diff =============\nDiff at byte position " + std::to_string(base.size()) +
+                                "\n=========== End Diff ===========\n");
+    m_lines.text.clear();
+    Rollback_LogStateSummary(base.data(), int32_t(base.size()));
+    EXPECT_NE(m_lines.text.find("number of instances: 3\n- Walker, x: 0.000000, y: 20.000000\n"), std::string::npos)
+        << m_lines.text;
+}
+
+// ---- the sync test as an oracle ----
+
+void PlayerStep(CInstance* self, bool readRealClock)
+{
+    ScopedValue input = CallBuiltin("rollback_get_input", {}, self);
+    ASSERT_TRUE(input.Is(ValueKind::Object));
+    auto bit = [&](const char* name)
+    {
+        RValue* v = input.pObj->GetMemberByName(name);
+        return v && v->Is(ValueKind::Real) ? v->val : 0.0;
+    };
+    self->m_x += float(bit("right") - bit("left") + bit("space_pressed"));
+    self->m_y += float(bit("down") - bit("up"));
+    self->m_x += float(Random_Int(3)) - 1.0f;
+    RValue* steps = Member(self, "steps");
+    steps->SetReal(steps->Is(ValueKind::Real) ? steps->val + 1 : 1);
+    if (readRealClock)
+        Member(self, "clock")
+            ->SetReal(double(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007));
+}
+
+void SyncTestGame(RollbackGame*, bool readRealClock, int32_t walker)
+{
+    game::OnRoomCode(0,
+                     [walker]
+                     {
+                         CallBuiltin("rollback_define_player", {walker});
+                         CallBuiltin("rollback_create_game", {2});
+                     });
+    game::On("Walker", kStep,
+             [readRealClock](CInstance* self, const EventRecord&)
+             {
+                 if (self->GetMemberByName("player_id")) PlayerStep(self, readRealClock);
+             });
+}
+
+TEST_F(RollbackGame, DeterministicGamePassesFiveThousandSyncTestFrames)
+{
+    int32_t walker = -1;
+    FixtureGame game;
+    MakeGame(game, 0, &walker);
+    SyncTestGame(this, false, walker);
+    ASSERT_TRUE(Begin(game));
+    ASSERT_NE(Rollback_Session(), nullptr);
+    Frames(5000);
+    auto* backend = dynamic_cast<Rollback::SyncTestBackend*>(Rollback_Session()->GetBackend());
+    ASSERT_NE(backend, nullptr);
+    EXPECT_EQ(backend->Mismatches(), 0) << m_lines.text.substr(0, 4000);
+    EXPECT_GE(g_Rollback.currentFrame, 4999);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+    // Two player objects were made with their variables, and they moved on their inputs.
+    std::vector<CInstance*> players = Managed();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(Member(players[0], "player_id")->ToReal(), 0);
+    EXPECT_TRUE(Member(players[0], "player_local")->ToBool());
+    EXPECT_EQ(ScopedValue(*Member(players[1], "player_type")).Text(), "Guest");
+    EXPECT_EQ(ScopedValue(*Member(players[1], "player_name")).Text(), "player 1");
+    EXPECT_NE(players[1]->m_x, 0.0f);
+    EXPECT_EQ(game::LogTexts(7).empty(), false);
+    EXPECT_NE(m_lines.text.find("Starting in local synctest mode, all events will fire twice.\n"), std::string::npos);
+    EXPECT_NE(m_lines.text.find("Game is running! You are player 0.\n"), std::string::npos);
+}
+
+TEST_F(RollbackGame, SyncTestCatchesAGameReadingTheRealClock)
+{
+    int32_t walker = -1;
+    FixtureGame game;
+    MakeGame(game, 0, &walker);
+    SyncTestGame(this, true, walker);
+    ASSERT_TRUE(Begin(game));
+    testing::internal::CaptureStderr();
+    Frames(5);
+    const std::string err = testing::internal::GetCapturedStderr();
+    auto* backend = dynamic_cast<Rollback::SyncTestBackend*>(Rollback_Session()->GetBackend());
+    ASSERT_NE(backend, nullptr);
+    EXPECT_GT(backend->Mismatches(), 0);
+    EXPECT_NE(err.find("does not match saved"), std::string::npos) << err;
+    EXPECT_NE(m_lines.text.find("diff in varMap.clock: "), std::string::npos) << m_lines.text;
+    EXPECT_EQ(m_lines.text.find("diff in varMap.steps"), std::string::npos) << m_lines.text;
+}
+
+// ---- inputs ----
+
+TEST_F(RollbackGame, InputsPackByTheBitLayout)
+{
+    FixtureGame game;
+    MakeGame(game, 0);
+    ASSERT_TRUE(Begin(game));
+    // The default definition with W and left held: bit 0 and bit 9.
+    RollbackInput_SetDefaults();
+    RollbackInput_Resize(1);
+    IO_OnKeyDown(87, false);
+    IO_OnKeyDown(37, false);
+    IO_Update();
+    std::vector<uint8_t> local = RollbackInput_PackLocal();
+    EXPECT_EQ(local, (std::vector<uint8_t>{0x01, 0x02}));
+    IO_OnKeyUp(87);
+    IO_OnKeyUp(37);
+
+    // Wide values most significant bit first at increasing positions, against an independent model.
+    struct Field
+    {
+        int32_t width;
+        uint32_t value;
+    };
+    std::mt19937 rng(9);
+    for (int round = 0; round < 50; ++round)
+    {
+        std::vector<Field> fields;
+        int32_t bits = 0;
+        while (bits < 200)
+        {
+            const int32_t widths[] = {1, 8, 9, 14, 32};
+            Field f{widths[rng() % 5], 0};
+            f.value = f.width == 32 ? uint32_t(rng()) : uint32_t(rng()) & ((1u << f.width) - 1);
+            fields.push_back(f);
+            bits += f.width;
+        }
+        std::vector<uint8_t> packed(size_t((bits + 7) / 8), 0), model(packed.size(), 0);
+        int32_t at = 0;
+        for (const Field& f : fields)
+        {
+            RollbackInput_PutBits(packed.data(), at, f.width, f.value);
+            for (int32_t i = 0; i < f.width; ++i)
+            {
+                const int32_t b = at + i; // bit b: byte b / 8, bit b % 8; value bits from the top
+                if ((f.value >> (f.width - 1 - i)) & 1) model[size_t(b / 8)] |= uint8_t(1u << (b % 8));
+            }
+            EXPECT_EQ(RollbackInput_GetBits(packed.data(), at, f.width), f.value);
+            at += f.width;
+        }
+        EXPECT_EQ(packed, model);
+    }
+    // Reading back: a window coordinate keeps its low 14 bits; an axis and a trigger their scale.
+    struct Back
+    {
+        int32_t code;
+        uint32_t packed;
+        double value;
+    } backs[] = {{40962, 20000 & 0x3fff, 3616}, {32785, 0, -1}, {32785, 250, 0}, {32785, 500, 1}, {32775, 125, 0.5}};
+    for (const Back& b : backs)
+    {
+        QoObjectBase* def = Struct_New();
+        Member(def, "v")->SetReal(b.code);
+        RollbackInput_Clear();
+        RollbackInput_DefineFromStruct(def);
+        RollbackInput_Resize(1);
+        RollbackInput_AllCurrent().assign(size_t(RollbackInput_Size()), 0);
+        RollbackInput_PutBits(RollbackInput_AllCurrent().data(), 0, RollbackInput_Width(b.code), b.packed);
+        RollbackInput_CommitFrame();
+        ScopedValue s;
+        RollbackInput_BuildStruct(&s, 0, false);
+        EXPECT_DOUBLE_EQ(s.pObj->GetMemberByName("v")->ToReal(), b.value) << b.code;
+    }
+    // Too wide for four players in 30 bytes: refused, nothing changed.
+    QoObjectBase* wide = Struct_New();
+    for (const char* name : {"a1", "a2"})
+        Member(wide, name)->SetReal(40960);
+    const int32_t before = RollbackInput_Size();
+    RollbackInput_DefineFromStruct(wide);
+    EXPECT_EQ(RollbackInput_Size(), before);
+    EXPECT_TRUE(ErrorSeen("more than a rollback game can carry"));
+}
+
+// ---- built-ins ----
+
+TEST_F(RollbackGame, BuiltinsAnswerAsTheirTableSays)
+{
+    FixtureGame game;
+    MakeGame(game, 0);
+    ASSERT_TRUE(Begin(game));
+    struct Case
+    {
+        const char* name;
+        std::vector<ScopedValue> args;
+        const char* error; // part of the runtime error, or null
+    };
+    EXPECT_EQ(CallBuiltin("rollback_sync_on_frame").ToBool(), false);
+    ScopedValue confirmed;
+    ASSERT_TRUE(
+        Variable_GetBuiltin(nullptr, Variable_FindBuiltin("rollback_confirmed_frame"), ARRAY_INDEX_NONE, &confirmed));
+    EXPECT_EQ(confirmed.ToReal(), -1);
+    const Case before[] = {
+        {"rollback_get_input",
+         {},
+         "Do not read player input before the game has started. Call to rollback_get_input()."},
+        {"rollback_get_info", {}, "Do not read player info before the game has started. Call to rollback_get_info()."},
+        {"rollback_set_player_prefs",
+         {1},
+         "rollback_use_player_prefs must be called before rollback_set_player_prefs."},
+        {"rollback_create_game", {5}, "number of players set to 5 but must be in the range 1 to 4."},
+    };
+    for (const Case& c : before)
+    {
+        g_errors.clear();
+        std::vector<ScopedValue> args = c.args;
+        CallBuiltin(c.name, args);
+        EXPECT_TRUE(ErrorSeen(c.error)) << c.name;
+    }
+    EXPECT_EQ(Rollback_Session(), nullptr) << "a count outside 1 to 4 makes no session";
+    g_Rollback = RollbackState();
+    g_errors.clear();
+    CallBuiltin("rollback_create_game", {ScopedValue(2), Bool(false)});
+    EXPECT_TRUE(ErrorSeen("online play is not available"));
+    EXPECT_EQ(Rollback_Session(), nullptr);
+    g_errors.clear();
+    const Case after[] = {
+        {"rollback_define_input", {}, "rollback_define_input must be called before rollback_create_game"},
+        {"rollback_use_manual_start", {}, "rollback_use_manual_start must be called before"},
+        {"rollback_use_player_prefs", {}, "rollback_use_player_prefs must be called before"},
+        {"rollback_define_mock_input", {}, "rollback_define_mock_input must be called before"},
+    };
+    for (const Case& c : after)
+    {
+        g_errors.clear();
+        std::vector<ScopedValue> args = c.args;
+        CallBuiltin(c.name, args);
+        EXPECT_TRUE(ErrorSeen(c.error)) << c.name;
+    }
+    // Preferences: encoded, echoed by the session as an event and decoded back.
+    g_Rollback = RollbackState();
+    ScopedValue prefs;
+    prefs.pObj = Struct_New();
+    prefs.kind = KindWord(ValueKind::Object);
+    Member(prefs.pObj, "colour")->SetString("teal");
+    CallBuiltin("rollback_use_player_prefs", {prefs});
+    EXPECT_TRUE(g_Rollback.localPrefs.set);
+    CallBuiltin("rollback_create_game", {ScopedValue(1), Bool(false)});
+    ASSERT_NE(Rollback_Session(), nullptr);
+    Frames(1);
+    ScopedValue back = CallBuiltin("rollback_get_player_prefs", {0});
+    ASSERT_TRUE(back.Is(ValueKind::Object));
+    EXPECT_EQ(ScopedValue(*back.pObj->GetMemberByName("colour")).Text(), "teal");
+    EXPECT_NE(m_lines.text.find("Starting in single player mode.\n"), std::string::npos);
+    CallBuiltin("rollback_start_game");
+    Frames(1);
+    EXPECT_TRUE(g_Rollback.running);
+    CallBuiltin("rollback_leave_game");
+    Frames(1);
+    EXPECT_NE(m_lines.text.find("Resetting the game state\n"), std::string::npos);
+    EXPECT_EQ(Rollback_Session(), nullptr);
+}
+
+} // namespace
