@@ -442,18 +442,18 @@ TEST_F(RollbackGame, InputsPackByTheBitLayout)
     IO_OnKeyUp(87);
     IO_OnKeyUp(37);
 
-    // Wide values most significant bit first at increasing positions, against an independent model.
+    // Wide values most significant bit first at increasing positions, against an independent model in Python.
     struct Field
     {
         int32_t width;
         uint32_t value;
     };
     std::mt19937 rng(9);
+    std::vector<std::vector<Field>> records;
     for (int round = 0; round < 50; ++round)
     {
         std::vector<Field> fields;
-        int32_t bits = 0;
-        while (bits < 200)
+        for (int32_t bits = 0; bits < 200;)
         {
             const int32_t widths[] = {1, 8, 9, 14, 32};
             Field f{widths[rng() % 5], 0};
@@ -461,21 +461,49 @@ TEST_F(RollbackGame, InputsPackByTheBitLayout)
             fields.push_back(f);
             bits += f.width;
         }
-        std::vector<uint8_t> packed(size_t((bits + 7) / 8), 0), model(packed.size(), 0);
+        records.push_back(fields);
+    }
+    const std::string path = ::testing::TempDir() + "rollback_input_bits.txt";
+    {
+        std::ofstream out(path);
+        for (const auto& fields : records)
+        {
+            for (const Field& f : fields)
+                out << f.width << ":" << f.value << " ";
+            out << "\n";
+        }
+    }
+    const std::string command =
+        std::string(PW_ROLLBACK_PYTHON) + " " + PW_ROLLBACK_SCRIPT_DIR + "/input_bits.py < " + path;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[512];
+    size_t n = 0;
+    while (std::fgets(line, sizeof line, pipe) && n < records.size())
+    {
+        const auto& fields = records[n++];
+        int32_t bits = 0;
+        for (const Field& f : fields)
+            bits += f.width;
+        std::vector<uint8_t> packed(size_t((bits + 7) / 8), 0);
         int32_t at = 0;
         for (const Field& f : fields)
         {
             RollbackInput_PutBits(packed.data(), at, f.width, f.value);
-            for (int32_t i = 0; i < f.width; ++i)
-            {
-                const int32_t b = at + i; // bit b: byte b / 8, bit b % 8; value bits from the top
-                if ((f.value >> (f.width - 1 - i)) & 1) model[size_t(b / 8)] |= uint8_t(1u << (b % 8));
-            }
             EXPECT_EQ(RollbackInput_GetBits(packed.data(), at, f.width), f.value);
             at += f.width;
         }
-        EXPECT_EQ(packed, model);
+        std::string hex;
+        for (uint8_t b : packed)
+        {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02x", b);
+            hex += two;
+        }
+        EXPECT_EQ(hex + "\n", std::string(line)) << "record " << n;
     }
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(n, records.size());
     // Reading back: a window coordinate keeps its low 14 bits; an axis and a trigger their scale.
     struct Back
     {
