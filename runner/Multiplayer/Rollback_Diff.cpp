@@ -186,9 +186,8 @@ class StateDiff
                 Out("Instance %d (%s) diff in %s: %f %f\n", m_pos, m_name, path.c_str(), float(a.real), float(b.real));
             break;
         case 1:
-            if (a.text != b.text)
-                Out("Instance %d (%s) diff in %s: %s %s\n", m_pos, m_name, path.c_str(), a.text.c_str(),
-                    b.text.c_str());
+            if (std::strcmp(a.text, b.text) != 0)
+                Out("Instance %d (%s) diff in %s: %s %s\n", m_pos, m_name, path.c_str(), a.text, b.text);
             break;
         case 2:
             Array(path, a, b);

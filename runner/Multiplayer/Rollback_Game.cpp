@@ -524,7 +524,7 @@ bool Rollback_SaveState(std::vector<uint8_t>* state, std::vector<uint8_t>* idByt
         ids.push_back(i->m_id);
 
     Rollback::ByteWriter w;
-    w.Bytes().reserve(256 + saved.size() * 256);
+    w.Reserve(256 + saved.size() * 512);
     w.U64(uint64_t(g_Rollback.currentFrame));
     w.I32(int32_t(saved.size()));
     Rollback::StateSerializer s(w, &ids);

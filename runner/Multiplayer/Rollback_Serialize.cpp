@@ -33,17 +33,6 @@ void ByteWriter::Text(const char* text)
     U8(0);
 }
 
-void ByteWriter::Raw(const void* data, size_t size)
-{
-    const auto* p = static_cast<const uint8_t*>(data);
-    m_bytes.insert(m_bytes.end(), p, p + size);
-}
-
-void ByteWriter::PatchI32(size_t at, int32_t v)
-{
-    std::memcpy(m_bytes.data() + at, &v, 4);
-}
-
 struct StateSerializer::RefTable
 {
     std::unordered_map<const void*, int32_t> ids;
@@ -85,8 +74,10 @@ void StateSerializer::WriteVariables(QoObjectBase* object, QoObjectBase* root)
     m_out.I32(0);
     const MemberMap* map = object->Members();
     if (!map || !map->m_elements) return;
-    std::vector<std::pair<int32_t, const RValue*>> members;
-    members.reserve(size_t(map->m_numUsed));
+    // The lists are kept per nesting level: values written below reach this routine again.
+    if (m_members.size() <= m_depth) m_members.resize(m_depth + 1);
+    std::vector<std::pair<int32_t, const RValue*>>& members = m_members[m_depth];
+    members.clear();
     for (int32_t i = 0; i < map->m_curSize; ++i)
     {
         const MemberMap::Element& e = map->m_elements[i];
@@ -97,12 +88,16 @@ void StateSerializer::WriteVariables(QoObjectBase* object, QoObjectBase* root)
         members.emplace_back(e.key, v);
     }
     std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [id, v] : members)
+    const int32_t count = int32_t(members.size());
+    ++m_depth;
+    for (int32_t i = 0; i < count; ++i)
     {
+        const auto [id, v] = m_members[m_depth - 1][size_t(i)];
         m_out.I32(id);
         WriteValue(*v, root);
     }
-    m_out.PatchI32(countAt, int32_t(members.size()));
+    --m_depth;
+    m_out.PatchI32(countAt, count);
 }
 
 void StateSerializer::WriteValue(const RValue& value, QoObjectBase* root)
@@ -330,6 +325,15 @@ class Parser
         m_p = z + 1;
         return true;
     }
+    bool TextInPlace(const char** out)
+    {
+        if (!m_ok) return false;
+        const void* zero = std::memchr(m_p, 0, Left());
+        if (!zero) return Fail("a text has no end");
+        *out = reinterpret_cast<const char*>(m_p);
+        m_p = static_cast<const uint8_t*>(zero) + 1;
+        return true;
+    }
     // A count whose items take at least `minBytes` each.
     bool Count(int32_t* n, size_t minBytes, const char* what)
     {
@@ -361,8 +365,9 @@ class Parser
 bool VariableIdKnown(int32_t id)
 {
     if (id < VARIABLE_ID_BASE) return false;
+    // Unknown ids read as the text "<unknown variable>"; no name of the game starts with '<'.
     const char* name = Variable_GetName(0, id);
-    return name && std::strcmp(name, "<unknown variable>") != 0;
+    return name && name[0] != '<';
 }
 
 bool FunctionKnown(int32_t index)
@@ -544,7 +549,7 @@ bool Parser::Value(ParsedValue* v, int depth)
     case 13:
         return Get(&v->real);
     case 1:
-        return Text(&v->text);
+        return TextInPlace(&v->text);
     case 2:
     {
         bool fresh = false;
@@ -773,7 +778,7 @@ struct Builder
             break;
         case 1:
             out->kind = KindWord(ValueKind::Undefined);
-            out->SetString(p.text.c_str());
+            out->SetString(p.text);
             out->kind = p.kind;
             break;
         case 2:
@@ -901,20 +906,6 @@ struct Builder
 
     void Vars(const ParsedVars& vars, QoObjectBase* object)
     {
-        // Members the saved object did not have did not exist at that frame: they become unset again.
-        if (MemberMap* map = object->Members(); map && map->m_elements)
-            for (int32_t i = 0; i < map->m_curSize; ++i)
-            {
-                MemberMap::Element& e = map->m_elements[i];
-                if (e.hash == 0 || !e.value || (e.value->kind & KIND_MASK) == MEMBER_KIND_UNSET) continue;
-                const bool saved = std::binary_search(vars.begin(), vars.end(), std::make_pair(e.key, ParsedValue()),
-                                                      [](const auto& a, const auto& b) { return a.first < b.first; });
-                if (saved) continue;
-                e.value->Free();
-                e.value->v64 = 0;
-                e.value->flags = 0;
-                e.value->kind = MEMBER_KIND_UNSET;
-            }
         for (const auto& [id, value] : vars)
         {
             const bool fixed = object->m_yyvars && id < object->m_fixedCount;
@@ -927,6 +918,21 @@ struct Builder
             Value(value, slot, object);
             GC_PopCurrentOwners(1);
         }
+        // Members the saved object did not have did not exist at that frame: they become unset again (only a map
+        // holding more members than were saved has any).
+        if (MemberMap* map = object->Members(); map && map->m_elements && size_t(map->m_numUsed) > vars.size())
+            for (int32_t i = 0; i < map->m_curSize; ++i)
+            {
+                MemberMap::Element& e = map->m_elements[i];
+                if (e.hash == 0 || !e.value || (e.value->kind & KIND_MASK) == MEMBER_KIND_UNSET) continue;
+                auto at = std::lower_bound(vars.begin(), vars.end(), e.key,
+                                           [](const auto& entry, int32_t key) { return entry.first < key; });
+                if (at != vars.end() && at->first == e.key) continue;
+                e.value->Free();
+                e.value->v64 = 0;
+                e.value->flags = 0;
+                e.value->kind = MEMBER_KIND_UNSET;
+            }
     }
 };
 

@@ -10,7 +10,9 @@
 
 #include "Value/RValue.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +27,7 @@ namespace Rollback
 class ByteWriter
 {
   public:
-    void U8(uint8_t v) { m_bytes.push_back(v); }
+    void U8(uint8_t v) { Raw(&v, 1); }
     void I16(int16_t v) { Raw(&v, 2); }
     void I32(int32_t v) { Raw(&v, 4); }
     void U32(uint32_t v) { Raw(&v, 4); }
@@ -33,13 +35,28 @@ class ByteWriter
     void F32(float v) { Raw(&v, 4); }
     void F64(double v) { Raw(&v, 8); }
     void Text(const char* text);
-    void Raw(const void* data, size_t size);
-    void PatchI32(size_t at, int32_t v);
-    size_t Size() const { return m_bytes.size(); }
-    std::vector<uint8_t>& Bytes() { return m_bytes; }
+    void Raw(const void* data, size_t size)
+    {
+        if (m_size + size > m_bytes.size()) m_bytes.resize(std::max<size_t>(256, 2 * (m_size + size)));
+        std::memcpy(m_bytes.data() + m_size, data, size);
+        m_size += size;
+    }
+    void PatchI32(size_t at, int32_t v) { std::memcpy(m_bytes.data() + at, &v, 4); }
+    size_t Size() const { return m_size; }
+    // The bytes written (the vector is cut to them).
+    std::vector<uint8_t>& Bytes()
+    {
+        m_bytes.resize(m_size);
+        return m_bytes;
+    }
+    void Reserve(size_t n)
+    {
+        if (m_bytes.size() < n) m_bytes.resize(n);
+    }
 
   private:
     std::vector<uint8_t> m_bytes;
+    size_t m_size = 0;
 };
 
 class StateSerializer
@@ -58,7 +75,9 @@ class StateSerializer
   private:
     void WriteCurve(QoObjectBase* curve);
     ByteWriter& m_out;
-    std::vector<std::pair<int32_t, int32_t>> m_positions; // (instance id, position), sorted
+    std::vector<std::pair<int32_t, int32_t>> m_positions;                  // (instance id, position), sorted
+    std::vector<std::vector<std::pair<int32_t, const RValue*>>> m_members; // one list per nesting level
+    size_t m_depth = 0;
     bool m_haveMapping;
     struct RefTable;
     std::shared_ptr<RefTable> m_refs;
@@ -76,7 +95,7 @@ struct ParsedValue
     double real = 0;
     uint64_t raw = 0; // pointer and int64 payloads; reference payload (the instance id)
     int32_t i32 = 0;
-    std::string text;
+    const char* text = ""; // zero-terminated, inside the parsed bytes (which must outlive the parse)
     // Arrays, structs and methods.
     enum class Obj : uint8_t
     {
