@@ -6,7 +6,9 @@
 #include "Function/Function_Builtin.h"
 #include "Instance/Instance.h"
 #include "Platform/Console.h"
+#include "Multiplayer/Lib/Log.h"
 #include "Run/Run_CommandLine.h"
+#include "Run/Run_Paths.h"
 #include "Run/Run_Step.h"
 #include "VM/Code_Function.h"
 #include "VM/Code_FunctionHooks.h"
@@ -156,6 +158,7 @@ void F_DefineExtraNetworkLatency(PW_BUILTIN_ARGS)
 
 void MarkCreated()
 {
+    Rollback::SetLogFolder(Run_GetSavePrePend().c_str());
     SetActive(true);
     g_Rollback.created = true;
     Rollback_SeedLocked = true;
@@ -163,6 +166,12 @@ void MarkCreated()
 
 void F_CreateGame(PW_BUILTIN_ARGS)
 {
+    if (Rollback_Session())
+    {
+        // The session may be running the very frame that calls this: it is never replaced under itself.
+        Error_Report("rollback_create_game was called while a rollback game exists.");
+        return;
+    }
     MarkCreated();
     auto* instance = self && self->Kind() == ObjectKind::Instance ? static_cast<CInstance*>(self) : nullptr;
     if (!instance || !(instance->m_instanceFlags & INSTANCE_FLAG_MANAGED))

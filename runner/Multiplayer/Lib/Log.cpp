@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace Rollback
@@ -50,7 +51,18 @@ LogSettings& Settings()
     return settings;
 }
 
+std::string& Folder()
+{
+    static std::string folder;
+    return folder;
+}
+
 } // namespace
+
+void SetLogFolder(const char* folder)
+{
+    Folder() = folder ? folder : "";
+}
 
 bool LogEnabled()
 {
@@ -66,7 +78,7 @@ void Log(const char* format, ...)
     {
         char name[64];
         std::snprintf(name, sizeof name, "log-%d.log", int(getpid()));
-        file = std::fopen(name, "w");
+        file = std::fopen((Folder() + name).c_str(), "w");
     }
     FILE* out = file ? file : stdout;
     const uint32_t t = NowMs() - s.start;

@@ -8,10 +8,12 @@ namespace Rollback
 {
 
 // printf-style; every format ends its own line. Silent unless "rollback_log" is on; with "rollback_log_file" on too
-// the lines go to "log-<pid>.log" in the working directory instead of standard output. Each line starts with the
+// the lines go to "log-<pid>.log" in the log folder instead of standard output. Each line starts with the
 // seconds and milliseconds since the first call.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool LogEnabled();
+// The folder of the log file (with its trailing "/"; empty: the working directory). The engine gives its save area.
+void SetLogFolder(const char* folder);
 
 // On when set, not empty, and either its leading digits read as a non-zero number or it is "true" in any case.
 bool EnvFlag(const char* name);
