@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <iterator>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -612,6 +614,101 @@ TEST_F(RollbackGame, BuiltinsAnswerAsTheirTableSays)
     Frames(1);
     EXPECT_NE(m_lines.text.find("Resetting the game state\n"), std::string::npos);
     EXPECT_EQ(Rollback_Session(), nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+// Every session event code: its console line, the event id scripts read, a parameter member, and whether it ends the
+// game (the next step resets it).
+TEST_F(RollbackGame, SessionEventsBecomeLinesEventsAndEffects)
+{
+    FixtureGame game;
+    MakeGame(game, 1);
+    ASSERT_TRUE(Begin(game));
+    Rollback::SessionListener* listener = Rollback_Listener();
+    struct Case
+    {
+        int32_t code;
+        std::vector<int32_t> ints; // the int32 fields after the code
+        const char* text;          // the text field of 1011, 1012, 1013
+        const char* line;
+        const char* member; // a parameter member, or null
+        bool ends;
+    } cases[] = {
+        {1000, {1}, nullptr, "Connected to player 1.\n", "player_id", false},
+        {1001, {1, 1, 5}, nullptr, "Synchronizing with player 1, progress: 20%\n", "total", false},
+        {1002, {1}, nullptr, "Synchronized with player 1.\n", "player_id", false},
+        {1004, {1}, nullptr, "Disconnected from player 1.\n", "player_id", false},
+        {1006, {1, 900}, nullptr, "Connection to player 1 interrupted, timeout: 900\n", "timeout", false},
+        {1007, {1}, nullptr, "Connection to player 1 resumed.\n", "player_id", false},
+        {1008, {}, nullptr, "Game is full!\n", nullptr, true},
+        {1009, {1, 2}, nullptr, "Server says you are player 1 of total 2 players.\n", "num_players", false},
+        {1010, {}, nullptr, "Client version unsupported\n", nullptr, true},
+        {1011, {}, "old", "Unsupported protocol version. Error: old\n", nullptr, true},
+        {1012, {}, "over", "The game has ended. Error: over\n", nullptr, true},
+        {1013, {0, -1}, "hi", "Received chat message from player 0 to everyone: \"hi\".\n", "message", false},
+        {1015, {}, nullptr, "Latency too high, not allowed to join game.\n", nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        g_Rollback.endRequested = false;
+        m_lines.text.clear();
+        Rollback::SessionEvent e;
+        e.code = c.code;
+        std::memcpy(&e.u, c.ints.data(), c.ints.size() * 4);
+        if (c.code == 1011) std::snprintf(e.u.protocolUnsupported.text, 256, "%s", c.text);
+        if (c.code == 1012) std::snprintf(e.u.gameEnded.text, 256, "%s", c.text);
+        if (c.code == 1013) std::snprintf(e.u.chat.text, 128, "%s", c.text);
+        listener->OnEvent(e);
+        EXPECT_EQ(m_lines.text, c.line) << c.code;
+        EXPECT_EQ(g_Rollback.eventId, c.code);
+        if (c.member)
+        {
+            ASSERT_NE(g_Rollback.eventParam, nullptr);
+            EXPECT_TRUE(g_Rollback.eventParam->GetMemberByName(c.member)) << c.code;
+        }
+        EXPECT_EQ(g_Rollback.endRequested, c.ends) << c.code;
+    }
+    // Walkers heard every one of them as Other 78.
+    size_t heard = 0;
+    for (const std::string& t : game::LogTexts(7))
+        if (t.find("Other_78") != std::string::npos) ++heard;
+    EXPECT_EQ(heard, std::size(cases));
+
+    // A time sync holds the step back: only the collector runs until it passes.
+    Rollback::SessionEvent wait;
+    wait.code = 1005;
+    wait.u.timeSync.framesAhead = 3;
+    g_Rollback.eventId = 0;
+    listener->OnEvent(wait);
+    EXPECT_EQ(g_Rollback.eventId, 0) << "no script event";
+}
+
+TEST_F(RollbackGame, PersistentReferencesOutsideTheStateAreReported)
+{
+    FixtureGame game;
+    MakeGame(game, 2);
+    ASSERT_TRUE(Begin(game));
+    std::vector<CInstance*> managed = Managed();
+    managed[0]->m_instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    Instance_MakeReference(*Member(managed[0], "target"), 100100); // the unmanaged Probe
+    Instance_MakeReference(*Member(managed[0], "mate"), managed[1]->m_id);
+    QoObjectBase* shared = Struct_New();
+    Instance_MakeReference(*Member(shared, "inner"), 100100);
+    SetObj(Member(managed[0], "a"), shared);
+    SetObj(Member(managed[0], "b"), shared); // walked once
+    m_lines.text.clear();
+    Rollback_CheckPersistentReferences();
+    const std::string warning = "Warning! Object referenced in variable '";
+    size_t count = 0;
+    for (size_t at = m_lines.text.find(warning); at != std::string::npos; at = m_lines.text.find(warning, at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << m_lines.text;
+    EXPECT_NE(m_lines.text.find(warning + "target'"), std::string::npos);
+    EXPECT_NE(m_lines.text.find(warning + "inner'"), std::string::npos);
 }
 
 } // namespace

@@ -708,3 +708,14 @@ TEST(RollbackSettings, EnvironmentFlags)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(RollbackSettings, AssertionReportEndsTheProcessWithStatusOne)
+{
+    EXPECT_EXIT(Rollback::AssertionReport("frame >= 0", "multiplayer/lib/sync", 12), testing::ExitedWithCode(1),
+                "Assertion: frame >= 0 @ multiplayer/lib/sync:12 \\(pid:[0-9]+\\)");
+}
+
+} // namespace
