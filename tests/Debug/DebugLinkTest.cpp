@@ -15,6 +15,8 @@
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
 #include "Host/Gpu/null/NullGpu.h"
+#include "Instance/Instance.h"
+#include "Instance/Instance_Main.h"
 #include "Platform/Console.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
@@ -83,6 +85,7 @@ class DebugLinkTest : public ProgramTest
         g_RunState = RunState{};
         g_LoadedGame.firstPass.header = m_savedHeader;
         g_DebugInfoImage.clear();
+        Instance_IdMapClear();
         Surface_FreeAll();
         Texture_ClearGameData();
         GR_ResetForTests();
@@ -168,6 +171,10 @@ TEST_F(DebugLinkTest, ClientDrivesTheGameThroughEveryCommand)
     arrayValue.kind = KindWord(ValueKind::Array);
     g_pGlobalObject->SetMemberValue("catches", &arrayValue, 0);
     g_DebugInfoImage = {'D', 'B', 'G', '!', 1, 2, 3, 4};
+    // An instance the instances view finds by id (kept alive by a global).
+    auto* fish = new CInstance(48, 96, 100777, -1, false);
+    fish->AddToIdMap();
+    g_pGlobalObject->SetMemberObject("fish", fish, 0);
     // A texture and a surface on the recording device, whose read-back gives zeros.
     GR_ResetForTests();
     Texture_ClearGameData();
@@ -193,7 +200,8 @@ TEST_F(DebugLinkTest, ClientDrivesTheGameThroughEveryCommand)
         ", \"buffer\": " + std::to_string(buffer) + ", \"struct\": \"" + address[0] + "\", \"array\": \"" + address[1] +
         "\", \"qodebug\": \"" + Hex(g_DebugInfoImage) + "\", \"texture\": " + std::to_string(texture) +
         ", \"surface\": " + std::to_string(surface) +
-        ", \"surfaceTexture\": " + std::to_string(Surface_GetTexture(surface)) + "}";
+        ", \"surfaceTexture\": " + std::to_string(Surface_GetTexture(surface)) +
+        ", \"fishObject\": " + std::to_string(fish->m_objectIndex) + "}";
     DebugClient client({PW_DEBUG_PYTHON, PW_DEBUG_CLIENT, "session", std::to_string(m_port), fixture});
     EXPECT_EQ(Drive(client), "ok") << client.Output();
     // The restart was asked for with breakpoints disabled; the debugger's quit and leaving removed the server.

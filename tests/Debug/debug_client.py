@@ -402,10 +402,11 @@ def session(port, fixture):
     r.done()
 
     # Instances, pixels, the picked instance, a batch, the debug information.
-    r = link.ask(7, struct.pack("<III", 2, 0xFFFFFFFF, 123456))
-    check(r.u32() == 2 and r.u32() == 0xFFFFFFFF and r.u32() == 0 and r.u32() == 123456 and r.u32() == 0,
+    r = link.ask(7, struct.pack("<IIII", 3, 0xFFFFFFFF, 123456, 100777))
+    check(r.u32() == 3 and r.u32() == 0xFFFFFFFF and r.u32() == 0 and r.u32() == 123456 and r.u32() == 0,
           "no such instances")
-    r.done()
+    live = (r.u32(), r.u32(), r.u32(), r.s32(), r.f32(), r.f32())
+    check(live == (100777, 1, 100777, fixture["fishObject"], 48.0, 96.0), "the live instance: found, id, object, x, y: %r" % (live,))
     # Pixels: a whole texture, a surface's texture, a missing texture and a missing surface.
     r = link.ask(18, struct.pack("<iIIIIIIII", 4, fixture["texture"], 1, fixture["surface"], 0, 9999, 1, 9999, 0))
     check(r.u32() == 4, "pixels count")
