@@ -263,7 +263,7 @@ TEST_F(SpriteDrawTest, NoFramesOrANegativeFrameWithASequenceDrawNothing)
 }
 
 // While the profiler is on, transformed draws are timed under SpriteDraw and untransformed ones under
-// SpriteDrawSimple, one call each; off, nothing is recorded.
+// SpriteDrawSimple, one call each, and the device frame's end and start under theirs; off, nothing is recorded.
 TEST_F(SpriteDrawTest, DrawsAreTimedUnderTheSpriteMarkersWhileProfiling)
 {
     g_Profiler.Init(nullptr, 0);
@@ -273,6 +273,9 @@ TEST_F(SpriteDrawTest, DrawsAreTimedUnderTheSpriteMarkersWhileProfiling)
     sprite->Draw(0, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
     sprite->Draw(1, 120, 100, 2, 2, 45, 0xFFFFFF, 1);
     sprite->DrawSimple(2, 100, 100);
+    // The device frame's start and end have their own markers.
+    GR_D3D_EndFrame(false);
+    GR_D3D_StartFrame();
     g_Profiler.EndFrame();
     std::map<uint32_t, uint64_t> calls;
     for (const ProfileNode& n : g_Profiler.Nodes())
@@ -280,6 +283,8 @@ TEST_F(SpriteDrawTest, DrawsAreTimedUnderTheSpriteMarkersWhileProfiling)
     g_Profiler.Free();
     EXPECT_EQ(calls[PROFILE_ENGINE << 28 | 15], 2u);
     EXPECT_EQ(calls[PROFILE_ENGINE << 28 | 16], 1u);
+    EXPECT_EQ(calls[PROFILE_ENGINE << 28 | 25], 1u);
+    EXPECT_EQ(calls[PROFILE_ENGINE << 28 | 26], 1u);
     EXPECT_EQ(g_Profiler.Nodes().size(), 0u);
 }
 
