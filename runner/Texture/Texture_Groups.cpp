@@ -2,6 +2,7 @@
 #include "Texture/Texture_Groups.h"
 
 #include "Drawing/Draw_Overlay.h"
+#include "Graphics/Graphics_Device.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "IO/LoadSave.h"
@@ -740,8 +741,8 @@ bool TextureLoadManager::RunGroupRequest(TextureGroupRequest* r, bool async)
                 r->state = GS_INVALID;
             else if (g->failed)
                 r->state = GS_FAILED;
-            else if (g->loaded && (!r->prefetch || g->fetched))
-                r->state = GS_DONE;
+            else if (g->loaded && (!r->prefetch || g->fetched || !g_Graphics.device))
+                r->state = GS_DONE; // without a device nothing can be fetched: loaded is as far as it goes
             else if (!async)
                 r->state = GS_FAILED; // every texture request has ended
             else

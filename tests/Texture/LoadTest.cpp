@@ -5,6 +5,7 @@
 
 #include "Drawing/Draw_Overlay.h"
 #include "Drawing/Draw_State.h"
+#include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Install.h"
 #include "Host/Gpu/null/NullGpu.h"
 #include "IO/LoadSave.h"
@@ -286,6 +287,27 @@ TEST(TextureFileNameTest, NamesAndRefusals)
     std::string name;
     EXPECT_TRUE(TextureLoad_FileName(none, name));
     EXPECT_EQ(name, "texture_12.qotex");
+}
+
+// A prefetching group load while there is no graphics device ends once the group is loaded (nothing can be fetched)
+// instead of staying pending.
+TEST_F(TextureLoadTest, APrefetchWithoutADeviceEndsOnceTheGroupIsLoaded)
+{
+    WritePageFiles();
+    RunChecked(
+        []
+        {
+            TextureLoadManager& m = *g_TextureLoadManager;
+            Host::GpuDevice* device = g_Graphics.device;
+            g_Graphics.device = nullptr;
+            EXPECT_FALSE(m.LoadGroup(1, true, true));
+            EXPECT_EQ(StepUntilSettled(1), 2);
+            TextureLoadManager_UpdateStep();
+            EXPECT_EQ(m.PendingGroupRequests(), 0);
+            EXPECT_STREQ(TextureGroup_StatusText(1), "Loaded");
+            g_Graphics.device = device;
+        },
+        Game());
 }
 
 // The overlay's "Texture Group Info" panel: the title, the column heads and a line per group, built-in groups left
