@@ -224,6 +224,8 @@ class RollbackSession
     Backend* GetBackend() const { return m_backend.get(); }
     const SessionStats& Stats() const { return m_stats; }
     void Close() { m_backend.reset(); }
+    // A backend made by the caller (tests start networked sessions on 127.0.0.1 so); the old one is deleted.
+    void SetBackend(std::unique_ptr<Backend> backend) { m_backend = std::move(backend); }
 
   private:
     std::unique_ptr<Backend> m_backend;
