@@ -28,8 +28,8 @@ void IgnoreReport(const char*) {}
 
 } // namespace
 
-// Items a run leaves on its stack when a fatal error stops it are not released (the stack holds no types at run
-// time): that is memory, not a fault, so this target looks for crashes only.
+// Items a run holds when a fatal error stops it inside an instruction are not released (what the instruction had
+// taken from the stack by then is not known): that is memory, not a fault, so this target looks for crashes only.
 extern "C" const char* __asan_default_options()
 {
     return "detect_leaks=0";

@@ -22,6 +22,8 @@ constexpr uint32_t kStackSize[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 
 
 VMCodeImage g_image;
 bool g_hasImage = false;
+// Counts the times the registry was emptied: a buffer prepared under an earlier count prepares again.
+uint32_t g_registryGeneration = 1;
 int32_t g_localsCount = 0;
 
 // One block's tables, and the buffers that use them.
@@ -30,7 +32,10 @@ struct BlockEntry
     VMBlockTables tables;
     std::vector<int32_t> starts;     // entry offsets the check walked from
     std::vector<int32_t> tryTargets; // handler offsets of constant try hooks
-    bool aligned = true;             // no 8- or 16-byte item ever stands 4 bytes off its natural place
+    // The items on the stack before each instruction the check reached, bottom first (at the block's size: where
+    // every path that runs off the end agrees, the items it leaves).
+    std::unordered_map<int32_t, std::vector<uint8_t>> items;
+    bool aligned = true; // no 8- or 16-byte item ever stands 4 bytes off its natural place
     std::unique_ptr<VMHandler[]> handlers;
     std::unique_ptr<int32_t[]> positions;
 };
@@ -51,14 +56,11 @@ uint32_t Load32(const uint8_t* p)
 
 // What an item on the interpreter stack is, as far as the check needs to know: its size and whether it holds a
 // reference decide what a handler may read it as.
-enum Cat : uint8_t
-{
-    CAT_4,      // float, int32, bool, short
-    CAT_8,      // double, int64
-    CAT_STRING, // string record
-    CAT_VALUE,  // whole value
-    CAT_WITH,   // with record
-};
+constexpr uint8_t CAT_4 = VM_ITEM_4;           // float, int32, bool, short
+constexpr uint8_t CAT_8 = VM_ITEM_8;           // double, int64
+constexpr uint8_t CAT_STRING = VM_ITEM_STRING; // string record
+constexpr uint8_t CAT_VALUE = VM_ITEM_VALUE;   // whole value
+constexpr uint8_t CAT_WITH = VM_ITEM_WITH;     // with record
 
 struct Item
 {
@@ -214,6 +216,22 @@ class Checker
     // Instructions whose pushenv takes its target value from the stack (kind -9 known here).
     const std::vector<int32_t>& WithValueSites() const { return m_withValue; }
     const std::vector<int32_t>& TryTargets() const { return m_tryTargets; }
+    // The item kinds (VMStackItem) on the stack before each instruction reached, and where the code runs off its end.
+    std::unordered_map<int32_t, std::vector<uint8_t>> Items() const
+    {
+        std::unordered_map<int32_t, std::vector<uint8_t>> out;
+        auto kinds = [](const std::vector<Item>& stack)
+        {
+            std::vector<uint8_t> k(stack.size());
+            for (size_t i = 0; i < stack.size(); ++i)
+                k[i] = stack[i].cat;
+            return k;
+        };
+        for (const auto& [at, stack] : m_states)
+            out.emplace(at, kinds(stack));
+        if (m_endSeen && m_endAgrees) out.emplace(m_size, kinds(m_end));
+        return out;
+    }
     bool Aligned() const { return m_aligned; }
 
   private:
@@ -238,6 +256,11 @@ class Checker
         {
             if (!stack.empty() && stack.back().cat != CAT_VALUE)
                 return Fail(m_current, "the code ends with a raw item on top of the stack");
+            if (!m_endSeen)
+                m_end = stack;
+            else if (!(m_end == stack))
+                m_endAgrees = false;
+            m_endSeen = true;
             return true;
         }
         auto found = m_states.find(at);
@@ -712,6 +735,8 @@ class Checker
     int32_t m_size;
     std::vector<bool> m_start;
     std::map<int32_t, std::vector<Item>> m_states;
+    std::vector<Item> m_end;
+    bool m_endSeen = false, m_endAgrees = true;
     std::vector<int32_t> m_work;
     std::vector<int32_t> m_withValue;
     std::vector<int32_t> m_tryTargets;
@@ -815,7 +840,9 @@ VMBuffer::~VMBuffer()
 
 void VMBuffer::Register(const char* name, int32_t startOffset)
 {
-    if (m_handlers) return;
+    if (m_handlers && m_generation == g_registryGeneration) return;
+    m_handlers = nullptr;
+    m_positions = nullptr;
     std::string error;
     int32_t offset = 0;
     const VMBlockTables* tables = VM_PrepareBlock(m_code, m_size, {startOffset}, &error, &offset);
@@ -827,13 +854,14 @@ void VMBuffer::Register(const char* name, int32_t startOffset)
     m_handlers = tables->handlers;
     m_positions = tables->positions;
     m_blockSize = tables->size;
+    m_generation = g_registryGeneration;
 }
 
 void VMBuffer::Unregister()
 {
     // Owned words (a debugger expression) are the only ones that go away before the game's code: their tables go
     // with them.
-    if (m_ownsWords && m_handlers)
+    if (m_ownsWords && m_handlers && m_generation == g_registryGeneration)
     {
         auto& registry = Registry();
         auto found = registry.find(m_code);
@@ -883,6 +911,7 @@ const VMBlockTables* VM_PrepareBlock(const uint32_t* code, int32_t size, const s
     entry->starts = starts;
     entry->tryTargets = checker.TryTargets();
     entry->aligned = checker.Aligned();
+    entry->items = checker.Items();
     const VMBlockTables* tables = &entry->tables;
     registry.emplace(code, std::move(entry));
     return tables;
@@ -905,6 +934,21 @@ bool VM_IsTryTarget(const uint32_t* code, int32_t offset)
     if (found == Registry().end()) return false;
     const std::vector<int32_t>& t = found->second->tryTargets;
     return std::find(t.begin(), t.end(), offset) != t.end();
+}
+
+bool VM_StackItemsAt(const uint32_t* code, int32_t offset, std::vector<uint8_t>* items)
+{
+    auto found = Registry().find(code);
+    if (found == Registry().end()) return false;
+    auto at = found->second->items.find(offset);
+    if (at == found->second->items.end()) return false;
+    *items = at->second;
+    return true;
+}
+
+uint32_t VM_StackItemBytes(uint8_t item)
+{
+    return CatBytes(item);
 }
 
 bool VM_BlockIsAligned(const uint32_t* code)
@@ -943,6 +987,7 @@ VMCodeImage VM_MakeCodeImage(uint8_t* base, size_t size, const DataChunk* code, 
 void VM_FreeRegistry()
 {
     Registry().clear();
+    ++g_registryGeneration;
 }
 
 int32_t VM_RegistryCount()
@@ -954,6 +999,8 @@ int32_t VM_RegistryCount()
 
 void VM_SetCodeImage(const VMCodeImage& image)
 {
+    // The tables decoded from the previous game's code go with it (a new image may lie at the same address).
+    VM_FreeRegistry();
     g_image = image;
     g_hasImage = image.base != nullptr;
 }

@@ -195,7 +195,8 @@ class VMBuffer
     uint32_t* m_code = nullptr;
     VMHandler* m_handlers = nullptr;
     int32_t* m_positions = nullptr;
-    int32_t m_blockSize = 0; // bytes the decoded tables cover (the whole block); 0 until prepared
+    int32_t m_blockSize = 0;   // bytes the decoded tables cover (the whole block); 0 until prepared
+    uint32_t m_generation = 0; // the registry's count of emptyings when the tables were taken
     bool m_ownsWords = false;
 
     // Prepares the decoded tables (shared through the registry). A block that nobody checked yet is checked first:
@@ -217,7 +218,8 @@ struct VMCodeImage
     bool format15 = false;
     std::vector<std::string_view> strings; // "STRG"
 };
-// Takes the game's code; null base forgets it (a compiled game, the end of a game).
+// Takes the game's code; null base forgets it (a compiled game, the end of a game). Either way the decoded tables
+// of the previous code are freed.
 void VM_SetCodeImage(const VMCodeImage& image);
 bool VM_HasCodeImage();
 const VMCodeImage& VM_CodeImage();
@@ -243,6 +245,19 @@ bool VM_IsTryTarget(const uint32_t* code, int32_t offset);
 // True when, along every path the check walked, no 8- or 16-byte item of the block stands 4 bytes off an 8-byte
 // boundary on the interpreter stack (the stack mixes 4-byte items with wider ones, which the processor reads anyway).
 bool VM_BlockIsAligned(const uint32_t* code);
+// What an item on the interpreter stack is, as the check tracks it.
+enum VMStackItem : uint8_t
+{
+    VM_ITEM_4,      // float, int32, bool, short
+    VM_ITEM_8,      // double, int64
+    VM_ITEM_STRING, // a string record
+    VM_ITEM_VALUE,  // a whole value
+    VM_ITEM_WITH,   // a with record
+};
+// The items the check found on the stack before the instruction at `offset` of a prepared block, bottom first (at
+// the block's size: what running off its end leaves). False where the check did not reach.
+bool VM_StackItemsAt(const uint32_t* code, int32_t offset, std::vector<uint8_t>* items);
+uint32_t VM_StackItemBytes(uint8_t item);
 // The function id of "@@try_hook@@" (-2 when it is not registered).
 int32_t VM_TryHookId();
 // The code image of a loaded file: the CODE chunk's entries (none when the chunk is absent or its table is bad).

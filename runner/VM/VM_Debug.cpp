@@ -16,6 +16,7 @@
 #include "Variable/Variable_Names.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
+#include "Run/Run_Main.h"
 #include "Debug/Debug_Lines.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Profiler.h"
@@ -138,9 +139,11 @@ uint8_t* Debug_BreakInstruction(uint32_t, uint8_t* sp, VMExec* e)
 {
     const int32_t at = e->position - 4;
     bool hit = !g_DebugEvaluating;
+    // Conditions belong to the version-2 engine: older games stop at every breakpoint.
+    const bool conditions = g_LoadedGame.firstPass.header.Version2();
     for (const VMBreakpoint& b : g_breakpoints)
     {
-        if (!hit || b.address != &e->words[at / 4] || !b.condition) continue;
+        if (!hit || !conditions || b.address != &e->words[at / 4] || !b.condition) continue;
         RValue result;
         if (Debug_EvaluateCondition(b.condition, b.conditionSize, &result))
         {

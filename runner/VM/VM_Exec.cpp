@@ -3,11 +3,13 @@
 #include "VM/VM_Exec.h"
 
 #include "VM/Code_Exception.h"
+#include "VM/Code_Function.h"
 #include "VM/Code_Method.h"
 #include "VM/Code_Object.h"
 #include "VM/Code_Run.h"
 #include "VM/Code_Struct.h"
 #include "VM/Code_VM.h"
+#include "VM/Code_VMWith.h"
 #include "Collector/GC_Generations.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
@@ -157,6 +159,61 @@ uint8_t* Resume(VMExec* e)
     return sp;
 }
 
+// The test hook's instruction budget: once spent, every run halts after its next instruction.
+void CountBudget(VMExec* e)
+{
+    if (g_budget > 0)
+    {
+        --g_budget;
+        return;
+    }
+    if (e->position >= e->size) return;
+    e->halt = 1;
+    e->haltPosition = e->position;
+    e->stopped = true;
+    e->position = e->size;
+}
+
+void DeleteTryRecords(VMFrame* f)
+{
+    while (VMTryRecord* t = f->tryRecord)
+    {
+        f->tryRecord = t->next;
+        delete t;
+    }
+}
+
+// Leaves every call a run still holds when it ends early (halted, or left by a script exception): the items of
+// each call's stack where the check knows them (the innermost call's only when `known`, before the instruction at
+// `offset`), the calls' locals, try records and arguments. Returns the run's own stack base.
+uint8_t* LeaveCalls(VMExec* e, uint8_t* sp, bool known, int32_t offset)
+{
+    int drop = 0;
+    for (;;)
+    {
+        if (known) VM_ReleaseLeftItems(e, offset, drop, sp);
+        if (e->depth == 0) break;
+        // The caller's items are those after its call instruction, less the call's result.
+        offset = e->frame->returnPosition;
+        drop = 1;
+        known = true;
+        sp = VM_PopFrame(sp, e);
+    }
+    e->position = e->size;
+    return reinterpret_cast<uint8_t*>(e->frame);
+}
+
+// Whether the instruction at the position left its stack as it found it when it threw: a call of a built-in or an
+// extension function throws from inside the callee, before its arguments are touched.
+bool ThrewFromCallee(const VMExec* e)
+{
+    if (e->current < 0 || e->current + 8 > e->size) return false;
+    const uint32_t word = e->words[e->current / 4];
+    if (VM_Opcode(word) != OP_CALL || VM_Type1(word) != VM_INT32) return false;
+    const int32_t m = int32_t(e->words[e->current / 4 + 1]);
+    return (m >= 0 && m < FUNCTION_ID_SCRIPT_BASE) || m > FUNCTION_ID_EXTENSION_BASE;
+}
+
 // The instructions of one run until it ends, a call runs off its end, or an unwinding leaves it.
 uint8_t* FastLoop(VMExec* e, uint8_t* sp)
 {
@@ -174,11 +231,10 @@ uint8_t* FastLoop(VMExec* e, uint8_t* sp)
             if (g_unwind.target != e) return sp;
             sp = Resume(e);
         }
-        if (g_budget >= 0 && g_budget-- == 0)
-        {
-            g_budget = 0;
-            VM_StopRun(e);
-        }
+        if (e->halt) [[unlikely]]
+            return sp;
+        if (g_budget >= 0) [[unlikely]]
+            CountBudget(e);
     }
     return sp;
 }
@@ -214,11 +270,8 @@ uint8_t* DebugLoop(VMExec* e, uint8_t* sp)
             if (g_unwind.target != e) return sp;
             sp = Resume(e);
         }
-        if (g_budget >= 0 && g_budget-- == 0)
-        {
-            g_budget = 0;
-            VM_StopRun(e);
-        }
+        if (e->halt) return sp;
+        if (g_budget >= 0) CountBudget(e);
     }
     return sp;
 }
@@ -238,7 +291,13 @@ void Run(VMExec* e, RValue* result)
         }
         catch (const QoPWLException& exception)
         {
-            if (!VM_HasEnclosingTry()) throw;
+            if (!VM_HasEnclosingTry())
+            {
+                // Leaves the interpreter: the run's calls go first (where the throw left the stack pointer is not
+                // known here; the check's items say it).
+                LeaveCalls(e, nullptr, ThrewFromCallee(e), e->current);
+                throw;
+            }
             VM_ThrowValue(exception.Value());
             if (!g_ExceptionUnwinding) continue;
             if (g_unwind.target != e) break;
@@ -246,9 +305,15 @@ void Run(VMExec* e, RValue* result)
             continue;
         }
         if (g_ExceptionUnwinding && g_unwind.target != e) break;
+        if (e->halt)
+        {
+            sp = LeaveCalls(e, sp, e->halt == 1, e->haltPosition);
+            break;
+        }
         if (e->depth > 0 && e->position >= e->size)
         {
             // The call ran off its end: the caller gets 0.
+            VM_ReleaseLeftItems(e, e->size, 0, sp);
             sp = VM_PopFrame(sp, e);
             sp -= 16;
             RValue* zero = reinterpret_cast<RValue*>(sp);
@@ -261,11 +326,17 @@ void Run(VMExec* e, RValue* result)
         break;
     }
     e->argc = savedArgc;
-    if (result && !e->stopped && !g_ExceptionUnwinding && sp < reinterpret_cast<uint8_t*>(e->frame))
+    uint8_t* const base = reinterpret_cast<uint8_t*>(e->frame);
+    if (e->stopped || g_ExceptionUnwinding || sp >= base) return;
+    // The value on top is the result (ret leaves only it; running off the end may leave more under it).
+    if (result)
     {
         result->Free();
         std::memcpy(static_cast<void*>(result), sp, 16);
     }
+    else
+        VM_ReleaseValueItem(sp);
+    if (sp + 16 < base) VM_ReleaseLeftItems(e, e->size, 1, sp + 16);
 }
 
 } // namespace
@@ -340,16 +411,17 @@ void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* r
     {
         VMExec& e;
         QoObjectBase* savedOwner;
-        bool madeLocals;
+        QoObjectBase* madeLocals;
         ~Finish()
         {
             g_pCurrentVMExec = e.outer;
             if (e.outer) e.outer->inner = nullptr;
             Array_SetCurrentOwner(savedOwner);
-            if (madeLocals) FreeLocals(e.locals);
+            DeleteTryRecords(e.frame);
+            FreeLocals(madeLocals);
             GiveBlock(e.stack, e.stackSize);
         }
-    } finish{e, savedOwner, madeLocals};
+    } finish{e, savedOwner, madeLocals ? e.locals : nullptr};
 
     Run(&e, result);
     if (!g_ExceptionUnwinding && args)
@@ -532,11 +604,7 @@ uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
     e->size = f->buffer->m_blockSize;
     e->position = f->returnPosition;
     e->nextHandler = e->positions[e->position / 4];
-    while (VMTryRecord* t = f->tryRecord)
-    {
-        f->tryRecord = t->next;
-        delete t;
-    }
+    DeleteTryRecords(f);
     for (int i = 0; i < calleeArgc; ++i)
     {
         calleeArgs[i].Free();
@@ -659,12 +727,41 @@ void VM_SetBuiltinArgs(uint8_t* args, int32_t argc)
 void VM_StopRun(VMExec* e)
 {
     if (!e) return;
-    // The calls left without a return close their profiler markers here.
-    for (int32_t i = 0; i < e->depth && g_ProfilerOn; ++i)
-        g_Profiler.PopMarker();
-    e->position = e->size;
-    e->depth = 0;
+    e->halt = 2;
     e->stopped = true;
+    e->position = e->size;
+}
+
+void VM_ReleaseLeftItems(VMExec* e, int32_t offset, int drop, uint8_t* sp)
+{
+    uint8_t* const base = reinterpret_cast<uint8_t*>(e->frame);
+    if (sp && sp >= base) return;
+    std::vector<uint8_t> items;
+    if (!VM_StackItemsAt(e->words, offset, &items) || items.size() < size_t(drop)) return;
+    items.resize(items.size() - size_t(drop));
+    size_t bytes = 0;
+    for (uint8_t item : items)
+        bytes += VM_StackItemBytes(item);
+    if (!sp) sp = base - bytes;
+    if (bytes != size_t(base - sp)) return;
+    for (size_t i = items.size(); i-- > 0;)
+    {
+        switch (items[i])
+        {
+        case VM_ITEM_STRING:
+            VM_ReleaseString(sp);
+            break;
+        case VM_ITEM_VALUE:
+            VM_ReleaseValueItem(sp);
+            break;
+        case VM_ITEM_WITH:
+            VM_WithEnd(reinterpret_cast<WithIterator*>(sp), &e->self, &e->other);
+            break;
+        default:
+            break;
+        }
+        sp += VM_StackItemBytes(items[i]);
+    }
 }
 
 void VM_Shutdown() {}

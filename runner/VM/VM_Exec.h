@@ -91,7 +91,11 @@ struct VMExec
     VMHandler* handlers = nullptr;
     int32_t* positions = nullptr;
     bool debugLoop = false;
-    bool stopped = false; // ended by exit, or by a fatal error while errors were suppressed: no result
+    bool stopped = false; // ended by exit, or halted: no result
+    // Halted before its end: 1 between instructions (by the instruction budget; haltPosition is where it would have
+    // gone on), 2 inside an instruction (a fatal error while errors are suppressed).
+    int8_t halt = 0;
+    int32_t haltPosition = 0;
 };
 
 // The innermost run (null outside the interpreter).
@@ -125,8 +129,13 @@ bool VM_UnwindToHandler();
 void VM_TryHook(int32_t catchOffset, int32_t finallyOffset);
 void VM_TryUnhook();
 void VM_FinishCatch();
-// Ends a run after a fatal error while errors are suppressed.
+// Ends a run after a fatal error while errors are suppressed: the run halts when the instruction returns, and every
+// call it holds is left (locals, try records, arguments and the items the check knows of are released).
 void VM_StopRun(VMExec* exec);
+// Releases the items between sp and the running call's frame record, as the check found them before the instruction
+// at `offset` less the top `drop` of them; nothing when they do not fill that space exactly (a null sp: they end at
+// the frame record, wherever they begin).
+void VM_ReleaseLeftItems(VMExec* exec, int32_t offset, int drop, uint8_t* sp);
 void VM_Shutdown();
 
 // What the rest of the runtime reads of the running interpreted code.

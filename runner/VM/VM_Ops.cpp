@@ -963,6 +963,12 @@ uint8_t* Return(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     const uint32_t type = VM_Type1(word);
     RValue value;
     if (type != VM_SHORT) sp = VM_PopAsValue(sp, type, false, &value);
+    if (sp < reinterpret_cast<uint8_t*>(e->frame))
+    {
+        // Items left under the returned one (a return from inside a with body) go with the call.
+        VM_ReleaseLeftItems(e, e->current, type != VM_SHORT ? 1 : 0, sp);
+        sp = reinterpret_cast<uint8_t*>(e->frame);
+    }
     if (e->depth == 0)
     {
         sp -= 16;
@@ -978,9 +984,14 @@ uint8_t* Return(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 
 uint8_t* Exit(uint32_t, uint8_t* sp, const uint32_t*, VMExec* e)
 {
+    if (sp < reinterpret_cast<uint8_t*>(e->frame))
+    {
+        VM_ReleaseLeftItems(e, e->current, 0, sp);
+        sp = reinterpret_cast<uint8_t*>(e->frame);
+    }
     if (e->depth == 0)
     {
-        // The run ends without a result, whatever items are left on its stack.
+        // The run ends without a result.
         e->position = e->size;
         e->stopped = true;
         return sp;
@@ -1450,6 +1461,15 @@ std::string VM_CheckFunctionId(int32_t id, int32_t argc)
         return "call of extension function " + std::to_string(id - FUNCTION_ID_EXTENSION_BASE) +
                ", which does not exist";
     return "";
+}
+
+void VM_ReleaseValueItem(uint8_t* at)
+{
+    RValue* v = reinterpret_cast<RValue*>(at);
+    if (v->kind == kElementRef)
+        ReleaseElementRef(v);
+    else
+        v->Free();
 }
 
 void VM_ForgetArrays()

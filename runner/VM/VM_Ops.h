@@ -25,6 +25,8 @@ inline void VM_PushI32(uint8_t*& sp, int32_t v)
 void VM_Jump(VMExec* exec, int32_t position);
 // Releases the string record of a raw string item.
 void VM_ReleaseString(uint8_t* at);
+// Releases a value item (a reference to an array element lets its array go).
+void VM_ReleaseValueItem(uint8_t* at);
 // Takes the top item of a type as a value (a string item's record moves into it); returns the new stack position.
 uint8_t* VM_PopAsValue(uint8_t* sp, uint32_t type, bool int64AsNumber, RValue* out);
 // The handler of a conversion, arithmetic, logic or comparison instruction.

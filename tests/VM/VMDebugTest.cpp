@@ -5,6 +5,7 @@
 #include "Buffer/IBuffer.h"
 #include "VM/Code_VM.h"
 #include "Debug/Debug_Link.h"
+#include "Run/Run_Main.h"
 #include "VM/VM_Debug.h"
 
 #include <cstring>
@@ -41,9 +42,12 @@ class DebugTest : public ProgramTest
         };
         Debug_ResetBreakpoints();
         g_DebugStep = DebugStepState{};
+        // Breakpoint conditions are read in games of the version-2 engine.
+        g_LoadedGame.firstPass.header.runtimeMajor = 2;
     }
     void TearDown() override
     {
+        g_LoadedGame.firstPass.header.runtimeMajor = 0;
         Debug_DisarmBreakpoints();
         Debug_ResetBreakpoints();
         g_DebugStep = DebugStepState{};
@@ -159,6 +163,12 @@ TEST_F(DebugTest, ConditionsDecideTheStop)
         m_debugger.waits = 0;
         EXPECT_EQ(Run(code).val, 3);
         EXPECT_EQ(m_debugger.waits, c.waits);
+        // A game of the older engine stops at a breakpoint whatever its condition says.
+        g_LoadedGame.firstPass.header.runtimeMajor = 1;
+        m_debugger.waits = 0;
+        EXPECT_EQ(Run(code).val, 3);
+        EXPECT_EQ(m_debugger.waits, 1);
+        g_LoadedGame.firstPass.header.runtimeMajor = 2;
     }
 }
 

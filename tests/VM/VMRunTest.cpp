@@ -2,6 +2,7 @@
 // exceptions crossing interpreted code.
 #include "VMProgram.h"
 
+#include "Run/Run_Binding.h"
 #include "Run/Run_Error.h"
 #include "support/ConsoleLines.h"
 
@@ -378,4 +379,103 @@ TEST_F(RunTest, BadReferenceSwitchAndInstructionTrace)
     g_VMTraceInstructions = false;
     EXPECT_EQ(std::count(lines.text.begin(), lines.text.end(), '\n'), 5) << lines.text;
     EXPECT_EQ(lines.text.rfind("sum 000000 ", 0), 0u) << lines.text;
+}
+
+namespace
+{
+
+// How a run ends early in the table below.
+enum class Ending
+{
+    Normal,    // runs to its end
+    Budget,    // the instruction budget halts it between instructions
+    Fatal,     // a fatal error while errors are suppressed halts it inside an instruction
+    Exception, // a script exception leaves the interpreter
+};
+
+struct LeftCase
+{
+    const char* name;
+    const char* holder; // a script called with the text as its argument
+    const char* main;   // called with the text as argument0
+    Ending ending;
+};
+
+// Each program holds copies of one text on its stack, in its calls' arguments and under the values it returns when
+// it ends; afterwards only the caller's reference is left.
+const LeftCase kLeft[] = {
+    {"budget inside a call", "push.v arg.argument0\ntop:\nb top",
+     "push.v arg.argument0\npush.v arg.argument0\ncall.i holder 1\nret.v", Ending::Budget},
+    {"fatal inside a call", "push.i 1\npush.i 0\ndiv.i.i\npopz.i\nexit.i",
+     "push.v arg.argument0\npush.v arg.argument0\ncall.i holder 1\nret.v", Ending::Fatal},
+    {"exception from a built-in inside a call", "push.v arg.argument0\npush.d 5\nconv.d.v\ncall.i @@throw@@ 1\nret.v",
+     "push.v arg.argument0\npush.v arg.argument0\ncall.i holder 1\nret.v", Ending::Exception},
+    {"items under a return", "push.v arg.argument0\npush.d 1\nconv.d.v\nret.v",
+     "push.v arg.argument0\npush.v arg.argument0\ncall.i holder 1\npopz.v\npush.v arg.argument0\npush.e 1\nret.i",
+     Ending::Normal},
+    {"items under an exit", "push.v arg.argument0\nexit.i",
+     "push.v arg.argument0\npush.v arg.argument0\ncall.i holder 1\npopz.v\nexit.i", Ending::Normal},
+    {"items under the value left at the end", "push.v arg.argument0\npush.v arg.argument0",
+     "push.v arg.argument0\ncall.i holder 1\npopz.v\npush.v arg.argument0\npush.v arg.argument0", Ending::Normal},
+};
+
+TEST_F(RunTest, ARunThatEndsLeavesNothingOnItsStack)
+{
+    for (const LeftCase& c : kLeft)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Script("holder", c.holder, 1);
+        const int32_t main = Code("main", c.main, 1);
+        ASSERT_EQ(Load(), "");
+        RValue text;
+        text.InitString("held");
+        RefString* record = text.pRefString;
+        ASSERT_EQ(record->m_refCount, 1);
+        RValue* args[] = {&text};
+        RValue result;
+        if (c.ending == Ending::Budget) VM_SetInstructionBudget(1000);
+        if (c.ending == Ending::Fatal) g_ErrorSuppressed = true;
+        // Reported errors become script exceptions, as once a game's names are loaded.
+        auto previous =
+            Error_SetHandler([](const char* message) { QoPWLException_Throw(message, message, "", 0, nullptr, 0); });
+        bool thrown = false;
+        try
+        {
+            VM_ExecCode(CodeObject(main), nullptr, nullptr, &result, nullptr, 1, args);
+        }
+        catch (const QoPWLException&)
+        {
+            thrown = true;
+        }
+        Error_SetHandler(previous);
+        g_ErrorSuppressed = false;
+        g_ExceptionPending = false;
+        VM_SetInstructionBudget(0);
+        EXPECT_EQ(thrown, c.ending == Ending::Exception);
+        EXPECT_EQ(g_pCurrentVMExec, nullptr);
+        result.Free();
+        EXPECT_EQ(record->m_refCount, 1);
+        text.Free();
+    }
+}
+
+} // namespace
+
+// The decoded tables belong to the game's code: its end frees them, and code prepared before is checked and decoded
+// again when it runs over newly loaded code.
+TEST_F(RunTest, DecodedTablesGoWithTheGamesCode)
+{
+    const int32_t code = Code("nine", "push.d 9\nconv.d.v\nret.v");
+    ASSERT_EQ(Load(), "");
+    EXPECT_EQ(Number(Run(code)), 9);
+    EXPECT_GT(VM_RegistryCount(), 0);
+    Binding_Reset();
+    EXPECT_FALSE(VM_HasCodeImage());
+    EXPECT_EQ(VM_RegistryCount(), 0);
+    VM_SetCodeImage(VM_MakeCodeImage(m_bytes.data(), m_bytes.size(), m_first.container.Find(DataTag("CODE")), true,
+                                     m_first.strings));
+    EXPECT_EQ(Number(Run(code)), 9);
+    EXPECT_EQ(VM_RegistryCount(), 1);
 }
