@@ -359,7 +359,7 @@ void Error_Fatal(VMExec* exec, const char* format, ...)
     g_ErrorFlag = true;
     if (g_ErrorSuppressed)
     {
-        // The stopped run ends: its position at the end of its code, no calls left.
+        // The run halts when the instruction returns: its loop ends and leaves the calls it holds.
         VM_StopRun(exec);
         return;
     }

@@ -104,7 +104,9 @@ extern VMExec* g_pCurrentVMExec;
 extern int64_t g_VMRunCount;
 extern int64_t g_VMReturnCount;
 // The interpreter stack may not grow past this many bytes; past it the run stops with "Stack overflow detected".
-inline constexpr int32_t VM_STACK_LIMIT = 64 * 1024 * 1024;
+// Each growth adds 16 KB and copies the whole block, so the cap also bounds the copying an endless recursion costs
+// (about 2 GB at 8 MB); 8 MB holds some 40,000 nested calls.
+inline constexpr int32_t VM_STACK_LIMIT = 8 * 1024 * 1024;
 // Native stack that must be left when a nested run starts (built-ins calling scripts calling built-ins ...).
 inline constexpr size_t VM_NATIVE_HEADROOM = 256 * 1024;
 

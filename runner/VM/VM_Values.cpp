@@ -851,6 +851,40 @@ uint8_t* Convert(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     {
         RValue v;
         sp = VM_PopAsValue(sp, VM_VALUE, false, &v);
+        // The value's kind first: what no conversion takes stops here.
+        const char* refused = nullptr;
+        switch (v.Kind())
+        {
+        case ValueKind::Real:
+        case ValueKind::Bool:
+        case ValueKind::String:
+        case ValueKind::Int32:
+        case ValueKind::Ref:
+        case ValueKind::Ptr:
+        case ValueKind::Object:
+        case ValueKind::Int64:
+            break;
+        case ValueKind::Undefined:
+        case ValueKind::Null:
+            if (to != VM_BOOL) refused = "DoConv :1: illegal undefined/null use";
+            break;
+        case ValueKind::Array:
+            refused = "DoConv :1: illegal array use";
+            break;
+        case ValueKind::Unset:
+            refused = "DoConv :1: Could not find variable";
+            break;
+        default:
+            refused = "DoConv :1: Malformed variable";
+            break;
+        }
+        if (refused)
+        {
+            v.Free();
+            Error_Fatal(e, "%s", refused);
+            StoreRaw(sp, to, 0, 0, to == VM_STRING ? NewText("") : nullptr);
+            return sp;
+        }
         RValue arg[1];
         std::memcpy(static_cast<void*>(arg), &v, 16);
         switch (to)

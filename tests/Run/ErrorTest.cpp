@@ -355,7 +355,7 @@ TEST_F(ErrorReportTest, FatalErrorsEndTheProcessWithStatusOne)
 {
     EXPECT_EXIT(Error_Fatal(nullptr, "bad opcode %d", 42), testing::ExitedWithCode(1), "bad opcode 42");
 
-    // Suppressed: the running code is stopped and the process goes on.
+    // Suppressed: the running code halts (its run loop leaves the calls it holds) and the process goes on.
     VMExec exec;
     exec.size = 64;
     exec.position = 8;
@@ -364,7 +364,8 @@ TEST_F(ErrorReportTest, FatalErrorsEndTheProcessWithStatusOne)
     Error_Fatal(&exec, "bad opcode %d", 42);
     g_ErrorSuppressed = false;
     EXPECT_EQ(exec.position, 64);
-    EXPECT_EQ(exec.depth, 0);
+    EXPECT_EQ(exec.halt, 2);
+    EXPECT_TRUE(exec.stopped);
     EXPECT_TRUE(g_ErrorFlag);
     EXPECT_EQ(Error_LastText(), "");
 }
