@@ -209,7 +209,8 @@ struct Interpreted
         writer = std::make_unique<gamedata::GameDataWriter>(15);
         writer->header.gameName = "bench";
         gamedata::Assembler a(*writer);
-        fib = a.AddCode("pwl_Script_fib", kFib, 0, 1);
+        // fib declares no local variables: its entry carries the flag (bit 2) that calls of it need no locals struct.
+        fib = a.AddCode("pwl_Script_fib", kFib, 0, 1 | (4 << 13));
         writer->AddScript("fib", fib);
         loop = a.AddCode("loop", kLoop, 0, 1);
         step = a.AddCode("step", kStep);

@@ -17,7 +17,6 @@
 namespace
 {
 
-constexpr uint32_t kOperandSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr uint32_t kStackSize[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
 
 VMCodeImage g_image;
@@ -819,11 +818,6 @@ EntryView ReadEntry(int32_t index)
 }
 
 } // namespace
-
-uint32_t VM_OperandSize(uint32_t type)
-{
-    return kOperandSize[type & 15];
-}
 
 uint32_t VM_StackSize(uint32_t type)
 {

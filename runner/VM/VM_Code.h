@@ -59,7 +59,11 @@ inline int32_t VM_BranchBytes(uint32_t word)
     return (int32_t(word << 9) >> 9) * 4;
 }
 // Size of the operand that follows an instruction of this first type when bit 30 is set.
-uint32_t VM_OperandSize(uint32_t type);
+inline uint32_t VM_OperandSize(uint32_t type)
+{
+    constexpr uint8_t sizes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    return sizes[type & 15];
+}
 // Size of an item of this type on the interpreter stack.
 uint32_t VM_StackSize(uint32_t type);
 // Length in bytes of the instruction that begins with this word.

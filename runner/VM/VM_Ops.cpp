@@ -667,6 +667,65 @@ uint8_t* PopVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec
     return sp;
 }
 
+// A number (or bool, int32, int64) in a slot: copied as it is, as the general read would.
+bool IsPlainNumber(const RValue* slot)
+{
+    switch (slot->Kind())
+    {
+    case ValueKind::Real:
+    case ValueKind::Bool:
+    case ValueKind::Int32:
+    case ValueKind::Int64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// push.v of a local variable without an index: the common read of a local (anything but a number in the slot
+// goes the general way, with its messages).
+uint8_t* PushLocalFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    if (e->locals)
+        if (RValue* slot = e->locals->FindMember(int32_t(*operand & VARREF_ID_MASK)); slot && IsPlainNumber(slot))
+        {
+            sp -= 16;
+            std::memcpy(sp, slot, 16);
+            return sp;
+        }
+    return PushVariable(word, sp, operand, e);
+}
+
+// push.v of a variable of self without an index: self's own number (its prototype and statics are the general way's).
+uint8_t* PushSelfFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    const int32_t id = int32_t(*operand & VARREF_ID_MASK);
+    if (QoObjectBase* self = e->self)
+    {
+        RValue* slot = self->m_yyvars && id < self->m_fixedCapacity ? &self->m_yyvars[id] : self->FindMember(id);
+        if (slot && IsPlainNumber(slot))
+        {
+            sp -= 16;
+            std::memcpy(sp, slot, 16);
+            return sp;
+        }
+    }
+    return PushVariable(word, sp, operand, e);
+}
+
+// push.v of argumentN without an index: the running call's argument when it holds a number.
+uint8_t* PushArgumentFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    const int32_t n = int32_t(*operand & VARREF_ID_MASK) - FirstArgumentId() - 2;
+    if (n >= 0 && n < e->argc && IsPlainNumber(&e->args[n]))
+    {
+        sp -= 16;
+        std::memcpy(sp, &e->args[n], 16);
+        return sp;
+    }
+    return PushVariable(word, sp, operand, e);
+}
+
 // pop.v.v into a local, with the operand: the common store of a local variable.
 uint8_t* PopLocalFast(uint32_t, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
@@ -1372,6 +1431,18 @@ VMHandler VM_SelectHandler(const uint32_t* at, bool withValue)
     case OP_PUSH:
         switch (t1)
         {
+        case VM_VALUE:
+        {
+            // Variables named in the instruction, without an index: locals, and self's own variables.
+            const uint32_t ref = at[1];
+            if (!(ref & VARREF_KIND_IN_FIELD) || (ref & VARREF_INSTANCE_NUMBER) || VM_RefPopsIndex(ref))
+                return &PushVariable;
+            if (VM_Field(word) == KIND_LOCAL) return &PushLocalFast;
+            if (VM_Field(word) == KIND_ARGUMENT && int32_t(ref & VARREF_ID_MASK) >= FirstArgumentId() + 2)
+                return &PushArgumentFast;
+            if (VM_Field(word) == KIND_SELF && int32_t(ref & VARREF_ID_MASK) >= VARIABLE_ID_BASE) return &PushSelfFast;
+            return &PushVariable;
+        }
         case VM_DOUBLE:
         case VM_INT64:
             return &PushDouble;
@@ -1439,6 +1510,42 @@ VMHandler VM_SelectHandler(const uint32_t* at, bool withValue)
     default:
         return VM_SelectValueHandler(word);
     }
+}
+
+VMHandler VM_GeneralHandler(const uint32_t* at)
+{
+    const uint32_t word = *at;
+    switch (VM_Opcode(word))
+    {
+    case OP_PUSH:
+        if (VM_Type1(word) == VM_VALUE) return &PushVariable;
+        break;
+    case OP_POP:
+        if (VM_Type1(word) != VM_SHORT) return &PopVariable;
+        break;
+    case OP_CALL:
+        if (VM_Type1(word) == VM_INT32) return &CallGeneral;
+        break;
+    case OP_CONV:
+    case OP_MUL:
+    case OP_DIV:
+    case OP_REM:
+    case OP_MOD:
+    case OP_ADD:
+    case OP_SUB:
+    case OP_AND:
+    case OP_OR:
+    case OP_XOR:
+    case OP_NEG:
+    case OP_NOT:
+    case OP_SHL:
+    case OP_SHR:
+    case OP_SET:
+        return VM_GeneralValueHandler(word);
+    default:
+        break;
+    }
+    return VM_SelectHandler(at, false);
 }
 
 std::string VM_CheckFunctionId(int32_t id, int32_t argc)

@@ -29,8 +29,11 @@ void VM_ReleaseString(uint8_t* at);
 void VM_ReleaseValueItem(uint8_t* at);
 // Takes the top item of a type as a value (a string item's record moves into it); returns the new stack position.
 uint8_t* VM_PopAsValue(uint8_t* sp, uint32_t type, bool int64AsNumber, RValue* out);
-// The handler of a conversion, arithmetic, logic or comparison instruction.
+// The handler of a conversion, arithmetic, logic or comparison instruction (a fast form where there is one).
 VMHandler VM_SelectValueHandler(uint32_t word);
+// The general handler of an instruction, never a fast form (tests hold the fast forms to it).
+VMHandler VM_GeneralValueHandler(uint32_t word);
+VMHandler VM_GeneralHandler(const uint32_t* at);
 // The stack position and count of the arguments of the built-in now running (the try hook measures from them).
 void VM_SetBuiltinArgs(uint8_t* args, int32_t argc);
 // Grows the stack by one step whatever room is left.

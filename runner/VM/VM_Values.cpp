@@ -1222,14 +1222,148 @@ uint8_t* IntToValue(uint32_t, uint8_t* sp, const uint32_t*, VMExec*)
     return sp;
 }
 
+// ---- Fast forms of value operands ----
+
+// Both value operands on top are numbers: what the general handlers do with them, without reducing each first.
+// Any other pair goes the general way.
+bool BothNumbers(const uint8_t* sp)
+{
+    const RValue* v = reinterpret_cast<const RValue*>(sp);
+    return (v[0].kind & KIND_MASK) == uint32_t(ValueKind::Real) && (v[1].kind & KIND_MASK) == uint32_t(ValueKind::Real);
+}
+
+template <uint8_t OP> uint8_t* NumbersBinary(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    if (!BothNumbers(sp)) return Binary(word, sp, operand, e);
+    const RValue* v = reinterpret_cast<const RValue*>(sp);
+    const double right = v[0].val, left = v[1].val;
+    double d;
+    switch (OP)
+    {
+    case OP_ADD:
+        d = left + right;
+        break;
+    case OP_SUB:
+        d = left - right;
+        break;
+    case OP_MUL:
+        d = left * right;
+        break;
+    case OP_DIV:
+        d = left / right;
+        break;
+    default: // OP_MOD
+        if (std::fabs(right) < 1e-10) return Binary(word, sp, operand, e);
+        d = std::fmod(left, right);
+        break;
+    }
+    sp += 16;
+    RValue* out = reinterpret_cast<RValue*>(sp);
+    out->val = d;
+    out->flags = 0;
+    out->kind = KindWord(ValueKind::Real);
+    return sp;
+}
+
+template <uint32_t KIND> uint8_t* NumbersCompare(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    if (!BothNumbers(sp)) return Compare(word, sp, operand, e);
+    const RValue* v = reinterpret_cast<const RValue*>(sp);
+    const double right = v[0].val, left = v[1].val;
+    const double d = (std::isinf(left) && left == right) ? 0.0 : left - right;
+    const double eps = g_MathEpsilon;
+    bool result;
+    switch (KIND)
+    {
+    case 1:
+        result = d < -eps;
+        break;
+    case 2:
+        result = d <= eps;
+        break;
+    case 3:
+        result = std::fabs(d) <= eps;
+        break;
+    case 4:
+        result = !(std::fabs(d) <= eps);
+        break;
+    case 5:
+        result = d >= -eps;
+        break;
+    default:
+        result = d > eps;
+        break;
+    }
+    sp += 32;
+    VM_PushI32(sp, result ? 1 : 0);
+    return sp;
+}
+
+VMHandler NumbersForm(uint32_t word)
+{
+    if (VM_Type1(word) != VM_VALUE || VM_Type2(word) != VM_VALUE) return nullptr;
+    const uint32_t mode = (word >> 8) & 0xF;
+    switch (VM_Opcode(word))
+    {
+    case OP_ADD:
+        return mode ? nullptr : &NumbersBinary<OP_ADD>;
+    case OP_SUB:
+        return mode ? nullptr : &NumbersBinary<OP_SUB>;
+    case OP_MUL:
+        return mode ? nullptr : &NumbersBinary<OP_MUL>;
+    case OP_DIV:
+        return mode ? nullptr : &NumbersBinary<OP_DIV>;
+    case OP_MOD:
+        return mode ? nullptr : &NumbersBinary<OP_MOD>;
+    case OP_SET:
+        switch (mode)
+        {
+        case 1:
+            return &NumbersCompare<1>;
+        case 2:
+            return &NumbersCompare<2>;
+        case 3:
+            return &NumbersCompare<3>;
+        case 4:
+            return &NumbersCompare<4>;
+        case 5:
+            return &NumbersCompare<5>;
+        case 6:
+            return &NumbersCompare<6>;
+        default:
+            return nullptr;
+        }
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 VMHandler VM_SelectValueHandler(uint32_t word)
 {
+    if (VMHandler fast = NumbersForm(word)) return fast;
     switch (VM_Opcode(word))
     {
     case OP_CONV:
         if (!(word & 0xF00) && ((word >> 16) & 0xFF) == 0x52) return &IntToValue;
+        return &Convert;
+    case OP_NEG:
+    case OP_NOT:
+        return &Unary;
+    case OP_SET:
+        return &Compare;
+    default:
+        return &Binary;
+    }
+}
+
+// The general handler of a value instruction (the fast forms' own behaviour is checked against it).
+VMHandler VM_GeneralValueHandler(uint32_t word)
+{
+    switch (VM_Opcode(word))
+    {
+    case OP_CONV:
         return &Convert;
     case OP_NEG:
     case OP_NOT:

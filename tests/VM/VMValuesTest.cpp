@@ -5,7 +5,10 @@
 #include "Value/Code_Operators.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -181,6 +184,57 @@ TEST_F(ValuesTest, InterpreterOnlyComparisonRules)
     RValue inf =
         RunOne("push.d 1\npush.d 0\ndiv.d.d\npush.d 1\npush.d 0\ndiv.d.d\nset.d.d eq\nconv.b.i\nconv.i.v\nret.v");
     EXPECT_EQ(inf.val, 1);
+}
+
+} // namespace
+
+namespace
+{
+
+// The fast forms of value instructions give what the general handlers give, bit for bit, for number pairs (where
+// they act) and for every other pair (which they hand on).
+TEST(ValueFastForms, MatchTheGeneralHandlers)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double numbers[] = {0.0, -0.0, 1.0, -7.5, 2.0, 1e-11, 0.1 + 0.2, 0.3, inf, -inf, nan, 1e300};
+    // op byte << 24 | value types | mode or comparison kind
+    std::vector<uint32_t> words;
+    for (uint32_t op : {OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD})
+        words.push_back(op << 24 | 0x550000u);
+    for (uint32_t kind = 1; kind <= 6; ++kind)
+        words.push_back(uint32_t(OP_SET) << 24 | 0x550000u | kind << 8);
+    auto run = [](VMHandler handler, uint32_t word, const RValue& left, const RValue& right)
+    {
+        alignas(16) uint8_t stack[64] = {};
+        uint8_t* sp = stack + 32;
+        std::memcpy(sp + 16, &left, 16);
+        std::memcpy(sp, &right, 16);
+        VMExec e;
+        uint8_t* end = handler(word, sp, nullptr, &e);
+        return std::vector<uint8_t>(end, stack + 64);
+    };
+    for (uint32_t word : words)
+    {
+        VMHandler fast = VM_SelectValueHandler(word), general = VM_GeneralValueHandler(word);
+        ASSERT_NE(fast, general) << std::hex << word;
+        for (double l : numbers)
+            for (double r : numbers)
+            {
+                if (VM_Opcode(word) == OP_MOD && std::fabs(r) < 1e-10) continue; // a fatal error either way
+                SCOPED_TRACE(testing::Message() << std::hex << word << std::dec << " " << l << " " << r);
+                EXPECT_EQ(run(fast, word, RValue(l), RValue(r)), run(general, word, RValue(l), RValue(r)));
+            }
+        // Pairs that are not two numbers go the general way.
+        RValue integer;
+        integer.v64 = 0;
+        integer.v32 = 3;
+        integer.kind = KindWord(ValueKind::Int32);
+        for (const auto& [l, r] : {std::pair{integer, RValue(2.0)}, std::pair{RValue(2.0), integer}})
+        {
+            SCOPED_TRACE(testing::Message() << std::hex << word);
+            EXPECT_EQ(run(fast, word, l, r), run(general, word, l, r));
+        }
+    }
 }
 
 } // namespace
