@@ -95,6 +95,9 @@ const Fault kFaults[] = {
     {"push.i 100077\nconv.i.v\n.word 0xD9020001 499999\npopz.v\nexit.i", nullptr, "call to non-existent script"},
     // The interpreter's stack is capped: endless recursion stops there.
     {"call.i deep 0\npopz.v\nexit.i", "call.i deep 0\nret.v", "Stack overflow detected - pwl_Script_deep"},
+    // Runs nested through a built-in are bounded by the native stack's headroom.
+    {"call.i deep 0\npopz.v\nexit.i", "push.i 100000\nconv.i.v\ncall.i script_execute 1\nret.v",
+     "Stack overflow detected - pwl_Script_deep"},
 };
 
 class ByteCodeStart : public ::testing::Test

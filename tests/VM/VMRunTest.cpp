@@ -479,3 +479,15 @@ TEST_F(RunTest, DecodedTablesGoWithTheGamesCode)
     EXPECT_EQ(Number(Run(code)), 9);
     EXPECT_EQ(VM_RegistryCount(), 1);
 }
+
+// Code that declares the most arguments an entry can (8,191): every one has its place in the run's first block, and
+// those not passed read as undefined.
+TEST_F(RunTest, EveryDeclaredArgumentFitsTheFirstBlock)
+{
+    const int32_t code =
+        Code("many", "push.i 8190\npush.v arg.argument[]\nbreak -10\nconv.b.i\nconv.i.v\nret.v", 0x1FFF);
+    ASSERT_EQ(Load(), "");
+    EXPECT_EQ(CodeObject(code)->m_argumentCount, 8191);
+    RValue first(5.0);
+    EXPECT_EQ(Number(Run(code, nullptr, {&first})), 1);
+}
