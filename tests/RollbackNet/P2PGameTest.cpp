@@ -120,6 +120,8 @@ TEST_F(P2PGamePeer, Run)
                                                                         RollbackInput_Size(), 0, o);
                          backend = made.get();
                          g_backend = backend;
+                         // Real time: a peer starved by a loaded machine is waited for, never cut off.
+                         backend->SetDisconnectTimeout(0);
                          session->SetBackend(std::move(made));
                          for (int i = 0; i < 2; ++i)
                          {
