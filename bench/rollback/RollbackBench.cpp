@@ -32,13 +32,15 @@ struct World
         Instance_InstallHooks();
         object = Object_Add();
         Object_Get(object)->flags |= OBJECT_FLAG_MANAGED;
-        for (int32_t v = 0; v < 16; ++v) Variable_PlaceName(v, ("v" + std::to_string(v)).c_str());
+        for (int32_t v = 0; v < 16; ++v)
+            Variable_PlaceName(v, ("v" + std::to_string(v)).c_str());
         room = new CRoom();
         Room_Current = room;
         for (int32_t k = 0; k < n; ++k)
         {
             CInstance* i = room->CreateInstanceAtDepth(float(k % 640), float(k / 640 % 480), 0, object);
-            for (int32_t v = 0; v < 16; ++v) i->FindOrCreateMember(VARIABLE_ID_BASE + v)->SetReal(k * 16 + v);
+            for (int32_t v = 0; v < 16; ++v)
+                i->FindOrCreateMember(VARIABLE_ID_BASE + v)->SetReal(k * 16 + v);
         }
     }
     ~World()
