@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<int32_t> ids;
     for (int i = 0; i < count; ++i)
         ids.push_back(100001 + i);
-    Rollback::ParsedState state;
+    static Rollback::ParsedState state; // reused, as the engine reuses its parse between rollbacks
     std::string why;
     if (Rollback::State_Parse(data + 1, size - 1, inputBytes, ids, &state, &why))
     {

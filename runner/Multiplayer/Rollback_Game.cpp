@@ -554,7 +554,7 @@ bool Rollback_LoadState(const uint8_t* state, size_t length, const uint8_t* idBy
         if (why) *why = "the instance list does not read";
         return false;
     }
-    Rollback::ParsedState parsed;
+    static Rollback::ParsedState parsed; // its storage serves every rollback
     std::string reason;
     if (!Rollback::State_Parse(state, length, RollbackInput_AllPrevious().size(), ids, &parsed, &reason))
     {

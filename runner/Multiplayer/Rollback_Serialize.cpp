@@ -385,6 +385,7 @@ bool Parser::Vars(ParsedVars* vars, int depth)
     int32_t last = INT32_MIN;
     for (auto& [id, value] : *vars)
     {
+        value = ParsedValue();
         if (!Get(&id)) return false;
         if (!VariableIdKnown(id)) return Fail("variable " + std::to_string(id) + " is not one of the game's");
         if (id <= last) return Fail("variables out of order");
@@ -600,6 +601,7 @@ bool Parser::Value(ParsedValue* v, int depth)
 
 bool Parser::Instance(ParsedInstance* r)
 {
+    r->hasPath = false;
     Get(&r->flags);
     Get(&r->objectIndex);
     Get(&r->spriteIndex);
@@ -657,7 +659,10 @@ bool State_ParseIdList(const uint8_t* data, size_t length, std::vector<int32_t>*
 bool State_Parse(const uint8_t* data, size_t length, size_t inputBytes, const std::vector<int32_t>& mapping,
                  ParsedState* out, std::string* why)
 {
-    *out = ParsedState();
+    // The records' storage is kept from an earlier parse into the same state (a rollback reads one every time).
+    out->frame = 0;
+    out->objects.clear();
+    out->inputs.clear();
     Parser p(data, length, &mapping, &out->objects);
     int32_t n = 0;
     p.Get(&out->frame);
