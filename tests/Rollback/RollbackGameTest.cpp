@@ -18,6 +18,8 @@
 #include "Multiplayer/Rollback_Serialize.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_Window.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Keys.h"
 #include "Support/Support_Random.h"
@@ -709,6 +711,59 @@ TEST_F(RollbackGame, PersistentReferencesOutsideTheStateAreReported)
     EXPECT_EQ(count, 2u) << m_lines.text;
     EXPECT_NE(m_lines.text.find(warning + "target'"), std::string::npos);
     EXPECT_NE(m_lines.text.find(warning + "inner'"), std::string::npos);
+}
+
+} // namespace
+
+namespace
+{
+
+// A room change asked for during a simulated frame waits for the session's sync on frame, then the players are made
+// again in the new room and hear the start event with first_start false; a time sync holds the frames back.
+TEST_F(RollbackGame, RoomChangesSynchroniseAndTimeSyncWaits)
+{
+    int32_t walker = -1;
+    FixtureGame game;
+    MakeGame(game, 0, &walker);
+    gamedata::RoomDesc second{.name = "second"};
+    second.layers.push_back(gamedata::LayerDesc{.name = std::string("Instances"), .id = 9, .type = 2});
+    const int32_t secondRoom = game.Room(second);
+    SyncTestGame(this, false, walker);
+    static bool asked = false;
+    asked = false;
+    game::On("Walker", kStep,
+             [secondRoom](CInstance* self, const EventRecord&)
+             {
+                 if (!self->GetMemberByName("player_id")) return;
+                 PlayerStep(self, false);
+                 if (!asked && g_Rollback.currentFrame == 20)
+                 {
+                     asked = true;
+                     g_RunState.newRoom = secondRoom;
+                 }
+             });
+    ASSERT_TRUE(Begin(game));
+    Frames(40);
+    EXPECT_NE(m_lines.text.find("Success sync_on_frame: 20, change room to " + std::to_string(secondRoom) + ".\n"),
+              std::string::npos)
+        << m_lines.text.substr(0, 3000);
+    EXPECT_EQ(Run_CurrentRoomIndex(), secondRoom);
+    ASSERT_EQ(Managed().size(), 2u) << "the players are made again in the new room";
+    ASSERT_NE(g_Rollback.eventParam, nullptr);
+    EXPECT_FALSE(g_Rollback.eventParam->GetMemberByName("first_start")->ToBool());
+    auto* backend = dynamic_cast<Rollback::SyncTestBackend*>(Rollback_Session()->GetBackend());
+    EXPECT_EQ(backend->Mismatches(), 0);
+
+    // Three frames ahead at the room's speed: the next steps run no frame until the wait is over.
+    Rollback::SessionEvent wait;
+    wait.code = 1005;
+    wait.u.timeSync.framesAhead = 3;
+    Rollback_Listener()->OnEvent(wait);
+    const int64_t before = g_Rollback.currentFrame;
+    Frames(1);
+    EXPECT_EQ(g_Rollback.currentFrame, before);
+    Frames(10);
+    EXPECT_GT(g_Rollback.currentFrame, before);
 }
 
 } // namespace
