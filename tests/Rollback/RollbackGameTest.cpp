@@ -18,6 +18,7 @@
 #include "Multiplayer/Rollback_Serialize.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_CommandLine.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 #include "Sequence/Sequence_Curves.h"
@@ -557,6 +558,11 @@ TEST_F(RollbackGame, BuiltinsAnswerAsTheirTableSays)
     ASSERT_TRUE(
         Variable_GetBuiltin(nullptr, Variable_FindBuiltin("rollback_confirmed_frame"), ARRAY_INDEX_NONE, &confirmed));
     EXPECT_EQ(confirmed.ToReal(), -1);
+    g_CommandLine.parameters.push_back("api_env=games.example");
+    ScopedValue server;
+    ASSERT_TRUE(Variable_GetBuiltin(nullptr, Variable_FindBuiltin("rollback_api_server"), ARRAY_INDEX_NONE, &server));
+    EXPECT_EQ(server.Text(), "https://games.example");
+    g_CommandLine.parameters.pop_back();
     const Case before[] = {
         {"rollback_get_input",
          {},
