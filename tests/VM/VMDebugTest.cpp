@@ -7,6 +7,9 @@
 #include "Debug/Debug_Link.h"
 #include "Run/Run_Main.h"
 #include "VM/VM_Debug.h"
+#include "Instance/Instance.h"
+#include "Support/DS_Grid.h"
+#include "Support/DS_List.h"
 
 #include <cstring>
 #include <list>
@@ -367,6 +370,119 @@ TEST_F(DebugTest, CallStackReplyListsArgumentsAndLocalsOfEveryCall)
     EXPECT_EQ(r.U32(), 0u); // main ran without arguments
     EXPECT_EQ(r.U32(), 0u); // and has no locals yet
     reply = nullptr;
+}
+
+} // namespace
+
+namespace
+{
+
+// The data-structure pages and write-backs, read back from the reply tables.
+TEST_F(DebugTest, DataStructurePagesAndWriteBacks)
+{
+    const int32_t list = DsList_Create(), small = DsList_Create();
+    for (int i = 0; i < 120; ++i)
+        DsList_Get(list)->Add(RValue(double(i)));
+    for (int i = 0; i < 30; ++i)
+        DsList_Get(small)->Add(RValue(double(i)));
+    struct ListCase
+    {
+        int32_t id, start;
+        uint32_t total, sent;
+        double first;
+    } lists[] = {{list, 100, 120, 20, 100}, {list, -1, 120, 0, -1}, {small, -1, 30, 30, 0}};
+    for (const ListCase& c : lists)
+    {
+        IBuffer b;
+        Debug_WriteDataStructure(&b, 0, c.id, c.start);
+        Reply r(b);
+        EXPECT_EQ(r.U32(), c.total);
+        ASSERT_EQ(r.U32(), c.sent);
+        if (c.sent)
+        {
+            EXPECT_EQ(r.Value(), std::to_string(c.first));
+        }
+    }
+    // A list of 3 has no element 5; element 1 takes the new value.
+    const int32_t three = DsList_Create();
+    for (int i = 0; i < 3; ++i)
+        DsList_Get(three)->Add(RValue(double(i)));
+    EXPECT_FALSE(Debug_SetDataStructureElement(0, three, 5, 0, RValue(9.0)));
+    EXPECT_TRUE(Debug_SetDataStructureElement(0, three, 1, 0, RValue(9.0)));
+    EXPECT_EQ(DsList_Get(three)->m_items[1].val, 9);
+    // A structure that does not exist: -1 alone.
+    IBuffer missing;
+    Debug_WriteDataStructure(&missing, 0, 999, 0);
+    EXPECT_EQ(missing.Tell(), 4);
+    EXPECT_EQ(Reply(missing).U32(), 0xFFFFFFFFu);
+
+    // Grids: every column of a small grid, none of a large one, one column by its index.
+    const int32_t grid10 = DsGrid_Create(10, 10), grid30 = DsGrid_Create(30, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            DsGrid_Get(grid30)->SetCell(x, y, RValue(double(x + 100 * y)));
+    struct GridCase
+    {
+        int32_t id, start;
+        uint32_t width, height, columns;
+    } grids[] = {{grid10, -1, 10, 10, 10}, {grid30, -1, 30, 20, 0}, {grid30, 3, 30, 20, 1}};
+    for (const GridCase& c : grids)
+    {
+        IBuffer b;
+        Debug_WriteDataStructure(&b, 5, c.id, c.start);
+        Reply r(b);
+        EXPECT_EQ(r.U32(), c.width);
+        EXPECT_EQ(r.U32(), c.height);
+        ASSERT_EQ(r.U32(), c.columns);
+        EXPECT_EQ(size_t(r.end - r.at), size_t(c.columns * c.height * 12)); // kind word and f64 per cell
+        if (c.columns == 1)
+        {
+            EXPECT_EQ(r.Value(), std::to_string(3.0));   // row 0 of column 3
+            EXPECT_EQ(r.Value(), std::to_string(103.0)); // row 1
+        }
+    }
+    DsList_Destroy(list);
+    DsList_Destroy(small);
+    DsList_Destroy(three);
+    DsGrid_Destroy(grid10);
+    DsGrid_Destroy(grid30);
+}
+
+// Members whose ids the debugger's hello did not name go as -1 and their name; an instance without a path or a
+// timeline has -1 for both indices and for the timeline's speed and position.
+TEST_F(DebugTest, MemberNamesAndTheInstanceRecord)
+{
+    RValue holder;
+    VM_InitStruct(&holder);
+    holder.pObj->SetMemberReal("bait", 3, 0);
+    g_DebugHelloNameCount = 0;
+    IBuffer members;
+    Debug_WriteInstanceVariables(&members, holder.pObj, true);
+    Reply m(members);
+    ASSERT_EQ(m.U32(), 1u);
+    EXPECT_EQ(m.S32(), -1);
+    EXPECT_EQ(m.Text(), "bait");
+    EXPECT_EQ(m.Value(), std::to_string(3.0));
+    holder.Free();
+
+    auto* fish = new CInstance(48, 96, 100777, -1, false);
+    IBuffer b;
+    Debug_WriteInstance(&b, fish);
+    Reply r(b);
+    EXPECT_EQ(r.U32(), 100777u);
+    r.at += 4 * 21 + 4 * 12; // the fields up to the image scale, then the alarms
+    EXPECT_EQ(r.S32(), -1);  // path index
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(r.U32(), 0u) << "path field " << k;
+    r.at += 4 * 7 + 4 * 4 + 4 * 4 + 4 * 18; // start, flags and depth; both boxes; the physics fields
+    EXPECT_EQ(r.S32(), -1);                 // timeline index
+    EXPECT_EQ(r.U32(), 0u);                 // not running
+    float speed, position;
+    std::memcpy(&speed, r.at, 4);
+    std::memcpy(&position, r.at + 4, 4);
+    EXPECT_EQ(speed, -1.0f);
+    EXPECT_EQ(position, -1.0f);
+    delete fish;
 }
 
 } // namespace
