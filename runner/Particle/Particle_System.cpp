@@ -92,9 +92,9 @@ void ParticleSystem_Clear(int32_t system, bool relayer)
     ParticleSystem* s = ParticleSystem_Get(system);
     if (!s) return;
     g_emittersInUse -= CountInUse(*s);
-    s->particles = {};
+    std::vector<Particle>().swap(s->particles); // frees the records (an assignment of {} keeps the capacity)
     s->liveCount = 0;
-    s->emitters = {};
+    std::vector<ParticleEmitter>().swap(s->emitters);
     s->oldToNew = 1;
     s->depth = 0.0f;
     s->xoffset = s->yoffset = 0.0f;
@@ -205,7 +205,7 @@ void ParticleSystem_ClearParticles(int32_t system)
 {
     if (ParticleSystem* s = ParticleSystem_Get(system))
     {
-        s->particles = {};
+        std::vector<Particle>().swap(s->particles);
         s->liveCount = 0;
     }
 }
@@ -246,7 +246,7 @@ void ParticleEmitter_DestroyAll(int32_t system)
     if (ParticleSystem* s = ParticleSystem_Get(system))
     {
         g_emittersInUse -= CountInUse(*s);
-        s->emitters = {};
+        std::vector<ParticleEmitter>().swap(s->emitters);
     }
 }
 
