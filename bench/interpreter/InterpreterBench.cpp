@@ -1,6 +1,7 @@
 // Interpreter benchmarks: each program as assembled byte code on the interpreter and written by hand in the game
 // façade, in one run. Recursive fib(30); a 5e7-iteration loop summing i mod 7; 1,000 structs with x, y, hspeed,
-// vspeed and alarm stepped 1,000 times; 1e6 numbers turned to text, joined with commas and split again.
+// vspeed and alarm stepped 1,000 times; 1e6 numbers turned to text (into an array sized by writing its last element
+// first), joined with commas and split again.
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Hooks.h"
 #include "Collector/Object_Kinds.h"
@@ -73,6 +74,9 @@ PWL_SCRIPT(bench_text)
 {
     self[parts] = new_array();
     const int n = int(args[0].real());
+    // The last element first: arrays grow to exactly the index written, copying their storage, so filling one from
+    // its start would copy it n times (both programs size it once).
+    self[parts][n - 1] = pwl::Value(0.0);
     for (int i = 0; i < n; ++i)
         self[parts][i] = string_fn(pwl::Value(double(i)));
     pwl::Value joined = string_join_ext(pwl::Value(","), self[parts]);
@@ -164,6 +168,13 @@ done:
 const char* kText = R"(
     call.i @@NewPWLArray@@ 0
     pop.v.v local.parts
+    push.v arg.argument0
+    conv.v.i
+    push.i 1
+    sub.i.i
+    push.e 0
+    conv.i.v
+    pop.v.v local.parts[]
     push.e 0
     conv.i.v
     pop.v.v local.i
