@@ -20,6 +20,7 @@
 #include "Texture/Texture_Table.h"
 #include "Drawing/Draw_Arrays.h"
 #include "Value/Code_Array.h"
+#include "Value/Code_Error.h"
 #include "lib/SkeletonAssets.h"
 #include "Skeleton/Skeleton_Skin.h"
 #include "support/Builtins.h"
@@ -306,6 +307,248 @@ TEST_F(SkeletonBuiltinTest, SpriteInfoAndPrefetchReachTheSkeleton)
     }
     EXPECT_EQ(debug.text, "sprite_prefetch_multi: spine sprite atlas texture not valid (sprite id 0)\n"
                           "sprite_flush: spine sprite does not have skeleton (sprite id 0)\n");
+}
+
+// Runtime errors as text while it lives.
+class ErrorCapture
+{
+  public:
+    explicit ErrorCapture(std::vector<std::string>& out)
+    {
+        s_out = &out;
+        m_previous = Error_SetHandler([](const char* text) { s_out->push_back(text); });
+    }
+    ~ErrorCapture()
+    {
+        Error_SetHandler(m_previous);
+        s_out = nullptr;
+    }
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
+
+  private:
+    static inline std::vector<std::string>* s_out = nullptr;
+    ErrorHandler m_previous = nullptr;
+};
+
+// The output console's lines while it lives.
+class OutputScope
+{
+  public:
+    explicit OutputScope(ConsoleLines& lines) : m_saved(g_MainConsole) { g_MainConsole = &lines; }
+    ~OutputScope() { g_MainConsole = m_saved; }
+    OutputScope(const OutputScope&) = delete;
+    OutputScope& operator=(const OutputScope&) = delete;
+
+  private:
+    tagIConsole* m_saved;
+};
+
+TEST_F(SkeletonBuiltinTest, MixesFramesFinishingBoneDataColoursAndTheCollisionSwitch)
+{
+    self = StartWithSkeleton();
+    ASSERT_TRUE(self);
+    CSkeletonInstance* k = self->GetSkeletonInstance();
+    const Kit::SkeletonData& data = *Sprite_Get(0)->m_skeleton->Data();
+    EXPECT_EQ(Call("skeleton_animation_mix", {"walk", "run", 0.3}).ToReal(), 1);
+    EXPECT_FLOAT_EQ(k->State()->data->GetMix(data.FindAnimation("walk"), data.FindAnimation("run")), 0.3f);
+    EXPECT_FLOAT_EQ(k->State()->data->GetMix(data.FindAnimation("run"), data.FindAnimation("walk")), 0.0f);
+
+    EXPECT_EQ(Call("skeleton_animation_set_frame", {0, 12}).ToReal(), 0);
+    EXPECT_NEAR(Call("skeleton_animation_get_frame", {0}).ToReal(), 12, 1e-3);
+
+    // Finished: a track playing once that ran past its end; a looping track never is.
+    EXPECT_FALSE(Call("skeleton_animation_is_finished", {0}).ToReal()) << "walk loops";
+    Call("skeleton_animation_set", {"walk", Bool(false)});
+    EXPECT_FALSE(Call("skeleton_animation_is_finished", {0}).ToReal());
+    // Drawn as itself under the same animation name (which keeps it playing once), the instance is posed: frames 0
+    // to 70 at the game's 60 a second run past walk's one second.
+    for (int frame = 0; frame <= 70; frame += 5)
+        Call("draw_skeleton", {0, "walk", "default", frame, 50, 60, 1, 1, 0, 0xFFFFFF, 1});
+    EXPECT_TRUE(Call("skeleton_animation_is_finished", {0}).ToReal());
+    EXPECT_FALSE(Call("skeleton_animation_is_finished", {3}).ToReal()) << "an empty track";
+
+    // Bone data: the keys given are written, the others kept; a missing bone or map answers 0.
+    const int32_t map = DsMap_CreateMap();
+    DsMap_AddDouble(map, "length", 33);
+    DsMap_AddDouble(map, "angle", 12);
+    EXPECT_EQ(Call("skeleton_bone_data_set", {"upper", map}).ToReal(), 1);
+    DsMap_Clear(map);
+    EXPECT_EQ(Call("skeleton_bone_data_get", {"upper", map}).ToReal(), 1);
+    EXPECT_EQ(MapText(map, "length"), std::to_string(33.0));
+    EXPECT_EQ(MapText(map, "angle"), std::to_string(12.0));
+    EXPECT_EQ(MapText(map, "x"), std::to_string(10.0));
+    EXPECT_EQ(Call("skeleton_bone_data_set", {"ghost", map}).ToReal(), 0);
+    EXPECT_EQ(Call("skeleton_bone_data_set", {"upper", map + 100}).ToReal(), 0);
+
+    // The other spelling of the slot colour pair.
+    Call("skeleton_slot_color_set", {"arm", 0x102030, 0.25});
+    EXPECT_EQ(Call("skeleton_slot_color_get", {"arm"}).ToReal(), double(0xFF102030u));
+    EXPECT_EQ(Call("skeleton_slot_alpha_get", {"arm"}).ToReal(), 0.25);
+    EXPECT_EQ(Call("skeleton_slot_color_get", {"missing"}).ToReal(), 4294967295.0);
+
+    EXPECT_FALSE(k->m_drawCollision);
+    EXPECT_EQ(Call("skeleton_collision_draw_set", {Bool(true)}).ToReal(), 1);
+    EXPECT_TRUE(k->m_drawCollision);
+    EXPECT_EQ(Call("skeleton_collision_draw_set", {Bool(false)}).ToReal(), 1);
+    EXPECT_FALSE(k->m_drawCollision);
+}
+
+TEST_F(SkeletonBuiltinTest, AttachmentsAreCreatedFromBitmapSpritesOnly)
+{
+    self = StartWithSkeleton();
+    ASSERT_TRUE(self);
+    // A bitmap sprite of one 8 x 4 frame, made from a surface.
+    const double surface = Call("surface_create", {8, 4}).ToReal();
+    const double bitmap =
+        Call("sprite_create_from_surface", {surface, 0, 0, 8, 4, Bool(false), Bool(false), 0, 0}).ToReal();
+    ASSERT_GT(bitmap, 0);
+    const struct
+    {
+        const char* name;
+        std::vector<ScopedValue> args;
+        double result;
+        uint32_t colour; // of the made attachment: 0xAABBGGRR
+    } rows[] = {
+        {"skeleton_attachment_create", {"patch", bitmap, 0, 1.0, 2.0, 1.0, 1.0, 0.0}, 1, 0xFFFFFFFFu},
+        {"skeleton_attachment_create_colour",
+         {"blue", bitmap, 0, 0.0, 0.0, 2.0, 2.0, 45.0, 0xFF0000, 0.5},
+         1,
+         0x7FFF0000u},
+        {"skeleton_attachment_create_color",
+         {"red", bitmap, 0, 0.0, 0.0, 1.0, 1.0, 0.0, 0x0000FF, 1.0},
+         1,
+         0xFF0000FFu},
+        {"skeleton_attachment_create", {"none", 9999, 0, 0.0, 0.0, 1.0, 1.0, 0.0}, -1, 0},    // no such sprite
+        {"skeleton_attachment_create", {"none", bitmap, -1, 0.0, 0.0, 1.0, 1.0, 0.0}, -1, 0}, // negative frame
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(std::string(r.name) + " " + r.args[0].Text());
+        EXPECT_EQ(Call(r.name, r.args).ToReal(), r.result);
+        if (r.result != 1) continue;
+        // Put on the body slot by name and read back.
+        Call("skeleton_attachment_set", {"body", r.args[0]});
+        EXPECT_EQ(Call("skeleton_attachment_get", {"body"}).Text(), r.args[0].Text());
+        const Kit::Attachment* a = self->GetSkeletonInstance()->Skeleton()->slots[0].attachment;
+        ASSERT_NE(a, nullptr);
+        const uint32_t colour = uint32_t(a->color[0] * 255 + 0.5f) | uint32_t(a->color[1] * 255 + 0.5f) << 8 |
+                                uint32_t(a->color[2] * 255 + 0.5f) << 16 | uint32_t(a->color[3] * 255) << 24;
+        EXPECT_EQ(colour, r.colour);
+    }
+    // The skeleton sprite itself is no bitmap: a line on the output console and -1.
+    ConsoleLines output;
+    {
+        OutputScope scope(output);
+        EXPECT_EQ(Call("skeleton_attachment_create", {"self", 0, 0, 0.0, 0.0, 1.0, 1.0, 0.0}).ToReal(), -1);
+    }
+    EXPECT_EQ(output.text, "ERROR: Sprite 'sprChain' is not valid for use as an attachment (must be a bitmap)\n");
+}
+
+TEST_F(SkeletonBuiltinTest, TheSpritesSkinSlotAndSlotDataListsAndTheirErrors)
+{
+    self = StartWithSkeleton();
+    ASSERT_TRUE(self);
+    const double surface = Call("surface_create", {8, 4}).ToReal();
+    const double bitmap =
+        Call("sprite_create_from_surface", {surface, 0, 0, 8, 4, Bool(false), Bool(false), 0, 0}).ToReal();
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> names; // empty: slot data maps
+        const char* notSkeleton;
+    } rows[] = {
+        {"skeleton_skin_list", {"default", "alt"}, "skeleton_skin_list: Sprite is not a Skeleton"},
+        {"skeleton_slot_list", {"body", "arm", "hit", "clip"}, "skeleton_slot_list: Sprite is not a Skeleton"},
+        {"skeleton_slot_data", {}, "skeleton_slot_map: Sprite is not a Skeleton"},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        const int32_t list = DsList_Create();
+        const double answer = Call(r.name, {0, list}).ToReal();
+        CDS_List* l = DsList_Get(list);
+        if (r.names.empty())
+        {
+            EXPECT_EQ(answer, 1);
+            ASSERT_EQ(l->Size(), 4);
+            const int32_t arm = int32_t(l->Get(1)->ToReal());
+            EXPECT_EQ(MapText(arm, "name"), "arm");
+            EXPECT_EQ(MapText(arm, "bone"), "lower");
+        }
+        else
+        {
+            ASSERT_EQ(l->Size(), int32_t(r.names.size()));
+            for (size_t i = 0; i < r.names.size(); ++i)
+                EXPECT_EQ(ScopedValue(*l->Get(int32_t(i))).Text(), r.names[i]);
+        }
+        // Not a skeleton, and a list that does not exist: runtime errors, -1.
+        std::vector<std::string> errors;
+        {
+            ErrorCapture capture(errors);
+            EXPECT_EQ(Call(r.name, {bitmap, list}).ToReal(), -1);
+            EXPECT_EQ(Call(r.name, {0, list + 100}).ToReal(), -1);
+        }
+        EXPECT_EQ(errors, (std::vector<std::string>{r.notSkeleton, "Data structure with index does not exist."}));
+    }
+}
+
+TEST_F(SkeletonBuiltinTest, TheDrawBuiltinsDrawTheSpriteAndAnswerMinusOne)
+{
+    self = StartWithSkeleton();
+    ASSERT_TRUE(self);
+    CInstance* plain = Instance_CreateDepth(0, 0, 0, 0, nullptr, nullptr); // no sprite, no skeleton
+    ASSERT_NE(plain, nullptr);
+    CSprite* sprite = Sprite_Get(0);
+    GRTexture* texture = GR_Texture_Create(64, 32, 0, 0, GRFMT_RGBA8);
+    const_cast<Kit::Atlas*>(sprite->m_skeleton->Atlas())->pages[0].texture =
+        Texture_CreateFromGRTexture(texture, 64, 32);
+    Host::NullGpu& gpu = Driver().Gpu();
+    auto draws = [&]
+    {
+        VertexBuilder_Flush();
+        int n = 0;
+        for (const Host::NullGpu::Call& c : gpu.Calls())
+            n += c.op == Host::NullGpu::Op::Draw;
+        gpu.ClearCalls();
+        return n;
+    };
+    draws();
+    const struct
+    {
+        const char* name;
+        std::vector<ScopedValue> args;
+        bool draws;
+    } rows[] = {
+        {"draw_skeleton", {0, "walk", "default", 0, 100, 100, 1, 1, 0, 0xFFFFFF, 1}, true},
+        {"draw_skeleton", {0, Undef(), Undef(), 5, 100, 100, 1, 1, 0, 0xFFFFFF, 1}, true},
+        {"draw_skeleton_time", {0, "run", "alt", 0.5, 100, 100, 1, 1, 0, 0xFFFFFF, 1}, true},
+        {"draw_skeleton_collision", {0, "walk", 0, 100, 100, 1, 1, 0, 0x00FF00}, true},
+        {"draw_skeleton_instance", {100001, "walk", Undef(), 0, 100, 100, 1, 1, 0, 0xFFFFFF, 1}, true},
+        // Nothing to draw: a sprite that is not a skeleton, an instance without a skeleton, no instance.
+        {"draw_skeleton", {9999, "walk", "default", 0, 100, 100, 1, 1, 0, 0xFFFFFF, 1}, false},
+        {"draw_skeleton_time", {9999, "walk", "default", 0, 100, 100, 1, 1, 0, 0xFFFFFF, 1}, false},
+        {"draw_skeleton_collision", {9999, "walk", 0, 100, 100, 1, 1, 0, 0}, false},
+        {"draw_skeleton_instance", {plain->m_id, "walk", Undef(), 0, 100, 100, 1, 1, 0, 0xFFFFFF, 1}, false},
+        {"draw_skeleton_instance", {999999, "walk", Undef(), 0, 100, 100, 1, 1, 0, 0xFFFFFF, 1}, false},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.args[0].ToReal()));
+        ConsoleLines debug;
+        {
+            DebugConsoleScope scope(debug);
+            EXPECT_EQ(Call(r.name, r.args).ToReal(), -1);
+        }
+        EXPECT_EQ(draws() > 0, r.draws);
+        if (std::string(r.name) == "draw_skeleton_instance" && !r.draws)
+        {
+            const int32_t id = int32_t(r.args[0].ToReal());
+            EXPECT_EQ(debug.text, id == 999999 ? "skeleton_draw_instance: could not find specified instance 999999\n"
+                                               : "skeleton_draw_instance: specified instance " + std::to_string(id) +
+                                                     " does not have skeleton data\n");
+        }
+    }
 }
 
 // ---- drawing on the null device ----
