@@ -129,6 +129,9 @@ TEST_F(DateTest, IncrementsNormaliseInUniversalTime)
     EXPECT_EQ(Number("date_get_year", {Number("date_inc_year", {jan31, -3})}), 2020);
     EXPECT_EQ(Number("date_get_hour", {Number("date_inc_hour", {jan31, 15})}), 1);
     EXPECT_EQ(Number("date_get_second", {Number("date_inc_second", {jan31, 61})}), 1);
+    const double later = Number("date_inc_minute", {jan31, 75});
+    EXPECT_EQ(Number("date_get_hour", {later}), 11);
+    EXPECT_EQ(Number("date_get_minute", {later}), 15);
     // A date that cannot be broken down, and fields that cannot be composed, answer -1.
     EXPECT_EQ(Number("date_inc_day", {100.0, 1}), -1);
     EXPECT_EQ(Number("date_inc_week", {jan31, 2147483000}), -1);
@@ -187,7 +190,9 @@ TEST_F(DateTest, PartsComparisonsAndSpans)
     EXPECT_DOUBLE_EQ(Number("date_time_of", {-1.25}), -0.25);
     EXPECT_DOUBLE_EQ(Number("date_year_span", {day + 365.25, day}), 1.0);
     EXPECT_DOUBLE_EQ(Number("date_week_span", {day, day + 14}), 2.0);
+    EXPECT_DOUBLE_EQ(Number("date_month_span", {day + 30.4375, day}), 1.0);
     EXPECT_DOUBLE_EQ(Number("date_hour_span", {day, day + 0.5}), 12.0);
+    EXPECT_DOUBLE_EQ(Number("date_minute_span", {day, day + 0.25}), 360.0);
     EXPECT_DOUBLE_EQ(Number("date_second_span", {day, day + 1}), 86400.0);
 }
 
