@@ -288,6 +288,22 @@ TEST_F(HttpTest, RequestsSendBodiesAndHeadersAndFillBuffers)
     EXPECT_EQ(ReadFile(save + "deep/er/got.txt"), "hello");
 }
 
+TEST_F(HttpTest, PostStringSendsItsTextAndCrossOriginIsInert)
+{
+    const double id = Num("http_post_string", {m_server->Url("/echo").c_str(), "bait=worm&hook=2"});
+    ASSERT_GE(id, 0);
+    auto events = Deliver(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["id"], std::to_string(int(id)));
+    EXPECT_EQ(events[0]["result"], "bait=worm&hook=2");
+    EXPECT_EQ(m_server->LastRequest().rfind("POST /echo ", 0), 0u) << m_server->LastRequest();
+    EXPECT_EQ(Num("http_post_string", {"file:///etc/passwd", "x"}), -1);
+
+    EXPECT_EQ(Call("http_get_request_crossorigin").Text(), "");
+    EXPECT_TRUE(Call("http_set_request_crossorigin", {"use-credentials"}).Is(ValueKind::Undefined));
+    EXPECT_EQ(Call("http_get_request_crossorigin").Text(), "");
+}
+
 // A TLS server on 127.0.0.1 whose certificate nobody signed: the transfer is refused before any response.
 TEST_F(HttpTest, ASelfSignedServerIsRefused)
 {
