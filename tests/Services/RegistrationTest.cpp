@@ -89,6 +89,15 @@ TEST_F(RegistrationTest, AnalyticsAndCloudCheckTheirArguments)
     Call("cloud_string_save", {"text"});
     EXPECT_EQ(TakeError(), "Illegal argument count");
     EXPECT_EQ(Number("cloud_string_save", {"text", 2}), Number("cloud_string_save", {"text", 2}));
+    // The file form checks the same way, and a file that is in neither place sends nothing and answers 0.
+    Call("cloud_file_save", {1, 2});
+    EXPECT_EQ(TakeError(), "Illegal argument type");
+    Call("cloud_file_save", {"slot.sav"});
+    EXPECT_EQ(TakeError(), "Illegal argument count");
+    EXPECT_EQ(Number("cloud_file_save", {"no-such-slot.sav", "slot"}), 0);
+    EXPECT_EQ(TakeError(), "");
+    // Synchronising answers the request id a request would take, as the saves do.
+    EXPECT_EQ(Number("cloud_synchronise", {}), Number("cloud_string_save", {"text", 2}));
 }
 
 } // namespace

@@ -62,6 +62,8 @@ TEST_F(UrlTest, TheUrlReachesTheOpenerUnchangedAsOneArgument)
     EXPECT_EQ(Received(), std::string("[") + url + "]\n");
     EXPECT_EQ(Number("url_open_full", {"mailto:someone@example.org", "_blank", "width=10"}), 0);
     EXPECT_EQ(Received(), "[mailto:someone@example.org]\n");
+    EXPECT_EQ(Number("url_open_ext", {"https://example.org/ext", "_blank"}), 0);
+    EXPECT_EQ(Received(), "[https://example.org/ext]\n");
     EXPECT_FALSE(std::filesystem::exists(m_dir / "x")) << "no shell saw the text";
 }
 
