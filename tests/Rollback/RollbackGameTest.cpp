@@ -10,6 +10,7 @@
 
 #include "Collector/Object_Kinds.h"
 #include "Function/Function_Method.h"
+#include "Input/Gamepad.h"
 #include "Input/IO_Input.h"
 #include "Instance/Instance_Main.h"
 #include "Multiplayer/Lib/Backends.h"
@@ -19,10 +20,13 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_CommandLine.h"
+#include "Run/Run_Paths.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Keys.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Table.h"
 #include "Support/Support_Random.h"
 #include "VM/Code_Method.h"
 #include "Value/Code_Array.h"
@@ -36,9 +40,12 @@
 #include <cstring>
 #include <iterator>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace frame_test;
@@ -770,6 +777,197 @@ TEST_F(RollbackGame, RoomChangesSynchroniseAndTimeSyncWaits)
     EXPECT_EQ(g_Rollback.currentFrame, before);
     Frames(10);
     EXPECT_GT(g_Rollback.currentFrame, before);
+}
+
+} // namespace
+
+namespace
+{
+
+// Gamepad sources pack into the records and read back through rollback_get_input (pressed and released from the
+// record before); a sync test's mock definition reads the local devices straight for its player.
+TEST_F(RollbackGame, GamepadAndMockInputsReadBackThroughTheBuiltins)
+{
+    int32_t walker = -1;
+    FixtureGame game;
+    MakeGame(game, 0, &walker);
+    game::OnRoomCode(0,
+                     [walker]
+                     {
+                         ScopedValue def;
+                         def.pObj = Struct_New();
+                         def.kind = KindWord(ValueKind::Object);
+                         Member(def.pObj, "jump")->SetReal(32769);  // face button 1
+                         Member(def.pObj, "brake")->SetReal(32775); // left trigger
+                         Member(def.pObj, "steer")->SetReal(32785); // left stick, horizontal
+                         Member(def.pObj, "w")->SetReal(87);
+                         CallBuiltin("rollback_define_input", {def});
+                         ScopedValue mock;
+                         mock.pObj = Struct_New();
+                         mock.kind = KindWord(ValueKind::Object);
+                         Member(mock.pObj, "m_jump")->SetReal(32769);
+                         Member(mock.pObj, "m_brake")->SetReal(32776); // right trigger
+                         Member(mock.pObj, "m_steer")->SetReal(32786); // left stick, vertical (reads inverted)
+                         Member(mock.pObj, "m_key")->SetReal(65);
+                         CallBuiltin("rollback_define_mock_input", {1, mock});
+                         CallBuiltin("rollback_define_player", {walker});
+                         CallBuiltin("rollback_create_game", {2});
+                     });
+    ASSERT_TRUE(Begin(game));
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+    EXPECT_NE(m_lines.text.find("Pushing 'steer' with keycode '32785' to input definition"), std::string::npos);
+    EXPECT_NE(m_lines.text.find("Pushing 'm_key' with keycode '65' to mock input definition for player_id 1.\n"),
+              std::string::npos);
+    EXPECT_EQ(RollbackInput_Size(), (1 + 8 + 9 + 1 + 7) / 8);
+    GamepadDevice* pad = Gamepad_Get(0);
+    ASSERT_NE(pad, nullptr);
+    pad->SetConnected(true);
+    auto setPad = [&](float button, float axis0, float axis1)
+    {
+        std::vector<float> buttons(size_t(pad->ButtonCount()), button), axes(size_t(pad->AxisCount()), 0.0f);
+        ASSERT_GE(axes.size(), 2u);
+        axes[0] = axis0;
+        axes[1] = axis1;
+        pad->SetValues(buttons.data(), axes.data());
+    };
+    Frames(2);
+    ASSERT_TRUE(g_Rollback.running);
+    auto read = [](int32_t player)
+    {
+        ScopedValue in = CallBuiltin("rollback_get_input", {player});
+        std::map<std::string, double> out;
+        for (const char* name : {"jump", "jump_pressed", "jump_released", "brake", "steer", "w", "m_jump",
+                                 "m_jump_pressed", "m_brake", "m_steer", "m_key", "m_key_pressed"})
+            if (in.pObj && in.pObj->HasMember(name)) out[name] = in.pObj->GetMemberByName(name)->ToReal();
+        return out;
+    };
+    // Pressed: every button full, the stick at (0.5, 0.25), A held.
+    setPad(1.0f, 0.5f, 0.25f);
+    IO_OnKeyDown(65, false);
+    Frames(1);
+    std::map<std::string, double> p0 = read(0), p1 = read(1);
+    EXPECT_EQ(p0["jump"], 1);
+    EXPECT_EQ(p0["jump_pressed"], 1);
+    EXPECT_EQ(p0["brake"], 1);
+    EXPECT_DOUBLE_EQ(p0["steer"], 0.5);
+    EXPECT_EQ(p0.count("m_jump"), 0u) << "mocks are only for their player";
+    EXPECT_EQ(p1["m_jump"], 1);
+    EXPECT_EQ(p1["m_brake"], 1);
+    EXPECT_DOUBLE_EQ(p1["m_steer"], -0.25);
+    EXPECT_EQ(p1["m_key"], 1);
+    EXPECT_EQ(p1["m_key_pressed"], 1);
+    // Held a frame longer: no longer pressed.
+    setPad(1.0f, 0.5f, 0.25f);
+    Frames(1);
+    p0 = read(0);
+    EXPECT_EQ(p0["jump"], 1);
+    EXPECT_EQ(p0["jump_pressed"], 0);
+    // Let go: released once, the trigger half down packs 125 and reads 0.5.
+    setPad(0.0f, -1.0f, 0.0f);
+    pad->buttons[size_t(Gamepad_MapButtonCode(0, 32775))] = 0.5f;
+    IO_OnKeyUp(65);
+    Frames(1);
+    p0 = read(0);
+    p1 = read(1);
+    EXPECT_EQ(p0["jump"], 0);
+    EXPECT_EQ(p0["jump_released"], 1);
+    EXPECT_DOUBLE_EQ(p0["brake"], 0.5);
+    EXPECT_DOUBLE_EQ(p0["steer"], -1);
+    EXPECT_EQ(p1["m_jump"], 0);
+    EXPECT_EQ(p1["m_key"], 0);
+    pad->SetConnected(false);
+    auto* backend = dynamic_cast<Rollback::SyncTestBackend*>(Rollback_Session()->GetBackend());
+    ASSERT_NE(backend, nullptr);
+    EXPECT_EQ(backend->Mismatches(), 0);
+}
+
+// Peer-to-peer sessions wait until every player has an avatar: a player without an info record, without its sprite or
+// with a 1 x 1 sprite is not ready; local players get 64 x 64 placeholders.
+TEST_F(RollbackGame, PlayersAreReadyOnlyWithTheirAvatars)
+{
+    int32_t walker = -1;
+    FixtureGame game;
+    MakeGame(game, 0, &walker);
+    SyncTestGame(this, false, walker);
+    Rollback::SessionListener* listener = Rollback_Listener();
+    EXPECT_TRUE(listener->IsReady()) << "no players yet";
+    ASSERT_TRUE(Begin(game));
+    Frames(1);
+    EXPECT_TRUE(listener->IsReady());
+    ScopedValue info = CallBuiltin("rollback_get_info", {1});
+    ASSERT_TRUE(info.Is(ValueKind::Object));
+    const double avatar = info.pObj->GetMemberByName("player_avatar_sprite")->ToReal();
+    EXPECT_EQ(CallBuiltin("sprite_get_width", {avatar}).ToReal(), 64);
+    EXPECT_EQ(CallBuiltin("sprite_get_height", {avatar}).ToReal(), 64);
+
+    CSprite* sprite = Sprite_Get(int32_t(avatar));
+    ASSERT_NE(sprite, nullptr);
+    const uint32_t pixel = 0xFFFFFFFFu;
+    sprite->LoadFromPixels(&pixel, 1, 1, 1, false, false, false, 0, 0, true);
+    EXPECT_FALSE(listener->IsReady()) << "a 1 x 1 avatar is still loading";
+    CallBuiltin("sprite_delete", {avatar});
+    EXPECT_FALSE(listener->IsReady()) << "the avatar is gone";
+    RollbackPlayerInfo kept = g_Rollback.playerInfos[1];
+    kept.avatarSprite = Sprite_AddNew();
+    const std::vector<uint32_t> square(64 * 64, 0xFF0000FFu);
+    ASSERT_TRUE(
+        Sprite_Get(kept.avatarSprite)->LoadFromPixels(square.data(), 64, 64, 1, false, false, false, 0, 0, true));
+    g_Rollback.playerInfos.erase(1);
+    EXPECT_FALSE(listener->IsReady()) << "no info record";
+    g_Rollback.playerInfos[1] = kept;
+    EXPECT_TRUE(listener->IsReady());
+}
+
+} // namespace
+
+namespace
+{
+
+// With rollback_log and rollback_log_file on, the library's lines go to "log-<pid>.log" in the save area (each
+// starting with the seconds and milliseconds since the first line), not to standard output. The settings are read
+// once per process, so the game runs in a fresh process of this test program.
+TEST_F(RollbackGame, LogGoesToAFileInTheSaveArea)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    int32_t walker = -1;
+    FixtureGame game;
+    MakeGame(game, 0, &walker);
+    SyncTestGame(this, false, walker);
+    auto run = [&]
+    {
+        setenv("rollback_log", "1", 1);
+        setenv("rollback_log_file", "TRUE", 1);
+        std::string problem;
+        testing::internal::CaptureStdout();
+        if (!Begin(game)) problem = "the game did not start";
+        Frames(3);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string path = Run_GetSavePrePend() + "log-" + std::to_string(getpid()) + ".log";
+        std::ifstream in(path);
+        std::string line, first;
+        size_t lines = 0, saved = 0;
+        while (problem.empty() && std::getline(in, line))
+        {
+            if (line.empty()) continue;
+            if (!lines++) first = line;
+            size_t dot = line.find('.');
+            const bool prefix = dot != std::string::npos && dot > 0 && line.size() > dot + 7 &&
+                                line.find_first_not_of("0123456789") == dot &&
+                                line.find_first_not_of("0123456789", dot + 1) == dot + 4 &&
+                                line.compare(dot + 4, 3, " : ") == 0;
+            if (!prefix) problem = "a line without the time: " + line;
+            if (line.find("=== Saved frame info") != std::string::npos) ++saved;
+        }
+        if (problem.empty() && !lines) problem = "no log file at " + path;
+        if (problem.empty() && saved < 3) problem = "too few saved frames in the log";
+        if (problem.empty() && out.find("Saved frame info") != std::string::npos) problem = "the log went to stdout";
+        if (problem.empty() && first.compare(0, 2, "0.") != 0) problem = "the first line is late: " + first;
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder(), ignored);
+        std::fprintf(stderr, "%s\n", problem.empty() ? "log file as expected" : problem.c_str());
+        std::_Exit(problem.empty() ? 0 : 3);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "log file as expected");
 }
 
 } // namespace
