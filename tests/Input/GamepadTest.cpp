@@ -3,8 +3,13 @@
 #include "Host/Gamepad/Gamepad.h"
 #include "Input/Gamepad.h"
 #include "Input/GamepadMapping.h"
+#include "Input/IO_Builtins.h"
 #include "PostedEvents.h"
 #include "Run/Run_Window.h"
+#include "VM/Code_Function.h"
+#include "support/Builtins.h"
+#include "support/ConsoleLines.h"
+#include "support/Values.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -211,6 +216,141 @@ TEST_F(Gamepads, ARawPadThroughItsMapping)
         SDL_JoystickDetachVirtual(0);
         Gamepad_Rescan();
     }
+}
+
+// The family called by name as the start-up registers it, over a virtual controller in slot 0 and a raw pad in
+// slot 4.
+class GamepadsByName : public Gamepads, public ReportCapture
+{
+  protected:
+    void SetUp() override
+    {
+        Gamepads::SetUp();
+        if (IsSkipped()) return;
+        Builtin_Clear();
+        Input_RegisterGamepadBuiltins();
+        StartCapture();
+    }
+    void TearDown() override
+    {
+        StopCapture();
+        Builtin_Clear();
+        Gamepads::TearDown();
+    }
+};
+
+TEST_F(GamepadsByName, DescriptionsMappingsValuesAndSettings)
+{
+    SDL_Joystick* pad = AttachController();
+    SDL_Joystick* raw = Attach(0x0e8f, 0x0012, 12, 4, 1);
+    Gamepad_Rescan();
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 16384);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    SDL_JoystickSetVirtualHat(raw, 0, SDL_HAT_LEFTUP);
+    Gamepad_Update();
+    const std::string rawGuid = "8f0e1200000000000000504944564944";
+
+    EXPECT_EQ(CallBuiltin("gamepad_get_device_count").ToReal(), 12);
+    const struct
+    {
+        const char* name;
+        double slot;
+        const char* text; // exact, or the start when it ends in ','
+    } texts[] = {
+        {"gamepad_get_description", 0, "XInput STANDARD GAMEPAD"},
+        {"gamepad_get_description", 4, "Standard Pad 01"},
+        {"gamepad_get_description", 99, ""},
+        {"gamepad_get_guid", 0, "none"},
+        {"gamepad_get_guid", 99, "device index out of range"},
+        {"gamepad_get_mapping", 0, "no mapping"},
+        {"gamepad_get_mapping", 4, "8f0e1200000000000000504944564944,Standard Pad 01,platform:Windows,a:b0,"},
+        {"gamepad_get_mapping", 99, "device index out of range"},
+    };
+    for (const auto& t : texts)
+    {
+        const std::string got = CallBuiltin(t.name, {t.slot}).Text();
+        const std::string want = t.text;
+        if (!want.empty() && want.back() == ',')
+            EXPECT_EQ(got.rfind(want, 0), 0u) << t.name << " " << t.slot << ": " << got;
+        else
+            EXPECT_EQ(got, want) << t.name << " " << t.slot;
+    }
+    EXPECT_EQ(CallBuiltin("gamepad_get_guid", {4}).Text(), rawGuid);
+
+    const struct
+    {
+        const char* name;
+        std::vector<double> args;
+        double expected;
+    } numbers[] = {
+        {"gamepad_button_count", {4}, 17},       {"gamepad_axis_count", {4}, 4},
+        {"gamepad_hat_count", {4}, 0}, // its hat is mapped to buttons           {"gamepad_hat_count", {7}, 0}, // not
+                                       // connected
+        {"gamepad_axis_value", {0, 32786}, 0.5}, {"gamepad_button_value", {0, 32775}, 1},
+        {"gamepad_hat_value", {4, 1}, 0},        {"gamepad_hat_value", {4, -1}, 0},
+        {"gamepad_button_count", {99}, 0},
+    };
+    for (const auto& n : numbers)
+    {
+        std::vector<ScopedValue> args(n.args.begin(), n.args.end());
+        EXPECT_NEAR(CallBuiltin(n.name, args).ToReal(), n.expected, 1e-3) << n.name;
+    }
+    EXPECT_EQ(CallBuiltin("gamepad_hat_value", {4, 0}).ToReal(), 0) << "outside the hat count";
+    EXPECT_EQ(CallBuiltin("gamepad_button_check", {4, 12}).ToReal(), 1) << "the hat's up, as a mapped button";
+
+    // Thresholds and dead zones: 0 to 1, else a runtime error and nothing stored.
+    const struct
+    {
+        const char* set;
+        const char* get;
+        double value, expected;
+        const char* error;
+    } settings[] = {
+        {"gamepad_set_button_threshold", "gamepad_get_button_threshold", 0.25, 0.25, ""},
+        {"gamepad_set_button_threshold", "gamepad_get_button_threshold", 1.5, 0.25,
+         "Button threshold is outside the accepted range"},
+        {"gamepad_set_axis_deadzone", "gamepad_get_axis_deadzone", 0.75, 0.75, ""},
+        {"gamepad_set_axis_deadzone", "gamepad_get_axis_deadzone", -0.1, 0.75,
+         "Axis dead zone is outside the accepted range"},
+    };
+    for (const auto& s : settings)
+    {
+        CallBuiltin(s.set, {0, s.value});
+        EXPECT_EQ(TakeError(), s.error) << s.set << " " << s.value;
+        EXPECT_FLOAT_EQ(float(CallBuiltin(s.get, {0}).ToReal()), float(s.expected)) << s.get;
+    }
+    CallBuiltin("gamepad_set_axis_deadzone", {99, 1.5});
+    EXPECT_EQ(TakeError(), "") << "a slot that does not exist does nothing";
+
+    // Vibration clamped to 0..1; colours do nothing here.
+    CallBuiltin("gamepad_set_vibration", {0, 0.5, 2.0});
+    EXPECT_EQ(Gamepad_Get(0)->vibrationLeft, 0.5f);
+    EXPECT_EQ(Gamepad_Get(0)->vibrationRight, 1.0f);
+    for (const char* name : {"gamepad_set_colour", "gamepad_set_color"})
+        EXPECT_TRUE(CallBuiltin(name, {0, 0xFF00FF}).Is(ValueKind::Undefined)) << name;
+
+    // Options: none exist; the lines say so.
+    ConsoleLines debug;
+    {
+        DebugConsoleScope scope(debug);
+        EXPECT_EQ(CallBuiltin("gamepad_set_option", {0, "light", 1}).ToReal(), 0);
+        EXPECT_TRUE(CallBuiltin("gamepad_get_option", {0, "light"}).Is(ValueKind::Undefined));
+        // Mappings: a slot's own mapping, its removal, and database entries from a string.
+        CallBuiltin("gamepad_test_mapping", {4, (rawGuid + ",Retest,a:b1,platform:Linux,").c_str()});
+        EXPECT_EQ(CallBuiltin("gamepad_get_mapping", {4}).Text().rfind(rawGuid + ",Retest,platform:linux,", 0), 0u);
+        CallBuiltin("gamepad_remove_mapping", {4});
+        EXPECT_EQ(CallBuiltin("gamepad_get_mapping", {4}).Text(), "no mapping");
+        CallBuiltin("gamepad_add_hardware_mapping_from_string", {"030000000000000000000000000000aa,Added Pad,a:b0,"});
+        EXPECT_EQ(
+            CallBuiltin("gamepad_get_hardware_mappings").Text().rfind("030000000000000000000000000000aa,Added Pad,", 0),
+            0u)
+            << "newest first";
+        CallBuiltin("gamepad_add_hardware_mapping_from_string", {"junk"});
+        EXPECT_EQ(CallBuiltin("gamepad_add_hardware_mapping_from_file", {"no-such-mappings.txt"}).ToReal(), 0);
+    }
+    EXPECT_EQ(debug.text, "Failed to set option 'light' for gamepad 0.\n"
+                          "Could not get option 'light' for gamepad 0.\n"
+                          "Unable to parse mapping string - junk\n");
 }
 
 } // namespace
