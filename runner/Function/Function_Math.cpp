@@ -3,7 +3,7 @@
 #include "Function/Function_Math.h"
 
 #include "Value/Code_Error.h"
-#include "VM/Code_FunctionHooks.h"
+#include "Multiplayer/Rollback_Game.h"
 #include "Value/Code_Operators.h"
 #include "Host/Clock/Clock.h"
 #include "Support/Support_Random.h"

@@ -1,7 +1,6 @@
 // The instance id map: 512 chained buckets from instance id to instance, and the lookups compiled code makes by id.
 #include "Instance/Instance_Main.h"
 
-#include "VM/Code_FunctionHooks.h"
 #include "Collector/Object_Kinds.h"
 #include "Room/Room_Class.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CLayer;
+class QoObjectBase;
 struct RValue;
 
 // ---- Instance id map: 512 chained buckets (bucket = id AND 511), nodes appended at the tail ----
@@ -19,6 +20,11 @@ void Instance_ForEachInIdMap(void (*visit)(CInstance* instance, void* user), voi
 void InstanceMap_DeleteAll();
 // Empties the map without touching the instances (a game load, tests).
 void Instance_IdMapClear();
+// The first instance the instance iterator gives for a target id (-1 self, -2 other, object index, instance id),
+// or null.
+QoObjectBase* Instance_FindFirstForTarget(int32_t id, QoObjectBase* self, QoObjectBase* other);
+// The id of an instance (its instance record's id field).
+double Instance_GetId(QoObjectBase* instance);
 
 // ---- Instance pointer lists ----
 // A list made with a mark slot (0..2, one per pending list) tests membership through the instance's mark in that slot,

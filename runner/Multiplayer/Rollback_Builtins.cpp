@@ -11,7 +11,6 @@
 #include "Run/Run_Paths.h"
 #include "Run/Run_Step.h"
 #include "VM/Code_Function.h"
-#include "VM/Code_FunctionHooks.h"
 #include "Value/Code_Conversions.h"
 #include "Value/Code_Error.h"
 #include "Variable/Variable_Builtin.h"

@@ -25,7 +25,6 @@
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Support/Support_Random.h"
-#include "VM/Code_FunctionHooks.h"
 #include "Value/Code_Array.h"
 #include "Value/Code_Error.h"
 #include "Variable/Variable_Access.h"
@@ -38,6 +37,7 @@
 #include <unordered_set>
 
 RollbackState g_Rollback;
+bool Rollback_SeedLocked = false;
 
 namespace
 {

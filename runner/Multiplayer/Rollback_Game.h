@@ -76,6 +76,9 @@ struct RollbackState
 };
 extern RollbackState g_Rollback;
 
+// While set (a rollback game is running), scripts may not seed the random generator.
+extern bool Rollback_SeedLocked;
+
 // The current session (null when there is none) and the listener every session gets.
 Rollback::RollbackSession* Rollback_Session();
 Rollback::RollbackSession* Rollback_NewSession();

@@ -12,7 +12,7 @@
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Keys.h"
 #include "VM/Code_Function.h"
-#include "VM/Code_FunctionHooks.h"
+#include "Script/Script_Main.h"
 #include "VM/Code_Method.h"
 #include "Value/Code_Array.h"
 #include "Value/Code_Error.h"

@@ -6,7 +6,6 @@
 #include "Value/Code_Array.h"
 #include "Value/Code_Error.h"
 #include "VM/Code_Function.h"
-#include "VM/Code_FunctionHooks.h"
 #include "VM/Code_Object.h"
 #include "VM/Code_Run.h"
 #include "Value/RValue.h"

@@ -92,6 +92,18 @@ int32_t Script_Find(const char* name);
 int32_t Script_FindIdByName(const char* name);
 CScript* Script_FindByFunction(CompiledScriptFunction function);
 CScript* Script_FindByCodeIndex(int32_t codeIndex);
+// What a method object takes from a script record.
+struct ScriptMethodView
+{
+    const char* name = nullptr;                // the stored name
+    CompiledScriptFunction compiled = nullptr; // the compiled entry's function (compiled games)
+    bool hasCode = false;                      // runs as byte code (the method keeps the script itself)
+    bool constructor = false;                  // bit 31 of the code index
+    QoObjectBase** staticStruct = nullptr;     // the record's static struct slot
+    QoObjectBase** codeStaticStruct = nullptr; // the code object's static struct slot, or null
+};
+// Fills the view of a script record; false for null.
+bool Script_GetMethodView(CScript* script, ScriptMethodView* view);
 // The stored name without a leading "pwl_Script_", or "<undefined>" when there is no such script.
 const char* Script_GetName(int32_t indexOrId);
 

@@ -4,7 +4,7 @@
 
 #include "Value/Code_Array.h"
 #include "Value/Code_Conversions.h"
-#include "VM/Code_FunctionHooks.h"
+#include "Instance/Instance_Main.h"
 #include "VM/Code_JS.h"
 #include "Collector/GC_Hooks.h"
 #include "Collector/Object_Kinds.h"

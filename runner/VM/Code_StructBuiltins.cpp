@@ -5,7 +5,7 @@
 #include "Value/Code_Error.h"
 #include "VM/Code_Exception.h"
 #include "VM/Code_Function.h"
-#include "VM/Code_FunctionHooks.h"
+#include "Script/Script_Main.h"
 #include "VM/Code_Struct.h"
 #include "VM/VM_Exec.h"
 #include "VM/Code_VM.h"

@@ -6,7 +6,7 @@
 #include "Value/Code_Conversions.h"
 #include "Value/Code_Error.h"
 #include "VM/Code_Function.h"
-#include "VM/Code_FunctionHooks.h"
+#include "Script/Script_Main.h"
 #include "Extension/Extension_Main.h"
 #include "VM/Code_Object.h"
 #include "VM/Code_Run.h"

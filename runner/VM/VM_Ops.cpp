@@ -8,7 +8,7 @@
 #include "Value/Code_Error.h"
 #include "VM/Code_Exception.h"
 #include "VM/Code_Function.h"
-#include "VM/Code_FunctionHooks.h"
+#include "Instance/Instance_Main.h"
 #include "Extension/Extension_Main.h"
 #include "VM/Code_JS.h"
 #include "VM/Code_Method.h"

@@ -4,7 +4,6 @@
 #include "Value/Code_Array.h"
 #include "VM/Code_Exception.h"
 #include "VM/Code_Function.h"
-#include "VM/Code_FunctionHooks.h"
 #include "VM/Code_Struct.h"
 #include "VM/Code_VM.h"
 #include "VM/Code_VMWith.h"

@@ -1,6 +1,6 @@
 // The built-in function table: growth, resolution order, entry reads, replacement, release mode, core registration.
 #include "Extension/Extension_Package.h"
-#include "VM/Code_FunctionHooks.h"
+#include "Script/Script_Main.h"
 #include "support/TestScripts.h"
 #include "FunctionTestSupport.h"
 

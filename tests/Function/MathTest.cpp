@@ -1,5 +1,5 @@
 // Math built-ins: rounding, trigonometry with the snap, single-precision geometry, aggregates, random numbers.
-#include "VM/Code_FunctionHooks.h"
+#include "Multiplayer/Rollback_Game.h"
 #include "FunctionTestSupport.h"
 #include "Function/Function_Math.h"
 #include "Host/Clock/Clock.h"

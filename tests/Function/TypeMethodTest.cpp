@@ -1,5 +1,5 @@
 // Kind tests and conversions, method values made from built-ins and scripts, weak references.
-#include "VM/Code_FunctionHooks.h"
+#include "Script/Script_Main.h"
 #include "Instance/Instance.h"
 #include "support/TestScripts.h"
 #include "VM/Code_Method.h"

@@ -3,7 +3,6 @@
 
 #include "Value/Code_Error.h"
 #include "VM/Code_Function.h"
-#include "VM/Code_FunctionHooks.h"
 #include "VM/Code_Object.h"
 #include "Value/RValue.h"
 #include "Script/Script_Main.h"
