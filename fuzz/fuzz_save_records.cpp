@@ -29,7 +29,6 @@ void SetUpGame()
     Object_Init();
     Object_Add();
     Object_Add();
-    Instance_InstallHooks();
     Variable_PlaceName(0, "score");
     Variable_PlaceName(1, "label");
     g_RoomLayersEnabled = true;

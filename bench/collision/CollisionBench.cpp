@@ -35,7 +35,6 @@ struct World
     World()
     {
         Object_Init();
-        Instance_InstallHooks();
         Sprite_Reset();
         Collision_Init();
         for (int32_t k = 0; k < kKinds; ++k)

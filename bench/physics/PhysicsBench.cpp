@@ -60,7 +60,6 @@ struct Room
     explicit Room(int bodies)
     {
         Object_Init();
-        Instance_InstallHooks();
         object = Object_Add();
         CObject* o = Object_Get(object);
         o->usesPhysics = true;

@@ -14,9 +14,11 @@
 #include "Function/Function_Method.h"
 #include "Function/Function_Type.h"
 #include "pwl/pwl.h"
+#include "support/InstanceWorld.h"
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <vector>
 
 namespace
@@ -49,6 +51,7 @@ struct Runtime
 {
     CompiledGameDescriptor descriptor;
     QoObjectBase* self = nullptr;
+    std::optional<InstanceWorld> world;
 
     explicit Runtime(int instances)
     {
@@ -68,23 +71,14 @@ struct Runtime
         if (!CompiledGame_BindNames(descriptor, error, sizeof error)) std::abort();
         self = Struct_New();
         g_room.clear();
+        world.emplace();
+        world->AddObject(0, "Fish");
         for (int i = 0; i < instances; ++i)
-            g_room.push_back(new CInstance(0, 0, 100000 + i, 0, true));
-        g_WithInstanceSource.forEachRoomInstance = [](WithInstanceVisitor visit, void* context)
-        {
-            for (CInstance* i : g_room)
-                visit(i, context);
-        };
-        g_WithInstanceSource.objectExists = [](int32_t o) { return o == 0; };
-        g_WithInstanceSource.forEachObjectInstance = [](int32_t, WithInstanceVisitor visit, void* context)
-        {
-            for (CInstance* i : g_room)
-                visit(i, context);
-        };
+            g_room.push_back(world->Spawn(0, 100000 + i));
     }
     ~Runtime()
     {
-        g_WithInstanceSource = WithInstanceSource();
+        world.reset();
         CompiledGameDescriptor_Free(&descriptor);
         g_room.clear();
         Variable_DropGlobalObject();

@@ -9,11 +9,12 @@
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
+#include "support/InstanceWorld.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 namespace
@@ -23,7 +24,6 @@ constexpr int32_t kFishObject = 3;
 
 // One object's instance list and an id map, as the instance code keeps them.
 std::vector<CInstance*> g_fish;
-std::unordered_map<int32_t, CInstance*> g_byId;
 
 bool GetX(QoObjectBase* self, int32_t, RValue* out)
 {
@@ -37,10 +37,12 @@ bool SetX(QoObjectBase* self, int32_t, const RValue* value)
     return true;
 }
 
-// A world of `count` fish, each with 40 instance variables (a typical game object), and the access hooks over it.
+// A world of `count` fish, each with 40 instance variables (a typical game object), in the object table, the room and
+// the id map.
 struct World
 {
     int32_t speed = 0;
+    std::optional<InstanceWorld> instances;
     explicit World(int32_t count)
     {
         GC_Shutdown();
@@ -56,34 +58,20 @@ struct World
             ids.push_back(Variable_FindOrAddMember(nullptr, ("var_" + std::to_string(i)).c_str()));
         speed = ids[17];
         g_fish.clear();
-        g_byId.clear();
+        instances.emplace();
+        instances->AddObject(kFishObject, "Fish");
         for (int32_t n = 0; n < count; ++n)
         {
-            auto* fish = new CInstance(0, 0, 100001 + n, kFishObject, false);
+            CInstance* fish = instances->Spawn(kFishObject, 100001 + n);
             for (int32_t id : ids)
                 fish->FindOrCreateMember(id)->SetReal(n);
             g_fish.push_back(fish);
-            g_byId[fish->m_id] = fish;
         }
-        VariableAccessHooks& h = g_VariableAccessHooks;
-        h.findInstance = [](int32_t id) -> CInstance*
-        {
-            auto it = g_byId.find(id);
-            return it == g_byId.end() ? nullptr : it->second;
-        };
-        h.forEachObjectInstance = [](int32_t object, InstanceVisitor visit, void* context)
-        {
-            if (object != kFishObject) return false;
-            for (CInstance* i : g_fish)
-                if (!visit(i, context)) break;
-            return true;
-        };
     }
     ~World()
     {
-        g_VariableAccessHooks = VariableAccessHooks();
+        instances.reset();
         g_fish.clear();
-        g_byId.clear();
         GC_Shutdown();
         Variable_DropGlobalObject();
         GC_ReleaseAllObjects();

@@ -24,7 +24,6 @@ struct World
     World()
     {
         Object_Init();
-        Instance_InstallHooks();
         object = Object_Add();
         room = new CRoom();
         Room_Current = room;

@@ -317,7 +317,3 @@ float Instance_Snap(float value);
 
 // Destroys the instance's physics body when it has one.
 void Instance_DestroyPhysicsBody(CInstance* instance);
-
-// Installs the instance, room, layer, timeline, `with` and camera hooks of the instance subsystem (idempotent). The
-// start-up calls it once before the first room; tests call it in their fixtures.
-void Instance_InstallHooks();

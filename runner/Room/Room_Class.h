@@ -302,10 +302,9 @@ extern std::vector<PersistentInstanceEntry> PersistentInstanceList;
 // skeleton sprite 1 without skeleton data, else the frame length of its first animation.
 int32_t Sprite_GetFrameCount(int32_t spriteIndex);
 
-// The instance parts of filling and freeing a room (Room_Instances.cpp), installed as room hooks by
-// Instance_InstallHooks: one instance per instance entry of the source (no events run; ids go to
-// createdInstanceIds), copies of the source's live instances, release of both lists, and the Clean Up of a freed
-// room's instances.
+// The instance parts of filling and freeing a room (Room_Instances.cpp): one instance per instance entry of the source
+// (no events run; ids go to createdInstanceIds), copies of the source's live instances, release of both lists, and the
+// Clean Up of a freed room's instances.
 void Room_CreateEntryInstances(CRoom* room, const CRoom& source);
 void Room_CopyLiveInstances(CRoom* room, const CRoom& source);
 void Room_ReleaseInstances(CRoom* room);

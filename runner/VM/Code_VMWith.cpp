@@ -2,14 +2,14 @@
 #include "VM/Code_VMWith.h"
 
 #include "Value/Code_Error.h"
-#include "Instance/Instance.h"
+#include "Instance/Instance_Main.h"
+#include "Instance/Instance_Walk.h"
+#include "Object/Object_Main.h"
 #include "Value/RValue.h"
 #include "Platform/MemoryManager.h"
 
 #include <unordered_map>
 #include <vector>
-
-WithInstanceSource g_WithInstanceSource;
 
 namespace
 {
@@ -26,24 +26,16 @@ struct Collection
 };
 Collection g_collection;
 
-void AddRoomInstance(CInstance* instance, void*)
+bool AddLiveInstance(CInstance* instance, void*)
 {
     if (instance && instance->IsLive()) g_collection.items.push_back(instance);
-}
-
-void AddObjectInstance(CInstance* instance, void*)
-{
-    if (instance && instance->IsLive()) g_collection.items.push_back(instance);
+    return true;
 }
 
 // A pending instance of the target object (or of an object derived from it) moves to the end when already listed.
-void AddPendingInstance(CInstance* instance, void*)
+bool AddPendingInstance(CInstance* instance, void*)
 {
-    if (!instance || !instance->IsLive()) return;
-    const WithInstanceSource& source = g_WithInstanceSource;
-    bool matches = instance->m_objectIndex == g_collection.objectIndex ||
-                   (source.objectIsA && source.objectIsA(instance->m_objectIndex, g_collection.objectIndex));
-    if (!matches) return;
+    if (!instance || !instance->IsLive() || !Instance_IsOfObject(instance, g_collection.objectIndex)) return true;
     if (!g_collection.merging)
     {
         g_collection.merging = true;
@@ -55,6 +47,7 @@ void AddPendingInstance(CInstance* instance, void*)
     if (found != g_collection.positions.end()) g_collection.items[found->second] = nullptr;
     g_collection.positions[instance] = g_collection.items.size();
     g_collection.items.push_back(instance);
+    return true;
 }
 
 // Turns the collected instances into the iterator's list: a null, then all but the last in collection order; self
@@ -106,7 +99,6 @@ int SingleTarget(WithIterator* iterator, QoObjectBase** self, QoObjectBase** oth
 
 int BeginOnNumber(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, int32_t n)
 {
-    const WithInstanceSource& source = g_WithInstanceSource;
     switch (n)
     {
     case -1:
@@ -115,7 +107,7 @@ int BeginOnNumber(WithIterator* iterator, QoObjectBase** self, QoObjectBase** ot
     case -2:
         return SingleTarget(iterator, self, other, iterator->savedOther);
     case -3:
-        if (source.forEachRoomInstance) source.forEachRoomInstance(AddRoomInstance, nullptr);
+        Instance_ForEachInRoom(AddLiveInstance, nullptr);
         return TakeCollection(iterator, self, other);
     case -4:
     case -5:
@@ -126,7 +118,7 @@ int BeginOnNumber(WithIterator* iterator, QoObjectBase** self, QoObjectBase** ot
     }
     if (n < 0) return 0;
     if (n < 100000) return With_CollectObjectInstances(iterator, self, other, n);
-    CInstance* instance = source.findById ? source.findById(n) : nullptr;
+    CInstance* instance = Instance_Find(n);
     if (!instance || !instance->IsLive()) return 0;
     return SingleTarget(iterator, self, other, instance);
 }
@@ -135,13 +127,12 @@ int BeginOnNumber(WithIterator* iterator, QoObjectBase** self, QoObjectBase** ot
 
 int With_CollectObjectInstances(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, int32_t objectIndex)
 {
-    const WithInstanceSource& source = g_WithInstanceSource;
-    if (!source.objectExists || !source.objectExists(objectIndex)) return 0;
+    if (!Object_Exists(objectIndex)) return 0;
     g_collection.items.clear();
     g_collection.objectIndex = objectIndex;
-    if (source.forEachObjectInstance) source.forEachObjectInstance(objectIndex, AddObjectInstance, nullptr);
-    if (source.forEachPendingCreation) source.forEachPendingCreation(AddPendingInstance, nullptr);
-    if (source.forEachPendingActivation) source.forEachPendingActivation(AddPendingInstance, nullptr);
+    Instance_ForEachOfObject(objectIndex, AddLiveInstance, nullptr);
+    Instance_ForEachPendingObjectChange(AddPendingInstance, nullptr);
+    Instance_ForEachPendingActivation(AddPendingInstance, nullptr);
     return TakeCollection(iterator, self, other);
 }
 

@@ -1,4 +1,5 @@
-// The `with` statement of compiled code: the iterator, its three calls, and what it needs of rooms and instances.
+// The `with` statement of compiled code: the iterator and its three calls. Instances come from the room, object and
+// pending-list walks of the instance subsystem (Instance/Instance_Walk.h).
 #pragma once
 
 #include <cstdint>
@@ -30,24 +31,3 @@ void VM_WithEnd(WithIterator* iterator, QoObjectBase** self, QoObjectBase** othe
 // derived from it, also those still pending creation or activation, each once. The body sees the pending
 // activations first, then the pending creations, then the object's list from its end to its start.
 int With_CollectObjectInstances(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, int32_t objectIndex);
-
-// What `with` needs of rooms, objects and instances; the instance and room layers install it. A null member finds
-// nothing.
-using WithInstanceVisitor = void (*)(CInstance* instance, void* context);
-struct WithInstanceSource
-{
-    // Every instance of the current room's active list, in room-list order.
-    void (*forEachRoomInstance)(WithInstanceVisitor visit, void* context) = nullptr;
-    // The instance with this id (from the instance-id map), or null.
-    CInstance* (*findById)(int32_t id) = nullptr;
-    // True when the object table has this index.
-    bool (*objectExists)(int32_t objectIndex) = nullptr;
-    // The object's instance list (its own instances and those of derived objects), in list order.
-    void (*forEachObjectInstance)(int32_t objectIndex, WithInstanceVisitor visit, void* context) = nullptr;
-    // Instances created since the last pending pass, and instances waiting for activation.
-    void (*forEachPendingCreation)(WithInstanceVisitor visit, void* context) = nullptr;
-    void (*forEachPendingActivation)(WithInstanceVisitor visit, void* context) = nullptr;
-    // True when objectIndex is ancestorIndex or has it among its parents.
-    bool (*objectIsA)(int32_t objectIndex, int32_t ancestorIndex) = nullptr;
-};
-extern WithInstanceSource g_WithInstanceSource;

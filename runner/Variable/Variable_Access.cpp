@@ -4,7 +4,10 @@
 #include "Value/Code_Array.h"
 #include "Value/Code_Error.h"
 #include "Collector/GC_Hooks.h"
-#include "Instance/Instance.h"
+#include "Instance/Instance_Main.h"
+#include "Instance/Instance_Walk.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
 #include "Value/RValue.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Names.h"
@@ -12,7 +15,6 @@
 
 #include <cstring>
 
-VariableAccessHooks g_VariableAccessHooks;
 ManagedObjectGuard g_ManagedObjectGuard;
 bool g_VariableNotFound = false;
 
@@ -25,11 +27,6 @@ constexpr uint32_t kNotLive =
 // Reached by id, an instance is usable unless destroyed or destroy-pending (a deactivated one still is).
 constexpr uint32_t kNotUsable = INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK;
 constexpr uint32_t kInstanceManaged = 0x200000;
-
-const VariableAccessHooks& H()
-{
-    return g_VariableAccessHooks;
-}
 
 bool IsLive(const CInstance* instance)
 {
@@ -177,15 +174,13 @@ bool TakeFirstLive(CInstance* instance, void* context)
 {
     auto* c = static_cast<FirstLive*>(context);
     if (!IsLive(instance)) return true;
-    if (c->matchOnly && !(H().instanceMatchesObject && H().instanceMatchesObject(instance, c->objectIndex)))
-        return true;
+    if (c->matchOnly && !Instance_IsOfObject(instance, c->objectIndex)) return true;
     c->found = instance;
     return false;
 }
 
 CInstance* FirstLiveOf(void (*walk)(InstanceVisitor, void*), int32_t objectIndex)
 {
-    if (!walk) return nullptr;
     FirstLive c{objectIndex, true, nullptr};
     walk(TakeFirstLive, &c);
     return c.found;
@@ -193,17 +188,15 @@ CInstance* FirstLiveOf(void (*walk)(InstanceVisitor, void*), int32_t objectIndex
 
 CInstance* FirstLiveInObjectList(int32_t objectIndex)
 {
-    if (!H().forEachObjectInstance) return nullptr;
     FirstLive c{objectIndex, false, nullptr};
-    H().forEachObjectInstance(objectIndex, TakeFirstLive, &c);
+    Instance_ForEachOfObject(objectIndex, TakeFirstLive, &c);
     return c.found;
 }
 
 CInstance* FirstLiveInRoom()
 {
-    if (!H().forEachRoomInstance) return nullptr;
     FirstLive c{0, false, nullptr};
-    H().forEachRoomInstance(TakeFirstLive, &c);
+    Instance_ForEachInRoom(TakeFirstLive, &c);
     return c.found;
 }
 
@@ -212,24 +205,24 @@ CInstance* FirstLiveInRoom()
 CInstance* FirstForObject(int32_t objectIndex)
 {
     if (CInstance* i = FirstLiveInObjectList(objectIndex)) return i;
-    if (CInstance* i = FirstLiveOf(H().forEachChangedInstance, objectIndex)) return i;
-    return FirstLiveOf(H().forEachActivatedInstance, objectIndex);
+    if (CInstance* i = FirstLiveOf(Instance_ForEachPendingObjectChange, objectIndex)) return i;
+    return FirstLiveOf(Instance_ForEachPendingActivation, objectIndex);
 }
 
 CInstance* UsableById(int32_t id)
 {
-    CInstance* instance = H().findInstance ? H().findInstance(id) : nullptr;
+    CInstance* instance = Instance_Find(id);
     return instance && IsUsable(instance) ? instance : nullptr;
 }
 
 bool HasRoom()
 {
-    return H().hasRoom && H().hasRoom();
+    return Room_Current != nullptr;
 }
 
 const char* ObjectName(int32_t objectIndex)
 {
-    return H().objectName ? H().objectName(objectIndex) : nullptr;
+    return Object_Exists(objectIndex) ? Object_GetName(objectIndex) : nullptr;
 }
 
 // The object's name as the object table gives it for messages: "<undefined>" when there is no such object.
@@ -255,7 +248,7 @@ bool ManagedWriteRefused(QoObjectBase* object, int32_t id, const RValue* value)
 {
     if (!g_ManagedObjectGuard.active) return false;
     CInstance* instance = AsInstance(object);
-    if (!instance || !H().objectIsManaged || !H().objectIsManaged(instance)) return false;
+    if (!instance || !instance->m_pObject || !(instance->m_pObject->flags & OBJECT_FLAG_MANAGED)) return false;
     const char* objectName = NameOrNull(ObjectName(instance->m_objectIndex));
     if (g_ManagedObjectGuard.readOnlyCounter > 0)
     {
@@ -265,7 +258,7 @@ bool ManagedWriteRefused(QoObjectBase* object, int32_t id, const RValue* value)
     }
     if (value->kind == KindWord(ValueKind::Ref))
     {
-        CInstance* referenced = H().findInstance ? H().findInstance(value->v32) : nullptr;
+        CInstance* referenced = Instance_Find(value->v32);
         if (referenced && !(referenced->m_instanceFlags & kInstanceManaged))
         {
             Error_Report("Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
@@ -288,14 +281,14 @@ bool GetOnTargetUnreported(int32_t target, int32_t id, int32_t index, RValue* ou
 {
     if (target == TARGET_ALL)
     {
-        if (!HasRoom() || !H().forEachRoomInstance) return false;
+        if (!HasRoom()) return false;
         struct Context
         {
             int32_t id, index;
             RValue* out;
             bool forWrite, grow, found;
         } c{id, index, out, forWrite, grow, false};
-        H().forEachRoomInstance(
+        Instance_ForEachInRoom(
             [](CInstance* instance, void* context)
             {
                 auto* c = static_cast<Context*>(context);
@@ -415,8 +408,7 @@ struct SetContext
 bool SetOnVisited(CInstance* instance, void* context)
 {
     auto* c = static_cast<SetContext*>(context);
-    if (c->matchOnly && !(H().instanceMatchesObject && H().instanceMatchesObject(instance, c->objectIndex)))
-        return true;
+    if (c->matchOnly && !Instance_IsOfObject(instance, c->objectIndex)) return true;
     // A matching pending instance counts as found even when it is not live; it is then not written.
     if (c->matchOnly) c->found = true;
     if (!IsLive(instance)) return true;
@@ -428,8 +420,7 @@ bool SetOnVisited(CInstance* instance, void* context)
 bool SetMemberOnVisited(CInstance* instance, void* context)
 {
     auto* c = static_cast<SetContext*>(context);
-    if (c->matchOnly && !(H().instanceMatchesObject && H().instanceMatchesObject(instance, c->objectIndex)))
-        return true;
+    if (c->matchOnly && !Instance_IsOfObject(instance, c->objectIndex)) return true;
     if (IsLive(instance)) WriteMember(instance, c->id, c->index, c->value);
     return true;
 }
@@ -442,7 +433,7 @@ bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const 
     if (target == TARGET_ALL)
     {
         if (!HasRoom()) return false;
-        if (H().forEachRoomInstance) H().forEachRoomInstance(SetOnVisited, &c);
+        Instance_ForEachInRoom(SetOnVisited, &c);
         if (!c.found)
         {
             Error_Report("Unable to find any instance for object index '%d'", target);
@@ -453,7 +444,7 @@ bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const 
     if (target < 0) return false;
     if (target >= TARGET_INSTANCE_ID_BASE)
     {
-        CInstance* instance = H().findInstance ? H().findInstance(target) : nullptr;
+        CInstance* instance = Instance_Find(target);
         if (!instance)
         {
             Error_Report("Unable to find any instance for object index '%d'", target);
@@ -462,10 +453,10 @@ bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const 
         if (!IsUsable(instance)) return false;
         return Variable_SetOnObject(instance, id, arrayIndex, value);
     }
-    if (H().forEachObjectInstance) H().forEachObjectInstance(target, SetOnVisited, &c);
+    Instance_ForEachOfObject(target, SetOnVisited, &c);
     c.matchOnly = true;
-    if (H().forEachChangedInstance) H().forEachChangedInstance(SetOnVisited, &c);
-    if (H().forEachActivatedInstance) H().forEachActivatedInstance(SetOnVisited, &c);
+    Instance_ForEachPendingObjectChange(SetOnVisited, &c);
+    Instance_ForEachPendingActivation(SetOnVisited, &c);
     if (!c.found)
     {
         Error_Report("Unable to find any instance for object index '%d' name '%s'", target,
@@ -480,7 +471,7 @@ bool Variable_SetMemberOnTarget(int32_t target, int32_t id, int32_t arrayIndex, 
     SetContext c{target, id, arrayIndex, value, false, false, false};
     if (target == TARGET_ALL)
     {
-        if (HasRoom() && H().forEachRoomInstance) H().forEachRoomInstance(SetMemberOnVisited, &c);
+        if (HasRoom()) Instance_ForEachInRoom(SetMemberOnVisited, &c);
         return true;
     }
     if (target < 0) return false;
@@ -489,9 +480,9 @@ bool Variable_SetMemberOnTarget(int32_t target, int32_t id, int32_t arrayIndex, 
         if (CInstance* instance = UsableById(target)) WriteMember(instance, id, arrayIndex, value);
         return true;
     }
-    if (H().forEachObjectInstance) H().forEachObjectInstance(target, SetMemberOnVisited, &c);
+    Instance_ForEachOfObject(target, SetMemberOnVisited, &c);
     c.matchOnly = true;
-    if (H().forEachChangedInstance) H().forEachChangedInstance(SetMemberOnVisited, &c);
+    Instance_ForEachPendingObjectChange(SetMemberOnVisited, &c);
     return true;
 }
 
@@ -583,12 +574,12 @@ CInstance* Instance_FindForObject(int32_t number)
     if (number >= 0 && number < TARGET_INSTANCE_ID_BASE)
         if (CInstance* first = FirstLiveInObjectList(number))
         {
-            if (CInstance* i = FirstLiveOf(H().forEachActivatedInstance, number)) return i;
-            if (CInstance* i = FirstLiveOf(H().forEachChangedInstance, number)) return i;
+            if (CInstance* i = FirstLiveOf(Instance_ForEachPendingActivation, number)) return i;
+            if (CInstance* i = FirstLiveOf(Instance_ForEachPendingObjectChange, number)) return i;
             return first;
         }
-    if (number >= 0 && H().findInstance)
-        if (CInstance* instance = H().findInstance(number)) return instance;
+    if (number >= 0)
+        if (CInstance* instance = Instance_Find(number)) return instance;
     Error_Report("Unable to find any instance for object index '%d' name '%s'", number, NameOrNull(ObjectName(number)));
     return nullptr;
 }

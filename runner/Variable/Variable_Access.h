@@ -1,5 +1,6 @@
 // Variable access by target and object: the one road by which compiled code and the interpreter read and write
-// variables of self, other, all, noone, global, object indices, instance ids and structs.
+// variables of self, other, all, noone, global, object indices, instance ids and structs. Instances are reached
+// through the room, object and pending-list walks of the instance subsystem (Instance/Instance_Walk.h).
 #pragma once
 
 #include <cstdint>
@@ -16,37 +17,6 @@ inline constexpr int32_t TARGET_NOONE = -4;
 inline constexpr int32_t TARGET_GLOBAL = -5;
 // Object indices lie below this number; instance ids start at it.
 inline constexpr int32_t TARGET_INSTANCE_ID_BASE = 100000;
-
-// Visits one instance; false stops the walk.
-using InstanceVisitor = bool (*)(CInstance* instance, void* context);
-
-// What the instance, room and object subsystems give the variable access. All null until their owners install them:
-// without them there is no room, no object and no instance, so only structs, noone and global can be reached.
-// Every walker takes the next link before it calls `visit`, so a visit that changes the list (a setter that destroys
-// or moves its instance) never breaks the walk.
-struct VariableAccessHooks
-{
-    // The instance with this id from the instance-id map, whatever its state; null when none.
-    CInstance* (*findInstance)(int32_t id) = nullptr;
-    // A room is current (accesses on all need one).
-    bool (*hasRoom)() = nullptr;
-    // The current room's active instance list, first to last.
-    void (*forEachRoomInstance)(InstanceVisitor visit, void* context) = nullptr;
-    // The object's descendant-instance list (its instances and those of the objects derived from it) in joining
-    // order; false when no object has the index.
-    bool (*forEachObjectInstance)(int32_t objectIndex, InstanceVisitor visit, void* context) = nullptr;
-    // The runner's object-change list and activation list of the current step (every instance on them, matching or
-    // not: the access tests the match itself).
-    void (*forEachChangedInstance)(InstanceVisitor visit, void* context) = nullptr;
-    void (*forEachActivatedInstance)(InstanceVisitor visit, void* context) = nullptr;
-    // The instance's object is the object `objectIndex` or derives from it (parent links of the object records).
-    bool (*instanceMatchesObject)(CInstance* instance, int32_t objectIndex) = nullptr;
-    // The name of an object, or null when no object has the index.
-    const char* (*objectName)(int32_t objectIndex) = nullptr;
-    // The instance's object record is flagged managed by rollback play.
-    bool (*objectIsManaged)(CInstance* instance) = nullptr;
-};
-extern VariableAccessHooks g_VariableAccessHooks;
 
 // The managed-object guard of rollback play (rollback play owns and writes it; the access only reads it).
 struct ManagedObjectGuard

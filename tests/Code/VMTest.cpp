@@ -3,6 +3,7 @@
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Global.h"
 #include "VMTestFixture.h"
+#include "support/InstanceWorld.h"
 
 namespace
 {
@@ -339,13 +340,12 @@ TEST_F(VMTest, ReportGetFailureReportsOnlyFailedReads)
 
     // An instance that has the variable is read without a report.
     Errors().clear();
-    static CInstance* s_instance;
-    s_instance = new CInstance(0, 0, 100001, 0, true);
+    InstanceWorld world;
+    world.AddObject(0, "Fish");
+    CInstance* instance = world.Spawn(0, 100001);
     RValue seven(7.0);
-    Variable_SetOnObject(s_instance, Id("hp"), ARRAY_INDEX_NONE, &seven);
-    g_VariableAccessHooks.findInstance = [](int32_t id) { return id == 100001 ? s_instance : nullptr; };
+    Variable_SetOnObject(instance, Id("hp"), ARRAY_INDEX_NONE, &seven);
     Variable_ReportGetFailure(100001, Id("hp"), ARRAY_INDEX_NONE, &out);
-    g_VariableAccessHooks = VariableAccessHooks();
     EXPECT_TRUE(Errors().empty()) << Errors()[0];
     EXPECT_EQ(7, out.val);
 }

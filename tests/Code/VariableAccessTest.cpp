@@ -3,6 +3,7 @@
 #include "ObjectTestFixture.h"
 
 #include "Instance/Instance.h"
+#include "support/InstanceWorld.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
 #include "VM/Code_Object.h"
@@ -10,7 +11,7 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,68 +26,6 @@ std::string Fmt(const char* format, ...)
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     return text;
-}
-
-// A room, objects with parents, and the runner's pending lists, behind the access hooks.
-struct FakeWorld
-{
-    bool room = true;
-    std::vector<CInstance*> roomList;
-    std::map<int32_t, std::vector<CInstance*>> objectLists; // descendant-instance lists
-    std::vector<CInstance*> changed, activated;
-    std::map<int32_t, int32_t> parents;
-    std::map<int32_t, std::string> names;
-    std::map<int32_t, CInstance*> ids;
-    std::vector<int32_t> managedObjects;
-};
-FakeWorld* g_world = nullptr;
-
-void Walk(const std::vector<CInstance*>& list, InstanceVisitor visit, void* context)
-{
-    std::vector<CInstance*> copy = list; // the next link is taken before each visit
-    for (CInstance* i : copy)
-        if (!visit(i, context)) return;
-}
-
-void InstallHooks()
-{
-    VariableAccessHooks& h = g_VariableAccessHooks;
-    h.findInstance = [](int32_t id) -> CInstance*
-    {
-        auto it = g_world->ids.find(id);
-        return it == g_world->ids.end() ? nullptr : it->second;
-    };
-    h.hasRoom = [] { return g_world->room; };
-    h.forEachRoomInstance = [](InstanceVisitor v, void* c) { Walk(g_world->roomList, v, c); };
-    h.forEachObjectInstance = [](int32_t object, InstanceVisitor v, void* c)
-    {
-        if (!g_world->names.count(object)) return false;
-        Walk(g_world->objectLists[object], v, c);
-        return true;
-    };
-    h.forEachChangedInstance = [](InstanceVisitor v, void* c) { Walk(g_world->changed, v, c); };
-    h.forEachActivatedInstance = [](InstanceVisitor v, void* c) { Walk(g_world->activated, v, c); };
-    h.instanceMatchesObject = [](CInstance* instance, int32_t object)
-    {
-        for (int32_t o = instance->m_objectIndex; o >= 0;)
-        {
-            if (o == object) return true;
-            auto it = g_world->parents.find(o);
-            o = it == g_world->parents.end() ? -1 : it->second;
-        }
-        return false;
-    };
-    h.objectName = [](int32_t object) -> const char*
-    {
-        auto it = g_world->names.find(object);
-        return it == g_world->names.end() ? nullptr : it->second.c_str();
-    };
-    h.objectIsManaged = [](CInstance* instance)
-    {
-        for (int32_t o : g_world->managedObjects)
-            if (o == instance->m_objectIndex) return true;
-        return false;
-    };
 }
 
 double g_x = 0;
@@ -124,8 +63,7 @@ class VariableAccessTest : public ObjectTest
     void SetUp() override
     {
         ObjectTest::SetUp();
-        g_world = &m_world;
-        InstallHooks();
+        m_world.emplace();
         g_ManagedObjectGuard = ManagedObjectGuard();
         g_VariableNotFound = false;
         Array_ClearOutOfRange();
@@ -134,38 +72,26 @@ class VariableAccessTest : public ObjectTest
             {"x", GetX, SetX}, {"object_index", GetConst, nullptr}, {"score", GetScore, SetScore}};
         Variable_ProvideBuiltins(defs, 3);
         Variable_InitBuiltins();
-        m_world.names = {{kFish, "Fish"}, {kShark, "Shark"}, {kBoat, "Boat"}};
-        m_world.parents = {{kShark, kFish}};
+        m_world->AddObject(kFish, "Fish");
+        m_world->AddObject(kShark, "Shark", kFish);
+        m_world->AddObject(kBoat, "Boat");
         MakeWorld();
         m_hp = Id("hp");
         m_sig = Id("sig");
     }
     void TearDown() override
     {
-        g_VariableAccessHooks = VariableAccessHooks();
         g_pCurrentVMExec = nullptr;
         g_ManagedObjectGuard = ManagedObjectGuard();
-        g_world = nullptr;
+        m_world.reset();
         Array_ClearOutOfRange();
         BuiltinVariable_Free();
         Variable_ClearProvidedBuiltins();
         ObjectTest::TearDown();
     }
 
-    // An instance of the object in the room and in the object's list (and its parents' lists), registered by id.
-    CInstance* Spawn(int32_t object, int32_t id, bool inRoom = true)
-    {
-        auto* i = new CInstance(0, 0, id, object, false);
-        m_world.ids[id] = i;
-        if (inRoom) m_world.roomList.push_back(i);
-        for (int32_t o = object; o >= 0;)
-        {
-            m_world.objectLists[o].push_back(i);
-            auto it = m_world.parents.find(o);
-            o = it == m_world.parents.end() ? -1 : it->second;
-        }
-        return i;
-    }
+    // An instance of the object in the room and in the object's lists (its parents' too), registered by id.
+    CInstance* Spawn(int32_t object, int32_t id, bool inRoom = true) { return m_world->Spawn(object, id, inRoom); }
     static void SetMember(QoObjectBase* o, int32_t id, double v)
     {
         RValue value(v);
@@ -184,7 +110,7 @@ class VariableAccessTest : public ObjectTest
         return e;
     }
 
-    FakeWorld m_world;
+    std::optional<InstanceWorld> m_world;
     int32_t m_hp = 0, m_sig = 0;
 };
 
@@ -241,7 +167,7 @@ TEST_F(VariableAccessTest, ReadsByTargetNumber)
     // Without a room, all fails without a report; a variable nobody has fails with one.
     EXPECT_FALSE(Variable_GetOnTarget(TARGET_ALL, m_sig, ARRAY_INDEX_NONE, &out, false, false));
     EXPECT_EQ(TakeError(), Fmt("Variable Get -3 (%d, -2147483648)", m_sig));
-    m_world.room = false;
+    m_world->SetRoom(false);
     EXPECT_FALSE(Variable_GetOnTarget(TARGET_ALL, m_hp, ARRAY_INDEX_NONE, &out, false, false));
     EXPECT_EQ(TakeError(), "");
 }
@@ -271,12 +197,10 @@ TEST_F(VariableAccessTest, MissingVariablesOnInstancesFailAndSelfIsNamedByTheInt
 TEST_F(VariableAccessTest, ObjectIndicesReachPendingInstancesOfTheObjectAndItsChildren)
 {
     // A shark whose object change to Shark is pending: not yet in any object list, only on the change list.
-    auto* changed = new CInstance(0, 0, 100010, kShark, false);
-    m_world.ids[100010] = changed;
-    m_world.changed.push_back(changed);
-    auto* activated = new CInstance(0, 0, 100011, kBoat, false);
-    m_world.ids[100011] = activated;
-    m_world.activated.push_back(activated);
+    CInstance* changed = m_world->Spawn(kShark, 100010, false, false);
+    g_PendingObjectChange.AddUnique(changed);
+    CInstance* activated = m_world->Spawn(kBoat, 100011, false, false);
+    g_PendingActivation.AddUnique(activated);
     SetMember(changed, m_hp, 5);
     SetMember(activated, m_hp, 6);
 
@@ -490,9 +414,9 @@ TEST_F(VariableAccessTest, MissingMembersAreLookedForInThePrototypeAndTheStaticS
 
 TEST_F(VariableAccessTest, ManagedInstancesRefuseWritesWhileReadOnly)
 {
+    Object_Get(kBoat)->flags |= OBJECT_FLAG_MANAGED;
     CInstance* managed = Spawn(kBoat, 100001);
     CInstance* plain = Spawn(kFish, 100002);
-    m_world.managedObjects = {kBoat};
     g_ManagedObjectGuard.active = true;
     g_ManagedObjectGuard.readOnlyCounter = 1;
     g_ManagedObjectGuard.reason = "Inside a draw event.";
@@ -520,12 +444,11 @@ TEST_F(VariableAccessTest, ManagedInstancesRefuseWritesWhileReadOnly)
 TEST_F(VariableAccessTest, FindForObjectPrefersPendingListsOnlyWhenTheObjectHasALiveInstance)
 {
     CInstance* listed = Spawn(kFish, 100001);
-    auto* pending = new CInstance(0, 0, 100002, kShark, false);
-    m_world.ids[100002] = pending;
-    m_world.activated.push_back(pending);
+    CInstance* pending = m_world->Spawn(kShark, 100002, false, false);
+    g_PendingActivation.AddUnique(pending);
     EXPECT_EQ(Instance_FindForObject(kFish), pending);
-    m_world.activated.clear();
-    m_world.changed.push_back(pending);
+    g_PendingActivation.Clear();
+    g_PendingObjectChange.AddUnique(pending);
     EXPECT_EQ(Instance_FindForObject(kFish), pending);
 
     // No live instance in the object's own list: the pending lists are not asked, the number is tried as an id.

@@ -1,6 +1,11 @@
 // The `with` statement: every target kind, visiting orders, pending instances, nesting, and what End restores.
 #include "VMTestFixture.h"
 
+#include "VM/Code_VMWith.h"
+#include "support/InstanceWorld.h"
+
+#include <optional>
+
 namespace
 {
 
@@ -10,16 +15,16 @@ class WithTest : public VMTest
     void SetUp() override
     {
         VMTest::SetUp();
-        m_world = new FakeWorld(3);
-        m_world->parents[1] = 0; // object 1 is derived from object 0
-        m_world->Install();
+        m_world.emplace();
+        m_world->AddObject(0, "Base");
+        m_world->AddObject(1, "Derived", 0);
+        m_world->AddObject(2, "Other");
         m_self = Struct_New();
         m_other = Struct_New();
     }
     void TearDown() override
     {
-        FakeWorld::Uninstall();
-        delete m_world;
+        m_world.reset();
         VMTest::TearDown();
     }
 
@@ -51,7 +56,17 @@ class WithTest : public VMTest
         return run;
     }
 
-    FakeWorld* m_world = nullptr;
+    // An instance in the room and its object's lists, and one made anew whose object change is still pending (in
+    // neither yet).
+    CInstance* Add(int32_t object, int32_t id) { return m_world->Spawn(object, id); }
+    CInstance* AddPending(int32_t object, int32_t id)
+    {
+        CInstance* instance = m_world->Spawn(object, id, false, false);
+        g_PendingObjectChange.AddUnique(instance);
+        return instance;
+    }
+
+    std::optional<InstanceWorld> m_world;
     QoObjectBase* m_self = nullptr;
     QoObjectBase* m_other = nullptr;
 };
@@ -65,10 +80,10 @@ RValue Number(double d)
 
 TEST_F(WithTest, TargetsThatNeverOrOnceRunTheBody)
 {
-    CInstance* live = m_world->Add(0, 100001);
-    CInstance* gone = m_world->Add(0, 100002);
+    CInstance* live = Add(0, 100001);
+    CInstance* gone = Add(0, 100002);
     gone->m_instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
-    CInstance* destroyed = m_world->Add(0, 100003);
+    CInstance* destroyed = Add(0, 100003);
     destroyed->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
     QoObjectBase* structObject = Struct_New();
     RValue undefined;
@@ -133,11 +148,11 @@ TEST_F(WithTest, AllVisitsTheRoomFromItsEndAndSkipsDeadInstances)
     EXPECT_EQ(nullptr, it.list) << "an empty room allocates nothing";
     VM_WithEnd(&it, &self, &other);
 
-    CInstance* a = m_world->Add(0, 100001);
-    CInstance* b = m_world->Add(1, 100002);
-    CInstance* pending = m_world->Add(2, 100003);
+    CInstance* a = Add(0, 100001);
+    CInstance* b = Add(1, 100002);
+    CInstance* pending = Add(2, 100003);
     pending->m_instanceFlags |= INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK;
-    CInstance* c = m_world->Add(2, 100004);
+    CInstance* c = Add(2, 100004);
     Run run = With(all);
     EXPECT_EQ(3, run.begin);
     EXPECT_EQ((std::vector<QoObjectBase*>{c, b, a}), run.selves);
@@ -146,16 +161,16 @@ TEST_F(WithTest, AllVisitsTheRoomFromItsEndAndSkipsDeadInstances)
 
 TEST_F(WithTest, ObjectTargetsMergePendingInstancesOnce)
 {
-    CInstance* a = m_world->Add(0, 100001);
-    CInstance* b = m_world->Add(1, 100002); // derived: in object 0's list too
-    CInstance* c = m_world->Add(0, 100003);
-    CInstance* d = m_world->AddPending(1, 100004);
-    CInstance* unrelated = m_world->AddPending(2, 100005);
-    m_world->pendingCreation.insert(m_world->pendingCreation.begin(), b); // both listed and pending
-    CInstance* dead = m_world->AddPending(0, 100006);
+    CInstance* a = Add(0, 100001);
+    CInstance* b = Add(1, 100002); // derived: in object 0's list too
+    CInstance* c = Add(0, 100003);
+    g_PendingObjectChange.AddUnique(b); // both listed and pending
+    CInstance* d = AddPending(1, 100004);
+    CInstance* unrelated = AddPending(2, 100005);
+    CInstance* dead = AddPending(0, 100006);
     dead->m_instanceFlags |= INSTANCE_FLAG_DESTROYED;
-    CInstance* f = new CInstance(0, 0, 100007, 0, true);
-    m_world->pendingActivation.push_back(f);
+    CInstance* f = m_world->Spawn(0, 100007, false, false);
+    g_PendingActivation.AddUnique(f);
     (void)unrelated;
 
     Run run = With(Number(0));
@@ -171,9 +186,9 @@ TEST_F(WithTest, ObjectTargetsMergePendingInstancesOnce)
 
 TEST_F(WithTest, NestedStatementsSeeTheOuterInstanceAsOther)
 {
-    CInstance* a = m_world->Add(0, 100001);
-    CInstance* b = m_world->Add(0, 100002);
-    CInstance* x = m_world->Add(2, 100003);
+    CInstance* a = Add(0, 100001);
+    CInstance* b = Add(0, 100002);
+    CInstance* x = Add(2, 100003);
     QoObjectBase* self = m_self;
     QoObjectBase* other = m_other;
     RValue outerTarget(0.0), innerTarget(2.0);

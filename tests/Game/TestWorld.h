@@ -16,11 +16,13 @@
 #include "Function/Function_Method.h"
 #include "Function/Function_Type.h"
 #include "TestGame.h"
+#include "support/InstanceWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +41,8 @@ class TestWorld
         return world;
     }
 
-    // Registers the built-ins the game calls, binds every name handle and installs the world's hooks. False with a
-    // test failure when the binding fails.
+    // Registers the built-ins the game calls, binds every name handle and files the objects in the object table. False
+    // with a test failure when the binding fails.
     bool Load()
     {
         Current() = this;
@@ -68,7 +70,9 @@ class TestWorld
             ADD_FAILURE() << "unknown object " << missing->name();
             return false;
         }
-        InstallInstanceHooks();
+        m_instances.emplace();
+        for (int32_t i = 0; i < int32_t(std::size(kObjects)); ++i)
+            m_instances->AddObject(i, kObjects[i].name, kObjects[i].parent);
         Exception_InstallReportThrower();
         RValue result;
         pwl_GlobalScript_init_globals(g_pGlobalObject, g_pGlobalObject, &result, 0, nullptr);
@@ -78,8 +82,8 @@ class TestWorld
 
     void Unload()
     {
-        g_WithInstanceSource = WithInstanceSource();
-        g_VariableAccessHooks = VariableAccessHooks();
+        m_instances.reset();
+        m_room.clear();
         Script_SetTable({});
         g_CodeTable = nullptr;
         g_CodeTableCount = 0;
@@ -90,7 +94,7 @@ class TestWorld
     // A new instance of the object, placed in the room, after its Create event.
     CInstance* Create(const pwl::Object& object)
     {
-        auto* instance = new CInstance(0, 0, 100000 + int32_t(m_room.size()), object.index(), true);
+        CInstance* instance = m_instances->Spawn(object.index(), 100000 + int32_t(m_room.size()));
         m_room.push_back(instance);
         Perform(instance, "Create", 0);
         return instance;
@@ -127,12 +131,6 @@ class TestWorld
             if (std::strcmp(kObjects[i].name, name) == 0) return i;
         return -1;
     }
-    static bool IsA(int32_t object, int32_t ancestor)
-    {
-        for (int32_t o = object; o >= 0; o = kObjects[o].parent)
-            if (o == ancestor) return true;
-        return false;
-    }
 
     // The compiled scripts as the script table: stored names are the code names.
     void InstallScriptTable()
@@ -150,50 +148,9 @@ class TestWorld
         Script_SetTable(std::move(scripts));
     }
 
-    void InstallInstanceHooks()
-    {
-        VariableAccessHooks& v = g_VariableAccessHooks;
-        v.findInstance = [](int32_t id) -> CInstance*
-        {
-            for (CInstance* i : Current()->m_room)
-                if (i->m_id == id) return i;
-            return nullptr;
-        };
-        v.hasRoom = [] { return true; };
-        v.forEachRoomInstance = [](InstanceVisitor visit, void* context)
-        {
-            for (CInstance* i : Current()->m_room)
-                if (!visit(i, context)) return;
-        };
-        v.forEachObjectInstance = [](int32_t object, InstanceVisitor visit, void* context)
-        {
-            if (object < 0 || object >= int32_t(std::size(kObjects))) return false;
-            for (CInstance* i : Current()->m_room)
-                if (IsA(i->m_objectIndex, object) && !visit(i, context)) break;
-            return true;
-        };
-        v.instanceMatchesObject = [](CInstance* i, int32_t object) { return IsA(i->m_objectIndex, object); };
-        v.objectName = [](int32_t object) -> const char*
-        { return object >= 0 && object < int32_t(std::size(kObjects)) ? kObjects[object].name : nullptr; };
-
-        WithInstanceSource& w = g_WithInstanceSource;
-        w.forEachRoomInstance = [](WithInstanceVisitor visit, void* context)
-        {
-            for (CInstance* i : Current()->m_room)
-                visit(i, context);
-        };
-        w.findById = v.findInstance;
-        w.objectExists = [](int32_t object) { return object >= 0 && object < int32_t(std::size(kObjects)); };
-        w.forEachObjectInstance = [](int32_t object, WithInstanceVisitor visit, void* context)
-        {
-            for (CInstance* i : Current()->m_room)
-                if (IsA(i->m_objectIndex, object)) visit(i, context);
-        };
-        w.objectIsA = &IsA;
-    }
-
     CompiledGameDescriptor m_descriptor;
     std::vector<CInstance*> m_room;
+    std::optional<InstanceWorld> m_instances;
 };
 
 // A fixture with the test world loaded: a clean object layer and name tables before, everything released after.

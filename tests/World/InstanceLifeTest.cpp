@@ -1,5 +1,6 @@
 // Tests of the instance life cycle: creation and destruction with their event orders, object change, copying,
 // deactivation and activation with the pending and cached lists, and counting and finding live instances.
+#include "Instance/Instance_Walk.h"
 #include "World/InstanceTestFixture.h"
 
 #include "VM/Code_VMWith.h"
@@ -439,11 +440,17 @@ TEST_F(InstanceLifeTest, TimelinesWithAndVariableAccessWalkTheInstanceLists)
 
     static std::vector<CInstance*> s_seen;
     s_seen.clear();
-    g_WithInstanceSource.forEachObjectInstance(
-        object, [](CInstance* i, void*) { s_seen.push_back(i); }, nullptr);
+    Instance_ForEachOfObject(
+        object,
+        [](CInstance* i, void*)
+        {
+            s_seen.push_back(i);
+            return true;
+        },
+        nullptr);
     EXPECT_EQ(s_seen, (std::vector<CInstance*>{a, b}));
     s_seen.clear();
-    g_VariableAccessHooks.forEachRoomInstance(
+    Instance_ForEachInRoom(
         [](CInstance* i, void*)
         {
             s_seen.push_back(i);
@@ -451,11 +458,8 @@ TEST_F(InstanceLifeTest, TimelinesWithAndVariableAccessWalkTheInstanceLists)
         },
         nullptr);
     EXPECT_EQ(s_seen.size(), 1u);
-    EXPECT_EQ(g_VariableAccessHooks.findInstance(a->m_id), a);
-    EXPECT_TRUE(g_VariableAccessHooks.hasRoom());
-    EXPECT_FALSE(g_VariableAccessHooks.forEachObjectInstance(
+    EXPECT_FALSE(Instance_ForEachOfObject(
         999, [](CInstance*, void*) { return true; }, nullptr));
-    EXPECT_TRUE(g_WithInstanceSource.objectIsA(object, object));
     EXPECT_EQ(Instance_GetInstanceDepth(a, 9.5f), 2);
     EXPECT_EQ(Instance_GetInstanceDepth(Struct_New(), -9.5f), -9);
 }

@@ -2,7 +2,7 @@
 // events through the real dispatcher, stand-in sprites, and a clean instance and collision state for every test.
 #pragma once
 
-#include "VM/Code_VMWith.h"
+#include "Variable/Variable_Access.h"
 #include "Collector/GC_Hooks.h"
 #include "Collector/Object_Kinds.h"
 #include "Collision/Collision_Main.h"
@@ -73,7 +73,6 @@ class InstanceTest : public WorldTest
         WorldTest::SetUp();
         ResetInstanceState();
         Object_Init();
-        Instance_InstallHooks();
         Sprite_Reset();
         m_previousMain = g_MainConsole;
         m_previousDebug = g_DebugConsole;
@@ -113,8 +112,6 @@ class InstanceTest : public WorldTest
         Sequence_FreeSpriteSequences();
         Instance_RecordedEventAction() = nullptr;
         g_ErrorFlag = false; // a report of the previous test would hold Clean Up events back
-        g_WithInstanceSource = WithInstanceSource{};
-        g_VariableAccessHooks = VariableAccessHooks{};
         g_ManagedObjectGuard = ManagedObjectGuard{};
         Rollback_CurrentFrame = 0;
         Rollback_SyncFrame = 0;

@@ -289,7 +289,6 @@ TEST_F(RoomListsTest, TheTreeFlagOfAnObjectFollowsItsAncestors)
 
 TEST_F(RoomListsTest, FillingARoomMakesOneInstancePerEntryWithoutEvents)
 {
-    Instance_InstallHooks();
     int32_t near = AddObject(-1, 10);
     int32_t far = AddObject(-1, -10);
     CRoom source;

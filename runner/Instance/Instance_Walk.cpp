@@ -1,0 +1,74 @@
+// The instance walks of variable access and `with`, and the instance a camera follows.
+#include "Instance/Instance_Walk.h"
+
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+
+#include <vector>
+
+namespace
+{
+
+void WalkList(const InstancePtrList& list, InstanceVisitor visit, void* context)
+{
+    const std::vector<CInstance*> snapshot(list.begin(), list.end());
+    for (CInstance* i : snapshot)
+        if (!visit(i, context)) return;
+}
+
+} // namespace
+
+void Instance_ForEachInRoom(InstanceVisitor visit, void* context)
+{
+    if (!Room_Current) return;
+    for (CInstance* i = Room_Current->activeInstances.first; i;)
+    {
+        CInstance* next = i->m_pNext;
+        if (!visit(i, context)) return;
+        i = next;
+    }
+}
+
+bool Instance_ForEachOfObject(int32_t objectIndex, InstanceVisitor visit, void* context)
+{
+    CObject* object = Object_Get(objectIndex);
+    if (!object) return false;
+    for (CInstanceNode* n = object->familyInstances.Head(); n;)
+    {
+        CInstanceNode* next = n->next;
+        if (!visit(n->instance, context)) break;
+        n = next;
+    }
+    return true;
+}
+
+void Instance_ForEachPendingObjectChange(InstanceVisitor visit, void* context)
+{
+    WalkList(g_PendingObjectChange, visit, context);
+}
+
+void Instance_ForEachPendingActivation(InstanceVisitor visit, void* context)
+{
+    WalkList(g_PendingActivation, visit, context);
+}
+
+bool Instance_FindFollowTarget(int32_t target, float& x, float& y)
+{
+    CInstance* found = nullptr;
+    if (target >= INSTANCE_ID_FIRST)
+    {
+        CInstance* i = Instance_Find(target);
+        if (i && i->IsLive()) found = i;
+    }
+    else if (CObject* object = Object_Get(target))
+    {
+        for (CInstanceNode* n = object->familyInstances.Head(); n && !found; n = n->next)
+            if (n->instance->IsLive()) found = n->instance;
+    }
+    if (!found) return false;
+    found->RefreshBoundingBox();
+    x = found->m_x;
+    y = found->m_y;
+    return true;
+}

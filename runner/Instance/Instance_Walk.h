@@ -1,0 +1,21 @@
+// Walks over the instances that variable access by target and the `with` statement reach: the current room's active
+// list, an object's family list, and the runner's object-change and activation lists of the current step. Each walk
+// takes the next link before it calls `visit`, so a visit that moves or destroys its instance does not break it.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+
+// Visits one instance; false stops the walk.
+using InstanceVisitor = bool (*)(CInstance* instance, void* context);
+
+// The current room's active list, first to last; nothing without a current room.
+void Instance_ForEachInRoom(InstanceVisitor visit, void* context);
+// The object's family list (its instances and those of the objects derived from it) in joining order; false when no
+// object has the index.
+bool Instance_ForEachOfObject(int32_t objectIndex, InstanceVisitor visit, void* context);
+// Every instance on the object-change list (instances made anew since the last pending pass) and on the activation
+// list, matching or not.
+void Instance_ForEachPendingObjectChange(InstanceVisitor visit, void* context);
+void Instance_ForEachPendingActivation(InstanceVisitor visit, void* context);
