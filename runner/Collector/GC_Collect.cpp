@@ -4,6 +4,7 @@
 #include "Value/Code_Array.h"
 #include "VM/Code_Method.h"
 #include "Collector/GC_Generations.h"
+#include "Run/Run_RoomChange.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
@@ -43,7 +44,6 @@ constexpr int32_t kClockCheckWork = 32;
 float g_minWorkEstimate = 0.0f;
 int32_t g_previousLiveCount = -1;
 bool g_lastSweepThreaded = false;
-GC_RootCallback g_rootCallback = nullptr;
 
 template <class T> void GrowArray(T*& items, int32_t& capacity, int32_t needed, int line)
 {
@@ -190,11 +190,6 @@ bool GC_ReleaseIsMainThreadOnly(const RValue& value)
     }
 }
 
-void GC_SetEngineRootCallback(GC_RootCallback callback)
-{
-    g_rootCallback = callback;
-}
-
 // ---- The step ----
 
 void GC_Collect(int32_t generation)
@@ -269,7 +264,8 @@ void GC_MarkAndSweep(int32_t G, int32_t frame, bool forced)
     GCGeneration& gen = g_GCGenerations[G];
 
     gen.m_rootCount = 0;
-    if (g_rootCallback) g_rootCallback(&gen);
+    // Engine-held roots that nothing else references.
+    Run_PushEngineRoots();
     for (int32_t i = 0; i < gen.m_rootCount; ++i)
         GC_PushGray(gen.m_roots[i], true);
 

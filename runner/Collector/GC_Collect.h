@@ -99,11 +99,6 @@ void GC_ResetPacing();
 // Waits for and flushes a pending batch, schedules generation 0, resets the five generations.
 void GC_ResetGenerations();
 
-// Engine-held roots that nothing else references (layer manager's dummy instance, camera manager's collector object,
-// debugger's evaluation instance): the runner installs a callback that pushes them, forced, while a room is current.
-using GC_RootCallback = void (*)(GCGeneration* generation);
-void GC_SetEngineRootCallback(GC_RootCallback callback);
-
 // Statistics of gc_get_stats.
 struct GCStats
 {
@@ -123,8 +118,6 @@ void GC_GetStats(GCStats* stats);
 void GC_StartThread();
 bool GC_ThreadRunning();
 void GC_Shutdown();
-// Frames per second of the game-speed timer, for the thread's pacing (none installed: the thread wakes every 40 ms).
-void GC_SetFrameRateSource(double (*framesPerSecond)());
 // Wakes the collector thread early (a batch is waiting for it).
 void GC_WakeThread();
 // Main thread, while it waits: deletes objects of the collector's thread free lists until they are empty or the

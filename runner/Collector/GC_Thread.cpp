@@ -4,6 +4,7 @@
 #include "Collector/QoObjectBase.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
+#include "Run/Run_Pacing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +22,6 @@ std::atomic<bool> g_stop{false};
 std::mutex g_wakeMutex;
 std::condition_variable g_wakeSignal;
 bool g_wakeRequested = false;
-std::atomic<double (*)()> g_framesPerSecond{nullptr};
 
 // The release of one posted batch. The arrays the previous batch queued go first: the main thread has released
 // their queued elements since.
@@ -56,8 +56,8 @@ int GC_ThreadMain(Thread*)
         int64_t deadline = 0;
         if (hasDeadline)
         {
-            double (*fps)() = g_framesPerSecond.load(std::memory_order_relaxed);
-            double speed = fps ? fps() : 0.0;
+            // Paced by the frames per second of the game-speed timer.
+            double speed = Run_FrameRate();
             if (speed < 2.0) speed = 1.0;
             int64_t frameTime = static_cast<int64_t>(1000000.0 / speed);
             int64_t wait = pending ? t - previous : frameTime;
@@ -145,11 +145,6 @@ void GC_Shutdown()
         g_thread = nullptr;
     }
     GC_DeleteDeferredArrays(&g_GCDeferred);
-}
-
-void GC_SetFrameRateSource(double (*framesPerSecond)())
-{
-    g_framesPerSecond.store(framesPerSecond, std::memory_order_relaxed);
 }
 
 int64_t Run_FreeDeferredWhileWaiting(int64_t budget)

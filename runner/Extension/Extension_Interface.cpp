@@ -16,7 +16,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 #include "Platform/Timing.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Paths.h"
 #include "Run/Run_Window.h"

@@ -12,7 +12,7 @@
 #include "Graphics/VertexFormat.h"
 #include "Host/Gpu/Gpu.h"
 #include "Platform/Console.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Startup.h"
 #include "Run/Run_Window.h"

@@ -26,7 +26,7 @@
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_DrawLayers.h"
 #include "Run/Run_Backgrounds.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_Step.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Draw.h"

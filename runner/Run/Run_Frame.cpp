@@ -23,7 +23,7 @@
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_GameVars.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Pacing.h"
 #include "Run/Run_RoomChange.h"
@@ -243,10 +243,4 @@ int32_t Run_RunGame(LoadedGame&)
     }
     Run_EndGame();
     return Game_EndExitCode();
-}
-
-void Run_InstallMainLoop()
-{
-    RoomChange_InstallHooks();
-    g_pfnRunnerRunGame = &Run_RunGame;
 }

@@ -17,9 +17,5 @@ int32_t Run_Frame();
 // The frame loop of one run: frames until the game ends or the window quits, then the game end; the game's exit
 // code.
 int32_t Run_RunGame(LoadedGame& game);
-// Installs the dispatcher, the room changes and the frame loop into the start-up, the instances, the built-in
-// variables and the collector.
-void Run_InstallMainLoop();
-// Everything the runner's entry installs before the start-up: the world library's chunk readers, table resets and
-// shutdown steps, the instance hooks, then the main loop (Run_InstallMainLoop).
+// Everything the runner's entry installs before the start-up: the graphics and drawing layers' built-in families.
 void Run_InstallRunner();

@@ -1,4 +1,4 @@
-// What the runner's entry installs before the start-up: the graphics and drawing layers and the main loop.
+// What the runner's entry installs before the start-up: the graphics and drawing layers.
 #include "Run/Run_Frame.h"
 
 #include "Drawing/Draw_Install.h"
@@ -8,5 +8,4 @@ void Run_InstallRunner()
 {
     Graphics_Install();
     Drawing_Install();
-    Run_InstallMainLoop();
 }

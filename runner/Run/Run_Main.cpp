@@ -10,6 +10,7 @@
 #include "Platform/Timing.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Error.h"
+#include "Run/Run_Frame.h"
 #include "Run/Run_Paths.h"
 #include "Run/Run_Shutdown.h"
 #include "Run/Run_Startup.h"
@@ -20,7 +21,6 @@
 
 LoadedGame g_LoadedGame;
 int32_t g_RunnerExitCode = 0;
-int32_t (*g_pfnRunnerRunGame)(LoadedGame& game) = nullptr;
 
 namespace
 {
@@ -170,8 +170,7 @@ int Runner_Run(const std::vector<std::string>& tokens, const std::string& progra
 {
     if (!Runner_Begin(tokens, programDir)) return g_RunnerExitCode;
     // A headless run starts the game and ends at once: the frame loop is never entered.
-    if (g_GameStarted && g_pfnRunnerRunGame && !g_CommandLine.headless)
-        g_RunnerExitCode = g_pfnRunnerRunGame(g_LoadedGame);
+    if (g_GameStarted && !g_CommandLine.headless) g_RunnerExitCode = Run_RunGame(g_LoadedGame);
     return Runner_End(tokens);
 }
 
@@ -185,12 +184,6 @@ bool Runner_Begin(const std::vector<std::string>& tokens, const std::string& pro
     Parse_CommandLine(tokens, options);
     CommandLine_Apply(options);
     if (options.headless) Host::SetDialogsHeadless(true);
-    // Without a frame loop only a headless run can do what it is asked; nothing is started for the others.
-    if (!options.headless && !g_pfnRunnerRunGame)
-    {
-        g_RunnerExitCode = Fatal("The game data loaded, but this runner cannot run frames yet");
-        return false;
-    }
 
     g_SplashSetup.programDirectory = programDir;
     // Before the game data file is read, so that a crash of the loader leaves a report too (in the "-minidumpdir"

@@ -31,12 +31,6 @@ bool Runner_LoadGameFile(const std::string& path, bool windowed, LoadedGame& out
 bool Runner_LoadGameBytes(const std::string& path, std::vector<uint8_t> bytes, bool windowed, LoadedGame& out,
                           std::string& error);
 
-// The frame loop, installed by the main loop: runs frames until the game ends and returns the exit code. It runs
-// only once the start-up has started the game; a headless run runs its frames with no window. Unset: a run that is
-// not headless cannot go on, and ends with status 1 before anything starts; a headless one starts the game and
-// shuts down.
-extern int32_t (*g_pfnRunnerRunGame)(LoadedGame& game);
-
 // A pending change of game (game_change): the new game data file and the file to return to afterwards ("" none).
 void Runner_RequestGameChange(std::string gamePath, std::string exitPath);
 // Whether a change of game is pending (the frame then ends the game at once).

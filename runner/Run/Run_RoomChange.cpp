@@ -41,7 +41,7 @@
 #include "Extension/Extension_Main.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_Events.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Options.h"
 #include "Run/Run_Pacing.h"
@@ -303,18 +303,15 @@ void FreeLiveRooms()
     g_currentRoomIndex = -1;
 }
 
-// ---- Hooks ----
+} // namespace
 
-// The internal instances the engine holds for layer scripts and cameras: nothing else references them.
-void PushEngineRoots(GCGeneration*)
+void Run_PushEngineRoots()
 {
     if (!Room_Current) return;
     if (CInstance* i = Layer_GetScriptInstance()) GC_PushGray(i, true);
     if (CInstance* i = g_CameraManager.GetScriptInstance()) GC_PushGray(i, true);
     if (QoObjectBase* param = Rollback_EventParamRoot()) GC_PushGray(param, true);
 }
-
-} // namespace
 
 bool Run_ApplyRoomChange()
 {
@@ -604,10 +601,4 @@ void Game_RequestRestart()
 {
     Request() = ROOM_CHANGE_RESTART;
     if (Debug_EventsLogged()) Debug_AddEvent(DEBUG_EVENT_GAME_FLOW, "Game restarted");
-}
-
-void RoomChange_InstallHooks()
-{
-    GC_SetFrameRateSource(&Run_FrameRate);
-    GC_SetEngineRootCallback(&PushEngineRoots);
 }

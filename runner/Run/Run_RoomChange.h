@@ -50,5 +50,6 @@ int32_t Game_EndExitCode();
 // game_restart: the request becomes -200.
 void Game_RequestRestart();
 
-// Installs the room and game hooks of instances, cameras and the collector's roots.
-void RoomChange_InstallHooks();
+// The collector's engine-held roots while a room is current, pushed gray (forced): the layer and camera managers'
+// script instances and the rollback event parameter, which nothing else references.
+void Run_PushEngineRoots();

@@ -14,7 +14,7 @@
 #include "Platform/Timing.h"
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_Draw.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_Options.h"
 #include "Run/Run_Pacing.h"
 #include "Run/Run_RoomChange.h"

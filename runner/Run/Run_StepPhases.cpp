@@ -6,7 +6,7 @@
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_EventsPass.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 
 void Run_PerformStepEvent(int32_t subtype)
 {

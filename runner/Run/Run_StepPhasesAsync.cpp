@@ -6,7 +6,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_EventsPass.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Support/DS_Map.h"
 
 int32_t g_AsyncMapIndex = -1;

@@ -7,7 +7,7 @@
 #include "Room/Room_Matrix.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_EventsPass.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_GameVars.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Paths.h"
 #include "Run/Run_RoomChange.h"
@@ -126,10 +126,9 @@ void RunTestDriver::Finish()
     Runner_Shutdown();
     Runner_ResetGlobals();
     Run_UseGpuDevice(nullptr);
-    RunHooks_Reset();
+    Run_ResetFrameState();
     GameVars_Reset();
     Joystick_Reset();
-    g_pfnRunnerRunGame = nullptr;
     g_CommandLine = CommandLineOptions{};
     Run_ResetSaveArea();
     Host::SetDialogsHeadless(false);

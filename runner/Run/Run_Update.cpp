@@ -8,7 +8,7 @@
 #include "Room/Room_Main.h"
 #include "Object/Object_Class.h"
 #include "Run/Run_Events.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_Pacing.h"
 #include "Run/Run_StepPhases.h"
 #include "Run/Run_Update.h"

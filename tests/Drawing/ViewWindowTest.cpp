@@ -10,7 +10,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Platform/Timing.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_Window.h"
 
 #include <glm/glm.hpp>

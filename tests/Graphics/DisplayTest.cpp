@@ -2,7 +2,7 @@
 #include "GraphicsTestSupport.h"
 
 #include "Graphics/Graphics_Display.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Options.h"
+#include "Run/Run_Pacing.h"
 #include "Run/Run_Paths.h"
 #include "Run/Run_Startup.h"
 #include "Script/Script_Main.h"
@@ -391,19 +392,15 @@ class RunnerRunTest : public SaveAreaTest
 TEST_F(RunnerRunTest, HeadlessRunStartsTheGameButNeverEntersTheFrameLoop)
 {
     Install(GameFile());
-    static int loops, starts;
-    loops = starts = 0;
-    auto savedLoop = g_pfnRunnerRunGame;
-    g_pfnRunnerRunGame = [](LoadedGame&) -> int32_t
-    {
-        ++loops;
-        return 7;
-    };
+    static int starts;
+    starts = 0;
     EXPECT_EQ(Run({"-headless"}, [] { ++starts; }), 0);
+    // The frame loop counts every frame it runs.
+    g_FrameLoop = FrameLoopState{};
     EXPECT_EQ(Run({"-headless"}), 0);
-    g_pfnRunnerRunGame = savedLoop;
     EXPECT_EQ(starts, 1);
-    EXPECT_EQ(loops, 0);
+    EXPECT_EQ(g_FrameLoop.framesThisSecond, 0);
+    EXPECT_EQ(g_FrameLoop.fps, 0);
 }
 
 TEST_F(RunnerRunTest, HeadlessRunLoadsTheGameBesideTheExecutableAndEndsWithZero)
@@ -455,7 +452,6 @@ TEST_F(RunnerRunTest, FatalLoadProblemsEndWithStatusOne)
          [&] { return GameFile([](auto& w) { w.header.gameName = ".."; }); },
          {"-headless"}},
         {"parent loop", [&] { return GameFile([](auto& w) { w.objects[0]->parent = 1; }); }, {"-headless"}},
-        {"no frame loop yet outside headless runs", [&] { return GameFile(); }, {}},
     };
     for (const Case& c : cases)
     {

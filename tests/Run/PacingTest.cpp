@@ -5,7 +5,7 @@
 #include "Platform/Timing.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_Pacing.h"
 
 using namespace frame_test;

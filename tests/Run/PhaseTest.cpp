@@ -7,7 +7,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Host/Events/null/NullEventPump.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_Window.h"
 #include "Support/DS_Map.h"
 

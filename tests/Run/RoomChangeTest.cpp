@@ -5,7 +5,7 @@
 #include "VM/Code_Exception.h"
 #include "Instance/Instance_Main.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Step.h"
 #include "Run/Run_Window.h"

@@ -367,20 +367,18 @@ TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
         collectorRan = GC_ThreadRunning();
         workersRan = g_JobManager.m_workerCount > 0 && g_JobManager.m_workers[0]->m_thread.IsRunning();
     };
-    // A frame loop that looks and ends the game at once, so the run is not headless and the collector runs.
-    g_pfnRunnerRunGame = [](LoadedGame&)
-    {
-        look();
-        return int32_t(0);
-    };
+    // A run that is not headless, so the collector runs: looked at once the game has started, then ended before
+    // its first frame.
     gamedata::GameDataWriter w(15);
     SmallGame(w);
     const std::vector<uint8_t> bytes = w.Build();
     WriteBytes(GamePath(), bytes);
     g_CommandLine = CommandLineOptions{};
-    int status = Runner_Run({"brinemoor", "-game", GamePath(), "-debugoutput", LogPath()}, m_dir.Dir());
-    g_pfnRunnerRunGame = nullptr;
-    ASSERT_EQ(status, 0) << Log();
+    const std::vector<std::string> tokens{"brinemoor", "-game", GamePath(), "-debugoutput", LogPath()};
+    ASSERT_TRUE(Runner_Begin(tokens, m_dir.Dir())) << Log();
+    ASSERT_TRUE(g_GameStarted) << Log();
+    look();
+    ASSERT_EQ(Runner_End(tokens), 0) << Log();
     EXPECT_TRUE(collectorRan);
     EXPECT_TRUE(workersRan);
     EXPECT_FALSE(GC_ThreadRunning());

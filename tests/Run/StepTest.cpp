@@ -5,7 +5,7 @@
 #include "Input/IO_Input.h"
 
 #include "Instance/Instance_Main.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_Options.h"
 #include "Run/Run_Pacing.h"
 #include "Run/Run_RoomChange.h"

@@ -9,7 +9,7 @@
 #include "Input/IO_Input.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
-#include "Run/Run_Hooks.h"
+#include "Run/Run_FrameState.h"
 #include "Run/Run_Window.h"
 
 #include <gtest/gtest.h>

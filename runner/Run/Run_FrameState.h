@@ -1,7 +1,5 @@
-// What the main loop calls of subsystems that install their part later: graphics frames and display state, drawing,
-// effects and particles, audio, the pending game load and async requests, platform services, sequences,
-// physics, networking, the debugger and profiler. Every member may stay null: the call then
-// does nothing (or gives the noted answer), so the frame and the step keep their order as the subsystems arrive.
+// The frame's own state: the display state the graphics back end keeps current, the host GPU device the run draws on,
+// the global run lock, and the time bars and profiler markers around the frame's phases.
 #pragma once
 
 #include "IO/Async.h"
@@ -60,5 +58,6 @@ class RunPhaseMarker
 };
 inline constexpr int32_t PROFILER_NONE = -1;
 
-// Every hook table above back to null, the display state to its defaults, the request list forgotten (tests).
-void RunHooks_Reset();
+// The device forgotten, the display state back to its defaults, the async request list forgotten (tests, end of a
+// run).
+void Run_ResetFrameState();

@@ -1,5 +1,5 @@
-// The hook tables of the main loop, the run lock, the request list, and the frame's binding to a host GPU device.
-#include "Run/Run_Hooks.h"
+// The frame's display state, its binding to a host GPU device, the run lock and the phase markers.
+#include "Run/Run_FrameState.h"
 
 #include "Drawing/Draw_Overlay.h"
 #include "Host/Gpu/Gpu.h"
@@ -53,7 +53,7 @@ RunPhaseMarker::~RunPhaseMarker()
     if (m_bar) DebugOverlay_PopTimeBar();
 }
 
-void RunHooks_Reset()
+void Run_ResetFrameState()
 {
     g_device = nullptr;
     g_DisplayState = DisplayState{};
