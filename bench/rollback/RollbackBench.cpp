@@ -29,7 +29,6 @@ struct World
     {
         Error_SetHandler(&Quiet);
         Object_Init();
-        Instance_InstallHooks();
         object = Object_Add();
         Object_Get(object)->flags |= OBJECT_FLAG_MANAGED;
         for (int32_t v = 0; v < 16; ++v)
