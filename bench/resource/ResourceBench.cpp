@@ -150,6 +150,7 @@ BENCHMARK_CAPTURE(AssetIndex, path_last, "pth499");
 BENCHMARK_CAPTURE(AssetIndex, timeline_last, "tl399");
 BENCHMARK_CAPTURE(AssetIndex, script_last, "scr299");
 BENCHMARK_CAPTURE(AssetIndex, background_last, "bg298");
+BENCHMARK_CAPTURE(AssetIndex, sprite, "spr_bench");
 BENCHMARK_CAPTURE(AssetIndex, room, "rm0");
 BENCHMARK_CAPTURE(AssetIndex, missing, "nothing_by_this_name");
 

@@ -9,6 +9,8 @@
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
+#include "Graphics/GRTexture.h"
+#include "Value/Code_Error.h"
 #include "Value/RValue.h"
 
 #include <vector>
@@ -24,12 +26,30 @@ bool IsText(RValue* args, int argc, int n)
     return n < argc && ValueKind(v->kind) == ValueKind::String;
 }
 
-// The group an argument names by its name; -1 (with nothing found) otherwise.
-int32_t GroupOf(RValue* args, int argc, int n)
+// The group a string argument names, or -1 with "<builtin>(): Texture group <name> not found" on the debug console.
+int32_t GroupNamed(const char* builtin, RValue* args, int argc)
 {
+    const char* name = Text(args, argc, 0);
     int32_t index = -1;
-    if (!IsText(args, argc, n) || !TextureGroup_Find(Text(args, argc, n), &index)) return -1;
+    if (!TextureGroup_Find(name, &index))
+    {
+        g_DebugConsole->Output("%s(): Texture group %s not found\n", builtin, name);
+        return -1;
+    }
     return index;
+}
+
+// A texture with its device texture made, not lent from elsewhere.
+bool IsReady(int32_t id)
+{
+    TextureSlot* s = Texture_Find(id);
+    return s && !s->borrowed && s->texture && (s->texture->flags & GRTEX_HAS_DEVICE);
+}
+
+void PrefetchRecord(int32_t id)
+{
+    TextureSlot* s = Texture_Get(id, true, true, false, false);
+    if (s && !s->borrowed && s->texture) GR_Texture_Prefetch(s->texture);
 }
 
 void FlushRecord(int32_t id)
@@ -38,8 +58,17 @@ void FlushRecord(int32_t id)
     if (s && s->texture && !s->borrowed) GR_Texture_Flush(s->texture);
 }
 
-void ListOf(RValue& result, const TextureGroup* g, int which)
+// One of a group's lists as an array (empty for a name that names no group).
+void ListOf(const char* builtin, RValue& result, RValue* args, int argc, int which)
 {
+    result.SetReal(-1);
+    if (argc != 1)
+    {
+        Error_Report("%s() - needs the name of the texture group", builtin);
+        return;
+    }
+    int32_t index = -1;
+    const TextureGroup* g = TextureGroup_Find(Text(args, argc, 0), &index);
     std::vector<int32_t> values;
     if (g)
     {
@@ -55,109 +84,144 @@ void ListOf(RValue& result, const TextureGroup* g, int which)
 
 void F_TextureIsReady(PW_BUILTIN_ARGS)
 {
+    (void)self, (void)other;
     result.SetReal(0);
-    if (IsText(args, argc, 0))
+    if (!IsText(args, argc, 0))
     {
-        result.SetReal(TextureGroup_GetStatus(GroupOf(args, argc, 0)) >= 2 ? 1 : 0);
+        result.SetReal(IsReady(Int(args, argc, 0)) ? 1 : 0);
         return;
     }
-    TextureSlot* s = Texture_Find(Int(args, argc, 0));
-    result.SetReal(s && s->Resident() ? 1 : 0);
+    const TextureGroup* g = TextureGroup_Get(GroupNamed("texture_is_ready", args, argc));
+    if (!g) return;
+    bool ready = true;
+    for (int32_t i = 0; i < g->textureCount; ++i)
+        ready = ready && IsReady(g->textureIds[i]);
+    result.SetReal(ready ? 1 : 0);
 }
 
 void F_TexturePrefetch(PW_BUILTIN_ARGS)
 {
-    result.SetReal(0);
-    if (IsText(args, argc, 0))
+    (void)self, (void)other;
+    result.SetReal(-1);
+    if (!IsText(args, argc, 0))
     {
-        int32_t g = GroupOf(args, argc, 0);
-        if (g >= 0 && g_TextureLoadManager)
-            g_TextureLoadManager->LoadGroup(g, true, g_TextureLoadManager->asynchronous);
+        int32_t id = Int(args, argc, 0);
+        PrefetchRecord(id);
+        if (Texture_Find(id)) Texture_UpdateGroupStatus(id);
         return;
     }
-    int32_t id = Int(args, argc, 0);
-    if (!Texture_Prepare(id, false, true, false, true)) return;
-    TextureSlot* s = Texture_Find(id);
-    if (s && s->Resident()) GR_Texture_Prefetch(s->texture);
-    Texture_UpdateGroupStatus(id);
+    int32_t index = GroupNamed("texture_prefetch", args, argc);
+    const TextureGroup* g = TextureGroup_Get(index);
+    if (!g) return;
+    for (int32_t i = 0; i < g->textureCount; ++i)
+        PrefetchRecord(g->textureIds[i]);
+    TextureGroup_UpdateStatus(index);
 }
 
 void F_TextureFlush(PW_BUILTIN_ARGS)
 {
-    result.SetReal(0);
+    (void)self, (void)other;
+    result.SetReal(-1);
     VertexBuilder_Flush();
-    if (IsText(args, argc, 0))
+    if (!IsText(args, argc, 0))
     {
-        int32_t g = GroupOf(args, argc, 0);
-        const TextureGroup* group = TextureGroup_Get(g);
-        if (!group) return;
-        if (g_TextureLoadManager) g_TextureLoadManager->CancelGroup(g, true);
-        for (int32_t i = 0; i < group->textureCount; ++i)
-            FlushRecord(group->textureIds[i]);
+        int32_t id = Int(args, argc, 0);
+        if (g_TextureLoadManager) g_TextureLoadManager->CancelTexture(id, false);
+        FlushRecord(id);
         return;
     }
-    int32_t id = Int(args, argc, 0);
-    if (g_TextureLoadManager) g_TextureLoadManager->CancelTexture(id, false);
-    FlushRecord(id);
+    int32_t index = GroupNamed("texture_flush", args, argc);
+    const TextureGroup* g = TextureGroup_Get(index);
+    if (!g) return;
+    if (g_TextureLoadManager) g_TextureLoadManager->CancelGroup(index, true);
+    for (int32_t i = 0; i < g->textureCount; ++i)
+        FlushRecord(g->textureIds[i]);
 }
 
 void F_TexturegroupGetTextures(PW_BUILTIN_ARGS)
 {
-    ListOf(result, TextureGroup_Get(GroupOf(args, argc, 0)), 0);
+    (void)self, (void)other;
+    ListOf("texturegroup_get_textures", result, args, argc, 0);
 }
 
 void F_TexturegroupGetSprites(PW_BUILTIN_ARGS)
 {
-    ListOf(result, TextureGroup_Get(GroupOf(args, argc, 0)), 1);
+    (void)self, (void)other;
+    ListOf("texturegroup_get_sprites", result, args, argc, 1);
 }
 
 void F_TexturegroupGetFonts(PW_BUILTIN_ARGS)
 {
-    ListOf(result, TextureGroup_Get(GroupOf(args, argc, 0)), 2);
+    (void)self, (void)other;
+    ListOf("texturegroup_get_fonts", result, args, argc, 2);
 }
 
 void F_TexturegroupGetTilesets(PW_BUILTIN_ARGS)
 {
-    ListOf(result, TextureGroup_Get(GroupOf(args, argc, 0)), 3);
+    (void)self, (void)other;
+    ListOf("texturegroup_get_tilesets", result, args, argc, 3);
 }
 
 void F_TexturegroupLoad(PW_BUILTIN_ARGS)
 {
+    (void)self, (void)other;
     result.SetReal(-1);
     TextureLoadManager* m = g_TextureLoadManager;
-    if (!m) return;
+    if (!m || !IsText(args, argc, 0)) return;
+    int32_t group = GroupNamed("texturegroup_load", args, argc);
+    if (group < 0) return;
     bool prefetch = argc < 2 || Bool(args, argc, 1);
-    result.SetReal(m->LoadGroup(GroupOf(args, argc, 0), prefetch, m->asynchronous) ? 0 : -1);
+    // Queued: loaded now (a synchronous manager) or a request left pending.
+    bool queued = m->LoadGroup(group, prefetch, m->asynchronous) || m->FindGroupRequest(group, prefetch) >= 0;
+    result.SetReal(queued ? 0 : -1);
 }
 
 void F_TexturegroupUnload(PW_BUILTIN_ARGS)
 {
-    result.SetReal(0);
-    int32_t g = GroupOf(args, argc, 0);
-    if (g_TextureLoadManager) result.SetReal(g_TextureLoadManager->UnloadGroup(g) ? 1 : 0);
+    (void)self, (void)other;
+    result.SetReal(-1);
+    if (!g_TextureLoadManager || !IsText(args, argc, 0)) return;
+    int32_t group = GroupNamed("texturegroup_unload", args, argc);
+    if (group >= 0 && g_TextureLoadManager->UnloadGroup(group)) result.SetReal(0);
 }
 
 void F_TexturegroupGetStatus(PW_BUILTIN_ARGS)
 {
-    result.SetReal(TextureGroup_GetStatus(GroupOf(args, argc, 0)));
+    (void)self, (void)other;
+    result.SetReal(-1);
+    if (!IsText(args, argc, 0)) return;
+    int32_t group = GroupNamed("texturegroup_get_status", args, argc);
+    if (group < 0) return;
+    int32_t status = TextureGroup_GetStatus(group);
+    if (status < 0)
+    {
+        g_DebugConsole->Output("texturegroup_get_status(): status of texture group %s cannot be determined\n",
+                               Text(args, argc, 0));
+        return;
+    }
+    result.SetReal(status);
 }
 
 void F_TexturegroupSetMode(PW_BUILTIN_ARGS)
 {
-    result.SetReal(0);
+    (void)self, (void)other;
+    result.SetReal(-1);
     TextureLoadManager* m = g_TextureLoadManager;
     if (!m) return;
-    m->implicitLoading = !Bool(args, argc, 0);
+    if (argc > 0) m->implicitLoading = !Bool(args, argc, 0);
     if (argc > 1)
     {
         m->debugMessages = Bool(args, argc, 1);
-        // Debug mode shows the texture-group panel of the debug overlay, alone.
-        g_DebugOverlay.flags = m->debugMessages ? OVERLAY_TEXTURE_GROUPS : 0;
+        // The texture-group panel of the debug overlay follows the switch; the other panels stay as they were.
+        if (m->debugMessages)
+            g_DebugOverlay.flags |= OVERLAY_TEXTURE_GROUPS;
+        else
+            g_DebugOverlay.flags &= ~OVERLAY_TEXTURE_GROUPS;
     }
     if (argc > 2)
     {
         int32_t sprite = Int(args, argc, 2);
-        if (sprite != -1 && !Sprite_Exists(sprite))
+        if (!Sprite_Exists(sprite))
         {
             g_DebugConsole->Output("texturegroup_mode: Specified sprite %d does not exist, switching back to default\n",
                                    sprite);
@@ -169,6 +233,7 @@ void F_TexturegroupSetMode(PW_BUILTIN_ARGS)
 
 void F_TextureDebugMessages(PW_BUILTIN_ARGS)
 {
-    result.SetReal(0);
+    (void)self, (void)other;
+    result.SetReal(-1);
     Texture_SetDebugMessages(Int(args, argc, 0));
 }

@@ -139,9 +139,11 @@ void Multi(const char* name, RValue* args, int argc, RValue& result, bool prefet
         return;
     }
     if (!prefetch) VertexBuilder_Flush();
+    // Every element is handled; a vector or skeleton sprite that could not be leaves the result at -1.
+    bool refused = false;
     for (int32_t i = 0; i < Array_GetLength(list->pArray); ++i)
-        FlushOrPrefetch(name, Array_GetElement(list->pArray, i)->ToInt32(), prefetch);
-    result.SetReal(0);
+        refused |= FlushOrPrefetch(name, Array_GetElement(list->pArray, i)->ToInt32(), prefetch) < 0;
+    result.SetReal(refused ? -1 : 0);
 }
 
 } // namespace
@@ -225,11 +227,13 @@ void F_SpriteAdd(PW_BUILTIN_ARGS)
 void F_SpriteCreateFromSurface(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    const int32_t index = Sprite_AddNew();
-    result.SetReal(index);
+    // A surface that cannot be read gives -1 and adds no sprite.
+    result.SetReal(-1);
     std::unique_ptr<CBitmap32> b(Sprite_GrabSurface(Int(args, argc, 0), Int(args, argc, 1), Int(args, argc, 2),
                                                     Int(args, argc, 3), Int(args, argc, 4)));
     if (!b) return;
+    const int32_t index = Sprite_AddNew();
+    result.SetReal(index);
     const bool removeBack = Float(args, argc, 5) > 0, smooth = Float(args, argc, 6) > 0;
     Sprite_Get(index)->CreateFromBitmap(b.get(), true, removeBack, smooth, false, Int(args, argc, 7),
                                         Int(args, argc, 8), !removeBack);

@@ -55,6 +55,9 @@ class FontBuiltins : public ResourceRun
         f.faceName = "Hud Face";
         f.size = 14;
         f.bold = true;
+        f.italic = true;
+        f.first = 65;
+        f.last = 90;
         f.pageEntry = 0;
         f.glyphs = {Glyph('A', 1, 7), Glyph('B', 8, 8)};
         w.fonts = {f};
@@ -70,6 +73,29 @@ TEST_F(FontBuiltins, GameFontsAndRunTimeFontsThroughTheRealStartUp)
     EXPECT_EQ(Text("font_get_fontname", {0}), "Hud Face");
     EXPECT_EQ(Real("font_get_size", {0}), 14.0);
     EXPECT_EQ(Real("font_get_bold", {0}), 1.0);
+    // The header fields of the game's font, and the defaults of a missing one.
+    struct Case
+    {
+        const char* builtin;
+        double font0, missing;
+    };
+    const Case header[] = {{"font_get_italic", 1, 0},
+                           {"font_get_first", 65, -1},
+                           {"font_get_last", 90, -1},
+                           {"font_get_size", 14, 0},
+                           {"font_get_bold", 1, 0}};
+    for (const Case& c : header)
+    {
+        EXPECT_EQ(Real(c.builtin, {0}), c.font0) << c.builtin;
+        EXPECT_EQ(Real(c.builtin, {7}), c.missing) << c.builtin;
+    }
+    EXPECT_EQ(Real("font_set_cache_size", {0, 9}), 0.0);
+    // The anti-alias switch of added fonts starts on.
+    EXPECT_EQ(Real("font_add_get_enable_aa"), 1.0);
+    EXPECT_TRUE(Call("font_add_enable_aa", {false}).Is(ValueKind::Undefined));
+    EXPECT_EQ(Real("font_add_get_enable_aa"), 0.0);
+    Call("font_add_enable_aa", {true});
+    EXPECT_EQ(Real("font_add_get_enable_aa"), 1.0);
     EXPECT_EQ(Real("asset_get_index", {"fnt_hud"}), 0.0);
     Call("draw_set_font", {0});
     EXPECT_EQ(Real("draw_get_font"), 0.0);

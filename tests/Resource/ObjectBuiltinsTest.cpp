@@ -4,6 +4,7 @@
 
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
+#include "support/ConsoleLines.h"
 
 #include <algorithm>
 #include <map>
@@ -96,6 +97,32 @@ TEST_F(ObjectBuiltins, AddedObjectsTakeConsecutiveIndicesWithDefaults)
     EXPECT_EQ(Real("object_get_sprite", {a}), -1.0);
     EXPECT_EQ(Real("object_get_mask", {a}), -1.0);
     EXPECT_EQ(Real("object_get_parent", {a}), -1.0);
+}
+
+TEST_F(ObjectBuiltins, EventClearsKeepTheListsAndEventAddsOnlySayTheyAreGone)
+{
+    ASSERT_TRUE(StartGame());
+    auto list = [](uint32_t type, int32_t subtype)
+    {
+        std::vector<int32_t> out(EventList_Items(type, subtype),
+                                 EventList_Items(type, subtype) + EventList_Count(type, subtype));
+        std::erase_if(out, [](int32_t o) { return o > 3; }); // the internal object
+        return out;
+    };
+    const std::vector<int32_t> step = list(kStep, 0), alarm = list(kAlarm, 1);
+    EXPECT_EQ(step, (std::vector<int32_t>{0, 1, 2, 3}));
+    ConsoleLines debug;
+    {
+        DebugConsoleScope scope(debug);
+        EXPECT_TRUE(Call("object_event_clear", {0, kStep, 0}).Is(ValueKind::Undefined)); // its own event
+        Call("object_event_clear", {3, kAlarm, 1});                                      // inherited
+        Call("object_event_clear", {40, kStep, 0});                                      // no such object
+        EXPECT_TRUE(Call("object_event_add", {2, kAlarm, 1, "x = 1"}).Is(ValueKind::Undefined));
+    }
+    EXPECT_EQ(list(kStep, 0), step);
+    EXPECT_EQ(list(kAlarm, 1), alarm);
+    EXPECT_EQ(debug.text, "object_event_add :: deprecated function\n");
+    EXPECT_EQ(TakeError(), "");
 }
 
 TEST_F(ObjectBuiltins, DeletesThatWouldLeaveReferencesAreRefused)

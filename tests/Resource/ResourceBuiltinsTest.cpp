@@ -7,7 +7,10 @@
 #include "Room/Room_Main.h"
 #include "TimeLine/TimeLine.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -211,6 +214,135 @@ TEST_F(ResourceBuiltins, PathEditsAndPositionsOnStraightPaths)
     EXPECT_EQ(TakeError(), "");
 }
 
+TEST_F(ResourceBuiltins, PathTransformsAboutTheBoxCentreFollowAModel)
+{
+    ASSERT_TRUE(StartGame());
+    double p = Real("path_add");
+    Call("path_set_closed", {p, false});
+    // The model: points and speeds; mirror, flip and rescale work about the centre of the points' box.
+    std::vector<std::array<double, 3>> model = {{0, 0, 10}, {10, 0, 20}, {10, 20, 30}, {-4, 6, 40}};
+    for (const auto& q : model)
+        Call("path_add_point", {p, q[0], q[1], q[2]});
+    auto centre = [&]
+    {
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const auto& q : model)
+            x0 = std::min(x0, q[0]), x1 = std::max(x1, q[0]), y0 = std::min(y0, q[1]), y1 = std::max(y1, q[1]);
+        return std::array<double, 2>{(x0 + x1) / 2, (y0 + y1) / 2};
+    };
+    struct Step
+    {
+        const char* builtin;
+        std::vector<ScopedValue> args;
+        std::function<void()> apply;
+    };
+    std::vector<Step> steps;
+    steps.push_back({"path_shift",
+                     {p, 3, -2},
+                     [&]
+                     {
+                         for (auto& q : model)
+                             q[0] += 3, q[1] -= 2;
+                     }});
+    steps.push_back({"path_mirror",
+                     {p},
+                     [&]
+                     {
+                         auto c = centre();
+                         for (auto& q : model)
+                             q[0] = 2 * c[0] - q[0];
+                     }});
+    steps.push_back({"path_flip",
+                     {p},
+                     [&]
+                     {
+                         auto c = centre();
+                         for (auto& q : model)
+                             q[1] = 2 * c[1] - q[1];
+                     }});
+    steps.push_back({"path_rescale",
+                     {p, 2, -0.5},
+                     [&]
+                     {
+                         auto c = centre();
+                         for (auto& q : model)
+                             q[0] = c[0] + (q[0] - c[0]) * 2, q[1] = c[1] + (q[1] - c[1]) * -0.5;
+                     }});
+    steps.push_back({"path_reverse", {p}, [&] { std::reverse(model.begin(), model.end()); }});
+    for (Step& step : steps)
+    {
+        EXPECT_TRUE(Call(step.builtin, std::move(step.args)).Is(ValueKind::Undefined)) << step.builtin;
+        step.apply();
+        ASSERT_EQ(Real("path_get_number", {p}), double(model.size()));
+        double length = 0;
+        for (size_t i = 0; i < model.size(); ++i)
+        {
+            const double n = double(i);
+            EXPECT_NEAR(Real("path_get_point_x", {p, n}), model[i][0], 1e-4) << step.builtin << " " << i;
+            EXPECT_NEAR(Real("path_get_point_y", {p, n}), model[i][1], 1e-4) << step.builtin << " " << i;
+            EXPECT_EQ(Real("path_get_point_speed", {p, n}), model[i][2]) << step.builtin << " " << i;
+            if (i) length += std::hypot(model[i][0] - model[i - 1][0], model[i][1] - model[i - 1][1]);
+        }
+        EXPECT_NEAR(Real("path_get_length", {p}), length, 1e-3) << step.builtin;
+    }
+    // A path of one point is not reversed; a missing path is left alone.
+    double single = Real("path_add");
+    Call("path_add_point", {single, 5, 6, 70});
+    Call("path_reverse", {single});
+    EXPECT_EQ(Real("path_get_point_x", {single, 0}), 5.0);
+    for (const char* builtin : {"path_reverse", "path_mirror", "path_flip"})
+        Call(builtin, {40});
+    Call("path_rescale", {40, 2, 2});
+    Call("path_shift", {40, 1, 1});
+    EXPECT_EQ(TakeError(), "");
+}
+
+TEST_F(ResourceBuiltins, RoomSwitchesCamerasAndTimelineMoments)
+{
+    ASSERT_TRUE(StartGame());
+    EXPECT_EQ(Real("room_exists", {2}), 1.0);
+    EXPECT_EQ(Real("room_exists", {3}), 0.0);
+    EXPECT_EQ(Real("room_exists", {-1}), 0.0);
+    Call("room_set_persistent", {1, true});
+    Call("room_set_background_colour", {1, 0x123456, false});
+    Call("room_set_view_enabled", {1, true});
+    Call("room_set_camera", {1, 3, 12});
+    const CRoom* reef = Room_Get(1);
+    ASSERT_NE(reef, nullptr);
+    EXPECT_TRUE(reef->persistent);
+    EXPECT_EQ(reef->colour, 0x123456u);
+    EXPECT_FALSE(reef->showColour);
+    EXPECT_TRUE(reef->viewsEnabled);
+    EXPECT_EQ(Real("room_get_camera", {1, 3}), 12.0);
+    EXPECT_EQ(Real("room_get_camera", {1, 2}), -1.0);
+    // Missing rooms and views change nothing.
+    Call("room_set_persistent", {9, true});
+    Call("room_set_camera", {1, 8, 4});
+    Call("room_set_view_enabled", {9, true});
+    const size_t entries = Room_Get(0)->instanceEntries->size();
+    Call("room_instance_clear", {0});
+    EXPECT_EQ(Room_Get(0)->instanceEntries->size(), entries);
+
+    EXPECT_EQ(Real("timeline_exists", {2}), 1.0);
+    EXPECT_EQ(Real("timeline_exists", {3}), 0.0);
+    double t = Real("timeline_add");
+    EXPECT_EQ(Real("timeline_exists", {t}), 1.0);
+    for (double moment : {30, 10, 20})
+        Call("timeline_moment_add_script", {t, moment, 100000});
+    Call("timeline_moment_clear", {t, 20});
+    Call("timeline_moment_clear", {t, 25}); // no such moment
+    Call("timeline_moment_clear", {9, 10}); // no such timeline
+    CTimeLine* line = TimeLine_Get(int32_t(t));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(Real("timeline_size", {t}), 2.0);
+    EXPECT_EQ(line->GetMomentTime(0), 10);
+    EXPECT_EQ(line->GetMomentTime(1), 30);
+    // The code-string form is gone: a console line and no moment.
+    Call("timeline_moment_add", {t, 40, "x = 1"});
+    EXPECT_EQ(Real("timeline_size", {t}), 2.0);
+    EXPECT_EQ(TakeError(), "");
+}
+
 TEST_F(ResourceBuiltins, RoomChangesShowAtTheNextStartOfTheRoom)
 {
     ASSERT_TRUE(StartGame());
@@ -369,6 +501,10 @@ TEST_F(ResourceBuiltins, ErrorsNameTheBuiltinAndLeaveTheDefault)
     cases.push_back({"room_assign", {9, 0}, "Error assigning a room.", NAN});
     cases.push_back({"layer_set_fx", {"nothing", 1}, "layer_set_fx() - second parameter should be an FX object", -1});
     cases.push_back({"layer_enable_fx", {1}, "layer_enable_fx() - wrong number of arguments", -1});
+    cases.push_back(
+        {"texturegroup_get_textures", {}, "texturegroup_get_textures() - needs the name of the texture group", -1});
+    cases.push_back(
+        {"texturegroup_get_sprites", {"a", 1}, "texturegroup_get_sprites() - needs the name of the texture group", -1});
     for (Case& c : cases)
     {
         ScopedValue& r = Call(c.builtin, std::move(c.args));
@@ -401,6 +537,7 @@ gamedata::SpriteDesc FishSprite()
     d.bboxTop = 0;
     d.bboxRight = 15;
     d.bboxBottom = 7;
+    d.bboxMode = 2;
     return d;
 }
 
@@ -436,7 +573,7 @@ TEST_F(LayerAndSpriteBuiltins, SpriteQueriesReadTheSpriteRecord)
         {"sprite_get_width", 16},   {"sprite_get_height", 8},      {"sprite_get_number", 2},
         {"sprite_get_xoffset", 3},  {"sprite_get_yoffset", 4},     {"sprite_get_bbox_left", 2},
         {"sprite_get_bbox_top", 0}, {"sprite_get_bbox_right", 15}, {"sprite_get_bbox_bottom", 7},
-        {"sprite_exists", 1},
+        {"sprite_exists", 1},       {"sprite_get_bbox_mode", 2},
     };
     for (const Case& c : cases)
     {
@@ -444,6 +581,7 @@ TEST_F(LayerAndSpriteBuiltins, SpriteQueriesReadTheSpriteRecord)
         EXPECT_EQ(Real(c.builtin, {5}), c.builtin == std::string("sprite_exists") ? 0.0 : -1.0) << c.builtin;
     }
     EXPECT_EQ(Real("sprite_set_cache_size", {0, 9}), 0.0);
+    EXPECT_EQ(Real("sprite_set_cache_size_ext", {0, 1, 9}), 0.0);
     EXPECT_EQ(Real("sprite_get_tpe", {0, 0}), 0.0);
 }
 

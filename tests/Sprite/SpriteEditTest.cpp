@@ -13,6 +13,7 @@
 #include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Bitmap.h"
 #include "Value/Code_Array.h"
+#include "support/ConsoleLines.h"
 
 #include <cstring>
 #include <memory>
@@ -165,6 +166,29 @@ TEST_F(SpriteEdit, RefusalsNameTheBuiltin)
     EXPECT_EQ(TakeError(), "sprite_collision_mask: not supported for vector sprites");
     EXPECT_EQ(Real("sprite_duplicate", {double(page)}), -1) << "vector data is not copied";
     EXPECT_EQ(TakeError(), "sprite_duplicate: not supported for vector sprites");
+
+    // A surface that cannot be read gives -1 and leaves no empty sprite behind.
+    const int32_t count = Sprite_Count();
+    EXPECT_EQ(Real("sprite_create_from_surface", {77, 0, 0, 4, 4, 0, 0, 0, 0}), -1);
+    EXPECT_EQ(Sprite_Count(), count);
+    EXPECT_EQ(TakeError(), "");
+
+    // The multi forms go past a vector sprite to the elements after it; the result tells one was refused.
+    for (const char* builtin : {"sprite_flush_multi", "sprite_prefetch_multi"})
+    {
+        ConsoleLines debug;
+        double refused = 0, handled = 0;
+        {
+            DebugConsoleScope scope(debug);
+            refused = Real(builtin, {MakeArray({double(page), 999, a})});
+            handled = Real(builtin, {MakeArray({a, 999})});
+        }
+        EXPECT_EQ(refused, -1) << builtin;
+        EXPECT_EQ(handled, 0) << builtin;
+        const std::string name(builtin);
+        EXPECT_EQ(debug.text, name + ": not supported for vector sprites (sprite id " + std::to_string(page) + ")\n" +
+                                  name + ": Sprite id 999 not found\n" + name + ": Sprite id 999 not found\n");
+    }
 }
 
 TEST_F(SpriteEdit, MasksOriginsBoxesAndAlpha)

@@ -12,6 +12,7 @@
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
+#include "support/Builtins.h"
 
 #include <cstring>
 #include <functional>
@@ -308,6 +309,101 @@ TEST_F(TextureLoadTest, APrefetchWithoutADeviceEndsOnceTheGroupIsLoaded)
             g_Graphics.device = device;
         },
         Game());
+}
+
+// The texture and texture-group built-ins called by name: lists, loads, readiness, flushes and the manager's mode.
+TEST_F(TextureLoadTest, ScriptsListLoadPrefetchAndFlushGroupsByName)
+{
+    WritePageFiles();
+    RunChecked(
+        []
+        {
+            TextureLoadManager& m = *g_TextureLoadManager;
+            m.asynchronous = false;
+            const TextureGroup* bg = TextureGroup_Get(1);
+            const double id1 = bg->textureIds[0], id2 = bg->textureIds[1];
+            auto numbers = [](const char* builtin, const char* group)
+            {
+                ScopedValue r = CallBuiltin(builtin, {group});
+                std::vector<double> out;
+                if (!r.Is(ValueKind::Array)) return std::vector<double>{-99};
+                for (int32_t i = 0; i < r.pArray->m_length; ++i)
+                    out.push_back(r.pArray->m_Array[i].ToReal());
+                return out;
+            };
+            EXPECT_EQ(numbers("texturegroup_get_textures", "bg"), (std::vector<double>{id1, id2}));
+            EXPECT_EQ(numbers("texturegroup_get_textures", "nothing"), std::vector<double>{});
+            for (const char* list : {"texturegroup_get_sprites", "texturegroup_get_fonts", "texturegroup_get_tilesets"})
+                EXPECT_EQ(numbers(list, "bg"), std::vector<double>{}) << list;
+
+            struct Case
+            {
+                const char* builtin;
+                std::vector<ScopedValue> args;
+                double result;
+            };
+            auto run = [](std::vector<Case> cases, const char* stage)
+            {
+                for (Case& c : cases)
+                    EXPECT_EQ(CallBuiltin(c.builtin, std::move(c.args)).ToReal(), c.result)
+                        << stage << " " << c.builtin;
+            };
+            run({{"texturegroup_get_status", {"bg"}, 0},
+                 {"texturegroup_get_status", {"nothing"}, -1},
+                 {"texturegroup_get_status", {1}, -1},
+                 {"texture_is_ready", {"bg"}, 0},
+                 {"texture_is_ready", {"nothing"}, 0},
+                 {"texture_is_ready", {id1}, 0},
+                 {"texturegroup_load", {"nothing"}, -1},
+                 {"texturegroup_load", {1}, -1},
+                 {"texturegroup_load", {"bg", false}, 0},
+                 {"texturegroup_load", {"bg", false}, -1}, // loaded: nothing queued
+                 {"texturegroup_get_status", {"bg"}, 2},
+                 {"texture_prefetch", {"bg"}, -1},
+                 {"texture_prefetch", {"nothing"}, -1}},
+                "load");
+            // Prefetched: every texture of the group has its device texture.
+            run({{"texture_is_ready", {"bg"}, 1}, {"texture_is_ready", {id1}, 1}, {"texture_is_ready", {id2}, 1}},
+                "prefetched");
+            run({{"texture_flush", {id1}, -1},
+                 {"texture_is_ready", {id1}, 0},
+                 {"texture_is_ready", {id2}, 1},
+                 {"texture_is_ready", {"bg"}, 0},
+                 {"texture_prefetch", {id1}, -1},
+                 {"texture_is_ready", {"bg"}, 1},
+                 {"texture_flush", {"bg"}, -1},
+                 {"texture_is_ready", {id2}, 0},
+                 {"texture_flush", {"nothing"}, -1}},
+                "flush");
+            run({{"texturegroup_unload", {"inwad"}, -1},
+                 {"texturegroup_unload", {"nothing"}, -1},
+                 {"texturegroup_unload", {"bg"}, 0},
+                 {"texturegroup_get_status", {"bg"}, 0}},
+                "unload");
+
+            // The mode: load-on-use off, the debug panel on (the other overlay panels kept), a missing fallback
+            // sprite falls back to the built-in one.
+            g_DebugOverlay.flags = OVERLAY_AUDIO_SYNC;
+            run({{"texturegroup_set_mode", {true, true, 99}, -1}}, "mode");
+            EXPECT_FALSE(m.implicitLoading);
+            EXPECT_TRUE(m.debugMessages);
+            EXPECT_EQ(g_DebugOverlay.flags, uint32_t(OVERLAY_AUDIO_SYNC | OVERLAY_TEXTURE_GROUPS));
+            EXPECT_EQ(m.fallbackSprite, -1);
+            run({{"texturegroup_set_mode", {false, false}, -1}}, "mode");
+            EXPECT_TRUE(m.implicitLoading);
+            EXPECT_EQ(g_DebugOverlay.flags, uint32_t(OVERLAY_AUDIO_SYNC));
+            g_DebugOverlay.flags = 0;
+            run({{"texture_debug_messages", {2}, -1}}, "debug");
+            EXPECT_EQ(Texture_DebugMessages(), 2);
+            Texture_SetDebugMessages(0);
+        },
+        Game());
+    std::string log = Log();
+    for (const char* line :
+         {"texture_is_ready(): Texture group nothing not found", "texturegroup_load(): Texture group nothing not found",
+          "texturegroup_unload(): Texture group nothing not found", "texture_flush(): Texture group nothing not found",
+          "texturegroup_mode: Specified sprite 99 does not exist, switching back to default"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 // The overlay's "Texture Group Info" panel: the title, the column heads and a line per group, built-in groups left
