@@ -5,6 +5,7 @@
 #include "Function/Function_ResourceArgs.h"
 #include "Instance/Instance.h"
 #include "Room/Room_Main.h"
+#include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 
 #include <cmath>
@@ -14,11 +15,11 @@ using namespace resource_args;
 namespace
 {
 
-// A field of sprite argument 0, or -1 when the sprite is missing.
+// A field of sprite argument 0 read from its record, or -1 when the sprite is missing.
 template <class F> void Query(RValue& result, RValue* args, int argc, F field)
 {
-    SpriteInfo info;
-    result.SetReal(Sprite_GetInfo(Int(args, argc, 0), info) ? double(field(info)) : -1.0);
+    const CSprite* s = Sprite_Get(Int(args, argc, 0));
+    result.SetReal(s ? double(field(*s)) : -1.0);
 }
 
 // A box side read back truncated toward zero.
@@ -61,61 +62,61 @@ void F_SpriteGetName(PW_BUILTIN_ARGS)
 void F_SpriteGetNumber(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const SpriteInfo& s) { return s.frameCount; });
+    Query(result, args, argc, [](const CSprite& s) { return s.m_frameCount; });
 }
 
 void F_SpriteGetWidth(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const SpriteInfo& s) { return s.width; });
+    Query(result, args, argc, [](const CSprite& s) { return s.m_width; });
 }
 
 void F_SpriteGetHeight(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const SpriteInfo& s) { return s.height; });
+    Query(result, args, argc, [](const CSprite& s) { return s.m_height; });
 }
 
 void F_SpriteGetXOffset(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const SpriteInfo& s) { return s.xorigin; });
+    Query(result, args, argc, [](const CSprite& s) { return s.m_xOrigin; });
 }
 
 void F_SpriteGetYOffset(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const SpriteInfo& s) { return s.yorigin; });
+    Query(result, args, argc, [](const CSprite& s) { return s.m_yOrigin; });
 }
 
 void F_SpriteGetBBoxMode(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const SpriteInfo& s) { return s.bboxMode; });
+    Query(result, args, argc, [](const CSprite& s) { return s.m_bboxMode; });
 }
 
 void F_SpriteGetBBoxLeft(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const SpriteInfo& s) { return Truncated(s.bboxLeft); });
+    Query(result, args, argc, [](const CSprite& s) { return Truncated(s.m_bboxLeft); });
 }
 
 void F_SpriteGetBBoxRight(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const SpriteInfo& s) { return Truncated(s.bboxRight); });
+    Query(result, args, argc, [](const CSprite& s) { return Truncated(s.m_bboxRight); });
 }
 
 void F_SpriteGetBBoxTop(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const SpriteInfo& s) { return Truncated(s.bboxTop); });
+    Query(result, args, argc, [](const CSprite& s) { return Truncated(s.m_bboxTop); });
 }
 
 void F_SpriteGetBBoxBottom(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const SpriteInfo& s) { return Truncated(s.bboxBottom); });
+    Query(result, args, argc, [](const CSprite& s) { return Truncated(s.m_bboxBottom); });
 }
 
 void F_SpriteSetCacheSize(PW_BUILTIN_ARGS)

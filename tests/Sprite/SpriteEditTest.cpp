@@ -13,6 +13,7 @@
 #include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Bitmap.h"
 #include "Value/Code_Array.h"
+#include "Texture/TextureTestSupport.h"
 #include "support/ConsoleLines.h"
 
 #include <cstring>
@@ -119,6 +120,32 @@ TEST_F(SpriteEdit, CopiesMergesAndSavesKeepThePixels)
 
     // Save a frame and a strip, and load both again.
     Call("sprite_save", {a, 1, "frame.png"});
+    {
+        // Read back by an independent decoder: the file holds the frame's pixels.
+        char saved[4096];
+        ASSERT_EQ(LoadSave_ResolveSavePath(saved, sizeof saved, "frame.png"), 0);
+        const std::string pam = m_dir.string() + "/frame.pam";
+        ASSERT_EQ(texture_test::Shell("pngtopam -alphapam '" + std::string(saved) + "' > '" + pam + "' 2>/dev/null"),
+                  0);
+        gamedata::Image read;
+        ASSERT_TRUE(texture_test::ReadPam(pam, read));
+        std::unique_ptr<CBitmap32> b(Sprite_Get(int32_t(a))->GetFrameBitmap(1));
+        ASSERT_TRUE(b);
+        ASSERT_EQ(read.width, b->width);
+        ASSERT_EQ(read.height, b->height);
+        EXPECT_EQ(read.pixels, std::vector<uint32_t>(b->pixels, b->pixels + size_t(b->width * b->height)));
+    }
+    // Names outside the sandbox are refused: nothing is written or read there.
+    const std::filesystem::path outside = m_dir.parent_path() / ("pw-outside-" + std::to_string(::getpid()) + ".png");
+    Call("sprite_save", {a, 1, outside.c_str()});
+    Call("sprite_save_strip", {a, outside.c_str()});
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    Image("inside.png", 2, 2, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+    char inside[4096];
+    ASSERT_EQ(LoadSave_ResolveSavePath(inside, sizeof inside, "inside.png"), 0);
+    std::filesystem::copy_file(inside, outside);
+    EXPECT_EQ(Real("sprite_add", {outside.c_str(), 1, 0, 0, 0, 0}), -1);
+    std::filesystem::remove(outside);
     const double frame = Real("sprite_add", {"frame.png", 1, 0, 0, 0, 0});
     EXPECT_EQ(Pixel(int32_t(frame), 0, 3, 1), 0xFF000002u);
     Call("sprite_save_strip", {a, "again.png"});
