@@ -121,7 +121,12 @@ TEST_F(ObjectBuiltins, EventClearsKeepTheListsAndEventAddsOnlySayTheyAreGone)
     }
     EXPECT_EQ(list(kStep, 0), step);
     EXPECT_EQ(list(kAlarm, 1), alarm);
-    EXPECT_EQ(debug.text, "object_event_add :: deprecated function\n");
+    // Only the object's own event rebuilds the lists (the rebuild logs its pair count); the add only says it is gone.
+    const std::string rebuilt = "CreateColPairs took";
+    const size_t first = debug.text.find(rebuilt);
+    EXPECT_NE(first, std::string::npos) << debug.text;
+    EXPECT_EQ(debug.text.find(rebuilt, first + 1), std::string::npos) << debug.text;
+    EXPECT_TRUE(debug.text.ends_with("\nobject_event_add :: deprecated function\n")) << debug.text;
     EXPECT_EQ(TakeError(), "");
 }
 

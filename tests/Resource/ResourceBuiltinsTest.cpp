@@ -334,12 +334,16 @@ TEST_F(ResourceBuiltins, RoomSwitchesCamerasAndTimelineMoments)
     Call("timeline_moment_clear", {9, 10}); // no such timeline
     CTimeLine* line = TimeLine_Get(int32_t(t));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(Real("timeline_size", {t}), 2.0);
+    // The later moments move down one place; the count stays, the last place holding no entry.
+    EXPECT_EQ(Real("timeline_size", {t}), 3.0);
     EXPECT_EQ(line->GetMomentTime(0), 10);
     EXPECT_EQ(line->GetMomentTime(1), 30);
+    EXPECT_EQ(line->GetMomentEntry(1), TimeLineEntry::Script(0));
+    EXPECT_EQ(line->GetMomentEntry(2), TimeLineEntry{});
     // The code-string form is gone: a console line and no moment.
     Call("timeline_moment_add", {t, 40, "x = 1"});
-    EXPECT_EQ(Real("timeline_size", {t}), 2.0);
+    EXPECT_EQ(Real("timeline_size", {t}), 3.0);
+    EXPECT_EQ(Real("timeline_max_moment", {t}), 30.0);
     EXPECT_EQ(TakeError(), "");
 }
 
