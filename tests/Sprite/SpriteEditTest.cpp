@@ -145,6 +145,8 @@ TEST_F(SpriteEdit, CopiesMergesAndSavesKeepThePixels)
     ASSERT_EQ(LoadSave_ResolveSavePath(inside, sizeof inside, "inside.png"), 0);
     std::filesystem::copy_file(inside, outside);
     EXPECT_EQ(Real("sprite_add", {outside.c_str(), 1, 0, 0, 0, 0}), -1);
+    EXPECT_EQ(Real("sprite_replace", {a, outside.c_str(), 1, 0, 0, 0, 0}), 0);
+    EXPECT_EQ(Real("sprite_get_number", {a}), 3) << "a refused replace keeps the frames";
     std::filesystem::remove(outside);
     const double frame = Real("sprite_add", {"frame.png", 1, 0, 0, 0, 0});
     EXPECT_EQ(Pixel(int32_t(frame), 0, 3, 1), 0xFF000002u);
