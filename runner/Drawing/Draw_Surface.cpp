@@ -18,7 +18,9 @@
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_Draw.h"
 #include "Run/Run_Window.h"
+#include "Platform/Console.h"
 #include "Sprite/Sprite_Draw.h"
+#include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
@@ -414,6 +416,33 @@ bool Surface_ReadRect(int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, ui
     if (!pixels) return false;
     std::memcpy(out, pixels.get(), size_t(w) * size_t(h) * 4);
     return true;
+}
+
+TBitmap* Surface_GrabBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    GRTexture* t = Surface_GetRecord(id);
+    if (!t || width <= 0 || height <= 0) return nullptr;
+    VertexBuilder_Flush();
+    if (x < 0 || y < 0 || int64_t(x) + width > t->width || int64_t(y) + height > t->height)
+        g_DebugConsole->Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n", x,
+                               y, width, height);
+    // The read gives zeros outside the surface (and nothing when the rectangle misses it wholly).
+    std::unique_ptr<uint8_t[]> pixels(GR_Texture_ReadPixels(t, x, y, width, height));
+    TBitmap* bitmap = TBitmap_Create();
+    bitmap->SetFormat(7);
+    bitmap->SetWidth(width);
+    bitmap->SetHeight(height);
+    const size_t rowBytes = size_t(width) * 4;
+    for (int32_t row = 0; row < height; ++row)
+    {
+        uint8_t* to = bitmap->Lock(row, nullptr, nullptr);
+        if (pixels)
+            std::memcpy(to, pixels.get() + size_t(row) * rowBytes, rowBytes);
+        else
+            std::memset(to, 0, rowBytes);
+        bitmap->Unlock();
+    }
+    return bitmap;
 }
 
 uint32_t Surface_GetPixel(int32_t id, int32_t x, int32_t y)

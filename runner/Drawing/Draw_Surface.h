@@ -67,6 +67,10 @@ inline void Surface_FreeAllTextures()
 {
     Surface_FreeAll();
 }
+// A new 32-bit bitmap (the caller owns it) of the rectangle read back from the surface; a rectangle reaching outside
+// logs a line and reads zeros there. Null without a device, an id not in the table or its texture.
+class TBitmap;
+TBitmap* Surface_GrabBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
 // One pixel of the surface (red in the low byte), 0 when nothing is read.
 uint32_t Surface_GetPixel(int32_t id, int32_t x, int32_t y);
 // The rectangle as RGBA rows (parts outside the surface transparent black); false when nothing could be read.

@@ -22,8 +22,10 @@
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Paths.h"
+#include "Texture/Texture_Bitmap.h"
 #include "VM/Code_Function.h"
 #include "support/Builtins.h"
+#include "support/ConsoleLines.h"
 #include "support/Golden.h"
 #include "support/Values.h"
 
@@ -529,6 +531,40 @@ TEST_F(GlDrawTest, SavedSurfacesAndScreensReadBackWithLibpng)
     else
         unsetenv("XDG_DATA_HOME");
     fs::remove_all(root);
+}
+
+// A grabbed bitmap holds the surface's rectangle; a rectangle reaching outside logs its line and holds zeros there.
+TEST_F(GlDrawTest, GrabbedBitmapsHoldTheRectangleAndZerosOutside)
+{
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    const int32_t s = Surface_Create(8, 4);
+    ASSERT_TRUE(Surface_SetTarget(0, s));
+    Draw_ClearAlpha(0x00FF00, 1.0f);
+    Draw_SetColour(0x0000FF);
+    Draw_Rectangle(0, 0, 1, 1, false); // red 2 x 2 at the top-left
+    ASSERT_TRUE(Surface_ResetTarget());
+    ConsoleLines console;
+    DebugConsoleScope scope(console);
+    std::unique_ptr<TBitmap> inside(Surface_GrabBitmap(s, 0, 0, 4, 2));
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->GetFormat(), 7);
+    EXPECT_EQ(console.text, "");
+    auto pixel = [](TBitmap& b, int32_t x, int32_t y)
+    {
+        uint32_t p;
+        std::memcpy(&p, b.Lock(y, nullptr, nullptr) + size_t(x) * 4, 4);
+        return p;
+    };
+    EXPECT_EQ(pixel(*inside, 1, 1), 0xFF0000FFu);
+    EXPECT_EQ(pixel(*inside, 3, 1), 0xFF00FF00u);
+    std::unique_ptr<TBitmap> outside(Surface_GrabBitmap(s, -1, 2, 4, 4));
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(console.text, "Trying to grab data from outside surface bounds: x = -1, y = 2, w = 4, h = 4\n");
+    EXPECT_EQ(pixel(*outside, 0, 0), 0u) << "left of the surface";
+    EXPECT_EQ(pixel(*outside, 1, 0), 0xFF00FF00u);
+    EXPECT_EQ(pixel(*outside, 1, 2), 0u) << "below the surface";
+    EXPECT_EQ(Surface_GrabBitmap(s + 99, 0, 0, 1, 1), nullptr);
+    Surface_FreeAll();
 }
 
 // A buffer's bytes become the surface's pixels and come back unchanged: rows from the top, four bytes per pixel in
