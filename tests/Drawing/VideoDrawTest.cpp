@@ -28,7 +28,7 @@ class VideoDrawTest : public DrawingTest
         s_dir = fs::temp_directory_path() / ("pw-videodraw-" + std::to_string(::getpid()));
         fs::create_directories(s_dir);
         const std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
-                                "testsrc=size=64x48:rate=25:duration=0.4 -c:v mpeg4 '" +
+                                "testsrc=size=64x48:rate=25:duration=2 -c:v mpeg4 '" +
                                 (s_dir / "clip.mp4").string() + "'";
         if (std::system(cmd.c_str()) != 0) s_dir.clear();
     }
