@@ -81,6 +81,14 @@ TEST_F(PlatformByName, LocaleConfigurationNetworkAndClipboard)
     EXPECT_EQ(refused.ToReal(), 0);
     EXPECT_EQ(TakeError(), "os_is_network_connected called with unsupported attempt_connection parameter (3)\n");
 
+    // The device queries this platform answers with fixed values: no tilt, no keypad; raw positions of devices
+    // outside 0 to 9 are 0.
+    for (const char* name : {"device_get_tilt_x", "device_get_tilt_y", "device_get_tilt_z", "device_is_keypad_open",
+                             "Quorvant_GetTiltZ", "Quorvant_IsKeypadOpen"})
+        EXPECT_EQ(Number(name, {}), 0) << name;
+    EXPECT_EQ(Number("device_mouse_raw_x", {10}), 0);
+    EXPECT_EQ(Number("device_mouse_raw_y", {-1}), 0);
+
     // Without a window there is no clipboard: setting does nothing and nothing is offered.
     EXPECT_TRUE(Call("clipboard_set_text", {"catch"}).Is(ValueKind::Undefined));
     EXPECT_EQ(Number("clipboard_has_text", {}), 0);
