@@ -6,6 +6,9 @@
 #include "Input/IO_Snapshot.h"
 #include "Run/Run_Paths.h"
 #include "Input/InputRecorder.h"
+#include "Function/Function_Family.h"
+#include "Input/IO_Builtins.h"
+#include "support/Builtins.h"
 #include "PostedEvents.h"
 #include "Support/Support_Random.h"
 
@@ -147,6 +150,29 @@ TEST_F(Recorder, ARecordingReplaysTheSameInputAndRandomSequence)
     IO_Update();
     EXPECT_EQ(Posted().size(), 1u) << "one end event";
     EXPECT_EQ(IO_KeyDown('Z'), 1) << "live input again";
+}
+
+// The three recorder built-ins by name: record with the flags given, save under the name, then load and play it.
+TEST_F(Recorder, TheRecorderBuiltinsRecordSaveAndPlayByName)
+{
+    Builtin_Clear();
+    Family_Register(Input_RecorderBuiltins());
+    EXPECT_TRUE(CallBuiltin("tqv_record_input_playback", {RECORD_DEVICE0 | RECORD_KEYBOARD}).Is(ValueKind::Undefined));
+    EXPECT_TRUE(Input_Recorder().Recording());
+    Play({Down('K')});
+    IO_Update();
+    Play({Up('K')});
+    IO_Update();
+    CallBuiltin("tqv_save_input_playback", {"byname/rec.bin"});
+    EXPECT_FALSE(Input_Recorder().Recording());
+    ASSERT_TRUE(std::filesystem::exists(SavePath("byname/rec.bin")));
+
+    IO_Reset();
+    CallBuiltin("tqv_input_playback", {"byname/rec.bin"});
+    EXPECT_TRUE(Input_Recorder().Playing());
+    IO_Update();
+    EXPECT_EQ(IO_KeyPressed('K'), 1) << "the recorded press, replayed";
+    Builtin_Clear();
 }
 
 TEST_F(Recorder, RecordingsCutShortEndCleanlyWithOneEvent)
