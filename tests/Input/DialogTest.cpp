@@ -209,11 +209,20 @@ TEST_F(Dialogs, WhereNothingMayBeShownAnswersComeFromTheScriptedFile)
     Host::SetDialogsHeadless(true);
     fs::remove(m_dir / "args");
     EXPECT_STREQ(Call("get_string", {Str("p"), Str("d")}).GetString(), "") << "no file: cancelled, and no wait";
-    std::ofstream(m_dir / "answers") << "ok scripted\ncancel\nok /tmp/chosen.txt\n";
+    std::ofstream(m_dir / "answers")
+        << "ok scripted\ncancel\nok /tmp/chosen.txt\nok /tmp/a.txt\nok /tmp/b.sav\ncancel\nok /tmp/c.sav\n";
     Env answers("PW_DIALOG_ANSWERS", (m_dir / "answers").string());
     EXPECT_STREQ(Call("get_string", {Str("p"), Str("d")}).GetString(), "scripted");
     EXPECT_EQ(Call("show_question", {Str("sure?")}).ToReal(), 0);
     EXPECT_STREQ(Call("get_open_filename", {Str("Text|*.txt"), Str("")}).GetString(), "/tmp/chosen.txt");
+    // The other file choosers, each taking the next scripted answer; a cancel answers the empty string.
+    EXPECT_STREQ(Call("get_open_filename_ext", {Str("Text|*.txt"), Str(""), Str("/tmp"), Str("Open")}).GetString(),
+                 "/tmp/a.txt");
+    EXPECT_STREQ(Call("get_save_filename", {Str("Save|*.sav"), Str("slot.sav")}).GetString(), "/tmp/b.sav");
+    EXPECT_STREQ(Call("get_save_filename", {Str("Save|*.sav"), Str("slot.sav")}).GetString(), "");
+    EXPECT_STREQ(
+        Call("get_save_filename_ext", {Str("Save|*.sav"), Str("slot.sav"), Str("/tmp"), Str("Save")}).GetString(),
+        "/tmp/c.sav");
     EXPECT_FALSE(fs::exists(m_dir / "args")) << "the helper never ran";
 }
 
