@@ -1,6 +1,7 @@
 // Dialog and high-score built-ins over a fake dialog helper on PATH: answers, the argument vector (quotes and ";" stay
 // one argument, never a shell line), the input cleared after modal dialogs, the async maps, scripted answers where
 // nothing may be shown, and the high-score table with its file.
+#include "support/ConsoleLines.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "IO/Dialog.h"
 #include "IO/Highscore.h"
@@ -190,6 +191,20 @@ TEST_F(Dialogs, AsyncRequestsAnswerOneAtATimeWithTheirMaps)
     ASSERT_EQ(Events().size(), 1u);
     EXPECT_NE(Events().at(0).find("result= value=0 status=0"), std::string::npos) << Events().at(0);
 
+    // A question: Yes and No as their result, value and status.
+    Async_DropPending();
+    Answer("", 0);
+    const int32_t yes = int32_t(Call("show_question_async", {Str("keep the trout?")}).ToReal());
+    Deliver(1);
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events().at(0), "id=" + std::to_string(yes) + " result=1 value=1 status=1");
+    Async_DropPending();
+    Answer("", 1);
+    const int32_t no = int32_t(Call("show_question_async", {Str("keep the trout?")}).ToReal());
+    Deliver(1);
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events().at(0), "id=" + std::to_string(no) + " result= value=0 status=0");
+
     // A request is a record of the async list: its id is the next request id, and the async phase delivers and
     // frees it.
     Async_DropPending();
@@ -224,6 +239,17 @@ TEST_F(Dialogs, WhereNothingMayBeShownAnswersComeFromTheScriptedFile)
         Call("get_save_filename_ext", {Str("Save|*.sav"), Str("slot.sav"), Str("/tmp"), Str("Save")}).GetString(),
         "/tmp/c.sav");
     EXPECT_FALSE(fs::exists(m_dir / "args")) << "the helper never ran";
+}
+
+TEST_F(Dialogs, TheInfoFileBuiltinsSayTheyAreNotSupported)
+{
+    ConsoleLines debug;
+    {
+        DebugConsoleScope scope(debug);
+        EXPECT_TRUE(Call("show_info", {}).Is(ValueKind::Undefined));
+        EXPECT_EQ(Call("load_info", {Str("game.ini")}).ToReal(), 0);
+    }
+    EXPECT_EQ(debug.text, "show_info(str) not supported\nload_info(str) not supported\n");
 }
 
 TEST_F(Dialogs, TheHighScoreTableKeepsTenAndItsFileLayout)
