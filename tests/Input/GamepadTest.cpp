@@ -283,11 +283,14 @@ TEST_F(GamepadsByName, DescriptionsMappingsValuesAndSettings)
         std::vector<double> args;
         double expected;
     } numbers[] = {
-        {"gamepad_button_count", {4}, 17},       {"gamepad_axis_count", {4}, 4},
+        {"gamepad_button_count", {4}, 17},
+        {"gamepad_axis_count", {4}, 4},
         {"gamepad_hat_count", {4}, 0}, // its hat is mapped to buttons           {"gamepad_hat_count", {7}, 0}, // not
                                        // connected
-        {"gamepad_axis_value", {0, 32786}, 0.5}, {"gamepad_button_value", {0, 32775}, 1},
-        {"gamepad_hat_value", {4, 1}, 0},        {"gamepad_hat_value", {4, -1}, 0},
+        {"gamepad_axis_value", {0, 32786}, 0.5},
+        {"gamepad_button_value", {0, 32775}, 1},
+        {"gamepad_hat_value", {4, 1}, 0},
+        {"gamepad_hat_value", {4, -1}, 0},
         {"gamepad_button_count", {99}, 0},
     };
     for (const auto& n : numbers)
