@@ -5,6 +5,7 @@
 #include "Host/Dialogs/Dialogs.h"
 #include "IO/Dialog.h"
 #include "IO/Highscore.h"
+#include "IO/LoadSave.h"
 #include "Input/IO_Builtins.h"
 #include "Input/IO_Input.h"
 #include "Run/Run_StepPhases.h"
@@ -250,6 +251,56 @@ TEST_F(Dialogs, TheInfoFileBuiltinsSayTheyAreNotSupported)
         EXPECT_EQ(Call("load_info", {Str("game.ini")}).ToReal(), 0);
     }
     EXPECT_EQ(debug.text, "show_info(str) not supported\nload_info(str) not supported\n");
+}
+
+// The file dialogs' two- and four-argument forms: folder, name, title and filter as helper arguments, the chosen
+// file granted for reading or writing, a cancel answered with an empty string.
+TEST_F(Dialogs, FileDialogFormsPassTheirArgumentsAndGrantTheChosenFile)
+{
+    const std::string chosen = (m_dir / "chosen.sav").string();
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> args;
+        std::vector<std::string> expected; // the helper's arguments
+        GrantList list;
+    } rows[] = {
+        {"get_save_filename_ext",
+         {"Saves|*.sav;*.bak", "slot1.sav", "/tmp/games", "Save as"},
+         {"--file-selection", "--save", "--confirm-overwrite", "--title=Save as", "--filename=/tmp/games/slot1.sav",
+          "--file-filter=Saves | *.sav *.bak"},
+         GrantList::Write},
+        {"get_save_filename",
+         {"Saves|*.sav", "a.sav"},
+         {"--file-selection", "--save", "--confirm-overwrite", "--filename=a.sav", "--file-filter=Saves | *.sav"},
+         GrantList::Write},
+        {"get_open_filename_ext",
+         {"Text|*.txt|All|*", "", "/srv", "Open"},
+         {"--file-selection", "--title=Open", "--filename=/srv/", "--file-filter=Text | *.txt",
+          "--file-filter=All | *"},
+         GrantList::Read},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        LoadSave_ForgetGrants();
+        Answer(chosen, 0);
+        std::vector<RValue> args;
+        for (const char* a : r.args)
+            args.push_back(Str(a));
+        IO_SetKeyboardString("typed");
+        EXPECT_EQ(std::string(Call(r.name, args).GetString()), chosen);
+        EXPECT_EQ(Args(), r.expected);
+        EXPECT_TRUE(LoadSave_IsPathGranted(r.list, chosen.c_str()));
+        const GrantList other = r.list == GrantList::Read ? GrantList::Write : GrantList::Read;
+        EXPECT_FALSE(LoadSave_IsPathGranted(other, chosen.c_str()));
+        EXPECT_EQ(IO_GetKeyboardString(), "");
+
+        LoadSave_ForgetGrants();
+        Answer("", 1);
+        EXPECT_STREQ(Call(r.name, args).GetString(), "") << "cancelled";
+        EXPECT_EQ(LoadSave_Grants(r.list), nullptr);
+    }
 }
 
 TEST_F(Dialogs, TheHighScoreTableKeepsTenAndItsFileLayout)

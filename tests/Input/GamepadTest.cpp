@@ -356,4 +356,39 @@ TEST_F(GamepadsByName, DescriptionsMappingsValuesAndSettings)
                           "Unable to parse mapping string - junk\n");
 }
 
+// Support, connection and the button edges by name: pressed for the one update the face button goes down, released
+// for the one it comes up, neither while held; a slot without a pad answers 0 to all.
+TEST_F(GamepadsByName, ConnectionAndButtonEdges)
+{
+    EXPECT_EQ(CallBuiltin("gamepad_is_supported").ToReal(), 1);
+    SDL_Joystick* pad = AttachController();
+    Gamepad_Rescan();
+    const struct
+    {
+        double slot;
+        double connected;
+    } slots[] = {{0, 1}, {1, 0}, {-1, 0}, {99, 0}};
+    for (const auto& s : slots)
+        EXPECT_EQ(CallBuiltin("gamepad_is_connected", {s.slot}).ToReal(), s.connected) << s.slot;
+
+    const double face1 = 32769;
+    const struct
+    {
+        int down; // the face button's state for this update
+        double check, pressed, released;
+    } steps[] = {{0, 0, 0, 0}, {1, 1, 1, 0}, {1, 1, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}};
+    int step = 0;
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(step++);
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, Uint8(s.down));
+        Gamepad_Update();
+        EXPECT_EQ(CallBuiltin("gamepad_button_check", {0, face1}).ToReal(), s.check);
+        EXPECT_EQ(CallBuiltin("gamepad_button_check_pressed", {0, face1}).ToReal(), s.pressed);
+        EXPECT_EQ(CallBuiltin("gamepad_button_check_released", {0, face1}).ToReal(), s.released);
+        for (const char* name : {"gamepad_button_check_pressed", "gamepad_button_check_released"})
+            EXPECT_EQ(CallBuiltin(name, {1, face1}).ToReal(), 0) << name << " of an empty slot";
+    }
+}
+
 } // namespace
