@@ -4,6 +4,7 @@
 #include "ServicesTestSupport.h"
 
 #include "Function/Function_OS.h"
+#include "Input/IO_Input.h"
 #include "Value/Code_Array.h"
 
 #include <string>
@@ -93,6 +94,122 @@ TEST_F(PlatformByName, LocaleConfigurationNetworkAndClipboard)
     EXPECT_TRUE(Call("clipboard_set_text", {"catch"}).Is(ValueKind::Undefined));
     EXPECT_EQ(Number("clipboard_has_text", {}), 0);
     EXPECT_EQ(Text("clipboard_get_text", {}), "");
+}
+
+// The pointer position rows: the raw window position of a device, its room position, and 0 outside the devices.
+TEST_F(PlatformByName, DevicePositionsOfLiveContacts)
+{
+    IO_Reset();
+    IO_OnPointerDevice(0, 120, 64, false);
+    IO_OnPointerDevice(3, 7, 9, true);
+    const struct
+    {
+        const char* name;
+        double device, expected;
+    } rows[] = {
+        {"device_mouse_raw_x", 0, 120}, {"device_mouse_raw_y", 0, 64}, {"device_mouse_raw_x", 3, 7},
+        {"device_mouse_raw_y", 3, 9},   {"device_mouse_raw_x", 10, 0}, {"device_mouse_raw_y", -1, 0},
+        {"device_mouse_y", 10, 0},      {"device_mouse_y", -1, 0},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(Number(r.name, {r.device}), r.expected) << r.name << "(" << r.device << ")";
+    for (int device : {0, 3})
+    {
+        EXPECT_EQ(Number("device_mouse_y", {device}), Mouse_GetRoomY(device)) << device;
+        EXPECT_EQ(Number("device_mouse_x", {device}), Mouse_GetRoomX(device)) << device;
+    }
+    EXPECT_NE(Mouse_GetRoomY(0), Mouse_GetRoomY(3));
+    IO_Reset();
+}
+
+// The second names the platform family registers beside the device rows answer exactly as the rows they copy, over
+// a contact going down and coming up; the platform queries without a row of their own answer fixed values.
+TEST_F(PlatformByName, TheSecondNamesAnswerAsTheirRows)
+{
+    const struct
+    {
+        const char* twin;
+        const char* row;
+        int argc;
+    } pairs[] = {
+        {"Quorvant_MouseXRaw", "device_mouse_raw_x", 1},
+        {"Quorvant_MouseYRaw", "device_mouse_raw_y", 1},
+        {"Quorvant_MouseX", "device_mouse_x", 1},
+        {"Quorvant_MouseY", "device_mouse_y", 1},
+        {"Quorvant_MouseCheckButton", "device_mouse_check_button", 2},
+        {"Quorvant_MouseCheckButtonPressed", "device_mouse_check_button_pressed", 2},
+        {"Quorvant_MouseCheckButtonReleased", "device_mouse_check_button_released", 2},
+        {"Quorvant_GetTiltX", "device_get_tilt_x", 0},
+        {"Quorvant_GetTiltY", "device_get_tilt_y", 0},
+        {"Quorvant_GetTiltZ", "device_get_tilt_z", 0},
+        {"Quorvant_IsKeypadOpen", "device_is_keypad_open", 0},
+        {"Quorvant_GetConfig", "os_get_config", 0},
+    };
+    auto call = [this](const char* name, int argc)
+    {
+        const Value device = 3, button = 1;
+        return argc == 0 ? Call(name, {}) : argc == 1 ? Call(name, {device}) : Call(name, {device, button});
+    };
+    IO_Reset();
+    const struct
+    {
+        int x, y;
+        bool down;
+    } contacts[] = {{7, 9, true}, {7, 9, true}, {11, 13, false}};
+    std::string seen; // the row's answers, state by state
+    for (const auto& c : contacts)
+    {
+        IO_OnPointerDevice(3, c.x, c.y, c.down);
+        IO_Update();
+        for (const auto& p : pairs)
+        {
+            const Value twin = call(p.twin, p.argc), row = call(p.row, p.argc);
+            EXPECT_EQ(twin.KindName(), row.KindName()) << p.twin;
+            if (row.Is(ValueKind::String))
+                EXPECT_EQ(twin.Text(), row.Text()) << p.twin;
+            else
+                EXPECT_EQ(twin.ToReal(), row.ToReal()) << p.twin;
+        }
+        for (const char* row : {"device_mouse_check_button", "device_mouse_check_button_pressed",
+                                "device_mouse_check_button_released", "device_mouse_raw_x"})
+            seen += std::to_string(int(call(row, 2).ToReal())) + " ";
+        seen += "| ";
+    }
+    EXPECT_EQ(seen, "1 1 0 7 | 1 0 0 7 | 0 0 1 11 | ") << "the contact's edges, so the pairs were compared on both";
+    IO_Reset();
+
+    const double before = Number("get_timer", {});
+    const double timer = Number("Quorvant_GetTimer", {});
+    EXPECT_LE(before, timer);
+    EXPECT_LE(timer, Number("get_timer", {}));
+    const struct
+    {
+        const char* name;
+        double expected;
+    } fixed[] = {{"Quorvant_GetDevice", -1},
+                 {"Quorvant_GetPlatform", 0},
+                 {"Quorvant_GetSessionKey", 0},
+                 {"Quorvant_GetCPUDetails", 0}};
+    for (const auto& f : fixed)
+        EXPECT_EQ(Number(f.name, {}), f.expected) << f.name;
+
+    // Virtual keys through the second names: added hidden, shown, hidden again and deleted by handle.
+    const double key = Number("Quorvant_AddVirtualKey", {0, 0, 10, 10, 'V'});
+    ASSERT_GT(key, 0);
+    const VirtualKey* v = IO_VirtualKey(int32_t(key) - 1);
+    ASSERT_NE(v, nullptr);
+    const struct
+    {
+        const char* name;
+        uint16_t flags;
+    } steps[] = {{"Quorvant_ShowVirtualKey", 3}, {"Quorvant_HideVirtualKey", 1}, {"Quorvant_DeleteVirtualKey", 0}};
+    EXPECT_EQ(v->flags, 1);
+    for (const auto& st : steps)
+    {
+        Call(st.name, {key});
+        EXPECT_EQ(v->flags, st.flags) << st.name;
+    }
+    EXPECT_TRUE(Errors().empty());
 }
 
 } // namespace
