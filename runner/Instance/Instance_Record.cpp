@@ -5,6 +5,7 @@
 #include "Collision/Collision_Main.h"
 #include "Sequence/Sequence_SpriteFrames.h"
 #include "Skeleton/Skeleton.h"
+#include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_Options.h"
@@ -278,8 +279,9 @@ CSkeletonInstance* CInstance::GetSkeletonInstance()
 {
     if (m_pSkeleton) return m_pSkeleton;
     if (m_spriteIndex < 0) return nullptr;
-    SpriteInfo info;
-    if (Sprite_GetInfo(m_spriteIndex, info) && info.skeleton) m_pSkeleton = Skeleton_NewInstance(m_spriteIndex);
+    // Asked by every collision and pointer test: the record is read in place.
+    const CSprite* sprite = Sprite_Get(m_spriteIndex);
+    if (sprite && sprite->m_kind == SPRITE_KIND_SKELETON) m_pSkeleton = Skeleton_NewInstance(m_spriteIndex);
     return m_pSkeleton;
 }
 
@@ -300,8 +302,9 @@ int32_t CInstance::GetAlarm(int32_t n) const
 void CInstance::ComputeBoundingBox(bool updateIndex)
 {
     const int32_t source = m_maskIndex >= 0 ? m_maskIndex : m_spriteIndex;
-    SpriteInfo sprite;
-    if (!Sprite_GetInfo(source, sprite))
+    // The sprite record is read in place: this runs for every moved instance in every step.
+    const CSprite* sprite = Sprite_Get(source);
+    if (!sprite)
     {
         m_bboxLeft = m_bboxRight = m_x;
         m_bboxTop = m_bboxBottom = m_y;
@@ -310,11 +313,11 @@ void CInstance::ComputeBoundingBox(bool updateIndex)
     }
     const float old[4] = {m_bboxLeft, m_bboxTop, m_bboxRight, m_bboxBottom};
     const bool whole = WholePixelBoxes();
-    const bool nineSlice = sprite.nineSlice;
+    const bool nineSlice = sprite->NineSliceOn();
     float nine[4] = {0, 0, 0, 0};
     if (nineSlice) Sprite_NineSliceBBox(source, m_imageXScale, m_imageYScale, nine);
-    const float ox = static_cast<float>(sprite.xorigin), oy = static_cast<float>(sprite.yorigin);
-    const float sl = sprite.bboxLeft, st = sprite.bboxTop, sr = sprite.bboxRight, sb = sprite.bboxBottom;
+    const float ox = static_cast<float>(sprite->m_xOrigin), oy = static_cast<float>(sprite->m_yOrigin);
+    const float sl = sprite->m_bboxLeft, st = sprite->m_bboxTop, sr = sprite->m_bboxRight, sb = sprite->m_bboxBottom;
 
     float left, top, right, bottom;
     if (m_imageAngle == 0.0f && nineSlice)
@@ -381,7 +384,7 @@ void CInstance::ComputeBoundingBox(bool updateIndex)
     m_bboxRight = right;
     m_bboxBottom = bottom;
     m_instanceFlags =
-        sprite.precise ? m_instanceFlags | INSTANCE_FLAG_PRECISE : m_instanceFlags & ~INSTANCE_FLAG_PRECISE;
+        sprite->m_precise ? m_instanceFlags | INSTANCE_FLAG_PRECISE : m_instanceFlags & ~INSTANCE_FLAG_PRECISE;
     m_instanceFlags &= ~INSTANCE_FLAG_BBOX_STALE;
     if (updateIndex) Collision_UpdateTreeEntry(this, old);
 }
