@@ -248,10 +248,10 @@ bool CInstance::CollisionPoint(float px, float py, bool precise)
     const float e = PointSlack();
     if (px >= m_bboxRight + e || px < m_bboxLeft || py >= m_bboxBottom + e || py < m_bboxTop || Gone(this))
         return false;
-    SpriteInfo s;
-    if (!CollisionSprite(this, s)) return false;
-    if (s.rotatedRect && !GetOrientedBox().Contains(px, py)) return false;
-    if (!precise || !s.precise) return true;
+    const CSprite* sprite = Sprite_Get(Collision_SpriteIndex(this));
+    if (!sprite || sprite->m_frameCount <= 0) return false;
+    if (sprite->m_rotatedBounds && !GetOrientedBox().Contains(px, py)) return false;
+    if (!precise || !sprite->m_precise) return true;
     if (CSkeletonInstance* skeleton = GetSkeletonInstance())
     {
         const SkeletonOwner owner(this);
@@ -396,13 +396,15 @@ bool CInstance::Collision(CInstance* a, CInstance* b, bool refreshBoxes)
     if (b->m_bboxLeft >= a->m_bboxRight + e || a->m_bboxLeft >= b->m_bboxRight + e ||
         b->m_bboxTop >= a->m_bboxBottom + e || a->m_bboxTop >= b->m_bboxBottom + e)
         return false;
-    SpriteInfo sa, sb;
-    if (!CollisionSprite(a, sa) || !CollisionSprite(b, sb)) return false;
-    if ((sa.rotatedRect || sb.rotatedRect) && !a->GetOrientedBox().Overlaps(b->GetOrientedBox())) return false;
-    if (sa.precise || sb.precise)
+    // The collision sprites, read in place: both must exist with frames.
+    const CSprite* first = Sprite_Get(Collision_SpriteIndex(a));
+    if (!first || first->m_frameCount <= 0) return false;
+    const CSprite* second = Sprite_Get(Collision_SpriteIndex(b));
+    if (!second || second->m_frameCount <= 0) return false;
+    if ((first->m_rotatedBounds || second->m_rotatedBounds) && !a->GetOrientedBox().Overlaps(b->GetOrientedBox()))
+        return false;
+    if (first->m_precise || second->m_precise)
     {
-        const CSprite* first = Sprite_Get(Collision_SpriteIndex(a));
-        const CSprite* second = Sprite_Get(Collision_SpriteIndex(b));
         return whole ? first->CollisionSpriteInteger(Pose(a, false), second, Pose(b, false))
                      : first->CollisionSprite(Pose(a, false), second, Pose(b, false));
     }
