@@ -36,17 +36,26 @@ void DisconnectBranch(RTreeNode* node, int32_t i)
 int32_t SearchNode(const RTreeNode* node, const RTreeRect& query, RTree::Visitor visitor, void* context, bool& stop)
 {
     int32_t hits = 0;
-    for (int32_t i = 0; i < node->count && !stop; ++i)
+    const int32_t count = node->count;
+    if (node->level > 0)
+    {
+        for (int32_t i = 0; i < count && !stop; ++i)
+        {
+            const RTreeBranch& e = node->entries[i];
+            if (RTree_Overlap(e.rect, query)) hits += SearchNode(e.child, query, visitor, context, stop);
+        }
+        return hits;
+    }
+    for (int32_t i = 0; i < count; ++i)
     {
         const RTreeBranch& e = node->entries[i];
         if (!RTree_Overlap(e.rect, query)) continue;
-        if (node->level > 0)
-        {
-            hits += SearchNode(e.child, query, visitor, context, stop);
-            continue;
-        }
         ++hits;
-        if (visitor && !visitor(e.data, context)) stop = true;
+        if (visitor && !visitor(e.data, context))
+        {
+            stop = true;
+            break;
+        }
     }
     return hits;
 }
