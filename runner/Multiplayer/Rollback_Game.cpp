@@ -140,7 +140,7 @@ class PWSessionListener final : public Rollback::SessionListener
   public:
     bool SaveGameState(uint8_t** buffer, int32_t* length, uint8_t** second, int32_t* secondLength) override
     {
-        std::vector<uint8_t> state, ids;
+        static std::vector<uint8_t> state, ids; // their storage serves every save
         const bool ok = Rollback_SaveState(&state, &ids);
         *buffer = new uint8_t[state.size()];
         std::memcpy(*buffer, state.data(), state.size());
@@ -523,7 +523,7 @@ bool Rollback_SaveState(std::vector<uint8_t>* state, std::vector<uint8_t>* idByt
     for (CInstance* i : saved)
         ids.push_back(i->m_id);
 
-    Rollback::ByteWriter w;
+    Rollback::ByteWriter w(std::move(*state));
     w.Reserve(256 + saved.size() * 512);
     w.U64(uint64_t(g_Rollback.currentFrame));
     w.I32(int32_t(saved.size()));

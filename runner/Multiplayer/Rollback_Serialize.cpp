@@ -27,6 +27,12 @@ namespace Rollback
 
 // ---- writer ----
 
+// Kept out of line so that every small write stays inlined.
+void ByteWriter::Grow(size_t needed)
+{
+    m_bytes.resize(std::max<size_t>(256, 2 * needed));
+}
+
 void ByteWriter::Text(const char* text)
 {
     if (text) Raw(text, std::strlen(text));

@@ -27,6 +27,10 @@ namespace Rollback
 class ByteWriter
 {
   public:
+    ByteWriter() = default;
+    // Writes into storage kept from an earlier buffer (its contents are overwritten), so repeated saves neither
+    // allocate nor clear memory again.
+    explicit ByteWriter(std::vector<uint8_t>&& storage) : m_bytes(std::move(storage)) {}
     void U8(uint8_t v) { Raw(&v, 1); }
     void I16(int16_t v) { Raw(&v, 2); }
     void I32(int32_t v) { Raw(&v, 4); }
@@ -37,7 +41,7 @@ class ByteWriter
     void Text(const char* text);
     void Raw(const void* data, size_t size)
     {
-        if (m_size + size > m_bytes.size()) m_bytes.resize(std::max<size_t>(256, 2 * (m_size + size)));
+        if (m_size + size > m_bytes.size()) Grow(m_size + size);
         std::memcpy(m_bytes.data() + m_size, data, size);
         m_size += size;
     }
@@ -55,6 +59,7 @@ class ByteWriter
     }
 
   private:
+    void Grow(size_t needed);
     std::vector<uint8_t> m_bytes;
     size_t m_size = 0;
 };

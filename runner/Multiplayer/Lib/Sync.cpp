@@ -4,6 +4,7 @@
 #include "Multiplayer/Lib/Log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace Rollback
@@ -13,20 +14,52 @@ static const char kFile[] = "multiplayer/lib/sync";
 
 uint32_t StateChecksum(const uint8_t* data, int32_t length)
 {
-    // 32-bit sums with wrap-around; the reductions shift arithmetically.
+    // 32-bit sums with wrap-around; the reductions shift arithmetically. Within a block of n words the running sums
+    // close to a = a0 + sum(w[i]) and b = b0 + n * a0 + sum((n - i) * w[i]), exact modulo 2^32. The weighted sum is
+    // built in 8 interleaved lanes, each with its own running sums (vector additions only): lane j over its m words
+    // gives S[j] = sum(w) and T[j] = sum((m - k) * w[j + 8k]), and n - i = 8(m - k) - j + (n - 8m).
+    using I16x8 = int16_t __attribute__((vector_size(16)));
+    using I32x4 = int32_t __attribute__((vector_size(16)));
+    using U32x4 = uint32_t __attribute__((vector_size(16)));
+    static_assert(std::endian::native == std::endian::little, "the words are read as stored");
     uint32_t a = 0xffff, b = 0xffff;
     auto fold = [](uint32_t v) { return (v & 0xffffu) + uint32_t(int32_t(v) >> 16); };
+    auto word = [](const uint8_t* at) { return uint32_t(int32_t(int16_t(uint16_t(at[0] | (at[1] << 8))))); };
     int32_t words = length / 2;
     const uint8_t* p = data;
     while (words > 0)
     {
         const int32_t block = words < 360 ? words : 360;
         words -= block;
-        for (int32_t i = 0; i < block; ++i, p += 2)
+        U32x4 laneLo = {}, laneHi = {}, runLo = {}, runHi = {};
+        const int32_t rows = block / 8;
+        for (int32_t k = 0; k < rows; ++k)
         {
-            a += uint32_t(int32_t(int16_t(uint16_t(p[0] | (p[1] << 8)))));
-            b += a;
+            I16x8 v;
+            std::memcpy(&v, p + 16 * k, 16);
+            laneLo += __builtin_convertvector(__builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), I32x4),
+                                              U32x4);
+            laneHi += __builtin_convertvector(__builtin_convertvector(__builtin_shufflevector(v, v, 4, 5, 6, 7), I32x4),
+                                              U32x4);
+            runLo += laneLo;
+            runHi += laneHi;
         }
+        uint32_t sum = 0, weighted = 0;
+        for (uint32_t j = 0; j < 4; ++j)
+        {
+            sum += laneLo[j] + laneHi[j];
+            weighted += 8 * runLo[j] - j * laneLo[j] + 8 * runHi[j] - (j + 4) * laneHi[j];
+        }
+        weighted += uint32_t(block - 8 * rows) * sum;
+        for (int32_t i = 8 * rows; i < block; ++i)
+        {
+            const uint32_t w = word(p + 2 * i);
+            sum += w;
+            weighted += uint32_t(block - i) * w;
+        }
+        p += 2 * size_t(block);
+        b += uint32_t(block) * a + weighted;
+        a += sum;
         a = fold(a);
         b = fold(b);
     }
