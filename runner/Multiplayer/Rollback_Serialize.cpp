@@ -39,6 +39,18 @@ void ByteWriter::Text(const char* text)
     U8(0);
 }
 
+namespace
+{
+
+// Stores one value at a cursor that the caller holds in a register (see ByteWriter::Claim).
+template <class T> inline uint8_t* Put(uint8_t* at, T value)
+{
+    std::memcpy(at, &value, sizeof value);
+    return at + sizeof value;
+}
+
+} // namespace
+
 struct StateSerializer::RefTable
 {
     std::unordered_map<const void*, int32_t> ids;
@@ -99,6 +111,17 @@ void StateSerializer::WriteVariables(QoObjectBase* object, QoObjectBase* root)
     for (int32_t i = 0; i < count; ++i)
     {
         const auto [id, v] = m_members[m_depth - 1][size_t(i)];
+        const uint32_t k = v->kind & KIND_MASK;
+        if (k == KindWord(ValueKind::Real) || k == KindWord(ValueKind::Bool))
+        {
+            // The common case in one claim: id, kind word, number (as WriteValue writes them).
+            uint8_t* o = m_out.Claim(16);
+            o = Put(o, id);
+            o = Put(o, v->kind);
+            o = Put(o, v->val);
+            m_out.Commit(o);
+            continue;
+        }
         m_out.I32(id);
         WriteValue(*v, root);
     }
@@ -240,45 +263,49 @@ void StateSerializer::WriteObject(QoObjectBase* object, QoObjectBase* root)
 void StateSerializer::WriteInstance(CInstance* in)
 {
     if (in->m_instanceFlags & INSTANCE_FLAG_BBOX_STALE) in->ComputeBoundingBox(true);
-    ByteWriter& o = m_out;
-    o.U32(in->m_instanceFlags & ~(INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE));
-    o.I32(in->m_objectIndex);
-    o.I32(in->m_spriteIndex);
+    // The fixed fields in one claim: 12 words, 9 + 4 + 17 numbers, the alarms, the path and timeline (13 words),
+    // the layer, a 16-bit state and the frame count.
+    constexpr size_t kFixed = 4 * (3 + 9 + 4 + 17 + 1 + INSTANCE_ALARM_COUNT + 1 + 13 + 1) + 2 + 4;
+    uint8_t* o = m_out.Claim(kFixed);
+    o = Put(o, uint32_t(in->m_instanceFlags & ~(INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_TREE)));
+    o = Put(o, int32_t(in->m_objectIndex));
+    o = Put(o, int32_t(in->m_spriteIndex));
     for (float v : {in->m_sequencePosition, in->m_sequencePositionPrevious, in->m_sequenceDirection, in->m_imageIndex,
                     in->m_imageSpeed, in->m_imageXScale, in->m_imageYScale, in->m_imageAngle, in->m_imageAlpha})
-        o.F32(v);
-    o.U32(in->m_imageBlend);
-    o.I32(in->m_maskIndex);
-    o.F32(in->m_depth);
-    o.F32(in->m_sortDepth);
+        o = Put(o, v);
+    o = Put(o, uint32_t(in->m_imageBlend));
+    o = Put(o, int32_t(in->m_maskIndex));
+    o = Put(o, float(in->m_depth));
+    o = Put(o, float(in->m_sortDepth));
     for (float v : {in->m_x, in->m_y, in->m_xstart, in->m_ystart, in->m_xprevious, in->m_yprevious, in->m_direction,
                     in->m_speed, in->m_friction, in->m_gravityDirection, in->m_gravity, in->m_hspeed, in->m_vspeed,
                     in->m_bboxLeft, in->m_bboxRight, in->m_bboxTop, in->m_bboxBottom})
-        o.F32(v);
-    o.I32(in->HasFlag(INSTANCE_FLAG_PERSISTENT) ? 1 : 0);
+        o = Put(o, v);
+    o = Put(o, int32_t(in->HasFlag(INSTANCE_FLAG_PERSISTENT) ? 1 : 0));
     for (int32_t alarm : in->m_alarms)
-        o.I32(alarm);
+        o = Put(o, alarm);
     const InstancePathTimelineState* p = in->PathState();
-    o.I32(p ? 1 : 0);
+    o = Put(o, int32_t(p ? 1 : 0));
     if (p)
     {
-        o.I32(p->pathIndex);
-        o.F32(p->pathPosition);
-        o.F32(p->pathPositionPrevious);
-        o.F32(p->pathSpeed);
-        o.F32(p->pathScale);
-        o.F32(p->pathOrientation);
-        o.I32(p->pathEndAction);
-        o.F32(p->pathOriginX);
-        o.F32(p->pathOriginY);
-        o.I32(p->timeline.index);
-        o.F32(p->timeline.previous);
-        o.F32(p->timeline.position);
-        o.F32(p->timeline.speed);
+        o = Put(o, int32_t(p->pathIndex));
+        o = Put(o, float(p->pathPosition));
+        o = Put(o, float(p->pathPositionPrevious));
+        o = Put(o, float(p->pathSpeed));
+        o = Put(o, float(p->pathScale));
+        o = Put(o, float(p->pathOrientation));
+        o = Put(o, int32_t(p->pathEndAction));
+        o = Put(o, float(p->pathOriginX));
+        o = Put(o, float(p->pathOriginY));
+        o = Put(o, int32_t(p->timeline.index));
+        o = Put(o, float(p->timeline.previous));
+        o = Put(o, float(p->timeline.position));
+        o = Put(o, float(p->timeline.speed));
     }
-    o.I32(in->m_layerId);
-    o.I16(int16_t(in->m_mouseOverState));
-    o.F32(in->m_rememberedFrameCount);
+    o = Put(o, int32_t(in->m_layerId));
+    o = Put(o, int16_t(in->m_mouseOverState));
+    o = Put(o, float(in->m_rememberedFrameCount));
+    m_out.Commit(o);
     WriteVariables(in, in);
 }
 

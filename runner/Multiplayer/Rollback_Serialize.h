@@ -45,6 +45,13 @@ class ByteWriter
         std::memcpy(m_bytes.data() + m_size, data, size);
         m_size += size;
     }
+    // Room for at most `size` more bytes: write them through the pointer, then Commit where the writing ended.
+    uint8_t* Claim(size_t size)
+    {
+        if (m_size + size > m_bytes.size()) Grow(m_size + size);
+        return m_bytes.data() + m_size;
+    }
+    void Commit(const uint8_t* end) { m_size = size_t(end - m_bytes.data()); }
     void PatchI32(size_t at, int32_t v) { std::memcpy(m_bytes.data() + at, &v, 4); }
     size_t Size() const { return m_size; }
     // The bytes written (the vector is cut to them).
