@@ -1,5 +1,5 @@
 // The instance-variable reads and the alarm setter called by name on an instance of a running game: values by
-// name (own, built-in, missing), the names and their count, and alarms set on the running instance.
+// name (own, built-in, missing), their existence, the names and their count, and alarms set on the running instance.
 #include "Run/FrameDriver.h"
 
 #include "Instance/Instance.h"
@@ -26,6 +26,7 @@ TEST_F(InstanceVariableBuiltins, ValuesNamesCountsAndAlarmsByName)
     g.Object("Probe", {Alarm(0)});
     gamedata::RoomDesc room{.name = "rmOnly"};
     room.instances.push_back(Place(0, 50, 60, 100001));
+    room.instances.push_back(Place(0, 10, 20, 100002));
     g.Room(room);
     ASSERT_TRUE(Start(g));
     CInstance* probe = Instance_Find(100001);
@@ -54,6 +55,24 @@ TEST_F(InstanceVariableBuiltins, ValuesNamesCountsAndAlarmsByName)
             EXPECT_EQ(v.Text(), r.expected.Text());
         else
             EXPECT_EQ(v.ToReal(), r.expected.ToReal());
+    }
+
+    // Existence: own and built-in variables; by object index, any live instance of the object that has it.
+    CallBuiltin("variable_instance_set", {100002, "bait", 1});
+    const struct
+    {
+        double target;
+        const char* name;
+        bool exists;
+    } exists[] = {
+        {id, "catch", true},      {id, "x", true},   {id, "missing", false}, {id, "bait", false},
+        {-12345, "catch", false}, {0, "bait", true}, {0, "catch", true},     {0, "missing", false},
+    };
+    for (const auto& e : exists)
+    {
+        const ScopedValue v = CallBuiltin("variable_instance_exists", {e.target, e.name});
+        EXPECT_TRUE(v.Is(ValueKind::Bool)) << e.target << " " << e.name;
+        EXPECT_EQ(v.ToReal() != 0, e.exists) << e.target << " " << e.name;
     }
 
     EXPECT_EQ(CallBuiltin("variable_instance_names_count", {id}).ToReal(), 2);
