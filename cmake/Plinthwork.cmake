@@ -38,6 +38,9 @@ function(pw_test_flags target)
   else()
     target_compile_options(${target} PRIVATE -O0 -g0)
   endif()
+  if(PW_TEST_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # One precompiled header for every test program, built once by a program of its own that has the test programs'
@@ -64,6 +67,13 @@ function(pw_test_area name)
   target_link_libraries(test_${name} PRIVATE ${A_LIBS})
   target_include_directories(test_${name} PRIVATE ${PW_ROOT}/tests)
   pw_test_flags(test_${name})
+  if(PW_TEST_UNITY)
+    # Sources compiled in groups: each group parses the headers and instantiates the templates (GoogleTest's above
+    # all) once instead of once per source, which halves the test programs' share of a cold build. Each source's
+    # helpers live in an anonymous namespace, which gcc would take for a header's (-Wsubobject-linkage); helpers of
+    # two sources of one program must not share a name.
+    set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PW_TEST_UNITY})
+  endif()
   if(PW_PCH)
     pw_test_pch_host()
     target_precompile_headers(test_${name} REUSE_FROM pw_test_pch)
