@@ -20,7 +20,7 @@ using CameraManager = WorldTest;
 
 TEST_F(CameraManager, NewCamerasTakeTheLowestFreeSlotAtOrAfterTheHint)
 {
-    CCameraManager& m = g_CameraManager;
+    CCameraManager m; // a table of its own: the global one keeps the capacity earlier tests grew it to
     for (int32_t expected = 0; expected < 4; ++expected)
         EXPECT_EQ(m.CreateCamera()->GetId(), expected);
     EXPECT_EQ(m.GetCapacity(), 4);
@@ -63,7 +63,7 @@ TEST_F(CameraManager, NewCamerasTakeTheLowestFreeSlotAtOrAfterTheHint)
 
 TEST_F(CameraManager, PlacingUnderAnIdGrowsTheTableAndReplacesTheHolder)
 {
-    CCameraManager& m = g_CameraManager;
+    CCameraManager m; // a table of its own: the global one keeps the capacity earlier tests grew it to
     for (int i = 0; i < 8; ++i)
         m.CreateCamera();
     ASSERT_EQ(m.GetCapacity(), 8);
@@ -103,7 +103,7 @@ TEST_F(CameraManager, PlacingUnderAnIdGrowsTheTableAndReplacesTheHolder)
 
 TEST_F(CameraManager, RoomSlotsFollowTheCurrentRoomAndRoomEndDropsItsClones)
 {
-    CCameraManager& m = g_CameraManager;
+    CCameraManager m; // a table of its own: the global one keeps the capacity earlier tests grew it to
     CCamera* roomCamera = m.CreateCamera();
     RoomCameraId = roomCamera->GetId();
     CRoomView view;
