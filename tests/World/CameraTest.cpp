@@ -103,7 +103,7 @@ TEST_F(CameraManager, PlacingUnderAnIdGrowsTheTableAndReplacesTheHolder)
 
 TEST_F(CameraManager, RoomSlotsFollowTheCurrentRoomAndRoomEndDropsItsClones)
 {
-    CCameraManager m; // a table of its own: the global one keeps the capacity earlier tests grew it to
+    CCameraManager& m = g_CameraManager;
     CCamera* roomCamera = m.CreateCamera();
     RoomCameraId = roomCamera->GetId();
     CRoomView view;
