@@ -1,8 +1,11 @@
 // Whole frames of a fixture room on OpenGL (llvmpipe offscreen) through the draw phase: a background-colour layer
 // behind a tilemap layer whose cells carry the eight mirror/flip/rotate combinations, drawn into the application
 // surface and from there into the window, against a CPU picture of the same room. On a mismatch the actual and
-// expected images are written as PPM files beside the test.
+// expected images are written as PPM files beside the test. A fuller fixture room (colour, tilemap and instances'
+// sprites on layers before and behind it) is kept as a stored picture under golden/ (PW_WRITE_GOLDENS=1 in the
+// environment writes it from what the test draws; check it by eye before committing).
 #include "support/GlWorld.h"
+#include "support/Golden.h"
 
 #include "DataFile/DataFile.h"
 #include "Drawing/Draw_State.h"
@@ -12,6 +15,7 @@
 #include "Graphics/Graphics_Gui.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
+#include "Instance/Instance.h"
 #include "Room/Room_Builtins.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
@@ -30,6 +34,7 @@
 #include "RoomRender/Room_Tilemap.h"
 #include "Run/Run_Backgrounds.h"
 #include "Run/Run_Window.h"
+#include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Table.h"
 #include "lib/GameDataWriter.h"
 
@@ -40,6 +45,10 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#ifndef PW_ROOMRENDER_GOLDEN_DIR
+#error "PW_ROOMRENDER_GOLDEN_DIR names the folder of the stored pictures"
+#endif
 
 namespace
 {
@@ -52,6 +61,17 @@ using Image = std::vector<uint32_t>; // 0xAABBGGRR, row 0 at the top
 uint32_t TilePixel(uint32_t k, int x, int y)
 {
     return 0xFF000000u | uint32_t(x * 32 + 8) | uint32_t(y * 32 + 8) << 8 | (k * 80 + 20) << 16;
+}
+
+// The fish sprite's frame f (16 x 16, origin at its centre): a body facing right, yellow in frame 0 and green in
+// frame 1, a dark eye near its head and a red tail fin on the left; clear elsewhere.
+uint32_t FishPixel(int f, int x, int y)
+{
+    const int dx = x - 9, dy = y - 8;
+    if (dx * dx + 4 * dy * dy <= 36)
+        return (x == 12 && y == 6) ? 0xFF202020u : (f ? 0xFF40D040u : 0xFF30D0C0u) + uint32_t(x) * 4;
+    if (x <= 4 && std::abs(y - 8) <= 5 - x) return 0xFF2020E0u;
+    return 0;
 }
 
 void WritePpm(const Image& image, const std::string& path)
@@ -106,6 +126,9 @@ class GlFrameTest : public ::testing::Test
         Room_Current = nullptr;
         if (room) room->ClearLayers();
         delete room;
+        for (CInstance* i : instances)
+            delete i;
+        Sprite_Reset();
         Surface_FreeAll();
         g_RunState.applicationSurface = 0xfeeedeadu;
         g_RunState.applicationSurfaceWidth = g_RunState.applicationSurfaceHeight = -1;
@@ -117,7 +140,8 @@ class GlFrameTest : public ::testing::Test
         GR_ResetForTests();
     }
 
-    // A 16 x 16 tile set of four 8 x 8 tiles (2 columns), placed at (8, 4) on a 32 x 32 page.
+    // A 16 x 16 tile set of four 8 x 8 tiles (2 columns), placed at (8, 4) on a 32 x 32 page; the fish sprite's two
+    // frames side by side on a second page.
     void LoadTileset()
     {
         gamedata::GameDataWriter w(15);
@@ -127,7 +151,12 @@ class GlFrameTest : public ::testing::Test
                 for (int x = 0; x < kTile; ++x)
                     page.pixels[size_t((4 + int(k / 2) * kTile + y) * 32 + 8 + int(k % 2) * kTile + x)] =
                         TilePixel(k, x, y);
-        w.texturePages = {{.blob = gamedata::EncodeRaw(page)}};
+        gamedata::Image fish{32, 16, std::vector<uint32_t>(32 * 16, 0u)};
+        for (int f = 0; f < 2; ++f)
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    fish.pixels[size_t(y * 32 + f * 16 + x)] = FishPixel(f, x, y);
+        w.texturePages = {{.blob = gamedata::EncodeRaw(page)}, {.blob = gamedata::EncodeRaw(fish)}};
         gamedata::TexturePageEntryDesc e{.x = 8,
                                          .y = 4,
                                          .width = 16,
@@ -139,6 +168,18 @@ class GlFrameTest : public ::testing::Test
                                          .page = 0};
         e.label = w.Raw().NewLabel();
         w.pageEntries = {e};
+        for (int16_t f = 0; f < 2; ++f)
+            w.pageEntries.push_back({.x = int16_t(16 * f),
+                                     .width = 16,
+                                     .height = 16,
+                                     .cropWidth = 16,
+                                     .cropHeight = 16,
+                                     .frameWidth = 16,
+                                     .frameHeight = 16,
+                                     .page = 1});
+        gamedata::SpriteDesc sprite{.name = "spr_fish", .width = 16, .height = 16, .xOrigin = 8, .yOrigin = 8};
+        sprite.frames = {1, 2};
+        w.sprites = {sprite};
         gamedata::BackgroundDesc b{.name = "tiles"};
         b.texturePage = e.label;
         b.tileValues = {kTile, kTile, 0, 0, 2, 1, 4};
@@ -152,6 +193,7 @@ class GlFrameTest : public ::testing::Test
         ASSERT_TRUE(TexturePage_ReadChunk(image, *container.Find(DataTag("TPAG")), error));
         ASSERT_TRUE(Texture_ReadChunk(image, *container.Find(DataTag("TXTR")), error));
         ASSERT_TRUE(ReadBackgroundChunk(image, *container.Find(DataTag("BGND")), true, error));
+        ASSERT_TRUE(Sprite_ReadChunk(image, *container.Find(DataTag("SPRT")), true, error)) << error.Text();
     }
 
     Image Read()
@@ -166,6 +208,7 @@ class GlFrameTest : public ::testing::Test
     std::vector<uint8_t> bytes;
     CRoom* room = nullptr;
     std::vector<uint32_t> cells;
+    std::vector<CInstance*> instances;
 };
 
 TEST_F(GlFrameTest, AFixtureRoomOfAColourLayerAndATilemapMatchesItsPicture)
@@ -219,6 +262,65 @@ TEST_F(GlFrameTest, AFixtureRoomOfAColourLayerAndATilemapMatchesItsPicture)
     for (uint32_t& p : opaque)
         p |= 0xFF000000u;
     ExpectImage(opaque, expected, 1, "room-frame");
+}
+
+// The fixture room: a colour layer at the back, an instance layer behind the tilemap (its fish show only through the
+// empty bottom row and right column), the tilemap, and an instance layer in front whose fish are drawn as
+// they are, turned and scaled, tinted, faded, and in their second frame.
+TEST_F(GlFrameTest, AFixtureRoomOfColourTilesAndInstanceSpritesMatchesItsGoldenImage)
+{
+    room = new CRoom();
+    room->width = room->height = kSize;
+    room->colour = 0x000000;
+    CLayer* back = Layer_Create(room, 100, "Back");
+    auto* fill = static_cast<CLayerBackgroundElement*>(Layer_AllocElement(LayerElementKind::Background));
+    fill->settings = std::make_unique<LayerBackgroundSettings>();
+    fill->settings->visible = 1;
+    fill->settings->blend = 0x604020;
+    Layer_AddElement(room, back, fill, false);
+    CLayer* under = Layer_Create(room, 50, "Under");
+    CLayer* tiles = Layer_Create(room, 0, "Tiles");
+    auto* map = static_cast<CLayerTilemapElement*>(Layer_AllocElement(LayerElementKind::Tilemap));
+    cells.assign(64, 0);
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 7; ++c)
+            cells[size_t(r * 8 + c)] = uint32_t(1 + (r * 3 + c) % 3) | uint32_t((r + c) % 8) << 28;
+    map->tileset = 0;
+    map->width = map->height = 8;
+    map->cells = cells.data();
+    Layer_AddElement(room, tiles, map, false);
+    CLayer* over = Layer_Create(room, -50, "Over");
+    struct Placed
+    {
+        CLayer* layer;
+        float x, y, xscale, yscale, angle, frame;
+        uint32_t blend;
+        float alpha;
+    };
+    for (const Placed& p :
+         {Placed{under, 24, 58, 2, 1, 0, 0, 0xFFFFFF, 1}, Placed{under, 58, 30, 1, 2, 0, 1, 0xFFFFFF, 1},
+          Placed{over, 12, 12, 1, 1, 0, 0, 0xFFFFFF, 1}, Placed{over, 40, 14, 1.5f, 1.5f, 90, 0, 0xFFFFFF, 1},
+          Placed{over, 16, 38, -1, 1, 0, 1, 0xFFFFFF, 1}, Placed{over, 40, 40, 1, 1, -30, 0, 0xFF8080, 1},
+          Placed{over, 28, 26, 1, 1, 0, 1, 0xFFFFFF, 0.5f}})
+    {
+        auto* i = new CInstance(p.x, p.y, 100001 + int32_t(instances.size()), -1, false);
+        instances.push_back(i);
+        i->m_instanceFlags |= INSTANCE_FLAG_VISIBLE; // no object to make it visible
+        i->SetSpriteIndex(0);
+        i->SetImageXScale(p.xscale);
+        i->SetImageYScale(p.yscale);
+        i->SetImageAngle(p.angle);
+        i->m_imageIndex = p.frame;
+        i->m_imageBlend = p.blend;
+        i->m_imageAlpha = p.alpha;
+        Layer_AddInstance(room, p.layer, i);
+    }
+    Room_Current = room;
+
+    Run_Draw();
+    std::vector<uint32_t> actual = Read();
+    map->cells = nullptr;
+    golden::Expect(PW_ROOMRENDER_GOLDEN_DIR, "fixture_room", kSize, kSize, std::move(actual), 8, 8, 1000);
 }
 
 // Stencil clipping on the device: a subject filling the whole target shows only inside its mask; a clip mask nested
