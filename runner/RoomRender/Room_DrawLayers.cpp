@@ -11,6 +11,7 @@
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "Instance/Instance.h"
+#include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Object/Object_Class.h"
@@ -282,7 +283,10 @@ bool Instance_IsDrawable(const CInstance* instance)
     return (instance->m_instanceFlags & kDrawableMask) == INSTANCE_FLAG_VISIBLE;
 }
 
-void Room_DrawInstance(CInstance* instance)
+namespace
+{
+
+void DrawInstanceAsOwner(CInstance* instance)
 {
     if (HasEvent(instance, EVENT_TYPE_DRAW, EVENT_DRAW))
     {
@@ -297,6 +301,17 @@ void Room_DrawInstance(CInstance* instance)
         sprite->DrawInstanceUntransformed(instance);
     else
         sprite->DrawInstance(instance);
+}
+
+} // namespace
+
+void Room_DrawInstance(CInstance* instance)
+{
+    // The instance owns what is drawn meanwhile: a skeleton sprite poses (and so animates) the instance's own
+    // skeleton at its image_index.
+    SpriteOwnerInstance = instance;
+    DrawInstanceAsOwner(instance);
+    SpriteOwnerInstance = nullptr;
 }
 
 void Room_DrawLayers(const RoomViewRect& view)

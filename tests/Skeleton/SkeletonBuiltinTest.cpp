@@ -738,3 +738,19 @@ TEST_F(SkeletonDrawTest, AnInstanceDrawShowsWhatItsSourceSlotsShow)
 }
 
 } // namespace
+
+// The room's draw poses the instance's own skeleton at its image_index, so running frames plays the animation: the
+// sprite's 30 frames a second under the game's 60 move image_index half a frame per frame, and walk's track time with
+// it (the track's frame counts at the game's 60).
+TEST_F(SkeletonBuiltinTest, RunningFramesPlaysTheInstancesAnimation)
+{
+    self = StartWithSkeleton();
+    ASSERT_TRUE(self);
+    EXPECT_EQ(Frames(20), 20);
+    EXPECT_FLOAT_EQ(self->GetImageIndex(), 10);
+    EXPECT_NEAR(Call("skeleton_animation_get_frame", {0}).ToReal(), 20, 1e-3);
+    // Past walk's one second both wrap: image_index 45 of 30 frames, track frame 90 of 60.
+    EXPECT_EQ(Frames(70), 70);
+    EXPECT_FLOAT_EQ(self->GetImageIndex(), 15);
+    EXPECT_NEAR(Call("skeleton_animation_get_frame", {0}).ToReal(), 30, 1e-3);
+}
