@@ -77,16 +77,19 @@ TEST_F(InstanceVariableBuiltins, ValuesNamesCountsAndAlarmsByName)
 
     EXPECT_EQ(CallBuiltin("variable_instance_names_count", {id}).ToReal(), 2);
     EXPECT_EQ(CallBuiltin("variable_instance_names_count", {-12345}).ToReal(), -1);
-    const ScopedValue names = CallBuiltin("variable_instance_get_names", {id});
-    ASSERT_TRUE(names.Is(ValueKind::Array));
-    std::vector<std::string> got;
-    for (int32_t i = 0; i < Array_GetLength(names.pArray); ++i)
-        got.push_back(Array_GetElement(names.pArray, i)->GetString());
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<std::string>{"catch", "line"}));
-    const ScopedValue none = CallBuiltin("variable_instance_get_names", {-12345});
-    ASSERT_TRUE(none.Is(ValueKind::Array));
-    EXPECT_EQ(Array_GetLength(none.pArray), 0);
+    {
+        // The arrays are let go before the next frame: the collector may free unrooted values there.
+        const ScopedValue names = CallBuiltin("variable_instance_get_names", {id});
+        ASSERT_TRUE(names.Is(ValueKind::Array));
+        std::vector<std::string> got;
+        for (int32_t i = 0; i < Array_GetLength(names.pArray); ++i)
+            got.push_back(Array_GetElement(names.pArray, i)->GetString());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, (std::vector<std::string>{"catch", "line"}));
+        const ScopedValue none = CallBuiltin("variable_instance_get_names", {-12345});
+        ASSERT_TRUE(none.Is(ValueKind::Array));
+        EXPECT_EQ(Array_GetLength(none.pArray), 0);
+    }
 
     // Alarms on the running instance; indices outside 0 to 11 change nothing.
     const struct
