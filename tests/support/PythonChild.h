@@ -1,0 +1,108 @@
+// A Python script in a child process with its standard output on a pipe: its lines read with a time-out, its verdict
+// line ("ok" or "fail: ..."), and the process killed when the test ends.
+#pragma once
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace python_child
+{
+
+class PythonChild
+{
+  public:
+    // Starts args[0] (the interpreter's path) with args as its argument vector.
+    explicit PythonChild(const std::vector<std::string>& args)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        std::vector<std::string> all = args;
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, all[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        m_out = fds[0];
+    }
+    ~PythonChild()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0) close(m_out);
+    }
+    PythonChild(const PythonChild&) = delete;
+    PythonChild& operator=(const PythonChild&) = delete;
+
+    // Its verdict line ("ok" or "fail: ..."), waiting up to 30 s.
+    std::string Result()
+    {
+        for (;;)
+        {
+            std::string line = Line(30000);
+            if (line.empty() || line == "ok" || line.rfind("fail", 0) == 0) return line;
+        }
+    }
+    // True once it has printed its verdict (without waiting).
+    bool Finished()
+    {
+        while (m_text.find('\n', m_read) == std::string::npos && Fill(0))
+        {
+        }
+        return m_text.find("\nok\n") != std::string::npos || m_text.find("fail") != std::string::npos ||
+               m_text.rfind("ok\n", 0) == 0;
+    }
+    std::string Output() const { return m_text; }
+
+  protected:
+    // Its next line, waiting up to timeoutMs for more output; empty when none comes.
+    std::string Line(int timeoutMs)
+    {
+        for (;;)
+        {
+            const size_t end = m_text.find('\n', m_read);
+            if (end != std::string::npos)
+            {
+                std::string line = m_text.substr(m_read, end - m_read);
+                m_read = end + 1;
+                return line;
+            }
+            if (!Fill(timeoutMs)) return {};
+        }
+    }
+
+  private:
+    bool Fill(int timeoutMs)
+    {
+        pollfd p{m_out, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return false;
+        char buf[4096];
+        const ssize_t n = read(m_out, buf, sizeof buf);
+        if (n <= 0) return false;
+        m_text.append(buf, size_t(n));
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_text;
+    size_t m_read = 0;
+};
+
+} // namespace python_child
