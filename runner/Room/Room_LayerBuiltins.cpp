@@ -605,7 +605,7 @@ void F_sequence_instance_exists(PW_BUILTIN_ARGS)
 }
 
 // Rows of other owners, registered here in their places.
-// The tileset's texture: its page entry (a pointer value) or -1 without one.
+// The tileset's texture as a pointer value: its page entry, or its own texture id without one.
 void F_tileset_get_texture(PW_BUILTIN_ARGS)
 {
     const CBackground* b = Background_Get(QoGetInt32(Builtin_ArgArray(args, argc, 0), 0));
@@ -614,10 +614,7 @@ void F_tileset_get_texture(PW_BUILTIN_ARGS)
         Error_Report("Trying to get texture from non-existing background.");
         return;
     }
-    if (b->texturePage && TexturePage_IsHandedOut(b->texturePage))
-        result.SetPtr(const_cast<uint8_t*>(b->texturePage));
-    else
-        result.SetReal(-1);
+    result.SetPtr(reinterpret_cast<void*>(intptr_t(b->GetTexture())));
 }
 void F_tileset_get_uvs(PW_BUILTIN_ARGS)
 {
@@ -628,7 +625,7 @@ void F_tileset_get_uvs(PW_BUILTIN_ARGS)
         return;
     }
     double uvs[8];
-    TexturePage_UVs(TexturePage_FromValue(int64_t(reinterpret_cast<uintptr_t>(b->texturePage))), uvs);
+    TexturePage_UVs(TexturePage_FromValue(int64_t(reinterpret_cast<uintptr_t>(b->PageEntry()))), uvs);
     SetRealArray(result, uvs, 8);
 }
 // The name of the tileset (a background) or "<undefined>".

@@ -145,33 +145,28 @@ void AppSurfaceSize(int32_t W, int32_t H, int32_t& w, int32_t& h)
 
 // ---- rooms without layers ----
 
-const TexturePageEntry* PageOf(int32_t background)
-{
-    const CBackground* b = Background_Get(background);
-    return b && b->texturePage ? reinterpret_cast<const TexturePageEntry*>(b->texturePage) : nullptr;
-}
-
 void DrawLegacyBackgrounds(const CRoom& room, bool foreground)
 {
+    const RoomViewRect& v = CurrentViewRect;
     for (const CRoomBackground& b : room.backgrounds)
     {
         if (!b.visible || b.foreground != foreground) continue;
-        if (const TexturePageEntry* e = PageOf(b.index))
-            Texture_DrawTiledEntry(e, 0, 0, b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, int32_t(b.blend),
-                                   b.alpha);
+        if (const CBackground* set = Background_Get(b.index))
+            set->DrawTiled(b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, v.left, v.top, v.right - v.left,
+                           v.bottom - v.top, int32_t(b.blend), b.alpha);
     }
 }
 
 void DrawLegacyTile(const CRoomTile& t)
 {
-    const TexturePageEntry* e = PageOf(t.background);
-    if (!e) return;
+    const CBackground* set = Background_Get(t.background);
+    if (!set) return;
     const float x2 = t.x + float(t.width) * t.xscale, y2 = t.y + float(t.height) * t.yscale;
     const float l = std::min(t.x, x2), r = std::max(t.x, x2), top = std::min(t.y, y2), b = std::max(t.y, y2);
     const RoomViewRect& v = CurrentViewRect;
     if (r < v.left || l > v.right || b < v.top || top > v.bottom) return;
-    Texture_DrawPartEntry(e, float(t.sourceX), float(t.sourceY), float(t.width), float(t.height), t.x, t.y, t.xscale,
-                          t.yscale, 0.0f, int32_t(t.blend), t.alpha);
+    set->DrawPart(float(t.sourceX), float(t.sourceY), float(t.width), float(t.height), t.x, t.y, t.xscale, t.yscale,
+                  int32_t(t.blend), t.alpha);
 }
 
 bool Drawable(const CInstance* i)

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace
 {
@@ -33,9 +32,9 @@ struct TilesetDraw
 
 bool Setup(const CBackground* set, TilesetDraw& d)
 {
-    if (!set || !set->texturePage) return false;
+    if (!set || !set->PageEntry()) return false;
     if (set->tileWidth <= 0 || set->tileHeight <= 0 || set->framesPerTile < 1 || set->columns < 1) return false;
-    const auto* e = reinterpret_cast<const TexturePageEntry*>(set->texturePage);
+    const TexturePageEntry* e = set->PageEntry();
     if (e->frameWidth <= 0 || e->frameHeight <= 0) return false;
     // A page still loading draws nothing this frame.
     if (!Texture_Prepare(e->texture, false, false, false, true)) return false;
@@ -114,9 +113,8 @@ void DrawGeneralTile(const TilesetDraw& d, uint32_t k, uint32_t word, float x, f
     const float top = d.sy * float(s.borderY) + row * d.sy * float(s.tileHeight + 2 * s.borderY);
     const float px = rotate ? (1.0f - flip) * th : mirror * tw;
     const float py = rotate ? mirror * tw : flip * th;
-    const float angle = rotate ? -0.5f * std::numbers::pi_v<float> : 0.0f;
-    Texture_DrawGeneralEntry(d.entry, left, top, d.sx * tw, d.sy * th, x + px, y + py, (1.0f - 2.0f * mirror) / d.sx,
-                             (1.0f - 2.0f * flip) / d.sy, angle, colour, colour, colour, colour, alpha);
+    s.DrawGeneral(left, top, d.sx * tw, d.sy * th, x + px, y + py, (1.0f - 2.0f * mirror) / d.sx,
+                  (1.0f - 2.0f * flip) / d.sy, rotate ? -90.0f : 0.0f, colour, colour, colour, colour, alpha);
 }
 
 // A float cell bound as an int, safe for values far outside the map.

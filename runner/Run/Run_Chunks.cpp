@@ -314,13 +314,13 @@ void EmptyTables()
 {
     EffectsManager_ClearInfos();
     Sprite_Reset();
-    // The fonts let go of their textures before the texture table of the last game goes.
+    // The fonts and backgrounds let go of their textures before the texture table of the last game goes.
     Font_Init();
+    Background_Clear();
     Texture_ClearGameData();
     Path_Clear();
     Sequence_FreeAll();
     Room_Clear();
-    Background_Clear();
     Script_Init();
     TimeLine_Init();
     Object_Init();

@@ -36,6 +36,7 @@
 #include "Platform/Console.h"
 #include "Platform/Jobs.h"
 #include "Platform/Thread.h"
+#include "Run/Run_Backgrounds.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Error.h"
@@ -54,6 +55,7 @@
 #include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Link.h"
 #include "Sequence/Sequence_Instance.h"
+#include "Sprite/Sprite_Table.h"
 #include "Script/Script_Main.h"
 #include "VM/VM_Debug.h"
 #include "Multiplayer/Rollback_Game.h"
@@ -202,6 +204,11 @@ bool StartupSteps()
         g_MainConsole->Output("Failed to load the game\n");
         return StartupFailed(error);
     }
+    // The tables are filled by the second pass over the game data, so their own textures are made after it.
+    g_DebugConsole->Output("Background_InitTextures()\n");
+    Background_InitTextures();
+    g_DebugConsole->Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
     // From here on the game's names are known: runtime errors are script exceptions.
     Runner_ErrorsBecomeExceptions(true);
 

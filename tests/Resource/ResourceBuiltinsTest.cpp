@@ -5,6 +5,9 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Backgrounds.h"
+#include "Texture/Texture_Bitmap.h"
+#include "Texture/Texture_Table.h"
 #include "TimeLine/TimeLine.h"
 
 #include <algorithm>
@@ -89,6 +92,91 @@ TEST_F(ResourceBuiltins, OlderGamesCallTilesetsBackgrounds)
     ASSERT_TRUE(StartGame(1));
     EXPECT_EQ(Real("asset_get_type", {"ts_rocks"}), 4.0);
     EXPECT_EQ(Real("asset_get_index", {"ts_rocks"}), 0.0);
+}
+
+// A tile set of the game data keeps its page entry in place; one given a bitmap gets a texture and an owned page
+// entry of its own when the textures are made, and gives both back when cleared.
+TEST_F(ResourceBuiltins, TilesetTexturesArePageEntriesOfTheGameOrTheirOwn)
+{
+    gamedata::GameDataWriter w;
+    Assets(w);
+    w.texturePages = {{.blob = gamedata::EncodeRaw({8, 8, std::vector<uint32_t>(64, 0xFF336699u)})}};
+    gamedata::TexturePageEntryDesc e{.x = 2,
+                                     .y = 4,
+                                     .width = 4,
+                                     .height = 2,
+                                     .cropWidth = 4,
+                                     .cropHeight = 2,
+                                     .frameWidth = 4,
+                                     .frameHeight = 2,
+                                     .page = 0};
+    e.label = w.Raw().NewLabel();
+    w.pageEntries = {e};
+    gamedata::BackgroundDesc kelp{.name = "ts_kelp"};
+    kelp.texturePage = e.label;
+    w.AddBackground(kelp);
+    ASSERT_TRUE(Start(w));
+    auto uvs = [&](ScopedValue& array)
+    {
+        std::vector<double> values;
+        for (int32_t i = 0; array.Is(ValueKind::Array) && i < array.pArray->m_length; ++i)
+            values.push_back(array.pArray->m_Array[i].ToReal());
+        return values;
+    };
+
+    const CBackground* inPlace = Background_Get(1);
+    ASSERT_NE(inPlace, nullptr);
+    EXPECT_EQ(inPlace->textureId, -1);
+    EXPECT_FALSE(inPlace->pageEntryOwned);
+    ScopedValue& texture = Call("tileset_get_texture", {1});
+    ASSERT_TRUE(texture.Is(ValueKind::Ptr));
+    EXPECT_EQ(texture.ptr, inPlace->PageEntry());
+    EXPECT_EQ(uvs(Call("tileset_get_uvs", {1})), (std::vector<double>{0.25, 0.5, 0.75, 0.75, 0, 0, 1, 1}));
+    // Without any texture: a pointer that names none, and the neutral coordinates.
+    ScopedValue& none = Call("tileset_get_texture", {0});
+    ASSERT_TRUE(none.Is(ValueKind::Ptr));
+    EXPECT_EQ(Real("texture_get_width", {ScopedValue(none)}), 1.0);
+    EXPECT_EQ(uvs(Call("tileset_get_uvs", {0})), (std::vector<double>{0, 0, 1, 1, 0, 0, 1, 1}));
+    EXPECT_EQ(TakeError(), "");
+    Call("tileset_get_texture", {2});
+    EXPECT_EQ(TakeError(), "Trying to get texture from non-existing background.");
+    Call("tileset_get_uvs", {-1});
+    EXPECT_EQ(TakeError(), "Trying to get texture from non-existing background.");
+
+    // A bitmap of its own.
+    const int32_t textures = Texture_Count();
+    CBackground* own = Background_Get(0);
+    own->bitmap = CBitmap32::CreateFilled(4, 2, 0xFF00FF00u);
+    Background_InitTextures();
+    ASSERT_GE(own->textureId, 0);
+    EXPECT_EQ(Texture_Count(), textures + 1);
+    ASSERT_TRUE(own->pageEntryOwned);
+    const TexturePageEntry* entry = own->PageEntry();
+    EXPECT_EQ(entry->texture, own->textureId);
+    EXPECT_EQ(own->GetWidth(), 4);
+    EXPECT_EQ(own->GetHeight(), 2);
+    ScopedValue& mine = Call("tileset_get_texture", {0});
+    ASSERT_TRUE(mine.Is(ValueKind::Ptr));
+    EXPECT_EQ(mine.ptr, entry);
+    EXPECT_EQ(Real("texture_get_texel_width", {ScopedValue(mine)}), 0.25);
+    const std::vector<double> whole = uvs(Call("tileset_get_uvs", {0}));
+    EXPECT_EQ(whole, (std::vector<double>{0, 0, 1, 1, 0, 0, 1, 1}));
+    EXPECT_EQ(TakeError(), "");
+    // Making them again replaces both (the freed slot is used again); the game data's entry stays.
+    Background_InitTextures();
+    EXPECT_EQ(Texture_Count(), textures + 1);
+    EXPECT_EQ(Background_Get(1)->PageEntry(), inPlace->PageEntry());
+    EXPECT_EQ(Background_Get(1)->textureId, -1);
+    const TexturePageEntry* again = own->PageEntry();
+    EXPECT_TRUE(TexturePage_IsHandedOut(again));
+    const int32_t id = own->textureId;
+    own->Clear();
+    EXPECT_EQ(own->textureId, -1);
+    const TextureSlot* slot = Texture_Slot(id);
+    EXPECT_FALSE(slot && slot->inUse) << "the texture is freed";
+    EXPECT_FALSE(TexturePage_IsHandedOut(again));
+    EXPECT_EQ(own->PageEntry(), nullptr);
+    EXPECT_EQ(own->GetWidth(), 0);
 }
 
 TEST_F(ResourceBuiltins, ScriptNamesAndCallsByFunctionIndex)

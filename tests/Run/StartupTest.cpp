@@ -97,13 +97,13 @@ TEST_F(RunnerProcessTest, HeadlessRunStartsTheGameAndEndsWithZeroLoggingEverySte
     EXPECT_EQ(FirstOutOfOrder(log, kStartupLabels), "") << log;
     // The second pass sits between "Do The Work" and "PrepareGame()": every chunk in file order, the world's readers
     // in place, and one line for each kind this runner cannot read yet.
-    EXPECT_EQ(
-        FirstOutOfOrder(log, {"Do The Work\n", "LoadGameData()\n", "Process Chunk: GEN8", "Process Chunk: OPTN",
-                              "Process Chunk: SPRT", "Process Chunk: PATH", "Process Chunk: FONT",
-                              "Process Chunk: TMLN", "Process Chunk: OBJT", "Process Chunk: ROOM",
-                              "Process Chunk: DAFL", "Process Chunk: STRG", "PrepareGame()\n", "Script_Prepare() \n",
-                              "Object_Prepare() \n", "Finished PrepareGame() \n", "Run_Start\n"}),
-        "")
+    EXPECT_EQ(FirstOutOfOrder(log, {"Do The Work\n", "LoadGameData()\n", "Process Chunk: GEN8", "Process Chunk: OPTN",
+                                    "Process Chunk: SPRT", "Process Chunk: PATH", "Process Chunk: FONT",
+                                    "Process Chunk: TMLN", "Process Chunk: OBJT", "Process Chunk: ROOM",
+                                    "Process Chunk: DAFL", "Process Chunk: STRG", "Background_InitTextures()\n",
+                                    "Sprite_InitTextures()\n", "PrepareGame()\n", "Script_Prepare() \n",
+                                    "Object_Prepare() \n", "Finished PrepareGame() \n", "Run_Start\n"}),
+              "")
         << log;
     EXPECT_EQ(log.find("Chunk ROOM skipped"), std::string::npos);
     EXPECT_EQ(log.find("Chunk DAFL skipped"), std::string::npos) << "skipped kinds are silent";
