@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -583,14 +584,11 @@ bool Sprite_CompleteAsyncLoad(const SpriteAsyncLoad& load, const void* bytes, in
 
 CBitmap32* Sprite_GrabSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (!Surface_Exists(surface) || width <= 0 || height <= 0) return nullptr;
-    const int32_t sw = Surface_GetWidth(surface), sh = Surface_GetHeight(surface);
-    if (x < 0 || y < 0 || int64_t(x) + width > sw || int64_t(y) + height > sh) return nullptr;
-    auto* pixels = new uint32_t[size_t(width) * size_t(height)];
-    if (!Surface_ReadRect(surface, x, y, width, height, reinterpret_cast<uint8_t*>(pixels)))
-    {
-        delete[] pixels;
-        return nullptr;
-    }
-    return CBitmap32::Adopt(pixels, width, height);
+    // The surface's own grab: the part of the rectangle outside the surface comes as transparent black (logged).
+    std::unique_ptr<TBitmap> grabbed(Surface_GrabBitmap(surface, x, y, width, height));
+    if (!grabbed) return nullptr;
+    CBitmap32* bitmap = CBitmap32::CreateFromTBitmap(grabbed.get(), false, false, true);
+    if (bitmap->valid) return bitmap;
+    delete bitmap;
+    return nullptr;
 }

@@ -50,5 +50,6 @@ int32_t Sprite_AsyncLoadProcessOrPlaceholder(HTTP_REQ_CONTEXT* request, void* us
 void Sprite_AsyncLoadCleanup(HTTP_REQ_CONTEXT* request);
 // Fills the reserved slot from encoded image bytes (PNG, GIF or JPEG); false when they do not decode.
 bool Sprite_CompleteAsyncLoad(const SpriteAsyncLoad& load, const void* bytes, int32_t size);
-// The pixels of a surface rectangle (whole-surface bounds checked) as a new bitmap; null when nothing can be read.
+// The pixels of a surface rectangle as a new bitmap, transparent black where the rectangle leaves the surface; null
+// for a missing surface or an empty rectangle.
 CBitmap32* Sprite_GrabSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height);

@@ -22,6 +22,7 @@
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Paths.h"
+#include "Sprite/Sprite_Edit.h"
 #include "Texture/Texture_Bitmap.h"
 #include "VM/Code_Function.h"
 #include "support/Builtins.h"
@@ -564,6 +565,16 @@ TEST_F(GlDrawTest, GrabbedBitmapsHoldTheRectangleAndZerosOutside)
     EXPECT_EQ(pixel(*outside, 1, 0), 0xFF00FF00u);
     EXPECT_EQ(pixel(*outside, 1, 2), 0u) << "below the surface";
     EXPECT_EQ(Surface_GrabBitmap(s + 99, 0, 0, 1, 1), nullptr);
+    // A sprite frame made from the surface takes the same rectangle, alpha and all.
+    console.text.clear();
+    std::unique_ptr<CBitmap32> frame(Sprite_GrabSurface(s, -1, 2, 4, 4));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(console.text, "Trying to grab data from outside surface bounds: x = -1, y = 2, w = 4, h = 4\n");
+    ASSERT_EQ(frame->width * frame->height, 16);
+    EXPECT_EQ(frame->pixels[0], 0u);
+    EXPECT_EQ(frame->pixels[1], 0xFF00FF00u);
+    EXPECT_EQ(frame->pixels[2 * 4 + 1], 0u);
+    EXPECT_EQ(Sprite_GrabSurface(s + 99, 0, 0, 1, 1), nullptr);
     Surface_FreeAll();
 }
 
