@@ -80,6 +80,24 @@ void GlyphUV(const CFontPW::QuadSource& q, const FontGlyph& g, float m, float& u
     vB = (q.originY + float(g.y) - 1.0f + float(g.height) + 2.0f + m) * q.texelHeight;
 }
 
+// An unrotated glyph quad with the pen at (x, y): the glyph's offset, its one-pixel border and the margin around it,
+// scaled by (xs, ys).
+bool AxisQuad(const CFontPW::QuadSource& q, const FontGlyph& g, float x, float y, float m, float xs, float ys,
+              const uint32_t c[4])
+{
+    Corners r;
+    const float left = x + float(g.xOffset) * xs - 1.0f - m;
+    const float right = x + float(g.xOffset) * xs - 1.0f + m + float(g.width + 2) * xs;
+    const float top = y - 1.0f - m, bottom = y - 1.0f + m + float(g.height + 2) * ys;
+    r.x[0] = left, r.y[0] = top;
+    r.x[1] = right, r.y[1] = top;
+    r.x[2] = right, r.y[2] = bottom;
+    r.x[3] = left, r.y[3] = bottom;
+    float uL, vT, uR, vB;
+    GlyphUV(q, g, m, uL, vT, uR, vB);
+    return WriteQuad(q, r, uL, vT, uR, vB, c);
+}
+
 // A part of the font image (the glyph with its border) at (x, y), scaled and rotated by angle (radians) about that
 // corner, with four colours: the general textured quad.
 bool GeneralQuad(const CFontPW::QuadSource& q, const FontGlyph& g, float x, float y, float xs, float ys, float angle,
@@ -157,17 +175,7 @@ void CFontPW::DrawLine(float x, float y, const uint32_t* text, int32_t colour, f
         }
         if (prev && g->kerningCount > 0)
             if (const FontKerning* k = CFontPW_FindKerning(this, prev->code, g)) x += float(k->amount) * xs;
-        Corners r;
-        const float left = x + float(g->xOffset) * xs - 1.0f - m;
-        const float right = x + float(g->xOffset) * xs - 1.0f + m + float(g->width + 2) * xs;
-        const float top = y0 - 1.0f - m, bottom = y0 - 1.0f + m + float(g->height + 2) * ys;
-        r.x[0] = left, r.y[0] = top;
-        r.x[1] = right, r.y[1] = top;
-        r.x[2] = right, r.y[2] = bottom;
-        r.x[3] = left, r.y[3] = bottom;
-        float uL, vT, uR, vB;
-        GlyphUV(q, *g, m, uL, vT, uR, vB);
-        if (!WriteQuad(q, r, uL, vT, uR, vB, c)) return;
+        if (!AxisQuad(q, *g, x, y0, m, xs, ys, c)) return;
         x += float(g->advance) * xs;
         prev = g;
     }
@@ -350,17 +358,7 @@ void CFontPW::DrawLineSpaced(float x, float y, const uint32_t* text, int32_t col
         {
             if (prev && g->kerningCount > 0)
                 if (const FontKerning* k = CFontPW_FindKerning(this, prev->code, g)) x += float(k->amount) * xs;
-            Corners r;
-            const float left = x + float(g->xOffset) * xs - 1.0f - m;
-            const float right = x + float(g->xOffset) * xs - 1.0f + m + float(g->width + 2) * xs;
-            const float top = y - 1.0f - m, bottom = y - 1.0f + m + float(g->height + 2) * ys;
-            r.x[0] = left, r.y[0] = top;
-            r.x[1] = right, r.y[1] = top;
-            r.x[2] = right, r.y[2] = bottom;
-            r.x[3] = left, r.y[3] = bottom;
-            float uL, vT, uR, vB;
-            GlyphUV(q, *g, m, uL, vT, uR, vB);
-            if (!WriteQuad(q, r, uL, vT, uR, vB, c)) return;
+            if (!AxisQuad(q, *g, x, y, m, xs, ys, c)) return;
             x += float(g->advance) * xs;
         }
         x += spacing;
