@@ -4,6 +4,8 @@
 #include "Multiplayer/Lib/Network/RelayMsg.h"
 #include "Multiplayer/Lib/Network/UdpRelayProtocol.h"
 
+#include "support/LoopbackNet.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,14 +15,6 @@ using namespace Rollback;
 
 namespace
 {
-
-class Clock final : public NetClock
-{
-  public:
-    uint32_t NowMs() override { return now; }
-    uint32_t Random() override { return seed = seed * 1103515245u + 12345u; }
-    uint32_t now = 1000, seed = 1;
-};
 
 class Sink final : public DatagramSender
 {
@@ -39,7 +33,7 @@ class Sink final : public DatagramSender
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 16)) return 0;
-    Clock clock;
+    loopnet::StepClock clock;
     Sink sink;
     UdpRelayProtocol link(&sink, clock, NetAddress{0x7f000001, 9});
     RelayOpening opening;

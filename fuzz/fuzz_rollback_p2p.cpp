@@ -12,6 +12,8 @@
 
 #include "Host/Socket/Socket.h"
 
+#include "support/LoopbackNet.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,14 +24,6 @@ using namespace Rollback;
 
 namespace
 {
-
-class Clock final : public NetClock
-{
-  public:
-    uint32_t NowMs() override { return now; }
-    uint32_t Random() override { return seed = seed * 1103515245u + 12345u; }
-    uint32_t now = 1000, seed = 1;
-};
 
 constexpr int kInputSize = 2;
 
@@ -96,16 +90,7 @@ class Game final : public SessionListener
 class Remote
 {
   public:
-    Remote()
-    {
-        m_socket = Host::SocketOpen(true);
-        Host::SocketBind(m_socket, Host::kLoopbackAddress, 0);
-        Host::SocketSetNonBlocking(m_socket, true);
-        uint32_t address = 0;
-        int port = 0;
-        Host::SocketLocalName(m_socket, &address, &port);
-        self = {address, uint16_t(port)};
-    }
+    Remote() { m_socket = loopnet::OpenLoopbackSocket(self); }
     ~Remote() { Host::SocketClose(m_socket); }
     void SendRaw(const uint8_t* data, size_t length)
     {
@@ -175,14 +160,6 @@ class Remote
     uint8_t m_last[kInputSize] = {};
 };
 
-uint32_t NetworkOrder(uint32_t host)
-{
-    const uint8_t b[4] = {uint8_t(host >> 24), uint8_t(host >> 16), uint8_t(host >> 8), uint8_t(host)};
-    uint32_t out;
-    std::memcpy(&out, b, 4);
-    return out;
-}
-
 // Reads fuzz bytes; zeros past the end.
 struct Reader
 {
@@ -199,7 +176,7 @@ struct Reader
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4096) return 0;
-    Clock clock;
+    loopnet::StepClock clock;
     Game game;
     Remote remote;
     Peer2PeerOptions options;
@@ -217,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SessionPlayer peer;
     peer.type = SessionPlayer::kRemote;
     peer.playerNumber = 2;
-    peer.address = NetworkOrder(remote.self.address);
+    peer.address = loopnet::NetworkOrder(remote.self.address);
     peer.port = remote.self.port;
     session.AddPlayer(peer, &handle);
     for (int i = 0; i < 50 && !game.running; ++i)

@@ -5,6 +5,8 @@
 #include "Multiplayer/Lib/Network/UdpMsg.h"
 #include "Multiplayer/Lib/Network/UdpProtocol.h"
 
+#include "support/LoopbackNet.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,14 +17,6 @@ using namespace Rollback;
 
 namespace
 {
-
-class Clock final : public NetClock
-{
-  public:
-    uint32_t NowMs() override { return now; }
-    uint32_t Random() override { return seed = seed * 1103515245u + 12345u; }
-    uint32_t now = 1000, seed = 1;
-};
 
 class Sink final : public DatagramSender
 {
@@ -39,7 +33,7 @@ const NetAddress kA{0x7f000001, 1}, kB{0x7f000001, 2};
 
 void FeedEndpoint(const uint8_t* data, size_t size)
 {
-    Clock clock;
+    loopnet::StepClock clock;
     Sink sa, sb;
     WireConnectStatus status[kUdpMaxPlayers];
     UdpProtocol a(clock), b(clock);

@@ -5,6 +5,7 @@
 #include "Multiplayer/Lib/Peer2PeerBackend.h"
 
 #include "Host/Socket/Socket.h"
+#include "support/LoopbackNet.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,17 +14,10 @@
 #include <memory>
 
 using namespace Rollback;
+using loopnet::NetworkOrder;
 
 namespace
 {
-
-class BenchClock final : public NetClock
-{
-  public:
-    uint32_t NowMs() override { return now; }
-    uint32_t Random() override { return seed = seed * 1103515245u + 12345u; }
-    uint32_t now = 1000, seed = 1;
-};
 
 constexpr int kInputSize = 2;
 
@@ -84,56 +78,9 @@ class Game final : public SessionListener
     bool running = false;
 };
 
-uint32_t NetworkOrder(uint32_t host)
-{
-    const uint8_t b[4] = {uint8_t(host >> 24), uint8_t(host >> 16), uint8_t(host >> 8), uint8_t(host)};
-    uint32_t out;
-    std::memcpy(&out, b, 4);
-    return out;
-}
-
-// The spectator: one endpoint on a socket of its own, taking the host's frames.
-class Watcher final : public DatagramSender
-{
-  public:
-    explicit Watcher(NetClock& clock) : endpoint(clock)
-    {
-        m_socket = Host::SocketOpen(true);
-        Host::SocketBind(m_socket, Host::kLoopbackAddress, 0);
-        Host::SocketSetNonBlocking(m_socket, true);
-        uint32_t address = 0;
-        int port = 0;
-        Host::SocketLocalName(m_socket, &address, &port);
-        self = {address, uint16_t(port)};
-    }
-    ~Watcher() override { Host::SocketClose(m_socket); }
-    void SendDatagram(const uint8_t* data, size_t length, const NetAddress& to) override
-    {
-        Host::SocketSendTo(m_socket, to.address, to.port, data, length);
-    }
-    void Pump()
-    {
-        uint8_t buf[2048];
-        uint32_t address = 0;
-        int port = 0;
-        for (long n; (n = Host::SocketRecvFrom(m_socket, buf, sizeof buf, &address, &port)) >= 0;)
-            if (endpoint.HandlesMsg({address, uint16_t(port)}, buf, size_t(n))) endpoint.OnMsg(buf, size_t(n));
-        endpoint.OnLoopPoll();
-        EndpointEvent e;
-        while (endpoint.GetEvent(&e))
-            frames += e.type == EndpointEvent::kInput;
-    }
-    UdpProtocol endpoint;
-    NetAddress self;
-    int frames = 0;
-
-  private:
-    Host::SocketHandle m_socket;
-};
-
 void BM_P2PFrameThreePlayersAndASpectator(benchmark::State& state)
 {
-    BenchClock clock;
+    loopnet::StepClock clock;
     Peer2PeerOptions o;
     o.clock = &clock;
     o.bindAddress = Host::kLoopbackAddress;
@@ -142,7 +89,11 @@ void BM_P2PFrameThreePlayersAndASpectator(benchmark::State& state)
     Game games[3];
     for (Game& g : games)
         g.backend = std::make_unique<Peer2PeerBackend>(&g, "bench", 0, 3, kInputSize, 0, o);
-    Watcher watcher(clock);
+    // The spectator: one endpoint on a socket of its own, taking the host's frames.
+    loopnet::SocketEndpoint watcher(clock);
+    int spectatorFrames = 0;
+    auto pumpWatcher = [&]
+    { watcher.Pump([&](const EndpointEvent& e) { spectatorFrames += e.type == EndpointEvent::kInput; }); };
     SessionPlayer spectator;
     spectator.type = SessionPlayer::kSpectator;
     spectator.address = NetworkOrder(watcher.self.address);
@@ -175,7 +126,7 @@ void BM_P2PFrameThreePlayersAndASpectator(benchmark::State& state)
     {
         for (int i = 0; i < 3; ++i)
             games[i].Frame(i);
-        watcher.Pump();
+        pumpWatcher();
         clock.now += 16;
     }
     if (!games[0].running)
@@ -189,13 +140,13 @@ void BM_P2PFrameThreePlayersAndASpectator(benchmark::State& state)
         state.PauseTiming();
         games[1].Frame(1);
         games[2].Frame(2);
-        watcher.Pump();
+        pumpWatcher();
         clock.now += 16;
         state.ResumeTiming();
     }
     state.counters["rollback frames"] = double(games[0].backend->GetSync().GetRollbackFrames());
     state.counters["confirmed"] = double(games[0].backend->GetConfirmedFrame());
-    state.counters["spectator frames"] = double(watcher.frames);
+    state.counters["spectator frames"] = double(spectatorFrames);
 }
 BENCHMARK(BM_P2PFrameThreePlayersAndASpectator)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,8 @@
 #include "Multiplayer/Lib/Network/UdpProtocol.h"
 #include "Multiplayer/Lib/Network/UdpRelayProtocol.h"
 
+#include "support/LoopbackNet.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -32,13 +34,9 @@ class Side final : private DatagramSender
   public:
     Side(int index, NetClock& clock) : m_index(index), endpoint(clock), m_clock(clock)
     {
-        m_socket = Host::SocketOpen(true);
-        Host::SocketBind(m_socket, Host::kLoopbackAddress, 0);
-        Host::SocketSetNonBlocking(m_socket, true);
-        uint32_t address = 0;
-        int port = 0;
-        Host::SocketLocalName(m_socket, &address, &port);
-        m_port = uint16_t(port);
+        NetAddress self;
+        m_socket = loopnet::OpenLoopbackSocket(self);
+        m_port = self.port;
     }
     ~Side() { Host::SocketClose(m_socket); }
     NetAddress Address() const { return {Host::kLoopbackAddress, m_port}; }

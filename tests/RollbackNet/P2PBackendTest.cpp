@@ -22,16 +22,7 @@ namespace
 // A socket of the test's own, for the relay server's part or a stranger's.
 struct Raw
 {
-    Raw()
-    {
-        socket = Host::SocketOpen(true);
-        Host::SocketBind(socket, Host::kLoopbackAddress, 0);
-        Host::SocketSetNonBlocking(socket, true);
-        uint32_t address = 0;
-        int port = 0;
-        Host::SocketLocalName(socket, &address, &port);
-        self = {address, uint16_t(port)};
-    }
+    Raw() { socket = loopnet::OpenLoopbackSocket(self); }
     ~Raw() { Host::SocketClose(socket); }
     void Send(const UdpRelayMsg& m, uint16_t port)
     {

@@ -9,6 +9,8 @@
 
 #include "Host/Socket/Socket.h"
 
+#include "support/LoopbackNet.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -155,13 +157,7 @@ class Peer final : public Rollback::SessionListener
     int m_players;
 };
 
-inline uint32_t NetworkOrder(uint32_t host)
-{
-    const uint8_t b[4] = {uint8_t(host >> 24), uint8_t(host >> 16), uint8_t(host >> 8), uint8_t(host)};
-    uint32_t out;
-    std::memcpy(&out, b, 4);
-    return out;
-}
+using loopnet::NetworkOrder;
 
 inline Rollback::SessionPlayer Remote(int number, const Rollback::NetAddress& at)
 {

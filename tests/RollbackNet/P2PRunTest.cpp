@@ -40,6 +40,25 @@ int RunPeers(Peer& a, Peer& b, FakeNetClock& clock, const std::function<void()>&
     return steps;
 }
 
+// The players of a two-player session: a is player 1 and reaches player 2 at `toB`, b is player 2 and reaches player
+// 1 at `toA`; each keeps the handle of its local player.
+void PairPeers(Peer& a, Peer& b, const NetAddress& toB, const NetAddress& toA)
+{
+    int32_t handle = -1;
+    ASSERT_EQ(a.backend->AddPlayer(Local(1), &handle), kOk);
+    a.handle = handle;
+    ASSERT_EQ(a.backend->AddPlayer(Remote(2, toB), &handle), kOk);
+    ASSERT_EQ(b.backend->AddPlayer(Remote(1, toA), &handle), kOk);
+    ASSERT_EQ(b.backend->AddPlayer(Local(2), &handle), kOk);
+    b.handle = handle;
+}
+
+// The same, each reaching the other's socket directly.
+void PairPeersDirectly(Peer& a, Peer& b)
+{
+    PairPeers(a, b, {Host::kLoopbackAddress, b.backend->LocalPort()}, {Host::kLoopbackAddress, a.backend->LocalPort()});
+}
+
 void ExpectAgreement(const Peer& a, const Peer& b)
 {
     const std::vector<uint32_t> reference = ReferenceChecksums(2, kFrames);
@@ -81,13 +100,7 @@ TEST(P2PRun, TwoPeersAgreeFrameByFrameBehindTheImpairingProxy)
     b.backend = std::make_unique<Peer2PeerBackend>(&b, "fixture", 0, 2, kInputSize, 0, Options(clock));
     proxy.SetTarget(0, {Host::kLoopbackAddress, a.backend->LocalPort()});
     proxy.SetTarget(1, {Host::kLoopbackAddress, b.backend->LocalPort()});
-    int32_t handle = -1;
-    ASSERT_EQ(a.backend->AddPlayer(Local(1), &handle), kOk);
-    a.handle = handle;
-    ASSERT_EQ(a.backend->AddPlayer(Remote(2, proxy.Face(0)), &handle), kOk);
-    ASSERT_EQ(b.backend->AddPlayer(Remote(1, proxy.Face(1)), &handle), kOk);
-    ASSERT_EQ(b.backend->AddPlayer(Local(2), &handle), kOk);
-    b.handle = handle;
+    ASSERT_NO_FATAL_FAILURE(PairPeers(a, b, proxy.Face(0), proxy.Face(1)));
 
     const int steps = RunPeers(a, b, clock, [&] { proxy.Pump(); });
     ASSERT_LT(steps, kMaxSteps) << "a confirmed " << a.backend->GetConfirmedFrame() << ", b "
@@ -121,44 +134,20 @@ TEST(P2PRun, ThroughTheRelayServerWithASpectatorAndChecksumReports)
     a.backend->SetChecksumReporting(true);
 
     // The spectator: one endpoint on its own socket, reached directly with the session's connection id.
-    struct Watcher final : DatagramSender
+    loopnet::SocketEndpoint watcher(clock);
+    std::vector<std::vector<uint8_t>> spectatorFrames;
+    auto pumpWatcher = [&]
     {
-        explicit Watcher(NetClock& c) : endpoint(c)
-        {
-            socket = Host::SocketOpen(true);
-            Host::SocketBind(socket, Host::kLoopbackAddress, 0);
-            Host::SocketSetNonBlocking(socket, true);
-            uint32_t address = 0;
-            int port = 0;
-            Host::SocketLocalName(socket, &address, &port);
-            self = {address, uint16_t(port)};
-        }
-        ~Watcher() override { Host::SocketClose(socket); }
-        void SendDatagram(const uint8_t* data, size_t length, const NetAddress& to) override
-        {
-            Host::SocketSendTo(socket, to.address, to.port, data, length);
-        }
-        void Pump()
-        {
-            uint8_t buf[2048];
-            uint32_t address = 0;
-            int port = 0;
-            for (long n; (n = Host::SocketRecvFrom(socket, buf, sizeof buf, &address, &port)) >= 0;)
-                if (endpoint.HandlesMsg({address, uint16_t(port)}, buf, size_t(n))) endpoint.OnMsg(buf, size_t(n));
-            endpoint.OnLoopPoll();
-            EndpointEvent e;
-            while (endpoint.GetEvent(&e))
+        watcher.Pump(
+            [&](const EndpointEvent& e)
+            {
                 if (e.type == EndpointEvent::kInput)
                 {
-                    EXPECT_EQ(e.input.frame, int(frames.size()));
-                    frames.emplace_back(e.input.bits, e.input.bits + e.input.size);
+                    EXPECT_EQ(e.input.frame, int(spectatorFrames.size()));
+                    spectatorFrames.emplace_back(e.input.bits, e.input.bits + e.input.size);
                 }
-        }
-        UdpProtocol endpoint;
-        Host::SocketHandle socket;
-        NetAddress self;
-        std::vector<std::vector<uint8_t>> frames;
-    } watcher(clock);
+            });
+    };
     SessionPlayer spectator;
     spectator.type = SessionPlayer::kSpectator;
     spectator.address = NetworkOrder(watcher.self.address);
@@ -181,7 +170,7 @@ TEST(P2PRun, ThroughTheRelayServerWithASpectatorAndChecksumReports)
                                [&]
                                {
                                    server.Pump();
-                                   watcher.Pump();
+                                   pumpWatcher();
                                });
     ASSERT_LT(steps, kMaxSteps) << "a confirmed " << a.backend->GetConfirmedFrame() << ", b "
                                 << b.backend->GetConfirmedFrame();
@@ -195,13 +184,13 @@ TEST(P2PRun, ThroughTheRelayServerWithASpectatorAndChecksumReports)
     EXPECT_EQ(server.tokens[0][0], 0x82);
 
     // The spectator saw every confirmed frame of both players, in order.
-    ASSERT_GE(watcher.frames.size(), size_t(kFrames));
+    ASSERT_GE(spectatorFrames.size(), size_t(kFrames));
     for (int f = 0; f < kFrames; ++f)
     {
         uint8_t expected[2 * kInputSize];
         InputOf(0, f, expected);
         InputOf(1, f, expected + kInputSize);
-        ASSERT_EQ(watcher.frames[size_t(f)], std::vector<uint8_t>(expected, expected + 2 * kInputSize)) << f;
+        ASSERT_EQ(spectatorFrames[size_t(f)], std::vector<uint8_t>(expected, expected + 2 * kInputSize)) << f;
     }
 
     // Checksum reports: every frame early in the generation, then every sixtieth, each the frame's checksum.
@@ -230,12 +219,7 @@ TEST(P2PRun, WithTheLibrarysOwnLatencyAndOutOfOrderSends)
     Peer a(2), b(2);
     a.backend = std::make_unique<Peer2PeerBackend>(&a, "fixture", 0, 2, kInputSize, 0, o);
     b.backend = std::make_unique<Peer2PeerBackend>(&b, "fixture", 0, 2, kInputSize, 0, o);
-    int32_t handle = -1;
-    ASSERT_EQ(a.backend->AddPlayer(Local(1), &handle), kOk);
-    ASSERT_EQ(a.backend->AddPlayer(Remote(2, {Host::kLoopbackAddress, b.backend->LocalPort()}), &handle), kOk);
-    ASSERT_EQ(b.backend->AddPlayer(Remote(1, {Host::kLoopbackAddress, a.backend->LocalPort()}), &handle), kOk);
-    ASSERT_EQ(b.backend->AddPlayer(Local(2), &handle), kOk);
-    b.handle = 1;
+    ASSERT_NO_FATAL_FAILURE(PairPeersDirectly(a, b));
 
     const int steps = RunPeers(a, b, clock, [] {});
     ASSERT_LT(steps, kMaxSteps) << "a confirmed " << a.backend->GetConfirmedFrame() << ", b "
@@ -260,12 +244,7 @@ TEST(P2PRun, RoomChangesStartNewGenerationsOnBothSides)
     b.backend = std::make_unique<Peer2PeerBackend>(&b, "fixture", 0, 2, kInputSize, 0, Options(clock));
     proxy.SetTarget(0, {Host::kLoopbackAddress, a.backend->LocalPort()});
     proxy.SetTarget(1, {Host::kLoopbackAddress, b.backend->LocalPort()});
-    int32_t handle = -1;
-    ASSERT_EQ(a.backend->AddPlayer(Local(1), &handle), kOk);
-    ASSERT_EQ(a.backend->AddPlayer(Remote(2, proxy.Face(0)), &handle), kOk);
-    ASSERT_EQ(b.backend->AddPlayer(Remote(1, proxy.Face(1)), &handle), kOk);
-    ASSERT_EQ(b.backend->AddPlayer(Local(2), &handle), kOk);
-    b.handle = handle;
+    ASSERT_NO_FATAL_FAILURE(PairPeers(a, b, proxy.Face(0), proxy.Face(1)));
     a.roomChanges = b.roomChanges = {300, 650};
 
     const int steps = RunPeers(a, b, clock, [&] { proxy.Pump(); });
@@ -289,12 +268,7 @@ TEST(P2PRun, APlayerLeavingRightAfterARoomChangeLeavesTheOldGenerationAlone)
     Peer a(2), b(2);
     a.backend = std::make_unique<Peer2PeerBackend>(&a, "fixture", 0, 2, kInputSize, 0, Options(clock));
     b.backend = std::make_unique<Peer2PeerBackend>(&b, "fixture", 0, 2, kInputSize, 0, Options(clock));
-    int32_t handle = -1;
-    ASSERT_EQ(a.backend->AddPlayer(Local(1), &handle), kOk);
-    ASSERT_EQ(a.backend->AddPlayer(Remote(2, {Host::kLoopbackAddress, b.backend->LocalPort()}), &handle), kOk);
-    ASSERT_EQ(b.backend->AddPlayer(Remote(1, {Host::kLoopbackAddress, a.backend->LocalPort()}), &handle), kOk);
-    ASSERT_EQ(b.backend->AddPlayer(Local(2), &handle), kOk);
-    b.handle = handle;
+    ASSERT_NO_FATAL_FAILURE(PairPeersDirectly(a, b));
     a.roomChanges = b.roomChanges = {200};
     // b stops as soon as it has made the room change; a goes on a few frames into the new generation, predicting b,
     // and then drops b. b's last known frame lies in the old generation, whose frames every player had confirmed: a
@@ -334,12 +308,7 @@ TEST(P2PRun, APeerSilentSinceARoomChangeHoldsTheBarrierAtTheNewGeneration)
     Peer a(2), b(2);
     a.backend = std::make_unique<Peer2PeerBackend>(&a, "fixture", 0, 2, kInputSize, 0, Options(clock));
     b.backend = std::make_unique<Peer2PeerBackend>(&b, "fixture", 0, 2, kInputSize, 0, Options(clock));
-    int32_t handle = -1;
-    ASSERT_EQ(a.backend->AddPlayer(Local(1), &handle), kOk);
-    ASSERT_EQ(a.backend->AddPlayer(Remote(2, {Host::kLoopbackAddress, b.backend->LocalPort()}), &handle), kOk);
-    ASSERT_EQ(b.backend->AddPlayer(Remote(1, {Host::kLoopbackAddress, a.backend->LocalPort()}), &handle), kOk);
-    ASSERT_EQ(b.backend->AddPlayer(Local(2), &handle), kOk);
-    b.handle = handle;
+    ASSERT_NO_FATAL_FAILURE(PairPeersDirectly(a, b));
     a.roomChanges = b.roomChanges = {200};
     // b plays with a frame delay, so its inputs of the old generation reach past the room change; they are dropped
     // with the old generation and must not let a run on while b is silent.
