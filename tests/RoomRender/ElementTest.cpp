@@ -3,6 +3,7 @@
 // stretch and its colour fill, layer order within one Draw walk, and sequence graphics under their nodes' matrices.
 #include "RoomRender/RoomRender_State.h"
 #include "RoomRender/RoomRenderTestSupport.h"
+#include "RoomRender/SequenceScene.h"
 
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
@@ -301,11 +302,8 @@ TEST_F(ElementTest, SequenceElementsDrawTheirGraphicTracksUnderTheirNodes)
     shown->colourMultiply[1] = 0.5f, shown->colourMultiply[2] = 0.25f;
     instance->rootNode = hidden;
 
-    CLayer* layer = Layer_Create(&room, 0, "Seq");
-    auto* element = static_cast<CLayerSequenceElement*>(Layer_AllocElement(LayerElementKind::Sequence));
-    element->instanceIndex = instance->slotIndex;
+    CLayerSequenceElement* element = seqscene::ShowOnNewLayer(&room, instance);
     element->alpha = 0.5f;
-    Layer_AddElement(&room, layer, element, false);
     Room_DrawLayers({0, 0, 320, 240});
     // One quad of the frame at head 2 (one sprite frame per sequence frame) at the node's origin, in the node's colour
     // (blue and green scaled) and half alpha, drawn under the node's matrix.
@@ -330,15 +328,7 @@ TEST_F(ElementTest, SequenceElementsDrawTheirGraphicTracksUnderTheirNodes)
     EXPECT_EQ(GR_MatrixPtr(MATRIX_WORLD)[12], 0.0f);
 
     // A text track draws its key's text and leaves the font, colour and alpha as they were.
-    CSequenceBaseTrack* text = Track_Create(TrackType::Text);
-    sequence->AddTrackAtTail(text);
-    KeyChannelMap map;
-    map.Init(1);
-    auto* key = new CTextTrackKey();
-    key->channel = 0;
-    key->text = Sequence_CopyText("Hi");
-    map.Insert(0, key);
-    ASSERT_TRUE(text->keyframeStore->AddKeyframe(0, 10, false, false, map));
+    ASSERT_TRUE(seqscene::AddTextTrack(sequence, "Hi", false));
     auto* textNode = new TrackEvalNode();
     Matrix_Identity(textNode->matrix);
     shown->next = textNode;
@@ -396,10 +386,7 @@ TEST_F(ElementTest, GraphicTracksFollowTheSpritesOwnFramesAndKeepNineSliceBorder
     node->spriteIndex = 3;
     Matrix_Identity(node->matrix);
     instance->rootNode = node;
-    CLayer* layer = Layer_Create(&room, 0, "Seq");
-    auto* element = static_cast<CLayerSequenceElement*>(Layer_AllocElement(LayerElementKind::Sequence));
-    element->instanceIndex = instance->slotIndex;
-    Layer_AddElement(&room, layer, element, false);
+    seqscene::ShowOnNewLayer(&room, instance);
     // Head h is h / 2 in the sprite's sequence (30 against 60 frames a second); 4.5 wraps to 0.5.
     for (const auto& [head, frame] : {std::pair{2.0f, 1}, {6.0f, 2}, {9.0f, 3}, {1.0f, 3}})
     {
@@ -450,29 +437,14 @@ TEST_F(ElementTest, GraphicTracksFollowTheSpritesOwnFramesAndKeepNineSliceBorder
 // without the stencil, and the states are as they were afterwards.
 TEST_F(ElementTest, TextTracksTakeTheNodesSpacingsAndClipToTheirFrameWhenTheyOverflow)
 {
-    CSequence* sequence = Sequence_Create();
-    sequence->length = 10;
-    CSequenceBaseTrack* text = Track_Create(TrackType::Text);
-    sequence->AddTrackAtTail(text);
-    KeyChannelMap map;
-    map.Init(1);
-    auto* key = new CTextTrackKey();
-    key->channel = 0;
-    key->text = Sequence_CopyText("ab\ncd");
-    key->wrap = true;
-    map.Insert(0, key);
-    ASSERT_TRUE(text->keyframeStore->AddKeyframe(0, 10, false, false, map));
-    CSequenceInstance* instance = SequenceInstance_Create();
-    instance->sequenceIndex = sequence->index;
-    auto* node = new TrackEvalNode();
-    Matrix_Identity(node->matrix);
+    seqscene::TextScene scene;
+    ASSERT_TRUE(seqscene::MakeWrappedTextScene("ab\ncd", scene));
+    CSequence* sequence = scene.sequence;
+    CSequenceInstance* instance = scene.instance;
+    TrackEvalNode* node = scene.node;
     node->frameSize[0] = 300, node->frameSize[1] = 200;
     node->characterSpacing = 3, node->lineSpacing = 5, node->paragraphSpacing = 7;
-    instance->rootNode = node;
-    CLayer* layer = Layer_Create(&room, 0, "Seq");
-    auto* element = static_cast<CLayerSequenceElement*>(Layer_AllocElement(LayerElementKind::Sequence));
-    element->instanceIndex = instance->slotIndex;
-    Layer_AddElement(&room, layer, element, false);
+    seqscene::ShowOnNewLayer(&room, instance);
     auto glyphs = [&]
     {
         Room_DrawLayers({0, 0, 320, 240});

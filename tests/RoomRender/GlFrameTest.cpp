@@ -24,6 +24,7 @@
 #include "RoomRender/Room_Draw.h"
 #include "RoomRender/Room_DrawLayers.h"
 #include "RoomRender/Room_DrawSequence.h"
+#include "RoomRender/SequenceScene.h"
 #include "Sequence/Sequence_Instance.h"
 #include "Sequence/Sequence_Keys.h"
 #include "Sequence/Sequence_Tracks.h"
@@ -371,30 +372,15 @@ TEST_F(GlFrameTest, AnOverflowingTextTrackShowsOnlyInsideItsFrame)
     GR_D3D_Clear(0xFF000000u, 1.0f, 0, 7);
     room = new CRoom();
     room->width = room->height = kSize;
-    CSequence* sequence = Sequence_Create();
-    sequence->length = 10;
-    CSequenceBaseTrack* text = Track_Create(TrackType::Text);
-    sequence->AddTrackAtTail(text);
-    KeyChannelMap map;
-    map.Init(1);
-    auto* key = new CTextTrackKey();
-    key->channel = 0;
-    key->text = Sequence_CopyText("MMMM MMMM MMMM MMMM");
-    key->wrap = true;
-    map.Insert(0, key);
-    ASSERT_TRUE(text->keyframeStore->AddKeyframe(0, 10, false, false, map));
-    CSequenceInstance* instance = SequenceInstance_Create();
-    instance->sequenceIndex = sequence->index;
-    auto* node = new TrackEvalNode();
-    Matrix_Identity(node->matrix);
+    seqscene::TextScene scene;
+    ASSERT_TRUE(seqscene::MakeWrappedTextScene("MMMM MMMM MMMM MMMM", scene));
+    CSequence* sequence = scene.sequence;
+    CSequenceInstance* instance = scene.instance;
+    TrackEvalNode* node = scene.node;
     node->matrix[12] = 8, node->matrix[13] = 10;
     node->paramFlags = 1u << ParamId::FrameSize;
     node->frameSize[0] = 40, node->frameSize[1] = 40; // one line of the default font, not four
-    instance->rootNode = node;
-    CLayer* layer = Layer_Create(room, 0, "Seq");
-    auto* element = static_cast<CLayerSequenceElement*>(Layer_AllocElement(LayerElementKind::Sequence));
-    element->instanceIndex = instance->slotIndex;
-    Layer_AddElement(room, layer, element, false);
+    seqscene::ShowOnNewLayer(room, instance);
     Room_Current = room;
     Room_DrawLayers({0, 0, float(kSize), float(kSize)});
     const Image actual = Read();
