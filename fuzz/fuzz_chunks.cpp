@@ -254,7 +254,7 @@ size_t UseTables()
             for (const auto& file : p->files)
                 for (const auto& f : file->functions)
                     touched += f->externalName.size() + uint32_t(Extension_FindFunctionId(f->name.c_str())) +
-                               uint32_t(f->ArgumentType(f->argumentCount - 1));
+                               uint32_t(f->ArgumentType(f->argumentCount > 0 ? f->argumentCount - 1 : 0));
             for (const auto& o : p->options)
             {
                 RValue value;
