@@ -40,6 +40,18 @@ int RunPeers(Peer& a, Peer& b, FakeNetClock& clock, const std::function<void()>&
     return steps;
 }
 
+// Options of a two-player session through the test relay server, in room `room` (the connection id too).
+Peer2PeerOptions RelayOptions(FakeNetClock& clock, const TestRelayServer& server, uint32_t room)
+{
+    Peer2PeerOptions o = Options(clock);
+    o.relay = true;
+    o.relayServer = server.Address();
+    o.connectionId = room;
+    o.opening.roomId = room;
+    o.opening.roomSize = 2;
+    return o;
+}
+
 // The players of a two-player session: a is player 1 and reaches player 2 at `toB`, b is player 2 and reaches player
 // 1 at `toA`; each keeps the handle of its local player.
 void PairPeers(Peer& a, Peer& b, const NetAddress& toB, const NetAddress& toA)
@@ -122,12 +134,7 @@ TEST(P2PRun, ThroughTheRelayServerWithASpectatorAndChecksumReports)
     FakeNetClock clock;
     TestRelayServer server(clock);
     ASSERT_TRUE(server.Open());
-    Peer2PeerOptions o = Options(clock);
-    o.relay = true;
-    o.relayServer = server.Address();
-    o.connectionId = 7;
-    o.opening.roomId = 7;
-    o.opening.roomSize = 2;
+    Peer2PeerOptions o = RelayOptions(clock, server, 7);
     Peer a(2), b(2);
     a.backend = std::make_unique<Peer2PeerBackend>(&a, "fixture", 0, 2, kInputSize, 0, o);
     ASSERT_EQ(a.backend->SetUserToken("82803373-74ed-ecad-3952-822235FDACFD"), kOk);
@@ -390,12 +397,7 @@ TEST(P2PRun, AManualStartThroughTheRelayWithPreferencesChatAndExtraLatency)
     FakeNetClock clock;
     TestRelayServer server(clock);
     ASSERT_TRUE(server.Open());
-    Peer2PeerOptions o = Options(clock);
-    o.relay = true;
-    o.relayServer = server.Address();
-    o.connectionId = 9;
-    o.opening.roomId = 9;
-    o.opening.roomSize = 2;
+    Peer2PeerOptions o = RelayOptions(clock, server, 9);
     o.manualStart = true;
     o.playerPrefs = true;
     Peer a(2), b(2);
