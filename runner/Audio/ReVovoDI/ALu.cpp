@@ -206,6 +206,24 @@ uint32_t StepOf(float doppler, float pitch, int32_t bufferFrequency, int32_t dev
     return step > 0.0f ? uint32_t(step) : 0u;
 }
 
+// Resamples the frames whose two taps both lie inside `d` (the frames before `limit`, in fixed point): output frame
+// k reads the frame at `start + k * step`. The taps and weights are the ones the frame-by-frame walk below computes.
+template <int C, class S> void FetchRun(const uint8_t* d, uint64_t start, uint32_t step, float* out, int32_t frames)
+{
+    for (int32_t k = 0; k < frames; ++k)
+    {
+        const uint64_t p = start + uint64_t(k) * step;
+        const float f = float(uint32_t(p & AL_FRACTION_MASK)) / float(AL_FRACTION_ONE);
+        const size_t i0 = size_t(p >> AL_FRACTION_BITS) * C;
+        for (int c = 0; c < C; ++c)
+        {
+            float s0 = S::Get(d, i0 + c);
+            float s1 = S::Get(d, i0 + C + c);
+            out[k * C + c] = s0 * (1.0f - f) + s1 * f;
+        }
+    }
+}
+
 // Resamples `count` frames of the source from its play position into `out` (C floats per frame), following loops and
 // the queue on local copies; returns the frames produced (fewer when the data ends).
 template <int C, class S> int32_t Fetch(const ALsource& src, const ALCdevice& dev, float* out, int32_t count)
@@ -217,39 +235,59 @@ template <int C, class S> int32_t Fetch(const ALsource& src, const ALCdevice& de
     const uint32_t step = StepOf(src.blockDoppler, src.pitch, buf->frequency, dev.frequency);
     auto nextQueued = [&]() -> const ALbuffer*
     { return qi >= 0 && size_t(qi) + 1 < src.queue.size() ? src.queue[size_t(qi) + 1] : nullptr; };
-    for (int32_t n = 0; n < count; ++n)
+    for (int32_t n = 0; n < count;)
     {
         if (buf->frameCount <= 0 || pos >= uint64_t(buf->frameCount)) return n;
-        const float f = float(frac) / float(AL_FRACTION_ONE);
-        const uint8_t* d0 = buf->data;
-        size_t i0 = size_t(pos) * C;
-        const uint8_t* d1 = d0;
-        size_t i1 = i0 + C;
-        if (pos + 1 >= uint64_t(buf->frameCount))
+        // The frames ahead whose start lies before the buffer's last frame read both taps from this buffer: they go
+        // in one run. Steps this large would wrap the 32-bit fraction sum of the walk; they take the walk.
+        const uint64_t last = uint64_t(buf->frameCount - 1) << AL_FRACTION_BITS;
+        const uint64_t at = (pos << AL_FRACTION_BITS) | frac;
+        if (at < last && step < (1u << 31))
         {
-            const ALbuffer* nb = src.looping ? buf : nextQueued();
-            if (nb && nb->frameCount > 0 && AL_FormatChannels(nb->format) == C)
+            uint64_t run = uint64_t(count - n);
+            if (step > 0) run = std::min(run, (last - at + step - 1) / step);
+            FetchRun<C, S>(buf->data, at, step, out + size_t(n) * C, int32_t(run));
+            const uint64_t end = at + run * step;
+            pos = end >> AL_FRACTION_BITS;
+            frac = uint32_t(end & AL_FRACTION_MASK);
+            n += int32_t(run);
+        }
+        else
+        {
+            // The last frame: its second tap comes from where play goes on (the loop start, the next queued buffer)
+            // or repeats the first.
+            const float f = float(frac) / float(AL_FRACTION_ONE);
+            const uint8_t* d0 = buf->data;
+            size_t i0 = size_t(pos) * C;
+            const uint8_t* d1 = d0;
+            size_t i1 = i0 + C;
+            if (pos + 1 >= uint64_t(buf->frameCount))
             {
-                d1 = nb->data;
-                i1 = size_t(nb->loopStart) * C;
+                const ALbuffer* nb = src.looping ? buf : nextQueued();
+                if (nb && nb->frameCount > 0 && AL_FormatChannels(nb->format) == C)
+                {
+                    d1 = nb->data;
+                    i1 = size_t(nb->loopStart) * C;
+                }
+                else
+                    i1 = i0;
             }
-            else
-                i1 = i0;
+            for (int c = 0; c < C; ++c)
+            {
+                float s0 = S::Get(d0, i0 + c);
+                float s1 = S::Get(d1, i1 + c);
+                out[n * C + c] = s0 * (1.0f - f) + s1 * f;
+            }
+            frac += step;
+            pos += frac >> AL_FRACTION_BITS;
+            frac &= AL_FRACTION_MASK;
+            ++n;
         }
-        for (int c = 0; c < C; ++c)
-        {
-            float s0 = S::Get(d0, i0 + c);
-            float s1 = S::Get(d1, i1 + c);
-            out[n * C + c] = s0 * (1.0f - f) + s1 * f;
-        }
-        frac += step;
-        pos += frac >> AL_FRACTION_BITS;
-        frac &= AL_FRACTION_MASK;
         while (pos >= uint64_t(buf->frameCount))
         {
             const uint64_t over = pos - uint64_t(buf->frameCount);
             const ALbuffer* nb = src.looping ? buf : nextQueued();
-            if (!nb || nb->frameCount <= 0 || AL_FormatChannels(nb->format) != C || nb->data == nullptr) return n + 1;
+            if (!nb || nb->frameCount <= 0 || AL_FormatChannels(nb->format) != C || nb->data == nullptr) return n;
             if (!src.looping) ++qi;
             buf = nb;
             pos = uint64_t(buf->loopStart) + over;
@@ -271,14 +309,46 @@ Fetcher FetcherFor(int32_t channels, int32_t bytes)
     return nullptr;
 }
 
+// Adds `level` times source channel j of the fetched frames [begin, end) into output slot k.
+template <int Channels, int Outs>
+void MixConstant(float* __restrict mix, const float* __restrict fetched, int32_t channels, int32_t outs, int32_t j,
+                 int32_t k, float level, int32_t begin, int32_t end)
+{
+    const size_t sc = Channels > 0 ? size_t(Channels) : size_t(channels);
+    const size_t so = Outs > 0 ? size_t(Outs) : size_t(outs);
+    for (int32_t n = begin; n < end; ++n)
+        mix[size_t(n) * so + size_t(k)] += level * fetched[size_t(n) * sc + size_t(j)];
+}
+
+// Adds source channel j of the fetched frames [begin, end) into both slots of a stereo output, at `left` and
+// `right`: each slot gets what two MixConstant passes would add, in one pass.
+template <int Channels>
+void MixConstantStereo(float* __restrict mix, const float* __restrict fetched, int32_t j, float left, float right,
+                       int32_t begin, int32_t end)
+{
+    for (int32_t n = begin; n < end; ++n)
+    {
+        const float v = fetched[size_t(n) * Channels + size_t(j)];
+        mix[size_t(n) * 2] += left * v;
+        mix[size_t(n) * 2 + 1] += right * v;
+    }
+}
+
 // Adds `frames` fetched frames (of `channels`) into the mix from output frame `first` on, each slot's level ramping
 // from the stored gains to the new ones over `ramp` frames.
-void MixSource(const ALCdevice& dev, const float* fetched, int32_t channels, int32_t frames, int32_t first,
-               const float* from, const float* to, int32_t ramp)
+template <int Channels, int Outs>
+void MixSourceOf(const ALCdevice& dev, const float* fetched, int32_t channels, int32_t frames, int32_t first,
+                 const float* from, const float* to, int32_t ramp)
 {
-    const int32_t outs = dev.outputChannels;
+    const int32_t outs = Outs > 0 ? Outs : dev.outputChannels;
+    channels = Channels > 0 ? Channels : channels;
     float* mix = g_mixBuffer.data() + size_t(first) * size_t(outs);
     for (int32_t j = 0; j < channels; ++j)
+    {
+        // Per slot: the ramp over the first frames (frame by frame, the level stepping), then the steady level over
+        // the rest when it is audible. Slots are independent, so their steady parts may be mixed together.
+        float steady[AL_MAX_CHANNELS];
+        int32_t steadyFrom[AL_MAX_CHANNELS];
         for (int32_t k = 0; k < outs; ++k)
         {
             const float coef = StereoCoefficient(channels, j, outs, dev.channelTable[k]);
@@ -292,10 +362,29 @@ void MixSource(const ALCdevice& dev, const float* fetched, int32_t channels, int
                     mix[size_t(n) * outs + k] += level * fetched[size_t(n) * channels + j];
                     level += step;
                 }
-            if (std::fabs(level) > 0.001f)
-                for (; n < frames; ++n)
-                    mix[size_t(n) * outs + k] += level * fetched[size_t(n) * channels + j];
+            steady[k] = level;
+            steadyFrom[k] = std::fabs(level) > 0.001f ? n : frames;
         }
+        if constexpr (Outs == 2)
+            if (steadyFrom[0] == steadyFrom[1])
+            {
+                MixConstantStereo<Channels>(mix, fetched, j, steady[0], steady[1], steadyFrom[0], frames);
+                continue;
+            }
+        for (int32_t k = 0; k < outs; ++k)
+            MixConstant<Channels, Outs>(mix, fetched, channels, outs, j, k, steady[k], steadyFrom[k], frames);
+    }
+}
+
+void MixSource(const ALCdevice& dev, const float* fetched, int32_t channels, int32_t frames, int32_t first,
+               const float* from, const float* to, int32_t ramp)
+{
+    if (dev.outputChannels == 2 && channels == 1)
+        MixSourceOf<1, 2>(dev, fetched, channels, frames, first, from, to, ramp);
+    else if (dev.outputChannels == 2 && channels == 2)
+        MixSourceOf<2, 2>(dev, fetched, channels, frames, first, from, to, ramp);
+    else
+        MixSourceOf<0, 0>(dev, fetched, channels, frames, first, from, to, ramp);
 }
 
 void WriteOutput(const ALCdevice& dev, void* destination, int32_t frames)
