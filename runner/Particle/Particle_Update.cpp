@@ -101,26 +101,44 @@ struct SpawnBudget
     }
 };
 
-// Survivors copied down in order; also run when a spawn error leaves the pass early.
-struct Compaction
+// Survivors copied down in order.
+void Compact(ParticleSystem& s)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < s.liveCount; ++i)
+        if (s.particles[size_t(i)].alive)
+        {
+            if (kept != i) s.particles[size_t(kept)] = s.particles[size_t(i)];
+            ++kept;
+        }
+    s.liveCount = kept;
+}
+
+// Compacts when a spawn error leaves the ageing pass early; on the normal way out the motion pass compacts.
+struct CompactionOnError
 {
     ParticleSystem& s;
-    ~Compaction()
+    bool handedOver = false;
+    ~CompactionOnError()
     {
-        int32_t kept = 0;
-        for (int32_t i = 0; i < s.liveCount; ++i)
-            if (s.particles[size_t(i)].alive)
-            {
-                if (kept != i) s.particles[size_t(kept)] = s.particles[size_t(i)];
-                ++kept;
-            }
-        s.liveCount = kept;
+        if (!handedOver) Compact(s);
     }
 };
 
+// Whether any type spawns by step or death: without one, ageing makes no draws and no particles.
+bool AnyTypeSpawns()
+{
+    int32_t tableSize = 0;
+    ParticleType_CountLive(nullptr, &tableSize);
+    for (int32_t i = 0; i < tableSize; ++i)
+        if (const ParticleType* t = ParticleType_Get(i); t && (t->deathNumber != 0 || t->stepNumber != 0)) return true;
+    return false;
+}
+
+// Ages every particle (spawned ones too), marking the dead; the dead stay in place for the motion pass to drop.
 void AgeParticles(int32_t system, ParticleSystem& s)
 {
-    Compaction compaction{s};
+    CompactionOnError compaction{s};
     SpawnBudget budget{system};
     // The live count is read again each time: particles spawned in this pass are aged in it too.
     for (int32_t i = 0; i < s.liveCount; ++i)
@@ -152,6 +170,7 @@ void AgeParticles(int32_t system, ParticleSystem& s)
         }
         budget.Spawn(x, y, stepType, count);
     }
+    compaction.handedOver = true;
 }
 
 // atan2 for the gravity's turn of a moving particle (x not 0): the arctangent on [0, 1] as a polynomial within 4e-8
@@ -189,82 +208,135 @@ const float* WiggleCos(ParticleType& t)
     return t.wiggleCos;
 }
 
-void MoveParticles(ParticleSystem& s)
+// What one pass over the particles keeps from the particle before: its type, the gravity's direction vector, and
+// the colour and alpha of its type, age and lifetime (particles made in the same step share them).
+struct PassCache
 {
-    // The gravity's direction vector, kept while consecutive particles share a type.
+    int32_t handle = -1;
+    ParticleType* type = nullptr;
     const ParticleType* gravityType = nullptr;
     float gravityCos = 0.0f, gravitySin = 0.0f;
-    for (int32_t i = 0; i < s.liveCount; ++i)
+    const ParticleType* lookType = nullptr;
+    int32_t lookAge = 0, lookLifetime = 0;
+    int32_t lookColour = 0;
+    float lookAlpha = 0.0f;
+
+    // Nothing changes the type table during the pass.
+    ParticleType* Type(int32_t h)
     {
-        Particle& p = s.particles[size_t(i)];
-        ParticleType* t = ParticleType_Get(p.type);
-        if (!t) continue;
-        p.xprevious = p.x;
-        p.yprevious = p.y;
-        p.speed += t->speedIncrement;
-        if (p.speed < 0.0f) p.speed = 0.0f;
-        p.direction += t->directionIncrement;
-        p.angle += t->angleIncrement;
-        if (t->gravityAmount != 0.0f)
+        if (h != handle)
         {
-            if (t != gravityType)
-            {
-                const float e = t->gravityDirection * kPi / 180.0f;
-                gravityCos = std::cos(e);
-                gravitySin = std::sin(e);
-                gravityType = t;
-            }
-            const float d = p.direction * kPi / 180.0f;
-            const float vx = std::cos(d) * p.speed + gravityCos * t->gravityAmount;
-            const float vy = -std::sin(d) * p.speed - gravitySin * t->gravityAmount;
-            if (vx != 0.0f)
-            {
-                const float a = Atan2(vy, vx) * 180.0f / kPi;
-                p.direction = a <= 0.0f ? -a : 360.0f - a;
-            }
-            else if (vy > 0.0f)
-                p.direction = 270.0f;
-            else if (vy < 0.0f)
-                p.direction = 90.0f;
-            p.direction -= float(int32_t(std::floor(p.direction / 360.0f))) * 360.0f;
-            p.speed = std::sqrt(vx * vx + vy * vy);
-            if (p.speed > 0.0f)
-            {
-                // The new direction's cosine and sine are the velocity over the speed: turned by the wiggle (one of
-                // 24 turns per type) they give the move without another sine and cosine.
-                const int32_t k = (p.age + 3 * p.randomSeed) % 24;
-                const float* wc = WiggleCos(*t);
-                const float c = vx / p.speed, sn = -vy / p.speed;
-                const float speed =
-                    p.speed + Particle_Triangle(float((p.age + 4 * p.randomSeed) % 20) / 5.0f) * t->speedWiggle;
-                p.x += (c * wc[k] - sn * t->wiggleSin[k]) * speed;
-                p.y -= (sn * wc[k] + c * t->wiggleSin[k]) * speed;
-                continue;
-            }
+            handle = h;
+            type = ParticleType_Get(h);
         }
-        const float direction =
-            p.direction + Particle_Triangle(float((p.age + 3 * p.randomSeed) % 24) / 6.0f) * t->directionWiggle;
-        const float speed = p.speed + Particle_Triangle(float((p.age + 4 * p.randomSeed) % 20) / 5.0f) * t->speedWiggle;
-        const float r = direction * kPi / 180.0f;
-        p.x += std::cos(r) * speed;
-        p.y -= std::sin(r) * speed;
+        return type;
     }
+};
+
+void Move(Particle& p, ParticleType& t, PassCache& cache)
+{
+    p.xprevious = p.x;
+    p.yprevious = p.y;
+    p.speed += t.speedIncrement;
+    if (p.speed < 0.0f) p.speed = 0.0f;
+    p.direction += t.directionIncrement;
+    p.angle += t.angleIncrement;
+    if (t.gravityAmount != 0.0f)
+    {
+        if (&t != cache.gravityType)
+        {
+            const float e = t.gravityDirection * kPi / 180.0f;
+            cache.gravityCos = std::cos(e);
+            cache.gravitySin = std::sin(e);
+            cache.gravityType = &t;
+        }
+        const float d = p.direction * kPi / 180.0f;
+        const float vx = std::cos(d) * p.speed + cache.gravityCos * t.gravityAmount;
+        const float vy = -std::sin(d) * p.speed - cache.gravitySin * t.gravityAmount;
+        if (vx != 0.0f)
+        {
+            const float a = Atan2(vy, vx) * 180.0f / kPi;
+            p.direction = a <= 0.0f ? -a : 360.0f - a;
+        }
+        else if (vy > 0.0f)
+            p.direction = 270.0f;
+        else if (vy < 0.0f)
+            p.direction = 90.0f;
+        p.direction -= float(int32_t(std::floor(p.direction / 360.0f))) * 360.0f;
+        p.speed = std::sqrt(vx * vx + vy * vy);
+        if (p.speed > 0.0f)
+        {
+            // The new direction's cosine and sine are the velocity over the speed: turned by the wiggle (one of
+            // 24 turns per type) they give the move without another sine and cosine.
+            const int32_t k = (p.age + 3 * p.randomSeed) % 24;
+            const float* wc = WiggleCos(t);
+            const float c = vx / p.speed, sn = -vy / p.speed;
+            const float speed =
+                p.speed + Particle_Triangle(float((p.age + 4 * p.randomSeed) % 20) / 5.0f) * t.speedWiggle;
+            p.x += (c * wc[k] - sn * t.wiggleSin[k]) * speed;
+            p.y -= (sn * wc[k] + c * t.wiggleSin[k]) * speed;
+            return;
+        }
+    }
+    const float direction =
+        p.direction + Particle_Triangle(float((p.age + 3 * p.randomSeed) % 24) / 6.0f) * t.directionWiggle;
+    const float speed = p.speed + Particle_Triangle(float((p.age + 4 * p.randomSeed) % 20) / 5.0f) * t.speedWiggle;
+    const float r = direction * kPi / 180.0f;
+    p.x += std::cos(r) * speed;
+    p.y -= std::sin(r) * speed;
 }
 
-void UpdateLook(ParticleSystem& s)
+void Look(Particle& p, const ParticleType& t, PassCache& cache)
 {
-    for (int32_t i = 0; i < s.liveCount; ++i)
+    p.size += t.sizeIncrement;
+    if (p.size < 0.0f) p.size = 0.0f;
+    const auto mode = ParticleColourMode(t.colourMode);
+    const bool interpolated = mode == ParticleColourMode::Two || mode == ParticleColourMode::Three;
+    // A colour and alpha made from the type, age and lifetime alone can be taken from the particle before.
+    if (p.age > 0 && p.lifetime > 0 && cache.lookType == &t && cache.lookAge == p.age &&
+        cache.lookLifetime == p.lifetime)
     {
-        Particle& p = s.particles[size_t(i)];
-        const ParticleType* t = ParticleType_Get(p.type);
-        if (!t) continue;
-        p.size += t->sizeIncrement;
-        if (p.size < 0.0f) p.size = 0.0f;
-        UpdateColour(p, *t);
-        const float f = p.lifetime <= 0 ? 1.0f : 2.0f * float(p.age) / float(p.lifetime);
-        p.alpha = f < 1.0f ? (1.0f - f) * t->alphaStart + f * t->alphaMiddle
-                           : (f - 1.0f) * t->alphaEnd + (2.0f - f) * t->alphaMiddle;
+        if (interpolated) p.colour = cache.lookColour;
+        p.alpha = cache.lookAlpha;
+        return;
     }
+    UpdateColour(p, t);
+    const float f = p.lifetime <= 0 ? 1.0f : 2.0f * float(p.age) / float(p.lifetime);
+    p.alpha =
+        f < 1.0f ? (1.0f - f) * t.alphaStart + f * t.alphaMiddle : (f - 1.0f) * t.alphaEnd + (2.0f - f) * t.alphaMiddle;
+    cache.lookType = &t;
+    cache.lookAge = p.age;
+    cache.lookLifetime = p.lifetime;
+    cache.lookColour = p.colour;
+    cache.lookAlpha = p.alpha;
+}
+
+// Motion and look of every live particle, dropping the dead ones in the same pass (survivors copied down in order).
+// With `age` set the pass also ages them first: only when no type spawns, so that ageing makes no draws.
+template <bool age> void StepParticles(ParticleSystem& s)
+{
+    Particle* const particles = s.particles.data();
+    const int32_t count = s.liveCount;
+    PassCache cache;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Particle p = particles[i];
+        if constexpr (age)
+        {
+            p.age += 1;
+            if (p.age >= p.lifetime) continue;
+        }
+        else if (!p.alive)
+            continue;
+        if (ParticleType* t = cache.Type(p.type))
+        {
+            Move(p, *t, cache);
+            Look(p, *t, cache);
+        }
+        particles[kept++] = p;
+    }
+    s.liveCount = kept;
 }
 
 } // namespace
@@ -348,9 +420,13 @@ void ParticleSystem_Update(int32_t system)
 {
     ParticleSystem* s = ParticleSystem_Get(system);
     if (!s) return;
-    AgeParticles(system, *s);
-    MoveParticles(*s);
-    UpdateLook(*s);
+    if (AnyTypeSpawns())
+    {
+        AgeParticles(system, *s);
+        StepParticles<false>(*s);
+    }
+    else
+        StepParticles<true>(*s);
     for (size_t i = 0; i < s->emitters.size(); ++i)
     {
         const ParticleEmitter& e = s->emitters[i];
