@@ -1,5 +1,6 @@
 // Mixer cost: voices resampled from 44.1 kHz with distance falloff, mixed into 48 kHz stereo float blocks of 10 ms.
-// Reports CPU per block, ns per voice per frame, and the p99 block time of the 64-voice case.
+// Reports CPU per block, ns per voice per frame, and the p99 block time of the 64-voice case. The moving case moves
+// every voice a little before each block, so that every block ramps every voice's gains.
 #include "Audio/ReVovoDI/ALInternal.h"
 
 #include <benchmark/benchmark.h>
@@ -53,6 +54,13 @@ struct Scene
     }
     void Block()
     {
+        if (moving)
+        {
+            ++tick;
+            for (size_t v = 0; v < sources.size(); ++v)
+                alSource3f(sources[v], AL_POSITION, float(40 * int(v) - 1280) + 4.0f * float(tick % 200),
+                           float(tick % 7), float(10 + 15 * int(v)) - 3.0f * float(tick % 150));
+        }
         aluMixData(device.get(), out.data(), 480);
         aluAdvanceSources(device.get(), 480);
     }
@@ -62,13 +70,16 @@ struct Scene
     std::vector<int16_t> samples;
     std::vector<ALuint> sources;
     std::vector<float> out;
+    bool moving = false;
+    int tick = 0;
 };
 
 // One 10 ms block (480 frames) per iteration.
-void BM_MixBlock(benchmark::State& state)
+void MixBlocks(benchmark::State& state, bool moving)
 {
     const int voices = int(state.range(0));
     Scene scene(voices);
+    scene.moving = moving;
     std::vector<double> blockNs;
     blockNs.reserve(1 << 16);
     for (auto _ : state)
@@ -91,6 +102,15 @@ void BM_MixBlock(benchmark::State& state)
     state.counters["p99_block_us"] = blockNs.empty() ? 0 : blockNs[blockNs.size() * 99 / 100] / 1000.0;
     state.counters["core_pct_at_realtime"] = mean / 10e6 * 100.0; // a block is 10 ms of sound
 }
+void BM_MixBlock(benchmark::State& state)
+{
+    MixBlocks(state, false);
+}
+void BM_MixBlockMoving(benchmark::State& state)
+{
+    MixBlocks(state, true);
+}
 BENCHMARK(BM_MixBlock)->Arg(1)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixBlockMoving)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 } // namespace

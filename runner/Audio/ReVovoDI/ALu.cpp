@@ -346,24 +346,55 @@ void MixSourceOf(const ALCdevice& dev, const float* fetched, int32_t channels, i
     for (int32_t j = 0; j < channels; ++j)
     {
         // Per slot: the ramp over the first frames (frame by frame, the level stepping), then the steady level over
-        // the rest when it is audible. Slots are independent, so their steady parts may be mixed together.
+        // the rest when it is audible. Slots are independent, so they may be mixed together.
+        float level[AL_MAX_CHANNELS], step[AL_MAX_CHANNELS];
+        bool ramps[AL_MAX_CHANNELS];
+        for (int32_t k = 0; k < outs; ++k)
+        {
+            const float coef = StereoCoefficient(channels, j, outs, dev.channelTable[k]);
+            level[k] = coef * from[k];
+            const float target = coef * to[k];
+            step[k] = ramp >= 1 ? (target - level[k]) / float(ramp) : 0.0f;
+            ramps[k] = std::fabs(step[k]) > 1.1920929e-7f;
+        }
+        const int32_t rampEnd = std::max(0, std::min(frames, ramp));
+        bool ramped = false;
+        if constexpr (Outs == 2)
+            if (ramps[0] && ramps[1])
+            {
+                float l0 = level[0], l1 = level[1];
+                const float s0 = step[0], s1 = step[1];
+                for (int32_t n = 0; n < rampEnd; ++n)
+                {
+                    const float v = fetched[size_t(n) * Channels + size_t(j)];
+                    mix[size_t(n) * 2] += l0 * v;
+                    l0 += s0;
+                    mix[size_t(n) * 2 + 1] += l1 * v;
+                    l1 += s1;
+                }
+                level[0] = l0;
+                level[1] = l1;
+                ramped = true;
+            }
         float steady[AL_MAX_CHANNELS];
         int32_t steadyFrom[AL_MAX_CHANNELS];
         for (int32_t k = 0; k < outs; ++k)
         {
-            const float coef = StereoCoefficient(channels, j, outs, dev.channelTable[k]);
-            float level = coef * from[k];
-            const float target = coef * to[k];
-            const float step = ramp >= 1 ? (target - level) / float(ramp) : 0.0f;
+            float l = level[k];
             int32_t n = 0;
-            if (std::fabs(step) > 1.1920929e-7f)
-                for (const int32_t end = std::min(frames, ramp); n < end; ++n)
-                {
-                    mix[size_t(n) * outs + k] += level * fetched[size_t(n) * channels + j];
-                    level += step;
-                }
-            steady[k] = level;
-            steadyFrom[k] = std::fabs(level) > 0.001f ? n : frames;
+            if (ramps[k])
+            {
+                if (ramped)
+                    n = rampEnd;
+                else
+                    for (; n < rampEnd; ++n)
+                    {
+                        mix[size_t(n) * outs + k] += l * fetched[size_t(n) * channels + j];
+                        l += step[k];
+                    }
+            }
+            steady[k] = l;
+            steadyFrom[k] = std::fabs(l) > 0.001f ? n : frames;
         }
         if constexpr (Outs == 2)
             if (steadyFrom[0] == steadyFrom[1])
