@@ -173,6 +173,31 @@ TEST_F(DeviceLayer, UnqueueNeedsEnoughProcessedBuffers)
     EXPECT_EQ(State(s), AL_STOPPED);
 }
 
+TEST_F(DeviceLayer, QueuedBufferOfAnotherSampleSizeIsReadInItsOwnFormat)
+{
+    // A float buffer queued before an 8-bit one of the same channel count: the block that reaches the float
+    // buffer's end stops there (neither the end's second tap nor the frames after it read the 8-bit bytes as floats);
+    // the next block plays the 8-bit buffer as 8-bit samples.
+    ALuint s = NewSource();
+    alSourcei(s, AL_SOURCE_RELATIVE, 1);
+    alSourcei(s, AL_DISTANCE_MODEL, AL_NONE);
+    std::vector<float> half(10, 0.5f);
+    std::vector<uint8_t> loud(64, 0xFF);
+    ALuint b[2] = {};
+    alGenBuffers(2, b);
+    alBufferData(b[0], AL_FORMAT_MONO_FLOAT32, half.data(), ALsizei(half.size() * 4), 48000);
+    alBufferData(b[1], AL_FORMAT_MONO8, loud.data(), ALsizei(loud.size()), 48000);
+    alSourceQueueBuffers(s, 2, b);
+    alSourcePlay(s);
+    const std::vector<float> first = Mix(32);
+    const std::vector<float> second = Mix(16);
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i], i < 20 ? first[0] : 0.0f) << "frame " << i / 2;
+    EXPECT_GT(first[0], 0.1f);
+    for (float v : second)
+        EXPECT_FLOAT_EQ(v, first[0] * (127.0f / 128.0f) / 0.5f);
+}
+
 TEST_F(DeviceLayer, StopKeepsThePositionAndOffsetsReadZeroWhileStopped)
 {
     ALuint s = NewSource();

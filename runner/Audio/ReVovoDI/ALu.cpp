@@ -179,10 +179,12 @@ float Attenuation(int32_t model, float d, float r, float m, float rolloff)
 // Samples of one format as floats.
 struct SampleU8
 {
+    static constexpr int32_t kBytes = 1;
     static float Get(const uint8_t* p, size_t i) { return float(int32_t(p[i]) - 128) / 128.0f; }
 };
 struct SampleS16
 {
+    static constexpr int32_t kBytes = 2;
     static float Get(const uint8_t* p, size_t i)
     {
         int16_t v;
@@ -192,6 +194,7 @@ struct SampleS16
 };
 struct SampleF32
 {
+    static constexpr int32_t kBytes = 4;
     static float Get(const uint8_t* p, size_t i)
     {
         float v;
@@ -222,6 +225,13 @@ template <int C, class S> void FetchRun(const uint8_t* d, uint64_t start, uint32
             out[k * C + c] = s0 * (1.0f - f) + s1 * f;
         }
     }
+}
+
+// Whether a buffer of `format` holds frames the fetcher of C channels of S samples reads: play goes on into a buffer
+// of another layout only from the next block, with that buffer's own fetcher.
+template <int C, class S> bool SameLayout(int32_t format)
+{
+    return AL_FormatChannels(format) == C && AL_FormatBytes(format) == S::kBytes;
 }
 
 // Resamples `count` frames of the source from its play position into `out` (C floats per frame), following loops and
@@ -264,7 +274,7 @@ template <int C, class S> int32_t Fetch(const ALsource& src, const ALCdevice& de
             if (pos + 1 >= uint64_t(buf->frameCount))
             {
                 const ALbuffer* nb = src.looping ? buf : nextQueued();
-                if (nb && nb->frameCount > 0 && AL_FormatChannels(nb->format) == C)
+                if (nb && nb->frameCount > 0 && SameLayout<C, S>(nb->format))
                 {
                     d1 = nb->data;
                     i1 = size_t(nb->loopStart) * C;
@@ -287,7 +297,7 @@ template <int C, class S> int32_t Fetch(const ALsource& src, const ALCdevice& de
         {
             const uint64_t over = pos - uint64_t(buf->frameCount);
             const ALbuffer* nb = src.looping ? buf : nextQueued();
-            if (!nb || nb->frameCount <= 0 || AL_FormatChannels(nb->format) != C || nb->data == nullptr) return n;
+            if (!nb || nb->frameCount <= 0 || !SameLayout<C, S>(nb->format) || nb->data == nullptr) return n;
             if (!src.looping) ++qi;
             buf = nb;
             pos = uint64_t(buf->loopStart) + over;
