@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 
 namespace
 {
@@ -83,10 +84,32 @@ void DrawShapeQuad(GRTexture* texture, float x, float y, float xscale, float ysc
     }
 }
 
-// Draws one particle; false when the drawing of the rest stops.
-bool DrawParticle(const ParticleSystem& s, const Particle& p, const ParticleType& t)
+// What drawing one range keeps from the particle before: its type and the type's sprite (neither table changes while
+// particles draw), and the additive flag whose blend check found the mode right when nothing but shape quads, which
+// leave the blend mode alone, drew since.
+struct DrawRun
 {
-    CSprite* sprite = Sprite_Exists(t.sprite) ? Sprite_Get(t.sprite) : nullptr;
+    int32_t handle = -1;
+    const ParticleType* type = nullptr;
+    CSprite* sprite = nullptr;
+    int32_t blendCheckedFor = -1;
+
+    const ParticleType* Type(int32_t h)
+    {
+        if (h != handle)
+        {
+            handle = h;
+            type = ParticleType_Get(h);
+            sprite = type && Sprite_Exists(type->sprite) ? Sprite_Get(type->sprite) : nullptr;
+        }
+        return type;
+    }
+};
+
+// Draws one particle; false when the drawing of the rest stops.
+bool DrawParticle(const ParticleSystem& s, const Particle& p, const ParticleType& t, DrawRun& run)
+{
+    CSprite* sprite = run.sprite;
     int32_t frame = 0;
     if (sprite)
     {
@@ -103,17 +126,27 @@ bool DrawParticle(const ParticleSystem& s, const Particle& p, const ParticleType
     const float angle =
         p.angle + (t.angleRelative ? p.direction : 0.0f) + Wiggle(p.age + 2 * p.randomSeed) * t.angleWiggle;
     const float size = p.size + Wiggle(p.age + p.randomSeed) * t.sizeWiggle;
-    if (t.additive && NormalNow())
-        GR_SetBlendMode(1);
-    else if (!t.additive && AdditiveNow())
-        GR_SetBlendMode(0);
+    if (run.blendCheckedFor != int32_t(t.additive))
+    {
+        if (t.additive && NormalNow())
+            GR_SetBlendMode(1);
+        else if (!t.additive && AdditiveNow())
+            GR_SetBlendMode(0);
+        run.blendCheckedFor = int32_t(t.additive);
+    }
 
     const float x = p.x + s.xoffset, y = p.y + s.yoffset;
     const float xscale = t.xscale * size, yscale = t.yscale * size;
     if (sprite)
+    {
         sprite->Draw(float(frame), x, y, xscale, yscale, angle, p.colour, p.alpha);
+        run.blendCheckedFor = -1;
+    }
     else if (const TexturePageEntry* image = g_shapeImages[t.shape])
+    {
         Texture_DrawExtEntry(image, 32, 32, x, y, xscale, yscale, angle * kPi / 180.0f, p.colour, p.alpha);
+        run.blendCheckedFor = -1;
+    }
     else if (GRTexture* texture = g_shapeTextures[t.shape])
         DrawShapeQuad(texture, x, y, xscale, yscale, angle, p.colour, p.alpha);
     return true;
@@ -130,14 +163,17 @@ void ParticleSystem_DrawRange(int32_t system, int32_t from, int32_t to, int32_t 
 {
     const ParticleSystem* s = ParticleSystem_Get(system);
     if (s && step != 0)
+    {
+        DrawRun run;
         for (int32_t i = from; i != to && i >= 0 && i < s->liveCount; i += step)
         {
             const Particle& p = s->particles[size_t(i)];
             if (p.lifetime <= 0) break;
-            const ParticleType* t = ParticleType_Get(p.type);
+            const ParticleType* t = run.Type(p.type);
             if (!t) continue;
-            if (!DrawParticle(*s, p, *t)) break;
+            if (!DrawParticle(*s, p, *t, run)) break;
         }
+    }
     GR_SetBlendMode(0);
 }
 
