@@ -9,8 +9,13 @@
 #include "Value/Code_Error.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -233,7 +238,8 @@ struct PassCache
     }
 };
 
-void Move(Particle& p, ParticleType& t, PassCache& cache)
+// The part of the motion every particle shares: previous position, speed, direction and angle steps.
+void MoveStart(Particle& p, const ParticleType& t)
 {
     p.xprevious = p.x;
     p.yprevious = p.y;
@@ -241,15 +247,36 @@ void Move(Particle& p, ParticleType& t, PassCache& cache)
     if (p.speed < 0.0f) p.speed = 0.0f;
     p.direction += t.directionIncrement;
     p.angle += t.angleIncrement;
+}
+
+void GravityVector(const ParticleType& t, PassCache& cache)
+{
+    if (&t != cache.gravityType)
+    {
+        const float e = t.gravityDirection * kPi / 180.0f;
+        cache.gravityCos = std::cos(e);
+        cache.gravitySin = std::sin(e);
+        cache.gravityType = &t;
+    }
+}
+
+// The move along the direction and speed, both turned by their wiggles (without gravity, or with no speed left).
+void WiggleMove(Particle& p, const ParticleType& t)
+{
+    const float direction =
+        p.direction + Particle_Triangle(float((p.age + 3 * p.randomSeed) % 24) / 6.0f) * t.directionWiggle;
+    const float speed = p.speed + Particle_Triangle(float((p.age + 4 * p.randomSeed) % 20) / 5.0f) * t.speedWiggle;
+    const float r = direction * kPi / 180.0f;
+    p.x += std::cos(r) * speed;
+    p.y -= std::sin(r) * speed;
+}
+
+[[maybe_unused]] void Move(Particle& p, ParticleType& t, PassCache& cache)
+{
+    MoveStart(p, t);
     if (t.gravityAmount != 0.0f)
     {
-        if (&t != cache.gravityType)
-        {
-            const float e = t.gravityDirection * kPi / 180.0f;
-            cache.gravityCos = std::cos(e);
-            cache.gravitySin = std::sin(e);
-            cache.gravityType = &t;
-        }
+        GravityVector(t, cache);
         const float d = p.direction * kPi / 180.0f;
         const float vx = std::cos(d) * p.speed + cache.gravityCos * t.gravityAmount;
         const float vy = -std::sin(d) * p.speed - cache.gravitySin * t.gravityAmount;
@@ -278,13 +305,134 @@ void Move(Particle& p, ParticleType& t, PassCache& cache)
             return;
         }
     }
-    const float direction =
-        p.direction + Particle_Triangle(float((p.age + 3 * p.randomSeed) % 24) / 6.0f) * t.directionWiggle;
-    const float speed = p.speed + Particle_Triangle(float((p.age + 4 * p.randomSeed) % 20) / 5.0f) * t.speedWiggle;
-    const float r = direction * kPi / 180.0f;
-    p.x += std::cos(r) * speed;
-    p.y -= std::sin(r) * speed;
+    WiggleMove(p, t);
 }
+
+#if defined(__SSE2__)
+// The gravity's turn of particles gathered from one pass, four at a time: the same float operations in the same
+// order as Move's, so every result is the one Move gives. What needs the library's sine and cosine, the wiggle
+// tables or integer steps is read while gathering.
+class GravityLanes
+{
+  public:
+    static constexpr int32_t kLanes = 64;
+
+    bool Full() const { return m_count == kLanes; }
+
+    // Gathers a particle whose shared motion step is done; `at` is where its record will be.
+    void Add(const Particle& p, ParticleType& t, PassCache& cache, int32_t at)
+    {
+        GravityVector(t, cache);
+        const int32_t n = m_count++;
+        const float d = p.direction * kPi / 180.0f;
+        m_cos[n] = std::cos(d);
+        m_sin[n] = std::sin(d);
+        m_speed[n] = p.speed;
+        m_gravityX[n] = cache.gravityCos * t.gravityAmount;
+        m_gravityY[n] = cache.gravitySin * t.gravityAmount;
+        m_direction[n] = p.direction;
+        const int32_t k = (p.age + 3 * p.randomSeed) % 24;
+        m_wiggleCos[n] = WiggleCos(t)[k];
+        m_wiggleSin[n] = t.wiggleSin[k];
+        m_speedWiggle[n] = Particle_Triangle(float((p.age + 4 * p.randomSeed) % 20) / 5.0f) * t.speedWiggle;
+        m_x[n] = p.x;
+        m_y[n] = p.y;
+        m_at[n] = at;
+        m_type[n] = &t;
+    }
+
+    // Turns and moves the gathered particles and writes them back into their records.
+    void Run(Particle* particles)
+    {
+        const int32_t count = m_count;
+        for (int32_t n = count; n % 4 != 0; ++n)
+        {
+            m_cos[n] = m_speed[n] = m_wiggleCos[n] = 1.0f;
+            m_sin[n] = m_gravityX[n] = m_gravityY[n] = m_direction[n] = m_wiggleSin[n] = m_speedWiggle[n] = 0.0f;
+            m_x[n] = m_y[n] = 0.0f;
+        }
+        for (int32_t n = 0; n < count; n += 4)
+            Turn(n);
+        for (int32_t n = 0; n < count; ++n)
+        {
+            Particle& p = particles[m_at[n]];
+            p.direction = m_direction[n];
+            p.speed = m_speed[n];
+            if (m_moved[n >> 2] >> (n & 3) & 1)
+            {
+                p.x = m_x[n];
+                p.y = m_y[n];
+            }
+            else
+                WiggleMove(p, *m_type[n]);
+        }
+        m_count = 0;
+    }
+
+  private:
+    static __m128 Select(__m128 mask, __m128 a, __m128 b)
+    {
+        return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+    }
+
+    void Turn(int32_t n)
+    {
+        const __m128 zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f);
+        const __m128 speed = _mm_load_ps(m_speed + n);
+        const __m128 vx = _mm_add_ps(_mm_mul_ps(_mm_load_ps(m_cos + n), speed), _mm_load_ps(m_gravityX + n));
+        const __m128 vy =
+            _mm_sub_ps(_mm_mul_ps(_mm_xor_ps(_mm_load_ps(m_sin + n), sign), speed), _mm_load_ps(m_gravityY + n));
+        // Atan2(vy, vx) of the lanes whose vx is not 0.
+        const __m128 ax = _mm_andnot_ps(sign, vx), ay = _mm_andnot_ps(sign, vy);
+        const __m128 steep = _mm_cmpgt_ps(ay, ax);
+        const __m128 t = _mm_div_ps(Select(steep, ax, ay), Select(steep, ay, ax));
+        const __m128 t2 = _mm_mul_ps(t, t);
+        __m128 r = _mm_set1_ps(-0.0040540580f);
+        for (float c : {0.0218612288f, -0.0559098861f, 0.0964200441f, -0.1390853351f, 0.1994653599f, -0.3332985605f,
+                        0.9999993329f})
+            r = _mm_add_ps(_mm_mul_ps(r, t2), _mm_set1_ps(c));
+        r = _mm_mul_ps(r, t);
+        r = Select(steep, _mm_sub_ps(_mm_set1_ps(kPi / 2.0f), r), r);
+        r = Select(_mm_cmplt_ps(vx, zero), _mm_sub_ps(_mm_set1_ps(kPi), r), r);
+        r = Select(_mm_cmplt_ps(vy, zero), _mm_xor_ps(r, sign), r);
+        const __m128 a = _mm_div_ps(_mm_mul_ps(r, _mm_set1_ps(180.0f)), _mm_set1_ps(kPi));
+        const __m128 fromAngle = Select(_mm_cmple_ps(a, zero), _mm_xor_ps(a, sign), _mm_sub_ps(_mm_set1_ps(360.0f), a));
+        const __m128 upright = Select(_mm_cmpgt_ps(vy, zero), _mm_set1_ps(270.0f),
+                                      Select(_mm_cmplt_ps(vy, zero), _mm_set1_ps(90.0f), _mm_load_ps(m_direction + n)));
+        __m128 direction = Select(_mm_cmpneq_ps(vx, zero), fromAngle, upright);
+        // direction - floor(direction / 360) x 360, the floor taken to an integer as a conversion does (the lowest
+        // integer when out of range).
+        const __m128 q = _mm_div_ps(direction, _mm_set1_ps(360.0f));
+        __m128i whole = _mm_cvttps_epi32(q);
+        const __m128i inRange = _mm_xor_si128(_mm_cmpeq_epi32(whole, _mm_set1_epi32(INT32_MIN)), _mm_set1_epi32(-1));
+        const __m128i below = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(whole), q));
+        whole = _mm_add_epi32(whole, _mm_and_si128(below, inRange));
+        direction = _mm_sub_ps(direction, _mm_mul_ps(_mm_cvtepi32_ps(whole), _mm_set1_ps(360.0f)));
+        _mm_store_ps(m_direction + n, direction);
+        const __m128 newSpeed = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)));
+        _mm_store_ps(m_speed + n, newSpeed);
+        const __m128 moved = _mm_cmpgt_ps(newSpeed, zero);
+        m_moved[n >> 2] = uint8_t(_mm_movemask_ps(moved));
+        const __m128 c = _mm_div_ps(vx, newSpeed), sn = _mm_div_ps(_mm_xor_ps(vy, sign), newSpeed);
+        const __m128 wc = _mm_load_ps(m_wiggleCos + n), ws = _mm_load_ps(m_wiggleSin + n);
+        const __m128 step = _mm_add_ps(newSpeed, _mm_load_ps(m_speedWiggle + n));
+        const __m128 x =
+            _mm_add_ps(_mm_load_ps(m_x + n), _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(c, wc), _mm_mul_ps(sn, ws)), step));
+        const __m128 y =
+            _mm_sub_ps(_mm_load_ps(m_y + n), _mm_mul_ps(_mm_add_ps(_mm_mul_ps(sn, wc), _mm_mul_ps(c, ws)), step));
+        _mm_store_ps(m_x + n, x);
+        _mm_store_ps(m_y + n, y);
+    }
+
+    int32_t m_count = 0;
+    alignas(16) float m_cos[kLanes], m_sin[kLanes], m_speed[kLanes], m_gravityX[kLanes], m_gravityY[kLanes];
+    alignas(16) float m_direction[kLanes], m_wiggleCos[kLanes], m_wiggleSin[kLanes], m_speedWiggle[kLanes];
+    alignas(16) float m_x[kLanes], m_y[kLanes];
+    uint8_t m_moved[kLanes / 4];
+    int32_t m_at[kLanes];
+    ParticleType* m_type[kLanes];
+};
+#endif
 
 void Look(Particle& p, const ParticleType& t, PassCache& cache)
 {
@@ -318,6 +466,9 @@ template <bool age> void StepParticles(ParticleSystem& s)
     Particle* const particles = s.particles.data();
     const int32_t count = s.liveCount;
     PassCache cache;
+#if defined(__SSE2__)
+    GravityLanes gravity;
+#endif
     int32_t kept = 0;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -331,11 +482,25 @@ template <bool age> void StepParticles(ParticleSystem& s)
             continue;
         if (ParticleType* t = cache.Type(p.type))
         {
+#if defined(__SSE2__)
+            MoveStart(p, *t);
+            if (t->gravityAmount != 0.0f)
+                gravity.Add(p, *t, cache, kept);
+            else
+                WiggleMove(p, *t);
+#else
             Move(p, *t, cache);
+#endif
             Look(p, *t, cache);
         }
         particles[kept++] = p;
+#if defined(__SSE2__)
+        if (gravity.Full()) gravity.Run(particles);
+#endif
     }
+#if defined(__SSE2__)
+    gravity.Run(particles);
+#endif
     s.liveCount = kept;
 }
 

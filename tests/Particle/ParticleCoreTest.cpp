@@ -102,6 +102,71 @@ TEST_F(ParticleTest, OneParticleFollowsTheFormulasOverItsLife)
     EXPECT_EQ(ParticleSystem_CountParticles(system), 0) << "the particle dies when its age reaches its lifetime";
 }
 
+// Particles with and without gravity interleaved in one system, more than the update turns at once, some dying along
+// the way: every survivor keeps its place in creation order and follows the formulas.
+TEST_F(ParticleTest, ManyParticlesOfMixedTypesFollowTheFormulas)
+{
+    const int32_t falling = ParticleType_Create();
+    ParticleType_SetSpeed(falling, 1, 3, -0.02f, 0.3f);
+    ParticleType_SetDirection(falling, 0, 360, 1, 8);
+    ParticleType_SetGravity(falling, 0.1f, 270);
+    ParticleType_SetLife(falling, 3, 30);
+    const int32_t drifting = ParticleType_Create();
+    ParticleType_SetSpeed(drifting, 0.5f, 2, 0.01f, 0.4f);
+    ParticleType_SetDirection(drifting, 0, 360, -2, 12);
+    ParticleType_SetLife(drifting, 3, 30);
+    const int32_t system = ParticleSystem_Create(-1, true);
+    struct Reference
+    {
+        bool gravity;
+        int seed, lifetime;
+        double x, y, speed, direction, increment, speedWiggle, directionWiggle;
+    };
+    std::vector<Reference> refs;
+    for (int i = 0; i < 150; ++i)
+    {
+        const bool gravity = i % 3 != 1;
+        ParticleSystem_CreateParticles(system, float(i), float(2 * i), gravity ? falling : drifting, 1);
+        const Particle& p = At(system, i);
+        refs.push_back({gravity, p.randomSeed, p.lifetime, p.x, p.y, p.speed, p.direction, gravity ? 1.0 : -2.0,
+                        gravity ? 0.3 : 0.4, gravity ? 8.0 : 12.0});
+    }
+    for (int age = 1; age <= 12; ++age)
+    {
+        ParticleSystem_Update(system);
+        std::erase_if(refs, [&](const Reference& r) { return age >= r.lifetime; });
+        ASSERT_EQ(ParticleSystem_CountParticles(system), int32_t(refs.size()));
+        for (size_t i = 0; i < refs.size(); ++i)
+        {
+            Reference& r = refs[i];
+            r.speed = std::max(0.0, r.speed + (r.gravity ? -0.02 : 0.01));
+            r.direction += r.increment;
+            if (r.gravity)
+            {
+                const double d = r.direction * kPi / 180, e = 270 * kPi / 180;
+                const double vx = std::cos(d) * r.speed + std::cos(e) * 0.1;
+                const double vy = -std::sin(d) * r.speed - std::sin(e) * 0.1;
+                const double a = std::atan2(vy, vx) * 180 / kPi;
+                r.direction = a <= 0 ? -a : 360 - a;
+                r.direction -= std::floor(r.direction / 360) * 360;
+                r.speed = std::hypot(vx, vy);
+            }
+            const double moveDirection = r.direction + Tri(((age + 3 * r.seed) % 24) / 6.0) * r.directionWiggle;
+            const double moveSpeed = r.speed + Tri(((age + 4 * r.seed) % 20) / 5.0) * r.speedWiggle;
+            r.x += std::cos(moveDirection * kPi / 180) * moveSpeed;
+            r.y -= std::sin(moveDirection * kPi / 180) * moveSpeed;
+
+            const Particle& q = At(system, int32_t(i));
+            SCOPED_TRACE(testing::Message() << "age " << age << ", particle " << i);
+            ASSERT_EQ(q.randomSeed, r.seed) << "survivors keep their order";
+            EXPECT_NEAR(q.x, r.x, 2e-3);
+            EXPECT_NEAR(q.y, r.y, 2e-3);
+            EXPECT_NEAR(q.speed, r.speed, 1e-4);
+            EXPECT_NEAR(std::remainder(q.direction - r.direction, 360.0), 0.0, 1e-2);
+        }
+    }
+}
+
 TEST_F(ParticleTest, TheGeneratorMovesByTheDrawsOfEachOperation)
 {
     const int32_t full = FullyRandomType();
