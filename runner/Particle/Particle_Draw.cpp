@@ -64,23 +64,31 @@ void DrawShapeQuad(GRTexture* texture, float x, float y, float xscale, float ysc
     const float z = Draw_GetDepth();
     const int32_t a = std::clamp(int32_t(alpha * 255.0f), 0, 255);
     const uint32_t word = uint32_t(a) << 24 | (uint32_t(colour) & 0xFFFFFFu);
-    struct Corner
+    // The four corners: top-left, top-right, bottom-right, bottom-left.
+    const float dx[4] = {-hw, hw, hw, -hw}, dy[4] = {-hh, -hh, hh, hh};
+    float px[4], py[4];
+    if (std::fabs(angle) >= 0.0001f)
     {
-        float dx, dy, u, v;
-    };
-    const Corner corners[6] = {{-hw, -hh, 0, 0}, {hw, -hh, 1, 0}, {hw, hh, 1, 1},
-                               {hw, hh, 1, 1},   {-hw, hh, 0, 1}, {-hw, -hh, 0, 0}};
-    const bool turn = std::fabs(angle) >= 0.0001f;
-    const float r = angle * kPi / 180.0f, c = std::cos(r), s = std::sin(r);
+        const float r = angle * kPi / 180.0f, c = std::cos(r), s = std::sin(r);
+        for (int k = 0; k < 4; ++k)
+        {
+            px[k] = cx + c * dx[k] + s * dy[k];
+            py[k] = cy - s * dx[k] + c * dy[k];
+        }
+    }
+    else
+        for (int k = 0; k < 4; ++k)
+        {
+            px[k] = cx + dx[k];
+            py[k] = cy + dy[k];
+        }
+    // Two triangles: top-left, top-right, bottom-right; bottom-right, bottom-left, top-left.
+    constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
+    constexpr float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
     for (int i = 0; i < 6; ++i)
     {
-        const Corner& k = corners[i];
-        v[i].u = k.u;
-        v[i].v = k.v;
-        v[i].colour = word;
-        v[i].x = turn ? cx + c * k.dx + s * k.dy : cx + k.dx;
-        v[i].y = turn ? cy - s * k.dx + c * k.dy : cy + k.dy;
-        v[i].z = z;
+        const int k = kCorner[i];
+        v[i] = TexturedVertex{kU[k], kV[k], word, px[k], py[k], z};
     }
 }
 
