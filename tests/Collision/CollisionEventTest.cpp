@@ -3,6 +3,9 @@
 #include "Collision/CollisionTestFixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
 
 namespace
 {
@@ -184,4 +187,57 @@ TEST_F(CollisionTest, PreciseMultiFrameInstancesAreHeldOverForTheNextPass)
             EXPECT_EQ(Count(Events(), Collided(b, ia)), c.heldOver ? 1 : 0) << c.frames << " frames, pass " << pass;
         }
     }
+}
+
+// Events fire pair by pair in the order the pass finds its pairs: instances from the front of the event list, each
+// one's partners in the tree's search order. A crowd of four kinds (one of them solid) moving about for many steps
+// must keep producing exactly the sequence of events it always produced, folded into one digest of (step, event,
+// instance, other instance) with instances named by their creation order.
+TEST_F(CollisionTest, TheOrderOfEventsAcrossMovesStaysAsItWas)
+{
+    const int32_t kinds[] = {BoxObject(6, 6), BoxObject(10, 10), BoxObject(16, 8),
+                             BoxObject(12, 12, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID)};
+    for (int k = 0; k < 4; ++k)
+        CollisionEvent(kinds[k], kinds[(k + 1) % 4]);
+    CollisionEvent(kinds[0], kinds[2]);
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<float> at(0.0f, 160.0f), speed(-3.0f, 3.0f);
+    std::vector<CInstance*> crowd;
+    std::map<const CInstance*, uint64_t> order;
+    for (int k = 0; k < 120; ++k)
+    {
+        CInstance* i = Make(kinds[k % 4], std::floor(at(rng)), std::floor(at(rng)));
+        i->SetHSpeed(speed(rng));
+        i->SetVSpeed(speed(rng));
+        order[i] = uint64_t(k);
+        crowd.push_back(i);
+    }
+    uint64_t digest = 1469598103934665603ull;
+    auto fold = [&](uint64_t v)
+    {
+        digest ^= v;
+        digest *= 1099511628211ull;
+    };
+    size_t fired = 0;
+    for (int step = 0; step < 60; ++step)
+    {
+        for (CInstance* i : crowd)
+        {
+            i->m_xprevious = i->m_x;
+            i->m_yprevious = i->m_y;
+            if (i->m_x < 0 || i->m_x > 160) i->SetHSpeed(-i->m_hspeed);
+            if (i->m_y < 0 || i->m_y > 160) i->SetVSpeed(-i->m_vspeed);
+            i->SetPosition(i->m_x + i->m_hspeed, i->m_y + i->m_vspeed);
+        }
+        Instance_RecordedEvents().clear();
+        Collision_ProcessEvents();
+        for (const RecordedInstanceEvent& e : Instance_RecordedEvents())
+        {
+            ASSERT_EQ(e.type, EVENT_COLLISION);
+            fold(uint64_t(step) << 48 | uint64_t(e.subtype) << 32 | order.at(e.self) << 16 | order.at(e.other));
+            ++fired;
+        }
+    }
+    EXPECT_GT(fired, 500u);
+    EXPECT_EQ(digest, 0x4d1856b301a3dbdeull) << std::hex << digest << std::dec << " after " << fired << " events";
 }
