@@ -129,19 +129,6 @@ void RespondToPair(CInstance* a, CInstance* b)
     }
 }
 
-struct SearchContext
-{
-    CInstance* self;
-};
-
-bool CollectPair(CInstance* candidate, void* context)
-{
-    CInstance* self = static_cast<SearchContext*>(context)->self;
-    if (candidate == self || candidate->m_collisionStamp == Collision_PassNumber) return true;
-    if (HasCollisionEvent(self, candidate)) g_Pairs.Append(self, candidate);
-    return true;
-}
-
 // Rollback games: managed instances are not in the tree, so pairs of objects joined by a collision event where one
 // is managed meet through their instance lists.
 void ManagedPairs()
@@ -391,8 +378,14 @@ void Collision_ProcessEvents()
             if (i->m_instanceFlags & kNotLive) continue;
             float min[2], max[2];
             OrderedBox(i, min, max);
-            SearchContext context{i};
-            Collision_Tree->Search(min, max, &CollectPair, &context);
+            Collision_Tree->SearchEach({min[0], min[1], max[0], max[1]},
+                                       [i](CInstance* candidate)
+                                       {
+                                           if (candidate != i && candidate->m_collisionStamp != Collision_PassNumber &&
+                                               HasCollisionEvent(i, candidate))
+                                               g_Pairs.Append(i, candidate);
+                                           return true;
+                                       });
             if (i->m_instanceFlags & INSTANCE_FLAG_PRECISE)
             {
                 SpriteInfo sprite;

@@ -104,10 +104,6 @@ template <class Test> struct TreeVisit
         return true;
     }
 };
-template <class V> bool VisitTrampoline(CInstance* data, void* context)
-{
-    return (*static_cast<V*>(context))(data);
-}
 template <class V> bool LineTrampoline(CInstance* data, void* context, const RTreeRect&)
 {
     return (*static_cast<V*>(context))(data);
@@ -122,7 +118,7 @@ CInstance* TreeRectSearch(CInstance* caller, float x1, float y1, float x2, float
     const float min[2] = {std::min(x1, x2), std::min(y1, y2)};
     const float max[2] = {std::max(x1, x2), std::max(y1, y2)};
     TreeVisit<Test> visit{caller, target, notme, list, test};
-    Collision_Tree->Search(min, max, &VisitTrampoline<TreeVisit<Test>>, &visit);
+    Collision_Tree->SearchEach({min[0], min[1], max[0], max[1]}, visit);
     return visit.found;
 }
 
@@ -176,7 +172,7 @@ CInstance* PlaceTreeSearch(CInstance* caller, float x, float y, int32_t target, 
             auto test = [&](CInstance* i)
             { return !(skipId && i->m_id == caller->m_id) && CInstance::Collision(i, caller, false); };
             TreeVisit<decltype(test)> visit{caller, target, true, list, test};
-            Collision_Tree->Search(min, max, &VisitTrampoline<TreeVisit<decltype(test)>>, &visit);
+            Collision_Tree->SearchEach({min[0], min[1], max[0], max[1]}, visit);
             found = visit.found;
         }
     }
@@ -294,10 +290,9 @@ bool Instance_PositionMeetingQuery(QoObjectBase* self, QoObjectBase* other, floa
         if (!Collision_Tree) return false;
         const bool whole = Collision_WholePixel();
         const float px = whole ? std::trunc(x) : x, py = whole ? std::trunc(y) : y;
-        const float point[2] = {px, py};
         auto test = [&](CInstance* i) { return i->CollisionPoint(x, y, true); };
         TreeVisit<decltype(test)> visit{nullptr, target, false, nullptr, test};
-        Collision_Tree->Search(point, point, &VisitTrampoline<TreeVisit<decltype(test)>>, &visit);
+        Collision_Tree->SearchEach({px, py, px, py}, visit);
         return visit.found != nullptr;
     }
     case 2:
@@ -411,7 +406,7 @@ bool CInstance::PlaceFree(QoObjectBase* self, float x, float y)
                 return !hit;
             }
         } visit{solidHit};
-        Collision_Tree->Search(min, max, &VisitTrampoline<Visit>, &visit);
+        Collision_Tree->SearchEach({min[0], min[1], max[0], max[1]}, visit);
         if (visit.hit) return false;
     }
     // Solid instances of objects kept out of the tree are met directly.

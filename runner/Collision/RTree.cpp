@@ -33,33 +33,6 @@ void DisconnectBranch(RTreeNode* node, int32_t i)
     --node->count;
 }
 
-int32_t SearchNode(const RTreeNode* node, const RTreeRect& query, RTree::Visitor visitor, void* context, bool& stop)
-{
-    int32_t hits = 0;
-    const int32_t count = node->count;
-    if (node->level > 0)
-    {
-        for (int32_t i = 0; i < count && !stop; ++i)
-        {
-            const RTreeBranch& e = node->entries[i];
-            if (RTree_Overlap(e.rect, query)) hits += SearchNode(e.child, query, visitor, context, stop);
-        }
-        return hits;
-    }
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const RTreeBranch& e = node->entries[i];
-        if (!RTree_Overlap(e.rect, query)) continue;
-        ++hits;
-        if (visitor && !visitor(e.data, context))
-        {
-            stop = true;
-            break;
-        }
-    }
-    return hits;
-}
-
 int32_t SearchNodeLine(const RTreeNode* node, float x1, float y1, float x2, float y2, RTree::LineVisitor visitor,
                        void* context, bool& stop)
 {
@@ -371,8 +344,8 @@ bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, RTreeNode* node, 
 int32_t RTree::Search(const float min[2], const float max[2], Visitor visitor, void* context) const
 {
     const RTreeRect query{min[0], min[1], max[0], max[1]};
-    bool stop = false;
-    return SearchNode(m_root, query, visitor, context, stop);
+    if (!visitor) return SearchEach(query, [](CInstance*) { return true; });
+    return SearchEach(query, [visitor, context](CInstance* data) { return visitor(data, context); });
 }
 
 int32_t RTree::SearchLine(float x, float y, float dx, float dy, LineVisitor visitor, void* context) const

@@ -67,6 +67,12 @@ class RTree
     bool Remove(const RTreeRect& rect, CInstance* data);
     // The number of leaf entries overlapping the rectangle, each handed to the visitor (when given) in tree order.
     int32_t Search(const float min[2], const float max[2], Visitor visitor, void* context) const;
+    // The same with a visitor called in place (any callable taking CInstance* and returning bool).
+    template <class Visit> int32_t SearchEach(const RTreeRect& query, Visit&& visit) const
+    {
+        bool stop = false;
+        return SearchNodeEach(m_root, query, visit, stop);
+    }
     // The same for a segment from (x, y) to (x + dx, y + dy), dx >= 0, against the entries' rectangles.
     int32_t SearchLine(float x, float y, float dx, float dy, LineVisitor visitor, void* context) const;
     // The smallest rectangle holding every entry of the node.
@@ -78,6 +84,8 @@ class RTree
     const RTreeNodePool& Pool() const { return m_pool; }
 
   private:
+    template <class Visit>
+    static int32_t SearchNodeEach(const RTreeNode* node, const RTreeRect& query, Visit& visit, bool& stop);
     bool InsertRect(const RTreeBranch& entry, RTreeNode* node, RTreeNode** newNode, int32_t level);
     bool AddBranch(const RTreeBranch& entry, RTreeNode* node, RTreeNode** newNode);
     void SplitNode(RTreeNode* node, const RTreeBranch& entry, RTreeNode** newNode);
@@ -90,6 +98,36 @@ class RTree
 inline bool RTree_Overlap(const RTreeRect& a, const RTreeRect& b)
 {
     return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
+}
+
+template <class Visit>
+int32_t RTree::SearchNodeEach(const RTreeNode* node, const RTreeRect& query, Visit& visit, bool& stop)
+{
+    int32_t hits = 0;
+    const int32_t count = node->count;
+    if (node->level > 0)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const RTreeBranch& e = node->entries[i];
+            if (!RTree_Overlap(e.rect, query)) continue;
+            hits += SearchNodeEach(e.child, query, visit, stop);
+            if (stop) break;
+        }
+        return hits;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RTreeBranch& e = node->entries[i];
+        if (!RTree_Overlap(e.rect, query)) continue;
+        ++hits;
+        if (!visit(e.data))
+        {
+            stop = true;
+            break;
+        }
+    }
+    return hits;
 }
 
 // Whether the segment from (x1, y1) to (x2, y2), x1 <= x2, meets the box (left, top, right, bottom); the box covers
