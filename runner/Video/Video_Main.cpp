@@ -48,6 +48,8 @@ class VideoPlayer final : public Host::VideoSink
             for (int32_t i = 0; i < kChunks; ++i)
                 m_free.push_back(i);
         }
+        // Opening before the decoding thread exists: its first frame may come at once and moves the state on.
+        state.store(VideoState::Opening);
         std::string error;
         m_playback = Host::OpenVideoFile(path, this, error);
         if (!m_playback)
@@ -55,7 +57,6 @@ class VideoPlayer final : public Host::VideoSink
             g_MainConsole->Output("video_open: %s: %s\n", path.c_str(), error.c_str());
             return false;
         }
-        state.store(VideoState::Opening);
         return true;
     }
 
