@@ -133,6 +133,27 @@ class QoObjectBase : public CInstanceBase
     // list when one is given), frees the map unless it is kept (capacity 8 only), clears the prototype.
     void FreeVariables(bool keepMap, GCDeferredList* deferred);
 
+    // Cache hints for walks that run one object's code after another (event passes, drawing). A member read costs
+    // two dependent memory loads, the map entry and then the value record, and 500 objects' maps do not stay in cache
+    // between passes. A walk asks for the next object's entries while the current one runs, and for the records of
+    // the object it is about to run (its entries arrived during the previous run). Both only read the map.
+    void PrefetchMemberEntries() const
+    {
+        const MemberMap* map = m_yyvarsMap;
+        if (!map || !map->m_elements) return;
+        const char* p = reinterpret_cast<const char*>(map->m_elements);
+        const char* end = p + static_cast<size_t>(map->m_curSize) * sizeof(MemberMap::Element);
+        for (; p < end; p += 64)
+            __builtin_prefetch(p);
+    }
+    void PrefetchMemberRecords() const
+    {
+        const MemberMap* map = m_yyvarsMap;
+        if (!map || !map->m_elements) return;
+        for (int32_t i = 0; i < map->m_curSize; ++i)
+            if (map->m_elements[i].hash) __builtin_prefetch(map->m_elements[i].value);
+    }
+
     ObjectKind Kind() const { return m_kind; }
     int32_t KindIndex() const { return static_cast<int32_t>(m_kind); }
     bool IsCallable() const { return m_kind == ObjectKind::Method; }

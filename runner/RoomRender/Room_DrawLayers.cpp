@@ -141,7 +141,14 @@ void DrawElements(const RoomViewRect& view, CLayer* layer)
             if (!i) break;
             if (i->HasFlag(INSTANCE_FLAG_DEACTIVATED)) return;
             if (Instance_IsDrawable(i) && (i->m_instanceFlags & kOwnedBySequence) != kOwnedBySequence)
+            {
+                // Members of this instance and the next are fetched into cache while this one draws.
+                i->PrefetchMemberRecords();
+                if (e->next && e->next->kind == LayerElementKind::Instance)
+                    if (const CInstance* n = static_cast<const CLayerInstanceElement*>(e->next)->instance)
+                        n->PrefetchMemberEntries();
                 Room_DrawInstance(i);
+            }
             break;
         }
         case LayerElementKind::OldTilemap:

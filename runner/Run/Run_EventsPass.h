@@ -21,7 +21,13 @@ template <class Visit> void Event_ForEachListedIn(uint64_t pass, int32_t type, i
         {
             CInstanceNode* next = n->next;
             CInstance* instance = n->instance;
-            if (instance->IsLive() && instance->m_creationPass <= pass) visit(instance, object, handler);
+            if (instance->IsLive() && instance->m_creationPass <= pass)
+            {
+                // Members of this instance and the next are fetched into cache while this one runs.
+                instance->PrefetchMemberRecords();
+                if (next && next->instance->IsLive()) next->instance->PrefetchMemberEntries();
+                visit(instance, object, handler);
+            }
             n = next;
         }
     }
