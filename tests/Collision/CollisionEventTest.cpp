@@ -206,8 +206,12 @@ TEST_F(CollisionTest, TheOrderOfEventsAcrossMovesStaysAsItWas)
     std::map<const CInstance*, uint64_t> order;
     for (int k = 0; k < 120; ++k)
     {
-        CInstance* i = Make(kinds[k % 4], std::floor(at(rng)), std::floor(at(rng)));
-        i->SetHSpeed(speed(rng));
+        // One draw per statement: the order of a call's arguments differs between compilers.
+        const float x = std::floor(at(rng));
+        const float y = std::floor(at(rng));
+        CInstance* i = Make(kinds[k % 4], x, y);
+        const float hspeed = speed(rng);
+        i->SetHSpeed(hspeed);
         i->SetVSpeed(speed(rng));
         order[i] = uint64_t(k);
         crowd.push_back(i);
@@ -239,5 +243,5 @@ TEST_F(CollisionTest, TheOrderOfEventsAcrossMovesStaysAsItWas)
         }
     }
     EXPECT_GT(fired, 500u);
-    EXPECT_EQ(digest, 0x4d1856b301a3dbdeull) << std::hex << digest << std::dec << " after " << fired << " events";
+    EXPECT_EQ(digest, 0xd709aaf7e25e0f7eull) << std::hex << digest << std::dec << " after " << fired << " events";
 }
