@@ -78,15 +78,7 @@ void CBackground::CreateTexture()
 void CBackground::BuildPageEntry()
 {
     if (texturePage && !pageEntryOwned) return;
-    if (pageEntryOwned)
-    {
-        const TexturePageEntry* owned = PageEntry();
-        TexturePage_Unregister(owned);
-        delete owned;
-        texturePage = nullptr;
-        pageEntryOwned = false;
-        width = height = 0;
-    }
+    FreeOwnedEntry();
     if (!bitmap) return;
     auto* e = new TexturePageEntry{};
     e->width = e->cropWidth = e->frameWidth = int16_t(bitmap->width);
@@ -99,6 +91,17 @@ void CBackground::BuildPageEntry()
     height = e->frameHeight;
 }
 
+void CBackground::FreeOwnedEntry()
+{
+    if (!pageEntryOwned) return;
+    const TexturePageEntry* owned = PageEntry();
+    TexturePage_Unregister(owned);
+    delete owned;
+    texturePage = nullptr;
+    pageEntryOwned = false;
+    width = height = 0;
+}
+
 void CBackground::FreeTexture()
 {
     if (textureId >= 0) Texture_Free(textureId);
@@ -109,14 +112,8 @@ void CBackground::Clear()
 {
     delete bitmap;
     bitmap = nullptr;
-    if (pageEntryOwned)
-    {
-        const TexturePageEntry* owned = PageEntry();
-        TexturePage_Unregister(owned);
-        delete owned;
-    }
+    FreeOwnedEntry();
     texturePage = nullptr;
-    pageEntryOwned = false;
     FreeTexture();
     width = height = 0;
     transparent = smooth = preload = false;

@@ -65,6 +65,10 @@ struct CBackground
     const uint8_t* frames = nullptr; // tileCount * framesPerTile 32-bit tile indices in the image
     uint32_t FrameCount() const { return frames ? uint32_t(tileCount) * uint32_t(framesPerTile) : 0; }
     int32_t Frame(uint32_t i) const; // tile index of frame table entry i (-1 outside the table)
+
+  private:
+    // An owned page entry is unregistered and deleted (and the size that came from it goes).
+    void FreeOwnedEntry();
 };
 
 // Reads "BGND": a count and one entry offset per slot (0: an empty slot). `version2` is the header's version-2

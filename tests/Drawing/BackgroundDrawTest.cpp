@@ -1,6 +1,7 @@
 // Backgrounds with a bitmap of their own, drawn on OpenGL (llvmpipe offscreen) through each of their three routines,
 // once through the page entry made for them and once through their texture alone, against a CPU picture of where
 // every bitmap pixel must land.
+#include "support/GlPicture.h"
 #include "support/GlWorld.h"
 
 #include "Drawing/Draw_State.h"
@@ -13,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,19 +60,6 @@ uint32_t Expected(int px, int py)
     return 0;
 }
 
-void WritePpm(const std::vector<uint32_t>& image, const std::string& path)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "P6\n%d %d\n255\n", kSize, kSize);
-    for (uint32_t p : image)
-    {
-        const unsigned char rgb[3] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)};
-        std::fwrite(rgb, 1, 3, f);
-    }
-    std::fclose(f);
-}
-
 class BackgroundDrawTest : public ::testing::Test
 {
   protected:
@@ -105,27 +91,17 @@ class BackgroundDrawTest : public ::testing::Test
     void ExpectPicture(std::vector<uint32_t> actual, const std::string& name)
     {
         std::vector<uint32_t> expected(kSize * kSize);
-        int bad = 0, lit = 0;
+        int lit = 0;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
             {
                 uint32_t& a = actual[size_t(y * kSize + x)];
                 a |= 0xFF000000u;
-                const uint32_t e = Expected(x, y) | 0xFF000000u;
-                expected[size_t(y * kSize + x)] = e;
                 lit += (a & 0xFFFFFF) != 0;
-                for (int shift = 0; shift < 24; shift += 8)
-                    if (std::abs(int(a >> shift & 255) - int(e >> shift & 255)) > 1)
-                    {
-                        ++bad;
-                        break;
-                    }
+                expected[size_t(y * kSize + x)] = Expected(x, y) | 0xFF000000u;
             }
         EXPECT_GT(lit, 100) << name << ": nothing drawn";
-        EXPECT_EQ(bad, 0) << name << ": see " << name << "-actual.ppm and -expected.ppm";
-        if (!bad) return;
-        WritePpm(actual, name + "-actual.ppm");
-        WritePpm(expected, name + "-expected.ppm");
+        glpicture::Expect(actual, expected, 1, name);
     }
 
     Host::GpuDevice* device = nullptr;

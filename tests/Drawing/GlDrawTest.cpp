@@ -1,6 +1,7 @@
 // The drawing layer on the OpenGL device (llvmpipe offscreen): filled rectangles against a tiny CPU rasteriser, the
 // normal blend of the draw alpha against a CPU oracle, and a shader uniform that changes the picture. On a mismatch
 // the actual and expected images are written as PPM files beside the test for a look by eye.
+#include "support/GlPicture.h"
 #include "support/GlWorld.h"
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
@@ -55,41 +56,6 @@ ScopedValue Call(const char* name, std::vector<ScopedValue> args = {})
 }
 
 using Image = std::vector<uint32_t>; // 0xAABBGGRR per pixel, row 0 at the top
-
-void WritePpm(const Image& image, const std::string& path)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "P6\n%d %d\n255\n", kSize, kSize);
-    for (uint32_t p : image)
-    {
-        const unsigned char rgb[3] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)};
-        std::fwrite(rgb, 1, 3, f);
-    }
-    std::fclose(f);
-}
-
-// Channel by channel within the tolerance; on failure both images and their difference are written.
-void ExpectImage(const Image& actual, const Image& expected, int tolerance, const std::string& name)
-{
-    int bad = 0;
-    Image diff(actual.size(), 0xFF000000u);
-    for (size_t i = 0; i < actual.size(); ++i)
-        for (int shift = 0; shift < 32; shift += 8)
-        {
-            const int a = int(actual[i] >> shift & 255), e = int(expected[i] >> shift & 255);
-            if (std::abs(a - e) > tolerance)
-            {
-                ++bad;
-                diff[i] = 0xFFFFFFFFu;
-            }
-        }
-    EXPECT_EQ(bad, 0) << name << ": see " << name << "-actual.ppm, -expected.ppm, -diff.ppm";
-    if (!bad) return;
-    WritePpm(actual, name + "-actual.ppm");
-    WritePpm(expected, name + "-expected.ppm");
-    WritePpm(diff, name + "-diff.ppm");
-}
 
 class GlDrawTest : public ::testing::Test, public ReportCapture
 {
@@ -165,7 +131,7 @@ TEST_F(GlDrawTest, FilledRectanglesMatchTheCpuRasteriser)
         Draw_Rectangle(c.x1, c.y1, c.x2, c.y2, false);
         FillReference(expected, c.x1, c.y1, c.x2, c.y2, 0xFF000000u | uint32_t(c.colour));
     }
-    ExpectImage(Read(), expected, 0, "rectangles");
+    glpicture::Expect(Read(), expected, 0, "rectangles", true);
     EXPECT_EQ(Call("draw_getpixel", {ScopedValue(3.0), ScopedValue(4.0)}).val, double(0x0000FF));
     EXPECT_EQ(Call("draw_getpixel_ext", {ScopedValue(200.0), ScopedValue(4.0)}).val, 0.0); // outside: nothing read
 }
@@ -206,7 +172,7 @@ TEST_F(GlDrawTest, TheDrawAlphaBlendsAsTheOracleSays)
     Image actual = Read();
     for (uint32_t& p : actual)
         p &= 0xFFFFFFu; // the alpha channel of the target is the blend's own matter
-    ExpectImage(actual, expected, 1, "blend");
+    glpicture::Expect(actual, expected, 1, "blend", true);
 }
 
 // The additive and premultiplied blend equations over a grid of colour pairs and alphas against a CPU oracle (±1).
@@ -255,7 +221,7 @@ TEST_F(GlDrawTest, AdditiveAndPremultipliedBlendsMatchTheCpuOracle)
         Image actual = Read();
         for (uint32_t& p : actual)
             p &= 0xFFFFFFu;
-        ExpectImage(actual, expected, 1, mode.name);
+        glpicture::Expect(actual, expected, 1, mode.name, true);
     }
     RenderStateManager::SetRenderState(RS_SRCBLEND, 5);
     RenderStateManager::SetRenderState(RS_DESTBLEND, 6);
@@ -382,7 +348,7 @@ TEST_F(GlDrawTest, DrawingIntoSurfacesAndBackKeepsThePictureUpright)
     FillReference(expected, 10, 20, 17, 23, 0xFF0000FFu);
     FillReference(expected, 30, 28, 37, 35, 0xFF000000u);
     FillReference(expected, 30, 28, 33, 29, 0xFFFFFFFFu);
-    ExpectImage(Read(), expected, 0, "surfaces");
+    glpicture::Expect(Read(), expected, 0, "surfaces", true);
     // A copy replaces the destination's pixels, alpha included.
     const int32_t copy = Surface_Create(32, 16);
     ASSERT_TRUE(Surface_SetTarget(0, copy));

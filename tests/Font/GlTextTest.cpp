@@ -1,6 +1,7 @@
 // Text on the OpenGL device (llvmpipe offscreen): a line of a run-time font drawn at whole-pixel positions against a
 // CPU oracle made from the glyph cache's own texels (each glyph quad maps its cell one texel to one pixel, so the
 // picture is the cells' coverage blended over black). On a mismatch both images are written as PPM files.
+#include "support/GlPicture.h"
 #include "support/GlWorld.h"
 
 #include "Drawing/Draw_Install.h"
@@ -27,19 +28,6 @@ namespace
 
 constexpr int kSize = GlWorld::kSize;
 using Image = std::vector<uint32_t>;
-
-void WritePpm(const Image& image, const std::string& path)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "P6\n%d %d\n255\n", kSize, kSize);
-    for (uint32_t p : image)
-    {
-        const unsigned char rgb[3] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)};
-        std::fwrite(rgb, 1, 3, f);
-    }
-    std::fclose(f);
-}
 
 } // namespace
 
@@ -97,8 +85,8 @@ TEST(GlText, ARunTimeFontLineMatchesItsCacheCellsPixelForPixel)
     EXPECT_EQ(bad, 0) << "see gltext-actual.ppm and gltext-expected.ppm";
     if (bad)
     {
-        WritePpm(actual, "gltext-actual.ppm");
-        WritePpm(expected, "gltext-expected.ppm");
+        glpicture::WritePpm(actual, "gltext-actual.ppm");
+        glpicture::WritePpm(expected, "gltext-expected.ppm");
     }
     Text_Shutdown();
     Font_Shutdown();

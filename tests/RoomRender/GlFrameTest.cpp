@@ -4,6 +4,7 @@
 // expected images are written as PPM files beside the test. A fuller fixture room (colour, tilemap and instances'
 // sprites on layers before and behind it) is kept as a stored picture under golden/ (PW_WRITE_GOLDENS=1 in the
 // environment writes it from what the test draws; check it by eye before committing).
+#include "support/GlPicture.h"
 #include "support/GlWorld.h"
 #include "support/Golden.h"
 
@@ -73,35 +74,6 @@ uint32_t FishPixel(int f, int x, int y)
         return (x == 12 && y == 6) ? 0xFF202020u : (f ? 0xFF40D040u : 0xFF30D0C0u) + uint32_t(x) * 4;
     if (x <= 4 && std::abs(y - 8) <= 5 - x) return 0xFF2020E0u;
     return 0;
-}
-
-void WritePpm(const Image& image, const std::string& path)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "P6\n%d %d\n255\n", kSize, kSize);
-    for (uint32_t p : image)
-    {
-        const unsigned char rgb[3] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)};
-        std::fwrite(rgb, 1, 3, f);
-    }
-    std::fclose(f);
-}
-
-void ExpectImage(const Image& actual, const Image& expected, int tolerance, const std::string& name)
-{
-    int bad = 0;
-    for (size_t i = 0; i < actual.size(); ++i)
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(int(actual[i] >> shift & 255) - int(expected[i] >> shift & 255)) > tolerance)
-            {
-                ++bad;
-                break;
-            }
-    EXPECT_EQ(bad, 0) << name << ": see " << name << "-actual.ppm and -expected.ppm";
-    if (!bad) return;
-    WritePpm(actual, name + "-actual.ppm");
-    WritePpm(expected, name + "-expected.ppm");
 }
 
 class GlFrameTest : public ::testing::Test
@@ -262,7 +234,7 @@ TEST_F(GlFrameTest, AFixtureRoomOfAColourLayerAndATilemapMatchesItsPicture)
     Image opaque = actual;
     for (uint32_t& p : opaque)
         p |= 0xFF000000u;
-    ExpectImage(opaque, expected, 1, "room-frame");
+    glpicture::Expect(opaque, expected, 1, "room-frame");
 }
 
 // The fixture room: a colour layer at the back, an instance layer behind the tilemap (its fish show only through the
@@ -351,7 +323,7 @@ TEST_F(GlFrameTest, NestedClipMasksShowTheirSubjectsOnlyWhereTheirMasksCover)
     Image actual = Read();
     for (uint32_t& p : actual)
         p |= 0xFF000000u;
-    ExpectImage(actual, expected, 0, "clip-masks");
+    glpicture::Expect(actual, expected, 0, "clip-masks");
     Draw_SetColour(0xFFFFFF);
     RenderStateManager::SetRenderState(RS_STENCILENABLE, 1);
     RenderStateManager::SetRenderState(RS_STENCILFUNC, 3);
