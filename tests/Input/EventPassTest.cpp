@@ -77,6 +77,111 @@ TEST_F(Player, MouseEventsAtThePointerAndEverywhereInTheirOrder)
     }
 }
 
+// Several objects (one inheriting its parent's handlers) and instances, some under the pointer, with handlers that
+// move, make and destroy instances while the pass runs: every handler run of a frame, in order, with the object that
+// defined the handler.
+TEST_F(Player, MouseEventsReachInstancesOfSeveralObjectsInOneOrder)
+{
+    const SDL_Event over = Motion(100, 100), away = Motion(300, 300);
+    for (int32_t major : {2, 1})
+    {
+        SCOPED_TRACE(major);
+        FixtureGame g(major);
+        const int32_t keeper =
+            g.Object("Keeper", {{6, 0}, {6, 3}, {6, 4}, {6, 7}, {6, 10}, {6, 11}, {6, 50}, {6, 53}, {6, 56}});
+        const int32_t probe = g.Object("Probe", {{6, 4}, {6, 11}}, keeper);
+        const int32_t walker = g.Object("Walker", {{6, 0}, {6, 7}, {6, 10}, {6, 11}, {6, 53}});
+        g.Room(OneRoom({Place(probe, 100, 100, 100001), Place(walker, 100, 100, 100002),
+                        Place(keeper, 100, 100, 100003), Place(probe, 300, 300, 100004), Place(walker, 104, 96, 100005),
+                        Place(keeper, 300, 300, 100006), Place(probe, 96, 104, 100007)}));
+        ASSERT_TRUE(StartWindowed(g));
+        // A Keeper press under the pointer brings Probe 100004 under it; a Walker global press takes Probe 100007
+        // away and makes a Probe under the pointer; a Walker release destroys Keeper 100003.
+        game::On("Keeper", {6, 4},
+                 [](CInstance*, const EventRecord&)
+                 {
+                     if (CInstance* i = Instance_Find(100004)) i->SetPosition(100, 100);
+                 });
+        game::On("Walker", {6, 53},
+                 [probe](CInstance* self, const EventRecord&)
+                 {
+                     if (CInstance* i = Instance_Find(100007)) i->SetPosition(300, 300);
+                     if (self->m_id == 100002)
+                         if (CInstance* made = Instance_CreateDepth(probe, 100, 100, 0, nullptr, nullptr))
+                             made->SetSpriteIndex(0);
+                 });
+        game::On("Walker", {6, 7},
+                 [](CInstance* self, const EventRecord&)
+                 {
+                     if (self->m_id == 100005) Instance_DestroyTarget(self, self, 100003, true, false);
+                 });
+        const auto frame = [&](std::vector<SDL_Event> before)
+        {
+            for (SDL_Event e : before)
+                Push(e);
+            Window_ProcessMessages();
+            game::ClearLog();
+            Frames(1);
+            Texts out;
+            for (const EventRecord& r : game::Log())
+                if (r.type == 6) out.push_back(r.Text() + " " + r.eventObject);
+            return out;
+        };
+        // Per format: the frame that moves the pointer over and presses the left button, one that holds it, one
+        // that releases it, and one that moves the pointer away.
+        const Texts expected[2][4] = {
+            {Texts{"Keeper#100003 Mouse_4 Keeper",  "Probe#100001 Mouse_4 Probe",    "Probe#100004 Mouse_4 Probe",
+                   "Probe#100007 Mouse_4 Probe",    "Keeper#100003 Mouse_53 Keeper", "Keeper#100006 Mouse_53 Keeper",
+                   "Probe#100001 Mouse_53 Keeper",  "Probe#100004 Mouse_53 Keeper",  "Probe#100007 Mouse_53 Keeper",
+                   "Walker#100002 Mouse_53 Walker", "Walker#100005 Mouse_53 Walker", "Keeper#100003 Mouse_0 Keeper",
+                   "Probe#100001 Mouse_0 Keeper",   "Probe#100004 Mouse_0 Keeper",   "Probe#100008 Mouse_0 Keeper",
+                   "Walker#100002 Mouse_0 Walker",  "Walker#100005 Mouse_0 Walker",  "Keeper#100003 Mouse_50 Keeper",
+                   "Keeper#100006 Mouse_50 Keeper", "Probe#100001 Mouse_50 Keeper",  "Probe#100004 Mouse_50 Keeper",
+                   "Probe#100007 Mouse_50 Keeper",  "Probe#100008 Mouse_50 Keeper",  "Keeper#100003 Mouse_10 Keeper",
+                   "Probe#100001 Mouse_10 Keeper",  "Probe#100004 Mouse_10 Keeper",  "Probe#100008 Mouse_10 Keeper",
+                   "Walker#100002 Mouse_10 Walker", "Walker#100005 Mouse_10 Walker"},
+             Texts{"Keeper#100003 Mouse_0 Keeper", "Probe#100001 Mouse_0 Keeper", "Probe#100004 Mouse_0 Keeper",
+                   "Probe#100008 Mouse_0 Keeper", "Walker#100002 Mouse_0 Walker", "Walker#100005 Mouse_0 Walker",
+                   "Keeper#100003 Mouse_50 Keeper", "Keeper#100006 Mouse_50 Keeper", "Probe#100001 Mouse_50 Keeper",
+                   "Probe#100004 Mouse_50 Keeper", "Probe#100007 Mouse_50 Keeper", "Probe#100008 Mouse_50 Keeper"},
+             Texts{"Keeper#100003 Mouse_3 Keeper", "Probe#100001 Mouse_3 Keeper", "Probe#100004 Mouse_3 Keeper",
+                   "Probe#100008 Mouse_3 Keeper", "Keeper#100003 Mouse_7 Keeper", "Probe#100001 Mouse_7 Keeper",
+                   "Probe#100004 Mouse_7 Keeper", "Probe#100008 Mouse_7 Keeper", "Walker#100002 Mouse_7 Walker",
+                   "Walker#100005 Mouse_7 Walker", "Keeper#100006 Mouse_56 Keeper", "Probe#100001 Mouse_56 Keeper",
+                   "Probe#100004 Mouse_56 Keeper", "Probe#100007 Mouse_56 Keeper", "Probe#100008 Mouse_56 Keeper"},
+             Texts{"Keeper#100006 Mouse_3 Keeper", "Probe#100007 Mouse_3 Keeper", "Keeper#100006 Mouse_10 Keeper",
+                   "Probe#100007 Mouse_10 Keeper", "Probe#100001 Mouse_11 Probe", "Probe#100004 Mouse_11 Probe",
+                   "Probe#100008 Mouse_11 Probe", "Walker#100002 Mouse_11 Walker", "Walker#100005 Mouse_11 Walker"}},
+            {Texts{"Keeper#100003 Mouse_0 Keeper",  "Probe#100001 Mouse_0 Keeper",   "Probe#100007 Mouse_0 Keeper",
+                   "Walker#100002 Mouse_0 Walker",  "Walker#100005 Mouse_0 Walker",  "Keeper#100003 Mouse_50 Keeper",
+                   "Keeper#100006 Mouse_50 Keeper", "Probe#100001 Mouse_50 Keeper",  "Probe#100004 Mouse_50 Keeper",
+                   "Probe#100007 Mouse_50 Keeper",  "Keeper#100003 Mouse_4 Keeper",  "Probe#100001 Mouse_4 Probe",
+                   "Probe#100004 Mouse_4 Probe",    "Probe#100007 Mouse_4 Probe",    "Keeper#100003 Mouse_53 Keeper",
+                   "Keeper#100006 Mouse_53 Keeper", "Probe#100001 Mouse_53 Keeper",  "Probe#100004 Mouse_53 Keeper",
+                   "Probe#100007 Mouse_53 Keeper",  "Walker#100002 Mouse_53 Walker", "Walker#100005 Mouse_53 Walker",
+                   "Keeper#100003 Mouse_10 Keeper", "Probe#100001 Mouse_10 Keeper",  "Probe#100004 Mouse_10 Keeper",
+                   "Walker#100002 Mouse_10 Walker", "Walker#100005 Mouse_10 Walker"},
+             Texts{"Keeper#100003 Mouse_0 Keeper", "Probe#100001 Mouse_0 Keeper", "Probe#100004 Mouse_0 Keeper",
+                   "Probe#100008 Mouse_0 Keeper", "Walker#100002 Mouse_0 Walker", "Walker#100005 Mouse_0 Walker",
+                   "Keeper#100003 Mouse_50 Keeper", "Keeper#100006 Mouse_50 Keeper", "Probe#100001 Mouse_50 Keeper",
+                   "Probe#100004 Mouse_50 Keeper", "Probe#100007 Mouse_50 Keeper", "Probe#100008 Mouse_50 Keeper",
+                   "Probe#100008 Mouse_10 Keeper"},
+             Texts{"Keeper#100003 Mouse_3 Keeper", "Probe#100001 Mouse_3 Keeper", "Probe#100004 Mouse_3 Keeper",
+                   "Probe#100008 Mouse_3 Keeper", "Keeper#100003 Mouse_7 Keeper", "Probe#100001 Mouse_7 Keeper",
+                   "Probe#100004 Mouse_7 Keeper", "Probe#100008 Mouse_7 Keeper", "Walker#100002 Mouse_7 Walker",
+                   "Walker#100005 Mouse_7 Walker", "Keeper#100006 Mouse_56 Keeper", "Probe#100001 Mouse_56 Keeper",
+                   "Probe#100004 Mouse_56 Keeper", "Probe#100007 Mouse_56 Keeper", "Probe#100008 Mouse_56 Keeper"},
+             Texts{"Keeper#100006 Mouse_3 Keeper", "Probe#100007 Mouse_3 Keeper", "Keeper#100006 Mouse_10 Keeper",
+                   "Probe#100007 Mouse_10 Keeper", "Probe#100001 Mouse_11 Probe", "Probe#100004 Mouse_11 Probe",
+                   "Probe#100008 Mouse_11 Probe", "Walker#100002 Mouse_11 Walker", "Walker#100005 Mouse_11 Walker"}}};
+        const std::vector<SDL_Event> inputs[4] = {
+            {over, Button(true, 1, 100, 100)}, {}, {Button(false, 1, 100, 100)}, {away}};
+        for (int32_t f = 0; f < 4; ++f)
+            EXPECT_EQ(frame(inputs[f]), expected[major == 2 ? 0 : 1][f]) << "frame " << f;
+        Driver().Finish();
+    }
+}
+
 TEST_F(Player, KeyEdgesAsTheKeyboardPassDeliversThem)
 {
     FixtureGame g;
