@@ -66,6 +66,7 @@ class ColourNetwork
     static constexpr int kSpecials = 3; // black, white and the background
     static constexpr int kCycles = 100;
     static constexpr int kSampleFactor = 30;
+    static constexpr int kCellBits = 3; // the nearest-entry search's cells are 8 levels wide per channel
 
     // Learns the palette from `count` pixels of 4 bytes (red, green, blue, alpha).
     void Learn(const uint8_t* pixels, int32_t count)
@@ -117,39 +118,29 @@ class ColourNetwork
         }
     }
 
-    // The index of the nearest entry: a walk outwards from the pixel's green value.
-    int32_t Search(int32_t b, int32_t g, int32_t r) const
+    // The index of the nearest entry (the smallest sum of the three channel differences). Of entries at one distance
+    // the first met by a walk outwards from the pixel's green value wins, up before down at each step: the entry
+    // ranked first by (distance, steps from the start) with up at even and down at odd ranks. Only the entries that
+    // can be nearest for some colour of the pixel's cell of 8 x 8 x 8 colours are measured; a cell's list is made
+    // when a pixel first falls in it.
+    int32_t Search(int32_t b, int32_t g, int32_t r)
     {
-        int32_t best = 1000, found = 0;
-        int32_t up = m_greenIndex[size_t(g)], down = up - 1;
-        while (up < kSize || down >= 0)
+        const size_t cell = size_t(r >> kCellBits) << (2 * (8 - kCellBits)) |
+                            size_t(g >> kCellBits) << (8 - kCellBits) | size_t(b >> kCellBits);
+        if (m_cells.empty()) m_cells.assign(size_t(1) << (3 * (8 - kCellBits)), 0);
+        if (m_cells[cell] == 0) m_cells[cell] = MakeCandidates(b >> kCellBits, g >> kCellBits, r >> kCellBits);
+        const uint8_t* list = &m_candidates[m_cells[cell] - 1];
+        const int32_t count = int32_t(list[0]) + 1;
+        const int32_t start = m_greenIndex[size_t(g)];
+        int32_t bestKey = INT32_MAX, found = 0;
+        for (int32_t k = 1; k <= count; ++k)
         {
-            if (up < kSize)
-            {
-                const Entry& e = m_final[size_t(up)];
-                int32_t d = e.g - g;
-                if (d >= best)
-                    up = kSize;
-                else
-                {
-                    d += std::abs(e.b - b) + std::abs(e.r - r);
-                    if (d < best) best = d, found = up;
-                    ++up;
-                }
-            }
-            if (down >= 0)
-            {
-                const Entry& e = m_final[size_t(down)];
-                int32_t d = g - e.g;
-                if (d >= best)
-                    down = -1;
-                else
-                {
-                    d += std::abs(e.b - b) + std::abs(e.r - r);
-                    if (d < best) best = d, found = down;
-                    --down;
-                }
-            }
+            const int32_t i = list[k];
+            const Entry& e = m_final[size_t(i)];
+            const int32_t d = std::abs(e.b - b) + std::abs(e.g - g) + std::abs(e.r - r);
+            const int32_t rank = i >= start ? 2 * (i - start) : 2 * (start - i) - 1;
+            const int32_t key = d << 9 | rank;
+            if (key < bestKey) bestKey = key, found = i;
         }
         return found;
     }
@@ -192,26 +183,41 @@ class ColourNetwork
         return -1;
     }
 
-    // The entry that wins a sample: the smallest distance less bias; frequencies and biases learn who wins.
+    // The entry that wins a sample: the smallest distance less bias; frequencies and biases learn who wins. The
+    // first entry at the smallest value wins: the distances and biased distances are measured in one pass, their
+    // least values found in four interleaved runs, then the first entries holding them.
     int32_t Contest(double b, double g, double r)
     {
         constexpr double kBeta = 1.0 / 1024.0, kGamma = 1024.0, kBetaGamma = kBeta * kGamma;
-        double bestDistance = 1e30, bestBiased = 1e30;
-        int32_t nearest = -1, winner = -1;
-        for (int i = kSpecials; i < kSize; ++i)
+        std::array<double, kSize> distance, biased;
+        for (size_t i = kSpecials; i < kSize; ++i)
         {
-            const Neuron& n = m_net[size_t(i)];
-            const double d = std::fabs(n.b - b) + std::fabs(n.g - g) + std::fabs(n.r - r);
-            if (d < bestDistance) bestDistance = d, nearest = i;
-            const double biased = d - m_bias[size_t(i)];
-            if (biased < bestBiased) bestBiased = biased, winner = i;
-            const double betaFrequency = m_frequency[size_t(i)] * kBeta;
-            m_frequency[size_t(i)] -= betaFrequency;
-            m_bias[size_t(i)] += betaFrequency * kGamma;
+            const Neuron& n = m_net[i];
+            distance[i] = std::fabs(n.b - b) + std::fabs(n.g - g) + std::fabs(n.r - r);
+            biased[i] = distance[i] - m_bias[i];
+            const double betaFrequency = m_frequency[i] * kBeta;
+            m_frequency[i] -= betaFrequency;
+            m_bias[i] += betaFrequency * kGamma;
         }
-        m_frequency[size_t(nearest)] += kBeta;
-        m_bias[size_t(nearest)] -= kBetaGamma;
-        return winner;
+        const size_t nearest = FirstLeast(distance), winner = FirstLeast(biased);
+        m_frequency[nearest] += kBeta;
+        m_bias[nearest] -= kBetaGamma;
+        return int32_t(winner);
+    }
+
+    // The first of the entries past the specials that holds the least value.
+    static size_t FirstLeast(const std::array<double, kSize>& values)
+    {
+        static_assert((kSize - kSpecials) % 4 == 1, "one value before the runs of four");
+        double least[4] = {values[kSpecials], values[kSpecials], values[kSpecials], values[kSpecials]};
+        for (size_t i = kSpecials + 1; i < kSize; i += 4)
+            for (size_t k = 0; k < 4; ++k)
+                least[k] = std::min(least[k], values[i + k]);
+        const double smallest = std::min(std::min(least[0], least[1]), std::min(least[2], least[3]));
+        size_t i = kSpecials;
+        while (values[i] != smallest)
+            ++i;
+        return i;
     }
 
     void Move(int32_t i, double amount, double b, double g, double r)
@@ -251,6 +257,51 @@ class ColourNetwork
                 ++next;
             m_greenIndex[size_t(g)] = std::min(next, kSize - 1);
         }
+        for (size_t i = 0; i < kSize; ++i)
+        {
+            m_levels[0][i] = int16_t(m_final[i].b);
+            m_levels[1][i] = int16_t(m_final[i].g);
+            m_levels[2][i] = int16_t(m_final[i].r);
+        }
+    }
+
+    // The entries that can be nearest for some colour of a cell: those whose least distance to the cell is at most
+    // the smallest greatest distance of any entry. Its offset in the lists plus one (a list is its length less one,
+    // then the entries).
+    uint32_t MakeCandidates(int32_t cb, int32_t cg, int32_t cr)
+    {
+        constexpr int16_t kSpan = (1 << kCellBits) - 1;
+        const auto lb = int16_t(cb << kCellBits), lg = int16_t(cg << kCellBits), lr = int16_t(cr << kCellBits);
+        const auto hb = int16_t(lb + kSpan), hg = int16_t(lg + kSpan), hr = int16_t(lr + kSpan);
+        // Per channel the least distance is how far the value lies outside the cell's levels, the greatest the
+        // larger of its distances to the cell's first and last level.
+        auto outside = [](int16_t v, int16_t low, int16_t high)
+        { return int16_t(std::max<int16_t>(int16_t(low - v), 0) + std::max<int16_t>(int16_t(v - high), 0)); };
+        auto farthest = [](int16_t v, int16_t low, int16_t high)
+        { return std::max<int16_t>(int16_t(v - low), int16_t(high - v)); };
+        std::array<int16_t, kSize> least, most;
+        for (size_t i = 0; i < kSize; ++i)
+        {
+            least[i] = int16_t(outside(m_levels[0][i], lb, hb) + outside(m_levels[1][i], lg, hg) +
+                               outside(m_levels[2][i], lr, hr));
+            most[i] = int16_t(farthest(m_levels[0][i], lb, hb) + farthest(m_levels[1][i], lg, hg) +
+                              farthest(m_levels[2][i], lr, hr));
+        }
+        int16_t bound = INT16_MAX;
+        for (size_t i = 0; i < kSize; ++i)
+            bound = std::min(bound, most[i]);
+        const size_t offset = m_candidates.size();
+        m_candidates.resize(offset + 1 + kSize);
+        uint8_t* list = &m_candidates[offset + 1];
+        size_t count = 0;
+        for (size_t i = 0; i < kSize; ++i)
+        {
+            list[count] = uint8_t(i);
+            count += least[i] <= bound;
+        }
+        m_candidates[offset] = uint8_t(count - 1);
+        m_candidates.resize(offset + 1 + count);
+        return uint32_t(offset + 1);
     }
 
     std::array<Neuron, kSize> m_net{};
@@ -258,6 +309,9 @@ class ColourNetwork
     std::array<double, kSize> m_bias{};
     std::array<Entry, kSize> m_final{};
     std::array<int32_t, 256> m_greenIndex{};
+    std::array<std::array<int16_t, kSize>, 3> m_levels{}; // the entries' blue, green and red levels, channel by channel
+    std::vector<uint32_t> m_cells;     // per cell of colours: its list's offset plus one, 0 before it is made
+    std::vector<uint8_t> m_candidates; // the cells' lists
 };
 
 } // namespace
