@@ -30,6 +30,7 @@
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Names.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -548,7 +549,8 @@ bool Rollback_SaveState(std::vector<uint8_t>* state, std::vector<uint8_t>* idByt
 
 bool Rollback_LoadState(const uint8_t* state, size_t length, const uint8_t* idBytes, size_t idsLength, std::string* why)
 {
-    std::vector<int32_t> ids;
+    // The lists below are kept from one rollback to the next.
+    static std::vector<int32_t> ids;
     if (!Rollback::State_ParseIdList(idBytes, idsLength, &ids))
     {
         if (why) *why = "the instance list does not read";
@@ -565,15 +567,18 @@ bool Rollback_LoadState(const uint8_t* state, size_t length, const uint8_t* idBy
     Run_SetRollbackFrame(g_Rollback.currentFrame);
 
     CRoom* room = Room_Current;
-    std::unordered_set<int32_t> wanted(ids.begin(), ids.end());
-    std::vector<CInstance*> instances(ids.size(), nullptr);
+    static std::vector<int32_t> wanted;
+    wanted.assign(ids.begin(), ids.end());
+    std::sort(wanted.begin(), wanted.end());
+    static std::vector<CInstance*> instances;
+    instances.assign(ids.size(), nullptr);
     if (room)
     {
         std::vector<CInstance*> gone;
         for (CInstance* i = room->activeInstances.first; i; i = i->m_pNext)
         {
             if (!(i->m_instanceFlags & INSTANCE_FLAG_MANAGED)) continue;
-            if (wanted.count(i->m_id)) continue;
+            if (std::binary_search(wanted.begin(), wanted.end(), i->m_id)) continue;
             const bool deferredBefore = (i->m_instanceFlags & INSTANCE_FLAG_DESTROY_PENDING_ROLLBACK) &&
                                         i->m_rollbackDestroyFrame <= g_Rollback.currentFrame;
             if (!deferredBefore && !(i->m_instanceFlags & INSTANCE_FLAG_DESTROYED)) gone.push_back(i);
@@ -607,11 +612,14 @@ bool Rollback_LoadState(const uint8_t* state, size_t length, const uint8_t* idBy
         RestoreCaches(instance);
         instances[n] = instance;
     }
-    std::vector<QoObjectBase*> made(parsed.objects.size(), nullptr);
+    static std::vector<QoObjectBase*> made;
+    made.assign(parsed.objects.size(), nullptr);
     for (size_t n = 0; n < ids.size(); ++n)
         if (instances[n])
             Rollback::State_ApplyVariables(parsed.instances[n].vars, parsed.objects, instances[n], instances[n], &made,
                                            true);
+    made.clear();
+    instances.clear();
     std::vector<uint8_t>& previous = RollbackInput_AllPrevious();
     previous = parsed.inputs;
     RandomState random;

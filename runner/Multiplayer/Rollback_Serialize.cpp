@@ -418,7 +418,7 @@ bool Parser::Vars(ParsedVars* vars, int depth)
     int32_t last = INT32_MIN;
     for (auto& [id, value] : *vars)
     {
-        value = ParsedValue();
+        value.Clear();
         if (!Get(&id)) return false;
         if (!VariableIdKnown(id)) return Fail("variable " + std::to_string(id) + " is not one of the game's");
         if (id <= last) return Fail("variables out of order");
@@ -951,6 +951,14 @@ struct Builder
             slot->Free();
             slot->v64 = 0;
             slot->flags = 0;
+            const uint32_t k = value.kind & KIND_MASK;
+            if (k == 0 || k == 13)
+            {
+                // A number makes nothing the collector must see: no owner to name.
+                slot->kind = value.kind;
+                slot->val = value.real;
+                continue;
+            }
             slot->kind = KindWord(ValueKind::Undefined);
             GC_PushCurrentOwner(object);
             Value(value, slot, object);

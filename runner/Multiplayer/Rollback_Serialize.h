@@ -120,6 +120,22 @@ struct ParsedValue
     int32_t object = -1;
     bool defines = false;
     int32_t instanceId = -1, instanceObject = -1;
+
+    // Back to the state of a new value, field by field (storage kept from an earlier parse is filled again without
+    // building a whole temporary first).
+    void Clear()
+    {
+        kind = 5;
+        real = 0;
+        raw = 0;
+        i32 = 0;
+        text = "";
+        obj = Obj::None;
+        object = -1;
+        defines = false;
+        instanceId = -1;
+        instanceObject = -1;
+    }
 };
 
 struct ParsedPoint

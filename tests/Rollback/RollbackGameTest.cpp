@@ -276,6 +276,55 @@ TEST_F(RollbackGame, RandomWorldsSaveRestoreSaveGiveTheSameBytes)
     }
 }
 
+// Variables whose kind changed since the save come back as saved: a number, a bool and a text over structs, texts,
+// arrays and numbers, each with no flags left over, every one several times over (the parse storage is reused).
+TEST_F(RollbackGame, RestoredVariablesTakeTheirSavedKindsWhateverTheyHoldNow)
+{
+    FixtureGame game;
+    MakeGame(game, 3);
+    ASSERT_TRUE(Begin(game));
+    std::vector<CInstance*> managed = Managed();
+    ASSERT_EQ(managed.size(), 3u);
+    for (size_t n = 0; n < managed.size(); ++n)
+    {
+        Member(managed[n], "hp")->SetReal(10.25 + double(n));
+        Member(managed[n], "flag")->SetBool(n % 2 == 0);
+        Member(managed[n], "label")->SetString(("w" + std::to_string(n)).c_str());
+        SetObj(Member(managed[n], "bag"), Struct_New());
+    }
+    auto [state, ids] = Save();
+    for (int round = 0; round < 3; ++round)
+    {
+        for (CInstance* in : managed)
+        {
+            Member(in, "hp")->SetString("not a number");
+            SetObj(Member(in, "flag"), Struct_New());
+            RValue* label = Member(in, "label");
+            label->Free();
+            label->kind = KindWord(ValueKind::Array);
+            label->pArray = Array_Create();
+            Member(in, "bag")->SetReal(-7);
+            Member(in, "hp")->flags = 3;
+        }
+        std::string why;
+        ASSERT_TRUE(Rollback_LoadState(state.data(), state.size(), ids.data(), ids.size(), &why)) << why;
+        for (size_t n = 0; n < managed.size(); ++n)
+        {
+            const RValue* hp = Member(managed[n], "hp");
+            EXPECT_EQ(hp->kind, KindWord(ValueKind::Real));
+            EXPECT_EQ(hp->val, 10.25 + double(n));
+            EXPECT_EQ(hp->flags, 0u);
+            const RValue* flag = Member(managed[n], "flag");
+            EXPECT_EQ(flag->kind, KindWord(ValueKind::Bool));
+            EXPECT_EQ(flag->val, n % 2 == 0 ? 1.0 : 0.0);
+            EXPECT_EQ(flag->flags, 0u);
+            EXPECT_EQ(ScopedValue(*Member(managed[n], "label")).Text(), "w" + std::to_string(n));
+            EXPECT_TRUE(Member(managed[n], "bag")->Is(ValueKind::Object));
+        }
+        EXPECT_EQ(Save().first, state) << "round " << round;
+    }
+}
+
 TEST_F(RollbackGame, HostileStatesAreRefusedAndChangeNothing)
 {
     FixtureGame game;
