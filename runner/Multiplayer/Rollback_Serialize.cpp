@@ -105,12 +105,32 @@ void StateSerializer::WriteVariables(QoObjectBase* object, QoObjectBase* root)
         if (!v || (v->kind & KIND_MASK) == MEMBER_KIND_UNSET) continue;
         members.emplace_back(e.key, v);
     }
-    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Variables go out in id order. Objects of one kind usually hold the same ids in the same slots: the order found
+    // for the last object at this level serves again when its slot-order ids are these.
+    if (m_orders.size() <= m_depth) m_orders.resize(m_depth + 1);
+    MemberOrder& seen = m_orders[m_depth];
+    bool same = seen.keys.size() == members.size();
+    for (size_t i = 0; same && i < members.size(); ++i)
+        same = seen.keys[i] == members[i].first;
+    if (!same)
+    {
+        seen.keys.resize(members.size());
+        seen.order.resize(members.size());
+        for (size_t i = 0; i < members.size(); ++i)
+        {
+            seen.keys[i] = members[i].first;
+            seen.order[i] = int32_t(i);
+        }
+        std::sort(seen.order.begin(), seen.order.end(),
+                  [&keys = seen.keys](int32_t a, int32_t b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    }
     const int32_t count = int32_t(members.size());
     ++m_depth;
     for (int32_t i = 0; i < count; ++i)
     {
-        const auto [id, v] = m_members[m_depth - 1][size_t(i)];
+        // (Writing a value below reaches deeper levels, which may move these lists: they are looked up each time.)
+        const size_t at = size_t(m_orders[m_depth - 1].order[size_t(i)]);
+        const auto [id, v] = m_members[m_depth - 1][at];
         const uint32_t k = v->kind & KIND_MASK;
         if (k == KindWord(ValueKind::Real) || k == KindWord(ValueKind::Bool))
         {

@@ -89,6 +89,12 @@ class StateSerializer
     ByteWriter& m_out;
     std::vector<std::pair<int32_t, int32_t>> m_positions;                  // (instance id, position), sorted
     std::vector<std::vector<std::pair<int32_t, const RValue*>>> m_members; // one list per nesting level
+    struct MemberOrder
+    {
+        std::vector<int32_t> keys;  // the ids of the last object written at this level, in slot order
+        std::vector<int32_t> order; // their positions in id order
+    };
+    std::vector<MemberOrder> m_orders; // one per nesting level
     size_t m_depth = 0;
     bool m_haveMapping;
     struct RefTable;

@@ -33,9 +33,11 @@
 #include "Value/Code_Error.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
+#include "Variable/Variable_Names.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iterator>
@@ -323,6 +325,82 @@ TEST_F(RollbackGame, RestoredVariablesTakeTheirSavedKindsWhateverTheyHoldNow)
         }
         EXPECT_EQ(Save().first, state) << "round " << round;
     }
+}
+
+// Every record lists its variables in id order, whether the instance before it held the same names (set in the same or
+// another order), as many other names, or fewer; nested structs likewise.
+TEST_F(RollbackGame, SavedVariablesGoOutInIdOrderWhateverTheInstanceBeforeHeld)
+{
+    FixtureGame game;
+    MakeGame(game, 6);
+    ASSERT_TRUE(Begin(game));
+    std::vector<CInstance*> managed = Managed();
+    ASSERT_EQ(managed.size(), 6u);
+    const std::vector<std::vector<std::string>> names = {
+        {"a1", "b2", "c3", "d4"},
+        {"d4", "c3", "b2", "a1"},
+        {"e5", "f6", "g7", "h8"},
+        {"a1", "b2", "c3", "d4"},
+        {"a1", "b2"},
+        {"h8", "a1", "e5", "c3", "zz"},
+    };
+    for (size_t n = 0; n < managed.size(); ++n)
+    {
+        QoObjectBase* inner = Struct_New();
+        for (size_t k = 0; k < names[n].size(); ++k)
+        {
+            Member(managed[n], names[n][k].c_str())->SetReal(double(n * 10 + k));
+            Member(inner, names[n][names[n].size() - 1 - k].c_str())->SetReal(double(k));
+        }
+        SetObj(Member(managed[n], "inner"), inner);
+    }
+    auto [state, ids] = Save();
+    std::vector<int32_t> idList;
+    ASSERT_TRUE(Rollback::State_ParseIdList(ids.data(), ids.size(), &idList));
+    Rollback::ParsedState parsed;
+    std::string why;
+    ASSERT_TRUE(
+        Rollback::State_Parse(state.data(), state.size(), RollbackInput_AllPrevious().size(), idList, &parsed, &why))
+        << why;
+    size_t checked = 0;
+    for (size_t r = 0; r < idList.size(); ++r)
+    {
+        CInstance* in = Instance_Find(idList[r]);
+        ASSERT_NE(in, nullptr);
+        const auto at = std::find(managed.begin(), managed.end(), in);
+        if (at == managed.end()) continue;
+        const size_t n = size_t(at - managed.begin());
+        std::vector<int32_t> want;
+        for (const std::string& name : names[n])
+            want.push_back(Variable_FindMember(in, name.c_str()));
+        std::vector<int32_t> wantInner = want;
+        want.push_back(Variable_FindMember(in, "inner"));
+        std::sort(want.begin(), want.end());
+        std::sort(wantInner.begin(), wantInner.end());
+        std::vector<int32_t> got;
+        const Rollback::ParsedValue* innerValue = nullptr;
+        for (const auto& [id, value] : parsed.instances[r].vars)
+        {
+            if (id == Variable_FindMember(in, "inner")) innerValue = &value;
+            got.push_back(id);
+        }
+        // Only the names set here (the fixture's own handlers may add others: keep the ones asked about).
+        std::vector<int32_t> mine;
+        for (int32_t id : got)
+            if (std::find(want.begin(), want.end(), id) != want.end()) mine.push_back(id);
+        EXPECT_EQ(mine, want) << "instance " << n;
+        EXPECT_TRUE(std::is_sorted(got.begin(), got.end())) << "instance " << n;
+        ASSERT_NE(innerValue, nullptr);
+        ASSERT_EQ(innerValue->obj, Rollback::ParsedValue::Obj::Table);
+        std::vector<int32_t> gotInner;
+        for (const auto& [id, value] : parsed.objects[size_t(innerValue->object)].vars)
+            gotInner.push_back(id);
+        EXPECT_EQ(gotInner, wantInner) << "instance " << n;
+        ++checked;
+    }
+    EXPECT_EQ(checked, managed.size());
+    ASSERT_TRUE(Rollback_LoadState(state.data(), state.size(), ids.data(), ids.size(), &why)) << why;
+    EXPECT_EQ(Save().first, state);
 }
 
 TEST_F(RollbackGame, HostileStatesAreRefusedAndChangeNothing)
