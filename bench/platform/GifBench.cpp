@@ -1,5 +1,6 @@
 // GIF recording of a 640 x 360 frame: the fixed palette through gif_add_surface on the null device (read-back,
-// indexing and the stored frame), and the learnt palette's training and indexing over a colourful picture.
+// indexing and the stored frame), and the learnt palette's training and indexing over a colourful picture and over
+// a screen of flat areas.
 #include "Drawing/Draw_Surface.h"
 #include "Function/Function_Family.h"
 #include "Function/Function_Gif.h"
@@ -74,5 +75,33 @@ void LearntPaletteFrame(benchmark::State& state)
     }
 }
 BENCHMARK(LearntPaletteFrame)->Unit(benchmark::kMillisecond);
+
+// A game-like screen: a sky in bands of 24 rows over flat blocks of a few colours.
+void LearntPaletteFlatFrame(benchmark::State& state)
+{
+    static const uint8_t kBlocks[][3] = {{40, 120, 30}, {90, 60, 20}, {200, 200, 210}, {20, 40, 160}, {230, 180, 40}};
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            uint8_t* p = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+            if (y < kHeight / 2)
+                p[0] = uint8_t(60 + y / 24 * 8), p[1] = uint8_t(120 + y / 24 * 6), p[2] = 230;
+            else
+            {
+                const uint8_t* c = kBlocks[(x / 48 + y / 32) % 5];
+                p[0] = c[0], p[1] = c[1], p[2] = c[2];
+            }
+            p[3] = 255;
+        }
+    std::vector<uint8_t> indices(size_t(kWidth) * kHeight);
+    uint8_t palette[768];
+    for (auto _ : state)
+    {
+        Gif_Quantise(pixels.data(), kWidth * kHeight, palette, indices.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+}
+BENCHMARK(LearntPaletteFlatFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -263,11 +263,25 @@ class ColourNetwork
             m_levels[1][i] = int16_t(m_final[i].g);
             m_levels[2][i] = int16_t(m_final[i].r);
         }
+        // Of entries of one colour only the first and the last can win a search (the first when the walk meets them
+        // going up, the last going down): the others are left out of the cells' lists. Equal colours share a green
+        // value, so they lie in one run of the order.
+        for (size_t i = 0; i < kSize; ++i)
+        {
+            bool before = false, after = false;
+            auto same = [this, i](size_t j)
+            { return m_final[j].b == m_final[i].b && m_final[j].g == m_final[i].g && m_final[j].r == m_final[i].r; };
+            for (size_t j = i; j-- > 0 && m_final[j].g == m_final[i].g && !before;)
+                before = same(j);
+            for (size_t j = i + 1; j < kSize && m_final[j].g == m_final[i].g && !after; ++j)
+                after = same(j);
+            m_twinned[i] = before && after;
+        }
     }
 
     // The entries that can be nearest for some colour of a cell: those whose least distance to the cell is at most
-    // the smallest greatest distance of any entry. Its offset in the lists plus one (a list is its length less one,
-    // then the entries).
+    // the smallest greatest distance of any entry (less those never winning, see Finish). Its offset in the lists plus
+    // one (a list is its length less one, then the entries).
     uint32_t MakeCandidates(int32_t cb, int32_t cg, int32_t cr)
     {
         constexpr int16_t kSpan = (1 << kCellBits) - 1;
@@ -297,7 +311,7 @@ class ColourNetwork
         for (size_t i = 0; i < kSize; ++i)
         {
             list[count] = uint8_t(i);
-            count += least[i] <= bound;
+            count += least[i] <= bound && !m_twinned[i];
         }
         m_candidates[offset] = uint8_t(count - 1);
         m_candidates.resize(offset + 1 + count);
@@ -310,6 +324,7 @@ class ColourNetwork
     std::array<Entry, kSize> m_final{};
     std::array<int32_t, 256> m_greenIndex{};
     std::array<std::array<int16_t, kSize>, 3> m_levels{}; // the entries' blue, green and red levels, channel by channel
+    std::array<bool, kSize> m_twinned{};                  // an entry of the same colour lies before and after this one
     std::vector<uint32_t> m_cells;     // per cell of colours: its list's offset plus one, 0 before it is made
     std::vector<uint8_t> m_candidates; // the cells' lists
 };
@@ -321,8 +336,15 @@ void Gif_Quantise(const uint8_t* rgba, int32_t count, uint8_t* palette, uint8_t*
     auto network = std::make_unique<ColourNetwork>();
     network->Learn(rgba, count);
     network->Palette(palette);
+    // A pixel of the previous pixel's colour takes its index.
     for (size_t i = 0; i < size_t(std::max(count, 0)); ++i)
-        indices[i] = uint8_t(network->Search(rgba[i * 4 + 2], rgba[i * 4 + 1], rgba[i * 4]));
+    {
+        const uint8_t* p = rgba + i * 4;
+        if (i > 0 && p[0] == p[-4] && p[1] == p[-3] && p[2] == p[-2])
+            indices[i] = indices[i - 1];
+        else
+            indices[i] = uint8_t(network->Search(p[2], p[1], p[0]));
+    }
 }
 
 namespace
