@@ -125,26 +125,29 @@ void StateSerializer::WriteVariables(QoObjectBase* object, QoObjectBase* root)
                   [&keys = seen.keys](int32_t a, int32_t b) { return keys[size_t(a)] < keys[size_t(b)]; });
     }
     const int32_t count = int32_t(members.size());
+    // Writing a value below reaches deeper levels, which may move these lists' holders but never their storage.
+    const int32_t* order = seen.order.data();
+    const std::pair<int32_t, const RValue*>* list = members.data();
     ++m_depth;
+    // Numbers, the common case, go out through one cursor: id, kind word, number (as WriteValue writes them).
+    uint8_t* o = m_out.Claim(size_t(count) * 16);
     for (int32_t i = 0; i < count; ++i)
     {
-        // (Writing a value below reaches deeper levels, which may move these lists: they are looked up each time.)
-        const size_t at = size_t(m_orders[m_depth - 1].order[size_t(i)]);
-        const auto [id, v] = m_members[m_depth - 1][at];
+        const auto [id, v] = list[order[i]];
         const uint32_t k = v->kind & KIND_MASK;
         if (k == KindWord(ValueKind::Real) || k == KindWord(ValueKind::Bool))
         {
-            // The common case in one claim: id, kind word, number (as WriteValue writes them).
-            uint8_t* o = m_out.Claim(16);
             o = Put(o, id);
             o = Put(o, v->kind);
             o = Put(o, v->val);
-            m_out.Commit(o);
             continue;
         }
+        m_out.Commit(o);
         m_out.I32(id);
         WriteValue(*v, root);
+        o = m_out.Claim(size_t(count - i - 1) * 16);
     }
+    m_out.Commit(o);
     --m_depth;
     m_out.PatchI32(countAt, count);
 }
