@@ -446,6 +446,19 @@ bool Parser::Vars(ParsedVars* vars, int depth)
         if (!VariableIdKnown(id)) return Fail("variable " + std::to_string(id) + " is not one of the game's");
         if (id <= last) return Fail("variables out of order");
         last = id;
+        // A number, the common case, read in place (as Value reads it).
+        if (depth < kStateMaxDepth && Left() >= 12)
+        {
+            uint32_t kind = 0;
+            std::memcpy(&kind, m_p, 4);
+            if ((kind & KIND_MASK) == 0 || (kind & KIND_MASK) == 13)
+            {
+                value.kind = kind;
+                std::memcpy(&value.real, m_p + 4, 8);
+                m_p += 12;
+                continue;
+            }
+        }
         if (!Value(&value, depth + 1)) return false;
     }
     return true;
@@ -970,7 +983,12 @@ struct Builder
         for (const auto& [id, value] : vars)
         {
             const bool fixed = object->m_yyvars && id < object->m_fixedCount;
-            RValue* slot = fixed ? &object->m_yyvars[id] : object->FindOrCreateMember(id);
+            RValue* slot = nullptr;
+            if (fixed)
+                slot = &object->m_yyvars[id];
+            else if (const MemberMap* map = object->Members(); map && map->m_elements)
+                if (MemberMap::Element* e = map->Find(id)) slot = e->value;
+            if (!slot) slot = object->FindOrCreateMember(id);
             slot->Free();
             slot->v64 = 0;
             slot->flags = 0;

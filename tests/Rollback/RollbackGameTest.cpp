@@ -403,6 +403,50 @@ TEST_F(RollbackGame, SavedVariablesGoOutInIdOrderWhateverTheInstanceBeforeHeld)
     EXPECT_EQ(Save().first, state);
 }
 
+// The nesting cap holds for numbers as for any other value: a chain of structs is first refused at the same length
+// whether its last value is a number or a text.
+TEST_F(RollbackGame, NestingCapRefusesNumbersAndTextsAtTheSameDepth)
+{
+    FixtureGame game;
+    MakeGame(game, 1);
+    ASSERT_TRUE(Begin(game));
+    CInstance* in = Managed().at(0);
+    auto firstRefused = [&](bool number)
+    {
+        for (int length = 1; length < 2000; ++length)
+        {
+            QoObjectBase* top = Struct_New();
+            QoObjectBase* s = top;
+            for (int k = 1; k < length; ++k)
+            {
+                QoObjectBase* next = Struct_New();
+                SetObj(Member(s, "next"), next);
+                s = next;
+            }
+            if (number)
+                Member(s, "leaf")->SetReal(2.5);
+            else
+                Member(s, "leaf")->SetString("x");
+            SetObj(Member(in, "chain"), top);
+            auto [state, ids] = Save();
+            std::vector<int32_t> idList;
+            EXPECT_TRUE(Rollback::State_ParseIdList(ids.data(), ids.size(), &idList));
+            Rollback::ParsedState parsed;
+            std::string why;
+            if (!Rollback::State_Parse(state.data(), state.size(), RollbackInput_AllPrevious().size(), idList, &parsed,
+                                       &why))
+            {
+                EXPECT_EQ(why, "values nest too deep");
+                return length;
+            }
+        }
+        return -1;
+    };
+    const int numbers = firstRefused(true);
+    EXPECT_GT(numbers, 100);
+    EXPECT_EQ(numbers, firstRefused(false));
+}
+
 TEST_F(RollbackGame, HostileStatesAreRefusedAndChangeNothing)
 {
     FixtureGame game;
