@@ -569,7 +569,7 @@ bool Rollback_LoadState(const uint8_t* state, size_t length, const uint8_t* idBy
     CRoom* room = Room_Current;
     static std::vector<int32_t> wanted;
     wanted.assign(ids.begin(), ids.end());
-    std::sort(wanted.begin(), wanted.end());
+    if (!std::is_sorted(wanted.begin(), wanted.end())) std::sort(wanted.begin(), wanted.end());
     static std::vector<CInstance*> instances;
     instances.assign(ids.size(), nullptr);
     if (room)

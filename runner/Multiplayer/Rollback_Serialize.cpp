@@ -64,7 +64,8 @@ StateSerializer::StateSerializer(ByteWriter& out, const std::vector<int32_t>* ma
     m_positions.reserve(mapping->size());
     for (size_t i = 0; i < mapping->size(); ++i)
         m_positions.emplace_back((*mapping)[i], int32_t(i));
-    std::sort(m_positions.begin(), m_positions.end());
+    // Records usually go out in id order already.
+    if (!std::is_sorted(m_positions.begin(), m_positions.end())) std::sort(m_positions.begin(), m_positions.end());
 }
 
 bool StateSerializer::WriteObjectRef(const void* object, bool isRoot)
