@@ -77,9 +77,9 @@ TEST_F(Player, MouseEventsAtThePointerAndEverywhereInTheirOrder)
     }
 }
 
-// Several objects (one inheriting its parent's handlers) and instances, some under the pointer, with handlers that
-// move, make and destroy instances while the pass runs: every handler run of a frame, in order, with the object that
-// defined the handler.
+// Several objects (one inheriting its parent's handlers, one with a leave event and no enter event) and instances, some
+// under the pointer, with handlers that move, make and destroy instances while the pass runs: every handler run of a
+// frame, in order, with the object that defined the handler.
 TEST_F(Player, MouseEventsReachInstancesOfSeveralObjectsInOneOrder)
 {
     const SDL_Event over = Motion(100, 100), away = Motion(300, 300);
@@ -90,7 +90,7 @@ TEST_F(Player, MouseEventsReachInstancesOfSeveralObjectsInOneOrder)
         const int32_t keeper =
             g.Object("Keeper", {{6, 0}, {6, 3}, {6, 4}, {6, 7}, {6, 10}, {6, 11}, {6, 50}, {6, 53}, {6, 56}});
         const int32_t probe = g.Object("Probe", {{6, 4}, {6, 11}}, keeper);
-        const int32_t walker = g.Object("Walker", {{6, 0}, {6, 7}, {6, 10}, {6, 11}, {6, 53}});
+        const int32_t walker = g.Object("Walker", {{6, 0}, {6, 7}, {6, 11}, {6, 53}});
         g.Room(OneRoom({Place(probe, 100, 100, 100001), Place(walker, 100, 100, 100002),
                         Place(keeper, 100, 100, 100003), Place(probe, 300, 300, 100004), Place(walker, 104, 96, 100005),
                         Place(keeper, 300, 300, 100006), Place(probe, 96, 104, 100007)}));
@@ -128,8 +128,8 @@ TEST_F(Player, MouseEventsReachInstancesOfSeveralObjectsInOneOrder)
             return out;
         };
         // Per format: the frame that moves the pointer over and presses the left button, one that holds it, one
-        // that releases it, and one that moves the pointer away.
-        const Texts expected[2][4] = {
+        // that releases it, one that moves the pointer away (enter and leave), and one that leaves only.
+        const Texts expected[2][5] = {
             {Texts{"Keeper#100003 Mouse_4 Keeper",  "Probe#100001 Mouse_4 Probe",    "Probe#100004 Mouse_4 Probe",
                    "Probe#100007 Mouse_4 Probe",    "Keeper#100003 Mouse_53 Keeper", "Keeper#100006 Mouse_53 Keeper",
                    "Probe#100001 Mouse_53 Keeper",  "Probe#100004 Mouse_53 Keeper",  "Probe#100007 Mouse_53 Keeper",
@@ -138,8 +138,7 @@ TEST_F(Player, MouseEventsReachInstancesOfSeveralObjectsInOneOrder)
                    "Walker#100002 Mouse_0 Walker",  "Walker#100005 Mouse_0 Walker",  "Keeper#100003 Mouse_50 Keeper",
                    "Keeper#100006 Mouse_50 Keeper", "Probe#100001 Mouse_50 Keeper",  "Probe#100004 Mouse_50 Keeper",
                    "Probe#100007 Mouse_50 Keeper",  "Probe#100008 Mouse_50 Keeper",  "Keeper#100003 Mouse_10 Keeper",
-                   "Probe#100001 Mouse_10 Keeper",  "Probe#100004 Mouse_10 Keeper",  "Probe#100008 Mouse_10 Keeper",
-                   "Walker#100002 Mouse_10 Walker", "Walker#100005 Mouse_10 Walker"},
+                   "Probe#100001 Mouse_10 Keeper",  "Probe#100004 Mouse_10 Keeper",  "Probe#100008 Mouse_10 Keeper"},
              Texts{"Keeper#100003 Mouse_0 Keeper", "Probe#100001 Mouse_0 Keeper", "Probe#100004 Mouse_0 Keeper",
                    "Probe#100008 Mouse_0 Keeper", "Walker#100002 Mouse_0 Walker", "Walker#100005 Mouse_0 Walker",
                    "Keeper#100003 Mouse_50 Keeper", "Keeper#100006 Mouse_50 Keeper", "Probe#100001 Mouse_50 Keeper",
@@ -151,7 +150,8 @@ TEST_F(Player, MouseEventsReachInstancesOfSeveralObjectsInOneOrder)
                    "Probe#100004 Mouse_56 Keeper", "Probe#100007 Mouse_56 Keeper", "Probe#100008 Mouse_56 Keeper"},
              Texts{"Keeper#100006 Mouse_3 Keeper", "Probe#100007 Mouse_3 Keeper", "Keeper#100006 Mouse_10 Keeper",
                    "Probe#100007 Mouse_10 Keeper", "Probe#100001 Mouse_11 Probe", "Probe#100004 Mouse_11 Probe",
-                   "Probe#100008 Mouse_11 Probe", "Walker#100002 Mouse_11 Walker", "Walker#100005 Mouse_11 Walker"}},
+                   "Probe#100008 Mouse_11 Probe", "Walker#100002 Mouse_11 Walker", "Walker#100005 Mouse_11 Walker"},
+             Texts{"Keeper#100006 Mouse_11 Keeper", "Probe#100007 Mouse_11 Probe"}},
             {Texts{"Keeper#100003 Mouse_0 Keeper",  "Probe#100001 Mouse_0 Keeper",   "Probe#100007 Mouse_0 Keeper",
                    "Walker#100002 Mouse_0 Walker",  "Walker#100005 Mouse_0 Walker",  "Keeper#100003 Mouse_50 Keeper",
                    "Keeper#100006 Mouse_50 Keeper", "Probe#100001 Mouse_50 Keeper",  "Probe#100004 Mouse_50 Keeper",
@@ -159,8 +159,7 @@ TEST_F(Player, MouseEventsReachInstancesOfSeveralObjectsInOneOrder)
                    "Probe#100004 Mouse_4 Probe",    "Probe#100007 Mouse_4 Probe",    "Keeper#100003 Mouse_53 Keeper",
                    "Keeper#100006 Mouse_53 Keeper", "Probe#100001 Mouse_53 Keeper",  "Probe#100004 Mouse_53 Keeper",
                    "Probe#100007 Mouse_53 Keeper",  "Walker#100002 Mouse_53 Walker", "Walker#100005 Mouse_53 Walker",
-                   "Keeper#100003 Mouse_10 Keeper", "Probe#100001 Mouse_10 Keeper",  "Probe#100004 Mouse_10 Keeper",
-                   "Walker#100002 Mouse_10 Walker", "Walker#100005 Mouse_10 Walker"},
+                   "Keeper#100003 Mouse_10 Keeper", "Probe#100001 Mouse_10 Keeper",  "Probe#100004 Mouse_10 Keeper"},
              Texts{"Keeper#100003 Mouse_0 Keeper", "Probe#100001 Mouse_0 Keeper", "Probe#100004 Mouse_0 Keeper",
                    "Probe#100008 Mouse_0 Keeper", "Walker#100002 Mouse_0 Walker", "Walker#100005 Mouse_0 Walker",
                    "Keeper#100003 Mouse_50 Keeper", "Keeper#100006 Mouse_50 Keeper", "Probe#100001 Mouse_50 Keeper",
@@ -173,10 +172,11 @@ TEST_F(Player, MouseEventsReachInstancesOfSeveralObjectsInOneOrder)
                    "Probe#100004 Mouse_56 Keeper", "Probe#100007 Mouse_56 Keeper", "Probe#100008 Mouse_56 Keeper"},
              Texts{"Keeper#100006 Mouse_3 Keeper", "Probe#100007 Mouse_3 Keeper", "Keeper#100006 Mouse_10 Keeper",
                    "Probe#100007 Mouse_10 Keeper", "Probe#100001 Mouse_11 Probe", "Probe#100004 Mouse_11 Probe",
-                   "Probe#100008 Mouse_11 Probe", "Walker#100002 Mouse_11 Walker", "Walker#100005 Mouse_11 Walker"}}};
-        const std::vector<SDL_Event> inputs[4] = {
-            {over, Button(true, 1, 100, 100)}, {}, {Button(false, 1, 100, 100)}, {away}};
-        for (int32_t f = 0; f < 4; ++f)
+                   "Probe#100008 Mouse_11 Probe", "Walker#100002 Mouse_11 Walker", "Walker#100005 Mouse_11 Walker"},
+             Texts{"Keeper#100006 Mouse_11 Keeper", "Probe#100007 Mouse_11 Probe"}}};
+        const std::vector<SDL_Event> inputs[5] = {
+            {over, Button(true, 1, 100, 100)}, {}, {Button(false, 1, 100, 100)}, {away}, {Motion(500, 500)}};
+        for (int32_t f = 0; f < 5; ++f)
             EXPECT_EQ(frame(inputs[f]), expected[major == 2 ? 0 : 1][f]) << "frame " << f;
         Driver().Finish();
     }
