@@ -83,6 +83,22 @@ bool Borrow(TextureSlot& slot, int32_t from, bool acceptPending)
     return true;
 }
 
+// Every slot's texture first, then the slots: freeing a texture looks at the other slots of its group, so none may be
+// deleted yet, and none may still name a texture already freed.
+void FreeSlots()
+{
+    for (TextureSlot* s : g_slots)
+        if (s->texture && !s->borrowed)
+        {
+            GRTexture* t = s->texture;
+            s->texture = nullptr;
+            GR_Texture_Free(t);
+        }
+    for (TextureSlot* s : g_slots)
+        delete s;
+    g_slots.clear();
+}
+
 } // namespace
 
 void Texture_SetSlotSizes(TextureSlot& s, int32_t width, int32_t height, int32_t allocatedWidth,
@@ -368,12 +384,7 @@ void Texture_FreeAll()
 {
     // Surfaces hold texture ids: they go first.
     Surface_FreeAll();
-    for (TextureSlot* s : g_slots)
-    {
-        if (s->texture && !s->borrowed) GR_Texture_Free(s->texture);
-        delete s;
-    }
-    g_slots.clear();
+    FreeSlots();
     g_pageCount = 0;
 }
 
@@ -623,12 +634,7 @@ void Texture_ClearGameData()
     if (g_TextureLoadManager) g_TextureLoadManager->Shutdown();
     // Surfaces hold texture ids of the table: the last game's surfaces go with it.
     Surface_FreeAll();
-    for (TextureSlot* s : g_slots)
-    {
-        if (s->texture && !s->borrowed) GR_Texture_Free(s->texture);
-        delete s;
-    }
-    g_slots.clear();
+    FreeSlots();
     g_pageCount = 0;
     g_pageEntries.clear();
     g_embedded.clear();

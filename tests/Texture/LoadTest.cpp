@@ -95,7 +95,7 @@ class TextureLoadTest : public InProcessRun
 TEST_F(TextureLoadTest, PagesEntriesGroupsAndTheEmbeddedFallbackAreRead)
 {
     RunChecked(
-        [this]
+        []
         {
             ASSERT_EQ(Texture_PageCount(), 4);
             ASSERT_EQ(TextureGroup_Count(), 2);
