@@ -9,6 +9,9 @@
 #include "Platform/Timing.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Window.h"
+#include "Texture/Texture_Groups.h"
+#include "Texture/Texture_Record.h"
+#include "Texture/Texture_Table.h"
 #include "Function/Function_Quorvant.h"
 #include "IO/Ini.h"
 
@@ -388,6 +391,29 @@ TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
     ASSERT_EQ(Run(bytes, {}, look), 0);
     EXPECT_FALSE(collectorRan);
     EXPECT_TRUE(workersRan);
+}
+
+// A group whose pages are on the device when the run ends: freeing one page looks at the group's other pages, which
+// must all still be there (the sanitizer runs of this suite catch a look at a freed one).
+TEST_F(StartupRunTest, TheTexturesOfAGroupOnTheDeviceAreFreedAtShutdown)
+{
+    gamedata::GameDataWriter w(15);
+    SmallGame(w);
+    const gamedata::Image page{8, 8, std::vector<uint32_t>(64, 0xFF336699u)};
+    w.texturePages = {
+        {.blob = gamedata::EncodePng(page)}, {.blob = gamedata::EncodePng(page)}, {.blob = gamedata::EncodePng(page)}};
+    w.textureGroups = std::vector<gamedata::TextureGroupDesc>{{.name = "sea", .loadType = 0, .pages = {0, 1, 2}}};
+    static int32_t status;
+    status = -1;
+    static void (*look)() = []
+    {
+        for (int32_t id : {0, 1, 2})
+            if (Texture_Prepare(id, false, true, true, false)) GR_Texture_Prefetch(Texture_GetD3D(id));
+        status = TextureGroup_GetStatus(0);
+    };
+    ASSERT_EQ(Run(w.Build(), {}, look), 0) << Log();
+    EXPECT_EQ(status, 3) << "the group was loaded and on the device";
+    EXPECT_EQ(Texture_Count(), 0);
 }
 
 // ---- The options INI ----
