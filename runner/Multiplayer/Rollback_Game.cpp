@@ -219,6 +219,12 @@ void EndRequested()
     g_Rollback.running = false;
 }
 
+// A session event's fixed 256-byte text, which need not end inside the field.
+std::string EventText(const char (&field)[256])
+{
+    return std::string(field, strnlen(field, sizeof field));
+}
+
 bool PWSessionListener::OnEvent(const Rollback::SessionEvent& e)
 {
     using namespace Rollback;
@@ -308,21 +314,17 @@ bool PWSessionListener::OnEvent(const Rollback::SessionEvent& e)
         break;
     case kEventProtocolUnsupported:
     {
-        char text[257];
-        std::memcpy(text, e.u.protocolUnsupported.text, 256);
-        text[256] = 0;
-        out->Output("Unsupported protocol version. Error: %s\n", text);
-        Rollback_ShowNotice("%s", text);
+        const std::string text = EventText(e.u.protocolUnsupported.text);
+        out->Output("Unsupported protocol version. Error: %s\n", text.c_str());
+        Rollback_ShowNotice("%s", text.c_str());
         EndRequested();
         break;
     }
     case kEventGameEnded:
     {
-        char text[257];
-        std::memcpy(text, e.u.gameEnded.text, 256);
-        text[256] = 0;
-        out->Output("The game has ended. Error: %s\n", text);
-        Rollback_ShowNotice("%s", text);
+        const std::string text = EventText(e.u.gameEnded.text);
+        out->Output("The game has ended. Error: %s\n", text.c_str());
+        Rollback_ShowNotice("%s", text.c_str());
         g_Rollback.activeFlag = false;
         Collision_IncludeManagedInstances();
         EndRequested();
@@ -789,15 +791,8 @@ void CheckValue(const RValue& v, QoObjectBase* self, const std::unordered_set<in
 void CheckMembers(QoObjectBase* object, QoObjectBase* self, const std::unordered_set<int32_t>& live,
                   std::unordered_set<const void*>& visited, const char*)
 {
-    const MemberMap* map = object->Members();
-    if (!map || !map->m_elements) return;
-    for (int32_t i = 0; i < map->m_curSize; ++i)
-    {
-        const MemberMap::Element& e = map->m_elements[i];
-        if (e.hash == 0 || !e.value || (e.value->kind & KIND_MASK) == MEMBER_KIND_UNSET) continue;
-        const char* name = Variable_GetName(0, e.key);
-        CheckValue(*e.value, self, live, visited, name ? name : "");
-    }
+    Rollback_ForEachMember(object, [&](const char* name, const RValue& value)
+                           { CheckValue(value, self, live, visited, name); });
 }
 
 } // namespace

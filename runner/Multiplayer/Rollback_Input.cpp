@@ -113,20 +113,6 @@ void SetBool(QoObjectBase* object, const std::string& name, bool value)
     object->SetMemberBool(name.c_str(), value ? 1 : 0, VALUE_FLAGS_NEW_VARIABLE);
 }
 
-// The members of a struct in slot order: (name, value).
-template <class F> void ForEachMember(QoObjectBase* object, F visit)
-{
-    const MemberMap* map = object->Members();
-    if (!map || !map->m_elements) return;
-    for (int32_t i = 0; i < map->m_curSize; ++i)
-    {
-        const MemberMap::Element& e = map->m_elements[i];
-        if (e.hash == 0 || !e.value || (e.value->kind & KIND_MASK) == MEMBER_KIND_UNSET) continue;
-        const char* name = Variable_GetName(0, e.key);
-        visit(name ? name : "", *e.value);
-    }
-}
-
 } // namespace
 
 int32_t RollbackInput_Width(int32_t code)
@@ -180,19 +166,19 @@ void RollbackInput_DefineFromStruct(QoObjectBase* definition)
         }
         entries.push_back({label, int32_t(v.val)});
     };
-    ForEachMember(definition,
-                  [&](const char* name, const RValue& v)
-                  {
-                      if (v.Is(ValueKind::Array) && v.pArray)
-                      {
-                          for (int32_t i = 0; i < Array_GetLength(v.pArray); ++i)
-                              push(name, *Array_GetElement(v.pArray, i));
-                      }
-                      else
-                      {
-                          push(name, v);
-                      }
-                  });
+    Rollback_ForEachMember(definition,
+                           [&](const char* name, const RValue& v)
+                           {
+                               if (v.Is(ValueKind::Array) && v.pArray)
+                               {
+                                   for (int32_t i = 0; i < Array_GetLength(v.pArray); ++i)
+                                       push(name, *Array_GetElement(v.pArray, i));
+                               }
+                               else
+                               {
+                                   push(name, v);
+                               }
+                           });
     int32_t bits = 0;
     for (const RollbackInputEntry& e : entries)
         bits += RollbackInput_Width(e.code);
@@ -225,16 +211,16 @@ void RollbackInput_DefineMock(int32_t player, QoObjectBase* definition)
         return;
     }
     std::vector<RollbackInputEntry> entries;
-    ForEachMember(definition,
-                  [&](const char* name, const RValue& v)
-                  {
-                      if (!v.Is(ValueKind::Real)) Error_Report("Mock definition contains non-real value.");
-                      const int32_t code = int32_t(v.ToReal());
-                      g_MainConsole->Output(
-                          "Pushing '%s' with keycode '%d' to mock input definition for player_id %d.\n", name, code,
-                          player);
-                      entries.push_back({name, code});
-                  });
+    Rollback_ForEachMember(definition,
+                           [&](const char* name, const RValue& v)
+                           {
+                               if (!v.Is(ValueKind::Real)) Error_Report("Mock definition contains non-real value.");
+                               const int32_t code = int32_t(v.ToReal());
+                               g_MainConsole->Output(
+                                   "Pushing '%s' with keycode '%d' to mock input definition for player_id %d.\n", name,
+                                   code, player);
+                               entries.push_back({name, code});
+                           });
     S().mocks[player] = std::move(entries);
 }
 

@@ -3,12 +3,13 @@
 // read them through, and the mock definitions of a local sync test.
 #pragma once
 
+#include "Collector/QoObjectBase.h"
+#include "Value/RValue.h"
+#include "Variable/Variable_Names.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct RValue;
-class QoObjectBase;
 
 struct RollbackInputEntry
 {
@@ -41,3 +42,17 @@ const std::vector<RollbackInputEntry>& RollbackInput_Definition();
 // Packs a value wider than one bit: most significant bit first at increasing bit positions.
 void RollbackInput_PutBits(uint8_t* record, int32_t at, int32_t width, uint32_t value);
 uint32_t RollbackInput_GetBits(const uint8_t* record, int32_t at, int32_t width);
+
+// The set members of a struct in slot order: visit(name, value), the name "" for an id without one.
+template <class F> void Rollback_ForEachMember(QoObjectBase* object, F visit)
+{
+    const MemberMap* map = object->Members();
+    if (!map || !map->m_elements) return;
+    for (int32_t i = 0; i < map->m_curSize; ++i)
+    {
+        const MemberMap::Element& e = map->m_elements[i];
+        if (e.hash == 0 || !e.value || (e.value->kind & KIND_MASK) == MEMBER_KIND_UNSET) continue;
+        const char* name = Variable_GetName(0, e.key);
+        visit(name ? name : "", *e.value);
+    }
+}

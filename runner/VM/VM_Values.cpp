@@ -1343,19 +1343,8 @@ VMHandler NumbersForm(uint32_t word)
 VMHandler VM_SelectValueHandler(uint32_t word)
 {
     if (VMHandler fast = NumbersForm(word)) return fast;
-    switch (VM_Opcode(word))
-    {
-    case OP_CONV:
-        if (!(word & 0xF00) && ((word >> 16) & 0xFF) == 0x52) return &IntToValue;
-        return &Convert;
-    case OP_NEG:
-    case OP_NOT:
-        return &Unary;
-    case OP_SET:
-        return &Compare;
-    default:
-        return &Binary;
-    }
+    if (VM_Opcode(word) == OP_CONV && !(word & 0xF00) && ((word >> 16) & 0xFF) == 0x52) return &IntToValue;
+    return VM_GeneralValueHandler(word);
 }
 
 // The general handler of a value instruction (the fast forms' own behaviour is checked against it).
