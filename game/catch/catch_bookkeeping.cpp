@@ -17,7 +17,8 @@ pwl::Var hasGivenExperience{"hasGivenExperience"}, stuck{"stuck"}, fishCaught{"f
     fish_uniques{"fish_uniques"}, caught{"caught"};
 
 // The uniqueness test shared by the exotic and unique checks: isUnique stays true unless another fish of the same
-// species (or this one) lies caught, when the argument names a boat.
+// species (or this one) lies caught, when the argument names a boat: an instance of an object derived from Boat, as
+// every boat of the player is (a plain Boat instance is none); the Boat object stands for its first instance.
 void TestUnique(pwl::Instance& self, const pwl::Value& boat)
 {
     using namespace game::fish;
@@ -26,7 +27,7 @@ void TestUnique(pwl::Instance& self, const pwl::Value& boat)
     const pwl::Instance tested = self; // the with below makes each fish self; the fish under test is other there
     // Whatever names no instance (undefined, a stale id, an object without instances) is no boat.
     const pwl::Value argObject = !boat.undefined() && instance_exists(boat) ? Read(boat, object_index) : pwl::Value(-1);
-    const bool boatGiven = object_is_ancestor(argObject, Boat.index()) || argObject == Boat.index();
+    const bool boatGiven = static_cast<bool>(object_is_ancestor(argObject, Boat.index()));
     for (pwl::Instance& fish : pwl::with(Fish))
     {
         if (fish[state] != fs_caught || !boatGiven) continue;

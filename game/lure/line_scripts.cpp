@@ -19,10 +19,11 @@ PWL_SCRIPT(line_snap)
     using namespace game::lure;
     if (self[size] == -2) return pwl::noone;
     if (self[touching_rock] && !UpgradeData[unlocks][kFlickUpgrade]) UnlockUpgrade(kFlickUpgrade);
-    // A size class without an instance leaves no fish to let go.
-    if (self[fish_on_hook] > 0)
+    // A fish on the line, by its size class or by its instance. Only an instance id is let go: a size class left
+    // without one names no fish, and -1 as a target would be the lure itself.
+    const pwl::Value f = self[fish_on_hook];
+    if ((self[hookedFishSize] > 0 || f > 0) && f > 0)
     {
-        const pwl::Value f = self[fish_on_hook];
         if (Read(f, object_index) == Dragon.index()) instance_destroy(Egg.index());
         FailQuestsFor(CatchQuestNewNew, f);
         for (pwl::Instance& hooked : pwl::with(f))

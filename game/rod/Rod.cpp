@@ -13,7 +13,7 @@ pwl::Var BACKSWING_MAXANGLE{"BACKSWING_MAXANGLE"}, BACKSWING_SPEED{"BACKSWING_SP
     unlocked{"unlocked"}, nItems{"nItems"}, cast_speed{"cast_speed"}, upg_table{"upg"}, upg_object{"object"},
     no_upgrades{"no_upgrades"}, attract{"attract"}, repel{"repel"}, scouts{"scouts"}, cranks{"cranks"},
     worm_attracts{"worm_attracts"}, bird_attracts{"bird_attracts"};
-pwl::Global all_fish{"all_fish"};
+pwl::Global all_fish{"all_fish"}, calculate_lunge_mod_as_needed{"calculate_lunge_mod_as_needed"};
 pwl::Function gamepad_is_supported{"gamepad_is_supported"}, gamepad_is_connected{"gamepad_is_connected"},
     gamepad_button_check_pressed{"gamepad_button_check_pressed"},
     gamepad_button_check_released{"gamepad_button_check_released"}, ds_list_size{"ds_list_size"},
@@ -292,7 +292,14 @@ PWL_EVENT(Rod, User, 0)
         if (self[upgrades][i] == Bird.index()) ++self[bird_attracts];
     }
 
-    if (variable_global_exists("all_fish") && ds_exists(all_fish, kDsList))
+    // The lunge ranges follow the new upgrades: of every active fish when ranges are computed as fish come back,
+    // else of every fish in the list, deactivated ones included.
+    if (variable_global_exists("calculate_lunge_mod_as_needed") && calculate_lunge_mod_as_needed)
+    {
+        for (pwl::Instance& f : pwl::with(Fish))
+            update_fish_lunge_range(f[id]);
+    }
+    else if (variable_global_exists("all_fish") && ds_exists(all_fish, kDsList))
     {
         const pwl::Value fishList = all_fish;
         const pwl::Value n = ds_list_size(fishList);

@@ -4,6 +4,9 @@
 
 #include "compat/Compat.h"
 
+#include <set>
+#include <string>
+
 PWL_DECLARE_SCRIPT(steam_inc_stat)
 PWL_DECLARE_SCRIPT(UnlockUpgrade)
 PWL_DECLARE_SCRIPT(is_it_halloween)
@@ -15,12 +18,23 @@ namespace game::standin
 
 inline pwl::Function show_debug_message{"show_debug_message"};
 
-// Writes "<what> is a stand-in: <missing>" to the debug output the first time it is called for that text.
-inline void SayOnce(bool& said, const char* text)
+// The texts the stand-ins have said.
+inline std::set<std::string>& Said()
 {
-    if (said) return;
-    said = true;
-    show_debug_message(text);
+    static std::set<std::string> said;
+    return said;
+}
+
+// Writes "<what> is a stand-in: <missing>" to the debug output the first time any stand-in says that text.
+inline void SayOnce(const char* text)
+{
+    if (Said().insert(text).second) show_debug_message(text);
+}
+
+// Forgets what was said, so that every stand-in says its text again (a new game in the same process).
+inline void ForgetSaid()
+{
+    Said().clear();
 }
 
 // Fills entries 0, 1, ... of a variable with the given values.

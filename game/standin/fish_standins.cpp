@@ -18,9 +18,6 @@ pwl::Global deactivated_fish{"deactivated_fish"};
 pwl::Var thin_ratio{"thin_ratio"};
 
 using game::standin::SayOnce;
-
-bool saidFlee = false, saidWalls = false, saidCat = false, saidTrawler = false, saidPluck = false, saidFollow = false,
-     saidBlood = false, saidCaught = false, saidNight = false, saidThinner = false;
 } // namespace
 } // namespace game::fish_standin
 
@@ -28,7 +25,7 @@ bool saidFlee = false, saidWalls = false, saidCat = false, saidTrawler = false, 
 PWL_SCRIPT(check_lunge_catswim)
 {
     using namespace game::fish_standin;
-    SayOnce(saidCat, "check_lunge_catswim is a stand-in: no fish goes for the swimming cat.");
+    SayOnce("check_lunge_catswim is a stand-in: no fish goes for the swimming cat.");
     return false;
 }
 
@@ -41,7 +38,7 @@ PWL_GLOBAL_SCRIPT(check_lunge_catswim)
 PWL_SCRIPT(fish_default_follow)
 {
     using namespace game::fish_standin;
-    SayOnce(saidCat, "check_lunge_catswim is a stand-in: no fish goes for the swimming cat.");
+    SayOnce("fish_default_follow is a stand-in: a fish following the swimming cat swims home.");
     self[state] = fs_returning;
     return {};
 }
@@ -55,7 +52,7 @@ PWL_GLOBAL_SCRIPT(fish_default_follow)
 PWL_SCRIPT(fish_standard_step13)
 {
     using namespace game::fish_standin;
-    SayOnce(saidFlee, "fish_fleelarge is a stand-in: fish do not flee bigger fish.");
+    SayOnce("fish_standard_step13 is a stand-in: a fleeing fish swims home.");
     self[state] = fs_returning;
     return {};
 }
@@ -69,7 +66,7 @@ PWL_GLOBAL_SCRIPT(fish_standard_step13)
 PWL_SCRIPT(fish_fleelarge)
 {
     using namespace game::fish_standin;
-    SayOnce(saidFlee, "fish_fleelarge is a stand-in: fish do not flee bigger fish.");
+    SayOnce("fish_fleelarge is a stand-in: fish do not flee large fish.");
     return {};
 }
 
@@ -81,7 +78,7 @@ PWL_GLOBAL_SCRIPT(fish_fleelarge)
 PWL_SCRIPT(fish_fleehuge)
 {
     using namespace game::fish_standin;
-    SayOnce(saidFlee, "fish_fleelarge is a stand-in: fish do not flee bigger fish.");
+    SayOnce("fish_fleehuge is a stand-in: fish do not flee huge fish.");
     return {};
 }
 
@@ -94,7 +91,7 @@ PWL_GLOBAL_SCRIPT(fish_fleehuge)
 PWL_SCRIPT(fish_avoid_wall_stun)
 {
     using namespace game::fish_standin;
-    SayOnce(saidWalls, "fish_avoid_wall_stun is a stand-in: fish do not steer around walls.");
+    SayOnce("fish_avoid_wall_stun is a stand-in: fish do not steer around walls.");
     return {};
 }
 
@@ -107,7 +104,7 @@ PWL_GLOBAL_SCRIPT(fish_avoid_wall_stun)
 PWL_SCRIPT(fish_check_trawler)
 {
     using namespace game::fish_standin;
-    SayOnce(saidTrawler, "fish_check_trawler is a stand-in: there is no trawler net.");
+    SayOnce("fish_check_trawler is a stand-in: there is no trawler net.");
     return {};
 }
 
@@ -119,7 +116,7 @@ PWL_GLOBAL_SCRIPT(fish_check_trawler)
 PWL_SCRIPT(fish_in_net)
 {
     using namespace game::fish_standin;
-    SayOnce(saidTrawler, "fish_check_trawler is a stand-in: there is no trawler net.");
+    SayOnce("fish_in_net is a stand-in: a netted fish swims home.");
     self[state] = fs_returning;
     return {};
 }
@@ -133,7 +130,7 @@ PWL_GLOBAL_SCRIPT(fish_in_net)
 PWL_SCRIPT(fish_pluck)
 {
     using namespace game::fish_standin;
-    SayOnce(saidPluck, "fish_pluck is a stand-in: the developer pluck is not built.");
+    SayOnce("fish_pluck is a stand-in: the developer pluck is not built.");
     return {};
 }
 
@@ -145,7 +142,7 @@ PWL_GLOBAL_SCRIPT(fish_pluck)
 PWL_SCRIPT(fish_do_plucked)
 {
     using namespace game::fish_standin;
-    SayOnce(saidPluck, "fish_pluck is a stand-in: the developer pluck is not built.");
+    SayOnce("fish_do_plucked is a stand-in: a plucked fish swims home.");
     self[state] = fs_returning;
     return {};
 }
@@ -159,7 +156,7 @@ PWL_GLOBAL_SCRIPT(fish_do_plucked)
 PWL_SCRIPT(fish_register_follow)
 {
     using namespace game::fish_standin;
-    SayOnce(saidFollow, "fish_register_follow is a stand-in: the developer follow camera is not built.");
+    SayOnce("fish_register_follow is a stand-in: the developer follow camera is not built.");
     return {};
 }
 
@@ -172,7 +169,7 @@ PWL_GLOBAL_SCRIPT(fish_register_follow)
 PWL_SCRIPT(blood_burst_at_xy)
 {
     using namespace game::fish_standin;
-    SayOnce(saidBlood, "blood_burst_at_xy is a stand-in: no blood particles.");
+    SayOnce("blood_burst_at_xy is a stand-in: no blood particles.");
     return {};
 }
 
@@ -198,7 +195,7 @@ PWL_GLOBAL_SCRIPT(MagaTime)
 PWL_EVENT(Fish, User, 4)
 {
     using namespace game::fish_standin;
-    SayOnce(saidCaught, "Fish user event 4 is a stand-in: a caught fish stays on its stick target, nothing settles.");
+    SayOnce("Fish user event 4 is a stand-in: a caught fish stays on its stick target, nothing settles.");
     if (abs(self[image_yscale]) != self[image_xscale])
         self[image_yscale] = sign(self[image_yscale]) * abs(self[image_xscale]);
     const pwl::Value target = self[stick_target];
@@ -213,7 +210,7 @@ PWL_EVENT(Fish, User, 4)
 PWL_EVENT(Fish, User, 15)
 {
     using namespace game::fish_standin;
-    SayOnce(saidNight, "Fish user event 15 is a stand-in: a hiding fish rests where it is.");
+    SayOnce("Fish user event 15 is a stand-in: a hiding fish rests where it is.");
     self[speed] = 0;
 }
 
@@ -221,7 +218,7 @@ PWL_EVENT(Fish, User, 15)
 PWL_EVENT(FishThinner, Create, 0)
 {
     using namespace game::fish_standin;
-    SayOnce(saidThinner, "FishThinner is a stand-in: no fish is thinned.");
+    SayOnce("FishThinner is a stand-in: no fish is thinned.");
     deactivated_fish = ds_list_create();
     self[thin_ratio] = 0.25;
 }

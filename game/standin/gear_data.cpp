@@ -9,7 +9,6 @@ namespace
 pwl::Var SPAWN_DELAY{"SPAWN_DELAY"}, time_last_spawn{"time_last_spawn"}, spawn_xstart{"spawn_xstart"},
     spawn_ystart{"spawn_ystart"}, n_gear{"n_gear"}, x{"x"};
 pwl::Object Keeper{"Keeper", 297};
-bool saidRoll = false;
 } // namespace
 } // namespace game::standin
 
@@ -28,5 +27,5 @@ PWL_EVENT(GearData, Create, 0)
 // The hat roll of every cast.
 PWL_EVENT(GearData, User, 0)
 {
-    game::standin::SayOnce(game::standin::saidRoll, "GearData is a stand-in: no hats are rolled or spawned yet.");
+    game::standin::SayOnce("GearData is a stand-in: no hats are rolled or spawned yet.");
 }

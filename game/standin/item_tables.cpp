@@ -13,11 +13,10 @@ pwl::Object Boat1{"Boat1", 635}, Boat2{"Boat2", 636}, Boat3{"Boat3", 637}, Boat4
     Boat6{"Boat6", 640}, Boat7{"Boat7", 641}, UpgradeData{"UpgradeData", 277}, RodData{"RodData", 270},
     ToolData{"ToolData", 273};
 pwl::Function instance_exists{"instance_exists"};
-bool saidTables = false;
 
 void Tell()
 {
-    SayOnce(saidTables, "Item tables are stand-ins: their shop cards, prices and drawing are not built yet.");
+    SayOnce("Item tables are stand-ins: their shop cards, prices and drawing are not built yet.");
 }
 } // namespace
 } // namespace game::standin

@@ -14,7 +14,6 @@ using namespace game::species;
 
 pwl::Object CuddlefishData{"CuddlefishData", 279};
 
-bool saidCuddle = false, saidPlaced = false, saidSwarm = false;
 using game::standin::SayOnce;
 
 // No path and no pulse: the base swimming, which these species fall back on, runs the pulse all the same.
@@ -41,7 +40,7 @@ void Unpathed(pwl::Instance& self, double start, double stop, double lungeSpeed,
 PWL_EVENT(CuddlefishAbstract, Create, 0)
 {
     using namespace game::species_standin;
-    SayOnce(saidCuddle, "CuddlefishAbstract is a stand-in: no schooling, no colour.");
+    SayOnce("CuddlefishAbstract is a stand-in: no schooling, no colour.");
     self[hspeed] = random(3) - 1.5;
     self[vspeed] = random(3) - 1.5;
     Unpathed(self, 60, 65, 7.8, 50, 50);
@@ -56,7 +55,7 @@ PWL_EVENT(CuddlefishAbstract, Create, 0)
 PWL_EVENT(Cowfish, Create, 0)
 {
     using namespace game::species_standin;
-    SayOnce(saidPlaced, "Cowfish, Newk and Orwellian are stand-ins: their Creates give only lunge and value.");
+    SayOnce("Cowfish, Newk and Orwellian are stand-ins: their Creates give only lunge and value.");
     Unpathed(self, 150, 165, 5.5, 2500, 500);
     pwl::inherited();
     self[RESPAWN_DELAY] = 1200000;
@@ -66,7 +65,7 @@ PWL_EVENT(Cowfish, Create, 0)
 PWL_EVENT(Newk, Create, 0)
 {
     using namespace game::species_standin;
-    SayOnce(saidPlaced, "Cowfish, Newk and Orwellian are stand-ins: their Creates give only lunge and value.");
+    SayOnce("Cowfish, Newk and Orwellian are stand-ins: their Creates give only lunge and value.");
     SetClassConstants(self, {1, 1500000, 45, 60, 6, 0.017, 0.9});
     Unpathed(self, 60, 65, 8, 500, 100);
     pwl::inherited();
@@ -75,7 +74,7 @@ PWL_EVENT(Newk, Create, 0)
 PWL_EVENT(Orwellian, Create, 0)
 {
     using namespace game::species_standin;
-    SayOnce(saidPlaced, "Cowfish, Newk and Orwellian are stand-ins: their Creates give only lunge and value.");
+    SayOnce("Cowfish, Newk and Orwellian are stand-ins: their Creates give only lunge and value.");
     Unpathed(self, 60, 65, 8, 1000, 200);
     pwl::inherited();
 }
@@ -84,7 +83,7 @@ PWL_EVENT(Orwellian, Create, 0)
 PWL_EVENT(FishSmallSwarm, Create, 0)
 {
     using namespace game::species_standin;
-    SayOnce(saidSwarm, "FishSmallSwarm is a stand-in: no swarming, no colour.");
+    SayOnce("FishSmallSwarm is a stand-in: no swarming, no colour.");
     NoPulse(self);
     pwl::inherited();
 }

@@ -15,7 +15,6 @@ pwl::Object Keeper{"Keeper", 297}, ControlObjectSpawner{"ControlObjectSpawner", 
 pwl::Function current_month_of{"date_get_month"}, current_day_of{"date_get_day"},
     date_current_datetime{"date_current_datetime"};
 pwl::Function part_system_create{"part_system_create"}, part_type_create{"part_type_create"};
-bool saidParticles = false, saidNight = false, saidQuests = false, saidActivation = false, saidLayout = false;
 } // namespace
 } // namespace game::standin
 
@@ -36,7 +35,7 @@ PWL_GLOBAL_SCRIPT(is_it_halloween)
 PWL_SCRIPT(set_night_safe)
 {
     using namespace game::standin;
-    SayOnce(saidNight, "set_night_safe is a stand-in: it is always day.");
+    SayOnce("set_night_safe is a stand-in: it is always day.");
     Keeper[night] = false;
     return {};
 }
@@ -61,13 +60,13 @@ PWL_EVENT(QuestEngine, Create, 0)
 // The new-day check of every finished cast.
 PWL_EVENT(QuestEngine, User, 0)
 {
-    game::standin::SayOnce(game::standin::saidQuests, "QuestEngine is a stand-in: no quests are given yet.");
+    game::standin::SayOnce("QuestEngine is a stand-in: no quests are given yet.");
 }
 
 // () -> the new quest: none until quests exist.
 PWL_SCRIPT(new_quest)
 {
-    game::standin::SayOnce(game::standin::saidQuests, "QuestEngine is a stand-in: no quests are given yet.");
+    game::standin::SayOnce("QuestEngine is a stand-in: no quests are given yet.");
     return pwl::noone;
 }
 
@@ -79,7 +78,7 @@ PWL_GLOBAL_SCRIPT(new_quest)
 PWL_EVENT(FishActivationController, Create, 0)
 {
     using namespace game::standin;
-    SayOnce(saidActivation, "FishActivationController is a stand-in: every fish stays active.");
+    SayOnce("FishActivationController is a stand-in: every fish stays active.");
     // The record, with the developer view off.
     self[follow_species] = -1;
     self[follow_index] = 0;
@@ -95,7 +94,7 @@ PWL_EVENT(FishActivationController, Create, 0)
 PWL_EVENT(ParticleSystems, Create, 0)
 {
     using namespace game::standin;
-    SayOnce(saidParticles, "ParticleSystems is a stand-in: only the foreground system and the glitter type exist.");
+    SayOnce("ParticleSystems is a stand-in: only the foreground system and the glitter type exist.");
     act_like_singleton();
     self[foreground] = part_system_create();
     self[glitter] = part_type_create();
@@ -113,6 +112,6 @@ PWL_EVENT(EOHManager, Create, 0)
 PWL_EVENT(ProceduralSpawner, Create, 0)
 {
     using namespace game::standin;
-    SayOnce(saidLayout, "ProceduralSpawner is a stand-in: no nodes or schools are laid out.");
+    SayOnce("ProceduralSpawner is a stand-in: no nodes or schools are laid out.");
     instance_create(0, 0, ControlObjectSpawner.index());
 }

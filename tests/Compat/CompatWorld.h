@@ -6,12 +6,14 @@
 
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
+#include "Platform/Console.h"
 #include "Run/Run_TestDriver.h"
 #include "lib/GameDataWriter.h"
 #include "pwl/pwl.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -68,6 +70,27 @@ class Run : public ::testing::Test
     std::string m_oldHome;
     bool m_hadHome = false;
     RunTestDriver m_driver;
+};
+
+// The debug output (the main console) while it lives, as one text.
+class DebugOutput : public tagIConsole
+{
+  public:
+    DebugOutput() : m_previous(g_MainConsole) { g_MainConsole = this; }
+    ~DebugOutput() override { g_MainConsole = m_previous; }
+    DebugOutput(const DebugOutput&) = delete;
+    DebugOutput& operator=(const DebugOutput&) = delete;
+    bool IsOpen() override { return true; }
+    void VOutput(const char* format, va_list args) override
+    {
+        char line[1024];
+        std::vsnprintf(line, sizeof line, format, args);
+        text += line;
+    }
+    std::string text;
+
+  private:
+    tagIConsole* m_previous;
 };
 
 // Calls a built-in by name as compiled code does, with self as self and other.

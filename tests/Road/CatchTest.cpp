@@ -215,7 +215,7 @@ TEST_F(CatchTest, AppraisalFollowsLifeHatAndBones)
 
 TEST_F(CatchTest, OnlyTheFirstOfAnExoticSpeciesOnTheBoatIsExotic)
 {
-    Make(Obj("Boat"));
+    CInstance* boat = Make(Obj("Boat1")); // the player's boats derive from Boat
     CInstance* first = NewFish(Obj("NodeGrumper"));
     Call(pwl_Script_fish_appraise, first);
     EXPECT_TRUE(Get(first, "exotic").real());
@@ -238,6 +238,11 @@ TEST_F(CatchTest, OnlyTheFirstOfAnExoticSpeciesOnTheBoatIsExotic)
     Set(first, "state", game::fish::fs_caught);
     Call(pwl_Script_fish_check_exotic, second, {12345});
     EXPECT_TRUE(Get(second, "exotic").real()) << "an argument that is no boat counts nothing against it";
+    CInstance* plain = Make(Obj("Boat"));
+    Call(pwl_Script_fish_check_exotic, second, {Get(plain, "id")});
+    EXPECT_TRUE(Get(second, "exotic").real()) << "a plain Boat instance is no boat of the player";
+    Call(pwl_Script_fish_check_exotic, second, {Get(boat, "id")});
+    EXPECT_FALSE(Get(second, "exotic").real());
 }
 
 } // namespace

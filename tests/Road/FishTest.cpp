@@ -5,10 +5,24 @@
 
 #include "Object/Object_Main.h"
 #include "fish/FishObject.h"
+#include "standin/Standin.h"
 
 #include <cmath>
+#include <string>
 
 using namespace compat_test;
+
+#define FISH_STANDIN(name) RValue* pwl_Script_##name(QoObjectBase*, QoObjectBase*, RValue*, int, RValue**)
+FISH_STANDIN(check_lunge_catswim);
+FISH_STANDIN(fish_default_follow);
+FISH_STANDIN(fish_standard_step13);
+FISH_STANDIN(fish_fleelarge);
+FISH_STANDIN(fish_fleehuge);
+FISH_STANDIN(fish_check_trawler);
+FISH_STANDIN(fish_in_net);
+FISH_STANDIN(fish_pluck);
+FISH_STANDIN(fish_do_plucked);
+#undef FISH_STANDIN
 
 namespace
 {
@@ -724,6 +738,37 @@ TEST_F(FishTest, FarFishTakeTheirDrawingTurnOneFrameInThirty)
         Set(f, "done_predraw", false);
         UserEvent(f, 14);
         EXPECT_EQ(static_cast<bool>(Get(f, "done_predraw")), c.drawn) << c.distance << " " << c.frame;
+    }
+}
+
+// ---- Stand-ins ----
+
+// Each stand-in of the fish behaviour says what it leaves out under its own name.
+TEST_F(FishTest, EachFishStandInSaysItsOwnName)
+{
+    const struct
+    {
+        CompiledScriptFunction script;
+        const char* name;
+    } standins[] = {
+        {pwl_Script_check_lunge_catswim, "check_lunge_catswim"},
+        {pwl_Script_fish_default_follow, "fish_default_follow"},
+        {pwl_Script_fish_standard_step13, "fish_standard_step13"},
+        {pwl_Script_fish_fleelarge, "fish_fleelarge"},
+        {pwl_Script_fish_fleehuge, "fish_fleehuge"},
+        {pwl_Script_fish_check_trawler, "fish_check_trawler"},
+        {pwl_Script_fish_in_net, "fish_in_net"},
+        {pwl_Script_fish_pluck, "fish_pluck"},
+        {pwl_Script_fish_do_plucked, "fish_do_plucked"},
+    };
+    CInstance* f = Fish("Swooper", 0, 2000);
+    DebugOutput output;
+    game::standin::ForgetSaid();
+    for (const auto& s : standins)
+    {
+        output.text.clear();
+        Call(s.script, f);
+        EXPECT_EQ(output.text.rfind(std::string(s.name) + " is a stand-in: ", 0), 0u) << s.name << ": " << output.text;
     }
 }
 

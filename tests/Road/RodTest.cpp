@@ -505,6 +505,30 @@ TEST_F(RodTest, StatisticsFollowTheModelAndItsUpgrades)
     EXPECT_EQ(Builtin("array_get", nullptr, {Get(m_rod, "upgrades"), 13}).real(), 0);
 }
 
+// The statistics end with the lunge ranges of the fish: of every fish in all_fish, or, while ranges are computed as
+// fish come back, of the active fish only.
+TEST_F(RodTest, StatisticsRefreshTheLungeRangesOfTheFish)
+{
+    const pwl::Value upg = Builtin("array_get", nullptr, {Get(First("UpgradeData"), "upg"), 0});
+    const pwl::Value obj = Builtin("array_get", nullptr, {Get(First("UpgradeData"), "object"), 0});
+    Builtin("array_set", nullptr, {upg, 0, 4});
+    Builtin("array_set", nullptr, {obj, 0, Object_Find("Kingfish")});
+    Set(m_rod, "rod_id", 0);
+    CInstance* active = Make(Object_Find("Kingfish"), 3000, 2000);
+    CInstance* asleep = Make(Object_Find("Kingfish"), 3200, 2000);
+    Builtin("instance_deactivate_object", nullptr, {Get(asleep, "id")});
+    for (bool asNeeded : {true, false})
+    {
+        SCOPED_TRACE(asNeeded ? "as needed" : "every fish of the list");
+        Builtin("variable_global_set", nullptr, {"calculate_lunge_mod_as_needed", asNeeded});
+        Set(active, "base_lunge_offset", 0);
+        Set(asleep, "base_lunge_offset", 0);
+        Builtin("event_perform_object", m_rod, {Object_Find("Rod"), 7, 10});
+        EXPECT_EQ(Real(active, "base_lunge_offset"), 100) << "the attracted species";
+        EXPECT_EQ(Real(asleep, "base_lunge_offset"), asNeeded ? 0 : 100) << "a deactivated fish";
+    }
+}
+
 // Glitterbait makes the bare bait sparkle: with five of them, one step in three, on the foreground system.
 TEST_F(RodTest, GlitterbaitSparklesOnTheForegroundSystem)
 {
@@ -625,6 +649,15 @@ TEST_F(RodTest, LineSnapLetsTheCatchGoOnce)
         EXPECT_EQ(Real(m_lure, "tether_tension"), 50) << "a second break changes nothing";
     }
     EXPECT_EQ(Count("Message_Linebreak"), 2);
+    // A size class left without an instance id lets no fish go: the lure itself (-1 as a target) keeps its state.
+    Set(m_lure, "size", 1);
+    Set(m_lure, "fish", -1);
+    Set(m_lure, "hookedFishSize", 2);
+    Set(m_lure, "state", 2);
+    Call(pwl_Script_line_snap, m_lure);
+    EXPECT_EQ(Real(m_lure, "state"), 2);
+    EXPECT_EQ(Real(m_lure, "hookedFishSize"), 0);
+    EXPECT_EQ(Real(m_lure, "size"), -2);
     // The reset puts the lure on the rod tip, both at rest.
     Set(m_lure, "state", 2);
     Set(m_rod, "state", 3);
