@@ -5,6 +5,7 @@
 #include "save/Save.h"
 
 PWL_DECLARE_SCRIPT(is_it_night)
+PWL_DECLARE_SCRIPT(ini_associate_fish)
 
 namespace game::save
 {
@@ -86,8 +87,7 @@ void DateAndDebug(pwl::Instance& self)
         if (species == "") continue;
         show_debug_message("Follow species string loaded: " + species);
         fac[follow_species] = asset_get_index(species);
-        NotYet("matching a saved fish to a live one");
-        fac[follow_fish] = -1;
+        fac[follow_fish] = ini_associate_fish("Fac", 0, false, false);
     }
 }
 

@@ -1,8 +1,11 @@
-// Stand-ins until their own objects and scripts are built: the new-game menu, the legacy message and the night test.
+// Stand-ins until their own objects and scripts are built: the new-game menu, the legacy message, the night test and
+// the matching of a saved fish to a live one.
 #include "hud/Hud.h"
 #include "save/Save.h"
+#include "standin/Standin.h"
 
 PWL_DECLARE_SCRIPT(is_it_night)
+PWL_DECLARE_SCRIPT(ini_associate_fish)
 
 namespace game::save
 {
@@ -42,6 +45,19 @@ PWL_SCRIPT(is_it_night)
 }
 
 PWL_GLOBAL_SCRIPT(is_it_night)
+{
+    return {};
+}
+
+// (section, n, mark, make_hollow) -> the live fish that record n of the section describes, -1 when none fits: none
+// does yet.
+PWL_SCRIPT(ini_associate_fish)
+{
+    game::standin::SayOnce("ini_associate_fish is a stand-in: no saved fish is matched to a live one.");
+    return -1;
+}
+
+PWL_GLOBAL_SCRIPT(ini_associate_fish)
 {
     return {};
 }

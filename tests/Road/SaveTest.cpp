@@ -5,7 +5,9 @@
 
 #include "Object/Object_Main.h"
 #include "Run/Run_Paths.h"
+#include "standin/Standin.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,7 +23,7 @@ class SaveTest : public Run
     void SetUp() override
     {
         Run::SetUp();
-        m_world.GameHandlers({"SaveManager", "Message", "Message_NewSave", "GameModeMenu"});
+        m_world.GameHandlers({"SaveManager", "Message", "Message_NewSave", "GameModeMenu", "Analytics", "CatalogData"});
         m_bytes = m_world.Build();
     }
 
@@ -261,6 +263,29 @@ TEST_F(SaveTest, ADamagedSlotIsKeptAside)
         EXPECT_EQ(Read(kept), damaged[n]) << "the kept file is left alone";
     }
     EXPECT_EQ(Read(std::string(kMain) + ".kept1"), damaged[0]);
+}
+
+// The loader's calls that no built code answers yet reach stand-ins that say so: the followed fish of [Fac] (read
+// under the debug code), the analytics object's events and the catalogue's base values.
+TEST_F(SaveTest, TheLoadersUnbuiltCallsReachTheirStandIns)
+{
+    StartGame(false);
+    const char* code = std::getenv("BRINEMOOR_DEBUG_CODE");
+    Write(kMain, std::string("[Main]\r\nsaveflag=\"7\"\r\nloadflag=\"7\"\r\n[Fac]\r\npassword=\"") +
+                     (code && *code ? code : "QUILLBERG") + "\"\r\nf0_spec=\"Cowfish\"\r\n");
+    Make(Obj("Analytics"));
+    Make(Obj("CatalogData"));
+    CInstance* fac = Make(Obj("FishActivationController"));
+    Set(fac, "follow_fish", 5);
+    DebugOutput output;
+    game::standin::ForgetSaid();
+    m_manager = Make(Obj("SaveManager"));
+    Frames(1);
+    EXPECT_EQ(Num(fac, "follow_species"), Obj("Cowfish"));
+    EXPECT_EQ(Num(fac, "follow_fish"), -1) << "no saved fish is matched to a live one yet";
+    for (const char* said :
+         {"ini_associate_fish is a stand-in", "Analytics is a stand-in", "CatalogData user event 3 is a stand-in"})
+        EXPECT_NE(output.text.find(said), std::string::npos) << said << " in:\n" << output.text;
 }
 
 // The autosave waits 300 steps after the lure was last out and then comes every 1800 steps; a locked save writes
