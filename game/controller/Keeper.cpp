@@ -4,8 +4,6 @@
 #include "rod/Rod.h"
 #include "standin/Standin.h"
 
-#include <iterator>
-
 namespace game::controller
 {
 namespace
@@ -47,63 +45,52 @@ pwl::Value FirstId(const pwl::Object& object)
     return instance_find(object.index(), 0);
 }
 
-// The hat modifier totals: the Keeper's field, the hat's field it copies, and the neutral value without a hat.
-pwl::Var keeperScalars[] = {pwl::Var{"hide_ears"},
-                            pwl::Var{"gear_bait_size"},
-                            pwl::Var{"gear_lightbulb_scalar"},
-                            pwl::Var{"gear_quest_max"},
-                            pwl::Var{"gear_quest_scalar"},
-                            pwl::Var{"gear_hook_casts"},
-                            pwl::Var{"gear_bomb_radius_scalar"},
-                            pwl::Var{"gear_target_fish"},
-                            pwl::Var{"gear_target_value_scalar"},
-                            pwl::Var{"gear_target_respawn_scalar"},
-                            pwl::Var{"gear_target_lunge_scalar"},
-                            pwl::Var{"gear_sinker_mod"},
-                            pwl::Var{"gear_boat_speed_mod"},
-                            pwl::Var{"gear_boat_size_mod"},
-                            pwl::Var{"gear_seer"},
-                            pwl::Var{"gear_bane"},
-                            pwl::Var{"gear_lock_boat"},
-                            pwl::Var{"gear_bone_enchant"},
-                            pwl::Var{"gear_boat_travel_mod"},
-                            pwl::Var{"gear_attract_scalar"},
-                            pwl::Var{"gear_repel_scalar"},
-                            pwl::Var{"gear_finicky"}};
-pwl::Var hatScalars[] = {pwl::Var{"hide_ears"},
-                         pwl::Var{"bait_size"},
-                         pwl::Var{"lightbulb_scalar"},
-                         pwl::Var{"quest_max"},
-                         pwl::Var{"quest_scalar"},
-                         pwl::Var{"hook_casts"},
-                         pwl::Var{"bomb_radius_scalar"},
-                         pwl::Var{"target_fish"},
-                         pwl::Var{"target_value_scalar"},
-                         pwl::Var{"target_respawn_scalar"},
-                         pwl::Var{"target_lunge_scalar"},
-                         pwl::Var{"sinker_mod"},
-                         pwl::Var{"boat_speed_mod"},
-                         pwl::Var{"boat_size_mod"},
-                         pwl::Var{"seer"},
-                         pwl::Var{"bane"},
-                         pwl::Var{"lock_boat"},
-                         pwl::Var{"bone_enchant"},
-                         pwl::Var{"boat_travel_mod"},
-                         pwl::Var{"attract_scalar"},
-                         pwl::Var{"repel_scalar"},
-                         pwl::Var{"finicky"}};
-// Neutral values; the flags (hide_ears, seer, bane, lock_boat, finicky) are the script's false.
-constexpr double kNeutral[] = {0, 1, 1, 0, 1, 0, 1, -1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0};
-constexpr bool kFlag[] = {true,  false, false, false, false, false, false, false, false, false, false,
-                          false, false, false, true,  true,  true,  false, false, false, false, true};
-static_assert(std::size(kNeutral) == std::size(keeperScalars) && std::size(kFlag) == std::size(keeperScalars));
-pwl::Var keeperArrays[] = {pwl::Var{"gear_value_scalar"}, pwl::Var{"gear_respawn_scalar"},
-                           pwl::Var{"gear_lunge_scalar"}, pwl::Var{"gear_upgrade_scalar"},
-                           pwl::Var{"gear_lure_scalar"}};
-pwl::Var hatArrays[] = {pwl::Var{"value_scalar"}, pwl::Var{"respawn_scalar"}, pwl::Var{"lunge_scalar"},
-                        pwl::Var{"upgrade_scalar"}, pwl::Var{"lure_scalar"}};
-// Entries a hat gives, and entries the Keeper holds (the Trawler's lure factor is never a hat's).
-constexpr int32_t kCopied[] = {4, 4, 4, 19, 5}, kHeld[] = {4, 4, 4, 19, 6};
+// The hat modifier totals, a row each: the Keeper's field, the worn hat's field it copies, and its value without a hat
+// (a flag's is the script's false).
+struct HatScalar
+{
+    pwl::Var keeper, hat;
+    double neutral;
+    bool flag = false;
+};
+HatScalar kHatScalars[] = {
+    {pwl::Var{"hide_ears"}, pwl::Var{"hide_ears"}, 0, true},
+    {pwl::Var{"gear_bait_size"}, pwl::Var{"bait_size"}, 1},
+    {pwl::Var{"gear_lightbulb_scalar"}, pwl::Var{"lightbulb_scalar"}, 1},
+    {pwl::Var{"gear_quest_max"}, pwl::Var{"quest_max"}, 0},
+    {pwl::Var{"gear_quest_scalar"}, pwl::Var{"quest_scalar"}, 1},
+    {pwl::Var{"gear_hook_casts"}, pwl::Var{"hook_casts"}, 0},
+    {pwl::Var{"gear_bomb_radius_scalar"}, pwl::Var{"bomb_radius_scalar"}, 1},
+    {pwl::Var{"gear_target_fish"}, pwl::Var{"target_fish"}, -1},
+    {pwl::Var{"gear_target_value_scalar"}, pwl::Var{"target_value_scalar"}, 1},
+    {pwl::Var{"gear_target_respawn_scalar"}, pwl::Var{"target_respawn_scalar"}, 1},
+    {pwl::Var{"gear_target_lunge_scalar"}, pwl::Var{"target_lunge_scalar"}, 1},
+    {pwl::Var{"gear_sinker_mod"}, pwl::Var{"sinker_mod"}, 0},
+    {pwl::Var{"gear_boat_speed_mod"}, pwl::Var{"boat_speed_mod"}, 0},
+    {pwl::Var{"gear_boat_size_mod"}, pwl::Var{"boat_size_mod"}, 0},
+    {pwl::Var{"gear_seer"}, pwl::Var{"seer"}, 0, true},
+    {pwl::Var{"gear_bane"}, pwl::Var{"bane"}, 0, true},
+    {pwl::Var{"gear_lock_boat"}, pwl::Var{"lock_boat"}, 0, true},
+    {pwl::Var{"gear_bone_enchant"}, pwl::Var{"bone_enchant"}, 0},
+    {pwl::Var{"gear_boat_travel_mod"}, pwl::Var{"boat_travel_mod"}, 1},
+    {pwl::Var{"gear_attract_scalar"}, pwl::Var{"attract_scalar"}, 1},
+    {pwl::Var{"gear_repel_scalar"}, pwl::Var{"repel_scalar"}, 1},
+    {pwl::Var{"gear_finicky"}, pwl::Var{"finicky"}, 0, true},
+};
+// The arrays, a row each: the Keeper's field, the hat's, the entries a hat gives and the entries the Keeper holds (the
+// Trawler's lure factor is never a hat's); without a hat every entry held is 1.
+struct HatArray
+{
+    pwl::Var keeper, hat;
+    int32_t copied, held;
+};
+HatArray kHatArrays[] = {
+    {pwl::Var{"gear_value_scalar"}, pwl::Var{"value_scalar"}, 4, 4},
+    {pwl::Var{"gear_respawn_scalar"}, pwl::Var{"respawn_scalar"}, 4, 4},
+    {pwl::Var{"gear_lunge_scalar"}, pwl::Var{"lunge_scalar"}, 4, 4},
+    {pwl::Var{"gear_upgrade_scalar"}, pwl::Var{"upgrade_scalar"}, 19, 19},
+    {pwl::Var{"gear_lure_scalar"}, pwl::Var{"lure_scalar"}, 5, 6},
+};
 } // namespace
 } // namespace game::controller
 
@@ -272,14 +259,14 @@ PWL_EVENT(Keeper, User, 0)
     using namespace game::controller;
     const pwl::Value hat = self[gear];
     const bool worn = hat >= 0;
-    for (size_t f = 0; f < std::size(keeperScalars); ++f)
+    for (const HatScalar& row : kHatScalars)
     {
         if (worn)
-            self[keeperScalars[f]] = Read(hat, hatScalars[f]);
+            self[row.keeper] = Read(hat, row.hat);
         else
-            self[keeperScalars[f]] = kFlag[f] ? pwl::Value::Bool(false) : pwl::Value(kNeutral[f]);
+            self[row.keeper] = row.flag ? pwl::Value::Bool(false) : pwl::Value(row.neutral);
     }
-    for (size_t a = 0; a < std::size(keeperArrays); ++a)
-        for (int32_t i = 0; i < (worn ? kCopied[a] : kHeld[a]); ++i)
-            self[keeperArrays[a]][i] = worn ? pwl::Value(pwl::at(hat, hatArrays[a])[i]) : pwl::Value(1);
+    for (const HatArray& row : kHatArrays)
+        for (int32_t i = 0; i < (worn ? row.copied : row.held); ++i)
+            self[row.keeper][i] = worn ? pwl::Value(pwl::at(hat, row.hat)[i]) : pwl::Value(1);
 }

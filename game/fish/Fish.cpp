@@ -598,23 +598,14 @@ PWL_EVENT(Fish, User, 7)
 
     const pwl::Value hookedObject = Read(hooked, object_index);
     if (hookedObject == Bo.index()) self[delirious] = true;
-    if (hookedLife >= pwl::at(hooked, MAX_LIFE))
-        for (pwl::Instance& it : pwl::with(hooked))
-        {
-            (void)it;
-            fish_depop();
-        }
+    if (hookedLife >= pwl::at(hooked, MAX_LIFE)) pwl::with(hooked, [&] { fish_depop(); });
     pwl::at(hooked, life) -= 1;
 
     const bool eats = hookedObject == Skrimp.index() || is_worm_hooked() ||
                       (instance_exists(BigHook.index()) && Lure[hookedFishSize] == self[size] - 1);
     if (eats)
     {
-        for (pwl::Instance& it : pwl::with(hooked))
-        {
-            (void)it;
-            fish_die();
-        }
+        pwl::with(hooked, [&] { fish_die(); });
         Lure[fish_on_hook] = self[id];
         Lure[hookedFishSize] = self[size];
         self[state] = fs_hooked;

@@ -70,11 +70,7 @@ PWL_SCRIPT(fish_basicdraw)
         Write(lamp, image_xscale, scale * self[image_xscale]);
         Write(lamp, image_yscale, scale * self[image_yscale]);
         Write(lamp, image_index, 3 - fishLife);
-        for (pwl::Instance& it : pwl::with(lamp))
-        {
-            (void)it;
-            event_user(10);
-        }
+        pwl::with(lamp, [&] { event_user(10); });
     }
     return {};
 }

@@ -38,11 +38,7 @@ bool Special(pwl::Instance& self, const pwl::Value& object)
         self[state] = fs_onpath;
         self[sleeping] = false;
         self[escape] = instance_create(self[x], self[y], Pather.index());
-        for (pwl::Instance& follower : pwl::with(self[escape]))
-        {
-            (void)follower;
-            path_start(kEscapePath, kEscapeSpeed, 0, true);
-        }
+        pwl::with(self[escape], [&] { path_start(kEscapePath, kEscapeSpeed, 0, true); });
         return true;
     }
     if (object == Ancient_Kingfish.index()) return true;

@@ -94,11 +94,7 @@ PWL_SCRIPT(fish_lunge_c)
         {
             if (instance_exists(Bomb.index()) && object != Bombat.index() && Bomb[pal_of_bomb] <= 0)
             {
-                for (pwl::Instance& bomb : pwl::with(Bomb))
-                {
-                    (void)bomb;
-                    event_user(0);
-                }
+                pwl::with(Bomb, [&] { event_user(0); });
             }
             else
                 event_user(7);

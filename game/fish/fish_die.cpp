@@ -97,11 +97,7 @@ PWL_SCRIPT(fish_die)
         if (!cached.undefined() && cached > 0)
         {
             instance_activate_object(cached);
-            for (pwl::Instance& orwell : pwl::with(cached))
-            {
-                (void)orwell;
-                fish_die();
-            }
+            pwl::with(cached, [&] { fish_die(); });
         }
         return pwl::noone;
     }
@@ -110,11 +106,7 @@ PWL_SCRIPT(fish_die)
     {
         Keeper[orwell_rank] = Keeper[orwell_rank] + 1;
         Keeper[orwell_sell_limit] = Keeper[orwell_sell_limit] - 1;
-        for (pwl::Instance& eoh : pwl::with(EOH))
-        {
-            (void)eoh;
-            event_user(3);
-        }
+        pwl::with(EOH, [&] { event_user(3); });
     }
     if (object == Shaku.index() && !held && instance_exists(Keeper.index())) Keeper[sold_shaku] = true;
 

@@ -33,12 +33,7 @@ PWL_SCRIPT(lure_fish_to_bait)
     const bool bird = kind == Bird.index() || static_cast<bool>(object_is_ancestor(kind, Bird.index()));
     Lure[size] = bird ? pwl::Value(4) : Lure[hookedFishSize] + 1;
     Lure[hookedFishSize] = 0;
-    if (f > 0)
-        for (pwl::Instance& hooked : pwl::with(f))
-        {
-            (void)hooked;
-            fish_die();
-        }
+    if (f > 0) pwl::with(f, [&] { fish_die(); });
     Lure[fish_on_hook] = -1;
     return {};
 }

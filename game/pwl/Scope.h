@@ -14,7 +14,9 @@
 #include "Run/Run_Events.h"
 #include "Value.h"
 
+#include <concepts>
 #include <cstdint>
+#include <utility>
 
 namespace pwl
 {
@@ -316,6 +318,25 @@ inline With with(const Instance& instance, Here here = Here::current())
 {
     detail::RecordLine(here);
     return With(instance.value());
+}
+
+// `with (target) statement` whose statement does not name the instance: `with(target, [&] { script(); })` runs the
+// body as each instance in turn (self is the instance, other the outer self), as the range form does.
+template <std::invocable Body> void with(const Value& target, Body&& body, Here here = Here::current())
+{
+    for (Instance& it : with(target, here))
+    {
+        (void)it;
+        body();
+    }
+}
+template <std::invocable Body> void with(const Object& object, Body&& body, Here here = Here::current())
+{
+    with(Value(object.index()), std::forward<Body>(body), here);
+}
+template <std::invocable Body> void with(const Instance& instance, Body&& body, Here here = Here::current())
+{
+    with(instance.value(), std::forward<Body>(body), here);
 }
 
 } // namespace pwl

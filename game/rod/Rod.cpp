@@ -2,6 +2,8 @@
 // hanging at its tip, the rod model keys and the statistics of the equipped model and its upgrades.
 #include "rod/Rod.h"
 
+#include <iterator>
+
 namespace game::rod
 {
 namespace
@@ -61,6 +63,56 @@ bool MouseLookOn()
 {
     return (instance_exists(FishActivationController.index()) && FishActivationController[follow_on]) ||
            (instance_exists(Camera.index()) && Camera[free_cam]);
+}
+
+// What an upgrade kind does, by its row of the upgrade table: `entry` of the rod's upgrades is raised by `add`, or set
+// true when `add` is 0, and `also` raised by `alsoAdd`; the kind is counted in `count`; Attract and Repel put the
+// slot's species next into `species`, whose entries `count` counts.
+struct UpgradeKind
+{
+    int32_t entry = -1;
+    double add = 0;
+    const pwl::Var* count = nullptr;
+    int32_t also = -1;
+    double alsoAdd = 0;
+    const pwl::Var* species = nullptr;
+};
+const UpgradeKind kUpgradeKinds[] = {
+    /* Scouting */ {.entry = upg::scouting, .count = &scouts},
+    /* Diving Lure */ {.entry = upg::sink, .add = 1, .count = &weights, .also = upg::reel, .alsoAdd = -0.2},
+    /* Rising Lure */ {.entry = upg::rising, .add = 3, .count = &feathers},
+    /* Improved Crank */ {.entry = upg::reel, .add = 1.4, .count = &cranks},
+    /* Attract */ {.count = &attracts, .species = &attract},
+    /* Repel */ {.count = &repels, .species = &repel},
+    /* Crankbait */ {.entry = upg::crankbait},
+    /* Bait Guard */ {.entry = upg::bait_guard},
+    /* Gauge */ {.entry = upg::gauge, .add = 3},
+    /* Glitterbait */ {.entry = upg::glitter, .add = 1, .count = &sparks},
+    /* Stealthbait */ {.entry = upg::stealth, .add = 1, .count = &weeds},
+    /* Retract */ {.entry = upg::retract},
+    /* Cast Shield */ {.entry = upg::cast_shield},
+    /* Detonator */ {.entry = upg::detonator},
+    /* Bomb Stack */ {.entry = upg::bomb_stack},
+    /* Cast Finesse */ {.entry = upg::cast_finesse},
+    /* Sinker */ {.entry = upg::sinker},
+    /* Flick */ {.entry = upg::flick},
+    /* Bulbguard */ {.entry = upg::bulbguard},
+};
+static_assert(std::size(kUpgradeKinds) == 19);
+
+// Applies the upgrade in a slot of the rod model.
+void ApplyUpgrade(pwl::Instance& self, const UpgradeKind& kind, const pwl::Value& model, int32_t slot)
+{
+    if (kind.species) self[*kind.species][self[*kind.count]] = UpgradeData[upg_object][model][slot];
+    if (kind.entry >= 0)
+    {
+        if (kind.add == 0)
+            self[upgrades][kind.entry] = true;
+        else
+            self[upgrades][kind.entry] += kind.add;
+    }
+    if (kind.also >= 0) self[upgrades][kind.also] += kind.alsoAdd;
+    if (kind.count) ++self[*kind.count];
 }
 
 // Whether the three entries of a species list hold one species.
@@ -212,63 +264,13 @@ PWL_EVENT(Rod, User, 0)
         {
             const pwl::Value u = UpgradeData[upg_table][model][slot];
             if (u >= 0) ++self[n_upgrades];
-            auto is = [&u](int32_t kind) { return u == kind; };
-            if (is(0))
-            {
-                self[upgrades][upg::scouting] = true;
-                ++self[scouts];
-            }
-            else if (is(1))
-            {
-                self[upgrades][upg::sink] += 1;
-                self[upgrades][upg::reel] -= 0.2;
-                ++self[weights];
-            }
-            else if (is(2))
-            {
-                self[upgrades][upg::rising] += 3;
-                ++self[feathers];
-            }
-            else if (is(3))
-            {
-                self[upgrades][upg::reel] += 1.4;
-                ++self[cranks];
-            }
-            else if (is(4))
-            {
-                self[attract][self[attracts]] = UpgradeData[upg_object][model][slot];
-                ++self[attracts];
-            }
-            else if (is(5))
-            {
-                self[repel][self[repels]] = UpgradeData[upg_object][model][slot];
-                ++self[repels];
-            }
-            else if (is(6))
-                self[upgrades][upg::crankbait] = true;
-            else if (is(7))
-                self[upgrades][upg::bait_guard] = true;
-            else if (is(8))
-                self[upgrades][upg::gauge] += 3;
-            else if (is(9))
-            {
-                self[upgrades][upg::glitter] += 1;
-                ++self[sparks];
-            }
-            else if (is(10))
-            {
-                self[upgrades][upg::stealth] += 1;
-                ++self[weeds];
-            }
-            else
-            {
-                // Kinds 11 to 18 are flags, in the order of their entries.
-                static constexpr int32_t kFlags[] = {upg::retract,    upg::cast_shield,  upg::detonator,
-                                                     upg::bomb_stack, upg::cast_finesse, upg::sinker,
-                                                     upg::flick,      upg::bulbguard};
-                for (int32_t kind = 11; kind <= 18; ++kind)
-                    if (is(kind)) self[upgrades][kFlags[kind - 11]] = true;
-            }
+            // Kinds are matched as numbers; any other value (-1 empty, -2 no slot) does nothing.
+            for (int32_t kind = 0; kind < int32_t(std::size(kUpgradeKinds)); ++kind)
+                if (u == kind)
+                {
+                    ApplyUpgrade(self, kUpgradeKinds[kind], model, slot);
+                    break;
+                }
         }
 
     for (int32_t i = 0; i < 3; ++i)

@@ -104,11 +104,7 @@ inline pwl::Value Upgrade(int32_t i)
 // Performs user event n on every instance of an object.
 inline void UserEvent(const pwl::Object& object, int32_t n)
 {
-    for (pwl::Instance& it : pwl::with(object))
-    {
-        (void)it;
-        event_user(n);
-    }
+    pwl::with(object, [&] { event_user(n); });
 }
 
 } // namespace game::rod

@@ -25,11 +25,7 @@ PWL_SCRIPT(sell_fish)
     using namespace game::sale;
     using namespace game::fish;
     const pwl::Value before = Keeper[dollars];
-    for (pwl::Instance& boat : pwl::with(Boat))
-    {
-        (void)boat;
-        event_user(3);
-    }
+    pwl::with(Boat, [&] { event_user(3); });
     for (pwl::Instance& f : pwl::with(Fish))
     {
         if (f[state] == fs_caught) fish_die();
@@ -37,27 +33,15 @@ PWL_SCRIPT(sell_fish)
         if (f[state] == fs_hooked && Rod[state] == 0)
         {
             Keeper[nFishToSell] += 1;
-            for (pwl::Instance& lure : pwl::with(Lure))
-            {
-                (void)lure;
-                fish_release();
-            }
+            pwl::with(Lure, [&] { fish_release(); });
             fish_die();
         }
     }
-    for (pwl::Instance& net : pwl::with(Net))
-    {
-        (void)net;
-        instance_destroy();
-    }
+    pwl::with(Net, [&] { instance_destroy(); });
     Analytics[fish_caught] = Keeper[fishCaught];
     Analytics[fish_sold] = Keeper[nFishToSell];
     Analytics[cash_earned] = Keeper[dollars] - before;
-    for (pwl::Instance& analytics : pwl::with(Analytics))
-    {
-        (void)analytics;
-        event_user(6);
-    }
+    pwl::with(Analytics, [&] { event_user(6); });
     if (instance_exists(Boat.index()))
     {
         Boat[fish_count] = 0;

@@ -38,11 +38,7 @@ pwl::Value Real(const char* section, const pwl::Value& key, const pwl::Value& fa
 // Runs a user event of every instance of an object.
 void UserEvent(const pwl::Object& object, int32_t n)
 {
-    for (pwl::Instance& it : pwl::with(object))
-    {
-        (void)it;
-        event_user(n);
-    }
+    pwl::with(object, [&] { event_user(n); });
 }
 
 // Moves a damaged main file out of the way: "<name>.kept1", or the next number that is free.

@@ -20,11 +20,7 @@ pwl::Var RealismMode{"RealismMode"}, text{"text"}, night{"night"}, DISPLAY_DURAT
 PWL_EVENT(GameModeMenu, Create, 0)
 {
     using namespace game::save;
-    for (pwl::Instance& m : pwl::with(Message))
-    {
-        (void)m;
-        game::fish::instance_destroy();
-    }
+    pwl::with(Message, [&] { game::fish::instance_destroy(); });
     game::fish::Keeper[RealismMode] = false;
     game::fish::instance_destroy();
 }

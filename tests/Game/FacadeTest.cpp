@@ -13,6 +13,7 @@ namespace
 pwl::Var visits{"visits"};
 QoObjectBase* g_seenSelf = nullptr;
 QoObjectBase* g_seenOther = nullptr;
+int g_bodyRuns = 0;
 
 } // namespace
 
@@ -48,6 +49,20 @@ PWL_SCRIPT(swap_with_other)
         g_seenSelf = o.object;
         g_seenOther = other.object;
     }
+    return {};
+}
+
+// with (Fish) visits = 3, in the form without a loop variable; the runs and what other is inside are recorded.
+PWL_SCRIPT(count_visits)
+{
+    pwl::with(Fish,
+              [&]
+              {
+                  self[visits] = 3;
+                  ++g_bodyRuns;
+                  g_seenOther = other.object;
+              });
+    g_seenSelf = self.object;
     return {};
 }
 
@@ -116,6 +131,23 @@ TEST_F(FacadeTest, WithRestoresSelfAndOtherAfterBreak)
     Run(pwl_Script_swap_with_other, me, you);
     EXPECT_EQ(you, g_seenSelf);
     EXPECT_EQ(me, g_seenOther);
+}
+
+TEST_F(FacadeTest, WithRunsABodyWithoutALoopVariableAsEachInstance)
+{
+    CInstance* fish[] = {m_world.Create(Fish), m_world.Create(Fish)};
+    QoObjectBase* me = Struct_New();
+    QoObjectBase* you = Struct_New();
+    Run(pwl_Script_count_visits, me, you);
+    EXPECT_EQ(g_bodyRuns, 2);
+    for (CInstance* f : fish)
+    {
+        RValue* v = f->FindMember(visits.id());
+        ASSERT_NE(v, nullptr) << "each instance as self";
+        EXPECT_EQ(v->val, 3);
+    }
+    EXPECT_EQ(me, g_seenOther) << "other is the outer self";
+    EXPECT_EQ(me, g_seenSelf) << "self comes back";
 }
 
 TEST_F(FacadeTest, ExceptionsInsideWithLeaveNothingBehind)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -503,6 +504,53 @@ TEST_F(RodTest, StatisticsFollowTheModelAndItsUpgrades)
     EXPECT_EQ(Real(m_rod, "attracts"), 0);
     EXPECT_FALSE(Get(m_rod, "allowUpgrades").real() > 0.5);
     EXPECT_EQ(Builtin("array_get", nullptr, {Get(m_rod, "upgrades"), 13}).real(), 0);
+}
+
+// Each of the 19 upgrade kinds alone in a slot: the one entry of the rod's upgrades it sets (the Diving Lure two) and
+// the count it raises; every other entry keeps its reset value.
+TEST_F(RodTest, EachUpgradeKindSetsItsEntry)
+{
+    const double species = Object_Find("Kingfish");
+    const struct
+    {
+        std::vector<std::pair<int32_t, double>> entries;
+        const char* count;
+    } kinds[] = {
+        {{{2, 1}}, "scouts"},         {{{0, 1}, {1, -0.2}}, "weights"},
+        {{{17, 3}}, "feathers"},      {{{1, 1.4}}, "cranks"},
+        {{{5, species}}, "attracts"}, {{{8, species}}, "repels"},
+        {{{3, 1}}, nullptr},          {{{4, 1}}, nullptr},
+        {{{13, 3}}, nullptr},         {{{11, 1}}, "sparks"},
+        {{{12, 1}}, "weeds"},         {{{14, 1}}, nullptr},
+        {{{15, 1}}, nullptr},         {{{16, 1}}, nullptr},
+        {{{18, 1}}, nullptr},         {{{19, 1}}, nullptr},
+        {{{20, 1}}, nullptr},         {{{21, 1}}, nullptr},
+        {{{22, 1}}, nullptr},
+    };
+    CInstance* data = First("UpgradeData");
+    const pwl::Value upg = Builtin("array_get", nullptr, {Get(data, "upg"), 0});
+    const pwl::Value obj = Builtin("array_get", nullptr, {Get(data, "object"), 0});
+    Builtin("array_set", nullptr, {obj, 0, species});
+    for (int32_t slot = 1; slot < 3; ++slot)
+        Builtin("array_set", nullptr, {upg, slot, -1});
+    Set(m_rod, "rod_id", 0);
+    for (int32_t kind = 0; kind < int32_t(std::size(kinds)); ++kind)
+    {
+        SCOPED_TRACE(kind);
+        Builtin("array_set", nullptr, {upg, 0, kind});
+        Builtin("event_perform_object", m_rod, {Object_Find("Rod"), 7, 10});
+        for (int32_t i = 0; i < 23; ++i)
+        {
+            double expected = 0;
+            for (const auto& [entry, value] : kinds[kind].entries)
+                if (entry == i) expected = value;
+            EXPECT_NEAR(Builtin("array_get", nullptr, {Get(m_rod, "upgrades"), i}).real(), expected, 1e-9) << i;
+        }
+        for (const char* count : {"scouts", "weights", "feathers", "cranks", "attracts", "repels", "sparks", "weeds"})
+            EXPECT_EQ(Real(m_rod, count), kinds[kind].count && std::string(count) == kinds[kind].count ? 1 : 0)
+                << count;
+        EXPECT_EQ(Real(m_rod, "n_upgrades"), 1);
+    }
 }
 
 // The statistics end with the lunge ranges of the fish: of every fish in all_fish, or, while ranges are computed as
