@@ -618,8 +618,17 @@ void PhysicsParticleSystem::Pressure(float dt)
         m_weights[size_t(p.a)] += p.w, m_weights[size_t(p.b)] += p.w;
     for (const BodyContact& c : m_bodyContacts)
         m_weights[size_t(c.particle)] += c.w;
-    for (float& w : m_weights)
-        w = std::min(pressurePerWeight * std::max(0.0f, w - 1.0f), maxPressure); // now the pressure
+    bool anyStatic = false;
+    for (uint32_t f : m_flags)
+        anyStatic = anyStatic || (f & PHYSICS_PARTICLE_STATIC_PRESSURE);
+    if (anyStatic) StaticPressure(criticalPressure);
+    for (size_t i = 0; i < n; ++i)
+    {
+        float& w = m_weights[i]; // now the pressure
+        w = pressurePerWeight * std::max(0.0f, w - 1.0f);
+        if (anyStatic) w += m_staticPressures[i];
+        w = std::min(w, maxPressure);
+    }
     for (const BodyContact& c : m_bodyContacts)
     {
         if (m_flags[size_t(c.particle)] & PHYSICS_PARTICLE_WALL) continue;
@@ -1053,5 +1062,32 @@ void PhysicsParticleSystem::Move(float dt)
         }
         m_positions[i].x += dt * m_velocities[i].x;
         m_positions[i].y += dt * m_velocities[i].y;
+    }
+}
+
+// Static-pressure particles relax a pressure of their own over their static neighbours, each the weighted mean of
+// theirs plus a source from its crowding: a resting pile carries its load instead of sinking into itself.
+void PhysicsParticleSystem::StaticPressure(float criticalPressure)
+{
+    const size_t n = m_flags.size();
+    m_staticPressures.assign(n, 0.0f);
+    m_relaxed.resize(n);
+    const float source = staticPressureStrength * criticalPressure;
+    for (int32_t iteration = 0; iteration < staticPressureIterations; ++iteration)
+    {
+        std::fill(m_relaxed.begin(), m_relaxed.end(), 0.0f);
+        for (const Pair& p : m_pairs)
+            if (m_flags[size_t(p.a)] & m_flags[size_t(p.b)] & PHYSICS_PARTICLE_STATIC_PRESSURE)
+            {
+                m_relaxed[size_t(p.a)] += p.w * m_staticPressures[size_t(p.b)];
+                m_relaxed[size_t(p.b)] += p.w * m_staticPressures[size_t(p.a)];
+            }
+        for (size_t i = 0; i < n; ++i)
+        {
+            if (!(m_flags[i] & PHYSICS_PARTICLE_STATIC_PRESSURE)) continue;
+            const float weight = m_weights[i];
+            m_relaxed[i] = std::max(0.0f, (m_relaxed[i] + source * (weight - 1)) / (weight + staticPressureRelaxation));
+        }
+        m_staticPressures.swap(m_relaxed);
     }
 }

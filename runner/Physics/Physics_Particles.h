@@ -6,7 +6,8 @@
 // elastic (16) particles of a group keep the distances and triangle shapes they were made with; viscous (32) damps
 // the relative velocity of neighbours; powder (64) pushes close neighbours apart and never pulls; tensile (128) pulls
 // the surface together; colour mixing (256) blends the colours of touching particles; barrier (1024) bonds of a
-// group stop other particles crossing them; reactive (4096) spring particles bond when they touch; repulsive (8192)
+// group stop other particles crossing them; static pressure (2048) particles relax a pressure among themselves that
+// holds a resting pile up; reactive (4096) spring particles bond when they touch; repulsive (8192)
 // pushes particles of other groups away. Group flags: solid (1) keeps other groups' particles out; rigid (2) moves the
 // group as one body; can be empty (4) keeps the group when its last particle goes.
 #pragma once
@@ -139,7 +140,8 @@ class PhysicsParticleSystem
     // difference).
     float viscousStrength = 0.25f, powderStrength = 0.5f, tensilePressureStrength = 0.2f, tensileNormalStrength = 0.2f,
           springStrength = 0.25f, elasticStrength = 0.25f, colourMixingStrength = 0.5f, ejectionStrength = 0.5f,
-          repulsiveStrength = 1.0f;
+          repulsiveStrength = 1.0f, staticPressureStrength = 0.2f, staticPressureRelaxation = 0.2f;
+    int32_t staticPressureIterations = 8;
     // The lattice spacing of groups (0.75 diameters) and the mass of one particle (density x spacing^2).
     float Spacing() const { return 1.5f * radius; }
     float ParticleMass() const { return density * Spacing() * Spacing(); }
@@ -163,6 +165,8 @@ class PhysicsParticleSystem
     void MakeBonds(int32_t first, int32_t last, float strength);
     void ReactiveBonds();
     void PairForces(float dt);
+    // The relaxed pressures of static-pressure particles (m_weights holding the weights).
+    void StaticPressure(float criticalPressure);
     void Springs(float dt);
     void Elastic(float dt);
     void MixColours();
@@ -197,6 +201,7 @@ class PhysicsParticleSystem
     std::vector<BodyContact> m_bodyContacts;
     std::vector<float> m_weights;
     std::vector<float> m_shares; // per particle: 1 / the number of its spring bonds or elastic triads
+    std::vector<float> m_staticPressures, m_relaxed;
     std::vector<PhysicsVec> m_surfaceNormals;
     std::vector<uint8_t> m_moved; // particles moved by their rigid group
 };

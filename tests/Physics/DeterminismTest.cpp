@@ -60,11 +60,11 @@ class DeterminismTest : public PhysicsTest
             BodyOf(objects[0], f, float(k % 50) * 12 - 300, 250 - float(k / 50) * 12);
         }
         world->Particles().radius = 0.2f;
-        // Every flag behaviour takes part: plain, viscous, powder, tensile, colour-mixing and reactive spring
-        // particles, an elastic barrier group and a rigid solid one.
-        const uint32_t flags[] = {0, 32, 64, 128, 256, 8 | 4096};
+        // Every flag behaviour takes part: plain, viscous, powder, tensile, colour-mixing, reactive spring and static
+        // pressure particles, an elastic barrier group and a rigid solid one.
+        const uint32_t flags[] = {0, 32, 64, 128, 256, 8 | 4096, 2048};
         for (int k = 0; k < 2000; ++k)
-            world->CreateParticle(flags[k % 6], float(k % 100) * 4 - 200, 100 - float(k / 100) * 4, 0, 0,
+            world->CreateParticle(flags[k % 7], float(k % 100) * 4 - 200, 100 - float(k / 100) * 4, 0, 0,
                                   0x10 * (k % 16), 1, 0);
         world->BeginParticleGroup(8 | 16 | 1024, 0, -100, -50, 0, 0, 0, 0, 0xFF00, 1, 1, 0);
         world->SetParticleGroupBox(40, 10);

@@ -289,6 +289,26 @@ TEST(ParticleFlags, PairsChangeByTheirFlagsAlone)
     }
 }
 
+// Three particles 0.8 m apart (weight 0.6 each pair, 1.2 each particle) are pressed by 0.05 x 400 x 0.2 = 4; with
+// static pressure they add the relaxed pressure, eight rounds of p = (1.2 p + 0.2 x 400 x 0.2) / 1.4 from 0, that is
+// 80 (1 - (6/7)^8) = 56.691. Each pair pushes by 0.05 x 0.6 x twice the pressure, and two pairs at 60 degrees make
+// a particle's speed that times 3^0.5.
+TEST(ParticleFlags, StaticPressureAddsARelaxedPressure)
+{
+    for (uint32_t flags : {0u, 2048u})
+    {
+        FlagScene s;
+        s.Create(flags, {0, 0}, {}, 0, 0);
+        s.Create(flags, {0.8f, 0}, {}, 0, 0);
+        s.Create(flags, {0.4f, 0.4f * std::sqrt(3.0f)}, {}, 0, 0);
+        s.Step();
+        const float pressure = flags ? 4 + 56.691f : 4;
+        const float speed = 0.05f * 0.6f * 2 * pressure * std::sqrt(3.0f);
+        for (const PhysicsVec& v : s.Velocities())
+            EXPECT_NEAR(std::hypot(v.x, v.y), speed, speed * 1e-3f) << flags;
+    }
+}
+
 // Springs keep their rest distance and elastic triangles their rest shape: one step moves a particle off, the next
 // pulls it back by the share of the gap.
 TEST(ParticleFlags, BondsPullBackToTheirRestShapes)
