@@ -210,6 +210,15 @@ void PhysicsParticleSystem::JoinGroups(int32_t into, int32_t from)
     Renumber(newIndex);
     for (int32_t& g : m_groupOf)
         if (g == from) g = into;
+    // The joined group's particles: a's, then b's from the split.
+    if (b.last > b.first)
+    {
+        const int32_t split = newIndex[size_t(b.first)], end = split + (b.last - b.first);
+        int32_t firstA = split;
+        while (firstA > 0 && m_groupOf[size_t(firstA - 1)] == into)
+            --firstA;
+        if (firstA < split) MakeBonds(firstA, end, a.strength, split);
+    }
     m_groups[size_t(from)] = Group{};
     a.rigidReady = false;
     Erase(std::vector<uint8_t>(m_flags.size(), 0)); // ranges only
@@ -744,10 +753,12 @@ void PhysicsParticleSystem::Renumber(const std::vector<int32_t>& newIndex)
 }
 
 // Bonds between the group's particles within one and a half lattice spacings that are both spring or both barrier
-// particles, and triads of elastic particles all that close to each other. The particles were made row by row, so
-// the neighbours of one lie a short run after it.
-void PhysicsParticleSystem::MakeBonds(int32_t first, int32_t last, float strength)
+// particles, and triads of elastic particles all that close to each other. The particles of a new group were made
+// row by row, so the neighbours of one lie a short run after it. With a split (two joined groups, the first before
+// it) only bonds and triads across the split are made.
+void PhysicsParticleSystem::MakeBonds(int32_t first, int32_t last, float strength, int32_t split)
 {
+    const bool across = split >= 0;
     constexpr uint32_t kBonded = PHYSICS_PARTICLE_SPRING | PHYSICS_PARTICLE_BARRIER;
     uint32_t any = 0;
     for (int32_t i = first; i < last; ++i)
@@ -761,15 +772,19 @@ void PhysicsParticleSystem::MakeBonds(int32_t first, int32_t last, float strengt
         return dx * dx + dy * dy <= reach2;
     };
     std::vector<int32_t> near;
-    for (int32_t i = first; i < last; ++i)
+    for (int32_t i = first; i < (across ? split : last); ++i)
     {
         near.clear();
         const PhysicsVec p = m_positions[size_t(i)];
-        for (int32_t j = i + 1; j < last && m_positions[size_t(j)].y - p.y <= reach; ++j)
+        for (int32_t j = i + 1; j < last; ++j)
+        {
+            if (!across && m_positions[size_t(j)].y - p.y > reach) break;
             if (close(i, j)) near.push_back(j);
+        }
         const uint32_t fi = m_flags[size_t(i)];
         for (int32_t j : near)
         {
+            if (j < split) continue;
             const uint32_t shared = fi & m_flags[size_t(j)];
             if (!(shared & kBonded)) continue;
             const float dx = m_positions[size_t(j)].x - p.x, dy = m_positions[size_t(j)].y - p.y;
@@ -780,6 +795,7 @@ void PhysicsParticleSystem::MakeBonds(int32_t first, int32_t last, float strengt
             for (size_t w = u + 1; w < near.size(); ++w)
             {
                 const int32_t j = near[u], k = near[w];
+                if (k < split) continue; // all three on one side
                 if (!(m_flags[size_t(j)] & m_flags[size_t(k)] & PHYSICS_PARTICLE_ELASTIC) || !close(j, k)) continue;
                 const PhysicsVec a = m_positions[size_t(i)], b = m_positions[size_t(j)], c = m_positions[size_t(k)];
                 const float cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;

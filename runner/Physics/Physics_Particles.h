@@ -162,7 +162,7 @@ class PhysicsParticleSystem
     void Erase(const std::vector<uint8_t>& remove);
     // Bonds and triads follow a new order of the particles (-1: the particle went, and its bonds with it).
     void Renumber(const std::vector<int32_t>& newIndex);
-    void MakeBonds(int32_t first, int32_t last, float strength);
+    void MakeBonds(int32_t first, int32_t last, float strength, int32_t split = -1);
     void ReactiveBonds();
     void PairForces(float dt);
     // The relaxed pressures of static-pressure particles (m_weights holding the weights).

@@ -356,6 +356,17 @@ TEST(ParticleFlags, BondsPullBackToTheirRestShapes)
         }
     }
     {
+        SCOPED_TRACE("joined spring groups bond across the seam");
+        FlagScene s;
+        const int32_t a = s.OnePointGroup(8, 0, 0, 0), b = s.OnePointGroup(8, 0, 1.5f, 0);
+        s.Create(8, {0.75f, 1}, {}, 0, 0);
+        ASSERT_TRUE(s.Bonds().empty());
+        s.JoinGroups(b, a);
+        ASSERT_EQ(s.Bonds().size(), 1u);
+        EXPECT_FLOAT_EQ(s.Bonds()[0].rest, 1.5f);
+        EXPECT_EQ(s.FindGroup(b)->last - s.FindGroup(b)->first, 2);
+    }
+    {
         SCOPED_TRACE("reactive");
         for (uint32_t reactive : {0u, 4096u})
         {
