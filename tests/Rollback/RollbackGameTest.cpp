@@ -772,6 +772,17 @@ TEST_F(RollbackGame, BuiltinsAnswerAsTheirTableSays)
     CallBuiltin("rollback_leave_game");
     Frames(1);
     EXPECT_EQ(Rollback_Session(), nullptr);
+    // No player at all: reported, and the session runs no frame (there is no local player to give input).
+    g_Rollback = RollbackState();
+    g_errors.clear();
+    CallBuiltin("rollback_create_game", {0});
+    EXPECT_TRUE(ErrorSeen("rollback_create_game, number of players set to 0 but must be in the range 1 to 4."));
+    ASSERT_NE(Rollback_Session(), nullptr);
+    Frames(2);
+    EXPECT_EQ(g_Rollback.currentFrame, 0);
+    CallBuiltin("rollback_leave_game");
+    Frames(1);
+    EXPECT_EQ(Rollback_Session(), nullptr);
     g_Rollback = RollbackState();
     g_errors.clear();
     CallBuiltin("rollback_create_game", {ScopedValue(2), Bool(false)});
