@@ -956,6 +956,7 @@ void PhysicsParticleSystem::Elastic(float dt)
 // A particle whose step would take it across a barrier bond takes the barrier's velocity at the crossing point.
 void PhysicsParticleSystem::Barriers(float dt)
 {
+    if (m_bonds.empty()) return;
     auto cross = [](float ax, float ay, float bx, float by) { return ax * by - ay * bx; };
     float speed2 = 0;
     for (const PhysicsVec& v : m_velocities)
