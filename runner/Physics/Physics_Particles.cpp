@@ -1012,6 +1012,49 @@ void PhysicsParticleSystem::MixColours()
     }
 }
 
+// The first fixture point that the group's particles reach moving rigidly for dt (fraction above 1: none).
+PhysicsParticleSystem::RigidHit PhysicsParticleSystem::FirstRigidHit(const Group& g, double cx, double cy, double vx,
+                                                                     double vy, double omega, float dt) const
+{
+    RigidHit best;
+    float minX = b2_maxFloat, minY = b2_maxFloat, maxX = -b2_maxFloat, maxY = -b2_maxFloat;
+    for (int32_t k = g.first; k < g.last; ++k)
+    {
+        const PhysicsVec p = m_positions[size_t(k)];
+        const double rx = p.x - cx, ry = p.y - cy;
+        const float ex = float(p.x + dt * (vx - omega * ry)), ey = float(p.y + dt * (vy + omega * rx));
+        minX = std::min({minX, p.x, ex}), maxX = std::max({maxX, p.x, ex});
+        minY = std::min({minY, p.y, ey}), maxY = std::max({maxY, p.y, ey});
+    }
+    for (b2Fixture* fixture : m_fixtures)
+    {
+        const b2Shape* shape = fixture->GetShape();
+        const b2Transform& xf = fixture->GetBody()->GetTransform();
+        for (int32 child = 0; child < shape->GetChildCount(); ++child)
+        {
+            b2AABB box;
+            shape->ComputeAABB(&box, xf, child);
+            if (box.lowerBound.x > maxX || box.upperBound.x < minX || box.lowerBound.y > maxY ||
+                box.upperBound.y < minY)
+                continue;
+            for (int32_t k = g.first; k < g.last; ++k)
+            {
+                const PhysicsVec p = m_positions[size_t(k)];
+                const double rx = p.x - cx, ry = p.y - cy;
+                b2RayCastInput input;
+                input.p1.Set(p.x, p.y);
+                input.p2.Set(float(p.x + dt * (vx - omega * ry)), float(p.y + dt * (vy + omega * rx)));
+                input.maxFraction = 1;
+                b2RayCastOutput out;
+                // A step short of the surface by the slop counts as reaching it.
+                if (!shape->RayCast(&out, input, xf, child) || !(out.fraction < best.fraction)) continue;
+                best = {out.fraction, out.normal.x, out.normal.y, float(rx), float(ry), fixture->GetBody()};
+            }
+        }
+    }
+    return best;
+}
+
 // Rigid groups take one linear and one angular velocity (keeping their momentum) and move as a body: their
 // particles keep their places in the group's frame.
 void PhysicsParticleSystem::RigidGroups(float dt)
@@ -1045,11 +1088,45 @@ void PhysicsParticleSystem::RigidGroups(float dt)
             momentum += rx * (m_velocities[size_t(k)].y - vy) - ry * (m_velocities[size_t(k)].x - vx);
             inertia += rx * rx + ry * ry;
         }
-        const double omega = inertia > 0 ? momentum / inertia : 0;
+        double omega = inertia > 0 ? momentum / inertia : 0;
+        // Against the fixtures the group is one body: the first point of it that its motion would take into a fixture
+        // gets an impulse that stops its approach (turning the group about that point), and the group moves no
+        // further than the first contact that remains.
+        double travel = 1;
+        if (!m_fixtures.empty())
+        {
+            const float mass = ParticleMass() * float(n);
+            constexpr int kRounds = 8;
+            for (int round = 0; round < kRounds; ++round)
+            {
+                const RigidHit hit = FirstRigidHit(g, cx, cy, vx, vy, omega, dt);
+                if (!(hit.fraction <= 1)) break;
+                const double rx = hit.rx, ry = hit.ry;
+                const double px = vx - omega * ry, py = vy + omega * rx;
+                const double approach = px * hit.nx + py * hit.ny;
+                const double rn = rx * hit.ny - ry * hit.nx;
+                if (round == kRounds - 1 || approach >= 0)
+                {
+                    // Stop a slop short of the surface, so that the next step's rays start outside it; a group still
+                    // pressing on it keeps no velocity into it.
+                    const double reach = std::sqrt(px * px + py * py) * dt;
+                    travel = reach > 0 ? std::max(0.0, hit.fraction - b2_linearSlop / reach) : 0.0;
+                    const double into = vx * hit.nx + vy * hit.ny;
+                    if (approach < 0 && into < 0) vx -= into * hit.nx, vy -= into * hit.ny, omega = 0;
+                    break;
+                }
+                const double j = -approach / (1 / n + (inertia > 0 ? rn * rn / inertia : 0)); // per particle mass
+                vx += j * hit.nx / n, vy += j * hit.ny / n;
+                if (inertia > 0) omega += rn * j / inertia;
+                if (hit.body->GetType() == b2_dynamicBody)
+                    hit.body->ApplyLinearImpulse(b2Vec2(float(-j * hit.nx * mass / n), float(-j * hit.ny * mass / n)),
+                                                 b2Vec2(float(cx + rx), float(cy + ry)), true);
+            }
+        }
         // The frame turns about the centre of mass, which moves with the linear velocity.
-        const double turn = omega * dt, ct = std::cos(turn), st = std::sin(turn);
+        const double turn = omega * dt * travel, ct = std::cos(turn), st = std::sin(turn);
         const double ox = g.position.x - cx, oy = g.position.y - cy;
-        const double ncx = cx + vx * dt, ncy = cy + vy * dt;
+        const double ncx = cx + vx * dt * travel, ncy = cy + vy * dt * travel;
         g.position = {float(ncx + ct * ox - st * oy), float(ncy + st * ox + ct * oy)};
         g.angle = float(g.angle + turn);
         g.angularVelocity = float(omega);

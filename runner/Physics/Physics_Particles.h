@@ -18,6 +18,7 @@
 
 class b2World;
 class b2Fixture;
+class b2Body;
 
 inline constexpr uint32_t PHYSICS_PARTICLE_ZOMBIE = 2;
 inline constexpr uint32_t PHYSICS_PARTICLE_WALL = 4;
@@ -171,6 +172,13 @@ class PhysicsParticleSystem
     void Elastic(float dt);
     void MixColours();
     void Barriers(float dt);
+    struct RigidHit
+    {
+        float fraction = 2;                   // of the step
+        float nx = 0, ny = 0, rx = 0, ry = 0; // surface normal; the particle from the group's centre
+        b2Body* body = nullptr;
+    };
+    RigidHit FirstRigidHit(const Group& g, double cx, double cy, double vx, double vy, double omega, float dt) const;
     void RigidGroups(float dt);
     void Move(float dt);
     void BuildHash();

@@ -188,6 +188,38 @@ TEST_F(ParticleTest, BodiesFloatOrSinkByTheirDensity)
     EXPECT_GT(stone->m_y, 90) << "the dense box sinks to the floor at 100";
 }
 
+// A rigid block dropped into the box lands on the floor in one piece and comes to rest there.
+TEST_F(ParticleTest, ARigidBlockLandsInOnePiece)
+{
+    Container(-100, 100, -300, 100);
+    P().radius = 0.25f;
+    world->BeginParticleGroup(0, 2, 0, -100, 0, 0, 0, 0, 0xFF, 1, 1, 0);
+    world->SetParticleGroupBox(30, 20);
+    const int32_t g = world->EndParticleGroup();
+    const int32_t last = P().Count() - 1;
+    const auto span = [&]
+    {
+        const PhysicsVec a = P().Positions()[0], b = P().Positions()[size_t(last)];
+        return std::hypot(b.x - a.x, b.y - a.y);
+    };
+    const auto bottom = [&]
+    {
+        float y = -1e9f;
+        for (const PhysicsVec& p : P().Positions())
+            y = std::max(y, p.y);
+        return y;
+    };
+    const float before = span(), startX = P().GroupCentre(g).x;
+    Frames(240);
+    const float landed = bottom();
+    Frames(60);
+    EXPECT_NEAR(span(), before, 1e-3f);
+    EXPECT_LT(bottom(), 10.0f) << "above the floor at 10 m";
+    EXPECT_GT(bottom(), 10.0f - 2 * P().radius) << "resting on it";
+    EXPECT_NEAR(bottom(), landed, 0.01f) << "and staying there";
+    EXPECT_NEAR(P().GroupCentre(g).x, startX, 0.01f) << "without sliding";
+}
+
 } // namespace
 
 namespace
