@@ -490,8 +490,8 @@ void PhysicsParticleSystem::Step(float dt, PhysicsVec gravity)
     Damping(dt);
     Springs(dt);
     Elastic(dt);
-    CollideWithFixtures(dt);
     Barriers(dt);
+    CollideWithFixtures(dt);
     if (all & PHYSICS_PARTICLE_COLOUR_MIXING) MixColours();
     Move(dt);
 }
@@ -859,8 +859,14 @@ void PhysicsParticleSystem::PairForces(float dt)
         const int32_t ga = m_groupOf[size_t(p.a)], gb = m_groupOf[size_t(p.b)];
         const bool otherGroups = ga != gb;
         float apart = 0;
+        PhysicsVec& va = m_velocities[size_t(p.a)];
+        PhysicsVec& vb = m_velocities[size_t(p.b)];
         if ((either & PHYSICS_PARTICLE_POWDER) && p.w > minWeight)
-            apart += powderStrength * criticalVelocity * (p.w - minWeight);
+        {
+            // Up to a separation speed: a pair already parting that fast is not pushed further.
+            const float parting = (vb.x - va.x) * p.nx + (vb.y - va.y) * p.ny;
+            apart += std::max(0.0f, powderStrength * criticalVelocity * (p.w - minWeight) - parting / 2);
+        }
         if ((fa & fb) & PHYSICS_PARTICLE_TENSILE)
         {
             const PhysicsVec sa = m_surfaceNormals[size_t(p.a)], sb = m_surfaceNormals[size_t(p.b)];
@@ -871,8 +877,6 @@ void PhysicsParticleSystem::PairForces(float dt)
         if (otherGroups && (either & PHYSICS_PARTICLE_REPULSIVE))
             apart += repulsiveStrength * criticalVelocity * p.w * 0.25f;
         if (otherGroups && (solidGroup(ga) || solidGroup(gb))) apart += ejectionStrength * criticalVelocity * p.w * p.w;
-        PhysicsVec& va = m_velocities[size_t(p.a)];
-        PhysicsVec& vb = m_velocities[size_t(p.b)];
         PhysicsVec change{-apart * p.nx, -apart * p.ny}; // of a; b takes the opposite
         if (either & PHYSICS_PARTICLE_VISCOUS)
         {

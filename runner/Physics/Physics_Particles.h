@@ -141,7 +141,7 @@ class PhysicsParticleSystem
     // difference).
     float viscousStrength = 0.25f, powderStrength = 0.5f, tensilePressureStrength = 0.2f, tensileNormalStrength = 0.2f,
           springStrength = 0.25f, elasticStrength = 0.25f, colourMixingStrength = 0.5f, ejectionStrength = 0.5f,
-          repulsiveStrength = 1.0f, staticPressureStrength = 0.2f, staticPressureRelaxation = 0.2f;
+          repulsiveStrength = 1.0f, staticPressureStrength = 0.01f, staticPressureRelaxation = 0.2f;
     int32_t staticPressureIterations = 8;
     // The lattice spacing of groups (0.75 diameters) and the mass of one particle (density x spacing^2).
     float Spacing() const { return 1.5f * radius; }

@@ -188,6 +188,39 @@ TEST_F(ParticleTest, BodiesFloatOrSinkByTheirDensity)
     EXPECT_GT(stone->m_y, 90) << "the dense box sinks to the floor at 100";
 }
 
+// A block of each kind of particle dropped into the box stays in it and calms down.
+TEST_F(ParticleTest, EveryKindOfBlockSettlesInABox)
+{
+    Container(-100, 100, -300, 100);
+    P().radius = 0.25f;
+    const uint32_t kinds[] = {8, 16, 32, 64, 128, 256, 2048, 8 | 1024, 8 | 4096, 8192};
+    for (uint32_t flags : kinds)
+    {
+        SCOPED_TRACE(flags);
+        world->BeginParticleGroup(flags, flags == 8192 ? 1 : 0, 0, -100, 0, 0, 0, 0, 0xFF, 1, 1, 0);
+        world->SetParticleGroupBox(30, 20);
+        const int32_t g = world->EndParticleGroup();
+        const int32_t n = P().Count();
+        double peak = 0;
+        for (int k = 0; k < 60; ++k)
+        {
+            Frames(5);
+            peak = std::max(peak, KineticEnergy());
+        }
+        EXPECT_EQ(P().Count(), n);
+        EXPECT_LT(KineticEnergy(), peak * 0.05);
+        for (const PhysicsVec& p : P().Positions())
+        {
+            EXPECT_GT(p.x, -10.0f);
+            EXPECT_LT(p.x, 10.0f);
+            EXPECT_LT(p.y, 10.0f);
+            EXPECT_GT(p.y, -30.0f);
+        }
+        P().DestroyGroup(g);
+        Frames(1);
+    }
+}
+
 // A rigid block dropped into the box lands on the floor in one piece and comes to rest there.
 TEST_F(ParticleTest, ARigidBlockLandsInOnePiece)
 {
@@ -322,8 +355,8 @@ TEST(ParticleFlags, PairsChangeByTheirFlagsAlone)
 }
 
 // Three particles 0.8 m apart (weight 0.6 each pair, 1.2 each particle) are pressed by 0.05 x 400 x 0.2 = 4; with
-// static pressure they add the relaxed pressure, eight rounds of p = (1.2 p + 0.2 x 400 x 0.2) / 1.4 from 0, that is
-// 80 (1 - (6/7)^8) = 56.691. Each pair pushes by 0.05 x 0.6 x twice the pressure, and two pairs at 60 degrees make
+// static pressure they add the relaxed pressure, eight rounds of p = (1.2 p + 0.01 x 400 x 0.2) / 1.4 from 0, that
+// is 4 (1 - (6/7)^8) = 2.83453. Each pair pushes by 0.05 x 0.6 x twice the pressure, and two pairs at 60 degrees make
 // a particle's speed that times 3^0.5.
 TEST(ParticleFlags, StaticPressureAddsARelaxedPressure)
 {
@@ -334,7 +367,7 @@ TEST(ParticleFlags, StaticPressureAddsARelaxedPressure)
         s.Create(flags, {0.8f, 0}, {}, 0, 0);
         s.Create(flags, {0.4f, 0.4f * std::sqrt(3.0f)}, {}, 0, 0);
         s.Step();
-        const float pressure = flags ? 4 + 56.691f : 4;
+        const float pressure = flags ? 4 + 2.83453f : 4;
         const float speed = 0.05f * 0.6f * 2 * pressure * std::sqrt(3.0f);
         for (const PhysicsVec& v : s.Velocities())
             EXPECT_NEAR(std::hypot(v.x, v.y), speed, speed * 1e-3f) << flags;
