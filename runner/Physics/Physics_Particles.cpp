@@ -1050,7 +1050,6 @@ PhysicsParticleSystem::RigidHit PhysicsParticleSystem::FirstRigidHit(const Group
                 input.p2.Set(float(p.x + dt * (vx - omega * ry)), float(p.y + dt * (vy + omega * rx)));
                 input.maxFraction = 1;
                 b2RayCastOutput out;
-                // A step short of the surface by the slop counts as reaching it.
                 if (!shape->RayCast(&out, input, xf, child) || !(out.fraction < best.fraction)) continue;
                 best = {out.fraction, out.normal.x, out.normal.y, float(rx), float(ry), fixture->GetBody()};
             }
