@@ -177,21 +177,19 @@ void F_CreateGame(PW_BUILTIN_ARGS)
         g_MainConsole->Output("Warning: Function rollback_create_game is called from an unmanaged instance.\n");
     const std::string api = ApiEnvParameter();
     if (!api.empty()) g_Rollback.apiHost = api;
+    // Every per-player record (input records, player infos, the sync test's inputs) is sized by the count, so a count
+    // outside the range is reported and the game goes on with it.
     const int32_t players = argc > 0 ? QoGetInt32(args, 0) : 0;
     if (players < 1 || players > 4)
-    {
-        // A session of any other size would break the input records: stop here.
         Error_Report("rollback_create_game, number of players set to %d but must be in the range 1 to 4.", players);
-        return;
-    }
     const bool syncTest = argc < 2 || QoGetBool(args, 1);
     if (argc > 2) QoGetString(args, 2);
+    RollbackInput_SetDefaults();
     if (!syncTest && players > 1)
     {
-        Error_Report("Multiplayer rollback online play is not available in this runner.");
+        Error_Report("Multiplayer rollback is only supported in the velmora target.");
         return;
     }
-    RollbackInput_SetDefaults();
     g_Rollback.playerCount = players;
     g_Rollback.localPlayerId = 0;
     Rollback::RollbackSession* session = Rollback_NewSession();
@@ -241,7 +239,7 @@ void F_CreateGame(PW_BUILTIN_ARGS)
 void F_JoinGame(PW_BUILTIN_ARGS)
 {
     MarkCreated();
-    g_MainConsole->Output("Warning: Joining online multiplayer games is not available in this runner.\n");
+    g_MainConsole->Output("Warning: You can only join multiplayer games in the velmora target.\n");
     result.SetBool(false);
 }
 

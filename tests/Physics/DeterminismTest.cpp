@@ -1,5 +1,5 @@
-// Equal inputs give bit-equal states: 500 bodies and 2,000 particles stepped 600 frames in this process and in a
-// forked one give equal state hashes every frame.
+// Equal inputs give bit-equal states: 500 bodies and 2,000 particles of every flag with two groups stepped 600 frames
+// in this process and in a forked one give equal state hashes every frame.
 #include "PhysicsTestFixture.h"
 
 #include "Physics/Physics_Particles.h"
@@ -40,6 +40,7 @@ std::vector<uint64_t> StepAndHash(CPhysicsWorld& world, int frames)
         const PhysicsParticleSystem& p = world.Particles();
         h = Mix(h, p.Positions().data(), p.Positions().size() * sizeof(PhysicsVec));
         h = Mix(h, p.Velocities().data(), p.Velocities().size() * sizeof(PhysicsVec));
+        h = Mix(h, p.Colours().data(), p.Colours().size() * sizeof(uint32_t));
         hashes.push_back(h);
     }
     return hashes;
@@ -59,8 +60,18 @@ class DeterminismTest : public PhysicsTest
             BodyOf(objects[0], f, float(k % 50) * 12 - 300, 250 - float(k / 50) * 12);
         }
         world->Particles().radius = 0.2f;
+        // Every flag behaviour takes part: plain, viscous, powder, tensile, colour-mixing, reactive spring and static
+        // pressure particles, an elastic barrier group and a rigid solid one.
+        const uint32_t flags[] = {0, 32, 64, 128, 256, 8 | 4096, 2048};
         for (int k = 0; k < 2000; ++k)
-            world->CreateParticle(0, float(k % 100) * 4 - 200, 100 - float(k / 100) * 4, 0, 0, 0xFF, 1, 0);
+            world->CreateParticle(flags[k % 7], float(k % 100) * 4 - 200, 100 - float(k / 100) * 4, 0, 0,
+                                  0x10 * (k % 16), 1, 0);
+        world->BeginParticleGroup(8 | 16 | 1024, 0, -100, -50, 0, 0, 0, 0, 0xFF00, 1, 1, 0);
+        world->SetParticleGroupBox(40, 10);
+        world->EndParticleGroup();
+        world->BeginParticleGroup(0, 1 | 2, 100, -50, 30, 0, 0, 45, 0xFF, 1, 1, 0);
+        world->SetParticleGroupBox(20, 20);
+        world->EndParticleGroup();
         return StepAndHash(*world, frames);
     }
 };

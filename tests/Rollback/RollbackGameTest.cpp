@@ -749,7 +749,6 @@ TEST_F(RollbackGame, BuiltinsAnswerAsTheirTableSays)
         {"rollback_set_player_prefs",
          {1},
          "rollback_use_player_prefs must be called before rollback_set_player_prefs."},
-        {"rollback_create_game", {5}, "number of players set to 5 but must be in the range 1 to 4."},
     };
     for (const Case& c : before)
     {
@@ -758,12 +757,40 @@ TEST_F(RollbackGame, BuiltinsAnswerAsTheirTableSays)
         CallBuiltin(c.name, args);
         EXPECT_TRUE(ErrorSeen(c.error)) << c.name;
     }
-    EXPECT_EQ(Rollback_Session(), nullptr) << "a count outside 1 to 4 makes no session";
+    EXPECT_EQ(Rollback_Session(), nullptr);
+    // A count outside 1 to 4 is reported and the sync test goes on with it: every player has its record.
+    g_errors.clear();
+    CallBuiltin("rollback_create_game", {5});
+    EXPECT_TRUE(ErrorSeen("rollback_create_game, number of players set to 5 but must be in the range 1 to 4."));
+    ASSERT_NE(Rollback_Session(), nullptr);
+    Frames(2);
+    EXPECT_TRUE(g_Rollback.running);
+    g_errors.clear();
+    ScopedValue fifth = CallBuiltin("rollback_get_input", {4});
+    EXPECT_TRUE(fifth.Is(ValueKind::Object));
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+    CallBuiltin("rollback_leave_game");
+    Frames(1);
+    EXPECT_EQ(Rollback_Session(), nullptr);
+    // No player at all: reported, and the session runs no frame (there is no local player to give input).
+    g_Rollback = RollbackState();
+    g_errors.clear();
+    CallBuiltin("rollback_create_game", {0});
+    EXPECT_TRUE(ErrorSeen("rollback_create_game, number of players set to 0 but must be in the range 1 to 4."));
+    ASSERT_NE(Rollback_Session(), nullptr);
+    Frames(2);
+    EXPECT_EQ(g_Rollback.currentFrame, 0);
+    CallBuiltin("rollback_leave_game");
+    Frames(1);
+    EXPECT_EQ(Rollback_Session(), nullptr);
     g_Rollback = RollbackState();
     g_errors.clear();
     CallBuiltin("rollback_create_game", {ScopedValue(2), Bool(false)});
-    EXPECT_TRUE(ErrorSeen("online play is not available"));
+    EXPECT_EQ(g_errors, std::vector<std::string>{"Multiplayer rollback is only supported in the velmora target."});
     EXPECT_EQ(Rollback_Session(), nullptr);
+    CallBuiltin("rollback_join_game");
+    EXPECT_NE(m_lines.text.find("Warning: You can only join multiplayer games in the velmora target.\n"),
+              std::string::npos);
     g_errors.clear();
     const Case after[] = {
         {"rollback_define_input", {}, "rollback_define_input must be called before rollback_create_game"},
