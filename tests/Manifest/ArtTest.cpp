@@ -5,6 +5,8 @@
 #include "Atlas.h"
 #include "GameBuild.h"
 
+#include "Run/StartupRunFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,19 +34,15 @@ const SpriteFrames& GameArt()
 // A scratch art folder of a few files.
 struct ArtFolder
 {
-    std::filesystem::path dir;
+    startup_test::TempDir dir;
     ArtLibrary art;
 
     ArtFolder()
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("pw_art_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "parts");
-        art.folder = dir.string();
+        std::filesystem::create_directories(dir.Path() / "parts");
+        art.folder = dir.Path().string();
     }
-    ~ArtFolder() { std::filesystem::remove_all(dir); }
-    void Write(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
+    void Write(const std::string& name, const std::string& text) const { std::ofstream(dir.File(name)) << text; }
 };
 
 SpriteRow Row(const std::string& name, const std::string& shape, int32_t w, int32_t h, int32_t frames)
@@ -153,9 +151,10 @@ TEST(Art, ABrokenOrWronglySizedSvgIsRefusedNamingItsFile)
         {"unclosed element", head + "width=\"20\" height=\"10\"><rect width=\"5\" height=\"5\"></svg>",
          "the SVG does not parse"},
         {"not XML", "fish", "the SVG does not parse"},
-        {"a frame too narrow", head + "width=\"18\" height=\"10\"/>", "needs its 2 frames of 10 x 10 side by side"},
-        {"a frame too tall", head + "width=\"20\" height=\"12\"/>", "needs its 2 frames of 10 x 10 side by side"},
-        {"no size", head + "/>", "needs its 2 frames"},
+        {"a frame too narrow", head + "width=\"18\" height=\"10\"/>",
+         "needs 20 x 10: its 2 frames of 10 x 10 side by side"},
+        {"a frame too tall", head + "width=\"20\" height=\"12\"/>", "needs 20 x 10: its 2 frames"},
+        {"no size", head + "/>", "needs 20 x 10"},
         {"a key without a value", head + "width=\"{{strip}}\" height=\"{{size}}\"/>", "'size' has no value"},
     };
     for (const Case& c : cases)
@@ -177,6 +176,33 @@ TEST(Art, ABrokenOrWronglySizedSvgIsRefusedNamingItsFile)
     }
     ArtFolder f;
     EXPECT_THROW(DrawSprite(Row("spr_none", "teapot", 10, 10, 1), f.art), ManifestError);
+}
+
+TEST(Art, MkgamedataRefusesABrokenSvgWithItsMessageAndAFailingExit)
+{
+    struct Case
+    {
+        const char* svg;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><g></svg>", "the SVG does not parse"},
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"17\"/>",
+         "the picture is 16 x 17 pixels; spr_Lure needs 16 x 16: its 1 frame of 16 x 16"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        startup_test::TempDir dir;
+        std::filesystem::copy(PW_MANIFEST_DIR, dir.Path() / "data", std::filesystem::copy_options::recursive);
+        std::ofstream(dir.Path() / "data" / "art" / "spr_Lure.svg") << c.svg;
+        startup_test::ChildRun run = startup_test::RunRunner(
+            PW_MKGAMEDATA_PATH, {dir.File("data"), dir.File("out.win")}, dir.Path().string(), dir.File("out.txt"));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("mkgamedata: sprites.tsv:"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("(art/spr_Lure.svg): " + std::string(c.message)), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.win"))) << "no data file from a refused manifest";
+    }
 }
 
 TEST(Art, FontsRasteriseEveryCharacter)

@@ -191,9 +191,9 @@ std::vector<Image> RasteriseSvg(const std::string& svg, const SpriteRow& row, co
     {
         g_object_unref(handle);
         throw ManifestError(where + ": the picture is " + Number(w) + " x " + Number(h) + " pixels; " + row.name +
-                            " needs its " + std::to_string(row.frames) + " frames of " + std::to_string(row.width) +
-                            " x " + std::to_string(row.height) + " side by side (" + std::to_string(stripWidth) +
-                            " x " + std::to_string(row.height) + ")");
+                            " needs " + std::to_string(stripWidth) + " x " + std::to_string(row.height) + ": its " +
+                            std::to_string(row.frames) + (row.frames == 1 ? " frame" : " frames") + " of " +
+                            std::to_string(row.width) + " x " + std::to_string(row.height) + " side by side");
     }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, stripWidth, row.height);
     cairo_t* cr = cairo_create(surface);
