@@ -174,8 +174,12 @@ TEST(Art, ABrokenOrWronglySizedSvgIsRefusedNamingItsFile)
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
+    // A missing file, and a name that leaves the art folder.
     ArtFolder f;
     EXPECT_THROW(DrawSprite(Row("spr_none", "teapot", 10, 10, 1), f.art), ManifestError);
+    f.Write("parts/box.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>");
+    EXPECT_NO_THROW(DrawSprite(Row("spr_none", "parts/box", 10, 10, 1), f.art));
+    EXPECT_THROW(DrawSprite(Row("spr_none", "parts/../parts/box", 10, 10, 1), f.art), ManifestError);
 }
 
 TEST(Art, MkgamedataRefusesABrokenSvgWithItsMessageAndAFailingExit)

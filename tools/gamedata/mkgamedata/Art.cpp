@@ -24,6 +24,9 @@ namespace
 // The text of art/<name>.svg.
 std::string ReadArt(const std::string& folder, const std::string& name, const std::string& where)
 {
+    // Art names stay inside the art folder.
+    if (name.empty() || name[0] == '/' || name.find("..") != std::string::npos)
+        throw ManifestError(where + ": the art name '" + name + "' leaves the art folder");
     const std::filesystem::path path = std::filesystem::path(folder) / (name + ".svg");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ManifestError(where + ": cannot read art/" + name + ".svg");

@@ -347,14 +347,21 @@ SpriteFrames DrawSpriteFrames(const Manifest& m)
     auto work = [&](size_t first)
     {
         for (size_t i = first; i < m.sprites.size(); i += kWorkers)
-            if (m.sprites[i]) try
-                {
-                    out.sprites[i] = DrawSprite(*m.sprites[i], m.art);
-                }
-                catch (const ManifestError& e)
-                {
-                    errors[i] = e;
-                }
+        {
+            if (!m.sprites[i]) continue;
+            try
+            {
+                out.sprites[i] = DrawSprite(*m.sprites[i], m.art);
+            }
+            catch (const ManifestError& e)
+            {
+                errors[i] = e;
+            }
+            catch (const std::exception& e)
+            {
+                errors[i] = ManifestError(m.sprites[i]->where + ": " + e.what());
+            }
+        }
     };
     {
         std::vector<std::jthread> workers;
