@@ -1,11 +1,18 @@
-// Placeholder art and fonts: every sprite of the game's manifest draws at its size and frame count with no empty
-// frame, animated sprites change from frame to frame, the fish's last frame is its bones, the digits are drawn with
-// the font, every font rasterises its characters from fonts-dejavu-core, and all frames pack onto texture pages.
+// The art: every sprite of the game's manifest rasterises from its SVG at its size and frame count with no empty
+// frame, animated sprites change from frame to frame, the fish's last frame is its bones; templates fill their
+// parameters, frame lists, defaults and includes; a broken or wrongly sized SVG is refused naming its file; every font
+// rasterises its characters from fonts-dejavu-core, and all frames pack onto texture pages.
 #include "Atlas.h"
+#include "GameBuild.h"
+
+#include "Run/StartupRunFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 using namespace manifest;
 
@@ -18,21 +25,53 @@ const Manifest& Game()
     return m;
 }
 
-const RasterFont& SmallFont()
+const SpriteFrames& GameArt()
 {
-    static const RasterFont f = RasteriseFont(*Game().fonts.at(2));
-    return f;
+    static const SpriteFrames art = DrawSpriteFrames(Game());
+    return art;
+}
+
+// A scratch art folder of a few files.
+struct ArtFolder
+{
+    startup_test::TempDir dir;
+    ArtLibrary art;
+
+    ArtFolder()
+    {
+        std::filesystem::create_directories(dir.Path() / "parts");
+        art.folder = dir.Path().string();
+    }
+    void Write(const std::string& name, const std::string& text) const { std::ofstream(dir.File(name)) << text; }
+};
+
+SpriteRow Row(const std::string& name, const std::string& shape, int32_t w, int32_t h, int32_t frames)
+{
+    SpriteRow r;
+    r.where = "sprites.tsv:9";
+    r.name = name;
+    r.shape = shape;
+    r.width = w, r.height = h, r.frames = frames;
+    r.collision = "rect";
+    return r;
+}
+
+uint32_t At(const Image& im, int32_t x, int32_t y)
+{
+    return im.pixels[size_t(y) * size_t(im.width) + size_t(x)];
 }
 
 } // namespace
 
 TEST(Art, EverySpriteDrawsReadableFramesOfItsSize)
 {
-    for (const auto& row : Game().sprites)
+    const Manifest& m = Game();
+    for (size_t s = 0; s < m.sprites.size(); ++s)
     {
+        const auto& row = m.sprites[s];
         if (!row) continue;
         SCOPED_TRACE(row->name);
-        std::vector<Image> frames = DrawSprite(*row, &SmallFont());
+        const std::vector<Image>& frames = GameArt().sprites[s];
         ASSERT_EQ(frames.size(), size_t(row->frames));
         for (const Image& f : frames)
         {
@@ -41,7 +80,8 @@ TEST(Art, EverySpriteDrawsReadableFramesOfItsSize)
             EXPECT_GT(f.Opaque(), size_t(f.width * f.height / 50)) << "a frame with next to nothing drawn";
         }
         bool animated = row->shape == "fish" || row->shape == "rod" || row->shape == "cat" || row->shape == "icon" ||
-                        row->shape == "digits" || row->shape == "backdrop" || row->shape == "hat";
+                        row->shape == "digits" || row->shape == "backdrop" || row->shape == "hat" ||
+                        row->shape == "glyph";
         for (size_t i = 1; animated && i < frames.size(); ++i)
             EXPECT_NE(frames[i].pixels, frames[i - 1].pixels) << "frame " << i << " repeats the one before";
         if (row->shape == "fish" && frames.size() > 1)
@@ -49,29 +89,124 @@ TEST(Art, EverySpriteDrawsReadableFramesOfItsSize)
             EXPECT_LT(frames.back().Opaque(), frames[0].Opaque()) << "the last frame is the bones";
         }
     }
+    // Neighbouring species of one size class do not share a colour.
+    for (const char* pair : {"spr_Swooper spr_Kingfish", "spr_Kingfish spr_Roundfin", "spr_Roundfin spr_Gallina",
+                             "spr_Gallina spr_Red_Skitter", "spr_Red_Skitter spr_Tangfin"})
+    {
+        std::string a(pair, std::strchr(pair, ' ')), b(std::strchr(pair, ' ') + 1);
+        const Image& fa = GameArt().sprites[size_t(m.FindSprite(a))][0];
+        const Image& fb = GameArt().sprites[size_t(m.FindSprite(b))][0];
+        EXPECT_NE(At(fa, 24, 10), At(fb, 24, 10)) << a << " and " << b << " share their body colour";
+    }
 }
 
 TEST(Art, TheSameRowDrawsTheSamePixels)
 {
     const SpriteRow& rod = *Game().sprites[size_t(Game().FindSprite("spr_Rod"))];
     EXPECT_EQ(rod.frames, 6);
-    std::vector<Image> a = DrawSprite(rod), b = DrawSprite(rod);
+    std::vector<Image> a = DrawSprite(rod, Game().art), b = DrawSprite(rod, Game().art);
     for (size_t i = 0; i < a.size(); ++i)
         EXPECT_EQ(a[i].pixels, b[i].pixels);
-    SpriteRow odd = rod;
-    odd.shape = "teapot";
-    EXPECT_THROW(DrawSprite(odd), ManifestError);
+    EXPECT_EQ(a[0].pixels, GameArt().sprites[size_t(Game().FindSprite("spr_Rod"))][0].pixels);
 }
 
-TEST(Art, DigitsAreDrawnWithTheFont)
+TEST(Art, TemplatesFillFramesDefaultsRowParametersAndIncludes)
 {
-    const SpriteRow& digits = Game().sprites.at(362).value();
-    std::vector<Image> withFont = DrawSprite(digits, &SmallFont()), without = DrawSprite(digits, nullptr);
-    ASSERT_EQ(withFont.size(), 10u);
-    EXPECT_NE(withFont[1].pixels, without[1].pixels);
-    for (size_t i = 0; i < 10; ++i)
-        for (size_t j = i + 1; j < 10; ++j)
-            EXPECT_NE(withFont[i].pixels, withFont[j].pixels) << i << " and " << j;
+    ArtFolder f;
+    f.Write("plate.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{{strip}}\" height=\"{{H}}\">\n"
+                         "<!--defaults colour=#ff0000 top=#00ff00|#0000ff-->\n"
+                         "{{#frames}}<rect x=\"{{x}}\" width=\"{{W}}\" height=\"5\" fill=\"{{top}}\"/>"
+                         "<rect x=\"{{x}}\" y=\"5\" width=\"{{W}}\" height=\"5\" fill=\"{{colour}}\"/>"
+                         "<g display=\"{{last}}\"><!--include parts/{{part}}--></g>{{/frames}}</svg>");
+    f.Write("parts/dot.svg", "<!--defaults part=dot--><rect x=\"{{x}}\" y=\"10\" width=\"4\" height=\"4\" "
+                             "fill=\"#ffffff\"/>");
+    ArtRow params{"art.tsv:2", "spr_plate", "", {{"colour", "#808080"}, {"part", "dot"}}};
+    f.art.rows.emplace("spr_plate", params);
+    std::vector<Image> frames = DrawSprite(Row("spr_plate", "plate", 8, 16, 3), f.art);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(At(frames[0], 3, 2), 0xFF00FF00u);  // the list's first item
+    EXPECT_EQ(At(frames[1], 3, 2), 0xFFFF0000u);  // its second
+    EXPECT_EQ(At(frames[2], 3, 2), 0xFFFF0000u);  // the last item repeats
+    EXPECT_EQ(At(frames[1], 3, 7), 0xFF808080u);  // the row's parameter over the template's default
+    EXPECT_EQ(At(frames[2], 1, 11), 0xFFFFFFFFu); // the included part, on the last frame only
+    EXPECT_EQ(At(frames[1], 1, 11), 0u);
+    // A sprite's own file wins over its family template.
+    f.Write("spr_plate.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"16\"/>");
+    f.art.rows.clear();
+    std::string source;
+    ComposeSvg(Row("spr_plate", "plate", 8, 16, 3), f.art, &source);
+    EXPECT_EQ(source, "art/spr_plate.svg");
+}
+
+TEST(Art, ABrokenOrWronglySizedSvgIsRefusedNamingItsFile)
+{
+    struct Case
+    {
+        const char* what;
+        std::string svg;
+        const char* message;
+    };
+    const std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" ";
+    const Case cases[] = {
+        {"unclosed element", head + "width=\"20\" height=\"10\"><rect width=\"5\" height=\"5\"></svg>",
+         "the SVG does not parse"},
+        {"not XML", "fish", "the SVG does not parse"},
+        {"a frame too narrow", head + "width=\"18\" height=\"10\"/>",
+         "needs 20 x 10: its 2 frames of 10 x 10 side by side"},
+        {"a frame too tall", head + "width=\"20\" height=\"12\"/>", "needs 20 x 10: its 2 frames"},
+        {"no size", head + "/>", "needs 20 x 10"},
+        {"a key without a value", head + "width=\"{{strip}}\" height=\"{{size}}\"/>", "'size' has no value"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ArtFolder f;
+        f.Write("spr_bad.svg", c.svg);
+        try
+        {
+            DrawSprite(Row("spr_bad", "fish", 10, 10, 2), f.art);
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const ManifestError& e)
+        {
+            EXPECT_NE(std::string(e.what()).find("sprites.tsv:9"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("art/spr_bad.svg"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // A missing file, and a name that leaves the art folder.
+    ArtFolder f;
+    EXPECT_THROW(DrawSprite(Row("spr_none", "teapot", 10, 10, 1), f.art), ManifestError);
+    f.Write("parts/box.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>");
+    EXPECT_NO_THROW(DrawSprite(Row("spr_none", "parts/box", 10, 10, 1), f.art));
+    EXPECT_THROW(DrawSprite(Row("spr_none", "parts/../parts/box", 10, 10, 1), f.art), ManifestError);
+}
+
+TEST(Art, MkgamedataRefusesABrokenSvgWithItsMessageAndAFailingExit)
+{
+    struct Case
+    {
+        const char* svg;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><g></svg>", "the SVG does not parse"},
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"17\"/>",
+         "the picture is 16 x 17 pixels; spr_Lure needs 16 x 16: its 1 frame of 16 x 16"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        startup_test::TempDir dir;
+        std::filesystem::copy(PW_MANIFEST_DIR, dir.Path() / "data", std::filesystem::copy_options::recursive);
+        std::ofstream(dir.Path() / "data" / "art" / "spr_Lure.svg") << c.svg;
+        startup_test::ChildRun run = startup_test::RunRunner(
+            PW_MKGAMEDATA_PATH, {dir.File("data"), dir.File("out.win")}, dir.Path().string(), dir.File("out.txt"));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("mkgamedata: sprites.tsv:"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("(art/spr_Lure.svg): " + std::string(c.message)), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.win"))) << "no data file from a refused manifest";
+    }
 }
 
 TEST(Art, FontsRasteriseEveryCharacter)
@@ -97,11 +232,8 @@ TEST(Art, FontsRasteriseEveryCharacter)
 
 TEST(Art, EveryFrameOfTheGamePacksOntoTexturePagesWithoutOverlap)
 {
-    std::vector<std::vector<Image>> sprites;
-    for (const auto& row : Game().sprites)
-        if (row) sprites.push_back(DrawSprite(*row, &SmallFont()));
     std::vector<const Image*> images;
-    for (const auto& frames : sprites)
+    for (const auto& frames : GameArt().sprites)
         for (const Image& f : frames)
             images.push_back(&f);
     Atlas atlas = PackAtlas(images);

@@ -35,6 +35,7 @@ Manifest Load(const Texts& t)
     ParseFonts(t.fonts, "fonts.tsv", m);
     ParsePaths(t.paths, "paths.tsv", m);
     m.rooms.push_back(ParseRoom(t.room, "rooms/Sea.room"));
+    m.art.folder = PW_MANIFEST_DIR "/art"; // the game's family templates draw the fixture's sprites
     CheckManifest(m);
     return m;
 }

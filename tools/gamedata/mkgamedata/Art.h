@@ -1,7 +1,16 @@
-// Placeholder art drawn at build time: every sprite of the manifest as RGBA frames drawn from its shape (fish with a
-// tail beat and the bones frame last, the rod's swing, cat poses, hats, icons, digits drawn with the font, rocks,
-// backdrop layers, ...), and the fonts rasterised with FreeType from fonts-dejavu-core. The same rows always give the
-// same pixels.
+// The art, rasterised at build time: every sprite of the manifest drawn from SVG under game/data/art/ (its own file, or
+// its family's template filled with the parameters of art.tsv) by librsvg with cairo, and the fonts rasterised with
+// FreeType from fonts-dejavu-core. The same files always give the same pixels.
+//
+// A sprite's SVG holds its frames side by side: frames x width wide, height high, frame i at x = i * width. Templates
+// are SVG with a few text substitutions, done in this order:
+//   <!--include NAME-->        the text of art/NAME.svg (NAME may hold {{key}}); at most 64 in all
+//   {{#frames}}...{{/frames}}  the enclosed text once per frame
+//   {{key}}                    a parameter: art.tsv's row, else the template's <!--defaults key=value ...--> comment,
+//                              else a built-in. A value "a|b|c" gives one item per frame (the last one repeats).
+// Built-ins: W, H (the frame size), frames, strip (frames x W), i (the frame), x (i x W), s (min(W, H) / 100, the
+// scale of a cell 100 units on its short side), cw, ch (the cell in those units), line (the outline width in those
+// units), last and notlast ("inline" or "none" on the last frame and the others), name (the sprite).
 #pragma once
 
 #include "Manifest.h"
@@ -54,8 +63,16 @@ inline constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu";
 // Throws ManifestError naming the row when the face cannot be read.
 RasterFont RasteriseFont(const FontRow& row, const std::string& folder = kFontFolder);
 
-// Draws a sprite row: `frames` images of its size. `font` draws the digits of a "digits" sprite (a fallback of
-// segments without one). Throws ManifestError naming the row for an unknown shape.
-std::vector<Image> DrawSprite(const SpriteRow& row, const RasterFont* font = nullptr);
+// The SVG text a sprite row is drawn from, every substitution done; `source` receives the file it came from
+// ("art/fish.svg"). Throws ManifestError naming the row when no file serves it, a file is missing, or a key has no
+// value.
+std::string ComposeSvg(const SpriteRow& row, const ArtLibrary& art, std::string* source = nullptr);
+
+// Rasterises a sprite's SVG into its `frames` images. Throws ManifestError naming `source` when the SVG does not
+// parse or its size is not frames x width by height.
+std::vector<Image> RasteriseSvg(const std::string& svg, const SpriteRow& row, const std::string& source);
+
+// ComposeSvg then RasteriseSvg.
+std::vector<Image> DrawSprite(const SpriteRow& row, const ArtLibrary& art);
 
 } // namespace manifest

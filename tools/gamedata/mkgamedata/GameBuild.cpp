@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace manifest
 {
@@ -338,14 +339,38 @@ std::vector<int16_t> SynthesiseSound(const SoundRow& row)
 
 SpriteFrames DrawSpriteFrames(const Manifest& m)
 {
-    // The digits are drawn with the small UI font.
-    std::optional<RasterFont> small;
-    for (const auto& f : m.fonts)
-        if (f && f->name == "fnt_small") small = RasteriseFont(*f);
     SpriteFrames out;
     out.sprites.resize(m.sprites.size());
-    for (size_t i = 0; i < m.sprites.size(); ++i)
-        if (m.sprites[i]) out.sprites[i] = DrawSprite(*m.sprites[i], small ? &*small : nullptr);
+    // Three workers take every third sprite; the first refusal in index order is the one reported.
+    constexpr size_t kWorkers = 3;
+    std::vector<std::optional<ManifestError>> errors(m.sprites.size());
+    auto work = [&](size_t first)
+    {
+        for (size_t i = first; i < m.sprites.size(); i += kWorkers)
+        {
+            if (!m.sprites[i]) continue;
+            try
+            {
+                out.sprites[i] = DrawSprite(*m.sprites[i], m.art);
+            }
+            catch (const ManifestError& e)
+            {
+                errors[i] = e;
+            }
+            catch (const std::exception& e)
+            {
+                errors[i] = ManifestError(m.sprites[i]->where + ": " + e.what());
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (size_t k = 1; k < kWorkers; ++k)
+            workers.emplace_back(work, k);
+        work(0);
+    }
+    for (const auto& e : errors)
+        if (e) throw *e;
     std::vector<const Image*> images;
     for (const auto& frames : out.sprites)
         for (const Image& f : frames)

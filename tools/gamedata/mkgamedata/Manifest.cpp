@@ -383,6 +383,30 @@ RoomFile ParseRoom(const std::string& text, const std::string& file)
     return r;
 }
 
+void ParseArt(const std::string& text, const std::string& file, ArtLibrary& art)
+{
+    for (const Line& row : Rows(text, file, false))
+    {
+        Need(row, 4, "art.tsv");
+        ArtRow a;
+        a.where = row.where;
+        a.sprite = row.fields[0];
+        if (row.fields[1] != "-") a.source = row.fields[1];
+        if (row.fields[2] != "-")
+        {
+            std::istringstream words(row.fields[2]);
+            for (std::string w; words >> w;)
+            {
+                size_t eq = w.find('=');
+                if (eq == std::string::npos || eq == 0) Fail(row.where, "a parameter needs key=value: '" + w + "'");
+                a.params.emplace_back(w.substr(0, eq), w.substr(eq + 1));
+            }
+        }
+        if (auto [at, fresh] = art.rows.emplace(a.sprite, a); !fresh)
+            Fail(row.where, "duplicate art row of " + a.sprite + " (first at " + at->second.where + ")");
+    }
+}
+
 Manifest LoadManifest(const std::string& folder)
 {
     namespace fs = std::filesystem;
@@ -399,6 +423,8 @@ Manifest LoadManifest(const std::string& folder)
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files)
         m.rooms.push_back(ParseRoom(ReadFile(f), "rooms/" + f.filename().string()));
+    m.art.folder = (dir / "art").string();
+    if (fs::exists(dir / "art.tsv")) ParseArt(ReadFile(dir / "art.tsv"), "art.tsv", m.art);
     CheckManifest(m);
     return m;
 }
@@ -430,6 +456,8 @@ void CheckManifest(Manifest& m)
             at = m.objects[size_t(m.FindObject(at))]->parent;
         }
     }
+    for (const auto& [sprite, row] : m.art.rows)
+        if (m.FindSprite(sprite) < 0) Fail(row.where, "art of an unknown sprite " + sprite);
     for (const RoomFile& r : m.rooms)
     {
         for (const RoomInstance& i : r.instances)

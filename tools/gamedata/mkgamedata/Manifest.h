@@ -95,6 +95,22 @@ struct RoomFile
     std::vector<RoomInstance> instances;
 };
 
+// A row of art.tsv: the SVG a sprite is drawn from (a file of art/ without ".svg"; empty: the sprite's own file
+// art/<sprite>.svg when there is one, else the family template art/<shape>.svg) and the template's parameters.
+struct ArtRow
+{
+    std::string where;
+    std::string sprite, source;
+    std::vector<std::pair<std::string, std::string>> params; // in the row's order
+};
+
+// The art of a manifest: the folder of its SVG files and the parameters of art.tsv by sprite name.
+struct ArtLibrary
+{
+    std::string folder; // <manifest>/art; empty when the manifest was not read from a folder
+    std::map<std::string, ArtRow> rows;
+};
+
 // The whole manifest, tables indexed by their index column (an empty slot is std::nullopt).
 struct Manifest
 {
@@ -104,6 +120,7 @@ struct Manifest
     std::vector<std::optional<FontRow>> fonts;
     std::vector<std::optional<PathRow>> paths;
     std::vector<RoomFile> rooms; // in room order
+    ArtLibrary art;
 
     int32_t FindObject(const std::string& name) const;
     int32_t FindSprite(const std::string& name) const;
@@ -118,13 +135,17 @@ void ParseSounds(const std::string& text, const std::string& file, Manifest& m);
 void ParseFonts(const std::string& text, const std::string& file, Manifest& m);
 void ParsePaths(const std::string& text, const std::string& file, Manifest& m);
 RoomFile ParseRoom(const std::string& text, const std::string& file);
+// art.tsv: sprite, source (or "-"), parameters ("key=value" separated by spaces, or "-"), reason. Refuses a malformed
+// row, a duplicate sprite, a parameter without "=".
+void ParseArt(const std::string& text, const std::string& file, ArtLibrary& art);
 
-// Reads every table of a manifest folder (objects.tsv, sprites.tsv, sounds.tsv, fonts.tsv, paths.tsv, rooms/*.room)
-// and checks it as a whole (CheckManifest). Throws ManifestError.
+// Reads every table of a manifest folder (objects.tsv, sprites.tsv, sounds.tsv, fonts.tsv, paths.tsv, rooms/*.room,
+// art.tsv and the art folder's place) and checks it as a whole (CheckManifest). Throws ManifestError.
 Manifest LoadManifest(const std::string& folder);
 
 // Checks across tables: unknown or cyclic parents, an object's sprite or mask missing from sprites.tsv, a room
-// instance of an unknown object, a view following an unknown object, two rooms sharing a name or an order.
+// instance of an unknown object, a view following an unknown object, two rooms sharing a name or an order, an art row
+// of a sprite sprites.tsv lacks.
 void CheckManifest(Manifest& m);
 
 } // namespace manifest
