@@ -161,8 +161,13 @@ TEST_F(DataWin, PathsAndRoomsReadBackAsTheManifestSays)
         }
         for (const RoomView& v : f.views)
         {
-            EXPECT_TRUE(room->views[size_t(v.view)].visible) << f.name << " view " << v.view;
-            EXPECT_EQ(room->views[size_t(v.view)].followObject, v.follow.empty() ? -1 : Game().FindObject(v.follow));
+            const CRoomView& got = room->views[size_t(v.view)];
+            EXPECT_EQ(got.visible, v.shown) << f.name << " view " << v.view;
+            EXPECT_EQ(got.followObject, v.follow.empty() ? -1 : Game().FindObject(v.follow));
+            EXPECT_EQ(got.xview, float(v.xview)) << f.name << " view " << v.view;
+            EXPECT_EQ(got.yview, float(v.yview)) << f.name << " view " << v.view;
+            EXPECT_EQ(got.hborder, v.hborder) << f.name << " view " << v.view;
+            EXPECT_EQ(got.vborder, v.vborder) << f.name << " view " << v.view;
         }
     }
 }
@@ -225,7 +230,8 @@ TEST_F(DataWin, TexturePagesDecodedThroughTheRunnerHoldNonEmptyFrames)
         frames += f.size();
     for (const auto& f : Game().fonts)
         fonts += f.has_value();
-    ASSERT_EQ(Word(tpag.Payload()), frames + fonts);
+    // The sea and sky picture has the last entry.
+    ASSERT_EQ(Word(tpag.Payload()), frames + fonts + 1);
     std::map<int32_t, std::vector<uint32_t>> decoded; // texture id -> the page's pixels
     size_t n = 0;
     for (size_t s = 0; s < art.sprites.size(); ++s)
@@ -274,8 +280,11 @@ TEST_F(DataWin, SpritesAndObjectSpritesReadBackAsTheManifestSays)
     ASSERT_TRUE(TexturePage_ReadChunk(m_image, Chunk("TPAG"), error)) << error.Text();
     ASSERT_TRUE(Sprite_ReadChunk(m_image, Chunk("SPRT"), Word(Chunk("GEN8").Payload() + 44) >= 2, error))
         << error.Text();
+    // After the manifest's sprites: the sea and sky picture the world room's tiles draw.
     ASSERT_EQ(Sprite_Count(), std::count_if(Game().sprites.begin(), Game().sprites.end(),
-                                            [](const auto& row) { return row.has_value(); }));
+                                            [](const auto& row) { return row.has_value(); }) +
+                                  1);
+    EXPECT_STREQ(Sprite_Get(int32_t(Game().sprites.size()))->m_name, "spr_sea_and_sky");
     for (const auto& row : Game().sprites)
     {
         if (!row) continue;
@@ -325,6 +334,7 @@ TEST_F(DataWin, TheTextureGroupHoldsEveryPageSpriteAndFont)
         fonts.push_back(TextureGroup_ListItem(g->fonts, i));
     for (const auto& row : Game().sprites)
         if (row) expectedSprites.push_back(row->index);
+    expectedSprites.push_back(int32_t(Game().sprites.size())); // the sea and sky picture
     for (const auto& row : Game().fonts)
         if (row) expectedFonts.push_back(row->index);
     EXPECT_EQ(sprites, expectedSprites);
@@ -354,6 +364,19 @@ TEST(DataWinRun, TheRunnerStartsItHeadless)
     EXPECT_NE(log.find("Process Chunk: TPAG"), std::string::npos) << log;
     EXPECT_NE(log.find("Process Chunk: TXTR"), std::string::npos) << log;
     EXPECT_NE(log.find("Entering main loop."), std::string::npos) << log;
+}
+
+// Without a display the runner does not play unseen: it says so on standard error and stops with a failure.
+TEST(DataWinRun, WithoutADisplayTheRunnerSaysSoAndStops)
+{
+    startup_test::TempDir dir;
+    startup_test::ChildRun run =
+        startup_test::RunRunner(PW_BRINEMOOR_PATH, {"-game", PW_DATA_WIN}, dir.Path().string(), dir.File("out.txt"),
+                                {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, dir.File("err.txt"));
+    const std::string errors = startup_test::ReadText(dir.File("err.txt"));
+    EXPECT_NE(run.status, 0) << run.output << errors;
+    EXPECT_NE(errors.find("no display to show a window on"), std::string::npos) << errors;
+    EXPECT_EQ(run.output.find("Entering main loop."), std::string::npos) << run.output;
 }
 
 TEST_F(DataWin, TheGameFontsReadBackWithEveryCharacterOnAHandedOutPageEntry)

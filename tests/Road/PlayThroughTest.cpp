@@ -1,11 +1,14 @@
 // The road played back: the game's own data file in the offscreen window on OpenGL, the input of a recorded
-// play-through replayed step by step (the recorder also restores the random generator), then checked: a catch booked,
-// money above the start, the slot files written with their sections and keys, a second start that loads them, and
-// the picture at the moment of the catch against a stored one.
+// play-through replayed step by step (the recorder also restores the random generator), then checked: pictures at
+// five moments (the rod at rest, the lure in flight, a fish on the line, the catch, after the sale) against stored
+// ones, strictly inside the region of what the moment is about (the cat, the rod, the line, the lure and the fish, or
+// the wallet after the sale), the sale's amount and the wallet's figure, the slot files written with their sections
+// and keys, and a second start that loads them.
 //
-// With PW_WRITE_GOLDENS=1 in the environment the test plays the road itself instead (a scripted player's keys through
-// the window: cast and reel with the left button, sell with S) while recording, and writes the recording and the
-// picture into tests/Road/data/ (check the picture by eye before committing). Without a recording it is skipped.
+// scripts/record-road records it anew: with PW_WRITE_GOLDENS=1 in the environment the test plays the road itself
+// instead (a scripted player's input through the window: cast and reel with the left button, sell with S) while
+// recording, and writes the recording and the pictures into tests/Road/data/ (check the pictures by eye before
+// committing). Without a recording it is skipped.
 #include "Compat/CompatWorld.h"
 
 #include "Input/InputRecorder.h"
@@ -19,6 +22,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,9 +42,13 @@ namespace
 {
 
 const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/road.rec";
-const std::string kPicture = std::string(PW_ROAD_DATA_DIR) + "/catch.png";
 // The longest play-through the test replays or records.
 constexpr int32_t kMaxFrames = 20000;
+// The screen: view 0's port, which keeps the Camera at its centre.
+constexpr int32_t kScreenW = 1280, kScreenH = 720;
+// Inside a moment's region a pixel differs when a channel is more than 2 away; at most this many may differ. The
+// smallest thing checked, the line (one pixel wide, at least ~40 long on screen at every moment), is larger.
+constexpr int32_t kRegionTolerance = 8;
 
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
@@ -52,11 +62,47 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+std::string ReadText(const std::string& path)
+{
+    const std::vector<uint8_t> b = ReadBytes(path);
+    return std::string(b.begin(), b.end());
+}
+
 bool WritingGoldens()
 {
     const char* v = std::getenv("PW_WRITE_GOLDENS");
     return v && std::strcmp(v, "1") == 0;
 }
+
+// A rectangle of the screen, right and bottom exclusive.
+struct Box
+{
+    int32_t left = kScreenW, top = kScreenH, right = 0, bottom = 0;
+    bool Empty() const { return left >= right || top >= bottom; }
+    void Add(const Box& b)
+    {
+        if (b.Empty()) return;
+        left = std::min(left, b.left), top = std::min(top, b.top);
+        right = std::max(right, b.right), bottom = std::max(bottom, b.bottom);
+    }
+};
+
+// One picture of the road: when it is taken (the first frame after which `due` holds) and the region of the screen
+// that must match the stored picture strictly, worked out from the instances on screen at that frame.
+struct Moment
+{
+    Moment(const char* n, std::function<bool()> d, std::function<Box()> r)
+        : name(n), due(std::move(d)), region(std::move(r))
+    {
+    }
+    const char* name;
+    std::function<bool()> due;
+    std::function<Box()> region;
+    bool taken = false;
+    int32_t frame = -1;
+    Box box;
+    std::string File() const { return std::string("road-") + name + ".png"; }
+};
 
 class PlayThrough : public Run
 {
@@ -79,16 +125,61 @@ class PlayThrough : public Run
         return ok;
     }
 
+    static CInstance* First(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
     // A field of the first instance of an object (undefined when there is none).
     static pwl::Value Field(const char* object, const char* name)
     {
-        CInstance* i = Instance_FindNth(nullptr, nullptr, Object_Find(object), 0);
+        CInstance* i = First(object);
         return i ? Get(i, name) : pwl::Value();
     }
     static double Number(const char* object, const char* name)
     {
         const pwl::Value v = Field(object, name);
         return v.undefined() ? 0 : v.real();
+    }
+
+    // View 0's top left corner in the room.
+    static void ViewCorner(double& x, double& y)
+    {
+        const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
+        x = Builtin("camera_get_view_x", nullptr, {camera}).real();
+        y = Builtin("camera_get_view_y", nullptr, {camera}).real();
+    }
+    // Where an instance can draw on the screen: its bounding box and, as sprites are drawn turned about their origin
+    // (and a drawing script may put them off the mask), the square around its position that any turn of its sprite
+    // stays in; a few pixels wider on every side, empty when there is none.
+    static Box OnScreen(CInstance* i)
+    {
+        Box b;
+        if (!i) return b;
+        double vx = 0, vy = 0;
+        ViewCorner(vx, vy);
+        const double x = Get(i, "x").real() - vx, y = Get(i, "y").real() - vy;
+        const double reach = std::hypot(Get(i, "sprite_width").real(), Get(i, "sprite_height").real());
+        const double left = std::min(Get(i, "bbox_left").real() - vx, x - reach);
+        const double top = std::min(Get(i, "bbox_top").real() - vy, y - reach);
+        const double right = std::max(Get(i, "bbox_right").real() - vx + 1, x + reach);
+        const double bottom = std::max(Get(i, "bbox_bottom").real() - vy + 1, y + reach);
+        constexpr int32_t kMargin = 3;
+        b.left = std::max(0, int32_t(std::floor(left)) - kMargin);
+        b.top = std::max(0, int32_t(std::floor(top)) - kMargin);
+        b.right = std::min(kScreenW, int32_t(std::ceil(right)) + kMargin);
+        b.bottom = std::min(kScreenH, int32_t(std::ceil(bottom)) + kMargin);
+        return b;
+    }
+    // The cat, the rod and the lure, and so the line between the rod's tip and the lure.
+    static Box Tackle()
+    {
+        Box b;
+        for (const char* o : {"Keeper", "Rod", "Lure"})
+            b.Add(OnScreen(First(o)));
+        return b;
+    }
+    Box TackleAndFish() const
+    {
+        Box b = Tackle();
+        b.Add(OnScreen(Instance_Find(m_fish)));
+        return b;
     }
 
     // Runs frames until `done` or the end of the game; the frames run.
@@ -105,13 +196,32 @@ class PlayThrough : public Run
         return n;
     }
 
-    // The moment of the catch: the first frame after which the Keeper has booked one.
+    // Counts what the moments wait for and takes each moment's picture at its frame.
     void AfterFrame()
     {
-        if (m_caught || Number("Keeper", "fishCaught") <= 0) return;
-        m_caught = true;
-        m_catchFrame = m_frames;
-        Builtin("screen_save", nullptr, {"catch.png"});
+        if (Run_CurrentRoomIndex() == Room_Find("NewWorld")) ++m_roadFrames;
+        if (Number("Lure", "state") == 1) ++m_flightFrames;
+        if (Number("Lure", "fish") > 0)
+        {
+            m_fish = int32_t(Number("Lure", "fish"));
+            ++m_hookedFrames;
+        }
+        if (m_sold) ++m_soldFrames;
+        for (Moment& m : m_moments)
+        {
+            if (m.taken || !m.due()) continue;
+            m.taken = true;
+            m.frame = m_frames;
+            m.box = m.region();
+            Builtin("screen_save", nullptr, {m.File().c_str()});
+            if (std::strcmp(m.name, "catch") == 0)
+            {
+                CInstance* fish = Instance_Find(m_fish);
+                m_fishValue = fish ? Get(fish, "value").real() : -1;
+                m_dollarsAtCatch = Number("Keeper", "dollars");
+            }
+        }
+        if (!m_sold && m_moments[3].taken && Number("Keeper", "dollars") > m_dollarsAtCatch) m_sold = true;
     }
 
     static void Key(bool down, SDL_Keycode key)
@@ -165,18 +275,18 @@ class PlayThrough : public Run
     }
     static constexpr int kSeaX = 700, kSeaY = 560;
 
-    // The scripted player: waits for the road, casts with the left button (held through the backswing and let go at
-    // the end of the forward swing, so the lure flies out to sea), waits for a bite, reels the fish in with the button
-    // held, sells it with S.
+    // The scripted player: waits for the road (and its picture at rest), casts with the left button (held through
+    // the backswing and let go at the end of the forward swing, so the lure flies out to sea), waits for a bite,
+    // reels the fish in with the button held, sells it with S and watches the wallet.
     void PlayTheRoad()
     {
         const int32_t road = Room_Find("NewWorld");
         Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
         Point();
-        Until([] { return false; }, 10);
+        Until([&] { return m_moments[0].taken; }, 60);
         for (int32_t hold : {70, 65, 60, 70})
         {
-            if (m_caught || !Driver().Running()) break;
+            if (m_moments[3].taken || !Driver().Running()) break;
             HoldButton(hold);
             Until([] { return Number("Lure", "fish") > 0; }, 400);
             std::printf("cast held %d: frame %d, fish %g, lure at %g %g\n", hold, m_frames, Number("Lure", "fish"),
@@ -187,18 +297,73 @@ class PlayThrough : public Run
             Until([] { return false; }, 2);
         }
         Hold(SDLK_s, 2);
-        Until([] { return false; }, 60);
+        Until([&] { return m_moments[4].taken; }, 300);
+        Until([] { return false; }, 10);
     }
 
-    bool m_caught = false;
-    int32_t m_frames = 0, m_catchFrame = -1;
+    int32_t m_frames = 0, m_roadFrames = 0, m_flightFrames = 0, m_hookedFrames = 0, m_soldFrames = 0;
+    int32_t m_fish = -1;
+    bool m_sold = false;
+    double m_fishValue = -1, m_dollarsAtCatch = 0;
+    std::vector<Moment> m_moments{
+        {"rest", [this] { return m_roadFrames == 20; }, [] { return Tackle(); }},
+        {"flight", [this] { return m_flightFrames == 10; }, [] { return Tackle(); }},
+        {"hooked", [this] { return m_hookedFrames == 30; }, [this] { return TackleAndFish(); }},
+        {"catch", [] { return Number("Keeper", "fishCaught") > 0; }, [this] { return TackleAndFish(); }},
+        // The wallet has rolled to the new amount and settled on its place.
+        {"sold", [this] { return m_soldFrames >= 60 && Number("Wallet", "dollars") == Number("Keeper", "dollars"); },
+         []
+         {
+             Box b = Tackle();
+             b.Add(OnScreen(First("Wallet")));
+             return b;
+         }},
+    };
 };
+
+// Differences between two pictures of the screen: pixels with a channel more than 2 away, in the region and in all.
+struct Difference
+{
+    int32_t inRegion = 0, inAll = 0;
+};
+// The region is in view 0's pixels; the picture is the window's, which shows the view scaled to fit.
+Difference Compare(const uint32_t* got, const uint32_t* want, int32_t w, int32_t h, const Box& view)
+{
+    const double sx = double(w) / kScreenW, sy = double(h) / kScreenH;
+    const Box region{int32_t(std::floor(view.left * sx)), int32_t(std::floor(view.top * sy)),
+                     int32_t(std::ceil(view.right * sx)), int32_t(std::ceil(view.bottom * sy))};
+    Difference d;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+        {
+            const int32_t k = y * w + x;
+            for (int32_t c = 0; c < 32; c += 8)
+                if (std::abs(int32_t((got[k] >> c) & 0xFF) - int32_t((want[k] >> c) & 0xFF)) > 2)
+                {
+                    ++d.inAll;
+                    if (x >= region.left && x < region.right && y >= region.top && y < region.bottom) ++d.inRegion;
+                    break;
+                }
+        }
+    return d;
+}
+
+// The keys of one [section] of an INI text: the lines from its header to the next header.
+std::string Section(const std::string& text, const std::string& name)
+{
+    const std::string header = "[" + name + "]";
+    size_t at = text.find(header);
+    if (at == std::string::npos) return {};
+    at += header.size();
+    const size_t end = text.find("\n[", at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
 
 TEST_F(PlayThrough, TheRoadPlaysBack)
 {
     const bool writing = WritingGoldens();
     if (!writing && !std::filesystem::exists(kRecording))
-        GTEST_SKIP() << "no recorded play-through in " << kRecording << " (PW_WRITE_GOLDENS=1 records one)";
+        GTEST_SKIP() << "no recorded play-through in " << kRecording << " (scripts/record-road records one)";
     ASSERT_TRUE(StartRoad());
     const std::string area = Run_GetSavePrePend();
     const double startDollars = Number("Keeper", "dollars");
@@ -209,7 +374,7 @@ TEST_F(PlayThrough, TheRoadPlaysBack)
         Input_Recorder().Save("road.rec");
         std::filesystem::create_directories(PW_ROAD_DATA_DIR);
         WriteBytes(kRecording, ReadBytes(area + "road.rec"));
-        std::printf("recorded %d frames, the catch at frame %d\n", m_frames, m_catchFrame);
+        std::printf("recorded %d frames\n", m_frames);
     }
     else
     {
@@ -220,37 +385,53 @@ TEST_F(PlayThrough, TheRoadPlaysBack)
         Input_Recorder().StartPlayback();
         Until([] { return !Input_Recorder().Playing(); }, kMaxFrames);
     }
-
-    EXPECT_TRUE(m_caught) << "a catch is booked";
-    const double dollars = Number("Keeper", "dollars");
-    EXPECT_GT(dollars, startDollars) << "the catch was sold";
     ASSERT_TRUE(Driver().Running());
 
-    // The picture of the catch, against the stored one.
-    const std::vector<uint8_t> shot = ReadBytes(area + "catch.png");
-    ASSERT_FALSE(shot.empty());
-    if (writing) WriteBytes(kPicture, shot);
-    const std::vector<uint8_t> stored = ReadBytes(kPicture);
-    int32_t w = 0, h = 0, sw = 0, sh = 0;
-    uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
-    uint32_t* want = Image_DecodePNG(stored.data(), stored.size(), sw, sh, false);
-    ASSERT_TRUE(got && want);
-    ASSERT_EQ(w, sw);
-    ASSERT_EQ(h, sh);
-    int32_t differ = 0;
-    for (int32_t k = 0; k < w * h; ++k)
-        for (int32_t c = 0; c < 32; c += 8)
-            if (std::abs(int32_t((got[k] >> c) & 0xFF) - int32_t((want[k] >> c) & 0xFF)) > 2)
-            {
-                ++differ;
-                break;
-            }
-    EXPECT_LE(differ, w * h / 1000) << "pixels that differ from the stored picture (written beside it as -actual)";
-    if (differ > w * h / 1000) WriteBytes(kPicture.substr(0, kPicture.size() - 4) + "-actual.png", shot);
-    Image_FreePixels(got);
-    Image_FreePixels(want);
+    // View 0 keeps the Camera at the centre of the screen.
+    double vx = 0, vy = 0;
+    ViewCorner(vx, vy);
+    EXPECT_EQ(vx + kScreenW / 2, std::floor(Number("Camera", "x")));
+    EXPECT_EQ(vy + kScreenH / 2, std::floor(Number("Camera", "y")));
 
-    // Leaving the room saves; the slot's files hold the sections and keys of the save.
+    // The sale pays the caught fish's appraised value, and the wallet shows the new amount.
+    ASSERT_TRUE(m_sold) << "the catch was sold";
+    ASSERT_GT(m_fishValue, 0) << "a fish was caught, with a value";
+    const double dollars = Number("Keeper", "dollars");
+    EXPECT_EQ(dollars - m_dollarsAtCatch, m_fishValue);
+    EXPECT_EQ(Number("Analytics", "cash_earned"), m_fishValue);
+    EXPECT_EQ(m_dollarsAtCatch, startDollars) << "nothing was earned before the sale";
+    EXPECT_EQ(Number("Wallet", "dollars"), dollars);
+    EXPECT_TRUE(Get(First("Wallet"), "visible").real() > 0.5);
+
+    // The pictures of the moments, against the stored ones.
+    for (const Moment& m : m_moments)
+    {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(m.taken) << "the moment came";
+        const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + m.File();
+        const std::vector<uint8_t> shot = ReadBytes(area + m.File());
+        ASSERT_FALSE(shot.empty());
+        if (writing) WriteBytes(stored, shot);
+        const std::vector<uint8_t> golden = ReadBytes(stored);
+        int32_t w = 0, h = 0, sw = 0, sh = 0;
+        uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
+        uint32_t* want = Image_DecodePNG(golden.data(), golden.size(), sw, sh, false);
+        ASSERT_TRUE(got && want);
+        ASSERT_EQ(sw, w);
+        ASSERT_EQ(sh, h);
+        const Difference d = Compare(got, want, w, h, m.box);
+        std::printf("%s: frame %d, region %d %d to %d %d, %d pixels differ there, %d in all\n", m.name, m.frame,
+                    m.box.left, m.box.top, m.box.right, m.box.bottom, d.inRegion, d.inAll);
+        EXPECT_FALSE(m.box.Empty()) << "what the moment is about lies on the screen";
+        EXPECT_LE(d.inRegion, kRegionTolerance) << "pixels of the region that differ (written beside it as -actual)";
+        EXPECT_LE(d.inAll, w * h / 1000) << "pixels that differ from the stored picture (written beside it as -actual)";
+        if (d.inRegion > kRegionTolerance || d.inAll > w * h / 1000)
+            WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
+        Image_FreePixels(got);
+        Image_FreePixels(want);
+    }
+
+    // Leaving the room saves; the slot's files hold the sections and their keys.
     Driver().Finish();
     const struct
     {
@@ -264,24 +445,16 @@ TEST_F(PlayThrough, TheRoadPlaysBack)
                 {"sdata7n_beta.ini", "Gone", "count"},
                 {"meta.ini", "save7", "Dollars"},
                 {"meta.ini", "save7", "Used"}};
-    const std::string main = [&]
-    {
-        const std::vector<uint8_t> b = ReadBytes(area + "sdata7n_beta.ini");
-        return std::string(b.begin(), b.end());
-    }();
-    const std::string meta = [&]
-    {
-        const std::vector<uint8_t> b = ReadBytes(area + "meta.ini");
-        return std::string(b.begin(), b.end());
-    }();
     for (const auto& k : keys)
     {
-        const std::string& text = std::strcmp(k.file, "meta.ini") == 0 ? meta : main;
-        const size_t section = text.find(std::string("[") + k.section + "]");
-        ASSERT_NE(section, std::string::npos) << k.file << " [" << k.section << "]";
-        EXPECT_NE(text.find(std::string("\n") + k.key + "=\"", section), std::string::npos)
+        const std::string section = Section(ReadText(area + k.file), k.section);
+        ASSERT_FALSE(section.empty()) << k.file << " [" << k.section << "]";
+        EXPECT_NE(section.find(std::string("\n") + k.key + "=\""), std::string::npos)
             << k.file << " [" << k.section << "] " << k.key;
     }
+    EXPECT_NE(Section(ReadText(area + "sdata7n_beta.ini"), "Main").find("\ndollars=\"" + std::to_string(int(dollars))),
+              std::string::npos)
+        << "the saved money is the money after the sale";
 
     // A second start loads them.
     ASSERT_TRUE(StartRoad());

@@ -149,14 +149,23 @@ struct ChildRun
     std::string output; // standard output and error together
 };
 
+// `drop` names environment variables the child does not get; with `errorPath` its standard error goes there alone.
 inline ChildRun RunRunner(const std::string& program, const std::vector<std::string>& args, const std::string& home,
-                          const std::string& outputPath)
+                          const std::string& outputPath, const std::vector<std::string>& drop = {},
+                          const std::string& errorPath = "")
 {
     ChildRun result;
     // Everything the child needs is made before the fork: it only redirects its output and executes.
     std::vector<std::string> env{"XDG_DATA_HOME=" + home};
+    auto dropped = [&](std::string_view e)
+    {
+        if (e.substr(0, 14) == "XDG_DATA_HOME=") return true;
+        for (const std::string& d : drop)
+            if (e.size() > d.size() && e.substr(0, d.size()) == d && e[d.size()] == '=') return true;
+        return false;
+    };
     for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).substr(0, 14) != "XDG_DATA_HOME=") env.push_back(*e);
+        if (!dropped(*e)) env.push_back(*e);
     std::vector<char*> envp, argv;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -175,6 +184,12 @@ inline ChildRun RunRunner(const std::string& program, const std::vector<std::str
             dup2(fd, 2);
             close(fd);
         }
+        if (!errorPath.empty())
+            if (int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600); err >= 0)
+            {
+                dup2(err, 2);
+                close(err);
+            }
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }

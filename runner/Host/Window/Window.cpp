@@ -18,7 +18,7 @@ struct VideoBackend
 };
 
 extern const VideoBackend kVideoBackends[2];
-extern const std::string_view kDefaultOrder[2];
+extern const std::string_view kDefaultOrder[1];
 
 } // namespace
 
@@ -63,7 +63,9 @@ const VideoBackend kVideoBackends[2] = {
     {"null", OpenNull},
 };
 
-const std::string_view kDefaultOrder[2] = {"sdl", "null"};
+// No window at all is never a silent fallback: a game that asked for a window and cannot get one stops with the
+// reason (the headless run asks for "null" itself).
+const std::string_view kDefaultOrder[1] = {"sdl"};
 
 } // namespace
 

@@ -171,7 +171,7 @@ struct BackendFailure
 // `failures` with its reason. "null" always works, so an order ending in it never gives null.
 std::unique_ptr<Video> OpenVideo(std::span<const std::string_view> order, std::vector<BackendFailure>& failures);
 
-// The order used when the engine has no preference: a real display first, no window at all last.
+// The order used when the engine has no preference: a real display only (no window at all is asked for by name).
 std::span<const std::string_view> DefaultVideoOrder();
 
 } // namespace Host

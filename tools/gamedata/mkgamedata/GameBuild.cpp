@@ -2,6 +2,7 @@
 #include "GameBuild.h"
 
 #include "Atlas.h"
+#include "Backdrop.h"
 
 #include "lib/AudioAssets.h"
 #include "lib/FontAssets.h"
@@ -477,6 +478,29 @@ gamedata::SpriteDesc SpriteRecord(const SpriteRow& row, const std::vector<Image>
     return d;
 }
 
+// The sea and sky picture as a sprite after the manifest's sprites (the room's tiles name it and draw parts of it), on
+// a texture page of its own.
+void AddSeaAndSky(gamedata::GameDataWriter& w, int32_t index)
+{
+    const gamedata::Image picture = SeaAndSkyPicture();
+    gamedata::TexturePageDesc page;
+    page.blob = gamedata::EncodeFioq(picture);
+    w.texturePages.push_back(std::move(page));
+    gamedata::TexturePageEntryDesc e;
+    e.width = e.cropWidth = e.frameWidth = int16_t(picture.width);
+    e.height = e.cropHeight = e.frameHeight = int16_t(picture.height);
+    e.page = int16_t(w.texturePages.size() - 1);
+    gamedata::SpriteDesc d;
+    d.name = "spr_sea_and_sky";
+    d.width = picture.width, d.height = picture.height;
+    d.bboxRight = picture.width - 1, d.bboxBottom = picture.height - 1;
+    d.collisionKind = 0;
+    d.frames.push_back(int32_t(w.pageEntries.size()));
+    w.pageEntries.push_back(e);
+    w.sprites.resize(size_t(index) + 1);
+    w.sprites[size_t(index)] = std::move(d);
+}
+
 } // namespace
 
 void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataWriter& w)
@@ -484,6 +508,7 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
     CheckCompiledGame(m, game);
 
     w.header.gameName = "Brinemoor";
+    if (!m.displayName.empty()) w.header.displayName = m.displayName;
     w.header.windowWidth = 1280;
     w.header.windowHeight = 720;
     w.header.gameSpeed = 60;
@@ -542,6 +567,10 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
     }
 
     int32_t nextId = 100001;
+    // The sea and sky picture is a sprite after the manifest's; its page follows the sprites' and the fonts' pages.
+    const int32_t seaAndSky = int32_t(m.sprites.size());
+    int32_t nextTileId = 10000001;
+    bool usesSeaAndSky = false;
     for (size_t r = 0; r < m.rooms.size(); ++r)
     {
         const RoomFile& f = m.rooms[r];
@@ -556,10 +585,24 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
         for (const RoomView& v : f.views)
         {
             gamedata::RoomViewDesc& slot = d.views[size_t(v.view)];
-            slot.visible = true;
+            slot.visible = v.shown;
+            slot.hborder = v.hborder, slot.vborder = v.vborder;
             slot.xview = v.xview, slot.yview = v.yview, slot.wview = v.wview, slot.hview = v.hview;
             slot.xport = v.xport, slot.yport = v.yport, slot.wport = v.wport, slot.hport = v.hport;
             slot.followObject = v.follow.empty() ? -1 : m.FindObject(v.follow);
+        }
+        if (f.waterLine >= 0)
+        {
+            // An asset layer far behind every instance's depth holds the tiles.
+            usesSeaAndSky = true;
+            gamedata::LayerDesc layer;
+            layer.name = "SeaAndSky";
+            layer.id = int32_t(d.layers.size()) + 1;
+            layer.type = 3;
+            layer.depth = 10000;
+            layer.tiles = SeaAndSkyTiles(seaAndSky, f.width, f.height, f.waterLine, nextTileId);
+            nextTileId += int32_t(layer.tiles.size());
+            d.layers.push_back(std::move(layer));
         }
         d.creationCode = -1;
         for (size_t i = 0; i < f.instances.size(); ++i)
@@ -622,6 +665,7 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
             w.pageEntries.push_back(e);
         }
     AddFonts(m, w);
+    if (usesSeaAndSky) AddSeaAndSky(w, seaAndSky);
 
     // One texture group, in the file and always loaded: every page, sprite and font.
     gamedata::TextureGroupDesc group;
@@ -630,6 +674,7 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
         group.pages.push_back(int32_t(i));
     for (size_t i = 0; i < m.sprites.size(); ++i)
         if (m.sprites[i]) group.sprites.push_back(int32_t(i));
+    if (usesSeaAndSky) group.sprites.push_back(seaAndSky);
     for (size_t i = 0; i < m.fonts.size(); ++i)
         if (m.fonts[i]) group.fonts.push_back(int32_t(i));
     w.textureGroups = std::vector<gamedata::TextureGroupDesc>{std::move(group)};

@@ -358,18 +358,28 @@ RoomFile ParseRoom(const std::string& text, const std::string& file)
         }
         else if (key == "view")
         {
-            need(11);
+            need(14);
             RoomView v;
             v.view = Int(row, 1, "view");
-            int32_t* f[] = {&v.xview, &v.yview, &v.wview, &v.hview, &v.xport, &v.yport, &v.wport, &v.hport};
-            for (size_t i = 0; i < 8; ++i)
-                *f[i] = Int(row, 2 + i, "view value");
-            v.follow = row.fields[10] == "-" ? "" : row.fields[10];
+            if (row.fields[2] != "shown" && row.fields[2] != "hidden") Fail(row.where, "a view is shown or hidden");
+            v.shown = row.fields[2] == "shown";
+            int32_t* f[] = {&v.xview, &v.yview, &v.wview, &v.hview,   &v.xport,
+                            &v.yport, &v.wport, &v.hport, &v.hborder, &v.vborder};
+            for (size_t i = 0; i < 10; ++i)
+                *f[i] = Int(row, 3 + i, "view value");
+            v.follow = row.fields[13] == "-" ? "" : row.fields[13];
             if (v.view < 0 || v.view > 7) Fail(row.where, "views are 0 to 7");
             if (v.wview <= 0 || v.hview <= 0 || v.wport <= 0 || v.hport <= 0) Fail(row.where, "a view needs a size");
+            if (v.hborder < 0 || v.vborder < 0) Fail(row.where, "a view's borders are 0 or more");
             for (const RoomView& o : r.views)
                 if (o.view == v.view) Fail(row.where, "view " + std::to_string(v.view) + " given twice");
             r.views.push_back(v);
+        }
+        else if (key == "sea")
+        {
+            need(2);
+            r.waterLine = Int(row, 1, "water line");
+            if (r.waterLine < 0) Fail(row.where, "the water line lies in the room");
         }
         else if (key == "instance")
         {
@@ -380,6 +390,7 @@ RoomFile ParseRoom(const std::string& text, const std::string& file)
             Fail(row.where, "unknown room line '" + key + "'");
     }
     if (!named || !sized) throw ManifestError(file + ": a room file needs its room and size lines");
+    if (r.waterLine >= r.height) throw ManifestError(file + ": the water line lies in the room");
     return r;
 }
 
@@ -407,11 +418,24 @@ void ParseArt(const std::string& text, const std::string& file, ArtLibrary& art)
     }
 }
 
+void ParseGame(const std::string& text, const std::string& file, Manifest& m)
+{
+    for (const Line& row : Rows(text, file, false))
+    {
+        Need(row, 3, "game.tsv");
+        if (row.fields[0] != "display_name") Fail(row.where, "unknown key '" + row.fields[0] + "'");
+        if (row.fields[1].empty()) Fail(row.where, "the game needs a display name");
+        m.displayName = row.fields[1];
+    }
+    if (m.displayName.empty()) throw ManifestError(file + ": the game needs a display name");
+}
+
 Manifest LoadManifest(const std::string& folder)
 {
     namespace fs = std::filesystem;
     fs::path dir(folder);
     Manifest m;
+    ParseGame(ReadFile(dir / "game.tsv"), "game.tsv", m);
     ParseObjects(ReadFile(dir / "objects.tsv"), "objects.tsv", m);
     ParseSprites(ReadFile(dir / "sprites.tsv"), "sprites.tsv", m);
     ParseSounds(ReadFile(dir / "sounds.tsv"), "sounds.tsv", m);

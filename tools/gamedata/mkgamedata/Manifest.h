@@ -74,7 +74,11 @@ struct PathRow
 struct RoomView
 {
     int32_t view = 0;
+    bool shown = true; // visible when the room starts
     int32_t xview = 0, yview = 0, wview = 0, hview = 0, xport = 0, yport = 0, wport = 0, hport = 0;
+    // How close the followed instance may come to the view's edges before the view moves; half the view's size
+    // keeps it at the centre.
+    int32_t hborder = 32, vborder = 32;
     std::string follow; // object name or empty
 };
 struct RoomInstance
@@ -91,6 +95,7 @@ struct RoomFile
     int32_t width = 0, height = 0, speed = 60;
     uint32_t colour = 0;
     bool viewsEnabled = false;
+    int32_t waterLine = -1; // the sea's surface: the sky is drawn above it and the sea below; -1 none
     std::vector<RoomView> views;
     std::vector<RoomInstance> instances;
 };
@@ -114,6 +119,7 @@ struct ArtLibrary
 // The whole manifest, tables indexed by their index column (an empty slot is std::nullopt).
 struct Manifest
 {
+    std::string displayName; // the game's name as players see it (the window's title)
     std::vector<std::optional<ObjectRow>> objects;
     std::vector<std::optional<SpriteRow>> sprites;
     std::vector<std::optional<SoundRow>> sounds;
@@ -139,8 +145,11 @@ RoomFile ParseRoom(const std::string& text, const std::string& file);
 // row, a duplicate sprite, a parameter without "=".
 void ParseArt(const std::string& text, const std::string& file, ArtLibrary& art);
 
-// Reads every table of a manifest folder (objects.tsv, sprites.tsv, sounds.tsv, fonts.tsv, paths.tsv, rooms/*.room,
-// art.tsv and the art folder's place) and checks it as a whole (CheckManifest). Throws ManifestError.
+// game.tsv: key, value, reason; the one key is display_name.
+void ParseGame(const std::string& text, const std::string& file, Manifest& m);
+
+// Reads every table of a manifest folder (game.tsv, objects.tsv, sprites.tsv, sounds.tsv, fonts.tsv, paths.tsv,
+// rooms/*.room, art.tsv and the art folder's place) and checks it as a whole (CheckManifest). Throws ManifestError.
 Manifest LoadManifest(const std::string& folder);
 
 // Checks across tables: unknown or cyclic parents, an object's sprite or mask missing from sprites.tsv, a room

@@ -3,16 +3,37 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 namespace Host
 {
 namespace
 {
 
+void SayNothing(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints lines of its own on standard error for every device look-up that fails (seven of them on a machine
+// without a sound card), while the engine reports a device it cannot open in one line of its own. ALSA's error
+// handler is therefore one that says nothing. SDL loads ALSA by name as well, and the dynamic loader hands both the
+// same library, so the handler set here is the one SDL's calls meet; the library stays loaded for it.
+void QuietAlsa()
+{
+    static const bool done = []
+    {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&SayNothing);
+        return true;
+    }();
+    (void)done;
+}
+
 // Keeps SDL's audio subsystem up while an output or capture device of ours is open (SDL counts the requests).
 class AudioSubsystem
 {
   public:
-    AudioSubsystem() : m_ok(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {}
+    AudioSubsystem() : m_ok((QuietAlsa(), SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)) {}
     ~AudioSubsystem()
     {
         if (m_ok) SDL_QuitSubSystem(SDL_INIT_AUDIO);

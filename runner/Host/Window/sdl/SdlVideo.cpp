@@ -154,8 +154,19 @@ std::unique_ptr<SdlVideo> SdlVideo::Open(std::string& error)
         error = std::string("SDL video could not start: ") + SDL_GetError();
         return nullptr;
     }
+    // With no display SDL falls back to a driver whose windows nobody sees; a game would then run unseen. That
+    // driver is taken only when SDL_VIDEODRIVER names it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!DriverShowsWindows(driver) && !(asked && driver && SDL_strcasecmp(asked, driver) == 0))
+    {
+        error = "no display to show a window on (set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen to "
+                "run without one)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     std::unique_ptr<SdlVideo> video(new SdlVideo());
-    video->m_hasScreen = DriverShowsWindows(SDL_GetCurrentVideoDriver());
+    video->m_hasScreen = DriverShowsWindows(driver);
     return video;
 }
 
