@@ -8,14 +8,13 @@ namespace
 {
 pwl::Object Keeper{"Keeper", 297}, ExperienceBar{"ExperienceBar", 351};
 pwl::Var level{"level"}, experience{"experience"}, experienceToLevel{"experienceToLevel"};
-bool saidLevelUp = false;
 } // namespace
 } // namespace game::standin
 
 PWL_SCRIPT(levelup)
 {
     using namespace game::standin;
-    SayOnce(saidLevelUp, "levelup is a stand-in: a new level unlocks nothing and shows no message.");
+    SayOnce("levelup is a stand-in: a new level unlocks nothing and shows no message.");
     Keeper[level] = Keeper[level] + 1;
     Keeper[experience] = Keeper[experience] - ExperienceBar[experienceToLevel][Keeper[level]];
     ExperienceBar[experience] = 0;
