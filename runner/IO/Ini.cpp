@@ -9,8 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace
 {
@@ -105,11 +103,8 @@ void IniFile::Parse(const std::string& source)
         }
     };
 
-    // Shadowed entries (an earlier section of a name, an earlier key of a name in its section) can never be looked
-    // up; they are dropped so that saving and reading back never changes which value a lookup gives.
-    std::unordered_map<std::string_view, IniSection*> sectionsByName;
-    std::unordered_set<const void*> dropped;
-    std::unordered_map<std::string_view, IniKey*> keysByName;
+    // Every section and key is kept as read, duplicates too: a lookup finds the first in list order (the later one
+    // in the text), and a save writes them all.
     IniSection* current = nullptr;
 
     auto newSection = [&]() -> bool
@@ -121,14 +116,7 @@ void IniFile::Parse(const std::string& source)
         c = close + 1;
         s->next = m_sections;
         m_sections = s;
-        auto [it, fresh] = sectionsByName.try_emplace(std::string_view(s->name), s);
-        if (!fresh)
-        {
-            dropped.insert(it->second);
-            it->second = s;
-        }
         current = s;
-        keysByName.clear();
         return true;
     };
 
@@ -190,38 +178,8 @@ void IniFile::Parse(const std::string& source)
         k->value.assign(value);
         k->next = current->keys;
         current->keys = k;
-        auto [it, fresh] = keysByName.try_emplace(std::string_view(k->name), k);
-        if (!fresh)
-        {
-            dropped.insert(it->second);
-            it->second = k;
-        }
     }
     if (m_gaveUp) m_corruptText = source;
-    if (dropped.empty()) return;
-    for (IniSection** s = &m_sections; *s;)
-    {
-        if (dropped.count(*s))
-        {
-            IniSection* gone = *s;
-            *s = gone->next;
-            FreeKeys(gone->keys);
-            delete gone;
-            continue;
-        }
-        for (IniKey** k = &(*s)->keys; *k;)
-        {
-            if (dropped.count(*k))
-            {
-                IniKey* gone = *k;
-                *k = gone->next;
-                delete gone;
-            }
-            else
-                k = &(*k)->next;
-        }
-        s = &(*s)->next;
-    }
 }
 
 IniSection* IniFile::FindSection(const char* section) const

@@ -53,6 +53,23 @@ TEST(Ini, ParserRules)
         EXPECT_EQ(Read(*Parse(r.text), r.section, r.key), r.value) << r.text;
 }
 
+TEST(Ini, DuplicateSectionsAndKeysAreAllKeptAndWrittenBack)
+{
+    // Lookups take the later section of a name and, in it, the later key; a key only an earlier duplicate holds is
+    // not found, yet it is written back. A save writes the lists as they stand, so after a reload the earlier ones
+    // come first.
+    auto ini = Parse("[a]\nold=1\nk=1\nk=2\n[b]\nx=1\n[a]\nk=3\n");
+    EXPECT_EQ(Read(*ini, "a", "k"), "3");
+    EXPECT_EQ(Read(*ini, "a", "old"), "<missing>");
+    ini->SetValue("b", "x", "2");
+    const std::string text = ini->Serialise();
+    EXPECT_EQ(text, "[a]\r\nk=\"3\"\r\n[b]\r\nx=\"2\"\r\n[a]\r\nk=\"2\"\r\nk=\"1\"\r\nold=\"1\"\r\n");
+    auto back = Parse(text);
+    EXPECT_EQ(Read(*back, "a", "old"), "1");
+    EXPECT_EQ(Read(*back, "a", "k"), "1");
+    EXPECT_EQ(Read(*back, "b", "x"), "2");
+}
+
 TEST(Ini, GoldenTextForms)
 {
     auto ini = Parse("[b]\nk2=2\n[a]\nk1=1\n");
