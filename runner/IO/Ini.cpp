@@ -49,6 +49,22 @@ bool ReadText(const std::string& name, std::string& text)
     return true;
 }
 
+// True when a line of the text starts, after blanks, with '['.
+bool HoldsSectionHeader(std::string_view text)
+{
+    bool lineStart = true;
+    for (char c : text)
+    {
+        if (c == '\r' || c == '\n')
+            lineStart = true;
+        else if (c == '[' && lineStart)
+            return true;
+        else if (c != ' ' && c != '\t')
+            lineStart = false;
+    }
+    return false;
+}
+
 } // namespace
 
 IniFile::IniFile(const char* fileName, bool load) : m_fileName(fileName ? fileName : ""), m_hasFile(true)
@@ -139,7 +155,8 @@ void IniFile::Parse(const std::string& source)
         const size_t eq = t.find('=', c);
         if (eq == std::string_view::npos)
         {
-            m_gaveUp = true;
+            // The rest holds no key. Only a section header in it (a line starting with '[') is lost by stopping.
+            m_gaveUp = HoldsSectionHeader(t.substr(c));
             break;
         }
         size_t nameEnd = eq;

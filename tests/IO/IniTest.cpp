@@ -5,6 +5,7 @@
 #include "IO/Ini.h"
 
 #include <clocale>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -181,6 +182,24 @@ TEST_F(IOTest, AFileTheParserGaveUpOnIsKeptBeforeItIsOverwritten)
     Ini_Shutdown();
     EXPECT_EQ(ReadFile(save + "bad.ini.corrupt"), "[a]\nk=1\n[broken");
     EXPECT_EQ(ReadFile(save + "bad.ini"), "[a]\r\nk=\"2.000000\"\r\n");
+
+    // Stopping at a rest without '=' loses a section header in it, but nothing when it holds none.
+    const struct
+    {
+        const char* text;
+        bool kept;
+    } rests[] = {
+        {"[a]\nk=1\njunk\n", false}, {"[a]\nk=1\njunk ; [not a header]\n", false}, {"[a]\nk=1\njunk\n  [b]\n", true}};
+    for (const auto& r : rests)
+    {
+        std::filesystem::remove(save + "rest.ini.corrupt");
+        WriteFile(save + "rest.ini", r.text);
+        Ini_Open("rest.ini");
+        Ini_WriteReal("a", "n", 1);
+        Ini_Shutdown();
+        EXPECT_EQ(std::filesystem::exists(save + "rest.ini.corrupt"), r.kept) << r.text;
+        EXPECT_EQ(ReadFile(save + "rest.ini"), "[a]\r\nn=\"1.000000\"\r\nk=\"1\"\r\n");
+    }
 
     // A save the sandbox refuses keeps the changes and says why.
     IniFile outside((other + "x.ini").c_str(), false);
