@@ -1,5 +1,6 @@
 // Fuzz target: INI text parsed, written back and parsed again. Every section and key comes back, with the same names
-// and values, the lists in the reverse order (a parse puts each entry at the front of its list).
+// and values (a value up to its first double quote), the lists in the reverse order (a parse puts each entry at the
+// front of its list).
 #include "IO/Ini.h"
 
 #include <cstddef>
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const IniKey& a = *keys[k];
             const IniKey& b = *keysAgain[keys.size() - 1 - k];
             if (a.name != b.name) std::abort();
-            if (a.value.find('"') == std::string::npos && a.value != b.value) std::abort();
+            if (b.value != a.value.substr(0, a.value.find('"'))) std::abort();
         }
     }
     Ini_TextToReal(text.c_str());

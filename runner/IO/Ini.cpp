@@ -303,14 +303,11 @@ std::string IniFile::Text() const
         text += "]\r\n";
         for (const IniKey* k = s->keys; k; k = k->next)
         {
-            // A value holding a double quote goes inside single quotes, so that it reads back whole.
-            const char quote = k->value.find('"') == std::string::npos ? '"' : '\'';
+            // Always between double quotes: a value holding one reads back up to it.
             text += k->name;
-            text += '=';
-            text += quote;
+            text += "=\"";
             text += k->value;
-            text += quote;
-            text += "\r\n";
+            text += "\"\r\n";
         }
     }
     return text;

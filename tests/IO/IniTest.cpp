@@ -81,15 +81,16 @@ TEST(Ini, GoldenTextForms)
     empty->SetValue("s", "k", "v");
     EXPECT_EQ(empty->Text(), "[s]\r\nk=\"v\"\r\n");
 
-    // A value with a double quote goes in single quotes; line ends become spaces; unreadable names are refused.
+    // A value with a double quote is written between double quotes too and reads back up to it; line ends become
+    // spaces; unreadable names are refused.
     auto q = Parse("");
     q->SetValue("s", "k", "say \"hi\"");
     q->SetValue("s", "two", "a\r\nb");
     EXPECT_FALSE(q->SetValue("s", "x=y", "v"));
     EXPECT_FALSE(q->SetValue("s]", "k", "v"));
-    EXPECT_EQ(q->Text(), "[s]\r\ntwo=\"a  b\"\r\nk='say \"hi\"'\r\n");
+    EXPECT_EQ(q->Text(), "[s]\r\ntwo=\"a  b\"\r\nk=\"say \"hi\"\"\r\n");
     auto back = Parse(q->Text());
-    EXPECT_EQ(Read(*back, "s", "k"), "say \"hi\"");
+    EXPECT_EQ(Read(*back, "s", "k"), "say ");
 }
 
 TEST(Ini, ParseOfTheTextFormGivesTheSameDocument)
@@ -114,9 +115,8 @@ TEST(Ini, ParseOfTheTextFormGivesTheSameDocument)
             for (std::string* s : {&section, &key})
                 for (char& c : *s)
                     if (std::string("'\"=;#[]\t ").find(c) != std::string::npos) c = 'x';
-            if (value.find('"') != std::string::npos)
-                for (char& c : value)
-                    if (c == '\'') c = 'y';
+            for (char& c : value)
+                if (c == '"') c = 'y'; // a value reads back up to its first double quote
             while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
                 value.pop_back();
             ini->SetValue(section.c_str(), key.c_str(), value.c_str());
