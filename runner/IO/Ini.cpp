@@ -9,8 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace
 {
@@ -49,6 +47,22 @@ bool ReadText(const std::string& name, std::string& text)
     text.assign(bytes, size_t(size));
     MemoryManager_Free(bytes);
     return true;
+}
+
+// True when a line of the text starts, after blanks, with '['.
+bool HoldsSectionHeader(std::string_view text)
+{
+    bool lineStart = true;
+    for (char c : text)
+    {
+        if (c == '\r' || c == '\n')
+            lineStart = true;
+        else if (c == '[' && lineStart)
+            return true;
+        else if (c != ' ' && c != '\t')
+            lineStart = false;
+    }
+    return false;
 }
 
 } // namespace
@@ -105,11 +119,8 @@ void IniFile::Parse(const std::string& source)
         }
     };
 
-    // Shadowed entries (an earlier section of a name, an earlier key of a name in its section) can never be looked
-    // up; they are dropped so that saving and reading back never changes which value a lookup gives.
-    std::unordered_map<std::string_view, IniSection*> sectionsByName;
-    std::unordered_set<const void*> dropped;
-    std::unordered_map<std::string_view, IniKey*> keysByName;
+    // Every section and key is kept as read, duplicates too: a lookup finds the first in list order (the later one
+    // in the text), and a save writes them all.
     IniSection* current = nullptr;
 
     auto newSection = [&]() -> bool
@@ -121,14 +132,7 @@ void IniFile::Parse(const std::string& source)
         c = close + 1;
         s->next = m_sections;
         m_sections = s;
-        auto [it, fresh] = sectionsByName.try_emplace(std::string_view(s->name), s);
-        if (!fresh)
-        {
-            dropped.insert(it->second);
-            it->second = s;
-        }
         current = s;
-        keysByName.clear();
         return true;
     };
 
@@ -151,7 +155,8 @@ void IniFile::Parse(const std::string& source)
         const size_t eq = t.find('=', c);
         if (eq == std::string_view::npos)
         {
-            m_gaveUp = true;
+            // The rest holds no key. Only a section header in it (a line starting with '[') is lost by stopping.
+            m_gaveUp = HoldsSectionHeader(t.substr(c));
             break;
         }
         size_t nameEnd = eq;
@@ -190,38 +195,8 @@ void IniFile::Parse(const std::string& source)
         k->value.assign(value);
         k->next = current->keys;
         current->keys = k;
-        auto [it, fresh] = keysByName.try_emplace(std::string_view(k->name), k);
-        if (!fresh)
-        {
-            dropped.insert(it->second);
-            it->second = k;
-        }
     }
     if (m_gaveUp) m_corruptText = source;
-    if (dropped.empty()) return;
-    for (IniSection** s = &m_sections; *s;)
-    {
-        if (dropped.count(*s))
-        {
-            IniSection* gone = *s;
-            *s = gone->next;
-            FreeKeys(gone->keys);
-            delete gone;
-            continue;
-        }
-        for (IniKey** k = &(*s)->keys; *k;)
-        {
-            if (dropped.count(*k))
-            {
-                IniKey* gone = *k;
-                *k = gone->next;
-                delete gone;
-            }
-            else
-                k = &(*k)->next;
-        }
-        s = &(*s)->next;
-    }
 }
 
 IniSection* IniFile::FindSection(const char* section) const
@@ -328,14 +303,11 @@ std::string IniFile::Text() const
         text += "]\r\n";
         for (const IniKey* k = s->keys; k; k = k->next)
         {
-            // A value holding a double quote goes inside single quotes, so that it reads back whole.
-            const char quote = k->value.find('"') == std::string::npos ? '"' : '\'';
+            // Always between double quotes: a value holding one reads back up to it.
             text += k->name;
-            text += '=';
-            text += quote;
+            text += "=\"";
             text += k->value;
-            text += quote;
-            text += "\r\n";
+            text += "\"\r\n";
         }
     }
     return text;

@@ -79,15 +79,23 @@ float Timeline::Value(float time, int32_t value) const
 }
 
 void Animation_Apply(const Animation& animation, Skeleton& skeleton, float lastTime, float time, bool loop, float alpha,
-                     MixBlend blend, std::vector<const Event*>* events, const Animation* holdBy, float fadeAlpha)
+                     MixBlend blend, std::vector<const Event*>* events, const Animation* holdBy, float fadeAlpha,
+                     const std::vector<uint32_t>* keyedBelow)
 {
     if (loop && animation.duration > 0)
     {
         time = std::fmod(time, animation.duration);
         if (lastTime > 0) lastTime = std::fmod(lastTime, animation.duration);
     }
+    // The alpha of a property; also sets the blend its keys use.
+    MixBlend timelineBlend = blend;
     auto alphaOf = [&](uint32_t kind, int32_t target)
-    { return holdBy && !holdBy->HasProperty(Property(kind, target)) ? fadeAlpha : alpha; };
+    {
+        const uint32_t id = Property(kind, target);
+        timelineBlend =
+            keyedBelow && std::binary_search(keyedBelow->begin(), keyedBelow->end(), id) ? MixBlend::Replace : blend;
+        return holdBy && !holdBy->HasProperty(id) ? fadeAlpha : alpha;
+    };
     for (const Timeline& t : animation.timelines)
     {
         const bool before = time < t.frames[0];
@@ -98,7 +106,8 @@ void Animation_Apply(const Animation& animation, Skeleton& skeleton, float lastT
             Bone& b = skeleton.bones[size_t(t.target)];
             const float setup = b.data->rotation;
             const float value = before ? setup : setup + t.Value(time, 0);
-            b.rotation = MixAngle(b.rotation, setup, value, alphaOf(kPropRotate, t.target), blend);
+            const float a = alphaOf(kPropRotate, t.target);
+            b.rotation = MixAngle(b.rotation, setup, value, a, timelineBlend);
             break;
         }
         case TimelineKind::Translate:
@@ -129,7 +138,8 @@ void Animation_Apply(const Animation& animation, Skeleton& skeleton, float lastT
                 float target = setup;
                 if (!before) target = group == 1 ? setup * t.Value(time, value) : setup + t.Value(time, value);
                 float& field = *fields[group][axis];
-                field = Mix(field, setup, target, alphaOf(props[group][axis], t.target), blend);
+                const float a = alphaOf(props[group][axis], t.target);
+                field = Mix(field, setup, target, a, timelineBlend);
             }
             break;
         }
@@ -137,9 +147,10 @@ void Animation_Apply(const Animation& animation, Skeleton& skeleton, float lastT
         {
             if (holdBy) break;
             Slot& s = skeleton.slots[size_t(t.target)];
+            alphaOf(kPropAttachment, t.target);
             if (before)
             {
-                if (blend == MixBlend::First)
+                if (timelineBlend == MixBlend::First)
                     s.attachment =
                         s.data->attachment.empty() ? nullptr : skeleton.GetAttachment(t.target, s.data->attachment);
                 break;
@@ -163,16 +174,15 @@ void Animation_Apply(const Animation& animation, Skeleton& skeleton, float lastT
             {
                 if (alphaOnly ? c != 3 : (c == 3 && !withAlpha)) continue;
                 const float target = before ? d.color[c] : t.Value(time, alphaOnly ? 0 : c);
-                s.color[c] = std::clamp(
-                    Mix(s.color[c], d.color[c], target, alphaOf(c == 3 ? kPropAlpha : kPropRgb, t.target), blend), 0.0f,
-                    1.0f);
+                const float a = alphaOf(c == 3 ? kPropAlpha : kPropRgb, t.target);
+                s.color[c] = std::clamp(Mix(s.color[c], d.color[c], target, a, timelineBlend), 0.0f, 1.0f);
             }
             if (two)
                 for (int c = 0; c < 3; ++c)
                 {
                     const float target = before ? d.dark[c] : t.Value(time, 4 + c);
-                    s.dark[c] =
-                        std::clamp(Mix(s.dark[c], d.dark[c], target, alphaOf(kPropDark, t.target), blend), 0.0f, 1.0f);
+                    const float a = alphaOf(kPropDark, t.target);
+                    s.dark[c] = std::clamp(Mix(s.dark[c], d.dark[c], target, a, timelineBlend), 0.0f, 1.0f);
                 }
             break;
         }
@@ -202,10 +212,11 @@ void Animation_Apply(const Animation& animation, Skeleton& skeleton, float lastT
         case TimelineKind::DrawOrder:
         {
             if (holdBy) break;
+            alphaOf(kPropDrawOrder, 0);
             const std::vector<int32_t>* order = nullptr;
             if (!before)
                 order = &t.orders[size_t(KeyAt(t, time))];
-            else if (blend != MixBlend::First)
+            else if (timelineBlend != MixBlend::First)
                 break;
             for (size_t i = 0; i < skeleton.drawOrder.size(); ++i)
                 skeleton.drawOrder[i] = order && !order->empty() ? (*order)[i] : int32_t(i);
@@ -303,37 +314,35 @@ void AnimationState::ClearTrack(int32_t track)
 
 void AnimationState::Update(float delta)
 {
+    // Entries mixed from stay until an apply has laid them at the mix's end (Apply lets them go then), so what only
+    // they key is put back to where the newer entries leave it.
     for (TrackEntry* entry : tracks)
     {
         if (!entry) continue;
         entry->trackTime += delta * entry->timeScale;
-        if (!entry->mixingFrom) continue;
-        entry->mixTime += delta;
-        if (entry->mixTime >= entry->mixDuration)
+        for (TrackEntry* to = entry; to->mixingFrom; to = to->mixingFrom)
         {
-            // The mix is done: the entries it mixed from go.
-            delete entry->mixingFrom;
-            entry->mixingFrom = nullptr;
-            continue;
+            to->mixTime += delta;
+            to->mixingFrom->trackTime += delta * to->mixingFrom->timeScale;
         }
-        for (TrackEntry* from = entry->mixingFrom; from; from = from->mixingFrom)
-            from->trackTime += delta * from->timeScale;
     }
 }
 
 namespace
 {
 
-// The entries an entry mixes from, oldest first, with the mixed-in entry's share over each.
-void ApplyFrom(AnimationState& state, TrackEntry& to, Skeleton& skeleton, MixBlend blend)
+// How far an entry has mixed in over the entries it mixes from: 0 to 1, 1 without a mix duration.
+float MixProgress(const TrackEntry& entry)
 {
-    TrackEntry& from = *to.mixingFrom;
-    if (from.mixingFrom) ApplyFrom(state, from, skeleton, blend);
-    const float mix = to.mixDuration > 0 ? std::min(1.0f, to.mixTime / to.mixDuration) : 1.0f;
-    const float time = from.AnimationTime();
-    Animation_Apply(*from.animation, skeleton, from.animationLast, time, from.loop, 1.0f, blend, nullptr, to.animation,
-                    1.0f - mix);
-    from.animationLast = time;
+    return entry.mixDuration > 0 ? std::min(1.0f, entry.mixTime / entry.mixDuration) : 1.0f;
+}
+
+void AddKeyed(std::vector<uint32_t>& keyed, const Animation& animation)
+{
+    const size_t before = keyed.size();
+    keyed.insert(keyed.end(), animation.properties.begin(), animation.properties.end());
+    std::inplace_merge(keyed.begin(), keyed.begin() + std::ptrdiff_t(before), keyed.end());
+    keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
 }
 
 } // namespace
@@ -348,27 +357,53 @@ void AnimationState::Apply(Skeleton& skeleton)
     };
     std::vector<Fired> fired;
     std::vector<const Event*> events;
+    // What lower tracks and older entries of a mix key: newer keys of these blend from the pose they left, keys of
+    // anything else from the setup pose, so a mix is linear in its time whatever the frame rate.
+    std::vector<uint32_t> keyed;
+    std::vector<TrackEntry*> chain;
     for (size_t i = 0; i < tracks.size(); ++i)
     {
         TrackEntry* entry = tracks[i];
         if (!entry) continue;
-        const MixBlend blend = i == 0 ? MixBlend::First : MixBlend::Replace;
-        float alpha = 1;
-        if (entry->mixingFrom)
+        chain.clear();
+        for (TrackEntry* e = entry; e; e = e->mixingFrom)
+            chain.push_back(e);
+        std::reverse(chain.begin(), chain.end());
+        for (size_t k = 0; k < chain.size(); ++k)
         {
-            ApplyFrom(*this, *entry, skeleton, blend);
-            alpha = entry->mixDuration > 0 ? std::min(1.0f, entry->mixTime / entry->mixDuration) : 1.0f;
+            TrackEntry& e = *chain[k];
+            const TrackEntry* to = k + 1 < chain.size() ? chain[k + 1] : nullptr;
+            const float alpha = e.mixingFrom ? MixProgress(e) : 1.0f;
+            const float time = e.AnimationTime();
+            if (to)
+            {
+                // Mixed out: what the newer entry keys is held for it to blend over; the rest fades to the pose
+                // below as the newer entry mixes in.
+                Animation_Apply(*e.animation, skeleton, e.animationLast, time, e.loop, alpha, MixBlend::First, nullptr,
+                                to->animation, alpha * (1.0f - MixProgress(*to)), &keyed);
+                e.animationLast = time;
+            }
+            else
+            {
+                const bool rewound = e.trackLast >= 0 && e.trackTime < e.trackLast;
+                events.clear();
+                Animation_Apply(*e.animation, skeleton, e.animationLast, time, e.loop, alpha, MixBlend::First,
+                                rewound ? nullptr : &events, nullptr, alpha, &keyed);
+                e.animationLast = time;
+                e.trackLast = e.trackTime;
+                for (const Event* ev : events)
+                    fired.push_back(Fired{i, ev});
+            }
+            AddKeyed(keyed, *e.animation);
         }
-        const float time = entry->AnimationTime();
-        const bool rewound = entry->trackLast >= 0 && entry->trackTime < entry->trackLast;
-        events.clear();
-        // Over a mix the new entry is laid on what the older ones left.
-        Animation_Apply(*entry->animation, skeleton, entry->animationLast, time, entry->loop, alpha,
-                        entry->mixingFrom ? MixBlend::Replace : blend, rewound ? nullptr : &events, nullptr, alpha);
-        entry->animationLast = time;
-        entry->trackLast = entry->trackTime;
-        for (const Event* e : events)
-            fired.push_back(Fired{i, e});
+        // A mix that is through has now laid its older entries at zero weight: they go.
+        for (TrackEntry* to = entry; to->mixingFrom; to = to->mixingFrom)
+            if (MixProgress(*to) >= 1)
+            {
+                delete to->mixingFrom;
+                to->mixingFrom = nullptr;
+                break;
+            }
     }
     if (!listener) return;
     for (const Fired& f : fired)

@@ -359,9 +359,12 @@ enum class MixBlend : uint8_t
 
 // Applies an animation at a time to the skeleton with alpha. Events keyed after lastTime up to time (looping
 // animations wrap) are appended to events when given. With holdBy (the animation mixed in over this one), properties
-// holdBy does not key mix with fadeAlpha instead, and attachment and draw-order keys are not applied.
+// holdBy does not key mix with fadeAlpha instead, and attachment and draw-order keys are not applied. Properties in
+// keyedBelow (sorted; what lower tracks and older entries of a mix key) blend from the current pose whatever blend
+// says.
 void Animation_Apply(const Animation& animation, Skeleton& skeleton, float lastTime, float time, bool loop, float alpha,
-                     MixBlend blend, std::vector<const Event*>* events, const Animation* holdBy, float fadeAlpha);
+                     MixBlend blend, std::vector<const Event*>* events, const Animation* holdBy, float fadeAlpha,
+                     const std::vector<uint32_t>* keyedBelow = nullptr);
 
 struct AnimationStateData
 {

@@ -13,6 +13,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -58,6 +60,24 @@ int32_t WrapAsDefault(const char* text, size_t length)
     return handle;
 }
 
+std::string WrapRaw(std::string_view text)
+{
+    std::string s = "{ \"default\" : ";
+    s += text;
+    s += " }";
+    return s;
+}
+
+std::string WrapQuoted(std::string_view text)
+{
+    std::string s = "{ \"default\" : \"";
+    s += text;
+    s += "\" }";
+    return s;
+}
+
+json_object* ParseObject(const std::string& text);
+
 } // namespace
 
 json_object* Json_Parse(const char* text, size_t length, bool whole, bool* ok)
@@ -87,6 +107,21 @@ json_object* Json_Parse(const char* text, size_t length, bool whole, bool* ok)
     *ok = true;
     return tree;
 }
+
+namespace
+{
+
+// A JSON object read from the text (what follows a complete value is not looked at); null for anything else.
+json_object* ParseObject(const std::string& text)
+{
+    bool ok = false;
+    json_object* tree = Json_Parse(text.data(), text.size(), false, &ok);
+    if (ok && tree != nullptr && json_object_get_type(tree) == json_type_object) return tree;
+    json_object_put(tree);
+    return nullptr;
+}
+
+} // namespace
 
 int32_t DsMap_FromJson(json_object* object)
 {
@@ -250,28 +285,21 @@ int32_t Json_DecodeToMap(const char* text, size_t length)
     while (last > first && IsSpace(text[last - 1]))
         --last;
     const char open = first < last ? text[first] : 0, close = first < last ? text[last - 1] : 0;
-    const bool isObject = open == '{' && close == '}', isArray = open == '[' && close == ']';
-    if (!isObject && !isArray) return WrapAsDefault(text, length);
-
-    bool ok = false;
-    json_object* tree = Json_Parse(text, length, false, &ok);
-    int32_t handle;
-    if (!ok || tree == nullptr || json_object_get_type(tree) != (isObject ? json_type_object : json_type_array))
-    {
-        // Not JSON after all: the text itself, escaped, becomes the "default" member.
-        handle = WrapAsDefault(text, length);
-    }
-    else if (isObject)
-    {
-        handle = DsMap_FromJson(tree);
-    }
+    const std::string_view whole(text, length);
+    // An object is read as it is; an array becomes the "default" member of an object; any other text becomes the
+    // "default" member's string, inserted as it stands (quotes and backslashes in it are JSON syntax).
+    std::string tried;
+    if (open == '{' && close == '}')
+        tried.assign(whole);
+    else if (open == '[' && close == ']')
+        tried = WrapRaw(whole);
     else
-    {
-        json_object* wrapper = json_object_new_object();
-        json_object_object_add(wrapper, "default", json_object_get(tree));
-        handle = DsMap_FromJson(wrapper);
-        json_object_put(wrapper);
-    }
+        tried = WrapQuoted(whole);
+    json_object* tree = ParseObject(tried);
+    // Not JSON: the text just tried, quoted, gets one more chance.
+    if (tree == nullptr) tree = ParseObject(WrapQuoted(tried));
+    if (tree == nullptr) return -1;
+    const int32_t handle = DsMap_FromJson(tree);
     json_object_put(tree);
     return handle;
 }

@@ -50,8 +50,9 @@ bool AddPendingInstance(CInstance* instance, void*)
     return true;
 }
 
-// Turns the collected instances into the iterator's list: a null, then all but the last in collection order; self
-// becomes the last. Returns the count (0: no block).
+// Turns the collected instances into the iterator's list. Two instances run in collection order: self is the first,
+// the list a null and the second. Three or more run backwards: the list is a null, then all but the last in
+// collection order, and self is the last. Returns the count (0: no block).
 int TakeCollection(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other)
 {
     std::vector<CInstance*>& items = g_collection.items;
@@ -74,11 +75,19 @@ int TakeCollection(WithIterator* iterator, QoObjectBase** self, QoObjectBase** o
         return 0;
     }
     list[0] = nullptr;
-    for (int i = 0; i + 1 < count; ++i)
-        list[i + 1] = items[size_t(i)];
+    if (count == 2)
+    {
+        list[1] = items[1];
+        *self = items[0];
+    }
+    else
+    {
+        for (int i = 0; i + 1 < count; ++i)
+            list[i + 1] = items[size_t(i)];
+        *self = items[size_t(count) - 1];
+    }
     iterator->list = list;
     iterator->cursor = list + count;
-    *self = items[size_t(count) - 1];
     *other = iterator->savedSelf;
     items.clear();
     return count;

@@ -28,6 +28,7 @@ bool VM_WithNext(WithIterator* iterator, QoObjectBase** self);
 void VM_WithEnd(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other);
 
 // The live instances (none of the flags destroyed, deactivated, pending destroy) of an object and of the objects
-// derived from it, also those still pending creation or activation, each once. The body sees the pending
-// activations first, then the pending creations, then the object's list from its end to its start.
+// derived from it, also those still pending creation or activation, each once. With three or more the body sees the
+// pending activations first, then the pending creations, then the object's list from its end to its start; two are
+// visited the other way round, in collection order.
 int With_CollectObjectInstances(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, int32_t objectIndex);

@@ -179,7 +179,8 @@ TEST_F(WithTest, ObjectTargetsMergePendingInstancesOnce)
     EXPECT_EQ((std::vector<QoObjectBase*>{f, d, b, c, a}), run.selves);
 
     Run child = With(Number(1));
-    EXPECT_EQ((std::vector<QoObjectBase*>{d, b}), child.selves) << "a parent's instances are not a child's";
+    EXPECT_EQ((std::vector<QoObjectBase*>{b, d}), child.selves)
+        << "a parent's instances are not a child's; two run in collection order";
     Run empty = With(Number(2));
     EXPECT_EQ(1, empty.begin) << "only the pending instance of object 2";
 }
@@ -214,8 +215,8 @@ TEST_F(WithTest, NestedStatementsSeeTheOuterInstanceAsOther)
     EXPECT_EQ(m_self, self);
     EXPECT_EQ(m_other, other);
     ASSERT_EQ(2u, seen.size());
-    EXPECT_EQ(std::make_pair(static_cast<QoObjectBase*>(x), static_cast<QoObjectBase*>(b)), seen[0]);
-    EXPECT_EQ(std::make_pair(static_cast<QoObjectBase*>(x), static_cast<QoObjectBase*>(a)), seen[1]);
+    EXPECT_EQ(std::make_pair(static_cast<QoObjectBase*>(x), static_cast<QoObjectBase*>(a)), seen[0]);
+    EXPECT_EQ(std::make_pair(static_cast<QoObjectBase*>(x), static_cast<QoObjectBase*>(b)), seen[1]);
 }
 
 TEST_F(WithTest, InvalidTargetKindsAreReportedAndNeverRun)

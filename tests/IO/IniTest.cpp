@@ -5,6 +5,7 @@
 #include "IO/Ini.h"
 
 #include <clocale>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -53,6 +54,23 @@ TEST(Ini, ParserRules)
         EXPECT_EQ(Read(*Parse(r.text), r.section, r.key), r.value) << r.text;
 }
 
+TEST(Ini, DuplicateSectionsAndKeysAreAllKeptAndWrittenBack)
+{
+    // Lookups take the later section of a name and, in it, the later key; a key only an earlier duplicate holds is
+    // not found, yet it is written back. A save writes the lists as they stand, so after a reload the earlier ones
+    // come first.
+    auto ini = Parse("[a]\nold=1\nk=1\nk=2\n[b]\nx=1\n[a]\nk=3\n");
+    EXPECT_EQ(Read(*ini, "a", "k"), "3");
+    EXPECT_EQ(Read(*ini, "a", "old"), "<missing>");
+    ini->SetValue("b", "x", "2");
+    const std::string text = ini->Serialise();
+    EXPECT_EQ(text, "[a]\r\nk=\"3\"\r\n[b]\r\nx=\"2\"\r\n[a]\r\nk=\"2\"\r\nk=\"1\"\r\nold=\"1\"\r\n");
+    auto back = Parse(text);
+    EXPECT_EQ(Read(*back, "a", "old"), "1");
+    EXPECT_EQ(Read(*back, "a", "k"), "1");
+    EXPECT_EQ(Read(*back, "b", "x"), "2");
+}
+
 TEST(Ini, GoldenTextForms)
 {
     auto ini = Parse("[b]\nk2=2\n[a]\nk1=1\n");
@@ -63,15 +81,16 @@ TEST(Ini, GoldenTextForms)
     empty->SetValue("s", "k", "v");
     EXPECT_EQ(empty->Text(), "[s]\r\nk=\"v\"\r\n");
 
-    // A value with a double quote goes in single quotes; line ends become spaces; unreadable names are refused.
+    // A value with a double quote is written between double quotes too and reads back up to it; line ends become
+    // spaces; unreadable names are refused.
     auto q = Parse("");
     q->SetValue("s", "k", "say \"hi\"");
     q->SetValue("s", "two", "a\r\nb");
     EXPECT_FALSE(q->SetValue("s", "x=y", "v"));
     EXPECT_FALSE(q->SetValue("s]", "k", "v"));
-    EXPECT_EQ(q->Text(), "[s]\r\ntwo=\"a  b\"\r\nk='say \"hi\"'\r\n");
+    EXPECT_EQ(q->Text(), "[s]\r\ntwo=\"a  b\"\r\nk=\"say \"hi\"\"\r\n");
     auto back = Parse(q->Text());
-    EXPECT_EQ(Read(*back, "s", "k"), "say \"hi\"");
+    EXPECT_EQ(Read(*back, "s", "k"), "say ");
 }
 
 TEST(Ini, ParseOfTheTextFormGivesTheSameDocument)
@@ -96,9 +115,8 @@ TEST(Ini, ParseOfTheTextFormGivesTheSameDocument)
             for (std::string* s : {&section, &key})
                 for (char& c : *s)
                     if (std::string("'\"=;#[]\t ").find(c) != std::string::npos) c = 'x';
-            if (value.find('"') != std::string::npos)
-                for (char& c : value)
-                    if (c == '\'') c = 'y';
+            for (char& c : value)
+                if (c == '"') c = 'y'; // a value reads back up to its first double quote
             while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
                 value.pop_back();
             ini->SetValue(section.c_str(), key.c_str(), value.c_str());
@@ -164,6 +182,24 @@ TEST_F(IOTest, AFileTheParserGaveUpOnIsKeptBeforeItIsOverwritten)
     Ini_Shutdown();
     EXPECT_EQ(ReadFile(save + "bad.ini.corrupt"), "[a]\nk=1\n[broken");
     EXPECT_EQ(ReadFile(save + "bad.ini"), "[a]\r\nk=\"2.000000\"\r\n");
+
+    // Stopping at a rest without '=' loses a section header in it, but nothing when it holds none.
+    const struct
+    {
+        const char* text;
+        bool kept;
+    } rests[] = {
+        {"[a]\nk=1\njunk\n", false}, {"[a]\nk=1\njunk ; [not a header]\n", false}, {"[a]\nk=1\njunk\n  [b]\n", true}};
+    for (const auto& r : rests)
+    {
+        std::filesystem::remove(save + "rest.ini.corrupt");
+        WriteFile(save + "rest.ini", r.text);
+        Ini_Open("rest.ini");
+        Ini_WriteReal("a", "n", 1);
+        Ini_Shutdown();
+        EXPECT_EQ(std::filesystem::exists(save + "rest.ini.corrupt"), r.kept) << r.text;
+        EXPECT_EQ(ReadFile(save + "rest.ini"), "[a]\r\nn=\"1.000000\"\r\nk=\"1\"\r\n");
+    }
 
     // A save the sandbox refuses keeps the changes and says why.
     IniFile outside((other + "x.ini").c_str(), false);

@@ -69,9 +69,9 @@ std::string MapText(int32_t map, const char* key)
 class SkeletonBuiltinTest : public FrameRun
 {
   protected:
-    CInstance* StartWithSkeleton()
+    CInstance* StartWithSkeleton(const char* json = kSkeletonText)
     {
-        game.Writer().sprites.push_back(SkeletonSprite("sprChain", {3, kSkeletonText, kAtlasText, {}}));
+        game.Writer().sprites.push_back(SkeletonSprite("sprChain", {3, json, kAtlasText, {}}));
         game.Object("Probe", {});
         gamedata::RoomDesc room{.name = "rmOnly"};
         room.instances.push_back(Place(0, 50, 60, 100001));
@@ -753,4 +753,42 @@ TEST_F(SkeletonBuiltinTest, RunningFramesPlaysTheInstancesAnimation)
     EXPECT_EQ(Frames(70), 70);
     EXPECT_FLOAT_EQ(self->GetImageIndex(), 15);
     EXPECT_NEAR(Call("skeleton_animation_get_frame", {0}).ToReal(), 30, 1e-3);
+}
+
+// Two bones at 0 degrees in the setup pose; "hold" keeps bone a at 90, "lift" bone b. Each game frame (60 a second)
+// moves the sprite's 30 frames a second on by half a frame: 1/60 s of the animation.
+const char* const kHoldLiftText = R"({
+"bones": [{"name": "root"}, {"name": "a", "parent": "root"}, {"name": "b", "parent": "root"}],
+"animations": {
+  "hold": {"bones": {"a": {"rotate": [{"time": 0, "value": 90}, {"time": 1, "value": 90}]}}},
+  "lift": {"bones": {"b": {"rotate": [{"time": 0, "value": 90}, {"time": 1, "value": 90}]}}}
+}
+})";
+
+TEST_F(SkeletonBuiltinTest, SwitchingAnimationsPutsBackWhatOnlyTheOldOneKeyedAndMixesLinearly)
+{
+    self = StartWithSkeleton(kHoldLiftText);
+    ASSERT_TRUE(self);
+    const std::vector<Kit::Bone>& bones = self->GetSkeletonInstance()->Skeleton()->bones;
+    Call("skeleton_animation_set", {"hold"});
+    Frames(2);
+    EXPECT_FLOAT_EQ(bones[1].rotation, 90);
+
+    // Without a mix: bone a, which lift does not key, is back at its setup angle.
+    Call("skeleton_animation_set", {"lift"});
+    Frames(2);
+    EXPECT_NEAR(bones[1].rotation, 0, 1e-3);
+    EXPECT_NEAR(bones[2].rotation, 90, 1e-3);
+
+    // A mix of 10 frames: a, keyed by the new animation only, rises by 9 degrees a frame from its setup angle; b,
+    // keyed by the old one only, falls by 9 a frame and has no residue once the mix is over.
+    Call("skeleton_animation_mix", {"lift", "hold", 10.0 / 60});
+    Call("skeleton_animation_set", {"hold"});
+    for (int frame = 1; frame <= 12; ++frame)
+    {
+        Frames(1);
+        const float done = std::min(frame, 10) / 10.0f;
+        EXPECT_NEAR(bones[1].rotation, 90 * done, 1e-2) << "frame " << frame;
+        EXPECT_NEAR(bones[2].rotation, 90 * (1 - done), 1e-2) << "frame " << frame;
+    }
 }

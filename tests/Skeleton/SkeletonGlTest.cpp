@@ -17,6 +17,7 @@
 #include "Texture/Texture_Table.h"
 #include "lib/TextureAssets.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,12 +42,14 @@ TEST(SkeletonGl, APosedSkeletonMatchesItsPicture)
     Draw_Clear(0xFF000000u);
     g_FrameRateTimer.SetFPS(30);
 
-    // The 64 x 32 page as a gradient: red grows to the right, green downwards (0xAABBGGRR), so a turned or
-    // mirrored region shows.
+    // The 64 x 32 page as a bright, steep gradient over the regions (x 2 to 28, y 2 to 12): red grows to the right,
+    // green downwards (0xAABBGGRR), so a turned or mirrored region shows, and the slots, tinted darker by walk's
+    // colour keys, stay far above the tolerance.
     std::vector<uint32_t> pixels(64 * 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x)
-            pixels[size_t(y * 64 + x)] = 0xFF400000u | uint32_t(y * 8) << 8 | uint32_t(x * 4);
+            pixels[size_t(y * 64 + x)] =
+                0xFF800000u | uint32_t(std::min(255, 128 + y * 8)) << 8 | uint32_t(std::min(255, 112 + x * 8));
     const int32_t page = Texture_CreateFromData(64, 32, pixels.data(), pixels.size() * 4);
     ASSERT_GE(page, 0);
     CSkeletonSprite skeleton;

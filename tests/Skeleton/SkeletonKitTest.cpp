@@ -322,9 +322,10 @@ TEST(SkeletonKitTest, MixingCrossFadesAndFadesWhatOnlyTheOldAnimationKeys)
     EXPECT_NEAR(s.bones[1].rotation, 120 + (70 - 120) * 0.25f, 1e-3);
     EXPECT_NEAR(s.bones[2].y, 8 * 0.75f, 1e-3);
     state.Update(0.4f);
-    EXPECT_FALSE(run->mixingFrom); // done
     state.Apply(s);
+    EXPECT_FALSE(run->mixingFrom); // done, once laid at the mix's end
     EXPECT_FLOAT_EQ(s.bones[1].rotation, 70);
+    EXPECT_FLOAT_EQ(s.bones[2].y, 0) << "what only walk keyed is back at its setup value";
 
     // A second track lies over the first.
     TrackEntry* wave = state.SetAnimation(1, f.data->FindAnimation("wave"), true);

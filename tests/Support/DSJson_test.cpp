@@ -194,30 +194,39 @@ TEST_F(DSJsonTest, DecodeMakesMarkedMapsAndLists)
     EXPECT_EQ(Encode(arrayMap), "{ \"default\": null }");
 }
 
-TEST_F(DSJsonTest, TextThatIsNotJsonBecomesTheDefaultMember)
+TEST_F(DSJsonTest, TextThatIsNotJsonBecomesTheDefaultMemberOrMinusOne)
 {
     struct Case
     {
         const char* text;
-        const char* member;
+        const char* member; // null: no map (-1)
     };
-    // Quotes and backslashes stay text: the member is the whole text, escaped.
+    // Text other than an object or array is put between quotes as it stands; when that is not JSON either (a quote
+    // in it, garbage after an object), the text tried is quoted once more, and failing that the answer is -1.
     const Case cases[] = {
         {"", ""},
         {"hello", "hello"},
-        {"say \"hi\"", "say \"hi\""},
-        {"{ not json }", "{ not json }"},
-        {"{ \"a\": \"x\\", "{ \"a\": \"x\\"},
         {"\xEF\xBB\xBFplain", "plain"},
+        {"{ not json }", "{ not json }"},
+        {"say \"hi\"", nullptr},
+        {"{ \"a\": 1 } and more", nullptr},
+        {"{ \"a\": \"x\\", nullptr},
+        {"[1, \"a]", nullptr},
     };
     for (const Case& c : cases)
     {
         const int32_t handle = Json_DecodeToMap(c.text, std::strlen(c.text));
+        if (!c.member)
+        {
+            EXPECT_EQ(handle, -1) << c.text;
+            continue;
+        }
         ASSERT_NE(DsMap_Get(handle), nullptr) << c.text;
         const DsMapEntry* d = DsMap_Get(handle)->Find(ScopedValue("default"));
         ASSERT_NE(d, nullptr) << c.text;
         EXPECT_STREQ(d->value.GetString(), c.member);
     }
+    EXPECT_EQ(Call(F_JsonDecode, {"it's \"quoted\""}).ToReal(), -1);
     ScopedValue five = Call(F_JsonDecode, {5});
     EXPECT_STREQ(DsMap_Get(int32_t(five.val))->Find(ScopedValue("default"))->value.GetString(), "5.00");
     ScopedValue huge = Call(F_JsonDecode, {1e300});

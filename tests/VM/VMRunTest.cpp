@@ -5,6 +5,7 @@
 #include "Run/Run_Binding.h"
 #include "Run/Run_Error.h"
 #include "support/ConsoleLines.h"
+#include "support/InstanceWorld.h"
 
 #include <algorithm>
 
@@ -237,6 +238,56 @@ TEST_F(RunTest, WithOverAStructRunsTheBodyOnIt)
     EXPECT_TRUE(
         Variable_GetOnObject(target, Variable_FindOrAddMember(nullptr, "mark"), ARRAY_INDEX_NONE, &mark, false, false));
     EXPECT_EQ(mark.val, 9);
+}
+
+// with over an object's instances: the body numbers them as it visits them. One runs once, two run in the order
+// they were collected, three or more from the last collected back to the first.
+TEST_F(RunTest, WithOverAnObjectVisitsTwoInstancesInOrderAndMoreBackwards)
+{
+    int32_t code = Code("with", R"(
+        push.d 0
+        conv.d.v
+        pop.v.v global.count
+        push.e 0
+        pushenv done
+    body:
+        push.v global.count
+        pop.v.v self.order
+        push.v global.count
+        push.d 1
+        conv.d.v
+        add.v.v
+        pop.v.v global.count
+    done:
+        popenv body
+        exit.i
+    )");
+    ASSERT_EQ(Load(), "");
+    const struct
+    {
+        int count;
+        std::vector<double> order; // by collection order (creation order here)
+    } cases[] = {{1, {0}}, {2, {0, 1}}, {3, {2, 1, 0}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        InstanceWorld world;
+        world.AddObject(0, "Fish");
+        std::vector<CInstance*> instances;
+        for (int i = 0; i < c.count; ++i)
+            instances.push_back(world.Spawn(0, 100001 + i));
+        QoObjectBase* self = NewStruct();
+        VM_ExecCode(CodeObject(code), self, self, nullptr, nullptr, 0, nullptr);
+        std::vector<double> order;
+        for (CInstance* instance : instances)
+        {
+            RValue v;
+            EXPECT_TRUE(Variable_GetOnObject(instance, Variable_FindOrAddMember(nullptr, "order"), ARRAY_INDEX_NONE, &v,
+                                             false, false));
+            order.push_back(Number(v));
+        }
+        EXPECT_EQ(order, c.order);
+    }
 }
 
 TEST_F(RunTest, ThrowIsCaughtTwoScriptsUp)
