@@ -29,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 
 using namespace manifest;
 
@@ -285,6 +286,7 @@ TEST_F(DataWin, SpritesAndObjectSpritesReadBackAsTheManifestSays)
                                             [](const auto& row) { return row.has_value(); }) +
                                   1);
     EXPECT_STREQ(Sprite_Get(int32_t(Game().sprites.size()))->m_name, "spr_sea_and_sky");
+    std::set<const TexturePageEntry*> entries;
     for (const auto& row : Game().sprites)
     {
         if (!row) continue;
@@ -298,6 +300,15 @@ TEST_F(DataWin, SpritesAndObjectSpritesReadBackAsTheManifestSays)
         EXPECT_EQ(s->m_yOrigin, row->yorigin);
         EXPECT_EQ(s->m_frameCount, row->frames);
         EXPECT_EQ(s->m_precise, row->collision == "precise");
+        // Each frame is drawn from a page entry of the sprite's own size that no other frame uses.
+        for (int32_t k = 0; k < s->m_frameCount; ++k)
+        {
+            const TexturePageEntry* e = s->m_entries ? s->m_entries[k] : nullptr;
+            ASSERT_NE(e, nullptr) << "frame " << k;
+            EXPECT_EQ(e->width, row->width) << "frame " << k;
+            EXPECT_EQ(e->height, row->height) << "frame " << k;
+            EXPECT_TRUE(entries.insert(e).second) << "frame " << k << " shares its page entry";
+        }
     }
     ASSERT_TRUE(ReadObjectChunk(m_image, Chunk("OBJT"), 15, error)) << error.Text();
     for (const auto& row : Game().objects)

@@ -651,8 +651,9 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
     }
     size_t placed = 0;
     w.sprites.resize(m.sprites.size());
-    for (size_t i = 0; i < art.sprites.size(); ++i)
-        if (m.sprites[i]) w.sprites[i] = SpriteRecord(*m.sprites[i], art.sprites[i], int32_t(placed));
+    // A sprite's frames are the page entries that follow the frames of every sprite before it.
+    for (size_t i = 0, first = w.pageEntries.size(); i < art.sprites.size(); first += art.sprites[i].size(), ++i)
+        if (m.sprites[i]) w.sprites[i] = SpriteRecord(*m.sprites[i], art.sprites[i], int32_t(first));
     for (const auto& frames : art.sprites)
         for (const Image& f : frames)
         {
