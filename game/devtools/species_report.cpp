@@ -53,18 +53,20 @@ PWL_SCRIPT(debug_all_species_data)
 }
 
 // ([inheritance check]): a new list of species data records, one per object below Fish (not Fish itself) that has
-// an instance of exactly that object, in object-index order. With the check on, a species that descends from one
-// recorded before it is warned about (also in a message box while `verbose_errors` is on).
+// an instance of exactly that object, in object-index order (indices below 10000). With the check on, a species that
+// descends from one recorded before it is warned about (also in a message box while `verbose_errors` is on).
 PWL_SCRIPT(sd_generate_species_data)
 {
     using namespace game::devtools;
     const bool check = !args[0].undefined() && static_cast<bool>(args[0]);
-    const bool verbose = static_cast<bool>(verbose_errors);
+    const bool verbose =
+        static_cast<bool>(variable_global_exists("verbose_errors")) && static_cast<bool>(verbose_errors);
     const pwl::Value list = ds_list_create();
     const pwl::Value recorded = check ? ds_list_create() : pwl::Value(-1);
     for (int32_t i = 0; i < kObjectLimit; ++i)
     {
-        if (!object_exists(i)) break;
+        // The game's object table has empty slots between its objects: they are passed over, not taken as its end.
+        if (!object_exists(i)) continue;
         if (!object_is_ancestor(i, kFish)) continue;
         if (!(instance_number(i) > 0)) continue;
         for (pwl::Instance& fish : pwl::with(pwl::Value(i)))
