@@ -55,11 +55,17 @@ PWL_SCRIPT(fish_do_plucked)
     using namespace game::devtools::pluck;
     if (!game::devtools::DebugOn())
     {
-        // The release needs `debug`: without it the fish is let go here, as a release would.
-        if (instance_exists(FishActivationController.index()))
-            pwl::with(FishActivationController, [&] { fish_unpluck(); });
-        else
-            self[state] = fs_returning;
+        // The release needs `debug`: without it the fish is let go here, as a release would. A fish left plucked
+        // that the controller no longer holds (it was inactive at its release) swims home.
+        const pwl::Value me = self[id];
+        bool held = false;
+        for (pwl::Instance& fac : pwl::with(FishActivationController))
+            if (fac[plucked_fish] == me)
+            {
+                held = true;
+                fish_unpluck();
+            }
+        if (!held) self[state] = fs_returning;
         return {};
     }
     if (!instance_exists(FishActivationController.index())) return {};

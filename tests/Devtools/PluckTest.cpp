@@ -132,6 +132,16 @@ TEST_F(PluckTest, AHeldFishIsLetGoOnceDebugIsOff)
     EXPECT_EQ(Num(f, "state"), 2);
     EXPECT_EQ(Num(f, "depth"), 7);
     EXPECT_EQ(Num(m_fac, "plucked_fish"), -1);
+
+    // A fish left plucked that the controller does not hold swims home; the held one stays held.
+    Debug(true);
+    CInstance* held = NewFish("Swooper");
+    Press(held);
+    CInstance* stray = NewFish("Swooper", 16);
+    Debug(false);
+    Call(pwl_Script_fish_do_plucked, stray);
+    EXPECT_EQ(Num(stray, "state"), 2);
+    EXPECT_EQ(Num(m_fac, "plucked_fish"), Id(held));
 }
 
 TEST_F(PluckTest, OneStepTowardThePointer)
