@@ -1,5 +1,5 @@
 // Stand-ins for the fish behaviour the road passes through but whose own code comes later: fleeing, wall avoidance,
-// the chase of the swimming cat, the trawler net, the developer pluck and follow camera, the blood burst, the caught
+// the chase of the swimming cat, the trawler net, the developer follow camera, the blood burst, the caught
 // state, night hiding and the clock test of the catalogue. Each gives only what the road needs, says once in the
 // debug output what it leaves out, and is replaced whole by the code that builds it.
 #include "fish/FishObject.h"
@@ -122,32 +122,6 @@ PWL_SCRIPT(fish_in_net)
 }
 
 PWL_GLOBAL_SCRIPT(fish_in_net)
-{
-    return {};
-}
-
-// The developer pluck: no fish is plucked; a fish found plucked swims home.
-PWL_SCRIPT(fish_pluck)
-{
-    using namespace game::fish_standin;
-    SayOnce("fish_pluck is a stand-in: the developer pluck is not built.");
-    return {};
-}
-
-PWL_GLOBAL_SCRIPT(fish_pluck)
-{
-    return {};
-}
-
-PWL_SCRIPT(fish_do_plucked)
-{
-    using namespace game::fish_standin;
-    SayOnce("fish_do_plucked is a stand-in: a plucked fish swims home.");
-    self[state] = fs_returning;
-    return {};
-}
-
-PWL_GLOBAL_SCRIPT(fish_do_plucked)
 {
     return {};
 }

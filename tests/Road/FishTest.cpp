@@ -20,8 +20,6 @@ FISH_STANDIN(fish_fleelarge);
 FISH_STANDIN(fish_fleehuge);
 FISH_STANDIN(fish_check_trawler);
 FISH_STANDIN(fish_in_net);
-FISH_STANDIN(fish_pluck);
-FISH_STANDIN(fish_do_plucked);
 #undef FISH_STANDIN
 
 namespace
@@ -758,8 +756,6 @@ TEST_F(FishTest, EachFishStandInSaysItsOwnName)
         {pwl_Script_fish_fleehuge, "fish_fleehuge"},
         {pwl_Script_fish_check_trawler, "fish_check_trawler"},
         {pwl_Script_fish_in_net, "fish_in_net"},
-        {pwl_Script_fish_pluck, "fish_pluck"},
-        {pwl_Script_fish_do_plucked, "fish_do_plucked"},
     };
     CInstance* f = Fish("Swooper", 0, 2000);
     DebugOutput output;

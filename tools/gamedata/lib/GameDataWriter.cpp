@@ -21,7 +21,9 @@ int32_t GameDataWriter::AddObject(ObjectDesc object)
 
 int32_t GameDataWriter::AddScript(std::string name, int32_t codeIndex)
 {
-    scripts.push_back(ScriptDesc{std::move(name), codeIndex, false});
+    // The generated constructor of a struct literal is named ___struct___<n>_...; `new` may call only constructors.
+    const bool constructor = name.rfind("___struct___", 0) == 0;
+    scripts.push_back(ScriptDesc{std::move(name), codeIndex, constructor});
     return int32_t(scripts.size() - 1);
 }
 
