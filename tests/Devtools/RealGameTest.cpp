@@ -1,6 +1,6 @@
 // The developer tools in the game itself (data.win, headless): with `debug` off the wheel opens no free camera and a
-// press on a fish plucks nothing; with it on, the wheel opens the free camera, a press plucks a fish and the left
-// button coming up puts it back.
+// press on a fish plucks nothing and the Keeper's O writes only its test line; with it on, the wheel opens the free
+// camera, a press plucks a fish, the left button coming up puts it back, and O writes the species report.
 #include "DevtoolsTest.h"
 
 #include "Input/IO_Input.h"
@@ -61,6 +61,8 @@ TEST_F(RealGameTest, OnlyDebugReachesTheFreeCameraAndThePluck)
     EXPECT_EQ(Get(fac, "plucked_fish").real(), -1);
     EXPECT_NE(Get(fish, "state").real(), 16);
     EXPECT_EQ(out.text.find("=========="), std::string::npos);
+    // O writes its test line in every mode.
+    EXPECT_FALSE(out.text.empty());
 
     Builtin("variable_global_set", nullptr, {"debug", true});
     IO_OnWheelUp();
@@ -78,6 +80,12 @@ TEST_F(RealGameTest, OnlyDebugReachesTheFreeCameraAndThePluck)
     EXPECT_EQ(Get(fac, "plucked_fish").real(), -1);
     EXPECT_EQ(Get(fish, "depth").real(), depth);
     EXPECT_NE(Get(fish, "state").real(), 16);
+
+    // With `debug` on, O writes the species report.
+    IO_OnKeyDown(79, false);
+    Frames(1);
+    IO_OnKeyUp(79);
+    EXPECT_NE(out.text.find("=========="), std::string::npos);
 }
 
 } // namespace
