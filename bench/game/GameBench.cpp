@@ -1,9 +1,11 @@
 // One frame of the game's own road room (step and draw submission on the null device) with 500 swimming fish, the
 // game's compiled code included: the data file the build makes, started on the fake clock, its start room left for
-// the road's room, then the fish added in a band of the sea around the camera.
+// the road's room, then the fish added in a band of the sea around the camera. Counters: the memory manager's
+// allocations per frame once warm ("allocs"), and the peak of live heap bytes over the room's frames ("peak_MB").
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
+#include "Platform/MemoryManager.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_TestDriver.h"
@@ -35,6 +37,7 @@ std::vector<uint8_t> ReadBytes(const char* path)
 void BM_RoadFrame(benchmark::State& state)
 {
     const int32_t fish = int32_t(state.range(0));
+    MemoryManager_ResetPeakBytes();
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("pw-game-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -67,15 +70,24 @@ void BM_RoadFrame(benchmark::State& state)
             state.SkipWithError("the game ended in the road room");
             return;
         }
+        const int64_t allocations = MemoryManager_GetAllocationCount();
         for (auto _ : state)
             driver.RunFrames(1);
         state.counters["fish"] = fish;
+        state.counters["allocs"] =
+            double(MemoryManager_GetAllocationCount() - allocations) / double(state.iterations());
+        state.counters["peak_MB"] = double(MemoryManager_GetPeakBytes()) / (1024.0 * 1024.0);
     }
     std::filesystem::remove_all(folder);
 }
 // The process's CPU time counts the idle job workers too, which poll their queues every 250 microseconds; the main
 // thread's CPU time is the step and the draw submission alone.
 BENCHMARK(BM_RoadFrame)->ArgNames({"fish"})->Arg(500)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_RoadFrame)->Name("BM_RoadFrame/main_thread")->ArgNames({"fish"})->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoadFrame)
+    ->Name("BM_RoadFrame/main_thread")
+    ->ArgNames({"fish"})
+    ->Arg(500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -31,7 +31,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +89,64 @@ PWL_SCRIPT(bench_text)
 
 namespace
 {
+
+// ---- The same programs in Lua 5.4 ----
+
+#ifndef PW_LUA_DIR
+#error "PW_LUA_DIR names the folder of the Lua programs"
+#endif
+
+// Milliseconds of CPU time the Lua program reports for one run (the least of three runs, measured once per program);
+// 0 when lua5.4 is not there.
+double LuaMilliseconds(const char* program)
+{
+    static std::map<std::string, double> measured;
+    auto found = measured.find(program);
+    if (found != measured.end()) return found->second;
+    double best = 0;
+    const std::string command = std::string("lua5.4 ") + PW_LUA_DIR + "/" + program + ".lua 2>/dev/null";
+    for (int run = 0; run < 3; ++run)
+    {
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) break;
+        double ms = 0;
+        const bool read = std::fscanf(pipe, "%lf", &ms) == 1;
+        if (pclose(pipe) != 0 || !read) break;
+        if (best == 0 || ms < best) best = ms;
+    }
+    measured[program] = best;
+    return best;
+}
+
+double ThreadCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Times the benchmark's loop on this thread's CPU clock (Start to Stop) and sets "lua_ms" and "vs_lua" (ours over
+// Lua's).
+class VersusLua
+{
+  public:
+    VersusLua(benchmark::State& state, const char* program) : m_state(state), m_lua(LuaMilliseconds(program)) {}
+    void Start() { m_start = ThreadCpuMilliseconds(); }
+    // After the loop (a branch's own teardown, small beside the loop, is counted too).
+    void Stop()
+    {
+        const double ours =
+            (ThreadCpuMilliseconds() - m_start) / double(m_state.iterations() ? m_state.iterations() : 1);
+        if (m_lua <= 0 || m_start == 0) return;
+        m_state.counters["lua_ms"] = m_lua;
+        m_state.counters["vs_lua"] = ours / m_lua;
+    }
+
+  private:
+    benchmark::State& m_state;
+    double m_lua;
+    double m_start = 0;
+};
 
 // ---- The same programs as byte code ----
 
@@ -321,30 +382,36 @@ std::vector<QoObjectBase*> MakeStructs(int n)
 
 void BM_Fib30(benchmark::State& state)
 {
+    VersusLua lua(state, "fib");
     Runtime runtime;
     if (state.range(0) == 0)
     {
         Interpreted vm;
+        lua.Start();
         for (auto _ : state)
             benchmark::DoNotOptimize(vm.Run(vm.fib, runtime.self, 30));
     }
     else
     {
         pwl::Frame frame("pwl_Script_bench", runtime.self, runtime.self);
+        lua.Start();
         for (auto _ : state)
             benchmark::DoNotOptimize(bench_fib(pwl::Value(30.0)));
     }
+    lua.Stop();
     state.SetLabel(state.range(0) == 0 ? "interpreter" : "facade");
 }
 BENCHMARK(BM_Fib30)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoopSumModSeven(benchmark::State& state)
 {
+    VersusLua lua(state, "loop");
     Runtime runtime;
     const double n = 5e7;
     if (state.range(0) == 0)
     {
         Interpreted vm;
+        lua.Start();
         for (auto _ : state)
             benchmark::DoNotOptimize(vm.Run(vm.loop, runtime.self, n));
     }
@@ -352,6 +419,7 @@ void BM_LoopSumModSeven(benchmark::State& state)
     {
         RValue count(n);
         RValue* args[] = {&count};
+        lua.Start();
         for (auto _ : state)
         {
             RValue result;
@@ -359,12 +427,14 @@ void BM_LoopSumModSeven(benchmark::State& state)
             benchmark::DoNotOptimize(result);
         }
     }
+    lua.Stop();
     state.SetLabel(state.range(0) == 0 ? "interpreter" : "facade");
 }
 BENCHMARK(BM_LoopSumModSeven)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_StepStructs(benchmark::State& state)
 {
+    VersusLua lua(state, "step");
     Runtime runtime;
     if (state.range(0) == 0)
     {
@@ -372,6 +442,7 @@ void BM_StepStructs(benchmark::State& state)
         Interpreted vm;
         std::vector<QoObjectBase*> structs = MakeStructs(1000);
         CCode* step = vm.Code(vm.step);
+        lua.Start();
         for (auto _ : state)
             for (int frame = 0; frame < 1000; ++frame)
                 for (QoObjectBase* s : structs)
@@ -380,6 +451,7 @@ void BM_StepStructs(benchmark::State& state)
     else
     {
         std::vector<QoObjectBase*> structs = MakeStructs(1000);
+        lua.Start();
         for (auto _ : state)
             for (int frame = 0; frame < 1000; ++frame)
                 for (QoObjectBase* s : structs)
@@ -388,16 +460,19 @@ void BM_StepStructs(benchmark::State& state)
                     pwl_Script_bench_step(s, s, &result, 0, nullptr);
                 }
     }
+    lua.Stop();
     state.SetLabel(state.range(0) == 0 ? "interpreter" : "facade");
 }
 BENCHMARK(BM_StepStructs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_TextJoinSplit(benchmark::State& state)
 {
+    VersusLua lua(state, "text");
     Runtime runtime;
     if (state.range(0) == 0)
     {
         Interpreted vm;
+        lua.Start();
         for (auto _ : state)
             benchmark::DoNotOptimize(vm.Run(vm.text, runtime.self, 1e6));
     }
@@ -405,6 +480,7 @@ void BM_TextJoinSplit(benchmark::State& state)
     {
         RValue n(1e6);
         RValue* args[] = {&n};
+        lua.Start();
         for (auto _ : state)
         {
             RValue result;
@@ -413,6 +489,7 @@ void BM_TextJoinSplit(benchmark::State& state)
             result.Free();
         }
     }
+    lua.Stop();
     state.SetLabel(state.range(0) == 0 ? "interpreter" : "facade");
 }
 BENCHMARK(BM_TextJoinSplit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -173,32 +173,53 @@ class Value : public Callable<Value>
     bool is(ValueKind kind) const { return m_v.Is(kind); }
     bool undefined() const { return m_v.Is(ValueKind::Undefined) || m_v.Is(ValueKind::Unset); }
     // The engine's truth test (a number above 0.5).
-    explicit operator bool() const { return m_v.ToBool(); }
+    explicit operator bool() const { return m_v.Is(ValueKind::Real) ? m_v.val > 0.5 : m_v.ToBool(); }
 
+    // Two numbers are worked out here; every other pair goes through the engine's operators.
     Value& operator+=(const Value& r)
     {
-        m_v += r.m_v;
+        if (BothNumbers(m_v, r.m_v))
+            m_v.val += r.m_v.val;
+        else
+            m_v += r.m_v;
         return *this;
     }
     Value& operator-=(const Value& r)
     {
-        m_v -= r.m_v;
+        if (BothNumbers(m_v, r.m_v))
+            m_v.val -= r.m_v.val;
+        else
+            m_v -= r.m_v;
         return *this;
     }
     Value& operator*=(const Value& r)
     {
-        m_v *= r.m_v;
+        if (BothNumbers(m_v, r.m_v))
+            m_v.val *= r.m_v.val;
+        else
+            m_v *= r.m_v;
         return *this;
     }
     Value& operator/=(const Value& r)
     {
-        m_v /= r.m_v;
+        if (BothNumbers(m_v, r.m_v))
+            m_v.val /= r.m_v.val;
+        else
+            m_v /= r.m_v;
         return *this;
     }
     Value& operator%=(const Value& r)
     {
-        m_v %= r.m_v;
+        // A zero right side is reported by the engine's operator.
+        if (BothNumbers(m_v, r.m_v) && r.m_v.val != 0)
+            m_v.val = Real_Remainder(m_v.val, r.m_v.val);
+        else
+            m_v %= r.m_v;
         return *this;
+    }
+    static bool BothNumbers(const RValue& l, const RValue& r)
+    {
+        return ((l.kind | r.kind) & KIND_MASK) == KindWord(ValueKind::Real);
     }
 
     Value& operator++() { return *this += Value(1); }
@@ -268,6 +289,12 @@ inline Value operator-(const Value& v)
 // Comparisons with the engine's tolerance; values that cannot be compared are neither equal nor ordered.
 inline int compare(const Value& l, const Value& r)
 {
+    if (Value::BothNumbers(l.raw(), r.raw()))
+    {
+        // Two numbers as the engine compares them: NaN differences (infinities, NaN) go the general way.
+        const double d = l.raw().val - r.raw().val;
+        if (d == d) return d > g_MathEpsilon ? 1 : (d < -g_MathEpsilon ? -1 : 0);
+    }
     return RValue::Compare(l.raw(), r.raw(), g_MathEpsilon, true);
 }
 inline bool operator==(const Value& l, const Value& r)

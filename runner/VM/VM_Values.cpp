@@ -451,7 +451,7 @@ uint8_t* ValueMode(uint8_t op, uint32_t word, uint8_t* sp)
                                            : "Could not convert left-hand-side of '*' operator to a number";
         ok = unsetCheck(missing, missing) && ToNumberOrReport(*left, &a, convert) &&
              ToNumberOrReport(*right, &b, convert);
-        if (ok) result = RValue(op == OP_MUL ? a * b : op == OP_DIV ? a / b : std::fmod(a, b));
+        if (ok) result = RValue(op == OP_MUL ? a * b : op == OP_DIV ? a / b : Real_Remainder(a, b));
         break;
     }
     case OP_AND:
@@ -632,7 +632,7 @@ uint8_t* Binary(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
                 if (std::fabs(rd) < 1e-10)
                     Error_Fatal(e, "DoMod :: Divide by zero");
                 else
-                    d = std::fmod(ld, rd);
+                    d = Real_Remainder(ld, rd);
             }
             else if (ri == 0)
                 Error_Fatal(e, "DoMod :: Divide by zero");
@@ -1254,7 +1254,7 @@ template <uint8_t OP> uint8_t* NumbersBinary(uint32_t word, uint8_t* sp, const u
         break;
     default: // OP_MOD
         if (std::fabs(right) < 1e-10) return Binary(word, sp, operand, e);
-        d = std::fmod(left, right);
+        d = Real_Remainder(left, right);
         break;
     }
     sp += 16;

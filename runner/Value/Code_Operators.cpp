@@ -95,7 +95,7 @@ void SetStringKeepFlags(RValue& v, const char* text)
 
 double RealMod(double l, double r)
 {
-    return std::fmod(l, r);
+    return Real_Remainder(l, r);
 }
 
 void ReportZeroMod(double r)

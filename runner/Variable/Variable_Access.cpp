@@ -329,6 +329,19 @@ bool Variable_GetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, 
     out->kind = KindWord(ValueKind::Unset);
     if (!object) return false;
     if (IsInstanceBuiltin(object, id)) return Variable_GetBuiltin(object, id, arrayIndex, out);
+    if (arrayIndex == ARRAY_INDEX_NONE && !object->m_yyvars)
+    {
+        // An own member that holds no reference (the common number): copied out as the slot read would.
+        const RValue* own = object->FindMember(id);
+        if (own && !own->Is(ValueKind::Unset) && !own->HoldsReference())
+        {
+            out->v64 = own->v64;
+            out->flags = own->flags;
+            out->kind = own->kind;
+            g_VariableSlotOwner = nullptr;
+            return true;
+        }
+    }
     QoObjectBase* holder = object;
     RValue* slot = LookupSlot(object, id, true, &holder);
     if (!slot)
@@ -350,6 +363,18 @@ bool Variable_SetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, 
         if (entry && entry->settable) return Variable_SetBuiltin(object, id, arrayIndex, value);
         Error_Report("unable to set built in variable %s\n", Variable_GetBuiltinName(id));
         return false;
+    }
+    if (arrayIndex == ARRAY_INDEX_NONE && !object->m_yyvars && !value->HoldsReference())
+    {
+        // A value without a reference over an own member without one (no array, property or struct): a plain copy.
+        RValue* own = object->FindMember(id);
+        if (own && !own->Is(ValueKind::Unset) && !own->HoldsReference())
+        {
+            own->v64 = value->v64;
+            own->flags = value->flags;
+            own->kind = value->kind;
+            return true;
+        }
     }
     OwnerScope owner(object);
     RValue* own = OwnRecord(object, id);

@@ -1,7 +1,10 @@
 // Value operators by kind pair, binary forms, element access and the tolerant comparison.
 #include "ValueTestSupport.h"
 
+#include "Value/Code_Operators.h"
+
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -105,6 +108,43 @@ TEST_F(OperatorsTest, RealModByZeroReportsAndGivesNaN)
     five %= Num(0);
     EXPECT_TRUE(std::isnan(five.val));
     EXPECT_EQ(TakeError(), "unable to mod by 0");
+}
+
+// The remainder of two numbers is fmod's, bit for bit (sign of the left side, -0 included), whether it takes the
+// whole-number way or not: signed, fractional, huge (at and beyond 2^53 and 2^63), infinite and NaN sides.
+TEST_F(OperatorsTest, RealRemainderIsFmodBitForBit)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double sides[] = {0.0,           -0.0,           1.0,        -1.0,    7.0,    -7.0,    2.0,    -2.0,
+                            4.0,           -4.0,           7.5,        -7.5,    0.25,   -0.25,   1e-300, 3.0,
+                            -3.0,          0x1p53,         0x1p53 + 2, -0x1p53, 0x1p62, -0x1p62, 0x1p63, -0x1p63,
+                            0x1p63 - 1024, -0x1p63 + 1024, 0x1p64,     1e300,   -1e300, inf,     -inf,   nan,
+                            1e18 + 1,      -999999999999.0};
+    auto bits = [](double d)
+    {
+        uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    };
+    for (double l : sides)
+        for (double r : sides)
+        {
+            SCOPED_TRACE(testing::Message() << l << " % " << r);
+            const double expected = std::fmod(l, r);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(Real_Remainder(l, r)));
+            else
+                EXPECT_EQ(bits(Real_Remainder(l, r)), bits(expected));
+            if (r == 0) continue; // reported; covered below
+            ScopedValue v = Num(l);
+            v %= Num(r);
+            EXPECT_TRUE(v.Is(ValueKind::Real));
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(v.val));
+            else
+                EXPECT_EQ(bits(v.val), bits(expected));
+        }
+    EXPECT_EQ(TakeError(), "");
 }
 
 TEST_F(OperatorsTest, StringConcatenationAndMixingErrors)

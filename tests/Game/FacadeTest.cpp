@@ -5,6 +5,9 @@
 #include "Collector/GC_Hooks.h"
 #include "TestWorld.h"
 
+#include <cstring>
+#include <limits>
+
 using namespace game;
 
 namespace
@@ -183,6 +186,53 @@ TEST_F(FacadeTest, ComparisonsUseTheEngineTolerance)
     };
     for (Case c : {Case{1.0, 1.000001, 1}, Case{1.0, 1.1, 2}, Case{2.0, 1.0, 4}, Case{0.1 + 0.2, 0.3, 1}})
         EXPECT_EQ(c.expected, Run(pwl_Script_compare, me, me, {RValue(c.a), RValue(c.b)}).real()) << c.a << " " << c.b;
+}
+
+// Two numbers take the façade's own way through the operators, comparisons and truth test: every result is the
+// engine's, bit for bit (signed zeros, the tolerance's edge, infinities, NaN, whole numbers beyond 2^53).
+TEST_F(FacadeTest, NumberOperatorsGiveTheEnginesResults)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double sides[] = {0.0, -0.0,      1.0,     -7.5,  7.0, -7.0, 2.0, 0.5,        1e-6,
+                            0.3, 0.1 + 0.2, 1.00001, 1e300, inf, -inf, nan, 0x1p53 + 2, -0x1p62};
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); };
+    for (double l : sides)
+        for (double r : sides)
+        {
+            SCOPED_TRACE(testing::Message() << l << " " << r);
+            for (char op : {'+', '-', '*', '/', '%'})
+            {
+                if (op == '%' && r == 0) continue; // reported by the engine on either way
+                pwl::Value ours(l);
+                RValue engine(l);
+                const pwl::Value right(r);
+                const RValue engineRight(r);
+                switch (op)
+                {
+                case '+':
+                    ours += right, engine += engineRight;
+                    break;
+                case '-':
+                    ours -= right, engine -= engineRight;
+                    break;
+                case '*':
+                    ours *= right, engine *= engineRight;
+                    break;
+                case '/':
+                    ours /= right, engine /= engineRight;
+                    break;
+                default:
+                    ours %= right, engine %= engineRight;
+                    break;
+                }
+                EXPECT_TRUE(ours.is(ValueKind::Real)) << op;
+                EXPECT_TRUE(same(ours.raw().val, engine.val)) << op << " " << ours.raw().val << " " << engine.val;
+            }
+            EXPECT_EQ(pwl::compare(pwl::Value(l), pwl::Value(r)),
+                      RValue::Compare(RValue(l), RValue(r), g_MathEpsilon, true));
+        }
+    for (double v : sides)
+        EXPECT_EQ(static_cast<bool>(pwl::Value(v)), RValue(v).ToBool()) << v;
 }
 
 TEST_F(FacadeTest, VariablesOfValuesAreReachedThroughTheValue)
