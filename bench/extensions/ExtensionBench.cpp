@@ -7,8 +7,8 @@
 #include "IO/LoadSave.h"
 #include "Run/Run_Paths.h"
 #include "Value/RValue.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_VM.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_Runtime.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Common.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Value/RValue.h"
 
 #include <benchmark/benchmark.h>

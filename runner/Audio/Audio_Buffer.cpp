@@ -9,7 +9,7 @@
 #include "IO/Async.h"
 #include "Platform/Console.h"
 #include "Support/DS_Map.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 

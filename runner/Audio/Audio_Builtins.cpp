@@ -6,8 +6,8 @@
 #include "Audio/Audio_Ogg.h"
 #include "Function/Function_Builtin.h"
 #include "Platform/Console.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Error.h"
 
 #include <cmath>
 

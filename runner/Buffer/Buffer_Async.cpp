@@ -9,7 +9,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Map.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cstring>
 #include <optional>

@@ -13,8 +13,8 @@
 #include "Graphics/Graphics_Install.h"
 #include "Graphics/GRTexture.h"
 #include "Host/Gpu/Gpu.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Error.h"
 
 #include <cstring>
 #include <vector>

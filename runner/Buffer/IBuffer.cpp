@@ -7,7 +7,7 @@
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Base64.h"
 #include "Support/Support_Sha1.h"
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Conversions.h"
 #include "Value/RefString.h"
 
 #include <openssl/evp.h>

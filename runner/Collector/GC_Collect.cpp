@@ -1,8 +1,8 @@
 // Collection: the step driver, incremental marking, dispose pass, sweep, promotion and compaction, deferred release.
 #include "Collector/GC_Collect.h"
 
-#include "Value/Code_Array.h"
-#include "VM/Code_Method.h"
+#include "Value/Value_Array.h"
+#include "VM/VM_Method.h"
 #include "Collector/GC_Generations.h"
 #include "Run/Run_RoomChange.h"
 #include "Collector/Object_Kinds.h"

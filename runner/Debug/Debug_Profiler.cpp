@@ -9,8 +9,8 @@
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Paths.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
 
 #include <algorithm>
 #include <cstdarg>

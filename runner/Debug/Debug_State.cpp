@@ -18,11 +18,11 @@
 #include "Value/RValue.h"
 #include "VM/VM_Debug.h"
 #include "VM/VM_Exec.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Exception.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Exception.h"
 #include "Variable/Variable_Names.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
 #include "VM/VM_Code.h"
 
 #include <cstring>

@@ -25,10 +25,10 @@
 #include "Support/DS_Sequence.h"
 #include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Value/RValue.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
 #include "VM/VM_Debug.h"
 #include "VM/VM_Exec.h"
 

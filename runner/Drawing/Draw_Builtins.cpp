@@ -6,7 +6,7 @@
 #include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
 #include "Run/Run_Window.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/VertexBuilder.h"
 #include "Texture/Texture_Blob.h"

@@ -24,7 +24,7 @@
 #include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cmath>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "Platform/Timing.h"
 #include "Run/Run_FrameState.h"
 #include "Run/Run_Window.h"
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "Effect/Effect_TempSurface.h"
 
 #include "Collector/GC_Generations.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/Object_SharedHolders.h"
 #include "Drawing/Draw_Arrays.h"
@@ -18,11 +18,11 @@
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Table.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Struct.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_Struct.h"
 #include "Variable/Variable_Names.h"
 
 #include <cstring>

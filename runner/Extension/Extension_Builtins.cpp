@@ -5,7 +5,7 @@
 #include "Extension/Extension_Package.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Main.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 namespace
 {

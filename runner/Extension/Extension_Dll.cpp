@@ -6,7 +6,7 @@
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Run/Run_CommandLine.h"
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
 
 #include <cstring>

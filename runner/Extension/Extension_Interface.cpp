@@ -3,7 +3,7 @@
 
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
-#include "Collector/Code_MemberMap.h"
+#include "Collector/MemberMap.h"
 #include "Collector/QoObjectBase.h"
 #include "Extension/Extension_Package.h"
 #include "Host/Dialogs/Dialogs.h"
@@ -27,13 +27,13 @@
 #include "Support/DS_Map.h"
 #include "Support/Support_Base64.h"
 #include "Support/Support_ValueHash.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
 #include "Value/RefString.h"
 #include "Variable/Variable_Names.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_VM.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_Runtime.h"
 
 #include <cstdarg>
 #include <cstdio>

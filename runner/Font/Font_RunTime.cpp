@@ -15,7 +15,7 @@
 #include "Run/Run_GameVars.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

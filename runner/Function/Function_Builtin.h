@@ -1,7 +1,7 @@
 // What every built-in family shares: the built-in signature and small result makers.
 #pragma once
 
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
 
 #include <cstddef>

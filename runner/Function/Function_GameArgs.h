@@ -6,8 +6,8 @@
 
 #include "Collector/Object_Kinds.h"
 #include "Instance/Instance.h"
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
 
 #include <cstdint>
 

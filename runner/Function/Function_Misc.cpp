@@ -32,10 +32,10 @@
 #include "Support/DS_Map.h"
 #include "Support/DS_Sequence.h"
 #include "TimeLine/TimeLine.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Value/RefString.h"
-#include "VM/Code_Struct.h"
+#include "VM/VM_Struct.h"
 #include "VM/VM_Exec.h"
 
 #include <cstring>

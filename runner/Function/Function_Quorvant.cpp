@@ -11,10 +11,10 @@
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Support/DS_Map.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Video/Video_Main.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 // The room, background and view built-in variables over the current room's record; all of them ignore the instance.
 #include "Function/Function_RoomVars.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 #include "Variable/Variable_Builtin.h"
 #include "Instance/Instance.h"

@@ -4,7 +4,7 @@
 #include "Host/Process/Process.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cctype>
 #include <set>

@@ -1,8 +1,8 @@
 // Helpers shared by the graphics built-in families: the signature, argument readers and result makers.
 #pragma once
 
-#include "Value/Code_Error.h"
-#include "VM/Code_Function.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_FunctionTable.h"
 #include "Function/Function_Builtin.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "IO/Async.h"
 #include "Support/DS_Map.h"
 #include "Platform/Console.h"
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Conversions.h"
 
 #include <algorithm>
 #include <atomic>

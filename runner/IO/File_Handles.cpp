@@ -6,8 +6,8 @@
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Error.h"
 
 #include <charconv>
 #include <cstring>

@@ -10,8 +10,8 @@
 #include "Platform/MemoryManager.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Paths.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Error.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -21,7 +21,7 @@
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Step.h"
 #include "Run/Run_Window.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Global.h"
 
 #include <memory>

@@ -11,8 +11,8 @@
 #include "Platform/Console.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_Map.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Error.h"
 #include "Value/RefString.h"
 
 #include <algorithm>

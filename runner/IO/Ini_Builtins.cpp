@@ -2,8 +2,8 @@
 #include "IO/Ini.h"
 
 #include "Function/Function_Builtin.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Error.h"
 #include "Value/RefString.h"
 
 namespace

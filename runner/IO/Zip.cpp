@@ -5,7 +5,7 @@
 #include "Function/Function_Builtin.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <zip.h>
 

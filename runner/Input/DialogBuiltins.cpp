@@ -17,9 +17,9 @@
 #include "Platform/Console.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_Window.h"
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Conversions.h"
 #include "Value/RefString.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <string>
 

@@ -6,8 +6,8 @@
 #include "Input/Gamepad.h"
 #include "Input/GamepadMapping.h"
 #include "Platform/Console.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Function.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_FunctionTable.h"
 
 namespace
 {

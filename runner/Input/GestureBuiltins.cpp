@@ -2,7 +2,7 @@
 #include "Input/Gesture.h"
 
 #include "Function/Function_Builtin.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Input/Gesture.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Window.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include "Input/IO_Input.h"
 #include "Input/InputRecorder.h"
 #include "Input/Input_Async.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Function.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_FunctionTable.h"
 
 namespace
 {

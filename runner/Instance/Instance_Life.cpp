@@ -2,8 +2,8 @@
 // rollback frame), object change, copying, and the walk over the instances a target names.
 #include "Instance/Instance_Main.h"
 
-#include "Value/Code_Error.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Error.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Value/RValue.h"
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_Events.h"
@@ -16,7 +16,7 @@
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
-#include "VM/Code_Method.h"
+#include "VM/VM_Method.h"
 #include "Variable/Variable_Access.h"
 
 #include <vector>

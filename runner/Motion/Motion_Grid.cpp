@@ -2,7 +2,7 @@
 // over one shared ring buffer, drawing and the copy into a ds_grid.
 #include "Motion/Motion_Grid.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Collision/Collision_Main.h"
 #include "Collision/Collision_Tests.h"
 #include "Drawing/Draw_State.h"

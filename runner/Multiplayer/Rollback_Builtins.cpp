@@ -10,9 +10,9 @@
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Paths.h"
 #include "Run/Run_Step.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Builtin.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // The engine side of rollback games: listener, step, frame, events, state save and restore, players and reset.
 #include "Multiplayer/Rollback_Game.h"
 
-#include "Collector/Code_MemberMap.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/MemberMap.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collision/Collision_Main.h"
 #include "Drawing/Draw_State.h"
@@ -25,8 +25,8 @@
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Support/Support_Random.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Names.h"
 

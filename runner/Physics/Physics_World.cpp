@@ -16,7 +16,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Events.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <box2d/box2d.h>
 

@@ -3,9 +3,9 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_DepthIndex.h"
 
-#include "Value/Code_Error.h"
-#include "VM/Code_Run.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_RunCode.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_Events.h"

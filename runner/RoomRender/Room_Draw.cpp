@@ -31,7 +31,7 @@
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 #include <cmath>

@@ -28,8 +28,8 @@
 #include "Run/Run_Error.h"
 #include "Run/Run_Events.h"
 #include "Script/Script_Main.h"
-#include "VM/Code_Method.h"
-#include "Value/Code_Conversions.h"
+#include "VM/VM_Method.h"
+#include "Value/Value_Conversions.h"
 
 #include <algorithm>
 #include <cstring>

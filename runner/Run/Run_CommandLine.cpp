@@ -2,7 +2,7 @@
 #include "Run/Run_CommandLine.h"
 #include "VM/VM_Exec.h"
 
-#include "VM/Code_Run.h"
+#include "VM/VM_RunCode.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Error.h"

@@ -1,9 +1,9 @@
 // Error reports: the full error text by context, the report with its dialog, and the fatal and out-of-memory paths.
 #include "Run/Run_Error.h"
 
-#include "Value/Code_Error.h"
-#include "VM/Code_Exception.h"
-#include "VM/Code_VM.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Exception.h"
+#include "VM/VM_Runtime.h"
 #include "Debug/Debug_Lines.h"
 #include "Debug/Debug_Link.h"
 #include "VM/VM_Exec.h"

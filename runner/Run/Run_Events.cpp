@@ -1,10 +1,10 @@
 // Event dispatch: PerformEvent and its entry points, the exception boundary, event passes over the event lists.
 #include "Run/Run_Events.h"
 
-#include "Value/Code_Error.h"
-#include "VM/Code_Exception.h"
-#include "VM/Code_Object.h"
-#include "VM/Code_Run.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Exception.h"
+#include "VM/VM_CodeObject.h"
+#include "VM/VM_RunCode.h"
 #include "Instance/Instance.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_EventLists.h"

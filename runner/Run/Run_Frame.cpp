@@ -5,9 +5,9 @@
 
 #include "Audio/Audio_Main.h"
 #include "Input/IO_Input.h"
-#include "VM/Code_Exception.h"
-#include "VM/Code_Object.h"
-#include "VM/Code_Run.h"
+#include "VM/VM_Exception.h"
+#include "VM/VM_CodeObject.h"
+#include "VM/VM_RunCode.h"
 #include "Collector/GC_Collect.h"
 #include "Value/RefString.h"
 #include "Drawing/Draw_Overlay.h"

@@ -2,10 +2,10 @@
 // and the engine values; the hooks they share with the input and time built-ins.
 #include "Run/Run_GameVars.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Run.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_RunCode.h"
 #include "VM/VM_Exec.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"

@@ -1,7 +1,7 @@
 // Whole runs of the runner inside tests and benchmarks, on a fake clock and a null GPU device.
 #include "Run/Run_TestDriver.h"
 
-#include "VM/Code_Descriptor.h"
+#include "VM/VM_Descriptor.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"

@@ -6,7 +6,7 @@
 
 #include "Audio/Audio_Main.h"
 #include "Audio/Audio_Records.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Room/Room_Class.h"

@@ -9,11 +9,11 @@
 #include "Run/Run_EventsPass.h"
 #include "Run/Run_GameVars.h"
 #include "Support/DS_Map.h"
-#include "VM/Code_Method.h"
+#include "VM/VM_Method.h"
 #include "Value/RValue.h"
 #include "Function/Function_Method.h"
 #include "Room/Room_Main.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <string>
 

@@ -17,7 +17,7 @@
 #include "Sprite/Sprite_Table.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_Map.h"
-#include "Value/Code_Operators.h"
+#include "Value/Value_Operators.h"
 
 #include <cmath>
 

@@ -14,8 +14,8 @@
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 
 #include <memory>
 

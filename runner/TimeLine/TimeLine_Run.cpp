@@ -6,8 +6,8 @@
 #include "Run/Run_Window.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
 #include "Value/RValue.h"
 
 void TimeLine_ExecuteMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment)

@@ -14,8 +14,8 @@
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
 #include "Support/DS_Map.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Array.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Array.h"
 
 #include <atomic>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "FrontEndFixture.h"
 #include "IO/Async.h"
 #include "Support/DS_Map.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cmath>
 #include <cstring>

@@ -25,7 +25,7 @@
 #include "Run/Run_Paths.h"
 #include "Sprite/Sprite_Edit.h"
 #include "Texture/Texture_Bitmap.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "support/Builtins.h"
 #include "support/ConsoleLines.h"
 #include "support/Golden.h"

@@ -11,7 +11,7 @@
 #include "IO/Async.h"
 #include "Run/Run_Startup.h"
 #include "Support/DS_Common.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <deque>
 #include <string>

@@ -10,7 +10,7 @@
 #include "Input/IO_Input.h"
 #include "Run/Run_StepPhases.h"
 #include "PostedEvents.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Value/RValue.h"
 
 #include <SDL.h>

@@ -19,7 +19,7 @@
 #include "Run/Run_Startup.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_Map.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Command line and entry: every option, the per-parse resets, "@" moves, save area, restart vectors, whole runs.
 #include "gamedata/GameDataFixture.h"
 
-#include "VM/Code_Run.h"
+#include "VM/VM_RunCode.h"
 #include "Host/Process/Process.h"
 #include "Object/Object_Main.h"
 #include "Platform/Timing.h"

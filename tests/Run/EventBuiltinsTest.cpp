@@ -6,8 +6,8 @@
 #include "Instance/Instance_Main.h"
 #include "Run/Run_Events.h"
 #include "Support/DS_Map.h"
-#include "VM/Code_Exception.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_Exception.h"
+#include "VM/VM_FunctionTable.h"
 
 using namespace frame_test;
 

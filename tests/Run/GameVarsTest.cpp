@@ -3,7 +3,7 @@
 #include "TimeSourceTestSupport.h"
 #include "support/BuiltinVars.h"
 
-#include "VM/Code_Run.h"
+#include "VM/VM_RunCode.h"
 #include "Instance/Instance.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"

@@ -13,7 +13,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Variable/Variable_Global.h"
 
 #include <string>

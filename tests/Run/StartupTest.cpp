@@ -2,8 +2,8 @@
 // INI, the header's game speed and the built-in families.
 #include "Run/StartupRunFixture.h"
 
-#include "VM/Code_Descriptor.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_Descriptor.h"
+#include "VM/VM_FunctionTable.h"
 #include "Collector/GC_Collect.h"
 #include "Platform/Jobs.h"
 #include "Platform/Timing.h"

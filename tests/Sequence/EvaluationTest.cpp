@@ -10,7 +10,7 @@
 #include "Sequence/Sequence_Instance.h"
 #include "Support/DS_Map.h"
 #include "Function/Function_Method.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

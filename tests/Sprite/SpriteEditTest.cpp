@@ -12,7 +12,7 @@
 #include "Support/DS_Map.h"
 #include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Bitmap.h"
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Texture/TextureTestSupport.h"
 #include "support/ConsoleLines.h"
 

@@ -1,8 +1,8 @@
 // The compiled-game descriptor: registration chains, the sorted code table and reference lists, and their binding.
-#include "VM/Code_Descriptor.h"
+#include "VM/VM_Descriptor.h"
 
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
 #include "Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 

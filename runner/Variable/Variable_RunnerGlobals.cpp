@@ -1,5 +1,5 @@
 // Runner globals: the start-up defaults of the object layer, the collector, the random generator and breakpoints.
-#include "Variable/Code_Globals.h"
+#include "Variable/Variable_RunnerGlobals.h"
 
 #include "Collector/GC_Generations.h"
 #include "Collector/QoObjectBase.h"

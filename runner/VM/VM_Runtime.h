@@ -2,7 +2,7 @@
 // extension functions, method and struct makers, static structs and small text services.
 #pragma once
 
-#include "VM/Code_Method.h"
+#include "VM/VM_Method.h"
 #include "Value/RValue.h"
 
 #include <cstdint>
@@ -11,7 +11,7 @@ class QoObjectBase;
 struct ScriptMethodView;
 
 // Compiled event handlers and creation code take (self, other) and return nothing. Scripts, script bodies and method
-// bodies use CompiledScriptFunction (Code_Method.h): they first make their result undefined, read an argument that
+// bodies use CompiledScriptFunction (VM_Method.h): they first make their result undefined, read an argument that
 // was not passed as g_VMUndefined, and return the result pointer they were given.
 
 // ---- Stack-trace chain ----

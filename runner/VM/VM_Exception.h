@@ -1,7 +1,7 @@
 // Script exceptions: the QoPWLException struct and native type, throwing and unwinding, the unhandled-exception path.
 #pragma once
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 
 #include <cstdint>

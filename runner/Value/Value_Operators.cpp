@@ -1,9 +1,9 @@
 // Value operators: compound assignments by kind pair, binary forms, element access and the tolerant comparison.
-#include "Value/Code_Operators.h"
+#include "Value/Value_Operators.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
 #include "Value/RefString.h"
 
 #include <cmath>

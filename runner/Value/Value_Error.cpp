@@ -1,5 +1,5 @@
 // Runtime error reports: formatting, suppression and the installable handler.
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The `with` statement of compiled code: target rules, the collected instance lists and their visiting order.
-#include "VM/Code_VMWith.h"
+#include "VM/VM_With.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_Walk.h"
 #include "Object/Object_Main.h"

@@ -1,8 +1,8 @@
 // Method objects and the calls of method values that the value layer makes.
-#include "VM/Code_Method.h"
+#include "VM/VM_Method.h"
 
-#include "Value/Code_Error.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Error.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "VM/VM_Exec.h"
 #include "Function/Function_Method.h"
 

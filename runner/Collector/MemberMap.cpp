@@ -1,5 +1,5 @@
 // Hash of text keys for the engine's hash maps.
-#include "Collector/Code_MemberMap.h"
+#include "Collector/MemberMap.h"
 
 #include "Support/Support_Hash.h"
 

@@ -1,7 +1,7 @@
 // The built-in function table: registration in a fixed order, resolution of function names to ids, swaps by name.
 #pragma once
 
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Conversions.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // Running code objects, code-object construction in native mode, the room-instance code table, static structs.
-#include "VM/Code_JS.h"
-#include "VM/Code_Run.h"
+#include "VM/VM_JS.h"
+#include "VM/VM_RunCode.h"
 
-#include "Value/Code_Error.h"
-#include "VM/Code_Method.h"
-#include "VM/Code_Object.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Method.h"
+#include "VM/VM_CodeObject.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"

@@ -1,9 +1,9 @@
 // Value conversions: to bool, integers, reals and pointers, the text parsers, and the text form of a value.
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Conversions.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_JS.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_JS.h"
 #include "Value/RefString.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,9 +1,9 @@
 // Script arrays: the shared array object, copy-on-write by owner, growth, and the variable slot reader and writer.
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 
-#include "Value/Code_Error.h"
-#include "VM/Code_Method.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Method.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

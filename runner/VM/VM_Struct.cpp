@@ -1,12 +1,12 @@
 // Struct, method and constructor runtime: plain and function objects, accessors, "Arguments" and locals objects,
 // instanceof and the text form of structs.
-#include "VM/Code_Struct.h"
+#include "VM/VM_Struct.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
 #include "Instance/Instance_Main.h"
-#include "VM/Code_JS.h"
-#include "Collector/GC_Hooks.h"
+#include "VM/VM_JS.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"

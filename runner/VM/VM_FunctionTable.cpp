@@ -1,5 +1,5 @@
 // The built-in function table: registration in a fixed order, resolution of function names to ids, swaps by name.
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include "Script/Script_Main.h"
 #include "Extension/Extension_Package.h"

@@ -2,7 +2,7 @@
 // instanceof, the text form of structs, and the internal built-ins that reach these language features.
 #pragma once
 
-#include "VM/Code_Method.h"
+#include "VM/VM_Method.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 // Object-model properties: get-own, get along the prototype chain, put, define and delete with attributes and
 // accessors, the "Arguments" element hooks, and the default class hooks.
-#include "Value/Code_Error.h"
-#include "VM/Code_JS.h"
-#include "VM/Code_JSInternal.h"
-#include "VM/Code_Method.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_JS.h"
+#include "VM/VM_JSInternal.h"
+#include "VM/VM_Method.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RefString.h"

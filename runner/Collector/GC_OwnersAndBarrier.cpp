@@ -1,7 +1,7 @@
 // Collector entry points of the value layer: current-owner stack, registration and teardown of all objects.
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Generations.h"
 #include "Collector/Object_Kinds.h"
