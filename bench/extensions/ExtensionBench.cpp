@@ -5,7 +5,7 @@
 #include "Extension/Extension_Package.h"
 #include "Host/Dll/Dll.h"
 #include "IO/LoadSave.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Value/RValue.h"
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_Runtime.h"

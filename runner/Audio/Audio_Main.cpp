@@ -9,7 +9,7 @@
 #include "DataFile/DataFile.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
-#include "Run/Run_CommandLine.h"
+#include "Base/CommandLine.h"
 #include "Run/Run_Options.h"
 
 #include <algorithm>

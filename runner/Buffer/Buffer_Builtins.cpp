@@ -8,7 +8,7 @@
 #include "Graphics/VertexFormat.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_FrameState.h"
+#include "Base/FrameState.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Install.h"
 #include "Graphics/GRTexture.h"

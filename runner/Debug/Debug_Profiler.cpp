@@ -6,9 +6,9 @@
 #include "Host/Files/FileSystem.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_Main.h"
-#include "Run/Run_Paths.h"
+#include "Base/CommandLine.h"
+#include "DataFile/LoadedGame.h"
+#include "Base/GamePaths.h"
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_CodeObject.h"
 

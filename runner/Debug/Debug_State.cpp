@@ -14,7 +14,7 @@
 #include "Support/DS_Map.h"
 #include "Support/DS_Sequence.h"
 #include "Platform/Console.h"
-#include "Run/Run_Main.h"
+#include "DataFile/LoadedGame.h"
 #include "Value/RValue.h"
 #include "VM/VM_Debug.h"
 #include "VM/VM_Exec.h"

@@ -16,7 +16,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Load.h"
-#include "Run/Run_Main.h"
+#include "DataFile/LoadedGame.h"
 #include "Script/Script_Main.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_Grid.h"

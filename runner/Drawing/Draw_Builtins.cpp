@@ -5,7 +5,7 @@
 #include "Graphics/Graphics_Builtins.h"
 #include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
-#include "Run/Run_Window.h"
+#include "Variable/Variable_RunState.h"
 #include "Value/Value_Error.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/VertexBuilder.h"

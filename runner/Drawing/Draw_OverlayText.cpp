@@ -5,7 +5,7 @@
 #include "Font/Font_BuiltinData.h"
 #include "Graphics/VertexBuilder.h"
 #include "Object/Object_Main.h"
-#include "Run/Run_Main.h"
+#include "DataFile/LoadedGame.h"
 #include "Run/Run_Options.h"
 #include "Texture/Texture_Builtin.h"
 

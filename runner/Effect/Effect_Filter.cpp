@@ -16,7 +16,7 @@
 #include "Platform/Timing.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Matrix.h"
-#include "Run/Run_Error.h"
+#include "VM/VM_EventContext.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Table.h"

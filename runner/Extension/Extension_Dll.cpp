@@ -5,7 +5,7 @@
 #include "Host/Dll/Dll.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
-#include "Run/Run_CommandLine.h"
+#include "Base/CommandLine.h"
 #include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
 

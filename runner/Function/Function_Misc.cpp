@@ -24,7 +24,7 @@
 #include "Run/Run_Error.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Run/TimeSource.h"
 #include "Sprite/Sprite_Table.h"
 #include "Support/DS_Grid.h"

@@ -9,7 +9,7 @@
 #include "Room/Room_Main.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Run/Run_Backgrounds.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 

@@ -8,8 +8,8 @@
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_Paths.h"
+#include "Base/CommandLine.h"
+#include "Base/GamePaths.h"
 #include "VM/VM_FunctionTable.h"
 #include "Value/Value_Error.h"
 

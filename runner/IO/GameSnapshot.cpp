@@ -17,10 +17,10 @@
 #include "Room/Room_SaveRecords.h"
 #include "RoomRender/Room_Draw.h"
 #include "Run/Run_GameVars.h"
-#include "Run/Run_Main.h"
+#include "DataFile/LoadedGame.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Step.h"
-#include "Run/Run_Window.h"
+#include "Variable/Variable_RunState.h"
 #include "Value/Value_Error.h"
 #include "Variable/Variable_Global.h"
 

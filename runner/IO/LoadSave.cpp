@@ -5,9 +5,9 @@
 #include "Host/Files/Files.h"
 #include "Platform/Console.h"
 #include "Run/Run_GameVars.h"
-#include "Run/Run_Main.h"
+#include "DataFile/LoadedGame.h"
 #include "Run/Run_Options.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 
 #include <algorithm>
 #include <cstring>

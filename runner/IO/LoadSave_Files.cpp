@@ -6,7 +6,7 @@
 #include "Platform/Console.h"
 #include "Platform/Jobs.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Run/Run_Startup.h"
 
 #include <cstdint>

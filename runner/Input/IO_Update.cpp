@@ -18,7 +18,7 @@
 #include "Drawing/Draw_Views.h"
 #include "Drawing/Draw_Window.h"
 #include "RoomRender/Room_Draw.h"
-#include "Run/Run_CommandLine.h"
+#include "Base/CommandLine.h"
 #include "Run/Run_Window.h"
 
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "Path/Path_Class.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Console.h"
-#include "Run/Run_FrameState.h"
+#include "Base/FrameState.h"
 #include "Support/DS_Grid.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "Physics/Physics_Object.h"
 #include "Physics/Physics_Particles.h"
 #include "Run/Run_FrameState.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"

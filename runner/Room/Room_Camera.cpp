@@ -13,7 +13,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Room/Room_Matrix.h"
-#include "Run/Run_Error.h"
+#include "VM/VM_EventContext.h"
 #include "Script/Script_Main.h"
 #include "Graphics/Graphics_Matrix.h"
 

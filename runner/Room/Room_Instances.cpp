@@ -15,7 +15,7 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Error.h"
+#include "VM/VM_EventContext.h"
 
 #include <algorithm>
 #include <cmath>

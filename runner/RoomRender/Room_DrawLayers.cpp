@@ -25,7 +25,7 @@
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_DrawSequence.h"
 #include "RoomRender/Room_Tilemap.h"
-#include "Run/Run_Error.h"
+#include "VM/VM_EventContext.h"
 #include "Run/Run_Events.h"
 #include "Script/Script_Main.h"
 #include "VM/VM_Method.h"

@@ -25,7 +25,7 @@
 #include "Run/Run_GameVars.h"
 #include "Run/Run_FrameState.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Startup.h"
 #include "Run/Run_Step.h"

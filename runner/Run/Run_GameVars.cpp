@@ -20,7 +20,7 @@
 #include "Run/Run_Events.h"
 #include "Run/Run_GameVarsInternal.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Run/Run_Window.h"
 #include "Font/Font_RunTime.h"
 

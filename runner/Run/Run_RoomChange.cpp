@@ -44,7 +44,7 @@
 #include "Run/Run_FrameState.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Options.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Run/Run_Shutdown.h"
 #include "Run/Run_Startup.h"
 #include "Run/Run_Step.h"

@@ -11,7 +11,7 @@
 #include "Run/Run_GameVars.h"
 #include "Run/Run_FrameState.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Shutdown.h"
 #include "Run/Run_Startup.h"

@@ -9,7 +9,7 @@
 #include "Object/Object_Class.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_FrameState.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Run/Run_StepPhases.h"
 #include "Run/Run_Update.h"
 #include "Network/Network_Table.h"

@@ -10,7 +10,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_EventLists.h"
 #include "Run/Run_Events.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 
 #include <cfloat>
 #include <cmath>

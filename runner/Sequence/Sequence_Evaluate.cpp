@@ -13,7 +13,7 @@
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Room/Room_Matrix.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Sprite/Sprite_Table.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_GameVars.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_Record.h"

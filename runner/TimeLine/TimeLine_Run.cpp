@@ -1,9 +1,9 @@
 // Running timelines: one moment on an instance, one instance's step, and the update's timeline phase.
 #include "Instance/Instance.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Error.h"
+#include "VM/VM_EventContext.h"
 #include "Run/Run_Events.h"
-#include "Run/Run_Window.h"
+#include "Variable/Variable_RunState.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine.h"
 #include "VM/VM_FunctionTable.h"

@@ -16,7 +16,7 @@
 #include "Variable/Variable_Names.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
-#include "Run/Run_Main.h"
+#include "DataFile/LoadedGame.h"
 #include "Debug/Debug_Lines.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Profiler.h"

@@ -16,7 +16,7 @@
 #include "Host/Threads/Threads.h"
 #include "Platform/Console.h"
 #include "Script/Script_Main.h"
-#include "Run/Run_CommandLine.h"
+#include "Base/CommandLine.h"
 #include "Run/Run_Error.h"
 #include "Debug/Debug_Lines.h"
 #include "Debug/Debug_Link.h"

@@ -5,7 +5,7 @@
 #include "Instance/Instance_Main.h"
 #include "GameBuild.h"
 #include "Manifest.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "VM/VM_Descriptor.h"
 #include "VM/VM_CodeObject.h"
 #include "VM/VM_Exception.h"

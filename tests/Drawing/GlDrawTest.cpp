@@ -22,7 +22,7 @@
 #include "Host/Window/Window.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Sprite/Sprite_Edit.h"
 #include "Texture/Texture_Bitmap.h"
 #include "VM/VM_FunctionTable.h"

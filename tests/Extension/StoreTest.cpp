@@ -3,7 +3,7 @@
 #include "ExtensionFixture.h"
 
 #include "Run/Run_Binding.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "pwl/pwl.h"
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_Runtime.h"

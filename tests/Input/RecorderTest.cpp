@@ -4,7 +4,7 @@
 
 #include "IO/LoadSave.h"
 #include "Input/IO_Snapshot.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Input/InputRecorder.h"
 #include "Function/Function_Family.h"
 #include "Input/IO_Builtins.h"

@@ -20,7 +20,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_CommandLine.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 #include "Sequence/Sequence_Curves.h"

@@ -8,8 +8,8 @@
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Options.h"
-#include "Run/Run_Pacing.h"
-#include "Run/Run_Paths.h"
+#include "Base/Pacing.h"
+#include "Base/GamePaths.h"
 #include "Run/Run_Startup.h"
 #include "Script/Script_Main.h"
 

@@ -16,7 +16,7 @@
 #include "Run/Run_Events.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Run/Run_StepPhases.h"
 #include "Run/Run_Window.h"
 #include "Scaffold/Scaffold.h"

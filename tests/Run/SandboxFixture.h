@@ -5,7 +5,7 @@
 #include "Platform/Console.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Options.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Instance/Instance.h"
 #include "Room/Room_Layers.h"
 #include "Run/Run_GameVars.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Sequence/Sequence_Instance.h"
 #include "Support/DS_Map.h"
 #include "Function/Function_Method.h"

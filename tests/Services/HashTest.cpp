@@ -4,7 +4,7 @@
 
 #include "Function/Function_Hash.h"
 #include "IO/LoadSave.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -11,7 +11,7 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Run/FrameDriver.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Table.h"
 #include "Support/DS_List.h"

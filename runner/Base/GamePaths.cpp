@@ -1,5 +1,5 @@
 // Start-up paths: "@" unpacking confined to one folder, data.win beside the executable, game folder, save area.
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 
 #include "Host/Files/FileSystem.h"
 #include "Host/Files/Files.h"

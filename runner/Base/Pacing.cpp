@@ -1,5 +1,5 @@
 // The frame-rate timer and the pacing arithmetic of the frame.
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 
 #include "Platform/Timing.h"
 

@@ -1,0 +1,10 @@
+#include "VM/VM_EventContext.h"
+
+RunEventContext g_CurrentEvent;
+
+RunEventScope::RunEventScope(int32_t type, int32_t number, int32_t object) : m_saved(g_CurrentEvent)
+{
+    g_CurrentEvent.type = type;
+    g_CurrentEvent.number = number;
+    g_CurrentEvent.object = object;
+}
