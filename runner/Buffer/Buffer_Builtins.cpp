@@ -3,7 +3,7 @@
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Graphics/VertexBuffer.h"
 #include "Graphics/VertexFormat.h"
 #include "Platform/Console.h"

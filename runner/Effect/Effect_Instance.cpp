@@ -9,7 +9,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Collector/Object_SharedHolders.h"
 #include "Drawing/Draw_Arrays.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Graphics/ShaderProgram.h"
 #include "Instance/Instance.h"
 #include "Object/Object_Main.h"

@@ -6,7 +6,7 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Drawing/Draw_Surface.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
 

@@ -2,7 +2,7 @@
 #include "IO/File_Handles.h"
 
 #include "Buffer/IBuffer.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -2,7 +2,7 @@
 // splitting, parameters and environment, CSV loading. Every name passes through the sandbox.
 #include "IO/File_System.h"
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Host/Files/FileSystem.h"
 #include "IO/IO_CSVGrid.h"
 #include "IO/LoadSave.h"

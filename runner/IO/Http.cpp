@@ -4,7 +4,7 @@
 
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Host/Http/Http.h"
 #include "IO/Async.h"
 #include "IO/LoadSave.h"

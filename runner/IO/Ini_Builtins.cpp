@@ -1,7 +1,7 @@
 // The document scripts have open and the ini_* built-ins; the direct entries of compiled game code.
 #include "IO/Ini.h"
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "VM/VM_FunctionTable.h"
 #include "Value/Value_Error.h"
 #include "Value/RefString.h"

@@ -2,7 +2,7 @@
 // save-area writer.
 #include "IO/Zip.h"
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "VM/VM_FunctionTable.h"

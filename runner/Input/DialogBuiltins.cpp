@@ -6,7 +6,7 @@
 
 #include "Debug/Debug_EventLog.h"
 #include "Debug/Debug_Link.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/Window/Window.h"
 #include "IO/Dialog.h"

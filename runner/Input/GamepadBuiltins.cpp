@@ -2,7 +2,7 @@
 // vibration and options.
 #include "Input/IO_Builtins.h"
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Input/Gamepad.h"
 #include "Input/GamepadMapping.h"
 #include "Platform/Console.h"

@@ -1,7 +1,7 @@
 // The gesture settings built-ins.
 #include "Input/Gesture.h"
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "VM/VM_FunctionTable.h"
 
 namespace

@@ -1,7 +1,7 @@
 // The virtual-key and input-recorder built-ins.
 #include "Input/IO_Builtins.h"
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Input/IO_Input.h"
 #include "Input/InputRecorder.h"
 #include "Input/Input_Async.h"

@@ -3,7 +3,7 @@
 #include "Multiplayer/Rollback_Input.h"
 
 #include "Collision/Collision_Main.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Instance/Instance.h"
 #include "Platform/Console.h"
 #include "Multiplayer/Lib/Log.h"

@@ -1,5 +1,5 @@
 // The camera and view built-ins, and the colour of a bar between two colours.
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Instance/Instance_Main.h"
 #include "Room/Room_Builtins.h"
 #include "Room/Room_Camera.h"

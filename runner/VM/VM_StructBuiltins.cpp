@@ -14,7 +14,7 @@
 #include "Collector/QoObjectBase.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Function/Function_Method.h"
 #include "Platform/Console.h"
 

@@ -4,7 +4,7 @@
 
 #include "Audio/Audio_Main.h"
 #include "Audio/ReVovoDI/AL.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Host/Video/Video.h"
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"

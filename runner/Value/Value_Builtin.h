@@ -1,4 +1,4 @@
-// What every built-in family shares: the built-in signature and small result makers.
+// What every built-in family shares: the built-in signature, the argument readers and small result makers.
 #pragma once
 
 #include "Value/Value_Conversions.h"
@@ -17,6 +17,33 @@ extern RValue g_BuiltinMissingArgs[16];
 inline RValue* Builtin_ArgArray(RValue* args, int argc, int n)
 {
     return n < argc ? args : g_BuiltinMissingArgs;
+}
+
+// The argument readers of every built-in family: argument n read with the value getters (a missing one reads as
+// undefined and is reported like any other wrong kind).
+inline int32_t ArgInt(RValue* args, int argc, int n)
+{
+    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
+}
+inline uint32_t ArgUint(RValue* args, int argc, int n)
+{
+    return QoGetUint32(Builtin_ArgArray(args, argc, n), n);
+}
+inline float ArgFloat(RValue* args, int argc, int n)
+{
+    return QoGetFloat(Builtin_ArgArray(args, argc, n), n);
+}
+inline double ArgReal(RValue* args, int argc, int n)
+{
+    return QoGetReal(Builtin_ArgArray(args, argc, n), n);
+}
+inline bool ArgBool(RValue* args, int argc, int n)
+{
+    return QoGetBool(Builtin_ArgArray(args, argc, n), n);
+}
+inline const char* ArgText(RValue* args, int argc, int n)
+{
+    return QoGetString(Builtin_ArgArray(args, argc, n), n);
 }
 
 // Frees the result and makes it a new string holding n bytes of text (which need not be terminated).

@@ -1,5 +1,5 @@
 // What every built-in family shares: small result makers.
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 #include "Value/RefString.h"
 
