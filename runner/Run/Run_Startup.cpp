@@ -51,7 +51,7 @@
 #include "Run/Run_WindowSplash.h"
 #include "Room/Room_Builtins.h"
 #include "Run/TimeSource_Builtins.h"
-#include "Scaffold/Scaffold.h"
+#include "Run/Run_Interfaces.h"
 #include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Link.h"
 #include "Sequence/Sequence_Instance.h"
@@ -233,8 +233,7 @@ bool Runner_Init()
 {
     try
     {
-        Scaffold_Install();
-        Runner_InstallErrorReporting();
+        Runner_RegisterInterfaces();
         CRC32_InitTable();
         std::memset(g_PointerTable, 0, sizeof g_PointerTable);
         Particle_ResetAll();
