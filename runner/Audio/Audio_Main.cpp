@@ -10,7 +10,7 @@
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 #include "Base/CommandLine.h"
-#include "Run/Run_Options.h"
+#include "Base/GameOptions.h"
 
 #include <algorithm>
 #include <cstring>

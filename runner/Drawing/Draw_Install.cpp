@@ -12,7 +12,6 @@
 #include "Room/Room_Builtins.h"
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Draw.h"
-#include "Run/Run_Chunks.h"
 #include "DataFile/LoadedGame.h"
 #include "Run/Run_Startup.h"
 

@@ -6,7 +6,7 @@
 #include "Graphics/VertexBuilder.h"
 #include "Object/Object_Main.h"
 #include "DataFile/LoadedGame.h"
-#include "Run/Run_Options.h"
+#include "Base/GameOptions.h"
 #include "Texture/Texture_Builtin.h"
 
 #include <cmath>

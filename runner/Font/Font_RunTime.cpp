@@ -12,7 +12,6 @@
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_GameVars.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
 #include "Value/Value_Error.h"

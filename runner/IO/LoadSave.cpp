@@ -6,7 +6,7 @@
 #include "Platform/Console.h"
 #include "Run/Run_GameVars.h"
 #include "DataFile/LoadedGame.h"
-#include "Run/Run_Options.h"
+#include "Base/GameOptions.h"
 #include "Base/GamePaths.h"
 
 #include <algorithm>

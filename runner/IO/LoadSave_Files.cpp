@@ -7,7 +7,7 @@
 #include "Platform/Jobs.h"
 #include "Platform/MemoryManager.h"
 #include "Base/GamePaths.h"
-#include "Run/Run_Startup.h"
+#include "Base/JobManager.h"
 
 #include <cstdint>
 #include <string>

@@ -13,7 +13,7 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_EventsPass.h"
-#include "Run/Run_GameVars.h"
+#include "VM/VM_EventContext.h"
 
 #include <algorithm>
 #include <cmath>

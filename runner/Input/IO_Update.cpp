@@ -6,7 +6,6 @@
 #include "Host/Events/Keys.h"
 #include "Host/Window/Window.h"
 #include "IO/Dialog.h"
-#include "IO/LoadSave.h"
 #include "Input/Gamepad.h"
 #include "Input/IO_Snapshot.h"
 #include "Input/InputRecorder.h"

@@ -10,7 +10,6 @@
 #include "Run/Run_Events.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Skeleton/Skeleton.h"
-#include "Sprite/Sprite_Table.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Room/Room_Layers.h"

@@ -27,7 +27,6 @@
 #include <cstdlib>
 #include <string>
 
-int32_t g_EventData = -1;
 bool g_ScoreDisplaySet = false;
 
 namespace

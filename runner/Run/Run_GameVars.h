@@ -2,6 +2,8 @@
 // mouse and keyboard, frame timing, the calendar clock, the current event, the last error and a few engine values.
 #pragma once
 
+#include "VM/VM_EventContext.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -13,9 +15,6 @@ struct RValue;
 // Variable_InitBuiltins. (The constants pointer_invalid, pointer_null, undefined, NaN, infinity, webgl_enabled and
 // error_occurred are the value layer's own.)
 void GameVars_Provide();
-
-// event_data: the map of the event being delivered (gestures, animation events), -1 outside them.
-extern int32_t g_EventData;
 
 // Other event subtypes performed by the lives and health setters.
 inline constexpr int32_t EVENT_OTHER_NO_MORE_LIVES = 6;

@@ -66,7 +66,6 @@
 #include <cstring>
 #include <ctime>
 
-JobManager g_JobManager;
 bool g_GameStarted = false;
 
 namespace

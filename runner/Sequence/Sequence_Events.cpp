@@ -7,7 +7,7 @@
 #include "Room/Room_Layers.h"
 #include "Run/Run_Events.h"
 #include "Run/Run_EventsPass.h"
-#include "Run/Run_GameVars.h"
+#include "VM/VM_EventContext.h"
 #include "Support/DS_Map.h"
 #include "VM/VM_Method.h"
 #include "Value/RValue.h"

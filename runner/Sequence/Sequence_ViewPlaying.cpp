@@ -6,7 +6,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_GameVars.h"
+#include "VM/VM_EventContext.h"
 #include "Run/Run_StepPhases.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Instance.h"

@@ -9,7 +9,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Events.h"
-#include "Run/Run_GameVars.h"
+#include "VM/VM_EventContext.h"
 #include "Base/Pacing.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Sprite/Sprite_Draw.h"

@@ -2,7 +2,6 @@
 #include "Function/Function_Resource.h"
 #include "Function/Function_ResourceArgs.h"
 #include "Graphics/VertexBuilder.h"
-#include "IO/IO_PNGFile.h"
 #include "Platform/Console.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Sequence/Sequence_SpriteFrames.h"

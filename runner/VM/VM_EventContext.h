@@ -35,3 +35,6 @@ class RunEventScope
   private:
     RunEventContext m_saved;
 };
+
+// event_data: the map of the event being delivered (gestures, animation events), -1 outside them.
+extern int32_t g_EventData;
