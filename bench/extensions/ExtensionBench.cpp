@@ -4,7 +4,7 @@
 #include "Extension/Extension_Main.h"
 #include "Extension/Extension_Package.h"
 #include "Host/Dll/Dll.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Base/GamePaths.h"
 #include "Value/RValue.h"
 #include "VM/VM_FunctionTable.h"

@@ -6,7 +6,7 @@
 
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Platform/Console.h"
 #include "Support/DS_Map.h"
 #include "Value/Value_Error.h"

@@ -3,7 +3,7 @@
 
 #include "Extension/Extension_Interface.h"
 #include "Host/Dll/Dll.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Base/CommandLine.h"
 #include "Value/Value_Conversions.h"

@@ -9,7 +9,7 @@
 #include "Graphics/GRTexture.h"
 #include "Graphics/VertexBuilder.h"
 #include "Host/Files/FileSystem.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Texture/Texture_Record.h"

@@ -12,7 +12,7 @@
 #include "Extension/Extension_Builtins.h"
 #include "Function/Function_Date.h"
 #include "Function/Function_OS.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Instance/Instance.h"
 #include "Motion/Motion_Grid.h"
 #include "Particle/Particle_System.h"

@@ -2,7 +2,7 @@
 #include "Function/Function_Url.h"
 
 #include "Host/Process/Process.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Value/Value_Error.h"
 

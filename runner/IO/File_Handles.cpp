@@ -3,7 +3,7 @@
 
 #include "Buffer/IBuffer.h"
 #include "Value/Value_Builtin.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "VM/VM_FunctionTable.h"

@@ -5,7 +5,7 @@
 #include "Value/Value_Builtin.h"
 #include "Host/Files/FileSystem.h"
 #include "IO/IO_CSVGrid.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Base/CommandLine.h"

@@ -6,7 +6,7 @@
 #include "Collision/Collision_Main.h"
 #include "Debug/Debug_EventLog.h"
 #include "Function/Function_RoomVars.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Input/IO_Input.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"

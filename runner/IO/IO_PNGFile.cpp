@@ -2,7 +2,7 @@
 #include "IO/IO_PNGFile.h"
 
 #include "Host/Files/FileSystem.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Support/Support_PNG.h"
 

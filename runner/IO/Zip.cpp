@@ -3,7 +3,7 @@
 #include "IO/Zip.h"
 
 #include "Value/Value_Builtin.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "VM/VM_FunctionTable.h"
 

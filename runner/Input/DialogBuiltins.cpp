@@ -12,7 +12,7 @@
 #include "IO/Dialog.h"
 #include "IO/Highscore.h"
 #include "Font/Text.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Input/IO_Input.h"
 #include "Platform/Console.h"
 #include "Run/Run_Error.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Base/FrameState.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Platform/Mutex.h"
 
 #include <cstddef>

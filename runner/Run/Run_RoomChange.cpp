@@ -30,7 +30,7 @@
 #include "Multiplayer/Rollback_Game.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "IO/GameSnapshot.h"
 #include "IO/File_Handles.h"
 #include "Room/Room_Camera.h"

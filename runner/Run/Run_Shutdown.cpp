@@ -53,7 +53,7 @@
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Handles.h"
 #include "Graphics/Graphics_Install.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "IO/File_Builtins.h"
 #include "IO/Http.h"
 #include "Sequence/Sequence_Sequence.h"

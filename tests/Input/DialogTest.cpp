@@ -5,7 +5,7 @@
 #include "Host/Dialogs/Dialogs.h"
 #include "IO/Dialog.h"
 #include "IO/Highscore.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Input/IO_Builtins.h"
 #include "Input/IO_Input.h"
 #include "Run/Run_StepPhases.h"

@@ -2,7 +2,7 @@
 // short, and the -record/-playback snapshot file.
 #include "Input/InputTestFixture.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Input/IO_Snapshot.h"
 #include "Base/GamePaths.h"
 #include "Input/InputRecorder.h"

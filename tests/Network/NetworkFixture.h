@@ -9,7 +9,7 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Host/Socket/Socket.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Network/Network_ReliableUdp.h"
 #include "Network/Network_Server.h"
 #include "Network/Network_Socket.h"

@@ -2,7 +2,7 @@
 // event_perform_object, the nesting limit through event_user, and event_perform_async queueing its map.
 #include "Run/FrameDriver.h"
 
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Instance/Instance_Main.h"
 #include "Run/Run_Events.h"
 #include "Support/DS_Map.h"

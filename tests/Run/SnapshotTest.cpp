@@ -8,7 +8,7 @@
 #include "Buffer/IBuffer.h"
 #include "IO/GameSnapshot.h"
 #include "Input/IO_Input.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Instance/Instance_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"

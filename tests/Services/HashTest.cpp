@@ -3,7 +3,7 @@
 #include "ServicesTestSupport.h"
 
 #include "Function/Function_Hash.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Base/GamePaths.h"
 
 #include <cstdio>

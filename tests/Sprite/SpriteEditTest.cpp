@@ -4,9 +4,9 @@
 #include "Resource/ResourceFixture.h"
 #include "lib/VectorAssets.h"
 
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "IO/IO_PNGFile.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Sprite/Sprite_Edit.h"
 #include "Sprite/Sprite_Record.h"
 #include "Support/DS_Map.h"

@@ -1,10 +1,10 @@
 // File sandbox: the folders, the full-path form of a name, and the two resolution routines.
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 
 #include "Host/Files/FileSystem.h"
 #include "Host/Files/Files.h"
 #include "Platform/Console.h"
-#include "Run/Run_GameVars.h"
+#include "Base/WorkingDirectory.h"
 #include "DataFile/LoadedGame.h"
 #include "Base/GameOptions.h"
 #include "Base/GamePaths.h"

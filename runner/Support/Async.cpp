@@ -1,5 +1,5 @@
 // The pending request list, record construction and destruction, and the posting of async events.
-#include "IO/Async.h"
+#include "Support/Async.h"
 
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"

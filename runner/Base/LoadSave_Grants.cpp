@@ -1,5 +1,5 @@
 // File sandbox: the read and write grant lists (lock-free prepend, never shrinking while a game runs).
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 
 #include "Host/Files/FileSystem.h"
 

@@ -1,6 +1,6 @@
 // File sandbox: whole-file reads (also on a job worker), crash-safe writes, deletion and folder creation, each kept
 // inside its area on disk (no symbolic link below the save area or the program directory is followed).
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 
 #include "Host/Files/FileSystem.h"
 #include "Platform/Console.h"
