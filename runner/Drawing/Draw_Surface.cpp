@@ -5,6 +5,7 @@
 
 #include "Debug/Debug_EventLog.h"
 #include "Drawing/Draw_State.h"
+#include "Support/Support_PNGFile.h"
 #include "Drawing/Draw_Views.h"
 #include "Graphics/Graphics_Builtins.h"
 #include "Graphics/Graphics_Device.h"

@@ -3,6 +3,7 @@
 #include "Function/Function_ResourceArgs.h"
 #include "Graphics/VertexBuilder.h"
 #include "Platform/Console.h"
+#include "Support/Support_PNGFile.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Sequence/Sequence_SpriteFrames.h"
 #include "Skeleton/Skeleton.h"

@@ -5,7 +5,7 @@
 #include "lib/VectorAssets.h"
 
 #include "Support/Async.h"
-#include "IO/IO_PNGFile.h"
+#include "Support/Support_PNGFile.h"
 #include "Base/LoadSave.h"
 #include "Sprite/Sprite_Edit.h"
 #include "Sprite/Sprite_Record.h"

@@ -1,5 +1,5 @@
 // PNG files in the save area: the sandboxed, crash-safe file around the RGBA encoder.
-#include "IO/IO_PNGFile.h"
+#include "Support/Support_PNGFile.h"
 
 #include "Host/Files/FileSystem.h"
 #include "Base/LoadSave.h"
