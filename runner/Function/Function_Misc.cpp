@@ -22,7 +22,7 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Error.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Run/Run_Main.h"
 #include "Base/Pacing.h"
 #include "Run/TimeSource.h"

@@ -7,7 +7,7 @@
 #include "Value/RValue.h"
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_Events.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Skeleton/Skeleton.h"
 #include "Object/Object_Main.h"

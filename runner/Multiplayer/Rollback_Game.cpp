@@ -18,7 +18,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Base/Pacing.h"
 #include "Run/Run_Step.h"
 #include "Variable/Variable_RunState.h"

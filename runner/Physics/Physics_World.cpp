@@ -15,7 +15,7 @@
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Value/Value_Error.h"
 
 #include <box2d/box2d.h>

@@ -9,7 +9,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_Events.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Object/Object_Main.h"

@@ -26,7 +26,7 @@
 #include "RoomRender/Room_DrawSequence.h"
 #include "RoomRender/Room_Tilemap.h"
 #include "VM/VM_EventContext.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Script/Script_Main.h"
 #include "VM/VM_Method.h"
 #include "Value/Value_Conversions.h"

@@ -21,7 +21,7 @@
 #include "Platform/Timing.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_CommandLine.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_FrameState.h"
 #include "Run/Run_Main.h"

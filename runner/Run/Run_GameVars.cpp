@@ -17,7 +17,7 @@
 #include "Platform/Console.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Error.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Run/Run_GameVarsInternal.h"
 #include "Run/Run_Main.h"
 #include "Base/GamePaths.h"

@@ -40,7 +40,7 @@
 #include "Run/Run_Chunks.h"
 #include "Extension/Extension_Main.h"
 #include "Run/Run_Error.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Run/Run_FrameState.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Options.h"

@@ -7,7 +7,7 @@
 #include "Motion/Motion_Main.h"
 #include "Room/Room_Main.h"
 #include "Object/Object_Class.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Run/Run_FrameState.h"
 #include "Base/Pacing.h"
 #include "Run/Run_StepPhases.h"

@@ -9,7 +9,7 @@
 #include "Room/Room_Main.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_EventLists.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Base/Pacing.h"
 
 #include <cfloat>

@@ -8,7 +8,7 @@
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "VM/VM_EventContext.h"
 #include "Base/Pacing.h"
 #include "Sequence/Sequence_Sequence.h"

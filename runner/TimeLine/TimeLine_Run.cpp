@@ -2,7 +2,7 @@
 #include "Instance/Instance.h"
 #include "Room/Room_Main.h"
 #include "VM/VM_EventContext.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Variable/Variable_RunState.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine.h"

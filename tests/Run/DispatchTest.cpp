@@ -7,7 +7,7 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Error.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Run/Run_Window.h"
 #include "Variable/Variable_Builtin.h"
 #include "pwl/pwl.h"

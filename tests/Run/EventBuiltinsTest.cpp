@@ -4,7 +4,7 @@
 
 #include "Support/Async.h"
 #include "Instance/Instance_Main.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Support/DS_Map.h"
 #include "VM/VM_Exception.h"
 #include "VM/VM_FunctionTable.h"

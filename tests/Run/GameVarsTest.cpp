@@ -13,7 +13,7 @@
 #include "Input/IO_Input.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Error.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Main.h"
 #include "Base/Pacing.h"

@@ -1,5 +1,5 @@
 // Event dispatch: PerformEvent and its entry points, the exception boundary, event passes over the event lists.
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 
 #include "Value/Value_Error.h"
 #include "VM/VM_Exception.h"
@@ -10,10 +10,9 @@
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Error.h"
-#include "Run/Run_EventsPass.h"
-#include "Run/Run_GameVars.h"
-#include "Run/Run_Window.h"
+#include "VM/VM_EventContext.h"
+#include "Instance/Instance_DispatchPass.h"
+#include "Variable/Variable_RunState.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine.h"
 
