@@ -11,7 +11,7 @@
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Global.h"
 #include "Names.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Value.h"
 
 #include <cstdint>
