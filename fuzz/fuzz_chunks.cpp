@@ -1,7 +1,7 @@
 // Fuzz target: the second pass's own chunk readers (options, languages, backgrounds, scripts, code lists, objects
 // with their parents and inherited events, tags, timelines, shaders, the old-opcode remap, variable and function
 // patches, extension packages, sequences and animation curves, fonts, sprites).
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Variable/Variable_Names.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
@@ -24,7 +24,7 @@
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Tags/Tags_Manager.h"
 #include "TimeLine/TimeLine.h"
 

@@ -1,7 +1,7 @@
 // libFuzzer target: the filter and effect info parser over any text (runtime errors only counted).
 #include "Effect/Effect_Info.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "Graphics/GRTexture.h"
 #include "Platform/Console.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cstddef>
 #include <cstdint>

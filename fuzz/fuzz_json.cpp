@@ -1,5 +1,5 @@
 // libFuzzer target: json_decode and json_parse over any text.
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Value/RValue.h"
 #include "Function/Function_Json.h"
 #include "Support/DS_Common.h"

@@ -1,6 +1,6 @@
 // Fuzz target: the player-preference reader on arbitrary bytes (one value of the state encoding, at most 800 bytes).
 #include "Multiplayer/Rollback_Serialize.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Names.h"
 
 #include <cstddef>

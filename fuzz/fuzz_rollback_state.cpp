@@ -3,7 +3,7 @@
 // state the reader accepts has one record per listed instance.
 #include "Multiplayer/Rollback_Serialize.h"
 #include "Platform/Console.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Names.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Fuzz target: the buffer form of values read back from arbitrary bytes (hostile counts, kinds and nesting).
 #include "Buffer/IBuffer.h"
-#include "Value/Code_Error.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Error.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Value/RValue.h"
 
 #include <cstddef>

@@ -3,14 +3,14 @@
 // another room's, 2 a room read as the current room, 3 an instance. A record the check accepts is then committed and
 // written again, which must succeed; everything made is released before the next input.
 #include "Buffer/IBuffer.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Main.h"
 #include "Room/Room_SaveRecords.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Names.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Fuzz target: zip extraction of arbitrary bytes into a granted folder. Whatever the archive holds, every file the
 // extraction makes lies inside the target folder and is a plain file; nothing else appears beside the archive.
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "IO/Zip.h"
 
 #include <cstddef>

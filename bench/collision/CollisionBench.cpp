@@ -1,7 +1,7 @@
 // Collision benchmarks: the collision-event pass over a room of moving instances of mixed sizes, place_meeting through
 // the instance R-tree, the tree's own update rates, and the point and circle queries (which test their candidates
 // directly, without the tree).
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collision/Collision_Main.h"
 #include "Collision/Collision_Queries.h"
 #include "Collision/RTree.h"

@@ -1,5 +1,5 @@
 // Benchmarks of the containers: map set and get with number keys, the locked built-ins, list add and read.
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Value/RValue.h"
 #include "Function/Function_DS.h"
 #include "Support/DS_Common.h"

@@ -4,11 +4,11 @@
 #include "Extension/Extension_Main.h"
 #include "Extension/Extension_Package.h"
 #include "Host/Dll/Dll.h"
-#include "IO/LoadSave.h"
-#include "Run/Run_Paths.h"
+#include "Base/LoadSave.h"
+#include "Base/GamePaths.h"
 #include "Value/RValue.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_VM.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_Runtime.h"
 
 #include <benchmark/benchmark.h>
 

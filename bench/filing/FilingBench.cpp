@@ -1,7 +1,7 @@
 // Depth filing benchmarks: filing instances into a room's active list over a few depths, and a step in which every
 // instance sets its depth from its position (`depth = -y`) and the pending pass files them again. Both report the
 // time per instance, which stays flat in the number of instances when filing does not walk the list.
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"

@@ -1,7 +1,7 @@
 // One frame of a room full of instances that each handle Begin Step, Step, End Step and an alarm, on the fake clock
 // and the null device; reports the time per frame and per instance. The handlers only count, so the figure is the
 // engine's own cost.
-#include "VM/Code_Descriptor.h"
+#include "VM/VM_Descriptor.h"
 #include "Collector/GC_Collect.h"
 #include "Instance/Instance.h"
 #include "Run/Run_TestDriver.h"

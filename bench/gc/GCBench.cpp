@@ -1,8 +1,8 @@
 // Collector and member-map benchmarks: incremental marking per step budget with large live sets, member get and set.
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Generations.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Variable/Variable_Global.h"

@@ -8,7 +8,7 @@
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Run/Run_TestDriver.h"
-#include "VM/Code_Descriptor.h"
+#include "VM/VM_Descriptor.h"
 #include "lib/GameDataWriter.h"
 
 #include <benchmark/benchmark.h>

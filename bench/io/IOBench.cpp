@@ -3,7 +3,7 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "IO/Ini.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Value/RValue.h"
 
 #include <benchmark/benchmark.h>

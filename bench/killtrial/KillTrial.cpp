@@ -4,7 +4,7 @@
 // Usage: killtrial_io [trials per kind, default 1000]. Prints one line per kind; exits 1 when any file was torn.
 #include "Buffer/IBuffer.h"
 #include "IO/Ini.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 
 #include <chrono>
 #include <csignal>

@@ -2,7 +2,7 @@
 // and server, WebSocket echo between the engine's client and server, reliable datagrams through 5 % loss.
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Network/Network_Builtins.h"
 #include "Network/Network_Protocol.h"
 #include "Network/Network_ReliableUdp.h"
@@ -11,7 +11,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Common.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Value/RValue.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // The physics step: mixed dynamic bodies (boxes and balls) bound to instances through the wrapper, against the same
 // bodies in a raw Box2D world stepped alike; and the particle layer with water particles in a box.
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_EventLists.h"

@@ -1,7 +1,7 @@
 // Date field queries as game code calls them: date_get_hour through the built-in table, local and universal time.
 #include "Function/Function_Date.h"
 #include "Function/Function_Misc.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <benchmark/benchmark.h>
 

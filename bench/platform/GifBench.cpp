@@ -7,7 +7,7 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Graphics/Graphics_Device.h"
 #include "Host/Gpu/null/NullGpu.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <benchmark/benchmark.h>
 

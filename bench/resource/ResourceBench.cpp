@@ -3,8 +3,8 @@
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Run/Run_TestDriver.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_VM.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_Runtime.h"
 #include "lib/GameDataWriter.h"
 
 #include <benchmark/benchmark.h>

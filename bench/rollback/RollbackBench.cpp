@@ -1,13 +1,13 @@
 // Rollback state benchmarks: saving and restoring rooms of managed instances with 16 variables each, and a rollback
 // of 8 frames (restore, then 8 times a trivial frame, a save and its checksum) over 500 of them.
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance_Main.h"
 #include "Multiplayer/Lib/Sync.h"
 #include "Multiplayer/Rollback_Game.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Names.h"
 
 #include <benchmark/benchmark.h>

@@ -1,11 +1,11 @@
 // Call benchmarks of the runtime interface: a built-in with 0 to 4 arguments called directly, through VM_CallBuiltin
 // and through the game-code façade; a `with` over 1,000 instances; method calls (compiled bound, native, façade).
-#include "VM/Code_Descriptor.h"
-#include "VM/Code_Struct.h"
-#include "VM/Code_VM.h"
-#include "VM/Code_VMWith.h"
+#include "VM/VM_Descriptor.h"
+#include "VM/VM_Struct.h"
+#include "VM/VM_Runtime.h"
+#include "VM/VM_With.h"
 #include "Collector/GC_Collect.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance.h"
 #include "Collector/Object_Kinds.h"
 #include "Variable/Variable_Builtin.h"

@@ -1,7 +1,7 @@
 // Variable access benchmarks: instance variables read and written by id, an instance built-in through its getter, and
 // Object.field reads through an object index and an instance id.
 #include "Collector/GC_Collect.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance.h"
 #include "Collector/Object_Kinds.h"
 #include "Value/RValue.h"

@@ -1,7 +1,7 @@
 // Sequence benchmarks: the sequences phase over sequence elements totalling 1,000 tracks (graphic tracks with
 // curve-driven position tracks), the keyframe range search of one update, and curve channel evaluation.
 #include "Collector/GC_Collect.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"

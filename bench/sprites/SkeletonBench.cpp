@@ -5,7 +5,7 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/VertexBuilder.h"
 #include "Host/Gpu/null/NullGpu.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Skeleton/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
 #include "Sprite/Sprite_Record.h"

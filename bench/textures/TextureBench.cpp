@@ -1,7 +1,7 @@
 // Texture benchmarks: decode rate in MB/s of output pixels per blob format on a 2048 x 2048 page of flat areas,
 // gradients and noise; peak decode memory; the latency of loading an on-demand group from files, on the job workers
 // and synchronously.
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/Jobs.h"
 #include "Platform/MemoryManager.h"

@@ -1,7 +1,7 @@
 // Benchmarks of the value record: assignment, copy and free by kind, comparison, element writes, concatenation.
-#include "Value/Code_Array.h"
-#include "Value/Code_Operators.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Operators.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
 

@@ -1,6 +1,6 @@
 // Instance benchmarks: creating and destroying instances, one motion phase over many moving instances, and path
 // following; each reports the time per instance.
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance_Main.h"
 #include "Motion/Motion_Main.h"
 #include "Object/Object_Main.h"

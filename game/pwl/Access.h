@@ -2,7 +2,7 @@
 // each readable and writable with the script's operators.
 #pragma once
 
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Names.h"
 #include "Scope.h"

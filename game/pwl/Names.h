@@ -2,7 +2,7 @@
 // itself, and is bound to its id or index when the game loads; nothing is looked up by name while the game runs.
 #pragma once
 
-#include "VM/Code_Descriptor.h"
+#include "VM/VM_Descriptor.h"
 #include "Value.h"
 
 #include <cstdint>

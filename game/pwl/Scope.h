@@ -2,16 +2,16 @@
 // calls of built-ins, scripts and methods.
 #pragma once
 
-#include "Value/Code_Error.h"
-#include "VM/Code_Exception.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_VM.h"
-#include "VM/Code_VMWith.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Exception.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_Runtime.h"
+#include "VM/VM_With.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Global.h"
 #include "Names.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Value.h"
 
 #include <concepts>

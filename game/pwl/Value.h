@@ -1,7 +1,7 @@
 // pwl::Value: a script value that frees what it holds, with the engine's operators and tolerant comparisons.
 #pragma once
 
-#include "Value/Code_Operators.h"
+#include "Value/Value_Operators.h"
 #include "Value/RValue.h"
 
 #include <concepts>

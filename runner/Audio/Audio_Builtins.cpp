@@ -4,10 +4,10 @@
 #include "Audio/Audio_Group.h"
 #include "Audio/Audio_Main.h"
 #include "Audio/Audio_Ogg.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Platform/Console.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Error.h"
 
 #include <cmath>
 
@@ -19,22 +19,10 @@ namespace
               [[maybe_unused]] RValue* args)
 
 // Argument n, read as undefined when the caller passed fewer.
-int32_t Int(RValue* args, int argc, int n)
-{
-    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
-}
-double Real(RValue* args, int argc, int n)
-{
-    return QoGetReal(Builtin_ArgArray(args, argc, n), n);
-}
-float Float(RValue* args, int argc, int n)
-{
-    return QoGetFloat(Builtin_ArgArray(args, argc, n), n);
-}
-uint32_t Mask(RValue* args, int argc, int n)
-{
-    return QoGetUint32(Builtin_ArgArray(args, argc, n), n);
-}
+constexpr auto& Int = ArgInt;
+constexpr auto& Real = ArgReal;
+constexpr auto& Float = ArgFloat;
+constexpr auto& Mask = ArgUint;
 
 #define OFF_RETURN                                                                                                     \
     if (Audio_IsOff()) return

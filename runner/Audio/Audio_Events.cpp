@@ -1,7 +1,7 @@
 // Async events of the audio front end.
 #include "Audio/Audio_Events.h"
 
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Support/DS_Map.h"
 
 void Audio_PostGroupLoaded(int32_t group)

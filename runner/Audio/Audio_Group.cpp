@@ -4,7 +4,7 @@
 
 #include "Audio/Audio_Events.h"
 #include "Audio/Audio_Main.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

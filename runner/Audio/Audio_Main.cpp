@@ -9,8 +9,8 @@
 #include "DataFile/DataFile.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_Options.h"
+#include "Base/CommandLine.h"
+#include "Base/GameOptions.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "Audio/Audio_Main.h"
 #include "Audio/ReVovoDI/ALInternal.h"
 #include "Drawing/Draw_Overlay.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"

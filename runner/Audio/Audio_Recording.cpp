@@ -4,7 +4,7 @@
 #include "Audio/ReVovoDI/AL.h"
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Platform/Console.h"
 #include "Support/DS_Map.h"
 

@@ -4,7 +4,7 @@
 
 #include "Audio/Audio_Group.h"
 #include "Audio/Audio_Ogg.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 
 #include <cmath>

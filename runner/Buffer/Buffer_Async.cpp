@@ -4,12 +4,12 @@
 
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
-#include "IO/Async.h"
-#include "IO/LoadSave.h"
+#include "Support/Async.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Map.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cstring>
 #include <optional>

@@ -2,7 +2,7 @@
 // phase with event 72.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 void F_BufferSaveAsync(PW_BUILTIN_ARGS);
 void F_BufferLoadAsync(PW_BUILTIN_ARGS);

@@ -3,18 +3,18 @@
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Graphics/VertexBuffer.h"
 #include "Graphics/VertexFormat.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_FrameState.h"
+#include "Base/FrameState.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Install.h"
 #include "Graphics/GRTexture.h"
 #include "Host/Gpu/Gpu.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Error.h"
 
 #include <cstring>
 #include <vector>

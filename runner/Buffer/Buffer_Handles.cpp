@@ -6,7 +6,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <atomic>
 #include <cstring>

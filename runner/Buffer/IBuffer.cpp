@@ -2,12 +2,12 @@
 // range copies, fills, hashes, Base64, zlib and whole-file transfers through the save area.
 #include "Buffer/IBuffer.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Base64.h"
 #include "Support/Support_Sha1.h"
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Conversions.h"
 #include "Value/RefString.h"
 
 #include <openssl/evp.h>

@@ -1,10 +1,10 @@
 // Collection: the step driver, incremental marking, dispose pass, sweep, promotion and compaction, deferred release.
 #include "Collector/GC_Collect.h"
 
-#include "Value/Code_Array.h"
-#include "VM/Code_Method.h"
+#include "Value/Value_Array.h"
+#include "VM/VM_Method.h"
 #include "Collector/GC_Generations.h"
-#include "Run/Run_RoomChange.h"
+#include "Collector/GC_Roots.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
@@ -265,7 +265,7 @@ void GC_MarkAndSweep(int32_t G, int32_t frame, bool forced)
 
     gen.m_rootCount = 0;
     // Engine-held roots that nothing else references.
-    Run_PushEngineRoots();
+    if (GC_EngineRootsSource engineRoots = GC_GetEngineRootsSource()) engineRoots();
     for (int32_t i = 0; i < gen.m_rootCount; ++i)
         GC_PushGray(gen.m_roots[i], true);
 

@@ -2,8 +2,8 @@
 // bitmap, and the marking rule's helpers. All of it belongs to the main thread.
 #pragma once
 
-#include "Collector/Code_MemberMap.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/MemberMap.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 
 #include <cstdint>
 

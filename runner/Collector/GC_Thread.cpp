@@ -4,7 +4,7 @@
 #include "Collector/QoObjectBase.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
 #include "Collector/GC_Generations.h"
 #include "Function/Function_Method.h"
 #include "Instance/Instance.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
-#include "VM/Code_JS.h"
-#include "VM/Code_Struct.h"
+#include "VM/VM_JS.h"
+#include "VM/VM_Struct.h"
 #include "Variable/Variable_Names.h"
 
 int32_t g_GameInstanceVariableCount = 2;

@@ -1,9 +1,9 @@
 // Script object base: member map operations, marking of an object, release paths, free lists and the slot table.
 #include "Collector/QoObjectBase.h"
 
-#include "Value/Code_Array.h"
-#include "VM/Code_JS.h"
-#include "VM/Code_Method.h"
+#include "Value/Value_Array.h"
+#include "VM/VM_JS.h"
+#include "VM/VM_Method.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Generations.h"
 #include "Collector/Object_Kinds.h"

@@ -1,7 +1,7 @@
 // Script object base: the collectable object record, its member map and member operations, free lists, slot table.
 #pragma once
 
-#include "Collector/Code_MemberMap.h"
+#include "Collector/MemberMap.h"
 
 #include <cstdint>
 

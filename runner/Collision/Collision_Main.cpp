@@ -4,7 +4,7 @@
 
 #include "Collision/Collision_Tests.h"
 #include "Instance/Instance_Events.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Sprite/Sprite_Table.h"

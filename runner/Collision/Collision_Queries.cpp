@@ -2,7 +2,7 @@
 // place tests of an instance moved for the duration of the query.
 #include "Collision/Collision_Queries.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Collector/Object_Kinds.h"
 #include "Collision/Collision_Main.h"
 #include "Collision/Collision_Tests.h"

@@ -9,7 +9,7 @@
 #include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
-#include "Run/Run_Options.h"
+#include "Base/GameOptions.h"
 
 #include <algorithm>
 #include <cmath>

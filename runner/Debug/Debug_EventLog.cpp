@@ -1,7 +1,7 @@
 #include "Debug/Debug_EventLog.h"
 
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "DataFile/LoadedGame.h"
 
 #include <cstdarg>
 #include <cstdio>

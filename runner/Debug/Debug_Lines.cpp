@@ -5,8 +5,8 @@
 #include "Platform/Console.h"
 #include "Run/Run_Load.h"
 #include "Variable/Variable_Names.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
 #include "VM/VM_Code.h"
 #include "VM/VM_Mnemonics.h"
 

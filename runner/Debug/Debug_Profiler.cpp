@@ -6,11 +6,11 @@
 #include "Host/Files/FileSystem.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_Main.h"
-#include "Run/Run_Paths.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
+#include "Base/CommandLine.h"
+#include "DataFile/LoadedGame.h"
+#include "Base/GamePaths.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
 
 #include <algorithm>
 #include <cstdarg>

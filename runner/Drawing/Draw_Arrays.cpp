@@ -2,7 +2,7 @@
 #include "Drawing/Draw_Arrays.h"
 
 #include "Graphics/Graphics_Builtins.h"
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Value/RValue.h"
 
 void Array_CreateReals(RValue& result, int32_t n, const double* values)

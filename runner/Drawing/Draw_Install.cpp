@@ -12,8 +12,7 @@
 #include "Room/Room_Builtins.h"
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Draw.h"
-#include "Run/Run_Chunks.h"
-#include "Run/Run_Main.h"
+#include "DataFile/LoadedGame.h"
 #include "Run/Run_Startup.h"
 
 void Graphics_RegisterBuiltins()

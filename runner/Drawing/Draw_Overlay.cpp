@@ -12,7 +12,7 @@
 #include "Input/IO_Input.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Matrix.h"
-#include "Run/Run_CommandLine.h"
+#include "Base/CommandLine.h"
 #include "Texture/Texture_Groups.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "Font/Font_BuiltinData.h"
 #include "Graphics/VertexBuilder.h"
 #include "Object/Object_Main.h"
-#include "Run/Run_Main.h"
-#include "Run/Run_Options.h"
+#include "DataFile/LoadedGame.h"
+#include "Base/GameOptions.h"
 #include "Texture/Texture_Builtin.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/VertexBuilder.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 
 #include <algorithm>

@@ -10,8 +10,8 @@
 #include "Graphics/ShaderProgram.h"
 #include "Graphics/VertexBuilder.h"
 #include "Platform/Console.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
 // The draw state and the colour arithmetic of scripts.
 #include "Drawing/Draw_State.h"
 
-#include "Run/Run_Options.h"
+#include "Base/GameOptions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,7 @@
 
 #include "Debug/Debug_EventLog.h"
 #include "Drawing/Draw_State.h"
+#include "Support/Support_PNGFile.h"
 #include "Drawing/Draw_Views.h"
 #include "Graphics/Graphics_Builtins.h"
 #include "Graphics/Graphics_Device.h"
@@ -12,7 +13,6 @@
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
-#include "IO/IO_PNGFile.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -24,7 +24,7 @@
 #include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cmath>
 #include <cstring>

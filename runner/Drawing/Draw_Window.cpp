@@ -7,9 +7,9 @@
 #include "Graphics/Graphics_Display.h"
 #include "Input/IO_Input.h"
 #include "Platform/Timing.h"
-#include "Run/Run_FrameState.h"
+#include "Base/FrameState.h"
 #include "Run/Run_Window.h"
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "Effect/Effect_Instance.h"
 #include "Effect/Effect_TempSurface.h"
 
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Drawing/Draw_State.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
@@ -16,14 +16,14 @@
 #include "Platform/Timing.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Matrix.h"
-#include "Run/Run_Error.h"
+#include "VM/VM_EventContext.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
-#include "VM/Code_Struct.h"
+#include "VM/VM_Struct.h"
 #include "Variable/Variable_Names.h"
 
 #include <string>

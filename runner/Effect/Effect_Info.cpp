@@ -3,8 +3,8 @@
 
 #include "Collector/QoObjectBase.h"
 #include "Platform/Console.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 
 #include <json-c/json.h>

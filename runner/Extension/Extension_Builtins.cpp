@@ -3,9 +3,9 @@
 
 #include "Extension/Extension_Dll.h"
 #include "Extension/Extension_Package.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_Main.h"
-#include "Value/Code_Error.h"
+#include "Base/CommandLine.h"
+#include "DataFile/LoadedGame.h"
+#include "Value/Value_Error.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 
 #include "Extension/Extension_Interface.h"
 #include "Host/Dll/Dll.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
-#include "Run/Run_CommandLine.h"
-#include "Value/Code_Conversions.h"
+#include "Base/CommandLine.h"
+#include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "Instance/Instance.h"
 #include "Object/Object_Main.h"
 #include "Script/Script_Main.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 
 #include <string>

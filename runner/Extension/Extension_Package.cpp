@@ -2,10 +2,10 @@
 #include "Extension/Extension_Package.h"
 
 #include "Support/Support_Base64.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
-#include "VM/Code_VM.h"
+#include "VM/VM_Runtime.h"
 
 #include <cstdlib>
 #include <cstring>

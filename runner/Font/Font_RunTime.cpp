@@ -9,13 +9,12 @@
 #include "Graphics/GRTexture.h"
 #include "Graphics/VertexBuilder.h"
 #include "Host/Files/FileSystem.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_GameVars.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -7,7 +7,7 @@
 #include "Font/Font_Class.h"
 #include "Font/Font_Table.h"
 #include "Platform/Console.h"
-#include "Run/Run_Main.h"
+#include "DataFile/LoadedGame.h"
 #include "Value/UTF8.h"
 
 #include <cmath>

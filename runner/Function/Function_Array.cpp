@@ -1,11 +1,11 @@
 // Array built-ins: creating, reading, writing, resizing, copying, sorting and comparing script arrays.
 #include "Function/Function_Array.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Method.h"
-#include "Value/Code_Operators.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Method.h"
+#include "Value/Value_Operators.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 
 #include <algorithm>
 #include <cstring>

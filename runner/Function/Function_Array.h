@@ -1,7 +1,7 @@
 // Array built-ins: creating, reading, writing, resizing, copying, sorting and comparing script arrays.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 void F_ArrayCreate(PW_BUILTIN_ARGS);
 void F_ArrayLength(PW_BUILTIN_ARGS);

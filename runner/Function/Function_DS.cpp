@@ -1,5 +1,5 @@
 // The "DS.." built-in family: ds_exists, ds_set_precision and the registration of all 136 data-structure built-ins.
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Function/Function_DS.h"
 #include "Support/DS_Grid.h"
 #include "Support/DS_List.h"

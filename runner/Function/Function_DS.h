@@ -1,7 +1,7 @@
 // Data-structure built-ins: the "DS.." family registrar, the built-ins of every kind and their shared argument reader.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // ds_grid built-ins (main thread only, no lock), with the unchecked get and set of release mode.
-#include "Value/Code_Error.h"
-#include "VM/Code_Function.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Function/Function_DS.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

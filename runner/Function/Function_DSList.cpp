@@ -1,5 +1,5 @@
 // ds_list built-ins: only create and clear take the data-structure lock; the rest run on the main thread.
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Function/Function_DS.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

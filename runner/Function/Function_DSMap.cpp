@@ -1,6 +1,6 @@
 // ds_map built-ins: every one holds the data-structure lock from its first argument read to its return.
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Function/Function_DS.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_List.h"

@@ -1,5 +1,5 @@
 // Stack, queue and priority-queue built-ins (main thread only, no lock).
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Function/Function_DS.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Sequence.h"

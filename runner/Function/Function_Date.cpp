@@ -2,7 +2,7 @@
 #include "Function/Function_Date.h"
 
 #include "Host/Clock/Clock.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 #include <cerrno>

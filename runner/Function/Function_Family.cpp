@@ -1,7 +1,7 @@
 // Registration of built-in families kept as tables.
 #include "Function/Function_Family.h"
 
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 void Family_Register(std::span<const FamilyRow> rows)
 {

@@ -1,7 +1,7 @@
 // A built-in family as a table: rows registered in their order (the order is part of each built-in's id).
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 #include <cstdint>
 #include <span>

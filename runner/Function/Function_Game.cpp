@@ -1,7 +1,7 @@
 // Registration of the "Game.." family: its 100 built-ins in their fixed order (the order gives their ids).
 #include "Function/Function_Game.h"
 
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 namespace
 {

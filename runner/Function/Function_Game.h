@@ -2,7 +2,7 @@
 // planning and geometry), registered in one fixed order, and the direct entries compiled code calls.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 #include <cstdint>
 

@@ -2,30 +2,21 @@
 // calling instance.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 #include "Collector/Object_Kinds.h"
 #include "Instance/Instance.h"
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
 
 #include <cstdint>
 
 namespace GameArgs
 {
 
-inline float F(RValue* args, int argc, int n)
-{
-    return QoGetFloat(Builtin_ArgArray(args, argc, n), n);
-}
-inline int32_t I(RValue* args, int argc, int n)
-{
-    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
-}
-inline bool B(RValue* args, int argc, int n)
-{
-    return QoGetBool(Builtin_ArgArray(args, argc, n), n);
-}
+inline constexpr auto& F = ArgFloat;
+inline constexpr auto& I = ArgInt;
+inline constexpr auto& B = ArgBool;
 
 inline CInstance* AsInstance(QoObjectBase* object)
 {

@@ -3,7 +3,7 @@
 #include "Function/Function_Game.h"
 #include "Function/Function_GameArgs.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Collector/Object_Kinds.h"
 #include "Collision/Collision_Queries.h"
 #include "Instance/Instance_Main.h"

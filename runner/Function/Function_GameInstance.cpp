@@ -2,7 +2,7 @@
 #include "Function/Function_Game.h"
 #include "Function/Function_GameArgs.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Collector/Object_Kinds.h"
 #include "IO/GameSnapshot.h"
 #include "Instance/Instance_Main.h"

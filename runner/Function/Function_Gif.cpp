@@ -6,9 +6,9 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Drawing/Draw_Surface.h"
-#include "Function/Function_Builtin.h"
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Builtin.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
 
 #include <gif_lib.h>
 

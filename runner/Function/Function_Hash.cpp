@@ -1,7 +1,7 @@
 // Digest and Base64 built-ins: strings in their UTF-8 and 16-bit forms, files through the sandbox.
 #include "Function/Function_Hash.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Support/Support_Base64.h"
 #include "Support/Support_Md5.h"
 #include "Support/Support_Sha1.h"

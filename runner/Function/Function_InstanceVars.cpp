@@ -2,7 +2,7 @@
 // state consistent.
 #include "Function/Function_InstanceVars.h"
 
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
 #include "Variable/Variable_Builtin.h"
 #include "Instance/Instance_Main.h"

@@ -1,6 +1,6 @@
 // JSON built-ins: json_encode, json_decode, json_stringify and json_parse.
-#include "Value/Code_Error.h"
-#include "VM/Code_Function.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_FunctionTable.h"
 #include "Function/Function_Json.h"
 #include "Support/DS_Json.h"
 

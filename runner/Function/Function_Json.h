@@ -1,7 +1,7 @@
 // JSON built-ins: json_encode, json_decode, json_stringify and json_parse.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 void F_JsonEncode(PW_BUILTIN_ARGS);
 void F_JsonDecode(PW_BUILTIN_ARGS);

@@ -2,9 +2,9 @@
 // entries that compiled game code calls without the built-in table.
 #include "Function/Function_Math.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Multiplayer/Rollback_Game.h"
-#include "Value/Code_Operators.h"
+#include "Value/Value_Operators.h"
 #include "Host/Clock/Clock.h"
 #include "Support/Support_Random.h"
 

@@ -2,7 +2,7 @@
 // entries that compiled game code calls without the built-in table.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Method and weak-reference built-ins: making and inspecting method values, weak references to structs.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 #include <cstdint>
 

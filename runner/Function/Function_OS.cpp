@@ -13,7 +13,7 @@
 #include "Support/DS_Common.h"
 #include "Support/DS_Map.h"
 #include "Support/Support_MachineId.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cmath>
 #include <utility>

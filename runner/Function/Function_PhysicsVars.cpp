@@ -6,7 +6,7 @@
 #include "Physics/Physics_Object.h"
 #include "Physics/Physics_World.h"
 #include "Room/Room_Main.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 #include "Variable/Variable_Builtin.h"
 

@@ -6,15 +6,15 @@
 #include "Function/Function_Url.h"
 #include "Graphics/Graphics_Gui.h"
 #include "Drawing/Draw_Views.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Input/IO_Builtins.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Support/DS_Map.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Video/Video_Main.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <algorithm>
 #include <string>

@@ -3,7 +3,7 @@
 #include "Function/Function_Quorvant.h"
 
 #include "Platform/Console.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <iterator>
 

@@ -3,8 +3,8 @@
 
 #include "Function/Function_ResourceArgs.h"
 #include "Run/Run_Main.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Array.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Array.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // cross-kind asset lookups other areas use.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 #include <cstdint>
 

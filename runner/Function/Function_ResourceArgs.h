@@ -1,28 +1,16 @@
-// Argument readers shared by the resource built-ins: a missing argument reads as undefined and is reported by the
-// getter like any other wrong kind.
+// Argument readers of the resource built-ins under their short names (the readers of Value/Value_Builtin.h), and
+// their array result.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 namespace resource_args
 {
 
-inline int32_t Int(RValue* args, int argc, int n)
-{
-    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
-}
-inline float Float(RValue* args, int argc, int n)
-{
-    return QoGetFloat(Builtin_ArgArray(args, argc, n), n);
-}
-inline bool Bool(RValue* args, int argc, int n)
-{
-    return QoGetBool(Builtin_ArgArray(args, argc, n), n);
-}
-inline const char* Text(RValue* args, int argc, int n)
-{
-    return QoGetString(Builtin_ArgArray(args, argc, n), n);
-}
+inline constexpr auto& Int = ArgInt;
+inline constexpr auto& Float = ArgFloat;
+inline constexpr auto& Bool = ArgBool;
+inline constexpr auto& Text = ArgText;
 // A new array value in the result holding the numbers in order.
 void SetNumberArray(RValue& result, const int32_t* values, int32_t count);
 

@@ -15,10 +15,10 @@
 #include "Sprite/Sprite_Table.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Method.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_Method.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,11 +5,11 @@
 #include "Collector/QoObjectBase.h"
 #include "Drawing/Draw_Arrays.h"
 #include "Effect/Effect_Instance.h"
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Function/Function_ResourceArgs.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 using namespace resource_args;
 

@@ -5,7 +5,7 @@
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 using namespace resource_args;
 

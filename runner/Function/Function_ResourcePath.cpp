@@ -3,7 +3,7 @@
 
 #include "Function/Function_ResourceArgs.h"
 #include "Path/Path_Main.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 using namespace resource_args;
 

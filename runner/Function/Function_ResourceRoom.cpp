@@ -4,7 +4,7 @@
 #include "Function/Function_ResourceArgs.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Main.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 using namespace resource_args;
 

@@ -6,7 +6,7 @@
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Instance.h"
 #include "Support/DS_Map.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "Function/Function_ResourceArgs.h"
 #include "Platform/Console.h"
 #include "Tags/Tags_Manager.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
 #include "Graphics/GRTexture.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 
 #include <vector>

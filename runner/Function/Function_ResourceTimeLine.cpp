@@ -7,9 +7,9 @@
 #include "Instance/Instance_Main.h"
 #include "Platform/Console.h"
 #include "TimeLine/TimeLine.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Method.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_Method.h"
+#include "Value/Value_Error.h"
 
 using namespace resource_args;
 

@@ -1,7 +1,7 @@
 // The room, background and view built-in variables over the current room's record; all of them ignore the instance.
 #include "Function/Function_RoomVars.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 #include "Variable/Variable_Builtin.h"
 #include "Instance/Instance.h"
@@ -9,7 +9,7 @@
 #include "Room/Room_Main.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Run/Run_Backgrounds.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 

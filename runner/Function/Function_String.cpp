@@ -1,8 +1,8 @@
 // String built-ins: conversion, formatting, characters and bytes, searching, editing and case.
 #include "Function/Function_String.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Value/RefString.h"
 #include "Value/UTF8.h"
 

@@ -1,7 +1,7 @@
 // String built-ins: conversion, formatting, characters and bytes, searching, editing and case.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 #include <string>
 

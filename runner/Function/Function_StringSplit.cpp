@@ -2,10 +2,10 @@
 // calling a function for each character.
 #include "Function/Function_StringSplit.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Method.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Method.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Value/RefString.h"
 #include "Value/UTF8.h"
 

@@ -2,7 +2,7 @@
 // calling a function for each character.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 #include <cstdint>
 

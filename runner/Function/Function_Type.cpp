@@ -1,10 +1,10 @@
 // Type built-ins (kind tests and conversions) and InitMathFunctions, which registers the whole core family.
 #include "Function/Function_Type.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Method.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_Method.h"
 #include "Function/Function_Array.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Method.h"

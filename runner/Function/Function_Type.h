@@ -1,7 +1,7 @@
 // Type built-ins (kind tests and conversions) and InitMathFunctions, which registers the whole core family.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 // is_bool, is_real, is_string and the other plain kind tests are registered straight from the table.
 void F_IsNumeric(PW_BUILTIN_ARGS);

@@ -2,9 +2,9 @@
 #include "Function/Function_Url.h"
 
 #include "Host/Process/Process.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cctype>
 #include <set>

@@ -1,18 +1,18 @@
 // Variable built-ins: globals, instance and struct variables read and written by names known only at run time.
 #include "Function/Function_Misc.h"
 
-#include "Collector/Code_MemberMap.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/MemberMap.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/QoObjectBase.h"
 #include "Instance/Instance.h"
 #include "Platform/Bucket.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
-#include "VM/Code_VMWith.h"
+#include "VM/VM_With.h"
 
 #include <cstring>
 #include <vector>

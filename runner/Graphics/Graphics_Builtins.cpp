@@ -1,7 +1,7 @@
 // Result makers and array readers shared by the graphics built-in families.
 #include "Graphics/Graphics_Builtins.h"
 
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 
 void SetReal(RValue& result, double value)
 {

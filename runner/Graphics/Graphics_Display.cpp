@@ -9,7 +9,7 @@
 #include "Graphics/VertexBuilder.h"
 #include "Host/Window/Window.h"
 #include "Platform/Console.h"
-#include "Run/Run_FrameState.h"
+#include "Base/FrameState.h"
 #include "Run/Run_Window.h"
 
 #include <algorithm>

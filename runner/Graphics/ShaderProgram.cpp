@@ -4,7 +4,7 @@
 
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Matrix.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Graphics/VertexBuilder.h"
 #include "Graphics/VertexFormat.h"
 #include "Platform/Console.h"

@@ -2,10 +2,10 @@
 #include "IO/Dialog.h"
 
 #include "Host/Dialogs/Dialogs.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Support/DS_Map.h"
 #include "Platform/Console.h"
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Conversions.h"
 
 #include <algorithm>
 #include <atomic>

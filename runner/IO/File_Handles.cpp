@@ -2,12 +2,12 @@
 #include "IO/File_Handles.h"
 
 #include "Buffer/IBuffer.h"
-#include "Function/Function_Builtin.h"
-#include "IO/LoadSave.h"
+#include "Value/Value_Builtin.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Error.h"
 
 #include <charconv>
 #include <cstring>

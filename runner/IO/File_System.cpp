@@ -2,16 +2,16 @@
 // splitting, parameters and environment, CSV loading. Every name passes through the sandbox.
 #include "IO/File_System.h"
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Host/Files/FileSystem.h"
 #include "IO/IO_CSVGrid.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_Paths.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Error.h"
+#include "Base/CommandLine.h"
+#include "Base/GamePaths.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Error.h"
 
 #include <cstdlib>
 #include <cstring>

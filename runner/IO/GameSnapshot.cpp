@@ -6,7 +6,7 @@
 #include "Collision/Collision_Main.h"
 #include "Debug/Debug_EventLog.h"
 #include "Function/Function_RoomVars.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Input/IO_Input.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
@@ -17,11 +17,11 @@
 #include "Room/Room_SaveRecords.h"
 #include "RoomRender/Room_Draw.h"
 #include "Run/Run_GameVars.h"
-#include "Run/Run_Main.h"
+#include "DataFile/LoadedGame.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Step.h"
-#include "Run/Run_Window.h"
-#include "Value/Code_Error.h"
+#include "Variable/Variable_RunState.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Global.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The high-score table and its file.
 #include "IO/Highscore.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

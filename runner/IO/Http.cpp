@@ -4,15 +4,15 @@
 
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Host/Http/Http.h"
-#include "IO/Async.h"
-#include "IO/LoadSave.h"
+#include "Support/Async.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_Map.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Error.h"
 #include "Value/RefString.h"
 
 #include <algorithm>

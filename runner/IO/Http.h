@@ -1,7 +1,7 @@
 // HTTP requests: transfers on worker threads (at most eight at once), completed through the pending list as event 62.
 #pragma once
 
-#include "IO/Async.h"
+#include "Support/Async.h"
 
 #include <cstdint>
 

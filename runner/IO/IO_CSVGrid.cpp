@@ -1,7 +1,7 @@
 // CSV files loaded into a new grid: the sandboxed read around the CSV parser, cells stored as text.
 #include "IO/IO_CSVGrid.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Grid.h"
 #include "Support/Support_CSV.h"

@@ -1,7 +1,7 @@
 // INI documents: the one-pass parser, the text form, values set and deleted, and the document scripts have open.
 #include "IO/Ini.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,9 +1,9 @@
 // The document scripts have open and the ini_* built-ins; the direct entries of compiled game code.
 #include "IO/Ini.h"
 
-#include "Function/Function_Builtin.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Builtin.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Error.h"
 #include "Value/RefString.h"
 
 namespace

@@ -2,10 +2,10 @@
 // save-area writer.
 #include "IO/Zip.h"
 
-#include "Function/Function_Builtin.h"
-#include "IO/LoadSave.h"
+#include "Value/Value_Builtin.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <zip.h>
 

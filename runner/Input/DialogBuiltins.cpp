@@ -6,20 +6,20 @@
 
 #include "Debug/Debug_EventLog.h"
 #include "Debug/Debug_Link.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/Window/Window.h"
 #include "IO/Dialog.h"
 #include "IO/Highscore.h"
 #include "Font/Text.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Input/IO_Input.h"
 #include "Platform/Console.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_Window.h"
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Conversions.h"
 #include "Value/RefString.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <string>
 

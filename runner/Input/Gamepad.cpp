@@ -6,8 +6,8 @@
 #include "Input/GamepadMapping.h"
 #include "Input/Input_Async.h"
 #include "Platform/Console.h"
-#include "Run/Run_Main.h"
-#include "Run/Run_Window.h"
+#include "DataFile/LoadedGame.h"
+#include "Base/WindowState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,12 +2,12 @@
 // vibration and options.
 #include "Input/IO_Builtins.h"
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Input/Gamepad.h"
 #include "Input/GamepadMapping.h"
 #include "Platform/Console.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Function.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_FunctionTable.h"
 
 namespace
 {

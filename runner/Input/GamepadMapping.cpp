@@ -1,7 +1,7 @@
 // Gamepad mappings: the parser of mapping texts, their text form, and the database.
 #include "Input/GamepadMapping.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

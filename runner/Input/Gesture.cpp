@@ -11,9 +11,9 @@
 #include "Instance/Instance_Main.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Events.h"
-#include "Run/Run_EventsPass.h"
-#include "Run/Run_GameVars.h"
+#include "Instance/Instance_Dispatch.h"
+#include "Instance/Instance_DispatchPass.h"
+#include "VM/VM_EventContext.h"
 
 #include <algorithm>
 #include <cmath>

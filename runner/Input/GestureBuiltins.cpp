@@ -1,8 +1,8 @@
 // The gesture settings built-ins.
 #include "Input/Gesture.h"
 
-#include "Function/Function_Builtin.h"
-#include "VM/Code_Function.h"
+#include "Value/Value_Builtin.h"
+#include "VM/VM_FunctionTable.h"
 
 namespace
 {

@@ -2,14 +2,14 @@
 // the physical key state and injected keys, and the mouse positions of devices 0-9.
 #include "Input/IO_Builtins.h"
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Host/Events/Events.h"
 #include "Host/Events/Keys.h"
 #include "Input/IO_Input.h"
 #include "Input/Gesture.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Window.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 namespace
 {

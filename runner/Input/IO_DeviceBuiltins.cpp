@@ -1,12 +1,12 @@
 // The virtual-key and input-recorder built-ins.
 #include "Input/IO_Builtins.h"
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Input/IO_Input.h"
 #include "Input/InputRecorder.h"
 #include "Input/Input_Async.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Function.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_FunctionTable.h"
 
 namespace
 {

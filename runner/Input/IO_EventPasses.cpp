@@ -5,8 +5,8 @@
 #include "Input/IO_Input.h"
 #include "Instance/Instance.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Events.h"
-#include "Run/Run_EventsPass.h"
+#include "Instance/Instance_Dispatch.h"
+#include "Instance/Instance_DispatchPass.h"
 #include "Run/Run_FrameState.h"
 
 #include <algorithm>

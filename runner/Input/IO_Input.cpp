@@ -2,7 +2,7 @@
 #include "Input/IO_Input.h"
 
 #include "Buffer/IBuffer.h"
-#include "Run/Run_Window.h"
+#include "Base/WindowState.h"
 #include "Value/UTF8.h"
 
 #include <cstring>

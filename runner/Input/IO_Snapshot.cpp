@@ -1,7 +1,7 @@
 // The snapshot file of -record and -playback.
 #include "Input/IO_Snapshot.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Input/IO_Input.h"
 
 #include <cstdio>

@@ -6,7 +6,6 @@
 #include "Host/Events/Keys.h"
 #include "Host/Window/Window.h"
 #include "IO/Dialog.h"
-#include "IO/LoadSave.h"
 #include "Input/Gamepad.h"
 #include "Input/IO_Snapshot.h"
 #include "Input/InputRecorder.h"
@@ -18,7 +17,7 @@
 #include "Drawing/Draw_Views.h"
 #include "Drawing/Draw_Window.h"
 #include "RoomRender/Room_Draw.h"
-#include "Run/Run_CommandLine.h"
+#include "Base/CommandLine.h"
 #include "Run/Run_Window.h"
 
 #include <cstring>

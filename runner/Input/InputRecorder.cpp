@@ -1,7 +1,7 @@
 // The buffer input recorder.
 #include "Input/InputRecorder.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Input/IO_Input.h"
 #include "Input/Input_Async.h"
 #include "Platform/Console.h"

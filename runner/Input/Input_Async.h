@@ -2,7 +2,7 @@
 // ds_maps queued on the async queue, delivered at the step's async phase.
 #pragma once
 
-#include "IO/Async.h"
+#include "Support/Async.h"
 
 #include <cstdint>
 

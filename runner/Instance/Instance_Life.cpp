@@ -2,21 +2,20 @@
 // rollback frame), object change, copying, and the walk over the instances a target names.
 #include "Instance/Instance_Main.h"
 
-#include "Value/Code_Error.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Error.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Value/RValue.h"
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_Events.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Skeleton/Skeleton.h"
-#include "Sprite/Sprite_Table.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
-#include "VM/Code_Method.h"
+#include "VM/VM_Method.h"
 #include "Variable/Variable_Access.h"
 
 #include <vector>

@@ -10,7 +10,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Sprite/Sprite_Table.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cmath>
 

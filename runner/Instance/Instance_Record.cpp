@@ -8,7 +8,7 @@
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Object/Object_Main.h"
-#include "Run/Run_Options.h"
+#include "Base/GameOptions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,6 @@
 #include "Physics/Physics_Object.h"
 #include "Physics/Physics_World.h"
 #include "Skeleton/Skeleton.h"
-#include "Sprite/Sprite_Table.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 

@@ -2,7 +2,7 @@
 // over one shared ring buffer, drawing and the copy into a ds_grid.
 #include "Motion/Motion_Grid.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Collision/Collision_Main.h"
 #include "Collision/Collision_Tests.h"
 #include "Drawing/Draw_State.h"
@@ -11,7 +11,7 @@
 #include "Path/Path_Class.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Console.h"
-#include "Run/Run_FrameState.h"
+#include "Base/FrameState.h"
 #include "Support/DS_Grid.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // out of it, and move_and_collide.
 #include "Motion/Motion_Main.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
-#include "Value/Code_Operators.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
+#include "Value/Value_Operators.h"
 #include "Value/RValue.h"
 #include "Instance/Instance_Main.h"
 #include "Sprite/Sprite_Table.h"

@@ -3,7 +3,7 @@
 
 #include "Instance/Instance.h"
 #include "Instance/Instance_Events.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Room/Room_Class.h"
 
 #include <cmath>

@@ -3,16 +3,16 @@
 #include "Multiplayer/Rollback_Input.h"
 
 #include "Collision/Collision_Main.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Instance/Instance.h"
 #include "Platform/Console.h"
 #include "Multiplayer/Lib/Log.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_Paths.h"
+#include "Base/CommandLine.h"
+#include "Base/GamePaths.h"
 #include "Run/Run_Step.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Builtin.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Names.h"
 
 #include <cinttypes>

@@ -1,15 +1,15 @@
 // Rollback input definitions, packing and the input structs.
 #include "Multiplayer/Rollback_Input.h"
 
-#include "Collector/Code_MemberMap.h"
+#include "Collector/MemberMap.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Drawing/Draw_Views.h"
 #include "Input/Gamepad.h"
 #include "Input/IO_Input.h"
 #include "Platform/Console.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 #include "Variable/Variable_Names.h"
 

@@ -1,7 +1,7 @@
 // The state writer, the whole-buffer parser and the builder of parsed values.
 #include "Multiplayer/Rollback_Serialize.h"
 
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Function/Function_Method.h"
@@ -11,11 +11,11 @@
 #include "Sequence/Sequence_Base.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Keys.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Script/Script_Main.h"
-#include "VM/Code_Method.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_Method.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Names.h"
 
 #include <algorithm>

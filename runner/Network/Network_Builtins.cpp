@@ -14,7 +14,7 @@
 #include "Network/Network_Socket.h"
 #include "Network/Network_Table.h"
 #include "Platform/Mutex.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 namespace
 {

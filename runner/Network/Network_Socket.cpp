@@ -11,7 +11,7 @@
 #include "Network/Network_WebSocket.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
-#include "Run/Run_CommandLine.h"
+#include "Base/CommandLine.h"
 
 #include <cstdarg>
 #include <cstring>

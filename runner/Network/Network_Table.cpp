@@ -1,7 +1,7 @@
 // The socket table, the update poll, shutdown and the networking async event.
 #include "Network/Network_Table.h"
 
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Network/Network_ReliableUdp.h"
 #include "Network/Network_Server.h"
 #include "Network/Network_Socket.h"

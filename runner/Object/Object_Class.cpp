@@ -1,7 +1,7 @@
 // Object records: loading an OBJT entry, own and inherited events, collision widening, instance lists.
 #include "Object/Object_Class.h"
 
-#include "VM/Code_Object.h"
+#include "VM/VM_CodeObject.h"
 #include "Instance/Instance.h"
 #include "Object/Object_Main.h"
 #include "DataFile/DataImage.h"

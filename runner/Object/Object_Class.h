@@ -1,7 +1,7 @@
 // Object records: CObject with its event map (CEventMap of CEvent), children, physics values and instance lists.
 #pragma once
 
-#include "Collector/Code_MemberMap.h"
+#include "Collector/MemberMap.h"
 
 #include <cstdint>
 #include <memory>

@@ -10,7 +10,7 @@
 
 #include "Graphics/Graphics_Builtins.h"
 #include "Room/Room_LayerBuiltinsCommon.h"
-#include "Run/Run_Main.h"
+#include "DataFile/LoadedGame.h"
 
 namespace
 {

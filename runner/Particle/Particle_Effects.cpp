@@ -7,7 +7,7 @@
 
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Support/Support_Random.h"
 
 #include <cmath>

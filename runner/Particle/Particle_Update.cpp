@@ -6,7 +6,7 @@
 #include "Drawing/Draw_State.h"
 #include "Platform/Console.h"
 #include "Support/Support_Random.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 #include <climits>

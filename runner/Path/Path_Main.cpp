@@ -1,7 +1,7 @@
 // Path table and the "PATH" chunk reader.
 #include "Path/Path_Main.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "DataFile/DataFile.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The fixture definition table and the point checks of polygon definitions.
 #include "Physics/Physics_Fixture.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <map>
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include "Physics/Physics_Object.h"
 #include "Physics/Physics_World.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <box2d/box2d.h>
 

@@ -4,7 +4,7 @@
 
 #include "Physics/Physics_Joint.h"
 #include "Physics/Physics_World.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <box2d/box2d.h>
 

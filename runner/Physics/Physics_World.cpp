@@ -8,15 +8,15 @@
 #include "Physics/Physics_Object.h"
 #include "Physics/Physics_Particles.h"
 #include "Run/Run_FrameState.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Events.h"
-#include "Value/Code_Error.h"
+#include "Instance/Instance_Dispatch.h"
+#include "Value/Value_Error.h"
 
 #include <box2d/box2d.h>
 

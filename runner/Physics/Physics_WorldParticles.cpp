@@ -10,7 +10,7 @@
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 
 #include <box2d/box2d.h>

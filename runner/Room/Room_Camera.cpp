@@ -1,11 +1,11 @@
 // Cameras: matrices, following, script values and their collectable stand-in; the camera manager's table.
 #include "Room/Room_Camera.h"
 
-#include "Value/Code_Error.h"
-#include "VM/Code_Method.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Method.h"
 #include "Collector/GC_Generations.h"
 #include "Drawing/Draw_Surface.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
@@ -13,7 +13,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Room/Room_Matrix.h"
-#include "Run/Run_Error.h"
+#include "VM/VM_EventContext.h"
 #include "Script/Script_Main.h"
 #include "Graphics/Graphics_Matrix.h"
 

@@ -1,11 +1,11 @@
 // The camera and view built-ins, and the colour of a bar between two colours.
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Instance/Instance_Main.h"
 #include "Room/Room_Builtins.h"
 #include "Room/Room_Camera.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Builtin.h"
 
 #include <cmath>

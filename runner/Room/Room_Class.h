@@ -1,7 +1,7 @@
 // Room record: settings, legacy backgrounds, views and tiles, the entry tables of the room data, and its layers.
 #pragma once
 
-#include "Collector/Code_MemberMap.h"
+#include "Collector/MemberMap.h"
 
 #include <array>
 #include <cstddef>

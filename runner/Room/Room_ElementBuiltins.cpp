@@ -4,7 +4,7 @@
 #include "Room/Room_LayerBuiltinsCommon.h"
 #include "Room/Room_Main.h"
 #include "Sequence/Sequence_Instance.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 #include <cmath>

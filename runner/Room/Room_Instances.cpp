@@ -3,19 +3,19 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_DepthIndex.h"
 
-#include "Value/Code_Error.h"
-#include "VM/Code_Run.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_RunCode.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_Events.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Error.h"
+#include "VM/VM_EventContext.h"
 
 #include <algorithm>
 #include <cmath>

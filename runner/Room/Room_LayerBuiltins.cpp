@@ -11,9 +11,9 @@
 #include "Texture/Texture_Table.h"
 #include "RoomRender/Room_Tilemap.h"
 #include "Sequence/Sequence_Instance.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 #include <cstdio>

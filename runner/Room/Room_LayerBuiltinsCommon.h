@@ -2,7 +2,7 @@
 // built-ins each file defines for the registration table.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Room/Room_Layers.h"
 
 #include <cstdint>

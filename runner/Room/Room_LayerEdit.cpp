@@ -3,7 +3,7 @@
 #include "Room/Room_Layers.h"
 
 #include "Collector/GC_Generations.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"

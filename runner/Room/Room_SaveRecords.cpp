@@ -3,14 +3,14 @@
 #include "Room/Room_SaveRecords.h"
 
 #include "Buffer/IBuffer.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_Main.h"
 #include "Platform/Console.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Main.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 #include <cstring>

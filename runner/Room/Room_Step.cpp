@@ -3,7 +3,7 @@
 #include "Room/Room_Class.h"
 
 #include "Instance/Instance.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Sequence/Sequence_SpriteFrames.h"
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Table.h"

@@ -4,7 +4,7 @@
 #include "Room/Room_LayerBuiltinsCommon.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Backgrounds.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cmath>
 #include <cstring>

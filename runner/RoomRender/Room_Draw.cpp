@@ -28,10 +28,11 @@
 #include "Run/Run_Backgrounds.h"
 #include "Run/Run_FrameState.h"
 #include "Run/Run_Step.h"
-#include "Run/Run_Window.h"
+#include "Base/WindowState.h"
+#include "Variable/Variable_RunState.h"
 #include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 #include <cmath>

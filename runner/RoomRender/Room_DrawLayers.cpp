@@ -25,11 +25,11 @@
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_DrawSequence.h"
 #include "RoomRender/Room_Tilemap.h"
-#include "Run/Run_Error.h"
-#include "Run/Run_Events.h"
+#include "VM/VM_EventContext.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Script/Script_Main.h"
-#include "VM/Code_Method.h"
-#include "Value/Code_Conversions.h"
+#include "VM/VM_Method.h"
+#include "Value/Value_Conversions.h"
 
 #include <algorithm>
 #include <cstring>

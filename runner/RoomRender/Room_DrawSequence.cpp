@@ -13,7 +13,7 @@
 #include "Sprite/Sprite_Table.h"
 #include "Room/Room_Layers.h"
 #include "RoomRender/Room_DrawLayers.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Scaffold/Scaffold.h"
 #include "Sequence/Sequence_Base.h"
 #include "Sequence/Sequence_Instance.h"

@@ -8,7 +8,8 @@
 #include "Graphics/Graphics_Gui.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Room/Room_Camera.h"
-#include "Run/Run_Window.h"
+#include "Base/WindowState.h"
+#include "Variable/Variable_RunState.h"
 
 #include <cmath>
 #include <numbers>

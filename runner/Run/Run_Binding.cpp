@@ -1,8 +1,8 @@
 // Binding the compiled game to the loaded game data: code table in file order, names to ids, scripts and events.
 #include "Run/Run_Binding.h"
 
-#include "VM/Code_Object.h"
-#include "VM/Code_Run.h"
+#include "VM/VM_CodeObject.h"
+#include "VM/VM_RunCode.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Run/Run_Main.h"

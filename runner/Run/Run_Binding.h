@@ -2,7 +2,7 @@
 // order, variable and function names to ids, scripts and object events to their code.
 #pragma once
 
-#include "VM/Code_Descriptor.h"
+#include "VM/VM_Descriptor.h"
 
 #include <cstdint>
 #include <string>

@@ -9,9 +9,9 @@
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_Draw.h"
 
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
-#include "VM/Code_Run.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
+#include "VM/VM_RunCode.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Generations.h"
 #include "Variable/Variable_Global.h"

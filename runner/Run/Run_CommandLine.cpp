@@ -2,15 +2,13 @@
 #include "Run/Run_CommandLine.h"
 #include "VM/VM_Exec.h"
 
-#include "VM/Code_Run.h"
+#include "VM/VM_RunCode.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Error.h"
 
 #include <cstdlib>
 #include <cstring>
-
-CommandLineOptions g_CommandLine;
 
 namespace
 {
@@ -63,18 +61,6 @@ void CommandLine_Apply(const CommandLineOptions& o)
     if (!o.debugOutputFile.empty()) Console_SetDebugOutputFile(o.debugOutputFile.c_str());
     if (o.sleepMarginGiven) g_SleepMargin = o.sleepMargin;
     if (o.vmTrace) g_VMTraceInstructions = true;
-}
-
-int32_t CommandLine_ParameterCount()
-{
-    return int32_t(g_CommandLine.parameters.size());
-}
-
-const std::string& CommandLine_Parameter(int32_t n)
-{
-    static const std::string none;
-    if (n < 0 || size_t(n) >= g_CommandLine.parameters.size()) return none;
-    return g_CommandLine.parameters[size_t(n)];
 }
 
 // ---- The option table ----

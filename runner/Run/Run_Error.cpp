@@ -1,9 +1,9 @@
 // Error reports: the full error text by context, the report with its dialog, and the fatal and out-of-memory paths.
 #include "Run/Run_Error.h"
 
-#include "Value/Code_Error.h"
-#include "VM/Code_Exception.h"
-#include "VM/Code_VM.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Exception.h"
+#include "VM/VM_Runtime.h"
 #include "Debug/Debug_Lines.h"
 #include "Debug/Debug_Link.h"
 #include "VM/VM_Exec.h"
@@ -25,7 +25,6 @@
 #include <cstdlib>
 #include <cstring>
 
-RunEventContext g_CurrentEvent;
 ErrorState g_ErrorState;
 bool g_BreakOnError = false;
 ErrorForm g_ErrorForm;
@@ -120,13 +119,6 @@ bool Error_CodeLocation(ErrorCodeLocation& out)
         }
     }
     return true;
-}
-
-RunEventScope::RunEventScope(int32_t type, int32_t number, int32_t object) : m_saved(g_CurrentEvent)
-{
-    g_CurrentEvent.type = type;
-    g_CurrentEvent.number = number;
-    g_CurrentEvent.object = object;
 }
 
 const std::string& Error_LastText()

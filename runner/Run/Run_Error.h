@@ -2,6 +2,8 @@
 // paths.
 #pragma once
 
+#include "VM/VM_EventContext.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,39 +12,6 @@ namespace Host
 {
 class CrashText;
 }
-
-// Context kinds of the running code besides the event types 0 to 14.
-inline constexpr int32_t EVENT_TYPE_TIMELINE = 100000; // a timeline moment: number is the moment's time step
-inline constexpr int32_t ERROR_CONTEXT_SHADER = -1;    // a shader compilation
-inline constexpr int32_t ERROR_CONTEXT_ROOM_CODE = -2; // a room's creation code
-
-// The event being run. The event dispatch, the timeline phase and the interpreter set it (RunEventScope); the error
-// report and the built-in variables event_type, event_number and event_object read it.
-struct RunEventContext
-{
-    int32_t type = 0;    // event type, EVENT_TYPE_TIMELINE, or an ERROR_CONTEXT_* kind
-    int32_t number = 0;  // event subtype, or the moment's time step
-    int32_t object = -1; // object index, or timeline index
-    int32_t action = 0;  // action index; the report shows it + 1
-    int32_t room = -1;   // the room whose creation code runs
-    const char* shaderName = nullptr;
-    bool fragmentShader = false;
-};
-extern RunEventContext g_CurrentEvent;
-
-// Sets type, number and object for its lifetime and puts the whole context back afterwards, also when a script
-// exception passes through.
-class RunEventScope
-{
-  public:
-    RunEventScope(int32_t type, int32_t number, int32_t object);
-    ~RunEventScope() { g_CurrentEvent = m_saved; }
-    RunEventScope(const RunEventScope&) = delete;
-    RunEventScope& operator=(const RunEventScope&) = delete;
-
-  private:
-    RunEventContext m_saved;
-};
 
 // Where interpreted code stands when an error is reported.
 struct ErrorCodeLocation

@@ -2,43 +2,7 @@
 #include "Run/Run_FrameState.h"
 
 #include "Drawing/Draw_Overlay.h"
-#include "Host/Gpu/Gpu.h"
 #include "Debug/Debug_Profiler.h"
-
-DisplayState g_DisplayState;
-Mutex g_RunLock;
-
-namespace
-{
-
-Host::GpuDevice* g_device = nullptr;
-
-} // namespace
-
-void Run_SetSwapInterval(int32_t n)
-{
-    if (g_device && g_device->SwapInterval() != n) g_device->SetSwapInterval(n);
-}
-
-// The device's own view of the display: its refresh rate and whether presents really wait for blanks.
-void Run_ReadDisplay()
-{
-    if (!g_device) return;
-    float hz = g_device->RefreshRate();
-    if (hz > 0.0f) g_DisplayState.refreshRate = hz;
-    g_DisplayState.fellBackToSleep = !g_device->WaitsForVerticalBlank();
-}
-
-void Run_UseGpuDevice(Host::GpuDevice* device)
-{
-    g_device = device;
-    Run_ReadDisplay();
-}
-
-Host::GpuDevice* Run_GpuDevice()
-{
-    return g_device;
-}
 
 RunPhaseMarker::RunPhaseMarker(const char* bar, uint32_t colour, int32_t profilerId)
     : m_bar(bar != nullptr), m_marker(profilerId >= 0 && g_ProfilerOn)
@@ -55,7 +19,7 @@ RunPhaseMarker::~RunPhaseMarker()
 
 void Run_ResetFrameState()
 {
-    g_device = nullptr;
+    Run_UseGpuDevice(nullptr);
     g_DisplayState = DisplayState{};
     Async_DropPending();
 }

@@ -2,7 +2,8 @@
 // the global run lock, and the time bars and profiler markers around the frame's phases.
 #pragma once
 
-#include "IO/Async.h"
+#include "Base/FrameState.h"
+#include "Support/Async.h"
 #include "Platform/Mutex.h"
 
 #include <cstddef>
@@ -16,31 +17,6 @@ namespace Host
 {
 class GpuDevice;
 }
-
-// Display state the frame reads and writes; the graphics back end keeps it current.
-struct DisplayState
-{
-    float refreshRate = 60.0f;    // of the display the window is on
-    bool vsync = false;           // vertical sync requested
-    int32_t timingMethod = 1;     // display_set_timing_method: 0 sleep, 1 count vertical blanks
-    bool fellBackToSleep = false; // the back end cannot count blanks here: frames are paced by sleeping
-    int32_t swapInterval = 0;     // blanks per present chosen by the last frame
-    int32_t changeCountdown = 0;  // frames until a scheduled window or display change applies (1: next frame)
-};
-extern DisplayState g_DisplayState;
-
-// The host device the run draws on when the caller chooses it (tests): the graphics start-up takes it instead of
-// opening one, the swap interval goes to it, and its refresh rate and blank waiting are read each frame. Null forgets
-// it (the graphics start-up then opens its own).
-void Run_UseGpuDevice(Host::GpuDevice* device);
-Host::GpuDevice* Run_GpuDevice();
-// Reads the device's refresh rate and blank waiting into the display state (once per frame).
-void Run_ReadDisplay();
-// Vertical blanks per present for the next end of frame, on the run's device (nothing without one).
-void Run_SetSwapInterval(int32_t n);
-
-// The global run lock: each frame holds it from after its wait to its end; threads that touch buffers take it too.
-extern Mutex g_RunLock;
 
 // A debug-overlay time bar and a profiler marker (group 6) around one phase.
 class RunPhaseMarker

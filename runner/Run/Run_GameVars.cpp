@@ -2,10 +2,10 @@
 // and the engine values; the hooks they share with the input and time built-ins.
 #include "Run/Run_GameVars.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Run.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_RunCode.h"
 #include "VM/VM_Exec.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
@@ -17,24 +17,20 @@
 #include "Platform/Console.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Error.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Run/Run_GameVarsInternal.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Run/Run_Window.h"
 #include "Font/Font_RunTime.h"
 
 #include <cstdlib>
 #include <string>
 
-int32_t g_EventData = -1;
 bool g_ScoreDisplaySet = false;
 
 namespace
 {
-
-std::string g_workingDirectory;
-bool g_workingDirectorySet = false;
 
 constexpr int32_t kArgumentSlots = 16;
 constexpr const char* kArgumentMissing = "illegal access of argument, argument is not provided to script";
@@ -158,7 +154,7 @@ bool GetSaveId(QoObjectBase*, int32_t, RValue* out)
 
 bool GetWorkingDirectory(QoObjectBase*, int32_t, RValue* out)
 {
-    SetFolder(out, g_workingDirectory);
+    SetFolder(out, Variable_WorkingDirectory());
     return true;
 }
 
@@ -368,40 +364,6 @@ std::string GameVars_FolderText(std::string_view folder)
     std::string text(folder);
     if (!text.empty() && text.back() != '/' && text.back() != '\\') text += '/';
     return text;
-}
-
-void Variable_InitWorkingDirectory(std::string_view gamePath)
-{
-    if (g_workingDirectorySet) return;
-    g_workingDirectorySet = true;
-    size_t at = gamePath.rfind('/');
-    if (at == std::string_view::npos) at = gamePath.rfind('\\');
-    if (at == std::string_view::npos || at == 0)
-    {
-        g_workingDirectory.clear();
-        return;
-    }
-    g_workingDirectory.assign(gamePath.substr(0, at + 1));
-    const std::string rule(73, '#');
-    g_DebugConsole->Output("%s\n", rule.c_str());
-    g_DebugConsole->Output("####!!!!$$$$$$ pwd - %s\n", g_workingDirectory.c_str());
-    g_DebugConsole->Output("%s\n", rule.c_str());
-}
-
-void Variable_InitWorkingDirectory()
-{
-    Variable_InitWorkingDirectory(g_LoadedGame.path.empty() ? g_CommandLine.gamePath : g_LoadedGame.path);
-}
-
-const std::string& Variable_WorkingDirectory()
-{
-    return g_workingDirectory;
-}
-
-void Variable_ResetWorkingDirectory()
-{
-    g_workingDirectory.clear();
-    g_workingDirectorySet = false;
 }
 
 void GameVars_Reset()

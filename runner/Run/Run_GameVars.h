@@ -2,6 +2,9 @@
 // mouse and keyboard, frame timing, the calendar clock, the current event, the last error and a few engine values.
 #pragma once
 
+#include "Base/WorkingDirectory.h"
+#include "VM/VM_EventContext.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -14,26 +17,12 @@ struct RValue;
 // error_occurred are the value layer's own.)
 void GameVars_Provide();
 
-// event_data: the map of the event being delivered (gestures, animation events), -1 outside them.
-extern int32_t g_EventData;
-
 // Other event subtypes performed by the lives and health setters.
 inline constexpr int32_t EVENT_OTHER_NO_MORE_LIVES = 6;
 inline constexpr int32_t EVENT_OTHER_NO_MORE_HEALTH = 9;
 
 // Set by every write of show_score; kept in game saves (the classic display settings were changed by the game).
 extern bool g_ScoreDisplaySet;
-
-// The working directory: set once, from the game data file's path, while the file is opened. With a path whose
-// last separator ("/", or "\" when there is no "/") comes after its first character, the directory is the path up
-// to and including it, and the debug console gets a banner naming it; otherwise it is the empty text. Nothing
-// happens once it is set.
-void Variable_InitWorkingDirectory(std::string_view gamePath);
-// The game data file of this run (g_LoadedGame, else the command line's).
-void Variable_InitWorkingDirectory();
-const std::string& Variable_WorkingDirectory();
-// Forgets it (a change of game; tests).
-void Variable_ResetWorkingDirectory();
 
 // A folder text as the folder built-ins return it: with a trailing separator ("/" appended when it ends in neither
 // "/" nor "\"). The empty text stays empty: an empty folder must never become the file-system root.

@@ -9,7 +9,7 @@
 #include "Run/Run_Error.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_GameVarsInternal.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Run/Run_StepPhases.h"
 
 #include <ctime>

@@ -19,7 +19,7 @@
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Startup.h"
 #include "VM/VM_Code.h"

@@ -11,7 +11,7 @@
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_Frame.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Run/Run_Shutdown.h"
 #include "Run/Run_Startup.h"
 #include "Run/Run_WindowSplash.h"
@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 
-LoadedGame g_LoadedGame;
 int32_t g_RunnerExitCode = 0;
 
 namespace

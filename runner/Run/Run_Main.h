@@ -1,7 +1,7 @@
 // Runner entry on Linux: command line, game data file, first pass, save area, start-up chunks, run, restart.
 #pragma once
 
-#include "DataFile/DataFile.h"
+#include "DataFile/LoadedGame.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,16 +9,6 @@
 #include <vector>
 
 struct CommandLineOptions;
-
-// The game data file of this run, read whole; every pointer the readers keep points into `bytes`.
-struct LoadedGame
-{
-    std::string path; // absolute
-    std::vector<uint8_t> bytes;
-    DataImage image;
-    DataFirstPass firstPass;
-};
-extern LoadedGame g_LoadedGame;
 
 // Exit status of the run: 0 normally, what the game end leaves, 1 for a fatal load error.
 extern int32_t g_RunnerExitCode;

@@ -1,7 +1,7 @@
 // Game options and languages: the two OPTN layouts, the runner's named constants, and the LANG tables.
 #include "Run/Run_Options.h"
 
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 #include "DataFile/DataFile.h"

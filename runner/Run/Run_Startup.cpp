@@ -8,10 +8,10 @@
 #include "IO/File_Builtins.h"
 #include "Audio/Audio_Main.h"
 #include "Video/Video_Main.h"
-#include "VM/Code_Exception.h"
-#include "Variable/Code_Globals.h"
-#include "VM/Code_JS.h"
-#include "VM/Code_Struct.h"
+#include "VM/VM_Exception.h"
+#include "Variable/Variable_RunnerGlobals.h"
+#include "VM/VM_JS.h"
+#include "VM/VM_Struct.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
 #include "Function/Function_DS.h"
@@ -51,7 +51,7 @@
 #include "Run/Run_WindowSplash.h"
 #include "Room/Room_Builtins.h"
 #include "Run/TimeSource_Builtins.h"
-#include "Scaffold/Scaffold.h"
+#include "Run/Run_Interfaces.h"
 #include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Link.h"
 #include "Sequence/Sequence_Instance.h"
@@ -66,7 +66,6 @@
 #include <cstring>
 #include <ctime>
 
-JobManager g_JobManager;
 bool g_GameStarted = false;
 
 namespace
@@ -233,8 +232,7 @@ bool Runner_Init()
 {
     try
     {
-        Scaffold_Install();
-        Runner_InstallErrorReporting();
+        Runner_RegisterInterfaces();
         CRC32_InitTable();
         std::memset(g_PointerTable, 0, sizeof g_PointerTable);
         Particle_ResetAll();

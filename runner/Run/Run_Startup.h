@@ -2,11 +2,11 @@
 // the loaded game.
 #pragma once
 
+#include "Base/JobManager.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-class JobManager;
 
 // The built-in function families, in registration order (which is also the order of the built-in table's indices).
 enum class BuiltinFamilyId : uint8_t
@@ -45,10 +45,6 @@ extern BuiltinFamily g_BuiltinFamilies[size_t(BuiltinFamilyId::Count)];
 
 // Registers every family in order, each after its label on the debug console, then logs "Fini\n".
 void InitPWLFunctions();
-
-// The job manager of the run: created with its worker threads by "Create Error Form", stopped and joined by
-// Runner_Shutdown.
-extern JobManager g_JobManager;
 
 // Whether the last Runner_Startup prepared and started the game (the frame loop may run).
 extern bool g_GameStarted;

@@ -16,7 +16,7 @@
 #include "RoomRender/Room_Draw.h"
 #include "Run/Run_FrameState.h"
 #include "Run/Run_Options.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Groups.h"

@@ -4,8 +4,8 @@
 #include "Input/Gamepad.h"
 #include "Input/IO_EventPasses.h"
 #include "Run/Run_CommandLine.h"
-#include "Run/Run_Events.h"
-#include "Run/Run_EventsPass.h"
+#include "Instance/Instance_Dispatch.h"
+#include "Instance/Instance_DispatchPass.h"
 #include "Run/Run_FrameState.h"
 
 void Run_PerformStepEvent(int32_t subtype)

@@ -4,8 +4,8 @@
 
 #include "IO/Http.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Events.h"
-#include "Run/Run_EventsPass.h"
+#include "Instance/Instance_Dispatch.h"
+#include "Instance/Instance_DispatchPass.h"
 #include "Run/Run_FrameState.h"
 #include "Support/DS_Map.h"
 

@@ -5,8 +5,8 @@
 #include "Room/Room_Camera.h"
 #include "Room/Room_Main.h"
 #include "Room/Room_Matrix.h"
-#include "Run/Run_Events.h"
-#include "Run/Run_EventsPass.h"
+#include "Instance/Instance_Dispatch.h"
+#include "Instance/Instance_DispatchPass.h"
 #include "Run/Run_FrameState.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Whole runs of the runner inside tests and benchmarks, on a fake clock and a null GPU device.
 #include "Run/Run_TestDriver.h"
 
-#include "VM/Code_Descriptor.h"
+#include "VM/VM_Descriptor.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
@@ -11,7 +11,7 @@
 #include "Run/Run_GameVars.h"
 #include "Run/Run_FrameState.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Shutdown.h"
 #include "Run/Run_Startup.h"

@@ -1,7 +1,7 @@
 // The image advance of every instance at the start of the update, by frames or along a sprite's sequence.
 #include "Run/Run_Update.h"
 
-#include "Value/Code_Operators.h"
+#include "Value/Value_Operators.h"
 #include "Instance/Instance.h"
 #include "Sequence/Sequence_SpriteFrames.h"
 #include "Sprite/Sprite_Table.h"
@@ -9,8 +9,8 @@
 #include "Room/Room_Main.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_EventLists.h"
-#include "Run/Run_Events.h"
-#include "Run/Run_Pacing.h"
+#include "Instance/Instance_Dispatch.h"
+#include "Base/Pacing.h"
 
 #include <cfloat>
 #include <cmath>

@@ -14,11 +14,6 @@
 #include <memory>
 #include <vector>
 
-WindowSetup g_WindowSetup;
-WindowState g_WindowState;
-PointerRecord g_PointerTable[POINTER_TABLE_SIZE];
-RunState g_RunState;
-
 namespace
 {
 

@@ -1,9 +1,9 @@
 // Time built-ins: argument reading and results over the time-source manager.
 #include "Run/TimeSource_Builtins.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Function.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_FunctionTable.h"
 #include "Run/TimeSource.h"
 
 #include <limits>

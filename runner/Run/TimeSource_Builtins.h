@@ -1,7 +1,7 @@
 // Time built-ins: the script face of the time sources (time_source_*, call_later, call_cancel) and beat conversions.
 #pragma once
 
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 
 // Registers the family ("Time..") in its fixed order.
 void InitTimeFunctions();

@@ -3,11 +3,11 @@
 
 #include "VM/VM_Code.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
-#include "VM/Code_Run.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
+#include "VM/VM_RunCode.h"
 #include "Value/RValue.h"
 #include "Platform/Console.h"
 #include "DataFile/DataFile.h"

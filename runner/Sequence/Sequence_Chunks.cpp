@@ -2,11 +2,11 @@
 // Every read is bounded by the image; counts are checked against the bytes left before anything is sized by them.
 #include "Sequence/Sequence_Chunks.h"
 
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "DataFile/DataFile.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Sequence.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <cstring>
 #include <string_view>

@@ -2,7 +2,7 @@
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_View.h"
 
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Platform/Console.h"
 #include "Sequence/Sequence_Keys.h"

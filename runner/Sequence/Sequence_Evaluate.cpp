@@ -6,14 +6,14 @@
 
 #include "Audio/Audio_Main.h"
 #include "Audio/Audio_Records.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Room/Room_Matrix.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Sprite/Sprite_Table.h"
 
 #include <algorithm>

@@ -5,15 +5,15 @@
 #include "Instance/Instance_Events.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
-#include "Run/Run_Events.h"
-#include "Run/Run_EventsPass.h"
-#include "Run/Run_GameVars.h"
+#include "Instance/Instance_Dispatch.h"
+#include "Instance/Instance_DispatchPass.h"
+#include "VM/VM_EventContext.h"
 #include "Support/DS_Map.h"
-#include "VM/Code_Method.h"
+#include "VM/VM_Method.h"
 #include "Value/RValue.h"
 #include "Function/Function_Method.h"
 #include "Room/Room_Main.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <string>
 

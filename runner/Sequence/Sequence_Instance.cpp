@@ -4,13 +4,13 @@
 #include "Sequence/Sequence_View.h"
 
 #include "Audio/Audio_Main.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // which keyframes the play head crossed during one update under each loop mode.
 #pragma once
 
-#include "Collector/Code_MemberMap.h"
+#include "Collector/MemberMap.h"
 #include "Sequence/Sequence_Keys.h"
 
 #include <cstdint>

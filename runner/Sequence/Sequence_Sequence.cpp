@@ -3,7 +3,7 @@
 #include "Sequence/Sequence_SpriteFrames.h"
 #include "Sequence/Sequence_View.h"
 
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Instance.h"

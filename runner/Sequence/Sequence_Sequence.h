@@ -1,7 +1,7 @@
 // The sequence asset and the sequence table of the manager.
 #pragma once
 
-#include "Collector/Code_MemberMap.h"
+#include "Collector/MemberMap.h"
 #include "Sequence/Sequence_Tracks.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "Sequence/Sequence_Tracks.h"
 #include "Sequence/Sequence_View.h"
 
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Sequence/Sequence_Curves.h"
 
 #include <algorithm>

@@ -1,14 +1,14 @@
 // Script views of sequences, tracks, keyframe stores, keyframes and the twelve kinds of keyframe data.
 #include "Sequence/Sequence_View.h"
 
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Platform/Console.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Instance.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Names.h"
 
 #include <algorithm>

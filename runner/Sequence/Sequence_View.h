@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Collector/QoObjectBase.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 
 #include <cstddef>

@@ -1,17 +1,17 @@
 // Script views of sequence instances, evaluation nodes, animation curves, curve channels and curve points.
 #include "Sequence/Sequence_View.h"
 
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_GameVars.h"
+#include "VM/VM_EventContext.h"
 #include "Run/Run_StepPhases.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Instance.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 

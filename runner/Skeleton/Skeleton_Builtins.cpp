@@ -15,8 +15,8 @@
 #include "Sprite/Sprite_Table.h"
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
 
 #include <algorithm>

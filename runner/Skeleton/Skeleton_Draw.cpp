@@ -9,7 +9,7 @@
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "Instance/Instance.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_Record.h"

@@ -8,16 +8,16 @@
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Events.h"
-#include "Run/Run_GameVars.h"
-#include "Run/Run_Pacing.h"
+#include "Instance/Instance_Dispatch.h"
+#include "VM/VM_EventContext.h"
+#include "Base/Pacing.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_Map.h"
-#include "Value/Code_Operators.h"
+#include "Value/Value_Operators.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "Skeleton/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Texture/Texture_Blob.h"

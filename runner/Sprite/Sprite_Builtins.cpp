@@ -21,7 +21,7 @@
 #include "Skeleton/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 
 #include <algorithm>
 #include <cmath>

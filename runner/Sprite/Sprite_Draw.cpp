@@ -15,7 +15,7 @@
 #include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Table.h"
 #include "Skeleton/Skeleton.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "Drawing/Draw_State.h"
 #include "Drawing/Draw_Surface.h"
 #include "Function/Function_Resource.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "IO/Http.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Skeleton/Skeleton.h"
@@ -20,7 +20,7 @@
 #include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 #include <cstring>

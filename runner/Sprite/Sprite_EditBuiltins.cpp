@@ -2,8 +2,8 @@
 #include "Function/Function_Resource.h"
 #include "Function/Function_ResourceArgs.h"
 #include "Graphics/VertexBuilder.h"
-#include "IO/IO_PNGFile.h"
 #include "Platform/Console.h"
+#include "Support/Support_PNGFile.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Sequence/Sequence_SpriteFrames.h"
 #include "Skeleton/Skeleton.h"
@@ -14,8 +14,8 @@
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 
 #include <memory>
 

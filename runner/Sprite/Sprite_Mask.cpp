@@ -6,7 +6,7 @@
 #include "Debug/Debug_Profiler.h"
 #include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Operators.h"
+#include "Value/Value_Operators.h"
 
 #include <algorithm>
 #include <cmath>

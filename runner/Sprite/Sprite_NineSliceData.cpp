@@ -7,13 +7,13 @@
 #include "Sprite/Sprite_Table.h"
 
 #include "Collector/GC_Generations.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_ResourceArgs.h"
 #include "Platform/Console.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 #include "Support/DS_Common.h"
 
 #include "Collector/GC_Generations.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Value/RValue.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 #include "Support/DS_Grid.h"

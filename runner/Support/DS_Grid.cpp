@@ -1,9 +1,9 @@
 // ds_grid container: storage, cell access, the proxy rule and the grid handle table.
 #include "Support/DS_Grid.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Collector/GC_Generations.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Common.h"
 

@@ -1,8 +1,8 @@
 // ds_grid region work: cell operations, rectangles and disks, grid-to-grid regions, statistics, searches, resizing,
 // shuffling and sorting rows.
-#include "Value/Code_Conversions.h"
-#include "VM/Code_Function.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Conversions.h"
+#include "VM/VM_FunctionTable.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Common.h"

@@ -1,11 +1,11 @@
 // JSON conversion of script values: value to json-c tree, and the engine's own printer of a tree.
 #include "Support/DS_Json.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
-#include "VM/Code_Struct.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
+#include "VM/VM_Struct.h"
 #include "Value/RValue.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Value/RefString.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_List.h"

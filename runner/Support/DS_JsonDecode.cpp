@@ -1,6 +1,6 @@
 // JSON reading: whole-text parsing with a nesting cap, JSON trees to maps and lists (json_decode, secure loads) and to
 // structs and arrays (json_parse).
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"

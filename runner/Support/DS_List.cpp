@@ -1,9 +1,9 @@
 // ds_list container: growth, insertion, set past the end, search, sort, shuffle, copy, clear and the list handles.
 #include "Support/DS_List.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Collector/GC_Generations.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Random.h"
 

@@ -1,7 +1,7 @@
 // ds_map container: key hash, bucket chains with their side index, entries, copies, clears, handles and entries.
 #include "Support/DS_Map.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Collector/GC_Generations.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_List.h"

@@ -2,7 +2,7 @@
 #include "Support/DS_Secure.h"
 
 #include "Buffer/IBuffer.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Json.h"

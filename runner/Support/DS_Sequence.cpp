@@ -2,9 +2,9 @@
 // copies, clears and the three handle tables.
 #include "Support/DS_Sequence.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Collector/GC_Generations.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Platform/MemoryManager.h"
 
 namespace

@@ -1,9 +1,9 @@
 // Text forms of the data structures: values in a little-endian stream written as upper-case hexadecimal, the three
 // older versions of every form, the legacy value form and the older character form of maps.
 #include "Base/CStream.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Grid.h"

@@ -1,7 +1,7 @@
 // Base64 (RFC 4648 alphabet with "=" padding) for buffers and network texts.
 #include "Support/Support_Base64.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cstring>
 

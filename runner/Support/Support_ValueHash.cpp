@@ -1,8 +1,8 @@
 // The 32-bit hash of any value, offered to extensions through the runner interface table.
 #include "Support/Support_ValueHash.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
 #include "Support/Support_Hash.h"

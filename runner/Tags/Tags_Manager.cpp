@@ -1,7 +1,7 @@
 // Asset tags: intern table and asset map on the engine's Robin Hood map, the tag operations, the TAGS reader.
 #include "Tags/Tags_Manager.h"
 
-#include "Collector/Code_MemberMap.h"
+#include "Collector/MemberMap.h"
 #include "Platform/Console.h"
 #include "DataFile/DataFile.h"
 #include "Function/Function_Resource.h"

@@ -4,7 +4,7 @@
 
 #include "Platform/Console.h"
 #include "Platform/Jobs.h"
-#include "Run/Run_Startup.h"
+#include "Base/JobManager.h"
 
 #include <algorithm>
 #include <atomic>

@@ -5,7 +5,7 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Table.h"

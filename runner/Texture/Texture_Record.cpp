@@ -11,7 +11,7 @@
 #include "Texture/Texture_Builtin.h"
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "TimeLine/TimeLine.h"
 
 #include "DataFile/DataImage.h"
-#include "Run/Run_Error.h"
+#include "VM/VM_EventContext.h"
 
 #include <cstdio>
 #include <cstring>

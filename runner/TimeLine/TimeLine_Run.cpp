@@ -1,13 +1,13 @@
 // Running timelines: one moment on an instance, one instance's step, and the update's timeline phase.
 #include "Instance/Instance.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Error.h"
-#include "Run/Run_Events.h"
-#include "Run/Run_Window.h"
+#include "VM/VM_EventContext.h"
+#include "Instance/Instance_Dispatch.h"
+#include "Variable/Variable_RunState.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
 #include "Value/RValue.h"
 
 void TimeLine_ExecuteMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment)

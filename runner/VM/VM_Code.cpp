@@ -3,8 +3,8 @@
 #include "VM/VM_Code.h"
 
 #include "Debug/Debug_Lines.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
 #include "DataFile/DataFile.h"
 #include "VM/VM_Exec.h"
 

@@ -1,10 +1,10 @@
 // The interpreter's value instructions: conv, the two-operand arithmetic and logic family, neg, not and the
 // comparisons. They keep their own rules and messages, apart from the value operators of compiled code.
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Exception.h"
-#include "VM/Code_JS.h"
-#include "Value/Code_Operators.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Exception.h"
+#include "VM/VM_JS.h"
+#include "Value/Value_Operators.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"

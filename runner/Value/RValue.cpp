@@ -2,10 +2,10 @@
 #include "Value/RValue.h"
 
 #include "Buffer/IBuffer.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Value/RefString.h"
 
 #include <cstring>

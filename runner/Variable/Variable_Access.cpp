@@ -1,9 +1,9 @@
 // Variable access by target and object: target decoding, slot lookup, built-in dispatch, and the failure reports.
 #include "Variable/Variable_Access.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_Walk.h"
 #include "Object/Object_Main.h"

@@ -2,7 +2,7 @@
 #include "Variable/Variable_Builtin.h"
 
 #include "Variable/Variable_BuiltinLists.h"
-#include "Collector/Code_MemberMap.h"
+#include "Collector/MemberMap.h"
 #include "Instance/Instance.h"
 #include "Value/RValue.h"
 #include "Variable/Variable_Names.h"

@@ -1,5 +1,5 @@
 // Built-in variables the value layer serves itself: the constant values and the error flag.
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 #include "Variable/Variable_BuiltinLists.h"
 

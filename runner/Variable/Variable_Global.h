@@ -8,7 +8,7 @@ struct RValue;
 class QoObjectBase;
 class IBuffer;
 
-// The global object itself is g_pGlobalObject (Code_Array.h). Number of global variables of the loaded game (the
+// The global object itself is g_pGlobalObject (Value_Array.h). Number of global variables of the loaded game (the
 // count a game save holds); set by the loader.
 extern int32_t g_GameGlobalVariableCount;
 

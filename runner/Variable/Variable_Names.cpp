@@ -1,7 +1,7 @@
 // Variable name tables: names to ids (name map, global-name list, name tables) and ids back to names.
 #include "Variable/Variable_Names.h"
 
-#include "Collector/Code_MemberMap.h"
+#include "Collector/MemberMap.h"
 #include "Variable/Variable_Builtin.h"
 #include "Platform/MemoryManager.h"
 

@@ -4,18 +4,18 @@
 
 #include "Audio/Audio_Main.h"
 #include "Audio/ReVovoDI/AL.h"
-#include "Function/Function_Builtin.h"
+#include "Value/Value_Builtin.h"
 #include "Host/Video/Video.h"
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Drawing/Draw_Surface.h"
-#include "IO/Async.h"
-#include "IO/LoadSave.h"
+#include "Support/Async.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
 #include "Support/DS_Map.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Array.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Array.h"
 
 #include <atomic>
 #include <cstring>

@@ -4,9 +4,9 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "FrontEndFixture.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Support/DS_Map.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "Audio/ReVovoDI/ALInternal.h"
 #include "Drawing/Draw_Overlay.h"
 #include "Run/Run_TestDriver.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "lib/AudioAssets.h"
 #include "lib/GameDataWriter.h"
 #include "support/Values.h"

@@ -9,8 +9,8 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/VertexBuilder.h"
 #include "Host/Gpu/null/NullGpu.h"
-#include "IO/Async.h"
-#include "IO/LoadSave.h"
+#include "Support/Async.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 
 #include <cstdarg>

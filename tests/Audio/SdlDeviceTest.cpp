@@ -4,7 +4,7 @@
 
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Platform/RingBuffer.h"
 #include "Support/DS_Map.h"
 

@@ -2,8 +2,8 @@
 // "-oldexec", the room-instance code table and static structs.
 #include "ObjectTestFixture.h"
 
-#include "VM/Code_Object.h"
-#include "VM/Code_Run.h"
+#include "VM/VM_CodeObject.h"
+#include "VM/VM_RunCode.h"
 
 namespace
 {

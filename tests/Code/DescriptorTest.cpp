@@ -2,9 +2,9 @@
 // variable and function names at load, with the unresolved-name error.
 #include "ObjectTestFixture.h"
 
-#include "VM/Code_Descriptor.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_Descriptor.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
 #include "Variable/Variable_Builtin.h"
 
 #include <cstring>

@@ -3,9 +3,9 @@
 #include "ObjectTestFixture.h"
 
 #include "Buffer/IBuffer.h"
-#include "Value/Code_Array.h"
-#include "VM/Code_Function.h"
-#include "Variable/Code_Globals.h"
+#include "Value/Value_Array.h"
+#include "VM/VM_FunctionTable.h"
+#include "Variable/Variable_RunnerGlobals.h"
 #include "Support/Support_Random.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Object-model conversions: number grammar of texts, text of numbers, primitives of structs.
 #include "ValueTestSupport.h"
 
-#include "VM/Code_JS.h"
+#include "VM/VM_JS.h"
 
 #include <cmath>
 #include <limits>

@@ -1,12 +1,12 @@
 // Fixture for object and collector tests: a fresh collector and name table, captured reports, small object makers.
 #pragma once
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Method.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Method.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Generations.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"

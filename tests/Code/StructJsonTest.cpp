@@ -1,8 +1,8 @@
 // JSON form of values and structs: the exact text of every kind, nesting, cycles, and members left out.
 #include "ObjectTestFixture.h"
 
-#include "VM/Code_Struct.h"
-#include "VM/Code_VM.h"
+#include "VM/VM_Struct.h"
+#include "VM/VM_Runtime.h"
 #include "Support/DS_Json.h"
 
 #include <json-c/json.h>

@@ -1,5 +1,5 @@
 // Runtime interface for compiled code: frame chain, built-in, method and extension calls, makers, static structs, text.
-#include "VM/Code_Object.h"
+#include "VM/VM_CodeObject.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Global.h"
 #include "VMTestFixture.h"

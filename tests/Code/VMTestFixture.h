@@ -1,11 +1,11 @@
 // Fixture for the runtime-interface tests: a fresh collector and built-in table, fake scripts.
 #pragma once
 
-#include "Value/Code_Array.h"
-#include "VM/Code_Exception.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Struct.h"
-#include "VM/Code_VM.h"
+#include "Value/Value_Array.h"
+#include "VM/VM_Exception.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_Struct.h"
+#include "VM/VM_Runtime.h"
 #include "Instance/Instance.h"
 #include "Value/RefString.h"
 #include "Function/Function_Method.h"

@@ -1,12 +1,12 @@
 // Shared fixture for value tests: captured error reports, reset globals, scoped values and small makers.
 #pragma once
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Conversions.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Method.h"
-#include "Value/Code_Operators.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Conversions.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Method.h"
+#include "Value/Value_Operators.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
 #include "support/Values.h"

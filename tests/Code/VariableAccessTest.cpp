@@ -6,7 +6,7 @@
 #include "support/InstanceWorld.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_CodeObject.h"
 #include "VM/VM_Exec.h"
 
 #include <cstdarg>

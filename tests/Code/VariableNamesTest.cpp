@@ -1,7 +1,7 @@
 // Variable names and ids: built-in names, new names, holes in the name table, older formats, code locals.
 #include "ObjectTestFixture.h"
 
-#include "Collector/Code_MemberMap.h"
+#include "Collector/MemberMap.h"
 #include "Variable/Variable_Builtin.h"
 
 #include <cstring>

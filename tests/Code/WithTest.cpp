@@ -1,7 +1,7 @@
 // The `with` statement: every target kind, visiting orders, pending instances, nesting, and what End restores.
 #include "VMTestFixture.h"
 
-#include "VM/Code_VMWith.h"
+#include "VM/VM_With.h"
 #include "support/InstanceWorld.h"
 
 #include <optional>

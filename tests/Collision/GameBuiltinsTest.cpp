@@ -2,13 +2,13 @@
 // predicates, the direct entries against their built-ins, and the small built-ins of this family.
 #include "Collision/CollisionTestFixture.h"
 
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Collision/Collision_Queries.h"
 #include "Function/Function_Game.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Layers.h"
 #include "Run/Run_Startup.h"
-#include "VM/Code_Method.h"
+#include "VM/VM_Method.h"
 
 #include "Host/Clock/Clock.h"
 

@@ -2,7 +2,7 @@
 // blocked cells and cut no corners, cells left clean, the queue's growth, and the grid table's refusals.
 #include "Collision/CollisionTestFixture.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Function/Function_Game.h"
 #include "Motion/Motion_Grid.h"
 #include "Path/Path_Class.h"

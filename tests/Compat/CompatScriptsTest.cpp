@@ -3,7 +3,7 @@
 #include "Compat/CompatWorld.h"
 
 #include "Object/Object_Main.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "compat/Compat.h"
 
 #include <fstream>

@@ -27,7 +27,7 @@
 #include "Support/DS_Grid.h"
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "VM/VM_Debug.h"
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "Debug/Debug_Profiler.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 
 #include <cstring>
 #include <filesystem>

@@ -4,7 +4,7 @@
 
 #include "Buffer/Buffer_Handles.h"
 #include "Drawing/Draw_Surface.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Support/DS_Map.h"
 #include "Video/Video_Main.h"
 

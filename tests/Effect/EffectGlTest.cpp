@@ -6,7 +6,7 @@
 #include "Effect/Effect_Instance.h"
 #include "Effect/Effect_TempSurface.h"
 
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Drawing/Draw_State.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"

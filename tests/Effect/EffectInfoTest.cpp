@@ -2,7 +2,7 @@
 // types and sampler options, malformed entries, and the naming rule for names without an info.
 #include "Effect/Effect_Info.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "gamedata/GameDataFixture.h"
 #include "lib/GameDataWriter.h"
 #include "support/ConsoleLines.h"

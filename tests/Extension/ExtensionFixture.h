@@ -8,7 +8,7 @@
 #include "Extension/Extension_Main.h"
 #include "Extension/Extension_Package.h"
 #include "Host/Dll/Dll.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "lib/GameDataWriter.h"
 #include "support/Values.h"
 

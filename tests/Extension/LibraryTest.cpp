@@ -8,8 +8,8 @@
 #include "Support/DS_Map.h"
 #include "TestExtensionMix.h"
 #include "Value/RefString.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_VM.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_Runtime.h"
 
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"

@@ -3,10 +3,10 @@
 #include "ExtensionFixture.h"
 
 #include "Run/Run_Binding.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "pwl/pwl.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_VM.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_Runtime.h"
 
 #include <csignal>
 #include <cstdlib>

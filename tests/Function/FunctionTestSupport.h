@@ -1,11 +1,11 @@
 // Fixture for built-in tests: the core family registered, built-ins called by name, reports captured.
 #pragma once
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Function.h"
-#include "Value/Code_Operators.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Operators.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"

@@ -2,7 +2,7 @@
 // reached through other values, throw, the owner stack left clean by an unwinding function, and globals set by game
 // code kept by a game save.
 #include "Buffer/IBuffer.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "TestWorld.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The test game end to end: creation with inherited events, with, object-wide writes, scripts and built-ins, a bound
 // method, and a script exception that unwinds through compiled functions.
-#include "Value/Code_Array.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Array.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "TestWorld.h"
 

@@ -2,12 +2,12 @@
 // objects, and dispatches events to the compiled handlers (the parent's handler when an object has none).
 #pragma once
 
-#include "Value/Code_Array.h"
-#include "VM/Code_Descriptor.h"
-#include "VM/Code_Exception.h"
+#include "Value/Value_Array.h"
+#include "VM/VM_Descriptor.h"
+#include "VM/VM_Exception.h"
 #include "Script/Script_Main.h"
-#include "VM/Code_Object.h"
-#include "VM/Code_Struct.h"
+#include "VM/VM_CodeObject.h"
+#include "VM/VM_Struct.h"
 #include "Instance/Instance.h"
 #include "Collector/Object_Kinds.h"
 #include "Variable/Variable_Builtin.h"

@@ -1,7 +1,7 @@
 // Graphics tests: the back end started on the recording null device, the debug console captured, built-ins by name.
 #pragma once
 
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Gpu.h"
 #include "Graphics/ShaderProgram.h"

@@ -8,10 +8,10 @@
 
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Handles.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Run/Run_Startup.h"
 #include "Support/DS_Common.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <deque>
 #include <string>

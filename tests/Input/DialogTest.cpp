@@ -5,12 +5,12 @@
 #include "Host/Dialogs/Dialogs.h"
 #include "IO/Dialog.h"
 #include "IO/Highscore.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Input/IO_Builtins.h"
 #include "Input/IO_Input.h"
 #include "Run/Run_StepPhases.h"
 #include "PostedEvents.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Value/RValue.h"
 
 #include <SDL.h>

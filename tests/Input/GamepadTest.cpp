@@ -6,7 +6,7 @@
 #include "Input/IO_Builtins.h"
 #include "PostedEvents.h"
 #include "Run/Run_Window.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "support/Builtins.h"
 #include "support/ConsoleLines.h"
 #include "support/Values.h"

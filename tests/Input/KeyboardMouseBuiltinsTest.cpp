@@ -3,7 +3,7 @@
 #include "Input/IO_Builtins.h"
 #include "Input/IO_Input.h"
 #include "Input/InputTestFixture.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Value/RValue.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Test helper: the events the input layer posted, read from the real async queue and their real ds_maps.
 #pragma once
 
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Support/DS_Map.h"
 #include "Value/RValue.h"
 

@@ -2,9 +2,9 @@
 // short, and the -record/-playback snapshot file.
 #include "Input/InputTestFixture.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Input/IO_Snapshot.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Input/InputRecorder.h"
 #include "Function/Function_Family.h"
 #include "Input/IO_Builtins.h"

@@ -9,7 +9,7 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Host/Socket/Socket.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Network/Network_ReliableUdp.h"
 #include "Network/Network_Server.h"
 #include "Network/Network_Socket.h"
@@ -19,7 +19,7 @@
 #include "Run/Run_Startup.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_Map.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Run/Run_TestDriver.h"
 #include "lib/GameDataWriter.h"
 #include "support/Builtins.h"

@@ -6,7 +6,7 @@
 
 #include "Room/Room_Class.h"
 #include "Support/Support_Random.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include "support/ConsoleLines.h"
 

@@ -9,7 +9,7 @@
 #include "Physics/Physics_Joint.h"
 #include "Physics/Physics_Particles.h"
 #include "Run/Run_Startup.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "support/Builtins.h"
 
 #include <box2d/box2d.h>

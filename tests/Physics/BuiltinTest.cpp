@@ -8,7 +8,7 @@
 #include "Physics/Physics_Particles.h"
 #include "Run/Run_Startup.h"
 #include "Support/DS_List.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "support/Builtins.h"
 
 #include <box2d/box2d.h>

@@ -14,7 +14,7 @@
 #include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "support/Builtins.h"
 
 #include <box2d/box2d.h>

@@ -9,7 +9,7 @@
 #include "Physics/Physics_Object.h"
 #include "Physics/Physics_World.h"
 #include "Room/Room_Class.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Run/Run_TestDriver.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "lib/GameDataWriter.h"
 #include "support/Builtins.h"
 #include "support/Values.h"

@@ -15,7 +15,7 @@
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Blob.h"

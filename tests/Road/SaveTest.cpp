@@ -4,7 +4,7 @@
 #include "Compat/CompatWorld.h"
 
 #include "Object/Object_Main.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "standin/Standin.h"
 
 #include <cstdlib>

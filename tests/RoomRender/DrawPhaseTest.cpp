@@ -17,17 +17,17 @@
 #include "Run/Run_RoomChange.h"
 #include "Graphics/VertexBuilder.h"
 #include "support/Builtins.h"
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "lib/TextureAssets.h"
 #include "Run/Run_Window.h"
 #include "Drawing/Draw_Surface.h"
 #include "Collector/Object_Kinds.h"
 #include "Effect/Effect_Instance.h"
-#include "VM/Code_Struct.h"
+#include "VM/VM_Struct.h"
 #include "Variable/Variable_Names.h"
 #include "support/Values.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 // scripts by their prefixed names, object events, and the start-up errors of names that do not bind.
 #include "Run/StartupRunFixture.h"
 
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
 #include "Variable/Variable_Names.h"
 #include "Object/Object_Main.h"
 #include "Script/Script_Main.h"

@@ -3,7 +3,7 @@
 #include "Run/StartupRunFixture.h"
 #include "gamedata/GameDataFixture.h"
 
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Variable/Variable_Names.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Options.h"

@@ -1,15 +1,15 @@
 // Command line and entry: every option, the per-parse resets, "@" moves, save area, restart vectors, whole runs.
 #include "gamedata/GameDataFixture.h"
 
-#include "VM/Code_Run.h"
+#include "VM/VM_RunCode.h"
 #include "Host/Process/Process.h"
 #include "Object/Object_Main.h"
 #include "Platform/Timing.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Options.h"
-#include "Run/Run_Pacing.h"
-#include "Run/Run_Paths.h"
+#include "Base/Pacing.h"
+#include "Base/GamePaths.h"
 #include "Run/Run_Startup.h"
 #include "Script/Script_Main.h"
 

@@ -2,7 +2,7 @@
 // and console lines.
 #include "Code/ObjectTestFixture.h"
 
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Function/Function_DS.h"
 #include "Platform/Console.h"
 #include "Run/Run_Startup.h"

@@ -3,7 +3,7 @@
 
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 #include "Host/Files/MachineId.h"
 #include "Support/DS_Common.h"

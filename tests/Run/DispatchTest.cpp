@@ -2,12 +2,12 @@
 // change is pending, passes that skip dead instances, and a runtime error inside an event.
 #include "Run/FrameDriver.h"
 
-#include "VM/Code_Exception.h"
+#include "VM/VM_Exception.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Error.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Run/Run_Window.h"
 #include "Variable/Variable_Builtin.h"
 #include "pwl/pwl.h"

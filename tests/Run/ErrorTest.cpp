@@ -2,8 +2,8 @@
 // crash report naming and the script call stack, and the splash placement.
 #include "TimeSourceTestSupport.h"
 
-#include "VM/Code_Exception.h"
-#include "VM/Code_VM.h"
+#include "VM/VM_Exception.h"
+#include "VM/VM_Runtime.h"
 #include "Host/Clock/Clock.h"
 #include "Host/Crash/Crash.h"
 #include "Host/Dialogs/Dialogs.h"

@@ -2,12 +2,12 @@
 // event_perform_object, the nesting limit through event_user, and event_perform_async queueing its map.
 #include "Run/FrameDriver.h"
 
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Instance/Instance_Main.h"
-#include "Run/Run_Events.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Support/DS_Map.h"
-#include "VM/Code_Exception.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_Exception.h"
+#include "VM/VM_FunctionTable.h"
 
 using namespace frame_test;
 

@@ -1,7 +1,7 @@
 // The compiled test game of the frame tests, its fixture games and the fixture that runs them.
 #include "Run/FrameDriver.h"
 
-#include "VM/Code_Descriptor.h"
+#include "VM/VM_Descriptor.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_RoomChange.h"

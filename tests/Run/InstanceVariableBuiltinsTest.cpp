@@ -4,7 +4,7 @@
 
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "support/Builtins.h"
 
 #include <algorithm>

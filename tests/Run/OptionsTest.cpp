@@ -1,7 +1,7 @@
 // Game options, languages and backgrounds: writer-built chunks read back, refused layouts, reset rules.
 #include "gamedata/GameDataFixture.h"
 
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Array.h"
 #include "Run/Run_Backgrounds.h"

@@ -1,7 +1,7 @@
 // PNG files in the save area: libpng reads back the pixels written; refused, blocked or failed writes give 0.
 #include "SandboxFixture.h"
 
-#include "IO/IO_PNGFile.h"
+#include "Support/Support_PNGFile.h"
 
 #include <png.h>
 

@@ -6,7 +6,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_FrameState.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 
 using namespace frame_test;
 

@@ -2,7 +2,7 @@
 // while the first room starts, bad requests, and the end and restart of the game.
 #include "Run/FrameDriver.h"
 
-#include "VM/Code_Exception.h"
+#include "VM/VM_Exception.h"
 #include "Instance/Instance_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_FrameState.h"

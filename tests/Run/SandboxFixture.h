@@ -1,11 +1,11 @@
 // Fixture for file-sandbox users: a temporary program folder (the current folder), save area and outside folder.
 #pragma once
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Options.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Script table: SCPT read back, lookups by name, id and code, binding to compiled code, calls with arguments.
 #include "gamedata/GameDataFixture.h"
 
-#include "Value/Code_Error.h"
-#include "VM/Code_Function.h"
-#include "VM/Code_Object.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_FunctionTable.h"
+#include "VM/VM_CodeObject.h"
 #include "Value/RValue.h"
 #include "Script/Script_Main.h"
 

@@ -8,12 +8,12 @@
 #include "Buffer/IBuffer.h"
 #include "IO/GameSnapshot.h"
 #include "Input/IO_Input.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Instance/Instance_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Variable/Variable_Global.h"
 
 #include <string>

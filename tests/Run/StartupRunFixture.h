@@ -7,7 +7,7 @@
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Load.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Paths.h"
+#include "Base/GamePaths.h"
 #include "Run/Run_Shutdown.h"
 #include "Run/Run_Startup.h"
 #include "lib/GameDataWriter.h"

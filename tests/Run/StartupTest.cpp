@@ -2,18 +2,21 @@
 // INI, the header's game speed and the built-in families.
 #include "Run/StartupRunFixture.h"
 
-#include "VM/Code_Descriptor.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_Descriptor.h"
+#include "VM/VM_FunctionTable.h"
 #include "Collector/GC_Collect.h"
+#include "Collector/GC_Roots.h"
 #include "Platform/Jobs.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Frame.h"
+#include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
 #include "Function/Function_Quorvant.h"
 #include "IO/Ini.h"
+#include "Value/Value_Error.h"
 
 #include <csignal>
 #include <memory>
@@ -391,6 +394,28 @@ TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
     ASSERT_EQ(Run(bytes, {}, look), 0);
     EXPECT_FALSE(collectorRan);
     EXPECT_TRUE(workersRan);
+}
+
+// What the lower areas ask of higher ones at run time is filled by the start-up as the process entry runs it: the
+// collector's engine roots and the value layer's error handler (left at their defaults before the run).
+TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
+{
+    static bool rootsFilled, errorsFilled;
+    rootsFilled = errorsFilled = false;
+    static void (*look)() = []
+    {
+        rootsFilled = GC_GetEngineRootsSource() == &Run_PushEngineRoots;
+        // Installing none puts the default back, which the second call returns: the runner's differs from it.
+        const ErrorHandler installed = Error_SetHandler(nullptr);
+        errorsFilled = Error_SetHandler(installed) != installed;
+    };
+    GC_SetEngineRootsSource(nullptr);
+    Error_SetHandler(nullptr);
+    gamedata::GameDataWriter w(15);
+    SmallGame(w);
+    ASSERT_EQ(Run(w.Build(), {}, look), 0) << Log();
+    EXPECT_TRUE(rootsFilled);
+    EXPECT_TRUE(errorsFilled);
 }
 
 // A group whose pages are on the device when the run ends: freeing one page looks at the group's other pages, which

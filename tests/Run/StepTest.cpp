@@ -7,7 +7,7 @@
 #include "Instance/Instance_Main.h"
 #include "Run/Run_FrameState.h"
 #include "Run/Run_Options.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Step.h"
 #include "Run/Run_Window.h"

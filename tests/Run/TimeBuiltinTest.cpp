@@ -1,7 +1,7 @@
 // Time built-ins: argument counts, results and undefined getters, call_later and call_cancel, beat conversions.
 #include "TimeSourceTestSupport.h"
 
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Run/TimeSource_Builtins.h"
 
 #include <cmath>

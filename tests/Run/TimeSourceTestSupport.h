@@ -1,12 +1,12 @@
 // Fixture for run-area tests that need script objects: a fresh collector world, captured reports and console lines.
 #pragma once
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
-#include "VM/Code_Method.h"
-#include "VM/Code_Struct.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
+#include "VM/VM_Method.h"
+#include "VM/VM_Struct.h"
 #include "Collector/GC_Collect.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Value/RefString.h"
 #include "Variable/Variable_Global.h"

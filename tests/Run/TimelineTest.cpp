@@ -7,7 +7,7 @@
 #include "Run/Run_Error.h"
 #include "Run/Run_Window.h"
 #include "TimeLine/TimeLine.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_CodeObject.h"
 #include "lib/GameDataWriter.h"
 #include "support/TestScripts.h"
 

@@ -6,11 +6,11 @@
 #include "Instance/Instance.h"
 #include "Room/Room_Layers.h"
 #include "Run/Run_GameVars.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Sequence/Sequence_Instance.h"
 #include "Support/DS_Map.h"
 #include "Function/Function_Method.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

@@ -3,8 +3,8 @@
 #include "ServicesTestSupport.h"
 
 #include "Function/Function_Hash.h"
-#include "IO/LoadSave.h"
-#include "Run/Run_Paths.h"
+#include "Base/LoadSave.h"
+#include "Base/GamePaths.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -5,7 +5,7 @@
 
 #include "Function/Function_OS.h"
 #include "Input/IO_Input.h"
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 
 #include <string>
 

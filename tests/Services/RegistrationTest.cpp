@@ -2,7 +2,7 @@
 #include "ServicesTestSupport.h"
 
 #include "Function/Function_Quorvant.h"
-#include "IO/Async.h"
+#include "Support/Async.h"
 #include "Support/DS_Map.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
-#include "VM/Code_Struct.h"
+#include "VM/VM_Struct.h"
 
 namespace
 {

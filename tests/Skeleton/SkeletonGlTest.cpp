@@ -11,7 +11,7 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Skeleton/Skeleton.h"
 #include "Texture/Texture_Blob.h"
 #include "Texture/Texture_Table.h"

@@ -8,7 +8,7 @@
 #include "Run/FrameDriver.h"
 #include "Run/Run_GameVars.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_Table.h"

@@ -8,7 +8,7 @@
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Variable/Variable_Names.h"
 #include "support/ConsoleLines.h"
 

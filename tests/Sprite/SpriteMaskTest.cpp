@@ -5,7 +5,7 @@
 #include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Table.h"
-#include "Value/Code_Operators.h"
+#include "Value/Value_Operators.h"
 #include "support/SpriteRecords.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Tests of Base64 against the RFC 4648 vectors and the decoder's stopping and bounds rules.
 #include "Support/Support_Base64.h"
 
-#include "Value/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <gtest/gtest.h>
 

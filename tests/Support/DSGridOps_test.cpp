@@ -1,7 +1,7 @@
 // ds_grid region work: cell operations, disks, grid-to-grid regions onto themselves, statistics, resize and sort.
 #include "Code/ObjectTestFixture.h"
 
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Platform/Console.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_Grid.h"

@@ -1,8 +1,8 @@
 // Tests of the value hash by kind.
 #include "Support/Support_ValueHash.h"
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 #include "Support/Support_Hash.h"
 

@@ -8,7 +8,7 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Install.h"
 #include "Host/Gpu/null/NullGpu.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"

@@ -3,7 +3,7 @@
 #include "VMProgram.h"
 
 #include "Buffer/IBuffer.h"
-#include "VM/Code_VM.h"
+#include "VM/VM_Runtime.h"
 #include "Debug/Debug_Link.h"
 #include "Run/Run_Main.h"
 #include "VM/VM_Debug.h"

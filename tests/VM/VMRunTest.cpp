@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "VM/Code_Exception.h"
-#include "VM/Code_VM.h"
+#include "VM/VM_Exception.h"
+#include "VM/VM_Runtime.h"
 #include "Variable/Variable_Access.h"
 
 namespace

@@ -2,7 +2,7 @@
 // branches, calls, returns and the break sub-operations, each an assembled program leaving a number.
 #include "VMProgram.h"
 
-#include "VM/Code_VM.h"
+#include "VM/VM_Runtime.h"
 
 namespace
 {

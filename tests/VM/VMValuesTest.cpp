@@ -2,7 +2,7 @@
 // with Python (the recipe stands beside each table).
 #include "VMProgram.h"
 
-#include "Value/Code_Operators.h"
+#include "Value/Value_Operators.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,8 +2,8 @@
 #include "World/InstanceTestFixture.h"
 #include "WorldFixture.h"
 
-#include "VM/Code_Method.h"
-#include "Collector/GC_Hooks.h"
+#include "VM/VM_Method.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
 #include "Room/Room_Matrix.h"

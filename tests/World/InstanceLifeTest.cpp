@@ -3,7 +3,7 @@
 #include "Instance/Instance_Walk.h"
 #include "World/InstanceTestFixture.h"
 
-#include "VM/Code_VMWith.h"
+#include "VM/VM_With.h"
 #include "Collector/Object_Kinds.h"
 #include "Variable/Variable_Access.h"
 #include "Room/Room_Camera.h"

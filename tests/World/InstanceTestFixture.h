@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Variable/Variable_Access.h"
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collision/Collision_Main.h"
 #include "Instance/Instance_Events.h"

@@ -12,7 +12,7 @@
 #include "Room/Room_Builtins.h"
 #include "Scaffold/Scaffold.h"
 #include "Sequence/Sequence_Instance.h"
-#include "VM/Code_Function.h"
+#include "VM/VM_FunctionTable.h"
 #include "Variable/Variable_Builtin.h"
 #include "support/Values.h"
 

@@ -1,7 +1,7 @@
 // Layers of the room data: depth order, every element kind, effect properties, lookups, element order and pools.
 #include "WorldFixture.h"
 
-#include "Collector/GC_Hooks.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance.h"
 #include "Collector/Object_Kinds.h"
 #include "Variable/Variable_Global.h"

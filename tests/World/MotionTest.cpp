@@ -2,7 +2,7 @@
 // wrap, random, bounce, contact, outside, move_and_collide) against a wall whose stand-in mask is a predicate.
 #include "World/InstanceTestFixture.h"
 
-#include "Value/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Motion/Motion_Main.h"
 
 #include <cmath>

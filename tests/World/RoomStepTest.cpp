@@ -4,7 +4,7 @@
 
 #include "DataFile/DataImage.h"
 #include "Run/Run_Backgrounds.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "gamedata/GameDataFixture.h"
 
 namespace

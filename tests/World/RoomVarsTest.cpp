@@ -6,7 +6,7 @@
 #include "Function/Function_RoomVars.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Pacing.h"
+#include "Base/Pacing.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 

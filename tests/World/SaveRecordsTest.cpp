@@ -4,7 +4,7 @@
 
 #include "Buffer/IBuffer.h"
 #include "Room/Room_SaveRecords.h"
-#include "VM/Code_Method.h"
+#include "VM/VM_Method.h"
 #include "Variable/Variable_Names.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Test helper for paths, rooms, layers and cameras: clean runner-wide state, captured reports, built data files.
 #pragma once
 
-#include "Value/Code_Error.h"
-#include "Collector/GC_Hooks.h"
+#include "Value/Value_Error.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Path/Path_Main.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Layers.h"

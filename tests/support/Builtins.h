@@ -4,8 +4,8 @@
 
 #include "support/Values.h"
 
-#include "VM/Code_Function.h"
-#include "Value/Code_Conversions.h"
+#include "VM/VM_FunctionTable.h"
+#include "Value/Value_Conversions.h"
 
 #include <gtest/gtest.h>
 

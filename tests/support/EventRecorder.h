@@ -8,7 +8,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_Error.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_CodeObject.h"
 
 #include <cstdint>
 #include <functional>

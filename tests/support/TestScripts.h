@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Script/Script_Main.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_CodeObject.h"
 
 #include <deque>
 #include <memory>

@@ -1,8 +1,8 @@
 // Test values: a value that frees what it holds, makers for the common kinds, and the capture of error reports.
 #pragma once
 
-#include "Value/Code_Array.h"
-#include "Value/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Value/RValue.h"
 
 #include <gtest/gtest.h>

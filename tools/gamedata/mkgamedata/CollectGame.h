@@ -4,8 +4,8 @@
 
 #include "GameBuild.h"
 
-#include "VM/Code_Descriptor.h"
-#include "VM/Code_Object.h"
+#include "VM/VM_Descriptor.h"
+#include "VM/VM_CodeObject.h"
 #include "pwl/pwl.h"
 
 namespace manifest

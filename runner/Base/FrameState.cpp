@@ -1,0 +1,39 @@
+// The frame's display state, its binding to a host GPU device and the run lock.
+#include "Base/FrameState.h"
+
+#include "Host/Gpu/Gpu.h"
+
+DisplayState g_DisplayState;
+Mutex g_RunLock;
+
+namespace
+{
+
+Host::GpuDevice* g_device = nullptr;
+
+} // namespace
+
+void Run_SetSwapInterval(int32_t n)
+{
+    if (g_device && g_device->SwapInterval() != n) g_device->SetSwapInterval(n);
+}
+
+// The device's own view of the display: its refresh rate and whether presents really wait for blanks.
+void Run_ReadDisplay()
+{
+    if (!g_device) return;
+    float hz = g_device->RefreshRate();
+    if (hz > 0.0f) g_DisplayState.refreshRate = hz;
+    g_DisplayState.fellBackToSleep = !g_device->WaitsForVerticalBlank();
+}
+
+void Run_UseGpuDevice(Host::GpuDevice* device)
+{
+    g_device = device;
+    Run_ReadDisplay();
+}
+
+Host::GpuDevice* Run_GpuDevice()
+{
+    return g_device;
+}

@@ -1,0 +1,3 @@
+#include "Base/JobManager.h"
+
+JobManager g_JobManager;

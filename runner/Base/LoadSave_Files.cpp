@@ -1,0 +1,159 @@
+// File sandbox: whole-file reads (also on a job worker), crash-safe writes, deletion and folder creation, each kept
+// inside its area on disk (no symbolic link below the save area or the program directory is followed).
+#include "Base/LoadSave.h"
+
+#include "Host/Files/FileSystem.h"
+#include "Platform/Console.h"
+#include "Platform/Jobs.h"
+#include "Platform/MemoryManager.h"
+#include "Base/GamePaths.h"
+#include "Base/JobManager.h"
+
+#include <cstdint>
+#include <string>
+
+namespace
+{
+
+// The folder a resolved path must stay inside, below which no symbolic link is followed: the innermost of the save
+// area and the program directory that holds it; none for a path outside both (one the player granted, or any path
+// with the sandbox off).
+std::string AreaOf(const std::string& path)
+{
+    std::string area;
+    for (const std::string& folder : {Run_GetSavePrePend(), LoadSave_ProgramDirectory()})
+        if (!folder.empty() && folder.size() > area.size() && path.compare(0, folder.size(), folder) == 0)
+            area = folder;
+    return area;
+}
+
+// Files that need a 32-bit size (and one byte for the terminator) are the most a whole-file read takes.
+constexpr int64_t MAX_WHOLE_FILE = INT32_MAX - 1;
+
+char* ReadWhole(const std::string& path, int32_t* size)
+{
+    if (path.empty()) return nullptr;
+    Host::InputFile file;
+    if (!file.Open(path, AreaOf(path)) || file.Size() > MAX_WHOLE_FILE) return nullptr;
+    const size_t expected = static_cast<size_t>(file.Size());
+    auto* block = static_cast<char*>(MemoryManager_Alloc(expected + 1, __FILE__, __LINE__, false));
+    // A file that shrank since it was opened gives what it still holds.
+    const size_t got = file.Read(block, expected);
+    block[got] = '\0';
+    if (size) *size = static_cast<int32_t>(got);
+    return block;
+}
+
+struct AsyncRead
+{
+    std::string path;
+    LoadSave_ReadCallback callback;
+    void* user;
+};
+
+void RunAsyncRead(void* data)
+{
+    auto* job = static_cast<AsyncRead*>(data);
+    int32_t size = 0;
+    char* block = ReadWhole(job->path, &size);
+    job->callback(block, block ? size : 0, job->user);
+    delete job;
+}
+
+std::string Slashed(const char* path)
+{
+    std::string text(path ? path : "");
+    for (char& c : text)
+        if (c == '\\') c = '/';
+    return text;
+}
+
+bool CreateTree(const std::string& path)
+{
+    return !path.empty() && Host::MakeDirectories(path, AreaOf(path));
+}
+
+} // namespace
+
+char* LoadSave_ReadSaveFile(const char* name, int32_t* size)
+{
+    return ReadWhole(LoadSave_SavePath(name), size);
+}
+
+char* LoadSave_ReadBundleFile(const char* name, int32_t* size)
+{
+    return ReadWhole(LoadSave_BundlePath(name), size);
+}
+
+bool LoadSave_ReadBundleFileAsync(const char* name, LoadSave_ReadCallback callback, void* user)
+{
+    if (callback == nullptr) return false;
+    auto* job = new AsyncRead{LoadSave_BundlePath(name), callback, user};
+    if (g_JobManager.Submit(RunAsyncRead, nullptr, job) < 0)
+    {
+        delete job;
+        return false;
+    }
+    return true;
+}
+
+bool LoadSave_SaveFileExists(const char* name)
+{
+    std::string path = LoadSave_SavePath(name);
+    return !path.empty() && Host::IsReadableFile(path, AreaOf(path));
+}
+
+bool LoadSave_BundleFileExists(const char* name)
+{
+    std::string path = LoadSave_BundlePath(name);
+    return !path.empty() && Host::IsReadableFile(path, AreaOf(path));
+}
+
+bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t length)
+{
+    std::string path = LoadSave_SavePath(name);
+    if (path.empty()) return false;
+    return LoadSave_WriteResolvedFile(path, data, length);
+}
+
+bool LoadSave_WriteResolvedFile(const std::string& path, const void* data, size_t length)
+{
+    if (path.empty() || (data == nullptr && length > 0)) return false;
+    LoadSave_CreateDirectoriesFor(path.c_str());
+    Host::AtomicFile file;
+    std::string error;
+    if (file.Open(path, error, AreaOf(path)) && (length == 0 || file.Write(data, length)) && file.Commit(error))
+        return true;
+    g_DebugConsole->Output("LoadSave: cannot write %s: %s\n", path.c_str(), error.c_str());
+    return false;
+}
+
+bool LoadSave_DeleteSaveFile(const char* name)
+{
+    std::string path = LoadSave_SavePath(name);
+    return !path.empty() && Host::RemoveFile(path, AreaOf(path));
+}
+
+bool LoadSave_FileExists(const char* path)
+{
+    return path != nullptr && Host::IsReadableFile(path, AreaOf(path));
+}
+
+FILE* LoadSave_FOpenUtf8(const char* path, const char* mode)
+{
+    if (path == nullptr || mode == nullptr) return nullptr;
+    return std::fopen(path, mode);
+}
+
+void LoadSave_CreateDirectoriesFor(const char* path)
+{
+    std::string text = Slashed(path);
+    const size_t slash = text.rfind('/');
+    if (slash == std::string::npos || slash == 0) return;
+    CreateTree(text.substr(0, slash));
+}
+
+bool Directory_CreateTree(const char* path)
+{
+    return CreateTree(Slashed(path));
+}

@@ -1,0 +1,130 @@
+// Collector entry points of the value layer: current-owner stack, registration and teardown of all objects.
+#include "Collector/GC_OwnersAndBarrier.h"
+
+#include "Value/Value_Array.h"
+#include "Collector/GC_Collect.h"
+#include "Collector/GC_Generations.h"
+#include "Collector/Object_Kinds.h"
+#include "Platform/MemoryManager.h"
+
+#include <atomic>
+
+namespace
+{
+
+constexpr const char* kFile = "Files/Code/GC_Hooks";
+
+struct OwnerStack
+{
+    QoObjectBase** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+} g_owners;
+
+std::atomic<bool> g_tearingDown{false};
+
+} // namespace
+
+// ---- Current-owner stack ----
+
+void GC_PushCurrentOwner(QoObjectBase* object)
+{
+    if (!g_GCEnabled) return;
+    if (g_owners.count == g_owners.capacity)
+    {
+        g_owners.capacity = g_owners.capacity ? g_owners.capacity * 2 : 1;
+        g_owners.items = static_cast<QoObjectBase**>(
+            MemoryManager_ReAlloc(g_owners.items, sizeof(QoObjectBase*) * size_t(g_owners.capacity), kFile, 200));
+    }
+    g_owners.items[g_owners.count++] = object;
+}
+
+int GC_PopCurrentOwners(int n)
+{
+    g_owners.count = n >= g_owners.count ? 0 : g_owners.count - (n > 0 ? n : 0);
+    return g_owners.count;
+}
+
+void GC_PopCurrentOwner()
+{
+    GC_PopCurrentOwners(1);
+}
+
+QoObjectBase* GC_GetCurrentOwner()
+{
+    return g_owners.count ? g_owners.items[g_owners.count - 1] : nullptr;
+}
+
+int GC_CurrentOwnerDepth()
+{
+    return g_owners.count;
+}
+
+// ---- Registration (the value layer's entry points) ----
+
+void GC_RegisterObject(QoObjectBase* object)
+{
+    if (!object || object->m_slot >= 0) return;
+    Object_Register(object);
+}
+
+void GC_UnregisterObject(QoObjectBase* object)
+{
+    if (!object) return;
+    if (object->m_flags & OBJECT_FLAG_REMEMBERED) GC_ForgetObject(object);
+    if (object->m_flags & OBJECT_FLAG_GRAY) GC_RemoveFromGrayList(object);
+    Object_ReleaseSlot(object);
+}
+
+size_t GC_RegisteredObjectCount()
+{
+    return static_cast<size_t>(g_ObjectSlotTable.m_liveCount);
+}
+
+bool GC_IsTearingDown()
+{
+    return g_tearingDown.load(std::memory_order_relaxed);
+}
+
+void GC_ReleaseAllObjects()
+{
+    GC_WaitForBatch();
+    GC_FlushDeferred();
+    GC_DeleteDeferredArrays(&g_GCDeferred);
+    // The remembered sets and the gray list are emptied while their objects still exist.
+    GC_ResetState();
+    g_tearingDown.store(true, std::memory_order_relaxed);
+    ObjectSlotTable& table = g_ObjectSlotTable;
+    for (int32_t i = 0; i < table.m_capacity; ++i)
+    {
+        QoObjectBase* object = table.m_entries[i];
+        if (!object) continue;
+        table.m_entries[i] = nullptr;
+        object->m_slot = -1;
+        delete object;
+    }
+    QoObjectBase::FreeAllPooled();
+    for (GCThreadFreeList& list : g_GCThreadFreeLists)
+    {
+        for (QoObjectBase* o = list.head; o;)
+        {
+            QoObjectBase* next = o->m_nextFree;
+            delete o;
+            o = next;
+        }
+        list.head = list.tail = nullptr;
+    }
+    table.Destroy();
+    table.Init();
+    Object_ForgetSharedObjects();
+    Object_ResetCachedIds();
+    GC_ResetPacing();
+    g_pGlobalObject = nullptr;
+    g_tearingDown.store(false, std::memory_order_relaxed);
+}
+
+void GC_SetWriteBarrierObserver(GC_WriteBarrierObserver observer)
+{
+    g_GCBarrierObserver = observer;
+    GC_UpdateBarrierPath();
+}

@@ -1,0 +1,3 @@
+#include "DataFile/LoadedGame.h"
+
+LoadedGame g_LoadedGame;

@@ -1,0 +1,7 @@
+// The one start-up place where the main loop fills the interfaces lower areas declare for what they must ask of
+// higher ones at run time. Runner_Init calls it before anything can reach them.
+#pragma once
+
+// In order: the scaffolds' defaults, the error reporting (the value layer's error handler, the script exception
+// thrower), the collector's engine roots.
+void Runner_RegisterInterfaces();

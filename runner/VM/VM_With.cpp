@@ -1,0 +1,201 @@
+// The `with` statement of compiled code: target rules, the collected instance lists and their visiting order.
+#include "VM/VM_With.h"
+
+#include "Value/Value_Error.h"
+#include "Instance/Instance_Main.h"
+#include "Instance/Instance_Walk.h"
+#include "Object/Object_Main.h"
+#include "Value/RValue.h"
+#include "Platform/MemoryManager.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+constexpr const char* kFile = "Files/Code/Code_VMWith";
+
+// The shared collection list: filled and emptied again inside one VM_WithBegin, so nested statements can share it.
+struct Collection
+{
+    std::vector<CInstance*> items;
+    std::unordered_map<CInstance*, size_t> positions; // only used while pending instances are merged in
+    int32_t objectIndex = -1;
+    bool merging = false;
+};
+Collection g_collection;
+
+bool AddLiveInstance(CInstance* instance, void*)
+{
+    if (instance && instance->IsLive()) g_collection.items.push_back(instance);
+    return true;
+}
+
+// A pending instance of the target object (or of an object derived from it) moves to the end when already listed.
+bool AddPendingInstance(CInstance* instance, void*)
+{
+    if (!instance || !instance->IsLive() || !Instance_IsOfObject(instance, g_collection.objectIndex)) return true;
+    if (!g_collection.merging)
+    {
+        g_collection.merging = true;
+        g_collection.positions.clear();
+        for (size_t i = 0; i < g_collection.items.size(); ++i)
+            g_collection.positions[g_collection.items[i]] = i;
+    }
+    auto found = g_collection.positions.find(instance);
+    if (found != g_collection.positions.end()) g_collection.items[found->second] = nullptr;
+    g_collection.positions[instance] = g_collection.items.size();
+    g_collection.items.push_back(instance);
+    return true;
+}
+
+// Turns the collected instances into the iterator's list. Two instances run in collection order: self is the first,
+// the list a null and the second. Three or more run backwards: the list is a null, then all but the last in
+// collection order, and self is the last. Returns the count (0: no block).
+int TakeCollection(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other)
+{
+    std::vector<CInstance*>& items = g_collection.items;
+    if (g_collection.merging)
+    {
+        size_t kept = 0;
+        for (CInstance* instance : items)
+            if (instance) items[kept++] = instance;
+        items.resize(kept);
+        g_collection.positions.clear();
+        g_collection.merging = false;
+    }
+    int count = static_cast<int>(items.size());
+    if (count == 0) return 0;
+    auto** list =
+        static_cast<QoObjectBase**>(MemoryManager_Alloc(sizeof(QoObjectBase*) * size_t(count), kFile, __LINE__, false));
+    if (!list)
+    {
+        items.clear();
+        return 0;
+    }
+    list[0] = nullptr;
+    if (count == 2)
+    {
+        list[1] = items[1];
+        *self = items[0];
+    }
+    else
+    {
+        for (int i = 0; i + 1 < count; ++i)
+            list[i + 1] = items[size_t(i)];
+        *self = items[size_t(count) - 1];
+    }
+    iterator->list = list;
+    iterator->cursor = list + count;
+    *other = iterator->savedSelf;
+    items.clear();
+    return count;
+}
+
+// A block of one null pointer with the cursor after it: the body runs exactly once.
+int SingleTarget(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, QoObjectBase* target)
+{
+    auto** list = static_cast<QoObjectBase**>(MemoryManager_Alloc(sizeof(QoObjectBase*), kFile, __LINE__, false));
+    if (!list) return 0;
+    list[0] = nullptr;
+    iterator->list = list;
+    iterator->cursor = list + 1;
+    *self = target;
+    *other = iterator->savedSelf;
+    return 1;
+}
+
+int BeginOnNumber(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, int32_t n)
+{
+    switch (n)
+    {
+    case -1:
+    case -6:
+        return SingleTarget(iterator, self, other, iterator->savedSelf);
+    case -2:
+        return SingleTarget(iterator, self, other, iterator->savedOther);
+    case -3:
+        Instance_ForEachInRoom(AddLiveInstance, nullptr);
+        return TakeCollection(iterator, self, other);
+    case -4:
+    case -5:
+    case -7:
+        return -1;
+    default:
+        break;
+    }
+    if (n < 0) return 0;
+    if (n < 100000) return With_CollectObjectInstances(iterator, self, other, n);
+    CInstance* instance = Instance_Find(n);
+    if (!instance || !instance->IsLive()) return 0;
+    return SingleTarget(iterator, self, other, instance);
+}
+
+} // namespace
+
+int With_CollectObjectInstances(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, int32_t objectIndex)
+{
+    if (!Object_Exists(objectIndex)) return 0;
+    g_collection.items.clear();
+    g_collection.objectIndex = objectIndex;
+    Instance_ForEachOfObject(objectIndex, AddLiveInstance, nullptr);
+    Instance_ForEachPendingObjectChange(AddPendingInstance, nullptr);
+    Instance_ForEachPendingActivation(AddPendingInstance, nullptr);
+    return TakeCollection(iterator, self, other);
+}
+
+int VM_WithBegin(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, const RValue* target)
+{
+    iterator->savedSelf = *self;
+    iterator->savedOther = *other;
+    iterator->list = nullptr;
+    iterator->cursor = nullptr;
+    switch (target->Kind())
+    {
+    case ValueKind::Real:
+    case ValueKind::String:
+    case ValueKind::Int32:
+    case ValueKind::Int64:
+    case ValueKind::Bool:
+    case ValueKind::Ref:
+        return BeginOnNumber(iterator, self, other, target->ToInt32());
+    case ValueKind::Undefined:
+        return -1;
+    case ValueKind::Object:
+        // A null struct has no object to run the body on.
+        if (!target->pObj) return 0;
+        return SingleTarget(iterator, self, other, target->pObj);
+    default:
+        Error_Report("invalid with reference");
+        // Reached only while errors are suppressed: the body must not run on such a value.
+        return -1;
+    }
+}
+
+bool VM_WithNext(WithIterator* iterator, QoObjectBase** self)
+{
+    if (!iterator->list) return false;
+    --iterator->cursor;
+    QoObjectBase* next = *iterator->cursor;
+    if (!next)
+    {
+        // Stay on the leading null, so a further call also ends.
+        ++iterator->cursor;
+        return false;
+    }
+    *self = next;
+    return true;
+}
+
+void VM_WithEnd(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other)
+{
+    if (iterator->list)
+    {
+        MemoryManager_Free(iterator->list);
+        iterator->list = nullptr;
+        iterator->cursor = nullptr;
+    }
+    *self = iterator->savedSelf;
+    *other = iterator->savedOther;
+}

@@ -1,0 +1,3 @@
+#include "Variable/Variable_RunState.h"
+
+RunState g_RunState;
