@@ -4,6 +4,7 @@
 
 #include "VM/Code_Descriptor.h"
 #include "VM/Code_Function.h"
+#include "support/RequireGl.h"
 #include "Collector/GC_Collect.h"
 #include "Platform/Jobs.h"
 #include "Platform/Timing.h"
@@ -360,7 +361,7 @@ TEST_F(StartupRunTest, OptionsIniBesideTheGameIsReadAndApplied)
 TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
 {
     std::string why;
-    if (!Window_OpenDisplay(false, why)) GTEST_SKIP() << "no display system: " << why;
+    if (!Window_OpenDisplay(false, why)) PW_SKIP_WITHOUT_GL("no display system: " << why);
     Window_CloseDisplay();
 
     static bool collectorRan, workersRan;
