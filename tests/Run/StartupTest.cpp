@@ -114,6 +114,19 @@ TEST_F(RunnerProcessTest, HeadlessRunStartsTheGameAndEndsWithZeroLoggingEverySte
     EXPECT_NE(log.find("Process Chunk: OBJT   "), std::string::npos);
 }
 
+// A "-remotedebug" argument that names no port is said on standard error and ends the run with a non-zero status.
+TEST_F(RunnerProcessTest, ARemoteDebugPortOutOfRangeEndsTheRun)
+{
+    for (const char* port : {"65536", "70000", "-5", "4294967376"})
+    {
+        ChildRun run = Start(FullGame(), {"-remotedebug", port});
+        EXPECT_NE(run.status, 0) << port << "\n" << run.output;
+        EXPECT_NE(run.output.find(std::string("-remotedebug ") + port + ": the debugger's port must be"),
+                  std::string::npos)
+            << run.output;
+    }
+}
+
 TEST_F(RunnerProcessTest, ACrashWhileTheGameFileLoadsLeavesACrashReport)
 {
     // The game file is a pipe: the runner waits in the loader until the test opens the other end, and is then
