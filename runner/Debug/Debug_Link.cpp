@@ -300,6 +300,14 @@ void Debug_WaitForDebuggerAtStart()
     while (l.server && (l.waiting || !l.breakpointsReceived) && !g_RunState.quit)
     {
         Window_ProcessMessages();
+        // A request to end (the window closed, SIGTERM or SIGINT) ends the wait and the run.
+        if (Window_QuitPosted())
+        {
+            g_MainConsole->Output("Stopped while waiting for the debugger\n");
+            g_RunState.quit = true;
+            g_RunState.running = false;
+            break;
+        }
         PollServer(50);
         Debug_Update();
     }

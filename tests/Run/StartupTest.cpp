@@ -127,6 +127,19 @@ TEST_F(RunnerProcessTest, ARemoteDebugPortOutOfRangeEndsTheRun)
     }
 }
 
+// SIGTERM while the runner waits for its debugger ends the runner (with a window, whose events take the signal).
+TEST_F(RunnerProcessTest, SigtermEndsTheWaitForADebugger)
+{
+    WriteBytes(m_dir.File("game.win"), FullGame());
+    RunnerChild runner(kRunner, {"-game", m_dir.File("game.win"), "-remotedebug", "0"}, m_dir.Dir(), m_dir.File("out"));
+    ASSERT_TRUE(runner.WaitForOutput("Waiting for debugger to connect...", 60000)) << runner.Output();
+    runner.Signal(SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(runner.WaitForEnd(30000, status)) << "still waiting after SIGTERM\n" << runner.Output();
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_NE(runner.Output().find("Stopped while waiting for the debugger"), std::string::npos) << runner.Output();
+}
+
 TEST_F(RunnerProcessTest, ACrashWhileTheGameFileLoadsLeavesACrashReport)
 {
     // The game file is a pipe: the runner waits in the loader until the test opens the other end, and is then
