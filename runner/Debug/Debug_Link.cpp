@@ -476,16 +476,18 @@ void Debug_Shutdown()
 
 // ---- The server's side ----
 
+bool Debug_PeerAllowed(qoSocket* client)
+{
+    // A debugger on this machine must run as this game's user.
+    if (Host::SocketLoopbackPeerUid(client->handle) == Host::ProcessUid()) return true;
+    g_MainConsole->Output("Debugger refused: its process belongs to another user\n");
+    return false;
+}
+
 bool Debug_ClientConnected(qoSocket* client)
 {
     Link& l = L();
-    // A debugger on this machine must run as this game's user.
-    const int64_t uid = Host::SocketLoopbackPeerUid(client->handle);
-    if (uid != Host::ProcessUid())
-    {
-        g_MainConsole->Output("Debugger refused: its process belongs to another user\n");
-        return false;
-    }
+    if (!Debug_PeerAllowed(client)) return false;
     l.client = client;
     l.waiting = false;
     Debug_SetConnected(true);

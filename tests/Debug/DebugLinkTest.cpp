@@ -15,8 +15,10 @@
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
 #include "Host/Gpu/null/NullGpu.h"
+#include "Host/Socket/Socket.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
+#include "Network/Network_Socket.h"
 #include "Platform/Console.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
@@ -305,6 +307,30 @@ TEST_F(DebugLinkTest, AnotherUsersDebuggerIsRefused)
                         PW_DEBUG_CLIENT, "refused", std::to_string(m_port)});
     EXPECT_EQ(Drive(client), "ok") << client.Output();
     EXPECT_FALSE(Debug_IsConnected());
+}
+
+// A connection that never answers the greeting does not hold the debugger's only place: it is dropped once the
+// handshake limit passes, and the real debugger then gets in.
+TEST_F(DebugLinkTest, ASilentConnectionDoesNotHoldTheDebuggersPlace)
+{
+    const NetworkSettings saved = g_NetworkSettings;
+    g_NetworkSettings.handshakeLimitMs = 300;
+    Start();
+    const Host::SocketHandle silent = Host::SocketOpen(false);
+    ASSERT_EQ(Host::SocketConnect(silent, Host::kLoopbackAddress, m_port), 0);
+    bool closed = false;
+    char buf[64];
+    for (int i = 0; i < 2000 && !closed; ++i)
+    {
+        Debug_WaitForDebugger(5);
+        Debug_Update();
+        if (Host::SocketReadable(silent, 0)) closed = Host::SocketRecv(silent, buf, sizeof buf) <= 0;
+    }
+    Host::SocketClose(silent);
+    g_NetworkSettings = saved;
+    ASSERT_TRUE(closed) << "the silent connection still holds the debugger's place";
+    DebugClient client({PW_DEBUG_PYTHON, PW_DEBUG_CLIENT, "hostile", std::to_string(m_port)});
+    EXPECT_EQ(Drive(client), "ok") << client.Output();
 }
 
 } // namespace
