@@ -17,6 +17,7 @@ namespace
 {
 
 constexpr const char* kHeader = "brinemoor-store 1";
+constexpr size_t kMaxRead = size_t(1) << 24; // a store file is a few kilobytes
 
 std::string Escape(const std::string& name)
 {
@@ -66,65 +67,35 @@ std::string Format(const State& state)
     return out;
 }
 
-bool Parse(const std::string& text, State& state, int& line)
+namespace
 {
-    state = State();
-    std::istringstream in(text);
-    std::string row;
-    line = 0;
-    if (!std::getline(in, row) || row != kHeader) return false;
-    State read;
-    for (line = 2; std::getline(in, row); ++line)
+
+// One line of the file after the header into the state; false when it is not a well-formed line.
+bool ParseLine(const std::string& row, State& state)
+{
+    std::istringstream words(row);
+    std::string kind, name, value, extra;
+    words >> kind >> name;
+    std::string unescaped;
+    if (name.empty() || !Unescape(name, unescaped)) return false;
+    if (kind == "achievement" && !(words >> extra))
     {
-        std::istringstream words(row);
-        std::string kind, name, value, extra;
-        words >> kind >> name;
-        std::string unescaped;
-        if (name.empty() || !Unescape(name, unescaped)) return false;
-        if (kind == "achievement" && !(words >> extra))
-            read.achievements.insert(unescaped);
-        else if (kind == "stat" && (words >> value) && !(words >> extra))
-        {
-            char* end = nullptr;
-            errno = 0;
-            const long long v = std::strtoll(value.c_str(), &end, 10);
-            if (errno != 0 || !end || *end) return false;
-            read.stats[unescaped] = v;
-        }
-        else
-            return false;
+        state.achievements.insert(unescaped);
+        return true;
     }
-    if (!text.empty() && text.back() != '\n') return false; // cut short
-    state = std::move(read);
+    if (kind != "stat" || !(words >> value) || (words >> extra)) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(value.c_str(), &end, 10);
+    if (errno != 0 || !end || *end) return false;
+    state.stats[unescaped] = v;
     return true;
 }
 
-bool Load(const std::string& path, State& state, std::string& reason)
-{
-    state = State();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-    {
-        if (errno == ENOENT) return true;
-        reason = std::strerror(errno);
-        return false;
-    }
-    std::string text;
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() < (1u << 24))
-        text.append(chunk, n);
-    std::fclose(f);
-    int line = 0;
-    if (Parse(text, state, line)) return true;
-    reason = line == 0 ? "no store header" : "bad line " + std::to_string(line);
-    return false;
-}
-
-bool Save(const std::string& path, const State& state, std::string& reason)
+// Writes `text` as the whole file: a temporary beside it, flushed, renamed over it.
+bool WriteWhole(const std::string& path, const std::string& text, std::string& reason)
 {
     const std::string temp = path + ".tmp";
-    const std::string text = Format(state);
     ::unlink(temp.c_str()); // a stale temporary (of any kind) is replaced, never written through
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -150,6 +121,85 @@ bool Save(const std::string& path, const State& state, std::string& reason)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool Parse(const std::string& text, State& state, std::string& problem)
+{
+    state = State();
+    problem.clear();
+    size_t start = 0;
+    for (int line = 1; start < text.size(); ++line)
+    {
+        const size_t end = text.find('\n', start);
+        const std::string row = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? text.size() : end + 1;
+        if (line == 1 && row == kHeader) continue;
+        if (line == 1) problem = "no store header";
+        // Every well-formed line is read, wherever the damage lies.
+        if (!ParseLine(row, state) && problem.empty()) problem = "bad line " + std::to_string(line);
+    }
+    if (text.empty() && problem.empty()) problem = "no store header";
+    if (!text.empty() && text.back() != '\n' && problem.empty()) problem = "no final newline";
+    return problem.empty();
+}
+
+bool Load(const std::string& path, State& state, std::string& reason)
+{
+    state = State();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+    {
+        if (errno == ENOENT) return true;
+        reason = std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char chunk[4096];
+    size_t n;
+    bool whole = true;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    {
+        if (text.size() >= kMaxRead)
+        {
+            whole = false;
+            break;
+        }
+        text.append(chunk, n);
+    }
+    std::fclose(f);
+    if (Parse(text, state, reason) && whole) return true;
+    if (!whole) reason = "longer than " + std::to_string(kMaxRead) + " bytes";
+    return false;
+}
+
+bool KeepAside(const std::string& path, std::string& reason)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+    {
+        reason = std::string("cannot read ") + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed)
+    {
+        reason = std::string("cannot read ") + path;
+        return false;
+    }
+    return WriteWhole(path + ".corrupt", text, reason);
+}
+
+bool Save(const std::string& path, const State& state, std::string& reason)
+{
+    return WriteWhole(path, Format(state), reason);
 }
 
 } // namespace store

@@ -23,6 +23,7 @@ std::mutex g_lock;
 store::State g_state;
 std::string g_path;
 bool g_dirty = false;
+bool g_damaged = false; // the file on disk could not be read whole: kept aside before it is first replaced
 int64_t g_lastWrite = INT64_MIN / 2;
 long g_screenshotCalls = 0;
 // Read from the environment at each run's start.
@@ -59,6 +60,17 @@ void Write()
 {
     if (g_path.empty()) return;
     std::string reason;
+    if (g_damaged)
+    {
+        if (!store::KeepAside(g_path, reason))
+        {
+            Log("%s", "store stand-in: " + reason + "; " + g_path + " is left as it is\n");
+            g_lastWrite = Now();
+            return;
+        }
+        Log("%s", "store stand-in: the damaged " + g_path + " is kept as " + g_path + ".corrupt\n");
+        g_damaged = false;
+    }
     if (store::Save(g_path, g_state, reason))
         g_dirty = false;
     else
@@ -98,9 +110,10 @@ PW_EXPORT double store_init()
     const char* asked = std::getenv("PW_STORE_SCREENSHOT");
     g_screenshotStep = asked ? std::strtol(asked, nullptr, 10) : 0;
     std::string reason;
-    if (!g_path.empty() && !store::Load(g_path, g_state, reason))
-        Log("%s",
-            "store stand-in: " + g_path + " is damaged (" + reason + "); achievements and statistics start empty\n");
+    g_damaged = !g_path.empty() && !store::Load(g_path, g_state, reason);
+    if (g_damaged)
+        Log("%s", "store stand-in: " + g_path + " is damaged (" + reason +
+                      "); what could be read is kept, and the file is kept aside before it is next written\n");
     return 1;
 }
 

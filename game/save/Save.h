@@ -50,6 +50,9 @@ inline pwl::Value LegacyFile(const pwl::Value& slot)
 bool Debugging();
 // The debug access code, a setting of the game: the environment's BRINEMOOR_DEBUG_CODE, "QUILLBERG" without it.
 pwl::Value DebugAccessCode();
+// Moves a file the game cannot use out of the way, as "<name>.kept1" or the next number that is free, saying why in
+// the debug output. False when the file is missing or could not be moved.
+bool KeepAside(const pwl::Value& file, const char* why);
 // Says once in the debug output that a section of the save files is not written or read yet.
 void NotYet(const char* what);
 

@@ -14,7 +14,7 @@ using fish::Lure;
 using fish::show_debug_message;
 using fish::state;
 pwl::Function mouse_check_button{"mouse_check_button"}, variable_global_exists{"variable_global_exists"},
-    environment_get_variable{"environment_get_variable"};
+    environment_get_variable{"environment_get_variable"}, file_exists{"file_exists"}, file_rename{"file_rename"};
 pwl::Global debug{"debug"};
 // Steps the autosave waits after the player was last busy, and between autosaves.
 constexpr int32_t kBusyDelay = 300, kAutosaveEvery = 1800;
@@ -40,6 +40,24 @@ void NotYet(const char* what)
         if (s == what) return;
     said.push_back(what);
     show_debug_message(pwl::Value("save: ") + what + " is not saved or loaded yet");
+}
+
+bool KeepAside(const pwl::Value& file, const char* why)
+{
+    if (!file_exists(file)) return false;
+    pwl::Value kept;
+    for (pwl::Value n = 1;; ++n)
+    {
+        kept = file + ".kept" + pwl::Library::string(n);
+        if (!file_exists(kept)) break;
+    }
+    if (file_rename(file, kept))
+    {
+        show_debug_message("Save file " + file + " " + why + "; it is kept as " + kept);
+        return true;
+    }
+    show_debug_message("Save file " + file + " " + why + " and could not be kept aside");
+    return false;
 }
 
 } // namespace game::save

@@ -24,7 +24,7 @@ pwl::Var nightfallUnlocked{"nightfallUnlocked"}, torby_are_extinct{"torby_are_ex
     stayOutAtNight{"stayOutAtNight"}, thin_protected_timer{"thin_protected_timer"}, thin_ratio{"thin_ratio"};
 pwl::Function ini_section_exists_{"ini_section_exists"}, date_day_span{"date_day_span"},
     date_get_day_of_year{"date_get_day_of_year"}, string_upper{"string_upper"}, asset_get_index{"asset_get_index"},
-    array_length_1d{"array_length_1d"}, irandom{"irandom"}, file_exists{"file_exists"}, file_rename{"file_rename"};
+    array_length_1d{"array_length_1d"}, irandom{"irandom"}, file_exists{"file_exists"};
 pwl::Extension steam_set_achievement{"steam_set_achievement"};
 pwl::Global debug{"debug"};
 // A save of an older version counts at most this many catch quests given.
@@ -39,22 +39,6 @@ pwl::Value Real(const char* section, const pwl::Value& key, const pwl::Value& fa
 void UserEvent(const pwl::Object& object, int32_t n)
 {
     pwl::with(object, [&] { event_user(n); });
-}
-
-// Moves a damaged main file out of the way: "<name>.kept1", or the next number that is free.
-void KeepAside(const pwl::Value& file)
-{
-    if (!file_exists(file)) return;
-    pwl::Value kept;
-    for (pwl::Value n = 1;; ++n)
-    {
-        kept = file + ".kept" + pwl::Library::string(n);
-        if (!file_exists(kept)) break;
-    }
-    if (file_rename(file, kept))
-        show_debug_message("Save file " + file + " holds no game; it is kept as " + kept);
-    else
-        show_debug_message("Save file " + file + " holds no game and could not be kept aside");
 }
 
 // Falls back to the legacy file of the slot, which grants a legacy.
@@ -192,7 +176,7 @@ PWL_EVENT(SaveManager, User, 3)
     ini_open(MainFile(slot));
     if (!ini_section_exists_("Main"))
     {
-        KeepAside(MainFile(slot));
+        KeepAside(MainFile(slot), "holds no game");
         FallBackToLegacy(slot);
     }
     if (Real("Main", "saveflag", 1) == kDeletedSlot) FallBackToLegacy(slot);

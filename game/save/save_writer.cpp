@@ -4,6 +4,10 @@
 // only once its new text is whole on the disk.
 #include "save/Save.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace game::save
 {
 namespace
@@ -15,7 +19,9 @@ pwl::Var nightfallUnlocked{"nightfallUnlocked"}, torby_are_extinct{"torby_are_ex
     rod_id{"rod_id"}, counter{"counter"}, boat_index{"boat_index"}, o_boom{"o_boom"}, follow_species{"follow_species"},
     follow_fish{"follow_fish"}, name{"name"};
 pwl::Function instance_activate_object{"instance_activate_object"}, array_length_1d{"array_length_1d"},
-    object_exists{"object_exists"};
+    object_exists{"object_exists"}, file_exists{"file_exists"}, file_text_open_read{"file_text_open_read"},
+    file_text_eof{"file_text_eof"}, file_text_read_string{"file_text_read_string"},
+    file_text_readln{"file_text_readln"}, file_text_close{"file_text_close"};
 // Every save records the speed the game runs at (nothing reads it back).
 constexpr int32_t kSavedRoomSpeed = 30;
 constexpr int32_t kMaxSavedRank = 1000;
@@ -79,9 +85,91 @@ void FacFollowed()
     }
 }
 
+// The keys the game writes in "meta.ini": [header] "defaultsave" and the slot summaries, sections "save" + slot.
+constexpr const char* kSummaryKeys[] = {"nss", "Used", "Level", "Dollars", "Mode", "Hat"};
+
+bool OwnedSection(const std::string& name)
+{
+    if (name == "header") return true;
+    if (name.size() < 5 || name.size() > 7 || name.compare(0, 4, "save") != 0) return false;
+    for (size_t i = 4; i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return name.size() == 5 || name[4] != '0';
+}
+
+bool OwnedKey(const std::string& section, const std::string& key)
+{
+    if (section == "header") return key == "defaultsave";
+    for (const char* k : kSummaryKeys)
+        if (key == k) return true;
+    return false;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// Reads "meta.ini" line by line: the game's keys it holds (the first of each) in `owned`; false when it holds anything
+// else (another section or key, a repeated one, a comment, a line that is neither).
+bool ScanMeta(std::vector<std::pair<std::string, std::string>>& owned)
+{
+    const pwl::Value file = file_text_open_read(kMetaFile);
+    if (file < 0) return true;
+    bool clean = true;
+    std::string section;
+    bool inSection = false;
+    while (!file_text_eof(file))
+    {
+        const std::string line = Trimmed(file_text_read_string(file).text());
+        file_text_readln(file);
+        if (line.empty()) continue;
+        if (line.front() == '[')
+        {
+            section = line.back() == ']' ? line.substr(1, line.size() - 2) : std::string();
+            inSection = OwnedSection(section);
+            for (const auto& [s, k] : owned)
+                if (s == section && k.empty()) inSection = false; // the section again
+            if (inSection) owned.emplace_back(section, "");
+            clean = clean && inSection;
+            continue;
+        }
+        const size_t equals = line.find('=');
+        const std::string key = equals == std::string::npos ? std::string() : Trimmed(line.substr(0, equals));
+        bool mine = inSection && !key.empty() && OwnedKey(section, key);
+        for (const auto& [s, k] : owned)
+            if (mine && s == section && k == key) mine = false; // the key again
+        if (mine) owned.emplace_back(section, key);
+        clean = clean && mine;
+    }
+    file_text_close(file);
+    return clean;
+}
+
+// A "meta.ini" that holds more than the game's keys is kept aside and written afresh with those keys alone, so that
+// whatever else it held is never carried from save to save.
+void TidyMeta()
+{
+    std::vector<std::pair<std::string, std::string>> owned;
+    if (!file_exists(kMetaFile) || ScanMeta(owned)) return;
+    std::vector<pwl::Value> values;
+    ini_open(kMetaFile);
+    for (const auto& [section, key] : owned)
+        values.push_back(key.empty() ? pwl::Value() : ini_read_string(section.c_str(), key.c_str(), ""));
+    ini_close();
+    if (!KeepAside(kMetaFile, "holds more than the game's keys")) return;
+    ini_open(kMetaFile);
+    for (size_t i = 0; i < owned.size(); ++i)
+        if (!owned[i].second.empty()) ini_write_string(owned[i].first.c_str(), owned[i].second.c_str(), values[i]);
+    ini_close();
+}
+
 // The slot's summary in "meta.ini".
 void Summary(const pwl::Value& slot)
 {
+    TidyMeta();
     ini_open(kMetaFile);
     const pwl::Value section = "save" + pwl::Library::string(slot);
     Real(section, "nss", 1);

@@ -122,8 +122,12 @@ bool LoadSave_WriteResolvedFile(const std::string& path, const void* data, size_
     LoadSave_CreateDirectoriesFor(path.c_str());
     Host::AtomicFile file;
     std::string error;
-    if (file.Open(path, error, AreaOf(path)) && (length == 0 || file.Write(data, length)) && file.Commit(error))
-        return true;
+    if (file.Open(path, error, AreaOf(path)))
+    {
+        // A failed write abandons the file, and the commit then gives the write's reason.
+        if (length > 0) file.Write(data, length);
+        if (file.Commit(error)) return true;
+    }
     g_DebugConsole->Output("LoadSave: cannot write %s: %s\n", path.c_str(), error.c_str());
     return false;
 }

@@ -300,6 +300,14 @@ void Debug_WaitForDebuggerAtStart()
     while (l.server && (l.waiting || !l.breakpointsReceived) && !g_RunState.quit)
     {
         Window_ProcessMessages();
+        // A request to end (the window closed, SIGTERM or SIGINT) ends the wait and the run.
+        if (Window_QuitPosted())
+        {
+            g_MainConsole->Output("Stopped while waiting for the debugger\n");
+            g_RunState.quit = true;
+            g_RunState.running = false;
+            break;
+        }
         PollServer(50);
         Debug_Update();
     }
@@ -468,16 +476,18 @@ void Debug_Shutdown()
 
 // ---- The server's side ----
 
+bool Debug_PeerAllowed(qoSocket* client)
+{
+    // A debugger on this machine must run as this game's user.
+    if (Host::SocketLoopbackPeerUid(client->handle) == Host::ProcessUid()) return true;
+    g_MainConsole->Output("Debugger refused: its process belongs to another user\n");
+    return false;
+}
+
 bool Debug_ClientConnected(qoSocket* client)
 {
     Link& l = L();
-    // A debugger on this machine must run as this game's user.
-    const int64_t uid = Host::SocketLoopbackPeerUid(client->handle);
-    if (uid != Host::ProcessUid())
-    {
-        g_MainConsole->Output("Debugger refused: its process belongs to another user\n");
-        return false;
-    }
+    if (!Debug_PeerAllowed(client)) return false;
     l.client = client;
     l.waiting = false;
     Debug_SetConnected(true);

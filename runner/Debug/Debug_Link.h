@@ -44,6 +44,9 @@ bool Debug_EvaluateCondition(const void* condition, int32_t size, RValue* result
 void Debug_Shutdown();
 
 // The server's side of the link (main thread, or the debugger thread while a dialog is open).
+// Whether a connection to the debug server comes from a process of this game's user (checked when it is accepted,
+// before any greeting); says so when it does not.
+bool Debug_PeerAllowed(qoSocket* client);
 // A debugger client passed the handshake; false refuses it (another user's process).
 bool Debug_ClientConnected(qoSocket* client);
 void Debug_ClientDisconnected(qoSocket* client);

@@ -4,6 +4,7 @@
 #include "Extension/Extension_Interface.h"
 #include "Host/Dll/Dll.h"
 #include "Base/LoadSave.h"
+#include "Host/Files/FileSystem.h"
 #include "Platform/Console.h"
 #include "Base/CommandLine.h"
 #include "Value/Value_Conversions.h"
@@ -39,6 +40,23 @@ std::vector<std::string> Candidates(const std::string& path)
          {stem + ".so", "lib" + stem + ".so", stem + suffix + ".so", "lib" + stem + suffix + ".so"})
         if (folder + name != path) out.push_back(folder + name);
     return out;
+}
+
+// Whether every file a library path may load, and the folder that holds them, really lie inside `realFolder` (a real
+// path ending in "/") once links are followed: a link inside the program directory leads nowhere else.
+bool CandidatesStayInside(const std::string& path, const std::string& realFolder)
+{
+    auto inside = [&](const std::string& real)
+    { return real.size() > realFolder.size() && real.compare(0, realFolder.size(), realFolder) == 0; };
+    const std::string parent = Host::RealPath(path.substr(0, path.rfind('/') + 1));
+    if (!parent.empty() && parent + "/" != realFolder && !inside(parent)) return false;
+    for (const std::string& candidate : Candidates(path))
+    {
+        if (Host::Attributes(candidate) < 0) continue;
+        const std::string real = Host::RealPath(candidate);
+        if (real.empty() || !inside(real)) return false;
+    }
+    return true;
 }
 
 bool AnyCandidateExists(const std::string& path)
@@ -107,6 +125,14 @@ std::string DLL_ResolvePath(const char* library, const std::string& inFolder)
     {
         g_MainConsole->Output("Library \"%.64s...\" refused: its path is longer than %d bytes\n", library,
                               int(DLL_PATH_CAPACITY) - 9);
+        return "";
+    }
+    std::string realFolder = Host::RealPath(folder);
+    if (!realFolder.empty() && realFolder.back() != '/') realFolder += '/';
+    if (realFolder.empty() || !CandidatesStayInside(full, realFolder))
+    {
+        g_MainConsole->Output("Library \"%s\" refused: a link leads it outside the program directory (%s)\n", library,
+                              folder.c_str());
         return "";
     }
     return full;

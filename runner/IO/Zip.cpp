@@ -9,6 +9,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace
 
 constexpr zip_uint64_t kEntryCap = zip_uint64_t(1) << 30; // one entry
 constexpr zip_uint64_t kTotalCap = zip_uint64_t(4) << 30; // the whole archive
+constexpr size_t kChunk = size_t(64) << 10;               // the least a read asks for
 
 // A name that stays inside the target: relative, no drive, no ".." component.
 bool SafeName(const char* name)
@@ -71,23 +73,34 @@ int32_t Zip_Extract(const std::string& archivePath, const std::string& target)
             g_MainConsole->Output("UNZIP: skipping entry %s (outside the target folder or a link)\n", name);
             continue;
         }
-        if (st.size > kEntryCap || total + st.size > kTotalCap)
+        zip_file_t* file = zip_fopen_index(archive, index, 0);
+        if (!file) continue;
+        // The buffer grows with the bytes the entry really inflates to: its declared size is the archive's word only,
+        // and both caps count what was read.
+        std::vector<uint8_t> bytes;
+        size_t have = 0;
+        bool tooLarge = false;
+        for (;;)
+        {
+            const zip_uint64_t room = std::min(kEntryCap, kTotalCap - total) + 1;
+            if (have >= room)
+            {
+                tooLarge = true;
+                break;
+            }
+            if (bytes.size() - have < kChunk)
+                bytes.resize(std::min<size_t>(std::max(bytes.size() * 2, have + kChunk), room));
+            const zip_int64_t n = zip_fread(file, bytes.data() + have, bytes.size() - have);
+            if (n <= 0) break;
+            have += size_t(n);
+        }
+        zip_fclose(file);
+        if (tooLarge)
         {
             g_MainConsole->Output("UNZIP: skipping entry %s (too large)\n", name);
             continue;
         }
-        zip_file_t* file = zip_fopen_index(archive, index, 0);
-        if (!file) continue;
-        std::vector<uint8_t> bytes(size_t(st.size));
-        zip_uint64_t have = 0;
-        while (have < st.size)
-        {
-            const zip_int64_t n = zip_fread(file, bytes.data() + have, st.size - have);
-            if (n <= 0) break;
-            if (zip_uint64_t(n) < st.size - have) g_MainConsole->Output("read underflow detected\n");
-            have += zip_uint64_t(n);
-        }
-        zip_fclose(file);
+        if (have < st.size) g_MainConsole->Output("read underflow detected\n");
         total += have;
         const std::string out = target + "/" + name;
         if (out.size() > 1023 || !LoadSave_WriteSaveFile(out.c_str(), bytes.data(), size_t(have)))

@@ -6,6 +6,7 @@
 #include "Network/Network_Table.h"
 #include "Network/Network_WebSocket.h"
 #include "Platform/Mutex.h"
+#include "Platform/Timing.h"
 
 #include <algorithm>
 
@@ -118,6 +119,7 @@ bool qoServer::WaitReadable(int timeoutMs)
 void qoServer::PollTcp()
 {
     MutexGuard lock(Network_SocketMutex());
+    DropUnansweredClients();
     std::vector<qoSocket*> polled;
     polled.reserve(m_clients.size() + 1);
     polled.push_back(m_listener.get());
@@ -150,6 +152,21 @@ void qoServer::PollTcp()
     }
 }
 
+void qoServer::DropUnansweredClients()
+{
+    const int64_t now = Timing_GetMicroseconds();
+    const int64_t limit = int64_t(g_NetworkSettings.handshakeLimitMs) * 1000;
+    for (qoSocket* client : std::vector<qoSocket*>(m_clients))
+    {
+        if (client->state != SOCKET_STATE_HANDSHAKE && client->state != SOCKET_STATE_UPGRADE) continue;
+        if (now - client->acceptedTime <= limit) continue;
+        Net_Log("Client(%d) dropped: no handshake within %d ms: %s\n", client->id, g_NetworkSettings.handshakeLimitMs,
+                client->addressText.c_str());
+        client->dropSilently = true;
+        Disconnect(client);
+    }
+}
+
 void qoServer::AcceptOne()
 {
     uint32_t address = 0;
@@ -160,6 +177,15 @@ void qoServer::AcceptOne()
     client->ownerServer = this;
     client->addressText = Host::AddressText(address);
     client->otherPort = remotePort;
+    client->acceptedTime = Timing_GetMicroseconds();
+    // A debugger on this machine must run as this game's user: another user's connection is closed before it is
+    // greeted, and never takes the debugger's place.
+    if (m_listener->isDebugger && !Debug_PeerAllowed(client))
+    {
+        client->Close();
+        delete client;
+        return;
+    }
     if (m_clientCount >= m_maxClients)
     {
         Refuse(client);

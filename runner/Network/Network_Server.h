@@ -41,6 +41,8 @@ class qoServer
 
   private:
     void AcceptOne();
+    // Drops the clients still in the handshake (or the WebSocket upgrade) past the settings' limit.
+    void DropUnansweredClients();
     void Refuse(qoSocket* client);
     void Disconnect(qoSocket* client);
     // Sends the greeting (a binary frame on a WebSocket server); false when it could not go out whole.

@@ -117,6 +117,7 @@ class qoSocket
     int32_t handshakeStep = 0;
     int64_t stepStartTime = 0;
     int64_t connectStartTime = 0;
+    int64_t acceptedTime = 0; // when a server accepted this client (Timing_GetMicroseconds)
     bool hasReceiveBuffer = false;
     std::vector<uint8_t> pendingPacket; // bytes of a message that has not fully arrived
     std::vector<uint8_t> pendingFrame;  // bytes of a WebSocket frame that has not fully arrived
@@ -149,6 +150,9 @@ class qoSocket
 struct NetworkSettings
 {
     int32_t connectTimeoutMs = 50000;
+    // A server drops a client that has not finished the handshake (or the WebSocket upgrade) this long after it was
+    // accepted, so that connections that never answer cannot hold a server's client places.
+    int32_t handshakeLimitMs = 5000;
     bool asyncConnect = false;
     // The address servers and bound sockets listen on (host order); loopback unless the game asks otherwise.
     uint32_t listenAddress = Host::kLoopbackAddress;

@@ -28,6 +28,7 @@ void Parse_CommandLine(std::span<const std::string> tokens, CommandLineOptions& 
     o.executionEnabled = true;
     o.debugMode = false;
     o.remoteDebugPort = -1;
+    o.remoteDebugRefused.clear();
     o.debugLevel = 0;
     o.externalCallsOff = false;
     o.record = false;
@@ -122,8 +123,9 @@ constexpr CommandLineOption kOptions[] = {
     {"-remotedebug", 1,
      [](CommandLineOptions& o, Args a)
      {
-         const int32_t port = IntArgument(a[0]);
-         o.remoteDebugPort = port >= 0 && port <= 65535 ? port : -1;
+         const long port = std::strtol(a[0].c_str(), nullptr, 10);
+         o.remoteDebugPort = port >= 0 && port <= 65535 ? int32_t(port) : -1;
+         o.remoteDebugRefused = o.remoteDebugPort < 0 ? a[0] : std::string();
      }},
     {"-profiledump", 2,
      [](CommandLineOptions& o, Args a)

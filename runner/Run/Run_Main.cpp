@@ -181,6 +181,13 @@ bool Runner_Begin(const std::vector<std::string>& tokens, const std::string& pro
     CommandLineOptions& options = g_CommandLine;
     options.gamePath = Run_FindDataFile(programDir);
     Parse_CommandLine(tokens, options);
+    if (!options.remoteDebugRefused.empty())
+    {
+        g_ErrorConsole->Output("-remotedebug %s: the debugger's port must be a number from 0 to 65535\n",
+                               options.remoteDebugRefused.c_str());
+        g_RunnerExitCode = 1;
+        return false;
+    }
     CommandLine_Apply(options);
     if (options.headless) Host::SetDialogsHeadless(true);
 

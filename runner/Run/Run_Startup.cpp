@@ -192,6 +192,8 @@ bool StartupSteps()
     g_DebugConsole->Output("VM Init\n");
     Breakpoints_Reset();
     Debug_WaitForDebuggerAtStart();
+    // Ended while it waited: the game is not started.
+    if (g_RunState.quit) return false;
 
     g_DebugConsole->Output("Create Load Form\n");
     g_DebugConsole->Output("Do The Work\n");

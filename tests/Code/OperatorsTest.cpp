@@ -1,7 +1,7 @@
 // Value operators by kind pair, binary forms, element access and the tolerant comparison.
 #include "ValueTestSupport.h"
 
-#include "Value/Code_Operators.h"
+#include "Value/Value_Operators.h"
 
 #include <cmath>
 #include <cstring>

@@ -15,8 +15,10 @@
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_Device.h"
 #include "Host/Gpu/null/NullGpu.h"
+#include "Host/Socket/Socket.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
+#include "Network/Network_Socket.h"
 #include "Platform/Console.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
@@ -31,12 +33,15 @@
 #include "VM/VM_Debug.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <list>
 #include <string>
 #include <unistd.h>
 
 namespace
 {
+
+namespace fs = std::filesystem;
 
 std::string Hex(const std::vector<uint8_t>& bytes)
 {
@@ -230,7 +235,7 @@ TEST_F(DebugLinkTest, TheDebuggerThreadAnswersWhileADialogHoldsTheMainThread)
 {
     Start();
     DebugClient client({PW_DEBUG_PYTHON, PW_DEBUG_CLIENT, "dialog", std::to_string(m_port)});
-    for (int i = 0; i < 4000 && !Debug_IsConnected(); ++i)
+    for (int i = 0; i < 4000 && !Debug_IsConnected() && !client.Failed(); ++i)
         Debug_WaitForDebugger(5);
     ASSERT_TRUE(Debug_IsConnected()) << client.Output();
     Debug_AddEvent(DEBUG_EVENT_MESSAGES, "fishing dialog");
@@ -297,14 +302,62 @@ TEST_F(DebugLinkTest, FreedInnerOrWrongKindAddressesAnswerNotFound)
     EXPECT_EQ(found(arrays, 1, 20), 0u) << "freed";
 }
 
+// Another user's debugger is closed before it is answered. That user runs a copy of the client in a temporary folder
+// it can read, wherever the checkout lies.
 TEST_F(DebugLinkTest, AnotherUsersDebuggerIsRefused)
 {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the client as another user";
+    std::string pattern = (fs::temp_directory_path() / "pw-debug-client-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    const fs::path script = folder / "debug_client.py";
+    fs::copy_file(PW_DEBUG_CLIENT, script);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(script,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     Start();
-    DebugClient client({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", PW_DEBUG_PYTHON,
-                        PW_DEBUG_CLIENT, "refused", std::to_string(m_port)});
-    EXPECT_EQ(Drive(client), "ok") << client.Output();
+    {
+        DebugClient client({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", PW_DEBUG_PYTHON,
+                            script.string(), "refused", std::to_string(m_port)});
+        EXPECT_EQ(Drive(client), "ok") << client.Output();
+    }
+    fs::remove_all(folder);
     EXPECT_FALSE(Debug_IsConnected());
+}
+
+// A connection that never answers the greeting does not hold the debugger's only place: it is dropped once the
+// handshake limit passes, and the real debugger then gets in.
+TEST_F(DebugLinkTest, ASilentConnectionDoesNotHoldTheDebuggersPlace)
+{
+    const NetworkSettings saved = g_NetworkSettings;
+    g_NetworkSettings.handshakeLimitMs = 300;
+    Start();
+    const Host::SocketHandle silent = Host::SocketOpen(false);
+    ASSERT_EQ(Host::SocketConnect(silent, Host::kLoopbackAddress, m_port), 0);
+    bool closed = false;
+    char buf[64];
+    for (int i = 0; i < 2000 && !closed; ++i)
+    {
+        Debug_WaitForDebugger(5);
+        Debug_Update();
+        if (Host::SocketReadable(silent, 0)) closed = Host::SocketRecv(silent, buf, sizeof buf) <= 0;
+    }
+    Host::SocketClose(silent);
+    g_NetworkSettings = saved;
+    ASSERT_TRUE(closed) << "the silent connection still holds the debugger's place";
+    DebugClient client({PW_DEBUG_PYTHON, PW_DEBUG_CLIENT, "hostile", std::to_string(m_port)});
+    EXPECT_EQ(Drive(client), "ok") << client.Output();
+}
+
+// A client that ends at once (here one that cannot open its script) ends the wait for it, and what it said on its
+// standard error is there to read.
+TEST_F(DebugLinkTest, AClientThatEndsAtOnceEndsTheWait)
+{
+    Start();
+    DebugClient client({"/bin/sh", "-c", "echo \"can't open file: Permission denied\" >&2; exit 2"});
+    EXPECT_EQ(Drive(client), "");
+    EXPECT_NE(client.Output().find("can't open file: Permission denied"), std::string::npos) << client.Output();
 }
 
 } // namespace

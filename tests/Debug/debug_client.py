@@ -7,7 +7,7 @@ Modes:
   session PORT FIXTURE_JSON   drives the game through every command (see Session below).
   hostile PORT                bad requests, each on a fresh connection: the link must close, the game go on.
   dialog PORT                 status requests answered by the debugger thread while the main thread is held.
-  refused PORT                a client the runner must refuse (run as another user): closed after the handshake.
+  refused PORT                a client the runner must refuse (run as another user): closed before any answer.
 """
 import json
 import socket
@@ -492,8 +492,25 @@ def dialog(port):
 
 
 def refused(port):
-    conn = connect(port)
-    check(closed_within(conn), "another user's debugger was kept")
+    """Closed before any answer: the greeting's answer, if sent at all, is never acknowledged."""
+    received = b""
+    try:
+        conn = connect(port, handshake=False)
+        try:
+            conn.sendall(ANSWER)
+        except OSError:
+            pass
+        conn.settimeout(5.0)
+        while True:
+            piece = conn.recv(4096)
+            if not piece:
+                break
+            received += piece
+    except socket.timeout:
+        raise Fail("another user's debugger was kept")
+    except (ConnectionResetError, BrokenPipeError) as e:
+        print("closed: %s" % e, flush=True)
+    check(ACK not in received, "another user's debugger was answered")
 
 
 def main():

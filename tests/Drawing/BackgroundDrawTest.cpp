@@ -66,7 +66,7 @@ class BackgroundDrawTest : public ::testing::Test
     void SetUp() override
     {
         device = GlWorld::BeginTest();
-        if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
+        if (!device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << GlWorld::Get().why);
         Draw_ResetState();
         Draw_SetColourWord(0xFFFFFFFFu);
         RoomRender_SetViewRect({0, 0, float(kSize), float(kSize)});

@@ -63,7 +63,7 @@ class GlDrawTest : public ::testing::Test, public ReportCapture
     void SetUp() override
     {
         device = GlWorld::BeginTest();
-        if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
+        if (!device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << GlWorld::Get().why);
         static bool registered = false;
         if (!registered)
         {

@@ -86,7 +86,7 @@ class EffectGl : public ::testing::Test
     void SetUp() override
     {
         device = GlWorld::BeginTest();
-        if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
+        if (!device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << GlWorld::Get().why);
         Draw_ResetState();
         EffectsManager_ClearInfos();
         RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);

@@ -152,6 +152,17 @@ TEST_F(ExtensionTest, LibrariesLoadFromTheProgramDirectoryOnly)
     fs::create_directories(other);
     fs::copy_file(fs::path(PW_TEST_EXTENSION_DIR) / "libpw_test_extension.so", other / "libplanted.so",
                   fs::copy_options::overwrite_existing);
+    // Links inside the program directory: to a folder elsewhere, to a file elsewhere, under the name a ".dll" maps
+    // to, and one that stays inside.
+    const fs::path here(PW_TEST_EXTENSION_DIR);
+    const fs::path links[] = {here / "pw_link_folder", here / "pw_link_file.so", here / "libpw_link_mapped.so",
+                              here / "libpw_link_inside.so"};
+    for (const fs::path& link : links)
+        fs::remove(link);
+    fs::create_directory_symlink(other, links[0]);
+    fs::create_symlink(other / "libplanted.so", links[1]);
+    fs::create_symlink(other / "libplanted.so", links[2]);
+    fs::create_symlink("libpw_test_extension.so", links[3]);
     struct Case
     {
         std::string library;
@@ -164,6 +175,11 @@ TEST_F(ExtensionTest, LibrariesLoadFromTheProgramDirectoryOnly)
         {(other / "libplanted.so").string(), false}, // a path outside the program directory
         {"../pw_ext_other/libplanted.so", false},    // climbing out of it
         {"planted.dll", false},                      // the file is only elsewhere
+        {"pw_link_folder/libplanted.so", false},     // through a linked folder
+        {"pw_link_folder/planted.dll", false},       // the same, under the mapped name
+        {"pw_link_file.so", false},                  // a linked file
+        {"pw_link_mapped.dll", false},               // the mapped name is a link
+        {"pw_link_inside.dll", true},                // a link that stays in the program directory
     };
     for (const Case& c : cases)
     {
@@ -174,6 +190,8 @@ TEST_F(ExtensionTest, LibrariesLoadFromTheProgramDirectoryOnly)
     }
     const std::string tooLong(1100, 'a');
     EXPECT_EQ("", DLL_ResolvePath((tooLong + ".dll").c_str())) << "a path too long for its buffer is refused";
+    for (const fs::path& link : links)
+        fs::remove(link);
     fs::remove_all(other);
 }
 

@@ -148,15 +148,35 @@ TEST_F(StoreTest, AKnownAchievementWritesNothing)
     EXPECT_FALSE(fs::exists(m_file)) << "nothing changed, so nothing was written";
 }
 
-TEST_F(StoreTest, ADamagedFileGivesDefaults)
+// A damaged file gives what can be read, and its text is kept aside before the first write replaces it.
+TEST_F(StoreTest, ADamagedFileIsReadAsFarAsItCanAndKeptAside)
 {
+    const fs::path kept = m_file.string() + ".corrupt";
     fs::create_directories(m_file.parent_path());
-    for (const char* damaged :
-         {"not a store file\n", "brinemoor-store 1\nstat casts x\n", "brinemoor-store 1\nstat casts 4"})
+    struct Case
     {
-        std::ofstream(m_file, std::ios::binary) << damaged;
+        const char* text;
+        double casts, hats;
+    } cases[] = {
+        {"not a store file\n", 0, 0},
+        {"brinemoor-store 1\nstat casts x\nstat hats 2\n", 0, 2},
+        {"brinemoor-store 1\nstat hats 2\nstat casts 4", 4, 2}, // no final newline
+        {"stat casts 4\nstat hats 2\n", 4, 2},                  // no header
+    };
+    for (const Case& c : cases)
+    {
+        fs::remove(kept);
+        std::ofstream(m_file, std::ios::binary) << c.text;
         StartRun();
-        EXPECT_EQ(0, Call("steam_get_stat_int", {"casts"}).val) << damaged;
+        EXPECT_EQ(c.casts, Call("steam_get_stat_int", {"casts"}).val) << c.text;
+        EXPECT_EQ(c.hats, Call("steam_get_stat_int", {"hats"}).val) << c.text;
+        EXPECT_FALSE(fs::exists(kept)) << "nothing is written before a change";
+        Call("steam_set_achievement", {"rod_1"});
+        EndRun();
+        EXPECT_EQ(c.text, ReadText(kept));
+        StartRun();
+        EXPECT_EQ(c.casts, Call("steam_get_stat_int", {"casts"}).val) << c.text;
+        EXPECT_EQ(c.hats, Call("steam_get_stat_int", {"hats"}).val) << c.text;
         EndRun();
     }
 }

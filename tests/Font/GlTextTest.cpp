@@ -34,7 +34,7 @@ using Image = std::vector<uint32_t>;
 TEST(GlText, ARunTimeFontLineMatchesItsCacheCellsPixelForPixel)
 {
     Host::GpuDevice* device = GlWorld::BeginTest();
-    if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
+    if (!device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << GlWorld::Get().why);
     Draw_ResetState();
     Draw_SetColourWord(0xFFFFFFFFu);
     Texture_ClearGameData();

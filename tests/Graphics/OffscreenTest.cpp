@@ -34,7 +34,7 @@ class OffscreenTest : public ::testing::Test, public ReportCapture
     void SetUp() override
     {
         device = GlWorld::BeginTest();
-        if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
+        if (!device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << GlWorld::Get().why);
         RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
         StartCapture();
     }

@@ -2,6 +2,7 @@
 #include "Host/Events/Events.h"
 #include "Host/Window/Window.h"
 #include "Host/Window/null/NullVideo.h"
+#include "support/RequireGl.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ class HostSdlWindow : public ::testing::Test
         std::vector<Host::BackendFailure> failures;
         m_video = Host::OpenVideo(kSdlOnly, failures);
         if (!m_video)
-            GTEST_SKIP() << "SDL offscreen video driver unavailable: " << (failures.empty() ? "" : failures[0].reason);
+            PW_SKIP_WITHOUT_GL(
+                "SDL offscreen video driver unavailable: " << (failures.empty() ? "" : failures[0].reason));
     }
     void TearDown() override
     {

@@ -19,7 +19,8 @@ TEST_F(PythonPeerTest, TheHandshakeAndFramingMatchAnIndependentServer)
     const int32_t client = int32_t(Num("network_create_socket", {0}));
     ASSERT_EQ(Num("network_connect", {client, "127.0.0.1", port}), 0) << Logged();
     EXPECT_EQ(Num("network_send_packet", {client, BufferOf("abc"), 3}), 15);
-    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DATA) == 3; })) << Logged();
+    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DATA) == 3 || py.Failed(); }))
+        << Logged() << py.Output();
     const std::vector<NetEvent> data = OfType(NETWORK_EVENT_DATA);
     EXPECT_EQ(data[0].bytes, "cba");
     EXPECT_EQ(data[1].bytes, "second");
@@ -52,7 +53,8 @@ TEST_F(PythonPeerTest, TheWebSocketServerTalksToAnIndependentClient)
     EXPECT_EQ(Num("network_send_packet", {accepted, BufferOf("echo"), 4}), 4);
     EXPECT_EQ(Num("network_send_raw", {accepted, BufferOf("as text"), 7, 2}), 7);
     EXPECT_EQ(Num("network_send_packet", {accepted, BufferOf(std::string(70000, 'B')), 70000}), 70000);
-    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DISCONNECT) == 1; }, 1000)) << Logged();
+    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DISCONNECT) == 1 || py.Failed(); }, 1000))
+        << Logged() << py.Output();
     EXPECT_NE(Logged().find("Connection closed, error code 4001."), std::string::npos);
     EXPECT_EQ(py.Result(), "ok");
 }
@@ -90,10 +92,12 @@ TEST_F(WebSocketClientTest, MessagesFragmentsAndTheServersCloseOverPlainWebSocke
     EXPECT_EQ(Num("network_send_raw", {s, BufferOf("bin"), 3, 1}), 3);
     EXPECT_EQ(Num("network_send_packet", {s, BufferOf("pkt"), 3}), 3);
     EXPECT_EQ(Num("network_send_raw", {s, BufferOf("frag"), 4, 2}), 4);
-    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DATA) == 4; })) << Logged();
+    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DATA) == 4 || py.Failed(); }))
+        << Logged() << py.Output();
     EXPECT_EQ(Echoes(), (std::vector<std::string>{"hello/t", "bin/b", "pkt/b", "fragment/t"}));
     EXPECT_EQ(Num("network_send_raw", {s, BufferOf("close"), 5, 2}), 5);
-    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DISCONNECT) == 1; })) << Logged();
+    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DISCONNECT) == 1 || py.Failed(); }))
+        << Logged() << py.Output();
     PumpUntil([] { return false; }, 3);
     EXPECT_EQ(CountType(NETWORK_EVENT_DISCONNECT), 1u) << "the close is reported once";
     EXPECT_NE(Logged().find("Lost connection to 127.0.0.1"), std::string::npos);
@@ -107,7 +111,8 @@ TEST_F(WebSocketClientTest, ANonBlockingConnectReportsItsResult)
     const int port = py.Port();
     const int32_t s = int32_t(Num("network_create_socket", {6}));
     EXPECT_EQ(Num("network_connect_raw_async", {s, "127.0.0.1", port}), s);
-    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_CONNECT_RESULT) == 1; }, 1000)) << Logged();
+    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_CONNECT_RESULT) == 1 || py.Failed(); }, 1000))
+        << Logged() << py.Output();
     EXPECT_EQ(OfType(NETWORK_EVENT_CONNECT_RESULT)[0].Num("succeeded"), 1);
     EXPECT_EQ(Num("network_send_raw", {s, BufferOf("close"), 5, 2}), 5);
     EXPECT_EQ(py.Result(), "ok");
@@ -163,7 +168,8 @@ TEST_F(WebSocketClientTest, SecureConnectionsCheckTheCertificateAndTheHost)
     ASSERT_EQ(Num("network_connect_raw", {good, ("ws://localhost" + tail).c_str(), 0}), 0) << Logged();
     EXPECT_NE(Logged().find("is insecure - upgrading to wss://"), std::string::npos);
     EXPECT_EQ(Num("network_send_raw", {good, BufferOf("secret"), 6, 2}), 6);
-    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DATA) == 1; })) << Logged();
+    ASSERT_TRUE(PumpUntil([&] { return CountType(NETWORK_EVENT_DATA) == 1 || py.Failed(); }))
+        << Logged() << py.Output();
     EXPECT_EQ(Echoes(), (std::vector<std::string>{"secret/t"}));
     EXPECT_EQ(Num("network_send_raw", {good, BufferOf("close"), 5, 2}), 5);
     EXPECT_EQ(py.Result(), "ok");

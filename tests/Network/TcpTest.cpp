@@ -142,6 +142,31 @@ TEST_F(TcpTest, AFullServerRefusesWithByeAndTakesANewClientOnceOneLeaves)
     EXPECT_EQ(CountType(NETWORK_EVENT_CONNECT), 2u);
 }
 
+// Connections that never answer the greeting are dropped once the handshake limit passes, so that they cannot hold
+// a full server's places; a real client then gets in.
+TEST_F(TcpTest, ClientsThatNeverAnswerTheGreetingAreDropped)
+{
+    g_NetworkSettings.handshakeLimitMs = 300;
+    Server(false, 2);
+    TestPeer silent[2];
+    for (TestPeer& peer : silent)
+    {
+        ASSERT_TRUE(peer.Connect(m_port));
+        ASSERT_TRUE(PumpUntil([&] { return Host::SocketReadable(peer.Handle(), 0); }));
+        ASSERT_EQ(peer.Read(18), Greeting());
+    }
+    for (TestPeer& peer : silent)
+    {
+        ASSERT_TRUE(PumpUntil([&] { return Host::SocketReadable(peer.Handle(), 0); })) << "still held\n" << Logged();
+        EXPECT_TRUE(peer.Closed());
+    }
+    EXPECT_NE(Logged().find("dropped: no handshake within 300 ms"), std::string::npos) << Logged();
+    TestPeer real;
+    Handshake(real);
+    EXPECT_EQ(CountType(NETWORK_EVENT_CONNECT), 1u);
+    EXPECT_EQ(CountType(NETWORK_EVENT_DISCONNECT), 0u) << "the dropped never connected";
+}
+
 // Peers that break the protocol: the connection closes (or the bytes are dropped), nothing hangs, and only clients
 // that had connected report a disconnection.
 TEST_F(TcpTest, HostilePeersAreClosedWithoutHanging)

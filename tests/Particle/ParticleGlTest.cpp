@@ -36,7 +36,7 @@ class ParticleGl : public ::testing::Test
     void SetUp() override
     {
         device = GlWorld::BeginTest();
-        if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
+        if (!device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << GlWorld::Get().why);
         Draw_ResetState();
         m_layers = g_RoomLayersEnabled;
         g_RoomLayersEnabled = false;

@@ -43,7 +43,7 @@ b2Body* Body(b2World* w, b2BodyType type, float x, float y, const b2Shape& shape
 TEST(PhysicsGlDebugDraw, AWorldWithJointsMatchesItsPicture)
 {
     Host::GpuDevice* device = GlWorld::BeginTest();
-    if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
+    if (!device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << GlWorld::Get().why);
     Draw_ResetState();
     RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
     RenderStateManager::SetRenderState(RS_SRCBLEND, 5);

@@ -288,6 +288,36 @@ TEST_F(SaveTest, TheLoadersUnbuiltCallsReachTheirStandIns)
         EXPECT_NE(output.text.find(said), std::string::npos) << said << " in:\n" << output.text;
 }
 
+// A "meta.ini" holding more than the game's keys is kept aside; the rewritten file holds the game's keys alone, the
+// ones it had included, and a clean file is left in place.
+TEST_F(SaveTest, AMetaFileWithJunkIsKeptAsideAndOnlyTheGamesKeysAreWritten)
+{
+    StartGame(false);
+    const std::string junk = "[header]\r\ndefaultsave=7\r\njunk=" + std::string(5000, 'x') +
+                             "\r\n[save3]\r\nLevel=4.000000\r\nMode=Realism\r\nnote=x\r\n[noise]\r\na=1\r\n";
+    Write("meta.ini", junk);
+    m_manager = Make(Obj("SaveManager"));
+    Frames(1);
+    Request(1);
+    EXPECT_EQ(Read("meta.ini.kept1"), junk);
+    const std::string text = Read("meta.ini");
+    EXPECT_EQ(text.find("junk"), std::string::npos) << text;
+    EXPECT_EQ(text.find("noise"), std::string::npos) << text;
+    EXPECT_LT(text.size(), 400u) << text;
+    const struct
+    {
+        const char *section, *key, *value;
+    } kept[] = {{"header", "defaultsave", "7"},
+                {"save3", "Level", "4.000000"},
+                {"save3", "Mode", "Realism"},
+                {"save7", "Used", "1.000000"},
+                {"save7", "Mode", "Classic"}};
+    for (const auto& k : kept)
+        EXPECT_EQ(Key("meta.ini", k.section, k.key), k.value) << k.section << " " << k.key;
+    Request(1);
+    EXPECT_FALSE(Exists("meta.ini.kept2")) << "the game's own file is left in place";
+}
+
 // The autosave waits 300 steps after the lure was last out and then comes every 1800 steps; a locked save writes
 // nothing; the rate-limited request saves at most once in five minutes; a second manager destroys itself.
 TEST_F(SaveTest, TheSaveTriggers)

@@ -235,7 +235,10 @@ TEST(P2PGame, TwoRunnersAgreeFrameByFrameBehindTheImpairingProxy)
     int status[2] = {0, 0};
     bool done[2] = {false, false};
     const auto deadline = std::chrono::steady_clock::now() + kPeerDeadline + std::chrono::seconds(30);
-    while (!(done[0] && done[1]) && std::chrono::steady_clock::now() < deadline)
+    // A peer that fails ends the wait at once: the other would wait for it until the deadline.
+    const auto failed = [&](int side)
+    { return done[side] && !(WIFEXITED(status[side]) && WEXITSTATUS(status[side]) == 0); };
+    while (!(done[0] && done[1]) && !failed(0) && !failed(1) && std::chrono::steady_clock::now() < deadline)
     {
         for (int side = 0; side < 2; ++side)
         {
@@ -261,6 +264,8 @@ TEST(P2PGame, TwoRunnersAgreeFrameByFrameBehindTheImpairingProxy)
             kill(pids[side], SIGKILL);
             waitpid(pids[side], &status[side], 0);
         }
+    for (int side = 0; side < 2; ++side)
+        ASSERT_FALSE(failed(side)) << "peer " << side << " failed (its output is above)";
     ASSERT_TRUE(done[0] && done[1]) << "the peers did not finish in time";
     for (int side = 0; side < 2; ++side)
         EXPECT_TRUE(WIFEXITED(status[side]) && WEXITSTATUS(status[side]) == 0) << "peer " << side;

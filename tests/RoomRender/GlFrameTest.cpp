@@ -82,7 +82,7 @@ class GlFrameTest : public ::testing::Test
     void SetUp() override
     {
         device = GlWorld::BeginTest();
-        if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
+        if (!device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << GlWorld::Get().why);
         Draw_ResetState();
         Texture_ClearGameData();
         Background_Clear();

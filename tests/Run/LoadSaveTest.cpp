@@ -5,12 +5,15 @@
 #include "Platform/Jobs.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Startup.h"
+#include "support/ConsoleLines.h"
 
+#include <csignal>
 #include <filesystem>
 #include <cstring>
 #include <functional>
 #include <future>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -375,6 +378,43 @@ TEST_F(LoadSaveTest, TemporaryFilesOfEndedProcessesAreSwept)
     EXPECT_TRUE(fs::exists(save + "sub/" + dead));
     ASSERT_TRUE(LoadSave_WriteSaveFile("sub/slot.ini", "saved", 5));
     EXPECT_FALSE(fs::exists(save + "sub/" + dead));
+}
+
+// A write the system cuts short (here the file-size limit, as a full disk would) is reported with the system's reason.
+TEST_F(LoadSaveTest, AFailedSaveSaysWhy)
+{
+    ASSERT_TRUE(LoadSave_WriteSaveFile("slot.ini", "old", 3));
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        close(pipeFds[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ConsoleLines lines;
+        bool written = false;
+        {
+            DebugConsoleScope scope(lines);
+            written = LoadSave_WriteSaveFile("slot.ini", std::string(4096, 'n').data(), 4096);
+        }
+        const std::string report = (written ? "written\n" : "") + lines.text;
+        if (write(pipeFds[1], report.data(), report.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string report;
+    char chunk[512];
+    for (ssize_t n; (n = read(pipeFds[0], chunk, sizeof chunk)) > 0;)
+        report.append(chunk, size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_NE(report.find("cannot write " + save + "slot.ini: cannot write "), std::string::npos) << report;
+    EXPECT_NE(report.find(std::strerror(EFBIG)), std::string::npos) << report;
+    EXPECT_EQ(ReadFile(save + "slot.ini"), "old");
 }
 
 TEST_F(LoadSaveTest, AReplacedSaveKeepsItsPermissions)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -149,12 +150,12 @@ struct ChildRun
     std::string output; // standard output and error together
 };
 
-// `drop` names environment variables the child does not get; with `errorPath` its standard error goes there alone.
-inline ChildRun RunRunner(const std::string& program, const std::vector<std::string>& args, const std::string& home,
-                          const std::string& outputPath, const std::vector<std::string>& drop = {},
-                          const std::string& errorPath = "")
+// Starts the built runner with its output in `outputPath`; the child's id (-1 when it could not be made). `drop` names
+// environment variables the child does not get; with `errorPath` its standard error goes there alone.
+inline pid_t SpawnRunner(const std::string& program, const std::vector<std::string>& args, const std::string& home,
+                         const std::string& outputPath, const std::vector<std::string>& drop = {},
+                         const std::string& errorPath = "")
 {
-    ChildRun result;
     // Everything the child needs is made before the fork: it only redirects its output and executes.
     std::vector<std::string> env{"XDG_DATA_HOME=" + home};
     auto dropped = [&](std::string_view e)
@@ -193,10 +194,86 @@ inline ChildRun RunRunner(const std::string& program, const std::vector<std::str
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
+    return pid;
+}
+
+inline ChildRun RunRunner(const std::string& program, const std::vector<std::string>& args, const std::string& home,
+                          const std::string& outputPath, const std::vector<std::string>& drop = {},
+                          const std::string& errorPath = "")
+{
+    ChildRun result;
+    const pid_t pid = SpawnRunner(program, args, home, outputPath, drop, errorPath);
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
     result.output = ReadText(outputPath);
     return result;
 }
+
+// The built runner running beside the test: its output looked at while it runs, signals, and its end awaited with a
+// limit. A runner that ends (or never starts) while the test waits for a line is noticed at once; one still running
+// when the object goes is killed.
+class RunnerChild
+{
+  public:
+    RunnerChild(const std::string& program, const std::vector<std::string>& args, const std::string& home,
+                const std::string& outputPath)
+        : m_output(outputPath), m_pid(SpawnRunner(program, args, home, outputPath))
+    {
+    }
+    ~RunnerChild()
+    {
+        if (m_pid > 0 && !m_ended)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    RunnerChild(const RunnerChild&) = delete;
+    RunnerChild& operator=(const RunnerChild&) = delete;
+
+    // Waits until the output holds `text`: false when the runner ended first (or never started) or the limit passed.
+    bool WaitForOutput(const std::string& text, int limitMs)
+    {
+        for (int waited = 0; waited <= limitMs; waited += 10)
+        {
+            if (Output().find(text) != std::string::npos) return true;
+            if (Ended()) return Output().find(text) != std::string::npos;
+            usleep(10000);
+        }
+        return false;
+    }
+    // Waits for the end: true with its status (as waitpid gives it) when it ended within the limit.
+    bool WaitForEnd(int limitMs, int& status)
+    {
+        for (int waited = 0; waited <= limitMs; waited += 10)
+        {
+            if (Ended())
+            {
+                status = m_status;
+                return true;
+            }
+            usleep(10000);
+        }
+        return false;
+    }
+    void Signal(int sig) const
+    {
+        if (m_pid > 0 && !m_ended) kill(m_pid, sig);
+    }
+    std::string Output() const { return ReadText(m_output); }
+
+  private:
+    bool Ended()
+    {
+        if (m_pid <= 0) return true;
+        if (!m_ended && waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_ended = true;
+        return m_ended;
+    }
+
+    std::string m_output;
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_status = -1;
+};
 
 } // namespace startup_test

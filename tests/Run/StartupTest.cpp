@@ -4,6 +4,7 @@
 
 #include "VM/VM_Descriptor.h"
 #include "VM/VM_FunctionTable.h"
+#include "support/RequireGl.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Roots.h"
 #include "Platform/Jobs.h"
@@ -114,6 +115,32 @@ TEST_F(RunnerProcessTest, HeadlessRunStartsTheGameAndEndsWithZeroLoggingEverySte
     EXPECT_EQ(log.find("Chunk ROOM skipped"), std::string::npos);
     EXPECT_EQ(log.find("Chunk DAFL skipped"), std::string::npos) << "skipped kinds are silent";
     EXPECT_NE(log.find("Process Chunk: OBJT   "), std::string::npos);
+}
+
+// A "-remotedebug" argument that names no port is said on standard error and ends the run with a non-zero status.
+TEST_F(RunnerProcessTest, ARemoteDebugPortOutOfRangeEndsTheRun)
+{
+    for (const char* port : {"65536", "70000", "-5", "4294967376"})
+    {
+        ChildRun run = Start(FullGame(), {"-remotedebug", port});
+        EXPECT_NE(run.status, 0) << port << "\n" << run.output;
+        EXPECT_NE(run.output.find(std::string("-remotedebug ") + port + ": the debugger's port must be"),
+                  std::string::npos)
+            << run.output;
+    }
+}
+
+// SIGTERM while the runner waits for its debugger ends the runner (with a window, whose events take the signal).
+TEST_F(RunnerProcessTest, SigtermEndsTheWaitForADebugger)
+{
+    WriteBytes(m_dir.File("game.win"), FullGame());
+    RunnerChild runner(kRunner, {"-game", m_dir.File("game.win"), "-remotedebug", "0"}, m_dir.Dir(), m_dir.File("out"));
+    ASSERT_TRUE(runner.WaitForOutput("Waiting for debugger to connect...", 60000)) << runner.Output();
+    runner.Signal(SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(runner.WaitForEnd(30000, status)) << "still waiting after SIGTERM\n" << runner.Output();
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_NE(runner.Output().find("Stopped while waiting for the debugger"), std::string::npos) << runner.Output();
 }
 
 TEST_F(RunnerProcessTest, ACrashWhileTheGameFileLoadsLeavesACrashReport)
@@ -363,7 +390,7 @@ TEST_F(StartupRunTest, OptionsIniBesideTheGameIsReadAndApplied)
 TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
 {
     std::string why;
-    if (!Window_OpenDisplay(false, why)) GTEST_SKIP() << "no display system: " << why;
+    if (!Window_OpenDisplay(false, why)) PW_SKIP_WITHOUT_GL("no display system: " << why);
     Window_CloseDisplay();
 
     static bool collectorRan, workersRan;

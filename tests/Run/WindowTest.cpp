@@ -4,6 +4,7 @@
 #include "Function/Function_Quorvant.h"
 #include "Host/Events/Keys.h"
 #include "Host/Events/null/NullEventPump.h"
+#include "support/RequireGl.h"
 #include "Host/Window/null/NullVideo.h"
 #include "Input/Gamepad.h"
 #include "Input/IO_Input.h"
@@ -397,7 +398,7 @@ TEST(WindowOffscreen, ARealWindowThroughTheEngineSide)
     if (Window_Video()->Name() != "sdl")
     {
         Window_CloseDisplay();
-        GTEST_SKIP() << "no SDL video driver here";
+        PW_SKIP_WITHOUT_GL("no SDL video driver here");
     }
     g_WindowSetup = WindowSetup();
     g_WindowSetup.displayName = "Brinemoor test";

@@ -34,7 +34,7 @@ constexpr int kSize = GlWorld::kSize;
 TEST(SkeletonGl, APosedSkeletonMatchesItsPicture)
 {
     Host::GpuDevice* device = GlWorld::BeginTest();
-    if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
+    if (!device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << GlWorld::Get().why);
     Draw_ResetState();
     RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
     RenderStateManager::SetRenderState(RS_SRCBLEND, 5);

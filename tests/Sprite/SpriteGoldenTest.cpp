@@ -84,7 +84,7 @@ class SpriteGolden : public ::testing::Test
     void SetUp() override
     {
         device = GlWorld::BeginTest();
-        if (!device) GTEST_SKIP() << "no OpenGL device: " << GlWorld::Get().why;
+        if (!device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << GlWorld::Get().why);
         Draw_ResetState();
         Draw_SetColourWord(0xFFFFFFFFu);
         Texture_ClearGameData();

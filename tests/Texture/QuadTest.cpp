@@ -174,7 +174,7 @@ class GlQuadTest : public ::testing::Test
     void SetUp() override
     {
         GlWorld& w = GlWorld::Get();
-        if (!w.device) GTEST_SKIP() << "no OpenGL device: " << w.why;
+        if (!w.device) PW_SKIP_WITHOUT_GL("no OpenGL device: " << w.why);
         GR_ResetForTests();
         Texture_ClearGameData();
         Draw_ResetState();

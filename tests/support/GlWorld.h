@@ -6,6 +6,8 @@
 #include "Host/Gpu/Gpu.h"
 #include "Host/Window/Window.h"
 
+#include "support/RequireGl.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -557,6 +557,15 @@ int Attributes(const std::string& path, const std::string& root)
     return AttributesOf(st, leaf.c_str());
 }
 
+std::string RealPath(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
 std::string TempDirectory()
 {
     const char* dir = std::getenv("TMPDIR");

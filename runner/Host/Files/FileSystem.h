@@ -53,6 +53,9 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
                                     const std::string& root = {});
 // The attribute bits of a path (links not followed); -1 when it does not exist.
 int Attributes(const std::string& path, const std::string& root = {});
+// The absolute path with every symbolic link, "." and ".." resolved (the path must exist); empty when it cannot be
+// resolved.
+std::string RealPath(const std::string& path);
 // The folder for temporary files: $TMPDIR when it is an absolute path, else "/tmp".
 std::string TempDirectory();
 
