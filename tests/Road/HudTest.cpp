@@ -18,15 +18,27 @@ class HudTest : public Run
     void SetUp() override
     {
         Run::SetUp();
-        m_world.GameHandlers({"Buttons", "Icons", "IconsTop", "IconsBottom", "IconsRight", "icon_Sell", "Wallet",
-                              "Message", "MessageTwoSize", "Colors", "icon_Rods", "icon_Tools", "icon_HatsNew",
-                              "Message_HatalogUnlock"});
+        m_world.GameHandlers({"Buttons",        "Icons",
+                              "IconsTop",       "IconsBottom",
+                              "IconsRight",     "icon_Sell",
+                              "Wallet",         "Message",
+                              "MessageTwoSize", "Colors",
+                              "icon_Rods",      "icon_Tools",
+                              "icon_HatsNew",   "Message_HatalogUnlock",
+                              "Handler",        "CardHandler",
+                              "RodMenu",        "ToolMenu",
+                              "Card",           "RodCard",
+                              "ToolCard",       "RodData",
+                              "ToolData"});
         // Only view 1 is drawn: the HUD draws nothing there (the fixture has no sprites to draw).
         m_world.Room().viewsEnabled = true;
         m_world.Room().views.resize(2);
         m_world.Room().views[1].visible = true;
         ASSERT_TRUE(Start(m_world));
         Make(Obj("Colors"));
+        // The tables the shop menus deal from.
+        Make(Obj("RodData"));
+        Make(Obj("ToolData"));
         m_camera = Make(Obj("Camera"));
         Set(m_camera, "atOrigin", true);
         m_keeper = Make(Obj("Keeper"));
