@@ -1,0 +1,136 @@
+// The shop as a player sees it: the game's own data file in the offscreen window on OpenGL, the rod shop opened with
+// the Good Rod equipped (its card pulsing pale green, the Quick Rod on sale) and, out on the water in the Basic Boat,
+// the boat's catch panel ("Fish: 0/5"). Each picture is compared with the stored one inside the region it is about;
+// PW_WRITE_GOLDENS=1 writes them into tests/Road/data/ instead (check them by eye before committing).
+#include "Compat/CompatWorld.h"
+
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_Window.h"
+#include "Texture/Texture_Blob.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace compat_test;
+
+namespace
+{
+
+class ShopPictures : public Run
+{
+  protected:
+    void SetUp() override
+    {
+        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Run::SetUp();
+        RunTestDriver::Options options;
+        options.folder = m_folder;
+        options.windowed = true;
+        options.ownDevice = true;
+        std::string error;
+        ASSERT_TRUE(Driver().Start(Bytes(PW_DATA_WIN), options, error)) << error;
+        const int32_t road = Room_Find("NewWorld");
+        for (int32_t n = 0; n < 600 && Run_CurrentRoomIndex() != road; ++n)
+            Step();
+        ASSERT_EQ(Run_CurrentRoomIndex(), road);
+        Builtin("instance_destroy", nullptr, {Object_Find("Fish")});
+        for (int32_t n = 0; n < 60; ++n)
+            Step();
+    }
+
+    static std::vector<uint8_t> Bytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static CInstance* The(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
+    static void SetCode(const char* table, int32_t k, double v)
+    {
+        Builtin("array_set", nullptr, {Get(The(table), "unlocked"), k, v});
+    }
+    void Step()
+    {
+        Window_ProcessMessages();
+        Frames(1);
+    }
+
+    // Saves the screen and compares the box (left, top, right, bottom, right and bottom exclusive) with the stored
+    // picture (in the saved picture's pixels): at most 8 pixels may differ there by more than 2 in a channel.
+    void Expect(const char* name, int32_t left, int32_t top, int32_t right, int32_t bottom)
+    {
+        const std::string file = std::string("shop-") + name + ".png";
+        Builtin("screen_save", nullptr, {file.c_str()});
+        const std::vector<uint8_t> shot = Bytes(Run_GetSavePrePend() + file);
+        ASSERT_FALSE(shot.empty());
+        const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + file;
+        if (const char* w = std::getenv("PW_WRITE_GOLDENS"); w && std::strcmp(w, "1") == 0)
+        {
+            std::ofstream(stored, std::ios::binary)
+                .write(reinterpret_cast<const char*>(shot.data()), std::streamsize(shot.size()));
+            return;
+        }
+        const std::vector<uint8_t> golden = Bytes(stored);
+        ASSERT_FALSE(golden.empty()) << stored << " is missing (PW_WRITE_GOLDENS=1 writes it)";
+        int32_t w = 0, h = 0, sw = 0, sh = 0;
+        uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
+        uint32_t* want = Image_DecodePNG(golden.data(), golden.size(), sw, sh, false);
+        ASSERT_TRUE(got && want && w == sw && h == sh);
+        int32_t differ = 0, lit = 0;
+        for (int32_t y = top; y < bottom && y < h; ++y)
+            for (int32_t x = left; x < right && x < w; ++x)
+            {
+                const uint32_t a = got[y * w + x], b = want[y * w + x];
+                lit += (a & 0xFFFFFF) != 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    if (std::abs(int(a >> shift & 255) - int(b >> shift & 255)) > 2)
+                    {
+                        ++differ;
+                        break;
+                    }
+            }
+        Image_FreePixels(got);
+        Image_FreePixels(want);
+        EXPECT_GT(lit, 0) << name;
+        EXPECT_LE(differ, 8) << name << ": pixels that differ from " << stored;
+        if (differ > 8)
+            std::ofstream(stored.substr(0, stored.size() - 4) + "-actual.png", std::ios::binary)
+                .write(reinterpret_cast<const char*>(shot.data()), std::streamsize(shot.size()));
+    }
+};
+
+// The rod shop with the Good Rod equipped: three owned-or-offered rods in the first row, the Quick Rod below, the
+// equipped card tinted by its pulse, the prices on the overlays and the hint beside the cards.
+TEST_F(ShopPictures, TheRodShopWithTheEquippedCardsPulse)
+{
+    for (int32_t k : {0, 1})
+        SetCode("RodData", k, 1);
+    SetCode("RodData", 3, 0);
+    Set(The("Rod"), "rod_id", 1);
+    Builtin("event_perform", The("Rod"), {7, 10});
+    Make(Object_Find("RodMenu"));
+    for (int32_t n = 0; n < 40; ++n)
+        Step();
+    ASSERT_EQ(Builtin("instance_number", nullptr, {Object_Find("RodCard")}).real(), 4);
+    Expect("rods", 0, 0, 560, 520);
+}
+
+// Out on the water in an empty Basic Boat, at rest: the catch panel reads "Boat", "Fish: 0/5" and "Value: $0".
+TEST_F(ShopPictures, TheBoatsCatchPanel)
+{
+    Make(Object_Find("Boat1"));
+    CInstance* keeper = The("Keeper");
+    Set(keeper, "x", Get(keeper, "ORIGIN_X").real() + 1);
+    for (int32_t n = 0; n < 10; ++n)
+        Step();
+    ASSERT_FALSE(Get(keeper, "atOrigin").real() > 0.5);
+    Expect("boat-panel", 200, 0, 400, 70);
+}
+
+} // namespace
