@@ -30,9 +30,14 @@ pwl::Global debug{"debug"}, verbose_errors{"verbose_errors"}, swim_unlock_level{
 pwl::Var delta_time{"delta_time"}, current_time{"current_time"};
 pwl::Function display_set_gui_size{"display_set_gui_size"}, audio_sound_gain{"audio_sound_gain"},
     keyboard_check{"keyboard_check"}, keyboard_check_pressed{"keyboard_check_pressed"},
-    game_set_speed{"game_set_speed"}, game_get_speed{"game_get_speed"}, instance_find{"instance_find"};
+    make_colour_rgb{"make_colour_rgb"}, game_set_speed{"game_set_speed"}, game_get_speed{"game_get_speed"},
+    instance_find{"instance_find"};
 pwl::Object Ancient_Kingfish{"Ancient_Kingfish", 239}, Phase{"Phase", 176}, Great_Cusper{"Great_Cusper", 212},
-    Ghost{"Ghost", 149}, Message_Halloween{"Message_Halloween", 393};
+    Ghost{"Ghost", 149}, Message_Halloween{"Message_Halloween", 393}, ToolData{"ToolData", 273},
+    icon_Tools{"icon_Tools", 339}, Message_DeepSonar{"Message_DeepSonar", 413};
+pwl::Var unlocked{"unlocked"};
+// The level from which the deep sonar is offered in the tool shop.
+constexpr int32_t kDeepSonarLevel = 35;
 
 pwl::Sound kMusic{"mus_sea", 38}, kHalloweenMusic{"mus_halloween", 41};
 constexpr int32_t kDeepAmbience = 15;
@@ -241,6 +246,13 @@ PWL_EVENT(Keeper, Step, Normal)
     self[hide_ui] = hide;
     // The pause before the cat may dive again.
     if (self[catswim_cooldown] > 0) self[catswim_cooldown] -= 1 * Keeper[delta_fixed];
+    // The deep sonar comes on sale once, tinting the tools icon and saying so.
+    if (self[level] >= kDeepSonarLevel && instance_exists(ToolData.index()) && ToolData[unlocked][2] < 0)
+    {
+        Write(icon_Tools.index(), image_blend, make_colour_rgb(255, 128, 128));
+        ToolData[unlocked][2] = 0;
+        instance_create(0, 0, Message_DeepSonar.index());
+    }
 }
 
 // The end of every step: the frame counter, the selling's allowance of Orwell-rank increases and the game's clock.

@@ -66,6 +66,10 @@ PWL_EVENT(Message_TechBoat, Create, 0)
 {
     game::standin::Text(self, "Tech Boat can now be purchased!");
 }
+PWL_EVENT(Message_DeepSonar, Create, 0)
+{
+    game::standin::Text(self, "Deep Sonar Unlocked");
+}
 PWL_EVENT(Message_MoreQuests, Create, 0)
 {
     game::standin::Text(self, "Complete more quests!");

@@ -458,9 +458,20 @@ TEST_F(ShopTest, ToolShopBuysAndSwitches)
         EXPECT_EQ(static_cast<bool>(Get(minimap, "active")), c.active);
     }
     EXPECT_EQ(Entry(First("ToolData"), "unlocked", 0), 1);
-    SetCodes("ToolData", {1, 0, 0});
+
+    // The deep sonar is offered from level 35, announced once.
+    ClearMessages();
+    Set(m_keeper, "level", 34);
+    Frames(2);
+    EXPECT_EQ(Entry(First("ToolData"), "unlocked", 2), -1);
+    Set(m_keeper, "level", 35);
+    Frames(2);
+    EXPECT_EQ(Entry(First("ToolData"), "unlocked", 2), 0);
+    EXPECT_EQ(Text("Message_DeepSonar"), "Deep Sonar Unlocked");
+    Frames(2);
+    EXPECT_EQ(Count("Message_DeepSonar"), 1);
     Open("ToolMenu");
-    EXPECT_EQ(Count("ToolCard"), 3) << "the deep sonar once offered";
+    EXPECT_EQ(Count("ToolCard"), 3);
 }
 
 } // namespace
