@@ -1,7 +1,8 @@
 // The shop as a player sees it: the game's own data file in the offscreen window on OpenGL, the rod shop opened with
 // the Good Rod equipped (its card pulsing pale green, the Quick Rod on sale) and, out on the water in the Basic Boat,
-// the boat's catch panel ("Fish: 0/5"). Each picture is compared with the stored one inside the region it is about;
-// PW_WRITE_GOLDENS=1 writes them into tests/Road/data/ instead (check them by eye before committing).
+// the boat's catch panel ("Fish: 0/5"), and the lit Lightbulb's time left ("0:09"). Each picture is compared with the
+// stored one inside the region it is about; PW_WRITE_GOLDENS=1 writes them into tests/Road/data/ instead (check them by
+// eye before committing).
 #include "Compat/CompatWorld.h"
 
 #include "Instance/Instance_Main.h"
@@ -131,6 +132,17 @@ TEST_F(ShopPictures, TheBoatsCatchPanel)
         Step();
     ASSERT_FALSE(Get(keeper, "atOrigin").real() > 0.5);
     Expect("boat-panel", 200, 0, 400, 70);
+}
+
+// A lit Lightbulb with nine and a half seconds left: the display under the left of the screen reads 0:09.
+TEST_F(ShopPictures, TheLightbulbsTimeLeft)
+{
+    CInstance* bulb = Make(Object_Find("Lightbulb"));
+    // Lit (by its clock) long enough ago that nine and a half seconds are left.
+    Set(bulb, "spawn_time", Get(bulb, "spawn_time").real() - (Get(bulb, "time_limit").real() - 9500));
+    Step();
+    EXPECT_EQ(Builtin("instance_number", nullptr, {Object_Find("Lightbulb")}).real(), 1);
+    Expect("bulb", 150, 430, 250, 490);
 }
 
 } // namespace
