@@ -1,8 +1,8 @@
 // The shop as a player sees it: the game's own data file in the offscreen window on OpenGL, the rod shop opened with
-// the Good Rod equipped (its card pulsing pale green, the Quick Rod on sale) and, out on the water in the Basic Boat,
-// the boat's catch panel ("Fish: 0/5"), and the lit Lightbulb's time left ("0:09"). Each picture is compared with the
-// stored one inside the region it is about; PW_WRITE_GOLDENS=1 writes them into tests/Road/data/ instead (check them by
-// eye before committing).
+// the Good Rod equipped (its card pulsing pale green, the Quick Rod on sale); out on the water in the Basic Boat, the
+// boat's catch panel ("Fish: 0/5"); and a lit Lightbulb's time left ("0:09"). Each picture is compared with the
+// stored one inside the region it is about; PW_WRITE_GOLDENS=1 writes them into tests/Road/data/ instead (check them
+// by eye before committing).
 #include "Compat/CompatWorld.h"
 
 #include "Instance/Instance_Main.h"
