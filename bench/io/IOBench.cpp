@@ -1,6 +1,7 @@
 // Buffers and INI documents: typed s32 writes and reads through the buffer built-ins (as scripts call them) and on
 // the buffer object, and the parse and text form of a 2,000-key INI document.
 #include "Buffer/Buffer_Handles.h"
+#include "Function/Function_Buffer.h"
 #include "Buffer/IBuffer.h"
 #include "IO/Ini.h"
 #include "VM/VM_FunctionTable.h"

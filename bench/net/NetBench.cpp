@@ -3,7 +3,7 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Support/Async.h"
-#include "Network/Network_Builtins.h"
+#include "Function/Function_Network.h"
 #include "Network/Network_Protocol.h"
 #include "Network/Network_ReliableUdp.h"
 #include "Network/Network_Socket.h"

@@ -30,11 +30,3 @@ int32_t Buffer_WriteByIndex(int32_t handle, int32_t type, RValue* value);
 int32_t Buffer_CountLive(int32_t* lastHandle, int32_t* capacity);
 // Drops one holder of a buffer taken by a pending request, with the console lines for a bad index.
 void Buffer_DecRef(int32_t handle);
-
-// The "Buffers.." family: the 41 buffer built-ins (the run lock is named here: "g_pBufferMutex").
-void Buffer_RegisterBuiltins();
-// Writes the surface's width x height x 4 bytes from the buffer's block at offset into the surface's pixels
-// (buffer_set_surface); false when the surface is missing or the bytes are not all there.
-class IBuffer;
-bool Buffer_CopyToSurface(IBuffer* buffer, int32_t surface, int32_t offset);
-const char* const* Buffer_BuiltinNames(int* count);

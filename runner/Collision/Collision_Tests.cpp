@@ -3,7 +3,7 @@
 #include "Collision/Collision_Tests.h"
 
 #include "Collision/Collision_Main.h"
-#include "Debug/Debug_Profiler.h"
+#include "Base/ProfileMarkers.h"
 #include "Instance/Instance.h"
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Draw.h"

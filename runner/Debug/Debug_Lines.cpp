@@ -3,7 +3,6 @@
 #include "Debug/Debug_Lines.h"
 
 #include "Platform/Console.h"
-#include "Run/Run_Load.h"
 #include "Variable/Variable_Names.h"
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_CodeObject.h"
@@ -193,6 +192,8 @@ int32_t Code_GetOperandSize(int32_t type)
 
 // ---- The debug-information file ----
 
+std::vector<uint8_t> g_DebugInfoImage;
+
 namespace
 {
 
@@ -280,8 +281,6 @@ void DebugInfo_Free()
 }
 
 // ---- The listing ----
-
-bool g_CodeListing = false;
 
 namespace
 {

@@ -3,9 +3,12 @@
 // into a line number. Also the size of an instruction's extra operand and the byte-code listing.
 #pragma once
 
+#include "VM/VM_DebuggerHooks.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CCode;
 class VMBuffer;
@@ -33,14 +36,16 @@ void Code_ForgetLineIndexes();
 // Bytes of the extra operand of a data type: 8 for types 0 and 3, 4 for 1, 2, 4, 5 and 6, else 0.
 int32_t Code_GetOperandSize(int32_t type);
 
-// The listing switch: while on, every code object the interpreter starts is listed on the debug console.
-extern bool g_CodeListing;
 // One instruction of the block as a listing line (newline included); *next gets the offset after it.
 std::string Code_DisassembleInstruction(const uint32_t* words, int32_t size, int32_t offset, int32_t* next);
 // Every instruction of the block, on the debug console after a "<name>" line.
 void Code_Disassemble(const char* name, const uint32_t* words, int32_t size);
 
 // ---- The debug-information file's tables ----
+
+// The debug-information file the loader read whole (when it exists and its container is sound; empty otherwise).
+// Byte-code code objects take their line tables and sources from it.
+extern std::vector<uint8_t> g_DebugInfoImage;
 
 // Gives a byte-code code object its source text and line table from the loaded debug-information file (nothing when
 // none was loaded or its tables do not cover the code index). Every offset is checked against the file.

@@ -15,7 +15,8 @@
 #include "DataFile/LoadedGame.h"
 #include "Base/Pacing.h"
 #include "Run/Run_RoomChange.h"
-#include "Run/Run_Window.h"
+#include "Base/WindowAccess.h"
+#include "Variable/Variable_RunState.h"
 #include "Value/RValue.h"
 #include "VM/VM_Debug.h"
 #include "VM/VM_Exec.h"
@@ -458,6 +459,17 @@ void Debug_CaptureOutput(const char* text)
     const size_t n = std::strlen(text);
     if (l.output.size() + n > kOutputLimit) return;
     l.output.append(text, n);
+}
+
+void Debug_RegisterInterpreterHooks()
+{
+    g_VMDebugger.isConnected = &Debug_IsConnected;
+    g_VMDebugger.update = &Debug_Update;
+    g_VMDebugger.waitForResume = &Debug_WaitForResume;
+    g_VMDebugger.evaluateCondition = &Debug_EvaluateCondition;
+    g_VMDebugger.sourceLineAt = &Code_SourceLineAt;
+    g_VMDebugger.attachDebugInfo = &DebugInfo_Attach;
+    g_VMDebugger.disassemble = &Code_Disassemble;
 }
 
 void Debug_Shutdown()

@@ -40,6 +40,9 @@ void Debug_StopThread();
 void Debug_CaptureOutput(const char* text);
 // Evaluates a breakpoint condition record; false when it could not be evaluated.
 bool Debug_EvaluateCondition(const void* condition, int32_t size, RValue* result);
+// Fills the interpreter's debugger hooks (VM/VM_DebuggerHooks.h): the link, breakpoint conditions, the debug
+// information's line tables and the listing.
+void Debug_RegisterInterpreterHooks();
 // Shutdown: the thread is joined, the server and its client freed.
 void Debug_Shutdown();
 

@@ -18,7 +18,6 @@
 #include <cstring>
 
 CProfiler g_Profiler;
-bool g_ProfilerOn = false;
 
 namespace
 {
@@ -106,6 +105,14 @@ static_assert(sizeof kEngineMarkers / sizeof kEngineMarkers[0] == 27);
 
 } // namespace
 
+void Profiler_RegisterMarkers()
+{
+    g_ProfileMarkers.push = [](uint32_t group, uint32_t id) { g_Profiler.PushMarker(group, id); };
+    g_ProfileMarkers.pop = [] { g_Profiler.PopMarker(); };
+    g_ProfileMarkers.popIfEnabled = [] { g_Profiler.PopMarkerIfEnabled(); };
+    g_ProfileMarkers.suspend = [](bool suspended) { g_Profiler.SetSuspended(suspended); };
+}
+
 void CProfiler::SetClock(Clock clock)
 {
     m_clock = clock ? clock : &SystemClock;
@@ -137,6 +144,7 @@ void CProfiler::Reset()
 
 void CProfiler::Init(const char* dumpFile, int32_t intervalSeconds)
 {
+    Profiler_RegisterMarkers();
     if (!m_clock) SetClock(nullptr);
     m_initialised = true;
     m_dumping = dumpFile && *dumpFile;

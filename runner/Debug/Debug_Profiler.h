@@ -3,16 +3,13 @@
 // the figures handed to the remote debugger.
 #pragma once
 
+#include "Base/ProfileMarkers.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class IBuffer;
-
-// Marker groups.
-inline constexpr uint32_t PROFILE_BUILTIN = 0; // id: the built-in's index in the built-in table
-inline constexpr uint32_t PROFILE_CODE = 1;    // id: the code object's index
-inline constexpr uint32_t PROFILE_ENGINE = 6;  // id: an engine phase (the names of the report)
 
 struct ProfileNode
 {
@@ -109,25 +106,6 @@ class CProfiler
 };
 
 extern CProfiler g_Profiler;
-// True between the start and the end of a frame while the profiler is enabled and not suspended: every marker call
-// site tests it before opening or closing a marker.
-extern bool g_ProfilerOn;
 
-// A marker around a scope, taken only while profiling is on (closed also when an exception leaves the scope).
-class ProfileMarker
-{
-  public:
-    ProfileMarker(uint32_t group, uint32_t id) : m_on(g_ProfilerOn)
-    {
-        if (m_on) g_Profiler.PushMarker(group, id);
-    }
-    ~ProfileMarker()
-    {
-        if (m_on) g_Profiler.PopMarkerIfEnabled();
-    }
-    ProfileMarker(const ProfileMarker&) = delete;
-    ProfileMarker& operator=(const ProfileMarker&) = delete;
-
-  private:
-    bool m_on;
-};
+// Fills the markers' hooks (Base/ProfileMarkers.h) with g_Profiler's.
+void Profiler_RegisterMarkers();

@@ -15,7 +15,7 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Load.h"
+#include "Debug/Debug_Lines.h"
 #include "DataFile/LoadedGame.h"
 #include "Script/Script_Main.h"
 #include "Support/DS_Common.h"

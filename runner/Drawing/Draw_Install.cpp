@@ -13,7 +13,6 @@
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Draw.h"
 #include "DataFile/LoadedGame.h"
-#include "Run/Run_Startup.h"
 
 void Graphics_RegisterBuiltins()
 {
@@ -35,6 +34,4 @@ void Drawing_Install()
     Draw_ResetState();
     View_ResetPortTransforms();
     DebugOverlay_Init();
-    g_BuiltinFamilies[size_t(BuiltinFamilyId::Graphic)].registerFamily = &Graphics_RegisterBuiltins;
-    g_BuiltinFamilies[size_t(BuiltinFamilyId::Shaders)].registerFamily = &Shader_RegisterBuiltins;
 }

@@ -3,12 +3,15 @@
 // render-target stack one level along with the surface stack.
 #include "Drawing/Draw_Surface.h"
 
+#include "Buffer/IBuffer.h"
 #include "Debug/Debug_EventLog.h"
 #include "Drawing/Draw_State.h"
 #include "Support/Support_PNGFile.h"
 #include "Drawing/Draw_Views.h"
 #include "Graphics/Graphics_Builtins.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Install.h"
+#include "Graphics/GRTexture.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/StateManager.h"
@@ -17,7 +20,8 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_Draw.h"
-#include "Run/Run_Window.h"
+#include "Base/WindowAccess.h"
+#include "Variable/Variable_RunState.h"
 #include "Platform/Console.h"
 #include "Sprite/Sprite_Draw.h"
 #include "Texture/Texture_Bitmap.h"
@@ -858,4 +862,16 @@ void Surface_RegisterBuiltins()
 {
     for (const Entry& e : kEntries)
         Builtin_Register(e.name, e.function, e.count);
+}
+
+bool Buffer_CopyToSurface(IBuffer* b, int32_t surface, int32_t offset)
+{
+    SurfaceRecord* s = b ? Surface_Get(surface) : nullptr;
+    if (!s) return false;
+    const int64_t bytes = int64_t(s->width) * s->height * 4;
+    Host::GpuDevice* device = Graphics_Device();
+    GRTexture* texture = Surface_GetRecord(surface);
+    if (offset < 0 || bytes <= 0 || offset + bytes > b->Capacity() || !device || !texture) return false;
+    device->WriteTexture(texture->deviceTexture, 0, Host::Rect{0, 0, s->width, s->height}, b->m_data + offset);
+    return true;
 }

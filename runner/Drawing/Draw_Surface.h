@@ -29,6 +29,10 @@ int32_t Surface_GetTexture(int32_t id);
 // The surface's texture record with its device texture made; null when there is none.
 GRTexture* Surface_GetRecord(int32_t id);
 bool Surface_Exists(int32_t id);
+// Writes the surface's width x height x 4 bytes from the buffer's block at offset into the surface's pixels
+// (buffer_set_surface); false when the surface is missing or the bytes are not all there.
+class IBuffer;
+bool Buffer_CopyToSurface(IBuffer* buffer, int32_t surface, int32_t offset);
 // Surfaces in the table (the application surface among them once it exists).
 int32_t Surface_Count();
 int32_t Surface_GetWidth(int32_t id);  // -1 for an id not in the table

@@ -8,7 +8,8 @@
 #include "Input/IO_Input.h"
 #include "Platform/Timing.h"
 #include "Base/FrameState.h"
-#include "Run/Run_Window.h"
+#include "Base/WindowAccess.h"
+#include "Base/WindowState.h"
 #include "Value/Value_Array.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The extension built-ins: extension_* (packages and their options) and external_* (library functions).
 #pragma once
 
-#include "Function/Function_Family.h"
+#include "Value/Value_Family.h"
 
 #include <span>
 

@@ -19,7 +19,7 @@
 #include "Base/FrameState.h"
 #include "DataFile/LoadedGame.h"
 #include "Base/GamePaths.h"
-#include "Run/Run_Window.h"
+#include "Base/WindowAccess.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Edit.h"
 #include "Support/DS_Common.h"

@@ -5,7 +5,6 @@
 #include "Font/Font_RunTime.h"
 #include "Font/Font_Table.h"
 
-#include "Function/Function_Resource.h"
 #include "Graphics/GRTexture.h"
 #include "Graphics/VertexBuilder.h"
 #include "Host/Files/FileSystem.h"
@@ -420,4 +419,19 @@ GlyphCacheSlot* CFontPW::RenderGlyphToCache(FontGlyph* g, int32_t frame, bool an
     }
     GR_Texture_UpdateRect(t, s->x, s->y, c.cellWidth, c.cellHeight);
     return s;
+}
+
+namespace
+{
+bool g_addAntiAlias = true;
+}
+
+bool Font_AddAntiAlias()
+{
+    return g_addAntiAlias;
+}
+
+void Font_SetAddAntiAlias(bool on)
+{
+    g_addAntiAlias = on;
 }

@@ -14,3 +14,7 @@ void Font_SetSystemFolders(std::vector<std::string> folders);
 void Font_ResetSettings();
 // The 0-255 coverage of pixel x of a bitmap row in a FreeType pixel mode (mono, 2-, 4- and 8-bit grey).
 uint8_t Font_BitmapCoverage(int pixelMode, const uint8_t* row, uint32_t x);
+
+// Whether fonts added from files are anti-aliased (on at start-up; font_add_enable_aa sets it).
+bool Font_AddAntiAlias();
+void Font_SetAddAntiAlias(bool on);

@@ -4,7 +4,7 @@
 
 #include "Value/Value_Error.h"
 #include "Collector/Object_Kinds.h"
-#include "IO/GameSnapshot.h"
+#include "Run/Run_Snapshot.h"
 #include "Instance/Instance_Main.h"
 #include "Motion/Motion_Main.h"
 #include "Platform/Console.h"

@@ -20,13 +20,6 @@
 namespace
 {
 
-QoObjectBase* g_methodPrototype = nullptr;
-// One unbound method object per function index; kept alive by the collector container current when it was made.
-std::unordered_map<int32_t, CScriptRef*> g_methodCache;
-
-// Bit 24 of a function index marks something that is not a function.
-constexpr int32_t kNotAFunctionBit = 0x1000000;
-
 void SetObject(RValue& result, QoObjectBase* object, uint32_t flags)
 {
     result.Free();
@@ -36,150 +29,12 @@ void SetObject(RValue& result, QoObjectBase* object, uint32_t flags)
     result.kind = KindWord(ValueKind::Object);
 }
 
-void MethodToString(PW_BUILTIN_ARGS)
-{
-    CScriptRef* method = self && self->Kind() == ObjectKind::Method ? static_cast<CScriptRef*>(self) : nullptr;
-    Method_ToText(&result, method);
-}
-
-// The static struct of a script: the record's, else its code object's, else a new one named after the script,
-// stored back into both (the runtime interface shares it with VM_GetStaticStruct and compiled constructors).
-QoObjectBase* StaticStructOf(const ScriptMethodView& view)
-{
-    return VM_StaticStructOfScript(view, true);
-}
-
-// A method object for a script, bound to `bound` (null: unbound).
-CScriptRef* MakeScriptMethod(CScript* script, const ScriptMethodView& view, QoObjectBase* bound)
-{
-    CScriptRef* method = new CScriptRef();
-    method->m_className = "method";
-    method->m_staticStruct = StaticStructOf(view);
-    GC_WriteBarrier(method, method->m_staticStruct);
-    method->m_prototype = Method_GetPrototype();
-    GC_WriteBarrier(method, method->m_prototype);
-    method->m_name = view.name;
-    if (view.constructor) method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
-    if (bound)
-    {
-        method->m_boundSelf.v64 = 0;
-        method->m_boundSelf.pObj = bound;
-        method->m_boundSelf.flags = 0;
-        method->m_boundSelf.kind = KindWord(ValueKind::Object);
-        GC_WriteBarrier(method, bound);
-    }
-    if (view.hasCode)
-        method->m_script = script;
-    else
-        method->m_compiled = view.compiled;
-    return method;
-}
-
-// The script and view for a function index, or false.
-bool ScriptForIndex(int32_t index, CScript** script, ScriptMethodView* view)
-{
-    *script =
-        index >= FUNCTION_ID_SCRIPT_BASE ? Script_Get(index - FUNCTION_ID_SCRIPT_BASE) : Script_FindByCodeIndex(index);
-    return *script && Script_GetMethodView(*script, view);
-}
-
-// method(target, function) once the target is resolved; leaves the result untouched when there is no function.
-void MakeMethod(RValue& result, QoObjectBase* bound, const RValue& function)
-{
-    if (function.Is(ValueKind::Object))
-    {
-        if (!function.pObj || function.pObj->Kind() != ObjectKind::Method) return;
-        CScriptRef* source = static_cast<CScriptRef*>(function.pObj);
-        CScript* script = source->m_script;
-        if (!script && source->m_compiled) script = Script_FindByFunction(source->m_compiled);
-        ScriptMethodView view;
-        if (!script || !Script_GetMethodView(script, &view)) return;
-        SetObject(result, MakeScriptMethod(script, view, bound), 0);
-        return;
-    }
-    RValue copy;
-    RValue::CopyConstruct(&copy, function);
-    int32_t index = QoGetInt32(&copy, 0);
-    copy.Free();
-    if (!bound)
-    {
-        auto cached = g_methodCache.find(index);
-        if (cached != g_methodCache.end())
-        {
-            SetObject(result, cached->second, 0);
-            return;
-        }
-    }
-    if (index == -1) return;
-    if ((index & 0xFFFFFF) < Builtin_Count())
-    {
-        const BuiltinFunction* entry = Builtin_Entry(index & 0xFFFFFF);
-        CScriptRef* native = JS_NewBuiltinFunction(entry->function, entry->argumentCount, false);
-        if (native) SetObject(result, native, 1);
-        return;
-    }
-    if (index & kNotAFunctionBit) return;
-    CScript* script;
-    ScriptMethodView view;
-    if (!ScriptForIndex(index, &script, &view)) return;
-    CScriptRef* method = MakeScriptMethod(script, view, bound);
-    if (!bound)
-    {
-        g_methodCache[index] = method;
-        GC_AddToCurrentContainer(method);
-    }
-    SetObject(result, method, 0);
-}
-
 bool IsWeakRef(const RValue& value)
 {
     return value.Is(ValueKind::Object) && value.pObj && value.pObj->Kind() == ObjectKind::WeakRef;
 }
 
 } // namespace
-
-QoObjectBase* Method_GetPrototype()
-{
-    if (g_methodPrototype) return g_methodPrototype;
-    return Struct_MakeMethodPrototype(g_methodPrototype,
-                                      [] { return JS_NewBuiltinFunction(MethodToString, 0, false); });
-}
-
-int32_t Method_GetFunctionIndex(CScriptRef* method)
-{
-    if (!method) return -1;
-    if (method->m_compiled || method->m_script)
-    {
-        for (int32_t i = Script_Count() - 1; i >= 0; --i)
-        {
-            CScript* script = Script_Get(i);
-            ScriptMethodView view;
-            if (!script || !Script_GetMethodView(script, &view)) continue;
-            bool same =
-                view.hasCode ? script == method->m_script : (method->m_compiled && view.compiled == method->m_compiled);
-            if (same) return FUNCTION_ID_SCRIPT_BASE + i;
-        }
-        return -1;
-    }
-    if (!method->m_native) return -1;
-    return Builtin_FindByFunction(method->m_native, true);
-}
-
-bool Method_FromFunctionIndex(RValue* out, int32_t index)
-{
-    bool known = (index >= 0 && index < Builtin_Count()) ||
-                 (index >= FUNCTION_ID_SCRIPT_BASE && Script_Get(index - FUNCTION_ID_SCRIPT_BASE));
-    if (!known) return false;
-    RValue function(static_cast<double>(index));
-    MakeMethod(*out, nullptr, function);
-    return out->Is(ValueKind::Object);
-}
-
-void Method_ForgetShared()
-{
-    g_methodPrototype = nullptr;
-    g_methodCache.clear();
-}
 
 void F_Method(PW_BUILTIN_ARGS)
 {
@@ -203,7 +58,7 @@ void F_Method(PW_BUILTIN_ARGS)
             return;
         }
     }
-    MakeMethod(result, bound, function);
+    Method_Make(result, bound, function);
 }
 
 void F_MethodGetIndex(PW_BUILTIN_ARGS)

@@ -3,6 +3,7 @@
 
 #include "Function/Function_ResourceArgs.h"
 #include "Run/Run_Main.h"
+#include "Sprite/Sprite_NineSlice.h"
 #include "VM/VM_FunctionTable.h"
 #include "Value/Value_Array.h"
 
@@ -243,18 +244,4 @@ void InitResourceFunctions()
     bool newer = Resource_NewerGame();
     for (const ResourceFunction& f : kResourceFunctions)
         if (newer || !f.newerGamesOnly) Builtin_Register(f.name, f.function, f.argumentCount);
-}
-
-void resource_args::SetNumberArray(RValue& result, const int32_t* values, int32_t count)
-{
-    RefDynamicArrayOfRValue* array = Array_Create();
-    array->m_Owner = g_CurrentArrayOwner;
-    result.Free();
-    result.v64 = 0;
-    result.pArray = array;
-    result.flags = 0;
-    result.kind = KindWord(ValueKind::Array);
-    if (count <= 0 || !array->Resize(count)) return;
-    for (int32_t i = 0; i < count; ++i)
-        array->m_Array[i].SetReal(values[i]);
 }

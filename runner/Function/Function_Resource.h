@@ -55,10 +55,6 @@ bool Asset_GetIndexByName(const char* name, RValue& result);
 
 // Marks the bounding box of every instance of the current room (active, then deactivated) that shows the sprite as
 // stale (flag 8) and its collision entry dirty. Nothing without a current room.
-void Sprite_MarkInstanceBoundsDirty(int32_t sprite);
-
-// Whether fonts added from files are anti-aliased (on at start-up; font_add_enable_aa sets it).
-bool Font_AddAntiAlias();
 
 // Sprites (Function_ResourceSprite.cpp).
 void F_SpriteExists(PW_BUILTIN_ARGS);
@@ -98,9 +94,6 @@ void F_SpriteFlushMulti(PW_BUILTIN_ARGS);
 void F_SpriteSetSpeed(PW_BUILTIN_ARGS);
 void F_SpriteGetSpeedType(PW_BUILTIN_ARGS);
 void F_SpriteGetSpeed(PW_BUILTIN_ARGS);
-void F_SpriteGetNineslice(PW_BUILTIN_ARGS);
-void F_SpriteSetNineslice(PW_BUILTIN_ARGS);
-void F_SpriteNinesliceCreate(PW_BUILTIN_ARGS);
 
 // Textures and texture groups (Function_ResourceTexture.cpp).
 void F_TextureIsReady(PW_BUILTIN_ARGS);

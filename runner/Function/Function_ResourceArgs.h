@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Value/Value_Builtin.h"
+#include "Value/Value_NumberArray.h"
 
 namespace resource_args
 {
@@ -12,6 +13,6 @@ inline constexpr auto& Float = ArgFloat;
 inline constexpr auto& Bool = ArgBool;
 inline constexpr auto& Text = ArgText;
 // A new array value in the result holding the numbers in order.
-void SetNumberArray(RValue& result, const int32_t* values, int32_t count);
+inline constexpr auto& SetNumberArray = Value_SetNumberArray;
 
 } // namespace resource_args

@@ -8,7 +8,7 @@
 #include "Object/Object_Main.h"
 #include "Path/Path_Main.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Backgrounds.h"
+#include "Texture/Texture_Backgrounds.h"
 #include "Font/Font_Table.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Sequence.h"

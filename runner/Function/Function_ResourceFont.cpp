@@ -1,24 +1,15 @@
-// The font members of the "Resource.." family: the anti-alias switch of fonts added from files here, the font
+// The font members of the "Resource.." family: the anti-alias switch of fonts added from files, the font
 // table's queries and changes, sprite fonts.
 #include "Function/Function_Resource.h"
 
 #include "Function/Function_ResourceArgs.h"
 #include "Font/Font_Class.h"
+#include "Font/Font_RunTime.h"
 #include "Font/Font_Table.h"
 #include "Sprite/Sprite_Table.h"
 #include "Value/Value_Error.h"
 
 using namespace resource_args;
-
-namespace
-{
-bool g_addAntiAlias = true;
-}
-
-bool Font_AddAntiAlias()
-{
-    return g_addAntiAlias;
-}
 
 void F_FontSetCacheSize(PW_BUILTIN_ARGS)
 {
@@ -29,13 +20,13 @@ void F_FontSetCacheSize(PW_BUILTIN_ARGS)
 void F_FontAddEnableAA(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other, (void)result;
-    g_addAntiAlias = Bool(args, argc, 0);
+    Font_SetAddAntiAlias(Bool(args, argc, 0));
 }
 
 void F_FontAddGetEnableAA(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other, (void)argc, (void)args;
-    result.SetReal(g_addAntiAlias ? 1.0 : 0.0);
+    result.SetReal(Font_AddAntiAlias() ? 1.0 : 0.0);
 }
 
 void F_FontExists(PW_BUILTIN_ARGS)

@@ -28,24 +28,7 @@ double Truncated(float side)
     return std::trunc(double(side));
 }
 
-void MarkList(const RoomInstanceList& list, int32_t sprite)
-{
-    for (CInstance* i = list.first; i; i = i->m_pNext)
-        if (i->m_spriteIndex == sprite)
-        {
-            i->m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
-            i->MarkCollisionDirty();
-        }
-}
-
 } // namespace
-
-void Sprite_MarkInstanceBoundsDirty(int32_t sprite)
-{
-    if (!Room_Current) return;
-    MarkList(Room_Current->activeInstances, sprite);
-    MarkList(Room_Current->deactivatedInstances, sprite);
-}
 
 void F_SpriteExists(PW_BUILTIN_ARGS)
 {

@@ -4,7 +4,7 @@
 
 #include "Graphics/Graphics_Display.h"
 #include "Graphics/Graphics_Matrix.h"
-#include "Debug/Debug_Profiler.h"
+#include "Base/ProfileMarkers.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/Graphics_StateDesc.h"
 #include "Graphics/Graphics_Targets.h"

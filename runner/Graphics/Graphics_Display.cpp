@@ -10,7 +10,8 @@
 #include "Host/Window/Window.h"
 #include "Platform/Console.h"
 #include "Base/FrameState.h"
-#include "Run/Run_Window.h"
+#include "Base/WindowAccess.h"
+#include "Base/WindowState.h"
 
 #include <algorithm>
 

@@ -4,7 +4,9 @@
 #include "Host/System/System.h"
 #include "Host/Window/Window.h"
 #include "RoomRender/Room_Draw.h"
-#include "Run/Run_Window.h"
+#include "Base/WindowAccess.h"
+#include "Variable/Variable_RunState.h"
+#include "Base/WindowState.h"
 
 GuiSettings g_GuiSettings;
 AppSurfaceSwitches g_AppSurfaceSwitches;

@@ -2,7 +2,7 @@
 // the display built-ins that set and read them.
 #pragma once
 
-#include "Function/Function_Family.h"
+#include "Value/Value_Family.h"
 
 #include <cstdint>
 #include <span>

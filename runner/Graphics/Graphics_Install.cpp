@@ -14,9 +14,9 @@
 #include "Platform/Console.h"
 #include "Base/FrameState.h"
 #include "DataFile/LoadedGame.h"
-#include "Run/Run_Startup.h"
-#include "Run/Run_Window.h"
-#include "Run/Run_WindowSplash.h"
+#include "Base/WindowAccess.h"
+#include "Base/WindowState.h"
+#include "Graphics/Graphics_Splash.h"
 #include "Texture/Texture_Blob.h"
 #include "Texture/Texture_Builtin.h"
 #include "Texture/Texture_Draw.h"
@@ -161,18 +161,6 @@ void Graphics_InitRenderStates()
     RenderStateManager::PushStates();
 }
 
-namespace
-{
-
-void RegisterFamily()
-{
-    Matrix_RegisterBuiltins(g_LoadedGame.firstPass.header.Version2());
-    VertexFormat_RegisterBuiltins();
-    Vertex_RegisterBuiltins();
-}
-
-} // namespace
-
 void Graphics_ShutdownDisplay()
 {
     VertexFormat_Shutdown();
@@ -203,5 +191,11 @@ void Graphics_Install()
 {
     g_WindowSetup.gpuContext = true;
     g_SplashDrawer = {&SplashImageSize, &SplashDraw, &SplashRelease};
-    g_BuiltinFamilies[size_t(BuiltinFamilyId::Gpu3D)].registerFamily = &RegisterFamily;
+}
+
+void Graphics_Register3DBuiltins()
+{
+    Matrix_RegisterBuiltins(g_LoadedGame.firstPass.header.Version2());
+    VertexFormat_RegisterBuiltins();
+    Vertex_RegisterBuiltins();
 }

@@ -8,8 +8,10 @@ class GpuDevice;
 
 #include <cstdint>
 
-// The graphics device's flag for the window and the graphics built-in family.
+// The graphics device's flag for the window and the splash drawer.
 void Graphics_Install();
+// The "Gpu3D.." family: the matrix, vertex format and vertex built-ins.
+void Graphics_Register3DBuiltins();
 // "Init Graphics": the run's device (Run_UseGpuDevice) or else the first that opens on the game window ("null" for a
 // headless run). False when none opens.
 bool Graphics_Startup();

@@ -8,7 +8,7 @@
 #include "Input/IO_Input.h"
 #include "Input/Gesture.h"
 #include "Platform/Timing.h"
-#include "Run/Run_Window.h"
+#include "Base/WindowAccess.h"
 #include "VM/VM_FunctionTable.h"
 
 namespace
@@ -261,11 +261,4 @@ bool Keyboard_Check(int32_t key)
 bool Keyboard_CheckDirect(int32_t key)
 {
     return PhysicalKey(key);
-}
-
-void Input_RegisterInteractionBuiltins()
-{
-    Input_RegisterKeyboardMouseBuiltins();
-    Input_RegisterDialogBuiltins();
-    Gesture_RegisterBuiltins();
 }

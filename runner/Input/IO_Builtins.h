@@ -1,21 +1,16 @@
 // The input layer's built-in families and the direct key tests that compiled scripts call.
 #pragma once
 
-#include "Function/Function_Family.h"
+#include "Value/Value_Family.h"
 
 #include <cstdint>
 #include <span>
 
-// The "Interaction.." family: keyboard and mouse built-ins, dialogs and the gesture settings.
-void Input_RegisterInteractionBuiltins();
 // The "Gamepad.." family, then the mapping database.
 void Input_RegisterGamepadBuiltins();
-// The "HighScore.." family.
-void Input_RegisterHighscoreBuiltins();
 
-// The parts of the interaction family, by file.
+// The keyboard and mouse part of the interaction family (Function/Function_Dialog.h has the family).
 void Input_RegisterKeyboardMouseBuiltins();
-void Input_RegisterDialogBuiltins();
 
 // The input layer's rows that the platform services' family registers: the virtual keys with their twins, the input
 // recorder, and the five device_mouse names with their twins.

@@ -7,7 +7,8 @@
 #include "Room/Room_Class.h"
 #include "Instance/Instance_Dispatch.h"
 #include "Instance/Instance_DispatchPass.h"
-#include "Run/Run_FrameState.h"
+#include "Base/FrameState.h"
+#include "Base/ProfileMarkers.h"
 
 #include <algorithm>
 #include <vector>
@@ -199,7 +200,7 @@ void Event_MouseEnterLeave()
 
 void Event_MousePass()
 {
-    RunPhaseMarker marker(9);
+    ProfileMarker marker(PROFILE_ENGINE, 9);
     Gesture_Update();
     g_roomMouseX = int32_t(Mouse_GetRoomX(0));
     g_roomMouseY = int32_t(Mouse_GetRoomY(0));

@@ -5,7 +5,7 @@
 #include "Host/Events/Events.h"
 #include "Host/Events/Keys.h"
 #include "Host/Window/Window.h"
-#include "IO/Dialog.h"
+#include "Input/Input_Dialog.h"
 #include "Input/Gamepad.h"
 #include "Input/IO_Snapshot.h"
 #include "Input/InputRecorder.h"
@@ -18,7 +18,8 @@
 #include "Drawing/Draw_Window.h"
 #include "RoomRender/Room_Draw.h"
 #include "Base/CommandLine.h"
-#include "Run/Run_Window.h"
+#include "Base/WindowAccess.h"
+#include "Base/WindowState.h"
 
 #include <cstring>
 

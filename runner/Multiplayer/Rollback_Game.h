@@ -112,7 +112,3 @@ void PlayerPrefs_Deserialize(const PlayerPrefsBlob& blob, RValue* out);
 // Desync tools: the summary of a state and the difference of two states of one frame, on the output console.
 void Rollback_LogStateSummary(const uint8_t* buffer, int32_t length);
 void StateDiff_Compare(const uint8_t* base, int32_t baseLength, const uint8_t* rollback, int32_t rollbackLength);
-
-// The built-in functions and variables.
-void InitRollbackFunctions();
-void InitRollbackVariables();

@@ -7,7 +7,8 @@
 #include "Physics/Physics_Joint.h"
 #include "Physics/Physics_Object.h"
 #include "Physics/Physics_Particles.h"
-#include "Run/Run_FrameState.h"
+#include "Base/FrameState.h"
+#include "Base/ProfileMarkers.h"
 #include "Base/Pacing.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_EventLists.h"
@@ -151,7 +152,7 @@ void CPhysicsWorld::AdvancePaths()
 
 void CPhysicsWorld::Step(int32_t frameRate, bool anyPath)
 {
-    RunPhaseMarker marker(6);
+    ProfileMarker marker(PROFILE_ENGINE, 6);
     if (frameRate <= 0) return;
     if (anyPath) AdvancePaths();
     if (m_paused) return;

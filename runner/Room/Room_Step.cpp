@@ -8,7 +8,7 @@
 #include "Skeleton/Skeleton.h"
 #include "Sprite/Sprite_Table.h"
 #include "Room/Room_Layers.h"
-#include "Run/Run_Backgrounds.h"
+#include "Texture/Texture_Backgrounds.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -25,8 +25,9 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_DrawLayers.h"
-#include "Run/Run_Backgrounds.h"
-#include "Run/Run_FrameState.h"
+#include "Texture/Texture_Backgrounds.h"
+#include "Base/FrameState.h"
+#include "Base/ProfileMarkers.h"
 #include "Run/Run_Step.h"
 #include "Base/WindowState.h"
 #include "Variable/Variable_RunState.h"
@@ -396,7 +397,7 @@ void DrawCursor(int32_t W, int32_t H)
 
 void Run_Draw()
 {
-    RunPhaseMarker marker(12);
+    ProfileMarker marker(PROFILE_ENGINE, 12);
     const int32_t W = Window_GetWidth(), H = Window_GetHeight();
     CRoom* room = Room_Current;
 
@@ -470,7 +471,7 @@ void Run_Draw()
 
 void Room_DrawView(const RoomViewRect& rect)
 {
-    RunPhaseMarker marker(13);
+    ProfileMarker marker(PROFILE_ENGINE, 13);
     RoomRender_SetViewRect(rect);
     CRoom* room = Room_Current;
     if (!room) return;

@@ -22,7 +22,7 @@
 #include "Particle/Particle_Draw.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_Backgrounds.h"
+#include "Texture/Texture_Backgrounds.h"
 #include "Run/Run_Binding.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Main.h"
@@ -43,7 +43,6 @@
 #include <cstdio>
 #include <cstring>
 
-KeptChunks g_KeptChunks;
 double g_GameSpeed = 30.0;
 
 double Runner_GameSpeed()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DataFile/DataFile.h"
+#include "DataFile/KeptChunks.h"
 
 #include <cstdint>
 #include <string>
@@ -9,13 +10,7 @@
 
 struct LoadedGame;
 
-// The small chunks the dispatch keeps itself.
-struct KeptChunks
-{
-    const DataChunk* texturePages = nullptr; // "TPAG": the sprite, background and font readers read its entries
-    std::vector<const char*> features;       // "FEAT": one text per entry (null for offset 0); nothing reads them
-};
-extern KeptChunks g_KeptChunks;
+// The small chunks the dispatch keeps itself are g_KeptChunks (DataFile/KeptChunks.h).
 
 // The game speed in frames per second that the frame-rate timer starts from: the header's word 18, set by the
 // header reader of each pass (30 when the header gives 0). The main loop reads it when it starts the game.

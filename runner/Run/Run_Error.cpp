@@ -302,6 +302,12 @@ bool Error_ShowDialog(const char* text, bool ignoreAllowed)
     return Host::ShowErrorDialog("Code Error", dialogText, ignoreAllowed);
 }
 
+void Error_RegisterInterpreterHooks()
+{
+    g_VMErrors.show = &Error_Show;
+    g_VMErrors.showUnhandledReport = &Error_ShowUnhandledReport;
+}
+
 void Runner_InstallErrorReporting()
 {
     g_ErrorState.abort = false;
@@ -310,6 +316,7 @@ void Runner_InstallErrorReporting()
     g_lastText.clear();
     g_inOutOfMemory = false;
     Error_SetHandler(&ReportHandler);
+    Error_RegisterInterpreterHooks();
     MemoryManager_SetOOMHandler(&Error_OutOfMemory);
 }
 
@@ -344,29 +351,4 @@ void Error_OutOfMemory(const char* message, bool fatal)
     g_ErrorState.occurred = true;
     if (fatal) Error_EndProcess(1);
     g_inOutOfMemory = false;
-}
-
-void Error_Fatal(VMExec* exec, const char* format, ...)
-{
-    g_ErrorFlag = true;
-    if (g_ErrorSuppressed)
-    {
-        // The run halts when the instruction returns: its loop ends and leaves the calls it holds.
-        VM_StopRun(exec);
-        return;
-    }
-    char text[1024] = "";
-    va_list args;
-    va_start(args, format);
-    if (format) std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    Error_Show(text, true, false);
-    Error_EndProcess(1);
-}
-
-void Error_EndProcess(int code)
-{
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(code);
 }

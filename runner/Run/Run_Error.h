@@ -2,6 +2,7 @@
 // paths.
 #pragma once
 
+#include "VM/VM_Errors.h"
 #include "VM/VM_EventContext.h"
 
 #include <cstdint>
@@ -101,8 +102,10 @@ std::string Error_DialogText(const char* text);
 // The report of an unhandled script exception: Error_ShowText with abort (the caller then ends the process).
 void Error_ShowUnhandledReport(const char* text);
 
-// Makes Error_Report go through Error_Show and the memory manager's out-of-memory handler through Error_OutOfMemory;
-// resets the error state.
+// Fills the interpreter's error hooks (VM/VM_Errors.h) with Error_Show and Error_ShowUnhandledReport.
+void Error_RegisterInterpreterHooks();
+// Makes Error_Report go through Error_Show and the memory manager's out-of-memory handler through Error_OutOfMemory,
+// fills the interpreter's error hooks (Error_RegisterInterpreterHooks); resets the error state.
 void Runner_InstallErrorReporting();
 // From now on (once the game's variable names are loaded) reports are thrown as the script exception QoPWLException;
 // off: they are shown as before loading.
@@ -113,15 +116,6 @@ void Runner_ErrorsBecomeExceptions(bool on);
 // The memory manager's out-of-memory handler. It allocates nothing: the message goes to the error console and
 // standard error from fixed buffers, and a fatal one ends the process with exit status 1.
 void Error_OutOfMemory(const char* message, bool fatal);
-
-// Fatal interpreter error: sets the error flag; while errors are suppressed it stops the run state and returns;
-// otherwise it shows the error (a script exception once the game is loaded) and, when that returns, ends the process
-// with exit status 1.
-void Error_Fatal(struct VMExec* exec, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// Ends the process with the exit code after flushing standard output and error. Static destructors and other
-// threads are not waited for: a fatal path must not depend on them.
-[[noreturn]] void Error_EndProcess(int code);
 
 // Crash reports ("minidumps"): written only with "-minidump", "-fullminidump" or "-headless", into the
 // "-minidumpdir" folder or else the save area, as "<new uuid>.dmp".

@@ -1,6 +1,8 @@
 #include "Run/Run_Interfaces.h"
 
 #include "Collector/GC_Roots.h"
+#include "Debug/Debug_Link.h"
+#include "Debug/Debug_Profiler.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_RoomChange.h"
 #include "Scaffold/Scaffold.h"
@@ -10,4 +12,6 @@ void Runner_RegisterInterfaces()
     Scaffold_Install();
     Runner_InstallErrorReporting();
     GC_SetEngineRootsSource(Run_PushEngineRoots);
+    Debug_RegisterInterpreterHooks();
+    Profiler_RegisterMarkers();
 }

@@ -3,5 +3,6 @@
 #pragma once
 
 // In order: the scaffolds' defaults, the error reporting (the value layer's error handler, the script exception
-// thrower), the collector's engine roots.
+// thrower, the interpreter's fatal errors), the collector's engine roots, the interpreter's debugger hooks, the
+// profiler's markers.
 void Runner_RegisterInterfaces();

@@ -7,7 +7,7 @@
 #include "Extension/Extension_Main.h"
 #include "Extension/Extension_Package.h"
 #include "Function/Function_Quorvant.h"
-#include "IO/Dialog.h"
+#include "Input/Input_Dialog.h"
 #include "IO/Ini.h"
 
 #include "Variable/Variable_Names.h"
@@ -33,7 +33,6 @@
 #include <sstream>
 
 IniFile* g_OptionsIni = nullptr;
-std::vector<uint8_t> g_DebugInfoImage;
 
 namespace
 {

@@ -1,6 +1,8 @@
 // Loading one game: the game data file with the options INI and debug-information file beside it, the header pass.
 #pragma once
 
+#include "Debug/Debug_Lines.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,9 +29,7 @@ void Run_ApplyOptionsIni(const IniFile& ini, CommandLineOptions& options);
 
 // ---- The debug-information file (".qodebug" beside the game data file) ----
 
-// The file read whole when it exists and its container is sound; empty otherwise. Byte-code code objects take their
-// line tables and sources from it.
-extern std::vector<uint8_t> g_DebugInfoImage;
+// The debug-information file is kept in g_DebugInfoImage (Debug/Debug_Lines.h).
 // The game data path with everything from its last "." replaced by ".qodebug".
 std::string Run_DebugInfoPath(std::string_view gamePath);
 

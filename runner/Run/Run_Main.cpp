@@ -14,7 +14,7 @@
 #include "Base/GamePaths.h"
 #include "Run/Run_Shutdown.h"
 #include "Run/Run_Startup.h"
-#include "Run/Run_WindowSplash.h"
+#include "Graphics/Graphics_Splash.h"
 
 #include <filesystem>
 #include <fstream>

@@ -31,7 +31,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Async.h"
-#include "IO/GameSnapshot.h"
+#include "Run/Run_Snapshot.h"
 #include "IO/File_Handles.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Layers.h"

@@ -6,7 +6,7 @@
 #include "Video/Video_Main.h"
 #include "Collector/GC_Collect.h"
 #include "Graphics/StateManager.h"
-#include "IO/GameSnapshot.h"
+#include "Run/Run_Snapshot.h"
 #include "Input/IO_Input.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"

@@ -2,6 +2,8 @@
 // outside-room, boundary and view events, and the async queue with its delivery.
 #pragma once
 
+#include "Support/Async.h"
+
 #include <cstdint>
 
 class CRoom;
@@ -35,8 +37,7 @@ struct ViewArea
 };
 ViewArea Run_ViewArea(const CRoom& room, int32_t view);
 
-// The async map index of the event being delivered (`async_load`); -1 outside async events.
-extern int32_t g_AsyncMapIndex;
+// The async map index of the event being delivered is g_AsyncMapIndex (Support/Async.h).
 // Services the request layer and delivers the events of progressing and finished requests.
 void Async_ProcessQueue();
 // Delivers async event n (60-75, not 65) to the sequences and then to every instance that handles it.

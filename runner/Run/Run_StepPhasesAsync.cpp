@@ -9,8 +9,6 @@
 #include "Run/Run_FrameState.h"
 #include "Support/DS_Map.h"
 
-int32_t g_AsyncMapIndex = -1;
-
 namespace
 {
 

@@ -17,7 +17,7 @@
 #include "Run/Run_Startup.h"
 #include "Run/Run_StepPhases.h"
 #include "Run/Run_Window.h"
-#include "Run/Run_WindowSplash.h"
+#include "Graphics/Graphics_Splash.h"
 
 #include <fstream>
 

@@ -19,17 +19,6 @@ namespace
 
 std::unique_ptr<Host::Video> g_ownedVideo;
 std::unique_ptr<Host::EventPump> g_ownedPump;
-Host::Video* g_video = nullptr;
-Host::EventPump* g_pump = nullptr;
-std::unique_ptr<Host::Window> g_window;
-
-void ApplyCursor()
-{
-    if (!g_window) return;
-    bool show = (g_WindowSetup.flags & WINDOW_FLAG_SHOW_CURSOR) && g_WindowSetup.showCursorOption;
-    if (show) g_window->SetCursor(g_WindowState.cursor);
-    g_window->SetCursorVisible(show);
-}
 
 void ScheduleResize(int width, int height)
 {
@@ -51,10 +40,10 @@ void OnFocus(bool gained)
     IO_ClearKeys();
     IO_ClearMouseDevice(0);
     g_WindowState.focus = gained;
-    bool fullscreen = g_window && g_window->IsFullscreen();
+    bool fullscreen = Window_Get() && Window_Get()->IsFullscreen();
     if (gained)
     {
-        if (fullscreen) g_window->Restore();
+        if (fullscreen) Window_Get()->Restore();
         if (g_Graphics.fullscreenRequested && !g_Graphics.fullscreenAchieved)
         {
             g_MainConsole->Output("Trying to reset display as we're not in fullscreen\n");
@@ -64,14 +53,14 @@ void OnFocus(bool gained)
     else
     {
         Platform_RequestPause(); // the activation went to another program
-        if (fullscreen) g_window->Minimise();
+        if (fullscreen) Window_Get()->Minimise();
     }
 }
 
 void OnResized(int width, int height)
 {
     if (g_WindowState.sizing) return;
-    if (g_window && g_window->IsFullscreen()) return;
+    if (Window_Get() && Window_Get()->IsFullscreen()) return;
     // A desktop sends sizes while the user drags and no end-of-sizing notice, so every size restarts the countdown:
     // the graphics back end resizes once, to the last size.
     if (width <= 0 || height <= 0)
@@ -86,13 +75,13 @@ void OnMouseButton(const Host::MouseEvent& m, bool down)
     if (m.button < 1 || m.button > 5) return;
     if (down)
     {
-        if (g_WindowState.captureCount++ == 0 && g_window) g_window->SetMouseCapture(true);
+        if (g_WindowState.captureCount++ == 0 && Window_Get()) Window_Get()->SetMouseCapture(true);
         IO_OnMouseDown(m.button, m.x, m.y);
     }
     else
     {
-        if (g_WindowState.captureCount > 0 && --g_WindowState.captureCount == 0 && g_window)
-            g_window->SetMouseCapture(false);
+        if (g_WindowState.captureCount > 0 && --g_WindowState.captureCount == 0 && Window_Get())
+            Window_Get()->SetMouseCapture(false);
         IO_OnMouseUp(m.button, m.x, m.y);
     }
 }
@@ -248,8 +237,7 @@ bool Window_OpenDisplay(bool headless, std::string& error)
         return false;
     }
     g_ownedPump = Host::OpenEventPump(*g_ownedVideo);
-    g_video = g_ownedVideo.get();
-    g_pump = g_ownedPump.get();
+    Window_SetDisplay(g_ownedVideo.get(), g_ownedPump.get(), &Window_Proc);
     g_pfnProcessMessages = &Window_ProcessMessages;
     return true;
 }
@@ -257,37 +245,20 @@ bool Window_OpenDisplay(bool headless, std::string& error)
 void Window_UseDisplay(Host::Video* video, Host::EventPump* pump)
 {
     Window_CloseDisplay();
-    g_video = video;
-    g_pump = pump;
+    Window_SetDisplay(video, pump, &Window_Proc);
     g_pfnProcessMessages = &Window_ProcessMessages;
 }
 
 void Window_CloseDisplay()
 {
-    g_window.reset();
-    g_pump = nullptr;
-    g_video = nullptr;
+    Window_Adopt(nullptr);
+    Window_SetDisplay(nullptr, nullptr, nullptr);
     g_ownedPump.reset();
     g_ownedVideo.reset();
     if (g_pfnProcessMessages == &Window_ProcessMessages) g_pfnProcessMessages = nullptr;
     g_WindowState = WindowState();
     for (PointerRecord& r : g_PointerTable)
         r = PointerRecord{};
-}
-
-Host::Video* Window_Video()
-{
-    return g_video;
-}
-
-Host::EventPump* Window_Pump()
-{
-    return g_pump;
-}
-
-Host::Window* Window_Get()
-{
-    return g_window.get();
 }
 
 bool Window_Create(int width, int height)
@@ -301,13 +272,13 @@ bool Window_Create(int width, int height)
         Gamepad_Init(true, g_WindowSetup.noDirectInput);
         return true;
     }
-    if (!g_video)
+    if (!Window_Video())
     {
         g_ErrorConsole->Output("Failed to create mainwindow\n");
         return false;
     }
 
-    Host::Rect screen = g_video->Display(0).bounds;
+    Host::Rect screen = Window_Video()->Display(0).bounds;
     WindowSize size = Window_FitToScreen(width, height, flags, screen.width, screen.height);
 
     Host::WindowDesc desc;
@@ -322,8 +293,9 @@ bool Window_Create(int width, int height)
     g_DebugConsole->Output("CreateWindowEx\n");
 
     std::string error;
-    g_window = g_video->OpenWindow(desc, error);
-    if (!g_window)
+    Window_Adopt(Window_Video()->OpenWindow(desc, error));
+    Host::Window* const window = Window_Get();
+    if (!window)
     {
         g_ErrorConsole->Output("Failed to create mainwindow\n");
         return false;
@@ -331,29 +303,22 @@ bool Window_Create(int width, int height)
     g_WindowState.gone = false;
     g_WindowState.clientWidth = size.width;
     g_WindowState.clientHeight = size.height;
-    Host::FrameBorders b = g_window->Borders();
+    Host::FrameBorders b = window->Borders();
     g_WindowState.outerWidth = size.width + b.left + b.right;
     g_WindowState.outerHeight = size.height + b.top + b.bottom;
-    g_WindowState.focus = g_window->HasFocus();
+    g_WindowState.focus = window->HasFocus();
 
-    g_window->SetTitle(g_WindowSetup.displayName.empty() ? "Made with Plinthwork" : g_WindowSetup.displayName);
+    window->SetTitle(g_WindowSetup.displayName.empty() ? "Made with Plinthwork" : g_WindowSetup.displayName);
     g_WindowState.cursor = Host::SystemCursor::Arrow;
-    ApplyCursor();
+    Window_ApplyCursor();
     Gamepad_Init(false, g_WindowSetup.noDirectInput);
     return true;
 }
 
-void Window_BringToFront()
-{
-    if (!g_window) return;
-    g_window->Show();
-    g_window->Raise();
-}
-
 void Window_Destroy()
 {
-    if (!g_window) return;
-    g_window.reset();
+    if (!Window_Get()) return;
+    Window_Adopt(nullptr);
     g_WindowState.gone = true;
     Window_PostQuit();
 }
@@ -379,7 +344,7 @@ void Window_Proc(const Host::Event& e)
         OnResized(e.size.width, e.size.height);
         break;
     case K::MouseEntered:
-        ApplyCursor();
+        Window_ApplyCursor();
         break;
     case K::MouseMove:
         g_WindowState.mouseX = e.mouse.x;
@@ -419,46 +384,6 @@ void Window_Proc(const Host::Event& e)
     default:
         break;
     }
-}
-
-void Window_ProcessMessages()
-{
-    if (!g_pump) return;
-    Host::Event e;
-    while (g_pump->Poll(e))
-        Window_Proc(e);
-}
-
-void Window_PostQuit()
-{
-    g_WindowState.quitPosted = true;
-}
-
-bool Window_QuitPosted()
-{
-    return g_WindowState.quitPosted;
-}
-
-void Window_ClearQuit()
-{
-    g_WindowState.quitPosted = false;
-}
-
-void Window_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight)
-{
-    g_WindowState.minWidth = minWidth;
-    g_WindowState.minHeight = minHeight;
-    g_WindowState.maxWidth = maxWidth;
-    g_WindowState.maxHeight = maxHeight;
-    if (!g_window) return;
-    g_window->SetMinimumSize(minWidth, minHeight);
-    g_window->SetMaximumSize(maxWidth, maxHeight);
-}
-
-void Window_SetCursor(Host::SystemCursor cursor)
-{
-    g_WindowState.cursor = cursor;
-    ApplyCursor();
 }
 
 bool Window_ResizeTick(int* width, int* height)

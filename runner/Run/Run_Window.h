@@ -2,6 +2,7 @@
 // and the per-run game state that the caption built-ins show.
 #pragma once
 
+#include "Base/WindowAccess.h"
 #include "Base/WindowState.h"
 #include "Variable/Variable_RunState.h"
 #include "Host/Events/Events.h"
@@ -35,31 +36,15 @@ bool Window_OpenDisplay(bool headless, std::string& error);
 void Window_UseDisplay(Host::Video* video, Host::EventPump* pump);
 // Destroys the window and forgets the display.
 void Window_CloseDisplay();
-Host::Video* Window_Video();
-Host::EventPump* Window_Pump();
-// The game window, or null (none yet, headless, or destroyed).
-Host::Window* Window_Get();
 
 // Creates the game window for a game of width x height with g_WindowSetup. On failure logs
 // "Failed to create mainwindow\n" on the error console and returns false with no window. Headless: no window, true.
 bool Window_Create(int width, int height);
-void Window_BringToFront();
 // Destroys the window: it is gone and a quit is posted.
 void Window_Destroy();
 // The window procedure for one host event.
 void Window_Proc(const Host::Event& event);
-// Hands every waiting event to Window_Proc (installed as g_pfnProcessMessages).
-void Window_ProcessMessages();
 
-// The quit message: posted by closing, by the end of the game after an error, and by the system.
-void Window_PostQuit();
-bool Window_QuitPosted();
-void Window_ClearQuit();
-
-// Size limits for interactive sizing, client sizes (0: none).
-void Window_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
-// The cursor shown over the client area while the show-cursor option is on.
-void Window_SetCursor(Host::SystemCursor cursor);
 // Counts a pending resize down by one frame; true (with the size) on the frame the graphics back end should resize.
 bool Window_ResizeTick(int* width, int* height);
 

@@ -11,7 +11,7 @@
 #include "Support/DS_Map.h"
 #include "VM/VM_Method.h"
 #include "Value/RValue.h"
-#include "Function/Function_Method.h"
+#include "VM/VM_MethodObjects.h"
 #include "Room/Room_Main.h"
 #include "VM/VM_FunctionTable.h"
 

@@ -7,7 +7,7 @@
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "VM/VM_EventContext.h"
-#include "Run/Run_StepPhases.h"
+#include "Support/Async.h"
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Instance.h"
 #include "Value/Value_Array.h"

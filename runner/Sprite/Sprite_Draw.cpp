@@ -6,7 +6,7 @@
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Table.h"
 
-#include "Debug/Debug_Profiler.h"
+#include "Base/ProfileMarkers.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Instance/Instance.h"
 #include "Platform/Console.h"

@@ -3,7 +3,9 @@
 
 #include "Drawing/Draw_State.h"
 #include "Drawing/Draw_Surface.h"
-#include "Function/Function_Resource.h"
+#include "Instance/Instance.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Support/Async.h"
 #include "IO/Http.h"
 #include "Base/LoadSave.h"
@@ -591,4 +593,26 @@ CBitmap32* Sprite_GrabSurface(int32_t surface, int32_t x, int32_t y, int32_t wid
     if (bitmap->valid) return bitmap;
     delete bitmap;
     return nullptr;
+}
+
+namespace
+{
+
+void MarkList(const RoomInstanceList& list, int32_t sprite)
+{
+    for (CInstance* i = list.first; i; i = i->m_pNext)
+        if (i->m_spriteIndex == sprite)
+        {
+            i->m_instanceFlags |= INSTANCE_FLAG_BBOX_STALE;
+            i->MarkCollisionDirty();
+        }
+}
+
+} // namespace
+
+void Sprite_MarkInstanceBoundsDirty(int32_t sprite)
+{
+    if (!Room_Current) return;
+    MarkList(Room_Current->activeInstances, sprite);
+    MarkList(Room_Current->deactivatedInstances, sprite);
 }

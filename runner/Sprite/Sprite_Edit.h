@@ -53,3 +53,7 @@ bool Sprite_CompleteAsyncLoad(const SpriteAsyncLoad& load, const void* bytes, in
 // The pixels of a surface rectangle as a new bitmap, transparent black where the rectangle leaves the surface; null
 // for a missing surface or an empty rectangle.
 CBitmap32* Sprite_GrabSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// The boxes and collision records of every instance (active or not) of the current room that shows the sprite are
+// stale: its origin, box or mask changed.
+void Sprite_MarkInstanceBoundsDirty(int32_t sprite);

@@ -3,7 +3,7 @@
 // allocated during a test.
 #include "Sprite/Sprite_Record.h"
 
-#include "Debug/Debug_Profiler.h"
+#include "Base/ProfileMarkers.h"
 #include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Table.h"
 #include "Value/Value_Operators.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Collector/QoObjectBase.h"
+#include "Value/Value_Builtin.h"
 
 #include <cstdint>
 #include <vector>
@@ -56,3 +57,8 @@ void NineSlice_Draw(CNineSliceData& settings, CSprite& sprite, float x, float y,
                     int32_t colour, float alpha, int32_t frame, bool stretched);
 // Tiled layouts built so far (tests).
 int32_t NineSlice_TiledBuilds();
+
+// The nine-slice built-ins (sprite_get_nineslice, sprite_set_nineslice, sprite_nineslice_create).
+void F_SpriteGetNineslice(PW_BUILTIN_ARGS);
+void F_SpriteSetNineslice(PW_BUILTIN_ARGS);
+void F_SpriteNinesliceCreate(PW_BUILTIN_ARGS);

@@ -9,8 +9,8 @@
 #include "Collector/GC_Generations.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
-#include "Function/Function_Resource.h"
-#include "Function/Function_ResourceArgs.h"
+#include "Value/Value_Builtin.h"
+#include "Value/Value_NumberArray.h"
 #include "Platform/Console.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
@@ -84,7 +84,7 @@ RValue* GetTileMode(QoObjectBase* s, QoObjectBase*, RValue* r, int argc, RValue*
     CNineSliceData* n = Self(s);
     if (index == ARRAY_INDEX_NONE)
     {
-        resource_args::SetNumberArray(*r, n->tileModes, 5);
+        Value_SetNumberArray(*r, n->tileModes, 5);
         return r;
     }
     if (TileIndexOk(index)) r->SetReal(n->tileModes[index]);
@@ -247,7 +247,7 @@ void F_SpriteGetNineslice(PW_BUILTIN_ARGS)
         Error_Report("Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
         return;
     }
-    const int32_t index = resource_args::Int(args, argc, 0);
+    const int32_t index = ArgInt(args, argc, 0);
     CSprite* s = Sprite_Get(index);
     if (!s)
     {
@@ -268,7 +268,7 @@ void F_SpriteSetNineslice(PW_BUILTIN_ARGS)
         Error_Report("Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments");
         return;
     }
-    const int32_t index = resource_args::Int(args, argc, 0);
+    const int32_t index = ArgInt(args, argc, 0);
     CSprite* s = Sprite_Get(index);
     if (!s)
     {

@@ -11,6 +11,8 @@
 
 HTTP_REQ_CONTEXT* g_HttpRequests = nullptr;
 
+int32_t g_AsyncMapIndex = -1;
+
 namespace
 {
 

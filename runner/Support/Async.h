@@ -95,3 +95,6 @@ int32_t Async_PendingCount();
 // The map and event number of the index-th record in the pending list when Async_PostEvent posted it (tests, in
 // posting order); false for any other record or an index past the list.
 bool Async_PendingPosted(int32_t index, int32_t& map, int32_t& event);
+
+// The async map index of the event being delivered (`async_load`); -1 outside async events.
+extern int32_t g_AsyncMapIndex;

@@ -1,12 +1,12 @@
 // The texture table, texture-page entries, the TXTR, TPAG and EMBI readers and the fallback textures.
 #include "Texture/Texture_Table.h"
 
+#include "DataFile/KeptChunks.h"
 #include "Drawing/Draw_Surface.h"
 #include "Graphics/VertexBuilder.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Table.h"
-#include "Run/Run_Chunks.h"
 #include "Texture/Texture_Blob.h"
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Record.h"

@@ -2,10 +2,10 @@
 // that every block passes before it may run.
 #include "VM/VM_Code.h"
 
-#include "Debug/Debug_Lines.h"
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_CodeObject.h"
 #include "DataFile/DataFile.h"
+#include "VM/VM_DebuggerHooks.h"
 #include "VM/VM_Exec.h"
 
 #include <algorithm>
@@ -1044,7 +1044,7 @@ void VM_AttachCode(CCode* code)
     buffer->m_locals = v.locals;
     buffer->m_arguments = v.arguments;
     code->m_pVM = buffer;
-    DebugInfo_Attach(code);
+    g_VMDebugger.attachDebugInfo(code);
     if (g_image.format15)
     {
         code->m_startOffsetOrIsScript = v.start;

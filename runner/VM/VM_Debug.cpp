@@ -1,5 +1,6 @@
 // Breakpoints, stepping, the call-stack built-in and the debugger's replies.
 #include "VM/VM_Debug.h"
+#include "VM/VM_DebuggerHooks.h"
 
 #include "Buffer/IBuffer.h"
 #include "Value/Value_Array.h"
@@ -17,9 +18,7 @@
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 #include "DataFile/LoadedGame.h"
-#include "Debug/Debug_Lines.h"
-#include "Debug/Debug_Link.h"
-#include "Debug/Debug_Profiler.h"
+#include "Base/ProfileMarkers.h"
 #include "VM/VM_Exec.h"
 #include "VM/VM_Ops.h"
 
@@ -109,19 +108,19 @@ int32_t Debug_CallDepth(const VMExec* exec)
 
 bool Debug_ShouldBreak(VMExec* e)
 {
-    if (++g_instructionCount % 20001 == 0 && Debug_IsConnected() && !g_DebugEvaluating)
+    if (++g_instructionCount % 20001 == 0 && g_VMDebugger.isConnected() && !g_DebugEvaluating)
     {
         int64_t now = int64_t(Timing_GetMicroseconds());
         if (now - g_lastService > 500000)
         {
             g_lastService = now;
-            Debug_Update();
+            g_VMDebugger.update();
         }
     }
     bool stop = false;
     if (g_DebugStep.mode != -1)
     {
-        int32_t line = Code_SourceLineAt(e->debugBuffer, e->current, e->source);
+        int32_t line = g_VMDebugger.sourceLineAt(e->debugBuffer, e->current, e->source);
         int32_t depth = Debug_CallDepth(e);
         const bool moved = e->source && (e->source != g_DebugStep.source || line != g_DebugStep.line);
         stop = moved && (g_DebugStep.mode == 0 || (g_DebugStep.mode == 1 && depth <= g_DebugStep.depth) ||
@@ -145,7 +144,7 @@ uint8_t* Debug_BreakInstruction(uint32_t, uint8_t* sp, VMExec* e)
     {
         if (!hit || !conditions || b.address != &e->words[at / 4] || !b.condition) continue;
         RValue result;
-        if (Debug_EvaluateCondition(b.condition, b.conditionSize, &result))
+        if (g_VMDebugger.evaluateCondition(b.condition, b.conditionSize, &result))
         {
             double value = result.Is(ValueKind::Real) || result.Is(ValueKind::Bool) ? result.val : 0.0;
             hit = value > 0.5;
@@ -154,9 +153,9 @@ uint8_t* Debug_BreakInstruction(uint32_t, uint8_t* sp, VMExec* e)
         g_ErrorFlag = false;
         break;
     }
-    if (hit) g_Profiler.SetSuspended(true);
+    if (hit) g_ProfileMarkers.suspend(true);
     Debug_DisarmBreakpoints();
-    if (hit && Debug_IsConnected()) Debug_WaitForResume();
+    if (hit && g_VMDebugger.isConnected()) g_VMDebugger.waitForResume();
     // The instruction that was broken runs now.
     const uint32_t word = e->words[at / 4];
     e->current = at;

@@ -14,7 +14,7 @@
 #include "Value/RefString.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_Error.h"
+#include "VM/VM_Errors.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -224,7 +224,7 @@ void VM_UnhandledException(const RValue& exception)
     }
     TErrStreamConsole report;
     Exception_BuildReport(exception, &report);
-    Error_ShowUnhandledReport(report.Text() ? report.Text() : "");
+    g_VMErrors.showUnhandledReport(report.Text() ? report.Text() : "");
     Error_EndProcess(1);
 }
 

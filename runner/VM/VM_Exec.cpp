@@ -17,11 +17,10 @@
 #include "Platform/Console.h"
 #include "Script/Script_Main.h"
 #include "Base/CommandLine.h"
-#include "Run/Run_Error.h"
-#include "Debug/Debug_Lines.h"
-#include "Debug/Debug_Link.h"
-#include "Debug/Debug_Profiler.h"
+#include "VM/VM_Errors.h"
+#include "Base/ProfileMarkers.h"
 #include "VM/VM_Debug.h"
+#include "VM/VM_DebuggerHooks.h"
 #include "VM/VM_Ops.h"
 
 #include <cstdio>
@@ -387,12 +386,12 @@ void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* r
     e.self = self;
     e.other = other;
     e.depth = 0;
-    e.debugLoop = Debug_IsConnected() || g_VMTraceInstructions;
+    e.debugLoop = g_VMDebugger.isConnected() || g_VMTraceInstructions;
     e.outer = g_pCurrentVMExec;
     if (e.outer) e.outer->inner = &e;
     g_pCurrentVMExec = &e;
     EnterCode(&e, code);
-    if (g_CodeListing) Code_Disassemble(e.name, e.words, e.size);
+    if (g_CodeListing) g_VMDebugger.disassemble(e.name, e.words, e.size);
 
     bool madeLocals = false;
     if (!locals)
@@ -567,7 +566,7 @@ uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBas
         e->localsGiven = 0;
     }
     ++e->depth;
-    if (g_ProfilerOn) g_Profiler.PushMarker(PROFILE_CODE, uint32_t(script->m_index));
+    if (g_ProfilerOn) g_ProfileMarkers.push(PROFILE_CODE, uint32_t(script->m_index));
     return reinterpret_cast<uint8_t*>(f);
 }
 
@@ -581,7 +580,7 @@ uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
         StackOverflow(e->name);
     }
     --e->depth;
-    if (g_ProfilerOn) g_Profiler.PopMarker();
+    if (g_ProfilerOn) g_ProfileMarkers.pop();
     if (!f->buffer) return reinterpret_cast<uint8_t*>(f) + sizeof(VMFrame);
     const int32_t calleeArgc = e->argc;
     RValue* calleeArgs = e->args;

@@ -4,7 +4,7 @@
 #include "Value/Value_Error.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "VM/VM_Exec.h"
-#include "Function/Function_Method.h"
+#include "VM/VM_MethodObjects.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // dup, branches, calls, returns, with statements and the break sub-operations.
 #include "VM/VM_Ops.h"
 
-#include "Debug/Debug_Profiler.h"
+#include "Base/ProfileMarkers.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
@@ -24,9 +24,9 @@
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
-#include "Function/Function_Method.h"
-#include "Run/Run_Error.h"
-#include "Run/Run_Window.h"
+#include "VM/VM_MethodObjects.h"
+#include "VM/VM_Errors.h"
+#include "Base/WindowAccess.h"
 #include "Script/Script_Main.h"
 #include "VM/VM_Debug.h"
 #include "VM/VM_Exec.h"

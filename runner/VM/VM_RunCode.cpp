@@ -10,7 +10,7 @@
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
 #include "Platform/MemoryManager.h"
-#include "Debug/Debug_Profiler.h"
+#include "Base/ProfileMarkers.h"
 #include "VM/VM_Code.h"
 #include "VM/VM_Exec.h"
 

@@ -1,7 +1,7 @@
 // Runtime interface for compiled code: frame chain, built-in, method and extension calls, makers, static structs.
 #include "VM/VM_Runtime.h"
 
-#include "Debug/Debug_Profiler.h"
+#include "Base/ProfileMarkers.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
@@ -14,7 +14,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Variable/Variable_Access.h"
-#include "Function/Function_Method.h"
+#include "VM/VM_MethodObjects.h"
 
 #include <alloca.h>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
 #include "Value/Value_Builtin.h"
-#include "Function/Function_Method.h"
+#include "VM/VM_MethodObjects.h"
 #include "Platform/Console.h"
 
 #include <alloca.h>

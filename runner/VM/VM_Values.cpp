@@ -9,7 +9,7 @@
 #include "Value/RValue.h"
 #include "Value/RefString.h"
 #include "Variable/Variable_Names.h"
-#include "Run/Run_Error.h"
+#include "VM/VM_Errors.h"
 #include "VM/VM_Ops.h"
 
 #include <cmath>

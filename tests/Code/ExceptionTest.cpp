@@ -2,6 +2,8 @@
 // handler, the unhandled-exception handler built-in and the unhandled-exception exit (in a child process).
 #include "VMTestFixture.h"
 
+#include "Run/Run_Error.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -14,6 +16,7 @@ class ExceptionTest : public VMTest
     {
         VMTest::SetUp();
         Struct_RegisterBuiltins();
+        Error_RegisterInterpreterHooks();
     }
     // An exception struct as the report thrower makes it, caught.
     RValue Catch(void (*body)())

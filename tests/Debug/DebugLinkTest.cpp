@@ -73,6 +73,7 @@ class DebugLinkTest : public ProgramTest
     void SetUp() override
     {
         ProgramTest::SetUp();
+        Debug_RegisterInterpreterHooks();
         m_savedHeader = g_LoadedGame.firstPass.header;
         g_LoadedGame.firstPass.header.runtimeMajor = 2; // newer game data: breakpoints carry conditions
         m_probeScript = 0;

@@ -3,6 +3,7 @@
 #include "VMProgram.h"
 
 #include "Debug/Debug_Lines.h"
+#include "Debug/Debug_Link.h"
 #include "support/ConsoleLines.h"
 
 #include <algorithm>
@@ -132,6 +133,12 @@ TEST(Listing, OperandsPrintByTheirType)
 
 class ListingSwitch : public ProgramTest
 {
+  protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        Debug_RegisterInterpreterHooks();
+    }
 };
 
 TEST_F(ListingSwitch, ListsEveryCodeObjectTheInterpreterStartsWithNamesOfVariablesStringsAndBuiltins)

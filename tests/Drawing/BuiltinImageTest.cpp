@@ -3,7 +3,7 @@
 #include "DrawingTestSupport.h"
 
 #include "Graphics/Graphics_Install.h"
-#include "Run/Run_WindowSplash.h"
+#include "Graphics/Graphics_Splash.h"
 #include "Texture/Texture_Blob.h"
 #include "Texture/Texture_Builtin.h"
 #include "Texture/Texture_Record.h"

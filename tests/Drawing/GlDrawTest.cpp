@@ -4,6 +4,7 @@
 #include "support/GlPicture.h"
 #include "support/GlWorld.h"
 #include "Buffer/Buffer_Handles.h"
+#include "Function/Function_Buffer.h"
 #include "Buffer/IBuffer.h"
 #include "Drawing/Draw_Builtins.h"
 #include "Drawing/Draw_Install.h"

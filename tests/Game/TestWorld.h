@@ -15,6 +15,7 @@
 #include "Variable/Variable_Names.h"
 #include "Function/Function_Method.h"
 #include "Function/Function_Type.h"
+#include "Run/Run_Error.h"
 #include "TestGame.h"
 #include "support/InstanceWorld.h"
 
@@ -162,6 +163,7 @@ class TestWorldFixture : public ::testing::Test
         GC_ReleaseAllObjects();
         Variable_ResetNames();
         Variable_InitBuiltins();
+        Error_RegisterInterpreterHooks();
         ASSERT_TRUE(m_world.Load());
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 #include "GraphicsTestSupport.h"
 
 #include "Buffer/Buffer_Handles.h"
+#include "Function/Function_Buffer.h"
 
 #include <cstring>
 

@@ -4,6 +4,7 @@
 #include "support/ConsoleLines.h"
 
 #include "Buffer/IBuffer.h"
+#include "Function/Function_Buffer.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Map.h"
 

@@ -3,9 +3,10 @@
 // nothing may be shown, and the high-score table with its file.
 #include "support/ConsoleLines.h"
 #include "Host/Dialogs/Dialogs.h"
-#include "IO/Dialog.h"
+#include "Input/Input_Dialog.h"
 #include "IO/Highscore.h"
 #include "Base/LoadSave.h"
+#include "Function/Function_Dialog.h"
 #include "Input/IO_Builtins.h"
 #include "Input/IO_Input.h"
 #include "Run/Run_StepPhases.h"

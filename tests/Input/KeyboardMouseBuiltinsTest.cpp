@@ -1,5 +1,7 @@
 // The keyboard and mouse built-ins as scripts call them: the no-key/any-key and no-button/any-button forms, ranges,
 // the key map, clears, the physical key state and injected keys.
+#include "Function/Function_Dialog.h"
+#include "Function/Function_Family.h"
 #include "Input/IO_Builtins.h"
 #include "Input/IO_Input.h"
 #include "Input/InputTestFixture.h"

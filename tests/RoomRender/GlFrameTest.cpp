@@ -34,7 +34,7 @@
 #include "Drawing/Draw_Overlay.h"
 #include "Texture/Texture_Record.h"
 #include "RoomRender/Room_Tilemap.h"
-#include "Run/Run_Backgrounds.h"
+#include "Texture/Texture_Backgrounds.h"
 #include "Run/Run_Window.h"
 #include "Sprite/Sprite_Table.h"
 #include "Texture/Texture_Table.h"

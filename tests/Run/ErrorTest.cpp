@@ -18,7 +18,7 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Window.h"
-#include "Run/Run_WindowSplash.h"
+#include "Graphics/Graphics_Splash.h"
 #include "TimeLine/TimeLine.h"
 
 #include <csignal>

@@ -6,7 +6,7 @@
 
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
-#include "IO/GameSnapshot.h"
+#include "Run/Run_Snapshot.h"
 #include "Input/IO_Input.h"
 #include "Base/LoadSave.h"
 #include "Instance/Instance_Main.h"

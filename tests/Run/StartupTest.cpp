@@ -6,9 +6,13 @@
 #include "VM/VM_FunctionTable.h"
 #include "support/RequireGl.h"
 #include "Collector/GC_Collect.h"
+#include "Base/ProfileMarkers.h"
 #include "Collector/GC_Roots.h"
+#include "Debug/Debug_Lines.h"
+#include "Debug/Debug_Link.h"
 #include "Platform/Jobs.h"
 #include "Platform/Timing.h"
+#include "Run/Run_Error.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
@@ -18,6 +22,8 @@
 #include "Function/Function_Quorvant.h"
 #include "IO/Ini.h"
 #include "Value/Value_Error.h"
+#include "VM/VM_DebuggerHooks.h"
+#include "VM/VM_Errors.h"
 
 #include <csignal>
 #include <memory>
@@ -424,25 +430,43 @@ TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
 }
 
 // What the lower areas ask of higher ones at run time is filled by the start-up as the process entry runs it: the
-// collector's engine roots and the value layer's error handler (left at their defaults before the run).
+// collector's engine roots, the value layer's error handler and the interpreter's error hooks, its debugger hooks and
+// the profiler's markers (all left at their defaults before the run).
 TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
 {
-    static bool rootsFilled, errorsFilled;
-    rootsFilled = errorsFilled = false;
+    static bool rootsFilled, errorsFilled, debuggerFilled, markersFilled;
+    rootsFilled = errorsFilled = debuggerFilled = markersFilled = false;
     static void (*look)() = []
     {
         rootsFilled = GC_GetEngineRootsSource() == &Run_PushEngineRoots;
         // Installing none puts the default back, which the second call returns: the runner's differs from it.
         const ErrorHandler installed = Error_SetHandler(nullptr);
-        errorsFilled = Error_SetHandler(installed) != installed;
+        errorsFilled = Error_SetHandler(installed) != installed && g_VMErrors.show == &Error_Show &&
+                       g_VMErrors.showUnhandledReport == &Error_ShowUnhandledReport;
+        const VMDebuggerHooks& d = g_VMDebugger;
+        debuggerFilled = d.isConnected == &Debug_IsConnected && d.update == &Debug_Update &&
+                         d.waitForResume == &Debug_WaitForResume && d.evaluateCondition == &Debug_EvaluateCondition &&
+                         d.sourceLineAt == &Code_SourceLineAt && d.attachDebugInfo == &DebugInfo_Attach &&
+                         d.disassemble == &Code_Disassemble;
+        const ProfileMarkerHooks filled = g_ProfileMarkers;
+        Profile_ResetMarkerHooks();
+        const ProfileMarkerHooks none = g_ProfileMarkers;
+        g_ProfileMarkers = filled;
+        markersFilled = filled.push != none.push && filled.pop != none.pop &&
+                        filled.popIfEnabled != none.popIfEnabled && filled.suspend != none.suspend;
     };
     GC_SetEngineRootsSource(nullptr);
     Error_SetHandler(nullptr);
+    VM_ResetDebuggerHooks();
+    VM_ResetErrorHooks();
+    Profile_ResetMarkerHooks();
     gamedata::GameDataWriter w(15);
     SmallGame(w);
     ASSERT_EQ(Run(w.Build(), {}, look), 0) << Log();
     EXPECT_TRUE(rootsFilled);
     EXPECT_TRUE(errorsFilled);
+    EXPECT_TRUE(debuggerFilled);
+    EXPECT_TRUE(markersFilled);
 }
 
 // A group whose pages are on the device when the run ends: freeing one page looks at the group's other pages, which

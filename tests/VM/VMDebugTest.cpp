@@ -35,6 +35,7 @@ class DebugTest : public ProgramTest
     void SetUp() override
     {
         ProgramTest::SetUp();
+        Debug_RegisterInterpreterHooks();
         g_debugger = &m_debugger;
         Debug_SetConnected(true);
         g_DebugHoldForTest = []

@@ -7,7 +7,8 @@
 #include "Drawing/Draw_Install.h"
 #include "Drawing/Draw_State.h"
 #include "Function/Function_RoomVars.h"
-#include "Run/Run_Backgrounds.h"
+#include "Texture/Texture_Backgrounds.h"
+#include "Run/Run_Frame.h"
 #include "Run/Run_Startup.h"
 #include "Room/Room_Builtins.h"
 #include "Scaffold/Scaffold.h"
@@ -157,7 +158,7 @@ class LayerBuiltinsTest : public InstanceTest
 
 TEST_F(LayerBuiltinsTest, TheRunnersFamiliesEndWithTheCameraAndLayerBuiltinsInTheirPublishedOrder)
 {
-    Drawing_Install();
+    Run_InstallRunner();
     for (auto [row, list] :
          {std::pair{BuiltinFamilyId::Graphic, kCameraFamily}, {BuiltinFamilyId::Platform, kLayerFamily}})
     {

@@ -1,5 +1,5 @@
 // Dialogs on behalf of scripts: the modal forms, the asynchronous queue and the file dialogs over the host's dialogs.
-#include "IO/Dialog.h"
+#include "Input/Input_Dialog.h"
 
 #include "Host/Dialogs/Dialogs.h"
 #include "Support/Async.h"

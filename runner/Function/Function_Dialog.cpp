@@ -1,5 +1,7 @@
 // The dialog, error and high-score built-ins: modal and asynchronous dialogs titled with the window's caption, the
 // file dialogs with their grants, show_error, and the high-score table with its drawing.
+#include "Function/Function_Dialog.h"
+#include "Input/Gesture.h"
 #include "Input/IO_Builtins.h"
 
 #include <cmath>
@@ -9,7 +11,7 @@
 #include "Value/Value_Builtin.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Host/Window/Window.h"
-#include "IO/Dialog.h"
+#include "Input/Input_Dialog.h"
 #include "IO/Highscore.h"
 #include "Font/Text.h"
 #include "Base/LoadSave.h"
@@ -260,4 +262,11 @@ void Input_RegisterHighscoreBuiltins()
     Highscore_Load();
     for (const BuiltinRow& row : kHighscoreBuiltins)
         Builtin_Register(row.name, row.function, row.argumentCount);
+}
+
+void Input_RegisterInteractionBuiltins()
+{
+    Input_RegisterKeyboardMouseBuiltins();
+    Input_RegisterDialogBuiltins();
+    Gesture_RegisterBuiltins();
 }

@@ -1,5 +1,5 @@
 // The file family's registrar and its end-of-run step.
-#include "IO/File_Builtins.h"
+#include "Function/Function_File.h"
 
 #include "Function/Function_Json.h"
 #include "IO/File_Handles.h"

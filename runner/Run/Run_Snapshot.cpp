@@ -1,5 +1,5 @@
 // Game snapshots: writing, queuing and loading the whole running game.
-#include "IO/GameSnapshot.h"
+#include "Run/Run_Snapshot.h"
 
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"

@@ -1,5 +1,7 @@
 // The "Buffers.." built-in family: creation, typed access, files, copies, hashes, Base64, compression, surfaces and
 // vertex buffers by handle.
+#include "Function/Function_Buffer.h"
+
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
@@ -506,16 +508,4 @@ const char* const* Buffer_BuiltinNames(int* count)
         names[i] = kBuiltins[i].name;
     if (count) *count = int(std::size(kBuiltins));
     return names;
-}
-
-bool Buffer_CopyToSurface(IBuffer* b, int32_t surface, int32_t offset)
-{
-    SurfaceRecord* s = b ? Surface_Get(surface) : nullptr;
-    if (!s) return false;
-    const int64_t bytes = int64_t(s->width) * s->height * 4;
-    Host::GpuDevice* device = Graphics_Device();
-    GRTexture* texture = Surface_GetRecord(surface);
-    if (offset < 0 || bytes <= 0 || offset + bytes > b->Capacity() || !device || !texture) return false;
-    device->WriteTexture(texture->deviceTexture, 0, Host::Rect{0, 0, s->width, s->height}, b->m_data + offset);
-    return true;
 }

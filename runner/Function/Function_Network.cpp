@@ -4,7 +4,7 @@
 // off for a socket, 4 close without TIME_WAIT, 5 WebSocket subprotocol (socket, text), and 6 the listen address of
 // servers and bound sockets made afterwards (text: "127.0.0.1", the default, keeps them on this machine; "0.0.0.0"
 // opens them to every interface).
-#include "Network/Network_Builtins.h"
+#include "Function/Function_Network.h"
 
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"

@@ -1,4 +1,5 @@
 // The rollback_ built-in functions and read-only variables.
+#include "Function/Function_Rollback.h"
 #include "Multiplayer/Rollback_Game.h"
 #include "Multiplayer/Rollback_Input.h"
 

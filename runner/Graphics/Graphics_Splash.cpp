@@ -1,5 +1,5 @@
 // The splash: availability, the file read once, the aspect fit, and the frames drawn through the graphics back end.
-#include "Run/Run_WindowSplash.h"
+#include "Graphics/Graphics_Splash.h"
 
 #include "Platform/Timing.h"
 

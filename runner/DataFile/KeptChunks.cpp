@@ -1,0 +1,3 @@
+#include "DataFile/KeptChunks.h"
+
+KeptChunks g_KeptChunks;
