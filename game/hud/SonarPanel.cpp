@@ -70,11 +70,11 @@ void DrawFish(pwl::Instance& fish, const pwl::Value& colour)
                     fish[s5] * fish[alpha_override]);
 }
 
-void DrawQuestFish(pwl::Instance& self, const pwl::Value& object)
+void DrawQuestFish(const pwl::Value& object, const pwl::Value& target)
 {
     for (pwl::Instance& f : pwl::with(object))
     {
-        if (f[fish::visible] && f[on_sonar]) DrawFish(f, self[radar_fgcolor_target]);
+        if (f[fish::visible] && f[on_sonar]) DrawFish(f, target);
         f[drawn] = true;
     }
 }
@@ -98,10 +98,12 @@ void DrawTrail(pwl::Instance& self)
     draw_set_alpha(1);
 }
 
-// The radar picture over the background: everything the sonar catches, in additive blending.
+// The radar picture over the background: everything the sonar catches, in additive blending. Inside each `with`
+// below self is the visited instance: the panel's fields are read before.
 void DrawPicture(pwl::Instance& self)
 {
-    const pwl::Value colour = self[radar_fgcolor];
+    const pwl::Value colour = self[radar_fgcolor], target = self[radar_fgcolor_target];
+    const bool cave = static_cast<bool>(self[cave_sonar]);
     draw_set_colour(colour);
     draw_set_blend_mode(1);
     const fish::Place lure = fish::ReadPlace(Lure.index());
@@ -115,12 +117,12 @@ void DrawPicture(pwl::Instance& self)
     if (Flag(Keeper[gear_seer]))
         for (pwl::Instance& quest : pwl::with(CatchQuestNewNew))
         {
-            DrawQuestFish(self, quest[fish_object_1]);
-            DrawQuestFish(self, quest[fish_object_2]);
+            DrawQuestFish(quest[fish_object_1], target);
+            DrawQuestFish(quest[fish_object_2], target);
         }
     for (pwl::Instance& f : pwl::with(fish::Fish))
         if (f[on_sonar] && !f[drawn] && f[fish::visible]) DrawFish(f, colour);
-    if (Flag(SonarPanelAdvanced[advancedDrawEnabled]) || self[cave_sonar])
+    if (Flag(SonarPanelAdvanced[advancedDrawEnabled]) || cave)
         for (pwl::Instance& part : pwl::with(SonarOutline))
             draw_sprite_ext(part[fish::sprite_index], part[fish::image_index], part[x], part[y],
                             part[fish::image_xscale], part[fish::image_yscale], part[fish::image_angle], colour, 1);
@@ -139,7 +141,7 @@ void DrawPicture(pwl::Instance& self)
     for (pwl::Instance& hat : pwl::with(Gear))
     {
         if (!hat[fish::visible]) continue;
-        if (self[cave_sonar])
+        if (cave)
             draw_sprite_ext(hat[fish::sprite_index], hat[fish::image_index], hat[x], hat[y], 0.5, 0.5,
                             hat[fish::image_angle], colour, 1);
         else

@@ -6,6 +6,8 @@
 #include "Object/Object_Main.h"
 #include "progression/Progression.h"
 
+PWL_DECLARE_EVENT(CatalogData, User, 3);
+
 #include <map>
 #include <string>
 #include <vector>
@@ -401,6 +403,27 @@ TEST_F(ProgressTest, ThePaletteIsOneInstanceWithItsColours)
     CInstance* slots = Make(Obj("SaveData"));
     EXPECT_EQ(Num(slots, "nItems"), 6);
     EXPECT_EQ(Builtin("array_length", nullptr, {Get(slots, "unlocked")}).real(), 6);
+}
+
+// Each species' base value comes from the first instance of exactly its object; one without such an instance (none,
+// or only a descendant's) keeps its value.
+TEST_F(ProgressTest, BaseValuesComeFromTheFirstFishOfEachSpecies)
+{
+    Set(m_catalog, "object",
+        Array({Array({Obj("Swooper"), Obj("Roundfin")}, m_keeper), Array({Obj("Fish"), Obj("Kingfish")}, m_keeper)},
+              m_keeper));
+    Set(m_catalog, "base_value", Array({Array({-1, -1}, m_keeper), Array({-1, 400}, m_keeper)}, m_keeper));
+    for (auto [object, value] : {std::pair{"Swooper", 50}, {"Swooper", 70}, {"Kingfish", 90}})
+        Set(Make(Obj(object)), "BASE_VALUE", value);
+    pwl_Object_CatalogData_User_3(m_catalog, m_catalog);
+    const pwl::Value values = Get(m_catalog, "base_value");
+    const auto at = [&](int s, int k) {
+        return Builtin("array_get", nullptr, {Builtin("array_get", nullptr, {values, s}), k}).real();
+    };
+    EXPECT_EQ(at(0, 0), 50) << "the first Swooper";
+    EXPECT_EQ(at(0, 1), -1) << "no Roundfin";
+    EXPECT_EQ(at(1, 0), -1) << "only descendants of Fish";
+    EXPECT_EQ(at(1, 1), 90);
 }
 
 } // namespace
