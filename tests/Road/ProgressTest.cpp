@@ -102,8 +102,8 @@ class ProgressTest : public Run
     void SetUp() override
     {
         Run::SetUp();
-        std::vector<std::string> handlers = {"Message",   "MessageTwoSize", "ExperienceBar",
-                                             "BreathBar", "Colors",         "SaveData"};
+        std::vector<std::string> handlers = {"Message", "MessageTwoSize", "ExperienceBar", "BreathBar",
+                                             "Colors",  "SaveData",       "CatalogData"};
         for (const MessageRow& row : kRows)
             handlers.push_back(row.object);
         m_world.GameHandlers(handlers);
@@ -119,6 +119,11 @@ class ProgressTest : public Run
         Set(m_keeper, "experience", 0);
         Set(m_keeper, "hide_ui", false);
         Set(m_keeper, "start_time", 0);
+        Set(m_keeper, "torby_are_extinct", false);
+        // What the catalogue's own step reads of the Keeper.
+        Set(m_keeper, "o_boom", false);
+        Set(m_keeper, "orwell_rank", 0);
+        Set(m_keeper, "datetime", Builtin("date_current_datetime", nullptr));
         m_catalog = Make(Obj("CatalogData"));
         Set(m_catalog, "revealed_one", true);
         for (const char* icon : kIcons)
@@ -281,7 +286,8 @@ TEST_F(ProgressTest, ALevelPastTheTableKeepsTheBarFull)
         EXPECT_EQ(Num(m_keeper, "level"), level);
         EXPECT_EQ(Num(m_bar, "fill_percent"), 1);
     }
-    EXPECT_TRUE(TakeMessages().empty());
+    for (const std::string& m : TakeMessages())
+        EXPECT_EQ(m, "Message_RevealAll") << "only the catalogue's reveals, no level-up";
 }
 
 // The breath lasts 30 steps up to level 27 and 10 more every third level from 28.
@@ -424,6 +430,70 @@ TEST_F(ProgressTest, BaseValuesComeFromTheFirstFishOfEachSpecies)
     EXPECT_EQ(at(0, 1), -1) << "no Roundfin";
     EXPECT_EQ(at(1, 0), -1) << "only descendants of Fish";
     EXPECT_EQ(at(1, 1), 90);
+}
+
+// Passing a level reveals the unseen entries whose reveal level it exceeds, with one notice a pass however many it
+// reveals; the Ghost stays unseen while the Torby live, and the two swap their texts when the Torby die out.
+TEST_F(ProgressTest, LevelsRevealEntriesWithOneNoticeAPass)
+{
+    const auto entry = [&](const char* table, int s, int k) {
+        return Builtin("array_get", nullptr, {Builtin("array_get", nullptr, {Get(m_catalog, table), s}), k});
+    };
+    const auto unseen = [&]
+    {
+        int n = 0;
+        const pwl::Value counts = Get(m_catalog, "count");
+        for (int s = 0; s < 4; ++s)
+        {
+            const pwl::Value row = Builtin("array_get", nullptr, {counts, s});
+            for (int k = 0; k < Builtin("array_length", nullptr, {row}).int32(); ++k)
+                n += Builtin("array_get", nullptr, {row, k}).real() == -1;
+        }
+        return n;
+    };
+    Frames(1);
+    const int before = unseen();
+    ASSERT_GT(before, 0);
+    Set(m_keeper, "level", 50);
+    Frames(1);
+    EXPECT_EQ(unseen(), before) << "a reveal level of 50 needs level 51";
+    EXPECT_TRUE(TakeMessages().empty());
+    Set(m_keeper, "level", 51);
+    Frames(1);
+    const int after51 = unseen();
+    EXPECT_LT(after51, before);
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Message_RevealAll"});
+    Frames(2);
+    EXPECT_TRUE(TakeMessages().empty()) << "once per level";
+    EXPECT_EQ(entry("count", 2, 37).real(), -1) << "the Ghost waits for the Torby to die out";
+    EXPECT_TRUE(entry("hide", 2, 37));
+    EXPECT_EQ(std::string(entry("desc_seen", 2, 10).text()), std::string(entry("desc", 2, 10).text()));
+
+    Set(m_keeper, "torby_are_extinct", true);
+    Set(m_keeper, "level", 101);
+    Frames(1);
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Message_RevealAll"}) << "one notice for two reveal groups";
+    EXPECT_EQ(entry("count", 2, 37).real(), 0);
+    EXPECT_EQ(std::string(entry("desc_seen", 2, 10).text()), std::string(entry("desc_e", 2, 10).text()));
+    EXPECT_EQ(std::string(entry("desc_caught", 2, 37).text()), std::string(entry("desc", 2, 37).text()));
+}
+
+// The fish learn their catalogue slots once, after the first second of play; the Kingfish's is pinned every step.
+TEST_F(ProgressTest, FishLearnTheirSlotsAfterTheFirstSecond)
+{
+    CInstance* roundfin = Make(Obj("Roundfin"));
+    CInstance* kingfish = Make(Obj("Kingfish"));
+    Set(roundfin, "catalog_index", -1);
+    Frames(1);
+    EXPECT_EQ(Num(kingfish, "catalog_index"), 2);
+    EXPECT_EQ(Num(roundfin, "catalog_index"), -1);
+    EXPECT_FALSE(Get(m_catalog, "catalog_id_updated"));
+    Frames(70);
+    EXPECT_TRUE(Get(m_catalog, "catalog_id_updated"));
+    EXPECT_GE(Num(roundfin, "catalog_index"), 0);
+    Set(roundfin, "catalog_index", -1);
+    Frames(1);
+    EXPECT_EQ(Num(roundfin, "catalog_index"), -1) << "only once";
 }
 
 } // namespace
