@@ -4,8 +4,7 @@
 // while the cat is in the water.
 #include "compat/Compat.h"
 #include "hud/Hud.h"
-
-PWL_DECLARE_SCRIPT(levelup)
+#include "progression/Progression.h"
 
 namespace game::hud
 {
@@ -76,7 +75,8 @@ PWL_EVENT(ExperienceBar, Step, Normal)
         self[experience] = self[experience] + 1 + (stored - self[experience]) * 0.1;
     else
         self[experience] = stored;
-    self[fill_percent] = self[experience] / self[experienceToLevel][self[level] + 1];
+    // A level past the table's end (only a damaged save holds one) reads its last entry: the bar stays full.
+    self[fill_percent] = self[experience] / self[experienceToLevel][min(self[level] + 1, kTopLevel + 1)];
     if (self[fill_percent] > 1)
     {
         self[fill_percent] = 1;

@@ -2,6 +2,7 @@
 // settles what came back on the hook (catalogue weight, boat hint, per-size statistic, failed quests) and counts the
 // cast on the Keeper and in every quest.
 #include "lure/Lure.h"
+#include "progression/Progression.h"
 #include "standin/Standin.h"
 
 namespace game::lure

@@ -1,4 +1,4 @@
-// Stand-ins until their own objects and scripts are built: the new-game menu, the legacy message, the night test and
+// Stand-ins until their own objects and scripts are built: the new-game menu, the night test and
 // the matching of a saved fish to a live one.
 #include "hud/Hud.h"
 #include "save/Save.h"
@@ -12,7 +12,7 @@ namespace game::save
 namespace
 {
 pwl::Object Message{"Message", 369};
-pwl::Var RealismMode{"RealismMode"}, text{"text"}, night{"night"}, DISPLAY_DURATION{"DISPLAY_DURATION"};
+pwl::Var RealismMode{"RealismMode"}, night{"night"};
 } // namespace
 } // namespace game::save
 
@@ -23,14 +23,6 @@ PWL_EVENT(GameModeMenu, Create, 0)
     pwl::with(Message, [&] { game::fish::instance_destroy(); });
     game::fish::Keeper[RealismMode] = false;
     game::fish::instance_destroy();
-}
-
-PWL_EVENT(Message_NewSave, Create, 0)
-{
-    action_inherited();
-    self[game::save::text] = "Gained a legacy.";
-    self[game::hud::font] = 2;
-    self[game::save::DISPLAY_DURATION] = 120;
 }
 
 // The Keeper's night flag.

@@ -7,7 +7,6 @@
 #include <set>
 #include <string>
 
-PWL_DECLARE_SCRIPT(steam_inc_stat)
 PWL_DECLARE_SCRIPT(UnlockUpgrade)
 PWL_DECLARE_SCRIPT(is_it_halloween)
 PWL_DECLARE_SCRIPT(set_night_safe)

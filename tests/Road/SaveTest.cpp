@@ -266,7 +266,7 @@ TEST_F(SaveTest, ADamagedSlotIsKeptAside)
 }
 
 // The loader's calls that no built code answers yet reach stand-ins that say so: the followed fish of [Fac] (read
-// under the debug code), the analytics object's events and the catalogue's base values.
+// under the debug code) and the analytics object's events.
 TEST_F(SaveTest, TheLoadersUnbuiltCallsReachTheirStandIns)
 {
     StartGame(false);
@@ -283,8 +283,7 @@ TEST_F(SaveTest, TheLoadersUnbuiltCallsReachTheirStandIns)
     Frames(1);
     EXPECT_EQ(Num(fac, "follow_species"), Obj("Cowfish"));
     EXPECT_EQ(Num(fac, "follow_fish"), -1) << "no saved fish is matched to a live one yet";
-    for (const char* said :
-         {"ini_associate_fish is a stand-in", "Analytics is a stand-in", "CatalogData user event 3 is a stand-in"})
+    for (const char* said : {"ini_associate_fish is a stand-in", "Analytics is a stand-in"})
         EXPECT_NE(output.text.find(said), std::string::npos) << said << " in:\n" << output.text;
 }
 
