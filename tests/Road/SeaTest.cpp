@@ -24,6 +24,7 @@ PWL_DECLARE_EVENT(FishThinner, User, 0);
 PWL_DECLARE_EVENT(Fish, User, 15);
 PWL_DECLARE_EVENT(ProceduralSpawner, Step, Normal);
 PWL_DECLARE_EVENT(Node, Step, Normal);
+PWL_DECLARE_EVENT(Swarm, User, 0);
 PWL_DECLARE_SCRIPT(activate_nighthide_fish)
 
 namespace sea_test
@@ -295,6 +296,42 @@ TEST_F(SeaTest, NodesGatherAtTheRootWhileNoWatchedCowIsOut)
     }
 }
 
+TEST_F(SeaTest, ASchoolFillsItselfWithTheWholeOfItsRepsEveryTimeItIsAsked)
+{
+    const struct
+    {
+        const char* marker;
+        const char* species;
+        double reps; // -1: the marker's own
+        int32_t made;
+    } table[] = {{"SnugglefishSwarm", "Tangfin", -1, 5},
+                 {"GoldfinSwarm", "Snobfish", -1, 10},
+                 {"CuddlefishSwarm", "Cuddlefish", 2.9, 2},
+                 {"ScatterfishSwarm", "Gallina", 0, 0},
+                 {"ScatterfishSwarm", "Gallina", -3, 0}};
+    for (const auto& row : table)
+    {
+        CInstance* marker = Make(Object_Find(row.marker), 40000, 9000);
+        if (row.reps != -1) Set(marker, "reps", row.reps);
+        const int32_t before = Count(row.species);
+        pwl_Object_Swarm_User_0(marker, marker);
+        EXPECT_EQ(Count(row.species) - before, row.made) << row.marker << " " << row.reps;
+        // No guard: asked again, it places a second school.
+        pwl_Object_Swarm_User_0(marker, marker);
+        EXPECT_EQ(Count(row.species) - before, 2 * row.made) << row.marker << " " << row.reps;
+    }
+}
+
+TEST_F(SeaTest, ANodeWithoutAKeeperRootsWhereItStands)
+{
+    Builtin("instance_destroy", nullptr, {Object_Find("Keeper")});
+    DebugOutput out;
+    CInstance* node = Make(Object_Find("Node"), 7000, 5000);
+    EXPECT_EQ(Real(node, "NODE_ROOT_X"), 7000);
+    EXPECT_EQ(Real(node, "NODE_ROOT_Y"), 5000);
+    EXPECT_NE(out.text.find("Node created without a Keeper"), std::string::npos);
+}
+
 TEST_F(SeaTest, TheBulbfishFieldAndTheSpeciesDataAreAsSet)
 {
     Builtin("instance_activate_all", nullptr);
@@ -516,7 +553,13 @@ TEST_F(SeaTest, ShortFramesBuildPressureThatThinsAShareOfTheEligibleFish)
 {
     ProtectEveryFish();
     Set(First("CatalogData"), "max_pop_loaded", true);
-    // NewWorld runs at 60 steps a second.
+    // Nothing is measured until the catalogue's population tables are ready; NewWorld runs at 60 steps a second.
+    Set(First("CatalogData"), "max_pop_loaded", false);
+    Set(m_thinner, "cull_trigger", 10);
+    g_FrameLoop.fps = 1;
+    pwl_Object_FishThinner_Step_Normal(m_thinner, m_thinner);
+    EXPECT_EQ(Real(m_thinner, "cull_trigger"), 10);
+    Set(First("CatalogData"), "max_pop_loaded", true);
     // Each shortfall's pressure, one step at a time; a full-rate step clears it.
     const struct
     {
