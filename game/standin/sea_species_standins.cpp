@@ -1,4 +1,4 @@
-// Stand-ins for the Creates of the species the sea's layout places whose own Parts come later: the node-path fish,
+// Stand-ins for the Creates of the species the sea's layout places whose own code comes later: the node-path fish,
 // the Mustardfish and the Queenfish, the bulbfish class, the Nightfish and the Snobfish of the goldfin school. Each
 // sets what the Fish Create and the lunge need and runs its parent's Create; routes, escorts, lights and night looks
 // are left out.

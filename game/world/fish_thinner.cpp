@@ -29,10 +29,12 @@ constexpr double kProtectBase = 90, kProtectSpread = 210;
 PWL_EVENT(FishThinner, Create, 0)
 {
     using namespace game::world;
-    act_like_singleton();
+    const bool alone = static_cast<bool>(act_like_singleton());
     self[cull_trigger] = 0;
     self[thin_ratio] = 0.25;
-    deactivated_fish = ds_list_create();
+    // A second thinner, destroyed by the check, leaves the first one's list alone: replacing it would lose every
+    // culled fish listed so far.
+    if (alone) deactivated_fish = ds_list_create();
 }
 
 // The pressure: +5, +1 or +0.5 for a shortfall of 10, 5 or 1 frames, cleared at full rate; past the threshold the

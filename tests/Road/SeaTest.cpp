@@ -603,6 +603,12 @@ TEST_F(SeaTest, ShortFramesBuildPressureThatThinsAShareOfTheEligibleFish)
         }
     }
     EXPECT_EQ(thinned, 3);
+    // A second thinner is destroyed at once and leaves the list of culled fish as it was.
+    const pwl::Value list = Global("deactivated_fish");
+    Make(Object_Find("FishThinner"));
+    EXPECT_EQ(Count("FishThinner"), 1);
+    EXPECT_EQ(Global("deactivated_fish").real(), list.real());
+    EXPECT_EQ(ListSize(list), 3);
     // Four eligible fish give one; the save loader's share of 1 takes them all and the share is back after.
     Builtin("instance_activate_all", nullptr);
     for (int k = 4; k < 10; ++k)
