@@ -1,6 +1,6 @@
 // Stand-ins for the fish behaviour the road passes through but whose own code comes later: fleeing, wall avoidance,
 // the chase of the swimming cat, the trawler net, the developer follow camera, the blood burst, the caught
-// state, night hiding and the clock test of the catalogue. Each gives only what the road needs, says once in the
+// state and the clock test of the catalogue. Each gives only what the road needs, says once in the
 // debug output what it leaves out, and is replaced whole by the code that builds it.
 #include "fish/FishObject.h"
 #include "standin/Standin.h"
@@ -13,9 +13,7 @@ using namespace game::fish::record;
 
 pwl::Var stick_target{"stick_target"}, stick_dist{"stick_dist"}, stick_angle{"stick_angle"},
     stick_x_offset{"stick_x_offset"}, stick_y_offset{"stick_y_offset"};
-pwl::Function date_get_year{"date_get_year"}, ds_list_create{"ds_list_create"};
-pwl::Global deactivated_fish{"deactivated_fish"};
-pwl::Var thin_ratio{"thin_ratio"};
+pwl::Function date_get_year{"date_get_year"};
 
 using game::standin::SayOnce;
 } // namespace
@@ -178,21 +176,4 @@ PWL_EVENT(Fish, User, 4)
     self[x] = Read(target, x) + lengthdir_x(self[stick_dist], heading) + self[stick_x_offset];
     self[y] = Read(target, y) + lengthdir_y(self[stick_dist], heading) + self[stick_y_offset];
     self[depth] = 0;
-}
-
-// Hiding at night: the fish rests where it is.
-PWL_EVENT(Fish, User, 15)
-{
-    using namespace game::fish_standin;
-    SayOnce("Fish user event 15 is a stand-in: a hiding fish rests where it is.");
-    self[speed] = 0;
-}
-
-// The fish thinner: only the list of thinned fish (empty: nothing is thinned) and its share; no thinning.
-PWL_EVENT(FishThinner, Create, 0)
-{
-    using namespace game::fish_standin;
-    SayOnce("FishThinner is a stand-in: no fish is thinned.");
-    deactivated_fish = ds_list_create();
-    self[thin_ratio] = 0.25;
 }

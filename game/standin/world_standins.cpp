@@ -1,17 +1,15 @@
 // Stand-ins for the environment, quest and world-layout code the road passes through: the night at start and the
-// Halloween date, the shore cliff's catch tallies, the quest engine, the particle systems, fish activation and the
-// layout.
+// Halloween date, the shore cliff's catch tallies, the quest engine, the particle systems and the decoration
+// manager.
 #include "standin/Standin.h"
 
 namespace game::standin
 {
 namespace
 {
-pwl::Var night{"night"}, fish_count{"fish_count"}, fish_value{"fish_value"}, follow_on{"follow_on"},
-    follow_species{"follow_species"}, follow_index{"follow_index"}, follow_fish{"follow_fish"},
-    follow_count{"follow_count"}, plucked_fish{"plucked_fish"}, idle_frames{"idle_frames"},
-    activated_nightfish{"activated_nightfish"}, plucked{"plucked"}, foreground{"foreground"}, glitter{"glitter"};
-pwl::Object Keeper{"Keeper", 297}, ControlObjectSpawner{"ControlObjectSpawner", 6};
+pwl::Var night{"night"}, fish_count{"fish_count"}, fish_value{"fish_value"}, plucked{"plucked"},
+    foreground{"foreground"}, glitter{"glitter"};
+pwl::Object Keeper{"Keeper", 297};
 pwl::Function current_month_of{"date_get_month"}, current_day_of{"date_get_day"},
     date_current_datetime{"date_current_datetime"};
 pwl::Function part_system_create{"part_system_create"}, part_type_create{"part_type_create"};
@@ -75,21 +73,6 @@ PWL_GLOBAL_SCRIPT(new_quest)
     return {};
 }
 
-PWL_EVENT(FishActivationController, Create, 0)
-{
-    using namespace game::standin;
-    SayOnce("FishActivationController is a stand-in: every fish stays active.");
-    // The record, with the developer view off.
-    self[follow_species] = -1;
-    self[follow_index] = 0;
-    self[follow_fish] = -1;
-    self[follow_count] = 0;
-    self[follow_on] = false;
-    self[plucked_fish] = -1;
-    self[idle_frames] = 0;
-    self[activated_nightfish] = false;
-}
-
 // The particle systems: the foreground system and the glitter type the lure's Glitterbait sparkles with.
 PWL_EVENT(ParticleSystems, Create, 0)
 {
@@ -106,12 +89,4 @@ PWL_EVENT(EOHManager, Create, 0)
     using namespace game::standin;
     act_like_singleton();
     self[plucked] = -1;
-}
-
-// The world layout: only its last act, the controller spawner at (0, 0).
-PWL_EVENT(ProceduralSpawner, Create, 0)
-{
-    using namespace game::standin;
-    SayOnce("ProceduralSpawner is a stand-in: no nodes or schools are laid out.");
-    instance_create(0, 0, ControlObjectSpawner.index());
 }

@@ -1,0 +1,176 @@
+// The living sea in the game's own data file, on the fake clock in the world room: the world start's layout (the
+// seeded nodes, their tier spawners and schools) and the bulbfish field, one End Step of fish activation over 5,000
+// fish of which 4,000 are culled, and one thinning over 2,000 eligible fish.
+#include "Instance/Instance.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_TestDriver.h"
+#include "VM/VM_FunctionTable.h"
+#include "Variable/Variable_Access.h"
+#include "Variable/Variable_Names.h"
+#include "pwl/pwl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+PWL_DECLARE_EVENT(FishActivationController, Step, End);
+PWL_DECLARE_EVENT(FishThinner, User, 0);
+
+namespace
+{
+
+std::vector<uint8_t> DataFile()
+{
+    std::ifstream in(PW_DATA_WIN, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+pwl::Value Call(const char* name, std::initializer_list<pwl::Value> args = {})
+{
+    int32_t id = -1;
+    if (!Builtin_Resolve(name, &id)) return {};
+    std::vector<RValue> values;
+    for (const pwl::Value& a : args)
+        values.push_back(a.raw());
+    pwl::Value result;
+    Builtin_Entry(id)->function(result.raw(), nullptr, nullptr, int(values.size()), values.data());
+    for (RValue& v : values)
+        v.Free();
+    return result;
+}
+
+void Set(CInstance* instance, const char* name, const pwl::Value& value)
+{
+    Variable_SetOnObject(instance, Variable_FindOrAddMember(instance, name), ARRAY_INDEX_NONE, &value.raw());
+}
+
+CInstance* First(const char* object)
+{
+    return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0);
+}
+
+// Runs the body with the game started in its world room (skips the benchmark when that fails).
+void InWorld(benchmark::State& state, const std::function<void(RunTestDriver&)>& body)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pw-sea-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    {
+        RunTestDriver driver;
+        RunTestDriver::Options options;
+        options.folder = folder.string();
+        std::string error;
+        if (!driver.Start(DataFile(), options, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const int32_t world = Room_Find("NewWorld");
+        for (int32_t k = 0; k < 10 && driver.Running() && Run_CurrentRoomIndex() != world; ++k)
+            driver.RunFrames(1);
+        driver.RunFrames(2);
+        if (!driver.Running() || Run_CurrentRoomIndex() != world)
+        {
+            state.SkipWithError("the game did not reach its world room");
+            return;
+        }
+        body(driver);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Takes everything the layout and the field made out of the room, so that the next start makes it afresh.
+void ClearTheSea()
+{
+    Call("instance_activate_all");
+    for (const char* o : {"Fish", "Node", "Swarm", "TierOneSpawner", "TierTwoSpawner", "TierThreeSpawner",
+                          "TierFourSpawner", "TierFiveSpawner", "TierSixSpawner", "TierSevenSpawner",
+                          "TierEightSpawner", "ProceduralSpawner", "BulbfishSpawner"})
+        Call("instance_destroy", {Object_Find(o)});
+}
+
+// The layout's part of the world start (19 nodes, their spawners, 8 schools) and the field of 99 bulbfish.
+void BM_WorldStart(benchmark::State& state)
+{
+    InWorld(state,
+            [&](RunTestDriver&)
+            {
+                for (auto _ : state)
+                {
+                    state.PauseTiming();
+                    ClearTheSea();
+                    state.ResumeTiming();
+                    Instance_CreateDepth(Object_Find("ProceduralSpawner"), 2400, 1500, 0, nullptr, nullptr);
+                    Instance_CreateDepth(Object_Find("BulbfishSpawner"), 950, 3500, 0, nullptr, nullptr);
+                }
+                state.counters["fish"] = Call("instance_number", {Object_Find("Fish")}).real();
+            });
+}
+BENCHMARK(BM_WorldStart)->Unit(benchmark::kMillisecond);
+
+// range(0) fish in all, range(1) of them culled far out of view; the camera and the Keeper stand still by the boat.
+void BM_ActivationEndStep(benchmark::State& state)
+{
+    InWorld(state,
+            [&](RunTestDriver&)
+            {
+                ClearTheSea();
+                const int32_t all = int32_t(state.range(0)), culled = int32_t(state.range(1));
+                const int32_t species = Object_Find("Roundfin");
+                for (int32_t k = 0; k < all; ++k)
+                {
+                    const bool far = k < culled;
+                    CInstance* f = Instance_CreateDepth(species, float((far ? 20000 : 1000) + (k % 100) * 90),
+                                                        float(1500 + (k / 100) * 60), 0, nullptr, nullptr);
+                    if (far) Call("instance_deactivate_object", {f->m_id});
+                }
+                CInstance* fac = First("FishActivationController");
+                for (auto _ : state)
+                    pwl_Object_FishActivationController_Step_End(fac, fac);
+            });
+}
+BENCHMARK(BM_ActivationEndStep)->Args({5000, 4000})->Unit(benchmark::kMicrosecond);
+
+// One thinning over range(0) eligible fish at the share of a quarter.
+void BM_Thinning(benchmark::State& state)
+{
+    InWorld(state,
+            [&](RunTestDriver&)
+            {
+                ClearTheSea();
+                const int32_t n = int32_t(state.range(0));
+                const int32_t species = Object_Find("Roundfin");
+                std::vector<CInstance*> fish;
+                for (int32_t k = 0; k < n; ++k)
+                    fish.push_back(Instance_CreateDepth(species, float(20000 + (k % 100) * 90),
+                                                        float(1500 + (k / 100) * 60), 0, nullptr, nullptr));
+                CInstance* thinner = First("FishThinner");
+                for (auto _ : state)
+                {
+                    state.PauseTiming();
+                    Call("instance_activate_all");
+                    for (CInstance* f : fish)
+                    {
+                        Set(f, "thin_protected_timer", 0);
+                        Set(f, "state", 0);
+                    }
+                    Call("ds_list_clear", {Call("variable_global_get", {"deactivated_fish"})});
+                    state.ResumeTiming();
+                    pwl_Object_FishThinner_User_0(thinner, thinner);
+                }
+            });
+}
+BENCHMARK(BM_Thinning)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+} // namespace

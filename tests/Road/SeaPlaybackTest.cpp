@@ -1,0 +1,197 @@
+// The living sea played back: the game's own data file in the offscreen window on OpenGL, a recorded stretch of
+// standing still by the boat (the recorder restores the random generator, so the sea starts as it was recorded), then
+// nightfall. Checked: the start area's picture against the stored one, the culled fish in the sonar's view woken by
+// the stillness, and at night the fish leaving their places for the chasm.
+//
+// With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test records the stretch itself and
+// writes the recording and the picture into tests/Road/data/ (look at the picture before committing it).
+#include "Compat/CompatWorld.h"
+
+#include "Input/InputRecorder.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Base/GamePaths.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_Window.h"
+#include "Texture/Texture_Blob.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+using namespace compat_test;
+
+namespace sea_playback
+{
+
+const std::string kSeaRecording = std::string(PW_ROAD_DATA_DIR) + "/sea.rec";
+const std::string kStartPicture = "sea-start.png";
+// Frames in the world room: the start area's picture, the stillness check, nightfall, the night check.
+constexpr int32_t kPictureFrame = 20, kStillFrame = 90, kNightFrame = 100, kLastFrame = 300;
+// The sonar's own view of the map (view 3 of the world room).
+constexpr double kSonarRight = 8000, kSonarBottom = 8000;
+
+std::vector<uint8_t> Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class SeaPlayback : public Run
+{
+  protected:
+    void SetUp() override
+    {
+        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Run::SetUp();
+    }
+
+    bool StartGame()
+    {
+        RunTestDriver::Options options;
+        options.folder = m_folder;
+        options.windowed = true;
+        options.ownDevice = true;
+        std::string error;
+        const bool ok = Driver().Start(Bytes(PW_DATA_WIN), options, error);
+        EXPECT_TRUE(ok) << error;
+        return ok;
+    }
+
+    static CInstance* First(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
+
+    // Every fish, active or culled (the list of all fish holds both).
+    static std::vector<CInstance*> AllFish()
+    {
+        std::vector<CInstance*> fish;
+        const pwl::Value list = Builtin("variable_global_get", nullptr, {"all_fish"});
+        const int32_t n = Builtin("ds_list_size", nullptr, {list}).int32();
+        for (int32_t k = 0; k < n; ++k)
+            if (CInstance* f = Instance_Find(Builtin("ds_list_find_value", nullptr, {list, k}).int32()))
+                fish.push_back(f);
+        return fish;
+    }
+    static bool Active(CInstance* i) { return static_cast<bool>(Builtin("instance_exists", nullptr, {Get(i, "id")})); }
+    // Culled fish well inside the sonar's view and outside the square the camera keeps live.
+    static int32_t CulledInSonarOnly()
+    {
+        const double cx = Get(First("Camera"), "x").real(), cy = Get(First("Camera"), "y").real();
+        int32_t n = 0;
+        for (CInstance* f : AllFish())
+        {
+            const double x = Get(f, "x").real(), y = Get(f, "y").real();
+            const bool inSonar = x > 100 && x < kSonarRight - 100 && y > 100 && y < kSonarBottom - 100;
+            const bool inSquare = std::abs(x - cx) < 2100 && std::abs(y - cy) < 2100;
+            n += inSonar && !inSquare && !Active(f);
+        }
+        return n;
+    }
+
+    void Frame()
+    {
+        Window_ProcessMessages();
+        Frames(1);
+        if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
+        ++m_roadFrames;
+        if (m_roadFrames == 2) m_culledAtStart = CulledInSonarOnly();
+        if (m_roadFrames == kPictureFrame) Builtin("screen_save", nullptr, {kStartPicture.c_str()});
+        if (m_roadFrames == kStillFrame)
+        {
+            m_idleFrames = Get(First("FishActivationController"), "idle_frames").real();
+            m_culledWhenStill = CulledInSonarOnly();
+        }
+        // Nightfall: the Keeper's night flag, which the night test reads until the day-night cycle is in the game.
+        if (m_roadFrames == kNightFrame) Set(First("Keeper"), "night", true);
+    }
+    void RunUntil(const std::function<bool()>& done, int32_t most)
+    {
+        for (int32_t n = 0; n < most && Driver().Running() && !done(); ++n)
+            Frame();
+    }
+
+    int32_t m_roadFrames = 0, m_culledAtStart = -1, m_culledWhenStill = -1;
+    double m_idleFrames = -1;
+};
+
+TEST_F(SeaPlayback, StandingStillWakesTheSonarViewAndNightSendsTheFishToTheChasm)
+{
+    const char* goldens = std::getenv("PW_WRITE_GOLDENS");
+    const bool writing = goldens && std::strcmp(goldens, "1") == 0;
+    if (!writing && !std::filesystem::exists(kSeaRecording))
+        GTEST_SKIP() << "no recording in " << kSeaRecording << " (scripts/record-road records one)";
+    ASSERT_TRUE(StartGame());
+    const std::string area = Run_GetSavePrePend();
+    if (writing)
+    {
+        Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
+        RunUntil([&] { return m_roadFrames >= kLastFrame; }, kLastFrame + 600);
+        Input_Recorder().Save("sea.rec");
+        Write(kSeaRecording, Bytes(area + "sea.rec"));
+    }
+    else
+    {
+        const std::vector<uint8_t> packed = Bytes(kSeaRecording);
+        std::vector<uint8_t> recording;
+        ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, recording));
+        ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(recording)));
+        Input_Recorder().StartPlayback();
+        RunUntil([] { return !Input_Recorder().Playing(); }, kLastFrame + 600);
+    }
+    ASSERT_TRUE(Driver().Running());
+    ASSERT_GE(m_roadFrames, kLastFrame);
+
+    // Culled at the start (the load thins every eligible fish); standing still wakes the sonar's whole view.
+    EXPECT_GT(m_culledAtStart, 0);
+    EXPECT_GE(m_idleFrames, 60);
+    EXPECT_EQ(m_culledWhenStill, 0);
+
+    // At night the fish of the schools have left their places for the chasm, hiding.
+    int32_t hiding = 0, heading = 0;
+    for (CInstance* f : AllFish())
+    {
+        if (!Active(f) || Get(f, "object_index").real() != Object_Find("Cuddlefish")) continue;
+        hiding += Get(f, "state").real() == 10;
+        heading += Get(f, "x").real() > Get(f, "TRUE_START_X").real() + 50;
+    }
+    EXPECT_EQ(hiding, 20) << "every cuddlefish of the two schools hides";
+    EXPECT_EQ(heading, 20) << "and swims east towards the chasm";
+    EXPECT_FALSE(Get(First("FishActivationController"), "nighthide_fish_list").undefined());
+
+    // The start area at the layout's seed, against the stored picture (at most 0.1 % of the pixels differ).
+    const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + kStartPicture;
+    const std::vector<uint8_t> shot = Bytes(area + kStartPicture);
+    ASSERT_FALSE(shot.empty());
+    if (writing) Write(stored, shot);
+    const std::vector<uint8_t> golden = Bytes(stored);
+    int32_t w = 0, h = 0, sw = 0, sh = 0;
+    uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
+    uint32_t* want = Image_DecodePNG(golden.data(), golden.size(), sw, sh, false);
+    ASSERT_TRUE(got && want);
+    ASSERT_EQ(sw, w);
+    ASSERT_EQ(sh, h);
+    int32_t differ = 0;
+    for (int32_t k = 0; k < w * h; ++k)
+        for (int32_t c = 0; c < 32; c += 8)
+            if (std::abs(int32_t((got[k] >> c) & 0xFF) - int32_t((want[k] >> c) & 0xFF)) > 2)
+            {
+                ++differ;
+                break;
+            }
+    EXPECT_LE(differ, w * h / 1000) << "pixels that differ from the stored start area";
+    if (differ > w * h / 1000) Write(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
+    Image_FreePixels(got);
+    Image_FreePixels(want);
+}
+
+} // namespace sea_playback
