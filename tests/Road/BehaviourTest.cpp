@@ -75,6 +75,7 @@ class BehaviourTest : public Run
         gamedata::PathDesc line{.name = "pth_test_line", .kind = 0, .closed = false};
         line.points = {{0, 0, 100}, {1000, 0, 100}};
         m_world.Path(0, line);
+        m_school = m_world.Object("TestA", m_world.Find("FishMedium"), 0, {"pwl_Object_TestA_Step_0"});
         ASSERT_TRUE(Start(m_world));
         m_keeper = Make(Obj("Keeper"));
         Set(m_keeper, "DELTA_INSTANT", 2);
@@ -132,6 +133,7 @@ class BehaviourTest : public Run
     CInstance* m_keeper = nullptr;
     CInstance* m_camera = nullptr;
     int32_t m_block = -1, m_bar = -1;
+    int32_t m_school = -1; // a schooling species whose step each test chooses
 };
 
 // ---- Elastic steering and jitter ----
@@ -895,6 +897,63 @@ TEST_F(BehaviourTest, ASearchUnwoundByAnErrorStillPutsTheSearcherBack)
     EXPECT_ANY_THROW(Call(pwl_Script_fish_target_nearest_fish_optimized, searcher, {"no object"}));
     EXPECT_EQ(Real(searcher, "x"), 1000);
     EXPECT_EQ(Real(searcher, "y"), 2000);
+}
+
+// ---- A school on the move ----
+
+// Twenty fish steer at a point behind a wall, with one large fish in their way; each step they steer by the spring,
+// keep clear of large fish and of each other, slide along the wall, and are held to 6 pixels a step (as the Fish End
+// Step holds them to their top speed). After its wall avoidance no fish ever stands inside the wall, and the school
+// parts around the large fish.
+TEST_F(BehaviourTest, ASchoolPartsAroundALargeFishAndSlidesAlongTheWall)
+{
+    CInstance* wall = Make(Obj("Wall"), 1800, 1000); // solid over x 1800 to 1849, y 1000 to 1999
+    Set(wall, "image_yscale", 10);
+    CInstance* large = Fish("FishLarge", 1400, 1500);
+    Set(large, "display_size", 3);
+    int inside = 0, steps = 0;
+    On("pwl_Object_TestA_Step_0",
+       [&](pwl::Instance& self)
+       {
+           using namespace game::fish::behaviour;
+           fish_elast_towards_target(0.01, 0.9);
+           fish_avoid_fish(FishLarge.index(), 300, 1.5);
+           fish_avoid_fish(self[object_index].get(), 40, 0.1);
+           fish_avoid_wall(60);
+           if (self[speed] > 6) self[speed] = 6;
+           ++steps;
+           inside += InWall(self[x], self[y]);
+       });
+    std::vector<CInstance*> school;
+    for (int k = 0; k < 20; ++k)
+    {
+        CInstance* f = Fish("TestA", 900 + (k % 5) * 30, 1440 + (k / 5) * 40);
+        Set(f, "target_x", 2100);
+        Set(f, "target_y", 1500);
+        school.push_back(f);
+    }
+    double closest = 1e9;
+    for (int frame = 0; frame < 240; ++frame)
+    {
+        Frames(1);
+        for (CInstance* f : school)
+            closest = std::min(closest, std::hypot(Real(f, "x") - 1400, Real(f, "y") - 1500));
+    }
+    EXPECT_EQ(steps, 20 * 240);
+    EXPECT_EQ(inside, 0);
+    EXPECT_GT(closest, 60);
+    int above = 0, below = 0, past = 0;
+    for (CInstance* f : school)
+    {
+        above += Real(f, "y") < 1500;
+        below += Real(f, "y") > 1500;
+        past += Real(f, "x") > 1500;
+        EXPECT_LT(Real(f, "x"), 1860);
+    }
+    EXPECT_GT(above, 0);
+    EXPECT_GT(below, 0);
+    EXPECT_GT(past, 10); // the school went round the large fish to the wall
+    ClearBehaviours();
 }
 
 // ---- Node paths ----
