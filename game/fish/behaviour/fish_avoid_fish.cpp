@@ -2,6 +2,8 @@
 // of the distance; only near the camera.
 #include "fish/behaviour/Behaviour.h"
 
+#include <cmath>
+
 namespace game::fish::behaviour
 {
 namespace
@@ -28,29 +30,38 @@ PWL_SCRIPT(fish_avoid_fish)
     }
     const double radius = args[1].real(), reach = radius * radius;
     const double strength = args[2].real();
-    double lastSquared = 0, pushH = 0, pushV = 0;
-    bool looked = false, pushed = false;
-    pwl::Value lastDir;
+    double pushH = 0, pushV = 0, awayX = 0, awayY = 0;
+    bool pushed = false;
+    pwl::Instance last;
     for (pwl::Instance& n : pwl::with(args[0]))
     {
         if (n.object == me.object) continue;
-        const double nx = n[x].get().real(), ny = n[y].get().real();
-        const double squared = (nx - fx) * (nx - fx) + (ny - fy) * (ny - fy);
-        lastSquared = squared;
-        looked = true;
+        last = n;
+        // A neighbour as far off across as the radius is out of reach whatever its height.
+        const double dx = fx - n[x].get().real();
+        if (dx * dx >= reach) continue;
+        const double dy = fy - n[y].get().real();
+        const double squared = dx * dx + dy * dy;
         if (squared < reach)
         {
-            lastDir = point_direction(nx, ny, fx, fy);
+            // The push along the direction from the neighbour to the fish (rightwards from the same point).
             const double push = kPushScale * strength / (squared < 1 ? 1 : squared);
-            pushH += lengthdir_x(push, lastDir).real();
-            pushV += lengthdir_y(push, lastDir).real();
+            const double d = std::sqrt(squared);
+            pushH += d > 0 ? push * dx / d : push;
+            pushV += d > 0 ? push * dy / d : 0;
+            awayX = dx;
+            awayY = dy;
             pushed = true;
         }
     }
-    if (looked) me[sdist] = lastSquared;
+    if (last)
+    {
+        const double dx = fx - last[x].get().real(), dy = fy - last[y].get().real();
+        me[sdist] = dx * dx + dy * dy;
+    }
     if (pushed)
     {
-        me[dir] = lastDir;
+        me[dir] = point_direction(0, 0, awayX, awayY);
         me[hspeed] += pushH;
         me[vspeed] += pushV;
     }

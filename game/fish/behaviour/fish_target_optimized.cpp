@@ -108,8 +108,10 @@ PWL_SCRIPT(fish_target_nearest_fish_optimized)
     self[x] = kSearcherAsideX;
     self[y] = kSearcherAsideY;
     const int limit = Limit();
+    // The number of instances does not change during the search: nothing is made or destroyed.
+    const bool any = instance_number(object) > 0;
     pwl::Value found = instance_nearest(aside.ox(), aside.oy(), object);
-    while (instance_number(object) > 0 && found > 0 && aside.count() < limit)
+    while (any && found > 0 && aside.count() < limit)
     {
         const pwl::Instance fish = Resolve(found);
         if (!fish || !Busy(fish)) break;
@@ -139,8 +141,10 @@ PWL_SCRIPT(fish_target_nearest_fish_late_optimized)
     self[x] = kLateSearcherAside;
     self[y] = kLateSearcherAside;
     const int limit = Limit();
+    // The number of instances does not change during the search: nothing is made or destroyed.
+    const bool any = instance_number(object) > 0;
     pwl::Value found = instance_nearest(aside.ox(), aside.oy(), object);
-    while (instance_number(object) > 0 && found > 0 && aside.count() < limit)
+    while (any && found > 0 && aside.count() < limit)
     {
         const pwl::Instance fish = Resolve(found);
         if (!fish || !Busy(fish)) break;
@@ -170,8 +174,10 @@ PWL_SCRIPT(fish_target_furthest_fish_optimized)
     const pwl::Value object = args[0];
     SetAside aside(self, false, false);
     const int limit = Limit();
+    // The number of instances does not change during the search: nothing is made or destroyed.
+    const bool any = instance_number(object) > 0;
     pwl::Value found = instance_furthest(aside.ox(), aside.oy(), object);
-    while (instance_number(object) > 0 && found > 0 && aside.count() < limit)
+    while (any && found > 0 && aside.count() < limit)
     {
         const pwl::Instance fish = Resolve(found);
         if (!fish || !Busy(fish)) break;
