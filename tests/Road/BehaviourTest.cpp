@@ -136,6 +136,16 @@ class BehaviourTest : public Run
     int32_t m_school = -1; // a schooling species whose step each test chooses
 };
 
+// The searches' asset makes their two globals at start-up.
+TEST_F(BehaviourTest, TheSearchesAssetMakesItsGlobals)
+{
+    EXPECT_EQ(Builtin("variable_global_get", m_keeper, {"max_temp_deactivated_fish"}).real(), 10);
+    EXPECT_EQ(Builtin("array_length", m_keeper,
+                      {Builtin("variable_global_get", m_keeper, {"temporary_deactivated_fish_list"})})
+                  .real(),
+              10);
+}
+
 // ---- Elastic steering and jitter ----
 
 // The pull is linear in t and the damping exponential: against the closed form, and two steps at t = 0.5 (no pull)
