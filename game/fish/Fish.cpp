@@ -625,9 +625,10 @@ PWL_EVENT(Fish, User, 9) {}
 PWL_EVENT(Fish, User, 11) {}
 PWL_EVENT(Fish, User, 12) {}
 
-// Fleeing.
+// Fleeing: a fleeing fish may still go for the lure or the swimming cat, then its flight runs down.
 PWL_EVENT(Fish, User, 13)
 {
+    fish_lunge();
     fish_standard_step13();
 }
 

@@ -1,7 +1,7 @@
-// Stand-ins for the fish behaviour the road passes through but whose own code comes later: fleeing, wall avoidance,
-// the chase of the swimming cat, the trawler net, the developer follow camera, the blood burst, the caught
-// state and the clock test of the catalogue. Each gives only what the road needs, says once in the
-// debug output what it leaves out, and is replaced whole by the code that builds it.
+// Stand-ins for the fish behaviour the road passes through but whose own code comes later: the chase of the
+// swimming cat, the trawler net, the developer follow camera, the blood burst, the caught state and the clock test
+// of the catalogue. Each gives only what the road needs, says once in the debug output what it leaves out, and is
+// replaced whole by the code that builds it.
 #include "fish/FishObject.h"
 #include "standin/Standin.h"
 
@@ -42,58 +42,6 @@ PWL_SCRIPT(fish_default_follow)
 }
 
 PWL_GLOBAL_SCRIPT(fish_default_follow)
-{
-    return {};
-}
-
-// The fleeing step: the fish swims home at once.
-PWL_SCRIPT(fish_standard_step13)
-{
-    using namespace game::fish_standin;
-    SayOnce("fish_standard_step13 is a stand-in: a fleeing fish swims home.");
-    self[state] = fs_returning;
-    return {};
-}
-
-PWL_GLOBAL_SCRIPT(fish_standard_step13)
-{
-    return {};
-}
-
-// The flee tests against large and huge fish: nothing flees.
-PWL_SCRIPT(fish_fleelarge)
-{
-    using namespace game::fish_standin;
-    SayOnce("fish_fleelarge is a stand-in: fish do not flee large fish.");
-    return {};
-}
-
-PWL_GLOBAL_SCRIPT(fish_fleelarge)
-{
-    return {};
-}
-
-PWL_SCRIPT(fish_fleehuge)
-{
-    using namespace game::fish_standin;
-    SayOnce("fish_fleehuge is a stand-in: fish do not flee huge fish.");
-    return {};
-}
-
-PWL_GLOBAL_SCRIPT(fish_fleehuge)
-{
-    return {};
-}
-
-// (probe, stun) -> wall avoidance: none.
-PWL_SCRIPT(fish_avoid_wall_stun)
-{
-    using namespace game::fish_standin;
-    SayOnce("fish_avoid_wall_stun is a stand-in: fish do not steer around walls.");
-    return {};
-}
-
-PWL_GLOBAL_SCRIPT(fish_avoid_wall_stun)
 {
     return {};
 }

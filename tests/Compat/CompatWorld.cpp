@@ -170,6 +170,17 @@ void World::Path(int32_t index, gamedata::PathDesc path)
     m_writer.paths[size_t(index)] = std::move(path);
 }
 
+int32_t World::Sprite(gamedata::SpriteDesc sprite)
+{
+    m_writer.sprites.push_back(std::move(sprite));
+    return int32_t(m_writer.sprites.size()) - 1;
+}
+
+void World::ObjectSprite(int32_t object, int32_t sprite)
+{
+    m_writer.objects[size_t(object)]->sprite = sprite;
+}
+
 int32_t World::Find(const std::string& name) const
 {
     const int32_t found = m_writer.FindObject(name);

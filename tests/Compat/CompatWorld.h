@@ -40,6 +40,9 @@ class World
     void GameHandlers(std::initializer_list<const char*> objects);
     // A path asset at its index (the slots before it stay empty).
     void Path(int32_t index, gamedata::PathDesc path);
+    // A sprite asset after the others (its index), and the sprite an object's instances start with.
+    int32_t Sprite(gamedata::SpriteDesc sprite);
+    void ObjectSprite(int32_t object, int32_t sprite);
     // The index of a real object by name (fails the test when there is none).
     int32_t Find(const std::string& name) const;
     // Gives these real objects the game's compiled handlers, as the game data file does.

@@ -1,0 +1,59 @@
+// The behaviour scripts of free-swimming fish: steering, avoidance of fish and walls, fleeing, target choice, node
+// paths and the navigation graph. The objects and fields they share, and small readers of other instances.
+#pragma once
+
+#include "fish/FishObject.h"
+
+PWL_DECLARE_SCRIPT(fish_elast_towards_target)
+PWL_DECLARE_SCRIPT(fish_dirspeed_jitter)
+PWL_DECLARE_SCRIPT(fish_avoid_fish)
+PWL_DECLARE_SCRIPT(fish_shove_schoolmates)
+PWL_DECLARE_SCRIPT(fish_flock)
+PWL_DECLARE_SCRIPT(fish_fleelarge)
+PWL_DECLARE_SCRIPT(fish_fleehuge)
+PWL_DECLARE_SCRIPT(fish_started_fleeing)
+PWL_DECLARE_SCRIPT(fish_standard_step13)
+PWL_DECLARE_SCRIPT(fish_avoid_wall)
+PWL_DECLARE_SCRIPT(fish_avoid_wall_scale)
+PWL_DECLARE_SCRIPT(fish_avoid_wall2)
+PWL_DECLARE_SCRIPT(fish_avoid_wall2_scale)
+PWL_DECLARE_SCRIPT(fish_avoid_wall_stun)
+PWL_DECLARE_SCRIPT(fish_target_nearest_fish_optimized)
+PWL_DECLARE_SCRIPT(fish_target_nearest_fish_late_optimized)
+PWL_DECLARE_SCRIPT(fish_target_furthest_fish_optimized)
+
+namespace game::fish::behaviour
+{
+
+using namespace game::fish::record;
+
+inline pwl::Object FishLarge{"FishLarge", 31}, FishHuge{"FishHuge", 43}, FishLargeLate{"FishLargeLate", 97},
+    Wall{"Wall", 302}, CaveRock{"CaveRock", 572}, Crayfin{"Crayfin", 91}, Mizifin{"Mizifin", 108},
+    Sibilfin{"Sibilfin", 25};
+
+inline pwl::Var target{"target"}, target_x{"target_x"}, target_y{"target_y"}, nearest_big{"nearest_big"},
+    distance_to_big{"distance_to_big"}, flee_force{"flee_force"}, speed_decay{"speed_decay"}, fearless{"fearless"},
+    isVisible{"isVisible"}, scrape{"scrape"}, checkdir{"checkdir"}, collided{"collided"},
+    collided_previous{"collided_previous"}, safe_x{"safe_x"}, safe_y{"safe_y"}, safe_dir{"safe_dir"}, i{"i"},
+    sdist{"sdist"}, collision{"collision"}, impulse{"impulse"}, room_height{"room_height"};
+
+inline pwl::Function instance_nearest{"instance_nearest"}, instance_furthest{"instance_furthest"},
+    instance_number{"instance_number"}, instance_find{"instance_find"}, instance_place{"instance_place"},
+    ds_list_create{"ds_list_create"}, ds_list_destroy{"ds_list_destroy"}, ds_list_size{"ds_list_size"},
+    ds_list_add{"ds_list_add"}, ds_list_find_value{"ds_list_find_value"}, irandom_range{"irandom_range"};
+
+// The active instance an id or object names (its first one), or none: a destroyed or deactivated instance is none.
+inline pwl::Instance Resolve(const pwl::Value& target)
+{
+    for (pwl::Instance& it : pwl::with(target))
+        return it;
+    return {};
+}
+
+// A point inside the solid terrain (a Wall or a descendant), by the walls' precise masks.
+inline bool InWall(const pwl::Value& px, const pwl::Value& py)
+{
+    return collision_point(px, py, Wall.index(), true, false) >= 0;
+}
+
+} // namespace game::fish::behaviour

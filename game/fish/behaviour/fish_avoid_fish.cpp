@@ -1,0 +1,74 @@
+// fish_avoid_fish: separation from every instance of an object within a radius, pushed away with the inverse square
+// of the distance; only near the camera.
+#include "fish/behaviour/Behaviour.h"
+
+#include <cmath>
+
+namespace game::fish::behaviour
+{
+namespace
+{
+constexpr double kCameraReachSquared = 25000000; // 5000 pixels
+constexpr double kPushScale = 100000;
+} // namespace
+} // namespace game::fish::behaviour
+
+// (avoid_object, radius, strength): every other instance closer than the radius pushes the fish by
+// 100000 x strength / squared distance, from the neighbour towards the fish. A neighbour on the fish's own point counts
+// as 1 pixel away (no unbounded push). `sdist` ends as the squared distance to the neighbour looked at last, `dir` as
+// the direction from the last pushing neighbour.
+PWL_SCRIPT(fish_avoid_fish)
+{
+    using namespace game::fish::behaviour;
+    const pwl::Instance me = self;
+    const double fx = me[x].get().real(), fy = me[y].get().real();
+    const Place camera = ReadPlace(Camera.index());
+    if (!camera.x.undefined())
+    {
+        const double cx = camera.x.real() - fx, cy = camera.y.real() - fy;
+        if (cx * cx + cy * cy > kCameraReachSquared) return {};
+    }
+    const double radius = args[1].real(), reach = radius * radius;
+    const double strength = args[2].real();
+    double pushH = 0, pushV = 0, awayX = 0, awayY = 0;
+    bool pushed = false;
+    pwl::Instance last;
+    for (pwl::Instance& n : pwl::with(args[0]))
+    {
+        if (n.object == me.object) continue;
+        last = n;
+        // A neighbour as far off across as the radius is out of reach whatever its height.
+        const double dx = fx - n[x].get().real();
+        if (dx * dx >= reach) continue;
+        const double dy = fy - n[y].get().real();
+        const double squared = dx * dx + dy * dy;
+        if (squared < reach)
+        {
+            // The push along the direction from the neighbour to the fish (rightwards from the same point).
+            const double push = kPushScale * strength / (squared < 1 ? 1 : squared);
+            const double d = std::sqrt(squared);
+            pushH += d > 0 ? push * dx / d : push;
+            pushV += d > 0 ? push * dy / d : 0;
+            awayX = dx;
+            awayY = dy;
+            pushed = true;
+        }
+    }
+    if (last)
+    {
+        const double dx = fx - last[x].get().real(), dy = fy - last[y].get().real();
+        me[sdist] = dx * dx + dy * dy;
+    }
+    if (pushed)
+    {
+        me[dir] = point_direction(0, 0, awayX, awayY);
+        me[hspeed] += pushH;
+        me[vspeed] += pushV;
+    }
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(fish_avoid_fish)
+{
+    return {};
+}
