@@ -52,6 +52,8 @@ void BM_RoadFrame(benchmark::State& state)
             state.SkipWithError(error.c_str());
             return;
         }
+        // The null device keeps no log of its calls here: the log is the tests' record, not a cost of the frame.
+        driver.Gpu().SetRecording(false);
         const int32_t road = Room_Find("NewWorld");
         for (int32_t k = 0; k < 10 && driver.Running() && Run_CurrentRoomIndex() != road; ++k)
             driver.RunFrames(1);

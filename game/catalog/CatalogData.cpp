@@ -199,10 +199,13 @@ PWL_EVENT(CatalogData, Step, 0)
     }
     if (!orwell.undefined()) At(self, desc_caught, kOrwellian) = orwell;
 
-    At(self, desc_hidden, kMagnalav) = MagaTime() ? "A glow in the deep that seems to be waiting for something."
-                                                  : "A glow in the deep, older than the clock.";
-    At(self, desc_seen, kMagnalav) = MagaTime() ? "It drifts along its trail as if it has somewhere to be."
-                                                : "It drifts along its trail, in no hurry at all.";
+    // Written every step: the texts are made once and shared by every write.
+    static const pwl::Value hiddenMaga = "A glow in the deep that seems to be waiting for something.",
+                            hidden = "A glow in the deep, older than the clock.",
+                            seenMaga = "It drifts along its trail as if it has somewhere to be.",
+                            seen = "It drifts along its trail, in no hurry at all.";
+    At(self, desc_hidden, kMagnalav) = MagaTime() ? hiddenMaga : hidden;
+    At(self, desc_seen, kMagnalav) = MagaTime() ? seenMaga : seen;
 
     if (instance_exists(Maw.index()))
     {

@@ -88,7 +88,17 @@ PWL_EVENT(ExperienceBar, Draw, 0)
 {
     using namespace game::hud;
     if (!InMainView() || Keeper[hide_ui]) return;
-    DrawBar(self, pwl::Value("Lvl. ") + string(self[level]));
+    // The label is made again only when the level differs from the one it was made for.
+    static pwl::Value shown, label;
+    const pwl::Value now = self[level];
+    const bool same =
+        now.raw().Is(ValueKind::Real) && shown.raw().Is(ValueKind::Real) && now.raw().v64 == shown.raw().v64;
+    if (!same)
+    {
+        label = pwl::Value("Lvl. ") + string(now);
+        shown = now;
+    }
+    DrawBar(self, label);
 }
 
 PWL_EVENT(BreathBar, Create, 0)

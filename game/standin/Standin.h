@@ -4,8 +4,10 @@
 
 #include "compat/Compat.h"
 
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 
 PWL_DECLARE_SCRIPT(UnlockUpgrade)
 PWL_DECLARE_SCRIPT(is_it_halloween)
@@ -17,17 +19,19 @@ namespace game::standin
 
 inline pwl::Function show_debug_message{"show_debug_message"};
 
-// The texts the stand-ins have said.
-inline std::set<std::string>& Said()
+// The texts the stand-ins have said (looked up by the text as it is: a text said before costs no copy).
+inline std::set<std::string, std::less<>>& Said()
 {
-    static std::set<std::string> said;
+    static std::set<std::string, std::less<>> said;
     return said;
 }
 
 // Writes "<what> is a stand-in: <missing>" to the debug output the first time any stand-in says that text.
 inline void SayOnce(const char* text)
 {
-    if (Said().insert(text).second) show_debug_message(text);
+    if (Said().contains(std::string_view(text))) return;
+    Said().emplace(text);
+    show_debug_message(text);
 }
 
 // Forgets what was said, so that every stand-in says its text again (a new game in the same process).

@@ -53,6 +53,18 @@ int32_t AlignOffset(int32_t width)
     return g_text.halign == 1 ? -(width / 2) : g_text.halign == 2 ? -width : 0;
 }
 
+// The decoding buffer and the line nodes of finished lists, kept for the next text: the texts a frame draws again
+// every frame ask the memory manager for nothing. The largest buffer is kept, and up to kSpareNodes nodes.
+constexpr int32_t kSpareNodes = 64;
+struct Spare
+{
+    std::unique_ptr<uint32_t[]> buffer;
+    int32_t capacity = 0;
+    TextLineNode* nodes = nullptr;
+    int32_t nodeCount = 0;
+};
+Spare g_spare;
+
 } // namespace
 
 void TextLineList::Clear()
@@ -60,18 +72,40 @@ void TextLineList::Clear()
     for (TextLineNode* n = head; n;)
     {
         TextLineNode* next = n->next;
-        delete n;
+        if (g_spare.nodeCount < kSpareNodes)
+        {
+            n->next = g_spare.nodes;
+            g_spare.nodes = n;
+            ++g_spare.nodeCount;
+        }
+        else
+            delete n;
         n = next;
     }
     head = tail = nullptr;
     count = 0;
+    if (buffer && capacity > g_spare.capacity)
+    {
+        g_spare.buffer = std::move(buffer);
+        g_spare.capacity = capacity;
+    }
     buffer.reset();
+    capacity = 0;
     length = 0;
 }
 
 TextLineNode* TextLineList::Append(uint32_t* text)
 {
-    auto* n = new TextLineNode();
+    TextLineNode* n;
+    if (g_spare.nodes)
+    {
+        n = g_spare.nodes;
+        g_spare.nodes = n->next;
+        --g_spare.nodeCount;
+        *n = TextLineNode{};
+    }
+    else
+        n = new TextLineNode();
     n->text = text;
     if (tail)
         tail->next = n;
@@ -197,7 +231,17 @@ void Text_Decode(const char* text, TextLineList& list)
 {
     list.Clear();
     const int32_t n = text ? UTF8_Length(text) : 0;
-    list.buffer = std::make_unique<uint32_t[]>(size_t(n) + 1);
+    if (g_spare.capacity > n)
+    {
+        list.buffer = std::move(g_spare.buffer);
+        list.capacity = g_spare.capacity;
+        g_spare.capacity = 0;
+    }
+    else
+    {
+        list.buffer = std::make_unique<uint32_t[]>(size_t(n) + 1);
+        list.capacity = n + 1;
+    }
     const char* p = text;
     int32_t k = 0;
     while (p && *p && k < n)

@@ -25,7 +25,8 @@ struct TextLineList
     TextLineNode* tail = nullptr;
     int32_t count = 0;
     std::unique_ptr<uint32_t[]> buffer;
-    int32_t length = 0; // code points in the buffer before its final zero
+    int32_t capacity = 0; // code points the buffer holds
+    int32_t length = 0;   // code points in the buffer before its final zero
 
     TextLineList() = default;
     TextLineList(const TextLineList&) = delete;

@@ -568,6 +568,13 @@ void F_StringLettersDigits(PW_BUILTIN_ARGS)
 void F_StringHashToNewline(PW_BUILTIN_ARGS)
 {
     const char* text = Text(args, argc, 0);
+    if (argc > 0 && args[0].Is(ValueKind::String) && !std::strchr(text, '#'))
+    {
+        // Nothing to replace: the result is the argument's own text, shared.
+        result.Free();
+        RValue::CopyConstruct(&result, args[0]);
+        return;
+    }
     std::string out;
     out.reserve(std::strlen(text) * 2);
     for (const char* p = text; *p; ++p)

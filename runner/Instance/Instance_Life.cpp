@@ -144,30 +144,45 @@ bool Instance_IsOfObject(const CInstance* instance, int32_t objectIndex)
 void Instance_ForEachOfTarget(int32_t target, QoObjectBase* self, QoObjectBase* other,
                               void (*visit)(CInstance* instance, void* user), void* user)
 {
-    // A snapshot first: the visits may create, destroy or change instances.
-    std::vector<CInstance*> found;
+    // A snapshot first: the visits may create, destroy or change instances. It lives on the stack while it is small.
+    constexpr size_t kLocal = 32;
+    CInstance* local[kLocal];
+    size_t count = 0;
+    std::vector<CInstance*> spilled;
+    auto add = [&](CInstance* i)
+    {
+        if (count < kLocal)
+            local[count] = i;
+        else
+        {
+            if (spilled.empty()) spilled.assign(local, local + kLocal);
+            spilled.push_back(i);
+        }
+        ++count;
+    };
     if (target == -1 || target == -2)
     {
-        if (CInstance* i = AsInstance(target == -1 ? self : other)) found.push_back(i);
+        if (CInstance* i = AsInstance(target == -1 ? self : other)) add(i);
     }
     else if (target == -3)
     {
         if (Room_Current)
             for (CInstance* i = Room_Current->activeInstances.first; i; i = i->m_pNext)
-                found.push_back(i);
+                add(i);
     }
     else if (target >= INSTANCE_ID_FIRST)
     {
-        if (CInstance* i = Instance_Find(target)) found.push_back(i);
+        if (CInstance* i = Instance_Find(target)) add(i);
     }
     else if (target >= 0)
     {
         if (CObject* o = Object_Get(target))
             for (CInstanceNode* n = o->familyInstances.Head(); n; n = n->next)
-                found.push_back(n->instance);
+                add(n->instance);
     }
-    for (CInstance* i : found)
-        visit(i, user);
+    CInstance* const* found = count <= kLocal ? local : spilled.data();
+    for (size_t k = 0; k < count; ++k)
+        visit(found[k], user);
 }
 
 // ---- Creation ----

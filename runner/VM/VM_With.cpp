@@ -8,6 +8,7 @@
 #include "Value/RValue.h"
 #include "Platform/MemoryManager.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,58 @@ struct Collection
     bool merging = false;
 };
 Collection g_collection;
+
+// The lists of finished statements wait here for the next ones, so that the `with` statements of a steady frame do
+// not go to the memory manager. A block keeps its capacity in the word before the list it holds.
+struct ListCache
+{
+    static constexpr int kKept = 16;
+    QoObjectBase** lists[kKept] = {};
+    int count = 0;
+};
+ListCache g_lists;
+
+size_t Capacity(QoObjectBase** list)
+{
+    size_t capacity;
+    std::memcpy(&capacity, list - 1, sizeof capacity);
+    return capacity;
+}
+
+// A list for `count` instances: a kept one that is large enough, else a new block.
+QoObjectBase** TakeList(size_t count)
+{
+    for (int i = g_lists.count - 1; i >= 0; --i)
+        if (Capacity(g_lists.lists[i]) >= count)
+        {
+            QoObjectBase** list = g_lists.lists[i];
+            g_lists.lists[i] = g_lists.lists[--g_lists.count];
+            return list;
+        }
+    size_t capacity = 4;
+    while (capacity < count)
+        capacity *= 2;
+    auto** block = static_cast<QoObjectBase**>(
+        MemoryManager_Alloc(sizeof(QoObjectBase*) * (capacity + 1), kFile, __LINE__, false));
+    if (!block) return nullptr;
+    std::memcpy(block, &capacity, sizeof capacity);
+    return block + 1;
+}
+
+// Keeps a finished list; with the cache full the smaller of it and the smallest kept one is freed.
+void GiveList(QoObjectBase** list)
+{
+    if (g_lists.count < ListCache::kKept)
+    {
+        g_lists.lists[g_lists.count++] = list;
+        return;
+    }
+    int smallest = 0;
+    for (int i = 1; i < g_lists.count; ++i)
+        if (Capacity(g_lists.lists[i]) < Capacity(g_lists.lists[smallest])) smallest = i;
+    if (Capacity(g_lists.lists[smallest]) < Capacity(list)) std::swap(list, g_lists.lists[smallest]);
+    MemoryManager_Free(list - 1);
+}
 
 bool AddLiveInstance(CInstance* instance, void*)
 {
@@ -67,8 +120,7 @@ int TakeCollection(WithIterator* iterator, QoObjectBase** self, QoObjectBase** o
     }
     int count = static_cast<int>(items.size());
     if (count == 0) return 0;
-    auto** list =
-        static_cast<QoObjectBase**>(MemoryManager_Alloc(sizeof(QoObjectBase*) * size_t(count), kFile, __LINE__, false));
+    QoObjectBase** list = TakeList(size_t(count));
     if (!list)
     {
         items.clear();
@@ -96,7 +148,7 @@ int TakeCollection(WithIterator* iterator, QoObjectBase** self, QoObjectBase** o
 // A block of one null pointer with the cursor after it: the body runs exactly once.
 int SingleTarget(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, QoObjectBase* target)
 {
-    auto** list = static_cast<QoObjectBase**>(MemoryManager_Alloc(sizeof(QoObjectBase*), kFile, __LINE__, false));
+    QoObjectBase** list = TakeList(1);
     if (!list) return 0;
     list[0] = nullptr;
     iterator->list = list;
@@ -192,7 +244,7 @@ void VM_WithEnd(WithIterator* iterator, QoObjectBase** self, QoObjectBase** othe
 {
     if (iterator->list)
     {
-        MemoryManager_Free(iterator->list);
+        GiveList(iterator->list);
         iterator->list = nullptr;
         iterator->cursor = nullptr;
     }

@@ -14,7 +14,7 @@ struct WithIterator
 {
     QoObjectBase* savedSelf;
     QoObjectBase* savedOther;
-    QoObjectBase** list;   // memory-manager block, null when none was made
+    QoObjectBase** list;   // a list block of the with runtime, null when none was made
     QoObjectBase** cursor; // just after the next pointer to take
 };
 
@@ -24,7 +24,7 @@ struct WithIterator
 int VM_WithBegin(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, const RValue* target);
 // Moves self to the next instance; false when the iteration is over. Other stays the self outside the statement.
 bool VM_WithNext(WithIterator* iterator, QoObjectBase** self);
-// Frees the list and restores self and other. Called after every VM_WithBegin, whatever it returned.
+// Gives the list back and restores self and other. Called after every VM_WithBegin, whatever it returned.
 void VM_WithEnd(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other);
 
 // The live instances (none of the flags destroyed, deactivated, pending destroy) of an object and of the objects

@@ -1,6 +1,7 @@
 // The `with` statement: every target kind, visiting orders, pending instances, nesting, and what End restores.
 #include "VMTestFixture.h"
 
+#include "Platform/MemoryManager.h"
 #include "VM/VM_With.h"
 #include "support/InstanceWorld.h"
 
@@ -239,4 +240,45 @@ TEST_F(WithTest, InvalidTargetKindsAreReportedAndNeverRun)
         EXPECT_TRUE(g_ErrorFlag);
     }
     array.Free();
+}
+
+TEST_F(WithTest, ListsOfFinishedStatementsServeLaterOnesOfAnySize)
+{
+    std::vector<QoObjectBase*> many;
+    for (int32_t k = 0; k < 40; ++k)
+        many.insert(many.begin(), Add(0, 100001 + k));
+    CInstance* x = Add(2, 100100);
+    // A small list is kept first; the large statement after it must not run in that list.
+    EXPECT_EQ((std::vector<QoObjectBase*>{x}), With(Number(2)).selves);
+    EXPECT_EQ(many, With(Number(0)).selves);
+
+    // Nested statements, twice: the second round takes every list from the kept ones.
+    auto nested = [&]
+    {
+        QoObjectBase* self = m_self;
+        QoObjectBase* other = m_other;
+        RValue outerTarget(0.0), innerTarget(2.0);
+        int runs = 0;
+        WithIterator outer;
+        if (VM_WithBegin(&outer, &self, &other, &outerTarget) > 0)
+        {
+            do
+            {
+                WithIterator inner;
+                if (VM_WithBegin(&inner, &self, &other, &innerTarget) > 0)
+                {
+                    do
+                        runs += self == x ? 1 : 0;
+                    while (VM_WithNext(&inner, &self));
+                }
+                VM_WithEnd(&inner, &self, &other);
+            } while (VM_WithNext(&outer, &self));
+        }
+        VM_WithEnd(&outer, &self, &other);
+        return runs;
+    };
+    EXPECT_EQ(40, nested());
+    const int64_t allocations = MemoryManager_GetAllocationCount();
+    EXPECT_EQ(40, nested());
+    EXPECT_EQ(allocations, MemoryManager_GetAllocationCount()) << "a repeated statement allocates nothing";
 }

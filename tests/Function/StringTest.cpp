@@ -209,6 +209,10 @@ TEST_F(StringTest, FiltersAndNewlines)
     EXPECT_EQ("12", Text("string_digits", {"a1b2-XY\xC3\xA9"}));
     EXPECT_EQ("a1b2XY", Text("string_lettersdigits", {"a1b2-XY\xC3\xA9"}));
     EXPECT_EQ("a\r\nb#c", Text("string_hash_to_newline", {"a#b\\#c"}));
+    // Without a # the text comes back as it is (shared, not copied); a number as its text.
+    EXPECT_EQ("a\\b\r\n", Text("string_hash_to_newline", {"a\\b\r\n"}));
+    EXPECT_EQ("", Text("string_hash_to_newline", {""}));
+    EXPECT_EQ("12", Text("string_hash_to_newline", {12}));
 }
 
 TEST_F(StringTest, CaseMappingUsesTheUnicodeTables)

@@ -137,6 +137,38 @@ TEST_F(InstanceLifeTest, DestroyingATargetSkipsDeadAndDeactivatedInstances)
     EXPECT_FALSE(b->HasFlag(INSTANCE_FLAG_DESTROYED));
 }
 
+// The walk takes its snapshot before the first visit, however many instances the target names.
+TEST_F(InstanceLifeTest, TargetWalksVisitTheSnapshotTakenBeforeTheVisits)
+{
+    for (int count : {3, 32, 33, 70})
+    {
+        SCOPED_TRACE(count);
+        const int32_t object = AddObject();
+        for (int k = 0; k < count; ++k)
+            Instance_CreateDepth(object, 0, 0, 0, nullptr, nullptr);
+        std::vector<int32_t> expected;
+        for (CInstanceNode* n = Object_Get(object)->familyInstances.Head(); n; n = n->next)
+            expected.push_back(n->instance->m_id);
+        ASSERT_EQ(size_t(count), expected.size());
+        struct Seen
+        {
+            int32_t object;
+            std::vector<int32_t> ids;
+        } seen{object, {}};
+        // Every visit makes one more instance: the walk still visits only those of the snapshot, in list order.
+        Instance_ForEachOfTarget(
+            object, nullptr, nullptr,
+            [](CInstance* instance, void* user)
+            {
+                auto* s = static_cast<Seen*>(user);
+                s->ids.push_back(instance->m_id);
+                Instance_CreateDepth(s->object, 0, 0, 0, nullptr, nullptr);
+            },
+            &seen);
+        EXPECT_EQ(expected, seen.ids);
+    }
+}
+
 TEST_F(InstanceLifeTest, ManagedInstancesWaitForTheirRollbackFrame)
 {
     int32_t object = AddObject(-1, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_MANAGED);
