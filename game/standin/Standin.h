@@ -9,8 +9,6 @@
 
 PWL_DECLARE_SCRIPT(steam_inc_stat)
 PWL_DECLARE_SCRIPT(UnlockUpgrade)
-PWL_DECLARE_SCRIPT(is_it_halloween)
-PWL_DECLARE_SCRIPT(set_night_safe)
 PWL_DECLARE_SCRIPT(new_quest)
 
 namespace game::standin

@@ -14,6 +14,7 @@
 #include "Base/GamePaths.h"
 #include "Run/Run_Shutdown.h"
 #include "Run/Run_Startup.h"
+#include "Run/Run_TestClock.h"
 #include "Run/Run_WindowSplash.h"
 
 #include <filesystem>
@@ -196,6 +197,7 @@ bool Runner_Begin(const std::vector<std::string>& tokens, const std::string& pro
     // folder, else the current one until the save area is known); once the game has started the reports go to the
     // save area.
     InstallCrashReports(options);
+    Run_InstallTestWallClock();
     if (!Runner_Init()) return false;
     Runner_Startup();
     if (g_GameStarted) InstallCrashReports(options);
