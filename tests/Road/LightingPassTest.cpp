@@ -24,6 +24,9 @@ using namespace compat_test;
 namespace
 {
 
+// The calendar clock the tests set, in whole seconds.
+int64_t g_utc = 0;
+
 std::vector<uint8_t> LoadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -43,7 +46,8 @@ class LightingPass : public Run
     {
         if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         // A calm spring noon: no storm, no night, no Halloween.
-        Host::SetWallClock([] { return Run_ParseUtcInstant("2026-03-10T12:00:00Z").value_or(0); });
+        g_utc = Run_ParseUtcInstant("2026-03-10T12:00:00Z").value_or(0);
+        Host::SetWallClock([] { return g_utc; });
         Run::SetUp();
     }
     void TearDown() override
@@ -119,6 +123,25 @@ class LightingPass : public Run
         return v;
     }
 
+    // The game from its data file, 30 frames into the world room.
+    bool StartWorld()
+    {
+        RunTestDriver::Options options;
+        options.folder = m_folder;
+        options.windowed = true;
+        options.ownDevice = true;
+        std::string error;
+        const bool started = Driver().Start(LoadFile(PW_DATA_WIN), options, error);
+        EXPECT_TRUE(started) << error;
+        if (!started) return false;
+        const int32_t road = Room_Find("NewWorld");
+        for (int32_t i = 0; i < 600 && Run_CurrentRoomIndex() != road; ++i)
+            Frames(1);
+        EXPECT_EQ(Run_CurrentRoomIndex(), road);
+        Frames(30);
+        return Run_CurrentRoomIndex() == road;
+    }
+
     // The next frame's flash: with no lightning the step leaves 0.8 of the flash.
     void FlashNext(double flash)
     {
@@ -161,6 +184,41 @@ TEST_F(LightingPass, TheDeepDarkensAroundTwoLightsAndFlashesLightIt)
     const auto lum = [](uint32_t c) { return int32_t(c & 255) + int32_t((c >> 8) & 255) + int32_t((c >> 16) & 255); };
     EXPECT_LT(lum(Pixel("deep", 640, 700)), lum(Pixel("flash-1", 640, 700))) << "the flash lightens the darkness";
     EXPECT_LT(lum(Pixel("deep", 100, 360)), lum(Pixel("deep", 640 - 260, 360 - 60))) << "a lamp cuts a hole";
+}
+
+} // namespace
+
+namespace
+{
+
+// From level 16 the world's night comes at minute 51 of the UTC hour and goes at minute 0; below it, never.
+TEST_F(LightingPass, NightFallsAtMinute51FromLevel16AndLiftsAtTheHour)
+{
+    ASSERT_TRUE(StartWorld());
+    CInstance* keeper = First("Keeper");
+    ASSERT_NE(keeper, nullptr);
+    const int64_t start = Run_ParseUtcInstant("2026-03-10T23:50:58Z").value_or(0);
+    // Sixty frames a second of the calendar clock; the frame on which the Keeper's night first holds.
+    auto runUntilNight = [&](int32_t most)
+    {
+        for (int32_t f = 0; f < most; ++f)
+        {
+            g_utc = start + f / 60;
+            Frames(1);
+            if (Get(keeper, "night").real() != 0) return f;
+        }
+        return -1;
+    };
+    Set(keeper, "level", 15);
+    EXPECT_EQ(runUntilNight(60 * 4), -1) << "below level 16 the day is locked";
+    Set(keeper, "level", 16);
+    const int32_t frame = runUntilNight(60 * 4);
+    ASSERT_GE(frame, 0) << "night came";
+    EXPECT_EQ(start + frame / 60, Run_ParseUtcInstant("2026-03-10T23:51:00Z").value_or(0))
+        << "within the first second of minute 51 (one step after the clock's minute is read)";
+    g_utc = Run_ParseUtcInstant("2026-03-11T00:00:00Z").value_or(0);
+    Frames(2);
+    EXPECT_EQ(Get(keeper, "night").real(), 0) << "day at minute 0";
 }
 
 } // namespace
