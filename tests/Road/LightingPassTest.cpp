@@ -1,7 +1,8 @@
-// The lighting pass in the real game on OpenGL in the offscreen window: the view taken down into the deep, where the
+// The environment in the real game on OpenGL in the offscreen window: the view taken down into the deep, where the
 // darkness by depth covers it, with two lights cutting holes into it, and the same view under a lightning flash of
-// 0.6 and of 1 (which erases the darkness and adds the flash colour at half strength), against stored pictures.
-// PW_WRITE_GOLDENS=1 writes the pictures anew (look at them before committing).
+// 0.6 and of 1 (which erases the darkness and adds the flash colour at half strength); the night falling at minute 51
+// on a set calendar clock; subtractive blending pixel by pixel; a level-up's star burst from a fixed seed. Pictures
+// are compared with stored ones; PW_WRITE_GOLDENS=1 writes them anew (look at them before committing).
 #include "Compat/CompatWorld.h"
 
 #include "Host/Clock/Clock.h"
@@ -13,6 +14,7 @@
 #include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Blob.h"
+#include "compat/Compat.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -219,6 +221,60 @@ TEST_F(LightingPass, NightFallsAtMinute51FromLevel16AndLiftsAtTheHour)
     g_utc = Run_ParseUtcInstant("2026-03-11T00:00:00Z").value_or(0);
     Frames(2);
     EXPECT_EQ(Get(keeper, "night").real(), 0) << "day at minute 0";
+}
+
+} // namespace
+
+namespace
+{
+
+// Subtractive blending leaves each channel of what it draws on multiplied by (1 - the colour drawn), pixel by pixel.
+TEST_F(LightingPass, SubtractiveBlendingMultipliesByOneMinusTheColour)
+{
+    ASSERT_TRUE(StartWorld());
+    CInstance* self = First("Keeper");
+    const pwl::Value surface = Builtin("surface_create", self, {4, 4});
+    Builtin("surface_set_target", self, {surface});
+    Builtin("draw_clear", self, {200 + 100 * 256 + 50 * 65536});
+    Call(pwl_Script_draw_set_blend_mode, self, {3});
+    const double c = 64 + 128 * 256 + 255 * 65536;
+    Builtin("draw_rectangle_colour", self, {0, 0, 4, 4, c, c, c, c, false});
+    Call(pwl_Script_draw_set_blend_mode, self, {0});
+    Builtin("surface_reset_target", self);
+    const int32_t want[3] = {200 * (255 - 64) / 255, 100 * (255 - 128) / 255, 0};
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+        {
+            const int32_t got = int32_t(Builtin("surface_getpixel", self, {surface, x, y}).real());
+            for (int32_t ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR((got >> (8 * ch)) & 255, want[ch], 1) << x << "," << y << " channel " << ch;
+        }
+    Builtin("surface_free", self, {surface});
+}
+
+} // namespace
+
+PWL_DECLARE_SCRIPT(stream_levelup)
+
+namespace
+{
+
+// A level-up streams stars from around the cat for ten steps, each leaving sparks; from a fixed seed the burst looks
+// the same every time.
+TEST_F(LightingPass, ALevelUpStreamsStarsAroundTheCat)
+{
+    ASSERT_TRUE(StartWorld());
+    CInstance* keeper = First("Keeper");
+    CInstance* systems = First("ParticleSystems");
+    ASSERT_NE(systems, nullptr);
+    Builtin("random_set_seed", keeper, {20261031});
+    Call(pwl_Script_stream_levelup, keeper);
+    Frames(6);
+    const pwl::Value foreground = Get(systems, "foreground");
+    EXPECT_GT(Builtin("part_particles_count", keeper, {foreground}).real(), 10) << "stars and their sparks";
+    Picture("levelup");
+    Frames(40);
+    EXPECT_EQ(Builtin("part_particles_count", keeper, {foreground}).real(), 0) << "the stream ended after ten steps";
 }
 
 } // namespace
