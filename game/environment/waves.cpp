@@ -66,7 +66,7 @@ PWL_EVENT(Sea, Step, 0)
     self[x] = self[origin] + sin(self[phase]) * self[SCALE];
     const pwl::Value dc = LightingSystem[day_coefficient];
     BackgroundColor[color] = make_colour_rgb(floor(16 * dc + 44), floor(28 * dc + 46), floor(47 * dc + 50));
-    const pwl::Value cx = game::fish::Camera[x];
+    const pwl::Value cx = Read(game::fish::Camera.index(), x);
     if (cx > 75000)
         self[alpha_override_coefficient] = 0.75;
     else if (cx < 65000)
