@@ -9,6 +9,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_TestDriver.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,5 +92,57 @@ BENCHMARK(BM_RoadFrame)
     ->Arg(500)
     ->Arg(5000)
     ->Unit(benchmark::kMicrosecond);
+
+// A built-in called by name with no instance, numbers only.
+void CallBuiltin(const char* name, std::initializer_list<double> args)
+{
+    int32_t id = -1;
+    if (!Builtin_Resolve(name, &id)) return;
+    std::vector<RValue> values;
+    for (double a : args)
+        values.emplace_back(a);
+    RValue result;
+    Builtin_Entry(id)->function(result, nullptr, nullptr, int(values.size()), values.data());
+}
+
+// One frame of the road room with range(0) lights in view 0 and the minimap view 1 shown: the lighting pass of both
+// views and the lights' own draws, against the same frame with no lights (range 0).
+void BM_LightingPass(benchmark::State& state)
+{
+    const int32_t lights = int32_t(state.range(0));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pw-light-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    {
+        RunTestDriver driver;
+        RunTestDriver::Options options;
+        options.folder = folder.string();
+        std::string error;
+        if (!driver.Start(ReadBytes(PW_DATA_WIN), options, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const int32_t road = Room_Find("NewWorld");
+        for (int32_t k = 0; k < 10 && driver.Running() && Run_CurrentRoomIndex() != road; ++k)
+            driver.RunFrames(1);
+        if (!driver.Running() || Run_CurrentRoomIndex() != road)
+        {
+            state.SkipWithError("the game did not reach its road room");
+            return;
+        }
+        const int32_t light = Object_Find("Light");
+        for (int32_t k = 0; k < lights; ++k)
+            Instance_CreateDepth(light, float(1400 + (k % 30) * 40), float(920 + (k / 30) * 65), 0, nullptr, nullptr);
+        CallBuiltin("view_set_visible", {1, 1});
+        driver.RunFrames(2);
+        for (auto _ : state)
+            driver.RunFrames(1);
+        state.counters["lights"] = lights;
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_LightingPass)->ArgNames({"lights"})->Arg(0)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace

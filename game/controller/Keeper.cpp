@@ -1,6 +1,7 @@
 // The Keeper: the game's controller and the fisher cat in the boat. Its record at creation, the frame timing every
 // moving object scales by, the boat-side upkeep (layering, the rod at its anchor, home at the shore, HUD hiding, the
 // dive cooldown), the developer fast-forward, and the hat modifier totals of its user event 0.
+#include "environment/Environment.h"
 #include "rod/Rod.h"
 #include "standin/Standin.h"
 
@@ -191,6 +192,12 @@ PWL_EVENT(Keeper, Create, 0)
     set_night_safe();
 }
 
+// The night flag of this step, before anything asks for it.
+PWL_EVENT(Keeper, Step, Begin)
+{
+    set_night();
+}
+
 PWL_EVENT(Keeper, Step, Normal)
 {
     using namespace game::controller;
@@ -253,6 +260,8 @@ PWL_EVENT(Keeper, Step, Normal)
         ToolData[unlocked][2] = 0;
         instance_create(0, 0, Message_DeepSonar.index());
     }
+    // Below level 16 the clock makes no night.
+    if (self[level] < 16) game::environment::AmbianceController[game::environment::lockDay] = true;
 }
 
 // The end of every step: the frame counter, the selling's allowance of Orwell-rank increases and the game's clock.

@@ -5,6 +5,7 @@
 #include "save/Save.h"
 
 PWL_DECLARE_SCRIPT(is_it_night)
+PWL_DECLARE_SCRIPT(set_night)
 PWL_DECLARE_SCRIPT(ini_associate_fish)
 
 namespace game::save
@@ -162,7 +163,7 @@ void Close(pwl::Instance& self)
         thinner[thin_ratio] = ratio;
     }
     TraceCowfish("[AFTER THINNING]");
-    NotYet("the night state after a load");
+    set_night();
 }
 } // namespace
 } // namespace game::save

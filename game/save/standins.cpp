@@ -1,10 +1,9 @@
-// Stand-ins until their own objects and scripts are built: the new-game menu, the night test and
-// the matching of a saved fish to a live one.
+// Stand-ins until their own objects and scripts are built: the new-game menu and the matching of a saved fish to
+// a live one.
 #include "hud/Hud.h"
 #include "save/Save.h"
 #include "standin/Standin.h"
 
-PWL_DECLARE_SCRIPT(is_it_night)
 PWL_DECLARE_SCRIPT(ini_associate_fish)
 
 namespace game::save
@@ -12,7 +11,7 @@ namespace game::save
 namespace
 {
 pwl::Object Message{"Message", 369};
-pwl::Var RealismMode{"RealismMode"}, night{"night"};
+pwl::Var RealismMode{"RealismMode"};
 } // namespace
 } // namespace game::save
 
@@ -23,18 +22,6 @@ PWL_EVENT(GameModeMenu, Create, 0)
     pwl::with(Message, [&] { game::fish::instance_destroy(); });
     game::fish::Keeper[RealismMode] = false;
     game::fish::instance_destroy();
-}
-
-// The Keeper's night flag.
-PWL_SCRIPT(is_it_night)
-{
-    const pwl::Value v = game::fish::Read(game::fish::Keeper.index(), game::save::night);
-    return !v.undefined() && static_cast<bool>(v);
-}
-
-PWL_GLOBAL_SCRIPT(is_it_night)
-{
-    return {};
 }
 
 // (section, n, mark, make_hollow) -> the live fish that record n of the section describes, -1 when none fits: none

@@ -10,8 +10,6 @@
 #include <string_view>
 
 PWL_DECLARE_SCRIPT(UnlockUpgrade)
-PWL_DECLARE_SCRIPT(is_it_halloween)
-PWL_DECLARE_SCRIPT(set_night_safe)
 PWL_DECLARE_SCRIPT(new_quest)
 
 namespace game::standin

@@ -1,7 +1,6 @@
 // Stand-ins for the fish behaviour the road passes through but whose own code comes later: the chase of the
-// swimming cat, the trawler net, the developer follow camera, the blood burst, the caught state and the clock test
-// of the catalogue. Each gives only what the road needs, says once in the debug output what it leaves out, and is
-// replaced whole by the code that builds it.
+// swimming cat, the trawler net, the developer follow camera and the caught state. Each gives only what the road
+// needs, says once in the debug output what it leaves out, and is replaced whole by the code that builds it.
 #include "fish/FishObject.h"
 #include "standin/Standin.h"
 
@@ -13,7 +12,6 @@ using namespace game::fish::record;
 
 pwl::Var stick_target{"stick_target"}, stick_dist{"stick_dist"}, stick_angle{"stick_angle"},
     stick_x_offset{"stick_x_offset"}, stick_y_offset{"stick_y_offset"};
-pwl::Function date_get_year{"date_get_year"};
 
 using game::standin::SayOnce;
 } // namespace
@@ -81,31 +79,6 @@ PWL_SCRIPT(fish_register_follow)
 }
 
 PWL_GLOBAL_SCRIPT(fish_register_follow)
-{
-    return {};
-}
-
-// (x, y) -> the blood burst: no particles yet.
-PWL_SCRIPT(blood_burst_at_xy)
-{
-    using namespace game::fish_standin;
-    SayOnce("blood_burst_at_xy is a stand-in: no blood particles.");
-    return {};
-}
-
-PWL_GLOBAL_SCRIPT(blood_burst_at_xy)
-{
-    return {};
-}
-
-// () -> whether the clock's year is before 2022.
-PWL_SCRIPT(MagaTime)
-{
-    using namespace game::fish_standin;
-    return date_get_year(date_current_datetime()) < 2022;
-}
-
-PWL_GLOBAL_SCRIPT(MagaTime)
 {
     return {};
 }

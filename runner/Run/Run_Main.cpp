@@ -15,6 +15,7 @@
 #include "Run/Run_Shutdown.h"
 #include "Run/Run_Startup.h"
 #include "Graphics/Graphics_Splash.h"
+#include "Run/Run_TestClock.h"
 
 #include <filesystem>
 #include <fstream>
@@ -196,6 +197,7 @@ bool Runner_Begin(const std::vector<std::string>& tokens, const std::string& pro
     // folder, else the current one until the save area is known); once the game has started the reports go to the
     // save area.
     InstallCrashReports(options);
+    Run_InstallTestWallClock();
     if (!Runner_Init()) return false;
     Runner_Startup();
     if (g_GameStarted) InstallCrashReports(options);

@@ -1,0 +1,49 @@
+// The environment: the real-clock rules for night, storms and calendar dates, the waves, the lighting controller and
+// its pass, the light objects and the particle controller. The objects, fields and scripts the files share.
+#pragma once
+
+#include "fish/Fish.h"
+
+PWL_DECLARE_SCRIPT(is_it_night)
+PWL_DECLARE_SCRIPT(set_night)
+PWL_DECLARE_SCRIPT(set_night_safe)
+PWL_DECLARE_SCRIPT(is_it_storming)
+PWL_DECLARE_SCRIPT(how_storming_is_it)
+PWL_DECLARE_SCRIPT(is_it_storming_old)
+PWL_DECLARE_SCRIPT(is_it_halloween)
+PWL_DECLARE_SCRIPT(ShakuIsHere)
+PWL_DECLARE_SCRIPT(MagaTime)
+PWL_DECLARE_SCRIPT(IsItMay)
+PWL_DECLARE_SCRIPT(x_pos_to_y_off)
+PWL_DECLARE_SCRIPT(color_from_depth)
+PWL_DECLARE_SCRIPT(color_from_depth2)
+PWL_DECLARE_SCRIPT(call_lightning)
+
+namespace game::environment
+{
+using game::fish::Read;
+using game::fish::Write;
+
+inline pwl::Object LightingSystem{"LightingSystem", 511}, ParticleSystems{"ParticleSystems", 512},
+    AbstractLight{"AbstractLight", 513}, Light{"Light", 514}, AmbianceController{"AmbianceController", 644},
+    Gear{"Gear", 477}, Nightfall{"Nightfall", 496}, Elder_Orwellian{"Elder_Orwellian", 667},
+    BackgroundColor{"BackgroundColor", 1}, Sea{"Sea", 289}, Rod{"Rod", 299}, Torby{"Torby", 59},
+    Lightbulb{"Lightbulb", 313};
+
+// The light state and the clock fields the rules share.
+inline pwl::Var night{"night"}, level{"level"}, minute{"minute"}, hour{"hour"}, lockDay{"lockDay"},
+    nightfall{"nightfall"}, day_coefficient{"day_coefficient"}, overcast_coefficient{"overcast_coefficient"},
+    lightning{"lightning"}, lightning_flash{"lightning_flash"}, lightning_color{"lightning_color"},
+    add_blend{"add_blend"}, sub_blend{"sub_blend"}, image_scale{"image_scale"}, special_scale{"special_scale"},
+    drawn_this_frame{"drawn_this_frame"}, image_speed{"image_speed"};
+
+inline pwl::Function date_get_minute{"date_get_minute"}, date_get_hour{"date_get_hour"},
+    make_colour_rgb{"make_colour_rgb"}, draw_self{"draw_self"}, instance_number{"instance_number"};
+
+// A flag that may not be set yet: undefined reads as false.
+inline bool Flag(const pwl::Value& v)
+{
+    return !v.undefined() && static_cast<bool>(v);
+}
+
+} // namespace game::environment
