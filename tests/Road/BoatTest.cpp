@@ -247,6 +247,40 @@ TEST_F(BoatTest, OnAFlatSeaTheTiltSpringsBackAndTheFullNoticeComesOncePerFilling
     EXPECT_STREQ(Get(notice, "text").text(), "Your boat is full.");
 }
 
+TEST_F(BoatTest, BesideASellHutTheBoatMaySellAndIsDrawnInWhileTheLineIsIdle)
+{
+    CInstance* boat = NewBoat("Boat1");
+    CInstance* hut = First("SellHut");
+    ASSERT_TRUE(hut);
+    EXPECT_EQ(Real(hut, "y"), 1234) << "the hut stands at its height";
+    const double hx = Real(hut, "x");
+    const struct
+    {
+        const char* what;
+        double gap, rod, lure;
+        bool canSell;
+        double pull;
+    } docks[] = {
+        {"beside, line idle", 30, 0, 0, true, 30 * 0.05},
+        {"beside, lure in the water", 30, 0, 2, true, 0},
+        {"beside, rod swinging", -20, 1, 0, true, 0},
+        {"exactly 50 away", 50, 0, 0, false, 0},
+        {"far", 400, 0, 0, false, 0},
+    };
+    for (const auto& d : docks)
+    {
+        Set(boat, "x", hx - d.gap);
+        Set(m_keeper, "x", hx - d.gap);
+        Set(m_rod, "state", d.rod);
+        Set(m_lure, "state", d.lure);
+        pwl_Object_Boat_Step_Normal(boat, boat);
+        EXPECT_EQ(bool(Get(hut, "canSell")), d.canSell) << d.what;
+        EXPECT_NEAR(Real(m_keeper, "x"), hx - d.gap + d.pull, 1e-3) << d.what;
+    }
+    Set(m_rod, "state", 0);
+    Set(m_lure, "state", 0);
+}
+
 TEST_F(BoatTest, TheSaleSummaryPaysTheBonusesAndListsThePartsOfTheTotal)
 {
     const struct
