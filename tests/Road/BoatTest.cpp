@@ -4,11 +4,14 @@
 // and drag, fouling on rock, and worms dug at the cliff.
 #include "Compat/CompatWorld.h"
 
+#include "Host/Events/null/NullEventPump.h"
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
+#include "Run/Run_Window.h"
 #include "fish/Fish.h"
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -431,6 +434,16 @@ TEST_F(BoatTest, AStruckLureSlowsRestsAndLandsItsFish)
     EXPECT_TRUE(bool(Get(m_lure, "playedThudSound")));
     EXPECT_EQ(Real(boat, "fish_count"), 1);
 
+    // A bird on the hook stays on as well.
+    CInstance* bird = Make(Object_Find("Swooper"), Real(m_lure, "x"), Real(m_lure, "y"));
+    Builtin("instance_change", bird, {Object_Find("Bird"), false});
+    Set(m_lure, "fish", Get(bird, "id"));
+    Set(m_lure, "state", 1);
+    Set(m_lure, "speed", 0.5);
+    pwl_Object_Lure_User_10(m_lure, m_lure);
+    EXPECT_EQ(Real(m_lure, "fish"), Real(bird, "id"));
+    EXPECT_EQ(Real(boat, "fish_count"), 1);
+
     // A full boat throws the lure up and to the right and counts no strike.
     Set(m_lure, "fish", -1);
     Set(m_lure, "hookedFishSize", 0);
@@ -456,6 +469,37 @@ TEST_F(BoatTest, AStruckLureSlowsRestsAndLandsItsFish)
         pwl_Object_Lure_Collision_Cliff(m_lure, cliff);
         EXPECT_TRUE(bool(Get(m_lure, "touched_cliff"))) << "state " << state;
     }
+}
+
+// Space reels: the reel reads the key straight from the platform's key state, which input recordings (and
+// keyboard_key_press, which only queues a game event) do not hold, so the test presses it as the platform does,
+// through the event pump.
+TEST_F(BoatTest, SpaceHeldThroughTheEventPumpReelsTheLine)
+{
+    Set(m_rod, "state", 3);
+    Set(m_lure, "state", 2);
+    Set(m_lure, "x", Real(m_keeper, "x") + 400);
+    Set(m_lure, "y", 1600);
+    Set(m_lure, "wasJustReeling", false);
+    Frames(1);
+    EXPECT_FALSE(bool(Get(m_lure, "wasJustReeling")));
+    auto* pump = static_cast<Host::NullEventPump*>(Window_Pump());
+    ASSERT_TRUE(pump);
+    auto space = [&](bool down)
+    {
+        Host::Event e;
+        std::memset(&e, 0, sizeof e);
+        e.kind = down ? Host::EventKind::KeyDown : Host::EventKind::KeyUp;
+        e.key.key = 32;
+        pump->Push(e);
+        Window_ProcessMessages();
+    };
+    space(true);
+    Frames(2);
+    EXPECT_TRUE(bool(Get(m_lure, "wasJustReeling"))) << "space held reels";
+    space(false);
+    Frames(2);
+    EXPECT_FALSE(bool(Get(m_lure, "wasJustReeling"))) << "let go, the reel stops";
 }
 
 TEST_F(BoatTest, CtrlFlicksOncePerPressWithinItsReachAndNotThroughAWall)
