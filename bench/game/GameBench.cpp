@@ -11,6 +11,8 @@
 #include "Run/Run_TestDriver.h"
 #include "VM/VM_FunctionTable.h"
 
+#include "pwl/pwl.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -24,6 +26,8 @@
 #ifndef PW_DATA_WIN
 #error "PW_DATA_WIN names the game data file the build makes"
 #endif
+
+PWL_DECLARE_EVENT(Boat, Step, Normal);
 
 namespace
 {
@@ -145,4 +149,49 @@ void BM_LightingPass(benchmark::State& state)
 }
 BENCHMARK(BM_LightingPass)->ArgNames({"lights"})->Arg(0)->Arg(300)->Unit(benchmark::kMicrosecond);
 
+// The Boat's Step alone with range(0) active fish in the room: its walk over every fish for the trawler's value, the
+// sell huts, the ride on the sea, the capacity notice and the hooked fish's value.
+void BM_BoatStep(benchmark::State& state)
+{
+    const int32_t fish = int32_t(state.range(0));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pw-boat-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    {
+        RunTestDriver driver;
+        RunTestDriver::Options options;
+        options.folder = folder.string();
+        std::string error;
+        if (!driver.Start(ReadBytes(PW_DATA_WIN), options, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const int32_t road = Room_Find("NewWorld");
+        for (int32_t k = 0; k < 10 && driver.Running() && Run_CurrentRoomIndex() != road; ++k)
+            driver.RunFrames(1);
+        if (!driver.Running() || Run_CurrentRoomIndex() != road)
+        {
+            state.SkipWithError("the game did not reach its road room");
+            return;
+        }
+        const int32_t species = Object_Find("Roundfin");
+        for (int32_t k = 0; k < fish; ++k)
+            Instance_CreateDepth(species, float(1000 + (k % 50) * 80), float(1500 + (k / 50) * 120), 0, nullptr,
+                                 nullptr);
+        CInstance* boat = Instance_CreateDepth(Object_Find("Boat7"), 0, 0, 0, nullptr, nullptr);
+        driver.RunFrames(2);
+        if (!driver.Running())
+        {
+            state.SkipWithError("the game ended in the road room");
+            return;
+        }
+        for (auto _ : state)
+            pwl_Object_Boat_Step_Normal(boat, boat);
+        state.counters["fish"] = fish;
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_BoatStep)->ArgNames({"fish"})->Arg(5000)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -17,6 +17,8 @@ PWL_DECLARE_SCRIPT(fish_register_follow)
 PWL_DECLARE_SCRIPT(fish_default_follow)
 PWL_DECLARE_SCRIPT(fish_standard_step13)
 PWL_DECLARE_SCRIPT(blood_burst_at_xy)
+PWL_DECLARE_SCRIPT(boat_deposit_depth_at_x)
+PWL_DECLARE_SCRIPT(fish_stick_catswim)
 
 namespace game::fish::record
 {
@@ -46,7 +48,8 @@ pwl::Var thin_protected_forever{"thin_protected_forever"}, thrall_target_timer{"
     repel_count{"repel_count"}, dead_float_stuck{"dead_float_stuck"}, lure_distance_squared{"lure_distance_squared"},
     nightlight{"nightlight"}, nightlight_angle{"nightlight_angle"}, thrall_force{"thrall_force"},
     thrall_ang_force{"thrall_ang_force"}, thrall_friction{"thrall_friction"}, thrall_frames{"thrall_frames"},
-    limp_frames{"limp_frames"}, loadingFish{"loadingFish"}, free_cam{"free_cam"};
+    limp_frames{"limp_frames"}, loadingFish{"loadingFish"}, free_cam{"free_cam"}, stuck{"stuck"},
+    stick_target{"stick_target"}, stick_dist{"stick_dist"}, stick_angle{"stick_angle"};
 pwl::Function sprite_prefetch{"sprite_prefetch"}, ds_list_add{"ds_list_add"}, ds_list_find_index{"ds_list_find_index"},
     ds_list_delete{"ds_list_delete"}, show_message{"show_message"}, audio_play_sound{"audio_play_sound"};
 pwl::Var room_width{"room_width"}, room_height{"room_height"}, view_current{"view_current"};
@@ -516,6 +519,26 @@ PWL_EVENT(Fish, User, 3)
     self[y] = HookY(lure);
     fish_check_caught();
     if (self[superstunned]) self[isDragging] = false;
+}
+
+// Caught: carried at a fixed offset from its stick target (the swimming cat or the boat), turning with it; a fish the
+// cat has dropped on the boat sinks a fifth of the way to the deposit floor each frame, and is fixed to the boat once
+// it is within a pixel of it.
+PWL_EVENT(Fish, User, 4)
+{
+    using namespace game::fish::record;
+    if (abs(self[image_yscale]) != self[image_xscale])
+        self[image_yscale] = sign(self[image_yscale]) * abs(self[image_xscale]);
+    const pwl::Value target = self[stick_target];
+    const Place at = ReadPlace(target);
+    const pwl::Value heading = self[stick_angle] + Read(target, image_angle);
+    self[x] = at.x + lengthdir_x(self[stick_dist], heading) + self[stick_x_offset];
+    self[y] = at.y + lengthdir_y(self[stick_dist], heading) + self[stick_y_offset];
+    self[depth] = 0;
+    if (self[stuck] || !self[onBoat]) return;
+    const pwl::Value gap = boat_deposit_depth_at_x(self[x]) - self[stick_y_offset];
+    self[stick_y_offset] += 0.2 * gap;
+    if (gap < 1) fish_stick_catswim();
 }
 
 // Following and biting the swimming cat.

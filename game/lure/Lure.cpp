@@ -50,6 +50,8 @@ PWL_EVENT(Lure, Create, 0)
     self[recover_tension] = true;
     self[tether_length] = 100;
     self[touching_rock] = false;
+    self[game::lure::max_tether_tension] = 0;
+    self[game::lure::justFlicked] = false;
 }
 
 PWL_EVENT(Lure, Alarm, 0)

@@ -3,6 +3,11 @@
 
 #include "rod/Rod.h"
 
+PWL_DECLARE_SCRIPT(is_bird_hooked)
+PWL_DECLARE_SCRIPT(lure_fix_bombat)
+PWL_DECLARE_SCRIPT(lure_fowl)
+PWL_DECLARE_SCRIPT(dig_up_worm)
+
 namespace game::lure
 {
 
@@ -21,7 +26,8 @@ inline pwl::Var LURE_GRAVITY{"LURE_GRAVITY"}, TETHER_SLACK{"TETHER_SLACK"}, SINK
     rocket_thrust{"rocket_thrust"}, glitter_x{"glitter_x"}, glitter_y{"glitter_y"}, natural_depth{"natural_depth"},
     baitTarget{"baitTarget"}, canBite{"canBite"}, lunge_scale{"lunge_scale"}, fowled{"fowled"},
     ctrl_pressed{"ctrl_pressed"}, bounces{"bounces"}, playedThudSound{"playedThudSound"}, xprevious{"xprevious"},
-    yprevious{"yprevious"}, image_speed{"image_speed"};
+    yprevious{"yprevious"}, image_speed{"image_speed"}, max_tether_tension{"max_tether_tension"},
+    justFlicked{"justFlicked"};
 
 inline pwl::Var questFail{"questFail"}, catalog_index{"catalog_index"}, fish_id{"fish_id"}, failed{"failed"};
 

@@ -243,7 +243,9 @@ void Fly(pwl::Instance& self, const pwl::Value& k)
 }
 
 // The reel input of this step: the left mouse button, the space key or the pad's right trigger, unless the swimming
-// cat is out of breath.
+// cat is out of breath. The space key is read straight from the platform's key state, so input recordings do not hold
+// it: recorded play-backs reel with the left button or the trigger, and a test of space reeling presses the key
+// through the event pump.
 bool ReelInput()
 {
     bool held = mouse_check_button(kMouseLeft) || keyboard_check_direct(kSpaceKey) ||

@@ -17,12 +17,13 @@ using fish::Keeper;
 using fish::show_debug_message;
 using fish::x;
 using fish::y;
-pwl::Object GameModeMenu_{"GameModeMenu", 335};
+pwl::Object GameModeMenu_{"GameModeMenu", 335}, BoatData{"BoatData", 272};
 pwl::Var nightfallUnlocked{"nightfallUnlocked"}, torby_are_extinct{"torby_are_extinct"}, n_screenshots{"n_screenshots"},
     RealismMode{"RealismMode"}, experience{"experience"}, hasBeenSold{"hasBeenSold"}, counter{"counter"},
     wasRealismPlayed{"wasRealismPlayed"}, follow_species{"follow_species"}, follow_fish{"follow_fish"},
     ABGroup{"ABGroup"}, ABGroupName{"ABGroupName"}, nGroups{"nGroups"}, o_boom{"o_boom"}, count{"count"},
-    stayOutAtNight{"stayOutAtNight"}, thin_protected_timer{"thin_protected_timer"}, thin_ratio{"thin_ratio"};
+    object{"object"}, stayOutAtNight{"stayOutAtNight"}, thin_protected_timer{"thin_protected_timer"},
+    thin_ratio{"thin_ratio"};
 pwl::Function ini_section_exists_{"ini_section_exists"}, date_day_span{"date_day_span"},
     date_get_day_of_year{"date_get_day_of_year"}, string_upper{"string_upper"}, asset_get_index{"asset_get_index"},
     array_length_1d{"array_length_1d"}, irandom{"irandom"}, file_exists{"file_exists"};
@@ -98,6 +99,16 @@ void KeeperValues()
         if (!keeper[wasRealismPlayed] && n > 8 && keeper[counter][8] > kOldQuestCount)
             keeper[counter][8] = kOldQuestCount;
     }
+}
+
+// The boat in use: the model of the saved entry, when the entry has one ("No Boat", entry 0, and -1 make none).
+void BoatInUse()
+{
+    const pwl::Value b = Real("Main", "boat", -1);
+    if (!(b > 0) || !fish::instance_exists(BoatData.index())) return;
+    if (!(b < array_length_1d(BoatData[object]))) return;
+    const pwl::Value model = BoatData[object][b];
+    if (model > 0) instance_create(0, 0, model);
 }
 
 // The analytics group's name (nothing of this game writes it).
@@ -197,6 +208,7 @@ PWL_EVENT(SaveManager, User, 3)
     NotYet("[EO] and the records of [Gone], [Floating] and [Stunned]");
     ini_section_delete("Fishes");
     NotYet("[Unlocks], [OnBoat], [Lamp] and [LF]");
+    BoatInUse();
     AnalyticsGroup();
     NotYet("[Quest2] and [Catalog]");
     OrwellRank();

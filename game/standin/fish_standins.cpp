@@ -10,9 +10,6 @@ namespace
 {
 using namespace game::fish::record;
 
-pwl::Var stick_target{"stick_target"}, stick_dist{"stick_dist"}, stick_angle{"stick_angle"},
-    stick_x_offset{"stick_x_offset"}, stick_y_offset{"stick_y_offset"};
-
 using game::standin::SayOnce;
 } // namespace
 } // namespace game::fish_standin
@@ -81,20 +78,4 @@ PWL_SCRIPT(fish_register_follow)
 PWL_GLOBAL_SCRIPT(fish_register_follow)
 {
     return {};
-}
-
-// The caught state: the fish keeps its place on its stick target (the boat it lies on), turning with it; the swimming
-// cat's settling onto the boat's floor is not built.
-PWL_EVENT(Fish, User, 4)
-{
-    using namespace game::fish_standin;
-    SayOnce("Fish user event 4 is a stand-in: a caught fish stays on its stick target, nothing settles.");
-    if (abs(self[image_yscale]) != self[image_xscale])
-        self[image_yscale] = sign(self[image_yscale]) * abs(self[image_xscale]);
-    const pwl::Value target = self[stick_target];
-    if (target.undefined() || !instance_exists(target)) return;
-    const pwl::Value heading = self[stick_angle] + Read(target, image_angle);
-    self[x] = Read(target, x) + lengthdir_x(self[stick_dist], heading) + self[stick_x_offset];
-    self[y] = Read(target, y) + lengthdir_y(self[stick_dist], heading) + self[stick_y_offset];
-    self[depth] = 0;
 }

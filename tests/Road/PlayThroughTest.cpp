@@ -101,7 +101,8 @@ struct Moment
     bool taken = false;
     int32_t frame = -1;
     Box box;
-    std::string File() const { return std::string("road-") + name + ".png"; }
+    const char* prefix = "road-";
+    std::string File() const { return std::string(prefix) + name + ".png"; }
 };
 
 class PlayThrough : public Run
@@ -201,6 +202,7 @@ class PlayThrough : public Run
     {
         if (Run_CurrentRoomIndex() == Room_Find("NewWorld")) ++m_roadFrames;
         if (Number("Lure", "state") == 1) ++m_flightFrames;
+        if (Number("Boat", "fish_count") > 0) ++m_landedFrames;
         if (Number("Lure", "fish") > 0)
         {
             m_fish = int32_t(Number("Lure", "fish"));
@@ -301,7 +303,30 @@ class PlayThrough : public Run
         Until([] { return false; }, 10);
     }
 
+    // Plays the scripted player while recording its input into `recording`, or replays the recording.
+    void RecordOrReplay(const std::string& recording, const std::function<void()>& player)
+    {
+        const std::string area = Run_GetSavePrePend();
+        if (WritingGoldens())
+        {
+            Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
+            player();
+            Input_Recorder().Save("play.rec");
+            std::filesystem::create_directories(PW_ROAD_DATA_DIR);
+            WriteBytes(recording, ReadBytes(area + "play.rec"));
+            std::printf("recorded %d frames\n", m_frames);
+            return;
+        }
+        const std::vector<uint8_t> packed = ReadBytes(recording);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, bytes));
+        ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(bytes)));
+        Input_Recorder().StartPlayback();
+        Until([] { return !Input_Recorder().Playing(); }, kMaxFrames);
+    }
+
     int32_t m_frames = 0, m_roadFrames = 0, m_flightFrames = 0, m_hookedFrames = 0, m_soldFrames = 0;
+    int32_t m_landedFrames = 0;
     int32_t m_fish = -1;
     bool m_sold = false;
     double m_fishValue = -1, m_dollarsAtCatch = 0;
@@ -348,6 +373,37 @@ Difference Compare(const uint32_t* got, const uint32_t* want, int32_t w, int32_t
     return d;
 }
 
+// The pictures of the moments, against the stored ones (written as the stored ones while recording).
+void CheckMoments(const std::vector<Moment>& moments, const std::string& area)
+{
+    for (const Moment& m : moments)
+    {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(m.taken) << "the moment came";
+        const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + m.File();
+        const std::vector<uint8_t> shot = ReadBytes(area + m.File());
+        ASSERT_FALSE(shot.empty());
+        if (WritingGoldens()) WriteBytes(stored, shot);
+        const std::vector<uint8_t> golden = ReadBytes(stored);
+        int32_t w = 0, h = 0, sw = 0, sh = 0;
+        uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
+        uint32_t* want = Image_DecodePNG(golden.data(), golden.size(), sw, sh, false);
+        ASSERT_TRUE(got && want);
+        ASSERT_EQ(sw, w);
+        ASSERT_EQ(sh, h);
+        const Difference d = Compare(got, want, w, h, m.box);
+        std::printf("%s: frame %d, region %d %d to %d %d, %d pixels differ there, %d in all\n", m.name, m.frame,
+                    m.box.left, m.box.top, m.box.right, m.box.bottom, d.inRegion, d.inAll);
+        EXPECT_FALSE(m.box.Empty()) << "what the moment is about lies on the screen";
+        EXPECT_LE(d.inRegion, kRegionTolerance) << "pixels of the region that differ (written beside it as -actual)";
+        EXPECT_LE(d.inAll, w * h / 1000) << "pixels that differ from the stored picture (written beside it as -actual)";
+        if (d.inRegion > kRegionTolerance || d.inAll > w * h / 1000)
+            WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
+        Image_FreePixels(got);
+        Image_FreePixels(want);
+    }
+}
+
 // The keys of one [section] of an INI text: the lines from its header to the next header.
 std::string Section(const std::string& text, const std::string& name)
 {
@@ -367,24 +423,7 @@ TEST_F(PlayThrough, TheRoadPlaysBack)
     ASSERT_TRUE(StartRoad());
     const std::string area = Run_GetSavePrePend();
     const double startDollars = Number("Keeper", "dollars");
-    if (writing)
-    {
-        Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
-        PlayTheRoad();
-        Input_Recorder().Save("road.rec");
-        std::filesystem::create_directories(PW_ROAD_DATA_DIR);
-        WriteBytes(kRecording, ReadBytes(area + "road.rec"));
-        std::printf("recorded %d frames\n", m_frames);
-    }
-    else
-    {
-        const std::vector<uint8_t> packed = ReadBytes(kRecording);
-        std::vector<uint8_t> recording;
-        ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, recording));
-        ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(recording)));
-        Input_Recorder().StartPlayback();
-        Until([] { return !Input_Recorder().Playing(); }, kMaxFrames);
-    }
+    RecordOrReplay(kRecording, [this] { PlayTheRoad(); });
     ASSERT_TRUE(Driver().Running());
 
     // View 0 keeps the Camera at the centre of the screen.
@@ -403,33 +442,7 @@ TEST_F(PlayThrough, TheRoadPlaysBack)
     EXPECT_EQ(Number("Wallet", "dollars"), dollars);
     EXPECT_TRUE(Get(First("Wallet"), "visible").real() > 0.5);
 
-    // The pictures of the moments, against the stored ones.
-    for (const Moment& m : m_moments)
-    {
-        SCOPED_TRACE(m.name);
-        ASSERT_TRUE(m.taken) << "the moment came";
-        const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + m.File();
-        const std::vector<uint8_t> shot = ReadBytes(area + m.File());
-        ASSERT_FALSE(shot.empty());
-        if (writing) WriteBytes(stored, shot);
-        const std::vector<uint8_t> golden = ReadBytes(stored);
-        int32_t w = 0, h = 0, sw = 0, sh = 0;
-        uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
-        uint32_t* want = Image_DecodePNG(golden.data(), golden.size(), sw, sh, false);
-        ASSERT_TRUE(got && want);
-        ASSERT_EQ(sw, w);
-        ASSERT_EQ(sh, h);
-        const Difference d = Compare(got, want, w, h, m.box);
-        std::printf("%s: frame %d, region %d %d to %d %d, %d pixels differ there, %d in all\n", m.name, m.frame,
-                    m.box.left, m.box.top, m.box.right, m.box.bottom, d.inRegion, d.inAll);
-        EXPECT_FALSE(m.box.Empty()) << "what the moment is about lies on the screen";
-        EXPECT_LE(d.inRegion, kRegionTolerance) << "pixels of the region that differ (written beside it as -actual)";
-        EXPECT_LE(d.inAll, w * h / 1000) << "pixels that differ from the stored picture (written beside it as -actual)";
-        if (d.inRegion > kRegionTolerance || d.inAll > w * h / 1000)
-            WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
-        Image_FreePixels(got);
-        Image_FreePixels(want);
-    }
+    CheckMoments(m_moments, area);
 
     // Leaving the room saves; the slot's files hold the sections and their keys.
     Driver().Finish();
@@ -461,6 +474,124 @@ TEST_F(PlayThrough, TheRoadPlaysBack)
     const int32_t road = Room_Find("NewWorld");
     Until([&] { return Run_CurrentRoomIndex() == road && Number("Keeper", "dollars") > 0; }, 600);
     EXPECT_EQ(Number("Keeper", "dollars"), dollars);
+}
+
+} // namespace
+
+namespace
+{
+
+const std::string kBoatRecording = std::string(PW_ROAD_DATA_DIR) + "/boat.rec";
+
+// The boat played back: a slot saved with the basic boat, a fish hooked and reeled in to the rod, then cast on the
+// back swing into the boat, where it lies on the deck between the two halves of the hull, and sold at the shore.
+class BoatPlayThrough : public PlayThrough
+{
+  protected:
+    void SetUp() override
+    {
+        PlayThrough::SetUp();
+        m_moments = {
+            {"rest", [this] { return m_roadFrames == 20; }, [] { return TackleAndBoat(); }},
+            {"hooked", [this] { return m_hookedFrames == 30; }, [this] { return TackleAndFish(); }},
+            {"strike", [this] { return m_landedFrames == 1; }, [this] { return Landed(); }},
+            {"catch", [this] { return m_landedFrames == 40; }, [this] { return Landed(); }},
+            {"sold",
+             [this] { return m_soldFrames >= 60 && Number("Wallet", "dollars") == Number("Keeper", "dollars"); },
+             []
+             {
+                 Box b = TackleAndBoat();
+                 b.Add(OnScreen(First("Wallet")));
+                 return b;
+             }},
+        };
+        for (Moment& m : m_moments)
+            m.prefix = "boat-";
+    }
+
+    static Box TackleAndBoat()
+    {
+        Box b = Tackle();
+        b.Add(OnScreen(First("Boat")));
+        return b;
+    }
+    // The catch on the deck: the region, and whether the landed fish lies on the boat.
+    Box Landed()
+    {
+        CInstance* fish = Instance_Find(m_fish);
+        CInstance* boat = First("Boat");
+        m_onDeck = fish && boat && Get(fish, "state").real() == 4 &&
+                   Get(fish, "stick_target").real() == Get(boat, "id").real();
+        Box b = TackleAndBoat();
+        b.Add(OnScreen(fish));
+        return b;
+    }
+
+    // A slot saved with the basic boat, read when the world starts.
+    void SaveWithTheBoat()
+    {
+        const std::string area = Run_GetSavePrePend();
+        std::filesystem::create_directories(area);
+        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
+            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\nlevel=\"5.000000\"\n";
+    }
+
+    // The scripted player: casts out and reels a fish in to the rod as the road does, then presses briefly, so the
+    // lure goes on the back swing and flies back into the boat; waits for the fish to settle, sells with S.
+    void PlayTheBoat()
+    {
+        const int32_t road = Room_Find("NewWorld");
+        Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
+        Point();
+        Until([&] { return m_moments[0].taken; }, 60);
+        for (int32_t hold : {70, 65, 60, 70})
+        {
+            if (Number("Lure", "fish") > 0 && Number("Rod", "state") == 0) break;
+            HoldButton(hold);
+            Until([] { return Number("Lure", "fish") > 0; }, 400);
+            Button(true);
+            Until([] { return Number("Rod", "state") == 0; }, 600);
+            Button(false);
+            Until([] { return false; }, 20);
+        }
+        for (int32_t hold : {6, 8, 10, 12})
+        {
+            if (m_landedFrames > 0 || !Driver().Running()) break;
+            HoldButton(hold);
+            Until([this] { return m_landedFrames > 0 || Number("Lure", "state") == 2; }, 300);
+            std::printf("back cast held %d: frame %d, lure state %g, boat fish %g\n", hold, m_frames,
+                        Number("Lure", "state"), Number("Boat", "fish_count"));
+            if (Number("Lure", "state") == 2)
+            {
+                Button(true);
+                Until([] { return Number("Rod", "state") == 0; }, 600);
+                Button(false);
+                Until([] { return false; }, 20);
+            }
+        }
+        Until([&] { return m_moments[3].taken; }, 120);
+        Hold(SDLK_s, 2);
+        Until([&] { return m_moments[4].taken; }, 300);
+        Until([] { return false; }, 10);
+    }
+
+    bool m_onDeck = false;
+};
+
+TEST_F(BoatPlayThrough, AFishCastBackIntoTheBoatLiesOnTheDeckAndIsSold)
+{
+    if (!WritingGoldens() && !std::filesystem::exists(kBoatRecording))
+        GTEST_SKIP() << "no recorded boat play-through in " << kBoatRecording << " (scripts/record-road records one)";
+    ASSERT_TRUE(StartRoad());
+    SaveWithTheBoat();
+    RecordOrReplay(kBoatRecording, [this] { PlayTheBoat(); });
+    ASSERT_TRUE(Driver().Running());
+    EXPECT_TRUE(m_onDeck) << "the landed fish lies on the boat";
+    ASSERT_TRUE(m_sold) << "the catch was sold";
+    ASSERT_GT(m_fishValue, 0);
+    EXPECT_EQ(Number("Keeper", "dollars") - m_dollarsAtCatch, m_fishValue) << "one fish, no bonus";
+    EXPECT_EQ(Number("Boat", "fish_count"), 0);
+    CheckMoments(m_moments, Run_GetSavePrePend());
 }
 
 } // namespace
