@@ -6,6 +6,7 @@
 #include "GameBuild.h"
 #include "Manifest.h"
 #include "Base/GamePaths.h"
+#include "Host/Clock/Clock.h"
 #include "VM/VM_Descriptor.h"
 #include "VM/VM_CodeObject.h"
 #include "VM/VM_Exception.h"
@@ -213,8 +214,31 @@ std::vector<uint8_t> World::Build()
     return m_writer.Build();
 }
 
+namespace
+{
+// 2026-03-10 12:00:00 UTC, a Tuesday.
+constexpr int64_t kCalmNoon = 1773144000;
+int64_t g_runUtc = kCalmNoon;
+int64_t RunUtc()
+{
+    return g_runUtc;
+}
+} // namespace
+
+void Run::SetCalendar(int64_t seconds)
+{
+    g_runUtc = seconds;
+}
+
+int64_t Run::Calendar()
+{
+    return g_runUtc;
+}
+
 void Run::SetUp()
 {
+    g_runUtc = kCalmNoon;
+    Host::SetWallClock(&RunUtc);
     std::string pattern = (std::filesystem::temp_directory_path() / "pw-compat-XXXXXX").string();
     m_folder = mkdtemp(pattern.data());
     if (const char* home = std::getenv("XDG_DATA_HOME"))
@@ -236,6 +260,7 @@ void Run::TearDown()
         unsetenv("XDG_DATA_HOME");
     std::error_code ec;
     std::filesystem::remove_all(m_folder, ec);
+    Host::SetWallClock(nullptr);
 }
 
 bool Run::Start(World& world)

@@ -68,6 +68,10 @@ class Run : public ::testing::Test
     bool Start(const std::vector<uint8_t>& bytes);
     int32_t Frames(int32_t n) { return m_driver.RunFrames(n); }
     RunTestDriver& Driver() { return m_driver; }
+    // The calendar clock the game reads: a calm spring weekday noon (no storm, night or Halloween) unless a test moves
+    // it, so what the game does and draws never depends on the day the tests run.
+    static void SetCalendar(int64_t seconds);
+    static int64_t Calendar();
 
     std::string m_folder;
     std::string m_oldHome;

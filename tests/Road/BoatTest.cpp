@@ -7,9 +7,12 @@
 #include "Host/Events/null/NullEventPump.h"
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Window.h"
 #include "fish/Fish.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -31,6 +34,7 @@ PWL_DECLARE_EVENT(Lure, Keyboard, Control);
 PWL_DECLARE_SCRIPT(boat_deposit_depth_at_x)
 PWL_DECLARE_SCRIPT(fish_stick_catswim)
 PWL_DECLARE_SCRIPT(lure_fowl)
+PWL_DECLARE_SCRIPT(x_pos_to_y_off)
 
 namespace boat_test
 {
@@ -217,21 +221,34 @@ TEST_F(BoatTest, TheMovesKeepToTheRangeAndTheSpeedLimit)
     Set(m_lure, "state", 0);
 }
 
-TEST_F(BoatTest, OnAFlatSeaTheTiltSpringsBackAndTheFullNoticeComesOncePerFilling)
+TEST_F(BoatTest, TheBoatRidesTheWavesAndTheFullNoticeComesOncePerFilling)
 {
     CInstance* boat = NewBoat("Boat1");
     const double homeY = Real(boat, "home_y");
+    const double len = Real(boat, "deposit_start") - Real(boat, "deposit_stop");
+    // The waves fade out towards the room's right end: as cubed calm, the share of the room still ahead of the cat.
+    const double calm = 1 - std::clamp(Real(m_keeper, "x") / Room_Current->width, 0.0, 1.0);
+    const double w = calm * calm * calm;
+    ASSERT_GT(w, 0) << "the cat starts where the waves run";
     Set(boat, "image_angle", 10);
     Set(boat, "image_angle_vel", 0);
-    Set(m_keeper, "y", homeY + 5);
-    // angle 10, velocity 0 -> velocity -1, angle 9, velocity -0.8 -> velocity -1.7, angle 7.3, velocity -1.36.
-    const double angles[] = {9, 7.3}, velocities[] = {-0.8, -1.36};
-    for (int i = 0; i < 2; ++i)
+    double angle = 10, velocity = 0;
+    for (int i = 0; i < 3; ++i)
     {
+        // The clock stands still between steps here, so the wave under the boat and a boat's length behind it are
+        // read from the sea's own height at this instant.
+        const double bx = Real(boat, "x");
+        const double y1 = Call(pwl_Script_x_pos_to_y_off, boat, {bx}).real() * w;
+        const double y2 = Call(pwl_Script_x_pos_to_y_off, boat, {bx - len}).real() * w;
+        const double target = std::atan2(-(0 - y2), len) * 180 / M_PI; // from (0, y2) towards (len, 0), y down
+        double diff = std::fmod(target - angle + 540, 360) - 180;
+        velocity += diff * 0.1;
+        angle += velocity;
+        velocity *= 0.8;
         pwl_Object_Boat_Step_Normal(boat, boat);
-        EXPECT_NEAR(Real(boat, "image_angle"), angles[i], 1e-4) << "step " << i;
-        EXPECT_NEAR(Real(boat, "image_angle_vel"), velocities[i], 1e-4) << "step " << i;
-        EXPECT_EQ(Real(m_keeper, "y"), homeY) << "no wave lifts the cat";
+        EXPECT_NEAR(Real(boat, "image_angle"), angle, 1e-3) << "step " << i;
+        EXPECT_NEAR(Real(boat, "image_angle_vel"), velocity, 1e-3) << "step " << i;
+        EXPECT_EQ(Real(m_keeper, "y"), homeY + std::floor(y1)) << "the cat bobs with the wave under the boat";
     }
 
     const struct

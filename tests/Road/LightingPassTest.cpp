@@ -49,8 +49,8 @@ class LightingPass : public Run
         if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         // A calm spring noon: no storm, no night, no Halloween.
         g_utc = Run_ParseUtcInstant("2026-03-10T12:00:00Z").value_or(0);
-        Host::SetWallClock([] { return g_utc; });
         Run::SetUp();
+        Host::SetWallClock([] { return g_utc; });
     }
     void TearDown() override
     {

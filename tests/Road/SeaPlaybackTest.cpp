@@ -34,7 +34,6 @@ const std::string kStartPicture = "sea-start.png";
 // Frames in the world room: the start area's picture, the stillness check, nightfall, the night check.
 constexpr int32_t kPictureFrame = 20, kStillFrame = 90, kNightFrame = 100, kLastFrame = 300;
 // The sonar's own view of the map (view 3 of the world room).
-constexpr double kSonarRight = 8000, kSonarBottom = 8000;
 
 std::vector<uint8_t> Bytes(const std::string& path)
 {
@@ -87,11 +86,17 @@ class SeaPlayback : public Run
     static int32_t CulledInSonarOnly()
     {
         const double cx = Get(First("Camera"), "x").real(), cy = Get(First("Camera"), "y").real();
+        // The sonar's view is camera 3's, which the sonar panel moves with the player and the lure.
+        const pwl::Value cam = Builtin("view_get_camera", nullptr, {3});
+        const double vx = Builtin("camera_get_view_x", nullptr, {cam}).real();
+        const double vy = Builtin("camera_get_view_y", nullptr, {cam}).real();
+        const double vw = Builtin("camera_get_view_width", nullptr, {cam}).real();
+        const double vh = Builtin("camera_get_view_height", nullptr, {cam}).real();
         int32_t n = 0;
         for (CInstance* f : AllFish())
         {
             const double x = Get(f, "x").real(), y = Get(f, "y").real();
-            const bool inSonar = x > 100 && x < kSonarRight - 100 && y > 100 && y < kSonarBottom - 100;
+            const bool inSonar = x > vx + 100 && x < vx + vw - 100 && y > vy + 100 && y < vy + vh - 100;
             const bool inSquare = std::abs(x - cx) < 2100 && std::abs(y - cy) < 2100;
             n += inSonar && !inSquare && !Active(f);
         }
@@ -111,8 +116,12 @@ class SeaPlayback : public Run
             m_idleFrames = Get(First("FishActivationController"), "idle_frames").real();
             m_culledWhenStill = CulledInSonarOnly();
         }
-        // Nightfall: the Keeper's night flag, which the night test reads until the day-night cycle is in the game.
-        if (m_roadFrames == kNightFrame) Set(First("Keeper"), "night", true);
+        // Nightfall: a player of level 16 (the night is locked below it) and the calendar clock moved to minute 51.
+        if (m_roadFrames == kNightFrame)
+        {
+            Set(First("Keeper"), "level", 16);
+            SetCalendar(Calendar() - Calendar() % 3600 + 51 * 60);
+        }
     }
     void RunUntil(const std::function<bool()>& done, int32_t most)
     {
