@@ -31,12 +31,16 @@ PWL_DECLARE_EVENT(Lure, Keyboard, Control);
 PWL_DECLARE_SCRIPT(boat_deposit_depth_at_x)
 PWL_DECLARE_SCRIPT(fish_stick_catswim)
 PWL_DECLARE_SCRIPT(lure_fowl)
+PWL_DECLARE_SCRIPT(x_pos_to_y_off)
 
 namespace boat_test
 {
 
 using game::fish::fs_caught;
 using game::fish::fs_hooked;
+
+// The world room's width (its room file).
+constexpr double kRoomWidth = 66000;
 
 std::vector<uint8_t> ReadBytes(const char* path)
 {
@@ -217,6 +221,37 @@ TEST_F(BoatTest, TheMovesKeepToTheRangeAndTheSpeedLimit)
     Set(m_lure, "state", 0);
 }
 
+// Out on the waves the cat rides the wave under the boat and the boat leans towards the wave a boat's length behind
+// it, both eased by the calm that grows towards the room's right end.
+TEST_F(BoatTest, TheBoatBobsWithTheWaveUnderItAndLeansTowardsTheOneBehind)
+{
+    CInstance* boat = NewBoat("Boat1");
+    const double homeY = Real(boat, "home_y");
+    const double len = Real(boat, "deposit_start") - Real(boat, "deposit_stop");
+    ASSERT_GT(len, 0);
+    bool lifted = false;
+    for (const double at : {3000.0, 20000.0})
+    {
+        SCOPED_TRACE(at);
+        Set(m_keeper, "x", at);
+        Set(boat, "x", at + 37);
+        Set(boat, "image_angle", 0);
+        Set(boat, "image_angle_vel", 0);
+        pwl_Object_Boat_Step_Normal(boat, boat);
+        const double calm = 1 - at / kRoomWidth, w = calm * calm * calm, bx = Real(boat, "x");
+        const double y1 = Call(pwl_Script_x_pos_to_y_off, boat, {bx}).real() * w;
+        const double y2 = Call(pwl_Script_x_pos_to_y_off, boat, {bx - len}).real() * w;
+        EXPECT_EQ(Real(m_keeper, "y"), homeY + std::floor(y1)) << "the cat rides the wave under the boat";
+        lifted = lifted || std::floor(y1) != 0;
+        // The lean starts at a tenth of the turn towards the wave behind (the direction from it to the boat's level a
+        // boat's length on), and its speed eases to 0.8.
+        const double vel = 0.1 * std::atan2(y2, len) * 180 / 3.141592653589793;
+        EXPECT_NEAR(Real(boat, "image_angle"), vel, 1e-4);
+        EXPECT_NEAR(Real(boat, "image_angle_vel"), vel * 0.8, 1e-4);
+    }
+    EXPECT_TRUE(lifted) << "the sea is not flat";
+}
+
 TEST_F(BoatTest, OnAFlatSeaTheTiltSpringsBackAndTheFullNoticeComesOncePerFilling)
 {
     CInstance* boat = NewBoat("Boat1");
@@ -224,6 +259,7 @@ TEST_F(BoatTest, OnAFlatSeaTheTiltSpringsBackAndTheFullNoticeComesOncePerFilling
     Set(boat, "image_angle", 10);
     Set(boat, "image_angle_vel", 0);
     Set(m_keeper, "y", homeY + 5);
+    Set(m_keeper, "x", kRoomWidth); // the waves die out towards the room's right end
     // angle 10, velocity 0 -> velocity -1, angle 9, velocity -0.8 -> velocity -1.7, angle 7.3, velocity -1.36.
     const double angles[] = {9, 7.3}, velocities[] = {-0.8, -1.36};
     for (int i = 0; i < 2; ++i)
