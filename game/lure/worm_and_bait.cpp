@@ -2,6 +2,8 @@
 // the repair of a Bombat dragged far below the lure.
 #include "lure/Lure.h"
 
+PWL_DECLARE_SCRIPT(bait_burst_at_xy)
+
 namespace game::lure
 {
 namespace
@@ -38,11 +40,13 @@ PWL_GLOBAL_SCRIPT(is_bird_hooked)
     return {};
 }
 
-// The catch on the hook dies and becomes bait one size larger (4 for a bird).
+// The catch on the hook bursts into bait particles at the lure, dies and becomes bait one size larger (4 for a bird).
 PWL_SCRIPT(lure_fish_to_bait)
 {
     using namespace game::lure;
     audio_play_sound(kBaitSound, 0, false);
+    const game::fish::Place lure = game::fish::ReadPlace(Lure.index());
+    bait_burst_at_xy(lure.x, lure.y);
     Lure[size] = is_bird_hooked() ? pwl::Value(4) : Lure[hookedFishSize] + 1;
     Lure[hookedFishSize] = 0;
     const pwl::Value f = Lure[fish_on_hook];

@@ -7,12 +7,9 @@
 #include "Host/Events/null/NullEventPump.h"
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Class.h"
-#include "Room/Room_Main.h"
 #include "Run/Run_Window.h"
 #include "fish/Fish.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -41,6 +38,9 @@ namespace boat_test
 
 using game::fish::fs_caught;
 using game::fish::fs_hooked;
+
+// The world room's width (its room file).
+constexpr double kRoomWidth = 66000;
 
 std::vector<uint8_t> ReadBytes(const char* path)
 {
@@ -221,34 +221,53 @@ TEST_F(BoatTest, TheMovesKeepToTheRangeAndTheSpeedLimit)
     Set(m_lure, "state", 0);
 }
 
-TEST_F(BoatTest, TheBoatRidesTheWavesAndTheFullNoticeComesOncePerFilling)
+// Out on the waves the cat rides the wave under the boat and the boat leans towards the wave a boat's length behind
+// it, both eased by the calm that grows towards the room's right end.
+TEST_F(BoatTest, TheBoatBobsWithTheWaveUnderItAndLeansTowardsTheOneBehind)
 {
     CInstance* boat = NewBoat("Boat1");
     const double homeY = Real(boat, "home_y");
     const double len = Real(boat, "deposit_start") - Real(boat, "deposit_stop");
-    // The waves fade out towards the room's right end: as cubed calm, the share of the room still ahead of the cat.
-    const double calm = 1 - std::clamp(Real(m_keeper, "x") / Room_Current->width, 0.0, 1.0);
-    const double w = calm * calm * calm;
-    ASSERT_GT(w, 0) << "the cat starts where the waves run";
-    Set(boat, "image_angle", 10);
-    Set(boat, "image_angle_vel", 0);
-    double angle = 10, velocity = 0;
-    for (int i = 0; i < 3; ++i)
+    ASSERT_GT(len, 0);
+    bool lifted = false;
+    for (const double at : {3000.0, 20000.0})
     {
-        // The clock stands still between steps here, so the wave under the boat and a boat's length behind it are
-        // read from the sea's own height at this instant.
-        const double bx = Real(boat, "x");
+        SCOPED_TRACE(at);
+        Set(m_keeper, "x", at);
+        Set(boat, "x", at + 37);
+        Set(boat, "image_angle", 0);
+        Set(boat, "image_angle_vel", 0);
+        pwl_Object_Boat_Step_Normal(boat, boat);
+        const double calm = 1 - at / kRoomWidth, w = calm * calm * calm, bx = Real(boat, "x");
         const double y1 = Call(pwl_Script_x_pos_to_y_off, boat, {bx}).real() * w;
         const double y2 = Call(pwl_Script_x_pos_to_y_off, boat, {bx - len}).real() * w;
-        const double target = std::atan2(-(0 - y2), len) * 180 / M_PI; // from (0, y2) towards (len, 0), y down
-        double diff = std::fmod(target - angle + 540, 360) - 180;
-        velocity += diff * 0.1;
-        angle += velocity;
-        velocity *= 0.8;
+        EXPECT_EQ(Real(m_keeper, "y"), homeY + std::floor(y1)) << "the cat rides the wave under the boat";
+        lifted = lifted || std::floor(y1) != 0;
+        // The lean starts at a tenth of the turn towards the wave behind (the direction from it to the boat's level a
+        // boat's length on), and its speed eases to 0.8.
+        const double vel = 0.1 * std::atan2(y2, len) * 180 / 3.141592653589793;
+        EXPECT_NEAR(Real(boat, "image_angle"), vel, 1e-4);
+        EXPECT_NEAR(Real(boat, "image_angle_vel"), vel * 0.8, 1e-4);
+    }
+    EXPECT_TRUE(lifted) << "the sea is not flat";
+}
+
+TEST_F(BoatTest, OnAFlatSeaTheTiltSpringsBackAndTheFullNoticeComesOncePerFilling)
+{
+    CInstance* boat = NewBoat("Boat1");
+    const double homeY = Real(boat, "home_y");
+    Set(boat, "image_angle", 10);
+    Set(boat, "image_angle_vel", 0);
+    Set(m_keeper, "y", homeY + 5);
+    Set(m_keeper, "x", kRoomWidth); // the waves die out towards the room's right end
+    // angle 10, velocity 0 -> velocity -1, angle 9, velocity -0.8 -> velocity -1.7, angle 7.3, velocity -1.36.
+    const double angles[] = {9, 7.3}, velocities[] = {-0.8, -1.36};
+    for (int i = 0; i < 2; ++i)
+    {
         pwl_Object_Boat_Step_Normal(boat, boat);
-        EXPECT_NEAR(Real(boat, "image_angle"), angle, 1e-3) << "step " << i;
-        EXPECT_NEAR(Real(boat, "image_angle_vel"), velocity, 1e-3) << "step " << i;
-        EXPECT_EQ(Real(m_keeper, "y"), homeY + std::floor(y1)) << "the cat bobs with the wave under the boat";
+        EXPECT_NEAR(Real(boat, "image_angle"), angles[i], 1e-4) << "step " << i;
+        EXPECT_NEAR(Real(boat, "image_angle_vel"), velocities[i], 1e-4) << "step " << i;
+        EXPECT_EQ(Real(m_keeper, "y"), homeY) << "no wave lifts the cat";
     }
 
     const struct

@@ -16,6 +16,7 @@
 #include "Texture/Texture_Blob.h"
 #include "compat/Compat.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -250,6 +251,89 @@ TEST_F(LightingPass, SubtractiveBlendingMultipliesByOneMinusTheColour)
                 EXPECT_NEAR((got >> (8 * ch)) & 255, want[ch], 1) << x << "," << y << " channel " << ch;
         }
     Builtin("surface_free", self, {surface});
+}
+
+} // namespace
+
+namespace
+{
+
+// The HUD draws after the darkness: with the sky overcast to black the sea at the surface loses most of its light, and
+// under a full lightning flash it turns white, while the wallet and the level bar keep their colours.
+TEST_F(LightingPass, TheHudKeepsItsColoursOverTheDarknessAndTheFlash)
+{
+    ASSERT_TRUE(StartWorld());
+    CInstance* lighting = First("LightingSystem");
+    ASSERT_NE(lighting, nullptr);
+    // The screen as saved: its pixels, row by row, and its width (the window scales view 0's 1280 x 720 into it).
+    int32_t sw = 0, sh = 0;
+    const auto shot = [&](const char* name)
+    {
+        const std::string file = std::string("lighting-hud-") + name + ".png";
+        Builtin("screen_save", nullptr, {file.c_str()});
+        const std::vector<uint8_t> png = LoadFile(Run_GetSavePrePend() + file);
+        uint32_t* p = Image_DecodePNG(png.data(), png.size(), sw, sh, false);
+        std::vector<uint32_t> pixels;
+        if (p) pixels.assign(p, p + sw * sh);
+        Image_FreePixels(p);
+        return pixels;
+    };
+    const auto channel = [](uint32_t c, int32_t ch) { return int32_t((c >> (8 * ch)) & 255); };
+    const auto lum = [&](uint32_t c) { return channel(c, 0) + channel(c, 1) + channel(c, 2); };
+    // The wallet comes in once unlocked.
+    Set(First("Wallet"), "unlocked", true);
+    Set(lighting, "overcast_coefficient", 1);
+    Frames(60);
+    const std::vector<uint32_t> day = shot("day");
+    Set(lighting, "overcast_coefficient", 0);
+    Frames(2);
+    const std::vector<uint32_t> dark = shot("dark");
+    FlashNext(1);
+    Frames(1);
+    const std::vector<uint32_t> flash = shot("flash");
+    ASSERT_FALSE(day.empty());
+    ASSERT_FALSE(dark.empty());
+    ASSERT_FALSE(flash.empty());
+    ASSERT_EQ(day.size(), flash.size());
+
+    const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
+    const double vx = Builtin("camera_get_view_x", nullptr, {camera}).real();
+    const double vy = Builtin("camera_get_view_y", nullptr, {camera}).real();
+    // The lit pixels of a HUD object's box in daylight (its drawing and the sky around it), and how many of them the
+    // dark and the flash leave as they are: the darkness takes nearly 90 % off every pixel it covers.
+    for (const char* object : {"Wallet", "ExperienceBar"})
+    {
+        SCOPED_TRACE(object);
+        CInstance* hud = First(object);
+        ASSERT_NE(hud, nullptr);
+        const double kx = sw / 1280.0, ky = sh / 720.0;
+        const int32_t left = std::max(0, int32_t((Get(hud, "bbox_left").real() - vx) * kx));
+        const int32_t top = std::max(0, int32_t((Get(hud, "bbox_top").real() - vy) * ky));
+        const int32_t right = std::min(sw, int32_t((Get(hud, "bbox_right").real() - vx) * kx));
+        const int32_t bottom = std::min(sh, int32_t((Get(hud, "bbox_bottom").real() - vy) * ky));
+        int32_t lit = 0, keptDark = 0, keptFlash = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = left; x < right; ++x)
+            {
+                const int32_t i = y * sw + x;
+                if (lum(day[i]) < 150) continue;
+                ++lit;
+                const auto same = [&](uint32_t c)
+                {
+                    for (int32_t ch = 0; ch < 3; ++ch)
+                        if (std::abs(channel(c, ch) - channel(day[i], ch)) > 6) return false;
+                    return true;
+                };
+                keptDark += same(dark[i]);
+                keptFlash += same(flash[i]);
+            }
+        ASSERT_GT(lit, 100) << "the object is on the screen";
+        EXPECT_GT(keptDark, lit / 10) << "lit pixels kept in the dark, of " << lit;
+        EXPECT_GT(keptFlash, lit / 10) << "lit pixels kept under the flash, of " << lit;
+    }
+    // The open water in the middle of the screen is what the darkness and the flash do change.
+    const int32_t water = sh * 2 / 3 * sw + sw / 2;
+    EXPECT_LT(lum(dark[water]), lum(day[water]) / 2) << "the dark sky darkens the sea";
 }
 
 } // namespace

@@ -715,6 +715,38 @@ TEST_F(RodTest, LineSnapLetsTheCatchGoOnce)
     EXPECT_EQ(Real(m_rod, "state"), 0);
 }
 
+// A small or medium catch, or a bird, turned into bait: bait one size larger (4 for a bird), the hook emptied and a
+// burst of bait particles at the lure.
+TEST_F(RodTest, ACatchTurnedIntoBaitBurstsAtTheLure)
+{
+    const pwl::Value system = Get(First("ParticleSystems"), "foreground");
+    struct Row
+    {
+        const char* object;
+        double hooked, bait;
+    };
+    for (const Row row : {Row{"Kingfish", 1, 2}, Row{"Kingfish", 2, 3}, Row{"Bird", 1, 4}})
+    {
+        SCOPED_TRACE(testing::Message() << row.object << " " << row.hooked);
+        Frames(60); // the last burst fades
+        ASSERT_EQ(Builtin("part_particles_count", nullptr, {system}).real(), 0);
+        // A bird stands in as a small fish changed into one (its own Create needs the bird spawner).
+        CInstance* catchOnHook = Make(Object_Find("Kingfish"), 3000, 2000);
+        if (std::string(row.object) != "Kingfish")
+            Builtin("instance_change", catchOnHook, {Object_Find(row.object), false});
+        Set(m_lure, "x", 3000);
+        Set(m_lure, "y", 2000);
+        Set(m_lure, "fish", Get(catchOnHook, "id"));
+        Set(m_lure, "hookedFishSize", row.hooked);
+        Set(m_lure, "size", 1);
+        Call(pwl_Script_lure_fish_to_bait, m_lure);
+        EXPECT_EQ(Real(m_lure, "size"), row.bait);
+        EXPECT_EQ(Real(m_lure, "hookedFishSize"), 0);
+        EXPECT_EQ(Real(m_lure, "fish"), -1);
+        EXPECT_EQ(Builtin("part_particles_count", nullptr, {system}).real(), 30) << "the bait burst";
+    }
+}
+
 // A break drops the bombs on the line as bomb rocks 10 pixels higher (with their stacks under Bomb Stack), lets go of
 // the egg.
 TEST_F(RodTest, LineSnapDropsTheBombsAndTheEggs)

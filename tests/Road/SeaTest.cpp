@@ -269,6 +269,7 @@ TEST_F(SeaTest, NodesGatherAtTheRootWhileNoWatchedCowIsOut)
     ASSERT_NE(spawner, nullptr);
     EXPECT_EQ(Real(spawner, "ncows"), 2) << "both placed Cowfish are watched";
     CInstance* node = First("Node");
+    EXPECT_FALSE(bool(Get(node, "visible"))) << "the grid's circles and links are no part of the sea's picture";
     const double rootX = Real(node, "NODE_ROOT_X"), rootY = Real(node, "NODE_ROOT_Y");
     EXPECT_EQ(rootX, 2100);
     EXPECT_EQ(rootY, 1350);
