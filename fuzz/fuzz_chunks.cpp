@@ -13,7 +13,7 @@
 #include "Font/Font_Class.h"
 #include "Font/Font_Table.h"
 #include "Graphics/ShaderProgram.h"
-#include "Run/Run_Backgrounds.h"
+#include "Texture/Texture_Backgrounds.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_Load.h"
 #include "Run/Run_Options.h"
