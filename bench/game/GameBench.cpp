@@ -13,6 +13,8 @@
 
 #include "pwl/pwl.h"
 
+#include "InWorld.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -32,10 +34,12 @@ PWL_DECLARE_EVENT(Boat, Step, Normal);
 namespace
 {
 
-std::vector<uint8_t> ReadBytes(const char* path)
+// n fish of a small species in rows below the surface around the road's start.
+void AddFish(int32_t n)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const int32_t species = Object_Find("Roundfin");
+    for (int32_t k = 0; k < n; ++k)
+        Instance_CreateDepth(species, float(1000 + (k % 50) * 80), float(1500 + (k / 50) * 120), 0, nullptr, nullptr);
 }
 
 // range(0) fish of a small species, in rows below the surface around the road's start.
@@ -43,49 +47,24 @@ void BM_RoadFrame(benchmark::State& state)
 {
     const int32_t fish = int32_t(state.range(0));
     MemoryManager_ResetPeakBytes();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("pw-game-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    {
-        RunTestDriver driver;
-        RunTestDriver::Options options;
-        options.folder = folder.string();
-        std::string error;
-        if (!driver.Start(ReadBytes(PW_DATA_WIN), options, error))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        // The null device keeps no log of its calls here: the log is the tests' record, not a cost of the frame.
-        driver.Gpu().SetRecording(false);
-        const int32_t road = Room_Find("NewWorld");
-        for (int32_t k = 0; k < 10 && driver.Running() && Run_CurrentRoomIndex() != road; ++k)
-            driver.RunFrames(1);
-        if (!driver.Running() || Run_CurrentRoomIndex() != road)
-        {
-            state.SkipWithError("the game did not reach its road room");
-            return;
-        }
-        const int32_t species = Object_Find("Roundfin");
-        for (int32_t k = 0; k < fish; ++k)
-            Instance_CreateDepth(species, float(1000 + (k % 50) * 80), float(1500 + (k / 50) * 120), 0, nullptr,
-                                 nullptr);
-        driver.RunFrames(2);
-        if (!driver.Running())
-        {
-            state.SkipWithError("the game ended in the road room");
-            return;
-        }
-        const int64_t allocations = MemoryManager_GetAllocationCount();
-        for (auto _ : state)
-            driver.RunFrames(1);
-        state.counters["fish"] = fish;
-        state.counters["allocs"] =
-            double(MemoryManager_GetAllocationCount() - allocations) / double(state.iterations());
-        state.counters["peak_MB"] = double(MemoryManager_GetPeakBytes()) / (1024.0 * 1024.0);
-    }
-    std::filesystem::remove_all(folder);
+    bench_game::InWorld(state,
+                        [&](RunTestDriver& driver)
+                        {
+                            AddFish(fish);
+                            driver.RunFrames(2);
+                            if (!driver.Running())
+                            {
+                                state.SkipWithError("the game ended in the road room");
+                                return;
+                            }
+                            const int64_t allocations = MemoryManager_GetAllocationCount();
+                            for (auto _ : state)
+                                driver.RunFrames(1);
+                            state.counters["fish"] = fish;
+                            state.counters["allocs"] =
+                                double(MemoryManager_GetAllocationCount() - allocations) / double(state.iterations());
+                            state.counters["peak_MB"] = double(MemoryManager_GetPeakBytes()) / (1024.0 * 1024.0);
+                        });
 }
 // The process's CPU time counts the idle job workers too, which poll their queues every 250 microseconds; the main
 // thread's CPU time is the step and the draw submission alone.
@@ -114,38 +93,19 @@ void CallBuiltin(const char* name, std::initializer_list<double> args)
 void BM_LightingPass(benchmark::State& state)
 {
     const int32_t lights = int32_t(state.range(0));
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("pw-light-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    {
-        RunTestDriver driver;
-        RunTestDriver::Options options;
-        options.folder = folder.string();
-        std::string error;
-        if (!driver.Start(ReadBytes(PW_DATA_WIN), options, error))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        const int32_t road = Room_Find("NewWorld");
-        for (int32_t k = 0; k < 10 && driver.Running() && Run_CurrentRoomIndex() != road; ++k)
-            driver.RunFrames(1);
-        if (!driver.Running() || Run_CurrentRoomIndex() != road)
-        {
-            state.SkipWithError("the game did not reach its road room");
-            return;
-        }
-        const int32_t light = Object_Find("Light");
-        for (int32_t k = 0; k < lights; ++k)
-            Instance_CreateDepth(light, float(1400 + (k % 30) * 40), float(920 + (k / 30) * 65), 0, nullptr, nullptr);
-        CallBuiltin("view_set_visible", {1, 1});
-        driver.RunFrames(2);
-        for (auto _ : state)
-            driver.RunFrames(1);
-        state.counters["lights"] = lights;
-    }
-    std::filesystem::remove_all(folder);
+    bench_game::InWorld(state,
+                        [&](RunTestDriver& driver)
+                        {
+                            const int32_t light = Object_Find("Light");
+                            for (int32_t k = 0; k < lights; ++k)
+                                Instance_CreateDepth(light, float(1400 + (k % 30) * 40), float(920 + (k / 30) * 65), 0,
+                                                     nullptr, nullptr);
+                            CallBuiltin("view_set_visible", {1, 1});
+                            driver.RunFrames(2);
+                            for (auto _ : state)
+                                driver.RunFrames(1);
+                            state.counters["lights"] = lights;
+                        });
 }
 BENCHMARK(BM_LightingPass)->ArgNames({"lights"})->Arg(0)->Arg(300)->Unit(benchmark::kMicrosecond);
 
@@ -154,44 +114,21 @@ BENCHMARK(BM_LightingPass)->ArgNames({"lights"})->Arg(0)->Arg(300)->Unit(benchma
 void BM_BoatStep(benchmark::State& state)
 {
     const int32_t fish = int32_t(state.range(0));
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("pw-boat-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    {
-        RunTestDriver driver;
-        RunTestDriver::Options options;
-        options.folder = folder.string();
-        std::string error;
-        if (!driver.Start(ReadBytes(PW_DATA_WIN), options, error))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        const int32_t road = Room_Find("NewWorld");
-        for (int32_t k = 0; k < 10 && driver.Running() && Run_CurrentRoomIndex() != road; ++k)
-            driver.RunFrames(1);
-        if (!driver.Running() || Run_CurrentRoomIndex() != road)
-        {
-            state.SkipWithError("the game did not reach its road room");
-            return;
-        }
-        const int32_t species = Object_Find("Roundfin");
-        for (int32_t k = 0; k < fish; ++k)
-            Instance_CreateDepth(species, float(1000 + (k % 50) * 80), float(1500 + (k / 50) * 120), 0, nullptr,
-                                 nullptr);
-        CInstance* boat = Instance_CreateDepth(Object_Find("Boat7"), 0, 0, 0, nullptr, nullptr);
-        driver.RunFrames(2);
-        if (!driver.Running())
-        {
-            state.SkipWithError("the game ended in the road room");
-            return;
-        }
-        for (auto _ : state)
-            pwl_Object_Boat_Step_Normal(boat, boat);
-        state.counters["fish"] = fish;
-    }
-    std::filesystem::remove_all(folder);
+    bench_game::InWorld(state,
+                        [&](RunTestDriver& driver)
+                        {
+                            AddFish(fish);
+                            CInstance* boat = Instance_CreateDepth(Object_Find("Boat7"), 0, 0, 0, nullptr, nullptr);
+                            driver.RunFrames(2);
+                            if (!driver.Running())
+                            {
+                                state.SkipWithError("the game ended in the road room");
+                                return;
+                            }
+                            for (auto _ : state)
+                                pwl_Object_Boat_Step_Normal(boat, boat);
+                            state.counters["fish"] = fish;
+                        });
 }
 BENCHMARK(BM_BoatStep)->ArgNames({"fish"})->Arg(5000)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -12,6 +12,8 @@
 #include "Variable/Variable_Names.h"
 #include "pwl/pwl.h"
 
+#include "InWorld.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -28,12 +30,7 @@ PWL_DECLARE_EVENT(FishThinner, User, 0);
 
 namespace
 {
-
-std::vector<uint8_t> DataFile()
-{
-    std::ifstream in(PW_DATA_WIN, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using bench_game::InWorld;
 
 pwl::Value Call(const char* name, std::initializer_list<pwl::Value> args = {})
 {
@@ -57,37 +54,6 @@ void Set(CInstance* instance, const char* name, const pwl::Value& value)
 CInstance* First(const char* object)
 {
     return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0);
-}
-
-// Runs the body with the game started in its world room (skips the benchmark when that fails).
-void InWorld(benchmark::State& state, const std::function<void(RunTestDriver&)>& body)
-{
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("pw-sea-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    {
-        RunTestDriver driver;
-        RunTestDriver::Options options;
-        options.folder = folder.string();
-        std::string error;
-        if (!driver.Start(DataFile(), options, error))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        const int32_t world = Room_Find("NewWorld");
-        for (int32_t k = 0; k < 10 && driver.Running() && Run_CurrentRoomIndex() != world; ++k)
-            driver.RunFrames(1);
-        driver.RunFrames(2);
-        if (!driver.Running() || Run_CurrentRoomIndex() != world)
-        {
-            state.SkipWithError("the game did not reach its world room");
-            return;
-        }
-        body(driver);
-    }
-    std::filesystem::remove_all(folder);
 }
 
 // Takes everything the layout and the field made out of the room, so that the next start makes it afresh.
