@@ -86,6 +86,10 @@ bool StartsWith(const std::string& s, const char* prefix)
     return s.rfind(prefix, 0) == 0;
 }
 
+// The error struct's text. A handle is bound when a game loads: declared here, it is registered before the first run
+// (a handle first met inside a run would stay unbound for the rest of that run).
+const pwl::Var kMessage{"message"};
+
 } // namespace
 
 void On(const std::string& handler, Behaviour behaviour)
@@ -296,8 +300,7 @@ pwl::Value Builtin(const char* name, CInstance* self, std::initializer_list<pwl:
     }
     catch (const QoPWLException& e)
     {
-        static pwl::Var message{"message"};
-        ADD_FAILURE() << name << ": " << pwl::Value(pwl::Value(e.Value())[message]).text();
+        ADD_FAILURE() << name << ": " << pwl::Value(pwl::Value(e.Value())[kMessage]).text();
     }
     for (RValue& v : values)
         v.Free();
@@ -316,8 +319,7 @@ pwl::Value Call(CompiledScriptFunction script, CInstance* self, std::initializer
     }
     catch (const QoPWLException& e)
     {
-        static pwl::Var message{"message"};
-        ADD_FAILURE() << "script error: " << pwl::Value(pwl::Value(e.Value())[message]).text();
+        ADD_FAILURE() << "script error: " << pwl::Value(pwl::Value(e.Value())[kMessage]).text();
     }
     return result;
 }

@@ -59,6 +59,8 @@ class World
 };
 
 // Runs fixture games (or the built data.win) headless in this process, the save area in a temporary folder.
+// The end of a run (Finish, TearDown) deletes every array, struct and method the run made: a pwl::Value holding one
+// must go before then, or its release writes into freed memory under the next run.
 class Run : public ::testing::Test
 {
   protected:

@@ -904,7 +904,10 @@ TEST_F(BehaviourTest, TheLateSearchLogsEachFishSetAsideAndPutBack)
 TEST_F(BehaviourTest, ASearchUnwoundByAnErrorStillPutsTheSearcherBack)
 {
     CInstance* searcher = Fish("FishLarge", 1000, 2000);
-    EXPECT_ANY_THROW(Call(pwl_Script_fish_target_nearest_fish_optimized, searcher, {"no object"}));
+    // Called directly: Call would catch the error and fail the test.
+    pwl::Value argument("no object"), result;
+    RValue* arguments[] = {&argument.raw()};
+    EXPECT_ANY_THROW(pwl_Script_fish_target_nearest_fish_optimized(searcher, searcher, &result.raw(), 1, arguments));
     EXPECT_EQ(Real(searcher, "x"), 1000);
     EXPECT_EQ(Real(searcher, "y"), 2000);
 }

@@ -125,9 +125,12 @@ TEST_F(SaveTest, ASaveIsLoadedByTheNextStart)
     Set(m_keeper, "experience", 77);
     Set(m_keeper, "x", 2500);
     Set(m_keeper, "orwell_rank", 1500);
-    const pwl::Value counter = Builtin("array_create", m_keeper, {9, 0});
-    Builtin("array_set", m_keeper, {counter, 3, 4});
-    Set(m_keeper, "counter", counter);
+    {
+        // The array belongs to this run and is deleted with it: no handle to it may outlive the Restart below.
+        const pwl::Value counter = Builtin("array_create", m_keeper, {9, 0});
+        Builtin("array_set", m_keeper, {counter, 3, 4});
+        Set(m_keeper, "counter", counter);
+    }
     Request(1);
 
     const std::string text = Read(kMain);
