@@ -81,14 +81,14 @@ class Run : public ::testing::Test
     RunTestDriver m_driver;
 };
 
-// The debug output (the main console) while it lives, as one text.
-class DebugOutput : public tagIConsole
+// What the game writes to one of the consoles while it lives, as one text.
+class ConsoleCapture : public tagIConsole
 {
   public:
-    DebugOutput() : m_previous(g_MainConsole) { g_MainConsole = this; }
-    ~DebugOutput() override { g_MainConsole = m_previous; }
-    DebugOutput(const DebugOutput&) = delete;
-    DebugOutput& operator=(const DebugOutput&) = delete;
+    explicit ConsoleCapture(tagIConsole*& console) : m_console(console), m_previous(console) { console = this; }
+    ~ConsoleCapture() override { m_console = m_previous; }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
     bool IsOpen() override { return true; }
     void VOutput(const char* format, va_list args) override
     {
@@ -99,7 +99,22 @@ class DebugOutput : public tagIConsole
     std::string text;
 
   private:
+    tagIConsole*& m_console;
     tagIConsole* m_previous;
+};
+
+// The debug output (the main console).
+class DebugOutput : public ConsoleCapture
+{
+  public:
+    DebugOutput() : ConsoleCapture(g_MainConsole) {}
+};
+
+// The error console.
+class ErrorOutput : public ConsoleCapture
+{
+  public:
+    ErrorOutput() : ConsoleCapture(g_ErrorConsole) {}
 };
 
 // Calls a built-in by name as compiled code does, with self as self and other.

@@ -420,27 +420,6 @@ class EnvironmentRoomTest : public Run
 {
 };
 
-// The error console while it lives, as one text.
-class ErrorOutput : public tagIConsole
-{
-  public:
-    ErrorOutput() : m_previous(g_ErrorConsole) { g_ErrorConsole = this; }
-    ~ErrorOutput() override { g_ErrorConsole = m_previous; }
-    ErrorOutput(const ErrorOutput&) = delete;
-    ErrorOutput& operator=(const ErrorOutput&) = delete;
-    bool IsOpen() override { return true; }
-    void VOutput(const char* format, va_list args) override
-    {
-        char line[1024];
-        std::vsnprintf(line, sizeof line, format, args);
-        text += line;
-    }
-    std::string text;
-
-  private:
-    tagIConsole* m_previous;
-};
-
 // A room with the controllers, a crystal light (hidden: no lightbulb) and a sea but neither the boss nor the camera:
 // ten seconds without an error.
 TEST_F(EnvironmentRoomTest, ARoomWithoutTheBossOrTheCameraRunsWithoutErrors)

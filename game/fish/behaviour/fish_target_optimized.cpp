@@ -94,6 +94,31 @@ bool Busy(const pwl::Instance& fish)
     return fish[state] != fs_onpath;
 }
 
+// The walk every search shares: next() finds the candidate from the searcher's own place; while the candidate is a busy
+// fish that setAside() moves out of the way (it returns false to stop), the walk asks again, at most the limit's
+// number of times. A search that ends on a busy fish finds -1; the fish set aside are put back in every case.
+template <class Next, class SetAsideFish>
+pwl::Value Walk(SetAside& aside, const pwl::Value& object, Next next, SetAsideFish setAside)
+{
+    const int limit = Limit();
+    // The number of instances does not change during the search: nothing is made or destroyed.
+    const bool any = instance_number(object) > 0;
+    pwl::Value found = next();
+    while (any && found > 0 && aside.count() < limit)
+    {
+        const pwl::Instance fish = Resolve(found);
+        if (!fish || !Busy(fish) || !setAside(found, fish)) break;
+        found = next();
+    }
+    if (found > 0)
+    {
+        const pwl::Instance fish = Resolve(found);
+        if (fish && Busy(fish)) found = -1;
+    }
+    aside.Restore();
+    return found;
+}
+
 } // namespace
 } // namespace game::fish::behaviour
 
@@ -107,25 +132,14 @@ PWL_SCRIPT(fish_target_nearest_fish_optimized)
     SetAside aside(self, true, false);
     self[x] = kSearcherAsideX;
     self[y] = kSearcherAsideY;
-    const int limit = Limit();
-    // The number of instances does not change during the search: nothing is made or destroyed.
-    const bool any = instance_number(object) > 0;
-    pwl::Value found = instance_nearest(aside.ox(), aside.oy(), object);
-    while (any && found > 0 && aside.count() < limit)
-    {
-        const pwl::Instance fish = Resolve(found);
-        if (!fish || !Busy(fish)) break;
-        if (point_distance(aside.ox(), aside.oy(), fish[x], fish[y]) > kNearReach) break;
-        aside.Put(found, kNearAsideX, kNearAsideY);
-        found = instance_nearest(aside.ox(), aside.oy(), object);
-    }
-    if (found > 0)
-    {
-        const pwl::Instance fish = Resolve(found);
-        if (fish && Busy(fish)) found = -1;
-    }
-    aside.Restore();
-    return found;
+    return Walk(
+        aside, object, [&] { return instance_nearest(aside.ox(), aside.oy(), object); },
+        [&](const pwl::Value& found, const pwl::Instance& fish)
+        {
+            if (point_distance(aside.ox(), aside.oy(), fish[x], fish[y]) > kNearReach) return false;
+            aside.Put(found, kNearAsideX, kNearAsideY);
+            return true;
+        });
 }
 
 // (object) -> as the nearest search, for the FishLargeLate family: a busy fish is set aside (at -7000000035,
@@ -140,29 +154,19 @@ PWL_SCRIPT(fish_target_nearest_fish_late_optimized)
     SetAside aside(self, true, true);
     self[x] = kLateSearcherAside;
     self[y] = kLateSearcherAside;
-    const int limit = Limit();
-    // The number of instances does not change during the search: nothing is made or destroyed.
-    const bool any = instance_number(object) > 0;
-    pwl::Value found = instance_nearest(aside.ox(), aside.oy(), object);
-    while (any && found > 0 && aside.count() < limit)
-    {
-        const pwl::Instance fish = Resolve(found);
-        if (!fish || !Busy(fish)) break;
-        const pwl::Value chased = fish[target];
-        if (chased == -1) break;
-        const pwl::Instance prey = chased >= 0 ? Resolve(chased) : pwl::Instance{};
-        if (prey && prey.object == searcher.object) break;
-        if (!(fish[x] > 0) || !(fish[y] > 0)) break;
-        aside.Put(found, pwl::Value(static_cast<double>(kLateAsideX)), pwl::Value(static_cast<double>(kLateAsideY)));
-        found = instance_nearest(aside.ox(), aside.oy(), object);
-    }
-    if (found > 0)
-    {
-        const pwl::Instance fish = Resolve(found);
-        if (fish && Busy(fish)) found = -1;
-    }
-    aside.Restore();
-    return found;
+    return Walk(
+        aside, object, [&] { return instance_nearest(aside.ox(), aside.oy(), object); },
+        [&](const pwl::Value& found, const pwl::Instance& fish)
+        {
+            const pwl::Value chased = fish[target];
+            if (chased == -1) return false;
+            const pwl::Instance prey = chased >= 0 ? Resolve(chased) : pwl::Instance{};
+            if (prey && prey.object == searcher.object) return false;
+            if (!(fish[x] > 0) || !(fish[y] > 0)) return false;
+            aside.Put(found, pwl::Value(static_cast<double>(kLateAsideX)),
+                      pwl::Value(static_cast<double>(kLateAsideY)));
+            return true;
+        });
 }
 
 // (object) -> the furthest instance of the object on its path: a busy fish is set aside onto the caller's own place
@@ -173,25 +177,14 @@ PWL_SCRIPT(fish_target_furthest_fish_optimized)
     using namespace game::fish::behaviour;
     const pwl::Value object = args[0];
     SetAside aside(self, false, false);
-    const int limit = Limit();
-    // The number of instances does not change during the search: nothing is made or destroyed.
-    const bool any = instance_number(object) > 0;
-    pwl::Value found = instance_furthest(aside.ox(), aside.oy(), object);
-    while (any && found > 0 && aside.count() < limit)
-    {
-        const pwl::Instance fish = Resolve(found);
-        if (!fish || !Busy(fish)) break;
-        if (!((abs(fish[x] - aside.ox()) + abs(fish[y] - aside.oy())).real() > 0.00001)) break;
-        aside.Put(found, aside.ox(), aside.oy());
-        found = instance_furthest(aside.ox(), aside.oy(), object);
-    }
-    if (found > 0)
-    {
-        const pwl::Instance fish = Resolve(found);
-        if (fish && Busy(fish)) found = -1;
-    }
-    aside.Restore();
-    return found;
+    return Walk(
+        aside, object, [&] { return instance_furthest(aside.ox(), aside.oy(), object); },
+        [&](const pwl::Value& found, const pwl::Instance& fish)
+        {
+            if (!((abs(fish[x] - aside.ox()) + abs(fish[y] - aside.oy())).real() > 0.00001)) return false;
+            aside.Put(found, aside.ox(), aside.oy());
+            return true;
+        });
 }
 
 // The two globals of the searches: the most fish one search sets aside, and the shared list of them.
