@@ -56,4 +56,14 @@ inline bool InWall(const pwl::Value& px, const pwl::Value& py)
     return collision_point(px, py, Wall.index(), true, false) >= 0;
 }
 
+// The flight check both threat scripts share: the fish records its distance to the threat and starts fleeing within
+// 100 pixels per display size of the threat above 2 (10 pixels more while it is already fleeing).
+template <class Self> void FleeWithinReach(Self& self, const pwl::Instance& threat)
+{
+    self[distance_to_big] = point_distance(self[x], self[y], threat[x], threat[y]);
+    const pwl::Value reach = 100 * (threat[display_size] - 2);
+    if (self[distance_to_big] < reach || (self[state] == fs_fleeing && self[distance_to_big] < reach + 10))
+        fish_started_fleeing();
+}
+
 } // namespace game::fish::behaviour

@@ -9,10 +9,7 @@ PWL_SCRIPT(fish_fleehuge)
     if (!(self[nearest_big] > 0)) return {};
     const pwl::Instance threat = Resolve(self[nearest_big]);
     if (!threat) return {};
-    self[distance_to_big] = point_distance(self[x], self[y], threat[x], threat[y]);
-    const pwl::Value reach = 100 * (threat[display_size] - 2);
-    if (self[distance_to_big] < reach || (self[state] == fs_fleeing && self[distance_to_big] < reach + 10))
-        fish_started_fleeing();
+    FleeWithinReach(self, threat);
     return {};
 }
 

@@ -11,10 +11,7 @@ PWL_SCRIPT(fish_fleelarge)
     self[nearest_big] = instance_nearest(self[x], self[y], FishLarge.index());
     const pwl::Instance threat = self[nearest_big] < 0 ? pwl::Instance{} : Resolve(self[nearest_big]);
     if (!threat) return {};
-    self[distance_to_big] = point_distance(self[x], self[y], threat[x], threat[y]);
-    const pwl::Value reach = 100 * (threat[display_size] - 2);
-    if (self[distance_to_big] < reach || (self[state] == fs_fleeing && self[distance_to_big] < reach + 10))
-        fish_started_fleeing();
+    FleeWithinReach(self, threat);
     return {};
 }
 
