@@ -392,6 +392,8 @@ GlyphCacheSlot* CFontPW::RenderGlyphToCache(FontGlyph* g, int32_t frame, bool an
         std::fill_n(t->cpuPixels + size_t(s->y + r) * size_t(t->width) + size_t(s->x), size_t(std::max(cw, 0)),
                     0x00FFFFFFu);
     FT_Face face = FaceOf(c);
+    // A glyph the face cannot render keeps its advance and draws nothing (the sizes it came with may not fit the cell).
+    g->width = g->height = 0;
     if (!FT_Load_Glyph(face, FT_Get_Char_Index(face, g->code), 0) &&
         !FT_Render_Glyph(face->glyph, antiAliased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO))
     {

@@ -43,6 +43,13 @@ float Num(json_object* object, const char* key, float fallback, const std::strin
     return float(d);
 }
 
+int32_t Int(json_object* object, const char* key, int32_t fallback, const std::string& where)
+{
+    const float f = Num(object, key, float(fallback), where);
+    if (!(f >= -2147483648.0f && f < 2147483648.0f)) Refuse(where + ": \"" + key + "\" is out of range");
+    return int32_t(f);
+}
+
 std::string Text(json_object* object, const char* key, const std::string& fallback, const std::string& where)
 {
     json_object* v = Member(object, key);
@@ -453,7 +460,7 @@ void Reader::ReadAnimation(const std::string& name, json_object* map)
             Event e;
             e.data = ed;
             e.time = t.frames[i];
-            e.intValue = int32_t(Num(objects[i], "int", float(ed->intValue), where));
+            e.intValue = Int(objects[i], "int", ed->intValue, where);
             e.floatValue = Num(objects[i], "float", ed->floatValue, where);
             e.hasString = Member(objects[i], "string") != nullptr;
             e.stringValue = Text(objects[i], "string", ed->stringValue, where);
@@ -677,7 +684,7 @@ std::unique_ptr<SkeletonData> SkeletonData_Read(const char* text, size_t length,
                 if (!json_object_is_type(map, json_type_object)) Refuse(where + ": not an object");
                 auto e = std::make_unique<EventData>();
                 e->name = eventName;
-                e->intValue = int32_t(Num(map, "int", 0, where));
+                e->intValue = Int(map, "int", 0, where);
                 e->floatValue = Num(map, "float", 0, where);
                 e->stringValue = Text(map, "string", "", where);
                 data->events.push_back(std::move(e));

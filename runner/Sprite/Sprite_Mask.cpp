@@ -360,21 +360,22 @@ bool CSprite::CollisionSpriteInteger(const SpritePose& p1, const CSprite* sprite
     const double eps = g_MathEpsilon;
     auto unit = [eps](float v) { return v >= 1 - eps && v <= 1 + eps; };
     const bool rotated = std::fabs(p1.angle) > eps || std::fabs(p2.angle) > eps;
-    auto inside = [&](int k, int32_t u, int32_t v)
+    // Positions and origins come from the data file: widen before subtracting, so that no extreme value overflows.
+    auto inside = [&](int k, int64_t u, int64_t v)
     {
         return u >= 0 && u < s[k]->m_width && v >= 0 && v < s[k]->m_height &&
-               (!mask[k] || Bit(mask[k], s[k]->MaskStride(), u, v));
+               (!mask[k] || Bit(mask[k], s[k]->MaskStride(), int32_t(u), int32_t(v)));
     };
     if (!rotated && unit(p1.xscale) && unit(p1.yscale) && unit(p2.xscale) && unit(p2.yscale))
     {
-        int32_t X[2], Y[2];
+        int64_t X[2], Y[2];
         for (int k = 0; k < 2; ++k)
         {
-            X[k] = Trunc(std::nearbyintf(p[k]->x)) - s[k]->m_xOrigin;
-            Y[k] = Trunc(std::nearbyintf(p[k]->y)) - s[k]->m_yOrigin;
+            X[k] = int64_t(Trunc(std::nearbyintf(p[k]->x))) - s[k]->m_xOrigin;
+            Y[k] = int64_t(Trunc(std::nearbyintf(p[k]->y))) - s[k]->m_yOrigin;
         }
-        for (int32_t i = i0; i <= i1; ++i)
-            for (int32_t j = j0; j <= j1; ++j)
+        for (int64_t i = i0; i <= i1; ++i)
+            for (int64_t j = j0; j <= j1; ++j)
                 if (inside(0, i - X[0], j - Y[0]) && inside(1, i - X[1], j - Y[1])) return true;
         return false;
     }

@@ -761,7 +761,7 @@ uint8_t* Dup(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
         }
         std::vector<uint8_t> top(sp, sp + d * unit);
         std::memmove(sp, sp + d * unit, n * unit);
-        std::memcpy(sp + n * unit, top.data(), top.size());
+        if (!top.empty()) std::memcpy(sp + n * unit, top.data(), top.size());
         return sp;
     }
     uint32_t count = (field & 0x7FFF) + 1;

@@ -4,6 +4,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -193,7 +194,8 @@ ALuint alCreateBufferFromPCM(const void* data, ALsizei size, int channels, int b
     if (channels == 1 && bits == 16) format = AL_FORMAT_MONO16;
     if (channels == 2 && bits == 8) format = AL_FORMAT_STEREO8;
     if (channels == 2 && bits == 16) format = AL_FORMAT_STEREO16;
-    if (format == 0)
+    // The rate comes from the sound's own header: one no buffer can play at is refused like an unknown format.
+    if (format == 0 || !(frequency >= 1.0 && frequency <= double(INT32_MAX)))
     {
         alDeleteBuffers(1, &name);
         return 0;
