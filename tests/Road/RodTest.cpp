@@ -285,8 +285,8 @@ TEST_F(RodTest, ReleaseDuringTheSwingSendsTheLureOut)
         Frames(1);
         EXPECT_EQ(Real(m_lure, "state"), 1);
         EXPECT_EQ(held < 32, h <= 0) << "backwards in the backswing, out to sea in the forward swing";
-        // After the cast the rod runs its swing to the end with the line out. The lure let go behind the boat lands on
-        // a short line, which reels itself in and puts the rod at rest wherever its swing was.
+        // After the cast the rod runs its swing to the end with the line out. The lure let go behind the cat strikes
+        // the shore's bank, bounces and comes to rest at the rod tip, which puts the rod at rest.
         int32_t n = 0;
         while (n < 200 && (Real(m_rod, "state") == 1 || Real(m_rod, "state") == 2))
             n += Frames(1);
@@ -296,7 +296,13 @@ TEST_F(RodTest, ReleaseDuringTheSwingSendsTheLureOut)
             EXPECT_EQ(Real(m_rod, "state"), 3);
         }
         else
+        {
+            while (n < 400 && Real(m_lure, "state") != 0)
+                n += Frames(1);
+            EXPECT_EQ(Real(m_lure, "state"), 0);
             EXPECT_EQ(Real(m_rod, "state"), 0);
+            EXPECT_NEAR(Real(m_lure, "x"), Real(m_lure, "tether_x"), 0.5) << "at the rod tip";
+        }
     }
 }
 
