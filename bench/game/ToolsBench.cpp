@@ -6,6 +6,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_TestDriver.h"
+#include "VM/VM_Exception.h"
 #include "pwl/pwl.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +29,7 @@ PWL_DECLARE_EVENT(Bomb, User, 0);
 namespace tools_bench
 {
 
-pwl::Var state_v{"state"}, stacks{"stacks"}, upgrades{"upgrades"};
+pwl::Var state_v{"state"}, stacks{"stacks"}, upgrades{"upgrades"}, x_v{"x"}, y_v{"y"}, message{"message"};
 constexpr int32_t kFish = 5000;
 
 std::vector<uint8_t> ReadBytes(const char* path)
@@ -57,6 +58,7 @@ class Road
         const int32_t road = Room_Find("NewWorld");
         for (int32_t k = 0; k < 10 && m_driver.Running() && Run_CurrentRoomIndex() != road; ++k)
             m_driver.RunFrames(1);
+        m_driver.RunFrames(2); // the lure has measured its line once
         m_ok = m_driver.Running() && Run_CurrentRoomIndex() == road;
         if (!m_ok) state.SkipWithError("the game did not reach its road room");
     }
@@ -91,7 +93,35 @@ CInstance* First(const char* object)
 }
 
 // One blast of a bomb with stacks to spare in the middle of the sea; the effect it makes is removed after it.
+void BlastOverFiveThousandFish(benchmark::State& state);
+void TrawlerCheckFiveThousandFish(benchmark::State& state);
+
+// A script error ends the benchmark with its message.
+template <void (*Body)(benchmark::State&)> void Guarded(benchmark::State& state)
+{
+    try
+    {
+        Body(state);
+    }
+    catch (const QoPWLException& e)
+    {
+        state.SkipWithError(pwl::Value(pwl::Value(e.Value())[message]).text());
+    }
+}
+
 void BM_BlastOverFiveThousandFish(benchmark::State& state)
+{
+    Guarded<BlastOverFiveThousandFish>(state);
+}
+BENCHMARK(BM_BlastOverFiveThousandFish)->Unit(benchmark::kMillisecond);
+
+void BM_TrawlerCheckFiveThousandFish(benchmark::State& state)
+{
+    Guarded<TrawlerCheckFiveThousandFish>(state);
+}
+BENCHMARK(BM_TrawlerCheckFiveThousandFish)->Unit(benchmark::kMicrosecond);
+
+void BlastOverFiveThousandFish(benchmark::State& state)
 {
     Road road(state);
     if (!road.ok()) return;
@@ -100,7 +130,6 @@ void BM_BlastOverFiveThousandFish(benchmark::State& state)
     std::vector<CInstance*> fish = Sea(6000, 4000);
     CInstance* bomb = Instance_CreateDepth(Object_Find("Bomb"), 0, 0, 0, nullptr, nullptr);
     pwl::Instance b{bomb};
-    pwl::Var x_v{"x"}, y_v{"y"};
     b[x_v] = 6000;
     b[y_v] = 4000;
     const int32_t explosion = Object_Find("Explosion");
@@ -118,16 +147,14 @@ void BM_BlastOverFiveThousandFish(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BlastOverFiveThousandFish)->Unit(benchmark::kMillisecond);
 
 // A net out under the Keeper and 5,000 fish around it, a tenth of them within reach of its mouth: every fish's check.
-void BM_TrawlerCheckFiveThousandFish(benchmark::State& state)
+void TrawlerCheckFiveThousandFish(benchmark::State& state)
 {
     Road road(state);
     if (!road.ok()) return;
     CInstance* keeper = First("Keeper");
     pwl::Instance k{keeper};
-    pwl::Var x_v{"x"}, y_v{"y"};
     const double kx = k[x_v].get().real(), ky = k[y_v].get().real();
     Instance_CreateDepth(Object_Find("Net"), 0, 0, 0, nullptr, nullptr);
     std::vector<CInstance*> fish = Sea(kx, ky + 1400);
@@ -138,6 +165,5 @@ void BM_TrawlerCheckFiveThousandFish(benchmark::State& state)
             pwl_Script_fish_check_trawler(f, f, &result, 0, nullptr);
         }
 }
-BENCHMARK(BM_TrawlerCheckFiveThousandFish)->Unit(benchmark::kMicrosecond);
 
 } // namespace tools_bench
