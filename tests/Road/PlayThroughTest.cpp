@@ -595,3 +595,155 @@ TEST_F(BoatPlayThrough, AFishCastBackIntoTheBoatLiesOnTheDeckAndIsSold)
 }
 
 } // namespace
+
+namespace
+{
+
+const std::string kToolsRecording = std::string(PW_ROAD_DATA_DIR) + "/tools.rec";
+
+// The lure tools played back: a cast without a tool, a rocket bought at the rod and the same cast again (it lands
+// further out), then a bomb with the Detonator upgrade: a right click while the lure is in the water sets it off,
+// and the picture is taken in the middle of the blast. The purchases happen at fixed points of the play (the rod at
+// rest after the first and the second cast), so the replay makes them where the recording did.
+class ToolsPlayThrough : public PlayThrough
+{
+  protected:
+    void SetUp() override
+    {
+        PlayThrough::SetUp();
+        m_moments = {
+            {"rocket", [this] { return m_rocketFlightFrames == 12; }, [] { return TackleAndTools(); }},
+            {"blast", [this] { return Number("Explosion", "duration") == 12; },
+             []
+             {
+                 Box b = Tackle();
+                 b.Add(OnScreen(First("Explosion")));
+                 return b;
+             }},
+        };
+        for (Moment& m : m_moments)
+            m.prefix = "tools-";
+    }
+
+    static Box TackleAndTools()
+    {
+        Box b = Tackle();
+        b.Add(OnScreen(First("Rocket")));
+        return b;
+    }
+
+    // The purchases and the landings, checked after every frame (the same frames on replay).
+    void Track()
+    {
+        const double lureState = Number("Lure", "state");
+        if (lureState == 2 && m_lastLureState == 1) m_landings.push_back(Number("Lure", "x"));
+        m_lastLureState = lureState;
+        if (First("Rocket") && lureState == 1) ++m_rocketFlightFrames;
+        const bool atRest = lureState == 0 && Number("Rod", "state") == 0;
+        if (atRest && m_landings.size() == 1 && !m_rocketBought)
+        {
+            m_rocketBought = true;
+            Builtin("instance_create_depth", nullptr, {0, 0, 0, Object_Find("Rocket")});
+        }
+        if (atRest && m_landings.size() == 2 && !m_bombBought)
+        {
+            m_bombBought = true;
+            CInstance* rod = First("Rod");
+            Builtin("array_set", rod, {Get(rod, "upgrades"), 16, 1});
+            Builtin("instance_create_depth", nullptr, {0, 0, 0, Object_Find("Bomb")});
+        }
+        if (First("Explosion")) m_blasted = true;
+    }
+
+    static void RightButton(bool down)
+    {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
+        e.button.button = SDL_BUTTON_RIGHT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = kSeaX;
+        e.button.y = kSeaY;
+        SDL_PushEvent(&e);
+    }
+
+    // Runs frames with the tracking until `done`.
+    void Wait(const std::function<bool()>& done, int32_t most)
+    {
+        for (int32_t n = 0; n < most && Driver().Running() && !done(); ++n)
+        {
+            Until([] { return false; }, 1);
+            Track();
+        }
+    }
+    void Cast(int32_t hold)
+    {
+        Button(true);
+        Wait([] { return false; }, hold);
+        Button(false);
+        Wait([this] { return Number("Lure", "state") == 2; }, 400);
+    }
+    void ReelIn()
+    {
+        Button(true);
+        Wait([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 900);
+        Button(false);
+        Wait([] { return false; }, 5);
+    }
+
+    // The scripted player: the same cast three times (the second with the rocket), reeling in between; on the third
+    // the bomb rides out and a right click sets it off in the water.
+    void PlayTheTools()
+    {
+        const int32_t road = Room_Find("NewWorld");
+        Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
+        Point();
+        Wait([&] { return m_roadFrames >= 30; }, 60);
+        Cast(70);
+        ReelIn();
+        Cast(70);
+        ReelIn();
+        Cast(70);
+        Wait([] { return false; }, 20);
+        RightButton(true);
+        Wait([] { return false; }, 2);
+        RightButton(false);
+        Wait([this] { return m_moments[1].taken; }, 60);
+        Wait([] { return false; }, 10);
+    }
+
+    std::vector<double> m_landings;
+    double m_lastLureState = 0;
+    int32_t m_rocketFlightFrames = 0;
+    bool m_rocketBought = false, m_bombBought = false, m_blasted = false;
+};
+
+TEST_F(ToolsPlayThrough, ARocketCastsFurtherAndTheDetonatorSetsTheBombOff)
+{
+    if (!WritingGoldens() && !std::filesystem::exists(kToolsRecording))
+        GTEST_SKIP() << "no recorded tools play-back in " << kToolsRecording << " (scripts/record-road records one)";
+    ASSERT_TRUE(StartRoad());
+    if (WritingGoldens())
+        RecordOrReplay(kToolsRecording, [this] { PlayTheTools(); });
+    else
+    {
+        const std::vector<uint8_t> packed = ReadBytes(kToolsRecording);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, bytes));
+        ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(bytes)));
+        Input_Recorder().StartPlayback();
+        Wait([] { return !Input_Recorder().Playing(); }, kMaxFrames);
+    }
+    ASSERT_TRUE(Driver().Running());
+    ASSERT_GE(m_landings.size(), 2u);
+    std::printf("landings: %g without the rocket, %g with it\n", m_landings[0], m_landings[1]);
+    EXPECT_GT(m_landings[1], m_landings[0]) << "the rocket cast lands further out";
+    EXPECT_GT(m_rocketFlightFrames, 0);
+    EXPECT_TRUE(m_blasted) << "the right click set the bomb off";
+    EXPECT_EQ(Builtin("instance_number", nullptr, {Object_Find("Bomb")}).real(), 0);
+    CheckMoments(m_moments, Run_GetSavePrePend());
+}
+
+} // namespace

@@ -763,6 +763,9 @@ TEST_F(RodTest, LineSnapDropsTheBombsAndTheEggs)
         SCOPED_TRACE(stack ? "Bomb Stack" : "no Bomb Stack");
         Builtin("array_set", nullptr, {upgrades, 18, stack});
         CInstance* bomb = Make(Object_Find("Bomb"), 2500, 1800);
+        // Its Create puts it on the lure: here it hangs where the line breaks.
+        Set(bomb, "x", 2500);
+        Set(bomb, "y", 1800);
         Set(bomb, "pal", -1);
         Set(bomb, "image_index", 2);
         Set(bomb, "image_angle", 30);

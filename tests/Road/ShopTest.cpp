@@ -302,7 +302,14 @@ TEST_F(ShopTest, LurePurchaseOutcomes)
             CInstance* in = Make(Object_Find(c.inUse));
             Set(in, "stacks", c.stacks);
         }
-        const int32_t before = Count(attachment);
+        // A bomb bought while one is on the line adds a stack to it: bombs count by their stacks.
+        auto held = [&]
+        {
+            if (std::string(attachment) != "Bomb") return double(Count(attachment));
+            CInstance* bomb = First("Bomb");
+            return bomb ? Real(bomb, "stacks") : 0.0;
+        };
+        const double before = held();
         SetEntry(m_rod, "upgrades", 18, c.bombStack);
         Set(m_keeper, "dollars", c.money);
         Set(m_lure, "hookedFishSize", c.fishSize);
@@ -312,7 +319,8 @@ TEST_F(ShopTest, LurePurchaseOutcomes)
         Click(CardOf("LureCard", c.row));
         Set(m_lure, "state", 0);
         EXPECT_EQ(Real(m_keeper, "dollars"), c.left);
-        EXPECT_EQ(Count(attachment) - before, c.attached ? 1 : 0);
+        EXPECT_EQ(held() - before, c.attached ? 1 : 0);
+        EXPECT_LE(Count("Bomb"), 1);
         EXPECT_EQ(Count("LureMenu"), c.closes ? 0 : 1);
         EXPECT_EQ(Count("Message_MoreMoney") + Count("Message_SellBigfish"), c.message ? 1 : 0);
         if (c.message)
