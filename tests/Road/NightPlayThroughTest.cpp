@@ -21,6 +21,7 @@
 #include "Texture/Texture_Blob.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,7 +37,7 @@ namespace night_playback
 
 const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/night.rec";
 // Frames in the world room: the day's picture, nightfall, the dusk's picture, the hour, the end.
-constexpr int32_t kDayFrame = 20, kNightFrame = 30, kDuskFrame = 2530, kHourFrame = 2540, kLastFrame = 2660;
+constexpr int32_t kDayFrame = 20, kNightFrame = 30, kDuskFrame = 630, kHourFrame = 640, kLastFrame = 700;
 
 std::vector<uint8_t> Bytes(const std::string& path)
 {
@@ -63,11 +64,6 @@ class NightPlayThrough : public Run
 
     bool StartGame()
     {
-        // A slot of level 16, read when the world starts: night comes with the clock.
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
-            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"16.000000\"\nnightfall=\"1.000000\"\n";
         RunTestDriver::Options options;
         options.folder = m_folder;
         options.windowed = true;
@@ -75,6 +71,11 @@ class NightPlayThrough : public Run
         std::string error;
         const bool ok = Driver().Start(Bytes(PW_DATA_WIN), options, error);
         EXPECT_TRUE(ok) << error;
+        // A slot of level 16, read when the world starts: night comes with the clock.
+        const std::string area = Run_GetSavePrePend();
+        std::filesystem::create_directories(area);
+        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
+            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"16.000000\"\nnightfall=\"1.000000\"\n";
         return ok;
     }
 
@@ -212,6 +213,8 @@ TEST_F(NightPlayThrough, NightFallsAtMinute51DarkensTheSeaAndTheHourBringsTheDay
     const std::vector<uint8_t> day = Bytes(area + "night-day.png"), dusk = Bytes(area + "night-dusk.png");
     ASSERT_FALSE(day.empty());
     ASSERT_FALSE(dusk.empty());
+    std::printf("daylight %g at dusk, %g after the hour; brightness %g by day, %g at dusk\n", m_duskLight, m_dawnLight,
+                Brightness(day), Brightness(dusk));
     EXPECT_LT(Brightness(dusk), Brightness(day) - 10) << "the night darkens the picture";
     for (const char* name : {"night-day.png", "night-dusk.png"})
     {
