@@ -10,8 +10,7 @@ namespace
 {
 pwl::Var width{"width"}, height{"height"}, light_surface{"light_surface"}, mini_surface{"mini_surface"},
     top_color{"top_color"}, bot_color{"bot_color"}, ox{"ox"}, oy{"oy"}, ghost_is_visible{"ghost_is_visible"},
-    x_original{"x_original"}, y_original{"y_original"}, fixed_index{"fixed_index"}, free_cam{"free_cam"},
-    torby_are_extinct{"torby_are_extinct"}, ghost{"ghost"}, view_current{"view_current"};
+    free_cam{"free_cam"}, torby_are_extinct{"torby_are_extinct"}, ghost{"ghost"}, view_current{"view_current"};
 pwl::Global debug{"debug"};
 pwl::Function surface_exists{"surface_exists"}, surface_create{"surface_create"},
     surface_set_target{"surface_set_target"}, surface_reset_target{"surface_reset_target"}, draw_clear{"draw_clear"},
@@ -49,6 +48,17 @@ void FlashOverMap(pwl::Instance& self, const pwl::Value& w, const pwl::Value& h)
     draw_set_alpha(1);
 }
 
+// A light as its own drawing shows it (sprite, frame, scales, angle, tint and alpha), at a point of a map and at a
+// scale of its own, without moving the instance.
+void DrawAt(pwl::Instance& lamp, const pwl::Value& px, const pwl::Value& py, double scale)
+{
+    const pwl::Value sprite = lamp[game::fish::sprite_index];
+    if (sprite < 0) return;
+    draw_sprite_ext(sprite, lamp[game::fish::image_index], px, py, lamp[game::fish::image_xscale] * scale,
+                    lamp[game::fish::image_yscale] * scale, lamp[game::fish::image_angle],
+                    lamp[game::fish::image_blend], lamp[game::fish::image_alpha]);
+}
+
 // The main view's map: the gradient around the camera's depth, the debug light, every visible light (a Light fades
 // into a smaller hole at a later frame), the flash.
 void MainMap(pwl::Instance& self)
@@ -69,24 +79,18 @@ void MainMap(pwl::Instance& self)
     for (pwl::Instance& lamp : pwl::with(AbstractLight))
     {
         if (!Flag(lamp[game::fish::visible])) continue;
-        lamp[x_original] = lamp[x];
-        lamp[y_original] = lamp[y];
-        lamp[x] = lamp[x_original] - vx;
-        lamp[y] = lamp[y_original] - vy;
+        const pwl::Value px = lamp[x] - vx, py = lamp[y] - vy;
         if (lamp[game::fish::object_index] == Light.index())
         {
             const pwl::Value alpha = lamp[game::fish::image_alpha];
-            lamp[fixed_index] = (1 - alpha) * lamp[game::fish::image_number];
-            draw_sprite_ext(lamp[game::fish::sprite_index], lamp[fixed_index], lamp[x], lamp[y],
+            draw_sprite_ext(lamp[game::fish::sprite_index], (1 - alpha) * lamp[game::fish::image_number], px, py,
                             lamp[game::fish::image_xscale] * alpha, lamp[game::fish::image_yscale] * alpha,
                             lamp[game::fish::image_angle], lamp[game::fish::image_blend], 1);
         }
         else
         {
-            draw_self();
+            DrawAt(lamp, px, py, 1);
         }
-        lamp[x] = lamp[x_original];
-        lamp[y] = lamp[y_original];
     }
     FlashOverMap(self, self[width], self[height]);
     surface_reset_target();
@@ -103,17 +107,7 @@ void MiniMap(pwl::Instance& self)
     for (pwl::Instance& lamp : pwl::with(AbstractLight))
     {
         if (!Flag(lamp[game::fish::visible])) continue;
-        lamp[x_original] = lamp[x];
-        lamp[y_original] = lamp[y];
-        lamp[x] = (lamp[x_original] - vx) * kMiniScale;
-        lamp[y] = (lamp[y_original] - vy) * kMiniScale;
-        lamp[game::fish::image_xscale] *= kMiniScale;
-        lamp[game::fish::image_yscale] *= kMiniScale;
-        draw_self();
-        lamp[x] = lamp[x_original];
-        lamp[y] = lamp[y_original];
-        lamp[game::fish::image_xscale] /= kMiniScale;
-        lamp[game::fish::image_yscale] /= kMiniScale;
+        DrawAt(lamp, (lamp[x] - vx) * kMiniScale, (lamp[y] - vy) * kMiniScale, kMiniScale);
     }
     FlashOverMap(self, 100, 100);
     surface_reset_target();

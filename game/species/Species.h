@@ -41,4 +41,21 @@ inline void SetLunge(pwl::Instance& self, double start, double stop, double lung
     self[LUNGE_SPEED] = lungeSpeed;
 }
 
+// The gains of the turn of a hooked fish: one set while its heading (image_angle + 180) is more than 10 degrees off
+// its target_angle, another once it is within them.
+struct TurnGains
+{
+    double turnForce, turnFriction, holdForce, holdFriction;
+};
+inline constexpr TurnGains kUsualTurn{0.05, 0.8, 0.005, 0.1};
+
+inline void AlignHeading(pwl::Instance& self, const TurnGains& g = kUsualTurn)
+{
+    static const pwl::Var target_angle{"target_angle"};
+    static const pwl::Function angle_difference{"angle_difference"};
+    const bool off = pwl::Library::abs(angle_difference(self[image_angle] + 180, self[target_angle])) > 10;
+    self[thrall_ang_force] = off ? g.turnForce : g.holdForce;
+    self[thrall_friction] = off ? g.turnFriction : g.holdFriction;
+}
+
 } // namespace game::species

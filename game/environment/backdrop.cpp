@@ -1,0 +1,245 @@
+// The parallax backdrop behind the whole playing field: the dark depths, the sky in a day and a night colour, the
+// band where the sky meets the room colour, the lightning flash and five strips of scenery that scroll at fractions
+// of the view's movement, each in a day and a night version that cross-fade with the daylight. It keeps the room's
+// background colour in step with the daylight, and draws the arcade's overlay, the launch platforms and the visible
+// boards inside its layer stack.
+#include "compat/Compat.h"
+#include "environment/Environment.h"
+
+#include <cmath>
+
+namespace game::environment
+{
+namespace
+{
+pwl::Var bg_sprite{"bg_sprite"}, bg_sprite_end{"bg_sprite_end"}, bg_sprite_dark{"bg_sprite_dark"},
+    bg_sprite_dark_end{"bg_sprite_dark_end"}, nlayers{"nlayers"}, bg_width{"bg_width"}, bg_scale{"bg_scale"},
+    layer_dep{"layer_dep"}, layer_height{"layer_height"}, layer_repeats{"layer_repeats"}, sky_color{"sky_color"},
+    sky_color_dark{"sky_color_dark"}, vertical_view_base{"vertical_view_base"}, fx{"fx"}, fy{"fy"}, alpha{"alpha"},
+    alpha_dark{"alpha_dark"}, building_scalar{"building_scalar"}, i{"i"}, offset_x{"offset_x"}, offset_y{"offset_y"},
+    n_repeats{"n_repeats"}, dx{"dx"}, dy{"dy"}, lp_offset{"lp_offset"}, effective_x{"effective_x"},
+    effective_y{"effective_y"}, view_current{"view_current"}, room_width{"room_width"}, room_height{"room_height"},
+    x{"x"}, y{"y"}, visible{"visible"}, sprite_index{"sprite_index"}, image_index{"image_index"},
+    image_angle{"image_angle"}, image_alpha{"image_alpha"};
+pwl::Function sprite_get_number{"sprite_get_number"}, sprite_get_width{"sprite_get_width"},
+    show_message{"show_message"}, draw_rectangle_colour{"draw_rectangle_colour"}, draw_rectangle{"draw_rectangle"},
+    draw_set_alpha{"draw_set_alpha"}, draw_set_colour{"draw_set_colour"}, draw_sprite_ext{"draw_sprite_ext"},
+    event_user{"event_user"};
+pwl::Object Camera{"Camera", 266}, Lure{"Lure", 304}, Arcade{"Arcade", 658}, LaunchPlatform{"LaunchPlatform", 660},
+    EOH{"EOH", 559};
+pwl::Sprite kDay{"spr_backdrop_day", 453, 5}, kDayEnd{"spr_backdrop_day_end", 454, 5},
+    kNight{"spr_backdrop_night", 455, 5}, kNightEnd{"spr_backdrop_night_end", 456, 5},
+    kArcadeOverlay{"spr_arcade_overlay", 473, 1};
+
+constexpr int32_t kWhite = 16777215, kBlack = 0, kLayerSlots = 5, kSonarView = 3;
+constexpr double kBaseLine = 1324, kSkyLine = 1234, kBandBottom = 1294;
+
+// A number an instance may not hold (an object without instances reads as undefined): 0 then.
+double Num(const pwl::Value& v)
+{
+    return v.undefined() ? 0.0 : v.real();
+}
+
+// What one pass draws with: the main pass in the current view, the offset pass displaced by the origin offset.
+struct Pass
+{
+    bool offset = false;
+    double shiftX = 0, shiftY = 0; // added to every sprite and band position
+    double vx = 0, vy = 0;         // the view the layers scroll for
+    double cx = 0;                 // the camera x the arcade overlay and the platforms lean toward
+};
+
+// The tiles of one layer: the body tile under the view's left edge and the next one (or the strip's end tile), in
+// the day or the night version.
+void Tiles(pwl::Instance& self, int32_t layer, double w, double left, double top, const pwl::Value& body,
+           const pwl::Value& end, double a)
+{
+    const pwl::Value scale = self[bg_scale];
+    const double repeats = Num(self[layer_repeats][layer]), n = Num(self[n_repeats]);
+    auto tile = [&](const pwl::Value& sprite, double at)
+    { draw_sprite_ext(sprite, layer, at, top, scale, scale, 0, kWhite, a); };
+    if (n < repeats)
+    {
+        tile(body, left);
+        tile(n < repeats - 1 ? body : end, left + w);
+    }
+    else if (n == repeats)
+    {
+        tile(end, left);
+    }
+}
+
+// Both passes: the main pass paints the depths and the sky fills first; the layers scroll for the pass's view.
+void Paint(pwl::Instance& self, const Pass& pass)
+{
+    const double roomWidth = Num(pwl::builtin(room_width)), roomHeight = Num(pwl::builtin(room_height));
+    const pwl::Value bgc = __background_get_colour();
+    const pwl::Value skyDay = self[sky_color], skyNight = self[sky_color_dark];
+    auto daylight = [] { return Num(Read(LightingSystem.index(), day_coefficient)); };
+
+    if (!pass.offset)
+    {
+        draw_rectangle_colour(0, 5000, roomWidth, roomHeight, kBlack, kBlack, kBlack, kBlack, false);
+        self[dy] = std::max(6000.0, 7000 + (7000 - Num(Read(Lure.index(), y))));
+        draw_rectangle_colour(0, 4500, roomWidth, self[dy], bgc, bgc, kBlack, kBlack, false);
+        if (daylight() > 0) draw_rectangle_colour(0, -2000, roomWidth, kSkyLine, skyDay, skyDay, skyDay, skyDay, false);
+        if (daylight() < 1)
+        {
+            draw_set_alpha(1 - daylight());
+            draw_rectangle_colour(0, 0, roomWidth, kSkyLine, skyNight, skyNight, skyNight, skyNight, false);
+            draw_set_alpha(1);
+        }
+    }
+    const double bx = pass.shiftX, by = pass.shiftY;
+    if (daylight() > 0)
+        draw_rectangle_colour(bx, by + kSkyLine, bx + roomWidth, by + kBandBottom, skyDay, skyDay, bgc, bgc, false);
+    if (daylight() < 1)
+    {
+        draw_set_alpha(1 - daylight());
+        draw_rectangle_colour(bx, by + kSkyLine, bx + roomWidth, by + kBandBottom, skyNight, skyNight, bgc, bgc, false);
+        draw_set_alpha(1);
+    }
+    const double flash = Num(Read(LightingSystem.index(), lightning_flash));
+    if (flash > 0)
+    {
+        draw_set_alpha(flash);
+        draw_set_colour(Read(LightingSystem.index(), lightning_color));
+        draw_rectangle(bx, by, bx + roomWidth, by + kBandBottom, false);
+        draw_set_alpha(1);
+        draw_set_colour(kWhite);
+    }
+
+    const double d2 = 2 * daylight();
+    self[alpha] = 1 - std::pow(1 - std::clamp(d2, 0.0, 1.0), 3);
+    self[alpha_dark] = 1 - std::pow(std::clamp(d2 - 1, 0.0, 1.0), 3);
+    const bool arcadeShown = Flag(Read(Arcade.index(), visible));
+    const game::fish::Place arcade = game::fish::ReadPlace(Arcade.index());
+    const double ax = Num(arcade.x), ay = Num(arcade.y);
+    self[building_scalar] = std::clamp((pass.cx - ax + 150) / 200, -1.0, 1.0);
+
+    // More layers than the arrays hold were reported at creation; only the five the arrays describe are drawn.
+    const int32_t layers = std::min<int32_t>(static_cast<int32_t>(Num(self[nlayers])), kLayerSlots);
+    const double w = Num(self[bg_width]) * Num(self[bg_scale]);
+    const double base = Num(self[vertical_view_base]);
+    for (int32_t layer = 0; layer < layers; ++layer)
+    {
+        self[i] = layer;
+        const double divisor = Num(self[layer_dep][layer]);
+        if (arcadeShown && layer == layers - 1)
+            draw_sprite_ext(kArcadeOverlay.index(), 0, bx + ax + 100 * Num(self[building_scalar]), by + ay + 60, 0.5,
+                            0.5, 0, kWhite, 1);
+        const double s = pass.vx / divisor;
+        const double ox = w > 0 ? std::fmod(s, w) : 0;
+        self[offset_x] = ox;
+        self[n_repeats] = w > 0 ? std::floor(s / w) : 0;
+        const double oy = std::max((pass.vy - base) * -0.25 * (layers - layer - 0.5), -400.0);
+        self[offset_y] = oy;
+        self[dx] = pass.vx - ox;
+        double top = kBaseLine + Num(self[layer_height][layer]) - (pass.offset ? 0.1 * oy : oy);
+        if (layer == 0 && Num(self[x]) > 22000) top += (Num(self[x]) - 22000) / 100;
+        self[dy] = top;
+        if (layer == layers - 4)
+        {
+            for (pwl::Instance& lp : pwl::with(LaunchPlatform))
+            {
+                lp[lp_offset] = (pass.cx - Num(lp[x])) / (divisor + 0.1);
+                draw_sprite_ext(lp[sprite_index], lp[image_index], bx + pass.cx - Num(lp[lp_offset]),
+                                by + Num(lp[y]) - oy, 0.5, 0.5, lp[image_angle], kWhite, lp[image_alpha]);
+            }
+        }
+        if (!pass.offset && layer == layers - 1)
+        {
+            for (pwl::Instance& board : pwl::with(EOH))
+            {
+                if (!Flag(board[visible])) continue;
+                const pwl::Value ownX = board[x], ownY = board[y];
+                board[effective_x] = pass.cx - (pass.cx - Num(ownX)) / (divisor + 0.1);
+                board[effective_y] = Num(ownY) - oy;
+                board[x] = board[effective_x];
+                board[y] = board[effective_y];
+                event_user(14);
+                board[x] = ownX;
+                board[y] = ownY;
+            }
+        }
+        // A strip without width has no tiles to lay.
+        if (w <= 0) continue;
+        const double left = bx + pass.vx - ox, at = by + top;
+        if (daylight() > 0) Tiles(self, layer, w, left, at, self[bg_sprite], self[bg_sprite_end], Num(self[alpha]));
+        if (daylight() < 1)
+            Tiles(self, layer, w, left, at, self[bg_sprite_dark], self[bg_sprite_dark_end], Num(self[alpha_dark]));
+    }
+    self[i] = layers;
+}
+} // namespace
+} // namespace game::environment
+
+PWL_EVENT(ParallaxBackground, Create, 0)
+{
+    using namespace game::environment;
+    instance_create(0, 0, BackgroundColor.index());
+    self[fx] = 0;
+    self[fy] = 0;
+    self[bg_sprite] = kDay.index();
+    self[bg_sprite_end] = kDayEnd.index();
+    self[bg_sprite_dark] = kNight.index();
+    self[bg_sprite_dark_end] = kNightEnd.index();
+    self[nlayers] = sprite_get_number(self[bg_sprite]);
+    self[bg_width] = sprite_get_width(self[bg_sprite]);
+    self[bg_scale] = 1;
+    self[sky_color] = make_colour_rgb(209, 239, 255);
+    self[sky_color_dark] = make_colour_rgb(45, 45, 55);
+    self[vertical_view_base] = 822;
+    const double deps[] = {12, 8, 6, 4, 2}, heights[] = {70, 40, 10, -20, -30}, repeats[] = {1, 1, 1, 1, 6};
+    for (int32_t n = 0; n < kLayerSlots; ++n)
+    {
+        self[layer_dep][n] = deps[n];
+        self[layer_height][n] = heights[n];
+        self[layer_repeats][n] = repeats[n];
+    }
+    if (game::fish::array_length(self[layer_dep]) < self[nlayers])
+        show_message("Error: layer depth array too short for number of background layers.");
+    if (game::fish::array_length(self[layer_height]) < self[nlayers])
+        show_message("Error: layer height array too short for number of background layers.");
+}
+
+// The room's background colour follows the daylight.
+PWL_EVENT(ParallaxBackground, Step, 0)
+{
+    using namespace game::environment;
+    const double d = Num(Read(LightingSystem.index(), day_coefficient));
+    __background_set_colour(make_colour_rgb(std::trunc(44 + 16 * d), std::trunc(46 + 28 * d), std::trunc(50 + 47 * d)));
+}
+
+// Every view but the sonar's draws the main pass.
+PWL_EVENT(ParallaxBackground, Draw, 0)
+{
+    using namespace game::environment;
+    if (pwl::builtin(view_current) != kSonarView) event_user(15);
+}
+
+// Offset pass: the layers and bands displaced by the origin offset, scrolled as if the view stood at its negative.
+PWL_EVENT(ParallaxBackground, User, 14)
+{
+    using namespace game::environment;
+    Pass pass;
+    pass.offset = true;
+    pass.shiftX = Num(self[fx]);
+    pass.shiftY = Num(self[fy]);
+    pass.vx = -pass.shiftX;
+    pass.vy = -pass.shiftY;
+    pass.cx = Num(Read(Camera.index(), x));
+    Paint(self, pass);
+}
+
+// Main pass, in the current view.
+PWL_EVENT(ParallaxBackground, User, 15)
+{
+    using namespace game::environment;
+    Pass pass;
+    const pwl::Value view = pwl::builtin(view_current);
+    pass.vx = Num(__view_get(game::view_selector::x, view));
+    pass.vy = Num(__view_get(game::view_selector::y, view));
+    pass.cx = std::clamp(Num(Read(Camera.index(), x)), 0.0, Num(pwl::builtin(room_width)));
+    Paint(self, pass);
+}
