@@ -3,6 +3,7 @@
 // along its line, then the damping, the speed limits and the edge nudges), and the state rules of their handlers.
 #include "Compat/CompatWorld.h"
 
+#include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 
 #include <cmath>
@@ -55,9 +56,9 @@ class SchoolTest : public Run
     void SetUp() override
     {
         Run::SetUp();
-        m_world.GameHandlers({"CuddlefishAbstract", "FishSmallSwarm", "Gallina", "Skitter", "Trillow", "Tetra",
-                              "Skrimp", "CuddlefishData", "SwisherData", "CardinoData", "CardinaData", "GoldfinData",
-                              "KingfishData"});
+        m_world.GameHandlers({"CuddlefishAbstract", "FishSmallSwarm", "Gallina", "Red_Skitter", "Skitter", "Trillow",
+                              "Tetra", "Skrimp", "CuddlefishData", "SwisherData", "CardinoData", "CardinaData",
+                              "GoldfinData", "KingfishData"});
         ASSERT_TRUE(Start(m_world));
         m_keeper = Make(Object_Find("Keeper"));
         Set(m_keeper, "delta_fixed", 0);
@@ -435,6 +436,70 @@ TEST_F(SchoolTest, AHookedSkrimpThatLostLifeDiesWithTheBait)
         EXPECT_FALSE(Get(f, "isDragging"));
     }
     EXPECT_EQ(Real(lure, "hookedFishSize"), 0);
+}
+
+// A red skitter brings its school: ten skitters 50 px about it, 360 / 11 degrees apart from straight right, each
+// with the leader as `parent` and the leader's place as home.
+TEST_F(SchoolTest, ARedSkitterLeadsTenSkitters)
+{
+    CInstance* leader = Make(Object_Find("Red_Skitter"), 3000, 2000);
+    const pwl::Value lid = Get(leader, "id");
+    int n = 0;
+    for (int32_t k = 0; k < 10; ++k)
+    {
+        const pwl::Value mid = Builtin("instance_find", nullptr, {Object_Find("Skitter"), k});
+        CInstance* m = Instance_Find(mid.int32());
+        ASSERT_TRUE(m);
+        EXPECT_EQ(Real(m, "parent"), lid.real());
+        EXPECT_EQ(Real(m, "start_x"), 3000);
+        EXPECT_EQ(Real(m, "start_y"), 2000);
+        const double a = std::atan2(2000 - Real(m, "y"), Real(m, "x") - 3000) * 180 / M_PI;
+        EXPECT_NEAR(std::hypot(Real(m, "x") - 3000, Real(m, "y") - 2000), 50, 1e-3);
+        EXPECT_NEAR(std::fmod(a + 360, 360), k * 360.0 / 11, 1e-3);
+        ++n;
+    }
+    EXPECT_EQ(Builtin("instance_number", nullptr, {Object_Find("Skitter")}).real(), 10);
+    EXPECT_EQ(n, 10);
+}
+
+// A dead red skitter takes the last free skitter that is its own or nobody's; never one of a living leader's, nor one
+// that is not swimming free. The one taken dies with the leader's respawn time.
+TEST_F(SchoolTest, ADeadRedSkitterTakesAFreeSkitter)
+{
+    Set(m_keeper, "datetime", 46000);
+    Set(m_keeper, "gear_respawn_scalar", Array({1, 1, 1, 1, 1}, m_keeper));
+    Set(m_keeper, "gear_target_respawn_scalar", 1);
+    Set(m_keeper, "gear_target_fish", -1);
+    CInstance* dead = Make(Object_Find("Red_Skitter"), 3000, 2000);
+    CInstance* alive = Make(Object_Find("Red_Skitter"), 6000, 2000);
+    // Every skitter of both schools hooked but one of the living leader's; then one orphan.
+    for (int32_t k = 0; k < 20; ++k)
+        Set(Instance_Find(Builtin("instance_find", nullptr, {Object_Find("Skitter"), k}).int32()), "state", 3);
+    CInstance* others = nullptr;
+    for (int32_t k = 0; k < 20 && !others; ++k)
+    {
+        CInstance* m = Instance_Find(Builtin("instance_find", nullptr, {Object_Find("Skitter"), k}).int32());
+        if (Real(m, "parent") == Real(alive, "id")) others = m;
+    }
+    Set(others, "state", kOnPath);
+    CInstance* orphan = Member("Skitter", 4000, 2500, 2, 1);
+    Set(orphan, "parent", 99999999);
+    for (const auto& [name, value] : {std::pair<const char*, pwl::Value>{"MAX_LIFE", 3},
+                                      {"life", 2},
+                                      {"display_size", 1},
+                                      {"object_id", 48},
+                                      {"netherFish", false},
+                                      {"hollow", false},
+                                      {"RESPAWN_DELAY", 900000}})
+        Set(orphan, name, value);
+    Set(dead, "state", 6);
+    Set(dead, "respawn_time", 123456);
+    Step(dead, 6);
+    EXPECT_EQ(Real(dead, "respawn_target"), Real(orphan, "id"));
+    EXPECT_EQ(Real(orphan, "state"), 6) << "the orphan dies in the leader's place";
+    EXPECT_EQ(Real(orphan, "respawn_time"), 123456);
+    EXPECT_EQ(Real(others, "state"), kOnPath) << "a living leader's skitter is never taken";
+    EXPECT_EQ(Real(dead, "hspeed"), 2);
 }
 
 // The family tree the schools rely on: who is small, who swarms, who schools on the cuddlefish.

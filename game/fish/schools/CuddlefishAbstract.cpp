@@ -41,7 +41,11 @@ PWL_EVENT(CuddlefishAbstract, Create, 0)
         self[sprite_index] = spr_Cuddlefish_Halloween.index();
 }
 
-PWL_EVENT(CuddlefishAbstract, Destroy, 0) {}
+// Destroyed, a cuddlefish leaves the fish lists as every fish does (the Fish Destroy), so nothing reads a gone fish.
+PWL_EVENT(CuddlefishAbstract, Destroy, 0)
+{
+    pwl::inherited();
+}
 
 // The swim step.
 PWL_EVENT(CuddlefishAbstract, User, 0)

@@ -78,18 +78,29 @@ void HomePull(pwl::Instance& fish, pwl::Instance& row, const pwl::Value& hx, con
     }
 }
 
-void CuddleStep(pwl::Instance& fish)
+void CuddleStep(pwl::Instance& fish, CuddleKind kind)
 {
     fish_lunge(0, 0, 0, 0, 0);
     if (pwl::Instance row = Row(fish[dataobject]))
     {
-        if (fish[isVisible]) ThreatPush(fish, row);
+        if (fish[isVisible])
+        {
+            if (kind == CuddleKind::School)
+                ThreatPush(fish, row);
+            else
+            {
+                row[nearest][0] = instance_nearest(fish[x], fish[y], FishMedium.index());
+                row[nearest][1] = instance_nearest(fish[x], fish[y], FishLarge.index());
+                PushFromSlots(fish, row);
+            }
+        }
         HomePull(fish, row, fish[start_x], fish[start_y], 1);
     }
     fish[hspeed] = fish[hspeed] * 0.99;
     fish[vspeed] = fish[vspeed] * 0.99;
     if (fish[speed] > 10) fish[speed] = 10;
-    if (fish[speed] < 1) fish[speed] = fish[speed] + 0.1;
+    const double floor = kind == CuddleKind::School ? 1 : 5, nudge = kind == CuddleKind::School ? 0.1 : 0.4;
+    if (fish[speed] < floor) fish[speed] = fish[speed] + nudge;
     if (fish[y] < 1294) fish[vspeed] = fish[vspeed] + 1;
     if (fish[x] < 1000) fish[hspeed] = fish[hspeed] + 1;
 }

@@ -27,7 +27,8 @@ inline pwl::Var dataobject{"dataobject"}, data_object{"data_object"}, forceScala
     home_half_width{"home_half_width"}, home_move_speed{"home_move_speed"}, loop_time{"loop_time"},
     loop_radius{"loop_radius"}, loop_offset{"loop_offset"}, loop_angle{"loop_angle"}, target_angle{"target_angle"},
     angle_velocity{"angle_velocity"}, limp_frames{"limp_frames"}, thrall_frames{"thrall_frames"},
-    thrall_force{"thrall_force"}, XP_VALUE{"XP_VALUE"}, sleepUnderChasm{"sleepUnderChasm"};
+    thrall_force{"thrall_force"}, XP_VALUE{"XP_VALUE"}, sleepUnderChasm{"sleepUnderChasm"},
+    respawn_target{"respawn_target"}, k{"k"};
 
 inline pwl::Function instance_nearest{"instance_nearest"};
 inline pwl::Var current_time{"current_time"};
@@ -48,8 +49,15 @@ void HomePull(pwl::Instance& fish, pwl::Instance& row, const pwl::Value& hx, con
 void PushFromSlots(pwl::Instance& fish, pwl::Instance& row);
 
 // The cuddle school's step on the member (its `dataobject` row): lunge check, threat push while visible, pull to its
-// own home point, damping 0.99, speed cap 10 and floor nudge, pushes down above y 1294 and right of x 1000.
-void CuddleStep(pwl::Instance& fish);
+// own home point, damping 0.99, speed cap 10 and floor nudge (+0.1 below 1), pushes down above y 1294 and right of
+// x 1000. The red skitter's variant takes the nearest medium and `FishLarge` fish as its threats (no huge fish) and
+// is nudged +0.4 below speed 5.
+enum class CuddleKind
+{
+    School,
+    RedSkitter,
+};
+void CuddleStep(pwl::Instance& fish, CuddleKind kind = CuddleKind::School);
 
 // The leader swarm's step on the member (its `data_object` row): see FishSmallSwarm.
 void SwarmStep(pwl::Instance& fish);
