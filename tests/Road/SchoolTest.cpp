@@ -56,9 +56,15 @@ class SchoolTest : public Run
     void SetUp() override
     {
         Run::SetUp();
-        m_world.GameHandlers({"CuddlefishAbstract", "FishSmallSwarm", "Gallina", "Red_Skitter", "Skitter", "Trillow",
-                              "Tetra", "Skrimp", "CuddlefishData", "SwisherData", "CardinoData", "CardinaData",
-                              "GoldfinData", "KingfishData"});
+        m_world.GameHandlers({"CuddlefishAbstract", "FishSmallSwarm", "Gallina", "Snobfish_Old", "Bullfish", "Tappy",
+                              "Red_Skitter", "Skitter", "Trillow", "Tetra", "Skrimp", "CuddlefishData", "SwisherData",
+                              "CardinoData", "CardinaData", "GoldfinData", "KingfishData"});
+        // Stand-ins for a Bullfish and a Tappy whose Create needs the Fish Create's home point: their own handlers
+        // but a Create that sets nothing (the test sets the fields).
+        m_world.Object("TestA", m_world.Find("Bullfish"), 0, {"pwl_Object_TestA_Create_0"});
+        m_world.Object("TestB", m_world.Find("Tappy"), 0, {"pwl_Object_TestB_Create_0"});
+        On("pwl_Object_TestA_Create_0", [](pwl::Instance&) {});
+        On("pwl_Object_TestB_Create_0", [](pwl::Instance&) {});
         ASSERT_TRUE(Start(m_world));
         m_keeper = Make(Object_Find("Keeper"));
         Set(m_keeper, "delta_fixed", 0);
@@ -500,6 +506,110 @@ TEST_F(SchoolTest, ADeadRedSkitterTakesAFreeSkitter)
     EXPECT_EQ(Real(orphan, "respawn_time"), 123456);
     EXPECT_EQ(Real(others, "state"), kOnPath) << "a living leader's skitter is never taken";
     EXPECT_EQ(Real(dead, "hspeed"), 2);
+}
+
+// A hooked Snobfish_Old: never tired, always pulling while the line holds, its pull turning 6 degrees a step towards
+// its target; back left 800 px past where it was hooked, right 400 px left of the player; reeling turns the target.
+TEST_F(SchoolTest, AHookedOldSnobfishSwimsToAndFro)
+{
+    CInstance* lure = Make(Object_Find("Lure"), 3000, 2000);
+    Set(lure, "state", 2);
+    Set(lure, "wasJustReeling", false);
+    Set(lure, "tether_tension", 5);
+    Set(m_keeper, "x", 2000);
+    CInstance* f = Member("Snobfish_Old", 3000, 2000, 0, 0);
+    for (const auto& [name, value] : {std::pair<const char*, pwl::Value>{"state", 3},
+                                      {"stamina", 10},
+                                      {"target_angle", 0},
+                                      {"thrall_target", 0},
+                                      {"hooked_x", 2100}})
+        Set(f, name, value);
+    const struct
+    {
+        const char* row;
+        double x;
+        bool reeling;
+        double lureState, target, thrallTarget;
+        bool dragging;
+    } rows[] = {
+        {"past 800 px: turns back left", 3000, false, 2, 6, 180, true},
+        {"and on", 3000, false, 2, 12, 180, true},
+        {"reeling turns the target", 2500, true, 2, 18, 174, true},
+        {"left of the player: right", 1500, false, 2, 12, 0, true},
+        {"still turning towards it", 1500, false, 2, 6, 0, true},
+        {"line reset: no pull", 1500, false, 0, 0, 0, false},
+    };
+    for (const auto& r : rows)
+    {
+        Set(f, "x", r.x);
+        Set(lure, "wasJustReeling", r.reeling);
+        Set(lure, "state", r.lureState);
+        Step(f, 3);
+        EXPECT_NEAR(Real(f, "target_angle"), r.target, 1e-9) << r.row;
+        EXPECT_EQ(Real(f, "thrall_target"), r.thrallTarget) << r.row;
+        EXPECT_EQ(static_cast<bool>(Get(f, "isDragging")), r.dragging) << r.row;
+        EXPECT_EQ(Real(f, "stamina"), 150) << r.row;
+        EXPECT_EQ(Real(lure, "tether_tension"), 0) << r.row;
+    }
+}
+
+// A Bullfish starts following the lure within 500 px (499 yes, 500 no), its home x then the lure's; it patrols at
+// least at its own speed along its swimming direction.
+TEST_F(SchoolTest, ABullfishFollowsANearLureAndPatrols)
+{
+    Make(Object_Find("CuddlefishData"));
+    CInstance* lure = Make(Object_Find("Lure"), 3000, 2000);
+    const struct
+    {
+        double apart;
+        bool follows;
+    } rows[] = {{499, true}, {500, false}};
+    for (const auto& r : rows)
+    {
+        CInstance* f = Member("TestA", 3000 - r.apart, 2000, 0, 0);
+        Set(f, "dataobject", Object_Find("CuddlefishData"));
+        Set(f, "following", false);
+        Set(f, "hspeed_sign", 1);
+        Set(f, "min_speed", 6);
+        Step(f);
+        EXPECT_EQ(static_cast<bool>(Get(f, "following")), r.follows) << r.apart;
+        EXPECT_EQ(Real(f, "start_x"), r.follows ? 3000 : 3000 - r.apart) << r.apart;
+        EXPECT_NEAR(Real(f, "hspeed"), 6, kNear) << "the patrol speed";
+        Builtin("instance_destroy", f);
+    }
+    (void)lure;
+}
+
+// A following Tappy tracks only a lure below y 1500, and gives up more than 3000 px to the side of the Keeper while it
+// is not tracking one.
+TEST_F(SchoolTest, ATappyFollowsOnlyADeepLure)
+{
+    Make(Object_Find("CuddlefishData"));
+    CInstance* lure = Make(Object_Find("Lure"), 3000, 1500);
+    const struct
+    {
+        double lureY, keeperX;
+        bool following;
+        double homeX;
+    } rows[] = {{1500, 2800, true, 2800},
+                {1501, 2800, true, 3000},
+                {1500, 2800 - 3001, false, 2800},
+                {1501, 2800 - 3001, true, 3000},
+                {1500, 2800 - 3000, true, 2800}};
+    for (const auto& r : rows)
+    {
+        Set(lure, "y", r.lureY);
+        Set(m_keeper, "x", r.keeperX);
+        CInstance* f = Member("TestB", 2800, 1600, 0, 0);
+        Set(f, "dataobject", Object_Find("CuddlefishData"));
+        Set(f, "following", true);
+        Set(f, "hspeed_sign", 1);
+        Set(f, "min_speed", 4);
+        Step(f);
+        EXPECT_EQ(static_cast<bool>(Get(f, "following")), r.following) << r.lureY << " " << r.keeperX;
+        EXPECT_EQ(Real(f, "start_x"), r.homeX) << r.lureY << " " << r.keeperX;
+        Builtin("instance_destroy", f);
+    }
 }
 
 // The family tree the schools rely on: who is small, who swarms, who schools on the cuddlefish.

@@ -241,6 +241,7 @@ void HomeBoundStep(pwl::Instance& fish, HomeBound member)
         break;
     }
     case HomeBound::Clownfish:
+    case HomeBound::Patrol:
         break;
     case HomeBound::Trillow:
     case HomeBound::Tetra:

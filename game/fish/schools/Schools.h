@@ -28,7 +28,7 @@ inline pwl::Var dataobject{"dataobject"}, data_object{"data_object"}, forceScala
     loop_radius{"loop_radius"}, loop_offset{"loop_offset"}, loop_angle{"loop_angle"}, target_angle{"target_angle"},
     angle_velocity{"angle_velocity"}, limp_frames{"limp_frames"}, thrall_frames{"thrall_frames"},
     thrall_force{"thrall_force"}, XP_VALUE{"XP_VALUE"}, sleepUnderChasm{"sleepUnderChasm"},
-    respawn_target{"respawn_target"}, k{"k"};
+    respawn_target{"respawn_target"}, k{"k"}, following{"following"}, hspeed_sign{"hspeed_sign"};
 
 inline pwl::Function instance_nearest{"instance_nearest"};
 inline pwl::Var current_time{"current_time"};
@@ -69,11 +69,16 @@ enum class HomeBound
     Clownfish, // the nearest medium and large fish, visible or not; home slides to and fro along a band
     Trillow,   // the nearest medium and large fish; home circles the spawn point
     Tetra,     // as Trillow; home swings along the lower half of an ellipse
+    Patrol,    // as Trillow, with no home motion of its own (the Bullfish moves its home itself)
 };
 
 // The home-bound school's step on the member (its `dataobject` row): lunge check, the neighbour pushes, the pull home,
 // damping 0.99, speed cap 10 and the member's floor nudge, pushes down above y 1294 and right of x 1000, and the
 // member's home motion.
 void HomeBoundStep(pwl::Instance& fish, HomeBound member);
+
+// The Bullfish's patrol after its school step (Bullfish.cpp); the Tappy's (`deepLureOnly`) follows only a lure below
+// y 1500 and gives up more than 3000 px to the side of the Keeper.
+void Patrol(pwl::Instance& fish, bool deepLureOnly = false);
 
 } // namespace game::fish::schools
