@@ -61,10 +61,13 @@ class SchoolTest : public Run
                               "CardinoData", "CardinaData", "GoldfinData", "KingfishData"});
         // Stand-ins for a Bullfish and a Tappy whose Create needs the Fish Create's home point: their own handlers
         // but a Create that sets nothing (the test sets the fields).
+        m_world.GameHandlers({"Clownfish"});
         m_world.Object("TestA", m_world.Find("Bullfish"), 0, {"pwl_Object_TestA_Create_0"});
         m_world.Object("TestB", m_world.Find("Tappy"), 0, {"pwl_Object_TestB_Create_0"});
         On("pwl_Object_TestA_Create_0", [](pwl::Instance&) {});
         On("pwl_Object_TestB_Create_0", [](pwl::Instance&) {});
+        m_world.Object("TestC", m_world.Find("Clownfish"), 0, {"pwl_Object_TestC_Create_0"});
+        On("pwl_Object_TestC_Create_0", [](pwl::Instance&) {});
         ASSERT_TRUE(Start(m_world));
         m_keeper = Make(Object_Find("Keeper"));
         Set(m_keeper, "delta_fixed", 0);
@@ -326,6 +329,41 @@ TEST_F(SchoolTest, SkitterKeepsOffItsNearestSchoolmate)
     EXPECT_EQ(Builtin("array_get", nullptr, {Get(row, "nearest"), 1}).real(), Get(mate, "id").real());
     EXPECT_EQ(Real(row, "distance_to_nearest"), 50);
     (void)far;
+}
+
+// A Clownfish (CardinaData: no pull within 500 px) is pushed whether seen or not, nudged +0.4 below speed 5, and its
+// home turns back at the band's edge on the step it passes it.
+TEST_F(SchoolTest, AClownfishSlidesItsHomeAndIsAlwaysPushed)
+{
+    Make(Object_Find("CardinaData"));
+    const struct
+    {
+        const char* row;
+        bool threat, visible;
+        double h, force;
+    } rows[] = {{"invisible, medium at 100 px", true, false, 6, 4000.0 / 10000}, {"slow", false, true, 4.9, 0}};
+    for (const auto& r : rows)
+    {
+        CInstance* f = Member("TestC", 3000, 2000, r.h, 0);
+        Set(f, "dataobject", Object_Find("CardinaData"));
+        Set(f, "isVisible", r.visible);
+        Set(f, "home_hspeed", 0);
+        Set(f, "home_half_width", 2000);
+        CInstance* threat = r.threat ? Make(Object_Find("FishMedium"), 3000, 1900) : nullptr;
+        Step(f);
+        Expect(f, Limit({r.h, r.force}, 0.99, 10, 5, 0.4), r.row);
+        if (threat) Builtin("instance_destroy", threat);
+        Builtin("instance_destroy", f);
+    }
+    CInstance* clown = Member("TestC", 3000, 2000, 6, 0);
+    Set(clown, "dataobject", Object_Find("CardinaData"));
+    Set(clown, "home_half_width", 2000);
+    Set(clown, "home_move_speed", 5);
+    Set(clown, "home_hspeed", 5);
+    Set(clown, "start_x", 4998);
+    Step(clown);
+    EXPECT_EQ(Real(clown, "start_x"), 5003);
+    EXPECT_EQ(Real(clown, "home_hspeed"), -5);
 }
 
 // The moving home of a Tetra never rises above its spawn point.
