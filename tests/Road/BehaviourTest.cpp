@@ -146,6 +146,50 @@ TEST_F(BehaviourTest, TheSearchesAssetMakesItsGlobals)
               10);
 }
 
+// Every script asset's body binds each of its functions to the global variable of the function's name, and the
+// bound method is the script.
+TEST_F(BehaviourTest, EveryScriptIsBoundToTheGlobalOfItsName)
+{
+    for (const char* name : {"fish_elast_towards_target",
+                             "fish_dirspeed_jitter",
+                             "fish_avoid_fish",
+                             "fish_shove_schoolmates",
+                             "fish_flock",
+                             "fish_fleelarge",
+                             "fish_fleehuge",
+                             "fish_started_fleeing",
+                             "fish_standard_step13",
+                             "fish_avoid_wall",
+                             "fish_avoid_wall_scale",
+                             "fish_avoid_wall2",
+                             "fish_avoid_wall2_scale",
+                             "fish_avoid_wall_stun",
+                             "fish_init_target_time",
+                             "random_fish",
+                             "fish_target_random_fish",
+                             "fish_target_random_living_fish",
+                             "fish_target_random_fish_with_percent",
+                             "fish_target_furthest_fish",
+                             "fish_target_nearest_fish",
+                             "fish_target_nearest_fish_late",
+                             "fish_swarm_at_fish_with_percent",
+                             "fish_update_target_coords",
+                             "fish_deloop",
+                             "fish_nodepath",
+                             "nav_get_random_connected_node",
+                             "chompy_release_jawfish",
+                             "fish_target_nearest_fish_optimized",
+                             "fish_target_nearest_fish_late_optimized",
+                             "fish_target_furthest_fish_optimized"})
+    {
+        const pwl::Value bound = Builtin("variable_global_get", m_keeper, {name});
+        ASSERT_TRUE(Builtin("is_method", m_keeper, {bound})) << name;
+        EXPECT_EQ(Builtin("method_get_index", m_keeper, {bound}).real(),
+                  Builtin("asset_get_index", m_keeper, {name}).real())
+            << name;
+    }
+}
+
 // ---- Elastic steering and jitter ----
 
 // The pull is linear in t and the damping exponential: against the closed form, and two steps at t = 0.5 (no pull)

@@ -42,6 +42,15 @@ inline pwl::Function instance_nearest{"instance_nearest"}, instance_furthest{"in
     ds_list_create{"ds_list_create"}, ds_list_destroy{"ds_list_destroy"}, ds_list_size{"ds_list_size"},
     ds_list_add{"ds_list_add"}, ds_list_find_value{"ds_list_find_value"}, irandom_range{"irandom_range"};
 
+inline pwl::Function variable_global_set{"variable_global_set"};
+
+// What a script asset's body does for each function it declares: binds the compiled function, as an unbound method
+// value, to the global variable of the function's name.
+inline void BindScript(const char* name, CompiledScriptFunction function)
+{
+    variable_global_set(name, pwl::method(function));
+}
+
 // The active instance an id or object names (its first one), or none: a destroyed or deactivated instance is none.
 inline pwl::Instance Resolve(const pwl::Value& target)
 {

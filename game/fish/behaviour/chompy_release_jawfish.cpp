@@ -25,5 +25,6 @@ PWL_SCRIPT(chompy_release_jawfish)
 
 PWL_GLOBAL_SCRIPT(chompy_release_jawfish)
 {
+    game::fish::behaviour::BindScript("chompy_release_jawfish", pwl_Script_chompy_release_jawfish);
     return {};
 }

@@ -70,5 +70,6 @@ PWL_SCRIPT(fish_avoid_fish)
 
 PWL_GLOBAL_SCRIPT(fish_avoid_fish)
 {
+    game::fish::behaviour::BindScript("fish_avoid_fish", pwl_Script_fish_avoid_fish);
     return {};
 }

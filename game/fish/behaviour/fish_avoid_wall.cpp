@@ -24,5 +24,6 @@ PWL_SCRIPT(fish_avoid_wall)
 
 PWL_GLOBAL_SCRIPT(fish_avoid_wall)
 {
+    game::fish::behaviour::BindScript("fish_avoid_wall", pwl_Script_fish_avoid_wall);
     return {};
 }

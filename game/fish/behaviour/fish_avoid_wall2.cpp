@@ -11,5 +11,6 @@ PWL_SCRIPT(fish_avoid_wall2)
 
 PWL_GLOBAL_SCRIPT(fish_avoid_wall2)
 {
+    game::fish::behaviour::BindScript("fish_avoid_wall2", pwl_Script_fish_avoid_wall2);
     return {};
 }

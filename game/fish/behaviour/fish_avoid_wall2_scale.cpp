@@ -11,5 +11,6 @@ PWL_SCRIPT(fish_avoid_wall2_scale)
 
 PWL_GLOBAL_SCRIPT(fish_avoid_wall2_scale)
 {
+    game::fish::behaviour::BindScript("fish_avoid_wall2_scale", pwl_Script_fish_avoid_wall2_scale);
     return {};
 }

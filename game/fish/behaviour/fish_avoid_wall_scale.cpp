@@ -12,5 +12,6 @@ PWL_SCRIPT(fish_avoid_wall_scale)
 
 PWL_GLOBAL_SCRIPT(fish_avoid_wall_scale)
 {
+    game::fish::behaviour::BindScript("fish_avoid_wall_scale", pwl_Script_fish_avoid_wall_scale);
     return {};
 }

@@ -16,5 +16,6 @@ PWL_SCRIPT(fish_avoid_wall_stun)
 
 PWL_GLOBAL_SCRIPT(fish_avoid_wall_stun)
 {
+    game::fish::behaviour::BindScript("fish_avoid_wall_stun", pwl_Script_fish_avoid_wall_stun);
     return {};
 }

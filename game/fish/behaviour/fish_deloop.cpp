@@ -17,5 +17,6 @@ PWL_SCRIPT(fish_deloop)
 
 PWL_GLOBAL_SCRIPT(fish_deloop)
 {
+    game::fish::behaviour::BindScript("fish_deloop", pwl_Script_fish_deloop);
     return {};
 }

@@ -15,5 +15,6 @@ PWL_SCRIPT(fish_dirspeed_jitter)
 
 PWL_GLOBAL_SCRIPT(fish_dirspeed_jitter)
 {
+    game::fish::behaviour::BindScript("fish_dirspeed_jitter", pwl_Script_fish_dirspeed_jitter);
     return {};
 }

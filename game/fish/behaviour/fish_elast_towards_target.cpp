@@ -17,5 +17,6 @@ PWL_SCRIPT(fish_elast_towards_target)
 
 PWL_GLOBAL_SCRIPT(fish_elast_towards_target)
 {
+    game::fish::behaviour::BindScript("fish_elast_towards_target", pwl_Script_fish_elast_towards_target);
     return {};
 }

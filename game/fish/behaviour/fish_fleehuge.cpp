@@ -15,5 +15,6 @@ PWL_SCRIPT(fish_fleehuge)
 
 PWL_GLOBAL_SCRIPT(fish_fleehuge)
 {
+    game::fish::behaviour::BindScript("fish_fleehuge", pwl_Script_fish_fleehuge);
     return {};
 }

@@ -17,5 +17,6 @@ PWL_SCRIPT(fish_fleelarge)
 
 PWL_GLOBAL_SCRIPT(fish_fleelarge)
 {
+    game::fish::behaviour::BindScript("fish_fleelarge", pwl_Script_fish_fleelarge);
     return {};
 }

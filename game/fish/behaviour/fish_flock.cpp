@@ -49,5 +49,6 @@ PWL_SCRIPT(fish_flock)
 
 PWL_GLOBAL_SCRIPT(fish_flock)
 {
+    game::fish::behaviour::BindScript("fish_flock", pwl_Script_fish_flock);
     return {};
 }

@@ -21,5 +21,6 @@ PWL_SCRIPT(fish_init_target_time)
 
 PWL_GLOBAL_SCRIPT(fish_init_target_time)
 {
+    game::fish::behaviour::BindScript("fish_init_target_time", pwl_Script_fish_init_target_time);
     return {};
 }

@@ -34,5 +34,6 @@ PWL_SCRIPT(fish_nodepath)
 
 PWL_GLOBAL_SCRIPT(fish_nodepath)
 {
+    game::fish::behaviour::BindScript("fish_nodepath", pwl_Script_fish_nodepath);
     return {};
 }

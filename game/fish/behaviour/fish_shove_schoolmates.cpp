@@ -19,5 +19,6 @@ PWL_SCRIPT(fish_shove_schoolmates)
 
 PWL_GLOBAL_SCRIPT(fish_shove_schoolmates)
 {
+    game::fish::behaviour::BindScript("fish_shove_schoolmates", pwl_Script_fish_shove_schoolmates);
     return {};
 }

@@ -41,5 +41,6 @@ PWL_SCRIPT(fish_standard_step13)
 
 PWL_GLOBAL_SCRIPT(fish_standard_step13)
 {
+    game::fish::behaviour::BindScript("fish_standard_step13", pwl_Script_fish_standard_step13);
     return {};
 }

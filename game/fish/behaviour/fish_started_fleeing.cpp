@@ -30,5 +30,6 @@ PWL_SCRIPT(fish_started_fleeing)
 
 PWL_GLOBAL_SCRIPT(fish_started_fleeing)
 {
+    game::fish::behaviour::BindScript("fish_started_fleeing", pwl_Script_fish_started_fleeing);
     return {};
 }

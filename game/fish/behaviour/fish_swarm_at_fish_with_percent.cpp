@@ -18,5 +18,6 @@ PWL_SCRIPT(fish_swarm_at_fish_with_percent)
 
 PWL_GLOBAL_SCRIPT(fish_swarm_at_fish_with_percent)
 {
+    game::fish::behaviour::BindScript("fish_swarm_at_fish_with_percent", pwl_Script_fish_swarm_at_fish_with_percent);
     return {};
 }

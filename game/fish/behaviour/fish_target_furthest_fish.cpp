@@ -10,5 +10,6 @@ PWL_SCRIPT(fish_target_furthest_fish)
 
 PWL_GLOBAL_SCRIPT(fish_target_furthest_fish)
 {
+    game::fish::behaviour::BindScript("fish_target_furthest_fish", pwl_Script_fish_target_furthest_fish);
     return {};
 }

@@ -29,6 +29,7 @@ PWL_SCRIPT(fish_target_nearest_fish)
 
 PWL_GLOBAL_SCRIPT(fish_target_nearest_fish)
 {
+    game::fish::behaviour::BindScript("fish_target_nearest_fish", pwl_Script_fish_target_nearest_fish);
     return {};
 }
 
@@ -40,5 +41,6 @@ PWL_SCRIPT(fish_target_nearest_fish_late)
 
 PWL_GLOBAL_SCRIPT(fish_target_nearest_fish_late)
 {
+    game::fish::behaviour::BindScript("fish_target_nearest_fish_late", pwl_Script_fish_target_nearest_fish_late);
     return {};
 }

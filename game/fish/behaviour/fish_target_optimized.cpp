@@ -190,6 +190,12 @@ PWL_SCRIPT(fish_target_furthest_fish_optimized)
 // The two globals of the searches: the most fish one search sets aside, and the shared list of them.
 PWL_GLOBAL_SCRIPT(fish_target_optimized)
 {
+    game::fish::behaviour::BindScript("fish_target_nearest_fish_optimized",
+                                      pwl_Script_fish_target_nearest_fish_optimized);
+    game::fish::behaviour::BindScript("fish_target_nearest_fish_late_optimized",
+                                      pwl_Script_fish_target_nearest_fish_late_optimized);
+    game::fish::behaviour::BindScript("fish_target_furthest_fish_optimized",
+                                      pwl_Script_fish_target_furthest_fish_optimized);
     using namespace game::fish::behaviour;
     max_temp_deactivated_fish = 10;
     temporary_deactivated_fish_list = array_create(max_temp_deactivated_fish);

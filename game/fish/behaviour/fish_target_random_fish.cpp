@@ -16,5 +16,6 @@ PWL_SCRIPT(fish_target_random_fish)
 
 PWL_GLOBAL_SCRIPT(fish_target_random_fish)
 {
+    game::fish::behaviour::BindScript("fish_target_random_fish", pwl_Script_fish_target_random_fish);
     return {};
 }

@@ -13,5 +13,7 @@ PWL_SCRIPT(fish_target_random_fish_with_percent)
 
 PWL_GLOBAL_SCRIPT(fish_target_random_fish_with_percent)
 {
+    game::fish::behaviour::BindScript("fish_target_random_fish_with_percent",
+                                      pwl_Script_fish_target_random_fish_with_percent);
     return {};
 }

@@ -17,5 +17,6 @@ PWL_SCRIPT(fish_target_random_living_fish)
 
 PWL_GLOBAL_SCRIPT(fish_target_random_living_fish)
 {
+    game::fish::behaviour::BindScript("fish_target_random_living_fish", pwl_Script_fish_target_random_living_fish);
     return {};
 }

@@ -34,5 +34,6 @@ PWL_SCRIPT(fish_update_target_coords)
 
 PWL_GLOBAL_SCRIPT(fish_update_target_coords)
 {
+    game::fish::behaviour::BindScript("fish_update_target_coords", pwl_Script_fish_update_target_coords);
     return {};
 }

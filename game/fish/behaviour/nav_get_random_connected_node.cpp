@@ -38,5 +38,6 @@ PWL_SCRIPT(nav_get_random_connected_node)
 
 PWL_GLOBAL_SCRIPT(nav_get_random_connected_node)
 {
+    game::fish::behaviour::BindScript("nav_get_random_connected_node", pwl_Script_nav_get_random_connected_node);
     return {};
 }

@@ -10,5 +10,6 @@ PWL_SCRIPT(random_fish)
 
 PWL_GLOBAL_SCRIPT(random_fish)
 {
+    game::fish::behaviour::BindScript("random_fish", pwl_Script_random_fish);
     return {};
 }

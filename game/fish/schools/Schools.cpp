@@ -1,0 +1,265 @@
+// The cuddle school and the leader swarm: the force steps over a species' data object row.
+#include "fish/schools/Schools.h"
+
+namespace game::fish::schools
+{
+namespace
+{
+// The row an object index names (its one instance), or none.
+pwl::Instance Row(const pwl::Value& object)
+{
+    for (pwl::Instance& it : pwl::with(object))
+        return it;
+    return {};
+}
+
+// Adds a force of magnitude `m` along `d` degrees to the fish's velocity.
+void Add(pwl::Instance& fish, const pwl::Value& m, const pwl::Value& d)
+{
+    fish[hspeed] = fish[hspeed] + lengthdir_x(m, d);
+    fish[vspeed] = fish[vspeed] + lengthdir_y(m, d);
+}
+} // namespace
+
+void ThreatPush(pwl::Instance& fish, pwl::Instance& row)
+{
+    const pwl::Value fx = fish[x], fy = fish[y];
+    row[nearest][0] = instance_nearest(fx, fy, FishMedium.index());
+    row[nearest][1] = instance_nearest(fx, fy, FishLargeThreat.index());
+    row[nearest][2] = instance_nearest(fx, fy, FishHuge.index());
+    const pwl::Value huge = row[nearest][2];
+    if (huge > 0)
+    {
+        const pwl::Value large = row[nearest][1];
+        if (large < 0)
+            row[nearest][1] = huge;
+        else
+        {
+            const Place l = ReadPlace(large), h = ReadPlace(huge);
+            if (distance_squared(fx, fy, h.x, h.y) < distance_squared(fx, fy, l.x, l.y) + 40000) row[nearest][1] = huge;
+        }
+    }
+    PushFromSlots(fish, row);
+}
+
+void PushFromSlots(pwl::Instance& fish, pwl::Instance& row)
+{
+    const pwl::Value least = row[fish_distance_min] * row[fish_distance_min];
+    const pwl::Value cutoff = row[fish_distance_cutoff] * row[fish_distance_cutoff];
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        row[i] = slot;
+        const pwl::Value threat = row[nearest][slot];
+        if (threat <= 0) continue;
+        const Place t = ReadPlace(threat);
+        if (t.x.undefined()) continue;
+        row[square_distance] = (t.x - fish[x]) * (t.x - fish[x]) + (t.y - fish[y]) * (t.y - fish[y]);
+        if (row[square_distance] < least) row[square_distance] = least;
+        if (row[square_distance] < cutoff)
+        {
+            row[mag] = row[forceScalar][slot] / row[square_distance];
+            row[dir] = point_direction(t.x, t.y, fish[x], fish[y]);
+            Add(fish, row[mag], row[dir]);
+        }
+    }
+}
+
+void HomePull(pwl::Instance& fish, pwl::Instance& row, const pwl::Value& hx, const pwl::Value& hy,
+              const pwl::Value& multiplier)
+{
+    row[square_distance] = (hx - fish[x]) * (hx - fish[x]) + (hy - fish[y]) * (hy - fish[y]);
+    const pwl::Value most = row[home_distance_max] * row[home_distance_max];
+    if (row[square_distance] > most) row[square_distance] = most;
+    if (row[square_distance] > row[home_distance_cutoff] * row[home_distance_cutoff])
+    {
+        row[mag] = row[forceScalar][2] * row[square_distance] * multiplier;
+        row[dir] = point_direction(fish[x], fish[y], hx, hy);
+        Add(fish, row[mag], row[dir]);
+    }
+}
+
+void CuddleStep(pwl::Instance& fish, CuddleKind kind)
+{
+    fish_lunge(0, 0, 0, 0, 0);
+    if (pwl::Instance row = Row(fish[dataobject]))
+    {
+        if (fish[isVisible])
+        {
+            if (kind == CuddleKind::School)
+                ThreatPush(fish, row);
+            else
+            {
+                row[nearest][0] = instance_nearest(fish[x], fish[y], FishMedium.index());
+                row[nearest][1] = instance_nearest(fish[x], fish[y], FishLarge.index());
+                PushFromSlots(fish, row);
+            }
+        }
+        HomePull(fish, row, fish[start_x], fish[start_y], 1);
+    }
+    fish[hspeed] = fish[hspeed] * 0.99;
+    fish[vspeed] = fish[vspeed] * 0.99;
+    if (fish[speed] > 10) fish[speed] = 10;
+    const double floor = kind == CuddleKind::School ? 1 : 5, nudge = kind == CuddleKind::School ? 0.1 : 0.4;
+    if (fish[speed] < floor) fish[speed] = fish[speed] + nudge;
+    if (fish[y] < 1294) fish[vspeed] = fish[vspeed] + 1;
+    if (fish[x] < 1000) fish[hspeed] = fish[hspeed] + 1;
+}
+
+void SwarmStep(pwl::Instance& fish)
+{
+    if (fish[y] < 1204)
+        fish[vspeed] = fish[vspeed] + 1;
+    else
+        fish_lunge();
+    if (!(fish[state] != fs_lunging && fish[y] > 1204)) return;
+    pwl::Instance row = Row(fish[data_object]);
+    if (row)
+    {
+        // The leader: the nearest fellow to a point ahead of the member, the member itself set aside for the search.
+        const pwl::Value ax = fish[x] + lengthdir_x(row[leader_distance], fish[direction]);
+        const pwl::Value ay = fish[y] + lengthdir_y(row[leader_distance], fish[direction]);
+        const pwl::Value oy = fish[y];
+        fish[y] = -4800000006.0;
+        row[nearest_swarmer] = instance_nearest(ax, ay, fish[object_index]);
+        fish[y] = oy;
+        const pwl::Value leader = row[nearest_swarmer];
+        const pwl::Value leaderState = leader == fish[id] ? pwl::Value() : Read(leader, state);
+        if (fish[state] != fs_onpath)
+            row[home_force_multiplier] = row[return_force];
+        else if (leader != fish[id] && !leaderState.undefined() && leaderState != fs_dead && leaderState != fs_caught)
+        {
+            // A row that sets no bias (GoldfinData) follows the leader's own direction.
+            const pwl::Value bias =
+                variable_instance_exists(row[id], "leader_dir_bias") ? pwl::Value(row[leader_dir_bias]) : pwl::Value(0);
+            const pwl::Value heading = Read(leader, direction) + bias;
+            const Place l = ReadPlace(leader);
+            fish[start_x] = l.x + lengthdir_x(row[leader_lead], heading);
+            fish[start_y] = l.y + lengthdir_y(row[leader_lead], heading);
+            row[home_force_multiplier] = row[charm];
+        }
+        else
+        {
+            fish[start_x] = lengthdir_x(5000, fish[direction] + row[turn_angle]);
+            fish[start_y] = lengthdir_y(5000, fish[direction] + row[turn_angle]);
+            row[home_force_multiplier] = row[turn_force];
+        }
+        if (fish[isVisible]) ThreatPush(fish, row);
+        HomePull(fish, row, fish[start_x], fish[start_y], row[home_force_multiplier]);
+    }
+    fish[hspeed] = fish[hspeed] * 0.95;
+    fish[vspeed] = fish[vspeed] * 0.95;
+    // Without its row a member keeps to the damping and the edge nudge: no limits, no depth, no wander check.
+    if (row)
+    {
+        if (fish[speed] > row[max_speed]) fish[speed] = row[max_speed];
+        if (fish[speed] < row[min_speed]) fish[speed] = fish[speed] + 0.25;
+        if (fish[y] < row[minimum_depth]) fish[vspeed] = fish[vspeed] + 1;
+    }
+    if (fish[x] < 1200) fish[hspeed] = fish[hspeed] + 1;
+    if (row)
+    {
+        const pwl::Value wx = fish[TRUE_START_X] - fish[x], wy = fish[TRUE_START_Y] - fish[y];
+        if (wx * wx + wy * wy > row[wander_range] * row[wander_range])
+        {
+            fish[start_x] = fish[TRUE_START_X];
+            fish[start_y] = fish[TRUE_START_Y];
+            fish[state] = fs_returning;
+        }
+    }
+}
+
+void HomeBoundStep(pwl::Instance& fish, HomeBound member)
+{
+    fish_lunge(0, 0, 0, 0, 0);
+    if (pwl::Instance row = Row(fish[dataobject]))
+    {
+        if (member == HomeBound::Clownfish || fish[isVisible])
+        {
+            if (member == HomeBound::Skitter)
+            {
+                // The nearest schoolmate strictly within 200 pixels, else the big fish once more.
+                row[nearest][0] = instance_nearest(fish[x], fish[y], FishNotSmall.index());
+                row[nearest][1] = row[nearest][0];
+                row[distance_to_nearest] = 200;
+                row[cc] = fish[id];
+                // Inside the visit the fish's own fields are out of reach: its place is read first.
+                const pwl::Value fx = fish[x], fy = fish[y], self_id = fish[id];
+                for (pwl::Instance& mate : pwl::with(Skitter))
+                {
+                    if (mate[id] == self_id) continue;
+                    const pwl::Value d = point_distance(mate[x], mate[y], fx, fy);
+                    if (row[distance_to_nearest] > d)
+                    {
+                        row[distance_to_nearest] = d;
+                        row[nearest][1] = mate[id];
+                    }
+                }
+            }
+            else
+            {
+                row[nearest][0] = instance_nearest(fish[x], fish[y], FishMedium.index());
+                row[nearest][1] = instance_nearest(fish[x], fish[y], FishLarge.index());
+            }
+            PushFromSlots(fish, row);
+        }
+        HomePull(fish, row, fish[start_x], fish[start_y], 1);
+    }
+    if (member == HomeBound::Clownfish)
+    {
+        fish[start_x] = fish[start_x] + fish[home_hspeed];
+        if (fish[start_x] > fish[TRUE_START_X] + fish[home_half_width]) fish[home_hspeed] = -fish[home_move_speed];
+        if (fish[start_x] < fish[TRUE_START_X] - fish[home_half_width]) fish[home_hspeed] = fish[home_move_speed];
+    }
+    fish[hspeed] = fish[hspeed] * 0.99;
+    fish[vspeed] = fish[vspeed] * 0.99;
+    if (fish[speed] > 10) fish[speed] = 10;
+    const double floor = member == HomeBound::Clownfish ? 5 : member == HomeBound::Tetra ? 4 : 1;
+    const double boost = member == HomeBound::Clownfish ? 0.4 : member == HomeBound::Tetra ? 0.5 : 0.1;
+    if (fish[speed] < floor) fish[speed] = fish[speed] + boost;
+    if (fish[y] < 1294) fish[vspeed] = fish[vspeed] + 1;
+    if (fish[x] < 1000) fish[hspeed] = fish[hspeed] + 1;
+    switch (member)
+    {
+    case HomeBound::Skitter:
+    {
+        const pwl::Value leader = fish[parent];
+        if (leader >= 0 && instance_exists(leader))
+        {
+            const pwl::Value s = Read(leader, state);
+            if (s == fs_onpath || s == fs_lunging)
+            {
+                const Place l = ReadPlace(leader);
+                fish[start_x] = l.x;
+                fish[start_y] = l.y;
+            }
+        }
+        if (pwl::Library::random(1) > 14.0 / 15.0)
+        {
+            fish[speed] = fish[speed] + pwl::Library::random(8) - 2;
+            fish[direction] = fish[direction] + pwl::Library::random(30) - 15;
+        }
+        break;
+    }
+    case HomeBound::Clownfish:
+    case HomeBound::Patrol:
+        break;
+    case HomeBound::Trillow:
+    case HomeBound::Tetra:
+    {
+        const pwl::Value now = pwl::builtin(current_time);
+        fish[loop_angle] = 360 * ((now % fish[loop_time]) / fish[loop_time] + fish[loop_offset]);
+        fish[start_x] = fish[TRUE_START_X] + lengthdir_x(fish[loop_radius], fish[loop_angle]);
+        if (member == HomeBound::Trillow)
+        {
+            fish[start_y] = fish[TRUE_START_Y] + lengthdir_y(fish[loop_radius], fish[loop_angle]);
+            break;
+        }
+        pwl::Value hy = fish[TRUE_START_Y] + 0.5 * lengthdir_y(fish[loop_radius], fish[loop_angle]);
+        if (hy < 1294) hy = 1294 + pwl::Library::abs(hy - 1294);
+        fish[start_y] = hy > fish[TRUE_START_Y] ? hy : pwl::Value(fish[TRUE_START_Y]);
+        break;
+    }
+    }
+}
+
+} // namespace game::fish::schools
