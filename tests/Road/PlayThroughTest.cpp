@@ -595,3 +595,182 @@ TEST_F(BoatPlayThrough, AFishCastBackIntoTheBoatLiesOnTheDeckAndIsSold)
 }
 
 } // namespace
+
+namespace
+{
+
+const std::string kGearRecording = std::string(PW_ROAD_DATA_DIR) + "/gear.rec";
+
+// Rod upgrades and hats played back: from a slot saved with the Power Rod in hand, money and Scouting on offer, the
+// player opens the rods, clicks the equipped rod into its slots, an empty slot into the upgrades and buys Scouting
+// (the grid of the rod's slots shows it); then casts, a Ballcap drifts onto the sinking lure, the line comes in with
+// it and the player wears it from the hat menu. A second start loads both back.
+class GearPlayThrough : public PlayThrough
+{
+  protected:
+    void SetUp() override
+    {
+        PlayThrough::SetUp();
+        m_moments = {
+            {"upgrades", [this] { return Bought() && ++m_afterBuy == 40; }, [] { return Grid(); }},
+            {"hat",
+             [this]
+             {
+                 Drift();
+                 return Number("Keeper", "gear") > 0 && ++m_afterWear == 20;
+             },
+             []
+             {
+                 Box b = Tackle();
+                 b.Add(OnScreen(First("Gear")));
+                 return b;
+             }},
+        };
+        for (Moment& m : m_moments)
+            m.prefix = "gear-";
+    }
+
+    static bool Bought()
+    {
+        CInstance* data = First("UpgradeData");
+        if (!data) return false;
+        const pwl::Value row = Builtin("array_get", nullptr, {Get(data, "upg"), 2});
+        return Builtin("array_get", nullptr, {row, 0}).real() == 0;
+    }
+    // Once Scouting is bought, a Ballcap drifts onto the lure the first time it sinks in the sea (run after every
+    // frame, so the replay does the same at the same frame).
+    void Drift()
+    {
+        if (m_drifted || !Bought() || Number("Lure", "state") != 2 || Number("Lure", "y") < 1400) return;
+        m_drifted = true;
+        Builtin("instance_destroy", nullptr, {Object_Find("Gear")});
+        CInstance* cap = Make(Object_Find("Ballcap"), Number("Lure", "x"), Number("Lure", "y"));
+        Set(cap, "gear_id", 0);
+        Set(cap, "x", Number("Lure", "x"));
+        Set(cap, "y", Number("Lure", "y"));
+    }
+
+    // The icon grid of the equipped rod's slots, bottom left of the screen.
+    static Box Grid() { return Box{0, kScreenH - 110, 120, kScreenH}; }
+
+    void SaveForUpgrades()
+    {
+        const std::string area = Run_GetSavePrePend();
+        std::filesystem::create_directories(area);
+        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
+            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"5.000000\"\ndollars=\"50000.000000\"\n"
+               "activerod=\"2.000000\"\n[Upgrades]\nunlocks0=\"1.000000\"\nunlocks1=\"1.000000\"\n";
+    }
+
+    // A left click at a point of the screen.
+    void ClickAt(double sx, double sy)
+    {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = Window_Get() ? Window_Get()->Id() : 0;
+        e.motion.x = int32_t(sx);
+        e.motion.y = int32_t(sy);
+        SDL_PushEvent(&e);
+        Until([] { return false; }, 2);
+        for (bool down : {true, false})
+        {
+            std::memset(&e, 0, sizeof e);
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = int32_t(sx);
+            e.button.y = int32_t(sy);
+            SDL_PushEvent(&e);
+            Until([] { return false; }, 2);
+        }
+    }
+    // Clicks an instance a little inside its top-left corner (the cards' origin).
+    void ClickOn(CInstance* i, double dx = 20, double dy = 12)
+    {
+        if (!i) return;
+        double vx = 0, vy = 0;
+        ViewCorner(vx, vy);
+        ClickAt(Get(i, "bbox_left").real() - vx + dx, Get(i, "bbox_top").real() - vy + dy);
+    }
+    static CInstance* Nth(const char* object, const char* field, double value)
+    {
+        for (int32_t n = 0;; ++n)
+        {
+            CInstance* i = Instance_FindNth(nullptr, nullptr, Object_Find(object), n);
+            if (!i) return nullptr;
+            if (Get(i, field).real() == value) return i;
+        }
+    }
+
+    void PlayTheGear()
+    {
+        const int32_t road = Room_Find("NewWorld");
+        Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
+        Until([] { return false; }, 40);
+        ClickOn(First("icon_Rods"), 8, 8);
+        Until([] { return Nth("RodCard", "item_id", 2) != nullptr; }, 60);
+        Until([] { return false; }, 20);
+        ClickOn(Nth("RodCard", "item_id", 2));
+        Until([] { return Nth("UpgradeSlot", "slot_id", 0) != nullptr; }, 60);
+        Until([] { return false; }, 20);
+        ClickOn(Nth("UpgradeSlot", "slot_id", 0));
+        Until([] { return Nth("UpgradeCard", "card_id", 0) != nullptr; }, 80);
+        Until([] { return false; }, 20);
+        ClickOn(Nth("UpgradeCard", "card_id", 0), 60, 8);
+        Until([] { return First("UpgradeSlotMenu") != nullptr; }, 20);
+        Hold(SDLK_BACKSPACE, 2);
+        Until([&] { return m_moments[0].taken; }, 60);
+
+        Point();
+        HoldButton(70);
+        Until([] { return Number("Lure", "hasEquipment") > 0; }, 400);
+        Until([] { return Number("Lure", "hasEquipment") > 0; }, 30);
+        Button(true);
+        Until([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 900);
+        Button(false);
+        Until([] { return First("GearCard") != nullptr; }, 60);
+        Until([] { return false; }, 30);
+        ClickOn(First("GearCard"), 45, 60);
+        Until([&] { return m_moments[1].taken; }, 60);
+        Builtin("event_perform", First("SaveManager"), {7, 11});
+        Until([] { return false; }, 5);
+    }
+
+    bool m_drifted = false;
+    int32_t m_afterBuy = 0, m_afterWear = 0;
+};
+
+TEST_F(GearPlayThrough, ScoutingIsBoughtAndACaughtHatIsWornAndBothSurviveARestart)
+{
+    if (!WritingGoldens() && !std::filesystem::exists(kGearRecording))
+        GTEST_SKIP() << "no recorded gear play-through in " << kGearRecording << " (scripts/record-road records one)";
+    ASSERT_TRUE(StartRoad());
+    SaveForUpgrades();
+    RecordOrReplay(kGearRecording, [this] { PlayTheGear(); });
+    ASSERT_TRUE(Driver().Running());
+    CInstance* upgrades = First("UpgradeData");
+    ASSERT_NE(upgrades, nullptr);
+    const auto slot = [](CInstance* data, int32_t r, int32_t s)
+    {
+        const pwl::Value row = Builtin("array_get", nullptr, {Get(data, "upg"), r});
+        return Builtin("array_get", nullptr, {row, s}).real();
+    };
+    EXPECT_EQ(slot(upgrades, 2, 0), 0) << "Scouting in the Power Rod's first slot";
+    ASSERT_GT(Number("Keeper", "gear"), 0) << "a hat is worn";
+    const double hat = Number("Keeper", "gear_id");
+    CheckMoments(m_moments, Run_GetSavePrePend());
+
+    Driver().Finish();
+    ASSERT_TRUE(StartRoad());
+    const int32_t road = Room_Find("NewWorld");
+    Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
+    Until([] { return false; }, 10);
+    EXPECT_EQ(slot(First("UpgradeData"), 2, 0), 0) << "after a restart";
+    EXPECT_EQ(Number("Keeper", "gear_id"), hat) << "the worn hat after a restart";
+    EXPECT_GT(Number("Keeper", "gear"), 0);
+}
+
+} // namespace
