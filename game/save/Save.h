@@ -53,6 +53,11 @@ pwl::Value DebugAccessCode();
 // Moves a file the game cannot use out of the way, as "<name>.kept1" or the next number that is free, saying why in
 // the debug output. False when the file is missing or could not be moved.
 bool KeepAside(const pwl::Value& file, const char* why);
+// The rod upgrades, the found hats and the broken rocks, written into and read from the open slot file.
+void WriteGearSections();
+void ReadGearSections();
+// The loader's worn hat: the saved hat (`gear_id`) made at the save manager and put on.
+void PutOnSavedHat(pwl::Instance& self);
 // Says once in the debug output that a section of the save files is not written or read yet.
 void NotYet(const char* what);
 

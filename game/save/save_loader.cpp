@@ -204,7 +204,7 @@ PWL_EVENT(SaveManager, User, 3)
     DateAndDebug(self);
     KeeperValues();
     self[gear_id] = Real("Main", "gear", -1);
-    if (self[gear_id] >= 0) NotYet("the worn hat");
+    PutOnSavedHat(self);
     NotYet("[EO] and the records of [Gone], [Floating] and [Stunned]");
     ini_section_delete("Fishes");
     NotYet("[Unlocks], [OnBoat], [Lamp] and [LF]");
@@ -212,6 +212,6 @@ PWL_EVENT(SaveManager, User, 3)
     AnalyticsGroup();
     NotYet("[Quest2] and [Catalog]");
     OrwellRank();
-    NotYet("[Upgrades], [Hatalog] and [Breakables]");
+    ReadGearSections();
     Close(self);
 }

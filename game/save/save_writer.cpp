@@ -208,7 +208,8 @@ PWL_EVENT(SaveManager, User, 4)
     Real("Main", "orank", min(Keeper[game::fish::orwell_rank], kMaxSavedRank));
     Real("Main", "obm", Keeper[o_boom]);
     show_debug_message("Saving occured.");
-    NotYet("[Upgrades], [Hatalog], [Breakables] and [EO]");
+    WriteGearSections();
+    NotYet("[EO]");
     if (Debugging())
         ini_write_string("Fac", "password", DebugAccessCode());
     else
