@@ -3,6 +3,7 @@
 // boat's catch panel ("Fish: 0/5"); and a lit Lightbulb's time left ("0:09"). Each picture is compared with the
 // stored one inside the region it is about; PW_WRITE_GOLDENS=1 writes them into tests/Road/data/ instead (check them
 // by eye before committing).
+#include "Base/GamePaths.h"
 #include "Compat/CompatWorld.h"
 
 #include "Instance/Instance_Main.h"
