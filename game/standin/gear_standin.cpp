@@ -9,7 +9,7 @@ namespace
 {
 pwl::Function variable_instance_exists{"variable_instance_exists"}, variable_instance_set{"variable_instance_set"},
     array_create{"array_create"};
-pwl::Var id{"id"}, state{"state"}, no_upgrades{"no_upgrades"};
+pwl::Var id{"id"}, state{"state"}, no_upgrades{"no_upgrades"}, name{"name"};
 
 const struct
 {
@@ -64,10 +64,11 @@ PWL_EVENT(Gear, User, 5)
             variable_instance_set(self[id], a.name, array_create(a.length, 1));
 }
 
-// A new hat lies free in the sea (state 0) until it is worn.
+// A new hat lies free in the sea (state 0) until it is worn; its name is what the save records of a worn hat.
 PWL_EVENT(Gear, Create, 0)
 {
     using namespace game::standin::gear;
     self[state] = 0;
     self[no_upgrades] = false;
+    self[name] = "Hat";
 }

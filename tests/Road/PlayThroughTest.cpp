@@ -661,6 +661,8 @@ class KeeperPlayThrough : public PlayThrough
         e.type = SDL_MOUSEWHEEL;
         e.wheel.windowID = Window_Get() ? Window_Get()->Id() : 0;
         e.wheel.y = 1;
+        e.wheel.preciseY = 1.0f;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
         SDL_PushEvent(&e);
     }
 
@@ -689,6 +691,7 @@ class KeeperPlayThrough : public PlayThrough
         Key(false, SDLK_F9);
         Until([] { return false; }, 2);
         m_debugOn = Builtin("variable_global_get", nullptr, {"debug"}).real() > 0.5;
+        std::printf("developer mode %d, state %g\n", int(m_debugOn), Number("Keeper", "debug_state"));
         // The free camera and the overlay's camera line.
         Wheel();
         Until([&] { return m_moments[3].taken; }, 60);

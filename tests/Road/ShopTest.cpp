@@ -194,9 +194,10 @@ TEST_F(ShopTest, RodPurchasesOfferTheNextRods)
         SCOPED_TRACE(testing::Message() << "rod " << c.rod << " with " << c.money);
         SetCodes("RodData", c.before);
         Set(m_rod, "rod_id", 0);
-        Set(m_keeper, "dollars", c.money);
         const double spent = Entry(m_keeper, "counter", 4);
         Open("RodMenu");
+        // After the menu's frames: the Keeper makes the money whole in every step.
+        Set(m_keeper, "dollars", c.money);
         Click(CardOf("RodCard", c.rod));
         Frames(1);
         EXPECT_EQ(Codes("RodData", 6), c.after);
