@@ -453,7 +453,8 @@ TEST_F(KeeperScreenshotTest, AScreenshotContinuesAfterTheHighestInTheSaveArea)
     EXPECT_NE(std::string::npos, Log().find("steam_send_screenshot(\"Brinemoor3.png\"")) << Log();
 }
 
-// The music's levels from the Part's formula: depth, daylight (not at Halloween), overcast and the volume setting.
+// The music's levels as the game's rule gives them: depth, daylight (not at Halloween), overcast and the volume
+// setting.
 TEST_F(KeeperTest, TheMusicFadesWithDepthNightAndOvercast)
 {
     CInstance* camera = First("Camera");
