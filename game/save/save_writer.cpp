@@ -178,7 +178,7 @@ void Summary(const pwl::Value& slot)
     Real(section, "Dollars", Keeper[fish::dollars]);
     ini_write_string(section, "Mode", Keeper[RealismMode] ? "Realism" : "Classic");
     const pwl::Value hat = Keeper[gear];
-    ini_write_string(section, "Hat", hat > 0 ? pwl::Value(pwl::at(hat, name)) : pwl::Value("No hat."));
+    ini_write_string(section, "Hat", hat > 0 ? Read(hat, name) : pwl::Value("No hat."));
     ini_close();
 }
 } // namespace

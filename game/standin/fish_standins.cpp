@@ -1,5 +1,5 @@
 // Stand-ins for the fish behaviour the road passes through but whose own code comes later: the chase of the
-// swimming cat, the developer follow camera and the caught state. Each gives only what the road
+// swimming cat and the caught state. Each gives only what the road
 // needs, says once in the debug output what it leaves out, and is replaced whole by the code that builds it.
 #include "fish/FishObject.h"
 #include "standin/Standin.h"
@@ -41,15 +41,6 @@ PWL_GLOBAL_SCRIPT(fish_default_follow)
     return {};
 }
 
-// (find_index) -> the developer follow camera: not built.
-PWL_SCRIPT(fish_register_follow)
-{
-    using namespace game::fish_standin;
-    SayOnce("fish_register_follow is a stand-in: the developer follow camera is not built.");
-    return {};
-}
-
-PWL_GLOBAL_SCRIPT(fish_register_follow)
 {
     return {};
 }

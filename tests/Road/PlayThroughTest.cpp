@@ -22,6 +22,9 @@
 
 #include <SDL.h>
 
+// The hat script the Keeper's play-back calls (declared as a function only: other files of this test declare it too).
+RValue* pwl_Script_gear_equip(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -223,7 +226,9 @@ class PlayThrough : public Run
                 m_dollarsAtCatch = Number("Keeper", "dollars");
             }
         }
-        if (!m_sold && m_moments[3].taken && Number("Keeper", "dollars") > m_dollarsAtCatch) m_sold = true;
+        if (!m_sold && m_moments.size() > 3 && m_moments[3].taken && Number("Keeper", "dollars") > m_dollarsAtCatch)
+            m_sold = true;
+        if (m_onFrame) m_onFrame();
     }
 
     static void Key(bool down, SDL_Keycode key)
@@ -325,6 +330,8 @@ class PlayThrough : public Run
         Until([] { return !Input_Recorder().Playing(); }, kMaxFrames);
     }
 
+    // What the test itself does after each frame, in recording and in replay alike.
+    std::function<void()> m_onFrame;
     int32_t m_frames = 0, m_roadFrames = 0, m_flightFrames = 0, m_hookedFrames = 0, m_soldFrames = 0;
     int32_t m_landedFrames = 0;
     int32_t m_fish = -1;
@@ -743,6 +750,127 @@ TEST_F(ToolsPlayThrough, ARocketCastsFurtherAndTheDetonatorSetsTheBombOff)
     EXPECT_GT(m_rocketFlightFrames, 0);
     EXPECT_TRUE(m_blasted) << "the right click set the bomb off";
     EXPECT_EQ(Builtin("instance_number", nullptr, {Object_Find("Bomb")}).real(), 0);
+    CheckMoments(m_moments, Run_GetSavePrePend());
+}
+
+} // namespace
+
+namespace
+{
+
+const std::string kKeeperRecording = std::string(PW_ROAD_DATA_DIR) + "/keeper.rec";
+
+// The Keeper played back: the cat in the boat, then with a hat that hides its ears (put on by the test at a fixed
+// frame, through the hat script), the rod swung back so the turning part of the cat turns with it; the developer
+// sequence typed with F9 held, the free camera by the wheel with the overlay's camera line, and the uncapped readout
+// (Tab with F12) above two quests.
+class KeeperPlayThrough : public PlayThrough
+{
+  protected:
+    void SetUp() override
+    {
+        PlayThrough::SetUp();
+        m_moments = {
+            {"cat", [this] { return m_roadFrames == 20; }, [] { return Tackle(); }},
+            {"hat", [this] { return m_roadFrames == 40; }, [] { return Tackle(); }},
+            {"rod", [this] { return m_swingFrames == 12; }, [] { return Tackle(); }},
+            {"overlay", [this] { return m_freeFrames == 10; }, [] { return Gui(); }},
+            {"readout", [this] { return m_fastFrames == 10; }, [] { return Gui(); }},
+        };
+        for (Moment& m : m_moments)
+            m.prefix = "keeper-";
+        m_onFrame = [this]
+        {
+            if (Number("Rod", "state") == 1) ++m_swingFrames;
+            if (Number("Camera", "free_cam") > 0) ++m_freeFrames;
+            if (Builtin("game_get_speed", nullptr, {0}).real() > 60) ++m_fastFrames;
+            if (m_roadFrames == 30 && !m_hatOn)
+            {
+                m_hatOn = true;
+                CInstance* keeper = First("Keeper");
+                CInstance* hat = Make(Object_Find("Gear"), Get(keeper, "x").real(), Get(keeper, "y").real() - 40);
+                Set(hat, "hide_ears", true);
+                Set(hat, "gear_id", 0);
+                Call(pwl_Script_gear_equip, hat);
+                m_hatId = Get(hat, "id").int32();
+            }
+            if (m_freeFrames == 1 && !m_questsMade)
+            {
+                m_questsMade = true;
+                for (int32_t i = 0; i < 2; ++i)
+                    Make(Object_Find("Quest"), -1000, -1000);
+            }
+        };
+    }
+
+    // The whole GUI layer: the overlay and the readout are text placed on the screen.
+    static Box Gui() { return Box{0, 0, kScreenW, kScreenH}; }
+
+    static void Wheel()
+    {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = Window_Get() ? Window_Get()->Id() : 0;
+        e.wheel.y = 1;
+        e.wheel.preciseY = 1.0f;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&e);
+    }
+
+    void PlayTheKeeper()
+    {
+        const int32_t road = Room_Find("NewWorld");
+        Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
+        Point();
+        Until([&] { return m_moments[1].taken; }, 120);
+        // The rod swung back and held there.
+        Button(true);
+        Until([&] { return m_moments[2].taken; }, 120);
+        Until([] { return false; }, 10);
+        Button(false);
+        Until([] { return Number("Lure", "state") >= 2; }, 300);
+        Button(true);
+        Until([] { return Number("Rod", "state") == 0; }, 900);
+        Button(false);
+        Until([] { return false; }, 10);
+        // Developer mode: F9 held through J U N I P Y.
+        Key(true, SDLK_F9);
+        Until([] { return false; }, 2);
+        for (SDL_Keycode k : {SDLK_j, SDLK_u, SDLK_n, SDLK_i, SDLK_p, SDLK_y})
+            Hold(k, 2);
+        Until([] { return false; }, 2);
+        Key(false, SDLK_F9);
+        Until([] { return false; }, 2);
+        m_debugOn = Builtin("variable_global_get", nullptr, {"debug"}).real() > 0.5;
+        std::printf("developer mode %d, state %g\n", int(m_debugOn), Number("Keeper", "debug_state"));
+        // The free camera and the overlay's camera line.
+        Wheel();
+        Until([&] { return m_moments[3].taken; }, 60);
+        // The uncapped readout: Tab held, F12 pressed, Tab let go.
+        Key(true, SDLK_TAB);
+        Until([] { return false; }, 2);
+        Hold(SDLK_F12, 2);
+        Key(false, SDLK_TAB);
+        Until([&] { return m_moments[4].taken; }, 120);
+        Until([] { return false; }, 5);
+    }
+
+    int32_t m_swingFrames = 0, m_freeFrames = 0, m_fastFrames = 0, m_hatId = -1;
+    bool m_hatOn = false, m_questsMade = false, m_debugOn = false;
+};
+
+TEST_F(KeeperPlayThrough, TheCatWearsAHatTurnsWithTheRodAndTheDeveloperSeesTheOverlay)
+{
+    if (!WritingGoldens() && !std::filesystem::exists(kKeeperRecording))
+        GTEST_SKIP() << "no recorded Keeper play-through in " << kKeeperRecording
+                     << " (scripts/record-road records one)";
+    ASSERT_TRUE(StartRoad());
+    RecordOrReplay(kKeeperRecording, [this] { PlayTheKeeper(); });
+    ASSERT_TRUE(Driver().Running());
+    EXPECT_TRUE(m_hatOn);
+    EXPECT_EQ(Number("Keeper", "gear"), m_hatId) << "the hat is worn";
+    EXPECT_TRUE(Builtin("variable_global_get", nullptr, {"debug"}).real() > 0.5) << "developer mode came on";
     CheckMoments(m_moments, Run_GetSavePrePend());
 }
 

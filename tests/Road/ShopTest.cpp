@@ -2,6 +2,8 @@
 // and refusals, the tables' state codes, and what a purchase records (the Keeper's tallies and the store's calls).
 #include "Compat/CompatWorld.h"
 
+#include <cmath>
+
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
 
@@ -194,14 +196,16 @@ TEST_F(ShopTest, RodPurchasesOfferTheNextRods)
         SCOPED_TRACE(testing::Message() << "rod " << c.rod << " with " << c.money);
         SetCodes("RodData", c.before);
         Set(m_rod, "rod_id", 0);
-        Set(m_keeper, "dollars", c.money);
         const double spent = Entry(m_keeper, "counter", 4);
         Open("RodMenu");
+        // After the menu's frames: the Keeper makes the money whole in every step.
+        Set(m_keeper, "dollars", c.money);
         Click(CardOf("RodCard", c.rod));
         Frames(1);
         EXPECT_EQ(Codes("RodData", 6), c.after);
         EXPECT_EQ(Entry(First("RodData"), "unlocked", 6), -2);
-        EXPECT_NEAR(Real(m_keeper, "dollars"), c.left, 1e-9);
+        // The next step makes what is left whole.
+        EXPECT_NEAR(Real(m_keeper, "dollars"), std::floor(c.left), 1e-9);
         const bool bought = c.after[c.rod] == 1;
         EXPECT_EQ(Real(m_rod, "rod_id"), bought ? c.rod : 0);
         EXPECT_EQ(Entry(m_keeper, "counter", 4) - spent, bought ? c.money - c.left : 0);
