@@ -299,17 +299,20 @@ void Integrate(pwl::Instance& self, const pwl::Value& t)
 
 void CopyPoseTo(const pwl::Instance& self, bool all)
 {
+    // Read before the visit: inside it `self` is the collider.
+    const pwl::Value px = self[x], py = self[y], frame = self[image_index], angle = self[image_angle],
+                     xs = self[image_xscale], ys = self[image_yscale];
     for (pwl::Instance& c : pwl::with(self[collider]))
     {
         if (all)
         {
-            c[x] = self[x];
-            c[y] = self[y];
-            c[image_index] = self[image_index];
+            c[x] = px;
+            c[y] = py;
+            c[image_index] = frame;
         }
-        c[image_angle] = self[image_angle];
-        c[image_xscale] = self[image_xscale];
-        c[image_yscale] = self[image_yscale];
+        c[image_angle] = angle;
+        c[image_xscale] = xs;
+        c[image_yscale] = ys;
     }
 }
 
@@ -364,23 +367,22 @@ void Walls(pwl::Instance& self)
         else
             self[collision_cooldown] -= 1;
     }
-    for (pwl::Instance& t : pwl::with(self[tracker]))
+    const pwl::Instance t = Live(self[tracker]);
+    if (!t) return;
+    if (!wall)
     {
-        if (!wall)
-        {
-            t[x] = self[x];
-            t[y] = self[y];
-        }
-        const pwl::Value gx = t[x] - self[x], gy = t[y] - self[y];
-        if (abs(gx) + abs(gy) > 1)
-        {
-            self[drift_x] += 0.01 * gx;
-            self[drift_y] += 0.01 * gy;
-            self[swim_x] += 0.01 * gx;
-            self[swim_y] += 0.01 * gy;
-            self[x] += 0.1 * gx;
-            self[y] += 0.1 * gy;
-        }
+        t[x] = self[x];
+        t[y] = self[y];
+    }
+    const pwl::Value gx = t[x] - self[x], gy = t[y] - self[y];
+    if (abs(gx) + abs(gy) > 1)
+    {
+        self[drift_x] += 0.01 * gx;
+        self[drift_y] += 0.01 * gy;
+        self[swim_x] += 0.01 * gx;
+        self[swim_y] += 0.01 * gy;
+        self[x] += 0.1 * gx;
+        self[y] += 0.1 * gy;
     }
 }
 } // namespace

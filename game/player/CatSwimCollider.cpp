@@ -31,9 +31,10 @@ PWL_EVENT(CatSwimCollider, Collision, Fish)
     }
     if (other[state] != fs_onpath && other[state] != fs_lunging) return;
     const pwl::Value push = self[shove_scalar] * self[size_scalar] * FrameFactor();
+    const pwl::Value fx = self[fishspeed_x], fy = self[fishspeed_y];
     for (pwl::Instance& cat : pwl::with(CatSwim))
     {
-        cat[shove_x] += (self[fishspeed_x] - cat[swim_x] * 0.1) * push;
-        cat[shove_y] += (self[fishspeed_y] - cat[swim_y] * 0.1) * push;
+        cat[shove_x] += (fx - cat[swim_x] * 0.1) * push;
+        cat[shove_y] += (fy - cat[swim_y] * 0.1) * push;
     }
 }

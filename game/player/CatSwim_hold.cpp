@@ -127,7 +127,7 @@ PWL_EVENT(CatSwim, User, 1)
     }
     if (self[holding_gear])
     {
-        for (pwl::Instance& hat : pwl::with(self[holding]))
+        if (pwl::Instance hat = Live(self[holding]))
         {
             hat[state_of] = 0;
             hat[dy] = self[swim_y] * 0.5;

@@ -4,7 +4,6 @@
 #include "compat/Compat.h"
 #include "player/Player.h"
 
-
 namespace game::player
 {
 namespace
@@ -49,8 +48,9 @@ PWL_SCRIPT(catswim_pickup)
         const pwl::Instance phase = Live(Read(Keeper.index(), obj_phase));
         if (phase && fish[object_index] == phase[object_index] && !fish[inFocus]) return -1;
     }
-    for (pwl::Instance& cat : pwl::with(CatSwim))
+    for (pwl::Instance& visited : pwl::with(CatSwim))
     {
+        pwl::Instance cat = visited; // the visit's self changes under the nested visits below
         DropAnchor(cat);
         cat[collision_cooldown] = 5;
         cat[holding] = taken;
@@ -94,15 +94,16 @@ PWL_GLOBAL_SCRIPT(catswim_pickup)
 PWL_SCRIPT(catswim_pickup_gear)
 {
     using namespace game::player;
-    for (pwl::Instance& cat : pwl::with(CatSwim))
+    for (pwl::Instance& visited : pwl::with(CatSwim))
     {
+        pwl::Instance cat = visited; // the visit's self changes under the nested visits below
         DropAnchor(cat);
         cat[holding] = args[0];
         if (!(cat[holding] > 0)) continue;
         pwl::at(cat[holding], state) = 3;
         cat[holding_big] = false;
         cat[holding] = cat[touching];
-        for (pwl::Instance& hat : pwl::with(cat[holding]))
+        if (pwl::Instance hat = Live(cat[holding]))
         {
             cat[holding_saved_depth] = hat[depth];
             hat[stuck] = false;

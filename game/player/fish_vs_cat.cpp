@@ -4,7 +4,6 @@
 #include "compat/Compat.h"
 #include "player/Player.h"
 
-
 namespace game::player
 {
 namespace
