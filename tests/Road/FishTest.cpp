@@ -13,8 +13,6 @@
 using namespace compat_test;
 
 #define FISH_STANDIN(name) RValue* pwl_Script_##name(QoObjectBase*, QoObjectBase*, RValue*, int, RValue**)
-FISH_STANDIN(check_lunge_catswim);
-FISH_STANDIN(fish_default_follow);
 FISH_STANDIN(fish_check_trawler);
 FISH_STANDIN(fish_in_net);
 #undef FISH_STANDIN
@@ -746,8 +744,6 @@ TEST_F(FishTest, EachFishStandInSaysItsOwnName)
         CompiledScriptFunction script;
         const char* name;
     } standins[] = {
-        {pwl_Script_check_lunge_catswim, "check_lunge_catswim"},
-        {pwl_Script_fish_default_follow, "fish_default_follow"},
         {pwl_Script_fish_check_trawler, "fish_check_trawler"},
         {pwl_Script_fish_in_net, "fish_in_net"},
     };

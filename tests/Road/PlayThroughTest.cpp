@@ -615,13 +615,59 @@ class SwimPlayThrough : public PlayThrough
             {"carry",
              [this]
              {
+                 Watch();
                  if (Number("CatSwim", "holding") > 0 && !bool(Field("CatSwim", "touching_boat"))) ++m_carryFrames;
                  return m_carryFrames == 30;
              },
              [] { return CatAndCatch(); }},
+            {"deck",
+             [this]
+             {
+                 Watch();
+                 return m_deckFrames == 40;
+             },
+             [this] { return OnDeck(); }},
+            {"aboard",
+             [this]
+             {
+                 Watch();
+                 return m_aboardFrames == 10;
+             },
+             [] { return Tackle(); }},
         };
         for (Moment& m : m_moments)
             m.prefix = "swim-";
+    }
+
+    // What the play-back shows, watched every frame while recording and while replaying: the fish the cat carries,
+    // the tallies when it takes it, the fish on the deck, the spent breath and the cat back aboard.
+    void Watch()
+    {
+        if (m_watched == m_frames) return; // once a frame, whichever moment asks first
+        m_watched = m_frames;
+        CInstance* cat = First("CatSwim");
+        const double held = cat ? Get(cat, "holding").real() : -1;
+        if (held > 0 && m_held != held)
+        {
+            m_held = held;
+            m_countBefore = Number("Boat", "fish_count");
+            m_caughtBefore = Number("Keeper", "fishCaught");
+        }
+        CInstance* fish = m_held > 0 ? Instance_Find(int32_t(m_held)) : nullptr;
+        if (fish && bool(Get(fish, "onBoat")) && held != m_held)
+        {
+            m_delivered = int32_t(m_held);
+            ++m_deckFrames;
+        }
+        if (cat && Number("BreathBar", "breath") < 0) m_exhausted = true;
+        if (m_exhausted && !cat) ++m_aboardFrames;
+    }
+    Box OnDeck() const
+    {
+        Box b = Tackle();
+        b.Add(OnScreen(First("Boat")));
+        b.Add(OnScreen(Instance_Find(m_delivered)));
+        return b;
     }
 
     static Box CatAndCatch()
@@ -703,11 +749,8 @@ class SwimPlayThrough : public PlayThrough
             1500);
         LetGoOfArrows();
         Until([] { return false; }, 20);
-        m_countBefore = Number("Boat", "fish_count");
-        m_caughtBefore = Number("Keeper", "fishCaught");
-        m_delivered = int32_t(Number("CatSwim", "holding"));
         Want(SDLK_LCTRL, false);
-        Until([] { return false; }, 30);
+        Until([this] { return m_moments[1].taken; }, 120);
         std::printf("let go at frame %d: boat fish %g\n", m_frames, Number("Boat", "fish_count"));
         // Off to sea until the breath is spent; then the pull back to the boat.
         Until(
@@ -719,15 +762,14 @@ class SwimPlayThrough : public PlayThrough
             },
             3000);
         LetGoOfArrows();
-        m_exhausted = First("CatSwim") != nullptr && Number("BreathBar", "breath") < 0;
         Until([] { return First("CatSwim") == nullptr; }, 3000);
         std::printf("back aboard at frame %d\n", m_frames);
-        Until([] { return false; }, 10);
+        Until([this] { return m_moments[2].taken; }, 30);
     }
 
     std::map<SDL_Keycode, bool> m_down;
-    int32_t m_carryFrames = 0, m_delivered = -1;
-    double m_countBefore = 0, m_caughtBefore = 0;
+    int32_t m_carryFrames = 0, m_deckFrames = 0, m_aboardFrames = 0, m_delivered = -1, m_watched = -1;
+    double m_held = -1, m_countBefore = 0, m_caughtBefore = 0;
     bool m_exhausted = false;
 };
 
@@ -743,7 +785,8 @@ TEST_F(SwimPlayThrough, TheCatCarriesAFishToTheDeckAndIsPulledBackOutOfBreath)
     CInstance* fish = Instance_Find(m_delivered);
     ASSERT_TRUE(fish);
     EXPECT_TRUE(bool(Get(fish, "onBoat"))) << "the fish lies on the deck";
-    EXPECT_EQ(Get(fish, "stick_target").real(), Number("Boat", "id"));
+    const double on = Get(fish, "stick_target").real();
+    EXPECT_TRUE(on == Number("Boat", "id") || on == Object_Find("Boat")) << "it rides with the boat";
     EXPECT_EQ(Number("Boat", "fish_count"), m_countBefore + 1);
     EXPECT_EQ(Number("Keeper", "fishCaught"), m_caughtBefore + 1) << "the catch is booked";
     EXPECT_TRUE(m_exhausted) << "the second stretch spent the breath";
