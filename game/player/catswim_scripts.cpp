@@ -30,6 +30,12 @@ void TakeOffBoat(pwl::Instance& fish)
     Keeper[nFishToSell] = Keeper[nFishToSell] - 1;
 }
 
+// A flag of the fish record; one that was never set reads as false.
+bool Flag(const pwl::Value& v)
+{
+    return !v.undefined() && static_cast<bool>(v);
+}
+
 bool IsNumber(const pwl::Value& v)
 {
     return v.is(ValueKind::Real) || v.is(ValueKind::Int32) || v.is(ValueKind::Int64);
@@ -165,8 +171,8 @@ PWL_SCRIPT(catswim_release)
     const pwl::Value hp = fish[life], full = fish[MAX_LIFE];
     const bool numbers = IsNumber(hp) && IsNumber(full);
     const bool spared = numbers && hp > 0 && (object == Puff.index() || object == Boom_Puff.index());
-    if (fish[superstunned] || (numbers && hp < full && !spared)) fish[state] = fs_deadfloat;
-    const bool unhurt_and_paid = numbers && hp >= full && static_cast<bool>(fish[hasGivenExperience]);
+    if (Flag(fish[superstunned]) || (numbers && hp < full && !spared)) fish[state] = fs_deadfloat;
+    const bool unhurt_and_paid = numbers && hp >= full && Flag(fish[hasGivenExperience]);
     if (object == Orwellian.index() && unhurt_and_paid) orwellian_ascend(fish[id]);
     if (object == Hollow_Orwellian.index() && unhurt_and_paid)
     {
