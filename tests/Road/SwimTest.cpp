@@ -20,6 +20,7 @@ PWL_DECLARE_EVENT(CatSwim, User, 0);
 PWL_DECLARE_EVENT(CatSwim, User, 1);
 PWL_DECLARE_EVENT(CatSwim, Keyboard, 17);
 PWL_DECLARE_EVENT(CatSwim, KeyPress, 81);
+PWL_DECLARE_EVENT(CatSwim, Keyboard, 13);
 PWL_DECLARE_EVENT(CatSwim, Other, OutsideRoom);
 PWL_DECLARE_EVENT(CatSwimCollider, Collision, Fish);
 PWL_DECLARE_EVENT(CatAnchor, Step, Begin);
@@ -889,6 +890,49 @@ TEST_F(SwimTest, AClingingCatLetsGoWhenItsFishIsGone)
     EXPECT_FALSE(bool(Get(cat, "holding_big")));
     EXPECT_EQ(Real(cat, "holding"), -1);
     EXPECT_EQ(Count("CatAnchor"), 0);
+}
+
+TEST_F(SwimTest, TheKeysArmTheGrabGlideAndClimbAboard)
+{
+    const double x0 = OpenX(), y0 = Line(x0) + 800;
+    CInstance* cat = Cat(x0, y0);
+    // Ctrl with a cooldown of 3 arms the grab on the fourth frame it is held; with the lure pulled in, never.
+    Set(cat, "ctrl_cooldown", 3);
+    for (int32_t frame = 1; frame <= 4; ++frame)
+    {
+        pwl_Object_CatSwim_Keyboard_17(cat, cat);
+        EXPECT_EQ(bool(Get(cat, "held_control")), frame == 4) << frame;
+    }
+    Set(cat, "held_control", false);
+    Set(cat, "has_lure", true);
+    pwl_Object_CatSwim_Keyboard_17(cat, cat);
+    EXPECT_FALSE(bool(Get(cat, "held_control")));
+
+    // Enter glides only above a speed sum of 1.
+    for (const double sum : {1.0, 1.5})
+    {
+        Swim(cat, sum / 2, -sum / 2, false);
+        pwl_Object_CatSwim_Keyboard_13(cat, cat);
+        EXPECT_EQ(bool(Get(cat, "is_swimming")), sum > 1) << sum;
+        EXPECT_FALSE(bool(Get(cat, "drain_breath")));
+    }
+
+    // Q: out of breath nothing; far from home only `closing` clears; near home the cat climbs aboard.
+    Set(cat, "home_x", x0 + 50);
+    Set(cat, "home_y", y0);
+    Set(m_bar, "breath", 0);
+    pwl_Object_CatSwim_KeyPress_81(cat, cat);
+    EXPECT_EQ(Count("CatSwim"), 1);
+    Set(m_bar, "breath", 5);
+    Set(cat, "home_x", x0 + 150);
+    Set(cat, "closing", true);
+    pwl_Object_CatSwim_KeyPress_81(cat, cat);
+    EXPECT_FALSE(bool(Get(cat, "closing")));
+    EXPECT_EQ(Count("CatSwim"), 1);
+    Set(cat, "home_x", x0 + 50);
+    pwl_Object_CatSwim_KeyPress_81(cat, cat);
+    EXPECT_EQ(Count("CatSwim"), 0);
+    EXPECT_EQ(Real(m_bar, "breath"), Real(m_bar, "MAX_BREATH")) << "the bar fills again";
 }
 
 TEST_F(SwimTest, LeavingTheRoomRollsTheCredits)
