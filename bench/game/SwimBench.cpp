@@ -46,37 +46,42 @@ constexpr double kCatX = 6000, kCatY = 2500;
 
 void BM_ChaseCheckWhileCarrying(benchmark::State& state)
 {
-    bench_game::InWorld(
-        state,
-        [&](RunTestDriver&)
-        {
-            CInstance* cat = Create("CatSwim", kCatX, kCatY);
-            CInstance* catch_ = Create("Swooper", kCatX + 40, kCatY);
-            pwl::Instance caught{catch_};
-            caught[size_v] = 1;
-            caught[life_v] = 3;
-            pwl::Value::Adopt(CallScript(pwl_Script_catswim_pickup, cat, {pwl::Value(caught[id_v]).real()}));
-            std::vector<CInstance*> sea;
-            for (int32_t k = 0; k < 2000; ++k)
-            {
-                const bool near = k < 200;
-                const double a = k * 0.7, r = near ? 50 : 2000 + (k % 40) * 100;
-                CInstance* f = Create("Grumper", kCatX + r * std::cos(a), kCatY + r * std::sin(a));
-                pwl::Instance fish{f};
-                fish[state_v] = 0;
-                fish[size_v] = 2;
-                fish[range_v] = 100;
-                fish[offset_v] = 0;
-                sea.push_back(f);
-            }
-            int64_t yes = 0;
-            for (auto _ : state)
-                for (CInstance* f : sea)
-                    yes += static_cast<bool>(pwl::Value::Adopt(CallScript(pwl_Script_check_lunge_catswim, f, {})));
-            benchmark::DoNotOptimize(yes);
-            state.counters["ns_per_fish"] = benchmark::Counter(
-                double(sea.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-        });
+    bench_game::InWorld(state,
+                        [&](RunTestDriver&)
+                        {
+                            CInstance* cat = Create("CatSwim", kCatX, kCatY);
+                            CInstance* catch_ = Create("Swooper", kCatX + 40, kCatY);
+                            pwl::Instance caught{catch_};
+                            caught[size_v] = 1;
+                            caught[life_v] = 3;
+                            RValue picked =
+                                CallScript(pwl_Script_catswim_pickup, cat, {pwl::Value(caught[id_v]).real()});
+                            pwl::Value::Adopt(picked);
+                            std::vector<CInstance*> sea;
+                            for (int32_t k = 0; k < 2000; ++k)
+                            {
+                                const bool near = k < 200;
+                                const double a = k * 0.7, r = near ? 50 : 2000 + (k % 40) * 100;
+                                CInstance* f = Create("Mustardfish", kCatX + r * std::cos(a), kCatY + r * std::sin(a));
+                                pwl::Instance fish{f};
+                                fish[state_v] = 0;
+                                fish[size_v] = 2;
+                                fish[range_v] = 100;
+                                fish[offset_v] = 0;
+                                sea.push_back(f);
+                            }
+                            int64_t yes = 0;
+                            for (auto _ : state)
+                                for (CInstance* f : sea)
+                                {
+                                    RValue r = CallScript(pwl_Script_check_lunge_catswim, f, {});
+                                    yes += static_cast<bool>(pwl::Value::Adopt(r));
+                                }
+                            benchmark::DoNotOptimize(yes);
+                            state.counters["ns_per_fish"] =
+                                benchmark::Counter(double(sea.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                                           benchmark::Counter::kInvert);
+                        });
 }
 BENCHMARK(BM_ChaseCheckWhileCarrying)->Unit(benchmark::kMillisecond);
 
@@ -91,7 +96,7 @@ void BM_ColliderTouches(benchmark::State& state)
                             std::vector<CInstance*> touching;
                             for (int32_t k = 0; k < 200; ++k)
                             {
-                                CInstance* f = Create("Turgeon", kCatX + (k % 20) - 10, kCatY + (k / 20) - 5);
+                                CInstance* f = Create("Cowfish", kCatX + (k % 20) - 10, kCatY + (k / 20) - 5);
                                 pwl::Instance fish{f};
                                 fish[state_v] = 0;
                                 fish[size_v] = 3;

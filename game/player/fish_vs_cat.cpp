@@ -20,16 +20,18 @@ constexpr double kBiteSound = 6, kSurface = 1244, kBrushedSpeed = 100;
 PWL_SCRIPT(check_lunge_catswim)
 {
     using namespace game::player;
+    // Every test is a plain condition, so the cheap ones go first: most fish of the sea fail on the reach, before the
+    // catch itself is looked up.
     const pwl::Instance cat = First(CatSwim);
-    if (!cat || !(cat[holding] > 0)) return false;
-    const pwl::Instance held = Live(cat[holding]);
-    if (!held || cat[holding_gear]) return false;
+    if (!cat || !(cat[holding] > 0) || cat[holding_gear]) return false;
     const bool chasing = self[state] == fs_following;
     const pwl::Value reach =
         self[base_lunge_offset] + Lure[lunge_scale] * (chasing ? self[LUNGE_RANGE_STOP] : self[LUNGE_RANGE_START]);
     if (reach < 0) return false;
     const pwl::Value ddx = self[x] - cat[x], ddy = self[y] - cat[y];
     if (ddx * ddx + ddy * ddy > reach * reach) return false;
+    const pwl::Instance held = Live(cat[holding]);
+    if (!held) return false;
     const pwl::Value turgeon = Keeper[obj_index_turgeon];
     if (self[object_index] == turgeon && held[object_index] == turgeon) return false;
     if (!(held[size] < self[size]) || held[size] < 1) return false;
