@@ -1,6 +1,8 @@
 // fish_die: the death of a fish.
 #include "fish/Fish.h"
 
+PWL_DECLARE_SCRIPT(catswim_release)
+
 namespace game::fish
 {
 namespace
@@ -27,7 +29,8 @@ pwl::Value RespawnDelay(pwl::Instance& self)
 // Run as the dying fish; returns noone. In this order:
 //  - only a fish dies (an instance of Fish or of a descendant); anything else is left alone;
 //  - unless the swimming cat holds it, a fish in fs_caught pays its `value`, one in fs_netted its BASE_VALUE, to the
-//    Keeper's dollars and dollarsLifetime (the sale relies on this); the cat lets go of a fish it holds;
+//    Keeper's dollars and dollarsLifetime (the sale relies on this); the cat lets go of a fish it holds
+//    (catswim_release);
 //  - a Bombat whose pal exists unlinks both pals;
 //  - a nether fish is destroyed (destroyNetherFish, with its Destroy event) or hidden and parked in fs_nullstate at
 //    (-10000000, -10000000), and that is all;
@@ -61,7 +64,7 @@ PWL_SCRIPT(fish_die)
             Keeper[dollarsLifetime] = Keeper[dollarsLifetime] + pay;
         }
     }
-    if (held) CatSwim[holding] = -1;
+    if (held) pwl::with(CatSwim, [&] { catswim_release(); });
 
     if (object == Bombat.index())
     {

@@ -148,6 +148,7 @@ TEST_F(FishScriptsTest, DeathPaysForCaughtAndNettedFishUnlessTheCatHoldsThem)
                 {game::fish::fs_hooked, false, 100},
                 {game::fish::fs_caught, true, 100}};
     CInstance* cat = Make(Obj("CatSwim"));
+    Set(cat, "holding_saved_depth", 0); // the cat's Create sets it; this fixture's cat has no events
     for (const auto& row : rows)
     {
         Set(m_keeper, "dollars", 100);

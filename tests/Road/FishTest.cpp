@@ -12,11 +12,6 @@
 
 using namespace compat_test;
 
-#define FISH_STANDIN(name) RValue* pwl_Script_##name(QoObjectBase*, QoObjectBase*, RValue*, int, RValue**)
-FISH_STANDIN(check_lunge_catswim);
-FISH_STANDIN(fish_default_follow);
-#undef FISH_STANDIN
-
 namespace
 {
 
@@ -731,30 +726,6 @@ TEST_F(FishTest, FarFishTakeTheirDrawingTurnOneFrameInThirty)
         Set(f, "done_predraw", false);
         UserEvent(f, 14);
         EXPECT_EQ(static_cast<bool>(Get(f, "done_predraw")), c.drawn) << c.distance << " " << c.frame;
-    }
-}
-
-// ---- Stand-ins ----
-
-// Each stand-in of the fish behaviour says what it leaves out under its own name.
-TEST_F(FishTest, EachFishStandInSaysItsOwnName)
-{
-    const struct
-    {
-        CompiledScriptFunction script;
-        const char* name;
-    } standins[] = {
-        {pwl_Script_check_lunge_catswim, "check_lunge_catswim"},
-        {pwl_Script_fish_default_follow, "fish_default_follow"},
-    };
-    CInstance* f = Fish("Swooper", 0, 2000);
-    DebugOutput output;
-    game::standin::ForgetSaid();
-    for (const auto& s : standins)
-    {
-        output.text.clear();
-        Call(s.script, f);
-        EXPECT_EQ(output.text.rfind(std::string(s.name) + " is a stand-in: ", 0), 0u) << s.name << ": " << output.text;
     }
 }
 

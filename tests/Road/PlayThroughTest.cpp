@@ -34,6 +34,7 @@ RValue* pwl_Script_gear_equip(QoObjectBase* self, QoObjectBase* other, RValue* r
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 #ifndef PW_ROAD_DATA_DIR
 #error "PW_ROAD_DATA_DIR names the folder of the recording and the stored picture"
@@ -871,6 +872,206 @@ TEST_F(KeeperPlayThrough, TheCatWearsAHatTurnsWithTheRodAndTheDeveloperSeesTheOv
     EXPECT_TRUE(m_hatOn);
     EXPECT_EQ(Number("Keeper", "gear"), m_hatId) << "the hat is worn";
     EXPECT_TRUE(Builtin("variable_global_get", nullptr, {"debug"}).real() > 0.5) << "developer mode came on";
+    CheckMoments(m_moments, Run_GetSavePrePend());
+}
+
+} // namespace
+
+namespace
+{
+
+const std::string kSwimRecording = std::string(PW_ROAD_DATA_DIR) + "/swim.rec";
+
+// The swimming cat played back: a slot saved at the swimming level with the basic boat; Q jumps in, the arrows swim
+// to a small fish, Ctrl grabs it and carries it over the boat's hold, letting go lays it on the deck and books it.
+// Then the cat swims off until its breath is spent and is pulled back to the boat.
+class SwimPlayThrough : public PlayThrough
+{
+  protected:
+    void SetUp() override
+    {
+        PlayThrough::SetUp();
+        m_moments = {
+            {"carry",
+             [this]
+             {
+                 Watch();
+                 if (Number("CatSwim", "holding") > 0 && !bool(Field("CatSwim", "touching_boat"))) ++m_carryFrames;
+                 return m_carryFrames == 30;
+             },
+             [] { return CatAndCatch(); }},
+            {"deck",
+             [this]
+             {
+                 Watch();
+                 return m_deckFrames == 40;
+             },
+             [this] { return OnDeck(); }},
+            {"aboard",
+             [this]
+             {
+                 Watch();
+                 return m_aboardFrames == 10;
+             },
+             [] { return Tackle(); }},
+        };
+        for (Moment& m : m_moments)
+            m.prefix = "swim-";
+    }
+
+    // What the play-back shows, watched every frame while recording and while replaying: the fish the cat carries,
+    // the tallies when it takes it, the fish on the deck, the spent breath and the cat back aboard.
+    void Watch()
+    {
+        if (m_watched == m_frames) return; // once a frame, whichever moment asks first
+        m_watched = m_frames;
+        CInstance* cat = First("CatSwim");
+        const double held = cat ? Get(cat, "holding").real() : -1;
+        if (held > 0 && m_held != held)
+        {
+            m_held = held;
+            m_countBefore = Number("Boat", "fish_count");
+            m_caughtBefore = Number("Keeper", "fishCaught");
+        }
+        CInstance* fish = m_held > 0 ? Instance_Find(int32_t(m_held)) : nullptr;
+        if (fish && bool(Get(fish, "onBoat")) && held != m_held)
+        {
+            m_delivered = int32_t(m_held);
+            ++m_deckFrames;
+        }
+        if (cat && Number("BreathBar", "breath") < 0) m_exhausted = true;
+        if (m_exhausted && !cat) ++m_aboardFrames;
+    }
+    Box OnDeck() const
+    {
+        Box b = Tackle();
+        b.Add(OnScreen(First("Boat")));
+        b.Add(OnScreen(Instance_Find(m_delivered)));
+        return b;
+    }
+
+    static Box CatAndCatch()
+    {
+        Box b = OnScreen(First("CatSwim"));
+        const pwl::Value held = Field("CatSwim", "holding");
+        if (!held.undefined() && held.real() > 0) b.Add(OnScreen(Instance_Find(held.int32())));
+        return b;
+    }
+
+    void SaveAtTheSwimmingLevel()
+    {
+        const std::string area = Run_GetSavePrePend();
+        std::filesystem::create_directories(area);
+        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
+            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\nlevel=\"25.000000\"\n";
+    }
+
+    // Presses or lets go of a key only when its wanted state changes.
+    void Want(SDL_Keycode key, bool down)
+    {
+        bool& held = m_down[key];
+        if (held == down) return;
+        held = down;
+        Key(down, key);
+    }
+    void Steer(double dx, double dy, double slack)
+    {
+        Want(SDLK_RIGHT, dx > slack);
+        Want(SDLK_LEFT, dx < -slack);
+        Want(SDLK_DOWN, dy > slack);
+        Want(SDLK_UP, dy < -slack);
+    }
+    void LetGoOfArrows() { Steer(0, 0, 1); }
+
+    // The nearest small fish swimming in the water, or none.
+    static CInstance* NearestSmall(double x, double y)
+    {
+        const pwl::Value id = Builtin("instance_nearest", nullptr, {x, y, Object_Find("FishSmall")});
+        return id.real() > 0 ? Instance_Find(id.int32()) : nullptr;
+    }
+
+    void PlayTheSwim()
+    {
+        const int32_t road = Room_Find("NewWorld");
+        Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
+        Point();
+        Until([] { return false; }, 30);
+        Hold(SDLK_q, 2);
+        Until([] { return First("CatSwim") != nullptr; }, 10);
+        // Swim to the nearest small fish; close to it, glide in with Ctrl held so the stroke does not scare it.
+        Until(
+            [this]
+            {
+                CInstance* cat = First("CatSwim");
+                if (!cat || Number("CatSwim", "holding") > 0) return true;
+                const double cx = Get(cat, "x").real(), cy = Get(cat, "y").real();
+                CInstance* fish = NearestSmall(cx, cy);
+                if (!fish) return true;
+                const double dx = Get(fish, "x").real() - cx, dy = Get(fish, "y").real() - cy;
+                const bool close = std::hypot(dx, dy) < 90;
+                Want(SDLK_LCTRL, close);
+                Steer(dx, dy, close ? 25 : 6);
+                return false;
+            },
+            1500);
+        std::printf("grabbed at frame %d: holding %g\n", m_frames, Number("CatSwim", "holding"));
+        // Over the boat's hold, then let go.
+        Until(
+            [this]
+            {
+                if (!First("CatSwim") || Number("CatSwim", "holding") <= 0) return true;
+                const double zx =
+                    Number("Boat", "x") - (Number("Boat", "deposit_start") + Number("Boat", "deposit_stop")) / 2;
+                const double zy = Number("Boat", "y") + 60;
+                Steer(zx - Number("CatSwim", "x"), zy - Number("CatSwim", "y"), 12);
+                return bool(Field("CatSwim", "touching_boat")) && m_carryFrames >= 30;
+            },
+            1500);
+        LetGoOfArrows();
+        Until([] { return false; }, 20);
+        Want(SDLK_LCTRL, false);
+        Until([this] { return m_moments[1].taken; }, 120);
+        std::printf("let go at frame %d: boat fish %g\n", m_frames, Number("Boat", "fish_count"));
+        // Off to sea until the breath is spent; then the pull back to the boat.
+        Until(
+            [this]
+            {
+                if (!First("CatSwim")) return true;
+                Steer(1, Number("CatSwim", "y") < 2200 ? 1 : 0, 0.5);
+                return Number("BreathBar", "breath") < 0;
+            },
+            3000);
+        LetGoOfArrows();
+        Until([] { return First("CatSwim") == nullptr; }, 3000);
+        std::printf("back aboard at frame %d\n", m_frames);
+        Until([this] { return m_moments[2].taken; }, 30);
+    }
+
+    std::map<SDL_Keycode, bool> m_down;
+    int32_t m_carryFrames = 0, m_deckFrames = 0, m_aboardFrames = 0, m_delivered = -1, m_watched = -1;
+    double m_held = -1, m_countBefore = 0, m_caughtBefore = 0;
+    bool m_exhausted = false;
+};
+
+TEST_F(SwimPlayThrough, TheCatCarriesAFishToTheDeckAndIsPulledBackOutOfBreath)
+{
+    if (!WritingGoldens() && !std::filesystem::exists(kSwimRecording))
+        GTEST_SKIP() << "no recorded swim play-back in " << kSwimRecording << " (scripts/record-road records one)";
+    ASSERT_TRUE(StartRoad());
+    SaveAtTheSwimmingLevel();
+    RecordOrReplay(kSwimRecording, [this] { PlayTheSwim(); });
+    ASSERT_TRUE(Driver().Running());
+    ASSERT_GT(m_delivered, 0) << "the cat carried a fish over the hold";
+    CInstance* fish = Instance_Find(m_delivered);
+    ASSERT_TRUE(fish);
+    EXPECT_TRUE(bool(Get(fish, "onBoat"))) << "the fish lies on the deck";
+    const double on = Get(fish, "stick_target").real();
+    EXPECT_TRUE(on == Number("Boat", "id") || on == Object_Find("Boat")) << "it rides with the boat";
+    EXPECT_EQ(Number("Boat", "fish_count"), m_countBefore + 1);
+    EXPECT_EQ(Number("Keeper", "fishCaught"), m_caughtBefore + 1) << "the catch is booked";
+    EXPECT_TRUE(m_exhausted) << "the second stretch spent the breath";
+    EXPECT_EQ(First("CatSwim"), nullptr) << "pulled back to the boat, the swim ended";
+    EXPECT_GT(Number("Keeper", "catswim_cooldown"), 0);
     CheckMoments(m_moments, Run_GetSavePrePend());
 }
 
