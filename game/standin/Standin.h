@@ -10,7 +10,6 @@
 #include <string_view>
 
 PWL_DECLARE_SCRIPT(UnlockUpgrade)
-PWL_DECLARE_SCRIPT(new_quest)
 
 namespace game::standin
 {
