@@ -20,25 +20,44 @@ pwl::Var unlocked{"unlocked"}, nItems{"nItems"}, boat_index{"boat_index"},
     active{"active"}, questType{"questType"}, questID{"questID"}, questProgress{"questProgress"}, q{"q"},
     default_life{"default_life"}, object{"object"};
 pwl::Function date_get_day_of_year{"date_get_day_of_year"}, array_height_2d{"array_height_2d"},
-    array_length_2d{"array_length_2d"}, is_real{"is_real"};
+    array_length_2d{"array_length_2d"}, is_real{"is_real"}, is_array_{"is_array"};
 pwl::Extension steam_set_achievement{"steam_set_achievement"};
 pwl::Object BoatDataObject{"BoatData", 272};
 
 using pwl::Library;
 
+// A value to write: one not set yet is written as the reader's default for it.
+pwl::Value Or(const pwl::Value& v, double fallback)
+{
+    return v.undefined() ? pwl::Value(fallback) : v;
+}
+
+// An entry of a catalogue table, unset while the table is not made yet (the populations come with its first step).
+pwl::Value Entry(pwl::Instance& c, const pwl::Var& table, const pwl::Value& s, const pwl::Value& p)
+{
+    if (!is_array_(c[table])) return {};
+    return c[table][s][p];
+}
+
+// The quest slots the file always covers (5 unless the Keeper says otherwise).
+pwl::Value QuestSlots()
+{
+    return Or(Read(Keeper.index(), TRUE_MAX_QUESTS), 5);
+}
+
 // An item table's unlock states under "<prefix><i>".
 void WriteTable(const pwl::Object& table, const char* prefix)
 {
     for (pwl::Instance& t : pwl::with(table))
-        for (pwl::Value i = 0; i < t[nItems]; i += 1)
-            ini_write_real("Unlocks", prefix + Library::string(i), t[unlocked][i]);
+        for (pwl::Value i = 0; i < Or(t[nItems], 0); i += 1)
+            ini_write_real("Unlocks", prefix + Library::string(i), Or(t[unlocked][i], -1));
 }
 
 // Reads an item table back; `owned` runs for every entry that counts as unlocked.
 template <class Owned> void ReadTable(const pwl::Object& table, const char* prefix, Owned owned)
 {
     for (pwl::Instance& t : pwl::with(table))
-        for (pwl::Value i = 0; i < t[nItems]; i += 1)
+        for (pwl::Value i = 0; i < Or(t[nItems], 0); i += 1)
         {
             t[unlocked][i] = ini_read_real("Unlocks", prefix + Library::string(i), -1);
             if (t[unlocked][i] > 0.5) owned(t, i);
@@ -61,14 +80,14 @@ template <class Entry> void EachCatalogEntry(Entry entry)
 void WriteProgress(pwl::Instance& manager)
 {
     for (pwl::Instance& icon : pwl::with(Icons))
-        ini_write_real("Unlocks", fish::object_get_name(icon[fish::object_index]), icon[unlocked]);
+        ini_write_real("Unlocks", fish::object_get_name(icon[fish::object_index]), Or(icon[unlocked], -1));
     WriteTable(RodData, "rod");
     WriteTable(BoatDataObject, "boat");
     ini_write_real("Main", "boat", fish::instance_exists(Boat.index()) ? pwl::Value(Boat[boat_index]) : pwl::Value(-1));
     WriteTable(LureData, "lure");
     WriteTable(ToolData, "tool");
 
-    ini_write_real("Quest2", "accepted", Read(QuestEngine.index(), quests_accepted_today));
+    ini_write_real("Quest2", "accepted", Or(Read(QuestEngine.index(), quests_accepted_today), 0));
     ini_write_real("Quest2", "today", date_get_day_of_year(fish::date_current_datetime()));
     // Inside the walk over the quests self is each quest: the slot count is kept here and stored after it.
     pwl::Value slots = 0;
@@ -77,12 +96,12 @@ void WriteProgress(pwl::Instance& manager)
         slots += 1;
         const pwl::Value n = Library::string(slots);
         const bool done = static_cast<bool>(pwl::Value(quest[complete]));
-        ini_write_real("Quest2", "type" + n, done ? pwl::Value(-1) : pwl::Value(quest[type]));
-        ini_write_real("Quest2", "id" + n, done ? pwl::Value(-1) : pwl::Value(quest[index]));
-        ini_write_real("Quest2", "progress" + n, done ? pwl::Value(0) : pwl::Value(quest[progress]));
+        ini_write_real("Quest2", "type" + n, done ? pwl::Value(-1) : Or(quest[type], -1));
+        ini_write_real("Quest2", "id" + n, done ? pwl::Value(-1) : Or(quest[index], -1));
+        ini_write_real("Quest2", "progress" + n, done ? pwl::Value(0) : Or(quest[progress], 0));
     }
     manager[qc] = slots;
-    for (pwl::Value i = manager[qc] + 1; i <= Keeper[TRUE_MAX_QUESTS]; i += 1)
+    for (pwl::Value i = manager[qc] + 1; i <= QuestSlots(); i += 1)
     {
         const pwl::Value n = Library::string(i);
         ini_write_real("Quest2", "type" + n, -1);
@@ -93,9 +112,9 @@ void WriteProgress(pwl::Instance& manager)
     EachCatalogEntry(
         [](pwl::Instance& c, const pwl::Value& s, const pwl::Value& p, const pwl::Value& key)
         {
-            ini_write_real("Catalog", "f" + key, c[count][s][p]);
-            ini_write_real("Catalog", "li" + key, c[life][s][p]);
-            ini_write_real("Catalog", "pop" + key, c[fish::pop][s][p]);
+            ini_write_real("Catalog", "f" + key, Or(Entry(c, count, s, p), -1));
+            ini_write_real("Catalog", "li" + key, Or(Entry(c, life, s, p), -1));
+            ini_write_real("Catalog", "pop" + key, Or(Entry(c, fish::pop, s, p), -1));
         });
 }
 
@@ -147,7 +166,7 @@ void LoadQuestsAndCatalog(pwl::Instance& manager)
 {
     if (manager[same_day])
         fish::Write(QuestEngine.index(), quests_accepted_today, ini_read_real("Quest2", "accepted", 0));
-    for (pwl::Value i = 0; i <= Keeper[TRUE_MAX_QUESTS]; i += 1)
+    for (pwl::Value i = 0; i <= QuestSlots(); i += 1)
     {
         const pwl::Value n = Library::string(i);
         manager[questType] = ini_read_real("Quest2", "type" + n, -1);
