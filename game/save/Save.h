@@ -61,4 +61,12 @@ void PutOnSavedHat(pwl::Instance& self);
 // Says once in the debug output that a section of the save files is not written or read yet.
 void NotYet(const char* what);
 
+// [Unlocks] (with [Main] "boat"), [Quest2] and [Catalog] into the open main file.
+void WriteProgress(pwl::Instance& manager);
+// Reading them back at their three places: the icons, rods ("activerod"), lures and boats; the tools; the quests and
+// the catalogue (populations aged by the days since the save).
+void LoadUnlocks(pwl::Instance& manager);
+void LoadTools();
+void LoadQuestsAndCatalog(pwl::Instance& manager);
+
 } // namespace game::save

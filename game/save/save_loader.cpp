@@ -207,10 +207,12 @@ PWL_EVENT(SaveManager, User, 3)
     PutOnSavedHat(self);
     NotYet("[EO] and the records of [Gone], [Floating] and [Stunned]");
     ini_section_delete("Fishes");
-    NotYet("[Unlocks], [OnBoat], [Lamp] and [LF]");
+    LoadUnlocks(self);
     BoatInUse();
+    NotYet("[OnBoat], [Lamp] and [LF]");
+    LoadTools();
     AnalyticsGroup();
-    NotYet("[Quest2] and [Catalog]");
+    LoadQuestsAndCatalog(self);
     OrwellRank();
     ReadGearSections();
     Close(self);

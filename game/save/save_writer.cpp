@@ -16,7 +16,7 @@ using fish::Keeper;
 using fish::show_debug_message;
 pwl::Var nightfallUnlocked{"nightfallUnlocked"}, torby_are_extinct{"torby_are_extinct"}, n_screenshots{"n_screenshots"},
     RealismMode{"RealismMode"}, experience{"experience"}, obj_king{"obj_king"}, hasBeenSold{"hasBeenSold"},
-    rod_id{"rod_id"}, counter{"counter"}, boat_index{"boat_index"}, o_boom{"o_boom"}, follow_species{"follow_species"},
+    rod_id{"rod_id"}, counter{"counter"}, o_boom{"o_boom"}, follow_species{"follow_species"},
     follow_fish{"follow_fish"}, name{"name"};
 pwl::Function instance_activate_object{"instance_activate_object"}, array_length_1d{"array_length_1d"},
     object_exists{"object_exists"}, file_exists{"file_exists"}, file_text_open_read{"file_text_open_read"},
@@ -203,8 +203,7 @@ PWL_EVENT(SaveManager, User, 4)
     ini_fish_count_initialize();
     NotYet("the records of [Gone], [Floating] and [Stunned] (dead, floating and stunned fish)");
     ini_fish_count_save();
-    NotYet("[Unlocks], [Quest2] and [Catalog]");
-    Real("Main", "boat", game::fish::instance_exists(Boat.index()) ? pwl::Value(Boat[boat_index]) : pwl::Value(-1));
+    WriteProgress(self);
     Real("Main", "orank", min(Keeper[game::fish::orwell_rank], kMaxSavedRank));
     Real("Main", "obm", Keeper[o_boom]);
     show_debug_message("Saving occured.");

@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-PWL_DECLARE_SCRIPT(new_quest)
-
 namespace game::standin
 {
 

@@ -1,4 +1,4 @@
-// Stand-ins for the quest code the road passes through: the quest engine and the decoration manager.
+// Stand-in for the decoration manager the road passes through.
 #include "standin/Standin.h"
 
 namespace game::standin
@@ -8,29 +8,6 @@ namespace
 pwl::Var plucked{"plucked"};
 } // namespace
 } // namespace game::standin
-
-PWL_EVENT(QuestEngine, Create, 0)
-{
-    act_like_singleton();
-}
-
-// The new-day check of every finished cast.
-PWL_EVENT(QuestEngine, User, 0)
-{
-    game::standin::SayOnce("QuestEngine is a stand-in: no quests are given yet.");
-}
-
-// () -> the new quest: none until quests exist.
-PWL_SCRIPT(new_quest)
-{
-    game::standin::SayOnce("QuestEngine is a stand-in: no quests are given yet.");
-    return pwl::noone;
-}
-
-PWL_GLOBAL_SCRIPT(new_quest)
-{
-    return {};
-}
 
 // The decoration editor's manager: nothing is held.
 PWL_EVENT(EOHManager, Create, 0)
