@@ -10,6 +10,8 @@
 #include "rod/Rod.h"
 #include "standin/Standin.h"
 
+PWL_DECLARE_SCRIPT(UnlockUpgrade)
+
 namespace game::controller
 {
 namespace

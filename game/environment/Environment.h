@@ -18,6 +18,7 @@ PWL_DECLARE_SCRIPT(x_pos_to_y_off)
 PWL_DECLARE_SCRIPT(color_from_depth)
 PWL_DECLARE_SCRIPT(color_from_depth2)
 PWL_DECLARE_SCRIPT(call_lightning)
+PWL_DECLARE_SCRIPT(blood_burst_at_xy)
 
 namespace game::environment
 {

@@ -4,7 +4,6 @@
 // from run to run.
 #include "environment/Environment.h"
 
-PWL_DECLARE_SCRIPT(blood_burst_at_xy)
 PWL_DECLARE_SCRIPT(bait_burst_at_xy)
 PWL_DECLARE_SCRIPT(stream_levelup)
 PWL_DECLARE_SCRIPT(burn_burst_at_xy_with_vel)

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "lure/Lure.h"
+#include "environment/Environment.h"
+#include "text/Text.h"
 
-PWL_DECLARE_SCRIPT(x_pos_to_y_off)
 PWL_DECLARE_SCRIPT(boat_deposit_depth_at_x)
 PWL_DECLARE_SCRIPT(fish_stick_catswim)
-PWL_DECLARE_SCRIPT(number_to_dollar_string)
 
 namespace game::fishing
 {

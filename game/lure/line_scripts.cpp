@@ -2,8 +2,7 @@
 // line as bomb rocks, lets go of an egg, marks the lure lost (size -2) and tells a new player; a reset puts the lure
 // back at the rod tip with the rod at rest.
 #include "lure/Lure.h"
-
-PWL_DECLARE_SCRIPT(UnlockUpgrade)
+#include "shop/Shop.h"
 
 namespace game::lure
 {

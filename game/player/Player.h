@@ -3,6 +3,11 @@
 #pragma once
 
 #include "fish/FishObject.h"
+#include "environment/Environment.h"
+#include "fishing/Fishing.h"
+#include "lure/Hook.h"
+#include "catch/Catch.h"
+#include "fish/behaviour/Behaviour.h"
 
 PWL_DECLARE_SCRIPT(catswim_pickup)
 PWL_DECLARE_SCRIPT(catswim_pickup_gear)
@@ -14,16 +19,8 @@ PWL_DECLARE_SCRIPT(fish_bite_catswim)
 PWL_DECLARE_SCRIPT(fish_touched_catswim)
 PWL_DECLARE_SCRIPT(fish_from_global_x)
 PWL_DECLARE_SCRIPT(fish_from_global_y)
-PWL_DECLARE_SCRIPT(fish_started_fleeing)
-PWL_DECLARE_SCRIPT(fish_release)
-PWL_DECLARE_SCRIPT(fish_was_caught)
-PWL_DECLARE_SCRIPT(fish_check_caught)
 PWL_DECLARE_SCRIPT(fish_register_follow)
 PWL_DECLARE_SCRIPT(orwellian_ascend)
-PWL_DECLARE_SCRIPT(call_lightning)
-PWL_DECLARE_SCRIPT(blood_burst_at_xy)
-PWL_DECLARE_SCRIPT(x_pos_to_y_off)
-PWL_DECLARE_SCRIPT(boat_deposit_depth_at_x)
 
 namespace game::player
 {

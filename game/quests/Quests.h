@@ -4,6 +4,8 @@
 
 #include "catalog/Catalog.h"
 #include "fish/Fish.h"
+#include "text/Text.h"
+#include "progression/Progression.h"
 
 PWL_DECLARE_SCRIPT(start_quest)
 PWL_DECLARE_SCRIPT(new_quest)
@@ -17,9 +19,6 @@ PWL_DECLARE_SCRIPT(start_quest_rods)
 PWL_DECLARE_SCRIPT(start_quest_gear)
 PWL_DECLARE_SCRIPT(start_quest_upgr)
 PWL_DECLARE_SCRIPT(start_quest_dist)
-PWL_DECLARE_SCRIPT(fish_object_to_name)
-PWL_DECLARE_SCRIPT(number_to_dollar_string)
-PWL_DECLARE_SCRIPT(steam_inc_stat)
 
 namespace game::quests
 {

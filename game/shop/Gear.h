@@ -3,13 +3,12 @@
 #pragma once
 
 #include "shop/Shop.h"
+#include "lure/Lure.h"
+#include "environment/Environment.h"
 
 PWL_DECLARE_SCRIPT(gear_equip)
 PWL_DECLARE_SCRIPT(gear_destroy)
 PWL_DECLARE_SCRIPT(gear_spawn)
-PWL_DECLARE_SCRIPT(is_it_night)
-PWL_DECLARE_SCRIPT(is_it_halloween)
-PWL_DECLARE_SCRIPT(dig_up_worm)
 
 namespace game::shop
 {

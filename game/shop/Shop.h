@@ -4,7 +4,9 @@
 
 #include "hud/Hud.h"
 #include "text/Text.h"
+#include "progression/Progression.h"
 
+PWL_DECLARE_SCRIPT(UnlockUpgrade)
 PWL_DECLARE_SCRIPT(rod_was_unlocked)
 PWL_DECLARE_SCRIPT(boat_was_unlocked)
 PWL_DECLARE_SCRIPT(tool_was_purchased)
@@ -12,7 +14,6 @@ PWL_DECLARE_SCRIPT(lure_was_purchased)
 PWL_DECLARE_SCRIPT(upgrade_was_purchased)
 PWL_DECLARE_SCRIPT(upgrade_was_destroyed)
 PWL_DECLARE_SCRIPT(buy_lure)
-PWL_DECLARE_SCRIPT(steam_inc_stat)
 
 namespace game::shop
 {

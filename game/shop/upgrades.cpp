@@ -3,9 +3,9 @@
 // their cards (UpgradeSlot: fill, or empty after a warning; UpgradeCard: buy within the limits).
 #include "rod/Rod.h"
 #include "shop/Gear.h"
+#include "shop/Shop.h"
 
 PWL_DECLARE_SCRIPT(calculate_upgrade_cost)
-PWL_DECLARE_SCRIPT(UnlockUpgrade)
 
 namespace game::shop
 {

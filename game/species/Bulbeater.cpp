@@ -4,8 +4,6 @@
 #include "compat/Compat.h"
 #include "species/Species.h"
 
-PWL_DECLARE_SCRIPT(fish_elast_towards_target)
-PWL_DECLARE_SCRIPT(fish_standard_step13)
 PWL_DECLARE_SCRIPT(x_pos_to_y_off)
 
 namespace game::species

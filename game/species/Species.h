@@ -2,9 +2,7 @@
 #pragma once
 
 #include "fish/FishObject.h"
-
-PWL_DECLARE_SCRIPT(fish_fleelarge)
-PWL_DECLARE_SCRIPT(fish_fleehuge)
+#include "fish/behaviour/Behaviour.h"
 
 namespace game::species
 {

@@ -6,7 +6,6 @@
 #include "compat/Compat.h"
 #include "species/Species.h"
 
-PWL_DECLARE_SCRIPT(fish_shove_schoolmates)
 
 namespace game::species
 {

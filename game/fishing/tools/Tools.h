@@ -3,12 +3,12 @@
 #pragma once
 
 #include "rod/Rod.h"
+#include "environment/Environment.h"
 
 PWL_DECLARE_EVENT(PowerUp, Create, 0);
 PWL_DECLARE_EVENT(PowerUp, Step, 2);
 PWL_DECLARE_SCRIPT(burn_burst_at_xy_with_vel)
 PWL_DECLARE_SCRIPT(burn_clear)
-PWL_DECLARE_SCRIPT(blood_burst_at_xy)
 
 namespace game::tools
 {
