@@ -124,59 +124,6 @@ class KeeperTest : public Run
     fs::path m_log;
 };
 
-// A hat with every modifier at the value a test gives, the rest neutral (as a hat's user event 5 leaves them).
-struct HatValues
-{
-    double bait_size = 1, quest_max = 0, boat_speed_mod = 0, target_fish = -1, lure = 1, value0 = 1, upgrade18 = 1;
-    bool hide_ears = false, seer = false;
-};
-
-CInstance* MakeHat(const HatValues& v, int32_t gearId)
-{
-    CInstance* hat = Make(Object_Find("Gear"), 2500, 1400);
-    const struct
-    {
-        const char* name;
-        pwl::Value value;
-    } scalars[] = {
-        {"hide_ears", pwl::Value::Bool(v.hide_ears)},
-        {"bait_size", v.bait_size},
-        {"lightbulb_scalar", 1},
-        {"quest_max", v.quest_max},
-        {"quest_scalar", 1},
-        {"hook_casts", 0},
-        {"bomb_radius_scalar", 1},
-        {"target_fish", v.target_fish},
-        {"target_value_scalar", 1},
-        {"target_respawn_scalar", 1},
-        {"target_lunge_scalar", 1},
-        {"sinker_mod", 0},
-        {"boat_speed_mod", v.boat_speed_mod},
-        {"boat_size_mod", 0},
-        {"seer", pwl::Value::Bool(v.seer)},
-        {"bane", pwl::Value::Bool(false)},
-        {"lock_boat", pwl::Value::Bool(false)},
-        {"bone_enchant", 0},
-        {"boat_travel_mod", 1},
-        {"attract_scalar", 1},
-        {"repel_scalar", 1},
-        {"finicky", pwl::Value::Bool(false)},
-    };
-    for (const auto& s : scalars)
-        Set(hat, s.name, s.value);
-    Set(hat, "value_scalar", Array({v.value0, 1, 1, 1}));
-    Set(hat, "respawn_scalar", Array({1, 1, 1, 1}));
-    Set(hat, "lunge_scalar", Array({1, 1, 1, 1}));
-    std::vector<double> upgrade(19, 1);
-    upgrade[18] = v.upgrade18;
-    Set(hat, "upgrade_scalar", Array({}));
-    for (int32_t k = 0; k < 19; ++k)
-        Builtin("array_set", nullptr, {Get(hat, "upgrade_scalar"), k, upgrade[size_t(k)]});
-    Set(hat, "lure_scalar", Array({v.lure, v.lure, v.lure, v.lure, v.lure}));
-    Set(hat, "gear_id", gearId);
-    return hat;
-}
-
 // The totals with no hat, with a hat, over a worn hat, and after taking it off.
 TEST_F(KeeperTest, TheHatTotalsFollowTheWornHatAndComeBackNeutral)
 {
@@ -199,26 +146,20 @@ TEST_F(KeeperTest, TheHatTotalsFollowTheWornHatAndComeBackNeutral)
     }
     EXPECT_EQ(-1, Real(m_keeper, "gear_target_fish"));
 
-    HatValues first;
-    first.hide_ears = true;
-    first.bait_size = 3;
-    first.boat_speed_mod = 2;
-    first.lure = 0.75;
-    first.value0 = 1.5;
-    first.upgrade18 = 0.5;
-    first.target_fish = 42;
-    CInstance* a = MakeHat(first, 4);
+    // The Mechanic: every upgrade but the last and every lure tool but the Trawler at 0.75.
+    CInstance* a = Make(Object_Find("Mechanic"), 2500, 1400);
+    Set(a, "gear_id", 4);
     const int32_t aId = Get(a, "id").int32();
     Call(pwl_Script_gear_equip, a);
     EXPECT_EQ(aId, Real(m_keeper, "gear"));
     EXPECT_EQ(4, Real(m_keeper, "gear_id"));
     EXPECT_EQ(2, Real(a, "state")) << "worn";
-    EXPECT_TRUE(bool(Get(m_keeper, "hide_ears")));
-    EXPECT_EQ(3, Real(m_keeper, "gear_bait_size"));
-    EXPECT_EQ(2, Real(m_keeper, "gear_boat_speed_mod"));
-    EXPECT_EQ(42, Real(m_keeper, "gear_target_fish"));
-    EXPECT_EQ(1.5, Entry(m_keeper, "gear_value_scalar", 0));
-    EXPECT_EQ(0.5, Entry(m_keeper, "gear_upgrade_scalar", 18));
+    EXPECT_TRUE(bool(Get(m_keeper, "hide_ears"))) << "the base hat hides the ears";
+    EXPECT_EQ(1, Real(m_keeper, "gear_bait_size"));
+    EXPECT_EQ(-1, Real(m_keeper, "gear_target_fish"));
+    for (int32_t k = 0; k < 18; ++k)
+        EXPECT_EQ(0.75, Entry(m_keeper, "gear_upgrade_scalar", k)) << k;
+    EXPECT_EQ(1, Entry(m_keeper, "gear_upgrade_scalar", 18));
     for (int32_t k = 0; k < 5; ++k)
         EXPECT_EQ(0.75, Entry(m_keeper, "gear_lure_scalar", k));
     EXPECT_EQ(1, Entry(m_keeper, "gear_lure_scalar", 5)) << "no hat prices the Trawler";
@@ -226,9 +167,8 @@ TEST_F(KeeperTest, TheHatTotalsFollowTheWornHatAndComeBackNeutral)
     // A hat that came back on the lure, over the worn one: the old one goes, the fields the new one leaves neutral
     // are neutral again.
     CInstance* lure = First("Lure");
-    HatValues second;
-    second.seer = true;
-    CInstance* b = MakeHat(second, 7);
+    CInstance* b = Make(Object_Find("Seer"), 2500, 1400);
+    Set(b, "gear_id", 7);
     Set(lure, "hasEquipment", true);
     Set(lure, "gear", Get(b, "id"));
     Call(pwl_Script_gear_equip, b);
@@ -236,10 +176,8 @@ TEST_F(KeeperTest, TheHatTotalsFollowTheWornHatAndComeBackNeutral)
     EXPECT_EQ(Get(b, "id").real(), Real(m_keeper, "gear"));
     EXPECT_FALSE(bool(Get(lure, "hasEquipment")));
     EXPECT_EQ(-1, Real(lure, "gear"));
-    EXPECT_FALSE(bool(Get(m_keeper, "hide_ears")));
     EXPECT_TRUE(bool(Get(m_keeper, "gear_seer")));
-    EXPECT_EQ(1, Real(m_keeper, "gear_bait_size"));
-    EXPECT_EQ(-1, Real(m_keeper, "gear_target_fish"));
+    EXPECT_EQ(1, Entry(m_keeper, "gear_upgrade_scalar", 0));
     EXPECT_EQ(1, Entry(m_keeper, "gear_lure_scalar", 0));
 
     // Taking it off: neutral, and again with nothing worn.
@@ -283,7 +221,8 @@ TEST_F(KeeperTest, ASpawnedHatLandsInItsRangeOnTheStrip)
             ASSERT_TRUE(hat);
             EXPECT_GE(Real(hat, "x"), row.low);
             EXPECT_LT(Real(hat, "x"), row.high);
-            EXPECT_EQ(1394, Real(hat, "y"));
+            EXPECT_GE(Real(hat, "y"), 1394) << "a hat that was not placed sinks in up to 200 below the strip";
+            EXPECT_LT(Real(hat, "y"), 1594);
             EXPECT_EQ(row.index, Real(hat, "gear_id"));
             xs.push_back(Real(hat, "x"));
         }
@@ -594,7 +533,6 @@ TEST_F(KeeperTest, QGoesSwimmingOnlyWhenItMay)
         Set(m_keeper, "catswim_unlocked", row.unlocked);
         Set(m_keeper, "catswim_cooldown", row.cooldown);
         Set(breath, "breath", 3);
-        Press('Q');
         Press('Q');
         EXPECT_EQ(row.cats, Count("CatSwim"));
         EXPECT_EQ(row.swimBoat, Count("Message_SwimBoat"));

@@ -268,6 +268,7 @@ TEST_F(SystemIconsTest, WaitShowsByNightAtTheShore)
         if (c.hat)
         {
             hat = Make(Object_Find("Gear"), 0, 5000);
+            Set(hat, "gear_id", 0); // worn hats come from the hat table: taking one off sells it by its row
             Set(hat, "state", 2);
             Set(hat, "nightwait", std::string(c.hat) == "nightwait");
             Set(hat, "nightfall", std::string(c.hat) == "nightfall");

@@ -955,7 +955,8 @@ TEST_F(ToolsTest, BombatLungesOnlyAtAnUnclaimedBombOrRock)
         if (lunged)
         {
             EXPECT_EQ(Real(bat, "speed"), 18);
-            EXPECT_NEAR(std::hypot(Real(bat, "x") - (6000 - r.distance), Real(bat, "y") - 3000), 18, 1e-4);
+            EXPECT_NEAR(std::hypot(Real(bat, "x") - (6000 - r.distance), Real(bat, "y") - 3000), 18,
+                        1e-3); // positions are single precision: a step is 0.0005 at x 6000
         }
     }
 }
