@@ -562,6 +562,12 @@ class BoatPlayThrough : public PlayThrough
             Button(false);
             Until([] { return false; }, 20);
         }
+        // Off the shore first: at its origin the boat lies alongside the bank, and a cast let go behind the cat would
+        // land on the bank instead of the deck.
+        Key(true, SDLK_d);
+        Until([] { return Number("Keeper", "x") > 2450; }, 600);
+        Key(false, SDLK_d);
+        Until([] { return false; }, 30);
         for (int32_t hold : {6, 8, 10, 12})
         {
             if (m_landedFrames > 0 || !Driver().Running()) break;
@@ -578,6 +584,11 @@ class BoatPlayThrough : public PlayThrough
             }
         }
         Until([&] { return m_moments[3].taken; }, 120);
+        // Back to the shore to sell.
+        Key(true, SDLK_a);
+        Until([] { return Number("Keeper", "atOrigin") > 0; }, 900);
+        Key(false, SDLK_a);
+        Until([] { return false; }, 10);
         Hold(SDLK_s, 2);
         Until([&] { return m_moments[4].taken; }, 300);
         Until([] { return false; }, 10);
@@ -789,8 +800,7 @@ class KeeperPlayThrough : public PlayThrough
             {
                 m_hatOn = true;
                 CInstance* keeper = First("Keeper");
-                CInstance* hat = Make(Object_Find("Gear"), Get(keeper, "x").real(), Get(keeper, "y").real() - 40);
-                Set(hat, "hide_ears", true);
+                CInstance* hat = Make(Object_Find("Ballcap"), Get(keeper, "x").real(), Get(keeper, "y").real() - 40);
                 Set(hat, "gear_id", 0);
                 Call(pwl_Script_gear_equip, hat);
                 m_hatId = Get(hat, "id").int32();
@@ -799,7 +809,18 @@ class KeeperPlayThrough : public PlayThrough
             {
                 m_questsMade = true;
                 for (int32_t i = 0; i < 2; ++i)
-                    Make(Object_Find("Quest"), -1000, -1000);
+                {
+                    CInstance* quest = Make(Object_Find("Quest"), -1000, -1000);
+                    Set(quest, "goal", 3);
+                    Set(quest, "cash", 100);
+                    Set(quest, "label", i == 0 ? "Catch 3 Swoopers" : "Catch 3 Kingfish");
+                }
+            }
+            // The two rows were only for the picture: a quest the quest engine did not make is never saved.
+            if (m_fastFrames == 12 && m_questsMade && !m_questsGone)
+            {
+                m_questsGone = true;
+                Builtin("instance_destroy", nullptr, {Object_Find("Quest")});
             }
         };
     }
@@ -858,7 +879,7 @@ class KeeperPlayThrough : public PlayThrough
     }
 
     int32_t m_swingFrames = 0, m_freeFrames = 0, m_fastFrames = 0, m_hatId = -1;
-    bool m_hatOn = false, m_questsMade = false, m_debugOn = false;
+    bool m_hatOn = false, m_questsMade = false, m_questsGone = false, m_debugOn = false;
 };
 
 TEST_F(KeeperPlayThrough, TheCatWearsAHatTurnsWithTheRodAndTheDeveloperSeesTheOverlay)
