@@ -6,7 +6,6 @@
 #include "compat/Compat.h"
 #include "species/Species.h"
 
-
 namespace game::species
 {
 namespace
