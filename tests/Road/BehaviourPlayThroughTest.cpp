@@ -6,7 +6,7 @@
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test records the stretch itself and
 // writes the recording and the picture into tests/Road/data/ (look at the picture before committing it).
-#include "Compat/CompatWorld.h"
+#include "Road/RealGame.h"
 
 #include "Input/InputRecorder.h"
 #include "Instance/Instance_Main.h"
@@ -38,39 +38,12 @@ constexpr int32_t kSceneFrame = 5, kPictureFrame = 75, kLastFrame = 150;
 constexpr double kHomeX = 1900, kHomeY = 1470, kMediumX = 2160, kLargeX = 2250;
 constexpr double kFleeing = 9;
 
-std::vector<uint8_t> Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using road_game::ReadBytes;
+using road_game::WriteBytes;
 
-void Write(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-class BehaviourPlayThrough : public Run
+class BehaviourPlayThrough : public road_game::RealGame
 {
   protected:
-    void SetUp() override
-    {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Run::SetUp();
-    }
-
-    bool StartGame()
-    {
-        RunTestDriver::Options options;
-        options.folder = m_folder;
-        options.windowed = true;
-        options.ownDevice = true;
-        std::string error;
-        const bool ok = Driver().Start(Bytes(PW_DATA_WIN), options, error);
-        EXPECT_TRUE(ok) << error;
-        return ok;
-    }
-
     static CInstance* Create(const char* object, double x, double y)
     {
         return Instance_Find(Builtin("instance_create_depth", nullptr, {x, y, 0, Object_Find(object)}).int32());
@@ -141,11 +114,11 @@ TEST_F(BehaviourPlayThrough, TheSchoolGivesWayToAMediumFishFleeingALargeOne)
         Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
         RunUntil([&] { return m_roadFrames >= kLastFrame; }, kLastFrame + 600);
         Input_Recorder().Save("behaviour.rec");
-        Write(kRecording, Bytes(area + "behaviour.rec"));
+        WriteBytes(kRecording, ReadBytes(area + "behaviour.rec"));
     }
     else
     {
-        const std::vector<uint8_t> packed = Bytes(kRecording);
+        const std::vector<uint8_t> packed = ReadBytes(kRecording);
         std::vector<uint8_t> recording;
         ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, recording));
         ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(recording)));
@@ -161,10 +134,10 @@ TEST_F(BehaviourPlayThrough, TheSchoolGivesWayToAMediumFishFleeingALargeOne)
     EXPECT_GT(m_nearestToMedium, 10) << "no cuddlefish is run through by the fleeing fish";
 
     const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + kPicture;
-    const std::vector<uint8_t> shot = Bytes(area + kPicture);
+    const std::vector<uint8_t> shot = ReadBytes(area + kPicture);
     ASSERT_FALSE(shot.empty());
-    if (writing) Write(stored, shot);
-    const std::vector<uint8_t> golden = Bytes(stored);
+    if (writing) WriteBytes(stored, shot);
+    const std::vector<uint8_t> golden = ReadBytes(stored);
     int32_t w = 0, h = 0, sw = 0, sh = 0;
     uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
     uint32_t* want = Image_DecodePNG(golden.data(), golden.size(), sw, sh, false);
@@ -180,7 +153,7 @@ TEST_F(BehaviourPlayThrough, TheSchoolGivesWayToAMediumFishFleeingALargeOne)
                 break;
             }
     EXPECT_LE(differ, w * h / 1000) << "pixels that differ from the stored picture";
-    if (differ > w * h / 1000) Write(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
+    if (differ > w * h / 1000) WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
     Image_FreePixels(got);
     Image_FreePixels(want);
 }

@@ -7,7 +7,7 @@
 //
 // With PW_WRITE_GOLDENS=1 (scripts/record-road sets it) the test records the stretch itself and writes the recording
 // and the pictures into tests/Road/data/ (look at them before committing).
-#include "Compat/CompatWorld.h"
+#include "Road/RealGame.h"
 #include "compat/Compat.h"
 
 #include "Input/InputRecorder.h"
@@ -39,38 +39,22 @@ const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/night.rec";
 // Frames in the world room: the day's picture, nightfall, the dusk's picture, the hour, the end.
 constexpr int32_t kDayFrame = 20, kNightFrame = 30, kDuskFrame = 630, kHourFrame = 640, kLastFrame = 700;
 
-std::vector<uint8_t> Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using road_game::ReadBytes;
+using road_game::WriteBytes;
 
-void Write(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-class NightPlayThrough : public Run
+class NightPlayThrough : public road_game::RealGame
 {
   protected:
     void SetUp() override
     {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Run::SetUp();
+        RealGame::SetUp();
         m_start = Run_ParseUtcInstant("2026-03-10T23:50:40Z").value_or(0);
         SetCalendar(m_start);
     }
 
     bool StartGame()
     {
-        RunTestDriver::Options options;
-        options.folder = m_folder;
-        options.windowed = true;
-        options.ownDevice = true;
-        std::string error;
-        const bool ok = Driver().Start(Bytes(PW_DATA_WIN), options, error);
-        EXPECT_TRUE(ok) << error;
+        const bool ok = RealGame::StartGame();
         // A slot of level 16, read when the world starts: night comes with the clock.
         const std::string area = Run_GetSavePrePend();
         std::filesystem::create_directories(area);
@@ -79,7 +63,6 @@ class NightPlayThrough : public Run
         return ok;
     }
 
-    static CInstance* First(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
     static double Number(const char* object, const char* name)
     {
         CInstance* i = First(object);
@@ -179,11 +162,11 @@ TEST_F(NightPlayThrough, NightFallsAtMinute51DarkensTheSeaAndTheHourBringsTheDay
         Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
         RunUntil([&] { return m_frames >= kLastFrame; }, kLastFrame + 600);
         Input_Recorder().Save("night.rec");
-        Write(kRecording, Bytes(area + "night.rec"));
+        WriteBytes(kRecording, ReadBytes(area + "night.rec"));
     }
     else
     {
-        const std::vector<uint8_t> packed = Bytes(kRecording);
+        const std::vector<uint8_t> packed = ReadBytes(kRecording);
         std::vector<uint8_t> recording;
         ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, recording));
         ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(recording)));
@@ -210,7 +193,7 @@ TEST_F(NightPlayThrough, NightFallsAtMinute51DarkensTheSeaAndTheHourBringsTheDay
     EXPECT_LT(m_duskColour, 60 + 74 * 256 + 97 * 65536);
 
     // The pictures: the dusk is darker than the day, and both match the stored ones (at most 0.1 % of the pixels).
-    const std::vector<uint8_t> day = Bytes(area + "night-day.png"), dusk = Bytes(area + "night-dusk.png");
+    const std::vector<uint8_t> day = ReadBytes(area + "night-day.png"), dusk = ReadBytes(area + "night-dusk.png");
     ASSERT_FALSE(day.empty());
     ASSERT_FALSE(dusk.empty());
     std::printf("daylight %g at dusk, %g after the hour; brightness %g by day, %g at dusk\n", m_duskLight, m_dawnLight,
@@ -220,15 +203,15 @@ TEST_F(NightPlayThrough, NightFallsAtMinute51DarkensTheSeaAndTheHourBringsTheDay
     {
         SCOPED_TRACE(name);
         const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + name;
-        const std::vector<uint8_t> shot = Bytes(area + name);
-        if (writing) Write(stored, shot);
-        const int32_t differ = Differing(shot, Bytes(stored));
+        const std::vector<uint8_t> shot = ReadBytes(area + name);
+        if (writing) WriteBytes(stored, shot);
+        const int32_t differ = Differing(shot, ReadBytes(stored));
         int32_t w = 0, h = 0;
         uint32_t* px = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
         if (px) Image_FreePixels(px);
         EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
         EXPECT_LE(differ, w * h / 1000) << "pixels that differ from the stored picture";
-        if (differ < 0 || differ > w * h / 1000) Write(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
+        if (differ < 0 || differ > w * h / 1000) WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
     }
 }
 

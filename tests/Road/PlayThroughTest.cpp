@@ -9,7 +9,7 @@
 // instead (a scripted player's input through the window: cast and reel with the left button, sell with S) while
 // recording, and writes the recording and the pictures into tests/Road/data/ (check the pictures by eye before
 // committing). Without a recording it is skipped.
-#include "Compat/CompatWorld.h"
+#include "Road/RealGame.h"
 
 #include "Input/InputRecorder.h"
 #include "Instance/Instance_Main.h"
@@ -54,28 +54,14 @@ constexpr int32_t kScreenW = 1280, kScreenH = 720;
 // smallest thing checked, the line (one pixel wide, at least ~40 long on screen at every moment), is larger.
 constexpr int32_t kRegionTolerance = 8;
 
-std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using road_game::ReadBytes;
+using road_game::WriteBytes;
+using road_game::WritingGoldens;
 
 std::string ReadText(const std::string& path)
 {
     const std::vector<uint8_t> b = ReadBytes(path);
     return std::string(b.begin(), b.end());
-}
-
-bool WritingGoldens()
-{
-    const char* v = std::getenv("PW_WRITE_GOLDENS");
-    return v && std::strcmp(v, "1") == 0;
 }
 
 // A rectangle of the screen, right and bottom exclusive.

@@ -5,7 +5,7 @@
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test records the stretch itself and
 // writes the recording and the picture into tests/Road/data/ (look at the picture before committing it).
-#include "Compat/CompatWorld.h"
+#include "Road/RealGame.h"
 
 #include "Input/InputRecorder.h"
 #include "Instance/Instance_Main.h"
@@ -35,41 +35,12 @@ const std::string kStartPicture = "sea-start.png";
 constexpr int32_t kPictureFrame = 20, kStillFrame = 90, kNightFrame = 100, kLastFrame = 300;
 // The sonar's own view of the map (view 3 of the world room).
 
-std::vector<uint8_t> Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using road_game::ReadBytes;
+using road_game::WriteBytes;
 
-void Write(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-class SeaPlayback : public Run
+class SeaPlayback : public road_game::RealGame
 {
   protected:
-    void SetUp() override
-    {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Run::SetUp();
-    }
-
-    bool StartGame()
-    {
-        RunTestDriver::Options options;
-        options.folder = m_folder;
-        options.windowed = true;
-        options.ownDevice = true;
-        std::string error;
-        const bool ok = Driver().Start(Bytes(PW_DATA_WIN), options, error);
-        EXPECT_TRUE(ok) << error;
-        return ok;
-    }
-
-    static CInstance* First(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
-
     // Every fish, active or culled (the list of all fish holds both).
     static std::vector<CInstance*> AllFish()
     {
@@ -146,11 +117,11 @@ TEST_F(SeaPlayback, StandingStillWakesTheSonarViewAndNightSendsTheFishToTheChasm
         Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
         RunUntil([&] { return m_roadFrames >= kLastFrame; }, kLastFrame + 600);
         Input_Recorder().Save("sea.rec");
-        Write(kSeaRecording, Bytes(area + "sea.rec"));
+        WriteBytes(kSeaRecording, ReadBytes(area + "sea.rec"));
     }
     else
     {
-        const std::vector<uint8_t> packed = Bytes(kSeaRecording);
+        const std::vector<uint8_t> packed = ReadBytes(kSeaRecording);
         std::vector<uint8_t> recording;
         ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, recording));
         ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(recording)));
@@ -179,10 +150,10 @@ TEST_F(SeaPlayback, StandingStillWakesTheSonarViewAndNightSendsTheFishToTheChasm
 
     // The start area at the layout's seed, against the stored picture (at most 0.1 % of the pixels differ).
     const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + kStartPicture;
-    const std::vector<uint8_t> shot = Bytes(area + kStartPicture);
+    const std::vector<uint8_t> shot = ReadBytes(area + kStartPicture);
     ASSERT_FALSE(shot.empty());
-    if (writing) Write(stored, shot);
-    const std::vector<uint8_t> golden = Bytes(stored);
+    if (writing) WriteBytes(stored, shot);
+    const std::vector<uint8_t> golden = ReadBytes(stored);
     int32_t w = 0, h = 0, sw = 0, sh = 0;
     uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
     uint32_t* want = Image_DecodePNG(golden.data(), golden.size(), sw, sh, false);
@@ -198,7 +169,7 @@ TEST_F(SeaPlayback, StandingStillWakesTheSonarViewAndNightSendsTheFishToTheChasm
                 break;
             }
     EXPECT_LE(differ, w * h / 1000) << "pixels that differ from the stored start area";
-    if (differ > w * h / 1000) Write(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
+    if (differ > w * h / 1000) WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
     Image_FreePixels(got);
     Image_FreePixels(want);
 }
