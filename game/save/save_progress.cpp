@@ -20,7 +20,7 @@ pwl::Var unlocked{"unlocked"}, nItems{"nItems"}, boat_index{"boat_index"},
     active{"active"}, questType{"questType"}, questID{"questID"}, questProgress{"questProgress"}, q{"q"},
     default_life{"default_life"}, object{"object"};
 pwl::Function date_get_day_of_year{"date_get_day_of_year"}, array_height_2d{"array_height_2d"},
-    array_length_2d{"array_length_2d"}, is_real{"is_real"}, is_array_{"is_array"};
+    array_length_2d{"array_length_2d"}, is_array_{"is_array"};
 pwl::Extension steam_set_achievement{"steam_set_achievement"};
 pwl::Object BoatDataObject{"BoatData", 272};
 
@@ -176,7 +176,7 @@ void LoadQuestsAndCatalog(pwl::Instance& manager)
         manager[q] = start_quest(manager[questType], manager[questID]);
         const pwl::Value started = manager[q];
         // Only a quest the builder made takes the progress (a kind or identity it cannot build makes none).
-        if (!started.undefined() && is_real(started) && started >= 0 && fish::instance_exists(started) &&
+        if (!started.undefined() && started >= 0 && fish::instance_exists(started) &&
             fish::object_is_ancestor(Read(started, fish::object_index), Quest.index()))
             pwl::at(started, progress) = manager[questProgress];
     }

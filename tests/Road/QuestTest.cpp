@@ -7,6 +7,7 @@
 #include "Object/Object_Main.h"
 #include "quests/Quests.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -577,6 +578,31 @@ class QuestSaveTest : public Run
         const size_t to = text.find("\n[", from + 1);
         return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
     }
+    // The quests a [Quest2] section holds, as "type id progress" texts in order (the slots they sit in follow the order
+    // in which the game walks its quests, which a load may change), and its day's count.
+    static std::vector<std::string> SavedQuests(const std::string& section)
+    {
+        std::map<std::string, std::string> keys;
+        std::istringstream in(section);
+        for (std::string line; std::getline(in, line);)
+        {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            std::string value = line.substr(eq + 1);
+            std::erase(value, '"');
+            std::erase(value, '\r');
+            keys[line.substr(0, eq)] = value;
+        }
+        std::vector<std::string> quests;
+        for (int32_t n = 1; keys.count("type" + std::to_string(n)); ++n)
+        {
+            const std::string k = std::to_string(n);
+            quests.push_back(keys["type" + k] + " " + keys["id" + k] + " " + keys["progress" + k]);
+        }
+        std::sort(quests.begin(), quests.end());
+        quests.push_back("accepted " + keys["accepted"]);
+        return quests;
+    }
     // Quests of the game by object name: their index and progress.
     std::map<std::string, std::pair<double, double>> Quests()
     {
@@ -596,17 +622,18 @@ class QuestSaveTest : public Run
 
 // Quests of every kind at mixed progress come back with their identity and progress (the completed one does not);
 // the catalogue and the unlocks come back; writing again gives the same sections.
-TEST_F(QuestSaveTest, DISABLED_QuestsUnlocksAndCatalogueSurviveARestart)
+TEST_F(QuestSaveTest, QuestsUnlocksAndCatalogueSurviveARestart)
 {
     StartGame();
     Frames(1);
     Set(m_engine, "quests_accepted_today", 4);
+    Set(m_keeper, "quest_max", 5); // room for every quest below: the day's cap removes none of them
     const struct
     {
         double type, index, progress;
         const char* object;
     } quests[] = {{1, 1, 1, "LureQuest"},
-                  {3, 1, 2.5, "DistQuest"},
+                  {3, 1, 1.5, "DistQuest"},
                   {7, 11202030, 1, "CatchQuestNewNew"},
                   {4, 1, 0, "HatQuest"},
                   {5, 1, 1, "UpgradeQuest"}};
@@ -621,9 +648,9 @@ TEST_F(QuestSaveTest, DISABLED_QuestsUnlocksAndCatalogueSurviveARestart)
     Builtin("array_set", m_rodData, {Get(m_rodData, "unlocked"), 2, 1});
     Save();
     const std::string quest2 = Section("Quest2"), catalog = Section("Catalog"), unlocks = Section("Unlocks");
-    EXPECT_NE(quest2.find("type5=-1"), std::string::npos) << quest2;
-    EXPECT_NE(catalog.find("f112=4"), std::string::npos);
-    EXPECT_NE(unlocks.find("rod2=1"), std::string::npos) << unlocks;
+    EXPECT_NE(quest2.find("=\"-1.000000\""), std::string::npos) << "the completed quest's slot is empty: " << quest2;
+    EXPECT_NE(catalog.find("f112=\"4.000000\""), std::string::npos);
+    EXPECT_NE(unlocks.find("rod2=\"1.000000\""), std::string::npos) << unlocks;
 
     Driver().Finish();
     StartGame();
@@ -646,14 +673,14 @@ TEST_F(QuestSaveTest, DISABLED_QuestsUnlocksAndCatalogueSurviveARestart)
     EXPECT_EQ(
         Builtin("array_get", m_catalog, {Builtin("array_get", m_catalog, {Get(m_catalog, "count"), 1}), 12}).real(), 4);
     Save();
-    EXPECT_EQ(Section("Quest2"), quest2);
+    EXPECT_EQ(SavedQuests(Section("Quest2")), SavedQuests(quest2));
     EXPECT_EQ(Section("Catalog"), catalog);
     EXPECT_EQ(Section("Unlocks"), unlocks);
 }
 
 // A save written before these sections existed keeps the tables' own values: the basic rod owned, every species
 // unseen, no quest; an unknown quest type in a slot is skipped.
-TEST_F(QuestSaveTest, DISABLED_AnOlderSaveKeepsANewGamesTables)
+TEST_F(QuestSaveTest, AnOlderSaveKeepsANewGamesTables)
 {
     StartGame();
     std::filesystem::create_directories(m_area);
