@@ -72,7 +72,7 @@ class BehaviourPlayThrough : public road_game::RealGame
         Set(m_large, "vspeed", 0);
     }
 
-    void Frame()
+    void Frame() override
     {
         Window_ProcessMessages();
         Frames(1);
@@ -88,11 +88,6 @@ class BehaviourPlayThrough : public road_game::RealGame
         }
         if (m_roadFrames == kPictureFrame) Builtin("screen_save", nullptr, {kPicture.c_str()});
     }
-    void RunUntil(const std::function<bool()>& done, int32_t most)
-    {
-        for (int32_t n = 0; n < most && Driver().Running() && !done(); ++n)
-            Frame();
-    }
 
     std::vector<CInstance*> m_school;
     CInstance* m_medium = nullptr;
@@ -103,28 +98,12 @@ class BehaviourPlayThrough : public road_game::RealGame
 
 TEST_F(BehaviourPlayThrough, TheSchoolGivesWayToAMediumFishFleeingALargeOne)
 {
-    const char* goldens = std::getenv("PW_WRITE_GOLDENS");
-    const bool writing = goldens && std::strcmp(goldens, "1") == 0;
-    if (!writing && !std::filesystem::exists(kRecording))
+    if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
     ASSERT_TRUE(StartGame());
     const std::string area = Run_GetSavePrePend();
-    if (writing)
-    {
-        Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
-        RunUntil([&] { return m_roadFrames >= kLastFrame; }, kLastFrame + 600);
-        Input_Recorder().Save("behaviour.rec");
-        WriteBytes(kRecording, ReadBytes(area + "behaviour.rec"));
-    }
-    else
-    {
-        const std::vector<uint8_t> packed = ReadBytes(kRecording);
-        std::vector<uint8_t> recording;
-        ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, recording));
-        ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(recording)));
-        Input_Recorder().StartPlayback();
-        RunUntil([] { return !Input_Recorder().Playing(); }, kLastFrame + 600);
-    }
+    ASSERT_TRUE(RecordOrReplay(
+        kRecording, "behaviour.rec", [&] { return m_roadFrames >= kLastFrame; }, kLastFrame + 600));
     ASSERT_TRUE(Driver().Running());
     ASSERT_GE(m_roadFrames, kLastFrame);
     ASSERT_TRUE(m_medium);
@@ -133,29 +112,9 @@ TEST_F(BehaviourPlayThrough, TheSchoolGivesWayToAMediumFishFleeingALargeOne)
     EXPECT_LT(m_furthestFromHome, 400) << "the school holds about its home";
     EXPECT_GT(m_nearestToMedium, 10) << "no cuddlefish is run through by the fleeing fish";
 
-    const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + kPicture;
-    const std::vector<uint8_t> shot = ReadBytes(area + kPicture);
-    ASSERT_FALSE(shot.empty());
-    if (writing) WriteBytes(stored, shot);
-    const std::vector<uint8_t> golden = ReadBytes(stored);
-    int32_t w = 0, h = 0, sw = 0, sh = 0;
-    uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
-    uint32_t* want = Image_DecodePNG(golden.data(), golden.size(), sw, sh, false);
-    ASSERT_TRUE(got && want);
-    ASSERT_EQ(sw, w);
-    ASSERT_EQ(sh, h);
-    int32_t differ = 0;
-    for (int32_t k = 0; k < w * h; ++k)
-        for (int32_t c = 0; c < 32; c += 8)
-            if (std::abs(int32_t((got[k] >> c) & 0xFF) - int32_t((want[k] >> c) & 0xFF)) > 2)
-            {
-                ++differ;
-                break;
-            }
-    EXPECT_LE(differ, w * h / 1000) << "pixels that differ from the stored picture";
-    if (differ > w * h / 1000) WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
-    Image_FreePixels(got);
-    Image_FreePixels(want);
+    const int32_t differ = road_game::CompareWithStored(kPicture);
+    EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
+    EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
 }
 
 } // namespace behaviour_playthrough

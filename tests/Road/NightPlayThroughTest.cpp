@@ -72,7 +72,7 @@ class NightPlayThrough : public road_game::RealGame
     static bool Night() { return Number("Keeper", "night") != 0; }
     static double Daylight() { return Number("LightingSystem", "day_coefficient"); }
 
-    void Frame()
+    void Frame() override
     {
         Window_ProcessMessages();
         Frames(1);
@@ -99,11 +99,6 @@ class NightPlayThrough : public road_game::RealGame
         if (m_frames == kHourFrame + 5) m_nightAtHour = Night();
         if (m_frames == kLastFrame) m_dawnLight = Daylight();
     }
-    void RunUntil(const std::function<bool()>& done, int32_t most)
-    {
-        for (int32_t n = 0; n < most && Driver().Running() && !done(); ++n)
-            Frame();
-    }
 
     int64_t m_start = 0;
     double m_clock = 0;
@@ -111,29 +106,6 @@ class NightPlayThrough : public road_game::RealGame
     bool m_nightAtDay = true, m_nightAtDusk = false, m_nightAtHour = true;
     double m_dayLight = -1, m_duskLight = -1, m_dawnLight = -1, m_duskColour = -1;
 };
-
-// Pixels with a channel more than 2 away from the stored picture.
-int32_t Differing(const std::vector<uint8_t>& shot, const std::vector<uint8_t>& golden)
-{
-    int32_t w = 0, h = 0, sw = 0, sh = 0;
-    uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
-    uint32_t* want = Image_DecodePNG(golden.data(), golden.size(), sw, sh, false);
-    int32_t differ = -1;
-    if (got && want && sw == w && sh == h)
-    {
-        differ = 0;
-        for (int32_t k = 0; k < w * h; ++k)
-            for (int32_t c = 0; c < 32; c += 8)
-                if (std::abs(int32_t((got[k] >> c) & 0xFF) - int32_t((want[k] >> c) & 0xFF)) > 2)
-                {
-                    ++differ;
-                    break;
-                }
-    }
-    if (got) Image_FreePixels(got);
-    if (want) Image_FreePixels(want);
-    return differ;
-}
 
 // The mean brightness of a picture (0 to 255 over the three colour channels).
 double Brightness(const std::vector<uint8_t>& png)
@@ -150,29 +122,13 @@ double Brightness(const std::vector<uint8_t>& png)
 
 TEST_F(NightPlayThrough, NightFallsAtMinute51DarkensTheSeaAndTheHourBringsTheDayBack)
 {
-    const char* goldens = std::getenv("PW_WRITE_GOLDENS");
-    const bool writing = goldens && std::strcmp(goldens, "1") == 0;
-    if (!writing && !std::filesystem::exists(kRecording))
+    if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
     m_clock = double(m_start);
     ASSERT_TRUE(StartGame());
     const std::string area = Run_GetSavePrePend();
-    if (writing)
-    {
-        Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
-        RunUntil([&] { return m_frames >= kLastFrame; }, kLastFrame + 600);
-        Input_Recorder().Save("night.rec");
-        WriteBytes(kRecording, ReadBytes(area + "night.rec"));
-    }
-    else
-    {
-        const std::vector<uint8_t> packed = ReadBytes(kRecording);
-        std::vector<uint8_t> recording;
-        ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, recording));
-        ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(recording)));
-        Input_Recorder().StartPlayback();
-        RunUntil([] { return !Input_Recorder().Playing(); }, kLastFrame + 600);
-    }
+    ASSERT_TRUE(RecordOrReplay(
+        kRecording, "night.rec", [&] { return m_frames >= kLastFrame; }, kLastFrame + 600));
     ASSERT_TRUE(Driver().Running());
     ASSERT_GE(m_frames, kLastFrame);
 
@@ -192,7 +148,7 @@ TEST_F(NightPlayThrough, NightFallsAtMinute51DarkensTheSeaAndTheHourBringsTheDay
     // The room colour follows the daylight: darker than the day's (60, 74, 97).
     EXPECT_LT(m_duskColour, 60 + 74 * 256 + 97 * 65536);
 
-    // The pictures: the dusk is darker than the day, and both match the stored ones (at most 0.1 % of the pixels).
+    // The pictures: the dusk is darker than the day, and both match the stored ones.
     const std::vector<uint8_t> day = ReadBytes(area + "night-day.png"), dusk = ReadBytes(area + "night-dusk.png");
     ASSERT_FALSE(day.empty());
     ASSERT_FALSE(dusk.empty());
@@ -202,16 +158,9 @@ TEST_F(NightPlayThrough, NightFallsAtMinute51DarkensTheSeaAndTheHourBringsTheDay
     for (const char* name : {"night-day.png", "night-dusk.png"})
     {
         SCOPED_TRACE(name);
-        const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + name;
-        const std::vector<uint8_t> shot = ReadBytes(area + name);
-        if (writing) WriteBytes(stored, shot);
-        const int32_t differ = Differing(shot, ReadBytes(stored));
-        int32_t w = 0, h = 0;
-        uint32_t* px = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
-        if (px) Image_FreePixels(px);
+        const int32_t differ = road_game::CompareWithStored(name);
         EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
-        EXPECT_LE(differ, w * h / 1000) << "pixels that differ from the stored picture";
-        if (differ < 0 || differ > w * h / 1000) WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
+        EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
     }
 }
 

@@ -4,19 +4,24 @@
 
 #include "Compat/CompatWorld.h"
 
+#include "Base/GamePaths.h"
+#include "Input/InputRecorder.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
+#include "Texture/Texture_Blob.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#ifndef PW_DATA_WIN
-#error "PW_DATA_WIN names the game's data file"
+#if !defined(PW_DATA_WIN) || !defined(PW_ROAD_DATA_DIR)
+#error "PW_DATA_WIN names the game's data file, PW_ROAD_DATA_DIR the folder of the stored pictures"
 #endif
 
 namespace road_game
@@ -39,6 +44,47 @@ inline bool WritingGoldens()
 {
     const char* v = std::getenv("PW_WRITE_GOLDENS");
     return v && std::strcmp(v, "1") == 0;
+}
+
+// The most pixels of a whole-screen picture that may differ from the stored one: fewer than the smallest thing these
+// pictures show, a small fish (a 40 x 20 sprite, a few hundred pixels drawn).
+inline constexpr int32_t kPictureTolerance = 40;
+
+// Pixels of the shot with a channel more than 2 away from the golden picture; -1 when the two can't be compared (a
+// picture missing or unreadable, or sizes that differ).
+inline int32_t DifferingPixels(const std::vector<uint8_t>& shot, const std::vector<uint8_t>& golden)
+{
+    int32_t w = 0, h = 0, gw = 0, gh = 0;
+    uint32_t* got = shot.empty() ? nullptr : Image_DecodePNG(shot.data(), shot.size(), w, h, false);
+    uint32_t* want = golden.empty() ? nullptr : Image_DecodePNG(golden.data(), golden.size(), gw, gh, false);
+    int32_t differ = -1;
+    if (got && want && gw == w && gh == h)
+    {
+        differ = 0;
+        for (int32_t k = 0; k < w * h; ++k)
+            for (int32_t c = 0; c < 32; c += 8)
+                if (std::abs(int32_t((got[k] >> c) & 0xFF) - int32_t((want[k] >> c) & 0xFF)) > 2)
+                {
+                    ++differ;
+                    break;
+                }
+    }
+    if (got) Image_FreePixels(got);
+    if (want) Image_FreePixels(want);
+    return differ;
+}
+
+// The picture `name` the game saved in its save area against tests/Road/data/<name> (written there first when
+// recording goldens): the pixels that differ, -1 when they can't be compared. A shot that fails is kept beside the
+// stored picture as <name>-actual.png.
+inline int32_t CompareWithStored(const std::string& name)
+{
+    const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + name;
+    const std::vector<uint8_t> shot = ReadBytes(Run_GetSavePrePend() + name);
+    if (WritingGoldens() && !shot.empty()) WriteBytes(stored, shot);
+    const int32_t differ = DifferingPixels(shot, ReadBytes(stored));
+    if (differ < 0 || differ > kPictureTolerance) WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
+    return differ;
 }
 
 // A run of the game's own data file in a window of its own (offscreen unless the environment names a driver).
@@ -64,6 +110,43 @@ class RealGame : public compat_test::Run
     }
 
     static CInstance* First(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
+
+    // One frame of the game with the play-back's own bookkeeping.
+    virtual void Frame() = 0;
+    void RunUntil(const std::function<bool()>& done, int32_t most)
+    {
+        for (int32_t n = 0; n < most && Driver().Running() && !done(); ++n)
+            Frame();
+    }
+
+    // While recording goldens: records the keyboard and mouse until `recorded` holds (at most `most` frames) and keeps
+    // the recording in `recording` (saved first as `name` in the save area). Otherwise replays that recording to its
+    // end. False when the stored recording can't be read.
+    bool RecordOrReplay(const std::string& recording, const char* name, const std::function<bool()>& recorded,
+                        int32_t most)
+    {
+        if (WritingGoldens())
+        {
+            Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
+            RunUntil(recorded, most);
+            Input_Recorder().Save(name);
+            WriteBytes(recording, ReadBytes(Run_GetSavePrePend() + name));
+            return true;
+        }
+        const std::vector<uint8_t> packed = ReadBytes(recording);
+        std::vector<uint8_t> bytes;
+        if (!Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, bytes)) return false;
+        if (!Input_Recorder().LoadBytes(std::move(bytes))) return false;
+        Input_Recorder().StartPlayback();
+        RunUntil([] { return !Input_Recorder().Playing(); }, most);
+        return true;
+    }
+
+    // Skips a test whose recording is missing (scripts/record-road records one).
+    static bool HasRecording(const std::string& recording)
+    {
+        return WritingGoldens() || std::filesystem::exists(recording);
+    }
 };
 
 } // namespace road_game

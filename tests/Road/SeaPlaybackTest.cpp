@@ -74,7 +74,7 @@ class SeaPlayback : public road_game::RealGame
         return n;
     }
 
-    void Frame()
+    void Frame() override
     {
         Window_ProcessMessages();
         Frames(1);
@@ -94,11 +94,6 @@ class SeaPlayback : public road_game::RealGame
             SetCalendar(Calendar() - Calendar() % 3600 + 51 * 60);
         }
     }
-    void RunUntil(const std::function<bool()>& done, int32_t most)
-    {
-        for (int32_t n = 0; n < most && Driver().Running() && !done(); ++n)
-            Frame();
-    }
 
     int32_t m_roadFrames = 0, m_culledAtStart = -1, m_culledWhenStill = -1;
     double m_idleFrames = -1;
@@ -106,28 +101,12 @@ class SeaPlayback : public road_game::RealGame
 
 TEST_F(SeaPlayback, StandingStillWakesTheSonarViewAndNightSendsTheFishToTheChasm)
 {
-    const char* goldens = std::getenv("PW_WRITE_GOLDENS");
-    const bool writing = goldens && std::strcmp(goldens, "1") == 0;
-    if (!writing && !std::filesystem::exists(kSeaRecording))
+    if (!HasRecording(kSeaRecording))
         GTEST_SKIP() << "no recording in " << kSeaRecording << " (scripts/record-road records one)";
     ASSERT_TRUE(StartGame());
     const std::string area = Run_GetSavePrePend();
-    if (writing)
-    {
-        Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
-        RunUntil([&] { return m_roadFrames >= kLastFrame; }, kLastFrame + 600);
-        Input_Recorder().Save("sea.rec");
-        WriteBytes(kSeaRecording, ReadBytes(area + "sea.rec"));
-    }
-    else
-    {
-        const std::vector<uint8_t> packed = ReadBytes(kSeaRecording);
-        std::vector<uint8_t> recording;
-        ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, recording));
-        ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(recording)));
-        Input_Recorder().StartPlayback();
-        RunUntil([] { return !Input_Recorder().Playing(); }, kLastFrame + 600);
-    }
+    ASSERT_TRUE(RecordOrReplay(
+        kSeaRecording, "sea.rec", [&] { return m_roadFrames >= kLastFrame; }, kLastFrame + 600));
     ASSERT_TRUE(Driver().Running());
     ASSERT_GE(m_roadFrames, kLastFrame);
 
@@ -148,30 +127,10 @@ TEST_F(SeaPlayback, StandingStillWakesTheSonarViewAndNightSendsTheFishToTheChasm
     EXPECT_EQ(heading, 20) << "and swims east towards the chasm";
     EXPECT_FALSE(Get(First("FishActivationController"), "nighthide_fish_list").undefined());
 
-    // The start area at the layout's seed, against the stored picture (at most 0.1 % of the pixels differ).
-    const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + kStartPicture;
-    const std::vector<uint8_t> shot = ReadBytes(area + kStartPicture);
-    ASSERT_FALSE(shot.empty());
-    if (writing) WriteBytes(stored, shot);
-    const std::vector<uint8_t> golden = ReadBytes(stored);
-    int32_t w = 0, h = 0, sw = 0, sh = 0;
-    uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
-    uint32_t* want = Image_DecodePNG(golden.data(), golden.size(), sw, sh, false);
-    ASSERT_TRUE(got && want);
-    ASSERT_EQ(sw, w);
-    ASSERT_EQ(sh, h);
-    int32_t differ = 0;
-    for (int32_t k = 0; k < w * h; ++k)
-        for (int32_t c = 0; c < 32; c += 8)
-            if (std::abs(int32_t((got[k] >> c) & 0xFF) - int32_t((want[k] >> c) & 0xFF)) > 2)
-            {
-                ++differ;
-                break;
-            }
-    EXPECT_LE(differ, w * h / 1000) << "pixels that differ from the stored start area";
-    if (differ > w * h / 1000) WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
-    Image_FreePixels(got);
-    Image_FreePixels(want);
+    // The start area at the layout's seed, against the stored picture.
+    const int32_t differ = road_game::CompareWithStored(kStartPicture);
+    EXPECT_GE(differ, 0) << "the shot and the stored start area have one size";
+    EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored start area";
 }
 
 } // namespace sea_playback
