@@ -19,7 +19,8 @@ pwl::Object ExperienceBar{"ExperienceBar", 351}, BreathBar{"BreathBar", 352}, Ca
 pwl::Font fnt_small{"fnt_small", 2};
 pwl::Var max_level{"max_level"}, experienceToLevel{"experienceToLevel"}, experience{"experience"}, level{"level"},
     fill_percent{"fill_percent"}, offset_x{"offset_x"}, offset_y{"offset_y"}, draw_x{"draw_x"}, draw_y{"draw_y"},
-    MAX_BREATH{"MAX_BREATH"}, breath{"breath"}, sprite_index{"sprite_index"}, image_index{"image_index"};
+    MAX_BREATH{"MAX_BREATH"}, breath{"breath"}, sprite_index{"sprite_index"}, image_index{"image_index"},
+    label_level{"label_level"}, label_text{"label_text"};
 pwl::Function draw_rectangle{"draw_rectangle"};
 
 constexpr int32_t kBarWidth = 428, kBarHeight = 20, kTopLevel = 100;
@@ -88,17 +89,17 @@ PWL_EVENT(ExperienceBar, Draw, 0)
 {
     using namespace game::hud;
     if (!InMainView() || Keeper[hide_ui]) return;
-    // The label is made again only when the level differs from the one it was made for.
-    static pwl::Value shown, label;
-    const pwl::Value now = self[level];
+    // The label is made again only when the level differs from the one it was made for (kept on the bar: a value of
+    // one run never outlives it).
+    const pwl::Value now = self[level], shown = self[label_level];
     const bool same =
         now.raw().Is(ValueKind::Real) && shown.raw().Is(ValueKind::Real) && now.raw().v64 == shown.raw().v64;
     if (!same)
     {
-        label = pwl::Value("Lvl. ") + string(now);
-        shown = now;
+        self[label_text] = pwl::Value("Lvl. ") + string(now);
+        self[label_level] = now;
     }
-    DrawBar(self, label);
+    DrawBar(self, self[label_text]);
 }
 
 PWL_EVENT(BreathBar, Create, 0)

@@ -1,40 +1,35 @@
 // The HUD and the shop played back: the game's own data file in the offscreen window, the input of a recorded play
-// replayed step by step (the recorder also restores the random generator), with pictures checked against stored ones
-// strictly inside the region of what each moment is about.
+// replayed step by step (the recorder also restores the random generator), each play starting from a slot saved
+// where its story begins, with its pictures checked against the stored ones.
 //
 // HudPlayThrough: a slot saved just short of level 5; a catch fills the experience bar and brings level 5 with its
 // notice and the lure shop's icon.
-// ShopPlayThrough: a slot saved just short of level 2; a catch brings the level and the rods icon, the sale brings the
-// money, and the rod shop sells and equips the Good Rod.
+// ShopPlayThrough: a slot saved just short of level 2: a catch brings the level and the rods icon, the sale brings the
+// money, and the rod shop sells and equips the Good Rod. A slot at level 8: the boat shop sells the Basic Boat, which
+// sails off the shore, and the lure shop a Rocket that flies out with the next cast. A slot at level 14 with ten quests
+// done: the tool shop sells the minimap, which follows the lure out, and its card switches it off again.
 //
 // scripts/record-road records them anew (PW_WRITE_GOLDENS=1: a scripted player plays while recording and the
 // pictures are written into tests/Road/data/; look at them before committing). Without a recording each is skipped.
-#include "Compat/CompatWorld.h"
+#include "Road/RealGame.h"
 
-#include "Input/InputRecorder.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Base/GamePaths.h"
 #include "Run/Run_RoomChange.h"
+#include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
-#include "Texture/Texture_Blob.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
-
-#ifndef PW_ROAD_DATA_DIR
-#error "PW_ROAD_DATA_DIR names the folder of the recordings and the stored pictures"
-#endif
+#include <string>
+#include <vector>
 
 using namespace compat_test;
 
@@ -42,78 +37,31 @@ namespace hud_shop_playback
 {
 
 constexpr int32_t kMaxFrames = 20000;
+// View 0's port; the window shows it scaled to the window's size.
 constexpr int32_t kScreenW = 1280, kScreenH = 720;
-// Inside a moment's region at most this many pixels may differ by more than 2 in a channel.
-constexpr int32_t kRegionTolerance = 8;
+// A point of the sea below the shore, away from the HUD, where the player casts and reels.
 constexpr int32_t kSeaX = 700, kSeaY = 560;
 
-std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-bool WritingGoldens()
-{
-    const char* v = std::getenv("PW_WRITE_GOLDENS");
-    return v && std::strcmp(v, "1") == 0;
-}
-
-// A rectangle of the screen, right and bottom exclusive.
-struct Box
-{
-    int32_t left = kScreenW, top = kScreenH, right = 0, bottom = 0;
-    bool Empty() const { return left >= right || top >= bottom; }
-    void Add(const Box& b)
-    {
-        if (b.Empty()) return;
-        left = std::min(left, b.left), top = std::min(top, b.top);
-        right = std::max(right, b.right), bottom = std::max(bottom, b.bottom);
-    }
-};
-
+// A picture the play takes on the first frame after which `due` holds.
 struct Moment
 {
-    Moment(const char* n, std::function<bool()> d, std::function<Box()> r)
-        : name(n), due(std::move(d)), region(std::move(r))
-    {
-    }
     std::string name;
     std::function<bool()> due;
-    std::function<Box()> region;
     bool taken = false;
     int32_t frame = -1;
-    Box box;
 };
 
-class HudShopPlayBack : public Run
+class HudShopPlayBack : public road_game::RealGame
 {
   protected:
-    void SetUp() override
+    // The slot the world loads when it starts (the play's starting point).
+    void SaveSlot(const std::string& ini)
     {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Run::SetUp();
+        const std::string area = Run_GetSavePrePend();
+        std::filesystem::create_directories(area);
+        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << ini;
     }
 
-    bool StartGame()
-    {
-        RunTestDriver::Options options;
-        options.folder = m_folder;
-        options.windowed = true;
-        options.ownDevice = true;
-        std::string error;
-        const bool ok = Driver().Start(ReadBytes(PW_DATA_WIN), options, error);
-        EXPECT_TRUE(ok) << error;
-        return ok;
-    }
-
-    static CInstance* First(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
     static double Number(const char* object, const char* name)
     {
         CInstance* i = First(object);
@@ -125,157 +73,163 @@ class HudShopPlayBack : public Run
         return Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
     }
 
-    static void ViewCorner(double& x, double& y)
+    void Frame() override
     {
-        const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
-        x = Builtin("camera_get_view_x", nullptr, {camera}).real();
-        y = Builtin("camera_get_view_y", nullptr, {camera}).real();
-    }
-    static Box Clip(double left, double top, double right, double bottom)
-    {
-        constexpr int32_t kMargin = 3;
-        Box b;
-        b.left = std::max(0, int32_t(std::floor(left)) - kMargin);
-        b.top = std::max(0, int32_t(std::floor(top)) - kMargin);
-        b.right = std::min(kScreenW, int32_t(std::ceil(right)) + kMargin);
-        b.bottom = std::min(kScreenH, int32_t(std::ceil(bottom)) + kMargin);
-        return b;
-    }
-    // Where an instance can draw on the screen: its bounding box and the square any turn of its sprite stays in.
-    static Box OnScreen(CInstance* i)
-    {
-        if (!i) return {};
-        double vx = 0, vy = 0;
-        ViewCorner(vx, vy);
-        const double x = Get(i, "x").real() - vx, y = Get(i, "y").real() - vy;
-        const double reach = std::hypot(Get(i, "sprite_width").real(), Get(i, "sprite_height").real());
-        return Clip(std::min(Get(i, "bbox_left").real() - vx, x - reach),
-                    std::min(Get(i, "bbox_top").real() - vy, y - reach),
-                    std::max(Get(i, "bbox_right").real() - vx + 1, x + reach),
-                    std::max(Get(i, "bbox_bottom").real() - vy + 1, y + reach));
-    }
-    static Box Tackle()
-    {
-        Box b;
-        for (const char* o : {"Keeper", "Rod", "Lure"})
-            b.Add(OnScreen(First(o)));
-        return b;
-    }
-    // The experience bar with its "Lvl." label on its left.
-    static Box Bar()
-    {
-        CInstance* bar = First("ExperienceBar");
-        if (!bar) return {};
-        double vx = 0, vy = 0;
-        ViewCorner(vx, vy);
-        const double x = Get(bar, "x").real() - vx, y = Get(bar, "y").real() - vy;
-        return Clip(x - 90, y - 4, x + 432, y + 24);
-    }
-    // The centre of an instance's bounding box on the screen.
-    static void Centre(CInstance* i, int32_t& x, int32_t& y)
-    {
-        double vx = 0, vy = 0;
-        ViewCorner(vx, vy);
-        // The window shows view 0 scaled to its size.
-        int32_t ww = kScreenW, wh = kScreenH;
-        if (SDL_Window* w = SDL_GetWindowFromID(Window_Get() ? Window_Get()->Id() : 0)) SDL_GetWindowSize(w, &ww, &wh);
-        x = int32_t(std::lround(((Get(i, "bbox_left").real() + Get(i, "bbox_right").real()) / 2 - vx) * ww / kScreenW));
-        y = int32_t(std::lround(((Get(i, "bbox_top").real() + Get(i, "bbox_bottom").real()) / 2 - vy) * wh / kScreenH));
-    }
-
-    int32_t Until(const std::function<bool()>& done, int32_t most)
-    {
-        int32_t n = 0;
-        while (n < most && Driver().Running() && !done())
-        {
-            Window_ProcessMessages();
-            n += Frames(1);
-            ++m_frames;
-            AfterFrame();
-        }
-        return n;
-    }
-    void Wait(int32_t frames)
-    {
-        Until([] { return false; }, frames);
-    }
-
-    void AfterFrame()
-    {
-        if (Run_CurrentRoomIndex() == Room_Find("NewWorld")) ++m_roomFrames;
+        Window_ProcessMessages();
+        Frames(1);
+        ++m_frames;
         if (Number("Lure", "state") == 1) ++m_flightFrames;
         if (Number("Keeper", "level") > m_levelAtStart) ++m_levelFrames;
+        if (m_onFrame) m_onFrame();
         for (Moment& m : m_moments)
         {
             if (m.taken || !m.due()) continue;
             m.taken = true;
             m.frame = m_frames;
-            m.box = m.region();
-            Builtin("screen_save", nullptr, {File(m).c_str()});
+            Builtin("screen_save", nullptr, {m.name.c_str()});
         }
     }
-    std::string File(const Moment& m) const { return m_prefix + m.name + ".png"; }
+    void Wait(int32_t frames)
+    {
+        RunUntil([] { return false; }, frames);
+    }
 
-    static void Key(bool down, SDL_Keycode key)
+    // Starts the game on the slot and runs until the world has loaded it.
+    bool EnterTheWorld(const std::string& slot)
     {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        SDL_PushEvent(&e);
+        if (!StartGame()) return false;
+        SaveSlot(slot);
+        const int32_t world = Room_Find("NewWorld");
+        RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
+        Wait(2);
+        m_levelAtStart = Number("Keeper", "level");
+        return Run_CurrentRoomIndex() == world;
     }
-    static void Point(int32_t x, int32_t y)
+
+    // Records the scripted player (pointing at the sea first) or replays its recording.
+    bool Play(const std::string& recording, const char* name, const std::function<void()>& player)
     {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.motion.x = x;
-        e.motion.y = y;
-        SDL_PushEvent(&e);
+        return PlayOrReplay(
+            recording, name,
+            [&]
+            {
+                PushPointer(kSeaX, kSeaY);
+                Wait(20);
+                player();
+                std::printf("recorded %d frames\n", m_frames);
+            },
+            kMaxFrames);
     }
-    static void Button(bool down, int32_t x = kSeaX, int32_t y = kSeaY)
+
+    // Every moment came, and its picture matches the stored one.
+    void CheckPictures()
     {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
+        for (const Moment& m : m_moments)
+        {
+            SCOPED_TRACE(m.name);
+            ASSERT_TRUE(m.taken) << "the moment came";
+            const int32_t differ = road_game::CompareWithStored(m.name);
+            std::printf("%s: frame %d, %d pixels differ\n", m.name.c_str(), m.frame, differ);
+            EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
+            EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
+        }
     }
+
+    // Points at the centre of an instance's bounding box: a first guess from view 0 scaled to the window, then
+    // corrected by where the game says the pointer is in the room (the window may letterbox the view).
+    void PointAt(CInstance* i, int32_t& x, int32_t& y)
+    {
+        const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
+        const double vx = Builtin("camera_get_view_x", nullptr, {camera}).real();
+        const double vy = Builtin("camera_get_view_y", nullptr, {camera}).real();
+        int32_t ww = kScreenW, wh = kScreenH;
+        if (SDL_Window* w = SDL_GetWindowFromID(Window_Get() ? Window_Get()->Id() : 0)) SDL_GetWindowSize(w, &ww, &wh);
+        const auto tx = [&] { return (Get(i, "bbox_left").real() + Get(i, "bbox_right").real()) / 2 - vx; };
+        const auto ty = [&] { return (Get(i, "bbox_top").real() + Get(i, "bbox_bottom").real()) / 2 - vy; };
+        double sx = double(ww) / kScreenW, sy = double(wh) / kScreenH;
+        x = int32_t(std::lround(tx() * sx));
+        y = int32_t(std::lround(ty() * sy));
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            PushPointer(x, y);
+            Wait(1);
+            const double mx = Builtin("device_mouse_x", nullptr, {0}).real() - vx;
+            const double my = Builtin("device_mouse_y", nullptr, {0}).real() - vy;
+            if (std::abs(mx - tx()) < 4 && std::abs(my - ty()) < 4) break;
+            if (mx > 1) sx = x / mx;
+            if (my > 1) sy = y / my;
+            x = int32_t(std::lround(tx() * sx));
+            y = int32_t(std::lround(ty() * sy));
+        }
+    }
+
     void HoldButton(int32_t frames)
     {
-        Button(true);
+        PushButton(true, kSeaX, kSeaY);
         Wait(frames);
-        Button(false);
+        PushButton(false, kSeaX, kSeaY);
         Wait(1);
     }
-    // Points at an instance and clicks it (or holds the button on it for `frames`), then points back at the sea.
+    void Press(SDL_Keycode key, int32_t frames = 2)
+    {
+        PushKey(true, key);
+        Wait(frames);
+        PushKey(false, key);
+        Wait(1);
+    }
+    // Points at an instance and clicks it (the button held for `frames`), then points back at the sea.
     void ClickOn(CInstance* i, int32_t frames = 2)
     {
         if (!i) return;
         int32_t x = 0, y = 0;
-        Centre(i, x, y);
-        std::printf("click %s at %d %d: visible %g hidden %g unlocked %g\n",
-                    Object_GetName(Get(i, "object_index").int32()), x, y, Get(i, "visible").real(),
-                    Get(i, "hidden").real(), Get(i, "unlocked").real());
-        Point(x, y);
-        Wait(2);
-        Button(true, x, y);
+        PointAt(i, x, y);
+        std::printf("click %s at %d %d (in the room %g %g)\n", Object_GetName(Get(i, "object_index").int32()), x, y,
+                    Builtin("device_mouse_x", nullptr, {0}).real(), Builtin("device_mouse_y", nullptr, {0}).real());
+        Wait(1);
+        PushButton(true, x, y);
         Wait(frames);
-        Button(false, x, y);
+        PushButton(false, x, y);
         Wait(2);
-        Point(kSeaX, kSeaY);
+        PushPointer(kSeaX, kSeaY);
         Wait(1);
     }
+    void ClickOn(const char* object) { ClickOn(First(object)); }
+    // The dealt card whose `field` (its item by default) is `item`.
+    static CInstance* CardOf(const char* card, int32_t item, const char* field = "item_id")
+    {
+        for (int32_t n = 0; CInstance* c = Instance_FindNth(nullptr, nullptr, Object_Find(card), n); ++n)
+            if (Get(c, field).real() == item) return c;
+        return nullptr;
+    }
+    // Runs until a menu has dealt all its cards and they have slid in.
+    void WaitForDeal(const char* menu)
+    {
+        RunUntil([&] { return Count(menu) > 0 && Number(menu, "done_spawning") > 0.5; }, 200);
+        Wait(30);
+    }
+    // Opens a shop from its icon and waits until every card is dealt.
+    void OpenShop(const char* icon, const char* menu)
+    {
+        ClickOn(icon);
+        WaitForDeal(menu);
+    }
 
+    // Casts with the button held for `hold` frames and waits for the lure to settle or a bite.
+    void Cast(int32_t hold)
+    {
+        HoldButton(hold);
+        RunUntil([] { return Number("Lure", "fish") > 0; }, 400);
+        std::printf("cast held %d: frame %d, fish %g, lure at %g %g, flight frames %d\n", hold, m_frames,
+                    Number("Lure", "fish"), Number("Lure", "x"), Number("Lure", "y"), m_flightFrames);
+    }
+    // Reels the line in with the button held until the rod is at rest.
+    void ReelIn()
+    {
+        PushButton(true, kSeaX, kSeaY);
+        RunUntil([] { return Number("Rod", "state") == 0; }, 600);
+        PushButton(false, kSeaX, kSeaY);
+        Wait(2);
+    }
     // Casts, waits for a bite and reels in, as the road's player does, until the Keeper has landed a fish.
     void CatchAFish()
     {
@@ -283,157 +237,124 @@ class HudShopPlayBack : public Run
         for (int32_t hold : {70, 65, 60, 70, 66, 62})
         {
             if (Number("Keeper", "fishCaught") > before || !Driver().Running()) break;
-            HoldButton(hold);
-            Until([] { return Number("Lure", "fish") > 0; }, 400);
-            std::printf("cast held %d: frame %d, fish %g, lure at %g %g, flight frames %d, rod locked %g\n", hold,
-                        m_frames, Number("Lure", "fish"), Number("Lure", "x"), Number("Lure", "y"), m_flightFrames,
-                        Number("Rod", "swing_locked"));
-            Button(true);
-            Until([] { return Number("Rod", "state") == 0; }, 600);
-            Button(false);
-            Wait(2);
+            Cast(hold);
+            ReelIn();
         }
     }
-
-    void RecordOrReplay(const std::string& recording, const std::function<void()>& player)
+    // Sells the catch with S and waits for the wallet to roll to the Keeper's money.
+    void Sell()
     {
-        const std::string area = Run_GetSavePrePend();
-        if (WritingGoldens())
-        {
-            Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
-            player();
-            Input_Recorder().Save("play.rec");
-            std::filesystem::create_directories(PW_ROAD_DATA_DIR);
-            WriteBytes(recording, ReadBytes(area + "play.rec"));
-            std::printf("recorded %d frames\n", m_frames);
-            return;
-        }
-        const std::vector<uint8_t> packed = ReadBytes(recording);
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, bytes));
-        ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(bytes)));
-        Input_Recorder().StartPlayback();
-        Until([] { return !Input_Recorder().Playing(); }, kMaxFrames);
+        Press(SDLK_s);
+        RunUntil([] { return Number("Wallet", "dollars") == Number("Keeper", "dollars"); }, 300);
+        Wait(30);
     }
 
-    // Each moment's picture against the stored one (written as the stored one while recording).
-    void CheckMoments()
-    {
-        const std::string area = Run_GetSavePrePend();
-        for (const Moment& m : m_moments)
-        {
-            SCOPED_TRACE(m.name);
-            ASSERT_TRUE(m.taken) << "the moment came";
-            const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + File(m);
-            const std::vector<uint8_t> shot = ReadBytes(area + File(m));
-            ASSERT_FALSE(shot.empty());
-            if (WritingGoldens()) WriteBytes(stored, shot);
-            const std::vector<uint8_t> golden = ReadBytes(stored);
-            int32_t w = 0, h = 0, sw = 0, sh = 0;
-            uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
-            uint32_t* want = Image_DecodePNG(golden.data(), golden.size(), sw, sh, false);
-            ASSERT_TRUE(got && want);
-            ASSERT_EQ(sw, w);
-            ASSERT_EQ(sh, h);
-            const double sx = double(w) / kScreenW, sy = double(h) / kScreenH;
-            const Box r{int32_t(std::floor(m.box.left * sx)), int32_t(std::floor(m.box.top * sy)),
-                        int32_t(std::ceil(m.box.right * sx)), int32_t(std::ceil(m.box.bottom * sy))};
-            int32_t inRegion = 0, inAll = 0;
-            for (int32_t y = 0; y < h; ++y)
-                for (int32_t x = 0; x < w; ++x)
-                {
-                    const int32_t k = y * w + x;
-                    for (int32_t c = 0; c < 32; c += 8)
-                        if (std::abs(int32_t((got[k] >> c) & 0xFF) - int32_t((want[k] >> c) & 0xFF)) > 2)
-                        {
-                            ++inAll;
-                            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) ++inRegion;
-                            break;
-                        }
-                }
-            std::printf("%s: frame %d, region %d %d to %d %d, %d pixels differ there, %d in all\n", m.name.c_str(),
-                        m.frame, m.box.left, m.box.top, m.box.right, m.box.bottom, inRegion, inAll);
-            EXPECT_FALSE(m.box.Empty());
-            EXPECT_LE(inRegion, kRegionTolerance) << "pixels of the region that differ (written beside it as -actual)";
-            EXPECT_LE(inAll, w * h / 1000) << "pixels that differ in all (written beside it as -actual)";
-            if (inRegion > kRegionTolerance || inAll > w * h / 1000)
-                WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
-            Image_FreePixels(got);
-            Image_FreePixels(want);
-        }
-    }
-
-    int32_t m_frames = 0, m_roomFrames = 0, m_flightFrames = 0, m_levelFrames = 0;
+    int32_t m_frames = 0, m_flightFrames = 0, m_levelFrames = 0, m_dealtFrames = 0;
+    int32_t m_boughtFrames = 0, m_hatMenuFrames = 0, m_wornFrames = 0;
     // Set once the world has loaded the slot; until then no level-up counts.
     double m_levelAtStart = 1e9;
-    std::string m_prefix;
     std::vector<Moment> m_moments;
+    std::function<void()> m_onFrame;
 };
+
+// The shop tables of a new game as a slot writes them, with the shop icons a player of level 8 has opened.
+const std::string kOpenShops =
+    "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
+    "icon_Lures=\"1.000000\"\nicon_Boats=\"1.000000\"\n"
+    "rod0=\"1.000000\"\nrod1=\"0.000000\"\nrod2=\"0.000000\"\nrod3=\"-1.000000\"\n"
+    "rod4=\"-1.000000\"\nrod5=\"-1.000000\"\n"
+    "lure0=\"1.000000\"\nlure1=\"1.000000\"\nlure2=\"-1.000000\"\nlure3=\"-1.000000\"\n"
+    "lure4=\"-1.000000\"\nlure5=\"-1.000000\"\n"
+    "boat0=\"1.000000\"\nboat1=\"0.000000\"\nboat2=\"0.000000\"\nboat3=\"-1.000000\"\n"
+    "boat4=\"-1.000000\"\nboat5=\"-1.000000\"\nboat6=\"-1.000000\"\nboat7=\"-1.000000\"\n"
+    "tool0=\"0.000000\"\ntool1=\"0.000000\"\ntool2=\"-1.000000\"\n";
+
+// The slot's table entry `key` (on sale in a new game) turned owned.
+void Own(std::string& slot, const std::string& key)
+{
+    const std::string sale = key + "=\"0.000000\"";
+    const size_t at = slot.find(sale);
+    if (at != std::string::npos) slot.replace(at, sale.size(), key + "=\"1.000000\"");
+}
 
 const std::string kHudRecording = std::string(PW_ROAD_DATA_DIR) + "/hud.rec";
 
 class HudPlayThrough : public HudShopPlayBack
 {
-  protected:
-    // A slot saved at level 4, a few points short of level 5.
-    void SaveShortOfLevelFive()
-    {
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
-            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"4.000000\"\nexperience=\"1495.000000\"\n";
-    }
-
-    void PlayTheHud()
-    {
-        CatchAFish();
-        Until([this] { return m_moments[1].taken; }, 600);
-        Wait(10);
-    }
 };
 
 TEST_F(HudPlayThrough, ACatchFillsTheBarAndBringsLevelFiveWithTheLureShop)
 {
-    if (!WritingGoldens() && !std::filesystem::exists(kHudRecording))
+    if (!HasRecording(kHudRecording))
         GTEST_SKIP() << "no recorded HUD play-through in " << kHudRecording << " (scripts/record-road records one)";
-    ASSERT_TRUE(StartGame());
-    SaveShortOfLevelFive();
-    m_prefix = "hud-";
-    // The bar full and the notice on its way; then the notice read, the bar started again and the quest icon in.
-    m_moments = {
-        {"levelup", [this] { return m_levelFrames == 2; },
-         []
-         {
-             Box b = Bar();
-             b.Add(Tackle());
-             return b;
-         }},
-        {"level5", [this] { return m_levelFrames == 90; },
-         []
-         {
-             Box b = Bar();
-             b.Add(Tackle());
-             b.Add(OnScreen(First("icon_Lures")));
-             return b;
-         }},
-    };
-    const int32_t road = Room_Find("NewWorld");
-    Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
-    Wait(2);
-    m_levelAtStart = Number("Keeper", "level");
+    // A slot saved at level 4, a few points short of level 5.
+    ASSERT_TRUE(EnterTheWorld(
+        "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"4.000000\"\nexperience=\"1495.000000\"\n"));
+    // The bar full and the notice on its way; then the notice read, the bar started again and the lure shop's icon in.
+    m_moments = {{"hud-levelup.png", [this] { return m_levelFrames == 2; }},
+                 {"hud-level5.png", [this] { return m_levelFrames == 90; }}};
     EXPECT_EQ(m_levelAtStart, 4) << "the saved level";
     EXPECT_FALSE(Get(First("icon_Lures"), "unlocked").real() > 0.5) << "locked until level 5";
-    RecordOrReplay(kHudRecording,
-                   [this]
-                   {
-                       Point(kSeaX, kSeaY);
-                       Wait(20);
-                       PlayTheHud();
-                   });
+    ASSERT_TRUE(Play(kHudRecording, "hud.rec",
+                     [this]
+                     {
+                         CatchAFish();
+                         RunUntil([this] { return m_moments[1].taken; }, 600);
+                         Wait(10);
+                     }));
     ASSERT_TRUE(Driver().Running());
     EXPECT_EQ(Number("Keeper", "level"), 5) << "the catch brings level 5";
     EXPECT_TRUE(Get(First("icon_Lures"), "unlocked").real() > 0.5) << "level 5 opens the lure shop";
-    CheckMoments();
+    CheckPictures();
+}
+
+const std::string kSonarRecording = std::string(PW_ROAD_DATA_DIR) + "/hud-sonar.rec";
+
+// A slot of level 20 with the minimap and the sonar bought (and so on): the radar button held shows the sonar panel
+// with the lure at rest; a cast shows it with the lure's trail and the minimap over the lure, and a fish still bites.
+TEST_F(HudPlayThrough, TheRadarButtonShowsTheSonarACastTracesItsTrailAndAFishStillBites)
+{
+    if (!HasRecording(kSonarRecording))
+        GTEST_SKIP() << "no recorded HUD play-through in " << kSonarRecording << " (scripts/record-road records one)";
+    std::string slot = "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"20.000000\"\n"
+                       "counter5=\"20.000000\"\n" +
+                       kOpenShops + "icon_Tools=\"1.000000\"\n";
+    Own(slot, "tool0");
+    Own(slot, "tool1");
+    // Noon on the wall clock: from level 16 night falls with the clock, and the pictures are of the day.
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:00:00Z").value_or(0));
+    ASSERT_TRUE(EnterTheWorld(slot));
+    EXPECT_GT(Number("SonarPanel", "active"), 0.5) << "a bought sonar is on after the load";
+    EXPECT_GT(Number("Minimap", "active"), 0.5) << "a bought minimap is on after the load";
+    int32_t heldShown = 0, castShown = 0, trail = 0, minimapShown = 0;
+    m_moments = {{"hud-radar.png", [&] { return heldShown == 20; }},
+                 {"hud-sonar.png", [&] { return castShown == 90; }}};
+    m_onFrame = [&]
+    {
+        const bool sonar = Builtin("view_get_visible", nullptr, {3}).real() > 0.5;
+        if (sonar && Number("Lure", "state") == 0) ++heldShown;
+        if (sonar && Number("Lure", "state") == 2) ++castShown;
+        if (Builtin("view_get_visible", nullptr, {1}).real() > 0.5) ++minimapShown;
+        trail = std::max(trail, int32_t(Number("SonarPanel", "i_blip")));
+    };
+    const double caught = Number("Keeper", "fishCaught");
+    ASSERT_TRUE(Play(kSonarRecording, "hud-sonar.rec",
+                     [this]
+                     {
+                         ClickOn(First("RadarButton"), 40);
+                         Wait(10);
+                         CatchAFish();
+                         Wait(10);
+                     }));
+    ASSERT_TRUE(Driver().Running());
+    std::printf("sonar: %d frames held, %d with the lure out, trail %d samples, minimap %d frames\n", heldShown,
+                castShown, trail, minimapShown);
+    EXPECT_GE(heldShown, 20) << "the radar button held shows the panel";
+    EXPECT_GE(castShown, 90) << "a cast shows the panel";
+    EXPECT_GT(trail, 5) << "the lure's trail was recorded";
+    EXPECT_GT(minimapShown, 0) << "the minimap showed the flight";
+    EXPECT_GT(Number("Keeper", "fishCaught"), caught) << "a fish bites with the sonar and the minimap on";
+    CheckPictures();
 }
 
 const std::string kShopRecording = std::string(PW_ROAD_DATA_DIR) + "/shop.rec";
@@ -441,89 +362,44 @@ const std::string kShopRecording = std::string(PW_ROAD_DATA_DIR) + "/shop.rec";
 class ShopPlayThrough : public HudShopPlayBack
 {
   protected:
-    // A slot saved at level 1, a few points short of level 2, with a little less money than the Good Rod costs.
-    void SaveShortOfTheRodShop()
-    {
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
-            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"1.000000\"\nexperience=\"" << kExperience
-            << ".000000\"\ndollars=\"" << kDollars << ".000000\"\n";
-    }
-
-    void PlayTheShop()
-    {
-        CatchAFish();
-        Until([this] { return m_moments[0].taken; }, 600);
-        Key(true, SDLK_s);
-        Wait(2);
-        Key(false, SDLK_s);
-        Until([] { return Number("Wallet", "dollars") == Number("Keeper", "dollars"); }, 300);
-        Wait(30);
-        ClickOn(First("icon_Rods"));
-        Until([this] { return m_moments[1].taken; }, 120);
-        for (int32_t n = 0; n < 3; ++n)
-        {
-            CInstance* card = Instance_FindNth(nullptr, nullptr, Object_Find("RodCard"), n);
-            if (card && Get(card, "item_id").real() == kGoodRod) ClickOn(card);
-        }
-        Until([this] { return m_moments[2].taken; }, 120);
-        Wait(10);
-    }
-
-    static constexpr int32_t kExperience = 245, kDollars = 745, kGoodRod = 1;
+    static constexpr int32_t kGoodRod = 1;
+    int32_t m_sailFrames = 0;
     static constexpr double kGoodRodPrice = 750;
 };
 
-// Not yet replayed to the end: the purchase click on the dealt card still fails while recording.
-TEST_F(ShopPlayThrough, DISABLED_LevelTwoOpensTheRodShopAndASaleBuysTheGoodRod)
+TEST_F(ShopPlayThrough, LevelTwoOpensTheRodShopAndASaleBuysTheGoodRod)
 {
-    if (!WritingGoldens() && !std::filesystem::exists(kShopRecording))
+    if (!HasRecording(kShopRecording))
         GTEST_SKIP() << "no recorded shop play-through in " << kShopRecording << " (scripts/record-road records one)";
-    ASSERT_TRUE(StartGame());
-    SaveShortOfTheRodShop();
-    m_prefix = "shop-play-";
-    double dollarsBeforeBuying = -1;
-    m_moments = {
-        {"levelup", [this] { return m_levelFrames == 40; },
-         []
-         {
-             Box b = OnScreen(First("icon_Rods"));
-             b.Add(Bar());
-             return b;
-         }},
-        {"rods", [] { return Count("RodCard") == 3 && Number("RodMenu", "done_spawning") > 0.5; },
-         [&]
-         {
-             dollarsBeforeBuying = Number("Keeper", "dollars");
-             Box b;
-             for (int32_t n = 0; n < 3; ++n)
-                 b.Add(OnScreen(Instance_FindNth(nullptr, nullptr, Object_Find("RodCard"), n)));
-             return b;
-         }},
-        {"bought",
-         []
-         { return Number("Rod", "rod_id") == kGoodRod && Number("Wallet", "dollars") == Number("Keeper", "dollars"); },
-         []
-         {
-             Box b = Tackle();
-             b.Add(OnScreen(First("Wallet")));
-             return b;
-         }},
-    };
-    const int32_t road = Room_Find("NewWorld");
-    Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
-    Wait(2);
-    m_levelAtStart = Number("Keeper", "level");
+    // A slot saved at level 1, a few points short of level 2, with a little less money than the Good Rod costs.
+    ASSERT_TRUE(EnterTheWorld("[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"1.000000\"\nexperience="
+                              "\"245.000000\"\ndollars=\"745.000000\"\n"));
     EXPECT_EQ(m_levelAtStart, 1) << "the saved level";
     EXPECT_FALSE(Get(First("icon_Rods"), "unlocked").real() > 0.5) << "locked until level 2";
-    RecordOrReplay(kShopRecording,
-                   [this]
-                   {
-                       Point(kSeaX, kSeaY);
-                       Wait(20);
-                       PlayTheShop();
-                   });
+    double dollarsBeforeBuying = -1;
+    m_moments = {{"shop-play-levelup.png", [this] { return m_levelFrames == 40; }},
+                 {"shop-play-rods.png", [this] { return m_dealtFrames == 25; }},
+                 {"shop-play-bought.png", []
+                  {
+                      return Number("Rod", "rod_id") == kGoodRod && Count("Handler") == 0 &&
+                             Number("Wallet", "dollars") == Number("Keeper", "dollars");
+                  }}};
+    m_onFrame = [&]
+    {
+        if (Count("RodCard") == 3 && dollarsBeforeBuying < 0) dollarsBeforeBuying = Number("Keeper", "dollars");
+        if (Number("RodMenu", "done_spawning") > 0.5) ++m_dealtFrames;
+    };
+    ASSERT_TRUE(Play(kShopRecording, "shop.rec",
+                     [this]
+                     {
+                         CatchAFish();
+                         RunUntil([this] { return m_moments[0].taken; }, 600);
+                         Sell();
+                         OpenShop("icon_Rods", "RodMenu");
+                         ClickOn(CardOf("RodCard", kGoodRod));
+                         RunUntil([this] { return m_moments[2].taken; }, 120);
+                         Wait(10);
+                     }));
     ASSERT_TRUE(Driver().Running());
     EXPECT_EQ(Number("Keeper", "level"), 2);
     EXPECT_TRUE(Get(First("icon_Rods"), "unlocked").real() > 0.5);
@@ -531,7 +407,242 @@ TEST_F(ShopPlayThrough, DISABLED_LevelTwoOpensTheRodShopAndASaleBuysTheGoodRod)
     EXPECT_NEAR(Number("Keeper", "dollars"), dollarsBeforeBuying - kGoodRodPrice, 1e-6);
     EXPECT_EQ(Number("Rod", "rod_id"), kGoodRod) << "bought and equipped";
     EXPECT_EQ(Count("Handler"), 0) << "the purchase closes the shop";
-    CheckMoments();
+    CheckPictures();
+}
+
+const std::string kBoatRecording = std::string(PW_ROAD_DATA_DIR) + "/shop-boat.rec";
+
+TEST_F(ShopPlayThrough, AtLevelEightTheBasicBoatSailsAndARocketCarriesTheCastOut)
+{
+    if (!HasRecording(kBoatRecording))
+        GTEST_SKIP() << "no recorded shop play-through in " << kBoatRecording << " (scripts/record-road records one)";
+    ASSERT_TRUE(EnterTheWorld("[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"8.000000\"\n"
+                              "dollars=\"40000.000000\"\n" +
+                              kOpenShops));
+    EXPECT_EQ(m_levelAtStart, 8) << "the saved level";
+    EXPECT_EQ(Count("Boat"), 0) << "no boat yet";
+    constexpr int32_t kBasicBoat = 1, kRocket = 0;
+    double shoreX = -1, sailedX = -1, dollarsBeforeBoat = -1, dollarsBeforeRocket = -1;
+    int32_t rocketFlightFrames = 0;
+    m_moments = {{"shop-play-boats.png", [this] { return m_dealtFrames == 25 && Count("BoatCard") > 0; }},
+                 {"shop-play-sailing.png", [this] { return m_sailFrames == 40; }},
+                 {"shop-play-rocket.png", [&] { return rocketFlightFrames == 12; }}};
+    m_onFrame = [&]
+    {
+        const bool dealt = Count("Handler") > 0 && Number("CardHandler", "done_spawning") > 0.5;
+        m_dealtFrames = dealt ? m_dealtFrames + 1 : 0;
+        if (Count("BoatCard") > 0 && dollarsBeforeBoat < 0) dollarsBeforeBoat = Number("Keeper", "dollars");
+        if (Count("LureCard") > 0 && dollarsBeforeRocket < 0) dollarsBeforeRocket = Number("Keeper", "dollars");
+        if (Count("Boat") > 0 && shoreX < 0) shoreX = Number("Boat", "x");
+        if (Count("Boat") > 0 && Number("Boat", "x") > shoreX + 1) ++m_sailFrames;
+        if (Count("Rocket") > 0 && Number("Lure", "state") == 1) ++rocketFlightFrames;
+        if (Count("Boat") > 0) sailedX = std::max(sailedX, Number("Boat", "x"));
+    };
+    ASSERT_TRUE(Play(kBoatRecording, "shop-boat.rec",
+                     [this]
+                     {
+                         OpenShop("icon_Boats", "BoatMenu");
+                         ClickOn(CardOf("BoatCard", kBasicBoat));
+                         Wait(30);
+                         // Off the shore to the right, then a cast with the rocket on the line.
+                         PushKey(true, SDLK_d);
+                         Wait(90);
+                         PushKey(false, SDLK_d);
+                         Wait(30);
+                         OpenShop("icon_Lures", "LureMenu");
+                         ClickOn(CardOf("LureCard", kRocket));
+                         Wait(20);
+                         Cast(70);
+                         Wait(30);
+                         ReelIn();
+                     }));
+    ASSERT_TRUE(Driver().Running());
+    EXPECT_EQ(Count("Boat"), 1) << "the Basic Boat bought and launched";
+    EXPECT_NEAR(Number("Keeper", "dollars"), dollarsBeforeRocket - 400, 1e-6) << "the rocket's price";
+    EXPECT_NEAR(dollarsBeforeRocket, dollarsBeforeBoat - 35000, 1e-6) << "the boat's price";
+    EXPECT_GT(sailedX, shoreX + 100) << "the boat sails off the shore";
+    EXPECT_GT(rocketFlightFrames, 0) << "the rocket flew with the cast";
+    EXPECT_EQ(Count("Handler"), 0);
+    CheckPictures();
+}
+
+const std::string kMinimapRecording = std::string(PW_ROAD_DATA_DIR) + "/shop-minimap.rec";
+
+TEST_F(ShopPlayThrough, TenQuestsDoneBuyTheMinimapThatFollowsTheLureUntilSwitchedOff)
+{
+    if (!HasRecording(kMinimapRecording))
+        GTEST_SKIP() << "no recorded shop play-through in " << kMinimapRecording
+                     << " (scripts/record-road records one)";
+    ASSERT_TRUE(EnterTheWorld("[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"14.000000\"\n"
+                              "dollars=\"6000.000000\"\ncounter5=\"10.000000\"\n" +
+                              kOpenShops + "icon_Tools=\"1.000000\"\n"));
+    EXPECT_EQ(m_levelAtStart, 14) << "the saved level";
+    constexpr int32_t kMinimap = 0;
+    int32_t followed = 0, strayed = 0, shownAfterOff = 0;
+    bool switchedOff = false, wasActive = false;
+    m_moments = {{"shop-play-tools.png", [this] { return m_dealtFrames == 25 && Count("ToolCard") > 0; }},
+                 {"shop-play-minimap.png", [&] { return followed == 15; }}};
+    m_onFrame = [&]
+    {
+        const bool dealt = Count("Handler") > 0 && Number("CardHandler", "done_spawning") > 0.5;
+        m_dealtFrames = dealt ? m_dealtFrames + 1 : 0;
+        const bool active = Number("Minimap", "active") > 0.5;
+        if (wasActive && !active) switchedOff = true;
+        wasActive = active;
+        const bool shown = Builtin("view_get_visible", nullptr, {1}).real() > 0.5;
+        if (switchedOff && shown) ++shownAfterOff;
+        if (!shown || switchedOff) return;
+        // View 1 keeps the lure at its place: 0.8 of its height from the left, 80 from the top.
+        const pwl::Value camera = Builtin("view_get_camera", nullptr, {1});
+        const double vx = Builtin("camera_get_view_x", nullptr, {camera}).real();
+        const double vy = Builtin("camera_get_view_y", nullptr, {camera}).real();
+        const double vh = Builtin("camera_get_view_height", nullptr, {camera}).real();
+        if (std::abs(Number("Lure", "x") - 0.8 * vh - vx) < 30 && std::abs(Number("Lure", "y") - 80 - vy) < 30)
+            ++followed;
+        else
+            ++strayed;
+    };
+    ASSERT_TRUE(Play(kMinimapRecording, "shop-minimap.rec",
+                     [&]
+                     {
+                         OpenShop("icon_Tools", "ToolMenu");
+                         ClickOn(CardOf("ToolCard", kMinimap));
+                         Wait(30);
+                         Cast(70);
+                         Wait(30);
+                         ReelIn();
+                         OpenShop("icon_Tools", "ToolMenu");
+                         ClickOn(CardOf("ToolCard", kMinimap));
+                         Wait(30);
+                         Cast(70);
+                         Wait(30);
+                         ReelIn();
+                     }));
+    ASSERT_TRUE(Driver().Running());
+    std::printf("minimap: %d frames on the lure, %d away, %d shown after switching off\n", followed, strayed,
+                shownAfterOff);
+    EXPECT_NEAR(Number("Keeper", "dollars"), 1000, 1e-6) << "the minimap's price";
+    EXPECT_GT(followed, 15) << "the minimap follows the lure";
+    EXPECT_EQ(strayed, 0);
+    EXPECT_LT(Number("Minimap", "active"), 0.5) << "switched off by its card";
+    EXPECT_EQ(shownAfterOff, 0) << "a switched-off minimap stays hidden";
+    CheckPictures();
+}
+
+const std::string kGearRecording = std::string(PW_ROAD_DATA_DIR) + "/gear.rec";
+
+// Rod upgrades and hats played back: a slot of level 8 with the Good Rod equipped; its card opens the upgrade slots,
+// the first slot the upgrade menu, and Scouting is bought into it (the icon grid shows it). A hat sinks where the
+// next cast lands (the test puts it there, the same frame on replay); reeled in, the hat menu offers it, and it is
+// worn. After the game ends and starts again the rod, its upgrade and the worn hat are back.
+class GearPlayThrough : public HudShopPlayBack
+{
+  protected:
+    static double Slot(int32_t rod, int32_t slot)
+    {
+        CInstance* data = First("UpgradeData");
+        if (!data) return -3;
+        const pwl::Value rods = Get(data, "upg");
+        return Builtin("array_get", nullptr, {Builtin("array_get", nullptr, {rods, rod}), slot}).real();
+    }
+    static std::string WornHat()
+    {
+        const double hat = Number("Keeper", "gear");
+        CInstance* i = hat > 0 ? Instance_Find(int32_t(hat)) : nullptr;
+        return i ? Object_GetName(Get(i, "object_index").int32()) : "";
+    }
+    static constexpr int32_t kGoodRod = 1, kScouting = 0;
+};
+
+TEST_F(GearPlayThrough, ScoutingGoesIntoTheGoodRodACaughtHatIsWornAndARestartKeepsBoth)
+{
+    if (!HasRecording(kGearRecording))
+        GTEST_SKIP() << "no recorded gear play-through in " << kGearRecording << " (scripts/record-road records one)";
+    std::string slot = "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"8.000000\"\n"
+                       "dollars=\"2000.000000\"\nactiverod=\"1.000000\"\n" +
+                       kOpenShops;
+    Own(slot, "rod1");
+    ASSERT_TRUE(EnterTheWorld(slot));
+    ASSERT_EQ(Number("Rod", "rod_id"), kGoodRod) << "the slot's rod";
+    EXPECT_EQ(Slot(kGoodRod, 0), -1) << "an empty first slot";
+    const std::string before = WornHat();
+    bool hatPlaced = false;
+    double dollarsBeforeScouting = -1;
+    m_moments = {{"gear-slots.png", [this] { return m_dealtFrames == 25 && Count("UpgradeSlot") > 0; }},
+                 {"gear-grid.png", [this] { return m_boughtFrames == 20; }},
+                 {"gear-menu.png", [this] { return m_hatMenuFrames == 30; }},
+                 {"gear-worn.png", [this] { return m_wornFrames == 30; }}};
+    m_onFrame = [&]
+    {
+        const bool dealt = Count("Handler") > 0 && Number("RowHandler", "done_spawning") > 0.5;
+        m_dealtFrames = dealt ? m_dealtFrames + 1 : 0;
+        if (Count("UpgradeSlot") > 0 && dollarsBeforeScouting < 0) dollarsBeforeScouting = Number("Keeper", "dollars");
+        const bool bought = Slot(kGoodRod, 0) == kScouting;
+        if (bought && Count("Handler") == 0 && !hatPlaced) ++m_boughtFrames;
+        // The hat where the cast lands, once the upgrade is in and the shop closed.
+        if (bought && Count("Handler") == 0 && !hatPlaced && Number("Lure", "state") == 2)
+        {
+            hatPlaced = true;
+            CInstance* hat =
+                Instance_Find(Builtin("instance_create_depth", nullptr,
+                                      {Number("Lure", "x"), Number("Lure", "y"), -4, Object_Find("CowboyHat")})
+                                  .int32());
+            // Its row of the hat table, as the spawner gives it.
+            const pwl::Value hats = Get(First("GearData"), "gear");
+            for (int32_t row = 0; row < Builtin("array_length", nullptr, {hats}).int32(); ++row)
+                if (Builtin("array_get", nullptr, {hats, row}).int32() == Object_Find("CowboyHat"))
+                    Set(hat, "gear_id", row);
+            Set(hat, "x", Number("Lure", "x"));
+            Set(hat, "y", Number("Lure", "y") + 10);
+        }
+        if (Count("GearMenu") > 0 && Count("GearCard") == 2) ++m_hatMenuFrames;
+        if (WornHat() == "CowboyHat") ++m_wornFrames;
+    };
+    ASSERT_TRUE(Play(kGearRecording, "gear.rec",
+                     [this]
+                     {
+                         OpenShop("icon_Rods", "RodMenu");
+                         ClickOn(CardOf("RodCard", kGoodRod));
+                         WaitForDeal("UpgradeSlotMenu");
+                         ClickOn(CardOf("UpgradeSlot", 0, "slot_id"));
+                         WaitForDeal("UpgradeMenu");
+                         ClickOn(CardOf("UpgradeCard", kScouting, "card_id"));
+                         WaitForDeal("UpgradeSlotMenu");
+                         Press(SDLK_BACKSPACE);
+                         Wait(30);
+                         Cast(70);
+                         Wait(30);
+                         ReelIn();
+                         RunUntil([] { return Count("GearCard") == 2; }, 120);
+                         Wait(30);
+                         for (int32_t n = 0;
+                              CInstance* c = Instance_FindNth(nullptr, nullptr, Object_Find("GearCard"), n); ++n)
+                             if (Get(c, "equipped").real() < 0.5)
+                             {
+                                 ClickOn(c);
+                                 break;
+                             }
+                         Wait(40);
+                     }));
+    ASSERT_TRUE(Driver().Running());
+    std::printf("hat worn before %s, after %s\n", before.c_str(), WornHat().c_str());
+    EXPECT_EQ(Slot(kGoodRod, 0), kScouting) << "Scouting in the Good Rod's first slot";
+    EXPECT_EQ(dollarsBeforeScouting - Number("Keeper", "dollars"), 300) << "Scouting's price on the Good Rod";
+    EXPECT_TRUE(hatPlaced);
+    EXPECT_EQ(WornHat(), "CowboyHat") << "the caught hat is worn";
+    EXPECT_EQ(Count("Handler"), 0) << "the choice closes the hat menu";
+    CheckPictures();
+
+    // Leaving the game saves the slot; the next start loads the rod, its upgrade and the worn hat.
+    Driver().Finish();
+    ASSERT_TRUE(StartGame());
+    const int32_t world = Room_Find("NewWorld");
+    RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
+    Wait(10);
+    EXPECT_EQ(Number("Rod", "rod_id"), kGoodRod);
+    EXPECT_EQ(Slot(kGoodRod, 0), kScouting);
+    EXPECT_EQ(WornHat(), "CowboyHat");
+    EXPECT_EQ(Number("Keeper", "level"), 8);
 }
 
 } // namespace hud_shop_playback

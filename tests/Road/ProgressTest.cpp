@@ -2,12 +2,18 @@
 // starts, the unlocks of every level, the message catalogue's texts, looks and refusals, and the palette.
 #include "Compat/CompatWorld.h"
 
+#include "Base/LoadSave.h"
+
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "progression/Progression.h"
 
 PWL_DECLARE_EVENT(CatalogData, User, 3);
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -497,3 +503,52 @@ TEST_F(ProgressTest, FishLearnTheirSlotsAfterTheFirstSecond)
 }
 
 } // namespace
+
+namespace store_statistic
+{
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The game's own data file with the store stand-in beside it (the program directory is the folder the build puts
+// both in), its calls written to a log in the test's folder.
+class StoreStatisticTest : public Run
+{
+  protected:
+    void SetUp() override
+    {
+        Run::SetUp();
+        m_log = m_folder + "/store-calls.log";
+        setenv("PW_STORE_CALL_LOG", m_log.c_str(), 1);
+        LoadSave_SetProgramDirectory(std::filesystem::path(PW_DATA_WIN).parent_path().string());
+        const std::string data = FileText(PW_DATA_WIN);
+        ASSERT_TRUE(Start(std::vector<uint8_t>(data.begin(), data.end())));
+    }
+    void TearDown() override
+    {
+        unsetenv("PW_STORE_CALL_LOG");
+        Run::TearDown();
+    }
+    std::string m_log;
+};
+
+// The counter reads the stored statistic, adds and stores the sum: 7 then 250 make 257, and two calls within one
+// step both count (nothing is kept between the read and the store).
+TEST_F(StoreStatisticTest, EachCallAddsToTheStoredStatistic)
+{
+    CInstance* self = Instance_FindNth(nullptr, nullptr, Object_Find("Keeper"), 0);
+    Call(pwl_Script_steam_inc_stat, self, {"casts", 7});
+    Frames(1);
+    Call(pwl_Script_steam_inc_stat, self, {"casts", 250});
+    Call(pwl_Script_steam_inc_stat, self, {"casts", 1});
+    Call(pwl_Script_steam_inc_stat, self, {"casts", 2});
+    const std::string log = FileText(m_log);
+    for (const char* call : {"steam_set_stat_int(\"casts\", 7.0", "steam_set_stat_int(\"casts\", 257.0",
+                             "steam_set_stat_int(\"casts\", 258.0", "steam_set_stat_int(\"casts\", 260.0"})
+        EXPECT_NE(log.find(call), std::string::npos) << call << " in the call log:\n" << log;
+}
+
+} // namespace store_statistic

@@ -8,7 +8,10 @@
 #include "Input/InputRecorder.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
+#include "Run/Run_Window.h"
 #include "Texture/Texture_Blob.h"
+
+#include <SDL.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -125,10 +128,17 @@ class RealGame : public compat_test::Run
     bool RecordOrReplay(const std::string& recording, const char* name, const std::function<bool()>& recorded,
                         int32_t most)
     {
+        return PlayOrReplay(
+            recording, name, [&] { RunUntil(recorded, most); }, most);
+    }
+
+    // As RecordOrReplay, with a scripted player that runs the frames itself (through Frame()) while recording.
+    bool PlayOrReplay(const std::string& recording, const char* name, const std::function<void()>& player, int32_t most)
+    {
         if (WritingGoldens())
         {
             Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
-            RunUntil(recorded, most);
+            player();
             Input_Recorder().Save(name);
             WriteBytes(recording, ReadBytes(Run_GetSavePrePend() + name));
             return true;
@@ -140,6 +150,43 @@ class RealGame : public compat_test::Run
         Input_Recorder().StartPlayback();
         RunUntil([] { return !Input_Recorder().Playing(); }, most);
         return true;
+    }
+
+    // The player's input, as the window would get it: a key, the pointer moved to a point of the window, the left
+    // button pressed or let go at one.
+    static void PushKey(bool down, SDL_Keycode key)
+    {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = Window_Get() ? Window_Get()->Id() : 0;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        SDL_PushEvent(&e);
+    }
+    static void PushPointer(int32_t x, int32_t y)
+    {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = Window_Get() ? Window_Get()->Id() : 0;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    }
+    static void PushButton(bool down, int32_t x, int32_t y)
+    {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
     }
 
     // Skips a test whose recording is missing (scripts/record-road records one).
