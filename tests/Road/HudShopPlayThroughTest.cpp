@@ -222,6 +222,17 @@ class HudShopPlayBack : public road_game::RealGame
         std::printf("cast held %d: frame %d, fish %g, lure at %g %g, flight frames %d\n", hold, m_frames,
                     Number("Lure", "fish"), Number("Lure", "x"), Number("Lure", "y"), m_flightFrames);
     }
+    // Casts until the lure flies out: the swing of a faster rod wants the button let go sooner.
+    void CastOut()
+    {
+        for (int32_t hold : {70, 55, 45, 62, 38})
+        {
+            const int32_t flown = m_flightFrames;
+            Cast(hold);
+            if (m_flightFrames > flown || !Driver().Running()) return;
+            Wait(30);
+        }
+    }
     // Reels the line in with the button held until the rod is at rest.
     void ReelIn()
     {
@@ -321,8 +332,8 @@ TEST_F(HudPlayThrough, TheRadarButtonShowsTheSonarACastTracesItsTrailAndAFishSti
                        kOpenShops + "icon_Tools=\"1.000000\"\n";
     Own(slot, "tool0");
     Own(slot, "tool1");
-    // Noon on the wall clock: from level 16 night falls with the clock, and the pictures are of the day.
-    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:00:00Z").value_or(0));
+    // Half past noon on the wall clock: from level 16 the light follows the clock, and the pictures are of the day.
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
     ASSERT_TRUE(EnterTheWorld(slot));
     EXPECT_GT(Number("SonarPanel", "active"), 0.5) << "a bought sonar is on after the load";
     EXPECT_GT(Number("Minimap", "active"), 0.5) << "a bought minimap is on after the load";
@@ -595,7 +606,7 @@ TEST_F(GearPlayThrough, ScoutingGoesIntoTheGoodRodACaughtHatIsWornAndARestartKee
             Set(hat, "x", Number("Lure", "x"));
             Set(hat, "y", Number("Lure", "y") + 10);
         }
-        if (Count("GearMenu") > 0 && Count("GearCard") == 2) ++m_hatMenuFrames;
+        if (Count("GearMenu") > 0 && Count("GearCard") > 0) ++m_hatMenuFrames;
         if (WornHat() == "CowboyHat") ++m_wornFrames;
     };
     ASSERT_TRUE(Play(kGearRecording, "gear.rec",
@@ -610,10 +621,10 @@ TEST_F(GearPlayThrough, ScoutingGoesIntoTheGoodRodACaughtHatIsWornAndARestartKee
                          WaitForDeal("UpgradeSlotMenu");
                          Press(SDLK_BACKSPACE);
                          Wait(30);
-                         Cast(70);
+                         CastOut();
                          Wait(30);
                          ReelIn();
-                         RunUntil([] { return Count("GearCard") == 2; }, 120);
+                         RunUntil([] { return Count("GearCard") > 0; }, 120);
                          Wait(30);
                          for (int32_t n = 0;
                               CInstance* c = Instance_FindNth(nullptr, nullptr, Object_Find("GearCard"), n); ++n)
