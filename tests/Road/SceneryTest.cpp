@@ -514,6 +514,28 @@ TEST_F(SceneryTest, CrackedCaveRockHidesWhileBrokenAndComesBack)
     EXPECT_EQ(Real(rock, "y"), y);
 }
 
+// The save remembers a broken named rock and the broken chasm rock; a new start that loads it has neither.
+TEST_F(SceneryTest, BrokenRocksStayBrokenAcrossASaveAndLoad)
+{
+    ASSERT_EQ(Count("BreakableRockB"), 1);
+    Builtin("instance_destroy", nullptr, {Object_Find("BreakableRockB")});
+    Set(First("CaveRockBigCracked"), "destroyed", true);
+    Frames(1);
+    Perform(First("SaveManager"), kOther, 11);
+    Driver().Finish();
+    ASSERT_TRUE(Start(ReadBytes(PW_DATA_WIN)));
+    Builtin("room_goto", nullptr, {Builtin("asset_get_index", nullptr, {"NewWorld"})});
+    Frames(3);
+    EXPECT_EQ(Count("BreakableRockB"), 0);
+    EXPECT_EQ(Count("BreakableRockA"), 1);
+    EXPECT_EQ(Count("BreakableRockC"), 1);
+    CInstance* chasm = First("CaveRockBigCracked");
+    ASSERT_NE(chasm, nullptr);
+    EXPECT_TRUE(static_cast<bool>(Get(chasm, "destroyed")));
+    EXPECT_EQ(Real(chasm, "y"), 1000000);
+    EXPECT_FALSE(static_cast<bool>(Get(chasm, "visible")));
+}
+
 // ---- Plants and rock beds ----
 
 TEST_F(SceneryTest, BulbLightsStayAtTheBulbAndMainLightsFollowJustInFront)
