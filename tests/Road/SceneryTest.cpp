@@ -66,7 +66,6 @@ class SceneryTest : public Run
     {
         Run::TearDown();
         Host::SetWallClock(nullptr);
-        Host::SetClock(nullptr);
     }
 
     static CInstance* First(const char* object, int32_t n = 0)
@@ -102,8 +101,6 @@ class SceneryTest : public Run
     CInstance* m_rod = nullptr;
     CInstance* m_lure = nullptr;
     CInstance* m_camera = nullptr;
-    // A clock for the sway, kept until the fixture goes (the engine reads it up to its end).
-    Host::FakeClock m_clock{1'000'000};
 };
 
 // ---- Parallax ----
@@ -566,7 +563,6 @@ TEST_F(SceneryTest, BulbLightsStayAtTheBulbAndMainLightsFollowJustInFront)
 
 TEST_F(SceneryTest, WeedsAndDanglersSwayWithTheClock)
 {
-    Host::SetClock(&m_clock);
     CInstance* weed = At("Weed", 0, 3000);
     CInstance* dangler = At("Dangler", 1000, 3000);
     CInstance* weedFar = At("Weed", 1000, 3000);
@@ -581,7 +577,7 @@ TEST_F(SceneryTest, WeedsAndDanglersSwayWithTheClock)
         EXPECT_NEAR(Real(weed, "image_angle"), std::sin(t) * 10, 1e-3) << quarter;
         EXPECT_NEAR(Real(dangler, "image_angle"), std::sin(t) * 10, 1e-3) << quarter;
         EXPECT_NEAR(Real(weedFar, "image_angle"), std::sin(t + 1) * 10, 1e-3) << quarter;
-        m_clock.Advance(static_cast<int64_t>(kPi / 2 * 1e6));
+        Driver().Clock().Advance(static_cast<int64_t>(kPi / 2 * 1e6));
     }
     // Depths after the draw: a weed never between -18 and 1.1, a dangler never at -18 or below.
     for (int32_t k = 0; k < 40; ++k)
