@@ -1,0 +1,178 @@
+// The decor that slides with the camera: `SceneItem` moves each piece from its rest position by a factor its depth
+// gives, and draws it in every view but the sonar's; the decor kinds set their depth, rest position and look once.
+#include "scenery/Scenery.h"
+
+namespace game::scenery
+{
+namespace
+{
+// The rest position at the placed spot.
+void Home(pwl::Instance& self)
+{
+    self[home_x] = self[x];
+    self[home_y] = self[y];
+}
+
+// A coral's extra depth: from 1.3 up to 3.3, most of them near 1.3.
+void CoralDepth(pwl::Instance& self)
+{
+    action_inherited();
+    self[depth] += random(1) * random(1) * 2 + 1.3;
+}
+} // namespace
+} // namespace game::scenery
+
+PWL_EVENT(SceneItem, Create, 0)
+{
+    using namespace game::scenery;
+    action_inherited();
+    self[para_scale] = 1.0;
+    self[para_yscale] = 0.1;
+}
+
+// The parallax factor from the depth; the camera's position of this frame (its step ran before this end step). The
+// camera above the room counts as at its top.
+PWL_EVENT(SceneItem, Step, End)
+{
+    using namespace game::scenery;
+    const pwl::Value d = self[depth];
+    pwl::Value f = d + 18;
+    if (d < -18 && (self[object_index] == Weed.index() || self[object_index] == Dangler.index())) f += 1;
+    if (f > 18) f -= 18;
+    f = f > 0 ? f * 0.1 : f * 0.5;
+    self[scene_depth] = f;
+    const Place camera = ReadPlace(Camera.index());
+    self[x] = self[home_x] + (camera.x - self[home_x]) * f * self[para_scale];
+    self[y] = self[home_y] + (max(0, camera.y) - self[home_y]) * f * self[para_scale] * self[para_yscale];
+}
+
+PWL_EVENT(SceneItem, Draw, 0)
+{
+    using namespace game::scenery;
+    if (pwl::builtin(view_current) != 3) draw_self();
+}
+
+PWL_EVENT(CoralFG, Create, 0)
+{
+    using namespace game::scenery;
+    action_inherited();
+    self[depth] = 1.52;
+    Home(self);
+}
+
+PWL_EVENT(Rock, Create, 0)
+{
+    using namespace game::scenery;
+    self[depth] = -18.81;
+    self[image_speed] = 0;
+    Home(self);
+    self[para_scale] = 1.0;
+    action_inherited();
+}
+
+// A rock stays where it was placed: this empty end step takes the parallax's place.
+PWL_EVENT(Rock, Step, End) {}
+
+PWL_EVENT(CaveRock, Create, 0)
+{
+    using namespace game::scenery;
+    self[image_speed] = 0;
+}
+
+PWL_EVENT(CaveRockNoCollider, Create, 0)
+{
+    using namespace game::scenery;
+    self[image_speed] = 0;
+}
+
+PWL_EVENT(CaveRockBigNoCollider, Create, 0)
+{
+    using namespace game::scenery;
+    self[image_blend] = 0xFFFFFF;
+    action_inherited();
+}
+
+// The vent's glow stands where the vent was made; the light is not kept.
+PWL_EVENT(MagmaVent, Create, 0)
+{
+    using namespace game::scenery;
+    action_inherited();
+    instance_create(self[x], self[y], MagmaLight.index());
+}
+
+PWL_EVENT(Meteor, Create, 0)
+{
+    using namespace game::scenery;
+    action_inherited();
+    self[depth] = 3.5;
+}
+
+PWL_EVENT(Coral, Create, 0)
+{
+    game::scenery::CoralDepth(self);
+}
+
+PWL_EVENT(CoralDark, Create, 0)
+{
+    game::scenery::CoralDepth(self);
+}
+
+PWL_EVENT(Coral2, Create, 0)
+{
+    using namespace game::scenery;
+    action_inherited();
+    self[depth] = 3.5;
+}
+
+PWL_EVENT(RockFG, Create, 0)
+{
+    using namespace game::scenery;
+    action_inherited();
+    self[depth] = -19.01;
+    Home(self);
+}
+
+PWL_EVENT(CaveFG, Create, 0)
+{
+    using namespace game::scenery;
+    action_inherited();
+    Home(self);
+}
+
+// From 0 up to 3 deeper than placed, most of them near the placed depth.
+PWL_EVENT(RockSpike, Create, 0)
+{
+    using namespace game::scenery;
+    action_inherited();
+    self[depth] += random(1) * random(1) * 3;
+}
+
+PWL_EVENT(CoralAlien, Create, 0)
+{
+    using namespace game::scenery;
+    action_inherited();
+    self[depth] = -18.1;
+    Home(self);
+}
+
+PWL_EVENT(CoralFG3, Create, 0)
+{
+    using namespace game::scenery;
+    action_inherited();
+    self[depth] = 1.51;
+}
+
+// Its depth comes before the inherited create, so an ancestor that sets a depth has the last word.
+PWL_EVENT(CoralFG4, Create, 0)
+{
+    using namespace game::scenery;
+    self[depth] = 1.5;
+    action_inherited();
+}
+
+PWL_EVENT(CoralFG5, Create, 0)
+{
+    using namespace game::scenery;
+    action_inherited();
+    self[depth] = 1.68;
+}
