@@ -5,6 +5,8 @@
 // still hooked, the pair is split.
 #include "fish/schools/Roamers.h"
 
+#include <vector>
+
 namespace game::fish::roamers
 {
 namespace
@@ -74,15 +76,18 @@ PWL_EVENT(FishYinYang, User, 0)
     {
         self[start_x] = lure[x];
         self[start_y] = max(lure[y], kSurface);
+        // Every following fish of the other kind pairs with this one, in instance order; this one keeps the last.
         const pwl::Value me = self[id], kind = self[object_index];
+        std::vector<pwl::Value> met;
         for (pwl::Instance& other : pwl::with(FishYinYang))
-            if (other[followingLure] && other[object_index] != kind)
-            {
-                self[partner] = other[id];
-                other[partner] = me;
-                self[followingLure] = false;
-                other[followingLure] = false;
-            }
+            if (other[followingLure] && other[object_index] != kind) met.push_back(other[id]);
+        for (const pwl::Value& other : met)
+        {
+            self[partner] = other;
+            Write(other, partner, me);
+            self[followingLure] = false;
+            Write(other, followingLure, false);
+        }
     }
     else if (self[partner] <= 0)
     {

@@ -15,7 +15,6 @@ namespace game::fish::roamers
 {
 
 using namespace game::fish::behaviour;
-using game::species::AlignHeading;
 using game::species::limp_frames;
 using game::species::sleepUnderChasm;
 using game::species::thrall_ang_force;
@@ -57,6 +56,16 @@ inline bool PlaceOf(const pwl::Value& who, Place& at)
     if (!it) return false;
     at = {it[x], it[y]};
     return true;
+}
+
+// The turn of a hooked fish towards target_angle: hard while its pulling heading (image_angle + 180) is more than 10
+// degrees off it (the result: true), holding once within them.
+inline bool AlignHeading(pwl::Instance& self)
+{
+    const bool turning = pwl::Library::abs(angle_difference(self[image_angle] + 180, self[target_angle])) > 10;
+    self[thrall_ang_force] = turning ? 0.05 : 0.005;
+    self[thrall_friction] = turning ? 0.8 : 0.1;
+    return turning;
 }
 
 // The returning shortcut of the fish that steer themselves: straight back to their own swim unless the base asked

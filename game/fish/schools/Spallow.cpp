@@ -76,8 +76,7 @@ PWL_EVENT(Spallow, User, 3)
         self[isDragging] = false;
     if (self[isDragging])
     {
-        const bool turning = abs(angle_difference(self[image_angle] + 180, self[target_angle])) > 10;
-        AlignHeading(self);
+        const bool turning = AlignHeading(self);
         self[thrall_force] = turning ? 7 : 12;
     }
     else
