@@ -200,7 +200,7 @@ TEST_F(RoamerTest, BaguDropsTargetsOutsideItsWaters)
         }
         else
         {
-            EXPECT_NEAR(Num(b, "speed"), 0.01 * std::hypot(r.tx - 6000, std::min(r.ty, 1294.0) - by), 1e-3)
+            EXPECT_NEAR(Num(b, "speed"), 0.01 * std::hypot(r.tx - 6000, std::max(r.ty, 1294.0) - by), 1e-3)
                 << row << ": the spring alone";
         }
         Builtin("instance_destroy", b);
@@ -334,8 +334,8 @@ TEST_F(RoamerTest, SnoutfishSteersByItsModes)
         {"alone above the line: sinks, speed 3", 4000, false, 0, 3, -1},
         {"alone at the line: no sinking", 5000, false, 0, 3, 0},
         {"with a companion below the line: rises", 5001, true, 0, -1, -0.2},
-        {"30 px from it: hovers", 1200, true, 30, 0.11, -1},
-        {"30.5 px from it: springs", 1200, true, 30.5, 30.5 * 0.1 * 0.85, -1},
+        {"30 px from it: hovers", 4000, true, 30, 0.11, -1},
+        {"30.5 px from it: springs", 4000, true, 30.5, 30.5 * 0.1 * 0.85, -1},
     };
     for (const auto& r : rows)
     {
