@@ -727,8 +727,8 @@ TEST_F(BehaviourTest, ChoosersAndTheCoordinateUpdate)
         found += Call(pwl_Script_fish_target_random_living_fish, me, {huge}).real() == Id(free);
     EXPECT_GT(found, 35);
 
-    // The coordinate update, for a fish at (100, 1200) whose home is (40, 1100). No steering point lies deeper than
-    // y 1294.
+    // The coordinate update, for a fish at (100, 1200) whose home is (40, 1100). No steering point lies above y 1294
+    // (in the air).
     Set(me, "y", 1200);
     Set(me, "start_y", 1100);
     CInstance* prey = Fish("FishHuge", 700, 1000);
@@ -740,14 +740,14 @@ TEST_F(BehaviourTest, ChoosersAndTheCoordinateUpdate)
     {
         double target, preyState, tx, ty, after;
     } cases[] = {
-        {double(Id(prey)), fs::fs_onpath, 700, 1000, double(Id(prey))},
-        {double(Id(prey)), fs::fs_bombed, 40, 1100, -1},
-        {double(Id(prey)), fs::fs_dead, 100, 1200, double(Id(prey))},
-        {double(Id(prey)), fs::fs_caught, 100, 1200, double(Id(prey))},
-        {double(goneId), fs::fs_onpath, 40, 1100, -1},
-        {pwl::noone, fs::fs_onpath, 40, 1100, -1},
-        {-1, fs::fs_onpath, 40, 1100, -1},
-        {double(Id(deep)), fs::fs_onpath, 700, 1294, double(Id(deep))},
+        {double(Id(prey)), fs::fs_onpath, 700, 1294, double(Id(prey))},
+        {double(Id(prey)), fs::fs_bombed, 40, 1294, -1},
+        {double(Id(prey)), fs::fs_dead, 100, 1294, double(Id(prey))},
+        {double(Id(prey)), fs::fs_caught, 100, 1294, double(Id(prey))},
+        {double(goneId), fs::fs_onpath, 40, 1294, -1},
+        {pwl::noone, fs::fs_onpath, 40, 1294, -1},
+        {-1, fs::fs_onpath, 40, 1294, -1},
+        {double(Id(deep)), fs::fs_onpath, 700, 1800, double(Id(deep))},
     };
     for (const auto& c : cases)
     {
@@ -761,7 +761,7 @@ TEST_F(BehaviourTest, ChoosersAndTheCoordinateUpdate)
     Set(me, "start_y", 1500);
     Set(me, "target", -1);
     Call(pwl_Script_fish_update_target_coords, me);
-    EXPECT_EQ(Real(me, "target_y"), 1294);
+    EXPECT_EQ(Real(me, "target_y"), 1500);
 
     Seed(4);
     Call(pwl_Script_fish_init_target_time, me, {90});

@@ -2,11 +2,12 @@
 #include "fish/behaviour/Behaviour.h"
 
 // (): a live target steers the fish at its place (at the fish's own place while it is dead or caught); a target that
-// is gone or bombed is dropped and the fish heads home to (start_x, start_y). No steering point lies below y 1294.
+// is gone or bombed is dropped and the fish heads home to (start_x, start_y). No steering point lies above y 1294, out
+// of the water.
 PWL_SCRIPT(fish_update_target_coords)
 {
     using namespace game::fish::behaviour;
-    constexpr double kDeepest = 1294;
+    constexpr double kHighest = 1294;
     const pwl::Instance chased = self[target] >= 0 ? Resolve(self[target]) : pwl::Instance{};
     const pwl::Value chasedState = chased ? pwl::Value(chased[state]) : pwl::Value();
     if (chased && chasedState != fs_bombed)
@@ -28,7 +29,7 @@ PWL_SCRIPT(fish_update_target_coords)
         self[target_x] = self[start_x];
         self[target_y] = self[start_y];
     }
-    self[target_y] = min(self[target_y], kDeepest);
+    self[target_y] = max(self[target_y], kHighest);
     return {};
 }
 

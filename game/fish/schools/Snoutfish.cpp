@@ -1,0 +1,100 @@
+// Snoutfish: a deep medium fish with no path. Mostly it keeps below y 5000 and schools loosely with another
+// Snoutfish; now and then it takes up a companion of another kind and hovers by it above that line. A wall knocks it
+// senseless for 90 steps.
+#include "fish/schools/Roamers.h"
+
+namespace game::fish::roamers
+{
+namespace
+{
+constexpr double kLine = 5000;
+} // namespace
+} // namespace game::fish::roamers
+
+PWL_EVENT(Snoutfish, Create, 0)
+{
+    using namespace game::fish::roamers;
+    self[LUNGE_RANGE_START] = 60;
+    self[LUNGE_RANGE_STOP] = 65;
+    self[LUNGE_SPEED] = 9;
+    self[hasPath] = false;
+    self[BASE_VALUE] = 24500;
+    self[XP_VALUE] = 150;
+    self[target] = -1;
+    self[TARGET_TIMER] = 18000;
+    self[target_timer] = random(90);
+    self[stunned] = 0;
+    pwl::inherited();
+    self[deepfish] = true;
+    self[pal] = -1;
+    self[RESPAWN_DELAY] = 43200000;
+    self[limp_frames] = 45;
+    self[thrall_frames] = -1;
+    self[thrall_ang_force] = 0.017;
+    self[thrall_friction] = 0.9;
+    self[thrall_force] = 13;
+    self[depth] = -15;
+    self[stayOutAtNight] = true;
+    self[start_y] = 6000;
+    self[thin_protected_forever] = true;
+}
+
+PWL_EVENT(Snoutfish, User, 0)
+{
+    using namespace game::fish::roamers;
+    fish_lunge(0, 0, 0, 0, 0);
+    fish_update_target_coords();
+    self[target_timer] -= 1;
+    // A new companion only above the line; a draw of 0.3 or more gives none and sends its home far ahead and deep.
+    if (self[target_timer] < 0 && self[y] < kLine)
+    {
+        self[target_timer] = self[TARGET_TIMER];
+        self[roll] = random(1);
+        const struct
+        {
+            double below;
+            pwl::Object& kind;
+        } companions[] = {{0.05, NodeSeraph}, {0.06, Cowfish},   {0.11, Turgeon},
+                          {0.23, Puff},       {0.26, Clownfish}, {0.3, FishHuge}};
+        bool chosen = false;
+        for (const auto& row : companions)
+            if (!chosen && self[roll] < row.below)
+            {
+                self[target] = fish_target_random_living_fish(row.kind.index());
+                chosen = true;
+            }
+        if (!chosen)
+        {
+            self[target] = -1;
+            self[start_x] = self[x] + sign(self[hspeed]) * 5000;
+            self[start_y] = pwl::builtin(room_height) + 1000;
+        }
+    }
+    if (self[stunned] <= 0)
+    {
+        if (self[target] < 0)
+        {
+            if (self[y] < kLine) self[vspeed] += 0.2;
+            self[speed] = max(self[speed], 3);
+            fish_flock(130, 0.03);
+        }
+        else if (self[y] > kLine)
+            self[vspeed] -= 0.2;
+        else
+        {
+            const bool there = point_distance(self[x], self[y], self[target_x], self[target_y]) <= 30;
+            fish_elast_towards_target(0.1, 0.85);
+            if (there) self[speed] = 0.11;
+        }
+    }
+    else
+        self[stunned] -= 1;
+    fish_avoid_wall(130);
+    if (self[collided]) self[stunned] = 90;
+}
+
+PWL_EVENT(Snoutfish, User, 2)
+{
+    using namespace game::fish::roamers;
+    if (!ReturnAtOnce(self)) pwl::inherited();
+}

@@ -1,0 +1,243 @@
+// The small fish's pairs played back in the real game: the game's own data file in the offscreen window, a recorded
+// player who casts from the shore twice and reels in with the left button (the recorder restores the random
+// generator, so the sea and the scenes come back as they were recorded). Where the first cast sinks a pair of Skrimp
+// huddles: one takes the hook as live bait, a bigger fish that comes by eats it off the hook and is hooked in its
+// place. Where the second sinks a Yin and a Yang circle their homes apart: both follow the baited lure, pair up,
+// and only then bite; while one is on the line the other circles it, and pulled out of the water the pair is split.
+//
+// With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
+// while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
+#include "Road/RealGame.h"
+
+#include "Input/InputRecorder.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_Window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// The rod's script that works out a fish's reach at the lure (declared as a function only).
+RValue* pwl_Script_update_fish_lunge_range(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
+                                           RValue** args);
+
+using namespace compat_test;
+
+namespace school_playthrough
+{
+
+const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/school.rec";
+const char* const kEatenPicture = "school-eaten.png";
+const char* const kPairPicture = "school-pair.png";
+constexpr int32_t kMaxFrames = 6000;
+// Where the player presses: the sea below the shore, away from the HUD.
+constexpr int kSeaX = 700, kSeaY = 560;
+constexpr double kHooked = 3, kDead = 6, kInWater = 2;
+// Frames from the lure's landing until it hangs still on its line.
+constexpr int32_t kSettle = 120;
+
+using road_game::ReadBytes;
+using road_game::WriteBytes;
+using road_game::WritingGoldens;
+
+class SchoolPlayThrough : public road_game::RealGame
+{
+  protected:
+    static double Number(CInstance* i, const char* name)
+    {
+        const pwl::Value v = i ? Get(i, name) : pwl::Value();
+        return v.undefined() ? -1 : v.real();
+    }
+    static double Number(const char* object, const char* name) { return Number(First(object), name); }
+    // A fish the scene brings, with its reach at the lure worked out as the rod does for every fish it lists.
+    static CInstance* Create(const char* object, double x, double y)
+    {
+        const pwl::Value id = Builtin("instance_create_depth", nullptr, {x, y, 0, Object_Find(object)});
+        Call(pwl_Script_update_fish_lunge_range, First("Rod"), {id});
+        return Instance_Find(id.int32());
+    }
+    static void Button(bool down)
+    {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = kSeaX;
+        e.button.y = kSeaY;
+        SDL_PushEvent(&e);
+    }
+    static void Point()
+    {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = Window_Get() ? Window_Get()->Id() : 0;
+        e.motion.x = kSeaX;
+        e.motion.y = kSeaY;
+        SDL_PushEvent(&e);
+    }
+
+    void Frame() override
+    {
+        Window_ProcessMessages();
+        Frames(1);
+        if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
+        ++m_roadFrames;
+        Watch();
+    }
+
+    // The scenes, set where each cast lands, and what the test watches (the same frames on replay).
+    void Watch()
+    {
+        const double lureState = Number("Lure", "state");
+        const bool landed = lureState == kInWater && m_lastLureState != kInWater;
+        m_lastLureState = lureState;
+        const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
+        if (landed)
+        {
+            ++m_casts;
+            m_landedAt = m_roadFrames;
+        }
+        // The scenes come where the lure has settled on its line.
+        const bool settled = m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle;
+        if (settled && m_casts == 1)
+        {
+            // A Skrimp pair, huddling by the lure.
+            m_skrimp[0] = Create("Skrimp", lx - 15, ly + 30);
+            m_skrimp[1] = Create("Skrimp", lx + 5, ly + 40);
+        }
+        if (settled && m_casts == 2)
+        {
+            // A Yin and a Yang, each within reach of the lure on either side of it.
+            m_yin = Create("Yin", lx - 40, ly + 20);
+            m_yang = Create("Yang", lx + 40, ly + 30);
+        }
+        const double hooked = Number("Lure", "fish");
+        CInstance* onHook = hooked > 0 ? Instance_Find(int32_t(hooked)) : nullptr;
+        const int32_t onHookObject = onHook ? int32_t(Number(onHook, "object_index")) : -1;
+        if (m_casts == 1 && onHook && onHookObject == Object_Find("Skrimp") && !m_skrimpHooked)
+        {
+            m_skrimpHooked = onHook;
+            // A bigger fish comes by the struggling bait, within its reach.
+            m_eater = Create("Curby", lx + 30, ly + 10);
+        }
+        if (m_eater && onHook == m_eater && !m_eaterHookedAt)
+        {
+            m_eaterHookedAt = m_roadFrames;
+            m_skrimpDiedByThen = Number(m_skrimpHooked, "state") == kDead;
+        }
+        if (m_eaterHookedAt && m_roadFrames == m_eaterHookedAt + 20) Builtin("screen_save", nullptr, {kEatenPicture});
+        if (m_yin && m_yang && m_yinYangBite == 0)
+        {
+            m_pairedBeforeBite = Number(m_yin, "partner") > 0 && Number(m_yang, "partner") > 0 &&
+                                 int32_t(Number(m_yin, "partner")) == int32_t(Number(m_yang, "id"));
+            if (onHook == m_yin || onHook == m_yang)
+            {
+                m_yinYangBite = m_roadFrames;
+                m_pairedAtBite = m_pairedBeforeBite || (Number(m_yin, "partner") > 0 && Number(m_yang, "partner") > 0);
+                m_free = onHook == m_yin ? m_yang : m_yin;
+            }
+            if (Number(m_yin, "partner") > 0 && Number(m_yang, "partner") > 0) m_wasPaired = true;
+        }
+        if (m_yinYangBite && m_roadFrames == m_yinYangBite + 30)
+        {
+            CInstance* onLine = m_free == m_yin ? m_yang : m_yin;
+            m_circlesHooked = Number(onLine, "state") == kHooked &&
+                              std::abs(Number(m_free, "start_x") - Number(onLine, "x")) < 40 &&
+                              std::abs(Number(m_free, "start_y") - Number(onLine, "y")) < 40;
+            Builtin("screen_save", nullptr, {kPairPicture});
+        }
+        if (m_yinYangBite && Number(m_yin, "partner") <= 0 && Number(m_yang, "partner") <= 0 && !m_splitAt)
+            m_splitAt = m_roadFrames;
+    }
+
+    // The scripted player (recording only): two casts from the shore; each waits for a bite, reels in, and lets go.
+    void Play()
+    {
+        const int32_t road = Room_Find("NewWorld");
+        RunUntil([&] { return Run_CurrentRoomIndex() == road; }, 600);
+        Point();
+        RunUntil([&] { return m_roadFrames >= 30; }, 60);
+        for (int cast = 1; cast <= 2; ++cast)
+        {
+            Button(true);
+            RunUntil([] { return false; }, 70);
+            Button(false);
+            RunUntil([] { return false; }, 1);
+            // Waits for the catch that counts: the bigger fish that ate the bait, or the pair's bite.
+            if (cast == 1)
+                RunUntil([&] { return m_eaterHookedAt > 0 && m_roadFrames > m_eaterHookedAt + 30; }, 900);
+            else
+                RunUntil([&] { return m_yinYangBite > 0 && m_roadFrames > m_yinYangBite + 40; }, 900);
+            std::printf("cast %d: frame %d, lure %g %g, fish %g\n", cast, m_roadFrames, Number("Lure", "x"),
+                        Number("Lure", "y"), Number("Lure", "fish"));
+            Button(true);
+            RunUntil([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 1500);
+            Button(false);
+            RunUntil([] { return false; }, 10);
+        }
+    }
+
+    int32_t m_roadFrames = 0, m_casts = 0, m_landedAt = 0, m_eaterHookedAt = 0, m_yinYangBite = 0, m_splitAt = 0;
+    double m_lastLureState = 0;
+    CInstance* m_skrimp[2] = {};
+    CInstance* m_skrimpHooked = nullptr;
+    CInstance* m_eater = nullptr;
+    CInstance* m_yin = nullptr;
+    CInstance* m_yang = nullptr;
+    CInstance* m_free = nullptr;
+    bool m_skrimpDiedByThen = false, m_pairedBeforeBite = false, m_pairedAtBite = false, m_wasPaired = false,
+         m_circlesHooked = false;
+};
+
+TEST_F(SchoolPlayThrough, ABiggerFishEatsTheSkrimpOffTheHookAndYinAndYangBiteAsAPair)
+{
+    if (!HasRecording(kRecording))
+        GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
+    ASSERT_TRUE(StartGame());
+    if (WritingGoldens())
+    {
+        Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
+        Play();
+        Input_Recorder().Save("school.rec");
+        WriteBytes(kRecording, ReadBytes(Run_GetSavePrePend() + "school.rec"));
+    }
+    else
+    {
+        const std::vector<uint8_t> packed = ReadBytes(kRecording);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, bytes));
+        ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(bytes)));
+        Input_Recorder().StartPlayback();
+        RunUntil([] { return !Input_Recorder().Playing(); }, kMaxFrames);
+    }
+    ASSERT_TRUE(Driver().Running());
+
+    ASSERT_TRUE(m_skrimpHooked) << "a Skrimp of the pair takes the hook";
+    ASSERT_GT(m_eaterHookedAt, 0) << "the bigger fish is hooked";
+    EXPECT_TRUE(m_skrimpDiedByThen) << "it ate the Skrimp off the hook";
+
+    ASSERT_GT(m_yinYangBite, 0) << "the Yin or the Yang bites";
+    EXPECT_TRUE(m_pairedAtBite) << "only as a pair";
+    EXPECT_TRUE(m_circlesHooked) << "the free one circles the hooked one";
+    EXPECT_GT(m_splitAt, m_yinYangBite) << "pulled out of the water, the pair is split";
+
+    for (const char* picture : {kEatenPicture, kPairPicture})
+    {
+        const int32_t differ = road_game::CompareWithStored(picture);
+        EXPECT_GE(differ, 0) << picture << ": the shot and the stored picture have one size";
+        EXPECT_LE(differ, road_game::kPictureTolerance) << picture << ": pixels that differ from the stored picture";
+    }
+}
+
+} // namespace school_playthrough
