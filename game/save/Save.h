@@ -88,14 +88,14 @@ void PutOnSavedHat(pwl::Instance& self);
 // The sea as saved: the catch on the boat, the lamps, the fish on the lure, the dead, floating and stunned fish and
 // the Elder Orwellian, written into the open file and read back at the loader's places. LoadElderOrwellian gives
 // the saved "active", which the boat and lure readers use again.
-void WriteBoatCatch(pwl::Instance& manager);
-void WriteLampsAndLure(pwl::Instance& manager);
+void WriteBoatCatch();
+void WriteLampsAndLure();
 void WriteFishRecords();
 void WriteElderOrwellian();
-bool LoadElderOrwellian(pwl::Instance& manager);
-void LoadFishRecords(pwl::Instance& manager);
-void LoadBoatCatch(pwl::Instance& manager, bool elderActive);
-void LoadLampsAndLure(pwl::Instance& manager, bool elderActive);
+bool LoadElderOrwellian();
+void LoadFishRecords();
+void LoadBoatCatch(bool elderActive);
+void LoadLampsAndLure(bool elderActive);
 // Saved instance ids below this are no instance of any run.
 inline constexpr double kFirstInstanceId = 100000;
 // Whether a saved instance id names an existing instance (not an object) of exactly that object.

@@ -75,13 +75,13 @@ void ElderOrwellianRule(bool elderActive, bool zeroCounts, pwl::Value& species, 
     savedId = -1;
 }
 
-void WriteBoatCatch(pwl::Instance& manager)
+void WriteBoatCatch()
 {
-    manager[n_fish_in_boat] = 0;
+    SaveManager[n_fish_in_boat] = 0;
     for (pwl::Instance& fish : pwl::with(Fish))
     {
         if (!OnTheBoat(fish)) continue;
-        const pwl::Value n = manager[n_fish_in_boat];
+        const pwl::Value n = SaveManager[n_fish_in_boat];
         ini_write_real(S, Key(n, "ind"), -1);
         ini_write_string(S, Key(n, "_spec"), object_get_name(fish[object_index]));
         const bool hollowFish = static_cast<bool>(fish[hollow]);
@@ -97,9 +97,9 @@ void WriteBoatCatch(pwl::Instance& manager)
         ini_write_real(S, Key(n, "sl"), fish[life]);
         ini_write_real(S, Key(n, "value"), fish[value]);
         ini_write_real(S, Key(n, "exo"), fish[exotic]);
-        manager[n_fish_in_boat] = n + 1;
+        SaveManager[n_fish_in_boat] = n + 1;
     }
-    ini_write_real(S, "n_fish", manager[n_fish_in_boat]);
+    ini_write_real(S, "n_fish", SaveManager[n_fish_in_boat]);
 }
 
 namespace
@@ -137,13 +137,13 @@ pwl::Value ChooseFish(const pwl::Value& i, const pwl::Value& species, const pwl:
 }
 } // namespace
 
-void LoadBoatCatch(pwl::Instance& manager, bool elderActive)
+void LoadBoatCatch(bool elderActive)
 {
     if (!instance_exists(Boat.index())) return;
-    manager[n_fish_in_boat] = ReadCount(S, "n_fish");
-    for (manager[i_] = 0; manager[i_] < manager[n_fish_in_boat]; manager[i_] += 1)
+    SaveManager[n_fish_in_boat] = ReadCount(S, "n_fish");
+    for (SaveManager[i_] = 0; SaveManager[i_] < SaveManager[n_fish_in_boat]; SaveManager[i_] += 1)
     {
-        const pwl::Value i = manager[i_];
+        const pwl::Value i = SaveManager[i_];
         pwl::Value savedId = ini_read_real(S, Key(i, "id"), -1);
         const pwl::Value text = ini_read_string(S, Key(i, "_spec"), "");
         pwl::Value species = -1;

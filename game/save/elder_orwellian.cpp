@@ -36,7 +36,7 @@ void WriteElderOrwellian()
     ini_write_real("EO", "active", 0);
 }
 
-bool LoadElderOrwellian(pwl::Instance& manager)
+bool LoadElderOrwellian()
 {
     const bool active = static_cast<bool>(ini_read_real("EO", "active", false));
     if (!active) return false;
@@ -48,7 +48,7 @@ bool LoadElderOrwellian(pwl::Instance& manager)
         if (cached >= kFirstInstanceId) instance_activate_object(cached);
         if (!InstanceOf(cached, Orwellian.index())) cached = -1;
         elder[cached_orwell] = cached;
-        if (cached >= 0 && elder[descend_time] > 0 && manager[current_datetime] < elder[descend_time])
+        if (cached >= 0 && elder[descend_time] > 0 && SaveManager[current_datetime] < elder[descend_time])
         {
             show_debug_message("Elder Orwellian is still active.");
             LightingSystem[overcast_coefficient] = kAscentOvercast;

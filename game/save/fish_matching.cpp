@@ -17,15 +17,16 @@ pwl::Object Worm{"Worm", 175}, Bird{"Bird", 262};
 pwl::Var associated{"associated"}, hasPath{"hasPath"};
 pwl::Global verbose_errors{"verbose_errors"};
 pwl::Function asset_get_index{"asset_get_index"}, object_exists{"object_exists"}, instance_nearest{"instance_nearest"},
-    show_message{"show_message"}, floor_{"floor"};
+    show_message{"show_message"}, variable_global_exists{"variable_global_exists"};
 
 // The largest distance between the saved and the live true start that still matches, and the distance under which a
 // match is perfect.
 constexpr double kFarthestMatch = 500, kPerfectMatch = 1;
 
+// Whether problems are also shown to the player (a game that never set the flag is not verbose).
 bool Verbose()
 {
-    return static_cast<bool>(verbose_errors);
+    return variable_global_exists("verbose_errors") && static_cast<bool>(verbose_errors);
 }
 
 bool WormOrBird(const pwl::Value& species)

@@ -62,14 +62,14 @@ void WriteFishRecords()
     ini_fish_count_save();
 }
 
-void LoadFishRecords(pwl::Instance& manager)
+void LoadFishRecords()
 {
     ini_fish_count_load();
-    while (manager[n_fish_dead] > 0)
+    while (SaveManager[n_fish_dead] > 0)
         ini_load_fish_last_dead();
-    while (manager[n_fish_deadfloat] > 0)
+    while (SaveManager[n_fish_deadfloat] > 0)
         ini_load_fish_last_deadfloat();
-    while (manager[n_fish_bombed] > 0)
+    while (SaveManager[n_fish_bombed] > 0)
         ini_load_fish_last_bombed();
 }
 

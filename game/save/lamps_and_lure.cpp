@@ -37,17 +37,17 @@ pwl::Value FishOnLure()
 }
 } // namespace
 
-void WriteLampsAndLure(pwl::Instance& manager)
+void WriteLampsAndLure()
 {
-    manager[n_lamps] = 0;
+    SaveManager[n_lamps] = 0;
     for (pwl::Instance& bulb : pwl::with(Bulbfish))
     {
         if (!(bulb[state] == fs_special)) continue;
-        ini_write_real("Lamp", RecordKey(manager[n_lamps], "x"), bulb[x]);
-        ini_write_real("Lamp", RecordKey(manager[n_lamps], "y"), bulb[y]);
-        manager[n_lamps] += 1;
+        ini_write_real("Lamp", RecordKey(SaveManager[n_lamps], "x"), bulb[x]);
+        ini_write_real("Lamp", RecordKey(SaveManager[n_lamps], "y"), bulb[y]);
+        SaveManager[n_lamps] += 1;
     }
-    ini_write_real("Lamp", "n_lamps", manager[n_lamps]);
+    ini_write_real("Lamp", "n_lamps", SaveManager[n_lamps]);
 
     const pwl::Value lureSize = Read(Lure.index(), size);
     const pwl::Value f = FishOnLure();
@@ -73,12 +73,12 @@ void WriteLampsAndLure(pwl::Instance& manager)
 
 namespace
 {
-void LoadLamps(pwl::Instance& manager)
+void LoadLamps()
 {
-    manager[n_lamps] = ReadCount("Lamp", "n_lamps");
-    for (manager[i_] = 0; manager[i_] < manager[n_lamps]; manager[i_] += 1)
+    SaveManager[n_lamps] = ReadCount("Lamp", "n_lamps");
+    for (SaveManager[i_] = 0; SaveManager[i_] < SaveManager[n_lamps]; SaveManager[i_] += 1)
     {
-        const pwl::Value i = manager[i_];
+        const pwl::Value i = SaveManager[i_];
         const pwl::Value lamp = instance_create(kLampMadeAt, kLampMadeAt, Bulbfish.index());
         for (pwl::Instance& bulb : pwl::with(lamp))
         {
@@ -99,7 +99,7 @@ void LoadLamps(pwl::Instance& manager)
 }
 
 // Hooks the restored fish: the bite event runs with the save manager's loadingFish set, so it takes no bait.
-void Hook(pwl::Instance& manager, pwl::Instance& fish, bool keepValue)
+void Hook(pwl::Instance& fish, bool keepValue)
 {
     fish[hasGivenExperience] = true;
     fish[image_yscale] = 0.5;
@@ -113,14 +113,14 @@ void Hook(pwl::Instance& manager, pwl::Instance& fish, bool keepValue)
     }
     fish[state] = fs_hooked;
     fish[depth] = kHookedDepth;
-    manager[loadingFish] = true;
+    SaveManager[loadingFish] = true;
     event_user(7);
     fish[alarm_][0] = 0;
-    manager[loadingFish] = false;
+    SaveManager[loadingFish] = false;
     fish[state] = fs_hooked;
 }
 
-void LoadLure(pwl::Instance& manager, bool elderActive)
+void LoadLure(bool elderActive)
 {
     const pwl::Value spec = ini_read_string("LF", "f0_spec", "");
     pwl::Value species = -1;
@@ -133,7 +133,7 @@ void LoadLure(pwl::Instance& manager, bool elderActive)
     }
     pwl::Value fid = ini_read_real("LF", "fid", -1);
     for (pwl::Instance& lure : pwl::with(Lure))
-        lure[size] = ini_read_real("LF", "size", lure[size]);
+        if (!pwl::Value(lure[size]).undefined()) lure[size] = ini_read_real("LF", "size", lure[size]);
     bool keepValue = true;
     if (species == Elder_Orwellian.index()) ElderOrwellianRule(elderActive, false, species, fid, keepValue);
     if (species < 0) return;
@@ -141,34 +141,34 @@ void LoadLure(pwl::Instance& manager, bool elderActive)
     if (InstanceOf(fid, species))
     {
         show_debug_message("Lurefish (" + object_get_name(species) + ") perfect match found.");
-        manager[lure_fish] = fid;
+        SaveManager[lure_fish] = fid;
         Write(fid, associated, true);
     }
     else
     {
         show_debug_message("Couldn't find that exact Lure fish. Finding a new one like it...");
-        manager[lure_fish] = ini_associate_fish("LF", 0, pwl::Value(), pwl::Value());
+        SaveManager[lure_fish] = ini_associate_fish("LF", 0, pwl::Value(), pwl::Value());
     }
-    if (!(manager[lure_fish] >= 0) || !instance_exists(manager[lure_fish]))
+    if (!(SaveManager[lure_fish] >= 0) || !instance_exists(SaveManager[lure_fish]))
     {
         if (species != Bird.index() && species != Worm.index()) show_message("Fish on lure is hollow.");
-        manager[lure_fish] = instance_create(-1, -1, species);
-        Write(manager[lure_fish], netherFish, true);
-        Write(manager[lure_fish], hollow, true);
+        SaveManager[lure_fish] = instance_create(-1, -1, species);
+        Write(SaveManager[lure_fish], netherFish, true);
+        Write(SaveManager[lure_fish], hollow, true);
     }
-    const pwl::Value caught = manager[lure_fish];
+    const pwl::Value caught = SaveManager[lure_fish];
     if (!object_is_ancestor(Read(caught, object_index), Fish.index())) return;
     instance_activate_object(caught);
     for (pwl::Instance& fish : pwl::with(caught))
-        Hook(manager, fish, keepValue);
+        Hook(fish, keepValue);
 }
 } // namespace
 
-void LoadLampsAndLure(pwl::Instance& manager, bool elderActive)
+void LoadLampsAndLure(bool elderActive)
 {
-    LoadLamps(manager);
-    LoadLure(manager, elderActive);
-    ini_write_real("Lamp", "n_lamps", manager[n_lamps]);
+    LoadLamps();
+    LoadLure(elderActive);
+    ini_write_real("Lamp", "n_lamps", SaveManager[n_lamps]);
 }
 
 } // namespace game::save

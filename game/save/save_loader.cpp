@@ -222,13 +222,13 @@ PWL_EVENT(SaveManager, User, 3)
     KeeperValues();
     self[gear_id] = Real("Main", "gear", -1);
     PutOnSavedHat(self);
-    const bool elderActive = LoadElderOrwellian(self);
-    LoadFishRecords(self);
+    const bool elderActive = LoadElderOrwellian();
+    LoadFishRecords();
     ini_section_delete("Fishes");
     LoadUnlocks(self);
     BoatInUse();
-    LoadBoatCatch(self, elderActive);
-    LoadLampsAndLure(self, elderActive);
+    LoadBoatCatch(elderActive);
+    LoadLampsAndLure(elderActive);
     LoadTools();
     AnalyticsGroup();
     LoadQuestsAndCatalog(self);

@@ -198,8 +198,8 @@ void WriteSlot(pwl::Instance& self, const pwl::Value& file, bool backup)
     Real("Main", "datetime", game::fish::date_current_datetime());
     MainKeeperValues();
     if (!backup && Debugging()) FacFollowed();
-    WriteBoatCatch(self);
-    WriteLampsAndLure(self);
+    WriteBoatCatch();
+    WriteLampsAndLure();
     WriteFishRecords();
     WriteProgress(self);
     if (!backup)
