@@ -458,3 +458,123 @@ TEST_F(SeaSave, TimedStatesRunOnTheWallClock)
 }
 
 } // namespace
+
+namespace
+{
+
+const std::string kOldSaves = std::string(PW_ROAD_DATA_DIR) + "/oldsaves/";
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The states the world's fish are in, counted: which fish a file put where.
+std::map<double, int32_t> States(const std::vector<CInstance*>& fish)
+{
+    std::map<double, int32_t> n;
+    for (CInstance* f : fish)
+    {
+        const pwl::Value s = Get(f, "state");
+        if (!s.undefined()) ++n[s.real()];
+    }
+    return n;
+}
+
+// Files of older versions and files with hostile values (tests/Road/data/oldsaves): each loads, restores what it can
+// and leaves the rest of the sea as a new game's; no count runs away and no name makes anything but a fish.
+TEST_F(SeaSave, OldAndHostileFilesLoad)
+{
+    const struct
+    {
+        const char* file;
+        double dollars;
+        int32_t onBoat, onLure, dead;
+        const char* lureSpecies; // the species of the fish on the lure, when there is one
+        bool lureHollow;
+    } cases[] = {
+        {"boat-old-index.ini", 40, 1, 0, 0, nullptr, false},    {"lure-old-index.ini", 41, 0, 1, 0, "Swooper", true},
+        {"unknown-old-index.ini", 42, 0, 0, 0, nullptr, false}, {"stale-records.ini", 43, 0, 0, 1, nullptr, false},
+        {"main-road.ini", 44, 0, 0, 0, nullptr, false},         {"hostile-counts.ini", 45, 0, 0, 0, nullptr, false},
+        {"hostile-species.ini", 46, 0, 0, 0, nullptr, false},
+    };
+    bool first = true;
+    for (const auto& c : cases)
+    {
+        const std::string text = Slurp(kOldSaves + c.file);
+        ASSERT_FALSE(text.empty()) << c.file;
+        ASSERT_TRUE(first ? Begin(text.c_str(), Calendar()) : Restart(text.c_str(), Calendar())) << c.file;
+        first = false;
+        EXPECT_EQ(Num(Keeper(), "dollars"), c.dollars) << c.file << ": [Main] loads";
+        const std::vector<CInstance*> fish = All("Fish");
+        auto states = States(fish);
+        EXPECT_EQ(states[4], c.onBoat) << c.file << ": fish on the boat";
+        EXPECT_EQ(states[3], c.onLure) << c.file << ": fish on the lure";
+        EXPECT_EQ(states[6], c.dead) << c.file << ": dead fish";
+        EXPECT_EQ(states[8] + states[14], 0) << c.file << ": stunned or floating fish";
+        if (c.onBoat)
+        {
+            EXPECT_EQ(Num(First("Boat"), "fish_count"), c.onBoat) << c.file;
+        }
+        for (CInstance* f : fish)
+            if (c.lureSpecies && Num(f, "state") == 3)
+            {
+                EXPECT_EQ(Name(f), c.lureSpecies) << c.file;
+                EXPECT_EQ(static_cast<bool>(Get(f, "hollow")), c.lureHollow) << c.file;
+            }
+        for (const char* single : {"Keeper", "SaveManager"})
+            EXPECT_EQ(Count(single), 1) << c.file << ": no " << single << " made from a file";
+        EXPECT_EQ(Key(kMain, "Lamp", "n_lamps"), "0.000000") << c.file << ": the lamp count written back";
+    }
+    // The stale file: record 0 (the Swooper under the boat) is dead; record 1 beyond the count is not read.
+    Restart(Slurp(kOldSaves + "stale-records.ini").c_str(), Calendar());
+    CInstance *under = FishAt("Swooper", 2900, 1700), *deeper = FishAt("Swooper", 3300, 1900);
+    ASSERT_NE(under, nullptr);
+    ASSERT_NE(deeper, nullptr);
+    EXPECT_EQ(Num(under, "state"), 6);
+    EXPECT_NE(Num(deeper, "state"), 6);
+}
+
+// The backup: written when a room ends above level 10, with the main file's keys but [Fac] and [Main] "orank" and
+// "obm"; not at level 10 or below, nor while saving is locked. A main file that turns out unreadable is kept aside and
+// the backup is loaded in its place, without a legacy.
+TEST_F(SeaSave, TheBackupFollowsTheMainFileAndRescuesIt)
+{
+    ASSERT_TRUE(Begin(kBoatSlot, Calendar()));
+    std::filesystem::remove(Path(kMain));
+    auto roomEnd = [&] { Builtin("event_perform", Manager(), {7, 5}); };
+    Set(Keeper(), "level", 10);
+    roomEnd();
+    EXPECT_TRUE(std::filesystem::exists(Path(kMain)));
+    EXPECT_FALSE(std::filesystem::exists(Path(kBackup))) << "level 10 writes no backup";
+    Set(Manager(), "saving_locked", true);
+    Set(Keeper(), "level", 11);
+    roomEnd();
+    EXPECT_FALSE(std::filesystem::exists(Path(kBackup))) << "nothing while saving is locked";
+    Set(Manager(), "saving_locked", false);
+    Set(Keeper(), "dollars", 999);
+    std::filesystem::remove(Path(kMain));
+    roomEnd();
+    const std::set<std::string> main = Keys(ReadFile(kMain)), backup = Keys(ReadFile(kBackup));
+    ASSERT_FALSE(backup.empty());
+    std::set<std::string> onlyMain;
+    for (const std::string& k : main)
+        if (!backup.count(k)) onlyMain.insert(k);
+    EXPECT_EQ(onlyMain, (std::set<std::string>{"Main/obm", "Main/orank"}));
+    for (const std::string& k : backup)
+        EXPECT_TRUE(main.count(k)) << k << " only in the backup";
+    EXPECT_EQ(Key(kBackup, "Main", "dollars"), "999.000000");
+
+    // The main file is damaged: the next start loads the backup.
+    const double legacy = Num(Keeper(), "legacy");
+    ASSERT_TRUE(Restart("\x01\x02 not a save", Calendar()));
+    EXPECT_EQ(Num(Keeper(), "dollars"), 999) << "from the backup";
+    EXPECT_EQ(Num(Keeper(), "legacy"), legacy) << "no legacy for a rescued slot";
+    EXPECT_EQ(ReadFile(std::string(kMain) + ".kept1"), "\x01\x02 not a save");
+    EXPECT_EQ(Count("Message_NewSave"), 0);
+}
+
+} // namespace
