@@ -67,6 +67,9 @@ pwl::Value ReadCount(const char* section, const char* key);
 // The fish object a species name read from a file names: an object of exactly that name that descends from `Fish`;
 // -1 for anything else (no asset, another kind of asset, an object that is no fish).
 pwl::Value FishObjectNamed(const pwl::Value& name);
+// Writes a number into the open file; a value that is no number (a field never set) is written as `fallback`, the
+// reader's default for the key, so that no field stops a save.
+void WriteNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Value& value, double fallback);
 // Record n's key of a saved fish: "f" + n + suffix.
 inline pwl::Value RecordKey(const pwl::Value& n, const char* suffix)
 {

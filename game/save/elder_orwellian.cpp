@@ -28,9 +28,9 @@ void WriteElderOrwellian()
         ini_write_real("EO", "active", elder[state] == fs_nullstate ? 0 : 1);
         ini_write_real("EO", "cached", OrNone(elder[cached_orwell]));
         ini_write_real("EO", "detime", OrNone(elder[descend_time]));
-        ini_write_real("EO", "x", elder[x]);
-        ini_write_real("EO", "y", elder[y]);
-        ini_write_real("EO", "ys", elder[image_yscale]);
+        WriteNumber("EO", "x", elder[x], 0);
+        WriteNumber("EO", "y", elder[y], 0);
+        WriteNumber("EO", "ys", elder[image_yscale], 0.5);
         return;
     }
     ini_write_real("EO", "active", 0);

@@ -62,6 +62,13 @@ pwl::Value ReadCount(const char* section, const char* key)
     return n;
 }
 
+void WriteNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Value& value, double fallback)
+{
+    const bool number = value.is(ValueKind::Real) || value.is(ValueKind::Int32) || value.is(ValueKind::Int64) ||
+                        value.is(ValueKind::Bool);
+    ini_write_real(section, key, number ? value : pwl::Value(fallback));
+}
+
 pwl::Value FishObjectNamed(const pwl::Value& name)
 {
     if (!name.is(ValueKind::String) || name == "") return -1;

@@ -16,8 +16,8 @@ pwl::Var associated{"associated"}, hasPath{"hasPath"}, bombed_x{"bombed_x"}, bom
 void WriteIdentity(const char* section, const pwl::Value& n, const pwl::Value& fish)
 {
     ini_write_string(section, RecordKey(n, "_spec"), object_get_name(Read(fish, object_index)));
-    ini_write_real(section, RecordKey(n, "_tsx"), Read(fish, TRUE_START_X));
-    ini_write_real(section, RecordKey(n, "_tsy"), Read(fish, TRUE_START_Y));
+    WriteNumber(section, RecordKey(n, "_tsx"), Read(fish, TRUE_START_X), -1);
+    WriteNumber(section, RecordKey(n, "_tsy"), Read(fish, TRUE_START_Y), -1);
 }
 
 // Takes the next record number from a counter of the save manager.
@@ -94,7 +94,7 @@ PWL_SCRIPT(ini_save_fish_dead)
     using namespace game::save;
     const pwl::Value n = NextRecord(n_fish_dead);
     WriteIdentity("Gone", n, args[0]);
-    ini_write_real("Gone", RecordKey(n, "_dt"), Read(args[0], respawn_datetime));
+    WriteNumber("Gone", RecordKey(n, "_dt"), Read(args[0], respawn_datetime), -1);
     return {};
 }
 
@@ -106,11 +106,11 @@ PWL_SCRIPT(ini_save_fish_deadfloat)
     WriteIdentity("Floating", n, fish);
     for (pwl::Instance& f : pwl::with(fish))
     {
-        ini_write_real("Floating", RecordKey(n, "_x"), f[x]);
-        ini_write_real("Floating", RecordKey(n, "_y"), f[y]);
-        ini_write_real("Floating", RecordKey(n, "_life"), f[life]);
-        ini_write_real("Floating", RecordKey(n, "_dt"), f[respawn_datetime]);
-        ini_write_real("Floating", RecordKey(n, "_yscale"), f[image_yscale]);
+        WriteNumber("Floating", RecordKey(n, "_x"), f[x], -1);
+        WriteNumber("Floating", RecordKey(n, "_y"), f[y], -1);
+        WriteNumber("Floating", RecordKey(n, "_life"), f[life], -1);
+        WriteNumber("Floating", RecordKey(n, "_dt"), f[respawn_datetime], -1);
+        WriteNumber("Floating", RecordKey(n, "_yscale"), f[image_yscale], 1);
     }
     return {};
 }
@@ -123,13 +123,13 @@ PWL_SCRIPT(ini_save_fish_bombed)
     WriteIdentity("Stunned", n, fish);
     for (pwl::Instance& f : pwl::with(fish))
     {
-        ini_write_real("Stunned", RecordKey(n, "_x"), f[x]);
-        ini_write_real("Stunned", RecordKey(n, "_y"), f[y]);
-        ini_write_real("Stunned", RecordKey(n, "_bx"), f[bombed_x]);
-        ini_write_real("Stunned", RecordKey(n, "_by"), f[bombed_y]);
-        ini_write_real("Stunned", RecordKey(n, "_sx"), f[safe_x]);
-        ini_write_real("Stunned", RecordKey(n, "_sy"), f[safe_y]);
-        ini_write_real("Stunned", RecordKey(n, "_dt"), f[unbombed_datetime]);
+        WriteNumber("Stunned", RecordKey(n, "_x"), f[x], -1);
+        WriteNumber("Stunned", RecordKey(n, "_y"), f[y], -1);
+        WriteNumber("Stunned", RecordKey(n, "_bx"), f[bombed_x], -1);
+        WriteNumber("Stunned", RecordKey(n, "_by"), f[bombed_y], -1);
+        WriteNumber("Stunned", RecordKey(n, "_sx"), f[safe_x], -1);
+        WriteNumber("Stunned", RecordKey(n, "_sy"), f[safe_y], -1);
+        WriteNumber("Stunned", RecordKey(n, "_dt"), f[unbombed_datetime], -1);
     }
     return {};
 }

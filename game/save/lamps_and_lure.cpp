@@ -43,8 +43,8 @@ void WriteLampsAndLure()
     for (pwl::Instance& bulb : pwl::with(Bulbfish))
     {
         if (!(bulb[state] == fs_special)) continue;
-        ini_write_real("Lamp", RecordKey(SaveManager[n_lamps], "x"), bulb[x]);
-        ini_write_real("Lamp", RecordKey(SaveManager[n_lamps], "y"), bulb[y]);
+        WriteNumber("Lamp", RecordKey(SaveManager[n_lamps], "x"), bulb[x], -1000);
+        WriteNumber("Lamp", RecordKey(SaveManager[n_lamps], "y"), bulb[y], -1000);
         SaveManager[n_lamps] += 1;
     }
     ini_write_real("Lamp", "n_lamps", SaveManager[n_lamps]);
@@ -57,12 +57,12 @@ void WriteLampsAndLure()
         {
             ini_write_string("LF", "f0_spec", object_get_name(fish[object_index]));
             const bool hollowFish = static_cast<bool>(fish[hollow]);
-            ini_write_real("LF", "f0_tsx", hollowFish ? pwl::Value(-1) : pwl::Value(fish[TRUE_START_X]));
-            ini_write_real("LF", "f0_tsy", hollowFish ? pwl::Value(-1) : pwl::Value(fish[TRUE_START_Y]));
+            WriteNumber("LF", "f0_tsx", hollowFish ? pwl::Value(-1) : pwl::Value(fish[TRUE_START_X]), -1);
+            WriteNumber("LF", "f0_tsy", hollowFish ? pwl::Value(-1) : pwl::Value(fish[TRUE_START_Y]), -1);
             ini_write_real("LF", "fid", fish[id]);
             if (!lureSize.undefined()) ini_write_real("LF", "size", lureSize);
-            ini_write_real("LF", "fl", fish[life]);
-            ini_write_real("LF", "fvalue", fish[value]);
+            WriteNumber("LF", "fl", fish[life], 3);
+            WriteNumber("LF", "fvalue", fish[value], -1);
         }
     else
     {
