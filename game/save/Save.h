@@ -70,6 +70,15 @@ pwl::Value FishObjectNamed(const pwl::Value& name);
 // Writes a number into the open file; a value that is no number (a field never set) is written as `fallback`, the
 // reader's default for the key, so that no field stops a save.
 void WriteNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Value& value, double fallback);
+// A flag or state of an instance as the writers test it: a field never set is false, or no state.
+inline bool IsSet(const pwl::Value& flag)
+{
+    return !flag.undefined() && static_cast<bool>(flag);
+}
+inline bool InState(const pwl::Value& state, double s)
+{
+    return !state.undefined() && state == s;
+}
 // Record n's key of a saved fish: "f" + n + suffix.
 inline pwl::Value RecordKey(const pwl::Value& n, const char* suffix)
 {

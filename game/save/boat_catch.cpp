@@ -33,7 +33,7 @@ pwl::Value Key(const pwl::Value& n, const char* suffix)
 // Whether the fish lies stuck on a boat.
 bool OnTheBoat(pwl::Instance& fish)
 {
-    if (!(fish[state] == fs_caught) || !fish[onBoat] || !fish[stuck]) return false;
+    if (!InState(fish[state], fs_caught) || !IsSet(fish[onBoat]) || !IsSet(fish[stuck])) return false;
     const pwl::Value target = fish[stick_target];
     if (target.undefined() || !instance_exists(target)) return false;
     const pwl::Value object = Read(target, object_index);
@@ -84,7 +84,7 @@ void WriteBoatCatch()
         const pwl::Value n = SaveManager[n_fish_in_boat];
         ini_write_real(S, Key(n, "ind"), -1);
         ini_write_string(S, Key(n, "_spec"), object_get_name(fish[object_index]));
-        const bool hollowFish = static_cast<bool>(fish[hollow]);
+        const bool hollowFish = IsSet(fish[hollow]);
         WriteNumber(S, Key(n, "_tsx"), hollowFish ? pwl::Value(-1) : pwl::Value(fish[TRUE_START_X]), -1);
         WriteNumber(S, Key(n, "_tsy"), hollowFish ? pwl::Value(-1) : pwl::Value(fish[TRUE_START_Y]), -1);
         WriteNumber(S, Key(n, "id"), fish[id], -1);

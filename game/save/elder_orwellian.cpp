@@ -25,7 +25,7 @@ void WriteElderOrwellian()
 {
     for (pwl::Instance& elder : pwl::with(Elder_Orwellian))
     {
-        ini_write_real("EO", "active", elder[state] == fs_nullstate ? 0 : 1);
+        ini_write_real("EO", "active", InState(elder[state], fs_nullstate) ? 0 : 1);
         ini_write_real("EO", "cached", OrNone(elder[cached_orwell]));
         ini_write_real("EO", "detime", OrNone(elder[descend_time]));
         WriteNumber("EO", "x", elder[x], 0);

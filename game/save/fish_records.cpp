@@ -48,13 +48,14 @@ void WriteFishRecords()
     for (pwl::Instance& fish : pwl::with(Fish))
     {
         const pwl::Value s = fish[state];
+        if (s.undefined()) continue;
         if (s == fs_dead)
         {
-            if (!fish[hollow]) ini_save_fish_dead(fish[id]);
+            if (!IsSet(fish[hollow])) ini_save_fish_dead(fish[id]);
         }
         else if (s == fs_deadfloat)
         {
-            if (!fish[hollow]) ini_save_fish_deadfloat(fish[id]);
+            if (!IsSet(fish[hollow])) ini_save_fish_deadfloat(fish[id]);
         }
         else if (s == fs_bombed)
             ini_save_fish_bombed(fish[id]);

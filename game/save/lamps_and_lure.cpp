@@ -30,7 +30,7 @@ pwl::Value FishOnLure()
     for (pwl::Instance& lure : pwl::with(Lure))
     {
         const pwl::Value f = lure[fish_on_hook];
-        if (!f.undefined() && f > 0 && lure[state] == 0 && instance_exists(f)) return f;
+        if (!f.undefined() && f > 0 && InState(lure[state], 0) && instance_exists(f)) return f;
         return -1;
     }
     return -1;
@@ -42,7 +42,7 @@ void WriteLampsAndLure()
     SaveManager[n_lamps] = 0;
     for (pwl::Instance& bulb : pwl::with(Bulbfish))
     {
-        if (!(bulb[state] == fs_special)) continue;
+        if (!InState(bulb[state], fs_special)) continue;
         WriteNumber("Lamp", RecordKey(SaveManager[n_lamps], "x"), bulb[x], -1000);
         WriteNumber("Lamp", RecordKey(SaveManager[n_lamps], "y"), bulb[y], -1000);
         SaveManager[n_lamps] += 1;
@@ -56,7 +56,7 @@ void WriteLampsAndLure()
         for (pwl::Instance& fish : pwl::with(f))
         {
             ini_write_string("LF", "f0_spec", object_get_name(fish[object_index]));
-            const bool hollowFish = static_cast<bool>(fish[hollow]);
+            const bool hollowFish = IsSet(fish[hollow]);
             WriteNumber("LF", "f0_tsx", hollowFish ? pwl::Value(-1) : pwl::Value(fish[TRUE_START_X]), -1);
             WriteNumber("LF", "f0_tsy", hollowFish ? pwl::Value(-1) : pwl::Value(fish[TRUE_START_Y]), -1);
             ini_write_real("LF", "fid", fish[id]);
