@@ -6,6 +6,15 @@
 
 PWL_DECLARE_SCRIPT(ini_fish_count_initialize)
 PWL_DECLARE_SCRIPT(ini_fish_count_save)
+PWL_DECLARE_SCRIPT(ini_fish_count_load)
+PWL_DECLARE_SCRIPT(ini_associate_fish)
+PWL_DECLARE_SCRIPT(create_hollow_fish)
+PWL_DECLARE_SCRIPT(ini_save_fish_dead)
+PWL_DECLARE_SCRIPT(ini_save_fish_deadfloat)
+PWL_DECLARE_SCRIPT(ini_save_fish_bombed)
+PWL_DECLARE_SCRIPT(ini_load_fish_last_dead)
+PWL_DECLARE_SCRIPT(ini_load_fish_last_deadfloat)
+PWL_DECLARE_SCRIPT(ini_load_fish_last_bombed)
 
 namespace game::save
 {
@@ -45,6 +54,36 @@ inline pwl::Value LegacyFile(const pwl::Value& slot)
 {
     return "sdata" + pwl::Library::string(slot) + "n.ini";
 }
+inline pwl::Value BackupFile(const pwl::Value& slot)
+{
+    return "sdata" + pwl::Library::string(slot) + "n_backup.ini";
+}
+
+// The most records a list of the save files may hold ("count", "n_fish", "n_lamps").
+inline constexpr double kMostRecords = 4096;
+// A record count read from the open file: a whole number from 0 to kMostRecords; more is cut (with a debug line),
+// anything else (negative, fractional, text) is 0.
+pwl::Value ReadCount(const char* section, const char* key);
+// The fish object a species name read from a file names: an object of exactly that name that descends from `Fish`;
+// -1 for anything else (no asset, another kind of asset, an object that is no fish).
+pwl::Value FishObjectNamed(const pwl::Value& name);
+// Writes a number into the open file; a value that is no number (a field never set) is written as `fallback`, the
+// reader's default for the key, so that no field stops a save.
+void WriteNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Value& value, double fallback);
+// A flag or state of an instance as the writers test it: a field never set is false, or no state.
+inline bool IsSet(const pwl::Value& flag)
+{
+    return !flag.undefined() && static_cast<bool>(flag);
+}
+inline bool InState(const pwl::Value& state, double s)
+{
+    return !state.undefined() && state == s;
+}
+// Record n's key of a saved fish: "f" + n + suffix.
+inline pwl::Value RecordKey(const pwl::Value& n, const char* suffix)
+{
+    return "f" + pwl::Library::string(n) + suffix;
+}
 
 // Whether the game's debug mode is on (a game that never set it is not debugging).
 bool Debugging();
@@ -58,8 +97,27 @@ void WriteGearSections();
 void ReadGearSections();
 // The loader's worn hat: the saved hat (`gear_id`) made at the save manager and put on.
 void PutOnSavedHat(pwl::Instance& self);
-// Says once in the debug output that a section of the save files is not written or read yet.
-void NotYet(const char* what);
+// The sea as saved: the catch on the boat, the lamps, the fish on the lure, the dead, floating and stunned fish and
+// the Elder Orwellian, written into the open file and read back at the loader's places. LoadElderOrwellian gives
+// the saved "active", which the boat and lure readers use again.
+void WriteBoatCatch();
+void WriteLampsAndLure();
+void WriteFishRecords();
+void WriteElderOrwellian();
+bool LoadElderOrwellian();
+void LoadFishRecords();
+void LoadBoatCatch(bool elderActive);
+void LoadLampsAndLure(bool elderActive);
+// Saved instance ids below this are no instance of any run.
+inline constexpr double kFirstInstanceId = 100000;
+// Whether a saved instance id names an existing instance (not an object) of exactly that object.
+bool InstanceOf(const pwl::Value& id, const pwl::Value& object);
+// The Elder Orwellian's cached Orwellian when it is still an Orwellian of this run; -1 otherwise.
+pwl::Value GoodOrwellianCache();
+// A saved Elder Orwellian on the boat or the lure stands for what the ascent left: the Elder itself while it is
+// still up, the cached Orwellian once its time is past, else a Hollow Orwellian (the saved value then no longer
+// holds). `zeroCounts` says whether a descend time of 0 counts as set (the boat's rule) or not (the lure's).
+void ElderOrwellianRule(bool elderActive, bool zeroCounts, pwl::Value& species, pwl::Value& savedId, bool& keepValue);
 
 // [Unlocks] (with [Main] "boat"), [Quest2] and [Catalog] into the open main file.
 void WriteProgress(pwl::Instance& manager);

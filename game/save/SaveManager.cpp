@@ -2,8 +2,6 @@
 // step, saves on a timer that waits while the player is busy, on every room end and on request.
 #include "save/Save.h"
 
-#include <vector>
-
 namespace game::save
 {
 namespace
@@ -31,15 +29,6 @@ pwl::Value DebugAccessCode()
 {
     const pwl::Value code = environment_get_variable("BRINEMOOR_DEBUG_CODE");
     return code == "" ? pwl::Value("QUILLBERG") : code;
-}
-
-void NotYet(const char* what)
-{
-    static std::vector<const char*> said;
-    for (const char* s : said)
-        if (s == what) return;
-    said.push_back(what);
-    show_debug_message(pwl::Value("save: ") + what + " is not saved or loaded yet");
 }
 
 bool KeepAside(const pwl::Value& file, const char* why)

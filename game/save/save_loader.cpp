@@ -1,12 +1,12 @@
 // The loader, SaveManager user event 3: slot `loadflag` back into the running game. It chooses the file (the main
 // file, else the legacy file), starts a new game for a new or deleted slot, otherwise restores the sections in a
 // fixed order, and ends with the same closing work on both roads. A main file that exists but holds no [Main] cannot
-// be a save of the game's writer: it is kept aside under a name of its own before anything can overwrite it.
+// be a save of the game's writer: it is kept aside under a name of its own before anything can overwrite it, and the
+// slot's backup, when it holds a game, is read in its place.
 #include "save/Save.h"
 
 PWL_DECLARE_SCRIPT(is_it_night)
 PWL_DECLARE_SCRIPT(set_night)
-PWL_DECLARE_SCRIPT(ini_associate_fish)
 
 namespace game::save
 {
@@ -50,6 +50,24 @@ void FallBackToLegacy(const pwl::Value& slot)
     ini_open(LegacyFile(slot));
     instance_create(0, 0, Message_NewSave.index());
     Keeper[legacy] += 1;
+}
+
+// After the main file was kept aside as unreadable: the slot's backup, when it holds a game, is read in its place
+// (no legacy is granted for it). False, with the document closed, when there is none.
+bool RecoverFromBackup(const pwl::Value& slot)
+{
+    const pwl::Value backup = BackupFile(slot);
+    if (!file_exists(backup)) return false;
+    ini_close();
+    ini_open(backup);
+    if (ini_section_exists_("Main") && Real("Main", "saveflag", kDeletedSlot) > 0)
+    {
+        show_debug_message("The main save file of slot " + pwl::Library::string(slot) +
+                           " could not be read; loading its backup " + backup + " instead.");
+        return true;
+    }
+    show_debug_message("The backup " + backup + " holds no game either.");
+    return false;
 }
 
 // The date of the save and the debug state.
@@ -188,8 +206,7 @@ PWL_EVENT(SaveManager, User, 3)
     ini_open(MainFile(slot));
     if (!ini_section_exists_("Main"))
     {
-        KeepAside(MainFile(slot), "holds no game");
-        FallBackToLegacy(slot);
+        if (!(KeepAside(MainFile(slot), "holds no game") && RecoverFromBackup(slot))) FallBackToLegacy(slot);
     }
     if (Real("Main", "saveflag", 1) == kDeletedSlot) FallBackToLegacy(slot);
     const pwl::Value lf = Real("Main", "loadflag", kDeletedSlot);
@@ -205,11 +222,13 @@ PWL_EVENT(SaveManager, User, 3)
     KeeperValues();
     self[gear_id] = Real("Main", "gear", -1);
     PutOnSavedHat(self);
-    NotYet("[EO] and the records of [Gone], [Floating] and [Stunned]");
+    const bool elderActive = LoadElderOrwellian();
+    LoadFishRecords();
     ini_section_delete("Fishes");
     LoadUnlocks(self);
     BoatInUse();
-    NotYet("[OnBoat], [Lamp] and [LF]");
+    LoadBoatCatch(elderActive);
+    LoadLampsAndLure(elderActive);
     LoadTools();
     AnalyticsGroup();
     LoadQuestsAndCatalog(self);

@@ -184,6 +184,44 @@ void Summary(const pwl::Value& slot)
 } // namespace
 } // namespace game::save
 
+namespace game::save
+{
+namespace
+{
+// The sections of the slot, in their fixed order, into `file`. The backup differs from the main file only in what
+// belongs to the main file alone: [Fac], [Main] "orank" and "obm", the debug lines and the slot summary.
+void WriteSlot(pwl::Instance& self, const pwl::Value& file, bool backup)
+{
+    const pwl::Value slot = self[saveflag];
+    ini_open(file);
+    Real("Main", "saveflag", slot);
+    Real("Main", "datetime", game::fish::date_current_datetime());
+    MainKeeperValues();
+    if (!backup && Debugging()) FacFollowed();
+    WriteBoatCatch();
+    WriteLampsAndLure();
+    WriteFishRecords();
+    WriteProgress(self);
+    if (!backup)
+    {
+        Real("Main", "orank", pwl::Library::min(Keeper[game::fish::orwell_rank], kMaxSavedRank));
+        Real("Main", "obm", Keeper[o_boom]);
+        show_debug_message("Saving occured.");
+    }
+    WriteGearSections();
+    WriteElderOrwellian();
+    if (!backup)
+    {
+        if (Debugging())
+            ini_write_string("Fac", "password", DebugAccessCode());
+        else
+            ini_section_delete("Fac");
+    }
+    ini_close();
+}
+} // namespace
+} // namespace game::save
+
 PWL_EVENT(SaveManager, User, 4)
 {
     using namespace game::save;
@@ -193,26 +231,15 @@ PWL_EVENT(SaveManager, User, 4)
         instance_activate_object(game::fish::Fish.index());
     }
     if (self[saving_locked]) return;
-    const pwl::Value slot = self[saveflag];
-    ini_open(MainFile(slot));
-    Real("Main", "saveflag", slot);
-    Real("Main", "datetime", game::fish::date_current_datetime());
-    MainKeeperValues();
-    if (Debugging()) FacFollowed();
-    NotYet("[OnBoat], [Lamp] and [LF] (the catch on the boat, the lamp fish and the fish on the lure)");
-    ini_fish_count_initialize();
-    NotYet("the records of [Gone], [Floating] and [Stunned] (dead, floating and stunned fish)");
-    ini_fish_count_save();
-    WriteProgress(self);
-    Real("Main", "orank", min(Keeper[game::fish::orwell_rank], kMaxSavedRank));
-    Real("Main", "obm", Keeper[o_boom]);
-    show_debug_message("Saving occured.");
-    WriteGearSections();
-    NotYet("[EO]");
-    if (Debugging())
-        ini_write_string("Fac", "password", DebugAccessCode());
-    else
-        ini_section_delete("Fac");
-    ini_close();
-    Summary(slot);
+    WriteSlot(self, MainFile(self[saveflag]), false);
+    Summary(self[saveflag]);
+}
+
+// The backup of the slot, written when a room ends above level 10: the main file's sections but [Fac]. The loader
+// turns to it when the main file turns out unreadable.
+PWL_EVENT(SaveManager, User, 5)
+{
+    using namespace game::save;
+    if (self[saving_locked]) return;
+    WriteSlot(self, BackupFile(self[saveflag]), true);
 }

@@ -1,10 +1,7 @@
-// Stand-ins until their own objects and scripts are built: the new-game menu and the matching of a saved fish to
-// a live one.
+// Stand-in until its own object is built: the new-game menu.
 #include "hud/Hud.h"
 #include "save/Save.h"
 #include "standin/Standin.h"
-
-PWL_DECLARE_SCRIPT(ini_associate_fish)
 
 namespace game::save
 {
@@ -22,17 +19,4 @@ PWL_EVENT(GameModeMenu, Create, 0)
     pwl::with(Message, [&] { game::fish::instance_destroy(); });
     game::fish::Keeper[RealismMode] = false;
     game::fish::instance_destroy();
-}
-
-// (section, n, mark, make_hollow) -> the live fish that record n of the section describes, -1 when none fits: none
-// does yet.
-PWL_SCRIPT(ini_associate_fish)
-{
-    game::standin::SayOnce("ini_associate_fish is a stand-in: no saved fish is matched to a live one.");
-    return -1;
-}
-
-PWL_GLOBAL_SCRIPT(ini_associate_fish)
-{
-    return {};
 }

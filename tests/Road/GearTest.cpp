@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -751,11 +752,17 @@ TEST_F(GearTest, SectionsSurviveARestart)
     EXPECT_EQ(Real(Instance_Find(worn.int32()), "state"), 2);
     EXPECT_EQ(Count("BreakableRockB"), 0);
     Save();
+    // A section's lines in sorted order (the load writes the file back, which may order its keys anew).
     const auto section = [](const std::string& text, const char* name)
     {
         const size_t at = text.find(name);
         const size_t end = text.find("\n[", at + 1);
-        return at == std::string::npos ? std::string() : text.substr(at, end - at);
+        std::vector<std::string> lines;
+        std::istringstream in(at == std::string::npos ? std::string() : text.substr(at, end - at));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
     };
     const std::string second = ReadFile(kGearSlotFile);
     for (const char* name : {"[Upgrades]", "[Hatalog]", "[Breakables]"})

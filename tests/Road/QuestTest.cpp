@@ -603,6 +603,16 @@ class QuestSaveTest : public Run
         quests.push_back("accepted " + keys["accepted"]);
         return quests;
     }
+    // The lines of a section in sorted order (the load writes the file back, which may order its keys anew).
+    static std::vector<std::string> Lines(const std::string& section)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(section);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
     // Quests of the game by object name: their index and progress.
     std::map<std::string, std::pair<double, double>> Quests()
     {
@@ -674,8 +684,8 @@ TEST_F(QuestSaveTest, QuestsUnlocksAndCatalogueSurviveARestart)
         Builtin("array_get", m_catalog, {Builtin("array_get", m_catalog, {Get(m_catalog, "count"), 1}), 12}).real(), 4);
     Save();
     EXPECT_EQ(SavedQuests(Section("Quest2")), SavedQuests(quest2));
-    EXPECT_EQ(Section("Catalog"), catalog);
-    EXPECT_EQ(Section("Unlocks"), unlocks);
+    EXPECT_EQ(Lines(Section("Catalog")), Lines(catalog));
+    EXPECT_EQ(Lines(Section("Unlocks")), Lines(unlocks));
 }
 
 // A save written before these sections existed keeps the tables' own values: the basic rod owned, every species

@@ -207,13 +207,18 @@ TEST_F(SaveTest, TheLoaderTellsNewDeletedLegacyAndDamagedSlotsApart)
         EXPECT_EQ(Num(m_manager, "sf") > 0, !c.newGame) << c.what;
         EXPECT_FALSE(Get(m_manager, "saving_locked")) << c.what;
         EXPECT_EQ(Exists(std::string(kMain) + ".kept1"), c.keptAside) << c.what;
-        if (c.main && !c.keptAside)
+        // A load that reads a file writes its lamp count back into it; the other files stay as they were.
+        const char* read = c.newGame ? nullptr : c.main ? kMain : kLegacy;
+        for (const auto& [file, text] : {std::pair{kMain, c.main}, std::pair{kLegacy, c.legacy}})
         {
-            EXPECT_EQ(Read(kMain), c.main) << c.what << ": the load rewrites nothing here";
-        }
-        if (c.legacy)
-        {
-            EXPECT_EQ(Read(kLegacy), c.legacy) << c.what;
+            if (!text || (file == kMain && c.keptAside)) continue;
+            if (file != read)
+            {
+                EXPECT_EQ(Read(file), text) << c.what << ": " << file << " is not rewritten";
+                continue;
+            }
+            EXPECT_EQ(Key(file, "Lamp", "n_lamps"), "0.000000") << c.what;
+            EXPECT_EQ(Key(file, "Main", "dollars"), std::to_string(int(c.dollars))) << c.what;
         }
     }
 }
@@ -268,16 +273,24 @@ TEST_F(SaveTest, ADamagedSlotIsKeptAside)
     EXPECT_EQ(Read(std::string(kMain) + ".kept1"), damaged[0]);
 }
 
-// The loader's calls that no built code answers yet reach stand-ins that say so: the followed fish of [Fac] (read
-// under the debug code) and the analytics object's events.
-TEST_F(SaveTest, TheLoadersUnbuiltCallsReachTheirStandIns)
+// The followed fish of [Fac] (read under the debug code) is matched to the live fish of its species and true start,
+// without marking it taken; the analytics object's events reach their stand-in.
+TEST_F(SaveTest, TheFollowedFishIsMatchedAndAnalyticsReachesItsStandIn)
 {
     StartGame(false);
     const char* code = std::getenv("BRINEMOOR_DEBUG_CODE");
     Write(kMain, std::string("[Main]\r\nsaveflag=\"7\"\r\nloadflag=\"7\"\r\n[Fac]\r\npassword=\"") +
-                     (code && *code ? code : "QUILLBERG") + "\"\r\nf0_spec=\"Cowfish\"\r\n");
+                     (code && *code ? code : "QUILLBERG") +
+                     "\"\r\nf0_spec=\"Cowfish\"\r\nf0_tsx=\"3000\"\r\nf0_tsy=\"2000\"\r\n");
     Make(Obj("Analytics"));
     Make(Obj("CatalogData"));
+    CInstance* cow = Make(Obj("Cowfish"), 3010, 2000);
+    Set(cow, "TRUE_START_X", 3010);
+    Set(cow, "TRUE_START_Y", 2000);
+    Set(cow, "associated", false);
+    Set(cow, "hollow", false);
+    Set(cow, "state", 0);
+    Set(cow, "hasPath", false);
     CInstance* fac = Make(Obj("FishActivationController"));
     Set(fac, "follow_fish", 5);
     DebugOutput output;
@@ -285,8 +298,9 @@ TEST_F(SaveTest, TheLoadersUnbuiltCallsReachTheirStandIns)
     m_manager = Make(Obj("SaveManager"));
     Frames(1);
     EXPECT_EQ(Num(fac, "follow_species"), Obj("Cowfish"));
-    EXPECT_EQ(Num(fac, "follow_fish"), -1) << "no saved fish is matched to a live one yet";
-    for (const char* said : {"ini_associate_fish is a stand-in", "Analytics is a stand-in"})
+    EXPECT_EQ(Num(fac, "follow_fish"), Num(cow, "id"));
+    EXPECT_FALSE(Get(cow, "associated")) << "the followed fish is not taken";
+    for (const char* said : {"Sloppy match. True start distance for Cowfish was: 10", "Analytics is a stand-in"})
         EXPECT_NE(output.text.find(said), std::string::npos) << said << " in:\n" << output.text;
 }
 

@@ -1,0 +1,125 @@
+// Fuzz target: arbitrary INI text as the main file of the save slot, read back by the save manager's loader in the
+// game's own world (its data file, started headless on the null device). The world is started once and started anew
+// every few hundred inputs, so that what the loads make does not pile up.
+#include "Base/GamePaths.h"
+#include "Host/Clock/Clock.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_TestDriver.h"
+#include "VM/VM_Exception.h"
+#include "VM/VM_FunctionTable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef PW_DATA_WIN
+#error "PW_DATA_WIN names the game's data file"
+#endif
+
+namespace
+{
+
+// A calm weekday noon: the wall clock the loads compare saved times with.
+int64_t Noon()
+{
+    return 1773144000;
+}
+
+constexpr int32_t kLoadsPerWorld = 300;
+
+struct World
+{
+    std::string folder;
+    std::vector<uint8_t> game;
+    std::unique_ptr<RunTestDriver> driver;
+    int32_t loads = 0;
+
+    CInstance* Manager() const { return Instance_FindNth(nullptr, nullptr, Object_Find("SaveManager"), 0); }
+
+    bool Start()
+    {
+        if (driver) driver->Finish();
+        driver = std::make_unique<RunTestDriver>();
+        RunTestDriver::Options options;
+        options.folder = folder;
+        std::string error;
+        if (!driver->Start(game, options, error)) return false;
+        const int32_t sea = Room_Find("NewWorld");
+        for (int32_t n = 0; n < 600 && !(Run_CurrentRoomIndex() == sea && Manager()); ++n)
+            driver->RunFrames(1);
+        driver->RunFrames(2);
+        loads = 0;
+        return Manager() != nullptr;
+    }
+
+    // The loader reads the slot file, through the save manager's load request (user event 0).
+    void Load()
+    {
+        int32_t perform = -1;
+        if (!Builtin_Resolve("event_perform", &perform)) return;
+        CInstance* manager = Manager();
+        if (!manager) return;
+        RValue args[2];
+        args[0].SetReal(7);
+        args[1].SetReal(10);
+        RValue result;
+        try
+        {
+            Builtin_Entry(perform)->function(result, manager, manager, 2, args);
+        }
+        catch (const QoPWLException&)
+        {
+        }
+        result.Free();
+    }
+};
+
+World* g_world = nullptr;
+
+// The run ends before the process does: the engine's threads (the audio streams) must not outlive what they read.
+void FinishAtExit()
+{
+    if (g_world && g_world->driver) g_world->driver->Finish();
+}
+
+World* Setup()
+{
+    static World* world = []
+    {
+        auto* w = new World;
+        std::string pattern = (std::filesystem::temp_directory_path() / "pw-fuzz-load-XXXXXX").string();
+        w->folder = mkdtemp(pattern.data());
+        setenv("XDG_DATA_HOME", w->folder.c_str(), 1);
+        Host::SetWallClock(&Noon);
+        std::ifstream in(PW_DATA_WIN, std::ios::binary);
+        w->game.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (w->game.empty() || !w->Start()) std::abort();
+        g_world = w;
+        std::atexit(&FinishAtExit);
+        return w;
+    }();
+    return world;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    World* world = Setup();
+    if (world->loads >= kLoadsPerWorld && !world->Start()) std::abort();
+    std::filesystem::create_directories(Run_GetSavePrePend());
+    std::ofstream(Run_GetSavePrePend() + "sdata7n_beta.ini", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    world->Load();
+    ++world->loads;
+    return 0;
+}

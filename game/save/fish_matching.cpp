@@ -1,0 +1,179 @@
+// Matching a saved fish to a live one. The world makes its fish anew at every start, so a save names a fish by its
+// species and its true start; ini_associate_fish finds the live fish of that species whose true start is nearest the
+// saved one (within 500), marks it taken, or makes a hollow fish in its place. Record counts and species names read
+// from a file are checked here before any loop runs on them or any instance is made from them.
+#include "save/Save.h"
+
+#include <cmath>
+
+namespace game::save
+{
+namespace
+{
+using fish::object_get_name;
+using fish::object_is_ancestor;
+using fish::show_debug_message;
+pwl::Object Worm{"Worm", 175}, Bird{"Bird", 262};
+pwl::Var associated{"associated"}, hasPath{"hasPath"};
+pwl::Global verbose_errors{"verbose_errors"};
+pwl::Function asset_get_index{"asset_get_index"}, object_exists{"object_exists"}, instance_nearest{"instance_nearest"},
+    show_message{"show_message"}, variable_global_exists{"variable_global_exists"};
+
+// The largest distance between the saved and the live true start that still matches, and the distance under which a
+// match is perfect.
+constexpr double kFarthestMatch = 500, kPerfectMatch = 1;
+
+// Whether problems are also shown to the player (a game that never set the flag is not verbose).
+bool Verbose()
+{
+    return variable_global_exists("verbose_errors") && static_cast<bool>(verbose_errors);
+}
+
+bool WormOrBird(const pwl::Value& species)
+{
+    return species == Worm.index() || species == Bird.index();
+}
+
+// A message box while the game is verbose (not for worms and birds when `spare` is set), then the debug line.
+void Report(const pwl::Value& text, const pwl::Value& species = -1, bool spare = false)
+{
+    if (Verbose() && !(spare && WormOrBird(species))) show_message(text);
+    show_debug_message(text);
+}
+
+// The debug line, then the message box while the game is verbose.
+void Tell(const pwl::Value& text, bool box = true)
+{
+    show_debug_message(text);
+    if (Verbose() && box) show_message(text);
+}
+} // namespace
+
+pwl::Value ReadCount(const char* section, const char* key)
+{
+    const pwl::Value n = ini_read_real(section, key, 0);
+    if (!n.is(ValueKind::Real) || !(n.real() >= 0) || n.real() != std::floor(n.real())) return 0;
+    if (n.real() > kMostRecords)
+    {
+        show_debug_message(pwl::Value("[") + section + "] \"" + key + "\" holds " + pwl::Library::string(n) +
+                           "; only the first " + pwl::Library::string(kMostRecords) + " records are read.");
+        return kMostRecords;
+    }
+    return n;
+}
+
+void WriteNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Value& value, double fallback)
+{
+    const bool number = value.is(ValueKind::Real) || value.is(ValueKind::Int32) || value.is(ValueKind::Int64) ||
+                        value.is(ValueKind::Bool);
+    ini_write_real(section, key, number ? value : pwl::Value(fallback));
+}
+
+pwl::Value FishObjectNamed(const pwl::Value& name)
+{
+    if (!name.is(ValueKind::String) || name == "") return -1;
+    const pwl::Value object = asset_get_index(name);
+    if (!(object >= 0) || !object_exists(object) || object_get_name(object) != name) return -1;
+    return object_is_ancestor(object, fish::Fish.index()) ? object : pwl::Value(-1);
+}
+
+} // namespace game::save
+
+// (section, n, mark = true, make_hollow = true) -> the live fish that record n of the section describes, marked
+// `associated` when `mark`; a hollow fish made for it when none fits and `make_hollow`; else -1.
+PWL_SCRIPT(ini_associate_fish)
+{
+    using namespace game::save;
+    using game::fish::TRUE_START_X;
+    using game::fish::TRUE_START_Y;
+    const pwl::Value section = args[0], n = args[1];
+    const bool mark = args[2].undefined() || static_cast<bool>(args[2]);
+    const bool makeHollow = args[3].undefined() || static_cast<bool>(args[3]);
+    const pwl::Value name = ini_read_string(section, RecordKey(n, "_spec"), "");
+    if (name == "")
+    {
+        Report("Trying to associate a fish but no species string provided in save data.");
+        return -1;
+    }
+    const pwl::Value species = FishObjectNamed(name);
+    if (species < 0)
+    {
+        Report(name + " cannot associate because it is not a fish.");
+        return -1;
+    }
+    const pwl::Value sx = ini_read_real(section, RecordKey(n, "_tsx"), -1);
+    const pwl::Value sy = ini_read_real(section, RecordKey(n, "_tsy"), -1);
+    auto fail = [&]() -> pwl::Value { return makeHollow ? create_hollow_fish(sx, sy, species) : pwl::Value(-1); };
+    if (sx < 0 && sy < 0)
+    {
+        Report("Trying to associate a " + name + " but no true start was saved (or it is out of bounds).", species,
+               true);
+        return fail();
+    }
+    const pwl::Value candidate = instance_nearest(sx, sy, species);
+    if (candidate < 0)
+    {
+        Report("Could not find any " + object_get_name(species) + " to associate!", species, true);
+        return fail();
+    }
+    const pwl::Value candidateName = object_get_name(Read(candidate, game::fish::object_index));
+    if (Read(candidate, associated))
+    {
+        Report("Problem: " + candidateName + " was already associated!");
+        return fail();
+    }
+    const pwl::Value d =
+        game::fish::point_distance(sx, sy, Read(candidate, TRUE_START_X), Read(candidate, TRUE_START_Y));
+    if (d > kFarthestMatch)
+    {
+        Report("Problem: True start distance for " + candidateName + " was way too far: " + pwl::Library::string(d));
+        return fail();
+    }
+    if (d < kPerfectMatch)
+        game::fish::show_debug_message("Perfect match found: " + candidateName);
+    else
+        Report("Sloppy match. True start distance for " + candidateName + " was: " + pwl::Library::string(d));
+    for (pwl::Instance& fish : pwl::with(candidate))
+    {
+        if (fish[hasPath]) fish_kill_path();
+        if (mark) fish[associated] = true;
+    }
+    return candidate;
+}
+
+// (x, y, object, mark = true) -> a new fish of the species at (x, y) that stands in for a saved one: hollow (it never
+// respawns) and nether (it leaves the game when it dies); -1 when the object is no fish.
+PWL_SCRIPT(create_hollow_fish)
+{
+    using namespace game::save;
+    const pwl::Value object = args[2];
+    const bool mark = args[3].undefined() || static_cast<bool>(args[3]);
+    if (!object_exists(object))
+    {
+        Tell("Trying to create a hollow \"" + pwl::Library::string(object) + "\", but that's not even an object.");
+        return -1;
+    }
+    if (!object_is_ancestor(object, game::fish::Fish.index()))
+    {
+        Tell("Trying to create a hollow " + object_get_name(object) + ", but that's not a fish.");
+        return -1;
+    }
+    const pwl::Value fish = instance_create(args[0], args[1], object);
+    for (pwl::Instance& made : pwl::with(fish))
+    {
+        made[game::fish::hollow] = true;
+        made[game::fish::netherFish] = true;
+    }
+    Tell("Made a hollow " + object_get_name(object) + "!", !WormOrBird(object));
+    if (mark) game::fish::Write(fish, associated, true);
+    return fish;
+}
+
+PWL_GLOBAL_SCRIPT(ini_associate_fish)
+{
+    return {};
+}
+PWL_GLOBAL_SCRIPT(create_hollow_fish)
+{
+    return {};
+}
