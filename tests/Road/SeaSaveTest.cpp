@@ -27,7 +27,7 @@ namespace
 {
 
 constexpr double kMinute = 1.0 / 1440;
-const char* const kMain = "sdata7n_beta.ini";
+const char* const kSeaMain = "sdata7n_beta.ini";
 const char* const kBackup = "sdata7n_backup.ini";
 // A slot with the basic boat, at a level that writes the backup when a room ends.
 const char* const kBoatSlot = "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\n"
@@ -110,7 +110,7 @@ class SeaSave : public road_game::RealGame
         SetCalendar(clock);
         if (!StartGame()) return false;
         m_area = Run_GetSavePrePend();
-        if (slot) WriteFile(kMain, slot);
+        if (slot) WriteFile(kSeaMain, slot);
         const int32_t sea = Room_Find("NewWorld");
         RunUntil([&] { return Run_CurrentRoomIndex() == sea && Manager(); }, 600);
         if (!Manager()) return false;
@@ -239,13 +239,13 @@ TEST_F(SeaSave, TheSeaAsSavedComesBackAfterARestart)
     Set(elder, "y", 1600);
     Set(elder, "image_yscale", -0.75);
     Save();
-    EXPECT_EQ(Key(kMain, "OnBoat", "n_fish"), "2.000000");
-    EXPECT_EQ(Key(kMain, "Lamp", "n_lamps"), "2.000000");
-    EXPECT_EQ(Key(kMain, "LF", "f0_spec"), savedLure.species);
-    EXPECT_EQ(Key(kMain, "EO", "active"), "1.000000");
+    EXPECT_EQ(Key(kSeaMain, "OnBoat", "n_fish"), "2.000000");
+    EXPECT_EQ(Key(kSeaMain, "Lamp", "n_lamps"), "2.000000");
+    EXPECT_EQ(Key(kSeaMain, "LF", "f0_spec"), savedLure.species);
+    EXPECT_EQ(Key(kSeaMain, "EO", "active"), "1.000000");
     for (const char* section : {"Gone", "Floating", "Stunned"})
-        EXPECT_EQ(Key(kMain, section, "count"), "1.000000") << section;
-    const std::string saved = ReadFile(kMain);
+        EXPECT_EQ(Key(kSeaMain, section, "count"), "1.000000") << section;
+    const std::string saved = ReadFile(kSeaMain);
 
     // Half an hour later: every fish is back in its state, with the saved date-times.
     ASSERT_TRUE(Restart(nullptr, noon + 30 * 60));
@@ -306,7 +306,7 @@ TEST_F(SeaSave, TheSeaAsSavedComesBackAfterARestart)
     EXPECT_LT(Num(elderBack, "image_yscale"), 0) << "drawn the saved way up";
 
     // Two hours later: the death, the float, the stun and the ascent have run out while the game was closed.
-    WriteFile(kMain, saved);
+    WriteFile(kSeaMain, saved);
     ASSERT_TRUE(Restart(nullptr, noon + 120 * 60));
     for (const Saved& s : {savedDead, savedFloat, savedStun})
     {
@@ -527,7 +527,7 @@ TEST_F(SeaSave, OldAndHostileFilesLoad)
             }
         for (const char* single : {"Keeper", "SaveManager"})
             EXPECT_EQ(Count(single), 1) << c.file << ": no " << single << " made from a file";
-        EXPECT_EQ(Key(kMain, "Lamp", "n_lamps"), "0.000000") << c.file << ": the lamp count written back";
+        EXPECT_EQ(Key(kSeaMain, "Lamp", "n_lamps"), "0.000000") << c.file << ": the lamp count written back";
     }
     // The stale file: record 0 (the Swooper under the boat) is dead; record 1 beyond the count is not read.
     Restart(Slurp(kOldSaves + "stale-records.ini").c_str(), Calendar());
@@ -544,11 +544,11 @@ TEST_F(SeaSave, OldAndHostileFilesLoad)
 TEST_F(SeaSave, TheBackupFollowsTheMainFileAndRescuesIt)
 {
     ASSERT_TRUE(Begin(kBoatSlot, Calendar()));
-    std::filesystem::remove(Path(kMain));
+    std::filesystem::remove(Path(kSeaMain));
     auto roomEnd = [&] { Builtin("event_perform", Manager(), {7, 5}); };
     Set(Keeper(), "level", 10);
     roomEnd();
-    EXPECT_TRUE(std::filesystem::exists(Path(kMain)));
+    EXPECT_TRUE(std::filesystem::exists(Path(kSeaMain)));
     EXPECT_FALSE(std::filesystem::exists(Path(kBackup))) << "level 10 writes no backup";
     Set(Manager(), "saving_locked", true);
     Set(Keeper(), "level", 11);
@@ -556,9 +556,9 @@ TEST_F(SeaSave, TheBackupFollowsTheMainFileAndRescuesIt)
     EXPECT_FALSE(std::filesystem::exists(Path(kBackup))) << "nothing while saving is locked";
     Set(Manager(), "saving_locked", false);
     Set(Keeper(), "dollars", 999);
-    std::filesystem::remove(Path(kMain));
+    std::filesystem::remove(Path(kSeaMain));
     roomEnd();
-    const std::set<std::string> main = Keys(ReadFile(kMain)), backup = Keys(ReadFile(kBackup));
+    const std::set<std::string> main = Keys(ReadFile(kSeaMain)), backup = Keys(ReadFile(kBackup));
     ASSERT_FALSE(backup.empty());
     std::set<std::string> onlyMain;
     for (const std::string& k : main)
@@ -573,7 +573,7 @@ TEST_F(SeaSave, TheBackupFollowsTheMainFileAndRescuesIt)
     ASSERT_TRUE(Restart("\x01\x02 not a save", Calendar()));
     EXPECT_EQ(Num(Keeper(), "dollars"), 999) << "from the backup";
     EXPECT_EQ(Num(Keeper(), "legacy"), legacy) << "no legacy for a rescued slot";
-    EXPECT_EQ(ReadFile(std::string(kMain) + ".kept1"), "\x01\x02 not a save");
+    EXPECT_EQ(ReadFile(std::string(kSeaMain) + ".kept1"), "\x01\x02 not a save");
     EXPECT_EQ(Count("Message_NewSave"), 0);
 }
 
