@@ -35,11 +35,12 @@ class MediumFishTest : public Run
             {"Fish",      "FishSmall",  "FishMedium", "FishLarge",   "Kingfish",     "CuddlefishAbstract",
              "Gallina",   "Tangfin",    "Roundfin",   "Mustardfish", "Grumper",      "NodeGrumper",
              "Queenfish", "NodeGawker", "Sibilfin",   "Turgeon",     "Beakfish",     "Lumina",
-             "Gawker",    "Ladyfish",   "Cowfish",    "NodeSeraph",  "NodeGeorgian", "Anglerfish"});
+             "Gawker",    "Ladyfish",   "Cowfish",    "NodeSeraph",  "NodeGeorgian", "Anglerfish",
+             "Garump",    "Trumble"});
         gamedata::PathDesc loop{.name = "pth", .kind = 0, .closed = true};
         for (auto [px, py] : {std::pair{0, 0}, {40, 0}, {40, 20}, {0, 20}})
             loop.points.push_back({float(px), float(py), 100});
-        for (int32_t p : {0, 6, 8, 14, 17, 24, 25})
+        for (int32_t p : {0, 6, 8, 9, 14, 17, 24, 25})
             m_world.Path(p, loop);
         ASSERT_TRUE(Start(m_world));
         m_keeper = Make(Obj("Keeper"), 0, 1244);
@@ -151,6 +152,8 @@ TEST_F(MediumFishTest, EachSpeciesLeavesItsCreateWithItsTuning)
         {"NodeSeraph", 3, 5800, 800, 350, 1800000, -1, -1, 5, 9, 100, 200, false, -1},
         {"NodeGeorgian", 3, 11000, 1500, 300, 1800000, -1, -1, 0, 5.4, 80, 300, false, -1},
         {"Turgeon", 3, 12500, 1200, 400, 1800000, 30, -1, 13, 7.5, 110, 120, false, -1},
+        {"Garump", 2, 5000, 150, 100, 43200000, 45, 40, 4, 9, 80, 85, true, 0},
+        {"Trumble", 3, 9400, 500, 200, 14400000, -1, 1, 2.5, 10, 100, 110, true, 9},
     };
     for (const auto& r : rows)
     {
@@ -248,6 +251,7 @@ TEST_F(MediumFishTest, HalloweenLooksAreChosenOnceAtCreation)
         EXPECT_NEAR(Real(mustard, "image_xscale"), d.halloween ? 0.4 : 0.5, 1e-6) << d.when;
         EXPECT_EQ(Real(cow, "sprite_index") == 149, d.halloween) << d.when;
         EXPECT_EQ(Real(cow, "image_xscale"), 0.5) << d.when;
+        EXPECT_EQ(Real(Fish("Trumble", 3000, 2500), "sprite_index") == 157, d.halloween) << d.when;
         // Nothing looks at the date again.
         SetCalendar(calm);
         Set(cow, "target_angle", 0);
@@ -275,7 +279,7 @@ TEST_F(MediumFishTest, TheHeadingRuleHoldsWithinTenDegreesAndTurnsBeyond)
         {190, 355, true},  // 15 off across the wrap
         {180, -10, false}, // the other side
     };
-    for (const char* species : {"Cowfish", "Grumper", "NodeGrumper", "Anglerfish"})
+    for (const char* species : {"Cowfish", "Grumper", "NodeGrumper", "Anglerfish", "Garump", "Trumble"})
         for (const auto& c : cases)
         {
             SCOPED_TRACE(std::string(species) + " " + std::to_string(c.imageAngle) + " " +
@@ -293,7 +297,11 @@ TEST_F(MediumFishTest, TheHeadingRuleHoldsWithinTenDegreesAndTurnsBeyond)
             {
                 EXPECT_EQ(Real(f, "thrall_force"), c.off ? 5 : 12);
             }
-            if (s == "Cowfish" || s == "Anglerfish")
+            if (s == "Garump")
+            {
+                EXPECT_EQ(Real(f, "thrall_force"), c.off ? 8 : 15);
+            }
+            if (s == "Cowfish" || s == "Anglerfish" || s == "Trumble")
             {
                 EXPECT_FALSE(Get(f, "isDragging")) << "never pulls away";
             }
@@ -308,6 +316,14 @@ TEST_F(MediumFishTest, TheHeadingRuleHoldsWithinTenDegreesAndTurnsBeyond)
     EXPECT_EQ(Real(g, "thrall_ang_force"), 0.017);
     EXPECT_EQ(Real(g, "thrall_friction"), 0.9);
     EXPECT_EQ(Real(g, "thrall_force"), 12);
+    // A resting Garump turns with its middle gains and keeps its pull.
+    CInstance* garump = Hooked("Garump", 3000, 2000);
+    Set(garump, "isDragging", false);
+    Set(garump, "thrall_force", 15);
+    UserEvent(garump, 3);
+    EXPECT_EQ(Real(garump, "thrall_ang_force"), 0.04);
+    EXPECT_EQ(Real(garump, "thrall_friction"), 0.6);
+    EXPECT_EQ(Real(garump, "thrall_force"), 15);
 }
 
 // ---- Node routes ----
