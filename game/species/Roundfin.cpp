@@ -30,3 +30,34 @@ PWL_EVENT(Roundfin, Create, 0)
     self[thrall_friction] = 0.8895;
     self[MAX_STAMINA] = 60;
 }
+
+namespace game::species
+{
+namespace
+{
+pwl::Var target_angle{"target_angle"}, angle_velocity{"angle_velocity"};
+constexpr double kSpin = 6.5;
+} // namespace
+} // namespace game::species
+
+// Lunging, it arms a spinning fight.
+PWL_EVENT(Roundfin, User, 1)
+{
+    using namespace game::species;
+    self[target_angle] = self[image_angle];
+    self[angle_velocity] = 4;
+    self[isDragging] = true;
+    pwl::inherited();
+}
+
+// Hooked and pulling, it spins counter-clockwise and drags the lure round in a circle.
+PWL_EVENT(Roundfin, User, 3)
+{
+    using namespace game::species;
+    if (self[isDragging])
+    {
+        self[target_angle] = self[image_angle] + kSpin;
+        self[angle_velocity] = kSpin;
+    }
+    pwl::inherited();
+}

@@ -47,13 +47,20 @@ struct TurnGains
 };
 inline constexpr TurnGains kUsualTurn{0.05, 0.8, 0.005, 0.1};
 
-inline void AlignHeading(pwl::Instance& self, const TurnGains& g = kUsualTurn)
+// The pull direction the heading rule reads (a name of its own: handles bind when the game loads, so none may be a
+// function-local static made at first use).
+namespace heading
 {
-    static const pwl::Var target_angle{"target_angle"};
-    static const pwl::Function angle_difference{"angle_difference"};
-    const bool off = pwl::Library::abs(angle_difference(self[image_angle] + 180, self[target_angle])) > 10;
+inline pwl::Var target_angle{"target_angle"};
+} // namespace heading
+
+// Whether the heading was off (the turning gains were taken).
+inline bool AlignHeading(pwl::Instance& self, const TurnGains& g = kUsualTurn)
+{
+    const bool off = pwl::Library::abs(angle_difference(self[image_angle] + 180, self[heading::target_angle])) > 10;
     self[thrall_ang_force] = off ? g.turnForce : g.holdForce;
     self[thrall_friction] = off ? g.turnFriction : g.holdFriction;
+    return off;
 }
 
 } // namespace game::species

@@ -1,0 +1,76 @@
+// Beakfish: a medium fish that never tires on the line. It pulls on every fight step but while the line is reeled in,
+// its wanted heading turned 10 degrees by every reeling step and sent back inward at the world's edges, its pull
+// following that heading by at most 10 degrees a step. It lunges at half speed while it hides at night.
+#include "species/RunOne.h"
+
+namespace game::species::runone
+{
+namespace
+{
+pwl::Path pth_beak{"pth_beak", 17};
+pwl::Var tether_tension{"tether_tension"};
+} // namespace
+} // namespace game::species::runone
+
+PWL_EVENT(Beakfish, Create, 0)
+{
+    using namespace game::species::runone;
+    self[LUNGE_SPEED_] = 16;
+    SetLunge(self, 70, 80, 16);
+    SetPath(self, 1, pth_beak.index(), 10, 0, 5);
+    SetValue(self, 1200, 500);
+    pwl::inherited();
+    self[RESPAWN_DELAY] = 1800000;
+    self[limp_frames] = -1;
+    self[thrall_frames] = -1;
+    self[thrall_force] = 15;
+    self[MAX_STAMINA] = 150;
+    self[stamina] = 150;
+    self[clumsiness_coefficient] = 0;
+    self[sleepUnderChasm] = true;
+}
+
+PWL_EVENT(Beakfish, Step, 0)
+{
+    using namespace game::species::runone;
+    pwl::inherited();
+    if (self[state] != fs_nighthide) self[LUNGE_SPEED] = self[LUNGE_SPEED_];
+}
+
+PWL_EVENT(Beakfish, User, 15)
+{
+    using namespace game::species::runone;
+    self[LUNGE_SPEED] = self[LUNGE_SPEED_] * 0.5;
+    pwl::inherited();
+}
+
+// Hooked by its bite it starts pulling along its facing, wanting to head right.
+PWL_EVENT(Beakfish, User, 7)
+{
+    using namespace game::species::runone;
+    pwl::inherited();
+    if (self[state] == fs_hooked)
+    {
+        self[isDragging] = true;
+        self[target_angle] = self[image_angle];
+        self[thrall_target] = 0;
+    }
+}
+
+PWL_EVENT(Beakfish, User, 3)
+{
+    using namespace game::species::runone;
+    if (!Flag(Lure[fowled])) Lure[tether_tension] = 0;
+    self[stamina] = self[MAX_STAMINA];
+    self[isDragging] = true;
+    if (Flag(Lure[wasJustReeling])) self[thrall_target] += 10;
+    if (self[x] > 23000) self[thrall_target] = 180;
+    if (self[x] < 800) self[thrall_target] = 0;
+    const pwl::Value d = angle_difference(self[target_angle], self[thrall_target]);
+    if (abs(d) > 10)
+        self[target_angle] -= sign(d) * 10;
+    else
+        self[target_angle] = self[thrall_target];
+    if (Lure[state] == 0) self[isDragging] = false;
+    pwl::inherited();
+}

@@ -1,0 +1,57 @@
+// The gawkers: the NodeGawker, the catalogue's Gawker, swims a route of four nodes (node, c1, c2, c1), turning 200
+// pixels short of each, never slower than 0.9 after its friction, and stays out at night; the Gawker swims a long
+// lap of many pulses and the Ladyfish no path, neither with more of their own.
+#include "species/RunOne.h"
+
+namespace game::species::runone
+{
+namespace
+{
+pwl::Path pth_beak{"pth_beak", 17};
+} // namespace
+} // namespace game::species::runone
+
+PWL_EVENT(NodeGawker, Create, 0)
+{
+    using namespace game::species::runone;
+    SetLunge(self, 45, 60, 9.5);
+    self[hasPath] = false;
+    SetValue(self, 8400, 1200);
+    SetRoute(self, {0.002, 0.9, 200, 4, 1});
+    pwl::inherited();
+    self[RESPAWN_DELAY] = 1800000;
+    self[limp_frames] = -1;
+    self[thrall_frames] = 1;
+    self[thrall_force] = 5;
+    self[MAX_STAMINA] = 50;
+    self[stayOutAtNight] = true;
+}
+
+PWL_EVENT(NodeGawker, User, 0)
+{
+    using namespace game::species::runone;
+    SwimRoute(self, RouteChecks::LungeThenFleeLarge);
+}
+
+PWL_EVENT(NodeGawker, User, 2)
+{
+    game::species::runone::ReturnToRoute(self);
+}
+
+PWL_EVENT(Gawker, Create, 0)
+{
+    using namespace game::species::runone;
+    SetLunge(self, 130, 150, 9);
+    SetPath(self, 3, pth_beak.index(), 12, 0.5, 8);
+    SetValue(self, 800, 500);
+    pwl::inherited();
+}
+
+PWL_EVENT(Ladyfish, Create, 0)
+{
+    using namespace game::species::runone;
+    SetLunge(self, 130, 300, 7.5);
+    self[hasPath] = false;
+    SetValue(self, 800, 500);
+    pwl::inherited();
+}

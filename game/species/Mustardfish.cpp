@@ -1,0 +1,29 @@
+// Mustardfish: a cheap medium fish on a slow pulsing lap that comes back quickly and stays out at night; at Halloween
+// it wears its pumpkin colours, a little narrower.
+#include "species/RunOne.h"
+
+namespace game::species::runone
+{
+namespace
+{
+pwl::Path pth_run8{"pth_run8", 8};
+pwl::Sprite spr_Mustardfish_Halloween{"spr_Mustardfish_Halloween", 210};
+} // namespace
+} // namespace game::species::runone
+
+PWL_EVENT(Mustardfish, Create, 0)
+{
+    using namespace game::species::runone;
+    SetLunge(self, 100, 105, 13.5);
+    SetPath(self, 0.01, pth_run8.index(), 5, 0.98, 2);
+    SetValue(self, 450, 150);
+    pwl::inherited();
+    self[RESPAWN_DELAY] = 210000;
+    self[clumsiness_coefficient] = 0.1;
+    self[stayOutAtNight] = true;
+    if (is_it_halloween())
+    {
+        self[sprite_index] = spr_Mustardfish_Halloween.index();
+        self[image_xscale] = self[image_xscale] * 0.8;
+    }
+}

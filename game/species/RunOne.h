@@ -1,0 +1,122 @@
+// The medium and large fish of the first run: the fields their Creates, routes and fights share, the node route they
+// swim instead of a path, and the searches their fights make.
+#pragma once
+
+#include "compat/Compat.h"
+#include "environment/Environment.h"
+#include "species/Species.h"
+
+PWL_DECLARE_SCRIPT(fish_nodepath)
+
+namespace game::species::runone
+{
+
+using namespace game::species;
+using game::fish::behaviour::FishHuge;
+using game::fish::behaviour::FishLarge;
+using game::fish::behaviour::instance_nearest;
+using game::fish::behaviour::target;
+using game::fish::behaviour::target_x;
+using game::fish::behaviour::target_y;
+
+inline pwl::Object FishMedium{"FishMedium", 19}, Grumper{"Grumper", 21}, Queenfish{"Queenfish", 23},
+    Kingfish{"Kingfish", 11}, Turgeon{"Turgeon", 35}, LuminaLight{"LuminaLight", 531}, Chompy{"Chompy", 109};
+
+inline pwl::Var target_angle{"target_angle"}, angle_velocity{"angle_velocity"}, thrall_target{"thrall_target"},
+    nodes{"nodes"}, nodecount{"nodecount"}, acceleration{"acceleration"}, friction_coefficient{"friction_coefficient"},
+    node_distance_before_flip{"node_distance_before_flip"}, min_speed{"min_speed"}, parent{"parent"},
+    blink_offset{"blink_offset"}, hasFelish{"hasFelish"}, LUNGE_SPEED_{"LUNGE_SPEED_"},
+    LUNGE_RANGE_START_CONST{"LUNGE_RANGE_START_CONST"}, LUNGE_RANGE_STOP_CONST{"LUNGE_RANGE_STOP_CONST"},
+    LUNGE_RANGE_START_MAX{"LUNGE_RANGE_START_MAX"}, LUNGE_RANGE_STOP_MAX{"LUNGE_RANGE_STOP_MAX"}, bombed_x{"bombed_x"},
+    bombed_y{"bombed_y"}, bombed_angle{"bombed_angle"}, bombed_settled{"bombed_settled"},
+    unbombed_datetime{"unbombed_datetime"}, current_time{"current_time"};
+
+inline pwl::Function distance_to_object{"distance_to_object"}, instance_activate_object{"instance_activate_object"},
+    draw_sprite_ext{"draw_sprite_ext"};
+
+// A variable of the instance, false when it was never set.
+inline bool Flag(const pwl::Value& v)
+{
+    return !v.undefined() && static_cast<bool>(v);
+}
+
+// Whether the route holds a first node: a fish whose `nodes` no spawner filled (not an array, or -1 first) has none.
+inline bool HasRoute(const pwl::Instance& self)
+{
+    const pwl::Value route = self[nodes];
+    if (route.undefined() || !route.is(ValueKind::Array) || array_length(route) < 1) return false;
+    return route[0] >= 0;
+}
+
+// A path swimmer's path and pulse, in the order the Creates assign them.
+inline void SetPath(pwl::Instance& self, double minSpeed, double path, double thrustSpeed, double phase, double thrusts)
+{
+    self[hasPath] = true;
+    self[PATH_MIN_SPEED] = minSpeed;
+    self[PATH] = path;
+    self[PATH_THRUST_SPEED] = thrustSpeed;
+    self[PATH_THRUST_PHASE] = phase;
+    self[PATH_THRUSTS] = thrusts;
+}
+
+// The sale and experience values.
+inline void SetValue(pwl::Instance& self, double value, double xp)
+{
+    self[BASE_VALUE] = value;
+    self[XP_VALUE] = xp;
+}
+
+// The route's constants, in the order the node fish's Creates assign them (`target` first, at random 0 or 1).
+struct RouteConstants
+{
+    double acceleration, friction, flipDistance, nodeCount, minSpeed;
+};
+inline void SetRoute(pwl::Instance& self, const RouteConstants& r)
+{
+    self[target] = irandom(1);
+    self[acceleration] = r.acceleration;
+    self[friction_coefficient] = r.friction;
+    self[node_distance_before_flip] = r.flipDistance;
+    self[nodecount] = r.nodeCount;
+    self[min_speed] = r.minSpeed;
+}
+
+// One step of the route: above y 1204 the fish is only pushed down; below it, the two checks in the given order
+// (lunge or flight first) and then one step toward the current node, when it has a route.
+enum class RouteChecks
+{
+    LungeThenFleeLarge, // the medium node fish
+    FleeHugeThenLunge   // the large node fish
+};
+inline void SwimRoute(pwl::Instance& self, RouteChecks checks)
+{
+    if (self[y] < 1204)
+    {
+        self[vspeed] += 1;
+        return;
+    }
+    if (checks == RouteChecks::LungeThenFleeLarge)
+    {
+        fish_lunge(0, 0, 0, 0, 0);
+        fish_fleelarge(0, 0, 0, 0, 0);
+    }
+    else
+    {
+        fish_fleehuge(0, 0, 0, 0, 0);
+        fish_lunge(0, 0, 0, 0, 0);
+    }
+    if (HasRoute(self)) fish_nodepath(0, 0, 0, 0, 0);
+}
+
+// The returning step of a node fish: the base's return only on a full reset, else straight back to the route; a fish
+// on frame 4 is parked.
+inline void ReturnToRoute(pwl::Instance& self)
+{
+    if (Flag(self[full_reset]))
+        pwl::inherited();
+    else
+        self[state] = fs_onpath;
+    if (self[image_index] == 4) self[state] = fs_nullstate;
+}
+
+} // namespace game::species::runone
