@@ -2,6 +2,7 @@
 // moves along the range with their drift, ends and speed limit, the ride on a flat sea, the capacity notice, the sale
 // summary, the deposit floor and a fish settling on it, the lure's strikes of the boat and the cliff, the Ctrl flick
 // and drag, fouling on rock, and worms dug at the cliff.
+#include "Road/RealGame.h"
 #include "Compat/CompatWorld.h"
 
 #include "Host/Events/null/NullEventPump.h"
@@ -42,11 +43,7 @@ using game::fish::fs_hooked;
 // The world room's width (its room file).
 constexpr double kRoomWidth = 66000;
 
-std::vector<uint8_t> ReadBytes(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using road_game::ReadBytes;
 
 class BoatTest : public Run
 {

@@ -2,6 +2,7 @@
 // messages, the store reports (cash, extinction, screenshots) through the store stand-in's call log, the music by
 // depth, daylight and the late-October track, the keyboard shortcuts and the developer key sequences, the follow view
 // and the cat's drawing frame.
+#include "Road/RealGame.h"
 #include "Compat/CompatWorld.h"
 
 #include "Base/GamePaths.h"
@@ -35,11 +36,7 @@ namespace keeper_test
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ReadBytes(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using road_game::ReadBytes;
 
 std::string ReadText(const fs::path& path)
 {

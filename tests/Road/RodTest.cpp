@@ -1,5 +1,6 @@
 // The fishing core in the game's own data file on the fake clock: world start in NewWorld, the camera on the boat and
 // the lure, the rod's swing and cast from the keys, and the line's tension, reeling, break and the end of the cast.
+#include "Road/RealGame.h"
 #include "Compat/CompatWorld.h"
 
 #include "Input/IO_Input.h"
@@ -20,11 +21,7 @@ PWL_DECLARE_EVENT(Camera, Step, Normal);
 namespace
 {
 
-std::vector<uint8_t> ReadBytes(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using road_game::ReadBytes;
 
 class RodTest : public Run
 {

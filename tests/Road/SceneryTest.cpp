@@ -10,7 +10,9 @@
 #include "Object/Object_Main.h"
 #include "Platform/Timing.h"
 #include "Run/Run_TestClock.h"
+#include "Road/RealGame.h"
 #include "fish/Fish.h"
+#include "rod/Rod.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,8 +23,6 @@
 #include <vector>
 
 using namespace compat_test;
-
-PWL_DECLARE_SCRIPT(line_snap)
 
 namespace
 {
@@ -35,19 +35,13 @@ constexpr int32_t kCreate = 0, kAlarm = 2, kStep = 3, kEndStep = 2, kOther = 7, 
 
 int64_t g_utc = 0;
 
-std::vector<uint8_t> ReadBytes(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class SceneryTest : public Run
 {
   protected:
     void SetUp() override
     {
         Run::SetUp();
-        ASSERT_TRUE(Start(ReadBytes(PW_DATA_WIN)));
+        ASSERT_TRUE(Start(road_game::ReadBytes(PW_DATA_WIN)));
         Builtin("room_goto", nullptr, {Builtin("asset_get_index", nullptr, {"NewWorld"})});
         Frames(1);
         for (const char* other : {"Fish", "Icons"})
@@ -520,7 +514,7 @@ TEST_F(SceneryTest, BrokenRocksStayBrokenAcrossASaveAndLoad)
     Frames(1);
     Perform(First("SaveManager"), kOther, 11);
     Driver().Finish();
-    ASSERT_TRUE(Start(ReadBytes(PW_DATA_WIN)));
+    ASSERT_TRUE(Start(road_game::ReadBytes(PW_DATA_WIN)));
     Builtin("room_goto", nullptr, {Builtin("asset_get_index", nullptr, {"NewWorld"})});
     Frames(3);
     EXPECT_EQ(Count("BreakableRockB"), 0);

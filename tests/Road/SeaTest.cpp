@@ -1,6 +1,7 @@
 // The living sea in the game's own data file on the fake clock: the seeded layout against its oracle
 // (data/sea_layout.py), the bulbfish field and the species data objects, fish activation around the camera, in the
 // sonar's view and at night, the frame-rate culling, night hiding and zones.
+#include "Road/RealGame.h"
 #include "Compat/CompatWorld.h"
 
 #include "Base/Pacing.h"
@@ -30,11 +31,7 @@ PWL_DECLARE_SCRIPT(activate_nighthide_fish)
 namespace sea_test
 {
 
-std::vector<uint8_t> ReadBytes(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using road_game::ReadBytes;
 
 // Instances hold their place in single precision: a thousandth of a pixel is well inside it at these distances.
 constexpr double kPlace = 1e-3;

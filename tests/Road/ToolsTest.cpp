@@ -1,6 +1,7 @@
 // The lure tools in the game's own data file: the attachment base's placement in the line's frame, bombs with their
 // stacks, blast and partner, the explosion effect, the rocket's burn, the big hooks' swing and casts, a huge fish at
 // the lure, the lightbulb's life on the fake clock, the trawler net and the fish it nets, and the Bombat's lunge.
+#include "Road/RealGame.h"
 #include "Compat/CompatWorld.h"
 
 #include "Input/IO_Input.h"
@@ -33,11 +34,7 @@ constexpr double kPi = 3.14159265358979323846;
 // Event numbers for event_perform: step (end step 2), other (user event n is 10 + n), draw.
 constexpr int32_t kStep = 3, kEndStep = 2, kOther = 7, kDraw = 8;
 
-std::vector<uint8_t> ReadBytes(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using road_game::ReadBytes;
 
 class ToolsTest : public Run
 {
