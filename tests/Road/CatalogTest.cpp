@@ -249,6 +249,7 @@ TEST_F(CatalogScreenTest, RowsDrawInDisplayOrderAndOnlyTheOpenTabsShownRowsTakeP
         EXPECT_EQ(Real(Row(0, 4 - k), "y"), top + kRow * k) << "display position k is row k";
     }
     EXPECT_EQ(Real(Row(1, 1), "y"), -1000000) << "another tab's row waits off screen";
+    EXPECT_EQ(Real(Row(0, 0), "bone_index"), 3) << "the bones are a species' frame 3";
     EXPECT_EQ(Real(screen, "scroll_height"), kRow * 8) << "nine rows drawn";
 
     // A tab switch through the base object: the open tab's rows take the places, the hidden one none.
@@ -261,6 +262,7 @@ TEST_F(CatalogScreenTest, RowsDrawInDisplayOrderAndOnlyTheOpenTabsShownRowsTakeP
     EXPECT_EQ(Real(Row(1, 1), "y"), top);
     EXPECT_EQ(Real(Row(1, 2), "y"), top + kRow);
     EXPECT_EQ(Real(Row(0, 0), "y"), -1000000);
+    EXPECT_EQ(Real(Row(1, 1), "bone_index"), 4) << "the Bombat's bones are its frame 4";
 }
 
 TEST_F(CatalogScreenTest, PicturesShrinkToTheirBoxAndNeverGrow)
