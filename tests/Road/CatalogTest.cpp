@@ -1,0 +1,504 @@
+// The catalogue screens in the game's own data file: the species screen built from small catalogue tables (entries by
+// count, the "???" names of the Huge class, description precedence, completion, hidden entries, display order), the
+// scroll model and its controls (spring, wheel, drag, thumb, release), the hat screen built from the hat table (worn
+// hat first, found hats in display order, completion) and the hat rows' click actions (buy, sell, refusals).
+#include "Compat/CompatWorld.h"
+
+#include "Input/IO_Input.h"
+#include "Object/Object_Main.h"
+#include "pwl/pwl.h"
+
+// The hat script that puts a hat on (declared as a function only: other files of these tests declare it too).
+RValue* pwl_Script_gear_equip(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace compat_test;
+
+namespace catalog_test
+{
+
+std::vector<uint8_t> GameBytes()
+{
+    std::ifstream in(PW_DATA_WIN, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The row height of a species entry (its background sprite).
+constexpr double kRow = 120;
+
+class CatalogScreenTest : public Run
+{
+  public:
+    // A species of the tables: one column of each table.
+    struct Entry
+    {
+        const char* name;
+        int32_t object, count, life;
+        bool hide = false, exotic = false;
+        double pop = 100, max_pop = 100;
+    };
+
+  protected:
+    void SetUp() override
+    {
+        Run::SetUp();
+        ASSERT_TRUE(Start(GameBytes()));
+        Builtin("room_goto", nullptr, {Builtin("asset_get_index", nullptr, {"NewWorld"})});
+        Frames(2);
+        Builtin("instance_destroy", nullptr, {Obj("Fish")});
+        Builtin("instance_destroy", nullptr, {Obj("Message")});
+        Frames(1);
+        m_data = First("CatalogData");
+        m_hats = First("GearData");
+        m_keeper = First("Keeper");
+        ASSERT_TRUE(m_data && m_hats && m_keeper);
+    }
+
+    static int32_t Obj(const char* name) { return Object_Find(name); }
+    static CInstance* First(const char* object, int32_t n = 0)
+    {
+        const pwl::Value id = Builtin("instance_find", nullptr, {Obj(object), n});
+        return id.real() > 0 ? Instance_Find(id.int32()) : nullptr;
+    }
+    static int32_t Count(const char* object) { return Builtin("instance_number", nullptr, {Obj(object)}).int32(); }
+    static double Real(CInstance* i, const char* name) { return Get(i, name).real(); }
+    static pwl::Value At(const pwl::Value& array, int32_t k) { return Builtin("array_get", nullptr, {array, k}); }
+    static pwl::Value List(const std::vector<pwl::Value>& items)
+    {
+        pwl::Value a = Builtin("array_create", nullptr, {int32_t(items.size()), 0});
+        for (size_t k = 0; k < items.size(); ++k)
+            Builtin("array_set", nullptr, {a, int32_t(k), items[k]});
+        return a;
+    }
+    static void User(CInstance* i, int32_t n) { Builtin("event_perform", i, {7, 10 + n}); }
+    static void Event(CInstance* i, int32_t type, int32_t number) { Builtin("event_perform", i, {type, number}); }
+
+    // The species tables: one column per entry of each class.
+    void Tables(const std::vector<std::vector<Entry>>& classes)
+    {
+        const auto table = [&](auto cell)
+        {
+            std::vector<pwl::Value> rows;
+            for (const std::vector<Entry>& c : classes)
+            {
+                std::vector<pwl::Value> row;
+                for (size_t j = 0; j < c.size(); ++j)
+                    row.push_back(cell(c[j], int32_t(j)));
+                rows.push_back(List(row));
+            }
+            return List(rows);
+        };
+        for (const char* name : {"object", "map", "hide", "exotic", "count", "life", "name", "base_value", "pop",
+                                 "max_pop", "desc", "desc_hidden", "desc_seen", "desc_caught", "desc_n", "desc_e"})
+            m_saved.emplace_back(name, Get(m_data, name));
+        Set(m_data, "object", table([](const Entry& e, int32_t) { return pwl::Value(e.object); }));
+        Set(m_data, "map", table([](const Entry&, int32_t j) { return pwl::Value(j); }));
+        Set(m_data, "hide", table([](const Entry& e, int32_t) { return pwl::Value(e.hide); }));
+        Set(m_data, "exotic", table([](const Entry& e, int32_t) { return pwl::Value(e.exotic); }));
+        Set(m_data, "count", table([](const Entry& e, int32_t) { return pwl::Value(e.count); }));
+        Set(m_data, "life", table([](const Entry& e, int32_t) { return pwl::Value(e.life); }));
+        Set(m_data, "name", table([](const Entry& e, int32_t) { return pwl::Value(e.name); }));
+        Set(m_data, "base_value", table([](const Entry&, int32_t j) { return pwl::Value(100 * j); }));
+        Set(m_data, "pop", table([](const Entry& e, int32_t) { return pwl::Value(e.pop); }));
+        Set(m_data, "max_pop", table([](const Entry& e, int32_t) { return pwl::Value(e.max_pop); }));
+        for (const char* text : {"desc", "desc_hidden", "desc_seen", "desc_caught", "desc_n", "desc_e"})
+            Set(m_data, text, table([text](const Entry&, int32_t) { return pwl::Value(text); }));
+    }
+    // The species screen's row of a class and column, or none.
+    static CInstance* Row(int32_t size, int32_t column)
+    {
+        for (int32_t n = 0; CInstance* row = First("CatalogItem", n); ++n)
+            if (Real(row, "size") == size && Real(row, "index") == column) return row;
+        return nullptr;
+    }
+
+    // The game's own tables back, before the catalogue's step runs on them again.
+    void Restore()
+    {
+        for (auto& [name, value] : m_saved)
+            Set(m_data, name.c_str(), value);
+        m_saved.clear();
+    }
+    void TearDown() override
+    {
+        Restore();
+        Run::TearDown();
+    }
+
+    std::vector<std::pair<std::string, pwl::Value>> m_saved;
+    CInstance* m_data = nullptr;
+    CInstance* m_hats = nullptr;
+    CInstance* m_keeper = nullptr;
+};
+
+// Small: ten shown entries, two caught at best life 3 and 5, one at 1, the rest never caught, one not listed; the
+// first rows show each description rule. Medium: a hidden caught entry and two caught at life 0. Large: every entry
+// hidden. Huge: twelve columns, the Magnalav and Shaku columns 10 and 11.
+std::vector<std::vector<CatalogScreenTest::Entry>> Fixture(int32_t small, int32_t medium, int32_t huge)
+{
+    using E = CatalogScreenTest::Entry;
+    std::vector<E> s = {
+        {"Caught", small, 3, 3},
+        {"Dwindling", small, 3, 5, false, true, 49, 100},
+        {"Extinct", small, 3, 1, false, false, 0, 100},
+        {"Half", small, -2, -1, false, false, 50, 100},
+        {"Seen", small, 0, -1},
+    };
+    for (int32_t k = 5; k < 9; ++k)
+        s.push_back({"Listed", small, -2, -1});
+    s.push_back({"Unlisted", small, -1, -1});
+    std::vector<E> m = {{"Hidden", medium, 1, 3, true}, {"A", medium, 1, 0}, {"B", medium, 2, 0}};
+    std::vector<E> l = {{"Gone", medium, 1, 3, true}, {"Gone too", medium, -2, -1, true}};
+    std::vector<E> h;
+    for (int32_t k = 0; k < 12; ++k)
+        h.push_back({"Huge", huge, k == 0 ? -2 : k == 1 ? 0 : k == 10 ? -2 : k == 11 ? 0 : -1, -1});
+    h[10].name = "Magnalav";
+    h[11].name = "Shaku";
+    return {s, m, l, h};
+}
+
+TEST_F(CatalogScreenTest, TheSpeciesScreenListsEntriesByCountWithTheirTextsAndCompletion)
+{
+    Tables(Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis")));
+    CInstance* screen = Make(Obj("Fishalog"));
+    ASSERT_TRUE(screen);
+
+    struct Case
+    {
+        int32_t size, column;
+        bool listed;
+        const char* name;
+        const char* desc;
+        double life;
+    };
+    const Case cases[] = {
+        {0, 0, true, "Caught", "desc_caught", 3},
+        {0, 1, true, "Dwindling", "desc_n", 3},   // life 5 counts as 3; below half the population
+        {0, 2, true, "Extinct", "desc_e", 1},     // population 0
+        {0, 3, true, "Half", "desc_hidden", -1},  // exactly half keeps the count's text
+        {0, 4, true, "Seen", "desc_seen", -1},    // seen, never caught
+        {0, 9, false, nullptr, nullptr, 0},       // count -1: no row
+        {1, 0, true, "Hidden", "desc_caught", 3}, // hidden entries get a row all the same
+        {3, 0, true, "???", "desc_hidden", -1},   // the Huge class names an entry not yet met "???"
+        {3, 1, true, "Huge", "desc_seen", -1},    // a seen Huge entry keeps its name
+        {3, 10, true, "???", "desc_hidden", -1},  // Magnalav
+        {3, 11, true, "???", "desc_seen", -1},    // Shaku, seen
+        {3, 2, false, nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.size) + "/" + std::to_string(c.column));
+        CInstance* row = Row(c.size, c.column);
+        ASSERT_EQ(row != nullptr, c.listed);
+        if (!row) continue;
+        EXPECT_EQ(std::string(Get(row, "name").text()), c.name);
+        EXPECT_EQ(std::string(Get(row, "desc").text()), c.desc);
+        EXPECT_EQ(Real(row, "life"), c.life);
+        EXPECT_EQ(Real(row, "image_xscale"), 566) << "a row spans the list";
+    }
+    EXPECT_EQ(Count("CatalogItem"), 9 + 3 + 2 + 4);
+
+    // (4 + 4 + 2) of 10 x 4; (1 + 1) of 2 x 4; a class with every entry hidden shows 0; Magnalav counted before the
+    // build hid it.
+    const pwl::Value completion = Get(screen, "fish_completion");
+    EXPECT_DOUBLE_EQ(At(completion, 0).real(), 0.25);
+    EXPECT_DOUBLE_EQ(At(completion, 1).real(), 0.25);
+    EXPECT_DOUBLE_EQ(At(completion, 2).real(), 0);
+    EXPECT_EQ(At(Get(screen, "fish_count"), 3).real(), 12);
+    EXPECT_TRUE(At(At(Get(m_data, "hide"), 3), 10).real() > 0.5) << "Magnalav hidden from then on";
+
+    // The screen sits from the rods button's resting place, wherever it was made; the base added the reset button
+    // and locked the rod.
+    CInstance* rods = First("icon_Rods");
+    EXPECT_EQ(Real(screen, "x"), Real(rods, "ORIGIN_X") + 40);
+    EXPECT_EQ(Real(screen, "y"), Real(rods, "ORIGIN_Y") + 40);
+    EXPECT_EQ(Count("icon_Reset"), 1);
+    EXPECT_EQ(Real(First("Rod"), "swing_locked"), 1);
+    EXPECT_EQ(Count("CatalogTab"), 4);
+
+    // Closing (Backspace's way: every menu destroyed) takes every part and frees the rod.
+    Builtin("instance_destroy", nullptr, {Obj("Handler")});
+    Restore();
+    Frames(1);
+    for (const char* part : {"Catalog", "CatalogItem", "CatalogTab", "CatalogUp", "CatalogDown", "CatalogSurface",
+                             "CatalogHandle", "icon_Reset"})
+        EXPECT_EQ(Count(part), 0) << part;
+    EXPECT_EQ(Real(First("Rod"), "swing_locked"), 0);
+}
+
+TEST_F(CatalogScreenTest, RowsDrawInDisplayOrderAndOnlyTheOpenTabsShownRowsTakePlaces)
+{
+    std::vector<std::vector<Entry>> tables = Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis"));
+    Tables(tables);
+    // Show the Small class's first five columns in reverse display order.
+    pwl::Value map = At(Get(m_data, "map"), 0);
+    for (int32_t k = 0; k < 5; ++k)
+        Builtin("array_set", nullptr, {map, k, 4 - k});
+    CInstance* screen = Make(Obj("Fishalog"));
+    Event(screen, 8, 0);
+    const double top = Real(screen, "y") + Real(screen, "surfy");
+    for (int32_t k = 0; k < 5; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Real(Row(0, 4 - k), "y"), top + kRow * k) << "display position k is row k";
+    }
+    EXPECT_EQ(Real(Row(1, 1), "y"), -1000000) << "another tab's row waits off screen";
+    EXPECT_EQ(Real(Row(0, 0), "bone_index"), 3) << "the bones are a species' frame 3";
+    EXPECT_EQ(Real(screen, "scroll_height"), kRow * 8) << "nine rows drawn";
+
+    // A tab switch through the base object: the open tab's rows take the places, the hidden one none.
+    Set(First("CatalogTab", 2), "image_index", 0);
+    for (int32_t n = 0; CInstance* tab = First("CatalogTab", n); ++n)
+        if (Real(tab, "index") == 1) User(tab, 0);
+    EXPECT_EQ(Real(screen, "selected"), 1);
+    Event(screen, 8, 0);
+    EXPECT_EQ(Real(Row(1, 0), "y"), -1000000) << "hidden";
+    EXPECT_EQ(Real(Row(1, 1), "y"), top);
+    EXPECT_EQ(Real(Row(1, 2), "y"), top + kRow);
+    EXPECT_EQ(Real(Row(0, 0), "y"), -1000000);
+    EXPECT_EQ(Real(Row(1, 1), "bone_index"), 4) << "the Bombat's bones are its frame 4";
+}
+
+TEST_F(CatalogScreenTest, PicturesShrinkToTheirBoxAndNeverGrow)
+{
+    Tables(Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis")));
+    CInstance* screen = Make(Obj("Fishalog"));
+    CInstance* row = Row(0, 0);
+    struct Case
+    {
+        const char* sprite;
+        double scale;
+    } const cases[] = {
+        {"spr_card", 0.5},        // 400 x 100: the width rules
+        {"spr_gear_card", 0.625}, // 90 x 160: the height rules (100 / 160)
+        {"spr_EOHBox", 1},        // 64 x 64 fits as it is
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sprite);
+        Set(row, "fish_sprite", Builtin("asset_get_index", nullptr, {c.sprite}));
+        Event(screen, 8, 0);
+        EXPECT_DOUBLE_EQ(Real(row, "scale"), c.scale);
+    }
+}
+
+TEST_F(CatalogScreenTest, TheListSpringsBackAndTheControlsPushIt)
+{
+    Tables(Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis")));
+    CInstance* screen = Make(Obj("Fishalog"));
+    Event(screen, 8, 0);
+    const double height = Real(screen, "scroll_height");
+    ASSERT_EQ(height, kRow * 8);
+    const auto step = [&] { Event(screen, 3, 0); };
+
+    // Above the top: a tenth pulled back, then halved.
+    Set(screen, "scroll_y", 20);
+    Set(screen, "scroll_vel", 0);
+    step();
+    EXPECT_DOUBLE_EQ(Real(screen, "scroll_y"), 18);
+    EXPECT_DOUBLE_EQ(Real(screen, "scroll_vel"), -1);
+    // Past the end: pulled up.
+    Set(screen, "scroll_y", -(height + 10));
+    Set(screen, "scroll_vel", 0);
+    step();
+    EXPECT_DOUBLE_EQ(Real(screen, "scroll_y"), -(height + 9));
+    EXPECT_DOUBLE_EQ(Real(screen, "scroll_vel"), 0.5);
+
+    // The wheel moves the list 50 a notch, through the base object.
+    Set(screen, "scroll_y", -100);
+    Event(First("CatalogUp"), 6, 60);
+    EXPECT_EQ(Real(screen, "scroll_y"), -50);
+    Event(First("CatalogDown"), 6, 61);
+    Event(First("CatalogDown"), 6, 61);
+    EXPECT_EQ(Real(screen, "scroll_y"), -150);
+
+    // The thumb's travel follows the list; its length the rest of the bar.
+    CInstance* thumb = First("CatalogHandle");
+    Event(thumb, 3, 2);
+    EXPECT_NEAR(Real(thumb, "ymax"), height * 0.03, 1e-9);
+    EXPECT_NEAR(Real(thumb, "image_yscale"), 246 - height * 0.03, 1e-4) << "kept in single precision";
+
+    // A tab with no shown row: both springs act and the list settles half a row down.
+    Set(screen, "selected", 2);
+    Event(screen, 8, 0);
+    EXPECT_EQ(Real(screen, "scroll_height"), -kRow);
+    Set(screen, "scroll_y", 0);
+    Set(screen, "scroll_vel", 0);
+    for (int32_t n = 0; n < 400; ++n)
+        step();
+    EXPECT_NEAR(Real(screen, "scroll_y"), kRow / 2, 1e-6);
+}
+
+// The drag controls on the game's own tables, the pointer moved between frames with the button up (so only the
+// handlers called here act on it).
+TEST_F(CatalogScreenTest, DraggingPushesTheListAndTheThumbSetsIt)
+{
+    CInstance* screen = Make(Obj("Fishalog"));
+    CInstance* area = First("CatalogSurface");
+    CInstance* thumb = First("CatalogHandle");
+    const auto moveTo = [&](int32_t y)
+    {
+        IO_OnMouseMove(300, y);
+        Frames(1);
+        return Builtin("device_mouse_y", nullptr, {0}).real();
+    };
+    // The first held step takes the pointer's place, the next adds its motion to the velocity; a release anywhere
+    // ends the drag.
+    const double y0 = moveTo(300);
+    Set(screen, "scroll_vel", 0);
+    Event(area, 6, 4);
+    Event(area, 6, 50);
+    EXPECT_EQ(Real(screen, "scroll_vel"), 0) << "holding still adds nothing";
+    const double moved = moveTo(310) - y0;
+    ASSERT_GT(moved, 0);
+    Set(screen, "scroll_vel", 0);
+    Event(area, 6, 50);
+    EXPECT_DOUBLE_EQ(Real(screen, "scroll_vel"), moved);
+    Event(area, 6, 56);
+    EXPECT_EQ(Real(area, "clicked"), 0);
+    EXPECT_EQ(Real(area, "old_y"), -100);
+    Event(area, 6, 50);
+    EXPECT_DOUBLE_EQ(Real(screen, "scroll_vel"), moved) << "no drag after the release";
+
+    // The thumb dragged 3 pixels down moves the list 100 the other way.
+    const double t0 = moveTo(300);
+    Event(thumb, 6, 4);
+    Event(thumb, 6, 50);
+    const double pulled = moveTo(303) - t0;
+    Event(thumb, 6, 50);
+    EXPECT_NEAR(Real(screen, "scroll_y"), -pulled / 0.03, 1e-9);
+    EXPECT_NEAR(pulled, 3, 1) << "one window pixel is about one room pixel";
+    Event(thumb, 6, 56);
+    EXPECT_EQ(Real(thumb, "clicked"), 0);
+}
+
+// Hats found: 0 (worn), 2, 4, 11 (mythic), 25 (never spawns), 1, 6: seven of thirty.
+class HatScreenTest : public CatalogScreenTest
+{
+  protected:
+    void Found(std::initializer_list<int32_t> hats)
+    {
+        pwl::Value unlocked = Get(m_hats, "unlocked");
+        for (int32_t k = 0; k < 30; ++k)
+            Builtin("array_set", nullptr, {unlocked, k, 0});
+        for (int32_t k : hats)
+            Builtin("array_set", nullptr, {unlocked, k, 1});
+    }
+    // Wears hat k as the game does (a new hat instance put on).
+    void Wear(int32_t k)
+    {
+        CInstance* hat = Make(At(Get(m_hats, "gear"), k).int32(), 0, 0);
+        Set(hat, "gear_id", k);
+        Call(pwl_Script_gear_equip, hat);
+    }
+    static CInstance* HatRow(int32_t k)
+    {
+        for (int32_t n = 0; CInstance* row = First("HatalogItem", n); ++n)
+            if (Real(row, "index") == k) return row;
+        return nullptr;
+    }
+};
+
+TEST_F(HatScreenTest, TheWornHatComesFirstThenTheFoundHatsInDisplayOrder)
+{
+    Found({0, 2, 4, 11, 25, 1, 6});
+    Wear(4);
+    Frames(1);
+    const int32_t hats = Count("Gear"), backs = Count("GearBackground");
+    CInstance* screen = Make(Obj("Hatalog"));
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(Real(screen, "hats_found"), 7);
+    EXPECT_NEAR(Real(screen, "completion"), 7.0 / 30, 1e-12);
+    // The worn hat, then the table's display order without it.
+    const pwl::Value rows = Get(screen, "hats"), order = Get(m_hats, "map");
+    std::vector<double> want = {4};
+    for (int32_t j = 0; j < 30; ++j)
+    {
+        const int32_t k = At(order, j).int32();
+        if (k != 4 && (k == 0 || k == 2 || k == 11 || k == 25 || k == 1 || k == 6)) want.push_back(k);
+    }
+    for (int32_t n = 0; n < 7; ++n)
+    {
+        SCOPED_TRACE(n);
+        CInstance* row = Instance_Find(At(rows, n).int32());
+        ASSERT_TRUE(row);
+        EXPECT_EQ(Real(row, "index"), want[size_t(n)]);
+        EXPECT_EQ(Real(row, "equipped") > 0.5, n == 0);
+        EXPECT_FALSE(Get(row, "name").undefined()) << "the hat's own name";
+    }
+    Frames(1);
+    EXPECT_EQ(Count("Gear"), hats) << "the hats made to read their looks leave nothing behind";
+    EXPECT_EQ(Count("GearBackground"), backs);
+
+    // The rows' prices: the worn hat sells at its value, others cost three times theirs, a hat that never spawns
+    // once; the mythic one is not available below level 45.
+    Event(screen, 8, 0);
+    EXPECT_EQ(Real(HatRow(4), "value_scalar"), 3);
+    EXPECT_EQ(Real(HatRow(25), "value_scalar"), 1);
+}
+
+// A click on a row: what it costs or pays, which hat is worn after it, what it says, and that it closes the screen.
+TEST_F(HatScreenTest, ClicksBuySellOrRefuse)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t worn, clicked, level;
+        double dollars;      // before; -1: the clicked hat's price, -2: one dollar more
+        double dollarsAfter; // -1: unchanged
+        int32_t wornAfter;
+        const char* message; // the pop-up made, or none
+        bool closes;
+    } const cases[] = {
+        {"money equal to the price", -1, 2, 10, -1, -1, -1, "Message_MoreMoney", true},
+        {"one dollar more", -1, 2, 10, -2, 1, 2, nullptr, true},
+        {"selling the worn hat", 2, 2, 10, 100, 100 + 1500, -1, nullptr, true},
+        {"another hat worn", 4, 2, 10, 100000, -1, 4, "Message_AlreadyHat", true},
+        {"mythic below its level", -1, 11, 44, 1e6, -1, -1, nullptr, false},
+        {"mythic at its level", -1, 11, 45, 1e6, 1e6 - 3 * 18000, 11, nullptr, true},
+        {"a hat that never spawns costs its value once", -1, 25, 10, 50001, 1, 25, nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Builtin("instance_destroy", nullptr, {Obj("Gear")});
+        Builtin("instance_destroy", nullptr, {Obj("Message")});
+        Frames(1);
+        Set(m_keeper, "gear", -1);
+        Set(m_keeper, "gear_id", -1);
+        Found({0, 2, 4, 11, 25});
+        if (c.worn >= 0) Wear(c.worn);
+        Set(m_keeper, "level", c.level);
+        const double price = At(Get(m_hats, "value"), c.clicked).real() * (c.clicked == 25 ? 1 : 3);
+        const double before = c.dollars == -1 ? price : c.dollars == -2 ? price + 1 : c.dollars;
+        Set(m_keeper, "dollars", before);
+        CInstance* screen = Make(Obj("Hatalog"));
+        CInstance* row = HatRow(c.clicked);
+        ASSERT_TRUE(row);
+        // The row drawn once after a frame under the pointer: it lights up when it may act.
+        Set(row, "show_description", true);
+        Event(screen, 8, 0);
+        User(row, 0);
+        Frames(1);
+        EXPECT_NEAR(Real(m_keeper, "dollars"), c.dollarsAfter == -1 ? before : c.dollarsAfter, 1e-6);
+        EXPECT_EQ(Real(m_keeper, "gear_id"), c.wornAfter);
+        for (const char* message : {"Message_MoreMoney", "Message_AlreadyHat"})
+            EXPECT_EQ(Count(message), c.message && std::string(c.message) == message ? 1 : 0) << message;
+        EXPECT_EQ(Count("Catalog") == 0, c.closes);
+        if (c.closes)
+        {
+            EXPECT_EQ(Count("HatalogItem"), 0);
+            EXPECT_EQ(Real(First("Rod"), "swing_locked"), 0) << "the rod is free";
+        }
+        Builtin("instance_destroy", nullptr, {Obj("Handler")});
+        Frames(1);
+    }
+}
+
+} // namespace catalog_test
