@@ -5,6 +5,7 @@
 
 #include "fish/Fish.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace game::catalog
@@ -14,8 +15,8 @@ namespace
 pwl::Object CatchQuestNewNew{"CatchQuestNewNew", 549};
 pwl::Var map{"map"}, name{"name"}, count{"count"}, weight{"weight"}, life{"life"}, hide{"hide"}, exotic{"exotic"},
     quest_chosen{"quest_chosen"}, t_size{"t_size"}, t_fish_id{"t_fish_id"}, t_count{"t_count"}, t_value{"t_value"},
-    t_hard{"t_hard"}, all_quests_complete{"all_quests_complete"}, pick_hard_quest{"pick_hard_quest"}, turn{"i"},
-    i_fixed{"i_fixed"}, position{"j"}, h{"h"}, size{"size"}, fish_id{"fish_id"};
+    t_hard{"t_hard"}, all_quests_complete{"all_quests_complete"}, pick_hard_quest{"pick_hard_quest"}, turn_of{"i"},
+    i_fixed{"i_fixed"}, position_of{"j"}, h_of{"h"}, size{"size"}, fish_id{"fish_id"};
 pwl::Function array_height_2d{"array_height_2d"}, array_length_2d{"array_length_2d"};
 
 // The names the first pass never offers.
@@ -30,14 +31,27 @@ bool Excluded(const pwl::Value& n)
     return false;
 }
 
-// Scans class `c` in catalogue order for the first slot that passes; true when one was chosen.
-template <class Test> bool Scan(pwl::Instance& self, const pwl::Value& c, Test passes)
+// One size class's columns, read once per scan: the element reads below go to the arrays themselves.
+struct Columns
 {
-    const pwl::Value n = array_length_2d(self[count], c);
-    for (self[position] = 0; self[position] < n; self[position] += 1)
+    Columns(pwl::Instance& self, int32_t c)
+        : map(self[game::catalog::map][c]), name(self[game::catalog::name][c]), count(self[game::catalog::count][c]),
+          weight(self[game::catalog::weight][c]), life(self[game::catalog::life][c]), hide(self[game::catalog::hide][c])
     {
-        const pwl::Value k = self[map][c][self[position]];
-        if (!passes(c, k)) continue;
+    }
+    pwl::Value map, name, count, weight, life, hide;
+};
+
+// Scans class `c` in catalogue order (position p names the slot map[c][p]) for the first slot that passes; true when
+// one was chosen. `position` ends where the scan stopped: at the chosen slot's position, or past the last one.
+template <class Test> bool Scan(pwl::Instance& self, int32_t c, int32_t& position, Test passes)
+{
+    const Columns columns(self, c);
+    const int32_t n = array_length_2d(self[count], c).int32();
+    for (position = 0; position < n; ++position)
+    {
+        const int32_t k = pwl::Value(columns.map[position]).int32();
+        if (!passes(columns, k)) continue;
         self[t_size] = c;
         self[t_fish_id] = k;
         self[t_hard] = self[pick_hard_quest];
@@ -64,30 +78,36 @@ PWL_EVENT(CatalogData, User, 0)
     self[quest_chosen] = false;
     self[pick_hard_quest] = true;
     if (random(1) > 0.2) self[pick_hard_quest] = false;
-    const pwl::Value classes = array_height_2d(self[count]);
-
-    for (self[turn] = classes - 1; self[turn] >= 0; self[turn] -= 1)
+    const int32_t classes = array_height_2d(self[count]).int32();
+    // The walk's counters live here and are left in the instance as the walk leaves them.
+    int32_t turn = 0, fixed = 0, position = 0, h = 0;
+    bool chosen = false;
+    for (turn = classes - 1; turn >= 0; --turn)
     {
-        self[i_fixed] = self[turn];
+        fixed = turn;
         if (!self[pick_hard_quest])
         {
-            self[i_fixed] = classes - 1 - self[turn];
-            if (random(1) > 0.6) self[i_fixed] = max(self[i_fixed], 1);
-            if (random(1) > 0.85) self[i_fixed] = max(self[i_fixed], 2);
+            fixed = classes - 1 - turn;
+            if (random(1) > 0.6) fixed = std::max(fixed, 1);
+            if (random(1) > 0.85) fixed = std::max(fixed, 2);
         }
-        if (self[quest_chosen]) continue;
-        Scan(self, self[i_fixed],
-             [&](const pwl::Value& c, const pwl::Value& k)
-             { return !Excluded(self[name][c][k]) && self[weight][c][k] > 0 && self[count][c][k] == 0; });
+        if (chosen) continue;
+        chosen = Scan(self, fixed, position,
+                      [](const Columns& k, int32_t p)
+                      { return k.weight[p] > 0 && k.count[p] == 0 && !Excluded(k.name[p]); });
     }
-    for (self[h] = 0; self[h] <= 2 && !self[quest_chosen]; self[h] += 1)
-        for (self[turn] = classes - 1; self[turn] >= 0 && !self[quest_chosen]; self[turn] -= 1)
+    const bool hard = static_cast<bool>(self[pick_hard_quest]);
+    for (h = 0; h <= 2 && !chosen; ++h)
+        for (turn = classes - 1; turn >= 0 && !chosen; --turn)
         {
-            self[i_fixed] = self[pick_hard_quest] ? pwl::Value(self[turn]) : classes - 1 - self[turn];
-            Scan(self, self[i_fixed],
-                 [&](const pwl::Value& c, const pwl::Value& k)
-                 { return self[weight][c][k] > 0 && self[life][c][k] <= self[h] && !self[hide][c][k]; });
+            fixed = hard ? turn : classes - 1 - turn;
+            chosen = Scan(self, fixed, position,
+                          [h](const Columns& k, int32_t p) { return k.weight[p] > 0 && k.life[p] <= h && !k.hide[p]; });
         }
+    self[turn_of] = turn;
+    self[i_fixed] = fixed;
+    self[position_of] = position;
+    self[h_of] = h;
 
     if (!self[quest_chosen])
     {

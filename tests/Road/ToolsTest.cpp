@@ -3,8 +3,13 @@
 // the lure, the lightbulb's life on the fake clock, the trawler net and the fish it nets, and the Bombat's lunge.
 #include "Road/RealGame.h"
 #include "Compat/CompatWorld.h"
+#include "Road/RealGame.h"
 
 #include "Input/IO_Input.h"
+#include "Instance/Instance_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_Window.h"
 #include "Object/Object_Main.h"
 #include "fish/Fish.h"
 
@@ -955,6 +960,103 @@ TEST_F(ToolsTest, BombatLungesOnlyAtAnUnclaimedBombOrRock)
             EXPECT_NEAR(std::hypot(Real(bat, "x") - (6000 - r.distance), Real(bat, "y") - 3000), 18,
                         1e-3); // positions are single precision: a step is 0.0005 at x 6000
         }
+    }
+}
+
+// ---- The net's mesh as drawn ----
+
+// The mesh drawn by the real game on OpenGL into a surface of its own (black, the mesh white), against the stored
+// picture tests/Road/data/net-mesh.png (PW_WRITE_GOLDENS=1 writes it; look at it before committing). The weights lie
+// 240 apart one above the other with the centre 60 to their right; fewer pixels may differ than the shortest line of
+// the mesh lights, so a line missing, bent or moved fails.
+class NetPicture : public road_game::RealGame
+{
+  protected:
+    void Frame() override
+    {
+        Window_ProcessMessages();
+        Frames(1);
+    }
+    // Draws the mesh of a centre at (cx, 170) between weights at (100, 50) and (100, 290) into a 360 x 380 surface and
+    // saves it as `name`.
+    void DrawMesh(double cx, const char* name)
+    {
+        Set(m_top, "x", 100);
+        Set(m_top, "y", 50);
+        Set(m_bot, "x", 100);
+        Set(m_bot, "y", 290);
+        Set(m_center, "x", cx);
+        Set(m_center, "y", 170);
+        const pwl::Value surface = Builtin("surface_create", nullptr, {360, 380});
+        Builtin("surface_set_target", nullptr, {surface});
+        Builtin("draw_clear", nullptr, {0});
+        Builtin("event_perform", m_center, {8, 0});
+        Builtin("surface_reset_target", nullptr);
+        Builtin("surface_save", nullptr, {surface, name});
+        Builtin("surface_free", nullptr, {surface});
+    }
+    // The most pixels a line of the mesh lights (a one-pixel line lights about its longer extent), over the lines
+    // that have a length: the shortest such line.
+    int32_t ShortestLine() const
+    {
+        double shortest = 1e9;
+        for (CInstance* w : {m_top, m_bot})
+        {
+            const pwl::Value dx = Get(w, "dx"), dy = Get(w, "dy");
+            const auto at = [&](int32_t s, int32_t p)
+            { return std::pair<double, double>(pwl::Value(dx[s][p]).real(), pwl::Value(dy[s][p]).real()); };
+            const auto line = [&](std::pair<double, double> a, std::pair<double, double> b)
+            {
+                const double extent = std::max(std::abs(a.first - b.first), std::abs(a.second - b.second));
+                if (extent >= 1) shortest = std::min(shortest, extent);
+            };
+            for (int32_t s = 0; s < 5; ++s)
+                for (int32_t p = 1; p < 7; ++p)
+                    line(at(s, p - 1), at(s, p));
+            for (int32_t p = 2; p < 7; p += 2)
+                for (int32_t s = 0; s < 5; ++s)
+                    line(at(s, p), at((s + 1) % 5, p));
+        }
+        return int32_t(std::floor(shortest));
+    }
+
+    CInstance *m_top = nullptr, *m_bot = nullptr, *m_center = nullptr;
+};
+
+TEST_F(NetPicture, MeshMatchesItsStoredPictureWithinLessThanOneLine)
+{
+    const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/net-mesh.png";
+    if (!HasRecording(stored)) GTEST_SKIP() << stored << " is missing (PW_WRITE_GOLDENS=1 writes it)";
+    ASSERT_TRUE(StartGame());
+    const int32_t world = Room_Find("NewWorld");
+    RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
+    ASSERT_EQ(Run_CurrentRoomIndex(), world);
+    m_top = Make(Object_Find("NetWeight"), 0, 0);
+    m_bot = Make(Object_Find("NetWeight"), 0, 0);
+    m_center = Make(Object_Find("NetCenter"), 0, 0);
+    DrawMesh(160, "net-mesh.png");
+    constexpr int32_t kTolerance = 6;
+    ASSERT_GT(ShortestLine(), kTolerance) << "a missing line lights more pixels than may differ";
+    const int32_t differ = road_game::CompareWithStored("net-mesh.png");
+    EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
+    EXPECT_LE(differ, kTolerance) << "pixels that differ from the stored picture (written beside it as -actual)";
+
+    // The picture is not blank, and the same mesh with its centre 3 pixels further right does not pass as it.
+    const std::vector<uint8_t> shot = road_game::ReadBytes(Run_GetSavePrePend() + "net-mesh.png");
+    int32_t w = 0, h = 0, lit = 0;
+    if (uint32_t* px = Image_DecodePNG(shot.data(), shot.size(), w, h, false))
+    {
+        for (int32_t k = 0; k < w * h; ++k)
+            lit += (px[k] & 0xFFFFFF) != 0;
+        Image_FreePixels(px);
+    }
+    EXPECT_GT(lit, 300) << "the mesh is drawn";
+    if (!road_game::WritingGoldens())
+    {
+        DrawMesh(163, "net-mesh-moved.png");
+        EXPECT_GT(road_game::DifferingPixels(road_game::ReadBytes(Run_GetSavePrePend() + "net-mesh-moved.png"),
+                                             road_game::ReadBytes(stored)),
+                  kTolerance);
     }
 }
 

@@ -10,7 +10,18 @@ namespace game::tools
 namespace
 {
 pwl::Var stamina_of{"stamina"}, isDragging_of{"isDragging"};
-pwl::Function collision_circle_of{"collision_circle"};
+pwl::Function collision_circle_list{"collision_circle_list"}, ds_list_create{"ds_list_create"},
+    ds_list_find_value{"ds_list_find_value"}, ds_list_destroy{"ds_list_destroy"};
+
+// A list of the engine's own for the length of one blast, destroyed on every way out.
+struct ScratchList
+{
+    ScratchList() : id(ds_list_create()) {}
+    ~ScratchList() { ds_list_destroy(id); }
+    ScratchList(const ScratchList&) = delete;
+    ScratchList& operator=(const ScratchList&) = delete;
+    pwl::Value id;
+};
 
 // A partner that no longer exists (removed other than by its death, which clears it) counts as none.
 pwl::Value Partner(pwl::Instance& self)
@@ -44,21 +55,26 @@ void Throw(pwl::Instance& fish, const pwl::Value& bx, const pwl::Value& by)
     }
 }
 
-// Stuns every free fish within reach of the blast; `thrown` for BombNoPal. Returns how many.
+// Stuns every free fish whose box the blast's circle touches; `thrown` for BombNoPal. Returns how many. One query of
+// the engine's collision index finds the fish the circle touches (their boxes, as the per-fish test would), so a sea of
+// thousands costs the few in reach rather than a visit to every fish.
 int32_t Stun(pwl::Instance& self, bool thrown)
 {
     const pwl::Value bx = self[x], by = self[y], reach = self[explosion_radius] * self[stifle_scalar];
     const pwl::Value kingfish = Ancient_Kingfish.index();
+    const ScratchList touched;
+    const int32_t count =
+        collision_circle_list(bx, by, reach, game::fish::Fish.index(), false, false, touched.id, false).int32();
     int32_t n = 0;
-    for (pwl::Instance& fish : pwl::with(game::fish::Fish))
-    {
-        if (fish[object_index] == kingfish || Skipped(fish[state])) continue;
-        if (collision_circle_of(bx, by, reach, fish[id], false, false) == pwl::noone) continue;
-        if (thrown) Throw(fish, bx, by);
-        ++n;
-        fish[state] = game::fish::fs_bombed;
-        fish[pwl::Library::alarm][0] = min(10, 4 * fish[x] / 1000) * 30 * 60;
-    }
+    for (int32_t k = 0; k < count; ++k)
+        for (pwl::Instance& fish : pwl::with(ds_list_find_value(touched.id, k)))
+        {
+            if (fish[object_index] == kingfish || Skipped(fish[state])) continue;
+            if (thrown) Throw(fish, bx, by);
+            ++n;
+            fish[state] = game::fish::fs_bombed;
+            fish[pwl::Library::alarm][0] = min(10, 4 * fish[x] / 1000) * 30 * 60;
+        }
     return n;
 }
 

@@ -21,14 +21,16 @@ bool Nettable(const pwl::Value& s)
 } // namespace
 } // namespace game::tools
 
-// () -> noone when a test rules the fish out before the mouth is looked at.
+// () -> noone when a test rules the fish out before the mouth is looked at. Every fish asks once a step, so the tests
+// that read only built-in variables (the net, the distance from the Keeper, the depth) come before the size, a member
+// of the fish's own record; each test only rules out, so their order changes no answer.
 PWL_SCRIPT(fish_check_trawler)
 {
     using namespace game::tools;
-    if (self[size] > 2) return pwl::noone;
     if (!instance_exists(Net.index())) return pwl::noone;
     if (abs(self[x] - Read(Keeper.index(), x)) > kNetReach) return pwl::noone;
     if (self[y] > kNetFloor) return pwl::noone;
+    if (self[size] > 2) return pwl::noone;
     const Place t = ReadPlace(Net[top]), b = ReadPlace(Net[bot]);
     if (collision_line(t.x, t.y, b.x, b.y, self[id], true, false) == pwl::noone) return {};
     if (Nettable(self[state]))
