@@ -1,7 +1,6 @@
 // Stand-ins for the Creates of the species the sea's layout places whose own code comes later: the node-path fish,
-// the Mustardfish and the Queenfish, the Nightfish and the Snobfish of the goldfin school. Each
-// sets what the Fish Create and the lunge need and runs its parent's Create; routes, escorts, lights and night looks
-// are left out.
+// the Mustardfish and the Queenfish. Each sets what the Fish Create and the lunge need and runs its parent's Create;
+// routes, escorts, lights and night looks are left out.
 #include "species/Species.h"
 #include "standin/Standin.h"
 
@@ -42,5 +41,3 @@ SEA_STANDIN(Queenfish, 80, 90, 6, 1500, 300)
 SEA_STANDIN(NodeGawker, 80, 90, 6, 800, 160)
 SEA_STANDIN(NodeSeraph, 150, 165, 5.5, 2000, 400)
 SEA_STANDIN(NodeGeorgian, 150, 165, 5.5, 2200, 440)
-SEA_STANDIN(Nightfish, 80, 90, 6, 900, 180)
-SEA_STANDIN(Snobfish, 60, 65, 6, 400, 80)
