@@ -22,10 +22,16 @@ PWL_DECLARE_EVENT(ParallaxBackground, User, 15);
 namespace
 {
 
-pwl::Value Call(const char* name, CInstance* self, std::initializer_list<pwl::Value> args = {})
+// A built-in by its index (resolved once: the lookup by name is not the game's cost).
+int32_t Resolve(const char* name)
 {
     int32_t id = -1;
-    if (!Builtin_Resolve(name, &id)) return {};
+    return Builtin_Resolve(name, &id) ? id : -1;
+}
+
+pwl::Value Call(int32_t id, CInstance* self, std::initializer_list<pwl::Value> args = {})
+{
+    if (id < 0) return {};
     std::vector<RValue> values;
     for (const pwl::Value& a : args)
         values.push_back(a.raw());
@@ -71,7 +77,7 @@ void BM_NightSea(benchmark::State& state)
                         [&](RunTestDriver&)
                         {
                             // The field, thinned out of view, is brought back into play (or made when absent).
-                            Call("instance_activate_object", nullptr, {Object_Find("Bulbfish")});
+                            Call(Resolve("instance_activate_object"), nullptr, {Object_Find("Bulbfish")});
                             if (!First("Bulbfish"))
                                 Instance_CreateDepth(Object_Find("BulbfishSpawner"), 950, 3500, 0, nullptr, nullptr);
                             CInstance* backdrop = First("ParallaxBackground");
@@ -91,6 +97,7 @@ void BM_NightSea(benchmark::State& state)
                             }
                             for (CInstance* b : bulbfish)
                                 Set(b, "lungeCooldown", 1e12); // the swim step alone, no lunge at the lure
+                            const int32_t eventUser = Resolve("event_user");
                             for (auto _ : state)
                             {
                                 if (parts & kBackdrop)
@@ -100,7 +107,7 @@ void BM_NightSea(benchmark::State& state)
                                 }
                                 if (parts & kBulbfish)
                                     for (CInstance* b : bulbfish)
-                                        Call("event_user", b, {0});
+                                        Call(eventUser, b, {0});
                             }
                             state.counters["bulbfish"] = double(bulbfish.size());
                         });
