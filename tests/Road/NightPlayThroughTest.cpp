@@ -20,6 +20,8 @@
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Blob.h"
 
+#include <SDL.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,7 @@ namespace night_playback
 {
 
 const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/night.rec";
+const std::string kBulbfishRecording = std::string(PW_ROAD_DATA_DIR) + "/night-bulbfish.rec";
 // Frames in the world room: the day's picture, nightfall, the dusk's picture, the hour, the end.
 constexpr int32_t kDayFrame = 20, kNightFrame = 30, kDuskFrame = 630, kHourFrame = 640, kLastFrame = 700;
 
@@ -98,6 +101,76 @@ class NightPlayThrough : public road_game::RealGame
         }
         if (m_frames == kHourFrame + 5) m_nightAtHour = Night();
         if (m_frames == kLastFrame) m_dawnLight = Daylight();
+        if (m_bulbfishPlay) BulbfishFrame();
+    }
+
+    // The bulbfish stretch, after each frame in recording and replay alike: once the cast lure lies in the water with
+    // nothing on it, a bulbfish of the field is brought to the hook, lunging; the unlock message's picture is taken
+    // 30 frames after it shows. While recording, the scripted player casts
+    // with the left button at frame 40 (held 70 frames) and reels with it held from the bite until the rod is at rest.
+    void BulbfishFrame()
+    {
+        CInstance* lure = First("Lure");
+        const bool inWater = lure && Number("Lure", "in_the_water") != 0;
+        const bool bitten = lure && Number("Lure", "fish") > 0;
+        if (m_frames > kCastFrame + kCastHold && inWater && !bitten && !m_bulbfish)
+        {
+            m_bulbfish = First("Bulbfish");
+            if (m_bulbfish) m_bulbfishId = Get(m_bulbfish, "id").real();
+        }
+        if (m_bulbfish && inWater && !bitten && Builtin("instance_exists", nullptr, {m_bulbfishId}).real() > 0)
+        {
+            Set(m_bulbfish, "x", Get(lure, "x").real() + 20);
+            Set(m_bulbfish, "y", Get(lure, "y").real() + 10);
+            Set(m_bulbfish, "lungeCooldown", 0);
+            Set(m_bulbfish, "state", 1);
+        }
+        if (bitten && Number("Lure", "fish") == m_bulbfishId) m_bulbfishHooked = true;
+        // Only the oldest message is shown: the unlock's waits for those made before it.
+        CInstance* unlocked = First("Message_LightbulbUnlocked");
+        const pwl::Value oldest = unlocked ? Get(unlocked, "lowest_id") : pwl::Value();
+        if (m_unlockFrame < 0 && !oldest.undefined() && oldest.real() == Get(unlocked, "id").real())
+            m_unlockFrame = m_frames;
+        if (m_unlockFrame >= 0 && m_frames == m_unlockFrame + 30)
+            Builtin("screen_save", nullptr, {"night-bulbfish.png"});
+        if (!road_game::WritingGoldens()) return;
+        if (m_frames == kCastFrame - 5) Mouse(SDL_MOUSEMOTION, false);
+        if (m_frames == kCastFrame) Mouse(SDL_MOUSEBUTTONDOWN, true);
+        if (m_frames == kCastFrame + kCastHold) Mouse(SDL_MOUSEBUTTONUP, false);
+        if (bitten && !m_reeling)
+        {
+            Mouse(SDL_MOUSEBUTTONDOWN, true);
+            m_reeling = true;
+        }
+        if (m_reeling && !m_reeled && Number("Rod", "state") == 0 && Number("Keeper", "fishCaught") > 0)
+        {
+            Mouse(SDL_MOUSEBUTTONUP, false);
+            m_reeled = true;
+        }
+    }
+    // A mouse event at a point of the sea below the shore, away from the HUD.
+    static void Mouse(uint32_t type, bool down)
+    {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = type;
+        const uint32_t window = Window_Get() ? Window_Get()->Id() : 0;
+        if (type == SDL_MOUSEMOTION)
+        {
+            e.motion.windowID = window;
+            e.motion.x = 700;
+            e.motion.y = 560;
+        }
+        else
+        {
+            e.button.windowID = window;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = 700;
+            e.button.y = 560;
+        }
+        SDL_PushEvent(&e);
     }
 
     int64_t m_start = 0;
@@ -105,6 +178,12 @@ class NightPlayThrough : public road_game::RealGame
     int32_t m_frames = 0;
     bool m_nightAtDay = true, m_nightAtDusk = false, m_nightAtHour = true;
     double m_dayLight = -1, m_duskLight = -1, m_dawnLight = -1, m_duskColour = -1;
+    // The bulbfish stretch.
+    static constexpr int32_t kCastFrame = 40, kCastHold = 70;
+    bool m_bulbfishPlay = false, m_bulbfishHooked = false, m_reeling = false, m_reeled = false;
+    CInstance* m_bulbfish = nullptr;
+    double m_bulbfishId = -1;
+    int32_t m_unlockFrame = -1;
 };
 
 // The mean brightness of a picture (0 to 255 over the three colour channels).
@@ -162,6 +241,31 @@ TEST_F(NightPlayThrough, NightFallsAtMinute51DarkensTheSeaAndTheHourBringsTheDay
         EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
         EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
     }
+}
+
+// At dusk the player casts, a bulbfish takes the bait and is reeled in whole: the Lightbulb is unlocked with its
+// message (the picture once it shows) and the slot file holds the unlock at once.
+TEST_F(NightPlayThrough, ABulbfishLandedAtDuskUnlocksTheLightbulbAndTheSlotHoldsIt)
+{
+    if (!HasRecording(kBulbfishRecording))
+        GTEST_SKIP() << "no recording in " << kBulbfishRecording << " (scripts/record-road records one)";
+    m_clock = double(m_start);
+    m_bulbfishPlay = true;
+    ASSERT_TRUE(StartGame());
+    const std::string area = Run_GetSavePrePend();
+    ASSERT_TRUE(RecordOrReplay(
+        kBulbfishRecording, "night-bulbfish.rec", [&] { return m_unlockFrame >= 0 && m_frames >= m_unlockFrame + 40; },
+        1500));
+    ASSERT_TRUE(Driver().Running());
+    EXPECT_TRUE(m_nightAtDusk) << "night from minute 51";
+    EXPECT_TRUE(m_bulbfishHooked) << "the bulbfish took the bait";
+    ASSERT_GE(m_unlockFrame, 0) << "the unlock message showed";
+    const std::vector<uint8_t> bytes = ReadBytes(area + "sdata7n_beta.ini");
+    const std::string slot(bytes.begin(), bytes.end());
+    EXPECT_NE(slot.find("lure2=\"1.000000\""), std::string::npos) << "the slot holds the unlock:\n" << slot;
+    const int32_t differ = road_game::CompareWithStored("night-bulbfish.png");
+    EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
+    EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
 }
 
 } // namespace night_playback
