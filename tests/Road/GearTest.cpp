@@ -4,7 +4,9 @@
 // sections with the old fish numbering.
 #include "Compat/CompatWorld.h"
 
+#include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
+#include "shop/Gear.h"
 #include "Base/GamePaths.h"
 #include "pwl/pwl.h"
 
@@ -21,8 +23,6 @@
 PWL_DECLARE_SCRIPT(calculate_upgrade_cost)
 PWL_DECLARE_SCRIPT(weight_to_rarity_string)
 PWL_DECLARE_SCRIPT(fix_fish_index)
-PWL_DECLARE_SCRIPT(gear_equip)
-PWL_DECLARE_SCRIPT(gear_destroy)
 
 using namespace compat_test;
 

@@ -9,6 +9,7 @@
 #include "Base/LoadSave.h"
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
+#include "shop/Gear.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +24,6 @@
 using namespace compat_test;
 
 RValue* pwl_Script_gear_equip(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
-PWL_DECLARE_SCRIPT(gear_destroy)
-PWL_DECLARE_SCRIPT(gear_spawn)
 PWL_DECLARE_SCRIPT(fish_register_follow)
 PWL_DECLARE_EVENT(Keeper, Step, Begin);
 PWL_DECLARE_EVENT(Keeper, Step, Normal);
