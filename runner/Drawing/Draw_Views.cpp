@@ -36,8 +36,9 @@ Sizes Read()
     AppSurface_GetSize(s.aw, s.ah);
     s.w = g_Graphics.windowWidth;
     s.h = g_Graphics.windowHeight;
-    s.bw = GR_D3D_GetScreenWidth();
-    s.bh = GR_D3D_GetScreenHeight();
+    // The back buffer the window shows: the pointer's window position is measured against it.
+    s.bw = g_Graphics.swapWidth;
+    s.bh = g_Graphics.swapHeight;
     View_LetterboxOffsets(s.ox, s.oy);
     return s;
 }

@@ -31,6 +31,17 @@ namespace
 
 std::unique_ptr<Host::GpuDevice> g_owned;
 
+// The window set-up records the screen size limit: the monitor the window is on, never less than the back buffer the
+// device was made with. The application surface and the graphics size are clamped to it; left at its initial 640 x 480
+// a larger window would show the room drawn at 640 x 480 and stretched.
+void RecordScreenLimit(Host::Size backBuffer)
+{
+    int32_t mw = 0, mh = 0;
+    Display_MonitorSize(mw, mh);
+    g_Graphics.screenLimitWidth = std::max({g_Graphics.screenLimitWidth, mw, backBuffer.width});
+    g_Graphics.screenLimitHeight = std::max({g_Graphics.screenLimitHeight, mh, backBuffer.height});
+}
+
 } // namespace
 
 bool Graphics_Startup()
@@ -42,6 +53,7 @@ bool Graphics_Startup()
     if (Host::GpuDevice* chosen = Run_GpuDevice())
     {
         Host::Size size = chosen->BackBufferSize();
+        RecordScreenLimit(size);
         return Graphics_UseDevice(chosen, size.width, size.height, flags);
     }
     Host::Video* video = Window_Video();
@@ -57,6 +69,7 @@ bool Graphics_Startup()
     if (!g_owned) return false;
     Run_UseGpuDevice(g_owned.get());
     Host::Size size = g_owned->BackBufferSize();
+    RecordScreenLimit(size);
     return Graphics_UseDevice(g_owned.get(), size.width, size.height, flags);
 }
 
