@@ -36,6 +36,10 @@ using namespace compat_test;
 namespace hud_shop_playback
 {
 
+using road_game::PushButton;
+using road_game::PushKey;
+using road_game::PushPointer;
+
 constexpr int32_t kMaxFrames = 20000;
 // View 0's port; the window shows it scaled to the window's size.
 constexpr int32_t kScreenW = 1280, kScreenH = 720;

@@ -151,26 +151,10 @@ class NightPlayThrough : public road_game::RealGame
     // A mouse event at a point of the sea below the shore, away from the HUD.
     static void Mouse(uint32_t type, bool down)
     {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = type;
-        const uint32_t window = Window_Get() ? Window_Get()->Id() : 0;
         if (type == SDL_MOUSEMOTION)
-        {
-            e.motion.windowID = window;
-            e.motion.x = 700;
-            e.motion.y = 560;
-        }
+            road_game::PushPointer(700, 560);
         else
-        {
-            e.button.windowID = window;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = 700;
-            e.button.y = 560;
-        }
-        SDL_PushEvent(&e);
+            road_game::PushButton(down, 700, 560);
     }
 
     int64_t m_start = 0;

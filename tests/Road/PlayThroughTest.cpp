@@ -218,41 +218,10 @@ class PlayThrough : public Run
         if (m_onFrame) m_onFrame();
     }
 
-    static void Key(bool down, SDL_Keycode key)
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        SDL_PushEvent(&e);
-    }
+    static void Key(bool down, SDL_Keycode key) { road_game::PushKey(down, key); }
     // The left button at a point of the sea, below the boat and away from the HUD.
-    static void Button(bool down)
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = kSeaX;
-        e.button.y = kSeaY;
-        SDL_PushEvent(&e);
-    }
-    static void Point()
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.motion.x = kSeaX;
-        e.motion.y = kSeaY;
-        SDL_PushEvent(&e);
-    }
+    static void Button(bool down) { road_game::PushButton(down, kSeaX, kSeaY); }
+    static void Point() { road_game::PushPointer(kSeaX, kSeaY); }
     void Hold(SDL_Keycode key, int32_t frames)
     {
         Key(true, key);

@@ -11,6 +11,8 @@
 namespace
 {
 
+using road_game::PushPointer;
+
 class PointerInTheWindow : public road_game::RealGame
 {
   protected:

@@ -125,40 +125,9 @@ class QuestPlayThrough : public road_game::RealGame
     {
         RunUntil([] { return false; }, frames);
     }
-    static void Point(int32_t x, int32_t y)
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.motion.x = x;
-        e.motion.y = y;
-        SDL_PushEvent(&e);
-    }
-    static void Button(bool down, int32_t x = kSeaX, int32_t y = kSeaY)
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
-    static void Key(bool down, SDL_Keycode key)
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        SDL_PushEvent(&e);
-    }
+    static void Point(int32_t x, int32_t y) { road_game::PushPointer(x, y); }
+    static void Button(bool down, int32_t x = kSeaX, int32_t y = kSeaY) { road_game::PushButton(down, x, y); }
+    static void Key(bool down, SDL_Keycode key) { road_game::PushKey(down, key); }
     // Points at the middle of an instance's box and clicks it. Where a window pixel lands in the room is read back
     // from the game: the pointer is first put at the sea's point and the scale of the window to view 0 taken from it.
     void ClickOn(CInstance* i)

@@ -90,6 +90,43 @@ inline int32_t CompareWithStored(const std::string& name)
     return differ;
 }
 
+// The player's input, as the window would get it: a key, the pointer moved to a point of the window, the left
+// button pressed or let go at one.
+inline void PushKey(bool down, SDL_Keycode key)
+{
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = Window_Get() ? Window_Get()->Id() : 0;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&e);
+}
+inline void PushPointer(int32_t x, int32_t y)
+{
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = Window_Get() ? Window_Get()->Id() : 0;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+inline void PushButton(bool down, int32_t x, int32_t y)
+{
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
 // A run of the game's own data file in a window of its own (offscreen unless the environment names a driver).
 class RealGame : public compat_test::Run
 {
@@ -150,43 +187,6 @@ class RealGame : public compat_test::Run
         Input_Recorder().StartPlayback();
         RunUntil([] { return !Input_Recorder().Playing(); }, most);
         return true;
-    }
-
-    // The player's input, as the window would get it: a key, the pointer moved to a point of the window, the left
-    // button pressed or let go at one.
-    static void PushKey(bool down, SDL_Keycode key)
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        SDL_PushEvent(&e);
-    }
-    static void PushPointer(int32_t x, int32_t y)
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.motion.x = x;
-        e.motion.y = y;
-        SDL_PushEvent(&e);
-    }
-    static void PushButton(bool down, int32_t x, int32_t y)
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
     }
 
     // Skips a test whose recording is missing (scripts/record-road records one).

@@ -38,30 +38,9 @@ class SceneryPlayThrough : public RealGame
         }
     }
 
-    static void Button(bool down)
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = 700;
-        e.button.y = 560;
-        SDL_PushEvent(&e);
-    }
+    static void Button(bool down) { road_game::PushButton(down, 700, 560); }
     // The pointer over the sea (the camera leans towards it), so that recording and replay start alike.
-    static void Point()
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.motion.x = 700;
-        e.motion.y = 560;
-        SDL_PushEvent(&e);
-    }
+    static void Point() { road_game::PushPointer(700, 560); }
     void Until(const std::function<bool()>& done, int32_t most) { RunUntil(done, most); }
 
     CInstance* m_stone = nullptr;

@@ -63,29 +63,8 @@ class SchoolPlayThrough : public road_game::RealGame
         Call(pwl_Script_update_fish_lunge_range, First("Rod"), {id});
         return Instance_Find(id.int32());
     }
-    static void Button(bool down)
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = kSeaX;
-        e.button.y = kSeaY;
-        SDL_PushEvent(&e);
-    }
-    static void Point()
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.motion.x = kSeaX;
-        e.motion.y = kSeaY;
-        SDL_PushEvent(&e);
-    }
+    static void Button(bool down) { road_game::PushButton(down, kSeaX, kSeaY); }
+    static void Point() { road_game::PushPointer(kSeaX, kSeaY); }
 
     void Frame() override
     {
