@@ -31,15 +31,14 @@ namespace
 
 std::unique_ptr<Host::GpuDevice> g_owned;
 
-// The window set-up records the screen size limit: the monitor the window is on, never less than the back buffer the
-// device was made with. The application surface and the graphics size are clamped to it; left at its initial 640 x 480
-// a larger window would show the room drawn at 640 x 480 and stretched.
+// The window set-up records the screen size limit: the client size of the window the device draws to (a later
+// window change raises it). The application surface and the graphics size are clamped to it; left at its initial
+// 640 x 480 a larger window would show the room drawn at 640 x 480 and stretched.
 void RecordScreenLimit(Host::Size backBuffer)
 {
-    int32_t mw = 0, mh = 0;
-    Display_MonitorSize(mw, mh);
-    g_Graphics.screenLimitWidth = std::max({g_Graphics.screenLimitWidth, mw, backBuffer.width});
-    g_Graphics.screenLimitHeight = std::max({g_Graphics.screenLimitHeight, mh, backBuffer.height});
+    if (backBuffer.width <= 0 || backBuffer.height <= 0) return;
+    g_Graphics.screenLimitWidth = backBuffer.width;
+    g_Graphics.screenLimitHeight = backBuffer.height;
 }
 
 } // namespace
