@@ -17,7 +17,9 @@ constexpr int32_t kPathContinue = 2;
 PWL_SCRIPT(path_init)
 {
     using namespace game::fish::record;
-    if (self[hasPath])
+    // A fish whose species' Create says nothing of a path (one a save file names, made by name on load) swims
+    // without one rather than ending the game on the unset flag.
+    if (variable_instance_exists(self[id], "hasPath") && self[hasPath])
     {
         path_start(self[PATH], self[PATH_MIN_SPEED], kPathContinue, false);
         self[path_position] = random(1);
