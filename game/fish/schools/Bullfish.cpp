@@ -33,6 +33,21 @@ void Patrol(pwl::Instance& self, bool deepLureOnly)
     self[vspeed] = self[vspeed] * 0.95;
     if (self[hspeed] * self[hspeed_sign] < self[min_speed]) self[hspeed] = self[min_speed] * self[hspeed_sign];
 }
+void PatrolHookedHeading(pwl::Instance& self)
+{
+    if (self[isDragging])
+    {
+        self[target_angle] = 0;
+        if (self[hspeed_sign] < 0) self[target_angle] = 180;
+    }
+}
+
+void PatrolStartDrag(pwl::Instance& self)
+{
+    self[isDragging] = true;
+    self[target_angle] = self[image_angle];
+}
+
 } // namespace game::fish::schools
 
 PWL_EVENT(Bullfish, Create, 0)
@@ -92,20 +107,13 @@ PWL_EVENT(Bullfish, User, 2)
 // Hooked and pulling: straight along the way it was swimming.
 PWL_EVENT(Bullfish, User, 3)
 {
-    using namespace game::fish::schools;
-    if (self[isDragging])
-    {
-        self[target_angle] = 0;
-        if (self[hspeed_sign] < 0) self[target_angle] = 180;
-    }
+    game::fish::schools::PatrolHookedHeading(self);
     pwl::inherited();
 }
 
 PWL_EVENT(Bullfish, User, 7)
 {
-    using namespace game::fish::schools;
-    self[isDragging] = true;
-    self[target_angle] = self[image_angle];
+    game::fish::schools::PatrolStartDrag(self);
     pwl::inherited();
 }
 

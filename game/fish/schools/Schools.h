@@ -80,5 +80,9 @@ void HomeBoundStep(pwl::Instance& fish, HomeBound member);
 // The Bullfish's patrol after its school step (Bullfish.cpp); the Tappy's (`deepLureOnly`) follows only a lure below
 // y 1500 and gives up more than 3000 px to the side of the Keeper.
 void Patrol(pwl::Instance& fish, bool deepLureOnly = false);
+// The patrollers on the line (Bullfish.cpp): a dragging fish pulls straight along the way it was swimming; the bite
+// starts the drag on its current heading.
+void PatrolHookedHeading(pwl::Instance& fish);
+void PatrolStartDrag(pwl::Instance& fish);
 
 } // namespace game::fish::schools

@@ -62,20 +62,13 @@ PWL_EVENT(Tappy, User, 2)
 
 PWL_EVENT(Tappy, User, 3)
 {
-    using namespace game::fish::schools;
-    if (self[isDragging])
-    {
-        self[target_angle] = 0;
-        if (self[hspeed_sign] < 0) self[target_angle] = 180;
-    }
+    game::fish::schools::PatrolHookedHeading(self);
     pwl::inherited();
 }
 
 PWL_EVENT(Tappy, User, 7)
 {
-    using namespace game::fish::schools;
-    self[isDragging] = true;
-    self[target_angle] = self[image_angle];
+    game::fish::schools::PatrolStartDrag(self);
     pwl::inherited();
 }
 
