@@ -47,10 +47,7 @@ void Set(CInstance* instance, const char* name, const pwl::Value& value)
     Variable_SetOnObject(instance, Variable_FindOrAddMember(instance, name), ARRAY_INDEX_NONE, &value.raw());
 }
 
-CInstance* First(const char* object)
-{
-    return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0);
-}
+using bench_game::First;
 
 std::vector<CInstance*> All(const char* object)
 {
@@ -97,6 +94,9 @@ void BM_NightSea(benchmark::State& state)
                             }
                             for (CInstance* b : bulbfish)
                                 Set(b, "lungeCooldown", 1e12); // the swim step alone, no lunge at the lure
+                            // A frame's steps meet no activation or creation still pending: the frame before applied
+                            // them.
+                            Instance_ProcessPending();
                             const int32_t eventUser = Resolve("event_user");
                             for (auto _ : state)
                             {

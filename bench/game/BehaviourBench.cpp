@@ -4,27 +4,16 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Main.h"
-#include "Run/Run_RoomChange.h"
-#include "Run/Run_TestDriver.h"
 #include "pwl/pwl.h"
+
+#include "InWorld.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
-
-#ifndef PW_DATA_WIN
-#error "PW_DATA_WIN names the game data file the build makes"
-#endif
 
 PWL_DECLARE_SCRIPT(fish_elast_towards_target)
 PWL_DECLARE_SCRIPT(fish_avoid_wall)
@@ -36,44 +25,6 @@ namespace behaviour_bench
 
 pwl::Var x_v{"x"}, y_v{"y"}, state_v{"state"}, target_x{"target_x"}, target_y{"target_y"}, hspeed{"hspeed"},
     vspeed{"vspeed"};
-
-std::vector<uint8_t> ReadBytes(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The game started on its road room, in a save folder of its own for the length of the benchmark.
-class Road
-{
-  public:
-    explicit Road(benchmark::State& state)
-        : m_folder(std::filesystem::temp_directory_path() / ("pw-behaviour-bench-" + std::to_string(::getpid())))
-    {
-        std::filesystem::create_directories(m_folder);
-        setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
-        RunTestDriver::Options options;
-        options.folder = m_folder.string();
-        std::string error;
-        if (!m_driver.Start(ReadBytes(PW_DATA_WIN), options, error))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        const int32_t road = Room_Find("NewWorld");
-        for (int32_t k = 0; k < 10 && m_driver.Running() && Run_CurrentRoomIndex() != road; ++k)
-            m_driver.RunFrames(1);
-        m_ok = m_driver.Running() && Run_CurrentRoomIndex() == road;
-        if (!m_ok) state.SkipWithError("the game did not reach its road room");
-    }
-    ~Road() { std::filesystem::remove_all(m_folder); }
-    bool ok() const { return m_ok; }
-
-  private:
-    std::filesystem::path m_folder;
-    RunTestDriver m_driver;
-    bool m_ok = false;
-};
 
 RValue Call(CompiledScriptFunction script, CInstance* self, std::initializer_list<double> args)
 {
@@ -95,65 +46,73 @@ RValue Call(CompiledScriptFunction script, CInstance* self, std::initializer_lis
 // to its right: one step of the spring, open-water wall avoidance and separation from the other 299.
 void BM_SchoolStep(benchmark::State& state)
 {
-    Road road(state);
-    if (!road.ok()) return;
-    constexpr int32_t kFish = 300;
-    const int32_t species = Object_Find("Roundfin");
-    std::vector<CInstance*> school;
-    for (int32_t k = 0; k < kFish; ++k)
-    {
-        CInstance* f = Instance_CreateDepth(species, float(2400 + (k % 20) * 25), float(1800 + (k / 20) * 25), 0,
-                                            nullptr, nullptr);
-        pwl::Instance fish{f};
-        fish[target_x] = fish[x_v] + 200;
-        school.push_back(f);
-    }
-    for (CInstance* f : school)
-    {
-        pwl::Instance fish{f};
-        fish[target_y] = 1800;
-    }
-    for (auto _ : state)
-        for (CInstance* f : school)
-        {
-            Call(pwl_Script_fish_elast_towards_target, f, {0.015, 0.98});
-            Call(pwl_Script_fish_avoid_wall, f, {100});
-            Call(pwl_Script_fish_avoid_fish, f, {double(species), 300, 0.1});
-            pwl::Instance fish{f};
-            fish[hspeed] = 0; // every iteration starts from the same motion
-            fish[vspeed] = 0;
-        }
-    state.counters["ns_per_pair"] = benchmark::Counter(
-        double(kFish) * kFish, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench_game::InWorld(state,
+                        [&](RunTestDriver&)
+                        {
+                            constexpr int32_t kFish = 300;
+                            const int32_t species = Object_Find("Roundfin");
+                            std::vector<CInstance*> school;
+                            for (int32_t k = 0; k < kFish; ++k)
+                            {
+                                CInstance* f = Instance_CreateDepth(species, float(2400 + (k % 20) * 25),
+                                                                    float(1800 + (k / 20) * 25), 0, nullptr, nullptr);
+                                pwl::Instance fish{f};
+                                fish[target_x] = fish[x_v] + 200;
+                                school.push_back(f);
+                            }
+                            for (CInstance* f : school)
+                            {
+                                pwl::Instance fish{f};
+                                fish[target_y] = 1800;
+                            }
+                            for (auto _ : state)
+                                for (CInstance* f : school)
+                                {
+                                    Call(pwl_Script_fish_elast_towards_target, f, {0.015, 0.98});
+                                    Call(pwl_Script_fish_avoid_wall, f, {100});
+                                    Call(pwl_Script_fish_avoid_fish, f, {double(species), 300, 0.1});
+                                    pwl::Instance fish{f};
+                                    fish[hspeed] = 0; // every iteration starts from the same motion
+                                    fish[vspeed] = 0;
+                                }
+                            state.counters["ns_per_pair"] = benchmark::Counter(
+                                double(kFish) * kFish,
+                                benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+                        });
 }
 BENCHMARK(BM_SchoolStep)->Unit(benchmark::kMillisecond);
 
 // 2,000 Roundfins in a 50 x 40 grid; a large fish searches from the grid's corner, where its ten nearest are busy.
 void BM_NearestAmongBusy(benchmark::State& state)
 {
-    Road road(state);
-    if (!road.ok()) return;
-    const int32_t species = Object_Find("Roundfin");
-    std::vector<CInstance*> fish;
-    for (int32_t k = 0; k < 2000; ++k)
-        fish.push_back(Instance_CreateDepth(species, float(3000 + (k % 50) * 20), float(2000 + (k / 50) * 20), 0,
-                                            nullptr, nullptr));
-    CInstance* searcher = Instance_CreateDepth(Object_Find("Cowfish"), 2990, 1990, 0, nullptr, nullptr);
-    std::vector<std::pair<double, CInstance*>> byDistance;
-    for (CInstance* f : fish)
-    {
-        pwl::Instance at{f};
-        const double dx = at[x_v].get().real() - 2990, dy = at[y_v].get().real() - 1990;
-        byDistance.push_back({dx * dx + dy * dy, f});
-    }
-    std::sort(byDistance.begin(), byDistance.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t k = 0; k < byDistance.size(); ++k)
-    {
-        pwl::Instance f{byDistance[k].second};
-        f[state_v] = k < 10 ? 1 : 0; // fs_lunging, fs_onpath
-    }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Call(pwl_Script_fish_target_nearest_fish_optimized, searcher, {double(species)}));
+    bench_game::InWorld(state,
+                        [&](RunTestDriver&)
+                        {
+                            const int32_t species = Object_Find("Roundfin");
+                            std::vector<CInstance*> fish;
+                            for (int32_t k = 0; k < 2000; ++k)
+                                fish.push_back(Instance_CreateDepth(species, float(3000 + (k % 50) * 20),
+                                                                    float(2000 + (k / 50) * 20), 0, nullptr, nullptr));
+                            CInstance* searcher =
+                                Instance_CreateDepth(Object_Find("Cowfish"), 2990, 1990, 0, nullptr, nullptr);
+                            std::vector<std::pair<double, CInstance*>> byDistance;
+                            for (CInstance* f : fish)
+                            {
+                                pwl::Instance at{f};
+                                const double dx = at[x_v].get().real() - 2990, dy = at[y_v].get().real() - 1990;
+                                byDistance.push_back({dx * dx + dy * dy, f});
+                            }
+                            std::sort(byDistance.begin(), byDistance.end(),
+                                      [](const auto& a, const auto& b) { return a.first < b.first; });
+                            for (size_t k = 0; k < byDistance.size(); ++k)
+                            {
+                                pwl::Instance f{byDistance[k].second};
+                                f[state_v] = k < 10 ? 1 : 0; // fs_lunging, fs_onpath
+                            }
+                            for (auto _ : state)
+                                benchmark::DoNotOptimize(
+                                    Call(pwl_Script_fish_target_nearest_fish_optimized, searcher, {double(species)}));
+                        });
 }
 BENCHMARK(BM_NearestAmongBusy)->Unit(benchmark::kMicrosecond);
 

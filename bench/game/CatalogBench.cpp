@@ -20,10 +20,7 @@ namespace
 pwl::Var count_v{"count"}, life_v{"life"}, hide_v{"hide"}, selected_v{"selected"}, scroll_y_v{"scroll_y"};
 constexpr int32_t kMedium = 1, kMediumSpecies = 66;
 
-CInstance* First(const char* object)
-{
-    return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0);
-}
+using bench_game::First;
 
 void BM_SpeciesScreen(benchmark::State& state)
 {

@@ -2,9 +2,14 @@
 // benchmarks: the body runs there, and the benchmark is skipped with the reason when the game does not get there.
 #pragma once
 
+#include "Instance/Instance.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_TestDriver.h"
+#include "VM/VM_FunctionTable.h"
+#include "pwl/pwl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -38,6 +44,12 @@ inline void InWorld(benchmark::State& state, const std::function<void(RunTestDri
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("pw-game-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
+    // The folder goes also when the body ends in a script error.
+    struct Cleanup
+    {
+        std::filesystem::path folder;
+        ~Cleanup() { std::filesystem::remove_all(folder); }
+    } cleanup{folder};
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
     {
         RunTestDriver driver;
@@ -61,7 +73,27 @@ inline void InWorld(benchmark::State& state, const std::function<void(RunTestDri
         }
         body(driver);
     }
-    std::filesystem::remove_all(folder);
+}
+
+// A built-in called by name on self (none by default); undefined when the game has no such built-in.
+inline pwl::Value CallBuiltin(const char* name, std::initializer_list<pwl::Value> args = {}, CInstance* self = nullptr)
+{
+    int32_t id = -1;
+    if (!Builtin_Resolve(name, &id)) return {};
+    std::vector<RValue> values;
+    for (const pwl::Value& a : args)
+        values.push_back(a.raw());
+    pwl::Value result;
+    Builtin_Entry(id)->function(result.raw(), self, self, int(values.size()), values.data());
+    for (RValue& v : values)
+        v.Free();
+    return result;
+}
+
+// The first instance of an object, or none.
+inline CInstance* First(const char* object)
+{
+    return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0);
 }
 
 } // namespace bench_game

@@ -4,19 +4,13 @@
 #include "InWorld.h"
 
 #include "Instance/Instance.h"
+#include "Instance/Instance_Dispatch.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "VM/VM_Exception.h"
 #include "pwl/pwl.h"
 
 #include <vector>
-
-PWL_DECLARE_EVENT(SceneItem, Step, End);
-PWL_DECLARE_EVENT(SceneItem, Draw, 0);
-PWL_DECLARE_EVENT(Weed, Step, 0);
-PWL_DECLARE_EVENT(GlowPlant, Draw, Begin);
-PWL_DECLARE_EVENT(BuoyAbstract, Step, 0);
-PWL_DECLARE_EVENT(BuoyAbstract, Draw, 0);
 
 namespace scenery_bench
 {
@@ -41,23 +35,27 @@ void StepAndDraw(benchmark::State& state, RunTestDriver&)
     CInstance* cat = Make("ConpasFallback", 2000, 1234 + 300);
     Instance_Change(cat, Object_Find("CatSwim"), false);
     Instance_ProcessPending();
+    // Through the event dispatch, as a frame runs them: an inherited call finds the handler of the running event.
+    constexpr int32_t kStep = 3, kDraw = 8, kNormal = 0, kEnd = 2, kBegin = 72;
+    const auto perform = [](CInstance* i, int32_t type, int32_t subtype)
+    { PerformEventForInstance(i, i, type, subtype); };
     for (auto _ : state)
     {
         for (CInstance* i : decor)
         {
-            pwl_Object_SceneItem_Step_End(i, i);
-            pwl_Object_SceneItem_Draw_0(i, i);
+            perform(i, kStep, kEnd);
+            perform(i, kDraw, kNormal);
         }
         for (CInstance* i : weeds)
         {
-            pwl_Object_Weed_Step_0(i, i);
-            pwl_Object_SceneItem_Step_End(i, i);
-            pwl_Object_SceneItem_Draw_0(i, i);
+            perform(i, kStep, kNormal);
+            perform(i, kStep, kEnd);
+            perform(i, kDraw, kNormal);
         }
         for (CInstance* i : glow)
-            pwl_Object_GlowPlant_Draw_Begin(i, i);
-        pwl_Object_BuoyAbstract_Step_0(buoy, buoy);
-        pwl_Object_BuoyAbstract_Draw_0(buoy, buoy);
+            perform(i, kDraw, kBegin);
+        perform(buoy, kStep, kNormal);
+        perform(buoy, kDraw, kNormal);
     }
 }
 

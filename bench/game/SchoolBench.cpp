@@ -23,21 +23,8 @@ PWL_DECLARE_EVENT(Curby, User, 0);
 
 namespace
 {
+using bench_game::CallBuiltin;
 using bench_game::InWorld;
-
-pwl::Value CallBuiltin(const char* name, std::initializer_list<pwl::Value> args = {})
-{
-    int32_t id = -1;
-    if (!Builtin_Resolve(name, &id)) return {};
-    std::vector<RValue> values;
-    for (const pwl::Value& a : args)
-        values.push_back(a.raw());
-    pwl::Value result;
-    Builtin_Entry(id)->function(result.raw(), nullptr, nullptr, int(values.size()), values.data());
-    for (RValue& v : values)
-        v.Free();
-    return result;
-}
 
 using Step = void (*)(QoObjectBase*, QoObjectBase*);
 

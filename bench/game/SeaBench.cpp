@@ -4,9 +4,6 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Main.h"
-#include "Run/Run_RoomChange.h"
-#include "Run/Run_TestDriver.h"
 #include "VM/VM_FunctionTable.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Names.h"
@@ -16,54 +13,28 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <string>
-
-#include <unistd.h>
-
 PWL_DECLARE_EVENT(FishActivationController, Step, End);
 PWL_DECLARE_EVENT(FishThinner, User, 0);
 
 namespace
 {
+using bench_game::CallBuiltin;
+using bench_game::First;
 using bench_game::InWorld;
-
-pwl::Value Call(const char* name, std::initializer_list<pwl::Value> args = {})
-{
-    int32_t id = -1;
-    if (!Builtin_Resolve(name, &id)) return {};
-    std::vector<RValue> values;
-    for (const pwl::Value& a : args)
-        values.push_back(a.raw());
-    pwl::Value result;
-    Builtin_Entry(id)->function(result.raw(), nullptr, nullptr, int(values.size()), values.data());
-    for (RValue& v : values)
-        v.Free();
-    return result;
-}
 
 void Set(CInstance* instance, const char* name, const pwl::Value& value)
 {
     Variable_SetOnObject(instance, Variable_FindOrAddMember(instance, name), ARRAY_INDEX_NONE, &value.raw());
 }
 
-CInstance* First(const char* object)
-{
-    return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0);
-}
-
 // Takes everything the layout and the field made out of the room, so that the next start makes it afresh.
 void ClearTheSea()
 {
-    Call("instance_activate_all");
+    CallBuiltin("instance_activate_all");
     for (const char* o : {"Fish", "Node", "Swarm", "TierOneSpawner", "TierTwoSpawner", "TierThreeSpawner",
                           "TierFourSpawner", "TierFiveSpawner", "TierSixSpawner", "TierSevenSpawner",
                           "TierEightSpawner", "ProceduralSpawner", "BulbfishSpawner"})
-        Call("instance_destroy", {Object_Find(o)});
+        CallBuiltin("instance_destroy", {Object_Find(o)});
 }
 
 // The layout's part of the world start (19 nodes, their spawners, 8 schools) and the field of 99 bulbfish.
@@ -80,7 +51,7 @@ void BM_WorldStart(benchmark::State& state)
                     Instance_CreateDepth(Object_Find("ProceduralSpawner"), 2400, 1500, 0, nullptr, nullptr);
                     Instance_CreateDepth(Object_Find("BulbfishSpawner"), 950, 3500, 0, nullptr, nullptr);
                 }
-                state.counters["fish"] = Call("instance_number", {Object_Find("Fish")}).real();
+                state.counters["fish"] = CallBuiltin("instance_number", {Object_Find("Fish")}).real();
             });
 }
 BENCHMARK(BM_WorldStart)->Unit(benchmark::kMillisecond);
@@ -99,7 +70,7 @@ void BM_ActivationEndStep(benchmark::State& state)
                     const bool far = k < culled;
                     CInstance* f = Instance_CreateDepth(species, float((far ? 20000 : 1000) + (k % 100) * 90),
                                                         float(1500 + (k / 100) * 60), 0, nullptr, nullptr);
-                    if (far) Call("instance_deactivate_object", {f->m_id});
+                    if (far) CallBuiltin("instance_deactivate_object", {f->m_id});
                 }
                 CInstance* fac = First("FishActivationController");
                 for (auto _ : state)
@@ -125,13 +96,13 @@ void BM_Thinning(benchmark::State& state)
                 for (auto _ : state)
                 {
                     state.PauseTiming();
-                    Call("instance_activate_all");
+                    CallBuiltin("instance_activate_all");
                     for (CInstance* f : fish)
                     {
                         Set(f, "thin_protected_timer", 0);
                         Set(f, "state", 0);
                     }
-                    Call("ds_list_clear", {Call("variable_global_get", {"deactivated_fish"})});
+                    CallBuiltin("ds_list_clear", {CallBuiltin("variable_global_get", {"deactivated_fish"})});
                     state.ResumeTiming();
                     pwl_Object_FishThinner_User_0(thinner, thinner);
                 }

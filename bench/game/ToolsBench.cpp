@@ -3,25 +3,14 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Main.h"
-#include "Run/Run_RoomChange.h"
-#include "Run/Run_TestDriver.h"
 #include "VM/VM_Exception.h"
 #include "pwl/pwl.h"
 
+#include "InWorld.h"
+
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
-
-#ifndef PW_DATA_WIN
-#error "PW_DATA_WIN names the game data file the build makes"
-#endif
 
 PWL_DECLARE_SCRIPT(fish_check_trawler)
 PWL_DECLARE_EVENT(Bomb, User, 0);
@@ -31,45 +20,6 @@ namespace tools_bench
 
 pwl::Var state_v{"state"}, stacks{"stacks"}, upgrades{"upgrades"}, x_v{"x"}, y_v{"y"}, message{"message"};
 constexpr int32_t kFish = 5000;
-
-std::vector<uint8_t> ReadBytes(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The game started on its road room, in a save folder of its own for the length of the benchmark.
-class Road
-{
-  public:
-    explicit Road(benchmark::State& state)
-        : m_folder(std::filesystem::temp_directory_path() / ("pw-tools-bench-" + std::to_string(::getpid())))
-    {
-        std::filesystem::create_directories(m_folder);
-        setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
-        RunTestDriver::Options options;
-        options.folder = m_folder.string();
-        std::string error;
-        if (!m_driver.Start(ReadBytes(PW_DATA_WIN), options, error))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        const int32_t road = Room_Find("NewWorld");
-        for (int32_t k = 0; k < 10 && m_driver.Running() && Run_CurrentRoomIndex() != road; ++k)
-            m_driver.RunFrames(1);
-        m_driver.RunFrames(2); // the lure has measured its line once
-        m_ok = m_driver.Running() && Run_CurrentRoomIndex() == road;
-        if (!m_ok) state.SkipWithError("the game did not reach its road room");
-    }
-    ~Road() { std::filesystem::remove_all(m_folder); }
-    bool ok() const { return m_ok; }
-
-  private:
-    std::filesystem::path m_folder;
-    RunTestDriver m_driver;
-    bool m_ok = false;
-};
 
 // 5,000 Swoopers in a 100 x 50 grid 40 pixels apart around the point (x, y), swimming free.
 std::vector<CInstance*> Sea(double x, double y)
@@ -87,10 +37,7 @@ std::vector<CInstance*> Sea(double x, double y)
     return fish;
 }
 
-CInstance* First(const char* object)
-{
-    return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0);
-}
+using bench_game::First;
 
 // One blast of a bomb with stacks to spare in the middle of the sea; the effect it makes is removed after it.
 void BlastOverFiveThousandFish(benchmark::State& state);
@@ -123,47 +70,51 @@ BENCHMARK(BM_TrawlerCheckFiveThousandFish)->Unit(benchmark::kMicrosecond);
 
 void BlastOverFiveThousandFish(benchmark::State& state)
 {
-    Road road(state);
-    if (!road.ok()) return;
-    pwl::Instance rod{First("Rod")};
-    rod[upgrades][18] = 1; // Bomb Stack: the bomb keeps its stacks
-    std::vector<CInstance*> fish = Sea(6000, 4000);
-    CInstance* bomb = Instance_CreateDepth(Object_Find("Bomb"), 0, 0, 0, nullptr, nullptr);
-    pwl::Instance b{bomb};
-    b[x_v] = 6000;
-    b[y_v] = 4000;
-    const int32_t explosion = Object_Find("Explosion");
-    for (auto _ : state)
-    {
-        b[stacks] = 1000;
-        pwl_Object_Bomb_User_0(bomb, bomb);
-        state.PauseTiming();
-        for (CInstance* f : fish)
-        {
-            pwl::Instance at{f};
-            at[state_v] = 0;
-        }
-        Instance_DestroyTarget(bomb, bomb, explosion, false, true);
-        state.ResumeTiming();
-    }
+    bench_game::InWorld(state,
+                        [&](RunTestDriver&)
+                        {
+                            pwl::Instance rod{First("Rod")};
+                            rod[upgrades][18] = 1; // Bomb Stack: the bomb keeps its stacks
+                            std::vector<CInstance*> fish = Sea(6000, 4000);
+                            CInstance* bomb = Instance_CreateDepth(Object_Find("Bomb"), 0, 0, 0, nullptr, nullptr);
+                            pwl::Instance b{bomb};
+                            b[x_v] = 6000;
+                            b[y_v] = 4000;
+                            const int32_t explosion = Object_Find("Explosion");
+                            for (auto _ : state)
+                            {
+                                b[stacks] = 1000;
+                                pwl_Object_Bomb_User_0(bomb, bomb);
+                                state.PauseTiming();
+                                for (CInstance* f : fish)
+                                {
+                                    pwl::Instance at{f};
+                                    at[state_v] = 0;
+                                }
+                                Instance_DestroyTarget(bomb, bomb, explosion, false, true);
+                                state.ResumeTiming();
+                            }
+                        });
 }
 
 // A net out under the Keeper and 5,000 fish around it, a tenth of them within reach of its mouth: every fish's check.
 void TrawlerCheckFiveThousandFish(benchmark::State& state)
 {
-    Road road(state);
-    if (!road.ok()) return;
-    CInstance* keeper = First("Keeper");
-    pwl::Instance k{keeper};
-    const double kx = k[x_v].get().real(), ky = k[y_v].get().real();
-    Instance_CreateDepth(Object_Find("Net"), 0, 0, 0, nullptr, nullptr);
-    std::vector<CInstance*> fish = Sea(kx, ky + 1400);
-    for (auto _ : state)
-        for (CInstance* f : fish)
-        {
-            RValue result;
-            pwl_Script_fish_check_trawler(f, f, &result, 0, nullptr);
-        }
+    bench_game::InWorld(state,
+                        [&](RunTestDriver&)
+                        {
+                            CInstance* keeper = First("Keeper");
+                            pwl::Instance k{keeper};
+                            const double kx = k[x_v].get().real(), ky = k[y_v].get().real();
+                            Instance_CreateDepth(Object_Find("Net"), 0, 0, 0, nullptr, nullptr);
+                            std::vector<CInstance*> fish = Sea(kx, ky + 1400);
+                            for (auto _ : state)
+                                for (CInstance* f : fish)
+                                {
+                                    RValue result;
+                                    pwl_Script_fish_check_trawler(f, f, &result, 0, nullptr);
+                                }
+                        });
 }
 
 } // namespace tools_bench

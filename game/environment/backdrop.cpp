@@ -75,7 +75,9 @@ void Paint(pwl::Instance& self, const Pass& pass)
     const double roomWidth = Num(pwl::builtin(room_width)), roomHeight = Num(pwl::builtin(room_height));
     const pwl::Value bgc = __background_get_colour();
     const pwl::Value skyDay = self[sky_color], skyNight = self[sky_color_dark];
-    auto daylight = [] { return Num(Read(LightingSystem.index(), day_coefficient)); };
+    // Read once: nothing a pass draws changes the daylight.
+    const double day = Num(Read(LightingSystem.index(), day_coefficient));
+    const auto daylight = [day] { return day; };
 
     if (!pass.offset)
     {

@@ -3,6 +3,10 @@
 // while the cat swims and moves only while the cat swims and the camera is near. The lit buoy's lamp shines at night.
 #include "scenery/Scenery.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 PWL_DECLARE_EVENT(BuoyAbstract, Create, 0);
 PWL_DECLARE_EVENT(BuoyAbstract, Step, 0);
 
@@ -13,37 +17,51 @@ namespace
 pwl::Var i{"i"};
 constexpr double kFloat = 1234;
 
-// The net's passes for one step: pins, springs, return to rest, the cat's push, motion.
+// The net's nodes as numbers, read once for a pass over all of them.
+std::vector<double> Nodes(const pwl::Value& list, int32_t n)
+{
+    std::vector<double> out(size_t(std::max(n, 0)));
+    for (int32_t k = 0; k < n; ++k)
+        out[size_t(k)] = list[k].real();
+    return out;
+}
+
+// The net's passes for one step: pins, springs, return to rest, the cat's push, motion. The nodes are worked on as
+// numbers and written back once; the loop counter is left where the last pass leaves it.
 void MoveNet(pwl::Instance& self, const pwl::Value& catX, const pwl::Value& catY)
 {
-    const pwl::Value n = self[net_segments];
-    self[net][n] = 0;
-    self[net_v][n] = 0;
+    const pwl::Value segments = self[net_segments];
+    self[net][segments] = 0;
+    self[net_v][segments] = 0;
     self[net][0] = 0;
     self[net_v][0] = 0;
-    for (self[i] = 1; self[i] < n - 1; self[i] += 1)
+    // The loops run while the counter is below the count, which need not be whole.
+    const int32_t n = static_cast<int32_t>(std::ceil(std::max(0.0, segments.real())));
+    std::vector<double> pos = Nodes(self[net], n), vel = Nodes(self[net_v], n);
+    for (int32_t k = 1; k < segments.real() - 1; ++k)
     {
-        const pwl::Value k = self[i];
-        self[net_v][k] += (self[net][k - 1] - self[net][k]) * 0.001;
-        self[net_v][k] += (self[net][k + 1] - self[net][k]) * 0.001;
+        vel[size_t(k)] += (pos[size_t(k - 1)] - pos[size_t(k)]) * 0.001;
+        vel[size_t(k)] += (pos[size_t(k + 1)] - pos[size_t(k)]) * 0.001;
     }
-    for (self[i] = 0; self[i] < n; self[i] += 1)
+    for (int32_t k = 0; k < n; ++k)
+        vel[size_t(k)] += (0 - pos[size_t(k)]) * 0.01;
+    const double bx = self[x].get().real(), by = self[y].get().real(), length = self[net_length].get().real();
+    const double cx = catX.real(), cy = catY.real();
+    for (int32_t k = 0; k < n; ++k)
     {
-        const pwl::Value k = self[i];
-        self[net_v][k] += (0 - self[net][k]) * 0.01;
+        const double nx = bx + pos[size_t(k)], ny = by + k * length;
+        // Only a node the cat may be within reach of is measured as the game measures it.
+        if (std::abs(nx - cx) < 31 && std::abs(ny - cy) < 31 && point_distance(nx, ny, catX, catY) < 30)
+            vel[size_t(k)] += 0.1;
     }
-    for (self[i] = 0; self[i] < n; self[i] += 1)
+    for (int32_t k = 0; k < n; ++k)
     {
-        const pwl::Value k = self[i];
-        if (point_distance(self[x] + self[net][k], self[y] + k * self[net_length], catX, catY) < 30)
-            self[net_v][k] += 0.1;
+        pos[size_t(k)] += vel[size_t(k)];
+        vel[size_t(k)] *= 0.98;
+        self[net][k] = pos[size_t(k)];
+        self[net_v][k] = vel[size_t(k)];
     }
-    for (self[i] = 0; self[i] < n; self[i] += 1)
-    {
-        const pwl::Value k = self[i];
-        self[net][k] += self[net_v][k];
-        self[net_v][k] *= 0.98;
-    }
+    self[i] = n;
 }
 } // namespace
 } // namespace game::scenery
@@ -82,12 +100,13 @@ PWL_EVENT(BuoyAbstract, Draw, 0)
     {
         draw_set_colour(0xFFFFFF);
         draw_set_alpha(0.25);
-        for (self[i] = 1; self[i] < self[net_segments]; self[i] += 1)
-        {
-            const pwl::Value k = self[i];
-            draw_line(self[x] + self[net][k - 1], self[y] + (k - 1) * self[net_length], self[x] + self[net][k],
-                      self[y] + k * self[net_length]);
-        }
+        const pwl::Value segments = self[net_segments];
+        const int32_t n = static_cast<int32_t>(std::ceil(std::max(0.0, segments.real())));
+        const std::vector<double> pos = Nodes(self[net], n);
+        const double bx = self[x].get().real(), by = self[y].get().real(), length = self[net_length].get().real();
+        for (int32_t k = 1; k < n; ++k)
+            draw_line(bx + pos[size_t(k - 1)], by + (k - 1) * length, bx + pos[size_t(k)], by + k * length);
+        self[i] = std::max(n, 1);
         draw_set_alpha(1);
     }
     draw_self();

@@ -31,19 +31,24 @@ PWL_EVENT(SceneItem, Create, 0)
 }
 
 // The parallax factor from the depth; the camera's position of this frame (its step ran before this end step). The
-// camera above the room counts as at its top.
+// camera above the room counts as at its top. Every piece runs this each frame: each of its fields is read once.
 PWL_EVENT(SceneItem, Step, End)
 {
     using namespace game::scenery;
-    const pwl::Value d = self[depth];
-    pwl::Value f = d + 18;
-    if (d < -18 && (self[object_index] == Weed.index() || self[object_index] == Dangler.index())) f += 1;
+    const double d = self[depth].get().real();
+    double f = d + 18;
+    if (d < -18)
+    {
+        const pwl::Value kind = self[object_index];
+        if (kind == Weed.index() || kind == Dangler.index()) f += 1;
+    }
     if (f > 18) f -= 18;
     f = f > 0 ? f * 0.1 : f * 0.5;
     self[scene_depth] = f;
     const Place camera = ReadPlace(Camera.index());
-    self[x] = self[home_x] + (camera.x - self[home_x]) * f * self[para_scale];
-    self[y] = self[home_y] + (max(0, camera.y) - self[home_y]) * f * self[para_scale] * self[para_yscale];
+    const pwl::Value hx = self[home_x], hy = self[home_y], scale = self[para_scale];
+    self[x] = hx + (camera.x - hx) * f * scale;
+    self[y] = hy + (max(0, camera.y) - hy) * f * scale * self[para_yscale];
 }
 
 PWL_EVENT(SceneItem, Draw, 0)

@@ -128,56 +128,75 @@ PWL_EVENT(BulbfishAbstract, Step, 0)
 
 // Swimming: pushed off the nearest Felish (drawn weakly to a Maw), pulled home to a point that rises by the night
 // offset as the daylight fades, never slower than 2 nor faster than 10, and nudged back into its stretch of sea.
+// A whole field runs this every frame: the fish's own place and motion are read once and its motion written once.
 PWL_EVENT(BulbfishAbstract, User, 0)
 {
     using namespace game::species;
     fish_lunge();
     const pwl::Instance fish = self; // self turns to each instance inside a with
+    const pwl::Value fx = fish[x], fy = fish[y], data_object = fish[dataobject];
+    pwl::Value hs = fish[hspeed], vs = fish[vspeed];
     const game::fish::Place camera = game::fish::ReadPlace(Camera.index());
-    const bool nearCamera = !camera.x.undefined() && sqr(fish[x] - camera.x) + sqr(fish[y] - camera.y) < 9000000;
-    if (nearCamera)
+    const auto square = [](const pwl::Value& v) { return pwl::Value(v.real() * v.real()); };
+    const bool nearCamera = !camera.x.undefined() && square(fx - camera.x) + square(fy - camera.y) < 9000000;
+    // Only the fields a data object holds are read from it; one object serves the whole field.
+    for (pwl::Instance& data : pwl::with(data_object))
     {
-        for (pwl::Instance& data : pwl::with(fish[dataobject]))
+        if (nearCamera && fish[isVisible])
         {
-            if (!fish[isVisible]) continue;
-            data[nearest_felish] = instance_nearest(fish[x], fish[y], Felish.index());
-            const pwl::Value found = data[nearest_felish];
-            if (found < 0) continue;
-            const game::fish::Place felish = game::fish::ReadPlace(found);
-            data[square_distance] = sqr(felish.x - fish[x]) + sqr(felish.y - fish[y]);
-            const pwl::Value near = sqr(data[fish_distance_min]);
-            if (data[square_distance] < near) data[square_distance] = near;
-            if (data[square_distance] < sqr(data[fish_distance_cutoff]))
+            const pwl::Value found = instance_nearest(fx, fy, Felish.index());
+            data[nearest_felish] = found;
+            if (found >= 0)
             {
-                data[mag] = data[forceScalar][1] / data[square_distance];
-                if (instance_number(Maw.index()) > 0 && Read(found, object_index) == Maw.index()) data[mag] *= -0.05;
-                data[dir] = point_direction(felish.x, felish.y, fish[x], fish[y]);
-                fish[hspeed] += lengthdir_x(data[mag], data[dir]);
-                fish[vspeed] += lengthdir_y(data[mag], data[dir]);
+                const game::fish::Place felish = game::fish::ReadPlace(found);
+                pwl::Value sd = square(felish.x - fx) + square(felish.y - fy);
+                const pwl::Value near = square(data[fish_distance_min]);
+                if (sd < near) sd = near;
+                data[square_distance] = sd;
+                if (sd < square(data[fish_distance_cutoff]))
+                {
+                    pwl::Value m = data[forceScalar][1] / sd;
+                    // Only a Maw is one (a Felish found is never a Maw while none exists).
+                    if (Read(found, object_index) == Maw.index()) m *= -0.05;
+                    const pwl::Value d = point_direction(felish.x, felish.y, fx, fy);
+                    data[mag] = m;
+                    data[dir] = d;
+                    hs += lengthdir_x(m, d);
+                    vs += lengthdir_y(m, d);
+                }
             }
         }
     }
-    for (pwl::Instance& data : pwl::with(fish[dataobject]))
+    const pwl::Value daylight = Read(LightingSystem.index(), day_coefficient);
+    const pwl::Value sx = fish[start_x];
+    for (pwl::Instance& data : pwl::with(data_object))
     {
-        data[calc_y] = fish[start_y] + fish[night_y_offset] * (1 - Read(LightingSystem.index(), day_coefficient));
-        data[square_distance] = sqr(fish[start_x] - fish[x]) + sqr(data[calc_y] - fish[y]);
-        const pwl::Value far = sqr(data[home_distance_max]);
-        if (data[square_distance] > far) data[square_distance] = far;
-        if (data[square_distance] > sqr(data[home_distance_cutoff]))
+        const pwl::Value cy = fish[start_y] + fish[night_y_offset] * (1 - daylight);
+        data[calc_y] = cy;
+        pwl::Value sd = square(sx - fx) + square(cy - fy);
+        const pwl::Value far = square(data[home_distance_max]);
+        if (sd > far) sd = far;
+        data[square_distance] = sd;
+        if (sd > square(data[home_distance_cutoff]))
         {
-            data[mag] = data[forceScalar][2] * data[square_distance];
-            data[dir] = point_direction(fish[x], fish[y], fish[start_x], data[calc_y]);
-            fish[hspeed] += lengthdir_x(data[mag], data[dir]);
-            fish[vspeed] += lengthdir_y(data[mag], data[dir]);
+            const pwl::Value m = data[forceScalar][2] * sd;
+            const pwl::Value d = point_direction(fx, fy, sx, cy);
+            data[mag] = m;
+            data[dir] = d;
+            hs += lengthdir_x(m, d);
+            vs += lengthdir_y(m, d);
         }
     }
-    self[hspeed] *= 0.97;
-    self[vspeed] *= 0.97;
-    if (self[speed] > 10) self[speed] = 10;
-    if (self[speed] < 2) self[speed] = 2;
-    if (self[y] < 1294) self[vspeed] += 1;
-    if (self[x] < 1000) self[hspeed] += 1;
-    if (self[x] > 4500) self[hspeed] -= 1;
+    self[hspeed] = hs * 0.97;
+    self[vspeed] = vs * 0.97;
+    const pwl::Value s = self[speed];
+    if (s > 10)
+        self[speed] = 10;
+    else if (s < 2)
+        self[speed] = 2;
+    if (fy < 1294) self[vspeed] += 1;
+    if (fx < 1000) self[hspeed] += 1;
+    if (fx > 4500) self[hspeed] -= 1;
     if (Flag(Read(Keeper.index(), night)) && self[speed] < 6) self[speed] += 0.1;
     self[image_index] = 0;
 }
