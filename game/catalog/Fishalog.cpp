@@ -15,7 +15,8 @@ pwl::Var map{"map"}, object{"object"}, hide{"hide"}, exotic{"exotic"}, count{"co
     desc_caught{"desc_caught"}, desc_n{"desc_n"}, desc_e{"desc_e"}, pop{"pop"}, max_pop{"max_pop"},
     showMagnalav{"showMagnalav"}, size{"size"}, fish_sprite{"fish_sprite"}, color{"color"}, alpha{"alpha"},
     max_width{"max_width"}, max_height{"max_height"}, sw{"sw"}, sh{"sh"}, scale{"scale"}, cx{"cx"}, cy{"cy"},
-    bone_index{"bone_index"}, sprite_index{"sprite_index"};
+    bone_index{"bone_index"}, sprite_index{"sprite_index"}, desc_height{"desc_height"};
+pwl::Function string_height_ext{"string_height_ext"};
 
 constexpr const char* kUnknown = "???";
 // The Huge class, its Magnalav and Shaku columns, and the one species whose bones are frame 4.
@@ -66,6 +67,7 @@ PWL_EVENT(Fishalog, Create, 0)
                 row[base_value] = pwl::at(data, base_value)[s][col];
                 row[name] = pwl::at(data, name)[s][col];
                 row[desc] = pwl::at(data, desc)[s][col];
+                row[desc_height] = -1; // measured when first needed
                 row[count] = c;
                 row[life] = min(kFullLife, pwl::at(data, life)[s][col]);
                 if (s == kHuge)
@@ -147,6 +149,27 @@ PWL_EVENT(CatalogItem, User, 7)
         self[scale] = self[max_height] / self[sh];
     self[cx] = 110;
     self[cy] = self[h::sprite_height] / 2;
+    // A row wholly outside the list's window draws nothing there (its layout is kept all the same): a row below it
+    // starts past the window's bottom (its name reaches at most a row's height above its top), a row above it ends,
+    // description included, before the window's top. The description's wrapped height is measured once.
+    const double rowTop = top.real(), rowHeight = pwl::Value(self[h::sprite_height]).real();
+    bool outside = rowTop - rowHeight >= pwl::Value(Catalog[surfh]).real();
+    if (!outside && rowTop + rowHeight < 0)
+    {
+        if (self[desc_height] < 0)
+        {
+            h::draw_set_font(fnt_desc.index());
+            self[desc_height] = string_height_ext(h::string_hash_to_newline(self[desc]), 14, 330);
+        }
+        outside = rowTop + 40 + pwl::Value(self[desc_height]).real() < 0;
+    }
+    if (outside)
+    {
+        if (pictured && !(self[life] < 0))
+            self[bone_index] = pwl::at(data, object)[self[size]][self[entry_index]] == kBombat ? 4 : 3;
+        Catalog[py] = top + self[h::sprite_height];
+        return;
+    }
     h::draw_sprite_ext(self[sprite_index], 0, 0, top, Catalog[surfw], self[image_yscale], 0, kWhite, 1);
     const auto picture = [&](const pwl::Value& frame)
     {
