@@ -70,6 +70,13 @@ PWL_EVENT(NoDrawCodeLit, Draw, 0)
     if (InSonarView()) return;
     const pwl::Value d = game::fish::Read(LightingSystem.index(), day_coefficient);
     const pwl::Value factor = self[image_alpha_scale] * self[alpha_override_coefficient];
+    if (self[image_number] < 2)
+    {
+        // No night picture: the day picture serves for both, and a picture faded into itself is the picture.
+        self[image_alpha] = factor;
+        draw_self();
+        return;
+    }
     if (d > 0)
     {
         self[image_alpha] = (self[hideBackLayer] ? d : pwl::Value(1)) * factor;

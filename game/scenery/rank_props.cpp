@@ -12,10 +12,15 @@ namespace
 {
 pwl::Object EOH{"EOH", 559}, EOHBox{"EOHBox", 4}, EOHBoard{"EOHBoard", 161}, EOHSign{"EOHSign", 622};
 pwl::Var display_after_rank{"display_after_rank"}, hide_after_rank{"hide_after_rank"},
-    should_be_visible{"should_be_visible"}, plucked{"plucked"};
+    should_be_visible{"should_be_visible"}, plucked{"plucked"}, force_visibility_change{"force_visibility_change"};
 
 // A prop switches only while the camera is farther than this from it horizontally.
 constexpr double kSwitchDistance = 5000;
+
+bool Truthy(const pwl::Value& v)
+{
+    return !v.undefined() && static_cast<bool>(v);
+}
 
 // The world's props in creation order: the kind, its place, tilt, picture, horizontal scale (negative: mirrored) and
 // its rank window.
@@ -43,15 +48,23 @@ PWL_EVENT(EOH, Create, 0)
     self[image_yscale] = 0.5;
     self[visible] = false;
     self[should_be_visible] = false;
+    self[force_visibility_change] = false;
     self[image_speed] = 0;
     self[display_after_rank] = -1;
     self[hide_after_rank] = 1001;
 }
 
-// The wanted visibility takes effect only out of the camera's sight (horizontal distance alone counts).
+// The wanted visibility takes effect only out of the camera's sight (horizontal distance alone counts), or at once when
+// a change is forced (the flag is then cleared; nothing in the game sets it).
 PWL_EVENT(EOH, Step, 0)
 {
     using namespace game::scenery::rank;
+    if (Truthy(self[force_visibility_change]))
+    {
+        self[visible] = self[should_be_visible];
+        self[force_visibility_change] = false;
+        return;
+    }
     if (self[visible] == self[should_be_visible]) return;
     if (abs(self[x] - Read(Camera.index(), x)) > kSwitchDistance) self[visible] = self[should_be_visible];
 }

@@ -13,6 +13,9 @@
 // The scripts under test, called directly.
 RValue* pwl_Script_orwellian_ascend(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
 RValue* pwl_Script_orwellian_descend(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
+RValue* pwl_Script_dragon_endstep(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
+RValue* pwl_Script_stalker_pick_target(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
+                                       RValue** args);
 
 #include <cmath>
 #include <string>
@@ -403,6 +406,98 @@ TEST_F(ElderTest, HollowOrwellianSettlesOnRockAndStaysOutOnceSpecial)
          at = out.text.find("Hollow Orwellian special state.", at + 1))
         ++count;
     EXPECT_EQ(count, 2u);
+}
+
+// The Stalker's pick: the weekday of the Keeper's clock plus its depth, modulo the huge fish, in the engine's order.
+TEST_F(ElderTest, StalkerPicksItsHugeFishByWeekdayAndDepth)
+{
+    CInstance* stalker = Bare("ConpasFallback", 5000, 700.5);
+    Set(stalker, "state", fs_onpath);
+    DebugOutput out;
+    Call(pwl_Script_stalker_pick_target, stalker, {});
+    EXPECT_EQ(Real(stalker, "target"), -1);
+    EXPECT_EQ(Real(stalker, "state"), fs_special);
+    EXPECT_NE(out.text.find("Stalker found invalid target."), std::string::npos);
+
+    for (int32_t k = 0; k < 3; ++k)
+        Bare("FishHugeEarly", 10000 + 100 * k, 9000);
+    const struct
+    {
+        int32_t day; // of March 2026: the 10th is a Tuesday (weekday 2)
+        double y;
+        int32_t index;
+    } rows[] = {{10, 700.5, 0}, {11, 700.5, 1}, {13, 700.5, 0}, {14, 700.5, 1}, {15, 700.5, 1}, {10, 701, 1}};
+    for (const auto& r : rows)
+    {
+        Set(m_keeper, "datetime", Builtin("date_create_datetime", nullptr, {2026, 3, r.day, 23, 59, 0}));
+        Set(stalker, "y", r.y);
+        Set(stalker, "state", fs_onpath);
+        Call(pwl_Script_stalker_pick_target, stalker, {});
+        EXPECT_EQ(Real(stalker, "target"),
+                  Builtin("instance_find", nullptr, {Object_Find("FishHugeEarly"), r.index}).real())
+            << r.day << " " << r.y;
+        EXPECT_EQ(Real(stalker, "state"), fs_onpath) << r.day;
+    }
+    EXPECT_NE(out.text.find("Stalker targetted: FishHugeEarly"), std::string::npos);
+}
+
+// The Dragon's body: a neck, ten segments and a tail, stepped head to tail.
+TEST_F(ElderTest, DragonChainFlipsAlternatelyCarriesItsArmsAndTurnsItsLinks)
+{
+    const double numbers[] = {0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::vector<CInstance*> chain;
+    for (size_t k = 0; k < 11; ++k)
+        chain.push_back(Bare(k == 0 ? "DragonNeck" : "DragonSegment", 20000, 9000));
+    chain.push_back(Bare("DragonTail", 20000, 9000));
+    for (size_t k = 0; k < chain.size(); ++k)
+    {
+        CInstance* link = chain[k];
+        for (const char* scale : {"image_xscale", "image_yscale"})
+            Set(link, scale, 0.2);
+        Set(link, "image_angle_speed", 0);
+        Set(link, "image_angle", 30);
+        if (k == 11) break;
+        Set(link, "n", numbers[k]);
+        Set(link, "next", Id(chain[k + 1]));
+        Set(link, "prev", k > 0 ? Id(chain[k - 1]) : -1);
+        Set(link, "next_offset", k == 0 ? 100 : k == 10 ? 1200 : 500);
+        Set(link, "turn_rate", 0.02);
+        Set(link, "push_yscale_timer", 1);
+        Set(link, "arm_l", -1);
+        Set(link, "arm_r", -1);
+    }
+    const int32_t small = Builtin("instance_number", nullptr, {Object_Find("DragonArmSmall")}).int32(),
+                  big = Builtin("instance_number", nullptr, {Object_Find("DragonArmBig")}).int32();
+    for (size_t k = 0; k < 11; ++k)
+        Call(pwl_Script_dragon_endstep, chain[k], {});
+    // The first run flips every next part to the opposite sign of its link.
+    for (size_t k = 1; k < chain.size(); ++k)
+        EXPECT_NEAR(Real(chain[k], "image_yscale"), k % 2 ? -0.2 : 0.2, 1e-6) << k;
+    // At scale 0.2 the first segment is 20 pixels from the neck along the neck's angle.
+    EXPECT_NEAR(Real(chain[1], "x"), 20000 + 20 * std::cos(30 * kPi / 180), 1e-3);
+    EXPECT_NEAR(Real(chain[1], "y"), 9000 - 20 * std::sin(30 * kPi / 180), 1e-3);
+    // Arms on links 3 (segment 4) and 9 (segment 10), once.
+    EXPECT_EQ(Builtin("instance_number", nullptr, {Object_Find("DragonArmSmall")}).int32(), small + 2);
+    EXPECT_EQ(Builtin("instance_number", nullptr, {Object_Find("DragonArmBig")}).int32(), big + 2);
+    EXPECT_GT(Real(chain[4], "arm_l"), 0);
+    EXPECT_GT(Real(chain[10], "arm_r"), 0);
+    for (size_t k = 0; k < 11; ++k)
+        Call(pwl_Script_dragon_endstep, chain[k], {});
+    EXPECT_EQ(Builtin("instance_number", nullptr, {Object_Find("DragonArmSmall")}).int32(), small + 2);
+    // The right arm is the left one mirrored.
+    CInstance* left = Instance_Find(int32_t(Real(chain[4], "arm_l")));
+    CInstance* right = Instance_Find(int32_t(Real(chain[4], "arm_r")));
+    ASSERT_TRUE(left && right);
+    EXPECT_NEAR(Real(left, "image_yscale"), -Real(right, "image_yscale"), 1e-6);
+    EXPECT_NEAR(Real(left, "image_angle"), Real(chain[2], "image_angle"), 1e-4);
+
+    // A next part 90 degrees off the link's angle gets a kick of 1.8 degrees (turn_rate 0.02), then damped.
+    Set(chain[5], "image_angle", 30);
+    Set(chain[6], "image_angle", 120);
+    Set(chain[6], "image_angle_speed", 0);
+    Call(pwl_Script_dragon_endstep, chain[5], {});
+    EXPECT_NEAR(Real(chain[6], "image_angle"), 118.2, 1e-4);
+    EXPECT_NEAR(Real(chain[6], "image_angle_speed"), -1.44, 1e-5);
 }
 
 } // namespace elder_test

@@ -178,6 +178,13 @@ TEST_F(RankPropsTest, PropSwitchesOnlyMoreThan5000PixelsFromTheCameraHorizontall
     User(prop, 3);
     Step(prop);
     EXPECT_FALSE(Visible(prop));
+    // A forced change happens in sight, once.
+    Set(m_keeper, "orwell_rank", 3);
+    User(prop, 3);
+    Set(prop, "force_visibility_change", true);
+    Step(prop);
+    EXPECT_TRUE(Visible(prop));
+    EXPECT_FALSE(Get(prop, "force_visibility_change").real() > 0.5);
 }
 
 } // namespace rank_props_test

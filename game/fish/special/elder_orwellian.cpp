@@ -276,5 +276,6 @@ PWL_SCRIPT(orwellian_descend)
 
 PWL_GLOBAL_SCRIPT(orwellian_descend)
 {
+    game::fish::behaviour::BindScript("orwellian_descend", pwl_Script_orwellian_descend);
     return {};
 }

@@ -170,5 +170,6 @@ PWL_SCRIPT(orwellian_ascend)
 
 PWL_GLOBAL_SCRIPT(orwellian_ascend)
 {
+    game::fish::behaviour::BindScript("orwellian_ascend", pwl_Script_orwellian_ascend);
     return {};
 }
