@@ -230,8 +230,10 @@ TEST_F(SeaSave, TheSeaAsSavedComesBackAfterARestart)
         CInstance* bulb = Make(Obj("Bulbfish"), at[0], at[1]);
         Set(bulb, "state", 7);
     }
-    // The room's Elder waits deactivated far out; one rises here.
-    CInstance* elder = Make(Obj("Elder_Orwellian"), 3000, 1600);
+    // The room's Elder (the only one) waits dormant far out; it rises here.
+    Builtin("instance_activate_object", nullptr, {Obj("Elder_Orwellian")});
+    CInstance* elder = First("Elder_Orwellian");
+    ASSERT_TRUE(elder);
     Set(elder, "state", 2);
     Set(elder, "cached_orwell", Id(m_orwellian));
     Set(elder, "descend_time", later);

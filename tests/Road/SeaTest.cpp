@@ -659,7 +659,8 @@ TEST_F(SeaTest, AZoneRecordsTheFishOfItsStripOnce)
     Builtin("instance_activate_all", nullptr);
     int notHuge = 0;
     for (CInstance* f : All("Fish"))
-        notHuge += !static_cast<bool>(
+        notHuge += Real(f, "x") >= 0 && // the dormant Elder Orwellian waits left of the room
+                   !static_cast<bool>(
                        Builtin("object_is_ancestor", nullptr, {Get(f, "object_index"), Object_Find("FishHuge")})) &&
                    Real(f, "object_index") != Object_Find("FishHuge");
     CInstance* whole = Make(Object_Find("Zoner"), 0, 0);

@@ -1,0 +1,52 @@
+// The special creatures: the Elder Orwellian (the boss form an Orwellian ascends into), its hollow stand-in made for a
+// saved boss catch, and the cardinal that snatches the flying lure. The objects and fields their files share.
+#pragma once
+
+#include "player/Player.h"
+#include "species/Species.h"
+#include "text/Text.h"
+
+PWL_DECLARE_SCRIPT(orwellian_descend)
+
+namespace game::fish::special
+{
+
+using namespace game::species;
+using game::fish::behaviour::target_x;
+using game::fish::behaviour::target_y;
+using game::fish::record::Elder_Orwellian;
+
+inline pwl::Object Orwellian{"Orwellian", 218}, Hollow_Orwellian{"Hollow_Orwellian", 668}, Wall{"Wall", 302},
+    CaveRockBigCracked{"CaveRockBigCracked", 29}, RockCollider{"CaveRock", 572}, LightingSystem{"LightingSystem", 511},
+    AmbianceController{"AmbianceController", 644}, FishActivationController{"FishActivationController", 423},
+    Pather{"Pather", 645}, Cardinal{"Cardinal", 471}, CardinalSpawner{"CardinalSpawner", 5}, Bird{"Bird", 262},
+    Kardinal{"Kardinal", 492};
+
+inline pwl::Var descend_time{"descend_time"}, home_x{"home_x"}, home_y{"home_y"}, home_angle{"home_angle"},
+    home_yscale{"home_yscale"}, has_exited_map{"has_exited_map"}, bombed_frames{"bombed_frames"}, hit{"hit"},
+    want_hit{"want_hit"}, set_angle{"set_angle"}, autoflip{"autoflip"}, stick_target{"stick_target"},
+    stick_angle{"stick_angle"}, stick_dist{"stick_dist"}, stuck{"stuck"}, onBoat{"onBoat"}, fish_value{"fish_value"},
+    hasGivenExperience{"hasGivenExperience"}, overcast_coefficient{"overcast_coefficient"},
+    maximumOvercast{"maximumOvercast"}, follow_fish{"follow_fish"}, settled{"settled"}, name{"name"},
+    xprevious_{"xprevious_"}, yprevious_{"yprevious_"}, thin_protected_timer{"thin_protected_timer"}, pather{"pather"},
+    room_height{"room_height"}, view_current{"view_current"}, target_angle{"target_angle"};
+
+inline pwl::Global debug{"debug"};
+
+inline pwl::Function show_message{"show_message"}, instance_activate_object{"instance_activate_object"},
+    instance_activate_region{"instance_activate_region"}, date_inc_minute{"date_inc_minute"},
+    draw_sprite_ext{"draw_sprite_ext"}, instance_number{"instance_number"};
+
+// A flag that may never have been set: undefined counts as false.
+inline bool Truthy(const pwl::Value& v)
+{
+    return !v.undefined() && static_cast<bool>(v);
+}
+
+// An instance id that names something (the game's "> 0" test of ids and slots).
+inline bool Names(const pwl::Value& v)
+{
+    return !v.undefined() && v > 0;
+}
+
+} // namespace game::fish::special
