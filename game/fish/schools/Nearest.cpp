@@ -13,12 +13,24 @@
 namespace game::fish::schools
 {
 
+namespace
+{
+// Places farther out than this are fish parked outside the sea: kept aside, not in cells.
+constexpr float kReach = 1.0e7f;
+// Tables this small are scanned whole; the cells would cost more.
+constexpr int32_t kSmallTable = 24;
+// At most this many cells to a grid (the cells grow for a wide sea).
+constexpr double kMostCells = 65536;
+} // namespace
+
 void NearestGrid::Clear()
 {
     m_x.clear();
     m_y.clear();
+    m_start.clear();
     m_order.clear();
-    m_cells.clear();
+    m_far.clear();
+    m_columns = m_rows = 0;
 }
 
 void NearestGrid::Add(float x, float y)
@@ -27,35 +39,62 @@ void NearestGrid::Add(float x, float y)
     m_y.push_back(y);
 }
 
-int32_t NearestGrid::CellOf(float v)
-{
-    // Far-off places (fish parked far outside the room) share the outermost cells.
-    const double c = std::floor(double(v) / kCell);
-    return int32_t(std::clamp(c, -1.0e6, 1.0e6));
-}
-
 void NearestGrid::Seal()
 {
     const int32_t n = Size();
-    m_order.resize(size_t(n));
-    std::vector<int64_t> keys(static_cast<size_t>(n));
+    m_far.clear();
+    m_order.clear();
+    m_start.clear();
+    m_columns = m_rows = 0;
+    double left = 0, top = 0, right = -1, bottom = -1;
     for (int32_t k = 0; k < n; ++k)
     {
-        m_order[size_t(k)] = k;
-        keys[size_t(k)] = Key(CellOf(m_x[size_t(k)]), CellOf(m_y[size_t(k)]));
+        const float x = m_x[size_t(k)], y = m_y[size_t(k)];
+        if (!(std::abs(x) < kReach && std::abs(y) < kReach)) continue;
+        if (right < left)
+        {
+            left = right = x;
+            top = bottom = y;
+        }
+        left = std::min(left, double(x));
+        right = std::max(right, double(x));
+        top = std::min(top, double(y));
+        bottom = std::max(bottom, double(y));
     }
-    std::stable_sort(m_order.begin(), m_order.end(),
-                     [&](int32_t a, int32_t b) { return keys[size_t(a)] < keys[size_t(b)]; });
-    m_cells.clear();
-    for (int32_t begin = 0; begin < n;)
+    if (right < left)
     {
-        const int64_t key = keys[size_t(m_order[size_t(begin)])];
-        int32_t end = begin + 1;
-        while (end < n && keys[size_t(m_order[size_t(end)])] == key)
-            ++end;
-        m_cells[key] = {begin, end};
-        begin = end;
+        for (int32_t k = 0; k < n; ++k)
+            m_far.push_back(k);
+        return;
     }
+    m_cell = kCell;
+    while ((std::floor((right - left) / m_cell) + 1) * (std::floor((bottom - top) / m_cell) + 1) > kMostCells)
+        m_cell *= 2;
+    m_left = left;
+    m_top = top;
+    m_columns = int32_t(std::floor((right - left) / m_cell)) + 1;
+    m_rows = int32_t(std::floor((bottom - top) / m_cell)) + 1;
+    m_start.assign(size_t(m_columns) * size_t(m_rows) + 1, 0);
+    std::vector<int32_t> cellOf(size_t(n), -1);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const float x = m_x[size_t(k)], y = m_y[size_t(k)];
+        if (!(std::abs(x) < kReach && std::abs(y) < kReach))
+        {
+            m_far.push_back(k);
+            continue;
+        }
+        const int32_t cx = std::min(m_columns - 1, int32_t((x - m_left) / m_cell));
+        const int32_t cy = std::min(m_rows - 1, int32_t((y - m_top) / m_cell));
+        cellOf[size_t(k)] = cy * m_columns + cx;
+        ++m_start[size_t(cellOf[size_t(k)]) + 1];
+    }
+    for (size_t c = 1; c < m_start.size(); ++c)
+        m_start[c] += m_start[c - 1];
+    m_order.resize(size_t(m_start.back()));
+    std::vector<int32_t> fill(m_start.begin(), m_start.end() - 1);
+    for (int32_t k = 0; k < n; ++k)
+        if (cellOf[size_t(k)] >= 0) m_order[size_t(fill[size_t(cellOf[size_t(k)])]++)] = k;
 }
 
 void NearestGrid::Consider(int32_t k, float x, float y, int32_t skip, float& best, int32_t& bestK) const
@@ -81,30 +120,37 @@ int32_t NearestGrid::Scan(float x, float y, int32_t skip) const
 
 int32_t NearestGrid::Nearest(float x, float y, int32_t skip) const
 {
+    if (Size() <= kSmallTable || m_columns == 0 || !(std::abs(x) < kReach && std::abs(y) < kReach))
+        return Scan(x, y, skip);
     // Rings of cells around the point's cell, until nothing outside the rings searched can be as near as the best
     // found; past a few rings the whole table is scanned instead.
-    constexpr int32_t kRings = 3;
-    if (!(std::abs(x) < 1.0e8f && std::abs(y) < 1.0e8f)) return Scan(x, y, skip);
-    const int32_t cx = CellOf(x), cy = CellOf(y);
+    constexpr int32_t kRings = 4;
     float best = FLT_MAX;
     int32_t bestK = -1;
+    for (int32_t k : m_far)
+        Consider(k, x, y, skip, best, bestK);
+    const double fx = (double(x) - m_left) / m_cell, fy = (double(y) - m_top) / m_cell;
+    const int32_t cx = int32_t(std::floor(fx)), cy = int32_t(std::floor(fy));
     for (int32_t r = 0; r <= kRings; ++r)
     {
         for (int32_t gy = cy - r; gy <= cy + r; ++gy)
-            for (int32_t gx = cx - r; gx <= cx + r; gx += (gy == cy - r || gy == cy + r) ? 1 : 2 * r)
+        {
+            const bool edge = gy == cy - r || gy == cy + r;
+            for (int32_t gx = cx - r; gx <= cx + r; gx += (edge || r == 0) ? 1 : 2 * r)
             {
-                const auto found = m_cells.find(Key(gx, gy));
-                if (found != m_cells.end())
-                    for (int32_t o = found->second.first; o < found->second.second; ++o)
-                        Consider(m_order[size_t(o)], x, y, skip, best, bestK);
-                if (r == 0) break;
+                if (gx < 0 || gy < 0 || gx >= m_columns || gy >= m_rows) continue;
+                const size_t c = size_t(gy) * size_t(m_columns) + size_t(gx);
+                for (int32_t o = m_start[c]; o < m_start[c + 1]; ++o)
+                    Consider(m_order[size_t(o)], x, y, skip, best, bestK);
             }
+        }
+        // Every cell searched: the answer stands.
+        if (cx - r <= 0 && cy - r <= 0 && cx + r >= m_columns - 1 && cy + r >= m_rows - 1) return bestK;
         if (bestK < 0) continue;
         // The nearest any entry outside the searched block can be; a margin covers the single-precision rounding
         // of the distances compared.
-        const double left = double(x) - double(cx - r) * kCell, right = double(cx + r + 1) * kCell - double(x);
-        const double top = double(y) - double(cy - r) * kCell, bottom = double(cy + r + 1) * kCell - double(y);
-        const double reach = std::min(std::min(left, right), std::min(top, bottom));
+        const double left = fx - (cx - r), right = (cx + r + 1) - fx, top = fy - (cy - r), bottom = (cy + r + 1) - fy;
+        const double reach = std::min(std::min(left, right), std::min(top, bottom)) * m_cell;
         if (reach * reach * (1 - 1e-5) > double(best)) return bestK;
     }
     return Scan(x, y, skip);

@@ -4,7 +4,6 @@
 #include "pwl/pwl.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace game::fish::schools
@@ -16,7 +15,7 @@ namespace game::fish::schools
 class NearestGrid
 {
   public:
-    static constexpr float kCell = 256;
+    static constexpr double kCell = 128;
 
     void Clear();
     void Add(float x, float y);
@@ -29,14 +28,15 @@ class NearestGrid
     float Y(int32_t k) const { return m_y[size_t(k)]; }
 
   private:
-    static int64_t Key(int32_t cx, int32_t cy) { return (int64_t(cx) << 32) | uint32_t(cy); }
-    static int32_t CellOf(float v);
     void Consider(int32_t k, float x, float y, int32_t skip, float& best, int32_t& bestK) const;
     int32_t Scan(float x, float y, int32_t skip) const;
 
     std::vector<float> m_x, m_y;
-    std::vector<int32_t> m_order; // entry indices by cell, each cell's in table order
-    std::unordered_map<int64_t, std::pair<int32_t, int32_t>> m_cells; // cell -> [begin, end) of m_order
+    // The cells span the entries' bounding box (those within the sea's reach; the rest, fish parked far away, are
+    // always looked at): m_start[c] .. m_start[c + 1] index m_order, each cell's entries in table order.
+    double m_left = 0, m_top = 0, m_cell = kCell;
+    int32_t m_columns = 0, m_rows = 0;
+    std::vector<int32_t> m_start, m_order, m_far;
 };
 
 // The nearest live instance of the object or its descendants to (x, y), as instance_nearest gives it, or noone; the

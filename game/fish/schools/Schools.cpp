@@ -51,22 +51,27 @@ void ThreatPush(pwl::Instance& fish, pwl::Instance& row)
 
 void PushFromSlots(pwl::Instance& fish, pwl::Instance& row)
 {
+    // The row's working values are written as the step goes; the fish's place and the row's tuning are read once.
     const pwl::Value least = row[fish_distance_min] * row[fish_distance_min];
     const pwl::Value cutoff = row[fish_distance_cutoff] * row[fish_distance_cutoff];
+    const pwl::Value slots = row[nearest], forces = row[forceScalar];
+    const pwl::Value fx = fish[x], fy = fish[y];
     for (int slot = 0; slot < 2; ++slot)
     {
         row[i] = slot;
-        const pwl::Value threat = row[nearest][slot];
+        const pwl::Value threat = slots[slot];
         if (threat <= 0) continue;
         const Place t = ReadPlace(threat);
         if (t.x.undefined()) continue;
-        row[square_distance] = (t.x - fish[x]) * (t.x - fish[x]) + (t.y - fish[y]) * (t.y - fish[y]);
-        if (row[square_distance] < least) row[square_distance] = least;
-        if (row[square_distance] < cutoff)
+        pwl::Value squared = (t.x - fx) * (t.x - fx) + (t.y - fy) * (t.y - fy);
+        if (squared < least) squared = least;
+        row[square_distance] = squared;
+        if (squared < cutoff)
         {
-            row[mag] = row[forceScalar][slot] / row[square_distance];
-            row[dir] = point_direction(t.x, t.y, fish[x], fish[y]);
-            Add(fish, row[mag], row[dir]);
+            const pwl::Value m = forces[slot] / squared, d = point_direction(t.x, t.y, fx, fy);
+            row[mag] = m;
+            row[dir] = d;
+            Add(fish, m, d);
         }
     }
 }
@@ -74,14 +79,18 @@ void PushFromSlots(pwl::Instance& fish, pwl::Instance& row)
 void HomePull(pwl::Instance& fish, pwl::Instance& row, const pwl::Value& hx, const pwl::Value& hy,
               const pwl::Value& multiplier)
 {
-    row[square_distance] = (hx - fish[x]) * (hx - fish[x]) + (hy - fish[y]) * (hy - fish[y]);
+    const pwl::Value fx = fish[x], fy = fish[y];
+    pwl::Value squared = (hx - fx) * (hx - fx) + (hy - fy) * (hy - fy);
     const pwl::Value most = row[home_distance_max] * row[home_distance_max];
-    if (row[square_distance] > most) row[square_distance] = most;
-    if (row[square_distance] > row[home_distance_cutoff] * row[home_distance_cutoff])
+    if (squared > most) squared = most;
+    row[square_distance] = squared;
+    const pwl::Value cutoff = row[home_distance_cutoff];
+    if (squared > cutoff * cutoff)
     {
-        row[mag] = row[forceScalar][2] * row[square_distance] * multiplier;
-        row[dir] = point_direction(fish[x], fish[y], hx, hy);
-        Add(fish, row[mag], row[dir]);
+        const pwl::Value m = row[forceScalar][2] * squared * multiplier, d = point_direction(fx, fy, hx, hy);
+        row[mag] = m;
+        row[dir] = d;
+        Add(fish, m, d);
     }
 }
 
