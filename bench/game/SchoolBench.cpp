@@ -6,6 +6,7 @@
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "VM/VM_FunctionTable.h"
+#include "fish/schools/Nearest.h"
 #include "pwl/pwl.h"
 
 #include "InWorld.h"
@@ -49,9 +50,15 @@ void BM_SchoolsStep(benchmark::State& state)
                                                             float(1500 + (k / 50) * 60), 0, nullptr, nullptr);
                         if (kind < 5) members.push_back({f, steps[kind]});
                     }
+                // The fish made and woken here join the room as at the end of a frame: a step meets them settled.
+                Instance_ProcessPending();
                 for (auto _ : state)
+                {
+                    // Each step takes the fish's places anew, as a frame does.
+                    game::fish::schools::NewSearchStep();
                     for (const auto& [f, step] : members)
                         step(f, f);
+                }
                 state.counters["ns_per_member"] =
                     benchmark::Counter(double(members.size()),
                                        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

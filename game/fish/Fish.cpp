@@ -6,6 +6,7 @@
 
 #include "catalog/Catalog.h"
 #include "catch/Catch.h"
+#include "fish/schools/Nearest.h"
 
 PWL_DECLARE_SCRIPT(is_it_night)
 PWL_DECLARE_SCRIPT(is_worm_hooked)
@@ -49,7 +50,8 @@ pwl::Var thin_protected_forever{"thin_protected_forever"}, thrall_target_timer{"
     nightlight{"nightlight"}, nightlight_angle{"nightlight_angle"}, thrall_force{"thrall_force"},
     thrall_ang_force{"thrall_ang_force"}, thrall_friction{"thrall_friction"}, thrall_frames{"thrall_frames"},
     limp_frames{"limp_frames"}, loadingFish{"loadingFish"}, free_cam{"free_cam"}, stuck{"stuck"},
-    stick_target{"stick_target"}, stick_dist{"stick_dist"}, stick_angle{"stick_angle"};
+    stick_target{"stick_target"}, stick_dist{"stick_dist"}, stick_angle{"stick_angle"},
+    lunge_range_due{"lunge_range_due"}, rodDataLoaded{"rodDataLoaded"};
 pwl::Function sprite_prefetch{"sprite_prefetch"}, ds_list_add{"ds_list_add"}, ds_list_find_index{"ds_list_find_index"},
     ds_list_delete{"ds_list_delete"}, show_message{"show_message"}, audio_play_sound{"audio_play_sound"};
 pwl::Var room_width{"room_width"}, room_height{"room_height"}, view_current{"view_current"};
@@ -196,6 +198,8 @@ PWL_EVENT(Fish, Create, 0)
 
     self[on_sonar] = false;
     if (self[y] > kDeepFishDepth) self[deepfish] = true;
+    // The reach factors come in the fish's first step, once its species has set its size classes.
+    self[lunge_range_due] = true;
 }
 
 // The fish leaves the list of deactivated fish and all_fish (an entry not found is left alone).
@@ -232,6 +236,18 @@ PWL_EVENT(Fish, Step, Begin)
     self[xprevious_] = self[xprevious];
     self[yprevious_] = self[yprevious];
     self[was_just_reactivated] = false;
+    // The schools' searches take the fish's places anew after this step's motion.
+    game::fish::schools::NewSearchStep();
+    // A fish made after the rod worked out every fish's reach factors (its first step) gets its own here: with the
+    // start factor 0 it would not go for the lure until the rod's next recompute, which only new gear brings. The
+    // fish made before are the rod's.
+    if (self[lunge_range_due])
+    {
+        self[lunge_range_due] = false;
+        const pwl::Value fish = self[id];
+        for (pwl::Instance& rod : pwl::with(Rod))
+            if (variable_instance_exists(rod[id], "rodDataLoaded") && rod[rodDataLoaded]) update_fish_lunge_range(fish);
+    }
     if (Keeper[frame_counter] > 1 && self[deactivated])
     {
         self[deactivated] = false;

@@ -358,6 +358,30 @@ TEST_F(FishTest, AFishOnItsPathLungesAtTheLureAndIsHooked)
     EXPECT_EQ(Real(m_lure, "x"), 1000); // outside the realism mode it never pulls
 }
 
+// A fish made after the rod worked out every fish's reach factors takes its own in its first step, so it goes for the
+// lure at once; one made before the rod's first step waits for the rod's own recompute.
+TEST_F(FishTest, AFishMadeWhileTheGameRunsGoesForTheLureFromItsFirstStep)
+{
+    Set(m_rod, "rodDataLoaded", true);
+    Set(m_rod, "upgrades", Array({0, 0, 0, false, false, -1, -1, -1, -1, -1, -1, 1, 0}, m_rod)); // a glitterbait
+    CInstance* f = Make(Obj("Swooper"), 990, 1990);
+    Set(f, "hasGivenExperience", true);
+    EXPECT_EQ(Real(f, "base_lunge_mod"), 0) << "made, before its first step";
+    int32_t frames = 0;
+    while (Real(f, "state") == fs_onpath && frames < 5)
+        frames += Frames(1);
+    EXPECT_NEAR(Real(f, "base_lunge_mod"), 1.2, 1e-9);
+    EXPECT_EQ(Real(f, "state"), fs_lunging);
+
+    Set(m_rod, "rodDataLoaded", false);
+    CInstance* g = Make(Obj("Swooper"), 1500, 2500);
+    Frames(2);
+    EXPECT_EQ(Real(g, "base_lunge_mod"), 0) << "the rod has not worked out any reach yet";
+    Set(m_rod, "rodDataLoaded", true);
+    Frames(1);
+    EXPECT_EQ(Real(g, "base_lunge_mod"), 0) << "its first step has passed: the rod's recompute is its";
+}
+
 TEST_F(FishTest, TheLureCheckAsksForReachBaitWaterAndSight)
 {
     CInstance* f = Fish("Swooper", 1000, 2000); // reach 60 with factor 1

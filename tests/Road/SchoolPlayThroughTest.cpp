@@ -2,8 +2,9 @@
 // player who casts from the shore twice and reels in with the left button (the recorder restores the random
 // generator, so the sea and the scenes come back as they were recorded). Where the first cast sinks a pair of Skrimp
 // huddles: one takes the hook as live bait, a bigger fish that comes by eats it off the hook and is hooked in its
-// place. Where the second sinks a Yin and a Yang circle their homes apart: both follow the baited lure, pair up,
-// and only then bite; while one is on the line the other circles it, and pulled out of the water the pair is split.
+// place; reeled in and swung back into the bank, it is landed. Where the second sinks a Yin and a Yang circle their
+// homes apart: both follow the baited lure, pair up, and only then bite; while one is on the line the other circles it,
+// and pulled out of the water the pair is split.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -21,12 +22,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
-
-// The rod's script that works out a fish's reach at the lure (declared as a function only).
-RValue* pwl_Script_update_fish_lunge_range(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
-                                           RValue** args);
 
 using namespace compat_test;
 
@@ -39,7 +37,7 @@ const char* const kPairPicture = "school-pair.png";
 constexpr int32_t kMaxFrames = 6000;
 // Where the player presses: the sea below the shore, away from the HUD.
 constexpr int kSeaX = 700, kSeaY = 560;
-constexpr double kHooked = 3, kDead = 6, kInWater = 2;
+constexpr double kHooked = 3, kCaught = 4, kDead = 6, kInWater = 2;
 // Frames from the lure's landing until it hangs still on its line.
 constexpr int32_t kSettle = 120;
 
@@ -56,11 +54,10 @@ class SchoolPlayThrough : public road_game::RealGame
         return v.undefined() ? -1 : v.real();
     }
     static double Number(const char* object, const char* name) { return Number(First(object), name); }
-    // A fish the scene brings, with its reach at the lure worked out as the rod does for every fish it lists.
+    // A fish the scene brings.
     static CInstance* Create(const char* object, double x, double y)
     {
         const pwl::Value id = Builtin("instance_create_depth", nullptr, {x, y, 0, Object_Find(object)});
-        Call(pwl_Script_update_fish_lunge_range, First("Rod"), {id});
         return Instance_Find(id.int32());
     }
     static void Button(bool down) { road_game::PushButton(down, kSeaX, kSeaY); }
@@ -86,6 +83,12 @@ class SchoolPlayThrough : public road_game::RealGame
         {
             ++m_casts;
             m_landedAt = m_roadFrames;
+            // The first scene's fish are gone by the second cast: the Skrimp that was not eaten swims off.
+            if (m_casts == 2)
+                for (const double skrimp : m_skrimpIds)
+                    if (skrimp > 0 && Builtin("instance_exists", nullptr, {skrimp}) &&
+                        Number(Instance_Find(int32_t(skrimp)), "state") != kDead)
+                        Builtin("instance_destroy", nullptr, {skrimp});
         }
         // The scenes come where the lure has settled on its line.
         const bool settled = m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle;
@@ -94,6 +97,8 @@ class SchoolPlayThrough : public road_game::RealGame
             // A Skrimp pair, huddling by the lure.
             m_skrimp[0] = Create("Skrimp", lx - 15, ly + 30);
             m_skrimp[1] = Create("Skrimp", lx + 5, ly + 40);
+            for (int k = 0; k < 2; ++k)
+                m_skrimpIds[k] = Number(m_skrimp[k], "id");
         }
         if (settled && m_casts == 2)
         {
@@ -115,6 +120,7 @@ class SchoolPlayThrough : public road_game::RealGame
             m_eaterHookedAt = m_roadFrames;
             m_skrimpDiedByThen = Number(m_skrimpHooked, "state") == kDead;
         }
+        if (m_eater && !m_eaterLandedAt && Number(m_eater, "state") == kCaught) m_eaterLandedAt = m_roadFrames;
         if (m_eaterHookedAt && m_roadFrames == m_eaterHookedAt + 20) Builtin("screen_save", nullptr, {kEatenPicture});
         if (m_yin && m_yang && m_yinYangBite == 0)
         {
@@ -160,16 +166,36 @@ class SchoolPlayThrough : public road_game::RealGame
                 RunUntil([&] { return m_yinYangBite > 0 && m_roadFrames > m_yinYangBite + 40; }, 900);
             std::printf("cast %d: frame %d, lure %g %g, fish %g\n", cast, m_roadFrames, Number("Lure", "x"),
                         Number("Lure", "y"), Number("Lure", "fish"));
-            Button(true);
-            RunUntil([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 1500);
-            Button(false);
-            RunUntil([] { return false; }, 10);
+            Reel();
+            // The catch hangs at the rod tip: short presses swing the lure back into the bank, which lands it (a
+            // press let go on the swing out casts it again, and it is reeled in once more).
+            for (int32_t hold : {6, 8, 10, 12})
+            {
+                if (!(Number("Lure", "fish") > 0)) break;
+                Button(true);
+                RunUntil([] { return false; }, hold);
+                Button(false);
+                RunUntil([] { return !(Number("Lure", "fish") > 0) || Number("Lure", "state") == kInWater; }, 300);
+                if (Number("Lure", "state") == kInWater) Reel();
+            }
+            RunUntil([] { return false; }, 30);
         }
     }
 
-    int32_t m_roadFrames = 0, m_casts = 0, m_landedAt = 0, m_eaterHookedAt = 0, m_yinYangBite = 0, m_splitAt = 0;
+    // Reels the line in with the button held until the rod and the lure are at rest, and lets go.
+    void Reel()
+    {
+        Button(true);
+        RunUntil([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 1500);
+        Button(false);
+        RunUntil([] { return false; }, 10);
+    }
+
+    int32_t m_roadFrames = 0, m_casts = 0, m_landedAt = 0, m_eaterHookedAt = 0, m_eaterLandedAt = 0, m_yinYangBite = 0,
+            m_splitAt = 0;
     double m_lastLureState = 0;
     CInstance* m_skrimp[2] = {};
+    double m_skrimpIds[2] = {};
     CInstance* m_skrimpHooked = nullptr;
     CInstance* m_eater = nullptr;
     CInstance* m_yin = nullptr;
@@ -179,13 +205,16 @@ class SchoolPlayThrough : public road_game::RealGame
          m_circlesHooked = false;
 };
 
-// Off until its player lands the first catch again: in the merged sea the hooked Curby is still on the line when the
-// second cast should start.
-TEST_F(SchoolPlayThrough, DISABLED_ABiggerFishEatsTheSkrimpOffTheHookAndYinAndYangBiteAsAPair)
+TEST_F(SchoolPlayThrough, ABiggerFishEatsTheSkrimpOffTheHookAndYinAndYangBiteAsAPair)
 {
     if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
     ASSERT_TRUE(StartGame());
+    // A player past the first level, whom no new quest keeps from swinging a catch back to the bank.
+    const std::string area = Run_GetSavePrePend();
+    std::filesystem::create_directories(area);
+    std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
+        << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"2.000000\"\n";
     if (WritingGoldens())
     {
         Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);
@@ -207,6 +236,7 @@ TEST_F(SchoolPlayThrough, DISABLED_ABiggerFishEatsTheSkrimpOffTheHookAndYinAndYa
     ASSERT_TRUE(m_skrimpHooked) << "a Skrimp of the pair takes the hook";
     ASSERT_GT(m_eaterHookedAt, 0) << "the bigger fish is hooked";
     EXPECT_TRUE(m_skrimpDiedByThen) << "it ate the Skrimp off the hook";
+    EXPECT_GT(m_eaterLandedAt, m_eaterHookedAt) << "it is landed";
 
     ASSERT_GT(m_yinYangBite, 0) << "the Yin or the Yang bites";
     EXPECT_TRUE(m_pairedAtBite) << "only as a pair";

@@ -5,9 +5,15 @@
 
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
+#include "fish/schools/Nearest.h"
 
+#include <cfloat>
 #include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace compat_test;
 
@@ -686,6 +692,131 @@ TEST_F(SchoolTest, TheSchoolingFamiliesHoldInTheObjectTree)
             static_cast<bool>(Builtin("object_is_ancestor", nullptr, {Object_Find(r.child), Object_Find(r.ancestor)})),
             r.is)
             << r.child << " under " << r.ancestor;
+}
+
+// The three force models against the table that tests/Road/make_school_forces.py works out with numpy from the rules of
+// the step (data/school-forces.tsv): each row's member, made last after its threats and fellows, takes one step on its
+// species' own handler and ends with the row's velocity.
+TEST_F(SchoolTest, ForceModelsMatchTheReferenceTable)
+{
+    std::ifstream in(std::string(PW_ROAD_DATA_DIR) + "/school-forces.tsv");
+    ASSERT_TRUE(in) << "tests/Road/data/school-forces.tsv";
+    auto split = [](const std::string& text, char by)
+    {
+        std::vector<std::string> parts;
+        std::stringstream stream(text);
+        for (std::string part; std::getline(stream, part, by);)
+            parts.push_back(part);
+        return parts;
+    };
+    int rows = 0;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string> c = split(line, '\t');
+        ASSERT_EQ(c.size(), 15u) << line;
+        const std::string model = c[0], what = model + ": " + c[14];
+        const bool swarm = model == "swarm";
+        std::vector<CInstance*> made;
+        if (c[2] != "-") made.push_back(Make(Object_Find(c[2].c_str())));
+        if (c[10] != "-")
+            for (const std::string& threat : split(c[10], ';'))
+            {
+                const size_t at = threat.find('@'), comma = threat.find(',');
+                made.push_back(Make(std::stoi(threat.substr(0, at)), std::stod(threat.substr(at + 1, comma - at - 1)),
+                                    std::stod(threat.substr(comma + 1))));
+            }
+        if (c[11] != "-")
+            for (const std::string& fellow : split(c[11], ';'))
+            {
+                const std::vector<std::string> v = split(fellow, ',');
+                made.push_back(
+                    Member(c[1].c_str(), std::stod(v[0]), std::stod(v[1]), std::stod(v[2]), std::stod(v[3])));
+            }
+        CInstance* f = Member(c[1].c_str(), std::stod(c[3]), std::stod(c[4]), std::stod(c[5]), std::stod(c[6]));
+        made.push_back(f);
+        Set(f, "isVisible", c[9] == "1");
+        if (!swarm)
+        {
+            Set(f, "start_x", std::stod(c[7]));
+            Set(f, "start_y", std::stod(c[8]));
+            // A Trillow's home circles only after the pull.
+            Set(f, "loop_time", 12000);
+            Set(f, "loop_radius", 0);
+            Set(f, "loop_offset", 0);
+        }
+        // "-": the member names a data object with no instance.
+        if (c[2] == "-") Set(f, swarm ? "data_object" : "dataobject", Object_Find("TrillowData"));
+        Step(f);
+        Expect(f, {std::stod(c[12]), std::stod(c[13])}, what);
+        for (CInstance* i : made)
+            Builtin("instance_destroy", i);
+        ++rows;
+    }
+    EXPECT_GT(rows, 0) << "an empty table";
+}
+
+// The schools' grid of positions finds the entry the engine's own search finds (single-precision squared distances,
+// the first entry on a tie), with one entry set aside, over a table of fish that crowd, share places and stray far.
+TEST(SchoolNearestGrid, AgreesWithTheSearchOverEveryEntry)
+{
+    std::mt19937 random(65);
+    std::uniform_real_distribution<float> sea(0, 4000), near(-300, 300);
+    game::fish::schools::NearestGrid grid;
+    std::vector<std::pair<float, float>> table;
+    for (int k = 0; k < 300; ++k)
+        table.push_back({sea(random), sea(random)});
+    // Shared places, points on a cell's edge, one fish equally far from a query point on either side, and fish
+    // parked far outside the sea.
+    table.push_back(table[10]);
+    table.push_back(table[10]);
+    table.push_back({512, 512});
+    table.push_back({256, 0});
+    table.push_back({1000, 900});
+    table.push_back({1000, 1100});
+    table.push_back({-10000000, -10000000});
+    table.push_back({3e9f, 5});
+    for (const auto& [x, y] : table)
+        grid.Add(x, y);
+    grid.Seal();
+    auto search = [&](float x, float y, int skip)
+    {
+        float best = FLT_MAX;
+        int found = -1;
+        for (int k = 0; k < int(table.size()); ++k)
+        {
+            if (k == skip) continue;
+            const float dx = table[size_t(k)].first - x, dy = table[size_t(k)].second - y;
+            if (dx * dx + dy * dy < best)
+            {
+                best = dx * dx + dy * dy;
+                found = k;
+            }
+        }
+        return found;
+    };
+    std::vector<std::pair<float, float>> queries = {{1000, 1000},   {table[10].first, table[10].second},
+                                                    {512, 512},     {384, 128},
+                                                    {-5000, -5000}, {9000, 200},
+                                                    {-1e10f, 0},    {3e9f, 0}};
+    for (int k = 0; k < 2000; ++k)
+    {
+        const auto& [x, y] = table[size_t(k) % table.size()];
+        queries.push_back({x + near(random), y + near(random)});
+        queries.push_back({sea(random) * 3 - 4000, sea(random) * 3 - 4000});
+    }
+    for (const auto& [x, y] : queries)
+        for (int skip : {-1, 10, search(x, y, -1)})
+            ASSERT_EQ(grid.Nearest(x, y, skip), search(x, y, skip)) << x << ", " << y << " aside " << skip;
+    // An empty table, and one whose only entry is set aside.
+    game::fish::schools::NearestGrid empty;
+    empty.Seal();
+    EXPECT_EQ(empty.Nearest(0, 0), -1);
+    game::fish::schools::NearestGrid one;
+    one.Add(5, 5);
+    one.Seal();
+    EXPECT_EQ(one.Nearest(100, 100), 0);
+    EXPECT_EQ(one.Nearest(100, 100, 0), -1);
 }
 
 } // namespace school_test

@@ -1,14 +1,21 @@
 // The cuddle school and the leader swarm: the force steps over a species' data object row.
 #include "fish/schools/Schools.h"
 
+#include "fish/schools/Nearest.h"
+
 namespace game::fish::schools
 {
 namespace
 {
-// The row an object index names (its one instance), or none.
+pwl::Function instance_find{"instance_find"};
+
+// The row an object index names (its one instance), or none. Looked up by the object's first live instance: a visit
+// of the object would also walk every instance the frame has still to activate, for each member of each school.
 pwl::Instance Row(const pwl::Value& object)
 {
-    for (pwl::Instance& it : pwl::with(object))
+    const pwl::Value found = instance_find(object, 0);
+    if (!(found > 0)) return {};
+    for (pwl::Instance& it : pwl::with(found))
         return it;
     return {};
 }
@@ -24,9 +31,9 @@ void Add(pwl::Instance& fish, const pwl::Value& m, const pwl::Value& d)
 void ThreatPush(pwl::Instance& fish, pwl::Instance& row)
 {
     const pwl::Value fx = fish[x], fy = fish[y];
-    row[nearest][0] = instance_nearest(fx, fy, FishMedium.index());
-    row[nearest][1] = instance_nearest(fx, fy, FishLargeThreat.index());
-    row[nearest][2] = instance_nearest(fx, fy, FishHuge.index());
+    row[nearest][0] = NearestOf(FishMedium.index(), fx, fy);
+    row[nearest][1] = NearestOf(FishLargeThreat.index(), fx, fy);
+    row[nearest][2] = NearestOf(FishHuge.index(), fx, fy);
     const pwl::Value huge = row[nearest][2];
     if (huge > 0)
     {
@@ -44,22 +51,27 @@ void ThreatPush(pwl::Instance& fish, pwl::Instance& row)
 
 void PushFromSlots(pwl::Instance& fish, pwl::Instance& row)
 {
+    // The row's working values are written as the step goes; the fish's place and the row's tuning are read once.
     const pwl::Value least = row[fish_distance_min] * row[fish_distance_min];
     const pwl::Value cutoff = row[fish_distance_cutoff] * row[fish_distance_cutoff];
+    const pwl::Value slots = row[nearest], forces = row[forceScalar];
+    const pwl::Value fx = fish[x], fy = fish[y];
     for (int slot = 0; slot < 2; ++slot)
     {
         row[i] = slot;
-        const pwl::Value threat = row[nearest][slot];
+        const pwl::Value threat = slots[slot];
         if (threat <= 0) continue;
         const Place t = ReadPlace(threat);
         if (t.x.undefined()) continue;
-        row[square_distance] = (t.x - fish[x]) * (t.x - fish[x]) + (t.y - fish[y]) * (t.y - fish[y]);
-        if (row[square_distance] < least) row[square_distance] = least;
-        if (row[square_distance] < cutoff)
+        pwl::Value squared = (t.x - fx) * (t.x - fx) + (t.y - fy) * (t.y - fy);
+        if (squared < least) squared = least;
+        row[square_distance] = squared;
+        if (squared < cutoff)
         {
-            row[mag] = row[forceScalar][slot] / row[square_distance];
-            row[dir] = point_direction(t.x, t.y, fish[x], fish[y]);
-            Add(fish, row[mag], row[dir]);
+            const pwl::Value m = forces[slot] / squared, d = point_direction(t.x, t.y, fx, fy);
+            row[mag] = m;
+            row[dir] = d;
+            Add(fish, m, d);
         }
     }
 }
@@ -67,14 +79,18 @@ void PushFromSlots(pwl::Instance& fish, pwl::Instance& row)
 void HomePull(pwl::Instance& fish, pwl::Instance& row, const pwl::Value& hx, const pwl::Value& hy,
               const pwl::Value& multiplier)
 {
-    row[square_distance] = (hx - fish[x]) * (hx - fish[x]) + (hy - fish[y]) * (hy - fish[y]);
+    const pwl::Value fx = fish[x], fy = fish[y];
+    pwl::Value squared = (hx - fx) * (hx - fx) + (hy - fy) * (hy - fy);
     const pwl::Value most = row[home_distance_max] * row[home_distance_max];
-    if (row[square_distance] > most) row[square_distance] = most;
-    if (row[square_distance] > row[home_distance_cutoff] * row[home_distance_cutoff])
+    if (squared > most) squared = most;
+    row[square_distance] = squared;
+    const pwl::Value cutoff = row[home_distance_cutoff];
+    if (squared > cutoff * cutoff)
     {
-        row[mag] = row[forceScalar][2] * row[square_distance] * multiplier;
-        row[dir] = point_direction(fish[x], fish[y], hx, hy);
-        Add(fish, row[mag], row[dir]);
+        const pwl::Value m = row[forceScalar][2] * squared * multiplier, d = point_direction(fx, fy, hx, hy);
+        row[mag] = m;
+        row[dir] = d;
+        Add(fish, m, d);
     }
 }
 
@@ -89,8 +105,8 @@ void CuddleStep(pwl::Instance& fish, CuddleKind kind)
                 ThreatPush(fish, row);
             else
             {
-                row[nearest][0] = instance_nearest(fish[x], fish[y], FishMedium.index());
-                row[nearest][1] = instance_nearest(fish[x], fish[y], FishLarge.index());
+                row[nearest][0] = NearestOf(FishMedium.index(), fish[x], fish[y]);
+                row[nearest][1] = NearestOf(FishLarge.index(), fish[x], fish[y]);
                 PushFromSlots(fish, row);
             }
         }
@@ -115,13 +131,11 @@ void SwarmStep(pwl::Instance& fish)
     pwl::Instance row = Row(fish[data_object]);
     if (row)
     {
-        // The leader: the nearest fellow to a point ahead of the member, the member itself set aside for the search.
+        // The leader: the nearest fellow to a point ahead of the member, the member itself set aside for the search
+        // (found only when it is alone).
         const pwl::Value ax = fish[x] + lengthdir_x(row[leader_distance], fish[direction]);
         const pwl::Value ay = fish[y] + lengthdir_y(row[leader_distance], fish[direction]);
-        const pwl::Value oy = fish[y];
-        fish[y] = -4800000006.0;
-        row[nearest_swarmer] = instance_nearest(ax, ay, fish[object_index]);
-        fish[y] = oy;
+        row[nearest_swarmer] = NearestOf(pwl::Value(fish[object_index]).int32(), ax, ay, fish[id]);
         const pwl::Value leader = row[nearest_swarmer];
         const pwl::Value leaderState = leader == fish[id] ? pwl::Value() : Read(leader, state);
         if (fish[state] != fs_onpath)
@@ -178,7 +192,7 @@ void HomeBoundStep(pwl::Instance& fish, HomeBound member)
             if (member == HomeBound::Skitter)
             {
                 // The nearest schoolmate strictly within 200 pixels, else the big fish once more.
-                row[nearest][0] = instance_nearest(fish[x], fish[y], FishNotSmall.index());
+                row[nearest][0] = NearestOf(FishNotSmall.index(), fish[x], fish[y]);
                 row[nearest][1] = row[nearest][0];
                 row[distance_to_nearest] = 200;
                 row[cc] = fish[id];
@@ -197,8 +211,8 @@ void HomeBoundStep(pwl::Instance& fish, HomeBound member)
             }
             else
             {
-                row[nearest][0] = instance_nearest(fish[x], fish[y], FishMedium.index());
-                row[nearest][1] = instance_nearest(fish[x], fish[y], FishLarge.index());
+                row[nearest][0] = NearestOf(FishMedium.index(), fish[x], fish[y]);
+                row[nearest][1] = NearestOf(FishLarge.index(), fish[x], fish[y]);
             }
             PushFromSlots(fish, row);
         }

@@ -1,0 +1,265 @@
+// The schools' nearest-fish searches over per-step grids of positions.
+#include "fish/schools/Nearest.h"
+
+#include "Instance/Instance.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Main.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace game::fish::schools
+{
+
+namespace
+{
+// Places farther out than this are fish parked outside the sea: kept aside, not in cells.
+constexpr float kReach = 1.0e7f;
+// Tables this small are scanned whole; the cells would cost more.
+constexpr int32_t kSmallTable = 24;
+// At most this many cells to a grid (the cells grow for a wide sea).
+constexpr double kMostCells = 65536;
+} // namespace
+
+void NearestGrid::Clear()
+{
+    m_x.clear();
+    m_y.clear();
+    m_start.clear();
+    m_order.clear();
+    m_far.clear();
+    m_columns = m_rows = 0;
+}
+
+void NearestGrid::Add(float x, float y)
+{
+    m_x.push_back(x);
+    m_y.push_back(y);
+}
+
+void NearestGrid::Seal()
+{
+    const int32_t n = Size();
+    m_far.clear();
+    m_order.clear();
+    m_start.clear();
+    m_columns = m_rows = 0;
+    double left = 0, top = 0, right = -1, bottom = -1;
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const float x = m_x[size_t(k)], y = m_y[size_t(k)];
+        if (!(std::abs(x) < kReach && std::abs(y) < kReach)) continue;
+        if (right < left)
+        {
+            left = right = x;
+            top = bottom = y;
+        }
+        left = std::min(left, double(x));
+        right = std::max(right, double(x));
+        top = std::min(top, double(y));
+        bottom = std::max(bottom, double(y));
+    }
+    if (right < left)
+    {
+        for (int32_t k = 0; k < n; ++k)
+            m_far.push_back(k);
+        return;
+    }
+    m_cell = kCell;
+    while ((std::floor((right - left) / m_cell) + 1) * (std::floor((bottom - top) / m_cell) + 1) > kMostCells)
+        m_cell *= 2;
+    m_left = left;
+    m_top = top;
+    m_columns = int32_t(std::floor((right - left) / m_cell)) + 1;
+    m_rows = int32_t(std::floor((bottom - top) / m_cell)) + 1;
+    m_start.assign(size_t(m_columns) * size_t(m_rows) + 1, 0);
+    std::vector<int32_t> cellOf(size_t(n), -1);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const float x = m_x[size_t(k)], y = m_y[size_t(k)];
+        if (!(std::abs(x) < kReach && std::abs(y) < kReach))
+        {
+            m_far.push_back(k);
+            continue;
+        }
+        const int32_t cx = std::min(m_columns - 1, int32_t((x - m_left) / m_cell));
+        const int32_t cy = std::min(m_rows - 1, int32_t((y - m_top) / m_cell));
+        cellOf[size_t(k)] = cy * m_columns + cx;
+        ++m_start[size_t(cellOf[size_t(k)]) + 1];
+    }
+    for (size_t c = 1; c < m_start.size(); ++c)
+        m_start[c] += m_start[c - 1];
+    m_order.resize(size_t(m_start.back()));
+    std::vector<int32_t> fill(m_start.begin(), m_start.end() - 1);
+    for (int32_t k = 0; k < n; ++k)
+        if (cellOf[size_t(k)] >= 0) m_order[size_t(fill[size_t(cellOf[size_t(k)])]++)] = k;
+}
+
+void NearestGrid::Consider(int32_t k, float x, float y, int32_t skip, float& best, int32_t& bestK) const
+{
+    if (k == skip) return;
+    const float dx = m_x[size_t(k)] - x, dy = m_y[size_t(k)] - y;
+    const float d = dx * dx + dy * dy;
+    if (d < best || (d == best && bestK >= 0 && k < bestK))
+    {
+        best = d;
+        bestK = k;
+    }
+}
+
+int32_t NearestGrid::Scan(float x, float y, int32_t skip) const
+{
+    float best = FLT_MAX;
+    int32_t bestK = -1;
+    for (int32_t k = 0; k < Size(); ++k)
+        Consider(k, x, y, skip, best, bestK);
+    return bestK;
+}
+
+int32_t NearestGrid::Nearest(float x, float y, int32_t skip) const
+{
+    if (Size() <= kSmallTable || m_columns == 0 || !(std::abs(x) < kReach && std::abs(y) < kReach))
+        return Scan(x, y, skip);
+    // Rings of cells around the point's cell, until nothing outside the rings searched can be as near as the best
+    // found; past a few rings the whole table is scanned instead.
+    constexpr int32_t kRings = 4;
+    float best = FLT_MAX;
+    int32_t bestK = -1;
+    for (int32_t k : m_far)
+        Consider(k, x, y, skip, best, bestK);
+    const double fx = (double(x) - m_left) / m_cell, fy = (double(y) - m_top) / m_cell;
+    const int32_t cx = int32_t(std::floor(fx)), cy = int32_t(std::floor(fy));
+    for (int32_t r = 0; r <= kRings; ++r)
+    {
+        for (int32_t gy = cy - r; gy <= cy + r; ++gy)
+        {
+            const bool edge = gy == cy - r || gy == cy + r;
+            for (int32_t gx = cx - r; gx <= cx + r; gx += (edge || r == 0) ? 1 : 2 * r)
+            {
+                if (gx < 0 || gy < 0 || gx >= m_columns || gy >= m_rows) continue;
+                const size_t c = size_t(gy) * size_t(m_columns) + size_t(gx);
+                for (int32_t o = m_start[c]; o < m_start[c + 1]; ++o)
+                    Consider(m_order[size_t(o)], x, y, skip, best, bestK);
+            }
+        }
+        // Every cell searched: the answer stands.
+        if (cx - r <= 0 && cy - r <= 0 && cx + r >= m_columns - 1 && cy + r >= m_rows - 1) return bestK;
+        if (bestK < 0) continue;
+        // The nearest any entry outside the searched block can be; a margin covers the single-precision rounding
+        // of the distances compared.
+        const double left = fx - (cx - r), right = (cx + r + 1) - fx, top = fy - (cy - r), bottom = (cy + r + 1) - fy;
+        const double reach = std::min(std::min(left, right), std::min(top, bottom)) * m_cell;
+        if (reach * reach * (1 - 1e-5) > double(best)) return bestK;
+    }
+    return Scan(x, y, skip);
+}
+
+namespace
+{
+// The grid of one object's live instances, with their ids in the same order.
+struct ClassGrid
+{
+    int32_t object = -1;
+    uint64_t step = 0;
+    int32_t listed = -1; // the object's instance count when the grid was made
+    NearestGrid grid;
+    std::vector<int32_t> ids;
+};
+
+uint64_t g_step = 1;
+std::vector<ClassGrid> g_grids;
+
+ClassGrid* GridOf(int32_t object, CObject* o)
+{
+    ClassGrid* c = nullptr;
+    for (ClassGrid& g : g_grids)
+        if (g.object == object) c = &g;
+    if (!c)
+    {
+        g_grids.emplace_back();
+        c = &g_grids.back();
+        c->object = object;
+    }
+    if (c->step == g_step && c->listed == o->familyInstances.Count()) return c;
+    c->grid.Clear();
+    c->ids.clear();
+    for (CInstanceNode* n = o->familyInstances.Head(); n; n = n->next)
+        if (n->instance->IsLive())
+        {
+            c->grid.Add(n->instance->m_x, n->instance->m_y);
+            c->ids.push_back(n->instance->m_id);
+        }
+    c->grid.Seal();
+    c->step = g_step;
+    c->listed = o->familyInstances.Count();
+    return c;
+}
+
+pwl::Value Found(const CInstance* i)
+{
+    pwl::Value v;
+    if (i)
+        Instance_MakeReference(v.raw(), i->m_id);
+    else
+        v = pwl::noone;
+    return v;
+}
+
+// The engine's own search over the live instances, `aside` set aside unless alone.
+pwl::Value Search(CObject* o, float x, float y, int32_t aside)
+{
+    const CInstance* best = nullptr;
+    const CInstance* self = nullptr;
+    float bestDistance = FLT_MAX;
+    for (CInstanceNode* n = o->familyInstances.Head(); n; n = n->next)
+    {
+        const CInstance* i = n->instance;
+        if (!i->IsLive()) continue;
+        if (i->m_id == aside)
+        {
+            self = i;
+            continue;
+        }
+        const float dx = i->m_x - x, dy = i->m_y - y;
+        const float d = dx * dx + dy * dy;
+        if (d < bestDistance)
+        {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return Found(best ? best : self);
+}
+} // namespace
+
+void NewSearchStep()
+{
+    ++g_step;
+}
+
+pwl::Value NearestOf(int32_t object, const pwl::Value& x, const pwl::Value& y, const pwl::Value& aside)
+{
+    CObject* o = object >= 0 ? Object_Get(object) : nullptr;
+    if (!o) return pwl::noone;
+    const float fx = float(x.real()), fy = float(y.real());
+    const int32_t asideId = aside > 0 ? aside.int32() : -1;
+    const ClassGrid& c = *GridOf(object, o);
+    int32_t skip = -1;
+    if (asideId >= 0)
+        for (size_t k = 0; k < c.ids.size(); ++k)
+            if (c.ids[k] == asideId) skip = int32_t(k);
+    const int32_t k = c.grid.Nearest(fx, fy, skip);
+    if (k < 0)
+    {
+        if (skip < 0) return pwl::noone;
+        const CInstance* self = Instance_Find(asideId);
+        return Found(self && self->IsLive() ? self : nullptr);
+    }
+    const CInstance* found = Instance_Find(c.ids[size_t(k)]);
+    if (found && found->IsLive() && found->m_x == c.grid.X(k) && found->m_y == c.grid.Y(k)) return Found(found);
+    return Search(o, fx, fy, asideId);
+}
+
+} // namespace game::fish::schools

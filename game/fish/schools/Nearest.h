@@ -1,0 +1,51 @@
+// The nearest-fish searches of the schools, over a grid of each searched class's positions taken once a step.
+#pragma once
+
+#include "pwl/pwl.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace game::fish::schools
+{
+
+// A table of positions in the order of a class's instance list, sorted into square cells: the nearest entry to a
+// point as the engine's nearest-instance search picks it (squared distances in single precision, the first entry of
+// the table on a tie).
+class NearestGrid
+{
+  public:
+    static constexpr double kCell = 128;
+
+    void Clear();
+    void Add(float x, float y);
+    // Sorts the entries added into their cells; searches need it.
+    void Seal();
+    // The index of the entry nearest to (x, y) with `skip` set aside, or -1 when there is none.
+    int32_t Nearest(float x, float y, int32_t skip = -1) const;
+    int32_t Size() const { return int32_t(m_x.size()); }
+    float X(int32_t k) const { return m_x[size_t(k)]; }
+    float Y(int32_t k) const { return m_y[size_t(k)]; }
+
+  private:
+    void Consider(int32_t k, float x, float y, int32_t skip, float& best, int32_t& bestK) const;
+    int32_t Scan(float x, float y, int32_t skip) const;
+
+    std::vector<float> m_x, m_y;
+    // The cells span the entries' bounding box (those within the sea's reach; the rest, fish parked far away, are
+    // always looked at): m_start[c] .. m_start[c + 1] index m_order, each cell's entries in table order.
+    double m_left = 0, m_top = 0, m_cell = kCell;
+    int32_t m_columns = 0, m_rows = 0;
+    std::vector<int32_t> m_start, m_order, m_far;
+};
+
+// The nearest live instance of the object or its descendants to (x, y), as instance_nearest gives it, or noone; the
+// instance `aside` (an id, or noone) takes no part unless it is the only one, as a fish that steps out of the search
+// to find its nearest fellow. The positions are those of the step's first search of the object (taken again when an
+// instance of it is made or destroyed); a winner gone or moved since is looked for again over the live instances.
+pwl::Value NearestOf(int32_t object, const pwl::Value& x, const pwl::Value& y, const pwl::Value& aside = -4);
+
+// A new step: the next search of each object takes its positions anew.
+void NewSearchStep();
+
+} // namespace game::fish::schools
