@@ -55,7 +55,11 @@ PWL_EVENT(Torby, Create, 0)
     if (self[mate] == self[id]) self[mate] = instance_find(Torby.index(), 1);
     // Torby made one at a time (as the room places them) pair up too: the first had found no mate when it was made.
     const pwl::Value m = self[mate];
-    if (m >= 0 && instance_exists(m) && Read(m, mate) < 0) Write(m, mate, self[id]);
+    if (m >= 0 && instance_exists(m))
+    {
+        const pwl::Value theirs = Read(m, mate);
+        if (!theirs.undefined() && theirs < 0) Write(m, mate, self[id]);
+    }
     self[sleepUnderChasm] = false;
     self[thin_protected_forever] = true;
 }
