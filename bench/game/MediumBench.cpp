@@ -55,7 +55,7 @@ BENCHMARK(BM_MediumSeaFrame)->Unit(benchmark::kMillisecond);
 struct Hooked
 {
     CInstance* fish;
-    void (*step)(CInstance*, CInstance*);
+    void (*step)(QoObjectBase*, QoObjectBase*);
 };
 
 void BM_HookedSteps(benchmark::State& state)
@@ -67,11 +67,11 @@ void BM_HookedSteps(benchmark::State& state)
             const struct
             {
                 const char* species;
-                void (*step)(CInstance*, CInstance*);
-            } kinds[] = {{"Brimble", pwl_Object_Brimble_Other_13}, {"Leofish", pwl_Object_Leofish_Other_13},
-                         {"Catfin", pwl_Object_Catfin_Other_13},   {"Torby", pwl_Object_Torby_Other_13},
-                         {"Ray", pwl_Object_Ray_Other_13},         {"Sourfish", pwl_Object_Sourfish_Other_13},
-                         {"Garump", pwl_Object_Garump_Other_13},   {"Cowfish", pwl_Object_Cowfish_Other_13}};
+                void (*step)(QoObjectBase*, QoObjectBase*);
+            } kinds[] = {{"Brimble", pwl_Object_Brimble_User_3}, {"Leofish", pwl_Object_Leofish_User_3},
+                         {"Catfin", pwl_Object_Catfin_User_3},   {"Torby", pwl_Object_Torby_User_3},
+                         {"Ray", pwl_Object_Ray_User_3},         {"Sourfish", pwl_Object_Sourfish_User_3},
+                         {"Garump", pwl_Object_Garump_User_3},   {"Cowfish", pwl_Object_Cowfish_User_3}};
             std::vector<Hooked> hooked;
             for (const auto& kind : kinds)
                 for (int32_t k = 0; k < 50; ++k)
