@@ -4,6 +4,7 @@
 // and drag, fouling on rock, and worms dug at the cliff.
 #include "Road/RealGame.h"
 #include "Compat/CompatWorld.h"
+#include "Road/FishRoom.h"
 
 #include "Host/Events/null/NullEventPump.h"
 #include "Input/IO_Input.h"
@@ -45,35 +46,16 @@ constexpr double kRoomWidth = 66000;
 
 using road_game::ReadBytes;
 
-class BoatTest : public Run
+class BoatTest : public fish_room::WorldRoom
 {
   protected:
     void SetUp() override
     {
         Run::SetUp();
-        ASSERT_TRUE(Start(ReadBytes(PW_DATA_WIN)));
-        Builtin("room_goto", nullptr, {Builtin("asset_get_index", nullptr, {"NewWorld"})});
-        Frames(1);
-        for (const char* other : {"Fish", "Message"})
-            Builtin("instance_destroy", nullptr, {Object_Find(other)});
-        IO_OnMouseMove(320, 240);
-        Frames(1);
-        m_keeper = First("Keeper");
-        m_rod = First("Rod");
-        m_lure = First("Lure");
-        ASSERT_TRUE(m_keeper && m_rod && m_lure);
+        ASSERT_TRUE(EnterWorld(ReadBytes(PW_DATA_WIN), {"Fish", "Message"}));
     }
+    void BeforeSettling() override { IO_OnMouseMove(320, 240); }
 
-    static CInstance* First(const char* object, int32_t n = 0)
-    {
-        const pwl::Value id = Builtin("instance_find", nullptr, {Object_Find(object), n});
-        return id.real() > 0 ? Instance_Find(id.int32()) : nullptr;
-    }
-    static int32_t Count(const char* object)
-    {
-        return Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
-    }
-    static double Real(CInstance* i, const char* name) { return Get(i, name).real(); }
     static CInstance* ById(const pwl::Value& id) { return Instance_Find(id.int32()); }
 
     CInstance* NewBoat(const char* model = "Boat1")
@@ -95,10 +77,6 @@ class BoatTest : public Run
         Set(m_lure, "hookedFishSize", 1);
         return f;
     }
-
-    CInstance* m_keeper = nullptr;
-    CInstance* m_rod = nullptr;
-    CInstance* m_lure = nullptr;
 };
 
 TEST_F(BoatTest, TheModelsTakeTheirRowsAndTheGearAfterTheFirstBeginStep)

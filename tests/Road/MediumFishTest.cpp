@@ -2,6 +2,7 @@
 // Creates and companions, the seasonal looks, the heading rule of the fish that line up before they pull, the node
 // routes, each species' moves on the line, the Kingfish escort and the Cowfish's night sleep.
 #include "Compat/CompatWorld.h"
+#include "Road/FishRoom.h"
 
 #include "Object/Object_Main.h"
 #include "fish/FishObject.h"
@@ -31,61 +32,36 @@ class MediumFishTest : public Run
     void SetUp() override
     {
         Run::SetUp();
-        m_world.GameHandlers(
-            {"Fish",      "FishSmall",  "FishMedium", "FishLarge",   "Kingfish",     "CuddlefishAbstract",
-             "Gallina",   "Tangfin",    "Roundfin",   "Mustardfish", "Grumper",      "NodeGrumper",
-             "Queenfish", "NodeGawker", "Sibilfin",   "Turgeon",     "Beakfish",     "Lumina",
-             "Gawker",    "Ladyfish",   "Cowfish",    "NodeSeraph",  "NodeGeorgian", "Anglerfish",
-             "Garump",    "Trumble"});
+        m_world.GameHandlers({"Fish",         "FishSmall",
+                              "FishMedium",   "FishLarge",
+                              "Kingfish",     "CuddlefishAbstract",
+                              "Gallina",      "Tangfin",
+                              "Roundfin",     "Mustardfish",
+                              "Grumper",      "NodeGrumper",
+                              "Queenfish",    "NodeGawker",
+                              "Sibilfin",     "Turgeon",
+                              "Beakfish",     "Lumina",
+                              "Gawker",       "Ladyfish",
+                              "Cowfish",      "NodeSeraph",
+                              "NodeGeorgian", "Anglerfish",
+                              "Garump",       "Trumble",
+                              "Seraph_Old",   "Yellow_Seraph_old",
+                              "Brimble",      "Leofish",
+                              "Catfin",       "Catfin1",
+                              "Torby",        "Ray",
+                              "Sourfish"});
         gamedata::PathDesc loop{.name = "pth", .kind = 0, .closed = true};
         for (auto [px, py] : {std::pair{0, 0}, {40, 0}, {40, 20}, {0, 20}})
             loop.points.push_back({float(px), float(py), 100});
-        for (int32_t p : {0, 6, 8, 9, 14, 17, 24, 25})
+        for (int32_t p : {0, 6, 8, 9, 10, 13, 14, 17, 19, 21, 22, 24, 25})
             m_world.Path(p, loop);
         ASSERT_TRUE(Start(m_world));
         m_keeper = Make(Obj("Keeper"), 0, 1244);
-        Builtin("variable_global_set", m_keeper, {"verbose_errors", false});
-        Builtin("variable_global_set", m_keeper, {"nighthide_jump", true});
-        Builtin("variable_global_set", m_keeper, {"debug", false});
-        Builtin("variable_global_set", m_keeper, {"deactivated_fish", Builtin("ds_list_create", m_keeper)});
-        const struct
-        {
-            const char* name;
-            double v;
-        } keeper[] = {{"DELTA_INSTANT", 1 / 0.00006},
-                      {"time_scalar", 0.00003},
-                      {"delta_fixed", 1},
-                      {"night", 0},
-                      {"frame_counter", 2},
-                      {"level", 20},
-                      {"RealismMode", 0},
-                      {"o_boom", 0},
-                      {"performance_mode", 0},
-                      {"gear_attract_scalar", 1},
-                      {"gear_repel_scalar", 1},
-                      {"gear_target_fish", -1},
-                      {"gear_target_lunge_scalar", 1},
-                      {"ORIGIN_X", 0}};
-        for (const auto& field : keeper)
-            Set(m_keeper, field.name, field.v);
-        Set(m_keeper, "datetime", Builtin("date_create_datetime", m_keeper, {2026, 3, 1, 12, 0, 0}));
-        Set(m_keeper, "gear_respawn_scalar", Array({1, 1, 1, 1}, m_keeper));
-        Set(m_keeper, "gear_lunge_scalar", Array({1, 1, 1, 1}, m_keeper));
+        fish_room::SetUpKeeper(m_keeper);
         m_rod = Make(Obj("Rod"), 0, 1200);
-        Set(m_rod, "state", 3);
-        Set(m_rod, "upgrades", Array({0, 0, 0, false, false, -1, -1, -1, -1, -1, -1, 0, 0}, m_rod));
+        fish_room::SetUpRod(m_rod);
         m_lure = Make(Obj("Lure"), 1000, 2000);
-        const struct
-        {
-            const char* name;
-            double v;
-        } lure[] = {{"state", 2},         {"fish", -1},        {"hookedFishSize", 0}, {"size", 2},
-                    {"baitTarget", -1},   {"canBite", 1},      {"near_the_water", 1}, {"in_the_water", 1},
-                    {"hasEgg", 0},        {"hasEquipment", 0}, {"lunge_scale", 1},    {"wasJustReeling", 0},
-                    {"fowled", 0},        {"fowl_angle", 0},   {"tether_x", 1000},    {"tether_y", 1250},
-                    {"tether_tension", 1}};
-        for (const auto& field : lure)
-            Set(m_lure, field.name, field.v);
+        fish_room::SetUpLure(m_lure);
         m_camera = Make(Obj("Camera"), 1000, 2000);
         Set(m_camera, "free_cam", false);
     }
@@ -154,6 +130,15 @@ TEST_F(MediumFishTest, EachSpeciesLeavesItsCreateWithItsTuning)
         {"Turgeon", 3, 12500, 1200, 400, 1800000, 30, -1, 13, 7.5, 110, 120, false, -1},
         {"Garump", 2, 5000, 150, 100, 43200000, 45, 40, 4, 9, 80, 85, true, 0},
         {"Trumble", 3, 9400, 500, 200, 14400000, -1, 1, 2.5, 10, 100, 110, true, 9},
+        {"Seraph_Old", 3, 5800, 500, 100, 1800000, 100, 100, 3, 8, 200, 500, true, 21},
+        {"Yellow_Seraph_old", 3, 5800, 500, 100, 1800000, 100, 100, 3, 8, 200, 500, true, 19},
+        {"Brimble", 3, 18500, 2500, 100, 1800000, -1, -1, 10, 15.2, 100, 120, true, 10},
+        {"Leofish", 2, 6600, 200, 100, 7200000, 15, 90, 4, 12, 120, 200, true, 13},
+        {"Catfin", 3, 6500, 500, 100, 86400000, 1, -1, 15, 10, 110, 120, true, 21},
+        {"Catfin1", 3, 6500, 500, 100, 86400000, 1, -1, 15, 10, 110, 120, true, 22},
+        {"Torby", 3, 100000, 500, 200, 86400000, -1, -1, 2.8, 5.5, 60, 80, true, 6},
+        {"Ray", 3, 15000, 1000, 200, 1200000, -1, 1, 2.5, 5.5, 150, 165, false, -1},
+        {"Sourfish", 2, 6800, 400, 100, 43200000, 15, 120, 10, 10, 650, 660, true, 25},
     };
     for (const auto& r : rows)
     {
@@ -188,6 +173,44 @@ TEST_F(MediumFishTest, EachSpeciesLeavesItsCreateWithItsTuning)
     EXPECT_EQ(pwl::Value(Get(ng, "nodes")[0]).real(), -1);
     EXPECT_EQ(Real(ng, "node_distance_before_flip"), 8);
     EXPECT_EQ(Real(Fish("NodeGawker", 0, 2500), "node_distance_before_flip"), 200);
+    // The path starts before the class's Create, at the slowest speed of its pulse, and the retired Seraph keep the
+    // class's fight; the later species' own fields.
+    for (const auto& [species, minSpeed] :
+         {std::pair{"Seraph_Old", 1.0}, {"Yellow_Seraph_old", 4.0}, {"Brimble", 0.01}})
+    {
+        CInstance* f = Fish(species, 3000, 2500);
+        EXPECT_NEAR(Real(f, "path_speed"), minSpeed, 1e-9) << species;
+        EXPECT_EQ(Real(f, "stamina"), 100) << species;
+    }
+    CInstance* seraph = Fish("Seraph_Old", 3000, 2500);
+    EXPECT_EQ(Real(seraph, "thrall_ang_force"), 0.02);
+    EXPECT_EQ(Real(seraph, "thrall_friction"), 0.5);
+    EXPECT_TRUE(Get(Fish("Brimble", 0, 2500), "stayOutAtNight"));
+    CInstance* leo = Fish("Leofish", 0, 2500);
+    EXPECT_EQ(Real(leo, "stamina"), 50);
+    EXPECT_EQ(Real(leo, "clumsiness_coefficient"), 0.98);
+    CInstance* sour = Fish("Sourfish", 0, 2500);
+    EXPECT_EQ(Real(sour, "stamina"), 100);
+    EXPECT_EQ(Real(sour, "clumsiness_coefficient"), 0.97);
+    EXPECT_GE(Real(sour, "speed"), 5);
+    EXPECT_LT(Real(sour, "speed"), 10);
+    CInstance* catfin = Fish("Catfin", 0, 2500);
+    CInstance* catfin1 = Fish("Catfin1", 0, 2500);
+    for (CInstance* c : {catfin, catfin1})
+    {
+        EXPECT_EQ(Real(c, "object_id"), Obj("Catfin")) << "a Catfin1 counts as a Catfin";
+        EXPECT_EQ(Real(c, "stamina"), 100);
+        EXPECT_EQ(Real(c, "flee_force"), 8);
+        EXPECT_EQ(Real(c, "target_angle_vel"), 0);
+    }
+    EXPECT_EQ(Real(catfin1, "object_index"), Obj("Catfin1"));
+    CInstance* ray = Fish("Ray", 0, 2500);
+    EXPECT_TRUE(Get(ray, "deepfish"));
+    EXPECT_TRUE(Get(ray, "stayOutAtNight"));
+    EXPECT_EQ(std::abs(Real(ray, "horizontal_direction")), 1);
+    CInstance* torby = All("Torby").front();
+    EXPECT_FALSE(Get(torby, "sleepUnderChasm"));
+    EXPECT_TRUE(Get(torby, "thin_protected_forever"));
     // The Lumina carries its light from the start.
     CInstance* lumina = Fish("Lumina", 3000, 2500);
     EXPECT_NEAR(Real(lumina, "depth"), -18.2, 1e-5);
@@ -324,6 +347,39 @@ TEST_F(MediumFishTest, TheHeadingRuleHoldsWithinTenDegreesAndTurnsBeyond)
     EXPECT_EQ(Real(garump, "thrall_ang_force"), 0.04);
     EXPECT_EQ(Real(garump, "thrall_friction"), 0.6);
     EXPECT_EQ(Real(garump, "thrall_force"), 15);
+}
+
+// The fish that dive on the line (the Brimble and the pulling Leofish aim straight down) and the Ray, each with its
+// own gains: a tail 10 degrees off the target still holds, 10.5 turns.
+TEST_F(MediumFishTest, DiversLineUpWithTheirOwnGains)
+{
+    const struct
+    {
+        const char* species;
+        double turnForce, turnFriction, holdForce, holdFriction;
+    } members[] = {
+        {"Brimble", 0.01, 0.8, 0.005, 0.1}, {"Leofish", 0.02, 0.8, 0.003, 0.1}, {"Ray", 0.05, 0.8, 0.005, 0.1}};
+    const struct
+    {
+        double imageAngle;
+        bool off;
+    } cases[] = {{90, false}, {100, false}, {100.5, true}, {80, false}, {79, true}, {270, true}};
+    for (const auto& m : members)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(m.species) + " " + std::to_string(c.imageAngle));
+            CInstance* f = Hooked(m.species, 3000, 2000);
+            Set(f, "isDragging", true);
+            Set(f, "image_angle", c.imageAngle);
+            Set(f, "target_angle", -90);
+            UserEvent(f, 3);
+            EXPECT_EQ(Real(f, "target_angle"), -90);
+            EXPECT_EQ(Real(f, "thrall_ang_force"), c.off ? m.turnForce : m.holdForce);
+            EXPECT_EQ(Real(f, "thrall_friction"), c.off ? m.turnFriction : m.holdFriction);
+            EXPECT_EQ(static_cast<bool>(Get(f, "isDragging")), std::string(m.species) != "Ray")
+                << "the Ray never pulls of its own accord";
+            Builtin("instance_destroy", f);
+        }
 }
 
 // ---- Node routes ----
@@ -650,6 +706,261 @@ TEST_F(MediumFishTest, KingfishKeepTheirHomeOnTheQueenThenNearTheSurface)
     EXPECT_EQ(Real(k, "start_x"), Real(k, "TRUE_START_X"));
     EXPECT_EQ(Real(k, "start_y"), Real(k, "TRUE_START_Y"));
     (void)fs_dead;
+}
+
+// ---- The later species on the line ----
+
+TEST_F(MediumFishTest, TheBrimbleDivesInPullsAndTiresOnlyWhileReeledDuringOne)
+{
+    const struct
+    {
+        bool dragging, reeling;
+        double stamina, fatigue;
+        bool draggingAfter;
+        double staminaAfter, fatigueAfter, target;
+    } cases[] = {
+        {false, false, 9, 0, false, 10, 0, -90}, // a rest ends only above 10
+        {false, false, 10, 0, true, 11, 0, -90}, // 11: the next pull starts
+        {false, true, 30, 5, true, 31, 5, -90},  // reeling during a rest tires nothing
+        {true, false, 50, 5, true, 49, 5, -90},  // a pull drains
+        {true, true, 50, 5, true, 49, 6, -90},   // reeled during a pull, it tires
+        {true, true, 50, 84, true, 49, 85, -90}, // 85 still dives
+        {true, true, 50, 85, true, 49, 85, -1},  // 86 is held at 85 and it swims for the tether point
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.stamina) + " " + std::to_string(c.fatigue));
+        CInstance* b = Hooked("Brimble", 3000, 2000);
+        Set(b, "isDragging", c.dragging);
+        Set(m_lure, "wasJustReeling", c.reeling);
+        Set(b, "stamina", c.stamina);
+        Set(b, "fatigue", c.fatigue);
+        Set(b, "target_angle", 0);
+        UserEvent(b, 3);
+        EXPECT_EQ(static_cast<bool>(Get(b, "isDragging")), c.draggingAfter);
+        EXPECT_EQ(Real(b, "stamina"), c.staminaAfter);
+        EXPECT_EQ(Real(b, "fatigue"), c.fatigueAfter);
+        const double toTether = Builtin("point_direction", b, {3000, 2000, 1000, 1250}).real();
+        EXPECT_NEAR(Real(b, "target_angle"), c.target < 0 && c.target != -90 ? toTether : c.target, 1e-9);
+        Builtin("instance_destroy", b);
+    }
+    Set(m_lure, "wasJustReeling", false);
+    // Lunging, it already pulls straight down.
+    CInstance* b = Fish("Brimble", 3000, 2000);
+    Set(b, "state", game::fish::fs_lunging);
+    UserEvent(b, 1);
+    EXPECT_TRUE(Get(b, "isDragging"));
+    EXPECT_EQ(Real(b, "target_angle"), -90);
+}
+
+TEST_F(MediumFishTest, TheCatfinCirclesDeepAndDivesWhenDrawnUp)
+{
+    const struct
+    {
+        double y, target, vel, yscale, targetAfter, velAfter;
+    } cases[] = {
+        {1893, 40, 8, 1, -90, 0},   // too high: straight down
+        {2000, 40, 0, 1, 40, 0},    // between the bands nothing restarts
+        {2095, 40, 0, -1, 40, 8},   // deep again: circles by how it is drawn
+        {2095, 40, 0, 1, 40, -8},   //
+        {2095, 40, 8, 1, 48, 8},    // already circling: kept
+        {2000, 356, 8, 1, 364, -8}, // past two turns: back the other way
+        {2000, 364, -8, 1, 356, -8}, {2000, -356, -8, 1, -364, 8},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.y) + " " + std::to_string(c.target) + " " + std::to_string(c.vel));
+        CInstance* f = Hooked("Catfin", 3000, c.y);
+        Set(f, "isDragging", true);
+        Set(f, "target_angle", c.target);
+        Set(f, "target_angle_vel", c.vel);
+        Set(f, "image_xscale", 1);
+        Set(f, "image_yscale", c.yscale);
+        UserEvent(f, 3);
+        EXPECT_EQ(Real(f, "target_angle"), c.targetAfter);
+        EXPECT_EQ(Real(f, "target_angle_vel"), c.velAfter);
+        Builtin("instance_destroy", f);
+    }
+}
+
+TEST_F(MediumFishTest, LeofishAndSourfishLeapOnlyInTheRealismMode)
+{
+    const struct
+    {
+        const char* species;
+        bool realism;
+        double dx, hspeed, clumsiness;
+    } cases[] = {{"Leofish", false, -300, 0, 0.98},
+                 {"Leofish", true, -300, 30, 0.98},
+                 {"Sourfish", false, -600, 0, 0.97},
+                 {"Sourfish", true, -600, 300, 0.97}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.species) + (c.realism ? " realism" : " classic"));
+        Set(m_keeper, "RealismMode", c.realism);
+        CInstance* f = Fish(c.species, 1000 + c.dx, 2000);
+        Builtin("path_end", f);
+        Set(f, "speed", 0);
+        Set(f, "clumsiness_coefficient", 0.1);
+        UserEvent(f, 11);
+        EXPECT_NEAR(Real(f, "hspeed"), c.hspeed, 1e-9);
+        EXPECT_NEAR(Real(f, "vspeed"), 0, 1e-9);
+        EXPECT_EQ(Real(f, "clumsiness_coefficient"), c.clumsiness);
+        // On the way home it steers with little momentum.
+        Set(f, "state", fs_returning);
+        UserEvent(f, 2);
+        Builtin("instance_destroy", f);
+    }
+    Set(m_keeper, "RealismMode", false);
+
+    // Hooked: a pulling Sourfish heads 10 degrees below the right whatever the lure, turns very slowly, and is pushed
+    // down above the surface band; resting it keeps its target. A bite starts the fight from its present heading.
+    for (const auto& [dragging, y] : {std::pair{true, 1290.0}, {false, 1300.0}})
+    {
+        CInstance* s = Hooked("Sourfish", 3000, y);
+        Set(s, "isDragging", dragging);
+        Set(s, "target_angle", 70);
+        Set(s, "vspeed", 0);
+        UserEvent(s, 3);
+        EXPECT_EQ(Real(s, "target_angle"), dragging ? -10 : 70);
+        EXPECT_EQ(Real(s, "thrall_ang_force"), 0.002);
+        EXPECT_EQ(Real(s, "thrall_friction"), 0.98);
+        EXPECT_NEAR(Real(s, "vspeed"), y < 1294 ? 1 : 0, 1e-9);
+        Builtin("instance_destroy", s);
+    }
+    // A resting Leofish keeps its target and stamina; a pulling one dives and regains 0.1.
+    CInstance* leo = Hooked("Leofish", 3000, 2000);
+    Set(leo, "isDragging", false);
+    Set(leo, "target_angle", 30);
+    Set(leo, "stamina", 20);
+    UserEvent(leo, 3);
+    EXPECT_EQ(Real(leo, "target_angle"), 30);
+    EXPECT_EQ(Real(leo, "stamina"), 20);
+    Set(leo, "isDragging", true);
+    UserEvent(leo, 3);
+    EXPECT_EQ(Real(leo, "target_angle"), -90);
+    EXPECT_NEAR(Real(leo, "stamina"), 20.1, 1e-9);
+}
+
+TEST_F(MediumFishTest, TheRayGlidesAtFiveOrMoreToItsSide)
+{
+    const struct
+    {
+        double hspeed, side, after;
+    } cases[] = {{-2, 1, -5}, {-7, 1, -7}, {3, 1, -5}, {-8, -1, 8}, {2, -1, 5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.hspeed) + " " + std::to_string(c.side));
+        CInstance* ray = Fish("Ray", 20000, 6000);
+        Set(ray, "horizontal_direction", c.side);
+        Set(ray, "hspeed", c.hspeed);
+        Set(ray, "vspeed", 0);
+        Set(ray, "stunned", 0);
+        Set(ray, "scrape", 0);
+        UserEvent(ray, 0);
+        EXPECT_EQ(Real(ray, "hspeed"), c.after);
+        EXPECT_NEAR(Real(ray, "vspeed"), 0.08, 1e-6) << "it sinks";
+        // Stunned by a wall it rises instead.
+        Set(ray, "stunned", 5);
+        Set(ray, "vspeed", 0);
+        UserEvent(ray, 0);
+        EXPECT_NEAR(Real(ray, "vspeed"), -0.06, 1e-6);
+        Builtin("instance_destroy", ray);
+    }
+}
+
+TEST_F(MediumFishTest, TorbyPairAndStayByTheirHookedMate)
+{
+    CInstance* a = Fish("Torby", 3000, 2500);
+    CInstance* b = Fish("Torby", 3200, 2500);
+    EXPECT_EQ(Real(a, "mate"), Id(b)) << "made one at a time, the first is paired when the second comes";
+    EXPECT_EQ(Real(b, "mate"), Id(a));
+    CInstance* c = Fish("Torby", 3400, 2500);
+    EXPECT_EQ(Real(c, "mate"), Id(a));
+    EXPECT_EQ(Real(a, "mate"), Id(b));
+    Builtin("instance_destroy", c);
+
+    // b is hooked: a leaves its path to stay by it, circling while b is deep, else heading 500 below it.
+    Set(b, "state", fs_hooked);
+    Set(m_lure, "fish", Id(b));
+    UserEvent(a, 0);
+    EXPECT_EQ(Real(a, "state"), game::fish::fs_special);
+    for (const auto& [mateY, circles] : {std::pair{2500.0, true}, {1594.0, false}})
+    {
+        Set(b, "y", mateY);
+        Set(a, "speed", 0);
+        UserEvent(a, 8);
+        const double d = std::hypot(Real(a, "target_x") - 3200, Real(a, "target_y") - mateY);
+        if (circles)
+        {
+            // The last 250 ms of every 5 s it heads below the mate as well.
+            EXPECT_TRUE(std::abs(d - 200) < 1e-6 || std::abs(Real(a, "target_y") - mateY - 500) < 1e-6) << d;
+        }
+        else
+        {
+            EXPECT_EQ(Real(a, "target_x"), 3200);
+            EXPECT_EQ(Real(a, "target_y"), mateY + 500);
+        }
+        EXPECT_GE(Real(a, "speed"), 0.1 - 1e-9);
+        EXPECT_EQ(Real(a, "state"), game::fish::fs_special);
+    }
+
+    // Hooked itself: full stamina and a pull toward a free mate; limp once the mate is dead, caught, stunned or gone.
+    const struct
+    {
+        double mateState;
+        bool pulls;
+    } mates[] = {
+        {fs_onpath, true}, {game::fish::fs_special, true}, {fs_dead, false}, {fs_caught, false}, {fs_bombed, false}};
+    Set(b, "y", 2500);
+    for (const auto& m : mates)
+    {
+        SCOPED_TRACE(m.mateState);
+        Set(a, "state", fs_hooked);
+        Set(a, "x", 3000); // the fight hangs it on the hook at every step
+        Set(a, "y", 2500);
+        Set(a, "stamina", 3);
+        Set(a, "isDragging", !m.pulls);
+        Set(b, "state", m.mateState);
+        UserEvent(a, 3);
+        EXPECT_EQ(Real(a, "stamina"), 200);
+        EXPECT_EQ(static_cast<bool>(Get(a, "isDragging")), m.pulls);
+        if (m.pulls)
+        {
+            EXPECT_NEAR(Real(a, "target_angle"), 0, 1e-9) << "toward the mate to its right";
+        }
+    }
+    // The mate off the hook: back home from the special state.
+    Set(b, "state", fs_onpath);
+    Set(a, "state", game::fish::fs_special);
+    UserEvent(a, 8);
+    EXPECT_EQ(Real(a, "state"), fs_returning);
+    // With its mate gone the Torby is neither dragged off its path nor pulled on the line.
+    Builtin("instance_destroy", b);
+    Set(a, "state", fs_hooked);
+    Set(a, "isDragging", true);
+    UserEvent(a, 3);
+    EXPECT_FALSE(Get(a, "isDragging"));
+    Set(a, "state", game::fish::fs_special);
+    UserEvent(a, 8);
+    EXPECT_EQ(Real(a, "state"), fs_returning);
+}
+
+TEST_F(MediumFishTest, OnceExtinctEveryTorbyThatComesBackDies)
+{
+    CInstance* t = Fish("Torby", 3000, 2500);
+    Set(m_keeper, "torby_are_extinct", true);
+    UserEvent(t, 0);
+    EXPECT_EQ(Real(t, "state"), fs_dead);
+    // A dead Torby is not killed again at its End Step; one back in the water is.
+    const double respawn = Real(t, "respawn_time");
+    Builtin("event_perform", t, {3, 2});
+    EXPECT_EQ(Real(t, "state"), fs_dead);
+    EXPECT_EQ(Real(t, "respawn_time"), respawn);
+    Set(t, "state", fs_returning);
+    Builtin("event_perform", t, {3, 2});
+    EXPECT_EQ(Real(t, "state"), fs_dead);
+    Set(m_keeper, "torby_are_extinct", false);
 }
 
 // ---- The Cowfish's night ----

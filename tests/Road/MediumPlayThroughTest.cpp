@@ -1,73 +1,176 @@
-// The medium fish in the real game on OpenGL in the offscreen window: a Queenfish let into the water in front of the
-// cat, with the twelve Kingfish of her escort about her, beside a Cowfish in its own colours. Pictures are compared
-// with the stored ones; PW_WRITE_GOLDENS=1 writes them anew.
+// A medium fish of the first run hooked and landed in the real game, played back: the game's own data file in the
+// offscreen window and a recorded player who casts from the shore and reels in with the left button (the recorder
+// restores the random generator, so the sea and the scene come back as they were recorded). Where the lure settles a
+// Queenfish comes by with the twelve Kingfish of her escort about her; she bites and pulls while her escort keeps its
+// home on her, and the player reels her in to the rod.
+//
+// With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
+// while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
 #include "Road/RealGame.h"
 
-#include "Run/Run_RoomChange.h"
-#include "Run/Run_TestClock.h"
-#include "Run/Run_Window.h"
+#include "Input/InputRecorder.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_Window.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+
+// The rod's script that works out a fish's reach at the lure (declared as a function only).
+RValue* pwl_Script_update_fish_lunge_range(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
+                                           RValue** args);
 
 using namespace compat_test;
-using namespace road_game;
 
 namespace medium_playthrough
 {
 
-class MediumPlayThrough : public RealGame
+const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/medium.rec";
+const char* const kHookedPicture = "medium-hooked.png";
+const char* const kLandedPicture = "medium-landed.png";
+constexpr int32_t kMaxFrames = 5000;
+// Where the player presses: the sea below the shore, away from the HUD.
+constexpr int kSeaX = 700, kSeaY = 560;
+constexpr double kInWater = 2, kHooked = 3;
+// Frames from the lure's landing until it hangs still on its line; from the bite to the picture of the hooked pose.
+constexpr int32_t kSettle = 120, kPose = 40;
+
+class MediumPlayThrough : public road_game::RealGame
 {
   protected:
+    static double Number(CInstance* i, const char* name)
+    {
+        const pwl::Value v = i ? Get(i, name) : pwl::Value();
+        return v.undefined() ? -1 : v.real();
+    }
+    static double Number(const char* object, const char* name) { return Number(First(object), name); }
+    static void Button(bool down) { road_game::PushButton(down, kSeaX, kSeaY); }
+    static void Point() { road_game::PushPointer(kSeaX, kSeaY); }
+
     void Frame() override
     {
         Window_ProcessMessages();
         Frames(1);
+        if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
+        ++m_roadFrames;
+        Watch();
     }
 
-    bool StartWorld()
+    // The Kingfish whose home rides on the queen (within 30 of her).
+    int32_t Escort() const
     {
-        if (!StartGame()) return false;
+        int32_t escort = 0;
+        const int32_t kingfish = Object_Find("Kingfish");
+        const int32_t n = Builtin("instance_number", nullptr, {kingfish}).int32();
+        for (int32_t k = 0; k < n; ++k)
+        {
+            CInstance* king = Instance_FindNth(nullptr, nullptr, kingfish, k);
+            if (Number(king, "parent") != m_queenId) continue;
+            if (std::hypot(Number(king, "start_x") - Number(m_queen, "x"),
+                           Number(king, "start_y") - Number(m_queen, "y")) < 30)
+                ++escort;
+        }
+        return escort;
+    }
+
+    // The scene, set where the cast lands, and what the test watches (the same frames on replay).
+    void Watch()
+    {
+        const double lureState = Number("Lure", "state");
+        if (lureState == kInWater && m_lastLureState != kInWater && m_landedAt == 0) m_landedAt = m_roadFrames;
+        m_lastLureState = lureState;
+        if (m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle)
+        {
+            // The lure carries medium bait (as the bait hat gives), and a Queenfish comes by, within her reach of
+            // it, her escort made about her.
+            Set(First("Lure"), "size", 2);
+            const int32_t kingsBefore = Builtin("instance_number", nullptr, {Object_Find("Kingfish")}).int32();
+            const pwl::Value id =
+                Builtin("instance_create_depth", nullptr,
+                        {Number("Lure", "x") + 60, Number("Lure", "y") + 30, 0, Object_Find("Queenfish")});
+            m_queen = Instance_Find(id.int32());
+            // Off her lap for the scene: she stays by the lure, where she was made.
+            Builtin("path_end", m_queen);
+            Set(m_queen, "x", Number("Lure", "x") + 60);
+            Set(m_queen, "y", Number("Lure", "y") + 30);
+            Call(pwl_Script_update_fish_lunge_range, First("Rod"), {id});
+            m_queenId = id.real();
+            m_caughtBefore = Number("Keeper", "fishCaught");
+            m_ring = Builtin("instance_number", nullptr, {Object_Find("Kingfish")}).int32() - kingsBefore;
+        }
+        if (!m_queen) return;
+        const double state = Number(m_queen, "state");
+        if (state == kHooked && m_hookedAt == 0)
+        {
+            m_hookedAt = m_roadFrames;
+            m_hookedFirst = Number("Lure", "fish") == m_queenId;
+        }
+        if (state == kHooked && Number(m_queen, "isDragging") > 0) m_pulled = true;
+        if (m_hookedAt > 0 && m_roadFrames == m_hookedAt + kPose)
+        {
+            m_escortWhileHooked = Escort();
+            Builtin("screen_save", nullptr, {kHookedPicture});
+        }
+        // Landed: reeled in to the rod and appraised.
+        if (Number("Keeper", "fishCaught") > m_caughtBefore && m_caughtAt == 0) m_caughtAt = m_roadFrames;
+        if (m_caughtAt > 0 && m_roadFrames == m_caughtAt + 30) Builtin("screen_save", nullptr, {kLandedPicture});
+    }
+
+    // The scripted player (recording only): a cast from the shore, a wait for the queen's bite and her first pulls,
+    // then the reel with the button held until she hangs at the rod.
+    void Play()
+    {
         const int32_t road = Room_Find("NewWorld");
         RunUntil([&] { return Run_CurrentRoomIndex() == road; }, 600);
-        EXPECT_EQ(Run_CurrentRoomIndex(), road);
-        Frames(30);
-        return Run_CurrentRoomIndex() == road;
+        Point();
+        RunUntil([&] { return m_roadFrames >= 30; }, 60);
+        Button(true);
+        RunUntil([] { return false; }, 70);
+        Button(false);
+        RunUntil([&] { return m_hookedAt > 0 && m_roadFrames > m_hookedAt + kPose + 20; }, 1200);
+        std::printf("bite: frame %d, lure %g %g, fish %g\n", m_roadFrames, Number("Lure", "x"), Number("Lure", "y"),
+                    Number("Lure", "fish"));
+        Button(true);
+        RunUntil([&] { return m_caughtAt > 0; }, 2400);
+        Button(false);
+        RunUntil([&] { return m_roadFrames > m_caughtAt + 40; }, 100);
+        std::printf("landed: frame %d\n", m_roadFrames);
     }
+
+    int32_t m_roadFrames = 0, m_landedAt = 0, m_hookedAt = 0, m_caughtAt = 0, m_ring = 0, m_escortWhileHooked = 0;
+    double m_lastLureState = 0, m_queenId = -1, m_caughtBefore = 0;
+    bool m_hookedFirst = false, m_pulled = false;
+    CInstance* m_queen = nullptr;
 };
 
-TEST_F(MediumPlayThrough, AQueenSwimsWithHerEscortBesideACowfishInItsColours)
+TEST_F(MediumPlayThrough, AQueenfishIsHookedAmongHerEscortAndReeledIn)
 {
-    ASSERT_TRUE(StartWorld());
-    CInstance* camera = First("Camera");
-    ASSERT_NE(camera, nullptr);
-    const double cx = Get(camera, "x").real();
-    // A Queenfish and a Cowfish let into the water in front of the cat.
-    const int32_t kingsBefore = Builtin("instance_number", nullptr, {Object_Find("Kingfish")}).int32();
-    const pwl::Value queenId = Builtin("instance_create_depth", nullptr, {cx + 900, 1600, 0, Object_Find("Queenfish")});
-    Builtin("instance_create_depth", nullptr, {cx + 700, 1500, 0, Object_Find("Cowfish")});
-    CInstance* queen = Instance_Find(queenId.int32());
-    ASSERT_NE(queen, nullptr);
-    const int32_t kings = Builtin("instance_number", nullptr, {Object_Find("Kingfish")}).int32();
-    EXPECT_EQ(kings - kingsBefore, 12);
-    for (int32_t i = 0; i < 150; ++i)
-        Frame();
+    if (!HasRecording(kRecording))
+        GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(PlayOrReplay(
+        kRecording, "medium.rec", [this] { Play(); }, kMaxFrames));
+    ASSERT_TRUE(Driver().Running());
 
-    // Her escort's home rides on her (she starts at a random place of her lap, so they chase her there).
-    int32_t escort = 0;
-    for (int32_t n = 0; n < kings; ++n)
+    ASSERT_NE(m_queen, nullptr) << "the lure settled and the queen came by";
+    EXPECT_EQ(m_ring, 12) << "her escort came with her";
+    ASSERT_GT(m_hookedAt, 0) << "she bites";
+    EXPECT_TRUE(m_hookedFirst) << "she, not one of her escort, is on the hook";
+    EXPECT_EQ(m_escortWhileHooked, 12) << "on the line her escort keeps its home on her";
+    EXPECT_TRUE(m_pulled) << "she pulls on the line";
+    ASSERT_GT(m_caughtAt, m_hookedAt) << "reeled in to the rod";
+    EXPECT_EQ(Number(m_queen, "state"), kHooked) << "she hangs on the line at the rod";
+    EXPECT_EQ(Number("Lure", "fish"), m_queenId);
+
+    for (const char* picture : {kHookedPicture, kLandedPicture})
     {
-        CInstance* k = Instance_FindNth(nullptr, nullptr, Object_Find("Kingfish"), n);
-        if (Get(k, "parent").real() != queenId.real()) continue;
-        ++escort;
-        EXPECT_LT(std::hypot(Get(k, "start_x").real() - Get(queen, "x").real(),
-                             Get(k, "start_y").real() - Get(queen, "y").real()),
-                  30)
-            << "its home rides on her";
+        const int32_t differ = road_game::CompareWithStored(picture);
+        EXPECT_GE(differ, 0) << picture << ": the shot and the stored picture have one size";
+        EXPECT_LE(differ, road_game::kPictureTolerance) << picture << ": pixels that differ from the stored picture";
     }
-    EXPECT_EQ(escort, 12);
-    Builtin("screen_save", nullptr, {"medium-queen.png"});
-    EXPECT_LE(CompareWithStored("medium-queen.png"), kPictureTolerance);
 }
 
 } // namespace medium_playthrough

@@ -3,7 +3,7 @@
 // the lure, the lightbulb's life on the fake clock, the trawler net and the fish it nets, and the Bombat's lunge.
 #include "Road/RealGame.h"
 #include "Compat/CompatWorld.h"
-#include "Road/RealGame.h"
+#include "Road/FishRoom.h"
 
 #include "Input/IO_Input.h"
 #include "Instance/Instance_Main.h"
@@ -41,34 +41,15 @@ constexpr int32_t kStep = 3, kEndStep = 2, kOther = 7, kDraw = 8;
 
 using road_game::ReadBytes;
 
-class ToolsTest : public Run
+class ToolsTest : public fish_room::WorldRoom
 {
   protected:
     void SetUp() override
     {
         Run::SetUp();
-        ASSERT_TRUE(Start(ReadBytes(PW_DATA_WIN)));
-        Builtin("room_goto", nullptr, {Builtin("asset_get_index", nullptr, {"NewWorld"})});
-        Frames(1);
-        for (const char* other : {"Fish", "Icons"})
-            Builtin("instance_destroy", nullptr, {Object_Find(other)});
-        Frames(1);
-        m_keeper = First("Keeper");
-        m_rod = First("Rod");
-        m_lure = First("Lure");
-        ASSERT_TRUE(m_keeper && m_rod && m_lure);
+        ASSERT_TRUE(EnterWorld(ReadBytes(PW_DATA_WIN), {"Fish", "Icons"}));
     }
 
-    static CInstance* First(const char* object, int32_t n = 0)
-    {
-        const pwl::Value id = Builtin("instance_find", nullptr, {Object_Find(object), n});
-        return id.real() > 0 ? Instance_Find(id.int32()) : nullptr;
-    }
-    static int32_t Count(const char* object)
-    {
-        return Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
-    }
-    static double Real(CInstance* i, const char* name) { return Get(i, name).real(); }
     static double Id(CInstance* i) { return Real(i, "id"); }
     static void Perform(CInstance* i, int32_t type, int32_t sub) { Builtin("event_perform", i, {type, sub}); }
     void Upgrade(int32_t which, bool on) { Builtin("array_set", m_rod, {Get(m_rod, "upgrades"), which, on ? 1 : 0}); }
@@ -97,10 +78,6 @@ class ToolsTest : public Run
         Set(f, "state", fs_onpath);
         return f;
     }
-
-    CInstance* m_keeper = nullptr;
-    CInstance* m_rod = nullptr;
-    CInstance* m_lure = nullptr;
 };
 
 // ---- The attachment base ----

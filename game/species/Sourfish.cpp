@@ -1,0 +1,90 @@
+// Sourfish: a medium path swimmer that starts its lunge from far away but lunges sluggishly (it keeps 97 % of its
+// velocity each step, never slower than 5; in the realism mode it first jumps at the lure with half the distance),
+// keeps below the surface band while lunging and fighting, flees large fish even while lunging, and on the line pulls
+// steadily 10 degrees below the rightward horizontal.
+#include "species/RunOne.h"
+
+namespace game::species::runone
+{
+namespace
+{
+pwl::Path pth_lunger{"pth_lunger", 25};
+
+constexpr double kLungeClumsiness = 0.97, kHomeClumsiness = 0.1, kJump = 0.5, kSlowest = 5, kPullAngle = -10;
+} // namespace
+} // namespace game::species::runone
+
+PWL_EVENT(Sourfish, Create, 0)
+{
+    using namespace game::species::runone;
+    SetLunge(self, 650, 660, 10);
+    SetPath(self, 3, pth_lunger.index(), 10, 0.5, 3);
+    SetValue(self, 6800, 400);
+    pwl::inherited();
+    self[RESPAWN_DELAY] = 43200000;
+    self[limp_frames] = 15;
+    self[thrall_frames] = 120;
+    self[thrall_ang_force] = 0.017;
+    self[thrall_friction] = 0.9;
+    self[thrall_force] = 10;
+    self[MAX_STAMINA] = 100;
+    self[stamina] = self[MAX_STAMINA];
+    self[direction] = random(360);
+    self[speed] = random(5) + 5;
+    self[clumsiness_coefficient] = kLungeClumsiness;
+}
+
+// Its Step is the parent's (the medium class and the base have none).
+PWL_EVENT(Sourfish, Step, 0)
+{
+    pwl::inherited();
+}
+
+PWL_EVENT(Sourfish, User, 11)
+{
+    using namespace game::species::runone;
+    const LurePlace lure = ReadLure();
+    if (Flag(Read(Keeper.index(), RealismMode)) && lure.exists)
+    {
+        const pwl::Value d = point_distance(self[x], self[y], lure.x, lure.y) * kJump;
+        const pwl::Value a = point_direction(self[x], self[y], lure.x, lure.y);
+        self[hspeed] += lengthdir_x(d, a);
+        self[vspeed] += lengthdir_y(d, a);
+    }
+    self[clumsiness_coefficient] = kLungeClumsiness;
+    pwl::inherited();
+}
+
+PWL_EVENT(Sourfish, User, 1)
+{
+    using namespace game::species::runone;
+    if (self[y] < kWaterLine) self[vspeed] += 1;
+    pwl::inherited();
+    if (self[speed] < kSlowest) self[speed] = kSlowest;
+    fish_fleelarge();
+}
+
+PWL_EVENT(Sourfish, User, 2)
+{
+    using namespace game::species::runone;
+    self[clumsiness_coefficient] = kHomeClumsiness;
+    pwl::inherited();
+}
+
+PWL_EVENT(Sourfish, User, 3)
+{
+    using namespace game::species::runone;
+    if (self[isDragging]) self[target_angle] = kPullAngle;
+    self[thrall_ang_force] = 0.002;
+    self[thrall_friction] = 0.98;
+    if (self[y] < kWaterLine) self[vspeed] += 1;
+    pwl::inherited();
+}
+
+// The bite: a fight that starts here starts from the fish's present heading.
+PWL_EVENT(Sourfish, User, 7)
+{
+    using namespace game::species::runone;
+    pwl::inherited();
+    self[target_angle] = self[image_angle];
+}
