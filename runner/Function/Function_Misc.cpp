@@ -26,7 +26,7 @@
 #include "Run/Run_Main.h"
 #include "Base/Pacing.h"
 #include "Run/TimeSource.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Support/DS_Grid.h"
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"

@@ -7,7 +7,7 @@
 #include "Collision/Collision_Tests.h"
 #include "Drawing/Draw_State.h"
 #include "Instance/Instance.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Path/Path_Class.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Console.h"

@@ -14,7 +14,7 @@
 #include "Room/Room_Main.h"
 #include "Room/Room_Matrix.h"
 #include "Base/Pacing.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 
 #include <algorithm>
 #include <cmath>

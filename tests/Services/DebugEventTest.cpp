@@ -4,7 +4,7 @@
 #include "Debug/Debug_EventLog.h"
 #include "Font/Font_Table.h"
 #include "Run/Run_Error.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "VM/VM_Exec.h"
 #include "support/ConsoleLines.h"
 
