@@ -5,7 +5,7 @@
 #include "Audio/Audio_Main.h"
 #include "Buffer/Buffer_Handles.h"
 #include "Collector/GC_Collect.h"
-#include "Debug/Debug_EventLog.h"
+#include "Base/DebugEventLog.h"
 #include "Drawing/Draw_Overlay.h"
 #include "Drawing/Draw_Surface.h"
 #include "Font/Font_Table.h"

@@ -1,7 +1,7 @@
 // debug_event's commands and counts, and what debug output and commands leave in the debugger's event log.
 #include "ServicesTestSupport.h"
 
-#include "Debug/Debug_EventLog.h"
+#include "Base/DebugEventLog.h"
 #include "Font/Font_Table.h"
 #include "Run/Run_Error.h"
 #include "Resource/Sprite_Table.h"
