@@ -9,8 +9,8 @@
 #include "Motion/Motion_Main.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 
 #include <benchmark/benchmark.h>
 

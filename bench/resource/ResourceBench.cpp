@@ -1,7 +1,7 @@
 // The resource queries on the game's main road, called as compiled code calls built-ins (VM_CallBuiltin), and
 // asset_get_index for names of each kind in a game of 2,000 assets.
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Run/Run_TestDriver.h"
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_Runtime.h"

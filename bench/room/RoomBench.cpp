@@ -13,7 +13,7 @@
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_DrawLayers.h"
 #include "RoomRender/Room_Tilemap.h"
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 #include "Texture/Texture_Table.h"
 #include "lib/GameDataWriter.h"
 

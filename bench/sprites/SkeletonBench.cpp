@@ -6,10 +6,10 @@
 #include "Graphics/VertexBuilder.h"
 #include "Host/Gpu/null/NullGpu.h"
 #include "Base/Pacing.h"
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
 

@@ -8,8 +8,8 @@
 #include "Host/Gpu/null/NullGpu.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Draw.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
 

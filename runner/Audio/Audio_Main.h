@@ -191,3 +191,8 @@ void Audio_RegisterBuiltins();
 // chose.
 void Audio_DebugDraw();
 void Audio_SyncGroupDebugDraw();
+
+// Sequences' audio tracks (Audio_SequenceTracks.cpp): a sound started on an emitter at full priority (the voice or
+// -1), and the filling of the sequences' audio interface with the engine's functions (start-up).
+int32_t Audio_PlayOnEmitter(int32_t emitter, int32_t sound, bool loop);
+void Audio_RegisterSequenceTracks();

@@ -61,3 +61,7 @@ struct GameOptions
     void Set(GameOptionBit bit, bool on) { flags = on ? flags | 1u << unsigned(bit) : flags & ~(1u << unsigned(bit)); }
 };
 extern GameOptions g_GameOptions;
+
+// The game data's version-2 flag (header major version 2 or more): layers, cameras and views through cameras.
+// Fixed at load (defined with the rooms, Room/Room_Class.cpp).
+extern bool g_RoomLayersEnabled;

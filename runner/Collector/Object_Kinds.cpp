@@ -10,7 +10,7 @@
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
 #include "Collector/GC_Generations.h"
-#include "Function/Function_Method.h"
+#include "VM/VM_MethodObjects.h"
 #include "Instance/Instance.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"

@@ -7,7 +7,7 @@
 #include "Instance/Instance_Dispatch.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"

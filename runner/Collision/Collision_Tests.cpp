@@ -5,10 +5,9 @@
 #include "Collision/Collision_Main.h"
 #include "Base/ProfileMarkers.h"
 #include "Instance/Instance.h"
-#include "Skeleton/Skeleton.h"
-#include "Sprite/Sprite_Draw.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Skeleton.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Base/GameOptions.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // thread and the output capture.
 #include "Debug/Debug_Link.h"
 
-#include "Debug/Debug_EventLog.h"
+#include "Base/DebugEventLog.h"
 #include "Debug/Debug_Lines.h"
 #include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Reply.h"
@@ -14,7 +14,7 @@
 #include "Platform/Timing.h"
 #include "DataFile/LoadedGame.h"
 #include "Base/Pacing.h"
-#include "Run/Run_RoomChange.h"
+#include "Room/Room_Main.h"
 #include "Base/WindowAccess.h"
 #include "Variable/Variable_RunState.h"
 #include "Value/RValue.h"

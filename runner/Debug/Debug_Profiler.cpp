@@ -2,7 +2,7 @@
 #include "Debug/Debug_Profiler.h"
 
 #include "Buffer/IBuffer.h"
-#include "Function/Function_OS.h"
+#include "Base/OsFacts.h"
 #include "Host/Files/FileSystem.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"

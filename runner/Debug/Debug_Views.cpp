@@ -1,6 +1,6 @@
 // The debugger's data views: status, hello, state, instances, structs, arrays, data structures with their
 // write-back, buffers, pixels and the debug-information file.
-#include "Debug/Debug_EventLog.h"
+#include "Base/DebugEventLog.h"
 #include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Reply.h"
 

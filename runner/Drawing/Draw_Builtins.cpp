@@ -1,8 +1,9 @@
-// The drawing built-ins of the draw state, colours and primitives.
+// The drawing built-ins of the draw state, colours and primitives; drawing paths and motion-planning grids.
 #include "Drawing/Draw_Builtins.h"
 
 #include "Drawing/Draw_State.h"
 #include "Graphics/Graphics_Builtins.h"
+#include "Motion/Motion_Grid.h"
 #include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
 #include "Variable/Variable_RunState.h"
@@ -364,6 +365,26 @@ void Draw_Path(const CPath& path, float x, float y, bool absolute)
         const PathSamplePoint& p = path.GetSample(i);
         v[i] = {p.x + dx, p.y + dy, g_DrawState.depth, g_DrawState.colour};
     }
+}
+
+void CPath::Draw(float x, float y, bool absolute) const
+{
+    Draw_Path(*this, x, y, absolute);
+}
+
+// A motion-planning grid: blocked cells red, free ones green.
+void MPGrid_Draw(int32_t handle)
+{
+    CGrid* g = MPGrid_Get(handle);
+    if (!g) return;
+    for (int32_t cx = 0; cx < g->h; ++cx)
+        for (int32_t cy = 0; cy < g->v; ++cy)
+        {
+            const int32_t colour = g->cells[cx * g->v + cy] == MPGRID_BLOCKED ? 0xFF : 0x8000;
+            Draw_RectangleColour(float(g->left + cx * g->cellWidth), float(g->top + cy * g->cellHeight),
+                                 float(g->left + (cx + 1) * g->cellWidth), float(g->top + (cy + 1) * g->cellHeight),
+                                 colour, colour, colour, colour, false);
+        }
 }
 
 void Draw_RegisterBuiltins()

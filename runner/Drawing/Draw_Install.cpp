@@ -10,7 +10,7 @@
 #include "Drawing/Draw_Window.h"
 #include "Font/Text.h"
 #include "Room/Room_Builtins.h"
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Sprite/Sprite_Draw.h"
 #include "DataFile/LoadedGame.h"
 

@@ -4,7 +4,7 @@
 #include "Drawing/Draw_Surface.h"
 
 #include "Buffer/IBuffer.h"
-#include "Debug/Debug_EventLog.h"
+#include "Base/DebugEventLog.h"
 #include "Drawing/Draw_State.h"
 #include "Support/Support_PNGFile.h"
 #include "Drawing/Draw_Views.h"

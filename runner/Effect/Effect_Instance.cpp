@@ -17,7 +17,7 @@
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Conversions.h"
 #include "Value/RValue.h"

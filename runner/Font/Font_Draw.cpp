@@ -4,7 +4,7 @@
 
 #include "Drawing/Draw_State.h"
 #include "Graphics/VertexBuilder.h"
-#include "Sprite/Sprite_Record.h"
+#include "Resource/Sprite_Record.h"
 
 #include <cmath>
 

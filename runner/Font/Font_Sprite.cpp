@@ -2,8 +2,8 @@
 // such a font drawn frame by frame through the sprite table's draw family.
 #include "Font/Font_Class.h"
 
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Texture/Texture_Table.h"
 #include "Value/UTF8.h"
 

@@ -4,8 +4,8 @@
 #include "Font/Font_Class.h"
 #include "Font/Text.h"
 #include "Platform/Console.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Texture/Texture_Table.h"
 #include "Value/UTF8.h"
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "Debug/Debug_EventLog.h"
+#include "Base/DebugEventLog.h"
 #include "Debug/Debug_Link.h"
 #include "Value/Value_Builtin.h"
 #include "Host/Dialogs/Dialogs.h"

@@ -6,7 +6,7 @@
 #include "Value/RValue.h"
 #include "Variable/Variable_Builtin.h"
 #include "Instance/Instance_Main.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 

@@ -152,41 +152,6 @@ constexpr FamilyRow kClipboard[] = {
 
 } // namespace
 
-double OS_GetType()
-{
-    return 0;
-}
-
-double OS_GetVersion()
-{
-    return Host::OsVersion();
-}
-
-bool OS_IsNetworkConnected()
-{
-    return Host::NetworkConnected();
-}
-
-std::string OS_GetLanguage()
-{
-    return Host::LocaleLanguage();
-}
-
-std::string OS_GetRegion()
-{
-    return Host::LocaleRegion();
-}
-
-int64_t OS_PrivateBytes()
-{
-    return Host::PrivateBytes();
-}
-
-void OS_CrashNow()
-{
-    Host::CrashNow();
-}
-
 void* OS_WindowHandle()
 {
     return Window_Get();

@@ -6,7 +6,7 @@
 #include "Font/Font_Class.h"
 #include "Font/Font_RunTime.h"
 #include "Font/Font_Table.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Value/Value_Error.h"
 
 using namespace resource_args;

@@ -5,8 +5,8 @@
 #include "Function/Function_ResourceArgs.h"
 #include "Instance/Instance.h"
 #include "Room/Room_Main.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 
 #include <cmath>
 

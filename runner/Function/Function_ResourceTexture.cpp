@@ -5,7 +5,7 @@
 #include "Drawing/Draw_Overlay.h"
 #include "Graphics/VertexBuilder.h"
 #include "Platform/Console.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"

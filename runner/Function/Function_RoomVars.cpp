@@ -8,7 +8,7 @@
 #include "Platform/Console.h"
 #include "Room/Room_Main.h"
 #include "Graphics/Graphics_Matrix.h"
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 #include "Base/Pacing.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"

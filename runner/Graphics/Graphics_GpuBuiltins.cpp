@@ -1,6 +1,6 @@
 // The gpu_ built-ins: render and sampler states of the render-state manager, the state stack and ds_map copies.
 #include "Texture/Texture_Table.h"
-#include "Debug/Debug_EventLog.h"
+#include "Base/DebugEventLog.h"
 #include "Graphics/Graphics_Builtins.h"
 #include "Graphics/Graphics_Gpu.h"
 #include "Graphics/StateManager.h"

@@ -2,7 +2,7 @@
 // instances.
 #include "Instance/Instance_Main.h"
 
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 

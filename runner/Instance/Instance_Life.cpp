@@ -9,7 +9,7 @@
 #include "Instance/Instance_Events.h"
 #include "Instance/Instance_Dispatch.h"
 #include "Instance/Instance_RollbackHooks.h"
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Room/Room_Layers.h"

@@ -9,7 +9,7 @@
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Value/Value_Error.h"
 
 #include <cmath>

@@ -4,9 +4,9 @@
 
 #include "Collision/Collision_Main.h"
 #include "Sequence/Sequence_SpriteFrames.h"
-#include "Skeleton/Skeleton.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Skeleton.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Object/Object_Main.h"
 #include "Base/GameOptions.h"
 

@@ -7,7 +7,7 @@
 #include "Instance/Instance_Main.h"
 #include "Physics/Physics_Object.h"
 #include "Physics/Physics_World.h"
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 

@@ -1,13 +1,12 @@
 // Motion-planning grids: the grid table, cell and rectangle edits, instance blocking, the breadth-first path search
-// over one shared ring buffer, drawing and the copy into a ds_grid.
+// over one shared ring buffer and the copy into a ds_grid.
 #include "Motion/Motion_Grid.h"
 
 #include "Value/Value_Error.h"
 #include "Collision/Collision_Main.h"
 #include "Collision/Collision_Tests.h"
-#include "Drawing/Draw_State.h"
 #include "Instance/Instance.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Path/Path_Class.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Console.h"
@@ -291,20 +290,6 @@ void MPGrid_SetRectangle(int32_t handle, int32_t x1, int32_t y1, int32_t x2, int
     for (int32_t cx = c0; cx <= c1; ++cx)
         for (int32_t cy = r0; cy <= r1; ++cy)
             g->cells[cx * g->v + cy] = value;
-}
-
-void MPGrid_Draw(int32_t handle)
-{
-    CGrid* g = MPGrid_Get(handle);
-    if (!g) return;
-    for (int32_t cx = 0; cx < g->h; ++cx)
-        for (int32_t cy = 0; cy < g->v; ++cy)
-        {
-            const int32_t colour = g->cells[cx * g->v + cy] == MPGRID_BLOCKED ? 0xFF : 0x8000;
-            Draw_RectangleColour(float(g->left + cx * g->cellWidth), float(g->top + cy * g->cellHeight),
-                                 float(g->left + (cx + 1) * g->cellWidth), float(g->top + (cy + 1) * g->cellHeight),
-                                 colour, colour, colour, colour, false);
-        }
 }
 
 void MPGrid_ToDsGrid(int32_t handle, int32_t dsGrid)

@@ -39,6 +39,7 @@ CGrid* MPGrid_Get(int32_t handle);
 void MPGrid_SetCell(int32_t handle, int32_t cx, int32_t cy, int32_t value);
 int32_t MPGrid_GetCell(int32_t handle, int32_t cx, int32_t cy);
 void MPGrid_SetRectangle(int32_t handle, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t value);
+// Drawn by the drawing area (Drawing/Draw_Builtins.cpp).
 void MPGrid_Draw(int32_t handle);
 void MPGrid_ToDsGrid(int32_t handle, int32_t dsGrid);
 // Number of grids; the highest handle in use (-1: none) and the table size.

@@ -7,7 +7,7 @@
 #include "Value/Value_Operators.h"
 #include "Value/RValue.h"
 #include "Instance/Instance_Main.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Room/Room_Main.h"
 #include "Support/Support_Random.h"
 

@@ -4,7 +4,7 @@
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
-#include "Function/Function_Method.h"
+#include "VM/VM_MethodObjects.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
@@ -944,12 +944,10 @@ struct Builder
             if (Method_FromFunctionIndex(&method, o.function) && method.pObj)
             {
                 // A method of the function bound to the object holding it, then its own self as saved.
-                RValue args[2];
-                args[0].kind = KindWord(ValueKind::Object);
-                args[0].pObj = owner;
-                args[1].SetReal(double(o.function));
+                RValue function;
+                function.SetReal(double(o.function));
                 RValue bound;
-                F_Method(bound, owner, owner, 2, args);
+                Method_Make(bound, owner, function);
                 method.Free();
                 if (bound.Is(ValueKind::Object) && bound.pObj) object = bound.pObj;
             }

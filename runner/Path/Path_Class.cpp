@@ -1,8 +1,6 @@
 // Path record: point edits, transforms, the straight and smooth sampling, and the position-at-fraction lookup.
 #include "Path/Path_Class.h"
 
-#include "Drawing/Draw_Builtins.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -346,9 +344,4 @@ float CPath::AdvancePosition(float position, float pathSpeed, float scale) const
     }
     const float next = s / (scale * 100.0f) * pathSpeed / m_length + position;
     return std::isnan(next) ? position : next;
-}
-
-void CPath::Draw(float x, float y, bool absolute) const
-{
-    Draw_Path(*this, x, y, absolute);
 }

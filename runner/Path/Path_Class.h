@@ -50,7 +50,8 @@ class CPath
     void Append(const CPath& other);
     // Copies kind, closed, precision and the points.
     void Assign(const CPath& other);
-    // Draws the path as one line strip in the draw colour, relative to its start moved to (x, y) unless absolute.
+    // Draws the path as one line strip in the draw colour, relative to its start moved to (x, y) unless absolute
+    // (defined by the drawing area, Drawing/Draw_Builtins.cpp).
     void Draw(float x, float y, bool absolute) const;
     // Replaces everything at once (as the setters would store them) and computes once: the loader's form.
     void Set(std::vector<PathPoint> points, int32_t kind, bool closed, int32_t precision);

@@ -4,7 +4,6 @@
 #include "Value/Value_Error.h"
 #include "VM/VM_Method.h"
 #include "Collector/GC_Generations.h"
-#include "Drawing/Draw_Surface.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
@@ -15,7 +14,6 @@
 #include "Room/Room_Matrix.h"
 #include "VM/VM_EventContext.h"
 #include "Script/Script_Main.h"
-#include "Graphics/Graphics_Matrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,15 +185,6 @@ void CCamera::GetRendererProjection(float* out) const
 {
     static const float flipY[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     Matrix_Multiply(out, projection, flipY);
-}
-
-void CCamera::Update()
-{
-    if (dirty) BuildMatrices();
-    float p[16];
-    GetRendererProjection(p);
-    GR_SetCullRectFromMatrices(view, p, inverseView, nullptr);
-    GR_SetMatrices(nullptr, view, p);
 }
 
 void CCamera::UpdateFollow()
@@ -431,23 +420,6 @@ CCamera* CCameraManager::GetDefaultCamera()
 void CCameraManager::Release(CCamera* camera)
 {
     delete camera;
-}
-
-void CCameraManager::DestroyCamera(int32_t id)
-{
-    if (id == -1) return;
-    const int32_t slot = FindIndex(id);
-    if (slot < 0) return;
-    CCamera* camera = m_cameras[size_t(slot)];
-    if (camera == m_active) m_active = nullptr;
-    if (camera == m_default) m_default = nullptr;
-    Surface_ForgetCamera(id);
-    for (CCamera*& q : m_quick)
-        if (q == camera) q = nullptr;
-    m_cameras[size_t(slot)] = nullptr;
-    if (m_lastIndex == slot) m_lastIndex = -1;
-    Release(camera);
-    RefreshSlots();
 }
 
 void CCameraManager::RefreshSlots()

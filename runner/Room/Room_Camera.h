@@ -31,7 +31,8 @@ class CCamera
     void BuildPerspective(float cx, float cy);
     // Around the rectangle's centre, perspective when the projection has one; clears the dirty mark.
     void BuildMatrices();
-    // Rebuilds when dirty, then hands the matrices to the renderer (through the camera hooks).
+    // Rebuilds when dirty, then hands the matrices to the renderer (defined by the room renderer,
+    // RoomRender/RoomRender_Camera.cpp).
     void Update();
     // The per-frame update: the update script, or the built-in following; then a rebuild when dirty.
     void UpdateFollow();
@@ -122,6 +123,7 @@ class CCameraManager
     CCamera* GetActiveCamera() const { return m_active; }
     void SetActive(int32_t id);
     CCamera* GetDefaultCamera();
+    // Frees the camera; surfaces drawn through it forget it (defined by the room renderer with Update).
     void DestroyCamera(int32_t id);
     // Quick slot 0: the room camera; 1-8: the cameras of the current room's views (only while a room is current).
     void RefreshSlots();

@@ -1,6 +1,7 @@
 // Room record: settings, legacy backgrounds, views and tiles, the entry tables of the room data, and its layers.
 #pragma once
 
+#include "Base/GameOptions.h"
 #include "Collector/MemberMap.h"
 
 #include <array>
@@ -19,10 +20,6 @@ class CPhysicsWorld;
 class DataReader;
 class IBuffer;
 struct RoomDepthIndex;
-
-// The game data's version-2 flag (header major version 2 or more): layers, cameras and views through cameras.
-// Fixed at load.
-extern bool g_RoomLayersEnabled;
 
 // One legacy background slot.
 struct CRoomBackground

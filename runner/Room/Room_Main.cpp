@@ -2,6 +2,8 @@
 #include "Room/Room_Main.h"
 
 #include "Room/Room_Camera.h"
+#include "Base/DebugEventLog.h"
+#include "Variable/Variable_RunState.h"
 #include "DataFile/DataFile.h"
 
 #include <memory>
@@ -204,4 +206,10 @@ void Room_SetLive(int32_t index, CRoom* room)
     if (g_LiveRooms[size_t(index)].get() == room) return;
     if (Room_Current == g_LiveRooms[size_t(index)].get()) Room_Current = nullptr;
     g_LiveRooms[size_t(index)].reset(room);
+}
+
+void Game_RequestRestart()
+{
+    g_RunState.newRoom = ROOM_CHANGE_RESTART;
+    if (Debug_EventsLogged()) Debug_AddEvent(DEBUG_EVENT_GAME_FLOW, "Game restarted");
 }

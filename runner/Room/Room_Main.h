@@ -65,3 +65,7 @@ bool Room_Assign(int32_t destination, int32_t source);
 // Live rooms, indexed like the room table (null: none yet). Room start and end own them.
 CRoom* Room_GetLive(int32_t index);
 void Room_SetLive(int32_t index, CRoom* room);
+
+// game_restart (and the debugger's restart): the room-change request (g_RunState.newRoom) becomes -200, which the
+// main loop applies after the frame's step.
+void Game_RequestRestart();

@@ -5,10 +5,10 @@
 #include "Instance/Instance.h"
 #include "Base/Pacing.h"
 #include "Sequence/Sequence_SpriteFrames.h"
-#include "Skeleton/Skeleton.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Skeleton.h"
+#include "Resource/Sprite_Table.h"
 #include "Room/Room_Layers.h"
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -3,7 +3,7 @@
 #include "Room/Room_Builtins.h"
 #include "Room/Room_LayerBuiltinsCommon.h"
 #include "Room/Room_Main.h"
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 #include "Value/Value_Error.h"
 
 #include <cmath>

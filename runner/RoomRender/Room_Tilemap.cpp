@@ -6,7 +6,7 @@
 #include "Graphics/VertexBuilder.h"
 #include "Room/Room_Builtins.h"
 #include "Room/Room_Layers.h"
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 #include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Table.h"
 

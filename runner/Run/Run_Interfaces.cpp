@@ -1,5 +1,6 @@
 #include "Run/Run_Interfaces.h"
 
+#include "Audio/Audio_Main.h"
 #include "Collector/GC_Roots.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Profiler.h"
@@ -14,4 +15,5 @@ void Runner_RegisterInterfaces()
     GC_SetEngineRootsSource(Run_PushEngineRoots);
     Debug_RegisterInterpreterHooks();
     Profiler_RegisterMarkers();
+    Audio_RegisterSequenceTracks();
 }

@@ -4,5 +4,5 @@
 
 // In order: the scaffolds' defaults, the error reporting (the value layer's error handler, the script exception
 // thrower, the interpreter's fatal errors), the collector's engine roots, the interpreter's debugger hooks, the
-// profiler's markers.
+// profiler's markers, the audio of sequences' audio tracks.
 void Runner_RegisterInterfaces();

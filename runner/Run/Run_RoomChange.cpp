@@ -2,7 +2,7 @@
 #include "Debug/Debug_Link.h"
 #include "Run/Run_RoomChange.h"
 
-#include "Debug/Debug_EventLog.h"
+#include "Base/DebugEventLog.h"
 #include "Font/Text.h"
 
 #include "Audio/Audio_Main.h"
@@ -595,10 +595,4 @@ void Game_SetEndExitCode(int32_t code)
 int32_t Game_EndExitCode()
 {
     return g_exitCode;
-}
-
-void Game_RequestRestart()
-{
-    Request() = ROOM_CHANGE_RESTART;
-    if (Debug_EventsLogged()) Debug_AddEvent(DEBUG_EVENT_GAME_FLOW, "Game restarted");
 }

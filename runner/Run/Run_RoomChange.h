@@ -47,8 +47,7 @@ void Game_RequestEnd();
 bool Game_EndCodesRunning();
 void Game_SetEndExitCode(int32_t code);
 int32_t Game_EndExitCode();
-// game_restart: the request becomes -200.
-void Game_RequestRestart();
+// game_restart: Game_RequestRestart (Room/Room_Main.h).
 
 // The collector's engine-held roots while a room is current, pushed gray (forced): the layer and camera managers'
 // script instances and the rollback event parameter, which nothing else references.

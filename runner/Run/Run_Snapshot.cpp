@@ -4,7 +4,7 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Collision/Collision_Main.h"
-#include "Debug/Debug_EventLog.h"
+#include "Base/DebugEventLog.h"
 #include "Function/Function_RoomVars.h"
 #include "Base/LoadSave.h"
 #include "Input/IO_Input.h"

@@ -1,7 +1,7 @@
 // Outside Room, Intersect Boundary, Outside View and Boundary View, with the area each room view covers.
 #include "Run/Run_StepPhases.h"
 
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Room/Room_Camera.h"
 #include "Room/Room_Main.h"
 #include "Room/Room_Matrix.h"

@@ -4,7 +4,7 @@
 #include "Value/Value_Operators.h"
 #include "Instance/Instance.h"
 #include "Sequence/Sequence_SpriteFrames.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Object/Object_Class.h"

@@ -4,8 +4,7 @@
 #include "Sequence/Sequence_Instance.h"
 #include "Sequence/Sequence_View.h"
 
-#include "Audio/Audio_Main.h"
-#include "Audio/Audio_Records.h"
+#include "Sequence/Sequence_Audio.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
@@ -14,7 +13,7 @@
 #include "Room/Room_Main.h"
 #include "Room/Room_Matrix.h"
 #include "Base/Pacing.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,37 +294,35 @@ void EvaluateAudioTrack(const EvalContext& c, CSequenceBaseTrack* t, TrackEvalNo
             {
                 if (a->voice >= 0)
                 {
-                    Audio_StopSound(a->voice);
+                    g_SequenceAudio.stop(a->voice);
                     a->voice = -1;
                 }
                 continue;
             }
-            if (a->voice >= 0 && (!Audio_IsPlaying(a->voice) || float(a->direction) * direction <= 0.0f ||
+            if (a->voice >= 0 && (!g_SequenceAudio.isPlaying(a->voice) || float(a->direction) * direction <= 0.0f ||
                                   (head - previous) * float(a->direction) <= 0.0f))
             {
-                Audio_StopSound(a->voice);
+                g_SequenceAudio.stop(a->voice);
                 a->voice = -1;
             }
             if (a->voice < 0)
             {
                 a->direction = int32_t(direction);
-                AudioPlayRequest r;
-                r.InitOnEmitter(a->emitter, key->soundIndex, 1.0f, key->playbackMode == 0);
-                a->voice = r.Play();
+                a->voice = g_SequenceAudio.playOnEmitter(a->emitter, key->soundIndex, key->playbackMode == 0);
                 if (a->voice >= 0)
                 {
                     float position =
                         a->direction > 0 ? head - k->time : std::max(0.0f, k->length - 1.0f + k->time - head);
                     const float rate = s->speedScale * c.sequence->playbackSpeed;
                     if (rate > 0.0f) position /= rate;
-                    Audio_SetTrackPos(a->voice, position);
+                    g_SequenceAudio.setTrackPosition(a->voice, position);
                 }
             }
             if (a->voice >= 0)
             {
-                Audio_EmitterGain(a->emitter, gain);
-                Audio_EmitterPitch(a->emitter, node->pitch);
-                Audio_EmitterPosition(a->emitter, world[12], world[13], 0.0f);
+                g_SequenceAudio.setEmitterGain(a->emitter, gain);
+                g_SequenceAudio.setEmitterPitch(a->emitter, node->pitch);
+                g_SequenceAudio.setEmitterPosition(a->emitter, world[12], world[13], 0.0f);
             }
             node->emitterIndex = a->emitter;
             node->soundIndex = key->soundIndex;

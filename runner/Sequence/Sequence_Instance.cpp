@@ -3,7 +3,7 @@
 #include "Sequence/Sequence_Instance.h"
 #include "Sequence/Sequence_View.h"
 
-#include "Audio/Audio_Main.h"
+#include "Sequence/Sequence_Audio.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Instance/Instance.h"
@@ -85,7 +85,7 @@ void CSequenceInstance::StopVoices()
     for (SequenceAudioState& a : audioStates)
         if (a.voice >= 0)
         {
-            Audio_StopSound(a.voice);
+            g_SequenceAudio.stop(a.voice);
             a.voice = -1;
         }
 }
@@ -94,8 +94,8 @@ void CSequenceInstance::PreFree()
 {
     for (SequenceAudioState& a : audioStates)
     {
-        if (a.voice >= 0) Audio_StopSound(a.voice);
-        if (a.emitter >= 0) Audio_EmitterFree(a.emitter);
+        if (a.voice >= 0) g_SequenceAudio.stop(a.voice);
+        if (a.emitter >= 0) g_SequenceAudio.freeEmitter(a.emitter);
         SequencePath_FreeCopy(a.path);
     }
     audioStates.clear();
@@ -203,7 +203,7 @@ void CSequenceInstance::SetUpAudio(CSequenceBaseTrack* first)
                                            SequencePath_FreeCopy(path);
                                            return;
                                        }
-                                       const int32_t emitter = Audio_EmitterCreate();
+                                       const int32_t emitter = g_SequenceAudio.createEmitter();
                                        if (emitter == -1)
                                        {
                                            SequencePath_FreeCopy(path);
@@ -313,7 +313,7 @@ void CSequenceInstance::Pause()
     if (paused) return;
     paused = true;
     for (SequenceAudioState& a : audioStates)
-        if (a.voice >= 0 && !Audio_IsPaused(a.voice)) Audio_PauseSound(a.voice);
+        if (a.voice >= 0 && !g_SequenceAudio.isPaused(a.voice)) g_SequenceAudio.pause(a.voice);
     SetInstancesAttached(false);
 }
 
@@ -322,7 +322,7 @@ void CSequenceInstance::Play()
     if (!paused) return;
     paused = false;
     for (SequenceAudioState& a : audioStates)
-        if (a.voice >= 0 && Audio_IsPaused(a.voice)) Audio_ResumeSound(a.voice);
+        if (a.voice >= 0 && g_SequenceAudio.isPaused(a.voice)) g_SequenceAudio.resume(a.voice);
 }
 
 // ---- Instance table ----
@@ -357,8 +357,8 @@ void SequenceInstance_Destroy(CSequenceInstance* instance)
     for (SequenceAudioState& a : instance->audioStates)
         if (a.emitter >= 0)
         {
-            if (a.voice >= 0) Audio_StopSound(a.voice);
-            Audio_EmitterFree(a.emitter);
+            if (a.voice >= 0) g_SequenceAudio.stop(a.voice);
+            g_SequenceAudio.freeEmitter(a.emitter);
             a.voice = a.emitter = -1;
         }
     for (CSequenceInstance*& entry : g_Instances.instances)

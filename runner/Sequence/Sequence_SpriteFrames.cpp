@@ -4,8 +4,8 @@
 #include "Collector/Object_Kinds.h"
 #include "Sequence/Sequence_Chunks.h"
 #include "Sequence/Sequence_Instance.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 
 #include <string>
 #include <vector>

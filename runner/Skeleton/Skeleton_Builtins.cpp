@@ -1,6 +1,6 @@
 // The skeleton built-ins: animations, skins and attachments, bones, slots and bounds of the calling instance's
 // skeleton, the sprite's name lists and the skeleton draws.
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
 #include "Skeleton/Skeleton_Skin.h"
 
@@ -11,8 +11,8 @@
 #include "Instance/Instance_Main.h"
 #include "Platform/Console.h"
 #include "Sequence/Sequence_Sequence.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
 #include "Value/Value_Array.h"

@@ -1,6 +1,6 @@
 // Drawing skeleton sprites: the slots of a posed skeleton as textured triangles through the vertex batch (blend modes,
 // the tint-black uniform, clipping), the entries behind sprite drawing and the draw built-ins, the bounds outline.
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
 
 #include "Drawing/Draw_State.h"
@@ -12,7 +12,7 @@
 #include "Base/Pacing.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Sprite/Sprite_Draw.h"
-#include "Sprite/Sprite_Record.h"
+#include "Resource/Sprite_Record.h"
 #include "Texture/Texture_Table.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // An instance's skeleton: animation tracks and mixes, the frame rules, the pose step, skins and animation events.
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
 #include "Skeleton/Skeleton_Skin.h"
 
@@ -13,8 +13,8 @@
 #include "Base/Pacing.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Sprite/Sprite_Draw.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_Map.h"
 #include "Value/Value_Operators.h"

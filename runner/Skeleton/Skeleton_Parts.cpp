@@ -1,10 +1,10 @@
 // An instance's skeleton parts for scripts: attachments (and those made from sprite frames), bones and slots through
 // ds_maps and ds_lists, and the sprite's name lists.
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
 
 #include "Platform/Console.h"
-#include "Sprite/Sprite_Record.h"
+#include "Resource/Sprite_Record.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"

@@ -1,12 +1,12 @@
 // A posed skeleton's bounds and its collision tests against points, segments, rectangles, ellipses, other skeletons
 // and sprite masks.
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
 
 #include "Instance/Instance.h"
 #include "Sprite/Sprite_Draw.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Support/DS_Common.h"
 #include "Support/DS_List.h"
 #include "Value/RValue.h"

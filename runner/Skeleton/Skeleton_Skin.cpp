@@ -1,6 +1,6 @@
 // Script-made skins: the object, its use count, and the skin operations of a skeleton state that involve it.
 #include "Skeleton/Skeleton_Skin.h"
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
 
 #include "Collector/Object_Kinds.h"

@@ -1,5 +1,5 @@
 // A skeleton sprite's data: loading from a game file's skeleton block or from files, the atlas pages' textures.
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
 
 #include "Base/LoadSave.h"

@@ -3,8 +3,8 @@
 #include "Sprite/Sprite_Draw.h"
 
 #include "Sprite/Sprite_NineSlice.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Sprite/Sprite_Vector.h"
 
 #include "Collector/Object_Kinds.h"
@@ -18,7 +18,7 @@
 #include "Sequence/Sequence_Keys.h"
 #include "Sequence/Sequence_Sequence.h"
 #include "Sequence/Sequence_SpriteFrames.h"
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Skeleton/Skeleton_Kit.h"
 #include "Texture/Texture_Table.h"
 #include "Value/Value_Array.h"

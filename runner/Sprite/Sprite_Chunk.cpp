@@ -1,10 +1,10 @@
 // "SPRT": the sprite entries of the game data file, short and extended forms, read bounds-checked into the table.
 #include "Sprite/Sprite_NineSlice.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Sprite/Sprite_Vector.h"
 
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Texture/Texture_Table.h"
 
 #include <string>

@@ -3,8 +3,8 @@
 
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Vector.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 
 #include "Base/ProfileMarkers.h"
 #include "Graphics/Graphics_Matrix.h"
@@ -14,7 +14,7 @@
 #include "Room/Room_Class.h"
 #include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Table.h"
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Value/Value_Error.h"
 
 #include <algorithm>

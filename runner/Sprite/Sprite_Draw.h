@@ -2,12 +2,12 @@
 // no-cull flag, and the draw_sprite* and sprite information built-ins.
 #pragma once
 
+#include "Resource/Sprite_Record.h"
+
 #include <cstdint>
 
 class CInstance;
 
-// The instance on whose behalf a sprite is being drawn or collision-tested; null otherwise.
-extern CInstance* SpriteOwnerInstance;
 // While 1, sprite draws skip view culling (saved and restored with each surface target).
 extern uint8_t g_SpriteNoCull;
 

@@ -1,7 +1,7 @@
 // Collision masks: layout, generation from bitmaps or from the bounding box, and the precise tests of a posed frame
 // against another posed frame, a point, a rectangle, an ellipse and a segment. One sample per room pixel; nothing is
 // allocated during a test.
-#include "Sprite/Sprite_Record.h"
+#include "Resource/Sprite_Record.h"
 
 #include "Base/ProfileMarkers.h"
 #include "Texture/Texture_Bitmap.h"

@@ -2,7 +2,7 @@
 // settings, size, frame and sprite, then only placed).
 #include "Sprite/Sprite_NineSlice.h"
 
-#include "Sprite/Sprite_Record.h"
+#include "Resource/Sprite_Record.h"
 
 #include "Drawing/Draw_State.h"
 #include "Graphics/VertexBuilder.h"

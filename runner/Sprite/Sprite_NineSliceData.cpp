@@ -3,8 +3,8 @@
 // built-ins sprite_nineslice_create, sprite_get_nineslice and sprite_set_nineslice.
 #include "Sprite/Sprite_NineSlice.h"
 
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 
 #include "Collector/GC_Generations.h"
 #include "Collector/GC_OwnersAndBarrier.h"

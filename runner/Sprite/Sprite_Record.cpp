@@ -1,8 +1,8 @@
 // The sprite record: frames, cull radius, bounding box, owned textures and entries, masks.
-#include "Sprite/Sprite_Record.h"
+#include "Resource/Sprite_Record.h"
 
 #include "Platform/Console.h"
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Vector.h"
 #include "Texture/Texture_Bitmap.h"

@@ -1,9 +1,9 @@
 // The sprite table and its name map, and what instances read of a sprite.
-#include "Sprite/Sprite_Table.h"
-#include "Skeleton/Skeleton.h"
+#include "Resource/Sprite_Table.h"
+#include "Resource/Skeleton.h"
 
 #include "Sprite/Sprite_NineSlice.h"
-#include "Sprite/Sprite_Record.h"
+#include "Resource/Sprite_Record.h"
 
 #include "Collision/Collision_Tests.h"
 

@@ -3,7 +3,7 @@
 // transparent.
 #include "Sprite/Sprite_Vector.h"
 
-#include "Sprite/Sprite_Record.h"
+#include "Resource/Sprite_Record.h"
 
 #include "Drawing/Draw_State.h"
 #include "Graphics/Graphics_Device.h"

@@ -3,7 +3,7 @@
 // made once here.
 #include "Sprite/Sprite_Vector.h"
 
-#include "Sprite/Sprite_Record.h"
+#include "Resource/Sprite_Record.h"
 
 #include "Base/CStream.h"
 #include "Texture/Texture_Bitmap.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 double DS_Precision = 1e-8;
+bool g_BuiltinChecks = true;
 
 namespace
 {

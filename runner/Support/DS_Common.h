@@ -22,6 +22,9 @@ enum class DsKind : int32_t
 extern double DS_Precision;
 // Stores |precision|.
 void DS_SetPrecision(double precision);
+// Checks flag: true at start (release mode off; the built-in table sets it). The data-structure built-ins warn
+// about mixed kinds while it is on.
+extern bool g_BuiltinChecks;
 // RValue::Compare with DS_Precision and without reports: 0 equal, negative before, positive after.
 int DS_Compare(const RValue& a, const RValue& b);
 

@@ -1,7 +1,6 @@
 // ds_grid region work: cell operations, rectangles and disks, grid-to-grid regions, statistics, searches, resizing,
 // shuffling and sorting rows.
 #include "Value/Value_Conversions.h"
-#include "VM/VM_FunctionTable.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

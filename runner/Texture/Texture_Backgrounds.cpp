@@ -1,6 +1,6 @@
 // Background table: BGND entries, lookups by index and name, the records' own textures and page entries, and
 // their drawing through the texture quads.
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 
 #include "DataFile/DataFile.h"
 #include "Texture/Texture_Bitmap.h"

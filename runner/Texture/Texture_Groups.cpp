@@ -8,7 +8,7 @@
 #include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Texture/Texture_Blob.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"

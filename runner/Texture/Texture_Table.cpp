@@ -6,7 +6,7 @@
 #include "Graphics/VertexBuilder.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Texture/Texture_Blob.h"
 #include "Texture/Texture_Groups.h"
 #include "Texture/Texture_Record.h"

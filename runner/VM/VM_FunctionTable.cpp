@@ -2,12 +2,12 @@
 #include "VM/VM_FunctionTable.h"
 
 #include "Script/Script_Main.h"
+#include "Support/DS_Common.h"
 #include "Extension/Extension_Package.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
 
-bool g_BuiltinChecks = true;
 BuiltinFunction* g_BuiltinTable = nullptr;
 
 namespace

@@ -45,8 +45,7 @@ inline BuiltinFunction* Builtin_Entry(int32_t index)
 // fromEnd is set (method objects name their built-in this way).
 int32_t Builtin_FindByFunction(BuiltinFunctionPtr function, bool fromEnd);
 
-// Checks flag: true at start (release mode off). Read by the data-structure built-ins that warn about mixed kinds.
-extern bool g_BuiltinChecks;
+// The checks flag it sets is g_BuiltinChecks (Support/DS_Common.h).
 
 // Records the checks flag and gives every release-mode switchable built-in its validating implementation (checks
 // on) or its fast one (checks off), through Builtin_Replace.

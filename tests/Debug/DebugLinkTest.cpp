@@ -9,7 +9,7 @@
 #include "Buffer/IBuffer.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/Object_Kinds.h"
-#include "Debug/Debug_EventLog.h"
+#include "Base/DebugEventLog.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Profiler.h"
 #include "Drawing/Draw_Surface.h"

@@ -8,7 +8,7 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/VertexBuilder.h"
 #include "RoomRender/RoomRender_State.h"
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 #include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Table.h"
 

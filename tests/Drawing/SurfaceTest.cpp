@@ -1,7 +1,7 @@
 // The surface table and target stack on the recording null device.
 #include "DrawingTestSupport.h"
 
-#include "Debug/Debug_EventLog.h"
+#include "Base/DebugEventLog.h"
 #include "Drawing/Draw_Builtins.h"
 #include "Drawing/Draw_Surface.h"
 #include "Drawing/Draw_Window.h"

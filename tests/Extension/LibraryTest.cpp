@@ -11,8 +11,8 @@
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_Runtime.h"
 
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 
 #include <cstring>
 #include <filesystem>

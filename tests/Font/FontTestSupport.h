@@ -10,7 +10,7 @@
 #include "Graphics/Graphics_Matrix.h"
 #include "lib/GameDataWriter.h"
 #include "Sprite/Sprite_Draw.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Texture/Texture_Table.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // and the frames each drawing variant places, read back as quads from the recording device.
 #include "Font/FontTestSupport.h"
 
-#include "Sprite/Sprite_Record.h"
+#include "Resource/Sprite_Record.h"
 
 #include <algorithm>
 #include <cmath>

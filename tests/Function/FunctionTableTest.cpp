@@ -1,6 +1,7 @@
 // The built-in function table: growth, resolution order, entry reads, replacement, release mode, core registration.
 #include "Extension/Extension_Package.h"
 #include "Script/Script_Main.h"
+#include "Support/DS_Common.h"
 #include "support/TestScripts.h"
 #include "FunctionTestSupport.h"
 

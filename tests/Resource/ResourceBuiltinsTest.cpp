@@ -6,7 +6,7 @@
 #include "Instance/Instance_Main.h"
 #include "Room/Room_Main.h"
 #include "Sprite/Sprite_Edit.h"
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 #include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Table.h"
 #include "TimeLine/TimeLine.h"

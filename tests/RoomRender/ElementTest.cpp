@@ -14,8 +14,8 @@
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_StateDesc.h"
 #include "Sprite/Sprite_Draw.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
 

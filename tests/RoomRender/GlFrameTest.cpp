@@ -34,9 +34,9 @@
 #include "Drawing/Draw_Overlay.h"
 #include "Texture/Texture_Record.h"
 #include "RoomRender/Room_Tilemap.h"
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 #include "Run/Run_Window.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "Texture/Texture_Table.h"
 #include "lib/GameDataWriter.h"
 

@@ -5,7 +5,7 @@
 #include "Drawing/DrawingTestSupport.h"
 
 #include "Room/Room_Builtins.h"
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 #include "Texture/Texture_Table.h"
 #include "gamedata/GameDataFixture.h"
 #include "lib/GameDataWriter.h"

@@ -4,7 +4,7 @@
 #include "Value/Value_Array.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Array.h"
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Options.h"
 #include "Drawing/Draw_Window.h"

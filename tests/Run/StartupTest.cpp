@@ -8,6 +8,7 @@
 #include "Collector/GC_Collect.h"
 #include "Base/ProfileMarkers.h"
 #include "Collector/GC_Roots.h"
+#include "Audio/Audio_Main.h"
 #include "Debug/Debug_Lines.h"
 #include "Debug/Debug_Link.h"
 #include "Platform/Jobs.h"
@@ -17,6 +18,7 @@
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Groups.h"
+#include "Sequence/Sequence_Audio.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
 #include "Function/Function_Quorvant.h"
@@ -430,12 +432,12 @@ TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
 }
 
 // What the lower areas ask of higher ones at run time is filled by the start-up as the process entry runs it: the
-// collector's engine roots, the value layer's error handler and the interpreter's error hooks, its debugger hooks and
-// the profiler's markers (all left at their defaults before the run).
+// collector's engine roots, the value layer's error handler and the interpreter's error hooks, its debugger hooks,
+// the profiler's markers and the audio of sequences' audio tracks (all left at their defaults before the run).
 TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
 {
-    static bool rootsFilled, errorsFilled, debuggerFilled, markersFilled;
-    rootsFilled = errorsFilled = debuggerFilled = markersFilled = false;
+    static bool rootsFilled, errorsFilled, debuggerFilled, markersFilled, sequenceAudioFilled;
+    rootsFilled = errorsFilled = debuggerFilled = markersFilled = sequenceAudioFilled = false;
     static void (*look)() = []
     {
         rootsFilled = GC_GetEngineRootsSource() == &Run_PushEngineRoots;
@@ -454,12 +456,20 @@ TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
         g_ProfileMarkers = filled;
         markersFilled = filled.push != none.push && filled.pop != none.pop &&
                         filled.popIfEnabled != none.popIfEnabled && filled.suspend != none.suspend;
+        const SequenceAudio& a = g_SequenceAudio;
+        sequenceAudioFilled =
+            a.playOnEmitter == &Audio_PlayOnEmitter && a.stop == &Audio_StopSound && a.isPlaying == &Audio_IsPlaying &&
+            a.isPaused == &Audio_IsPaused && a.pause == &Audio_PauseSound && a.resume == &Audio_ResumeSound &&
+            a.setTrackPosition == &Audio_SetTrackPos && a.createEmitter == &Audio_EmitterCreate &&
+            a.freeEmitter == &Audio_EmitterFree && a.setEmitterGain == &Audio_EmitterGain &&
+            a.setEmitterPitch == &Audio_EmitterPitch && a.setEmitterPosition == &Audio_EmitterPosition;
     };
     GC_SetEngineRootsSource(nullptr);
     Error_SetHandler(nullptr);
     VM_ResetDebuggerHooks();
     VM_ResetErrorHooks();
     Profile_ResetMarkerHooks();
+    Sequence_ResetAudio();
     gamedata::GameDataWriter w(15);
     SmallGame(w);
     ASSERT_EQ(Run(w.Build(), {}, look), 0) << Log();
@@ -467,6 +477,7 @@ TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
     EXPECT_TRUE(errorsFilled);
     EXPECT_TRUE(debuggerFilled);
     EXPECT_TRUE(markersFilled);
+    EXPECT_TRUE(sequenceAudioFilled);
 }
 
 // A group whose pages are on the device when the run ends: freeing one page looks at the group's other pages, which

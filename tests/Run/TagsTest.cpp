@@ -1,8 +1,8 @@
 // Asset tags: TAGS read back, interned tags compared by pointer, the tag operations, refused chunks.
 #include "gamedata/GameDataFixture.h"
 
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Tags/Tags_Manager.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "DataFile/DataFile.h"
 #include "Sequence/Sequence_Chunks.h"
 #include "Sequence/Sequence_SpriteFrames.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "lib/GameDataWriter.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // debug_event's commands and counts, and what debug output and commands leave in the debugger's event log.
 #include "ServicesTestSupport.h"
 
-#include "Debug/Debug_EventLog.h"
+#include "Base/DebugEventLog.h"
 #include "Font/Font_Table.h"
 #include "Run/Run_Error.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Table.h"
 #include "VM/VM_Exec.h"
 #include "support/ConsoleLines.h"
 

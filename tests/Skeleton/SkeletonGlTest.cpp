@@ -12,7 +12,7 @@
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "Base/Pacing.h"
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Texture/Texture_Blob.h"
 #include "Texture/Texture_Table.h"
 #include "lib/TextureAssets.h"

@@ -11,8 +11,8 @@
 #include "Host/Gpu/null/NullGpu.h"
 #include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_NineSlice.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Texture/Texture_Record.h"
 #include "Texture/Texture_Table.h"
 

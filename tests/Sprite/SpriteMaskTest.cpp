@@ -1,8 +1,8 @@
 // Collision masks: their layout and generation (pixels, box modes, ellipse and diamond kinds, shared masks), and the
 // precise tests against brute-force references that sample one point per room pixel with no fast path.
 #include "Debug/Debug_Profiler.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Texture/Texture_Bitmap.h"
 #include "Texture/Texture_Table.h"
 #include "Value/Value_Operators.h"

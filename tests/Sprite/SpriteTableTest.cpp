@@ -6,8 +6,8 @@
 
 #include "Sequence/Sequence_Sequence.h"
 #include "Sprite/Sprite_NineSlice.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 
 #include <cstring>
 

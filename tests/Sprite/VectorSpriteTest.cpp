@@ -5,8 +5,8 @@
 
 #include "Graphics/Graphics_Matrix.h"
 #include "Sprite/Sprite_Draw.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 #include "Sprite/Sprite_Vector.h"
 #include "Texture/Texture_Table.h"
 #include "Graphics/GRTexture.h"

@@ -7,7 +7,7 @@
 #include "Drawing/Draw_Install.h"
 #include "Drawing/Draw_State.h"
 #include "Function/Function_RoomVars.h"
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Startup.h"
 #include "Room/Room_Builtins.h"

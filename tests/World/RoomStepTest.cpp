@@ -3,7 +3,7 @@
 #include "World/InstanceTestFixture.h"
 
 #include "DataFile/DataImage.h"
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 #include "Base/Pacing.h"
 #include "gamedata/GameDataFixture.h"
 

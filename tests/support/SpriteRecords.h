@@ -2,10 +2,10 @@
 // and flags without a game data file.
 #pragma once
 
-#include "Skeleton/Skeleton.h"
+#include "Resource/Skeleton.h"
 #include "Sprite/Sprite_NineSlice.h"
-#include "Sprite/Sprite_Record.h"
-#include "Sprite/Sprite_Table.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
 
 #include <cstring>
 #include <string>

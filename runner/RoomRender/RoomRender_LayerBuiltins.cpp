@@ -6,7 +6,7 @@
 #include "Room/Room_Builtins.h"
 #include "Room/Room_LayerBuiltinsCommon.h"
 #include "Room/Room_Main.h"
-#include "Texture/Texture_Backgrounds.h"
+#include "Resource/Texture_Backgrounds.h"
 #include "Graphics/Graphics_Builtins.h"
 #include "Texture/Texture_Table.h"
 #include "RoomRender/Room_Tilemap.h"

@@ -1,6 +1,7 @@
-#include "Debug/Debug_EventLog.h"
+// The debugger's event log and the rules of what goes into it.
+#include "Base/DebugEventLog.h"
 
-#include "Room/Room_Class.h"
+#include "Base/GameOptions.h"
 #include "DataFile/LoadedGame.h"
 
 #include <cstdarg>

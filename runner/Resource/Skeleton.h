@@ -1,6 +1,7 @@
-// Skeleton sprites over our runtime (Skeleton_Kit.h): the skeletal data of a sprite (CSkeletonSprite), the animation
-// state of an instance (CSkeletonInstance) with the rules that turn frames into seconds, the pose step every draw and
-// collision test goes through, and the delivery of animation events (other events 58 and 59). Main thread only.
+// Skeleton sprites over our runtime (Skeleton/Skeleton_Kit.h): the skeletal data of a sprite (CSkeletonSprite), the
+// animation state of an instance (CSkeletonInstance) with the rules that turn frames into seconds, the pose step every
+// draw and collision test goes through, and the delivery of animation events (other events 58 and 59). Main thread
+// only.
 #pragma once
 
 #include <cstddef>

@@ -200,5 +200,8 @@ class CSprite
     void ClearKeepingSlot();
 };
 
+// The instance on whose behalf a sprite is being drawn or collision-tested; null otherwise.
+extern CInstance* SpriteOwnerInstance;
+
 // Frame n taken modulo the count into [0, count); 0 for a count of 0 or less or a frame that is not a number.
 int32_t Sprite_WrapFrame(double frame, int32_t count);
