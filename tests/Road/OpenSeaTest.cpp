@@ -6,6 +6,7 @@
 #include "Object/Object_Main.h"
 #include "fish/FishObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -46,6 +47,17 @@ class OpenSeaTest : public Run
         gamedata::PathDesc loop{.name = "pth", .kind = 0, .closed = true};
         for (auto [px, py] : {std::pair{0, 0}, {400, 0}, {400, 200}, {0, 200}})
             loop.points.push_back({float(px), float(py), 100});
+        // The Ghost and the Ghast get a solid block, so that they draw and touch.
+        gamedata::SpriteDesc block{.name = "spr_test_block", .width = 40, .height = 20};
+        block.bboxRight = 39;
+        block.bboxBottom = 19;
+        block.xOrigin = 20;
+        block.yOrigin = 10;
+        block.frames = {-1, -1};
+        block.masks = {gamedata::MakeMask(40, 20, [](int32_t, int32_t) { return true; })};
+        const int32_t sprite = m_world.Sprite(block);
+        m_world.ObjectSprite(m_world.Find("Ghost"), sprite);
+        m_world.ObjectSprite(m_world.Find("Ghast"), sprite);
         for (int32_t p : {0, 5, 8, 9, 16, 25, 26, 28, 29, 30, 31, 32, 33, 34, 35, 62, 63, 65, 68, 70, 71, 72, 74})
             m_world.Path(p, loop);
         ASSERT_TRUE(Start(m_world));
@@ -485,6 +497,203 @@ TEST_F(OpenSeaTest, TheDireTrillowsHomeCirclesOnTheGameClockAndItSpinsWhileDragg
     UserEvent(lunging, 1);
     EXPECT_EQ(Real(lunging, "target_angle"), 30);
     EXPECT_TRUE(Get(lunging, "isDragging"));
+}
+
+// ---- The Babyjaw and the roamers ----
+
+TEST_F(OpenSeaTest, AYellowjawsFiveYoungFollowItAndFindAnotherOrLieStunned)
+{
+    Builtin("random_set_seed", m_keeper, {7});
+    CInstance* near = Fish("Yellowjaw", 3030, 2500);
+    CInstance* mother = Fish("Yellowjaw", 3000, 2500);
+    std::vector<CInstance*> young;
+    for (int32_t n = 0; n < Count("Babyjaw"); ++n)
+        young.push_back(Instance_Find(Builtin("instance_find", m_keeper, {Obj("Babyjaw"), n}).int32()));
+    ASSERT_EQ(young.size(), 10u);
+    young.erase(young.begin(), young.begin() + 5); // the first five are the nearer Yellowjaw's
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(Real(young[i], "x"), 3005 + 5 * i);
+        // Each follows its maker, also where the other Yellowjaw is nearer.
+        EXPECT_EQ(Real(young[i], "parent"), Id(mother));
+    }
+    EXPECT_EQ(Real(mother, "baby"), Id(young[4]));
+
+    // A caught parent keeps its young; a hooked one loses them to the free Yellowjaw in the next swim step.
+    Set(mother, "state", game::fish::fs_caught);
+    UserEvent(young[0], 0);
+    EXPECT_EQ(Real(young[0], "parent"), Id(mother));
+    EXPECT_GE(Real(young[0], "speed"), 8 - 1e-5);
+    Set(mother, "state", fs_hooked);
+    UserEvent(young[0], 0);
+    EXPECT_EQ(Real(young[0], "parent"), Id(near));
+    EXPECT_LE(Real(young[0], "speed"), 15 + 1e-5);
+
+    // With every Yellowjaw hooked the young lies stunned until five minutes later on the game's clock.
+    Set(near, "state", fs_hooked);
+    UserEvent(young[0], 0);
+    EXPECT_EQ(Real(young[0], "state"), game::fish::fs_bombed);
+    const pwl::Value at = Get(young[0], "unbombed_datetime");
+    EXPECT_NEAR(at.real() - Get(m_keeper, "datetime").real(), 5.0 / (24 * 60), 1e-9);
+    Set(m_keeper, "datetime", Builtin("date_inc_minute", m_keeper, {Get(m_keeper, "datetime"), 4}));
+    Frames(1);
+    EXPECT_EQ(Real(young[0], "state"), game::fish::fs_bombed);
+    Set(m_keeper, "datetime", Builtin("date_inc_minute", m_keeper, {Get(m_keeper, "datetime"), 2}));
+    Frames(1);
+    EXPECT_NE(Real(young[0], "state"), game::fish::fs_bombed);
+}
+
+TEST_F(OpenSeaTest, RoamersPickPointsInTheirOwnBandsAndKeepTheirSpeeds)
+{
+    const struct
+    {
+        const char* species;
+        double xLow, xHigh, yLow, yHigh, cap;
+    } bands[] = {
+        {"Yellowjaw", -1500, 1500, 1294, 4294, 15},
+        {"Slimey", -1000, 4000, 4294, 5294, 15},
+        {"Lamby", -4000, 2000, 5294, 8294, 15},
+        {"Goldbeard", -3000, 1000, 1794, 4794, 10},
+    };
+    for (const auto& b : bands)
+    {
+        SCOPED_TRACE(b.species);
+        CInstance* f = Fish(b.species, 8000, 3000);
+        EXPECT_EQ(Real(f, "TARGET_TIMER"), 1000);
+        EXPECT_EQ(Real(f, "target_x"), 8000);
+        const double timer = Real(f, "target_timer");
+        EXPECT_GE(timer, 0);
+        EXPECT_LT(timer, 1000);
+        // The count-down: the old point stands until the timer falls below 0.
+        Set(f, "target_timer", 1);
+        UserEvent(f, 0);
+        EXPECT_EQ(Real(f, "target_x"), 8000);
+        double lowX = 1e9, highX = -1e9, lowY = 1e9, highY = -1e9;
+        for (int n = 0; n < 300; ++n)
+        {
+            Set(f, "target_timer", 0);
+            Set(f, "hspeed", 40);
+            Set(f, "vspeed", 30);
+            UserEvent(f, 0);
+            EXPECT_EQ(Real(f, "target_timer"), 1000);
+            lowX = std::min(lowX, Real(f, "target_x") - 8000);
+            highX = std::max(highX, Real(f, "target_x") - 8000);
+            lowY = std::min(lowY, Real(f, "target_y"));
+            highY = std::max(highY, Real(f, "target_y"));
+            EXPECT_LE(Real(f, "speed"), b.cap + 1e-4);
+        }
+        EXPECT_GE(lowX, b.xLow);
+        EXPECT_LT(highX, b.xHigh);
+        EXPECT_GT(highX - lowX, 0.8 * (b.xHigh - b.xLow));
+        EXPECT_GE(lowY, b.yLow);
+        EXPECT_LT(highY, b.yHigh);
+        // From rest: raised to 8.
+        Set(f, "hspeed", 0.5);
+        Set(f, "vspeed", 0);
+        UserEvent(f, 0);
+        EXPECT_NEAR(Real(f, "speed"), 8, 1e-4);
+    }
+    // The Goldbeard's sinking is capped at 3 before the speed floor.
+    CInstance* g = Fish("Goldbeard", 8000, 3000);
+    Set(g, "hspeed", 0);
+    Set(g, "vspeed", 9);
+    UserEvent(g, 0);
+    EXPECT_NEAR(Real(g, "vspeed"), 8, 1e-3);
+}
+
+// ---- Lights, the Ghast and the Ghost ----
+
+TEST_F(OpenSeaTest, LightFishCarryTheirOwnLightFromTheirCreate)
+{
+    const struct
+    {
+        const char* species;
+        const char* light;
+    } rows[] = {{"Glacier", "IcefinLight"},
+                {"Geiger", "GeigerLight"},
+                {"Lampis", "LampisLight"},
+                {"Lamby", "LambyLight"},
+                {"Ghast", "GlowfishLight"}};
+    for (const auto& r : rows)
+    {
+        CInstance* f = Fish(r.species, 4000, 3000);
+        CInstance* light = Instance_Find(Get(f, "light").int32());
+        ASSERT_NE(light, nullptr) << r.species;
+        EXPECT_EQ(Real(light, "object_index"), Obj(r.light)) << r.species;
+        EXPECT_EQ(Real(light, "x"), 4000) << r.species;
+    }
+}
+
+TEST_F(OpenSeaTest, LungingGhastsShoveEachOtherToOppositeSides)
+{
+    for (int n = 0; n < 20; ++n)
+    {
+        const double p = Real(Fish("Ghast", 4000, 3000), "path_position");
+        EXPECT_GE(p, 0);
+        EXPECT_LT(p, 0.2);
+    }
+    // The lure lies straight left of both: higher id toward dir - 90 (up), lower toward dir + 90 (down).
+    // The lower id lunging toward dir + 90 (down: the lure lies left), the higher id toward dir - 90 (up); one that
+    // is not lunging is not shoved.
+    CInstance* a = Fish("Ghast", 3000, 2000);
+    CInstance* b = Fish("Ghast", 3000, 2000);
+    CInstance* c = Fish("Ghast", 3000, 2000);
+    for (CInstance* g : {a, b, c})
+    {
+        Builtin("path_end", g);
+        Set(g, "speed", 0);
+    }
+    Set(a, "state", game::fish::fs_lunging);
+    Set(c, "state", game::fish::fs_lunging);
+    Set(a, "x", 3000);
+    Set(c, "x", 3000);
+    Frames(1);
+    EXPECT_NEAR(Real(a, "yshove"), 0.15, 1e-2);
+    EXPECT_NEAR(Real(c, "yshove"), -0.15, 1e-2);
+    EXPECT_EQ(Real(b, "yshove"), 0);
+    EXPECT_EQ(Real(a, "cheeky"), 1);
+    EXPECT_EQ(Real(b, "cheeky"), 0);
+}
+
+TEST_F(OpenSeaTest, TheGhostHidesUnseenAndAmbushesTheLureFromBelow)
+{
+    CInstance* lighting = Make(Obj("LightingSystem"), 0, 0);
+    Set(lighting, "ghost_is_visible", false);
+    Set(lighting, "lightning_flash", 0);
+    CInstance* ghost = Fish("Ghost", 4000, 3000);
+    EXPECT_TRUE(Get(ghost, "thin_protected_forever"));
+    Set(m_lure, "state", 1);
+    Frames(1);
+    EXPECT_EQ(Real(ghost, "x"), -10000);
+    EXPECT_EQ(Real(ghost, "y"), -10000);
+    // Seen, with the lure in the water at (1200, 900) and the angler at x 600: one sixth of the way toward him, 600
+    // below.
+    Set(lighting, "ghost_is_visible", true);
+    Set(m_keeper, "x", 600);
+    Set(m_lure, "x", 1200);
+    Set(m_lure, "y", 900);
+    Set(m_lure, "state", 2);
+    Builtin("event_perform", ghost, {3, 0});
+    EXPECT_EQ(Real(ghost, "state"), game::fish::fs_lunging);
+    EXPECT_EQ(Real(ghost, "x"), 1100);
+    EXPECT_EQ(Real(ghost, "y"), 1500);
+    EXPECT_FALSE(Get(ghost, "doLunge"));
+    // Lunging, it is not parked when it turns unseen; the lure back at the rod calls it off.
+    Set(lighting, "ghost_is_visible", false);
+    Builtin("event_perform", ghost, {3, 0});
+    EXPECT_EQ(Real(ghost, "x"), 1100);
+    Set(m_lure, "state", 0);
+    Builtin("event_perform", ghost, {3, 0});
+    EXPECT_EQ(Real(ghost, "state"), fs_onpath);
+    // A hooked fish of size 2 on the lure keeps it from arming.
+    Set(lighting, "ghost_is_visible", true);
+    CInstance* big = Fish("Bitterfish", 1200, 900);
+    Set(m_lure, "fish", Id(big));
+    Builtin("event_perform", ghost, {3, 0});
+    EXPECT_FALSE(Get(ghost, "doLunge"));
+    Set(m_lure, "fish", -1);
+    Builtin("event_perform", ghost, {3, 0});
+    EXPECT_TRUE(Get(ghost, "doLunge"));
 }
 
 } // namespace open_sea
