@@ -696,4 +696,134 @@ TEST_F(OpenSeaTest, TheGhostHidesUnseenAndAmbushesTheLureFromBelow)
     EXPECT_TRUE(Get(ghost, "doLunge"));
 }
 
+// ---- The Piercer and the Chaw ----
+
+TEST_F(OpenSeaTest, ThePiercersHornTipFollowsItsScaleAndFlip)
+{
+    CInstance* p = Fish("Piercer", 4000, 3000);
+    EXPECT_FALSE(Get(p, "hasChaw"));
+    EXPECT_EQ(Real(p, "lunge_limit"), 300);
+    const struct
+    {
+        double yscale, dy;
+    } cases[] = {{0.4, -46.8}, {-0.4, 46.8}, {0, 46.8}};
+    for (const auto& c : cases)
+    {
+        Set(p, "image_angle", 0);
+        Set(p, "image_yscale", c.yscale);
+        Builtin("event_perform", p, {8, 72});
+        EXPECT_NEAR(Real(p, "horn_x") - 4000, -76.4, 0.01) << c.yscale;
+        EXPECT_NEAR(Real(p, "horn_y") - 3000, c.dy, 0.01) << c.yscale;
+    }
+}
+
+TEST_F(OpenSeaTest, ThePiercerChargesHarderFromFarAndHeadOn)
+{
+    const struct
+    {
+        double lureX, direction, lungeSpeed, clumsiness;
+    } cases[] = {
+        {5000, 0, 100, 0.97},   // 1000 away, head on
+        {7000, 0, 100, 0.97},   // farther counts as 1000
+        {4500, 0, 25, 0.97},    // 500 away
+        {4050, 0, 5, 0.8},      // 50 away: 0.25, raised to 5
+        {4010, 0, 5, 0.8},      // closer counts as 50
+        {4500, 180, 5, 0.97},   // heading straight away
+        {4500, 90, 12.5, 0.97}, // half turned
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lureX);
+        CInstance* p = Fish("Piercer", 4000, 2000);
+        Builtin("path_end", p);
+        Set(m_lure, "x", c.lureX);
+        Set(m_lure, "y", 2000);
+        Set(p, "state", game::fish::fs_lunging);
+        Set(p, "direction", c.direction);
+        Set(p, "speed", 2);
+        UserEvent(p, 1);
+        EXPECT_NEAR(Real(p, "LUNGE_SPEED"), c.lungeSpeed, 1e-6);
+        EXPECT_EQ(Real(p, "clumsiness_coefficient"), c.clumsiness);
+        EXPECT_EQ(Real(p, "lunge_timer"), 1);
+        Builtin("instance_destroy", p);
+    }
+    // The 301st lunging frame ends the charge with a long rest.
+    CInstance* p = Fish("Piercer", 4000, 2000);
+    Set(p, "state", game::fish::fs_lunging);
+    Set(p, "lunge_timer", 299);
+    UserEvent(p, 1);
+    EXPECT_EQ(Real(p, "state"), game::fish::fs_lunging);
+    UserEvent(p, 1);
+    EXPECT_EQ(Real(p, "state"), fs_returning);
+    EXPECT_EQ(Real(p, "lungeCooldown"), 1800);
+    UserEvent(p, 0);
+    EXPECT_EQ(Real(p, "lunge_timer"), 0);
+}
+
+TEST_F(OpenSeaTest, AChawBoardsAFreeHornWithinEightPixelsAndRidesIt)
+{
+    CInstance* p = Fish("Piercer", 4000, 3000);
+    Builtin("path_end", p);
+    Set(p, "speed", 0);
+    Set(p, "image_angle", 0);
+    Set(p, "image_yscale", -0.4);
+    Builtin("event_perform", p, {8, 72});
+    const double hx = Real(p, "horn_x"), hy = Real(p, "horn_y");
+    // Exactly 8 pixels off: no boarding; 7.99: aboard.
+    CInstance* c = Fish("Chaw", hx + 8, hy);
+    CInstance* late = Fish("Chaw", hx + 7.99, hy);
+    for (CInstance* f : {c, late})
+    {
+        Set(f, "hspeed", 0);
+        Set(f, "vspeed", 0);
+    }
+    Set(c, "x", hx + 8);
+    Set(late, "x", hx + 7.99);
+    Builtin("event_perform", c, {3, 0});
+    EXPECT_NE(Real(c, "state"), game::fish::fs_special);
+    Builtin("event_perform", late, {3, 0});
+    EXPECT_EQ(Real(late, "state"), game::fish::fs_special);
+    EXPECT_TRUE(Get(p, "hasChaw"));
+    EXPECT_EQ(Real(p, "chaw"), Id(late));
+    EXPECT_EQ(Real(late, "piercer"), Id(p));
+    // The horn is taken: no second rider.
+    Set(c, "x", hx);
+    Builtin("event_perform", c, {3, 0});
+    EXPECT_NE(Real(c, "state"), game::fish::fs_special);
+    // Riding: on the tip, turned and flipped with the Piercer.
+    Set(p, "image_angle", 30);
+    Builtin("event_perform", p, {8, 72});
+    EXPECT_NEAR(Real(late, "x"), Real(p, "horn_x"), 1e-3);
+    EXPECT_NEAR(Real(late, "y"), Real(p, "horn_y"), 1e-3);
+    EXPECT_NEAR(Real(late, "image_angle"), 30, 1e-4);
+    EXPECT_NEAR(Real(late, "image_yscale"), -0.35, 1e-6);
+    UserEvent(late, 8);
+    EXPECT_EQ(Real(late, "state"), game::fish::fs_special);
+    // With its Piercer gone the rider swims free.
+    Builtin("instance_destroy", p);
+    UserEvent(late, 8);
+    EXPECT_EQ(Real(late, "state"), fs_onpath);
+}
+
+TEST_F(OpenSeaTest, AChawLungesFasterFromFarAndReturnsWhereItIs)
+{
+    const struct
+    {
+        double distance, lungeSpeed;
+    } cases[] = {{1500, 16}, {500, 6}, {200, 6}};
+    for (const auto& c : cases)
+    {
+        CInstance* f = Fish("Chaw", 1000 + c.distance, 2000);
+        Set(f, "state", game::fish::fs_lunging);
+        UserEvent(f, 1);
+        EXPECT_NEAR(Real(f, "LUNGE_SPEED"), c.lungeSpeed, 1e-9) << c.distance;
+        EXPECT_TRUE(Get(f, "isDragging"));
+        Builtin("instance_destroy", f);
+    }
+    CInstance* f = Fish("Chaw", 5000, 3000);
+    Set(f, "state", fs_returning);
+    UserEvent(f, 2);
+    EXPECT_EQ(Real(f, "state"), fs_onpath);
+}
+
 } // namespace open_sea
