@@ -826,4 +826,134 @@ TEST_F(OpenSeaTest, AChawLungesFasterFromFarAndReturnsWhereItIs)
     EXPECT_EQ(Real(f, "state"), fs_onpath);
 }
 
+// ---- The Sodafish ----
+
+TEST_F(OpenSeaTest, TheSodafishCanSlidesOffOnThe201stLevelUpdate)
+{
+    CInstance* f = Fish("Sodafish", 4000, 3000);
+    EXPECT_EQ(Real(f, "harness_x"), 4018);
+    EXPECT_EQ(Real(f, "harness_y"), 2971);
+    EXPECT_NEAR(Real(f, "harness_off_mag"), 34.13, 0.01);
+    EXPECT_NEAR(Real(f, "harness_off_ang"), 58.17, 0.01);
+    EXPECT_EQ(Real(f, "sodaCan"), -1);
+    Builtin("path_end", f);
+    Set(f, "image_yscale", 0.5);
+    Set(f, "image_angle", 0);
+    Set(f, "hspeed", 0.001);
+    Set(f, "vspeed", 0);
+    const int32_t before = Count("Soda");
+    for (int n = 0; n < 200; ++n)
+        Builtin("event_perform", f, {3, 0});
+    EXPECT_EQ(Count("Soda"), before);
+    EXPECT_NEAR(Real(f, "can_slide"), 20, 1e-4);
+    Builtin("event_perform", f, {3, 0});
+    ASSERT_EQ(Count("Soda"), before + 1);
+    EXPECT_GT(Real(f, "sodaCan"), 0);
+    EXPECT_EQ(Real(f, "face_index"), 9);
+    // No second drop while the can lies in the water.
+    for (int n = 0; n < 5; ++n)
+        Builtin("event_perform", f, {3, 0});
+    EXPECT_EQ(Count("Soda"), before + 1);
+    // Swimming off the level: the slide goes back one pixel an update.
+    Set(f, "vspeed", 1);
+    Set(f, "hspeed", 0);
+    Builtin("event_perform", f, {3, 0});
+    EXPECT_NEAR(Real(f, "can_slide"), 19, 1e-4);
+}
+
+TEST_F(OpenSeaTest, TheSodafishBiteStealsHurtsOrTakesItsCanBack)
+{
+    // An empty hook: the bait is stolen; under level 10 the player is told.
+    for (double level : {9.0, 10.0})
+    {
+        Set(m_keeper, "level", level);
+        Set(m_lure, "canBite", 1);
+        Set(m_lure, "size", 2);
+        const int32_t messages = Count("Message_SmallBait");
+        CInstance* f = Fish("Sodafish", 1000, 2000);
+        Set(f, "state", game::fish::fs_lunging);
+        UserEvent(f, 7);
+        EXPECT_EQ(Count("Message_SmallBait"), messages + (level < 10 ? 1 : 0)) << level;
+        EXPECT_FALSE(Get(m_lure, "canBite"));
+        EXPECT_EQ(Real(m_lure, "size"), -1);
+        EXPECT_EQ(Real(m_lure, "stolenBy"), Id(f));
+        EXPECT_EQ(Real(f, "state"), game::fish::fs_nothungry);
+        Builtin("instance_destroy", f);
+    }
+    // Its own can on the hook: it takes it back and is hooked itself; the bait stays.
+    Set(m_lure, "canBite", 1);
+    Set(m_lure, "size", 2);
+    CInstance* f = Fish("Sodafish", 1000, 2000);
+    CInstance* can = Make(Obj("Soda"), 1000, 2000);
+    Set(can, "hooked_to_lure", true);
+    Set(f, "sodaCan", Id(can));
+    UserEvent(f, 7);
+    EXPECT_EQ(Real(f, "state"), fs_hooked);
+    EXPECT_EQ(Real(f, "sodaCan"), 0);
+    EXPECT_EQ(Real(m_lure, "fish"), Id(f));
+    EXPECT_EQ(Real(m_lure, "size"), 2);
+    EXPECT_EQ(Builtin("instance_exists", m_keeper, {Get(can, "id")}).real(), 0);
+    // Back on its way home the empty harness is whole again.
+    Set(f, "state", fs_returning);
+    UserEvent(f, 2);
+    EXPECT_EQ(Real(f, "sodaCan"), -1);
+
+    // A fish on the hook: only a smaller, living, bitable one is bitten (and, without a big hook, not eaten).
+    const struct
+    {
+        const char* species;
+        double life;
+        bool canBite, unbitable, bitten;
+    } cases[] = {
+        {"Jackfish", 3, true, false, true},     // small under a medium Sodafish
+        {"Bitterfish", 3, true, false, false},  // the same class
+        {"Dragon_Fish", 3, true, false, false}, // larger
+        {"Jackfish", 0, true, false, false},    // no life left
+        {"Jackfish", 3, false, false, false},   // the lure will not be bitten
+        {"Jackfish", 3, true, true, false},     // unbitable
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.species) + " " + std::to_string(c.life));
+        CInstance* hooked = Hooked(c.species, 1000, 2000);
+        Set(hooked, "life", c.life);
+        Set(hooked, "unbitable", c.unbitable);
+        Set(m_lure, "hookedFishSize", Real(hooked, "size"));
+        Set(m_lure, "canBite", c.canBite);
+        CInstance* soda = Fish("Sodafish", 1000, 2000);
+        Set(soda, "state", game::fish::fs_lunging);
+        UserEvent(soda, 7);
+        EXPECT_EQ(Real(hooked, "life"), c.bitten ? c.life - 1 : c.life);
+        EXPECT_EQ(Real(soda, "state"), c.bitten ? game::fish::fs_nothungry : game::fish::fs_lunging);
+        EXPECT_EQ(Real(m_lure, "fish"), Id(hooked));
+        Builtin("instance_destroy", soda);
+        Builtin("instance_destroy", hooked);
+    }
+    Set(m_lure, "hookedFishSize", 0);
+}
+
+TEST_F(OpenSeaTest, AHookedSodafishPullsByItsStaminaAndShowsItsFace)
+{
+    const struct
+    {
+        double stamina, life;
+        bool dragging;
+        double force, face;
+    } cases[] = {
+        {120, 3, false, 20, 3}, {100, 3, true, 20, 5}, {50, 3, false, 10, 3},
+        {20, 3, false, 4, 7},   {10, 3, true, 4, 7},   {100, 2, true, 20, 9},
+    };
+    for (const auto& c : cases)
+    {
+        CInstance* f = Hooked("Sodafish", 1000, 2000);
+        Set(f, "stamina", c.stamina);
+        Set(f, "life", c.life);
+        Set(f, "isDragging", c.dragging);
+        UserEvent(f, 3);
+        EXPECT_EQ(Real(f, "thrall_force"), c.force) << c.stamina;
+        EXPECT_EQ(Real(f, "face_index"), c.face) << c.stamina;
+        Builtin("instance_destroy", f);
+    }
+}
+
 } // namespace open_sea
