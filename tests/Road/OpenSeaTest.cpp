@@ -601,6 +601,30 @@ TEST_F(OpenSeaTest, RoamersPickPointsInTheirOwnBandsAndKeepTheirSpeeds)
     EXPECT_NEAR(Real(g, "vspeed"), 8, 1e-3);
 }
 
+TEST_F(OpenSeaTest, TheCavinTrailsItsOwnFollowerWhichGoesWithIt)
+{
+    CInstance* c = Fish("Cavin", 5000, 3000);
+    CInstance* follower = Instance_Find(Get(c, "smart_path").int32());
+    ASSERT_NE(follower, nullptr);
+    EXPECT_EQ(Real(follower, "object_index"), Obj("SmartPathAbsolute"));
+    EXPECT_EQ(Real(follower, "path"), 16);
+    EXPECT_EQ(Real(follower, "fish"), Id(c));
+    EXPECT_EQ(Real(follower, "x"), 5000);
+    // Swimming: pulled towards its follower; returning ends at once.
+    Set(follower, "x", 5200);
+    Set(c, "hspeed", 0);
+    Set(c, "vspeed", 0);
+    UserEvent(c, 0);
+    EXPECT_EQ(Real(c, "target_x"), 5200);
+    EXPECT_GT(Real(c, "hspeed"), 0);
+    Set(c, "state", fs_returning);
+    UserEvent(c, 2);
+    EXPECT_EQ(Real(c, "state"), fs_onpath);
+    const pwl::Value followerId = Get(c, "smart_path");
+    Builtin("instance_destroy", c);
+    EXPECT_EQ(Builtin("instance_exists", m_keeper, {followerId}).real(), 0);
+}
+
 // ---- Lights, the Ghast and the Ghost ----
 
 TEST_F(OpenSeaTest, LightFishCarryTheirOwnLightFromTheirCreate)
