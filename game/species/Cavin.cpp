@@ -56,11 +56,11 @@ PWL_EVENT(Cavin, Step, End)
     pwl::inherited();
     if (self[was_just_reactivated])
     {
-        for (pwl::Instance& follower : pwl::with(self[smart_path].get()))
+        const game::fish::Place follower = game::fish::ReadPlace(self[smart_path]);
+        if (!follower.x.undefined())
         {
-            const pwl::Value fx = follower[x], fy = follower[y];
-            self[x] = fx;
-            self[y] = fy;
+            self[x] = follower.x;
+            self[y] = follower.y;
         }
     }
 }
@@ -71,11 +71,12 @@ PWL_EVENT(Cavin, User, 0)
     using namespace game::species;
     using namespace game::species::cavin;
     using game::fish::behaviour::target_x, game::fish::behaviour::target_y;
-    for (pwl::Instance& follower : pwl::with(self[smart_path].get()))
+    // The follower's place is read in its own visit, then set here (a visit makes the follower the current instance).
+    const game::fish::Place follower = game::fish::ReadPlace(self[smart_path]);
+    if (!follower.x.undefined())
     {
-        const pwl::Value fx = follower[x], fy = follower[y];
-        self[target_x] = fx;
-        self[target_y] = fy;
+        self[target_x] = follower.x;
+        self[target_y] = follower.y;
     }
     fish_elast_towards_target(0.02, 0.85);
     fish_shove_schoolmates();
