@@ -72,12 +72,11 @@ PWL_EVENT(Cavin, User, 0)
     using namespace game::species::cavin;
     using game::fish::behaviour::target_x, game::fish::behaviour::target_y;
     // The follower's place is read in its own visit, then set here (a visit makes the follower the current instance).
+    // A Cavin whose follower is not in play (set aside, or never made, as one a save brought back) holds its place.
     const game::fish::Place follower = game::fish::ReadPlace(self[smart_path]);
-    if (!follower.x.undefined())
-    {
-        self[target_x] = follower.x;
-        self[target_y] = follower.y;
-    }
+    const bool found = !follower.x.undefined();
+    self[target_x] = found ? follower.x : pwl::Value(self[x]);
+    self[target_y] = found ? follower.y : pwl::Value(self[y]);
     fish_elast_towards_target(0.02, 0.85);
     fish_shove_schoolmates();
     fish_fleelarge();
