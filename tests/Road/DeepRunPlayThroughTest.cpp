@@ -1,0 +1,169 @@
+// Two of the open sea's fish played back in the real game: the game's own data file in the offscreen window, a
+// recorded player who casts from the shore twice and reels in with the left button. Where the first cast settles, a
+// Sodafish in its harness comes by a player of level 9: it steals the bait and the player is told "Need bigger
+// bait!". Where the second settles, a Piercer swims with a Chaw beside its horn, which boards it and rides.
+//
+// With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
+// while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
+#include "Road/RealGame.h"
+
+#include "Input/InputRecorder.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_Window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+// The rod's script that works out a fish's reach at the lure (declared as a function only).
+RValue* pwl_Script_update_fish_lunge_range(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
+                                           RValue** args);
+
+using namespace compat_test;
+
+namespace deep_run_playthrough
+{
+
+const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/deeprun.rec";
+const char* const kTheftPicture = "deeprun-theft.png";
+const char* const kRiderPicture = "deeprun-rider.png";
+constexpr int32_t kMaxFrames = 4000;
+constexpr int kSeaX = 700, kSeaY = 560;
+constexpr double kInWater = 2, kSpecial = 7;
+constexpr int32_t kSettle = 120;
+
+class DeepRunPlayThrough : public road_game::RealGame
+{
+  protected:
+    static double Number(CInstance* i, const char* name)
+    {
+        const pwl::Value v = i ? Get(i, name) : pwl::Value();
+        return v.undefined() ? -1 : v.real();
+    }
+    static double Number(const char* object, const char* name) { return Number(First(object), name); }
+    static CInstance* Create(const char* object, double x, double y)
+    {
+        const pwl::Value id = Builtin("instance_create_depth", nullptr, {x, y, 0, Object_Find(object)});
+        Call(pwl_Script_update_fish_lunge_range, First("Rod"), {id});
+        return Instance_Find(id.int32());
+    }
+    static int32_t Count(const char* object)
+    {
+        return Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
+    }
+
+    void Frame() override
+    {
+        Window_ProcessMessages();
+        Frames(1);
+        if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
+        ++m_roadFrames;
+        Watch();
+    }
+
+    void Watch()
+    {
+        const double lureState = Number("Lure", "state");
+        const bool landed = lureState == kInWater && m_lastLureState != kInWater;
+        m_lastLureState = lureState;
+        const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
+        if (landed)
+        {
+            ++m_casts;
+            m_landedAt = m_roadFrames;
+        }
+        const bool settled = m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle;
+        if (settled && m_casts == 1)
+        {
+            Set(First("Keeper"), "level", 9);
+            m_messagesBefore = Count("Message_SmallBait");
+            m_soda = Create("Sodafish", lx + 60, ly + 10);
+            m_sceneX = lx;
+            m_sceneY = ly;
+        }
+        if (settled && m_casts == 2)
+        {
+            // Where the first cast sank: a Piercer resting off its lap (no charge: a long rest), and a Chaw just off
+            // its horn tip.
+            m_piercer = Create("Piercer", m_sceneX + 160, m_sceneY + 60);
+            Builtin("path_end", m_piercer);
+            Set(m_piercer, "lungeCooldown", 100000);
+            Set(m_piercer, "speed", 0);
+            m_chaw = Create("Chaw", Number(m_piercer, "horn_x") + 4, Number(m_piercer, "horn_y"));
+            std::printf("scene 2: lure %g %g, piercer %g %g, horn %g %g\n", lx, ly, Number(m_piercer, "x"),
+                        Number(m_piercer, "y"), Number(m_piercer, "horn_x"), Number(m_piercer, "horn_y"));
+        }
+        if (m_soda && !m_stolenAt && Number("Lure", "stolenBy") == Number(m_soda, "id"))
+        {
+            m_stolenAt = m_roadFrames;
+            m_toldTheBait = Count("Message_SmallBait") > m_messagesBefore;
+        }
+        if (m_stolenAt && m_roadFrames == m_stolenAt + 20) Builtin("screen_save", nullptr, {kTheftPicture});
+        if (m_chaw && !m_boardedAt && Number(m_chaw, "state") == kSpecial) m_boardedAt = m_roadFrames;
+        if (m_boardedAt && m_roadFrames == m_boardedAt + 30)
+        {
+            m_ridesTheTip = std::abs(Number(m_chaw, "x") - Number(m_piercer, "horn_x")) < 1 &&
+                            std::abs(Number(m_chaw, "y") - Number(m_piercer, "horn_y")) < 1;
+            Builtin("screen_save", nullptr, {kRiderPicture});
+        }
+    }
+
+    void Play()
+    {
+        const int32_t road = Room_Find("NewWorld");
+        RunUntil([&] { return Run_CurrentRoomIndex() == road; }, 600);
+        road_game::PushPointer(kSeaX, kSeaY);
+        RunUntil([&] { return m_roadFrames >= 30; }, 60);
+        for (int cast = 1; cast <= 2; ++cast)
+        {
+            road_game::PushButton(true, kSeaX, kSeaY);
+            RunUntil([] { return false; }, 70);
+            road_game::PushButton(false, kSeaX, kSeaY);
+            RunUntil([] { return false; }, 1);
+            if (cast == 1)
+                RunUntil([&] { return m_stolenAt > 0 && m_roadFrames > m_stolenAt + 30; }, 900);
+            else
+                RunUntil([&] { return m_boardedAt > 0 && m_roadFrames > m_boardedAt + 40; }, 900);
+            std::printf("cast %d: frame %d\n", cast, m_roadFrames);
+            road_game::PushButton(true, kSeaX, kSeaY);
+            RunUntil([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 1500);
+            road_game::PushButton(false, kSeaX, kSeaY);
+            RunUntil([] { return false; }, 10);
+        }
+    }
+
+    int32_t m_roadFrames = 0, m_casts = 0, m_landedAt = 0, m_stolenAt = 0, m_boardedAt = 0, m_messagesBefore = 0;
+    double m_lastLureState = 0, m_sceneX = 0, m_sceneY = 0;
+    CInstance* m_soda = nullptr;
+    CInstance* m_piercer = nullptr;
+    CInstance* m_chaw = nullptr;
+    bool m_toldTheBait = false, m_ridesTheTip = false;
+};
+
+TEST_F(DeepRunPlayThrough, ASodafishStealsTheBaitAndAChawRidesAPiercersHorn)
+{
+    if (!HasRecording(kRecording))
+        GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(PlayOrReplay(
+        kRecording, "deeprun.rec", [&] { Play(); }, kMaxFrames));
+    ASSERT_TRUE(Driver().Running());
+
+    ASSERT_GT(m_stolenAt, 0) << "the Sodafish steals the bait";
+    EXPECT_TRUE(m_toldTheBait) << "a player under level 10 is told to take bigger bait";
+    ASSERT_GT(m_boardedAt, 0) << "the Chaw boards the Piercer";
+    EXPECT_TRUE(m_ridesTheTip) << "and rides on its horn tip";
+
+    for (const char* picture : {kTheftPicture, kRiderPicture})
+    {
+        const int32_t differ = road_game::CompareWithStored(picture);
+        EXPECT_GE(differ, 0) << picture << ": the shot and the stored picture have one size";
+        EXPECT_LE(differ, road_game::kPictureTolerance) << picture << ": pixels that differ from the stored picture";
+    }
+}
+
+} // namespace deep_run_playthrough
