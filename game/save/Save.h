@@ -67,6 +67,10 @@ pwl::Value ReadCount(const char* section, const char* key);
 // The fish object a species name read from a file names: an object of exactly that name that descends from `Fish`;
 // -1 for anything else (no asset, another kind of asset, an object that is no fish).
 pwl::Value FishObjectNamed(const pwl::Value& name);
+// A fish of the species made at (x, y) for a record of a file, or -1. A species whose own code is not in this game
+// yet makes only the base fish's record (no value, no experience, no lunge, nothing of its fight): such a fish is taken
+// away again and the record skipped with its log line, so that nothing half made is appraised, hooked or set free.
+pwl::Value MakeRecordFish(const pwl::Value& x, const pwl::Value& y, const pwl::Value& species);
 // Writes a number into the open file; a value that is no number (a field never set) is written as `fallback`, the
 // reader's default for the key, so that no field stops a save.
 void WriteNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Value& value, double fallback);

@@ -165,8 +165,9 @@ void LoadBoatCatch(bool elderActive)
         if (!(chosen >= 0) || !instance_exists(chosen))
         {
             show_debug_message("Could not find a " + object_get_name(species) + " (fish on boat), so creating one...");
-            chosen = instance_create(10000, 10000, species);
+            chosen = MakeRecordFish(10000, 10000, species);
             created = true;
+            if (chosen < 0) continue;
         }
         if (!object_is_ancestor(Read(chosen, object_index), Fish.index()))
         {

@@ -4,6 +4,8 @@
 // from a file are checked here before any loop runs on them or any instance is made from them.
 #include "save/Save.h"
 
+#include "Object/Object_Main.h"
+
 #include <cmath>
 
 namespace game::save
@@ -67,6 +69,44 @@ void WriteNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Va
     const bool number = value.is(ValueKind::Real) || value.is(ValueKind::Int32) || value.is(ValueKind::Int64) ||
                         value.is(ValueKind::Bool);
     ini_write_real(section, key, number ? value : pwl::Value(fallback));
+}
+
+namespace
+{
+// Whether the object or one of its ancestors below `Fish` has a Create of its own: a species' code, or at least the
+// size class that gives the size the base fish's Create reads. A fish with neither could not even be made.
+bool CreatedBelowFish(int32_t object)
+{
+    const int32_t base = fish::Fish.index();
+    for (int32_t o = object, steps = 0; o >= 0 && o != base && steps < 64; ++steps)
+    {
+        const CObject* record = Object_Exists(o) ? Object_Get(o) : nullptr;
+        if (!record) return false;
+        if (record->GetOwnEvent(uint32_t(pwl::event::Create::type), 0)) return true;
+        o = record->parentIndex;
+    }
+    return false;
+}
+
+void Skipped(const pwl::Value& species)
+{
+    show_debug_message(object_get_name(species) + " has no code of its own in this game yet: its record is skipped.");
+}
+} // namespace
+
+pwl::Value MakeRecordFish(const pwl::Value& x, const pwl::Value& y, const pwl::Value& species)
+{
+    if (!CreatedBelowFish(species.int32()))
+    {
+        Skipped(species);
+        return -1;
+    }
+    // Only a species' own Create gives the fish its value.
+    const pwl::Value fish = instance_create(x, y, species);
+    if (fish::variable_instance_exists(fish, "BASE_VALUE")) return fish;
+    Skipped(species);
+    fish::instance_destroy(fish);
+    return -1;
 }
 
 pwl::Value FishObjectNamed(const pwl::Value& name)
@@ -158,7 +198,8 @@ PWL_SCRIPT(create_hollow_fish)
         Tell("Trying to create a hollow " + object_get_name(object) + ", but that's not a fish.");
         return -1;
     }
-    const pwl::Value fish = instance_create(args[0], args[1], object);
+    const pwl::Value fish = MakeRecordFish(args[0], args[1], object);
+    if (fish < 0) return -1;
     for (pwl::Instance& made : pwl::with(fish))
     {
         made[game::fish::hollow] = true;

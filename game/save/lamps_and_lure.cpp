@@ -152,7 +152,8 @@ void LoadLure(bool elderActive)
     if (!(SaveManager[lure_fish] >= 0) || !instance_exists(SaveManager[lure_fish]))
     {
         if (species != Bird.index() && species != Worm.index()) show_message("Fish on lure is hollow.");
-        SaveManager[lure_fish] = instance_create(-1, -1, species);
+        SaveManager[lure_fish] = MakeRecordFish(-1, -1, species);
+        if (SaveManager[lure_fish] < 0) return;
         Write(SaveManager[lure_fish], netherFish, true);
         Write(SaveManager[lure_fish], hollow, true);
     }

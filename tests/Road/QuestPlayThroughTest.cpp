@@ -204,8 +204,9 @@ class QuestPlayThrough : public road_game::RealGame
     double m_goal = 0, m_dollarsLastFrame = 0, m_paid = 0;
 };
 
-// Not yet recorded to the end: the scripted player takes the quest and lands the first Roundfin, but its later casts
-// have not brought in the second one within the frames it waits.
+// Not yet recorded to the end: the scripted player takes the quest; its first catch is a Swooper that beats the placed
+// Roundfin to the lure, its second the Roundfin ([1/2]); after that sale the next cast's wait for a bite has not ended
+// within minutes of play on a loaded machine (placing a Roundfin under every lure did not change this).
 TEST_F(QuestPlayThrough, DISABLED_TheButtonGivesACatchQuestThatPaysOnceItsFishAreLanded)
 {
     if (!HasRecording(kRecording))

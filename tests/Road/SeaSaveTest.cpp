@@ -501,7 +501,7 @@ TEST_F(SeaSave, OldAndHostileFilesLoad)
         {"boat-old-index.ini", 40, 1, 0, 0, nullptr, false},    {"lure-old-index.ini", 41, 0, 1, 0, "Swooper", true},
         {"unknown-old-index.ini", 42, 0, 0, 0, nullptr, false}, {"stale-records.ini", 43, 0, 0, 1, nullptr, false},
         {"main-road.ini", 44, 0, 0, 0, nullptr, false},         {"hostile-counts.ini", 45, 0, 0, 0, nullptr, false},
-        {"hostile-species.ini", 46, 0, 0, 0, nullptr, false},
+        {"hostile-species.ini", 46, 0, 0, 0, nullptr, false},   {"unbuilt-species.ini", 47, 1, 0, 0, nullptr, false},
     };
     bool first = true;
     for (const auto& c : cases)
