@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -214,6 +215,34 @@ void BM_WithAll1000(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_WithAll1000);
+
+// A façade read of an instance variable (`self[speed]`) on instances with 40 variables each: one instance over and
+// over, and a walk over 500 (the frame's pattern, where the instances' variables are not all in cache).
+pwl::Var bench_speed{"bench_speed"};
+
+void BM_FacadeMemberRead(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Runtime runtime(count);
+    pwl::Frame frame("pwl_Script_bench", runtime.self, runtime.self);
+    const int32_t speed = bench_speed.id();
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < 40; ++k)
+        {
+            const int32_t id =
+                k == 17 ? speed : Variable_FindOrAddMember(nullptr, ("bench_var_" + std::to_string(k)).c_str());
+            g_room[i]->FindOrCreateMember(id)->SetReal(i + k);
+        }
+    double sum = 0;
+    int i = 0;
+    for (auto _ : state)
+    {
+        sum += pwl::Instance{g_room[i]}[bench_speed].get().real();
+        if (++i == count) i = 0;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_FacadeMemberRead)->Arg(1)->Arg(500);
 
 // The same over an object's instance list (pending lists empty).
 void BM_WithObject1000(benchmark::State& state)

@@ -147,15 +147,31 @@ class Slot : public Access<Slot>
 {
   public:
     Slot(QoObjectBase* object, int32_t id, detail::IndexPath path = {}) : m_object(object), m_id(id), m_path(path) {}
+    // A whole variable through its handle: the handle remembers where the member sits.
+    Slot(QoObjectBase* object, const Var& v) : m_object(object), m_id(v.id()), m_entry(v.entry()) {}
 
     Value get() const
     {
         Value out;
+        if (m_entry && m_object)
+        {
+            if (Variable_GetRemembered(m_object, m_id, *m_entry, &out.raw())) return out;
+            Variable_GetOnObject(m_object, m_id, ARRAY_INDEX_NONE, &out.raw(), false, false);
+            *m_entry = Variable_RememberMember(m_object, m_id);
+            return out;
+        }
         Variable_GetOnObject(m_object, m_id, m_path.first(), &out.raw(), false, false);
         return detail::Descend(std::move(out), m_path);
     }
     void set(const Value& v) const
     {
+        if (m_entry && m_object)
+        {
+            if (Variable_SetRemembered(m_object, m_id, *m_entry, &v.raw())) return;
+            Variable_SetOnObject(m_object, m_id, ARRAY_INDEX_NONE, &v.raw());
+            *m_entry = Variable_RememberMember(m_object, m_id);
+            return;
+        }
         if (m_path.depth() <= 1)
         {
             Variable_SetOnObject(m_object, m_id, m_path.first(), &v.raw());
@@ -184,11 +200,12 @@ class Slot : public Access<Slot>
     QoObjectBase* m_object;
     int32_t m_id;
     detail::IndexPath m_path;
+    int32_t* m_entry = nullptr; // only for a whole variable reached through its handle
 };
 
 inline Slot Instance::operator[](const Var& v) const
 {
-    return Slot(object, v.id());
+    return Slot(object, v);
 }
 
 // A variable reached through a target number (an object's instances, an instance id, global).

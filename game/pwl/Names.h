@@ -21,6 +21,8 @@ class Var
     Var& operator=(const Var&) = delete;
     int32_t id() const { return m_ref.slot; }
     const char* name() const { return m_ref.name; }
+    // Where the member sat in the last instance read or written through this handle (see Variable_GetRemembered).
+    int32_t* entry() const { return &m_entry; }
 
   protected:
     Var(const char* name, bool global)
@@ -32,6 +34,7 @@ class Var
 
   private:
     VariableReference m_ref;
+    mutable int32_t m_entry = -1;
 };
 
 // A function name: a built-in, a script or an extension function, whichever the name resolves to at load (scripts

@@ -176,6 +176,12 @@ void GCDeferredList::QueueArray(RefDynamicArrayOfRValue* array)
     arrays[arrayCount++] = array;
 }
 
+void GCDeferredList::QueueBlock(MemberBlock* block)
+{
+    GrowArray(blocks, blockCapacity, blockCount + 1, 71);
+    blocks[blockCount++] = block;
+}
+
 bool GC_ReleaseIsMainThreadOnly(const RValue& value)
 {
     switch (value.kind & KIND_MASK)
@@ -519,6 +525,9 @@ void GC_DeleteDeferredArrays(GCDeferredList* deferred)
             delete array;
     }
     deferred->arrayCount = 0;
+    for (int32_t i = 0; i < deferred->blockCount; ++i)
+        MemoryManager_Free(deferred->blocks[i]);
+    deferred->blockCount = 0;
 }
 
 void GC_ResetPacing()

@@ -10,6 +10,7 @@ struct RValue;
 class QoObjectBase;
 class RefDynamicArrayOfRValue;
 struct GCGeneration;
+struct MemberBlock;
 
 // Releases that the collector thread hands back to the main thread. Used by one side only while the other waits.
 struct GCDeferredList
@@ -32,6 +33,10 @@ struct GCDeferredList
         members.head = record;
     }
     void QueueArray(RefDynamicArrayOfRValue* array);
+    MemberBlock** blocks = nullptr; // member blocks whose records hold queued values; freed with the arrays
+    int32_t blockCount = 0;
+    int32_t blockCapacity = 0;
+    void QueueBlock(MemberBlock* block);
 };
 extern GCDeferredList g_GCDeferred;
 

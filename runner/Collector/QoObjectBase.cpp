@@ -64,21 +64,38 @@ QoObjectBase::~QoObjectBase()
             MemberMap::Element& e = map->m_elements[i];
             if (!e.hash) continue;
             ReleaseValueInPlace(e.value);
-            MemberValuePool_Release(e.value, nullptr);
+            if (BlockEntryOf(e.value) < 0) MemberValuePool_Release(e.value, nullptr);
         }
         map->FreeElements();
         delete map;
         m_yyvarsMap = nullptr;
     }
+    MemoryManager_Free(m_memberBlock);
+    m_memberBlock = nullptr;
     ReleaseFixedVariables(this);
     MemoryManager_Free(m_weakRefs);
     m_weakRefs = nullptr;
     m_weakRefCount = 0;
 }
 
-RValue* QoObjectBase::NewMemberRecord()
+RValue* QoObjectBase::NewMemberRecord(int32_t id)
 {
-    RValue* r = static_cast<RValue*>(MemberValuePool_Alloc());
+    RValue* r;
+    if (m_kind == ObjectKind::Instance && (!m_memberBlock || m_memberBlock->used < MemberBlock::kCapacity))
+    {
+        if (!m_memberBlock)
+        {
+            m_memberBlock = static_cast<MemberBlock*>(MemoryManager_Alloc(sizeof(MemberBlock), kFile, __LINE__, false));
+            m_memberBlock->used = 0;
+            m_memberBlock->spare = 0;
+        }
+        MemberBlock::Entry& entry = m_memberBlock->entries[m_memberBlock->used++];
+        entry.id = id;
+        entry.spare = 0;
+        r = &entry.value;
+    }
+    else
+        r = static_cast<RValue*>(MemberValuePool_Alloc());
     r->v64 = 0;
     r->flags = 0;
     r->kind = m_defaultMemberKind;
@@ -112,7 +129,7 @@ RValue* QoObjectBase::GetMemberForRead(int32_t id)
         r = e->value;
     else
     {
-        r = NewMemberRecord();
+        r = NewMemberRecord(id);
         map->Insert(id, r);
     }
     if (r->Is(ValueKind::Object) && r->pObj && r->pObj->m_kind == ObjectKind::Property)
@@ -131,7 +148,7 @@ RValue* QoObjectBase::GetMemberForWrite(int32_t id)
 {
     MemberMap* map = EnsureMap();
     if (MemberMap::Element* e = map->Find(id)) return e->value;
-    RValue* r = NewMemberRecord();
+    RValue* r = NewMemberRecord(id);
     if (m_prototype && m_prototype->m_yyvarsMap)
     {
         if (MemberMap::Element* inherited = m_prototype->m_yyvarsMap->Find(id))
@@ -153,9 +170,18 @@ RValue* QoObjectBase::FindOrCreateMember(int32_t id)
 {
     MemberMap* map = EnsureMap();
     if (MemberMap::Element* e = map->Find(id)) return e->value;
-    RValue* r = NewMemberRecord();
+    RValue* r = NewMemberRecord(id);
     map->Insert(id, r);
     return r;
+}
+
+void QoObjectBase::ReleaseMemberRecord(RValue* record)
+{
+    const int32_t entry = BlockEntryOf(record);
+    if (entry >= 0)
+        m_memberBlock->entries[entry].id = -1;
+    else
+        MemberValuePool_Release(record, nullptr);
 }
 
 RValue* QoObjectBase::GetOrCreateSlot(int32_t id)
@@ -372,6 +398,7 @@ void QoObjectBase::MarkChildren(uint32_t* bitmap, uint32_t bits)
 
 void QoObjectBase::FreeVariables(bool keepMap, GCDeferredList* deferred)
 {
+    bool blockHasQueued = false;
     if (m_yyvars)
     {
         for (int32_t i = 0; i < m_fixedCapacity; ++i)
@@ -392,12 +419,19 @@ void QoObjectBase::FreeVariables(bool keepMap, GCDeferredList* deferred)
             MemberMap::Element& e = map->m_elements[i];
             if (!e.hash) continue;
             RValue* r = e.value;
+            const bool inBlock = BlockEntryOf(r) >= 0;
             if (deferred && GC_ReleaseIsMainThreadOnly(*r))
-                deferred->QueueValue(r, true);
+            {
+                // A record of the block is released with the block, after the main thread has dropped the value.
+                deferred->QueueValue(r, !inBlock);
+                if (inBlock) blockHasQueued = true;
+            }
             else
             {
                 r->Free();
-                if (deferred)
+                if (inBlock)
+                    r->kind = KindWord(ValueKind::Unset);
+                else if (deferred)
                     deferred->ChainRecord(r);
                 else
                     MemberValuePool_Release(r, nullptr);
@@ -411,6 +445,14 @@ void QoObjectBase::FreeVariables(bool keepMap, GCDeferredList* deferred)
         }
         else
             map->ClearAll();
+    }
+    if (m_memberBlock)
+    {
+        if (blockHasQueued)
+            deferred->QueueBlock(m_memberBlock);
+        else
+            MemoryManager_Free(m_memberBlock);
+        m_memberBlock = nullptr;
     }
     m_prototype = nullptr;
 }

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "Collector/MemberMap.h"
+#include "Value/RValue.h"
 
 #include <cstdint>
 
-struct RValue;
 class QoObjectBase;
 class CWeakRef;
 struct GCDeferredList;
@@ -41,6 +41,24 @@ inline constexpr uint32_t OBJECT_FLAG_REMEMBERED = 0x20;
 
 // The value kind "unset" that objects give members created without a value.
 inline constexpr uint32_t MEMBER_KIND_UNSET = 0xFFFFFF;
+
+// Room for the first members an instance makes, side by side, each record beside the id of its member. The member
+// map still holds every member (and decides their order); the block only says where the records live, so code that
+// remembers the entry a member took (a compiled variable handle) finds it again with one load and a check of the id.
+// Entries are handed out in order and never reused: a removed member's entry keeps the id -1.
+struct MemberBlock
+{
+    static constexpr int32_t kCapacity = 48;
+    struct Entry
+    {
+        RValue value;
+        int32_t id;
+        int32_t spare;
+    };
+    int32_t used;
+    int32_t spare;
+    Entry entries[kCapacity];
+};
 
 // The root of script-visible objects: the optional fixed variable array and the two member lookups.
 class CInstanceBase
@@ -109,6 +127,28 @@ class QoObjectBase : public CInstanceBase
     void SetMemberPtr(const char* name, void* pointer, uint32_t flags);
     void SetMemberInt64(const char* name, int64_t value, uint32_t flags);
     void SetMemberBool(const char* name, int32_t value, uint32_t flags);
+
+    // The own member with this id when its record is entry `hint` of the member block, else null (then look it up).
+    RValue* BlockMember(int32_t id, int32_t hint) const
+    {
+        MemberBlock* block = m_memberBlock;
+        if (!block || static_cast<uint32_t>(hint) >= static_cast<uint32_t>(block->used) ||
+            block->entries[hint].id != id)
+            return nullptr;
+        return &block->entries[hint].value;
+    }
+    // The entry of the member block that holds this member record, or -1 (the record came from the pool).
+    int32_t BlockEntryOf(const RValue* record) const
+    {
+        const MemberBlock* block = m_memberBlock;
+        if (!block) return -1;
+        const char* first = reinterpret_cast<const char*>(&block->entries[0].value);
+        const char* at = reinterpret_cast<const char*>(record);
+        if (at < first || at >= first + sizeof(MemberBlock::Entry) * MemberBlock::kCapacity) return -1;
+        return static_cast<int32_t>((at - first) / static_cast<ptrdiff_t>(sizeof(MemberBlock::Entry)));
+    }
+    // Gives back the record of a member just deleted from the map (its value already released).
+    void ReleaseMemberRecord(RValue* record);
 
     // Appends a weak reference that targets this object (and applies the write barrier to it).
     void AddWeakReference(CWeakRef* weak);
@@ -180,9 +220,10 @@ class QoObjectBase : public CInstanceBase
     int32_t m_slot = -1;
     ObjectKind m_kind = ObjectKind::Struct;
     uint32_t m_defaultMemberKind = MEMBER_KIND_UNSET;
+    MemberBlock* m_memberBlock = nullptr; // instances only, made with their first member
 
   private:
-    RValue* NewMemberRecord();
+    RValue* NewMemberRecord(int32_t id);
     MemberMap* EnsureMap();
 };
 

@@ -286,7 +286,7 @@ void F_VariableStructRemove(PW_BUILTIN_ARGS)
     record->Free();
     record->SetUndefined();
     map->Delete(key);
-    MemberValuePool_Release(record, nullptr);
+    object->ReleaseMemberRecord(record);
 }
 
 // clang-format off

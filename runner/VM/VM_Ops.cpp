@@ -520,6 +520,22 @@ uint8_t* PushString(uint32_t, uint8_t* sp, const uint32_t* operand, VMExec*)
     return sp;
 }
 
+// Where the member that a variable instruction of self or other last reached sat in its object (see
+// Variable_GetRemembered), by the instruction's address. Instructions that share an entry only guess wrong more
+// often; a wrong guess takes the general road.
+int32_t g_rememberedEntries[4096];
+
+int32_t& RememberedEntry(const uint32_t* operand)
+{
+    return g_rememberedEntries[(reinterpret_cast<uintptr_t>(operand) >> 2) & 4095];
+}
+
+QoObjectBase* SelfOrOtherWhole(VMExec* e, const Access& a)
+{
+    if (a.index != ARRAY_INDEX_NONE) return nullptr;
+    return a.kind == KIND_SELF ? e->self : a.kind == KIND_OTHER ? e->other : nullptr;
+}
+
 uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
     Access a;
@@ -527,7 +543,19 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExe
     RValue out;
     MakeUnset(&out);
     g_VariableNotFound = false;
-    bool ok = ReadVariable(e, a.kind, a.id, a.index, a.ref, &out, a.target, a.key);
+    bool ok;
+    if (QoObjectBase* object = SelfOrOtherWhole(e, a))
+    {
+        int32_t& entry = RememberedEntry(operand);
+        ok = Variable_GetRemembered(object, a.id, entry, &out);
+        if (!ok)
+        {
+            ok = ReadVariable(e, a.kind, a.id, a.index, a.ref, &out, a.target, a.key);
+            entry = Variable_RememberMember(object, a.id);
+        }
+    }
+    else
+        ok = ReadVariable(e, a.kind, a.id, a.index, a.ref, &out, a.target, a.key);
     ReleaseTargets(a);
     if (!ok)
         ReadFailed(e, a);
@@ -654,7 +682,19 @@ uint8_t* PopVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec
         ReleaseTargets(a);
         return sp;
     }
-    bool ok = WriteVariable(e, word, a.kind, a.id, a.index, &value, a.target, a.key);
+    bool ok;
+    if (QoObjectBase* object = SelfOrOtherWhole(e, a))
+    {
+        int32_t& entry = RememberedEntry(operand);
+        ok = Variable_SetRemembered(object, a.id, entry, &value);
+        if (!ok)
+        {
+            ok = WriteVariable(e, word, a.kind, a.id, a.index, &value, a.target, a.key);
+            entry = Variable_RememberMember(object, a.id);
+        }
+    }
+    else
+        ok = WriteVariable(e, word, a.kind, a.id, a.index, &value, a.target, a.key);
     ReleaseTargets(a);
     value.Free();
     if (!ok && g_ArrayOutOfRange.flag)

@@ -388,6 +388,13 @@ bool Variable_SetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, 
     return true;
 }
 
+int32_t Variable_RememberMember(QoObjectBase* object, int32_t id)
+{
+    if (!object || !object->m_memberBlock || IsInstanceBuiltin(object, id)) return -1;
+    const RValue* own = object->FindMember(id);
+    return own ? object->BlockEntryOf(own) : -1;
+}
+
 // ---- By target number ----
 
 bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow)

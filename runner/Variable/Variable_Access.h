@@ -3,11 +3,14 @@
 // through the room, object and pending-list walks of the instance subsystem (Instance/Instance_Walk.h).
 #pragma once
 
+#include "Collector/QoObjectBase.h"
+#include "Value/RValue.h"
+#include "Variable/Variable_Builtin.h"
+
 #include <cstdint>
 
-struct RValue;
-class QoObjectBase;
 class CInstance;
+extern QoObjectBase* g_VariableSlotOwner;
 
 // Target numbers.
 inline constexpr int32_t TARGET_SELF = -1;
@@ -41,6 +44,38 @@ bool Variable_GetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, 
 // and false for a read-only one), a property object inherited from the prototype through its setter, else the own
 // slot (created when missing). True when written, or when the managed-object guard refused the write (reported).
 bool Variable_SetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, const RValue* value);
+
+// ---- Remembered members ----
+
+// Code that reads and writes one variable over and over (a compiled variable handle) remembers the member-block entry
+// the member took on the last object (Variable_RememberMember) and tries these first. They do what
+// Variable_GetOnObject and Variable_SetOnObject do for an own member that holds no reference (read whole, or
+// overwritten by a value without one) and return false for everything else, which then takes the general road.
+// `out` must hold nothing that needs releasing.
+inline bool Variable_GetRemembered(QoObjectBase* object, int32_t id, int32_t entry, RValue* out)
+{
+    const RValue* own = object->BlockMember(id, entry);
+    if (!own || own->Is(ValueKind::Unset) || own->HoldsReference() || id < InstanceBuiltinCount || object->m_yyvars)
+        return false;
+    out->v64 = own->v64;
+    out->flags = own->flags;
+    out->kind = own->kind;
+    g_VariableSlotOwner = nullptr;
+    return true;
+}
+inline bool Variable_SetRemembered(QoObjectBase* object, int32_t id, int32_t entry, const RValue* value)
+{
+    if (g_ManagedObjectGuard.active || value->HoldsReference() || id < InstanceBuiltinCount) return false;
+    RValue* own = object->BlockMember(id, entry);
+    if (!own || own->Is(ValueKind::Unset) || own->HoldsReference() || object->m_yyvars) return false;
+    own->v64 = value->v64;
+    own->flags = value->flags;
+    own->kind = value->kind;
+    return true;
+}
+// The entry to remember for variable `id` of this object: its own member's place in the member block, or -1 (no such
+// member, a pooled record, a built-in, no object).
+int32_t Variable_RememberMember(QoObjectBase* object, int32_t id);
 
 // ---- By target number ----
 

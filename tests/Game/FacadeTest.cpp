@@ -3,10 +3,12 @@
 // code kept by a game save.
 #include "Buffer/IBuffer.h"
 #include "Collector/GC_OwnersAndBarrier.h"
+#include "Instance/Instance_Main.h"
 #include "TestWorld.h"
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 using namespace game;
 
@@ -267,4 +269,77 @@ TEST_F(FacadeTest, MethodsMadeByCompiledCodeInheritTheirTextFromTheMethodPrototy
 {
     QoObjectBase* me = Struct_New();
     EXPECT_STREQ("function pwl_Script_set_globals", Run(pwl_Script_method_text, me, me).text());
+}
+
+namespace
+{
+pwl::Var swim_speed{"swim_speed"}, swim_depth{"swim_depth"}, swim_note{"swim_note"};
+} // namespace
+
+// A variable handle remembers where a member sat in the instance it last reached. Whatever it meets next (another
+// instance whose members were made in another order, members made at run time by name beside it, more members than
+// are kept side by side, a string over a number, a removed member, a struct, an instance changed to another object),
+// it reads and writes what the general road does.
+TEST_F(FacadeTest, VariableHandlesFollowEveryInstanceAndMember)
+{
+    CInstance* a = m_world.Create(Fish);
+    CInstance* b = m_world.Create(Fish);
+    pwl::Instance ia{a}, ib{b};
+    ia[swim_speed] = 1.5;
+    ia[swim_depth] = 10;
+    ib[swim_depth] = 20;
+    ib[swim_speed] = 2.5;
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(1.5, ia[swim_speed].get().real());
+        EXPECT_EQ(2.5, ib[swim_speed].get().real());
+        EXPECT_EQ(10, ia[swim_depth].get().real());
+        EXPECT_EQ(20, ib[swim_depth].get().real());
+    }
+
+    // Members made at run time by name, past the ones kept side by side; then one more through the handle.
+    for (int k = 0; k < 60; ++k)
+        a->GetOrCreateMemberByName(("extra" + std::to_string(k)).c_str())->SetReal(k);
+    ia[swim_note] = 4;
+    ++ia[swim_note];
+    EXPECT_EQ(5, ia[swim_note].get().real());
+    EXPECT_EQ(59, a->GetMemberByName("extra59")->val);
+    EXPECT_EQ(5, a->FindMember(swim_note.id())->val);
+    EXPECT_EQ(1.5, ia[swim_speed].get().real());
+
+    // A string over a number and a number over the string.
+    ia[swim_speed] = pwl::Value("fast");
+    EXPECT_STREQ("fast", ia[swim_speed].get().text());
+    ia[swim_speed] = 3;
+    EXPECT_EQ(3, ia[swim_speed].get().real());
+
+    // Removed (as variable_struct_remove does it): the handle reads nothing there, then the member is made again.
+    MemberMap* map = a->Members();
+    RValue* record = map->Find(swim_depth.id())->value;
+    record->Free();
+    record->SetUndefined();
+    map->Delete(swim_depth.id());
+    a->ReleaseMemberRecord(record);
+    EXPECT_TRUE(ia[swim_depth].get().raw().Is(ValueKind::Unset));
+    EXPECT_EQ(nullptr, a->FindMember(swim_depth.id()));
+    ia[swim_depth] = 7;
+    EXPECT_EQ(7, ia[swim_depth].get().real());
+    EXPECT_EQ(7, a->FindMember(swim_depth.id())->val);
+    EXPECT_EQ(20, ib[swim_depth].get().real());
+
+    // A struct, between two instances.
+    QoObjectBase* s = Struct_New();
+    pwl::Instance is{s};
+    is[swim_speed] = 9;
+    EXPECT_EQ(9, is[swim_speed].get().real());
+    EXPECT_EQ(3, ia[swim_speed].get().real());
+    EXPECT_EQ(9, is[swim_speed].get().real());
+
+    // The instance becomes another object: its members stay, and so do the handle's reads and writes.
+    Instance_Change(a, Shark.index(), false);
+    EXPECT_EQ(Shark.index(), a->m_objectIndex);
+    EXPECT_EQ(3, ia[swim_speed].get().real());
+    ia[swim_speed] = 4;
+    EXPECT_EQ(4, a->FindMember(swim_speed.id())->val);
+    EXPECT_EQ(2.5, ib[swim_speed].get().real());
 }

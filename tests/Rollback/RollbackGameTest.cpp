@@ -219,6 +219,15 @@ TEST_F(RollbackGame, RandomWorldsSaveRestoreSaveGiveTheSameBytes)
         std::mt19937 rng(seed);
         FillRandomWorld(rng, Managed(), probe);
         auto [state, ids] = Save();
+        if (seed == 1)
+        {
+            // The first world's state, byte for byte (members by ascending id): where values are kept is not seen.
+            uint64_t hash = 1469598103934665603ull; // FNV-1a
+            for (uint8_t byte : state)
+                hash = (hash ^ byte) * 1099511628211ull;
+            EXPECT_EQ(state.size(), 2985u);
+            EXPECT_EQ(hash, 1014158700548362192u);
+        }
         // Change everything: fields, variables, an instance gone, a new one.
         std::vector<CInstance*> managed = Managed();
         for (CInstance* in : managed)

@@ -2,12 +2,14 @@
 // name (own, built-in, missing), their existence, the names and their count, and alarms set on the running instance.
 #include "Run/FrameDriver.h"
 
+#include "Buffer/IBuffer.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Value/Value_Array.h"
 #include "support/Builtins.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,54 @@ TEST_F(InstanceVariableBuiltins, ValuesNamesCountsAndAlarmsByName)
     EXPECT_EQ(CallBuiltin("alarm_get", {12}, probe).ToReal(), -1);
     Frames(1);
     EXPECT_EQ(CallBuiltin("alarm_get", {0}, probe).ToReal(), 29) << "a set alarm counts down with the steps";
+}
+
+// The names of an instance's variables and its save record follow the member map: the order of the names and every
+// byte of the record stay as they are however many variables the instance has (more than fit beside each other), and
+// after one is removed and made again. Pinned, so that where the values are kept can change without anyone seeing it.
+TEST_F(InstanceVariableBuiltins, NamesAndSaveRecordKeepTheirOrderAndBytes)
+{
+    FixtureGame g;
+    g.Object("Probe", {Alarm(0)});
+    gamedata::RoomDesc room{.name = "rmOnly"};
+    room.instances.push_back(Place(0, 50, 60, 100001));
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    CInstance* probe = Instance_Find(100001);
+    ASSERT_NE(probe, nullptr);
+
+    const double id = 100001;
+    for (int k = 0; k < 60; ++k)
+        CallBuiltin("variable_instance_set", {id, ("v" + std::to_string(k)).c_str(), k * 1.5});
+    CallBuiltin("variable_instance_set", {id, "label", "pike"});
+    CallBuiltin("variable_struct_remove", {id, "v3"});
+    CallBuiltin("variable_struct_remove", {id, "v50"});
+    CallBuiltin("variable_instance_set", {id, "v3", -0.0});
+    CallBuiltin("variable_instance_set", {id, "late", 7});
+
+    std::string names;
+    {
+        const ScopedValue list = CallBuiltin("variable_instance_get_names", {id});
+        ASSERT_TRUE(list.Is(ValueKind::Array));
+        for (int32_t i = 0; i < Array_GetLength(list.pArray); ++i)
+            names += std::string(Array_GetElement(list.pArray, i)->GetString()) + " ";
+    }
+    EXPECT_EQ(names,
+              "v14 v48 v1 v35 v22 v56 v9 v43 v30 v17 v51 v4 v38 v25 v59 v12 v46 v33 v20 v54 v7 v41 v28 v15 v49 v2 "
+              "v36 v23 v57 v10 v44 v31 v18 v52 v5 v39 v26 label v13 v47 v0 v34 v21 v55 v8 v42 v29 v16 v3 "
+              "v37 v24 v58 v11 v45 v32 v19 v53 v6 v40 v27 late ");
+    EXPECT_EQ(CallBuiltin("variable_instance_get", {id, "v3"}).ToReal(), 0);
+    EXPECT_TRUE(CallBuiltin("variable_instance_get", {id, "v50"}).Is(ValueKind::Undefined));
+
+    IBuffer record;
+    ASSERT_TRUE(probe->Serialize(&record));
+    // FNV-1a of the variables' part: the count and each name and value, after the fields and the layer id (177 bytes
+    // here; the layer id depends on what ran before).
+    uint64_t hash = 1469598103934665603ull;
+    for (int64_t i = 177; i < record.Tell(); ++i)
+        hash = (hash ^ record.Data()[i]) * 1099511628211ull;
+    EXPECT_EQ(record.Tell(), 1157);
+    EXPECT_EQ(hash, 6068870806197528241u);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/InstanceWorld.h"
 
 #include <algorithm>
+#include <string>
 
 #include "VM/VM_Exception.h"
 #include "VM/VM_Runtime.h"
@@ -185,6 +186,46 @@ TEST_F(RunTest, SelfGlobalAndStaticVariables)
     ASSERT_TRUE(
         Variable_GetOnObject(self, Variable_FindOrAddMember(nullptr, "hp"), ARRAY_INDEX_NONE, &hp, false, false));
     EXPECT_EQ(hp.val, 3);
+}
+
+// The same instructions on instances whose variables were made in other orders, or past the first ones an instance
+// keeps side by side, and on a struct: each read and write reaches that object's own variable.
+TEST_F(RunTest, SelfVariablesOfInstancesMadeInOtherOrders)
+{
+    int32_t code = Code("sum", R"(
+        push.v self.a
+        push.v self.b
+        add.v.v
+        pop.v.v self.b
+        push.v self.b
+        ret.v
+    )");
+    ASSERT_EQ(Load(), "");
+    InstanceWorld world;
+    world.AddObject(0, "Fish");
+    CInstance* first = world.Spawn(0, 100001);
+    CInstance* second = world.Spawn(0, 100002);
+    CInstance* crowded = world.Spawn(0, 100003);
+    QoObjectBase* plain = NewStruct();
+    auto set = [](QoObjectBase* o, const char* name, double v)
+    { o->FindOrCreateMember(Variable_FindOrAddMember(nullptr, name))->SetReal(v); };
+    set(first, "a", 1);
+    set(first, "b", 10);
+    set(second, "b", 100);
+    set(second, "a", 2);
+    for (int k = 0; k < 60; ++k)
+        set(crowded, ("filler" + std::to_string(k)).c_str(), k);
+    set(crowded, "b", 1000);
+    set(crowded, "a", 3);
+    set(plain, "a", 4);
+    set(plain, "b", 40);
+    const struct
+    {
+        QoObjectBase* self;
+        double result;
+    } runs[] = {{first, 11}, {second, 102}, {first, 12}, {crowded, 1003}, {plain, 44}, {second, 104}, {crowded, 1006}};
+    for (const auto& r : runs)
+        EXPECT_EQ(Number(Run(code, r.self)), r.result);
 }
 
 TEST_F(RunTest, ArraysThroughPushacAndPopaf)
