@@ -193,8 +193,7 @@ void IniFile::Parse(const std::string& source)
         auto* k = new IniKey();
         k->name.assign(name);
         k->value.assign(value);
-        k->next = current->keys;
-        current->keys = k;
+        current->Push(k);
     }
     if (m_gaveUp) m_corruptText = source;
 }
@@ -211,9 +210,7 @@ IniKey* IniFile::FindKey(const char* section, const char* key) const
 {
     IniSection* s = FindSection(section);
     if (!s || !key) return nullptr;
-    for (IniKey* k = s->keys; k; k = k->next)
-        if (k->name == key) return k;
-    return nullptr;
+    return s->Find(key);
 }
 
 const char* IniFile::Value(const char* section, const char* key) const
@@ -246,8 +243,7 @@ bool IniFile::SetValue(const char* section, const char* key, const char* value)
         }
         k = new IniKey();
         k->name = keyName;
-        k->next = s->keys;
-        s->keys = k;
+        s->Push(k);
     }
     k->value = OneLine(value);
     return true;
@@ -257,16 +253,23 @@ bool IniFile::DeleteKey(const char* section, const char* key)
 {
     IniSection* s = FindSection(section);
     if (!s || !key) return false;
-    for (IniKey** k = &s->keys; *k; k = &(*k)->next)
-        if ((*k)->name == key)
+    IniKey* const gone = s->Find(key);
+    if (!gone) return false;
+    IniKey** link = &s->keys;
+    while (*link != gone)
+        link = &(*link)->next;
+    *link = gone->next;
+    // An older key of the same name, if the text held one, is found from now on.
+    s->index.erase(gone->name);
+    for (IniKey* older = gone->next; older; older = older->next)
+        if (older->name == gone->name)
         {
-            IniKey* gone = *k;
-            *k = gone->next;
-            delete gone;
-            m_changed = true;
-            return true;
+            s->index.emplace(older->name, older);
+            break;
         }
-    return false;
+    delete gone;
+    m_changed = true;
+    return true;
 }
 
 bool IniFile::DeleteSection(const char* section)

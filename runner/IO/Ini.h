@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 struct IniKey
 {
@@ -17,6 +19,22 @@ struct IniSection
     IniSection* next = nullptr;
     IniKey* keys = nullptr;
     std::string name;
+    // Each key name's first key in the list (the one reads find), so that a section of thousands of keys is read
+    // and written without walking it; the views point into the keys' own names.
+    std::unordered_map<std::string_view, IniKey*> index;
+
+    IniKey* Find(std::string_view key) const
+    {
+        const auto found = index.find(key);
+        return found == index.end() ? nullptr : found->second;
+    }
+    // Puts a new key at the head of the list, where it hides any older key of its name.
+    void Push(IniKey* k)
+    {
+        k->next = keys;
+        keys = k;
+        index[k->name] = k;
+    }
 };
 
 class IniFile

@@ -69,6 +69,18 @@ TEST(Ini, DuplicateSectionsAndKeysAreAllKeptAndWrittenBack)
     EXPECT_EQ(Read(*back, "a", "old"), "1");
     EXPECT_EQ(Read(*back, "a", "k"), "1");
     EXPECT_EQ(Read(*back, "b", "x"), "2");
+
+    // Deleting the key reads find brings the earlier key of its name back, and then that one goes too.
+    auto twice = Parse("[a]\nk=1\nj=0\nk=2\n");
+    EXPECT_TRUE(twice->DeleteKey("a", "k"));
+    EXPECT_EQ(Read(*twice, "a", "k"), "1");
+    twice->SetValue("a", "k", "3");
+    EXPECT_EQ(Read(*twice, "a", "k"), "3");
+    EXPECT_EQ(twice->Text(), "[a]\r\nj=\"0\"\r\nk=\"3\"\r\n");
+    EXPECT_TRUE(twice->DeleteKey("a", "k"));
+    EXPECT_EQ(Read(*twice, "a", "k"), "<missing>");
+    EXPECT_FALSE(twice->DeleteKey("a", "k"));
+    EXPECT_EQ(Read(*twice, "a", "j"), "0");
 }
 
 TEST(Ini, GoldenTextForms)

@@ -68,6 +68,10 @@ class BehaviourPlayThrough : public road_game::RealGame
         }
         m_medium = Create("Mustardfish", kMediumX, kHomeY);
         m_large = Create("Cowfish", kLargeX, kHomeY);
+        // Off its lap (where on the lap it starts is drawn at random): it swims straight at the medium fish.
+        Builtin("path_end", m_large);
+        Set(m_large, "x", kLargeX);
+        Set(m_large, "y", kHomeY);
         Set(m_large, "hspeed", -1.5);
         Set(m_large, "vspeed", 0);
     }

@@ -90,18 +90,31 @@ class MediumPlayThrough : public road_game::RealGame
             const int32_t kingsBefore = Builtin("instance_number", nullptr, {Object_Find("Kingfish")}).int32();
             const pwl::Value id =
                 Builtin("instance_create_depth", nullptr,
-                        {Number("Lure", "x") + 60, Number("Lure", "y") + 30, 0, Object_Find("Queenfish")});
+                        {Number("Lure", "x") + 20, Number("Lure", "y") + 10, 0, Object_Find("Queenfish")});
             m_queen = Instance_Find(id.int32());
             // Off her lap for the scene: she stays by the lure, where she was made.
             Builtin("path_end", m_queen);
-            Set(m_queen, "x", Number("Lure", "x") + 60);
-            Set(m_queen, "y", Number("Lure", "y") + 30);
+            Set(m_queen, "x", Number("Lure", "x") + 20);
+            Set(m_queen, "y", Number("Lure", "y") + 10);
             Call(pwl_Script_update_fish_lunge_range, First("Rod"), {id});
             m_queenId = id.real();
             m_caughtBefore = Number("Keeper", "fishCaught");
             m_ring = Builtin("instance_number", nullptr, {Object_Find("Kingfish")}).int32() - kingsBefore;
         }
         if (!m_queen) return;
+        if (m_roadFrames == m_landedAt + kSettle + 1)
+        {
+            // Her escort has fed: once each has taken its reach in its first step, none goes for the bait.
+            const int32_t kingfish = Object_Find("Kingfish");
+            const int32_t n = Builtin("instance_number", nullptr, {kingfish}).int32();
+            for (int32_t k = 0; k < n; ++k)
+            {
+                CInstance* king = Instance_FindNth(nullptr, nullptr, kingfish, k);
+                if (Number(king, "parent") != m_queenId) continue;
+                Set(king, "base_lunge_mod", 0);
+                Set(king, "base_lunge_offset", 0);
+            }
+        }
         const double state = Number(m_queen, "state");
         if (state == kHooked && m_hookedAt == 0)
         {
