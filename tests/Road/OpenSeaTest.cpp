@@ -2,6 +2,7 @@
 // the data objects they read): their Creates under the manifest's parents, the hooked overrides, the drifters and
 // the Dire_Trillow, stepped by hand.
 #include "Compat/CompatWorld.h"
+#include "Road/FishRoom.h"
 
 #include "Object/Object_Main.h"
 #include "fish/FishObject.h"
@@ -62,48 +63,13 @@ class OpenSeaTest : public Run
             m_world.Path(p, loop);
         ASSERT_TRUE(Start(m_world));
         m_keeper = Make(Obj("Keeper"), 0, 1244);
-        Builtin("variable_global_set", m_keeper, {"verbose_errors", false});
-        Builtin("variable_global_set", m_keeper, {"nighthide_jump", true});
-        Builtin("variable_global_set", m_keeper, {"debug", false});
-        Builtin("variable_global_set", m_keeper, {"deactivated_fish", Builtin("ds_list_create", m_keeper)});
-        const struct
-        {
-            const char* name;
-            double v;
-        } keeper[] = {{"DELTA_INSTANT", 1 / 0.00006},
-                      {"time_scalar", 0.00006},
-                      {"delta_fixed", 1},
-                      {"night", 0},
-                      {"frame_counter", 2},
-                      {"level", 20},
-                      {"RealismMode", 0},
-                      {"o_boom", 0},
-                      {"performance_mode", 0},
-                      {"gear_attract_scalar", 1},
-                      {"gear_repel_scalar", 1},
-                      {"gear_target_fish", -1},
-                      {"gear_target_lunge_scalar", 1},
-                      {"ORIGIN_X", 0}};
-        for (const auto& field : keeper)
-            Set(m_keeper, field.name, field.v);
-        Set(m_keeper, "datetime", Builtin("date_create_datetime", m_keeper, {2026, 3, 1, 12, 0, 0}));
-        Set(m_keeper, "gear_respawn_scalar", Array({1, 1, 1, 1}, m_keeper));
-        Set(m_keeper, "gear_lunge_scalar", Array({1, 1, 1, 1}, m_keeper));
+        fish_room::SetUpKeeper(m_keeper);
+        // The open sea's rooms run at twice the fixture's frame-time factor.
+        Set(m_keeper, "time_scalar", 0.00006);
         m_rod = Make(Obj("Rod"), 0, 1200);
-        Set(m_rod, "state", 3);
-        Set(m_rod, "upgrades", Array({0, 0, 0, false, false, -1, -1, -1, -1, -1, -1, 0, 0}, m_rod));
+        fish_room::SetUpRod(m_rod);
         m_lure = Make(Obj("Lure"), 1000, 2000);
-        const struct
-        {
-            const char* name;
-            double v;
-        } lure[] = {{"state", 2},         {"fish", -1},        {"hookedFishSize", 0}, {"size", 2},
-                    {"baitTarget", -1},   {"canBite", 1},      {"near_the_water", 1}, {"in_the_water", 1},
-                    {"hasEgg", 0},        {"hasEquipment", 0}, {"lunge_scale", 1},    {"wasJustReeling", 0},
-                    {"fowled", 0},        {"fowl_angle", 0},   {"tether_x", 1000},    {"tether_y", 1250},
-                    {"tether_tension", 1}};
-        for (const auto& field : lure)
-            Set(m_lure, field.name, field.v);
+        fish_room::SetUpLure(m_lure);
         m_camera = Make(Obj("Camera"), 1000, 2000);
         Set(m_camera, "free_cam", false);
     }
