@@ -58,7 +58,7 @@ endfunction()
 
 # pw_test_area(<name> DIR <folder> LIBS <libs...>) : one GoogleTest binary per area.
 function(pw_test_area name)
-  cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;SHARDS" "LIBS" ${ARGN})
   pw_area_sources(srcs ${A_DIR})
   if(NOT srcs)
     return()
@@ -80,8 +80,20 @@ function(pw_test_area name)
   endif()
   # One ctest entry per test program: a process per case cost more than the cases themselves. A failing entry prints
   # the program's output, which names each failed case.
-  add_test(NAME test_${name} COMMAND test_${name} --gtest_brief=1)
-  set_tests_properties(test_${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  # A long program (SHARDS n) is n entries instead, each running every n-th case (test_<name>.0 ...), so that no
+  # entry nears the timeout and a parallel run spreads them.
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  if(A_SHARDS AND A_SHARDS GREATER 1)
+    math(EXPR last "${A_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME test_${name}.${i} COMMAND test_${name} --gtest_brief=1)
+      set_tests_properties(test_${name}.${i} PROPERTIES TIMEOUT 600
+                           ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  else()
+    add_test(NAME test_${name} COMMAND test_${name} --gtest_brief=1)
+    set_tests_properties(test_${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${env}")
+  endif()
 endfunction()
 
 # pw_bench_area(<name> DIR <folder> LIBS <libs...>) : one benchmark program per area.
