@@ -390,7 +390,8 @@ bool Variable_SetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, 
 
 int32_t Variable_RememberMember(QoObjectBase* object, int32_t id)
 {
-    if (!object || !object->m_memberBlock || IsInstanceBuiltin(object, id)) return -1;
+    // The remembered reads and writes refuse every id in the built-in range, so none is looked up.
+    if (id < InstanceBuiltinCount || !object || !object->m_memberBlock) return -1;
     const RValue* own = object->FindMember(id);
     return own ? object->BlockEntryOf(own) : -1;
 }

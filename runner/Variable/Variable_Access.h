@@ -54,9 +54,10 @@ bool Variable_SetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, 
 // `out` must hold nothing that needs releasing.
 inline bool Variable_GetRemembered(QoObjectBase* object, int32_t id, int32_t entry, RValue* out)
 {
+    // A built-in is never remembered: refused before the member block is touched.
+    if (id < InstanceBuiltinCount) return false;
     const RValue* own = object->BlockMember(id, entry);
-    if (!own || own->Is(ValueKind::Unset) || own->HoldsReference() || id < InstanceBuiltinCount || object->m_yyvars)
-        return false;
+    if (!own || own->Is(ValueKind::Unset) || own->HoldsReference() || object->m_yyvars) return false;
     out->v64 = own->v64;
     out->flags = own->flags;
     out->kind = own->kind;
