@@ -85,6 +85,9 @@ PWL_EVENT(Fish, Create, 0)
 {
     using namespace game::fish::record;
     sprite_prefetch(self[sprite_index]);
+    // First among the fish's own fields, so that the sonar's flag (written on every fish in every sonar picture)
+    // keeps a place in the instance's member block.
+    self[on_sonar] = false;
     self[thin_protected_forever] = false;
     self[thrall_target_timer] = 0;
     self[hollow] = false;
@@ -196,7 +199,6 @@ PWL_EVENT(Fish, Create, 0)
 
     self[frame_offset] = floor(self[TRUE_START_X] / pwl::builtin(room_width) * 500);
 
-    self[on_sonar] = false;
     if (self[y] > kDeepFishDepth) self[deepfish] = true;
     // The reach factors come in the fish's first step, once its species has set its size classes.
     self[lunge_range_due] = true;

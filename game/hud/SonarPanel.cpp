@@ -6,6 +6,9 @@
 #include "compat/Compat.h"
 #include "hud/Hud.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace game::hud
 {
 namespace
@@ -38,7 +41,7 @@ pwl::Var active{"active"}, ANCHOR_Y{"ANCHOR_Y"}, advancedDrawEnabled{"advancedDr
     show_on_sonar{"show_on_sonar"}, has_sonar_mask{"has_sonar_mask"}, image_speed{"image_speed"}, fish_var{"fish"};
 pwl::Function make_colour_rgb{"make_colour_rgb"}, draw_set_alpha{"draw_set_alpha"}, draw_line_width{"draw_line_width"},
     draw_primitive_begin{"draw_primitive_begin"}, draw_vertex{"draw_vertex"}, draw_primitive_end{"draw_primitive_end"},
-    irandom{"irandom"};
+    irandom{"irandom"}, array_length{"array_length"};
 
 constexpr int32_t kView = 3, kLineStrip = 3, kStripLength = 100;
 // The trail stops growing here until the next landing starts it again (about a minute and a half of samples).
@@ -82,17 +85,22 @@ void DrawQuestFish(const pwl::Value& object, const pwl::Value& target)
 // The lure's path as line strips cut every 100 samples, the last one running on to the rod tip.
 void DrawTrail(pwl::Instance& self)
 {
+    // The sample arrays are taken once and walked with a local counter; `i` keeps the count it ends at.
+    const pwl::Value xs = self[blip_x], ys = self[blip_y];
+    const double samples = std::min<double>(pwl::Value(self[i_blip]).real(), array_length(xs).real());
     draw_set_alpha(0.5);
     draw_primitive_begin(kLineStrip);
-    for (self[i] = 0; self[i] < self[i_blip]; self[i] += 1)
+    int32_t k = 0;
+    for (; k < samples; ++k)
     {
-        draw_vertex(self[blip_x][self[i]], self[blip_y][self[i]]);
-        if ((self[i] + 1) % kStripLength == 0)
+        draw_vertex(xs[k], ys[k]);
+        if ((k + 1) % kStripLength == 0)
         {
             draw_primitive_end();
             draw_primitive_begin(kLineStrip);
         }
     }
+    self[i] = k;
     draw_vertex(Lure[tether_x], Lure[tether_y]);
     draw_primitive_end();
     draw_set_alpha(1);
@@ -109,10 +117,17 @@ void DrawPicture(pwl::Instance& self)
     const fish::Place lure = fish::ReadPlace(Lure.index());
     if (Lure[fish::state] == 1) draw_line_width(lure.x, 0, lure.x, pwl::builtin(room_height), 40.0 / 3.0);
     const pwl::Value left = self[sonar_left], right = self[sonar_right], top = self[sonar_top], bot = self[sonar_bot];
+    // Every fish learns whether it is on the sonar; the ones inside are kept, in visiting order, for the fish pass
+    // (`drawn` matters only for them: the quest pass sets it, the fish pass reads it).
+    std::vector<pwl::Instance> inside;
     for (pwl::Instance& f : pwl::with(fish::Fish))
     {
-        f[on_sonar] = left < f[x] && f[x] < right && top < f[y] && f[y] < bot;
+        const pwl::Value fx = f[x], fy = f[y];
+        const bool in = left < fx && fx < right && top < fy && fy < bot;
+        f[on_sonar] = in;
+        if (!in) continue;
         f[drawn] = false;
+        inside.push_back(f);
     }
     if (Flag(Keeper[gear_seer]))
         for (pwl::Instance& quest : pwl::with(CatchQuestNewNew))
@@ -120,8 +135,8 @@ void DrawPicture(pwl::Instance& self)
             DrawQuestFish(quest[fish_object_1], target);
             DrawQuestFish(quest[fish_object_2], target);
         }
-    for (pwl::Instance& f : pwl::with(fish::Fish))
-        if (f[on_sonar] && !f[drawn] && f[fish::visible]) DrawFish(f, colour);
+    for (pwl::Instance& f : inside)
+        if (!f[drawn] && f[fish::visible]) DrawFish(f, colour);
     if (Flag(SonarPanelAdvanced[advancedDrawEnabled]) || cave)
         for (pwl::Instance& part : pwl::with(SonarOutline))
             draw_sprite_ext(part[fish::sprite_index], part[fish::image_index], part[x], part[y],

@@ -3,7 +3,12 @@
 // boat's catch panel ("Fish: 0/5"); and a lit Lightbulb's time left ("0:09"). Each picture is compared with the
 // stored one inside the region it is about; PW_WRITE_GOLDENS=1 writes them into tests/Road/data/ instead (check them
 // by eye before committing).
+//
+// The HUD's texts as a player sees them (HudPictures): the three text looks of the interface drawn into a surface
+// over the sea's blue, and the label of a caught fish hanging at rest from the rod of a player out in a boat (the
+// exotic tag, the name and its worth).
 #include "Base/GamePaths.h"
+#include "hud/Hud.h"
 #include "Compat/CompatWorld.h"
 
 #include "Instance/Instance_Main.h"
@@ -69,6 +74,12 @@ class ShopPictures : public Run
     {
         const std::string file = std::string("shop-") + name + ".png";
         Builtin("screen_save", nullptr, {file.c_str()});
+        Compare(file, left, top, right, bottom);
+    }
+    // Compares the box of the picture `file` in the save area with the stored one, as above.
+    void Compare(const std::string& file, int32_t left, int32_t top, int32_t right, int32_t bottom)
+    {
+        const char* name = file.c_str();
         const std::vector<uint8_t> shot = Bytes(Run_GetSavePrePend() + file);
         ASSERT_FALSE(shot.empty());
         const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + file;
@@ -144,6 +155,56 @@ TEST_F(ShopPictures, TheLightbulbsTimeLeft)
     Step();
     EXPECT_EQ(Builtin("instance_number", nullptr, {Object_Find("Lightbulb")}).real(), 1);
     Expect("bulb", 150, 430, 250, 490);
+}
+
+using HudPictures = ShopPictures;
+
+// The three looks, each in its own font: light text over a soft dark shadow, white text outlined in the second light
+// colour over a drop shadow, and the same look wrapped at 150 pixels and broken at "#".
+TEST_F(HudPictures, TheThreeTextLooks)
+{
+    CInstance* keeper = The("Keeper");
+    const pwl::Value surface = Builtin("surface_create", nullptr, {360, 170});
+    Builtin("surface_set_target", nullptr, {surface});
+    Builtin("draw_clear", nullptr, {Builtin("make_colour_rgb", nullptr, {40, 110, 150})});
+    Builtin("draw_set_halign", nullptr, {0});
+    Builtin("draw_set_valign", nullptr, {0});
+    Builtin("draw_set_font", nullptr, {0});
+    Call(pwl_Script_draw_text_shadowed, keeper, {12, 10, "Sell your fish!"});
+    Builtin("draw_set_font", nullptr, {1});
+    Call(pwl_Script_draw_text_shadowed2, keeper, {12, 60, "Good Rod"});
+    Builtin("draw_set_font", nullptr, {2});
+    Call(pwl_Script_draw_text_ext_shadowed2, keeper, {12, 100, "Catches bigger fish,#and faster too.", -1, 150});
+    Builtin("surface_reset_target", nullptr);
+    Builtin("surface_save", nullptr, {surface, "hud-text-looks.png"});
+    Builtin("surface_free", nullptr, {surface});
+    Compare("hud-text-looks.png", 0, 0, 360, 170);
+}
+
+// A level-3 player out in the Basic Boat with an undamaged exotic Swooper at rest on the rod: "[Exotic Variety
+// Bonus]", the species and "Worth" its value, centred on the camera.
+TEST_F(HudPictures, TheCatchLabelOfAnExoticFish)
+{
+    CInstance* keeper = The("Keeper");
+    Set(keeper, "level", 3);
+    Make(Object_Find("Boat1"));
+    Set(keeper, "x", Get(keeper, "ORIGIN_X").real() + 1);
+    CInstance* lure = The("Lure");
+    CInstance* fish = Make(Object_Find("Swooper"), Get(lure, "x").real(), Get(lure, "y").real());
+    Set(fish, "state", 3);
+    Set(lure, "fish", Get(fish, "id"));
+    for (int32_t n = 0; n < 10; ++n)
+        Step();
+    Builtin("instance_destroy", nullptr, {Object_Find("Message")});
+    Set(fish, "exotic", true);
+    Set(fish, "life", 3);
+    Set(fish, "value", 1234);
+    Step();
+    ASSERT_EQ(Get(The("Lure"), "state").real(), 0);
+    ASSERT_EQ(Get(The("Rod"), "state").real(), 0);
+    ASSERT_GE(Get(fish, "catalog_index").real(), 0);
+    Builtin("screen_save", nullptr, {"hud-catch-label.png"});
+    Compare("hud-catch-label.png", 420, 240, 610, 395);
 }
 
 } // namespace

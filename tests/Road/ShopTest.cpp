@@ -4,9 +4,13 @@
 
 #include <cmath>
 
+#include "Base/LoadSave.h"
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
+#include "shop/Shop.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,6 +33,7 @@ class ShopTest : public Run
     void SetUp() override
     {
         Run::SetUp();
+        BeforeStart();
         ASSERT_TRUE(Start(ShopDataFile(PW_DATA_WIN)));
         Builtin("room_goto", nullptr, {Builtin("asset_get_index", nullptr, {"NewWorld"})});
         Frames(1);
@@ -41,6 +46,8 @@ class ShopTest : public Run
         ASSERT_TRUE(m_keeper && m_rod && m_lure);
         Set(m_keeper, "dollars", 0);
     }
+
+    virtual void BeforeStart() {}
 
     static CInstance* First(const char* object, int32_t n = 0)
     {
@@ -484,6 +491,69 @@ TEST_F(ShopTest, ToolShopBuysAndSwitches)
     EXPECT_EQ(Count("Message_DeepSonar"), 1);
     Open("ToolMenu");
     EXPECT_EQ(Count("ToolCard"), 3);
+}
+
+// The shop with the store stand-in beside the game (the program directory is the build's folder of both), every call
+// it gets written to a log in the test's folder.
+class ShopStoreTest : public ShopTest
+{
+  protected:
+    void BeforeStart() override
+    {
+        m_log = m_folder + "/store-calls.log";
+        setenv("PW_STORE_CALL_LOG", m_log.c_str(), 1);
+        LoadSave_SetProgramDirectory(std::filesystem::path(PW_DATA_WIN).parent_path().string());
+    }
+    void TearDown() override
+    {
+        unsetenv("PW_STORE_CALL_LOG");
+        ShopTest::TearDown();
+    }
+    std::string Log() const
+    {
+        std::ifstream in(m_log, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::string m_log;
+};
+
+// What each purchase tells the store: the achievement of its row (tools counting from 1) and, for an attachment, its
+// statistic; a rod below the best one bought still sets its own.
+TEST_F(ShopStoreTest, PurchasesSetTheirAchievementsAndStatistics)
+{
+    Set(m_keeper, "bestRod", 3);
+    Set(m_keeper, "dollars", 10000);
+    Open("RodMenu");
+    Click(CardOf("RodCard", 2));
+    Frames(1);
+    EXPECT_EQ(Real(m_keeper, "bestRod"), 3);
+
+    Set(m_keeper, "dollars", 35000);
+    Open("BoatMenu");
+    Click(CardOf("BoatCard", 1));
+    Frames(1);
+
+    Set(First("icon_Lures"), "unlocked", true);
+    Set(m_keeper, "dollars", 400);
+    Open("LureMenu");
+    Click(CardOf("LureCard", 0));
+    Frames(1);
+
+    SetCodes("ToolData", {0, 0, 0});
+    SetEntry(m_keeper, "counter", 5, 30);
+    Set(m_keeper, "dollars", 1200000);
+    Open("ToolMenu");
+    Click(CardOf("ToolCard", 2));
+    Frames(1);
+
+    Call(pwl_Script_upgrade_was_purchased, m_keeper, {4});
+    const std::string log = Log();
+    for (const char* call :
+         {"steam_set_achievement(\"rod_2\")", "steam_set_achievement(\"boat_1\")", "steam_set_achievement(\"lure_0\")",
+          "steam_set_stat_int(\"lp_1\", 1", "steam_set_achievement(\"tool_3\")", "steam_set_achievement(\"upg_4\")"})
+        EXPECT_NE(log.find(call), std::string::npos) << call << " in the call log:\n" << log;
+    EXPECT_EQ(log.find("\"tool_2\""), std::string::npos) << "the deep sonar is tool 3";
+    EXPECT_EQ(log.find("\"rod_3\""), std::string::npos) << "only the rod bought";
 }
 
 } // namespace
