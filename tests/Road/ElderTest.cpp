@@ -14,6 +14,11 @@
 RValue* pwl_Script_orwellian_ascend(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
 RValue* pwl_Script_orwellian_descend(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
 RValue* pwl_Script_dragon_endstep(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
+RValue* pwl_Script_late_fish_hooked_event(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
+                                          RValue** args);
+RValue* pwl_Script_fish_king_init(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
+RValue* pwl_Script_fish_king_hide(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
+RValue* pwl_Script_fish_king_special(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
 RValue* pwl_Script_stalker_pick_target(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
                                        RValue** args);
 
@@ -498,6 +503,177 @@ TEST_F(ElderTest, DragonChainFlipsAlternatelyCarriesItsArmsAndTurnsItsLinks)
     Call(pwl_Script_dragon_endstep, chain[5], {});
     EXPECT_NEAR(Real(chain[6], "image_angle"), 118.2, 1e-4);
     EXPECT_NEAR(Real(chain[6], "image_angle_speed"), -1.44, 1e-5);
+}
+
+// The king's court: into the cave while the king is gone, out along the route once it is back; a king the Keeper no
+// longer names leaves the court where it is.
+TEST_F(ElderTest, TheCourtWaitsInTheCaveAndLeavesByTheRouteOnceTheKingIsBack)
+{
+    CInstance* king = Bare("Ancient_Kingfish", 52000, 11500);
+    Set(king, "start_x", 52000);
+    Set(king, "start_y", 11500);
+    Set(king, "state", fs_dead);
+    Set(king, "hidden_by_rock", false);
+    Set(m_keeper, "obj_king", Id(king));
+    // The court species' own Creates and swimming come with them; here the scripts their events call run alone.
+    CInstance* fumer = Bare("Fumer", 40000, 9000);
+    CInstance* bishop = Bare("Bishop", 41000, 9000);
+    const auto hide = [](CInstance* f) { Call(pwl_Script_fish_king_hide, f, {}); };
+    const auto special = [](CInstance* f) { Call(pwl_Script_fish_king_special, f, {}); };
+    for (CInstance* f : {fumer, bishop})
+    {
+        Call(pwl_Script_fish_king_init, f, {});
+        EXPECT_FALSE(bool(Get(f, "in_king_cave")));
+        EXPECT_FALSE(bool(Get(f, "should_leave")));
+        Set(f, "state", fs_onpath);
+        hide(f);
+        EXPECT_EQ(Real(f, "x"), 52000);
+        EXPECT_EQ(Real(f, "y"), 11500);
+        EXPECT_EQ(Real(f, "state"), fs_special);
+        EXPECT_TRUE(bool(Get(f, "in_king_cave")));
+    }
+    // Still hidden behind its rock: the court stays; out: it leaves.
+    Set(king, "state", fs_onpath);
+    Set(king, "hidden_by_rock", true);
+    special(fumer);
+    EXPECT_EQ(Real(fumer, "state"), fs_special);
+    Set(king, "hidden_by_rock", false);
+    special(fumer);
+    EXPECT_EQ(Real(fumer, "state"), fs_returning);
+    EXPECT_TRUE(bool(Get(fumer, "should_leave")));
+    EXPECT_EQ(Real(fumer, "return_state"), 0);
+    // The route: a waypoint 99.9 pixels off is reached, one 100 off is not.
+    const double route[][2] = {{52880, 11300}, {53820, 11300}, {54063, 11090}, {54110, 10200}, {54156, 9800}};
+    for (int32_t leg = 0; leg < 5; ++leg)
+    {
+        for (const double off : {100.0, 99.9})
+        {
+            Set(fumer, "return_state", leg);
+            Set(fumer, "x", route[leg][0] - off);
+            Set(fumer, "y", route[leg][1]);
+            Set(fumer, "speed", 0);
+            Set(m_keeper, "DELTA_INSTANT", 0);
+            User(fumer, 2);
+            EXPECT_EQ(Real(fumer, "target_x"), route[leg][0]) << leg;
+            EXPECT_EQ(Real(fumer, "target_y"), route[leg][1]) << leg;
+            EXPECT_EQ(Real(fumer, "return_state"), off < 100 ? leg + 1 : leg) << leg << " " << off;
+            Set(m_keeper, "DELTA_INSTANT", 1);
+        }
+    }
+    // At 5 it is out of the cave; the next return sends it back to its path.
+    User(fumer, 2);
+    EXPECT_FALSE(bool(Get(fumer, "in_king_cave")));
+    EXPECT_EQ(Real(fumer, "state"), fs_returning);
+    User(fumer, 2);
+    EXPECT_EQ(Real(fumer, "state"), fs_onpath);
+    // A court fish that returns for another reason goes back to where it belongs.
+    Set(bishop, "state", fs_returning);
+    User(bishop, 2);
+    EXPECT_EQ(Real(bishop, "state"), fs_special) << "in the cave, not told to leave";
+    // The Bishop, told to leave, steps out at once, steering on at the target it had.
+    Set(bishop, "target_x", 52000);
+    Set(bishop, "target_y", 11000);
+    special(bishop);
+    EXPECT_EQ(Real(bishop, "state"), fs_returning);
+    User(bishop, 2);
+    EXPECT_FALSE(bool(Get(bishop, "in_king_cave")));
+    User(bishop, 2);
+    EXPECT_EQ(Real(bishop, "state"), fs_onpath);
+    // No king named: the court is left where it is.
+    Set(m_keeper, "obj_king", -4);
+    Set(bishop, "x", 30000);
+    hide(bishop);
+    EXPECT_EQ(Real(bishop, "x"), 30000);
+    EXPECT_FALSE(bool(Get(bishop, "in_king_cave")));
+}
+
+// The late fight: a bite gives the fish its trail; dragging on course grows the pull to its ceiling, off course it
+// relaxes towards the reel force; a rested fish recharges; the trail runs by the fish's distance and stops at rest.
+TEST_F(ElderTest, ALateFishDragsTowardsItsTrailAndRechargesAtRest)
+{
+    CInstance* santu = At("Santu", 30000, 9000);
+    Builtin("path_end", santu, {});
+    Set(santu, "start_x", 30000);
+    Set(santu, "start_y", 9000);
+    User(santu, 7);
+    CInstance* trail = Instance_Find(int32_t(Real(santu, "trail")));
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(Real(trail, "object_index"), Object_Find("Pather"));
+    EXPECT_EQ(Real(trail, "path_index"), 38);
+    EXPECT_EQ(Real(santu, "stamina_recharge_uses"), 1);
+    EXPECT_EQ(Real(santu, "recharge_length"), 150);
+    const auto hooked = [&] { Call(pwl_Script_late_fish_hooked_event, santu, {}); };
+    Set(m_lure, "wasJustReeling", false);
+    // The trail straight to the right; the fish pulls away from its facing (image_angle + 180): 0, on course.
+    Set(trail, "x", 30150);
+    Set(trail, "y", 9000);
+    Set(santu, "image_angle", 180);
+    Set(santu, "MAX_STAMINA", 500);
+    Set(santu, "stamina", 500);
+    Set(santu, "thrall_force", 10);
+    std::vector<double> forces;
+    for (int32_t k = 0; k < 13; ++k)
+    {
+        hooked();
+        forces.push_back(Real(santu, "thrall_force"));
+    }
+    EXPECT_EQ(Real(santu, "target_angle"), 0);
+    EXPECT_TRUE(bool(Get(santu, "isDragging")));
+    EXPECT_NEAR(Real(santu, "thrall_ang_force"), 0.004, 1e-9);
+    EXPECT_NEAR(Real(santu, "thrall_friction"), 0.2, 1e-9);
+    const std::vector<double> want = {10.5, 11, 11.5, 12, 12.5, 13, 13.5, 14, 14.5, 15, 15.5, 15, 15.5};
+    EXPECT_EQ(forces, want);
+    EXPECT_EQ(Real(trail, "path_speed"), 25) << "within 200 pixels";
+    // 45 degrees off is on course, 46 is off: from 10, 13.4 then 14.488.
+    for (const auto& [angle, off] : {std::pair{45.0, false}, {46.0, true}})
+    {
+        Set(santu, "image_angle", 180 + angle);
+        Set(santu, "thrall_force", 10);
+        hooked();
+        EXPECT_NEAR(Real(santu, "thrall_force"), off ? 13.4 : 10.5, 1e-9) << angle;
+        if (off)
+        {
+            hooked();
+            EXPECT_NEAR(Real(santu, "thrall_force"), 14.488, 1e-9);
+            EXPECT_NEAR(Real(santu, "thrall_ang_force"), 0.03, 1e-9);
+        }
+    }
+    // Reeling snaps the pull to the reel force; far behind, the trail slows; a fouled line stops it.
+    Set(m_lure, "wasJustReeling", true);
+    Set(trail, "x", 30300);
+    hooked();
+    EXPECT_EQ(Real(santu, "thrall_force"), 15);
+    EXPECT_EQ(Real(trail, "path_speed"), 5);
+    Set(m_lure, "wasJustReeling", false);
+    Set(m_lure, "fowled", true);
+    hooked();
+    EXPECT_EQ(Real(trail, "path_speed"), 0);
+    EXPECT_FALSE(bool(Get(trail, "stopped")));
+    Set(m_lure, "fowled", false);
+    // Stamina exactly 100 rests: the trail stops; the 151st rest step recharges, once.
+    Set(santu, "stamina", 100);
+    Set(santu, "stamina_recharge", 0);
+    for (int32_t k = 0; k < 150; ++k)
+        hooked();
+    EXPECT_FALSE(bool(Get(santu, "isDragging")));
+    EXPECT_TRUE(bool(Get(trail, "stopped")));
+    EXPECT_EQ(Real(trail, "path_index"), -1);
+    EXPECT_NEAR(Real(santu, "thrall_ang_force"), 0.017, 1e-9);
+    EXPECT_EQ(Real(santu, "stamina"), 100);
+    hooked();
+    EXPECT_EQ(Real(santu, "stamina"), 500);
+    EXPECT_EQ(Real(santu, "stamina_recharge_uses"), 0);
+    EXPECT_EQ(Real(santu, "stamina_recharge"), 0);
+    Set(santu, "stamina", 100);
+    for (int32_t k = 0; k < 200; ++k)
+        hooked();
+    EXPECT_EQ(Real(santu, "stamina"), 100) << "no recharge left";
+    // Dragging again resumes the trail.
+    Set(santu, "stamina", 300);
+    hooked();
+    EXPECT_FALSE(bool(Get(trail, "stopped")));
+    EXPECT_FALSE(bool(Get(santu, "full_reset")));
+    EXPECT_EQ(Real(santu, "fatigue"), 0);
 }
 
 } // namespace elder_test

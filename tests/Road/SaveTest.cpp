@@ -171,6 +171,20 @@ TEST_F(SaveTest, ASaveIsLoadedByTheNextStart)
     EXPECT_FALSE(Get(m_manager, "saving_locked"));
 }
 
+// The Torby's extinction is kept in [Main] and read back by the next start.
+TEST_F(SaveTest, TheTorbyStayExtinctThroughASave)
+{
+    StartGame();
+    Frames(1);
+    EXPECT_EQ(Key(kMain, "Main", "torbyextinct"), "<none>") << "nothing written yet";
+    Set(m_keeper, "torby_are_extinct", true);
+    Request(1);
+    EXPECT_EQ(Key(kMain, "Main", "torbyextinct"), "1.000000");
+    Restart();
+    Frames(1);
+    EXPECT_TRUE(bool(Get(m_keeper, "torby_are_extinct")));
+}
+
 // The loader's slot cases: which file it reads, the legacies it grants and whether a new game starts.
 TEST_F(SaveTest, TheLoaderTellsNewDeletedLegacyAndDamagedSlotsApart)
 {

@@ -1,0 +1,151 @@
+// The open sea's layered and flash-drawn fish in the real game: the game's own data file in the offscreen window on
+// OpenGL, the world's fish taken away and the test's own posed before every frame. Four Sodafish in their harness
+// (upright, flipped, and upright with `life` 0, bones only, and 2, bones under the bitten body); a Chaw riding a
+// flipped Piercer's horn; a Ghost under a lightning flash of 0 (its opaque frame alone) and of 1 (its own image too).
+// The pictures are compared with the stored ones; PW_WRITE_GOLDENS=1 writes them anew (look at them before
+// committing).
+#include "Road/PosedPictures.h"
+
+#include "fish/Fish.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace compat_test;
+
+namespace open_sea_picture
+{
+
+// Where the camera is held: open water off the shore.
+constexpr double kHoldX = 9000, kHoldY = 1800;
+
+// The most pixels of a picture that may differ from the stored one: fewer than the smallest part these pictures
+// show (a Sodafish's can or face, a few hundred pixels).
+constexpr int32_t kTolerance = 20;
+
+class OpenSeaPicture : public road_game::PosedPictures
+{
+  protected:
+    bool StartSea()
+    {
+        if (!StartWorld()) return false;
+        Builtin("instance_destroy", nullptr, {Object_Find("Fish")});
+        m_lighting = First("LightingSystem");
+        return m_lighting != nullptr;
+    }
+    // A fish held at (x, y) off its path in the null state, facing left, or turned round and flipped upright when
+    // `flipped`.
+    static void Pose(CInstance* f, double x, double y, double scale, bool flipped)
+    {
+        Builtin("path_end", f, {});
+        Set(f, "state", game::fish::fs_nullstate);
+        Set(f, "x", x);
+        Set(f, "y", y);
+        Set(f, "speed", 0);
+        Set(f, "image_angle", flipped ? 180 : 0);
+        Set(f, "image_yscale", flipped ? -scale : scale);
+    }
+    void Light(double flash)
+    {
+        Set(m_lighting, "day_coefficient", 1);
+        Set(m_lighting, "lightning", 0);
+        Set(m_lighting, "lightning_flash", flash / 0.8); // the lighting step leaves 0.8 of it
+    }
+
+    CInstance* m_lighting = nullptr;
+};
+
+TEST_F(OpenSeaPicture, SodafishUprightFlippedAndBittenToTheBones)
+{
+    ASSERT_TRUE(StartSea());
+    Hold(kHoldX, kHoldY, 40);
+    const std::pair<double, double> centre = Centre();
+    const double cx = centre.first, cy = centre.second, gap = 260;
+    const struct
+    {
+        bool flipped;
+        double life;
+    } poses[] = {{false, 3}, {true, 3}, {false, 0}, {false, 2}};
+    std::vector<CInstance*> fish;
+    for (size_t k = 0; k < std::size(poses); ++k)
+    {
+        fish.push_back(Make("Sodafish", cx + (double(k) - 1.5) * gap, cy));
+        ASSERT_NE(fish.back(), nullptr);
+    }
+    const double scale = std::abs(Get(fish[0], "image_yscale").real());
+    m_beforeFrame = [&]
+    {
+        for (size_t k = 0; k < fish.size(); ++k)
+        {
+            Pose(fish[k], cx + (double(k) - 1.5) * gap, cy, scale, poses[k].flipped);
+            Set(fish[k], "life", poses[k].life);
+            Set(fish[k], "image_index", 0);
+        }
+        Light(0);
+    };
+    Hold(kHoldX, kHoldY, 40);
+    const int32_t differ = Shot("opensea-sodafish.png");
+    EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
+    EXPECT_LE(differ, kTolerance) << "pixels that differ from the stored picture";
+    for (size_t k = 0; k < fish.size(); ++k)
+        EXPECT_LT(Get(fish[k], "sodaCan").real(), 0) << k << ": the can still hangs in the harness";
+}
+
+TEST_F(OpenSeaPicture, AChawRidesAFlippedPiercersHorn)
+{
+    ASSERT_TRUE(StartSea());
+    Hold(kHoldX, kHoldY, 40);
+    const std::pair<double, double> centre = Centre();
+    const double cx = centre.first, cy = centre.second;
+    CInstance* piercer = Make("Piercer", cx, cy - 120);
+    ASSERT_NE(piercer, nullptr);
+    const double scale = std::abs(Get(piercer, "image_yscale").real());
+    m_beforeFrame = [&]
+    {
+        Pose(piercer, cx, cy - 120, scale, true);
+        Light(0);
+    };
+    Hold(kHoldX, kHoldY, 2);
+    CInstance* chaw = Make("Chaw", Get(piercer, "horn_x").real(), Get(piercer, "horn_y").real());
+    ASSERT_NE(chaw, nullptr);
+    Hold(kHoldX, kHoldY, 20);
+    EXPECT_EQ(Get(chaw, "state").real(), game::fish::fs_special) << "aboard";
+    EXPECT_EQ(Get(piercer, "chaw").real(), Get(chaw, "id").real());
+    EXPECT_NEAR(Get(chaw, "x").real(), Get(piercer, "horn_x").real(), 1e-3);
+    EXPECT_NEAR(Get(chaw, "y").real(), Get(piercer, "horn_y").real(), 1e-3);
+    const int32_t differ = Shot("opensea-rider.png");
+    EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
+    EXPECT_LE(differ, kTolerance) << "pixels that differ from the stored picture";
+}
+
+TEST_F(OpenSeaPicture, TheGhostShowsItsOwnImageOnlyUnderTheFlash)
+{
+    ASSERT_TRUE(StartSea());
+    Hold(kHoldX, kHoldY, 40);
+    const std::pair<double, double> centre = Centre();
+    const double cx = centre.first, cy = centre.second;
+    CInstance* ghost = Make("Ghost", cx, cy - 120);
+    ASSERT_NE(ghost, nullptr);
+    const double scale = std::abs(Get(ghost, "image_yscale").real());
+    double flash = 0;
+    m_beforeFrame = [&]
+    {
+        Pose(ghost, cx, cy - 120, scale, false);
+        Set(ghost, "image_index", 0);
+        Set(m_lighting, "ghost_is_visible", true);
+        Light(flash);
+    };
+    for (const auto& [name, f] : {std::pair{"opensea-ghost-dark.png", 0.0}, {"opensea-ghost-flash.png", 1.0}})
+    {
+        SCOPED_TRACE(name);
+        flash = f;
+        Hold(kHoldX, kHoldY, 3);
+        EXPECT_NEAR(Get(ghost, "image_alpha").real(), f, 1e-6);
+        const int32_t differ = Shot(name);
+        EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
+        EXPECT_LE(differ, kTolerance) << "pixels that differ from the stored picture";
+    }
+}
+
+} // namespace open_sea_picture
