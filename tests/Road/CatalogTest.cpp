@@ -534,6 +534,12 @@ TEST_F(HatScreenTest, TheWornHatComesFirstThenTheFoundHatsInDisplayOrder)
     Event(screen, 8, 0);
     EXPECT_EQ(Real(HatRow(4), "value_scalar"), 3);
     EXPECT_EQ(Real(HatRow(25), "value_scalar"), 1);
+
+    // The shared controls reach the hat screen through the base object as they reach the species screen.
+    Set(screen, "scroll_y", 0);
+    Event(First("CatalogUp"), 6, 60);
+    EXPECT_EQ(Real(screen, "scroll_y"), 50);
+    EXPECT_EQ(Real(screen, "scroll_height"), 6 * Real(HatRow(4), "sprite_height")) << "seven rows drawn";
 }
 
 // A click on a row: what it costs or pays, which hat is worn after it, what it says, and that it closes the screen.
