@@ -294,6 +294,22 @@ TEST_F(CatalogScreenTest, PicturesShrinkToTheirBoxAndNeverGrow)
     }
 }
 
+// A lost list surface comes back at the screen's own size (the list keeps its whole area); closing the screen frees it.
+TEST_F(CatalogScreenTest, ALostListSurfaceComesBackAtTheScreensSizeAndClosingFreesIt)
+{
+    Tables(Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis")));
+    CInstance* screen = Make(Obj("Fishalog"));
+    Builtin("surface_free", nullptr, {Get(screen, "csurf")});
+    Event(screen, 8, 0);
+    const pwl::Value surface = Get(screen, "csurf");
+    ASSERT_TRUE(Builtin("surface_exists", nullptr, {surface}).real() > 0.5);
+    EXPECT_EQ(Builtin("surface_get_width", nullptr, {surface}).real(), 566);
+    EXPECT_EQ(Builtin("surface_get_height", nullptr, {surface}).real(), 295);
+    EXPECT_EQ(Real(screen, "scroll_height"), kRow * 8) << "the list drawn into it";
+    Builtin("instance_destroy", nullptr, {Get(screen, "id")});
+    EXPECT_FALSE(Builtin("surface_exists", nullptr, {surface}).real() > 0.5);
+}
+
 // The frames of its species' picture a row draws, in order, read off the recording device: the textured quads inside
 // the picture's box, each matched to the frame whose place on its texture page holds it.
 TEST_F(CatalogScreenTest, RowsDrawTheirPictureFramesByBestLifeAndSize)
