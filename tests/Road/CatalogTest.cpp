@@ -432,6 +432,13 @@ TEST_F(CatalogScreenTest, TheListSpringsBackAndTheControlsPushIt)
     Event(thumb, 3, 2);
     EXPECT_NEAR(Real(thumb, "ymax"), height * 0.03, 1e-9);
     EXPECT_NEAR(Real(thumb, "image_yscale"), 246 - height * 0.03, 1e-4) << "kept in single precision";
+    // A list far longer than the bar keeps a thumb of 8 pixels.
+    Set(screen, "scroll_height", 20000);
+    Event(thumb, 3, 2);
+    EXPECT_NEAR(Real(thumb, "ymax"), 246 - 8, 1e-9);
+    EXPECT_NEAR(Real(thumb, "image_yscale"), 8, 1e-4);
+    Set(screen, "scroll_height", height);
+    Event(thumb, 3, 2);
 
     // A tab with no shown row: both springs act and the list settles half a row down.
     Set(screen, "selected", 2);
