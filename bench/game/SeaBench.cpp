@@ -72,6 +72,7 @@ void BM_ActivationEndStep(benchmark::State& state)
                                                         float(1500 + (k / 100) * 60), 0, nullptr, nullptr);
                     if (far) CallBuiltin("instance_deactivate_object", {f->m_id});
                 }
+                Instance_ProcessPending();
                 CInstance* fac = First("FishActivationController");
                 for (auto _ : state)
                     pwl_Object_FishActivationController_Step_End(fac, fac);
@@ -103,6 +104,9 @@ void BM_Thinning(benchmark::State& state)
                         Set(f, "state", 0);
                     }
                     CallBuiltin("ds_list_clear", {CallBuiltin("variable_global_get", {"deactivated_fish"})});
+                    // The fish brought back take their places as the frame's end makes them do, so that the thinning
+                    // meets the sea as a step does.
+                    Instance_ProcessPending();
                     state.ResumeTiming();
                     pwl_Object_FishThinner_User_0(thinner, thinner);
                 }

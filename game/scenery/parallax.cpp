@@ -46,9 +46,9 @@ PWL_EVENT(SceneItem, Step, End)
     f = f > 0 ? f * 0.1 : f * 0.5;
     self[scene_depth] = f;
     const Place camera = ReadPlace(Camera.index());
-    const pwl::Value hx = self[home_x], hy = self[home_y], scale = self[para_scale];
-    self[x] = hx + (camera.x - hx) * f * scale;
-    self[y] = hy + (max(0, camera.y) - hy) * f * scale * self[para_yscale];
+    const double hx = self[home_x].get().real(), hy = self[home_y].get().real(), scale = self[para_scale].get().real();
+    self[x] = hx + (camera.x.real() - hx) * f * scale;
+    self[y] = hy + (std::max(0.0, camera.y.real()) - hy) * f * scale * self[para_yscale].get().real();
 }
 
 PWL_EVENT(SceneItem, Draw, 0)

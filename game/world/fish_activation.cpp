@@ -24,13 +24,33 @@ pwl::Var follow_species{"follow_species"}, follow_index{"follow_index"}, follow_
 pwl::Global debug{"debug"}, all_fish{"all_fish"}, deactivated_fish{"deactivated_fish"};
 pwl::Function instance_activate_region{"instance_activate_region"},
     instance_activate_object{"instance_activate_object"}, ds_list_clear{"ds_list_clear"},
-    ds_list_destroy{"ds_list_destroy"};
+    ds_list_destroy{"ds_list_destroy"}, view_get_camera{"view_get_camera"}, camera_get_view_x{"camera_get_view_x"},
+    camera_get_view_y{"camera_get_view_y"}, camera_get_view_width{"camera_get_view_width"},
+    camera_get_view_height{"camera_get_view_height"};
 
 // The square around the camera point that is always live, and the depth line below which the sonar is not woken.
 constexpr double kSquare = 4000, kSonarDepth = 4800;
 // Sideways motion of the Keeper up to this counts as standing still; the sonar view is whole after this many steps.
 constexpr double kStill = 0.25, kFullSonarSteps = 60;
 constexpr double kNightfishProtection = 1800, kBulbfishRate = 0.0002;
+// The sonar's view and the margin activate_sonar_region grows it by.
+constexpr int32_t kSonarView = 3;
+constexpr double kSonarMargin = 200;
+
+// Whether the region activate_sonar_region wakes for this factor lies wholly inside the camera square (a pixel in from
+// its edges): everything it could wake the square woke already, so the walk over every culled instance is skipped.
+bool SonarInsideSquare(const Place& cam, const pwl::Value& factor)
+{
+    const double r = std::clamp(factor.real(), 0.0, 1.0);
+    const pwl::Value view = view_get_camera(kSonarView);
+    const double left = pwl::Value(camera_get_view_x(view)).real() - kSonarMargin * r;
+    const double top = pwl::Value(camera_get_view_y(view)).real() - kSonarMargin * r;
+    const double right = left + (pwl::Value(camera_get_view_width(view)).real() + 2 * kSonarMargin) * r;
+    const double bottom = top + (pwl::Value(camera_get_view_height(view)).real() + 2 * kSonarMargin) * r;
+    const double sl = cam.x.real() - kSquare / 2 + 1, st = cam.y.real() - kSquare / 2 + 1;
+    const double sr = sl + kSquare - 2, sb = st + kSquare - 2;
+    return left >= sl && top >= st && right <= sr && bottom <= sb;
+}
 } // namespace
 } // namespace game::world
 
@@ -82,7 +102,7 @@ PWL_EVENT(FishActivationController, Step, End)
             if (panel[active] && panel[shouldDraw]) factor = 1;
             break;
         }
-        if (factor > 0) activate_sonar_region(factor);
+        if (factor > 0 && !SonarInsideSquare(cam, factor)) activate_sonar_region(factor);
     }
 
     if (is_it_night())

@@ -4,6 +4,9 @@
 // hat first, found hats in display order, completion) and the hat rows' click actions (buy, sell, refusals).
 #include "Compat/CompatWorld.h"
 
+#include "Drawing/Draw_State.h"
+#include "Graphics/VertexBuilder.h"
+#include "Host/Gpu/null/NullGpu.h"
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
 #include "pwl/pwl.h"
@@ -11,9 +14,12 @@
 // The hat script that puts a hat on (declared as a function only: other files of these tests declare it too).
 RValue* pwl_Script_gear_equip(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -288,6 +294,109 @@ TEST_F(CatalogScreenTest, PicturesShrinkToTheirBoxAndNeverGrow)
     }
 }
 
+// A lost list surface comes back at the screen's own size (the list keeps its whole area); closing the screen frees it.
+TEST_F(CatalogScreenTest, ALostListSurfaceComesBackAtTheScreensSizeAndClosingFreesIt)
+{
+    Tables(Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis")));
+    CInstance* screen = Make(Obj("Fishalog"));
+    Builtin("surface_free", nullptr, {Get(screen, "csurf")});
+    Event(screen, 8, 0);
+    const pwl::Value surface = Get(screen, "csurf");
+    ASSERT_TRUE(Builtin("surface_exists", nullptr, {surface}).real() > 0.5);
+    EXPECT_EQ(Builtin("surface_get_width", nullptr, {surface}).real(), 566);
+    EXPECT_EQ(Builtin("surface_get_height", nullptr, {surface}).real(), 295);
+    EXPECT_EQ(Real(screen, "scroll_height"), kRow * 8) << "the list drawn into it";
+    Builtin("instance_destroy", nullptr, {Get(screen, "id")});
+    EXPECT_FALSE(Builtin("surface_exists", nullptr, {surface}).real() > 0.5);
+}
+
+// The frames of its species' picture a row draws, in order, read off the recording device: the textured quads inside
+// the picture's box, each matched to the frame whose place on its texture page holds it.
+TEST_F(CatalogScreenTest, RowsDrawTheirPictureFramesByBestLifeAndSize)
+{
+    struct Case
+    {
+        const char* species;
+        int32_t size, count, life;
+        std::vector<int32_t> frames;
+    } const cases[] = {
+        {"Swooper", 0, 0, -1, {0}},   // never caught: the whole fish only (a silhouette)
+        {"Swooper", 0, 2, 3, {0}},    // whole
+        {"Swooper", 0, 2, 5, {0}},    // a best life above 3 counts as 3
+        {"Swooper", 0, 2, 2, {3, 1}}, // small: partly eaten over its bones
+        {"Swooper", 0, 2, 0, {3, 3}}, // bare bones, drawn twice
+        {"Swooper", 2, 2, 2, {1}},    // large: no bones under it
+        {"Bombat", 1, 2, 2, {4, 2}},  // the Bombat's bones are its frame 4
+        {"Bombat", 1, 2, 0, {4, 4}},
+    };
+    Host::NullGpu& gpu = Driver().Gpu();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.species) + " size " + std::to_string(c.size) + " life " + std::to_string(c.life));
+        std::vector<std::vector<Entry>> tables(4, std::vector<Entry>{{"Other", Obj(c.species), 1, 3, true}});
+        tables[size_t(c.size)] = {{"Shown", Obj(c.species), c.count, c.life}};
+        Tables(tables);
+        CInstance* screen = Make(Obj("Fishalog"));
+        Set(screen, "selected", c.size);
+        VertexBuilder_Flush();
+        gpu.ClearCalls();
+        Event(screen, 8, 0);
+        VertexBuilder_Flush();
+
+        CInstance* row = Row(c.size, 0);
+        ASSERT_TRUE(row);
+        const pwl::Value sprite = Get(row, "fish_sprite");
+        const double sw = Real(row, "sw") * Real(row, "scale"), sh = Real(row, "sh") * Real(row, "scale");
+        const double boxL = 110 - sw / 2 - 1, boxR = 110 + sw / 2 + 1, boxT = kRow / 2 - sh / 2 - 1,
+                     boxB = kRow / 2 + sh / 2 + 1;
+        const int32_t frameCount = Builtin("sprite_get_number", nullptr, {sprite}).int32();
+        std::vector<std::vector<double>> uvs;
+        for (int32_t f = 0; f < frameCount; ++f)
+        {
+            const pwl::Value a = Builtin("sprite_get_uvs", nullptr, {sprite, f});
+            uvs.push_back({At(a, 0).real(), At(a, 1).real(), At(a, 2).real(), At(a, 3).real()});
+        }
+        std::set<Host::GpuId> textured;
+        std::vector<TexturedVertex> v;
+        for (const Host::NullGpu::Call& call : gpu.Calls())
+        {
+            if (call.op == Host::NullGpu::Op::CreateVertexLayout && call.b == int64_t(sizeof(TexturedVertex)))
+                textured.insert(call.id);
+            if (call.op != Host::NullGpu::Op::Draw) continue;
+            const Host::NullGpu::Buffer* b = gpu.FindBuffer(call.id);
+            const size_t at = size_t(call.c), n = size_t(call.d);
+            if (!b || call.b == 0 || at + n * sizeof(TexturedVertex) > b->bytes.size()) continue;
+            if (!textured.empty() && !textured.count(Host::GpuId(call.b))) continue;
+            const size_t first = v.size();
+            v.resize(first + n);
+            std::memcpy(&v[first], b->bytes.data() + at, n * sizeof(TexturedVertex));
+        }
+        std::vector<int32_t> drawn;
+        for (size_t q = 0; q + 6 <= v.size(); q += 6)
+        {
+            float l = v[q].x, r = l, t = v[q].y, btm = t, ul = v[q].u, ur = ul, vt = v[q].v, vb = vt;
+            for (size_t k = q; k < q + 6; ++k)
+            {
+                l = std::min(l, v[k].x), r = std::max(r, v[k].x), t = std::min(t, v[k].y), btm = std::max(btm, v[k].y);
+                ul = std::min(ul, v[k].u), ur = std::max(ur, v[k].u), vt = std::min(vt, v[k].v),
+                vb = std::max(vb, v[k].v);
+            }
+            if (l < boxL || r > boxR || t < boxT || btm > boxB) continue;
+            constexpr double eps = 1e-5;
+            for (int32_t f = 0; f < frameCount; ++f)
+                if (ul >= uvs[f][0] - eps && ur <= uvs[f][2] + eps && vt >= uvs[f][1] - eps && vb <= uvs[f][3] + eps)
+                {
+                    drawn.push_back(f);
+                    break;
+                }
+        }
+        EXPECT_EQ(drawn, c.frames);
+        Builtin("instance_destroy", nullptr, {Obj("Fishalog")});
+        Restore();
+        Frames(1);
+    }
+}
+
 TEST_F(CatalogScreenTest, TheListSpringsBackAndTheControlsPushIt)
 {
     Tables(Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis")));
@@ -323,6 +432,13 @@ TEST_F(CatalogScreenTest, TheListSpringsBackAndTheControlsPushIt)
     Event(thumb, 3, 2);
     EXPECT_NEAR(Real(thumb, "ymax"), height * 0.03, 1e-9);
     EXPECT_NEAR(Real(thumb, "image_yscale"), 246 - height * 0.03, 1e-4) << "kept in single precision";
+    // A list far longer than the bar keeps a thumb of 8 pixels.
+    Set(screen, "scroll_height", 20000);
+    Event(thumb, 3, 2);
+    EXPECT_NEAR(Real(thumb, "ymax"), 246 - 8, 1e-9);
+    EXPECT_NEAR(Real(thumb, "image_yscale"), 8, 1e-4);
+    Set(screen, "scroll_height", height);
+    Event(thumb, 3, 2);
 
     // A tab with no shown row: both springs act and the list settles half a row down.
     Set(screen, "selected", 2);
@@ -441,6 +557,12 @@ TEST_F(HatScreenTest, TheWornHatComesFirstThenTheFoundHatsInDisplayOrder)
     Event(screen, 8, 0);
     EXPECT_EQ(Real(HatRow(4), "value_scalar"), 3);
     EXPECT_EQ(Real(HatRow(25), "value_scalar"), 1);
+
+    // The shared controls reach the hat screen through the base object as they reach the species screen.
+    Set(screen, "scroll_y", 0);
+    Event(First("CatalogUp"), 6, 60);
+    EXPECT_EQ(Real(screen, "scroll_y"), 50);
+    EXPECT_EQ(Real(screen, "scroll_height"), 6 * Real(HatRow(4), "sprite_height")) << "seven rows drawn";
 }
 
 // A click on a row: what it costs or pays, which hat is worn after it, what it says, and that it closes the screen.
