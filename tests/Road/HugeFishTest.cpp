@@ -1,0 +1,586 @@
+// The huge fish on a small fixture room (Keeper, Rod, Lure in the water, Camera, a short route for the shark's
+// pacer): the class's full life and bite, the Shark's hunt, bite outcomes, carry to the drop and fight, the Maw's
+// spiral search against tests/Road/data/maw-spiral.tsv (make_maw_spiral.py), its bites on a hooked bulbfish, the
+// volume of its bite and its fight, all stepped by hand.
+#include "Compat/CompatWorld.h"
+#include "Road/FishRoom.h"
+
+#include "Object/Object_Main.h"
+#include "fish/FishObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace compat_test;
+
+namespace huge_fish
+{
+
+constexpr double fs_onpath = game::fish::fs_onpath, fs_returning = game::fish::fs_returning,
+                 fs_hooked = game::fish::fs_hooked, fs_nothungry = game::fish::fs_nothungry,
+                 fs_dead = game::fish::fs_dead, fs_special = game::fish::fs_special,
+                 fs_nullstate = game::fish::fs_nullstate;
+
+double Real(CInstance* instance, const char* name)
+{
+    return Get(instance, name).real();
+}
+
+class HugeFishTest : public Run
+{
+  protected:
+    void SetUp() override
+    {
+        Run::SetUp();
+        m_world.GameHandlers({"Fish", "FishSmall", "FishMedium", "FishHuge", "Shark", "Maw", "SharkPath",
+                              "BulbfishAbstract", "Tiger_Shark", "Hamahed"});
+        gamedata::PathDesc route{.name = "pth_shark", .kind = 0, .closed = true};
+        for (auto [px, py] : {std::pair{3000, 3000}, {3400, 3000}, {3400, 3200}, {3000, 3200}})
+            route.points.push_back({float(px), float(py), 100});
+        m_world.Path(27, route);
+        ASSERT_TRUE(Start(m_world));
+        m_keeper = Make(Obj("Keeper"), 0, 1244);
+        fish_room::SetUpKeeper(m_keeper);
+        m_rod = Make(Obj("Rod"), 0, 1200);
+        fish_room::SetUpRod(m_rod);
+        Set(m_rod, "rod_id", 0);
+        m_lure = Make(Obj("Lure"), 1000, 2000);
+        fish_room::SetUpLure(m_lure);
+        Set(m_lure, "sharkPulls", 0);
+        Set(m_lure, "tether_length", 800);
+        m_camera = Make(Obj("Camera"), 1000, 2000);
+        Set(m_camera, "free_cam", false);
+    }
+
+    int32_t Obj(const char* name) { return Object_Find(name); }
+    static int32_t Id(CInstance* instance) { return Get(instance, "id").int32(); }
+    CInstance* Fish(const char* species, double x, double y)
+    {
+        CInstance* f = Make(Obj(species), x, y);
+        Set(f, "base_lunge_mod", 1);
+        Set(f, "hasGivenExperience", true);
+        return f;
+    }
+    // A fish of the given object hanging on the hook.
+    CInstance* OnHook(const char* species, double x, double y)
+    {
+        CInstance* f = Fish(species, x, y);
+        Set(f, "state", fs_hooked);
+        Set(m_lure, "fish", Id(f));
+        Set(m_lure, "hookedFishSize", Real(f, "size"));
+        return f;
+    }
+    void UserEvent(CInstance* f, int32_t n) { Builtin("event_perform", f, {7, 10 + n}); }
+    int32_t Count(const char* object) { return Builtin("instance_number", m_keeper, {Obj(object)}).int32(); }
+    double Alarm(CInstance* f, int32_t n) { return Builtin("alarm_get", f, {n}).real(); }
+    CInstance* LureData(double hugeHook)
+    {
+        CInstance* data = Make(Obj("LureData"), 0, 0);
+        Set(data, "unlocked", Array({1, 1, -1, hugeHook, -1, -1}, data));
+        return data;
+    }
+
+    World m_world;
+    CInstance* m_keeper = nullptr;
+    CInstance* m_rod = nullptr;
+    CInstance* m_lure = nullptr;
+    CInstance* m_camera = nullptr;
+};
+
+// ---- The class ----
+
+TEST_F(HugeFishTest, TheClassKeepsItsLifeFullAndBitesByTheHugeRule)
+{
+    CInstance* f = Fish("Tiger_Shark", 3000, 2500);
+    EXPECT_EQ(Real(f, "size"), 3);
+    EXPECT_EQ(Real(f, "display_size"), 4);
+    EXPECT_EQ(Real(f, "NOTHUNGRY_TIMER"), 150);
+    EXPECT_EQ(Real(f, "state"), fs_onpath);
+    EXPECT_EQ(Real(f, "nothungry_x"), 3000);
+    EXPECT_TRUE(static_cast<bool>(Get(f, "questFail")));
+    Set(f, "life", 1);
+    Frames(1);
+    EXPECT_EQ(Real(f, "life"), 3);
+
+    // The bite at an empty hook, and with a worm on it.
+    const struct
+    {
+        const char* what;
+        double bait;
+        const char* hook; // the big hook out, or nullptr
+        bool worm;
+        bool hooked;
+        const char* message; // the message shown, or nullptr
+    } rows[] = {
+        {"bait of size 2", 2, "BigHook", false, false, "Message_SmallBait"},
+        {"big bait, no big hook", 3, nullptr, false, false, "Message_NeedBigHook"},
+        {"big bait, the Huge Hook", 3, "BigHook", false, true, nullptr},
+        {"big bait, the Mega Hook", 3, "BigHook2", false, true, nullptr},
+        {"a worm, no big hook", 1, nullptr, true, true, nullptr},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        Builtin("instance_destroy", m_keeper, {Obj("BigHook")});
+        Builtin("instance_destroy", m_keeper, {Obj("BigHook2")});
+        Builtin("instance_destroy", m_keeper, {Obj("Message")});
+        if (r.hook) Make(Obj(r.hook), 1000, 2000);
+        CInstance* fish = Fish("Tiger_Shark", 1000, 2000);
+        Set(m_lure, "size", r.bait);
+        Set(m_lure, "fish", -1);
+        Set(m_lure, "hookedFishSize", 0);
+        if (r.worm)
+        {
+            CInstance* worm = Make(Obj("Worm"), 1000, 2000);
+            Set(worm, "size", 1);
+            Set(worm, "life", 1);
+            Set(worm, "unbitable", false);
+            Set(m_lure, "fish", Id(worm));
+            Set(m_lure, "hookedFishSize", 1);
+        }
+        UserEvent(fish, 7);
+        if (r.hooked)
+        {
+            EXPECT_EQ(Real(fish, "state"), fs_hooked);
+            EXPECT_EQ(Real(m_lure, "fish"), Id(fish));
+            EXPECT_EQ(Real(m_lure, "hookedFishSize"), 3);
+        }
+        else
+        {
+            EXPECT_EQ(Real(fish, "state"), fs_nothungry);
+            EXPECT_EQ(Alarm(fish, 0), 150);
+            EXPECT_EQ(Real(m_lure, "size"), -1);
+        }
+        EXPECT_EQ(Count("Message"), r.message ? 1 : 0);
+        if (r.message)
+        {
+            EXPECT_EQ(Count(r.message), 1);
+        }
+        Builtin("instance_destroy", fish, {});
+    }
+}
+
+// ---- The Shark ----
+
+TEST_F(HugeFishTest, TheSharkHuntsOnItsPacerByDayAndNearerTheSurfaceAtNight)
+{
+    CInstance* shark = Fish("Shark", 3000, 3000);
+    EXPECT_EQ(Count("SharkPath"), 1);
+    EXPECT_EQ(Real(shark, "BASE_VALUE"), 64000);
+    EXPECT_EQ(Real(shark, "MAX_STAMINA"), 100);
+    EXPECT_EQ(Real(shark, "NOTHUNGRY_TIMER"), 1000);
+    EXPECT_EQ(Real(shark, "RESPAWN_DELAY"), 3600000);
+    EXPECT_EQ(Real(shark, "state"), fs_onpath);
+    CInstance* pacer = Instance_Find(Builtin("instance_find", m_keeper, {Obj("SharkPath"), 0}).int32());
+    ASSERT_TRUE(pacer);
+    // A second shark chases the first pacer.
+    CInstance* second = Fish("Shark", 9000, 3000);
+    Set(pacer, "x", 3200);
+    Set(pacer, "y", 3100);
+
+    const struct
+    {
+        bool night, hat;
+        double start, stop, tx, ty;
+    } rows[] = {
+        {false, false, 300, 330, 3200, 3100},
+        {true, false, 240, 270, 3200, 2300},
+        {false, true, 300, 330, 3700, 3100},
+    };
+    CInstance* hat = Make(Obj("CaptainsHat"), 0, 0);
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(std::string(r.night ? "night" : "day") + (r.hat ? ", the hat worn" : ""));
+        Set(m_keeper, "night", r.night);
+        Set(hat, "isEquipped", r.hat);
+        Set(m_keeper, "x", 500);
+        for (CInstance* s : {shark, second})
+        {
+            Set(s, "hspeed", 0);
+            Set(s, "vspeed", 0);
+            UserEvent(s, 0);
+            EXPECT_EQ(Real(s, "LUNGE_RANGE_START"), r.start);
+            EXPECT_EQ(Real(s, "LUNGE_RANGE_STOP"), r.stop);
+            EXPECT_EQ(Real(s, "tx"), r.tx);
+            EXPECT_EQ(Real(s, "ty"), r.ty);
+        }
+        // The spring: half the gap added, then the speed halved.
+        EXPECT_NEAR(Real(shark, "hspeed"), (r.tx - 3000) * 0.25, 1e-9);
+        EXPECT_NEAR(Real(shark, "vspeed"), (r.ty - 3000) * 0.25, 1e-9);
+    }
+
+    // Returning: above the sink line it only sinks; below it, home, and swimming once the lure is far.
+    Set(shark, "state", fs_returning);
+    Set(shark, "y", 1100);
+    Set(shark, "vspeed", 2);
+    UserEvent(shark, 2);
+    EXPECT_EQ(Real(shark, "vspeed"), 3);
+    EXPECT_EQ(Real(shark, "state"), fs_returning);
+    Set(shark, "x", 1500);
+    Set(shark, "y", 2200);
+    UserEvent(shark, 2);
+    EXPECT_EQ(Real(shark, "state"), fs_returning);
+    Set(shark, "x", 2200);
+    UserEvent(shark, 2);
+    EXPECT_EQ(Real(shark, "state"), fs_onpath);
+}
+
+TEST_F(HugeFishTest, TheSharkEatsBaitLeavesLargeFishTakesMediumOnTheHugeHookAndCarriesTheRest)
+{
+    CInstance* shark = Fish("Shark", 1000, 2000);
+    // Bare bait: the live-bait message, the bait gone, away for 1000 steps the first time and 60 after.
+    for (double spell : {1000, 60})
+    {
+        Builtin("instance_destroy", m_keeper, {Obj("Message")});
+        Set(m_lure, "size", 2);
+        UserEvent(shark, 7);
+        EXPECT_EQ(Count("Message_LiveBait"), 1);
+        EXPECT_EQ(Real(m_lure, "size"), -1);
+        EXPECT_EQ(Real(shark, "state"), fs_nothungry);
+        EXPECT_EQ(Alarm(shark, 0), spell);
+        EXPECT_EQ(Real(shark, "NOTHUNGRY_TIMER"), 60);
+    }
+
+    const struct
+    {
+        const char* what;
+        const char* hooked;
+        bool hugeHook;
+        double state;
+        const char* message;
+        double pulls;
+    } rows[] = {
+        {"a large fish", "Tiger_Shark", false, fs_returning, nullptr, 0},
+        {"a medium fish on the Huge Hook", "Mustardfish", true, fs_hooked, nullptr, 0},
+        {"a small fish on the Huge Hook", "Swooper", true, fs_special, "Message_SmallBait", 0},
+        {"a small fish, no big hook", "Swooper", false, fs_special, nullptr, 1},
+        {"a medium fish, no big hook", "Mustardfish", false, fs_special, nullptr, 1},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        Builtin("instance_destroy", m_keeper, {Obj("Message")});
+        Builtin("instance_destroy", m_keeper, {Obj("BigHook")});
+        if (r.hugeHook) Make(Obj("BigHook"), 1000, 2000);
+        Set(m_lure, "sharkPulls", 0);
+        Set(m_lure, "size", 0);
+        CInstance* caught = OnHook(r.hooked, 1000, 2000);
+        const int32_t caughtId = Id(caught);
+        Set(shark, "state", 1);
+        UserEvent(shark, 7);
+        EXPECT_EQ(Real(shark, "state"), r.state);
+        EXPECT_EQ(Count("Message"), r.message ? 1 : 0);
+        EXPECT_EQ(Real(m_lure, "sharkPulls"), r.pulls);
+        if (r.state == fs_hooked)
+        {
+            EXPECT_EQ(Real(m_lure, "fish"), Id(shark));
+            EXPECT_EQ(Real(m_lure, "hookedFishSize"), 3);
+            EXPECT_EQ(Real(caught, "state"), fs_dead);
+        }
+        else
+        {
+            EXPECT_EQ(Real(m_lure, "fish"), caughtId);
+        }
+    }
+    // The grabs of one cast are counted; the achievement itself is the real game's (HugeFishWorldTest).
+    Builtin("instance_destroy", m_keeper, {Obj("BigHook")});
+    Set(m_lure, "sharkPulls", 0);
+    for (double pulls : {1, 2, 3})
+    {
+        UserEvent(shark, 7);
+        EXPECT_EQ(Real(m_lure, "sharkPulls"), pulls);
+    }
+}
+
+TEST_F(HugeFishTest, TheSharkCarriesTheCatchToTheDropAndUnlocksTheHugeHookOnce)
+{
+    CInstance* drop = Make(Obj("SharkDrop"), 2600, 2400);
+    CInstance* data = LureData(-1);
+    Set(m_keeper, "x", 1000);
+    for (int32_t theft = 0; theft < 2; ++theft)
+    {
+        SCOPED_TRACE(theft == 0 ? "first theft" : "second theft");
+        Builtin("instance_destroy", m_keeper, {Obj("Message")});
+        CInstance* shark = Fish("Shark", 1000, 2000);
+        CInstance* caught = OnHook("Swooper", 1000, 2000);
+        Set(m_lure, "size", 0);
+        Set(shark, "state", fs_special);
+        double top = 0;
+        int32_t steps = 0;
+        while (Real(shark, "state") == fs_special && steps < 600)
+        {
+            Frames(1);
+            ++steps;
+            top = std::max(top, Real(shark, "speed"));
+            if (Real(shark, "state") == fs_special)
+            {
+                EXPECT_EQ(Real(m_lure, "state"), 3);
+                EXPECT_EQ(Real(m_lure, "x"), Real(shark, "x"));
+            }
+        }
+        ASSERT_EQ(Real(shark, "state"), fs_returning) << "never reached the drop";
+        // Day: the marker shifted with the boat, 800 px to its left.
+        EXPECT_EQ(Real(shark, "dropx"), 2800);
+        EXPECT_EQ(Real(shark, "dropy"), 2400);
+        EXPECT_LE(top, 15 + 1e-9);
+        EXPECT_EQ(Real(m_lure, "state"), 2);
+        EXPECT_EQ(Real(m_lure, "x"), 2800);
+        EXPECT_EQ(Real(m_lure, "y"), 2400);
+        // The catch became bait.
+        EXPECT_EQ(Real(caught, "state"), fs_dead);
+        EXPECT_EQ(Real(m_lure, "fish"), -1);
+        EXPECT_EQ(Real(m_lure, "size"), 2);
+        EXPECT_FALSE(static_cast<bool>(Get(shark, "setDrop")));
+        EXPECT_EQ(pwl::Value(Get(data, "unlocked")[3]).real(), 1);
+        EXPECT_EQ(Count("Message_HugeHookUnlocked"), theft == 0 ? 1 : 0);
+        Builtin("instance_destroy", shark, {});
+    }
+    // At night the drop lies 5000 px right of the controller at depth 1394, chosen at the first step.
+    Builtin("instance_destroy", drop, {});
+    Set(m_keeper, "night", true);
+    CInstance* shark = Fish("Shark", 1000, 2000);
+    OnHook("Swooper", 1000, 2000);
+    Set(shark, "state", fs_special);
+    UserEvent(shark, 8);
+    EXPECT_EQ(Real(shark, "dropx"), 6000);
+    EXPECT_EQ(Real(shark, "dropy"), 1394);
+    Set(m_keeper, "x", 3000);
+    UserEvent(shark, 8);
+    EXPECT_EQ(Real(shark, "dropx"), 6000);
+}
+
+TEST_F(HugeFishTest, AHookedSharkRechargesAfterMoreThanAHundredRestingStepsSixTimes)
+{
+    CInstance* shark = OnHook("Shark", 1500, 2500);
+    Set(shark, "isDragging", false);
+    Set(shark, "stamina", 0);
+    Set(shark, "fatigue", 100);
+    for (int32_t recharge = 6; recharge >= 0; --recharge)
+    {
+        SCOPED_TRACE(recharge);
+        Set(shark, "stamina_recharge_uses", recharge);
+        Set(shark, "stamina_recharge", 0);
+        Set(shark, "isDragging", false);
+        for (int32_t step = 1; step <= 100; ++step)
+            UserEvent(shark, 3);
+        EXPECT_FALSE(static_cast<bool>(Get(shark, "isDragging")));
+        UserEvent(shark, 3);
+        if (recharge > 0)
+        {
+            EXPECT_TRUE(static_cast<bool>(Get(shark, "isDragging")));
+            EXPECT_EQ(Real(shark, "stamina_recharge_uses"), recharge - 1);
+            EXPECT_EQ(Real(shark, "stamina_recharge"), 0);
+        }
+        else
+        {
+            EXPECT_FALSE(static_cast<bool>(Get(shark, "isDragging")));
+            EXPECT_EQ(Real(shark, "stamina_recharge"), 101);
+        }
+    }
+    // Pulling: straight away from the anchor on a short line, across a long one; it pulls once lined up.
+    Set(shark, "stamina", 100);
+    Set(shark, "fatigue", 0);
+    Set(shark, "isDragging", true);
+    Set(shark, "stamina_recharge_uses", 6);
+    Set(shark, "x", 1000);
+    Set(shark, "y", 2250);
+    Set(shark, "image_angle", 90);
+    Set(shark, "image_yscale", 1);
+    Set(m_lure, "tether_length", 2200);
+    UserEvent(shark, 3);
+    EXPECT_NEAR(Real(shark, "target_angle"), 270, 1e-9);
+    EXPECT_EQ(Real(shark, "thrall_force"), 20);
+    Set(shark, "image_angle", 90);
+    Set(shark, "image_yscale", 1);
+    Set(m_lure, "tether_length", 2201);
+    UserEvent(shark, 3);
+    EXPECT_NEAR(Real(shark, "target_angle"), 0, 1e-9);
+    EXPECT_EQ(Real(shark, "thrall_force"), 0);
+    // The lure back at the rod ends the pull.
+    Set(m_lure, "state", 0);
+    UserEvent(shark, 3);
+    EXPECT_FALSE(static_cast<bool>(Get(shark, "isDragging")));
+}
+
+// ---- The Maw ----
+
+TEST_F(HugeFishTest, TheMawProbesAlongItsSpiralAsTheReferenceFindsIt)
+{
+    std::ifstream in(std::string(PW_ROAD_DATA_DIR) + "/maw-spiral.tsv");
+    ASSERT_TRUE(in);
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    std::vector<int32_t> fish;
+    {
+        std::stringstream points(line.substr(line.find('\t') + 1));
+        std::string point;
+        while (std::getline(points, point, ';'))
+        {
+            const size_t comma = point.find(',');
+            CInstance* b = Make(Obj("Bulbfish"), std::stod(point.substr(0, comma)), std::stod(point.substr(comma + 1)));
+            Set(b, "state", fs_nullstate);
+            fish.push_back(Id(b));
+        }
+    }
+    ASSERT_EQ(fish.size(), 40u);
+    CInstance* maw = Fish("Maw", 20000, 20000);
+    Set(maw, "speed", 0);
+    Set(maw, "direction", 0);
+    int32_t checked = 0;
+    while (std::getline(in, line))
+    {
+        std::stringstream row(line);
+        std::string step, count, found;
+        std::getline(row, step, '\t');
+        std::getline(row, count, '\t');
+        std::getline(row, found, '\t');
+        SCOPED_TRACE("step " + step);
+        ASSERT_EQ(Real(maw, "target_attempts"), std::stod(count));
+        UserEvent(maw, 0);
+        if (found == "-") continue;
+        const double expected = found == "none" ? -1 : fish[std::stoi(found)];
+        EXPECT_EQ(Real(maw, "target"), expected);
+        ++checked;
+    }
+    EXPECT_GT(checked, 320);
+    EXPECT_EQ(Real(maw, "x"), 20000);
+}
+
+TEST_F(HugeFishTest, TheMawTakesAHookedBulbfishsPlaceOnTheHugeHookOrStealsIt)
+{
+    for (bool hugeHook : {true, false})
+    {
+        SCOPED_TRACE(hugeHook ? "the Huge Hook out" : "no big hook");
+        Builtin("instance_destroy", m_keeper, {Obj("Message")});
+        Builtin("instance_destroy", m_keeper, {Obj("BigHook")});
+        if (hugeHook) Make(Obj("BigHook"), 1000, 2000);
+        Set(m_lure, "state", 2);
+        Set(m_lure, "size", 0);
+        CInstance* bulb = OnHook("Bulbfish", 1000, 2000);
+        CInstance* maw = Fish("Maw", 1010, 2000);
+        Set(maw, "target", Id(bulb));
+        // The hooked prey is no prey while the lure is out of the water.
+        Set(m_lure, "state", 0);
+        UserEvent(maw, 0);
+        EXPECT_EQ(Real(maw, "state"), fs_onpath);
+        EXPECT_EQ(Real(bulb, "state"), fs_hooked);
+        Set(maw, "target", Id(bulb));
+        Set(maw, "x", 1010);
+        Set(maw, "y", 2000);
+        Set(m_lure, "state", 2);
+        UserEvent(maw, 0);
+        EXPECT_EQ(Real(bulb, "state"), fs_dead);
+        EXPECT_EQ(Real(maw, "target"), -1);
+        if (hugeHook)
+        {
+            EXPECT_EQ(Real(maw, "state"), fs_hooked);
+            EXPECT_EQ(Real(m_lure, "fish"), Id(maw));
+            EXPECT_EQ(Real(m_lure, "hookedFishSize"), 3);
+            EXPECT_TRUE(static_cast<bool>(Get(maw, "goTowardsBoat")));
+            EXPECT_TRUE(static_cast<bool>(Get(maw, "diveOutOfWater")));
+            EXPECT_EQ(Count("Message"), 0);
+        }
+        else
+        {
+            EXPECT_EQ(Real(maw, "state"), fs_nothungry);
+            EXPECT_EQ(Alarm(maw, 0), 150);
+            EXPECT_EQ(Real(m_lure, "fish"), -1);
+            EXPECT_EQ(Real(m_lure, "size"), -1);
+            EXPECT_EQ(Real(m_lure, "hookedFishSize"), 0);
+            EXPECT_EQ(Count("Message_NeedBigHook"), 1);
+            // At the end of the spell it hunts again at once.
+            UserEvent(maw, 2);
+            EXPECT_EQ(Real(maw, "state"), fs_onpath);
+        }
+        Builtin("instance_destroy", maw, {});
+    }
+}
+
+TEST_F(HugeFishTest, TheMawsBiteIsLoudAtTheLureAndSilentFromAThousandPixels)
+{
+    CInstance* maw = Fish("Maw", 1000, 2000);
+    EXPECT_EQ(Alarm(maw, 5), 5);
+    for (const auto& [away, gain] : {std::pair{0.0, 1.0}, {500.0, 0.5}, {1000.0, 0.0}, {1500.0, 0.0}})
+    {
+        SCOPED_TRACE(away);
+        Set(maw, "x", 1000 + away);
+        Builtin("event_perform", maw, {2, 5});
+        EXPECT_NEAR(Real(maw, "gain"), gain, 1e-12);
+        EXPECT_EQ(Alarm(maw, 5), 5);
+    }
+}
+
+TEST_F(HugeFishTest, TheHookedMawChargesDivesLurksLeapsAndTires)
+{
+    CInstance* maw = OnHook("Maw", 3000, 5000);
+    Set(maw, "fatigue", 0);
+    Set(maw, "goTowardsBoat", true);
+    Set(maw, "diveOutOfWater", true);
+    // The charge: no tension, aimed 20 degrees off the line's start.
+    Set(m_lure, "tether_tension", 1);
+    UserEvent(maw, 3);
+    EXPECT_EQ(Real(m_lure, "tether_tension"), 0);
+    EXPECT_TRUE(static_cast<bool>(Get(maw, "goTowardsBoat")));
+    // Within 1200 px of the line's start the charge ends; above 4100 it dives.
+    Set(maw, "x", 1500);
+    Set(maw, "y", 2000);
+    UserEvent(maw, 3);
+    EXPECT_FALSE(static_cast<bool>(Get(maw, "goTowardsBoat")));
+    Set(maw, "fatigue", 0);
+    UserEvent(maw, 3);
+    EXPECT_EQ(Real(maw, "target_angle"), -90);
+    EXPECT_EQ(Real(maw, "thrall_force"), 15);
+    EXPECT_EQ(Real(maw, "dark_timer"), 150);
+    // The lurk: the 150th step below 4100 charges again.
+    for (int32_t step = 1; step <= 150; ++step)
+    {
+        Set(maw, "x", 3000);
+        Set(maw, "y", 4500);
+        Set(maw, "fatigue", 0);
+        UserEvent(maw, 3);
+        EXPECT_EQ(static_cast<bool>(Get(maw, "goTowardsBoat")), step == 150) << step;
+    }
+    // Tiring: the leap heads up at 70 until the surface zone, then arcs over by 10 a step.
+    Set(maw, "fatigue", 300);
+    Set(maw, "goTowardsBoat", false);
+    Set(maw, "y", 3000);
+    UserEvent(maw, 3);
+    EXPECT_EQ(Real(maw, "target_angle"), 70);
+    Set(maw, "fatigue", 300);
+    Set(maw, "y", 1100);
+    UserEvent(maw, 3);
+    EXPECT_EQ(Real(maw, "target_angle"), 60);
+    Set(maw, "fatigue", 300);
+    Set(maw, "y", 3000);
+    UserEvent(maw, 3);
+    EXPECT_EQ(Real(maw, "target_angle"), 50);
+    // Exhausted: at the surface, pulling straight away from the fisher with a fifth of its stamina, 53; with none, 3.
+    for (const auto& [fatigue, force] : {std::pair{480.0, 53.0}, {600.0, 3.0}})
+    {
+        SCOPED_TRACE(fatigue);
+        Set(maw, "fatigue", fatigue);
+        Set(maw, "x", 1000);
+        Set(maw, "y", 1244);
+        Set(m_keeper, "x", 0);
+        Set(m_keeper, "y", 1244);
+        Set(maw, "image_angle", 180);
+        Set(maw, "angle_velocity", 0);
+        Set(m_lure, "x", 1000);
+        Set(m_lure, "y", 1800);
+        UserEvent(maw, 3);
+        EXPECT_NEAR(Real(maw, "thrall_force"), force, 1e-9);
+    }
+    // Deeper than 1794 it rests.
+    Set(maw, "fatigue", 500);
+    Set(maw, "y", 1900);
+    Set(maw, "isDragging", true);
+    UserEvent(maw, 3);
+    EXPECT_FALSE(static_cast<bool>(Get(maw, "isDragging")));
+}
+
+} // namespace huge_fish
