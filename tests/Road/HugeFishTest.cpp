@@ -1,15 +1,21 @@
 // The huge fish on a small fixture room (Keeper, Rod, Lure in the water, Camera, a short route for the shark's
 // pacer): the class's full life and bite, the Shark's hunt, bite outcomes, carry to the drop and fight, the Maw's
 // spiral search against tests/Road/data/maw-spiral.tsv (make_maw_spiral.py), its bites on a hooked bulbfish, the
-// volume of its bite and its fight, all stepped by hand.
+// volume of its bite and its fight, all stepped by hand; and in the game's own world room, where they are placed, the
+// shark's achievements in the store's call log.
+#include "Road/RealGame.h"
 #include "Compat/CompatWorld.h"
 #include "Road/FishRoom.h"
+
+#include "Base/LoadSave.h"
 
 #include "Object/Object_Main.h"
 #include "fish/FishObject.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -581,6 +587,148 @@ TEST_F(HugeFishTest, TheHookedMawChargesDivesLurksLeapsAndTires)
     Set(maw, "isDragging", true);
     UserEvent(maw, 3);
     EXPECT_FALSE(static_cast<bool>(Get(maw, "isDragging")));
+}
+
+// ---- The Tiger_Shark and the Hamahed ----
+
+TEST_F(HugeFishTest, TheWanderersReflectTheirTargetIntoTheirBox)
+{
+    const struct
+    {
+        double startX, startY;
+        bool night;
+        double landX, landY, x, y;
+    } rows[] = {
+        {10000, 3000, false, 10000, 2200, 10000, 2388}, {10000, 3000, false, 10000, 3100, 10000, 2900},
+        {10000, 3600, false, 10000, 2550, 10000, 2650}, {10000, 3800, false, 10000, 2300, 10000, 2700},
+        {10000, 3000, false, 8800, 2500, 9200, 2500},   {10000, 3000, false, 11300, 2500, 10700, 2500},
+        {10000, 3000, true, 8800, 2500, 8800, 2500},    {10000, 3000, true, 7700, 2500, 8300, 2500},
+    };
+    for (const char* species : {"Tiger_Shark", "Hamahed"})
+        for (const auto& r : rows)
+        {
+            SCOPED_TRACE(std::string(species) + " landing at " + std::to_string(r.landX) + ", " +
+                         std::to_string(r.landY) + (r.night ? " at night" : ""));
+            CInstance* f = Fish(species, 10000, 2600);
+            Set(f, "start_x", r.startX);
+            Set(f, "start_y", r.startY);
+            Set(m_keeper, "night", r.night);
+            // The two draws of the move, taken beforehand from the same seed.
+            Builtin("random_set_seed", m_keeper, {69});
+            const double dx = Builtin("random", m_keeper, {2000}).real() - 1000;
+            const double dy = Builtin("random", m_keeper, {500}).real() - 250;
+            Set(f, "target_x", r.landX - dx);
+            Set(f, "target_y", r.landY - dy);
+            Set(f, "move_target_timer", 0);
+            Builtin("random_set_seed", m_keeper, {69});
+            UserEvent(f, 0);
+            EXPECT_NEAR(Real(f, "target_x"), r.x, 1e-6);
+            EXPECT_NEAR(Real(f, "target_y"), r.y, 1e-6);
+            EXPECT_EQ(Real(f, "move_target_timer"), 150);
+            EXPECT_EQ(Real(f, "wander_range"), r.night ? 2000 : 1000);
+            Builtin("instance_destroy", f, {});
+        }
+}
+
+TEST_F(HugeFishTest, TheWanderersRechargeAfterLongerAndLongerRests)
+{
+    const struct
+    {
+        const char* species;
+        double uses, firstRest, growth;
+    } rows[] = {{"Tiger_Shark", 10, 60, 60}, {"Hamahed", 20, 50, 20}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.species);
+        CInstance* f = OnHook(r.species, 1500, 2500);
+        EXPECT_EQ(Real(f, "stamina_recharge_uses"), r.uses);
+        EXPECT_EQ(Real(f, "recharge_length"), r.firstRest);
+        EXPECT_EQ(Real(f, "MAX_STAMINA"), 300);
+        for (int32_t recharge = 0; recharge < 2; ++recharge)
+        {
+            Set(f, "isDragging", false);
+            Set(f, "stamina", 0);
+            const double rest = r.firstRest + recharge * r.growth;
+            for (int32_t step = 1; step <= rest; ++step)
+                UserEvent(f, 3);
+            EXPECT_FALSE(static_cast<bool>(Get(f, "isDragging"))) << recharge;
+            UserEvent(f, 3);
+            EXPECT_TRUE(static_cast<bool>(Get(f, "isDragging"))) << recharge;
+            EXPECT_EQ(Real(f, "stamina_recharge_uses"), r.uses - recharge - 1);
+        }
+        // Lined up, away from the tether point on a line of exactly 1000: full pull.
+        Set(m_lure, "tether_length", 1000);
+        Set(f, "x", 1000);
+        Set(f, "y", 2250);
+        Set(f, "image_angle", 90);
+        UserEvent(f, 3);
+        EXPECT_NEAR(Real(f, "target_angle"), 270, 1e-9);
+        EXPECT_NEAR(Real(f, "thrall_force"), 20, 1e-9);
+        Set(m_lure, "tether_length", 800);
+        Builtin("instance_destroy", f, {});
+    }
+}
+
+// ---- In the game's own world ----
+
+class HugeFishWorldTest : public fish_room::WorldRoom
+{
+  protected:
+    void SetUp() override
+    {
+        Run::SetUp();
+        m_log = std::filesystem::path(m_folder) / "store-calls.log";
+        setenv("PW_STORE_CALL_LOG", m_log.c_str(), 1);
+        // The store's extension lies beside the game data file.
+        LoadSave_SetProgramDirectory(std::filesystem::path(PW_DATA_WIN).parent_path().string());
+        ASSERT_TRUE(EnterWorld(road_game::ReadBytes(PW_DATA_WIN), {"Message"}));
+    }
+    void TearDown() override
+    {
+        unsetenv("PW_STORE_CALL_LOG");
+        Run::TearDown();
+    }
+    size_t Calls(const std::string& what) const
+    {
+        std::ifstream in(m_log);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+    std::filesystem::path m_log;
+};
+
+TEST_F(HugeFishWorldTest, TheWorldHoldsTheHuntersAndTheSharksAchievementsReachTheStore)
+{
+    EXPECT_GE(Count("Shark"), 1);
+    EXPECT_GE(Count("SharkPath"), 1);
+    EXPECT_EQ(Count("SharkDrop"), 1);
+    EXPECT_GE(Count("Maw"), 1);
+    Builtin("instance_destroy", nullptr, {Object_Find("Fish")});
+    Frames(1);
+
+    CInstance* shark = Make(Object_Find("Shark"), 3000, 3000);
+    CInstance* caught = Make(Object_Find("Swooper"), 3000, 3000);
+    Set(caught, "state", double(game::fish::fs_hooked));
+    Set(m_lure, "state", 2);
+    Set(m_lure, "fish", Get(caught, "id"));
+    Set(m_lure, "hookedFishSize", 1);
+    Set(m_lure, "sharkPulls", 0);
+    for (int32_t grab = 1; grab <= 4; ++grab)
+    {
+        Set(shark, "state", double(game::fish::fs_lunging));
+        Builtin("event_perform", shark, {7, 17});
+        EXPECT_EQ(Calls("steam_set_achievement(\"sharkpull\")"), grab < 3 ? 0u : size_t(grab - 2)) << grab;
+    }
+    // Landed: with the first rod the achievement, with another nothing.
+    for (const auto& [rod, calls] : {std::pair{1.0, 0u}, {0.0, 1u}})
+    {
+        Set(m_rod, "rod_id", rod);
+        Builtin("event_perform", shark, {7, 19});
+        EXPECT_EQ(Calls("steam_set_achievement(\"basic_shark\")"), calls) << rod;
+    }
 }
 
 } // namespace huge_fish
