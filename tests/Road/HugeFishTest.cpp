@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace compat_test;
@@ -43,7 +44,7 @@ class HugeFishTest : public Run
     {
         Run::SetUp();
         m_world.GameHandlers({"Fish", "FishSmall", "FishMedium", "FishHuge", "Shark", "Maw", "SharkPath",
-                              "BulbfishAbstract", "Tiger_Shark", "Hamahed"});
+                              "BulbfishAbstract", "Tiger_Shark", "Hamahed", "Moga"});
         gamedata::PathDesc route{.name = "pth_shark", .kind = 0, .closed = true};
         for (auto [px, py] : {std::pair{3000, 3000}, {3400, 3000}, {3400, 3200}, {3000, 3200}})
             route.points.push_back({float(px), float(py), 100});
@@ -666,6 +667,95 @@ TEST_F(HugeFishTest, TheWanderersRechargeAfterLongerAndLongerRests)
         EXPECT_NEAR(Real(f, "thrall_force"), 20, 1e-9);
         Set(m_lure, "tether_length", 800);
         Builtin("instance_destroy", f, {});
+    }
+}
+
+// ---- The Moga ----
+
+TEST_F(HugeFishTest, TheMogaKeepsToItsBandFleesTheLightAndNeverTires)
+{
+    // The target by the time of day and the player, clamped to the band.
+    const struct
+    {
+        bool night;
+        double startX, startY, keeperX, targetX, targetY;
+    } rows[] = {
+        {true, 20000, 5000, 3000, 16500, 5000},
+        {false, 7000, 5000, 1000, 6000, 6000},
+        {false, 12000, 4000, 9000, 9400, 5000},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.startX);
+        CInstance* moga = Fish("Moga", 9000, 4000);
+        Set(moga, "TRUE_START_X", r.startX);
+        Set(moga, "TRUE_START_Y", r.startY);
+        Set(m_keeper, "x", r.keeperX);
+        Set(m_keeper, "night", r.night);
+        UserEvent(moga, 0);
+        EXPECT_EQ(Real(moga, "target_x"), r.targetX);
+        EXPECT_EQ(Real(moga, "target_y"), r.targetY);
+        EXPECT_GE(Real(moga, "speed"), 3);
+        EXPECT_FALSE(static_cast<bool>(Get(moga, "scared")));
+        Builtin("instance_destroy", moga, {});
+    }
+    Set(m_keeper, "night", false);
+
+    // The light: a bulb 399 away scares it and pushes it 10 straight away; it stays scared until beyond 800.
+    CInstance* bulb = Make(Obj("Lightbulb"), 5000, 4000);
+    CInstance* moga = Fish("Moga", 5399, 4000);
+    Set(moga, "image_yscale", 1);
+    Set(moga, "ys_previous", 1);
+    for (const auto& [away, scaredAfter] : {std::pair{399.0, true}, {600.0, true}, {801.0, false}, {600.0, false}})
+    {
+        SCOPED_TRACE(away);
+        Set(moga, "x", 5000 + away);
+        Set(moga, "y", 4000);
+        Set(moga, "hspeed", 0);
+        Set(moga, "vspeed", 0);
+        Set(moga, "state", 1);
+        Set(moga, "LUNGE_RANGE_START", 0);
+        Builtin("event_perform", moga, {7, 11});
+        EXPECT_EQ(static_cast<bool>(Get(moga, "scared")), scaredAfter);
+    }
+    // A lunging Moga scared by a bulb breaks off.
+    Set(moga, "x", 5399);
+    Set(moga, "state", 1);
+    Builtin("event_perform", moga, {7, 11});
+    EXPECT_EQ(Real(moga, "state"), fs_onpath);
+    // The push: straight away from the bulb, 10 on top of the swimming.
+    Set(moga, "x", 5300);
+    Set(moga, "hspeed", 0);
+    Set(moga, "vspeed", 0);
+    Set(moga, "target_x", 5300);
+    Set(moga, "target_y", 4000);
+    Set(moga, "TRUE_START_X", 11300);
+    Set(moga, "TRUE_START_Y", 3000);
+    Set(m_keeper, "x", 4900);
+    UserEvent(moga, 0);
+    EXPECT_EQ(Real(moga, "state"), fs_onpath);
+    EXPECT_TRUE(static_cast<bool>(Get(moga, "scared")));
+    // The push away, then the pull to the target 1000 to the right, then the damping.
+    EXPECT_NEAR(Real(moga, "hspeed"), (10 + 1000 * 0.005) * 0.985, 1e-5);
+    Builtin("instance_destroy", bulb, {});
+
+    // Hooked: full stamina every step; the pull by the reel or by the distance from the tether point.
+    Set(moga, "state", fs_hooked);
+    Set(m_lure, "fish", Id(moga));
+    for (const auto& [reeling, reel, fromTether, force] : {std::tuple{false, 0.0, 0.0, 8.0},
+                                                           {false, 0.0, 1500.0, 4.0},
+                                                           {false, 0.0, 3000.0, 0.0},
+                                                           {true, 10.0, 1500.0, 7.0}})
+    {
+        SCOPED_TRACE(fromTether);
+        Set(moga, "stamina", 5);
+        Set(m_lure, "wasJustReeling", reeling);
+        Set(m_lure, "modified_reel_speed", reel);
+        Set(moga, "x", 1000 + fromTether);
+        Set(moga, "y", 1250);
+        UserEvent(moga, 3);
+        EXPECT_NEAR(Real(moga, "thrall_force"), force, 1e-9);
+        EXPECT_GE(Real(moga, "stamina"), 199);
     }
 }
 
