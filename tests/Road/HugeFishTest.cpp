@@ -44,7 +44,7 @@ class HugeFishTest : public Run
     {
         Run::SetUp();
         m_world.GameHandlers({"Fish", "FishSmall", "FishMedium", "FishHuge", "Shark", "Maw", "SharkPath",
-                              "BulbfishAbstract", "Tiger_Shark", "Hamahed", "Moga"});
+                              "BulbfishAbstract", "Tiger_Shark", "Hamahed", "Moga", "Stalker"});
         gamedata::PathDesc route{.name = "pth_shark", .kind = 0, .closed = true};
         for (auto [px, py] : {std::pair{3000, 3000}, {3400, 3000}, {3400, 3200}, {3000, 3200}})
             route.points.push_back({float(px), float(py), 100});
@@ -757,6 +757,63 @@ TEST_F(HugeFishTest, TheMogaKeepsToItsBandFleesTheLightAndNeverTires)
         EXPECT_NEAR(Real(moga, "thrall_force"), force, 1e-9);
         EXPECT_GE(Real(moga, "stamina"), 199);
     }
+}
+
+// ---- The Stalker ----
+
+TEST_F(HugeFishTest, TheStalkerTakesItsHostByWeekdayAndDepthAndWaitsForTheLureWhenTheHostIsCaught)
+{
+    // No host at all: straight to the special state.
+    CInstance* lonely = Fish("Stalker", 3000, 3000);
+    UserEvent(lonely, 0);
+    EXPECT_EQ(Real(lonely, "target"), -1);
+    EXPECT_EQ(Real(lonely, "state"), fs_special);
+
+    std::vector<int32_t> hosts;
+    for (double hx : {4000, 6000, 8000})
+        hosts.push_back(Id(Fish("FishHugeEarly", hx, 3500)));
+    // The weekdays of 1, 3 and 7 March 2026 (Python's datetime: Sunday, Tuesday, Saturday; 0, 2 and 6 here).
+    const struct
+    {
+        int32_t day;
+        double y;
+        int32_t host;
+    } rows[] = {{1, 3001, 1}, {3, 3000, 2}, {7, 3001.5, 1}, {7, 3002.5, 2}, {1, 3003, 0}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(std::to_string(r.day) + " March, y " + std::to_string(r.y));
+        Set(m_keeper, "datetime", Builtin("date_create_datetime", m_keeper, {2026, 3, r.day, 12, 0, 0}));
+        CInstance* stalker = Fish("Stalker", 3000, r.y);
+        UserEvent(stalker, 0);
+        EXPECT_EQ(Real(stalker, "target"), hosts[r.host]);
+        EXPECT_EQ(Real(stalker, "state"), fs_onpath);
+        Builtin("instance_destroy", stalker, {});
+    }
+
+    // Following: a host hooked with the lure still in the water is followed; back at the rod, the Stalker waits.
+    CInstance* stalker = Fish("Stalker", 3000, 3000);
+    CInstance* host = Instance_Find(hosts[0]);
+    Set(stalker, "target", hosts[0]);
+    Set(m_keeper, "frame_counter", 10);
+    Set(host, "state", fs_hooked);
+    UserEvent(stalker, 0);
+    EXPECT_EQ(Real(stalker, "state"), fs_onpath);
+    EXPECT_LE(Real(stalker, "speed"), 15);
+    Set(m_lure, "state", 0);
+    UserEvent(stalker, 0);
+    EXPECT_EQ(Real(stalker, "state"), fs_special);
+    // Waiting beside the player while the lure is at the rod.
+    Set(m_keeper, "x", 2000);
+    UserEvent(stalker, 8);
+    EXPECT_EQ(Real(stalker, "target_x"), 1700);
+    EXPECT_EQ(Real(stalker, "target_y"), 1294);
+    EXPECT_EQ(Real(stalker, "target_range"), 200);
+    // A dead host is forgotten.
+    Set(stalker, "state", fs_onpath);
+    Set(m_lure, "state", 2);
+    Set(host, "state", fs_dead);
+    UserEvent(stalker, 0);
+    EXPECT_EQ(Real(stalker, "target"), -1);
 }
 
 // ---- In the game's own world ----
