@@ -44,11 +44,12 @@ class HugeFishTest : public Run
     {
         Run::SetUp();
         m_world.GameHandlers({"Fish", "FishSmall", "FishMedium", "FishHuge", "Shark", "Maw", "SharkPath",
-                              "BulbfishAbstract", "Tiger_Shark", "Hamahed", "Moga", "Stalker"});
+                              "BulbfishAbstract", "Tiger_Shark", "Hamahed", "Moga", "Stalker", "Cave_Shark", "Pather"});
         gamedata::PathDesc route{.name = "pth_shark", .kind = 0, .closed = true};
         for (auto [px, py] : {std::pair{3000, 3000}, {3400, 3000}, {3400, 3200}, {3000, 3200}})
             route.points.push_back({float(px), float(py), 100});
         m_world.Path(27, route);
+        m_world.Path(49, route);
         ASSERT_TRUE(Start(m_world));
         m_keeper = Make(Obj("Keeper"), 0, 1244);
         fish_room::SetUpKeeper(m_keeper);
@@ -814,6 +815,64 @@ TEST_F(HugeFishTest, TheStalkerTakesItsHostByWeekdayAndDepthAndWaitsForTheLureWh
     Set(host, "state", fs_dead);
     UserEvent(stalker, 0);
     EXPECT_EQ(Real(stalker, "target"), -1);
+}
+
+// ---- The Cave_Shark ----
+
+TEST_F(HugeFishTest, TheCaveSharkTakesATrailAtTheBiteAndRefillsFourTimesFrom340To400)
+{
+    CInstance* shark = Fish("Cave_Shark", 1000, 2000);
+    EXPECT_EQ(Real(shark, "size"), 3);
+    EXPECT_EQ(Real(shark, "MAX_STAMINA"), 400);
+    // The bite: the standard one hooks it on big bait; a trail stands at the start of the route.
+    Set(m_lure, "size", 3);
+    Set(shark, "state", 1);
+    UserEvent(shark, 7);
+    EXPECT_EQ(Real(shark, "state"), fs_hooked);
+    EXPECT_EQ(Count("Pather"), 1);
+    CInstance* trail = Instance_Find(Get(shark, "trail").int32());
+    ASSERT_TRUE(trail);
+    EXPECT_EQ(Real(trail, "x"), 3000);
+    EXPECT_EQ(Real(trail, "y"), 3000);
+    EXPECT_EQ(Real(shark, "stamina"), 400);
+
+    // Deep below the give-up line, where the fight holds it at the lure.
+    Set(m_lure, "y", 3000);
+    Set(shark, "y", 3000);
+    for (double refill : {340, 360, 380, 400, 0})
+    {
+        SCOPED_TRACE(refill);
+        Set(shark, "stamina", 50);
+        for (int32_t step = 1; step <= 120; ++step)
+            UserEvent(shark, 3);
+        EXPECT_EQ(Real(shark, "stamina"), 50);
+        EXPECT_FALSE(static_cast<bool>(Get(shark, "isDragging")));
+        UserEvent(shark, 3);
+        EXPECT_EQ(Real(shark, "stamina"), refill ? refill : 50);
+        if (refill) Set(shark, "stamina_recharge", 0);
+    }
+    // Pulled above y 2294 it gives up.
+    Set(shark, "stamina", 300);
+    Set(m_lure, "y", 2200);
+    Set(shark, "y", 2200);
+    UserEvent(shark, 3);
+    EXPECT_FALSE(static_cast<bool>(Get(shark, "isDragging")));
+    EXPECT_EQ(Real(shark, "stamina"), 0);
+
+    // With the Huge Hook out a lunging shark within 100 px loses interest and veers off; the line back at the rod
+    // gives it back.
+    Set(m_lure, "y", 2000);
+    Make(Obj("BigHook"), 1000, 2000);
+    CInstance* other = Fish("Cave_Shark", 1050, 2000);
+    Set(other, "state", 1);
+    Set(other, "stunned", 0);
+    UserEvent(other, 1);
+    EXPECT_FALSE(static_cast<bool>(Get(other, "has_interest")));
+    EXPECT_EQ(Real(other, "state"), 1);
+    Set(other, "state", 0);
+    Set(m_lure, "state", 0);
+    UserEvent(other, 0);
+    EXPECT_TRUE(static_cast<bool>(Get(other, "has_interest")));
 }
 
 // ---- In the game's own world ----
