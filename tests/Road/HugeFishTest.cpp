@@ -44,12 +44,24 @@ class HugeFishTest : public Run
     {
         Run::SetUp();
         m_world.GameHandlers({"Fish", "FishSmall", "FishMedium", "FishHuge", "Shark", "Maw", "SharkPath",
-                              "BulbfishAbstract", "Tiger_Shark", "Hamahed", "Moga", "Stalker", "Cave_Shark", "Pather"});
+                              "BulbfishAbstract", "Tiger_Shark", "Hamahed", "Moga", "Stalker", "Cave_Shark", "Pather",
+                              "Swordfish"});
         gamedata::PathDesc route{.name = "pth_shark", .kind = 0, .closed = true};
         for (auto [px, py] : {std::pair{3000, 3000}, {3400, 3000}, {3400, 3200}, {3000, 3200}})
             route.points.push_back({float(px), float(py), 100});
         m_world.Path(27, route);
         m_world.Path(49, route);
+        // The Swordfish's strike line and wall test touch solid blocks.
+        gamedata::SpriteDesc block{.name = "spr_test_block", .width = 40, .height = 20};
+        block.bboxRight = 39;
+        block.bboxBottom = 19;
+        block.xOrigin = 20;
+        block.yOrigin = 10;
+        block.frames = {-1, -1};
+        block.masks = {gamedata::MakeMask(40, 20, [](int32_t, int32_t) { return true; })};
+        const int32_t sprite = m_world.Sprite(block);
+        for (const char* solid : {"Swooper", "Wall"})
+            m_world.ObjectSprite(m_world.Find(solid), sprite);
         ASSERT_TRUE(Start(m_world));
         m_keeper = Make(Obj("Keeper"), 0, 1244);
         fish_room::SetUpKeeper(m_keeper);
@@ -873,6 +885,76 @@ TEST_F(HugeFishTest, TheCaveSharkTakesATrailAtTheBiteAndRefillsFourTimesFrom340T
     Set(m_lure, "state", 0);
     UserEvent(other, 0);
     EXPECT_TRUE(static_cast<bool>(Get(other, "has_interest")));
+}
+
+// ---- The Swordfish ----
+
+TEST_F(HugeFishTest, TheSwordfishStrikesASmallCatchCarriesIt91FramesAndIsStunnedByAWall)
+{
+    Set(m_lure, "y", 2000);
+    CInstance* sword = Fish("Swordfish", 1040, 2000);
+    EXPECT_EQ(Real(sword, "size"), 3);
+    EXPECT_EQ(Real(sword, "MAX_STAMINA"), 800);
+    EXPECT_EQ(Real(sword, "stamina"), 800);
+    Set(sword, "image_angle", 0);
+    Set(sword, "direction", 0);
+    CInstance* caught = OnHook("Swooper", 1000, 2000);
+    Set(m_lure, "size", 2);
+    // The small catch lies on the 80 px line behind the sword's point: struck off the hook onto the sword.
+    UserEvent(sword, 0);
+    EXPECT_EQ(Real(sword, "fish"), Id(caught));
+    EXPECT_EQ(Real(caught, "state"), fs_nullstate);
+    EXPECT_EQ(Real(m_lure, "fish"), -1);
+    EXPECT_EQ(Real(m_lure, "hookedFishSize"), 0);
+    EXPECT_EQ(Real(m_lure, "size"), 1);
+    EXPECT_GE(Real(sword, "speed"), 15);
+    // Carried for 90 frames of swimming; on the 91st it dies.
+    for (int32_t frame = 1; frame <= 90; ++frame)
+        UserEvent(sword, 0);
+    EXPECT_EQ(Real(caught, "state"), fs_nullstate);
+    EXPECT_EQ(Real(sword, "kill_timer"), 90);
+    UserEvent(sword, 0);
+    EXPECT_EQ(Real(caught, "state"), fs_dead);
+    EXPECT_EQ(Real(sword, "fish"), -1);
+    EXPECT_EQ(Real(sword, "kill_timer"), 0);
+
+    // A wall within 120 px ahead stuns it for 30 frames and spends its charges.
+    Make(Obj("Wall"), 1140, 2000);
+    Set(sword, "direction", 0);
+    UserEvent(sword, 0);
+    EXPECT_EQ(Real(sword, "state"), fs_nullstate);
+    EXPECT_EQ(Real(sword, "speed"), 0);
+    EXPECT_EQ(Real(sword, "flay_attempts"), 0);
+    EXPECT_EQ(Alarm(sword, 3), 30);
+    Builtin("event_perform", sword, {2, 3});
+    EXPECT_EQ(Real(sword, "state"), fs_returning);
+    EXPECT_TRUE(static_cast<bool>(Get(sword, "full_reset")));
+}
+
+TEST_F(HugeFishTest, TheHookedSwordfishDragsFromTheBoatHighAndHeadsForTheTetherLow)
+{
+    CInstance* sword = OnHook("Swordfish", 1500, 1600);
+    Set(m_keeper, "x", 0);
+    Set(m_keeper, "y", 1244);
+    const struct
+    {
+        double y;
+        bool dragging;
+    } path[] = {{1600, true}, {1700, true}, {1800, false}, {1700, false}};
+    for (const auto& p : path)
+    {
+        SCOPED_TRACE(p.y);
+        Set(sword, "y", p.y);
+        Set(sword, "x", 1500);
+        UserEvent(sword, 3);
+        EXPECT_EQ(static_cast<bool>(Get(sword, "isDragging")), p.dragging);
+        EXPECT_EQ(Real(sword, "image_index"), p.dragging ? 0 : 1);
+    }
+    // The line broken: the lure let go once, and home.
+    Set(m_lure, "size", -2);
+    UserEvent(sword, 3);
+    EXPECT_EQ(Real(m_lure, "fish"), -1);
+    EXPECT_EQ(Real(sword, "state"), fs_returning);
 }
 
 // ---- In the game's own world ----
