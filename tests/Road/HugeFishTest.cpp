@@ -45,7 +45,7 @@ class HugeFishTest : public Run
         Run::SetUp();
         m_world.GameHandlers({"Fish", "FishSmall", "FishMedium", "FishHuge", "Shark", "Maw", "SharkPath",
                               "BulbfishAbstract", "Tiger_Shark", "Hamahed", "Moga", "Stalker", "Cave_Shark", "Pather",
-                              "Swordfish"});
+                              "Swordfish", "Noctis"});
         gamedata::PathDesc route{.name = "pth_shark", .kind = 0, .closed = true};
         for (auto [px, py] : {std::pair{3000, 3000}, {3400, 3000}, {3400, 3200}, {3000, 3200}})
             route.points.push_back({float(px), float(py), 100});
@@ -955,6 +955,71 @@ TEST_F(HugeFishTest, TheHookedSwordfishDragsFromTheBoatHighAndHeadsForTheTetherL
     UserEvent(sword, 3);
     EXPECT_EQ(Real(m_lure, "fish"), -1);
     EXPECT_EQ(Real(sword, "state"), fs_returning);
+}
+
+// ---- The Noctis ----
+
+TEST_F(HugeFishTest, TheNoctisClampsAHookedFishDragsItDown31StepsAndRests181)
+{
+    Set(m_lure, "MAX_TENSION", 1e9);
+    Set(m_lure, "tether_tension", 0);
+    Set(m_lure, "size", 2);
+    CInstance* caught = OnHook("Mustardfish", 1000, 2000);
+    Set(caught, "life", 3);
+    CInstance* noctis = Fish("Noctis", 1010, 2000);
+    // The attack check: a fish of size 2 at full life in reach sends it to the special state.
+    UserEvent(noctis, 0);
+    EXPECT_EQ(Real(noctis, "state"), fs_special);
+    // 10 px away is not yet the clamp; 9.99 is.
+    Set(noctis, "x", 1010);
+    UserEvent(noctis, 8);
+    EXPECT_FALSE(static_cast<bool>(Get(noctis, "locked")));
+    Set(noctis, "x", 1009.99);
+    Set(noctis, "y", 2000);
+    Set(m_lure, "x", 1000);
+    Set(m_lure, "y", 2000);
+    UserEvent(noctis, 8);
+    EXPECT_TRUE(static_cast<bool>(Get(noctis, "locked")));
+    for (int32_t held = 2; held <= 30; ++held)
+        UserEvent(noctis, 8);
+    EXPECT_EQ(Real(noctis, "state"), fs_special);
+    EXPECT_EQ(Real(m_lure, "tether_tension"), 600);
+    UserEvent(noctis, 8);
+    EXPECT_EQ(Real(noctis, "state"), fs_nothungry) << "let go on the 31st held step";
+    EXPECT_EQ(Real(m_lure, "tether_tension"), 620);
+    EXPECT_EQ(Alarm(noctis, 0), 60);
+    EXPECT_GT(Real(m_lure, "y"), 2000) << "dragged down";
+
+    // Hooked: below 50 stamina it rests 181 steps, then recharges to full.
+    Set(noctis, "state", fs_hooked);
+    Set(m_lure, "fish", Id(noctis));
+    Set(noctis, "stamina", 40);
+    for (int32_t step = 1; step <= 180; ++step)
+        UserEvent(noctis, 3);
+    EXPECT_EQ(Real(noctis, "stamina"), 0);
+    EXPECT_FALSE(static_cast<bool>(Get(noctis, "isDragging")));
+    UserEvent(noctis, 3);
+    EXPECT_EQ(Real(noctis, "stamina"), 200);
+    EXPECT_EQ(Real(noctis, "recharges"), 11);
+    EXPECT_EQ(Real(noctis, "recharge_timer"), 180);
+}
+
+TEST_F(HugeFishTest, TheNoctisSweepsTheSeaAtNightAndMakesForTheChasmWhenDeep)
+{
+    CInstance* noctis = Fish("Noctis", 8000, 3000);
+    Set(m_keeper, "night", true);
+    Set(m_lure, "hookedFishSize", 1);
+    Set(m_lure, "x", 50000);
+    UserEvent(noctis, 0);
+    // The sweep runs between x 1000 and 15000 on the run's clock, below the ceiling.
+    EXPECT_GE(Real(noctis, "target_x"), 1000);
+    EXPECT_LE(Real(noctis, "target_x"), 15000);
+    EXPECT_GE(Real(noctis, "target_y"), 1294);
+    // Deep at night it heads for the foot of the chasm.
+    Set(noctis, "y", 6000);
+    UserEvent(noctis, 0);
+    EXPECT_EQ(Real(noctis, "target_x"), 15000);
+    EXPECT_EQ(Real(noctis, "target_y"), 5000);
 }
 
 // ---- In the game's own world ----
