@@ -1,0 +1,193 @@
+// Tiger_Shark and Hamahed: huge fish with no path that roam a box about their spawn point towards a target moved
+// every 151 swimming steps, weaving on a slow sine of the clock, and lunge like other fish. Hooked, they fight in
+// bouts: a drag away from the line's tether point on a short line and across it on a long one, pulling 20 when lined
+// up; a rest; after a rest longer than the last by a fixed step, full stamina and a new drag, a fixed number of
+// times. One routine, a row of constants each.
+#include "species/Huge.h"
+#include "species/SeaTables.h"
+
+namespace game::species::huge
+{
+namespace
+{
+pwl::Var move_target_timer{"move_target_timer"}, wander_range{"wander_range"}, sin_coef{"sin_coef"},
+    recharge_length{"recharge_length"}, current_time{"current_time"};
+
+struct BoutRow
+{
+    double recharges, firstRest, restGrowth;
+    // Whether the lunge arms every counter of the fight (else only the rest count and the drag).
+    bool lungeArmsAll;
+};
+constexpr BoutRow kTigerShark{10, 60, 60, false}, kHamahed{20, 50, 20, true};
+
+// The box: 2294 to 3000 deep and no more than 1000 above the start; x within the wander range of the start.
+constexpr double kTop = 2294, kBottom = 3000, kAbove = 1000, kDayRange = 1000, kMoveSteps = 150;
+
+void WanderFields(pwl::Instance& self)
+{
+    self[move_target_timer] = 100;
+    self[target_x] = self[start_x];
+    self[target_y] = self[start_y];
+    self[stayOutAtNight] = true;
+}
+
+void MoveTarget(pwl::Instance& self)
+{
+    self[wander_range] = kDayRange;
+    if (Flag(is_it_night())) self[wander_range] += kDayRange;
+    self[move_target_timer] = kMoveSteps;
+    self[target_x] += pwl::Library::random(2000) - 1000;
+    self[target_y] += pwl::Library::random(500) - 250;
+    if (self[target_y] < kTop) self[target_y] = 2 * kTop - self[target_y];
+    if (self[target_y] < self[start_y] - kAbove) self[target_y] = 2 * (self[start_y] - kAbove) - self[target_y];
+    if (self[target_y] > kBottom) self[target_y] = 2 * kBottom - self[target_y];
+    if (self[target_x] < self[start_x] - self[wander_range])
+        self[target_x] = 2 * (self[start_x] - self[wander_range]) - self[target_x];
+    if (self[target_x] > self[start_x] + self[wander_range])
+        self[target_x] = 2 * (self[start_x] + self[wander_range]) - self[target_x];
+}
+
+void Wander(pwl::Instance& self)
+{
+    self[move_target_timer] -= 1;
+    if (self[move_target_timer] < 0) MoveTarget(self);
+    self[hspeed] += (self[target_x] - self[x]) * 0.01;
+    self[vspeed] += (self[target_y] - self[y]) * 0.01;
+    self[vspeed] *= 0.7;
+    self[hspeed] *= 0.99;
+    self[sin_coef] = pwl::Library::sin(pwl::builtin(current_time) * 0.001);
+    self[direction] += self[sin_coef] * 10;
+    const pwl::Value floor = (1 - self[sin_coef]) * 10;
+    if (self[speed] < floor) self[speed] = floor;
+    fish_lunge(0, 0, 0, 0, 0);
+}
+
+void ArmFight(pwl::Instance& self, const BoutRow& row)
+{
+    self[stamina_recharge] = 0;
+    if (row.lungeArmsAll)
+    {
+        self[stamina_recharge_uses] = row.recharges;
+        self[recharge_length] = row.firstRest;
+    }
+    self[isDragging] = true;
+}
+
+void Bout(pwl::Instance& self, const BoutRow& row)
+{
+    self[fatigue] = pwl::Library::max(self[fatigue], self[MAX_STAMINA] - self[stamina]);
+    if (!Flag(self[isDragging]))
+    {
+        self[thrall_ang_force] = 0.017;
+        self[thrall_friction] = 0.9;
+        self[stamina_recharge] += 1;
+        if (self[stamina_recharge] > self[recharge_length] && self[stamina_recharge_uses] > 0)
+        {
+            self[recharge_length] += row.restGrowth;
+            self[stamina_recharge] = 0;
+            self[stamina_recharge_uses] -= 1;
+            self[fatigue] = 0;
+            self[stamina] = self[MAX_STAMINA];
+            self[isDragging] = true;
+        }
+    }
+    if (Flag(self[isDragging]))
+    {
+        const pwl::Value ax = Lure[tether_x], ay = Lure[tether_y];
+        if (Lure[game::rod::tether_length] > 1000)
+        {
+            self[target_angle] = point_direction(self[x], self[y], ax, ay) - 90 * self[image_yscale];
+            if (((self[x] < ax && self[image_yscale] < 0) || (self[y] < 1494 && self[image_yscale] > 0)) &&
+                Flag(Keeper[RealismMode]))
+            {
+                self[image_yscale] *= -1;
+                self[image_angle] += 180;
+            }
+        }
+        else
+            self[target_angle] = point_direction(self[x], self[y], ax, ay) + 180;
+        self[thrall_ang_force] = 0.017;
+        self[thrall_friction] = 0.9;
+        const pwl::Value a = 1 - pwl::Library::abs(angle_difference(self[image_angle] + 180, self[target_angle])) / 180;
+        self[thrall_force] = 20 * a;
+    }
+    if (Lure[state] == kLureOnRod) self[isDragging] = false;
+    pwl::inherited();
+}
+} // namespace
+} // namespace game::species::huge
+
+PWL_EVENT(Tiger_Shark, Create, 0)
+{
+    using namespace game::species::huge;
+    SetLunge(self, 150, 165, 12);
+    self[hasPath] = false;
+    SetValue(self, 85000, 5500);
+    pwl::inherited();
+    self[depth] = -18.4;
+    self[display_size] = 4;
+    self[limp_frames] = -1;
+    self[thrall_frames] = -1;
+    self[thrall_force] = 2.5;
+    self[RESPAWN_DELAY] = 86400000;
+    self[MAX_STAMINA] = 300;
+    WanderFields(self);
+    self[stamina_recharge_uses] = kTigerShark.recharges;
+    self[recharge_length] = kTigerShark.firstRest;
+}
+
+PWL_EVENT(Tiger_Shark, User, 0)
+{
+    game::species::huge::Wander(self);
+}
+
+PWL_EVENT(Tiger_Shark, User, 1)
+{
+    using namespace game::species::huge;
+    pwl::inherited();
+    ArmFight(self, kTigerShark);
+}
+
+PWL_EVENT(Tiger_Shark, User, 3)
+{
+    using namespace game::species::huge;
+    Bout(self, kTigerShark);
+}
+
+PWL_EVENT(Hamahed, Create, 0)
+{
+    using namespace game::species::huge;
+    const game::species::sea::SpeciesRow& row = game::species::sea::Row("Hamahed");
+    game::species::sea::Assign(self, row.before);
+    pwl::inherited();
+    game::species::sea::Assign(self, row.after);
+    self[limp_frames] = -1;
+    self[thrall_frames] = -1;
+    self[thrall_force] = 2.5;
+    self[RESPAWN_DELAY] = 86400000;
+    self[MAX_STAMINA] = 300;
+    WanderFields(self);
+    self[stamina_recharge] = 0;
+    self[stamina_recharge_uses] = kHamahed.recharges;
+    self[recharge_length] = kHamahed.firstRest;
+    self[isDragging] = true;
+}
+
+PWL_EVENT(Hamahed, User, 0)
+{
+    game::species::huge::Wander(self);
+}
+
+PWL_EVENT(Hamahed, User, 1)
+{
+    using namespace game::species::huge;
+    pwl::inherited();
+    ArmFight(self, kHamahed);
+}
+
+PWL_EVENT(Hamahed, User, 3)
+{
+    using namespace game::species::huge;
+    Bout(self, kHamahed);
+}

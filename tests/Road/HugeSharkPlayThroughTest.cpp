@@ -1,0 +1,189 @@
+// The shark played back in the real game: the game's own data file in the offscreen window, a recorded player who
+// casts from the shore twice and reels in with the left button. Where the first cast settles a medium fish is on the
+// hook when a shark comes by: it grabs the catch, carries lure and catch to its drop, eats the catch there, and the
+// player is told "Huge Hook unlocked!". For the second cast the Huge Hook rides on the line: the shark swallows the
+// hooked medium fish, is hooked itself, and the player reels it in and lands it on the first rod.
+//
+// With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
+// while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
+#include "Road/RealGame.h"
+
+#include "Input/InputRecorder.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_Window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+// The rod's script that works out a fish's reach at the lure (declared as a function only).
+RValue* pwl_Script_update_fish_lunge_range(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
+                                           RValue** args);
+
+using namespace compat_test;
+
+namespace huge_shark_playthrough
+{
+
+const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/shark.rec";
+const char* const kCarryPicture = "shark-carry.png";
+const char* const kUnlockPicture = "shark-unlocked.png";
+constexpr int32_t kMaxFrames = 9000;
+constexpr int kSeaX = 700, kSeaY = 560;
+constexpr double kInWater = 2, kHooked = 3, kCaught = 4, kSpecial = 7;
+constexpr int32_t kSettle = 120;
+
+class HugeSharkPlayThrough : public road_game::RealGame
+{
+  protected:
+    static double Number(CInstance* i, const char* name)
+    {
+        const pwl::Value v = i ? Get(i, name) : pwl::Value();
+        return v.undefined() ? -1 : v.real();
+    }
+    static double Number(const char* object, const char* name) { return Number(First(object), name); }
+    static CInstance* Create(const char* object, double x, double y)
+    {
+        const pwl::Value id = Builtin("instance_create_depth", nullptr, {x, y, 0, Object_Find(object)});
+        Call(pwl_Script_update_fish_lunge_range, First("Rod"), {id});
+        return Instance_Find(id.int32());
+    }
+    static int32_t Count(const char* object)
+    {
+        return Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
+    }
+    // A medium fish put on the hook where the lure hangs, and a shark just off it.
+    CInstance* Scene(double lx, double ly)
+    {
+        CInstance* catchFish = Create("Grumper", lx, ly);
+        Builtin("path_end", catchFish);
+        Set(catchFish, "state", kHooked);
+        CInstance* lure = First("Lure");
+        Set(lure, "fish", Get(catchFish, "id"));
+        Set(lure, "hookedFishSize", 2);
+        return Create("Shark", lx + 220, ly + 80);
+    }
+
+    void Frame() override
+    {
+        Window_ProcessMessages();
+        Frames(1);
+        if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
+        ++m_roadFrames;
+        Watch();
+    }
+
+    void Watch()
+    {
+        const double lureState = Number("Lure", "state");
+        const bool landed = lureState == kInWater && m_lastLureState != kInWater && m_lastLureState != 3;
+        m_lastLureState = lureState;
+        const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
+        if (landed)
+        {
+            ++m_casts;
+            m_landedAt = m_roadFrames;
+        }
+        const bool settled = m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle;
+        if (settled && m_casts == 1)
+        {
+            m_unlocksBefore = Count("Message_HugeHookUnlocked");
+            m_shark = Scene(lx, ly);
+        }
+        if (settled && m_casts == 2)
+        {
+            // The Huge Hook rides on the line for this cast.
+            Builtin("instance_create_depth", nullptr, {lx, ly, 0, Object_Find("BigHook")});
+            m_shark = Scene(lx, ly);
+            Set(m_shark, "stamina_recharge_uses", 0);
+        }
+        if (m_casts == 1 && m_shark && !m_carryAt && Number(m_shark, "state") == kSpecial) m_carryAt = m_roadFrames;
+        if (m_carryAt && m_roadFrames == m_carryAt + 25) Builtin("screen_save", nullptr, {kCarryPicture});
+        if (m_casts == 1 && !m_unlockAt && Count("Message_HugeHookUnlocked") > m_unlocksBefore)
+            m_unlockAt = m_roadFrames;
+        // Messages queue: the picture is taken once the unlock is the one shown.
+        if (m_unlockAt && !m_unlockShownAt)
+        {
+            CInstance* shown = First("Message");
+            if (shown && Number(shown, "object_index") == Object_Find("Message_HugeHookUnlocked"))
+                m_unlockShownAt = m_roadFrames;
+        }
+        if (m_unlockShownAt && m_roadFrames == m_unlockShownAt + 20) Builtin("screen_save", nullptr, {kUnlockPicture});
+        if (m_casts == 2 && m_shark && !m_hookedAt && Number("Lure", "fish") == Number(m_shark, "id"))
+            m_hookedAt = m_roadFrames;
+        if (m_hookedAt && !m_caughtAt && Number(m_shark, "state") == kCaught)
+        {
+            m_caughtAt = m_roadFrames;
+            m_rod = Number("Rod", "rod_id");
+        }
+    }
+
+    void Play()
+    {
+        const int32_t road = Room_Find("NewWorld");
+        RunUntil([&] { return Run_CurrentRoomIndex() == road; }, 600);
+        road_game::PushPointer(kSeaX, kSeaY);
+        RunUntil([&] { return m_roadFrames >= 30; }, 60);
+        for (int cast = 1; cast <= 2; ++cast)
+        {
+            road_game::PushButton(true, kSeaX, kSeaY);
+            RunUntil([] { return false; }, 70);
+            road_game::PushButton(false, kSeaX, kSeaY);
+            RunUntil([] { return false; }, 1);
+            if (cast == 1)
+                RunUntil([&] { return m_unlockShownAt > 0 && m_roadFrames > m_unlockShownAt + 30; }, 2000);
+            else
+                RunUntil([&] { return m_hookedAt > 0 && m_roadFrames > m_hookedAt + 30; }, 900);
+            std::printf("cast %d: frame %d\n", cast, m_roadFrames);
+            road_game::PushButton(true, kSeaX, kSeaY);
+            RunUntil([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 4000);
+            road_game::PushButton(false, kSeaX, kSeaY);
+            RunUntil([] { return false; }, 10);
+            // A catch landed on the way in is taken off the hook with a click before the rod casts again.
+            if (Number("Lure", "hookedFishSize") != 0)
+            {
+                RunUntil([] { return false; }, 60);
+                road_game::PushButton(true, kSeaX, kSeaY);
+                RunUntil([] { return false; }, 5);
+                road_game::PushButton(false, kSeaX, kSeaY);
+                RunUntil([] { return Number("Lure", "hookedFishSize") == 0; }, 300);
+                RunUntil([] { return false; }, 30);
+            }
+        }
+    }
+
+    int32_t m_roadFrames = 0, m_casts = 0, m_landedAt = 0, m_carryAt = 0, m_unlockAt = 0, m_hookedAt = 0,
+            m_caughtAt = 0, m_unlocksBefore = 0, m_unlockShownAt = 0;
+    double m_lastLureState = 0, m_rod = -1;
+    CInstance* m_shark = nullptr;
+};
+
+TEST_F(HugeSharkPlayThrough, ASharkCarriesACatchToItsDropAndIsLandedOnTheHugeHook)
+{
+    if (!HasRecording(kRecording))
+        GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(PlayOrReplay(
+        kRecording, "shark.rec", [&] { Play(); }, kMaxFrames));
+    ASSERT_TRUE(Driver().Running());
+
+    ASSERT_GT(m_carryAt, 0) << "the shark grabs the hooked medium fish";
+    ASSERT_GT(m_unlockAt, 0) << "at its drop the Huge Hook is unlocked";
+    ASSERT_GT(m_unlockShownAt, 0) << "and the player is told";
+    ASSERT_GT(m_hookedAt, 0) << "on the Huge Hook the shark takes the medium fish and is hooked";
+    ASSERT_GT(m_caughtAt, 0) << "and is landed";
+    EXPECT_EQ(m_rod, 0) << "on the first rod";
+
+    for (const char* picture : {kCarryPicture, kUnlockPicture})
+    {
+        const int32_t differ = road_game::CompareWithStored(picture);
+        EXPECT_GE(differ, 0) << picture << ": the shot and the stored picture have one size";
+        EXPECT_LE(differ, road_game::kPictureTolerance) << picture << ": pixels that differ from the stored picture";
+    }
+}
+
+} // namespace huge_shark_playthrough
