@@ -28,10 +28,12 @@ void TestUnique(pwl::Instance& self, const pwl::Value& boat)
     // Whatever names no instance (undefined, a stale id, an object without instances) is no boat.
     const pwl::Value argObject = !boat.undefined() && instance_exists(boat) ? Read(boat, object_index) : pwl::Value(-1);
     const bool boatGiven = static_cast<bool>(object_is_ancestor(argObject, Boat.index()));
-    for (pwl::Instance& fish : pwl::with(Fish))
+    if (!boatGiven) return;
+    // Only fish of the tested one's own object can count, so its instances are walked instead of every fish.
+    const pwl::Value species = tested[object_index];
+    for (pwl::Instance& fish : pwl::with(species))
     {
-        if (fish[state] != fs_caught || !boatGiven) continue;
-        if (fish[object_index] != tested[object_index]) continue;
+        if (fish[object_index] != species || fish[state] != fs_caught) continue;
         tested[isUnique] = false;
     }
 }

@@ -329,7 +329,9 @@ class Args
   public:
     Args(int argc, RValue** argv) : m_argc(argc), m_argv(argv) {}
     int count() const { return m_argc; }
-    Value operator[](int n) const { return Value(n < m_argc ? *m_argv[n] : RValue()); }
+    // A copy of argument n (undefined past the last). The copy is made once: a conditional between the argument and
+    // a fresh record would copy the argument into a temporary record first, whose reference nothing releases.
+    Value operator[](int n) const { return n < m_argc ? Value(*m_argv[n]) : Value(); }
 
   private:
     int m_argc;

@@ -4,6 +4,9 @@
 
 #include "fish/Fish.h"
 
+#include <cmath>
+#include <cstdio>
+
 PWL_DECLARE_SCRIPT(ini_fish_count_initialize)
 PWL_DECLARE_SCRIPT(ini_fish_count_save)
 PWL_DECLARE_SCRIPT(ini_fish_count_load)
@@ -83,9 +86,16 @@ inline bool InState(const pwl::Value& state, double s)
 {
     return !state.undefined() && state == s;
 }
-// Record n's key of a saved fish: "f" + n + suffix.
+// Record n's key of a saved fish: "f" + n + suffix. A whole record number (every counter's) is written out here in
+// one go; anything else takes the game's own number-to-text rule.
 inline pwl::Value RecordKey(const pwl::Value& n, const char* suffix)
 {
+    if (n.is(ValueKind::Real) && n.real() >= 0 && n.real() < 1e9 && n.real() == std::floor(n.real()))
+    {
+        char key[96];
+        std::snprintf(key, sizeof key, "f%lld%s", static_cast<long long>(n.real()), suffix);
+        return key;
+    }
     return "f" + pwl::Library::string(n) + suffix;
 }
 

@@ -1,10 +1,11 @@
 // The façade's own promises: with restores self and other on break and on exceptions, tolerant comparisons, values
 // reached through other values, throw, the owner stack left clean by an unwinding function, and globals set by game
-// code kept by a game save.
+// code kept by a game save, arguments read by scripts without a lost reference.
 #include "Buffer/IBuffer.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance_Main.h"
 #include "TestWorld.h"
+#include "Value/RefString.h"
 
 #include <cstring>
 #include <limits>
@@ -96,6 +97,15 @@ PWL_SCRIPT(set_globals)
 PWL_SCRIPT(method_text)
 {
     return string(pwl::method(self, pwl_Script_set_globals));
+}
+
+// Reads its first argument twice and one argument past the last: true when the copies agree and the missing one is
+// undefined.
+PWL_SCRIPT(read_arguments)
+{
+    const pwl::Value first = args[0];
+    const pwl::Value again = args[0];
+    return args[1].undefined() && first == again;
 }
 
 namespace
@@ -342,4 +352,18 @@ TEST_F(FacadeTest, VariableHandlesFollowEveryInstanceAndMember)
     ia[swim_speed] = 4;
     EXPECT_EQ(4, a->FindMember(swim_speed.id())->val);
     EXPECT_EQ(2.5, ib[swim_speed].get().real());
+}
+
+// A script that reads a text argument gives back every reference it took: the caller's record is freed with the
+// caller's value (a lost reference kept every text ever passed to a script alive).
+TEST_F(FacadeTest, ReadingAnArgumentGivesBackItsReferences)
+{
+    RValue text;
+    text.SetString("a text the caller made");
+    RValue* argv[] = {&text};
+    RValue result;
+    pwl_Script_read_arguments(Struct_New(), Struct_New(), &result, 1, argv);
+    EXPECT_TRUE(static_cast<bool>(pwl::Value::Adopt(result)));
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+    text.Free();
 }

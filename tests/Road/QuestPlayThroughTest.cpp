@@ -1,13 +1,15 @@
-// A quest played back: the game's own data file in the offscreen window on OpenGL, a slot saved at level 1 with the
-// new-quest button unlocked and no quest taken yet. The button slides in from the right; a click on it takes a catch
-// quest from the species table (the slot's count of table quests decides which row); the player casts and reels until
-// the quest's fish are landed, selling every catch; the quest completes, pays its reward and its row leaves the list
-// four seconds later. Checked: pictures of the offered button, the quest's row and the completed row against the stored
-// ones, the quest's species and goal, the money it pays, the completed-quest count.
+// A quest played back across a restart: the game's own data file in the offscreen window on OpenGL, a slot saved at
+// level 1 with the new-quest button unlocked and no quest taken yet. The button slides in from the right; a click on it
+// takes a catch quest from the species table (the slot's count of table quests decides which row); the player casts
+// and reels until one of the quest's fish is landed and sold, and the game ends (its room's end saves). At the next
+// start the quest is back in the list with its progress; the player lands the second fish, the quest completes, pays
+// its reward and its row leaves the list four seconds later. Checked: pictures of the offered button, the quest's row,
+// the row restored after the restart and the completed row against the stored ones, the quest's species, goal and
+// progress before and after the restart, the money it pays, the completed-quest count, the row's time on the list.
 //
-// With PW_WRITE_GOLDENS=1 (scripts/record-road sets it) a scripted player plays while the input is recorded, and the
-// recording and the pictures are written into tests/Road/data/ (look at them before committing). Without a recording
-// the test is skipped.
+// With PW_WRITE_GOLDENS=1 (scripts/record-road sets it) a scripted player plays while the input is recorded (one
+// recording for each run of the game), and the recordings and the pictures are written into tests/Road/data/ (look at
+// them before committing). Without the recordings the test is skipped.
 #include "Road/RealGame.h"
 
 #include "Input/InputRecorder.h"
@@ -17,6 +19,7 @@
 #include "Base/GamePaths.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
+#include "Platform/Timing.h"
 
 #include <SDL.h>
 
@@ -26,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace compat_test;
 
@@ -33,22 +37,78 @@ namespace quest_playback
 {
 
 const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/quest.rec";
+const std::string kRestartRecording = std::string(PW_ROAD_DATA_DIR) + "/quest-restart.rec";
 constexpr int32_t kMaxFrames = 20000;
 // The point of the sea the player casts at (window pixels).
 constexpr int32_t kSeaX = 700, kSeaY = 560;
-// Table quests already started in the slot: the next one is the table's row 6, two Roundfins for $1,500 (the first
-// fish the road's cast brings in is a Roundfin).
-constexpr int32_t kTableQuestsStarted = 5;
-constexpr double kReward = 1500, kGoal = 2;
-// The catches the player makes at most before giving up.
-constexpr int32_t kMostCatches = 10;
+// Table quests already started in the slot: the next one is the table's row 4, two Swoopers for $1,000.
+constexpr int32_t kTableQuestsStarted = 3;
+constexpr double kReward = 1000, kGoal = 2;
+const char* const kSpecies = "Swooper";
+// The catches the player makes at most in one run before giving up.
+constexpr int32_t kMostCatches = 8;
+// A completed row stays 4 s on the real clock.
+constexpr int64_t kRowStaysMs = 4000;
+// The most pixels that may differ where the quest is shown (less than a letter of a row) and over the whole picture
+// (0.1 %).
+constexpr int32_t kBoxTolerance = 8, kWholeTolerance = 1024 * 720 / 1000;
+
+// A region of the window's picture, in its pixels.
+struct Box
+{
+    int32_t left, top, right, bottom;
+    bool Holds(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+// Pixels with a channel more than 2 away from the stored picture: inside the boxes and in all (-1 when the two can't
+// be compared).
+struct Difference
+{
+    int32_t inBoxes = -1, inAll = -1;
+};
+// The picture `name` the game saved against tests/Road/data/<name> (written there first when recording goldens); a
+// shot that fails is kept beside the stored one as <name>-actual.png.
+Difference CompareWithStored(const std::string& name, const std::vector<Box>& boxes)
+{
+    const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + name;
+    const std::vector<uint8_t> shot = road_game::ReadBytes(Run_GetSavePrePend() + name);
+    if (road_game::WritingGoldens() && !shot.empty()) road_game::WriteBytes(stored, shot);
+    const std::vector<uint8_t> golden = road_game::ReadBytes(stored);
+    int32_t w = 0, h = 0, gw = 0, gh = 0;
+    uint32_t* got = shot.empty() ? nullptr : Image_DecodePNG(shot.data(), shot.size(), w, h, false);
+    uint32_t* want = golden.empty() ? nullptr : Image_DecodePNG(golden.data(), golden.size(), gw, gh, false);
+    Difference d;
+    if (got && want && gw == w && gh == h)
+    {
+        d.inBoxes = d.inAll = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                for (int32_t c = 0; c < 32; c += 8)
+                {
+                    const int32_t k = y * w + x;
+                    if (std::abs(int32_t((got[k] >> c) & 0xFF) - int32_t((want[k] >> c) & 0xFF)) <= 2) continue;
+                    ++d.inAll;
+                    bool inside = false;
+                    for (const Box& b : boxes)
+                        inside = inside || b.Holds(x, y);
+                    d.inBoxes += inside;
+                    break;
+                }
+    }
+    if (got) Image_FreePixels(got);
+    if (want) Image_FreePixels(want);
+    if (d.inAll < 0 || d.inBoxes > kBoxTolerance || d.inAll > kWholeTolerance)
+        road_game::WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
+    return d;
+}
 
 class QuestPlayThrough : public road_game::RealGame
 {
   protected:
-    bool StartGame()
+    // Starts the game; the first start also saves the level-1 slot it loads.
+    bool StartGame(bool newSlot)
     {
         const bool ok = RealGame::StartGame();
+        if (!newSlot) return ok;
         // A slot of level 1: the level-up has unlocked the new-quest button, the basic rod is the only one owned.
         const std::string area = Run_GetSavePrePend();
         std::filesystem::create_directories(area);
@@ -65,10 +125,6 @@ class QuestPlayThrough : public road_game::RealGame
         const pwl::Value v = i ? Get(i, name) : pwl::Value();
         return v.undefined() ? 0 : v.real();
     }
-    static int32_t Count(const char* object)
-    {
-        return Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
-    }
     static double CompletedQuests()
     {
         CInstance* keeper = First("Keeper");
@@ -81,43 +137,62 @@ class QuestPlayThrough : public road_game::RealGame
         return icon && Get(icon, "visible").real() > 0.5 && !(Get(icon, "hidden").real() > 0.5) &&
                std::abs(Get(icon, "x").real() - Get(icon, "ORIGIN_X").real()) < 0.5;
     }
+    static std::string Text(CInstance* i, const char* name)
+    {
+        const pwl::Value v = Get(i, name);
+        return v.text() ? v.text() : "";
+    }
+
+    // What one run of the game saw of the quest.
+    struct Run
+    {
+        int32_t frames = 0, shownFrame = -1, questFrames = 0, completeFrames = 0;
+        int64_t completeMs = -1, goneMs = -1;
+        double firstProgress = -1, progress = 0, goal = 0, paid = 0;
+        std::string firstLabel, label, fishName;
+    };
 
     void Frame() override
     {
         Window_ProcessMessages();
         Frames(1);
         if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
-        ++m_frames;
+        Run& run = m_runs[m_run];
+        ++run.frames;
         CInstance* quest = First("Quest");
         if (quest)
         {
-            m_label = Get(quest, "label").text() ? Get(quest, "label").text() : "";
-            ++m_questFrames;
-            // The quest's fish: while it runs, one more of them comes by a little below each of the first two lures
-            // that land in the water (in the recording and in the replay alike).
-            const bool inWater = Number("Lure", "state") == 2;
-            if (inWater && !m_lureWasInWater && m_placed < 2 && !(Get(quest, "complete").real() > 0.5))
+            if (run.questFrames++ == 0)
             {
-                Make(Object_Find("Roundfin"), Number("Lure", "x") + 60, Number("Lure", "y") + 60);
-                ++m_placed;
+                run.firstLabel = Text(quest, "label");
+                run.firstProgress = Number("Quest", "progress");
             }
+            run.label = Text(quest, "label");
+            run.fishName = Text(quest, "fish");
+            run.goal = Get(quest, "goal").real();
+            run.progress = Get(quest, "progress").real();
+            // The quest's fish: while it runs, one more of them comes by a little below each lure that lands in the
+            // water (in the recording and in the replay alike).
+            const bool inWater = Number("Lure", "state") == 2;
+            if (inWater && !m_lureWasInWater && !(Get(quest, "complete").real() > 0.5))
+                Make(Object_Find(kSpecies), Number("Lure", "x") + 60, Number("Lure", "y") + 60);
             m_lureWasInWater = inWater;
-            m_fishName = Get(quest, "fish_name").text() ? Get(quest, "fish_name").text() : "";
-            m_goal = Get(quest, "goal").real();
             // Paid in the step that completes it: the money it brings in that frame.
-            if (Get(quest, "complete").real() > 0.5 && m_completeFrames++ == 0)
+            if (Get(quest, "complete").real() > 0.5 && run.completeFrames++ == 0)
             {
-                m_completeFrame = m_frames;
-                m_paid = Number("Keeper", "dollars") - m_dollarsLastFrame;
+                run.completeMs = Timing_GetMicroseconds() / 1000;
+                run.paid = Number("Keeper", "dollars") - m_dollarsLastFrame;
             }
         }
-        else if (m_completeFrames > 0 && m_goneFrame < 0)
-            m_goneFrame = m_frames;
-        if (m_shownFrame < 0 && ButtonShown()) m_shownFrame = m_frames;
-        // The pictures: the offered button, the quest's row half a second after the click, the completed row.
-        if (m_frames == m_shownFrame + 10) Builtin("screen_save", nullptr, {"quest-offer.png"});
-        if (m_questFrames == 30) Builtin("screen_save", nullptr, {"quest-taken.png"});
-        if (m_completeFrames == 30) Builtin("screen_save", nullptr, {"quest-complete.png"});
+        else if (run.completeFrames > 0 && run.goneMs < 0)
+            run.goneMs = Timing_GetMicroseconds() / 1000;
+        if (run.shownFrame < 0 && ButtonShown()) run.shownFrame = run.frames;
+        // The pictures: the offered button, the quest's row a second after the click, the row back after the
+        // restart, the completed row.
+        if (m_run == 0 && run.frames == run.shownFrame + 10) Builtin("screen_save", nullptr, {"quest-offer.png"});
+        if (run.questFrames == 30)
+            Builtin("screen_save", nullptr, {m_run == 0 ? "quest-taken.png" : "quest-restored.png"});
+        if (run.completeFrames == 5) Builtin("screen_save", nullptr, {"quest-complete.png"});
         m_dollarsLastFrame = Number("Keeper", "dollars");
     }
 
@@ -144,11 +219,6 @@ class QuestPlayThrough : public road_game::RealGame
         const int32_t x = int32_t(std::lround((cx - vx) / sx)), y = int32_t(std::lround((cy - vy) / sy));
         Point(x, y);
         Wait(2);
-        std::printf("click %s at %d %d: pointer at %g %g, its box %g %g to %g %g\n",
-                    Object_GetName(Get(i, "object_index").int32()), x, y,
-                    Builtin("device_mouse_x", nullptr, {0}).real(), Builtin("device_mouse_y", nullptr, {0}).real(),
-                    Get(i, "bbox_left").real(), Get(i, "bbox_top").real(), Get(i, "bbox_right").real(),
-                    Get(i, "bbox_bottom").real());
         Button(true, x, y);
         Wait(2);
         Button(false, x, y);
@@ -174,76 +244,107 @@ class QuestPlayThrough : public road_game::RealGame
             Wait(2);
         }
     }
-
-    // The scripted player: waits for the button, takes the quest, then catches and sells until the quest is done and
-    // its row has left.
-    void PlayTheQuest()
+    // Catches and sells until the quest's progress reaches `progress` (or it is complete).
+    void CatchUntil(double progress)
     {
-        Point(kSeaX, kSeaY);
-        RunUntil([this] { return m_shownFrame >= 0 && m_frames > m_shownFrame + 20; }, 600);
-        if (CInstance* icon = First("icon_NewQuest")) ClickOn(icon);
-        for (int32_t n = 0; n < kMostCatches && m_completeFrames == 0 && Driver().Running(); ++n)
+        for (int32_t n = 0; n < kMostCatches && Driver().Running(); ++n)
         {
+            const Run& run = m_runs[m_run];
+            if (run.progress >= progress || run.completeFrames > 0) break;
             CatchAFish();
-            CInstance* fish = Instance_Find(int32_t(Number("Keeper", "last_fish")));
-            std::printf("catch %d: frame %d, %s; level %g, hooked %g, messages %d\n", n + 1, m_frames, m_label.c_str(),
-                        Number("Keeper", "level"), fish ? Get(fish, "life").real() : -1, Count("Message"));
+            std::printf("catch %d: frame %d, %s\n", n + 1, run.frames, run.label.c_str());
             Key(true, SDLK_s);
             Wait(2);
             Key(false, SDLK_s);
             Wait(30);
         }
-        RunUntil([this] { return m_goneFrame >= 0; }, 600);
+    }
+
+    // The first run's player: waits for the button, takes the quest and lands one of its fish.
+    void TakeTheQuest()
+    {
+        Point(kSeaX, kSeaY);
+        RunUntil([this] { return m_runs[0].shownFrame >= 0 && m_runs[0].frames > m_runs[0].shownFrame + 20; }, 600);
+        if (CInstance* icon = First("icon_NewQuest")) ClickOn(icon);
+        CatchUntil(1);
+        Wait(10);
+    }
+    // The second run's player: finds the quest back, lands its second fish and waits for the row to leave.
+    void FinishTheQuest()
+    {
+        Point(kSeaX, kSeaY);
+        RunUntil([this] { return m_runs[1].questFrames > 40; }, 600);
+        CatchUntil(kGoal);
+        RunUntil([this] { return m_runs[1].goneMs >= 0; }, 600);
         Wait(10);
     }
 
-    int32_t m_frames = 0, m_shownFrame = -1, m_questFrames = 0, m_completeFrames = 0, m_completeFrame = -1;
-    int32_t m_goneFrame = -1, m_placed = 0;
+    Run m_runs[2];
+    int32_t m_run = 0;
     bool m_lureWasInWater = false;
-    std::string m_label, m_fishName;
-    double m_goal = 0, m_dollarsLastFrame = 0, m_paid = 0;
+    double m_dollarsLastFrame = 0;
 };
 
-// Not yet recorded to the end: the scripted player takes the quest; its first catch is a Swooper that beats the placed
-// Roundfin to the lure, its second the Roundfin ([1/2]); after that sale the next cast's wait for a bite has not ended
-// within minutes of play on a loaded machine (placing a Roundfin under every lure did not change this).
-TEST_F(QuestPlayThrough, DISABLED_TheButtonGivesACatchQuestThatPaysOnceItsFishAreLanded)
+TEST_F(QuestPlayThrough, AQuestTakenSurvivesARestartAndPaysOnceItsFishAreLanded)
 {
-    if (!HasRecording(kRecording))
-        GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
-    ASSERT_TRUE(StartGame());
-    // While recording, the scripted player plays the whole quest in the first check of the recording's end.
-    ASSERT_TRUE(RecordOrReplay(
-        kRecording, "quest.rec",
-        [this]
-        {
-            PlayTheQuest();
-            return true;
-        },
-        kMaxFrames));
+    if (!HasRecording(kRecording) || !HasRecording(kRestartRecording))
+        GTEST_SKIP() << "no recordings " << kRecording << " and " << kRestartRecording
+                     << " (scripts/record-road records them)";
+    ASSERT_TRUE(StartGame(true));
+    ASSERT_TRUE(PlayOrReplay(
+        kRecording, "quest.rec", [this] { TakeTheQuest(); }, kMaxFrames));
     ASSERT_TRUE(Driver().Running());
+    const Run& first = m_runs[0];
+    // The button slid in; the click took the row the table gives after three table quests; one fish landed.
+    ASSERT_GE(first.shownFrame, 0) << "the button slid in";
+    ASSERT_GT(first.questFrames, 0) << "the click took a quest";
+    EXPECT_EQ(first.fishName, kSpecies);
+    EXPECT_EQ(first.goal, kGoal);
+    EXPECT_EQ(first.firstProgress, 0);
+    EXPECT_EQ(first.progress, 1) << first.label;
+    EXPECT_EQ(first.completeFrames, 0);
 
-    // The slot's level and the unlocked button; the row the table gives after five table quests.
-    EXPECT_EQ(Number("Keeper", "level") >= 1, true);
-    ASSERT_GE(m_shownFrame, 0) << "the button slid in";
-    ASSERT_GT(m_questFrames, 0) << "the click took a quest";
-    EXPECT_EQ(m_fishName, "Roundfin");
-    EXPECT_EQ(m_goal, kGoal);
-    // Completed and paid once (no hat: the reward as it is); the row gone 4 s later (the real clock of a play-back
-    // runs at its own pace, so only roughly).
-    ASSERT_GT(m_completeFrames, 0) << "the quest was completed: " << m_label;
-    EXPECT_EQ(m_paid, kReward);
+    // The game ends (its room's end saves) and starts again on the same slot.
+    Driver().Finish();
+    m_run = 1;
+    m_lureWasInWater = false;
+    ASSERT_TRUE(StartGame(false));
+    ASSERT_TRUE(PlayOrReplay(
+        kRestartRecording, "quest-restart.rec", [this] { FinishTheQuest(); }, kMaxFrames));
+    ASSERT_TRUE(Driver().Running());
+    const Run& second = m_runs[1];
+    // The quest is back from the save as it was: its species, goal, progress and row.
+    ASSERT_GT(second.questFrames, 0) << "the quest came back";
+    EXPECT_EQ(second.fishName, kSpecies);
+    EXPECT_EQ(second.goal, kGoal);
+    EXPECT_EQ(second.firstProgress, 1);
+    EXPECT_EQ(second.firstLabel, first.label);
+    // Completed and paid once (no hat: the reward as it is); the row gone 4 s of the real clock later.
+    ASSERT_GT(second.completeFrames, 0) << "the quest was completed: " << second.label;
+    EXPECT_EQ(second.paid, kReward);
     EXPECT_EQ(CompletedQuests(), 1);
-    ASSERT_GE(m_goneFrame, 0) << "the completed row left the list";
-    EXPECT_GT(m_goneFrame, m_completeFrame + 60) << "the completed row stays a while";
-    EXPECT_EQ(Count("Quest"), 0);
+    ASSERT_GE(second.goneMs, 0) << "the completed row left the list";
+    EXPECT_GE(second.goneMs - second.completeMs, kRowStaysMs) << "the completed row stays its four seconds";
+    EXPECT_EQ(Builtin("instance_number", nullptr, {Object_Find("Quest")}).int32(), 0);
 
-    for (const char* name : {"quest-offer.png", "quest-taken.png", "quest-complete.png"})
+    // Strictly where the button or the list and the wallet are, loosely over the whole picture (the fish swimming by
+    // in the sea below are not the same from one run to the next).
+    const Box button{920, 520, 1010, 610}, list{700, 410, 1024, 455}, wallet{880, 15, 1010, 55};
+    const struct
     {
-        SCOPED_TRACE(name);
-        const int32_t differ = road_game::CompareWithStored(name);
-        EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
-        EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
+        const char* name;
+        std::vector<Box> boxes;
+    } pictures[] = {{"quest-offer.png", {button}},
+                    {"quest-taken.png", {list}},
+                    {"quest-restored.png", {list, wallet}},
+                    {"quest-complete.png", {list, wallet}}};
+    for (const auto& picture : pictures)
+    {
+        SCOPED_TRACE(picture.name);
+        const Difference d = CompareWithStored(picture.name, picture.boxes);
+        EXPECT_GE(d.inAll, 0) << "the stored picture has the shot's size";
+        EXPECT_LE(d.inBoxes, kBoxTolerance) << "pixels of the button, the list or the wallet that differ";
+        EXPECT_LE(d.inAll, kWholeTolerance) << "pixels of the whole picture that differ";
     }
 }
 
