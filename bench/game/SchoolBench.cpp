@@ -34,7 +34,9 @@ void BM_SchoolsStep(benchmark::State& state)
     InWorld(state,
             [&](RunTestDriver&)
             {
+                // Every fish of the world room is woken (at once, not at the end of the frame) and taken away.
                 CallBuiltin("instance_activate_all");
+                Instance_ProcessPending();
                 CallBuiltin("instance_destroy", {Object_Find("Fish")});
                 const std::pair<const char*, int> kinds[] = {{"Cuddlefish", 200}, {"Gallina", 200}, {"Trillow", 200},
                                                              {"Bullfish", 50},    {"Curby", 50},    {"Roundfin", 800}};

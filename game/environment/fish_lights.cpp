@@ -25,15 +25,16 @@ void Lamp(pwl::Instance& self, const pwl::Value& glow, const pwl::Value& cut, do
     }
 }
 
-// The values of Light without the family's Create: a plant light that does not inherit.
-void SetsItsOwn(pwl::Instance& self)
+// The values of Light without the family's Create, at a scale of its own: a plant light that does not inherit (the
+// bulb's at 2, the chain plant's at 1 until the plant gives them its own).
+void SetsItsOwn(pwl::Instance& self, double scale)
 {
     self[add_blend] = make_colour_rgb(80, 80, 30);
     self[sub_blend] = make_colour_rgb(150, 150, 150);
-    self[image_scale] = 2;
-    self[game::fish::image_xscale] = 2;
-    self[game::fish::image_yscale] = 2;
     self[game::fish::image_alpha] = 1;
+    self[image_scale] = scale;
+    self[game::fish::image_xscale] = scale;
+    self[game::fish::image_yscale] = scale;
     self[special_scale] = 0.15;
     self[image_speed] = 0;
 }
@@ -99,7 +100,7 @@ PWL_EVENT(TrickLight, Step, 0) {}
 PWL_EVENT(BulbPlantLight, Create, 0)
 {
     using namespace game::environment;
-    SetsItsOwn(self);
+    SetsItsOwn(self, 2);
 }
 
 // No glow: normal blending, the scale from image_scale and the tint of the lighting pass.
@@ -112,7 +113,7 @@ PWL_EVENT(BulbPlantLight, Draw, 0)
 PWL_EVENT(ChainPlantBloom, Create, 0)
 {
     using namespace game::environment;
-    SetsItsOwn(self);
+    SetsItsOwn(self, 1);
 }
 
 // Like Light2: no glow, only the scale and tint of the lighting pass.
@@ -124,7 +125,7 @@ PWL_EVENT(ChainPlantBloom, Draw, 0)
 PWL_EVENT(ChainPlantSpecularLight, Create, 0)
 {
     using namespace game::environment;
-    SetsItsOwn(self);
+    SetsItsOwn(self, 1);
 }
 
 PWL_EVENT(ChainPlantSpecularLight, Draw, 0)

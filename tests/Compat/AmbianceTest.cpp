@@ -16,6 +16,7 @@
 #include "Run/Run_TestClock.h"
 #include "compat/Compat.h"
 #include "environment/Environment.h"
+#include "lib/SpriteAssets.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +28,7 @@ PWL_DECLARE_EVENT(AmbianceController, Step, 0);
 PWL_DECLARE_EVENT(ParallaxBackground, Create, 0);
 PWL_DECLARE_EVENT(ParallaxBackground, Step, 0);
 PWL_DECLARE_EVENT(BulbfishAbstract, User, 0);
+PWL_DECLARE_EVENT(BulbfishAbstract, User, 8);
 PWL_DECLARE_EVENT(BulbfishAbstract, User, 9);
 PWL_DECLARE_EVENT(BulbfishAbstract, Step, 0);
 PWL_DECLARE_EVENT(BulbfishAbstract, Draw, Begin);
@@ -55,6 +57,13 @@ class AmbianceTest : public Run
         tzset();
         g_clock = Utc("2026-03-10T12:00:00Z");
         Host::SetWallClock([] { return g_clock; });
+        // A rock: a wall 200 x 200 solid all over, its origin at its centre.
+        gamedata::SpriteDesc rock{.name = "spr_test_rock", .width = 200, .height = 200};
+        rock.bboxRight = rock.bboxBottom = 199;
+        rock.xOrigin = rock.yOrigin = 100;
+        rock.frames = {-1};
+        rock.masks = {gamedata::MakeMask(200, 200, [](int32_t, int32_t) { return true; })};
+        m_world.ObjectSprite(m_world.Find("Wall"), m_world.Sprite(rock));
         ASSERT_TRUE(Start(m_world));
         m_keeper = Make(Object_Find("Keeper"));
         m_lighting = Make(Object_Find("LightingSystem"));
@@ -336,6 +345,45 @@ TEST_F(BulbfishTest, TheSecondLightFollowsTheFishMirroredAndGoesWhenItIsHurt)
     Set(m_fish, "life", 2);
     pwl_Object_BulbfishAbstract_Step_0(m_fish, m_fish);
     EXPECT_EQ(Get(m_fish, "light2").real(), -1);
+}
+
+// Let go by the swimming cat, a bulbfish slides to rest as a lamp: in the deep the slide is damped by 1 % a step and
+// the last point clear of rock is kept; inside the rock it goes halfway back to that point, and with that point in the
+// rock too it takes a point clear of it nearby. An undamaged one lights its lamp.
+TEST_F(BulbfishTest, ALetGoBulbfishSlidesToALampClearOfTheRock)
+{
+    Make(Object_Find("Wall"), 3000, 5000); // rock from x 2900 to 3099, y 4900 to 5099
+    const auto inRock = [](double px, double py) {
+        return Builtin("collision_point", nullptr, {px, py, Object_Find("Wall"), true, true}).real() >= 0;
+    };
+    const auto slide = [&](double x, double y, double lampX, double lampY)
+    {
+        Set(m_fish, "state", 7); // fs_special: lying as a lamp
+        Set(m_fish, "x", x);
+        Set(m_fish, "y", y);
+        Set(m_fish, "lamp_x", lampX);
+        Set(m_fish, "lamp_y", lampY);
+        Set(m_fish, "slide_x", 2);
+        Set(m_fish, "slide_y", -1);
+        pwl_Object_BulbfishAbstract_User_8(m_fish, m_fish);
+    };
+    // Clear water: the place is kept as the lamp's, then the fish slides on.
+    slide(3200, 5000, 0, 0);
+    EXPECT_NEAR(Get(m_fish, "slide_x").real(), 1.98, 1e-9);
+    EXPECT_NEAR(Get(m_fish, "slide_y").real(), -0.99, 1e-9);
+    EXPECT_EQ(Get(m_fish, "lamp_x").real(), 3200);
+    EXPECT_EQ(Get(m_fish, "lamp_y").real(), 5000);
+    EXPECT_NEAR(Get(m_fish, "x").real(), 3201.98, 1e-4);
+    EXPECT_GE(Get(m_fish, "light2").real(), 0) << "an undamaged one lights its lamp";
+    // In the rock with a clear lamp point: halfway back to it.
+    slide(3050, 5000, 3200, 5000);
+    EXPECT_NEAR(Get(m_fish, "x").real(), 3125 + 1.98, 1e-4);
+    EXPECT_EQ(Get(m_fish, "lamp_x").real(), 3200);
+    // Both in the rock: a lamp point clear of it, within the twenty rings of ten pixels.
+    slide(2990, 5000, 3000, 5000);
+    const double lx = Get(m_fish, "lamp_x").real(), ly = Get(m_fish, "lamp_y").real();
+    EXPECT_FALSE(inRock(lx, ly)) << lx << " " << ly;
+    EXPECT_LE(std::hypot(lx - 2990, ly - 5000), 200 + 1e-6);
 }
 
 } // namespace ambiance_test

@@ -68,7 +68,11 @@ class BehaviourPlayThrough : public road_game::RealGame
         }
         m_medium = Create("Mustardfish", kMediumX, kHomeY);
         m_large = Create("Cowfish", kLargeX, kHomeY);
-        // Off its lap (where on the lap it starts is drawn at random): it swims straight at the medium fish.
+        // Both off their laps (where on the lap each starts is drawn at random): the medium fish waits beside the
+        // school and the large one swims straight at it.
+        Builtin("path_end", m_medium);
+        Set(m_medium, "x", kMediumX);
+        Set(m_medium, "y", kHomeY);
         Builtin("path_end", m_large);
         Set(m_large, "x", kLargeX);
         Set(m_large, "y", kHomeY);

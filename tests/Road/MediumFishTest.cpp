@@ -49,11 +49,13 @@ class MediumFishTest : public Run
                               "Brimble",      "Leofish",
                               "Catfin",       "Catfin1",
                               "Torby",        "Ray",
-                              "Sourfish"});
+                              "Sourfish",     "Tim",
+                              "Felish",       "Spotter",
+                              "Bulbeater"});
         gamedata::PathDesc loop{.name = "pth", .kind = 0, .closed = true};
         for (auto [px, py] : {std::pair{0, 0}, {40, 0}, {40, 20}, {0, 20}})
             loop.points.push_back({float(px), float(py), 100});
-        for (int32_t p : {0, 6, 8, 9, 10, 13, 14, 17, 19, 21, 22, 24, 25})
+        for (int32_t p : {0, 6, 8, 9, 10, 11, 13, 14, 17, 19, 21, 22, 24, 25, 45, 75})
             m_world.Path(p, loop);
         ASSERT_TRUE(Start(m_world));
         m_keeper = Make(Obj("Keeper"), 0, 1244);
@@ -283,6 +285,60 @@ TEST_F(MediumFishTest, HalloweenLooksAreChosenOnceAtCreation)
         const double offset = Real(cow, "blink_offset");
         EXPECT_GE(offset, 0);
         EXPECT_LT(offset, 1);
+    }
+    SetCalendar(calm);
+}
+
+// The night fish made through their whole chain of Creates take the hook size, drawing depth and respawn time of
+// their size class, the species' own after it: the Fish Create reads the size the class sets.
+TEST_F(MediumFishTest, TheNightFishTakeTheirSizeClass)
+{
+    const struct
+    {
+        const char* species;
+        double size, depth, respawn;
+    } rows[] = {{"Tim", 1, -18.2, 1500000},
+                {"Felish", 3, -11, 3600000},
+                {"Spotter", 3, -11, 3600000},
+                {"Bulbeater", 2, -14, 15552000000.0}};
+    for (const auto& r : rows)
+    {
+        CInstance* f = Fish(r.species, 3000, 2500);
+        EXPECT_EQ(Real(f, "size"), r.size) << r.species;
+        EXPECT_EQ(Real(f, "display_size"), r.size) << r.species;
+        EXPECT_NEAR(Real(f, "depth"), r.depth, 1e-5) << r.species;
+        EXPECT_EQ(Real(f, "RESPAWN_DELAY"), r.respawn) << r.species;
+    }
+}
+
+// The Tim carries one TimLight of its own, made with it at its place, and keeps the look it was made with: the pumpkin
+// one (sprite 341) when made on Halloween, its own otherwise, whatever the date later.
+TEST_F(MediumFishTest, TheTimCarriesItsOwnLightAndKeepsTheLookItWasMadeWith)
+{
+    const int64_t calm = Calendar();
+    const struct
+    {
+        int64_t when;
+        bool halloween;
+    } days[] = {{1793448000, true}, {1793275200, false}}; // 31 and 29 October 2026, noon UTC
+    for (const auto& d : days)
+    {
+        SetCalendar(d.when);
+        const int32_t lights = Count("TimLight");
+        CInstance* tim = Fish("Tim", 3000, 2500);
+        EXPECT_EQ(Count("TimLight"), lights + 1) << d.when;
+        CInstance* light = Instance_Find(Get(tim, "light").int32());
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(Real(light, "object_index"), Obj("TimLight"));
+        EXPECT_EQ(Real(light, "x"), Real(tim, "x"));
+        EXPECT_EQ(Real(light, "y"), Real(tim, "y"));
+        EXPECT_EQ(Real(tim, "sprite_index") == 341, d.halloween) << d.when;
+        EXPECT_NEAR(Real(tim, "depth"), -18.2, 1e-5);
+        EXPECT_EQ(Real(tim, "PATH"), 75);
+        EXPECT_TRUE(Get(tim, "stayOutAtNight"));
+        SetCalendar(d.halloween ? calm : 1793448000);
+        Builtin("event_perform", tim, {8, 72});
+        EXPECT_EQ(Real(tim, "sprite_index") == 341, d.halloween) << d.when << ": the look is chosen once";
     }
     SetCalendar(calm);
 }

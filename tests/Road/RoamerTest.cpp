@@ -317,9 +317,9 @@ TEST_F(RoamerTest, SnoutfishPicksACompanionByItsRoll)
     EXPECT_EQ(Num(s, "target_timer"), -1);
 }
 
-// The Snoutfish's steering: it sinks above the line and swims at 3 or more without a companion (alone it has no
-// partner to school with), rises below the line with one, hovers within 30 px of it, and after a wall hit does not
-// steer for exactly 90 steps.
+// The Snoutfish's steering: it sinks above the line and swims at 3 or more without a companion (alone it schools with
+// itself: at distance 0 from its partner it is pushed 130 x 0.03 = 3.9 to the left after the speed floor), rises
+// below the line with one, hovers within 30 px of it, and after a wall hit does not steer for exactly 90 steps.
 TEST_F(RoamerTest, SnoutfishSteersByItsModes)
 {
     CInstance* companion = Fish("Puff", 5000, 4000);
@@ -331,8 +331,8 @@ TEST_F(RoamerTest, SnoutfishSteersByItsModes)
         double companionDx;
         double speed, vspeed; // after the step; speed < 0: not checked
     } rows[] = {
-        {"alone above the line: sinks, speed 3", 4000, false, 0, 3, -1},
-        {"alone at the line: no sinking", 5000, false, 0, 3, 0},
+        {"alone above the line: sinks, speed 3, then schools with itself", 4000, false, 0, -1, -1},
+        {"alone at the line: no sinking", 5000, false, 0, -1, 0},
         {"with a companion below the line: rises", 5001, true, 0, -1, -0.2},
         {"30 px from it: hovers", 4000, true, 30, 0.11, -1},
         {"30.5 px from it: springs", 4000, true, 30.5, 30.5 * 0.1 * 0.85, -1},
@@ -359,9 +359,12 @@ TEST_F(RoamerTest, SnoutfishSteersByItsModes)
         {
             EXPECT_NEAR(Num(s, "vspeed"), r.vspeed, 1e-4) << r.row;
         }
-        if (!r.withCompanion && r.y < 5000)
+        if (!r.withCompanion)
         {
-            EXPECT_NEAR(Num(s, "vspeed"), 3 * 0.2 / std::hypot(2, 0.2), 1e-4) << r.row;
+            const double sink = r.y < 5000 ? 0.2 : 0;
+            EXPECT_NEAR(Num(s, "hspeed"), 3 * 2 / std::hypot(2, sink) - 3.9, 1e-4) << r.row;
+            EXPECT_NEAR(Num(s, "vspeed"), 3 * sink / std::hypot(2, sink), 1e-4) << r.row;
+            EXPECT_EQ(Num(s, "pal"), Id(s)) << r.row << ": its own partner";
         }
         Builtin("instance_destroy", s);
     }

@@ -555,6 +555,40 @@ TEST_F(SceneryTest, BulbLightsStayAtTheBulbAndMainLightsFollowJustInFront)
     }
 }
 
+// A chain plant's lights take its random scale s: the bloom shows at s (its Draw puts image_scale into both scales),
+// the highlight at the plant's own scale, which the plant's Create multiplied by s; both lift the darkness in grey.
+// The bulb's own light shows at 2 on its first frame.
+TEST_F(SceneryTest, PlantLightsShowAtTheirScalesInGrey)
+{
+    constexpr double kGreyLight = 150 + 150 * 256 + 150 * 65536;
+    CInstance* plant = At("ChainPlant", 500, 2000);
+    CInstance* bloom = Instance_Find(static_cast<int32_t>(Real(plant, "light2")));
+    CInstance* highlight = Instance_Find(static_cast<int32_t>(Real(plant, "light")));
+    ASSERT_TRUE(bloom && highlight);
+    const double s = Real(bloom, "image_scale");
+    EXPECT_GE(s, 0.25);
+    EXPECT_LT(s, 0.5);
+    EXPECT_EQ(Real(highlight, "image_scale"), s);
+    EXPECT_NEAR(Real(plant, "image_xscale"), s, 1e-6);
+    Perform(plant, kDraw, kDrawBegin);
+    Perform(bloom, kDraw, 0);
+    Perform(highlight, kDraw, 0);
+    for (CInstance* light : {bloom, highlight})
+    {
+        EXPECT_NEAR(Real(light, "image_xscale"), s, 1e-6);
+        EXPECT_NEAR(Real(light, "image_yscale"), s, 1e-6);
+        EXPECT_EQ(Real(light, "image_blend"), kGreyLight);
+        EXPECT_EQ(Real(light, "image_alpha"), 1);
+    }
+
+    CInstance* bulb = Instance_Find(static_cast<int32_t>(Real(At("BulbPlantShort", 900, 2000), "light2")));
+    ASSERT_NE(bulb, nullptr);
+    Perform(bulb, kDraw, 0);
+    EXPECT_EQ(Real(bulb, "image_xscale"), 2);
+    EXPECT_EQ(Real(bulb, "image_speed"), 0);
+    EXPECT_EQ(Real(bulb, "image_blend"), kGreyLight);
+}
+
 TEST_F(SceneryTest, WeedsAndDanglersSwayWithTheClock)
 {
     CInstance* weed = At("Weed", 0, 3000);

@@ -5,8 +5,10 @@
 #include "Compat/CompatWorld.h"
 
 #include "Base/Pacing.h"
+#include "Host/Clock/Clock.h"
 #include "Object/Object_Main.h"
 #include "pwl/pwl.h"
+#include "Run/Run_TestClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -688,6 +690,86 @@ TEST_F(SeaTest, AZoneRecordsTheFishOfItsStripOnce)
     };
     EXPECT_TRUE(records(e));
     EXPECT_FALSE(records(d));
+}
+
+int64_t g_utc = 0;
+struct HeldClock
+{
+    explicit HeldClock(const char* instant) { Set(instant); }
+    ~HeldClock() { Host::SetWallClock(nullptr); }
+    void Set(const char* instant)
+    {
+        g_utc = Run_ParseUtcInstant(instant).value_or(0);
+        Host::SetWallClock([] { return g_utc; });
+    }
+};
+
+TEST_F(SeaTest, TheNightFishOfTheWorldKeepTheirNightAndTheirDay)
+{
+    HeldClock clock("2026-03-10T12:55:00Z");
+    Set(m_keeper, "level", 16); // the level from which the night falls
+    Builtin("instance_activate_all", nullptr);
+    const struct
+    {
+        const char* object;
+        size_t count;
+        double deepest; // the deepest of the placed start points
+    } placed[] = {{"Lumina", 2, 3500},     {"Felish", 2, 3700}, {"Spotter", 1, 3900},  {"Nightfish", 2, 4700},
+                  {"Anglerfish", 1, 6400}, {"Tim", 1, 8800},    {"Bulbeater", 1, 9200}};
+    std::vector<CInstance*> night;
+    for (const auto& p : placed)
+    {
+        const std::vector<CInstance*> fish = All(p.object);
+        ASSERT_EQ(fish.size(), p.count) << p.object;
+        double deepest = 0;
+        for (CInstance* f : fish)
+        {
+            deepest = std::max(deepest, Real(f, "TRUE_START_Y"));
+            Set(f, "thin_protected_forever", true);
+            night.push_back(f);
+        }
+        EXPECT_EQ(deepest, p.deepest) << p.object;
+    }
+    const std::vector<CInstance*> luminas = All("Lumina");
+    const std::vector<CInstance*> sleepers = {First("Felish"), First("Felish", 1), First("Spotter")};
+    auto claimed = [&]
+    {
+        int n = 0;
+        for (CInstance* l : luminas)
+            n += static_cast<bool>(Get(l, "hasFelish"));
+        return n;
+    };
+
+    // At night the two Luminas are claimed, each by one sleeper, while the sleepers hide by their lights.
+    for (int frames = 0; frames < 3600 && claimed() < 2; frames += 60)
+        Frames(60);
+    ASSERT_EQ(claimed(), 2);
+    std::vector<double> targets;
+    for (CInstance* s : sleepers)
+    {
+        EXPECT_EQ(Real(s, "state"), fs_nighthide) << Get(s, "object_index").real();
+        if (Real(s, "target") > 0) targets.push_back(Real(s, "target"));
+    }
+    ASSERT_EQ(targets.size(), 2u) << "one sleeper goes without a light";
+    EXPECT_NE(targets[0], targets[1]);
+    for (CInstance* f : night)
+        EXPECT_TRUE(Active(f)) << Get(f, "object_index").real();
+    for (CInstance* n : All("Nightfish"))
+        EXPECT_EQ(Real(n, "state"), fs_onpath) << "a Nightfish swims its lap at night";
+    for (const char* carrier : {"Anglerfish", "Tim", "Lumina"})
+        EXPECT_GT(Real(First(carrier), "light"), 0) << carrier;
+    CInstance* eater = First("Bulbeater");
+    EXPECT_LT(std::hypot(Real(eater, "x") - 9600, Real(eater, "y") - 9200), 600) << "it swings about its place";
+
+    // By day the Nightfish leave their lap for the deep and the sleepers give their lights up as they wake.
+    clock.Set("2026-03-10T13:10:00Z");
+    for (int frames = 0; frames < 6000 && claimed() > 0; frames += 60)
+        Frames(60);
+    EXPECT_EQ(claimed(), 0);
+    for (CInstance* s : sleepers)
+        EXPECT_LT(Real(s, "target"), 0);
+    for (CInstance* n : All("Nightfish"))
+        EXPECT_EQ(Real(n, "state"), 7) << "fs_special: down the day route";
 }
 
 } // namespace sea_test

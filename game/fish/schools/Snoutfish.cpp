@@ -8,6 +8,20 @@ namespace game::fish::roamers
 namespace
 {
 constexpr double kLine = 5000;
+constexpr double kSpacing = 130, kStrength = 0.03;
+
+// The only active Snoutfish schools with itself: it takes itself as its partner while it swims (so the flocking keeps
+// it until its next re-choice, which finds another Snoutfish once there is one) and, at distance 0 from it, is pushed
+// its spacing times the strength along direction 0, 3.9 to the left each step.
+void FlockAlone(pwl::Instance& self)
+{
+    if (instance_number(self[object_index]) > 1) return;
+    if (self[state] != fs_onpath && self[state] != fs_special) return;
+    self[pal] = self[id];
+    self[impulse] = -kSpacing;
+    self[hspeed] += lengthdir_x(self[impulse] * kStrength, 0);
+    self[vspeed] += lengthdir_y(self[impulse] * kStrength, 0);
+}
 } // namespace
 } // namespace game::fish::roamers
 
@@ -76,7 +90,7 @@ PWL_EVENT(Snoutfish, User, 0)
         {
             if (self[y] < kLine) self[vspeed] += 0.2;
             self[speed] = max(self[speed], 3);
-            fish_flock(130, 0.03);
+            if (!fish_flock(kSpacing, kStrength)) FlockAlone(self);
         }
         else if (self[y] > kLine)
             self[vspeed] -= 0.2;
