@@ -24,7 +24,7 @@
 #include "VM/VM_Exec.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "lib/Assembler.h"
 #include "lib/GameDataWriter.h"
 #include "pwl/pwl.h"

@@ -16,7 +16,7 @@
 #include "Value/RefString.h"
 #include "VM/VM_JS.h"
 #include "VM/VM_Struct.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 int32_t g_GameInstanceVariableCount = 2;
 GCObjectContainer* g_GCCurrentContainer = nullptr;

@@ -9,7 +9,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Platform/Bucket.h"
 #include "Platform/MemoryManager.h"
 

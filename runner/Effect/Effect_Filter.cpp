@@ -24,7 +24,7 @@
 #include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
 #include "VM/VM_Struct.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <string>
 #include <vector>

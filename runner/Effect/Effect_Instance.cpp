@@ -23,7 +23,7 @@
 #include "Value/RValue.h"
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_Struct.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <cstring>
 #include <string>

@@ -317,3 +317,6 @@ float Instance_Snap(float value);
 
 // Destroys the instance's physics body when it has one.
 void Instance_DestroyPhysicsBody(CInstance* instance);
+// The object as an instance, or null when it is some other object (the getters of instance built-ins reached with
+// some other object decide by it).
+CInstance* Builtin_AsInstance(QoObjectBase* self);

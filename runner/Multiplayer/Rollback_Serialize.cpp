@@ -16,7 +16,7 @@
 #include "VM/VM_Method.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,9 +4,12 @@
 #include "Collector/GC_Roots.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Profiler.h"
+#include "Extension/Extension_Main.h"
+#include "IO/Http.h"
 #include "Run/Run_Error.h"
 #include "Run/Run_RoomChange.h"
 #include "Scaffold/Scaffold.h"
+#include "Sprite/Sprite_Edit.h"
 
 void Runner_RegisterInterfaces()
 {
@@ -16,4 +19,6 @@ void Runner_RegisterInterfaces()
     Debug_RegisterInterpreterHooks();
     Profiler_RegisterMarkers();
     Audio_RegisterSequenceTracks();
+    Extension_RegisterInterpreterCalls();
+    Sprite_SetUrlRequest(&Http_Request);
 }

@@ -4,5 +4,6 @@
 
 // In order: the scaffolds' defaults, the error reporting (the value layer's error handler, the script exception
 // thrower, the interpreter's fatal errors), the collector's engine roots, the interpreter's debugger hooks, the
-// profiler's markers, the audio of sequences' audio tracks.
+// profiler's markers, the audio of sequences' audio tracks, the extension functions the interpreter calls, the HTTP
+// requests of sprites loaded from URLs.
 void Runner_RegisterInterfaces();

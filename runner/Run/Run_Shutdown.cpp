@@ -20,7 +20,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 #include "Particle/Particle_System.h"

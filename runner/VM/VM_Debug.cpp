@@ -14,7 +14,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 #include "DataFile/LoadedGame.h"

@@ -9,7 +9,7 @@
 #include "VM/VM_Exception.h"
 #include "VM/VM_FunctionTable.h"
 #include "Instance/Instance_Main.h"
-#include "Extension/Extension_Main.h"
+#include "VM/VM_ExtensionCalls.h"
 #include "VM/VM_JS.h"
 #include "VM/VM_Method.h"
 #include "VM/VM_CodeObject.h"
@@ -23,7 +23,7 @@
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "VM/VM_MethodObjects.h"
 #include "VM/VM_Errors.h"
 #include "Base/WindowAccess.h"
@@ -1604,7 +1604,7 @@ std::string VM_CheckFunctionId(int32_t id, int32_t argc)
             return "call of script " + std::to_string(id - FUNCTION_ID_SCRIPT_BASE) + ", which does not exist";
         return "";
     }
-    if (id - FUNCTION_ID_EXTENSION_BASE > Extension_HighestId())
+    if (id - FUNCTION_ID_EXTENSION_BASE > g_VMExtensions.highestId())
         return "call of extension function " + std::to_string(id - FUNCTION_ID_EXTENSION_BASE) +
                ", which does not exist";
     return "";

@@ -11,7 +11,7 @@
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Value/Value_Builtin.h"
 #include "VM/VM_MethodObjects.h"
 #include "Platform/Console.h"

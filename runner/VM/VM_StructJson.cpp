@@ -3,7 +3,7 @@
 
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Support/DS_Json.h"
 
 #include <json-c/json.h>

@@ -8,7 +8,7 @@
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "VM/VM_Errors.h"
 #include "VM/VM_Ops.h"
 

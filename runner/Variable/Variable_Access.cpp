@@ -10,7 +10,7 @@
 #include "Room/Room_Main.h"
 #include "Value/RValue.h"
 #include "Variable/Variable_Builtin.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "VM/VM_Exec.h"
 
 #include <cstring>

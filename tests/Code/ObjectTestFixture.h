@@ -12,7 +12,7 @@
 #include "Value/RValue.h"
 #include "Value/RefString.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Host/Clock/Clock.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "VM/VM_Descriptor.h"
 #include "VM/VM_Struct.h"
 #include "Value/Value_Array.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "lib/GameDataWriter.h"
 #include "support/Builtins.h"
 #include "support/Values.h"

@@ -12,7 +12,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Function/Function_Method.h"
 #include "Function/Function_Type.h"
 #include "Run/Run_Error.h"

@@ -33,7 +33,7 @@
 #include "Value/Value_Error.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <gtest/gtest.h>
 

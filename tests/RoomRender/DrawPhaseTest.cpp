@@ -25,7 +25,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Effect/Effect_Instance.h"
 #include "VM/VM_Struct.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "support/Values.h"
 #include "VM/VM_FunctionTable.h"
 

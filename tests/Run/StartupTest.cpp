@@ -26,6 +26,11 @@
 #include "Value/Value_Error.h"
 #include "VM/VM_DebuggerHooks.h"
 #include "VM/VM_Errors.h"
+#include "VM/VM_ExtensionCalls.h"
+#include "Extension/Extension_Main.h"
+#include "Extension/Extension_Package.h"
+#include "IO/Http.h"
+#include "Sprite/Sprite_Edit.h"
 
 #include <csignal>
 #include <memory>
@@ -433,11 +438,14 @@ TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
 
 // What the lower areas ask of higher ones at run time is filled by the start-up as the process entry runs it: the
 // collector's engine roots, the value layer's error handler and the interpreter's error hooks, its debugger hooks,
-// the profiler's markers and the audio of sequences' audio tracks (all left at their defaults before the run).
+// the profiler's markers, the audio of sequences' audio tracks, the extension functions the interpreter calls and the
+// HTTP requests of sprites loaded from URLs (all left at their defaults before the run).
 TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
 {
-    static bool rootsFilled, errorsFilled, debuggerFilled, markersFilled, sequenceAudioFilled;
-    rootsFilled = errorsFilled = debuggerFilled = markersFilled = sequenceAudioFilled = false;
+    static bool rootsFilled, errorsFilled, debuggerFilled, markersFilled, sequenceAudioFilled, extensionsFilled,
+        spriteUrlsFilled;
+    rootsFilled = errorsFilled = debuggerFilled = markersFilled = sequenceAudioFilled = extensionsFilled =
+        spriteUrlsFilled = false;
     static void (*look)() = []
     {
         rootsFilled = GC_GetEngineRootsSource() == &Run_PushEngineRoots;
@@ -463,6 +471,10 @@ TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
             a.setTrackPosition == &Audio_SetTrackPos && a.createEmitter == &Audio_EmitterCreate &&
             a.freeEmitter == &Audio_EmitterFree && a.setEmitterGain == &Audio_EmitterGain &&
             a.setEmitterPitch == &Audio_EmitterPitch && a.setEmitterPosition == &Audio_EmitterPosition;
+        const VMExtensionCalls& x = g_VMExtensions;
+        extensionsFilled = x.findFunctionId == &Extension_FindFunctionId && x.highestId == &Extension_HighestId &&
+                           x.callById == &Extension_CallById;
+        spriteUrlsFilled = Sprite_GetUrlRequest() == &Http_Request;
     };
     GC_SetEngineRootsSource(nullptr);
     Error_SetHandler(nullptr);
@@ -470,6 +482,8 @@ TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
     VM_ResetErrorHooks();
     Profile_ResetMarkerHooks();
     Sequence_ResetAudio();
+    VM_ResetExtensionCalls();
+    Sprite_SetUrlRequest(nullptr);
     gamedata::GameDataWriter w(15);
     SmallGame(w);
     ASSERT_EQ(Run(w.Build(), {}, look), 0) << Log();
@@ -478,6 +492,8 @@ TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
     EXPECT_TRUE(debuggerFilled);
     EXPECT_TRUE(markersFilled);
     EXPECT_TRUE(sequenceAudioFilled);
+    EXPECT_TRUE(extensionsFilled);
+    EXPECT_TRUE(spriteUrlsFilled);
 }
 
 // A group whose pages are on the device when the run ends: freeing one page looks at the group's other pages, which

@@ -10,7 +10,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Value/RefString.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Platform/Console.h"
 #include "Run/TimeSource.h"
 

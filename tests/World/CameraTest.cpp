@@ -5,7 +5,7 @@
 #include "VM/VM_Method.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Room/Room_Matrix.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Run/Run_Error.h"
