@@ -1,7 +1,8 @@
 // Call benchmarks of the runtime interface: a built-in with 0 to 4 arguments called directly, through VM_CallBuiltin
 // and through the game-code façade; a `with` over 1,000 instances; method calls (compiled bound, native, façade).
 #include "VM/VM_Descriptor.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
+#include "VM/VM_StructBuiltins.h"
 #include "VM/VM_Runtime.h"
 #include "VM/VM_With.h"
 #include "Collector/GC_Collect.h"

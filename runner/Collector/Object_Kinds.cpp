@@ -10,12 +10,12 @@
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
 #include "Collector/GC_Generations.h"
-#include "VM/VM_MethodObjects.h"
+#include "Collector/Object_Method.h"
 #include "Instance/Instance.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
-#include "VM/VM_JS.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Protocol.h"
+#include "Collector/Object_Struct.h"
 #include "Collector/MemberNames.h"
 
 int32_t g_GameInstanceVariableCount = 2;

@@ -2,7 +2,7 @@
 // structs with the shared "[[Object]]" prototype, engine-backed classes, and the collector's current container.
 #pragma once
 
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Collector/QoObjectBase.h"
 
 #include <cstdint>

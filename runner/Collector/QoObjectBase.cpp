@@ -2,8 +2,8 @@
 #include "Collector/QoObjectBase.h"
 
 #include "Value/Value_Array.h"
-#include "VM/VM_JS.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Protocol.h"
+#include "Collector/Object_Method.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Generations.h"
 #include "Collector/Object_Kinds.h"

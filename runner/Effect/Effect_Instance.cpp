@@ -22,7 +22,7 @@
 #include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
 #include "VM/VM_FunctionTable.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 #include "Collector/MemberNames.h"
 
 #include <cstring>

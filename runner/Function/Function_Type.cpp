@@ -4,7 +4,7 @@
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
 #include "VM/VM_FunctionTable.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Function/Function_Array.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Method.h"

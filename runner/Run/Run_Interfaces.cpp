@@ -2,6 +2,7 @@
 
 #include "Audio/Audio_Main.h"
 #include "Collector/GC_Roots.h"
+#include "Collector/Object_Method.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Profiler.h"
 #include "Extension/Extension_Main.h"
@@ -10,12 +11,14 @@
 #include "Run/Run_RoomChange.h"
 #include "Scaffold/Scaffold.h"
 #include "Sprite/Sprite_Edit.h"
+#include "VM/VM_Exec.h"
 
 void Runner_RegisterInterfaces()
 {
     Scaffold_Install();
     Runner_InstallErrorReporting();
     GC_SetEngineRootsSource(Run_PushEngineRoots);
+    Method_SetInterpretedRunner(&VM_RunMethod);
     Debug_RegisterInterpreterHooks();
     Profiler_RegisterMarkers();
     Audio_RegisterSequenceTracks();

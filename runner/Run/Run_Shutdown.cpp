@@ -14,7 +14,7 @@
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_CodeObject.h"
 #include "VM/VM_RunCode.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"

@@ -1,12 +1,15 @@
 // The internal built-ins of the object runtime: new, literals, this/other/global, try support, typeof, instanceof,
 // the unhandled-exception handler and static copies, registered in their fixed order.
+#include "VM/VM_StructBuiltins.h"
+
 #include "Value/Value_Array.h"
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
 #include "VM/VM_Exception.h"
 #include "VM/VM_FunctionTable.h"
 #include "Script/Script_Main.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
+#include "VM/VM_With.h"
 #include "VM/VM_Exec.h"
 #include "VM/VM_Runtime.h"
 #include "Collector/GC_OwnersAndBarrier.h"

@@ -3,7 +3,7 @@
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
 #include "VM/VM_Exception.h"
-#include "VM/VM_JS.h"
+#include "Collector/Object_Protocol.h"
 #include "Value/Value_Operators.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"

@@ -3,7 +3,7 @@
 
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
-#include "VM/VM_JS.h"
+#include "Collector/Object_Protocol.h"
 #include "Value/RefString.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,7 +1,7 @@
 // Value conversions: text parsers, the text form of a value, and the argument getters of built-ins.
 #pragma once
 
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Value/RValue.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
 #include "VM/VM_FunctionTable.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Collector/GC_Generations.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"

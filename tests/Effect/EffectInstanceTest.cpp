@@ -11,7 +11,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_TestDriver.h"
 #include "VM/VM_Descriptor.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 #include "Value/Value_Array.h"
 #include "Collector/MemberNames.h"
 #include "lib/GameDataWriter.h"

@@ -26,6 +26,8 @@
 #include "Value/Value_Error.h"
 #include "VM/VM_DebuggerHooks.h"
 #include "VM/VM_Errors.h"
+#include "VM/VM_Exec.h"
+#include "Collector/Object_Method.h"
 #include "VM/VM_ExtensionCalls.h"
 #include "Extension/Extension_Main.h"
 #include "Extension/Extension_Package.h"
@@ -437,18 +439,20 @@ TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
 }
 
 // What the lower areas ask of higher ones at run time is filled by the start-up as the process entry runs it: the
-// collector's engine roots, the value layer's error handler and the interpreter's error hooks, its debugger hooks,
-// the profiler's markers, the audio of sequences' audio tracks, the extension functions the interpreter calls and the
-// HTTP requests of sprites loaded from URLs (all left at their defaults before the run).
+// collector's engine roots, the interpreter's runner of interpreted methods, the value layer's error handler and the
+// interpreter's error hooks, its debugger hooks, the profiler's markers, the audio of sequences' audio tracks, the
+// extension functions the interpreter calls and the HTTP requests of sprites loaded from URLs (all left at their
+// defaults before the run).
 TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
 {
-    static bool rootsFilled, errorsFilled, debuggerFilled, markersFilled, sequenceAudioFilled, extensionsFilled,
-        spriteUrlsFilled;
-    rootsFilled = errorsFilled = debuggerFilled = markersFilled = sequenceAudioFilled = extensionsFilled =
-        spriteUrlsFilled = false;
+    static bool rootsFilled, methodsFilled, errorsFilled, debuggerFilled, markersFilled, sequenceAudioFilled,
+        extensionsFilled, spriteUrlsFilled;
+    rootsFilled = methodsFilled = errorsFilled = debuggerFilled = markersFilled = sequenceAudioFilled =
+        extensionsFilled = spriteUrlsFilled = false;
     static void (*look)() = []
     {
         rootsFilled = GC_GetEngineRootsSource() == &Run_PushEngineRoots;
+        methodsFilled = Method_GetInterpretedRunner() == &VM_RunMethod;
         // Installing none puts the default back, which the second call returns: the runner's differs from it.
         const ErrorHandler installed = Error_SetHandler(nullptr);
         errorsFilled = Error_SetHandler(installed) != installed && g_VMErrors.show == &Error_Show &&
@@ -477,6 +481,7 @@ TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
         spriteUrlsFilled = Sprite_GetUrlRequest() == &Http_Request;
     };
     GC_SetEngineRootsSource(nullptr);
+    Method_SetInterpretedRunner(nullptr);
     Error_SetHandler(nullptr);
     VM_ResetDebuggerHooks();
     VM_ResetErrorHooks();
@@ -488,6 +493,7 @@ TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
     SmallGame(w);
     ASSERT_EQ(Run(w.Build(), {}, look), 0) << Log();
     EXPECT_TRUE(rootsFilled);
+    EXPECT_TRUE(methodsFilled);
     EXPECT_TRUE(errorsFilled);
     EXPECT_TRUE(debuggerFilled);
     EXPECT_TRUE(markersFilled);

@@ -4,7 +4,7 @@
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
 #include "Collector/MemberNames.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 
 namespace
 {

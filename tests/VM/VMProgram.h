@@ -10,8 +10,8 @@
 #include "DataFile/DataFile.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_GameVars.h"
-#include "VM/VM_JS.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Protocol.h"
+#include "Collector/Object_Struct.h"
 #include "Run/Run_Load.h"
 #include "Run/Run_Startup.h"
 #include "Script/Script_Main.h"
@@ -32,6 +32,7 @@ class ProgramTest : public ObjectTest
     void SetUp() override
     {
         ObjectTest::SetUp();
+        Method_SetInterpretedRunner(&VM_RunMethod); // as the runner's start-up fills it
         // The built-in variables and object runtime as the start-up provides them.
         BuiltinVariable_Free();
         Variable_ClearProvidedBuiltins();

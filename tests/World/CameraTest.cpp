@@ -2,7 +2,7 @@
 #include "World/InstanceTestFixture.h"
 #include "WorldFixture.h"
 
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Variable/Variable_Global.h"
 #include "Collector/MemberNames.h"

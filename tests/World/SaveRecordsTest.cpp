@@ -4,7 +4,7 @@
 
 #include "Buffer/IBuffer.h"
 #include "Room/Room_SaveRecords.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Collector/MemberNames.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // Object-model value conversions: to a primitive, to a number, to text, and the property lookup they use.
-#include "VM/VM_JS.h"
+#include "Collector/Object_Protocol.h"
 
-#include "VM/VM_JSInternal.h"
+#include "Collector/Object_ProtocolInternal.h"
 #include "Value/Value_Error.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Value/NumberText.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RefString.h"

@@ -1,5 +1,5 @@
 // The JSON form of a struct: one field per member, in the order scripts see the members.
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
