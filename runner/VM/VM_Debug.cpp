@@ -7,7 +7,7 @@
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
 #include "VM/VM_FunctionTable.h"
-#include "Instance/Instance_Main.h"
+#include "VM/VM_InstanceIds.h"
 #include "VM/VM_CodeObject.h"
 #include "VM/VM_Runtime.h"
 #include "Collector/MemberMap.h"
@@ -264,7 +264,7 @@ void WriteSelfOrOther(IBuffer* buffer, QoObjectBase* object)
 {
     if (object && object->Kind() == ObjectKind::Instance)
     {
-        PutU32(buffer, uint32_t(int32_t(Instance_GetId(object))));
+        PutU32(buffer, uint32_t(int32_t(VM_InstanceId(object))));
         return;
     }
     PutU32(buffer, 0xFFFFFFFFu);

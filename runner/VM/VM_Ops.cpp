@@ -8,7 +8,7 @@
 #include "Value/Value_Error.h"
 #include "VM/VM_Exception.h"
 #include "VM/VM_FunctionTable.h"
-#include "Instance/Instance_Main.h"
+#include "VM/VM_InstanceIds.h"
 #include "VM/VM_ExtensionCalls.h"
 #include "Collector/Object_Protocol.h"
 #include "Collector/Object_Method.h"
@@ -467,7 +467,7 @@ void ReleaseTargets(Access& a)
 // Why a read failed, as the interpreter reports it (fatal).
 void ReadFailed(VMExec* e, const Access& a)
 {
-    const int32_t target = a.kind == KIND_SELF && e->self ? int32_t(Instance_GetId(e->self)) : a.kind;
+    const int32_t target = a.kind == KIND_SELF && e->self ? int32_t(VM_InstanceId(e->self)) : a.kind;
     if (a.kind == KIND_NOONE || g_VariableNotFound)
         Error_Fatal(e, "Unable to find any instance for object index '%d' name '%s'", a.kind,
                     Variable_GetTargetName(e->self, e->other, a.kind, a.id));

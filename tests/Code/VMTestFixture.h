@@ -6,6 +6,8 @@
 #include "VM/VM_FunctionTable.h"
 #include "Collector/Object_Struct.h"
 #include "VM/VM_Exec.h"
+#include "VM/VM_InstanceIds.h"
+#include "Instance/Instance_Main.h"
 #include "VM/VM_Runtime.h"
 #include "VM/VM_StructBuiltins.h"
 #include "Instance/Instance.h"
@@ -25,7 +27,8 @@ class VMTest : public ObjectTest
     void SetUp() override
     {
         ObjectTest::SetUp();
-        Method_SetInterpretedRunner(&VM_RunMethod); // as the runner's start-up fills it
+        Method_SetInterpretedRunner(&VM_RunMethod); // as the runner's start-up fills these
+        VM_SetInstanceIdOf(&Instance_GetId);
         MakeWorld();
         Builtin_Clear();
         g_ScriptFrameHead = nullptr;

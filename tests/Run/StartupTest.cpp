@@ -27,6 +27,9 @@
 #include "VM/VM_DebuggerHooks.h"
 #include "VM/VM_Errors.h"
 #include "VM/VM_Exec.h"
+#include "VM/VM_InstanceIds.h"
+#include "Collector/Object_Kinds.h"
+#include "Instance/Instance_Main.h"
 #include "Collector/Object_Method.h"
 #include "VM/VM_ExtensionCalls.h"
 #include "Extension/Extension_Main.h"
@@ -439,20 +442,21 @@ TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
 }
 
 // What the lower areas ask of higher ones at run time is filled by the start-up as the process entry runs it: the
-// collector's engine roots, the interpreter's runner of interpreted methods, the value layer's error handler and the
-// interpreter's error hooks, its debugger hooks, the profiler's markers, the audio of sequences' audio tracks, the
-// extension functions the interpreter calls and the HTTP requests of sprites loaded from URLs (all left at their
-// defaults before the run).
+// collector's engine roots and its container's instance release, the runner of interpreted methods, the value
+// layer's error handler and the interpreter's error hooks, its debugger hooks, the profiler's markers, the audio of
+// sequences' audio tracks, the extension functions and instance ids the interpreter asks for, and the HTTP requests
+// of sprites loaded from URLs (all left at their defaults before the run).
 TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
 {
     static bool rootsFilled, methodsFilled, errorsFilled, debuggerFilled, markersFilled, sequenceAudioFilled,
-        extensionsFilled, spriteUrlsFilled;
+        extensionsFilled, spriteUrlsFilled, instanceIdsFilled;
     rootsFilled = methodsFilled = errorsFilled = debuggerFilled = markersFilled = sequenceAudioFilled =
-        extensionsFilled = spriteUrlsFilled = false;
+        extensionsFilled = spriteUrlsFilled = instanceIdsFilled = false;
     static void (*look)() = []
     {
         rootsFilled = GC_GetEngineRootsSource() == &Run_PushEngineRoots;
-        methodsFilled = Method_GetInterpretedRunner() == &VM_RunMethod;
+        methodsFilled = Method_GetInterpretedRunner() == &VM_RunMethod &&
+                        GC_GetContainerInstanceRelease() == &Instance_ReleaseFromContainer;
         // Installing none puts the default back, which the second call returns: the runner's differs from it.
         const ErrorHandler installed = Error_SetHandler(nullptr);
         errorsFilled = Error_SetHandler(installed) != installed && g_VMErrors.show == &Error_Show &&
@@ -479,9 +483,12 @@ TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
         extensionsFilled = x.findFunctionId == &Extension_FindFunctionId && x.highestId == &Extension_HighestId &&
                            x.callById == &Extension_CallById;
         spriteUrlsFilled = Sprite_GetUrlRequest() == &Http_Request;
+        instanceIdsFilled = VM_GetInstanceIdOf() == &Instance_GetId;
     };
     GC_SetEngineRootsSource(nullptr);
     Method_SetInterpretedRunner(nullptr);
+    GC_SetContainerInstanceRelease(nullptr);
+    VM_SetInstanceIdOf(nullptr);
     Error_SetHandler(nullptr);
     VM_ResetDebuggerHooks();
     VM_ResetErrorHooks();
@@ -500,6 +507,7 @@ TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
     EXPECT_TRUE(sequenceAudioFilled);
     EXPECT_TRUE(extensionsFilled);
     EXPECT_TRUE(spriteUrlsFilled);
+    EXPECT_TRUE(instanceIdsFilled);
 }
 
 // A group whose pages are on the device when the run ends: freeing one page looks at the group's other pages, which

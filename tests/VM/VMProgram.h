@@ -17,6 +17,8 @@
 #include "Script/Script_Main.h"
 #include "VM/VM_Code.h"
 #include "VM/VM_Exec.h"
+#include "VM/VM_InstanceIds.h"
+#include "Instance/Instance_Main.h"
 #include "VM/VM_Ops.h"
 #include "Variable/Variable_Builtin.h"
 #include "lib/Assembler.h"
@@ -32,7 +34,8 @@ class ProgramTest : public ObjectTest
     void SetUp() override
     {
         ObjectTest::SetUp();
-        Method_SetInterpretedRunner(&VM_RunMethod); // as the runner's start-up fills it
+        Method_SetInterpretedRunner(&VM_RunMethod); // as the runner's start-up fills these
+        VM_SetInstanceIdOf(&Instance_GetId);
         // The built-in variables and object runtime as the start-up provides them.
         BuiltinVariable_Free();
         Variable_ClearProvidedBuiltins();
