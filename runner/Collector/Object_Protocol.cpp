@@ -17,8 +17,6 @@
 namespace
 {
 
-InstanceIdReader g_instanceIdReader = nullptr;
-
 bool IsPrimitiveKind(ValueKind kind)
 {
     switch (kind)
@@ -166,11 +164,6 @@ void TextToNumber(RValue* destination, const char* text, bool forceInt64)
 
 } // namespace
 
-void JS_SetInstanceIdReader(InstanceIdReader reader)
-{
-    g_instanceIdReader = reader;
-}
-
 uint32_t Utf8_DecodeNext(const char** cursor)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(*cursor);
@@ -306,15 +299,6 @@ int JS_ToNumber(RValue* destination, const RValue& value, bool forceInt64)
     }
     case ValueKind::Object:
     {
-        double id;
-        if (value.pObj && value.pObj->Kind() == ObjectKind::Instance && g_instanceIdReader &&
-            g_instanceIdReader(value.pObj, &id))
-        {
-            destination->Free();
-            destination->val = id;
-            destination->kind = KindWord(ValueKind::Real);
-            return JS_STATUS_DONE;
-        }
         RValue primitive;
         int status = JS_ToPrimitive(&primitive, value, 0);
         if (status == JS_STATUS_DONE)
