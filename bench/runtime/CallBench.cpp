@@ -3,6 +3,8 @@
 #include "VM/VM_Descriptor.h"
 #include "Collector/Object_Struct.h"
 #include "VM/VM_StructBuiltins.h"
+#include "VM/VM_MethodObjects.h"
+#include "Value/Value_Conversions.h"
 #include "VM/VM_Runtime.h"
 #include "VM/VM_With.h"
 #include "Collector/GC_Collect.h"
@@ -64,6 +66,7 @@ struct Runtime
         Variable_InitBuiltins();
         Builtin_Clear();
         InitMathFunctions();
+        Method_SetFunctionIndexMaker(&Method_FromFunctionIndex); // as the runner's start-up fills it
         Struct_RegisterBuiltins();
         Builtin_Register("bench_sum", BenchSum, -1);
         char error[256];

@@ -376,5 +376,4 @@ void InitMathFunctions()
 {
     for (const MathFunction& f : kMathFunctions)
         Builtin_Register(f.name, f.function, f.argumentCount, 1);
-    Method_SetFunctionIndexMaker(Method_FromFunctionIndex);
 }

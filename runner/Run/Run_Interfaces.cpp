@@ -14,8 +14,10 @@
 #include "Run/Run_RoomChange.h"
 #include "Scaffold/Scaffold.h"
 #include "Sprite/Sprite_Edit.h"
+#include "Value/Value_Conversions.h"
 #include "VM/VM_Exec.h"
 #include "VM/VM_InstanceIds.h"
+#include "VM/VM_MethodObjects.h"
 
 void Runner_RegisterInterfaces()
 {
@@ -24,6 +26,7 @@ void Runner_RegisterInterfaces()
     GC_SetEngineRootsSource(Run_PushEngineRoots);
     GC_SetContainerInstanceRelease(&Instance_ReleaseFromContainer);
     Method_SetInterpretedRunner(&VM_RunMethod);
+    Method_SetFunctionIndexMaker(&Method_FromFunctionIndex);
     Debug_RegisterInterpreterHooks();
     Profiler_RegisterMarkers();
     Audio_RegisterSequenceTracks();

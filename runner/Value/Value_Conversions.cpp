@@ -598,6 +598,11 @@ void Method_SetFunctionIndexMaker(FunctionIndexMethodMaker maker)
     g_functionIndexMaker = maker;
 }
 
+FunctionIndexMethodMaker Method_GetFunctionIndexMaker()
+{
+    return g_functionIndexMaker;
+}
+
 bool QoGetBool(RValue* args, int n)
 {
     const RValue& v = args[n];

@@ -28,6 +28,8 @@
 #include "VM/VM_Errors.h"
 #include "VM/VM_Exec.h"
 #include "VM/VM_InstanceIds.h"
+#include "VM/VM_MethodObjects.h"
+#include "Value/Value_Conversions.h"
 #include "Collector/Object_Kinds.h"
 #include "Instance/Instance_Main.h"
 #include "Collector/Object_Method.h"
@@ -442,10 +444,10 @@ TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
 }
 
 // What the lower areas ask of higher ones at run time is filled by the start-up as the process entry runs it: the
-// collector's engine roots and its container's instance release, the runner of interpreted methods, the value
-// layer's error handler and the interpreter's error hooks, its debugger hooks, the profiler's markers, the audio of
-// sequences' audio tracks, the extension functions and instance ids the interpreter asks for, and the HTTP requests
-// of sprites loaded from URLs (all left at their defaults before the run).
+// collector's engine roots and its container's instance release, the runner of interpreted methods and the method
+// values of function indices, the value layer's error handler and the interpreter's error hooks, its debugger hooks,
+// the profiler's markers, the audio of sequences' audio tracks, the extension functions and instance ids the
+// interpreter asks for, and the HTTP requests of sprites loaded from URLs (all left at their defaults before the run).
 TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
 {
     static bool rootsFilled, methodsFilled, errorsFilled, debuggerFilled, markersFilled, sequenceAudioFilled,
@@ -456,6 +458,7 @@ TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
     {
         rootsFilled = GC_GetEngineRootsSource() == &Run_PushEngineRoots;
         methodsFilled = Method_GetInterpretedRunner() == &VM_RunMethod &&
+                        Method_GetFunctionIndexMaker() == &Method_FromFunctionIndex &&
                         GC_GetContainerInstanceRelease() == &Instance_ReleaseFromContainer;
         // Installing none puts the default back, which the second call returns: the runner's differs from it.
         const ErrorHandler installed = Error_SetHandler(nullptr);
@@ -487,6 +490,7 @@ TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
     };
     GC_SetEngineRootsSource(nullptr);
     Method_SetInterpretedRunner(nullptr);
+    Method_SetFunctionIndexMaker(nullptr);
     GC_SetContainerInstanceRelease(nullptr);
     VM_SetInstanceIdOf(nullptr);
     Error_SetHandler(nullptr);
