@@ -2,7 +2,7 @@
 // with their parents and inherited events, tags, timelines, shaders, the old-opcode remap, variable and function
 // patches, extension packages, sequences and animation curves, fonts, sprites).
 #include "VM/VM_FunctionTable.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"

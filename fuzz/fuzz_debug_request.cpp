@@ -17,7 +17,7 @@
 #include "Value/Value_Error.h"
 #include "Value/RValue.h"
 #include "VM/VM_Exception.h"
-#include "VM/VM_JS.h"
+#include "Collector/Object_Protocol.h"
 #include "VM/VM_Debug.h"
 #include "VM/VM_Exec.h"
 #include "Variable/Variable_Builtin.h"

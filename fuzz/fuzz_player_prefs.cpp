@@ -1,7 +1,7 @@
 // Fuzz target: the player-preference reader on arbitrary bytes (one value of the state encoding, at most 800 bytes).
 #include "Multiplayer/Rollback_Serialize.h"
 #include "Value/Value_Error.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "Multiplayer/Rollback_Serialize.h"
 #include "Platform/Console.h"
 #include "Value/Value_Error.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <cstddef>
 #include <cstdint>

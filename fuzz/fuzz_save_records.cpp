@@ -11,7 +11,7 @@
 #include "Room/Room_Main.h"
 #include "Room/Room_SaveRecords.h"
 #include "Value/Value_Error.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "Object/Object_Main.h"
 #include "VM/VM_FunctionTable.h"
 #include "Variable/Variable_Access.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "pwl/pwl.h"
 
 #include "InWorld.h"

@@ -6,7 +6,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Platform/Timing.h"
 
 #include <benchmark/benchmark.h>

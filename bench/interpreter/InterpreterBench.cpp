@@ -10,7 +10,7 @@
 #include "DataFile/DataFile.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_GameVars.h"
-#include "VM/VM_JS.h"
+#include "Collector/Object_Protocol.h"
 #include "Run/Run_Load.h"
 #include "Run/Run_Startup.h"
 #include "Script/Script_Main.h"
@@ -18,13 +18,14 @@
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_CodeObject.h"
 #include "VM/VM_RunCode.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 #include "VM/VM_Runtime.h"
 #include "VM/VM_Code.h"
 #include "VM/VM_Exec.h"
+#include "Collector/Object_Method.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "lib/Assembler.h"
 #include "lib/GameDataWriter.h"
 #include "pwl/pwl.h"
@@ -344,6 +345,7 @@ struct Runtime
         Variable_ClearProvidedBuiltins();
         GameVars_Provide();
         Variable_InitBuiltins();
+        Method_SetInterpretedRunner(&VM_RunMethod); // as the runner's start-up fills it
         Builtin_Clear();
         InitPWLFunctions();
         char error[256];

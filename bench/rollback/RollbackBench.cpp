@@ -8,7 +8,7 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Value/Value_Error.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <benchmark/benchmark.h>
 

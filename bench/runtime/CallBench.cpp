@@ -1,7 +1,10 @@
 // Call benchmarks of the runtime interface: a built-in with 0 to 4 arguments called directly, through VM_CallBuiltin
 // and through the game-code façade; a `with` over 1,000 instances; method calls (compiled bound, native, façade).
 #include "VM/VM_Descriptor.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
+#include "VM/VM_StructBuiltins.h"
+#include "VM/VM_MethodObjects.h"
+#include "Value/Value_Conversions.h"
 #include "VM/VM_Runtime.h"
 #include "VM/VM_With.h"
 #include "Collector/GC_Collect.h"
@@ -10,7 +13,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Function/Function_Method.h"
 #include "Function/Function_Type.h"
 #include "pwl/pwl.h"
@@ -63,6 +66,7 @@ struct Runtime
         Variable_InitBuiltins();
         Builtin_Clear();
         InitMathFunctions();
+        Method_SetFunctionIndexMaker(&Method_FromFunctionIndex); // as the runner's start-up fills it
         Struct_RegisterBuiltins();
         Builtin_Register("bench_sum", BenchSum, -1);
         char error[256];

@@ -4,6 +4,7 @@
 #include "Host/Gpu/Gpu.h"
 
 DisplayState g_DisplayState;
+int64_t g_DrawnStepCount = 0;
 Mutex g_RunLock;
 
 namespace

@@ -1,4 +1,4 @@
-// The frame's display state, the host GPU device the run draws on, and the global run lock.
+// The frame's display state, the host GPU device the run draws on, the global run lock, and the count of drawn steps.
 #pragma once
 
 #include "Platform/Mutex.h"
@@ -21,6 +21,9 @@ struct DisplayState
     int32_t changeCountdown = 0;  // frames until a scheduled window or display change applies (1: next frame)
 };
 extern DisplayState g_DisplayState;
+
+// Steps drawn since the game started (the main loop counts them; reset with the game state; the splash animates by it).
+extern int64_t g_DrawnStepCount;
 
 // The host device the run draws on when the caller chooses it (tests): the graphics start-up takes it instead of
 // opening one, the swap interval goes to it, and its refresh rate and blank waiting are read each frame. Null forgets

@@ -2,7 +2,7 @@
 #include "Collector/GC_Collect.h"
 
 #include "Value/Value_Array.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Collector/GC_Generations.h"
 #include "Collector/GC_Roots.h"
 #include "Collector/Object_Kinds.h"

@@ -48,6 +48,12 @@ template <> struct CHashKey<QoObjectBase*>
     static uint32_t Hash(QoObjectBase* key) { return Hash_Pointer(key); }
     static bool SameKey(QoObjectBase* a, QoObjectBase* b) { return a == b; }
 };
+// Addresses of other objects (an object type's index of its instances) hash and compare as the pointer sets do.
+template <class T> struct CHashKey<T*>
+{
+    static uint32_t Hash(const T* key) { return Hash_Pointer(key); }
+    static bool SameKey(const T* a, const T* b) { return a == b; }
+};
 
 // Capacity is a power of two; the table doubles before an insertion finds the count above 0.6 of the capacity.
 // Slots are {value, key, hash} with hash 0 marking an empty slot. The iteration order (slot order) is the member

@@ -10,13 +10,12 @@
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
 #include "Collector/GC_Generations.h"
-#include "VM/VM_MethodObjects.h"
-#include "Instance/Instance.h"
+#include "Collector/Object_Method.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
-#include "VM/VM_JS.h"
-#include "VM/VM_Struct.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/Object_Protocol.h"
+#include "Collector/Object_Struct.h"
+#include "Collector/MemberNames.h"
 
 int32_t g_GameInstanceVariableCount = 2;
 GCObjectContainer* g_GCCurrentContainer = nullptr;
@@ -150,10 +149,29 @@ void GC_AddToCurrentContainer(QoObjectBase* object)
     if (g_GCCurrentContainer) g_GCCurrentContainer->Add(object);
 }
 
+namespace
+{
+
+void NoInstanceRelease(QoObjectBase*) {}
+
+ContainerInstanceRelease g_instanceRelease = NoInstanceRelease;
+
+} // namespace
+
+void GC_SetContainerInstanceRelease(ContainerInstanceRelease release)
+{
+    g_instanceRelease = release ? release : NoInstanceRelease;
+}
+
+ContainerInstanceRelease GC_GetContainerInstanceRelease()
+{
+    return g_instanceRelease;
+}
+
 void GC_RemoveFromCurrentContainer(QoObjectBase* object)
 {
     if (!object) return;
-    if (object->m_kind == ObjectKind::Instance) Instance_DestroyPhysicsBody(static_cast<CInstance*>(object));
+    if (object->m_kind == ObjectKind::Instance) g_instanceRelease(object);
     if (g_GCCurrentContainer) g_GCCurrentContainer->Remove(object);
 }
 

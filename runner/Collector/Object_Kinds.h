@@ -2,7 +2,7 @@
 // structs with the shared "[[Object]]" prototype, engine-backed classes, and the collector's current container.
 #pragma once
 
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Collector/QoObjectBase.h"
 
 #include <cstdint>
@@ -49,6 +49,11 @@ extern GCObjectContainer* g_GCCurrentContainer;
 void GC_AddToCurrentContainer(QoObjectBase* object);
 // Removes from the current container (an instance first loses its physics body).
 void GC_RemoveFromCurrentContainer(QoObjectBase* object);
+// What an instance leaving the current container goes through first (its physics body is destroyed). The instance
+// area fills it when the runner starts (Runner_RegisterInterfaces); until then an instance leaves as any object does.
+using ContainerInstanceRelease = void (*)(QoObjectBase* instance);
+void GC_SetContainerInstanceRelease(ContainerInstanceRelease release); // null puts back the default
+ContainerInstanceRelease GC_GetContainerInstanceRelease();
 
 // The shared "[[Object]]" and "[[Instance]]" prototypes (made on first use, dropped at teardown).
 extern QoObjectBase* g_pObjectPrototype;

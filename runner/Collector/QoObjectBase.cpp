@@ -2,14 +2,14 @@
 #include "Collector/QoObjectBase.h"
 
 #include "Value/Value_Array.h"
-#include "VM/VM_JS.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Protocol.h"
+#include "Collector/Object_Method.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Generations.h"
 #include "Collector/Object_Kinds.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Platform/Bucket.h"
 #include "Platform/MemoryManager.h"
 

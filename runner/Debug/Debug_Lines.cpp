@@ -3,7 +3,7 @@
 #include "Debug/Debug_Lines.h"
 
 #include "Platform/Console.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_CodeObject.h"
 #include "VM/VM_Code.h"

@@ -20,7 +20,7 @@
 #include "VM/VM_Exec.h"
 #include "Value/Value_Error.h"
 #include "VM/VM_Exception.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_CodeObject.h"
 #include "VM/VM_Code.h"

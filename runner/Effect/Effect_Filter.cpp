@@ -23,8 +23,8 @@
 #include "Value/Value_Array.h"
 #include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
-#include "VM/VM_Struct.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/Object_Struct.h"
+#include "Collector/MemberNames.h"
 
 #include <string>
 #include <vector>

@@ -22,8 +22,8 @@
 #include "Value/Value_Conversions.h"
 #include "Value/RValue.h"
 #include "VM/VM_FunctionTable.h"
-#include "VM/VM_Struct.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/Object_Struct.h"
+#include "Collector/MemberNames.h"
 
 #include <cstring>
 #include <string>

@@ -31,7 +31,7 @@
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
 #include "Value/RefString.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_Runtime.h"
 

@@ -7,6 +7,7 @@
 #include "Instance/Instance.h"
 #include "Object/Object_Main.h"
 #include "Script/Script_Main.h"
+#include "VM/VM_ExtensionCalls.h"
 #include "Value/Value_Error.h"
 #include "Value/RValue.h"
 
@@ -159,4 +160,11 @@ void Extension_Reset()
 {
     Extension_ResetTables();
     DLL_Reset();
+}
+
+void Extension_RegisterInterpreterCalls()
+{
+    g_VMExtensions.findFunctionId = &Extension_FindFunctionId;
+    g_VMExtensions.highestId = &Extension_HighestId;
+    g_VMExtensions.callById = &Extension_CallById;
 }

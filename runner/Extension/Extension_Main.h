@@ -28,3 +28,6 @@ int32_t Extension_ExternalIndex(int32_t id);
 void Extension_ResetTables();
 // The same, and every library unloaded and every external function forgotten (tests).
 void Extension_Reset();
+
+// Fills what the interpreter asks of the extensions (VM/VM_ExtensionCalls.h): name lookup, highest id, the call.
+void Extension_RegisterInterpreterCalls();

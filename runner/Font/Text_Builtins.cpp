@@ -7,7 +7,7 @@
 #include "Collector/QoObjectBase.h"
 #include "Graphics/Graphics_Builtins.h"
 #include "Texture/Texture_Table.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 #include "Value/UTF8.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Value/Value_Operators.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 

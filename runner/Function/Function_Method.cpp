@@ -6,13 +6,13 @@
 #include "VM/VM_FunctionTable.h"
 #include "Instance/Instance_Main.h"
 #include "Script/Script_Main.h"
-#include "VM/VM_Method.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Method.h"
+#include "Collector/Object_Struct.h"
 #include "VM/VM_Runtime.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -35,7 +35,7 @@
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
 #include "Value/RefString.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 #include "VM/VM_Exec.h"
 
 #include <cstring>

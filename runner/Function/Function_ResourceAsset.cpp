@@ -16,7 +16,7 @@
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine.h"
 #include "VM/VM_FunctionTable.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
 

@@ -8,7 +8,7 @@
 #include "Platform/Console.h"
 #include "TimeLine/TimeLine.h"
 #include "VM/VM_FunctionTable.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Value/Value_Error.h"
 
 using namespace resource_args;

@@ -4,7 +4,7 @@
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
 #include "VM/VM_FunctionTable.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Function/Function_Array.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Method.h"
@@ -376,5 +376,4 @@ void InitMathFunctions()
 {
     for (const MathFunction& f : kMathFunctions)
         Builtin_Register(f.name, f.function, f.argumentCount, 1);
-    Method_SetFunctionIndexMaker(Method_FromFunctionIndex);
 }

@@ -11,7 +11,7 @@
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "VM/VM_With.h"
 
 #include <cstring>

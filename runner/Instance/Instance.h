@@ -317,3 +317,9 @@ float Instance_Snap(float value);
 
 // Destroys the instance's physics body when it has one.
 void Instance_DestroyPhysicsBody(CInstance* instance);
+// The instance leaving the collector's current container: its physics body destroyed (filled in as the container's
+// instance release, Collector/Object_Kinds.h, when the runner starts).
+void Instance_ReleaseFromContainer(QoObjectBase* instance);
+// The object as an instance, or null when it is some other object (the getters of instance built-ins reached with
+// some other object decide by it).
+CInstance* Builtin_AsInstance(QoObjectBase* self);

@@ -15,7 +15,7 @@
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Variable/Variable_Access.h"
 
 #include <vector>

@@ -411,3 +411,8 @@ void CInstance::SetPathPositionPrevious(float value)
 {
     EnsurePathState().pathPositionPrevious = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
+
+CInstance* Builtin_AsInstance(QoObjectBase* self)
+{
+    return self && self->Kind() == ObjectKind::Instance ? static_cast<CInstance*>(self) : nullptr;
+}

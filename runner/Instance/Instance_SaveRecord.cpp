@@ -3,7 +3,7 @@
 #include "Buffer/IBuffer.h"
 #include "Instance/Instance.h"
 #include "Room/Room_SaveRecords.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <cstring>
 

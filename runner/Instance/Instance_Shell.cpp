@@ -79,3 +79,8 @@ void Instance_DestroyPhysicsBody(CInstance* instance)
     // The body goes in its own world, whichever room is current.
     instance->m_pPhysicsObject->World()->DestroyBody(instance);
 }
+
+void Instance_ReleaseFromContainer(QoObjectBase* instance)
+{
+    Instance_DestroyPhysicsBody(static_cast<CInstance*>(instance));
+}

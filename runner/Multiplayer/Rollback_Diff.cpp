@@ -7,7 +7,7 @@
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Value/Value_Error.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <cinttypes>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
 #include "Value/RValue.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <map>
 #include <set>

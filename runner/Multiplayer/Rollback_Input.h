@@ -5,7 +5,7 @@
 
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <cstdint>
 #include <string>

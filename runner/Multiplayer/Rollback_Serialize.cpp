@@ -13,10 +13,10 @@
 #include "Sequence/Sequence_Keys.h"
 #include "VM/VM_FunctionTable.h"
 #include "Script/Script_Main.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,6 @@
 #include "Object/Object_Class.h"
 
 #include "VM/VM_CodeObject.h"
-#include "Instance/Instance.h"
 #include "Object/Object_Main.h"
 #include "DataFile/DataImage.h"
 

@@ -150,7 +150,7 @@ class CInstanceList
     CInstanceNode* m_head = nullptr;
     CInstanceNode* m_tail = nullptr;
     int32_t m_count = 0;
-    CHashMap<QoObjectBase*, CInstanceNode*> m_index;
+    CHashMap<const CInstance*, CInstanceNode*> m_index;
 };
 
 // Object flags.

@@ -6,7 +6,7 @@
 
 // Stores the depth at once; the element moves to the dynamic layer of that depth at the next pending-work point.
 void ParticleSystem_SetDepth(int32_t system, float depth);
-// Moves the elements of the systems whose depth changed (Run_ProcessPending) and empties the list.
+// Moves the elements of the systems whose depth changed (Room_ProcessPending) and empties the list.
 void ParticleSystem_ApplyPendingDepths();
 void ParticleSystem_ApplyDepth(int32_t system);
 void ParticleSystem_SetLayer(int32_t system, int32_t layerId);

@@ -2,7 +2,7 @@
 #include "Room/Room_Camera.h"
 
 #include "Value/Value_Error.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Collector/GC_Generations.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance.h"

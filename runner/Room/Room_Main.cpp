@@ -9,8 +9,6 @@
 #include <memory>
 #include <string>
 
-CRoom* Room_Current = nullptr;
-
 namespace
 {
 

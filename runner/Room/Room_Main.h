@@ -2,6 +2,7 @@
 // of room_add, room_duplicate and room_assign.
 #pragma once
 
+#include "Base/CurrentRoom.h"
 #include "Room/Room_Class.h"
 
 #include <cstdint>
@@ -11,9 +12,6 @@ class DataImage;
 struct DataChunk;
 struct DataError;
 struct GameHeader;
-
-// The room being played (null before the first room starts).
-extern CRoom* Room_Current;
 
 // Reads "ROOM": a count, then one offset per room entry (0: an empty slot). The table and the name array are sized to
 // the count and every entry becomes a room resource. Afterwards the camera manager's first-free hint moves to the

@@ -28,7 +28,7 @@
 #include "Resource/Texture_Backgrounds.h"
 #include "Base/FrameState.h"
 #include "Base/ProfileMarkers.h"
-#include "Run/Run_Step.h"
+#include "RoomRender/Room_Pending.h"
 #include "Base/WindowState.h"
 #include "Variable/Variable_RunState.h"
 #include "Texture/Texture_Draw.h"
@@ -371,7 +371,7 @@ void DrawGui(int32_t W, int32_t H)
     for (int32_t subtype : {EVENT_DRAW_GUI_BEGIN, EVENT_DRAW_GUI, EVENT_DRAW_GUI_END})
     {
         Room_PerformDrawEvent(gui, EVENT_TYPE_DRAW, subtype);
-        Run_ProcessPending();
+        Room_ProcessPending();
     }
 }
 
@@ -450,7 +450,7 @@ void Run_Draw()
     if (deferredClear) Draw_Clear(WindowClearColour());
 
     Room_PerformDrawEvent({0, 0, float(W), float(H)}, EVENT_TYPE_DRAW, EVENT_DRAW_POST);
-    Run_ProcessPending();
+    Room_ProcessPending();
 
     if (Surface_StackDepth() > 0)
     {
@@ -484,16 +484,16 @@ void Room_DrawView(const RoomViewRect& rect)
     }
     const RoomViewRect view = CurrentViewRect;
     Room_PerformDrawEvent(view, EVENT_TYPE_DRAW, EVENT_DRAW_BEGIN);
-    Run_ProcessPending();
+    Room_ProcessPending();
     if (room->layersHead)
     {
         Room_DrawLayers(view);
-        Run_ProcessPending();
+        Room_ProcessPending();
     }
     else
         DrawWithoutLayers(*room);
     Room_PerformDrawEvent(view, EVENT_TYPE_DRAW, EVENT_DRAW_END);
-    Run_ProcessPending();
+    Room_ProcessPending();
 }
 
 void Room_UpdateViews()

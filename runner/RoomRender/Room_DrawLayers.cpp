@@ -28,7 +28,7 @@
 #include "VM/VM_EventContext.h"
 #include "Instance/Instance_Dispatch.h"
 #include "Script/Script_Main.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Value/Value_Conversions.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Generations.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Effect/Effect_Info.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"

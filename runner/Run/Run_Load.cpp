@@ -10,7 +10,7 @@
 #include "Input/Input_Dialog.h"
 #include "IO/Ini.h"
 
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"

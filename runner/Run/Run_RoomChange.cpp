@@ -47,6 +47,7 @@
 #include "Base/Pacing.h"
 #include "Run/Run_Shutdown.h"
 #include "Run/Run_Startup.h"
+#include "RoomRender/Room_Pending.h"
 #include "Run/Run_Step.h"
 #include "Run/Run_Window.h"
 #include "Script/Script_Main.h"
@@ -73,7 +74,7 @@ int32_t& Request()
 
 void ProcessAndRemove(bool roomEnding)
 {
-    Run_ProcessPending();
+    Room_ProcessPending();
     if (Room_Current) Room_Current->RemoveDestroyedInstances(roomEnding);
 }
 

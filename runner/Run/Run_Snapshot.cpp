@@ -19,7 +19,7 @@
 #include "Run/Run_GameVars.h"
 #include "DataFile/LoadedGame.h"
 #include "Run/Run_RoomChange.h"
-#include "Run/Run_Step.h"
+#include "Base/FrameState.h"
 #include "Variable/Variable_RunState.h"
 #include "Value/Value_Error.h"
 #include "Variable/Variable_Global.h"

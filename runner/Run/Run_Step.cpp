@@ -1,4 +1,4 @@
-// The step, its pieces for a replacement step, the pending-work pass and the rollback frames.
+// The step, its pieces for a replacement step and the rollback frames.
 #include "Run/Run_Step.h"
 
 #include "Function/Function_Quorvant.h"
@@ -14,6 +14,7 @@
 #include "Platform/Timing.h"
 #include "Room/Room_Main.h"
 #include "RoomRender/Room_Draw.h"
+#include "RoomRender/Room_Pending.h"
 #include "Run/Run_FrameState.h"
 #include "Run/Run_Options.h"
 #include "Base/Pacing.h"
@@ -22,8 +23,6 @@
 #include "Texture/Texture_Groups.h"
 
 #include <vector>
-
-int64_t g_DrawnStepCount = 0;
 
 namespace
 {
@@ -95,13 +94,13 @@ void Run_StepDraw()
         if (g_RunState.drawEvents)
         {
             Run_Draw();
-            Run_ProcessPending();
+            Room_ProcessPending();
         }
     }
     RunPhaseMarker bar("Scroll", 0xff008080u, PROFILER_NONE);
     if (Room_Current) Room_Current->ScrollBackgrounds();
     Video_Update();
-    Run_ProcessPending();
+    Room_ProcessPending();
     ++g_DrawnStepCount;
 }
 
@@ -115,14 +114,6 @@ void Run_StepCollect()
 bool Run_StepRoomChange()
 {
     return Run_ApplyRoomChange();
-}
-
-void Run_ProcessPending()
-{
-    RunPhaseMarker marker(7);
-    Instance_ProcessPending();
-    ParticleSystem_ApplyPendingDepths();
-    Audio_PollOgg();
 }
 
 void Run_SetStepCallback(StepCallback callback)

@@ -1,5 +1,5 @@
 // The step: one game tick with its fixed order of phases, the update's event phases, the pending-work pass after
-// every phase, and the pieces rollback multiplayer calls when it replaces the step.
+// every phase (RoomRender/Room_Pending.h), and the pieces rollback multiplayer calls when it replaces the step.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,6 @@ void Run_Step();
 // outside and view events, async events, collisions, end step, particles. After each phase the pending work is
 // applied, and the update stops as soon as a room change is pending.
 void Run_Update();
-// The pending-work pass: activations, object changes, depth changes, particle-system depth moves, audio voices.
-void Run_ProcessPending();
-
-// Steps drawn since the game started (reset with the game state).
-extern int64_t g_DrawnStepCount;
 
 // ---- Rollback multiplayer's own step ----
 // What the replacement step receives; it calls the pieces below in its own order.

@@ -1,5 +1,6 @@
 // The update: its phases in their fixed order, each followed by the pending work and the room-change stop.
 #include "Sequence/Sequence_Instance.h"
+#include "RoomRender/Room_Pending.h"
 #include "Run/Run_Step.h"
 
 #include "Input/IO_EventPasses.h"
@@ -32,7 +33,7 @@ constexpr int32_t kStep = int32_t(EventType::Step);
 // After a phase: its pending work is applied, and the update ends when game code asked for a room change.
 bool Stop()
 {
-    Run_ProcessPending();
+    Room_ProcessPending();
     return g_RunState.RoomChangePending();
 }
 

@@ -1,7 +1,7 @@
 // Script table: the "SCPT" records, their binding to compiled code or code objects, lookups and calls by index.
 #pragma once
 
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 
 #include <cstdint>
 #include <memory>

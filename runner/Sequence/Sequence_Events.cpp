@@ -9,7 +9,7 @@
 #include "Instance/Instance_DispatchPass.h"
 #include "VM/VM_EventContext.h"
 #include "Support/DS_Map.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Value/RValue.h"
 #include "VM/VM_MethodObjects.h"
 #include "Room/Room_Main.h"

@@ -9,7 +9,7 @@
 #include "Value/Value_Array.h"
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <algorithm>
 #include <iterator>

@@ -7,7 +7,6 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Support/Async.h"
-#include "IO/Http.h"
 #include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -139,11 +138,18 @@ int32_t ImageLoaded(HTTP_REQ_CONTEXT* request, void* user, int32_t* map, bool pl
     return ASYNC_EVENT_IMAGE_LOADED;
 }
 
+int32_t NoUrlRequest(const char*, const char*, const char*, const void*, int32_t, AsyncProcessFn, AsyncCleanupFn, void*)
+{
+    return -1;
+}
+
+SpriteUrlRequest g_urlRequest = NoUrlRequest;
+
 void Fetch(const char* url, int32_t index, int32_t frames, int32_t xOrigin, int32_t yOrigin, int32_t options,
            bool placeholder)
 {
     auto* load = new SpriteAsyncLoad{index, frames, xOrigin, yOrigin, options};
-    if (Http_Request(url, "GET", nullptr, nullptr, 0,
+    if (g_urlRequest(url, "GET", nullptr, nullptr, 0,
                      placeholder ? &Sprite_AsyncLoadProcessOrPlaceholder : &Sprite_AsyncLoadProcess,
                      &Sprite_AsyncLoadCleanup, load) < 0)
         delete load;
@@ -440,6 +446,16 @@ bool CSprite::LoadVectorFile(const char* path, int32_t xOrigin, int32_t yOrigin)
     MemoryManager_Free(data);
     if (ok) m_kind = SPRITE_KIND_VECTOR;
     return ok;
+}
+
+void Sprite_SetUrlRequest(SpriteUrlRequest request)
+{
+    g_urlRequest = request ? request : NoUrlRequest;
+}
+
+SpriteUrlRequest Sprite_GetUrlRequest()
+{
+    return g_urlRequest;
 }
 
 int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBack, bool smooth, int32_t xOrigin,

@@ -3,10 +3,11 @@
 // read back for saving. Main thread only; URL loads complete in the async phase.
 #pragma once
 
+#include "Support/Async.h"
+
 #include <cstdint>
 
 class CBitmap32;
-struct HTTP_REQ_CONTEXT;
 
 // Option bits of a URL load: precise, remove background, smooth.
 inline constexpr int32_t SPRITE_LOAD_PRECISE = 1;
@@ -23,6 +24,15 @@ struct SpriteAsyncLoad
     int32_t options = 0;
 };
 static_assert(sizeof(SpriteAsyncLoad) == 20);
+
+// How a URL load asks for its image: an HTTP request with the async queue's completion and clean-up (the HTTP
+// service's Http_Request, IO/Http.h, which the runner's start-up fills in). Until it is filled a URL load finds no
+// service and its slot stays empty. A negative result means the request was not made.
+using SpriteUrlRequest = int32_t (*)(const char* url, const char* method, const char* headers, const void* body,
+                                     int32_t bodySize, AsyncProcessFn process, AsyncCleanupFn cleanup, void* user);
+// Fills it (null puts back the default, which makes no request).
+void Sprite_SetUrlRequest(SpriteUrlRequest request);
+SpriteUrlRequest Sprite_GetUrlRequest();
 
 // A new sprite from a file (save area first, then the program side) or an "http://"/"https://" URL (loaded later:
 // the slot stays empty until the Image Loaded event). -1 for a null name, a missing or undecodable file (the slot

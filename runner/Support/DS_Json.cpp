@@ -3,7 +3,7 @@
 
 #include "Value/Value_Array.h"
 #include "Value/Value_Conversions.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 #include "Value/RValue.h"
 #include "Value/Value_Error.h"
 #include "Value/RefString.h"

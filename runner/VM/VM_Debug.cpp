@@ -7,14 +7,14 @@
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
 #include "VM/VM_FunctionTable.h"
-#include "Instance/Instance_Main.h"
+#include "VM/VM_InstanceIds.h"
 #include "VM/VM_CodeObject.h"
 #include "VM/VM_Runtime.h"
 #include "Collector/MemberMap.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 #include "DataFile/LoadedGame.h"
@@ -264,7 +264,7 @@ void WriteSelfOrOther(IBuffer* buffer, QoObjectBase* object)
 {
     if (object && object->Kind() == ObjectKind::Instance)
     {
-        PutU32(buffer, uint32_t(int32_t(Instance_GetId(object))));
+        PutU32(buffer, uint32_t(int32_t(VM_InstanceId(object))));
         return;
     }
     PutU32(buffer, 0xFFFFFFFFu);

@@ -3,7 +3,7 @@
 
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_CodeObject.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 
 #include "Value/Value_Array.h"
 #include "Value/Value_Conversions.h"
-#include "VM/VM_JS.h"
-#include "VM/VM_Method.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Protocol.h"
+#include "Collector/Object_Method.h"
+#include "Collector/Object_Struct.h"
 #include "VM/VM_Runtime.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "VM/VM_Exec.h"

@@ -4,10 +4,10 @@
 
 #include "VM/VM_Exception.h"
 #include "VM/VM_FunctionTable.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "VM/VM_CodeObject.h"
 #include "VM/VM_RunCode.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 #include "VM/VM_Runtime.h"
 #include "VM/VM_With.h"
 #include "Collector/GC_Generations.h"

@@ -3,7 +3,7 @@
 
 #include "Script/Script_Main.h"
 #include "Support/DS_Common.h"
-#include "Extension/Extension_Package.h"
+#include "VM/VM_ExtensionCalls.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -64,7 +64,7 @@ bool Builtin_Resolve(const char* name, int32_t* id)
         *id = FUNCTION_ID_SCRIPT_BASE + n;
         return true;
     }
-    n = Extension_FindFunctionId(name);
+    n = g_VMExtensions.findFunctionId(name);
     if (n >= 0)
     {
         *id = FUNCTION_ID_EXTENSION_BASE + n;

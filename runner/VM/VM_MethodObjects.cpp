@@ -1,4 +1,4 @@
-// Method objects: the shared prototype, method values made for scripts and built-ins (bound or not), and function
+// Method objects: method values made for scripts and built-ins (bound or not), and function
 // indices of methods.
 #include "VM/VM_MethodObjects.h"
 
@@ -7,22 +7,16 @@
 #include "Value/Value_Error.h"
 #include "VM/VM_FunctionTable.h"
 #include "Script/Script_Main.h"
-#include "VM/VM_Method.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Method.h"
+#include "Collector/Object_Struct.h"
 #include "VM/VM_Runtime.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
-#include "Variable/Variable_Names.h"
-
-#include <unordered_map>
+#include "Collector/MemberNames.h"
 
 namespace
 {
-
-QoObjectBase* g_methodPrototype = nullptr;
-// One unbound method object per function index; kept alive by the collector container current when it was made.
-std::unordered_map<int32_t, CScriptRef*> g_methodCache;
 
 // Bit 24 of a function index marks something that is not a function.
 constexpr int32_t kNotAFunctionBit = 0x1000000;
@@ -34,12 +28,6 @@ void SetObject(RValue& result, QoObjectBase* object, uint32_t flags)
     result.pObj = object;
     result.flags = flags;
     result.kind = KindWord(ValueKind::Object);
-}
-
-void MethodToString(PW_BUILTIN_ARGS)
-{
-    CScriptRef* method = self && self->Kind() == ObjectKind::Method ? static_cast<CScriptRef*>(self) : nullptr;
-    Method_ToText(&result, method);
 }
 
 // The static struct of a script: the record's, else its code object's, else a new one named after the script,
@@ -104,10 +92,9 @@ void Method_Make(RValue& result, QoObjectBase* bound, const RValue& function)
     copy.Free();
     if (!bound)
     {
-        auto cached = g_methodCache.find(index);
-        if (cached != g_methodCache.end())
+        if (CScriptRef* cached = Method_CachedUnbound(index))
         {
-            SetObject(result, cached->second, 0);
+            SetObject(result, cached, 0);
             return;
         }
     }
@@ -126,17 +113,10 @@ void Method_Make(RValue& result, QoObjectBase* bound, const RValue& function)
     CScriptRef* method = MakeScriptMethod(script, view, bound);
     if (!bound)
     {
-        g_methodCache[index] = method;
+        Method_CacheUnbound(index, method);
         GC_AddToCurrentContainer(method);
     }
     SetObject(result, method, 0);
-}
-
-QoObjectBase* Method_GetPrototype()
-{
-    if (g_methodPrototype) return g_methodPrototype;
-    return Struct_MakeMethodPrototype(g_methodPrototype,
-                                      [] { return JS_NewBuiltinFunction(MethodToString, 0, false); });
 }
 
 int32_t Method_GetFunctionIndex(CScriptRef* method)
@@ -167,10 +147,4 @@ bool Method_FromFunctionIndex(RValue* out, int32_t index)
     RValue function(static_cast<double>(index));
     Method_Make(*out, nullptr, function);
     return out->Is(ValueKind::Object);
-}
-
-void Method_ForgetShared()
-{
-    g_methodPrototype = nullptr;
-    g_methodCache.clear();
 }

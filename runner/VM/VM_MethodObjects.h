@@ -1,5 +1,7 @@
-// Method objects: the shared prototype, method values made for scripts and built-ins, and function indices.
+// Method objects (Collector/Object_Method.h): method values made for scripts and built-ins, and function indices.
 #pragma once
+
+#include "Collector/Object_Method.h"
 
 #include <cstdint>
 
@@ -7,8 +9,6 @@ class CScriptRef;
 class QoObjectBase;
 struct RValue;
 
-// The shared prototype of method objects ("[[Method]]", with "toString"), made on first call.
-QoObjectBase* Method_GetPrototype();
 // Function index of a method object: script index + 100000, built-in table index, or -1.
 int32_t Method_GetFunctionIndex(CScriptRef* method);
 // The value `method(undefined, index)` gives, for calls through a function index. False (out untouched) when the
@@ -17,6 +17,3 @@ bool Method_FromFunctionIndex(RValue* out, int32_t index);
 // method(target, function) once the target is resolved (bound null: unbound); leaves the result untouched when there
 // is no function.
 void Method_Make(RValue& result, QoObjectBase* bound, const RValue& function);
-// Forgets the prototype and the cache of unbound methods (the collector has dropped every object: end of a game,
-// tests).
-void Method_ForgetShared();

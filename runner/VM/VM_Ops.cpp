@@ -8,12 +8,12 @@
 #include "Value/Value_Error.h"
 #include "VM/VM_Exception.h"
 #include "VM/VM_FunctionTable.h"
-#include "Instance/Instance_Main.h"
-#include "Extension/Extension_Main.h"
-#include "VM/VM_JS.h"
-#include "VM/VM_Method.h"
+#include "VM/VM_InstanceIds.h"
+#include "VM/VM_ExtensionCalls.h"
+#include "Collector/Object_Protocol.h"
+#include "Collector/Object_Method.h"
 #include "VM/VM_CodeObject.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 #include "VM/VM_Runtime.h"
 #include "VM/VM_With.h"
 #include "Collector/GC_OwnersAndBarrier.h"
@@ -23,7 +23,7 @@
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "VM/VM_MethodObjects.h"
 #include "VM/VM_Errors.h"
 #include "Base/WindowAccess.h"
@@ -467,7 +467,7 @@ void ReleaseTargets(Access& a)
 // Why a read failed, as the interpreter reports it (fatal).
 void ReadFailed(VMExec* e, const Access& a)
 {
-    const int32_t target = a.kind == KIND_SELF && e->self ? int32_t(Instance_GetId(e->self)) : a.kind;
+    const int32_t target = a.kind == KIND_SELF && e->self ? int32_t(VM_InstanceId(e->self)) : a.kind;
     if (a.kind == KIND_NOONE || g_VariableNotFound)
         Error_Fatal(e, "Unable to find any instance for object index '%d' name '%s'", a.kind,
                     Variable_GetTargetName(e->self, e->other, a.kind, a.id));
@@ -1604,7 +1604,7 @@ std::string VM_CheckFunctionId(int32_t id, int32_t argc)
             return "call of script " + std::to_string(id - FUNCTION_ID_SCRIPT_BASE) + ", which does not exist";
         return "";
     }
-    if (id - FUNCTION_ID_EXTENSION_BASE > Extension_HighestId())
+    if (id - FUNCTION_ID_EXTENSION_BASE > g_VMExtensions.highestId())
         return "call of extension function " + std::to_string(id - FUNCTION_ID_EXTENSION_BASE) +
                ", which does not exist";
     return "";

@@ -1,9 +1,9 @@
 // Running code objects, code-object construction in native mode, the room-instance code table, static structs.
-#include "VM/VM_JS.h"
+#include "Collector/Object_Protocol.h"
 #include "VM/VM_RunCode.h"
 
 #include "Value/Value_Error.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "VM/VM_CodeObject.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"

@@ -7,7 +7,7 @@
 #include "Value/Value_Error.h"
 #include "VM/VM_FunctionTable.h"
 #include "Script/Script_Main.h"
-#include "Extension/Extension_Main.h"
+#include "VM/VM_ExtensionCalls.h"
 #include "VM/VM_CodeObject.h"
 #include "VM/VM_RunCode.h"
 #include "Collector/GC_OwnersAndBarrier.h"
@@ -173,7 +173,7 @@ RValue* VM_CallExtension(QoObjectBase* self, QoObjectBase* other, RValue* result
     int32_t n = id - FUNCTION_ID_EXTENSION_BASE;
     RValue* storage = static_cast<RValue*>(alloca(sizeof(RValue) * size_t(argc > 0 ? argc : 1)));
     ArgumentCopies copies(storage, argc, args);
-    Extension_CallById(self, other, n, argc, copies.Values(), *result);
+    g_VMExtensions.callById(self, other, n, argc, copies.Values(), *result);
     return result;
 }
 

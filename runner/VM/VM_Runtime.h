@@ -2,7 +2,7 @@
 // extension functions, method and struct makers, static structs and small text services.
 #pragma once
 
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Value/RValue.h"
 
 #include <cstdint>

@@ -251,3 +251,8 @@ void VM_WithEnd(WithIterator* iterator, QoObjectBase** self, QoObjectBase** othe
     *self = iterator->savedSelf;
     *other = iterator->savedOther;
 }
+
+QoObjectBase* VM_GetTargetInstance(QoObjectBase* self, QoObjectBase* other, int32_t target)
+{
+    return Instance_FindFirstForTarget(target, self, other);
+}

@@ -32,3 +32,6 @@ void VM_WithEnd(WithIterator* iterator, QoObjectBase** self, QoObjectBase** othe
 // pending activations first, then the pending creations, then the object's list from its end to its start; two are
 // visited the other way round, in collection order.
 int With_CollectObjectInstances(WithIterator* iterator, QoObjectBase** self, QoObjectBase** other, int32_t objectIndex);
+
+// The first instance of a target id (self, other, object index, instance id), or null.
+QoObjectBase* VM_GetTargetInstance(QoObjectBase* self, QoObjectBase* other, int32_t target);

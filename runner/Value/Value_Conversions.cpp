@@ -3,7 +3,7 @@
 
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
-#include "VM/VM_JS.h"
+#include "Collector/Object_Protocol.h"
 #include "Value/RefString.h"
 #include "Platform/MemoryManager.h"
 
@@ -596,6 +596,11 @@ void ReportGetter(int n, const RValue& value, const char* expecting)
 void Method_SetFunctionIndexMaker(FunctionIndexMethodMaker maker)
 {
     g_functionIndexMaker = maker;
+}
+
+FunctionIndexMethodMaker Method_GetFunctionIndexMaker()
+{
+    return g_functionIndexMaker;
 }
 
 bool QoGetBool(RValue* args, int n)

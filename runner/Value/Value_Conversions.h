@@ -1,7 +1,7 @@
 // Value conversions: text parsers, the text form of a value, and the argument getters of built-ins.
 #pragma once
 
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Value/RValue.h"
 
 #include <cstdint>
@@ -60,9 +60,11 @@ RefDynamicArrayOfRValue* QoGetArray(RValue* args, int n, bool mustBeMutable);
 RValue* QoGetMethod(RValue* args, int n, QoObjectBase* self, QoObjectBase* other);
 
 // Turns a function index (a built-in index or a script id) into an unbound method value; false when the
-// index names no function. The built-in registry installs it; until then no index is callable.
+// index names no function. The interpreter's method objects fill it when the runner starts
+// (Runner_RegisterInterfaces); until then no index is callable.
 using FunctionIndexMethodMaker = bool (*)(RValue* out, int32_t functionIndex);
 void Method_SetFunctionIndexMaker(FunctionIndexMethodMaker maker);
+FunctionIndexMethodMaker Method_GetFunctionIndexMaker();
 
 // Reports "%s() must be called in an instance context" when self is not an instance.
 void Builtin_RequireInstanceSelf(QoObjectBase* self);

@@ -7,10 +7,10 @@
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_Walk.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Main.h"
+#include "Base/CurrentRoom.h"
 #include "Value/RValue.h"
 #include "Variable/Variable_Builtin.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "VM/VM_Exec.h"
 
 #include <cstring>

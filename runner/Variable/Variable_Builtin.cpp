@@ -2,10 +2,7 @@
 #include "Variable/Variable_Builtin.h"
 
 #include "Variable/Variable_BuiltinLists.h"
-#include "Collector/MemberMap.h"
-#include "Instance/Instance.h"
 #include "Value/RValue.h"
-#include "Variable/Variable_Names.h"
 #include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
 
@@ -18,13 +15,9 @@ namespace
 {
 
 constexpr const char* kFile = "Files/Code/Variable_Builtin";
-constexpr int32_t kNameMapCapacity = 128;
-
-using NameMap = CHashMap<const char*, int>;
 
 BuiltinVariable g_table[BUILTIN_VARIABLE_CAPACITY];
 int32_t g_count = 0;
-NameMap* g_nameMap = nullptr;
 
 void DefaultMessageBox(const char* text)
 {
@@ -85,12 +78,7 @@ void ReleaseEntries()
     std::memset(static_cast<void*>(g_table), 0, sizeof g_table);
     g_count = 0;
     InstanceBuiltinCount = 0;
-    if (g_nameMap)
-    {
-        g_nameMap->FreeElements();
-        delete g_nameMap;
-        g_nameMap = nullptr;
-    }
+    Variable_ClearBuiltinNames();
 }
 
 } // namespace
@@ -98,8 +86,6 @@ void ReleaseEntries()
 const char* Variable_InitBuiltins()
 {
     ReleaseEntries();
-    g_nameMap = new NameMap;
-    g_nameMap->Init(kNameMapCapacity);
     ProvideValueLayerDefaults();
     BuiltinNameList instanceNames = Variable_InstanceBuiltinNames();
     const char* missing = RegisterProvided(instanceNames, 0);
@@ -116,11 +102,6 @@ void Variable_RegisterBuiltin(const char* name, BuiltinVariableGetter getter, Bu
         return;
     }
     if (!name) return;
-    if (!g_nameMap)
-    {
-        g_nameMap = new NameMap;
-        g_nameMap->Init(kNameMapCapacity);
-    }
     BuiltinVariable& e = g_table[g_count];
     MemoryManager_Free(e.name);
     size_t n = std::strlen(name);
@@ -129,24 +110,8 @@ void Variable_RegisterBuiltin(const char* name, BuiltinVariableGetter getter, Bu
     e.getter = getter;
     e.setter = setter;
     e.settable = setter != nullptr;
-    if (NameMap::Element* old = g_nameMap->Find(e.name))
-        old->value = g_count;
-    else
-        g_nameMap->Insert(e.name, g_count);
+    Variable_EnterBuiltinName(e.name, g_count);
     ++g_count;
-}
-
-int32_t Variable_FindBuiltin(const char* name)
-{
-    if (!name || !g_nameMap) return -1;
-    NameMap::Element* e = g_nameMap->Find(name);
-    return e ? e->value : -1;
-}
-
-const char* Variable_GetBuiltinName(int32_t index)
-{
-    if (index < 0 || index >= g_count) return "<unknown built-in variable>";
-    return g_table[index].name;
 }
 
 bool Variable_GetBuiltin(QoObjectBase* self, int32_t index, int32_t arrayIndex, RValue* out)
@@ -257,11 +222,6 @@ bool BuiltinValue_FlagAtLeastOne(const RValue* value)
 int32_t BuiltinIndex_Element(int32_t arrayIndex, int32_t count)
 {
     return arrayIndex >= 0 && arrayIndex < count ? arrayIndex : 0;
-}
-
-CInstance* Builtin_AsInstance(QoObjectBase* self)
-{
-    return self && self->Kind() == ObjectKind::Instance ? static_cast<CInstance*>(self) : nullptr;
 }
 
 void BuiltinOut_Real(RValue* out, double value)

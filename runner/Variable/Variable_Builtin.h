@@ -2,18 +2,19 @@
 // provision through which each subsystem hands in the getters and setters of its built-ins.
 #pragma once
 
+#include "Collector/MemberNames.h"
+
 #include <cstdint>
 
 struct RValue;
 class QoObjectBase;
-class CInstance;
 
 // Getter and setter of a built-in variable. `self` is the object through which the variable was reached (always an
 // instance on the paths of Variable_GetOnObject and Variable_SetOnObject; global built-ins ignore it; an instance
-// built-in reached with some other object decides for itself, see Builtin_AsInstance). `arrayIndex` is the element
-// index of the access, or ARRAY_INDEX_NONE. A getter writes the output (usually a real) and returns true; a getter
-// that rejects its index reports and returns false. A setter borrows the value, converts and stores it, and returns
-// true, or reports and returns false.
+// built-in reached with some other object decides for itself, see Builtin_AsInstance in Instance/Instance.h).
+// `arrayIndex` is the element index of the access, or ARRAY_INDEX_NONE. A getter writes the output (usually a real) and
+// returns true; a getter that rejects its index reports and returns false. A setter borrows the value, converts and
+// stores it, and returns true, or reports and returns false.
 using BuiltinVariableGetter = bool (*)(QoObjectBase* self, int32_t arrayIndex, RValue* out);
 using BuiltinVariableSetter = bool (*)(QoObjectBase* self, int32_t arrayIndex, const RValue* value);
 
@@ -45,11 +46,8 @@ const char* Variable_InitBuiltins();
 // The fourth argument has no effect.
 void Variable_RegisterBuiltin(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter,
                               int32_t unused = 0);
-// Index of a built-in name, or -1. Names are compared, not only their hashes: a name that merely shares a built-in's
-// hash is no built-in.
-int32_t Variable_FindBuiltin(const char* name);
-// The name, or "<unknown built-in variable>" for an index outside 0 to count - 1.
-const char* Variable_GetBuiltinName(int32_t index);
+// The lookups of built-in names by name and index sit with the other names (Collector/MemberNames.h:
+// Variable_FindBuiltin, Variable_GetBuiltinName).
 // The getter's result (the output is made unset first); false for an index above 9999 or without an entry.
 bool Variable_GetBuiltin(QoObjectBase* self, int32_t index, int32_t arrayIndex, RValue* out);
 // The setter's result; false for an index above 9999, without an entry, or without a setter. It does not test the
@@ -98,7 +96,5 @@ bool BuiltinValue_FlagNonzero(const RValue* value);
 bool BuiltinValue_FlagAtLeastOne(const RValue* value);
 // Array-like built-ins with a fixed element count: an index outside 0 to count - 1 (and ARRAY_INDEX_NONE) means 0.
 int32_t BuiltinIndex_Element(int32_t arrayIndex, int32_t count);
-// The object as an instance, or null when it is some other object.
-CInstance* Builtin_AsInstance(QoObjectBase* self);
 // Output helpers: the real, and the value made unset.
 void BuiltinOut_Real(RValue* out, double value);

@@ -6,12 +6,12 @@
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
 #include "VM/VM_FunctionTable.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Collector/GC_Generations.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

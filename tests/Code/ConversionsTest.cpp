@@ -1,7 +1,7 @@
 // Conversions of values, the text parsers, the text form of values and the argument getters' messages.
 #include "ValueTestSupport.h"
 
-#include "VM/VM_JS.h"
+#include "Collector/Object_Protocol.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 // Object-model conversions: number grammar of texts, text of numbers, primitives of structs.
 #include "ValueTestSupport.h"
 
-#include "VM/VM_JS.h"
+#include "Collector/Object_Protocol.h"
 
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 // truth values, 32-bit conversions, SameValue, ==, === and <.
 #include "ObjectTestFixture.h"
 
-#include "VM/VM_JS.h"
+#include "Collector/Object_Protocol.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Generations.h"
 #include "Collector/GC_OwnersAndBarrier.h"
@@ -12,7 +12,7 @@
 #include "Value/RValue.h"
 #include "Value/RefString.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Host/Clock/Clock.h"
 
 #include <gtest/gtest.h>

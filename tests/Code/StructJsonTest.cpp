@@ -1,7 +1,7 @@
 // JSON form of values and structs: the exact text of every kind, nesting, cycles, and members left out.
 #include "ObjectTestFixture.h"
 
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 #include "VM/VM_Runtime.h"
 #include "Support/DS_Json.h"
 

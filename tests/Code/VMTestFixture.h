@@ -4,8 +4,12 @@
 #include "Value/Value_Array.h"
 #include "VM/VM_Exception.h"
 #include "VM/VM_FunctionTable.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
+#include "VM/VM_Exec.h"
+#include "VM/VM_InstanceIds.h"
+#include "Instance/Instance_Main.h"
 #include "VM/VM_Runtime.h"
+#include "VM/VM_StructBuiltins.h"
 #include "Instance/Instance.h"
 #include "Value/RefString.h"
 #include "Function/Function_Method.h"
@@ -23,6 +27,8 @@ class VMTest : public ObjectTest
     void SetUp() override
     {
         ObjectTest::SetUp();
+        Method_SetInterpretedRunner(&VM_RunMethod); // as the runner's start-up fills these
+        VM_SetInstanceIdOf(&Instance_GetId);
         MakeWorld();
         Builtin_Clear();
         g_ScriptFrameHead = nullptr;

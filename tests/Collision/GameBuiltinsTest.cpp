@@ -8,7 +8,7 @@
 #include "Platform/Timing.h"
 #include "Room/Room_Layers.h"
 #include "Run/Run_Startup.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 
 #include "Host/Clock/Clock.h"
 

@@ -12,7 +12,7 @@
 #include "VM/VM_Exception.h"
 #include "VM/VM_FunctionTable.h"
 #include "Variable/Variable_Access.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <algorithm>
 #include <cstdlib>

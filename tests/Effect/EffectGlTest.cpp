@@ -16,7 +16,7 @@
 #include "Graphics/VertexFormat.h"
 #include "Run/Run_Error.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "support/GlWorld.h"
 #include "support/Golden.h"
 

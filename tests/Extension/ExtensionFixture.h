@@ -26,6 +26,7 @@ class ExtensionTest : public ::testing::Test, public ReportCapture
     {
         StartCapture();
         Extension_Reset();
+        Extension_RegisterInterpreterCalls(); // what the runner's start-up fills: the interpreter reaches extensions
         LoadSave_SetProgramDirectory(PW_TEST_EXTENSION_DIR);
     }
     void TearDown() override

@@ -1,5 +1,5 @@
 // Array built-ins: creation, element access with references, two-dimensional forms, growth, copy, sort, equality.
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "FunctionTestSupport.h"
 
 #include <string>

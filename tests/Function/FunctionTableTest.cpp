@@ -1,4 +1,5 @@
 // The built-in function table: growth, resolution order, entry reads, replacement, release mode, core registration.
+#include "Extension/Extension_Main.h"
 #include "Extension/Extension_Package.h"
 #include "Script/Script_Main.h"
 #include "Support/DS_Common.h"
@@ -96,6 +97,7 @@ TEST_F(FunctionTableTest, ResolvesScriptsThenExtensionsThenBuiltins)
         package->files[0]->functions.push_back(std::move(f));
     }
     Extension_Packages().push_back(std::move(package));
+    Extension_RegisterInterpreterCalls(); // as the runner's start-up fills it
     struct Case
     {
         const char* name;

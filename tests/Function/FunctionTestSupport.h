@@ -4,6 +4,8 @@
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
 #include "VM/VM_FunctionTable.h"
+#include "VM/VM_MethodObjects.h"
+#include "Value/Value_Conversions.h"
 #include "Value/Value_Operators.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
@@ -49,6 +51,7 @@ class BuiltinTest : public ::testing::Test, public ReportCapture
         Array_ClearOutOfRange();
         Builtin_Clear();
         InitMathFunctions();
+        Method_SetFunctionIndexMaker(&Method_FromFunctionIndex); // as the runner's start-up fills it
     }
     void TearDown() override
     {

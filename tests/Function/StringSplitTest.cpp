@@ -1,5 +1,5 @@
 // Trimming, splitting, concatenating, joining and per-character iteration of texts.
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "FunctionTestSupport.h"
 #include "Function/Function_StringSplit.h"
 

@@ -2,7 +2,7 @@
 #include "Script/Script_Main.h"
 #include "Instance/Instance.h"
 #include "support/TestScripts.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Collector/Object_Kinds.h"
 #include "FunctionTestSupport.h"
 

@@ -7,12 +7,15 @@
 #include "VM/VM_Exception.h"
 #include "Script/Script_Main.h"
 #include "VM/VM_CodeObject.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
+#include "VM/VM_StructBuiltins.h"
+#include "VM/VM_MethodObjects.h"
+#include "Value/Value_Conversions.h"
 #include "Instance/Instance.h"
 #include "Collector/Object_Kinds.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Function/Function_Method.h"
 #include "Function/Function_Type.h"
 #include "Run/Run_Error.h"
@@ -49,6 +52,7 @@ class TestWorld
         Current() = this;
         Builtin_Clear();
         InitMathFunctions();
+        Method_SetFunctionIndexMaker(&Method_FromFunctionIndex); // as the runner's start-up fills it
         Struct_RegisterBuiltins();
         char error[256] = "";
         if (!CompiledGameDescriptor_Init(&m_descriptor, error, sizeof error))

@@ -28,12 +28,12 @@
 #include "Resource/Sprite_Record.h"
 #include "Resource/Sprite_Table.h"
 #include "Support/Support_Random.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Builtin.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <gtest/gtest.h>
 

@@ -24,8 +24,8 @@
 #include "Drawing/Draw_Surface.h"
 #include "Collector/Object_Kinds.h"
 #include "Effect/Effect_Instance.h"
-#include "VM/VM_Struct.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/Object_Struct.h"
+#include "Collector/MemberNames.h"
 #include "support/Values.h"
 #include "VM/VM_FunctionTable.h"
 

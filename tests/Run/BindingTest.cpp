@@ -4,7 +4,7 @@
 
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_CodeObject.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Object/Object_Main.h"
 #include "Script/Script_Main.h"
 

@@ -4,7 +4,7 @@
 #include "gamedata/GameDataFixture.h"
 
 #include "VM/VM_FunctionTable.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Options.h"
 #include "Script/Script_Main.h"

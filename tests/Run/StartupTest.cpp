@@ -26,6 +26,18 @@
 #include "Value/Value_Error.h"
 #include "VM/VM_DebuggerHooks.h"
 #include "VM/VM_Errors.h"
+#include "VM/VM_Exec.h"
+#include "VM/VM_InstanceIds.h"
+#include "VM/VM_MethodObjects.h"
+#include "Value/Value_Conversions.h"
+#include "Collector/Object_Kinds.h"
+#include "Instance/Instance_Main.h"
+#include "Collector/Object_Method.h"
+#include "VM/VM_ExtensionCalls.h"
+#include "Extension/Extension_Main.h"
+#include "Extension/Extension_Package.h"
+#include "IO/Http.h"
+#include "Sprite/Sprite_Edit.h"
 
 #include <csignal>
 #include <memory>
@@ -432,15 +444,22 @@ TEST_F(StartupRunTest, ThreadsOfTheRunAreStoppedAndJoinedAtShutdown)
 }
 
 // What the lower areas ask of higher ones at run time is filled by the start-up as the process entry runs it: the
-// collector's engine roots, the value layer's error handler and the interpreter's error hooks, its debugger hooks,
-// the profiler's markers and the audio of sequences' audio tracks (all left at their defaults before the run).
+// collector's engine roots and its container's instance release, the runner of interpreted methods and the method
+// values of function indices, the value layer's error handler and the interpreter's error hooks, its debugger hooks,
+// the profiler's markers, the audio of sequences' audio tracks, the extension functions and instance ids the
+// interpreter asks for, and the HTTP requests of sprites loaded from URLs (all left at their defaults before the run).
 TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
 {
-    static bool rootsFilled, errorsFilled, debuggerFilled, markersFilled, sequenceAudioFilled;
-    rootsFilled = errorsFilled = debuggerFilled = markersFilled = sequenceAudioFilled = false;
+    static bool rootsFilled, methodsFilled, errorsFilled, debuggerFilled, markersFilled, sequenceAudioFilled,
+        extensionsFilled, spriteUrlsFilled, instanceIdsFilled;
+    rootsFilled = methodsFilled = errorsFilled = debuggerFilled = markersFilled = sequenceAudioFilled =
+        extensionsFilled = spriteUrlsFilled = instanceIdsFilled = false;
     static void (*look)() = []
     {
         rootsFilled = GC_GetEngineRootsSource() == &Run_PushEngineRoots;
+        methodsFilled = Method_GetInterpretedRunner() == &VM_RunMethod &&
+                        Method_GetFunctionIndexMaker() == &Method_FromFunctionIndex &&
+                        GC_GetContainerInstanceRelease() == &Instance_ReleaseFromContainer;
         // Installing none puts the default back, which the second call returns: the runner's differs from it.
         const ErrorHandler installed = Error_SetHandler(nullptr);
         errorsFilled = Error_SetHandler(installed) != installed && g_VMErrors.show == &Error_Show &&
@@ -463,21 +482,36 @@ TEST_F(StartupRunTest, TheStartUpFillsEveryInterfaceOfTheLowerAreas)
             a.setTrackPosition == &Audio_SetTrackPos && a.createEmitter == &Audio_EmitterCreate &&
             a.freeEmitter == &Audio_EmitterFree && a.setEmitterGain == &Audio_EmitterGain &&
             a.setEmitterPitch == &Audio_EmitterPitch && a.setEmitterPosition == &Audio_EmitterPosition;
+        const VMExtensionCalls& x = g_VMExtensions;
+        extensionsFilled = x.findFunctionId == &Extension_FindFunctionId && x.highestId == &Extension_HighestId &&
+                           x.callById == &Extension_CallById;
+        spriteUrlsFilled = Sprite_GetUrlRequest() == &Http_Request;
+        instanceIdsFilled = VM_GetInstanceIdOf() == &Instance_GetId;
     };
     GC_SetEngineRootsSource(nullptr);
+    Method_SetInterpretedRunner(nullptr);
+    Method_SetFunctionIndexMaker(nullptr);
+    GC_SetContainerInstanceRelease(nullptr);
+    VM_SetInstanceIdOf(nullptr);
     Error_SetHandler(nullptr);
     VM_ResetDebuggerHooks();
     VM_ResetErrorHooks();
     Profile_ResetMarkerHooks();
     Sequence_ResetAudio();
+    VM_ResetExtensionCalls();
+    Sprite_SetUrlRequest(nullptr);
     gamedata::GameDataWriter w(15);
     SmallGame(w);
     ASSERT_EQ(Run(w.Build(), {}, look), 0) << Log();
     EXPECT_TRUE(rootsFilled);
+    EXPECT_TRUE(methodsFilled);
     EXPECT_TRUE(errorsFilled);
     EXPECT_TRUE(debuggerFilled);
     EXPECT_TRUE(markersFilled);
     EXPECT_TRUE(sequenceAudioFilled);
+    EXPECT_TRUE(extensionsFilled);
+    EXPECT_TRUE(spriteUrlsFilled);
+    EXPECT_TRUE(instanceIdsFilled);
 }
 
 // A group whose pages are on the device when the run ends: freeing one page looks at the group's other pages, which

@@ -3,14 +3,14 @@
 
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
-#include "VM/VM_Method.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Method.h"
+#include "Collector/Object_Struct.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Value/RefString.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Platform/Console.h"
 #include "Run/TimeSource.h"
 

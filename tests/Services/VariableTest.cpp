@@ -3,8 +3,8 @@
 
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
-#include "VM/VM_Struct.h"
+#include "Collector/MemberNames.h"
+#include "Collector/Object_Struct.h"
 
 namespace
 {

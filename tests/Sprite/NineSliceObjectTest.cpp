@@ -9,7 +9,7 @@
 #include "Resource/Sprite_Record.h"
 #include "Resource/Sprite_Table.h"
 #include "Value/Value_Array.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "support/ConsoleLines.h"
 
 #include <functional>

@@ -10,13 +10,15 @@
 #include "DataFile/DataFile.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_GameVars.h"
-#include "VM/VM_JS.h"
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Protocol.h"
+#include "Collector/Object_Struct.h"
 #include "Run/Run_Load.h"
 #include "Run/Run_Startup.h"
 #include "Script/Script_Main.h"
 #include "VM/VM_Code.h"
 #include "VM/VM_Exec.h"
+#include "VM/VM_InstanceIds.h"
+#include "Instance/Instance_Main.h"
 #include "VM/VM_Ops.h"
 #include "Variable/Variable_Builtin.h"
 #include "lib/Assembler.h"
@@ -32,6 +34,8 @@ class ProgramTest : public ObjectTest
     void SetUp() override
     {
         ObjectTest::SetUp();
+        Method_SetInterpretedRunner(&VM_RunMethod); // as the runner's start-up fills these
+        VM_SetInstanceIdOf(&Instance_GetId);
         // The built-in variables and object runtime as the start-up provides them.
         BuiltinVariable_Free();
         Variable_ClearProvidedBuiltins();

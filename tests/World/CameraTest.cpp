@@ -2,10 +2,10 @@
 #include "World/InstanceTestFixture.h"
 #include "WorldFixture.h"
 
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Room/Room_Matrix.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Run/Run_Error.h"

@@ -5,7 +5,7 @@
 #include "Instance/Instance.h"
 #include "Collector/Object_Kinds.h"
 #include "Variable/Variable_Global.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 namespace
 {

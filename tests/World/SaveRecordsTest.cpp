@@ -4,8 +4,8 @@
 
 #include "Buffer/IBuffer.h"
 #include "Room/Room_SaveRecords.h"
-#include "VM/VM_Method.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/Object_Method.h"
+#include "Collector/MemberNames.h"
 
 #include <algorithm>
 #include <cmath>

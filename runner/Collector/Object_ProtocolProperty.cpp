@@ -1,14 +1,14 @@
 // Object-model properties: get-own, get along the prototype chain, put, define and delete with attributes and
 // accessors, the "Arguments" element hooks, and the default class hooks.
 #include "Value/Value_Error.h"
-#include "VM/VM_JS.h"
-#include "VM/VM_JSInternal.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Protocol.h"
+#include "Collector/Object_ProtocolInternal.h"
+#include "Collector/Object_Method.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RefString.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <cstdlib>
 #include <cstring>

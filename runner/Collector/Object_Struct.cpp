@@ -1,17 +1,16 @@
 // Struct, method and constructor runtime: plain and function objects, accessors, "Arguments" and locals objects,
 // instanceof and the text form of structs.
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 
 #include "Value/Value_Array.h"
 #include "Value/Value_Conversions.h"
-#include "Instance/Instance_Main.h"
-#include "VM/VM_JS.h"
+#include "Collector/Object_Protocol.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -346,11 +345,6 @@ void Struct_ToText(RValue* destination, QoObjectBase* object)
     }
     TextBuilder_Append(&text, " }");
     destination->SetString(text.Text());
-}
-
-QoObjectBase* VM_GetTargetInstance(QoObjectBase* self, QoObjectBase* other, int32_t target)
-{
-    return Instance_FindFirstForTarget(target, self, other);
 }
 
 // ---- Installation ----

@@ -1,7 +1,7 @@
 // Object-model truth values, 32-bit conversions and comparisons: SameValue, ==, === and <.
 #include "Value/Value_Error.h"
-#include "VM/VM_JS.h"
-#include "VM/VM_JSInternal.h"
+#include "Collector/Object_Protocol.h"
+#include "Collector/Object_ProtocolInternal.h"
 #include "Collector/QoObjectBase.h"
 
 #include <cmath>

@@ -1,18 +1,35 @@
 // Method objects and the calls of method values that the value layer makes.
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 
 #include "Value/Value_Error.h"
 #include "Collector/GC_OwnersAndBarrier.h"
-#include "VM/VM_Exec.h"
-#include "VM/VM_MethodObjects.h"
+#include "Collector/Object_Struct.h"
+#include "Value/Value_Builtin.h"
 
 #include <cstring>
+#include <unordered_map>
 
 bool g_ExceptionUnwinding = false;
 int32_t g_VariableId_toString = -1;
 
 namespace
 {
+
+int NoInterpreter(QoObjectBase*, QoObjectBase*, RValue*, CScriptRef*, int, RValue*)
+{
+    return 0;
+}
+
+InterpretedMethodRunner g_runInterpreted = NoInterpreter;
+QoObjectBase* g_methodPrototype = nullptr;
+// One unbound method object per function index.
+std::unordered_map<int32_t, CScriptRef*> g_methodCache;
+
+void MethodToString(PW_BUILTIN_ARGS)
+{
+    CScriptRef* method = self && self->Kind() == ObjectKind::Method ? static_cast<CScriptRef*>(self) : nullptr;
+    Method_ToText(&result, method);
+}
 
 // Pops what it pushed on the owner stack also when the call throws the script exception.
 struct OwnerScope
@@ -73,7 +90,7 @@ int Method_Call(QoObjectBase* self, QoObjectBase* other, RValue* result, CScript
     if (method->m_boundSelf.Is(ValueKind::Object) && method->m_boundSelf.pObj) self = method->m_boundSelf.pObj;
     if (method->m_script)
     {
-        VM_RunMethod(self, other, result, method, argc, args);
+        g_runInterpreted(self, other, result, method, argc, args);
     }
     else if (method->m_native)
     {
@@ -127,4 +144,38 @@ void Method_ToText(RValue* result, CScriptRef* method)
         return;
     }
     result->SetString("function");
+}
+
+void Method_SetInterpretedRunner(InterpretedMethodRunner runner)
+{
+    g_runInterpreted = runner ? runner : NoInterpreter;
+}
+
+InterpretedMethodRunner Method_GetInterpretedRunner()
+{
+    return g_runInterpreted;
+}
+
+QoObjectBase* Method_GetPrototype()
+{
+    if (g_methodPrototype) return g_methodPrototype;
+    return Struct_MakeMethodPrototype(g_methodPrototype,
+                                      [] { return JS_NewBuiltinFunction(MethodToString, 0, false); });
+}
+
+CScriptRef* Method_CachedUnbound(int32_t index)
+{
+    auto cached = g_methodCache.find(index);
+    return cached != g_methodCache.end() ? cached->second : nullptr;
+}
+
+void Method_CacheUnbound(int32_t index, CScriptRef* method)
+{
+    g_methodCache[index] = method;
+}
+
+void Method_ForgetShared()
+{
+    g_methodPrototype = nullptr;
+    g_methodCache.clear();
 }

@@ -1,8 +1,8 @@
-// Struct, method and constructor runtime: plain and function objects, accessors, "Arguments" and locals objects,
-// instanceof, the text form of structs, and the internal built-ins that reach these language features.
+// Struct, method and constructor objects: plain and function objects, accessors, "Arguments" and locals objects,
+// instanceof, the text and JSON forms of structs (their internal built-ins: VM/VM_StructBuiltins.h).
 #pragma once
 
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 
 #include <cstdint>
 
@@ -48,13 +48,8 @@ void Struct_ToText(RValue* destination, QoObjectBase* object);
 // member's value; unset members and members holding a method are left out.
 struct json_object* Struct_ToJson(QoObjectBase* object);
 
-// The first instance of a target id (self, other, object index, instance id), or null.
-QoObjectBase* VM_GetTargetInstance(QoObjectBase* self, QoObjectBase* other, int32_t target);
-
 // Member id 99999 of a static struct: 1 once the function's static initialisers have run.
 inline constexpr int32_t STATICS_INITIALISED_ID = 99999;
 
-// Registers the internal built-ins ("@@NewPWLObject@@" ... "@@CopyStatic@@") in their fixed order.
-void Struct_RegisterBuiltins();
 // Drops the pointers to shared objects (the collector owns the objects): end of a game, tests.
 void Struct_ForgetShared();

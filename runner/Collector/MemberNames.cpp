@@ -1,11 +1,11 @@
 // Variable name tables: names to ids (name map, global-name list, name tables) and ids back to names.
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 
 #include "Collector/MemberMap.h"
-#include "Variable/Variable_Builtin.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -32,6 +32,11 @@ NameMap* g_nameMap = nullptr;
 bool g_format15 = true;
 CodeLocals* g_codeLocals = nullptr;
 int32_t g_codeLocalsCount = 0;
+
+// The built-in variable names by index (the built-in table owns the texts) and their map to the index.
+constexpr int32_t kBuiltinNameMapCapacity = 128;
+std::vector<const char*> g_builtinNames;
+NameMap* g_builtinMap = nullptr;
 
 char* CopyName(const char* name)
 {
@@ -341,3 +346,43 @@ void Variable_ResetNames()
 }
 
 void Variable_Shutdown() {}
+
+void Variable_EnterBuiltinName(const char* name, int32_t index)
+{
+    if (!name || index < 0) return;
+    if (!g_builtinMap)
+    {
+        g_builtinMap = new NameMap;
+        g_builtinMap->Init(kBuiltinNameMapCapacity);
+    }
+    if (size_t(index) >= g_builtinNames.size()) g_builtinNames.resize(size_t(index) + 1, nullptr);
+    g_builtinNames[size_t(index)] = name;
+    if (NameMap::Element* old = g_builtinMap->Find(name))
+        old->value = index;
+    else
+        g_builtinMap->Insert(name, index);
+}
+
+void Variable_ClearBuiltinNames()
+{
+    g_builtinNames.clear();
+    g_builtinNames.shrink_to_fit();
+    if (!g_builtinMap) return;
+    g_builtinMap->FreeElements();
+    delete g_builtinMap;
+    g_builtinMap = nullptr;
+}
+
+int32_t Variable_FindBuiltin(const char* name)
+{
+    if (!name || !g_builtinMap) return -1;
+    NameMap::Element* e = g_builtinMap->Find(name);
+    return e ? e->value : -1;
+}
+
+const char* Variable_GetBuiltinName(int32_t index)
+{
+    if (index < 0 || size_t(index) >= g_builtinNames.size() || !g_builtinNames[size_t(index)])
+        return "<unknown built-in variable>";
+    return g_builtinNames[size_t(index)];
+}

@@ -1,9 +1,9 @@
 // The JSON form of a struct: one field per member, in the order scripts see the members.
-#include "VM/VM_Struct.h"
+#include "Collector/Object_Struct.h"
 
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
-#include "Variable/Variable_Names.h"
+#include "Collector/MemberNames.h"
 #include "Support/DS_Json.h"
 
 #include <json-c/json.h>

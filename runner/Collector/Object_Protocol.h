@@ -75,8 +75,3 @@ int JS_LessThan(RValue* destination, const RValue& left, const RValue& right, bo
 // The next code point of UTF-8 text (continuation bytes are not validated); the cursor moves past it, never past
 // the terminating zero.
 uint32_t Utf8_DecodeNext(const char** cursor);
-
-// Reads an instance's id for the number conversion of instances; installed by the instance layer
-// (until then an instance converts like any other struct).
-using InstanceIdReader = bool (*)(QoObjectBase* instance, double* id);
-void JS_SetInstanceIdReader(InstanceIdReader reader);

@@ -1,4 +1,6 @@
-// Method objects and the calls of method values that the value layer makes (text forms, property objects).
+// Method objects (object kind 3), the calls of method values that values and the collector make (text forms,
+// property objects, dispose methods), and the objects every method shares: the "[[Method]]" prototype and the
+// unbound method made for each function index.
 #pragma once
 
 #include "Collector/QoObjectBase.h"
@@ -36,8 +38,15 @@ class CScriptRef : public QoObjectBase
 // "unhandled type for JS_IsCallable %d".
 bool JS_IsCallable(const RValue& value);
 
-// Runs a method object: bound self first, then native or compiled (interpreted bodies run once the
-// interpreter runs them). Returns 2 when a script exception is being unwound, else 0.
+// What method objects ask of the interpreter: running an interpreted body. The interpreter fills it when the runner
+// starts (Runner_RegisterInterfaces); until then an interpreted body does not run and the result stays as it was.
+using InterpretedMethodRunner = int (*)(QoObjectBase* self, QoObjectBase* other, RValue* result, CScriptRef* method,
+                                        int argc, RValue* args);
+void Method_SetInterpretedRunner(InterpretedMethodRunner runner); // null puts back the default
+InterpretedMethodRunner Method_GetInterpretedRunner();
+
+// Runs a method object: bound self first, then native, compiled or interpreted (through the interpreter's runner).
+// Returns 2 when a script exception is being unwound, else 0.
 int Method_Call(QoObjectBase* self, QoObjectBase* other, RValue* result, CScriptRef* method, int argc, RValue* args);
 // Method_Call with other = self for a struct value holding a method; 1 (nothing reported) otherwise.
 int Method_CallValue(QoObjectBase* self, RValue* result, const RValue& value, int argc, RValue* args);
@@ -52,3 +61,14 @@ void Method_ToText(RValue* result, CScriptRef* method);
 
 // Variable id of the member name "toString" (bound by the name tables; -1 until then: no member is found).
 extern int32_t g_VariableId_toString;
+
+// ---- Shared method objects ----
+// The shared prototype of method objects ("[[Method]]", with "toString"), made on first call.
+QoObjectBase* Method_GetPrototype();
+// The unbound method object made for a function index (null when none was made); kept alive by the collector
+// container that was current when it was made.
+CScriptRef* Method_CachedUnbound(int32_t index);
+void Method_CacheUnbound(int32_t index, CScriptRef* method);
+// Forgets the prototype and the cache of unbound methods (the collector has dropped every object: end of a game,
+// tests).
+void Method_ForgetShared();

@@ -1,9 +1,9 @@
 // Object-model value conversions: to a primitive, to a number, to text, and the property lookup they use.
-#include "VM/VM_JS.h"
+#include "Collector/Object_Protocol.h"
 
-#include "VM/VM_JSInternal.h"
+#include "Collector/Object_ProtocolInternal.h"
 #include "Value/Value_Error.h"
-#include "VM/VM_Method.h"
+#include "Collector/Object_Method.h"
 #include "Value/NumberText.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RefString.h"
@@ -16,8 +16,6 @@
 
 namespace
 {
-
-InstanceIdReader g_instanceIdReader = nullptr;
 
 bool IsPrimitiveKind(ValueKind kind)
 {
@@ -166,11 +164,6 @@ void TextToNumber(RValue* destination, const char* text, bool forceInt64)
 
 } // namespace
 
-void JS_SetInstanceIdReader(InstanceIdReader reader)
-{
-    g_instanceIdReader = reader;
-}
-
 uint32_t Utf8_DecodeNext(const char** cursor)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(*cursor);
@@ -306,15 +299,6 @@ int JS_ToNumber(RValue* destination, const RValue& value, bool forceInt64)
     }
     case ValueKind::Object:
     {
-        double id;
-        if (value.pObj && value.pObj->Kind() == ObjectKind::Instance && g_instanceIdReader &&
-            g_instanceIdReader(value.pObj, &id))
-        {
-            destination->Free();
-            destination->val = id;
-            destination->kind = KindWord(ValueKind::Real);
-            return JS_STATUS_DONE;
-        }
         RValue primitive;
         int status = JS_ToPrimitive(&primitive, value, 0);
         if (status == JS_STATUS_DONE)

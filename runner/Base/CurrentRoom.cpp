@@ -1,0 +1,3 @@
+#include "Base/CurrentRoom.h"
+
+CRoom* Room_Current = nullptr;
