@@ -1,7 +1,9 @@
 // The catalogue screens in the game's own data file: the species screen built from small catalogue tables (entries by
 // count, the "???" names of the Huge class, description precedence, completion, hidden entries, display order), the
 // scroll model and its controls (spring, wheel, drag, thumb, release), the hat screen built from the hat table (worn
-// hat first, found hats in display order, completion) and the hat rows' click actions (buy, sell, refusals).
+// hat first, found hats in display order, completion) and the hat rows' click actions (buy, sell, refusals); the
+// engine's `with` and parent-object writes the screens rely on, and a picture of a tab on OpenGL.
+#include "Base/GamePaths.h"
 #include "Compat/CompatWorld.h"
 
 #include "Drawing/Draw_State.h"
@@ -9,10 +11,17 @@
 #include "Host/Gpu/null/NullGpu.h"
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
+#include "Run/Run_Window.h"
+#include "Texture/Texture_Blob.h"
+#include "VM/VM_With.h"
+#include "Variable/Variable_Access.h"
+#include "Variable/Variable_Names.h"
 #include "pwl/pwl.h"
 
 // The hat script that puts a hat on (declared as a function only: other files of these tests declare it too).
 RValue* pwl_Script_gear_equip(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
+// The game's instance_create (at the object's own depth), the way the catalogue icon opens its screen.
+RValue* pwl_Script_instance_create(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
 
 #include <algorithm>
 #include <cmath>
@@ -51,10 +60,12 @@ class CatalogScreenTest : public Run
     };
 
   protected:
+    // The game on the null device (the picture test starts it in the offscreen window).
+    virtual bool StartGame() { return Start(GameBytes()); }
     void SetUp() override
     {
         Run::SetUp();
-        ASSERT_TRUE(Start(GameBytes()));
+        ASSERT_TRUE(StartGame());
         Builtin("room_goto", nullptr, {Builtin("asset_get_index", nullptr, {"NewWorld"})});
         Frames(2);
         Builtin("instance_destroy", nullptr, {Obj("Fish")});
@@ -102,7 +113,11 @@ class CatalogScreenTest : public Run
         };
         for (const char* name : {"object", "map", "hide", "exotic", "count", "life", "name", "base_value", "pop",
                                  "max_pop", "desc", "desc_hidden", "desc_seen", "desc_caught", "desc_n", "desc_e"})
+        {
             m_saved.emplace_back(name, Get(m_data, name));
+            // Kept in the instance too, so that the collector sees them while frames run on the fixture's.
+            Set(m_data, (std::string("kept_") + name).c_str(), m_saved.back().second);
+        }
         Set(m_data, "object", table([](const Entry& e, int32_t) { return pwl::Value(e.object); }));
         Set(m_data, "map", table([](const Entry&, int32_t j) { return pwl::Value(j); }));
         Set(m_data, "hide", table([](const Entry& e, int32_t) { return pwl::Value(e.hide); }));
@@ -292,6 +307,147 @@ TEST_F(CatalogScreenTest, PicturesShrinkToTheirBoxAndNeverGrow)
         Event(screen, 8, 0);
         EXPECT_DOUBLE_EQ(Real(row, "scale"), c.scale);
     }
+}
+
+// The engine under the screen: the species screen makes its rows from the last display position to the first, and
+// its Draw visits them with `with (CatalogItem)`, which must meet them in display order however many there are; the
+// shared controls write through the parent object `Catalog`, which must reach the open screen.
+TEST_F(CatalogScreenTest, WithMeetsTheRowsInDisplayOrderAndCatalogWritesReachTheScreen)
+{
+    // Two rows are left out: the engine visits exactly two instances of an object in the order they were made (its
+    // own tests pin that), so a catalogue of two rows in all meets them last position first.
+    for (const int32_t rows : {1, 3, 9})
+    {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        std::vector<Entry> shown;
+        for (int32_t k = 0; k < rows; ++k)
+            shown.push_back({"Row", Obj("Swooper"), 1, 3});
+        const Entry none{"None", Obj("Swooper"), -1, -1};
+        Tables({shown, {none}, {none}, {none}});
+        CInstance* screen = Make(Obj("Fishalog"));
+        ASSERT_TRUE(screen);
+        for (const bool afterFrame : {false, true})
+        {
+            SCOPED_TRACE(afterFrame ? "after a frame" : "in the frame it opened");
+            if (afterFrame)
+            {
+                Restore(); // the tables' own step reads the game's full tables
+                Frames(1);
+            }
+            ASSERT_EQ(Count("CatalogItem"), rows);
+            QoObjectBase* self = screen;
+            QoObjectBase* other = screen;
+            const RValue target(double(Obj("CatalogItem")));
+            WithIterator it;
+            std::vector<double> columns;
+            if (VM_WithBegin(&it, &self, &other, &target) > 0) do
+                    columns.push_back(Real(static_cast<CInstance*>(self), "index"));
+                while (VM_WithNext(&it, &self));
+            VM_WithEnd(&it, &self, &other);
+            std::vector<double> display(static_cast<size_t>(rows), 0.0);
+            for (int32_t k = 0; k < rows; ++k)
+                display[size_t(k)] = k;
+            EXPECT_EQ(columns, display) << "rows visited in display order";
+        }
+
+        // A write through the parent object reaches the open screen (the one instance under it).
+        const RValue scroll(-123.0);
+        EXPECT_TRUE(Variable_SetOnTarget(Obj("Catalog"), Variable_Find("scroll_y"), ARRAY_INDEX_NONE, &scroll));
+        EXPECT_EQ(Real(screen, "scroll_y"), -123);
+
+        Builtin("instance_destroy", nullptr, {Obj("Handler")});
+        Restore();
+        Frames(1);
+    }
+}
+
+// The species screen as a player sees it, in the offscreen window on OpenGL: the Small tab of the fixture tables open
+// (its first rows: the caught entry, the exotic dwindling one and the extinct one, each with its picture, name, value
+// and description text), the tab bar and "Completion: 25%". Compared with tests/Road/data/catalog-tab.png
+// (PW_WRITE_GOLDENS=1 writes it) inside the screen's box: at most 8 pixels may differ by more than 2 in a channel,
+// fewer than one changed letter of a row's text makes (about 40).
+class CatalogPictureTest : public CatalogScreenTest
+{
+  protected:
+    bool StartGame() override
+    {
+        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        RunTestDriver::Options options;
+        options.folder = m_folder;
+        options.windowed = true;
+        options.ownDevice = true;
+        std::string error;
+        const bool ok = Driver().Start(GameBytes(), options, error);
+        EXPECT_TRUE(ok) << error;
+        return ok;
+    }
+};
+
+TEST_F(CatalogPictureTest, TheSmallTabWithItsRowsAndCompletion)
+{
+    // The fixture's entries, each class padded to the game's own length with hidden unlisted entries, so that the
+    // tables' own step (which reads every species) runs on them while the frames are drawn.
+    std::vector<std::vector<Entry>> tables = Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis"));
+    const pwl::Value objects = Get(m_data, "object");
+    for (size_t s = 0; s < tables.size(); ++s)
+    {
+        const pwl::Value original = At(objects, int32_t(s));
+        const int32_t length = Builtin("array_length", nullptr, {original}).int32();
+        while (int32_t(tables[s].size()) < length)
+            tables[s].push_back({"Unlisted", At(original, int32_t(tables[s].size())).int32(), -1, -1, true});
+    }
+    Tables(tables);
+    // Opened as its icon opens it, at the object's own depth (above the water and the rod's line).
+    CInstance* screen = Instance_Find(Call(pwl_Script_instance_create, m_keeper, {0, 0, Obj("Fishalog")}).int32());
+    ASSERT_TRUE(screen);
+    for (int32_t n = 0; n < 40; ++n)
+    {
+        Window_ProcessMessages();
+        Frames(1);
+    }
+    ASSERT_EQ(Real(screen, "selected"), 0);
+
+    const std::string file = "catalog-tab.png";
+    Builtin("screen_save", nullptr, {file.c_str()});
+    std::ifstream in(Run_GetSavePrePend() + file, std::ios::binary);
+    const std::vector<uint8_t> shot{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(shot.empty());
+    const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + file;
+    if (const char* w = std::getenv("PW_WRITE_GOLDENS"); w && std::strcmp(w, "1") == 0)
+    {
+        std::ofstream(stored, std::ios::binary)
+            .write(reinterpret_cast<const char*>(shot.data()), std::streamsize(shot.size()));
+        return;
+    }
+    std::ifstream gin(stored, std::ios::binary);
+    const std::vector<uint8_t> golden{std::istreambuf_iterator<char>(gin), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(golden.empty()) << stored << " is missing (PW_WRITE_GOLDENS=1 writes it)";
+    int32_t w = 0, h = 0, sw = 0, sh = 0;
+    uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
+    uint32_t* want = Image_DecodePNG(golden.data(), golden.size(), sw, sh, false);
+    ASSERT_TRUE(got && want && w == sw && h == sh);
+    // The screen's box in the window (tabs, list, bar and completion), without the animated water beside it.
+    constexpr int32_t left = 64, top = 88, right = 548, bottom = 432;
+    int32_t differ = 0, lit = 0;
+    for (int32_t y = top; y < bottom && y < h; ++y)
+        for (int32_t x = left; x < right && x < w; ++x)
+        {
+            const uint32_t a = got[y * w + x], b = want[y * w + x];
+            lit += (a & 0xFFFFFF) != 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(int(a >> shift & 255) - int(b >> shift & 255)) > 2)
+                {
+                    ++differ;
+                    break;
+                }
+        }
+    Image_FreePixels(got);
+    Image_FreePixels(want);
+    EXPECT_GT(lit, 0);
+    EXPECT_LE(differ, 8) << "pixels that differ from " << stored;
+    if (differ > 8)
+        std::ofstream(stored.substr(0, stored.size() - 4) + "-actual.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(shot.data()), std::streamsize(shot.size()));
 }
 
 // A lost list surface comes back at the screen's own size (the list keeps its whole area); closing the screen frees it.
