@@ -19,10 +19,6 @@
 #include <cstdio>
 #include <string>
 
-// The rod's script that works out a fish's reach at the lure (declared as a function only).
-RValue* pwl_Script_update_fish_lunge_range(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
-                                           RValue** args);
-
 using namespace compat_test;
 
 namespace deep_run_playthrough
@@ -36,36 +32,10 @@ constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kSpecial = 7;
 constexpr int32_t kSettle = 120;
 
-class DeepRunPlayThrough : public road_game::RealGame
+class DeepRunPlayThrough : public road_game::RoadPlayBack
 {
   protected:
-    static double Number(CInstance* i, const char* name)
-    {
-        const pwl::Value v = i ? Get(i, name) : pwl::Value();
-        return v.undefined() ? -1 : v.real();
-    }
-    static double Number(const char* object, const char* name) { return Number(First(object), name); }
-    static CInstance* Create(const char* object, double x, double y)
-    {
-        const pwl::Value id = Builtin("instance_create_depth", nullptr, {x, y, 0, Object_Find(object)});
-        Call(pwl_Script_update_fish_lunge_range, First("Rod"), {id});
-        return Instance_Find(id.int32());
-    }
-    static int32_t Count(const char* object)
-    {
-        return Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
-    }
-
-    void Frame() override
-    {
-        Window_ProcessMessages();
-        Frames(1);
-        if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
-        ++m_roadFrames;
-        Watch();
-    }
-
-    void Watch()
+    void Watch() override
     {
         const double lureState = Number("Lure", "state");
         const bool landed = lureState == kInWater && m_lastLureState != kInWater;
@@ -114,29 +84,21 @@ class DeepRunPlayThrough : public road_game::RealGame
 
     void Play()
     {
-        const int32_t road = Room_Find("NewWorld");
-        RunUntil([&] { return Run_CurrentRoomIndex() == road; }, 600);
-        road_game::PushPointer(kSeaX, kSeaY);
-        RunUntil([&] { return m_roadFrames >= 30; }, 60);
+        ReachTheRoad(kSeaX, kSeaY);
         for (int cast = 1; cast <= 2; ++cast)
         {
-            road_game::PushButton(true, kSeaX, kSeaY);
-            RunUntil([] { return false; }, 70);
-            road_game::PushButton(false, kSeaX, kSeaY);
+            CastAt(kSeaX, kSeaY);
             RunUntil([] { return false; }, 1);
             if (cast == 1)
                 RunUntil([&] { return m_stolenAt > 0 && m_roadFrames > m_stolenAt + 30; }, 900);
             else
                 RunUntil([&] { return m_boardedAt > 0 && m_roadFrames > m_boardedAt + 40; }, 900);
             std::printf("cast %d: frame %d\n", cast, m_roadFrames);
-            road_game::PushButton(true, kSeaX, kSeaY);
-            RunUntil([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 1500);
-            road_game::PushButton(false, kSeaX, kSeaY);
-            RunUntil([] { return false; }, 10);
+            ReelIn(kSeaX, kSeaY, 1500);
         }
     }
 
-    int32_t m_roadFrames = 0, m_casts = 0, m_landedAt = 0, m_stolenAt = 0, m_boardedAt = 0, m_messagesBefore = 0;
+    int32_t m_casts = 0, m_landedAt = 0, m_stolenAt = 0, m_boardedAt = 0, m_messagesBefore = 0;
     double m_lastLureState = 0, m_sceneX = 0, m_sceneY = 0;
     CInstance* m_soda = nullptr;
     CInstance* m_piercer = nullptr;

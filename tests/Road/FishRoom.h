@@ -74,6 +74,55 @@ inline void SetUpLure(CInstance* lure)
         compat_test::Set(lure, field.name, field.v);
 }
 
+// A test on a small fixture room of its own: the World it builds, the Keeper, Rod, Lure and Camera it places once the
+// room has started, and the helpers its tests share.
+class Room : public compat_test::Run
+{
+  protected:
+    pwl::Value PlaceKeeper()
+    {
+        m_keeper = compat_test::Make(Obj("Keeper"), 0, 1244);
+        return SetUpKeeper(m_keeper);
+    }
+    void PlaceRod()
+    {
+        m_rod = compat_test::Make(Obj("Rod"), 0, 1200);
+        SetUpRod(m_rod);
+    }
+    void PlaceLure()
+    {
+        m_lure = compat_test::Make(Obj("Lure"), 1000, 2000);
+        SetUpLure(m_lure);
+    }
+    void PlaceCamera()
+    {
+        m_camera = compat_test::Make(Obj("Camera"), 1000, 2000);
+        compat_test::Set(m_camera, "free_cam", false);
+    }
+
+    static int32_t Obj(const char* name) { return Object_Find(name); }
+    static int32_t Id(CInstance* instance) { return compat_test::Get(instance, "id").int32(); }
+    // A fish of the species at (x, y), after its Create, with the rod's standing reach factors given.
+    static CInstance* Fish(const char* species, double x, double y)
+    {
+        CInstance* f = compat_test::Make(Obj(species), x, y);
+        compat_test::Set(f, "base_lunge_mod", 1);
+        compat_test::Set(f, "hasGivenExperience", true); // the catch booking is the catch bookkeeping's own test
+        return f;
+    }
+    static void UserEvent(CInstance* f, int32_t n) { compat_test::Builtin("event_perform", f, {7, 10 + n}); }
+    int32_t Count(const char* object)
+    {
+        return compat_test::Builtin("instance_number", m_keeper, {Obj(object)}).int32();
+    }
+
+    compat_test::World m_world;
+    CInstance* m_keeper = nullptr;
+    CInstance* m_rod = nullptr;
+    CInstance* m_lure = nullptr;
+    CInstance* m_camera = nullptr;
+};
+
 // A test on the game's own data file in its world room, with the given objects cleared away after its first frame.
 class WorldRoom : public compat_test::Run
 {

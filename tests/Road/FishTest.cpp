@@ -31,7 +31,7 @@ double Real(CInstance* instance, const char* name)
 // The room: the Keeper (frame-time factor 0.5, day, no hat), the Rod with its line out and no upgrades, the Lure in
 // the water with medium bait at (1000, 2000), the Camera, and paths 2 and 4 (a small loop laid out from where its
 // swimmer starts).
-class FishTest : public Run
+class FishTest : public fish_room::Room
 {
   protected:
     void SetUp() override
@@ -45,37 +45,15 @@ class FishTest : public Run
         m_world.Path(2, loop);
         m_world.Path(4, loop);
         ASSERT_TRUE(Start(m_world));
-        m_keeper = Make(Obj("Keeper"), 0, 1244);
-        m_now = fish_room::SetUpKeeper(m_keeper);
-        m_rod = Make(Obj("Rod"), 0, 1200);
-        fish_room::SetUpRod(m_rod);
-        m_lure = Make(Obj("Lure"), 1000, 2000);
-        fish_room::SetUpLure(m_lure);
-        m_camera = Make(Obj("Camera"), 1000, 2000);
-        Set(m_camera, "free_cam", false);
+        m_now = PlaceKeeper();
+        PlaceRod();
+        PlaceLure();
+        PlaceCamera();
     }
 
-    int32_t Obj(const char* name) { return Object_Find(name); }
-    static int32_t Id(CInstance* instance) { return Get(instance, "id").int32(); }
-
-    // A fish of the species at (x, y), after its Create, with the rod's standing reach factors given.
-    CInstance* Fish(const char* species, double x, double y)
-    {
-        CInstance* f = Make(Obj(species), x, y);
-        Set(f, "base_lunge_mod", 1);
-        Set(f, "hasGivenExperience", true); // the catch booking is the catch bookkeeping's own test
-        return f;
-    }
     pwl::Value AllFish() { return pwl::Value(Builtin("variable_global_get", m_keeper, {"all_fish"})); }
     double ListSize() { return Builtin("ds_list_size", m_keeper, {AllFish()}).real(); }
-    void UserEvent(CInstance* f, int32_t n) { Builtin("event_perform", f, {7, 10 + n}); }
     void EndStep(CInstance* f) { Builtin("event_perform", f, {3, 2}); }
-
-    World m_world;
-    CInstance* m_keeper = nullptr;
-    CInstance* m_rod = nullptr;
-    CInstance* m_lure = nullptr;
-    CInstance* m_camera = nullptr;
     pwl::Value m_now;
 };
 

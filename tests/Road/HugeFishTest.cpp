@@ -37,7 +37,7 @@ double Real(CInstance* instance, const char* name)
     return Get(instance, name).real();
 }
 
-class HugeFishTest : public Run
+class HugeFishTest : public fish_room::Room
 {
   protected:
     void SetUp() override
@@ -63,28 +63,15 @@ class HugeFishTest : public Run
         for (const char* solid : {"Swooper", "Wall"})
             m_world.ObjectSprite(m_world.Find(solid), sprite);
         ASSERT_TRUE(Start(m_world));
-        m_keeper = Make(Obj("Keeper"), 0, 1244);
-        fish_room::SetUpKeeper(m_keeper);
-        m_rod = Make(Obj("Rod"), 0, 1200);
-        fish_room::SetUpRod(m_rod);
+        PlaceKeeper();
+        PlaceRod();
         Set(m_rod, "rod_id", 0);
-        m_lure = Make(Obj("Lure"), 1000, 2000);
-        fish_room::SetUpLure(m_lure);
+        PlaceLure();
         Set(m_lure, "sharkPulls", 0);
         Set(m_lure, "tether_length", 800);
-        m_camera = Make(Obj("Camera"), 1000, 2000);
-        Set(m_camera, "free_cam", false);
+        PlaceCamera();
     }
 
-    int32_t Obj(const char* name) { return Object_Find(name); }
-    static int32_t Id(CInstance* instance) { return Get(instance, "id").int32(); }
-    CInstance* Fish(const char* species, double x, double y)
-    {
-        CInstance* f = Make(Obj(species), x, y);
-        Set(f, "base_lunge_mod", 1);
-        Set(f, "hasGivenExperience", true);
-        return f;
-    }
     // A fish of the given object hanging on the hook.
     CInstance* OnHook(const char* species, double x, double y)
     {
@@ -94,8 +81,6 @@ class HugeFishTest : public Run
         Set(m_lure, "hookedFishSize", Real(f, "size"));
         return f;
     }
-    void UserEvent(CInstance* f, int32_t n) { Builtin("event_perform", f, {7, 10 + n}); }
-    int32_t Count(const char* object) { return Builtin("instance_number", m_keeper, {Obj(object)}).int32(); }
     double Alarm(CInstance* f, int32_t n) { return Builtin("alarm_get", f, {n}).real(); }
     CInstance* LureData(double hugeHook)
     {
@@ -103,12 +88,6 @@ class HugeFishTest : public Run
         Set(data, "unlocked", Array({1, 1, -1, hugeHook, -1, -1}, data));
         return data;
     }
-
-    World m_world;
-    CInstance* m_keeper = nullptr;
-    CInstance* m_rod = nullptr;
-    CInstance* m_lure = nullptr;
-    CInstance* m_camera = nullptr;
 };
 
 // ---- The class ----

@@ -20,10 +20,6 @@
 #include <cstdio>
 #include <string>
 
-// The rod's script that works out a fish's reach at the lure (declared as a function only).
-RValue* pwl_Script_update_fish_lunge_range(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
-                                           RValue** args);
-
 using namespace compat_test;
 
 namespace huge_shark_playthrough
@@ -37,25 +33,9 @@ constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kHooked = 3, kCaught = 4, kSpecial = 7;
 constexpr int32_t kSettle = 120;
 
-class HugeSharkPlayThrough : public road_game::RealGame
+class HugeSharkPlayThrough : public road_game::RoadPlayBack
 {
   protected:
-    static double Number(CInstance* i, const char* name)
-    {
-        const pwl::Value v = i ? Get(i, name) : pwl::Value();
-        return v.undefined() ? -1 : v.real();
-    }
-    static double Number(const char* object, const char* name) { return Number(First(object), name); }
-    static CInstance* Create(const char* object, double x, double y)
-    {
-        const pwl::Value id = Builtin("instance_create_depth", nullptr, {x, y, 0, Object_Find(object)});
-        Call(pwl_Script_update_fish_lunge_range, First("Rod"), {id});
-        return Instance_Find(id.int32());
-    }
-    static int32_t Count(const char* object)
-    {
-        return Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
-    }
     // A medium fish put on the hook where the lure hangs, and a shark just off it.
     CInstance* Scene(double lx, double ly)
     {
@@ -68,16 +48,7 @@ class HugeSharkPlayThrough : public road_game::RealGame
         return Create("Shark", lx + 220, ly + 80);
     }
 
-    void Frame() override
-    {
-        Window_ProcessMessages();
-        Frames(1);
-        if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
-        ++m_roadFrames;
-        Watch();
-    }
-
-    void Watch()
+    void Watch() override
     {
         const double lureState = Number("Lure", "state");
         const bool landed = lureState == kInWater && m_lastLureState != kInWater && m_lastLureState != 3;
@@ -124,25 +95,17 @@ class HugeSharkPlayThrough : public road_game::RealGame
 
     void Play()
     {
-        const int32_t road = Room_Find("NewWorld");
-        RunUntil([&] { return Run_CurrentRoomIndex() == road; }, 600);
-        road_game::PushPointer(kSeaX, kSeaY);
-        RunUntil([&] { return m_roadFrames >= 30; }, 60);
+        ReachTheRoad(kSeaX, kSeaY);
         for (int cast = 1; cast <= 2; ++cast)
         {
-            road_game::PushButton(true, kSeaX, kSeaY);
-            RunUntil([] { return false; }, 70);
-            road_game::PushButton(false, kSeaX, kSeaY);
+            CastAt(kSeaX, kSeaY);
             RunUntil([] { return false; }, 1);
             if (cast == 1)
                 RunUntil([&] { return m_unlockShownAt > 0 && m_roadFrames > m_unlockShownAt + 30; }, 2000);
             else
                 RunUntil([&] { return m_hookedAt > 0 && m_roadFrames > m_hookedAt + 30; }, 900);
             std::printf("cast %d: frame %d\n", cast, m_roadFrames);
-            road_game::PushButton(true, kSeaX, kSeaY);
-            RunUntil([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 4000);
-            road_game::PushButton(false, kSeaX, kSeaY);
-            RunUntil([] { return false; }, 10);
+            ReelIn(kSeaX, kSeaY, 4000);
             // A catch landed on the way in is taken off the hook with a click before the rod casts again.
             if (Number("Lure", "hookedFishSize") != 0)
             {
@@ -156,8 +119,8 @@ class HugeSharkPlayThrough : public road_game::RealGame
         }
     }
 
-    int32_t m_roadFrames = 0, m_casts = 0, m_landedAt = 0, m_carryAt = 0, m_unlockAt = 0, m_hookedAt = 0,
-            m_caughtAt = 0, m_unlocksBefore = 0, m_unlockShownAt = 0;
+    int32_t m_casts = 0, m_landedAt = 0, m_carryAt = 0, m_unlockAt = 0, m_hookedAt = 0, m_caughtAt = 0,
+            m_unlocksBefore = 0, m_unlockShownAt = 0;
     double m_lastLureState = 0, m_rod = -1;
     CInstance* m_shark = nullptr;
 };

@@ -26,7 +26,7 @@ double Real(CInstance* instance, const char* name)
     return Get(instance, name).real();
 }
 
-class MediumFishTest : public Run
+class MediumFishTest : public fish_room::Room
 {
   protected:
     void SetUp() override
@@ -58,25 +58,12 @@ class MediumFishTest : public Run
         for (int32_t p : {0, 6, 8, 9, 10, 11, 13, 14, 17, 19, 21, 22, 24, 25, 45, 75})
             m_world.Path(p, loop);
         ASSERT_TRUE(Start(m_world));
-        m_keeper = Make(Obj("Keeper"), 0, 1244);
-        fish_room::SetUpKeeper(m_keeper);
-        m_rod = Make(Obj("Rod"), 0, 1200);
-        fish_room::SetUpRod(m_rod);
-        m_lure = Make(Obj("Lure"), 1000, 2000);
-        fish_room::SetUpLure(m_lure);
-        m_camera = Make(Obj("Camera"), 1000, 2000);
-        Set(m_camera, "free_cam", false);
+        PlaceKeeper();
+        PlaceRod();
+        PlaceLure();
+        PlaceCamera();
     }
 
-    int32_t Obj(const char* name) { return Object_Find(name); }
-    static int32_t Id(CInstance* instance) { return Get(instance, "id").int32(); }
-    CInstance* Fish(const char* species, double x, double y)
-    {
-        CInstance* f = Make(Obj(species), x, y);
-        Set(f, "base_lunge_mod", 1);
-        Set(f, "hasGivenExperience", true);
-        return f;
-    }
     // A fish on the hook, resting, lined up with the line to its right.
     CInstance* Hooked(const char* species, double x, double y)
     {
@@ -85,8 +72,6 @@ class MediumFishTest : public Run
         Set(m_lure, "fish", Id(f));
         return f;
     }
-    void UserEvent(CInstance* f, int32_t n) { Builtin("event_perform", f, {7, 10 + n}); }
-    int32_t Count(const char* object) { return Builtin("instance_number", m_keeper, {Obj(object)}).int32(); }
     // Every instance of the object, in creation order.
     std::vector<CInstance*> All(const char* object)
     {
@@ -97,12 +82,6 @@ class MediumFishTest : public Run
     }
     // A plain marker instance standing for a navigation node.
     pwl::Value NodeAt(double x, double y) { return Id(Make(Obj("Node"), x, y)); }
-
-    World m_world;
-    CInstance* m_keeper = nullptr;
-    CInstance* m_rod = nullptr;
-    CInstance* m_lure = nullptr;
-    CInstance* m_camera = nullptr;
 };
 
 // ---- The Creates ----

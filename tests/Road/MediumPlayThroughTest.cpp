@@ -19,10 +19,6 @@
 #include <cstdio>
 #include <string>
 
-// The rod's script that works out a fish's reach at the lure (declared as a function only).
-RValue* pwl_Script_update_fish_lunge_range(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
-                                           RValue** args);
-
 using namespace compat_test;
 
 namespace medium_playthrough
@@ -38,26 +34,10 @@ constexpr double kInWater = 2, kHooked = 3;
 // Frames from the lure's landing until it hangs still on its line; from the bite to the picture of the hooked pose.
 constexpr int32_t kSettle = 120, kPose = 40;
 
-class MediumPlayThrough : public road_game::RealGame
+class MediumPlayThrough : public road_game::RoadPlayBack
 {
   protected:
-    static double Number(CInstance* i, const char* name)
-    {
-        const pwl::Value v = i ? Get(i, name) : pwl::Value();
-        return v.undefined() ? -1 : v.real();
-    }
-    static double Number(const char* object, const char* name) { return Number(First(object), name); }
     static void Button(bool down) { road_game::PushButton(down, kSeaX, kSeaY); }
-    static void Point() { road_game::PushPointer(kSeaX, kSeaY); }
-
-    void Frame() override
-    {
-        Window_ProcessMessages();
-        Frames(1);
-        if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
-        ++m_roadFrames;
-        Watch();
-    }
 
     // The Kingfish whose home rides on the queen (within 30 of her).
     int32_t Escort() const
@@ -77,7 +57,7 @@ class MediumPlayThrough : public road_game::RealGame
     }
 
     // The scene, set where the cast lands, and what the test watches (the same frames on replay).
-    void Watch()
+    void Watch() override
     {
         const double lureState = Number("Lure", "state");
         if (lureState == kInWater && m_lastLureState != kInWater && m_landedAt == 0) m_landedAt = m_roadFrames;
@@ -136,13 +116,8 @@ class MediumPlayThrough : public road_game::RealGame
     // then the reel with the button held until she hangs at the rod.
     void Play()
     {
-        const int32_t road = Room_Find("NewWorld");
-        RunUntil([&] { return Run_CurrentRoomIndex() == road; }, 600);
-        Point();
-        RunUntil([&] { return m_roadFrames >= 30; }, 60);
-        Button(true);
-        RunUntil([] { return false; }, 70);
-        Button(false);
+        ReachTheRoad(kSeaX, kSeaY);
+        CastAt(kSeaX, kSeaY);
         RunUntil([&] { return m_hookedAt > 0 && m_roadFrames > m_hookedAt + kPose + 20; }, 1200);
         std::printf("bite: frame %d, lure %g %g, fish %g\n", m_roadFrames, Number("Lure", "x"), Number("Lure", "y"),
                     Number("Lure", "fish"));
@@ -153,7 +128,7 @@ class MediumPlayThrough : public road_game::RealGame
         std::printf("landed: frame %d\n", m_roadFrames);
     }
 
-    int32_t m_roadFrames = 0, m_landedAt = 0, m_hookedAt = 0, m_caughtAt = 0, m_ring = 0, m_escortWhileHooked = 0;
+    int32_t m_landedAt = 0, m_hookedAt = 0, m_caughtAt = 0, m_ring = 0, m_escortWhileHooked = 0;
     double m_lastLureState = 0, m_queenId = -1, m_caughtBefore = 0;
     bool m_hookedFirst = false, m_pulled = false;
     CInstance* m_queen = nullptr;

@@ -33,7 +33,7 @@ const char* const kSpecies[] = {"Swordfish",   "Cave_Shark", "Angle",      "Sass
                                 "Slimey",      "Ghast",      "Lamby",      "Goldbeard",  "Thistle",     "Piercer",
                                 "Geiger",      "Germ",       "Ghost",      "Lampis",     "Mamo"};
 
-class OpenSeaTest : public Run
+class OpenSeaTest : public fish_room::Room
 {
   protected:
     void SetUp() override
@@ -62,27 +62,14 @@ class OpenSeaTest : public Run
         for (int32_t p : {0, 5, 8, 9, 16, 25, 26, 28, 29, 30, 31, 32, 33, 34, 35, 62, 63, 65, 68, 70, 71, 72, 74})
             m_world.Path(p, loop);
         ASSERT_TRUE(Start(m_world));
-        m_keeper = Make(Obj("Keeper"), 0, 1244);
-        fish_room::SetUpKeeper(m_keeper);
+        PlaceKeeper();
         // The open sea's rooms run at twice the fixture's frame-time factor.
         Set(m_keeper, "time_scalar", 0.00006);
-        m_rod = Make(Obj("Rod"), 0, 1200);
-        fish_room::SetUpRod(m_rod);
-        m_lure = Make(Obj("Lure"), 1000, 2000);
-        fish_room::SetUpLure(m_lure);
-        m_camera = Make(Obj("Camera"), 1000, 2000);
-        Set(m_camera, "free_cam", false);
+        PlaceRod();
+        PlaceLure();
+        PlaceCamera();
     }
 
-    int32_t Obj(const char* name) { return Object_Find(name); }
-    static int32_t Id(CInstance* instance) { return Get(instance, "id").int32(); }
-    CInstance* Fish(const char* species, double x, double y)
-    {
-        CInstance* f = Make(Obj(species), x, y);
-        Set(f, "base_lunge_mod", 1);
-        Set(f, "hasGivenExperience", true);
-        return f;
-    }
     CInstance* Hooked(const char* species, double x, double y)
     {
         CInstance* f = Fish(species, x, y);
@@ -90,14 +77,6 @@ class OpenSeaTest : public Run
         Set(m_lure, "fish", Id(f));
         return f;
     }
-    void UserEvent(CInstance* f, int32_t n) { Builtin("event_perform", f, {7, 10 + n}); }
-    int32_t Count(const char* object) { return Builtin("instance_number", m_keeper, {Obj(object)}).int32(); }
-
-    World m_world;
-    CInstance* m_keeper = nullptr;
-    CInstance* m_rod = nullptr;
-    CInstance* m_lure = nullptr;
-    CInstance* m_camera = nullptr;
 };
 
 // ---- The Creates ----

@@ -8,6 +8,8 @@
 #include "Input/InputRecorder.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Blob.h"
 
@@ -26,6 +28,10 @@
 #if !defined(PW_DATA_WIN) || !defined(PW_ROAD_DATA_DIR)
 #error "PW_DATA_WIN names the game's data file, PW_ROAD_DATA_DIR the folder of the stored pictures"
 #endif
+
+// The rod's script that works out a fish's reach at the lure (declared as a function only).
+RValue* pwl_Script_update_fish_lunge_range(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
+                                           RValue** args);
 
 namespace road_game
 {
@@ -194,6 +200,69 @@ class RealGame : public compat_test::Run
     {
         return WritingGoldens() || std::filesystem::exists(recording);
     }
+};
+
+// A play-back on the road (the world room) that casts from the shore: its frames counted from the road on, each
+// watched by the test (the same frames on replay), and the scripted player's casts and reels.
+class RoadPlayBack : public RealGame
+{
+  protected:
+    // The named number of the instance, -1 when it has none (or there is no instance).
+    static double Number(CInstance* i, const char* name)
+    {
+        const pwl::Value v = i ? compat_test::Get(i, name) : pwl::Value();
+        return v.undefined() ? -1 : v.real();
+    }
+    static double Number(const char* object, const char* name) { return Number(First(object), name); }
+    // A fish the scene brings, with its reach at the lure worked out by the rod.
+    static CInstance* Create(const char* object, double x, double y)
+    {
+        const pwl::Value id = compat_test::Builtin("instance_create_depth", nullptr, {x, y, 0, Object_Find(object)});
+        compat_test::Call(pwl_Script_update_fish_lunge_range, First("Rod"), {id});
+        return Instance_Find(id.int32());
+    }
+    static int32_t Count(const char* object)
+    {
+        return compat_test::Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
+    }
+
+    void Frame() override
+    {
+        Window_ProcessMessages();
+        Frames(1);
+        if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
+        ++m_roadFrames;
+        Watch();
+    }
+    // What the test sets up and watches on each frame on the road.
+    virtual void Watch() = 0;
+
+    // Waits for the road, points at (x, y) and lets 30 frames pass on the road.
+    void ReachTheRoad(int32_t x, int32_t y)
+    {
+        const int32_t road = Room_Find("NewWorld");
+        RunUntil([&] { return Run_CurrentRoomIndex() == road; }, 600);
+        PushPointer(x, y);
+        RunUntil([&] { return m_roadFrames >= 30; }, 60);
+    }
+    // Casts with the button held at (x, y) for 70 frames.
+    void CastAt(int32_t x, int32_t y)
+    {
+        PushButton(true, x, y);
+        RunUntil([] { return false; }, 70);
+        PushButton(false, x, y);
+    }
+    // Reels the line in with the button held at (x, y) until the rod and the lure are at rest (at most `most`
+    // frames), and lets go for 10 frames.
+    void ReelIn(int32_t x, int32_t y, int32_t most)
+    {
+        PushButton(true, x, y);
+        RunUntil([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, most);
+        PushButton(false, x, y);
+        RunUntil([] { return false; }, 10);
+    }
+
+    int32_t m_roadFrames = 0;
 };
 
 } // namespace road_game

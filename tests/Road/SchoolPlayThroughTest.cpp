@@ -45,15 +45,9 @@ using road_game::ReadBytes;
 using road_game::WriteBytes;
 using road_game::WritingGoldens;
 
-class SchoolPlayThrough : public road_game::RealGame
+class SchoolPlayThrough : public road_game::RoadPlayBack
 {
   protected:
-    static double Number(CInstance* i, const char* name)
-    {
-        const pwl::Value v = i ? Get(i, name) : pwl::Value();
-        return v.undefined() ? -1 : v.real();
-    }
-    static double Number(const char* object, const char* name) { return Number(First(object), name); }
     // A fish the scene brings.
     static CInstance* Create(const char* object, double x, double y)
     {
@@ -61,19 +55,9 @@ class SchoolPlayThrough : public road_game::RealGame
         return Instance_Find(id.int32());
     }
     static void Button(bool down) { road_game::PushButton(down, kSeaX, kSeaY); }
-    static void Point() { road_game::PushPointer(kSeaX, kSeaY); }
-
-    void Frame() override
-    {
-        Window_ProcessMessages();
-        Frames(1);
-        if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
-        ++m_roadFrames;
-        Watch();
-    }
 
     // The scenes, set where each cast lands, and what the test watches (the same frames on replay).
-    void Watch()
+    void Watch() override
     {
         const double lureState = Number("Lure", "state");
         const bool landed = lureState == kInWater && m_lastLureState != kInWater;
@@ -149,15 +133,10 @@ class SchoolPlayThrough : public road_game::RealGame
     // The scripted player (recording only): two casts from the shore; each waits for a bite, reels in, and lets go.
     void Play()
     {
-        const int32_t road = Room_Find("NewWorld");
-        RunUntil([&] { return Run_CurrentRoomIndex() == road; }, 600);
-        Point();
-        RunUntil([&] { return m_roadFrames >= 30; }, 60);
+        ReachTheRoad(kSeaX, kSeaY);
         for (int cast = 1; cast <= 2; ++cast)
         {
-            Button(true);
-            RunUntil([] { return false; }, 70);
-            Button(false);
+            CastAt(kSeaX, kSeaY);
             RunUntil([] { return false; }, 1);
             // Waits for the catch that counts: the bigger fish that ate the bait, or the pair's bite.
             if (cast == 1)
@@ -183,16 +162,9 @@ class SchoolPlayThrough : public road_game::RealGame
     }
 
     // Reels the line in with the button held until the rod and the lure are at rest, and lets go.
-    void Reel()
-    {
-        Button(true);
-        RunUntil([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 1500);
-        Button(false);
-        RunUntil([] { return false; }, 10);
-    }
+    void Reel() { ReelIn(kSeaX, kSeaY, 1500); }
 
-    int32_t m_roadFrames = 0, m_casts = 0, m_landedAt = 0, m_eaterHookedAt = 0, m_eaterLandedAt = 0, m_yinYangBite = 0,
-            m_splitAt = 0;
+    int32_t m_casts = 0, m_landedAt = 0, m_eaterHookedAt = 0, m_eaterLandedAt = 0, m_yinYangBite = 0, m_splitAt = 0;
     double m_lastLureState = 0;
     CInstance* m_skrimp[2] = {};
     double m_skrimpIds[2] = {};
