@@ -1,6 +1,8 @@
 // The species catalogue screen (Fishalog) and its rows (CatalogItem). The screen builds every row once when it opens,
-// from the last size class and display position to the first, so that a `with` over the rows (newest first) meets
-// them in display order; the rows of the open tab draw themselves one below the other into the list surface.
+// from the last size class and display position to the first, and keeps their ids in the order it made them; the
+// rows of the open tab draw themselves one below the other into the list surface, newest first, which is display
+// order. The Draw walks that list rather than a `with` over the object: a `with` over exactly two instances visits
+// them oldest first, which would swap a catalogue of two rows.
 // A class's completion is the mean over its shown entries of (best life, capped at 3, + 1) / 4.
 #include "catalog/CatalogScreen.h"
 
@@ -15,7 +17,8 @@ pwl::Var map{"map"}, object{"object"}, hide{"hide"}, exotic{"exotic"}, count{"co
     desc_caught{"desc_caught"}, desc_n{"desc_n"}, desc_e{"desc_e"}, pop{"pop"}, max_pop{"max_pop"},
     showMagnalav{"showMagnalav"}, size{"size"}, fish_sprite{"fish_sprite"}, color{"color"}, alpha{"alpha"},
     max_width{"max_width"}, max_height{"max_height"}, sw{"sw"}, sh{"sh"}, scale{"scale"}, cx{"cx"}, cy{"cy"},
-    bone_index{"bone_index"}, sprite_index{"sprite_index"}, desc_height{"desc_height"};
+    bone_index{"bone_index"}, sprite_index{"sprite_index"}, desc_height{"desc_height"}, items{"items"},
+    item_count{"item_count"};
 pwl::Function string_height_ext{"string_height_ext"};
 
 constexpr const char* kUnknown = "???";
@@ -40,6 +43,7 @@ PWL_EVENT(Fishalog, Create, 0)
     self[h::ORIGIN_X] = self[x] - Read(Keeper.index(), x);
     MakeControls(self, {"Small", "Medium", "Large", "Huge"});
     self[selected] = 0;
+    self[item_count] = 0;
 
     const pwl::Value data = Read(game::fish::CatalogData.index(), game::fish::id);
     const pwl::Value objects = pwl::at(data, object), maps = pwl::at(data, map), hides = pwl::at(data, hide),
@@ -58,6 +62,8 @@ PWL_EVENT(Fishalog, Create, 0)
             const pwl::Value c = counts[s][col];
             if (c < 0 && c != -2) continue;
             self[item] = Make(CatalogItem, 0, 0);
+            self[items][self[item_count]] = self[item];
+            self[item_count] += 1;
             for (pwl::Instance& row : pwl::with(self[item]))
             {
                 row[image_xscale] = other[surfw];
@@ -112,7 +118,8 @@ PWL_EVENT(Fishalog, Draw, 0)
     if (!game::hud::InMainView() || !game::fish::instance_exists(CatalogItem.index())) return;
     DrawFrame(self);
     BeginList(self);
-    pwl::with(CatalogItem, [&] { game::fish::event_user(7); });
+    for (int32_t n = pwl::Value(self[item_count]).int32() - 1; n >= 0; --n)
+        pwl::with(self[items][n], [&] { game::fish::event_user(7); });
     self[scroll_height] = self[py] - self[scroll_y] - Read(CatalogItem.index(), game::hud::sprite_height);
     EndList(self, Catalog[fish_completion][Catalog[selected]]);
 }

@@ -310,13 +310,12 @@ TEST_F(CatalogScreenTest, PicturesShrinkToTheirBoxAndNeverGrow)
 }
 
 // The engine under the screen: the species screen makes its rows from the last display position to the first, and
-// its Draw visits them with `with (CatalogItem)`, which must meet them in display order however many there are; the
-// shared controls write through the parent object `Catalog`, which must reach the open screen.
-TEST_F(CatalogScreenTest, WithMeetsTheRowsInDisplayOrderAndCatalogWritesReachTheScreen)
+// a `with (CatalogItem)` meets them in display order (newest first) except for exactly two instances, which the engine
+// visits oldest first; the screen's Draw lays them out in display order however many there are. The shared controls
+// write through the parent object `Catalog`, which must reach the open screen.
+TEST_F(CatalogScreenTest, RowsDrawInDisplayOrderForAnyCountAndCatalogWritesReachTheScreen)
 {
-    // Two rows are left out: the engine visits exactly two instances of an object in the order they were made (its
-    // own tests pin that), so a catalogue of two rows in all meets them last position first.
-    for (const int32_t rows : {1, 3, 9})
+    for (const int32_t rows : {1, 2, 3, 9})
     {
         SCOPED_TRACE(std::to_string(rows) + " rows");
         std::vector<Entry> shown;
@@ -346,8 +345,13 @@ TEST_F(CatalogScreenTest, WithMeetsTheRowsInDisplayOrderAndCatalogWritesReachThe
             VM_WithEnd(&it, &self, &other);
             std::vector<double> display(static_cast<size_t>(rows), 0.0);
             for (int32_t k = 0; k < rows; ++k)
-                display[size_t(k)] = k;
-            EXPECT_EQ(columns, display) << "rows visited in display order";
+                display[size_t(k)] = rows == 2 ? 1 - k : k;
+            EXPECT_EQ(columns, display) << "newest first, two oldest first";
+
+            Event(screen, 8, 0);
+            const double top = Real(screen, "y") + Real(screen, "surfy");
+            for (int32_t k = 0; k < rows; ++k)
+                EXPECT_EQ(Real(Row(0, k), "y"), top + kRow * k) << "display position " << k << " is row " << k;
         }
 
         // A write through the parent object reaches the open screen (the one instance under it).
