@@ -285,9 +285,7 @@ class QuestPlayThrough : public road_game::RealGame
     double m_dollarsLastFrame = 0;
 };
 
-// Off for now: on the game with the night and huge fish in the world, the replay of the restart leg loses the second
-// Swooper's bite that the scripted player recorded (the first leg replays exactly). The cause is still being found.
-TEST_F(QuestPlayThrough, DISABLED_AQuestTakenSurvivesARestartAndPaysOnceItsFishAreLanded)
+TEST_F(QuestPlayThrough, AQuestTakenSurvivesARestartAndPaysOnceItsFishAreLanded)
 {
     if (!HasRecording(kRecording) || !HasRecording(kRestartRecording))
         GTEST_SKIP() << "no recordings " << kRecording << " and " << kRestartRecording

@@ -190,8 +190,14 @@ class RealGame : public compat_test::Run
         std::vector<uint8_t> bytes;
         if (!Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, bytes)) return false;
         if (!Input_Recorder().LoadBytes(std::move(bytes))) return false;
+        // Exactly the recorded frames: the recorder notices its end only in the frame after the last one, and that
+        // extra frame would move the clock on (a game started after this one would seed its random numbers apart).
         Input_Recorder().StartPlayback();
-        RunUntil([] { return !Input_Recorder().Playing(); }, most);
+        RunUntil(
+            []
+            { return !Input_Recorder().Playing() || Input_Recorder().FrameIndex() >= Input_Recorder().FrameCount(); },
+            most);
+        if (Input_Recorder().Playing()) Input_Recorder().Reset();
         return true;
     }
 
