@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -402,6 +404,66 @@ TEST_F(OpenSeaTest, FreeSwimmersSwimOnFromWhereALungeLeftThemAndDragDownRight)
             Builtin("instance_destroy", h);
         }
     }
+}
+
+// Forty free-swimming steps of each drifter and roamer against the reference worked out from the rules of the step
+// (data/drifter-steps.tsv, written by make_drifter_steps.py): the fish moves by its velocity after each step, as the
+// engine moves it; no walls, large fish or lure within reach.
+TEST_F(OpenSeaTest, DriftersAndRoamersSwimTheReferencePathStepByStep)
+{
+    ASSERT_DOUBLE_EQ(Real(m_keeper, "DELTA_INSTANT") * Real(m_keeper, "time_scalar"), 1)
+        << "the reference's frame-time factor";
+    std::ifstream in(std::string(PW_ROAD_DATA_DIR) + "/drifter-steps.tsv");
+    ASSERT_TRUE(in) << "tests/Road/data/drifter-steps.tsv";
+    std::string line, current;
+    CInstance* f = nullptr;
+    int32_t cases = 0;
+    while (std::getline(in, line))
+    {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> c;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            c.push_back(cell);
+        ASSERT_GE(c.size(), 7u) << line;
+        const double x = std::stod(c[3]), y = std::stod(c[4]), h = std::stod(c[5]), v = std::stod(c[6]);
+        SCOPED_TRACE(c[0] + " step " + c[2]);
+        if (c[0] != current)
+        {
+            ASSERT_GE(c.size(), 9u) << line;
+            current = c[0];
+            ++cases;
+            if (f) Builtin("instance_destroy", f);
+            f = Fish(c[1].c_str(), x, y);
+            const auto pair = [](const std::string& s) {
+                return std::pair{std::stod(s), std::stod(s.substr(s.find(',') + 1))};
+            };
+            const auto [hx, hy] = pair(c[7]);
+            Set(f, "start_x", hx);
+            Set(f, "start_y", hy);
+            if (c[8] != "-")
+            {
+                const auto [tx, ty] = pair(c[8]);
+                Set(f, "target_x", tx);
+                Set(f, "target_y", ty);
+                Set(f, "target_timer", 100000);
+            }
+            Set(f, "hspeed", h);
+            Set(f, "vspeed", v);
+            continue;
+        }
+        UserEvent(f, 0);
+        Set(f, "x", Real(f, "x") + Real(f, "hspeed"));
+        Set(f, "y", Real(f, "y") + Real(f, "vspeed"));
+        ASSERT_EQ(Real(f, "state"), fs_onpath);
+        // The engine works its motion fields in single precision; the rules' own steps are far larger than this.
+        EXPECT_NEAR(Real(f, "hspeed"), h, 1e-4);
+        EXPECT_NEAR(Real(f, "vspeed"), v, 1e-4);
+        EXPECT_NEAR(Real(f, "x"), x, 1e-2);
+        EXPECT_NEAR(Real(f, "y"), y, 1e-2);
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(cases, 9);
 }
 
 TEST_F(OpenSeaTest, TheDireTrillowsHomeCirclesOnTheGameClockAndItSpinsWhileDragging)
