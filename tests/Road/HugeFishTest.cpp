@@ -1038,6 +1038,17 @@ TEST_F(HugeFishWorldTest, TheWorldHoldsTheHuntersAndTheSharksAchievementsReachTh
     EXPECT_GE(Count("SharkPath"), 1);
     EXPECT_EQ(Count("SharkDrop"), 1);
     EXPECT_GE(Count("Maw"), 1);
+    Builtin("instance_activate_all", nullptr, {}); // far fish the thinner set aside are still in the world
+    for (const char* hunter : {"Moga", "Tiger_Shark", "Hamahed", "Stalker", "Swordfish", "Cave_Shark", "Noctis"})
+        EXPECT_GE(Count(hunter), 1) << hunter;
+    // The Hamahed is of the early huge class the Stalker shadows.
+    EXPECT_EQ(Count("FishHugeEarly"), Count("Hamahed"));
+    CInstance* stalker = Instance_FindNth(nullptr, nullptr, Object_Find("Stalker"), 0);
+    ASSERT_TRUE(stalker);
+    Builtin("event_perform", stalker, {7, 10}); // its swimming step picks a host when it has none
+    const pwl::Value host = Get(stalker, "target");
+    EXPECT_EQ(Builtin("object_get_name", nullptr, {Get(Instance_Find(host.int32()), "object_index")}).text(),
+              std::string("Hamahed"));
     Builtin("instance_destroy", nullptr, {Object_Find("Fish")});
     Frames(1);
 

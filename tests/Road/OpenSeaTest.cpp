@@ -1,6 +1,7 @@
 // The open-sea species of the fifth and sixth runs on a small fixture room (Keeper, Rod, Lure in the water, Camera and
 // the data objects they read): their Creates under the manifest's parents, the hooked overrides, the drifters and
 // the Dire_Trillow, stepped by hand.
+#include "Road/RealGame.h"
 #include "Compat/CompatWorld.h"
 #include "Road/FishRoom.h"
 
@@ -985,6 +986,28 @@ TEST_F(OpenSeaTest, AHookedSodafishPullsByItsStaminaAndShowsItsFace)
         EXPECT_EQ(Real(f, "face_index"), c.face) << c.stamina;
         Builtin("instance_destroy", f);
     }
+}
+
+// ---- In the game's own world ----
+
+class OpenSeaWorldTest : public fish_room::WorldRoom
+{
+};
+
+// Every species of the two runs swims in the world (the Mamo comes with its egg); the young of the Yellowjaw and the
+// Cavin's follower come with them.
+TEST_F(OpenSeaWorldTest, EverySpeciesSwimsInTheWorld)
+{
+    ASSERT_TRUE(EnterWorld(road_game::ReadBytes(PW_DATA_WIN), {}));
+    // The thinner sets far fish aside while the frame rate is low; they are still in the world.
+    Builtin("instance_activate_all", nullptr, {});
+    for (const char* species : kSpecies)
+    {
+        if (std::string(species) == "Mamo") continue;
+        EXPECT_GE(Count(species), 1) << species;
+    }
+    EXPECT_GE(Count("Babyjaw"), 5) << "the Yellowjaw's young";
+    EXPECT_GE(Count("SmartPathAbsolute"), 1) << "the Cavin's follower";
 }
 
 } // namespace open_sea
