@@ -8,6 +8,7 @@
 #include "Road/FishRoom.h"
 
 #include "Base/LoadSave.h"
+#include "Platform/Timing.h"
 
 #include "Object/Object_Main.h"
 #include "fish/FishObject.h"
@@ -994,6 +995,24 @@ TEST_F(HugeFishTest, TheNoctisSweepsTheSeaAtNightAndMakesForTheChasmWhenDeep)
     EXPECT_GE(Real(noctis, "target_x"), 1000);
     EXPECT_LE(Real(noctis, "target_x"), 15000);
     EXPECT_GE(Real(noctis, "target_y"), 1294);
+    // Pinned on the run's clock: a quarter of the 40-second sweep apart, the targets 1000, 8000, 15000 and 8000, each
+    // 150 below the swinging depth of the step before, with the fast wobble.
+    for (const auto& [phase, want] : {std::pair{0.0, 1000.0}, {10000.0, 8000.0}, {20000.0, 15000.0}, {30000.0, 8000.0}})
+    {
+        SCOPED_TRACE(phase);
+        const double now = double(Timing_GetMicroseconds() / 1000); // current_time
+        const double ahead = std::fmod(phase - std::fmod(now, 40000) + 80000, 40000);
+        Driver().Clock().Advance(static_cast<int64_t>(ahead * 1000));
+        const double t = double(Timing_GetMicroseconds() / 1000);
+        ASSERT_NEAR(std::fmod(t, 40000), phase, 1e-9);
+        Set(noctis, "base_y", 3000);
+        UserEvent(noctis, 0);
+        EXPECT_DOUBLE_EQ(Real(noctis, "target_x"), want);
+        double depth = 3000 + 150 + 300 * std::sin(t / 500);
+        if (want < 5500) depth = std::min(depth, 4000.0);
+        EXPECT_NEAR(Real(noctis, "target_y"), depth, 1e-6);
+        EXPECT_NEAR(Real(noctis, "base_y"), 1294 + 2000 + 2000 * std::sin(t / 10000), 1e-6) << "the next depth";
+    }
     // Deep at night it heads for the foot of the chasm.
     Set(noctis, "y", 6000);
     UserEvent(noctis, 0);
