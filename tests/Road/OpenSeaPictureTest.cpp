@@ -1,12 +1,16 @@
 // The open sea's layered and flash-drawn fish in the real game: the game's own data file in the offscreen window on
 // OpenGL, the world's fish taken away and the test's own posed before every frame. Four Sodafish in their harness
 // (upright, flipped, and upright with `life` 0, bones only, and 2, bones under the bitten body); a Chaw riding a
-// flipped Piercer's horn; a Ghost under a lightning flash of 0 (its opaque frame alone) and of 1 (its own image too).
+// flipped Piercer's horn; a Ghost under a lightning flash of 0 (its opaque frame alone) and of 1 (its own image too);
+// and three Cowfish from the first run: eyes open, in a blink, and asleep on the ground at night.
 // The pictures are compared with the stored ones; PW_WRITE_GOLDENS=1 writes them anew (look at them before
 // committing).
 #include "Road/PosedPictures.h"
 
 #include "fish/Fish.h"
+#include "Host/Clock/Clock.h"
+#include "Platform/Timing.h"
+#include "Run/Run_TestClock.h"
 
 #include <cmath>
 #include <string>
@@ -146,6 +150,75 @@ TEST_F(OpenSeaPicture, TheGhostShowsItsOwnImageOnlyUnderTheFlash)
         EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
         EXPECT_LE(differ, kTolerance) << "pixels that differ from the stored picture";
     }
+}
+
+// Three Cowfish side by side: eyes open, in a blink (its closed-eye frame drawn over the body) and asleep at night,
+// settled on its resting place (the closed eyes too). It is night by the clock (the minutes past 50), the light held at
+// day so that the sleeper can be seen.
+TEST_F(OpenSeaPicture, CowfishWithItsEyesOpenInABlinkAndAsleep)
+{
+    ASSERT_TRUE(StartSea());
+    Hold(kHoldX, kHoldY, 40);
+    const std::pair<double, double> centre = Centre();
+    const double cx = centre.first, cy = centre.second + 100, gap = 300;
+    std::vector<CInstance*> cows;
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        cows.push_back(Make("Cowfish", cx + (k - 1) * gap, cy));
+        ASSERT_NE(cows.back(), nullptr);
+    }
+    CInstance* keeper = First("Keeper");
+    CInstance* ambiance = First("AmbianceController");
+    ASSERT_NE(keeper, nullptr);
+    ASSERT_NE(ambiance, nullptr);
+    const double scale = std::abs(Get(cows[0], "image_yscale").real());
+    // Night: five minutes before the hour on the wall clock.
+    static int64_t utc = 0;
+    utc = Run_ParseUtcInstant("2026-03-10T12:55:00Z").value_or(0);
+    Host::SetWallClock([] { return utc; });
+    struct Restore
+    {
+        ~Restore() { Host::SetWallClock(nullptr); }
+    } restore;
+    // The blink comes when sin((current_time + 300 o) / (1550 + 10 o)) passes 0.992 for the fish's offset o: the open
+    // and the sleeping fish get the offset farthest from it at the shot.
+    double shotMs = 0;
+    const auto phase = [&](double o) { return std::sin((shotMs + o * 300) / (1550 + o * 10)); };
+    double awake = 0;
+    m_beforeFrame = [&]
+    {
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            const double x = cx + (k - 1) * gap;
+            Pose(cows[size_t(k)], x, cy, scale, false);
+            Set(cows[size_t(k)], "image_index", 0);
+            Set(cows[size_t(k)], "blink_offset", k == 1 ? 0.0 : awake);
+        }
+        CInstance* sleeper = cows[2];
+        Set(sleeper, "state", game::fish::fs_bombed);
+        Set(sleeper, "bombed_angle", Get(sleeper, "image_angle"));
+        Set(sleeper, "bombed_settled", true);
+        Set(sleeper, "bombed_x", cx + gap);
+        Set(sleeper, "bombed_y", cy);
+        Set(ambiance, "lockDay", false);
+        Light(0);
+    };
+    // On to a blink of offset 0 (a phase of a quarter turn) some 20 minutes of the run on, where the other offsets'
+    // phases lie far from it; two frames before it.
+    const double now = double(Timing_GetMicroseconds() / 1000);
+    const double night = now + 1200000;
+    const double turn = 2 * M_PI * 1550;
+    shotMs = std::ceil((night - M_PI / 2 * 1550) / turn) * turn + M_PI / 2 * 1550;
+    for (const double o : {0.25, 0.5, 0.75, 1.0})
+        if (phase(o) < phase(awake) || awake == 0) awake = o;
+    ASSERT_LT(phase(awake), 0.9) << "an offset that does not blink at the shot";
+    Driver().Clock().Advance(static_cast<int64_t>((shotMs - now) * 1000) - 33334);
+    Hold(kHoldX, kHoldY, 2);
+    ASSERT_GT(std::sin(double(Timing_GetMicroseconds() / 1000) / 1550), 0.992) << "the middle fish blinks";
+    ASSERT_TRUE(Get(keeper, "night").real() > 0.5) << "night by the clock";
+    const int32_t differ = Shot("opensea-cowfish.png");
+    EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
+    EXPECT_LE(differ, kTolerance) << "pixels that differ from the stored picture";
 }
 
 } // namespace open_sea_picture
