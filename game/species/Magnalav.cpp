@@ -69,8 +69,8 @@ void Home(pwl::Instance& self)
     if (Lure[state] != kLureOnRod) self[go_to_boat] = false;
     if (Flag(self[go_to_boat]))
     {
-        self[start_x] = Keeper[x] + 1000 + 1000 * pwl::Library::sin(pwl::builtin(current_time) / 1000);
-        self[start_y] = Keeper[y] + 2800;
+        self[start_x] = Read(Keeper.index(), x) + 1000 + 1000 * pwl::Library::sin(pwl::builtin(current_time) / 1000);
+        self[start_y] = Read(Keeper.index(), y) + 2800;
         return;
     }
     self[start_x] = self[deep_home_x];
@@ -171,10 +171,10 @@ PWL_EVENT(Magnalav, User, 0)
     self[return_speed] = 10;
     const bool cat = static_cast<bool>(instance_exists(CatSwim.index()));
     self[approach] = false;
-    if (cat && CatSwim[x] > kFarOut) self[approach] = self[curious];
+    if (cat && Read(CatSwim.index(), x) > kFarOut) self[approach] = self[curious];
     if (Lure[size] < 2) self[approach] = false;
-    if (Lure[y] < kBandTop || Lure[y] > kBandBottom) self[approach] = false;
-    if (MagaTime() && (Keeper[x] > kFarOut || (cat && CatSwim[x] > kFarOut)))
+    if (Read(Lure.index(), y) < kBandTop || Read(Lure.index(), y) > kBandBottom) self[approach] = false;
+    if (MagaTime() && (Read(Keeper.index(), x) > kFarOut || (cat && Read(CatSwim.index(), x) > kFarOut)))
     {
         self[approach] = true;
         const Place boat = ReadPlace(Boat.index());
@@ -195,8 +195,8 @@ PWL_EVENT(Magnalav, User, 0)
     if (Flag(self[approach]) && HeldByCat(self)) self[approach] = false;
     if (Flag(self[approach]))
     {
-        self[target_x] = Lure[x];
-        self[target_y] = Lure[y];
+        self[target_x] = Read(Lure.index(), x);
+        self[target_y] = Read(Lure.index(), y);
         fish_elast_towards_target(0.5, 0.7);
         if (abs(self[x] - self[target_x]) > 3000) self[target_y] = min(self[target_y], kFloor);
     }
@@ -221,7 +221,7 @@ PWL_EVENT(Magnalav, User, 1)
 {
     using namespace game::species::giants;
     self[ballsy] = HeldByCat(self);
-    const pwl::Value lureX = Lure[x], lureY = Lure[y];
+    const pwl::Value lureX = Read(Lure.index(), x), lureY = Read(Lure.index(), y);
     const pwl::Value gap = point_distance(self[x], self[y], lureX, lureY);
     if (Flag(self[ballsy]))
         self[LUNGE_SPEED] = 100;
@@ -238,8 +238,8 @@ PWL_EVENT(Magnalav, User, 1)
         const bool boatMoving = static_cast<bool>(instance_exists(Boat.index())) && Flag(Boat[wasJustMoving]);
         const bool lureMoved =
             abs(lureX - Read(Lure.index(), xprevious)) > 10 || abs(lureY - Read(Lure.index(), yprevious)) > 10;
-        goesOn =
-            !(boatMoving || Flag(Lure[wasJustReeling]) || Keeper[x] != Read(Keeper.index(), xprevious) || lureMoved);
+        goesOn = !(boatMoving || Flag(Lure[wasJustReeling]) ||
+                   Read(Keeper.index(), x) != Read(Keeper.index(), xprevious) || lureMoved);
     }
     if (!goesOn)
     {
@@ -268,7 +268,8 @@ PWL_EVENT(Magnalav, User, 2)
             tr[path_speed] = -40;
         self[direction] = point_direction(self[x], self[y], t.x, t.y);
         self[speed] = 0.2 * point_distance(self[x], self[y], t.x, t.y);
-        if (Read(self[trail], path_position) < 0.05 || point_distance(self[x], self[y], Lure[x], Lure[y]) > 2000)
+        if (Read(self[trail], path_position) < 0.05 ||
+            point_distance(self[x], self[y], Read(Lure.index(), x), Read(Lure.index(), y)) > 2000)
             self[full_reset] = true;
     }
     else

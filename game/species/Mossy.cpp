@@ -61,7 +61,7 @@ PWL_EVENT(Mossy, User, 0)
     if (point_distance(self[x], self[y], self[target_x], self[target_y]) < 300) self[speed] *= 0.7;
     if (self[speed] < 1)
     {
-        if (point_distance(self[x], self[y], Lure[x], Lure[y]) < 500) self[lungeDelay] -= 1;
+        if (point_distance(self[x], self[y], Read(Lure.index(), x), Read(Lure.index(), y)) < 500) self[lungeDelay] -= 1;
         if (self[lungeDelay] < 0) fish_lunge();
     }
     self[moveHomeTimer] -= 1;

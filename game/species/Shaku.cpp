@@ -123,7 +123,7 @@ PWL_EVENT(Shaku, User, 0)
     self[cat_is_holding] = HeldByCat(self);
     if (self[lungeCooldown] <= 0 && !Flag(self[cat_is_holding]))
     {
-        if (point_distance(self[x], self[y], Lure[x], Lure[y]) < 1000)
+        if (point_distance(self[x], self[y], Read(Lure.index(), x), Read(Lure.index(), y)) < 1000)
         {
             self[hspeed] += (self[start_x] - self[x]) * 0.001;
             self[vspeed] += (self[start_y] - self[y]) * 0.001;
@@ -145,40 +145,38 @@ PWL_EVENT(Shaku, Collision, CatSwimCollider)
 {
     using namespace game::species::giants;
     const bool held = HeldByCat(self);
-    for (pwl::Instance& cat : pwl::with(CatSwim))
+    const pwl::Instance cat = game::fish::behaviour::Resolve(CatSwim.index());
+    if (!cat) return;
+    const pwl::Value pointing = cat[direction_pointing];
+    if (held && angle_difference(-90, pointing) <= 85)
     {
-        const pwl::Value pointing = cat[direction_pointing];
-        if (held && angle_difference(-90, pointing) <= 85)
-        {
-            cat[sprite_index] = CatSwimDownSprite.index();
-            Write(cat[collider], sprite_index, CatSwimDownMask.index());
-            cat[image_angle] = pointing - 270;
-            cat[image_xscale] = 0.6;
-            cat[image_yscale] = 0.6;
-        }
-        if (Flag(self[awake])) return;
-        const Place poke = EyePoint(self, kPokeReach);
-        self[ptx] = poke.x;
-        self[pty] = poke.y;
-        for (int32_t frame = 0; frame <= 1; ++frame)
-        {
-            cat[image_index] = frame;
-            const pwl::Value d = cat[image_index] == 1 ? pointing - kPawSpread : pointing + kPawSpread;
-            self[ctx] = cat[x] + lengthdir_x(kPawReach, d);
-            self[cty] = cat[y] + lengthdir_y(kPawReach, d);
-            self[lined_up] = point_distance(self[ptx], self[pty], self[ctx], self[cty]) < kLinedUp;
-            if (Flag(self[lined_up])) break;
-        }
-        const bool lined = Flag(self[lined_up]);
-        const pwl::Value now = pwl::builtin(current_time);
-        if (lined && held && self[wake_time] < 0) self[wake_time] = now + kWakeDelay;
-        if (!Flag(self[awake]) && lined && held && now > self[wake_time])
-        {
-            self[wake_time] = -1;
-            cat[image_index] += 1;
-            self[awake] = true;
-        }
-        return;
+        cat[sprite_index] = CatSwimDownSprite.index();
+        Write(cat[collider], sprite_index, CatSwimDownMask.index());
+        cat[image_angle] = pointing - 270;
+        cat[image_xscale] = 0.6;
+        cat[image_yscale] = 0.6;
+    }
+    if (Flag(self[awake])) return;
+    const Place poke = EyePoint(self, kPokeReach);
+    self[ptx] = poke.x;
+    self[pty] = poke.y;
+    for (int32_t frame = 0; frame <= 1; ++frame)
+    {
+        cat[image_index] = frame;
+        const pwl::Value d = cat[image_index] == 1 ? pointing - kPawSpread : pointing + kPawSpread;
+        self[ctx] = cat[x] + lengthdir_x(kPawReach, d);
+        self[cty] = cat[y] + lengthdir_y(kPawReach, d);
+        self[lined_up] = point_distance(self[ptx], self[pty], self[ctx], self[cty]) < kLinedUp;
+        if (Flag(self[lined_up])) break;
+    }
+    const bool lined = Flag(self[lined_up]);
+    const pwl::Value now = pwl::builtin(current_time);
+    if (lined && held && self[wake_time] < 0) self[wake_time] = now + kWakeDelay;
+    if (!Flag(self[awake]) && lined && held && now > self[wake_time])
+    {
+        self[wake_time] = -1;
+        cat[image_index] += 1;
+        self[awake] = true;
     }
 }
 
