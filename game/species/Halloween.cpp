@@ -80,16 +80,20 @@ PWL_EVENT(Trick, Step, 0)
         paired ? pwl::Value(1 - clamp(point_distance(self[x], self[y], t.x, t.y) / 1000, 0, 1)) : pwl::Value(0);
     self[sin_pattern] = sin(pwl::builtin(current_time) / 100) / 2 + 0.5;
     self[alpha] = clamp(self[closeness_coef] + 0.25 * self[sin_pattern], 0, 1);
-    const pwl::Value lamp = self[light];
-    pwl::Value glow = Read(lamp, image_alpha);
-    glow += (self[alpha] - glow) * 0.1;
     self[diff] = paired && self[state] == fs_lunging ? pwl::Value(point_distance(self[xprev], self[yprev], t.x, t.y) -
                                                                   point_distance(self[x], self[y], t.x, t.y))
                                                      : pwl::Value(0);
     self[xprev] = self[x];
     self[yprev] = self[y];
-    glow += clamp(self[diff] / 100, -0.1, 0.1);
-    Write(lamp, image_alpha, clamp(glow, 0, 1));
+    // The lantern eases to the glow and is pushed by the lunge (a lantern not in play is left alone).
+    const pwl::Value lamp = self[light];
+    if (lamp > 0 && instance_exists(lamp))
+    {
+        pwl::Value glow = Read(lamp, image_alpha);
+        glow += (self[alpha] - glow) * 0.1;
+        glow += clamp(self[diff] / 100, -0.1, 0.1);
+        Write(lamp, image_alpha, clamp(glow, 0, 1));
+    }
     const bool show = paired && is_it_halloween() && is_it_night();
     self[alpha_override] = Fade(self[alpha_override], show);
     self[visible] = self[alpha_override] > 0;

@@ -49,9 +49,11 @@ void PatrolAfter(pwl::Instance& self)
     self[deepfish] = true;
 }
 
+// The pather's place (a pather not in play leaves the target where it was).
 void AimAtPather(pwl::Instance& self)
 {
     const Place p = ReadPlace(self[pather]);
+    if (p.x.undefined()) return;
     self[target_x] = p.x;
     self[target_y] = p.y;
 }
