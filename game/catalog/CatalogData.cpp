@@ -165,6 +165,9 @@ PWL_EVENT(CatalogData, Create, 0)
                   self[max_pop][s][k] = instance_number(self[object][s][k]);
               });
     WriteOwnTexts(self);
+    // The Magnalav's caught text until the clock says otherwise (the Magnalav writes its time-travel texts here).
+    At(self, desc_caught, kMagnalav) =
+        "Though once thought to be a myth, it seems its eventual discovery was only a matter of time.";
     self[catalog_id_updated] = false;
 
     EachEntry(self,
