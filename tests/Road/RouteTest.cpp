@@ -1,13 +1,19 @@
 // The route followers on a small fixture room (Keeper, Rod, Lure in the water, Camera, the things they read): the
 // pather's spring against the reference of make_route_pull.py, the Centy's chain, the turning rule of the large fish,
 // the Cuddlecanth's release on the fake clock, and the conditions the species bite, flee or follow by.
+#include "Road/RealGame.h"
 #include "Compat/CompatWorld.h"
 #include "Road/FishRoom.h"
 
+#include "Base/LoadSave.h"
 #include "Object/Object_Main.h"
 #include "fish/Fish.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -732,6 +738,88 @@ TEST_F(RouteTest, TheThrustSwimmersReturnToTheirStartAndThePrimalTurgeonWaitsFor
     Set(t, "lungeCooldown", 0);
     Builtin("event_perform", t, {3, 0});
     EXPECT_EQ(Real(t, "lungeCooldown"), 0);
+}
+
+// ---- In the game's own world ----
+
+class RouteWorldTest : public fish_room::WorldRoom
+{
+  protected:
+    void SetUp() override
+    {
+        Run::SetUp();
+        m_log = std::filesystem::path(m_folder) / "store-calls.log";
+        setenv("PW_STORE_CALL_LOG", m_log.c_str(), 1);
+        // The store's extension lies beside the game data file.
+        LoadSave_SetProgramDirectory(std::filesystem::path(PW_DATA_WIN).parent_path().string());
+        ASSERT_TRUE(EnterWorld(road_game::ReadBytes(PW_DATA_WIN), {"Message"}));
+    }
+    void TearDown() override
+    {
+        unsetenv("PW_STORE_CALL_LOG");
+        Run::TearDown();
+    }
+    size_t Calls(const std::string& what) const
+    {
+        std::ifstream in(m_log);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+    std::filesystem::path m_log;
+};
+
+// The world places every route follower with its pather, the route holders (children only) with the Great_Carver
+// on the nearest, a navigation graph in which every node has two neighbours or more, the cave clock, the fossils and
+// the silo; the Cuddlecanth's achievement reaches the store once for a recorded catch.
+TEST_F(RouteWorldTest, TheWorldPlacesTheFollowersTheirRoutesAndTheCuddlecanthsAchievementReachesTheStore)
+{
+    // The thinning has set the far fish aside: every one is counted.
+    Builtin("instance_activate_all", nullptr);
+    Frames(1);
+    Builtin("instance_activate_all", nullptr);
+    for (const char* species : {"Rare_Fruit", "Lil_Cheesefin", "Chrono",          "Remi",         "Feen",
+                                "Newk",       "Spec",          "Centy",           "Rodi",         "Lav",
+                                "Rodilav",    "Cuddlecanth",   "Twohead",         "Great_Carver", "Maize",
+                                "Swoosher",   "Yellow_Carp",   "Elder_Cheesefin", "Paladin",      "Primitive",
+                                "Minute",     "Quob",          "Bramble",         "Tart",         "Lumos",
+                                "Tavfin",     "Noxius",        "Volteen",         "Mudback",      "Primal_Turgeon",
+                                "CaveClock",  "CaveClockHour", "CaveClockMinute", "FossilA",      "MissileSilo"})
+        EXPECT_GE(Count(species), 1) << species;
+    EXPECT_EQ(Count("Centy"), 3);
+    EXPECT_EQ(Count("Pather"), 25) << "one pather for each follower but the Minute";
+    // Route holders: children only, each on its path; the Great_Carver on the nearest.
+    EXPECT_EQ(Count("CarverPath"), 3);
+    for (int32_t n = 0; n < 3; ++n)
+    {
+        CInstance* holder = First("CarverPath", n);
+        ASSERT_NE(holder, nullptr);
+        EXPECT_NE(Real(holder, "object_index"), Object_Find("CarverPath"));
+        EXPECT_GE(Real(holder, "path_index"), 0);
+    }
+    CInstance* carver = First("Great_Carver");
+    ASSERT_NE(carver, nullptr);
+    EXPECT_EQ(Real(carver, "target"), Real(First("CarverPathC"), "id"));
+    // Every node has two neighbours or more.
+    ASSERT_GE(Count("NavNode"), 3);
+    for (int32_t n = 0; n < Count("NavNode"); ++n)
+    {
+        CInstance* node = First("NavNode", n);
+        ASSERT_NE(node, nullptr);
+        EXPECT_GE(Builtin("ds_list_size", node, {Get(node, "edges")}).real(), 2) << n;
+    }
+    // A recorded catch: the achievement once, however often the check runs.
+    CInstance* catalog = First("CatalogData");
+    ASSERT_NE(catalog, nullptr);
+    pwl::Value large = Builtin("array_get", catalog, {Get(catalog, "count"), 2});
+    Builtin("array_set", catalog, {large, 40, 1});
+    CInstance* cuddlecanth = First("Cuddlecanth");
+    for (int k = 0; k < 3; ++k)
+        Builtin("event_perform", cuddlecanth, {2, 8});
+    EXPECT_EQ(Calls("steam_set_achievement(\"cuddlecanth\")"), 1u);
+    EXPECT_EQ(Real(cuddlecanth, "state"), fs_onpath);
 }
 
 } // namespace routes
