@@ -820,6 +820,30 @@ TEST_F(RouteWorldTest, TheWorldPlacesTheFollowersTheirRoutesAndTheCuddlecanthsAc
         Builtin("event_perform", cuddlecanth, {2, 8});
     EXPECT_EQ(Calls("steam_set_achievement(\"cuddlecanth\")"), 1u);
     EXPECT_EQ(Real(cuddlecanth, "state"), fs_onpath);
+
+    // Every follower swims its steps in the world without an error, wherever its target lies.
+    ErrorOutput errors;
+    int32_t swum = 0;
+    for (int32_t round = 0; round < 30; ++round)
+    {
+        Builtin("instance_activate_all", nullptr);
+        for (const char* species : {"Rare_Fruit", "Lil_Cheesefin", "Chrono",      "Remi",
+                                    "Feen",       "Newk",          "Spec",        "Centy",
+                                    "Rodi",       "Lav",           "Rodilav",     "Great_Carver",
+                                    "Maize",      "Swoosher",      "Yellow_Carp", "Elder_Cheesefin",
+                                    "Paladin",    "Primitive",     "Minute",      "Quob",
+                                    "Bramble",    "Tart",          "Lumos",       "Tavfin",
+                                    "Noxius",     "Volteen"})
+            for (int32_t n = 0; n < Count(species); ++n)
+                if (CInstance* f = First(species, n); f && Real(f, "state") == fs_onpath)
+                {
+                    Builtin("event_perform", f, {7, 10});
+                    ++swum;
+                }
+        Frames(1);
+    }
+    EXPECT_GT(swum, 30 * 20);
+    EXPECT_EQ(errors.text.find("ERROR"), std::string::npos) << errors.text;
 }
 
 } // namespace routes
