@@ -1,6 +1,7 @@
 // The route followers at the scale of a busy sea, on the game's own data file and world room: one step of 500
 // followers of the plain species (their swimming step: the spring to the pather, the lunge decision) and of their
-// 500 pathers (the marker's end step), and one whole frame of the world with them swimming.
+// 500 pathers (the marker's end step), the shared lunge decision of the same 500 alone (the part of the step that
+// is not the following), and one whole frame of the world with them swimming.
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
@@ -17,6 +18,7 @@ PWL_DECLARE_EVENT(Newk, User, 0);
 PWL_DECLARE_EVENT(Swoosher, User, 0);
 PWL_DECLARE_EVENT(Primitive, User, 0);
 PWL_DECLARE_EVENT(Pather, Step, End);
+PWL_DECLARE_SCRIPT(fish_lunge)
 
 namespace route_bench
 {
@@ -76,6 +78,23 @@ void BM_RouteFollowerStep(benchmark::State& state)
                         });
 }
 BENCHMARK(BM_RouteFollowerStep)->Unit(benchmark::kMicrosecond);
+
+void BM_LungeOnly(benchmark::State& state)
+{
+    bench_game::InWorld(state,
+                        [&](RunTestDriver& driver)
+                        {
+                            const std::vector<Follower> followers = Make500();
+                            driver.RunFrames(2);
+                            for (auto _ : state)
+                                for (const Follower& f : followers)
+                                {
+                                    RValue r;
+                                    pwl_Script_fish_lunge(f.fish, f.fish, &r, 0, nullptr);
+                                }
+                        });
+}
+BENCHMARK(BM_LungeOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_RouteSeaFrame(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 #include "species/Routes.h"
 
 #include <array>
+#include <cmath>
 
 namespace game::species::routes
 {
@@ -106,7 +107,13 @@ bool TargetPather(pwl::Instance& self)
 
 void Pull(pwl::Instance& self, double gate, double k, double d)
 {
-    if (gate >= 0 && !(point_distance(self[x], self[y], self[target_x], self[target_y]) > gate)) return;
+    if (gate >= 0)
+    {
+        // point_distance, worked out here: the gate is asked of every follower at every step.
+        const double dx = pwl::Value(self[target_x]).real() - pwl::Value(self[x]).real(),
+                     dy = pwl::Value(self[target_y]).real() - pwl::Value(self[y]).real();
+        if (!(std::sqrt(dx * dx + dy * dy) > gate)) return;
+    }
     fish_elast_towards_target(k, d);
 }
 
