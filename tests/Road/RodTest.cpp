@@ -592,9 +592,9 @@ TEST_F(RodTest, GlitterbaitSparklesOnTheForegroundSystem)
     ASSERT_EQ(Real(m_rod, "sparks"), 5);
     const pwl::Value system = Get(First("ParticleSystems"), "foreground");
     EXPECT_EQ(Builtin("part_particles_count", nullptr, {system}).real(), 0);
-    // The sparkles live a few steps: some are out within 30 steps, whatever the random stream the sea's fish leave.
+    // A sparkle lives 4 to 8 steps: some step of the 30 shows one, whatever the random stream draws.
     double most = 0;
-    for (int32_t step = 0; step < 30; ++step)
+    for (int32_t n = 0; n < 30; ++n)
     {
         Frames(1);
         most = std::max(most, Builtin("part_particles_count", nullptr, {system}).real());

@@ -2,6 +2,8 @@
 // with the distance, then exponential damping, both scaled by the frame-time factor.
 #include "fish/behaviour/Behaviour.h"
 
+#include <cmath>
+
 // (pull, damping): hspeed and vspeed gain (target - position) x pull x t, then speed x= damping ^ t, t being the
 // Keeper's DELTA_INSTANT x time_scalar.
 PWL_SCRIPT(fish_elast_towards_target)
@@ -11,7 +13,8 @@ PWL_SCRIPT(fish_elast_towards_target)
     const pwl::Value t = FrameFactor();
     self[hspeed] += (self[target_x] - self[x]) * pull * t;
     self[vspeed] += (self[target_y] - self[y]) * pull * t;
-    self[speed] *= power(args[1], t);
+    // damping ^ t, worked out here as the engine's power does it.
+    self[speed] *= std::pow(pwl::Value(args[1]).real(), t.real());
     return {};
 }
 
