@@ -9,6 +9,9 @@
 #include "fish/FishObject.h"
 
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -283,6 +286,69 @@ TEST_F(GiantsTest, TheProblematicusPartsLagTheShortWayAndHoldAtFortyFive)
     const double a = 195 * M_PI / 180;
     EXPECT_NEAR(Real(body, "x") - Real(head, "x"), 240 * std::cos(a), 1e-3);
     EXPECT_NEAR(Real(body, "y") - Real(head, "y"), -240 * std::sin(a), 1e-3);
+}
+
+// The parts' angles against tests/Road/data/giants-angles.tsv (make_giants_angles.py works them out from the rules):
+// the lagging part for a turn of 90, a first step towards 180, a turn across 0 and a steady turn; the Dragon's neck
+// and the spring its link puts on segment 1.
+TEST_F(GiantsTest, ThePartsAnglesFollowTheReference)
+{
+    std::ifstream in(std::string(PW_ROAD_DATA_DIR) + "/giants-angles.tsv");
+    ASSERT_TRUE(in.good());
+    struct Row
+    {
+        int32_t step;
+        double anchor, angle;
+    };
+    std::map<std::string, std::vector<Row>> cases;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream cells(line);
+        std::string name;
+        Row r{};
+        cells >> name >> r.step >> r.anchor >> r.angle;
+        cases[name].push_back(r);
+    }
+    ASSERT_EQ(cases.size(), 6u);
+    CInstance* dragon = Fish("Dragon", 3000, 3000);
+    Set(dragon, "state", 11);
+    CInstance* neck = At(Get(dragon, "neck"));
+    CInstance* segment = At(Get(neck, "next"));
+    ASSERT_TRUE(neck && segment);
+    for (const auto& [name, rows] : cases)
+    {
+        SCOPED_TRACE(name);
+        CInstance* head = Fish("Abyssal", 5000, 3800);
+        Set(head, "state", 11);
+        CInstance* tail = At(Get(head, "tail"));
+        Set(neck, "image_angle", 0);
+        Set(segment, "image_angle", 0);
+        Set(segment, "image_angle_speed", 0);
+        for (const Row& r : rows)
+        {
+            SCOPED_TRACE(r.step);
+            if (name.rfind("lag", 0) == 0)
+            {
+                Set(head, "image_angle", r.anchor);
+                Step(tail);
+                EXPECT_NEAR(Real(tail, "image_angle"), r.angle, 1e-3);
+            }
+            else if (name.rfind("neck", 0) == 0)
+            {
+                Set(dragon, "image_angle", r.anchor);
+                EndStep(dragon);
+                EXPECT_NEAR(Real(neck, "image_angle"), r.angle, 1e-3);
+            }
+            else
+            {
+                Set(neck, "image_angle", r.anchor);
+                Builtin("script_execute", neck, {Builtin("asset_get_index", neck, {"dragon_endstep"}), 0, 0, 0, 0, 0});
+                EXPECT_NEAR(Real(segment, "image_angle"), r.angle, 1e-3);
+            }
+        }
+        Builtin("instance_destroy", head, {});
+    }
 }
 
 // ---- The bout fight ----
