@@ -54,9 +54,10 @@ inline void Bout(pwl::Instance& self, const BoutRow& row)
             self[isDragging] = true;
         }
     }
-    if (Flag(self[isDragging]))
+    const pwl::Value ax = Lure[tether_x], ay = Lure[tether_y];
+    // A lure whose line was never cast out (a catch put back on it by a load) has no tether point: no new pull.
+    if (Flag(self[isDragging]) && !ax.undefined() && !ay.undefined())
     {
-        const pwl::Value ax = Lure[tether_x], ay = Lure[tether_y];
         if (Lure[game::rod::tether_length] > 1000)
         {
             self[target_angle] = point_direction(self[x], self[y], ax, ay) - 90 * self[image_yscale];

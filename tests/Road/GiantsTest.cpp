@@ -381,6 +381,33 @@ TEST_F(GiantsTest, TheBoutFightRechargesOnThe51st71st91stRestingStepAndNotAfterT
     EXPECT_EQ(Real(abyssal, "stamina_recharge_uses"), 0);
 }
 
+// The Maskfish shares the huge fish's handlers: its return is at once, and it fights in the Tiger_Shark's bouts (a
+// first rest of 61 steps).
+TEST_F(GiantsTest, TheMaskfishReturnsAtOnceAndFightsInBouts)
+{
+    CInstance* mask = Fish("Maskfish", 3000, 3000);
+    EXPECT_EQ(Real(mask, "recharge_length"), 60);
+    Set(mask, "state", fs_returning);
+    UserEvent(mask, 2);
+    EXPECT_EQ(Real(mask, "state"), fs_onpath);
+    Set(mask, "state", fs_hooked);
+    Set(mask, "stamina_recharge", 0);
+    int32_t rest = 0;
+    do
+    {
+        Set(mask, "isDragging", false);
+        Set(mask, "stamina", 0);
+        UserEvent(mask, 3);
+        ++rest;
+    } while (!static_cast<bool>(Get(mask, "isDragging")) && rest < 1000);
+    EXPECT_EQ(rest, 61);
+    // Hidden by a Lightbulb while swimming; a lure within 50 of its strike point does not draw an unseen one.
+    Make(Obj("Lightbulb"), 0, 0);
+    Set(mask, "state", fs_onpath);
+    Step(mask);
+    EXPECT_FALSE(static_cast<bool>(Get(mask, "visible")));
+}
+
 // ---- The Dragon ----
 
 TEST_F(GiantsTest, TheDragonsLungeFollowsTheLureAndOnlyAnEggHooksIt)
