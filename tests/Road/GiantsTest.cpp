@@ -494,6 +494,14 @@ TEST_F(GiantsTest, TheMamoHoldsTheLureUntilTheLineSnapsAndFearsTheDragonWithHyst
     EXPECT_EQ(Real(mamo, "x"), 1000) << "it rides on the lure";
     UserEvent(mamo, 0); // (71.25 + 10) x 1.5 > 100
     EXPECT_EQ(Real(m_lure, "size"), -2);
+    // A tension that comes to the maximum exactly holds.
+    Set(m_lure, "size", 2);
+    Set(m_lure, "tether_tension", 0);
+    Set(m_lure, "MAX_TENSION", 15);
+    Set(mamo, "x", 1005);
+    UserEvent(mamo, 0);
+    EXPECT_EQ(Real(m_lure, "tether_tension"), 15);
+    EXPECT_EQ(Real(m_lure, "size"), 2);
 
     // Fear: on below 150, kept between, off above 250.
     CInstance* dragon = Fish("Dragon", 0, 0);
