@@ -93,6 +93,11 @@ TEST_F(GiantsPicture, TheDragonSwimmingAndCaught)
     state = game::fish::fs_caught;
     road_game::PosedPictures::Hold(kHoldX, kHoldY, 60);
     Check("giants-dragon-caught.png");
+    // While it lies caught, an egg anywhere in the sea is gone at its next End Step.
+    ASSERT_NE(Make("Egg", cx + 3000, cy + 2000), nullptr);
+    EXPECT_EQ(Count("Egg"), 1);
+    road_game::PosedPictures::Hold(kHoldX, kHoldY, 1);
+    EXPECT_EQ(Count("Egg"), 0);
 }
 
 TEST_F(GiantsPicture, TheAbyssalAndTheProblematicusAfterATurn)
