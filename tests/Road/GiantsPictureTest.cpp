@@ -147,8 +147,8 @@ TEST_F(GiantsPicture, TheDunkanMaskedAndBareAndAHotMagmer)
         Pose(masked, game::fish::fs_nullstate, cx - 380, cy - 150, 0);
         Pose(bare, game::fish::fs_nullstate, cx + 20, cy - 150, 0);
         Pose(magmer, game::fish::fs_nullstate, cx + 360, cy + 170, 0);
-        for (CInstance* f : {masked, bare})
-            Set(f, "image_yscale", 1);
+        for (CInstance* f : {masked, bare, top, bottom})
+            Set(f, "image_yscale", Get(f, "image_xscale"));
         Set(magmer, "image_yscale", 0.5);
         Set(magmer, "heat_level", 1);
         Pose(top, 0, cx - 200, cy + 140, 10);
