@@ -59,19 +59,18 @@ bool Special(pwl::Instance& self, const pwl::Value& object)
     }
     if (object == Dunkan.index())
     {
+        // A masked Dunkan is never stunned, also at the bombing that breaks the mask.
+        const bool masked = static_cast<bool>(self[hasMask]);
+        if (masked) self[state] = fs_onpath;
         const pwl::Value most = self[image_number] - 1;
         self[mask_damage] = pwl::Library::min(self[mask_damage] + 0.5, most);
-        if (self[hasMask] && self[mask_damage] >= most)
+        if (masked && self[mask_damage] >= most)
         {
             self[hasMask] = false;
             self[tj] = Jaw(self, DunkanTJ, self[image_angle] + 45);
             self[bj] = Jaw(self, DunkanBJ, self[image_angle] - 45);
         }
-        if (self[hasMask])
-        {
-            self[state] = fs_onpath;
-            return true;
-        }
+        if (masked) return true;
     }
     if (object == Boom_Puff.index()) self[state] = fs_special;
     return false;

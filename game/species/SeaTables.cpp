@@ -325,7 +325,6 @@ SEA_ROW_CREATE(Bitterfish)
 SEA_ROW_CREATE(Furrow)
 SEA_ROW_CREATE(Thistle)
 SEA_ROW_CREATE(Germ)
-SEA_ROW_CREATE(Mamo)
 #undef SEA_ROW_CREATE
 
 // ---- The species that add to their row ----

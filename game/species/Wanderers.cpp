@@ -3,7 +3,7 @@
 // bouts: a drag away from the line's tether point on a short line and across it on a long one, pulling 20 when lined
 // up; a rest; after a rest longer than the last by a fixed step, full stamina and a new drag, a fixed number of
 // times. One routine, a row of constants each.
-#include "species/Huge.h"
+#include "species/Bout.h"
 #include "species/SeaTables.h"
 
 namespace game::species::huge
@@ -11,15 +11,7 @@ namespace game::species::huge
 namespace
 {
 pwl::Var move_target_timer{"move_target_timer"}, wander_range{"wander_range"}, sin_coef{"sin_coef"},
-    recharge_length{"recharge_length"}, current_time{"current_time"};
-
-struct BoutRow
-{
-    double recharges, firstRest, restGrowth;
-    // Whether the lunge arms every counter of the fight (else only the rest count and the drag).
-    bool lungeArmsAll;
-};
-constexpr BoutRow kTigerShark{10, 60, 60, false}, kHamahed{20, 50, 20, true};
+    current_time{"current_time"};
 
 // The box: 2294 to 3000 deep and no more than 1000 above the start; x within the wander range of the start.
 constexpr double kTop = 2294, kBottom = 3000, kAbove = 1000, kDayRange = 1000, kMoveSteps = 150;
@@ -63,58 +55,6 @@ void Wander(pwl::Instance& self)
     fish_lunge(0, 0, 0, 0, 0);
 }
 
-void ArmFight(pwl::Instance& self, const BoutRow& row)
-{
-    self[stamina_recharge] = 0;
-    if (row.lungeArmsAll)
-    {
-        self[stamina_recharge_uses] = row.recharges;
-        self[recharge_length] = row.firstRest;
-    }
-    self[isDragging] = true;
-}
-
-void Bout(pwl::Instance& self, const BoutRow& row)
-{
-    self[fatigue] = pwl::Library::max(self[fatigue], self[MAX_STAMINA] - self[stamina]);
-    if (!Flag(self[isDragging]))
-    {
-        self[thrall_ang_force] = 0.017;
-        self[thrall_friction] = 0.9;
-        self[stamina_recharge] += 1;
-        if (self[stamina_recharge] > self[recharge_length] && self[stamina_recharge_uses] > 0)
-        {
-            self[recharge_length] += row.restGrowth;
-            self[stamina_recharge] = 0;
-            self[stamina_recharge_uses] -= 1;
-            self[fatigue] = 0;
-            self[stamina] = self[MAX_STAMINA];
-            self[isDragging] = true;
-        }
-    }
-    if (Flag(self[isDragging]))
-    {
-        const pwl::Value ax = Lure[tether_x], ay = Lure[tether_y];
-        if (Lure[game::rod::tether_length] > 1000)
-        {
-            self[target_angle] = point_direction(self[x], self[y], ax, ay) - 90 * self[image_yscale];
-            if (((self[x] < ax && self[image_yscale] < 0) || (self[y] < 1494 && self[image_yscale] > 0)) &&
-                Flag(Keeper[RealismMode]))
-            {
-                self[image_yscale] *= -1;
-                self[image_angle] += 180;
-            }
-        }
-        else
-            self[target_angle] = point_direction(self[x], self[y], ax, ay) + 180;
-        self[thrall_ang_force] = 0.017;
-        self[thrall_friction] = 0.9;
-        const pwl::Value a = 1 - pwl::Library::abs(angle_difference(self[image_angle] + 180, self[target_angle])) / 180;
-        self[thrall_force] = 20 * a;
-    }
-    if (Lure[state] == kLureOnRod) self[isDragging] = false;
-    pwl::inherited();
-}
 } // namespace
 } // namespace game::species::huge
 

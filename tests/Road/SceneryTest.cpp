@@ -44,7 +44,7 @@ class SceneryTest : public Run
         ASSERT_TRUE(Start(road_game::ReadBytes(PW_DATA_WIN)));
         Builtin("room_goto", nullptr, {Builtin("asset_get_index", nullptr, {"NewWorld"})});
         Frames(1);
-        for (const char* other : {"Fish", "Icons"})
+        for (const char* other : {"Fish", "Icons", "Egg"})
             Builtin("instance_destroy", nullptr, {Object_Find(other)});
         Frames(1);
         m_rod = First("Rod");

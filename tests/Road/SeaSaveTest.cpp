@@ -135,6 +135,11 @@ class SeaSave : public road_game::RealGame
             const std::string name = Name(f);
             if (Num(f, "state") != 0 || Get(f, "hollow") || avoid.count(name) || name == "Bulbfish") continue;
             if (Num(f, "TRUE_START_X") < 0 || Num(f, "TRUE_START_Y") < 0) continue;
+            // A huge fish refills its life every step and the giants draw at scales of their own: the checks read
+            // both.
+            if (Builtin("object_is_ancestor", nullptr, {Get(f, "object_index"), Object_Find("FishHuge")}).real() > 0 ||
+                Num(f, "size") >= 3)
+                continue;
             avoid.insert(name);
             picked.push_back(f);
         }

@@ -1,0 +1,82 @@
+// The bout fight of the huge fish without a trail (Tiger_Shark, Hamahed, Abyssal, Dragon, Dunkan, Maskfish): a drag
+// away from the line's tether point on a short line and across it on a long one, pulling 20 when lined up; a rest
+// with no stamina regained; after a rest longer than the last by a fixed step, full stamina and a new drag, a fixed
+// number of times. One routine, a row of constants each.
+#pragma once
+
+#include "species/Huge.h"
+
+namespace game::species::huge
+{
+
+inline pwl::Var recharge_length{"recharge_length"};
+
+struct BoutRow
+{
+    double recharges, firstRest, restGrowth;
+    // Whether the lunge arms every counter of the fight (else only the rest count and the drag).
+    bool lungeArmsAll;
+    // Whether a line of 800 to 1000 keeps the pull direction (else every line up to 1000 pulls straight away).
+    bool holdBand;
+};
+// The Tiger_Shark's row is also the Dunkan's and the Maskfish's; the Abyssal's also the Dragon's.
+inline constexpr BoutRow kTigerShark{10, 60, 60, false, false}, kHamahed{20, 50, 20, true, false},
+    kAbyssal{20, 50, 20, true, true};
+
+// What a lunge does to the fight's counters.
+inline void ArmFight(pwl::Instance& self, const BoutRow& row)
+{
+    self[stamina_recharge] = 0;
+    if (row.lungeArmsAll)
+    {
+        self[stamina_recharge_uses] = row.recharges;
+        self[recharge_length] = row.firstRest;
+    }
+    self[isDragging] = true;
+}
+
+// One hooked step, ending with the parent's fight.
+inline void Bout(pwl::Instance& self, const BoutRow& row)
+{
+    self[fatigue] = pwl::Library::max(self[fatigue], self[MAX_STAMINA] - self[stamina]);
+    if (!Flag(self[isDragging]))
+    {
+        self[thrall_ang_force] = 0.017;
+        self[thrall_friction] = 0.9;
+        self[stamina_recharge] += 1;
+        if (self[stamina_recharge] > self[recharge_length] && self[stamina_recharge_uses] > 0)
+        {
+            self[recharge_length] += row.restGrowth;
+            self[stamina_recharge] = 0;
+            self[stamina_recharge_uses] -= 1;
+            self[fatigue] = 0;
+            self[stamina] = self[MAX_STAMINA];
+            self[isDragging] = true;
+        }
+    }
+    const pwl::Value ax = Lure[tether_x], ay = Lure[tether_y];
+    // A lure whose line was never cast out (a catch put back on it by a load) has no tether point: no new pull.
+    if (Flag(self[isDragging]) && !ax.undefined() && !ay.undefined())
+    {
+        if (Lure[game::rod::tether_length] > 1000)
+        {
+            self[target_angle] = point_direction(self[x], self[y], ax, ay) - 90 * self[image_yscale];
+            if (((self[x] < ax && self[image_yscale] < 0) || (self[y] < 1494 && self[image_yscale] > 0)) &&
+                Flag(Keeper[RealismMode]))
+            {
+                self[image_yscale] *= -1;
+                self[image_angle] += 180;
+            }
+        }
+        else if (!row.holdBand || Lure[game::rod::tether_length] < 800)
+            self[target_angle] = point_direction(self[x], self[y], ax, ay) + 180;
+        self[thrall_ang_force] = 0.017;
+        self[thrall_friction] = 0.9;
+        const pwl::Value a = 1 - pwl::Library::abs(angle_difference(self[image_angle] + 180, self[target_angle])) / 180;
+        self[thrall_force] = 20 * a;
+    }
+    if (Lure[state] == kLureOnRod) self[isDragging] = false;
+    pwl::inherited();
+}
+
+} // namespace game::species::huge
