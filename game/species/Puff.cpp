@@ -112,11 +112,12 @@ PWL_EVENT(Puff, User, 3)
     Inflate(self);
     const pwl::Value struck = MouthHit(self);
     if (!(struck > 0)) return;
+    // (Inside the visit `self` is the struck fish.)
     for (pwl::Instance& fish : pwl::with(struck))
     {
         // A stunned, hooked, dead or hiding fish, or another Puff, changes nothing.
         if (!SwimsFree(fish[state]) || fish[object_index] == Puff.index()) continue;
-        self[puffup] = true;
+        other[puffup] = true;
         fish[speed] = fish[speed] * -2;
         fish[vspeed] -= 1;
         fish[hspeed] += random(2) - 1;
@@ -202,13 +203,12 @@ PWL_EVENT(Boom_Puff, User, 3)
         self[life] = 4;
     const pwl::Value struck = MouthHit(self);
     if (!(struck > 0)) return;
-    for (pwl::Instance& fish : pwl::with(struck))
-        if (SwimsFree(fish[state]))
-        {
-            self[puffup] = true;
-            self[state] = fs_special;
-            self[boomTimer] = 0;
-        }
+    if (SwimsFree(Read(struck, state)))
+    {
+        self[puffup] = true;
+        self[state] = fs_special;
+        self[boomTimer] = 0;
+    }
 }
 
 // Carried by the swimming cat: a fish chasing the cat or lunging within 50 px arms it with a fuse of five steps.

@@ -131,7 +131,10 @@ PWL_EVENT(Sizzer, User, 8)
         self[x] += (lure.x - self[x]) * 0.5;
         self[y] += (lure.y - self[y]) * 0.5;
         self[y] += random(0.2);
-        const pwl::Value dx = lengthdir_x(5, self[angle]), dy = lengthdir_y(5, self[angle]);
+        // The heading the fish's drawing keeps; before its first drawing, the one its image angle shows.
+        const pwl::Value heading =
+            variable_instance_exists(self[id], "angle") ? pwl::Value(self[angle]) : pwl::Value(self[image_angle]);
+        const pwl::Value dx = lengthdir_x(5, heading), dy = lengthdir_y(5, heading);
         for (pwl::Instance& l : pwl::with(Lure))
         {
             l[x] += dx;
@@ -158,7 +161,7 @@ PWL_EVENT(Sizzer, User, 8)
 PWL_EVENT(Baby_Sizzer, Create, 0)
 {
     using namespace game::species::tricks;
-    self[image_blend] = randomize_color(80, 135, 10, 30, 10, 250);
+    randomize_color(80, 135, 10, 30, 10, 250);
     self[hspeed] = random(3) - 1.5;
     self[vspeed] = random(3) - 1.5;
     self[hasPath] = false;
