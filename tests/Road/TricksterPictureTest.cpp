@@ -11,6 +11,11 @@ namespace tricks_picture
 
 class TricksterPicture : public road_game::PosedPictures
 {
+  protected:
+    static int32_t Count(const char* object)
+    {
+        return Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
+    }
 };
 
 TEST_F(TricksterPicture, ThePhaseInAndOutOfFocusThePuffersAndASparkle)
@@ -65,6 +70,41 @@ TEST_F(TricksterPicture, ThePhaseInAndOutOfFocusThePuffersAndASparkle)
     EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
     // The smallest thing checked, the Phase in focus against its ghosts, changes some 300 pixels; the star some 200.
     EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
+}
+
+} // namespace tricks_picture
+
+namespace tricks_picture
+{
+
+// Each group of the tricksters where the world places them, the camera held on it long enough for the activation to
+// wake them: they swim there without stopping the game.
+TEST_F(TricksterPicture, TheTrickstersSwimWhereTheWorldPlacesThem)
+{
+    ASSERT_TRUE(StartWorld());
+    const struct
+    {
+        double x, y;
+        const char* species[3];
+    } groups[] = {
+        {14200, 2700, {"Celad", "Puff", "Sizzer"}},        {18300, 3300, {"Goldfish", "Conpas", nullptr}},
+        {12000, 4200, {"Morvadek", "Flechette", nullptr}}, {16000, 5600, {"Phase", nullptr, nullptr}},
+        {29000, 9000, {"Bombat", nullptr, nullptr}},
+    };
+    for (const auto& g : groups)
+    {
+        SCOPED_TRACE(g.species[0]);
+        Hold(g.x, g.y, 180);
+        ASSERT_TRUE(Driver().Running());
+        for (const char* s : g.species)
+        {
+            if (s)
+            {
+                EXPECT_GT(Count(s), 0) << s;
+            }
+        }
+    }
+    EXPECT_EQ(Count("Baby_Sizzer"), 3);
 }
 
 } // namespace tricks_picture
