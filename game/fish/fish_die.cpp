@@ -78,7 +78,8 @@ PWL_SCRIPT(fish_die)
 
     if (self[netherFish])
     {
-        if (self[destroyNetherFish])
+        // A nether fish whose maker never asked for its destruction (the worm, a hollow fish of a save) is parked.
+        if (variable_instance_exists(self[id], "destroyNetherFish") && self[destroyNetherFish])
             instance_destroy();
         else
         {

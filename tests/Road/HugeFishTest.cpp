@@ -46,7 +46,7 @@ class HugeFishTest : public fish_room::Room
         Run::SetUp();
         m_world.GameHandlers({"Fish", "FishSmall", "FishMedium", "FishHuge", "Shark", "Maw", "SharkPath",
                               "BulbfishAbstract", "Tiger_Shark", "Hamahed", "Moga", "Stalker", "Cave_Shark", "Pather",
-                              "Swordfish", "Noctis"});
+                              "Swordfish", "Noctis", "Worm"});
         gamedata::PathDesc route{.name = "pth_shark", .kind = 0, .closed = true};
         for (auto [px, py] : {std::pair{3000, 3000}, {3400, 3000}, {3400, 3200}, {3000, 3200}})
             route.points.push_back({float(px), float(py), 100});

@@ -903,6 +903,8 @@ TEST_F(RodTest, WormTestAndEdgeFish)
         Set(m_lure, "fish", hooked);
         EXPECT_EQ(Call(pwl_Script_is_worm_hooked, m_lure).real() > 0.5, isWorm) << hooked;
     }
+    // The worm is of the Fish family too: out of the way, the Kingfish is the one found.
+    Builtin("instance_destroy", worm);
     EXPECT_EQ(Call(pwl_Script_random_edge_fish, m_lure, {Object_Find("Fish"), 0}).real(), Real(fish, "id"));
     EXPECT_EQ(Call(pwl_Script_random_edge_fish, m_lure, {Object_Find("Bird"), 100}).real(), -4);
 }

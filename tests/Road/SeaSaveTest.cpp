@@ -368,7 +368,7 @@ TEST_F(SeaSave, SavedFishAreMatchedByTheirSpeciesAndTrueStart)
         {"none alive", absent, 5000, 2000, {}, {}, nullptr, true},
         {"none alive, no hollow", absent, 5000, 2000, {}, false, nullptr, false},
         {"(-1, -1) start", species, -1, -1, {}, {}, nullptr, true},
-        {"worm: no fish", "Worm", 100, 100, {}, {}, nullptr, false},
+        {"worm: none alive", "Worm", 100, 100, {}, {}, nullptr, true}, // a worm is of the Fish family
         {"no species", "", 100000, 60000, {}, {}, nullptr, false},
         {"the Keeper", "Keeper", 100000, 60000, {}, {}, nullptr, false},
         {"a sprite's name", "spr_Bulbfish", 100000, 60000, {}, {}, nullptr, false},
@@ -404,8 +404,10 @@ TEST_F(SeaSave, SavedFishAreMatchedByTheirSpeciesAndTrueStart)
         EXPECT_TRUE(Get(made, "hollow")) << c.what;
         EXPECT_TRUE(Get(made, "netherFish")) << c.what;
         EXPECT_TRUE(Get(made, "associated")) << c.what;
-        EXPECT_NEAR(Num(made, "TRUE_START_X"), c.tsx, 0.01) << c.what << ": made at the saved start";
-        EXPECT_NEAR(Num(made, "TRUE_START_Y"), c.tsy, 0.01) << c.what;
+        // A worm has no home: its own Create leaves its true start at (-1, -1).
+        const bool homeless = std::string(c.spec) == "Worm";
+        EXPECT_NEAR(Num(made, "TRUE_START_X"), homeless ? -1 : c.tsx, 0.01) << c.what << ": made at the saved start";
+        EXPECT_NEAR(Num(made, "TRUE_START_Y"), homeless ? -1 : c.tsy, 0.01) << c.what;
     }
     EXPECT_FALSE(Get(far, "associated")) << "the refused fish stays free";
     Builtin("ini_close", keeper);

@@ -1,0 +1,107 @@
+// The Phase: a valuable path swimmer that shows itself as two half-transparent ghosts, red and cyan, mirrored about
+// its start x whenever it is 5 px or more away from it; only in focus (within 5 px, or on the line) can its lunge
+// end in a bite.
+#include "species/Tricksters.h"
+
+namespace game::species::tricks
+{
+namespace
+{
+pwl::Var color_red{"color_red"}, color_cyan{"color_cyan"}, color_real{"color_real"}, color_fake{"color_fake"},
+    inFocus{"inFocus"}, root_x{"root_x"}, offset_distance{"offset_distance"}, dist{"dist"},
+    view_current{"view_current"};
+pwl::Path pth_run30{"pth_run30", 30};
+
+constexpr int32_t kRed = 255, kCyan = 16776960, kSonarView = 3, kPathContinue = 2;
+constexpr double kFocus = 5;
+} // namespace
+} // namespace game::species::tricks
+
+PWL_EVENT(Phase, Create, 0)
+{
+    using namespace game::species::tricks;
+    SetLunge(self, 500, 1000, 8);
+    self[hasPath] = true;
+    self[PATH] = pth_run30.index();
+    self[PATH_MIN_SPEED] = 2.5;
+    self[PATH_THRUST_SPEED] = 7.5;
+    self[PATH_THRUST_PHASE] = 0;
+    self[PATH_THRUSTS] = 8;
+    self[BASE_VALUE] = 50000;
+    self[XP_VALUE] = 12000;
+    // Straight under Fish, whose Create reads the hook size: the small class's constants first.
+    SetClassConstants(self, kSmallClass);
+    pwl::inherited();
+    self[limp_frames] = 120;
+    self[thrall_frames] = 45;
+    self[thrall_force] = 8;
+    self[MAX_STAMINA] = 50;
+    self[clumsiness_coefficient] = 0.992;
+    self[color_red] = kRed;
+    self[color_cyan] = kCyan;
+    if (pwl::Value(random(1)) > 0.5)
+    {
+        self[color_real] = self[color_red];
+        self[color_fake] = self[color_cyan];
+    }
+    else
+    {
+        self[color_real] = self[color_cyan];
+        self[color_fake] = self[color_red];
+    }
+    self[inFocus] = false;
+    self[image_yscale] = 0.4;
+    self[image_xscale] = 0.4;
+    self[stayOutAtNight] = true;
+}
+
+// The lunge chases the lure, but takes it only in focus.
+PWL_EVENT(Phase, User, 1)
+{
+    using namespace game::species::tricks;
+    fish_lunge_a();
+    fish_lunge_b();
+    if (self[inFocus]) fish_lunge_c();
+}
+
+// Back to its start point on a spring, then its path again.
+PWL_EVENT(Phase, User, 2)
+{
+    using namespace game::species::tricks;
+    self[target_x] = self[start_x];
+    self[target_y] = self[start_y];
+    fish_elast_towards_target(0.2, 0.8);
+    self[dist] = point_distance(self[x], self[y], self[target_x], self[target_y]);
+    if (self[dist] < 10)
+    {
+        if (self[hasPath]) path_start(self[PATH], self[PATH_MIN_SPEED], kPathContinue, false);
+        self[state] = fs_onpath;
+        self[image_yscale] = -1;
+        self[image_angle] = 180;
+    }
+}
+
+// In focus it is drawn as any fish; out of focus as two ghosts, the true one tinted `color_fake` at its place and the
+// mirrored one `color_real` as far on the other side of its start x.
+PWL_EVENT(Phase, Draw, 0)
+{
+    using namespace game::species::tricks;
+    if (pwl::builtin(view_current) == kSonarView) return;
+    fish_predraw_switchcase();
+    self[root_x] = self[start_x];
+    self[offset_distance] = self[x] - self[root_x];
+    self[inFocus] = abs(self[offset_distance]) < kFocus;
+    if (self[state] == fs_hooked) self[inFocus] = true;
+    if (self[state] == fs_caught) self[inFocus] = true;
+    if (self[inFocus])
+    {
+        pwl::inherited();
+        return;
+    }
+    const pwl::Value sprite = self[sprite_index], fy = self[y], xs = self[image_xscale], ys = self[image_yscale],
+                     ang = self[image_angle], root = self[root_x], off = self[offset_distance];
+    draw_set_blend_mode(1);
+    draw_sprite_ext(sprite, 0, root - off, fy, xs, ys, ang, self[color_real], 0.5);
+    draw_sprite_ext(sprite, 0, root + off, fy, xs, ys, ang, self[color_fake], 0.5);
+    draw_set_blend_mode(0);
+}

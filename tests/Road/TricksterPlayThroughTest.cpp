@@ -1,0 +1,140 @@
+// Two tricksters played back in the real game: the game's own data file in the offscreen window, a recorded player
+// who casts from the shore twice and reels in with the left button. At the first cast the lure has touched the
+// cliff with a worm-digging rod: a worm is dug up on the hook, and a Dezavavo, which goes only for a lure with
+// something on it, takes the worm and is hooked in its place. At the second a Sizzer's young is put on the hook: its
+// parent clamps onto the lure, drags it and raises the tension until the line snaps.
+//
+// With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
+// while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
+#include "Road/RealGame.h"
+
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_Window.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace compat_test;
+
+namespace tricks_playthrough
+{
+
+const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/tricks.rec";
+const char* const kWormPicture = "tricks-worm-taken.png";
+const char* const kClampPicture = "tricks-sizzer-clamp.png";
+constexpr int32_t kMaxFrames = 4000;
+constexpr int kSeaX = 700, kSeaY = 560;
+constexpr double kInWater = 2, kHooked = 3, kSpecial = 7;
+constexpr int32_t kSettle = 120;
+
+class TricksterPlayThrough : public road_game::RoadPlayBack
+{
+  protected:
+    void Watch() override
+    {
+        const double lureState = Number("Lure", "state");
+        const bool landed = lureState == kInWater && m_lastLureState != kInWater;
+        m_lastLureState = lureState;
+        const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
+        if (landed)
+        {
+            ++m_casts;
+            m_landedAt = m_roadFrames;
+        }
+        const bool settled = m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle;
+        if (settled && m_casts == 1)
+        {
+            // The lure has touched the cliff, and the rod digs worms: the lure's end step digs one up on the hook.
+            Set(First("Rod"), "worm_attracts", 1);
+            Set(First("Lure"), "touched_cliff", true);
+            m_sceneX = lx;
+            m_sceneY = ly;
+        }
+        if (m_casts == 1 && !m_worm && Count("Worm") > 0)
+        {
+            m_worm = First("Worm");
+            m_wormId = Number(m_worm, "id");
+            m_biter = Create("Dezavavo", m_sceneX + 70, m_sceneY + 10);
+            Builtin("path_end", m_biter);
+        }
+        // From its first step the worm holds the hook for itself.
+        if (m_worm && !m_takenAt && Number("Lure", "fish") == m_wormId && Number(m_worm, "state") == kHooked)
+            m_dugOnTheHook = true;
+        if (m_biter && !m_takenAt && Number("Lure", "fish") == Number(m_biter, "id"))
+        {
+            m_takenAt = m_roadFrames;
+            m_wormGone = !Alive(int32_t(m_wormId)) || Number(m_worm, "state") != kHooked;
+        }
+        if (m_takenAt && m_roadFrames == m_takenAt + 20) Builtin("screen_save", nullptr, {kWormPicture});
+
+        if (settled && m_casts == 2)
+        {
+            // A Sizzer comes by with its young; one of them is on the hook.
+            m_sizzer = Create("Sizzer", lx - 300, ly + 40);
+            Builtin("path_end", m_sizzer);
+            const pwl::Value last =
+                Builtin("instance_find", nullptr, {Object_Find("Baby_Sizzer"), Count("Baby_Sizzer") - 1});
+            CInstance* young = Instance_Find(last.int32());
+            Set(young, "x", lx);
+            Set(young, "y", ly + 16);
+            Set(young, "state", kHooked);
+            Set(First("Lure"), "fish", Get(young, "id"));
+            Set(First("Lure"), "hookedFishSize", 1);
+        }
+        if (m_sizzer && !m_clampedAt && Number(m_sizzer, "state") == kSpecial && Get(m_sizzer, "locked"))
+            m_clampedAt = m_roadFrames;
+        if (m_clampedAt && m_roadFrames == m_clampedAt + 6) Builtin("screen_save", nullptr, {kClampPicture});
+        if (m_clampedAt && !m_snappedAt && Number("Lure", "size") == -2) m_snappedAt = m_roadFrames;
+    }
+
+    void Play()
+    {
+        ReachTheRoad(kSeaX, kSeaY);
+        for (int cast = 1; cast <= 2; ++cast)
+        {
+            CastAt(kSeaX, kSeaY);
+            RunUntil([] { return false; }, 1);
+            if (cast == 1)
+                RunUntil([&] { return m_takenAt > 0 && m_roadFrames > m_takenAt + 30; }, 900);
+            else
+                RunUntil([&] { return m_snappedAt > 0 && m_roadFrames > m_snappedAt + 20; }, 900);
+            std::printf("cast %d: frame %d\n", cast, m_roadFrames);
+            ReelIn(kSeaX, kSeaY, 1500);
+        }
+    }
+
+    int32_t m_casts = 0, m_landedAt = 0, m_takenAt = 0, m_clampedAt = 0, m_snappedAt = 0;
+    double m_lastLureState = 0, m_sceneX = 0, m_sceneY = 0, m_wormId = -1;
+    CInstance* m_worm = nullptr;
+    CInstance* m_biter = nullptr;
+    CInstance* m_sizzer = nullptr;
+    bool m_dugOnTheHook = false, m_wormGone = false;
+};
+
+TEST_F(TricksterPlayThrough, ABiggerFishTakesTheDugWormAndASizzerSnapsTheLineForItsYoung)
+{
+    if (!HasRecording(kRecording))
+        GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(PlayOrReplay(
+        kRecording, "tricks.rec", [&] { Play(); }, kMaxFrames));
+    ASSERT_TRUE(Driver().Running());
+
+    EXPECT_TRUE(m_dugOnTheHook) << "the worm is dug up on the hook";
+    ASSERT_GT(m_takenAt, 0) << "the Dezavavo takes the worm";
+    EXPECT_TRUE(m_wormGone) << "the worm is eaten";
+    ASSERT_GT(m_clampedAt, 0) << "the Sizzer clamps onto the lure";
+    EXPECT_GT(m_snappedAt, m_clampedAt) << "and the line snaps";
+
+    for (const char* picture : {kWormPicture, kClampPicture})
+    {
+        const int32_t differ = road_game::CompareWithStored(picture);
+        EXPECT_GE(differ, 0) << picture << ": the shot and the stored picture have one size";
+        EXPECT_LE(differ, road_game::kPictureTolerance) << picture << ": pixels that differ from the stored picture";
+    }
+}
+
+} // namespace tricks_playthrough
