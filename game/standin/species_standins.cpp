@@ -1,5 +1,5 @@
 // Stand-ins for the Creates of species whose own code comes later but that the road meets: the species the playing
-// room places (Newk, the Orwellians). Each sets what the Fish Create and the lunge need, then runs its
+// room places (Newk). Each sets what the Fish Create and the lunge need, then runs its
 // parent's Create; behaviour of their own (seasonal looks, companions) is left out.
 #include "species/Species.h"
 #include "standin/Standin.h"
@@ -36,16 +36,8 @@ void Unpathed(pwl::Instance& self, double start, double stop, double lungeSpeed,
 PWL_EVENT(Newk, Create, 0)
 {
     using namespace game::species_standin;
-    SayOnce("Newk and Orwellian are stand-ins: their Creates give only lunge and value.");
+    SayOnce("Newk is a stand-in: its Create gives only lunge and value.");
     SetClassConstants(self, {1, 1500000, 45, 60, 6, 0.017, 0.9});
     Unpathed(self, 60, 65, 8, 500, 100);
-    pwl::inherited();
-}
-
-PWL_EVENT(Orwellian, Create, 0)
-{
-    using namespace game::species_standin;
-    SayOnce("Newk and Orwellian are stand-ins: their Creates give only lunge and value.");
-    Unpathed(self, 60, 65, 8, 1000, 200);
     pwl::inherited();
 }
