@@ -24,6 +24,12 @@ pwl::Var hovering{"hovering"}, target{"target"}, acceleration{"acceleration"},
 using game::fish::behaviour::instance_nearest;
 constexpr double kRockCentre = 500, kHover = 250, kBeyond = -150, kRockZone = 850;
 
+// A flag that may be unset (a boat that is not there) counts as false.
+bool Flag(const pwl::Value& v)
+{
+    return !v.undefined() && static_cast<bool>(v);
+}
+
 // The centre of a rock as the Smarty aims at it; `exists` false for none (no big cave rock in play).
 struct Rock
 {
@@ -93,7 +99,7 @@ PWL_EVENT(Smarty, Step, 0)
     using namespace game::species;
     using namespace game::species::smarty;
     pwl::inherited();
-    if (static_cast<bool>(Read(Lure.index(), ctrl_pressed)) || instance_exists(Bomb.index())) self[scared_timer] = 30;
+    if (Flag(Read(Lure.index(), ctrl_pressed)) || instance_exists(Bomb.index())) self[scared_timer] = 30;
     if (instance_exists(BigHook.index()) || instance_exists(BigHook2.index())) self[scared_timer] = 30;
     self[scared_timer] -= 1;
 }
@@ -132,8 +138,7 @@ PWL_EVENT(Smarty, User, 0)
         const pwl::Value a = point_direction(lure.x, lure.y, rock.x, rock.y);
         self[root_x] = lure.x + lengthdir_x(kHover, a);
         self[root_y] = lure.y + lengthdir_y(kHover, a);
-        if (static_cast<bool>(Lure[wasJustReeling]) || static_cast<bool>(Read(Boat.index(), wasJustMoving)))
-            self[returning_to_root] = true;
+        if (Flag(Lure[wasJustReeling]) || Flag(Read(Boat.index(), wasJustMoving))) self[returning_to_root] = true;
         if (self[returning_to_root])
         {
             ToRoot(self);
