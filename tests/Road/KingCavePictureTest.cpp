@@ -1,8 +1,11 @@
-// The predators of hooked fish and the knight as a player sees them in the game's own world, in the offscreen window:
-// held still by day in open water (the game's title message cleared), a Caval with its wings over its body, a
-// Bombig inhaling with a small fish drawn into its gaping mouth, and a Flash carrying a speared fish on its tip;
-// compared with tests/Road/data/kingcave-predators.png (PW_WRITE_GOLDENS=1 writes it anew).
+// The king's cave in the game's own world, in the offscreen window: the king sealed in with its court waiting in the
+// cave, a sold king kept sold across a save and a restart; and the predators of hooked fish and the knight as a
+// player sees them, held still by day in open water (the game's title message cleared): a Caval with its wings over
+// its body, a Bombig inhaling with a small fish drawn into its gaping mouth, and a Flash carrying a speared fish on
+// its tip, compared with tests/Road/data/kingcave-predators.png (PW_WRITE_GOLDENS=1 writes it anew).
 #include "Road/RealGame.h"
+
+#include "Base/GamePaths.h"
 
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
@@ -10,7 +13,10 @@
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 
 using namespace compat_test;
 
@@ -29,6 +35,70 @@ class KingCavePicture : public road_game::RealGame
 
     std::function<void()> m_beforeFrame;
 };
+
+// The Keeper names the king; sealed in by its rock, the court waits in the cave. Sold, the king stays dead and
+// unseen, and the next start (the save holding "kingsold") finds it so. The cave lies far from the player: its fish
+// are in play only with the camera by it (the free camera here).
+TEST_F(KingCavePicture, TheSealedKingsCourtWaitsAndASoldKingStaysSoldAcrossARestart)
+{
+    const auto frames = [&](int32_t n)
+    {
+        for (int32_t k = 0; k < n; ++k)
+            Frame();
+    };
+    const auto enter = [&]
+    {
+        if (!StartGame()) return false;
+        const int32_t world = Room_Find("NewWorld");
+        for (int32_t k = 0; k < 600 && Run_CurrentRoomIndex() != world; ++k)
+            Frame();
+        m_beforeFrame = [&]
+        {
+            if (CInstance* camera = First("Camera"))
+            {
+                Set(camera, "free_cam", true);
+                Set(camera, "free_x", 52600);
+                Set(camera, "free_y", 11300);
+            }
+        };
+        frames(60);
+        return Run_CurrentRoomIndex() == world;
+    };
+    ASSERT_TRUE(enter());
+    CInstance* keeper = First("Keeper");
+    CInstance* king = First("Ancient_Kingfish");
+    ASSERT_TRUE(keeper && king);
+    EXPECT_EQ(Get(keeper, "obj_king").real(), Get(king, "id").real());
+    EXPECT_TRUE(bool(Get(king, "hidden_by_rock")));
+    int32_t court = 0;
+    for (const char* piece : {"Regina", "Bishop", "Caval", "Chook", "Fumer"})
+        for (int32_t n = 0; CInstance* f = Instance_FindNth(nullptr, nullptr, Object_Find(piece), n); ++n)
+        {
+            ++court;
+            EXPECT_EQ(Get(f, "state").real(), 7) << piece;
+            EXPECT_TRUE(bool(Get(f, "in_king_cave"))) << piece;
+        }
+    EXPECT_EQ(court, 7);
+
+    Set(king, "hasBeenSold", true);
+    frames(2);
+    EXPECT_EQ(Get(king, "state").real(), 6);
+    EXPECT_FALSE(bool(Get(king, "visible")));
+    Builtin("event_perform", First("SaveManager"), {7, 11});
+    std::ifstream in(Run_GetSavePrePend() + "sdata7n_beta.ini");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("kingsold=\"1"), std::string::npos);
+
+    Driver().Finish();
+    m_beforeFrame = nullptr;
+    ASSERT_TRUE(enter());
+    CInstance* again = First("Ancient_Kingfish");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(bool(Get(again, "hasBeenSold")));
+    EXPECT_EQ(Get(again, "state").real(), 6);
+    EXPECT_FALSE(bool(Get(again, "visible")));
+}
 
 TEST_F(KingCavePicture, TheCavalsWingsTheBombigInhalingAndTheFlashCarryingAFish)
 {
