@@ -506,7 +506,7 @@ TEST_F(ElderTest, DragonChainFlipsAlternatelyCarriesItsArmsAndTurnsItsLinks)
 }
 
 // The king's court: into the cave while the king is gone, out along the route once it is back; a king the Keeper no
-// longer names leaves the court where it is.
+// longer names counts as dead: the court goes into hiding where it is and is never told to leave.
 TEST_F(ElderTest, TheCourtWaitsInTheCaveAndLeavesByTheRouteOnceTheKingIsBack)
 {
     CInstance* king = Bare("Ancient_Kingfish", 52000, 11500);
@@ -579,12 +579,15 @@ TEST_F(ElderTest, TheCourtWaitsInTheCaveAndLeavesByTheRouteOnceTheKingIsBack)
     EXPECT_FALSE(bool(Get(bishop, "in_king_cave")));
     User(bishop, 2);
     EXPECT_EQ(Real(bishop, "state"), fs_onpath);
-    // No king named: the court is left where it is.
+    // No king named: the court hides where it is, and waits.
     Set(m_keeper, "obj_king", -4);
     Set(bishop, "x", 30000);
     hide(bishop);
     EXPECT_EQ(Real(bishop, "x"), 30000);
-    EXPECT_FALSE(bool(Get(bishop, "in_king_cave")));
+    EXPECT_EQ(Real(bishop, "state"), fs_special);
+    EXPECT_TRUE(bool(Get(bishop, "in_king_cave")));
+    special(bishop);
+    EXPECT_EQ(Real(bishop, "state"), fs_special);
 }
 
 // The late fight: a bite gives the fish its trail; dragging on course grows the pull to its ceiling, off course it

@@ -1,7 +1,8 @@
 // The court of the Ancient_Kingfish (the Fumer, Bishop, Caval, Regina and Chook): while the king is dead or still
 // hidden behind its rock the court waits in its cave (the king's start point); once the king is alive and out, each
 // court fish leaves the cave along a fixed route and goes back to its own swimming. The king is the instance the
-// Keeper's `obj_king` names; a king it no longer names (none, or one not in play) leaves the court where it is.
+// Keeper's `obj_king` names; a king it no longer names (none, or one not in play) counts as dead: a court fish outside
+// goes into hiding where it is (its pather then takes it into the cave) and none is told to leave.
 #include "fish/behaviour/Behaviour.h"
 #include "fish/special/Special.h"
 
@@ -17,10 +18,10 @@ constexpr double kExit[][2] = {{52880, 11300}, {53820, 11300}, {54063, 11090}, {
 constexpr int32_t kOutside = 5;
 constexpr double kReached = 100, kPull = 0.01, kDamping = 0.98;
 
-// The king as the court reads it; `exists` false when the Keeper names none in play.
+// The king as the court reads it; `exists` false when the Keeper names none in play, which counts as gone.
 struct King
 {
-    bool exists = false, gone = false;
+    bool exists = false, gone = true;
     pwl::Value start_x, start_y;
 };
 King ReadKing()
@@ -50,14 +51,18 @@ PWL_GLOBAL_SCRIPT(fish_king_init)
     return {};
 }
 
-// Swimming outside while the king is gone: into the cave at once, waiting there in fs_special.
+// Swimming outside while the king is gone: into the cave at once (the king's start point; with no king, where the
+// fish is), waiting there in fs_special.
 PWL_SCRIPT(fish_king_hide)
 {
     using namespace game::fish::special;
     const King king = ReadKing();
-    if (!king.exists || Truthy(self[in_king_cave]) || !king.gone) return {};
-    self[x] = king.start_x;
-    self[y] = king.start_y;
+    if (Truthy(self[in_king_cave]) || !king.gone) return {};
+    if (king.exists)
+    {
+        self[x] = king.start_x;
+        self[y] = king.start_y;
+    }
     self[state] = fs_special;
     self[in_king_cave] = true;
     return {};
@@ -74,7 +79,7 @@ PWL_SCRIPT(fish_king_special)
 {
     using namespace game::fish::special;
     const King king = ReadKing();
-    if (!king.exists || !Truthy(self[in_king_cave]) || king.gone) return {};
+    if (!Truthy(self[in_king_cave]) || king.gone) return {};
     self[should_leave] = true;
     self[state] = fs_returning;
     self[return_state] = 0;

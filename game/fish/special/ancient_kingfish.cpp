@@ -1,0 +1,83 @@
+// The Ancient Kingfish: one very valuable fish sealed in its cave while the breakable rock BreakableRockA stands,
+// swimming a slow path with two surges a lap, guarded by its court. It can be caught and sold once per save: sold, it
+// stays dead and unseen for good (the save keeps "kingsold"). While it is active it keeps its court active too.
+#include "fish/special/Special.h"
+
+namespace game::fish::special
+{
+namespace
+{
+pwl::Object BreakableRockA{"BreakableRockA", 584}, Regina{"Regina", 240}, Chook{"Chook", 241}, Bishop{"Bishop", 227},
+    Caval{"Caval", 228}, Fumer{"Fumer", 215};
+pwl::Path pth_king{"pth_run8", 8};
+pwl::Var hidden_by_rock{"hidden_by_rock"}, hasBeenSold{"hasBeenSold"}, hasGuard{"hasGuard"},
+    distance_to_start_point{"distance_to_start_point"};
+constexpr int32_t kPathContinue = 2;
+} // namespace
+} // namespace game::fish::special
+
+PWL_EVENT(Ancient_Kingfish, Create, 0)
+{
+    using namespace game::fish::special;
+    SetLunge(self, 250, 350, 8.5);
+    self[hasPath] = true;
+    self[PATH_MIN_SPEED] = 0.01;
+    self[PATH] = pth_king.index();
+    self[PATH_THRUST_SPEED] = 5;
+    self[PATH_THRUST_PHASE] = 0.98;
+    self[PATH_THRUSTS] = 2;
+    self[BASE_VALUE] = 1000000;
+    self[XP_VALUE] = 500000;
+    pwl::inherited();
+    self[RESPAWN_DELAY] = 210000;
+    self[clumsiness_coefficient] = 0.1;
+    self[stayOutAtNight] = true;
+    self[deepfish] = true;
+    self[hidden_by_rock] = false;
+    self[hasBeenSold] = false;
+    self[hasGuard] = false;
+}
+
+// Hidden while the rock stands (an active one); a sold king is held dead.
+PWL_EVENT(Ancient_Kingfish, Step, 0)
+{
+    using namespace game::fish::special;
+    self[hidden_by_rock] = static_cast<bool>(instance_exists(BreakableRockA.index()));
+    if (Truthy(self[hasBeenSold])) self[state] = fs_dead;
+}
+
+// From the controller's third frame on the court is active whenever the king is.
+PWL_EVENT(Ancient_Kingfish, Step, Begin)
+{
+    using namespace game::fish::special;
+    pwl::inherited();
+    if (Keeper[frame_counter] > 1)
+        for (const pwl::Object* piece : {&Regina, &Chook, &Bishop, &Caval, &Fumer})
+            instance_activate_object(piece->index());
+}
+
+// Home to the true start, lunging on the way; back on its path once there.
+PWL_EVENT(Ancient_Kingfish, User, 2)
+{
+    using namespace game::fish::special;
+    fish_lunge();
+    self[target_x] = self[TRUE_START_X];
+    self[target_y] = self[TRUE_START_Y];
+    fish_elast_towards_target(0.005, 0.985);
+    self[distance_to_start_point] = point_distance(self[x], self[y], self[TRUE_START_X], self[TRUE_START_Y]);
+    if (self[distance_to_start_point] < self[speed] + 10)
+    {
+        if (Truthy(self[hasPath])) path_start(self[PATH], self[PATH_MIN_SPEED], kPathContinue, false);
+        self[state] = fs_onpath;
+        self[image_yscale] = -1;
+        self[image_angle] = 180;
+    }
+}
+
+// Dead is sold: it never comes back.
+PWL_EVENT(Ancient_Kingfish, User, 6)
+{
+    using namespace game::fish::special;
+    self[hasBeenSold] = true;
+    self[visible] = false;
+}

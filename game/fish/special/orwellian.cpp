@@ -1,0 +1,70 @@
+// The small Orwellian: a fish of the plateau that lies on the rocks. Its start point sinks a pixel a step until it
+// lies in cave rock, and the fish is held there; it goes for the lure only when the lure's point lies on the fish.
+// While its Elder form is out (the special state) it is kept far outside the world.
+#include "fish/special/Special.h"
+
+namespace game::fish::special
+{
+namespace
+{
+constexpr double kSpecialPark = -100000000000.0;
+} // namespace
+} // namespace game::fish::special
+
+PWL_EVENT(Orwellian, Create, 0)
+{
+    using namespace game::fish::special;
+    SetLunge(self, 100, 300, 50);
+    self[hasPath] = false;
+    self[BASE_VALUE] = 70000;
+    self[XP_VALUE] = 8000;
+    pwl::inherited();
+    self[RESPAWN_DELAY] = 604800;
+    self[limp_frames] = 60;
+    self[thrall_frames] = 60;
+    self[thrall_force] = 6;
+    self[MAX_STAMINA] = 50;
+    self[stayOutAtNight] = true;
+    self[deepfish] = true;
+    self[settled] = false;
+    self[xprevious_] = self[x];
+    self[yprevious_] = self[y];
+    self[base_lunge_mod] = 0;
+    self[thin_protected_timer] = 10;
+}
+
+// Held at its sinking start point (a pixel behind it); a lunge check only with the lure's point on the fish.
+PWL_EVENT(Orwellian, User, 0)
+{
+    using namespace game::fish::special;
+    self[target_x] = self[start_x];
+    self[target_y] = self[start_y];
+    if (!Truthy(self[settled]))
+    {
+        self[start_y] += 1;
+        if (collision_point(self[start_x], self[start_y], RockCollider.index(), true, false) >= 0) self[settled] = true;
+        self[thin_protected_timer] = 10;
+    }
+    fish_elast_towards_target(0.05, 0.8);
+    const LurePlace lure = ReadLure();
+    if (lure.exists && collision_point(lure.x, lure.y, self[id], true, false) >= 0) fish_lunge();
+}
+
+PWL_EVENT(Orwellian, User, 3)
+{
+    using namespace game::fish::special;
+    self[isDragging] = false;
+    pwl::inherited();
+}
+
+PWL_EVENT(Orwellian, User, 8)
+{
+    using namespace game::fish::special;
+    self[x] = kSpecialPark;
+    self[y] = kSpecialPark;
+}
+
+PWL_EVENT(Orwellian, Draw, 0)
+{
+    pwl::inherited();
+}

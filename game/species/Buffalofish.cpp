@@ -1,0 +1,101 @@
+// The Buffalofish: a large path fish that a bomb does not stun but sends charging to the left at 30 pixels a step.
+// Near the Ancient Kingfish it turns straight away from it; in cave rock it brakes (frame 1) and, one step in a
+// hundred, gives up and goes home; every breakable rock it runs through cracks.
+#include "species/Species.h"
+
+namespace game::species::buffalofish
+{
+namespace
+{
+pwl::Object Ancient_Kingfish{"Ancient_Kingfish", 239}, CaveRock{"CaveRock", 572}, BreakableRock{"BreakableRock", 583};
+pwl::Path pth_deep_lap{"pth_deep_lap", 6};
+pwl::Var ancient_kingfish_reference{"ancient_kingfish_reference"}, symbiote_upset{"symbiote_upset"},
+    decelerate{"decelerate"}, breakable_rock{"breakable_rock"}, safe_x{"safe_x"}, safe_y{"safe_y"};
+constexpr double kKingReach = 500, kCharge = 30;
+} // namespace
+} // namespace game::species::buffalofish
+
+PWL_EVENT(Buffalofish, Create, 0)
+{
+    using namespace game::species;
+    using namespace game::species::buffalofish;
+    SetLunge(self, 200, 280, 5.5);
+    self[hasPath] = true;
+    self[PATH_MIN_SPEED] = 0.05;
+    self[PATH] = pth_deep_lap.index();
+    self[PATH_THRUST_SPEED] = 4;
+    self[PATH_THRUST_PHASE] = 0.9;
+    self[PATH_THRUSTS] = 2;
+    self[BASE_VALUE] = 125000;
+    self[XP_VALUE] = 500;
+    pwl::inherited();
+    self[limp_frames] = -1;
+    self[thrall_frames] = 1;
+    self[thrall_force] = 2.5;
+    self[RESPAWN_DELAY] = 1200000;
+    self[MAX_STAMINA] = 200;
+    self[deepfish] = true;
+    self[stayOutAtNight] = true;
+    self[ancient_kingfish_reference] = Read(Ancient_Kingfish.index(), id);
+}
+
+// Outside the charge: frame 0 and calm again (the parent's Step does not run).
+PWL_EVENT(Buffalofish, Step, 0)
+{
+    using namespace game::species;
+    using namespace game::species::buffalofish;
+    if (self[state] != fs_special)
+    {
+        self[image_index] = 0;
+        self[symbiote_upset] = false;
+    }
+}
+
+// The charge: left at 30, away from the king within 500 pixels, braking in rock, cracking breakable rock. With no
+// king in play there is nothing to flee.
+PWL_EVENT(Buffalofish, User, 8)
+{
+    using namespace game::species;
+    using namespace game::species::buffalofish;
+    if (!self[symbiote_upset])
+    {
+        self[direction] = 180;
+        self[speed] = kCharge;
+        self[image_index] = 0;
+    }
+    else if (self[decelerate])
+    {
+        self[speed] = self[speed] / 2;
+        self[image_index] = 1;
+        if (random(1) > 0.99) self[state] = fs_returning;
+    }
+    const pwl::Value ref = self[ancient_kingfish_reference];
+    pwl::Instance king = ref.undefined() || !(ref >= 0) ? pwl::Instance{} : game::fish::behaviour::Resolve(ref);
+    if (king && point_distance(self[x], self[y], king[x], king[y]) < kKingReach && !self[symbiote_upset])
+    {
+        self[speed] = kCharge;
+        self[direction] = point_direction(king[x], king[y], self[x], self[y]);
+        self[symbiote_upset] = true;
+        self[decelerate] = false;
+    }
+    if (collision_point(self[x], self[y], CaveRock.index(), true, true) >= 0)
+    {
+        self[symbiote_upset] = true;
+        self[decelerate] = true;
+    }
+    else
+    {
+        self[safe_x] = self[x];
+        self[safe_y] = self[y];
+    }
+    self[breakable_rock] = collision_point(self[x], self[y], BreakableRock.index(), true, true);
+    if (self[breakable_rock] >= 0) pwl::with(self[breakable_rock], [] { event_user(0); });
+}
+
+PWL_EVENT(Buffalofish, User, 3)
+{
+    using namespace game::species;
+    self[isDragging] = false;
+    AlignHeading(self);
+    pwl::inherited();
+}
