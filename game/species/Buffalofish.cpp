@@ -92,10 +92,4 @@ PWL_EVENT(Buffalofish, User, 8)
     if (self[breakable_rock] >= 0) pwl::with(self[breakable_rock], [] { event_user(0); });
 }
 
-PWL_EVENT(Buffalofish, User, 3)
-{
-    using namespace game::species;
-    self[isDragging] = false;
-    AlignHeading(self);
-    pwl::inherited();
-}
+// On the line it turns by the large fish's shared rule (RunNine.cpp).
