@@ -45,6 +45,13 @@ void TargetHand(pwl::Instance& self, const pwl::Object& hand)
     self[target_y] = tip.y;
 }
 
+void ReversePather(pwl::Instance& self)
+{
+    pwl::Instance p = PatherOf(self);
+    if (p) p[path_speed] = p[path_speed] * -1;
+}
+} // namespace
+
 // The chain pass: every Centy, in the engine's order, follows the one met before it (the first leads); the creating
 // instance's `previous` is the cursor. Reversed pathers stay reversed.
 void ChainCenty(pwl::Instance& creator)
@@ -65,13 +72,6 @@ void ChainCenty(pwl::Instance& creator)
         creator[previous] = c;
     }
 }
-
-void ReversePather(pwl::Instance& self)
-{
-    pwl::Instance p = PatherOf(self);
-    if (p) p[path_speed] = p[path_speed] * -1;
-}
-} // namespace
 } // namespace game::species::routes
 
 // Creates, swimming steps and the pather's end with the fish, of the followers that do nothing else.

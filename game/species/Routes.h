@@ -56,6 +56,9 @@ void Pull(pwl::Instance& self, double gate, double k, double d);
 void FollowStep(pwl::Instance& self, const Row& row);
 // The pather goes with its fish.
 void DestroyPather(pwl::Instance& self);
+// The chain pass: every Centy, in the engine's order, follows the one met before it (the first leads); the creating
+// instance's `previous` is the cursor, -1 before the first.
+void ChainCenty(pwl::Instance& creator);
 
 // The turning rule of the hooked fight the Cuddlecanth, Buffalofish, Twohead, Rodilav and Great_Carver share: no
 // drag carried over, the turn gains by the heading (more than 10 degrees off: turn hard), then the parent's fight.

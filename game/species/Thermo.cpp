@@ -2,6 +2,7 @@
 // along path 87 and rests at each end. While it moves they follow it closely; while it rests they gather loosely
 // about it, or swim to a Magmer within 500 of the resting school and warm it. Each Thermo carries a light.
 #include "species/Huge.h"
+#include "species/Routes.h"
 
 PWL_DECLARE_SCRIPT(light_anchor)
 
@@ -9,27 +10,13 @@ namespace game::species::huge
 {
 namespace
 {
-pwl::Object ThermoSchool{"ThermoSchool", 214}, Magmer{"Magmer", 205}, Centy{"Centy", 225},
-    ThermoLight{"ThermoLight", 518};
+pwl::Object ThermoSchool{"ThermoSchool", 214}, Magmer{"Magmer", 205}, ThermoLight{"ThermoLight", 518};
 pwl::Var ps{"ps"}, stopped{"stopped"}, three_minutes{"three_minutes"}, path_positionprevious{"path_positionprevious"},
-    nearby_magmer{"nearby_magmer"}, heat_level{"heat_level"}, previous{"previous"}, leader{"leader"},
-    follower{"follower"};
+    nearby_magmer{"nearby_magmer"}, heat_level{"heat_level"}, previous{"previous"};
 pwl::Path pth_thermo{"pth_thermo", 87};
 
 constexpr double kSchoolSpeed = 5, kFirstTurn = 1800, kLaterTurns = 10800, kMagmerReach = 500;
 
-// Links every Centy into one chain in the engine's order, the caller's `previous` as the cursor (as a Centy's
-// Create does).
-void CentyChainPass(pwl::Instance& self)
-{
-    for (pwl::Instance& c : pwl::with(Centy))
-    {
-        c[leader] = self[previous];
-        if (c[leader] > 0) Write(c[leader], follower, c[id]);
-        c[follower] = -1;
-        self[previous] = c[id];
-    }
-}
 } // namespace
 } // namespace game::species::huge
 
@@ -47,8 +34,7 @@ PWL_EVENT(Thermo, Create, 0)
     self[MAX_STAMINA] = 50;
     self[stayOutAtNight] = true;
     self[deepfish] = true;
-    self[previous] = -1;
-    CentyChainPass(self);
+    game::species::routes::ChainCenty(self);
     self[light] = instance_create(self[x], self[y], ThermoLight.index());
 }
 
