@@ -3,6 +3,7 @@
 // deep travel and alarm rule), the members' approach rules, the Great Cusper's patience, the Cuda's grinding,
 // Stormy's storm hysteresis, the Bleaper's leap, the Airy's flight and bomb drop, and the Bird in the boat and its
 // loose wing's turn.
+#include "Road/RealGame.h"
 #include "Compat/CompatWorld.h"
 #include "Road/FishRoom.h"
 
@@ -527,6 +528,36 @@ TEST_F(RidersTest, BirdLeavesTheBoatUnhurtAndStaysHurt)
     EXPECT_EQ(Real(bird, "life"), 0);
     EXPECT_EQ(Real(m_lure, "hookedFishSize"), 1);
     EXPECT_EQ(Real(m_lure, "fish"), Id(bird));
+}
+
+// ---- In the world ----
+
+class RidersWorldTest : public fish_room::WorldRoom
+{
+  protected:
+    void SetUp() override
+    {
+        Run::SetUp();
+        ASSERT_TRUE(EnterWorld(road_game::ReadBytes(PW_DATA_WIN), {"Message"}));
+    }
+};
+
+TEST_F(RidersWorldTest, TheRidersSwimInTheWorld)
+{
+    // The fish out at sea (the Blossip, the plain fish on their far paths) are set aside by the zoning until the camera
+    // comes near; the ones by the shore are in play.
+    for (const char* species : {"Old_Cusper", "Blue_Cusper", "Great_Cusper", "Blooper", "Akuma", "Young_Cusper",
+                                "Stormy", "Bleaper", "Airy", "Bird"})
+        EXPECT_EQ(Count(species), 1) << species;
+    CInstance* great = First("Great_Cusper");
+    ASSERT_NE(great, nullptr);
+    EXPECT_EQ(Real(m_keeper, "obj_greatcusper"), Real(great, "id")) << "the Keeper records the Great Cusper";
+    // A calm day: Stormy and the Bleaper wait in the deep; the Airy takes off after its eleven swimming steps.
+    Frames(20);
+    EXPECT_EQ(Real(First("Stormy"), "state"), fs_special);
+    EXPECT_EQ(Real(First("Bleaper"), "state"), fs_special);
+    EXPECT_EQ(Real(First("Airy"), "state"), fs_special);
+    EXPECT_EQ(Real(First("Bird"), "state"), fs_onpath);
 }
 
 } // namespace riders
