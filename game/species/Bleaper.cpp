@@ -11,7 +11,7 @@ namespace
 {
 pwl::Object Boat{"Boat", 303}, Bomb{"Bomb", 307};
 pwl::Var followingLure{"followingLure"}, jumpingForLure{"jumpingForLure"}, wasJustMoving{"wasJustMoving"},
-    locked{"locked"}, size_of_bait{"size"};
+    locked{"locked"}, size_of_bait{"size"}, dist{"dist"};
 pwl::Sprite spr_Bleaper_Halloween{"spr_Bleaper_Halloween", 344, 4};
 constexpr double kSurface = 1294, kDayDepth = 10800;
 
@@ -109,7 +109,7 @@ PWL_EVENT(Bleaper, User, 0)
     {
         const pwl::Value d = point_distance(self[x], self[y], self[target_x], self[target_y]);
         const pwl::Value toward = point_direction(self[x], self[y], self[target_x], self[target_y]);
-        self[distance] = d;
+        self[dist] = d;
         self[dir] = toward;
         self[hspeed] += lengthdir_x(d, toward) * 0.01;
         self[vspeed] += lengthdir_y(d, toward) * 0.01;

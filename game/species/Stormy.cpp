@@ -8,7 +8,7 @@ namespace game::species::surface
 {
 namespace
 {
-pwl::Var min_y{"min_y"}, thin_protected_forever{"thin_protected_forever"}, isVisible{"isVisible"};
+pwl::Var dist{"dist"}, min_y{"min_y"}, thin_protected_forever{"thin_protected_forever"}, isVisible{"isVisible"};
 constexpr double kSurface = 1294, kOut = 0.4, kBack = 0.75;
 } // namespace
 } // namespace game::species::surface
@@ -42,8 +42,8 @@ PWL_EVENT(Stormy, User, 0)
     const LurePlace lure = ReadLure();
     if (Lure[state] == 2)
     {
-        self[distance] = point_distance(self[x], self[y], lure.x, lure.y);
-        if (self[distance] < 500 * self[lunge_mod] * Lure[lunge_scale])
+        self[dist] = point_distance(self[x], self[y], lure.x, lure.y);
+        if (self[dist] < 500 * self[lunge_mod] * Lure[lunge_scale])
         {
             self[dir] = point_direction(self[x], self[y], lure.x, lure.y);
             if (Lure[hookedFishSize] == 0 && Lure[size] > 0)
@@ -53,8 +53,8 @@ PWL_EVENT(Stormy, User, 0)
             }
             else if (Lure[hookedFishSize] == 1 && Lure[fish_on_hook] > 0 && Read(Lure[fish_on_hook], life) > 0)
             {
-                self[hspeed] += lengthdir_x(self[distance] * 0.1, self[dir]);
-                self[vspeed] += lengthdir_y(self[distance] * 0.1, self[dir]);
+                self[hspeed] += lengthdir_x(self[dist] * 0.1, self[dir]);
+                self[vspeed] += lengthdir_y(self[dist] * 0.1, self[dir]);
             }
         }
     }

@@ -458,6 +458,14 @@ TEST_F(RidersTest, BleaperLeapsAtTheFlyingLureAndTakesTheBait)
     Set(m_keeper, "night", 0);
     Swim(f);
     EXPECT_EQ(Real(f, "state"), fs_special);
+
+    // Made on Halloween it wears sprite 344, chosen once.
+    const int64_t calm = Calendar();
+    SetCalendar(1793448000); // 31 October 2026, noon UTC
+    CInstance* pumpkin = Fish("Bleaper", 3000, 2500);
+    SetCalendar(calm);
+    EXPECT_EQ(Real(pumpkin, "sprite_index"), 344);
+    EXPECT_NE(Real(f, "sprite_index"), 344);
 }
 
 TEST_F(RidersTest, AiryFliesHeldLeftOfTheKeeperAndDropsWhenBombed)
