@@ -353,6 +353,33 @@ TEST_F(RidersTest, GreatCusperComesAfterItsPatienceOrAtOnceWithBoat7)
     EXPECT_TRUE(Bool(great, "approach")) << "the first curious run with Boat7";
 }
 
+// Hooked, the Great Cusper rests toward a second wind (a rest of 61 steps, then each 60 longer, ten in all) that fills
+// its stamina and starts a pull straight away from a short line's anchor.
+TEST_F(RidersTest, GreatCusperTakesSecondWindsOnTheLine)
+{
+    CInstance* great = Fish("Great_Cusper", 1000, 2000);
+    Set(great, "state", fs_hooked);
+    Set(great, "stamina", 120);
+    Set(great, "stamina_recharge", 0);
+    Set(m_lure, "fish", Id(great));
+    Set(m_lure, "hookedFishSize", 3);
+    for (int i = 0; i < 60; ++i)
+        UserEvent(great, 3);
+    EXPECT_EQ(Real(great, "stamina_recharge_uses"), 10);
+    EXPECT_EQ(Real(great, "fatigue"), 180) << "the stamina it lacks";
+    UserEvent(great, 3);
+    EXPECT_EQ(Real(great, "stamina_recharge_uses"), 9);
+    EXPECT_EQ(Real(great, "recharge_length"), 120);
+    EXPECT_EQ(Real(great, "stamina"), 300);
+    EXPECT_EQ(Real(great, "fatigue"), 0);
+    EXPECT_NEAR(Real(great, "target_angle"), 270, 1e-6) << "away from the rod tip above it";
+    for (int i = 0; i < 120; ++i)
+        UserEvent(great, 3);
+    EXPECT_EQ(Real(great, "stamina_recharge_uses"), 9);
+    UserEvent(great, 3);
+    EXPECT_EQ(Real(great, "stamina_recharge_uses"), 8) << "the next rest is 121 steps";
+}
+
 TEST_F(RidersTest, CudaGrindsTheLineUntilItSnaps)
 {
     CInstance* cuda = Fish("Cuda", 1000, 2000);
