@@ -1,0 +1,139 @@
+// Airy: the flying fish. It swims for eleven steps after it is made, then leaves the water and flies (the special
+// state) for a point high above the sea 1000 px left of the Keeper, never more than 2000 px left of it; unharmed it is
+// drawn with a pair of flapping wings. On the line it drags whenever the player stops reeling; a bomb in flight drops
+// it into the water to swim for 900 steps (the bombed state's rule).
+#include "species/RunOne.h"
+
+namespace game::species::runone
+{
+namespace
+{
+pwl::Var previous_state{"previous_state"}, flight_timer{"flight_timer"}, jitter{"jitter"}, wing_yscale{"wing_yscale"},
+    returningToRoot{"returningToRoot"}, WANDER_SPEED{"WANDER_SPEED"}, WANDER_RANGE{"WANDER_RANGE"},
+    RETURN_RATE{"RETURN_RATE"}, RETURN_DEADZONE{"RETURN_DEADZONE"}, thin_protected_timer{"thin_protected_timer"};
+pwl::Sprite spr_Airy{"spr_Airy", 260, 1}, spr_Airy_Wings{"spr_Airy_Wings", 261, 1};
+constexpr double kSurface = 1294, kCuddlefishData = 279, kLeftReach = 2000, kFlightLeft = 1000, kFlightHeight = 300;
+} // namespace
+} // namespace game::species::runone
+
+PWL_EVENT(Airy, Create, 0)
+{
+    using namespace game::species::runone;
+    self[hspeed] = random_range(-1.5, 1.5);
+    self[vspeed] = random_range(-1.5, 1.5);
+    SetLunge(self, 60, 65, 7.8);
+    self[hasPath] = false;
+    SetValue(self, 500, 250);
+    self[dataobject] = kCuddlefishData;
+    pwl::inherited();
+    self[limp_frames] = 5;
+    self[thrall_frames] = 300;
+    self[thrall_force] = 7;
+    self[MAX_STAMINA] = 1000;
+    self[stayOutAtNight] = true;
+    self[returningToRoot] = false;
+    self[WANDER_SPEED] = 0.5;
+    self[WANDER_RANGE] = 100;
+    self[RETURN_RATE] = 0.1;
+    self[RETURN_DEADZONE] = 10;
+    self[flight_timer] = 10;
+    self[jitter] = random(1000);
+    self[thin_protected_timer] = 120;
+    self[previous_state] = fs_nullstate;
+}
+
+// The whole fish step, then the state kept for the bombed state's rule and the left limit.
+PWL_EVENT(Airy, Step, End)
+{
+    using namespace game::species::runone;
+    pwl::inherited();
+    self[previous_state] = self[state];
+    const pwl::Value left = Read(Keeper.index(), x) - kLeftReach;
+    if (self[x] < left) self[x] = left;
+}
+
+// Swimming: the lunge check, water drag or air fall, the count down to the take-off.
+PWL_EVENT(Airy, User, 0)
+{
+    using namespace game::species::runone;
+    fish_lunge(0, 0, 0, 0, 0);
+    if (self[y] > kSurface)
+    {
+        self[hspeed] *= 0.95;
+        self[vspeed] *= 0.95;
+        if (self[speed] > 10) self[speed] = 10;
+        if (self[speed] < 1) self[speed] += 0.1;
+    }
+    if (self[y] < kSurface) self[vspeed] += 1;
+    self[flight_timer] -= 1;
+    if (self[flight_timer] < 0) self[state] = fs_special;
+}
+
+// Flight: for the point high over the sea left of the Keeper, fast across, fluttering up and down.
+PWL_EVENT(Airy, User, 8)
+{
+    using namespace game::species::runone;
+    self[target_x] = Read(Keeper.index(), x) - kFlightLeft;
+    self[target_y] = kFlightHeight;
+    fish_elast_towards_target(0.005, 0.995);
+    if (abs(self[hspeed]) < 10) self[hspeed] *= 1.25;
+    if (abs(self[vspeed]) > 5) self[vspeed] *= 0.95;
+    if (random(1) > 0.95) self[vspeed] += random_range(-5, 5);
+}
+
+PWL_EVENT(Airy, User, 2)
+{
+    using namespace game::species::runone;
+    if (Flag(self[full_reset]))
+        pwl::inherited();
+    else
+        self[state] = fs_onpath;
+}
+
+// On the line: straight up; dragging unless reeled, the pull building to 20.
+PWL_EVENT(Airy, User, 3)
+{
+    using namespace game::species::runone;
+    self[target_angle] = 90;
+    if (Flag(Lure[wasJustReeling]))
+    {
+        self[isDragging] = false;
+        self[thrall_force] = 1;
+    }
+    else
+    {
+        self[isDragging] = true;
+        if (self[thrall_force] < 20) self[thrall_force] += 0.1;
+    }
+    pwl::inherited();
+}
+
+PWL_EVENT(Airy, User, 7)
+{
+    using namespace game::species::runone;
+    self[isDragging] = true;
+    self[target_angle] = 90;
+    pwl::inherited();
+}
+
+// Unharmed: the body and its wings, whose height swings with the clock (slowly, half closed, when floating dead), in
+// every view; harmed: the usual fish drawing.
+PWL_EVENT(Airy, Draw, 0)
+{
+    using namespace game::species::runone;
+    if (self[life] < 3)
+    {
+        pwl::inherited();
+        return;
+    }
+    fish_predraw_switchcase();
+    draw_sprite_ext(spr_Airy.index(), 0, self[x], self[y], self[image_xscale], self[image_yscale], self[image_angle],
+                    self[image_blend], self[image_alpha]);
+    const pwl::Value now = pwl::builtin(current_time);
+    if (self[state] != fs_deadfloat)
+        self[wing_yscale] = sin(now / 100 + self[jitter]);
+    else
+        self[wing_yscale] = sin(now / 1000 + self[jitter]) / 10 + 0.8;
+    draw_sprite_ext(spr_Airy_Wings.index(), 0, self[x], self[y], self[image_xscale],
+                    self[image_yscale] * self[wing_yscale], self[image_angle], self[image_blend], self[image_alpha]);
+}
