@@ -789,7 +789,47 @@ TEST_F(RouteWorldTest, TheWorldPlacesTheFollowersTheirRoutesAndTheCuddlecanthsAc
                                 "CaveClock",  "CaveClockHour", "CaveClockMinute", "FossilA",      "MissileSilo"})
         EXPECT_GE(Count(species), 1) << species;
     EXPECT_EQ(Count("Centy"), 3);
-    EXPECT_EQ(Count("Pather"), 25) << "one pather for each follower but the Minute";
+    // One pather of its own for each follower but the Minute (other fish of the world lay pathers too).
+    int32_t followers = 0, owned = 0;
+    for (const char* species : {"Rare_Fruit",
+                                "Lil_Cheesefin",
+                                "Chrono",
+                                "Remi",
+                                "Feen",
+                                "Newk",
+                                "Spec",
+                                "Centy",
+                                "Rodi",
+                                "Lav",
+                                "Swoosher",
+                                "Yellow_Carp",
+                                "Elder_Cheesefin",
+                                "Paladin",
+                                "Primitive",
+                                "Quob",
+                                "Bramble",
+                                "Tart",
+                                "Lumos",
+                                "Tavfin",
+                                "Noxius",
+                                "Volteen",
+                                "Mudback",
+                                "Primal_Turgeon",
+                                "Cuddlecanth",
+                                "Twohead",
+                                "Rodilav",
+                                "Great_Carver",
+                                "Maize"})
+        for (int32_t n = 0; CInstance* f = First(species, n); ++n)
+        {
+            if (Real(f, "object_index") != Object_Find(species)) continue;
+            ++followers;
+            const pwl::Value p = Get(f, "pather");
+            if (!p.undefined() && Builtin("instance_exists", nullptr, {p}).real() > 0 &&
+                Real(Instance_Find(p.int32()), "object_index") == Object_Find("Pather"))
+                ++owned;
+        }
+    EXPECT_EQ(owned, 25) << "of " << followers << " followers";
     // Route holders: children only, each on its path; the Great_Carver on the nearest.
     EXPECT_EQ(Count("CarverPath"), 3);
     for (int32_t n = 0; n < 3; ++n)
