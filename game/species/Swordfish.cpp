@@ -48,10 +48,12 @@ void Strike(pwl::Instance& self)
     Write(struck, state, fs_nullstate);
     if (Read(struck, object_index) == Puff.index())
     {
+        // The hook's size is the Swordfish's, read before the visit makes the lure the current instance.
+        const pwl::Value hookSize = self[game::fish::size];
         for (pwl::Instance& lure : pwl::with(Lure))
         {
             lure[fish_on_hook] = struck;
-            lure[hookedFishSize] = self[game::fish::size];
+            lure[hookedFishSize] = hookSize;
         }
         self[off_mag] = 0;
         self[state] = fs_hooked;

@@ -46,7 +46,7 @@ class HugeFishTest : public fish_room::Room
         Run::SetUp();
         m_world.GameHandlers({"Fish", "FishSmall", "FishMedium", "FishHuge", "Shark", "Maw", "SharkPath",
                               "BulbfishAbstract", "Tiger_Shark", "Hamahed", "Moga", "Stalker", "Cave_Shark", "Pather",
-                              "Swordfish", "Noctis", "Worm"});
+                              "Swordfish", "Noctis", "Worm", "Puff"});
         gamedata::PathDesc route{.name = "pth_shark", .kind = 0, .closed = true};
         for (auto [px, py] : {std::pair{3000, 3000}, {3400, 3000}, {3400, 3200}, {3000, 3200}})
             route.points.push_back({float(px), float(py), 100});
@@ -61,7 +61,7 @@ class HugeFishTest : public fish_room::Room
         block.frames = {-1, -1};
         block.masks = {gamedata::MakeMask(40, 20, [](int32_t, int32_t) { return true; })};
         const int32_t sprite = m_world.Sprite(block);
-        for (const char* solid : {"Swooper", "Wall"})
+        for (const char* solid : {"Swooper", "Puff", "Wall"})
             m_world.ObjectSprite(m_world.Find(solid), sprite);
         ASSERT_TRUE(Start(m_world));
         PlaceKeeper();
@@ -909,6 +909,24 @@ TEST_F(HugeFishTest, TheSwordfishStrikesASmallCatchCarriesIt91FramesAndIsStunned
     Builtin("event_perform", sword, {2, 3});
     EXPECT_EQ(Real(sword, "state"), fs_returning);
     EXPECT_TRUE(static_cast<bool>(Get(sword, "full_reset")));
+}
+
+// A Puff struck off the hook sticks on the sword and hooks the Swordfish: the line holds the Puff, sized as the
+// Swordfish, and the Swordfish is on it.
+TEST_F(HugeFishTest, AStruckPuffSticksOnTheSwordAndHooksTheSwordfish)
+{
+    Set(m_lure, "y", 2000);
+    CInstance* sword = Fish("Swordfish", 1040, 2000);
+    Set(sword, "image_angle", 0);
+    Set(sword, "direction", 0);
+    CInstance* puff = OnHook("Puff", 1000, 2000);
+    Set(m_lure, "size", 2);
+    UserEvent(sword, 0);
+    EXPECT_EQ(Real(sword, "fish"), Id(puff));
+    EXPECT_EQ(Real(puff, "state"), fs_nullstate);
+    EXPECT_EQ(Real(m_lure, "fish"), Id(puff));
+    EXPECT_EQ(Real(m_lure, "hookedFishSize"), 3);
+    EXPECT_EQ(Real(sword, "state"), fs_hooked);
 }
 
 TEST_F(HugeFishTest, TheHookedSwordfishDragsFromTheBoatHighAndHeadsForTheTetherLow)
