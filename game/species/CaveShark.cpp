@@ -180,13 +180,18 @@ PWL_EVENT(Cave_Shark, User, 3)
             self[thrall_force] *= clamp((gap - kBulbReach) / kBulbFade, 0, 1);
     }
     if (hasTrail)
+    {
+        // The shark's own place and drag, read before the visit makes the trail the current instance.
+        const pwl::Value gap = point_distance(self[x], self[y], t.x, t.y);
+        const bool dragging = Flag(self[isDragging]);
         for (pwl::Instance& tr : pwl::with(self[trail]))
         {
-            tr[path_speed] = point_distance(self[x], self[y], t.x, t.y) > 200 ? 5 : 25;
+            tr[path_speed] = gap > 200 ? 5 : 25;
             if (Flag(tr[reachedEnd])) tr[path_speed] = 0;
             if (Flag(Lure[game::fish::record::fowled])) tr[path_speed] = 0;
-            if (!Flag(self[isDragging])) tr[path_speed] = 0;
+            if (!dragging) tr[path_speed] = 0;
         }
+    }
     self[full_reset] = false;
 }
 

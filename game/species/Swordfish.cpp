@@ -251,8 +251,11 @@ PWL_EVENT(Swordfish, User, 3)
         self[thrall_force] = 16 * g + 4 * f;
     }
     if (Lure[game::rod::tether_length] < 600 || Flag(self[isDragging]))
+    {
+        const pwl::Value me = self[id]; // read before the visit makes the lure the current instance
         for (pwl::Instance& lure : pwl::with(Lure))
-            lure[fish_on_hook] = self[id];
+            lure[fish_on_hook] = me;
+    }
     if (Lure[game::fish::size] <= -2)
     {
         for (pwl::Instance& lure : pwl::with(Lure))

@@ -947,6 +947,7 @@ TEST_F(HugeFishTest, TheHookedSwordfishDragsFromTheBoatHighAndHeadsForTheTetherL
         UserEvent(sword, 3);
         EXPECT_EQ(static_cast<bool>(Get(sword, "isDragging")), p.dragging);
         EXPECT_EQ(Real(sword, "image_index"), p.dragging ? 0 : 1);
+        EXPECT_EQ(Real(m_lure, "fish"), Id(sword)) << "the line holds the Swordfish";
     }
     // The line broken: the lure let go once, and home.
     Set(m_lure, "size", -2);
