@@ -407,17 +407,20 @@ TEST_F(OpenSeaTest, FreeSwimmersSwimOnFromWhereALungeLeftThemAndDragDownRight)
     }
 }
 
-// Forty free-swimming steps of each drifter and roamer against the reference worked out from the rules of the step
-// (data/drifter-steps.tsv, written by make_drifter_steps.py): the fish moves by its velocity after each step, as the
-// engine moves it; no walls, large fish or lure within reach.
+// Forty free-swimming steps of each drifter and roamer and of the Dire_Trillow against the reference worked out from
+// the rules of the step (data/drifter-steps.tsv, written by make_drifter_steps.py): the fish moves by its velocity
+// after each step, as the engine moves it; no walls or lure within reach, and the Dire_Trillow's medium and large
+// fish stand still.
 TEST_F(OpenSeaTest, DriftersAndRoamersSwimTheReferencePathStepByStep)
 {
     ASSERT_DOUBLE_EQ(Real(m_keeper, "DELTA_INSTANT") * Real(m_keeper, "time_scalar"), 1)
         << "the reference's frame-time factor";
     std::ifstream in(std::string(PW_ROAD_DATA_DIR) + "/drifter-steps.tsv");
     ASSERT_TRUE(in) << "tests/Road/data/drifter-steps.tsv";
+    Make(Obj("CuddlefishData"), 0, 0); // the Dire_Trillow's forces
     std::string line, current;
     CInstance* f = nullptr;
+    std::vector<CInstance*> standing; // a Dire_Trillow case's medium and large fish
     int32_t cases = 0;
     while (std::getline(in, line))
     {
@@ -435,6 +438,9 @@ TEST_F(OpenSeaTest, DriftersAndRoamersSwimTheReferencePathStepByStep)
             current = c[0];
             ++cases;
             if (f) Builtin("instance_destroy", f);
+            for (CInstance* n : standing)
+                Builtin("instance_destroy", n);
+            standing.clear();
             f = Fish(c[1].c_str(), x, y);
             const auto pair = [](const std::string& s) {
                 return std::pair{std::stod(s), std::stod(s.substr(s.find(',') + 1))};
@@ -442,7 +448,23 @@ TEST_F(OpenSeaTest, DriftersAndRoamersSwimTheReferencePathStepByStep)
             const auto [hx, hy] = pair(c[7]);
             Set(f, "start_x", hx);
             Set(f, "start_y", hy);
-            if (c[8] != "-")
+            if (c[1] == "Dire_Trillow")
+            {
+                // Its circle turns too slowly to see, a quarter turn on: the home 1200 px above the true start.
+                Set(f, "TRUE_START_X", hx);
+                Set(f, "TRUE_START_Y", hy);
+                Set(f, "loop_time", 1e15);
+                Set(f, "loop_offset", 0.25);
+                Set(f, "isVisible", true);
+                ASSERT_GE(c.size(), 11u) << line;
+                for (const auto& [cell, object] : {std::pair{c[9], "Lamby"}, {c[10], "Piercer"}})
+                    if (cell != "-")
+                    {
+                        const auto [nx, ny] = pair(cell);
+                        standing.push_back(Fish(object, nx, ny));
+                    }
+            }
+            else if (c[8] != "-")
             {
                 const auto [tx, ty] = pair(c[8]);
                 Set(f, "target_x", tx);
@@ -464,7 +486,7 @@ TEST_F(OpenSeaTest, DriftersAndRoamersSwimTheReferencePathStepByStep)
         EXPECT_NEAR(Real(f, "y"), y, 1e-2);
         if (HasFailure()) break;
     }
-    EXPECT_EQ(cases, 9);
+    EXPECT_EQ(cases, 11);
 }
 
 TEST_F(OpenSeaTest, TheDireTrillowsHomeCirclesOnTheGameClockAndItSpinsWhileDragging)

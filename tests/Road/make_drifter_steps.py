@@ -1,19 +1,23 @@
 #!/usr/bin/python3
 """Writes tests/Road/data/drifter-steps.tsv: the path of a fish that swims no path over forty free-swimming steps,
-for the four small drifters (Swisher, Gnawer, Rana, Snuggler) and the four roamers (Yellowjaw, Slimey, Lamby,
-Goldbeard), worked out here from the rules of their swimming step alone: the pull home or the spring toward the
-target with its damping, the Swisher's sinking, the speed caps and floors, and the pushes below the surface and right
-of the shore. After each step the fish moves by its velocity, as the engine moves an instance (its position kept in
+for the four small drifters (Swisher, Gnawer, Rana, Snuggler), the four roamers (Yellowjaw, Slimey, Lamby,
+Goldbeard) and the Dire_Trillow, worked out here from the rules of their swimming step alone: the pull home or the
+spring toward the target with its damping, the Swisher's sinking, the Dire_Trillow's pushes from the nearest medium
+and large fish and its pull toward a home on its circle, the speed caps and floors, and the pushes below the surface
+and right of the shore. After each step the fish moves by its velocity, as the engine moves an instance (its position kept in
 single precision). OpenSeaTest replays
 every case on the game's own handlers and compares each step.
 
-No walls, no large fish and no lure within reach: the wall sweeps, the avoidance and the lunge do nothing here, and a
-roamer's target stands (its timer is set far off).
+No walls and no lure within reach: the wall sweeps and the lunge do nothing here, and a roamer's target stands (its
+timer is set far off). The Dire_Trillow's circle turns too slowly to see (its loop time set far off, its phase a
+quarter turn): after its first step its home stands 1200 px above its true start. The medium and large fish of a
+Dire_Trillow case stand still.
 
 Run it from anywhere with the system interpreter; the table it writes is committed.
 
-Columns: case, species, step (0 is the start), x, y, hspeed, vspeed; a case's first row also names, in the last two
-columns, its home (start_x,start_y) and, for a roamer, its target (target_x,target_y; "-" for a drifter).
+Columns: case, species, step (0 is the start), x, y, hspeed, vspeed; a case's first row also names, in the last
+columns, its home (start_x,start_y), for a roamer its target (target_x,target_y; "-" for the others), and for a
+Dire_Trillow the medium and the large fish that stand by ("x,y" each, "-" for none).
 """
 import math
 import os
@@ -37,6 +41,15 @@ ROAMERS = {
     "Lamby": dict(cap=15.0, vcap=None),
     "Goldbeard": dict(cap=10.0, vcap=3.0),
 }
+
+# The Dire_Trillow's forces (its data object's): pushes from the nearest medium and large fish, the home pull factor,
+# the distance floors and cut-offs.
+TRILLOW = dict(push=(4000.0, 8000.0), pull=3e-6, fmin=20.0, fcut=220.0, hmax=1000.0, hcut=10.0, radius=1200.0)
+# Dire_Trillow cases: name, x, y, hspeed, vspeed, true start, medium fish, large fish.
+TRILLOWS = [
+    ("trillow-home", 5000.0, 3000.0, 0.5, 0.5, (5000.0, 3800.0), None, None),
+    ("trillow-pushed", 5000.0, 3000.0, -0.5, 0.2, (5200.0, 4300.0), (5100.0, 3050.0), (4900.0, 2900.0)),
+]
 
 # name, species, x, y, hspeed, vspeed, home, target (roamers)
 CASES = [
@@ -147,8 +160,52 @@ def roamer_step(species, x, y, m, target):
         m.set_v(m.v + 1)
 
 
+def trillow_step(x, y, m, home, medium, large):
+    c = TRILLOW
+    for i, n in enumerate((medium, large)):
+        if n is None:
+            continue
+        d2 = (n[0] - x) ** 2 + (n[1] - y) ** 2
+        d2 = max(d2, c["fmin"] ** 2)
+        if d2 < c["fcut"] ** 2:
+            mag = c["push"][i] / d2
+            d = point_direction(n[0], n[1], x, y)
+            m.set_h(m.h + lengthdir_x(mag, d))
+            m.set_v(m.v + lengthdir_y(mag, d))
+    d2 = (home[0] - x) ** 2 + (home[1] - y) ** 2
+    d2 = min(d2, c["hmax"] ** 2)
+    if d2 > c["hcut"] ** 2:
+        mag = c["pull"] * d2
+        d = point_direction(x, y, home[0], home[1])
+        m.set_h(m.h + lengthdir_x(mag, d))
+        m.set_v(m.v + lengthdir_y(mag, d))
+    m.set_h(m.h * 0.99)
+    m.set_v(m.v * 0.99)
+    if y >= 1204 and m.speed > 10:
+        m.set_speed(10)
+    if m.speed < 1:
+        m.set_speed(m.speed + 0.1)
+    if y < 1204:
+        m.set_v(m.v + 1)
+    if x < 1000:
+        m.set_h(m.h + 1)
+
+
 def main():
     rows = []
+    for name, x, y, h, v, start, medium, large in TRILLOWS:
+        m = Motion(h, v)
+        place = lambda p: f"{p[0]:g},{p[1]:g}" if p else "-"
+        rows.append([name, "Dire_Trillow", "0", repr(x), repr(y), repr(m.h), repr(m.v), place(start), "-",
+                     place(medium), place(large)])
+        home = start  # the first step pulls toward the home it was made with: its true start
+        for step in range(1, STEPS + 1):
+            trillow_step(x, y, m, home, medium, large)
+            x = f32(x + m.h)
+            y = f32(y + m.v)
+            # The circle at a quarter turn: straight up from the true start.
+            home = (start[0] + lengthdir_x(TRILLOW["radius"], 90.0), start[1] + lengthdir_y(TRILLOW["radius"], 90.0))
+            rows.append([name, "Dire_Trillow", str(step), repr(x), repr(y), repr(m.h), repr(m.v), "", ""])
     for name, species, x, y, h, v, home, target in CASES:
         m = Motion(h, v)
         extra = [f"{home[0]:g},{home[1]:g}", f"{target[0]:g},{target[1]:g}" if target else "-"]
@@ -163,7 +220,7 @@ def main():
             rows.append([name, species, str(step), repr(x), repr(y), repr(m.h), repr(m.v), "", ""])
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "data", "drifter-steps.tsv"), "w") as out:
-        out.write("# case\tspecies\tstep\tx\ty\thspeed\tvspeed\thome\ttarget\n")
+        out.write("# case\tspecies\tstep\tx\ty\thspeed\tvspeed\thome\ttarget\tmedium\tlarge\n")
         for r in rows:
             out.write("\t".join(r) + "\n")
 
