@@ -62,11 +62,14 @@ PWL_EVENT(Bonefish, User, 8)
     using namespace game::species::late;
     self[target] = -1;
     if (random(1) < kZedChance)
+    {
+        const pwl::Value fx = self[x], fy = self[y];
         for (pwl::Instance& systems : pwl::with(ParticleSystems))
         {
-            part_particles_create(systems[foreground], self[x], self[y], systems[zed], 1);
+            part_particles_create(systems[foreground], fx, fy, systems[zed], 1);
             break;
         }
+    }
     self[depth] = kAsleepDepth;
 }
 

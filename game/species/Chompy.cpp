@@ -39,11 +39,10 @@ PWL_EVENT(Chompy, Create, 0)
     pwl::inherited();
     LateAfter(self, kChompy);
     self[hope] = instance_create(self[x] + kHopeOffset, self[y] + kHopeOffset, Crayfin.index());
+    const pwl::Value me = self[id];
     for (pwl::Instance& companion : pwl::with(self[hope]))
-    {
-        companion[target] = self[id];
-        self[target_index] = companion[object_index];
-    }
+        companion[target] = me;
+    self[target_index] = Read(self[hope], object_index);
     self[image_index] = 1;
     self[jaw_offset_max] = 100;
     self[jaw_fish] = -1;
@@ -118,9 +117,10 @@ PWL_EVENT(Chompy, User, 3)
 {
     using namespace game::species::late;
     self[isDragging] = true;
-    self[target_angle] = point_direction(self[x], self[y], Keeper[x], Keeper[y]);
+    const Place keeper = ReadPlace(Keeper.index());
+    self[target_angle] = point_direction(self[x], self[y], keeper.x, keeper.y);
     self[has_been_hooked] = true;
-    self[jaw_offset] = abs(sin(point_distance(self[x], self[y], Keeper[x], Keeper[y]) / kFlap));
+    self[jaw_offset] = abs(sin(point_distance(self[x], self[y], keeper.x, keeper.y) / kFlap));
     pwl::inherited();
 }
 

@@ -77,7 +77,7 @@ PWL_EVENT(Crayfin, User, 0)
     }
     else
     {
-        self[target_x] = Keeper[x] + kAheadOfPlayer;
+        self[target_x] = ReadPlace(Keeper.index()).x + kAheadOfPlayer;
         self[target_y] = kAheadDepth;
         fish_elast_towards_target(kEscortPull, kEscortDrag);
     }

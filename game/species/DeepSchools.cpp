@@ -44,10 +44,11 @@ void HuntSnobfish(pwl::Instance& self)
     if (!(gap < kKill)) return;
     if (prey[state] == fs_hooked)
     {
+        const pwl::Value me = self[id], mySize = self[game::fish::size];
         for (pwl::Instance& lureInstance : pwl::with(Lure))
         {
-            lureInstance[fish_on_hook] = self[id];
-            lureInstance[hookedFishSize] = self[game::fish::size];
+            lureInstance[fish_on_hook] = me;
+            lureInstance[hookedFishSize] = mySize;
         }
         self[state] = fs_hooked;
     }

@@ -150,13 +150,17 @@ void EarlyFight(pwl::Instance& self, const EarlyRow& row)
     if (Flag(Lure[wasJustReeling])) self[thrall_force] = kEarlyReel;
     if (tr)
     {
-        const pwl::Value moveX = self[x] - self[xprevious], moveY = self[y] - self[yprevious];
+        // Read before the visit of the trail, which makes it the running instance.
+        const pwl::Value fx = self[x], fy = self[y];
+        const pwl::Value moveX = fx - self[xprevious], moveY = fy - self[yprevious];
+        const bool near = point_distance(fx, fy, tp.x, tp.y) <= kEarlyRange;
+        const bool fouled = Flag(Lure[fowled]), dragging = Flag(self[isDragging]);
         for (pwl::Instance& trailer : pwl::with(tr[id]))
         {
-            trailer[path_speed] = point_distance(self[x], self[y], tp.x, tp.y) <= kEarlyRange ? kEarlyIn : kEarlyOut;
+            trailer[path_speed] = near ? kEarlyIn : kEarlyOut;
             if (row.holdAtEnd && Flag(trailer[reachedEnd])) trailer[path_speed] = 0;
-            if (Flag(Lure[fowled])) trailer[path_speed] = 0;
-            if (!Flag(self[isDragging]))
+            if (fouled) trailer[path_speed] = 0;
+            if (!dragging)
             {
                 if (row.rest == Rest::ShiftPath)
                     path_shift(trailer[path_index], moveX, moveY);
@@ -167,8 +171,8 @@ void EarlyFight(pwl::Instance& self, const EarlyRow& row)
                 }
                 else if (row.rest == Rest::TrailToFish)
                 {
-                    trailer[x] = self[x];
-                    trailer[y] = self[y];
+                    trailer[x] = fx;
+                    trailer[y] = fy;
                 }
                 trailer[path_speed] = 0;
             }

@@ -29,10 +29,12 @@ bool Night()
 void Follow()
 {
     bool follow = !Night();
+    const pwl::Instance me = pwl::current->self;
+    const pwl::Value fx = me[x], fy = me[y];
     if (!follow)
         for (pwl::Instance& cat : pwl::with(CatSwim))
         {
-            const pwl::Value d = point_distance(pwl::current->self[x], pwl::current->self[y], cat[x], cat[y]);
+            const pwl::Value d = point_distance(fx, fy, cat[x], cat[y]);
             follow = !Flag(is_catswim_holding_species(Bulbfish.index())) || d > kCatBulbNear;
             break;
         }
@@ -121,26 +123,28 @@ PWL_EVENT(Mizifin, Step, 0)
 {
     using namespace game::species::late;
     pwl::inherited();
-    for (pwl::Instance& cat : pwl::with(CatSwim))
+    // Visits make the visited instance the running one: the Mizifin's own fields are read before them.
+    const pwl::Value held = Read(CatSwim.index(), holding);
+    if (!held.undefined() && held >= 0 && held == self[nightlight])
     {
-        if (cat[holding] >= 0 && cat[holding] == self[nightlight])
-        {
-            self[nightlight] = -1;
-            self[concerned_timer] = kCatTookLight;
-        }
-        break;
+        self[nightlight] = -1;
+        self[concerned_timer] = kCatTookLight;
     }
     const pwl::Value lamp = self[nightlight];
     if (!(lamp >= 0) || !instance_exists(lamp)) return;
+    const pwl::Value a = self[image_angle] + 180;
+    const pwl::Value carryX = self[x] + lengthdir_x(kCarry, a), carryY = self[y] + lengthdir_y(kCarry, a);
+    const pwl::Value turned = self[nightlight_angle] + a;
+    const bool night = Night();
+    bool hurt = false;
     for (pwl::Instance& bulb : pwl::with(lamp))
     {
         if (bulb[life] < bulb[MAX_LIFE])
         {
             bulb[state] = fs_deadfloat;
             bulb[depth] = bulb[old_depth];
-            self[nightlight] = -1;
-            self[nightlight_target] = -1;
-            return;
+            hurt = true;
+            break;
         }
         if (bulb[light2] < 0)
         {
@@ -148,21 +152,27 @@ PWL_EVENT(Mizifin, Step, 0)
             bulb[image_index] = kLitFrame;
         }
         bulb[depth] = kCarriedDepth;
-        const pwl::Value a = self[image_angle] + 180;
-        bulb[x] = self[x] + lengthdir_x(kCarry, a);
-        bulb[y] = self[y] + lengthdir_y(kCarry, a);
-        bulb[image_angle] = self[nightlight_angle] + a;
+        bulb[x] = carryX;
+        bulb[y] = carryY;
+        bulb[image_angle] = turned;
         bulb[state] = fs_nullstate;
-        if (!Night())
+        if (!night)
         {
             bulb[life] -= 1;
             bulb[state] = fs_deadfloat;
             bulb[depth] = bulb[old_depth];
         }
     }
-    if (Night()) return;
+    if (hurt)
+    {
+        self[nightlight] = -1;
+        self[nightlight_target] = -1;
+        return;
+    }
+    if (night) return;
     blood_burst_at_xy(self[x], self[y]);
-    const pwl::Value d = point_distance(self[x], self[y], Camera[x], Camera[y]) / 500;
+    const Place camera = ReadPlace(Camera.index());
+    const pwl::Value d = point_distance(self[x], self[y], camera.x, camera.y) / 500;
     audio_play_sound(snd_trail.index(), 0, false, clamp(1 / (d * d), 0, 1));
     self[nightlight] = -1;
     self[nightlight_target] = -1;
@@ -243,21 +253,13 @@ PWL_EVENT(Mizifin, User, 15)
     // Its Luifin in the cat's paws: after the cat, the light dropped; then a while swimming to the Luifin. Nothing is
     // read of a Luifin that is not in play.
     const pwl::Instance mate = Live(self[lu]);
-    bool catHoldsMate = false;
-    if (Flag(is_catswim_holding_species(Luifin.index())))
-        for (pwl::Instance& cat : pwl::with(CatSwim))
-        {
-            catHoldsMate = Read(cat[holding], id) == self[lu];
-            break;
-        }
+    const bool catHoldsMate =
+        Flag(is_catswim_holding_species(Luifin.index())) && Read(Read(CatSwim.index(), holding), id) == self[lu];
     if (catHoldsMate)
     {
-        for (pwl::Instance& cat : pwl::with(CatSwim))
-        {
-            self[target_x] = cat[x];
-            self[target_y] = cat[y];
-            break;
-        }
+        const Place cat = ReadPlace(CatSwim.index());
+        self[target_x] = cat.x;
+        self[target_y] = cat.y;
         self[concerned_timer] = kWorrySteps;
         fish_elast_towards_target(0.005, 0.98);
         if (self[nightlight] > 0)

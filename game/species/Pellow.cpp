@@ -49,7 +49,8 @@ PWL_EVENT(Pellow, Step, 0)
         self[been_close] = false;
         self[follow_delay] = 0;
     }
-    const pwl::Value kx = Keeper[x], ky = Keeper[y];
+    const Place keeper = ReadPlace(Keeper.index());
+    const pwl::Value kx = keeper.x, ky = keeper.y;
     self[nearest_hut] = instance_nearest(kx, ky, SellHut.index());
     // With no sell hut in the room only the shore counts.
     bool atShore = self[x] < kShore;
@@ -136,7 +137,8 @@ PWL_EVENT(Pellow, User, 2)
         return;
     }
     self[hspeed] += FrameFactor();
-    if (instance_exists(Camera.index()) && self[x] > Camera[x] + kRunOff) fish_die();
+    const Place camera = ReadPlace(Camera.index());
+    if (!camera.x.undefined() && self[x] > camera.x + kRunOff) fish_die();
 }
 
 PWL_EVENT(Pellow, User, 15)
