@@ -2,6 +2,7 @@
 // class's steering, the escape-trail bite of its fourteen members, the trailing fight in its late and early forms,
 // the returns, the deep schooling step with the Nightfish Sire's hunt, the companions (the Mizifin's night light,
 // the Pellow's tease and escape, the Chompy's Crayfin) and the sleeping Bonefish.
+#include "Road/RealGame.h"
 #include "Compat/CompatWorld.h"
 #include "Road/FishRoom.h"
 
@@ -651,6 +652,83 @@ TEST_F(LateFishTest, TheBonefishSleepsUntilABombAndThenHuntsOrFollowsItsEscape)
         UserEvent(b, 3);
         EXPECT_EQ(Real(b, "thrall_state"), l.phase) << l.y;
     }
+}
+
+} // namespace late_fish
+
+namespace late_fish
+{
+
+// The late fish in the game's own world room.
+class LateFishWorldTest : public fish_room::WorldRoom
+{
+  protected:
+    void SetUp() override
+    {
+        Run::SetUp();
+        ASSERT_TRUE(EnterWorld(road_game::ReadBytes(PW_DATA_WIN), {"Message"}));
+        // Far from the camera the thinning sets fish aside: these stay in play.
+        Builtin("instance_activate_all", nullptr);
+        Frames(1);
+        for (const char* species : kLate)
+            for (int32_t k = 0; k < Count(species); ++k)
+                if (CInstance* f = First(species, k)) Set(f, "thin_protected_forever", true);
+    }
+    static constexpr const char* kLate[] = {"Pellow",  "Gupper", "Koin",     "Chompy",   "Crayfin",  "Conga",
+                                            "Swaller", "Gorbon", "Luifin",   "Mizifin",  "Tik_Tik",  "Lemonback",
+                                            "Santu",   "Carver", "Cavefish", "Thresher", "Bonefish", "Nightfish_Sire"};
+};
+
+TEST_F(LateFishWorldTest, TheWorldHoldsTheLateFishWhichSteerAndTheBonefishSleepsUntilABomb)
+{
+    for (const auto& [species, n] : {std::pair{"Pellow", 1},
+                                     {"Gupper", 1},
+                                     {"Koin", 1},
+                                     {"Chompy", 1},
+                                     {"Crayfin", 1},
+                                     {"Conga", 2},
+                                     {"Swaller", 1},
+                                     {"Gorbon", 1},
+                                     {"Luifin", 1},
+                                     {"Mizifin", 1},
+                                     {"Tik_Tik", 2},
+                                     {"Lemonback", 1},
+                                     {"Santu", 1},
+                                     {"Nightfish_Sire", 1},
+                                     {"Carver", 2},
+                                     {"Cavefish", 2},
+                                     {"Thresher", 1},
+                                     {"Bonefish", 1}})
+        EXPECT_EQ(Count(species), n) << species;
+    CInstance* chompy = First("Chompy");
+    CInstance* hope = First("Crayfin");
+    ASSERT_TRUE(chompy && hope);
+    EXPECT_EQ(Real(chompy, "hope"), Real(hope, "id"));
+    EXPECT_EQ(Real(hope, "target"), Real(chompy, "id"));
+    EXPECT_EQ(Real(First("Mizifin"), "lu"), Real(First("Luifin"), "id"));
+    CInstance* bone = First("Bonefish");
+    ASSERT_NE(bone, nullptr);
+    const double x0 = Real(bone, "x");
+    // Ten seconds of play: the late fish pick their targets, the Bonefish lies where it sleeps.
+    Frames(600);
+    int32_t chasing = 0;
+    for (const char* species : {"Conga", "Tik_Tik", "Luifin", "Mizifin", "Koin", "Gorbon"})
+        for (int32_t k = 0; k < Count(species); ++k)
+            chasing += Real(First(species, k), "target") > 0;
+    EXPECT_GE(chasing, 4) << "every late fish searches within 150 steps";
+    EXPECT_EQ(Real(bone, "state"), double(game::fish::fs_special));
+    EXPECT_EQ(Real(bone, "x"), x0);
+    // A bomb's blast: awake on its path, after the escape marker along path 36 into the deep.
+    Set(bone, "state", double(game::fish::fs_bombed));
+    Frames(1);
+    EXPECT_EQ(Real(bone, "state"), double(game::fish::fs_onpath));
+    CInstance* escape = Instance_Find(int32_t(Real(bone, "escape")));
+    ASSERT_NE(escape, nullptr);
+    EXPECT_EQ(Real(escape, "path_index"), 36);
+    Frames(120);
+    EXPECT_GT(Real(escape, "x"), 24000) << "the marker runs along its route";
+    EXPECT_GT(Real(bone, "x"), x0 + 200) << "the Bonefish follows it";
+    EXPECT_GT(Real(bone, "y"), 5000);
 }
 
 } // namespace late_fish
