@@ -22,8 +22,11 @@ CInstance* Create(const char* object, double x, double y)
     return Instance_CreateDepth(Object_Find(object), float(x), float(y), 0, nullptr, nullptr);
 }
 
+// state.range(0): 1 when every fish chooses its target in the step, 0 when their countdowns run as in play (a fish
+// chooses once in 150 steps).
 void BM_LateSteeringStep(benchmark::State& state)
 {
+    const bool everyoneChooses = state.range(0) != 0;
     bench_game::InWorld(state,
                         [&](RunTestDriver& driver)
                         {
@@ -52,6 +55,6 @@ void BM_LateSteeringStep(benchmark::State& state)
                             state.counters["chasing"] = chasing;
                         });
 }
-BENCHMARK(BM_LateSteeringStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LateSteeringStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace late_bench
