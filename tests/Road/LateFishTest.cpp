@@ -9,6 +9,7 @@
 #include "Object/Object_Main.h"
 #include "fish/FishObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 using namespace compat_test;
 
 RValue* pwl_Script_set_night_safe(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** argv);
+RValue* pwl_Script_fish_avoid_fish(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** argv);
 
 namespace late_fish
 {
@@ -197,6 +199,29 @@ TEST_F(LateFishTest, ASearchFindsItsKindAndTwoThatFindEachOtherDoNotCircle)
     UserEvent(mi, 0);
     EXPECT_EQ(Real(lu, "target"), Id(mi));
     EXPECT_EQ(Real(mi, "target"), Id(lu));
+}
+
+// Among many large fish the push comes from the neighbours within the radius alone, as a visit of them all gives it.
+TEST_F(LateFishTest, AvoidingACrowdedClassPushesAsEveryNeighbourWould)
+{
+    CInstance* f = Fish("Gorbon", 5000, 3000);
+    double wantH = 0, wantV = 0;
+    for (int32_t k = 0; k < 40; ++k)
+    {
+        const double nx = 5000 + std::fmod(k * 137.0, 1300) - 650, ny = 3000 + std::fmod(k * 311.0, 1100) - 550;
+        Make(Obj("Cowfish"), nx, ny);
+        const double dx = 5000 - nx, dy = 3000 - ny, sq = dx * dx + dy * dy;
+        if (sq >= 500 * 500) continue;
+        const double push = 100000 * 0.2 / std::max(sq, 1.0), d = std::sqrt(sq);
+        wantH += d > 0 ? push * dx / d : push;
+        wantV += d > 0 ? push * dy / d : 0;
+    }
+    Set(f, "hspeed", 0);
+    Set(f, "vspeed", 0);
+    Call(pwl_Script_fish_avoid_fish, f, {Obj("FishLarge"), 500, 0.2});
+    EXPECT_NEAR(Real(f, "hspeed"), wantH, 1e-4 + std::abs(wantH) * 1e-6);
+    EXPECT_NEAR(Real(f, "vspeed"), wantV, 1e-4 + std::abs(wantV) * 1e-6);
+    EXPECT_NE(wantH, 0);
 }
 
 // ---- The escape-trail bite ----
