@@ -757,3 +757,91 @@ TEST_F(LateFishWorldTest, TheWorldHoldsTheLateFishWhichSteerAndTheBonefishSleeps
 }
 
 } // namespace late_fish
+
+namespace late_fish
+{
+
+// The species' own small rules, each on a fish of its own.
+TEST_F(LateFishTest, TheSpeciesOwnRulesTakeTheirValues)
+{
+    // Crayfin: the band pushes of 1 at y 1999 and 3001, none at 2000; an afraid bite undoes the step and backs off.
+    for (const auto& [y, push] : {std::pair{1999.0, 1.0}, {3001.0, -1.0}, {2000.0, 0.0}})
+    {
+        CInstance* c = Fish("Crayfin", 6000, y);
+        At(c, 6000, y);
+        Set(c, "hspeed", 0);
+        Set(c, "vspeed", 0);
+        UserEvent(c, 0);
+        EXPECT_NEAR(Real(c, "vspeed"), push, 1e-6) << y;
+        Builtin("instance_destroy", c, {});
+    }
+    CInstance* c = Fish("Crayfin", 6000, 2500);
+    Set(c, "xprevious", 5990);
+    Set(c, "yprevious", 2500);
+    Set(c, "direction", 0);
+    Set(c, "speed", 4);
+    Set(c, "state", fs_lunging);
+    UserEvent(c, 7);
+    EXPECT_EQ(Real(c, "x"), 5990);
+    EXPECT_NEAR(Real(c, "hspeed"), -4, 1e-6);
+    EXPECT_TRUE(Flag(c, "fleeing"));
+    EXPECT_EQ(Real(c, "state"), fs_onpath);
+    // Thresher: at rest 100 right of home, -1 then halved.
+    CInstance* th = Fish("Thresher", 6000, 6000);
+    Builtin("path_end", th, {});
+    At(th, 6100, 6000);
+    Set(th, "speed", 0);
+    UserEvent(th, 0);
+    EXPECT_NEAR(Real(th, "hspeed"), -0.5, 1e-6);
+    // Koin: with image_angle 350 and its whiskers at 10, the spring adds -0.2 (the shorter arc).
+    CInstance* k = Fish("Koin", 9000, 3000);
+    Set(k, "image_angle", 350);
+    Set(k, "whisker_angle", 10);
+    Set(k, "whisker_angle_vel", 0);
+    Builtin("event_perform", k, {3, 0});
+    EXPECT_NEAR(Real(k, "whisker_angle_vel"), -0.2 * 0.982, 1e-6);
+    // Tik_Tik: its step caps 20.5 to 20.
+    CInstance* t = Fish("Tik_Tik", 15000, 2000);
+    Set(t, "speed", 20.5);
+    Builtin("event_perform", t, {3, 0});
+    EXPECT_NEAR(Real(t, "speed"), 20, 1e-5);
+    // Chompy: the jaw opens to 1 within 30 pixels of the lure; the lunge speed from its Crayfin's distance (50: the
+    // cap 30, 200: 15, 600: 5), and 0 with no Crayfin.
+    CInstance* ch = Fish("Chompy", 1010, 2000);
+    CInstance* hope = Instance_Find(int32_t(Real(ch, "hope")));
+    ASSERT_NE(hope, nullptr);
+    Set(ch, "state", fs_lunging);
+    for (const auto& [gap, speed] : {std::pair{50.0, 30.0}, {200.0, 15.0}, {600.0, 5.0}})
+    {
+        At(ch, 1010, 2000);
+        At(hope, 1000 + gap, 2000);
+        Set(ch, "state", fs_lunging);
+        UserEvent(ch, 1);
+        EXPECT_NEAR(Real(ch, "LUNGE_SPEED"), speed, 1e-5) << gap;
+    }
+    At(ch, 1010, 2000);
+    Set(ch, "state", fs_lunging);
+    UserEvent(ch, 1);
+    EXPECT_NEAR(Real(ch, "jaw_offset"), 1, 1e-6);
+    // The Chompy's night hide: level with its Crayfin within 200 pixels, pulled to it beyond.
+    for (const auto& [gap, matches] : {std::pair{200.0, true}, {200.5, false}})
+    {
+        At(ch, 5000, 6000);
+        At(hope, 5000 + gap, 6000);
+        Set(hope, "hspeed", 10);
+        Set(hope, "vspeed", 0);
+        Set(ch, "hspeed", 0);
+        Set(ch, "vspeed", 0);
+        Set(ch, "state", fs_nighthide);
+        Set(ch, "target_x", -1);
+        UserEvent(ch, 15);
+        EXPECT_NEAR(Real(ch, "target_x"), matches ? -1 : 5000 + gap, 1e-6) << gap;
+    }
+    Builtin("instance_destroy", hope, {});
+    At(ch, 1010, 2000);
+    Set(ch, "state", fs_lunging);
+    UserEvent(ch, 1);
+    EXPECT_EQ(Real(ch, "LUNGE_SPEED"), 0) << "no Crayfin";
+}
+
+} // namespace late_fish
