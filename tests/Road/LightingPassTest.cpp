@@ -351,6 +351,9 @@ TEST_F(LightingPass, ALevelUpStreamsStarsAroundTheCat)
     CInstance* keeper = First("Keeper");
     CInstance* systems = First("ParticleSystems");
     ASSERT_NE(systems, nullptr);
+    // The stream's particles alone: the sleeping Bonefish gives off its zeds into the same system.
+    Builtin("instance_destroy", nullptr, {Object_Find("Bonefish")});
+    Builtin("part_particles_clear", keeper, {Get(systems, "foreground")});
     Builtin("random_set_seed", keeper, {20261031});
     Call(pwl_Script_stream_levelup, keeper);
     Frames(6);

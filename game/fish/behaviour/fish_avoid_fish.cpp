@@ -1,8 +1,13 @@
 // fish_avoid_fish: separation from every instance of an object within a radius, pushed away with the inverse square
 // of the distance; only near the camera.
 #include "fish/behaviour/Behaviour.h"
+#include "fish/schools/Nearest.h"
+
+#include "Instance/Instance.h"
+#include "Instance/Instance_Main.h"
 
 #include <cmath>
+#include <vector>
 
 namespace game::fish::behaviour
 {
@@ -33,13 +38,11 @@ PWL_SCRIPT(fish_avoid_fish)
     double pushH = 0, pushV = 0, awayX = 0, awayY = 0;
     bool pushed = false;
     pwl::Instance last;
-    for (pwl::Instance& n : pwl::with(args[0]))
+    const auto consider = [&](const pwl::Instance& n)
     {
-        if (n.object == me.object) continue;
-        last = n;
         // A neighbour as far off across as the radius is out of reach whatever its height.
         const double dx = fx - n[x].get().real();
-        if (dx * dx >= reach) continue;
+        if (dx * dx >= reach) return;
         const double dy = fy - n[y].get().real();
         const double squared = dx * dx + dy * dy;
         if (squared < reach)
@@ -53,7 +56,28 @@ PWL_SCRIPT(fish_avoid_fish)
             awayY = dy;
             pushed = true;
         }
+    };
+    // A crowded class is searched through its grid of the step's places (1 pixel of slack for the single-precision
+    // table); a few instances are visited all.
+    thread_local std::vector<int32_t> near;
+    int32_t lastId = -1;
+    const int32_t myId = me[id].get().int32();
+    if (!args[0].undefined() && args[0] >= 0 && args[0] < 100000 &&
+        game::fish::schools::WithinOf(args[0].int32(), float(fx), float(fy), float(radius + 1), myId, near, lastId))
+    {
+        for (int32_t id : near)
+            if (id != myId)
+                if (CInstance* n = Instance_Find(id)) consider(pwl::Instance{n});
+        if (lastId >= 0)
+            if (CInstance* n = Instance_Find(lastId)) last = pwl::Instance{n};
     }
+    else
+        for (pwl::Instance& n : pwl::with(args[0]))
+        {
+            if (n.object == me.object) continue;
+            last = n;
+            consider(n);
+        }
     if (last)
     {
         const double dx = fx - last[x].get().real(), dy = fy - last[y].get().real();

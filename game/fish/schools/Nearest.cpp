@@ -156,6 +156,37 @@ int32_t NearestGrid::Nearest(float x, float y, int32_t skip) const
     return Scan(x, y, skip);
 }
 
+void NearestGrid::Within(float x, float y, float radius, std::vector<int32_t>& out) const
+{
+    out.clear();
+    const float reach = radius * radius;
+    const auto consider = [&](int32_t k)
+    {
+        const float dx = m_x[size_t(k)] - x, dy = m_y[size_t(k)] - y;
+        if (dx * dx + dy * dy < reach) out.push_back(k);
+    };
+    if (m_columns == 0 || !(std::abs(x) < kReach && std::abs(y) < kReach))
+    {
+        for (int32_t k = 0; k < Size(); ++k)
+            consider(k);
+        return;
+    }
+    for (int32_t k : m_far)
+        consider(k);
+    const int32_t c0 = std::max(0, int32_t(std::floor((x - radius - m_left) / m_cell)));
+    const int32_t c1 = std::min(m_columns - 1, int32_t(std::floor((x + radius - m_left) / m_cell)));
+    const int32_t r0 = std::max(0, int32_t(std::floor((y - radius - m_top) / m_cell)));
+    const int32_t r1 = std::min(m_rows - 1, int32_t(std::floor((y + radius - m_top) / m_cell)));
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c)
+        {
+            const size_t cell = size_t(r) * size_t(m_columns) + size_t(c);
+            for (int32_t at = m_start[cell]; at < m_start[cell + 1]; ++at)
+                consider(m_order[size_t(at)]);
+        }
+    std::sort(out.begin(), out.end());
+}
+
 namespace
 {
 // The grid of one object's live instances, with their ids in the same order.
@@ -237,6 +268,26 @@ pwl::Value Search(CObject* o, float x, float y, int32_t aside)
 void NewSearchStep()
 {
     ++g_step;
+}
+
+bool WithinOf(int32_t object, float x, float y, float radius, int32_t aside, std::vector<int32_t>& ids, int32_t& last)
+{
+    CObject* o = object >= 0 ? Object_Get(object) : nullptr;
+    if (!o || o->familyInstances.Count() <= kSmallTable) return false;
+    const ClassGrid& c = *GridOf(object, o);
+    thread_local std::vector<int32_t> found;
+    c.grid.Within(x, y, radius, found);
+    ids.clear();
+    for (int32_t k : found)
+        ids.push_back(c.ids[size_t(k)]);
+    last = -1;
+    for (size_t k = c.ids.size(); k-- > 0;)
+        if (c.ids[k] != aside)
+        {
+            last = c.ids[k];
+            break;
+        }
+    return true;
 }
 
 pwl::Value NearestOf(int32_t object, const pwl::Value& x, const pwl::Value& y, const pwl::Value& aside)

@@ -23,6 +23,8 @@ class NearestGrid
     void Seal();
     // The index of the entry nearest to (x, y) with `skip` set aside, or -1 when there is none.
     int32_t Nearest(float x, float y, int32_t skip = -1) const;
+    // The entries whose places lie strictly within `radius` of (x, y), in table order.
+    void Within(float x, float y, float radius, std::vector<int32_t>& out) const;
     int32_t Size() const { return int32_t(m_x.size()); }
     float X(int32_t k) const { return m_x[size_t(k)]; }
     float Y(int32_t k) const { return m_y[size_t(k)]; }
@@ -44,6 +46,12 @@ class NearestGrid
 // to find its nearest fellow. The positions are those of the step's first search of the object (taken again when an
 // instance of it is made or destroyed); a winner gone or moved since is looked for again over the live instances.
 pwl::Value NearestOf(int32_t object, const pwl::Value& x, const pwl::Value& y, const pwl::Value& aside = -4);
+
+// The live instances of the object or its descendants whose places, as the step's first search of the object took
+// them, lie within `radius` of (x, y), in the object's instance order, and the last live one of them all but the
+// instance `aside` (an id, or -1), or null. False for an object with so few instances that a visit of them all costs
+// less (the caller visits them).
+bool WithinOf(int32_t object, float x, float y, float radius, int32_t aside, std::vector<int32_t>& ids, int32_t& last);
 
 // A new step: the next search of each object takes its positions anew.
 void NewSearchStep();

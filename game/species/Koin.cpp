@@ -1,0 +1,80 @@
+// Koin: a late large fish with whiskers, a second sprite whose angle follows the fish's through a damped spring, so
+// that they swing behind when it turns. It bites with a trail laid where it is, fights along it in the early form and
+// follows it back before it swims home.
+#include "species/Late.h"
+
+namespace game::species::late
+{
+namespace
+{
+pwl::Var whisker_angle{"whisker_angle"}, whisker_angle_vel{"whisker_angle_vel"}, ang_diff{"ang_diff"},
+    view_current{"view_current"};
+pwl::Function draw_sprite_ext{"draw_sprite_ext"};
+pwl::Sprite spr_Koin_Whiskers{"spr_Koin_Whiskers", 163};
+constexpr double kWhiskerSpring = 0.01, kWhiskerDamping = 0.982, kWhiskerLag = 30;
+constexpr int32_t kSonarView = 3;
+} // namespace
+} // namespace game::species::late
+
+PWL_EVENT(Koin, Create, 0)
+{
+    using namespace game::species::late;
+    SetLunge(self, 100, 120, 15.2);
+    self[hasPath] = false;
+    self[BASE_VALUE] = 170000;
+    self[XP_VALUE] = 1500;
+    pwl::inherited();
+    self[deepfish] = false;
+    self[depth] = -18.4;
+    self[limp_frames] = -1;
+    self[thrall_frames] = -1;
+    self[thrall_force] = 25;
+    self[RESPAWN_DELAY] = 86400000;
+    self[MAX_STAMINA] = 250;
+    self[target_x] = self[start_x];
+    self[target_y] = self[start_y];
+    self[stayOutAtNight] = false;
+    self[target] = -1;
+    self[trail] = -1;
+    self[whisker_angle] = self[image_angle];
+    self[whisker_angle_vel] = 0;
+}
+
+// The whisker spring: pulled towards the fish's angle along the shorter arc, damped; more than 30 degrees behind a
+// turn to the left they jump to 30 past the fish's angle.
+PWL_EVENT(Koin, Step, 0)
+{
+    using namespace game::species::late;
+    pwl::inherited();
+    self[whisker_angle_vel] += angle_difference(self[image_angle], self[whisker_angle]) * kWhiskerSpring;
+    self[whisker_angle] += self[whisker_angle_vel];
+    self[whisker_angle_vel] *= kWhiskerDamping;
+    self[ang_diff] = angle_difference(self[image_angle], self[whisker_angle]);
+    if (self[ang_diff] > kWhiskerLag) self[whisker_angle] = self[image_angle] + kWhiskerLag * sign(self[ang_diff]);
+}
+
+// The fish, then its whiskers over it (not in the sonar's view, where the fish itself is never drawn).
+PWL_EVENT(Koin, Draw, 0)
+{
+    using namespace game::species::late;
+    pwl::inherited();
+    if (pwl::builtin(view_current) == kSonarView) return;
+    draw_sprite_ext(spr_Koin_Whiskers.index(), 0, self[x], self[y], self[image_xscale], self[image_yscale],
+                    self[whisker_angle], self[image_blend], self[image_alpha]);
+}
+
+PWL_EVENT(Koin, User, 2)
+{
+    game::species::late::TrailReturn(self, false);
+}
+
+PWL_EVENT(Koin, User, 3)
+{
+    pwl::inherited();
+    game::species::late::EarlyFight(self, game::species::late::kKoinFight);
+}
+
+PWL_EVENT(Koin, User, 7)
+{
+    game::species::late::TrailBite(self, game::species::late::kKoinBite);
+}
