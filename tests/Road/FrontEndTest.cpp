@@ -744,4 +744,140 @@ TEST_F(Rolls, OnlyTheFullRollRefillsTheBreath)
     }
 }
 
+// The front end's play-back from an empty save area: the title, Classic by mouse, Escape, Controls and back, Escape,
+// New Game on Save File 2, Realism, Escape, Exit; then a second start that loads slot 8 without the menu.
+const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/frontend.rec";
+constexpr int32_t kMaxFrames = 6000;
+
+class FrontEndPlayThrough : public FrontEnd
+{
+  protected:
+    void SetUp() override
+    {
+        FrontEnd::SetUp();
+        m_chooseClassic = false;
+    }
+    void Frame() override
+    {
+        Window_ProcessMessages();
+        Frames(1);
+        Watch();
+    }
+    void Wait(int32_t frames)
+    {
+        RunUntil([] { return false; }, frames);
+    }
+    void Shot(const char* name) { Builtin("screen_save", nullptr, {name}); }
+
+    // What the run went through: the rooms (a restart counts as the room again), the mode after each choice, and the
+    // moments' pictures.
+    void Watch()
+    {
+        // A room start makes every instance anew (with the room's ids): the marker the test leaves on the Keeper is
+        // gone after a restart.
+        const int32_t room = Run_CurrentRoomIndex();
+        CInstance* keeper = Nth("Keeper", 0);
+        const bool fresh = keeper && Get(keeper, "frontend_seen").undefined();
+        if (room != m_room || fresh)
+        {
+            m_rooms.push_back(Builtin("room_get_name", nullptr, {room}).text());
+            m_room = room;
+        }
+        if (fresh) Set(keeper, "frontend_seen", 1);
+        if (room == Room_Find("StartRoom") && ++m_titleFrames == 60) Shot("frontend-title.png");
+        const bool menu = Count("GameModeMenu") > 0;
+        if (menu && ++m_menuFrames == 30) Shot("frontend-mode.png");
+        if (m_hadMenu && !menu && keeper) m_choices.push_back(Real(keeper, "RealismMode"));
+        m_hadMenu = menu;
+        if (Count("SaveMenu") > 0 && ++m_saveMenuFrames == 40) Shot("frontend-save.png");
+        if (Count("Controls") > 0) ++m_controlsFrames;
+    }
+
+    // The scripted player.
+    void ClickAt(CInstance* i)
+    {
+        ASSERT_TRUE(i);
+        const int32_t wx = WindowX(MidX(i)), wy = WindowY(MidY(i));
+        road_game::PushPointer(wx, wy);
+        Wait(2);
+        road_game::PushButton(true, wx, wy);
+        Wait(3);
+        road_game::PushButton(false, wx, wy);
+        Wait(3);
+    }
+    void Tap(SDL_Keycode key)
+    {
+        road_game::PushKey(true, key);
+        Wait(2);
+        road_game::PushKey(false, key);
+        Wait(2);
+    }
+    void WaitForMenu()
+    {
+        RunUntil([] { return Count("GM_Classic") > 0; }, 900);
+        Wait(40);
+    }
+    void Play()
+    {
+        WaitForMenu();
+        Calibrate();
+        ClickAt(Nth("GM_Classic", 0));
+        Wait(30);
+        Tap(SDLK_ESCAPE);
+        Wait(50);
+        ClickAt(Nth("icon_Controls", 0));
+        Wait(40);
+        Tap(SDLK_BACKSPACE);
+        Wait(30);
+        Tap(SDLK_ESCAPE);
+        Wait(50);
+        ClickAt(CardOf(1).upper);
+        WaitForMenu();
+        ClickAt(Nth("GM_Realism", 0));
+        Wait(30);
+        Tap(SDLK_ESCAPE);
+        Wait(50);
+        ClickAt(Nth("icon_Exit", 0));
+        RunUntil([] { return false; }, 30);
+    }
+
+    int32_t m_room = -1;
+    std::vector<std::string> m_rooms;
+    std::vector<double> m_choices;
+    int32_t m_titleFrames = 0, m_menuFrames = 0, m_saveMenuFrames = 0, m_controlsFrames = 0;
+    bool m_hadMenu = false;
+};
+
+TEST_F(FrontEndPlayThrough, ANewGameChoosesItsModeAndTheSaveMenuStartsAnotherInSlotEight)
+{
+    if (!HasRecording(kRecording)) GTEST_SKIP() << "no recording " << kRecording << " (scripts/record-road records it)";
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(PlayOrReplay(
+        kRecording, "frontend.rec", [this] { Play(); }, kMaxFrames));
+    EXPECT_FALSE(Driver().Running()) << "Exit ends the game";
+    EXPECT_EQ(m_rooms, (std::vector<std::string>{"StartRoom", "NewWorld", "NewWorld"}))
+        << "the title, the world, the world again for New Game";
+    EXPECT_EQ(m_choices, (std::vector<double>{0, 1})) << "Classic, then Realism";
+    EXPECT_GT(m_controlsFrames, 20) << "the controls panel opened from the menu";
+    EXPECT_EQ(Count("Controls"), 0) << "and closed again";
+    const std::string area = Area();
+    EXPECT_EQ(IniValue(area + "meta.ini", "header", "defaultsave"), "8.000000");
+    EXPECT_EQ(IniValue(area + "meta.ini", "save7", "Mode"), "Classic");
+    EXPECT_EQ(IniValue(area + "meta.ini", "save8", "Mode"), "Realism");
+    const std::string realism = IniValue(area + "sdata8n_beta.ini", "Main", "realism");
+    EXPECT_EQ(std::atof(realism.c_str()), 1) << realism;
+    ExpectPicture("frontend-title.png", {0, 0, 4096, 4096});
+    ExpectPicture("frontend-mode.png", {120, 160, 900, 560});
+    ExpectPicture("frontend-save.png", {0, 0, 560, 520});
+
+    // A second start opens slot 8 in Realism, without the menu.
+    Driver().Finish();
+    ASSERT_TRUE(StartGame());
+    RunUntil([] { return Run_CurrentRoomIndex() == Room_Find("NewWorld"); }, 900);
+    Wait(30);
+    EXPECT_EQ(Count("GameModeMenu"), 0);
+    EXPECT_EQ(Real(Nth("SaveManager", 0), "loadflag"), 8);
+    EXPECT_EQ(Real(Nth("Keeper", 0), "RealismMode"), 1);
+}
+
 } // namespace frontend_test
