@@ -303,22 +303,24 @@ TEST_F(FrontEnd, TheSaveMenuShowsEverySlotOfMetaIni)
     ExpectPicture("frontend-slots.png", {0, 0, 560, 520});
 }
 
-// A meta.ini the parser gives up on reads as six empty slots until the menu's save writes the played one.
+// A meta.ini the parser gives up on reads as empty slots: no crash, New Game and Copy Save on every card but the
+// played one, which the menu's save has just written.
 TEST_F(FrontEnd, AMetaIniThatDoesNotParseGivesEmptyCards)
 {
     ASSERT_TRUE(StartWorld(
         [&]
         {
             WriteGame(7);
-            WriteFile("meta.ini", std::string("[save8\n\x01\x02=\n[[[]]]\nUsed\n", 22) + "[save9]\nUsed=1\n");
+            WriteFile("meta.ini", std::string("[save8\n\x01\x02=\n[[[]]]\nUsed\n=1\n\0\xff", 28));
         }));
     OpenSaveMenu();
     ASSERT_EQ(Count("SaveCard"), 6);
     for (int32_t k = 1; k < 6; ++k)
     {
-        if (k == 2) continue; // the part after the damage may still be read
         SCOPED_TRACE(k);
+        EXPECT_LT(Real(CardOf(k).card, "saveExists"), 0.5);
         EXPECT_EQ(ObjectOf(CardOf(k).upper), "SCB_New");
+        EXPECT_EQ(ObjectOf(CardOf(k).lower), "SCB_Copy");
     }
     EXPECT_EQ(ObjectOf(CardOf(0).upper), "SCB_Load") << "the played slot, saved as the menu opened";
 }
