@@ -7,6 +7,7 @@
 #include "rod/Rod.h"
 #include "Object/Object_Main.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -591,8 +592,14 @@ TEST_F(RodTest, GlitterbaitSparklesOnTheForegroundSystem)
     ASSERT_EQ(Real(m_rod, "sparks"), 5);
     const pwl::Value system = Get(First("ParticleSystems"), "foreground");
     EXPECT_EQ(Builtin("part_particles_count", nullptr, {system}).real(), 0);
-    Frames(30);
-    EXPECT_GT(Builtin("part_particles_count", nullptr, {system}).real(), 0);
+    // The sparkles are short-lived and come by chance: some of the next 30 steps show them.
+    double most = 0;
+    for (int32_t k = 0; k < 30; ++k)
+    {
+        Frames(1);
+        most = std::max(most, Builtin("part_particles_count", nullptr, {system}).real());
+    }
+    EXPECT_GT(most, 0);
 }
 
 // The model keys: Z and X step to the next unlocked model below or above, never wrapping.
