@@ -8,7 +8,6 @@
 #include "environment/Environment.h"
 #include "progression/Progression.h"
 #include "rod/Rod.h"
-#include "standin/Standin.h"
 
 PWL_DECLARE_SCRIPT(UnlockUpgrade)
 

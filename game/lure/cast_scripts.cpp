@@ -3,7 +3,6 @@
 // cast on the Keeper and in every quest.
 #include "lure/Lure.h"
 #include "progression/Progression.h"
-#include "standin/Standin.h"
 
 namespace game::lure
 {

@@ -595,7 +595,7 @@ PWL_EVENT(CatSwim, Step, End)
 PWL_EVENT(CatSwim, Other, OutsideRoom)
 {
     using namespace game::player;
-    if (!instance_exists(CreditsShort.index()))
+    if (!instance_exists(Credits.index()) && !instance_exists(CreditsShort.index()))
         instance_create(0, 0, self[grabp] ? Credits.index() : CreditsShort.index());
     self[off_map] = true;
     self[off_x] = self[x];

@@ -127,8 +127,14 @@ PWL_EVENT(Camera, User, 15)
     window_mouse_set(window_get_width() / 2, window_get_height() / 2);
 }
 
-// A camera with no behaviour of its own; nothing creates it.
+// The fixed camera of the title screen (its skipper creates it): it says so in a message box and does nothing else.
+// It counts as the camera object a pop-up message glides to, so it stands in for every Camera event with one of its
+// own that does nothing.
 PWL_EVENT(Camera_Static, Create, 0)
 {
     game::world::show_message("Static Camera created.");
 }
+PWL_EVENT(Camera_Static, Step, Normal) {}
+PWL_EVENT(Camera_Static, Mouse, WheelUp) {}
+PWL_EVENT(Camera_Static, Mouse, WheelDown) {}
+PWL_EVENT(Camera_Static, User, 15) {}

@@ -3,6 +3,7 @@
 
 #include "GameBuild.h"
 #include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
 #include "GameBuild.h"
 #include "Manifest.h"
 #include "Base/GamePaths.h"
@@ -265,6 +266,21 @@ void Run::TearDown()
     std::error_code ec;
     std::filesystem::remove_all(m_folder, ec);
     Host::SetWallClock(nullptr);
+}
+
+int32_t Run::Frames(int32_t n)
+{
+    int32_t frames = 0;
+    for (; frames < n; ++frames)
+    {
+        if (m_driver.RunFrames(1) != 1) break;
+        if (!m_chooseClassic) continue;
+        const int32_t classic = Object_Find("GM_Classic");
+        if (classic < 0) continue;
+        const pwl::Value button = Builtin("instance_find", nullptr, {classic, 0});
+        if (button.real() > 0) Builtin("event_perform", Instance_Find(button.int32()), {7, 10});
+    }
+    return frames;
 }
 
 bool Run::Start(World& world)

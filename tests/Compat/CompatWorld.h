@@ -68,13 +68,17 @@ class Run : public ::testing::Test
     void TearDown() override;
     bool Start(World& world);
     bool Start(const std::vector<uint8_t>& bytes);
-    int32_t Frames(int32_t n) { return m_driver.RunFrames(n); }
+    // Runs n frames (fewer when the game ends first). A new game opens the game-mode menu and waits there for the
+    // player's choice: while m_chooseClassic holds, a frame that leaves the menu's Classic button standing chooses
+    // Classic through the button's own action, so that every test but the front end's own plays on as before.
+    int32_t Frames(int32_t n);
     RunTestDriver& Driver() { return m_driver; }
     // The calendar clock the game reads: a calm spring weekday noon (no storm, night or Halloween) unless a test moves
     // it, so what the game does and draws never depends on the day the tests run.
     static void SetCalendar(int64_t seconds);
     static int64_t Calendar();
 
+    bool m_chooseClassic = true;
     std::string m_folder;
     std::string m_oldHome;
     bool m_hadHome = false;

@@ -6,7 +6,6 @@
 
 #include "Object/Object_Main.h"
 #include "fish/FishObject.h"
-#include "standin/Standin.h"
 
 #include <cmath>
 #include <string>

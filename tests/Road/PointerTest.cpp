@@ -26,6 +26,8 @@ class PointerInTheWindow : public road_game::RealGame
 TEST_F(PointerInTheWindow, APointOfTheWindowIsThePointOfTheRoomShownThere)
 {
     ASSERT_TRUE(StartGame());
+    // Past the title screen, into the world and its views.
+    RunUntil([] { return Run_CurrentRoomIndex() == Room_Find("NewWorld"); }, 600);
     for (int32_t n = 0; n < 3; ++n)
         Frame();
     const int32_t w = g_Graphics.windowWidth, h = g_Graphics.windowHeight;

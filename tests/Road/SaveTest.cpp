@@ -5,7 +5,6 @@
 
 #include "Object/Object_Main.h"
 #include "Base/GamePaths.h"
-#include "standin/Standin.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -288,15 +287,15 @@ TEST_F(SaveTest, ADamagedSlotIsKeptAside)
 }
 
 // The followed fish of [Fac] (read under the debug code) is matched to the live fish of its species and true start,
-// without marking it taken; the analytics object's events reach their stand-in.
-TEST_F(SaveTest, TheFollowedFishIsMatchedAndAnalyticsReachesItsStandIn)
+// without marking it taken; the analytics object hears the load (its build constants, no stored group).
+TEST_F(SaveTest, TheFollowedFishIsMatchedAndAnalyticsHearsTheLoad)
 {
     StartGame(false);
     const char* code = std::getenv("BRINEMOOR_DEBUG_CODE");
     Write(kMain, std::string("[Main]\r\nsaveflag=\"7\"\r\nloadflag=\"7\"\r\n[Fac]\r\npassword=\"") +
                      (code && *code ? code : "QUILLBERG") +
                      "\"\r\nf0_spec=\"Cowfish\"\r\nf0_tsx=\"3000\"\r\nf0_tsy=\"2000\"\r\n");
-    Make(Obj("Analytics"));
+    CInstance* analytics = Make(Obj("Analytics"));
     Make(Obj("CatalogData"));
     CInstance* cow = Make(Obj("Cowfish"), 3010, 2000);
     Set(cow, "TRUE_START_X", 3010);
@@ -308,14 +307,15 @@ TEST_F(SaveTest, TheFollowedFishIsMatchedAndAnalyticsReachesItsStandIn)
     CInstance* fac = Make(Obj("FishActivationController"));
     Set(fac, "follow_fish", 5);
     DebugOutput output;
-    game::standin::ForgetSaid();
     m_manager = Make(Obj("SaveManager"));
     Frames(1);
     EXPECT_EQ(Num(fac, "follow_species"), Obj("Cowfish"));
     EXPECT_EQ(Num(fac, "follow_fish"), Num(cow, "id"));
     EXPECT_FALSE(Get(cow, "associated")) << "the followed fish is not taken";
-    for (const char* said : {"Sloppy match. True start distance for Cowfish was: 10", "Analytics is a stand-in"})
-        EXPECT_NE(output.text.find(said), std::string::npos) << said << " in:\n" << output.text;
+    const char* said = "Sloppy match. True start distance for Cowfish was: 10";
+    EXPECT_NE(output.text.find(said), std::string::npos) << said << " in:\n" << output.text;
+    EXPECT_EQ(std::string(Get(analytics, "BUILD_NAME").text()), "EXTBETA_DISTRIBUTION_001");
+    EXPECT_EQ(std::string(Get(analytics, "ABGroupName").text()), "DEFAULT_ERROR");
 }
 
 // A "meta.ini" holding more than the game's keys is kept aside; the rewritten file holds the game's keys alone, the

@@ -941,12 +941,17 @@ TEST_F(SwimTest, LeavingTheRoomRollsTheCredits)
     {
         SCOPED_TRACE(pellow ? "after clinging to a Pellow, the long roll" : "the short roll");
         Builtin("instance_destroy", nullptr, {Object_Find("Credits")});
+        Builtin("instance_destroy", nullptr, {Object_Find("CreditsShort")});
         CInstance* cat = Cat(OpenX(), 2000);
         Set(cat, "grabp", pellow);
         Set(cat, "holding", 5);
         pwl_Object_CatSwim_Other_OutsideRoom(cat, cat);
         EXPECT_EQ(Count("CreditsShort"), pellow ? 0 : 1);
-        EXPECT_EQ(Count("Credits"), 1);
+        EXPECT_EQ(Count("Credits"), pellow ? 1 : 0);
+        // While a roll runs, another escape starts none.
+        Set(cat, "grabp", !pellow);
+        pwl_Object_CatSwim_Other_OutsideRoom(cat, cat);
+        EXPECT_EQ(Count("Credits") + Count("CreditsShort"), 1);
         EXPECT_TRUE(bool(Get(cat, "off_map")));
         EXPECT_FALSE(bool(Get(cat, "visible")));
         EXPECT_EQ(Real(cat, "holding"), -1);
