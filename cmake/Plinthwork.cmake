@@ -81,13 +81,14 @@ function(pw_test_area name)
   # One ctest entry per test program: a process per case cost more than the cases themselves. A failing entry prints
   # the program's output, which names each failed case.
   # A long program (SHARDS n) is n entries instead, each running every n-th case (test_<name>.0 ...), so that no
-  # entry nears the timeout and a parallel run spreads them.
+  # entry nears the timeout and a parallel run spreads them; a shard may take longer than a whole small program on a
+  # machine of two cores.
   set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
   if(A_SHARDS AND A_SHARDS GREATER 1)
     math(EXPR last "${A_SHARDS} - 1")
     foreach(i RANGE ${last})
       add_test(NAME test_${name}.${i} COMMAND test_${name} --gtest_brief=1)
-      set_tests_properties(test_${name}.${i} PROPERTIES TIMEOUT 600
+      set_tests_properties(test_${name}.${i} PROPERTIES TIMEOUT 1500
                            ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}")
     endforeach()
   else()

@@ -38,6 +38,11 @@ inline void ArmFight(pwl::Instance& self, const BoutRow& row)
 // One hooked step, ending with the parent's fight.
 inline void Bout(pwl::Instance& self, const BoutRow& row)
 {
+    // A fish put on the line by a load had no bite to arm its counters: it starts them as a first bout.
+    if (pwl::Value(self[fatigue]).undefined()) self[fatigue] = 0;
+    if (pwl::Value(self[stamina_recharge]).undefined()) self[stamina_recharge] = 0;
+    if (pwl::Value(self[stamina_recharge_uses]).undefined()) self[stamina_recharge_uses] = row.recharges;
+    if (pwl::Value(self[recharge_length]).undefined()) self[recharge_length] = row.firstRest;
     self[fatigue] = pwl::Library::max(self[fatigue], self[MAX_STAMINA] - self[stamina]);
     if (!Flag(self[isDragging]))
     {

@@ -221,4 +221,62 @@ TEST_F(OpenSeaPicture, CowfishWithItsEyesOpenInABlinkAndAsleep)
     EXPECT_LE(differ, kTolerance) << "pixels that differ from the stored picture";
 }
 
+// Two Cowfish asleep at night on their resting places, each with a Chompy hiding for the night beside it: 99 px from
+// the left one, whose eyes stay open (the Chompy keeps it awake), and 100 px from the right one, whose eyes close.
+TEST_F(OpenSeaPicture, ASleepingCowfishKeepsItsEyesOpenWithAChompyHidingWithinAHundredPixels)
+{
+    ASSERT_TRUE(StartSea());
+    Hold(kHoldX, kHoldY, 40);
+    const std::pair<double, double> centre = Centre();
+    const double cx = centre.first, cy = centre.second + 100, gap = 400;
+    CInstance* ambiance = First("AmbianceController");
+    ASSERT_NE(ambiance, nullptr);
+    static int64_t utc = 0;
+    utc = Run_ParseUtcInstant("2026-03-10T12:55:00Z").value_or(0);
+    Host::SetWallClock([] { return utc; });
+    struct Restore
+    {
+        ~Restore() { Host::SetWallClock(nullptr); }
+    } restore;
+    const double reach[] = {99, 100};
+    std::vector<CInstance*> cows, chompies;
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        cows.push_back(Make("Cowfish", cx + (k - 0.5) * gap, cy));
+        chompies.push_back(Make("Chompy", cx + (k - 0.5) * gap, cy - reach[k]));
+        ASSERT_NE(cows.back(), nullptr);
+        ASSERT_NE(chompies.back(), nullptr);
+    }
+    const double scale = std::abs(Get(cows[0], "image_yscale").real());
+    const double chompyScale = std::abs(Get(chompies[0], "image_yscale").real());
+    m_beforeFrame = [&]
+    {
+        for (int32_t k = 0; k < 2; ++k)
+        {
+            const double x = cx + (k - 0.5) * gap;
+            CInstance* cow = cows[size_t(k)];
+            Pose(cow, x, cy, scale, false);
+            Set(cow, "image_index", 0);
+            Set(cow, "blink_offset", 0.5);
+            Set(cow, "state", game::fish::fs_bombed);
+            Set(cow, "bombed_angle", Get(cow, "image_angle"));
+            Set(cow, "bombed_settled", true);
+            Set(cow, "bombed_x", x);
+            Set(cow, "bombed_y", cy);
+            CInstance* chompy = chompies[size_t(k)];
+            Pose(chompy, x, cy - reach[k], chompyScale, false);
+            Set(chompy, "state", game::fish::fs_nighthide);
+        }
+        Set(ambiance, "lockDay", false);
+        Light(0);
+    };
+    Hold(kHoldX, kHoldY, 3);
+    ASSERT_TRUE(Get(First("Keeper"), "night").real() > 0.5) << "night by the clock";
+    // No blink at the shot: the eyes show the sleep alone.
+    ASSERT_LT(std::sin((double(Timing_GetMicroseconds() / 1000) + 150) / 1555), 0.992) << "no blink";
+    const int32_t differ = Shot("opensea-cowfish-chompy.png");
+    EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
+    EXPECT_LE(differ, kTolerance) << "pixels that differ from the stored picture";
+}
+
 } // namespace open_sea_picture
