@@ -54,4 +54,10 @@ inline bool Names(const pwl::Value& v)
     return !v.undefined() && v > 0;
 }
 
+// The plateau Orwellian's constants after its parent's Create (the hollow placeholder takes the same).
+void OrwellianConstants(pwl::Instance& self);
+// Held at its start point while that sinks a pixel a step onto the cave rock; a lunge check only with the lure's
+// point on the fish.
+void OrwellianHold(pwl::Instance& self);
+
 } // namespace game::fish::special

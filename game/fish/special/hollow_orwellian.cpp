@@ -29,38 +29,16 @@ PWL_EVENT(Hollow_Orwellian, Create, 0)
     self[BASE_VALUE] = 70000;
     self[XP_VALUE] = 8000;
     pwl::inherited();
-    self[RESPAWN_DELAY] = 604800;
-    self[limp_frames] = 60;
-    self[thrall_frames] = 60;
-    self[thrall_force] = 6;
-    self[MAX_STAMINA] = 50;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
-    self[settled] = false;
-    self[xprevious_] = self[x];
-    self[yprevious_] = self[y];
-    self[base_lunge_mod] = 0;
-    self[thin_protected_timer] = 10;
+    OrwellianConstants(self);
 }
 
 // On its home point: the point sinks a pixel a frame until it lies in rock; it lunges only at a lure lying on it.
 PWL_EVENT(Hollow_Orwellian, User, 0)
 {
     using namespace game::fish::special;
-    self[target_x] = self[start_x];
-    self[target_y] = self[start_y];
     self[netherFish] = true;
     self[hollow] = true;
-    if (!Truthy(self[settled]))
-    {
-        self[start_y] += 1;
-        if (Names(collision_point(self[start_x], self[start_y], RockCollider.index(), true, false)))
-            self[settled] = true;
-        self[thin_protected_timer] = 10;
-    }
-    fish_elast_towards_target(0.05, 0.8);
-    const LurePlace lure = ReadLure();
-    if (lure.exists && Names(collision_point(lure.x, lure.y, self[id], true, false))) fish_lunge();
+    OrwellianHold(self);
 }
 
 // On the line it never drags of itself: only a snagged line gives it a pull.

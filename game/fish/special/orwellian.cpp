@@ -9,16 +9,9 @@ namespace
 {
 constexpr double kSpecialPark = -100000000000.0;
 } // namespace
-} // namespace game::fish::special
 
-PWL_EVENT(Orwellian, Create, 0)
+void OrwellianConstants(pwl::Instance& self)
 {
-    using namespace game::fish::special;
-    SetLunge(self, 100, 300, 50);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 70000;
-    self[XP_VALUE] = 8000;
-    pwl::inherited();
     self[RESPAWN_DELAY] = 604800;
     self[limp_frames] = 60;
     self[thrall_frames] = 60;
@@ -33,10 +26,8 @@ PWL_EVENT(Orwellian, Create, 0)
     self[thin_protected_timer] = 10;
 }
 
-// Held at its sinking start point (a pixel behind it); a lunge check only with the lure's point on the fish.
-PWL_EVENT(Orwellian, User, 0)
+void OrwellianHold(pwl::Instance& self)
 {
-    using namespace game::fish::special;
     self[target_x] = self[start_x];
     self[target_y] = self[start_y];
     if (!Truthy(self[settled]))
@@ -48,6 +39,25 @@ PWL_EVENT(Orwellian, User, 0)
     fish_elast_towards_target(0.05, 0.8);
     const LurePlace lure = ReadLure();
     if (lure.exists && collision_point(lure.x, lure.y, self[id], true, false) >= 0) fish_lunge();
+}
+} // namespace game::fish::special
+
+PWL_EVENT(Orwellian, Create, 0)
+{
+    using namespace game::fish::special;
+    SetLunge(self, 100, 300, 50);
+    self[hasPath] = false;
+    self[BASE_VALUE] = 70000;
+    self[XP_VALUE] = 8000;
+    pwl::inherited();
+    OrwellianConstants(self);
+}
+
+// Held at its sinking start point (a pixel behind it); a lunge check only with the lure's point on the fish.
+PWL_EVENT(Orwellian, User, 0)
+{
+    using namespace game::fish::special;
+    OrwellianHold(self);
 }
 
 PWL_EVENT(Orwellian, User, 3)
