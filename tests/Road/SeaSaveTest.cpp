@@ -182,7 +182,8 @@ TEST_F(SeaSave, TheSeaAsSavedComesBackAfterARestart)
     CInstance* boat = First("Boat");
     ASSERT_NE(boat, nullptr) << "the slot's boat";
     ASSERT_NE(m_orwellian, nullptr);
-    const std::vector<CInstance*> fish = DistinctFish(6, {"Orwellian", "Elder_Orwellian", "Worm", "Bird"});
+    // The Bombat on the line lets go unless it hangs from a ceiling: a plain fighter is saved on the line instead.
+    const std::vector<CInstance*> fish = DistinctFish(6, {"Orwellian", "Elder_Orwellian", "Worm", "Bird", "Bombat"});
     ASSERT_EQ(fish.size(), 6u);
     const double now = Now(), later = now + 60 * kMinute;
 
