@@ -505,11 +505,17 @@ TEST_F(SeaSave, OldAndHostileFilesLoad)
         int32_t onBoat, onLure, dead;
         const char* lureSpecies; // the species of the fish on the lure, when there is one
         bool lureHollow;
+        int32_t stunnedOrFloating = 0;
     } cases[] = {
-        {"boat-old-index.ini", 40, 1, 0, 0, nullptr, false},    {"lure-old-index.ini", 41, 0, 1, 0, "Swooper", true},
-        {"unknown-old-index.ini", 42, 0, 0, 0, nullptr, false}, {"stale-records.ini", 43, 0, 0, 1, nullptr, false},
-        {"main-road.ini", 44, 0, 0, 0, nullptr, false},         {"hostile-counts.ini", 45, 0, 0, 0, nullptr, false},
-        {"hostile-species.ini", 46, 0, 0, 0, nullptr, false},   {"unbuilt-species.ini", 47, 1, 0, 0, nullptr, false},
+        {"boat-old-index.ini", 40, 1, 0, 0, nullptr, false},
+        {"lure-old-index.ini", 41, 0, 1, 0, "Swooper", true},
+        {"unknown-old-index.ini", 42, 0, 0, 0, nullptr, false},
+        {"stale-records.ini", 43, 0, 0, 1, nullptr, false},
+        {"main-road.ini", 44, 0, 0, 0, nullptr, false},
+        {"hostile-counts.ini", 45, 0, 0, 0, nullptr, false},
+        {"hostile-species.ini", 46, 0, 0, 0, nullptr, false},
+        // The species of the late runs (the Crayfin, the Garm) in every record: all of them come back.
+        {"late-species.ini", 47, 3, 1, 2, "Crayfin", true, 2},
     };
     bool first = true;
     for (const auto& c : cases)
@@ -524,7 +530,7 @@ TEST_F(SeaSave, OldAndHostileFilesLoad)
         EXPECT_EQ(states[4], c.onBoat) << c.file << ": fish on the boat";
         EXPECT_EQ(states[3], c.onLure) << c.file << ": fish on the lure";
         EXPECT_EQ(states[6], c.dead) << c.file << ": dead fish";
-        EXPECT_EQ(states[8] + states[14], 0) << c.file << ": stunned or floating fish";
+        EXPECT_EQ(states[8] + states[14], c.stunnedOrFloating) << c.file << ": stunned or floating fish";
         if (c.onBoat)
         {
             EXPECT_EQ(Num(First("Boat"), "fish_count"), c.onBoat) << c.file;
