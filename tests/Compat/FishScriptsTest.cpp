@@ -342,12 +342,13 @@ TEST_F(FishScriptsTest, BombedFishLieDownAndReturnOnTheKeepersClock)
     Set(dunkan, "bombed_settled", true);
     Set(dunkan, "bombed_x", 300);
     Set(dunkan, "bombed_y", 400);
-    // Without frames (no sprite yet) the mask is spent at the first blast: the jaws fly off and the fish is stunned.
+    // Without frames (no sprite yet) the mask is spent at the first blast: the jaws fly off; the fish had its mask
+    // on at the blast, so it is not stunned but swims again.
     const double most = Get(dunkan, "image_number").real() - 1;
     Call(pwl_Script_fish_bombed_step, dunkan);
     EXPECT_EQ(Get(dunkan, "mask_damage").real(), std::min(0.5, most)) << "never past the last frame";
     EXPECT_FALSE(Get(dunkan, "hasMask"));
-    EXPECT_EQ(Get(dunkan, "state").real(), game::fish::fs_bombed);
+    EXPECT_EQ(Get(dunkan, "state").real(), game::fish::fs_onpath);
     CInstance* top = Instance_Find(Get(dunkan, "tj").int32());
     CInstance* bottom = Instance_Find(Get(dunkan, "bj").int32());
     ASSERT_NE(top, nullptr);

@@ -36,13 +36,16 @@ TEST_F(RealGameTest, OnlyDebugReachesTheFreeCameraAndThePluck)
     ASSERT_TRUE(Start(ReadBytes(PW_DATA_WIN)));
     DebugOutput out;
     CInstance* camera = nullptr;
-    for (int i = 0; i < 600 && !(camera && Builtin("instance_number", nullptr, {7}).real() > 0); ++i)
+    // On to the world: its own camera (the title's fixed camera is one of the Camera family too).
+    const auto worldCamera = [&] { return camera && Get(camera, "object_index").real() == Object_Find("Camera"); };
+    for (int i = 0; i < 600 && !(worldCamera() && Builtin("instance_number", nullptr, {7}).real() > 0); ++i)
     {
         Frames(1);
         camera = First("Camera");
     }
     ASSERT_NE(camera, nullptr);
-    CInstance* fish = First("Fish");
+    // A plain fish of the road (the first fish of the world is the ancient king, who keeps to his court).
+    CInstance* fish = First("Swooper");
     ASSERT_NE(fish, nullptr);
     CInstance* fac = First("FishActivationController");
     ASSERT_NE(fac, nullptr);

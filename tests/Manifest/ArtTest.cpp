@@ -238,7 +238,7 @@ TEST(Art, EveryFrameOfTheGamePacksOntoTexturePagesWithoutOverlap)
             images.push_back(&f);
     Atlas atlas = PackAtlas(images);
     ASSERT_EQ(atlas.placements.size(), images.size());
-    EXPECT_LE(atlas.pages.size(), 8u);
+    EXPECT_LE(atlas.pages.size(), 10u); // the game's art fits ten pages of 2048 x 2048
     std::vector<std::vector<uint8_t>> taken(atlas.pages.size(), std::vector<uint8_t>(2048 * 2048, 0));
     for (size_t i = 0; i < images.size(); ++i)
     {

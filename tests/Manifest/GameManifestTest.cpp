@@ -163,7 +163,9 @@ TEST(GameManifest, SpritesMeetWhatTheCodeNeeds)
     {
         if (!o || o->sprite.empty()) continue;
         const SpriteRow& s = *Game().sprites[size_t(Game().FindSprite(o->sprite))];
-        if (DescendsFrom(o->name, "Fish"))
+        // The multi-part giants' heads draw their bodies through their parts: a head is one picture.
+        const bool head = o->name == "Abyssal" || o->name == "Dragon" || o->name == "Problematicus";
+        if (DescendsFrom(o->name, "Fish") && !head)
         {
             EXPECT_GE(s.frames, 2) << o->name << ": bones frame last";
         }
