@@ -37,7 +37,8 @@ inline std::vector<uint8_t> DataFile()
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs the body with the game in its world room two frames after arriving. The null device keeps no log of its calls:
+// Runs the body with the game in its world room two frames after arriving (the start-up notice and the title take a
+// few hundred frames to lead there). The null device keeps no log of its calls:
 // the log is the tests' record, not a cost of the frame.
 inline void InWorld(benchmark::State& state, const std::function<void(RunTestDriver&)>& body)
 {
@@ -63,7 +64,7 @@ inline void InWorld(benchmark::State& state, const std::function<void(RunTestDri
         }
         driver.Gpu().SetRecording(false);
         const int32_t world = Room_Find("NewWorld");
-        for (int32_t k = 0; k < 10 && driver.Running() && Run_CurrentRoomIndex() != world; ++k)
+        for (int32_t k = 0; k < 600 && driver.Running() && Run_CurrentRoomIndex() != world; ++k)
             driver.RunFrames(1);
         driver.RunFrames(2);
         if (!driver.Running() || Run_CurrentRoomIndex() != world)
