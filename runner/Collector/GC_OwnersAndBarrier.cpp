@@ -1,6 +1,8 @@
 // Collector entry points of the value layer: current-owner stack, registration and teardown of all objects.
 #include "Collector/GC_OwnersAndBarrier.h"
 
+#include "Collector/MemberLayout.h"
+
 #include "Value/Value_Array.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_Generations.h"
@@ -116,6 +118,7 @@ void GC_ReleaseAllObjects()
     }
     table.Destroy();
     table.Init();
+    MemberLayout_FreeAll();
     Object_ForgetSharedObjects();
     Object_ResetCachedIds();
     GC_ResetPacing();

@@ -9,6 +9,7 @@
 #include "Collector/Object_Kinds.h"
 #include "Value/RValue.h"
 #include "Value/RefString.h"
+#include "Collector/MemberLayout.h"
 #include "Collector/MemberNames.h"
 #include "Platform/Bucket.h"
 #include "Platform/MemoryManager.h"
@@ -70,36 +71,127 @@ QoObjectBase::~QoObjectBase()
         delete map;
         m_yyvarsMap = nullptr;
     }
-    MemoryManager_Free(m_memberBlock);
-    m_memberBlock = nullptr;
+    FreeMemberBlocks(nullptr, false);
     ReleaseFixedVariables(this);
     MemoryManager_Free(m_weakRefs);
     m_weakRefs = nullptr;
     m_weakRefCount = 0;
 }
 
+namespace
+{
+
+// A block of `capacity` entries from entry `first` on, every entry unused.
+MemberBlock* NewBlock(const MemberLayout* layout, int32_t first, int32_t capacity)
+{
+    auto* block = static_cast<MemberBlock*>(MemoryManager_Alloc(
+        sizeof(MemberBlock) + sizeof(MemberBlock::Entry) * static_cast<size_t>(capacity), kFile, __LINE__, false));
+    block->layout = layout;
+    block->next = nullptr;
+    block->first = first;
+    block->capacity = capacity;
+    block->used = 0;
+    block->spare = 0;
+    for (int32_t i = 0; i < capacity; ++i)
+        block->entries()[i].id = -1;
+    return block;
+}
+
+// Room for what the layout holds now and a quarter more (members an object's instances make later in their lives
+// fit in the first block of the next instances). The first instance of an object, which the layout learns from,
+// starts with as much room as an instance without a layout and grows its chain by half of what it has.
+int32_t BlockCapacityFor(const MemberLayout* layout, int32_t first)
+{
+    if (!layout) return MemberBlock::kUnlaidCapacity;
+    const int32_t left = layout->Count() - first;
+    int32_t wanted = left + left / 4;
+    if (first == 0 && layout->Count() == 0) wanted = MemberBlock::kUnlaidCapacity;
+    if (wanted < first / 2) wanted = first / 2;
+    const int32_t capacity = wanted < 16 ? 16 : (wanted + 3) & ~3;
+    return first + capacity > MemberBlock::kMaxEntries ? MemberBlock::kMaxEntries - first : capacity;
+}
+
+} // namespace
+
 RValue* QoObjectBase::NewMemberRecord(int32_t id)
 {
-    RValue* r;
-    if (m_kind == ObjectKind::Instance && (!m_memberBlock || m_memberBlock->used < MemberBlock::kCapacity))
+    RValue* r = nullptr;
+    if (m_kind == ObjectKind::Instance)
     {
         if (!m_memberBlock)
         {
-            m_memberBlock = static_cast<MemberBlock*>(MemoryManager_Alloc(sizeof(MemberBlock), kFile, __LINE__, false));
-            m_memberBlock->used = 0;
-            m_memberBlock->spare = 0;
+            const MemberLayout* layout = NewBlockLayout();
+            m_memberBlock = NewBlock(layout, 0, BlockCapacityFor(layout, 0));
         }
-        MemberBlock::Entry& entry = m_memberBlock->entries[m_memberBlock->used++];
-        entry.id = id;
-        entry.spare = 0;
-        r = &entry.value;
+        MemberBlock* head = m_memberBlock;
+        // The entry the member takes: the layout's (given now when new), else the next in order.
+        int32_t entry = -1;
+        if (head->layout)
+            entry = const_cast<MemberLayout*>(head->layout)->Assign(id);
+        else if (head->used < head->capacity)
+            entry = head->used++;
+        if (entry >= 0)
+        {
+            MemberBlock::Entry* at = head->At(entry);
+            if (!at && head->layout)
+            {
+                // Past the blocks made so far: one more block, from the end of the last one.
+                MemberBlock* last = head;
+                while (last->next)
+                    last = last->next;
+                const int32_t first = last->first + last->capacity;
+                if (entry >= first && first < MemberBlock::kMaxEntries)
+                {
+                    last->next = NewBlock(head->layout, first, BlockCapacityFor(head->layout, first));
+                    at = head->At(entry);
+                }
+            }
+            // An entry another member holds (the object changed after the block was made) is left to it.
+            if (at && at->id == -1)
+            {
+                at->id = id;
+                at->spare = 0;
+                r = &at->value;
+            }
+        }
     }
-    else
-        r = static_cast<RValue*>(MemberValuePool_Alloc());
+    if (!r) r = static_cast<RValue*>(MemberValuePool_Alloc());
     r->v64 = 0;
     r->flags = 0;
     r->kind = m_defaultMemberKind;
     return r;
+}
+
+RValue* QoObjectBase::ChainedBlockMember(int32_t id, int32_t entry) const
+{
+    MemberBlock::Entry* at = m_memberBlock->At(entry);
+    return at && at->id == id ? &at->value : nullptr;
+}
+
+int32_t QoObjectBase::BlockEntryOf(const RValue* record) const
+{
+    const char* at = reinterpret_cast<const char*>(record);
+    for (const MemberBlock* b = m_memberBlock; b; b = b->next)
+    {
+        const char* first = reinterpret_cast<const char*>(&b->entries()[0].value);
+        if (at >= first && at < first + sizeof(MemberBlock::Entry) * static_cast<size_t>(b->capacity))
+            return b->first + static_cast<int32_t>((at - first) / static_cast<ptrdiff_t>(sizeof(MemberBlock::Entry)));
+    }
+    return -1;
+}
+
+void QoObjectBase::FreeMemberBlocks(GCDeferredList* deferred, bool queue)
+{
+    for (MemberBlock* b = m_memberBlock; b;)
+    {
+        MemberBlock* next = b->next;
+        if (queue)
+            deferred->QueueBlock(b);
+        else
+            MemoryManager_Free(b);
+        b = next;
+    }
+    m_memberBlock = nullptr;
 }
 
 MemberMap* QoObjectBase::EnsureMap()
@@ -115,6 +207,9 @@ MemberMap* QoObjectBase::EnsureMap()
 RValue* QoObjectBase::FindMember(int32_t id)
 {
     if (!m_yyvarsMap) return nullptr;
+    // A member placed by the layout is found without the map.
+    if (const MemberBlock* block = m_memberBlock; block && block->layout)
+        if (RValue* placed = BlockMember(id, block->layout->EntryOf(id))) return placed;
     MemberMap::Element* e = m_yyvarsMap->Find(id);
     return e ? e->value : nullptr;
 }
@@ -179,7 +274,7 @@ void QoObjectBase::ReleaseMemberRecord(RValue* record)
 {
     const int32_t entry = BlockEntryOf(record);
     if (entry >= 0)
-        m_memberBlock->entries[entry].id = -1;
+        m_memberBlock->At(entry)->id = -1;
     else
         MemberValuePool_Release(record, nullptr);
 }
@@ -446,14 +541,7 @@ void QoObjectBase::FreeVariables(bool keepMap, GCDeferredList* deferred)
         else
             map->ClearAll();
     }
-    if (m_memberBlock)
-    {
-        if (blockHasQueued)
-            deferred->QueueBlock(m_memberBlock);
-        else
-            MemoryManager_Free(m_memberBlock);
-        m_memberBlock = nullptr;
-    }
+    FreeMemberBlocks(deferred, blockHasQueued);
     m_prototype = nullptr;
 }
 

@@ -1,6 +1,7 @@
 // Script object base: the collectable object record, its member map and member operations, free lists, slot table.
 #pragma once
 
+#include "Collector/MemberLayout.h"
 #include "Collector/MemberMap.h"
 #include "Value/RValue.h"
 
@@ -42,23 +43,45 @@ inline constexpr uint32_t OBJECT_FLAG_REMEMBERED = 0x20;
 // The value kind "unset" that objects give members created without a value.
 inline constexpr uint32_t MEMBER_KIND_UNSET = 0xFFFFFF;
 
-// Room for the first members an instance makes, side by side, each record beside the id of its member. The member
-// map still holds every member (and decides their order); the block only says where the records live, so code that
-// remembers the entry a member took (a compiled variable handle) finds it again with one load and a check of the id.
-// Entries are handed out in order and never reused: a removed member's entry keeps the id -1.
+// Where an instance's members live, side by side, each record beside the id of its member. The member map still
+// holds every member (and decides their order); the blocks only say where the records live, so code that remembers
+// the entry a member took (a compiled variable handle) finds it again with one load and a check of the id.
+// An instance of a game object places its members by its object's layout (MemberLayout: the same member takes the
+// same entry in every instance of the object, and a handle that misses finds the entry in the shared layout). The
+// first block is sized by the layout when the instance makes its first member; entries past it go to further blocks
+// made when needed, and records never move. An entry not in use holds the id -1.
 struct MemberBlock
 {
-    static constexpr int32_t kCapacity = 48;
     struct Entry
     {
         RValue value;
         int32_t id;
         int32_t spare;
     };
+    // No entry beyond this one: members past it take records from the pool.
+    static constexpr int32_t kMaxEntries = 1024;
+    // Without a layout: the first block's capacity, entries handed out in order.
+    static constexpr int32_t kUnlaidCapacity = 48;
+
+    const MemberLayout* layout; // null: entries in the order the members were made (`used` of the first block)
+    MemberBlock* next;          // the block of the entries from first + capacity on, or null
+    int32_t first;              // the entry number of entries()[0]
+    int32_t capacity;
     int32_t used;
     int32_t spare;
-    Entry entries[kCapacity];
+
+    Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
+    const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
+    // The entry of this number in this chain, or null.
+    Entry* At(int32_t entry)
+    {
+        for (MemberBlock* b = this; b; b = b->next)
+            if (static_cast<uint32_t>(entry - b->first) < static_cast<uint32_t>(b->capacity))
+                return &b->entries()[entry - b->first];
+        return nullptr;
+    }
 };
+static_assert(sizeof(MemberBlock) % alignof(MemberBlock::Entry) == 0);
 
 // The root of script-visible objects: the optional fixed variable array and the two member lookups.
 class CInstanceBase
@@ -128,25 +151,26 @@ class QoObjectBase : public CInstanceBase
     void SetMemberInt64(const char* name, int64_t value, uint32_t flags);
     void SetMemberBool(const char* name, int32_t value, uint32_t flags);
 
-    // The own member with this id when its record is entry `hint` of the member block, else null (then look it up).
+    // The own member with this id when its record is entry `hint` of the member blocks, else null (then look it up).
     RValue* BlockMember(int32_t id, int32_t hint) const
     {
         MemberBlock* block = m_memberBlock;
-        if (!block || static_cast<uint32_t>(hint) >= static_cast<uint32_t>(block->used) ||
-            block->entries[hint].id != id)
-            return nullptr;
-        return &block->entries[hint].value;
+        if (!block) return nullptr;
+        if (static_cast<uint32_t>(hint) < static_cast<uint32_t>(block->capacity))
+        {
+            MemberBlock::Entry& e = block->entries()[hint];
+            return e.id == id ? &e.value : nullptr;
+        }
+        return hint >= 0 ? ChainedBlockMember(id, hint) : nullptr;
     }
-    // The entry of the member block that holds this member record, or -1 (the record came from the pool).
-    int32_t BlockEntryOf(const RValue* record) const
+    // The entry the object's layout gives member `id`, or -1 (no layout, or the layout has no entry for it).
+    int32_t LayoutEntry(int32_t id) const
     {
         const MemberBlock* block = m_memberBlock;
-        if (!block) return -1;
-        const char* first = reinterpret_cast<const char*>(&block->entries[0].value);
-        const char* at = reinterpret_cast<const char*>(record);
-        if (at < first || at >= first + sizeof(MemberBlock::Entry) * MemberBlock::kCapacity) return -1;
-        return static_cast<int32_t>((at - first) / static_cast<ptrdiff_t>(sizeof(MemberBlock::Entry)));
+        return block && block->layout ? block->layout->EntryOf(id) : -1;
     }
+    // The entry of the member blocks that holds this member record, or -1 (the record came from the pool).
+    int32_t BlockEntryOf(const RValue* record) const;
     // Gives back the record of a member just deleted from the map (its value already released).
     void ReleaseMemberRecord(RValue* record);
 
@@ -173,25 +197,17 @@ class QoObjectBase : public CInstanceBase
     // list when one is given), frees the map unless it is kept (capacity 8 only), clears the prototype.
     void FreeVariables(bool keepMap, GCDeferredList* deferred);
 
-    // Cache hints for walks that run one object's code after another (event passes, drawing). A member read costs
-    // two dependent memory loads, the map entry and then the value record, and 500 objects' maps do not stay in cache
-    // between passes. A walk asks for the next object's entries while the current one runs, and for the records of
-    // the object it is about to run (its entries arrived during the previous run). Both only read the map.
-    void PrefetchMemberEntries() const
+    // Cache hint for walks that run one object's code after another (event passes, drawing): 500 objects' members do
+    // not stay in cache between passes, so a walk asks for the next object's first member block while the current one
+    // runs. It only reads the block.
+    void PrefetchMembers() const
     {
-        const MemberMap* map = m_yyvarsMap;
-        if (!map || !map->m_elements) return;
-        const char* p = reinterpret_cast<const char*>(map->m_elements);
-        const char* end = p + static_cast<size_t>(map->m_curSize) * sizeof(MemberMap::Element);
+        const MemberBlock* block = m_memberBlock;
+        if (!block) return;
+        const char* p = reinterpret_cast<const char*>(block);
+        const char* end = reinterpret_cast<const char*>(block->entries() + block->capacity);
         for (; p < end; p += 64)
             __builtin_prefetch(p);
-    }
-    void PrefetchMemberRecords() const
-    {
-        const MemberMap* map = m_yyvarsMap;
-        if (!map || !map->m_elements) return;
-        for (int32_t i = 0; i < map->m_curSize; ++i)
-            if (map->m_elements[i].hash) __builtin_prefetch(map->m_elements[i].value);
     }
 
     ObjectKind Kind() const { return m_kind; }
@@ -222,8 +238,14 @@ class QoObjectBase : public CInstanceBase
     uint32_t m_defaultMemberKind = MEMBER_KIND_UNSET;
     MemberBlock* m_memberBlock = nullptr; // instances only, made with their first member
 
+  protected:
+    // The layout a new member block follows (instances of game objects: their object's); null places in order.
+    virtual MemberLayout* NewBlockLayout() { return nullptr; }
+
   private:
     RValue* NewMemberRecord(int32_t id);
+    RValue* ChainedBlockMember(int32_t id, int32_t entry) const;
+    void FreeMemberBlocks(GCDeferredList* deferred, bool queue);
     MemberMap* EnsureMap();
 };
 

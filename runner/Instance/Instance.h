@@ -104,6 +104,8 @@ class CInstance : public QoObjectBase
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool registerWithObject);
     // Instance teardown (instance hooks), then the slot if it still has one, then the base destructor.
     ~CInstance() override;
+    // Members are placed by the layout of the object the instance has when it makes its first one.
+    MemberLayout* NewBlockLayout() override;
     // The base marking, then the owning sequence instance.
     bool Mark(uint32_t* bitmap, uint32_t bits) override;
     // Leaves the runner's lists, destroys the physics body and skeleton state (instance hooks), then the base PreFree

@@ -23,9 +23,8 @@ template <class Visit> void Event_ForEachListedIn(uint64_t pass, int32_t type, i
             CInstance* instance = n->instance;
             if (instance->IsLive() && instance->m_creationPass <= pass)
             {
-                // Members of this instance and the next are fetched into cache while this one runs.
-                instance->PrefetchMemberRecords();
-                if (next && next->instance->IsLive()) next->instance->PrefetchMemberEntries();
+                // Members of the next instance are fetched into cache while this one runs.
+                if (next && next->instance->IsLive()) next->instance->PrefetchMembers();
                 visit(instance, object, handler);
             }
             n = next;

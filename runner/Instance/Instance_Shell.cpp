@@ -3,6 +3,7 @@
 #include "Instance/Instance.h"
 
 #include "Collector/GC_Generations.h"
+#include "Collector/MemberLayout.h"
 #include "Collector/Object_Kinds.h"
 #include "Instance/Instance_Main.h"
 #include "Physics/Physics_Object.h"
@@ -54,6 +55,11 @@ CInstance::~CInstance()
 {
     if (!m_preFreed && !GC_IsTearingDown()) Teardown(this);
     Object_ReleaseSlot(this);
+}
+
+MemberLayout* CInstance::NewBlockLayout()
+{
+    return MemberLayout_ForObject(m_objectIndex);
 }
 
 bool CInstance::Mark(uint32_t* bitmap, uint32_t bits)

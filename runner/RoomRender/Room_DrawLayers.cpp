@@ -142,11 +142,10 @@ void DrawElements(const RoomViewRect& view, CLayer* layer)
             if (i->HasFlag(INSTANCE_FLAG_DEACTIVATED)) return;
             if (Instance_IsDrawable(i) && (i->m_instanceFlags & kOwnedBySequence) != kOwnedBySequence)
             {
-                // Members of this instance and the next are fetched into cache while this one draws.
-                i->PrefetchMemberRecords();
+                // Members of the next instance are fetched into cache while this one draws.
                 if (e->next && e->next->kind == LayerElementKind::Instance)
                     if (const CInstance* n = static_cast<const CLayerInstanceElement*>(e->next)->instance)
-                        n->PrefetchMemberEntries();
+                        n->PrefetchMembers();
                 Room_DrawInstance(i);
             }
             break;

@@ -48,15 +48,24 @@ bool Variable_SetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, 
 // ---- Remembered members ----
 
 // Code that reads and writes one variable over and over (a compiled variable handle) remembers the member-block entry
-// the member took on the last object (Variable_RememberMember) and tries these first. They do what
+// the member took on the last object (Variable_RememberMember) and tries these first; when the object places the
+// member elsewhere (an instance of another object), its layout gives the entry, which is remembered. They do what
 // Variable_GetOnObject and Variable_SetOnObject do for an own member that holds no reference (read whole, or
 // overwritten by a value without one) and return false for everything else, which then takes the general road.
 // `out` must hold nothing that needs releasing.
-inline bool Variable_GetRemembered(QoObjectBase* object, int32_t id, int32_t entry, RValue* out)
+inline const RValue* Variable_RememberedRecord(QoObjectBase* object, int32_t id, int32_t& entry)
+{
+    if (const RValue* own = object->BlockMember(id, entry)) return own;
+    const int32_t placed = object->LayoutEntry(id);
+    const RValue* own = object->BlockMember(id, placed);
+    if (own) entry = placed;
+    return own;
+}
+inline bool Variable_GetRemembered(QoObjectBase* object, int32_t id, int32_t& entry, RValue* out)
 {
     // A built-in is never remembered: refused before the member block is touched.
     if (id < InstanceBuiltinCount) return false;
-    const RValue* own = object->BlockMember(id, entry);
+    const RValue* own = Variable_RememberedRecord(object, id, entry);
     if (!own || own->Is(ValueKind::Unset) || own->HoldsReference() || object->m_yyvars) return false;
     out->v64 = own->v64;
     out->flags = own->flags;
@@ -64,10 +73,10 @@ inline bool Variable_GetRemembered(QoObjectBase* object, int32_t id, int32_t ent
     g_VariableSlotOwner = nullptr;
     return true;
 }
-inline bool Variable_SetRemembered(QoObjectBase* object, int32_t id, int32_t entry, const RValue* value)
+inline bool Variable_SetRemembered(QoObjectBase* object, int32_t id, int32_t& entry, const RValue* value)
 {
     if (g_ManagedObjectGuard.active || value->HoldsReference() || id < InstanceBuiltinCount) return false;
-    RValue* own = object->BlockMember(id, entry);
+    RValue* own = const_cast<RValue*>(Variable_RememberedRecord(object, id, entry));
     if (!own || own->Is(ValueKind::Unset) || own->HoldsReference() || object->m_yyvars) return false;
     own->v64 = value->v64;
     own->flags = value->flags;

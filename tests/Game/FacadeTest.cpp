@@ -367,3 +367,59 @@ TEST_F(FacadeTest, ReadingAnArgumentGivesBackItsReferences)
     EXPECT_EQ(text.pRefString->m_refCount, 1);
     text.Free();
 }
+
+// Instances of one object place each member at the entry the object's layout gives it, whatever order they make
+// their members in, and an instance made once the layout knows its members keeps them all in its first block. A
+// handle that goes back and forth between instances of two objects (the same member at other entries) reads and
+// writes each one's own member; so does one that meets an instance changed to another object after its members
+// were placed.
+TEST_F(FacadeTest, MembersTakeTheirObjectsEntriesAndHandlesFollowOtherObjects)
+{
+    CInstance* first = m_world.Create(Fish);
+    for (int k = 0; k < 70; ++k)
+        first->GetOrCreateMemberByName(("layer" + std::to_string(k)).c_str())->SetReal(k);
+    CInstance* later = m_world.Create(Fish);
+    for (int k = 69; k >= 0; --k)
+        later->GetOrCreateMemberByName(("layer" + std::to_string(k)).c_str())->SetReal(100 + k);
+    for (int k = 0; k < 70; ++k)
+    {
+        const std::string name = "layer" + std::to_string(k);
+        const RValue* a = first->GetMemberByName(name.c_str());
+        const RValue* b = later->GetMemberByName(name.c_str());
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(k, a->val);
+        EXPECT_EQ(100 + k, b->val);
+        EXPECT_EQ(first->BlockEntryOf(a), later->BlockEntryOf(b)) << name;
+        EXPECT_GE(later->BlockEntryOf(b), 0) << name;
+    }
+    EXPECT_EQ(nullptr, later->m_memberBlock->next) << "the later instance needs one block";
+
+    // The same handle on a Fish and a Shark whose members sit at other entries.
+    CInstance* shark = m_world.Create(Shark);
+    pwl::Instance fish{later}, other{shark};
+    other[swim_note] = 1;
+    other[swim_speed] = 2;
+    fish[swim_speed] = 3;
+    fish[swim_note] = 4;
+    for (int round = 0; round < 3; ++round)
+    {
+        EXPECT_EQ(2 + 10 * round, other[swim_speed].get().real());
+        EXPECT_EQ(3 + 100 * round, fish[swim_speed].get().real());
+        EXPECT_EQ(1, other[swim_note].get().real());
+        EXPECT_EQ(4, fish[swim_note].get().real());
+        other[swim_speed] += 10;
+        fish[swim_speed] += 100;
+    }
+    EXPECT_EQ(32, shark->FindMember(swim_speed.id())->val);
+    EXPECT_EQ(303, later->FindMember(swim_speed.id())->val);
+
+    // A Shark changed to a Fish keeps its members where the Shark's layout put them; what it makes next goes where
+    // the entry is free, or to the pool.
+    Instance_Change(shark, Fish.index(), false);
+    other[swim_depth] = 8;
+    EXPECT_EQ(8, other[swim_depth].get().real());
+    EXPECT_EQ(303, fish[swim_speed].get().real());
+    EXPECT_EQ(32, other[swim_speed].get().real());
+    EXPECT_EQ(8, shark->FindMember(swim_depth.id())->val);
+}
