@@ -1361,8 +1361,9 @@ TEST_F(LateSpeciesTest, TheMizifinTurnsBackAtTheEastEdgeAndWorriesForItsLuifinIn
         double dh, dv;
     } edge[] = {
         {19000, 4000, false, false, 0, -0.1}, {19000, 2500, false, false, -0.1, 0},
-        {19000, 3000, false, false, -0.1, 0}, {18600, 4000, false, true, 0, 0},
-        {19000, 6500, false, true, 0, -0.1},  {19000, 4000, true, true, 0, -0.1},
+        {19000, 3000, false, false, -0.1, 0}, {19000, 3001, false, false, 0, -0.1},
+        {18600, 4000, false, true, 0, 0},     {19000, 6500, false, true, 0, -0.1},
+        {19000, 4000, true, true, 0, -0.1},
     };
     for (const auto& r : edge)
     {
