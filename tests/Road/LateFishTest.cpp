@@ -862,6 +862,13 @@ class LateSpeciesTest : public LateFishTest
     void SetUp() override
     {
         m_world.Room().height = int32_t(kRoomHeight);
+        // A wall is a block of 40 x 40 with its origin at the centre.
+        gamedata::SpriteDesc block{.name = "spr_test_block", .width = 40, .height = 40};
+        block.bboxRight = block.bboxBottom = 39;
+        block.xOrigin = block.yOrigin = 20;
+        block.frames = {-1};
+        block.masks = {gamedata::MakeMask(40, 40, [](int32_t, int32_t) { return true; })};
+        m_world.ObjectSprite(m_world.Find("Wall"), m_world.Sprite(block));
         LateFishTest::SetUp();
         Dt(1);
         Builtin("random_set_seed", m_keeper, {70});
@@ -1434,6 +1441,101 @@ TEST_F(LateSpeciesTest, TheMizifinTurnsBackAtTheEastEdgeAndWorriesForItsLuifinIn
     EXPECT_EQ(Real(mi, "target_x"), 0);
 }
 
+TEST_F(LateSpeciesTest, TheMizifinChoosesABulbfishInSightApproachesAndGrabsItAndDropsAHurtOne)
+{
+    Night(true);
+    CInstance* mi = Fish("Mizifin", 20000, 7000);
+    Set(mi, "state", fs_nighthide);
+    // In the deep: the nearest Bulbfish on its path or in its own behaviour, within 1000 and with no wall between.
+    const struct
+    {
+        double dx, state;
+        bool wall, chosen;
+    } deep[] = {
+        {900, fs_onpath, false, true},  {1000, fs_onpath, false, true},    {1000.5, fs_onpath, false, false},
+        {600, fs_special, false, true}, {600, fs_deadfloat, false, false}, {600, fs_onpath, true, false},
+    };
+    for (const auto& r : deep)
+    {
+        SCOPED_TRACE(testing::Message() << r.dx << " " << r.state << (r.wall ? " behind a wall" : ""));
+        CInstance* b = Bulb(20000 + r.dx, 7000);
+        Set(b, "state", r.state);
+        CInstance* wall = r.wall ? Make(Obj("Wall"), 20300, 7000) : nullptr;
+        At(mi, 20000, 7000);
+        Set(mi, "nightlight", -1);
+        Set(mi, "nightlight_target", -1);
+        UserEvent(mi, 15);
+        EXPECT_EQ(Real(mi, "nightlight_target"), r.chosen ? Id(b) : -1);
+        Builtin("instance_destroy", b, {});
+        if (wall) Builtin("instance_destroy", wall, {});
+    }
+    // In shallower water: the Bulbfish nearest to (15000, 3000) on its path, or else any living one.
+    CInstance* home = Bulb(15100, 3000);
+    CInstance* other = Bulb(40000, 2000);
+    At(mi, 12000, 4000);
+    for (const auto& [homeState, chosen] : {std::pair{fs_onpath, home}, {fs_special, other}})
+    {
+        Set(home, "state", homeState);
+        Set(mi, "nightlight_target", -1);
+        UserEvent(mi, 15);
+        EXPECT_EQ(Real(mi, "nightlight_target"), Id(chosen)) << homeState;
+    }
+    Builtin("instance_destroy", other, {});
+    Set(home, "state", fs_onpath);
+    // The approach, east of x 18600 where it does not hide (only the nudge west or up adds to its own steering):
+    // beyond 100 pulled to it, no faster than 15; within 100 only aimed at it; within 10 grabbed, its angle kept.
+    // A wall between holds it off.
+    const struct
+    {
+        double dx;
+        bool wall;
+        char does; // p: pulled, a: aimed, g: grabbed, n: nothing
+    } approach[] = {{150, false, 'p'}, {100, false, 'a'}, {10.5, false, 'a'}, {150, true, 'n'}, {10, false, 'g'}};
+    for (const auto& r : approach)
+    {
+        SCOPED_TRACE(testing::Message() << r.dx << (r.wall ? " behind a wall" : ""));
+        At(home, 19000 + r.dx, 2500);
+        Set(home, "image_angle", 30);
+        CInstance* wall = r.wall ? Make(Obj("Wall"), 19075, 2500) : nullptr;
+        At(mi, 19000, 2500);
+        Set(mi, "image_angle", 0);
+        Set(mi, "nightlight", -1);
+        Set(mi, "nightlight_target", Id(home));
+        Set(mi, "concerned_timer", 0);
+        Set(mi, "target_x", 0);
+        Moving(mi, -40, 0);
+        UserEvent(mi, 15);
+        EXPECT_EQ(Real(mi, "target_x"), r.does == 'p' || r.does == 'a' ? Real(home, "x") : 0);
+        EXPECT_EQ(Real(mi, "nightlight"), r.does == 'g' ? Id(home) : -1);
+        if (r.does == 'p')
+        {
+            EXPECT_NEAR(Real(mi, "speed"), 15, kSpeedNear);
+        }
+        else
+        {
+            EXPECT_NEAR(Real(mi, "hspeed"), -40.1, 1e-5) << "the nudge west alone";
+            EXPECT_NEAR(Real(mi, "vspeed"), 0, kSpeedNear);
+        }
+        if (r.does == 'g')
+        {
+            EXPECT_NEAR(Real(mi, "nightlight_angle"), 30 - 180, kSpeedNear);
+        }
+        if (wall) Builtin("instance_destroy", wall, {});
+    }
+    // A hurt light is dropped at once to float up dead, and no second light is lit for it.
+    ASSERT_EQ(Real(mi, "nightlight"), Id(home));
+    Set(home, "life", 2);
+    Set(home, "depth", -13);
+    const int32_t lights = Count("Light");
+    Builtin("event_perform", mi, {3, 0});
+    EXPECT_EQ(Real(home, "state"), fs_deadfloat);
+    EXPECT_EQ(Real(home, "depth"), 5);
+    EXPECT_EQ(Real(home, "light2"), -1);
+    EXPECT_EQ(Real(mi, "nightlight"), -1);
+    EXPECT_EQ(Real(mi, "nightlight_target"), -1);
+    EXPECT_EQ(Count("Light"), lights);
+}
+
 // ---- Chompy ----
 
 TEST_F(LateSpeciesTest, AHookedChompyDragsTowardsThePlayerWithItsJawFlapping)
@@ -1469,6 +1571,43 @@ TEST_F(LateSpeciesTest, AHookedChompyDragsTowardsThePlayerWithItsJawFlapping)
         EXPECT_FALSE(Flag(ch, "has_been_hooked"));
         EXPECT_FALSE(Flag(hope, "afraid")) << hopeState;
     }
+}
+
+// A fish in its jaws sits 50 pixels ahead of its mouth, still, drawn just behind it, for 100 steps; the 101st places
+// it once more and lets it go.
+TEST_F(LateSpeciesTest, AChompyHoldsTheFishInItsJawsForAHundredSteps)
+{
+    CInstance* ch = Fish("Chompy", 5000, 3000);
+    CInstance* held = Make(Obj("Cowfish"), 6000, 3500);
+    Set(held, "old_depth", -14);
+    Set(held, "depth", -14);
+    Set(ch, "image_angle", 0);
+    Set(ch, "jaw_fish", Id(held));
+    Set(ch, "worry_timer", 100);
+    const double behind = Real(ch, "depth") + 1;
+    std::vector<int32_t> released;
+    for (int32_t k = 1; k <= 102; ++k)
+    {
+        Moving(held, 3, -2);
+        At(held, 6000, 3500);
+        Builtin("event_perform", ch, {3, 0});
+        if (k <= 101)
+        {
+            ASSERT_NEAR(Real(held, "x"), 4950, 1e-3) << k;
+            ASSERT_NEAR(Real(held, "y"), 3000, 1e-3) << k;
+            ASSERT_EQ(Real(held, "speed"), 0) << k;
+            ASSERT_NEAR(Real(ch, "jaw_offset"), 0.33, kSpeedNear) << k;
+        }
+        if (k <= 100)
+        {
+            ASSERT_EQ(Real(held, "depth"), behind) << k;
+        }
+        if (Real(ch, "jaw_fish") < 0 && released.empty()) released.push_back(k);
+    }
+    EXPECT_EQ(released, std::vector<int32_t>{101});
+    EXPECT_EQ(Real(held, "depth"), -14) << "its own depth again";
+    EXPECT_EQ(Real(held, "x"), 6000) << "let go";
+    EXPECT_EQ(Real(ch, "jaw_offset"), 0);
 }
 
 } // namespace late_fish
