@@ -1,6 +1,7 @@
 // The late large fish at the scale of a busy sea, on the game's own data file and world room: the steering step of
 // 200 late large fish that all choose a target in the same step (the worst case: each search runs once every 150
-// steps, staggered) and chase it, pushed by the large fish about them near the camera, in a room of 1,500 fish.
+// steps, staggered: argument 0 runs them so) and chase it, pushed by the large fish about them near the camera, in a
+// room of 1,500 fish.
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
@@ -36,16 +37,22 @@ void BM_LateSteeringStep(benchmark::State& state)
                             // The large fish they may chase and keep off, and the small fish of the rest of the sea.
                             for (int32_t k = 0; k < 300; ++k)
                                 Create("Cowfish", 2400 + (k % 30) * 150, 1900 + (k / 30) * 220);
-                            for (int32_t k = 0; k < 730; ++k)
+                            const int32_t world =
+                                bench_game::CallBuiltin("instance_number", {Object_Find("Fish")}).int32();
+                            for (int32_t k = 0; k < 1500 - world; ++k)
                                 Create("Swooper", 1000 + (k % 73) * 400, 1500 + (k / 73) * 500);
                             driver.RunFrames(2);
                             const int32_t fish =
                                 bench_game::CallBuiltin("instance_number", {Object_Find("Fish")}).int32();
+                            // In play the countdowns are staggered: one fish in 150 chooses in a step.
+                            if (!everyoneChooses)
+                                for (size_t k = 0; k < late.size(); ++k)
+                                    pwl::Instance{late[k]}[timer_v] = double(k % 150);
                             for (auto _ : state)
                                 for (CInstance* f : late)
                                 {
                                     pwl::Instance one{f};
-                                    one[timer_v] = -1;
+                                    if (everyoneChooses) one[timer_v] = -1;
                                     pwl_Object_FishLargeLate_User_0(f, f);
                                 }
                             int32_t chasing = 0;

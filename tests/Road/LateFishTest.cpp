@@ -845,3 +845,769 @@ TEST_F(LateFishTest, TheSpeciesOwnRulesTakeTheirValues)
 }
 
 } // namespace late_fish
+
+RValue* pwl_Script_fish_elast_towards_target(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
+                                             RValue** argv);
+
+namespace late_fish
+{
+
+// The species' swimming rules on top of the class's, in a room deep enough for the night hide's depth limits.
+class LateSpeciesTest : public LateFishTest
+{
+  protected:
+    static constexpr double kRoomHeight = 15000;
+    // Speeds are kept in single precision.
+    static constexpr double kSpeedNear = 1e-6;
+    void SetUp() override
+    {
+        m_world.Room().height = int32_t(kRoomHeight);
+        // A wall is a block of 40 x 40 with its origin at the centre.
+        gamedata::SpriteDesc block{.name = "spr_test_block", .width = 40, .height = 40};
+        block.bboxRight = block.bboxBottom = 39;
+        block.xOrigin = block.yOrigin = 20;
+        block.frames = {-1};
+        block.masks = {gamedata::MakeMask(40, 40, [](int32_t, int32_t) { return true; })};
+        m_world.ObjectSprite(m_world.Find("Wall"), m_world.Sprite(block));
+        LateFishTest::SetUp();
+        Dt(1);
+        Builtin("random_set_seed", m_keeper, {70});
+    }
+
+    struct Motion
+    {
+        double x, y, hspeed, vspeed, speed;
+    };
+    static Motion Now(CInstance* f)
+    {
+        return {Real(f, "x"), Real(f, "y"), Real(f, "hspeed"), Real(f, "vspeed"), Real(f, "speed")};
+    }
+    static void Put(CInstance* f, const Motion& m)
+    {
+        At(f, m.x, m.y);
+        Set(f, "hspeed", m.hspeed);
+        Set(f, "vspeed", m.vspeed);
+    }
+    static void At(CInstance* f, double x, double y)
+    {
+        Set(f, "x", x);
+        Set(f, "y", y);
+    }
+    // What an ancestor's user event alone makes of the fish's motion (run on the fish, then undone); `before` runs
+    // first, as the species' own steps that come ahead of the ancestor's.
+    static Motion Parent(CInstance* f, const char* ancestor, int32_t user, void (*before)(CInstance*) = nullptr)
+    {
+        const Motion was = Now(f);
+        if (before) before(f);
+        Builtin("event_perform_object", f, {Obj(ancestor), 7, 10 + user});
+        const Motion after = Now(f);
+        Put(f, was);
+        return after;
+    }
+    // The class's own steering leaves the fish's motion as it is: stunned (no search, chase or push), a target (no
+    // home box, no relaxing), no drag and no speed limits.
+    static void Calm(CInstance* f)
+    {
+        Set(f, "stunned", 5);
+        Set(f, "target_timer", 1000);
+        Set(f, "target", 999999);
+        Set(f, "drag_coefficient", 1);
+        Set(f, "min_speed", 0);
+        Set(f, "max_speed", 1000);
+    }
+    static void Moving(CInstance* f, double hspeed, double vspeed)
+    {
+        Set(f, "hspeed", hspeed);
+        Set(f, "vspeed", vspeed);
+    }
+    void Night(bool night) { Set(m_keeper, "night", night); }
+    // A swimming cat there, holding `held` (-1 for nothing), out of the water so that a chase of its catch gives up.
+    CInstance* Cat(double x, double y, double held)
+    {
+        CInstance* cat = Make(Obj("CatSwim"), x, y);
+        Set(cat, "holding", held);
+        Set(cat, "holding_gear", false);
+        Set(cat, "in_water", false);
+        return cat;
+    }
+    // A living, unhurt Bulbfish on its path.
+    CInstance* Bulb(double x, double y)
+    {
+        CInstance* b = Make(Obj("Bulbfish"), x, y);
+        for (const auto& [name, v] : {std::pair{"state", fs_onpath},
+                                      {"life", 3.0},
+                                      {"MAX_LIFE", 3.0},
+                                      {"light2", -1.0},
+                                      {"old_depth", 5.0},
+                                      {"image_angle", 0.0}})
+            Set(b, name, v);
+        return b;
+    }
+};
+
+// ---- Tik_Tik ----
+
+TEST_F(LateSpeciesTest, TikTikBoostsByDayKeepsItsSpeedBandAtNightAndHandsItsTargetOn)
+{
+    CInstance* t = Fish("Tik_Tik", 15000, 2000);
+    Calm(t);
+    // By day a boost starts on about one step in 60, each for 120 steps; a running boost adds 3.5 of the frame factor.
+    int32_t starts = 0;
+    for (int32_t k = 0; k < 3000; ++k)
+    {
+        Set(t, "boost", false);
+        Builtin("alarm_set", t, {2, -1});
+        Set(t, "direction", 0);
+        Set(t, "speed", 6);
+        UserEvent(t, 0);
+        if (!Flag(t, "boost"))
+        {
+            ASSERT_NEAR(Real(t, "speed"), 6, kSpeedNear);
+            continue;
+        }
+        ++starts;
+        EXPECT_EQ(Builtin("alarm_get", t, {2}).real(), 120);
+        EXPECT_NEAR(Real(t, "speed"), 9.5, kSpeedNear);
+    }
+    EXPECT_GT(starts, 20);
+    EXPECT_LT(starts, 100);
+    Dt(2);
+    Set(t, "boost", true);
+    Set(t, "speed", 6);
+    UserEvent(t, 0);
+    EXPECT_NEAR(Real(t, "speed"), 13, kSpeedNear) << "3.5 x the frame factor 2";
+    Builtin("event_perform", t, {2, 2});
+    EXPECT_FALSE(Flag(t, "boost")) << "alarm 2 ends it";
+    Dt(1);
+    // At night no boost starts; the band lifts slow speeds by 1/0.95 and damps fast ones by 0.95, a running boost
+    // first.
+    Night(true);
+    for (int32_t k = 0; k < 600; ++k)
+    {
+        Set(t, "speed", 7);
+        UserEvent(t, 0);
+        ASSERT_FALSE(Flag(t, "boost"));
+        ASSERT_NEAR(Real(t, "speed"), 7, kSpeedNear);
+    }
+    const struct
+    {
+        double speed;
+        bool boost;
+        double after;
+    } band[] = {{4, false, 4 / 0.95}, {12, false, 11.4}, {7, false, 7},        {5, false, 5},
+                {10, false, 10},      {9, true, 11.875}, {1, true, 4.5 / 0.95}};
+    for (const auto& b : band)
+    {
+        Set(t, "boost", b.boost);
+        Set(t, "speed", b.speed);
+        UserEvent(t, 0);
+        EXPECT_NEAR(Real(t, "speed"), b.after, kSpeedNear) << b.speed << (b.boost ? " boosted" : "");
+    }
+    Set(t, "boost", false);
+    // At night it takes on the target of the late large fish it chases, one link a step; not by day, not from a fish
+    // without a target, not from a fish of another class.
+    CInstance* c = Fish("Conga", 9000, 2500);
+    CInstance* d = Fish("Gorbon", 9500, 2500);
+    CInstance* e = Fish("Santu", 9900, 2500);
+    CInstance* cow = Make(Obj("Cowfish"), 8000, 2500);
+    Set(d, "target", Id(e));
+    Set(e, "target", Id(cow));
+    const struct
+    {
+        CInstance* chased;
+        double itsTarget;
+        bool night;
+        CInstance* after;
+    } chains[] = {
+        {c, double(Id(d)), true, d},     {c, double(Id(d)), false, c}, {c, -1, true, c}, {c, -4, true, c},
+        {cow, double(Id(d)), true, cow},
+    };
+    for (const auto& r : chains)
+    {
+        Night(r.night);
+        Set(r.chased, "target", r.itsTarget);
+        Set(t, "target", Id(r.chased));
+        UserEvent(t, 0);
+        EXPECT_EQ(Real(t, "target"), Id(r.after)) << Real(r.chased, "object_index") << " " << r.itsTarget;
+    }
+    Night(true);
+    Set(c, "target", Id(d));
+    Set(t, "target", Id(c));
+    std::vector<double> chain;
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        UserEvent(t, 0);
+        chain.push_back(Real(t, "target"));
+    }
+    EXPECT_EQ(chain, (std::vector<double>{double(Id(d)), double(Id(e)), double(Id(cow)), double(Id(cow))}))
+        << "along the chain to the Cowfish, where it stops";
+}
+
+// After a fight a Tik_Tik swims back along its trail and, its trail below 0.05 of its path, goes home the usual way.
+TEST_F(LateSpeciesTest, ATikTikBackFromAFightFollowsItsTrailThenGoesHome)
+{
+    EmptyHook();
+    CInstance* t = Fish("Tik_Tik", 2000, 2000);
+    UserEvent(t, 7);
+    EmptyHook();
+    CInstance* trail = Trail(t);
+    ASSERT_NE(trail, nullptr);
+    Set(trail, "path_position", 0.5);
+    At(t, Real(trail, "x") - 100, Real(trail, "y") + 100);
+    Set(t, "state", fs_returning);
+    Set(t, "full_reset", false);
+    Set(t, "life", 1);
+    int32_t handedOver = -1, home = -1;
+    double handOverAt = 1;
+    for (int32_t frame = 1; frame <= 600 && home < 0; ++frame)
+    {
+        Frames(1);
+        if (handedOver < 0 && Flag(t, "full_reset"))
+        {
+            handedOver = frame;
+            handOverAt = Real(trail, "path_position");
+        }
+        if (Real(t, "state") == fs_onpath) home = frame;
+    }
+    // 0.45 of a path of about 2508 at 40 a step.
+    EXPECT_GT(handedOver, 25);
+    EXPECT_LT(handedOver, 33);
+    EXPECT_LT(handOverAt, 0.05);
+    EXPECT_GT(handOverAt, 0.0);
+    ASSERT_GT(home, handedOver) << "the journey home ends the return";
+    EXPECT_NEAR(Real(t, "x"), 2000, 50);
+    EXPECT_NEAR(Real(t, "y"), 2000, 50);
+    EXPECT_EQ(Real(t, "life"), Real(t, "MAX_LIFE"));
+}
+
+// ---- Conga ----
+
+TEST_F(LateSpeciesTest, ACongaDartsSearchesForItsFarthestKindAndHidesWithinItsSpeedLimits)
+{
+    CInstance* c = Fish("Conga", 9000, 2500);
+    Calm(c);
+    // Slow sideways it darts on by 1.1; 5 or more (or within the engine's tolerance below 5) it keeps.
+    for (const auto& [h, after] : {std::pair{0.0, 0.0}, {4.0, 4.4}, {-4.0, -4.4}, {4.999995, 4.999995}, {5.0, 5.0}})
+    {
+        Moving(c, h, 1);
+        UserEvent(c, 0);
+        EXPECT_NEAR(Real(c, "hspeed"), after, kSpeedNear) << h;
+        EXPECT_NEAR(Real(c, "vspeed"), 1, kSpeedNear) << h;
+    }
+    // Without a target, on about one step in 90, the farthest Conga on its path; with one it never looks.
+    CInstance* near = Fish("Conga", 9500, 2500);
+    CInstance* far = Fish("Conga", 14000, 2500);
+    CInstance* hooked = Fish("Conga", 19000, 2500);
+    Set(hooked, "state", fs_hooked);
+    int32_t found = 0;
+    for (int32_t k = 0; k < 1800; ++k)
+    {
+        Set(c, "target", -1);
+        UserEvent(c, 0);
+        const double target = Real(c, "target");
+        if (target < 0) continue;
+        ++found;
+        EXPECT_EQ(target, Id(far));
+    }
+    EXPECT_GT(found, 5);
+    EXPECT_LT(found, 45);
+    for (int32_t k = 0; k < 900; ++k)
+    {
+        Set(c, "target", Id(near));
+        UserEvent(c, 0);
+        ASSERT_EQ(Real(c, "target"), Id(near));
+    }
+    // The night hide: free, at most 2 above y 5000 and 2 to 22 from there to the room's bottom; held by the swimming
+    // cat it may go faster (to 40, 10 above y 3000) and sinks 0.01 faster once it sinks faster than 0.5.
+    CInstance* cat = Cat(20500, 6000, -1);
+    Set(c, "state", fs_nighthide);
+    const struct
+    {
+        double y, hspeed, vspeed;
+        bool held;
+        double speed; // the cap it meets, or 0: none, the parent's hide alone (a held one sinks 0.01 faster)
+    } hide[] = {
+        {4000, 10, 0, false, 2}, {10000, 30, 0, false, 12}, {15000, 30, 0, false, 22},
+        {10000, 5, 0, false, 0}, {6000, 30, 1, true, 0},    {6000, 50, 1, true, 40},
+        {2500, 30, 0, true, 10}, {6000, 30, 0.5, true, 0},  {4500, 30, 1, true, 0},
+    };
+    for (const auto& r : hide)
+    {
+        SCOPED_TRACE(testing::Message() << r.y << " " << r.hspeed << " " << r.vspeed << (r.held ? " held" : ""));
+        Set(cat, "holding", r.held ? Id(c) : -1);
+        At(c, 20000, r.y);
+        Moving(c, r.hspeed, r.vspeed);
+        const Motion parent = Parent(c, "Fish", 15);
+        UserEvent(c, 15);
+        if (r.speed > 0)
+        {
+            EXPECT_NEAR(Real(c, "speed"), r.speed, kSpeedNear);
+        }
+        else
+        {
+            const double sink = r.held && r.y > 5000 && parent.vspeed > 0.5 ? 0.01 : 0;
+            EXPECT_NEAR(Real(c, "hspeed"), parent.hspeed, kSpeedNear);
+            EXPECT_NEAR(Real(c, "vspeed"), parent.vspeed + sink, kSpeedNear);
+            EXPECT_GT(Real(c, "speed"), 2);
+        }
+    }
+}
+
+// ---- Gupper, Swaller, Lemonback, Santu, Gorbon ----
+
+TEST_F(LateSpeciesTest, GupperSwallerLemonbackAndSantuAddTheirOwnRulesToTheClassSwim)
+{
+    // Gupper: pulled down by 0.1 every step.
+    CInstance* g = Fish("Gupper", 9500, 2000);
+    Calm(g);
+    Moving(g, 3, 0);
+    UserEvent(g, 0);
+    UserEvent(g, 0);
+    EXPECT_NEAR(Real(g, "vspeed"), 0.2, kSpeedNear);
+    EXPECT_NEAR(Real(g, "hspeed"), 3, kSpeedNear);
+    // Swaller: slow sideways, a kick of 5 either way on about one step in 30; never at 5 or more.
+    CInstance* s = Fish("Swaller", 12000, 2800);
+    Calm(s);
+    int32_t left = 0, right = 0;
+    for (int32_t k = 0; k < 3000; ++k)
+    {
+        Moving(s, 0, 1);
+        UserEvent(s, 0);
+        const double h = Real(s, "hspeed");
+        if (h == 0) continue;
+        ASSERT_NEAR(std::abs(h), 5, kSpeedNear);
+        ++(h > 0 ? right : left);
+    }
+    EXPECT_GT(left, 25);
+    EXPECT_GT(right, 25);
+    EXPECT_LT(left + right, 170);
+    for (const double h : {5.0, -6.0})
+        for (int32_t k = 0; k < 1000; ++k)
+        {
+            Moving(s, h, 0);
+            UserEvent(s, 0);
+            ASSERT_NEAR(Real(s, "hspeed"), h, kSpeedNear);
+        }
+    // Lemonback: pushed west beyond x 18500, before the class's swim.
+    CInstance* l = Fish("Lemonback", 17000, 2500);
+    Calm(l);
+    for (const auto& [x, h] : {std::pair{18500.0, 2.0}, {18500.5, 1.8}, {12000.0, 2.0}})
+    {
+        At(l, x, 2500);
+        Moving(l, 2, 0);
+        UserEvent(l, 0);
+        EXPECT_NEAR(Real(l, "hspeed"), h, kSpeedNear) << x;
+    }
+    // Santu: under a ceiling 3200 at x 18500 that sinks 150 every 1000 to the right; set back onto it from above,
+    // pushed down within 100 under it without limit, kept to -2..2 deeper; shaken loose when it did not move.
+    CInstance* sa = Fish("Santu", 18000, 3500);
+    Calm(sa);
+    const struct
+    {
+        double x, y, vspeed;
+        bool still;
+        double cap, afterY, afterH, afterV;
+    } santu[] = {
+        {22500, 3700, 0, false, 3800, 3800, 1, 0}, {14500, 2500, 3, false, 2600, 2600, 1, 3},
+        {22500, 3850, 0, false, 3800, 3850, 1, 1}, {22500, 3850, 6, false, 3800, 3850, 1, 7},
+        {22500, 3900, 5, false, 3800, 3900, 1, 2}, {22500, 4500, -3, false, 3800, 4500, 1, -2},
+        {18500, 4000, 0, true, 3200, 3990, 5, 2},
+    };
+    for (const auto& r : santu)
+    {
+        SCOPED_TRACE(testing::Message() << r.x << " " << r.y << " " << r.vspeed << (r.still ? " still" : ""));
+        At(sa, r.x, r.y);
+        Set(sa, "xprevious", r.still ? r.x : r.x - 1);
+        Set(sa, "yprevious", r.y);
+        Moving(sa, 1, r.vspeed);
+        UserEvent(sa, 0);
+        EXPECT_NEAR(Real(sa, "y_cap"), r.cap, kSpeedNear);
+        EXPECT_NEAR(Real(sa, "y"), r.afterY, kSpeedNear);
+        EXPECT_NEAR(Real(sa, "hspeed"), r.afterH, kSpeedNear);
+        EXPECT_NEAR(Real(sa, "vspeed"), r.afterV, kSpeedNear);
+    }
+    // Gorbon: the class's swim as it is, with no target and its home box (no Calm).
+    CInstance* go = Fish("Gorbon", 6000, 2000);
+    for (const auto& [x, y] : {std::pair{6000.0, 2000.0}, {4500.0, 3500.0}, {7200.0, 1300.0}})
+    {
+        At(go, x, y);
+        Set(go, "target", -1);
+        Set(go, "target_timer", 1000);
+        Moving(go, 7, -2);
+        const Motion parent = Parent(go, "FishLargeLate", 0);
+        UserEvent(go, 0);
+        EXPECT_NEAR(Real(go, "hspeed"), parent.hspeed, kSpeedNear) << x << " " << y;
+        EXPECT_NEAR(Real(go, "vspeed"), parent.vspeed, kSpeedNear) << x << " " << y;
+        EXPECT_NE(parent.hspeed, 7) << "the class steered";
+    }
+}
+
+// ---- Luifin and Mizifin ----
+
+TEST_F(LateSpeciesTest, TheLuifinAndMizifinLeaveTheCatAloneWhileItCarriesABulbfishNearThemAtNight)
+{
+    Set(m_keeper, "obj_index_turgeon", Obj("Turgeon"));
+    CInstance* bulb = Bulb(30000, 3000);
+    CInstance* cow = Make(Obj("Cowfish"), 30000, 3100);
+    for (const char* species : {"Luifin", "Mizifin"})
+    {
+        SCOPED_TRACE(species);
+        CInstance* f = Fish(species, 20000, 3000);
+        const struct
+        {
+            bool night, cat;
+            CInstance* held;
+            double gap;
+            bool follows;
+        } rows[] = {
+            {false, true, bulb, 50, true},   {true, true, bulb, 100, false},    {true, true, bulb, 100.000005, false},
+            {true, true, bulb, 100.1, true}, {true, true, bulb, 30, false},     {true, true, cow, 30, true},
+            {true, true, nullptr, 30, true}, {true, false, nullptr, 30, false},
+        };
+        for (const auto& r : rows)
+        {
+            Night(r.night);
+            CInstance* cat = r.cat ? Cat(20000 + r.gap, 3000, r.held ? Id(r.held) : -1) : nullptr;
+            Set(f, "state", game::fish::fs_following);
+            Set(f, "base_lunge_offset", 0);
+            Moving(f, 2, 1);
+            UserEvent(f, 5);
+            // The following of the parent gives up the chase of a cat out of the water.
+            EXPECT_EQ(Real(f, "state"), r.follows ? fs_returning : double(game::fish::fs_following))
+                << r.night << " " << r.cat << " " << r.gap;
+            if (!r.follows)
+            {
+                EXPECT_EQ(Real(f, "hspeed"), 2);
+                EXPECT_EQ(Real(f, "vspeed"), 1);
+            }
+            if (cat) Builtin("instance_destroy", cat, {});
+        }
+        Builtin("instance_destroy", f, {});
+    }
+}
+
+TEST_F(LateSpeciesTest, ALuifinHidingAtNightKeepsBesideItsMizifin)
+{
+    CInstance* lu = Fish("Luifin", 20000, 6000);
+    CInstance* mi = Fish("Mizifin", 20100, 6100);
+    Set(lu, "mizi", Id(mi));
+    Set(lu, "state", fs_nighthide);
+    Moving(mi, 3, -1);
+    const struct
+    {
+        double dx, dy;
+        double miState;
+        bool pulled, mates;
+    } rows[] = {
+        {90, 120, fs_onpath, false, true},    // exactly 150: matching, not pulled
+        {90.1, 120, fs_onpath, true, true},   // beyond: pulled to it
+        {100, 0, fs_onpath, false, true},     // level: no sideways push along x
+        {0, 0, fs_onpath, false, true},       // on top of it: neither push
+        {90, 120, fs_dead, false, false},     // dead: hides alone
+        {90, 120, fs_nighthide, false, true}, // back again: beside it once more
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << r.dx << " " << r.dy << " " << r.miState);
+        At(lu, 20000, 6000);
+        At(mi, 20000 + r.dx, 6000 + r.dy);
+        Moving(mi, 3, -1);
+        Set(mi, "state", r.miState);
+        Moving(lu, -1, 2);
+        Set(lu, "target_x", 0);
+        Set(lu, "target_y", 0);
+        Motion want = Parent(lu, "Fish", 15);
+        if (r.pulled)
+        {
+            // The parent's hide, then the pull of the fish's own elastic steering to the Mizifin.
+            const Motion was = Now(lu);
+            Put(lu, want);
+            Set(lu, "target_x", Real(mi, "x"));
+            Set(lu, "target_y", Real(mi, "y"));
+            Call(pwl_Script_fish_elast_towards_target, lu, {0.01, 0.99});
+            want = Now(lu);
+            Put(lu, was);
+        }
+        else if (r.mates)
+        {
+            want.hspeed += (3 - want.hspeed) * 0.01 + (r.dy != 0 ? 1 / r.dy : 0);
+            want.vspeed += (-1 - want.vspeed) * 0.01 + (r.dx != 0 ? 1 / r.dx : 0);
+        }
+        UserEvent(lu, 15);
+        EXPECT_NEAR(Real(lu, "hspeed"), want.hspeed, kSpeedNear);
+        EXPECT_NEAR(Real(lu, "vspeed"), want.vspeed, kSpeedNear);
+        EXPECT_EQ(Real(lu, "target_x"), r.pulled ? Real(mi, "x") : 0);
+    }
+    // A Luifin with no Mizifin, or with one that is gone, hides alone.
+    for (const double mizi : {-4.0, double(Id(mi))})
+    {
+        if (mizi > 0) Builtin("instance_destroy", mi, {});
+        Set(lu, "mizi", mizi);
+        Moving(lu, -1, 2);
+        const Motion want = Parent(lu, "Fish", 15);
+        UserEvent(lu, 15);
+        EXPECT_NEAR(Real(lu, "hspeed"), want.hspeed, kSpeedNear) << mizi;
+        EXPECT_NEAR(Real(lu, "vspeed"), want.vspeed, kSpeedNear) << mizi;
+    }
+}
+
+TEST_F(LateSpeciesTest, TheMizifinTurnsBackAtTheEastEdgeAndWorriesForItsLuifinInTheCatsPaws)
+{
+    Night(true);
+    CInstance* lu = Fish("Luifin", 12000, 3000);
+    CInstance* mi = Fish("Mizifin", 12200, 3000);
+    ASSERT_EQ(Real(mi, "lu"), Id(lu));
+    Set(mi, "state", fs_nighthide);
+    // East of x 18600 it is nudged back, rising while deeper than 3000, else swimming west; no deeper than 6000 and
+    // with no light it does not hide. Deeper, or carrying a light, it hides as well; at 18600 it only hides.
+    CInstance* lamp = Bulb(30000, 3000);
+    const struct
+    {
+        double x, y;
+        bool carrying, hides;
+        double dh, dv;
+    } edge[] = {
+        {19000, 4000, false, false, 0, -0.1}, {19000, 2500, false, false, -0.1, 0},
+        {19000, 3000, false, false, -0.1, 0}, {19000, 3001, false, false, 0, -0.1},
+        {18600, 4000, false, true, 0, 0},     {19000, 6500, false, true, 0, -0.1},
+        {19000, 4000, true, true, 0, -0.1},
+    };
+    for (const auto& r : edge)
+    {
+        SCOPED_TRACE(testing::Message() << r.x << " " << r.y << (r.carrying ? " carrying" : ""));
+        Set(mi, "nightlight", r.carrying ? Id(lamp) : -1);
+        Set(mi, "nightlight_target", -1);
+        At(mi, r.x, r.y);
+        Moving(mi, 2, 1);
+        Motion want{r.x, r.y, 2 + r.dh, 1 + r.dv, 0};
+        if (r.hides)
+        {
+            static double dh, dv;
+            dh = r.dh;
+            dv = r.dv;
+            want = Parent(mi, "Fish", 15,
+                          [](CInstance* f)
+                          {
+                              Set(f, "hspeed", Real(f, "hspeed") + dh);
+                              Set(f, "vspeed", Real(f, "vspeed") + dv);
+                          });
+        }
+        UserEvent(mi, 15);
+        EXPECT_NEAR(Real(mi, "hspeed"), want.hspeed, kSpeedNear);
+        EXPECT_NEAR(Real(mi, "vspeed"), want.vspeed, kSpeedNear);
+    }
+    // The cat takes the light it carries: it lets go, and worries 10 steps.
+    At(mi, 12200, 3000);
+    Set(mi, "nightlight", Id(lamp));
+    CInstance* cat = Cat(12600, 3200, Id(lamp));
+    Builtin("event_perform", mi, {3, 0});
+    EXPECT_EQ(Real(mi, "nightlight"), -1);
+    EXPECT_EQ(Real(mi, "concerned_timer"), 10);
+    // The cat holds its Luifin: after the cat, the light dropped into its own behaviour at depth -19.
+    Set(mi, "nightlight", Id(lamp));
+    Set(cat, "holding", Id(lu));
+    Set(lamp, "state", fs_nullstate);
+    UserEvent(mi, 15);
+    EXPECT_EQ(Real(mi, "target_x"), 12600);
+    EXPECT_EQ(Real(mi, "target_y"), 3200);
+    EXPECT_EQ(Real(mi, "concerned_timer"), 100);
+    EXPECT_EQ(Real(mi, "nightlight"), -1);
+    EXPECT_EQ(Real(lamp, "state"), fs_special);
+    EXPECT_EQ(Real(lamp, "depth"), -19);
+    // Let go: 100 steps swimming to the Luifin, and no light taken meanwhile, even one under its nose.
+    Set(cat, "holding", -1);
+    CInstance* near = Bulb(12205, 3000);
+    std::vector<int32_t> grabbedAt;
+    for (int32_t k = 1; k <= 101; ++k)
+    {
+        Set(mi, "nightlight_target", Id(near));
+        Set(mi, "target_x", 0);
+        UserEvent(mi, 15);
+        if (Real(mi, "nightlight") == Id(near)) grabbedAt.push_back(k);
+        if (k <= 100)
+        {
+            EXPECT_EQ(Real(mi, "concerned_timer"), 100 - k);
+            EXPECT_EQ(Real(mi, "target_x"), 12000) << k;
+        }
+    }
+    EXPECT_EQ(grabbedAt, std::vector<int32_t>{101});
+    // Worrying for a Luifin that is gone: the count runs down, nothing is steered to.
+    Builtin("instance_destroy", lu, {});
+    Set(mi, "nightlight", -1);
+    Set(mi, "concerned_timer", 5);
+    Set(mi, "target_x", 0);
+    UserEvent(mi, 15);
+    EXPECT_EQ(Real(mi, "concerned_timer"), 4);
+    EXPECT_EQ(Real(mi, "target_x"), 0);
+}
+
+TEST_F(LateSpeciesTest, TheMizifinChoosesABulbfishInSightApproachesAndGrabsItAndDropsAHurtOne)
+{
+    Night(true);
+    CInstance* mi = Fish("Mizifin", 20000, 7000);
+    Set(mi, "state", fs_nighthide);
+    // In the deep: the nearest Bulbfish on its path or in its own behaviour, within 1000 and with no wall between.
+    const struct
+    {
+        double dx, state;
+        bool wall, chosen;
+    } deep[] = {
+        {900, fs_onpath, false, true},  {1000, fs_onpath, false, true},    {1000.5, fs_onpath, false, false},
+        {600, fs_special, false, true}, {600, fs_deadfloat, false, false}, {600, fs_onpath, true, false},
+    };
+    for (const auto& r : deep)
+    {
+        SCOPED_TRACE(testing::Message() << r.dx << " " << r.state << (r.wall ? " behind a wall" : ""));
+        CInstance* b = Bulb(20000 + r.dx, 7000);
+        Set(b, "state", r.state);
+        CInstance* wall = r.wall ? Make(Obj("Wall"), 20300, 7000) : nullptr;
+        At(mi, 20000, 7000);
+        Set(mi, "nightlight", -1);
+        Set(mi, "nightlight_target", -1);
+        UserEvent(mi, 15);
+        EXPECT_EQ(Real(mi, "nightlight_target"), r.chosen ? Id(b) : -1);
+        Builtin("instance_destroy", b, {});
+        if (wall) Builtin("instance_destroy", wall, {});
+    }
+    // In shallower water: the Bulbfish nearest to (15000, 3000) on its path, or else any living one.
+    CInstance* home = Bulb(15100, 3000);
+    CInstance* other = Bulb(40000, 2000);
+    At(mi, 12000, 4000);
+    for (const auto& [homeState, chosen] : {std::pair{fs_onpath, home}, {fs_special, other}})
+    {
+        Set(home, "state", homeState);
+        Set(mi, "nightlight_target", -1);
+        UserEvent(mi, 15);
+        EXPECT_EQ(Real(mi, "nightlight_target"), Id(chosen)) << homeState;
+    }
+    Builtin("instance_destroy", other, {});
+    Set(home, "state", fs_onpath);
+    // The approach, east of x 18600 where it does not hide (only the nudge west or up adds to its own steering):
+    // beyond 100 pulled to it, no faster than 15; within 100 only aimed at it; within 10 grabbed, its angle kept.
+    // A wall between holds it off.
+    const struct
+    {
+        double dx;
+        bool wall;
+        char does; // p: pulled, a: aimed, g: grabbed, n: nothing
+    } approach[] = {{150, false, 'p'}, {100, false, 'a'}, {10.5, false, 'a'}, {150, true, 'n'}, {10, false, 'g'}};
+    for (const auto& r : approach)
+    {
+        SCOPED_TRACE(testing::Message() << r.dx << (r.wall ? " behind a wall" : ""));
+        At(home, 19000 + r.dx, 2500);
+        Set(home, "image_angle", 30);
+        CInstance* wall = r.wall ? Make(Obj("Wall"), 19075, 2500) : nullptr;
+        At(mi, 19000, 2500);
+        Set(mi, "image_angle", 0);
+        Set(mi, "nightlight", -1);
+        Set(mi, "nightlight_target", Id(home));
+        Set(mi, "concerned_timer", 0);
+        Set(mi, "target_x", 0);
+        Moving(mi, -40, 0);
+        UserEvent(mi, 15);
+        EXPECT_EQ(Real(mi, "target_x"), r.does == 'p' || r.does == 'a' ? Real(home, "x") : 0);
+        EXPECT_EQ(Real(mi, "nightlight"), r.does == 'g' ? Id(home) : -1);
+        if (r.does == 'p')
+        {
+            EXPECT_NEAR(Real(mi, "speed"), 15, kSpeedNear);
+        }
+        else
+        {
+            EXPECT_NEAR(Real(mi, "hspeed"), -40.1, 1e-5) << "the nudge west alone";
+            EXPECT_NEAR(Real(mi, "vspeed"), 0, kSpeedNear);
+        }
+        if (r.does == 'g')
+        {
+            EXPECT_NEAR(Real(mi, "nightlight_angle"), 30 - 180, kSpeedNear);
+        }
+        if (wall) Builtin("instance_destroy", wall, {});
+    }
+    // A hurt light is dropped at once to float up dead, and no second light is lit for it.
+    ASSERT_EQ(Real(mi, "nightlight"), Id(home));
+    Set(home, "life", 2);
+    Set(home, "depth", -13);
+    const int32_t lights = Count("Light");
+    Builtin("event_perform", mi, {3, 0});
+    EXPECT_EQ(Real(home, "state"), fs_deadfloat);
+    EXPECT_EQ(Real(home, "depth"), 5);
+    EXPECT_EQ(Real(home, "light2"), -1);
+    EXPECT_EQ(Real(mi, "nightlight"), -1);
+    EXPECT_EQ(Real(mi, "nightlight_target"), -1);
+    EXPECT_EQ(Count("Light"), lights);
+}
+
+// ---- Chompy ----
+
+TEST_F(LateSpeciesTest, AHookedChompyDragsTowardsThePlayerWithItsJawFlapping)
+{
+    At(m_keeper, 5000, 3000);
+    CInstance* ch = Fish("Chompy", 5000, 3000);
+    CInstance* hope = Instance_Find(int32_t(Real(ch, "hope")));
+    ASSERT_NE(hope, nullptr);
+    Set(m_lure, "fish", Id(ch));
+    Set(m_lure, "hookedFishSize", 3);
+    // The jaw opens and shuts once every 12 pi of the distance to the player (positions in single precision).
+    for (const auto& [gap, jaw] : {std::pair{6 * M_PI, 1.0}, {12 * M_PI, 0.0}, {2 * M_PI, 0.5}, {3 * M_PI, M_SQRT1_2}})
+    {
+        SCOPED_TRACE(gap);
+        At(ch, 5000 + gap, 3000);
+        Set(ch, "state", fs_hooked);
+        Set(ch, "stamina", 300);
+        Set(ch, "has_been_hooked", false);
+        UserEvent(ch, 3);
+        EXPECT_NEAR(Real(ch, "jaw_offset"), jaw, 1e-5);
+        EXPECT_NEAR(Real(ch, "target_angle"), 180, kSpeedNear);
+        EXPECT_TRUE(Flag(ch, "isDragging"));
+        EXPECT_TRUE(Flag(ch, "has_been_hooked"));
+    }
+    // The next step on its path it forgets the hook, and its Crayfin is no longer afraid, alive or dead.
+    for (const double hopeState : {fs_onpath, fs_dead})
+    {
+        Set(hope, "afraid", true);
+        Set(hope, "state", hopeState);
+        Set(ch, "has_been_hooked", true);
+        Set(ch, "state", fs_onpath);
+        UserEvent(ch, 0);
+        EXPECT_FALSE(Flag(ch, "has_been_hooked"));
+        EXPECT_FALSE(Flag(hope, "afraid")) << hopeState;
+    }
+}
+
+// A fish in its jaws sits 50 pixels ahead of its mouth, still, drawn just behind it, for 100 steps; the 101st places
+// it once more and lets it go.
+TEST_F(LateSpeciesTest, AChompyHoldsTheFishInItsJawsForAHundredSteps)
+{
+    CInstance* ch = Fish("Chompy", 5000, 3000);
+    CInstance* held = Make(Obj("Cowfish"), 6000, 3500);
+    Set(held, "old_depth", -14);
+    Set(held, "depth", -14);
+    Set(ch, "image_angle", 0);
+    Set(ch, "jaw_fish", Id(held));
+    Set(ch, "worry_timer", 100);
+    const double behind = Real(ch, "depth") + 1;
+    std::vector<int32_t> released;
+    for (int32_t k = 1; k <= 102; ++k)
+    {
+        Moving(held, 3, -2);
+        At(held, 6000, 3500);
+        Builtin("event_perform", ch, {3, 0});
+        if (k <= 101)
+        {
+            ASSERT_NEAR(Real(held, "x"), 4950, 1e-3) << k;
+            ASSERT_NEAR(Real(held, "y"), 3000, 1e-3) << k;
+            ASSERT_EQ(Real(held, "speed"), 0) << k;
+            ASSERT_NEAR(Real(ch, "jaw_offset"), 0.33, kSpeedNear) << k;
+        }
+        if (k <= 100)
+        {
+            ASSERT_EQ(Real(held, "depth"), behind) << k;
+        }
+        if (Real(ch, "jaw_fish") < 0 && released.empty()) released.push_back(k);
+    }
+    EXPECT_EQ(released, std::vector<int32_t>{101});
+    EXPECT_EQ(Real(held, "depth"), -14) << "its own depth again";
+    EXPECT_EQ(Real(held, "x"), 6000) << "let go";
+    EXPECT_EQ(Real(ch, "jaw_offset"), 0);
+}
+
+} // namespace late_fish
