@@ -287,7 +287,8 @@ struct Interpreted
         fib = a.AddCode("pwl_Script_fib", kFib, 0, 1 | (4 << 13));
         writer->AddScript("fib", fib);
         loop = a.AddCode("loop", kLoop, 0, 1);
-        step = a.AddCode("step", kStep);
+        // step declares no local variables either.
+        step = a.AddCode("step", kStep, 0, 4 << 13);
         text = a.AddCode("text", kText, 0, 1);
         a.Finish();
         bytes = writer->Build();

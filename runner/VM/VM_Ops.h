@@ -21,6 +21,16 @@ inline void VM_PushI32(uint8_t*& sp, int32_t v)
     std::memcpy(sp, &v, 4);
 }
 
+// Where the member that a variable instruction of self or other last reached sat in its object's member block, by
+// the address of the instruction's operand (see Variable_GetRemembered).
+extern int32_t g_VMRememberedEntries[4096];
+inline int32_t& VM_RememberedEntry(const uint32_t* operand)
+{
+    return g_VMRememberedEntries[(reinterpret_cast<uintptr_t>(operand) >> 2) & 4095];
+}
+
+// Counts a branch: every 4,096th lets the window's messages through.
+void VM_CountBranch();
 // Continues the run at a byte position of its code.
 void VM_Jump(VMExec* exec, int32_t position);
 // Releases the string record of a raw string item.
