@@ -39,7 +39,6 @@ static_assert(sizeof(WithIterator) == VM_WITH_RECORD_SIZE, "the with record is t
 namespace
 {
 
-uint32_t g_branchCount = 0;
 RefDynamicArrayOfRValue* g_rememberedArray = nullptr;
 RefDynamicArrayOfRValue* g_savedArray = nullptr;
 
@@ -1417,15 +1416,11 @@ uint8_t* PopDiscard(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec*
 
 int32_t g_VMRememberedEntries[4096];
 
-void VM_CountBranch()
-{
-    if ((g_branchCount++ & 0xFFF) == 0xFFF) Window_ProcessMessages();
-}
+uint32_t g_VMBranchCount = 0;
 
-void VM_Jump(VMExec* e, int32_t position)
+void VM_LetMessagesThrough()
 {
-    e->position = position;
-    e->nextHandler = e->positions[position / 4];
+    Window_ProcessMessages();
 }
 
 void VM_ReleaseString(uint8_t* at)

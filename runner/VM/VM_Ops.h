@@ -30,9 +30,19 @@ inline int32_t& VM_RememberedEntry(const uint32_t* operand)
 }
 
 // Counts a branch: every 4,096th lets the window's messages through.
-void VM_CountBranch();
+extern uint32_t g_VMBranchCount;
+void VM_LetMessagesThrough();
+inline void VM_CountBranch()
+{
+    if ((g_VMBranchCount++ & 0xFFF) == 0xFFF) [[unlikely]]
+        VM_LetMessagesThrough();
+}
 // Continues the run at a byte position of its code.
-void VM_Jump(VMExec* exec, int32_t position);
+inline void VM_Jump(VMExec* exec, int32_t position)
+{
+    exec->position = position;
+    exec->nextHandler = exec->positions[position / 4];
+}
 // Releases the string record of a raw string item.
 void VM_ReleaseString(uint8_t* at);
 // Releases a value item (a reference to an array element lets its array go).
