@@ -8,6 +8,7 @@
 #include "Value/Value_Array.h"
 #include "Variable/Variable_Access.h"
 #include "DataFile/DataFile.h"
+#include "Platform/MemoryManager.h"
 #include "Run/Run_Chunks.h"
 #include "Run/Run_GameVars.h"
 #include "Collector/Object_Protocol.h"
@@ -286,7 +287,8 @@ struct Interpreted
         fib = a.AddCode("pwl_Script_fib", kFib, 0, 1 | (4 << 13));
         writer->AddScript("fib", fib);
         loop = a.AddCode("loop", kLoop, 0, 1);
-        step = a.AddCode("step", kStep);
+        // step declares no local variables either.
+        step = a.AddCode("step", kStep, 0, 4 << 13);
         text = a.AddCode("text", kText, 0, 1);
         a.Finish();
         bytes = writer->Build();
@@ -498,4 +500,14 @@ BENCHMARK(BM_TextJoinSplit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iter
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The memory manager starts as the runner's entry starts it (its pools serve the small blocks of strings, arrays and
+// member records; without them every one is a tracked heap block).
+int main(int argc, char** argv)
+{
+    MemoryManager_Init();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include "DataFile/DataFile.h"
 #include "VM/VM_DebuggerHooks.h"
 #include "VM/VM_Exec.h"
+#include "VM/VM_Fused.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,8 +22,6 @@ constexpr uint32_t kStackSize[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 
 
 VMCodeImage g_image;
 bool g_hasImage = false;
-// Counts the times the registry was emptied: a buffer prepared under an earlier count prepares again.
-uint32_t g_registryGeneration = 1;
 int32_t g_localsCount = 0;
 
 // One block's tables, and the buffers that use them.
@@ -36,6 +35,7 @@ struct BlockEntry
     std::unordered_map<int32_t, std::vector<uint8_t>> items;
     bool aligned = true; // no 8- or 16-byte item ever stands 4 bytes off its natural place
     std::unique_ptr<VMHandler[]> handlers;
+    std::unique_ptr<VMHandler[]> plain;
     std::unique_ptr<int32_t[]> positions;
 };
 std::unordered_map<const uint32_t*, std::unique_ptr<BlockEntry>>& Registry()
@@ -753,6 +753,7 @@ std::unique_ptr<BlockEntry> Decode(const uint32_t* code, int32_t size, const std
     for (int32_t at = 0; at < size; at += int32_t(VM_InstructionSize(code[at / 4])))
         ++count;
     entry->handlers = std::make_unique<VMHandler[]>(size_t(count) + 1);
+    entry->plain = std::make_unique<VMHandler[]>(size_t(count) + 1);
     entry->positions = std::make_unique<int32_t[]>(size_t(size / 4) + 1);
     for (int32_t i = 0; i < size / 4; ++i)
         entry->positions[size_t(i)] = -1;
@@ -762,12 +763,16 @@ std::unique_ptr<BlockEntry> Decode(const uint32_t* code, int32_t size, const std
     {
         entry->positions[size_t(at / 4)] = n;
         bool withValue = std::find(withValueSites.begin(), withValueSites.end(), at) != withValueSites.end();
-        entry->handlers[size_t(n)] = VM_SelectHandler(&code[at / 4], withValue);
+        entry->plain[size_t(n)] = VM_SelectHandler(&code[at / 4], withValue);
+        const VMHandler fused = VM_SelectFusedHandler(code, at, size);
+        entry->handlers[size_t(n)] = fused ? fused : entry->plain[size_t(n)];
     }
     entry->handlers[size_t(count)] = nullptr;
+    entry->plain[size_t(count)] = nullptr;
     entry->tables.code = code;
     entry->tables.size = size;
     entry->tables.handlers = entry->handlers.get();
+    entry->tables.plain = entry->plain.get();
     entry->tables.positions = entry->positions.get();
     return entry;
 }
@@ -832,10 +837,12 @@ VMBuffer::~VMBuffer()
     if (m_ownsWords) delete[] m_code;
 }
 
-void VMBuffer::Register(const char* name, int32_t startOffset)
+uint32_t g_VMRegistryGeneration = 1;
+
+void VMBuffer::Prepare(const char* name, int32_t startOffset)
 {
-    if (m_handlers && m_generation == g_registryGeneration) return;
     m_handlers = nullptr;
+    m_plainHandlers = nullptr;
     m_positions = nullptr;
     std::string error;
     int32_t offset = 0;
@@ -846,22 +853,24 @@ void VMBuffer::Register(const char* name, int32_t startOffset)
         return;
     }
     m_handlers = tables->handlers;
+    m_plainHandlers = tables->plain;
     m_positions = tables->positions;
     m_blockSize = tables->size;
-    m_generation = g_registryGeneration;
+    m_generation = g_VMRegistryGeneration;
 }
 
 void VMBuffer::Unregister()
 {
     // Owned words (a debugger expression) are the only ones that go away before the game's code: their tables go
     // with them.
-    if (m_ownsWords && m_handlers && m_generation == g_registryGeneration)
+    if (m_ownsWords && m_handlers && m_generation == g_VMRegistryGeneration)
     {
         auto& registry = Registry();
         auto found = registry.find(m_code);
         if (found != registry.end() && found->second->tables.handlers == m_handlers) registry.erase(found);
     }
     m_handlers = nullptr;
+    m_plainHandlers = nullptr;
     m_positions = nullptr;
     m_blockSize = 0;
 }
@@ -981,7 +990,7 @@ VMCodeImage VM_MakeCodeImage(uint8_t* base, size_t size, const DataChunk* code, 
 void VM_FreeRegistry()
 {
     Registry().clear();
-    ++g_registryGeneration;
+    ++g_VMRegistryGeneration;
 }
 
 int32_t VM_RegistryCount()

@@ -61,8 +61,8 @@ inline int32_t VM_BranchBytes(uint32_t word)
 // Size of the operand that follows an instruction of this first type when bit 30 is set.
 inline uint32_t VM_OperandSize(uint32_t type)
 {
-    constexpr uint8_t sizes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
-    return sizes[type & 15];
+    // Bit pairs: 0 none, 1 four bytes, 2 eight bytes (types 0 to 7; the rest have none).
+    return ((0x5596u >> (2 * (type & 15))) & 3) * 4;
 }
 // Size of an item of this type on the interpreter stack.
 uint32_t VM_StackSize(uint32_t type);
@@ -180,9 +180,13 @@ struct VMBlockTables
 {
     const uint32_t* code = nullptr;
     int32_t size = 0;              // bytes of the block the tables cover
-    VMHandler* handlers = nullptr; // one per instruction, plus an empty one at the end
+    VMHandler* handlers = nullptr; // one per instruction, plus an empty one at the end (fused forms included)
+    VMHandler* plain = nullptr;    // the same without fused forms (the debug loop, an instruction budget)
     int32_t* positions = nullptr;  // one per word, plus one: instruction number, -1 inside an operand
 };
+
+// Counts the times the registry was emptied: a buffer prepared under an earlier count prepares again.
+extern uint32_t g_VMRegistryGeneration;
 
 // The instruction words of one code object (or of a debugger expression).
 class VMBuffer
@@ -198,6 +202,7 @@ class VMBuffer
     int32_t m_arguments = 0; // the entry's argument word, flag bits included
     uint32_t* m_code = nullptr;
     VMHandler* m_handlers = nullptr;
+    VMHandler* m_plainHandlers = nullptr;
     int32_t* m_positions = nullptr;
     int32_t m_blockSize = 0;   // bytes the decoded tables cover (the whole block); 0 until prepared
     uint32_t m_generation = 0; // the registry's count of emptyings when the tables were taken
@@ -205,9 +210,15 @@ class VMBuffer
 
     // Prepares the decoded tables (shared through the registry). A block that nobody checked yet is checked first:
     // refused code is a fatal error ("code <name> +<offset>: <reason>").
-    void Register(const char* name = nullptr, int32_t startOffset = 0);
+    void Register(const char* name = nullptr, int32_t startOffset = 0)
+    {
+        if (!m_handlers || m_generation != g_VMRegistryGeneration) Prepare(name, startOffset);
+    }
     // Forgets this buffer's claim on the tables; the registry keeps them until the game's code is freed.
     void Unregister();
+
+  private:
+    void Prepare(const char* name, int32_t startOffset);
 };
 
 // ---- The code of the loaded game ----

@@ -163,7 +163,7 @@ uint8_t* Debug_BreakInstruction(uint32_t, uint8_t* sp, VMExec* e)
     const int32_t n = e->positions[at / 4];
     e->nextHandler = n + 1;
     g_pCurrentVMExec = e;
-    VMHandler handler = e->handlers[n];
+    VMHandler handler = e->plain[n];
     sp = handler(word, sp, &e->words[at / 4 + 1], e);
     Debug_ArmBreakpoints();
     return sp;

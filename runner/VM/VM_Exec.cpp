@@ -135,6 +135,7 @@ void EnterCode(VMExec* e, CCode* code)
     e->auxPosition = 0;
     buffer->Register(code->m_name, code->m_startOffsetOrIsScript);
     e->handlers = buffer->m_handlers;
+    e->plain = buffer->m_plainHandlers;
     e->positions = buffer->m_positions;
     e->size = buffer->m_handlers ? buffer->m_blockSize : 0;
     e->position = code->m_startOffsetOrIsScript;
@@ -213,27 +214,30 @@ bool ThrewFromCallee(const VMExec* e)
     return (m >= 0 && m < FUNCTION_ID_SCRIPT_BASE) || m > FUNCTION_ID_EXTENSION_BASE;
 }
 
-// The instructions of one run until it ends, a call runs off its end, or an unwinding leaves it.
-uint8_t* FastLoop(VMExec* e, uint8_t* sp)
+// The instructions of one run until it ends, a call runs off its end, or an unwinding leaves it. Under an instruction
+// budget every instruction counts, so the plain handlers run.
+template <bool PLAIN> uint8_t* FastLoop(VMExec* e, uint8_t* sp)
 {
     while (e->position < e->size)
     {
         if (sp < e->stack + kLowWater) sp = VM_GrowStack(sp, e);
         const int32_t at = e->position;
         e->current = at;
-        const uint32_t word = e->words[at / 4];
+        const uint32_t* const at32 = e->words + (at >> 2); // positions are never negative
+        const uint32_t word = *at32;
         e->position = at + int32_t(VM_InstructionSize(word));
-        VMHandler handler = e->handlers[e->nextHandler++];
-        sp = handler(word, sp, &e->words[at / 4 + 1], e);
-        if (g_ExceptionUnwinding)
+        VMHandler handler = (PLAIN ? e->plain : e->handlers)[e->nextHandler++];
+        sp = handler(word, sp, at32 + 1, e);
+        if (g_ExceptionUnwinding || e->halt || g_budget >= 0) [[unlikely]]
         {
-            if (g_unwind.target != e) return sp;
-            sp = Resume(e);
+            if (g_ExceptionUnwinding)
+            {
+                if (g_unwind.target != e) return sp;
+                sp = Resume(e);
+            }
+            if (e->halt) return sp;
+            if (g_budget >= 0) CountBudget(e);
         }
-        if (e->halt) [[unlikely]]
-            return sp;
-        if (g_budget >= 0) [[unlikely]]
-            CountBudget(e);
     }
     return sp;
 }
@@ -247,7 +251,7 @@ uint8_t* DebugLoop(VMExec* e, uint8_t* sp)
         const int32_t at = e->position;
         e->current = at;
         uint32_t word = e->words[at / 4];
-        VMHandler handler = e->handlers[e->positions[at / 4]];
+        VMHandler handler = e->plain[e->positions[at / 4]];
         if (g_VMTraceInstructions) g_DebugConsole->Output("%s %06x %08x\n", e->name ? e->name : "", at, word);
         if (Debug_ShouldBreak(e))
         {
@@ -286,7 +290,7 @@ void Run(VMExec* e, RValue* result)
     {
         try
         {
-            sp = e->debugLoop ? DebugLoop(e, sp) : FastLoop(e, sp);
+            sp = e->debugLoop ? DebugLoop(e, sp) : g_budget >= 0 ? FastLoop<true>(e, sp) : FastLoop<false>(e, sp);
         }
         catch (const QoPWLException& exception)
         {
@@ -394,7 +398,13 @@ void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* r
     if (g_CodeListing) g_VMDebugger.disassemble(e.name, e.words, e.size);
 
     bool madeLocals = false;
-    if (!locals)
+    if (!locals && (code->m_flags & 4))
+    {
+        // Code without local variables runs without a locals struct, as a call of it does.
+        e.locals = nullptr;
+        e.localsGiven = 1;
+    }
+    else if (!locals)
     {
         e.locals = VM_CreateLocals(VM_GameLocalsCount());
         e.localsGiven = 0;
@@ -599,6 +609,7 @@ uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
     e->locals = f->locals;
     e->localsGiven = f->localsGiven;
     e->handlers = f->buffer->m_handlers;
+    e->plain = f->buffer->m_plainHandlers;
     e->positions = f->buffer->m_positions;
     e->size = f->buffer->m_blockSize;
     e->position = f->returnPosition;

@@ -89,6 +89,7 @@ struct VMExec
     int32_t size = 0;
     int32_t current = 0;
     VMHandler* handlers = nullptr;
+    VMHandler* plain = nullptr; // the handlers without fused forms
     int32_t* positions = nullptr;
     bool debugLoop = false;
     bool stopped = false; // ended by exit, or halted: no result

@@ -39,7 +39,6 @@ static_assert(sizeof(WithIterator) == VM_WITH_RECORD_SIZE, "the with record is t
 namespace
 {
 
-uint32_t g_branchCount = 0;
 RefDynamicArrayOfRValue* g_rememberedArray = nullptr;
 RefDynamicArrayOfRValue* g_savedArray = nullptr;
 
@@ -523,11 +522,9 @@ uint8_t* PushString(uint32_t, uint8_t* sp, const uint32_t* operand, VMExec*)
 // Where the member that a variable instruction of self or other last reached sat in its object (see
 // Variable_GetRemembered), by the instruction's address. Instructions that share an entry only guess wrong more
 // often; a wrong guess takes the general road.
-int32_t g_rememberedEntries[4096];
-
 int32_t& RememberedEntry(const uint32_t* operand)
 {
-    return g_rememberedEntries[(reinterpret_cast<uintptr_t>(operand) >> 2) & 4095];
+    return VM_RememberedEntry(operand);
 }
 
 QoObjectBase* SelfOrOtherWhole(VMExec* e, const Access& a)
@@ -742,7 +739,14 @@ uint8_t* PushSelfFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExe
     const int32_t id = int32_t(*operand & VARREF_ID_MASK);
     if (QoObjectBase* self = e->self)
     {
-        RValue* slot = self->m_yyvars && id < self->m_fixedCapacity ? &self->m_yyvars[id] : self->FindMember(id);
+        // The member-block entry this instruction found last is tried first (one load and a check of the id).
+        int32_t& entry = RememberedEntry(operand);
+        RValue* slot = self->m_yyvars ? nullptr : self->BlockMember(id, entry);
+        if (!slot)
+        {
+            slot = self->m_yyvars && id < self->m_fixedCapacity ? &self->m_yyvars[id] : self->FindMember(id);
+            if (slot && !self->m_yyvars) entry = self->BlockEntryOf(slot);
+        }
         if (slot && IsPlainNumber(slot))
         {
             sp -= 16;
@@ -751,6 +755,32 @@ uint8_t* PushSelfFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExe
         }
     }
     return PushVariable(word, sp, operand, e);
+}
+
+// pop.v.v into a variable of self without an index: a number over self's own number in the member-block entry the
+// instruction remembers (what the general handler's remembered write does); anything else goes the general way.
+uint8_t* PopSelfFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    if (QoObjectBase* self = e->self)
+    {
+        const RValue* value = reinterpret_cast<const RValue*>(sp);
+        const int32_t id = int32_t(*operand & VARREF_ID_MASK);
+        if (IsPlainNumber(value))
+        {
+            if (Variable_SetRemembered(self, id, RememberedEntry(operand), value)) return sp + 16;
+            // An object without a member block (a struct): the general write's plain copy over an own member that
+            // holds no reference.
+            if (!self->m_memberBlock && !self->m_yyvars && !g_ManagedObjectGuard.active && id >= InstanceBuiltinCount)
+                if (RValue* own = self->FindMember(id); own && !own->Is(ValueKind::Unset) && !own->HoldsReference())
+                {
+                    own->v64 = value->v64;
+                    own->flags = value->flags;
+                    own->kind = value->kind;
+                    return sp + 16;
+                }
+        }
+    }
+    return PopVariable(word, sp, operand, e);
 }
 
 // push.v of argumentN without an index: the running call's argument when it holds a number.
@@ -771,6 +801,13 @@ uint8_t* PopLocalFast(uint32_t, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
     RValue* value = reinterpret_cast<RValue*>(sp);
     sp += 16;
+    // A number over a local that holds no reference: the write is a plain copy.
+    if (e->locals && !VM_RefPopsIndex(*operand) && IsPlainNumber(value))
+        if (RValue* slot = e->locals->FindMember(int32_t(*operand & VARREF_ID_MASK)); slot && !slot->HoldsReference())
+        {
+            std::memcpy(static_cast<void*>(slot), value, 16);
+            return sp;
+        }
     int32_t index = ARRAY_INDEX_NONE;
     if (VM_RefPopsIndex(*operand)) index = VM_PopI32(sp);
     if (e->locals)
@@ -839,28 +876,23 @@ uint8_t* Dup(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 
 // ---- branches ----
 
-void CountBranch()
-{
-    if ((g_branchCount++ & 0xFFF) == 0xFFF) Window_ProcessMessages();
-}
-
 uint8_t* Branch(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 {
-    CountBranch();
+    VM_CountBranch();
     VM_Jump(e, e->current + VM_BranchBytes(word));
     return sp;
 }
 
 uint8_t* BranchTrue(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 {
-    CountBranch();
+    VM_CountBranch();
     if (VM_PopI32(sp) != 0) VM_Jump(e, e->current + VM_BranchBytes(word));
     return sp;
 }
 
 uint8_t* BranchFalse(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 {
-    CountBranch();
+    VM_CountBranch();
     if (VM_PopI32(sp) == 0) VM_Jump(e, e->current + VM_BranchBytes(word));
     return sp;
 }
@@ -1061,7 +1093,13 @@ uint8_t* Return(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 {
     const uint32_t type = VM_Type1(word);
     RValue value;
-    if (type != VM_SHORT) sp = VM_PopAsValue(sp, type, false, &value);
+    if (type == VM_VALUE)
+    {
+        std::memcpy(static_cast<void*>(&value), sp, 16);
+        sp += 16;
+    }
+    else if (type != VM_SHORT)
+        sp = VM_PopAsValue(sp, type, false, &value);
     if (sp < reinterpret_cast<uint8_t*>(e->frame))
     {
         // Items left under the returned one (a return from inside a with body) go with the call.
@@ -1376,10 +1414,13 @@ uint8_t* PopDiscard(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec*
 
 // ---- Shared with the value handlers ----
 
-void VM_Jump(VMExec* e, int32_t position)
+int32_t g_VMRememberedEntries[4096];
+
+uint32_t g_VMBranchCount = 0;
+
+void VM_LetMessagesThrough()
 {
-    e->position = position;
-    e->nextHandler = e->positions[position / 4];
+    Window_ProcessMessages();
 }
 
 void VM_ReleaseString(uint8_t* at)
@@ -1513,6 +1554,10 @@ VMHandler VM_SelectHandler(const uint32_t* at, bool withValue)
         if (t1 == VM_VALUE && t2 == VM_VALUE && VM_Field(word) == KIND_LOCAL && (at[1] & VARREF_KIND_IN_FIELD) &&
             !(at[1] & VARREF_INSTANCE_NUMBER))
             return &PopLocalFast;
+        if (t1 == VM_VALUE && t2 == VM_VALUE && (word & VM_OPERAND_FLAG) && VM_Field(word) == KIND_SELF &&
+            (at[1] & VARREF_KIND_IN_FIELD) && !(at[1] & VARREF_INSTANCE_NUMBER) && !VM_RefPopsIndex(at[1]) &&
+            int32_t(at[1] & VARREF_ID_MASK) >= VARIABLE_ID_BASE)
+            return &PopSelfFast;
         return &PopVariable;
     case OP_POPV:
         return &PopVariable;

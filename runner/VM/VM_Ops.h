@@ -21,8 +21,28 @@ inline void VM_PushI32(uint8_t*& sp, int32_t v)
     std::memcpy(sp, &v, 4);
 }
 
+// Where the member that a variable instruction of self or other last reached sat in its object's member block, by
+// the address of the instruction's operand (see Variable_GetRemembered).
+extern int32_t g_VMRememberedEntries[4096];
+inline int32_t& VM_RememberedEntry(const uint32_t* operand)
+{
+    return g_VMRememberedEntries[(reinterpret_cast<uintptr_t>(operand) >> 2) & 4095];
+}
+
+// Counts a branch: every 4,096th lets the window's messages through.
+extern uint32_t g_VMBranchCount;
+void VM_LetMessagesThrough();
+inline void VM_CountBranch()
+{
+    if ((g_VMBranchCount++ & 0xFFF) == 0xFFF) [[unlikely]]
+        VM_LetMessagesThrough();
+}
 // Continues the run at a byte position of its code.
-void VM_Jump(VMExec* exec, int32_t position);
+inline void VM_Jump(VMExec* exec, int32_t position)
+{
+    exec->position = position;
+    exec->nextHandler = exec->positions[position / 4];
+}
 // Releases the string record of a raw string item.
 void VM_ReleaseString(uint8_t* at);
 // Releases a value item (a reference to an array element lets its array go).

@@ -4,6 +4,7 @@
 
 #include "Collector/Object_Method.h"
 #include "Value/RValue.h"
+#include "Value/Value_Array.h"
 
 #include <cstdint>
 
@@ -40,9 +41,8 @@ struct ScriptFrameInfo
 // allocation, no locks), so the crash handler may call it.
 int ScriptFrame_Collect(ScriptFrameInfo* out, int max);
 
-// The script object whose code is running (arrays without an owner adopt it); defined with the arrays.
-extern QoObjectBase* g_CurrentArrayOwner;
-void Array_SetCurrentOwner(QoObjectBase* owner);
+// The script object whose code is running (arrays without an owner adopt it), g_CurrentArrayOwner and
+// Array_SetCurrentOwner, are the arrays' (Value/Value_Array.h).
 
 // What an argument that was not passed reads as.
 extern const RValue g_VMUndefined;

@@ -201,11 +201,6 @@ void Array_ClearOutOfRange()
     g_ArrayOutOfRange = ArrayOutOfRange();
 }
 
-void Array_SetCurrentOwner(QoObjectBase* owner)
-{
-    g_CurrentArrayOwner = owner;
-}
-
 RefDynamicArrayOfRValue* Array_Create()
 {
     return new RefDynamicArrayOfRValue();

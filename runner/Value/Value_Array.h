@@ -43,7 +43,10 @@ void Array_ClearOutOfRange();
 
 // The script object whose code is running; arrays without an owner adopt it.
 extern QoObjectBase* g_CurrentArrayOwner;
-void Array_SetCurrentOwner(QoObjectBase* owner);
+inline void Array_SetCurrentOwner(QoObjectBase* owner)
+{
+    g_CurrentArrayOwner = owner;
+}
 // Copy-on-write switch (on at start; the game options may turn it off).
 extern bool g_ArrayCopyOnWrite;
 // The object whose slot the variable layer is reading (barrier owner when the reader stores a new array).

@@ -1,0 +1,473 @@
+// Fused forms of the commonest runs of instructions: a small constant made a number (push.e k, conv.i.v), that
+// number taken at once by arithmetic or by a comparison and its branch, and a comparison of two numbers with its
+// branch. A fused handler stands in the table of the run's first instruction and does what the run's instructions do
+// one after another, where its guard holds (the operands are numbers); anything else runs the first instruction
+// alone, and the run goes on instruction by instruction. The handlers of the later instructions stay as they were, so
+// a branch into the middle of a run finds them. The debug loop and a run under an instruction budget use the plain
+// handlers.
+#include "VM/VM_Fused.h"
+
+#include "VM/VM_Ops.h"
+#include "Collector/QoObjectBase.h"
+#include "Value/RValue.h"
+#include "Value/Value_Operators.h"
+#include "Collector/MemberNames.h"
+#include "Variable/Variable_Access.h"
+#include "Variable/Variable_Builtin.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+// push.v of an argument or a local variable named in the instruction, without an index (the words of the plain
+// handlers' fast forms): the argument's number or the local's id; -1 for anything else.
+enum class Source
+{
+    Argument,
+    Local,
+    Self,
+};
+int32_t SourceOf(const uint32_t* w, Source source)
+{
+    if (VM_Opcode(w[0]) != OP_PUSH || VM_Type1(w[0]) != VM_VALUE || !(w[0] & VM_OPERAND_FLAG)) return -1;
+    const uint32_t ref = w[1];
+    if (!(ref & VARREF_KIND_IN_FIELD) || (ref & VARREF_INSTANCE_NUMBER) || VM_RefPopsIndex(ref)) return -1;
+    const int32_t id = int32_t(ref & VARREF_ID_MASK);
+    if (source == Source::Local) return VM_Field(w[0]) == KIND_LOCAL ? id : -1;
+    if (source == Source::Self) return VM_Field(w[0]) == KIND_SELF && id >= VARIABLE_ID_BASE ? id : -1;
+    if (VM_Field(w[0]) != KIND_ARGUMENT || id < InstanceBuiltinCount + 2) return -1;
+    return id - InstanceBuiltinCount - 2;
+}
+
+// pop.v.v into a local or a variable of self named in the instruction, without an index: its id, else -1.
+int32_t StoreOf(const uint32_t* w, Source source)
+{
+    const int32_t kind = source == Source::Local ? KIND_LOCAL : KIND_SELF;
+    if (VM_Opcode(w[0]) != OP_POP || VM_Type1(w[0]) != VM_VALUE || VM_Type2(w[0]) != VM_VALUE ||
+        !(w[0] & VM_OPERAND_FLAG) || VM_Field(w[0]) != kind)
+        return -1;
+    const uint32_t ref = w[1];
+    if (!(ref & VARREF_KIND_IN_FIELD) || (ref & VARREF_INSTANCE_NUMBER) || VM_RefPopsIndex(ref)) return -1;
+    const int32_t id = int32_t(ref & VARREF_ID_MASK);
+    return source == Source::Self && id < VARIABLE_ID_BASE ? -1 : id;
+}
+
+// Self's own member holding a number: the member-block entry the instruction remembers, else the member map (the
+// entry remembered for next time); null without one, or when self has a fixed variable array.
+RValue* SelfNumber(const uint32_t* operand, VMExec* e)
+{
+    QoObjectBase* self = e->self;
+    if (!self || self->m_yyvars) return nullptr;
+    const int32_t id = int32_t(*operand & VARREF_ID_MASK);
+    int32_t& entry = VM_RememberedEntry(operand);
+    RValue* slot = self->BlockMember(id, entry);
+    if (!slot)
+    {
+        slot = self->FindMember(id);
+        if (!slot) return nullptr;
+        entry = self->BlockEntryOf(slot);
+    }
+    return (slot->kind & KIND_MASK) == uint32_t(ValueKind::Real) ? slot : nullptr;
+}
+
+// A number written over self's own number is a plain copy unless the managed-object guard is on.
+bool SelfWritable()
+{
+    return !g_ManagedObjectGuard.active;
+}
+
+// The number an argument or local holds, or null (not there, or not a number: the plain handlers take it).
+template <Source SOURCE> RValue* NumberSource(const uint32_t* operand, VMExec* e)
+{
+    RValue* v = nullptr;
+    if constexpr (SOURCE == Source::Self)
+        return SelfNumber(operand, e);
+    else if constexpr (SOURCE == Source::Argument)
+    {
+        const int32_t n = int32_t(*operand & VARREF_ID_MASK) - InstanceBuiltinCount - 2;
+        if (n >= 0 && n < e->argc) v = &e->args[n];
+    }
+    else if (e->locals)
+        v = e->locals->FindMember(int32_t(*operand & VARREF_ID_MASK));
+    return v && (v->kind & KIND_MASK) == uint32_t(ValueKind::Real) ? v : nullptr;
+}
+
+// The plain handler of the instruction now running (the first of a run whose guard failed).
+uint8_t* RunPlain(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    return e->plain[e->nextHandler - 1](word, sp, operand, e);
+}
+
+// push.e k, or pushi k: the int32 k from the instruction's field.
+bool IsSmallConstant(uint32_t word)
+{
+    return (VM_Opcode(word) == OP_PUSH && VM_Type1(word) == VM_SHORT) || VM_Opcode(word) == OP_PUSHI;
+}
+
+bool IsIntToValue(uint32_t word)
+{
+    return VM_Opcode(word) == OP_CONV && !(word & 0xF00) && ((word >> 16) & 0xFF) == 0x52;
+}
+
+// The arithmetic of two values of the fast forms (mode 0).
+bool IsValueArithmetic(uint32_t word)
+{
+    if (VM_Type1(word) != VM_VALUE || VM_Type2(word) != VM_VALUE || ((word >> 8) & 0xF)) return false;
+    switch (VM_Opcode(word))
+    {
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV:
+    case OP_MOD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsConditionalBranch(uint32_t word)
+{
+    return VM_Opcode(word) == OP_BT || VM_Opcode(word) == OP_BF;
+}
+
+// A comparison of two values, kinds 1 to 6.
+int32_t ValueComparison(uint32_t word)
+{
+    if (VM_Opcode(word) != OP_SET || VM_Type1(word) != VM_VALUE || VM_Type2(word) != VM_VALUE) return 0;
+    const int32_t kind = int32_t((word >> 8) & 0xF);
+    return kind >= 1 && kind <= 6 ? kind : 0;
+}
+
+bool IsNumber(const RValue* v)
+{
+    return (v->kind & KIND_MASK) == uint32_t(ValueKind::Real);
+}
+
+void PutNumber(uint8_t* at, double d)
+{
+    RValue* out = reinterpret_cast<RValue*>(at);
+    out->val = d;
+    out->flags = 0;
+    out->kind = KindWord(ValueKind::Real);
+}
+
+// Goes on after the first instruction of a fused run and `extra` more of `bytes` bytes in all.
+void Skip(VMExec* e, int32_t extra, int32_t bytes)
+{
+    e->position = e->current + bytes;
+    e->nextHandler += extra;
+}
+
+// The comparison of two numbers as the value comparison of that kind gives it.
+template <int32_t KIND> bool CompareNumbers(double left, double right)
+{
+    const double d = (std::isinf(left) && left == right) ? 0.0 : left - right;
+    const double eps = g_MathEpsilon;
+    switch (KIND)
+    {
+    case 1:
+        return d < -eps;
+    case 2:
+        return d <= eps;
+    case 3:
+        return std::fabs(d) <= eps;
+    case 4:
+        return !(std::fabs(d) <= eps);
+    case 5:
+        return d >= -eps;
+    default:
+        return d > eps;
+    }
+}
+
+template <uint8_t OP> double Arithmetic(double left, double right)
+{
+    switch (OP)
+    {
+    case OP_ADD:
+        return left + right;
+    case OP_SUB:
+        return left - right;
+    case OP_MUL:
+        return left * right;
+    case OP_DIV:
+        return left / right;
+    default: // OP_MOD, never with a zero right side here
+        return Real_Remainder(left, right);
+    }
+}
+
+// The branch that ends a fused run, `at` bytes into it: taken when the comparison gave `jumpIf`.
+void Branch(VMExec* e, int32_t at, uint32_t branchWord, bool result, bool jumpIf, int32_t extra)
+{
+    const int32_t start = e->current;
+    e->current = start + at;
+    VM_CountBranch();
+    if (result == jumpIf)
+        VM_Jump(e, start + at + VM_BranchBytes(branchWord));
+    else
+    {
+        e->position = start + at + 4;
+        e->nextHandler += extra;
+    }
+}
+
+// push.e k; conv.i.v
+uint8_t* PushNumber(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
+{
+    sp -= 16;
+    PutNumber(sp, double(VM_Field(word)));
+    Skip(e, 1, 8);
+    return sp;
+}
+
+// push.e k; conv.i.v; <arithmetic>.v.v with a number on top.
+template <uint8_t OP> uint8_t* NumberWithConstant(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
+{
+    if (!IsNumber(reinterpret_cast<const RValue*>(sp)))
+    {
+        VM_PushI32(sp, VM_Field(word));
+        return sp;
+    }
+    PutNumber(sp, Arithmetic<OP>(reinterpret_cast<const RValue*>(sp)->val, double(VM_Field(word))));
+    Skip(e, 2, 12);
+    return sp;
+}
+
+// push.e k; conv.i.v; set.v.v <kind>; bt/bf with a number on top.
+template <int32_t KIND, bool JUMP_IF>
+uint8_t* CompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    if (!IsNumber(reinterpret_cast<const RValue*>(sp)))
+    {
+        VM_PushI32(sp, VM_Field(word));
+        return sp;
+    }
+    const bool result = CompareNumbers<KIND>(reinterpret_cast<const RValue*>(sp)->val, double(VM_Field(word)));
+    sp += 16;
+    Branch(e, 12, operand[2], result, JUMP_IF, 3);
+    return sp;
+}
+
+// set.v.v <kind>; bt/bf with two numbers on top.
+template <int32_t KIND, bool JUMP_IF>
+uint8_t* CompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    const RValue* v = reinterpret_cast<const RValue*>(sp);
+    if (!IsNumber(&v[0]) || !IsNumber(&v[1])) return VM_SelectValueHandler(word)(word, sp, operand, e);
+    const bool result = CompareNumbers<KIND>(v[1].val, v[0].val);
+    sp += 32;
+    // The comparison has no operand: the branch word is the one after it.
+    Branch(e, 4, operand[0], result, JUMP_IF, 1);
+    return sp;
+}
+
+// push.v argument or local; push.e k; conv.i.v; <arithmetic>.v.v with a number in the variable.
+template <Source SOURCE, uint8_t OP>
+uint8_t* VariableWithConstant(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    const RValue* v = NumberSource<SOURCE>(operand, e);
+    if (!v) return RunPlain(word, sp, operand, e);
+    sp -= 16;
+    PutNumber(sp, Arithmetic<OP>(v->val, double(VM_Field(operand[1]))));
+    Skip(e, 3, 20);
+    return sp;
+}
+
+// push.v local or self; push.e k; conv.i.v; <arithmetic>.v.v; pop.v.v the same variable, with a number in it: the
+// variable changed in place.
+template <Source SOURCE, uint8_t OP>
+uint8_t* UpdateVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    RValue* v = NumberSource<SOURCE>(operand, e);
+    if (!v || (SOURCE == Source::Self && !SelfWritable())) return RunPlain(word, sp, operand, e);
+    PutNumber(reinterpret_cast<uint8_t*>(v), Arithmetic<OP>(v->val, double(VM_Field(operand[1]))));
+    Skip(e, 4, 28);
+    return sp;
+}
+
+// push.v self.a; push.v self.b; <arithmetic>.v.v; pop.v.v self.a with numbers in both: self.a changed in place.
+template <uint8_t OP> uint8_t* UpdateSelfBySelf(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    RValue* a = SelfNumber(operand, e);
+    const RValue* b = a ? SelfNumber(operand + 2, e) : nullptr;
+    // A zero right side of mod is the general handler's fatal error.
+    if (!b || !SelfWritable() || (OP == OP_MOD && std::fabs(b->val) < 1e-10)) return RunPlain(word, sp, operand, e);
+    PutNumber(reinterpret_cast<uint8_t*>(a), Arithmetic<OP>(a->val, b->val));
+    Skip(e, 3, 28);
+    return sp;
+}
+
+// push.v argument or local; push.e k; conv.i.v; set.v.v <kind>; bt/bf with a number in the variable.
+template <Source SOURCE, int32_t KIND, bool JUMP_IF>
+uint8_t* VariableCompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    const RValue* v = NumberSource<SOURCE>(operand, e);
+    if (!v) return RunPlain(word, sp, operand, e);
+    const bool result = CompareNumbers<KIND>(v->val, double(VM_Field(operand[1])));
+    Branch(e, 20, operand[4], result, JUMP_IF, 4);
+    return sp;
+}
+
+template <int32_t KIND> VMHandler CompareConstantBranchOf(bool jumpIfTrue)
+{
+    return jumpIfTrue ? &CompareConstantBranch<KIND, true> : &CompareConstantBranch<KIND, false>;
+}
+template <int32_t KIND> VMHandler CompareBranchOf(bool jumpIfTrue)
+{
+    return jumpIfTrue ? &CompareBranch<KIND, true> : &CompareBranch<KIND, false>;
+}
+
+template <Source SOURCE, int32_t KIND> VMHandler VariableCompareOf(bool jumpIfTrue)
+{
+    return jumpIfTrue ? &VariableCompareConstantBranch<SOURCE, KIND, true>
+                      : &VariableCompareConstantBranch<SOURCE, KIND, false>;
+}
+
+template <Source SOURCE> VMHandler PickVariableCompare(int32_t kind, bool jumpIfTrue)
+{
+    switch (kind)
+    {
+    case 1:
+        return VariableCompareOf<SOURCE, 1>(jumpIfTrue);
+    case 2:
+        return VariableCompareOf<SOURCE, 2>(jumpIfTrue);
+    case 3:
+        return VariableCompareOf<SOURCE, 3>(jumpIfTrue);
+    case 4:
+        return VariableCompareOf<SOURCE, 4>(jumpIfTrue);
+    case 5:
+        return VariableCompareOf<SOURCE, 5>(jumpIfTrue);
+    default:
+        return VariableCompareOf<SOURCE, 6>(jumpIfTrue);
+    }
+}
+
+template <Source SOURCE> VMHandler PickVariableArithmetic(uint8_t op)
+{
+    switch (op)
+    {
+    case OP_ADD:
+        return &VariableWithConstant<SOURCE, OP_ADD>;
+    case OP_SUB:
+        return &VariableWithConstant<SOURCE, OP_SUB>;
+    case OP_MUL:
+        return &VariableWithConstant<SOURCE, OP_MUL>;
+    case OP_DIV:
+        return &VariableWithConstant<SOURCE, OP_DIV>;
+    default:
+        return &VariableWithConstant<SOURCE, OP_MOD>;
+    }
+}
+
+template <Source SOURCE> VMHandler PickUpdate(uint8_t op)
+{
+    switch (op)
+    {
+    case OP_ADD:
+        return &UpdateVariable<SOURCE, OP_ADD>;
+    case OP_SUB:
+        return &UpdateVariable<SOURCE, OP_SUB>;
+    case OP_MUL:
+        return &UpdateVariable<SOURCE, OP_MUL>;
+    case OP_DIV:
+        return &UpdateVariable<SOURCE, OP_DIV>;
+    default:
+        return &UpdateVariable<SOURCE, OP_MOD>;
+    }
+}
+
+VMHandler PickUpdateSelfBySelf(uint8_t op)
+{
+    switch (op)
+    {
+    case OP_ADD:
+        return &UpdateSelfBySelf<OP_ADD>;
+    case OP_SUB:
+        return &UpdateSelfBySelf<OP_SUB>;
+    case OP_MUL:
+        return &UpdateSelfBySelf<OP_MUL>;
+    case OP_DIV:
+        return &UpdateSelfBySelf<OP_DIV>;
+    default:
+        return &UpdateSelfBySelf<OP_MOD>;
+    }
+}
+
+// push.v of an argument or local followed by a constant run: the fused form of the whole, or null.
+template <Source SOURCE> VMHandler PickVariableRun(const uint32_t* w, int32_t words)
+{
+    if (words < 4 || SourceOf(w, SOURCE) < 0) return nullptr;
+    if (SOURCE == Source::Self && words >= 7 && SourceOf(w + 2, SOURCE) >= 0 && IsValueArithmetic(w[4]) &&
+        StoreOf(w + 5, SOURCE) == SourceOf(w, SOURCE))
+        return PickUpdateSelfBySelf(VM_Opcode(w[4]));
+    if (!IsSmallConstant(w[2]) || !IsIntToValue(w[3])) return nullptr;
+    if (words >= 6 && ValueComparison(w[4]) && IsConditionalBranch(w[5]))
+        return PickVariableCompare<SOURCE>(ValueComparison(w[4]), VM_Opcode(w[5]) == OP_BT);
+    if (words < 5 || !IsValueArithmetic(w[4])) return nullptr;
+    // A zero right side of mod is the general handler's fatal error.
+    if (VM_Opcode(w[4]) == OP_MOD && VM_Field(w[2]) == 0) return nullptr;
+    if (SOURCE != Source::Argument && words >= 7 && StoreOf(w + 5, SOURCE) == SourceOf(w, SOURCE))
+        return PickUpdate<SOURCE>(VM_Opcode(w[4]));
+    return PickVariableArithmetic<SOURCE>(VM_Opcode(w[4]));
+}
+
+VMHandler PickCompare(int32_t kind, bool jumpIfTrue, bool withConstant)
+{
+    switch (kind)
+    {
+    case 1:
+        return withConstant ? CompareConstantBranchOf<1>(jumpIfTrue) : CompareBranchOf<1>(jumpIfTrue);
+    case 2:
+        return withConstant ? CompareConstantBranchOf<2>(jumpIfTrue) : CompareBranchOf<2>(jumpIfTrue);
+    case 3:
+        return withConstant ? CompareConstantBranchOf<3>(jumpIfTrue) : CompareBranchOf<3>(jumpIfTrue);
+    case 4:
+        return withConstant ? CompareConstantBranchOf<4>(jumpIfTrue) : CompareBranchOf<4>(jumpIfTrue);
+    case 5:
+        return withConstant ? CompareConstantBranchOf<5>(jumpIfTrue) : CompareBranchOf<5>(jumpIfTrue);
+    default:
+        return withConstant ? CompareConstantBranchOf<6>(jumpIfTrue) : CompareBranchOf<6>(jumpIfTrue);
+    }
+}
+
+} // namespace
+
+VMHandler VM_SelectFusedHandler(const uint32_t* code, int32_t at, int32_t size)
+{
+    const int32_t words = (size - at) / 4;
+    const uint32_t* w = code + at / 4;
+    if (VMHandler run = PickVariableRun<Source::Argument>(w, words)) return run;
+    if (VMHandler run = PickVariableRun<Source::Local>(w, words)) return run;
+    if (VMHandler run = PickVariableRun<Source::Self>(w, words)) return run;
+    if (words >= 2 && IsSmallConstant(w[0]) && IsIntToValue(w[1]))
+    {
+        if (words >= 4 && ValueComparison(w[2]) && IsConditionalBranch(w[3]))
+            return PickCompare(ValueComparison(w[2]), VM_Opcode(w[3]) == OP_BT, true);
+        if (words >= 3 && IsValueArithmetic(w[2]))
+        {
+            switch (VM_Opcode(w[2]))
+            {
+            case OP_ADD:
+                return &NumberWithConstant<OP_ADD>;
+            case OP_SUB:
+                return &NumberWithConstant<OP_SUB>;
+            case OP_MUL:
+                return &NumberWithConstant<OP_MUL>;
+            case OP_DIV:
+                return &NumberWithConstant<OP_DIV>;
+            default:
+                // A zero right side is the general handler's fatal error.
+                if (VM_Field(w[0]) != 0) return &NumberWithConstant<OP_MOD>;
+                break;
+            }
+        }
+        return &PushNumber;
+    }
+    if (words >= 2 && ValueComparison(w[0]) && IsConditionalBranch(w[1]))
+        return PickCompare(ValueComparison(w[0]), VM_Opcode(w[1]) == OP_BT, false);
+    return nullptr;
+}

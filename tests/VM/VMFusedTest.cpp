@@ -1,0 +1,243 @@
+// The fused forms of instruction runs give what the plain handlers give, one instruction after another: each program
+// runs twice, with the fused forms and with the plain handlers (a run under an instruction budget takes them), over
+// numbers (where the fused forms act) and over other kinds (which they hand on).
+#include "VM/VMProgram.h"
+
+#include "Collector/MemberNames.h"
+#include "Variable/Variable_Access.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace
+{
+
+class FusedTest : public ProgramTest
+{
+  protected:
+    // The bytes of the result of a run (a string compares by its text).
+    std::string Outcome(int32_t code, QoObjectBase* self, RValue argument, bool plain)
+    {
+        VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
+        RValue a = argument;
+        RValue result = Run(code, self, {&a});
+        VM_SetInstructionBudget(0);
+        std::string out = std::to_string(uint32_t(result.kind)) + ":" + std::to_string(result.flags) + ":";
+        if (result.Is(ValueKind::String))
+            out += result.GetString() ? result.GetString() : "<null>";
+        else
+            out += std::to_string(result.v64);
+        result.Free();
+        a.Free();
+        return out;
+    }
+};
+
+RValue Int64(int64_t v)
+{
+    RValue r;
+    r.v64 = v;
+    r.kind = KindWord(ValueKind::Int64);
+    return r;
+}
+
+RValue Bool(bool b)
+{
+    RValue r;
+    r.val = b ? 1.0 : 0.0;
+    r.kind = KindWord(ValueKind::Bool);
+    return r;
+}
+
+// A script of one argument: a constant run on the argument, a local and the stack, each comparison kind with both
+// branches, and the local updated in place; the result sums what each step gave.
+std::string Program(const char* op, const char* comparison, const char* branch, int k)
+{
+    const std::string K = std::to_string(k);
+    return std::string() +
+           // local.a = argument0 op k (the argument form)
+           "push.v arg.argument0\npush.e " + K + "\nconv.i.v\n" + op + ".v.v\npop.v.v local.a\n" +
+           // local.a = local.a op k, in place
+           "push.v local.a\npush.e " + K + "\nconv.i.v\n" + op + ".v.v\npop.v.v local.a\n" +
+           // local.b = local.a op k (the local form), then (local.b op k) on the stack form
+           "push.v local.a\npush.e " + K + "\nconv.i.v\n" + op + ".v.v\npop.v.v local.b\n" + "push.v local.b\npush.e " +
+           K + "\nconv.i.v\n" + op + ".v.v\npush.e " + K + "\nconv.i.v\n" + op + ".v.v\npop.v.v local.c\n" +
+           // comparisons of the argument, a local, the stack and two values with a constant and with each other
+           "push.v arg.argument0\npush.e " + K + "\nconv.i.v\nset.v.v " + comparison + "\n" + branch + " l1\n" +
+           "push.v local.c\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v local.c\n" + "l1:\n" + "push.v local.a\npush.e " + K +
+           "\nconv.i.v\nset.v.v " + comparison + "\n" + branch + " l2\n" +
+           "push.v local.c\npush.e 10\nconv.i.v\nadd.v.v\npop.v.v local.c\n" + "l2:\n" +
+           "push.v local.b\npush.e 0\nconv.i.v\nadd.v.v\npush.e " + K + "\nconv.i.v\nset.v.v " + comparison + "\n" +
+           branch + " l3\n" + "push.v local.c\npush.e 100\nconv.i.v\nadd.v.v\npop.v.v local.c\n" + "l3:\n" +
+           "push.v local.a\npush.v arg.argument0\nset.v.v " + comparison + "\n" + branch + " l4\n" +
+           "push.v local.c\npush.e 1000\nconv.i.v\nadd.v.v\npop.v.v local.c\n" + "l4:\n" +
+           // the result: a + b + c + the constant made a value alone
+           "push.v local.a\npush.v local.b\nadd.v.v\npush.v local.c\nadd.v.v\npush.e " + K +
+           "\nconv.i.v\nadd.v.v\nret.v\n";
+}
+
+TEST_F(FusedTest, RunsGiveWhatThePlainHandlersGive)
+{
+    const char* ops[] = {"add", "sub", "mul", "div", "mod"};
+    const char* comparisons[] = {"lt", "le", "eq", "ne", "ge", "gt"};
+    const char* branches[] = {"bt", "bf"};
+    const int constants[] = {3, -2, 7};
+    std::vector<std::pair<std::string, int32_t>> codes;
+    for (const char* op : ops)
+        for (const char* comparison : comparisons)
+            for (const char* branch : branches)
+                for (int k : constants)
+                {
+                    const std::string name =
+                        std::string(op) + "_" + comparison + "_" + branch + "_" + std::to_string(k);
+                    codes.push_back({name, Script(name, Program(op, comparison, branch, k), 1, 3)});
+                }
+    ASSERT_EQ(Load(), "");
+    const double inf = std::numeric_limits<double>::infinity();
+    const RValue arguments[] = {RValue(0.0),  RValue(-0.0),  RValue(3.0),   RValue(3.000001), RValue(-2.0),
+                                RValue(7.5),  RValue(-7.25), RValue(1e300), RValue(inf),      RValue(-inf),
+                                RValue(9e18), Int64(3),      Int64(-9),     Bool(true),       Bool(false)};
+    for (const auto& [name, code] : codes)
+        for (const RValue& argument : arguments)
+        {
+            SCOPED_TRACE(name + " " + std::to_string(argument.val) + " kind " + std::to_string(argument.kind));
+            EXPECT_EQ(Outcome(code, nullptr, argument, false), Outcome(code, nullptr, argument, true));
+        }
+}
+
+// The same over two variables of self (a struct's members): self.a op= self.b, self.a op= k, self.a compared with k.
+TEST_F(FusedTest, RunsOverSelfGiveWhatThePlainHandlersGive)
+{
+    const char* ops[] = {"add", "sub", "mul", "div", "mod"};
+    const char* comparisons[] = {"lt", "le", "eq", "ne", "ge", "gt"};
+    std::vector<std::pair<std::string, int32_t>> codes;
+    for (const char* op : ops)
+        for (const char* comparison : comparisons)
+            for (const char* branch : {"bt", "bf"})
+            {
+                const std::string o = op, name = o + "_" + comparison + "_" + branch;
+                codes.push_back(
+                    {name, Code(name, "push.v self.a\npush.v self.b\n" + o + ".v.v\npop.v.v self.a\n" +
+                                          "push.v self.a\npush.e 3\nconv.i.v\n" + o + ".v.v\npop.v.v self.a\n" +
+                                          "push.v self.a\npush.e 2\nconv.i.v\nset.v.v " + comparison + "\n" + branch +
+                                          " l1\npush.v self.b\npush.e 1\nconv.i.v\nadd.v.v\n" +
+                                          "pop.v.v self.b\nl1:\npush.v self.a\npush.v self.b\nadd.v.v\nret.v\n")});
+            }
+    ASSERT_EQ(Load(), "");
+    QoObjectBase* s = Struct_New();
+    GC_PushCurrentOwner(g_pGlobalObject);
+    const int32_t a = Variable_FindOrAddMember(s, "a"), b = Variable_FindOrAddMember(s, "b");
+    const RValue values[] = {RValue(0.0), RValue(-0.0),  RValue(2.0), RValue(2.000001), RValue(-7.5),
+                             RValue(5.0), RValue(1e300), Int64(4),    Bool(true)};
+    for (const auto& [name, code] : codes)
+        for (const RValue& left : values)
+            for (const RValue& right : values)
+            {
+                // A zero right side of mod is a fatal error either way.
+                if (name.rfind("mod", 0) == 0 && std::fabs(right.val) < 1e-10 && !right.Is(ValueKind::Int64)) continue;
+                std::string outcomes[2];
+                for (bool plain : {false, true})
+                {
+                    Variable_SetOnObject(s, a, ARRAY_INDEX_NONE, &left);
+                    Variable_SetOnObject(s, b, ARRAY_INDEX_NONE, &right);
+                    outcomes[plain] = Outcome(code, s, RValue(0.0), plain);
+                }
+                SCOPED_TRACE(name + " " + std::to_string(left.val) + " " + std::to_string(right.val));
+                EXPECT_EQ(outcomes[0], outcomes[1]);
+            }
+    GC_PopCurrentOwner();
+}
+
+// Strings compared with a constant and with each other go the plain way: the same outcome.
+TEST_F(FusedTest, StringsTakeThePlainHandlers)
+{
+    int32_t code = Script("strings",
+                          "push.v arg.argument0\npop.v.v local.a\npush.e 0\nconv.i.v\npop.v.v local.c\n"
+                          "push.v arg.argument0\npush.e 3\nconv.i.v\nset.v.v eq\nbt l1\n"
+                          "push.v local.c\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v local.c\nl1:\n"
+                          "push.v local.a\npush.e 3\nconv.i.v\nset.v.v ne\nbf l2\n"
+                          "push.v local.c\npush.e 10\nconv.i.v\nadd.v.v\npop.v.v local.c\nl2:\n"
+                          "push.v local.a\npush.v arg.argument0\nset.v.v eq\nbf l3\n"
+                          "push.v local.c\npush.e 100\nconv.i.v\nadd.v.v\npop.v.v local.c\nl3:\n"
+                          "push.v local.c\nret.v\n",
+                          1, 2);
+    ASSERT_EQ(Load(), "");
+    RValue text;
+    text.InitString("ab");
+    EXPECT_EQ(Outcome(code, nullptr, text, false), Outcome(code, nullptr, text, true));
+    EXPECT_EQ(Outcome(code, nullptr, text, false), Outcome(code, nullptr, RValue(111.0), true));
+    text.Free();
+}
+
+// A recursive script with its argument compared and reduced by constants, and a loop over locals, give their sums.
+TEST_F(FusedTest, FibonacciAndALoopOverLocals)
+{
+    int32_t fib = Script("fib",
+                         "push.v arg.argument0\npush.e 2\nconv.i.v\nset.v.v lt\nbf recurse\npush.v arg.argument0\n"
+                         "ret.v\nrecurse:\npush.v arg.argument0\npush.e 1\nconv.i.v\nsub.v.v\ncall.i fib 1\n"
+                         "push.v arg.argument0\npush.e 2\nconv.i.v\nsub.v.v\ncall.i fib 1\nadd.v.v\nret.v\n",
+                         1);
+    int32_t loop = Script("loop",
+                          "push.e 0\nconv.i.v\npop.v.v local.sum\npush.e 0\nconv.i.v\npop.v.v local.i\ntop:\n"
+                          "push.v local.i\npush.v arg.argument0\nset.v.v lt\nbf done\npush.v local.sum\n"
+                          "push.v local.i\npush.e 7\nconv.i.v\nmod.v.v\nadd.v.v\npop.v.v local.sum\npush.v local.i\n"
+                          "push.e 1\nconv.i.v\nadd.v.v\npop.v.v local.i\nb top\ndone:\npush.v local.sum\nret.v\n",
+                          1, 2);
+    ASSERT_EQ(Load(), "");
+    for (bool plain : {false, true})
+    {
+        EXPECT_EQ(Outcome(fib, nullptr, RValue(15.0), plain), Outcome(fib, nullptr, RValue(15.0), !plain));
+        VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
+        RValue n(15.0), m(1000.0);
+        EXPECT_EQ(Run(fib, nullptr, {&n}).val, 610.0);
+        // 142 whole weeks of 0 + 1 + ... + 6, then 0 to 5.
+        EXPECT_EQ(Run(loop, nullptr, {&m}).val, 142 * 21.0 + 15.0);
+        VM_SetInstructionBudget(0);
+    }
+}
+
+// Self's numbers read and written through the remembered member-block entry or the struct's own member; a member
+// holding a string, and one made after the first runs, take the general way.
+TEST_F(FusedTest, SelfMembersOfStructsAndInstances)
+{
+    int32_t step = Code("step", "push.v self.x\npush.v self.hspeed\nadd.v.v\npop.v.v self.x\n"
+                                "push.v self.alarm0\npush.e 0\nconv.i.v\nset.v.v gt\nbf done\n"
+                                "push.v self.alarm0\npush.e 1\nconv.i.v\nsub.v.v\npop.v.v self.alarm0\ndone:\nexit.i");
+    ASSERT_EQ(Load(), "");
+    QoObjectBase* s = Struct_New();
+    GC_PushCurrentOwner(g_pGlobalObject);
+    auto set = [&](const char* name, const RValue& v)
+    { Variable_SetOnObject(s, Variable_FindOrAddMember(s, name), ARRAY_INDEX_NONE, &v); };
+    auto get = [&](const char* name)
+    {
+        RValue out;
+        Variable_GetOnObject(s, Variable_FindOrAddMember(s, name), ARRAY_INDEX_NONE, &out, false, false);
+        return out;
+    };
+    set("x", RValue(1.0));
+    set("hspeed", RValue(2.5));
+    set("alarm0", RValue(2.0));
+    for (int i = 0; i < 3; ++i)
+        Run(step, s);
+    EXPECT_EQ(get("x").val, 8.5);
+    EXPECT_EQ(get("alarm0").val, 0.0);
+    RValue text;
+    text.InitString("a");
+    set("x", text);
+    text.Free();
+    RValue empty;
+    empty.InitString("");
+    set("hspeed", empty);
+    empty.Free();
+    Run(step, s);
+    RValue x = get("x");
+    ASSERT_TRUE(x.Is(ValueKind::String));
+    EXPECT_STREQ(x.GetString(), "a");
+    x.Free();
+    GC_PopCurrentOwner();
+}
+
+} // namespace
