@@ -40,13 +40,14 @@ constexpr int32_t kMaxFrames = 3000;
 constexpr int kSeaX = 700, kSeaY = 560;
 // Where the boat stops: the cast from there sinks within the Shaku's reach.
 constexpr double kSailTo = 2960;
-// The cat's place at the Shaku's tail, from the Shaku's origin, and its heading: its ray along the heading enters the
-// fish between 30 and 40 pixels ahead (so it grabs 40 ahead and clings where it is), its outline touches the tail and
-// its paw of frame 0 (55 ahead, 22 degrees up) lies on the eye.
+// The cat's place at the Shaku's tail, from the Shaku's origin, and its heading: its outline touches the tail, its paw
+// of frame 0 (55 ahead, 22 degrees up) lies on the eye, and its grab along the heading meets the fish (as its swimming
+// step leaves it, turned to angle 0) 20 ahead, so the cat backs away 20 to cling, a pixel and a half a step, its paw
+// on the eye for the first steps.
 constexpr double kCatDx = -30.6, kCatDy = 8, kCatHeading = 8;
 // The Shaku's reach at the lure and a third of a second of the paw lined up, in milliseconds.
 constexpr double kLungeSpeed = 100, kWakeDelay = 333;
-// The pictures: 10 frames into the hold (the lid shut, the paw on the eye), 4 frames into the lunge.
+// The pictures: 2 frames into the first hold (the lid shut, the paw on the eye), 4 frames into the lunge.
 constexpr int32_t kPawShot = 2, kLungeShot = 4;
 // Fewer pixels than the smallest thing the pictures show: the Shaku's pupil (some 30 pixels) and its lid.
 constexpr int32_t kTolerance = 12;
