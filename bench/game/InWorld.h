@@ -5,6 +5,7 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
+#include "Platform/MemoryManager.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_TestDriver.h"
@@ -52,6 +53,8 @@ inline void InWorld(benchmark::State& state, const std::function<void(RunTestDri
         ~Cleanup() { std::filesystem::remove_all(folder); }
     } cleanup{folder};
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    // The memory manager's pools, as the runner's start-up enables them.
+    MemoryManager_Init();
     {
         RunTestDriver driver;
         RunTestDriver::Options options;

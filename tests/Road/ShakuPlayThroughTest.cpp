@@ -1,0 +1,280 @@
+// The Shaku woken in the real game: the game's own data file in the offscreen window, the wall clock on a Shaku day
+// (Saturday 14 March 2026, noon UTC), a slot saved at the swimming level with the basic boat. The recorded player
+// sails out with D, casts with the left button so that the lure sinks some 600 pixels from the sleeping Shaku, jumps
+// in with Q and swims to it with the arrows. Holding Ctrl, the cat takes hold of the Shaku's tail with its paw on the
+// Shaku's eye (that first paw starts the third of a second), clings on for half a second and lets go; taking hold
+// again with its paw on the eye, past the third of a second, it wakes the Shaku. The cat lets go and the player reels
+// with the left button: the awake Shaku lunges at the reeled lure.
+//
+// The paw is on the eye only while the cat takes hold: the paw reaches 55 pixels ahead of the cat, which then clings
+// 40 from where it grabbed, and once there its outline no longer touches the fish, so the fish's collision with it
+// (where the paw is tried) stops. The spot where a grab starts with the paw on the eye is a pixel or two wide, which
+// no arrow-key swimmer hits by chance: each time the swimming cat comes near (or lets go), the test puts it at rest
+// on that spot, facing the fish, in recording and replay alike. Everything else is the player's input.
+//
+// With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
+// while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
+#include "Road/RealGame.h"
+
+#include "Platform/Timing.h"
+#include "fish/Fish.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+using namespace compat_test;
+
+namespace shaku_playthrough
+{
+
+const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/shaku.rec";
+const char* const kPawPicture = "shaku-paw.png";
+const char* const kLungePicture = "shaku-lunge.png";
+// Saturday 14 March 2026, 12:00 UTC: a weekend day of March, the Shaku is home.
+constexpr int64_t kShakuDay = 1773489600;
+constexpr int32_t kMaxFrames = 3000;
+constexpr int kSeaX = 700, kSeaY = 560;
+// Where the boat stops: the cast from there sinks within the Shaku's reach.
+constexpr double kSailTo = 2960;
+// The cat's place at the Shaku's tail, from the Shaku's origin, and its heading: its outline touches the tail, its paw
+// of frame 0 (55 ahead, 22 degrees up) lies on the eye, and its grab along the heading meets the fish (as its swimming
+// step leaves it, turned to angle 0) 20 ahead, so the cat backs away 20 to cling, a pixel and a half a step, its paw
+// on the eye for the first steps.
+constexpr double kCatDx = -30.6, kCatDy = 8, kCatHeading = 8;
+// The Shaku's reach at the lure and a third of a second of the paw lined up, in milliseconds.
+constexpr double kLungeSpeed = 100, kWakeDelay = 333;
+// The pictures: 2 frames into the first hold (the lid shut, the paw on the eye), 4 frames into the lunge.
+constexpr int32_t kPawShot = 2, kLungeShot = 4;
+// Fewer pixels than the smallest thing the pictures show: the Shaku's pupil (some 30 pixels) and its lid.
+constexpr int32_t kTolerance = 12;
+
+class ShakuPlayThrough : public road_game::RoadPlayBack
+{
+  protected:
+    void SetUp() override
+    {
+        RoadPlayBack::SetUp();
+        SetCalendar(kShakuDay);
+    }
+
+    bool StartGame()
+    {
+        const bool ok = RoadPlayBack::StartGame();
+        // A slot at the swimming level with the basic boat (night unlocked before, so that no notice covers the sea),
+        // read when the world starts.
+        const std::string area = Run_GetSavePrePend();
+        std::filesystem::create_directories(area);
+        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
+            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\nlevel=\"25.000000\"\n"
+               "nightfall=\"1.000000\"\n";
+        return ok;
+    }
+
+    // The spot of the paw on the eye, in the world.
+    double SpotX() const { return m_homeX + kCatDx; }
+    double SpotY() const { return m_homeY + kCatDy; }
+    double ToSpot(CInstance* cat) const { return std::hypot(Number(cat, "x") - SpotX(), Number(cat, "y") - SpotY()); }
+
+    void Watch() override
+    {
+        CInstance* shaku = First("Shaku");
+        CInstance* cat = First("CatSwim");
+        if (!shaku) return;
+        if (m_homeX < 0)
+        {
+            m_homeX = Number(shaku, "x");
+            m_homeY = Number(shaku, "y");
+            m_home = Number(shaku, "start_x") == m_homeX && Number(shaku, "start_y") == m_homeY;
+        }
+        // The swimming cat near the spot: put at rest on it, facing the fish; and once more after it has let go.
+        const bool holdingShaku = cat && Number(cat, "holding") == Number(shaku, "id");
+        if (holdingShaku) m_hadHold = true;
+        if (cat && ((!m_placed && ToSpot(cat) < 200) || (m_hadHold && !m_placedAgain && !holdingShaku)))
+        {
+            (m_placed ? m_placedAgain : m_placed) = true;
+            for (const char* v : {"swim_x", "swim_y", "drift_x", "drift_y", "shove_x", "shove_y"})
+                Set(cat, v, 0);
+            Set(cat, "x", SpotX());
+            Set(cat, "y", SpotY());
+            Set(cat, "direction_pointing", kCatHeading);
+            std::printf("cat put on the spot at road frame %d\n", m_roadFrames);
+        }
+        const bool held = cat && Number(cat, "holding") == Number(shaku, "id");
+        const bool awake = Number(shaku, "awake") > 0.5;
+        const double clock = double(Timing_GetMicroseconds() / 1000); // the game's current_time
+        if (held && !awake && Number(shaku, "lined_up") > 0.5 && Number(shaku, "wake_time") >= 0)
+        {
+            if (m_linedAt < 0)
+            {
+                m_linedAt = clock;
+                m_linedFrame = m_roadFrames;
+                m_lureInAtHold = Number("Lure", "state") == 2;
+                m_wakeTimeSet = Number(shaku, "wake_time");
+            }
+            if (m_roadFrames == m_linedFrame + kPawShot && !m_pawShot)
+            {
+                m_pawShot = true;
+                m_lidAtShot = Number(shaku, "eye_opening");
+                Builtin("screen_save", nullptr, {kPawPicture});
+            }
+        }
+        if (m_placedAgain && m_asleepAtSecondHold < 0) m_asleepAtSecondHold = awake ? 0 : 1;
+        if (awake && m_wokeAt < 0)
+        {
+            m_wokeAt = clock;
+            m_heldAtWaking = held;
+            m_lureInAtWaking = Number("Lure", "state") == 2;
+            std::printf("woke at road frame %d, %g ms after the paw lined up\n", m_roadFrames, m_wokeAt - m_linedAt);
+        }
+        if (m_wokeAt >= 0 && m_lungedFrame < 0 && Number(shaku, "state") == double(game::fish::fs_lunging))
+        {
+            m_lungedFrame = m_roadFrames;
+            m_awakeAtLunge = awake;
+            m_reelingAtLunge = Number("Lure", "wasJustReeling") > 0.5;
+            m_lungeFromX = Number(shaku, "x");
+            m_lungeFromY = Number(shaku, "y");
+            m_lureDistance = std::hypot(Number("Lure", "x") - m_lungeFromX, Number("Lure", "y") - m_lungeFromY);
+            std::printf("lunged at road frame %d from %g %g, the lure %g away\n", m_roadFrames, m_lungeFromX,
+                        m_lungeFromY, m_lureDistance);
+        }
+        if (m_lungedFrame >= 0 && m_roadFrames == m_lungedFrame + kLungeShot)
+        {
+            m_lungeSpeed = Number(shaku, "LUNGE_SPEED");
+            m_lungeState = Number(shaku, "state");
+            const double lx = Number("Lure", "x") - Number(shaku, "x"), ly = Number("Lure", "y") - Number(shaku, "y");
+            m_closedIn = m_lureDistance - std::hypot(lx, ly);
+            m_eyeAtLunge = Number(shaku, "eye_opening");
+            Builtin("screen_save", nullptr, {kLungePicture});
+        }
+    }
+
+    // Presses or lets go of a key only when its wanted state changes.
+    void Want(SDL_Keycode key, bool down)
+    {
+        bool& held = m_down[key];
+        if (held == down) return;
+        held = down;
+        road_game::PushKey(down, key);
+    }
+    void Steer(double dx, double dy, double slack)
+    {
+        Want(SDLK_RIGHT, dx > slack);
+        Want(SDLK_LEFT, dx < -slack);
+        Want(SDLK_DOWN, dy > slack);
+        Want(SDLK_UP, dy < -slack);
+    }
+    void Wait(int32_t frames)
+    {
+        RunUntil([] { return false; }, frames);
+    }
+
+    void Play()
+    {
+        ReachTheRoad(kSeaX, kSeaY);
+        // Out to sea with the boat, then a cast that sinks near the Shaku.
+        Want(SDLK_d, true);
+        RunUntil([] { return Number("Keeper", "x") > kSailTo; }, 600);
+        Want(SDLK_d, false);
+        Wait(40);
+        CastAt(kSeaX, kSeaY);
+        RunUntil([] { return Number("Lure", "state") == 2; }, 200);
+        Wait(150);
+        std::printf("cast: keeper at %g, lure at %g %g\n", Number("Keeper", "x"), Number("Lure", "x"),
+                    Number("Lure", "y"));
+        // In with Q, and a swim to the Shaku's tail.
+        Want(SDLK_q, true);
+        Wait(2);
+        Want(SDLK_q, false);
+        RunUntil([] { return First("CatSwim") != nullptr; }, 10);
+        // The hint to grab fades before the cat swims up, so that no notice covers it.
+        RunUntil([] { return Count("Message") == 0; }, 400);
+        RunUntil(
+            [&]
+            {
+                CInstance* cat = First("CatSwim");
+                if (!cat || m_placed) return true;
+                const double dx = SpotX() - 60 - Number(cat, "x"), dy = SpotY() - Number(cat, "y");
+                if (ToSpot(cat) < 280)
+                    Steer(0, 0, 1);
+                else
+                    Steer(dx, dy, 8);
+                return false;
+            },
+            600);
+        Steer(0, 0, 1);
+        Wait(3);
+        // Ctrl: the cat clings to the Shaku, its paw on the eye as it grabs; it holds on for half a second and lets go.
+        Want(SDLK_LCTRL, true);
+        RunUntil([&] { return m_hadHold; }, 10);
+        Wait(30);
+        Want(SDLK_LCTRL, false);
+        // Back on the spot, it grabs again with its paw on the eye: the Shaku wakes.
+        RunUntil([&] { return m_placedAgain; }, 10);
+        Wait(3);
+        Want(SDLK_LCTRL, true);
+        RunUntil([&] { return m_wokeAt >= 0; }, 60);
+        Wait(10);
+        Want(SDLK_LCTRL, false);
+        Wait(10);
+        // The reel, with the left button held.
+        road_game::PushButton(true, kSeaX, kSeaY);
+        RunUntil([&] { return m_lungedFrame >= 0 && m_roadFrames > m_lungedFrame + 40; }, 300);
+        road_game::PushButton(false, kSeaX, kSeaY);
+        Wait(2);
+        std::printf("played to road frame %d\n", m_roadFrames);
+    }
+
+    std::map<SDL_Keycode, bool> m_down;
+    double m_homeX = -1, m_homeY = -1;
+    bool m_home = false, m_placed = false, m_placedAgain = false, m_hadHold = false;
+    double m_linedAt = -1, m_wokeAt = -1, m_wakeTimeSet = -1;
+    int32_t m_asleepAtSecondHold = -1;
+    int32_t m_linedFrame = -1, m_lungedFrame = -1;
+    bool m_pawShot = false, m_lureInAtHold = false, m_heldAtWaking = false, m_lureInAtWaking = false;
+    bool m_awakeAtLunge = false, m_reelingAtLunge = false;
+    double m_lidAtShot = -1, m_lungeFromX = 0, m_lungeFromY = 0, m_lureDistance = 0, m_lungeSpeed = -1,
+           m_lungeState = -1, m_closedIn = 0, m_eyeAtLunge = -1;
+};
+
+TEST_F(ShakuPlayThrough, TheCatsPawOnItsEyeWakesTheShakuWhichLungesAtTheReeledLure)
+{
+    if (!HasRecording(kRecording))
+        GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(PlayOrReplay(
+        kRecording, "shaku.rec", [&] { Play(); }, kMaxFrames));
+    ASSERT_TRUE(Driver().Running());
+
+    EXPECT_TRUE(m_home) << "on its day the Shaku keeps its home where the world put it";
+    ASSERT_TRUE(m_placed) << "the swimming cat reached the Shaku";
+    ASSERT_GE(m_linedAt, 0) << "the cat clung to the Shaku with its paw on the eye";
+    EXPECT_TRUE(m_lureInAtHold) << "with the lure in the water";
+    EXPECT_TRUE(m_pawShot) << "asleep for the picture of the paw on its eye";
+    EXPECT_LT(m_lidAtShot, 0.05) << "its lid shut";
+    ASSERT_GE(m_wokeAt, 0) << "the Shaku woke";
+    EXPECT_NEAR(m_wakeTimeSet - m_linedAt, kWakeDelay, 17)
+        << "the first paw on the eye sets the waking a third of a second on";
+    EXPECT_EQ(m_asleepAtSecondHold, 1) << "asleep still when the cat has let go";
+    EXPECT_GT(m_wokeAt, m_wakeTimeSet) << "the paw on the eye past that moment wakes it";
+    EXPECT_TRUE(m_heldAtWaking && m_lureInAtWaking) << "still held, the lure still in the water";
+    ASSERT_GE(m_lungedFrame, 0) << "the awake Shaku lunged";
+    EXPECT_TRUE(m_awakeAtLunge && m_reelingAtLunge) << "at the reeled lure";
+    EXPECT_LT(m_lureDistance, 800) << "within its reach";
+    EXPECT_EQ(m_lungeSpeed, kLungeSpeed) << "at 100, with no bomb in the sea";
+    EXPECT_GT(m_closedIn, 30) << "and closes in on the lure";
+    EXPECT_GT(m_eyeAtLunge, 0.5) << "its eye open";
+
+    for (const char* picture : {kPawPicture, kLungePicture})
+    {
+        const int32_t differ = road_game::CompareWithStored(picture);
+        std::printf("%s: %d pixels differ from the stored picture\n", picture, differ);
+        EXPECT_GE(differ, 0) << picture << ": the shot and the stored picture have one size";
+        EXPECT_LE(differ, kTolerance) << picture << ": pixels that differ from the stored picture";
+    }
+}
+
+} // namespace shaku_playthrough
