@@ -63,7 +63,7 @@ inline void InWorld(benchmark::State& state, const std::function<void(RunTestDri
         }
         driver.Gpu().SetRecording(false);
         const int32_t world = Room_Find("NewWorld");
-        for (int32_t k = 0; k < 10 && driver.Running() && Run_CurrentRoomIndex() != world; ++k)
+        for (int32_t k = 0; k < 600 && driver.Running() && Run_CurrentRoomIndex() != world; ++k)
             driver.RunFrames(1);
         driver.RunFrames(2);
         if (!driver.Running() || Run_CurrentRoomIndex() != world)
