@@ -2,6 +2,8 @@
 // game's compiled code included: the data file the build makes, started on the fake clock, its start room left for
 // the road's room, then the fish added in a band of the sea around the camera. Counters: the memory manager's
 // allocations per frame once warm ("allocs"), and the peak of live heap bytes over the room's frames ("peak_MB").
+// Warm is two seconds after the fish came: by then those the camera's region wakes have joined their lists and the
+// schools' grids have their size.
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
@@ -42,6 +44,8 @@ void AddFish(int32_t n)
         Instance_CreateDepth(species, float(1000 + (k % 50) * 80), float(1500 + (k / 50) * 120), 0, nullptr, nullptr);
 }
 
+constexpr int32_t kWarmFrames = 120;
+
 // range(0) fish of a small species, in rows below the surface around the road's start.
 void BM_RoadFrame(benchmark::State& state)
 {
@@ -51,7 +55,7 @@ void BM_RoadFrame(benchmark::State& state)
                         [&](RunTestDriver& driver)
                         {
                             AddFish(fish);
-                            driver.RunFrames(2);
+                            driver.RunFrames(kWarmFrames);
                             if (!driver.Running())
                             {
                                 state.SkipWithError("the game ended in the road room");

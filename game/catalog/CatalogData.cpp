@@ -214,7 +214,10 @@ PWL_EVENT(CatalogData, Step, 0)
     {
         const pwl::Value mawState = Maw[state];
         if (mawState != fs_caught && mawState != fs_dead)
-            At(self, desc_n, kBulbfish) = "The Maw has been eating them; few are left.";
+        {
+            static const pwl::Value eaten = "The Maw has been eating them; few are left.";
+            At(self, desc_n, kBulbfish) = eaten;
+        }
     }
 
     if (!self[max_pop_loaded])

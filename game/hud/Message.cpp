@@ -99,7 +99,8 @@ PWL_EVENT(Message, Alarm, 0)
 PWL_EVENT(Message, Step, 2)
 {
     using namespace game::hud;
-    if (self[text] == "") game::fish::instance_destroy();
+    static const pwl::Value empty = "";
+    if (self[text] == empty) game::fish::instance_destroy();
 }
 
 PWL_EVENT(Message, Draw, 0)

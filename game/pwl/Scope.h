@@ -16,6 +16,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace pwl
@@ -169,6 +170,34 @@ template <class F, class... H> Value Invoke(F& call, H&&... held)
     RValue* pointers[] = {held.get()...};
     return call(static_cast<int>(sizeof...(H)), pointers);
 }
+
+// A built-in called with its arguments laid out side by side on this stack, as it reads them: each a copy of the
+// held record that borrows what it holds (built-ins copy what they keep), made of two 8-byte moves (built-ins read
+// the payload and the kind word apart, and a narrower load from a wider store stalls).
+template <class... H> Value CallBuiltin(int32_t id, H&&... held)
+{
+    Value result;
+    if constexpr (sizeof...(H) == 0)
+        VM_CallBuiltinInPlace(Self(), Other(), &result.raw(), 0, id, nullptr);
+    else
+    {
+        alignas(RValue) unsigned char storage[sizeof(RValue) * sizeof...(H)];
+        RValue* argv = reinterpret_cast<RValue*>(storage);
+        RValue* slot = argv;
+        (
+            [&slot](const RValue* from)
+            {
+                slot->v64 = from->v64;
+                uint64_t tail;
+                std::memcpy(&tail, &from->flags, sizeof tail);
+                std::memcpy(&slot->flags, &tail, sizeof tail);
+                ++slot;
+            }(held.get()),
+            ...);
+        VM_CallBuiltinInPlace(Self(), Other(), &result.raw(), static_cast<int>(sizeof...(H)), id, argv);
+    }
+    return result;
+}
 } // namespace detail
 
 // Runs `call(argc, argv)` with the arguments made into value pointers.
@@ -182,6 +211,9 @@ template <class F, class... A> Value with_args(F&& call, const A&... args)
 
 template <class... A> Value Function::Invoke(const A&... args) const
 {
+    // A built-in straight through its table entry; scripts and extension functions through their ids.
+    if (m_ref.id >= 0 && m_ref.id < FUNCTION_ID_SCRIPT_BASE)
+        return detail::CallBuiltin(m_ref.id, detail::Hold<std::decay_t<const A&>>(args)...);
     return with_args([this](int argc, RValue** argv) { return call_id(m_ref.id, m_ref.name, argc, argv); }, args...);
 }
 

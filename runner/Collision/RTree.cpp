@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+// The nodes a removal cut off for having too few entries, deepest first: at most one per level below the root.
 struct RTreeReinsert
 {
-    RTreeReinsert* next;
-    RTreeNode* node;
+    RTreeNode** nodes;
+    int32_t count;
 };
 
 namespace
@@ -288,17 +290,24 @@ void RTree::SplitNode(RTreeNode* node, const RTreeBranch& entry, RTreeNode** new
 
 bool RTree::Remove(const RTreeRect& rect, CInstance* data)
 {
-    RTreeReinsert* list = nullptr;
-    if (RemoveRect(rect, data, m_root, &list)) return true;
-    while (list)
+    // On the stack for any tree a sane set of boxes makes; boxes with NaN sides can stack nodes much higher.
+    constexpr int32_t kOnStack = 32;
+    RTreeNode* onStack[kOnStack];
+    std::vector<RTreeNode*> tall;
+    RTreeReinsert cut{onStack, 0};
+    if (m_root->level > kOnStack)
     {
-        RTreeNode* node = list->node;
+        tall.resize(size_t(m_root->level));
+        cut.nodes = tall.data();
+    }
+    if (RemoveRect(rect, data, m_root, &cut)) return true;
+    // The shallowest cut node's entries go back in first.
+    for (int32_t k = cut.count - 1; k >= 0; --k)
+    {
+        RTreeNode* node = cut.nodes[k];
         for (int32_t i = 0; i < node->count; ++i)
             InsertEntry(node->entries[i], node->level);
         FreeNode(node);
-        RTreeReinsert* next = list->next;
-        MemoryManager_Free(list);
-        list = next;
     }
     if (m_root->count == 1 && m_root->level > 0)
     {
@@ -309,7 +318,7 @@ bool RTree::Remove(const RTreeRect& rect, CInstance* data)
     return false;
 }
 
-bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, RTreeNode* node, RTreeReinsert** list)
+bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, RTreeNode* node, RTreeReinsert* cut)
 {
     if (node->level == 0)
     {
@@ -325,13 +334,10 @@ bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, RTreeNode* node, 
     {
         RTreeBranch& e = node->entries[i];
         if (!RTree_Overlap(rect, e.rect)) continue;
-        if (RemoveRect(rect, data, e.child, list)) continue;
+        if (RemoveRect(rect, data, e.child, cut)) continue;
         if (e.child->count < RTREE_MIN_ENTRIES)
         {
-            auto* record = static_cast<RTreeReinsert*>(MemoryManager_Alloc_Here(sizeof(RTreeReinsert), false));
-            record->node = e.child;
-            record->next = *list;
-            *list = record;
+            cut->nodes[cut->count++] = e.child;
             DisconnectBranch(node, i);
         }
         else

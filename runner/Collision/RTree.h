@@ -89,7 +89,7 @@ class RTree
     bool InsertRect(const RTreeBranch& entry, RTreeNode* node, RTreeNode** newNode, int32_t level);
     bool AddBranch(const RTreeBranch& entry, RTreeNode* node, RTreeNode** newNode);
     void SplitNode(RTreeNode* node, const RTreeBranch& entry, RTreeNode** newNode);
-    bool RemoveRect(const RTreeRect& rect, CInstance* data, RTreeNode* node, struct RTreeReinsert** list);
+    bool RemoveRect(const RTreeRect& rect, CInstance* data, RTreeNode* node, struct RTreeReinsert* cut);
 
     RTreeNodePool m_pool;
     RTreeNode* m_root = nullptr;

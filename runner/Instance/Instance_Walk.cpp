@@ -10,9 +10,23 @@
 namespace
 {
 
+// The walks' snapshots, one per nesting level (a visitor may walk a list again), kept with their capacity so that a
+// steady frame's walks do not go to the memory manager; a walk nested deeper than the kept levels takes its own.
+constexpr size_t kKeptLevels = 8;
+std::vector<CInstance*> g_snapshots[kKeptLevels];
+size_t g_walkDepth = 0;
+
 void WalkList(const InstancePtrList& list, InstanceVisitor visit, void* context)
 {
-    const std::vector<CInstance*> snapshot(list.begin(), list.end());
+    if (list.Empty()) return;
+    std::vector<CInstance*> own;
+    std::vector<CInstance*>& snapshot = g_walkDepth < kKeptLevels ? g_snapshots[g_walkDepth] : own;
+    snapshot.assign(list.begin(), list.end());
+    struct Level
+    {
+        Level() { ++g_walkDepth; }
+        ~Level() { --g_walkDepth; }
+    } level;
     for (CInstance* i : snapshot)
         if (!visit(i, context)) return;
 }

@@ -16,9 +16,46 @@ CEvent::~CEvent()
 
 // ---- CInstanceList ----
 
+namespace
+{
+
+// Nodes of removed instances wait here for the next appends: instances deactivated and activated again every frame
+// (the camera's region) move between the lists without going to the memory manager.
+struct NodeCache
+{
+    static constexpr int32_t kKept = 1024;
+    CInstanceNode* first = nullptr;
+    int32_t count = 0;
+};
+NodeCache g_nodes;
+
+CInstanceNode* TakeNode()
+{
+    CInstanceNode* node = g_nodes.first;
+    if (!node) return new CInstanceNode;
+    g_nodes.first = node->next;
+    --g_nodes.count;
+    *node = CInstanceNode{};
+    return node;
+}
+
+void GiveNode(CInstanceNode* node)
+{
+    if (g_nodes.count >= NodeCache::kKept)
+    {
+        delete node;
+        return;
+    }
+    node->next = g_nodes.first;
+    g_nodes.first = node;
+    ++g_nodes.count;
+}
+
+} // namespace
+
 void CInstanceList::Append(CInstance* instance)
 {
-    auto* node = new CInstanceNode;
+    CInstanceNode* node = TakeNode();
     node->instance = instance;
     node->previous = m_tail;
     if (m_tail)
@@ -39,7 +76,7 @@ bool CInstanceList::Remove(CInstance* instance)
     m_index.Delete(instance);
     (n->previous ? n->previous->next : m_head) = n->next;
     (n->next ? n->next->previous : m_tail) = n->previous;
-    delete n;
+    GiveNode(n);
     --m_count;
     return true;
 }

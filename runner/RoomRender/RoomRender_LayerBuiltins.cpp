@@ -387,7 +387,9 @@ void F_layer_get_all_elements(PW_BUILTIN_ARGS)
         Console("layer_get_all_elements() - can't find specified layer\n");
         return;
     }
-    std::vector<double> ids;
+    // Kept with its capacity from call to call (nothing below runs script code).
+    static std::vector<double> ids;
+    ids.clear();
     for (CLayerElement* e = layer->elementsHead; e; e = e->next)
     {
         if (e->kind == LayerElementKind::Instance)

@@ -119,15 +119,7 @@ VM_CallBuiltin(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc
         std::memcpy(&array[i].flags, &tail, sizeof tail);
     }
     MakeUndefined(result);
-    BuiltinFunction* entry = Builtin_Entry(index);
-    BuiltinFunction* saved = g_pCurrentBuiltin;
-    g_pCurrentBuiltin = entry;
-    {
-        ProfileMarker marker(PROFILE_BUILTIN, uint32_t(index));
-        entry->function(*result, self, other, argc, array);
-    }
-    g_pCurrentBuiltin = saved;
-    return result;
+    return VM_CallBuiltinInPlace(self, other, result, argc, index, array);
 }
 
 RValue* VM_CallMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue* callee, RValue** args)

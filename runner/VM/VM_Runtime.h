@@ -3,8 +3,10 @@
 #pragma once
 
 #include "Collector/Object_Method.h"
+#include "Base/ProfileMarkers.h"
 #include "Value/RValue.h"
 #include "Value/Value_Array.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <cstdint>
 
@@ -56,6 +58,22 @@ inline const RValue* VM_Arg(int argc, RValue** args, int n)
 // Calls built-in `index` with a bitwise copy of the arguments (borrowed, no references taken). The result is freed
 // and made undefined first. Neither the index nor the count is checked: indices come from binding at load time.
 RValue* VM_CallBuiltin(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, int32_t index, RValue** args);
+// The same call with the arguments already side by side as built-ins read them (borrowed copies the caller made) and
+// an undefined result: the table entry read in place, the running built-in and the profiler's marker set around it.
+// Inline, for the game code's calls, which lay their arguments out on their own stack.
+inline RValue* VM_CallBuiltinInPlace(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, int32_t index,
+                                     RValue* args)
+{
+    BuiltinFunction* entry = Builtin_Entry(index);
+    BuiltinFunction* saved = g_pCurrentBuiltin;
+    g_pCurrentBuiltin = entry;
+    {
+        ProfileMarker marker(PROFILE_BUILTIN, uint32_t(index));
+        entry->function(*result, self, other, argc, args);
+    }
+    g_pCurrentBuiltin = saved;
+    return result;
+}
 // Calls a method value, or a function index (a built-in index or a script id) as its unbound method. A compiled body
 // gets the argument pointers as they are and runs with the method's bound self when it has one. Errors: "attempting
 // to call invalid function with script index %d", "argument is not a method, unable to call" (result untouched).

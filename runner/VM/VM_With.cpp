@@ -9,7 +9,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -17,11 +17,67 @@ namespace
 
 constexpr const char* kFile = "Files/Code/Code_VMWith";
 
+// Where each collected instance sits while pending instances are merged in: open addressing over storage kept from
+// statement to statement, so that a merge in a steady frame does not go to the memory manager.
+class Positions
+{
+  public:
+    void Start(size_t expected)
+    {
+        size_t n = 16;
+        while (n < expected * 2)
+            n *= 2;
+        m_keys.assign(n, nullptr);
+        m_values.resize(n);
+        m_count = 0;
+    }
+    // The position of a listed instance, or null.
+    size_t* Find(CInstance* key)
+    {
+        const size_t i = Slot(key);
+        return m_keys[i] == key ? &m_values[i] : nullptr;
+    }
+    void Set(CInstance* key, size_t value)
+    {
+        if ((m_count + 1) * 2 > m_keys.size()) Grow();
+        const size_t i = Slot(key);
+        if (!m_keys[i])
+        {
+            m_keys[i] = key;
+            ++m_count;
+        }
+        m_values[i] = value;
+    }
+
+  private:
+    // The key's slot, or the empty one where it would go.
+    size_t Slot(const CInstance* key) const
+    {
+        const size_t mask = m_keys.size() - 1;
+        size_t i = size_t((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (m_keys[i] && m_keys[i] != key)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void Grow()
+    {
+        std::vector<CInstance*> keys(m_keys);
+        std::vector<size_t> values(m_values);
+        Start(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i]) Set(keys[i], values[i]);
+    }
+
+    std::vector<CInstance*> m_keys;
+    std::vector<size_t> m_values;
+    size_t m_count = 0;
+};
+
 // The shared collection list: filled and emptied again inside one VM_WithBegin, so nested statements can share it.
 struct Collection
 {
     std::vector<CInstance*> items;
-    std::unordered_map<CInstance*, size_t> positions; // only used while pending instances are merged in
+    Positions positions; // only used while pending instances are merged in
     int32_t objectIndex = -1;
     bool merging = false;
 };
@@ -92,13 +148,12 @@ bool AddPendingInstance(CInstance* instance, void*)
     if (!g_collection.merging)
     {
         g_collection.merging = true;
-        g_collection.positions.clear();
+        g_collection.positions.Start(g_collection.items.size() + 16);
         for (size_t i = 0; i < g_collection.items.size(); ++i)
-            g_collection.positions[g_collection.items[i]] = i;
+            g_collection.positions.Set(g_collection.items[i], i);
     }
-    auto found = g_collection.positions.find(instance);
-    if (found != g_collection.positions.end()) g_collection.items[found->second] = nullptr;
-    g_collection.positions[instance] = g_collection.items.size();
+    if (size_t* found = g_collection.positions.Find(instance)) g_collection.items[*found] = nullptr;
+    g_collection.positions.Set(instance, g_collection.items.size());
     g_collection.items.push_back(instance);
     return true;
 }
@@ -115,7 +170,6 @@ int TakeCollection(WithIterator* iterator, QoObjectBase** self, QoObjectBase** o
         for (CInstance* instance : items)
             if (instance) items[kept++] = instance;
         items.resize(kept);
-        g_collection.positions.clear();
         g_collection.merging = false;
     }
     int count = static_cast<int>(items.size());

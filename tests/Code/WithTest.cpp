@@ -186,6 +186,26 @@ TEST_F(WithTest, ObjectTargetsMergePendingInstancesOnce)
     EXPECT_EQ(1, empty.begin) << "only the pending instance of object 2";
 }
 
+// Many pending instances, some listed already, merged into a short list: each is visited once, where the merge puts it.
+TEST_F(WithTest, AMergeOfManyPendingInstancesKeepsEachOnceInItsPlace)
+{
+    std::vector<CInstance*> listed, pending;
+    for (int k = 0; k < 3; ++k)
+        listed.push_back(Add(0, 100001 + k));
+    for (int k = 0; k < 40; ++k)
+        pending.push_back(AddPending(0, 100100 + k));
+    g_PendingObjectChange.AddUnique(listed[1]); // listed and pending: it moves to the end of the collection
+    Run run = With(Number(0));
+    // Collection order: listed 0 and 2, the 40 pending, listed 1; visited from the end.
+    std::vector<QoObjectBase*> expected{listed[1]};
+    for (int k = 39; k >= 0; --k)
+        expected.push_back(pending[size_t(k)]);
+    expected.push_back(listed[2]);
+    expected.push_back(listed[0]);
+    EXPECT_EQ(int(expected.size()), run.begin);
+    EXPECT_EQ(expected, run.selves);
+}
+
 TEST_F(WithTest, NestedStatementsSeeTheOuterInstanceAsOther)
 {
     CInstance* a = Add(0, 100001);

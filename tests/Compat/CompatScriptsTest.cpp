@@ -329,6 +329,17 @@ TEST_F(CompatScriptsTest, BackgroundColourLivesOnTheCompatibilityLayer)
     Call(pwl_Script___background_set_colour, self, {0x112233});
     EXPECT_EQ(Builtin("layer_get_id", self, {"Compatibility_Colour"}).real(), layer.real()) << "found, not made again";
     EXPECT_EQ(Call(pwl_Script___background_get_colour, self, {}).real(), 0x112233);
+    // The element the scripts remember goes: the next set makes another, and so after the layer goes.
+    const pwl::Value elements = Builtin("layer_get_all_elements", self, {layer});
+    ASSERT_EQ(Builtin("array_length", self, {elements}).real(), 1);
+    Builtin("layer_background_destroy", self, {elements[0]});
+    EXPECT_EQ(Call(pwl_Script___background_get_colour, self, {}).real(), 0) << "no background on the layer";
+    Call(pwl_Script___background_set_colour, self, {0x445566});
+    EXPECT_EQ(Call(pwl_Script___background_get_colour, self, {}).real(), 0x445566);
+    Builtin("layer_destroy", self, {layer});
+    EXPECT_EQ(Call(pwl_Script___background_get_colour, self, {}).real(), 0) << "no colour layer";
+    Call(pwl_Script___background_set_colour, self, {0x778899});
+    EXPECT_EQ(Call(pwl_Script___background_get_colour, self, {}).real(), 0x778899);
 }
 
 TEST_F(CompatScriptsTest, ErrorLogAppendsTimeStampedLinesInTheSaveArea)

@@ -108,6 +108,12 @@ PWL_SCRIPT(read_arguments)
     return args[1].undefined() && first == again;
 }
 
+// A built-in called with a value the caller holds, numbers of two types and a literal text: in order, each as it was.
+PWL_SCRIPT(format_four)
+{
+    return string("{0}|{1}|{2}|{3}", args[0], 2.5, 7, "lit");
+}
+
 namespace
 {
 
@@ -356,6 +362,22 @@ TEST_F(FacadeTest, VariableHandlesFollowEveryInstanceAndMember)
 
 // A script that reads a text argument gives back every reference it took: the caller's record is freed with the
 // caller's value (a lost reference kept every text ever passed to a script alive).
+// The built-in borrows the caller's text for the call: its count is what it was before.
+TEST_F(FacadeTest, BuiltInCallsTakeTheirArgumentsInOrderAndLeaveTheCallersReferences)
+{
+    RValue text;
+    text.SetString("held");
+    RValue* argv[] = {&text};
+    RValue result;
+    pwl_Script_format_four(Struct_New(), Struct_New(), &result, 1, argv);
+    const pwl::Value made = pwl::Value::Adopt(result);
+    ASSERT_TRUE(made.is(ValueKind::String));
+    EXPECT_STREQ(made.text(), "held|2.50|7|lit"); // numbers as the engine writes them
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+    EXPECT_EQ(g_pCurrentBuiltin, nullptr) << "no built-in is running after the call";
+    text.Free();
+}
+
 TEST_F(FacadeTest, ReadingAnArgumentGivesBackItsReferences)
 {
     RValue text;

@@ -169,6 +169,55 @@ TEST_F(InstanceLifeTest, TargetWalksVisitTheSnapshotTakenBeforeTheVisits)
     }
 }
 
+// The pending-list walks keep a snapshot per nesting level: a visitor that walks the list again, deeper than the kept
+// levels too, and changes it meanwhile leaves every outer walk visiting the list as it was when that walk began.
+TEST_F(InstanceLifeTest, PendingListWalksNestedInTheirVisitorsKeepTheirOwnSnapshots)
+{
+    const int32_t object = AddObject();
+    std::vector<CInstance*> made;
+    for (int k = 0; k < 13; ++k)
+        made.push_back(Make(object));
+    g_PendingActivation.Clear();
+    for (int k = 0; k < 3; ++k)
+        g_PendingActivation.AddUnique(made[size_t(k)]);
+    struct Walk
+    {
+        std::vector<CInstance*>* made;
+        int depth = 0;
+        std::vector<std::vector<int32_t>> seen; // per depth: the ids that level's walk visited
+    } walk{&made, 0, {}};
+    struct Visit
+    {
+        static bool Each(CInstance* instance, void* user)
+        {
+            auto* w = static_cast<Walk*>(user);
+            const int depth = w->depth;
+            if (w->seen.size() <= size_t(depth)) w->seen.resize(size_t(depth) + 1);
+            w->seen[size_t(depth)].push_back(instance->m_id);
+            // The first visit of each level adds one instance to the list and walks it again, ten levels down.
+            if (w->seen[size_t(depth)].size() == 1 && depth < 10)
+            {
+                g_PendingActivation.AddUnique((*w->made)[size_t(3 + depth)]);
+                ++w->depth;
+                Instance_ForEachPendingActivation(Each, w);
+                --w->depth;
+            }
+            return true;
+        }
+    };
+    Instance_ForEachPendingActivation(Visit::Each, &walk);
+    ASSERT_EQ(walk.seen.size(), 11u);
+    for (int depth = 0; depth <= 10; ++depth)
+    {
+        SCOPED_TRACE(depth);
+        std::vector<int32_t> expected;
+        for (int k = 0; k < 3 + depth; ++k)
+            expected.push_back(made[size_t(k)]->m_id);
+        EXPECT_EQ(walk.seen[size_t(depth)], expected);
+    }
+    g_PendingActivation.Clear();
+}
+
 TEST_F(InstanceLifeTest, ManagedInstancesWaitForTheirRollbackFrame)
 {
     int32_t object = AddObject(-1, 0, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_MANAGED);

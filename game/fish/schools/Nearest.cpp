@@ -21,6 +21,13 @@ constexpr float kReach = 1.0e7f;
 constexpr int32_t kSmallTable = 24;
 // At most this many cells to a grid (the cells grow for a wide sea).
 constexpr double kMostCells = 65536;
+
+// Room for n entries, doubling the capacity when it grows: a grid that widens a little every few steps (two fish
+// drifting apart) does not go to the memory manager each time.
+void Reserve(std::vector<int32_t>& list, size_t n)
+{
+    if (n > list.capacity()) list.reserve(std::max(n, 2 * list.capacity()));
+}
 } // namespace
 
 void NearestGrid::Clear()
@@ -74,8 +81,12 @@ void NearestGrid::Seal()
     m_top = top;
     m_columns = int32_t(std::floor((right - left) / m_cell)) + 1;
     m_rows = int32_t(std::floor((bottom - top) / m_cell)) + 1;
-    m_start.assign(size_t(m_columns) * size_t(m_rows) + 1, 0);
-    std::vector<int32_t> cellOf(size_t(n), -1);
+    const size_t cells = size_t(m_columns) * size_t(m_rows);
+    Reserve(m_start, cells + 1);
+    Reserve(m_fill, cells);
+    m_start.assign(cells + 1, 0);
+    std::vector<int32_t>& cellOf = m_cellOf;
+    cellOf.assign(size_t(n), -1);
     for (int32_t k = 0; k < n; ++k)
     {
         const float x = m_x[size_t(k)], y = m_y[size_t(k)];
@@ -92,7 +103,8 @@ void NearestGrid::Seal()
     for (size_t c = 1; c < m_start.size(); ++c)
         m_start[c] += m_start[c - 1];
     m_order.resize(size_t(m_start.back()));
-    std::vector<int32_t> fill(m_start.begin(), m_start.end() - 1);
+    std::vector<int32_t>& fill = m_fill;
+    fill.assign(m_start.begin(), m_start.end() - 1);
     for (int32_t k = 0; k < n; ++k)
         if (cellOf[size_t(k)] >= 0) m_order[size_t(fill[size_t(cellOf[size_t(k)])]++)] = k;
 }

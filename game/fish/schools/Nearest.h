@@ -39,6 +39,8 @@ class NearestGrid
     double m_left = 0, m_top = 0, m_cell = kCell;
     int32_t m_columns = 0, m_rows = 0;
     std::vector<int32_t> m_start, m_order, m_far;
+    // Seal's working lists (each entry's cell, each cell's next place), kept with their capacity from step to step.
+    std::vector<int32_t> m_cellOf, m_fill;
 };
 
 // The nearest live instance of the object or its descendants to (x, y), as instance_nearest gives it, or noone; the
