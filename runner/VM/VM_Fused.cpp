@@ -164,23 +164,7 @@ void Skip(VMExec* e, int32_t extra, int32_t bytes)
 // The comparison of two numbers as the value comparison of that kind gives it.
 template <int32_t KIND> bool CompareNumbers(double left, double right)
 {
-    const double d = (std::isinf(left) && left == right) ? 0.0 : left - right;
-    const double eps = g_MathEpsilon;
-    switch (KIND)
-    {
-    case 1:
-        return d < -eps;
-    case 2:
-        return d <= eps;
-    case 3:
-        return std::fabs(d) <= eps;
-    case 4:
-        return !(std::fabs(d) <= eps);
-    case 5:
-        return d >= -eps;
-    default:
-        return d > eps;
-    }
+    return VM_CompareNumbers(KIND, left, right);
 }
 
 template <uint8_t OP> double Arithmetic(double left, double right)

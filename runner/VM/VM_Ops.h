@@ -2,11 +2,36 @@
 #pragma once
 
 #include "VM/VM_Exec.h"
+#include "Value/Value_Operators.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 struct RValue;
+
+// The six comparisons of the compare instruction (kind 1 <, 2 <=, 3 ==, 4 !=, 5 >=, 6 >) of two numbers by their
+// distance: equal within the math epsilon, and two equal infinities are at distance 0.
+inline bool VM_CompareNumbers(uint32_t kind, double left, double right)
+{
+    const double d = (std::isinf(left) && left == right) ? 0.0 : left - right;
+    const double eps = g_MathEpsilon;
+    switch (kind)
+    {
+    case 1:
+        return d < -eps;
+    case 2:
+        return d <= eps;
+    case 3:
+        return std::fabs(d) <= eps;
+    case 4:
+        return !(std::fabs(d) <= eps);
+    case 5:
+        return d >= -eps;
+    default:
+        return d > eps;
+    }
+}
 
 inline int32_t VM_PopI32(uint8_t*& sp)
 {

@@ -1043,26 +1043,6 @@ uint8_t* Convert(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
 bool CompareTyped(VMExec* e, uint32_t kind, const Operand& l, const Operand& r)
 {
     const bool lNum = l.raw == R_DOUBLE || l.raw == R_BOOL, rNum = r.raw == R_DOUBLE || r.raw == R_BOOL;
-    auto byDistance = [&](double d)
-    {
-        const double eps = g_MathEpsilon;
-        switch (kind)
-        {
-        case 1:
-            return d < -eps;
-        case 2:
-            return d <= eps;
-        case 3:
-            return std::fabs(d) <= eps;
-        case 4:
-            return !(std::fabs(d) <= eps);
-        case 5:
-            return d >= -eps;
-        default:
-            return d > eps;
-        }
-    };
-    auto distance = [](double a, double b) { return (std::isinf(a) && a == b) ? 0.0 : a - b; };
     auto exact = [&](int c)
     {
         switch (kind)
@@ -1083,7 +1063,7 @@ bool CompareTyped(VMExec* e, uint32_t kind, const Operand& l, const Operand& r)
     };
     if ((lNum || l.raw == R_INT32 || l.raw == R_INT64) && (rNum || r.raw == R_INT32 || r.raw == R_INT64))
     {
-        if (lNum || rNum) return byDistance(distance(AsDouble(l), AsDouble(r)));
+        if (lNum || rNum) return VM_CompareNumbers(kind, AsDouble(l), AsDouble(r));
         int64_t a = AsInt64(l), b = AsInt64(r);
         return exact(a < b ? -1 : a > b ? 1 : 0);
     }
@@ -1098,7 +1078,7 @@ bool CompareTyped(VMExec* e, uint32_t kind, const Operand& l, const Operand& r)
             return kind == 4;
         }
         double a = l.raw == R_STRING ? parsed : AsDouble(l), b = r.raw == R_STRING ? parsed : AsDouble(r);
-        return byDistance(distance(a, b));
+        return VM_CompareNumbers(kind, a, b);
     }
     if (l.raw == R_STRING && r.raw == R_STRING)
     {
