@@ -82,14 +82,15 @@ function(pw_test_area name)
   # the program's output, which names each failed case.
   # A long program (SHARDS n) is n entries instead, each running every n-th case (test_<name>.0 ...), so that no
   # entry nears the timeout and a parallel run spreads them; a shard may take longer than a whole small program on a
-  # machine of two cores.
+  # machine of two cores (the quest play-back, two runs of the game with every frame drawn, nears 40 minutes on a
+  # loaded one).
   # The software renderer draws on the test's own thread: ctest runs one program per core already.
   set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0")
   if(A_SHARDS AND A_SHARDS GREATER 1)
     math(EXPR last "${A_SHARDS} - 1")
     foreach(i RANGE ${last})
       add_test(NAME test_${name}.${i} COMMAND test_${name} --gtest_brief=1)
-      set_tests_properties(test_${name}.${i} PROPERTIES TIMEOUT 2400
+      set_tests_properties(test_${name}.${i} PROPERTIES TIMEOUT 3600
                            ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}")
     endforeach()
   else()
