@@ -330,54 +330,21 @@ template <Source SOURCE> VMHandler PickVariableCompare(int32_t kind, bool jumpIf
     }
 }
 
-template <Source SOURCE> VMHandler PickVariableArithmetic(uint8_t op)
+// The handler of an arithmetic operator: make.template operator()<OP>() for the operator of the instruction.
+template <class Make> VMHandler PickByArithmetic(uint8_t op, Make make)
 {
     switch (op)
     {
     case OP_ADD:
-        return &VariableWithConstant<SOURCE, OP_ADD>;
+        return make.template operator()<OP_ADD>();
     case OP_SUB:
-        return &VariableWithConstant<SOURCE, OP_SUB>;
+        return make.template operator()<OP_SUB>();
     case OP_MUL:
-        return &VariableWithConstant<SOURCE, OP_MUL>;
+        return make.template operator()<OP_MUL>();
     case OP_DIV:
-        return &VariableWithConstant<SOURCE, OP_DIV>;
+        return make.template operator()<OP_DIV>();
     default:
-        return &VariableWithConstant<SOURCE, OP_MOD>;
-    }
-}
-
-template <Source SOURCE> VMHandler PickUpdate(uint8_t op)
-{
-    switch (op)
-    {
-    case OP_ADD:
-        return &UpdateVariable<SOURCE, OP_ADD>;
-    case OP_SUB:
-        return &UpdateVariable<SOURCE, OP_SUB>;
-    case OP_MUL:
-        return &UpdateVariable<SOURCE, OP_MUL>;
-    case OP_DIV:
-        return &UpdateVariable<SOURCE, OP_DIV>;
-    default:
-        return &UpdateVariable<SOURCE, OP_MOD>;
-    }
-}
-
-VMHandler PickUpdateSelfBySelf(uint8_t op)
-{
-    switch (op)
-    {
-    case OP_ADD:
-        return &UpdateSelfBySelf<OP_ADD>;
-    case OP_SUB:
-        return &UpdateSelfBySelf<OP_SUB>;
-    case OP_MUL:
-        return &UpdateSelfBySelf<OP_MUL>;
-    case OP_DIV:
-        return &UpdateSelfBySelf<OP_DIV>;
-    default:
-        return &UpdateSelfBySelf<OP_MOD>;
+        return make.template operator()<OP_MOD>();
     }
 }
 
@@ -387,7 +354,7 @@ template <Source SOURCE> VMHandler PickVariableRun(const uint32_t* w, int32_t wo
     if (words < 4 || SourceOf(w, SOURCE) < 0) return nullptr;
     if (SOURCE == Source::Self && words >= 7 && SourceOf(w + 2, SOURCE) >= 0 && IsValueArithmetic(w[4]) &&
         StoreOf(w + 5, SOURCE) == SourceOf(w, SOURCE))
-        return PickUpdateSelfBySelf(VM_Opcode(w[4]));
+        return PickByArithmetic(VM_Opcode(w[4]), []<uint8_t OP>() -> VMHandler { return &UpdateSelfBySelf<OP>; });
     if (!IsSmallConstant(w[2]) || !IsIntToValue(w[3])) return nullptr;
     if (words >= 6 && ValueComparison(w[4]) && IsConditionalBranch(w[5]))
         return PickVariableCompare<SOURCE>(ValueComparison(w[4]), VM_Opcode(w[5]) == OP_BT);
@@ -395,8 +362,9 @@ template <Source SOURCE> VMHandler PickVariableRun(const uint32_t* w, int32_t wo
     // A zero right side of mod is the general handler's fatal error.
     if (VM_Opcode(w[4]) == OP_MOD && VM_Field(w[2]) == 0) return nullptr;
     if (SOURCE != Source::Argument && words >= 7 && StoreOf(w + 5, SOURCE) == SourceOf(w, SOURCE))
-        return PickUpdate<SOURCE>(VM_Opcode(w[4]));
-    return PickVariableArithmetic<SOURCE>(VM_Opcode(w[4]));
+        return PickByArithmetic(VM_Opcode(w[4]), []<uint8_t OP>() -> VMHandler { return &UpdateVariable<SOURCE, OP>; });
+    return PickByArithmetic(VM_Opcode(w[4]),
+                            []<uint8_t OP>() -> VMHandler { return &VariableWithConstant<SOURCE, OP>; });
 }
 
 VMHandler PickCompare(int32_t kind, bool jumpIfTrue, bool withConstant)
@@ -433,21 +401,10 @@ VMHandler VM_SelectFusedHandler(const uint32_t* code, int32_t at, int32_t size)
             return PickCompare(ValueComparison(w[2]), VM_Opcode(w[3]) == OP_BT, true);
         if (words >= 3 && IsValueArithmetic(w[2]))
         {
-            switch (VM_Opcode(w[2]))
-            {
-            case OP_ADD:
-                return &NumberWithConstant<OP_ADD>;
-            case OP_SUB:
-                return &NumberWithConstant<OP_SUB>;
-            case OP_MUL:
-                return &NumberWithConstant<OP_MUL>;
-            case OP_DIV:
-                return &NumberWithConstant<OP_DIV>;
-            default:
-                // A zero right side is the general handler's fatal error.
-                if (VM_Field(w[0]) != 0) return &NumberWithConstant<OP_MOD>;
-                break;
-            }
+            // A zero right side of mod is the general handler's fatal error.
+            if (VM_Opcode(w[2]) != OP_MOD || VM_Field(w[0]) != 0)
+                return PickByArithmetic(VM_Opcode(w[2]),
+                                        []<uint8_t OP>() -> VMHandler { return &NumberWithConstant<OP>; });
         }
         return &PushNumber;
     }
