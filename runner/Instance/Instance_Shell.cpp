@@ -6,6 +6,7 @@
 #include "Collector/MemberLayout.h"
 #include "Collector/Object_Kinds.h"
 #include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
 #include "Physics/Physics_Object.h"
 #include "Physics/Physics_World.h"
 #include "Resource/Skeleton.h"
@@ -59,6 +60,9 @@ CInstance::~CInstance()
 
 MemberLayout* CInstance::NewBlockLayout()
 {
+    // A layout belongs to a game object; an instance naming none (a save record's stray index) keeps its members in
+    // unlaid blocks.
+    if (!Object_Exists(m_objectIndex)) return nullptr;
     return MemberLayout_ForObject(m_objectIndex);
 }
 
