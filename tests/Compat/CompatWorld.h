@@ -80,8 +80,8 @@ class Run : public ::testing::Test
 
     bool m_chooseClassic = true;
     std::string m_folder;
-    std::string m_oldHome;
-    bool m_hadHome = false;
+    std::string m_oldHome, m_oldZone;
+    bool m_hadHome = false, m_hadZone = false;
     RunTestDriver m_driver;
 };
 
