@@ -58,7 +58,7 @@ endfunction()
 
 # pw_test_area(<name> DIR <folder> LIBS <libs...>) : one GoogleTest binary per area.
 function(pw_test_area name)
-  cmake_parse_arguments(A "" "DIR;SHARDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;SHARDS" "LIBS;ALONE" ${ARGN})
   pw_area_sources(srcs ${A_DIR})
   if(NOT srcs)
     return()
@@ -82,14 +82,28 @@ function(pw_test_area name)
   # the program's output, which names each failed case.
   # A long program (SHARDS n) is n entries instead, each running every n-th case (test_<name>.0 ...), so that no
   # entry nears the timeout and a parallel run spreads them; a shard may take longer than a whole small program on a
-  # machine of two cores (the quest play-back, two runs of the game with every frame drawn, nears 40 minutes on a
-  # loaded one).
+  # machine of two cores.
+  # A case far longer than a shard (ALONE <suite> ...) is an entry of its own (test_<name>.<suite>), left out of the
+  # shards: ctest can start it first and spread the shards over the other cores. Such an entry draws with the
+  # software renderer's own threads, which take the cores the shards leave when they are done.
   # The software renderer draws on the test's own thread: ctest runs one program per core already.
   set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0")
   if(A_SHARDS AND A_SHARDS GREATER 1)
+    set(filter)
+    foreach(suite ${A_ALONE})
+      add_test(NAME test_${name}.${suite} COMMAND test_${name} --gtest_brief=1 --gtest_filter=${suite}.*)
+      set_tests_properties(test_${name}.${suite} PROPERTIES TIMEOUT 3600
+                           ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+      list(APPEND filter ${suite}.*)
+    endforeach()
+    set(shard_args)
+    if(filter)
+      list(JOIN filter ":" filter)
+      set(shard_args --gtest_filter=-${filter})
+    endif()
     math(EXPR last "${A_SHARDS} - 1")
     foreach(i RANGE ${last})
-      add_test(NAME test_${name}.${i} COMMAND test_${name} --gtest_brief=1)
+      add_test(NAME test_${name}.${i} COMMAND test_${name} --gtest_brief=1 ${shard_args})
       set_tests_properties(test_${name}.${i} PROPERTIES TIMEOUT 3600
                            ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}")
     endforeach()
