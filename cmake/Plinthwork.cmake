@@ -87,13 +87,13 @@ function(pw_test_area name)
   # shards: ctest can start it first and spread the shards over the other cores. Such an entry draws with the
   # software renderer's own threads, which take the cores the shards leave when they are done.
   # The software renderer draws on the test's own thread: ctest runs one program per core already.
-  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0")
+  set(drivers "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  set(env "${drivers};LP_NUM_THREADS=0")
   if(A_SHARDS AND A_SHARDS GREATER 1)
     set(filter)
     foreach(suite ${A_ALONE})
       add_test(NAME test_${name}.${suite} COMMAND test_${name} --gtest_brief=1 --gtest_filter=${suite}.*)
-      set_tests_properties(test_${name}.${suite} PROPERTIES TIMEOUT 3600
-                           ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+      set_tests_properties(test_${name}.${suite} PROPERTIES TIMEOUT 3600 ENVIRONMENT "${drivers}")
       list(APPEND filter ${suite}.*)
     endforeach()
     set(shard_args)

@@ -161,12 +161,6 @@ void Skip(VMExec* e, int32_t extra, int32_t bytes)
     e->nextHandler += extra;
 }
 
-// The comparison of two numbers as the value comparison of that kind gives it.
-template <int32_t KIND> bool CompareNumbers(double left, double right)
-{
-    return VM_CompareNumbers(KIND, left, right);
-}
-
 template <uint8_t OP> double Arithmetic(double left, double right)
 {
     switch (OP)
@@ -230,7 +224,7 @@ uint8_t* CompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* opera
         VM_PushI32(sp, VM_Field(word));
         return sp;
     }
-    const bool result = CompareNumbers<KIND>(reinterpret_cast<const RValue*>(sp)->val, double(VM_Field(word)));
+    const bool result = VM_CompareNumbers(KIND, reinterpret_cast<const RValue*>(sp)->val, double(VM_Field(word)));
     sp += 16;
     Branch(e, 12, operand[2], result, JUMP_IF, 3);
     return sp;
@@ -242,7 +236,7 @@ uint8_t* CompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMEx
 {
     const RValue* v = reinterpret_cast<const RValue*>(sp);
     if (!IsNumber(&v[0]) || !IsNumber(&v[1])) return VM_SelectValueHandler(word)(word, sp, operand, e);
-    const bool result = CompareNumbers<KIND>(v[1].val, v[0].val);
+    const bool result = VM_CompareNumbers(KIND, v[1].val, v[0].val);
     sp += 32;
     // The comparison has no operand: the branch word is the one after it.
     Branch(e, 4, operand[0], result, JUMP_IF, 1);
@@ -291,7 +285,7 @@ uint8_t* VariableCompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_
 {
     const RValue* v = NumberSource<SOURCE>(operand, e);
     if (!v) return RunPlain(word, sp, operand, e);
-    const bool result = CompareNumbers<KIND>(v->val, double(VM_Field(operand[1])));
+    const bool result = VM_CompareNumbers(KIND, v->val, double(VM_Field(operand[1])));
     Branch(e, 20, operand[4], result, JUMP_IF, 4);
     return sp;
 }

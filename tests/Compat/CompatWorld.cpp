@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -246,13 +245,7 @@ void Run::SetUp()
     g_runUtc = kCalmNoon;
     Host::SetWallClock(&RunUtc);
     // The game reads the calendar in local time: the run's noon is noon on whatever machine runs it.
-    if (const char* zone = std::getenv("TZ"))
-    {
-        m_oldZone = zone;
-        m_hadZone = true;
-    }
-    setenv("TZ", "UTC0", 1);
-    tzset();
+    m_zone.emplace("UTC0");
     std::string pattern = (std::filesystem::temp_directory_path() / "pw-compat-XXXXXX").string();
     m_folder = mkdtemp(pattern.data());
     if (const char* home = std::getenv("XDG_DATA_HOME"))
@@ -275,11 +268,7 @@ void Run::TearDown()
     std::error_code ec;
     std::filesystem::remove_all(m_folder, ec);
     Host::SetWallClock(nullptr);
-    if (m_hadZone)
-        setenv("TZ", m_oldZone.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
+    m_zone.reset();
 }
 
 int32_t Run::Frames(int32_t n)

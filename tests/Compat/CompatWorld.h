@@ -10,12 +10,14 @@
 #include "Run/Run_TestDriver.h"
 #include "lib/GameDataWriter.h"
 #include "pwl/pwl.h"
+#include "support/ZoneScope.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,8 +82,9 @@ class Run : public ::testing::Test
 
     bool m_chooseClassic = true;
     std::string m_folder;
-    std::string m_oldHome, m_oldZone;
-    bool m_hadHome = false, m_hadZone = false;
+    std::string m_oldHome;
+    bool m_hadHome = false;
+    std::optional<ZoneScope> m_zone; // UTC while a test runs
     RunTestDriver m_driver;
 };
 

@@ -30,32 +30,6 @@ namespace
 
 int64_t g_wallClock = 0;
 
-// The process's zone for the time of a test.
-class Zone
-{
-  public:
-    explicit Zone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ")) m_old = old, m_had = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~Zone()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    Zone(const Zone&) = delete;
-    Zone& operator=(const Zone&) = delete;
-
-  private:
-    std::string m_old;
-    bool m_had = false;
-};
-
 int64_t Utc(const char* text)
 {
     const std::optional<int64_t> at = Run_ParseUtcInstant(text);
@@ -117,7 +91,7 @@ TEST_F(EnvironmentTest, NightComesAtMinute51AndTheLockSkipsTheRestOfTheHourInUtc
 {
     for (const char* zone : {"Europe/Berlin", "Asia/Kolkata"})
     {
-        Zone z(zone);
+        ZoneScope z(zone);
         Call(pwl_Script_is_it_halloween, m_keeper); // selects UTC for good
         const struct
         {
@@ -167,7 +141,7 @@ TEST_F(EnvironmentTest, AWornNightfallHatForcesNightAboveY2000)
 
 TEST_F(EnvironmentTest, StormsByHourLevelNightfallAndTheHalloweenBands)
 {
-    Zone z("Asia/Kolkata");
+    ZoneScope z("Asia/Kolkata");
     Call(pwl_Script_is_it_halloween, m_keeper);
     const struct
     {
@@ -211,7 +185,7 @@ TEST_F(EnvironmentTest, StormsByHourLevelNightfallAndTheHalloweenBands)
 
 TEST_F(EnvironmentTest, TheHalloweenWindowIsExclusiveAndReadInUtc)
 {
-    Zone z("Asia/Kolkata");
+    ZoneScope z("Asia/Kolkata");
     const struct
     {
         const char* instant;
@@ -233,7 +207,7 @@ TEST_F(EnvironmentTest, ShakuIsHomeOnItsDaysAndTheYearGate)
 {
     {
         // Before the first Halloween test the calendar is local: 28 April 21:00 UTC is already 29 April in Kolkata.
-        Zone z("Asia/Kolkata");
+        ZoneScope z("Asia/Kolkata");
         At("2026-04-28T21:00:00Z");
         EXPECT_TRUE(Call(pwl_Script_ShakuIsHere, m_keeper).real() != 0) << "local before the switch";
         Call(pwl_Script_is_it_halloween, m_keeper);

@@ -644,29 +644,12 @@ TEST_F(SceneryTest, RockBedBackFollowsTheDragonAndLivesWithoutOne)
 class SceneryClockTest : public SceneryTest
 {
   protected:
-    void SetUp() override
-    {
-        SceneryTest::SetUp();
-        const char* tz = std::getenv("TZ");
-        m_hadTz = tz != nullptr;
-        if (tz) m_oldTz = tz;
-    }
-    void TearDown() override
-    {
-        if (m_hadTz)
-            setenv("TZ", m_oldTz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        SceneryTest::TearDown();
-    }
+    // The zone a case sets is put back by the fixture's own zone scope.
     static void Utc(const char* text)
     {
         g_utc = Run_ParseUtcInstant(text).value_or(0);
         Host::SetWallClock([] { return g_utc; });
     }
-    bool m_hadTz = false;
-    std::string m_oldTz;
 };
 
 TEST_F(SceneryClockTest, CaveClockShowsLocalTimeAndLeavesUtcSet)

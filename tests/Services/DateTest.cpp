@@ -1,6 +1,7 @@
 // Dates: conversions and the date_* built-ins against calendar fields that Python's zoneinfo computed, in three
 // zones across daylight-saving changes and leap days.
 #include "ServicesTestSupport.h"
+#include "support/ZoneScope.h"
 
 #include "Function/Function_Date.h"
 #include "Host/Clock/Clock.h"
@@ -26,32 +27,6 @@ struct Composed
     int64_t seconds;
 };
 #include "data/DatesGolden.inc"
-
-// Runs with TZ set to one zone; the process's zone comes back afterwards.
-class ZoneScope
-{
-  public:
-    explicit ZoneScope(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old) m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    bool m_had = false;
-    std::string m_old;
-};
 
 class DateTest : public ServicesTest
 {
