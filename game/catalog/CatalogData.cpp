@@ -6,8 +6,6 @@
 
 #include "fish/FishObject.h"
 
-#include <string>
-
 PWL_DECLARE_SCRIPT(MagaTime)
 
 namespace game::catalog
@@ -26,8 +24,6 @@ pwl::Var map{"map"}, name{"name"}, object{"object"}, exotic{"exotic"}, desc{"des
 pwl::Function instance_number{"instance_number"}, array_height_2d{"array_height_2d"},
     array_length_2d{"array_length_2d"};
 
-constexpr const char* kDefaultHidden = "An unknown shape on the sonar. Catch it to learn what it is.";
-constexpr const char* kPlaceholder = "???";
 // The alarm that sets up the populations, and when.
 constexpr int32_t kPopulationAlarm = 5, kPopulationDelay = 10;
 // The last slot of each size class's first and second reveal group.
@@ -39,25 +35,6 @@ struct Cell
     int32_t s, k;
 };
 constexpr Cell kBulbfish{0, 6}, kPuff{0, 21}, kOrwellian{0, 53}, kBoomPuff{0, 54}, kAkuma{1, 39}, kMagnalav{3, 10};
-
-std::string Name(int32_t s, int32_t k)
-{
-    return kRoster[s].entries[k].name;
-}
-
-// The normal, endangered and extinct texts of an entry.
-std::string Desc(const std::string& n)
-{
-    return n + " lives in these waters.";
-}
-std::string DescEndangered(const std::string& n)
-{
-    return n + " is growing scarce; few are left.";
-}
-std::string DescExtinct(const std::string& n)
-{
-    return n + " is gone from these waters.";
-}
 
 // Visits every entry the catalogue's way: size classes from the last down to 0, slots from the last down to 0, with
 // the cursors i and j set as it goes.
@@ -91,20 +68,10 @@ void WriteRoster(pwl::Instance& self)
     for (int32_t s = 0; s < kSizeClasses; ++s)
         for (int32_t k = 0; k < kRoster[s].count; ++k)
         {
-            const std::string n = Name(s, k);
-            std::string normal = Desc(n), endangered = DescEndangered(n), extinct = DescExtinct(n);
-            if (n == "Forebearer")
-                normal = endangered = extinct = "";
-            else if (n == "Magnalav" || n == "Shaku")
-                normal = endangered = extinct = kPlaceholder;
-            else if (n == "Underfin" || n == "Maskfish" || n == "Dunkan")
-                normal = kPlaceholder;
-            else if (n == "Paladin")
-                endangered = kPlaceholder;
-            if (n == "Elder Orwellian") endangered = normal;
-            self[desc][s][k] = normal.c_str();
-            self[desc_n][s][k] = endangered.c_str();
-            self[desc_e][s][k] = extinct.c_str();
+            const EntryTexts& t = kTexts[s][k];
+            self[desc][s][k] = pwl::Value::Literal(t.normal);
+            self[desc_n][s][k] = t.endangered ? pwl::Value::Literal(t.endangered) : pwl::Value(self[desc][s][k]);
+            self[desc_e][s][k] = pwl::Value::Literal(t.extinct);
         }
 }
 
@@ -113,19 +80,9 @@ void WriteOwnTexts(pwl::Instance& self)
 {
     for (const OwnTexts& own : kOwnTexts)
     {
-        const std::string n = Name(own.sizeClass, own.slot);
-        if (own.seen)
-            self[desc_seen][own.sizeClass][own.slot] =
-                ("Spotted near the lure: " + n + ". Catch one to know it.").c_str();
-        if (own.caught)
-            self[desc_caught][own.sizeClass][own.slot] = ("Caught and studied: " + n + ", a rare sight.").c_str();
-        if (own.hidden)
-        {
-            const bool plain = n == "Rodi" || n == "Lav" || n == "Maize";
-            self[desc_hidden][own.sizeClass][own.slot] = plain             ? kDefaultHidden
-                                                         : n == "Maskfish" ? kPlaceholder
-                                                                           : "Something stirs where the light ends.";
-        }
+        if (own.seen) self[desc_seen][own.sizeClass][own.slot] = pwl::Value::Literal(own.seen);
+        if (own.caught) self[desc_caught][own.sizeClass][own.slot] = pwl::Value::Literal(own.caught);
+        if (own.hidden) self[desc_hidden][own.sizeClass][own.slot] = pwl::Value::Literal(own.hidden);
     }
 }
 
@@ -160,7 +117,7 @@ PWL_EVENT(CatalogData, Create, 0)
                   self[hide][s][k] = false;
                   self[base_value][s][k] = -1;
                   self[desc_seen][s][k] = self[desc][s][k];
-                  self[desc_hidden][s][k] = kDefaultHidden;
+                  self[desc_hidden][s][k] = pwl::Value::Literal(kDefaultHidden);
                   self[desc_caught][s][k] = self[desc][s][k];
                   self[max_pop][s][k] = instance_number(self[object][s][k]);
               });

@@ -25,14 +25,24 @@ struct RosterClass
     const int32_t* map;
     int32_t count;
 };
-// An entry with seen, caught or hidden texts of its own.
+// An entry's normal, endangered and extinct texts; a null endangered text is a copy of the normal one.
+struct EntryTexts
+{
+    const char *normal, *endangered, *extinct;
+};
+// An entry with seen, caught or hidden texts of its own; a null text is a kind the entry does not write.
 struct OwnTexts
 {
     int32_t sizeClass, slot;
-    bool seen, caught, hidden;
+    const char *seen, *caught, *hidden;
 };
 
+// The hidden text of every entry without one of its own.
+inline constexpr const char* kDefaultHidden = "An unknown shape on the sonar. Catch it to learn what it is.";
+
 extern const RosterClass kRoster[kSizeClasses];
+// Per size class, one element per slot.
+extern const EntryTexts* const kTexts[kSizeClasses];
 extern const OwnTexts kOwnTexts[kOwnTextCount];
 
 } // namespace game::catalog

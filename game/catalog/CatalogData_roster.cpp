@@ -1,6 +1,5 @@
 // The species roster of the catalogue: for each size class, the entries in slot order (display name, species object,
-// exotic flag), the slot listed at each catalogue position, and the entries with seen, caught or hidden texts of
-// their own. The wording of the texts is the game's.
+// exotic flag) and the slot listed at each catalogue position. The texts are in CatalogData_texts.cpp.
 #include "catalog/CatalogData.h"
 
 namespace game::catalog
@@ -150,41 +149,6 @@ const RosterClass kRoster[kSizeClasses] = {
     {kMedium, kMediumMap, int32_t(std::size(kMedium))},
     {kLarge, kLargeMap, int32_t(std::size(kLarge))},
     {kHuge, kHugeMap, int32_t(std::size(kHuge))},
-};
-
-const OwnTexts kOwnTexts[kOwnTextCount] = {
-    {0, 41, true, true, true},   // "Phase"
-    {0, 43, true, true, false},  // "Tim"
-    {0, 44, true, true, true},   // "Airy"
-    {0, 45, true, true, true},   // "Rodi"
-    {0, 46, true, true, true},   // "Lav"
-    {0, 47, false, false, true}, // "Maize"
-    {0, 48, true, false, false}, // "Flechette"
-    {0, 58, false, true, false}, // "Newk"
-    {0, 60, true, false, false}, // "Centy"
-    {1, 39, true, false, true},  // "Akuma"
-    {1, 41, true, true, false},  // "Smarty"
-    {1, 42, true, true, true},   // "Bulbeater"
-    {1, 43, true, true, true},   // "Underfin"
-    {1, 46, true, false, true},  // "Young Cusper"
-    {1, 47, true, false, false}, // "Cuda"
-    {1, 49, true, false, false}, // "Morvadek"
-    {1, 53, false, true, false}, // "Primal Turgeon"
-    {1, 56, false, true, false}, // "Quob"
-    {1, 59, false, true, false}, // "Powerfin"
-    {1, 62, false, true, false}, // "Tavfin"
-    {1, 63, false, false, true}, // "Trick"
-    {2, 40, true, true, true},   // "Cuddlecanth"
-    {2, 41, true, false, false}, // "Buffalofish"
-    {2, 45, true, false, false}, // "Magmer"
-    {2, 46, true, false, false}, // "Elder Mustardfish"
-    {2, 47, false, true, false}, // "Ancient Kingfish"
-    {3, 10, true, true, true},   // "Magnalav"
-    {3, 11, true, true, true},   // "Shaku"
-    {3, 12, true, true, true},   // "Maskfish"
-    {3, 13, true, true, false},  // "Dunkan"
-    {3, 14, true, true, true},   // "Great Cusper"
-    {3, 15, false, true, false}, // "Problematicus"
 };
 
 } // namespace game::catalog

@@ -28,8 +28,10 @@ RValue* pwl_Script_instance_create(QoObjectBase* self, QoObjectBase* other, RVal
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -370,6 +372,115 @@ TEST_F(CatalogScreenTest, RowsDrawInDisplayOrderForAnyCountAndCatalogWritesReach
 // and description text), the tab bar and "Completion: 25%". Compared with tests/Road/data/catalog-tab.png
 // (PW_WRITE_GOLDENS=1 writes it) inside the screen's box: at most 8 pixels may differ by more than 2 in a channel,
 // fewer than one changed letter of a row's text makes (about 40).
+// The catalogue's own texts in the game's tables as the game starts them: every entry carries each kind of text it
+// has, its own (no placeholder, none empty, none borrowed from another species), and every text fits the row's
+// description box at the description font (330 pixels wide, from 40 pixels below the row's top to its bottom).
+// The exceptions are the game's fixed ones: Forebearer's empty texts, Elder Orwellian's endangered copy, the "???"
+// placeholders and the default hidden text of the entries without one of their own.
+TEST_F(CatalogScreenTest, EveryEntryHasItsOwnTextsAndEachFitsTheRow)
+{
+    constexpr int32_t kSlots[4] = {63, 66, 58, 17};
+    const std::string kUnknown = "???";
+    // The entries that write seen, caught or hidden texts of their own (the others show copies and the default).
+    struct Own
+    {
+        int32_t s, k;
+        bool seen, caught, hidden;
+    };
+    constexpr Own kOwn[] = {{0, 41, true, true, true},   {0, 43, true, true, false},  {0, 44, true, true, true},
+                            {0, 45, true, true, true},   {0, 46, true, true, true},   {0, 47, false, false, true},
+                            {0, 48, true, false, false}, {0, 58, false, true, false}, {0, 60, true, false, false},
+                            {1, 39, true, false, true},  {1, 41, true, true, false},  {1, 42, true, true, true},
+                            {1, 43, true, true, true},   {1, 46, true, false, true},  {1, 47, true, false, false},
+                            {1, 49, true, false, false}, {1, 53, false, true, false}, {1, 56, false, true, false},
+                            {1, 59, false, true, false}, {1, 62, false, true, false}, {1, 63, false, false, true},
+                            {2, 40, true, true, true},   {2, 41, true, false, false}, {2, 45, true, false, false},
+                            {2, 46, true, false, false}, {2, 47, false, true, false}, {3, 10, true, true, true},
+                            {3, 11, true, true, true},   {3, 12, true, true, true},   {3, 13, true, true, false},
+                            {3, 14, true, true, true},   {3, 15, false, true, false}};
+    // Texts the game fixes as "???": normal, endangered, extinct, hidden.
+    const std::set<std::tuple<int32_t, int32_t, std::string>> kPlaceholders = {
+        {1, 43, "desc"},        {3, 10, "desc"},   {3, 10, "desc_n"}, {3, 10, "desc_e"},
+        {3, 11, "desc"},        {3, 11, "desc_n"}, {3, 11, "desc_e"}, {3, 12, "desc"},
+        {3, 12, "desc_hidden"}, {3, 13, "desc"},   {2, 52, "desc_n"}};
+    const auto own = [&](int32_t s, int32_t k) -> const Own*
+    {
+        for (const Own& o : kOwn)
+            if (o.s == s && o.k == k) return &o;
+        return nullptr;
+    };
+    const auto text = [&](const char* table, int32_t s, int32_t k)
+    {
+        const pwl::Value v = At(At(Get(m_data, table), s), k);
+        return v.is(ValueKind::String) ? std::string(v.text()) : std::string("<not a text>");
+    };
+    const std::string fallback = text("desc_hidden", 0, 0);
+    EXPECT_EQ(fallback.find("???"), std::string::npos);
+
+    Builtin("draw_set_font", nullptr, {Builtin("asset_get_index", nullptr, {"fnt_desc"})});
+    const double box =
+        Builtin("sprite_get_height", nullptr, {Builtin("asset_get_index", nullptr, {"spr_catalog_row"})}).real() - 40;
+    std::map<std::string, std::set<std::string>> owners; // each text and the species that show it
+    for (int32_t s = 0; s < 4; ++s)
+        for (int32_t k = 0; k < kSlots[s]; ++k)
+        {
+            const std::string name = text("name", s, k);
+            SCOPED_TRACE(name);
+            const Own* mine = own(s, k);
+            for (const char* table : {"desc", "desc_n", "desc_e", "desc_seen", "desc_caught", "desc_hidden"})
+            {
+                const std::string t = text(table, s, k);
+                const std::string kind = table;
+                const bool ownKind = mine && (kind == "desc_seen"     ? mine->seen
+                                              : kind == "desc_caught" ? mine->caught
+                                              : kind == "desc_hidden" ? mine->hidden
+                                                                      : true);
+                if (name == "Forebearer" && kind != "desc_hidden")
+                {
+                    EXPECT_EQ(t, "") << table;
+                }
+                else if (kPlaceholders.count({s, k, kind}))
+                {
+                    EXPECT_EQ(t, kUnknown) << table;
+                }
+                else if (kind == "desc_n" && name == "Elder Orwellian")
+                {
+                    EXPECT_EQ(t, text("desc", s, k));
+                }
+                else if (kind == "desc_hidden" && (!ownKind || name == "Rodi" || name == "Lav" || name == "Maize"))
+                {
+                    EXPECT_EQ(t, fallback);
+                }
+                else if ((kind == "desc_seen" || kind == "desc_caught") && name == "Ghost")
+                {
+                    EXPECT_EQ(t, text("desc_e", s, k)) << table << ": the Ghost's while the Torby live";
+                }
+                else if ((kind == "desc_seen" || kind == "desc_caught") && !ownKind)
+                {
+                    EXPECT_EQ(t, text("desc", s, k)) << table << " is the copy of the normal text";
+                }
+                else
+                {
+                    EXPECT_FALSE(t.empty() || t == kUnknown || t == fallback) << table << ": " << t;
+                    EXPECT_EQ(t.find("lives in these waters"), std::string::npos) << table << ": " << t;
+                    if (kind != "desc")
+                    {
+                        EXPECT_NE(t, text("desc", s, k)) << table << " is its own";
+                    }
+                    owners[t].insert(name);
+                }
+                if (t.empty() || t == kUnknown) continue;
+                const double width = Builtin("string_width_ext", nullptr, {t.c_str(), 14, 330}).real();
+                const double height = Builtin("string_height_ext", nullptr, {t.c_str(), 14, 330}).real();
+                EXPECT_LE(width, 330) << table << ": " << t;
+                EXPECT_LE(height, box) << table << ": " << t;
+            }
+        }
+    for (const auto& [t, species] : owners)
+        EXPECT_EQ(species.size(), 1u) << "\"" << t << "\" is shared by " << *species.begin() << " and "
+                                      << *species.rbegin();
+}
+
 class CatalogPictureTest : public CatalogScreenTest
 {
   protected:
