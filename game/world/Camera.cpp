@@ -14,9 +14,10 @@ pwl::Var RELATIVE_ANCHOR_X{"RELATIVE_ANCHOR_X"}, RELATIVE_ANCHOR_Y{"RELATIVE_ANC
     hold_position{"hold_position"}, free_cam{"free_cam"}, free_x{"free_x"}, free_y{"free_y"},
     wasJustMoving{"wasJustMoving"}, breath{"breath"}, tracker{"tracker"}, plucked{"plucked"};
 pwl::Global debug{"debug"};
-pwl::Function show_message{"show_message"}, window_get_width{"window_get_width"},
-    window_get_height{"window_get_height"}, window_mouse_get_x{"window_mouse_get_x"},
-    window_mouse_get_y{"window_mouse_get_y"}, window_mouse_set{"window_mouse_set"};
+pwl::Function show_message{"show_message"}, variable_global_exists{"variable_global_exists"},
+    window_get_width{"window_get_width"}, window_get_height{"window_get_height"},
+    window_mouse_get_x{"window_mouse_get_x"}, window_mouse_get_y{"window_mouse_get_y"},
+    window_mouse_set{"window_mouse_set"};
 pwl::Object EOHManager{"EOHManager", 534};
 
 constexpr double kLockDistance = 50, kSlowZone = 70, kRate = 0.25, kSlowRate = 0.01, kKeeperDrift = 0.8;
@@ -127,12 +128,18 @@ PWL_EVENT(Camera, User, 15)
     window_mouse_set(window_get_width() / 2, window_get_height() / 2);
 }
 
-// The fixed camera of the title screen (its skipper creates it): it says so in a message box and does nothing else.
-// It counts as the camera object a pop-up message glides to, so it stands in for every Camera event with one of its
-// own that does nothing.
+// The fixed camera of the title screen (its skipper creates it): it says so and does nothing else. The notice is a
+// developer's: a message box in developer mode, else a line of the debug output, so a player's first screen opens
+// without a box to click away. It counts as the camera object a pop-up message glides to, so it stands in for every
+// Camera event with one of its own that does nothing.
 PWL_EVENT(Camera_Static, Create, 0)
 {
-    game::world::show_message("Static Camera created.");
+    using namespace game::world;
+    // The title screen may come before anything has set developer mode.
+    if (variable_global_exists("debug") && debug)
+        show_message("Static Camera created.");
+    else
+        game::fish::show_debug_message("Static Camera created.");
 }
 PWL_EVENT(Camera_Static, Step, Normal) {}
 PWL_EVENT(Camera_Static, Mouse, WheelUp) {}

@@ -3,6 +3,7 @@
 
 #include "Platform/MemoryManager.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@ std::string g_outputFile;
 std::string g_debugOutputFile;
 bool g_outputDebugString = false;
 bool g_version2 = false;
+std::atomic<bool> g_terminal{true};
 void (*g_debuggerSink)(const char*) = nullptr;
 
 char g_errScratch[kErrScratch];
@@ -55,9 +57,10 @@ void TConsole::VOutput(const char* format, va_list args)
 {
     if (!format) return;
     char text[kLineBuffer];
+    const bool terminal = g_terminal.load(std::memory_order_relaxed);
     va_list copy;
     va_copy(copy, args);
-    if (!g_version2) std::vprintf(format, copy);
+    if (terminal && !g_version2) std::vprintf(format, copy);
     va_end(copy);
     std::vsnprintf(text, sizeof text, format, args);
 
@@ -67,8 +70,8 @@ void TConsole::VOutput(const char* format, va_list args)
         AppendToFile(g_debugOutputFile, text);
     else if (!m_debug && !g_outputFile.empty())
         AppendToFile(g_outputFile, text);
-    if (g_version2) Console_WriteFolded(text);
-    std::fflush(stdout);
+    if (terminal && g_version2) Console_WriteFolded(text);
+    if (terminal) std::fflush(stdout);
 }
 
 void Console_WriteFolded(const char* text)
@@ -145,6 +148,15 @@ void Console_SetDebugOutputFile(const char* path)
 {
     g_debugOutputFile = path ? path : "";
     g_DebugConsole = g_debugOutputFile.empty() ? static_cast<tagIConsole*>(&g_dummyConsole) : &g_debugPrintingConsole;
+}
+
+void Console_SetTerminal(bool on)
+{
+    g_terminal.store(on, std::memory_order_relaxed);
+}
+bool Console_Terminal()
+{
+    return g_terminal.load(std::memory_order_relaxed);
 }
 
 void Console_SetOutputDebugString(bool on)

@@ -17,7 +17,8 @@ class tagIConsole
     void Output(const char* format, ...) PW_PRINTF_FORMAT(2, 3);
 };
 
-// A printing console: standard output, the debugger when connected, the system debug output with
+// A printing console: standard output (while the terminal is on), the debugger when connected, the system debug output
+// with
 // "-outputdebugstring", and the "-debugoutput" file (debug flag set) or the "-output" file (debug flag clear).
 class TConsole : public tagIConsole
 {
@@ -72,6 +73,10 @@ void Console_SetOutputFile(const char* path);      // "-output"; null clears
 void Console_SetDebugOutputFile(const char* path); // "-debugoutput"; also turns the debug console on; null restores
 void Console_SetOutputDebugString(bool on);        // "-outputdebugstring"
 void Console_SetVersion2(bool on);                 // the game data's version-2 flag: fold line ends on output
+// Whether the printing consoles write to standard output (on unless switched off). Files, the debugger and
+// "-outputdebugstring" get every line either way. Any thread may print while the main thread switches it.
+void Console_SetTerminal(bool on);
+bool Console_Terminal();
 // Receives every printed line while a remote debugger is attached (the debugger installs it; null when none).
 void Console_SetDebuggerSink(void (*sink)(const char* text));
 

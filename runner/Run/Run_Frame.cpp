@@ -234,6 +234,7 @@ int32_t Run_RunGame(LoadedGame&)
     {
         IO_CopyPointerFrame();
         Run_Frame();
+        Runner_TerminalFollowsDeveloperMode();
         Window_ProcessMessages();
         if (Window_QuitPosted())
         {

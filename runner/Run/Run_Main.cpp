@@ -16,6 +16,9 @@
 #include "Run/Run_Startup.h"
 #include "Graphics/Graphics_Splash.h"
 #include "Run/Run_TestClock.h"
+#include "Collector/MemberNames.h"
+#include "Value/Value_Array.h"
+#include "Variable/Variable_Access.h"
 
 #include <filesystem>
 #include <fstream>
@@ -143,8 +146,31 @@ std::optional<std::vector<std::string>> Runner_CheckRestart(const CommandLineOpt
 namespace
 {
 
-// Set by the process entry: only a real process installs the crash handler (tests run the runner in-process).
+// Set by the process entry: only a real process installs the crash handler and keeps the consoles off a player's
+// terminal (tests run the runner in-process).
 bool g_processEntry = false;
+// The command line asks for a developer's output.
+bool g_developerRun = false;
+
+bool DeveloperRun(const CommandLineOptions& o)
+{
+    return !o.debugOutputFile.empty() || o.debugMode || o.remoteDebugPort >= 0 || !o.profileDumpFile.empty();
+}
+
+// The game's developer mode: its global `debug` holds a true value.
+bool DeveloperMode()
+{
+    if (!g_pGlobalObject) return false;
+    static int32_t id = -1;
+    if (id < 0) id = Variable_FindMember(nullptr, "debug");
+    if (id < 0) return false;
+    RValue value;
+    value.kind = KindWord(ValueKind::Unset);
+    Variable_GetOnObject(g_pGlobalObject, id, ARRAY_INDEX_NONE, &value, false, false);
+    const bool on = !value.Is(ValueKind::Unset) && value.ToBool();
+    value.Free();
+    return on;
+}
 
 void InstallCrashReports(const CommandLineOptions& options)
 {
@@ -164,6 +190,11 @@ int Runner_Main(int argc, char** argv)
     MemoryManager_Init();
     g_processEntry = true;
     return Runner_Run(std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0)), Host::ProgramDirectory());
+}
+
+void Runner_TerminalFollowsDeveloperMode()
+{
+    if (g_processEntry) Console_SetTerminal(g_developerRun || DeveloperMode());
 }
 
 int Runner_Run(const std::vector<std::string>& tokens, const std::string& programDir)
@@ -191,6 +222,11 @@ bool Runner_Begin(const std::vector<std::string>& tokens, const std::string& pro
     }
     CommandLine_Apply(options);
     if (options.headless) Host::SetDialogsHeadless(true);
+    if (g_processEntry)
+    {
+        g_developerRun = DeveloperRun(options);
+        Console_SetTerminal(g_developerRun);
+    }
 
     g_SplashSetup.programDirectory = programDir;
     // Before the game data file is read, so that a crash of the loader leaves a report too (in the "-minidumpdir"

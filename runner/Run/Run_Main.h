@@ -37,6 +37,12 @@ std::optional<std::vector<std::string>> Runner_CheckRestart(const CommandLineOpt
 // status: 1 when the game data file is missing or cannot be loaded, no save area can be made, or the game cannot
 // be started.
 int Runner_Main(int argc, char** argv);
+// A player's terminal shows only what concerns the player: started by Runner_Main, the consoles print to standard
+// output only for a developer (a run with "-debugoutput", "-debug", "-remotedebug" or "-profiledump", or a game in
+// developer mode); what the runner says to the player goes through the dialogs, which fall back to standard error.
+// Called by the frame loop after every frame: the terminal follows the game's developer mode (its global `debug`).
+// Runs started inside another program (the tests) keep the consoles as they are.
+void Runner_TerminalFollowsDeveloperMode();
 // Runner_Main after the process set-up, with the tokens and the program folder ("/"-terminated) given:
 // Runner_Begin, the frame loop (not for a headless run), Runner_End.
 int Runner_Run(const std::vector<std::string>& tokens, const std::string& programDir);

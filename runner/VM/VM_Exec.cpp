@@ -110,6 +110,10 @@ void SetUndefined(RValue* v)
 {
     std::fputs("Stack Overflow detected!!! exiting...\n", stdout);
     std::fflush(stdout);
+    // The end of the run concerns the player too: the code's name goes to standard error as well as the error
+    // console, which a player's terminal does not show.
+    std::fprintf(stderr, "Stack overflow detected - %s\n", name ? name : "<unknown>");
+    std::fflush(stderr);
     g_ErrorConsole->Output("Stack overflow detected - %s\n", name ? name : "<unknown>");
     Error_EndProcess(1);
     std::abort();

@@ -26,7 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -377,17 +380,61 @@ TEST(DataWinRun, TheRunnerStartsItHeadless)
     EXPECT_NE(log.find("Entering main loop."), std::string::npos) << log;
 }
 
-// Without a display the runner does not play unseen: it says so on standard error and stops with a failure.
-TEST(DataWinRun, WithoutADisplayTheRunnerSaysSoAndStops)
+// The player's terminal. Without a display the runner does not play unseen: it says so once, on standard error, and
+// stops with a failure. (A runtime folder without a display server keeps the display libraries from complaining.)
+TEST(DataWinRun, WithoutADisplayTheRunnerSaysSoOnceAndStops)
 {
     startup_test::TempDir dir;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = runtime ? runtime : "";
+    setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
     startup_test::ChildRun run =
         startup_test::RunRunner(PW_BRINEMOOR_PATH, {"-game", PW_DATA_WIN}, dir.Path().string(), dir.File("out.txt"),
                                 {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, dir.File("err.txt"));
+    if (runtime)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
     const std::string errors = startup_test::ReadText(dir.File("err.txt"));
     EXPECT_NE(run.status, 0) << run.output << errors;
-    EXPECT_NE(errors.find("no display to show a window on"), std::string::npos) << errors;
-    EXPECT_EQ(run.output.find("Entering main loop."), std::string::npos) << run.output;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(
+        errors,
+        "Error: sdl: no display to show a window on (set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen "
+        "to run without one)\n");
+}
+
+// A player's start, through the title screen into the sea (half a minute; the sea is reached within seconds) and
+// then ended by the system, puts nothing on the terminal: no engine notices, no game notes, no "Static Camera
+// created." box. The game saves as it ends only once it is in the sea, which shows that it got there.
+TEST(DataWinRun, APlayersStartIntoTheSeaLeavesTheTerminalEmpty)
+{
+    startup_test::TempDir dir;
+    startup_test::RunnerChild runner(PW_BRINEMOOR_PATH, {"-game", PW_DATA_WIN}, dir.Path().string(),
+                                     dir.File("out.txt"));
+    int status = -1;
+    ASSERT_FALSE(runner.WaitForEnd(30000, status)) << "the game ended by itself\n" << runner.Output();
+    runner.Signal(SIGTERM);
+    ASSERT_TRUE(runner.WaitForEnd(60000, status)) << runner.Output();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Brinemoor" / "sdata7n_beta.ini")) << "not in the sea yet";
+    EXPECT_EQ(runner.Output(), "");
+}
+
+// A developer's run ("-debugoutput") keeps the notices on the terminal as well as in its file.
+TEST(DataWinRun, ADeveloperRunShowsTheNotices)
+{
+    startup_test::TempDir dir;
+    startup_test::ChildRun run = startup_test::RunRunner(
+        PW_BRINEMOOR_PATH, {"-headless", "-game", PW_DATA_WIN, "-debugoutput", dir.File("debug.log")},
+        dir.Path().string(), dir.File("out.txt"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* notice : {"Entering main loop.", "Static Camera created."})
+    {
+        EXPECT_NE(run.output.find(notice), std::string::npos) << notice << "\n" << run.output;
+        EXPECT_NE(startup_test::ReadText(dir.File("debug.log")).find(notice), std::string::npos) << notice;
+    }
+    EXPECT_NE(run.output.find("Script_Free called"), std::string::npos) << run.output; // the error console's
 }
 
 TEST_F(DataWin, TheGameFontsReadBackWithEveryCharacterOnAHandedOutPageEntry)

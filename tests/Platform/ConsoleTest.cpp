@@ -36,6 +36,7 @@ class ConsoleFiles : public ::testing::Test
         Console_SetVersion2(false);
         Console_SetOutputDebugString(false);
         Console_SetDebuggerSink(nullptr);
+        Console_SetTerminal(true);
         std::remove(outPath.c_str());
         std::remove(debugPath.c_str());
     }
@@ -90,6 +91,31 @@ TEST_F(ConsoleFiles, Version2FoldsLinePairsAndKeepsALoneCarriageReturn)
     ::testing::internal::CaptureStdout();
     g_MainConsole->Output("x\r\ny");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "x\r\ny");
+}
+
+// With the terminal off (a player's run) nothing reaches standard output, folded or not, while the files and the
+// debugger still get every line.
+TEST_F(ConsoleFiles, WithTheTerminalOffOnlyFilesAndTheDebuggerGetTheLines)
+{
+    Console_SetOutputFile(outPath.c_str());
+    Console_SetDebugOutputFile(debugPath.c_str());
+    Console_SetDebuggerSink(&Sink);
+    g_sunk.clear();
+    Console_SetTerminal(false);
+    ::testing::internal::CaptureStdout();
+    g_ErrorConsole->Output("error %d\n", 1);
+    g_MainConsole->Output("main\n");
+    Console_SetVersion2(true);
+    g_DebugConsole->Output("debug\r\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(ReadFile(outPath), "error 1\n");
+    EXPECT_EQ(ReadFile(debugPath), "main\ndebug\r\n");
+    EXPECT_EQ(g_sunk, "error 1\nmain\ndebug\r\n");
+
+    Console_SetTerminal(true);
+    ::testing::internal::CaptureStdout();
+    g_MainConsole->Output("back\r\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "back\n");
 }
 
 TEST(ErrStreamConsole, AppendsAndGrowsByTheNewLengthPlus1024)

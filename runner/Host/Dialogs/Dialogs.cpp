@@ -1,4 +1,4 @@
-// Host dialogs on Linux: SDL message boxes when a display is there, standard error always.
+// Host dialogs on Linux: SDL message boxes when a display is there, standard error when there is none.
 #include "Host/Dialogs/Dialogs.h"
 
 #include <SDL.h>
@@ -43,9 +43,13 @@ uint32_t KindFlags(DialogKind kind)
     }
 }
 
+// A dialog nobody can see: its text once on standard error, after its title.
 void ToStandardError(std::string_view title, std::string_view text)
 {
-    std::fprintf(stderr, "%.*s\n%.*s\n", int(title.size()), title.data(), int(text.size()), text.data());
+    if (title.empty())
+        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+    else
+        std::fprintf(stderr, "%.*s: %.*s\n", int(title.size()), title.data(), int(text.size()), text.data());
     std::fflush(stderr);
 }
 
@@ -78,8 +82,11 @@ bool DialogsCanShow()
 DialogButton ShowMessageBox(DialogKind kind, std::string_view title, std::string_view text,
                             std::span<const DialogButton> buttons, DialogButton fallback)
 {
-    ToStandardError(title, text);
-    if (buttons.empty() || !DialogsCanShow()) return fallback;
+    if (buttons.empty() || !DialogsCanShow())
+    {
+        ToStandardError(title, text);
+        return fallback;
+    }
 
     std::vector<SDL_MessageBoxButtonData> data;
     for (DialogButton b : buttons)
@@ -95,7 +102,12 @@ DialogButton ShowMessageBox(DialogKind kind, std::string_view title, std::string
     box.numbuttons = int(data.size());
     box.buttons = data.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0 || pressed >= int(DialogButton::Count)) return fallback;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
+    {
+        ToStandardError(title, text); // the box could not open after all
+        return fallback;
+    }
+    if (pressed < 0 || pressed >= int(DialogButton::Count)) return fallback;
     return DialogButton(pressed);
 }
 
