@@ -70,11 +70,13 @@ constexpr EntryTexts kSmallTexts[] = {
     {"Flies up until it hits a rock ceiling and hangs there like a bat. It only wants bombs and rocks, and takes "
      "them off your line.",
      "Few Bombats still hang from the cave ceilings.", "No Bombat hangs from the ceilings anymore."},
-    {"An angular fish of the middle depths that swims its route by day and goes to hide when night falls.",
+    {"An angular fish of the middle depths that spots a lure from afar but closes in slowly. It hides when night "
+     "falls.",
      "Angles are growing scarce in the middle depths.", "Not one Angle is left to find."},
     {"A cheeky little fish with attitude on the line. Deep water does not bother it one bit.",
      "Sassies are getting rare.", "The Sassies have had their last word."},
-    {"A wriggly little fish that swims its route near the surface and has a wriggle or two of its own when hooked.",
+    {"A wriggly little fish of the upper water that drifts about in loose schools, with a wriggle of its own when "
+     "hooked.",
      "Skiggles are hard to spot now.", "The Skiggles have wriggled away for good."},
     {"Drifts around a spot that circles every few seconds. Once hooked, it spins in tight circles.",
      "Dire Trillows are drifting toward dire numbers.", "No Dire Trillow drifts here anymore."},
@@ -216,8 +218,9 @@ constexpr EntryTexts kMediumTexts[] = {
      "Cavins are scarce on their route.", "No Cavin is left to shove its way along."},
     {"A bold yellow fish that fears no bigger fish and keeps swimming its route all night.",
      "Yellowjacks are getting scarce.", "The Yellowjacks are gone."},
-    {"A prickly fish that swims its route day and night and keeps clear of bigger fish.", "Spinefish are rare now.",
-     "No Spinefish is left to prickle."},
+    {"A prickly fish that darts at a lure very fast. It swims its route day and night and keeps clear of bigger "
+     "fish.",
+     "Spinefish are rare now.", "No Spinefish is left to prickle."},
     {"A sour-tempered fish of the upper water that roams its route day and night.", "Bitterfish are scarce now.",
      "The last Bitterfish has gone, bitter to the end."},
     {"A frowning fish that ploughs along its route by day and by night.", "Furrows are harder to find.",
@@ -466,7 +469,8 @@ constexpr EntryTexts kHugeTexts[] = {
     {"A deep-water giant with swinging fins that lunges only at a hooked worm, and a bare hook holds it only if it is "
      "mega.",
      "Problematicus is getting scarce, which is a problem.", "No Problematicus is left. Problem solved?"},
-    {"The small Orwellian, risen into something vast. It watches the boat from below and remembers every catch.",
+    {"What an Orwellian can rise into: the sky darkens and storms stir while it rests on the sea floor. Hooked, it "
+     "dives for the bottom.",
      nullptr, "The Elder Orwellian has sunk beyond reach."},
 };
 
