@@ -63,15 +63,16 @@ TEST_F(HostDialogs, MessageBoxesGiveTheirFallbackAndWriteToStandardError)
                                         Host::DialogButton::No);
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(pressed, Host::DialogButton::No);
-    EXPECT_NE(err.find("Quit?"), std::string::npos);
-    EXPECT_NE(err.find("Unsaved catch \xE2\x9C\x93"), std::string::npos);
+    EXPECT_EQ(err, "Quit?: Unsaved catch \xE2\x9C\x93\n") << "once, on one line after its title";
 
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(Host::AskYesNo("q", "yes by default", true));
     EXPECT_FALSE(Host::AskYesNo("q", "no by default", false));
     Host::ShowMessage("note", "just so you know");
+    Host::ShowMessage("", "untitled");
     std::string more = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(more.find("just so you know"), std::string::npos);
+    EXPECT_NE(more.find("note: just so you know\n"), std::string::npos) << more;
+    EXPECT_NE(more.find("\nuntitled\n"), std::string::npos) << more;
 }
 
 TEST_F(HostDialogs, AnUnansweredErrorDialogAborts)
