@@ -157,7 +157,8 @@ bool DeveloperRun(const CommandLineOptions& o)
     return !o.debugOutputFile.empty() || o.debugMode || o.remoteDebugPort >= 0 || !o.profileDumpFile.empty();
 }
 
-// The game's developer mode: its global `debug` holds a true value.
+// The game's developer mode: its global `debug` holds a true number or boolean (anything else, and no such global,
+// is off; the check never reports an error of its own).
 bool DeveloperMode()
 {
     if (!g_pGlobalObject) return false;
@@ -167,7 +168,9 @@ bool DeveloperMode()
     RValue value;
     value.kind = KindWord(ValueKind::Unset);
     Variable_GetOnObject(g_pGlobalObject, id, ARRAY_INDEX_NONE, &value, false, false);
-    const bool on = !value.Is(ValueKind::Unset) && value.ToBool();
+    const bool number = value.Is(ValueKind::Real) || value.Is(ValueKind::Bool) || value.Is(ValueKind::Int32) ||
+                        value.Is(ValueKind::Int64);
+    const bool on = number && value.ToBool();
     value.Free();
     return on;
 }
