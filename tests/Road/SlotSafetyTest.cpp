@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace compat_test;
 
 namespace
@@ -141,8 +143,8 @@ TEST_F(SlotSafety, AQuitBeforeTheSlotIsReadWritesNothing)
 }
 
 // A main file that cannot be read as a game (cut before its "saveflag", the first key its writer writes and the last
-// of the file; a folder in its place; missing after it was kept aside) gives way to the slot's backup: no new game,
-// no legacy; the damaged file is kept; the next save writes the game from the backup, and its summary.
+// of the file; a folder or a pipe in its place; missing after it was kept aside) gives way to the slot's backup: no
+// new game, no legacy; the damaged file is kept; the next save writes the game from the backup, and its summary.
 TEST_F(SlotSafety, ASlotThatCannotBeReadFallsBackToItsBackup)
 {
     // A whole save of the game, then the same file cut just before its "saveflag".
@@ -157,7 +159,7 @@ TEST_F(SlotSafety, ASlotThatCannotBeReadFallsBackToItsBackup)
     const struct
     {
         const char* what;
-        std::string main; // "": a folder; "-": no file
+        std::string main; // "": a folder; "|": a pipe; "-": no file
         bool backup;
         double dollars, level;
         bool newGame;
@@ -165,6 +167,7 @@ TEST_F(SlotSafety, ASlotThatCannotBeReadFallsBackToItsBackup)
     } cases[] = {
         {"cut before saveflag", truncated, true, 999, 24, false, "sdata7n_beta.ini.kept1"},
         {"a folder", "", true, 999, 24, false, nullptr},
+        {"a pipe", "|", true, 999, 24, false, nullptr},
         {"missing", "-", true, 999, 24, false, nullptr},
         {"cut before saveflag, no backup", truncated, false, 0, 0, true, "sdata7n_beta.ini.kept1"},
         {"a folder, no backup", "", false, 0, 0, true, nullptr},
@@ -179,6 +182,10 @@ TEST_F(SlotSafety, ASlotThatCannotBeReadFallsBackToItsBackup)
         for (const auto& [name, text] : files)
             if (text.empty())
                 fs::create_directories(Path(name));
+            else if (text == "|")
+            {
+                ASSERT_EQ(mkfifo(Path(name).c_str(), 0600), 0);
+            }
             else
                 WriteFile(name, text);
         const double legacy = Num(Keeper(), "legacy");
