@@ -104,6 +104,7 @@ void RebuildMeta()
 {
     if (file_exists(kMetaFile)) return;
     std::vector<SlotGame> games;
+    std::vector<double> seen; // slots with a main file: a deleted one's backup stays unread
     for (const char* suffix : {"n_beta.ini", "n_backup.ini"})
     {
         std::vector<std::string> names;
@@ -114,9 +115,10 @@ void RebuildMeta()
         {
             const double slot = SlotOf(name, suffix);
             bool known = slot <= 0;
-            for (const SlotGame& g : games)
-                known = known || g.slot == slot;
+            for (double s : seen)
+                known = known || s == slot;
             if (known) continue;
+            seen.push_back(slot);
             ini_open(name.c_str());
             if (ReadNumber("Main", "saveflag", kDeletedSlot) > 0)
                 games.push_back({slot, ReadNumber("Main", "datetime", 0).real(), ReadNumber("Main", "level", 0),

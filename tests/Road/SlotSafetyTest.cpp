@@ -227,15 +227,22 @@ TEST_F(SlotSafety, ASlotThatCannotBeReadFallsBackToItsBackup)
 }
 
 // "meta.ini" lost (or never written) while slots hold games: the start makes it again from the slot files, the slot
-// saved last (by its [Main] "datetime") is loaded, and every slot's summary is back. A "meta.ini" with keys the game
-// does not own is kept aside as a copy and tidied in place.
+// saved last (by its [Main] "datetime") is loaded, and every slot's summary is back; a deleted slot stays deleted. A
+// "meta.ini" with keys the game does not own is kept aside as a copy and tidied in place.
 TEST_F(SlotSafety, AMissingMetaFileIsMadeAgainFromTheSlots)
 {
     const std::string older = "[Main]\nsaveflag=\"8.000000\"\nlevel=\"3.000000\"\ndollars=\"30.000000\"\n"
                               "datetime=\"46000.000000\"\n";
     const std::string later = "[Main]\nsaveflag=\"9.000000\"\nlevel=\"12.000000\"\ndollars=\"1200.000000\"\n"
                               "realism=\"1.000000\"\ndatetime=\"46001.500000\"\nRealismPlayed=\"1.000000\"\n";
-    ASSERT_TRUE(Begin({{"sdata8n_beta.ini", older}, {"sdata9n_beta.ini", later}}));
+    // Slot 10 was deleted (both marks) after its backup was written: it stays deleted.
+    const std::string deleted = "[Main]\nsaveflag=\"-56\"\nloadflag=\"-56\"\n";
+    const std::string deletedBackup = "[Main]\nsaveflag=\"10.000000\"\nlevel=\"40.000000\"\n"
+                                      "datetime=\"46002.000000\"\n";
+    ASSERT_TRUE(Begin({{"sdata8n_beta.ini", older},
+                       {"sdata9n_beta.ini", later},
+                       {"sdata10n_beta.ini", deleted},
+                       {"sdata10n_backup.ini", deletedBackup}}));
     EXPECT_EQ(Num(Manager(), "loadflag"), 9);
     EXPECT_EQ(Num(Keeper(), "dollars"), 1200);
     EXPECT_GT(Num(Manager(), "sf"), 0) << "no new game";
@@ -244,7 +251,7 @@ TEST_F(SlotSafety, AMissingMetaFileIsMadeAgainFromTheSlots)
         const char *section, *key, *value;
     } meta[] = {{"header", "defaultsave", "9.000000"}, {"save9", "Level", "12.000000"},   {"save9", "Mode", "Realism"},
                 {"save9", "Used", "1.000000"},         {"save8", "Dollars", "30.000000"}, {"save8", "Mode", "Classic"},
-                {"save8", "Hat", "No hat."},           {"save7", "Used", "<none>"}};
+                {"save8", "Hat", "No hat."},           {"save7", "Used", "<none>"},       {"save10", "Used", "<none>"}};
     for (const auto& m : meta)
         EXPECT_EQ(Value("meta.ini", m.section, m.key), m.value) << m.section << " " << m.key;
 
