@@ -1,8 +1,8 @@
 // The loader, SaveManager user event 3: slot `loadflag` back into the running game. It chooses the file (the main
-// file, else the legacy file), starts a new game for a new or deleted slot, otherwise restores the sections in a
-// fixed order, and ends with the same closing work on both roads. A main file that exists but holds no [Main] cannot
-// be a save of the game's writer: it is kept aside under a name of its own before anything can overwrite it, and the
-// slot's backup, when it holds a game, is read in its place.
+// file, else the backup, else the legacy file), starts a new game for a new or deleted slot, otherwise restores the
+// sections in a fixed order, and ends with the same closing work on both roads. A main file that exists but holds no
+// whole game ([Main] missing, or its "saveflag") cannot be a save of the game's writer: it is kept aside under a name
+// of its own before anything can overwrite it, and the slot's backup, when it holds a game, is read in its place.
 #include "save/Save.h"
 
 #include <string>
@@ -86,15 +86,16 @@ bool RecoverFromBackup(const pwl::Value& slot)
 // Opens the file the slot is read from and gives its name: the main file, else (when the main file is missing,
 // holds no [Main] or has lost its "saveflag", the first key its writer writes) the backup when it holds a game, else
 // the legacy file. A main file that holds something but no whole game is kept aside before anything can overwrite
-// it. `blocked` is set when something that cannot be read stands in the main file's place (a folder, a file this
-// user may not read) and no backup stands in for it: nothing may then be written over it.
+// it. `blocked` is set when something that cannot be read stands in the main file's place (a folder, a pipe, a file
+// this user may not read) and no backup stands in for it: nothing may then be written over it.
 pwl::Value OpenSlot(const pwl::Value& slot, bool& blocked)
 {
     const pwl::Value main = MainFile(slot);
     blocked = false;
     if (!file_exists(main) && file_attributes(main, kAnyEntry) != 0)
     {
-        show_debug_message("Save file " + main + " cannot be read: it is a folder, or a file this user may not read.");
+        show_debug_message("Save file " + main +
+                           " cannot be read: it is a folder, a pipe or a file this user may not read.");
         if (RecoverFromBackup(slot)) return BackupFile(slot);
         show_debug_message("Nothing is saved over " + main + " in this game.");
         blocked = true;
@@ -123,16 +124,12 @@ void DropLongLines(const pwl::Value& file)
     {
         const std::string line = file_text_read_string(text).text();
         file_text_readln(text);
-        const size_t first = line.find_first_not_of(" \t");
+        const size_t first = line.find_first_not_of(" \t"), close = line.find(']');
         const bool header = first != std::string::npos && line[first] == '[';
-        if (header && line.size() <= kLongestLine)
-            section = line.substr(first + 1,
-                                  line.find(']') == std::string::npos ? std::string::npos : line.find(']') - first - 1);
+        if (header) section = line.substr(first + 1, close == std::string::npos ? close : close - first - 1);
         if (line.size() <= kLongestLine) continue;
         if (header)
         {
-            section = line.substr(first + 1,
-                                  line.find(']') == std::string::npos ? std::string::npos : line.find(']') - first - 1);
             drop.emplace_back(section, "");
             continue;
         }
