@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 PWL_DECLARE_SCRIPT(ini_fish_count_initialize)
 PWL_DECLARE_SCRIPT(ini_fish_count_save)
@@ -65,8 +66,15 @@ inline pwl::Value BackupFile(const pwl::Value& slot)
 // The most records a list of the save files may hold ("count", "n_fish", "n_lamps").
 inline constexpr double kMostRecords = 4096;
 // A record count read from the open file: a whole number from 0 to kMostRecords; more is cut (with a debug line),
-// anything else (negative, fractional, text) is 0.
-pwl::Value ReadCount(const char* section, const char* key);
+// anything else (negative, fractional, text) is 0. The count goes only as far as its records exist: record n exists
+// when the section holds its key "f" + n + one of the `suffixes` (a count that names missing records is cut at the
+// first one, with a debug line).
+pwl::Value ReadCount(const char* section, const char* key, std::initializer_list<const char*> suffixes);
+// The largest number a save of this game holds (money, experience, coordinates, date-times and ids stay far below).
+inline constexpr double kLargestNumber = 1e15;
+// A number of the open file, as ini_read_real reads it; a value no save of this game holds (not finite, or beyond
+// kLargestNumber either way) gives `fallback` instead, with a debug line.
+pwl::Value ReadNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Value& fallback);
 // The fish object a species name read from a file names: an object of exactly that name that descends from `Fish`;
 // -1 for anything else (no asset, another kind of asset, an object that is no fish).
 pwl::Value FishObjectNamed(const pwl::Value& name);
@@ -106,6 +114,8 @@ pwl::Value DebugAccessCode();
 // Moves a file the game cannot use out of the way, as "<name>.kept1" or the next number that is free, saying why in
 // the debug output. False when the file is missing or could not be moved.
 bool KeepAside(const pwl::Value& file, const char* why);
+// As KeepAside, but the file stays where it is: a copy of it is kept, so that the file is never missing.
+bool KeepCopyAside(const pwl::Value& file, const char* why);
 // The rod upgrades, the found hats and the broken rocks, written into and read from the open slot file.
 void WriteGearSections();
 void ReadGearSections();

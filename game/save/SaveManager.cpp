@@ -2,6 +2,9 @@
 // step, saves on a timer that waits while the player is busy, on every room end and on request.
 #include "save/Save.h"
 
+#include <string>
+#include <vector>
+
 namespace game::save
 {
 namespace
@@ -12,7 +15,8 @@ using fish::Lure;
 using fish::show_debug_message;
 using fish::state;
 pwl::Function mouse_check_button{"mouse_check_button"}, variable_global_exists{"variable_global_exists"},
-    environment_get_variable{"environment_get_variable"}, file_exists{"file_exists"}, file_rename{"file_rename"};
+    environment_get_variable{"environment_get_variable"}, file_exists{"file_exists"}, file_rename{"file_rename"},
+    file_copy{"file_copy"};
 pwl::Global debug{"debug"};
 // Steps the autosave waits after the player was last busy, and between autosaves.
 constexpr int32_t kBusyDelay = 300, kAutosaveEvery = 1800;
@@ -31,15 +35,37 @@ pwl::Value DebugAccessCode()
     return code == "" ? pwl::Value("QUILLBERG") : code;
 }
 
-bool KeepAside(const pwl::Value& file, const char* why)
+namespace
 {
-    if (!file_exists(file)) return false;
+// The first "<file>.kept<n>" that is free.
+pwl::Value FreeKeptName(const pwl::Value& file)
+{
     pwl::Value kept;
     for (pwl::Value n = 1;; ++n)
     {
         kept = file + ".kept" + pwl::Library::string(n);
-        if (!file_exists(kept)) break;
+        if (!file_exists(kept)) return kept;
     }
+}
+} // namespace
+
+bool KeepCopyAside(const pwl::Value& file, const char* why)
+{
+    if (!file_exists(file)) return false;
+    const pwl::Value kept = FreeKeptName(file);
+    if (file_copy(file, kept) >= 0 && file_exists(kept))
+    {
+        show_debug_message("Save file " + file + " " + why + "; a copy of it is kept as " + kept);
+        return true;
+    }
+    show_debug_message("Save file " + file + " " + why + " and no copy of it could be kept");
+    return false;
+}
+
+bool KeepAside(const pwl::Value& file, const char* why)
+{
+    if (!file_exists(file)) return false;
+    const pwl::Value kept = FreeKeptName(file);
     if (file_rename(file, kept))
     {
         show_debug_message("Save file " + file + " " + why + "; it is kept as " + kept);
@@ -49,6 +75,81 @@ bool KeepAside(const pwl::Value& file, const char* why)
     return false;
 }
 
+namespace
+{
+pwl::Function file_find_first{"file_find_first"}, file_find_next{"file_find_next"}, file_find_close{"file_find_close"};
+
+// The slot number of a main file's or backup's name ("sdata" + slot + suffix); 0 for any other name.
+double SlotOf(const std::string& name, const std::string& suffix)
+{
+    if (name.size() <= 5 + suffix.size() || name.compare(0, 5, "sdata") != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    const std::string digits = name.substr(5, name.size() - 5 - suffix.size());
+    if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0') return 0;
+    return std::stod(digits);
+}
+
+// One slot's game as its file holds it.
+struct SlotGame
+{
+    double slot = 0, when = 0;
+    pwl::Value level, dollars, realism, hat;
+};
+
+// A start without "meta.ini" (never written, or lost) makes it again from the slots that hold a game, so that the
+// game goes on in the slot saved last and the slot menu shows every saved game: the summaries from the main files
+// (from the backup of a slot whose main file holds none), the slot of the latest [Main] "datetime" as the default.
+void RebuildMeta()
+{
+    if (file_exists(kMetaFile)) return;
+    std::vector<SlotGame> games;
+    std::vector<double> seen; // slots with a main file: a deleted one's backup stays unread
+    for (const char* suffix : {"n_beta.ini", "n_backup.ini"})
+    {
+        std::vector<std::string> names;
+        for (pwl::Value name = file_find_first(pwl::Value("sdata*") + suffix, 0); name != ""; name = file_find_next())
+            names.push_back(name.text());
+        file_find_close();
+        for (const std::string& name : names)
+        {
+            const double slot = SlotOf(name, suffix);
+            bool known = slot <= 0;
+            for (double s : seen)
+                known = known || s == slot;
+            if (known) continue;
+            seen.push_back(slot);
+            ini_open(name.c_str());
+            if (ReadNumber("Main", "saveflag", kDeletedSlot) > 0)
+                games.push_back({slot, ReadNumber("Main", "datetime", 0).real(), ReadNumber("Main", "level", 0),
+                                 ReadNumber("Main", "dollars", 0), ReadNumber("Main", "realism", false),
+                                 ReadNumber("Main", "gear", -1)});
+            ini_close();
+        }
+    }
+    if (games.empty()) return;
+    const SlotGame* last = &games.front();
+    for (const SlotGame& g : games)
+        if (g.when > last->when) last = &g;
+    ini_open(kMetaFile);
+    ini_write_real("header", "defaultsave", last->slot);
+    for (const SlotGame& g : games)
+    {
+        const pwl::Value section = "save" + pwl::Library::string(g.slot);
+        ini_write_real(section, "nss", 1);
+        ini_write_real(section, "Used", true);
+        ini_write_real(section, "Level", g.level);
+        ini_write_real(section, "Dollars", g.dollars);
+        ini_write_string(section, "Mode", g.realism ? "Realism" : "Classic");
+        // A worn hat's name is known only once the hat is made: the next save writes it.
+        if (!(g.hat >= 0)) ini_write_string(section, "Hat", "No hat.");
+    }
+    ini_close();
+    show_debug_message("meta.ini was missing: made again from the saved slots; slot " +
+                       pwl::Library::string(last->slot) + ", saved last, is loaded.");
+}
+} // namespace
+
 } // namespace game::save
 
 PWL_EVENT(SaveManager, Create, 0)
@@ -57,12 +158,15 @@ PWL_EVENT(SaveManager, Create, 0)
     SaveManager[room_ending] = false;
     Keeper[keeper_time] = pwl::builtin(current_time);
     if (instance_number(SaveManager.index()) > 1) game::fish::instance_destroy();
-    self[saving_locked] = false;
+    // Nothing is written before the slot has been read: a room that ends before the first step (a quit as the world
+    // opens) must not save the empty game of the objects' Create events over the slot. The loader unlocks saving.
+    self[saving_locked] = true;
     self[loaded] = false;
+    RebuildMeta();
     ini_open(kMetaFile);
-    self[loadflag] = ini_read_real("header", "defaultsave", kDefaultSlot);
+    self[loadflag] = ReadNumber("header", "defaultsave", kDefaultSlot);
     self[saveflag] = self[loadflag];
-    self[usingNewSaveSystem] = ini_read_real("save" + string(self[loadflag]), "nss", 1);
+    self[usingNewSaveSystem] = ReadNumber("save" + string(self[loadflag]), "nss", 1);
     self[usingNewSaveSystem] = 1;
     ini_close();
     self[time_lastsave] = pwl::builtin(current_time);

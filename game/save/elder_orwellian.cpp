@@ -38,12 +38,12 @@ void WriteElderOrwellian()
 
 bool LoadElderOrwellian()
 {
-    const bool active = static_cast<bool>(ini_read_real("EO", "active", false));
+    const bool active = static_cast<bool>(ReadNumber("EO", "active", false));
     if (!active) return false;
     for (pwl::Instance& elder : pwl::with(Elder_Orwellian))
     {
-        elder[descend_time] = ini_read_real("EO", "detime", OrNone(elder[descend_time]));
-        pwl::Value cached = ini_read_real("EO", "cached", -1);
+        elder[descend_time] = ReadNumber("EO", "detime", OrNone(elder[descend_time]));
+        pwl::Value cached = ReadNumber("EO", "cached", -1);
         // Only an instance id is woken: a small number would name a whole object.
         if (cached >= kFirstInstanceId) instance_activate_object(cached);
         if (!InstanceOf(cached, Orwellian.index())) cached = -1;
@@ -54,9 +54,9 @@ bool LoadElderOrwellian()
             LightingSystem[overcast_coefficient] = kAscentOvercast;
             AmbianceController[maximumOvercast] = kAscentOvercast;
             elder[state] = fs_returning;
-            elder[x] = ini_read_real("EO", "x", elder[x]);
-            elder[y] = ini_read_real("EO", "y", elder[y]);
-            elder[image_yscale] = ini_read_real("EO", "ys", kElderScale);
+            elder[x] = ReadNumber("EO", "x", elder[x]);
+            elder[y] = ReadNumber("EO", "y", elder[y]);
+            elder[image_yscale] = ReadNumber("EO", "ys", kElderScale);
         }
     }
     return true;

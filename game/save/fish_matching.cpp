@@ -19,7 +19,7 @@ pwl::Object Worm{"Worm", 175}, Bird{"Bird", 262};
 pwl::Var associated{"associated"}, hasPath{"hasPath"};
 pwl::Global verbose_errors{"verbose_errors"};
 pwl::Function asset_get_index{"asset_get_index"}, object_exists{"object_exists"}, instance_nearest{"instance_nearest"},
-    show_message{"show_message"}, variable_global_exists{"variable_global_exists"};
+    show_message{"show_message"}, variable_global_exists{"variable_global_exists"}, ini_key_exists{"ini_key_exists"};
 
 // The largest distance between the saved and the live true start that still matches, and the distance under which a
 // match is perfect.
@@ -51,17 +51,38 @@ void Tell(const pwl::Value& text, bool box = true)
 }
 } // namespace
 
-pwl::Value ReadCount(const char* section, const char* key)
+pwl::Value ReadCount(const char* section, const char* key, std::initializer_list<const char*> suffixes)
 {
-    const pwl::Value n = ini_read_real(section, key, 0);
+    pwl::Value n = ReadNumber(section, key, 0);
     if (!n.is(ValueKind::Real) || !(n.real() >= 0) || n.real() != std::floor(n.real())) return 0;
     if (n.real() > kMostRecords)
     {
         show_debug_message(pwl::Value("[") + section + "] \"" + key + "\" holds " + pwl::Library::string(n) +
                            "; only the first " + pwl::Library::string(kMostRecords) + " records are read.");
-        return kMostRecords;
+        n = kMostRecords;
+    }
+    for (double r = 0; r < n.real(); ++r)
+    {
+        bool exists = false;
+        for (const char* suffix : suffixes)
+            exists = exists || static_cast<bool>(ini_key_exists(section, RecordKey(r, suffix)));
+        if (exists) continue;
+        show_debug_message(pwl::Value("[") + section + "] \"" + key + "\" holds " + pwl::Library::string(n) +
+                           " but record " + pwl::Library::string(r) + " is missing; " + pwl::Library::string(r) +
+                           " records are read.");
+        return r;
     }
     return n;
+}
+
+pwl::Value ReadNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Value& fallback)
+{
+    const pwl::Value v = ini_read_real(section, key, fallback);
+    if (!v.is(ValueKind::Real) || (std::isfinite(v.real()) && std::abs(v.real()) <= kLargestNumber)) return v;
+    show_debug_message("[" + pwl::Library::string(section) + "] \"" + pwl::Library::string(key) + "\" holds " +
+                       ini_read_string(section, key, "") + ", which no save of this game holds; " +
+                       pwl::Library::string(fallback) + " is read in its place.");
+    return fallback;
 }
 
 void WriteNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Value& value, double fallback)
@@ -141,8 +162,8 @@ PWL_SCRIPT(ini_associate_fish)
         Report(name + " cannot associate because it is not a fish.");
         return -1;
     }
-    const pwl::Value sx = ini_read_real(section, RecordKey(n, "_tsx"), -1);
-    const pwl::Value sy = ini_read_real(section, RecordKey(n, "_tsy"), -1);
+    const pwl::Value sx = ReadNumber(section, RecordKey(n, "_tsx"), -1);
+    const pwl::Value sy = ReadNumber(section, RecordKey(n, "_tsy"), -1);
     auto fail = [&]() -> pwl::Value { return makeHollow ? create_hollow_fish(sx, sy, species) : pwl::Value(-1); };
     if (sx < 0 && sy < 0)
     {

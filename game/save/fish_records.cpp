@@ -80,9 +80,9 @@ void LoadFishRecords()
 PWL_SCRIPT(ini_fish_count_load)
 {
     using namespace game::save;
-    SaveManager[n_fish_dead] = ReadCount("Gone", "count");
-    SaveManager[n_fish_deadfloat] = ReadCount("Floating", "count");
-    SaveManager[n_fish_bombed] = ReadCount("Stunned", "count");
+    SaveManager[n_fish_dead] = ReadCount("Gone", "count", {"_spec"});
+    SaveManager[n_fish_deadfloat] = ReadCount("Floating", "count", {"_spec"});
+    SaveManager[n_fish_bombed] = ReadCount("Stunned", "count", {"_spec"});
     game::fish::show_debug_message("Gone fish to load: " + pwl::Library::string(SaveManager[n_fish_dead]));
     game::fish::show_debug_message("Floating fish to load: " + pwl::Library::string(SaveManager[n_fish_deadfloat]));
     game::fish::show_debug_message("Bombed fish to load: " + pwl::Library::string(SaveManager[n_fish_bombed]));
@@ -148,7 +148,7 @@ PWL_SCRIPT(ini_load_fish_last_dead)
     }
     for (pwl::Instance& f : pwl::with(fish))
     {
-        const pwl::Value rdt = ini_read_real("Gone", RecordKey(i, "_dt"), f[respawn_datetime]);
+        const pwl::Value rdt = ReadNumber("Gone", RecordKey(i, "_dt"), f[respawn_datetime]);
         const pwl::Value now = Keeper[datetime];
         if (now > rdt)
         {
@@ -177,7 +177,7 @@ PWL_SCRIPT(ini_load_fish_last_deadfloat)
     }
     for (pwl::Instance& f : pwl::with(fish))
     {
-        const pwl::Value rdt = ini_read_real("Floating", RecordKey(i, "_dt"), f[respawn_datetime]);
+        const pwl::Value rdt = ReadNumber("Floating", RecordKey(i, "_dt"), f[respawn_datetime]);
         if (Keeper[datetime] > rdt)
         {
             f[associated] = false;
@@ -185,11 +185,11 @@ PWL_SCRIPT(ini_load_fish_last_deadfloat)
             continue;
         }
         if (f[hasPath]) fish_kill_path();
-        f[x] = ini_read_real("Floating", RecordKey(i, "_x"), f[x]);
-        f[y] = ini_read_real("Floating", RecordKey(i, "_y"), f[y]);
-        f[life] = ini_read_real("Floating", RecordKey(i, "_life"), f[life]);
+        f[x] = ReadNumber("Floating", RecordKey(i, "_x"), f[x]);
+        f[y] = ReadNumber("Floating", RecordKey(i, "_y"), f[y]);
+        f[life] = ReadNumber("Floating", RecordKey(i, "_life"), f[life]);
         if (f[life] >= f[MAX_LIFE]) f[superstunned] = true;
-        f[image_yscale] = ini_read_real("Floating", RecordKey(i, "_yscale"), 1);
+        f[image_yscale] = ReadNumber("Floating", RecordKey(i, "_yscale"), 1);
         f[respawn_datetime] = rdt;
         f[state] = fs_deadfloat;
         f[image_angle] = f[image_yscale] < 0 ? 180 : 0;
@@ -212,7 +212,7 @@ PWL_SCRIPT(ini_load_fish_last_bombed)
     }
     for (pwl::Instance& f : pwl::with(fish))
     {
-        const pwl::Value end = ini_read_real("Stunned", RecordKey(n, "_dt"), f[unbombed_datetime]);
+        const pwl::Value end = ReadNumber("Stunned", RecordKey(n, "_dt"), f[unbombed_datetime]);
         const bool cow = f[object_index] == Cowfish.index();
         auto traceCow = [&]
         {
@@ -228,12 +228,12 @@ PWL_SCRIPT(ini_load_fish_last_bombed)
         }
         traceCow();
         f[state] = fs_bombed;
-        f[x] = ini_read_real("Stunned", RecordKey(n, "_x"), f[x]);
-        f[y] = ini_read_real("Stunned", RecordKey(n, "_y"), f[y]);
-        f[bombed_x] = ini_read_real("Stunned", RecordKey(n, "_bx"), f[bombed_x]);
-        f[bombed_y] = ini_read_real("Stunned", RecordKey(n, "_by"), f[bombed_y]);
-        f[safe_x] = ini_read_real("Stunned", RecordKey(n, "_sx"), f[safe_x]);
-        f[safe_y] = ini_read_real("Stunned", RecordKey(n, "_sy"), f[safe_y]);
+        f[x] = ReadNumber("Stunned", RecordKey(n, "_x"), f[x]);
+        f[y] = ReadNumber("Stunned", RecordKey(n, "_y"), f[y]);
+        f[bombed_x] = ReadNumber("Stunned", RecordKey(n, "_bx"), f[bombed_x]);
+        f[bombed_y] = ReadNumber("Stunned", RecordKey(n, "_by"), f[bombed_y]);
+        f[safe_x] = ReadNumber("Stunned", RecordKey(n, "_sx"), f[safe_x]);
+        f[safe_y] = ReadNumber("Stunned", RecordKey(n, "_sy"), f[safe_y]);
         f[unbombed_datetime] = end;
         traceCow();
         show_debug_message(Name(f) + " loaded in bombed and will return at: " + date_datetime_string(end) +

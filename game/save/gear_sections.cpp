@@ -94,19 +94,19 @@ void ReadGearSections()
     for (pwl::Instance& data : pwl::with(UpgradeData))
     {
         for (int32_t k = 0; k < data[nItems]; ++k)
-            data[unlocks][k] = ini_read_real("Upgrades", Key("unlocks", k), data[unlocks][k]);
+            data[unlocks][k] = ReadNumber("Upgrades", Key("unlocks", k), data[unlocks][k]);
         for (int32_t r = 0; r < kRods; ++r)
             for (int32_t s = 0; s < kSlots; ++s)
             {
                 // The slot's value indexes the upgrade tables every frame: anything but a whole number from -2 to 18
                 // keeps what the table holds.
-                const pwl::Value slot = ini_read_real("Upgrades", Key("upg", r, s), data[upg][r][s]);
+                const pwl::Value slot = ReadNumber("Upgrades", Key("upg", r, s), data[upg][r][s]);
                 if (SlotValue(slot))
                     data[upg][r][s] = slot;
                 else
                     fish::show_debug_message("Rod upgrade slot " + Key("upg", r, s) + " holds " +
                                              pwl::Library::string(slot) + ", not an upgrade: kept as it was.");
-                const pwl::Value old = ini_read_real("Upgrades", Key("obj", r, s), -1);
+                const pwl::Value old = ReadNumber("Upgrades", Key("obj", r, s), -1);
                 const pwl::Value name = ini_read_string("Upgrades", Key("objs", r, s), "");
                 if (name != "")
                 {
@@ -132,21 +132,21 @@ void ReadGearSections()
     const bool hatalog = static_cast<bool>(ini_section_exists("Hatalog"));
     for (pwl::Instance& data : pwl::with(GearData))
         for (data[i] = 0; data[i] < data[n_gear]; data[i] += 1)
-            if (hatalog) data[unlocked][data[i]] = ini_read_real("Hatalog", Key("hat", pwl::Value(data[i]).int32()), 0);
+            if (hatalog) data[unlocked][data[i]] = ReadNumber("Hatalog", Key("hat", pwl::Value(data[i]).int32()), 0);
     const struct
     {
         const pwl::Object& rock;
         const char* key;
     } rocks[] = {{BreakableRockA, "A"}, {BreakableRockB, "B"}, {BreakableRockC, "C"}};
     for (const auto& rock : rocks)
-        if (ini_read_real("Breakables", rock.key, 0) > 0.5)
+        if (ReadNumber("Breakables", rock.key, 0) > 0.5)
             for (pwl::Instance& it : pwl::with(rock.rock))
             {
                 (void)it;
                 fish::instance_destroy();
             }
     for (pwl::Instance& cave : pwl::with(CaveRockBigCracked))
-        cave[destroyed] = ini_read_real("Breakables", "brc_" + pwl::Library::string(cave[save_id]), 0);
+        cave[destroyed] = ReadNumber("Breakables", "brc_" + pwl::Library::string(cave[save_id]), 0);
 }
 
 void PutOnSavedHat(pwl::Instance& self)

@@ -75,15 +75,15 @@ namespace
 {
 void LoadLamps()
 {
-    SaveManager[n_lamps] = ReadCount("Lamp", "n_lamps");
+    SaveManager[n_lamps] = ReadCount("Lamp", "n_lamps", {"x", "y"});
     for (SaveManager[i_] = 0; SaveManager[i_] < SaveManager[n_lamps]; SaveManager[i_] += 1)
     {
         const pwl::Value i = SaveManager[i_];
         const pwl::Value lamp = instance_create(kLampMadeAt, kLampMadeAt, Bulbfish.index());
         for (pwl::Instance& bulb : pwl::with(lamp))
         {
-            bulb[x] = ini_read_real("Lamp", RecordKey(i, "x"), bulb[x]);
-            bulb[y] = ini_read_real("Lamp", RecordKey(i, "y"), bulb[y]);
+            bulb[x] = ReadNumber("Lamp", RecordKey(i, "x"), bulb[x]);
+            bulb[y] = ReadNumber("Lamp", RecordKey(i, "y"), bulb[y]);
             bulb[depth] = kLampDepth;
             bulb[image_index] = kLitFrame;
             bulb[netherFish] = true;
@@ -104,11 +104,11 @@ void Hook(pwl::Instance& fish, bool keepValue)
     fish[hasGivenExperience] = true;
     fish[image_yscale] = 0.5;
     fish[name] = fish_object_to_name(fish[object_index]);
-    fish[life] = ini_read_real("LF", "fl", 3);
+    fish[life] = ReadNumber("LF", "fl", 3);
     fish_appraise();
     if (keepValue)
     {
-        const pwl::Value v = ini_read_real("LF", "fvalue", -1);
+        const pwl::Value v = ReadNumber("LF", "fvalue", -1);
         if (v >= 0) fish[value] = v;
     }
     fish[state] = fs_hooked;
@@ -125,15 +125,15 @@ void LoadLure(bool elderActive)
     const pwl::Value spec = ini_read_string("LF", "f0_spec", "");
     pwl::Value species = -1;
     if (spec == "")
-        species = fix_fish_index(ini_read_real("LF", "f", -1));
+        species = fix_fish_index(ReadNumber("LF", "f", -1));
     else if (spec != "None")
     {
         species = FishObjectNamed(spec);
         if (species < 0) show_debug_message(spec + " is not a fish: no fish is put back on the lure.");
     }
-    pwl::Value fid = ini_read_real("LF", "fid", -1);
+    pwl::Value fid = ReadNumber("LF", "fid", -1);
     for (pwl::Instance& lure : pwl::with(Lure))
-        if (!pwl::Value(lure[size]).undefined()) lure[size] = ini_read_real("LF", "size", lure[size]);
+        if (!pwl::Value(lure[size]).undefined()) lure[size] = ReadNumber("LF", "size", lure[size]);
     bool keepValue = true;
     if (species == Elder_Orwellian.index()) ElderOrwellianRule(elderActive, false, species, fid, keepValue);
     if (species < 0) return;

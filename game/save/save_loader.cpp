@@ -1,9 +1,13 @@
 // The loader, SaveManager user event 3: slot `loadflag` back into the running game. It chooses the file (the main
-// file, else the legacy file), starts a new game for a new or deleted slot, otherwise restores the sections in a
-// fixed order, and ends with the same closing work on both roads. A main file that exists but holds no [Main] cannot
-// be a save of the game's writer: it is kept aside under a name of its own before anything can overwrite it, and the
-// slot's backup, when it holds a game, is read in its place.
+// file, else the backup, else the legacy file), starts a new game for a new or deleted slot, otherwise restores the
+// sections in a fixed order, and ends with the same closing work on both roads. A main file that exists but holds no
+// whole game ([Main] missing, or its "saveflag") cannot be a save of the game's writer: it is kept aside under a name
+// of its own before anything can overwrite it, and the slot's backup, when it holds a game, is read in its place.
 #include "save/Save.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 PWL_DECLARE_SCRIPT(is_it_night)
 PWL_DECLARE_SCRIPT(set_night)
@@ -26,7 +30,13 @@ pwl::Var nightfallUnlocked{"nightfallUnlocked"}, torby_are_extinct{"torby_are_ex
     thin_ratio{"thin_ratio"};
 pwl::Function ini_section_exists_{"ini_section_exists"}, date_day_span{"date_day_span"},
     date_get_day_of_year{"date_get_day_of_year"}, string_upper{"string_upper"}, asset_get_index{"asset_get_index"},
-    array_length_1d{"array_length_1d"}, irandom{"irandom"}, file_exists{"file_exists"};
+    array_length_1d{"array_length_1d"}, irandom{"irandom"}, file_exists{"file_exists"},
+    file_attributes{"file_attributes"}, ini_key_exists{"ini_key_exists"}, ini_key_delete{"ini_key_delete"},
+    file_text_open_read{"file_text_open_read"}, file_text_eof{"file_text_eof"},
+    file_text_read_string{"file_text_read_string"}, file_text_readln{"file_text_readln"},
+    file_text_close{"file_text_close"};
+// file_attributes: a folder or a file of any kind.
+constexpr double kAnyEntry = 16 | 32;
 pwl::Extension steam_set_achievement{"steam_set_achievement"};
 pwl::Global debug{"debug"};
 // A save of an older version counts at most this many catch quests given.
@@ -34,7 +44,7 @@ constexpr int32_t kOldQuestCount = 31;
 
 pwl::Value Real(const char* section, const pwl::Value& key, const pwl::Value& fallback)
 {
-    return ini_read_real(section, key, fallback);
+    return ReadNumber(section, key, fallback);
 }
 
 // Runs a user event of every instance of an object.
@@ -44,16 +54,17 @@ void UserEvent(const pwl::Object& object, int32_t n)
 }
 
 // Falls back to the legacy file of the slot, which grants a legacy.
-void FallBackToLegacy(const pwl::Value& slot)
+pwl::Value FallBackToLegacy(const pwl::Value& slot)
 {
     ini_close();
     ini_open(LegacyFile(slot));
     instance_create(0, 0, Message_NewSave.index());
     Keeper[legacy] += 1;
+    return LegacyFile(slot);
 }
 
-// After the main file was kept aside as unreadable: the slot's backup, when it holds a game, is read in its place
-// (no legacy is granted for it). False, with the document closed, when there is none.
+// When the main file cannot be used: the slot's backup, when it holds a game, is read in its place (no legacy is
+// granted for it). False, with the document as it was, when there is none.
 bool RecoverFromBackup(const pwl::Value& slot)
 {
     const pwl::Value backup = BackupFile(slot);
@@ -67,7 +78,78 @@ bool RecoverFromBackup(const pwl::Value& slot)
         return true;
     }
     show_debug_message("The backup " + backup + " holds no game either.");
+    ini_close();
+    ini_open(MainFile(slot));
     return false;
+}
+
+// Opens the file the slot is read from and gives its name: the main file, else (when the main file is missing,
+// holds no [Main] or has lost its "saveflag", the first key its writer writes) the backup when it holds a game, else
+// the legacy file. A main file that holds something but no whole game is kept aside before anything can overwrite
+// it. `blocked` is set when something that cannot be read stands in the main file's place (a folder, a pipe, a file
+// this user may not read) and no backup stands in for it: nothing may then be written over it.
+pwl::Value OpenSlot(const pwl::Value& slot, bool& blocked)
+{
+    const pwl::Value main = MainFile(slot);
+    blocked = false;
+    if (!file_exists(main) && file_attributes(main, kAnyEntry) != 0)
+    {
+        show_debug_message("Save file " + main +
+                           " cannot be read: it is a folder, a pipe or a file this user may not read.");
+        if (RecoverFromBackup(slot)) return BackupFile(slot);
+        show_debug_message("Nothing is saved over " + main + " in this game.");
+        blocked = true;
+        return FallBackToLegacy(slot);
+    }
+    ini_open(main);
+    if (ini_section_exists_("Main") && ini_key_exists("Main", "saveflag")) return main;
+    if (!file_exists(main)) return RecoverFromBackup(slot) ? BackupFile(slot) : FallBackToLegacy(slot);
+    const char* why = ini_section_exists_("Main") ? "has lost its [Main] \"saveflag\"" : "holds no game";
+    if (KeepAside(main, why) && RecoverFromBackup(slot)) return BackupFile(slot);
+    return FallBackToLegacy(slot);
+}
+
+// Lines longer than this are no save of this game's writer (its longest are names of a few dozen letters).
+constexpr size_t kLongestLine = 4096;
+
+// The lines of megabytes a damaged or tampered file holds are taken out of the open document (the file is kept aside
+// whole first), so that no save carries them on; every other key, the game's or not, stays.
+void DropLongLines(const pwl::Value& file)
+{
+    const pwl::Value text = file_text_open_read(file);
+    if (text < 0) return;
+    std::vector<std::pair<std::string, std::string>> drop; // (section, key); an empty key drops the section
+    std::string section;
+    while (!file_text_eof(text))
+    {
+        const std::string line = file_text_read_string(text).text();
+        file_text_readln(text);
+        const size_t first = line.find_first_not_of(" \t"), close = line.find(']');
+        const bool header = first != std::string::npos && line[first] == '[';
+        if (header) section = line.substr(first + 1, close == std::string::npos ? close : close - first - 1);
+        if (line.size() <= kLongestLine) continue;
+        if (header)
+        {
+            drop.emplace_back(section, "");
+            continue;
+        }
+        std::string key = line.substr(0, line.find('='));
+        key.erase(key.find_last_not_of(" \t") + 1);
+        key.erase(0, key.find_first_not_of(" \t"));
+        drop.emplace_back(section, key);
+    }
+    file_text_close(text);
+    if (drop.empty()) return;
+    KeepCopyAside(file, "holds lines longer than any save of this game");
+    for (const auto& [s, k] : drop)
+    {
+        show_debug_message("A line of " + file + " in [" + pwl::Value(s.substr(0, 64).c_str()) +
+                           "] is longer than any save of this game: it is left out.");
+        if (k.empty())
+            ini_section_delete(s.c_str());
+        else
+            ini_key_delete(s.c_str(), k.c_str());
+    }
 }
 
 // The date of the save and the debug state.
@@ -203,12 +285,9 @@ PWL_EVENT(SaveManager, User, 3)
     self[lure_fish] = -1;
     UserEvent(Analytics, 15);
     const pwl::Value slot = self[loadflag];
-    ini_open(MainFile(slot));
-    if (!ini_section_exists_("Main"))
-    {
-        if (!(KeepAside(MainFile(slot), "holds no game") && RecoverFromBackup(slot))) FallBackToLegacy(slot);
-    }
-    if (Real("Main", "saveflag", 1) == kDeletedSlot) FallBackToLegacy(slot);
+    bool blocked = false;
+    pwl::Value file = OpenSlot(slot, blocked);
+    if (Real("Main", "saveflag", 1) == kDeletedSlot) file = FallBackToLegacy(slot);
     const pwl::Value lf = Real("Main", "loadflag", kDeletedSlot);
     self[sf] = Real("Main", "saveflag", kDeletedSlot);
     if (!(self[sf] > 0) && !(lf > 0))
@@ -216,8 +295,10 @@ PWL_EVENT(SaveManager, User, 3)
         UserEvent(Analytics, 0);
         instance_create(0, 0, GameModeMenu_.index());
         Close(self);
+        self[saving_locked] = blocked;
         return;
     }
+    DropLongLines(file);
     DateAndDebug(self);
     KeeperValues();
     self[gear_id] = Real("Main", "gear", -1);
@@ -235,4 +316,5 @@ PWL_EVENT(SaveManager, User, 3)
     OrwellRank();
     ReadGearSections();
     Close(self);
+    self[saving_locked] = blocked;
 }

@@ -59,7 +59,7 @@ template <class Owned> void ReadTable(const pwl::Object& table, const char* pref
     for (pwl::Instance& t : pwl::with(table))
         for (pwl::Value i = 0; i < Or(t[nItems], 0); i += 1)
         {
-            t[unlocked][i] = ini_read_real("Unlocks", prefix + Library::string(i), -1);
+            t[unlocked][i] = ReadNumber("Unlocks", prefix + Library::string(i), -1);
             if (t[unlocked][i] > 0.5) owned(t, i);
         }
 }
@@ -123,7 +123,7 @@ void LoadUnlocks(pwl::Instance& manager)
     const bool present = static_cast<bool>(ini_section_exists("Unlocks"));
     for (pwl::Instance& icon : pwl::with(Icons))
     {
-        const pwl::Value v = ini_read_real("Unlocks", fish::object_get_name(icon[fish::object_index]), -1);
+        const pwl::Value v = ReadNumber("Unlocks", fish::object_get_name(icon[fish::object_index]), -1);
         if (v != -1) icon[unlocked] = v;
     }
     if (present)
@@ -137,7 +137,7 @@ void LoadUnlocks(pwl::Instance& manager)
                   });
         pwl::with(Rod, [] { fish::event_user(0); });
     }
-    manager[active_rod] = ini_read_real("Main", "activerod", -1);
+    manager[active_rod] = ReadNumber("Main", "activerod", -1);
     if (manager[active_rod] >= 0) Rod[rod_id] = manager[active_rod];
     if (!present) return;
     ReadTable(LureData, "lure", [](pwl::Instance&, const pwl::Value&) {});
@@ -164,14 +164,13 @@ void LoadTools()
 
 void LoadQuestsAndCatalog(pwl::Instance& manager)
 {
-    if (manager[same_day])
-        fish::Write(QuestEngine.index(), quests_accepted_today, ini_read_real("Quest2", "accepted", 0));
+    if (manager[same_day]) fish::Write(QuestEngine.index(), quests_accepted_today, ReadNumber("Quest2", "accepted", 0));
     for (pwl::Value i = 0; i <= QuestSlots(); i += 1)
     {
         const pwl::Value n = Library::string(i);
-        manager[questType] = ini_read_real("Quest2", "type" + n, -1);
-        manager[questID] = ini_read_real("Quest2", "id" + n, -1);
-        manager[questProgress] = ini_read_real("Quest2", "progress" + n, 0);
+        manager[questType] = ReadNumber("Quest2", "type" + n, -1);
+        manager[questID] = ReadNumber("Quest2", "id" + n, -1);
+        manager[questProgress] = ReadNumber("Quest2", "progress" + n, 0);
         if (!(manager[questID] > 0)) continue;
         manager[q] = start_quest(manager[questType], manager[questID]);
         const pwl::Value started = manager[q];
@@ -186,10 +185,10 @@ void LoadQuestsAndCatalog(pwl::Instance& manager)
     EachCatalogEntry(
         [aged](pwl::Instance& c, const pwl::Value& s, const pwl::Value& p, const pwl::Value& key)
         {
-            c[count][s][p] = ini_read_real("Catalog", "f" + key, -1);
+            c[count][s][p] = ReadNumber("Catalog", "f" + key, -1);
             c[default_life] = c[count][s][p] > 0 ? 3 : -1;
-            c[life][s][p] = ini_read_real("Catalog", "li" + key, c[default_life]);
-            c[fish::pop][s][p] = ini_read_real("Catalog", "pop" + key, -1);
+            c[life][s][p] = ReadNumber("Catalog", "li" + key, c[default_life]);
+            c[fish::pop][s][p] = ReadNumber("Catalog", "pop" + key, -1);
             if (aged)
             {
                 if (c[fish::pop][s][p] <= 0) c[fish::pop][s][p] = 0;

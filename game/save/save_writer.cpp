@@ -112,10 +112,12 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-// Reads "meta.ini" line by line: the game's keys it holds (the first of each) in `owned`; false when it holds anything
-// else (another section or key, a repeated one, a comment, a line that is neither).
-bool ScanMeta(std::vector<std::pair<std::string, std::string>>& owned)
+// Reads "meta.ini" line by line: the game's keys it holds (the first of each) in `owned` and the names of its
+// sections in `sections`; false when it holds anything else (another section or key, a repeated one, a comment, a
+// line that is neither).
+bool ScanMeta(std::vector<std::pair<std::string, std::string>>& owned, std::vector<std::string>& sections)
 {
+    sections.push_back(""); // keys before the first section
     const pwl::Value file = file_text_open_read(kMetaFile);
     if (file < 0) return true;
     bool clean = true;
@@ -129,6 +131,7 @@ bool ScanMeta(std::vector<std::pair<std::string, std::string>>& owned)
         if (line.front() == '[')
         {
             section = line.back() == ']' ? line.substr(1, line.size() - 2) : std::string();
+            sections.push_back(section);
             inSection = OwnedSection(section);
             for (const auto& [s, k] : owned)
                 if (s == section && k.empty()) inSection = false; // the section again
@@ -148,19 +151,26 @@ bool ScanMeta(std::vector<std::pair<std::string, std::string>>& owned)
     return clean;
 }
 
-// A "meta.ini" that holds more than the game's keys is kept aside and written afresh with those keys alone, so that
-// whatever else it held is never carried from save to save.
+// A "meta.ini" that holds more than the game's keys is kept aside (a copy: the file itself is never missing) and
+// written afresh with those keys alone, in one replacement of the whole file, so that whatever else it held is never
+// carried from save to save.
 void TidyMeta()
 {
     std::vector<std::pair<std::string, std::string>> owned;
-    if (!file_exists(kMetaFile) || ScanMeta(owned)) return;
+    std::vector<std::string> sections;
+    if (!file_exists(kMetaFile) || ScanMeta(owned, sections)) return;
     std::vector<pwl::Value> values;
     ini_open(kMetaFile);
     for (const auto& [section, key] : owned)
         values.push_back(key.empty() ? pwl::Value() : ini_read_string(section.c_str(), key.c_str(), ""));
-    ini_close();
-    if (!KeepAside(kMetaFile, "holds more than the game's keys")) return;
-    ini_open(kMetaFile);
+    if (!KeepCopyAside(kMetaFile, "holds more than the game's keys"))
+    {
+        ini_close();
+        return;
+    }
+    for (const std::string& section : sections)
+        while (ini_section_exists(section.c_str()))
+            ini_section_delete(section.c_str());
     for (size_t i = 0; i < owned.size(); ++i)
         if (!owned[i].second.empty()) ini_write_string(owned[i].first.c_str(), owned[i].second.c_str(), values[i]);
     ini_close();

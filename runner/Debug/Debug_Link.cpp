@@ -490,8 +490,9 @@ void Debug_Shutdown()
 
 bool Debug_PeerAllowed(qoSocket* client)
 {
-    // A debugger on this machine must run as this game's user.
-    if (Host::SocketLoopbackPeerUid(client->handle) == Host::ProcessUid()) return true;
+    // A debugger on this machine must run as this game's user, told from the peer's own credentials on the accepted
+    // socket: a connection whose other end is already closed tells no user and is refused.
+    if (Host::SocketPeerUid(client->handle) == Host::ProcessUid()) return true;
     g_MainConsole->Output("Debugger refused: its process belongs to another user\n");
     return false;
 }

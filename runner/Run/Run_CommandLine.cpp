@@ -123,7 +123,12 @@ constexpr CommandLineOption kOptions[] = {
     {"-remotedebug", 1,
      [](CommandLineOptions& o, Args a)
      {
-         const long port = std::strtol(a[0].c_str(), nullptr, 10);
+         // Digits alone: "abc" or "80x" names no port (a reading that stops at the first other letter would take
+         // them for 0, any port, and 80).
+         const std::string& text = a[0];
+         const bool digits =
+             !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
+         const long port = digits ? std::strtol(text.c_str(), nullptr, 10) : -1;
          o.remoteDebugPort = port >= 0 && port <= 65535 ? int32_t(port) : -1;
          o.remoteDebugRefused = o.remoteDebugPort < 0 ? a[0] : std::string();
      }},

@@ -37,14 +37,34 @@ std::optional<GameChange> g_gameChange;
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error)
 {
-    // Read to the end rather than seeking to it: the file may be a pipe (the loader then waits for its writer).
+    // A game data file is a regular file of at most 4 GB, or a pipe (the loader then waits for its writer); anything
+    // else (a device such as /dev/zero, a folder, a socket) is refused before a byte is read, and so is a regular file
+    // too large to be one.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    const std::filesystem::file_type type = status.type();
+    if (!ec && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::fifo &&
+        type != std::filesystem::file_type::not_found)
+    {
+        error = path + " is not a game data file (not a regular file)";
+        return false;
+    }
+    if (!ec && type == std::filesystem::file_type::regular)
+    {
+        const uintmax_t size = std::filesystem::file_size(path, ec);
+        if (!ec && size > UINT32_MAX)
+        {
+            error = path + " is not a game data file (larger than 4 GB)";
+            return false;
+        }
+    }
+    // Read to the end rather than seeking to it: the file may be a pipe.
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {
         error = "cannot open " + path;
         return false;
     }
-    std::error_code ec;
     const uintmax_t hint = std::filesystem::file_size(path, ec);
     out.clear();
     if (!ec && hint <= UINT32_MAX) out.reserve(size_t(hint));

@@ -327,6 +327,33 @@ TEST_F(DebugLinkTest, AnotherUsersDebuggerIsRefused)
     EXPECT_FALSE(Debug_IsConnected());
 }
 
+// The peer check reads the user of the socket at the other end: this process's own user for an open connection, and
+// no user at all once the other end has closed (the kernel then shows user 0 for the connection, whoever opened it, so
+// a game run as root would otherwise take another user's closed connection for its own debugger).
+TEST_F(DebugLinkTest, APeerThatHasClosedItsEndTellsNoUser)
+{
+    const Host::SocketHandle listener = Host::SocketOpen(false);
+    ASSERT_EQ(Host::SocketBind(listener, Host::kLoopbackAddress, 0), 0);
+    ASSERT_EQ(Host::SocketListen(listener, 4), 0);
+    int port = 0;
+    ASSERT_TRUE(Host::SocketLocalName(listener, nullptr, &port));
+    auto accept = [&](bool closeFirst)
+    {
+        const Host::SocketHandle peer = Host::SocketOpen(false);
+        EXPECT_EQ(Host::SocketConnect(peer, Host::kLoopbackAddress, port), 0);
+        if (closeFirst) Host::SocketClose(peer);
+        EXPECT_TRUE(Host::SocketReadable(listener, 2000));
+        const Host::SocketHandle accepted = Host::SocketAccept(listener, nullptr, nullptr);
+        const int64_t uid = Host::SocketPeerUid(accepted);
+        Host::SocketClose(accepted);
+        if (!closeFirst) Host::SocketClose(peer);
+        return uid;
+    };
+    EXPECT_EQ(accept(false), Host::ProcessUid()) << "an open connection of this user";
+    EXPECT_EQ(accept(true), -1) << "a connection closed at once";
+    Host::SocketClose(listener);
+}
+
 // A connection that never answers the greeting does not hold the debugger's only place: it is dropped once the
 // handshake limit passes, and the real debugger then gets in.
 TEST_F(DebugLinkTest, ASilentConnectionDoesNotHoldTheDebuggersPlace)

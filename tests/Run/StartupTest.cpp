@@ -140,7 +140,7 @@ TEST_F(RunnerProcessTest, HeadlessRunStartsTheGameAndEndsWithZeroLoggingEverySte
 // A "-remotedebug" argument that names no port is said on standard error and ends the run with a non-zero status.
 TEST_F(RunnerProcessTest, ARemoteDebugPortOutOfRangeEndsTheRun)
 {
-    for (const char* port : {"65536", "70000", "-5", "4294967376"})
+    for (const char* port : {"65536", "70000", "-5", "4294967376", "abc", "80x", " 80", "+80"})
     {
         ChildRun run = Start(FullGame(), {"-remotedebug", port});
         EXPECT_NE(run.status, 0) << port << "\n" << run.output;
@@ -255,6 +255,21 @@ TEST_F(RunnerProcessTest, FilesTheRunnerCannotLoadEndWithStatusOneAndTheReason)
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
         EXPECT_EQ(Log().find("Run_Start\n"), std::string::npos);
+    }
+}
+
+// A game file that is a device or a folder is refused before anything is read from it (the loader would read
+// /dev/zero to 4 GB first).
+TEST_F(RunnerProcessTest, AGameFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    fs::create_directory(m_dir.File("folder.win"));
+    for (const std::string& path : {std::string("/dev/zero"), m_dir.File("folder.win")})
+    {
+        ChildRun run = RunRunner(kRunner, {"-headless", "-game", path}, m_dir.Dir(), m_dir.File("out"));
+        EXPECT_EQ(run.status, 1) << path << "\n" << run.output;
+        EXPECT_NE(run.output.find(path + " is not a game data file (not a regular file)"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("Loaded File"), std::string::npos) << run.output;
     }
 }
 

@@ -285,20 +285,21 @@ bool InputFile::Open(const std::string& path, const std::string& root)
     m_fd = -1;
     m_size = 0;
     if (path.empty()) return false;
+    // Opened without waiting: a pipe in a file's place would otherwise hold the open until something writes to it.
     int fd = -1;
     if (root.empty())
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     else
     {
         std::string leaf;
         Fd folder = OpenParent(root, path, leaf, false);
-        if (folder.fd >= 0) fd = ::openat(folder.fd, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder.fd >= 0) fd = ::openat(folder.fd, leaf.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     }
     if (fd < 0) return false;
     struct stat st
     {
     };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
     {
         ::close(fd);
         return false;

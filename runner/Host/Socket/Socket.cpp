@@ -22,6 +22,9 @@ namespace Host
 namespace
 {
 
+// The state of an open connection in the kernel's table of TCP sockets.
+constexpr unsigned kTcpEstablished = 1;
+
 sockaddr_in Address(uint32_t address, int port)
 {
     sockaddr_in a{};
@@ -233,6 +236,17 @@ bool SocketLocalName(SocketHandle handle, uint32_t* address, int* port)
     return true;
 }
 
+int64_t SocketPeerUid(SocketHandle handle)
+{
+    // A local socket's peer: the kernel's own record of the process at the other end. A TCP socket has no such record
+    // (the call gives no process), so its peer is looked up in the table of TCP sockets.
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(handle, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer && peer.pid > 0)
+        return int64_t(peer.uid);
+    return SocketLoopbackPeerUid(handle);
+}
+
 int64_t SocketLoopbackPeerUid(SocketHandle handle)
 {
     uint32_t localAddress = 0, peerAddress = 0;
@@ -251,12 +265,15 @@ int64_t SocketLoopbackPeerUid(SocketHandle handle)
     {
         unsigned la = 0, lp = 0, ra = 0, rp = 0, state = 0;
         long owner = -1;
-        if (std::sscanf(line, " %*d: %8X:%4X %8X:%4X %2X %*x:%*x %*x:%*x %*x %ld", &la, &lp, &ra, &rp, &state,
-                        &owner) != 6)
+        unsigned long inode = 0;
+        if (std::sscanf(line, " %*d: %8X:%4X %8X:%4X %2X %*x:%*x %*x:%*x %*x %ld %*d %lu", &la, &lp, &ra, &rp, &state,
+                        &owner, &inode) != 7)
             continue;
         if (la == wantLocal && int(lp) == peerPort && ra == wantRemote && int(rp) == localPort)
         {
-            uid = owner;
+            // Only a socket a process still holds tells its owner: once the peer has closed its end, the kernel keeps
+            // the connection's row with no socket behind it (inode 0) and shows user 0 for it, whoever opened it.
+            if (state == kTcpEstablished && inode != 0) uid = owner;
             break;
         }
     }

@@ -64,8 +64,12 @@ bool SocketPeerName(SocketHandle handle, uint32_t* address, int* port);
 bool SocketLocalName(SocketHandle handle, uint32_t* address, int* port);
 
 // The user owning the other end of a loopback TCP connection (found by the connection's address and port pair in
-// the kernel's table of TCP sockets), or -1 when it cannot be told.
+// the kernel's table of TCP sockets, while that end is an open, connected socket), or -1 when it cannot be told (a
+// peer that has closed its end included).
 int64_t SocketLoopbackPeerUid(SocketHandle handle);
+// The user of the process at the other end of a connected socket: the kernel's peer credentials of a local socket,
+// else the owner of a loopback TCP peer as SocketLoopbackPeerUid finds it; -1 when it cannot be told.
+int64_t SocketPeerUid(SocketHandle handle);
 // The user this process runs as.
 int64_t ProcessUid();
 

@@ -1,0 +1,346 @@
+// No save is ever lost, on the game's own data file through its start-up (the save area under the test's
+// XDG_DATA_HOME, the real SaveManager): a quit before the slot is read writes nothing, a damaged or blocked slot falls
+// back to its backup, "meta.ini" is made again from the slots when it is missing, values and lines no save of the game
+// holds are refused, and the catch on the boat is found again by its instance id.
+#include "Road/RealGame.h"
+
+#include "Base/GamePaths.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_Window.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+using namespace compat_test;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// A game in slot 7 at a level that writes the backup when a room ends, with the basic boat.
+const char* const kSafeGame = "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\n"
+                              "level=\"25.000000\"\ndollars=\"4321.000000\"\nRealismPlayed=\"1.000000\"\n";
+// The slot's backup, a little older than the main file.
+const char* const kSafeBackupGame = "[Main]\nsaveflag=\"7.000000\"\nboat=\"1.000000\"\nlevel=\"24.000000\"\n"
+                                    "dollars=\"999.000000\"\nRealismPlayed=\"1.000000\"\n";
+const char* const kSafeMain = "sdata7n_beta.ini";
+const char* const kSafeBackup = "sdata7n_backup.ini";
+
+// A value of an INI text, its quotes taken off; "<none>" when the key is missing.
+std::string SafeIniValue(const std::string& text, const std::string& section, const std::string& key)
+{
+    std::istringstream in(text);
+    std::string current;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[')
+        {
+            current = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (current != section || eq == std::string::npos || line.substr(0, eq) != key) continue;
+        std::string v = line.substr(eq + 1);
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        return v;
+    }
+    return "<none>";
+}
+
+class SlotSafety : public road_game::RealGame
+{
+  protected:
+    void Frame() override
+    {
+        Window_ProcessMessages();
+        Frames(1);
+    }
+
+    static CInstance* Manager() { return First("SaveManager"); }
+    static CInstance* Keeper() { return First("Keeper"); }
+    static double Num(CInstance* i, const char* name)
+    {
+        const pwl::Value v = i ? Get(i, name) : pwl::Value();
+        return v.undefined() ? -12345 : v.real();
+    }
+
+    std::string Path(const std::string& name) const { return m_area + name; }
+    std::string ReadFile(const std::string& name) const
+    {
+        std::ifstream in(Path(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void WriteFile(const std::string& name, const std::string& text) const
+    {
+        fs::create_directories(m_area);
+        std::ofstream(Path(name), std::ios::binary) << text;
+    }
+    std::string Value(const std::string& file, const char* section, const char* key) const
+    {
+        return SafeIniValue(ReadFile(file), section, key);
+    }
+
+    // Starts the game with these files in the save area (an empty text makes a folder of that name) and runs it
+    // until the world is open (the save manager made, its slot not read yet).
+    bool Open(const std::map<std::string, std::string>& files)
+    {
+        if (m_started) Driver().Finish();
+        m_started = true;
+        if (!StartGame()) return false;
+        m_area = Run_GetSavePrePend();
+        for (const auto& [name, text] : files)
+            if (text.empty())
+                fs::create_directories(Path(name));
+            else
+                WriteFile(name, text);
+        const int32_t world = Room_Find("NewWorld");
+        RunUntil([&] { return Run_CurrentRoomIndex() == world && Manager(); }, 600);
+        return Manager() != nullptr;
+    }
+    // As Open, then until the slot is read.
+    bool Begin(const std::map<std::string, std::string>& files)
+    {
+        if (!Open(files)) return false;
+        RunUntil([&] { return static_cast<bool>(Get(Manager(), "loaded")); }, 10);
+        return static_cast<bool>(Get(Manager(), "loaded"));
+    }
+    void Save() { Builtin("event_perform", Manager(), {7, 11}); }
+    void RoomEnd() { Builtin("event_perform", Manager(), {7, 5}); }
+
+    std::string m_area;
+    bool m_started = false;
+};
+
+// The player quits while the world opens, before the save manager's first step has read the slot: the quit's room end
+// writes nothing, and the next start plays the saved game.
+TEST_F(SlotSafety, AQuitBeforeTheSlotIsReadWritesNothing)
+{
+    ASSERT_TRUE(Open({{kSafeMain, kSafeGame}, {kSafeBackup, kSafeBackupGame}}));
+    ASSERT_FALSE(Get(Manager(), "loaded")) << "the world is open, the slot not read yet";
+    Driver().Finish();
+    m_started = false;
+    EXPECT_EQ(ReadFile(kSafeMain), kSafeGame) << "the slot is left as it was";
+    EXPECT_EQ(ReadFile(kSafeBackup), kSafeBackupGame);
+    EXPECT_EQ(Value("meta.ini", "save7", "Level"), "25.000000") << "no summary of an empty game";
+
+    ASSERT_TRUE(Begin({}));
+    EXPECT_EQ(Num(Keeper(), "dollars"), 4321);
+    EXPECT_EQ(Num(Keeper(), "level"), 25);
+    EXPECT_FALSE(Get(Manager(), "saving_locked")) << "saving resumes once the slot is read";
+}
+
+// A main file that cannot be read as a game (cut before its "saveflag", the first key its writer writes and the last
+// of the file; a folder or a pipe in its place; missing after it was kept aside) gives way to the slot's backup: no
+// new game, no legacy; the damaged file is kept; the next save writes the game from the backup, and its summary.
+TEST_F(SlotSafety, ASlotThatCannotBeReadFallsBackToItsBackup)
+{
+    // A whole save of the game, then the same file cut just before its "saveflag".
+    ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}}));
+    Save();
+    const std::string whole = ReadFile(kSafeMain);
+    const size_t cut = whole.rfind("saveflag=");
+    ASSERT_NE(cut, std::string::npos);
+    ASSERT_GT(cut, whole.rfind("[Main]")) << "the writer's [Main] comes last, its saveflag at its end";
+    const std::string truncated = whole.substr(0, cut);
+
+    const struct
+    {
+        const char* what;
+        std::string main; // "": a folder; "|": a pipe; "-": no file
+        bool backup;
+        double dollars, level;
+        bool newGame;
+        const char* kept; // the kept copy of the damaged file
+    } cases[] = {
+        {"cut before saveflag", truncated, true, 999, 24, false, "sdata7n_beta.ini.kept1"},
+        {"a folder", "", true, 999, 24, false, nullptr},
+        {"a pipe", "|", true, 999, 24, false, nullptr},
+        {"missing", "-", true, 999, 24, false, nullptr},
+        {"cut before saveflag, no backup", truncated, false, 0, 0, true, "sdata7n_beta.ini.kept1"},
+        {"a folder, no backup", "", false, 0, 0, true, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        std::map<std::string, std::string> files;
+        if (c.main != "-") files[kSafeMain] = c.main;
+        if (c.backup) files[kSafeBackup] = kSafeBackupGame;
+        ASSERT_TRUE(Open({})) << c.what;
+        fs::remove_all(m_area);
+        for (const auto& [name, text] : files)
+            if (text.empty())
+                fs::create_directories(Path(name));
+            else if (text == "|")
+            {
+                ASSERT_EQ(mkfifo(Path(name).c_str(), 0600), 0);
+            }
+            else
+                WriteFile(name, text);
+        const double legacy = Num(Keeper(), "legacy");
+        RunUntil([&] { return static_cast<bool>(Get(Manager(), "loaded")); }, 10);
+        EXPECT_EQ(Num(Keeper(), "dollars"), c.dollars) << c.what;
+        EXPECT_EQ(Num(Keeper(), "level"), c.level) << c.what;
+        EXPECT_EQ(Num(Manager(), "sf") > 0, !c.newGame) << c.what;
+        EXPECT_EQ(Num(Keeper(), "legacy"), legacy + (c.newGame ? 1 : 0)) << c.what;
+        if (c.kept)
+        {
+            EXPECT_EQ(ReadFile(c.kept), truncated) << c.what << ": the damaged file is kept whole";
+        }
+
+        Set(Keeper(), "dollars", c.dollars + 1);
+        RoomEnd();
+        if (c.main.empty())
+        {
+            EXPECT_TRUE(fs::is_directory(Path(kSafeMain))) << c.what << ": nothing takes the folder's place";
+            if (c.backup)
+            {
+                EXPECT_EQ(Value(kSafeBackup, "Main", "dollars"), std::to_string(int(c.dollars) + 1) + ".000000")
+                    << c.what << ": the game goes on in the backup";
+                EXPECT_EQ(Value("meta.ini", "save7", "Level"), "24.000000") << c.what;
+            }
+            else
+            {
+                EXPECT_TRUE(static_cast<bool>(Get(Manager(), "saving_locked"))) << c.what;
+                EXPECT_FALSE(fs::exists(Path("meta.ini"))) << c.what << ": no summary of a game never written";
+            }
+            continue;
+        }
+        EXPECT_EQ(Value(kSafeMain, "Main", "dollars"), std::to_string(int(c.dollars) + 1) + ".000000") << c.what;
+        if (c.backup)
+        {
+            EXPECT_EQ(Value(kSafeMain, "Main", "level"), "24.000000") << c.what;
+            EXPECT_EQ(Value("meta.ini", "save7", "Level"), "24.000000") << c.what;
+        }
+    }
+}
+
+// "meta.ini" lost (or never written) while slots hold games: the start makes it again from the slot files, the slot
+// saved last (by its [Main] "datetime") is loaded, and every slot's summary is back; a deleted slot stays deleted. A
+// "meta.ini" with keys the game does not own is kept aside as a copy and tidied in place.
+TEST_F(SlotSafety, AMissingMetaFileIsMadeAgainFromTheSlots)
+{
+    const std::string older = "[Main]\nsaveflag=\"8.000000\"\nlevel=\"3.000000\"\ndollars=\"30.000000\"\n"
+                              "datetime=\"46000.000000\"\n";
+    const std::string later = "[Main]\nsaveflag=\"9.000000\"\nlevel=\"12.000000\"\ndollars=\"1200.000000\"\n"
+                              "realism=\"1.000000\"\ndatetime=\"46001.500000\"\nRealismPlayed=\"1.000000\"\n";
+    // Slot 10 was deleted (both marks) after its backup was written: it stays deleted.
+    const std::string deleted = "[Main]\nsaveflag=\"-56\"\nloadflag=\"-56\"\n";
+    const std::string deletedBackup = "[Main]\nsaveflag=\"10.000000\"\nlevel=\"40.000000\"\n"
+                                      "datetime=\"46002.000000\"\n";
+    ASSERT_TRUE(Begin({{"sdata8n_beta.ini", older},
+                       {"sdata9n_beta.ini", later},
+                       {"sdata10n_beta.ini", deleted},
+                       {"sdata10n_backup.ini", deletedBackup}}));
+    EXPECT_EQ(Num(Manager(), "loadflag"), 9);
+    EXPECT_EQ(Num(Keeper(), "dollars"), 1200);
+    EXPECT_GT(Num(Manager(), "sf"), 0) << "no new game";
+    const struct
+    {
+        const char *section, *key, *value;
+    } meta[] = {{"header", "defaultsave", "9.000000"}, {"save9", "Level", "12.000000"},   {"save9", "Mode", "Realism"},
+                {"save9", "Used", "1.000000"},         {"save8", "Dollars", "30.000000"}, {"save8", "Mode", "Classic"},
+                {"save8", "Hat", "No hat."},           {"save7", "Used", "<none>"},       {"save10", "Used", "<none>"}};
+    for (const auto& m : meta)
+        EXPECT_EQ(Value("meta.ini", m.section, m.key), m.value) << m.section << " " << m.key;
+
+    const std::string junk = "[header]\ndefaultsave=9\nwindow=big\n[save9]\nLevel=\"12.000000\"\n[recent]\nlast=9\n";
+    WriteFile("meta.ini", junk);
+    Save();
+    EXPECT_EQ(ReadFile("meta.ini.kept1"), junk);
+    const std::string tidy = ReadFile("meta.ini");
+    EXPECT_EQ(tidy.find("recent"), std::string::npos) << tidy;
+    EXPECT_EQ(tidy.find("window"), std::string::npos) << tidy;
+    EXPECT_EQ(SafeIniValue(tidy, "header", "defaultsave"), "9") << tidy;
+    EXPECT_EQ(SafeIniValue(tidy, "save9", "Dollars"), "1200.000000") << tidy;
+}
+
+// Numbers no save of the game holds (not finite, 1e308) are read as their key's default and never written back; a
+// count goes only as far as its records exist; a line of megabytes is left out (the file kept whole aside) while the
+// unknown keys of ordinary length stay.
+TEST_F(SlotSafety, ValuesAndLinesNoSaveHoldsAreRefused)
+{
+    const std::string hostile = std::string(kSafeGame) +
+                                "experience=\"nan\"\nxPos=\"-inf\"\nnscreens=\"1e308\"\n"
+                                "[Main2]\nnote=\"kept\"\njunk=\"" +
+                                std::string(10 << 20, 'x') + "\"\n[Lamp]\nn_lamps=\"99999999\"\n" +
+                                "f0x=\"2300.000000\"\nf0y=\"1400.000000\"\nf1x=\"2450.000000\"\nf1y=\"1500.000000\"\n";
+    std::string text = hostile;
+    text.replace(text.find("dollars=\"4321.000000\""), 21, "dollars=\"inf\"");
+    DebugOutput output;
+    ASSERT_TRUE(Begin({{kSafeMain, text}}));
+    const double start = 2000; // the Keeper's place in the world room
+    EXPECT_EQ(Num(Keeper(), "dollars"), 0);
+    EXPECT_EQ(Num(Keeper(), "experience"), 0);
+    EXPECT_EQ(Num(Keeper(), "n_screenshots"), 0);
+    EXPECT_NEAR(Num(Keeper(), "x"), start, 600) << "xPos read as the Keeper's own place";
+    EXPECT_EQ(Num(Keeper(), "level"), 25) << "the numbers a save holds are read";
+    EXPECT_NE(output.text.find("[Main] \"dollars\" holds inf, which no save of this game holds; 0 is read"),
+              std::string::npos)
+        << output.text.substr(0, 4000);
+    int32_t lamps = 0;
+    for (int32_t n = 0; CInstance* b = Instance_FindNth(nullptr, nullptr, Object_Find("Bulbfish"), n); ++n)
+        lamps += Num(b, "state") == 7 ? 1 : 0;
+    EXPECT_EQ(lamps, 2) << "two lamp records exist";
+
+    const std::string loaded = ReadFile(kSafeMain);
+    EXPECT_LT(loaded.size(), 200000u) << "the line of megabytes is left out";
+    EXPECT_EQ(SafeIniValue(loaded, "Main2", "note"), "kept");
+    EXPECT_EQ(SafeIniValue(loaded, "Lamp", "n_lamps"), "2.000000");
+    EXPECT_EQ(ReadFile(std::string(kSafeMain) + ".kept1"), text) << "the file is kept whole";
+    Save();
+    const std::string saved = ReadFile(kSafeMain);
+    for (const char* key : {"dollars", "experience", "nscreens"})
+        EXPECT_EQ(SafeIniValue(saved, "Main", key), "0.000000") << key;
+    EXPECT_EQ(saved.find("nan"), std::string::npos);
+    EXPECT_EQ(saved.find("inf"), std::string::npos);
+    EXPECT_LT(saved.size(), 200000u);
+}
+
+// A fish lying on the boat is saved with its instance id; the next start finds it by that id (the world makes its fish
+// at the same moments of every start), without the association by species and true start.
+TEST_F(SlotSafety, TheCatchOnTheBoatIsFoundAgainByItsId)
+{
+    ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}}));
+    Frames(30);
+    CInstance* boat = First("Boat");
+    ASSERT_NE(boat, nullptr);
+    CInstance* fish = nullptr;
+    for (int32_t n = 0; CInstance* f = Instance_FindNth(nullptr, nullptr, Object_Find("Swooper"), n); ++n)
+        if (Num(f, "state") == 0 && !Get(f, "hollow"))
+        {
+            fish = f;
+            break;
+        }
+    ASSERT_NE(fish, nullptr);
+    const double id = Num(fish, "id");
+    Set(fish, "state", 4);
+    Set(fish, "onBoat", true);
+    Set(fish, "stuck", true);
+    Set(fish, "stick_target", Num(boat, "id"));
+    Set(fish, "stick_dist", 20);
+    Save();
+    EXPECT_EQ(Value(kSafeMain, "OnBoat", "f0id"), std::to_string(int64_t(id)) + ".000000");
+
+    DebugOutput output;
+    ASSERT_TRUE(Begin({}));
+    CInstance* back = Instance_Find(int32_t(id));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(Object_GetName(Get(back, "object_index").int32())), "Swooper");
+    EXPECT_EQ(Num(back, "state"), 4);
+    EXPECT_NE(output.text.find("We found a match in the sea! (Correct index and object.)"), std::string::npos);
+    EXPECT_EQ(output.text.find("Fish association failed"), std::string::npos);
+}
+
+} // namespace
