@@ -154,6 +154,7 @@ void DrawBatch()
     GR_D3D_DrawPrimitive(drawPrimitive, drawCount, offset, b.format, ring);
     ring->used = offset + bytes;
     ++g_stats.drawCalls;
+    ++g_stats.batches;
 }
 
 Host::GpuId BuiltinLayout(int32_t code)

@@ -66,6 +66,7 @@ struct VertexBuilderStats
     int32_t drawCalls = 0;    // this frame
     int32_t reservations = 0; // this frame
     int64_t clears = 0;
+    int64_t batches = 0; // batch flushes that drew, since the device objects were made
     int32_t ringBuffers = 0;
     int32_t batchPrimitive = -1;
     int32_t batchCount = 0;

@@ -218,11 +218,25 @@ void GlGpu::CheckError(const char* call)
 bool GlGpu::BeginFrame()
 {
     SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context));
+    if (m_countPixels)
+    {
+        if (!m_pixelQuery) glGenQueries(1, &m_pixelQuery);
+        glBeginQuery(GL_SAMPLES_PASSED, m_pixelQuery);
+    }
     return true;
 }
 
 bool GlGpu::EndFrame(bool present)
 {
+    if (m_pixelQuery)
+    {
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint64 samples = 0;
+        glGetQueryObjectui64v(m_pixelQuery, GL_QUERY_RESULT, &samples);
+        m_work.pixels += int64_t(samples);
+        glDeleteQueries(1, &m_pixelQuery);
+        m_pixelQuery = 0;
+    }
     CheckError("frame");
     if (present) SDL_GL_SwapWindow(m_window);
     return true;
@@ -481,11 +495,13 @@ void GlGpu::BindTexture(int32_t stage, GpuId texture)
     glActiveTexture(GL_TEXTURE0 + GLenum(stage));
     glBindTexture(GL_TEXTURE_2D, it == m_textures.end() ? 0 : it->second.name);
     m_stageTextures[stage] = it == m_textures.end() ? 0 : texture;
+    ++m_work.textureBinds;
 }
 
 void GlGpu::SetSampler(int32_t stage, const GpuSamplerState& s)
 {
     if (stage < 0 || stage > 7) return;
+    ++m_work.samplerSets;
     GLuint sampler = m_samplers[stage];
     GLenum min = s.minFilter == GpuFilter::Linear
                      ? (s.mipFilter == GpuFilter::Linear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
@@ -562,6 +578,7 @@ void GlGpu::SetRenderTargets(std::span<const GpuId> colour, GpuId depth)
         m_targets[i] = size_t(i) < count ? colour[i] : 0;
     m_targetCount = int(count);
     m_depthTarget = depth;
+    ++m_work.targetSwitches;
     if (!any)
     {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

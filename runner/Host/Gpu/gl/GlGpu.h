@@ -55,6 +55,7 @@ class GlGpu final : public GpuDevice
     GpuId CreateVertexLayout(std::span<const GpuVertexAttrib> attributes, uint32_t stride) override;
     void DestroyVertexLayout(GpuId layout) override;
     void Draw(GpuPrimitive primitive, GpuId layout, GpuId buffer, uint32_t offset, uint32_t count) override;
+    void CountPixels(bool on) override { m_countPixels = on; }
 
   private:
     struct BufferObj
@@ -144,6 +145,8 @@ class GlGpu final : public GpuDevice
     GpuId m_program = 0;
     uint32_t m_boundVao = 0;
     uint32_t m_readFramebuffer = 0; // for read-back and resolves
+    bool m_countPixels = false;
+    uint32_t m_pixelQuery = 0; // the frame's samples-passed query while counting
 };
 
 } // namespace Host
