@@ -132,6 +132,9 @@ class GlGpu final : public GpuDevice
     GpuPipelineState m_pipeline;
     GpuPipelineState m_applied;
     uint32_t m_samplers[8] = {};
+    GpuSamplerState m_samplerStates[8]; // what each sampler object was last set to
+    bool m_samplerSet[8] = {};          // whether it was set at all
+    bool m_anisotropy = false;          // the driver filters anisotropically
     GpuId m_stageTextures[8] = {};
     GpuId m_uniformBindings[16] = {};
     GpuId m_targets[4] = {};
