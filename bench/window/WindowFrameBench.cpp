@@ -2,7 +2,8 @@
 // through the title and the mode menu (Classic chosen with a click, as a player starts a new game), at a fixed
 // calendar instant by day and by night (level 16 and minute 55 of the hour, so the night's rules hold), N frames a
 // round, day and night rounds interleaved. It prints per round and as medians: frames a second, the main thread's CPU
-// a frame, the time it waits (the frame's wall time less its CPU: the driver finishing what it was given), draw calls,
+// a frame, the time it waits (the frame's wall time less its CPU: the driver finishing what it was given), the CPU the
+// software renderer's rasteriser threads spend a frame (all of them together; 0 on a hardware device), draw calls,
 // batch flushes, render-target switches, texture binds and sampler sets a frame, and in a pass of its own the pixels
 // filled a frame (the device's fragment count; overdraw as a multiple of the window).
 //
@@ -157,8 +158,27 @@ bool IntoTheWorld(RunTestDriver& driver)
 
 struct Figures
 {
-    double fps = 0, cpuMs = 0, waitMs = 0, draws = 0, batches = 0, targets = 0, binds = 0, samplers = 0;
+    double fps = 0, cpuMs = 0, waitMs = 0, rasterMs = 0, draws = 0, batches = 0, targets = 0, binds = 0, samplers = 0;
 };
+
+// CPU seconds of the driver's rasteriser threads (named "llvmpipe-N" by the software renderer), from the scheduler's
+// per-thread counts.
+double RasteriserCpuSeconds()
+{
+    double sum = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("llvmpipe", 0) != 0) continue;
+        std::ifstream stat(task.path() / "schedstat");
+        double ns = 0;
+        if (stat >> ns) sum += ns * 1e-9;
+    }
+    return sum;
+}
 
 double ThreadCpuSeconds()
 {
@@ -172,16 +192,17 @@ Figures Measure(RunTestDriver& driver, int32_t frames)
     Host::GpuDevice* device = g_Graphics.device;
     device->ResetWorkCounts();
     const int64_t batches = VertexBuilder_Stats().batches;
-    const double cpu = ThreadCpuSeconds();
+    const double cpu = ThreadCpuSeconds(), raster = RasteriserCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const int32_t ran = std::max(driver.RunFrames(frames), 1);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double used = ThreadCpuSeconds() - cpu;
+    const double used = ThreadCpuSeconds() - cpu, rasterised = RasteriserCpuSeconds() - raster;
     const Host::GpuWorkCounts& w = device->WorkCounts();
     Figures f;
     f.fps = ran / wall;
     f.cpuMs = used * 1000 / ran;
     f.waitMs = std::max(wall - used, 0.0) * 1000 / ran;
+    f.rasterMs = rasterised * 1000 / ran;
     f.draws = double(w.draws) / ran;
     f.batches = double(VertexBuilder_Stats().batches - batches) / ran;
     f.targets = double(w.targetSwitches) / ran;
@@ -223,9 +244,10 @@ double Median(std::vector<double> v)
 
 void Print(const char* label, const Figures& f, double pixels, double window)
 {
-    std::fprintf(g_out, "%-12s %7.1f fps %7.2f ms cpu %7.2f ms wait %7.0f draws %7.0f batches %5.1f targets %6.0f binds %6.0f "
-                "samplers",
-                label, f.fps, f.cpuMs, f.waitMs, f.draws, f.batches, f.targets, f.binds, f.samplers);
+    std::fprintf(g_out,
+                 "%-12s %6.1f fps %6.2f ms cpu %6.1f ms wait %6.1f ms raster %4.0f draws %4.0f batches %4.1f targets "
+                 "%4.0f binds %3.0f samplers",
+                 label, f.fps, f.cpuMs, f.waitMs, f.rasterMs, f.draws, f.batches, f.targets, f.binds, f.samplers);
     if (pixels > 0) std::fprintf(g_out, " %10.0f px (%.2fx)", pixels, pixels / window);
     std::fprintf(g_out, "\n");
     std::fflush(g_out);
@@ -272,8 +294,8 @@ int main(int argc, char** argv)
         {
             const double window = double(g_Graphics.windowWidth) * double(g_Graphics.windowHeight);
             std::fprintf(g_out, "window %d x %d, video driver %s, renderer %s; %d frames a round, %d rounds\n",
-                        g_Graphics.windowWidth, g_Graphics.windowHeight, SDL_GetCurrentVideoDriver(),
-                        g_Graphics.device->Caps().renderer.c_str(), frames, rounds);
+                         g_Graphics.windowWidth, g_Graphics.windowHeight, SDL_GetCurrentVideoDriver(),
+                         g_Graphics.device->Caps().renderer.c_str(), frames, rounds);
             std::vector<Figures> all[2];
             std::vector<double> pixels[2];
             for (int32_t r = 0; r < rounds && status == 0; ++r)
@@ -293,7 +315,7 @@ int main(int argc, char** argv)
                 }
             for (int night = 0; night < 2 && status == 0; ++night)
             {
-                auto median = [&](double Figures::* field)
+                auto median = [&](double Figures::*field)
                 {
                     std::vector<double> v;
                     for (const Figures& f : all[night])
@@ -301,9 +323,9 @@ int main(int argc, char** argv)
                     return Median(v);
                 };
                 Figures m;
-                for (double Figures::* field : {&Figures::fps, &Figures::cpuMs, &Figures::waitMs, &Figures::draws,
-                                                &Figures::batches, &Figures::targets, &Figures::binds,
-                                                &Figures::samplers})
+                for (double Figures::*field :
+                     {&Figures::fps, &Figures::cpuMs, &Figures::waitMs, &Figures::rasterMs, &Figures::draws,
+                      &Figures::batches, &Figures::targets, &Figures::binds, &Figures::samplers})
                     m.*field = median(field);
                 Print(night ? "night median" : "day median", m, Median(pixels[night]), window);
             }
