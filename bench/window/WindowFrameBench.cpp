@@ -1,9 +1,9 @@
 // The real game's frame in a window on the GPU device the runner opens: the game's own data file, into the world room
 // through the title and the mode menu (Classic chosen with a click, as a player starts a new game), at a fixed
 // calendar instant by day and by night (level 16 and minute 55 of the hour, so the night's rules hold), N frames a
-// round, day and night rounds interleaved. It prints per round and as medians: frames a second, the main thread's CPU
-// a frame, the time it waits (the frame's wall time less its CPU: the driver finishing what it was given), the CPU the
-// software renderer's rasteriser threads spend a frame (all of them together; 0 on a hardware device), draw calls,
+// round, the day's rounds and then the night's. It prints per round and as medians: frames a second, the main thread's
+// CPU a frame, the time it waits (the frame's wall time less its CPU: the driver finishing what it was given), the CPU
+// the software renderer's rasteriser threads spend a frame (all of them together; 0 on a hardware device), draw calls,
 // batch flushes, render-target switches, texture binds and sampler sets a frame, and in a pass of its own the pixels
 // filled a frame (the device's fragment count; overdraw as a multiple of the window).
 //
@@ -232,7 +232,8 @@ bool Scene(RunTestDriver& driver, bool night, int32_t round)
     Set(keeper, "level", night ? 16 : 1);
     for (int32_t k = 0; k < 240 && driver.Running() && (Real(keeper, "night") != 0) != night; ++k)
         driver.RunFrames(1);
-    driver.RunFrames(60);
+    // The first round of a scene waits for the sea to settle into it.
+    driver.RunFrames(round == 0 ? 180 : 30);
     return driver.Running() && (Real(keeper, "night") != 0) == night;
 }
 
@@ -298,8 +299,10 @@ int main(int argc, char** argv)
                          g_Graphics.device->Caps().renderer.c_str(), frames, rounds);
             std::vector<Figures> all[2];
             std::vector<double> pixels[2];
-            for (int32_t r = 0; r < rounds && status == 0; ++r)
-                for (int night = 0; night < 2; ++night)
+            // The day rounds first: after a night the daylight comes back only slowly, so a day after a night is
+            // still a dusk for a long while. Rounds of two builds are interleaved by running them in turn.
+            for (int night = 0; night < 2 && status == 0; ++night)
+                for (int32_t r = 0; r < rounds && status == 0; ++r)
                 {
                     if (!Scene(driver, night != 0, r))
                     {
