@@ -76,13 +76,16 @@ const VertexBuilderStats& VertexBuilder_Stats();
 const GRVertexBuffer* VertexBuilder_Ring();
 void VertexBuilder_ResetForTests();
 
-// The built-in shader pairs.
+// The built-in shader pairs. The plain pairs are the untextured and textured ones without fog and alpha test, drawn
+// while both are off: the same colours with less work for every pixel.
 enum BuiltinShader : int32_t
 {
     BUILTIN_UNTEXTURED,
     BUILTIN_TEXTURED,
     BUILTIN_UNLIT3D,
     BUILTIN_LIT3D,
+    BUILTIN_UNTEXTURED_PLAIN,
+    BUILTIN_TEXTURED_PLAIN,
     BUILTIN_SHADER_COUNT
 };
 Host::GpuId VertexBuilder_BuiltinProgram(int32_t which);
