@@ -29,12 +29,21 @@ constexpr int32_t kKeyC = 67;
 constexpr double kMiniScale = 0.1666; // the minimap map's scale (not 1/6)
 constexpr int32_t kLureAtRod = 0, kRodForwardSwing = 2;
 
-// The gradient from the darkness at the top edge to that at the bottom edge, over a w x h map.
-void Gradient(pwl::Instance& self, const pwl::Value& topY, const pwl::Value& bottomY, const pwl::Value& w,
-              const pwl::Value& h)
+// The darkness at the map's top and bottom edges. False when both are black: then the whole map stays black (a light
+// or the flash only takes from what is there) and laying it over the view leaves the view as it is, so nothing is
+// drawn.
+bool GradientColours(pwl::Instance& self, const pwl::Value& topY, const pwl::Value& bottomY)
 {
     self[top_color] = color_from_depth(topY);
     self[bot_color] = color_from_depth(bottomY);
+    if (!(self[top_color] == kBlack && self[bot_color] == kBlack)) return true;
+    draw_set_colour(kBlack); // the colour a drawn map leaves for what draws after it
+    return false;
+}
+
+// The gradient from the darkness at the top edge to that at the bottom edge, over a w x h map.
+void Gradient(pwl::Instance& self, const pwl::Value& w, const pwl::Value& h)
+{
     draw_rectangle_colour(0, 0, w, h, self[top_color], self[top_color], self[bot_color], self[bot_color], false);
 }
 
@@ -42,9 +51,13 @@ void Gradient(pwl::Instance& self, const pwl::Value& topY, const pwl::Value& bot
 void FlashOverMap(pwl::Instance& self, const pwl::Value& w, const pwl::Value& h)
 {
     draw_set_blend_mode(kNormal);
-    draw_set_alpha(self[lightning_flash]);
     draw_set_colour(kBlack);
-    draw_rectangle(0, 0, w, h, false);
+    // At an alpha of 0 or less the rectangle would leave every pixel as it is.
+    if (self[lightning_flash] > 0)
+    {
+        draw_set_alpha(self[lightning_flash]);
+        draw_rectangle(0, 0, w, h, false);
+    }
     draw_set_alpha(1);
 }
 
@@ -60,15 +73,16 @@ void DrawAt(pwl::Instance& lamp, const pwl::Value& px, const pwl::Value& py, dou
 }
 
 // The main view's map: the gradient around the camera's depth, the debug light, every visible light (a Light fades
-// into a smaller hole at a later frame), the flash.
-void MainMap(pwl::Instance& self)
+// into a smaller hole at a later frame), the flash. False, with nothing drawn, when the map has no darkness.
+bool MainMap(pwl::Instance& self)
 {
-    surface_set_target(self[light_surface]);
-    draw_clear(kBlack);
     // Centred on the camera object's depth; on the view's own centre in a room without one.
     pwl::Value camY = Read(game::fish::Camera.index(), y);
     if (camY.undefined()) camY = __view_get(view_selector::y, 0) + self[height] * 0.5;
-    Gradient(self, camY - self[height] * 0.5, camY + self[height] * 0.5, self[width], self[height]);
+    if (!GradientColours(self, camY - self[height] * 0.5, camY + self[height] * 0.5)) return false;
+    surface_set_target(self[light_surface]);
+    draw_clear(kBlack);
+    Gradient(self, self[width], self[height]);
     if (Flag(debug) && (keyboard_check(kKeyC) || Flag(Read(game::fish::Camera.index(), free_cam))))
     {
         draw_set_blend_mode(kSubtract);
@@ -94,15 +108,18 @@ void MainMap(pwl::Instance& self)
     }
     FlashOverMap(self, self[width], self[height]);
     surface_reset_target();
+    return true;
 }
 
-// The minimap's map: the gradient of view 1's depths, every visible light at the map's scale, the flash.
-void MiniMap(pwl::Instance& self)
+// The minimap's map: the gradient of view 1's depths, every visible light at the map's scale, the flash. False, with
+// nothing drawn, when the map has no darkness.
+bool MiniMap(pwl::Instance& self)
 {
+    const pwl::Value vx = __view_get(view_selector::x, 1), vy = __view_get(view_selector::y, 1);
+    if (!GradientColours(self, vy, vy + __view_get(view_selector::height, 1))) return false;
     surface_set_target(self[mini_surface]);
     draw_clear(kBlack);
-    const pwl::Value vx = __view_get(view_selector::x, 1), vy = __view_get(view_selector::y, 1);
-    Gradient(self, vy, vy + __view_get(view_selector::height, 1), 100, 100);
+    Gradient(self, 100, 100);
     draw_set_blend_mode(kSubtract);
     for (pwl::Instance& lamp : pwl::with(AbstractLight))
     {
@@ -111,6 +128,7 @@ void MiniMap(pwl::Instance& self)
     }
     FlashOverMap(self, 100, 100);
     surface_reset_target();
+    return true;
 }
 
 // Whether the ghost may show: the Torby are extinct, the ghost fish swims its path, the lure rests at the rod and the
@@ -176,17 +194,21 @@ PWL_EVENT(LightingSystem, Draw, 0)
     const pwl::Value view = pwl::builtin(view_current);
     if (view == 0)
     {
-        MainMap(self);
-        draw_set_blend_mode(kSubtract);
-        draw_surface(self[light_surface], __view_get(view_selector::x, 0), __view_get(view_selector::y, 0));
+        if (MainMap(self))
+        {
+            draw_set_blend_mode(kSubtract);
+            draw_surface(self[light_surface], __view_get(view_selector::x, 0), __view_get(view_selector::y, 0));
+        }
         draw_set_blend_mode(kNormal);
     }
     else if (view == 1)
     {
-        MiniMap(self);
-        draw_set_blend_mode(kSubtract);
-        draw_surface_stretched(self[mini_surface], __view_get(view_selector::x, 1), __view_get(view_selector::y, 1),
-                               __view_get(view_selector::width, 1), __view_get(view_selector::height, 1));
+        if (MiniMap(self))
+        {
+            draw_set_blend_mode(kSubtract);
+            draw_surface_stretched(self[mini_surface], __view_get(view_selector::x, 1), __view_get(view_selector::y, 1),
+                                   __view_get(view_selector::width, 1), __view_get(view_selector::height, 1));
+        }
         draw_set_blend_mode(kNormal);
     }
     if ((view == 0 || view == 1) && self[lightning_flash] > 0.3) FlashAndGhost(self, view);

@@ -93,8 +93,22 @@ const char* const kTexturedPs =
                  "in float v_Fog;\n"
                  "void main() { o_Colour = Finish(texture(simpleTexture, v_TexCoord) * v_Colour, v_Fog); }\n";
 
-const char* const kVertex[BUILTIN_SHADER_COUNT] = {kUntexturedVs, kTexturedVs, kUnlit3dVs, kLit3dVs};
-const char* const kFragment[BUILTIN_SHADER_COUNT] = {kUntexturedPs, kTexturedPs, kTexturedPs, kTexturedPs};
+#define PW_PLAIN_PS                                                                                                    \
+    "#version 330 core\n"                                                                                              \
+    "out vec4 o_Colour;\n"                                                                                             \
+    "in vec4 v_Colour;\n"
+
+const char* const kPlainUntexturedPs = PW_PLAIN_PS "void main() { o_Colour = v_Colour; }\n";
+
+const char* const kPlainTexturedPs = PW_PLAIN_PS "uniform sampler2D simpleTexture;\n"
+                                                 "in vec2 v_TexCoord;\n"
+                                                 "void main() { o_Colour = texture(simpleTexture, v_TexCoord) * "
+                                                 "v_Colour; }\n";
+
+const char* const kVertex[BUILTIN_SHADER_COUNT] = {kUntexturedVs, kTexturedVs,   kUnlit3dVs,
+                                                   kLit3dVs,      kUntexturedVs, kTexturedVs};
+const char* const kFragment[BUILTIN_SHADER_COUNT] = {kUntexturedPs, kTexturedPs,        kTexturedPs,
+                                                     kTexturedPs,   kPlainUntexturedPs, kPlainTexturedPs};
 
 } // namespace
 

@@ -62,8 +62,10 @@ std::span<const ShaderAttribute> InputsOf(int32_t which)
     switch (which)
     {
     case BUILTIN_UNTEXTURED:
+    case BUILTIN_UNTEXTURED_PLAIN:
         return kUntexturedInputs;
     case BUILTIN_TEXTURED:
+    case BUILTIN_TEXTURED_PLAIN:
         return kTexturedInputs;
     default:
         return k3dInputs;
@@ -154,6 +156,7 @@ void DrawBatch()
     GR_D3D_DrawPrimitive(drawPrimitive, drawCount, offset, b.format, ring);
     ring->used = offset + bytes;
     ++g_stats.drawCalls;
+    ++g_stats.batches;
 }
 
 Host::GpuId BuiltinLayout(int32_t code)
@@ -301,6 +304,15 @@ void GR_D3D_DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int
         {
             which = BUILTIN_UNTEXTURED;
             layout = g_layout36;
+        }
+        // Without fog and alpha test the plain pair gives the same colours.
+        const GR_D3D_StateDesc& d = g_StateDesc;
+        if (!d.fogEnable && !d.alphaTest && (which == BUILTIN_UNTEXTURED || which == BUILTIN_TEXTURED))
+        {
+            const int32_t plain = which == BUILTIN_UNTEXTURED ? BUILTIN_UNTEXTURED_PLAIN : BUILTIN_TEXTURED_PLAIN;
+            if (format & VERTEX_FORMAT_USER_BIT)
+                layout = InputLayout_GetOrCreate(format, g_userLayouts[plain], InputsOf(plain));
+            which = plain;
         }
         program = g_programs[which];
     }

@@ -66,6 +66,7 @@ struct VertexBuilderStats
     int32_t drawCalls = 0;    // this frame
     int32_t reservations = 0; // this frame
     int64_t clears = 0;
+    int64_t batches = 0; // batch flushes that drew, since the device objects were made
     int32_t ringBuffers = 0;
     int32_t batchPrimitive = -1;
     int32_t batchCount = 0;
@@ -75,13 +76,16 @@ const VertexBuilderStats& VertexBuilder_Stats();
 const GRVertexBuffer* VertexBuilder_Ring();
 void VertexBuilder_ResetForTests();
 
-// The built-in shader pairs.
+// The built-in shader pairs. The plain pairs are the untextured and textured ones without fog and alpha test, drawn
+// while both are off: the same colours with less work for every pixel.
 enum BuiltinShader : int32_t
 {
     BUILTIN_UNTEXTURED,
     BUILTIN_TEXTURED,
     BUILTIN_UNLIT3D,
     BUILTIN_LIT3D,
+    BUILTIN_UNTEXTURED_PLAIN,
+    BUILTIN_TEXTURED_PLAIN,
     BUILTIN_SHADER_COUNT
 };
 Host::GpuId VertexBuilder_BuiltinProgram(int32_t which);

@@ -4,6 +4,7 @@
 #include "Drawing/Draw_State.h"
 #include "Effect/Effect_Instance.h"
 #include "Drawing/Draw_Window.h"
+#include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Drawing/Draw_Shaders.h"
@@ -397,6 +398,36 @@ void Layer_ResetShader(int32_t shader)
     Shader_CommitIfChanged();
 }
 
+namespace
+{
+
+// Whether a whole-target fill of this alpha leaves the same pixels as a clear: opaque, no shader, ordinary alpha
+// blending (or none), every channel written as solid faces, no depth, stencil or alpha test, and a viewport over the
+// whole target (a clear ignores the viewport and the scissor).
+bool FillIsClear(uint32_t alpha)
+{
+    using RSM = RenderStateManager;
+    if (alpha != 255 || Shader_Pending() || Shader_Current()) return false;
+    if (RSM::GetRenderState(RS_ALPHABLENDENABLE) != 0)
+    {
+        const bool colourFactors = RSM::GetRenderState(RS_SRCBLEND) == 5 && RSM::GetRenderState(RS_DESTBLEND) == 6;
+        const bool alphaFactors =
+            RSM::GetRenderState(RS_SEPARATEALPHABLENDENABLE) == 0 ||
+            (RSM::GetRenderState(RS_SRCBLENDALPHA) == 5 && RSM::GetRenderState(RS_DESTBLENDALPHA) == 6);
+        if (!colourFactors || !alphaFactors) return false;
+    }
+    if (RSM::GetRenderState(RS_COLORWRITEENABLE) != 15 || RSM::GetRenderState(RS_FILLMODE) != 3 ||
+        RSM::GetRenderState(RS_ZENABLE) != 0 || RSM::GetRenderState(RS_STENCILENABLE) != 0 ||
+        RSM::GetRenderState(RS_ALPHATESTENABLE) != 0)
+        return false;
+    int32_t width = 0, height = 0;
+    GR_CurrentTargetSize(width, height);
+    const int32_t* vp = g_Graphics.viewport;
+    return vp[0] == 0 && vp[1] == 0 && vp[2] == width && vp[3] == height;
+}
+
+} // namespace
+
 void Layer_DrawBackgroundElement(const RoomViewRect& view, CLayer* layer, CLayerBackgroundElement* element)
 {
     const LayerBackgroundSettings* s = element->settings.get();
@@ -422,6 +453,14 @@ void Layer_DrawBackgroundElement(const RoomViewRect& view, CLayer* layer, CLayer
     const float a = s->alpha * 255.0f;
     const uint32_t alpha = a >= 255.0f ? 255u : (a > 0.0f ? uint32_t(a) : 0u);
     const uint32_t colour = (s->blend & 0xFFFFFFu) | alpha << 24;
+    if (FillIsClear(alpha))
+    {
+        // An opaque fill that nothing masks or blends into writes exactly what a clear of the colour writes; the
+        // device clears without shading a pixel.
+        VertexBuilder_Flush();
+        GR_D3D_Clear(colour, 1.0f, 0, 1);
+        return;
+    }
     float world[16], viewMatrix[16], projection[16], identity[16];
     GR_GetMatrix(MATRIX_WORLD, world);
     GR_GetMatrix(MATRIX_VIEW, viewMatrix);

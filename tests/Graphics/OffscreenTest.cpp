@@ -104,6 +104,42 @@ TEST_F(OffscreenTest, RowZeroIsTheTopInTheScreenTextureAndOnThePresentedWindow)
     GR_BindScreenTarget();
 }
 
+// What a stage or the targets already have is not sent to the driver again; a change still is, and GL holds it.
+TEST_F(OffscreenTest, UnchangedTexturesSamplersAndTargetsAreNotSentAgain)
+{
+    const uint32_t texels[2] = {0xFF0000FFu, 0xFFFF0000u};
+    Host::GpuTextureDesc desc;
+    desc.width = 2, desc.height = 1;
+    const Host::GpuId a = device->CreateTexture(desc, texels), b = device->CreateTexture(desc, texels);
+    desc.width = desc.height = 8;
+    const Host::GpuId target = device->CreateTexture(desc, nullptr);
+    Host::GpuSamplerState point, linear;
+    point.minFilter = point.magFilter = point.mipFilter = Host::GpuFilter::Point;
+    device->ResetWorkCounts();
+    for (Host::GpuId t : {a, a, b, b})
+        device->BindTexture(3, t);
+    for (const Host::GpuSamplerState* sampler : {&point, &point, &linear, &linear})
+        device->SetSampler(3, *sampler);
+    for (Host::GpuId t : {target, target, Host::GpuId(0), Host::GpuId(0)})
+        device->SetRenderTargets({&t, t ? 1u : 0u}, 0);
+    const Host::GpuWorkCounts& sent = device->WorkCounts();
+    EXPECT_EQ(sent.textureBinds, 2);
+    EXPECT_EQ(sent.samplerSets, 2);
+    EXPECT_EQ(sent.targetSwitches, 2);
+    glActiveTexture(GL_TEXTURE3);
+    GLint sampler = 0, filter = 0, framebuffer = -1;
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+    glGetSamplerParameteriv(GLuint(sampler), GL_TEXTURE_MAG_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR) << "the changed sampler state reached the stage";
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(framebuffer, 0) << "the window is bound again";
+    device->BindTexture(3, 0);
+    for (Host::GpuId t : {a, b, target})
+        device->DestroyTexture(t);
+    glActiveTexture(GL_TEXTURE0);
+    GR_BindScreenTarget();
+}
+
 TEST_F(OffscreenTest, DescriptionFieldsReachGl)
 {
     RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);

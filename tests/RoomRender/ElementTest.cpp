@@ -13,6 +13,7 @@
 #include "Font/Text.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_StateDesc.h"
+#include "Graphics/Graphics_Targets.h"
 #include "Sprite/Sprite_Draw.h"
 #include "Resource/Sprite_Record.h"
 #include "Resource/Sprite_Table.h"
@@ -232,6 +233,63 @@ TEST_F(ElementTest, BackgroundsStretchOverTheRoomOrFillTheTargetWithTheirColour)
     EXPECT_EQ(v[3].x, 1.0f);
     EXPECT_EQ(v[3].y, 1.0f);
     EXPECT_EQ(RenderStateManager::StackDepth(), stack);
+}
+
+// An opaque colour fill over the whole target with ordinary blending is a clear of the device; whatever blends into
+// what is there, or covers less than the target, stays a quad.
+TEST_F(ElementTest, AnOpaqueColourBackgroundOverTheTargetIsAClear)
+{
+    CLayer* layer = Layer_Create(&room, 0, "Back");
+    auto* back = Add<CLayerBackgroundElement>(layer, LayerElementKind::Background);
+    back->settings = std::make_unique<LayerBackgroundSettings>();
+    LayerBackgroundSettings& s = *back->settings;
+    s.visible = 1, s.spriteIndex = -1, s.blend = 0x123456;
+    int32_t width = 0, height = 0;
+    GR_CurrentTargetSize(width, height);
+    struct Case
+    {
+        const char* what;
+        float alpha;
+        int32_t destBlend;     // RS_DESTBLEND
+        int32_t viewportWidth; // 0: the target's
+        bool clear;
+    } const cases[] = {
+        {"opaque over the target", 1.0f, 6, 0, true},
+        {"half transparent", 0.5f, 6, 0, false},
+        {"added to what is there", 1.0f, 2, 0, false},
+        {"a viewport narrower than the target", 1.0f, 6, 16, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        s.alpha = c.alpha;
+        RenderStateManager::SetRenderState(RS_DESTBLEND, c.destBlend);
+        GR_D3D_SetViewport(0, 0, c.viewportWidth ? c.viewportWidth : width, height);
+        VertexBuilder_Flush();
+        gpu.ClearCalls();
+        Room_DrawLayers({0, 0, 320, 240});
+        std::vector<std::vector<float>> clears;
+        for (const Host::NullGpu::Call& call : gpu.Calls())
+            if (call.op == Host::NullGpu::Op::Clear && call.data.size() == 16)
+            {
+                const float* rgba = reinterpret_cast<const float*>(call.data.data());
+                clears.push_back({rgba, rgba + 4});
+            }
+        const std::vector<ColouredVertex> drawn = Drawn<ColouredVertex>();
+        if (c.clear)
+        {
+            EXPECT_TRUE(drawn.empty());
+            ASSERT_EQ(clears.size(), 1u);
+            EXPECT_EQ(clears[0], (std::vector<float>{0x56 / 255.0f, 0x34 / 255.0f, 0x12 / 255.0f, 1.0f}));
+        }
+        else
+        {
+            EXPECT_EQ(drawn.size(), 4u);
+            EXPECT_TRUE(clears.empty());
+        }
+    }
+    RenderStateManager::SetRenderState(RS_DESTBLEND, 6);
+    GR_D3D_SetViewport(0, 0, width, height);
 }
 
 TEST_F(ElementTest, LayersWalkFromTheDeepestAndDrawAtTheirDepthOrTheForcedOne)

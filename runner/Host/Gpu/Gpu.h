@@ -225,6 +225,16 @@ struct GpuCaps
     std::string renderer;   // what the driver calls itself
 };
 
+// What the device did since its counts were last reset: the frame benchmark reads them.
+struct GpuWorkCounts
+{
+    int64_t draws = 0;
+    int64_t textureBinds = 0;   // textures bound to a stage in the driver
+    int64_t samplerSets = 0;    // stage sampler states sent to the driver
+    int64_t targetSwitches = 0; // render targets bound in the driver
+    int64_t pixels = 0;         // fragments drawn (counted only while CountPixels is on)
+};
+
 // The device that draws into the game window. All calls belong on the main thread.
 //
 // Conventions: texture rows run from the top (row 0 is the top of an image, v = 0 samples it), and so do viewport,
@@ -264,6 +274,12 @@ class GpuDevice
 
     // Failed device calls are written here (null: to stderr).
     void SetLog(GpuLog log) { m_log = log; }
+
+    const GpuWorkCounts& WorkCounts() const { return m_work; }
+    void ResetWorkCounts() { m_work = GpuWorkCounts{}; }
+    // Counts the fragments each frame draws into GpuWorkCounts::pixels (read back at the frame's end, which waits for
+    // the frame to be drawn); devices that cannot count leave it at 0.
+    virtual void CountPixels(bool on) { (void)on; }
 
     // Counts device losses: when it moves, every id made before is dead and the caller makes its objects again.
     virtual uint64_t Generation() const = 0;
@@ -315,6 +331,8 @@ class GpuDevice
 
   protected:
     void Log(std::string_view line) const;
+
+    GpuWorkCounts m_work;
 
   private:
     GpuLog m_log = nullptr;

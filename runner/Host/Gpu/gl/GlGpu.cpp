@@ -169,6 +169,8 @@ std::unique_ptr<GlGpu> GlGpu::Open(Window& window, Video& video, std::string& er
     GLuint vao = 0;
     glGenVertexArrays(1, &vao); // core profiles draw nothing without one bound
     glBindVertexArray(vao);
+    gpu->m_anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     glGenSamplers(8, gpu->m_samplers);
     for (GLuint unit = 0; unit < 8; ++unit)
         glBindSampler(unit, gpu->m_samplers[unit]);
@@ -218,11 +220,25 @@ void GlGpu::CheckError(const char* call)
 bool GlGpu::BeginFrame()
 {
     SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context));
+    if (m_countPixels)
+    {
+        if (!m_pixelQuery) glGenQueries(1, &m_pixelQuery);
+        glBeginQuery(GL_SAMPLES_PASSED, m_pixelQuery);
+    }
     return true;
 }
 
 bool GlGpu::EndFrame(bool present)
 {
+    if (m_pixelQuery)
+    {
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint64 samples = 0;
+        glGetQueryObjectui64v(m_pixelQuery, GL_QUERY_RESULT, &samples);
+        m_work.pixels += int64_t(samples);
+        glDeleteQueries(1, &m_pixelQuery);
+        m_pixelQuery = 0;
+    }
     CheckError("frame");
     if (present) SDL_GL_SwapWindow(m_window);
     return true;
@@ -469,8 +485,8 @@ void GlGpu::DestroyTexture(GpuId texture)
     for (GpuId& t : m_stageTextures)
         if (t == texture) t = 0;
     for (GpuId& t : m_targets)
-        if (t == texture) t = 0;
-    if (m_depthTarget == texture) m_depthTarget = 0;
+        if (t == texture) t = 0, m_targetCount = -1; // its framebuffer went with it: the next binding binds anew
+    if (m_depthTarget == texture) m_depthTarget = 0, m_targetCount = -1;
 }
 
 void GlGpu::BindTexture(int32_t stage, GpuId texture)
@@ -478,14 +494,22 @@ void GlGpu::BindTexture(int32_t stage, GpuId texture)
     if (stage < 0 || stage > 7) return;
     auto it = m_textures.find(texture);
     if (it != m_textures.end()) Resolve(it->second);
+    const GpuId held = it == m_textures.end() ? 0 : texture;
+    // The stage samples it already (uploads and resolves put back what a stage held).
+    if (m_stageTextures[stage] == held) return;
     glActiveTexture(GL_TEXTURE0 + GLenum(stage));
     glBindTexture(GL_TEXTURE_2D, it == m_textures.end() ? 0 : it->second.name);
-    m_stageTextures[stage] = it == m_textures.end() ? 0 : texture;
+    m_stageTextures[stage] = held;
+    ++m_work.textureBinds;
 }
 
 void GlGpu::SetSampler(int32_t stage, const GpuSamplerState& s)
 {
     if (stage < 0 || stage > 7) return;
+    if (m_samplerSet[stage] && m_samplerStates[stage] == s) return;
+    m_samplerSet[stage] = true;
+    m_samplerStates[stage] = s;
+    ++m_work.samplerSets;
     GLuint sampler = m_samplers[stage];
     GLenum min = s.minFilter == GpuFilter::Linear
                      ? (s.mipFilter == GpuFilter::Linear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
@@ -499,8 +523,7 @@ void GlGpu::SetSampler(int32_t stage, const GpuSamplerState& s)
     glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, s.minLod);
     glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, s.maxLod);
     glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, s.lodBias);
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+    if (m_anisotropy)
         glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                             s.anisotropic ? float(std::clamp(s.maxAnisotropy, 1, 16)) : 1.0f);
 }
@@ -556,12 +579,19 @@ void GlGpu::SetRenderTargets(std::span<const GpuId> colour, GpuId depth)
 {
     size_t count = std::min<size_t>(colour.size(), 4);
     bool any = depth != 0;
+    bool same = int(count) == m_targetCount && depth == m_depthTarget;
     for (size_t i = 0; i < count; ++i)
+    {
         any |= colour[i] != 0;
+        same &= colour[i] == m_targets[i];
+    }
+    // The same targets stay bound: no switch (the viewport and the winding are theirs already).
+    if (same) return;
     for (int i = 0; i < 4; ++i)
         m_targets[i] = size_t(i) < count ? colour[i] : 0;
     m_targetCount = int(count);
     m_depthTarget = depth;
+    ++m_work.targetSwitches;
     if (!any)
     {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -644,8 +674,8 @@ bool GlGpu::ReadPixels(const Rect& area, void* out)
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glReadPixels(area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE, out);
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        SetRenderTargets({m_targets, size_t(m_targetCount)}, m_depthTarget);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER,
+                          FramebufferFor({m_targets, size_t(std::max(m_targetCount, 0))}, m_depthTarget));
     }
     GLenum error = glGetError();
     if (error != GL_NO_ERROR)

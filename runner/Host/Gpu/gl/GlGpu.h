@@ -55,6 +55,7 @@ class GlGpu final : public GpuDevice
     GpuId CreateVertexLayout(std::span<const GpuVertexAttrib> attributes, uint32_t stride) override;
     void DestroyVertexLayout(GpuId layout) override;
     void Draw(GpuPrimitive primitive, GpuId layout, GpuId buffer, uint32_t offset, uint32_t count) override;
+    void CountPixels(bool on) override { m_countPixels = on; }
 
   private:
     struct BufferObj
@@ -131,6 +132,9 @@ class GlGpu final : public GpuDevice
     GpuPipelineState m_pipeline;
     GpuPipelineState m_applied;
     uint32_t m_samplers[8] = {};
+    GpuSamplerState m_samplerStates[8]; // what each sampler object was last set to
+    bool m_samplerSet[8] = {};          // whether it was set at all
+    bool m_anisotropy = false;          // the driver filters anisotropically
     GpuId m_stageTextures[8] = {};
     GpuId m_uniformBindings[16] = {};
     GpuId m_targets[4] = {};
@@ -144,6 +148,8 @@ class GlGpu final : public GpuDevice
     GpuId m_program = 0;
     uint32_t m_boundVao = 0;
     uint32_t m_readFramebuffer = 0; // for read-back and resolves
+    bool m_countPixels = false;
+    uint32_t m_pixelQuery = 0; // the frame's samples-passed query while counting
 };
 
 } // namespace Host

@@ -447,6 +447,7 @@ void GlGpu::Draw(GpuPrimitive primitive, GpuId layout, GpuId buffer, uint32_t of
     static constexpr GLenum kModes[] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP};
     GLenum mode = size_t(primitive) < 6 ? kModes[size_t(primitive)] : GL_POINTS;
     glDrawArrays(mode, GLint(offset / layoutObj.stride), GLsizei(count));
+    ++m_work.draws;
     MarkTargetsDrawn();
 }
 
