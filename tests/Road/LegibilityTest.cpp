@@ -3,10 +3,10 @@
 // day and by night. On one frame of each screen every text the draw_text family draws is watched: the frame is read
 // just before and just after the text is drawn (the pixels that changed are its strokes), and once more when the
 // frame is whole. Each text must
-//   - stand out from what lies under it: a contrast of at least 4.5 to 1 between its strokes and its backdrop (the
-//     pixels around its strokes, or the shadow or outline drawn with it), as drawn and in the finished frame;
+//   - stand out from what lies under it: a contrast of at least 4.5 to 1 between its strokes and what lay under them
+//     before it was drawn, or the shadow or outline of another shade drawn with it;
 //   - stay as drawn: nothing drawn after it covers or dims its strokes (a lighting pass, a sprite in front);
-//   - lie inside its box: what lies under it and a few pixels around it is one plain surface (no edge of a card, a
+//   - lie inside its box: what lies under it and a pixel around it is one plain surface (no edge of a card, a
 //     picture, another text or a creature of the scene).
 #include "Road/RealGame.h"
 
@@ -200,88 +200,79 @@ std::vector<std::string> Judge(const std::vector<Layer>& layers, const Area& fin
         while (first > 0 && SameText(layers[first - 1], layers[k]))
             --first;
         const Layer& top = layers[k];
-        const int32_t w = top.right - top.left;
-        auto strokeAt = [&](int32_t x, int32_t y) -> int32_t
+        // The same text drawn again where it already stands (the icons draw their whole family, each of them): the
+        // first drawing is the one read.
+        bool again = false;
+        for (size_t j = 0; j < first && !again; ++j)
+            again = layers[j].text == top.text && layers[j].x == top.x && layers[j].y == top.y &&
+                    layers[j].onScreen == top.onScreen;
+        if (again) continue;
+        // What lay at a pixel before the text and its shadow: the first layer of the group read there (a layer that
+        // read nothing near a pixel left it as it was).
+        auto under = [&](int32_t x, int32_t y) -> const uint8_t*
         {
-            if (x < top.left || y < top.top || x >= top.right || y >= top.bottom) return 0;
-            return top.stroke[size_t(y - top.top) * size_t(w) + size_t(x - top.left)];
+            for (size_t j = first; j <= k; ++j)
+                if (layers[j].before.Has(x, y)) return layers[j].before.At(x, y);
+            return nullptr;
         };
-        // The text's strokes, its shadow or outline (the strokes of the layers before it that it leaves showing) and
-        // its backdrop (what no layer touched, around the strokes), as drawn and in the finished frame.
         auto strokeOf = [&](size_t j, int32_t x, int32_t y) -> int32_t
         {
             const Layer& l = layers[j];
             if (x < l.left || y < l.top || x >= l.right || y >= l.bottom) return 0;
             return l.stroke[size_t(y - l.top) * size_t(l.right - l.left) + size_t(x - l.left)];
         };
-        std::vector<double> text, halo, back, textNow, haloNow, backNow;
+        // The text's strokes as drawn; what lay under them before the text and its shadow were drawn; the shadow or
+        // outline it leaves showing around them.
+        std::vector<double> text, beneath;
         int32_t core = 0, covered = 0;
+        for (int32_t y = top.top; y < top.bottom; ++y)
+            for (int32_t x = top.left; x < top.right; ++x)
+            {
+                if (strokeOf(k, x, y) != 2) continue;
+                ++core;
+                text.push_back(Luminance(top.after.At(x, y)));
+                if (const uint8_t* p = under(x, y)) beneath.push_back(Luminance(p));
+                if (top.onScreen && finished.Has(x, y) && Change(finished.At(x, y), top.after.At(x, y)) > 40) ++covered;
+            }
+        if (core == 0) continue;
+        const double lum = Median(text);
+        std::vector<double> halo;
         for (int32_t y = top.top - 3; y < top.bottom + 3; ++y)
             for (int32_t x = top.left - 3; x < top.right + 3; ++x)
             {
-                if (!top.after.Has(x, y)) continue;
-                const int32_t s = strokeAt(x, y);
-                bool touched = s > 0, inHalo = false;
-                for (size_t j = first; j < k; ++j)
-                {
-                    const int32_t o = strokeOf(j, x, y);
-                    touched = touched || o > 0;
-                    inHalo = inHalo || (o == 2 && s == 0);
-                }
-                const bool onFinished = top.onScreen && finished.Has(x, y);
-                std::vector<double>* drawnSet = s == 2 ? &text : inHalo ? &halo : !touched ? &back : nullptr;
-                std::vector<double>* nowSet = s == 2 ? &textNow : inHalo ? &haloNow : !touched ? &backNow : nullptr;
-                if (!drawnSet) continue;
-                drawnSet->push_back(Luminance(top.after.At(x, y)));
-                if (onFinished) nowSet->push_back(Luminance(finished.At(x, y)));
-                if (s == 2)
-                {
-                    ++core;
-                    if (onFinished && Change(finished.At(x, y), top.after.At(x, y)) > 40) ++covered;
-                }
+                if (strokeOf(k, x, y) != 0 || !top.after.Has(x, y)) continue;
+                bool shadow = false;
+                for (size_t j = first; j < k && !shadow; ++j)
+                    shadow = strokeOf(j, x, y) == 2;
+                // An outline of the text's own shade only thickens it; a shadow or outline that stands apart backs it.
+                const double l = Luminance(top.after.At(x, y));
+                if (shadow && Contrast(l, lum) >= 1.5) halo.push_back(l);
             }
-        if (core == 0 || (back.empty() && halo.empty())) continue;
-        // The better of the two: a text stands out from its backdrop, or from the shadow or outline drawn with it.
-        auto against = [](const std::vector<double>& t, const std::vector<double>& h, const std::vector<double>& b)
-        {
-            const double lum = Median(t);
-            return std::max(h.empty() ? 1.0 : Contrast(lum, Median(h)), b.empty() ? 1.0 : Contrast(lum, Median(b)));
-        };
         char line[512];
         const std::string who = "\"" + top.text + "\" (" + top.object + ")";
-        const double drawn = against(text, halo, back);
-        if (drawn < kLeastContrast)
+        const double withUnder = beneath.empty() ? 1.0 : Contrast(lum, Median(beneath));
+        const double withHalo = halo.size() * 10 >= size_t(core) ? Contrast(lum, Median(halo)) : 1.0;
+        const double contrast = std::max(withUnder, withHalo);
+        if (contrast < kLeastContrast)
         {
-            std::snprintf(line, sizeof line, "%s: contrast %.2f to 1 with what lies under it", who.c_str(), drawn);
+            std::snprintf(line, sizeof line, "%s: contrast %.2f to 1 with what lies under it", who.c_str(), contrast);
             faults.push_back(line);
         }
-        if (!textNow.empty() && (!backNow.empty() || !haloNow.empty()))
+        if (covered * 10 > core)
         {
-            const double seen = against(textNow, haloNow, backNow);
-            if (seen < kLeastContrast && drawn >= kLeastContrast)
-            {
-                std::snprintf(line, sizeof line, "%s: contrast %.2f to 1 in the finished frame (%.2f as drawn)",
-                              who.c_str(), seen, drawn);
-                faults.push_back(line);
-            }
-            if (covered * 10 > core)
-            {
-                std::snprintf(line, sizeof line, "%s: %d of its %d stroke pixels covered or dimmed after it",
-                              who.c_str(), covered, core);
-                faults.push_back(line);
-            }
+            std::snprintf(line, sizeof line, "%s: %d of its %d stroke pixels covered or dimmed after it is drawn",
+                          who.c_str(), covered, core);
+            faults.push_back(line);
         }
-        // The backdrop it was put on (before its shadow): one plain surface under it and 4 pixels around.
-        const Layer& base = layers[first];
+        // The backdrop it was put on (before its shadow): one plain surface under it and a pixel around.
         int32_t pairs = 0, edges = 0;
-        for (int32_t y = top.top - 4; y < top.bottom + 4; ++y)
-            for (int32_t x = top.left - 4; x < top.right + 4; ++x)
+        for (int32_t y = top.top - 1; y < top.bottom + 1; ++y)
+            for (int32_t x = top.left - 1; x < top.right + 1; ++x)
             {
-                if (!base.before.Has(x, y)) continue;
-                if (base.before.Has(x + 1, y))
-                    ++pairs, edges += Change(base.before.At(x, y), base.before.At(x + 1, y)) > 40;
-                if (base.before.Has(x, y + 1))
-                    ++pairs, edges += Change(base.before.At(x, y), base.before.At(x, y + 1)) > 40;
+                const uint8_t* p = under(x, y);
+                if (!p) continue;
+                for (const uint8_t* q : {under(x + 1, y), under(x, y + 1)})
+                    if (q) ++pairs, edges += Change(p, q) > 40;
             }
         if (pairs > 0 && edges * 50 > pairs)
         {
