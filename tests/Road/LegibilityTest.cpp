@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -178,7 +179,7 @@ void Watch(const char* text, float x, float y, bool drawn)
         for (int32_t x = l; x <= r; ++x)
         {
             const int32_t c = Change(now.At(x, y), was.At(x, y));
-            if (c > kStrokeChange) layer.stroke[size_t(y - t) * size_t(w) + size_t(x - l)] = c * 10 >= most * 6 ? 2 : 1;
+            if (c > kStrokeChange) layer.stroke[size_t(y - t) * size_t(w) + size_t(x - l)] = c * 10 >= most * 8 ? 2 : 1;
         }
     g_watch.layers.push_back(std::move(layer));
 }
@@ -336,16 +337,15 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
         return Run_CurrentRoomIndex() == world;
     }
 
-    // The window point over the middle of an instance's box (the window may letterbox the view: the pointer's room
-    // position is read back and the point corrected).
-    bool PointAt(CInstance* i, int32_t& x, int32_t& y)
+    // The window point over a room point of view 0 (the window may letterbox the view: the pointer's room position
+    // is read back and the point corrected).
+    bool PointAtRoom(const std::function<double()>& rx, const std::function<double()>& ry, int32_t& x, int32_t& y)
     {
-        if (!i) return false;
         const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
         const double vx = Builtin("camera_get_view_x", nullptr, {camera}).real();
         const double vy = Builtin("camera_get_view_y", nullptr, {camera}).real();
-        const auto tx = [&] { return (Get(i, "bbox_left").real() + Get(i, "bbox_right").real()) / 2 - vx; };
-        const auto ty = [&] { return (Get(i, "bbox_top").real() + Get(i, "bbox_bottom").real()) / 2 - vy; };
+        const auto tx = [&] { return rx() - vx; };
+        const auto ty = [&] { return ry() - vy; };
         int32_t ww = kScreenW, wh = kScreenH;
         if (SDL_Window* w = SDL_GetWindowFromID(Window_Get() ? Window_Get()->Id() : 0)) SDL_GetWindowSize(w, &ww, &wh);
         double sx = double(ww) / kScreenW, sy = double(wh) / kScreenH;
@@ -356,12 +356,19 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
             Wait(1);
             const double mx = Builtin("device_mouse_x", nullptr, {0}).real() - vx;
             const double my = Builtin("device_mouse_y", nullptr, {0}).real() - vy;
-            if (std::abs(mx - tx()) < 4 && std::abs(my - ty()) < 4) return true;
+            if (std::abs(mx - tx()) < 2 && std::abs(my - ty()) < 2) return true;
             if (mx > 1) sx = x / mx;
             if (my > 1) sy = y / my;
             x = int32_t(std::lround(tx() * sx)), y = int32_t(std::lround(ty() * sy));
         }
         return true;
+    }
+    // The window point over the middle of an instance's box.
+    bool PointAt(CInstance* i, int32_t& x, int32_t& y)
+    {
+        if (!i) return false;
+        return PointAtRoom([&] { return (Get(i, "bbox_left").real() + Get(i, "bbox_right").real()) / 2; },
+                           [&] { return (Get(i, "bbox_top").real() + Get(i, "bbox_bottom").real()) / 2; }, x, y);
     }
     bool Click(CInstance* i, int32_t settle = 60)
     {
@@ -473,6 +480,50 @@ TEST_P(Legibility, EveryTextOfTheHudShopsMenusAndCataloguesReads)
     EXPECT_GT(m_texts, 0) << "the screens drew their texts";
     for (const std::string& f : m_faults)
         ADD_FAILURE() << f;
+}
+
+// The equipped rod's upgrade icons at the foot of the view: the pointer on an empty slot's icon shows the slot's text
+// (legible), and a press there leaves the rod at rest; the same press over the sea swings the rod back.
+TEST_P(Legibility, TheRodsUpgradeIconsTellTheirSlotAndAPressOnThemIsNoCast)
+{
+    SetCalendar(
+        Run_ParseUtcInstant(std::string(GetParam()) == "night" ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z")
+            .value_or(0));
+    ASSERT_TRUE(EnterTheWorld());
+    // The first slot's icon: 10 pixels in from the left of view 0, 35 up from its foot, 32 pixels square.
+    const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
+    const auto left = [&] { return Builtin("camera_get_view_x", nullptr, {camera}).real() + 10 + 16; };
+    const auto top = [&]
+    {
+        return Builtin("camera_get_view_y", nullptr, {camera}).real() +
+               Builtin("camera_get_view_height", nullptr, {camera}).real() - 35 + 16;
+    };
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(PointAtRoom(left, top, x, y));
+    Wait(2);
+    Look("upgrade-icon");
+    bool told = false;
+    for (const Layer& l : g_watch.layers)
+        told = told || l.text.find("[Empty Upgrade Slot]") != std::string::npos;
+    EXPECT_TRUE(told) << "the pointer on an empty slot's icon shows the empty slot's text";
+    for (const std::string& f : m_faults)
+        ADD_FAILURE() << f;
+
+    PushButton(true, x, y);
+    Wait(20);
+    EXPECT_EQ(Get(First("Rod"), "state").real(), 0) << "a press on the upgrade icons is no cast";
+    PushButton(false, x, y);
+    Wait(20);
+    EXPECT_EQ(Get(First("Rod"), "state").real(), 0);
+    EXPECT_EQ(Get(First("Lure"), "state").real(), 0) << "the lure stays on the rod";
+
+    PushPointer(kSeaX, kSeaY);
+    Wait(2);
+    PushButton(true, kSeaX, kSeaY);
+    Wait(20);
+    EXPECT_NE(Get(First("Rod"), "state").real(), 0) << "the same press over the sea swings the rod back";
+    PushButton(false, kSeaX, kSeaY);
+    Wait(5);
 }
 
 INSTANTIATE_TEST_SUITE_P(DayAndNight, Legibility, ::testing::Values("day", "night"),
