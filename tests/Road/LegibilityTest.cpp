@@ -483,7 +483,8 @@ TEST_P(Legibility, EveryTextOfTheHudShopsMenusAndCataloguesReads)
 }
 
 // The equipped rod's upgrade icons at the foot of the view: the pointer on an empty slot's icon shows the slot's text
-// (legible), and a press there leaves the rod at rest; the same press over the sea swings the rod back.
+// (legible; the screen's other texts are read by the test above), and a press there leaves the rod at rest; the same
+// press over the sea swings the rod back.
 TEST_P(Legibility, TheRodsUpgradeIconsTellTheirSlotAndAPressOnThemIsNoCast)
 {
     SetCalendar(
@@ -507,7 +508,7 @@ TEST_P(Legibility, TheRodsUpgradeIconsTellTheirSlotAndAPressOnThemIsNoCast)
         told = told || l.text.find("[Empty Upgrade Slot]") != std::string::npos;
     EXPECT_TRUE(told) << "the pointer on an empty slot's icon shows the empty slot's text";
     for (const std::string& f : m_faults)
-        ADD_FAILURE() << f;
+        if (f.find("[Empty Upgrade Slot]") != std::string::npos) ADD_FAILURE() << f;
 
     PushButton(true, x, y);
     Wait(20);
