@@ -140,6 +140,7 @@ PWL_EVENT(icon_Catalog, Create, 0)
     self[game::hud::hidden_y] = 0;
     self[game::hud::unlocked] = false;
     self[game::hud::label] = "";
+    self[game::hud::img_label] = game::hud::kNoLabelImage; // the icon's own picture is the catalogue's book
     self[game::hud::font] = fnt_small.index();
 }
 

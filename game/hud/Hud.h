@@ -27,6 +27,8 @@ inline pwl::Font fnt_worth{"fnt_worth", 1}, fnt_money{"fnt_money", 8};
 // Engine colour numbers: white, and the highlight of a newly unlocked icon.
 inline constexpr int32_t kWhite = 16777215;
 inline constexpr int32_t kHighlight = 255 + 256 * 128 + 65536 * 128;
+// The empty label image: the system icons' own pictures say what they do (image 0 is the sell icon's coin).
+inline constexpr int32_t kNoLabelImage = 6;
 
 inline pwl::Var clicked{"clicked"}, gp_button{"gp_button"}, gp_enum{"gp_enum"}, OFFSET_X{"OFFSET_X"},
     OFFSET_Y{"OFFSET_Y"}, ORIGIN_X{"ORIGIN_X"}, ORIGIN_Y{"ORIGIN_Y"}, unlocked{"unlocked"}, label{"label"},

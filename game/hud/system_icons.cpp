@@ -43,6 +43,7 @@ void RightIcon(pwl::Instance& self, const char* text)
     self[x] = pwl::builtin(room_width);
     self[unlocked] = true;
     self[label] = text;
+    self[img_label] = kNoLabelImage;
     self[font] = 2;
 }
 
@@ -72,6 +73,7 @@ PWL_EVENT(icon_Cancel, Create, 0)
     self[hidden_y] = self[game::fish::y] + 300;
     self[unlocked] = true;
     self[label] = "Back";
+    self[img_label] = kNoLabelImage;
     self[font] = 2;
     self[pressedBack] = false;
 }
@@ -217,6 +219,7 @@ PWL_EVENT(icon_Wait, Create, 0)
     self[game::fish::x] = pwl::builtin(room_width);
     self[unlocked] = true;
     self[label] = "Wait";
+    self[img_label] = kNoLabelImage;
     self[font] = 2;
 }
 

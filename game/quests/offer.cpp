@@ -66,6 +66,13 @@ const Dispatch kDispatch[kTypes] = {{FishNewNew, false}, {Lures, true}, {Rods, t
 } // namespace
 } // namespace game::quests
 
+namespace
+{
+// The HUD icon's label image: the empty one (the icon's own picture says what it does; image 0 is the sell coin).
+pwl::Var img_label{"img_label"};
+constexpr int32_t kNoLabelImage = 6;
+} // namespace
+
 PWL_EVENT(icon_NewQuest, Create, 0)
 {
     using namespace game::quests;
@@ -75,6 +82,7 @@ PWL_EVENT(icon_NewQuest, Create, 0)
     self[unlocked] = false;
     self[game::fish::x] = pwl::builtin(room_width);
     self[label] = "New#Quest";
+    self[img_label] = kNoLabelImage;
     self[font] = fnt_small.index();
     self[catalog_checked_this_cast] = false;
 }

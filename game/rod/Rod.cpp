@@ -319,6 +319,8 @@ PWL_EVENT(Rod, User, 5)
     if (self[swing_locked] || self[swing_frozen] || CatSwims()) return;
     self[touching] = collision_point(pwl::builtin(mouse_x), pwl::builtin(mouse_y), Buttons.index(), false, false);
     if (self[touching] != pwl::noone && Read(self[touching], visible)) return;
+    // The rod's upgrade icons at the foot of the view are part of the HUD too: a press on them is no cast.
+    if (game::shop::PointerOnUpgradeIcons()) return;
     if (self[state] == rod_rest) self[state] = rod_backswing;
 }
 

@@ -108,3 +108,9 @@ inline void UserEvent(const pwl::Object& object, int32_t n)
 }
 
 } // namespace game::rod
+
+namespace game::shop
+{
+// Whether the pointer lies on one of the equipped rod's upgrade icons at the foot of view 0 (shop/upgrades.cpp).
+bool PointerOnUpgradeIcons();
+} // namespace game::shop

@@ -180,16 +180,83 @@ PWL_EVENT(UpgradeData, Create, 0)
     self[nItems] = array_length_1d(self[unlocks]);
 }
 
+namespace game::shop
+{
+namespace
+{
+// Where the grid of the equipped rod's upgrade icons lies in view 0: its first icon's corner, the step between icons
+// and an icon's side.
+constexpr double kGridGap = 30, kGridScale = 0.5;
+double GridLeft()
+{
+    return pwl::Library::round(__view_get(game::view_selector::x, 0) + 10).real();
+}
+double GridTop()
+{
+    return pwl::Library::round(__view_get(game::view_selector::y, 0) + __view_get(game::view_selector::height, 0) - 35)
+        .real();
+}
+
+// The slot of the equipped rod whose icon lies under the pointer, -1 for none (or while the grid is not shown).
+int32_t UpgradeIconAtPointer()
+{
+    if (!Exists(UpgradeData) || !Rod[allowUpgrades] || Keeper[game::hud::hide_ui]) return -1;
+    const double mx = pwl::Value(pwl::builtin(mouse_x)).real(), my = pwl::Value(pwl::builtin(mouse_y)).real();
+    const double side = pwl::Value(sprite_get_width(spr_upgrade_icons.index())).real() * kGridScale;
+    const double bx = GridLeft(), by = GridTop();
+    const pwl::Value rod = Rod[rod_id];
+    for (int32_t k = 0; k < kSlots; ++k)
+    {
+        if (UpgradeData[upg][rod][k] < -1) break;
+        const double left = bx + (k % 3) * kGridGap, top = by - (k / 3) * kGridGap;
+        if (mx >= left && mx < left + side && my >= top && my < top + side) return k;
+    }
+    return -1;
+}
+
+// The slot's own texts, as its slot card gives them (the empty slot's line, or the upgrade's name and short
+// description), in a box that rises from the pointer (the grid sits at the foot of the view).
+void UpgradeIconBox(pwl::Instance& self, int32_t k)
+{
+    namespace hud = game::hud;
+    const pwl::Value rod = Rod[rod_id], u = self[upg][rod][k];
+    pwl::Value text = "[Empty Upgrade Slot]";
+    if (u != -1)
+    {
+        text = UpgradeData[name][u];
+        const pwl::Value species = UpgradeData[object][rod][k];
+        if (species >= 0) text = text + " " + fish_object_to_name(species);
+        text = text + "#" + UpgradeData[desc2][u];
+    }
+    hud::draw_set_font(fnt_desc.index());
+    hud::draw_set_halign(0);
+    hud::draw_set_valign(0);
+    const pwl::Value lines = hud::string_hash_to_newline(text);
+    const double h = pwl::Value(string_height_ext(lines, 20, 280)).real() + 20;
+    const double mx = pwl::Value(pwl::builtin(mouse_x)).real(), my = pwl::Value(pwl::builtin(mouse_y)).real() - h;
+    hud::draw_set_colour(Colors[ui_dark]);
+    draw_rectangle(mx + 1, my + 1, mx + 299, my + h - 1, false);
+    hud::draw_set_colour(Colors[ui_light]);
+    draw_rectangle(mx, my, mx + 300, my + h, true);
+    draw_text_ext(mx + 10, my + 10, lines, 20, 280);
+}
+} // namespace
+
+bool PointerOnUpgradeIcons()
+{
+    return UpgradeIconAtPointer() >= 0;
+}
+} // namespace game::shop
+
 // The equipped rod's slots as icons in rows of three, bottom-left of view 0, the first row lowest.
 PWL_EVENT(UpgradeData, Draw, 0)
 {
     using namespace game::shop;
     if (!Rod[allowUpgrades] || !game::hud::InMainView() || Keeper[game::hud::hide_ui]) return;
-    self[base_x] = pwl::Library::round(__view_get(game::view_selector::x, 0) + 10);
-    self[base_y] =
-        pwl::Library::round(__view_get(game::view_selector::y, 0) + __view_get(game::view_selector::height, 0) - 35);
-    self[gap] = 30;
-    self[icon_scale] = 0.5;
+    self[base_x] = GridLeft();
+    self[base_y] = GridTop();
+    self[gap] = kGridGap;
+    self[icon_scale] = kGridScale;
     const pwl::Value rod = Rod[rod_id];
     for (int32_t k = 0; k < kSlots; ++k)
     {
@@ -204,6 +271,8 @@ PWL_EVENT(UpgradeData, Draw, 0)
         game::hud::draw_sprite_ext(spr_upgrade_icons.index(), u + 1, self[icon_x], self[icon_y], self[icon_scale],
                                    self[icon_scale], 0, kWhite, 1);
     }
+    const int32_t k = UpgradeIconAtPointer();
+    if (k >= 0) UpgradeIconBox(self, k);
 }
 
 // (upgrade, rod) The price: the rod's price times the upgrade's factor and the worn hat's scalar, divided by the rod

@@ -29,6 +29,25 @@ TextState g_text;
 
 constexpr uint32_t kTextMarker = 0x00FFFF00u;
 
+TextDrawWatcher g_watcher = nullptr;
+
+// The watcher told of one drawing, before and after it.
+struct Watched
+{
+    Watched(const char* text, float x, float y) : m_text(text), m_x(x), m_y(y)
+    {
+        if (g_watcher) g_watcher(m_text, m_x, m_y, false);
+    }
+    ~Watched()
+    {
+        if (g_watcher) g_watcher(m_text, m_x, m_y, true);
+    }
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+    const char* m_text;
+    float m_x, m_y;
+};
+
 // Time-bar marker "Text" for the length of one drawing.
 struct TextMarker
 {
@@ -334,9 +353,15 @@ void Text_SplitLines(const char* text, int32_t wrapWidth, TextLineList& list)
 
 // ---- drawing ----
 
+void Text_SetDrawWatcher(TextDrawWatcher watcher)
+{
+    g_watcher = watcher;
+}
+
 void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t width)
 {
     TextMarker marker;
+    Watched watched(text, x, y);
     CFontPW* f = Text_SelectFont();
     TextLineList lines;
     Text_SplitLines(text, width, lines);
@@ -360,6 +385,7 @@ void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t w
 void Text_DrawColour(float x, float y, const char* text, int32_t separation, int32_t width, int32_t c1, int32_t c2,
                      int32_t c3, int32_t c4, float alpha)
 {
+    Watched watched(text, x, y);
     CFontPW* f = Text_SelectFont();
     TextLineList lines;
     Text_SplitLines(text, width, lines);
@@ -413,6 +439,7 @@ void Text_DrawTransformed(float x, float y, const char* text, int32_t separation
                           float yScale, float angle)
 {
     TextMarker marker;
+    Watched watched(text, x, y);
     const int32_t colour = int32_t(Draw_GetColour() & 0xFFFFFFu);
     const float alpha = Draw_GetAlpha();
     DrawTransformedLines(x, y, text, separation, width, xScale, yScale, angle,
@@ -423,6 +450,7 @@ void Text_DrawTransformed(float x, float y, const char* text, int32_t separation
 void Text_DrawTransformedColour(float x, float y, const char* text, int32_t separation, int32_t width, float xScale,
                                 float yScale, float angle, int32_t c1, int32_t c2, int32_t c3, int32_t c4, float alpha)
 {
+    Watched watched(text, x, y);
     DrawTransformedLines(x, y, text, separation, width, xScale, yScale, angle,
                          [&](CFontPW& f, float lx, float ly, const uint32_t* line, float X, float Y)
                          { f.DrawLineTransformedColours(lx, ly, line, X, Y, angle, c1, c2, c3, c4, alpha); });

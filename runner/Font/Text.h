@@ -69,6 +69,10 @@ void Text_DrawTransformed(float x, float y, const char* text, int32_t separation
 void Text_DrawTransformedColour(float x, float y, const char* text, int32_t separation, int32_t width, float xScale,
                                 float yScale, float angle, int32_t c1, int32_t c2, int32_t c3, int32_t c4, float alpha);
 int32_t Text_StringWidth(const char* text, int32_t separation, int32_t width);
+// A watcher of the drawing variants above (tests read the frame around each text): called with the text and where it
+// is drawn before it is drawn (drawn false) and after (drawn true). Null, the default, watches nothing.
+using TextDrawWatcher = void (*)(const char* text, float x, float y, bool drawn);
+void Text_SetDrawWatcher(TextDrawWatcher watcher);
 int32_t Text_StringHeight(const char* text, int32_t separation, int32_t width);
 
 // ---- boxed text ----

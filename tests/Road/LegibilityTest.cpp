@@ -1,0 +1,533 @@
+// The game's texts as a player reads them: the game's own data file in the offscreen window on OpenGL, each screen
+// reached through the player's input (clicks on the HUD's icons and cards, keys) from a slot a player could have, by
+// day and by night. On one frame of each screen every text the draw_text family draws is watched: the frame is read
+// just before and just after the text is drawn (the pixels that changed are its strokes), and once more when the
+// frame is whole. Each text must
+//   - stand out from what lies under it: a contrast of at least 4.5 to 1 between its strokes and what lay under them
+//     before it was drawn, or the shadow or outline of another shade drawn with it;
+//   - stay as drawn: nothing drawn after it covers or dims its strokes (a lighting pass, a sprite in front);
+//   - lie inside its box: what lies under it and a pixel around it is one plain surface (no edge of a card, a
+//     picture, another text or a creature of the scene).
+#include "Road/RealGame.h"
+
+#include "Font/Text.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Targets.h"
+#include "Graphics/VertexBuilder.h"
+#include "Instance/Instance_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "RoomRender/RoomRender_State.h"
+#include "Run/Run_RoomChange.h"
+#include "Run/Run_TestClock.h"
+#include "Run/Run_Window.h"
+#include "Texture/Texture_Draw.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace compat_test;
+
+namespace legibility
+{
+
+using road_game::PushButton;
+using road_game::PushKey;
+using road_game::PushPointer;
+
+// A part of a render target, RGBA rows from the top.
+struct Area
+{
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+
+    bool Has(int32_t x, int32_t y) const { return x >= left && y >= top && x < left + width && y < top + height; }
+    const uint8_t* At(int32_t x, int32_t y) const
+    {
+        return rgba.data() + (size_t(y - top) * size_t(width) + size_t(x - left)) * 4;
+    }
+};
+
+// The whole current target as it is now (the pending batch drawn first).
+Area ReadTarget()
+{
+    VertexBuilder_Flush();
+    Area a;
+    GR_CurrentTargetSize(a.width, a.height);
+    if (!g_Graphics.device || a.width <= 0 || a.height <= 0) return {};
+    a.rgba.resize(size_t(a.width) * size_t(a.height) * 4);
+    if (!g_Graphics.device->ReadPixels({0, 0, a.width, a.height}, a.rgba.data())) return {};
+    return a;
+}
+
+Area Crop(const Area& whole, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    Area a;
+    a.left = std::max(left, 0), a.top = std::max(top, 0);
+    a.width = std::min(right, whole.width) - a.left, a.height = std::min(bottom, whole.height) - a.top;
+    if (a.width <= 0 || a.height <= 0) return {};
+    a.rgba.resize(size_t(a.width) * size_t(a.height) * 4);
+    for (int32_t y = 0; y < a.height; ++y)
+        std::copy_n(whole.At(a.left, a.top + y), size_t(a.width) * 4, a.rgba.data() + size_t(y) * size_t(a.width) * 4);
+    return a;
+}
+
+int32_t Change(const uint8_t* a, const uint8_t* b)
+{
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+}
+
+double Luminance(const uint8_t* p)
+{
+    auto lin = [](uint8_t c)
+    {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+}
+
+double Contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// A pixel counts as a stroke of a text when the drawing changed it by more than this in a channel.
+constexpr int32_t kStrokeChange = 10;
+// Pixels read around a text's strokes.
+constexpr int32_t kMargin = 8;
+// The least contrast of a text with its backdrop.
+constexpr double kLeastContrast = 4.5;
+
+// One text drawn: its text, who drew it, the target it went to and that target around it before and after.
+struct Layer
+{
+    std::string text, object;
+    float x = 0, y = 0;    // where it was drawn
+    bool onScreen = false; // drawn into the picture the window shows
+    Area before, after;
+    int32_t left = 0, top = 0, right = 0, bottom = 0; // the changed pixels' box (right and bottom exclusive)
+    std::vector<uint8_t> stroke;                      // in the box: 1 changed, 2 a core stroke
+};
+
+struct Watcher
+{
+    bool armed = false;
+    Area whole; // the target just before the text being drawn
+    std::string text, object;
+    float x = 0, y = 0;
+    bool onScreen = false;
+    std::vector<Layer> layers;
+};
+Watcher g_watch;
+
+void Watch(const char* text, float x, float y, bool drawn)
+{
+    if (!g_watch.armed) return;
+    if (!drawn)
+    {
+        g_watch.whole = ReadTarget();
+        g_watch.text = text ? text : "";
+        g_watch.x = x, g_watch.y = y;
+        CInstance* self = CurrentDrawInstance;
+        g_watch.object = self ? Object_GetName(Get(self, "object_index").int32()) : "?";
+        const int32_t level = GR_RenderTargetLevel();
+        GRTexture* target = GR_RenderTarget(level, 0);
+        g_watch.onScreen = target == nullptr || target == GR_ScreenTexture();
+        return;
+    }
+    const Area now = ReadTarget();
+    const Area& was = g_watch.whole;
+    if (now.width != was.width || now.height != was.height || now.rgba.empty()) return;
+    int32_t l = now.width, t = now.height, r = -1, b = -1;
+    for (int32_t y = 0; y < now.height; ++y)
+        for (int32_t x = 0; x < now.width; ++x)
+            if (Change(now.At(x, y), was.At(x, y)) > kStrokeChange)
+                l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+    Layer layer;
+    if (r < 0) l = t = 0, r = b = -1; // nothing to be seen (transparent, or outside the target)
+    layer.text = g_watch.text;
+    layer.object = g_watch.object;
+    layer.onScreen = g_watch.onScreen;
+    layer.x = g_watch.x, layer.y = g_watch.y;
+    layer.left = l, layer.top = t, layer.right = r + 1, layer.bottom = b + 1;
+    layer.before = Crop(was, l - kMargin, t - kMargin, r + 1 + kMargin, b + 1 + kMargin);
+    layer.after = Crop(now, l - kMargin, t - kMargin, r + 1 + kMargin, b + 1 + kMargin);
+    const int32_t w = layer.right - l, h = layer.bottom - t;
+    layer.stroke.assign(size_t(w) * size_t(h), 0);
+    int32_t most = 0;
+    for (int32_t y = t; y <= b; ++y)
+        for (int32_t x = l; x <= r; ++x)
+            most = std::max(most, Change(now.At(x, y), was.At(x, y)));
+    for (int32_t y = t; y <= b; ++y)
+        for (int32_t x = l; x <= r; ++x)
+        {
+            const int32_t c = Change(now.At(x, y), was.At(x, y));
+            if (c > kStrokeChange) layer.stroke[size_t(y - t) * size_t(w) + size_t(x - l)] = c * 10 >= most * 8 ? 2 : 1;
+        }
+    g_watch.layers.push_back(std::move(layer));
+}
+
+// A shadow or an outline: the same text by the same drawer, drawn just before, at most three pixels off.
+bool SameText(const Layer& a, const Layer& b)
+{
+    return a.text == b.text && a.object == b.object && a.onScreen == b.onScreen && std::abs(a.x - b.x) <= 3 &&
+           std::abs(a.y - b.y) <= 3;
+}
+
+std::vector<std::string> Judge(const std::vector<Layer>& layers, const Area& finished)
+{
+    std::vector<std::string> faults;
+    for (size_t k = 0; k < layers.size(); ++k)
+    {
+        if (k + 1 < layers.size() && SameText(layers[k], layers[k + 1])) continue; // a shadow of the next
+        size_t first = k;
+        while (first > 0 && SameText(layers[first - 1], layers[k]))
+            --first;
+        const Layer& top = layers[k];
+        // The same text drawn again where it already stands (the icons draw their whole family, each of them): the
+        // first drawing is the one read.
+        bool again = false;
+        for (size_t j = 0; j < first && !again; ++j)
+            again = layers[j].text == top.text && layers[j].x == top.x && layers[j].y == top.y &&
+                    layers[j].onScreen == top.onScreen;
+        if (again) continue;
+        // What lay at a pixel before the text and its shadow: the first layer of the group read there (a layer that
+        // read nothing near a pixel left it as it was).
+        auto under = [&](int32_t x, int32_t y) -> const uint8_t*
+        {
+            for (size_t j = first; j <= k; ++j)
+                if (layers[j].before.Has(x, y)) return layers[j].before.At(x, y);
+            return nullptr;
+        };
+        auto strokeOf = [&](size_t j, int32_t x, int32_t y) -> int32_t
+        {
+            const Layer& l = layers[j];
+            if (x < l.left || y < l.top || x >= l.right || y >= l.bottom) return 0;
+            return l.stroke[size_t(y - l.top) * size_t(l.right - l.left) + size_t(x - l.left)];
+        };
+        // The text's strokes as drawn; what lay under them before the text and its shadow were drawn; the shadow or
+        // outline it leaves showing around them.
+        std::vector<double> text, beneath;
+        int32_t core = 0, covered = 0;
+        for (int32_t y = top.top; y < top.bottom; ++y)
+            for (int32_t x = top.left; x < top.right; ++x)
+            {
+                if (strokeOf(k, x, y) != 2) continue;
+                ++core;
+                text.push_back(Luminance(top.after.At(x, y)));
+                if (const uint8_t* p = under(x, y)) beneath.push_back(Luminance(p));
+                if (top.onScreen && finished.Has(x, y) && Change(finished.At(x, y), top.after.At(x, y)) > 40) ++covered;
+            }
+        if (core == 0) continue;
+        const double lum = Median(text);
+        std::vector<double> halo;
+        for (int32_t y = top.top - 3; y < top.bottom + 3; ++y)
+            for (int32_t x = top.left - 3; x < top.right + 3; ++x)
+            {
+                if (strokeOf(k, x, y) != 0 || !top.after.Has(x, y)) continue;
+                bool shadow = false;
+                for (size_t j = first; j < k && !shadow; ++j)
+                    shadow = strokeOf(j, x, y) == 2;
+                // An outline of the text's own shade only thickens it; a shadow or outline that stands apart backs it.
+                const double l = Luminance(top.after.At(x, y));
+                if (shadow && Contrast(l, lum) >= 1.5) halo.push_back(l);
+            }
+        char line[512];
+        const std::string who = "\"" + top.text + "\" (" + top.object + ")";
+        const double withUnder = beneath.empty() ? 1.0 : Contrast(lum, Median(beneath));
+        const double withHalo = halo.size() * 10 >= size_t(core) ? Contrast(lum, Median(halo)) : 1.0;
+        const double contrast = std::max(withUnder, withHalo);
+        if (contrast < kLeastContrast)
+        {
+            std::snprintf(line, sizeof line, "%s: contrast %.2f to 1 with what lies under it", who.c_str(), contrast);
+            faults.push_back(line);
+        }
+        if (covered * 10 > core)
+        {
+            std::snprintf(line, sizeof line, "%s: %d of its %d stroke pixels covered or dimmed after it is drawn",
+                          who.c_str(), covered, core);
+            faults.push_back(line);
+        }
+        // The backdrop it was put on (before its shadow): one plain surface under it and a pixel around.
+        int32_t pairs = 0, edges = 0;
+        for (int32_t y = top.top - 1; y < top.bottom + 1; ++y)
+            for (int32_t x = top.left - 1; x < top.right + 1; ++x)
+            {
+                const uint8_t* p = under(x, y);
+                if (!p) continue;
+                for (const uint8_t* q : {under(x + 1, y), under(x, y + 1)})
+                    if (q) ++pairs, edges += Change(p, q) > 40;
+            }
+        if (pairs > 0 && edges * 50 > pairs)
+        {
+            std::snprintf(line, sizeof line, "%s: not on a plain box (%d of %d neighbours under it differ)",
+                          who.c_str(), edges, pairs);
+            faults.push_back(line);
+        }
+    }
+    return faults;
+}
+
+// View 0's port; the window shows it at this size.
+constexpr int32_t kScreenW = 1280, kScreenH = 720;
+// A point of the sea, away from the HUD.
+constexpr int32_t kSeaX = 700, kSeaY = 560;
+
+// A slot a player could have: level 20 with every shop open, $40,000, the Good Rod owned and equipped.
+const std::string kSlot = "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"20.000000\"\n"
+                          "dollars=\"40000.000000\"\n"
+                          "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
+                          "icon_Lures=\"1.000000\"\nicon_Boats=\"1.000000\"\nicon_Tools=\"1.000000\"\n"
+                          "rod0=\"1.000000\"\nrod1=\"0.000000\"\nrod2=\"0.000000\"\nrod3=\"-1.000000\"\n"
+                          "rod4=\"-1.000000\"\nrod5=\"-1.000000\"\n"
+                          "lure0=\"1.000000\"\nlure1=\"1.000000\"\nlure2=\"0.000000\"\nlure3=\"-1.000000\"\n"
+                          "lure4=\"-1.000000\"\nlure5=\"-1.000000\"\n";
+
+class Legibility : public road_game::RealGame, public ::testing::WithParamInterface<const char*>
+{
+  protected:
+    void SetUp() override
+    {
+        RealGame::SetUp();
+        Text_SetDrawWatcher(Watch);
+    }
+    void TearDown() override
+    {
+        Text_SetDrawWatcher(nullptr);
+        g_watch = {};
+        RealGame::TearDown();
+    }
+    void Frame() override
+    {
+        Window_ProcessMessages();
+        Frames(1);
+    }
+    void Wait(int32_t frames)
+    {
+        RunUntil([] { return false; }, frames);
+    }
+
+    bool EnterTheWorld()
+    {
+        if (!StartGame()) return false;
+        const std::string area = Run_GetSavePrePend();
+        std::filesystem::create_directories(area);
+        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << kSlot;
+        const int32_t world = Room_Find("NewWorld");
+        RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
+        PushPointer(kSeaX, kSeaY);
+        Wait(90);
+        return Run_CurrentRoomIndex() == world;
+    }
+
+    // The window point over a room point of view 0 (the window may letterbox the view: the pointer's room position
+    // is read back and the point corrected).
+    bool PointAtRoom(const std::function<double()>& rx, const std::function<double()>& ry, int32_t& x, int32_t& y)
+    {
+        const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
+        const double vx = Builtin("camera_get_view_x", nullptr, {camera}).real();
+        const double vy = Builtin("camera_get_view_y", nullptr, {camera}).real();
+        const auto tx = [&] { return rx() - vx; };
+        const auto ty = [&] { return ry() - vy; };
+        int32_t ww = kScreenW, wh = kScreenH;
+        if (SDL_Window* w = SDL_GetWindowFromID(Window_Get() ? Window_Get()->Id() : 0)) SDL_GetWindowSize(w, &ww, &wh);
+        double sx = double(ww) / kScreenW, sy = double(wh) / kScreenH;
+        x = int32_t(std::lround(tx() * sx)), y = int32_t(std::lround(ty() * sy));
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            PushPointer(x, y);
+            Wait(1);
+            const double mx = Builtin("device_mouse_x", nullptr, {0}).real() - vx;
+            const double my = Builtin("device_mouse_y", nullptr, {0}).real() - vy;
+            if (std::abs(mx - tx()) < 2 && std::abs(my - ty()) < 2) return true;
+            if (mx > 1) sx = x / mx;
+            if (my > 1) sy = y / my;
+            x = int32_t(std::lround(tx() * sx)), y = int32_t(std::lround(ty() * sy));
+        }
+        return true;
+    }
+    // The window point over the middle of an instance's box.
+    bool PointAt(CInstance* i, int32_t& x, int32_t& y)
+    {
+        if (!i) return false;
+        return PointAtRoom([&] { return (Get(i, "bbox_left").real() + Get(i, "bbox_right").real()) / 2; },
+                           [&] { return (Get(i, "bbox_top").real() + Get(i, "bbox_bottom").real()) / 2; }, x, y);
+    }
+    bool Click(CInstance* i, int32_t settle = 60)
+    {
+        int32_t x = 0, y = 0;
+        if (!PointAt(i, x, y)) return false;
+        PushButton(true, x, y);
+        Wait(2);
+        PushButton(false, x, y);
+        Wait(settle);
+        return true;
+    }
+    // The n-th instance of the object (or a descendant) whose named number is `value`.
+    static CInstance* Where(const char* object, const char* name, double value)
+    {
+        const int32_t index = Object_Find(object);
+        for (int32_t n = 0;; ++n)
+        {
+            CInstance* i = Instance_FindNth(nullptr, nullptr, index, n);
+            if (!i) return nullptr;
+            const pwl::Value v = Get(i, name);
+            if (!v.undefined() && v.real() == value) return i;
+        }
+    }
+    void Press(int32_t key)
+    {
+        PushKey(true, key);
+        Wait(2);
+        PushKey(false, key);
+        Wait(40);
+    }
+
+    // One watched frame of the screen that shows now: its texts' faults, under the screen's name.
+    void Look(const std::string& screen)
+    {
+        g_watch.layers.clear();
+        g_watch.armed = true;
+        Frame();
+        g_watch.armed = false;
+        Area finished;
+        if (GRTexture* s = GR_ScreenTexture())
+        {
+            finished.width = s->width, finished.height = s->height;
+            std::unique_ptr<uint8_t[]> pixels(GR_ReadScreenPixels(0, 0, s->width, s->height));
+            if (pixels) finished.rgba.assign(pixels.get(), pixels.get() + size_t(s->width) * size_t(s->height) * 4);
+        }
+        if (finished.rgba.empty()) finished = {};
+        const std::vector<std::string> faults = Judge(g_watch.layers, finished);
+        std::printf("%s: %zu texts drawn, %zu faults\n", screen.c_str(), g_watch.layers.size(), faults.size());
+        if (std::getenv("PW_LEGIBILITY_SHOTS"))
+            for (const Layer& l : g_watch.layers)
+                std::printf("  %s %s at %g %g box %d %d %d %d\n", l.object.c_str(), l.text.c_str(), l.x, l.y, l.left,
+                            l.top, l.right, l.bottom);
+        m_texts += int32_t(g_watch.layers.size());
+        for (const std::string& f : faults)
+            m_faults.push_back(screen + ": " + f);
+        if (road_game::WritingGoldens() || std::getenv("PW_LEGIBILITY_SHOTS"))
+        {
+            const std::string name = "legibility-" + std::string(GetParam()) + "-" + screen + ".png";
+            Builtin("screen_save", nullptr, {name.c_str()});
+            if (const char* keep = std::getenv("PW_LEGIBILITY_SHOTS"))
+                std::filesystem::copy_file(Run_GetSavePrePend() + name, std::string(keep) + "/" + name,
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+
+    int32_t m_texts = 0;
+    std::vector<std::string> m_faults;
+};
+
+// Every screen a player reads, reached by clicks and keys, at noon and at night.
+TEST_P(Legibility, EveryTextOfTheHudShopsMenusAndCataloguesReads)
+{
+    const bool night = std::string(GetParam()) == "night";
+    // From level 16 the light follows the clock: minute 55 of an hour is night, minute 20 is day.
+    SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
+    ASSERT_TRUE(EnterTheWorld());
+    EXPECT_EQ(Get(First("Keeper"), "night").real() > 0.5, night) << "the slot plays at the clock's hour";
+    Look("hud");
+
+    ASSERT_TRUE(Click(First("icon_Rods")));
+    Look("rods");
+    // The equipped rod's card leads to its upgrade slots; an empty slot to the upgrades on sale.
+    ASSERT_TRUE(Click(Where("RodCard", "item_id", Get(First("Rod"), "rod_id").real())));
+    Look("upgrade-slots");
+    ASSERT_TRUE(Click(First("UpgradeSlot")));
+    Look("upgrades");
+    Press(8);
+    Wait(30);
+
+    for (const char* shop : {"icon_Lures", "icon_Boats", "icon_Tools"})
+    {
+        ASSERT_TRUE(Click(First(shop)));
+        Look(std::string(shop).substr(5));
+        Press(8);
+        Wait(30);
+    }
+
+    ASSERT_TRUE(Click(First("icon_Catalog")));
+    Look("catalogue");
+    Press(8);
+    Wait(30);
+
+    Press(27);
+    Look("save-menu");
+    ASSERT_TRUE(Click(First("icon_Controls")));
+    Look("controls");
+
+    std::printf("%d texts drawn\n", m_texts);
+    EXPECT_GT(m_texts, 0) << "the screens drew their texts";
+    for (const std::string& f : m_faults)
+        ADD_FAILURE() << f;
+}
+
+// The equipped rod's upgrade icons at the foot of the view: the pointer on an empty slot's icon shows the slot's text
+// (legible; the screen's other texts are read by the test above), and a press there leaves the rod at rest; the same
+// press over the sea swings the rod back.
+TEST_P(Legibility, TheRodsUpgradeIconsTellTheirSlotAndAPressOnThemIsNoCast)
+{
+    SetCalendar(
+        Run_ParseUtcInstant(std::string(GetParam()) == "night" ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z")
+            .value_or(0));
+    ASSERT_TRUE(EnterTheWorld());
+    // The first slot's icon: 10 pixels in from the left of view 0, 35 up from its foot, 32 pixels square.
+    const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
+    const auto left = [&] { return Builtin("camera_get_view_x", nullptr, {camera}).real() + 10 + 16; };
+    const auto top = [&]
+    {
+        return Builtin("camera_get_view_y", nullptr, {camera}).real() +
+               Builtin("camera_get_view_height", nullptr, {camera}).real() - 35 + 16;
+    };
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(PointAtRoom(left, top, x, y));
+    Wait(2);
+    Look("upgrade-icon");
+    bool told = false;
+    for (const Layer& l : g_watch.layers)
+        told = told || l.text.find("[Empty Upgrade Slot]") != std::string::npos;
+    EXPECT_TRUE(told) << "the pointer on an empty slot's icon shows the empty slot's text";
+    for (const std::string& f : m_faults)
+        if (f.find("[Empty Upgrade Slot]") != std::string::npos) ADD_FAILURE() << f;
+
+    PushButton(true, x, y);
+    Wait(20);
+    EXPECT_EQ(Get(First("Rod"), "state").real(), 0) << "a press on the upgrade icons is no cast";
+    PushButton(false, x, y);
+    Wait(20);
+    EXPECT_EQ(Get(First("Rod"), "state").real(), 0);
+    EXPECT_EQ(Get(First("Lure"), "state").real(), 0) << "the lure stays on the rod";
+
+    PushPointer(kSeaX, kSeaY);
+    Wait(2);
+    PushButton(true, kSeaX, kSeaY);
+    Wait(20);
+    EXPECT_NE(Get(First("Rod"), "state").real(), 0) << "the same press over the sea swings the rod back";
+    PushButton(false, kSeaX, kSeaY);
+    Wait(5);
+}
+
+INSTANTIATE_TEST_SUITE_P(DayAndNight, Legibility, ::testing::Values("day", "night"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace legibility
