@@ -30,6 +30,7 @@ namespace
 {
 
 std::unique_ptr<Host::GpuDevice> g_owned;
+GraphicsDeviceWrap g_wrap = nullptr;
 
 // The window set-up records the screen size limit: the client size of the window the device draws to (a later
 // window change raises it). The application surface and the graphics size are clamped to it; left at its initial
@@ -66,10 +67,16 @@ bool Graphics_Startup()
     for (const Host::BackendFailure& f : failures)
         g_DebugConsole->Output("Graphics device \"%s\" not used: %s\n", f.name.c_str(), f.reason.c_str());
     if (!g_owned) return false;
+    if (g_wrap) g_owned = g_wrap(std::move(g_owned));
     Run_UseGpuDevice(g_owned.get());
     Host::Size size = g_owned->BackBufferSize();
     RecordScreenLimit(size);
     return Graphics_UseDevice(g_owned.get(), size.width, size.height, flags);
+}
+
+void Graphics_SetDeviceWrap(GraphicsDeviceWrap wrap)
+{
+    g_wrap = wrap;
 }
 
 namespace

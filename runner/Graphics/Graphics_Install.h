@@ -7,6 +7,7 @@ class GpuDevice;
 }
 
 #include <cstdint>
+#include <memory>
 
 // The graphics device's flag for the window and the splash drawer.
 void Graphics_Install();
@@ -15,6 +16,9 @@ void Graphics_Register3DBuiltins();
 // "Init Graphics": the run's device (Run_UseGpuDevice) or else the first that opens on the game window ("null" for a
 // headless run). False when none opens.
 bool Graphics_Startup();
+// Tests: what the start-up puts between the game and the device it opens on the game window (nullptr: nothing).
+using GraphicsDeviceWrap = std::unique_ptr<Host::GpuDevice> (*)(std::unique_ptr<Host::GpuDevice> opened);
+void Graphics_SetDeviceWrap(GraphicsDeviceWrap wrap);
 // A frame of the start-up splash: started, cleared to a colour (0xAARRGGBB), then ended and presented.
 void Graphics_SplashBegin();
 void Graphics_SplashClear(uint32_t argb);

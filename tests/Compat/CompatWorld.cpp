@@ -1,6 +1,11 @@
 // The fixture games of the compatibility and fish script tests and the fixture that runs them.
 #include "Compat/CompatWorld.h"
 
+#include "Audio/Audio_Records.h"
+#include "Audio/ReVovoDI/AL.h"
+#include "Audio/ReVovoDI/ALInternal.h"
+#include "Host/Audio/null/NullAudio.h"
+
 #include "GameBuild.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
@@ -254,6 +259,11 @@ void Run::SetUp()
         m_hadHome = true;
     }
     setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
+    // Sound plays on the null output, mixed after each frame by the run's clock (MixDueAudio), not by a thread on the
+    // wall clock: a sound lasts the same frames however slowly a loaded machine runs them.
+    static const char* const kNull[] = {"null"};
+    AL_SetOutputOrder(kNull, 1);
+    Host::SetNullAudioOnDemand(true);
     ClearBehaviours();
 }
 
@@ -268,8 +278,39 @@ void Run::TearDown()
     std::error_code ec;
     std::filesystem::remove_all(m_folder, ec);
     Host::SetWallClock(nullptr);
+    Host::SetNullAudioOnDemand(false);
+    AL_SetOutputOrder(nullptr, 0);
     m_zone.reset();
 }
+
+namespace
+{
+
+// Mixes the sound that is due by the run's clock (one run at a time: the state is the process's).
+void MixDueAudio(RunTestClock& clock)
+{
+    static const void* mixedFor = nullptr;
+    static int64_t start = 0, mixed = 0;
+    static std::vector<uint8_t> block;
+    ALCdevice* device = g_Audio.device;
+    const int64_t now = clock.NowMicroseconds();
+    if (device != mixedFor)
+    {
+        mixedFor = device;
+        start = now;
+        mixed = 0;
+    }
+    if (!device || device->frequency <= 0 || device->updateSize <= 0) return;
+    const int64_t frames = device->updateSize;
+    block.resize(size_t(frames) * size_t(std::max(device->outputChannels, 2)) * 4);
+    for (const int64_t due = (now - start) * device->frequency / 1000000; due - mixed >= frames; mixed += frames)
+    {
+        aluMixData(device, block.data(), int32_t(frames));
+        aluAdvanceSources(device, int32_t(frames));
+    }
+}
+
+} // namespace
 
 int32_t Run::Frames(int32_t n)
 {
@@ -277,6 +318,7 @@ int32_t Run::Frames(int32_t n)
     for (; frames < n; ++frames)
     {
         if (m_driver.RunFrames(1) != 1) break;
+        MixDueAudio(m_driver.Clock());
         if (!m_chooseClassic) continue;
         const int32_t classic = Object_Find("GM_Classic");
         if (classic < 0) continue;

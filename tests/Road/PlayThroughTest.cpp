@@ -104,18 +104,7 @@ class PlayThrough : public Run
         Run::SetUp();
     }
 
-    bool StartRoad()
-    {
-        RunTestDriver::Options options;
-        options.folder = m_folder;
-        options.windowed = true;
-        options.ownDevice = true;
-        std::string error;
-        const bool ok = Driver().Start(ReadBytes(PW_DATA_WIN), options, error);
-        EXPECT_TRUE(ok) << error;
-        return ok;
-    }
-
+    bool StartRoad() { return road_game::StartOnOpenGl(Driver(), m_folder); }
     static CInstance* First(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
     // A field of the first instance of an object (undefined when there is none).
     static pwl::Value Field(const char* object, const char* name)

@@ -5,6 +5,7 @@
 #include "Compat/CompatWorld.h"
 
 #include "Base/GamePaths.h"
+#include "Graphics/Graphics_Install.h"
 #include "Input/InputRecorder.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
@@ -12,6 +13,7 @@
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Blob.h"
+#include "support/PicturedFramesGpu.h"
 
 #include <SDL.h>
 
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,7 +136,33 @@ inline void PushButton(bool down, int32_t x, int32_t y)
     SDL_PushEvent(&e);
 }
 
-// A run of the game's own data file in a window of its own (offscreen unless the environment names a driver).
+// True when every frame is to be drawn on OpenGL (PW_DRAW_EVERY_FRAME=1), not only those whose picture is read.
+inline bool DrawingEveryFrame()
+{
+    const char* v = std::getenv("PW_DRAW_EVERY_FRAME");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+// Starts the game's own data file in a window of its own (offscreen unless the environment names a driver) on
+// OpenGL. Only the frames whose picture is read are drawn (support/PicturedFramesGpu.h): the software rasteriser
+// would spend most of a long play-back on frames nobody looks at.
+inline bool StartOnOpenGl(RunTestDriver& driver, const std::string& folder)
+{
+    RunTestDriver::Options options;
+    options.folder = folder;
+    options.windowed = true;
+    options.ownDevice = true;
+    std::string error;
+    if (!DrawingEveryFrame())
+        Graphics_SetDeviceWrap([](std::unique_ptr<Host::GpuDevice> opened) -> std::unique_ptr<Host::GpuDevice>
+                               { return std::make_unique<road_gpu::PicturedFramesGpu>(std::move(opened)); });
+    const bool ok = driver.Start(ReadBytes(PW_DATA_WIN), options, error);
+    Graphics_SetDeviceWrap(nullptr);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+}
+
+// A run of the game's own data file on OpenGL.
 class RealGame : public compat_test::Run
 {
   protected:
@@ -142,18 +171,7 @@ class RealGame : public compat_test::Run
         if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         Run::SetUp();
     }
-
-    bool StartGame()
-    {
-        RunTestDriver::Options options;
-        options.folder = m_folder;
-        options.windowed = true;
-        options.ownDevice = true;
-        std::string error;
-        const bool ok = Driver().Start(ReadBytes(PW_DATA_WIN), options, error);
-        EXPECT_TRUE(ok) << error;
-        return ok;
-    }
+    bool StartGame() { return StartOnOpenGl(Driver(), m_folder); }
 
     static CInstance* First(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
 

@@ -1,0 +1,356 @@
+// A GPU device for long play-backs that draws only the frames whose picture is read. It sits between the game and
+// the device the window opened (OpenGL): every object is made on that device at once (buffers, textures, programs,
+// layouts), but the other calls of a frame are kept back. When the next frame begins they are sent without their
+// draws and clears (uploads, bindings and states still go, so the device holds what it would have held); a read-back
+// first sends what was kept back with its draws and clears, so a picture taken after a frame is the one that frame
+// showed. The game itself runs exactly as on the device alone: its draw events still run every frame.
+#pragma once
+
+#include "Host/Gpu/Gpu.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace road_gpu
+{
+
+class PicturedFramesGpu final : public Host::GpuDevice
+{
+  public:
+    explicit PicturedFramesGpu(std::unique_ptr<Host::GpuDevice> device) : m_device(std::move(device)) {}
+
+    // Frames begun, and those sent with their draws.
+    int64_t FramesBegun() const { return m_framesBegun; }
+    int64_t FramesDrawn() const { return m_framesDrawn; }
+
+    std::string_view Name() const override { return m_device->Name(); }
+    Host::GpuCaps Caps() const override { return m_device->Caps(); }
+    bool BeginFrame() override
+    {
+        // The frame before is over and nobody read it: its draws are dropped.
+        Send(false);
+        m_live = false;
+        ++m_framesBegun;
+        Keep({Op::BeginFrame});
+        return true;
+    }
+    bool EndFrame(bool present) override
+    {
+        Call c{Op::EndFrame};
+        c.a = present;
+        Keep(c);
+        return true;
+    }
+    bool Resize(int width, int height) override
+    {
+        Send(true);
+        return m_device->Resize(width, height);
+    }
+    Host::Size BackBufferSize() const override { return m_device->BackBufferSize(); }
+    bool SetSwapInterval(int interval) override { return m_device->SetSwapInterval(interval); }
+    int SwapInterval() const override { return m_device->SwapInterval(); }
+    bool WaitsForVerticalBlank() const override { return m_device->WaitsForVerticalBlank(); }
+    float RefreshRate() const override { return m_device->RefreshRate(); }
+    void SetIdleWork(Host::GpuIdleWork work) override { m_device->SetIdleWork(work); }
+    uint64_t Generation() const override { return m_device->Generation(); }
+
+    Host::GpuId CreateBuffer(Host::GpuBufferKind kind, size_t bytes, bool dynamic, const void* data,
+                             std::span<const uint32_t> clipMatrixOffsets) override
+    {
+        const Host::GpuId id = m_device->CreateBuffer(kind, bytes, dynamic, data, clipMatrixOffsets);
+        if (id) m_bufferSizes[id] = bytes;
+        return id;
+    }
+    bool WriteBuffer(Host::GpuId buffer, size_t offset, const void* data, size_t bytes, Host::GpuWrite mode) override
+    {
+        const auto it = m_bufferSizes.find(buffer);
+        if (it == m_bufferSizes.end() || offset > it->second || bytes > it->second - offset) return false;
+        if (m_live) return m_device->WriteBuffer(buffer, offset, data, bytes, mode);
+        Call c{Op::WriteBuffer, buffer};
+        c.a = int64_t(offset);
+        c.b = int64_t(mode);
+        Keep(c, data, bytes);
+        return true;
+    }
+    void DestroyBuffer(Host::GpuId buffer) override
+    {
+        m_bufferSizes.erase(buffer);
+        Keep({Op::DestroyBuffer, buffer});
+    }
+    void BindUniformBuffer(int32_t binding, Host::GpuId buffer) override
+    {
+        Call c{Op::BindUniformBuffer, buffer};
+        c.a = binding;
+        Keep(c);
+    }
+
+    Host::GpuId CreateTexture(const Host::GpuTextureDesc& desc, const void* pixels) override
+    {
+        const Host::GpuId id = m_device->CreateTexture(desc, pixels);
+        if (id) m_texelBytes[id] = TexelBytes(desc.format);
+        return id;
+    }
+    bool WriteTexture(Host::GpuId texture, int32_t level, const Host::Rect& area, const void* pixels) override
+    {
+        const auto it = m_texelBytes.find(texture);
+        if (it == m_texelBytes.end() || area.width <= 0 || area.height <= 0 || !pixels) return false;
+        if (m_live) return m_device->WriteTexture(texture, level, area, pixels);
+        Call c{Op::WriteTexture, texture};
+        c.a = level;
+        c.rect = area;
+        Keep(c, pixels, size_t(area.width) * size_t(area.height) * it->second);
+        return true;
+    }
+    void GenerateMipmaps(Host::GpuId texture) override { Keep({Op::GenerateMipmaps, texture}); }
+    void DestroyTexture(Host::GpuId texture) override
+    {
+        m_texelBytes.erase(texture);
+        Keep({Op::DestroyTexture, texture});
+    }
+    void BindTexture(int32_t stage, Host::GpuId texture) override
+    {
+        Call c{Op::BindTexture, texture};
+        c.a = stage;
+        Keep(c);
+    }
+    void SetSampler(int32_t stage, const Host::GpuSamplerState& state) override
+    {
+        Call c{Op::SetSampler};
+        c.a = stage;
+        c.sampler = state;
+        Keep(c);
+    }
+    void SetRenderTargets(std::span<const Host::GpuId> colour, Host::GpuId depth) override
+    {
+        Call c{Op::SetRenderTargets, depth};
+        c.a = int64_t(std::min<size_t>(colour.size(), 4));
+        for (size_t k = 0; k < size_t(c.a); ++k)
+            c.targets[k] = colour[k];
+        Keep(c);
+    }
+    bool ReadPixels(const Host::Rect& area, void* out) override
+    {
+        // Someone looks: what was kept back is drawn, and the rest of this frame draws as it comes.
+        Send(true);
+        m_live = true;
+        return m_device->ReadPixels(area, out);
+    }
+
+    void SetViewport(const Host::Rect& area, float minDepth, float maxDepth) override
+    {
+        Call c{Op::SetViewport};
+        c.rect = area;
+        c.f[0] = minDepth;
+        c.f[1] = maxDepth;
+        Keep(c);
+    }
+    void SetScissor(const Host::Rect& area) override
+    {
+        Call c{Op::SetScissor};
+        c.rect = area;
+        Keep(c);
+    }
+    void SetPipelineState(const Host::GpuPipelineState& state) override
+    {
+        Call c{Op::SetPipelineState};
+        c.pipeline = state;
+        Keep(c);
+    }
+    void Clear(uint32_t flags, const float colour[4], float depth, int32_t stencil) override
+    {
+        Call c{Op::Clear};
+        c.a = flags;
+        c.b = stencil;
+        std::memcpy(c.f, colour, sizeof c.f);
+        c.depth = depth;
+        Keep(c);
+    }
+
+    Host::GpuId CreateProgram(const Host::GpuProgramDesc& desc, Host::GpuProgramInfo& info, std::string& error) override
+    {
+        return m_device->CreateProgram(desc, info, error);
+    }
+    void DestroyProgram(Host::GpuId program) override { Keep({Op::DestroyProgram, program}); }
+    void UseProgram(Host::GpuId program) override { Keep({Op::UseProgram, program}); }
+    void SetProgramUniforms(Host::GpuId program, const void* data, size_t bytes) override
+    {
+        if (m_live) return m_device->SetProgramUniforms(program, data, bytes);
+        Keep({Op::SetProgramUniforms, program}, data, bytes);
+    }
+    Host::GpuId CreateVertexLayout(std::span<const Host::GpuVertexAttrib> attributes, uint32_t stride) override
+    {
+        return m_device->CreateVertexLayout(attributes, stride);
+    }
+    void DestroyVertexLayout(Host::GpuId layout) override { Keep({Op::DestroyVertexLayout, layout}); }
+    void Draw(Host::GpuPrimitive primitive, Host::GpuId layout, Host::GpuId buffer, uint32_t offset,
+              uint32_t count) override
+    {
+        Call c{Op::Draw, buffer};
+        c.a = int64_t(primitive);
+        c.b = layout;
+        c.c = offset;
+        c.d = count;
+        Keep(c);
+    }
+
+  private:
+    enum class Op : uint8_t
+    {
+        BeginFrame,
+        EndFrame,
+        WriteBuffer,
+        DestroyBuffer,
+        BindUniformBuffer,
+        WriteTexture,
+        GenerateMipmaps,
+        DestroyTexture,
+        BindTexture,
+        SetSampler,
+        SetRenderTargets,
+        SetViewport,
+        SetScissor,
+        SetPipelineState,
+        Clear,
+        DestroyProgram,
+        UseProgram,
+        SetProgramUniforms,
+        DestroyVertexLayout,
+        Draw,
+    };
+    struct Call
+    {
+        Op op;
+        Host::GpuId id = 0;
+        int64_t a = 0, b = 0, c = 0, d = 0;
+        Host::Rect rect{};
+        float f[4] = {};
+        float depth = 0;
+        Host::GpuId targets[4] = {};
+        Host::GpuPipelineState pipeline{};
+        Host::GpuSamplerState sampler{};
+        size_t at = 0, bytes = 0; // the call's data in m_data
+    };
+
+    static size_t TexelBytes(Host::GpuTextureFormat format)
+    {
+        switch (format)
+        {
+        case Host::GpuTextureFormat::RGB565:
+        case Host::GpuTextureFormat::R16F:
+            return 2;
+        default:
+            return 4;
+        }
+    }
+
+    // Sends the call at once while someone looks at this frame, else keeps it (with a copy of its data).
+    void Keep(Call c, const void* data = nullptr, size_t bytes = 0)
+    {
+        if (bytes)
+        {
+            c.at = m_data.size();
+            c.bytes = bytes;
+            const auto* p = static_cast<const uint8_t*>(data);
+            m_data.insert(m_data.end(), p, p + bytes);
+        }
+        m_calls.push_back(c);
+        if (m_live) Send(true);
+    }
+
+    // Sends the calls kept back in their order; without `draw` the draws, clears and presents are left out.
+    void Send(bool draw)
+    {
+        Host::GpuDevice& d = *m_device;
+        bool drewFrame = false;
+        for (const Call& c : m_calls)
+        {
+            const void* data = m_data.data() + c.at;
+            switch (c.op)
+            {
+            case Op::BeginFrame:
+                d.BeginFrame();
+                drewFrame = draw;
+                break;
+            case Op::EndFrame:
+                if (draw) d.EndFrame(c.a != 0);
+                break;
+            case Op::WriteBuffer:
+                d.WriteBuffer(c.id, size_t(c.a), data, c.bytes, Host::GpuWrite(c.b));
+                break;
+            case Op::DestroyBuffer:
+                d.DestroyBuffer(c.id);
+                break;
+            case Op::BindUniformBuffer:
+                d.BindUniformBuffer(int32_t(c.a), c.id);
+                break;
+            case Op::WriteTexture:
+                d.WriteTexture(c.id, int32_t(c.a), c.rect, data);
+                break;
+            case Op::GenerateMipmaps:
+                d.GenerateMipmaps(c.id);
+                break;
+            case Op::DestroyTexture:
+                d.DestroyTexture(c.id);
+                break;
+            case Op::BindTexture:
+                d.BindTexture(int32_t(c.a), c.id);
+                break;
+            case Op::SetSampler:
+                d.SetSampler(int32_t(c.a), c.sampler);
+                break;
+            case Op::SetRenderTargets:
+                d.SetRenderTargets({c.targets, size_t(c.a)}, c.id);
+                break;
+            case Op::SetViewport:
+                d.SetViewport(c.rect, c.f[0], c.f[1]);
+                break;
+            case Op::SetScissor:
+                d.SetScissor(c.rect);
+                break;
+            case Op::SetPipelineState:
+                d.SetPipelineState(c.pipeline);
+                break;
+            case Op::Clear:
+                if (draw) d.Clear(uint32_t(c.a), c.f, c.depth, int32_t(c.b));
+                break;
+            case Op::DestroyProgram:
+                d.DestroyProgram(c.id);
+                break;
+            case Op::UseProgram:
+                d.UseProgram(c.id);
+                break;
+            case Op::SetProgramUniforms:
+                d.SetProgramUniforms(c.id, data, c.bytes);
+                break;
+            case Op::DestroyVertexLayout:
+                d.DestroyVertexLayout(c.id);
+                break;
+            case Op::Draw:
+                if (draw) d.Draw(Host::GpuPrimitive(c.a), Host::GpuId(c.b), c.id, uint32_t(c.c), uint32_t(c.d));
+                break;
+            }
+        }
+        if (drewFrame) ++m_framesDrawn;
+        m_calls.clear();
+        m_data.clear();
+    }
+
+    std::unique_ptr<Host::GpuDevice> m_device;
+    std::vector<Call> m_calls;
+    std::vector<uint8_t> m_data;
+    // Calls go to the device as they come: before the first frame (the start-up), and after a read-back until the next
+    // frame begins.
+    bool m_live = true;
+    std::unordered_map<Host::GpuId, size_t> m_bufferSizes;
+    std::unordered_map<Host::GpuId, size_t> m_texelBytes;
+    int64_t m_framesBegun = 0, m_framesDrawn = 0;
+};
+
+} // namespace road_gpu
