@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -46,13 +45,13 @@ const Parked kParked[] = {
     {"Airy", "the flying fish takes off for the sky", kFlies, kFlies},
     {"Bird", "the sea bird flies back and forth over the sea", kFlies, kFlies},
 };
-bool Excused(const std::string& object, double x, double y)
+bool Excused(const std::string& object, const std::string& where, double x, double y)
 {
     for (const Parked& p : kParked)
     {
         if (object != p.object) continue;
-        if (std::isnan(p.x)) return x >= 0 && x <= kRoomWidth && y < kWaterLine;
-        if (std::isinf(p.x)) return std::abs(y - kWaterLine) < 50;
+        if (std::isnan(p.x)) return where == "above the water" && x >= 0 && x <= kRoomWidth;
+        if (std::isinf(p.x)) return where == "in the shore" && std::abs(y - kWaterLine) < 50;
         return std::abs(x - p.x) < 100 && std::abs(y - p.y) < 100;
     }
     return false;
@@ -239,7 +238,7 @@ TEST_P(World, EverySpeciesSwimsInItsOwnWater)
     {
         const std::string where = OutOfItsWater(f);
         if (where.empty()) continue;
-        if (!Excused(f.object, f.x, f.y)) out << f.object << " " << where << " at " << f.x << " " << f.y << "; ";
+        if (!Excused(f.object, where, f.x, f.y)) out << f.object << " " << where << " at " << f.x << " " << f.y << "; ";
     }
     EXPECT_TRUE(out.str().empty()) << out.str();
 }
