@@ -109,7 +109,11 @@ PWL_EVENT(Noctis, User, 0)
         if (self[y] < kCeiling) self[vspeed] += 1;
         return;
     }
-    if (Flag(is_it_night()))
+    const bool night = Flag(is_it_night());
+    // At the bottom of the room by day the dive stops the fish, and the speed floor below leaves it stopped (were it
+    // set to 20 again, the fish would sink on through the floor).
+    bool resting = false;
+    if (night)
     {
         if (self[y] < 5800)
         {
@@ -145,7 +149,10 @@ PWL_EVENT(Noctis, User, 0)
                 self[hspeed] = -self[hspeed];
         }
         else
+        {
             self[speed] = 0;
+            resting = true;
+        }
     }
     self[target_y] = max(self[target_y], kCeiling);
     if (instance_exists(Lightbulb.index()) && lure.exists)
@@ -158,7 +165,7 @@ PWL_EVENT(Noctis, User, 0)
     self[vspeed] += (self[target_y] - self[y]) * 0.1;
     self[vspeed] *= 0.8;
     self[hspeed] *= 0.99;
-    if (self[speed] < 20) self[speed] = 20;
+    if (self[speed] < 20 && !resting) self[speed] = 20;
     if (Lure[hookedFishSize] == 0) fish_lunge(0, 0, 0, 0, 0);
     if (self[y] < kCeiling) self[vspeed] += 1;
 }

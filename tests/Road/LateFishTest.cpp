@@ -715,7 +715,7 @@ TEST_F(LateFishWorldTest, TheWorldHoldsTheLateFishWhichSteerAndTheBonefishSleeps
                                      {"Swaller", 1},
                                      {"Gorbon", 1},
                                      {"Luifin", 1},
-                                     {"Mizifin", 1},
+                                     {"Mizifin", 2}, // the Luifin's mate, made before it, and the one that binds it
                                      {"Tik_Tik", 2},
                                      {"Lemonback", 1},
                                      {"Santu", 1},

@@ -1,0 +1,287 @@
+// The world a new player meets: the game's own data file started through the title screen and the mode menu (Classic
+// chosen by mouse) into NewWorld, every instance kept active for a simulated minute. Every catalogue species swims
+// there, and every fish is still in its water at the end: no higher than a leap above the water line, not in the bank
+// or the rock below it, not under the floor, not outside the room. Run at a calm spring noon and on a Halloween night
+// of a weekend (the start-up reads the clock).
+#include "Road/RealGame.h"
+
+#include "Base/LoadSave.h"
+#include "catalog/CatalogData.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+#include <string>
+
+using namespace compat_test;
+
+namespace world_test
+{
+
+// NewWorld's size and water line.
+constexpr double kRoomWidth = 66000, kRoomHeight = 16000, kWaterLine = 1294;
+// The highest a fish's leap at the lure carries it above the water line.
+constexpr double kLeap = 500;
+constexpr int32_t kMinute = 60 * 60;
+
+// The fish whose own rule takes them out of the water: each is excused only where that rule puts it (a parking
+// place off the map, give or take a step's drift, the sky over the room for the fliers, the surface for a rider).
+struct Parked
+{
+    const char* object;
+    const char* rule;
+    double x, y; // the parking place; NaN: a flier, anywhere over the room; infinity: a rider of the surface
+};
+constexpr double kFlies = std::numeric_limits<double>::quiet_NaN(), kRides = std::numeric_limits<double>::infinity();
+const Parked kParked[] = {
+    {"Cuddlecanth", "parked after its release date (19 January 2015) unless one has been caught", -10000, 1000000},
+    {"Shaku", "away on the days it does not sleep off the shore", 100000, 100000},
+    {"Ghost", "parked while no light shows it", -10000, -10000},
+    {"Elder_Orwellian", "dormant until it ascends", -100000000, -100000000},
+    {"Stormy", "in a storm it rides the surface within 600 of the player, over the bank's foot too", kRides, kRides},
+    {"Airy", "the flying fish takes off for the sky", kFlies, kFlies},
+    {"Bird", "the sea bird flies back and forth over the sea", kFlies, kFlies},
+};
+bool Excused(const std::string& object, const std::string& where, double x, double y)
+{
+    for (const Parked& p : kParked)
+    {
+        if (object != p.object) continue;
+        if (std::isnan(p.x)) return where == "above the water" && x >= 0 && x <= kRoomWidth;
+        if (std::isinf(p.x)) return where == "in the shore" && std::abs(y - kWaterLine) < 50;
+        return std::abs(x - p.x) < 100 && std::abs(y - p.y) < 100;
+    }
+    return false;
+}
+
+struct Instant
+{
+    const char* name;
+    int64_t clock;
+};
+void PrintTo(const Instant& i, std::ostream* out)
+{
+    *out << i.name;
+}
+// Tuesday 10 March 2026, noon UTC: no storm, no night, no Halloween.
+constexpr Instant kSpringNoon{"SpringNoon", 1773144000};
+// Saturday 31 October 2026, 23:00 UTC.
+constexpr Instant kHalloweenNight{"HalloweenNight", 1793487600};
+
+class NewGame : public road_game::RealGame
+{
+  protected:
+    void Frame() override
+    {
+        Window_ProcessMessages();
+        Frames(1);
+    }
+    static int32_t Count(const char* object)
+    {
+        return Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
+    }
+    static CInstance* Nth(int32_t object, int32_t n)
+    {
+        const pwl::Value id = Builtin("instance_find", nullptr, {object, n});
+        return id.real() > 0 ? Instance_Find(id.int32()) : nullptr;
+    }
+    static double Real(CInstance* i, const char* name) { return Get(i, name).real(); }
+    static double ViewX()
+    {
+        return Builtin("camera_get_view_x", nullptr, {Builtin("view_get_camera", nullptr, {0})}).real();
+    }
+    static double ViewY()
+    {
+        return Builtin("camera_get_view_y", nullptr, {Builtin("view_get_camera", nullptr, {0})}).real();
+    }
+
+    void SetUp() override
+    {
+        RealGame::SetUp();
+        m_storeLog = std::filesystem::path(m_folder) / "store-calls.log";
+        setenv("PW_STORE_CALL_LOG", m_storeLog.c_str(), 1);
+        // The store's extension lies beside the game data file.
+        LoadSave_SetProgramDirectory(std::filesystem::path(PW_DATA_WIN).parent_path().string());
+    }
+    void TearDown() override
+    {
+        unsetenv("PW_STORE_CALL_LOG");
+        RealGame::TearDown();
+    }
+    std::filesystem::path m_storeLog;
+
+    // A player's start: the title screen, then a click on Classic in the mode menu of a new game.
+    bool StartAsAPlayer(int64_t clock)
+    {
+        m_chooseClassic = false;
+        SetCalendar(clock);
+        RunTestDriver::Options options;
+        options.folder = m_folder;
+        options.windowed = true; // the player's input through the window; nothing needs the pictures
+        std::string error;
+        if (!Driver().Start(road_game::ReadBytes(PW_DATA_WIN), options, error)) return false;
+        const int32_t sea = Room_Find("NewWorld");
+        RunUntil([&] { return Run_CurrentRoomIndex() == sea && Count("GM_Classic") > 0; }, 900);
+        if (Count("GM_Classic") == 0) return false;
+        RunUntil([] { return false; }, 40);
+        // The window shows view 0 scaled to its size: measured by pointing at a known place.
+        road_game::PushPointer(100, 100);
+        RunUntil([] { return false; }, 2);
+        const double sx = (Builtin("device_mouse_x", nullptr, {0}).real() - ViewX()) / 100;
+        const double sy = (Builtin("device_mouse_y", nullptr, {0}).real() - ViewY()) / 100;
+        CInstance* classic = Nth(Object_Find("GM_Classic"), 0);
+        const int32_t wx =
+            int32_t(std::lround(((Real(classic, "bbox_left") + Real(classic, "bbox_right")) / 2 - ViewX()) / sx));
+        const int32_t wy =
+            int32_t(std::lround(((Real(classic, "bbox_top") + Real(classic, "bbox_bottom")) / 2 - ViewY()) / sy));
+        road_game::PushPointer(wx, wy);
+        RunUntil([] { return false; }, 2);
+        road_game::PushButton(true, wx, wy);
+        RunUntil([] { return false; }, 3);
+        road_game::PushButton(false, wx, wy);
+        RunUntil([] { return Count("GameModeMenu") == 0; }, 10);
+        return Count("GameModeMenu") == 0 && Real(Nth(Object_Find("Keeper"), 0), "RealismMode") == 0;
+    }
+    // A simulated minute with every instance active in every step.
+    void AMinuteAllActive()
+    {
+        for (int32_t n = 0; n < kMinute && Driver().Running(); ++n)
+        {
+            Instance_ActivateAll();
+            Frame();
+        }
+        Instance_ActivateAll();
+    }
+
+    // Every fish: its object's name and where it is.
+    struct Fish
+    {
+        CInstance* self;
+        std::string object;
+        double x, y;
+    };
+    static std::vector<Fish> EveryFish()
+    {
+        std::vector<Fish> all;
+        const int32_t fish = Object_Find("Fish");
+        for (int32_t n = 0; CInstance* i = Nth(fish, n); ++n)
+            all.push_back(
+                {i, Builtin("object_get_name", nullptr, {Get(i, "object_index")}).text(), Real(i, "x"), Real(i, "y")});
+        return all;
+    }
+
+    // The bank (its precise mask) and the rock slope under it, whose face runs from 20 right of its origin at the top
+    // to 116 left of it at the bottom.
+    static bool InTheShore(double x, double y)
+    {
+        if (Builtin("collision_point", nullptr, {x, y, Object_Find("Cliff"), true, false}).real() >= 0) return true;
+        for (int32_t n = 0; CInstance* rock = Nth(Object_Find("CliffBottom"), n); ++n)
+        {
+            const double top = Real(rock, "y"), depthIn = y - top;
+            if (depthIn < 0 || depthIn > Real(rock, "sprite_height")) continue;
+            const double face = Real(rock, "x") + 20 - 136 * depthIn / Real(rock, "sprite_height");
+            if (x >= Real(rock, "bbox_left") && x < face) return true;
+        }
+        return false;
+    }
+    // A fish's body wholly outside the room or under its floor is out; above the water and in the shore its middle
+    // counts.
+    static std::string OutOfItsWater(const Fish& f)
+    {
+        if (Real(f.self, "bbox_right") < 0 || Real(f.self, "bbox_left") > kRoomWidth) return "outside the room";
+        if (Real(f.self, "bbox_top") > kRoomHeight) return "below the floor";
+        if (f.y < kWaterLine - kLeap) return "above the water";
+        if (InTheShore(f.x, f.y)) return "in the shore";
+        return "";
+    }
+};
+
+class World : public NewGame, public ::testing::WithParamInterface<Instant>
+{
+};
+
+TEST_P(World, EverySpeciesSwimsInItsOwnWater)
+{
+    ASSERT_TRUE(StartAsAPlayer(GetParam().clock));
+    AMinuteAllActive();
+    ASSERT_EQ(Run_CurrentRoomIndex(), Room_Find("NewWorld"));
+    const std::vector<Fish> fish = EveryFish();
+
+    // The species: an instance of the entry's object, or of an object the catalogue names after it (NodeGrumper as
+    // "Grumper", Catfin1 as "Catfin").
+    std::set<std::string> names;
+    const pwl::Value toName = Builtin("asset_get_index", nullptr, {"fish_object_to_name"});
+    for (const Fish& f : fish)
+        names.insert(Builtin("script_execute", f.self, {toName, Get(f.self, "object_index")}).text());
+    std::vector<std::string> missing;
+    int32_t entries = 0;
+    for (const game::catalog::RosterClass& size : game::catalog::kRoster)
+        for (int32_t k = 0; k < size.count; ++k, ++entries)
+        {
+            const game::catalog::RosterEntry& e = size.entries[k];
+            if (Builtin("instance_number", nullptr, {e.object}).int32() == 0 && !names.count(e.name))
+                missing.push_back(e.name);
+        }
+    EXPECT_EQ(entries, 204);
+    EXPECT_GE(Builtin("collision_point", nullptr, {33000, 15900, Object_Find("Wall"), true, false}).real(), 0)
+        << "the sea floor spans the room";
+    std::ostringstream gone;
+    for (const std::string& m : missing)
+        gone << m << "; ";
+    EXPECT_TRUE(missing.empty()) << "never in the world: " << gone.str();
+
+    std::ostringstream out;
+    for (const Fish& f : fish)
+    {
+        const std::string where = OutOfItsWater(f);
+        if (where.empty()) continue;
+        if (!Excused(f.object, where, f.x, f.y)) out << f.object << " " << where << " at " << f.x << " " << f.y << "; ";
+    }
+    EXPECT_TRUE(out.str().empty()) << out.str();
+}
+
+// The placed pair of Torby die out in the world: the extinction is told once, and the store hears of it once.
+TEST_F(NewGame, TheTorbyDieOutOnceInTheWorld)
+{
+    ASSERT_TRUE(StartAsAPlayer(kSpringNoon.clock));
+    RunUntil([] { return false; }, 60);
+    EXPECT_EQ(Count("Message_TorbyExtinct"), 0);
+    const int32_t torby = Object_Find("Torby");
+    ASSERT_EQ(Count("Torby"), 2);
+    const pwl::Value die = Builtin("asset_get_index", nullptr, {"fish_die"});
+    std::vector<CInstance*> pair = {Nth(torby, 0), Nth(torby, 1)};
+    Builtin("script_execute", pair[0], {die});
+    RunUntil([] { return false; }, 30);
+    EXPECT_EQ(Count("Message_TorbyExtinct"), 0) << "its mate lives";
+    Builtin("script_execute", pair[1], {die});
+    int32_t told = 0;
+    for (int32_t n = 0; n < 600; ++n)
+    {
+        Instance_ActivateAll();
+        Frame();
+        for (int32_t k = 0; CInstance* m = Nth(Object_Find("Message_TorbyExtinct"), k); ++k)
+            if (Get(m, "told_by_test").undefined())
+            {
+                Set(m, "told_by_test", 1);
+                EXPECT_EQ(std::string(Get(m, "text").text()), "Torby are extinct.");
+                ++told;
+            }
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(static_cast<bool>(Get(Nth(Object_Find("Keeper"), 0), "torby_are_extinct")));
+    std::ifstream in(m_storeLog);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t calls = 0;
+    for (size_t at = log.find("steam_set_achievement(\"extinction\")"); at != std::string::npos;
+         at = log.find("steam_set_achievement(\"extinction\")", at + 1))
+        ++calls;
+    EXPECT_EQ(calls, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instants, World, ::testing::Values(kSpringNoon, kHalloweenNight),
+                         [](const ::testing::TestParamInfo<Instant>& i) { return i.param.name; });
+
+} // namespace world_test
