@@ -4,12 +4,14 @@
 // allocations per frame once warm ("allocs"), and the peak of live heap bytes over the room's frames ("peak_MB").
 // Warm is two seconds after the fish came: by then those the camera's region wakes have joined their lists and the
 // schools' grids have their size.
+#include "Host/Clock/Clock.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
+#include "Run/Run_TestClock.h"
 #include "Run/Run_TestDriver.h"
 #include "VM/VM_FunctionTable.h"
 
@@ -70,14 +72,62 @@ void BM_RoadFrame(benchmark::State& state)
                             state.counters["peak_MB"] = double(MemoryManager_GetPeakBytes()) / (1024.0 * 1024.0);
                         });
 }
-// The process's CPU time counts the idle job workers too, which poll their queues every 250 microseconds; the main
-// thread's CPU time is the step and the draw submission alone.
+// The process's CPU time counts every thread (the idle job workers sleep); the main thread's CPU time is the step and
+// the draw submission alone.
 BENCHMARK(BM_RoadFrame)->ArgNames({"fish"})->Arg(500)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_RoadFrame)
     ->Name("BM_RoadFrame/main_thread")
     ->ArgNames({"fish"})
     ->Arg(500)
     ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond);
+
+int64_t g_wallClock = 0;
+
+// The steady frame's allocations at the hour of the wall clock that range(0) names (hhmm, UTC, on 10 March 2026):
+// the road's 500 fish and 60 members of a leader swarm, the Keeper at level 16 so that minutes 51 to 59 are night.
+// Counter: the memory manager's allocations per frame once warm ("allocs").
+void BM_SteadyFrameAllocations(benchmark::State& state)
+{
+    const int64_t hhmm = state.range(0);
+    g_wallClock = Run_ParseUtcInstant("2026-03-10T00:00:00Z").value_or(0) + hhmm / 100 * 3600 + hhmm % 100 * 60;
+    Host::SetWallClock([] { return g_wallClock; });
+    bench_game::InWorld(state,
+                        [&](RunTestDriver& driver)
+                        {
+                            CInstance* keeper = bench_game::First("Keeper");
+                            const pwl::Value level(16);
+                            if (keeper)
+                                Variable_SetOnObject(keeper, Variable_FindOrAddMember(keeper, "level"),
+                                                     ARRAY_INDEX_NONE, &level.raw());
+                            AddFish(500);
+                            const int32_t swarm = Object_Find("Gallina");
+                            for (int32_t k = 0; k < 60; ++k)
+                                Instance_CreateDepth(swarm, float(1200 + (k % 10) * 40), float(1600 + (k / 10) * 40), 0,
+                                                     nullptr, nullptr);
+                            driver.RunFrames(kWarmFrames);
+                            if (!driver.Running())
+                            {
+                                state.SkipWithError("the game ended in the road room");
+                                return;
+                            }
+                            const int64_t allocations = MemoryManager_GetAllocationCount();
+                            for (auto _ : state)
+                                driver.RunFrames(1);
+                            state.counters["allocs"] =
+                                double(MemoryManager_GetAllocationCount() - allocations) / double(state.iterations());
+                        });
+    Host::SetWallClock(nullptr);
+}
+BENCHMARK(BM_SteadyFrameAllocations)
+    ->ArgNames({"utc_hhmm"})
+    ->Arg(320)
+    ->Arg(920)
+    ->Arg(1255)
+    ->Arg(1520)
+    ->Arg(2120)
+    ->Arg(2355)
+    ->Iterations(60)
     ->Unit(benchmark::kMicrosecond);
 
 // A built-in called by name with no instance, numbers only.

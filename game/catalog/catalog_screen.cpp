@@ -8,6 +8,8 @@ namespace game::catalog::screen
 {
 namespace
 {
+// Member names handed to variable_*_exists, made once.
+const pwl::Name csurf_name{"csurf"};
 using fish::x;
 using fish::y;
 pwl::Var clicked{"clicked"};
@@ -127,7 +129,7 @@ PWL_EVENT(Catalog, Destroy, 0)
             game::fish::instance_destroy();
         }
     game::fish::instance_destroy(self[reset_icon]);
-    if (variable_instance_exists(self[game::fish::id], "csurf") && surface_exists(self[csurf]))
+    if (variable_instance_exists(self[game::fish::id], csurf_name) && surface_exists(self[csurf]))
         surface_free(self[csurf]);
 }
 

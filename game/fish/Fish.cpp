@@ -25,6 +25,8 @@ namespace game::fish::record
 {
 namespace
 {
+// Member names handed to variable_*_exists, made once.
+const pwl::Name rodDataLoaded_name{"rodDataLoaded"};
 pwl::Object Mizifin{"Mizifin", 108}, Bulbfish{"Bulbfish", 38}, DeepRock{"CaveRockBig", 574},
     SaveManager{"SaveManager", 265}, Message_SmallBait{"Message_SmallBait", 408}, BigHook{"BigHook", 311},
     BigHook2{"BigHook2", 312}, Skrimp{"Skrimp", 79}, Bo{"Bo", 122}, Powerfin{"Powerfin", 236},
@@ -248,7 +250,8 @@ PWL_EVENT(Fish, Step, Begin)
         self[lunge_range_due] = false;
         const pwl::Value fish = self[id];
         for (pwl::Instance& rod : pwl::with(Rod))
-            if (variable_instance_exists(rod[id], "rodDataLoaded") && rod[rodDataLoaded]) update_fish_lunge_range(fish);
+            if (variable_instance_exists(rod[id], rodDataLoaded_name) && rod[rodDataLoaded])
+                update_fish_lunge_range(fish);
     }
     if (Keeper[frame_counter] > 1 && self[deactivated])
     {

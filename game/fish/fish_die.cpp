@@ -7,6 +7,8 @@ namespace game::fish
 {
 namespace
 {
+// Member names handed to variable_*_exists, made once.
+const pwl::Name destroyNetherFish_name{"destroyNetherFish"};
 pwl::Object Orwellian{"Orwellian", 218}, Elder_Orwellian{"Elder_Orwellian", 667}, Bombat{"Bombat", 88},
     Shaku{"Shaku", 174}, Bulbfish{"Bulbfish", 38};
 pwl::Function instance_activate_object{"instance_activate_object"};
@@ -79,7 +81,7 @@ PWL_SCRIPT(fish_die)
     if (self[netherFish])
     {
         // A nether fish whose maker never asked for its destruction (the worm, a hollow fish of a save) is parked.
-        if (variable_instance_exists(self[id], "destroyNetherFish") && self[destroyNetherFish])
+        if (variable_instance_exists(self[id], destroyNetherFish_name) && self[destroyNetherFish])
             instance_destroy();
         else
         {

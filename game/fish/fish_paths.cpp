@@ -7,6 +7,8 @@ namespace game::fish::record
 {
 namespace
 {
+// Member names handed to variable_*_exists, made once.
+const pwl::Name hasPath_name{"hasPath"};
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int32_t kPathContinue = 2;
 } // namespace
@@ -19,7 +21,7 @@ PWL_SCRIPT(path_init)
     using namespace game::fish::record;
     // A fish whose species' Create says nothing of a path (one a save file names, made by name on load) swims
     // without one rather than ending the game on the unset flag.
-    if (variable_instance_exists(self[id], "hasPath") && self[hasPath])
+    if (variable_instance_exists(self[id], hasPath_name) && self[hasPath])
     {
         path_start(self[PATH], self[PATH_MIN_SPEED], kPathContinue, false);
         self[path_position] = random(1);

@@ -5,6 +5,8 @@ namespace game::fish
 {
 namespace
 {
+// Member names handed to variable_*_exists, made once.
+const pwl::Name old_depth_name{"old_depth"};
 constexpr double kDeepFishCameraRange = 3000;
 // An ordinary fish whose true start lies this far right, and right of the Keeper, comes back 5000 pixels right of
 // the Keeper and no higher than y 3294; any other ordinary fish comes back at x -500 on its true start's depth.
@@ -69,7 +71,7 @@ PWL_SCRIPT(fish_respawn)
     self[delirious] = false;
     self[isDragging] = false;
     self[superstunned] = false;
-    if (variable_instance_exists(self[id], "old_depth")) self[depth] = self[old_depth];
+    if (variable_instance_exists(self[id], old_depth_name)) self[depth] = self[old_depth];
     return self[id];
 }
 

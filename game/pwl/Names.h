@@ -81,6 +81,28 @@ class Extension : public Callable<Extension>
     FunctionReference m_ref;
 };
 
+// A literal text passed to calls as a string value (a member name for variable_instance_exists and its kin): the value
+// is made on first use over the literal, not a copy of it, and kept for the program's life, so a call lends it as it
+// is where a bare literal would make a new string on every call. It is never released: a built-in that keeps a
+// copy shares it.
+class Name
+{
+  public:
+    explicit Name(const char* text) : m_text(text) {}
+    Name(const Name&) = delete;
+    Name& operator=(const Name&) = delete;
+    const char* text() const { return m_text; }
+    const RValue& value() const
+    {
+        if (!m_value.Is(ValueKind::String)) m_value.SetConstString(m_text);
+        return m_value;
+    }
+
+  private:
+    const char* m_text;
+    mutable RValue m_value;
+};
+
 // An object of the game data: game code states its index (checked by mkgamedata); a handle with a name only is bound
 // by BindAll, which tests call.
 class Object

@@ -153,6 +153,12 @@ template <> struct Hold<Value>
     explicit Hold(const Value& x) : r(x) {}
     RValue* get() { return const_cast<RValue*>(&r.raw()); }
 };
+template <> struct Hold<Name>
+{
+    const RValue& r;
+    explicit Hold(const Name& x) : r(x.value()) {}
+    RValue* get() { return const_cast<RValue*>(&r); }
+};
 template <> struct Hold<double>
 {
     RValue v;

@@ -8,6 +8,8 @@ namespace game::rod
 {
 namespace
 {
+// Member names handed to variable_*_exists, made once.
+const pwl::Name calculate_lunge_mod_as_needed_name{"calculate_lunge_mod_as_needed"}, all_fish_name{"all_fish"};
 pwl::Var BACKSWING_MAXANGLE{"BACKSWING_MAXANGLE"}, BACKSWING_SPEED{"BACKSWING_SPEED"}, swing_locked{"swing_locked"},
     swing_frozen{"swing_frozen"}, rod_id{"rod_id"}, rodDataLoaded{"rodDataLoaded"}, n_upgrades{"n_upgrades"},
     allowUpgrades{"allowUpgrades"}, playedSwish{"playedSwish"}, touching{"touching"}, rid{"rid"},
@@ -296,12 +298,12 @@ PWL_EVENT(Rod, User, 0)
 
     // The lunge ranges follow the new upgrades: of every active fish when ranges are computed as fish come back,
     // else of every fish in the list, deactivated ones included.
-    if (variable_global_exists("calculate_lunge_mod_as_needed") && calculate_lunge_mod_as_needed)
+    if (variable_global_exists(calculate_lunge_mod_as_needed_name) && calculate_lunge_mod_as_needed)
     {
         for (pwl::Instance& f : pwl::with(Fish))
             update_fish_lunge_range(f[id]);
     }
-    else if (variable_global_exists("all_fish") && ds_exists(all_fish, kDsList))
+    else if (variable_global_exists(all_fish_name) && ds_exists(all_fish, kDsList))
     {
         const pwl::Value fishList = all_fish;
         const pwl::Value n = ds_list_size(fishList);

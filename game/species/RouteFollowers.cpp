@@ -12,6 +12,8 @@ namespace game::species::routes
 {
 namespace
 {
+// Member names handed to variable_*_exists, made once.
+const pwl::Name target_x_name{"target_x"}, target_y_name{"target_y"};
 using game::fish::behaviour::instance_nearest;
 using game::fish::behaviour::Resolve;
 using game::fish::behaviour::target_x;
@@ -37,8 +39,8 @@ void TargetHand(pwl::Instance& self, const pwl::Object& hand)
     const Place tip = ReadPlace(hand.index());
     if (tip.x.undefined())
     {
-        if (!variable_instance_exists(self[id], "target_x")) self[target_x] = self[x];
-        if (!variable_instance_exists(self[id], "target_y")) self[target_y] = self[y];
+        if (!variable_instance_exists(self[id], target_x_name)) self[target_x] = self[x];
+        if (!variable_instance_exists(self[id], target_y_name)) self[target_y] = self[y];
         return;
     }
     self[target_x] = tip.x;

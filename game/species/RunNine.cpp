@@ -9,6 +9,8 @@ namespace game::species::run_nine
 {
 namespace
 {
+// Member names handed to variable_*_exists, made once.
+const pwl::Name path_name{"path"};
 using namespace game::species::routes;
 using game::fish::behaviour::instance_nearest;
 using game::fish::behaviour::Resolve;
@@ -255,7 +257,7 @@ PWL_EVENT(Great_Carver, User, 3)
 PWL_EVENT(CarverPath, Create, 0)
 {
     using namespace game::species::run_nine;
-    if (!variable_instance_exists(self[id], "path")) return;
+    if (!variable_instance_exists(self[id], path_name)) return;
     path_start(self[path], 5, 2, true);
 }
 

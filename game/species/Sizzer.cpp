@@ -8,6 +8,8 @@ namespace game::species::tricks
 {
 namespace
 {
+// Member names handed to variable_*_exists, made once.
+const pwl::Name angle_name{"angle"};
 pwl::Var locked{"locked"}, baby{"baby"}, dist{"dist"}, angle{"angle"}, ORIGIN_X{"ORIGIN_X"};
 pwl::Path pth_garump{"pth_garump", 0};
 
@@ -133,7 +135,7 @@ PWL_EVENT(Sizzer, User, 8)
         self[y] += random(0.2);
         // The heading the fish's drawing keeps; before its first drawing, the one its image angle shows.
         const pwl::Value heading =
-            variable_instance_exists(self[id], "angle") ? pwl::Value(self[angle]) : pwl::Value(self[image_angle]);
+            variable_instance_exists(self[id], angle_name) ? pwl::Value(self[angle]) : pwl::Value(self[image_angle]);
         const pwl::Value dx = lengthdir_x(5, heading), dy = lengthdir_y(5, heading);
         for (pwl::Instance& l : pwl::with(Lure))
         {

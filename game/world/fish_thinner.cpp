@@ -1,6 +1,9 @@
 // Frame-rate culling: the FishThinner measures how far the frame rate falls short of the room speed, step by step,
 // and when the pressure passes its threshold deactivates a random share of the fish that may be spared. The thinned
 // fish are listed in deactivated_fish until they run again; the activation controller brings them back in view.
+// The frame rate is the frame loop's count of the last whole second of its clock: until the room has run for two
+// seconds that count covers time before the room's first step (0 before the first second of the game is counted, a
+// part of a second at the start, the frames before the room's own load), so it is not read before then.
 #include "fish/FishObject.h"
 
 PWL_DECLARE_SCRIPT(get_thinnable_fish_list)
@@ -13,7 +16,7 @@ using namespace game::fish::record;
 
 pwl::Var cull_trigger{"cull_trigger"}, thin_ratio{"thin_ratio"}, fish_list{"fish_list"},
     number_to_cull{"number_to_cull"}, deactivated{"deactivated"}, thin_protected_timer{"thin_protected_timer"},
-    fps{"fps"}, room_speed{"room_speed"};
+    fps{"fps"}, room_speed{"room_speed"}, current_time{"current_time"}, measure_from{"measure_from"};
 pwl::Global deactivated_fish{"deactivated_fish"};
 pwl::Function ds_list_create{"ds_list_create"}, ds_list_size{"ds_list_size"}, ds_list_find_value{"ds_list_find_value"},
     ds_list_add{"ds_list_add"}, ds_list_shuffle{"ds_list_shuffle"}, ds_list_destroy{"ds_list_destroy"},
@@ -21,6 +24,9 @@ pwl::Function ds_list_create{"ds_list_create"}, ds_list_size{"ds_list_size"}, ds
 
 // Past this pressure a thinning fires.
 constexpr double kThreshold = 120;
+// Milliseconds from the room's first step after which the frame loop's count is of the room's own running: the last
+// whole second it counted then began after that step.
+constexpr double kCountedAfter = 2000;
 // A thinned fish is left alone for 90 to 300 steps once it runs again.
 constexpr double kProtectBase = 90, kProtectSpread = 210;
 } // namespace
@@ -32,17 +38,21 @@ PWL_EVENT(FishThinner, Create, 0)
     const bool alone = static_cast<bool>(act_like_singleton());
     self[cull_trigger] = 0;
     self[thin_ratio] = 0.25;
+    self[measure_from] = -1; // set by the first step
     // A second thinner, destroyed by the check, leaves the first one's list alone: replacing it would lose every
     // culled fish listed so far.
     if (alone) deactivated_fish = ds_list_create();
 }
 
 // The pressure: +5, +1 or +0.5 for a shortfall of 10, 5 or 1 frames, cleared at full rate; past the threshold the
-// thinning runs at once.
+// thinning runs at once. Neither raised nor cleared before the count is of the room's own running.
 PWL_EVENT(FishThinner, Step, Normal)
 {
     using namespace game::world;
+    const pwl::Value now = pwl::builtin(current_time);
+    if (self[measure_from] < 0) self[measure_from] = now + kCountedAfter;
     if (!instance_exists(CatalogData.index()) || !CatalogData[max_pop_loaded]) return;
+    if (now < self[measure_from]) return;
     const pwl::Value rate = pwl::builtin(fps), target = pwl::builtin(room_speed);
     if (rate <= target - 10)
         self[cull_trigger] += 5;

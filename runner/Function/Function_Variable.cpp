@@ -53,14 +53,16 @@ bool Usable(QoObjectBase* object)
     return !instance || instance->IsLive();
 }
 
-// The objects a target names: a struct value itself, or the instances a target id names (as `with` visits them).
-std::vector<QoObjectBase*> TargetObjects(QoObjectBase* self, QoObjectBase* other, const RValue& target, bool all)
+// Visits the objects a target names: a struct value itself, or the instances a target id names (as `with` visits
+// them; only the first unless `all`). A visit that returns true ends the walk. Nothing is collected, so the query
+// built-ins make no allocation.
+template <class Visit>
+void VisitTargets(QoObjectBase* self, QoObjectBase* other, const RValue& target, bool all, Visit visit)
 {
-    std::vector<QoObjectBase*> objects;
     if (target.Is(ValueKind::Object))
     {
-        if (target.pObj) objects.push_back(target.pObj);
-        return objects;
+        if (target.pObj) visit(target.pObj);
+        return;
     }
     RValue number(double(target.ToInt32()));
     WithIterator iterator{};
@@ -70,17 +72,22 @@ std::vector<QoObjectBase*> TargetObjects(QoObjectBase* self, QoObjectBase* other
     {
         do
         {
-            if (visitSelf && Usable(visitSelf)) objects.push_back(visitSelf);
-        } while ((all || objects.empty()) && VM_WithNext(&iterator, &visitSelf));
+            if (visitSelf && Usable(visitSelf) && (visit(visitSelf) || !all)) break;
+        } while (VM_WithNext(&iterator, &visitSelf));
     }
     VM_WithEnd(&iterator, &visitSelf, &visitOther);
-    return objects;
 }
 
 QoObjectBase* FirstTarget(QoObjectBase* self, QoObjectBase* other, RValue* args)
 {
-    std::vector<QoObjectBase*> objects = TargetObjects(self, other, args[0], false);
-    return objects.empty() ? nullptr : objects.front();
+    QoObjectBase* first = nullptr;
+    VisitTargets(self, other, args[0], false,
+                 [&](QoObjectBase* object)
+                 {
+                     first = object;
+                     return true;
+                 });
+    return first;
 }
 
 // The own member of an id, else the prototype's.
@@ -176,15 +183,13 @@ void F_VariableExists(PW_BUILTIN_ARGS)
 {
     const char* name = QoGetString(args, 1);
     bool exists = false;
-    for (QoObjectBase* object : TargetObjects(self, other, args[0], true))
-    {
-        const int32_t id = FindId(name);
-        if (id != kNoId && ObjectHas(object, id, name))
-        {
-            exists = true;
-            break;
-        }
-    }
+    VisitTargets(self, other, args[0], true,
+                 [&](QoObjectBase* object)
+                 {
+                     const int32_t id = FindId(name);
+                     exists = id != kNoId && ObjectHas(object, id, name);
+                     return exists;
+                 });
     result.SetBool(exists);
 }
 

@@ -99,9 +99,24 @@ void Instance_ProcessPending()
     if (!g_PendingDepthChange.Empty()) Run_ApplyDepthChanges();
 }
 
+// The copy of the pending depth changes is made in storage kept from the last time, so that frames whose fish change
+// depth allocate nothing once it has grown; a nested call (none is expected) finds it taken and uses its own.
+std::vector<CInstance*> g_DepthChangeScratch;
+
 void Run_ApplyDepthChanges()
 {
-    std::vector<CInstance*> changes(g_PendingDepthChange.begin(), g_PendingDepthChange.end());
+    struct Scratch
+    {
+        std::vector<CInstance*> items;
+        Scratch() { items.swap(g_DepthChangeScratch); }
+        ~Scratch()
+        {
+            items.clear();
+            if (items.capacity() > g_DepthChangeScratch.capacity()) items.swap(g_DepthChangeScratch);
+        }
+    } scratch;
+    std::vector<CInstance*>& changes = scratch.items;
+    changes.assign(g_PendingDepthChange.begin(), g_PendingDepthChange.end());
     g_PendingDepthChange.Clear();
     CRoom* room = Room_Current;
     if (!room) return;

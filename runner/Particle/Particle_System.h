@@ -27,6 +27,9 @@ struct Particle
     int32_t age, lifetime;
     float x, y, xprevious, yprevious;
     float speed, direction, angle;
+    // The direction's unit vector (cosine, sine), made when the direction changes: from the angle at creation, by
+    // the type's increment turn, and from the velocity that gravity leaves.
+    float directionCos, directionSin;
     int32_t colour;
     float alpha, size;
     int32_t imageSeed;  // 0..9999 for types that pick random images, else 0

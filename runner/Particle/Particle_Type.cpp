@@ -36,6 +36,7 @@ void Reset(ParticleType& t)
     t.speedMin = t.speedMax = t.speedIncrement = t.speedWiggle = 0.0f;
     t.directionMin = t.directionMax = t.directionIncrement = t.directionWiggle = 0.0f;
     t.wiggleTableFor = std::numeric_limits<float>::quiet_NaN();
+    t.turnFor = std::numeric_limits<float>::quiet_NaN();
     t.gravityAmount = 0.0f;
     t.gravityDirection = 270.0f;
     t.angleMin = t.angleMax = t.angleIncrement = t.angleWiggle = 0.0f;

@@ -58,6 +58,9 @@ struct ParticleType
     // The update's table of the direction wiggle's 24 turns (cosine and sine), made for the wiggle it names.
     float wiggleTableFor;
     float wiggleCos[24], wiggleSin[24];
+    // The turn of one direction increment (cosine and sine), made for the increment it names.
+    float turnFor;
+    float turnCos, turnSin;
 };
 
 // A new type in the first empty slot (else the table grows by one); returns its handle.

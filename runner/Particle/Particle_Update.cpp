@@ -9,6 +9,7 @@
 #include "Value/Value_Error.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <initializer_list>
@@ -197,8 +198,22 @@ inline float Atan2(float y, float x)
     return y < 0.0f ? -r : r;
 }
 
+// The speed wiggle's 20 phases, T(k / 5): looked up, so that no branch depends on a particle's phase.
+const auto g_speedWiggle = []
+{
+    std::array<float, 20> table{};
+    for (int32_t k = 0; k < 20; ++k)
+        table[size_t(k)] = Particle_Triangle(float(k) / 5.0f);
+    return table;
+}();
+
+inline float SpeedWiggle(int32_t phase)
+{
+    return g_speedWiggle[size_t(phase)];
+}
+
 // The cosines of the type's 24 direction-wiggle turns (the sines beside them), made when the wiggle changed.
-const float* WiggleCos(ParticleType& t)
+inline const float* WiggleCos(ParticleType& t)
 {
     if (!(t.wiggleTableFor == t.directionWiggle))
     {
@@ -211,6 +226,14 @@ const float* WiggleCos(ParticleType& t)
         t.wiggleTableFor = t.directionWiggle;
     }
     return t.wiggleCos;
+}
+
+// The direction vector of an angle in degrees.
+void DirectionVector(float degrees, float& c, float& s)
+{
+    const float r = degrees * kPi / 180.0f;
+    c = std::cos(r);
+    s = std::sin(r);
 }
 
 // What one pass over the particles keeps from the particle before: its type, the gravity's direction vector, and
@@ -239,7 +262,7 @@ struct PassCache
 };
 
 // The part of the motion every particle shares: previous position, speed, direction and angle steps.
-void MoveStart(Particle& p, const ParticleType& t)
+inline void MoveStart(Particle& p, ParticleType& t)
 {
     p.xprevious = p.x;
     p.yprevious = p.y;
@@ -247,6 +270,22 @@ void MoveStart(Particle& p, const ParticleType& t)
     if (p.speed < 0.0f) p.speed = 0.0f;
     p.direction += t.directionIncrement;
     p.angle += t.angleIncrement;
+    if (t.directionIncrement == 0.0f) return;
+    // Every 16th step (phased by the particle's seed) the vector is made again from the angle: a growing direction
+    // rounds each increment it adds, and the turns must not drift from those rounded values.
+    if (((p.age + p.randomSeed) & 15) == 0)
+    {
+        DirectionVector(p.direction, p.directionCos, p.directionSin);
+        return;
+    }
+    if (!(t.turnFor == t.directionIncrement))
+    {
+        DirectionVector(t.directionIncrement, t.turnCos, t.turnSin);
+        t.turnFor = t.directionIncrement;
+    }
+    const float c = p.directionCos, sn = p.directionSin;
+    p.directionCos = c * t.turnCos - sn * t.turnSin;
+    p.directionSin = sn * t.turnCos + c * t.turnSin;
 }
 
 void GravityVector(const ParticleType& t, PassCache& cache)
@@ -261,14 +300,14 @@ void GravityVector(const ParticleType& t, PassCache& cache)
 }
 
 // The move along the direction and speed, both turned by their wiggles (without gravity, or with no speed left).
-void WiggleMove(Particle& p, const ParticleType& t)
+void WiggleMove(Particle& p, ParticleType& t)
 {
-    const float direction =
-        p.direction + Particle_Triangle(float((p.age + 3 * p.randomSeed) % 24) / 6.0f) * t.directionWiggle;
-    const float speed = p.speed + Particle_Triangle(float((p.age + 4 * p.randomSeed) % 20) / 5.0f) * t.speedWiggle;
-    const float r = direction * kPi / 180.0f;
-    p.x += std::cos(r) * speed;
-    p.y -= std::sin(r) * speed;
+    const int32_t k = (p.age + 3 * p.randomSeed) % 24;
+    const float* wc = WiggleCos(t);
+    const float c = p.directionCos, sn = p.directionSin;
+    const float speed = p.speed + SpeedWiggle((p.age + 4 * p.randomSeed) % 20) * t.speedWiggle;
+    p.x += (c * wc[k] - sn * t.wiggleSin[k]) * speed;
+    p.y -= (sn * wc[k] + c * t.wiggleSin[k]) * speed;
 }
 
 [[maybe_unused]] void Move(Particle& p, ParticleType& t, PassCache& cache)
@@ -277,9 +316,8 @@ void WiggleMove(Particle& p, const ParticleType& t)
     if (t.gravityAmount != 0.0f)
     {
         GravityVector(t, cache);
-        const float d = p.direction * kPi / 180.0f;
-        const float vx = std::cos(d) * p.speed + cache.gravityCos * t.gravityAmount;
-        const float vy = -std::sin(d) * p.speed - cache.gravitySin * t.gravityAmount;
+        const float vx = p.directionCos * p.speed + cache.gravityCos * t.gravityAmount;
+        const float vy = -p.directionSin * p.speed - cache.gravitySin * t.gravityAmount;
         if (vx != 0.0f)
         {
             const float a = Atan2(vy, vx) * 180.0f / kPi;
@@ -298,8 +336,9 @@ void WiggleMove(Particle& p, const ParticleType& t)
             const int32_t k = (p.age + 3 * p.randomSeed) % 24;
             const float* wc = WiggleCos(t);
             const float c = vx / p.speed, sn = -vy / p.speed;
-            const float speed =
-                p.speed + Particle_Triangle(float((p.age + 4 * p.randomSeed) % 20) / 5.0f) * t.speedWiggle;
+            p.directionCos = c;
+            p.directionSin = sn;
+            const float speed = p.speed + SpeedWiggle((p.age + 4 * p.randomSeed) % 20) * t.speedWiggle;
             p.x += (c * wc[k] - sn * t.wiggleSin[k]) * speed;
             p.y -= (sn * wc[k] + c * t.wiggleSin[k]) * speed;
             return;
@@ -324,9 +363,8 @@ class GravityLanes
     {
         GravityVector(t, cache);
         const int32_t n = m_count++;
-        const float d = p.direction * kPi / 180.0f;
-        m_cos[n] = std::cos(d);
-        m_sin[n] = std::sin(d);
+        m_cos[n] = p.directionCos;
+        m_sin[n] = p.directionSin;
         m_speed[n] = p.speed;
         m_gravityX[n] = cache.gravityCos * t.gravityAmount;
         m_gravityY[n] = cache.gravitySin * t.gravityAmount;
@@ -334,7 +372,7 @@ class GravityLanes
         const int32_t k = (p.age + 3 * p.randomSeed) % 24;
         m_wiggleCos[n] = WiggleCos(t)[k];
         m_wiggleSin[n] = t.wiggleSin[k];
-        m_speedWiggle[n] = Particle_Triangle(float((p.age + 4 * p.randomSeed) % 20) / 5.0f) * t.speedWiggle;
+        m_speedWiggle[n] = SpeedWiggle((p.age + 4 * p.randomSeed) % 20) * t.speedWiggle;
         m_x[n] = p.x;
         m_y[n] = p.y;
         m_at[n] = at;
@@ -362,6 +400,8 @@ class GravityLanes
             {
                 p.x = m_x[n];
                 p.y = m_y[n];
+                p.directionCos = m_cos[n];
+                p.directionSin = m_sin[n];
             }
             else
                 WiggleMove(p, *m_type[n]);
@@ -414,6 +454,8 @@ class GravityLanes
         const __m128 moved = _mm_cmpgt_ps(newSpeed, zero);
         m_moved[n >> 2] = uint8_t(_mm_movemask_ps(moved));
         const __m128 c = _mm_div_ps(vx, newSpeed), sn = _mm_div_ps(_mm_xor_ps(vy, sign), newSpeed);
+        _mm_store_ps(m_cos + n, c);
+        _mm_store_ps(m_sin + n, sn);
         const __m128 wc = _mm_load_ps(m_wiggleCos + n), ws = _mm_load_ps(m_wiggleSin + n);
         const __m128 step = _mm_add_ps(newSpeed, _mm_load_ps(m_speedWiggle + n));
         const __m128 x =
@@ -434,7 +476,7 @@ class GravityLanes
 };
 #endif
 
-void Look(Particle& p, const ParticleType& t, PassCache& cache)
+inline void Look(Particle& p, const ParticleType& t, PassCache& cache)
 {
     p.size += t.sizeIncrement;
     if (p.size < 0.0f) p.size = 0.0f;
@@ -472,7 +514,10 @@ template <bool age> void StepParticles(ParticleSystem& s)
     int32_t kept = 0;
     for (int32_t i = 0; i < count; ++i)
     {
-        Particle p = particles[i];
+        // Copied down before it changes, then changed where it stays: its fields are read back from where they
+        // were last written whole.
+        Particle& p = particles[kept];
+        if (kept != i) p = particles[i];
         if constexpr (age)
         {
             p.age += 1;
@@ -493,7 +538,7 @@ template <bool age> void StepParticles(ParticleSystem& s)
 #endif
             Look(p, *t, cache);
         }
-        particles[kept++] = p;
+        ++kept;
 #if defined(__SSE2__)
         if (gravity.Full()) gravity.Run(particles);
 #endif
@@ -534,6 +579,7 @@ void Particle_Create(Particle& p, float x, float y, int32_t typeHandle, const Pa
     p.type = typeHandle;
     p.speed = Particle_RandomRange(t.speedMin, t.speedMax);
     p.direction = Particle_RandomRange(t.directionMin, t.directionMax);
+    DirectionVector(p.direction, p.directionCos, p.directionSin);
     p.angle = Particle_RandomRange(t.angleMin, t.angleMax);
     p.lifetime = int32_t(Particle_RandomRange(float(t.lifeMin), float(t.lifeMax)));
     p.age = 0;

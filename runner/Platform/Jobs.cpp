@@ -11,7 +11,6 @@
 namespace
 {
 
-constexpr int64_t kIdlePollMicroseconds = 250;
 std::atomic<int64_t> g_nextJobId{0};
 
 } // namespace
@@ -68,7 +67,18 @@ int64_t JobWorker::Push(JobFunction function, void* reserved, void* data)
     m_write = (m_write + 1) % m_capacity;
     int32_t now = m_pending.fetch_add(1, std::memory_order_acq_rel) + 1;
     if (uint32_t(now) > m_highWater) m_highWater = uint32_t(now);
-    return job->id;
+    const int64_t id = job->id;
+    Wake();
+    return id;
+}
+
+void JobWorker::Wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        if (!m_sleeping) return;
+    }
+    m_wakeUp.notify_one();
 }
 
 bool JobWorker::RunOne()
@@ -108,7 +118,12 @@ int JobWorker::Body(Thread* thread)
         if (worker->Pending() == 0)
         {
             worker->m_state.store(2, std::memory_order_release);
-            Timing_Sleep(kIdlePollMicroseconds, false);
+            std::unique_lock<std::mutex> lock(worker->m_wakeMutex);
+            // Push raises the pending count before it looks for a sleeper under this mutex, and the stop request
+            // comes before Wake, so neither is missed between the test and the wait.
+            worker->m_sleeping = true;
+            worker->m_wakeUp.wait(lock, [&] { return worker->Pending() > 0 || thread->StopRequested(); });
+            worker->m_sleeping = false;
             continue;
         }
         worker->m_state.store(1, std::memory_order_release);
@@ -155,7 +170,7 @@ int32_t JobManager_WorkerCountFor(unsigned logicalProcessors)
 void JobManager_Init(JobManager* manager, int32_t workerCount)
 {
     if (manager->m_workers) JobManager_Shutdown(manager);
-    int32_t n = workerCount > 0 ? workerCount : JobManager_WorkerCountFor(Host::HardwareConcurrency());
+    int32_t n = workerCount > 0 ? workerCount : JobManager_WorkerCountFor(Host::UsableProcessors());
     manager->m_workers =
         static_cast<JobWorker**>(MemoryManager_Alloc(n * sizeof(JobWorker*), __FILE__, __LINE__, true));
     for (int32_t i = 0; i < n; ++i)
@@ -184,7 +199,10 @@ void JobManager_Shutdown(JobManager* manager)
 {
     if (!manager || !manager->m_workers) return;
     for (int32_t i = 0; i < manager->m_workerCount; ++i)
+    {
         manager->m_workers[i]->m_thread.RequestStop();
+        manager->m_workers[i]->Wake();
+    }
     for (int32_t i = 0; i < manager->m_workerCount; ++i)
     {
         manager->m_workers[i]->m_thread.Join();

@@ -5,7 +5,9 @@
 #include "Platform/Thread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 using JobFunction = void (*)(void* data);
 
@@ -36,7 +38,10 @@ class JobWorker
     uint32_t HighWater();
     int32_t Index() const { return m_index; }
 
-    // The worker thread's routine: runs jobs until the stop flag is set, polling while idle.
+    // Wakes the worker's thread when it sleeps idle, so that it looks at its queue and its stop flag again.
+    void Wake();
+
+    // The worker thread's routine: runs jobs until the stop flag is set, sleeping on the wake condition while idle.
     static int Body(Thread* thread);
 
     Thread m_thread; // user data: this worker
@@ -52,6 +57,10 @@ class JobWorker
     std::atomic<int32_t> m_state{1}; // 1 taking work, 2 idle
     std::atomic<int64_t> m_currentJob{-1};
     Mutex m_mutex{"JobWorker"};
+    // An idle worker waits here until a job is pushed or it is asked to stop; a frame without jobs costs no wake-up.
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wakeUp;
+    bool m_sleeping = false; // under m_wakeMutex
 };
 
 class JobManager
@@ -69,9 +78,10 @@ class JobManager
     int32_t m_workerCount = 0;
 };
 
-// Workers for a machine with this many logical processors: two fewer, at least one.
+// Workers for this many usable logical processors: two fewer, at least one.
 int32_t JobManager_WorkerCountFor(unsigned logicalProcessors);
-// Creates the workers (the count for this machine when workerCount < 1); threads are not started yet.
+// Creates the workers (when workerCount < 1, the count for the processors the calling thread may run on, its
+// affinity); threads are not started yet.
 void JobManager_Init(JobManager* manager, int32_t workerCount = 0);
 // Starts every worker's thread ("Job Worker Thread", normal priority).
 void JobManager_StartWorkers(JobManager* manager);

@@ -4,6 +4,7 @@
 #include "Buffer/IBuffer.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance_Main.h"
+#include "Platform/MemoryManager.h"
 #include "TestWorld.h"
 #include "Value/RefString.h"
 
@@ -444,4 +445,62 @@ TEST_F(FacadeTest, MembersTakeTheirObjectsEntriesAndHandlesFollowOtherObjects)
     EXPECT_EQ(303, fish[swim_speed].get().real());
     EXPECT_EQ(32, other[swim_speed].get().real());
     EXPECT_EQ(8, shark->FindMember(swim_depth.id())->val);
+}
+
+namespace
+{
+pwl::Function variable_instance_exists{"variable_instance_exists"}, variable_instance_set{"variable_instance_set"};
+const pwl::Name hp_name{"hp"}, never_made_name{"never_made"}, note_name{"note"};
+} // namespace
+
+// Whether the instance args[1] has hp and a member it never made, as bits 1 and 2: by names made once, or by bare
+// literals when args[0] is true.
+PWL_SCRIPT(has_members)
+{
+    if (args[0])
+        return (variable_instance_exists(args[1], "hp") ? 1 : 0) +
+               (variable_instance_exists(args[1], "never_made") ? 2 : 0);
+    return (variable_instance_exists(args[1], hp_name) ? 1 : 0) +
+           (variable_instance_exists(args[1], never_made_name) ? 2 : 0);
+}
+
+// A built-in that keeps the name (as a member's value of the instance args[1]) shares it; the member is overwritten,
+// and the name still answers.
+PWL_SCRIPT(keep_and_drop_name)
+{
+    variable_instance_set(args[1], note_name, hp_name);
+    variable_instance_set(args[1], note_name, 0);
+    return variable_instance_exists(args[1], hp_name);
+}
+
+// A name made once answers as its literal does, and a call with it makes no string (nor does the query built-in
+// collect its targets): a steady frame that asks allocates nothing.
+TEST_F(FacadeTest, NamesMadeOnceAnswerAsTheirLiteralsWithoutAllocating)
+{
+    CInstance* fish = m_world.Create(Fish);
+    pwl::Instance{fish}[hp] = 3;
+    auto args = [&](bool literal)
+    {
+        std::vector<RValue> a(2);
+        a[0].SetBool(literal);
+        a[1].SetReal(fish->m_id);
+        return a;
+    };
+    EXPECT_EQ(Run(pwl_Script_has_members, fish, fish, args(true)).real(), 1);
+    EXPECT_EQ(Run(pwl_Script_has_members, fish, fish, args(false)).real(), 1);
+
+    std::vector<RValue> named = args(false);
+    RValue* argv[] = {&named[0], &named[1]};
+    const int64_t before = MemoryManager_GetAllocationCount();
+    for (int k = 0; k < 5; ++k)
+    {
+        RValue result;
+        pwl_Script_has_members(fish, fish, &result, 2, argv);
+        EXPECT_EQ(result.val, 1);
+    }
+    EXPECT_EQ(MemoryManager_GetAllocationCount(), before);
+
+    EXPECT_TRUE(static_cast<bool>(Run(pwl_Script_keep_and_drop_name, fish, fish, args(false))));
+    EXPECT_STREQ(hp_name.value().pRefString->Get(), "hp");
+    EXPECT_EQ(hp_name.value().pRefString->m_refCount, 1) << "the member gave back what it shared";
 }

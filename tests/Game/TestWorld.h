@@ -16,7 +16,9 @@
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
 #include "Collector/MemberNames.h"
+#include "Function/Function_Family.h"
 #include "Function/Function_Method.h"
+#include "Function/Function_Misc.h"
 #include "Function/Function_Type.h"
 #include "Run/Run_Error.h"
 #include "TestGame.h"
@@ -54,6 +56,7 @@ class TestWorld
         InitMathFunctions();
         Method_SetFunctionIndexMaker(&Method_FromFunctionIndex); // as the runner's start-up fills it
         Struct_RegisterBuiltins();
+        Family_Register(Variable_Builtins()); // variable_instance_exists and its kin
         char error[256] = "";
         if (!CompiledGameDescriptor_Init(&m_descriptor, error, sizeof error))
         {

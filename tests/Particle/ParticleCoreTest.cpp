@@ -167,6 +167,28 @@ TEST_F(ParticleTest, ManyParticlesOfMixedTypesFollowTheFormulas)
     }
 }
 
+// A turning particle that lives for minutes moves along the direction it holds: the direction's growing value rounds
+// every increment, and the move must follow those rounded values rather than ideal turns.
+TEST_F(ParticleTest, ALongTurningLifeMovesAlongTheDirectionItHolds)
+{
+    const int32_t type = ParticleType_Create();
+    ParticleType_SetSpeed(type, 1, 1, 0, 0);
+    ParticleType_SetDirection(type, 10, 10, 1.3f, 0);
+    ParticleType_SetLife(type, 40000, 40000);
+    const int32_t system = ParticleSystem_Create(-1, true);
+    ParticleSystem_CreateParticles(system, 0, 0, type, 1);
+    double worst = 0;
+    for (int step = 1; step <= 30000; ++step)
+    {
+        ParticleSystem_Update(system);
+        const Particle& q = At(system, 0);
+        const double d = double(q.direction) * kPi / 180;
+        worst = std::max({worst, std::fabs(double(q.x - q.xprevious) - std::cos(d)),
+                          std::fabs(double(q.yprevious - q.y) - std::sin(d))});
+    }
+    EXPECT_LT(worst, 1e-3);
+}
+
 TEST_F(ParticleTest, TheGeneratorMovesByTheDrawsOfEachOperation)
 {
     const int32_t full = FullyRandomType();

@@ -4,6 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <sched.h>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -16,6 +23,38 @@ void Record(void* data)
 }
 void Nothing(void*) {}
 
+// Context switches, voluntary and not, of this process's threads named as job workers.
+long WorkerSwitches()
+{
+    long total = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return -1;
+    while (dirent* entry = readdir(tasks))
+    {
+        if (entry->d_name[0] == '.') continue;
+        const std::string dir = std::string("/proc/self/task/") + entry->d_name;
+        char comm[64] = {};
+        if (FILE* f = std::fopen((dir + "/comm").c_str(), "r"))
+        {
+            if (!std::fgets(comm, sizeof comm, f)) comm[0] = 0;
+            std::fclose(f);
+        }
+        if (std::strncmp(comm, "Job Worker", 10) != 0) continue;
+        if (FILE* f = std::fopen((dir + "/status").c_str(), "r"))
+        {
+            char line[256];
+            long n = 0;
+            while (std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &n) == 1 ||
+                    std::sscanf(line, "nonvoluntary_ctxt_switches: %ld", &n) == 1)
+                    total += n;
+            std::fclose(f);
+        }
+    }
+    closedir(tasks);
+    return total;
+}
+
 } // namespace
 
 TEST(Jobs, WorkerCountIsLogicalProcessorsLessTwoAtLeastOne)
@@ -23,6 +62,56 @@ TEST(Jobs, WorkerCountIsLogicalProcessorsLessTwoAtLeastOne)
     const std::pair<unsigned, int32_t> table[] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {8, 6}, {16, 14}};
     for (auto [logical, workers] : table)
         EXPECT_EQ(JobManager_WorkerCountFor(logical), workers) << logical;
+}
+
+TEST(Jobs, PoolIsSizedToTheProcessorsTheThreadMayRunOn)
+{
+    cpu_set_t given;
+    ASSERT_EQ(sched_getaffinity(0, sizeof given, &given), 0);
+    const int available = CPU_COUNT(&given);
+    for (int allowed : {1, 4, 6})
+    {
+        if (allowed > available) continue;
+        SCOPED_TRACE(allowed);
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < allowed; ++cpu)
+            if (CPU_ISSET(cpu, &given))
+            {
+                CPU_SET(cpu, &mask);
+                ++kept;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof mask, &mask), 0);
+        JobManager m;
+        JobManager_Init(&m);
+        sched_setaffinity(0, sizeof given, &given);
+        EXPECT_EQ(m.m_workerCount, JobManager_WorkerCountFor(unsigned(allowed)));
+        JobManager_Shutdown(&m);
+    }
+}
+
+TEST(Jobs, IdleWorkersSleepUntilAJobArrives)
+{
+    std::atomic<int> ran{0};
+    JobManager m;
+    JobManager_Init(&m, 3);
+    JobManager_StartWorkers(&m);
+    for (int i = 0; i < 3; ++i)
+        while (m.m_workers[i]->State() != 2)
+            std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // every worker is inside its wait
+    const long before = WorkerSwitches();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(WorkerSwitches() - before, 3); // a poll would have woken each worker over a thousand times
+
+    for (int round = 0; round < 50; ++round) // each job lands on a sleeping worker, which must wake for it
+    {
+        ASSERT_GE(m.Submit([](void* d) { static_cast<std::atomic<int>*>(d)->fetch_add(1); }, nullptr, &ran), 0);
+        while (ran.load() <= round)
+            std::this_thread::yield();
+    }
+    JobManager_Shutdown(&m); // the sleeping workers wake to stop; this returns
+    EXPECT_EQ(ran.load(), 50);
 }
 
 TEST(Jobs, SubmitTakesAnIdleWorkerElseTheFirstLeastLoaded)

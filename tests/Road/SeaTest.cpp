@@ -7,6 +7,7 @@
 #include "Base/Pacing.h"
 #include "Host/Clock/Clock.h"
 #include "Object/Object_Main.h"
+#include "Platform/Console.h"
 #include "pwl/pwl.h"
 #include "Run/Run_TestClock.h"
 
@@ -549,9 +550,48 @@ TEST_F(SeaTest, ANightListSkipsFishThatAreGoneOrHeld)
     }
 }
 
+// The thinning answers the game's real speed as the frame loop counts it: ten seconds at the room's speed from the
+// room's first step thin nothing (the count of the first second, made before the room had run a whole second, is no
+// measure of it), nor does a room whose load held one frame for a second and a half; a run at 15 frames a second
+// still thins, and again and again. The loader's own thinning of a loaded game, in the room's first frames, is left
+// out of the count.
+TEST_F(SeaTest, TheThinningSeesTheGamesRealSpeed)
+{
+    auto thinnings = [](const std::string& text)
+    {
+        size_t n = 0;
+        for (size_t at = text.find("Thinning."); at != std::string::npos; at = text.find("Thinning.", at + 1))
+            ++n;
+        return n;
+    };
+    Frames(10);
+    {
+        ConsoleCapture console(g_MainConsole);
+        Frames(590);
+        EXPECT_EQ(thinnings(console.text), 0u) << "a steady run from the start";
+    }
+    Builtin("room_goto", nullptr, {Builtin("asset_get_index", nullptr, {"NewWorld"})});
+    Frames(1);
+    Driver().Clock().Advance(1500000); // the room's load
+    Frames(10);
+    {
+        ConsoleCapture console(g_MainConsole);
+        Frames(590);
+        EXPECT_EQ(thinnings(console.text), 0u) << "a steady run after a long load";
+    }
+    ConsoleCapture console(g_MainConsole);
+    for (int k = 0; k < 150; ++k)
+    {
+        Driver().Clock().Advance(66667);
+        Frames(1);
+    }
+    EXPECT_GE(thinnings(console.text), 3u) << "ten seconds at 15 frames a second";
+}
+
 TEST_F(SeaTest, ShortFramesBuildPressureThatThinsAShareOfTheEligibleFish)
 {
     ProtectEveryFish();
+    Set(m_thinner, "measure_from", 0); // the frame loop's count is of the room's own running
     Set(First("CatalogData"), "max_pop_loaded", true);
     // Nothing is measured until the catalogue's population tables are ready; NewWorld runs at 60 steps a second.
     Set(First("CatalogData"), "max_pop_loaded", false);

@@ -1,6 +1,7 @@
 // Tests of layers at run time and at room start: layer ids and order, instance placement on dynamic layers, depth
 // changes that move or merge layers, element removal, layer copies with their run-time state, scripts, tilemaps.
 #include "World/InstanceTestFixture.h"
+#include "Platform/MemoryManager.h"
 #include "Sequence/Sequence_Instance.h"
 
 #include <cmath>
@@ -123,6 +124,26 @@ TEST_F(LayerSetupTest, ADepthChangeMovesOrMergesALayerOfItsOwnOrMovesTheInstance
     EXPECT_EQ(LayerOf(lone), sixty);
     // With layers the active list keeps the order of filing.
     EXPECT_EQ(Ids(room->activeInstances), (std::vector<int32_t>{i->m_id, lone->m_id, other->m_id}));
+}
+
+// Fish that go up and down every frame: once the first pass has run, the passes allocate nothing.
+TEST_F(LayerSetupTest, RepeatedDepthChangesAllocateNothingOnceWarm)
+{
+    CInstance* a = AtDepth(37);
+    CInstance* b = AtDepth(80);
+    auto swing = [&](float by)
+    {
+        Instance_SetDepth(a, 37 + by);
+        Instance_SetDepth(b, 80 + by);
+        Run_ApplyDepthChanges();
+    };
+    swing(5);
+    swing(0);
+    const int64_t before = MemoryManager_GetAllocationCount();
+    for (int k = 0; k < 10; ++k)
+        swing(k % 2 ? 5.0f : 0.0f);
+    EXPECT_EQ(MemoryManager_GetAllocationCount(), before);
+    EXPECT_EQ(LayerOf(a)->depth, 42);
 }
 
 TEST_F(LayerSetupTest, AddingAnInstanceTwiceOrWithAStaleElementChangesNothing)

@@ -7,6 +7,8 @@ namespace game::fish::schools
 {
 namespace
 {
+// Member names handed to variable_*_exists, made once.
+const pwl::Name leader_dir_bias_name{"leader_dir_bias"};
 pwl::Function instance_find{"instance_find"};
 
 // The row an object index names (its one instance), or none. Looked up by the object's first live instance: a visit
@@ -143,8 +145,9 @@ void SwarmStep(pwl::Instance& fish)
         else if (leader != fish[id] && !leaderState.undefined() && leaderState != fs_dead && leaderState != fs_caught)
         {
             // A row that sets no bias (GoldfinData) follows the leader's own direction.
-            const pwl::Value bias =
-                variable_instance_exists(row[id], "leader_dir_bias") ? pwl::Value(row[leader_dir_bias]) : pwl::Value(0);
+            const pwl::Value bias = variable_instance_exists(row[id], leader_dir_bias_name)
+                                        ? pwl::Value(row[leader_dir_bias])
+                                        : pwl::Value(0);
             const pwl::Value heading = Read(leader, direction) + bias;
             const Place l = ReadPlace(leader);
             fish[start_x] = l.x + lengthdir_x(row[leader_lead], heading);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <system_error>
@@ -132,6 +133,26 @@ unsigned HardwareConcurrency()
 {
     unsigned n = std::thread::hardware_concurrency();
     return n ? n : 1;
+}
+
+unsigned UsableProcessors()
+{
+    // The mask is sized for the machine's processors; a larger one is tried when the system asks for more.
+    for (int count = int(HardwareConcurrency()) < 1024 ? 1024 : int(HardwareConcurrency()); count <= (1 << 16);
+         count *= 2)
+    {
+        cpu_set_t* set = CPU_ALLOC(count);
+        if (!set) break;
+        const size_t bytes = CPU_ALLOC_SIZE(count);
+        CPU_ZERO_S(bytes, set);
+        const int rc = sched_getaffinity(0, bytes, set);
+        const int usable = rc == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        const int error = errno;
+        CPU_FREE(set);
+        if (rc == 0) return usable > 0 ? unsigned(usable) : 1;
+        if (error != EINVAL) break;
+    }
+    return HardwareConcurrency();
 }
 
 void YieldThread()

@@ -65,6 +65,9 @@ void* TlsGetValue(int slot);
 
 // Logical processors the system reports (at least 1).
 unsigned HardwareConcurrency();
+// Logical processors the calling thread may run on (its affinity mask, at least 1); the machine's count when the
+// system does not tell.
+unsigned UsableProcessors();
 
 // Lets another thread run (used by spinning locks while they wait).
 void YieldThread();
