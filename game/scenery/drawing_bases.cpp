@@ -27,8 +27,8 @@ bool InSonarView()
 } // namespace
 } // namespace game::scenery::drawing
 
-// The room's fill colour, which the sea rewrites from the daylight. It draws nothing of its own: the parallax backdrop
-// and the lighting pass give the sea its colour, and a room-wide fill over them would flatten it.
+// The room's fill colour, which the sea rewrites from the daylight. It draws nothing of its own: drawn before the
+// backdrop at the backdrop's depth, a room-wide fill would cover the room's sea tiles with one flat colour.
 PWL_EVENT(BackgroundColor, Create, 0)
 {
     using namespace game::scenery::drawing;
@@ -70,13 +70,7 @@ PWL_EVENT(NoDrawCodeLit, Draw, 0)
     if (InSonarView()) return;
     const pwl::Value d = game::fish::Read(LightingSystem.index(), day_coefficient);
     const pwl::Value factor = self[image_alpha_scale] * self[alpha_override_coefficient];
-    if (self[image_number] < 2)
-    {
-        // No night picture: the day picture serves for both, and a picture faded into itself is the picture.
-        self[image_alpha] = factor;
-        draw_self();
-        return;
-    }
+    // A sprite of one frame has its only frame for the night picture as well (frame 1 wraps round to it).
     if (d > 0)
     {
         self[image_alpha] = (self[hideBackLayer] ? d : pwl::Value(1)) * factor;

@@ -49,7 +49,8 @@ PWL_EVENT(Stalker, User, 0)
             self[state] = fs_special;
         else if (hostState == fs_dead)
             self[target] = -1;
-        const Place p = ReadPlace(host);
+        // A host forgotten in this step leaves the fish measured against itself: no jump and no pull.
+        const Place p = self[target] < 0 ? Place{self[x], self[y]} : ReadPlace(host);
         const pwl::Value d = point_distance(self[x], self[y], p.x, p.y);
         if (Keeper[frame_counter] < kJumpSteps && d > kJumpFrom)
         {

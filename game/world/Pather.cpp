@@ -27,11 +27,11 @@ PWL_EVENT(Pather, Step, End)
     self[reachedEnd] = self[path_position] > kNearTheEnd;
 }
 
-// Resume: a stopped marker starts its path again from where it stands, at speed 0, continuing at the end.
+// Resume: a stopped marker starts its path again from where it stands, at speed 0, continuing at the end. It stays
+// stopped: its owner resumes it on every step it wants it running, and a marker whose path was ended starts nothing.
 PWL_EVENT(Pather, User, 0)
 {
     using namespace game::world::pather;
     if (!self[stopped]) return;
-    self[stopped] = false;
     path_start(self[path_index], 0, kPathContinue, false);
 }

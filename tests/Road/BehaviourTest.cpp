@@ -1103,16 +1103,20 @@ TEST_F(BehaviourTest, PatherMarksTheEndAndResumesOnlyWhenStopped)
         Builtin("event_perform", p, {3, 2});
         EXPECT_EQ(static_cast<bool>(Get(p, "reachedEnd")), end) << at;
     }
-    // Resume: only a stopped marker starts its path again, from where it stands, at speed 0.
+    // Resume: only a stopped marker starts its path again, from where it stands, at speed 0; it stays stopped, so
+    // the next resume starts it again.
     Set(p, "path_position", 0.5);
     Builtin("event_perform", p, {7, 10});
     EXPECT_NEAR(Real(p, "path_position"), 0.5, kNear);
     Set(p, "stopped", true);
     Builtin("event_perform", p, {7, 10});
-    EXPECT_FALSE(Get(p, "stopped"));
+    EXPECT_TRUE(Get(p, "stopped"));
     EXPECT_NEAR(Real(p, "path_position"), 0, kNear);
     EXPECT_EQ(Real(p, "path_speed"), 0);
     EXPECT_EQ(Real(p, "path_index"), 0);
+    Set(p, "path_position", 0.5);
+    Builtin("event_perform", p, {7, 10});
+    EXPECT_NEAR(Real(p, "path_position"), 0, kNear);
 }
 
 TEST_F(BehaviourTest, SmartPathWaitsForItsFishAndStartsItsPathOnce)

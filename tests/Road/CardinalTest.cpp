@@ -105,22 +105,41 @@ TEST_F(CardinalTest, HoldLiftAndPushGrowWithTheBirdAttraction)
     EXPECT_EQ(Count("Cardinal"), 1);
 }
 
-// The snatch finds the worm: the lure is never carried, and the same frame's End Step turns the bird (the hooked Bird
-// itself is another object's: its own Create is not there yet, so the test stops at the snatch).
-TEST_F(CardinalTest, AWormOnTheHookIsNoticedAtTheSnatchAndTheLureStays)
+// The snatch finds the worm: the lure is never carried, and the same frame's End Step turns the cardinal into a hooked
+// Bird at the lure, the worm dies, and from its first Step the Bird is the lure's catch. This is how a Bird comes on
+// the line: the Birds flying over the sea never lunge.
+TEST_F(CardinalTest, AWormOnTheHookTurnsTheCardinalIntoTheHookedBird)
 {
+    Builtin("instance_destroy", nullptr, {Object_Find("Bird")});
+    Instance_ProcessPending();
     CInstance* bird = BirdOnTheLure(0);
     CInstance* worm = Make(Object_Find("Worm"), Real(m_lure, "x"), 600);
     Set(m_lure, "fish", Get(worm, "id"));
-    const double lureX = Real(m_lure, "x");
+    const double lureX = Real(m_lure, "x"), lureY = Real(m_lure, "y");
     Step(bird);
     EXPECT_TRUE(Get(bird, "doTransformation").real() > 0.5);
     EXPECT_EQ(Real(m_lure, "x"), lureX);
+    EndStep(bird);
+    Instance_ProcessPending();
+    EXPECT_EQ(Count("Cardinal"), 0);
+    ASSERT_EQ(Count("Bird"), 1);
+    CInstance* hooked = Nth("Bird");
+    EXPECT_EQ(Real(hooked, "x"), lureX);
+    EXPECT_EQ(Real(hooked, "y"), lureY);
+    EXPECT_EQ(Real(hooked, "state"), 3) << "hooked";
+    // The worm dies as a nether fish does: hidden and parked out of play.
+    EXPECT_EQ(Real(worm, "state"), 11);
+    EXPECT_FALSE(Get(worm, "visible").real() > 0.5);
+    Step(hooked);
+    EXPECT_EQ(Real(m_lure, "fish"), Real(hooked, "id"));
+    EXPECT_EQ(Real(m_lure, "hookedFishSize"), 1);
+    EXPECT_TRUE(Builtin("script_execute", nullptr, {Builtin("asset_get_index", nullptr, {"is_bird_hooked"})}).real() >
+                0.5);
+    Builtin("instance_destroy", hooked);
+    Instance_ProcessPending();
     // Without a worm the same snatch carries the lure.
     Set(m_lure, "fish", -1);
     CInstance* other = BirdOnTheLure(0);
-    Builtin("instance_destroy", bird);
-    Instance_ProcessPending();
     Step(other);
     EXPECT_FALSE(Get(other, "doTransformation").real() > 0.5);
     Step(other);

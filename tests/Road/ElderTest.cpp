@@ -671,10 +671,11 @@ TEST_F(ElderTest, ALateFishDragsTowardsItsTrailAndRechargesAtRest)
     for (int32_t k = 0; k < 200; ++k)
         hooked();
     EXPECT_EQ(Real(santu, "stamina"), 100) << "no recharge left";
-    // Dragging again resumes the trail.
+    // Dragging again sends the resume, which leaves the trail stopped: its ended path starts nothing.
     Set(santu, "stamina", 300);
     hooked();
-    EXPECT_FALSE(bool(Get(trail, "stopped")));
+    EXPECT_TRUE(bool(Get(trail, "stopped")));
+    EXPECT_EQ(Real(trail, "path_index"), -1);
     EXPECT_FALSE(bool(Get(santu, "full_reset")));
     EXPECT_EQ(Real(santu, "fatigue"), 0);
 }

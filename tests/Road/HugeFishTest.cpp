@@ -801,12 +801,15 @@ TEST_F(HugeFishTest, TheStalkerTakesItsHostByWeekdayAndDepthAndWaitsForTheLureWh
     EXPECT_EQ(Real(stalker, "target_x"), 1700);
     EXPECT_EQ(Real(stalker, "target_y"), 1294);
     EXPECT_EQ(Real(stalker, "target_range"), 200);
-    // A dead host is forgotten.
+    // A dead host is forgotten, and that step measures the fish against itself: no pull towards where the host lies.
     Set(stalker, "state", fs_onpath);
     Set(m_lure, "state", 2);
     Set(host, "state", fs_dead);
+    Set(stalker, "hspeed", 0);
+    Set(stalker, "vspeed", 0);
     UserEvent(stalker, 0);
     EXPECT_EQ(Real(stalker, "target"), -1);
+    EXPECT_NEAR(Real(stalker, "speed"), 0.95, 1e-6) << "the least speed of 1, damped";
 }
 
 // ---- The Cave_Shark ----

@@ -492,15 +492,26 @@ TEST_F(KeeperTest, TheShortcutKeys)
     Builtin("instance_destroy", nullptr, {Object_Find("SaveMenu")});
     Frames(1);
 
-    // The Lightbulb: every row sold and money to spare.
+    // L buys a Lightbulb ($1,000); again while that bulb is younger than a second it buys nothing; once the bulb is
+    // a second old it buys a fresh one, which takes the old one's place.
     Set(m_keeper, "dollars", 1000000);
     CInstance* lures = First("LureData");
     ASSERT_TRUE(lures);
     SetEntry(lures, "unlocked", 2, 1);
     Set(First("icon_Lures"), "unlocked", true);
     Press('L');
+    ASSERT_EQ(Count("Lightbulb"), 1);
+    EXPECT_EQ(Real(m_keeper, "dollars"), 1000000 - 1000);
+    CInstance* bulb = First("Lightbulb");
+    const double first = Real(bulb, "id");
     Press('L');
-    EXPECT_LE(Count("Lightbulb"), 1);
+    EXPECT_EQ(Real(m_keeper, "dollars"), 1000000 - 1000) << "a new bulb refuses the key";
+    EXPECT_EQ(Real(First("Lightbulb"), "id"), first);
+    Set(bulb, "spawn_time", Real(bulb, "spawn_time") - 1001);
+    Press('L');
+    EXPECT_EQ(Real(m_keeper, "dollars"), 1000000 - 2000);
+    ASSERT_EQ(Count("Lightbulb"), 1);
+    EXPECT_NE(Real(First("Lightbulb"), "id"), first);
 }
 
 // Q: no boat, the cooldown, and a swim with a full breath (only one cat at a time).

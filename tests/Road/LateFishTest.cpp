@@ -327,7 +327,7 @@ TEST_F(LateFishTest, TheLateFightRestsAtOneHundredRefillsAndHoldsItsTrail)
         UserEvent(c, 3);
         EXPECT_EQ(Flag(c, "isDragging"), drags) << stamina;
     }
-    EXPECT_FALSE(Flag(t, "stopped")) << "the drag sent the resume";
+    EXPECT_TRUE(Flag(t, "stopped")) << "the resume the drag sent leaves the trail stopped";
     // Conga's refill comes on the 97th counted resting step.
     Set(c, "stamina", 100);
     Set(c, "stamina_recharge", 0);

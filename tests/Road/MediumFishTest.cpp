@@ -51,7 +51,8 @@ class MediumFishTest : public fish_room::Room
                               "Torby",        "Ray",
                               "Sourfish",     "Tim",
                               "Felish",       "Spotter",
-                              "Bulbeater"});
+                              "Bulbeater",    "Red_Skitter",
+                              "Skrimp",       "Baby_Sizzer"});
         gamedata::PathDesc loop{.name = "pth", .kind = 0, .closed = true};
         for (auto [px, py] : {std::pair{0, 0}, {40, 0}, {40, 20}, {0, 20}})
             loop.points.push_back({float(px), float(py), 100});
@@ -631,6 +632,36 @@ TEST_F(MediumFishTest, SpeciesMovesOnTheLine)
     Set(k, "isDragging", true);
     UserEvent(k, 3);
     EXPECT_FALSE(Get(k, "isDragging"));
+}
+
+// The cuddle school (and the Red_Skitter, which swims its step) lunges with its fight armed, a drag heading right, so
+// that the bite starts it dragging; on the line a drag turns into a dive down and to the right.
+TEST_F(MediumFishTest, TheCuddleSchoolLungesArmedAndDivesOnTheLine)
+{
+    for (const char* species : {"Cuddlefish", "Red_Skitter", "Kingfish", "Skrimp", "Baby_Sizzer"})
+    {
+        SCOPED_TRACE(species);
+        CInstance* f = Fish(species, 3000, 3000);
+        Set(f, "state", 1);
+        Set(f, "isDragging", false);
+        Set(f, "target_angle", 120);
+        UserEvent(f, 1);
+        EXPECT_TRUE(Get(f, "isDragging"));
+        EXPECT_EQ(Real(f, "target_angle"), 0);
+        Builtin("instance_destroy", f);
+    }
+    for (const char* species : {"Cuddlefish", "Red_Skitter"})
+    {
+        SCOPED_TRACE(species);
+        CInstance* f = Hooked(species, 3000, 3000);
+        Set(f, "isDragging", true);
+        Set(f, "stamina", Real(f, "MAX_STAMINA"));
+        Set(f, "target_angle", 0);
+        UserEvent(f, 3);
+        EXPECT_TRUE(Get(f, "isDragging"));
+        EXPECT_EQ(Real(f, "target_angle"), -45);
+        Builtin("instance_destroy", f);
+    }
 }
 
 TEST_F(MediumFishTest, TheGeorgianZigZagsAndTheTurgeonPullsByDepthAndStamina)

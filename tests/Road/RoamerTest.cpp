@@ -206,6 +206,21 @@ TEST_F(RoamerTest, BaguDropsTargetsOutsideItsWaters)
         Builtin("instance_destroy", b);
         Builtin("instance_destroy", prey);
     }
+    // A bombed target is dropped by the refresh, but the step swims as it was chosen: sprung towards home, which it
+    // is at, so it keeps still; a Bagu with no target at all cruises at 10.
+    for (const bool bombed : {true, false})
+    {
+        CInstance* b = Fish("Bagu", 6000, 9000);
+        CInstance* prey = Fish("Curby", 6500, 3000);
+        Set(prey, "state", 8); // bombed
+        Set(b, "target", bombed ? Id(prey) : -1);
+        Set(b, "target_timer", 100);
+        Step(b);
+        EXPECT_EQ(Num(b, "target"), -1) << bombed;
+        EXPECT_NEAR(Num(b, "speed"), bombed ? 0 : 10, 1e-4) << bombed;
+        Builtin("instance_destroy", b);
+        Builtin("instance_destroy", prey);
+    }
 }
 
 // The hooked Bagu's drag: home first, then the nearest other Bagu once within 300 px of home; within 300 px of that one

@@ -713,6 +713,42 @@ TEST_F(SceneryClockTest, LaunchPlatformCountsDaysFromItsStart)
     }
 }
 
+// The world's own pieces that nothing else makes: its two zones, the launch platform on the horizon (drawn by the
+// backdrop only) and the seabed under the reef, on which a lure with a strong fish on the hook snags.
+TEST_F(SceneryTest, TheWorldPlacesItsZonesTheLaunchPlatformAndTheSeabed)
+{
+    constexpr double width = 66000; // the world room's width
+    CInstance* left = First("Zoner");
+    CInstance* right = First("ZonerDeactivator");
+    ASSERT_TRUE(left && right);
+    // The room makes all its instances before their Creates run, so each zone ends where the other begins.
+    EXPECT_EQ(Real(left, "zone_start"), 0);
+    EXPECT_EQ(Real(left, "zone_end"), 33000);
+    EXPECT_GT(Real(left, "n_fish"), 0);
+    EXPECT_EQ(Real(right, "zone_start"), 33000);
+    EXPECT_EQ(Real(right, "zone_end"), width);
+    EXPECT_GT(Real(right, "n_fish"), 0);
+
+    ASSERT_EQ(Count("LaunchPlatform"), 1);
+    CInstance* platform = First("LaunchPlatform");
+    EXPECT_EQ(Real(platform, "x"), 16000);
+    EXPECT_EQ(Real(platform, "y"), 1230);
+    EXPECT_FALSE(Get(platform, "visible").real() > 0.5);
+
+    ASSERT_GE(Count("SeabedRock"), 1);
+    CInstance* rock = First("SeabedRock");
+    CInstance* fish = At("Swooper", Real(rock, "x"), Real(rock, "y"));
+    Set(fish, "state", 3);
+    Set(m_lure, "fish", Id(fish));
+    Set(m_lure, "hookedFishSize", 1);
+    Set(m_lure, "fowled", false);
+    LureAt(Real(rock, "x"), Real(rock, "y"));
+    EndStep(m_lure);
+    EXPECT_TRUE(Get(m_lure, "touching_rock").real() > 0.5);
+    EXPECT_TRUE(Get(m_lure, "fowled").real() > 0.5);
+    EXPECT_EQ(Real(m_lure, "fowled_x"), Real(rock, "x"));
+}
+
 TEST_F(SceneryTest, BuoyNetStaysBoundedUnderAHoveringCat)
 {
     CInstance* buoy = At("BuoyAbstract", 5000, 1234);

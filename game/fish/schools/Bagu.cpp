@@ -49,8 +49,11 @@ PWL_EVENT(Bagu, User, 0)
         random(1) < 1.0 / 15)
         self[target] = fish_target_random_living_fish(Tetra.index());
     fish_avoid_fish(Bagu.index(), 300, 0.1);
+    // The way it swims is the target's as it stood before the refresh: a target the refresh drops (bombed, gone) is
+    // still sprung towards home, without the least cruising speed.
+    const bool cruising = self[target] < 0;
     fish_update_target_coords();
-    if (self[target] < 0)
+    if (cruising)
     {
         fish_elast_towards_target(0.001, 0.99);
         self[vspeed] *= 0.95;

@@ -53,6 +53,23 @@ PWL_EVENT(CuddlefishAbstract, User, 0)
     game::fish::schools::CuddleStep(self);
 }
 
+// Lunging, it arms the fight: hooked at the end of the lunge, it starts it dragging.
+PWL_EVENT(CuddlefishAbstract, User, 1)
+{
+    using namespace game::fish::schools;
+    self[isDragging] = true;
+    self[target_angle] = 0;
+    pwl::inherited();
+}
+
+// On the line, a drag is a dive down and to the right.
+PWL_EVENT(CuddlefishAbstract, User, 3)
+{
+    using namespace game::fish::schools;
+    if (self[isDragging]) self[target_angle] = kDiveAngle;
+    pwl::inherited();
+}
+
 // Returning: all the way home only on a full reset; otherwise the swim step's pull home does the returning.
 PWL_EVENT(CuddlefishAbstract, User, 2)
 {

@@ -47,6 +47,22 @@ PWL_EVENT(Red_Skitter, User, 0)
     CuddleStep(self, CuddleKind::RedSkitter);
 }
 
+// Lunging, it arms the fight as the cuddle school does; on the line a drag is a dive down and to the right.
+PWL_EVENT(Red_Skitter, User, 1)
+{
+    using namespace game::fish::schools;
+    self[isDragging] = true;
+    self[target_angle] = 0;
+    pwl::inherited();
+}
+
+PWL_EVENT(Red_Skitter, User, 3)
+{
+    using namespace game::fish::schools;
+    if (self[isDragging]) self[target_angle] = kDiveAngle;
+    pwl::inherited();
+}
+
 PWL_EVENT(Red_Skitter, User, 2)
 {
     using namespace game::fish::schools;

@@ -33,6 +33,9 @@ inline pwl::Var dataobject{"dataobject"}, data_object{"data_object"}, forceScala
 inline pwl::Function instance_nearest{"instance_nearest"};
 inline pwl::Var current_time{"current_time"};
 
+// The heading of a hooked cuddle-school fish's drag: down and to the right.
+constexpr double kDiveAngle = -45;
+
 // The push of the nearest medium fish and of the nearer of the large and huge fish (the huge one takes the slot
 // unless the large one is nearer by 200 pixels squared), each falling with the square of the distance, held at the
 // row's minimum distance and nothing from its cut-off on. The slots and working values are the row's.
