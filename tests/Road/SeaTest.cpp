@@ -699,6 +699,10 @@ TEST_F(SeaTest, AHidingFishSwimsDownTheChasmIntoThePocket)
 TEST_F(SeaTest, AZoneRecordsTheFishOfItsStripOnce)
 {
     Builtin("instance_activate_all", nullptr);
+    // The world's own two zones are set aside: the cases below make their zones in an empty strip.
+    for (CInstance* z : All("Zoner"))
+        Builtin("instance_destroy", nullptr, {Get(z, "id")});
+    ASSERT_EQ(Count("Zoner"), 0);
     int notHuge = 0;
     for (CInstance* f : All("Fish"))
         notHuge += Real(f, "x") >= 0 && // the dormant Elder Orwellian waits left of the room
