@@ -3,6 +3,7 @@
 #include "Collision/Collision_Main.h"
 
 #include "Collision/Collision_Tests.h"
+#include "Collision/RTreeLeafGrid.h"
 #include "Instance/Instance_Events.h"
 #include "Instance/Instance_Dispatch.h"
 #include "Instance/Instance_Main.h"
@@ -15,6 +16,7 @@
 #include "Room/Room_Main.h"
 
 #include <algorithm>
+#include <cmath>
 
 RTree* Collision_Tree = nullptr;
 CollisionList Collision_DirtyList{nullptr, &CInstance::m_collisionDirtyLink};
@@ -53,6 +55,20 @@ struct PairArray
 } g_Pairs;
 
 constexpr uint32_t kNotLive = INSTANCE_FLAGS_NOT_LIVE;
+
+// The pass's searches go through a grid of the tree's leaves once the event list is this long: laying the grid out
+// costs about as much as this many searches of the tree.
+constexpr int32_t kGridFromExamined = 48;
+RTreeLeafGrid g_LeafGrid;
+
+// The tree's leaves as a grid when the event list is long enough for it to pay and the grid can stand in for the tree.
+bool TakeLeafGrid()
+{
+    int32_t examined = 0;
+    for (CInstance* i = Collision_EventList.head; i && examined < kGridFromExamined; i = i->m_collisionEventLink.next)
+        ++examined;
+    return examined >= kGridFromExamined && g_LeafGrid.Take(*Collision_Tree);
+}
 
 bool ObjectTracked(const CObject* o)
 {
@@ -372,20 +388,26 @@ void Collision_ProcessEvents()
     if (Collision_Tree)
     {
         Collision_UpdateDirtyInstances();
+        // Nothing below changes the tree until the pairs are handled.
+        const bool grid = TakeLeafGrid();
         while (CInstance* i = Collision_EventList.head)
         {
             CollisionList::Unlink(i, &CInstance::m_collisionEventLink);
             if (i->m_instanceFlags & kNotLive) continue;
             float min[2], max[2];
             OrderedBox(i, min, max);
-            Collision_Tree->SearchEach({min[0], min[1], max[0], max[1]},
-                                       [i](CInstance* candidate)
-                                       {
-                                           if (candidate != i && candidate->m_collisionStamp != Collision_PassNumber &&
-                                               HasCollisionEvent(i, candidate))
-                                               g_Pairs.Append(i, candidate);
-                                           return true;
-                                       });
+            const RTreeRect box{min[0], min[1], max[0], max[1]};
+            auto consider = [i](CInstance* candidate)
+            {
+                if (candidate != i && candidate->m_collisionStamp != Collision_PassNumber &&
+                    HasCollisionEvent(i, candidate))
+                    g_Pairs.Append(i, candidate);
+                return true;
+            };
+            if (grid && !std::isnan(box.minX + box.minY + box.maxX + box.maxY))
+                g_LeafGrid.SearchEach(box, consider);
+            else
+                Collision_Tree->SearchEach(box, consider);
             if (i->m_instanceFlags & INSTANCE_FLAG_PRECISE)
             {
                 SpriteInfo sprite;
