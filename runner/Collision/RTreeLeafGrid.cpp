@@ -101,7 +101,7 @@ bool RTreeLeafGrid::Take(const RTree& tree)
     }
     for (size_t c = 0; c < cells; ++c)
         m_cellStart[c + 1] += m_cellStart[c];
-    m_cellRanks.resize(size_t(m_cellStart[cells]));
+    m_cellEntries.resize(size_t(m_cellStart[cells]));
     // Each cell's fill position, kept in the first offsets while filling and restored after.
     for (int32_t k = 0; k < n; ++k)
     {
@@ -109,7 +109,7 @@ bool RTreeLeafGrid::Take(const RTree& tree)
         if (!inCells(r)) continue;
         for (int32_t y = CellY(r.minY), y1 = CellY(r.maxY); y <= y1; ++y)
             for (int32_t x = CellX(r.minX), x1 = CellX(r.maxX); x <= x1; ++x)
-                m_cellRanks[size_t(m_cellStart[size_t(y * m_columns + x)]++)] = k;
+                m_cellEntries[size_t(m_cellStart[size_t(y * m_columns + x)]++)] = {r, k};
     }
     for (size_t c = cells; c > 0; --c)
         m_cellStart[c] = m_cellStart[c - 1];

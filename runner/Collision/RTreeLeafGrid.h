@@ -17,10 +17,12 @@ class RTreeLeafGrid
     // (the tree's covers may drop a NaN, so which searches reach that entry depends on the tree's shape).
     bool Take(const RTree& tree);
     // The leaf entries overlapping the query, in the tree's search order, each handed to the visitor (a callable
-    // taking CInstance* and returning false to stop). The query must not have a NaN side.
+    // taking the entry's rank and data and returning false to stop). The query must not have a NaN side.
     template <class Visit> void SearchEach(const RTreeRect& query, Visit&& visit);
 
     int32_t Size() const { return int32_t(m_rects.size()); }
+    // The data of the entry at that rank (its position in the tree's search order).
+    CInstance* Data(int32_t rank) const { return m_data[size_t(rank)]; }
 
   private:
     int32_t CellX(float x) const { return Cell(x, m_originX, m_columns); }
@@ -38,8 +40,14 @@ class RTreeLeafGrid
 
     std::vector<RTreeRect> m_rects; // by rank, the position in the tree's search order
     std::vector<CInstance*> m_data;
-    std::vector<int32_t> m_cellStart; // m_columns * m_rows + 1 offsets into m_cellRanks
-    std::vector<int32_t> m_cellRanks;
+    // An entry as its cells hold it, so that a cell's scan reads one array in order.
+    struct Placed
+    {
+        RTreeRect rect;
+        int32_t rank;
+    };
+    std::vector<int32_t> m_cellStart; // m_columns * m_rows + 1 offsets into m_cellEntries
+    std::vector<Placed> m_cellEntries;
     std::vector<int32_t> m_wide; // entries spanning too many cells or with an infinite side, searched one by one
     std::vector<int32_t> m_hits;
     float m_originX = 0.0f, m_originY = 0.0f, m_inverseSide = 1.0f;
@@ -56,7 +64,7 @@ template <class Visit> void RTreeLeafGrid::SearchEach(const RTreeRect& query, Vi
     {
         // A query over much of the grid: one scan in rank order.
         for (int32_t r = 0, n = Size(); r < n; ++r)
-            if (RTree_Overlap(m_rects[size_t(r)], query) && !visit(m_data[size_t(r)])) return;
+            if (RTree_Overlap(m_rects[size_t(r)], query) && !visit(r, m_data[size_t(r)])) return;
         return;
     }
     for (int32_t y = y0; y <= y1; ++y)
@@ -65,18 +73,17 @@ template <class Visit> void RTreeLeafGrid::SearchEach(const RTreeRect& query, Vi
             const int32_t cell = y * m_columns + x;
             for (int32_t k = m_cellStart[size_t(cell)], end = m_cellStart[size_t(cell) + 1]; k < end; ++k)
             {
-                const int32_t r = m_cellRanks[size_t(k)];
-                const RTreeRect& e = m_rects[size_t(r)];
+                const RTreeRect& e = m_cellEntries[size_t(k)].rect;
                 if (!RTree_Overlap(e, query)) continue;
                 // An entry over several cells is reported from one of them only: the cell of the top-left corner of
                 // its overlap with the query, which both cover.
                 if (CellX(std::max(e.minX, query.minX)) != x || CellY(std::max(e.minY, query.minY)) != y) continue;
-                m_hits.push_back(r);
+                m_hits.push_back(m_cellEntries[size_t(k)].rank);
             }
         }
     for (const int32_t r : m_wide)
         if (RTree_Overlap(m_rects[size_t(r)], query)) m_hits.push_back(r);
     if (m_hits.size() > 1) std::sort(m_hits.begin(), m_hits.end());
     for (const int32_t r : m_hits)
-        if (!visit(m_data[size_t(r)])) return;
+        if (!visit(r, m_data[size_t(r)])) return;
 }
