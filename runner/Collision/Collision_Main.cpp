@@ -3,6 +3,7 @@
 #include "Collision/Collision_Main.h"
 
 #include "Collision/Collision_Tests.h"
+#include "Collision/RTreeLeafGrid.h"
 #include "Instance/Instance_Events.h"
 #include "Instance/Instance_Dispatch.h"
 #include "Instance/Instance_Main.h"
@@ -15,6 +16,8 @@
 #include "Room/Room_Main.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 RTree* Collision_Tree = nullptr;
 CollisionList Collision_DirtyList{nullptr, &CInstance::m_collisionDirtyLink};
@@ -53,6 +56,39 @@ struct PairArray
 } g_Pairs;
 
 constexpr uint32_t kNotLive = INSTANCE_FLAGS_NOT_LIVE;
+
+// The pass's searches go through a grid of the tree's leaves once the event list is this long: laying the grid out
+// costs about as much as this many searches of the tree.
+constexpr int32_t kGridFromExamined = 48;
+RTreeLeafGrid g_LeafGrid;
+
+// What the pass asks of each leaf of the grid, read from all the instances in one sweep when the grid is laid out
+// (their loads overlap there, where one by one in the searches each would wait for memory): the instance's object and
+// object index, and whether it was examined earlier in this pass (its collision stamp is the pass number).
+struct LeafFacts
+{
+    const CObject* object;
+    int32_t objectIndex;
+    bool examined;
+};
+std::vector<LeafFacts> g_LeafFacts;
+
+// The tree's leaves as a grid when the event list is long enough for it to pay and the grid can stand in for the tree.
+bool TakeLeafGrid()
+{
+    int32_t examined = 0;
+    for (CInstance* i = Collision_EventList.head; i && examined < kGridFromExamined; i = i->m_collisionEventLink.next)
+        ++examined;
+    if (examined < kGridFromExamined || !g_LeafGrid.Take(*Collision_Tree)) return false;
+    const int32_t n = g_LeafGrid.Size();
+    g_LeafFacts.resize(size_t(n));
+    for (int32_t r = 0; r < n; ++r)
+    {
+        const CInstance* d = g_LeafGrid.Data(r);
+        g_LeafFacts[size_t(r)] = {d->m_pObject, d->m_objectIndex, d->m_collisionStamp == Collision_PassNumber};
+    }
+    return true;
+}
 
 bool ObjectTracked(const CObject* o)
 {
@@ -100,10 +136,11 @@ void MoveBack(CInstance* i)
     if (InstancePathTimelineState* p = i->PathState()) i->SetPathPosition(p->pathPositionPrevious);
 }
 
-bool HasCollisionEvent(const CInstance* a, const CInstance* b)
+// Whether a's object has a collision event for b's object (b given by its object and object index), or b's for a's.
+bool HasCollisionEvent(const CInstance* a, const CObject* bObject, int32_t bObjectIndex)
 {
-    return (a->m_pObject && a->m_pObject->GetEvent(EVENT_COLLISION, b->m_objectIndex)) ||
-           (b->m_pObject && b->m_pObject->GetEvent(EVENT_COLLISION, a->m_objectIndex));
+    return (a->m_pObject && a->m_pObject->GetEvent(EVENT_COLLISION, bObjectIndex)) ||
+           (bObject && bObject->GetEvent(EVENT_COLLISION, a->m_objectIndex));
 }
 
 // Steps 3 to 7 of a pair's handling (the events and the solid response).
@@ -372,20 +409,55 @@ void Collision_ProcessEvents()
     if (Collision_Tree)
     {
         Collision_UpdateDirtyInstances();
+        // Nothing below changes the tree until the pairs are handled.
+        const bool grid = TakeLeafGrid();
+        // Set once an instance in the tree was examined without its own search finding it, so that its leaf's fact
+        // was not updated: from then on a leaf not known as examined has its instance's stamp read.
+        bool unranked = false;
         while (CInstance* i = Collision_EventList.head)
         {
             CollisionList::Unlink(i, &CInstance::m_collisionEventLink);
             if (i->m_instanceFlags & kNotLive) continue;
             float min[2], max[2];
             OrderedBox(i, min, max);
-            Collision_Tree->SearchEach({min[0], min[1], max[0], max[1]},
-                                       [i](CInstance* candidate)
-                                       {
-                                           if (candidate != i && candidate->m_collisionStamp != Collision_PassNumber &&
-                                               HasCollisionEvent(i, candidate))
-                                               g_Pairs.Append(i, candidate);
-                                           return true;
-                                       });
+            const RTreeRect box{min[0], min[1], max[0], max[1]};
+            if (grid && !std::isnan(box.minX + box.minY + box.maxX + box.maxY))
+            {
+                int32_t selfRank = -1;
+                g_LeafGrid.SearchEach(box,
+                                      [i, unranked, &selfRank](int32_t rank, CInstance* candidate)
+                                      {
+                                          if (candidate == i)
+                                          {
+                                              selfRank = rank;
+                                              return true;
+                                          }
+                                          const LeafFacts& f = g_LeafFacts[size_t(rank)];
+                                          if (f.examined ||
+                                              (unranked && candidate->m_collisionStamp == Collision_PassNumber))
+                                              return true;
+                                          if (HasCollisionEvent(i, f.object, f.objectIndex))
+                                              g_Pairs.Append(i, candidate);
+                                          return true;
+                                      });
+                if (selfRank >= 0)
+                    g_LeafFacts[size_t(selfRank)].examined = true;
+                else if (i->m_instanceFlags & INSTANCE_FLAG_IN_TREE)
+                    unranked = true;
+            }
+            else
+            {
+                Collision_Tree->SearchEach(box,
+                                           [i](CInstance* candidate)
+                                           {
+                                               if (candidate != i &&
+                                                   candidate->m_collisionStamp != Collision_PassNumber &&
+                                                   HasCollisionEvent(i, candidate->m_pObject, candidate->m_objectIndex))
+                                                   g_Pairs.Append(i, candidate);
+                                               return true;
+                                           });
+                if (grid && (i->m_instanceFlags & INSTANCE_FLAG_IN_TREE)) unranked = true;
+            }
             if (i->m_instanceFlags & INSTANCE_FLAG_PRECISE)
             {
                 SpriteInfo sprite;

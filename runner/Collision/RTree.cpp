@@ -18,12 +18,13 @@ struct RTreeReinsert
 namespace
 {
 
-float Area(const RTreeRect& r)
+// Forced inline: the tree's updates call these in every loop, and a build without full optimisation keeps them calls.
+[[gnu::always_inline]] inline float Area(const RTreeRect& r)
 {
     return (r.maxX - r.minX) * (r.maxY - r.minY);
 }
 
-RTreeRect Combine(const RTreeRect& a, const RTreeRect& b)
+[[gnu::always_inline]] inline RTreeRect Combine(const RTreeRect& a, const RTreeRect& b)
 {
     return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
 }

@@ -245,3 +245,54 @@ TEST_F(CollisionTest, TheOrderOfEventsAcrossMovesStaysAsItWas)
     EXPECT_GT(fired, 500u);
     EXPECT_EQ(digest, 0xd709aaf7e25e0f7eull) << std::hex << digest << std::dec << " after " << fired << " events";
 }
+
+// A pass examining a crowd (long enough that its searches go through the grid of the tree's leaves) still considers
+// every overlapping pair once, from the side examined first, and drops an instance destroyed by an earlier event.
+TEST_F(CollisionTest, ACrowdedPassConsidersEachPairOnceAndDropsTheDestroyed)
+{
+    const int32_t a = BoxObject(10, 10), b = BoxObject(10, 10);
+    CollisionEvent(a, b);
+    CollisionEvent(b, a);
+    std::vector<std::pair<CInstance*, CInstance*>> pairs;
+    for (int k = 0; k < 40; ++k)
+        pairs.push_back({Make(a, float(40 * k), 0), Make(b, float(40 * k + 5), 5)});
+    CInstance* victim = Make(a, 0, 200);
+    CInstance* ib1 = Make(b, 2, 202);
+    CInstance* ib2 = Make(b, 4, 204);
+    static CInstance* s_victim;
+    s_victim = victim;
+    Instance_RecordedEventAction() = [](CInstance* self, CInstance*, int32_t type, int32_t)
+    {
+        if (self == s_victim && type == EVENT_COLLISION) CInstance::Destroy(self);
+    };
+    Collision_ProcessEvents();
+    const auto events = Events();
+    for (const auto& [ia, ib] : pairs)
+    {
+        EXPECT_EQ(Count(events, Collided(b, ia)), 1) << ia->m_x;
+        EXPECT_EQ(Count(events, Collided(a, ib)), 1) << ia->m_x;
+    }
+    EXPECT_EQ(Count(events, Collided(b, victim)), 1);
+    EXPECT_EQ(Count(events, Collided(a, ib1)) + Count(events, Collided(a, ib2)), 1);
+}
+
+// An instance examined while its box stands off its own tree entry (its search cannot find itself) is still known as
+// examined when a later instance finds that entry: the pair with it is considered once.
+TEST_F(CollisionTest, AnInstanceItsOwnSearchMissesStillCountsAsExamined)
+{
+    const int32_t a = BoxObject(10, 10), b = BoxObject(10, 10);
+    CollisionEvent(a, b);
+    CollisionEvent(b, a);
+    for (int k = 0; k < 60; ++k)
+        Make(a, float(40 * k), 1000);
+    CInstance* later = Make(b, 108, 100);
+    CInstance* first = Make(a, 100, 100); // at the front of the event list
+    Collision_UpdateDirtyInstances();
+    // The box moves off the entry (100..110) without the tree hearing of it, still overlapping the other.
+    first->m_bboxLeft += 11;
+    first->m_bboxRight += 11;
+    Collision_ProcessEvents();
+    const auto events = Events();
+    EXPECT_EQ(Count(events, Collided(b, first)), 1);
+    EXPECT_EQ(Count(events, Collided(a, later)), 1);
+}

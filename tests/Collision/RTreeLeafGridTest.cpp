@@ -1,0 +1,135 @@
+// Tests of the grid of the instance R-tree's leaves: after the tree has taken random inserts, moves and removals, every
+// search of the grid reports exactly what the tree's search reports, in the same order, for small, large, touching,
+// unbounded and far-away queries; a search stopped early reports the same first entries; a NaN entry refuses the grid.
+#include "Collision/RTree.h"
+#include "Collision/RTreeLeafGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+CInstance* Id(uintptr_t n)
+{
+    return reinterpret_cast<CInstance*>(n * 16);
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+std::vector<CInstance*> TreeHits(const RTree& tree, const RTreeRect& q, size_t stopAfter = SIZE_MAX)
+{
+    std::vector<CInstance*> hits;
+    tree.SearchEach(q,
+                    [&](CInstance* d)
+                    {
+                        hits.push_back(d);
+                        return hits.size() < stopAfter;
+                    });
+    return hits;
+}
+
+std::vector<CInstance*> GridHits(RTreeLeafGrid& grid, const RTreeRect& q, size_t stopAfter = SIZE_MAX)
+{
+    std::vector<CInstance*> hits;
+    grid.SearchEach(q,
+                    [&](int32_t rank, CInstance* d)
+                    {
+                        EXPECT_EQ(grid.Data(rank), d);
+                        hits.push_back(d);
+                        return hits.size() < stopAfter;
+                    });
+    return hits;
+}
+
+} // namespace
+
+TEST(RTreeLeafGrid, SearchesReportWhatTheTreeReportsInItsOrder)
+{
+    std::mt19937 rng(31);
+    auto pick = [&](int lo, int hi) { return float(std::uniform_int_distribution<int>(lo, hi)(rng)); };
+    // Mostly small boxes on whole coordinates (so that edges often just touch), some long thin ones over many cells,
+    // a few unbounded on one side, and a few huge ones.
+    auto randomRect = [&]
+    {
+        const float x = pick(0, 600), y = pick(0, 600);
+        switch (std::uniform_int_distribution<int>(0, 49)(rng))
+        {
+        case 0:
+            return RTreeRect{x, y, x + pick(100, 400), y + pick(0, 3)};
+        case 1:
+            return RTreeRect{x, y, x + pick(0, 3), y + pick(100, 400)};
+        case 2:
+            return RTreeRect{-kInf, y, x, y + 5};
+        case 3:
+            return RTreeRect{x, y, x + 5, kInf};
+        case 4:
+            return RTreeRect{x - 300, y - 300, x + 300, y + 300};
+        default:
+            return RTreeRect{x, y, x + pick(0, 12), y + pick(0, 12)};
+        }
+    };
+    RTree tree(64);
+    std::vector<RTreeRect> stored;
+    for (uintptr_t k = 0; k < 2000; ++k)
+    {
+        stored.push_back(randomRect());
+        const float min[2] = {stored[k].minX, stored[k].minY}, max[2] = {stored[k].maxX, stored[k].maxY};
+        tree.Insert(min, max, Id(k + 1));
+    }
+    RTreeLeafGrid grid;
+    for (int round = 0; round < 6; ++round)
+    {
+        // Moves and a few removals reshape the tree between rounds.
+        for (int m = 0; m < 1500; ++m)
+        {
+            const size_t k = std::uniform_int_distribution<size_t>(0, stored.size() - 1)(rng);
+            if (tree.Remove(stored[k], Id(k + 1))) continue;
+            if (m % 50 == 0)
+            {
+                stored[k] = {kInf, kInf, kInf, kInf}; // removed for good: found by no query below
+                continue;
+            }
+            const float dx = pick(-6, 6), dy = pick(-6, 6);
+            stored[k] = {stored[k].minX + dx, stored[k].minY + dy, stored[k].maxX + dx, stored[k].maxY + dy};
+            const float min[2] = {stored[k].minX, stored[k].minY}, max[2] = {stored[k].maxX, stored[k].maxY};
+            tree.Insert(min, max, Id(k + 1));
+        }
+        ASSERT_TRUE(grid.Take(tree));
+        size_t found = 0;
+        for (int q = 0; q < 1500; ++q)
+        {
+            RTreeRect query = randomRect();
+            if (q % 100 == 0) query = {-kInf, -kInf, kInf, kInf};
+            if (q % 100 == 1) query = {5000, 5000, 5010, 5010};
+            if (q % 100 == 2) query = {-50, -50, -40, -40};
+            const std::vector<CInstance*> expected = TreeHits(tree, query);
+            ASSERT_EQ(GridHits(grid, query), expected) << "round " << round << " query " << q;
+            found += expected.size();
+            if (expected.size() >= 3)
+            {
+                ASSERT_EQ(GridHits(grid, query, 2), TreeHits(tree, query, 2));
+            }
+        }
+        EXPECT_GT(found, 10000u);
+    }
+}
+
+TEST(RTreeLeafGrid, AnEntryWithANaNSideRefusesTheGrid)
+{
+    RTree tree(16);
+    for (uintptr_t k = 0; k < 20; ++k)
+    {
+        const float min[2] = {float(k), 0}, max[2] = {float(k) + 2, 2};
+        tree.Insert(min, max, Id(k + 1));
+    }
+    RTreeLeafGrid grid;
+    EXPECT_TRUE(grid.Take(tree));
+    const float min[2] = {std::numeric_limits<float>::quiet_NaN(), 0}, max[2] = {3, 3};
+    tree.Insert(min, max, Id(99));
+    EXPECT_FALSE(grid.Take(tree));
+}
