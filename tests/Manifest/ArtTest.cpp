@@ -3,6 +3,7 @@
 // parameters, frame lists, defaults and includes; a broken or wrongly sized SVG is refused naming its file; every font
 // rasterises its characters from fonts-dejavu-core, and all frames pack onto texture pages.
 #include "Atlas.h"
+#include "BlankFrames.h"
 #include "GameBuild.h"
 
 #include "Run/StartupRunFixture.h"
@@ -73,11 +74,15 @@ TEST(Art, EverySpriteDrawsReadableFramesOfItsSize)
         SCOPED_TRACE(row->name);
         const std::vector<Image>& frames = GameArt().sprites[s];
         ASSERT_EQ(frames.size(), size_t(row->frames));
-        for (const Image& f : frames)
+        for (size_t k = 0; k < frames.size(); ++k)
         {
+            const Image& f = frames[k];
             EXPECT_EQ(f.width, row->width);
             EXPECT_EQ(f.height, row->height);
-            EXPECT_GT(f.Opaque(), size_t(f.width * f.height / 50)) << "a frame with next to nothing drawn";
+            if (BlankByDesign(row->name, k))
+                EXPECT_EQ(f.Opaque(), 0u) << "the label of the icons that carry none";
+            else
+                EXPECT_GT(f.Opaque(), size_t(f.width * f.height / 50)) << "a frame with next to nothing drawn";
         }
         bool animated = row->shape == "fish" || row->shape == "rod" || row->shape == "cat" || row->shape == "icon" ||
                         row->shape == "digits" || row->shape == "backdrop" || row->shape == "hat" ||

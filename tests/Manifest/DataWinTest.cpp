@@ -1,6 +1,7 @@
 // The data.win the build makes: read back through the runner's own readers it equals the manifest, its sounds decode
 // to their length, its texture pages decode to the drawn frames, the same inputs give the same bytes, and the runner
 // started as main starts it runs it headless.
+#include "BlankFrames.h"
 #include "CollectGame.h"
 #include "Extensions.h"
 
@@ -272,7 +273,10 @@ TEST_F(DataWin, TexturePagesDecodedThroughTheRunnerHoldNonEmptyFrames)
                 ASSERT_TRUE(std::equal(row, row + e->width, frame.pixels.begin() + size_t(y) * size_t(frame.width)));
                 opaque += size_t(std::count_if(row, row + e->width, [](uint32_t p) { return (p >> 24) != 0; }));
             }
-            EXPECT_GT(opaque, 0u);
+            if (BlankByDesign(Game().sprites[s]->name, k))
+                EXPECT_EQ(opaque, 0u);
+            else
+                EXPECT_GT(opaque, 0u);
         }
     EXPECT_EQ(decoded.size(), art.atlas.pages.size());
 }
