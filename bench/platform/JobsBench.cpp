@@ -1,13 +1,13 @@
 // The idle job pool as start-up makes it: workers sized to the processors the thread may run on (all of them, or
 // the first 4 of its mask), then a second without jobs; counts the workers and the context switches they make.
 #include "Platform/Jobs.h"
+#include "support/WorkerSwitches.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <sched.h>
 #include <string>
 #include <thread>
@@ -15,37 +15,7 @@
 namespace
 {
 
-// Voluntary and involuntary context switches of this process's threads named as job workers.
-long WorkerSwitches()
-{
-    long total = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return -1;
-    while (dirent* entry = readdir(tasks))
-    {
-        if (entry->d_name[0] == '.') continue;
-        const std::string dir = std::string("/proc/self/task/") + entry->d_name;
-        char comm[64] = {};
-        if (FILE* f = std::fopen((dir + "/comm").c_str(), "r"))
-        {
-            if (!std::fgets(comm, sizeof comm, f)) comm[0] = 0;
-            std::fclose(f);
-        }
-        if (std::strncmp(comm, "Job Worker", 10) != 0) continue;
-        if (FILE* f = std::fopen((dir + "/status").c_str(), "r"))
-        {
-            char line[256];
-            long n = 0;
-            while (std::fgets(line, sizeof line, f))
-                if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &n) == 1 ||
-                    std::sscanf(line, "nonvoluntary_ctxt_switches: %ld", &n) == 1)
-                    total += n;
-            std::fclose(f);
-        }
-    }
-    closedir(tasks);
-    return total;
-}
+using pw_test::WorkerSwitches;
 
 void IdlePoolWakeUps(benchmark::State& state)
 {

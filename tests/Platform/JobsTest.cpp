@@ -1,5 +1,6 @@
 // Job manager: worker counts, the choice of worker, queue growth and order, ids, and running on threads.
 #include "Platform/Jobs.h"
+#include "support/WorkerSwitches.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <sched.h>
 #include <string>
 #include <thread>
@@ -23,37 +23,7 @@ void Record(void* data)
 }
 void Nothing(void*) {}
 
-// Context switches, voluntary and not, of this process's threads named as job workers.
-long WorkerSwitches()
-{
-    long total = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return -1;
-    while (dirent* entry = readdir(tasks))
-    {
-        if (entry->d_name[0] == '.') continue;
-        const std::string dir = std::string("/proc/self/task/") + entry->d_name;
-        char comm[64] = {};
-        if (FILE* f = std::fopen((dir + "/comm").c_str(), "r"))
-        {
-            if (!std::fgets(comm, sizeof comm, f)) comm[0] = 0;
-            std::fclose(f);
-        }
-        if (std::strncmp(comm, "Job Worker", 10) != 0) continue;
-        if (FILE* f = std::fopen((dir + "/status").c_str(), "r"))
-        {
-            char line[256];
-            long n = 0;
-            while (std::fgets(line, sizeof line, f))
-                if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &n) == 1 ||
-                    std::sscanf(line, "nonvoluntary_ctxt_switches: %ld", &n) == 1)
-                    total += n;
-            std::fclose(f);
-        }
-    }
-    closedir(tasks);
-    return total;
-}
+using pw_test::WorkerSwitches;
 
 } // namespace
 
