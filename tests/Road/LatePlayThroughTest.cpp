@@ -12,10 +12,12 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
+#include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -122,6 +124,118 @@ TEST_F(LatePlayThrough, AHookedCongaDragsTheLineAlongItsTrailAndABombWakesTheBon
         EXPECT_GE(differ, 0) << picture << ": the shot and the stored picture have one size";
         EXPECT_LE(differ, road_game::kPictureTolerance) << picture << ": pixels that differ from the stored picture";
     }
+}
+
+// The sleeping Bonefish as a player meets it: a slot saved on the great boat right above the Bonefish's bed, the
+// Master Rod with the Sinker and the Detonator in its slots and money for a bomb. B buys the bomb, the cast swings in
+// under the rod tip and the Sinker takes the lure down; beside the sleeping fish the right button sets the bomb off.
+// The blast wakes it: it leaves its sleep for its escape marker on path 36 and swims off along it.
+const std::string kBombRecording = std::string(PW_ROAD_DATA_DIR) + "/late-bomb.rec";
+const char* const kBlastPicture = "late-bomb.png";
+constexpr int32_t kBombFrames = 2600;
+constexpr double kBedX = 23500, kBedY = 6200, kBlastReach = 110;
+constexpr int32_t kShotAfter = 40, kSwimAfter = 150;
+
+// The slot: level 40, the sixth boat (its range reaches past x 34000) with the Keeper at `x`, the Master Rod (model
+// 5) with the Sinker (upgrade 16) and the Detonator (13) in its first two slots, and the lure shop with its bomb open.
+std::string DeepSlot(double x, const std::string& more = "")
+{
+    return "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\ndollars=\"50000.000000\"\n"
+           "xPos=\"" +
+           std::to_string(x) +
+           "\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n"
+           "[Unlocks]\nicon_Rods=\"1.000000\"\nicon_Lures=\"1.000000\"\nicon_Boats=\"1.000000\"\nrod0=\"1.000000\"\n"
+           "rod5=\"1.000000\"\nlure0=\"1.000000\"\nlure1=\"1.000000\"\nboat6=\"1.000000\"\n"
+           "[Upgrades]\nupg50=16\nupg51=13\n" +
+           more;
+}
+
+class BonefishPlayThrough : public road_game::RoadPlayBack
+{
+  protected:
+    void Watch() override
+    {
+        CInstance* bone = First("Bonefish");
+        if (m_roadFrames == 3)
+        {
+            m_dollarsBefore = Number("Keeper", "dollars");
+            m_bombPrice = Builtin("array_get", nullptr, {Get(First("LureData"), "cost"), 1}).real();
+        }
+        if (!m_boughtAt && Count("Bomb") > 0) m_boughtAt = m_roadFrames;
+        if (m_boughtAt && !m_blastAt && Count("Explosion") > 0)
+        {
+            m_blastAt = m_roadFrames;
+            m_blastX = Number("Explosion", "x");
+            m_blastY = Number("Explosion", "y");
+        }
+        if (!m_blastAt)
+        {
+            m_asleep = Number(bone, "state") == kSpecial && Number(bone, "sleeping") > 0.5;
+            m_dollarsAfter = Number("Keeper", "dollars");
+            return;
+        }
+        const int32_t t = m_roadFrames - m_blastAt;
+        if (t == 1)
+        {
+            m_woken = Number(bone, "state") == kOnPath && Number(bone, "sleeping") < 0.5;
+            m_wokenX = Number(bone, "x");
+            m_wokenY = Number(bone, "y");
+            m_escape = Number(Instance_Find(int32_t(Number(bone, "escape"))), "path_index");
+        }
+        if (t == kShotAfter) Builtin("screen_save", nullptr, {kBlastPicture});
+        if (t == kSwimAfter)
+        {
+            m_swum = std::hypot(Number(bone, "x") - m_wokenX, Number(bone, "y") - m_wokenY);
+            m_stillAwake = Number(bone, "sleeping") < 0.5 && Number(bone, "state") != kSpecial;
+        }
+    }
+
+    void Play()
+    {
+        ReachTheRoad(kSeaX, kSeaY);
+        PressKey(SDLK_b);
+        RunUntil([] { return false; }, 10);
+        CastOutAt(kSeaX, kSeaY);
+        // The Sinker takes the lure down under the rod tip; beside the bed the detonator goes.
+        RunUntil([] { return Number("Lure", "y") > kBedY - kBlastReach || Count("Bomb") == 0; }, 2200);
+        std::printf("lure at %g %g on frame %d\n", Number("Lure", "x"), Number("Lure", "y"), m_roadFrames);
+        RightClickAt(kSeaX, kSeaY);
+        RunUntil([&] { return m_blastAt > 0 && m_roadFrames > m_blastAt + kSwimAfter + 5; }, 300);
+        std::printf("played to frame %d\n", m_roadFrames);
+    }
+
+    int32_t m_boughtAt = 0, m_blastAt = 0;
+    double m_dollarsBefore = -1, m_dollarsAfter = -1, m_bombPrice = -1, m_blastX = 0, m_blastY = 0;
+    double m_wokenX = 0, m_wokenY = 0, m_escape = -1, m_swum = 0;
+    bool m_asleep = false, m_woken = false, m_stillAwake = false;
+};
+
+TEST_F(BonefishPlayThrough, ABombBoughtAndSetOffBesideTheSleepingBonefishWakesItAndItSwimsOff)
+{
+    if (!HasRecording(kBombRecording))
+        GTEST_SKIP() << "no recording in " << kBombRecording << " (scripts/record-road records one)";
+    // Noon: the light of the day, whatever the wall clock says.
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
+    ASSERT_TRUE(StartGame());
+    road_game::SaveTheSlot(DeepSlot(kBedX - 70));
+    ASSERT_TRUE(PlayOrReplay(
+        kBombRecording, "late-bomb.rec", [&] { Play(); }, kBombFrames));
+    ASSERT_TRUE(Driver().Running());
+
+    ASSERT_GT(m_boughtAt, 0) << "B buys a bomb";
+    EXPECT_GT(m_bombPrice, 0);
+    EXPECT_NEAR(m_dollarsAfter, m_dollarsBefore - m_bombPrice, 1e-6) << "the bomb's price";
+    ASSERT_GT(m_blastAt, 0) << "the right button sets the bomb off";
+    EXPECT_LT(std::hypot(m_blastX - kBedX, m_blastY - kBedY), 200) << "beside the Bonefish's bed";
+    EXPECT_TRUE(m_asleep) << "the Bonefish sleeps until the blast";
+    EXPECT_TRUE(m_woken) << "the blast wakes it";
+    EXPECT_EQ(m_escape, 36) << "with its escape marker on path 36";
+    EXPECT_TRUE(m_stillAwake) << "and it stays awake";
+    EXPECT_GT(m_swum, 100) << "swimming off after the marker";
+
+    const int32_t differ = road_game::CompareWithStored(kBlastPicture);
+    EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
+    EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
 }
 
 } // namespace late_playthrough

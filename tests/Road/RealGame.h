@@ -136,6 +136,29 @@ inline void PushButton(bool down, int32_t x, int32_t y)
     SDL_PushEvent(&e);
 }
 
+// The right button pressed or let go at a point of the window.
+inline void PushRightButton(bool down, int32_t x, int32_t y)
+{
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+// Writes the slot that the world loads when it starts (slot 7, in the save area), as a player's earlier game left it.
+inline void SaveTheSlot(const std::string& ini)
+{
+    const std::string area = Run_GetSavePrePend();
+    std::filesystem::create_directories(area);
+    std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << ini;
+}
+
 // True when every frame is to be drawn on OpenGL (PW_DRAW_EVERY_FRAME=1), not only those whose picture is read.
 inline bool DrawingEveryFrame()
 {
@@ -275,6 +298,30 @@ class RoadPlayBack : public RealGame
         PushButton(true, x, y);
         RunUntil([] { return false; }, 70);
         PushButton(false, x, y);
+    }
+    // Casts with the button held at (x, y) until the swing forward throws the lure out to sea: a quick rod wants the
+    // button let go during its forward swing, which the player sees.
+    void CastOutAt(int32_t x, int32_t y)
+    {
+        PushButton(true, x, y);
+        RunUntil([] { return Number("Rod", "state") == 2 && Number("Lure", "hspeed") > 3; }, 200);
+        PushButton(false, x, y);
+    }
+    // Presses a key for two frames and lets it go for one.
+    void PressKey(SDL_Keycode key)
+    {
+        PushKey(true, key);
+        RunUntil([] { return false; }, 2);
+        PushKey(false, key);
+        RunUntil([] { return false; }, 1);
+    }
+    // Clicks the right button at (x, y).
+    void RightClickAt(int32_t x, int32_t y)
+    {
+        PushRightButton(true, x, y);
+        RunUntil([] { return false; }, 2);
+        PushRightButton(false, x, y);
+        RunUntil([] { return false; }, 1);
     }
     // Reels the line in with the button held at (x, y) until the rod and the lure are at rest (at most `most`
     // frames), and lets go for 10 frames.
