@@ -32,8 +32,9 @@ const char* const kDragonPicture = "giants-dragon-hooked.png";
 constexpr int32_t kMaxFrames = 3000;
 constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kHooked = 3;
-// Where the slot leaves the boat: the rod tip right above the Dunkan's first home (26000, 8400).
-constexpr double kSeaXAboveTheDunkan = 25930;
+// The rod tip stands about this far ahead of the Keeper on the boat: the slot leaves the boat with the tip right above
+// the Dunkan's first home.
+constexpr double kTipAhead = 70;
 // A blast reaches a fish whose bounding box its circle (radius 150) touches; the player waits until the Dunkan is
 // this near the bomb.
 constexpr double kReach = 110;
@@ -201,7 +202,9 @@ TEST_F(GiantsPlayThrough, TwoBombsCrackTheDunkansMaskAndKeyTHooksTheDragonOnlyIn
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
     SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
     ASSERT_TRUE(StartGame());
-    road_game::SaveTheSlot(Slot(kSeaXAboveTheDunkan));
+    double homeX = 0, homeY = 0;
+    ASSERT_TRUE(road_game::WorldPlacement("DunkanHome", homeX, homeY)) << "the world places the Dunkan's homes";
+    road_game::SaveTheSlot(Slot(homeX - kTipAhead));
     ASSERT_TRUE(PlayOrReplay(
         kRecording, "giants.rec", [&] { Play(); }, kMaxFrames));
     ASSERT_TRUE(Driver().Running());

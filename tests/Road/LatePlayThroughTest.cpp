@@ -43,7 +43,9 @@ constexpr double kInWater = 2, kHooked = 3, kOnPath = 0, kSpecial = 7;
 const std::string kBombRecording = std::string(PW_ROAD_DATA_DIR) + "/late-bonefish.rec";
 const char* const kBlastPicture = "late-bonefish.png";
 constexpr int32_t kBombFrames = 2600;
-constexpr double kBedX = 23500, kBedY = 6200, kBlastReach = 110;
+// The rod tip stands about this far ahead of the Keeper on the boat; the player sets the bomb off once the lure is this
+// near the sleeping fish's depth.
+constexpr double kTipAhead = 70, kBlastReach = 110;
 constexpr int32_t kShotAfter = 40, kSwimAfter = 150;
 
 // The slot: level 40, the sixth boat (its range reaches past x 34000) with the Keeper at `x`, the Master Rod (model
@@ -75,6 +77,8 @@ class BonefishPlayThrough : public road_game::RoadPlayBack
             m_blastAt = m_roadFrames;
             m_blastX = Number("Explosion", "x");
             m_blastY = Number("Explosion", "y");
+            m_boneX = Number(bone, "x");
+            m_boneY = Number(bone, "y");
         }
         if (!m_blastAt)
         {
@@ -105,7 +109,8 @@ class BonefishPlayThrough : public road_game::RoadPlayBack
         RunUntil([] { return false; }, 10);
         CastOutAt(kSeaX, kSeaY);
         // The Sinker takes the lure down under the rod tip; beside the bed the detonator goes.
-        RunUntil([] { return Number("Lure", "y") > kBedY - kBlastReach || Count("Bomb") == 0; }, 2200);
+        RunUntil([] { return Number("Lure", "y") > Number("Bonefish", "y") - kBlastReach || Count("Bomb") == 0; },
+                 2200);
         std::printf("lure at %g %g on frame %d\n", Number("Lure", "x"), Number("Lure", "y"), m_roadFrames);
         RightClickAt(kSeaX, kSeaY);
         RunUntil([&] { return m_blastAt > 0 && m_roadFrames > m_blastAt + kSwimAfter + 5; }, 300);
@@ -113,7 +118,8 @@ class BonefishPlayThrough : public road_game::RoadPlayBack
     }
 
     int32_t m_boughtAt = 0, m_blastAt = 0;
-    double m_dollarsBefore = -1, m_dollarsAfter = -1, m_bombPrice = -1, m_blastX = 0, m_blastY = 0;
+    double m_dollarsBefore = -1, m_dollarsAfter = -1, m_bombPrice = -1, m_blastX = 0, m_blastY = 0, m_boneX = 0,
+           m_boneY = 0;
     double m_wokenX = 0, m_wokenY = 0, m_escape = -1, m_swum = 0;
     bool m_asleep = false, m_woken = false, m_stillAwake = false;
 };
@@ -125,7 +131,9 @@ TEST_F(BonefishPlayThrough, ABombBoughtAndSetOffBesideTheSleepingBonefishWakesIt
     // Noon: the light of the day, whatever the wall clock says.
     SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
     ASSERT_TRUE(StartGame());
-    road_game::SaveTheSlot(DeepSlot(kBedX - 70, 5000));
+    double bedX = 0, bedY = 0;
+    ASSERT_TRUE(road_game::WorldPlacement("Bonefish", bedX, bedY)) << "the world places a Bonefish";
+    road_game::SaveTheSlot(DeepSlot(bedX - kTipAhead, 5000));
     ASSERT_TRUE(PlayOrReplay(
         kBombRecording, "late-bonefish.rec", [&] { Play(); }, kBombFrames));
     ASSERT_TRUE(Driver().Running());
@@ -134,7 +142,7 @@ TEST_F(BonefishPlayThrough, ABombBoughtAndSetOffBesideTheSleepingBonefishWakesIt
     EXPECT_GT(m_bombPrice, 0);
     EXPECT_NEAR(m_dollarsAfter, m_dollarsBefore - m_bombPrice, 1e-6) << "the bomb's price";
     ASSERT_GT(m_blastAt, 0) << "the right button sets the bomb off";
-    EXPECT_LT(std::hypot(m_blastX - kBedX, m_blastY - kBedY), 200) << "beside the Bonefish's bed";
+    EXPECT_LT(std::hypot(m_blastX - m_boneX, m_blastY - m_boneY), 200) << "beside the Bonefish";
     EXPECT_TRUE(m_asleep) << "the Bonefish sleeps until the blast";
     EXPECT_TRUE(m_woken) << "the blast wakes it";
     EXPECT_EQ(m_escape, 36) << "with its escape marker on path 36";
@@ -155,9 +163,9 @@ const std::string kCongaRecording = std::string(PW_ROAD_DATA_DIR) + "/late-conga
 const char* const kCongaPicture = "late-conga.png";
 constexpr int32_t kCongaFrames = 3000, kMegaHook = 4;
 constexpr int32_t kCongaDrag = 240;
-// The slot's place, near enough to the Congas for them to swim; how far ahead of them the boat goes before the cast,
-// and the lure's speed at the let-go of that short cast.
-constexpr double kCongaSeaX = 13900, kLead = 2300, kShortCast = 1.5;
+// The slot's place, this far to the right of the first Conga's placement (near enough for the Congas to swim); how far
+// ahead of them the boat goes before the cast, and the lure's speed at the let-go of that short cast.
+constexpr double kNearTheCongas = 1900, kLead = 2300, kShortCast = 1.5;
 
 class CongaPlayThrough : public road_game::RoadPlayBack
 {
@@ -265,7 +273,9 @@ TEST_F(CongaPlayThrough, AMegaHookedCongaBitesAndDragsTheLineAlongItsTrail)
         GTEST_SKIP() << "no recording in " << kCongaRecording << " (scripts/record-road records one)";
     SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
     ASSERT_TRUE(StartGame());
-    road_game::SaveTheSlot(DeepSlot(kCongaSeaX, 60000, "realism=\"1.000000\"\n", "lure4=\"1.000000\"\n"));
+    double congaX = 0, congaY = 0;
+    ASSERT_TRUE(road_game::WorldPlacement("Conga", congaX, congaY)) << "the world places the Congas";
+    road_game::SaveTheSlot(DeepSlot(congaX + kNearTheCongas, 60000, "realism=\"1.000000\"\n", "lure4=\"1.000000\"\n"));
     ASSERT_TRUE(PlayOrReplay(
         kCongaRecording, "late-conga.rec", [&] { Play(); }, kCongaFrames));
     ASSERT_TRUE(Driver().Running());

@@ -26,11 +26,13 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#if !defined(PW_DATA_WIN) || !defined(PW_ROAD_DATA_DIR)
-#error "PW_DATA_WIN names the game's data file, PW_ROAD_DATA_DIR the folder of the stored pictures"
+#if !defined(PW_DATA_WIN) || !defined(PW_ROAD_DATA_DIR) || !defined(PW_MANIFEST_DIR)
+#error                                                                                                                 \
+    "PW_DATA_WIN names the game's data file, PW_ROAD_DATA_DIR the folder of the stored pictures, PW_MANIFEST_DIR the game's content"
 #endif
 
 // The rod's script that works out a fish's reach at the lure (declared as a function only).
@@ -158,6 +160,22 @@ inline void SaveTheSlot(const std::string& ini)
     const std::string area = Run_GetSavePrePend();
     std::filesystem::create_directories(area);
     std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << ini;
+}
+
+// Where the world room places the `nth` instance of `object` (game/data/rooms/NewWorld.room): false when it places
+// none. A slot saved at sea near a fish takes its place from here, before the game has started.
+inline bool WorldPlacement(const std::string& object, double& x, double& y, int32_t nth = 0)
+{
+    std::ifstream in(std::string(PW_MANIFEST_DIR) + "/rooms/NewWorld.room");
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream fields(line);
+        std::string kind, name;
+        if (!(fields >> kind >> name) || kind != "instance" || name != object) continue;
+        if (nth-- > 0) continue;
+        return static_cast<bool>(fields >> x >> y);
+    }
+    return false;
 }
 
 // True when every frame is to be drawn on OpenGL (PW_DRAW_EVERY_FRAME=1), not only those whose picture is read.
