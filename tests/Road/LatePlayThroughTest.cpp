@@ -72,9 +72,14 @@ class BonefishPlayThrough : public road_game::RoadPlayBack
             m_bombPrice = Builtin("array_get", nullptr, {Get(First("LureData"), "cost"), 1}).real();
         }
         if (!m_boughtAt && Count("Bomb") > 0) m_boughtAt = m_roadFrames;
+        // The player's right click as the game reads it (the same frame on replay).
+        const bool right = Builtin("mouse_check_button", nullptr, {2}).real() > 0.5;
+        if (right && !m_rightHeld) m_clickedAt = m_roadFrames;
+        m_rightHeld = right;
         if (m_boughtAt && !m_blastAt && Count("Explosion") > 0)
         {
             m_blastAt = m_roadFrames;
+            m_byTheClick = m_clickedAt > 0 && m_blastAt - m_clickedAt <= 3;
             m_blastX = Number("Explosion", "x");
             m_blastY = Number("Explosion", "y");
             m_boneX = Number(bone, "x");
@@ -117,7 +122,8 @@ class BonefishPlayThrough : public road_game::RoadPlayBack
         std::printf("played to frame %d\n", m_roadFrames);
     }
 
-    int32_t m_boughtAt = 0, m_blastAt = 0;
+    int32_t m_boughtAt = 0, m_blastAt = 0, m_clickedAt = 0;
+    bool m_rightHeld = false, m_byTheClick = false;
     double m_dollarsBefore = -1, m_dollarsAfter = -1, m_bombPrice = -1, m_blastX = 0, m_blastY = 0, m_boneX = 0,
            m_boneY = 0;
     double m_wokenX = 0, m_wokenY = 0, m_escape = -1, m_swum = 0;
@@ -141,7 +147,8 @@ TEST_F(BonefishPlayThrough, ABombBoughtAndSetOffBesideTheSleepingBonefishWakesIt
     ASSERT_GT(m_boughtAt, 0) << "B buys a bomb";
     EXPECT_GT(m_bombPrice, 0);
     EXPECT_NEAR(m_dollarsAfter, m_dollarsBefore - m_bombPrice, 1e-6) << "the bomb's price";
-    ASSERT_GT(m_blastAt, 0) << "the right button sets the bomb off";
+    ASSERT_GT(m_blastAt, 0) << "the bomb goes off";
+    EXPECT_TRUE(m_byTheClick) << "when the right button is pressed";
     EXPECT_LT(std::hypot(m_blastX - m_boneX, m_blastY - m_boneY), 200) << "beside the Bonefish";
     EXPECT_TRUE(m_asleep) << "the Bonefish sleeps until the blast";
     EXPECT_TRUE(m_woken) << "the blast wakes it";
@@ -154,11 +161,11 @@ TEST_F(BonefishPlayThrough, ABombBoughtAndSetOffBesideTheSleepingBonefishWakesIt
     EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
 }
 
-// The Conga as a player meets it: a slot in the realism mode, saved on the great boat ahead of the two Congas that
-// dart after each other through the sea at about y 2600. The Mega Hook bought at the lure shop keeps a fish larger
-// than the bait from stealing it; the cast swings in under the rod tip and the Sinker takes the lure down, the player
-// reeling a little whenever it sinks below the Congas. A Conga bites and is hooked: it drags the line along its trail,
-// which runs out along its escape path.
+// The Conga as a player meets it: a slot in the realism mode, saved on the great boat near the two Congas that dart
+// after each other through the sea at about y 2600. The Mega Hook bought at the lure shop keeps a fish larger than the
+// bait from stealing it; the boat goes out ahead of the Congas (D), the cast swings in under the rod tip and the Sinker
+// takes the lure down, the player reeling a little whenever it sinks below the Congas. A Conga bites and is hooked: it
+// drags the line along its trail, which runs out along its escape path.
 const std::string kCongaRecording = std::string(PW_ROAD_DATA_DIR) + "/late-conga.rec";
 const char* const kCongaPicture = "late-conga.png";
 constexpr int32_t kCongaFrames = 3000, kMegaHook = 4;
