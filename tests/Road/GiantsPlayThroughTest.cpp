@@ -1,16 +1,24 @@
 // The giants of the deep played back in the real game: the game's own data file in the offscreen window, a recorded
-// player who casts from the shore. Where the lure settles the world's Dunkan is brought beside it and two bombs go
-// off by it: its mask cracks to its second frame and it takes its second home. Then the world's Dragon is brought
-// near and the player presses T: with `debug` off nothing happens; with it on the Dragon is hooked, the lure naming
+// player who starts from a slot saved at sea on the great boat above the Dunkan's homes (level 40, the Master Rod with
+// the Sinker, the Detonator and the Bomb Stack in its slots). B five times stacks five bombs on the line (a giant
+// lunging at the lure on the way down sets one off), the Sinker takes the lure down to the world's Dunkan, the player
+// reeling a little whenever it sinks below the fish, and the right button sets a bomb off each time the Dunkan comes
+// within reach: its mask cracks to its second frame and it takes its second home. Then the player presses T: with
+// developer mode off nothing happens; switched on (F9 held, J U N I P Y) T hooks the world's Dragon, the lure naming
 // it.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
 #include "Road/RealGame.h"
 
+#include "Run/Run_TestClock.h"
+
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 using namespace compat_test;
@@ -23,119 +31,198 @@ const char* const kDunkanPicture = "giants-dunkan-cracked.png";
 const char* const kDragonPicture = "giants-dragon-hooked.png";
 constexpr int32_t kMaxFrames = 3000;
 constexpr int kSeaX = 700, kSeaY = 560;
-constexpr double kInWater = 2, kHooked = 3, kBombed = 8;
-// Road frames after the lure settles: the two bombs, the Dunkan's picture, the Dragon brought near, the two presses
-// of T (debug switched on between them) and the Dragon's picture.
-constexpr int32_t kSettle = 120, kFirstBomb = 10, kSecondBomb = 20, kDunkanShot = 24, kDragonNear = 60, kFirstT = 80,
-                  kDebugOn = 90, kSecondT = 100, kDragonShot = 140, kEnd = 150;
+constexpr double kInWater = 2, kHooked = 3;
+// The rod tip stands about this far ahead of the Keeper on the boat: the slot leaves the boat with the tip right above
+// the Dunkan's first home.
+constexpr double kTipAhead = 70;
+// A blast reaches a fish whose bounding box its circle (radius 150) touches; the player waits until the Dunkan is
+// this near the bomb.
+constexpr double kReach = 110;
+constexpr int32_t kDunkanShotAfter = 4, kDragonShotAfter = 40;
+// The bombs bought: the giants on the way down (the Abyssal, the Dragon) set a bomb off when they lunge at the lure,
+// so the player stacks the most the Bomb Stack holds.
+constexpr int32_t kBombs = 5;
+
+// The slot: level 40, the sixth boat with the Keeper at `x`, the Master Rod (model 5) with the Sinker (upgrade 16),
+// the Detonator (13) and the Bomb Stack (14) in its first three slots, and the lure shop with its bomb open.
+std::string Slot(double x)
+{
+    return "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\ndollars=\"5000.000000\"\n"
+           "xPos=\"" +
+           std::to_string(x) +
+           "\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n"
+           "[Unlocks]\nicon_Rods=\"1.000000\"\nicon_Lures=\"1.000000\"\nicon_Boats=\"1.000000\"\nrod0=\"1.000000\"\n"
+           "rod5=\"1.000000\"\nlure0=\"1.000000\"\nlure1=\"1.000000\"\nboat6=\"1.000000\"\n"
+           "[Upgrades]\nupg50=16\nupg51=13\nupg52=14\n";
+}
 
 class GiantsPlayThrough : public road_game::RoadPlayBack
 {
   protected:
+    // Where the bomb hangs: 16 pixels beyond the lure.
+    static double BombDistanceToTheDunkan()
+    {
+        CInstance* bomb = First("Bomb");
+        CInstance* dunkan = First("Dunkan");
+        if (!bomb || !dunkan) return 1e9;
+        return std::hypot(Number(bomb, "x") - Number(dunkan, "x"), Number(bomb, "y") - Number(dunkan, "y"));
+    }
+
     void Watch() override
     {
-        const double lureState = Number("Lure", "state");
-        if (m_landedAt == 0 && lureState == kInWater && m_lastLureState != kInWater) m_landedAt = m_roadFrames;
-        m_lastLureState = lureState;
-        if (m_landedAt == 0) return;
-        const int32_t t = m_roadFrames - (m_landedAt + kSettle);
         CInstance* dunkan = First("Dunkan");
         CInstance* dragon = First("Dragon");
-        if (!dunkan || !dragon) return;
-        const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
-        if (t == 0)
+        if (m_roadFrames == 3)
         {
-            Set(dunkan, "x", lx + 160);
-            Set(dunkan, "y", ly + 40);
-            Set(dunkan, "speed", 0);
+            m_dollarsBefore = Number("Keeper", "dollars");
             m_homeBefore = Number(dunkan, "start_x");
         }
-        if (t == kFirstBomb || t == kSecondBomb)
+        // The player's right clicks and presses of T, as the game reads them (the same frames on replay).
+        const bool right = Builtin("mouse_check_button", nullptr, {2}).real() > 0.5;
+        if (right && !m_rightHeld) m_clickedAt = m_roadFrames;
+        m_rightHeld = right;
+        const bool t = Builtin("keyboard_check", nullptr, {84}).real() > 0.5;
+        if (t && !m_tHeld)
         {
-            // The Dunkan beside the lure, and a bomb put on the line goes off there.
-            Set(dunkan, "x", lx + 60);
-            Set(dunkan, "y", ly + 20);
-            const pwl::Value id = Builtin("instance_create_depth", nullptr, {lx, ly, 0, Object_Find("Bomb")});
-            Builtin("event_perform", Instance_Find(id.int32()), {7, 10});
-            m_stunned += Number(dunkan, "state") == kBombed ? 1 : 0;
+            ++m_pressedT;
+            m_tAt = m_roadFrames;
         }
-        if (t == kSecondBomb + 2)
+        m_tHeld = t;
+        m_stacks = std::max(m_stacks, Number("Bomb", "stacks"));
+        if (Count("Bomb") > 0) m_dollarsAfter = Number("Keeper", "dollars");
+        const double damage = Number(dunkan, "mask_damage");
+        if (damage > m_damage)
         {
-            m_damage = Number(dunkan, "mask_damage");
+            ++m_cracks;
+            if (m_clickedAt && m_roadFrames - m_clickedAt <= 3) ++m_clickedCracks;
+            m_damage = damage;
+            if (m_cracks == 2) m_crackedAt = m_roadFrames;
+        }
+        // A blast's effect lasts 20 steps: a new one shows as one more of them.
+        if (Count("Explosion") > m_explosions)
+        {
+            ++m_blasts;
+            if (m_clickedAt && m_roadFrames - m_clickedAt <= 3) ++m_clickedBlasts;
+        }
+        m_explosions = Count("Explosion");
+        if (m_crackedAt && m_roadFrames == m_crackedAt + 2)
+        {
             m_frame = Number(dunkan, "image_index");
             m_homeAfter = Number(dunkan, "start_x");
             m_masked = Number(dunkan, "hasMask") == 1;
+            m_stateAfter = Number(dunkan, "state");
         }
-        if (t == kDunkanShot) Builtin("screen_save", nullptr, {kDunkanPicture});
-        if (t == kDragonNear)
-        {
-            Set(dragon, "x", lx - 260);
-            Set(dragon, "y", ly + 120);
-            Set(dragon, "spot_x", lx - 260);
-            Set(dragon, "spot_y", ly + 120);
-            Set(dragon, "speed", 0);
-            m_fishBefore = Number("Lure", "fish");
-        }
-        if (t == kFirstT + 3)
+        if (m_crackedAt && m_roadFrames == m_crackedAt + kDunkanShotAfter)
+            Builtin("screen_save", nullptr, {kDunkanPicture});
+        if (m_pressedT == 1 && m_roadFrames == m_tAt + 3)
         {
             m_stateAfterFirstT = Number(dragon, "state");
             m_fishAfterFirstT = Number("Lure", "fish");
         }
-        if (t == kDebugOn) Builtin("variable_global_set", nullptr, {"debug", true});
-        if (t == kSecondT + 3)
+        if (m_pressedT == 2 && m_roadFrames == m_tAt + 3)
         {
             m_stateAfterSecondT = Number(dragon, "state");
             m_fishAfterSecondT = Number("Lure", "fish");
             m_dragonId = Number(dragon, "id");
         }
-        if (t == kDragonShot) Builtin("screen_save", nullptr, {kDragonPicture});
-        m_t = t;
+        if (m_pressedT == 2 && m_roadFrames == m_tAt + kDragonShotAfter)
+            Builtin("screen_save", nullptr, {kDragonPicture});
+    }
+
+    // The lure held at the Dunkan's depth (reeling while it hangs below the fish, sinking while above) until `done`.
+    void FollowTheDunkan(const std::function<bool()>& done, int32_t most)
+    {
+        bool reeling = false;
+        for (int32_t n = 0; n < most && !done() && Driver().Running(); ++n)
+        {
+            const double depth = Number("Dunkan", "y");
+            const bool reel = Number("Lure", "state") == kInWater && Number("Lure", "y") > depth + 10;
+            if (reel != reeling) road_game::PushButton(reel, kSeaX, kSeaY);
+            reeling = reel;
+            Frame();
+        }
+        if (reeling) road_game::PushButton(false, kSeaX, kSeaY);
     }
 
     void PressT()
     {
-        road_game::PushKey(true, SDLK_t);
+        PressKey(SDLK_t);
+        RunUntil([] { return false; }, 10);
+    }
+
+    // Developer mode: the six keys in turn with F9 held.
+    void SwitchDeveloperModeOn()
+    {
+        road_game::PushKey(true, SDLK_F9);
         RunUntil([] { return false; }, 2);
-        road_game::PushKey(false, SDLK_t);
+        for (SDL_Keycode key : {SDLK_j, SDLK_u, SDLK_n, SDLK_i, SDLK_p, SDLK_y})
+            PressKey(key);
+        RunUntil([] { return false; }, 3);
+        road_game::PushKey(false, SDLK_F9);
+        RunUntil([] { return false; }, 3);
     }
 
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
-        CastAt(kSeaX, kSeaY);
-        RunUntil([&] { return m_landedAt > 0 && m_t >= kFirstT; }, 1200);
+        for (int32_t bomb = 0; bomb < kBombs; ++bomb)
+            PressKey(SDLK_b);
+        RunUntil([] { return false; }, 10);
+        CastOutAt(kSeaX, kSeaY, 1.5);
+        for (int32_t blast = 1; blast <= 2; ++blast)
+        {
+            FollowTheDunkan([] { return BombDistanceToTheDunkan() < kReach || Count("Bomb") == 0; },
+                            2600 - m_roadFrames);
+            std::printf("blast %d on frame %d: lure %g %g, Dunkan %g %g\n", blast, m_roadFrames, Number("Lure", "x"),
+                        Number("Lure", "y"), Number("Dunkan", "x"), Number("Dunkan", "y"));
+            RightClickAt(kSeaX, kSeaY);
+            RunUntil([] { return false; }, 10);
+        }
+        RunUntil([&] { return m_crackedAt > 0 && m_roadFrames > m_crackedAt + kDunkanShotAfter; }, 20);
         PressT();
-        RunUntil([&] { return m_t >= kSecondT; }, 100);
+        SwitchDeveloperModeOn();
         PressT();
-        RunUntil([&] { return m_t >= kEnd; }, 100);
+        RunUntil([&] { return m_roadFrames > m_tAt + kDragonShotAfter + 2; }, 60);
+        std::printf("played to frame %d\n", m_roadFrames);
     }
 
-    int32_t m_landedAt = 0, m_t = -100000;
-    double m_lastLureState = 0, m_homeBefore = 0, m_homeAfter = 0, m_damage = 0, m_frame = 0;
-    double m_fishBefore = 0, m_stateAfterFirstT = -1, m_fishAfterFirstT = 0, m_stateAfterSecondT = -1,
-           m_fishAfterSecondT = 0, m_dragonId = 0;
-    bool m_masked = false;
-    int32_t m_stunned = 0;
+    int32_t m_cracks = 0, m_clickedCracks = 0, m_blasts = 0, m_clickedBlasts = 0, m_clickedAt = 0, m_crackedAt = 0,
+            m_pressedT = 0, m_tAt = 0;
+    double m_dollarsBefore = -1, m_dollarsAfter = -1, m_stacks = 0, m_damage = 0;
+    double m_homeBefore = 0, m_homeAfter = 0, m_frame = -1, m_stateAfter = -1;
+    double m_stateAfterFirstT = -1, m_fishAfterFirstT = 0, m_stateAfterSecondT = -1, m_fishAfterSecondT = 0,
+           m_dragonId = 0;
+    int32_t m_explosions = 0;
+    bool m_masked = false, m_rightHeld = false, m_tHeld = false;
 };
 
-TEST_F(GiantsPlayThrough, TwoBombsCrackTheDunkansMaskAndKeyTHooksTheDragonOnlyInDebug)
+TEST_F(GiantsPlayThrough, TwoBombsCrackTheDunkansMaskAndKeyTHooksTheDragonOnlyInDeveloperMode)
 {
     if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
     ASSERT_TRUE(StartGame());
+    double homeX = 0, homeY = 0;
+    ASSERT_TRUE(road_game::WorldPlacement("DunkanHome", homeX, homeY)) << "the world places the Dunkan's homes";
+    road_game::SaveTheSlot(Slot(homeX - kTipAhead));
     ASSERT_TRUE(PlayOrReplay(
         kRecording, "giants.rec", [&] { Play(); }, kMaxFrames));
     ASSERT_TRUE(Driver().Running());
-    ASSERT_GE(m_t, kEnd) << "the scene was played to its end";
 
-    EXPECT_EQ(m_stunned, 2) << "each blast reaches the Dunkan";
+    const double price = Builtin("array_get", nullptr, {Get(First("LureData"), "cost"), 1}).real();
+    EXPECT_EQ(m_stacks, kBombs) << "the bombs bought stack on the line";
+    EXPECT_NEAR(m_dollarsAfter, m_dollarsBefore - kBombs * price, 1e-6) << "the bombs' price";
+    EXPECT_EQ(m_clickedBlasts, 2) << "the right button sets a bomb off each time";
+    ASSERT_EQ(m_cracks, 2) << "each of those blasts reaches the Dunkan";
+    EXPECT_EQ(m_clickedCracks, 2) << "and only those";
     EXPECT_EQ(m_damage, 1) << "two bombs crack the mask by a half each";
     EXPECT_EQ(m_frame, 1) << "its sprite shows the cracks";
     EXPECT_TRUE(m_masked) << "the mask holds";
+    EXPECT_EQ(m_stateAfter, 0) << "and a masked Dunkan swims on, unstunned";
     EXPECT_NE(m_homeAfter, m_homeBefore) << "it takes its second home";
-    EXPECT_NE(m_stateAfterFirstT, kHooked) << "T without debug changes nothing";
-    EXPECT_EQ(m_fishAfterFirstT, m_fishBefore);
-    EXPECT_EQ(m_stateAfterSecondT, kHooked) << "with debug on, T hooks the Dragon";
+    EXPECT_NE(m_stateAfterFirstT, kHooked) << "T without developer mode changes nothing";
+    EXPECT_EQ(m_fishAfterFirstT, -1);
+    EXPECT_EQ(m_stateAfterSecondT, kHooked) << "in developer mode, T hooks the Dragon";
     EXPECT_EQ(m_fishAfterSecondT, m_dragonId) << "the lure names the Dragon's instance";
 
     for (const char* picture : {kDunkanPicture, kDragonPicture})

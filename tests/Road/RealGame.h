@@ -17,6 +17,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +26,13 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#if !defined(PW_DATA_WIN) || !defined(PW_ROAD_DATA_DIR)
-#error "PW_DATA_WIN names the game's data file, PW_ROAD_DATA_DIR the folder of the stored pictures"
+#if !defined(PW_DATA_WIN) || !defined(PW_ROAD_DATA_DIR) || !defined(PW_MANIFEST_DIR)
+#error                                                                                                                 \
+    "PW_DATA_WIN names the game's data file, PW_ROAD_DATA_DIR the folder of the stored pictures, PW_MANIFEST_DIR the game's content"
 #endif
 
 // The rod's script that works out a fish's reach at the lure (declared as a function only).
@@ -134,6 +137,45 @@ inline void PushButton(bool down, int32_t x, int32_t y)
     e.button.x = x;
     e.button.y = y;
     SDL_PushEvent(&e);
+}
+
+// The right button pressed or let go at a point of the window.
+inline void PushRightButton(bool down, int32_t x, int32_t y)
+{
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+// Writes the slot that the world loads when it starts (slot 7, in the save area), as a player's earlier game left it.
+inline void SaveTheSlot(const std::string& ini)
+{
+    const std::string area = Run_GetSavePrePend();
+    std::filesystem::create_directories(area);
+    std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << ini;
+}
+
+// Where the world room places the `nth` instance of `object` (game/data/rooms/NewWorld.room): false when it places
+// none. A slot saved at sea near a fish takes its place from here, before the game has started.
+inline bool WorldPlacement(const std::string& object, double& x, double& y, int32_t nth = 0)
+{
+    std::ifstream in(std::string(PW_MANIFEST_DIR) + "/rooms/NewWorld.room");
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream fields(line);
+        std::string kind, name;
+        if (!(fields >> kind >> name) || kind != "instance" || name != object) continue;
+        if (nth-- > 0) continue;
+        return static_cast<bool>(fields >> x >> y);
+    }
+    return false;
 }
 
 // True when every frame is to be drawn on OpenGL (PW_DRAW_EVERY_FRAME=1), not only those whose picture is read.
@@ -275,6 +317,73 @@ class RoadPlayBack : public RealGame
         PushButton(true, x, y);
         RunUntil([] { return false; }, 70);
         PushButton(false, x, y);
+    }
+    // Casts with the button held at (x, y) until the swing forward throws the lure out to sea: a quick rod wants the
+    // button let go during its forward swing, which the player sees, and the sooner the shorter the cast (the lure's
+    // speed out to sea above `speed` when it is let go).
+    void CastOutAt(int32_t x, int32_t y, double speed = 3)
+    {
+        PushButton(true, x, y);
+        RunUntil([&] { return Number("Rod", "state") == 2 && Number("Lure", "hspeed") > speed; }, 200);
+        PushButton(false, x, y);
+    }
+    // Points at the centre of an instance's bounding box: a first guess from view 0 scaled to the window, then
+    // corrected by where the game says the pointer is in the room (the window may letterbox the view).
+    void PointAtInstance(CInstance* i, int32_t& x, int32_t& y)
+    {
+        constexpr int32_t kPortW = 1280, kPortH = 720;
+        const pwl::Value camera = compat_test::Builtin("view_get_camera", nullptr, {0});
+        const double vx = compat_test::Builtin("camera_get_view_x", nullptr, {camera}).real();
+        const double vy = compat_test::Builtin("camera_get_view_y", nullptr, {camera}).real();
+        int32_t ww = kPortW, wh = kPortH;
+        if (SDL_Window* w = SDL_GetWindowFromID(Window_Get() ? Window_Get()->Id() : 0)) SDL_GetWindowSize(w, &ww, &wh);
+        const auto tx = [&] { return (Number(i, "bbox_left") + Number(i, "bbox_right")) / 2 - vx; };
+        const auto ty = [&] { return (Number(i, "bbox_top") + Number(i, "bbox_bottom")) / 2 - vy; };
+        double sx = double(ww) / kPortW, sy = double(wh) / kPortH;
+        x = int32_t(std::lround(tx() * sx));
+        y = int32_t(std::lround(ty() * sy));
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            PushPointer(x, y);
+            RunUntil([] { return false; }, 1);
+            const double mx = compat_test::Builtin("device_mouse_x", nullptr, {0}).real() - vx;
+            const double my = compat_test::Builtin("device_mouse_y", nullptr, {0}).real() - vy;
+            if (std::abs(mx - tx()) < 4 && std::abs(my - ty()) < 4) break;
+            if (mx > 1) sx = x / mx;
+            if (my > 1) sy = y / my;
+            x = int32_t(std::lround(tx() * sx));
+            y = int32_t(std::lround(ty() * sy));
+        }
+    }
+    // Points at an instance and clicks it, then points at (backX, backY) again.
+    void ClickOnInstance(CInstance* i, int32_t backX, int32_t backY)
+    {
+        if (!i) return;
+        int32_t x = 0, y = 0;
+        PointAtInstance(i, x, y);
+        RunUntil([] { return false; }, 1);
+        PushButton(true, x, y);
+        RunUntil([] { return false; }, 2);
+        PushButton(false, x, y);
+        RunUntil([] { return false; }, 2);
+        PushPointer(backX, backY);
+        RunUntil([] { return false; }, 1);
+    }
+    // Presses a key for two frames and lets it go for one.
+    void PressKey(SDL_Keycode key)
+    {
+        PushKey(true, key);
+        RunUntil([] { return false; }, 2);
+        PushKey(false, key);
+        RunUntil([] { return false; }, 1);
+    }
+    // Clicks the right button at (x, y).
+    void RightClickAt(int32_t x, int32_t y)
+    {
+        PushRightButton(true, x, y);
+        RunUntil([] { return false; }, 2);
+        PushRightButton(false, x, y);
+        RunUntil([] { return false; }, 1);
     }
     // Reels the line in with the button held at (x, y) until the rod and the lure are at rest (at most `most`
     // frames), and lets go for 10 frames.
