@@ -14,7 +14,6 @@ pwl::Object DragonNeck{"DragonNeck", 298}, DragonJaw{"DragonJaw", 296}, SonarPan
 pwl::Var neck{"neck"}, jaw{"jaw"}, spot_x{"spot_x"}, spot_y{"spot_y"}, spot_radius{"spot_radius"},
     spot_spin{"spot_spin"}, jaw_angle{"jaw_angle"}, ld{"ld"}, return_rate{"return_rate"}, t{"t"}, scalar{"scalar"},
     active{"active"}, shouldDraw{"shouldDraw"}, deep{"deep"}, modified_reel_speed{"modified_reel_speed"};
-pwl::Global debug{"debug"};
 
 constexpr int32_t kBiteSound = 6;
 
@@ -277,11 +276,10 @@ PWL_EVENT(Dragon, Draw, 0)
     game::fish::event_user(14);
 }
 
-// The developer key T (while `debug` is on): the Dragon is hooked at once, the Lure naming it.
+// The key T hooks the Dragon at once; the Lure names the Dragon object (reads through it reach the first Dragon).
 PWL_EVENT(Dragon, KeyPress, T)
 {
     using namespace game::species::parts;
-    if (!debug) return;
     self[state] = fs_hooked;
-    Lure[fish_on_hook] = self[id];
+    Lure[fish_on_hook] = self[object_index];
 }

@@ -3,9 +3,8 @@
 // the Sinker, the Detonator and the Bomb Stack in its slots). B five times stacks five bombs on the line (a giant
 // lunging at the lure on the way down sets one off), the Sinker takes the lure down to the world's Dunkan, the player
 // reeling a little whenever it sinks below the fish, and the right button sets a bomb off each time the Dunkan comes
-// within reach: its mask cracks to its second frame and it takes its second home. Then the player presses T: with
-// developer mode off nothing happens; switched on (F9 held, J U N I P Y) T hooks the world's Dragon, the lure naming
-// it.
+// within reach: its mask cracks to its second frame and it takes its second home. Then the player presses T, which
+// hooks the world's Dragon where it swims, the lure naming the Dragon object.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -82,6 +81,7 @@ class GiantsPlayThrough : public road_game::RoadPlayBack
         if (right && !m_rightHeld) m_clickedAt = m_roadFrames;
         m_rightHeld = right;
         const bool t = Builtin("keyboard_check", nullptr, {84}).real() > 0.5;
+        if (!t && m_pressedT == 0) m_stateBeforeT = Number(dragon, "state");
         if (t && !m_tHeld)
         {
             ++m_pressedT;
@@ -116,16 +116,10 @@ class GiantsPlayThrough : public road_game::RoadPlayBack
             Builtin("screen_save", nullptr, {kDunkanPicture});
         if (m_pressedT == 1 && m_roadFrames == m_tAt + 3)
         {
-            m_stateAfterFirstT = Number(dragon, "state");
-            m_fishAfterFirstT = Number("Lure", "fish");
+            m_stateAfterT = Number(dragon, "state");
+            m_fishAfterT = Number("Lure", "fish");
         }
-        if (m_pressedT == 2 && m_roadFrames == m_tAt + 3)
-        {
-            m_stateAfterSecondT = Number(dragon, "state");
-            m_fishAfterSecondT = Number("Lure", "fish");
-            m_dragonId = Number(dragon, "id");
-        }
-        if (m_pressedT == 2 && m_roadFrames == m_tAt + kDragonShotAfter)
+        if (m_pressedT == 1 && m_roadFrames == m_tAt + kDragonShotAfter)
             Builtin("screen_save", nullptr, {kDragonPicture});
     }
 
@@ -150,18 +144,6 @@ class GiantsPlayThrough : public road_game::RoadPlayBack
         RunUntil([] { return false; }, 10);
     }
 
-    // Developer mode: the six keys in turn with F9 held.
-    void SwitchDeveloperModeOn()
-    {
-        road_game::PushKey(true, SDLK_F9);
-        RunUntil([] { return false; }, 2);
-        for (SDL_Keycode key : {SDLK_j, SDLK_u, SDLK_n, SDLK_i, SDLK_p, SDLK_y})
-            PressKey(key);
-        RunUntil([] { return false; }, 3);
-        road_game::PushKey(false, SDLK_F9);
-        RunUntil([] { return false; }, 3);
-    }
-
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
@@ -180,8 +162,6 @@ class GiantsPlayThrough : public road_game::RoadPlayBack
         }
         RunUntil([&] { return m_crackedAt > 0 && m_roadFrames > m_crackedAt + kDunkanShotAfter; }, 20);
         PressT();
-        SwitchDeveloperModeOn();
-        PressT();
         RunUntil([&] { return m_roadFrames > m_tAt + kDragonShotAfter + 2; }, 60);
         std::printf("played to frame %d\n", m_roadFrames);
     }
@@ -190,13 +170,12 @@ class GiantsPlayThrough : public road_game::RoadPlayBack
             m_pressedT = 0, m_tAt = 0;
     double m_dollarsBefore = -1, m_dollarsAfter = -1, m_stacks = 0, m_damage = 0;
     double m_homeBefore = 0, m_homeAfter = 0, m_frame = -1, m_stateAfter = -1;
-    double m_stateAfterFirstT = -1, m_fishAfterFirstT = 0, m_stateAfterSecondT = -1, m_fishAfterSecondT = 0,
-           m_dragonId = 0;
+    double m_stateBeforeT = -1, m_stateAfterT = -1, m_fishAfterT = 0;
     int32_t m_explosions = 0;
     bool m_masked = false, m_rightHeld = false, m_tHeld = false;
 };
 
-TEST_F(GiantsPlayThrough, TwoBombsCrackTheDunkansMaskAndKeyTHooksTheDragonOnlyInDeveloperMode)
+TEST_F(GiantsPlayThrough, TwoBombsCrackTheDunkansMaskAndKeyTHooksTheDragon)
 {
     if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
@@ -220,10 +199,9 @@ TEST_F(GiantsPlayThrough, TwoBombsCrackTheDunkansMaskAndKeyTHooksTheDragonOnlyIn
     EXPECT_TRUE(m_masked) << "the mask holds";
     EXPECT_EQ(m_stateAfter, 0) << "and a masked Dunkan swims on, unstunned";
     EXPECT_NE(m_homeAfter, m_homeBefore) << "it takes its second home";
-    EXPECT_NE(m_stateAfterFirstT, kHooked) << "T without developer mode changes nothing";
-    EXPECT_EQ(m_fishAfterFirstT, -1);
-    EXPECT_EQ(m_stateAfterSecondT, kHooked) << "in developer mode, T hooks the Dragon";
-    EXPECT_EQ(m_fishAfterSecondT, m_dragonId) << "the lure names the Dragon's instance";
+    EXPECT_NE(m_stateBeforeT, kHooked) << "the Dragon swims free until T";
+    EXPECT_EQ(m_stateAfterT, kHooked) << "T hooks the Dragon";
+    EXPECT_EQ(m_fishAfterT, Object_Find("Dragon")) << "the lure names the Dragon object, not an instance";
 
     for (const char* picture : {kDunkanPicture, kDragonPicture})
     {

@@ -454,7 +454,7 @@ TEST_F(GiantsTest, TheDragonsLungeFollowsTheLureAndOnlyAnEggHooksIt)
     EXPECT_EQ(Real(m_lure, "size"), -1);
 }
 
-TEST_F(GiantsTest, TheKeyTHooksTheDragonOnlyWhileDebugIsOn)
+TEST_F(GiantsTest, TheKeyTHooksTheDragonWhateverTheDebugFlagAndTheLureNamesTheObject)
 {
     CInstance* dragon = Fish("Dragon", 3000, 3000);
     for (bool debug : {false, true})
@@ -464,8 +464,8 @@ TEST_F(GiantsTest, TheKeyTHooksTheDragonOnlyWhileDebugIsOn)
         Set(dragon, "state", fs_onpath);
         Set(m_lure, "fish", -1);
         Builtin("event_perform", dragon, {9, 'T'});
-        EXPECT_EQ(Real(dragon, "state"), debug ? fs_hooked : fs_onpath);
-        EXPECT_EQ(Get(m_lure, "fish").int32(), debug ? Id(dragon) : -1) << "the instance, not the object";
+        EXPECT_EQ(Real(dragon, "state"), fs_hooked);
+        EXPECT_EQ(Get(m_lure, "fish").int32(), Obj("Dragon")) << "the object, not the instance";
     }
 }
 
