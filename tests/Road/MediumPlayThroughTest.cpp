@@ -1,10 +1,10 @@
 // A medium fish of the first run hooked and landed in the real game, played back: the game's own data file in the
-// offscreen window, a slot of a player who wears the Bait Hat (a medium bait on every cast) and fishes with the Sinker
-// and a Repel against the Kingfish on the rod, and a recorded player who casts from the shore and reels with the left
-// button (the recorder restores the random generator, so the sea comes back as it was recorded). The world's
-// Queenfish swims her lap below the shore with the twelve Kingfish of her escort about her; the lure sinks below her
-// lap, the player reels it up to her as she swims by, she bites, and the player reels her in to the rod while her
-// escort keeps its home on her; the catch is counted and booked in the catalogue.
+// offscreen window, a slot of a player on the Basic Boat who wears the Bait Hat (a medium bait on every cast) and
+// fishes with the Sinker and a Repel against the Kingfish on the rod, and a recorded player who sails with the D key,
+// casts and reels with the left button (the recorder restores the random generator, so the sea comes back as it was
+// recorded). The world's Queenfish swims her lap off the shore with the twelve Kingfish of her escort about her; the
+// lure sinks below her lap, the player reels it up to her as she swims by, she bites, and the player reels her in to
+// the rod while her escort keeps its home on her; the catch is counted and booked in the catalogue.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -18,6 +18,9 @@
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -40,16 +43,23 @@ constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kHooked = 3;
 // Frames from the bite to the picture of the hooked pose.
 constexpr int32_t kPose = 40;
+// Where the player stops the boat: over the middle of the queen's lap.
+constexpr double kOverTheLap = 2750;
 // The catalogue's medium row.
 constexpr int32_t kMediumRow = 1;
 
-// A player of level 6 who found the Bait Hat and wears it (hat 8 of the hat table), with two upgrades in the Basic
-// Rod's slots: the Sinker (16) and a Repel (5) aimed at the Kingfish, as the quest hint "Avoid the swarm of Kingfish
-// around her" asks.
-const char* const kSlot =
-    "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"6.000000\"\ngear=\"8.000000\"\n"
-    "[Hatalog]\nhat8=\"1.000000\"\n"
-    "[Upgrades]\nupg00=\"16.000000\"\nupg01=\"5.000000\"\nobjs01=\"Kingfish\"\n";
+// A player of level 25 on the Basic Boat who found the Bait Hat and wears it (hat 8 of the hat table), with the rod
+// upgrades that level has opened, two of them in the Basic Rod's slots: the Sinker (16, opened at level 25) and a
+// Repel (5) aimed at the Kingfish, as the quest hint "Avoid the swarm of Kingfish around her" asks.
+std::string Slot()
+{
+    std::string slot =
+        "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"25.000000\"\n"
+        "nightfall=\"1.000000\"\nboat=\"1.000000\"\ngear=\"8.000000\"\n[Hatalog]\nhat8=\"1.000000\"\n[Upgrades]\n";
+    for (int32_t opened : {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 13, 14, 15, 16})
+        slot += "unlocks" + std::to_string(opened) + "=\"1.000000\"\n";
+    return slot + "upg00=\"16.000000\"\nupg01=\"5.000000\"\nobjs01=\"Kingfish\"\n";
+}
 
 class MediumPlayThrough : public road_game::RoadPlayBack
 {
@@ -59,7 +69,7 @@ class MediumPlayThrough : public road_game::RoadPlayBack
         if (!StartGame()) return false;
         const std::string area = Run_GetSavePrePend();
         std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << kSlot;
+        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << Slot();
         return true;
     }
     static void Button(bool down) { road_game::PushButton(down, kSeaX, kSeaY); }
@@ -91,8 +101,6 @@ class MediumPlayThrough : public road_game::RoadPlayBack
         {
             m_queen = First("Queenfish");
             m_queenId = Number(m_queen, "id");
-            m_caughtBefore = Number("Keeper", "fishCaught");
-            m_bookedBefore = QueenfishBooked();
             int32_t home = 0;
             Escort(m_ring, home);
         }
@@ -111,6 +119,8 @@ class MediumPlayThrough : public road_game::RoadPlayBack
             m_hookedAt = m_roadFrames;
             m_hookedOnLure = Number("Lure", "fish") == m_queenId;
             m_baitWhenHooked = m_baitOnLanding;
+            m_caughtBefore = Number("Keeper", "fishCaught");
+            m_bookedBefore = QueenfishBooked();
         }
         if (m_hookedAt && state == kHooked && Number(m_queen, "isDragging") > 0) m_pulled = true;
         if (m_hookedAt > 0 && m_roadFrames == m_hookedAt + kPose)
@@ -128,26 +138,35 @@ class MediumPlayThrough : public road_game::RoadPlayBack
         if (m_caughtAt > 0 && m_roadFrames == m_caughtAt + 30) Builtin("screen_save", nullptr, {kLandedPicture});
     }
 
-    // The scripted player (recording only): a cast from the shore; the sinker takes the lure deep under the rod tip,
-    // below the queen's lap. While she swims by above it the player reels it up to her (and lets it sink again once
-    // she is past) until she bites; then the reel with the button held until she hangs at the rod.
+    // The scripted player (recording only): sails out with D over the queen's lap and casts; the sinker takes the lure
+    // deep under the rod tip, below her lap. While she swims by above it the player reels it up to her (and lets it
+    // sink again once she is past) until she bites; a cast that loses its bait or hooks another fish is reeled in and
+    // cast again. Then the reel with the button held until she hangs at the rod.
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
-        CastAt(kSeaX, kSeaY);
-        bool reeling = false;
-        RunUntil(
-            [&]
-            {
-                const double dx = std::abs(Number(m_queen, "x") - Number("Lure", "x"));
-                const double dy = Number("Lure", "y") - Number(m_queen, "y");
-                const bool reel = Number("Lure", "state") == kInWater && dx < 250 && dy > 60;
-                if (reel != reeling) Button(reel);
-                reeling = reel;
-                return m_hookedAt > 0;
-            },
-            4000);
-        if (reeling) Button(false);
+        road_game::PushKey(true, SDLK_d);
+        RunUntil([&] { return Number("Keeper", "x") > kOverTheLap; }, 600);
+        road_game::PushKey(false, SDLK_d);
+        RunUntil([] { return false; }, 60);
+        for (int32_t cast = 0; cast < 3 && !m_hookedAt && Driver().Running(); ++cast)
+        {
+            CastAt(kSeaX, kSeaY);
+            bool reeling = false;
+            RunUntil(
+                [&]
+                {
+                    const double dx = std::abs(Number(m_queen, "x") - Number("Lure", "x"));
+                    const double dy = Number("Lure", "y") - Number(m_queen, "y");
+                    const bool reel = Number("Lure", "state") == kInWater && dx < 250 && dy > 60;
+                    if (reel != reeling) Button(reel);
+                    reeling = reel;
+                    return m_hookedAt > 0 || Number("Lure", "size") <= 0 || Number("Lure", "fish") > 0;
+                },
+                2000);
+            if (reeling) Button(false);
+            if (!m_hookedAt) ReelIn(kSeaX, kSeaY, 1500);
+        }
         std::printf("bite: frame %d\n", m_roadFrames);
         RunUntil([&] { return m_roadFrames > m_hookedAt + kPose + 20; }, 200);
         Button(true);
