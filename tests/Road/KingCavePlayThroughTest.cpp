@@ -210,9 +210,12 @@ TEST_F(KingCavePlayThrough, ABombCracksTheCaveRockAndABishopSnapsTheLineOfTheHoo
 // Sinker and the Detonator in the rod's slots. The player buys a Bomb in the lure shop, casts, and the sinker takes the
 // lure with the bomb down past the Buffalofish's lap; holding the lure at its depth with the reel, the player sets the
 // bomb off with the right button as the Buffalofish closes on it level with the rock. The bombed Buffalofish charges
-// left through the rock that seals the king's cave, and cracks it; the rock breaks away.
+// left through the rock that seals the king's cave, and cracks it; the rock breaks away. The player sails over the
+// cave with A, the lure in tow, and finds the king back in sight and its court leaving the cave.
 const std::string kRockRecording = std::string(PW_ROAD_DATA_DIR) + "/kingcave-rock.rec";
 const char* const kChargePicture = "kingcave-charge.png";
+// The frames from the court's first step near the boat to the look at it.
+constexpr int32_t kCourtLook = 30;
 constexpr int32_t kRockMaxFrames = 3500;
 // The frames the button is held for a short cast with the Master Rod.
 constexpr int32_t kShortCast = 45;
@@ -279,6 +282,31 @@ class KingCaveRockPlayThrough : public road_game::RoadPlayBack
                 Number(buffalo, "state") == kCharging && Number(buffalo, "bbox_right") >= Number(rock, "bbox_left");
         }
         if (m_crackedAt && !m_goneAt && Count("BreakableRockA") == 0) m_goneAt = m_roadFrames;
+        // The court, met as the boat comes over the cave: told to leave now that the king is back.
+        if (m_goneAt && !m_courtAt && Active("Ancient_Kingfish")) m_courtAt = m_roadFrames;
+        if (m_courtAt && m_roadFrames == m_courtAt + kCourtLook)
+        {
+            CInstance* king = Active("Ancient_Kingfish");
+            m_kingBack = king && Number(king, "hidden_by_rock") == 0;
+            // The pieces that waited in the cave are told to leave: the Bishops step out at once, the others swim
+            // the route out.
+            m_bishopsOut = m_othersOut = true;
+            for (const char* piece : {"Regina", "Bishop", "Caval", "Chook", "Fumer"})
+                for (int32_t n = 0; CInstance* i = Instance_FindNth(nullptr, nullptr, Object_Find(piece), n); ++n)
+                {
+                    if (Number(i, "should_leave") <= 0) continue;
+                    if (std::string(piece) == "Bishop")
+                    {
+                        ++m_bishopsLeaving;
+                        m_bishopsOut = m_bishopsOut && Number(i, "state") == kOnPath && Number(i, "in_king_cave") == 0;
+                    }
+                    else
+                    {
+                        ++m_othersLeaving;
+                        m_othersOut = m_othersOut && Number(i, "state") == kReturning;
+                    }
+                }
+        }
     }
 
     // The scripted player (recording only).
@@ -313,16 +341,23 @@ class KingCaveRockPlayThrough : public road_game::RoadPlayBack
         RunUntil([] { return false; }, 2);
         road_game::PushRightButton(false, kX, kY);
         RunUntil([&] { return m_goneAt > 0; }, 400);
-        RunUntil([] { return false; }, 20);
-        std::printf("bought %d, blast %d, cracked %d, gone %d\n", m_boughtAt, m_blastAt, m_crackedAt, m_goneAt);
+        // Over to the cave with A, the lure in tow.
+        road_game::PushKey(true, SDLK_a);
+        RunUntil([&] { return m_courtAt > 0; }, 700);
+        road_game::PushKey(false, SDLK_a);
+        RunUntil([&] { return m_roadFrames > m_courtAt + kCourtLook + 10; }, 100);
+        std::printf("bought %d, blast %d, cracked %d, gone %d, court %d\n", m_boughtAt, m_blastAt, m_crackedAt,
+                    m_goneAt, m_courtAt);
     }
 
-    int32_t m_boughtAt = 0, m_blastAt = 0, m_crackedAt = 0, m_goneAt = 0;
+    int32_t m_boughtAt = 0, m_blastAt = 0, m_crackedAt = 0, m_goneAt = 0, m_courtAt = 0, m_bishopsLeaving = 0,
+            m_othersLeaving = 0;
     double m_shopDollars = -1, m_boughtDollars = -1, m_blastX = 0;
-    bool m_blastInWater = false, m_blastNear = false, m_charging = false, m_crackedInCharge = false;
+    bool m_blastInWater = false, m_blastNear = false, m_charging = false, m_crackedInCharge = false, m_kingBack = false,
+         m_bishopsOut = false, m_othersOut = false;
 };
 
-TEST_F(KingCaveRockPlayThrough, ABombedBuffalofishChargesThroughTheCaveRock)
+TEST_F(KingCaveRockPlayThrough, ABombedBuffalofishBreaksTheCaveRockAndTheCourtLeaves)
 {
     if (!HasRecording(kRockRecording))
         GTEST_SKIP() << "no recording in " << kRockRecording << " (scripts/record-road records one)";
@@ -342,7 +377,13 @@ TEST_F(KingCaveRockPlayThrough, ABombedBuffalofishChargesThroughTheCaveRock)
     EXPECT_TRUE(m_charging) << "the Buffalofish, not stunned, charges left";
     ASSERT_GT(m_crackedAt, 0) << "into the rock that seals the cave, and cracks it";
     EXPECT_TRUE(m_crackedInCharge) << "in its charge";
-    EXPECT_GT(m_goneAt, m_crackedAt) << "the cracked rock breaks away";
+    ASSERT_GT(m_goneAt, m_crackedAt) << "the cracked rock breaks away";
+    ASSERT_GT(m_courtAt, m_goneAt) << "the boat comes over the cave";
+    EXPECT_TRUE(m_kingBack) << "the king no longer hidden by the rock";
+    EXPECT_GT(m_bishopsLeaving, 0) << "a Bishop that waited in the cave is told to leave";
+    EXPECT_TRUE(m_bishopsOut) << "and steps out at once";
+    EXPECT_GT(m_othersLeaving, 0) << "so are the other pieces that waited there";
+    EXPECT_TRUE(m_othersOut) << "and they swim the route out";
 
     const int32_t differ = road_game::CompareWithStored(kChargePicture);
     EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
