@@ -247,11 +247,11 @@ class CongaPlayThrough : public road_game::RoadPlayBack
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
-        ClickOnInstance(First("icon_Lures"), kSeaX, kSeaY);
+        ClickOn(First("icon_Lures"), kSeaX, kSeaY);
         RunUntil([] { return Count("LureMenu") > 0 && Number("LureMenu", "done_spawning") > 0.5; }, 200);
         RunUntil([] { return false; }, 30);
         for (int32_t n = 0; CInstance* card = Instance_FindNth(nullptr, nullptr, Object_Find("LureCard"), n); ++n)
-            if (Number(card, "item_id") == kMegaHook) ClickOnInstance(card, kSeaX, kSeaY);
+            if (Number(card, "item_id") == kMegaHook) ClickOn(card, kSeaX, kSeaY);
         RunUntil([] { return false; }, 20);
         // Out ahead of the Congas, far enough for the lure to be down at their depth when they come by.
         road_game::PushKey(true, SDLK_d);

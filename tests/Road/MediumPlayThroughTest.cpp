@@ -1,13 +1,16 @@
 // A medium fish of the first run hooked and landed in the real game, played back: the game's own data file in the
-// offscreen window and a recorded player who casts from the shore and reels in with the left button (the recorder
-// restores the random generator, so the sea and the scene come back as they were recorded). Where the lure settles a
-// Queenfish comes by with the twelve Kingfish of her escort about her; she bites and pulls while her escort keeps its
-// home on her, and the player reels her in to the rod.
+// offscreen window, a slot of a player on the Basic Boat who wears the Bait Hat (a medium bait on every cast) and
+// fishes with the Sinker and a Repel against the Kingfish on the rod, and a recorded player who sails with the D key,
+// casts and reels with the left button (the recorder restores the random generator, so the sea comes back as it was
+// recorded). The world's Queenfish swims her lap off the shore with the twelve Kingfish of her escort about her; the
+// lure sinks below her lap, the player reels it up to her as she swims by, she bites, and the player reels her in to
+// the rod while her escort keeps its home on her; the catch is counted and booked in the catalogue.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
 #include "Road/RealGame.h"
 
+#include "Base/GamePaths.h"
 #include "Input/InputRecorder.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
@@ -15,9 +18,16 @@
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+RValue* pwl_Script_get_index_for_name(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
 
 using namespace compat_test;
 
@@ -27,100 +37,138 @@ namespace medium_playthrough
 const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/medium.rec";
 const char* const kHookedPicture = "medium-hooked.png";
 const char* const kLandedPicture = "medium-landed.png";
-constexpr int32_t kMaxFrames = 5000;
+constexpr int32_t kMaxFrames = 6000;
 // Where the player presses: the sea below the shore, away from the HUD.
 constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kHooked = 3;
-// Frames from the lure's landing until it hangs still on its line; from the bite to the picture of the hooked pose.
-constexpr int32_t kSettle = 120, kPose = 40;
+// Frames from the bite to the picture of the hooked pose.
+constexpr int32_t kPose = 40;
+// Where the player stops the boat: over the middle of the queen's lap.
+constexpr double kOverTheLap = 2750;
+// The catalogue's medium row.
+constexpr int32_t kMediumRow = 1;
+
+// A player of level 25 on the Basic Boat who found the Bait Hat and wears it (hat 8 of the hat table), with the rod
+// upgrades that level has opened, two of them in the Basic Rod's slots: the Sinker (16, opened at level 25) and a
+// Repel (5) aimed at the Kingfish, as the quest hint "Avoid the swarm of Kingfish around her" asks.
+std::string Slot()
+{
+    std::string slot =
+        "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"25.000000\"\n"
+        "nightfall=\"1.000000\"\nboat=\"1.000000\"\ngear=\"8.000000\"\n[Hatalog]\nhat8=\"1.000000\"\n[Upgrades]\n";
+    for (int32_t opened : {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 13, 14, 15, 16})
+        slot += "unlocks" + std::to_string(opened) + "=\"1.000000\"\n";
+    return slot + "upg00=\"16.000000\"\nupg01=\"5.000000\"\nobjs01=\"Kingfish\"\n";
+}
 
 class MediumPlayThrough : public road_game::RoadPlayBack
 {
   protected:
+    bool StartWearingTheBaitHat()
+    {
+        if (!StartGame()) return false;
+        const std::string area = Run_GetSavePrePend();
+        std::filesystem::create_directories(area);
+        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << Slot();
+        return true;
+    }
     static void Button(bool down) { road_game::PushButton(down, kSeaX, kSeaY); }
 
-    // The Kingfish whose home rides on the queen (within 30 of her).
-    int32_t Escort() const
+    // The Kingfish of the queen's escort, and those whose home rides on her (within 30 of her).
+    void Escort(int32_t& escort, int32_t& home) const
     {
-        int32_t escort = 0;
+        escort = home = 0;
         const int32_t kingfish = Object_Find("Kingfish");
-        const int32_t n = Builtin("instance_number", nullptr, {kingfish}).int32();
-        for (int32_t k = 0; k < n; ++k)
+        for (int32_t k = 0; CInstance* king = Instance_FindNth(nullptr, nullptr, kingfish, k); ++k)
         {
-            CInstance* king = Instance_FindNth(nullptr, nullptr, kingfish, k);
             if (Number(king, "parent") != m_queenId) continue;
+            ++escort;
             if (std::hypot(Number(king, "start_x") - Number(m_queen, "x"),
                            Number(king, "start_y") - Number(m_queen, "y")) < 30)
-                ++escort;
+                ++home;
         }
-        return escort;
+    }
+    double QueenfishBooked() const
+    {
+        CInstance* catalogue = First("CatalogData");
+        const double column = Call(pwl_Script_get_index_for_name, catalogue, {"Queenfish"}).real();
+        return column < 0 ? -1 : Get(catalogue, "count")[kMediumRow][int32_t(column)].real();
     }
 
-    // The scene, set where the cast lands, and what the test watches (the same frames on replay).
     void Watch() override
     {
+        if (!m_queen)
+        {
+            m_queen = First("Queenfish");
+            m_queenId = Number(m_queen, "id");
+            int32_t home = 0;
+            Escort(m_ring, home);
+        }
         const double lureState = Number("Lure", "state");
-        if (lureState == kInWater && m_lastLureState != kInWater && m_landedAt == 0) m_landedAt = m_roadFrames;
+        if (lureState == kInWater && m_lastLureState != kInWater)
+        {
+            m_baitOnLanding = Number("Lure", "size");
+            int32_t escort = 0;
+            Escort(escort, m_ringHome);
+        }
         m_lastLureState = lureState;
-        if (m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle)
-        {
-            // The lure carries medium bait (as the bait hat gives), and a Queenfish comes by, within her reach of
-            // it, her escort made about her.
-            Set(First("Lure"), "size", 2);
-            const int32_t kingsBefore = Builtin("instance_number", nullptr, {Object_Find("Kingfish")}).int32();
-            const pwl::Value id =
-                Builtin("instance_create_depth", nullptr,
-                        {Number("Lure", "x") + 20, Number("Lure", "y") + 10, 0, Object_Find("Queenfish")});
-            m_queen = Instance_Find(id.int32());
-            // Off her lap for the scene: she stays by the lure, where she was made.
-            Builtin("path_end", m_queen);
-            Set(m_queen, "x", Number("Lure", "x") + 20);
-            Set(m_queen, "y", Number("Lure", "y") + 10);
-            Call(pwl_Script_update_fish_lunge_range, First("Rod"), {id});
-            m_queenId = id.real();
-            m_caughtBefore = Number("Keeper", "fishCaught");
-            m_ring = Builtin("instance_number", nullptr, {Object_Find("Kingfish")}).int32() - kingsBefore;
-        }
-        if (!m_queen) return;
-        if (m_roadFrames == m_landedAt + kSettle + 1)
-        {
-            // Her escort has fed: once each has taken its reach in its first step, none goes for the bait.
-            const int32_t kingfish = Object_Find("Kingfish");
-            const int32_t n = Builtin("instance_number", nullptr, {kingfish}).int32();
-            for (int32_t k = 0; k < n; ++k)
-            {
-                CInstance* king = Instance_FindNth(nullptr, nullptr, kingfish, k);
-                if (Number(king, "parent") != m_queenId) continue;
-                Set(king, "base_lunge_mod", 0);
-                Set(king, "base_lunge_offset", 0);
-            }
-        }
+
         const double state = Number(m_queen, "state");
         if (state == kHooked && m_hookedAt == 0)
         {
             m_hookedAt = m_roadFrames;
-            m_hookedFirst = Number("Lure", "fish") == m_queenId;
+            m_hookedOnLure = Number("Lure", "fish") == m_queenId;
+            m_baitWhenHooked = m_baitOnLanding;
+            m_caughtBefore = Number("Keeper", "fishCaught");
+            m_bookedBefore = QueenfishBooked();
         }
-        if (state == kHooked && Number(m_queen, "isDragging") > 0) m_pulled = true;
+        if (m_hookedAt && state == kHooked && Number(m_queen, "isDragging") > 0) m_pulled = true;
         if (m_hookedAt > 0 && m_roadFrames == m_hookedAt + kPose)
         {
-            m_escortWhileHooked = Escort();
+            int32_t escort = 0;
+            Escort(escort, m_escortWhileHooked);
             Builtin("screen_save", nullptr, {kHookedPicture});
         }
-        // Landed: reeled in to the rod and appraised.
-        if (Number("Keeper", "fishCaught") > m_caughtBefore && m_caughtAt == 0) m_caughtAt = m_roadFrames;
+        // Landed: reeled in to the rod and booked.
+        if (m_hookedAt && !m_caughtAt && Number("Keeper", "fishCaught") > m_caughtBefore)
+        {
+            m_caughtAt = m_roadFrames;
+            m_booked = QueenfishBooked();
+        }
         if (m_caughtAt > 0 && m_roadFrames == m_caughtAt + 30) Builtin("screen_save", nullptr, {kLandedPicture});
     }
 
-    // The scripted player (recording only): a cast from the shore, a wait for the queen's bite and her first pulls,
-    // then the reel with the button held until she hangs at the rod.
+    // The scripted player (recording only): sails out with D over the queen's lap and casts; the sinker takes the lure
+    // deep under the rod tip, below her lap. While she swims by above it the player reels it up to her (and lets it
+    // sink again once she is past) until she bites; a cast that loses its bait or hooks another fish is reeled in and
+    // cast again. Then the reel with the button held until she hangs at the rod.
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
-        CastAt(kSeaX, kSeaY);
-        RunUntil([&] { return m_hookedAt > 0 && m_roadFrames > m_hookedAt + kPose + 20; }, 1200);
-        std::printf("bite: frame %d, lure %g %g, fish %g\n", m_roadFrames, Number("Lure", "x"), Number("Lure", "y"),
-                    Number("Lure", "fish"));
+        road_game::PushKey(true, SDLK_d);
+        RunUntil([&] { return Number("Keeper", "x") > kOverTheLap; }, 600);
+        road_game::PushKey(false, SDLK_d);
+        RunUntil([] { return false; }, 60);
+        for (int32_t cast = 0; cast < 3 && !m_hookedAt && Driver().Running(); ++cast)
+        {
+            CastAt(kSeaX, kSeaY);
+            bool reeling = false;
+            RunUntil(
+                [&]
+                {
+                    const double dx = std::abs(Number(m_queen, "x") - Number("Lure", "x"));
+                    const double dy = Number("Lure", "y") - Number(m_queen, "y");
+                    const bool reel = Number("Lure", "state") == kInWater && dx < 250 && dy > 60;
+                    if (reel != reeling) Button(reel);
+                    reeling = reel;
+                    return m_hookedAt > 0 || Number("Lure", "size") <= 0 || Number("Lure", "fish") > 0;
+                },
+                2000);
+            if (reeling) Button(false);
+            if (!m_hookedAt) ReelIn(kSeaX, kSeaY, 1500);
+        }
+        std::printf("bite: frame %d\n", m_roadFrames);
+        RunUntil([&] { return m_roadFrames > m_hookedAt + kPose + 20; }, 200);
         Button(true);
         RunUntil([&] { return m_caughtAt > 0; }, 2400);
         Button(false);
@@ -128,30 +176,35 @@ class MediumPlayThrough : public road_game::RoadPlayBack
         std::printf("landed: frame %d\n", m_roadFrames);
     }
 
-    int32_t m_landedAt = 0, m_hookedAt = 0, m_caughtAt = 0, m_ring = 0, m_escortWhileHooked = 0;
-    double m_lastLureState = 0, m_queenId = -1, m_caughtBefore = 0;
-    bool m_hookedFirst = false, m_pulled = false;
+    int32_t m_hookedAt = 0, m_caughtAt = 0, m_ring = 0, m_ringHome = 0, m_escortWhileHooked = 0;
+    double m_lastLureState = 0, m_queenId = -1, m_caughtBefore = 0, m_bookedBefore = 0, m_booked = 0;
+    double m_baitOnLanding = 0, m_baitWhenHooked = 0;
+    bool m_hookedOnLure = false, m_pulled = false;
     CInstance* m_queen = nullptr;
 };
 
-TEST_F(MediumPlayThrough, AQueenfishIsHookedAmongHerEscortAndReeledIn)
+TEST_F(MediumPlayThrough, TheWorldsQueenfishIsHookedAmongHerEscortAndReeledIn)
 {
     if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
-    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StartWearingTheBaitHat());
     ASSERT_TRUE(PlayOrReplay(
         kRecording, "medium.rec", [this] { Play(); }, kMaxFrames));
     ASSERT_TRUE(Driver().Running());
 
-    ASSERT_NE(m_queen, nullptr) << "the lure settled and the queen came by";
-    EXPECT_EQ(m_ring, 12) << "her escort came with her";
+    ASSERT_NE(m_queen, nullptr) << "the world holds a Queenfish";
+    EXPECT_EQ(m_ring, 12) << "her escort swims with her";
+    EXPECT_EQ(m_ringHome, 12) << "each Kingfish of it keeps its home on her as she swims";
     ASSERT_GT(m_hookedAt, 0) << "she bites";
-    EXPECT_TRUE(m_hookedFirst) << "she, not one of her escort, is on the hook";
+    EXPECT_EQ(m_baitWhenHooked, 2) << "on the medium bait the hat gives";
+    EXPECT_TRUE(m_hookedOnLure) << "she, not one of her escort, is on the hook";
     EXPECT_EQ(m_escortWhileHooked, 12) << "on the line her escort keeps its home on her";
     EXPECT_TRUE(m_pulled) << "she pulls on the line";
     ASSERT_GT(m_caughtAt, m_hookedAt) << "reeled in to the rod";
     EXPECT_EQ(Number(m_queen, "state"), kHooked) << "she hangs on the line at the rod";
     EXPECT_EQ(Number("Lure", "fish"), m_queenId);
+    EXPECT_EQ(Number("Keeper", "fishCaught"), m_caughtBefore + 1) << "the catch counted";
+    EXPECT_EQ(m_booked, std::max(m_bookedBefore, 0.0) + 1) << "and booked in the catalogue";
 
     for (const char* picture : {kHookedPicture, kLandedPicture})
     {

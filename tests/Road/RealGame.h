@@ -327,48 +327,6 @@ class RoadPlayBack : public RealGame
         RunUntil([&] { return Number("Rod", "state") == 2 && Number("Lure", "hspeed") > speed; }, 200);
         PushButton(false, x, y);
     }
-    // Points at the centre of an instance's bounding box: a first guess from view 0 scaled to the window, then
-    // corrected by where the game says the pointer is in the room (the window may letterbox the view).
-    void PointAtInstance(CInstance* i, int32_t& x, int32_t& y)
-    {
-        constexpr int32_t kPortW = 1280, kPortH = 720;
-        const pwl::Value camera = compat_test::Builtin("view_get_camera", nullptr, {0});
-        const double vx = compat_test::Builtin("camera_get_view_x", nullptr, {camera}).real();
-        const double vy = compat_test::Builtin("camera_get_view_y", nullptr, {camera}).real();
-        int32_t ww = kPortW, wh = kPortH;
-        if (SDL_Window* w = SDL_GetWindowFromID(Window_Get() ? Window_Get()->Id() : 0)) SDL_GetWindowSize(w, &ww, &wh);
-        const auto tx = [&] { return (Number(i, "bbox_left") + Number(i, "bbox_right")) / 2 - vx; };
-        const auto ty = [&] { return (Number(i, "bbox_top") + Number(i, "bbox_bottom")) / 2 - vy; };
-        double sx = double(ww) / kPortW, sy = double(wh) / kPortH;
-        x = int32_t(std::lround(tx() * sx));
-        y = int32_t(std::lround(ty() * sy));
-        for (int32_t k = 0; k < 4; ++k)
-        {
-            PushPointer(x, y);
-            RunUntil([] { return false; }, 1);
-            const double mx = compat_test::Builtin("device_mouse_x", nullptr, {0}).real() - vx;
-            const double my = compat_test::Builtin("device_mouse_y", nullptr, {0}).real() - vy;
-            if (std::abs(mx - tx()) < 4 && std::abs(my - ty()) < 4) break;
-            if (mx > 1) sx = x / mx;
-            if (my > 1) sy = y / my;
-            x = int32_t(std::lround(tx() * sx));
-            y = int32_t(std::lround(ty() * sy));
-        }
-    }
-    // Points at an instance and clicks it, then points at (backX, backY) again.
-    void ClickOnInstance(CInstance* i, int32_t backX, int32_t backY)
-    {
-        if (!i) return;
-        int32_t x = 0, y = 0;
-        PointAtInstance(i, x, y);
-        RunUntil([] { return false; }, 1);
-        PushButton(true, x, y);
-        RunUntil([] { return false; }, 2);
-        PushButton(false, x, y);
-        RunUntil([] { return false; }, 2);
-        PushPointer(backX, backY);
-        RunUntil([] { return false; }, 1);
-    }
     // Presses a key for two frames and lets it go for one.
     void PressKey(SDL_Keycode key)
     {
@@ -393,6 +351,64 @@ class RoadPlayBack : public RealGame
         RunUntil([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, most);
         PushButton(false, x, y);
         RunUntil([] { return false; }, 10);
+    }
+
+    // Points at the centre of an instance's bounding box, as the window shows it: a first guess from view 0 scaled to
+    // the window, then corrected by where the game says the pointer is in the room (the window may letterbox the
+    // view). Leaves the pointer there.
+    void PointAt(CInstance* i, int32_t& x, int32_t& y)
+    {
+        constexpr int32_t kViewW = 1280, kViewH = 720;
+        const pwl::Value camera = compat_test::Builtin("view_get_camera", nullptr, {0});
+        const double vx = compat_test::Builtin("camera_get_view_x", nullptr, {camera}).real();
+        const double vy = compat_test::Builtin("camera_get_view_y", nullptr, {camera}).real();
+        int32_t ww = kViewW, wh = kViewH;
+        if (SDL_Window* w = SDL_GetWindowFromID(Window_Get() ? Window_Get()->Id() : 0)) SDL_GetWindowSize(w, &ww, &wh);
+        const auto tx = [&] { return (Number(i, "bbox_left") + Number(i, "bbox_right")) / 2 - vx; };
+        const auto ty = [&] { return (Number(i, "bbox_top") + Number(i, "bbox_bottom")) / 2 - vy; };
+        double sx = double(ww) / kViewW, sy = double(wh) / kViewH;
+        x = int32_t(std::lround(tx() * sx));
+        y = int32_t(std::lround(ty() * sy));
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            PushPointer(x, y);
+            RunUntil([] { return false; }, 1);
+            const double mx = compat_test::Builtin("device_mouse_x", nullptr, {0}).real() - vx;
+            const double my = compat_test::Builtin("device_mouse_y", nullptr, {0}).real() - vy;
+            if (std::abs(mx - tx()) < 4 && std::abs(my - ty()) < 4) break;
+            if (mx > 1) sx = x / mx;
+            if (my > 1) sy = y / my;
+            x = int32_t(std::lround(tx() * sx));
+            y = int32_t(std::lround(ty() * sy));
+        }
+    }
+    // Points at an instance and clicks it with the left button, then points at (backX, backY) again.
+    void ClickOn(CInstance* i, int32_t backX, int32_t backY)
+    {
+        if (!i) return;
+        int32_t x = 0, y = 0;
+        PointAt(i, x, y);
+        RunUntil([] { return false; }, 1);
+        PushButton(true, x, y);
+        RunUntil([] { return false; }, 2);
+        PushButton(false, x, y);
+        RunUntil([] { return false; }, 2);
+        PushPointer(backX, backY);
+        RunUntil([] { return false; }, 1);
+    }
+    // The dealt card whose `field` (its item by default) is `item`.
+    static CInstance* CardOf(const char* card, int32_t item, const char* field = "item_id")
+    {
+        for (int32_t n = 0; CInstance* c = Instance_FindNth(nullptr, nullptr, Object_Find(card), n); ++n)
+            if (Number(c, field) == item) return c;
+        return nullptr;
+    }
+    // Opens a shop from its HUD icon and waits until its menu has dealt every card and they have slid in.
+    void OpenShop(const char* icon, const char* menu, int32_t backX, int32_t backY)
+    {
+        ClickOn(First(icon), backX, backY);
+        RunUntil([&] { return Count(menu) > 0 && Number(menu, "done_spawning") > 0.5; }, 200);
+        RunUntil([] { return false; }, 30);
     }
 
     int32_t m_roadFrames = 0;
