@@ -285,6 +285,62 @@ TEST_F(NewGame, TheTorbyDieOutOnceInTheWorld)
     EXPECT_EQ(calls, 1u);
 }
 
+// A new game opens with the cat docked at the sea end of its bank: ashore by the boat hint's rule (out at sea is beyond
+// x 1000), sitting on the grass above the water line, so the hint about being out at sea does not show over the mode
+// menu or the first casts. It shows once, when the first boat sails out past x 1000, and not again after.
+TEST_F(NewGame, ANewGameStartsDockedOnTheBank)
+{
+    ASSERT_TRUE(StartAsAPlayer(kSpringNoon.clock));
+    const int32_t hint = Object_Find("Message_HowToBoat");
+    int32_t hints = 0;
+    auto run = [&](int32_t frames)
+    {
+        for (int32_t n = 0; n < frames; ++n)
+        {
+            Frame();
+            for (int32_t k = 0; CInstance* m = Nth(hint, k); ++k)
+                if (Get(m, "seen_by_test").undefined())
+                {
+                    Set(m, "seen_by_test", 1);
+                    ++hints;
+                }
+        }
+    };
+    run(120);
+    CInstance* keeper = Nth(Object_Find("Keeper"), 0);
+    EXPECT_EQ(Real(keeper, "boatMessageShown"), 0) << "no boat hint at the start";
+    EXPECT_EQ(hints, 0);
+    EXPECT_TRUE(static_cast<bool>(Get(keeper, "atOrigin")));
+    const double kx = Real(keeper, "x"), ky = Real(keeper, "y");
+    EXPECT_LE(kx, 1000);
+    EXPECT_LT(ky, kWaterLine) << "the cat sits above the water";
+    const int32_t cliff = Object_Find("Cliff");
+    // The cat's picture reaches 4 below its seat: clear of the bank there, with the grass right under it.
+    EXPECT_LT(Builtin("collision_point", nullptr, {kx, ky + 4, cliff, true, false}).real(), 0)
+        << "the cat is not inside its bank (at " << kx << " " << ky << ")";
+    EXPECT_GE(Builtin("collision_point", nullptr, {kx, ky + 10, cliff, true, false}).real(), 0)
+        << "the cat sits on its bank (at " << kx << " " << ky << ")";
+
+    // The first boat, and out to sea with D held; back with A, and out again.
+    Builtin("instance_create_depth", nullptr, {kx, ky, 0, Object_Find("Boat1")});
+    run(2);
+    const auto sail = [&](SDL_Keycode key, int32_t frames)
+    {
+        road_game::PushKey(true, key);
+        run(frames);
+        road_game::PushKey(false, key);
+        run(30);
+    };
+    sail(SDLK_d, 240);
+    EXPECT_GT(Real(keeper, "x"), 1000);
+    EXPECT_EQ(Real(keeper, "boatMessageShown"), 1);
+    EXPECT_EQ(hints, 1) << "the hint shows as the boat goes out to sea";
+    sail(SDLK_a, 480);
+    EXPECT_TRUE(static_cast<bool>(Get(keeper, "atOrigin")));
+    sail(SDLK_d, 240);
+    EXPECT_EQ(hints, 1) << "and only once";
+}
+
 INSTANTIATE_TEST_SUITE_P(Instants, World, ::testing::Values(kSpringNoon, kHalloweenNight),
                          [](const ::testing::TestParamInfo<Instant>& i) { return i.param.name; });
 
