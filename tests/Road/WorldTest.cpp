@@ -44,10 +44,6 @@ const Parked kParked[] = {
     {"Stormy", "in a storm it rides the surface within 600 of the player, over the bank's foot too", kRides, kRides},
     {"Airy", "the flying fish takes off for the sky", kFlies, kFlies},
     {"Bird", "the sea bird flies back and forth over the sea", kFlies, kFlies},
-    // Not a rule of the fish but a fault still open: at night the Tik_Tik takes its target's target along a chain of
-    // late large fish and can be led out of the water after it (seen at 31094 701 on the Halloween night). Kept here,
-    // named, so that the check holds for every other fish until it is mended.
-    {"Tik_Tik", "led above the water by the target it takes along a chain at night (open fault)", kFlies, kFlies},
 };
 bool Excused(const std::string& object, const std::string& where, double x, double y)
 {
@@ -339,6 +335,44 @@ TEST_F(NewGame, ANewGameStartsDockedOnTheBank)
     EXPECT_TRUE(static_cast<bool>(Get(keeper, "atOrigin")));
     sail(SDLK_d, 240);
     EXPECT_EQ(hints, 1) << "and only once";
+}
+
+// A Tik_Tik on a boost that reaches the surface heading up leaps and falls back: above the water the boost gives it no
+// more speed, so it is no higher than a leap above the water line and is back in the water soon after.
+TEST_F(NewGame, ABoostingTikTikFallsBackIntoTheWater)
+{
+    ASSERT_TRUE(StartAsAPlayer(kSpringNoon.clock));
+    Instance_ActivateAll();
+    Frame();
+    Instance_ActivateAll();
+    CInstance* tik = nullptr;
+    for (const Fish& f : EveryFish())
+        if (f.object == "Tik_Tik") tik = f.self;
+    ASSERT_NE(tik, nullptr);
+    for (const double heading : {90.0, 60.0, 120.0})
+    {
+        SCOPED_TRACE(heading);
+        Set(tik, "x", 18000);
+        Set(tik, "y", 1230);
+        Set(tik, "target", -1);
+        Set(tik, "state", 0);
+        Set(tik, "spd", 10);
+        Set(tik, "speed", 5);
+        Set(tik, "direction", heading);
+        Set(tik, "boost", true);
+        Builtin("alarm_set", tik, {2, 120});
+        double highest = kRoomHeight, last = 0;
+        for (int32_t n = 0; n < 300; ++n)
+        {
+            Instance_ActivateAll();
+            Frame();
+            last = Real(tik, "y");
+            highest = std::min(highest, last);
+        }
+        EXPECT_LT(highest, 1204) << "it leapt";
+        EXPECT_GE(highest, kWaterLine - kLeap);
+        EXPECT_GT(last, 1204) << "and is back in the water";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Instants, World, ::testing::Values(kSpringNoon, kHalloweenNight),
