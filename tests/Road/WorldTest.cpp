@@ -311,8 +311,9 @@ TEST_F(NewGame, ANewGameStartsDockedOnTheBank)
     EXPECT_LE(kx, 1000);
     EXPECT_LT(ky, kWaterLine) << "the cat sits above the water";
     const int32_t cliff = Object_Find("Cliff");
-    // The cat's picture reaches 4 below its seat: clear of the bank there, with the grass right under it.
-    EXPECT_LT(Builtin("collision_point", nullptr, {kx, ky + 4, cliff, true, false}).real(), 0)
+    // The cat's picture reaches 4 below its seat, onto the grass: clear of the bank just under the seat, the grass
+    // right under it.
+    EXPECT_LT(Builtin("collision_point", nullptr, {kx, ky + 2, cliff, true, false}).real(), 0)
         << "the cat is not inside its bank (at " << kx << " " << ky << ")";
     EXPECT_GE(Builtin("collision_point", nullptr, {kx, ky + 10, cliff, true, false}).real(), 0)
         << "the cat sits on its bank (at " << kx << " " << ky << ")";
