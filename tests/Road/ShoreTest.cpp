@@ -142,4 +142,27 @@ TEST_F(Shore, TheRockUnderTheBankIsSolidAtEveryHour)
     }
 }
 
+// A swing cut short: the lure lands on the deck while the rod swings back, and the landing puts the rod at rest. The
+// rod swings on to its rest angle, up over the water, instead of staying pointed back through the hull.
+TEST_F(Shore, ARodWhoseSwingIsCutShortComesBackToRest)
+{
+    ASSERT_TRUE(StartWorld());
+    CInstance* rod = First("Rod");
+    ASSERT_NE(rod, nullptr);
+    for (const double cut : {40.0, 120.0, 160.0})
+    {
+        SCOPED_TRACE(cut);
+        Set(rod, "state", 1);
+        for (int32_t n = 0; n < 60 && Get(rod, "angle").real() < cut; ++n)
+            Frame();
+        ASSERT_GE(Get(rod, "angle").real(), cut) << "the backswing";
+        Set(rod, "state", 0);
+        for (int32_t n = 0; n < 60; ++n)
+            Frame();
+        EXPECT_EQ(Get(rod, "state").real(), 0);
+        EXPECT_NEAR(Get(rod, "angle").real(), 0, 1e-6);
+        EXPECT_NEAR(Get(rod, "image_angle").real(), 0, 1e-6);
+    }
+}
+
 } // namespace shore_test
