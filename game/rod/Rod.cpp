@@ -221,6 +221,12 @@ PWL_EVENT(Rod, Step, Normal)
             audio_play_sound(kSwishSound, 0, false);
         }
     }
+    else if (s == rod_rest && self[angle] > 0)
+    {
+        // A swing cut short (the lure landed on the deck or the shore while the rod swung back) swings on to rest:
+        // left where it was, the rod would point back down through the hull.
+        self[angle] = max(0, self[angle] - self[CAST_SPEED] * k);
+    }
     self[image_angle] = self[angle];
 }
 

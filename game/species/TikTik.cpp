@@ -1,6 +1,7 @@
-// Tik_Tik: a fast late large fish in a fixed home box off x 14000. By day it takes random boosts; at night it keeps
-// a speed band and hands its target on along chains of late large fish. Its step caps its speed at 20. It bites with
-// a trail from its start point, fights along it in the early form and follows it back, scaled by the frame time.
+// Tik_Tik: a fast late large fish in a fixed home box off x 14000. By day it takes random boosts, which speed it
+// only while it is in the water (a boost that carried on above the surface sent it climbing into the sky); at night it
+// keeps a speed band and hands its target on along chains of late large fish. Its step caps its speed at 20. It bites
+// with a trail from its start point, fights along it in the early form and follows it back, scaled by the frame time.
 #include "species/Late.h"
 
 namespace game::species::late
@@ -11,6 +12,8 @@ pwl::Var boost{"boost"};
 constexpr double kBoostChance = 1.0 / 60, kBoost = 3.5, kBoostSteps = 120, kSlowFloor = 5, kFastCeiling = 10,
                  kNightDamping = 0.95, kTopSpeed = 20;
 constexpr int32_t kBoostAlarm = 2;
+// Above this line the class's steering only lets the fish fall back into the water.
+constexpr double kSurface = 1204;
 
 bool Night()
 {
@@ -69,7 +72,7 @@ PWL_EVENT(Tik_Tik, Alarm, 2)
     self[game::species::late::boost] = false;
 }
 
-// The class's steering, the day's boosts, the night's speed band and hand-over.
+// The class's steering, the day's boosts (in the water), the night's speed band and hand-over.
 PWL_EVENT(Tik_Tik, User, 0)
 {
     using namespace game::species::late;
@@ -79,7 +82,9 @@ PWL_EVENT(Tik_Tik, User, 0)
         self[boost] = true;
         self[pwl::Library::alarm][kBoostAlarm] = kBoostSteps;
     }
-    if (Flag(self[boost])) self[speed] += kBoost * FrameFactor();
+    // A boost speeds the fish through the water; above the surface it would keep it climbing against its fall, so it
+    // gives no speed there.
+    if (Flag(self[boost]) && self[y] >= kSurface) self[speed] += kBoost * FrameFactor();
     if (Night())
     {
         if (self[speed] < kSlowFloor) self[speed] /= kNightDamping;

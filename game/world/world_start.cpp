@@ -7,9 +7,9 @@ namespace game::world
 namespace
 {
 pwl::Var save_id{"save_id"}, room_width{"room_width"}, room_height{"room_height"}, image_xscale{"image_xscale"},
-    image_yscale{"image_yscale"}, visible{"visible"};
+    image_yscale{"image_yscale"}, visible{"visible"}, hideBackLayer{"hideBackLayer"};
 pwl::Function instance_exists{"instance_exists"};
-pwl::Object FishActivationController{"FishActivationController", 423};
+pwl::Object FishActivationController{"FishActivationController", 423}, CliffBottom{"CliffBottom", 162};
 
 pwl::Object QuestEngine{"QuestEngine", 542}, ParticleSystems{"ParticleSystems", 512},
     LightingSystem{"LightingSystem", 511}, CatalogData{"CatalogData", 276}, UpgradeData{"UpgradeData", 277},
@@ -67,8 +67,13 @@ PWL_INSTANCE_CODE(NewWorld, 29)
     self[visible] = false;
 }
 
-// The fish count, once every placed instance and everything they made exists.
+// The fish count, once every placed instance and everything they made exists. The rock under the bank is solid rock:
+// its day picture stays opaque under the night one as the daylight goes, so the cross-fade never lets the backdrop's
+// ridges show through it (only the fade with the sinking lure makes it see-through).
 PWL_ROOM_CODE(NewWorld)
 {
+    using namespace game::world;
     fish_list_init();
+    for (pwl::Instance& rock : pwl::with(CliffBottom))
+        rock[hideBackLayer] = false;
 }

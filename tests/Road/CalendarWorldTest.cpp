@@ -68,7 +68,7 @@ TEST_F(CalendarWorld, TheCalendarFishSwimInTheWorldAndASoldShakuStaysGone)
     EXPECT_EQ(Num(First("Powerfin"), "forebearer"), Num(fore, "id"));
     CInstance* shaku = First("Shaku");
     ASSERT_NE(shaku, nullptr);
-    EXPECT_EQ(Num(shaku, "start_x"), 3400) << "home on its day";
+    EXPECT_EQ(Num(shaku, "start_x"), 2400) << "home on its day";
     EXPECT_FALSE(static_cast<bool>(Get(shaku, "awake")));
 
     // Sold: its death with the cat not holding it; saved and started again, it is gone at once.

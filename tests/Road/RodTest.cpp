@@ -181,8 +181,8 @@ TEST_F(RodTest, CameraRestsByTheBoatAndFollowsItOut)
 {
     const double anchorX = Real(m_camera, "RELATIVE_ANCHOR_X");
     const double restX = Real(m_camera, "x"), restY = Real(m_camera, "y");
-    EXPECT_EQ(restX, 2000);
-    EXPECT_EQ(restY, 1250); // where the room places it: level with the cat
+    EXPECT_EQ(restX, 1280); // where the room places it: 280 right of the cat, the texts it carries clear of it
+    EXPECT_EQ(restY, 1250); // and 6 below its seat
     // The boat drifts out slowly: the locked camera stays on its anchor at the sea's height.
     for (int32_t step = 0; step < 30; ++step)
     {

@@ -14,7 +14,7 @@ namespace scenery_picture
 {
 
 // The shore under the water: the rock's sloping face, right of the camera's middle.
-constexpr double kHoldX = 1700, kHoldY = 1600;
+constexpr double kHoldX = 700, kHoldY = 1600;
 // Fewer than the smallest difference these pictures show: one glowing speck of the night picture at half strength.
 constexpr int32_t kTolerance = 20;
 

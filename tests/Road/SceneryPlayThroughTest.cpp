@@ -31,7 +31,7 @@ class SceneryPlayThrough : public RealGame
         ++m_frames;
         if (!m_dropStone || m_stone) return;
         CInstance* lure = First("Lure");
-        if (lure && Get(lure, "state").real() == 2 && Get(lure, "y").real() > 1400)
+        if (lure && Get(lure, "state").real() == 2 && Get(lure, "y").real() > 1350)
         {
             m_stone = Make(Object_Find("Hookable"), Get(lure, "x").real(), Get(lure, "y").real());
             Set(m_stone, "image_angle", 0);
@@ -96,10 +96,10 @@ class SceneryPlayThrough : public RealGame
 TEST_F(SceneryPlayThrough, ReefSlidesWithTheCameraWhileItsRockStays)
 {
     ASSERT_TRUE(StartWorld());
-    CInstance* coral = Nearest("CoralFG", 2900, 3100);
-    CInstance* rock = Nearest("Rock", 3600, 2950);
+    CInstance* coral = Nearest("CoralFG", 1900, 3100);
+    CInstance* rock = Nearest("Rock", 2600, 2950);
     ASSERT_TRUE(coral && rock);
-    Hold(3600, 2800, 150);
+    Hold(2600, 2800, 150);
     const double coralX = Get(coral, "x").real();
     // The stones have come down onto the rock by now and rest there.
     for (int32_t k = 0; k < 2; ++k)
@@ -109,13 +109,13 @@ TEST_F(SceneryPlayThrough, ReefSlidesWithTheCameraWhileItsRockStays)
         EXPECT_TRUE(static_cast<bool>(Get(stone, "settled"))) << k;
     }
     Picture("scenery-reef.png");
-    Hold(4000, 2800, 5);
+    Hold(3000, 2800, 5);
     // A coral in front of the play trails the camera by a tenth of its depth of the move; the rock stays.
     const double f = Get(coral, "scene_depth").real();
     EXPECT_NEAR(f, 0.1 * Get(coral, "depth").real(), 1e-6);
     EXPECT_GT(f, 0);
     EXPECT_NEAR(Get(coral, "x").real() - coralX, 400 * f, 0.5);
-    EXPECT_EQ(Get(rock, "x").real(), 3600);
+    EXPECT_EQ(Get(rock, "x").real(), 2600);
     Picture("scenery-reef-moved.png");
 }
 

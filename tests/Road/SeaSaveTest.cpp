@@ -547,7 +547,7 @@ TEST_F(SeaSave, OldAndHostileFilesLoad)
     }
     // The stale file: record 0 (the Swooper under the boat) is dead; record 1 beyond the count is not read.
     Restart(Slurp(kOldSaves + "stale-records.ini").c_str(), Calendar());
-    CInstance *under = FishAt("Swooper", 2900, 1700), *deeper = FishAt("Swooper", 3300, 1900);
+    CInstance *under = FishAt("Swooper", 2900, 1700), *deeper = FishAt("Swooper", 2300, 1900);
     ASSERT_NE(under, nullptr);
     ASSERT_NE(deeper, nullptr);
     EXPECT_EQ(Num(under, "state"), 6);

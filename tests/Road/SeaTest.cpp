@@ -271,8 +271,8 @@ TEST_F(SeaTest, NodesGatherAtTheRootWhileNoWatchedCowIsOut)
     CInstance* node = First("Node");
     EXPECT_FALSE(bool(Get(node, "visible"))) << "the grid's circles and links are no part of the sea's picture";
     const double rootX = Real(node, "NODE_ROOT_X"), rootY = Real(node, "NODE_ROOT_Y");
-    EXPECT_EQ(rootX, 2100);
-    EXPECT_EQ(rootY, 1350);
+    EXPECT_EQ(rootX, 1100); // 100 right of and below the cat on the bank
+    EXPECT_EQ(rootY, 1344);
     // A home 2500 right of and 1000 below the root stands 1250 and 200 from it while pulled; at home otherwise.
     Set(node, "start_x", rootX + 2500);
     Set(node, "start_y", rootY + 1000);

@@ -39,7 +39,7 @@ constexpr int64_t kShakuDay = 1773489600;
 constexpr int32_t kMaxFrames = 3000;
 constexpr int kSeaX = 700, kSeaY = 560;
 // Where the boat stops: the cast from there sinks within the Shaku's reach.
-constexpr double kSailTo = 2960;
+constexpr double kSailTo = 1960;
 // The cat's place at the Shaku's tail, from the Shaku's origin, and its heading: its outline touches the tail, its paw
 // of frame 0 (55 ahead, 22 degrees up) lies on the eye, and its grab along the heading meets the fish (as its swimming
 // step leaves it, turned to angle 0) 20 ahead, so the cat backs away 20 to cling, a pixel and a half a step, its paw

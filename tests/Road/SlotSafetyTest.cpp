@@ -280,7 +280,7 @@ TEST_F(SlotSafety, ValuesAndLinesNoSaveHoldsAreRefused)
     text.replace(text.find("dollars=\"4321.000000\""), 21, "dollars=\"inf\"");
     DebugOutput output;
     ASSERT_TRUE(Begin({{kSafeMain, text}}));
-    const double start = 2000; // the Keeper's place in the world room
+    const double start = 1000; // the Keeper's place in the world room
     EXPECT_EQ(Num(Keeper(), "dollars"), 0);
     EXPECT_EQ(Num(Keeper(), "experience"), 0);
     EXPECT_EQ(Num(Keeper(), "n_screenshots"), 0);

@@ -129,8 +129,9 @@ class SwimTest : public Run
     // Puts a fish in the cat's paws through the pick-up.
     static void Carry(CInstance* cat, CInstance* fish) { Call(pwl_Script_catswim_pickup, cat, {Get(fish, "id")}); }
 
-    // Open water right of the boat's range, deep enough for the boat to be more than 500 pixels away.
-    double OpenX() const { return Real(m_boat, "x") + 1500; }
+    // Open water out from the jetty, far enough for the boat to be more than 500 pixels away (at x 3500, where the
+    // surface rows' cat sits on a wave that is not sinking under it in the step).
+    double OpenX() const { return Real(m_boat, "x") + 2500; }
 
     CInstance* m_keeper = nullptr;
     CInstance* m_boat = nullptr;

@@ -44,10 +44,6 @@ const Parked kParked[] = {
     {"Stormy", "in a storm it rides the surface within 600 of the player, over the bank's foot too", kRides, kRides},
     {"Airy", "the flying fish takes off for the sky", kFlies, kFlies},
     {"Bird", "the sea bird flies back and forth over the sea", kFlies, kFlies},
-    // Not a rule of the fish but a fault still open: at night the Tik_Tik takes its target's target along a chain of
-    // late large fish and can be led out of the water after it (seen at 31094 701 on the Halloween night). Kept here,
-    // named, so that the check holds for every other fish until it is mended.
-    {"Tik_Tik", "led above the water by the target it takes along a chain at night (open fault)", kFlies, kFlies},
 };
 bool Excused(const std::string& object, const std::string& where, double x, double y)
 {
@@ -283,6 +279,101 @@ TEST_F(NewGame, TheTorbyDieOutOnceInTheWorld)
          at = log.find("steam_set_achievement(\"extinction\")", at + 1))
         ++calls;
     EXPECT_EQ(calls, 1u);
+}
+
+// A new game opens with the cat docked at the sea end of its bank: ashore by the boat hint's rule (out at sea is beyond
+// x 1000), sitting on the grass above the water line, so the hint about being out at sea does not show over the mode
+// menu or the first casts. It shows once, when the first boat sails out past x 1000, and not again after.
+TEST_F(NewGame, ANewGameStartsDockedOnTheBank)
+{
+    ASSERT_TRUE(StartAsAPlayer(kSpringNoon.clock));
+    const int32_t hint = Object_Find("Message_HowToBoat");
+    int32_t hints = 0;
+    auto run = [&](int32_t frames)
+    {
+        for (int32_t n = 0; n < frames; ++n)
+        {
+            Frame();
+            for (int32_t k = 0; CInstance* m = Nth(hint, k); ++k)
+                if (Get(m, "seen_by_test").undefined())
+                {
+                    Set(m, "seen_by_test", 1);
+                    ++hints;
+                }
+        }
+    };
+    run(120);
+    CInstance* keeper = Nth(Object_Find("Keeper"), 0);
+    EXPECT_EQ(Real(keeper, "boatMessageShown"), 0) << "no boat hint at the start";
+    EXPECT_EQ(hints, 0);
+    EXPECT_TRUE(static_cast<bool>(Get(keeper, "atOrigin")));
+    const double kx = Real(keeper, "x"), ky = Real(keeper, "y");
+    EXPECT_LE(kx, 1000);
+    EXPECT_LT(ky, kWaterLine) << "the cat sits above the water";
+    const int32_t cliff = Object_Find("Cliff");
+    // The cat's picture reaches 4 below its seat, onto the grass: clear of the bank just under the seat, the grass
+    // right under it.
+    EXPECT_LT(Builtin("collision_point", nullptr, {kx, ky + 2, cliff, true, false}).real(), 0)
+        << "the cat is not inside its bank (at " << kx << " " << ky << ")";
+    EXPECT_GE(Builtin("collision_point", nullptr, {kx, ky + 10, cliff, true, false}).real(), 0)
+        << "the cat sits on its bank (at " << kx << " " << ky << ")";
+
+    // The first boat, and out to sea with D held; back with A, and out again.
+    Builtin("instance_create_depth", nullptr, {kx, ky, 0, Object_Find("Boat1")});
+    run(2);
+    const auto sail = [&](SDL_Keycode key, int32_t frames)
+    {
+        road_game::PushKey(true, key);
+        run(frames);
+        road_game::PushKey(false, key);
+        run(30);
+    };
+    sail(SDLK_d, 240);
+    EXPECT_GT(Real(keeper, "x"), 1000);
+    EXPECT_EQ(Real(keeper, "boatMessageShown"), 1);
+    EXPECT_EQ(hints, 1) << "the hint shows as the boat goes out to sea";
+    sail(SDLK_a, 480);
+    EXPECT_TRUE(static_cast<bool>(Get(keeper, "atOrigin")));
+    sail(SDLK_d, 240);
+    EXPECT_EQ(hints, 1) << "and only once";
+}
+
+// A Tik_Tik on a boost that reaches the surface heading up leaps and falls back: above the water the boost gives it no
+// more speed, so it is no higher than a leap above the water line and is back in the water soon after.
+TEST_F(NewGame, ABoostingTikTikFallsBackIntoTheWater)
+{
+    ASSERT_TRUE(StartAsAPlayer(kSpringNoon.clock));
+    Instance_ActivateAll();
+    Frame();
+    Instance_ActivateAll();
+    CInstance* tik = nullptr;
+    for (const Fish& f : EveryFish())
+        if (f.object == "Tik_Tik") tik = f.self;
+    ASSERT_NE(tik, nullptr);
+    for (const double heading : {90.0, 60.0, 120.0})
+    {
+        SCOPED_TRACE(heading);
+        Set(tik, "x", 18000);
+        Set(tik, "y", 1230);
+        Set(tik, "target", -1);
+        Set(tik, "state", 0);
+        Set(tik, "spd", 10);
+        Set(tik, "speed", 5);
+        Set(tik, "direction", heading);
+        Set(tik, "boost", true);
+        Builtin("alarm_set", tik, {2, 120});
+        double highest = kRoomHeight, last = 0;
+        for (int32_t n = 0; n < 300; ++n)
+        {
+            Instance_ActivateAll();
+            Frame();
+            last = Real(tik, "y");
+            highest = std::min(highest, last);
+        }
+        EXPECT_LT(highest, 1204) << "it leapt";
+        EXPECT_GE(highest, kWaterLine - kLeap);
+        EXPECT_GT(last, 1204) << "and is back in the water";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Instants, World, ::testing::Values(kSpringNoon, kHalloweenNight),

@@ -58,7 +58,7 @@ def lengthdir(d, a):
     return d * math.cos(r), -d * math.sin(r)
 
 
-SPAWNER = (2400.0, 1500.0)  # the ProceduralSpawner's place in NewWorld
+SPAWNER = (1400.0, 1500.0)  # the ProceduralSpawner's place in NewWorld
 
 
 def layout():
