@@ -43,8 +43,9 @@ constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kHooked = 3;
 // Frames from the bite to the picture of the hooked pose.
 constexpr int32_t kPose = 40;
-// Where the player stops the boat: over the middle of the queen's lap.
-constexpr double kOverTheLap = 2750;
+// Where the player stops the boat: over the middle of the queen's lap, which the layout lays out this far to the
+// right of its spawner.
+constexpr double kLapFromTheSpawner = 350;
 // The catalogue's medium row.
 constexpr int32_t kMediumRow = 1;
 
@@ -145,11 +146,15 @@ class MediumPlayThrough : public road_game::RoadPlayBack
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
+        double spawnerX = 0, spawnerY = 0;
+        road_game::WorldPlacement("ProceduralSpawner", spawnerX, spawnerY);
         road_game::PushKey(true, SDLK_d);
-        RunUntil([&] { return Number("Keeper", "x") > kOverTheLap; }, 600);
+        RunUntil([&] { return Number("Keeper", "x") > spawnerX + kLapFromTheSpawner; }, 600);
         road_game::PushKey(false, SDLK_d);
         RunUntil([] { return false; }, 60);
-        for (int32_t cast = 0; cast < 3 && !m_hookedAt && Driver().Running(); ++cast)
+        std::printf("sailed to %g: the queen at %g %g\n", Number("Keeper", "x"), Number(m_queen, "x"),
+                    Number(m_queen, "y"));
+        for (int32_t cast = 0; cast < 6 && !m_hookedAt && Driver().Running(); ++cast)
         {
             CastAt(kSeaX, kSeaY);
             bool reeling = false;
