@@ -79,6 +79,29 @@ GLenum CompareOf(uint8_t code)
     return code >= 1 && code <= 8 ? kCompare[code - 1] : GL_ALWAYS;
 }
 
+// Whether the back buffer still holds what was drawn into it after a swap: two clears to different colours, each
+// swapped and read back. Drivers that hand out another buffer on a swap fail it.
+bool BackBufferSurvivesSwap(SDL_Window* window)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    bool kept = true;
+    static constexpr uint8_t kColours[2][3] = {{32, 96, 160}, {200, 40, 120}};
+    for (const auto& want : kColours)
+    {
+        glClearColor(want[0] / 255.0f, want[1] / 255.0f, want[2] / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+        uint8_t got[4] = {};
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, got);
+        kept = kept && std::memcmp(got, want, 3) == 0;
+    }
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return kept && glGetError() == GL_NO_ERROR;
+}
+
 GLenum StencilOpOf(uint8_t code)
 {
     static constexpr GLenum kOps[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
@@ -161,6 +184,7 @@ std::unique_ptr<GlGpu> GlGpu::Open(Window& window, Video& video, std::string& er
     gpu->m_caps.maxSamples = value;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     gpu->m_caps.renderer = renderer ? renderer : "";
+    gpu->m_caps.keepsBackBuffer = BackBufferSurvivesSwap(handle);
     gpu->m_swapInterval = SDL_GL_SetSwapInterval(1) == 0 ? 1 : 0;
     int stencilBits = 0;
     if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits) == 0 && stencilBits < 8)
@@ -694,6 +718,28 @@ bool GlGpu::ReadPixels(const Rect& area, void* out)
         Log(line);
         return false;
     }
+    return true;
+}
+
+bool GlGpu::CopyWindowToTexture(GpuId texture)
+{
+    auto it = m_textures.find(texture);
+    if (it == m_textures.end() || it->second.multisample || it->second.desc.format != GpuTextureFormat::RGBA8 ||
+        it->second.desc.width != m_size.width || it->second.desc.height != m_size.height)
+        return false;
+    FlushClear();
+    const int w = m_size.width, h = m_size.height;
+    // The window's rows run from the bottom, a texture's from the top: the copy turns them over.
+    const GLuint destination = FramebufferFor({&texture, 1}, 0); // may bind it while making it
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destination);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (m_applied.scissor) glEnable(GL_SCISSOR_TEST);
+    const size_t count = size_t(std::max(m_targetCount, 0));
+    glBindFramebuffer(GL_FRAMEBUFFER, m_targetIsTexture ? FramebufferFor({m_targets, count}, m_depthTarget) : 0);
+    CheckError("window copy");
     return true;
 }
 
