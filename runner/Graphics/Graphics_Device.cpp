@@ -198,6 +198,10 @@ bool GR_D3D_Present()
 void GR_D3D_PresentScreenTexture()
 {
     GraphicsGlobals& g = g_Graphics;
+    // A picture drawn in the window's back buffer is presented as it is.
+    const bool inPlace = GR_ScreenOnWindow();
+    GR_ScreenPresented();
+    if (inPlace) return;
     GR_BindWindowTarget();
     float saved[3][16], identity[16];
     GR_GetMatrix(MATRIX_WORLD, saved[0]);
@@ -290,6 +294,7 @@ uint32_t GR_GetPixel(int32_t x, int32_t y)
     VertexBuilder_Flush();
     uint32_t pixel = 0;
     bool window = GR_TargetIsWindow();
+    if (window) GR_ScreenAlphaRead();
     if (window) GR_BindScreenTarget();
     bool ok = g_Graphics.device->ReadPixels({x, y, 1, 1}, &pixel);
     if (window) GR_BindWindowTarget();

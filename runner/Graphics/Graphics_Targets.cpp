@@ -26,6 +26,59 @@ int32_t g_level = 0;
 // The device texture each stage has bound (a record's id changes when it is made again).
 Host::GpuId g_stageIds[TEXTURE_STAGES] = {};
 
+// Where the screen's picture is drawn (see GR_ScreenOnWindow).
+struct ScreenHome
+{
+    bool windowCapable = false; // the back buffer keeps its pixels and has the screen texture's size
+    bool onWindow = false;      // the picture is in the window's back buffer
+    bool preferWindow = true;   // the frame may draw on the window (the last one drew only clears and copies)
+    bool wholeCopy = false;     // the draws now copy a picture over the whole screen
+    bool otherDraws = false;    // this frame drew on the screen by other means
+    bool depthPending = false;  // a depth and stencil clear of the screen the texture has not had yet
+    bool alphaRead = false;     // the game read a screen pixel's alpha: the screen stays in the texture
+};
+ScreenHome g_home;
+
+// Level 0 holds the screen (texture or window) and is current.
+bool ScreenIsCurrent()
+{
+    if (g_level != 0 || !g_screen) return false;
+    const TargetLevel& l = g_levels[0];
+    return g_home.onWindow ? !l.colour[0] && !l.depth : l.colour[0] == g_screen;
+}
+
+// Moves the screen to the window or to the texture, without flushing (this may run inside a batch's draw). Into
+// the texture the picture so far is carried when `carry`, and the depth and stencil clear it missed are made.
+void MoveScreen(bool window, bool carry)
+{
+    Host::GpuDevice* d = g_Graphics.device;
+    if (window == g_home.onWindow || !d) return;
+    if (window)
+    {
+        g_levels[0] = TargetLevel{};
+        g_home.onWindow = true;
+        GR_D3D_ApplyRenderTargets();
+        return;
+    }
+    GR_Texture_Prepare(g_screen, false, -1);
+    if (carry && !d->CopyWindowToTexture(g_screen->deviceTexture))
+    {
+        // The device cannot copy the window: the picture stays there for this frame.
+        g_home.preferWindow = false;
+        return;
+    }
+    g_home.onWindow = false;
+    g_levels[0] = TargetLevel{};
+    g_levels[0].colour[0] = g_levels[0].depth = g_screen;
+    GR_D3D_ApplyRenderTargets();
+    if (g_home.depthPending)
+    {
+        const float black[4] = {0, 0, 0, 1};
+        d->Clear(6, black, 1.0f, 0);
+        g_home.depthPending = false;
+    }
+}
+
 Host::GpuId WhiteId()
 {
     if (!g_white) return 0;
@@ -128,6 +181,7 @@ void GR_FreeSpecialTextures()
     GRTexture* white = g_white;
     GRTexture* screen = g_screen;
     g_white = g_screen = nullptr;
+    g_home = ScreenHome{};
     // The screen texture may be level 0's target: it leaves the stack first.
     GR_ForgetTarget(screen);
     GR_Texture_Free(white);
@@ -136,11 +190,55 @@ void GR_FreeSpecialTextures()
         id = 0;
 }
 
+bool GR_ScreenOnWindow()
+{
+    return g_home.onWindow;
+}
+
+void GR_ScreenAlphaRead()
+{
+    if (!g_home.onWindow) return;
+    g_home.alphaRead = true;
+    g_home.windowCapable = false;
+}
+
+void GR_SetWholeScreenCopy(bool on)
+{
+    g_home.wholeCopy = on;
+}
+
+void GR_BeforeScreenClear(uint32_t flags)
+{
+    if (!ScreenIsCurrent()) return;
+    // A clear of the colour covers the picture: nothing needs carrying, wherever it goes.
+    if (flags & 1) MoveScreen(g_home.windowCapable && g_home.preferWindow, false);
+    if (g_home.onWindow && (flags & 2)) g_home.depthPending = true;
+}
+
+void GR_BeforeScreenDraw()
+{
+    if (!ScreenIsCurrent()) return;
+    if (g_home.wholeCopy)
+    {
+        if (g_home.windowCapable && g_home.preferWindow) MoveScreen(true, false);
+        return;
+    }
+    g_home.otherDraws = true;
+    MoveScreen(false, true);
+}
+
+void GR_ScreenPresented()
+{
+    g_home.preferWindow = !g_home.otherDraws;
+    g_home.otherDraws = false;
+}
+
 void GR_RecreateScreenTexture()
 {
     if (!g_Graphics.device) return;
     VertexBuilder_Flush();
-    bool onScreen = g_levels[0].colour[0] == g_screen && g_screen;
+    bool onScreen = g_screen && (g_levels[0].colour[0] == g_screen || (g_home.onWindow && !g_levels[0].colour[0]));
+    g_home.onWindow = g_home.depthPending = false;
     if (g_screen)
     {
         GRTexture* old = g_screen;
@@ -152,6 +250,9 @@ void GR_RecreateScreenTexture()
     g_screen = GR_Texture_Create(w, h, 0, GRCREATE_TARGET | GRCREATE_DEPTH | GRCREATE_EXEMPT, GRFMT_RGBA8);
     GR_Texture_Prepare(g_screen, true, -1);
     if (!g_screen->deviceTexture) GR_D3D_CheckResult(false, "CreateTexture (screen)", __FILE__, __LINE__);
+    const Host::Size back = g_Graphics.device->BackBufferSize();
+    g_home.windowCapable = !g_home.alphaRead && g_Graphics.device->Caps().keepsBackBuffer && back.width == w &&
+                           back.height == h && g_Graphics.windowWidth == w && g_Graphics.windowHeight == h;
     if (onScreen) GR_BindScreenTarget();
 }
 
@@ -262,7 +363,7 @@ void GR_BindScreenTarget()
     VertexBuilder_Flush();
     g_level = 0;
     g_levels[0] = TargetLevel{};
-    g_levels[0].colour[0] = g_levels[0].depth = g_screen;
+    if (!g_home.onWindow) g_levels[0].colour[0] = g_levels[0].depth = g_screen;
     GR_D3D_ApplyRenderTargets();
     GR_D3D_SetViewport(g_Graphics.viewport[0], g_Graphics.viewport[1], g_Graphics.viewport[2], g_Graphics.viewport[3]);
 }

@@ -41,6 +41,23 @@ void GR_ForgetStageTexture(const GRTexture* texture);
 
 // Level 0 draws into the screen texture (with its depth buffer), or into the window's back buffer.
 void GR_BindScreenTarget();
+// Where the screen's picture is drawn. When the window's back buffer keeps its pixels through a present and has the
+// screen texture's size, a frame whose screen gets only clears and whole-screen copies (the application surface,
+// one for one) draws them straight into the back buffer, which is then presented as it is, without a copy; the
+// screen texture stands for it and reads of it read the window. The first other draw on the screen moves the picture
+// into the texture (the back buffer copied in) and the frame goes on there, as do the frames after one that did.
+// The back buffer may have no alpha: a read of one screen pixel with its alpha (GR_GetPixel) keeps every later
+// frame in the texture.
+bool GR_ScreenOnWindow();
+void GR_ScreenAlphaRead();
+// Between true and false the draws copy a picture pixel for pixel over the whole screen, without blending.
+void GR_SetWholeScreenCopy(bool on);
+// The screen is about to be cleared (full-target clear flags: 1 colour, 2 depth and stencil) or drawn on: it goes
+// where the frame's picture is drawn. Calls with another target current do nothing.
+void GR_BeforeScreenClear(uint32_t flags);
+void GR_BeforeScreenDraw();
+// The frame's picture has been presented: the next frame starts where this one's screen could stay.
+void GR_ScreenPresented();
 void GR_BindWindowTarget();
 bool GR_TargetIsWindow();
 // Width and height of the current colour target.

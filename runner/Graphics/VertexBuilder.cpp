@@ -326,6 +326,7 @@ void GR_D3D_DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int
     Host::GpuPrimitive topology = primitive >= PR_LINELIST && primitive <= PR_TRIANGLESTRIP
                                       ? Host::GpuPrimitive(primitive)
                                       : Host::GpuPrimitive::Points;
+    GR_BeforeScreenDraw();
     device->Draw(topology, layout, buffer->buffer, offset, uint32_t(count));
 }
 
@@ -431,10 +432,11 @@ void GR_D3D_Clear(uint32_t colour, float depth, int32_t stencil, uint32_t flags)
     int32_t width, height;
     GR_CurrentTargetSize(width, height);
     const int32_t* vp = g_Graphics.viewport;
-    bool hasDepth = !GR_TargetIsWindow();
     if (vp[0] == 0 && vp[1] == 0 && vp[2] == width && vp[3] == height)
     {
         VertexBuilder_Flush();
+        GR_BeforeScreenClear(flags);
+        const bool hasDepth = !GR_TargetIsWindow();
         GR_D3D_SaveDeviceStates();
         g_StateDesc.colourWriteMask = 15;
         float rgba[4];

@@ -10,6 +10,8 @@
 #include "Graphics/Graphics_Display.h"
 #include "Graphics/Graphics_Gui.h"
 #include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_Targets.h"
+#include "Graphics/ShaderProgram.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "Input/IO_Input.h"
@@ -622,7 +624,13 @@ void AppSurface_DrawToWindow(int32_t surface, float x, float y, float width, flo
         }
     }
     const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    // Pixel for pixel over the whole window with the plain shader: the screen may take it in the back buffer.
+    const bool whole = resetStates && x == 0 && y == 0 && width == sw && height == sh &&
+                       int32_t(sw) == g_Graphics.windowWidth && int32_t(sh) == g_Graphics.windowHeight &&
+                       !Shader_Current();
+    if (whole) GR_SetWholeScreenCopy(true);
     Surface_DrawGeneral(surface, 0, 0, sw, sh, x, y, width / sw, height / sh, 0, white);
     VertexBuilder_Flush();
+    if (whole) GR_SetWholeScreenCopy(false);
     if (resetStates) RenderStateManager::PopStates(false);
 }

@@ -389,7 +389,8 @@ uint8_t* GR_Texture_ReadPixels(GRTexture* t, int32_t x, int32_t y, int32_t w, in
     std::vector<uint8_t> box(size_t(k.w) * size_t(k.h) * 4);
     // Reads come from the current colour target: the record is made one for the read.
     if (!GR_PushRenderTargets()) return nullptr;
-    GR_SetRenderTarget(0, t);
+    // The screen's picture may be in the window's back buffer.
+    GR_SetRenderTarget(0, t == GR_ScreenTexture() && GR_ScreenOnWindow() ? nullptr : t);
     for (int32_t i = 1; i < GR_COLOUR_TARGETS; ++i)
         GR_SetRenderTarget(i, nullptr);
     bool ok = d->ReadPixels({k.x, k.y, k.w, k.h}, box.data());

@@ -327,6 +327,143 @@ TEST_F(OffscreenTest, FullClearCoversTheTargetAndPartialClearOnlyTheViewport)
     ExpectNear(At(p, 4, 12), {0, 255, 0, 255}, 0, "left of it: untouched");
 }
 
+// Clears of the same target in a row are sent as one: each part keeps the value of the last clear that set it.
+// Depth at z 0 is about 0.5, at -12000 about 0.125; the default depth test lets the nearer or equal through.
+TEST_F(OffscreenTest, ClearsInARowKeepWhatEachSet)
+{
+    GRTexture* surface = GR_Texture_Create(kSize, kSize, 0, GRCREATE_TARGET | GRCREATE_DEPTH, GRFMT_RGBA8);
+    ASSERT_TRUE(surface);
+    GR_Texture_Prepare(surface, true, -1);
+    GR_PushRenderTargets();
+    GR_SetRenderTarget(0, surface);
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    device->Clear(7, red, 0.25f, 0);
+    device->Clear(1, blue, 1.0f, 0); // colour only: the depth of 0.25 stays
+    RenderStateManager::SetRenderState(RS_ZENABLE, 1);
+    RenderStateManager::SetRenderState(RS_ZWRITEENABLE, 1);
+    Rect(0, 0, 32, kSize, 0xFF00FF00u, 0);
+    Rect(32, 0, kSize, kSize, 0xFF00FF00u, -12000);
+    RenderStateManager::SetRenderState(RS_ZENABLE, 0);
+    auto p = Read();
+    ExpectNear(At(p, 10, 10), {0, 0, 255, 255}, 0, "behind the first clear's depth: the second clear's colour");
+    ExpectNear(At(p, 50, 10), {0, 255, 0, 255}, 0, "in front of it: drawn");
+    GR_PopRenderTargets();
+    GR_Texture_Free(surface);
+}
+
+// A depth clear is left out only while the buffer still holds that value: after a draw that wrote depth it clears.
+TEST_F(OffscreenTest, DepthClearAfterADepthWriteStillClears)
+{
+    for (bool writeBetween : {false, true})
+    {
+        GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+        RenderStateManager::SetRenderState(RS_ZENABLE, writeBetween);
+        RenderStateManager::SetRenderState(RS_ZWRITEENABLE, 1);
+        Rect(0, 0, kSize, kSize, 0xFFFFFFFFu, -12000);
+        GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+        RenderStateManager::SetRenderState(RS_ZENABLE, 1);
+        Rect(0, 0, kSize, kSize, 0xFF00FF00u, 0);
+        RenderStateManager::SetRenderState(RS_ZENABLE, 0);
+        auto p = Read();
+        ExpectNear(At(p, 10, 10), {0, 255, 0, 255}, 0,
+                   writeBetween ? "the depth written before the clear is gone" : "an untouched depth clear");
+    }
+}
+
+// A clear kept back reaches the target before what comes after it: an upload into the target, drawing the target
+// into another one, reading it.
+TEST_F(OffscreenTest, AClearLandsBeforeWhatFollows)
+{
+    GRTexture* surface = GR_Texture_Create(kSize, kSize, 0, GRCREATE_TARGET | GRCREATE_DEPTH, GRFMT_RGBA8);
+    ASSERT_TRUE(surface);
+    GR_Texture_Prepare(surface, true, -1);
+    GR_PushRenderTargets();
+    GR_SetRenderTarget(0, surface);
+    GR_D3D_Clear(0xFF0000FFu, 1, 0, 3); // red
+    const uint32_t green[4] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
+    GR_Texture_WritePixels(green, surface, 0, 0, 2, 2);
+    GR_PopRenderTargets();
+    GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+    GR_Texture_CopyRect(GR_ScreenTexture(), 0, 0, surface, 0, 0, kSize, kSize);
+    auto p = Read();
+    ExpectNear(At(p, 1, 1), {0, 255, 0, 255}, 0, "the upload after the clear");
+    ExpectNear(At(p, 20, 20), {255, 0, 0, 255}, 0, "the cleared surface drawn on the screen");
+    std::unique_ptr<uint8_t[]> back(GR_Texture_ReadPixels(surface, 20, 20, 1, 1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back[0], 255);
+    EXPECT_EQ(back[1], 0);
+    GR_Texture_Free(surface);
+}
+
+// A frame whose screen gets only a clear and a whole copy of a surface is drawn in the window's back buffer and
+// presented without a copy; its picture reads the same before and after the present. Another draw on the screen
+// carries the picture into the screen texture, and the next frame stays there; a read of a screen pixel with its
+// alpha keeps every later frame there.
+TEST_F(OffscreenTest, TheScreenStaysInTheBackBufferWhileItGetsOnlyClearsAndWholeCopies)
+{
+    ASSERT_TRUE(device->Caps().keepsBackBuffer) << "the offscreen window keeps its back buffer through a swap";
+    GRTexture* surface = GR_Texture_Create(kSize, kSize, 0, GRCREATE_TARGET | GRCREATE_DEPTH, GRFMT_RGBA8);
+    ASSERT_TRUE(surface);
+    GR_Texture_Prepare(surface, true, -1);
+    GR_PushRenderTargets();
+    GR_SetRenderTarget(0, surface);
+    GR_D3D_Clear(0xFF0000FFu, 1, 0, 3);
+    Rect(8, 8, 24, 24, 0xFF00FF00u);
+    GR_PopRenderTargets();
+    auto frame = [&](bool drawMore)
+    {
+        GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+        GR_SetWholeScreenCopy(true);
+        GR_Texture_CopyRect(GR_ScreenTexture(), 0, 0, surface, 0, 0, kSize, kSize);
+        GR_SetWholeScreenCopy(false);
+        if (drawMore) Rect(40, 40, 56, 56, 0xFFFF0000u);
+        VertexBuilder_Flush();
+    };
+    auto screen = [&]
+    {
+        std::unique_ptr<uint8_t[]> p(GR_ReadScreenPixels(0, 0, kSize, kSize));
+        return p ? std::vector<uint8_t>(p.get(), p.get() + kSize * kSize * 4) : std::vector<uint8_t>{};
+    };
+    auto expectPicture = [&](const std::vector<uint8_t>& p, bool withMore, const std::string& what)
+    {
+        ASSERT_EQ(p.size(), size_t(kSize * kSize * 4)) << what;
+        ExpectNear(At(p, 4, 4), {255, 0, 0, 255}, 0, what + ": the surface");
+        ExpectNear(At(p, 16, 16), {0, 255, 0, 255}, 0, what + ": what the surface holds");
+        ExpectNear(At(p, 48, 48), withMore ? Pixel{0, 0, 255, 255} : Pixel{255, 0, 0, 255}, 0,
+                   what + (withMore ? ": the draw after the copy" : ": no draw after the copy"));
+    };
+
+    frame(false);
+    EXPECT_TRUE(GR_ScreenOnWindow());
+    expectPicture(screen(), false, "in the back buffer");
+    device->ResetWorkCounts();
+    GR_D3D_PresentScreenTexture();
+    EXPECT_EQ(device->WorkCounts().draws, 0) << "presented as it is";
+    device->EndFrame(true);
+    expectPicture(screen(), false, "after the present");
+
+    frame(true);
+    EXPECT_FALSE(GR_ScreenOnWindow()) << "the other draw moved the picture into the texture";
+    expectPicture(screen(), true, "carried into the texture");
+    GR_D3D_PresentScreenTexture();
+    GR_BindWindowTarget();
+    expectPicture(Read(), true, "the window after the present copy");
+    GR_BindScreenTarget();
+    device->EndFrame(true);
+
+    frame(false);
+    EXPECT_FALSE(GR_ScreenOnWindow()) << "the frame after one with other draws stays in the texture";
+    expectPicture(screen(), false, "in the texture");
+    GR_D3D_PresentScreenTexture();
+    frame(false);
+    EXPECT_TRUE(GR_ScreenOnWindow()) << "back in the back buffer";
+    EXPECT_EQ(GR_GetPixel(16, 16) & 0xFFFFFFu, 0x00FF00u);
+    GR_D3D_PresentScreenTexture();
+    frame(false);
+    EXPECT_FALSE(GR_ScreenOnWindow()) << "after a read of a pixel with its alpha";
+    GR_Texture_Free(surface);
+}
+
 TEST_F(OffscreenTest, BuiltinBlocksKeepTheirByteOffsets)
 {
     RenderStateManager::SetRenderState(RS_LIGHTING, 1);

@@ -223,6 +223,9 @@ struct GpuCaps
     int32_t maxTextureSize = 0;
     int32_t maxSamples = 0; // 0 or 1: no multisampling
     std::string renderer;   // what the driver calls itself
+    // The window's back buffer keeps its pixels through a present: a picture drawn there can be read back after it
+    // was shown, and drawn on where it stopped.
+    bool keepsBackBuffer = false;
 };
 
 // What the device did since its counts were last reset: the frame benchmark reads them.
@@ -307,6 +310,13 @@ class GpuDevice
     virtual void SetRenderTargets(std::span<const GpuId> colour, GpuId depth) = 0;
     // Reads RGBA8 pixels of the current colour target 0 (rows from the top) into `out` (width x height x 4 bytes).
     virtual bool ReadPixels(const Rect& area, void* out) = 0;
+    // Copies the window's back buffer, pixel for pixel, into a colour texture of its size; false when the device
+    // cannot (the texture is left as it was).
+    virtual bool CopyWindowToTexture(GpuId texture)
+    {
+        (void)texture;
+        return false;
+    }
 
     // ---- Pipeline ----
     virtual void SetViewport(const Rect& area, float minDepth, float maxDepth) = 0;

@@ -79,6 +79,29 @@ GLenum CompareOf(uint8_t code)
     return code >= 1 && code <= 8 ? kCompare[code - 1] : GL_ALWAYS;
 }
 
+// Whether the back buffer still holds what was drawn into it after a swap: two clears to different colours, each
+// swapped and read back. Drivers that hand out another buffer on a swap fail it.
+bool BackBufferSurvivesSwap(SDL_Window* window)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    bool kept = true;
+    static constexpr uint8_t kColours[2][3] = {{32, 96, 160}, {200, 40, 120}};
+    for (const auto& want : kColours)
+    {
+        glClearColor(want[0] / 255.0f, want[1] / 255.0f, want[2] / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+        uint8_t got[4] = {};
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, got);
+        kept = kept && std::memcmp(got, want, 3) == 0;
+    }
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return kept && glGetError() == GL_NO_ERROR;
+}
+
 GLenum StencilOpOf(uint8_t code)
 {
     static constexpr GLenum kOps[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
@@ -161,6 +184,7 @@ std::unique_ptr<GlGpu> GlGpu::Open(Window& window, Video& video, std::string& er
     gpu->m_caps.maxSamples = value;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     gpu->m_caps.renderer = renderer ? renderer : "";
+    gpu->m_caps.keepsBackBuffer = BackBufferSurvivesSwap(handle);
     gpu->m_swapInterval = SDL_GL_SetSwapInterval(1) == 0 ? 1 : 0;
     int stencilBits = 0;
     if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits) == 0 && stencilBits < 8)
@@ -230,6 +254,7 @@ bool GlGpu::BeginFrame()
 
 bool GlGpu::EndFrame(bool present)
 {
+    FlushClear();
     if (m_pixelQuery)
     {
         glEndQuery(GL_SAMPLES_PASSED);
@@ -247,6 +272,7 @@ bool GlGpu::EndFrame(bool present)
 bool GlGpu::Resize(int width, int height)
 {
     if (width <= 0 || height <= 0) return false;
+    FlushClear();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window, &w, &h);
     m_size = {w > 0 ? w : width, h > 0 ? h : height};
@@ -437,6 +463,8 @@ bool GlGpu::WriteTexture(GpuId texture, int32_t level, const Rect& area, const v
 {
     auto it = m_textures.find(texture);
     if (it == m_textures.end() || level < 0 || level >= it->second.desc.mipLevels) return false;
+    if (IsBoundTarget(texture)) FlushClear();
+    it->second.depthKnown = it->second.stencilKnown = false;
     FormatGl f = FormatOf(it->second.desc.format);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, it->second.name);
@@ -450,6 +478,7 @@ void GlGpu::GenerateMipmaps(GpuId texture)
 {
     auto it = m_textures.find(texture);
     if (it == m_textures.end()) return;
+    if (IsBoundTarget(texture)) FlushClear();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, it->second.name);
     glGenerateMipmap(GL_TEXTURE_2D);
@@ -467,6 +496,7 @@ void GlGpu::DestroyTexture(GpuId texture)
 {
     auto it = m_textures.find(texture);
     if (it == m_textures.end()) return;
+    if (IsBoundTarget(texture)) FlushClear();
     for (auto f = m_framebuffers.begin(); f != m_framebuffers.end();)
     {
         // Framebuffer keys list their attachment ids; drop every one that names this texture.
@@ -493,6 +523,7 @@ void GlGpu::BindTexture(int32_t stage, GpuId texture)
 {
     if (stage < 0 || stage > 7) return;
     auto it = m_textures.find(texture);
+    if (IsBoundTarget(texture)) FlushClear();
     if (it != m_textures.end()) Resolve(it->second);
     const GpuId held = it == m_textures.end() ? 0 : texture;
     // The stage samples it already (uploads and resolves put back what a stage held).
@@ -587,6 +618,7 @@ void GlGpu::SetRenderTargets(std::span<const GpuId> colour, GpuId depth)
     }
     // The same targets stay bound: no switch (the viewport and the winding are theirs already).
     if (same) return;
+    FlushClear();
     for (int i = 0; i < 4; ++i)
         m_targets[i] = size_t(i) < count ? colour[i] : 0;
     m_targetCount = int(count);
@@ -648,6 +680,7 @@ bool GlGpu::ReadPixels(const Rect& area, void* out)
     if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 || area.x + area.width > m_targetSize.width ||
         area.y + area.height > m_targetSize.height)
         return false;
+    FlushClear();
     uint8_t* bytes = static_cast<uint8_t*>(out);
     if (!m_targetIsTexture)
     {
@@ -685,6 +718,28 @@ bool GlGpu::ReadPixels(const Rect& area, void* out)
         Log(line);
         return false;
     }
+    return true;
+}
+
+bool GlGpu::CopyWindowToTexture(GpuId texture)
+{
+    auto it = m_textures.find(texture);
+    if (it == m_textures.end() || it->second.multisample || it->second.desc.format != GpuTextureFormat::RGBA8 ||
+        it->second.desc.width != m_size.width || it->second.desc.height != m_size.height)
+        return false;
+    FlushClear();
+    const int w = m_size.width, h = m_size.height;
+    // The window's rows run from the bottom, a texture's from the top: the copy turns them over.
+    const GLuint destination = FramebufferFor({&texture, 1}, 0); // may bind it while making it
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destination);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (m_applied.scissor) glEnable(GL_SCISSOR_TEST);
+    const size_t count = size_t(std::max(m_targetCount, 0));
+    glBindFramebuffer(GL_FRAMEBUFFER, m_targetIsTexture ? FramebufferFor({m_targets, count}, m_depthTarget) : 0);
+    CheckError("window copy");
     return true;
 }
 
@@ -754,6 +809,31 @@ void GlGpu::ApplyPipeline(const GpuPipelineState& s, bool force)
 
 void GlGpu::Clear(uint32_t flags, const float colour[4], float depth, int32_t stencil)
 {
+    flags &= 7;
+    if (!flags) return;
+    // Kept back until the targets are used: what this clear sets replaces what the one before set.
+    PendingClear& c = m_clear;
+    c.flags |= flags;
+    if (flags & 1) std::copy(colour, colour + 4, c.colour);
+    if (flags & 2) c.depth = depth;
+    if (flags & 4) c.stencil = stencil;
+}
+
+void GlGpu::FlushClear()
+{
+    PendingClear& c = m_clear;
+    if (!c.flags) return;
+    uint32_t flags = c.flags;
+    c.flags = 0;
+    auto d = m_depthTarget ? m_textures.find(m_depthTarget) : m_textures.end();
+    if (d != m_textures.end())
+    {
+        TextureObj& t = d->second;
+        if ((flags & 2) && t.depthKnown && t.knownDepth == c.depth) flags &= ~2u;
+        if ((flags & 4) && t.stencilKnown && t.knownStencil == c.stencil) flags &= ~4u;
+        if (flags & 2) t.depthKnown = true, t.knownDepth = c.depth;
+        if (flags & 4) t.stencilKnown = true, t.knownStencil = c.stencil;
+    }
     GLbitfield mask = 0;
     if (flags & 1) mask |= GL_COLOR_BUFFER_BIT;
     if (flags & 2) mask |= GL_DEPTH_BUFFER_BIT;
@@ -764,12 +844,20 @@ void GlGpu::Clear(uint32_t flags, const float colour[4], float depth, int32_t st
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
-    glClearColor(colour[0], colour[1], colour[2], colour[3]);
-    glClearDepth(depth);
-    glClearStencil(stencil);
+    glClearColor(c.colour[0], c.colour[1], c.colour[2], c.colour[3]);
+    glClearDepth(c.depth);
+    glClearStencil(c.stencil);
     glClear(mask);
     ApplyPipeline(m_applied, true);
     MarkTargetsDrawn();
+}
+
+bool GlGpu::IsBoundTarget(GpuId texture) const
+{
+    if (!texture) return false;
+    for (int i = 0; i < m_targetCount; ++i)
+        if (m_targets[i] == texture) return true;
+    return m_depthTarget == texture;
 }
 
 } // namespace Host

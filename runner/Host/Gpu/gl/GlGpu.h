@@ -44,6 +44,7 @@ class GlGpu final : public GpuDevice
     void SetSampler(int32_t stage, const GpuSamplerState& state) override;
     void SetRenderTargets(std::span<const GpuId> colour, GpuId depth) override;
     bool ReadPixels(const Rect& area, void* out) override;
+    bool CopyWindowToTexture(GpuId texture) override;
     void SetViewport(const Rect& area, float minDepth, float maxDepth) override;
     void SetScissor(const Rect& area) override;
     void SetPipelineState(const GpuPipelineState& state) override;
@@ -73,6 +74,20 @@ class GlGpu final : public GpuDevice
         uint32_t multisample = 0; // renderbuffer drawn into when multisampled
         GpuTextureDesc desc;
         bool needsResolve = false;
+        // A depth and stencil target whose every texel is known to hold the value of its last clear: no draw
+        // since has written that part. Clearing it to the same value again changes nothing.
+        bool depthKnown = false, stencilKnown = false;
+        float knownDepth = 0.0f;
+        int32_t knownStencil = 0;
+    };
+    // A clear of the bound targets not yet sent: a later clear of the same targets before anything draws, reads,
+    // uploads or switches merges into it, so that a buffer cleared twice in a row is filled once.
+    struct PendingClear
+    {
+        uint32_t flags = 0; // 1 colour, 2 depth, 4 stencil
+        float colour[4] = {};
+        float depth = 1.0f;
+        int32_t stencil = 0;
     };
     struct UniformSlot
     {
@@ -109,6 +124,10 @@ class GlGpu final : public GpuDevice
     // Unit 0 bound again to the texture the stage holds (after an upload used it); the unit stays active.
     void RestoreUnit0();
     void MarkTargetsDrawn();
+    // Sends the clear kept back, leaving out a depth or stencil clear to the value the buffer already holds.
+    void FlushClear();
+    // Whether `texture` is one of the bound targets.
+    bool IsBoundTarget(GpuId texture) const;
     uint32_t FramebufferFor(std::span<const GpuId> colour, GpuId depth);
     int Orientation() const { return m_targetIsTexture ? 1 : 0; }
 
@@ -150,6 +169,7 @@ class GlGpu final : public GpuDevice
     uint32_t m_readFramebuffer = 0; // for read-back and resolves
     bool m_countPixels = false;
     uint32_t m_pixelQuery = 0; // the frame's samples-passed query while counting
+    PendingClear m_clear;
 };
 
 } // namespace Host

@@ -402,6 +402,17 @@ void GlGpu::Draw(GpuPrimitive primitive, GpuId layout, GpuId buffer, uint32_t of
     if (l == m_layouts.end() || b == m_buffers.end() || p == m_programs.end() || count == 0) return;
     LayoutObj& layoutObj = l->second;
     if (layoutObj.stride == 0) return;
+    FlushClear();
+    // A draw that tests depth or stencil may write it: the depth target no longer holds its clear value alone.
+    if (m_depthTarget && (m_pipeline.depthTest || m_pipeline.stencilEnable))
+    {
+        auto d = m_textures.find(m_depthTarget);
+        if (d != m_textures.end())
+        {
+            if (m_pipeline.depthTest && m_pipeline.depthWrite) d->second.depthKnown = false;
+            if (m_pipeline.stencilEnable && m_pipeline.stencilWriteMask) d->second.stencilKnown = false;
+        }
+    }
     if (m_boundVao != layoutObj.vao)
     {
         glBindVertexArray(layoutObj.vao);
