@@ -14,6 +14,8 @@ namespace
 void Add(CInstance* instance)
 {
     if (instance->m_armedSlot >= 0) return;
+    // Room for a game's usual alarms from the start, so that a steady step does not grow the list.
+    if (g_ArmedAlarms.instances.capacity() == 0) g_ArmedAlarms.instances.reserve(1024);
     instance->m_armedSlot = int32_t(g_ArmedAlarms.instances.size());
     g_ArmedAlarms.instances.push_back(instance);
 }

@@ -60,6 +60,7 @@ void PerformAlarm(uint64_t pass, int32_t k)
     }
     std::vector<ArmedVisit>& visits = g_armedVisits;
     visits.clear();
+    if (visits.capacity() < g_ArmedAlarms.instances.capacity()) visits.reserve(g_ArmedAlarms.instances.capacity());
     for (CInstance* i : g_ArmedAlarms.instances)
     {
         const CObject* o = i->m_pListedObject;
