@@ -94,11 +94,14 @@ struct World
 };
 
 // The motion phase moves every instance (not timed), then the pass is timed: the tree refreshed for every moved
-// instance, the overlapping pairs found and their events performed.
+// instance, the overlapping pairs found and their events performed. range(1) instances of the first kind are parked
+// far off, as a game parks instances it keeps out of play.
 void BM_CollisionEventPass(benchmark::State& state)
 {
     const int32_t n = int32_t(state.range(0));
     World world;
+    for (int32_t k = 0; k < state.range(1); ++k)
+        world.room->CreateInstanceAtDepth(-1e8f, -1e8f + float(k) * 100.0f, 0, world.objects[0]);
     world.Populate(n, true);
     int64_t step = 0;
     for (auto _ : state)
@@ -111,7 +114,12 @@ void BM_CollisionEventPass(benchmark::State& state)
     }
     state.counters["steps_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CollisionEventPass)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollisionEventPass)
+    ->ArgNames({"movers", "parked"})
+    ->Args({1000, 0})
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // place_meeting of one instance at positions over the whole room, against all instances or one object's.
 void BM_PlaceMeeting(benchmark::State& state)

@@ -30,7 +30,7 @@ void Count(QoObjectBase*, QoObjectBase*)
 void Alarm(QoObjectBase* self, QoObjectBase*)
 {
     ++g_handled;
-    static_cast<CInstance*>(self)->m_alarms[0] = 1;
+    static_cast<CInstance*>(self)->SetAlarm(0, 1);
 }
 
 CompiledCodeRegistration g_codes[] = {

@@ -1,12 +1,12 @@
-// The instance R-tree's leaves in a uniform grid: their search order, the grid's size, and the cells' lists.
+// The instance R-tree's leaves in a hashed grid: their search order, the cells' size, and the buckets' lists.
 #include "Collision/RTreeLeafGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 
-constexpr int32_t kMaxCells = 1 << 16;
 // An entry spanning more cells than this on either side is kept out of the cells.
 constexpr int32_t kMaxSpan = 4;
 
@@ -43,50 +43,47 @@ bool RTreeLeafGrid::Take(const RTree& tree)
     Collect(tree.Root());
     if (m_hasNaN) return false;
 
-    // The grid spans the finite entries, with cells about as many as entries and no smaller than the mean entry.
-    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
-    double sides = 0.0;
-    int32_t finite = 0;
+    // Cells twice the median entry's longer side, whatever the spread of the entries: a room's few far-off instances
+    // must not widen the cells of the crowd.
+    m_sides.clear();
     for (const RTreeRect& r : m_rects)
+        if (Finite(r)) m_sides.push_back(std::max(r.maxX - r.minX, r.maxY - r.minY));
+    double side = 1.0;
+    if (!m_sides.empty())
     {
-        if (!Finite(r)) continue;
-        if (finite == 0)
-        {
-            minX = r.minX;
-            minY = r.minY;
-            maxX = r.maxX;
-            maxY = r.maxY;
-        }
-        minX = std::min(minX, r.minX);
-        minY = std::min(minY, r.minY);
-        maxX = std::max(maxX, r.maxX);
-        maxY = std::max(maxY, r.maxY);
-        sides += double(r.maxX - r.minX) + double(r.maxY - r.minY);
-        ++finite;
+        const auto middle = m_sides.begin() + std::ptrdiff_t(m_sides.size() / 2);
+        std::nth_element(m_sides.begin(), middle, m_sides.end());
+        side = std::max(2.0 * double(*middle), 1.0);
     }
-    const double width = std::max(double(maxX) - double(minX), 1.0);
-    const double height = std::max(double(maxY) - double(minY), 1.0);
-    double side = std::sqrt(width * height / double(std::max(finite, 1)));
-    side = std::max({side, finite > 0 ? sides / (2.0 * finite) : 1.0, 1.0});
-    double columns = std::ceil(width / side), rows = std::ceil(height / side);
-    if (columns * rows > double(kMaxCells))
-    {
-        side *= std::sqrt(columns * rows / double(kMaxCells));
-        columns = std::ceil(width / side);
-        rows = std::ceil(height / side);
-    }
-    m_columns = std::clamp(int32_t(columns), 1, kMaxCells);
-    m_rows = std::clamp(int32_t(rows), 1, kMaxCells / m_columns);
-    m_originX = minX;
-    m_originY = minY;
     m_inverseSide = float(1.0 / side);
-
-    // Counted, then filled in rank order.
-    const size_t cells = size_t(m_columns) * size_t(m_rows);
-    m_cellStart.assign(cells + 1, 0);
     const int32_t n = Size();
+    size_t buckets = 64;
+    while (buckets < size_t(n) * 2)
+        buckets *= 2;
+    m_bucketMask = uint32_t(buckets - 1);
+
+    // An entry goes into the bucket of each cell it covers, once even when several of its cells share a bucket.
+    auto cover = [&](const RTreeRect& r, auto&& place)
+    {
+        const int32_t cx0 = Cell(r.minX), cx1 = Cell(r.maxX), cy0 = Cell(r.minY), cy1 = Cell(r.maxY);
+        int32_t seen[kMaxSpan * kMaxSpan];
+        int32_t count = 0;
+        for (int32_t y = cy0; y <= cy1; ++y)
+            for (int32_t x = cx0; x <= cx1; ++x)
+            {
+                const int32_t b = Bucket(x, y);
+                if (std::find(seen, seen + count, b) != seen + count) continue;
+                seen[count++] = b;
+                place(b);
+            }
+    };
     auto inCells = [&](const RTreeRect& r)
-    { return Finite(r) && CellX(r.maxX) - CellX(r.minX) < kMaxSpan && CellY(r.maxY) - CellY(r.minY) < kMaxSpan; };
+    {
+        return Finite(r) && int64_t(Cell(r.maxX)) - Cell(r.minX) < kMaxSpan &&
+               int64_t(Cell(r.maxY)) - Cell(r.minY) < kMaxSpan;
+    };
+    // Counted, then filled in rank order.
+    m_bucketStart.assign(buckets + 1, 0);
     for (int32_t k = 0; k < n; ++k)
     {
         const RTreeRect& r = m_rects[size_t(k)];
@@ -95,24 +92,19 @@ bool RTreeLeafGrid::Take(const RTree& tree)
             m_wide.push_back(k);
             continue;
         }
-        for (int32_t y = CellY(r.minY), y1 = CellY(r.maxY); y <= y1; ++y)
-            for (int32_t x = CellX(r.minX), x1 = CellX(r.maxX); x <= x1; ++x)
-                ++m_cellStart[size_t(y * m_columns + x) + 1];
+        cover(r, [&](int32_t b) { ++m_bucketStart[size_t(b) + 1]; });
     }
-    for (size_t c = 0; c < cells; ++c)
-        m_cellStart[c + 1] += m_cellStart[c];
-    m_cellEntries.resize(size_t(m_cellStart[cells]));
-    // Each cell's fill position, kept in the first offsets while filling and restored after.
+    for (size_t b = 0; b < buckets; ++b)
+        m_bucketStart[b + 1] += m_bucketStart[b];
+    m_bucketEntries.resize(size_t(m_bucketStart[buckets]));
+    // Each bucket's fill position, kept in the first offsets while filling and restored after.
     for (int32_t k = 0; k < n; ++k)
     {
         const RTreeRect& r = m_rects[size_t(k)];
-        if (!inCells(r)) continue;
-        for (int32_t y = CellY(r.minY), y1 = CellY(r.maxY); y <= y1; ++y)
-            for (int32_t x = CellX(r.minX), x1 = CellX(r.maxX); x <= x1; ++x)
-                m_cellEntries[size_t(m_cellStart[size_t(y * m_columns + x)]++)] = {r, k};
+        if (inCells(r)) cover(r, [&](int32_t b) { m_bucketEntries[size_t(m_bucketStart[size_t(b)]++)] = {r, k}; });
     }
-    for (size_t c = cells; c > 0; --c)
-        m_cellStart[c] = m_cellStart[c - 1];
-    m_cellStart[0] = 0;
+    for (size_t b = buckets; b > 0; --b)
+        m_bucketStart[b] = m_bucketStart[b - 1];
+    m_bucketStart[0] = 0;
     return true;
 }

@@ -1,12 +1,13 @@
-// The instance R-tree's leaf entries laid flat in the tree's search order and bucketed in a uniform grid, for a run
-// of rectangle searches while the tree stands still (the collision-event pass searches once per examined instance).
-// A search reports exactly the entries that RTree::SearchEach reports on the tree the grid was taken from, in the
-// same order.
+// The instance R-tree's leaf entries laid flat in the tree's search order and bucketed in a hashed grid of square
+// cells, for a run of rectangle searches while the tree stands still (the collision-event pass searches once per
+// examined instance). A search reports exactly the entries that RTree::SearchEach reports on the tree the grid was
+// taken from, in the same order.
 #pragma once
 
 #include "Collision/RTree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -25,44 +26,53 @@ class RTreeLeafGrid
     CInstance* Data(int32_t rank) const { return m_data[size_t(rank)]; }
 
   private:
-    int32_t CellX(float x) const { return Cell(x, m_originX, m_columns); }
-    int32_t CellY(float y) const { return Cell(y, m_originY, m_rows); }
-    // Monotonic in the coordinate and clamped to the grid, so a point between two others falls in a cell between
-    // theirs, and an entry or query reaching past the grid keeps to its edge cells.
-    int32_t Cell(float v, float origin, int32_t cells) const
+    // A cell's column or row: monotonic in the coordinate, so a point between two others falls in a cell between
+    // theirs, and clamped to +-2^30 so that far and infinite coordinates keep to the outermost cells.
+    int32_t Cell(float v) const
     {
-        const float f = (v - origin) * m_inverseSide;
-        if (!(f > 0.0f)) return 0;
-        if (f >= float(cells)) return cells - 1;
-        return std::min(int32_t(f), cells - 1);
+        const float f = std::floor(v * m_inverseSide);
+        if (!(f > -kCellLimit)) return -int32_t(kCellLimit);
+        if (f >= kCellLimit) return int32_t(kCellLimit);
+        return int32_t(f);
+    }
+    // The cells are unbounded and hashed into a power-of-two table of buckets; a bucket holds the entries of every
+    // cell that hashes there, each entry once.
+    int32_t Bucket(int32_t x, int32_t y) const
+    {
+        uint32_t h = uint32_t(x) * 0x9e3779b1u ^ uint32_t(y) * 0x85ebca77u;
+        h ^= h >> 15;
+        return int32_t(h & m_bucketMask);
     }
     void Collect(const RTreeNode* node);
 
+    static constexpr float kCellLimit = 1073741824.0f;
+
     std::vector<RTreeRect> m_rects; // by rank, the position in the tree's search order
     std::vector<CInstance*> m_data;
-    // An entry as its cells hold it, so that a cell's scan reads one array in order.
+    // An entry as its bucket holds it, so that a bucket's scan reads one array in order.
     struct Placed
     {
         RTreeRect rect;
         int32_t rank;
     };
-    std::vector<int32_t> m_cellStart; // m_columns * m_rows + 1 offsets into m_cellEntries
-    std::vector<Placed> m_cellEntries;
+    std::vector<int32_t> m_bucketStart; // bucket count + 1 offsets into m_bucketEntries
+    std::vector<Placed> m_bucketEntries;
     std::vector<int32_t> m_wide; // entries spanning too many cells or with an infinite side, searched one by one
     std::vector<int32_t> m_hits;
-    float m_originX = 0.0f, m_originY = 0.0f, m_inverseSide = 1.0f;
-    int32_t m_columns = 1, m_rows = 1;
+    std::vector<float> m_sides;
+    float m_inverseSide = 1.0f;
+    uint32_t m_bucketMask = 0;
     bool m_hasNaN = false;
 };
 
 template <class Visit> void RTreeLeafGrid::SearchEach(const RTreeRect& query, Visit&& visit)
 {
-    const int32_t x0 = CellX(query.minX), x1 = CellX(query.maxX);
-    const int32_t y0 = CellY(query.minY), y1 = CellY(query.maxY);
+    const int32_t x0 = Cell(query.minX), x1 = Cell(query.maxX);
+    const int32_t y0 = Cell(query.minY), y1 = Cell(query.maxY);
     m_hits.clear();
-    if (int64_t(x1 - x0 + 1) * int64_t(y1 - y0 + 1) > 64)
+    if ((int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) > 64)
     {
-        // A query over much of the grid: one scan in rank order.
+        // A query over many cells: one scan in rank order.
         for (int32_t r = 0, n = Size(); r < n; ++r)
             if (RTree_Overlap(m_rects[size_t(r)], query) && !visit(r, m_data[size_t(r)])) return;
         return;
@@ -70,15 +80,16 @@ template <class Visit> void RTreeLeafGrid::SearchEach(const RTreeRect& query, Vi
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x)
         {
-            const int32_t cell = y * m_columns + x;
-            for (int32_t k = m_cellStart[size_t(cell)], end = m_cellStart[size_t(cell) + 1]; k < end; ++k)
+            const int32_t bucket = Bucket(x, y);
+            for (int32_t k = m_bucketStart[size_t(bucket)], end = m_bucketStart[size_t(bucket) + 1]; k < end; ++k)
             {
-                const RTreeRect& e = m_cellEntries[size_t(k)].rect;
+                const RTreeRect& e = m_bucketEntries[size_t(k)].rect;
                 if (!RTree_Overlap(e, query)) continue;
                 // An entry over several cells is reported from one of them only: the cell of the top-left corner of
-                // its overlap with the query, which both cover.
-                if (CellX(std::max(e.minX, query.minX)) != x || CellY(std::max(e.minY, query.minY)) != y) continue;
-                m_hits.push_back(m_cellEntries[size_t(k)].rank);
+                // its overlap with the query, which both cover. That also skips the entries of other cells that
+                // share the bucket.
+                if (Cell(std::max(e.minX, query.minX)) != x || Cell(std::max(e.minY, query.minY)) != y) continue;
+                m_hits.push_back(m_bucketEntries[size_t(k)].rank);
             }
         }
     for (const int32_t r : m_wide)

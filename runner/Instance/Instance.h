@@ -284,6 +284,8 @@ class CInstance : public QoObjectBase
     float m_hspeed = 0.0f, m_vspeed = 0.0f;
     float m_bboxLeft = 0.0f, m_bboxTop = 0.0f, m_bboxRight = 0.0f, m_bboxBottom = 0.0f;
     int32_t m_alarms[INSTANCE_ALARM_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t m_armedSlot = -1;    // place in the armed-alarm list (Instance_Alarms.h), -1 when not on it
+    uint64_t m_listSequence = 0; // stamped when the instance joins its object's lists: their order
     int64_t m_rollbackDestroyFrame = -1;
     std::unique_ptr<InstancePathTimelineState> m_pPathState;
     CObject* m_pPreviousObject = nullptr; // the object still to leave while an object change is pending

@@ -7,17 +7,17 @@
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 
-// Visits, for every object of the event list of (type, subtype), its own instances that are live and were made no
-// later than `pass`: visit(instance, object, the object's handler for the event). The next instance is taken before
-// the visit, and the list is read again for each object, since a handler may rebuild the event lists.
-template <class Visit> void Event_ForEachListedIn(uint64_t pass, int32_t type, int32_t subtype, Visit&& visit)
+// Visits, for every object of the event list of (type, subtype) from the k-th on, its own instances that are live and
+// were made no later than `pass`: visit(instance, object, the object's handler for the event); the k-th object's walk
+// starts at node `from` (null: that object is done), with its handler as given. The next instance is taken before the
+// visit, and the list is read again for each object, since a handler may rebuild the event lists.
+template <class Visit>
+void Event_ForEachListedFrom(uint64_t pass, int32_t type, int32_t subtype, int32_t k, const CObject* object,
+                             const CEvent* handler, CInstanceNode* from, Visit&& visit)
 {
-    for (int32_t k = 0; k < EventList_Count(uint32_t(type), subtype); ++k)
+    for (CInstanceNode* n = from;;)
     {
-        const CObject* object = Object_Get(EventList_Items(uint32_t(type), subtype)[k]);
-        if (!object) continue;
-        const CEvent* handler = object->GetEvent(uint32_t(type), subtype);
-        for (CInstanceNode* n = object->ownInstances.Head(); n;)
+        while (n)
         {
             CInstanceNode* next = n->next;
             CInstance* instance = n->instance;
@@ -29,7 +29,18 @@ template <class Visit> void Event_ForEachListedIn(uint64_t pass, int32_t type, i
             }
             n = next;
         }
+        if (++k >= EventList_Count(uint32_t(type), subtype)) return;
+        object = Object_Get(EventList_Items(uint32_t(type), subtype)[k]);
+        if (!object) continue;
+        handler = object->GetEvent(uint32_t(type), subtype);
+        n = object->ownInstances.Head();
     }
+}
+
+// The whole walk, from the first object of the list.
+template <class Visit> void Event_ForEachListedIn(uint64_t pass, int32_t type, int32_t subtype, Visit&& visit)
+{
+    Event_ForEachListedFrom(pass, type, subtype, -1, nullptr, nullptr, nullptr, visit);
 }
 
 // The same with a pass counter of its own (none is taken when no object handles the event).

@@ -1,6 +1,7 @@
 // Instance life cycle: creation with Pre-Create and Create, destruction with Destroy and Clean Up (or deferred to a
 // rollback frame), object change, copying, and the walk over the instances a target names.
 #include "Instance/Instance_Main.h"
+#include "Instance/Instance_Alarms.h"
 
 #include "Value/Value_Error.h"
 #include "Collector/GC_OwnersAndBarrier.h"
@@ -316,6 +317,7 @@ void CInstance::CopyFrom(const CInstance* source, bool registerWithObject)
     if (registerWithObject && m_pObject) JoinObjectLists(m_pObject);
     for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i)
         m_alarms[i] = source->m_alarms[i];
+    ArmedAlarms_Note(this);
     if (MemberMap* map = source->Members())
     {
         GC_PushCurrentOwner(this);

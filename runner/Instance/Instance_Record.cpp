@@ -1,6 +1,7 @@
 // Instance record operations: object binding, the two velocity forms, drawing state, alarms, the bounding box and the
 // path and timeline state.
 #include "Instance/Instance.h"
+#include "Instance/Instance_Alarms.h"
 
 #include "Collision/Collision_Main.h"
 #include "Sequence/Sequence_SpriteFrames.h"
@@ -96,6 +97,7 @@ void CInstance::JoinObjectLists(CObject* object)
     if (!object) return;
     object->AddInstance(this);
     m_pListedObject = object;
+    m_listSequence = ++g_InstanceListSequence;
 }
 
 void CInstance::LeaveObjectLists()
@@ -289,7 +291,15 @@ CSkeletonInstance* CInstance::GetSkeletonInstance()
 
 void CInstance::SetAlarm(int32_t n, int32_t value)
 {
-    if (n >= 0 && n < INSTANCE_ALARM_COUNT) m_alarms[n] = value;
+    if (n < 0 || n >= INSTANCE_ALARM_COUNT) return;
+    const int32_t previous = m_alarms[n];
+    m_alarms[n] = value;
+    if (value >= 0)
+    {
+        if (previous < 0 || m_armedSlot < 0) ArmedAlarms_Armed(this, n, previous < 0);
+    }
+    else if (previous >= 0)
+        ArmedAlarms_Disarmed(this);
 }
 
 int32_t CInstance::GetAlarm(int32_t n) const

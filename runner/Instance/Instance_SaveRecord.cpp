@@ -2,6 +2,7 @@
 // SavedInstance, and applied to an instance the room has just constructed.
 #include "Buffer/IBuffer.h"
 #include "Instance/Instance.h"
+#include "Instance/Instance_Alarms.h"
 #include "Room/Room_SaveRecords.h"
 #include "Collector/MemberNames.h"
 
@@ -260,6 +261,7 @@ void Instance_ApplySaved(CInstance* instance, const SavedInstance& s, bool regis
     else
         instance->m_instanceFlags &= ~INSTANCE_FLAG_PERSISTENT;
     std::memcpy(instance->m_alarms, s.alarms, sizeof s.alarms);
+    ArmedAlarms_Note(instance);
     if (s.hasPathState)
     {
         instance->SetPathIndex(s.pathIndex);

@@ -1,6 +1,7 @@
 // The object-base part of CInstance: construction, marking, the teardown when it is freed, and the event pass
 // counter.
 #include "Instance/Instance.h"
+#include "Instance/Instance_Alarms.h"
 
 #include "Collector/GC_Generations.h"
 #include "Collector/MemberLayout.h"
@@ -55,6 +56,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool reg
 CInstance::~CInstance()
 {
     if (!m_preFreed && !GC_IsTearingDown()) Teardown(this);
+    ArmedAlarms_Remove(this);
     Object_ReleaseSlot(this);
 }
 

@@ -6,6 +6,7 @@
 #include "Collector/QoObjectBase.h"
 #include "VM/VM_MethodObjects.h"
 #include "Instance/Instance.h"
+#include "Instance/Instance_Alarms.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "Sequence/Sequence_Base.h"
@@ -1075,6 +1076,7 @@ void State_ApplyInstanceFields(CInstance* in, const ParsedInstance& r, bool bind
     else
         in->m_instanceFlags &= ~INSTANCE_FLAG_PERSISTENT;
     std::memcpy(in->m_alarms, r.alarms, sizeof r.alarms);
+    ArmedAlarms_Note(in);
     if (r.hasPath)
     {
         in->SetPathIndex(r.pathIndex);

@@ -68,6 +68,13 @@ void CInstanceList::Append(CInstance* instance)
     m_index.Insert(instance, node);
 }
 
+CInstanceNode* CInstanceList::NodeOf(const CInstance* instance) const
+{
+    if (!m_index.m_elements) return nullptr;
+    auto* entry = m_index.Find(instance);
+    return entry ? entry->value : nullptr;
+}
+
 bool CInstanceList::Remove(CInstance* instance)
 {
     auto* entry = m_index.Find(instance);
@@ -322,8 +329,11 @@ void CObject::MarkKeptInTree()
 
 // ---- Instances ----
 
+uint64_t g_ObjectListsGeneration = 0;
+
 void CObject::AddInstance(CInstance* instance)
 {
+    ++g_ObjectListsGeneration;
     ownInstances.Append(instance);
     for (CObject* o = this; o; o = o->parent)
         o->familyInstances.Append(instance);
@@ -331,6 +341,7 @@ void CObject::AddInstance(CInstance* instance)
 
 void CObject::RemoveInstance(CInstance* instance)
 {
+    ++g_ObjectListsGeneration;
     ownInstances.Remove(instance);
     for (CObject* o = this; o; o = o->parent)
         o->familyInstances.Remove(instance);

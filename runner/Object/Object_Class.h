@@ -141,6 +141,8 @@ class CInstanceList
     void Append(CInstance* instance);
     // Unlinks the instance's node; false when it is not in the list.
     bool Remove(CInstance* instance);
+    // The instance's node, null when it is not in the list.
+    CInstanceNode* NodeOf(const CInstance* instance) const;
     void Clear();
     CInstanceNode* Head() const { return m_head; }
     CInstanceNode* Tail() const { return m_tail; }
@@ -152,6 +154,10 @@ class CInstanceList
     int32_t m_count = 0;
     CHashMap<const CInstance*, CInstanceNode*> m_index;
 };
+
+// Moves on whenever an object's instance lists gain or lose an instance or are cleared, the event lists are rebuilt,
+// or the object table is replaced: a pass that works from its own copy of those lists knows the copy is out of date.
+extern uint64_t g_ObjectListsGeneration;
 
 // Object flags.
 inline constexpr uint32_t OBJECT_FLAG_SOLID = 0x1;

@@ -33,6 +33,7 @@ std::vector<int32_t>* List(uint32_t type, int32_t subtype)
 
 void ResetType(uint32_t type)
 {
+    ++g_ObjectListsGeneration;
     for (int32_t s = 0; s < EVENT_LIST_SUBTYPES; ++s)
         List(type, s)->clear();
 }
@@ -110,6 +111,7 @@ void CreateColPairs()
 
 void EventLists_Free()
 {
+    ++g_ObjectListsGeneration;
     for (auto& l : g_lists)
         std::vector<int32_t>().swap(l);
     g_pairs.clear();

@@ -30,6 +30,7 @@ uint32_t g_tableGeneration = 0;
 void Put(std::unique_ptr<CObject> object)
 {
     ++g_tableGeneration;
+    ++g_ObjectListsGeneration;
     size_t i = size_t(object->index);
     if (g_objects.size() <= i) g_objects.resize(i + 1);
     g_objects[i] = std::move(object);
@@ -88,6 +89,7 @@ uint32_t Object_TableGeneration()
 void Object_Init()
 {
     ++g_tableGeneration;
+    ++g_ObjectListsGeneration;
     g_objects.clear();
     g_count = 0;
     g_internalIndex = -1;
@@ -247,6 +249,7 @@ void Object_Delete(int32_t index)
         });
     g_objects[size_t(index)].reset();
     ++g_tableGeneration;
+    ++g_ObjectListsGeneration;
     for (CObject* o : affected)
         o->InheritEvents();
 }
@@ -309,6 +312,7 @@ bool Object_InUse(int32_t index)
 
 void Object_ClearAllInstanceLists()
 {
+    ++g_ObjectListsGeneration;
     ForEachObject(
         [](CObject& o)
         {

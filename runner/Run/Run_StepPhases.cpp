@@ -5,8 +5,12 @@
 #include "Input/IO_EventPasses.h"
 #include "Run/Run_CommandLine.h"
 #include "Instance/Instance_Dispatch.h"
+#include "Instance/Instance_Alarms.h"
 #include "Instance/Instance_DispatchPass.h"
 #include "Run/Run_FrameState.h"
+
+#include <algorithm>
+#include <vector>
 
 void Run_PerformStepEvent(int32_t subtype)
 {
@@ -14,18 +18,99 @@ void Run_PerformStepEvent(int32_t subtype)
     Event_PerformToAll(int32_t(EventType::Step), subtype);
 }
 
+namespace
+{
+
+// An armed instance of a listed object, in the order the walk of the event list meets it: by object (the lists are in
+// ascending object order), then by place in the object's own list.
+struct ArmedVisit
+{
+    int32_t objectIndex;
+    uint64_t sequence;
+    CInstance* instance;
+};
+std::vector<ArmedVisit> g_armedVisits;
+
+[[gnu::always_inline]] inline void CountDown(CInstance* i, const CObject* listed, const CEvent* handler, int32_t k)
+{
+    int32_t& alarm = i->m_alarms[k];
+    if (alarm >= 0 && --alarm < 0) ArmedAlarms_Disarmed(i);
+    if (alarm == 0) PerformListedEvent(i, listed, handler, int32_t(EventType::Alarm), k);
+}
+
+// Alarm k counted down on every listed instance that has it set, in the order of the walk over every listed instance
+// (where the others would count nothing). Once a handler changes the object lists or sets an alarm k that was unset,
+// the rest of the pass is that walk itself, from the instance the walk would take next.
+void PerformAlarm(uint64_t pass, int32_t k)
+{
+    constexpr int32_t type = int32_t(EventType::Alarm);
+    const int32_t listed = EventList_Count(uint32_t(type), k);
+    if (listed == 0) return;
+    const int32_t* items = EventList_Items(uint32_t(type), k);
+    // When most listed instances may have an alarm set, gathering and ordering them costs more than the walk.
+    int64_t walked = 0;
+    for (int32_t r = 0; r < listed; ++r)
+        if (const CObject* o = Object_Get(items[r])) walked += o->ownInstances.Count();
+    if (int64_t(g_ArmedAlarms.instances.size()) * 2 >= walked)
+    {
+        Event_ForEachListedIn(pass, type, k,
+                              [k](CInstance* i, const CObject* listed, const CEvent* handler)
+                              { CountDown(i, listed, handler, k); });
+        return;
+    }
+    std::vector<ArmedVisit>& visits = g_armedVisits;
+    visits.clear();
+    if (visits.capacity() < g_ArmedAlarms.instances.capacity()) visits.reserve(g_ArmedAlarms.instances.capacity());
+    for (CInstance* i : g_ArmedAlarms.instances)
+    {
+        const CObject* o = i->m_pListedObject;
+        if (i->m_alarms[k] < 0 || !o || i->m_creationPass > pass) continue;
+        if (!std::binary_search(items, items + listed, o->index)) continue;
+        visits.push_back({o->index, i->m_listSequence, i});
+    }
+    if (visits.empty()) return;
+    auto walkOrder = [](const ArmedVisit& a, const ArmedVisit& b)
+    { return a.objectIndex != b.objectIndex ? a.objectIndex < b.objectIndex : a.sequence < b.sequence; };
+    if (!std::is_sorted(visits.begin(), visits.end(), walkOrder)) std::sort(visits.begin(), visits.end(), walkOrder);
+    const uint64_t lists = g_ObjectListsGeneration;
+    const uint64_t armings = g_ArmedAlarms.armings[k];
+    const CObject* object = nullptr;
+    const CEvent* handler = nullptr;
+    for (size_t v = 0, n = visits.size(); v < n; ++v)
+    {
+        CInstance* i = visits[v].instance;
+        if (!object || object->index != visits[v].objectIndex)
+        {
+            object = Object_Get(visits[v].objectIndex);
+            handler = object->GetEvent(uint32_t(type), k);
+        }
+        if (!i->IsLive()) continue;
+        if (i->m_alarms[k] != 1)
+        {
+            CountDown(i, object, handler, k); // nothing runs
+            continue;
+        }
+        const CInstanceNode* node = object->ownInstances.NodeOf(i);
+        if (!node) continue; // out of the lists that were emptied: the walk would not meet it
+        CInstanceNode* next = node->next;
+        CountDown(i, object, handler, k);
+        if (g_ObjectListsGeneration == lists && g_ArmedAlarms.armings[k] == armings) continue;
+        const int32_t at = int32_t(std::lower_bound(items, items + listed, object->index) - items);
+        Event_ForEachListedFrom(pass, type, k, at, object, handler, next,
+                                [k](CInstance* i, const CObject* listed, const CEvent* handler)
+                                { CountDown(i, listed, handler, k); });
+        return;
+    }
+}
+
+} // namespace
+
 void Run_PerformAlarms()
 {
     RunPhaseMarker marker(8);
     const uint64_t pass = Instance_TakeEventPass();
     for (int32_t k = 0; k < INSTANCE_ALARM_COUNT; ++k)
-        Event_ForEachListedIn(pass, int32_t(EventType::Alarm), k,
-                              [k](CInstance* i, const CObject* listed, const CEvent* handler)
-                              {
-                                  int32_t& alarm = i->m_alarms[k];
-                                  if (alarm >= 0) --alarm;
-                                  if (alarm == 0) PerformListedEvent(i, listed, handler, int32_t(EventType::Alarm), k);
-                              });
+        PerformAlarm(pass, k);
 }
 
 void Run_PerformKeyboardEvents()

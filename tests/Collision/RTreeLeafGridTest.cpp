@@ -53,7 +53,8 @@ TEST(RTreeLeafGrid, SearchesReportWhatTheTreeReportsInItsOrder)
     std::mt19937 rng(31);
     auto pick = [&](int lo, int hi) { return float(std::uniform_int_distribution<int>(lo, hi)(rng)); };
     // Mostly small boxes on whole coordinates (so that edges often just touch), some long thin ones over many cells,
-    // a few unbounded on one side, and a few huge ones.
+    // a few unbounded on one side, a few huge ones, and a few far off (as a room's parked instances are) or beyond
+    // any cell.
     auto randomRect = [&]
     {
         const float x = pick(0, 600), y = pick(0, 600);
@@ -69,6 +70,10 @@ TEST(RTreeLeafGrid, SearchesReportWhatTheTreeReportsInItsOrder)
             return RTreeRect{x, y, x + 5, kInf};
         case 4:
             return RTreeRect{x - 300, y - 300, x + 300, y + 300};
+        case 5:
+            return RTreeRect{x - 1e8f, y - 1e8f, x - 1e8f + pick(0, 12), y - 1e8f + pick(0, 12)};
+        case 6:
+            return RTreeRect{1e30f, y, 1e30f, y + 5};
         default:
             return RTreeRect{x, y, x + pick(0, 12), y + pick(0, 12)};
         }
@@ -107,6 +112,7 @@ TEST(RTreeLeafGrid, SearchesReportWhatTheTreeReportsInItsOrder)
             if (q % 100 == 0) query = {-kInf, -kInf, kInf, kInf};
             if (q % 100 == 1) query = {5000, 5000, 5010, 5010};
             if (q % 100 == 2) query = {-50, -50, -40, -40};
+            if (q % 100 == 3) query = {-1e8f, -1e8f, -1e8f + 600, -1e8f + 600};
             const std::vector<CInstance*> expected = TreeHits(tree, query);
             ASSERT_EQ(GridHits(grid, query), expected) << "round " << round << " query " << q;
             found += expected.size();
@@ -116,6 +122,29 @@ TEST(RTreeLeafGrid, SearchesReportWhatTheTreeReportsInItsOrder)
             }
         }
         EXPECT_GT(found, 10000u);
+    }
+}
+
+// A few entries make a small bucket table, so the cells of an entry over several cells often share a bucket: each
+// entry is still reported once.
+TEST(RTreeLeafGrid, EntriesWhoseCellsShareABucketAreReportedOnce)
+{
+    std::mt19937 rng(5);
+    auto pick = [&](int lo, int hi) { return float(std::uniform_int_distribution<int>(lo, hi)(rng)); };
+    RTree tree(16);
+    for (uintptr_t k = 0; k < 24; ++k)
+    {
+        const float x = pick(0, 300), y = pick(0, 300), side = k % 2 ? pick(50, 75) : 10.0f;
+        const float min[2] = {x, y}, max[2] = {x + side, y + side};
+        tree.Insert(min, max, Id(k + 1));
+    }
+    RTreeLeafGrid grid;
+    ASSERT_TRUE(grid.Take(tree));
+    for (int q = 0; q < 2000; ++q)
+    {
+        const float x = pick(-20, 380), y = pick(-20, 380);
+        const RTreeRect query{x, y, x + pick(0, 40), y + pick(0, 40)};
+        ASSERT_EQ(GridHits(grid, query), TreeHits(tree, query)) << "query " << q;
     }
 }
 

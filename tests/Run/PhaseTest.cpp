@@ -59,6 +59,15 @@ gamedata::RoomDesc OneRoom(std::vector<gamedata::RoomInstanceDesc> instances)
     return room;
 }
 
+// The room with eight more Probes (ids from 100011) that set no alarm: few of the instances the alarm pass could
+// visit have one set.
+gamedata::RoomDesc WithIdleProbes(gamedata::RoomDesc room)
+{
+    for (int32_t k = 0; k < 8; ++k)
+        room.instances.push_back(Place(0, 0, 0, 100011 + k));
+    return room;
+}
+
 TEST_F(PhaseTest, AlarmsCountDownAndFireWhenTheyReachZero)
 {
     FixtureGame g;
@@ -81,6 +90,84 @@ TEST_F(PhaseTest, AlarmsCountDownAndFireWhenTheyReachZero)
     EXPECT_EQ(Frame(), Texts{});
     EXPECT_EQ(probe->GetAlarm(0), -1);
     EXPECT_EQ(probe->GetAlarm(11), -1);
+}
+
+// Alarms fire in the order of the walk over the alarm's objects (object order, then each object's instances in the
+// order they joined it), however the alarms were set: here the Keeper sets them in the opposite order, and a copy
+// carries the alarm it copied.
+TEST_F(PhaseTest, AlarmsFireInObjectThenInstanceOrderWhateverOrderTheyWereSetIn)
+{
+    FixtureGame g;
+    g.Object("Probe", {Alarm(0)});
+    g.Object("Walker", {Alarm(0)});
+    g.Object("Keeper", {kBeginStep});
+    g.Room(WithIdleProbes(
+        OneRoom({Place(1, 0, 0, 100001), Place(0, 0, 0, 100002), Place(0, 0, 0, 100003), Place(2, 0, 0, 100004)})));
+    static bool once = false;
+    once = false;
+    game::On("Keeper", kBeginStep,
+             [](CInstance*, const EventRecord&)
+             {
+                 if (once) return;
+                 once = true;
+                 for (int32_t id : {100003, 100002, 100001})
+                     Instance_Find(id)->SetAlarm(0, 2);
+                 RValue copy;
+                 Instance_Copy(Instance_Find(100003), false, copy);
+                 copy.Free();
+             });
+    ASSERT_TRUE(Start(g));
+    Frames(1);
+    game::ClearLog();
+    Frames(1);
+    EXPECT_EQ(game::LogTexts(2),
+              (Texts{"Probe#100002 Alarm_0", "Probe#100003 Alarm_0", "Probe#100019 Alarm_0", "Walker#100001 Alarm_0"}));
+}
+
+// A handler that sets an unset alarm of an instance the pass has yet to reach counts it down in the same pass, as
+// the walk over every instance does; one the pass has passed waits for the next step.
+TEST_F(PhaseTest, AnAlarmSetByAnAlarmHandlerCountsDownWhenThePassHasYetToReachIt)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t target, alarm, value;
+        Texts firstStep;   // the alarm events of the step the Probe's alarm fires
+        int32_t leftAfter; // the target's alarm after that step
+    };
+    const Row rows[] = {
+        {"a later instance", 100002, 0, 1, {"Probe#100001 Alarm_0", "Probe#100002 Alarm_0"}, 0},
+        {"a later object", 100003, 0, 2, {"Probe#100001 Alarm_0"}, 1},
+        {"a later alarm", 100002, 1, 1, {"Probe#100001 Alarm_0", "Probe#100002 Alarm_1"}, 0},
+        {"itself, passed", 100001, 0, 1, {"Probe#100001 Alarm_0"}, 1},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        FixtureGame g;
+        g.Object("Probe", {kCreate, Alarm(0), Alarm(1)});
+        g.Object("Walker", {Alarm(0)});
+        g.Room(WithIdleProbes(OneRoom({Place(0, 0, 0, 100001), Place(0, 0, 0, 100002), Place(1, 0, 0, 100003)})));
+        static const Row* row = nullptr;
+        row = &r;
+        game::On("Probe", kCreate,
+                 [](CInstance* self, const EventRecord&)
+                 {
+                     if (self->m_id == 100001) self->SetAlarm(0, 1);
+                 });
+        game::On("Probe", Alarm(0),
+                 [](CInstance* self, const EventRecord&)
+                 {
+                     if (self->m_id == 100001) Instance_Find(row->target)->SetAlarm(row->alarm, row->value);
+                 });
+        ASSERT_TRUE(Start(g));
+        game::ClearLog();
+        Frames(1);
+        EXPECT_EQ(game::LogTexts(2), r.firstStep);
+        EXPECT_EQ(Instance_Find(r.target)->GetAlarm(r.alarm), r.leftAfter);
+        m_driver.Finish();
+        game::ClearBehaviours();
+    }
 }
 
 TEST_F(PhaseTest, OutsideRoomFiresOnLeavingAndBoundaryWhileOutside)

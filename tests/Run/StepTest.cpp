@@ -93,6 +93,38 @@ TEST_F(StepTest, AnInstanceMadeDuringAPassMissesItButJoinsTheLaterPasses)
                      "Walker#100003 Step_0", "Probe#100001 Step_2", "Probe#100002 Step_2", "Walker#100003 Step_2"}));
 }
 
+// A handler that changes the object lists in the middle of a pass (an instance made, one destroyed) leaves the rest of
+// the pass in order: the later instances each once, the destroyed one and the new one not at all; the next step
+// sees the lists as they are then.
+TEST_F(StepTest, APassGoesOnInOrderAfterAHandlerChangesTheLists)
+{
+    FixtureGame g;
+    g.Object("Probe", {kStep});
+    g.Object("Walker", {kStep});
+    gamedata::RoomDesc room{.name = "rmFirst"};
+    for (int32_t k = 0; k < 3; ++k)
+        room.instances.push_back(Place(0, 10, 10, 100001 + k));
+    room.instances.push_back(Place(1, 10, 10, 100004));
+    g.Room(room);
+    static int32_t s_steps;
+    s_steps = 0;
+    game::On("Probe", kStep,
+             [](CInstance* self, const EventRecord&)
+             {
+                 if (self->m_id != 100001 || s_steps++ > 0) return;
+                 Instance_CreateDepth(1, 0, 0, 0, nullptr, nullptr);
+                 CInstance::Destroy(Instance_Find(100002));
+             });
+    ASSERT_TRUE(Start(g));
+    game::ClearLog();
+    Frames(1);
+    EXPECT_EQ(game::LogTexts(3), (Texts{"Probe#100001 Step_0", "Probe#100003 Step_0", "Walker#100004 Step_0"}));
+    game::ClearLog();
+    Frames(1);
+    EXPECT_EQ(game::LogTexts(3),
+              (Texts{"Probe#100001 Step_0", "Probe#100003 Step_0", "Walker#100004 Step_0", "Walker#100005 Step_0"}));
+}
+
 TEST_F(StepTest, AGameThatFreezesWithoutFocusOnlyReadsInputWhileItsWindowIsInactive)
 {
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
