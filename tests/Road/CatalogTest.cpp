@@ -565,6 +565,42 @@ TEST_F(CatalogPictureTest, TheSmallTabWithItsRowsAndCompletion)
             .write(reinterpret_cast<const char*>(shot.data()), std::streamsize(shot.size()));
 }
 
+// A tab with no row to show (the fixture's Large class holds hidden entries only) shows the list's own opaque well over
+// the whole list area, not the game through the panel's translucent backdrop.
+TEST_F(CatalogPictureTest, ATabWithNoRowsShowsTheListsWellNotTheGame)
+{
+    Tables(Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis")));
+    CInstance* screen = Instance_Find(Call(pwl_Script_instance_create, m_keeper, {0, 0, Obj("Fishalog")}).int32());
+    ASSERT_TRUE(screen);
+    Set(screen, "selected", 2);
+    for (int32_t n = 0; n < 40; ++n)
+    {
+        Window_ProcessMessages();
+        Frames(1);
+    }
+    const std::string file = "catalog-empty-tab.png";
+    Builtin("screen_save", nullptr, {file.c_str()});
+    std::ifstream in(Run_GetSavePrePend() + file, std::ios::binary);
+    const std::vector<uint8_t> shot{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    int32_t w = 0, h = 0;
+    uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
+    ASSERT_TRUE(got);
+    // The list area in the window (the screen's box is 64 to 548 across, 88 to 432 down), a few pixels in from its
+    // edges; the well is the game's slate, #203447.
+    constexpr int32_t left = 72, top = 126, right = 516, bottom = 354;
+    int32_t off = 0, seen = 0;
+    for (int32_t y = top; y < bottom && y < h; ++y)
+        for (int32_t x = left; x < right && x < w; ++x, ++seen)
+        {
+            const uint32_t p = got[y * w + x];
+            off += std::abs(int(p & 255) - 0x20) > 3 || std::abs(int(p >> 8 & 255) - 0x34) > 3 ||
+                   std::abs(int(p >> 16 & 255) - 0x47) > 3;
+        }
+    Image_FreePixels(got);
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(off, 0) << "pixels of the list area that are not its well";
+}
+
 // A lost list surface comes back at the screen's own size (the list keeps its whole area); closing the screen frees it.
 TEST_F(CatalogScreenTest, ALostListSurfaceComesBackAtTheScreensSizeAndClosingFreesIt)
 {
