@@ -496,22 +496,26 @@ class CatalogPictureTest : public CatalogScreenTest
         EXPECT_TRUE(ok) << error;
         return ok;
     }
+    // The fixture's entries, each class padded to the game's own length with hidden unlisted entries, so that the
+    // tables' own step (which reads every species) runs on them while the frames are drawn.
+    void PaddedTables()
+    {
+        std::vector<std::vector<Entry>> tables = Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis"));
+        const pwl::Value objects = Get(m_data, "object");
+        for (size_t s = 0; s < tables.size(); ++s)
+        {
+            const pwl::Value original = At(objects, int32_t(s));
+            const int32_t length = Builtin("array_length", nullptr, {original}).int32();
+            while (int32_t(tables[s].size()) < length)
+                tables[s].push_back({"Unlisted", At(original, int32_t(tables[s].size())).int32(), -1, -1, true});
+        }
+        Tables(tables);
+    }
 };
 
 TEST_F(CatalogPictureTest, TheSmallTabWithItsRowsAndCompletion)
 {
-    // The fixture's entries, each class padded to the game's own length with hidden unlisted entries, so that the
-    // tables' own step (which reads every species) runs on them while the frames are drawn.
-    std::vector<std::vector<Entry>> tables = Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis"));
-    const pwl::Value objects = Get(m_data, "object");
-    for (size_t s = 0; s < tables.size(); ++s)
-    {
-        const pwl::Value original = At(objects, int32_t(s));
-        const int32_t length = Builtin("array_length", nullptr, {original}).int32();
-        while (int32_t(tables[s].size()) < length)
-            tables[s].push_back({"Unlisted", At(original, int32_t(tables[s].size())).int32(), -1, -1, true});
-    }
-    Tables(tables);
+    PaddedTables();
     // Opened as its icon opens it, at the object's own depth (above the water and the rod's line).
     CInstance* screen = Instance_Find(Call(pwl_Script_instance_create, m_keeper, {0, 0, Obj("Fishalog")}).int32());
     ASSERT_TRUE(screen);
@@ -569,10 +573,12 @@ TEST_F(CatalogPictureTest, TheSmallTabWithItsRowsAndCompletion)
 // the whole list area, not the game through the panel's translucent backdrop.
 TEST_F(CatalogPictureTest, ATabWithNoRowsShowsTheListsWellNotTheGame)
 {
-    Tables(Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis")));
+    PaddedTables();
     CInstance* screen = Instance_Find(Call(pwl_Script_instance_create, m_keeper, {0, 0, Obj("Fishalog")}).int32());
     ASSERT_TRUE(screen);
     Set(screen, "selected", 2);
+    // The start's pop-up message rests over the list's right end: it goes.
+    Builtin("instance_destroy", nullptr, {Obj("Message")});
     for (int32_t n = 0; n < 40; ++n)
     {
         Window_ProcessMessages();
@@ -586,8 +592,8 @@ TEST_F(CatalogPictureTest, ATabWithNoRowsShowsTheListsWellNotTheGame)
     uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
     ASSERT_TRUE(got);
     // The list area in the window (the screen's box is 64 to 548 across, 88 to 432 down), a few pixels in from its
-    // edges; the well is the game's slate, #203447.
-    constexpr int32_t left = 72, top = 126, right = 516, bottom = 354;
+    // edges and below the rod's line, which crosses its top; the well is the game's slate, #203447.
+    constexpr int32_t left = 72, top = 140, right = 516, bottom = 354;
     int32_t off = 0, seen = 0;
     for (int32_t y = top; y < bottom && y < h; ++y)
         for (int32_t x = left; x < right && x < w; ++x, ++seen)
