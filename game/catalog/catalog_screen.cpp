@@ -13,7 +13,7 @@ const pwl::Name csurf_name{"csurf"};
 using fish::x;
 using fish::y;
 pwl::Var clicked{"clicked"};
-pwl::Function draw_rectangle{"draw_rectangle"};
+pwl::Function draw_rectangle{"draw_rectangle"}, string_height{"string_height"};
 
 constexpr double kArrowStep = 50;
 // Where the reset button sits, right of the rods button's place.
@@ -21,6 +21,10 @@ constexpr double kResetDx = 681, kResetY = 1050;
 // The panel's layout: tabs 115 apart, 4 in from the corner; the arrows and the thumb 28 in from the right edge.
 constexpr double kTabStep = 115, kTabInset = 4, kBarInset = 28, kArrowTop = 66;
 constexpr double kThumbWidth = 24, kThumbStart = 50;
+// The list's well under its rows: the slate of the game's panels.
+// How far the completion's tag reaches past its text.
+constexpr double kTagPad = 3;
+constexpr int32_t kListWell = 0x47 << 16 | 0x34 << 8 | 0x20;
 } // namespace
 
 void ScrollStep(pwl::Instance& self)
@@ -47,7 +51,9 @@ void BeginList(pwl::Instance& self)
     // A lost surface comes back at the screen's own size, so the list keeps its area.
     if (!surface_exists(self[csurf])) self[csurf] = surface_create(self[surfw], self[surfh]);
     surface_set_target(self[csurf]);
-    draw_clear_alpha(kBlack, 0);
+    // An opaque well: a tab with few rows (or none yet) shows the panel's slate below them, not the game through the
+    // list.
+    draw_clear_alpha(kListWell, 1);
     self[py] = self[scroll_y];
 }
 
@@ -58,10 +64,14 @@ void EndList(pwl::Instance& self, const pwl::Value& completion)
     hud::draw_set_halign(kAlignLeft);
     hud::draw_set_valign(kAlignTop);
     hud::draw_set_font(fnt_desc.index());
+    const pwl::Value line = hud::string_hash_to_newline(
+        pwl::Value("Completion: ") + pwl::Library::string(pwl::Library::floor(completion * 100)) + "%");
+    // On a dark tag of its own: the panel's backdrop is translucent, and the sky shows through it by day.
+    hud::draw_set_colour(hud::Colors[hud::ui_dark]);
+    draw_rectangle(self[x] + 475 - kTagPad, self[y] + 10 - kTagPad, self[x] + 475 + hud::string_width(line) + kTagPad,
+                   self[y] + 10 + string_height(line) + kTagPad, false);
     hud::draw_set_colour(hud::Colors[hud::ui_light]);
-    hud::draw_text(self[x] + 475, self[y] + 10,
-                   hud::string_hash_to_newline(pwl::Value("Completion: ") +
-                                               pwl::Library::string(pwl::Library::floor(completion * 100)) + "%"));
+    hud::draw_text(self[x] + 475, self[y] + 10, line);
 }
 
 void MakeControls(pwl::Instance& self, std::initializer_list<const char*> labels)

@@ -24,6 +24,8 @@ pwl::Var max_level{"max_level"}, experienceToLevel{"experienceToLevel"}, experie
 pwl::Function draw_rectangle{"draw_rectangle"};
 
 constexpr int32_t kBarWidth = 428, kBarHeight = 20, kTopLevel = 100;
+// How far the label's tag reaches past its text on either side.
+constexpr int32_t kTagPad = 5;
 // Experience from level n - 1 to level n for n = 1 to 10; then 400 more a level up to level 31, then 5000 more.
 constexpr int32_t kFirstTen[] = {90, 250, 400, 450, 1500, 1500, 3000, 3000, 5000, 5000};
 
@@ -33,17 +35,22 @@ void TakeOffsets(pwl::Instance& self)
     self[offset_y] = self[y] - __view_get(view_selector::y, pwl::builtin(view_current));
 }
 
-// Both bars: the label right-aligned 10 pixels left of the bar, the fill, the frame sprite over it.
+// Both bars: the label right-aligned 10 pixels left of the bar on a dark tag of its own (the bar sits over the
+// cliff's strata and the sea, which no light text reads on), the fill, the frame sprite over it.
 void DrawBar(pwl::Instance& self, const pwl::Value& text)
 {
     const pwl::Value view = pwl::builtin(view_current);
     self[draw_x] = pwl::Library::round(__view_get(view_selector::x, view) + self[offset_x]);
     self[draw_y] = pwl::Library::round(__view_get(view_selector::y, view) + self[offset_y]);
-    draw_set_colour(Colors[ui_light]);
     draw_set_font(fnt_small.index());
+    const pwl::Value line = string_hash_to_newline(text);
+    draw_set_colour(Colors[ui_dark]);
+    draw_rectangle(self[draw_x] - 10 - string_width(line) - kTagPad, self[draw_y] - 1, self[draw_x] - 10 + kTagPad,
+                   self[draw_y] + kBarHeight + 1, false);
+    draw_set_colour(Colors[ui_light]);
     draw_set_halign(2);
     draw_set_valign(1);
-    draw_text(self[draw_x] - 10, self[draw_y] + 10, string_hash_to_newline(text));
+    draw_text(self[draw_x] - 10, self[draw_y] + 10, line);
     draw_rectangle(self[draw_x], self[draw_y], self[draw_x] + kBarWidth * self[fill_percent], self[draw_y] + kBarHeight,
                    false);
     draw_sprite_ext(self[sprite_index], self[image_index], self[draw_x], self[draw_y], 1, 1, 0, kWhite, 1);

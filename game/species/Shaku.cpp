@@ -10,7 +10,7 @@ namespace game::species::giants
 {
 namespace
 {
-pwl::Sprite spr_Shaku_Body{"spr_Shaku_Body", 247, 1, 128, 64}, spr_Shaku{"spr_Shaku", 248, 1, 128, 64},
+pwl::Sprite spr_Shaku_Body{"spr_Shaku_Body", 247, 1, 512, 256}, spr_Shaku{"spr_Shaku", 248, 1, 512, 256},
     spr_Shaku_Lid{"spr_Shaku_Lid", 249}, spr_Shaku_Pupil{"spr_Shaku_Pupil", 250},
     spr_Shaku_EyeWhite{"spr_Shaku_EyeWhite", 251};
 // The cat's own downward pose and its outline.

@@ -59,7 +59,7 @@ TEST_F(CalendarPicture, TheShakuAsleepHalfAwakeWatchingAndFlipped)
     Hold(kHoldX, kHoldY, 40);
     const std::pair<double, double> centre = Centre();
     // Above the middle, clear of the game name the title leaves there.
-    const double cx = centre.first, cy = centre.second - 90, gap = 150;
+    const double cx = centre.first, cy = centre.second - 90, gap = 270; // a Shaku is 205 pixels long
     // What each Shaku is: asleep, half awake, awake (watching), awake and flipped.
     const struct
     {

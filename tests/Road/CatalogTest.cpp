@@ -496,22 +496,26 @@ class CatalogPictureTest : public CatalogScreenTest
         EXPECT_TRUE(ok) << error;
         return ok;
     }
+    // The fixture's entries, each class padded to the game's own length with hidden unlisted entries, so that the
+    // tables' own step (which reads every species) runs on them while the frames are drawn.
+    void PaddedTables()
+    {
+        std::vector<std::vector<Entry>> tables = Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis"));
+        const pwl::Value objects = Get(m_data, "object");
+        for (size_t s = 0; s < tables.size(); ++s)
+        {
+            const pwl::Value original = At(objects, int32_t(s));
+            const int32_t length = Builtin("array_length", nullptr, {original}).int32();
+            while (int32_t(tables[s].size()) < length)
+                tables[s].push_back({"Unlisted", At(original, int32_t(tables[s].size())).int32(), -1, -1, true});
+        }
+        Tables(tables);
+    }
 };
 
 TEST_F(CatalogPictureTest, TheSmallTabWithItsRowsAndCompletion)
 {
-    // The fixture's entries, each class padded to the game's own length with hidden unlisted entries, so that the
-    // tables' own step (which reads every species) runs on them while the frames are drawn.
-    std::vector<std::vector<Entry>> tables = Fixture(Obj("Swooper"), Obj("Bombat"), Obj("Noctis"));
-    const pwl::Value objects = Get(m_data, "object");
-    for (size_t s = 0; s < tables.size(); ++s)
-    {
-        const pwl::Value original = At(objects, int32_t(s));
-        const int32_t length = Builtin("array_length", nullptr, {original}).int32();
-        while (int32_t(tables[s].size()) < length)
-            tables[s].push_back({"Unlisted", At(original, int32_t(tables[s].size())).int32(), -1, -1, true});
-    }
-    Tables(tables);
+    PaddedTables();
     // Opened as its icon opens it, at the object's own depth (above the water and the rod's line).
     CInstance* screen = Instance_Find(Call(pwl_Script_instance_create, m_keeper, {0, 0, Obj("Fishalog")}).int32());
     ASSERT_TRUE(screen);
@@ -563,6 +567,44 @@ TEST_F(CatalogPictureTest, TheSmallTabWithItsRowsAndCompletion)
     if (differ > 8)
         std::ofstream(stored.substr(0, stored.size() - 4) + "-actual.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(shot.data()), std::streamsize(shot.size()));
+}
+
+// A tab with no row to show (the fixture's Large class holds hidden entries only) shows the list's own opaque well over
+// the whole list area, not the game through the panel's translucent backdrop.
+TEST_F(CatalogPictureTest, ATabWithNoRowsShowsTheListsWellNotTheGame)
+{
+    PaddedTables();
+    CInstance* screen = Instance_Find(Call(pwl_Script_instance_create, m_keeper, {0, 0, Obj("Fishalog")}).int32());
+    ASSERT_TRUE(screen);
+    Set(screen, "selected", 2);
+    // The start's pop-up message rests over the list's right end: it goes.
+    Builtin("instance_destroy", nullptr, {Obj("Message")});
+    for (int32_t n = 0; n < 40; ++n)
+    {
+        Window_ProcessMessages();
+        Frames(1);
+    }
+    const std::string file = "catalog-empty-tab.png";
+    Builtin("screen_save", nullptr, {file.c_str()});
+    std::ifstream in(Run_GetSavePrePend() + file, std::ios::binary);
+    const std::vector<uint8_t> shot{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    int32_t w = 0, h = 0;
+    uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
+    ASSERT_TRUE(got);
+    // The list area in the window (the screen's box is 64 to 548 across, 88 to 432 down), a few pixels in from its
+    // edges and below the rod's line, which crosses its top; the well is the game's slate, #203447.
+    constexpr int32_t left = 72, top = 140, right = 516, bottom = 354;
+    int32_t off = 0, seen = 0;
+    for (int32_t y = top; y < bottom && y < h; ++y)
+        for (int32_t x = left; x < right && x < w; ++x, ++seen)
+        {
+            const uint32_t p = got[y * w + x];
+            off += std::abs(int(p & 255) - 0x20) > 3 || std::abs(int(p >> 8 & 255) - 0x34) > 3 ||
+                   std::abs(int(p >> 16 & 255) - 0x47) > 3;
+        }
+    Image_FreePixels(got);
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(off, 0) << "pixels of the list area that are not its well";
 }
 
 // A lost list surface comes back at the screen's own size (the list keeps its whole area); closing the screen frees it.

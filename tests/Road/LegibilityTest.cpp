@@ -290,15 +290,35 @@ constexpr int32_t kScreenW = 1280, kScreenH = 720;
 // A point of the sea, away from the HUD.
 constexpr int32_t kSeaX = 700, kSeaY = 560;
 
-// A slot a player could have: level 20 with every shop open, $40,000, the Good Rod owned and equipped.
-const std::string kSlot = "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"20.000000\"\n"
-                          "dollars=\"40000.000000\"\n"
-                          "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
-                          "icon_Lures=\"1.000000\"\nicon_Boats=\"1.000000\"\nicon_Tools=\"1.000000\"\n"
-                          "rod0=\"1.000000\"\nrod1=\"0.000000\"\nrod2=\"0.000000\"\nrod3=\"-1.000000\"\n"
-                          "rod4=\"-1.000000\"\nrod5=\"-1.000000\"\n"
-                          "lure0=\"1.000000\"\nlure1=\"1.000000\"\nlure2=\"0.000000\"\nlure3=\"-1.000000\"\n"
-                          "lure4=\"-1.000000\"\nlure5=\"-1.000000\"\n";
+// A slot a player could have: level 20 with every shop open, $40,000, the Good Rod owned and equipped, the first
+// hat worn.
+const std::string kSlotMain =
+    "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"20.000000\"\n"
+    "dollars=\"40000.000000\"\ngear=\"0.000000\"\n"
+    "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
+    "icon_Lures=\"1.000000\"\nicon_Boats=\"1.000000\"\nicon_Tools=\"1.000000\"\n"
+    "rod0=\"1.000000\"\nrod1=\"0.000000\"\nrod2=\"0.000000\"\nrod3=\"-1.000000\"\n"
+    "rod4=\"-1.000000\"\nrod5=\"-1.000000\"\n"
+    "lure0=\"1.000000\"\nlure1=\"1.000000\"\nlure2=\"0.000000\"\nlure3=\"-1.000000\"\n"
+    "lure4=\"-1.000000\"\nlure5=\"-1.000000\"\n";
+
+// That slot with its catalogue: of every three species one caught (best lives 0 to 3 in turn), one seen, one listed but
+// not yet met.
+std::string Slot()
+{
+    std::string slot = kSlotMain;
+    slot += "[Hatalog]\nhat0=\"1.000000\"\n[Catalog]\n";
+    const int32_t entries[] = {63, 66, 58, 17};
+    for (int32_t c = 0; c < 4; ++c)
+        for (int32_t p = 0; p < entries[c]; ++p)
+        {
+            const int32_t count = p % 3 == 0 ? 1 + p % 5 : p % 3 == 1 ? 0 : -2, life = count > 0 ? p % 4 : -1;
+            const std::string at = std::to_string(c) + std::to_string(p);
+            slot += "f" + at + "=\"" + std::to_string(count) + ".000000\"\nli" + at + "=\"" + std::to_string(life) +
+                    ".000000\"\npop" + at + "=\"1000.000000\"\n";
+        }
+    return slot;
+}
 
 class Legibility : public road_game::RealGame, public ::testing::WithParamInterface<const char*>
 {
@@ -329,7 +349,7 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
         if (!StartGame()) return false;
         const std::string area = Run_GetSavePrePend();
         std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << kSlot;
+        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << Slot();
         const int32_t world = Room_Find("NewWorld");
         RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
         PushPointer(kSeaX, kSeaY);
@@ -440,19 +460,16 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
 
 // Faults the check finds that stand where the game's own layout puts their texts, each named by the object that
 // draws the text and the kind of fault; each is printed when it is seen and fails nothing. Every other fault fails.
-// The pop-up messages rest at the Camera's place, over the cat and the shore; the rod shop's hint has its own fixed
-// place over the cat; the level's figure sits on the cliff's strata. The two unlock messages' colour on the shore
-// (2.59 to 1) is a fault still open.
+// The rod shop's hint has its own fixed place over the cat; a hat card's name lies where its hat stands on the card's
+// top edge.
 struct KnownFault
 {
     const char* object;
     const char* kind;
 };
 const KnownFault kKnownFaults[] = {
-    {"(Message_Brinemoor)", "not on a plain box"},   {"(Message_HowToBoat)", "not on a plain box"},
-    {"(Message_NewUpgrades)", "not on a plain box"}, {"(Message_NewUpgrades)", "contrast"},
-    {"(Message_Nightfall)", "not on a plain box"},   {"(Message_Nightfall)", "contrast"},
-    {"(ExperienceBar)", "not on a plain box"},       {"(RodMenu)", "not on a plain box"},
+    {"(RodMenu)", "not on a plain box"},
+    {"(GearCard)", "not on a plain box"},
 };
 bool Known(const std::string& fault)
 {
@@ -476,8 +493,15 @@ TEST_P(Legibility, EveryTextOfTheHudShopsMenusAndCataloguesReads)
     // The equipped rod's card leads to its upgrade slots; an empty slot to the upgrades on sale.
     ASSERT_TRUE(Click(Where("RodCard", "item_id", Get(First("Rod"), "rod_id").real())));
     Look("upgrade-slots");
+    const double slot = Get(First("UpgradeSlot"), "slot_id").real();
     ASSERT_TRUE(Click(First("UpgradeSlot")));
     Look("upgrades");
+    // An upgrade bought into that slot; a click on the filled slot asks whether to remove it.
+    ASSERT_TRUE(Click(First("UpgradeCard")));
+    ASSERT_TRUE(Click(Where("UpgradeSlot", "slot_id", slot)));
+    ASSERT_TRUE(static_cast<bool>(Get(Where("UpgradeSlot", "slot_id", slot), "confirmDestroy")))
+        << "the removal is asked";
+    Look("slot-warning");
     Press(8);
     Wait(30);
 
@@ -490,7 +514,21 @@ TEST_P(Legibility, EveryTextOfTheHudShopsMenusAndCataloguesReads)
     }
 
     ASSERT_TRUE(Click(First("icon_Catalog")));
-    Look("catalogue");
+    for (const char* tab : {"Small", "Medium", "Large", "Huge"})
+    {
+        CInstance* it = nullptr;
+        for (int32_t n = 0; (it = Instance_FindNth(nullptr, nullptr, Object_Find("CatalogTab"), n)); ++n)
+            if (std::string(Get(it, "label").text()) == tab) break;
+        ASSERT_TRUE(Click(it)) << tab;
+        Look(std::string("catalogue-") + tab);
+    }
+    Press(8);
+    Wait(30);
+
+    // The worn hat's menu, from the hat icon.
+    ASSERT_TRUE(Click(First("icon_Hats")));
+    ASSERT_TRUE(First("GearCard")) << "the worn hat's card is dealt";
+    Look("hat");
     Press(8);
     Wait(30);
 

@@ -167,6 +167,28 @@ TEST_F(SystemIconsTest, TheControlsIconOpensThePanelInPlaceOfTheOpenMenu)
     EXPECT_FALSE(Get(First("Rod"), "swing_locked"));
 }
 
+// The panel's backing, drawn twenty times its scale across and at its scale down, is the one card under both pictures:
+// it spans exactly the box they are drawn in, not a bar past them.
+TEST_F(SystemIconsTest, TheControlsBackingIsTheCardUnderBothPictures)
+{
+    Make(Object_Find("Controls"));
+    CInstance* panel = First("Controls");
+    ASSERT_TRUE(panel);
+    const pwl::Value strip = Builtin("asset_get_index", nullptr, {"spr_controls_strip"});
+    const pwl::Value pictures = Get(panel, "sprite_index");
+    const auto size = [](const pwl::Value& sprite, const char* which)
+    { return Builtin(which, nullptr, {sprite}).real(); };
+    const double xs = Real(panel, "image_xscale"), ys = Real(panel, "image_yscale");
+    EXPECT_EQ(size(strip, "sprite_get_width") * xs * 20, size(pictures, "sprite_get_width") * xs);
+    EXPECT_EQ(size(strip, "sprite_get_height") * ys, size(pictures, "sprite_get_height") * ys);
+    for (const char* which : {"sprite_get_xoffset", "sprite_get_yoffset"})
+    {
+        EXPECT_EQ(size(strip, which), 0) << which;
+        EXPECT_EQ(size(pictures, which), 0) << which;
+    }
+    EXPECT_EQ(size(pictures, "sprite_get_number"), 3) << "the bare frame, the controls, the swimming controls";
+}
+
 TEST_F(SystemIconsTest, ExitEndsTheGame)
 {
     CInstance* exit = SaveScreenIcon("icon_Exit", 1050);
