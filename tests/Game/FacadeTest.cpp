@@ -2,6 +2,7 @@
 // reached through other values, throw, the owner stack left clean by an unwinding function, and globals set by game
 // code kept by a game save, arguments read by scripts without a lost reference.
 #include "Buffer/IBuffer.h"
+#include "Collector/GC_Collect.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance_Main.h"
 #include "Platform/MemoryManager.h"
@@ -503,4 +504,83 @@ TEST_F(FacadeTest, NamesMadeOnceAnswerAsTheirLiteralsWithoutAllocating)
     EXPECT_TRUE(static_cast<bool>(Run(pwl_Script_keep_and_drop_name, fish, fish, args(false))));
     EXPECT_STREQ(hp_name.value().pRefString->Get(), "hp");
     EXPECT_EQ(hp_name.value().pRefString->m_refCount, 1) << "the member gave back what it shared";
+}
+
+namespace
+{
+pwl::Function variable_instance_get{"variable_instance_get"};
+} // namespace
+
+// A script that sets swim_note of instance args[2] (self) by name and reads it back through its handle, then the other
+// way round.
+PWL_SCRIPT(note_by_name_and_handle)
+{
+    variable_instance_set(args[2], "swim_note", args[0]);
+    const pwl::Value by_handle = self[swim_note];
+    self[swim_note] = args[1];
+    return pwl::Value::Bool(by_handle == args[0] && variable_instance_get(args[2], "swim_note") == args[1]);
+}
+
+// An instance keeps its members in its own storage, and the name-keyed road (variable_instance_set and _get, the
+// member map) and the handle road read and write one record whatever kind of value it holds: a number over a text,
+// a text over a number, undefined, a boolean. A handle that meets a member past the instance's own block still finds
+// it, by name and by handle.
+TEST_F(FacadeTest, MembersLiveInTheInstanceAndNamesAndHandlesShareThem)
+{
+    CInstance* fish = m_world.Create(Fish);
+    pwl::Instance self{fish};
+    self[swim_speed] = 5;
+    const RValue* record = fish->FindMember(swim_speed.id());
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(fish->InOwnBlock(record));
+    EXPECT_EQ(fish->GetMemberByName("swim_speed"), record);
+
+    const pwl::Value kinds[] = {pwl::Value(1.5),        pwl::Value("a text"), pwl::Value(),
+                                pwl::Value::Bool(true), pwl::Value(-4.0),     pwl::Value("another text")};
+    for (const pwl::Value& before : kinds)
+        for (const pwl::Value& after : kinds)
+        {
+            const pwl::Value same = Run(pwl_Script_note_by_name_and_handle, fish, fish,
+                                        {RValue(before.raw()), RValue(after.raw()), RValue(double(fish->m_id))});
+            EXPECT_TRUE(static_cast<bool>(same)) << "kinds " << &before - kinds << " then " << &after - kinds;
+            EXPECT_TRUE(pwl::Value(*fish->GetMemberByName("swim_note")) == after);
+        }
+    EXPECT_TRUE(fish->InOwnBlock(fish->FindMember(swim_note.id())));
+
+    CInstance* crowded = m_world.Create(Fish);
+    for (int k = 0; k < 200; ++k)
+        crowded->GetOrCreateMemberByName(("crowd" + std::to_string(k)).c_str())->SetReal(k);
+    pwl::Instance busy{crowded};
+    busy[swim_depth] = 9;
+    EXPECT_FALSE(crowded->InOwnBlock(crowded->FindMember(swim_depth.id())));
+    EXPECT_EQ(9, crowded->GetMemberByName("swim_depth")->val);
+    crowded->GetMemberByName("swim_depth")->SetReal(11);
+    EXPECT_EQ(11, busy[swim_depth].get().real());
+    self[swim_depth] = 3;
+    EXPECT_EQ(3, self[swim_depth].get().real());
+    EXPECT_EQ(11, busy[swim_depth].get().real());
+}
+
+// When the collector hands an instance's members to the main thread for release, a text held in the instance's own
+// storage (which goes with the instance, perhaps before the main thread gets to it) is handed over by itself and
+// released on the main thread, and only there.
+TEST_F(FacadeTest, TextsInAnInstancesOwnStorageAreReleasedOnTheMainThreadAfterTheInstanceIsGone)
+{
+    auto* fish = new (InstanceMemberRoom{Fish.index()}) CInstance(0, 0, 100900, Fish.index(), false);
+    pwl::Instance self{fish};
+    RValue text;
+    text.SetString("kept by the fish");
+    self[swim_note] = pwl::Value(text);
+    ASSERT_TRUE(fish->InOwnBlock(fish->FindMember(swim_note.id())));
+    EXPECT_EQ(text.pRefString->m_refCount, 2);
+
+    const int32_t queuedBefore = g_GCDeferred.valueCount;
+    fish->FreeVariables(false, &g_GCDeferred);
+    for (int32_t i = queuedBefore; i < g_GCDeferred.valueCount; ++i)
+        EXPECT_FALSE(fish->InOwnBlock(g_GCDeferred.values[i])) << "queued inside the instance";
+    delete fish;
+    EXPECT_EQ(text.pRefString->m_refCount, 2) << "released only on the main thread";
+    GC_FlushDeferred();
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+    text.Free();
 }
