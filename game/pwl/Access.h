@@ -191,9 +191,10 @@ class Slot : public Access<Slot>
     ValueSlot operator[](const Var& member) const;
 
   private:
-    // The record of a whole variable reached through its handle, when it is an own member in the instance's own
-    // member block at the entry the handle remembers and holds no reference: what the variable routines would read,
-    // or overwrite with a value that holds none. Null for everything else, which takes the general road.
+    // The record of a whole variable reached through its handle, when it is an own member in the first member block
+    // (an instance's own storage, a struct's block) at the entry the handle remembers and holds no reference: what the
+    // variable routines would read, or overwrite with a value that holds none. Null for everything else, which takes
+    // the general road.
     RValue* Plain() const
     {
         if (!m_entry || !m_object || m_id < InstanceBuiltinCount || m_object->m_yyvars) return nullptr;

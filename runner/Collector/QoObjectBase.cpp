@@ -127,12 +127,13 @@ int32_t BlockCapacityFor(const MemberLayout* layout, int32_t first)
 RValue* QoObjectBase::NewMemberRecord(int32_t id)
 {
     RValue* r = nullptr;
-    if (m_kind == ObjectKind::Instance)
+    if (m_kind == ObjectKind::Instance || m_kind == ObjectKind::Struct)
     {
         if (!m_memberBlock)
         {
             const MemberLayout* layout = NewBlockLayout();
-            m_memberBlock = NewBlock(layout, 0, BlockCapacityFor(layout, 0));
+            m_memberBlock = NewBlock(
+                layout, 0, m_kind == ObjectKind::Struct ? MemberBlock::kStructCapacity : BlockCapacityFor(layout, 0));
         }
         else if (m_memberBlock->owned == 1)
         {
@@ -225,10 +226,11 @@ void QoObjectBase::AdoptOwnMemberBlock(int32_t capacity)
     m_memberBlock = block;
 }
 
-void QoObjectBase::FreeMemberBlocks(GCDeferredList* deferred, bool queue)
+void QoObjectBase::FreeMemberBlocks(GCDeferredList* deferred, bool queue, bool keepFirst)
 {
-    // The block inside the object's own storage stays (emptied); the blocks chained after it go.
-    MemberBlock* own = m_memberBlock && m_memberBlock->owned ? m_memberBlock : nullptr;
+    // The block inside the object's own storage stays (emptied), and so does a recycled struct's first block when no
+    // queued value lives in it; the blocks chained after it go.
+    MemberBlock* own = m_memberBlock && (m_memberBlock->owned || (keepFirst && !queue)) ? m_memberBlock : nullptr;
     for (MemberBlock* b = own ? own->next : m_memberBlock; b;)
     {
         MemberBlock* next = b->next;
@@ -238,7 +240,15 @@ void QoObjectBase::FreeMemberBlocks(GCDeferredList* deferred, bool queue)
             MemoryManager_Free(b);
         b = next;
     }
-    if (own) ResetOwnBlock(own);
+    if (own && own->owned)
+        ResetOwnBlock(own);
+    else if (own)
+    {
+        own->next = nullptr;
+        own->used = 0;
+        for (int32_t i = 0; i < own->capacity; ++i)
+            own->entries()[i].id = -1;
+    }
     m_memberBlock = own;
 }
 
@@ -597,7 +607,8 @@ void QoObjectBase::FreeVariables(bool keepMap, GCDeferredList* deferred)
         else
             map->ClearAll();
     }
-    FreeMemberBlocks(deferred, blockHasQueued);
+    // A struct that keeps its map for its next life keeps its block too.
+    FreeMemberBlocks(deferred, blockHasQueued, m_kind == ObjectKind::Struct && m_yyvarsMap != nullptr);
     m_prototype = nullptr;
 }
 

@@ -68,6 +68,9 @@ struct MemberBlock
     static constexpr int32_t kMaxEntries = 1024;
     // Without a layout: the first block's capacity, entries handed out in order.
     static constexpr int32_t kUnlaidCapacity = 48;
+    // A struct's block: its first members in the order it makes them, so structs of one shape (made by the same
+    // code) hold each member at the same entry; members past it take records from the pool.
+    static constexpr int32_t kStructCapacity = 8;
 
     const MemberLayout* layout; // null: entries in the order the members were made (`used` of the first block)
     MemberBlock* next;          // the block of the entries from first + capacity on, or null
@@ -169,16 +172,20 @@ class QoObjectBase : public CInstanceBase
         }
         return hint >= 0 ? ChainedBlockMember(id, hint) : nullptr;
     }
-    // The own member with this id when its record is entry `entry` of the block inside the instance's own storage:
-    // the address is the instance's plus a constant, so the record is one load away. Null otherwise (no such block,
-    // another member there, an entry past the block).
+    // The own member with this id when its record is entry `entry` of the first member block, else null (no block,
+    // another member there, an entry past the first block). For an instance whose block lives in its own storage the
+    // address is the instance's plus a constant, so the record is one load away; a struct's block is one more.
     RValue* PlacedMember(int32_t id, int32_t entry) const
     {
         auto* own = reinterpret_cast<MemberBlock*>(const_cast<char*>(reinterpret_cast<const char*>(this)) +
                                                    kInstanceMemberBlockOffset);
-        if (m_memberBlock != own || static_cast<uint32_t>(entry) >= static_cast<uint32_t>(own->capacity))
-            return nullptr;
-        MemberBlock::Entry& e = own->entries()[entry];
+        if (m_memberBlock == own) return EntryMember(own, id, entry);
+        return m_memberBlock ? EntryMember(m_memberBlock, id, entry) : nullptr;
+    }
+    static RValue* EntryMember(MemberBlock* block, int32_t id, int32_t entry)
+    {
+        if (static_cast<uint32_t>(entry) >= static_cast<uint32_t>(block->capacity)) return nullptr;
+        MemberBlock::Entry& e = block->entries()[entry];
         return e.id == id ? &e.value : nullptr;
     }
     // The entry the object's layout gives member `id`, or -1 (no layout, or the layout has no entry for it).
@@ -272,7 +279,7 @@ class QoObjectBase : public CInstanceBase
   private:
     RValue* NewMemberRecord(int32_t id);
     RValue* ChainedBlockMember(int32_t id, int32_t entry) const;
-    void FreeMemberBlocks(GCDeferredList* deferred, bool queue);
+    void FreeMemberBlocks(GCDeferredList* deferred, bool queue, bool keepFirst = false);
     MemberMap* EnsureMap();
 };
 

@@ -584,3 +584,60 @@ TEST_F(FacadeTest, TextsInAnInstancesOwnStorageAreReleasedOnTheMainThreadAfterTh
     EXPECT_EQ(text.pRefString->m_refCount, 1);
     text.Free();
 }
+
+// Structs made by the same code hold each member at the same entry of their own member block, so a handle that
+// goes from one to the next finds it at once; a struct of another shape, and a member past the block, are read and
+// written as their own all the same, by handle and by name, also after the struct is recycled.
+TEST_F(FacadeTest, StructsOfOneShapeHoldTheirMembersAtOneEntry)
+{
+    QoObjectBase* shaped[] = {Struct_New(), Struct_New(), Struct_New()};
+    QoObjectBase* other = Struct_New();
+    for (int k = 0; k < 3; ++k)
+    {
+        pwl::Instance s{shaped[k]};
+        s[swim_speed] = k;
+        s[swim_depth] = 10 + k;
+    }
+    pwl::Instance o{other};
+    o[swim_depth] = 20;
+    o[swim_speed] = 21;
+    const int32_t depthEntry = shaped[0]->BlockEntryOf(shaped[0]->FindMember(swim_depth.id()));
+    EXPECT_GE(depthEntry, 0);
+    for (QoObjectBase* s : shaped)
+        EXPECT_EQ(s->BlockEntryOf(s->FindMember(swim_depth.id())), depthEntry);
+    EXPECT_NE(other->BlockEntryOf(other->FindMember(swim_depth.id())), depthEntry);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            pwl::Instance s{shaped[k]};
+            EXPECT_EQ(k + round, s[swim_speed].get().real());
+            EXPECT_EQ(10 + k + round, s[swim_depth].get().real());
+            EXPECT_EQ(10 + k + round, shaped[k]->GetMemberByName("swim_depth")->val);
+            s[swim_speed] += 1;
+            shaped[k]->GetMemberByName("swim_depth")->SetReal(11 + k + round);
+        }
+        EXPECT_EQ(21 + round, o[swim_speed].get().real());
+        EXPECT_EQ(20, o[swim_depth].get().real());
+        o[swim_speed] += 1;
+    }
+
+    for (int n = 0; n < 12; ++n)
+        shaped[0]->GetOrCreateMemberByName(("past" + std::to_string(n)).c_str())->SetReal(n);
+    pwl::Instance crowded{shaped[0]};
+    crowded[swim_note] = 7;
+    EXPECT_LT(shaped[0]->BlockEntryOf(shaped[0]->FindMember(swim_note.id())), 0) << "past the struct's block";
+    EXPECT_EQ(7, crowded[swim_note].get().real());
+    EXPECT_EQ(7, shaped[0]->GetMemberByName("swim_note")->val);
+
+    // A recycled struct starts empty and places its members anew.
+    other->FreeToPool(true);
+    QoObjectBase* again = Struct_New();
+    pwl::Instance a{again};
+    EXPECT_EQ(nullptr, again->FindMember(swim_speed.id()));
+    a[swim_speed] = 5;
+    EXPECT_EQ(5, a[swim_speed].get().real());
+    EXPECT_EQ(5, again->GetMemberByName("swim_speed")->val);
+    EXPECT_EQ(nullptr, again->FindMember(swim_depth.id()));
+}
