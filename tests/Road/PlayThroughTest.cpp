@@ -24,9 +24,6 @@
 
 #include <SDL.h>
 
-// The hat script the Keeper's play-back calls (declared as a function only: other files of this test declare it too).
-RValue* pwl_Script_gear_equip(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -764,10 +761,10 @@ namespace
 
 const std::string kKeeperRecording = std::string(PW_ROAD_DATA_DIR) + "/keeper.rec";
 
-// The Keeper played back: the cat in the boat, then with a hat that hides its ears (put on by the test at a fixed
-// frame, through the hat script), the rod swung back so the turning part of the cat turns with it; the developer
-// sequence typed with F9 held, the free camera by the wheel with the overlay's camera line, and the uncapped readout
-// (Tab with F12) above two quests.
+// The Keeper played back from a slot of level 3 that has found the Ballcap: the cat at rest, then with the Ballcap,
+// which hides its ears, bought in the hat catalogue (its HUD icon, then the hat's row), the rod swung back so the
+// turning part of the cat turns with it; the developer sequence typed with F9 held, the free camera by the wheel with
+// the overlay's camera line, and the uncapped readout (Tab with F12) above two quests.
 class KeeperPlayThrough : public PlayThrough
 {
   protected:
@@ -776,7 +773,7 @@ class KeeperPlayThrough : public PlayThrough
         PlayThrough::SetUp();
         m_moments = {
             {"cat", [this] { return m_roadFrames == 20; }, [] { return Tackle(); }},
-            {"hat", [this] { return m_roadFrames == 40; }, [] { return Tackle(); }},
+            {"hat", [this] { return m_wornFrames == 10; }, [] { return Tackle(); }},
             {"rod", [this] { return m_swingFrames == 12; }, [] { return Tackle(); }},
             {"overlay", [this] { return m_freeFrames == 10; }, [] { return Gui(); }},
             {"readout", [this] { return m_fastFrames == 10; }, [] { return Gui(); }},
@@ -788,15 +785,9 @@ class KeeperPlayThrough : public PlayThrough
             if (Number("Rod", "state") == 1) ++m_swingFrames;
             if (Number("Camera", "free_cam") > 0) ++m_freeFrames;
             if (Builtin("game_get_speed", nullptr, {0}).real() > 60) ++m_fastFrames;
-            if (m_roadFrames == 30 && !m_hatOn)
-            {
-                m_hatOn = true;
-                CInstance* keeper = First("Keeper");
-                CInstance* hat = Make(Object_Find("Ballcap"), Get(keeper, "x").real(), Get(keeper, "y").real() - 40);
-                Set(hat, "gear_id", 0);
-                Call(pwl_Script_gear_equip, hat);
-                m_hatId = Get(hat, "id").int32();
-            }
+            if (Builtin("instance_number", nullptr, {Object_Find("Hatalog")}).real() > 0 && m_dollarsInCatalogue < 0)
+                m_dollarsInCatalogue = Number("Keeper", "dollars");
+            if (WornHat() == "Ballcap") ++m_wornFrames;
             if (m_freeFrames == 1 && !m_questsMade)
             {
                 m_questsMade = true;
@@ -820,6 +811,25 @@ class KeeperPlayThrough : public PlayThrough
     // The whole GUI layer: the overlay and the readout are text placed on the screen.
     static Box Gui() { return Box{0, 0, kScreenW, kScreenH}; }
 
+    static std::string WornHat()
+    {
+        const double hat = Number("Keeper", "gear");
+        CInstance* i = hat > 0 ? Instance_Find(int32_t(hat)) : nullptr;
+        return i ? Object_GetName(Get(i, "object_index").int32()) : "";
+    }
+
+    // A slot of level 3 with the money for a hat, the hat catalogue open (a hat was worn once) and the Ballcap found.
+    void SaveWithTheBallcapFound()
+    {
+        const std::string area = Run_GetSavePrePend();
+        std::filesystem::create_directories(area);
+        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
+            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"3.000000\"\ndollars=\"5000.000000\"\n"
+               "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
+               "icon_HatsNew=\"1.000000\"\nrod0=\"1.000000\"\nrod1=\"0.000000\"\nrod2=\"0.000000\"\n"
+               "[Hatalog]\nhat0=\"1.000000\"\n";
+    }
+
     static void Wheel()
     {
         SDL_Event e;
@@ -837,6 +847,14 @@ class KeeperPlayThrough : public PlayThrough
         const int32_t road = Room_Find("NewWorld");
         Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
         Point();
+        Until([&] { return m_moments[0].taken; }, 60);
+        // The hat catalogue from its icon once the icons have slid in; the Ballcap's row buys it and puts it on.
+        road_game::PlayerClicks clicks([this](int32_t n) { Until([] { return false; }, n); }, kSeaX, kSeaY);
+        Until([] { return false; }, 40);
+        clicks.ClickOn("icon_HatsNew");
+        Until([] { return road_game::PlayerClicks::Count("HatalogItem") > 0; }, 60);
+        Until([] { return false; }, 30);
+        clicks.ClickOn(clicks.With("HatalogItem", "index", kBallcap));
         Until([&] { return m_moments[1].taken; }, 120);
         // The rod swung back and held there.
         Button(true);
@@ -870,8 +888,10 @@ class KeeperPlayThrough : public PlayThrough
         Until([] { return false; }, 5);
     }
 
-    int32_t m_swingFrames = 0, m_freeFrames = 0, m_fastFrames = 0, m_hatId = -1;
-    bool m_hatOn = false, m_questsMade = false, m_questsGone = false, m_debugOn = false;
+    static constexpr int32_t kBallcap = 0;
+    int32_t m_swingFrames = 0, m_freeFrames = 0, m_fastFrames = 0, m_wornFrames = 0;
+    double m_dollarsInCatalogue = -1;
+    bool m_questsMade = false, m_questsGone = false, m_debugOn = false;
 };
 
 TEST_F(KeeperPlayThrough, TheCatWearsAHatTurnsWithTheRodAndTheDeveloperSeesTheOverlay)
@@ -880,10 +900,15 @@ TEST_F(KeeperPlayThrough, TheCatWearsAHatTurnsWithTheRodAndTheDeveloperSeesTheOv
         GTEST_SKIP() << "no recorded Keeper play-through in " << kKeeperRecording
                      << " (scripts/record-road records one)";
     ASSERT_TRUE(StartRoad());
+    SaveWithTheBallcapFound();
     RecordOrReplay(kKeeperRecording, [this] { PlayTheKeeper(); });
     ASSERT_TRUE(Driver().Running());
-    EXPECT_TRUE(m_hatOn);
-    EXPECT_EQ(Number("Keeper", "gear"), m_hatId) << "the hat is worn";
+    // A found hat costs three times its table value, the Ballcap's 1200.
+    EXPECT_EQ(m_dollarsInCatalogue, 5000) << "the slot's money";
+    EXPECT_EQ(Number("Keeper", "dollars"), 5000 - 3 * 1200) << "the Ballcap's price";
+    EXPECT_EQ(WornHat(), "Ballcap") << "the bought hat is worn";
+    EXPECT_EQ(Number("Keeper", "gear_id"), kBallcap);
+    EXPECT_EQ(Builtin("instance_number", nullptr, {Object_Find("Hatalog")}).real(), 0) << "the purchase closed it";
     EXPECT_TRUE(Builtin("variable_global_get", nullptr, {"debug"}).real() > 0.5) << "developer mode came on";
     CheckMoments(m_moments, Run_GetSavePrePend());
 }
