@@ -458,12 +458,12 @@ TEST_F(KeeperTest, TheDeveloperSequencesSwitchDebugOnAndOff)
     IO_OnKeyUp(kHold);
     EXPECT_TRUE(debug());
     EXPECT_TRUE(bool(Builtin("audio_is_playing", nullptr, {11})));
+    // The off keys at a pace of their own; the sound is asked for while it lasts (0.3 s from the last key).
     for (int32_t key : kOff)
     {
+        if (key != kOff[0]) Frames(20);
         Press(key);
-        Frames(20);
     }
-    Frames(1);
     EXPECT_FALSE(debug());
     EXPECT_TRUE(bool(Builtin("audio_is_playing", nullptr, {10})));
 }
