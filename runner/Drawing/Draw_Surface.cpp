@@ -242,6 +242,12 @@ void Surface_FreeAll()
     g_RunState.applicationSurface = 0xfeeedead;
 }
 
+void Surface_ForgetGame()
+{
+    Surface_FreeAll();
+    g_nextId = 0;
+}
+
 int32_t Surface_GetTarget(int32_t index)
 {
     return index >= 0 && index < 4 ? g_targets[index] : -1;

@@ -71,6 +71,9 @@ inline void Surface_FreeAllTextures()
 {
     Surface_FreeAll();
 }
+// The last game's surfaces freed as Surface_FreeAll does, and the id counter back at 0: the next game loaded in this
+// process numbers its surfaces as a game starting a process does.
+void Surface_ForgetGame();
 // A new 32-bit bitmap (the caller owns it) of the rectangle read back from the surface; a rectangle reaching outside
 // logs a line and reads zeros there. Null without a device, an id not in the table or its texture.
 class TBitmap;

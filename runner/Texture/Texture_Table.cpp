@@ -632,8 +632,9 @@ void Texture_ClearGameData()
 {
     // Requests point at slots: they end first.
     if (g_TextureLoadManager) g_TextureLoadManager->Shutdown();
-    // Surfaces hold texture ids of the table: the last game's surfaces go with it.
-    Surface_FreeAll();
+    // Surfaces hold texture ids of the table: the last game's surfaces go with it, and the next game's are counted
+    // from 0 again.
+    Surface_ForgetGame();
     FreeSlots();
     g_pageCount = 0;
     g_pageEntries.clear();

@@ -228,6 +228,16 @@ namespace
 {
 // 2026-03-10 12:00:00 UTC, a Tuesday.
 constexpr int64_t kCalmNoon = 1773144000;
+// The test's own mixing of the sound by the run's clock: the device it mixes for, the clock's time it started at and
+// the frames mixed since. A test starts it afresh: a device of the next test may come at the address of the last one,
+// whose start and count belong to another clock.
+struct AudioMixing
+{
+    const void* device = nullptr;
+    int64_t start = 0, mixed = 0;
+    std::vector<uint8_t> block;
+};
+AudioMixing g_mixing;
 int64_t g_runUtc = kCalmNoon;
 int64_t RunUtc()
 {
@@ -248,6 +258,7 @@ int64_t Run::Calendar()
 void Run::SetUp()
 {
     g_runUtc = kCalmNoon;
+    g_mixing = AudioMixing{};
     Host::SetWallClock(&RunUtc);
     // The game reads the calendar in local time: the run's noon is noon on whatever machine runs it.
     m_zone.emplace("UTC0");
@@ -289,23 +300,21 @@ namespace
 // Mixes the sound that is due by the run's clock (one run at a time: the state is the process's).
 void MixDueAudio(RunTestClock& clock)
 {
-    static const void* mixedFor = nullptr;
-    static int64_t start = 0, mixed = 0;
-    static std::vector<uint8_t> block;
+    AudioMixing& m = g_mixing;
     ALCdevice* device = g_Audio.device;
     const int64_t now = clock.NowMicroseconds();
-    if (device != mixedFor)
+    if (device != m.device)
     {
-        mixedFor = device;
-        start = now;
-        mixed = 0;
+        m.device = device;
+        m.start = now;
+        m.mixed = 0;
     }
     if (!device || device->frequency <= 0 || device->updateSize <= 0) return;
     const int64_t frames = device->updateSize;
-    block.resize(size_t(frames) * size_t(std::max(device->outputChannels, 2)) * 4);
-    for (const int64_t due = (now - start) * device->frequency / 1000000; due - mixed >= frames; mixed += frames)
+    m.block.resize(size_t(frames) * size_t(std::max(device->outputChannels, 2)) * 4);
+    for (const int64_t due = (now - m.start) * device->frequency / 1000000; due - m.mixed >= frames; m.mixed += frames)
     {
-        aluMixData(device, block.data(), int32_t(frames));
+        aluMixData(device, m.block.data(), int32_t(frames));
         aluAdvanceSources(device, int32_t(frames));
     }
 }

@@ -77,6 +77,19 @@ TEST_F(SurfaceTest, IdsGrowAndSizesAnswer)
     EXPECT_EQ(Call("surface_exists", {ScopedValue(b)}).val, 0.0);
 }
 
+// Ids only grow while a game runs, across a lost device too (the old ids stay dead); the next game loaded in the same
+// process counts its surfaces from 0 again, as a game that starts a process does.
+TEST_F(SurfaceTest, ANewGameCountsItsSurfacesFromZeroAgain)
+{
+    const auto create = [this] { return Call("surface_create", {ScopedValue(8.0), ScopedValue(8.0)}).val; };
+    const double a = create();
+    GR_D3D_RecoverLostDevice();
+    EXPECT_GT(create(), a) << "a lost device's ids are not given again";
+    Texture_ClearGameData();
+    EXPECT_EQ(create(), 0.0) << "the next game's first surface";
+    EXPECT_EQ(create(), 1.0);
+}
+
 // Games with room layers tell the debugger's event log about surfaces, unless they run quiet.
 TEST_F(SurfaceTest, SurfacesMadeResizedAndFreedReachTheEventLog)
 {

@@ -24,7 +24,6 @@
 using namespace compat_test;
 
 RValue* pwl_Script_gear_equip(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
-PWL_DECLARE_SCRIPT(fish_register_follow)
 PWL_DECLARE_EVENT(Keeper, Step, Begin);
 PWL_DECLARE_EVENT(Keeper, Step, Normal);
 PWL_DECLARE_EVENT(Keeper, Draw, 0);
@@ -459,12 +458,12 @@ TEST_F(KeeperTest, TheDeveloperSequencesSwitchDebugOnAndOff)
     IO_OnKeyUp(kHold);
     EXPECT_TRUE(debug());
     EXPECT_TRUE(bool(Builtin("audio_is_playing", nullptr, {11})));
+    // The off keys at a pace of their own; the sound is asked for while it lasts (0.3 s from the last key).
     for (int32_t key : kOff)
     {
+        if (key != kOff[0]) Frames(20);
         Press(key);
-        Frames(20);
     }
-    Frames(1);
     EXPECT_FALSE(debug());
     EXPECT_TRUE(bool(Builtin("audio_is_playing", nullptr, {10})));
 }
@@ -551,11 +550,17 @@ TEST_F(KeeperTest, QGoesSwimmingOnlyWhenItMay)
     }
 }
 
-// The follow view: a fish registers, C finds it again by index (wrapping), X steps on while C is held, the camera is
-// held on it; a destroyed fish leaves the camera where it is; Backspace clears the sea.
+// The follow view, in developer mode switched on by its keys: a right press on a fish registers it, C finds it again
+// by index (wrapping), X steps on while C is held, the camera is held on it; a destroyed fish leaves the camera where
+// it is; Backspace clears the sea.
 TEST_F(KeeperTest, TheFollowViewFindsHoldsAndStepsThroughASpecies)
 {
-    Builtin("variable_global_set", nullptr, {"debug", true});
+    IO_OnKeyDown(kHold, false);
+    for (int32_t key : kOn)
+        Press(key);
+    IO_OnKeyUp(kHold);
+    Frames(1);
+    ASSERT_TRUE(bool(Builtin("variable_global_get", nullptr, {"debug"})));
     CInstance* controller = First("FishActivationController");
     CInstance* camera = First("Camera");
     ASSERT_TRUE(controller && camera);
@@ -563,7 +568,18 @@ TEST_F(KeeperTest, TheFollowViewFindsHoldsAndStepsThroughASpecies)
     std::vector<CInstance*> fish;
     for (int32_t i = 0; i < 3; ++i)
         fish.push_back(Make(swooper, 30000 + 100 * i, 8000));
-    Call(pwl_Script_fish_register_follow, fish[2]);
+    // The third fish under the pointer for a right press (the view shows the shore, the fish swim far out), then back
+    // at its place.
+    IO_OnMouseMove(400, 300);
+    Frames(1);
+    Set(fish[2], "x", Mouse_GetRoomX(0));
+    Set(fish[2], "y", Mouse_GetRoomY(0));
+    IO_OnMouseDown(2, 400, 300);
+    Frames(1);
+    IO_OnMouseUp(2, 400, 300);
+    Frames(1);
+    Set(fish[2], "x", 30200);
+    Set(fish[2], "y", 8000);
     EXPECT_EQ(Get(fish[2], "id").real(), Real(controller, "follow_fish"));
     EXPECT_EQ(swooper, Real(controller, "follow_species"));
     EXPECT_EQ(3, Real(controller, "follow_count"));

@@ -9,6 +9,7 @@
 // instead (a scripted player's input through the window: cast and reel with the left button, sell with S) while
 // recording, and writes the recording and the pictures into tests/Road/data/ (check the pictures by eye before
 // committing). Without a recording it is skipped.
+#include "Road/PlayerClicks.h"
 #include "Road/RealGame.h"
 
 #include "Input/InputRecorder.h"
@@ -17,13 +18,11 @@
 #include "Room/Room_Main.h"
 #include "Base/GamePaths.h"
 #include "Run/Run_RoomChange.h"
+#include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Blob.h"
 
 #include <SDL.h>
-
-// The hat script the Keeper's play-back calls (declared as a function only: other files of this test declare it too).
-RValue* pwl_Script_gear_equip(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
 
 #include <algorithm>
 #include <cmath>
@@ -564,10 +563,10 @@ namespace
 
 const std::string kToolsRecording = std::string(PW_ROAD_DATA_DIR) + "/tools.rec";
 
-// The lure tools played back: a cast without a tool, a rocket bought at the rod and the same cast again (it lands
-// further out), then a bomb with the Detonator upgrade: a right click while the lure is in the water sets it off,
-// and the picture is taken in the middle of the blast. The purchases happen at fixed points of the play (the rod at
-// rest after the first and the second cast), so the replay makes them where the recording did.
+// The lure tools played back from a slot of level 17 with the lure shop and the rod shop open: a cast without a tool;
+// the Rocket bought in the lure shop and the same cast again (it lands further out); the Detonator bought into the
+// Basic Rod's first slot (the rod's card, the slot, the upgrade's card) and the Bomb in the lure shop; on the third
+// cast the bomb rides out and a right click sets it off in the water, the picture taken in the middle of the blast.
 class ToolsPlayThrough : public PlayThrough
 {
   protected:
@@ -586,6 +585,7 @@ class ToolsPlayThrough : public PlayThrough
         };
         for (Moment& m : m_moments)
             m.prefix = "tools-";
+        m_onFrame = [this] { Track(); };
     }
 
     static Box TackleAndTools()
@@ -595,27 +595,51 @@ class ToolsPlayThrough : public PlayThrough
         return b;
     }
 
-    // The purchases and the landings, checked after every frame (the same frames on replay).
+    // A slot of level 17 (the Detonator comes with it) with the lure and rod shops open, the Rocket and the Bomb on
+    // sale, and the upgrades of the levels up to 17 offered; the sky as by day (the light follows the clock).
+    void SaveAtLevelSeventeen()
+    {
+        std::string ini = "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"17.000000\"\n"
+                          "dollars=\"2000.000000\"\nnightfall=\"1.000000\"\n"
+                          "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
+                          "icon_Lures=\"1.000000\"\nrod0=\"1.000000\"\nrod1=\"0.000000\"\nrod2=\"0.000000\"\n"
+                          "lure0=\"1.000000\"\nlure1=\"1.000000\"\n[Upgrades]\n";
+        for (int32_t upgrade : {0, 1, 2, 3, 4, 5, 7, 13, 15})
+            ini += "unlocks" + std::to_string(upgrade) + "=\"1.000000\"\n";
+        const std::string area = Run_GetSavePrePend();
+        std::filesystem::create_directories(area);
+        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << ini;
+    }
+
+    // The landings, the money before and after each purchase and the blast, checked after every frame (the same
+    // frames on replay).
     void Track()
     {
         const double lureState = Number("Lure", "state");
         if (lureState == 2 && m_lastLureState == 1) m_landings.push_back(Number("Lure", "x"));
         m_lastLureState = lureState;
         if (First("Rocket") && lureState == 1) ++m_rocketFlightFrames;
-        const bool atRest = lureState == 0 && Number("Rod", "state") == 0;
-        if (atRest && m_landings.size() == 1 && !m_rocketBought)
-        {
-            m_rocketBought = true;
-            Builtin("instance_create_depth", nullptr, {0, 0, 0, Object_Find("Rocket")});
-        }
-        if (atRest && m_landings.size() == 2 && !m_bombBought)
-        {
-            m_bombBought = true;
-            CInstance* rod = First("Rod");
-            Builtin("array_set", rod, {Get(rod, "upgrades"), 16, 1});
-            Builtin("instance_create_depth", nullptr, {0, 0, 0, Object_Find("Bomb")});
-        }
+        const double dollars = Number("Keeper", "dollars");
+        // The money as each shop deals its cards, and as the tool or the upgrade appears.
+        if (Count("LureCard") > 0 && !m_inLureShop) m_shopDollars.push_back(dollars);
+        m_inLureShop = Count("LureCard") > 0;
+        if (Count("UpgradeCard") > 0 && m_dollarsBeforeUpgrade < 0) m_dollarsBeforeUpgrade = dollars;
+        if (First("Rocket") && m_dollarsAfterRocket < 0) m_dollarsAfterRocket = dollars;
+        if (First("Bomb") && m_dollarsAfterBomb < 0) m_dollarsAfterBomb = dollars;
+        if (Slot(0, 0) == kDetonator && m_dollarsAfterUpgrade < 0) m_dollarsAfterUpgrade = dollars;
         if (First("Explosion")) m_blasted = true;
+    }
+    static int32_t Count(const char* object)
+    {
+        return Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
+    }
+    // The upgrade in a slot of a rod (-1 empty).
+    static double Slot(int32_t rod, int32_t slot)
+    {
+        CInstance* data = First("UpgradeData");
+        if (!data) return -3;
+        const pwl::Value rods = Get(data, "upg");
+        return Builtin("array_get", nullptr, {Builtin("array_get", nullptr, {rods, rod}), slot}).real();
     }
 
     static void RightButton(bool down)
@@ -632,74 +656,95 @@ class ToolsPlayThrough : public PlayThrough
         SDL_PushEvent(&e);
     }
 
-    // Runs frames with the tracking until `done`.
-    void Wait(const std::function<bool()>& done, int32_t most)
+    void Wait(int32_t frames)
     {
-        for (int32_t n = 0; n < most && Driver().Running() && !done(); ++n)
-        {
-            Until([] { return false; }, 1);
-            Track();
-        }
+        Until([] { return false; }, frames);
     }
     void Cast(int32_t hold)
     {
         Button(true);
-        Wait([] { return false; }, hold);
+        Wait(hold);
         Button(false);
-        Wait([this] { return Number("Lure", "state") == 2; }, 400);
+        Until([] { return Number("Lure", "state") == 2; }, 400);
     }
     void ReelIn()
     {
         Button(true);
-        Wait([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 900);
+        Until([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 900);
         Button(false);
-        Wait([] { return false; }, 5);
+        Wait(5);
     }
 
-    // The scripted player: the same cast three times (the second with the rocket), reeling in between; on the third
-    // the bomb rides out and a right click sets it off in the water.
+    // The scripted player: the same cast three times, reeling in between; before the second the Rocket is bought,
+    // before the third the Detonator and the Bomb; on the third a right click sets the bomb off in the water.
     void PlayTheTools()
     {
+        road_game::PlayerClicks clicks([this](int32_t n) { Wait(n); }, kSeaX, kSeaY);
         const int32_t road = Room_Find("NewWorld");
         Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
         Point();
-        Wait([&] { return m_roadFrames >= 30; }, 60);
+        Until([&] { return m_roadFrames >= 30; }, 60);
         Cast(70);
         ReelIn();
+        clicks.OpenShop("icon_Lures", "LureMenu");
+        clicks.ClickOn(clicks.With("LureCard", "item_id", kRocket));
+        Wait(20);
         Cast(70);
         ReelIn();
+        // The equipped rod's card opens its slots; the first slot the upgrades; the Detonator's card buys it.
+        clicks.OpenShop("icon_Rods", "RodMenu");
+        clicks.ClickOn(clicks.With("RodCard", "item_id", kBasicRod));
+        clicks.WaitForDeal("UpgradeSlotMenu");
+        clicks.ClickOn(clicks.With("UpgradeSlot", "slot_id", 0));
+        clicks.WaitForDeal("UpgradeMenu");
+        clicks.ClickOn(clicks.With("UpgradeCard", "card_id", kDetonator));
+        clicks.WaitForDeal("UpgradeSlotMenu");
+        Hold(SDLK_BACKSPACE, 2);
+        Wait(30);
+        clicks.OpenShop("icon_Lures", "LureMenu");
+        clicks.ClickOn(clicks.With("LureCard", "item_id", kBomb));
+        Wait(20);
         Cast(70);
-        Wait([] { return false; }, 20);
+        Wait(20);
         RightButton(true);
-        Wait([] { return false; }, 2);
+        Wait(2);
         RightButton(false);
-        Wait([this] { return m_moments[1].taken; }, 60);
-        Wait([] { return false; }, 10);
+        Until([this] { return m_moments[1].taken; }, 60);
+        Wait(10);
     }
 
-    std::vector<double> m_landings;
-    double m_lastLureState = 0;
+    static constexpr int32_t kRocket = 0, kBomb = 1, kBasicRod = 0, kDetonator = 13;
+    std::vector<double> m_landings, m_shopDollars;
+    double m_lastLureState = 0, m_dollarsAfterRocket = -1, m_dollarsAfterBomb = -1, m_dollarsBeforeUpgrade = -1,
+           m_dollarsAfterUpgrade = -1;
     int32_t m_rocketFlightFrames = 0;
-    bool m_rocketBought = false, m_bombBought = false, m_blasted = false;
+    bool m_blasted = false, m_inLureShop = false;
 };
 
 TEST_F(ToolsPlayThrough, ARocketCastsFurtherAndTheDetonatorSetsTheBombOff)
 {
     if (!WritingGoldens() && !std::filesystem::exists(kToolsRecording))
         GTEST_SKIP() << "no recorded tools play-back in " << kToolsRecording << " (scripts/record-road records one)";
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
     ASSERT_TRUE(StartRoad());
-    if (WritingGoldens())
-        RecordOrReplay(kToolsRecording, [this] { PlayTheTools(); });
-    else
-    {
-        const std::vector<uint8_t> packed = ReadBytes(kToolsRecording);
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(Recorder_Inflate(packed.data(), packed.size(), RECORDER_MAX_INFLATED, bytes));
-        ASSERT_TRUE(Input_Recorder().LoadBytes(std::move(bytes)));
-        Input_Recorder().StartPlayback();
-        Wait([] { return !Input_Recorder().Playing(); }, kMaxFrames);
-    }
+    SaveAtLevelSeventeen();
+    RecordOrReplay(kToolsRecording, [this] { PlayTheTools(); });
     ASSERT_TRUE(Driver().Running());
+    EXPECT_EQ(Number("Keeper", "level"), 17) << "the slot's level";
+    // The prices: the Rocket 400 and the Bomb 200 in the lure shop, the Detonator on the Basic Rod the least an
+    // upgrade costs, 300.
+    ASSERT_EQ(m_shopDollars.size(), 2u) << "the lure shop opened twice";
+    EXPECT_EQ(m_shopDollars[0], 2000) << "the slot's money";
+    EXPECT_EQ(m_dollarsAfterRocket, m_shopDollars[0] - 400) << "the Rocket's price";
+    EXPECT_EQ(m_dollarsBeforeUpgrade, m_dollarsAfterRocket);
+    EXPECT_EQ(m_dollarsAfterUpgrade, m_dollarsBeforeUpgrade - 300) << "the Detonator's price";
+    EXPECT_EQ(m_shopDollars[1], m_dollarsAfterUpgrade);
+    EXPECT_EQ(m_dollarsAfterBomb, m_shopDollars[1] - 200) << "the Bomb's price";
+    EXPECT_EQ(Number("Keeper", "dollars"), m_dollarsAfterBomb) << "nothing else was paid";
+    EXPECT_EQ(Slot(kBasicRod, 0), kDetonator) << "the Detonator in the Basic Rod's first slot";
+    CInstance* rod = First("Rod");
+    ASSERT_TRUE(rod);
+    EXPECT_TRUE(bool(Builtin("array_get", nullptr, {Get(rod, "upgrades"), 16}))) << "the rod detonates bombs";
     ASSERT_GE(m_landings.size(), 2u);
     std::printf("landings: %g without the rocket, %g with it\n", m_landings[0], m_landings[1]);
     EXPECT_GT(m_landings[1], m_landings[0]) << "the rocket cast lands further out";
@@ -716,10 +761,10 @@ namespace
 
 const std::string kKeeperRecording = std::string(PW_ROAD_DATA_DIR) + "/keeper.rec";
 
-// The Keeper played back: the cat in the boat, then with a hat that hides its ears (put on by the test at a fixed
-// frame, through the hat script), the rod swung back so the turning part of the cat turns with it; the developer
-// sequence typed with F9 held, the free camera by the wheel with the overlay's camera line, and the uncapped readout
-// (Tab with F12) above two quests.
+// The Keeper played back from a slot of level 3 that has found the Ballcap: the cat at rest, then with the Ballcap,
+// which hides its ears, bought in the hat catalogue (its HUD icon, then the hat's row), the rod swung back so the
+// turning part of the cat turns with it; the developer sequence typed with F9 held, the free camera by the wheel with
+// the overlay's camera line, and the uncapped readout (Tab with F12) above two quests.
 class KeeperPlayThrough : public PlayThrough
 {
   protected:
@@ -728,7 +773,7 @@ class KeeperPlayThrough : public PlayThrough
         PlayThrough::SetUp();
         m_moments = {
             {"cat", [this] { return m_roadFrames == 20; }, [] { return Tackle(); }},
-            {"hat", [this] { return m_roadFrames == 40; }, [] { return Tackle(); }},
+            {"hat", [this] { return m_wornFrames == 10; }, [] { return Tackle(); }},
             {"rod", [this] { return m_swingFrames == 12; }, [] { return Tackle(); }},
             {"overlay", [this] { return m_freeFrames == 10; }, [] { return Gui(); }},
             {"readout", [this] { return m_fastFrames == 10; }, [] { return Gui(); }},
@@ -740,15 +785,9 @@ class KeeperPlayThrough : public PlayThrough
             if (Number("Rod", "state") == 1) ++m_swingFrames;
             if (Number("Camera", "free_cam") > 0) ++m_freeFrames;
             if (Builtin("game_get_speed", nullptr, {0}).real() > 60) ++m_fastFrames;
-            if (m_roadFrames == 30 && !m_hatOn)
-            {
-                m_hatOn = true;
-                CInstance* keeper = First("Keeper");
-                CInstance* hat = Make(Object_Find("Ballcap"), Get(keeper, "x").real(), Get(keeper, "y").real() - 40);
-                Set(hat, "gear_id", 0);
-                Call(pwl_Script_gear_equip, hat);
-                m_hatId = Get(hat, "id").int32();
-            }
+            if (Builtin("instance_number", nullptr, {Object_Find("Hatalog")}).real() > 0 && m_dollarsInCatalogue < 0)
+                m_dollarsInCatalogue = Number("Keeper", "dollars");
+            if (WornHat() == "Ballcap") ++m_wornFrames;
             if (m_freeFrames == 1 && !m_questsMade)
             {
                 m_questsMade = true;
@@ -772,6 +811,25 @@ class KeeperPlayThrough : public PlayThrough
     // The whole GUI layer: the overlay and the readout are text placed on the screen.
     static Box Gui() { return Box{0, 0, kScreenW, kScreenH}; }
 
+    static std::string WornHat()
+    {
+        const double hat = Number("Keeper", "gear");
+        CInstance* i = hat > 0 ? Instance_Find(int32_t(hat)) : nullptr;
+        return i ? Object_GetName(Get(i, "object_index").int32()) : "";
+    }
+
+    // A slot of level 3 with the money for a hat, the hat catalogue open (a hat was worn once) and the Ballcap found.
+    void SaveWithTheBallcapFound()
+    {
+        const std::string area = Run_GetSavePrePend();
+        std::filesystem::create_directories(area);
+        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
+            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"3.000000\"\ndollars=\"5000.000000\"\n"
+               "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
+               "icon_HatsNew=\"1.000000\"\nrod0=\"1.000000\"\nrod1=\"0.000000\"\nrod2=\"0.000000\"\n"
+               "[Hatalog]\nhat0=\"1.000000\"\n";
+    }
+
     static void Wheel()
     {
         SDL_Event e;
@@ -789,6 +847,14 @@ class KeeperPlayThrough : public PlayThrough
         const int32_t road = Room_Find("NewWorld");
         Until([&] { return Run_CurrentRoomIndex() == road; }, 600);
         Point();
+        Until([&] { return m_moments[0].taken; }, 60);
+        // The hat catalogue from its icon once the icons have slid in; the Ballcap's row buys it and puts it on.
+        road_game::PlayerClicks clicks([this](int32_t n) { Until([] { return false; }, n); }, kSeaX, kSeaY);
+        Until([] { return false; }, 40);
+        clicks.ClickOn("icon_HatsNew");
+        Until([] { return road_game::PlayerClicks::Count("HatalogItem") > 0; }, 60);
+        Until([] { return false; }, 30);
+        clicks.ClickOn(clicks.With("HatalogItem", "index", kBallcap));
         Until([&] { return m_moments[1].taken; }, 120);
         // The rod swung back and held there.
         Button(true);
@@ -822,8 +888,10 @@ class KeeperPlayThrough : public PlayThrough
         Until([] { return false; }, 5);
     }
 
-    int32_t m_swingFrames = 0, m_freeFrames = 0, m_fastFrames = 0, m_hatId = -1;
-    bool m_hatOn = false, m_questsMade = false, m_questsGone = false, m_debugOn = false;
+    static constexpr int32_t kBallcap = 0;
+    int32_t m_swingFrames = 0, m_freeFrames = 0, m_fastFrames = 0, m_wornFrames = 0;
+    double m_dollarsInCatalogue = -1;
+    bool m_questsMade = false, m_questsGone = false, m_debugOn = false;
 };
 
 TEST_F(KeeperPlayThrough, TheCatWearsAHatTurnsWithTheRodAndTheDeveloperSeesTheOverlay)
@@ -832,10 +900,15 @@ TEST_F(KeeperPlayThrough, TheCatWearsAHatTurnsWithTheRodAndTheDeveloperSeesTheOv
         GTEST_SKIP() << "no recorded Keeper play-through in " << kKeeperRecording
                      << " (scripts/record-road records one)";
     ASSERT_TRUE(StartRoad());
+    SaveWithTheBallcapFound();
     RecordOrReplay(kKeeperRecording, [this] { PlayTheKeeper(); });
     ASSERT_TRUE(Driver().Running());
-    EXPECT_TRUE(m_hatOn);
-    EXPECT_EQ(Number("Keeper", "gear"), m_hatId) << "the hat is worn";
+    // A found hat costs three times its table value, the Ballcap's 1200.
+    EXPECT_EQ(m_dollarsInCatalogue, 5000) << "the slot's money";
+    EXPECT_EQ(Number("Keeper", "dollars"), 5000 - 3 * 1200) << "the Ballcap's price";
+    EXPECT_EQ(WornHat(), "Ballcap") << "the bought hat is worn";
+    EXPECT_EQ(Number("Keeper", "gear_id"), kBallcap);
+    EXPECT_EQ(Builtin("instance_number", nullptr, {Object_Find("Hatalog")}).real(), 0) << "the purchase closed it";
     EXPECT_TRUE(Builtin("variable_global_get", nullptr, {"debug"}).real() > 0.5) << "developer mode came on";
     CheckMoments(m_moments, Run_GetSavePrePend());
 }
