@@ -642,19 +642,7 @@ class ToolsPlayThrough : public PlayThrough
         return Builtin("array_get", nullptr, {Builtin("array_get", nullptr, {rods, rod}), slot}).real();
     }
 
-    static void RightButton(bool down)
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.button.button = SDL_BUTTON_RIGHT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = kSeaX;
-        e.button.y = kSeaY;
-        SDL_PushEvent(&e);
-    }
+    static void RightButton(bool down) { road_game::PushRightButton(down, kSeaX, kSeaY); }
 
     void Wait(int32_t frames)
     {

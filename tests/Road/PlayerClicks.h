@@ -25,38 +25,9 @@ class PlayerClicks
     {
     }
 
-    // Moves the pointer over the centre of an instance's bounding box: a first guess from view 0 scaled to the
-    // window, then corrected by where the game says the pointer is in the room (the window may letterbox the view).
-    // False when the game never puts the pointer within a few pixels of it.
-    bool PointAt(CInstance* i, int32_t& x, int32_t& y)
-    {
-        using compat_test::Builtin;
-        using compat_test::Get;
-        constexpr int32_t kScreenW = 1280, kScreenH = 720;
-        const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
-        const auto vx = [&] { return Builtin("camera_get_view_x", nullptr, {camera}).real(); };
-        const auto vy = [&] { return Builtin("camera_get_view_y", nullptr, {camera}).real(); };
-        int32_t ww = kScreenW, wh = kScreenH;
-        if (SDL_Window* w = SDL_GetWindowFromID(Window_Get() ? Window_Get()->Id() : 0)) SDL_GetWindowSize(w, &ww, &wh);
-        const auto tx = [&] { return (Get(i, "bbox_left").real() + Get(i, "bbox_right").real()) / 2 - vx(); };
-        const auto ty = [&] { return (Get(i, "bbox_top").real() + Get(i, "bbox_bottom").real()) / 2 - vy(); };
-        double sx = double(ww) / kScreenW, sy = double(wh) / kScreenH;
-        x = int32_t(std::lround(tx() * sx));
-        y = int32_t(std::lround(ty() * sy));
-        for (int32_t k = 0; k < 6; ++k)
-        {
-            PushPointer(x, y);
-            m_frames(1);
-            const double mx = Builtin("device_mouse_x", nullptr, {0}).real() - vx();
-            const double my = Builtin("device_mouse_y", nullptr, {0}).real() - vy();
-            if (std::abs(mx - tx()) < 4 && std::abs(my - ty()) < 4) return true;
-            if (mx > 1) sx = x / mx;
-            if (my > 1) sy = y / my;
-            x = int32_t(std::lround(tx() * sx));
-            y = int32_t(std::lround(ty() * sy));
-        }
-        return false;
-    }
+    // Moves the pointer over the centre of an instance's bounding box (PointAtInstance); false when the game never
+    // puts the pointer within a few pixels of it.
+    bool PointAt(CInstance* i, int32_t& x, int32_t& y) { return PointAtInstance(i, x, y, m_frames); }
 
     // Points at an instance and clicks it with the left button (held for `hold` frames), then points back at the
     // resting point. False when there is nothing to click or the pointer never got onto it.

@@ -125,33 +125,61 @@ inline void PushPointer(int32_t x, int32_t y)
     e.motion.y = y;
     SDL_PushEvent(&e);
 }
-inline void PushButton(bool down, int32_t x, int32_t y)
+// A mouse button (SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT) pressed or let go at a point of the window.
+inline void PushMouseButton(bool down, int32_t x, int32_t y, uint8_t button)
 {
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
-    e.button.button = SDL_BUTTON_LEFT;
+    e.button.button = button;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = 1;
     e.button.x = x;
     e.button.y = y;
     SDL_PushEvent(&e);
 }
-
+inline void PushButton(bool down, int32_t x, int32_t y)
+{
+    PushMouseButton(down, x, y, SDL_BUTTON_LEFT);
+}
 // The right button pressed or let go at a point of the window.
 inline void PushRightButton(bool down, int32_t x, int32_t y)
 {
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
-    e.button.button = SDL_BUTTON_RIGHT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
+    PushMouseButton(down, x, y, SDL_BUTTON_RIGHT);
+}
+
+// Moves the pointer over the centre of an instance's bounding box: a first guess from view 0 scaled to the
+// window, then corrected by where the game says the pointer is in the room (the window may letterbox the view).
+// `frames` runs n frames of the play-back. False when the game never puts the pointer within a few pixels of it.
+inline bool PointAtInstance(CInstance* i, int32_t& x, int32_t& y, const std::function<void(int32_t)>& frames)
+{
+    using compat_test::Builtin;
+    using compat_test::Get;
+    constexpr int32_t kScreenW = 1280, kScreenH = 720;
+    const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
+    const auto vx = [&] { return Builtin("camera_get_view_x", nullptr, {camera}).real(); };
+    const auto vy = [&] { return Builtin("camera_get_view_y", nullptr, {camera}).real(); };
+    int32_t ww = kScreenW, wh = kScreenH;
+    if (SDL_Window* w = SDL_GetWindowFromID(Window_Get() ? Window_Get()->Id() : 0)) SDL_GetWindowSize(w, &ww, &wh);
+    const auto tx = [&] { return (Get(i, "bbox_left").real() + Get(i, "bbox_right").real()) / 2 - vx(); };
+    const auto ty = [&] { return (Get(i, "bbox_top").real() + Get(i, "bbox_bottom").real()) / 2 - vy(); };
+    double sx = double(ww) / kScreenW, sy = double(wh) / kScreenH;
+    x = int32_t(std::lround(tx() * sx));
+    y = int32_t(std::lround(ty() * sy));
+    for (int32_t k = 0; k < 6; ++k)
+    {
+        PushPointer(x, y);
+        frames(1);
+        const double mx = Builtin("device_mouse_x", nullptr, {0}).real() - vx();
+        const double my = Builtin("device_mouse_y", nullptr, {0}).real() - vy();
+        if (std::abs(mx - tx()) < 4 && std::abs(my - ty()) < 4) return true;
+        if (mx > 1) sx = x / mx;
+        if (my > 1) sy = y / my;
+        x = int32_t(std::lround(tx() * sx));
+        y = int32_t(std::lround(ty() * sy));
+    }
+    return false;
 }
 
 // Writes the slot that the world loads when it starts (slot 7, in the save area), as a player's earlier game left it.
@@ -353,34 +381,11 @@ class RoadPlayBack : public RealGame
         RunUntil([] { return false; }, 10);
     }
 
-    // Points at the centre of an instance's bounding box, as the window shows it: a first guess from view 0 scaled to
-    // the window, then corrected by where the game says the pointer is in the room (the window may letterbox the
-    // view). Leaves the pointer there.
+    // Points at the centre of an instance's bounding box, as the window shows it (PointAtInstance), and leaves the
+    // pointer there.
     void PointAt(CInstance* i, int32_t& x, int32_t& y)
     {
-        constexpr int32_t kViewW = 1280, kViewH = 720;
-        const pwl::Value camera = compat_test::Builtin("view_get_camera", nullptr, {0});
-        const double vx = compat_test::Builtin("camera_get_view_x", nullptr, {camera}).real();
-        const double vy = compat_test::Builtin("camera_get_view_y", nullptr, {camera}).real();
-        int32_t ww = kViewW, wh = kViewH;
-        if (SDL_Window* w = SDL_GetWindowFromID(Window_Get() ? Window_Get()->Id() : 0)) SDL_GetWindowSize(w, &ww, &wh);
-        const auto tx = [&] { return (Number(i, "bbox_left") + Number(i, "bbox_right")) / 2 - vx; };
-        const auto ty = [&] { return (Number(i, "bbox_top") + Number(i, "bbox_bottom")) / 2 - vy; };
-        double sx = double(ww) / kViewW, sy = double(wh) / kViewH;
-        x = int32_t(std::lround(tx() * sx));
-        y = int32_t(std::lround(ty() * sy));
-        for (int32_t k = 0; k < 4; ++k)
-        {
-            PushPointer(x, y);
-            RunUntil([] { return false; }, 1);
-            const double mx = compat_test::Builtin("device_mouse_x", nullptr, {0}).real() - vx;
-            const double my = compat_test::Builtin("device_mouse_y", nullptr, {0}).real() - vy;
-            if (std::abs(mx - tx()) < 4 && std::abs(my - ty()) < 4) break;
-            if (mx > 1) sx = x / mx;
-            if (my > 1) sy = y / my;
-            x = int32_t(std::lround(tx() * sx));
-            y = int32_t(std::lround(ty() * sy));
-        }
+        PointAtInstance(i, x, y, [this](int32_t n) { RunUntil([] { return false; }, n); });
     }
     // Points at an instance and clicks it with the left button, then points at (backX, backY) again.
     void ClickOn(CInstance* i, int32_t backX, int32_t backY)
