@@ -152,58 +152,6 @@ class Slot : public Access<Slot>
 
     Value get() const
     {
-        if (const RValue* own = Plain())
-        {
-            Value out;
-            out.raw().v64 = own->v64;
-            out.raw().flags = own->flags;
-            out.raw().kind = own->kind;
-            g_VariableSlotOwner = nullptr;
-            return out;
-        }
-        return GetSlow();
-    }
-    void set(const Value& v) const
-    {
-        if (!g_ManagedObjectGuard.active && !v.raw().HoldsReference())
-            if (RValue* own = Plain())
-            {
-                own->v64 = v.raw().v64;
-                own->flags = v.raw().flags;
-                own->kind = v.raw().kind;
-                return;
-            }
-        SetSlow(v);
-    }
-    Slot& operator=(const Value& v)
-    {
-        set(v);
-        return *this;
-    }
-    Slot& operator=(const Slot& s) { return *this = s.get(); }
-
-    // Element i of the array the variable (or element) holds; the index may be any value.
-    template <class I> Slot operator[](const I& index) const
-    {
-        return Slot(m_object, m_id, m_path.With(detail::ToIndex(index)));
-    }
-    // A member of the struct or instance the variable holds.
-    ValueSlot operator[](const Var& member) const;
-
-  private:
-    // The record of a whole variable reached through its handle, when it is an own member in the first member block
-    // (an instance's own storage, a struct's block) at the entry the handle remembers and holds no reference: what the
-    // variable routines would read, or overwrite with a value that holds none. Null for everything else, which takes
-    // the general road.
-    RValue* Plain() const
-    {
-        if (!m_entry || !m_object || m_id < InstanceBuiltinCount || m_object->m_yyvars) return nullptr;
-        RValue* own = m_object->PlacedMember(m_id, *m_entry);
-        if (!own || own->Is(ValueKind::Unset) || own->HoldsReference()) return nullptr;
-        return own;
-    }
-    [[gnu::noinline, gnu::cold]] Value GetSlow() const
-    {
         Value out;
         if (m_entry && m_object)
         {
@@ -215,7 +163,7 @@ class Slot : public Access<Slot>
         Variable_GetOnObject(m_object, m_id, m_path.first(), &out.raw(), false, false);
         return detail::Descend(std::move(out), m_path);
     }
-    [[gnu::noinline, gnu::cold]] void SetSlow(const Value& v) const
+    void set(const Value& v) const
     {
         if (m_entry && m_object)
         {
@@ -233,7 +181,22 @@ class Slot : public Access<Slot>
         Variable_GetOnObject(m_object, m_id, m_path.first(), &reference, true, true);
         detail::WriteNested(reference, m_path, m_object, v);
     }
+    Slot& operator=(const Value& v)
+    {
+        set(v);
+        return *this;
+    }
+    Slot& operator=(const Slot& s) { return *this = s.get(); }
 
+    // Element i of the array the variable (or element) holds; the index may be any value.
+    template <class I> Slot operator[](const I& index) const
+    {
+        return Slot(m_object, m_id, m_path.With(detail::ToIndex(index)));
+    }
+    // A member of the struct or instance the variable holds.
+    ValueSlot operator[](const Var& member) const;
+
+  private:
     QoObjectBase* m_object;
     int32_t m_id;
     detail::IndexPath m_path;
