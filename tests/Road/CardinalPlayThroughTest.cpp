@@ -46,9 +46,7 @@ class CardinalPlayThrough : public road_game::RoadPlayBack
                           "[Hatalog]\nhat23=\"1.000000\"\n[Upgrades]\n";
         for (int32_t upgrade = 0; upgrade < 17; ++upgrade)
             if (upgrade != 8) ini += "unlocks" + std::to_string(upgrade) + "=\"1.000000\"\n";
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << ini;
+        road_game::SaveTheSlot(ini);
     }
     static std::string WornHat()
     {

@@ -59,12 +59,7 @@ class HudShopPlayBack : public road_game::RealGame
 {
   protected:
     // The slot the world loads when it starts (the play's starting point).
-    void SaveSlot(const std::string& ini)
-    {
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << ini;
-    }
+    void SaveSlot(const std::string& ini) { road_game::SaveTheSlot(ini); }
 
     static double Number(const char* object, const char* name)
     {

@@ -347,9 +347,7 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
     bool EnterTheWorld()
     {
         if (!StartGame()) return false;
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << Slot();
+        road_game::SaveTheSlot(Slot());
         const int32_t world = Room_Find("NewWorld");
         RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
         PushPointer(kSeaX, kSeaY);

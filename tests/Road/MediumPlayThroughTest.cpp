@@ -68,9 +68,7 @@ class MediumPlayThrough : public road_game::RoadPlayBack
     bool StartWearingTheBaitHat()
     {
         if (!StartGame()) return false;
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << Slot();
+        road_game::SaveTheSlot(Slot());
         return true;
     }
     static void Button(bool down) { road_game::PushButton(down, kSeaX, kSeaY); }

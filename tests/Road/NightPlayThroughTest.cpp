@@ -59,10 +59,8 @@ class NightPlayThrough : public road_game::RealGame
     {
         const bool ok = RealGame::StartGame();
         // A slot of level 16, read when the world starts: night comes with the clock.
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
-            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"16.000000\"\nnightfall=\"1.000000\"\n";
+        road_game::SaveTheSlot(
+            "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"16.000000\"\nnightfall=\"1.000000\"\n");
         return ok;
     }
 

@@ -481,10 +481,8 @@ class BoatPlayThrough : public PlayThrough
     // A slot saved with the basic boat, read when the world starts.
     void SaveWithTheBoat()
     {
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
-            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\nlevel=\"5.000000\"\n";
+        road_game::SaveTheSlot(
+            "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\nlevel=\"5.000000\"\n");
     }
 
     // The scripted player: casts out and reels a fish in to the rod as the road does, then presses briefly, so the
@@ -606,9 +604,7 @@ class ToolsPlayThrough : public PlayThrough
                           "lure0=\"1.000000\"\nlure1=\"1.000000\"\n[Upgrades]\n";
         for (int32_t upgrade : {0, 1, 2, 3, 4, 5, 7, 13, 15})
             ini += "unlocks" + std::to_string(upgrade) + "=\"1.000000\"\n";
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << ini;
+        road_game::SaveTheSlot(ini);
     }
 
     // The landings, the money before and after each purchase and the blast, checked after every frame (the same
@@ -809,13 +805,11 @@ class KeeperPlayThrough : public PlayThrough
     // A slot of level 3 with the money for a hat, the hat catalogue open (a hat was worn once) and the Ballcap found.
     void SaveWithTheBallcapFound()
     {
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
-            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"3.000000\"\ndollars=\"5000.000000\"\n"
-               "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
-               "icon_HatsNew=\"1.000000\"\nrod0=\"1.000000\"\nrod1=\"0.000000\"\nrod2=\"0.000000\"\n"
-               "[Hatalog]\nhat0=\"1.000000\"\n";
+        road_game::SaveTheSlot(
+            "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"3.000000\"\ndollars=\"5000.000000\"\n"
+            "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
+            "icon_HatsNew=\"1.000000\"\nrod0=\"1.000000\"\nrod1=\"0.000000\"\nrod2=\"0.000000\"\n"
+            "[Hatalog]\nhat0=\"1.000000\"\n");
     }
 
     static void Wheel()
@@ -986,10 +980,8 @@ class SwimPlayThrough : public PlayThrough
 
     void SaveAtTheSwimmingLevel()
     {
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
-            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\nlevel=\"25.000000\"\n";
+        road_game::SaveTheSlot(
+            "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\nlevel=\"25.000000\"\n");
     }
 
     // Presses or lets go of a key only when its wanted state changes.

@@ -110,12 +110,11 @@ class QuestPlayThrough : public road_game::RealGame
         const bool ok = RealGame::StartGame();
         if (!newSlot) return ok;
         // A slot of level 1: the level-up has unlocked the new-quest button, the basic rod is the only one owned.
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
-            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"1.000000\"\nexperience=\"0.000000\"\n"
-            << "counter8=\"" << kTableQuestsStarted << ".000000\"\n"
-            << "[Unlocks]\nicon_NewQuest=\"1.000000\"\nrod0=\"1.000000\"\n";
+        road_game::SaveTheSlot(
+            std::string(
+                "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"1.000000\"\nexperience=\"0.000000\"\n") +
+            "counter8=\"" + std::to_string(kTableQuestsStarted) + ".000000\"\n" +
+            "[Unlocks]\nicon_NewQuest=\"1.000000\"\nrod0=\"1.000000\"\n");
         return ok;
     }
 

@@ -80,9 +80,7 @@ class RidersPlayThrough : public road_game::RoadPlayBack
     bool StartOnTheBoat(const std::string& slot)
     {
         if (!StartGame()) return false;
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary) << slot;
+        road_game::SaveTheSlot(slot);
         return true;
     }
     static void Button(bool down) { road_game::PushButton(down, kSeaX, kSeaY); }

@@ -183,10 +183,7 @@ TEST_F(SchoolPlayThrough, ABiggerFishEatsTheSkrimpOffTheHookAndYinAndYangBiteAsA
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
     ASSERT_TRUE(StartGame());
     // A player past the first level, whom no new quest keeps from swinging a catch back to the bank.
-    const std::string area = Run_GetSavePrePend();
-    std::filesystem::create_directories(area);
-    std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
-        << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"2.000000\"\n";
+    road_game::SaveTheSlot("[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"2.000000\"\n");
     if (WritingGoldens())
     {
         Input_Recorder().StartRecording(RECORD_DEVICE0 | RECORD_KEYBOARD);

@@ -94,10 +94,8 @@ TEST_F(SeaSavePlayThrough, TheSceneLeftAtTheEndComesBackAtTheNextStart)
     if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
     ASSERT_TRUE(StartGame());
-    const std::string area = Run_GetSavePrePend();
-    std::filesystem::create_directories(area);
-    std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
-        << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\nlevel=\"12.000000\"\n";
+    road_game::SaveTheSlot(
+        "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\nlevel=\"12.000000\"\n");
     RunUntil([&] { return InTheSea(); }, 600);
     ASSERT_TRUE(InTheSea());
     Frames(30);

@@ -66,11 +66,9 @@ class ShakuPlayThrough : public road_game::RoadPlayBack
         const bool ok = RoadPlayBack::StartGame();
         // A slot at the swimming level with the basic boat (night unlocked before, so that no notice covers the sea),
         // read when the world starts.
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
-            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\nlevel=\"25.000000\"\n"
-               "nightfall=\"1.000000\"\n";
+        road_game::SaveTheSlot(
+            "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\nlevel=\"25.000000\"\n"
+            "nightfall=\"1.000000\"\n");
         return ok;
     }
 
