@@ -154,7 +154,8 @@ CInstance* Tag(int32_t k)
 }
 
 // The tree alone: n entries of mixed sizes, then one update (remove at the old rectangle, insert at the new) per
-// iteration, the way a moved instance's entry is refreshed.
+// iteration, the way a moved instance's entry is refreshed. 300 entries keep the whole tree in the first-level cache,
+// so that figure is the update's own work, without waiting on memory.
 void BM_TreeMove(benchmark::State& state)
 {
     const int32_t n = int32_t(state.range(0));
@@ -182,7 +183,7 @@ void BM_TreeMove(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TreeMove)->Arg(5000);
+BENCHMARK(BM_TreeMove)->Arg(300)->Arg(5000);
 
 // Filling an empty tree with n entries, and emptying it again.
 void BM_TreeInsertRemove(benchmark::State& state)

@@ -197,6 +197,53 @@ TEST(RTree, IdenticalRectanglesAreRemovedByTheirData)
     EXPECT_EQ(Search(tree, r), BruteForce(model, r));
 }
 
+// The same data twice, in leaves far apart: each removal takes the copy that comes first in search order and leaves
+// the other where it was.
+TEST(RTree, DataInsertedTwiceIsRemovedInSearchOrder)
+{
+    RTree tree(1024);
+    for (uintptr_t k = 1; k <= 40; ++k)
+    {
+        const float x = float(k % 2) * 200.0f + float(k);
+        const float min[2] = {x, 0.0f}, max[2] = {x + 1.0f, 1.0f};
+        tree.Insert(min, max, Id(k));
+    }
+    CInstance* twice = Id(99);
+    for (const float x : {300.0f, -50.0f})
+    {
+        const float min[2] = {x, 0.0f}, max[2] = {x + 1.0f, 1.0f};
+        tree.Insert(min, max, twice);
+    }
+    ASSERT_GT(tree.Root()->level, 0);
+    // Where the copies lie, in search order (a line through every entry).
+    struct Copies
+    {
+        CInstance* data;
+        std::vector<float> at;
+    };
+    auto copies = [&]
+    {
+        Copies c{twice, {}};
+        tree.SearchLine(
+            -100.0f, 0.5f, 500.0f, 0.0f,
+            [](CInstance* d, void* context, const RTreeRect& r)
+            {
+                auto* each = static_cast<Copies*>(context);
+                if (d == each->data) each->at.push_back(r.minX);
+                return true;
+            },
+            &c);
+        return c.at;
+    };
+    const std::vector<float> before = copies();
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_FALSE(tree.Remove(RTree::Cover(tree.Root()), twice));
+    EXPECT_EQ(copies(), std::vector<float>{before[1]});
+    ASSERT_FALSE(tree.Remove(RTree::Cover(tree.Root()), twice));
+    EXPECT_TRUE(copies().empty());
+    EXPECT_TRUE(tree.Remove(RTree::Cover(tree.Root()), twice));
+}
+
 TEST(RTree, RemovingShrinksTheTreeBackToALeaf)
 {
     RTree tree(1024);
