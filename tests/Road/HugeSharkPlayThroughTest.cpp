@@ -1,9 +1,11 @@
 // The shark played back in the real game: the game's own data file in the offscreen window, a recorded player who
-// casts from the shore twice and reels in with the left button. Where the first cast settles a medium fish is on the
-// hook when a shark comes by: it grabs the catch, carries lure and catch to its drop, eats the catch there, and the
-// player is told "Huge Hook unlocked!". The player buys the Huge Hook in the lure shop (a slot of level 5 with the
-// money for it), and for the second cast it rides on the line: the shark swallows the hooked medium fish, is hooked
-// itself, and the player reels it in and lands it on the first rod.
+// starts from a slot saved out at sea on the great boat, above the western end of the shark's route, and casts and
+// reels with the left button. The first rod carries the Sinker and the player wears the Explorer hat, so the lure
+// sinks to the depth where the world's shark hunts. A fish bites, the shark comes by and grabs the catch, carries lure
+// and catch to its drop, eats the catch there, and the player is told "Huge Hook unlocked!". The player buys the Huge
+// Hook in the lure shop and casts with it on the line: a medium fish takes the bait, the shark swallows it, is hooked
+// itself, and the player reels it in and lands it on the first rod. A cast that loses its bait is reeled in and cast
+// again.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -15,13 +17,12 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
+#include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
 
 #include <SDL.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace compat_test;
@@ -32,55 +33,58 @@ namespace huge_shark_playthrough
 const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/shark.rec";
 const char* const kCarryPicture = "shark-carry.png";
 const char* const kUnlockPicture = "shark-unlocked.png";
-constexpr int32_t kMaxFrames = 9000;
+constexpr int32_t kMaxFrames = 12000;
 constexpr int kSeaX = 700, kSeaY = 560;
-constexpr double kInWater = 2, kHooked = 3, kCaught = 4, kSpecial = 7;
-constexpr int32_t kSettle = 120;
+constexpr double kInWater = 2, kCaught = 4, kSpecial = 7;
+// Where the slot was saved (the Keeper's x): the shark's route turns here, down where the Sinker and the hat take the
+// lure; the lure's speed out to sea at the let-go of the short casts that drop it under the rod tip.
+constexpr double kOutAt = 17130, kShortCast = 1.5;
+constexpr double kDollars = 6000;
+
+// The slot: level 40 on the great boat (boat 6) at `x`, the first rod with the Sinker (upgrade 16) in its first slot,
+// the Explorer hat worn (hat 25: the Sinker goes deeper), the lure shop open, the Huge Hook (attachment 3) still locked
+// and the money for it.
+std::string SeaSlot(double x)
+{
+    return "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\ndollars=\"" +
+           std::to_string(kDollars) + "\"\nxPos=\"" + std::to_string(x) +
+           "\"\nboat=\"6.000000\"\ngear=\"25.000000\"\n[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\n"
+           "icon_Catalog=\"1.000000\"\nicon_Lures=\"1.000000\"\nicon_Boats=\"1.000000\"\nrod0=\"1.000000\"\n"
+           "lure0=\"1.000000\"\nlure1=\"1.000000\"\nlure2=\"-1.000000\"\nlure3=\"-1.000000\"\nlure4=\"-1.000000\"\n"
+           "lure5=\"-1.000000\"\nboat6=\"1.000000\"\n[Hatalog]\nhat25=\"1.000000\"\n[Upgrades]\nupg00=16\n";
+}
 
 class HugeSharkPlayThrough : public road_game::RoadPlayBack
 {
   protected:
-    // A medium fish put on the hook where the lure hangs, and a shark just off it.
-    CInstance* Scene(double lx, double ly)
+    static CInstance* Shark(int32_t n) { return Instance_FindNth(nullptr, nullptr, Object_Find("Shark"), n); }
+    // The shark in `state`, or the one the lure holds (state < 0); null when there is none.
+    static CInstance* SharkThat(double state)
     {
-        CInstance* catchFish = Create("Grumper", lx, ly);
-        Builtin("path_end", catchFish);
-        Set(catchFish, "state", kHooked);
-        CInstance* lure = First("Lure");
-        Set(lure, "fish", Get(catchFish, "id"));
-        Set(lure, "hookedFishSize", 2);
-        return Create("Shark", lx + 220, ly + 80);
+        for (int32_t n = 0; CInstance* s = Shark(n); ++n)
+            if (state < 0 ? Number("Lure", "fish") == Number(s, "id") : Number(s, "state") == state) return s;
+        return nullptr;
     }
 
     void Watch() override
     {
+        if (m_roadFrames == 1) m_unlocksBefore = Count("Message_HugeHookUnlocked");
+        if (Count("BigHook") > 0) m_bought = true;
         const double lureState = Number("Lure", "state");
-        const bool landed = lureState == kInWater && m_lastLureState != kInWater && m_lastLureState != 3;
-        m_lastLureState = lureState;
-        const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
-        if (landed)
-        {
-            ++m_casts;
-            m_landedAt = m_roadFrames;
-        }
-        const bool settled = m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle;
-        if (settled && m_casts == 1)
-        {
-            m_unlocksBefore = Count("Message_HugeHookUnlocked");
-            m_shark = Scene(lx, ly);
-        }
-        if (settled && m_casts == 2)
-        {
+        if (lureState == kInWater && m_lastLureState != kInWater && m_lastLureState != 3 && m_bought)
             m_hookOnTheLine = Count("BigHook") > 0;
-            m_shark = Scene(lx, ly);
-            Set(m_shark, "stamina_recharge_uses", 0);
-        }
+        m_lastLureState = lureState;
         if (Count("LureCard") > 0 && m_dollarsInShop < 0) m_dollarsInShop = Number("Keeper", "dollars");
         if (Count("BigHook") > 0 && m_dollarsAfterHook < 0) m_dollarsAfterHook = Number("Keeper", "dollars");
-        if (m_casts == 1 && m_shark && !m_carryAt && Number(m_shark, "state") == kSpecial) m_carryAt = m_roadFrames;
+        if (!m_bought && !m_carryAt && Number("Lure", "hookedFishSize") > 0)
+            if (CInstance* carrier = SharkThat(kSpecial))
+            {
+                m_carryAt = m_roadFrames;
+                m_carried = Number("Lure", "hookedFishSize");
+                m_shark = carrier;
+            }
         if (m_carryAt && m_roadFrames == m_carryAt + 25) Builtin("screen_save", nullptr, {kCarryPicture});
-        if (m_casts == 1 && !m_unlockAt && Count("Message_HugeHookUnlocked") > m_unlocksBefore)
-            m_unlockAt = m_roadFrames;
+        if (m_carryAt && !m_unlockAt && Count("Message_HugeHookUnlocked") > m_unlocksBefore) m_unlockAt = m_roadFrames;
         // Messages queue: the picture is taken once the unlock is the one shown.
         if (m_unlockAt && !m_unlockShownAt)
         {
@@ -89,8 +93,18 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
                 m_unlockShownAt = m_roadFrames;
         }
         if (m_unlockShownAt && m_roadFrames == m_unlockShownAt + 20) Builtin("screen_save", nullptr, {kUnlockPicture});
-        if (m_casts == 2 && m_shark && !m_hookedAt && Number("Lure", "fish") == Number(m_shark, "id"))
-            m_hookedAt = m_roadFrames;
+        // On the Huge Hook: the live bait on the line the moment before a shark takes it.
+        if (m_bought && !m_hookedAt)
+        {
+            if (CInstance* shark = SharkThat(-1))
+            {
+                m_hookedAt = m_roadFrames;
+                m_shark = shark;
+                m_baitTaken = m_liveBait;
+            }
+            else
+                m_liveBait = Number("Lure", "hookedFishSize");
+        }
         if (m_hookedAt && !m_caughtAt && Number(m_shark, "state") == kCaught)
         {
             m_caughtAt = m_roadFrames;
@@ -98,58 +112,73 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
         }
     }
 
-    // A slot of level 5 with the lure shop open, the Huge Hook still locked and the money for it.
-    void SaveAtLevelFive()
+    // Reels the line in and takes a catch off the hook with a click before the rod casts again.
+    void ReelInAndUnhook(int32_t most)
     {
-        const std::string area = Run_GetSavePrePend();
-        std::filesystem::create_directories(area);
-        std::ofstream(area + "sdata7n_beta.ini", std::ios::binary)
-            << "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"5.000000\"\ndollars=\"6000.000000\"\n"
-               "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
-               "icon_Lures=\"1.000000\"\nrod0=\"1.000000\"\nrod1=\"0.000000\"\nrod2=\"0.000000\"\n"
-               "lure0=\"1.000000\"\nlure1=\"1.000000\"\nlure2=\"-1.000000\"\nlure3=\"-1.000000\"\n"
-               "lure4=\"-1.000000\"\nlure5=\"-1.000000\"\n[Upgrades]\nunlocks0=\"1.000000\"\nunlocks1=\"1.000000\"\n";
+        ReelIn(kSeaX, kSeaY, most);
+        if (Number("Lure", "hookedFishSize") == 0) return;
+        RunUntil([] { return false; }, 60);
+        road_game::PushButton(true, kSeaX, kSeaY);
+        RunUntil([] { return false; }, 5);
+        road_game::PushButton(false, kSeaX, kSeaY);
+        RunUntil([] { return Number("Lure", "hookedFishSize") == 0; }, 300);
+        RunUntil([] { return false; }, 30);
+    }
+    // True when the cast can't bring what the player waits for: the line back at the rod, the bait gone with nothing
+    // on the hook, a catch too big for a shark to take, or (on the Huge Hook) a shark carrying the catch away.
+    bool Spoilt() const
+    {
+        const double hooked = Number("Lure", "hookedFishSize");
+        if (Number("Lure", "state") == 0) return true;
+        if (hooked == 0 && Number("Lure", "size") <= 0) return true;
+        if (hooked > 2 && !SharkThat(-1)) return true;
+        return m_bought && SharkThat(kSpecial) != nullptr;
+    }
+    // A short cast that drops the lure under the rod tip, and the wait with the line out until `done` or the cast is
+    // spoilt.
+    void CastAndWait(const std::function<bool()>& done)
+    {
+        CastOutAt(kSeaX, kSeaY, kShortCast);
+        RunUntil([] { return Number("Lure", "state") != 0; }, 60);
+        RunUntil([&] { return done() || Spoilt(); }, kWait);
     }
 
+    // The scripted player (recording only): casts left out until a shark has carried a catch to its drop; then the
+    // Huge Hook from the lure shop (again for a cast that came to nothing, while the money lasts: it rides on the line
+    // for one cast) and casts until a shark is hooked; then the reel until it is landed.
     void Play()
     {
-        road_game::PlayerClicks clicks([this](int32_t n) { RunUntil([] { return false; }, n); }, kSeaX, kSeaY);
         ReachTheRoad(kSeaX, kSeaY);
-        for (int cast = 1; cast <= 2; ++cast)
+        for (int32_t cast = 0; cast < kCasts && !m_unlockShownAt && Driver().Running(); ++cast)
         {
-            if (cast == 2)
+            CastAndWait([&] { return m_unlockShownAt && m_roadFrames > m_unlockShownAt + 30; });
+            std::printf("cast %d: frame %d, carried at %d, unlock shown at %d\n", cast, m_roadFrames, m_carryAt,
+                        m_unlockShownAt);
+            ReelInAndUnhook(2000);
+        }
+        road_game::PlayerClicks clicks([this](int32_t n) { RunUntil([] { return false; }, n); }, kSeaX, kSeaY);
+        for (int32_t cast = 0; cast < kCasts && !m_hookedAt && Driver().Running(); ++cast)
+        {
+            if (Count("BigHook") == 0)
             {
-                // The Huge Hook from the lure shop, now that the shark's drop has unlocked it.
                 clicks.OpenShop("icon_Lures", "LureMenu");
                 clicks.ClickOn(clicks.With("LureCard", "item_id", kHugeHook));
                 RunUntil([] { return false; }, 20);
             }
-            CastAt(kSeaX, kSeaY);
-            RunUntil([] { return false; }, 1);
-            if (cast == 1)
-                RunUntil([&] { return m_unlockShownAt > 0 && m_roadFrames > m_unlockShownAt + 30; }, 2000);
-            else
-                RunUntil([&] { return m_hookedAt > 0 && m_roadFrames > m_hookedAt + 30; }, 900);
-            std::printf("cast %d: frame %d\n", cast, m_roadFrames);
-            ReelIn(kSeaX, kSeaY, 4000);
-            // A catch landed on the way in is taken off the hook with a click before the rod casts again.
-            if (Number("Lure", "hookedFishSize") != 0)
-            {
-                RunUntil([] { return false; }, 60);
-                road_game::PushButton(true, kSeaX, kSeaY);
-                RunUntil([] { return false; }, 5);
-                road_game::PushButton(false, kSeaX, kSeaY);
-                RunUntil([] { return Number("Lure", "hookedFishSize") == 0; }, 300);
-                RunUntil([] { return false; }, 30);
-            }
+            if (Count("BigHook") == 0) break;
+            CastAndWait([&] { return m_hookedAt && m_roadFrames > m_hookedAt + 30; });
+            std::printf("cast %d on the Huge Hook: frame %d, hooked at %d\n", cast, m_roadFrames, m_hookedAt);
+            if (!m_hookedAt) ReelInAndUnhook(2000);
         }
+        ReelInAndUnhook(5000);
+        std::printf("landed at %d: frame %d\n", m_caughtAt, m_roadFrames);
     }
 
-    int32_t m_casts = 0, m_landedAt = 0, m_carryAt = 0, m_unlockAt = 0, m_hookedAt = 0, m_caughtAt = 0,
-            m_unlocksBefore = 0, m_unlockShownAt = 0;
-    static constexpr int32_t kHugeHook = 3;
-    double m_lastLureState = 0, m_rod = -1, m_dollarsInShop = -1, m_dollarsAfterHook = -1;
-    bool m_hookOnTheLine = false;
+    int32_t m_carryAt = 0, m_unlockAt = 0, m_hookedAt = 0, m_caughtAt = 0, m_unlocksBefore = 0, m_unlockShownAt = 0;
+    static constexpr int32_t kHugeHook = 3, kCasts = 6, kWait = 1500;
+    double m_lastLureState = 0, m_rod = -1, m_dollarsInShop = -1, m_dollarsAfterHook = -1, m_carried = 0,
+           m_liveBait = 0, m_baitTaken = 0;
+    bool m_hookOnTheLine = false, m_bought = false;
     CInstance* m_shark = nullptr;
 };
 
@@ -157,19 +186,23 @@ TEST_F(HugeSharkPlayThrough, ASharkCarriesACatchToItsDropAndIsLandedOnTheHugeHoo
 {
     if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
+    // Noon: the light of the day, whatever the wall clock says.
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
     ASSERT_TRUE(StartGame());
-    SaveAtLevelFive();
+    road_game::SaveTheSlot(SeaSlot(kOutAt));
     ASSERT_TRUE(PlayOrReplay(
         kRecording, "shark.rec", [&] { Play(); }, kMaxFrames));
     ASSERT_TRUE(Driver().Running());
 
-    ASSERT_GT(m_carryAt, 0) << "the shark grabs the hooked medium fish";
+    ASSERT_GT(m_carryAt, 0) << "a shark grabs the hooked fish";
+    EXPECT_TRUE(m_carried == 1 || m_carried == 2) << "a small or medium catch, without the Huge Hook on the line";
     ASSERT_GT(m_unlockAt, 0) << "at its drop the Huge Hook is unlocked";
     ASSERT_GT(m_unlockShownAt, 0) << "and the player is told";
-    EXPECT_EQ(m_dollarsInShop, 6000) << "the slot's money when the lure shop opens";
+    EXPECT_EQ(m_dollarsInShop, kDollars) << "the slot's money when the lure shop opens";
     EXPECT_EQ(m_dollarsAfterHook, m_dollarsInShop - 5000) << "the Huge Hook's price";
-    EXPECT_TRUE(m_hookOnTheLine) << "the bought hook rides on the line for the second cast";
+    EXPECT_TRUE(m_hookOnTheLine) << "the bought hook rides on the line for the next cast";
     ASSERT_GT(m_hookedAt, 0) << "on the Huge Hook the shark takes the medium fish and is hooked";
+    EXPECT_EQ(m_baitTaken, 2) << "a medium fish was on the hook the moment before";
     ASSERT_GT(m_caughtAt, 0) << "and is landed";
     EXPECT_EQ(m_rod, 0) << "on the first rod";
 

@@ -565,25 +565,28 @@ TEST_F(KeeperTest, TheFollowViewFindsHoldsAndStepsThroughASpecies)
     CInstance* camera = First("Camera");
     ASSERT_TRUE(controller && camera);
     const int32_t swooper = Object_Find("Swooper");
+    // Three fish of a species: the second swims where the view shows the sea (the pointer finds it there for the
+    // right press), the others far out.
+    const pwl::Value view = Builtin("view_get_camera", nullptr, {0});
+    const double seaX = Builtin("camera_get_view_x", nullptr, {view}).real() + 800;
+    const double seaY = Builtin("camera_get_view_y", nullptr, {view}).real() + 560;
     std::vector<CInstance*> fish;
-    for (int32_t i = 0; i < 3; ++i)
-        fish.push_back(Make(swooper, 30000 + 100 * i, 8000));
-    // The third fish under the pointer for a right press (the view shows the shore, the fish swim far out), then back
-    // at its place.
-    IO_OnMouseMove(400, 300);
+    fish.push_back(Make(swooper, 30000, 8000));
+    fish.push_back(Make(swooper, seaX, seaY));
+    fish.push_back(Make(swooper, 30200, 8000));
+    int32_t px = 0, py = 0;
+    ASSERT_TRUE(road_game::PointAtInstance(
+        fish[1], px, py, [this](int32_t n) { Frames(n); }, [](int32_t x, int32_t y) { IO_OnMouseMove(x, y); }))
+        << "the view shows the fish";
+    IO_OnMouseDown(2, px, py);
     Frames(1);
-    Set(fish[2], "x", Mouse_GetRoomX(0));
-    Set(fish[2], "y", Mouse_GetRoomY(0));
-    IO_OnMouseDown(2, 400, 300);
+    IO_OnMouseUp(2, px, py);
     Frames(1);
-    IO_OnMouseUp(2, 400, 300);
-    Frames(1);
-    Set(fish[2], "x", 30200);
-    Set(fish[2], "y", 8000);
-    EXPECT_EQ(Get(fish[2], "id").real(), Real(controller, "follow_fish"));
+    EXPECT_EQ(Get(fish[1], "id").real(), Real(controller, "follow_fish"));
     EXPECT_EQ(swooper, Real(controller, "follow_species"));
     EXPECT_EQ(3, Real(controller, "follow_count"));
     const double registered = Real(controller, "follow_index");
+    EXPECT_EQ(1, registered) << "its place among the fish of its species";
 
     const struct
     {
@@ -598,7 +601,6 @@ TEST_F(KeeperTest, TheFollowViewFindsHoldsAndStepsThroughASpecies)
         EXPECT_EQ(w.found, Real(controller, "follow_index"));
         EXPECT_EQ(Builtin("instance_find", nullptr, {swooper, w.found}).real(), Real(controller, "follow_fish"));
     }
-    EXPECT_GE(registered, 0);
 
     // X without C does nothing; with C held it steps on and the camera follows.
     Set(controller, "follow_index", 0);

@@ -182,6 +182,38 @@ inline bool PointAtInstance(CInstance* i, int32_t& x, int32_t& y, const std::fun
     return false;
 }
 
+// As PointAtInstance, for a run without a window: `move` hands the pointer's point of the screen to the game (the
+// engine's own mouse input), and the game's answer is read the same way.
+inline bool PointAtInstance(CInstance* i, int32_t& x, int32_t& y, const std::function<void(int32_t)>& frames,
+                            const std::function<void(int32_t, int32_t)>& move)
+{
+    using compat_test::Builtin;
+    using compat_test::Get;
+    constexpr int32_t kScreenW = 1280, kScreenH = 720;
+    const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
+    const auto vx = [&] { return Builtin("camera_get_view_x", nullptr, {camera}).real(); };
+    const auto vy = [&] { return Builtin("camera_get_view_y", nullptr, {camera}).real(); };
+    const auto tx = [&] { return (Get(i, "bbox_left").real() + Get(i, "bbox_right").real()) / 2 - vx(); };
+    const auto ty = [&] { return (Get(i, "bbox_top").real() + Get(i, "bbox_bottom").real()) / 2 - vy(); };
+    double sx = 1, sy = 1;
+    x = int32_t(std::lround(tx()));
+    y = int32_t(std::lround(ty()));
+    for (int32_t k = 0; k < 6; ++k)
+    {
+        if (x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) return false;
+        move(x, y);
+        frames(1);
+        const double mx = Builtin("device_mouse_x", nullptr, {0}).real() - vx();
+        const double my = Builtin("device_mouse_y", nullptr, {0}).real() - vy();
+        if (std::abs(mx - tx()) < 4 && std::abs(my - ty()) < 4) return true;
+        if (mx > 1) sx = x / mx;
+        if (my > 1) sy = y / my;
+        x = int32_t(std::lround(tx() * sx));
+        y = int32_t(std::lround(ty() * sy));
+    }
+    return false;
+}
+
 // Writes the slot that the world loads when it starts (slot 7, in the save area), as a player's earlier game left it.
 inline void SaveTheSlot(const std::string& ini)
 {
