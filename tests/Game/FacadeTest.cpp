@@ -122,16 +122,16 @@ namespace
 class FacadeTest : public TestWorldFixture
 {
   protected:
+    // The arguments are values that release what they hold (a braced list of plain records would keep one
+    // reference of each text or array it holds).
     static pwl::Value Run(CompiledScriptFunction script, QoObjectBase* self, QoObjectBase* other,
-                          std::vector<RValue> args = {})
+                          std::vector<pwl::Value> args = {})
     {
         std::vector<RValue*> pointers;
-        for (RValue& a : args)
-            pointers.push_back(&a);
+        for (pwl::Value& a : args)
+            pointers.push_back(&a.raw());
         RValue result;
         script(self, other, &result, int(pointers.size()), pointers.data());
-        for (RValue& a : args)
-            a.Free();
         return pwl::Value::Adopt(result);
     }
 };
@@ -205,7 +205,7 @@ TEST_F(FacadeTest, ComparisonsUseTheEngineTolerance)
         double expected; // 1 equal, 2 less, 4 greater
     };
     for (Case c : {Case{1.0, 1.000001, 1}, Case{1.0, 1.1, 2}, Case{2.0, 1.0, 4}, Case{0.1 + 0.2, 0.3, 1}})
-        EXPECT_EQ(c.expected, Run(pwl_Script_compare, me, me, {RValue(c.a), RValue(c.b)}).real()) << c.a << " " << c.b;
+        EXPECT_EQ(c.expected, Run(pwl_Script_compare, me, me, {c.a, c.b}).real()) << c.a << " " << c.b;
 }
 
 // Two numbers take the façade's own way through the operators, comparisons and truth test: every result is the
@@ -263,19 +263,19 @@ TEST_F(FacadeTest, VariablesOfValuesAreReachedThroughTheValue)
     RValue target;
     target.pObj = s;
     target.kind = KindWord(ValueKind::Object);
-    EXPECT_EQ(2, Run(pwl_Script_bump_member, s, s, {target}).real());
-    EXPECT_EQ(3, Run(pwl_Script_bump_member, s, s, {target}).real());
+    EXPECT_EQ(2, Run(pwl_Script_bump_member, s, s, {pwl::Value(target)}).real());
+    EXPECT_EQ(3, Run(pwl_Script_bump_member, s, s, {pwl::Value(target)}).real());
 }
 
 TEST_F(FacadeTest, GlobalsSetByGameCodeSurviveASaveAndLoad)
 {
     g_GameGlobalVariableCount = m_world.Descriptor().globalCount;
     QoObjectBase* me = Struct_New();
-    Run(pwl_Script_set_globals, me, me, {RValue(12.5)});
+    Run(pwl_Script_set_globals, me, me, {12.5});
     IBuffer buffer(1, BufferKind::Grow, 1);
     Variable_SaveGlobals(&buffer);
 
-    Run(pwl_Script_set_globals, me, me, {RValue(0.0)});
+    Run(pwl_Script_set_globals, me, me, {0.0});
     buffer.Seek(0, 0);
     ASSERT_TRUE(Variable_LoadGlobals(&buffer));
     g_GameGlobalVariableCount = 0;
@@ -480,18 +480,12 @@ TEST_F(FacadeTest, NamesMadeOnceAnswerAsTheirLiteralsWithoutAllocating)
 {
     CInstance* fish = m_world.Create(Fish);
     pwl::Instance{fish}[hp] = 3;
-    auto args = [&](bool literal)
-    {
-        std::vector<RValue> a(2);
-        a[0].SetBool(literal);
-        a[1].SetReal(fish->m_id);
-        return a;
-    };
+    auto args = [&](bool literal) { return std::vector<pwl::Value>{pwl::Value::Bool(literal), fish->m_id}; };
     EXPECT_EQ(Run(pwl_Script_has_members, fish, fish, args(true)).real(), 1);
     EXPECT_EQ(Run(pwl_Script_has_members, fish, fish, args(false)).real(), 1);
 
-    std::vector<RValue> named = args(false);
-    RValue* argv[] = {&named[0], &named[1]};
+    std::vector<pwl::Value> named = args(false);
+    RValue* argv[] = {&named[0].raw(), &named[1].raw()};
     const int64_t before = MemoryManager_GetAllocationCount();
     for (int k = 0; k < 5; ++k)
     {
@@ -540,12 +534,14 @@ TEST_F(FacadeTest, MembersLiveInTheInstanceAndNamesAndHandlesShareThem)
     for (const pwl::Value& before : kinds)
         for (const pwl::Value& after : kinds)
         {
-            const pwl::Value same = Run(pwl_Script_note_by_name_and_handle, fish, fish,
-                                        {RValue(before.raw()), RValue(after.raw()), RValue(double(fish->m_id))});
+            const pwl::Value same = Run(pwl_Script_note_by_name_and_handle, fish, fish, {before, after, fish->m_id});
             EXPECT_TRUE(static_cast<bool>(same)) << "kinds " << &before - kinds << " then " << &after - kinds;
             EXPECT_TRUE(pwl::Value(*fish->GetMemberByName("swim_note")) == after);
         }
     EXPECT_TRUE(fish->InOwnBlock(fish->FindMember(swim_note.id())));
+    // Every road gave back the references it took: the texts are held by the list, the last one by the member too.
+    EXPECT_EQ(kinds[1].raw().pRefString->m_refCount, 1);
+    EXPECT_EQ(kinds[5].raw().pRefString->m_refCount, 2);
 
     CInstance* crowded = m_world.Create(Fish);
     for (int k = 0; k < 200; ++k)
