@@ -1,7 +1,7 @@
 // Interpreter benchmarks: each program as assembled byte code on the interpreter and written by hand in the game
-// façade, in one run. Recursive fib(30); a 5e7-iteration loop summing i mod 7; 1,000 structs with x, y, hspeed,
-// vspeed and alarm stepped 1,000 times; 1e6 numbers turned to text (into an array sized by writing its last element
-// first), joined with commas and split again.
+// façade, in one run, beside Lua 5.4 and LuaJIT's interpreter. Recursive fib(30); a 5e7-iteration loop summing i mod 7
+// (beside Lua's float and integer forms); 1,000 structs with x, y, hspeed, vspeed and alarm stepped 1,000 times; 1e6
+// numbers turned to text (into an array sized by writing its last element first), joined with commas and split again.
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
@@ -98,15 +98,16 @@ namespace
 #error "PW_LUA_DIR names the folder of the Lua programs"
 #endif
 
-// Milliseconds of CPU time the Lua program reports for one run (the least of three runs, measured once per program);
-// 0 when lua5.4 is not there.
-double LuaMilliseconds(const char* program)
+// Milliseconds of CPU time the Lua program reports for one run under an interpreter command ("lua5.4", or LuaJIT's
+// interpreter "luajit -joff"): the least of three runs, measured once per program and command; 0 when the command is
+// not there.
+double LuaMilliseconds(const char* program, const char* interpreter = "lua5.4")
 {
     static std::map<std::string, double> measured;
-    auto found = measured.find(program);
+    const std::string command = std::string(interpreter) + " " + PW_LUA_DIR + "/" + program + ".lua 2>/dev/null";
+    auto found = measured.find(command);
     if (found != measured.end()) return found->second;
     double best = 0;
-    const std::string command = std::string("lua5.4 ") + PW_LUA_DIR + "/" + program + ".lua 2>/dev/null";
     for (int run = 0; run < 3; ++run)
     {
         FILE* pipe = popen(command.c_str(), "r");
@@ -116,7 +117,7 @@ double LuaMilliseconds(const char* program)
         if (pclose(pipe) != 0 || !read) break;
         if (best == 0 || ms < best) best = ms;
     }
-    measured[program] = best;
+    measured[command] = best;
     return best;
 }
 
@@ -128,25 +129,43 @@ double ThreadCpuMilliseconds()
 }
 
 // Times the benchmark's loop on this thread's CPU clock (Start to Stop) and sets "lua_ms" and "vs_lua" (ours over
-// Lua's).
+// Lua 5.4's), "vs_luajit_joff" (ours over LuaJIT's interpreter) and, for a program with an integer form (Lua's `%`
+// on floats goes through fmod, on integers it does not), "vs_lua_int" and "vs_luajit_joff_int".
 class VersusLua
 {
   public:
-    VersusLua(benchmark::State& state, const char* program) : m_state(state), m_lua(LuaMilliseconds(program)) {}
+    VersusLua(benchmark::State& state, const char* program, const char* integerForm = nullptr)
+        : m_state(state), m_lua(LuaMilliseconds(program)), m_luajit(LuaMilliseconds(program, "luajit -joff")),
+          m_luaInt(integerForm ? LuaMilliseconds(integerForm) : 0),
+          m_luajitInt(integerForm ? LuaMilliseconds(integerForm, "luajit -joff") : 0)
+    {
+    }
     void Start() { m_start = ThreadCpuMilliseconds(); }
     // After the loop (a branch's own teardown, small beside the loop, is counted too).
     void Stop()
     {
         const double ours =
             (ThreadCpuMilliseconds() - m_start) / double(m_state.iterations() ? m_state.iterations() : 1);
-        if (m_lua <= 0 || m_start == 0) return;
-        m_state.counters["lua_ms"] = m_lua;
-        m_state.counters["vs_lua"] = ours / m_lua;
+        if (m_start == 0) return;
+        Versus("lua_ms", "vs_lua", m_lua, ours);
+        Versus(nullptr, "vs_luajit_joff", m_luajit, ours);
+        Versus(nullptr, "vs_lua_int", m_luaInt, ours);
+        Versus(nullptr, "vs_luajit_joff_int", m_luajitInt, ours);
     }
 
   private:
+    void Versus(const char* own, const char* ratio, double theirs, double ours)
+    {
+        if (theirs <= 0) return;
+        if (own) m_state.counters[own] = theirs;
+        m_state.counters[ratio] = ours / theirs;
+    }
+
     benchmark::State& m_state;
     double m_lua;
+    double m_luajit;
+    double m_luaInt;
+    double m_luajitInt;
     double m_start = 0;
 };
 
@@ -409,7 +428,7 @@ BENCHMARK(BM_Fib30)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoopSumModSeven(benchmark::State& state)
 {
-    VersusLua lua(state, "loop");
+    VersusLua lua(state, "loop", "loop_int");
     Runtime runtime;
     const double n = 5e7;
     if (state.range(0) == 0)

@@ -152,34 +152,28 @@ class Slot : public Access<Slot>
 
     Value get() const
     {
-        Value out;
-        if (m_entry && m_object)
+        if (const RValue* own = Plain())
         {
-            if (Variable_GetRemembered(m_object, m_id, *m_entry, &out.raw())) return out;
-            Variable_GetOnObject(m_object, m_id, ARRAY_INDEX_NONE, &out.raw(), false, false);
-            *m_entry = Variable_RememberMember(m_object, m_id);
+            Value out;
+            out.raw().v64 = own->v64;
+            out.raw().flags = own->flags;
+            out.raw().kind = own->kind;
+            g_VariableSlotOwner = nullptr;
             return out;
         }
-        Variable_GetOnObject(m_object, m_id, m_path.first(), &out.raw(), false, false);
-        return detail::Descend(std::move(out), m_path);
+        return GetSlow();
     }
     void set(const Value& v) const
     {
-        if (m_entry && m_object)
-        {
-            if (Variable_SetRemembered(m_object, m_id, *m_entry, &v.raw())) return;
-            Variable_SetOnObject(m_object, m_id, ARRAY_INDEX_NONE, &v.raw());
-            *m_entry = Variable_RememberMember(m_object, m_id);
-            return;
-        }
-        if (m_path.depth() <= 1)
-        {
-            Variable_SetOnObject(m_object, m_id, m_path.first(), &v.raw());
-            return;
-        }
-        RValue reference;
-        Variable_GetOnObject(m_object, m_id, m_path.first(), &reference, true, true);
-        detail::WriteNested(reference, m_path, m_object, v);
+        if (!g_ManagedObjectGuard.active && !v.raw().HoldsReference())
+            if (RValue* own = Plain())
+            {
+                own->v64 = v.raw().v64;
+                own->flags = v.raw().flags;
+                own->kind = v.raw().kind;
+                return;
+            }
+        SetSlow(v);
     }
     Slot& operator=(const Value& v)
     {
@@ -197,6 +191,49 @@ class Slot : public Access<Slot>
     ValueSlot operator[](const Var& member) const;
 
   private:
+    // The record of a whole variable reached through its handle, when it is an own member in the first member block
+    // (an instance's own storage, a struct's block) at the entry the handle remembers and holds no reference: what the
+    // variable routines would read, or overwrite with a value that holds none. Null for everything else, which takes
+    // the general road.
+    RValue* Plain() const
+    {
+        if (!m_entry || !m_object || m_id < InstanceBuiltinCount || m_object->m_yyvars) return nullptr;
+        RValue* own = m_object->PlacedMember(m_id, *m_entry);
+        if (!own || own->Is(ValueKind::Unset) || own->HoldsReference()) return nullptr;
+        return own;
+    }
+    [[gnu::noinline, gnu::cold]] Value GetSlow() const
+    {
+        Value out;
+        if (m_entry && m_object)
+        {
+            if (Variable_GetRemembered(m_object, m_id, *m_entry, &out.raw())) return out;
+            Variable_GetOnObject(m_object, m_id, ARRAY_INDEX_NONE, &out.raw(), false, false);
+            *m_entry = Variable_RememberMember(m_object, m_id);
+            return out;
+        }
+        Variable_GetOnObject(m_object, m_id, m_path.first(), &out.raw(), false, false);
+        return detail::Descend(std::move(out), m_path);
+    }
+    [[gnu::noinline, gnu::cold]] void SetSlow(const Value& v) const
+    {
+        if (m_entry && m_object)
+        {
+            if (Variable_SetRemembered(m_object, m_id, *m_entry, &v.raw())) return;
+            Variable_SetOnObject(m_object, m_id, ARRAY_INDEX_NONE, &v.raw());
+            *m_entry = Variable_RememberMember(m_object, m_id);
+            return;
+        }
+        if (m_path.depth() <= 1)
+        {
+            Variable_SetOnObject(m_object, m_id, m_path.first(), &v.raw());
+            return;
+        }
+        RValue reference;
+        Variable_GetOnObject(m_object, m_id, m_path.first(), &reference, true, true);
+        detail::WriteNested(reference, m_path, m_object, v);
+    }
+
     QoObjectBase* m_object;
     int32_t m_id;
     detail::IndexPath m_path;

@@ -176,6 +176,15 @@ void GCDeferredList::QueueArray(RefDynamicArrayOfRValue* array)
     arrays[arrayCount++] = array;
 }
 
+void GCDeferredList::QueueMovedValue(const RValue& value)
+{
+    GrowArray(moved, movedCapacity, movedCount + 1, 72);
+    RValue* at = &moved[movedCount++];
+    at->v64 = value.v64;
+    at->flags = value.flags;
+    at->kind = value.kind;
+}
+
 void GCDeferredList::QueueBlock(MemberBlock* block)
 {
     GrowArray(blocks, blockCapacity, blockCount + 1, 71);
@@ -466,6 +475,32 @@ void GC_FreeQueued(QoObjectBase* object, bool keepMap, GCDeferredList* deferred)
     list.head = object;
 }
 
+namespace
+{
+
+// Drops the reference a queued value holds (main thread).
+void ReleaseQueuedValue(RValue* v)
+{
+    switch (v->kind & KIND_MASK)
+    {
+    case 2:
+        if (g_GCArrayRefCounting && v->pArray) Array_Release(v->pArray);
+        break;
+    case 1:
+        if (v->pRefString) v->pRefString->Release();
+        break;
+    case 3:
+        // An engine object owned by a value is destroyed here, on the main thread that may still use it.
+        v->Free();
+        break;
+    default:
+        g_DebugConsole->Output("Invalid rval found in decref list\n");
+        break;
+    }
+}
+
+} // namespace
+
 void GC_FlushDeferred()
 {
     for (int kind = 0; kind < OBJECT_KIND_COUNT; ++kind)
@@ -478,25 +513,13 @@ void GC_FlushDeferred()
         list.head = list.tail = nullptr;
     }
     GCDeferredList& d = g_GCDeferred;
+    for (int32_t i = d.movedCount - 1; i >= 0; --i)
+        ReleaseQueuedValue(&d.moved[i]);
+    d.movedCount = 0;
     for (int32_t i = d.valueCount - 1; i >= 0; --i)
     {
         RValue* v = d.values[i];
-        switch (v->kind & KIND_MASK)
-        {
-        case 2:
-            if (g_GCArrayRefCounting && v->pArray) Array_Release(v->pArray);
-            break;
-        case 1:
-            if (v->pRefString) v->pRefString->Release();
-            break;
-        case 3:
-            // An engine object owned by a value is destroyed here, on the main thread that may still use it.
-            v->Free();
-            break;
-        default:
-            g_DebugConsole->Output("Invalid rval found in decref list\n");
-            break;
-        }
+        ReleaseQueuedValue(v);
         v->v64 = 0;
         v->flags = 0;
         v->kind = KindWord(ValueKind::Unset);

@@ -37,6 +37,12 @@ struct GCDeferredList
     int32_t blockCount = 0;
     int32_t blockCapacity = 0;
     void QueueBlock(MemberBlock* block);
+    // Values taken out of records that go away with their object (an instance's own member storage): released by the
+    // main thread like the queued ones.
+    RValue* moved = nullptr;
+    int32_t movedCount = 0;
+    int32_t movedCapacity = 0;
+    void QueueMovedValue(const RValue& value);
 };
 extern GCDeferredList g_GCDeferred;
 

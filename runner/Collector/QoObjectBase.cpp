@@ -91,10 +91,21 @@ MemberBlock* NewBlock(const MemberLayout* layout, int32_t first, int32_t capacit
     block->first = first;
     block->capacity = capacity;
     block->used = 0;
-    block->spare = 0;
+    block->owned = 0;
     for (int32_t i = 0; i < capacity; ++i)
         block->entries()[i].id = -1;
     return block;
+}
+
+// The block inside an instance's own storage, every entry unused and no layout chosen yet.
+void ResetOwnBlock(MemberBlock* block)
+{
+    block->layout = nullptr;
+    block->next = nullptr;
+    block->used = 0;
+    block->owned = 1;
+    for (int32_t i = 0; i < block->capacity; ++i)
+        block->entries()[i].id = -1;
 }
 
 // Room for what the layout holds now and a quarter more (members an object's instances make later in their lives
@@ -116,12 +127,19 @@ int32_t BlockCapacityFor(const MemberLayout* layout, int32_t first)
 RValue* QoObjectBase::NewMemberRecord(int32_t id)
 {
     RValue* r = nullptr;
-    if (m_kind == ObjectKind::Instance)
+    if (m_kind == ObjectKind::Instance || m_kind == ObjectKind::Struct)
     {
         if (!m_memberBlock)
         {
             const MemberLayout* layout = NewBlockLayout();
-            m_memberBlock = NewBlock(layout, 0, BlockCapacityFor(layout, 0));
+            m_memberBlock = NewBlock(
+                layout, 0, m_kind == ObjectKind::Struct ? MemberBlock::kStructCapacity : BlockCapacityFor(layout, 0));
+        }
+        else if (m_memberBlock->owned == 1)
+        {
+            // The instance's own block takes the layout of the object the instance has now.
+            m_memberBlock->layout = NewBlockLayout();
+            m_memberBlock->owned = 2;
         }
         MemberBlock* head = m_memberBlock;
         // The entry the member takes: the layout's (given now when new), else the next in order.
@@ -180,9 +198,40 @@ int32_t QoObjectBase::BlockEntryOf(const RValue* record) const
     return -1;
 }
 
-void QoObjectBase::FreeMemberBlocks(GCDeferredList* deferred, bool queue)
+bool QoObjectBase::InOwnBlock(const RValue* record) const
 {
-    for (MemberBlock* b = m_memberBlock; b;)
+    const MemberBlock* own = m_memberBlock;
+    if (!own || !own->owned) return false;
+    const char* at = reinterpret_cast<const char*>(record);
+    const char* first = reinterpret_cast<const char*>(&own->entries()[0].value);
+    return at >= first && at < first + sizeof(MemberBlock::Entry) * static_cast<size_t>(own->capacity);
+}
+
+int32_t QoObjectBase::FirstBlockCapacity(const MemberLayout* layout)
+{
+    return BlockCapacityFor(layout, 0);
+}
+
+size_t QoObjectBase::OwnBlockBytes(int32_t capacity)
+{
+    return sizeof(MemberBlock) + sizeof(MemberBlock::Entry) * static_cast<size_t>(capacity);
+}
+
+void QoObjectBase::AdoptOwnMemberBlock(int32_t capacity)
+{
+    auto* block = reinterpret_cast<MemberBlock*>(reinterpret_cast<char*>(this) + kInstanceMemberBlockOffset);
+    block->first = 0;
+    block->capacity = capacity;
+    ResetOwnBlock(block);
+    m_memberBlock = block;
+}
+
+void QoObjectBase::FreeMemberBlocks(GCDeferredList* deferred, bool queue, bool keepFirst)
+{
+    // The block inside the object's own storage stays (emptied), and so does a recycled struct's first block when no
+    // queued value lives in it; the blocks chained after it go.
+    MemberBlock* own = m_memberBlock && (m_memberBlock->owned || (keepFirst && !queue)) ? m_memberBlock : nullptr;
+    for (MemberBlock* b = own ? own->next : m_memberBlock; b;)
     {
         MemberBlock* next = b->next;
         if (queue)
@@ -191,7 +240,16 @@ void QoObjectBase::FreeMemberBlocks(GCDeferredList* deferred, bool queue)
             MemoryManager_Free(b);
         b = next;
     }
-    m_memberBlock = nullptr;
+    if (own && own->owned)
+        ResetOwnBlock(own);
+    else if (own)
+    {
+        own->next = nullptr;
+        own->used = 0;
+        for (int32_t i = 0; i < own->capacity; ++i)
+            own->entries()[i].id = -1;
+    }
+    m_memberBlock = own;
 }
 
 MemberMap* QoObjectBase::EnsureMap()
@@ -515,7 +573,15 @@ void QoObjectBase::FreeVariables(bool keepMap, GCDeferredList* deferred)
             if (!e.hash) continue;
             RValue* r = e.value;
             const bool inBlock = BlockEntryOf(r) >= 0;
-            if (deferred && GC_ReleaseIsMainThreadOnly(*r))
+            if (deferred && GC_ReleaseIsMainThreadOnly(*r) && inBlock && InOwnBlock(r))
+            {
+                // The instance's own storage goes with the instance: the value is handed over by itself.
+                deferred->QueueMovedValue(*r);
+                r->v64 = 0;
+                r->flags = 0;
+                r->kind = KindWord(ValueKind::Unset);
+            }
+            else if (deferred && GC_ReleaseIsMainThreadOnly(*r))
             {
                 // A record of the block is released with the block, after the main thread has dropped the value.
                 deferred->QueueValue(r, !inBlock);
@@ -541,7 +607,8 @@ void QoObjectBase::FreeVariables(bool keepMap, GCDeferredList* deferred)
         else
             map->ClearAll();
     }
-    FreeMemberBlocks(deferred, blockHasQueued);
+    // A struct that keeps its map for its next life keeps its block too.
+    FreeMemberBlocks(deferred, blockHasQueued, m_kind == ObjectKind::Struct && m_yyvarsMap != nullptr);
     m_prototype = nullptr;
 }
 

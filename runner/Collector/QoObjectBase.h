@@ -43,13 +43,19 @@ inline constexpr uint32_t OBJECT_FLAG_REMEMBERED = 0x20;
 // The value kind "unset" that objects give members created without a value.
 inline constexpr uint32_t MEMBER_KIND_UNSET = 0xFFFFFF;
 
+// Instances of game objects keep their first member block inside their own allocation, this many bytes from the start
+// of the instance record (the instance record checks that it fits before it). A member whose entry is known is then
+// one load from the instance.
+inline constexpr size_t kInstanceMemberBlockOffset = 640;
+
 // Where an instance's members live, side by side, each record beside the id of its member. The member map still
 // holds every member (and decides their order); the blocks only say where the records live, so code that remembers
 // the entry a member took (a compiled variable handle) finds it again with one load and a check of the id.
 // An instance of a game object places its members by its object's layout (MemberLayout: the same member takes the
 // same entry in every instance of the object, and a handle that misses finds the entry in the shared layout). The
-// first block is sized by the layout when the instance makes its first member; entries past it go to further blocks
-// made when needed, and records never move. An entry not in use holds the id -1.
+// first block is sized by the layout when the instance is made (it lives in the instance's own allocation) or, for an
+// instance made without that room, when it makes its first member; entries past it go to further blocks made when
+// needed, and records never move. An entry not in use holds the id -1.
 struct MemberBlock
 {
     struct Entry
@@ -62,13 +68,16 @@ struct MemberBlock
     static constexpr int32_t kMaxEntries = 1024;
     // Without a layout: the first block's capacity, entries handed out in order.
     static constexpr int32_t kUnlaidCapacity = 48;
+    // A struct's block: its first members in the order it makes them, so structs of one shape (made by the same
+    // code) hold each member at the same entry; members past it take records from the pool.
+    static constexpr int32_t kStructCapacity = 8;
 
     const MemberLayout* layout; // null: entries in the order the members were made (`used` of the first block)
     MemberBlock* next;          // the block of the entries from first + capacity on, or null
     int32_t first;              // the entry number of entries()[0]
     int32_t capacity;
     int32_t used;
-    int32_t spare;
+    int32_t owned; // 0: a block of its own allocation; 1: the instance's own block, before its first member; 2: after
 
     Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
     const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
@@ -163,6 +172,22 @@ class QoObjectBase : public CInstanceBase
         }
         return hint >= 0 ? ChainedBlockMember(id, hint) : nullptr;
     }
+    // The own member with this id when its record is entry `entry` of the first member block, else null (no block,
+    // another member there, an entry past the first block). For an instance whose block lives in its own storage the
+    // address is the instance's plus a constant, so the record is one load away; a struct's block is one more.
+    RValue* PlacedMember(int32_t id, int32_t entry) const
+    {
+        auto* own = reinterpret_cast<MemberBlock*>(const_cast<char*>(reinterpret_cast<const char*>(this)) +
+                                                   kInstanceMemberBlockOffset);
+        if (m_memberBlock == own) return EntryMember(own, id, entry);
+        return m_memberBlock ? EntryMember(m_memberBlock, id, entry) : nullptr;
+    }
+    static RValue* EntryMember(MemberBlock* block, int32_t id, int32_t entry)
+    {
+        if (static_cast<uint32_t>(entry) >= static_cast<uint32_t>(block->capacity)) return nullptr;
+        MemberBlock::Entry& e = block->entries()[entry];
+        return e.id == id ? &e.value : nullptr;
+    }
     // The entry the object's layout gives member `id`, or -1 (no layout, or the layout has no entry for it).
     int32_t LayoutEntry(int32_t id) const
     {
@@ -171,6 +196,15 @@ class QoObjectBase : public CInstanceBase
     }
     // The entry of the member blocks that holds this member record, or -1 (the record came from the pool).
     int32_t BlockEntryOf(const RValue* record) const;
+    // The record lies in the block inside the object's own storage.
+    bool InOwnBlock(const RValue* record) const;
+    // The capacity a first member block takes under this layout (null: none), and the bytes an instance allocation
+    // needs beyond kInstanceMemberBlockOffset for a block of that capacity.
+    static int32_t FirstBlockCapacity(const MemberLayout* layout);
+    static size_t OwnBlockBytes(int32_t capacity);
+    // Makes the block at kInstanceMemberBlockOffset from this object (inside its allocation) its first member block,
+    // every entry unused; its layout is chosen when the first member is made.
+    void AdoptOwnMemberBlock(int32_t capacity);
     // Gives back the record of a member just deleted from the map (its value already released).
     void ReleaseMemberRecord(RValue* record);
 
@@ -245,7 +279,7 @@ class QoObjectBase : public CInstanceBase
   private:
     RValue* NewMemberRecord(int32_t id);
     RValue* ChainedBlockMember(int32_t id, int32_t entry) const;
-    void FreeMemberBlocks(GCDeferredList* deferred, bool queue);
+    void FreeMemberBlocks(GCDeferredList* deferred, bool queue, bool keepFirst = false);
     MemberMap* EnsureMap();
 };
 

@@ -93,11 +93,24 @@ inline uint64_t Instance_TakeEventPass()
     return g_InstanceEventPass++;
 }
 
+// Asks `new` for an instance with room for its first member block in its own storage, sized by the layout of the
+// object it is made of: `new (InstanceMemberRoom{objectIndex}) CInstance(...)`. A plain `new` makes an instance whose
+// members live in blocks of their own.
+struct InstanceMemberRoom
+{
+    int32_t objectIndex;
+};
+
 // An instance of a game object (object kind 1). Its members are the instance variables; its prototype is the shared
 // "[[Instance]]" object, which every instance keeps alive.
 class CInstance : public QoObjectBase
 {
   public:
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, InstanceMemberRoom room);
+    static void operator delete(void* p);
+    static void operator delete(void* p, InstanceMemberRoom room);
+
     // Base construction with the game's instance-variable count (at least 2), registration, kind 1, the shared
     // prototype; then SetObject (through the instance hooks), then position, start and previous position and id.
     // The object's sprite, mask and depth stay; the instance is placed in no list.
@@ -309,6 +322,9 @@ class CInstance : public QoObjectBase
     // it.
     uint32_t m_pendingMarks[3] = {0, 0, 0};
 };
+
+// The instance's own member block follows the record in the same allocation.
+static_assert(sizeof(CInstance) <= kInstanceMemberBlockOffset, "raise kInstanceMemberBlockOffset to fit CInstance");
 
 // QoObjectBase::GetInstanceDepth: an instance's depth truncated to an integer; for any other script object the
 // current drawing depth (given by the caller) truncated.

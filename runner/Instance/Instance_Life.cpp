@@ -256,7 +256,8 @@ void Instance_Copy(QoObjectBase* self, bool performEvents, RValue& result)
         Error_Report("instance_copy : source is not an instance");
         return;
     }
-    auto* copy = new CInstance(source->m_x, source->m_y, ++Instance_LastId, source->m_objectIndex, true);
+    auto* copy = new (InstanceMemberRoom{source->m_objectIndex})
+        CInstance(source->m_x, source->m_y, ++Instance_LastId, source->m_objectIndex, true);
     const int32_t id = copy->m_id;
     copy->CopyFrom(source, true);
     copy->m_id = id;

@@ -34,11 +34,51 @@ void Teardown(CInstance* instance)
     instance->m_pSkeleton = nullptr;
 }
 
+// The allocation `new` made last with room for a member block, and that block's capacity: the constructor that runs in
+// it adopts the block (instances are made on the main thread).
+struct PendingRoom
+{
+    void* at = nullptr;
+    int32_t capacity = 0;
+};
+thread_local PendingRoom t_pendingRoom;
+
 } // namespace
+
+void* CInstance::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void* CInstance::operator new(std::size_t size, InstanceMemberRoom room)
+{
+    (void)size;
+    const MemberLayout* layout = Object_Exists(room.objectIndex) ? MemberLayout_ForObject(room.objectIndex) : nullptr;
+    const int32_t capacity = FirstBlockCapacity(layout);
+    void* at = ::operator new(kInstanceMemberBlockOffset + OwnBlockBytes(capacity));
+    t_pendingRoom = {at, capacity};
+    return at;
+}
+
+void CInstance::operator delete(void* p)
+{
+    ::operator delete(p);
+}
+
+void CInstance::operator delete(void* p, InstanceMemberRoom)
+{
+    t_pendingRoom = {};
+    ::operator delete(p);
+}
 
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool registerWithObject)
     : QoObjectBase(g_GameInstanceVariableCount < 2 ? 2 : g_GameInstanceVariableCount, MEMBER_KIND_UNSET)
 {
+    if (t_pendingRoom.at == this)
+    {
+        AdoptOwnMemberBlock(t_pendingRoom.capacity);
+        t_pendingRoom = {};
+    }
     Object_Register(this);
     m_kind = ObjectKind::Instance;
     m_prototype = Object_GetInstancePrototype();

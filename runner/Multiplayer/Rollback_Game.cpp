@@ -607,7 +607,7 @@ bool Rollback_LoadState(const uint8_t* state, size_t length, const uint8_t* idBy
         {
             Error_Report("Trying to resurrect an instance which has been deleted!");
             if (!room) continue;
-            instance = new CInstance(0.0f, 0.0f, ids[n], r.objectIndex, false);
+            instance = new (InstanceMemberRoom{r.objectIndex}) CInstance(0.0f, 0.0f, ids[n], r.objectIndex, false);
             Rollback::State_ApplyInstanceFields(instance, r, true);
             room->AddInstance(instance);
         }

@@ -92,7 +92,7 @@ void CheckManagedCreation(const CInstance* instance)
 
 CInstance* NewRoomInstance(CRoom* room, float x, float y, float depth, int32_t objectIndex)
 {
-    auto* instance = new CInstance(x, y, ++Instance_LastId, objectIndex, true);
+    auto* instance = new (InstanceMemberRoom{objectIndex}) CInstance(x, y, ++Instance_LastId, objectIndex, true);
     CheckManagedCreation(instance);
     instance->m_depth = depth;
     CInstance::CreatePhysicsBody(instance, room);
@@ -357,7 +357,8 @@ void Room_CreateEntryInstances(CRoom* room, const CRoom& source)
     for (const RoomInstanceEntry& e : *source.instanceEntries)
     {
         if (e.objectIndex < 0 || CarriedOver(e.id)) continue;
-        auto* instance = new CInstance(static_cast<float>(e.x), static_cast<float>(e.y), e.id, e.objectIndex, true);
+        auto* instance = new (InstanceMemberRoom{e.objectIndex})
+            CInstance(static_cast<float>(e.x), static_cast<float>(e.y), e.id, e.objectIndex, true);
         instance->m_pCreationCode = e.creationCode >= 0 ? Code_GetRoomInstanceCode(e.creationCode) : nullptr;
         instance->m_pPreCreateCode = e.preCreateCode >= 0 ? Code_GetRoomInstanceCode(e.preCreateCode) : nullptr;
         instance->SetImageXScale(e.xscale);
@@ -385,7 +386,7 @@ void Room_CopyLiveInstances(CRoom* room, const CRoom& source)
 {
     for (CInstance* s = source.activeInstances.first; s; s = s->m_pNext)
     {
-        auto* copy = new CInstance(0.0f, 0.0f, s->m_id, s->m_objectIndex, false);
+        auto* copy = new (InstanceMemberRoom{s->m_objectIndex}) CInstance(0.0f, 0.0f, s->m_id, s->m_objectIndex, false);
         copy->CopyFrom(s, true);
         GC_AddToCurrentContainer(copy);
         room->InsertActiveByDepth(copy);
@@ -393,7 +394,7 @@ void Room_CopyLiveInstances(CRoom* room, const CRoom& source)
     }
     for (CInstance* s = source.deactivatedInstances.first; s; s = s->m_pNext)
     {
-        auto* copy = new CInstance(0.0f, 0.0f, s->m_id, s->m_objectIndex, false);
+        auto* copy = new (InstanceMemberRoom{s->m_objectIndex}) CInstance(0.0f, 0.0f, s->m_id, s->m_objectIndex, false);
         copy->CopyFrom(s, false);
         GC_AddToCurrentContainer(copy);
         room->AppendDeactivated(copy);

@@ -839,7 +839,7 @@ namespace
 
 CInstance* MakeSavedInstance(const SavedInstance& s, bool isCurrentRoom)
 {
-    auto* instance = new CInstance(s.x, s.y, 0, s.objectIndex, false);
+    auto* instance = new (InstanceMemberRoom{s.objectIndex}) CInstance(s.x, s.y, 0, s.objectIndex, false);
     Instance_ApplySaved(instance, s, isCurrentRoom);
     GC_AddToCurrentContainer(instance);
     return instance;

@@ -2,6 +2,7 @@
 // reached through other values, throw, the owner stack left clean by an unwinding function, and globals set by game
 // code kept by a game save, arguments read by scripts without a lost reference.
 #include "Buffer/IBuffer.h"
+#include "Collector/GC_Collect.h"
 #include "Collector/GC_OwnersAndBarrier.h"
 #include "Instance/Instance_Main.h"
 #include "Platform/MemoryManager.h"
@@ -121,16 +122,16 @@ namespace
 class FacadeTest : public TestWorldFixture
 {
   protected:
+    // The arguments are values that release what they hold (a braced list of plain records would keep one
+    // reference of each text or array it holds).
     static pwl::Value Run(CompiledScriptFunction script, QoObjectBase* self, QoObjectBase* other,
-                          std::vector<RValue> args = {})
+                          std::vector<pwl::Value> args = {})
     {
         std::vector<RValue*> pointers;
-        for (RValue& a : args)
-            pointers.push_back(&a);
+        for (pwl::Value& a : args)
+            pointers.push_back(&a.raw());
         RValue result;
         script(self, other, &result, int(pointers.size()), pointers.data());
-        for (RValue& a : args)
-            a.Free();
         return pwl::Value::Adopt(result);
     }
 };
@@ -204,7 +205,7 @@ TEST_F(FacadeTest, ComparisonsUseTheEngineTolerance)
         double expected; // 1 equal, 2 less, 4 greater
     };
     for (Case c : {Case{1.0, 1.000001, 1}, Case{1.0, 1.1, 2}, Case{2.0, 1.0, 4}, Case{0.1 + 0.2, 0.3, 1}})
-        EXPECT_EQ(c.expected, Run(pwl_Script_compare, me, me, {RValue(c.a), RValue(c.b)}).real()) << c.a << " " << c.b;
+        EXPECT_EQ(c.expected, Run(pwl_Script_compare, me, me, {c.a, c.b}).real()) << c.a << " " << c.b;
 }
 
 // Two numbers take the façade's own way through the operators, comparisons and truth test: every result is the
@@ -262,19 +263,19 @@ TEST_F(FacadeTest, VariablesOfValuesAreReachedThroughTheValue)
     RValue target;
     target.pObj = s;
     target.kind = KindWord(ValueKind::Object);
-    EXPECT_EQ(2, Run(pwl_Script_bump_member, s, s, {target}).real());
-    EXPECT_EQ(3, Run(pwl_Script_bump_member, s, s, {target}).real());
+    EXPECT_EQ(2, Run(pwl_Script_bump_member, s, s, {pwl::Value(target)}).real());
+    EXPECT_EQ(3, Run(pwl_Script_bump_member, s, s, {pwl::Value(target)}).real());
 }
 
 TEST_F(FacadeTest, GlobalsSetByGameCodeSurviveASaveAndLoad)
 {
     g_GameGlobalVariableCount = m_world.Descriptor().globalCount;
     QoObjectBase* me = Struct_New();
-    Run(pwl_Script_set_globals, me, me, {RValue(12.5)});
+    Run(pwl_Script_set_globals, me, me, {12.5});
     IBuffer buffer(1, BufferKind::Grow, 1);
     Variable_SaveGlobals(&buffer);
 
-    Run(pwl_Script_set_globals, me, me, {RValue(0.0)});
+    Run(pwl_Script_set_globals, me, me, {0.0});
     buffer.Seek(0, 0);
     ASSERT_TRUE(Variable_LoadGlobals(&buffer));
     g_GameGlobalVariableCount = 0;
@@ -479,18 +480,12 @@ TEST_F(FacadeTest, NamesMadeOnceAnswerAsTheirLiteralsWithoutAllocating)
 {
     CInstance* fish = m_world.Create(Fish);
     pwl::Instance{fish}[hp] = 3;
-    auto args = [&](bool literal)
-    {
-        std::vector<RValue> a(2);
-        a[0].SetBool(literal);
-        a[1].SetReal(fish->m_id);
-        return a;
-    };
+    auto args = [&](bool literal) { return std::vector<pwl::Value>{pwl::Value::Bool(literal), fish->m_id}; };
     EXPECT_EQ(Run(pwl_Script_has_members, fish, fish, args(true)).real(), 1);
     EXPECT_EQ(Run(pwl_Script_has_members, fish, fish, args(false)).real(), 1);
 
-    std::vector<RValue> named = args(false);
-    RValue* argv[] = {&named[0], &named[1]};
+    std::vector<pwl::Value> named = args(false);
+    RValue* argv[] = {&named[0].raw(), &named[1].raw()};
     const int64_t before = MemoryManager_GetAllocationCount();
     for (int k = 0; k < 5; ++k)
     {
@@ -503,4 +498,142 @@ TEST_F(FacadeTest, NamesMadeOnceAnswerAsTheirLiteralsWithoutAllocating)
     EXPECT_TRUE(static_cast<bool>(Run(pwl_Script_keep_and_drop_name, fish, fish, args(false))));
     EXPECT_STREQ(hp_name.value().pRefString->Get(), "hp");
     EXPECT_EQ(hp_name.value().pRefString->m_refCount, 1) << "the member gave back what it shared";
+}
+
+namespace
+{
+pwl::Function variable_instance_get{"variable_instance_get"};
+} // namespace
+
+// A script that sets swim_note of instance args[2] (self) by name and reads it back through its handle, then the other
+// way round.
+PWL_SCRIPT(note_by_name_and_handle)
+{
+    variable_instance_set(args[2], "swim_note", args[0]);
+    const pwl::Value by_handle = self[swim_note];
+    self[swim_note] = args[1];
+    return pwl::Value::Bool(by_handle == args[0] && variable_instance_get(args[2], "swim_note") == args[1]);
+}
+
+// An instance keeps its members in its own storage, and the name-keyed road (variable_instance_set and _get, the
+// member map) and the handle road read and write one record whatever kind of value it holds: a number over a text,
+// a text over a number, undefined, a boolean. A handle that meets a member past the instance's own block still finds
+// it, by name and by handle.
+TEST_F(FacadeTest, MembersLiveInTheInstanceAndNamesAndHandlesShareThem)
+{
+    CInstance* fish = m_world.Create(Fish);
+    pwl::Instance self{fish};
+    self[swim_speed] = 5;
+    const RValue* record = fish->FindMember(swim_speed.id());
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(fish->InOwnBlock(record));
+    EXPECT_EQ(fish->GetMemberByName("swim_speed"), record);
+
+    const pwl::Value kinds[] = {pwl::Value(1.5),        pwl::Value("a text"), pwl::Value(),
+                                pwl::Value::Bool(true), pwl::Value(-4.0),     pwl::Value("another text")};
+    for (const pwl::Value& before : kinds)
+        for (const pwl::Value& after : kinds)
+        {
+            const pwl::Value same = Run(pwl_Script_note_by_name_and_handle, fish, fish, {before, after, fish->m_id});
+            EXPECT_TRUE(static_cast<bool>(same)) << "kinds " << &before - kinds << " then " << &after - kinds;
+            EXPECT_TRUE(pwl::Value(*fish->GetMemberByName("swim_note")) == after);
+        }
+    EXPECT_TRUE(fish->InOwnBlock(fish->FindMember(swim_note.id())));
+    // Every road gave back the references it took: the texts are held by the list, the last one by the member too.
+    EXPECT_EQ(kinds[1].raw().pRefString->m_refCount, 1);
+    EXPECT_EQ(kinds[5].raw().pRefString->m_refCount, 2);
+
+    CInstance* crowded = m_world.Create(Fish);
+    for (int k = 0; k < 200; ++k)
+        crowded->GetOrCreateMemberByName(("crowd" + std::to_string(k)).c_str())->SetReal(k);
+    pwl::Instance busy{crowded};
+    busy[swim_depth] = 9;
+    EXPECT_FALSE(crowded->InOwnBlock(crowded->FindMember(swim_depth.id())));
+    EXPECT_EQ(9, crowded->GetMemberByName("swim_depth")->val);
+    crowded->GetMemberByName("swim_depth")->SetReal(11);
+    EXPECT_EQ(11, busy[swim_depth].get().real());
+    self[swim_depth] = 3;
+    EXPECT_EQ(3, self[swim_depth].get().real());
+    EXPECT_EQ(11, busy[swim_depth].get().real());
+}
+
+// When the collector hands an instance's members to the main thread for release, a text held in the instance's own
+// storage (which goes with the instance, perhaps before the main thread gets to it) is handed over by itself and
+// released on the main thread, and only there.
+TEST_F(FacadeTest, TextsInAnInstancesOwnStorageAreReleasedOnTheMainThreadAfterTheInstanceIsGone)
+{
+    auto* fish = new (InstanceMemberRoom{Fish.index()}) CInstance(0, 0, 100900, Fish.index(), false);
+    pwl::Instance self{fish};
+    RValue text;
+    text.SetString("kept by the fish");
+    self[swim_note] = pwl::Value(text);
+    ASSERT_TRUE(fish->InOwnBlock(fish->FindMember(swim_note.id())));
+    EXPECT_EQ(text.pRefString->m_refCount, 2);
+
+    const int32_t queuedBefore = g_GCDeferred.valueCount;
+    fish->FreeVariables(false, &g_GCDeferred);
+    for (int32_t i = queuedBefore; i < g_GCDeferred.valueCount; ++i)
+        EXPECT_FALSE(fish->InOwnBlock(g_GCDeferred.values[i])) << "queued inside the instance";
+    delete fish;
+    EXPECT_EQ(text.pRefString->m_refCount, 2) << "released only on the main thread";
+    GC_FlushDeferred();
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+    text.Free();
+}
+
+// Structs made by the same code hold each member at the same entry of their own member block, so a handle that
+// goes from one to the next finds it at once; a struct of another shape, and a member past the block, are read and
+// written as their own all the same, by handle and by name, also after the struct is recycled.
+TEST_F(FacadeTest, StructsOfOneShapeHoldTheirMembersAtOneEntry)
+{
+    QoObjectBase* shaped[] = {Struct_New(), Struct_New(), Struct_New()};
+    QoObjectBase* other = Struct_New();
+    for (int k = 0; k < 3; ++k)
+    {
+        pwl::Instance s{shaped[k]};
+        s[swim_speed] = k;
+        s[swim_depth] = 10 + k;
+    }
+    pwl::Instance o{other};
+    o[swim_depth] = 20;
+    o[swim_speed] = 21;
+    const int32_t depthEntry = shaped[0]->BlockEntryOf(shaped[0]->FindMember(swim_depth.id()));
+    EXPECT_GE(depthEntry, 0);
+    for (QoObjectBase* s : shaped)
+        EXPECT_EQ(s->BlockEntryOf(s->FindMember(swim_depth.id())), depthEntry);
+    EXPECT_NE(other->BlockEntryOf(other->FindMember(swim_depth.id())), depthEntry);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            pwl::Instance s{shaped[k]};
+            EXPECT_EQ(k + round, s[swim_speed].get().real());
+            EXPECT_EQ(10 + k + round, s[swim_depth].get().real());
+            EXPECT_EQ(10 + k + round, shaped[k]->GetMemberByName("swim_depth")->val);
+            s[swim_speed] += 1;
+            shaped[k]->GetMemberByName("swim_depth")->SetReal(11 + k + round);
+        }
+        EXPECT_EQ(21 + round, o[swim_speed].get().real());
+        EXPECT_EQ(20, o[swim_depth].get().real());
+        o[swim_speed] += 1;
+    }
+
+    for (int n = 0; n < 12; ++n)
+        shaped[0]->GetOrCreateMemberByName(("past" + std::to_string(n)).c_str())->SetReal(n);
+    pwl::Instance crowded{shaped[0]};
+    crowded[swim_note] = 7;
+    EXPECT_LT(shaped[0]->BlockEntryOf(shaped[0]->FindMember(swim_note.id())), 0) << "past the struct's block";
+    EXPECT_EQ(7, crowded[swim_note].get().real());
+    EXPECT_EQ(7, shaped[0]->GetMemberByName("swim_note")->val);
+
+    // A recycled struct starts empty and places its members anew.
+    other->FreeToPool(true);
+    QoObjectBase* again = Struct_New();
+    pwl::Instance a{again};
+    EXPECT_EQ(nullptr, again->FindMember(swim_speed.id()));
+    a[swim_speed] = 5;
+    EXPECT_EQ(5, a[swim_speed].get().real());
+    EXPECT_EQ(5, again->GetMemberByName("swim_speed")->val);
+    EXPECT_EQ(nullptr, again->FindMember(swim_depth.id()));
 }

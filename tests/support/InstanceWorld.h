@@ -45,7 +45,7 @@ class InstanceWorld
     // its object's lists when listed (an instance whose object change is pending is in none).
     CInstance* Spawn(int32_t object, int32_t id, bool inRoom = true, bool listed = true)
     {
-        auto* i = new CInstance(0, 0, id, object, listed);
+        auto* i = new (InstanceMemberRoom{object}) CInstance(0, 0, id, object, listed);
         i->AddToIdMap();
         if (inRoom && m_room) m_room->InsertActiveByDepth(i);
         m_instances.push_back(i);
