@@ -11,8 +11,8 @@ namespace
 {
 pwl::Var color{"color"}, add_blend{"add_blend"}, sub_blend{"sub_blend"}, hideBackLayer{"hideBackLayer"},
     image_alpha_scale{"image_alpha_scale"}, alpha_override_coefficient{"alpha_override_coefficient"},
-    day_coefficient{"day_coefficient"};
-pwl::Function make_colour_rgb{"make_colour_rgb"};
+    day_coefficient{"day_coefficient"}, room_width{"room_width"};
+pwl::Function make_colour_rgb{"make_colour_rgb"}, draw_rectangle_colour{"draw_rectangle_colour"};
 pwl::Object LightingSystem{"LightingSystem", 511};
 
 constexpr double kWhite = 16777215;
@@ -27,14 +27,22 @@ bool InSonarView()
 } // namespace
 } // namespace game::scenery::drawing
 
-// The room's fill colour, which the sea rewrites from the daylight. It draws nothing of its own: drawn before the
-// backdrop at the backdrop's depth, a room-wide fill would cover the room's sea tiles with one flat colour.
+// The room's fill colour, which the sea rewrites from the daylight. It sits at the backdrop's depth and is drawn
+// before it, so it lies behind the backdrop and everything in front of it.
 PWL_EVENT(BackgroundColor, Create, 0)
 {
     using namespace game::scenery::drawing;
     act_like_singleton();
     self[color] = kWhite;
     self[depth] = 100;
+}
+
+// One rectangle over the whole room in its colour, in every view.
+PWL_EVENT(BackgroundColor, Draw, 0)
+{
+    using namespace game::scenery::drawing;
+    const pwl::Value c = self[color];
+    draw_rectangle_colour(0, 0, pwl::builtin(room_width), pwl::builtin(room_height), c, c, c, c, false);
 }
 
 PWL_EVENT(DeepBulbfishLight, Create, 0)
