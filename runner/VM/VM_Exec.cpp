@@ -127,7 +127,7 @@ void FreeLocals(QoObjectBase* locals)
 }
 
 // Makes the state run the code from its start offset.
-void EnterCode(VMExec* e, CCode* code)
+[[gnu::always_inline]] inline void EnterCode(VMExec* e, CCode* code)
 {
     VMBuffer* buffer = code->m_pVM;
     e->code = code;
@@ -517,22 +517,25 @@ uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBas
         SetUndefined(reinterpret_cast<RValue*>(sp));
         return sp;
     }
-    if (g_CommandLine.trace) g_DebugConsole->Output("script call = %s\n", script->m_name ? script->m_name : "");
-    if (Host::StackHeadroom() < VM_NATIVE_HEADROOM) StackOverflow(script->m_name);
-    const int64_t needed =
-        int64_t(sizeof(VMFrame)) + 16 * int64_t(std::max(0, script->m_argumentCount - n)) + kLowWater;
+    if (g_CommandLine.trace) [[unlikely]]
+        g_DebugConsole->Output("script call = %s\n", script->m_name ? script->m_name : "");
+    // A call inside a run nests no native frame (the run's entry made sure of the native stack): only the
+    // interpreter stack must have room for the frame record and the missing arguments.
+    const int32_t declared = script->m_argumentCount;
+    const int64_t needed = int64_t(sizeof(VMFrame)) + 16 * int64_t(std::max(0, declared - n)) + kLowWater;
     while (sp - e->stack < needed)
-        sp = VM_GrowStackNow(sp, e);
-    if (n < script->m_argumentCount)
+        [[unlikely]] sp = VM_GrowStackNow(sp, e);
+    if (n < declared) [[unlikely]]
     {
-        const int32_t missing = script->m_argumentCount - n;
+        const int32_t missing = declared - n;
         std::memmove(sp - 16 * missing, sp, size_t(16 * n));
         sp -= 16 * missing;
         RValue* args = reinterpret_cast<RValue*>(sp);
-        for (int i = n; i < script->m_argumentCount; ++i)
+        for (int i = n; i < declared; ++i)
             SetUndefined(&args[i]);
-        n = script->m_argumentCount;
+        n = declared;
     }
+    // The frame record keeps what the caller cannot find again from its code object.
     VMFrame* f = reinterpret_cast<VMFrame*>(sp - sizeof(VMFrame));
     f->guard = VM_FRAME_GUARD;
     f->returnPosition = e->position;
@@ -541,30 +544,30 @@ uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBas
     f->callerRecord = Distance(e, e->frame);
     f->localsGiven = e->localsGiven;
     f->args = Distance(e, e->args);
-    f->unused = 0;
     f->self = e->self;
     f->other = e->other;
     f->code = e->code;
     f->buffer = e->buffer;
-    f->debugBuffer = e->debugBuffer;
-    f->source = e->source;
-    f->name = e->name;
     f->tryRecord = nullptr;
     f->locals = e->locals;
-    f->prototype = e->self ? e->self->m_prototype : nullptr;
+    const int32_t flags = script->m_flags;
+    const bool setsPrototype = (flags & int32_t(0x80000000u)) && e->self;
+    if (setsPrototype) [[unlikely]]
+        f->prototype = e->self->m_prototype;
 
     e->frame = f;
     e->args = reinterpret_cast<RValue*>(sp);
     e->argc = n;
     EnterCode(e, script);
-    if (!e->handlers)
+    if (!e->handlers) [[unlikely]]
     {
         // Refused while errors are suppressed: the call ends at once.
         e->position = e->size;
     }
-    if ((script->m_flags & int32_t(0x80000000u)) && e->self) VM_SetPrototype(e->self, script->GetStaticStruct());
+    if (setsPrototype) [[unlikely]]
+        VM_SetPrototype(e->self, script->GetStaticStruct());
     Array_SetCurrentOwner(e->self);
-    if (script->m_flags & 4)
+    if (flags & 4)
     {
         e->locals = nullptr;
         e->localsGiven = 1;
@@ -580,7 +583,8 @@ uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBas
         e->localsGiven = 0;
     }
     ++e->depth;
-    if (g_ProfilerOn) g_ProfileMarkers.push(PROFILE_CODE, uint32_t(script->m_index));
+    if (g_ProfilerOn) [[unlikely]]
+        g_ProfileMarkers.push(PROFILE_CODE, uint32_t(script->m_index));
     return reinterpret_cast<uint8_t*>(f);
 }
 
@@ -588,37 +592,42 @@ uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
 {
     ++g_VMReturnCount;
     VMFrame* f = e->frame;
-    if (f->guard != VM_FRAME_GUARD)
+    if (f->guard != VM_FRAME_GUARD) [[unlikely]]
     {
         Error_Fatal(e, "interpreter stack corrupt in %s", e->name ? e->name : "<unknown>");
         StackOverflow(e->name);
     }
     --e->depth;
-    if (g_ProfilerOn) g_ProfileMarkers.pop();
-    if (!f->buffer) return reinterpret_cast<uint8_t*>(f) + sizeof(VMFrame);
+    if (g_ProfilerOn) [[unlikely]]
+        g_ProfileMarkers.pop();
+    VMBuffer* const buffer = f->buffer;
+    if (!buffer) return reinterpret_cast<uint8_t*>(f) + sizeof(VMFrame);
     const int32_t calleeArgc = e->argc;
-    RValue* calleeArgs = e->args;
-    if ((e->code->m_flags & int32_t(0x80000000u)) && e->self) VM_SetPrototype(e->self, f->prototype);
+    RValue* const calleeArgs = e->args;
+    if ((e->code->m_flags & int32_t(0x80000000u)) && e->self) [[unlikely]]
+        VM_SetPrototype(e->self, f->prototype);
     if (!e->localsGiven) FreeLocals(e->locals);
+    if (f->tryRecord) [[unlikely]]
+        DeleteTryRecords(f);
+    CCode* const code = f->code;
     e->self = f->self;
     e->other = f->other;
-    e->code = f->code;
-    e->buffer = f->buffer;
-    e->debugBuffer = f->debugBuffer;
-    e->source = f->source;
-    e->name = f->name;
+    e->code = code;
+    e->buffer = buffer;
+    e->debugBuffer = code->m_pVMDebugInfo;
+    e->source = code->m_source;
+    e->name = code->m_name;
     e->auxPosition = f->auxPosition;
     e->frame = reinterpret_cast<VMFrame*>(AtDistance(e, f->callerRecord));
-    e->words = f->buffer->m_code;
+    e->words = buffer->m_code;
     e->locals = f->locals;
     e->localsGiven = f->localsGiven;
-    e->handlers = f->buffer->m_handlers;
-    e->plain = f->buffer->m_plainHandlers;
-    e->positions = f->buffer->m_positions;
-    e->size = f->buffer->m_blockSize;
+    e->handlers = buffer->m_handlers;
+    e->plain = buffer->m_plainHandlers;
+    e->positions = buffer->m_positions;
+    e->size = buffer->m_blockSize;
     e->position = f->returnPosition;
     e->nextHandler = e->positions[e->position / 4];
-    DeleteTryRecords(f);
     for (int i = 0; i < calleeArgc; ++i)
     {
         calleeArgs[i].Free();

@@ -35,7 +35,8 @@ struct VMTryRecord
 
 inline constexpr uint32_t VM_FRAME_GUARD = 0xAABBCCDDu;
 
-// Below a call's arguments on the interpreter stack: what the caller needs back when the call returns.
+// Below a call's arguments on the interpreter stack: what the caller needs back when the call returns and cannot
+// find again from its code object (its debug buffer, source and name come from there).
 struct VMFrame
 {
     uint32_t guard;
@@ -49,13 +50,12 @@ struct VMFrame
     QoObjectBase* self;
     QoObjectBase* other;
     CCode* code;
-    VMBuffer* buffer;
-    VMBuffer* debugBuffer;
-    const char* source;
-    const char* name;
+    VMBuffer* buffer; // the caller's words and decoded tables (null at the bottom of a run)
     VMTryRecord* tryRecord;
     QoObjectBase* locals;
+    // Self's prototype before the call, kept only when the callee sets one (a constructor's static struct).
     QoObjectBase* prototype;
+    uint64_t padding; // to a multiple of 16 bytes
 };
 static_assert(sizeof(VMFrame) % 16 == 0, "frame records keep the stack's value slots aligned");
 

@@ -705,7 +705,7 @@ uint8_t* PopVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec
 }
 
 // A number (or bool, int32, int64) in a slot: copied as it is, as the general read would.
-bool IsPlainNumber(const RValue* slot)
+[[gnu::always_inline]] inline bool IsPlainNumber(const RValue* slot)
 {
     switch (slot->Kind())
     {

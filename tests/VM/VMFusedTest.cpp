@@ -199,6 +199,38 @@ TEST_F(FusedTest, FibonacciAndALoopOverLocals)
     }
 }
 
+// An argument or local returned at once: from the run's own code and from a call, with a number (the fused form),
+// other kinds and a missing argument (the plain handlers); the caller goes on with its own arguments.
+TEST_F(FusedTest, AVariableReturnedAtOnce)
+{
+    int32_t argument = Script("ret_arg", "push.v arg.argument0\nret.v\n", 1);
+    int32_t local = Script("ret_local", "push.v arg.argument0\npop.v.v local.a\npush.v local.a\nret.v\n", 1, 1);
+    int32_t caller = Script("caller",
+                            "push.v arg.argument0\ncall.i ret_arg 1\npush.v arg.argument0\ncall.i ret_local 1\n"
+                            "add.v.v\npush.v arg.argument0\nadd.v.v\ncall.i ret_arg 0\npopz.v\nret.v\n",
+                            1);
+    ASSERT_EQ(Load(), "");
+    RValue text;
+    text.InitString("ab");
+    const RValue arguments[] = {RValue(2.5), RValue(-0.0), Int64(-9), Bool(true), text};
+    for (int32_t code : {argument, local, caller})
+        for (const RValue& a : arguments)
+        {
+            SCOPED_TRACE(std::to_string(code) + " kind " + std::to_string(a.kind));
+            EXPECT_EQ(Outcome(code, nullptr, a, false), Outcome(code, nullptr, a, true));
+        }
+    text.Free();
+    for (bool plain : {false, true})
+    {
+        VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
+        RValue n(2.5);
+        EXPECT_EQ(Run(argument, nullptr, {&n}).val, 2.5);
+        EXPECT_EQ(Run(local, nullptr, {&n}).val, 2.5);
+        EXPECT_EQ(Run(caller, nullptr, {&n}).val, 7.5);
+        VM_SetInstructionBudget(0);
+    }
+}
+
 // Self's numbers read and written through the remembered member-block entry or the struct's own member; a member
 // holding a string, and one made after the first runs, take the general way.
 TEST_F(FusedTest, SelfMembersOfStructsAndInstances)
