@@ -220,17 +220,23 @@ bool ThrewFromCallee(const VMExec* e)
 
 // The instructions of one run until it ends, a call runs off its end, or an unwinding leaves it. Under an instruction
 // budget every instruction counts, so the plain handlers run.
+// The position and the handler number stay in registers: the next instruction's are known before its handler runs,
+// so the next word is read while the handler works. The state keeps them for the handlers, and where a handler moved
+// them (a jump, a call, a return, the end) the loop takes them back from it.
 template <bool PLAIN> uint8_t* FastLoop(VMExec* e, uint8_t* sp)
 {
-    while (e->position < e->size)
+    int32_t at = e->position;
+    int32_t index = e->nextHandler;
+    while (at < e->size)
     {
         if (sp < e->stack + kLowWater) sp = VM_GrowStack(sp, e);
-        const int32_t at = e->position;
         e->current = at;
         const uint32_t* const at32 = e->words + (at >> 2); // positions are never negative
         const uint32_t word = *at32;
-        e->position = at + int32_t(VM_InstructionSize(word));
-        VMHandler handler = (PLAIN ? e->plain : e->handlers)[e->nextHandler++];
+        const int32_t next = at + int32_t(VM_InstructionSize(word));
+        e->position = next;
+        e->nextHandler = index + 1;
+        VMHandler handler = (PLAIN ? e->plain : e->handlers)[index];
         sp = handler(word, sp, at32 + 1, e);
         if (g_ExceptionUnwinding || e->halt || g_budget >= 0) [[unlikely]]
         {
@@ -242,6 +248,14 @@ template <bool PLAIN> uint8_t* FastLoop(VMExec* e, uint8_t* sp)
             if (e->halt) return sp;
             if (g_budget >= 0) CountBudget(e);
         }
+        else if (e->position == next && e->nextHandler == index + 1) [[likely]]
+        {
+            at = next;
+            ++index;
+            continue;
+        }
+        at = e->position;
+        index = e->nextHandler;
     }
     return sp;
 }
