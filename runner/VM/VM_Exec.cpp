@@ -12,6 +12,7 @@
 #include "VM/VM_With.h"
 #include "Collector/GC_Generations.h"
 #include "Collector/QoObjectBase.h"
+#include "Collector/MemberNames.h"
 #include "Value/RValue.h"
 #include "Host/Threads/Threads.h"
 #include "Platform/Console.h"
@@ -514,7 +515,10 @@ uint8_t* VM_GrowStack(uint8_t* sp, VMExec* e)
     return sp >= e->stack + kLowWater ? sp : VM_GrowStackNow(sp, e);
 }
 
-uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBase* locals)
+namespace
+{
+
+[[gnu::always_inline]] inline uint8_t* EnterScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBase* locals)
 {
     if (!script)
     {
@@ -600,6 +604,19 @@ uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBas
     if (g_ProfilerOn) [[unlikely]]
         g_ProfileMarkers.push(PROFILE_CODE, uint32_t(script->m_index));
     return reinterpret_cast<uint8_t*>(f);
+}
+
+} // namespace
+
+uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBase* locals)
+{
+    return EnterScript(script, n, sp, e, locals);
+}
+
+uint8_t* VM_CallScriptOperand(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    CScript* script = Script_Get(int32_t(*operand) - VARIABLE_ID_BASE);
+    return EnterScript(script ? script->GetCode() : nullptr, VM_Field(word), sp, e, nullptr);
 }
 
 uint8_t* VM_PopFrame(uint8_t*, VMExec* e)

@@ -121,6 +121,8 @@ int VM_RunMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, CScrip
 uint8_t* VM_GrowStack(uint8_t* sp, VMExec* exec);
 // Enters a byte-code script from a call instruction; returns the new stack position.
 uint8_t* VM_CallScript(CCode* script, int argc, uint8_t* sp, VMExec* exec, QoObjectBase* locals);
+// The handler of call.i naming a script (its id in the operand, the argument count in the field).
+uint8_t* VM_CallScriptOperand(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* exec);
 // Leaves the running call; returns the caller's stack position without the callee's arguments.
 uint8_t* VM_PopFrame(uint8_t* sp, VMExec* exec);
 // True when a frame record of a running interpreted call, in this run or an outer one, holds a try record with a

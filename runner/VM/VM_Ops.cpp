@@ -724,7 +724,7 @@ uint8_t* PopVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec
 uint8_t* PushLocalFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
     if (e->locals)
-        if (RValue* slot = e->locals->FindMember(int32_t(*operand & VARREF_ID_MASK)); slot && IsPlainNumber(slot))
+        if (RValue* slot = VM_LocalMember(e->locals, operand); slot && IsPlainNumber(slot))
         {
             sp -= 16;
             std::memcpy(sp, slot, 16);
@@ -803,7 +803,7 @@ uint8_t* PopLocalFast(uint32_t, uint8_t* sp, const uint32_t* operand, VMExec* e)
     sp += 16;
     // A number over a local that holds no reference: the write is a plain copy.
     if (e->locals && !VM_RefPopsIndex(*operand) && IsPlainNumber(value))
-        if (RValue* slot = e->locals->FindMember(int32_t(*operand & VARREF_ID_MASK)); slot && !slot->HoldsReference())
+        if (RValue* slot = VM_LocalMember(e->locals, operand); slot && !slot->HoldsReference())
         {
             std::memcpy(static_cast<void*>(slot), value, 16);
             return sp;
@@ -956,11 +956,6 @@ CCode* ScriptCode(int32_t index)
 {
     CScript* script = Script_Get(index);
     return script ? script->GetCode() : nullptr;
-}
-
-uint8_t* CallScriptFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
-{
-    return VM_CallScript(ScriptCode(int32_t(*operand) - VARIABLE_ID_BASE), VM_Field(word), sp, e, nullptr);
 }
 
 uint8_t* CallGeneral(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
@@ -1575,7 +1570,7 @@ VMHandler VM_SelectHandler(const uint32_t* at, bool withValue)
         if (t1 != VM_INT32) return &CallGeneral;
         const int32_t m = int32_t(at[1]);
         if (m >= FUNCTION_ID_SCRIPT_BASE && m <= FUNCTION_ID_EXTENSION_BASE && m != VM_CALL_SCRIPT_FROM_STACK)
-            return &CallScriptFast;
+            return &VM_CallScriptOperand;
         if (m >= 0 && m < FUNCTION_ID_SCRIPT_BASE) return &CallBuiltinFast;
         return &CallGeneral;
     }
