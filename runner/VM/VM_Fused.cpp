@@ -1,10 +1,10 @@
 // Fused forms of the commonest runs of instructions: a small constant made a number (push.e k, conv.i.v), that
 // number taken at once by arithmetic or by a comparison and its branch, a comparison of two numbers with its branch,
-// and an argument or local returned at once. A fused handler stands in the table of the run's first instruction and
-// does what the run's instructions do one after another, where its guard holds (the operands are numbers); anything
-// else runs the first instruction alone, and the run goes on instruction by instruction. The handlers of the later
-// instructions stay as they were, so a branch into the middle of a run finds them. The debug loop and a run under an
-// instruction budget use the plain handlers.
+// and an argument, a local or the result of arithmetic returned at once. A fused handler stands in the table of the
+// run's first instruction and does what the run's instructions do one after another, where its guard holds (the
+// operands are numbers); anything else runs the first instruction alone, and the run goes on instruction by
+// instruction. The handlers of the later instructions stay as they were, so a branch into the middle of a run finds
+// them. The debug loop and a run under an instruction budget use the plain handlers.
 #include "VM/VM_Fused.h"
 
 #include "VM/VM_Ops.h"
@@ -296,6 +296,19 @@ uint8_t* VariableCompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_
     return sp;
 }
 
+// The ret.v that ends a fused run, `at` bytes into it, with the call's stack empty at sp: the value is the result.
+[[gnu::always_inline]] inline uint8_t* ReturnValue(VMExec* e, int32_t at, uint8_t* sp, const RValue& value)
+{
+    e->current += at;
+    if (e->depth == 0)
+        e->position = e->size;
+    else
+        sp = VM_PopFrame(sp, e);
+    sp -= 16;
+    std::memcpy(sp, &value, 16);
+    return sp;
+}
+
 // push.v argument or local; ret.v with a number in the variable and nothing else of the call's on the stack: the
 // number is the call's result.
 template <Source SOURCE> uint8_t* ReturnVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
@@ -304,14 +317,21 @@ template <Source SOURCE> uint8_t* ReturnVariable(uint32_t word, uint8_t* sp, con
     if (!v || sp != reinterpret_cast<uint8_t*>(e->frame)) return RunPlain(word, sp, operand, e);
     RValue value;
     std::memcpy(static_cast<void*>(&value), v, 16);
-    e->current += 8;
-    if (e->depth == 0)
-        e->position = e->size;
-    else
-        sp = VM_PopFrame(sp, e);
-    sp -= 16;
-    std::memcpy(sp, &value, 16);
-    return sp;
+    return ReturnValue(e, 8, sp, value);
+}
+
+// <arithmetic>.v.v; ret.v with two numbers on top and nothing else of the call's under them: their result is the
+// call's.
+template <uint8_t OP> uint8_t* ArithmeticReturn(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    const RValue* v = reinterpret_cast<const RValue*>(sp);
+    // A zero right side of mod is the general handler's fatal error.
+    if (!IsNumber(&v[0]) || !IsNumber(&v[1]) || sp + 32 != reinterpret_cast<uint8_t*>(e->frame) ||
+        (OP == OP_MOD && std::fabs(v[0].val) < 1e-10))
+        return RunPlain(word, sp, operand, e);
+    RValue value;
+    PutNumber(reinterpret_cast<uint8_t*>(&value), Arithmetic<OP>(v[1].val, v[0].val));
+    return ReturnValue(e, 4, sp + 32, value);
 }
 
 template <int32_t KIND> VMHandler CompareConstantBranchOf(bool jumpIfTrue)
@@ -430,5 +450,7 @@ VMHandler VM_SelectFusedHandler(const uint32_t* code, int32_t at, int32_t size)
     }
     if (words >= 2 && ValueComparison(w[0]) && IsConditionalBranch(w[1]))
         return PickCompare(ValueComparison(w[0]), VM_Opcode(w[1]) == OP_BT, false);
+    if (words >= 2 && IsValueArithmetic(w[0]) && IsValueReturn(w[1]))
+        return PickByArithmetic(VM_Opcode(w[0]), []<uint8_t OP>() -> VMHandler { return &ArithmeticReturn<OP>; });
     return nullptr;
 }
