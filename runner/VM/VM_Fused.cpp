@@ -90,7 +90,7 @@ template <Source SOURCE> [[gnu::always_inline]] inline RValue* NumberSource(cons
         if (n >= 0 && n < e->argc) v = &e->args[n];
     }
     else if (e->locals)
-        v = VM_LocalMember(e->locals, operand);
+        v = e->locals->FindMember(int32_t(*operand & VARREF_ID_MASK));
     return v && (v->kind & KIND_MASK) == uint32_t(ValueKind::Real) ? v : nullptr;
 }
 

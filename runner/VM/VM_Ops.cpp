@@ -724,7 +724,7 @@ uint8_t* PopVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec
 uint8_t* PushLocalFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
     if (e->locals)
-        if (RValue* slot = VM_LocalMember(e->locals, operand); slot && IsPlainNumber(slot))
+        if (RValue* slot = e->locals->FindMember(int32_t(*operand & VARREF_ID_MASK)); slot && IsPlainNumber(slot))
         {
             sp -= 16;
             std::memcpy(sp, slot, 16);
@@ -803,7 +803,7 @@ uint8_t* PopLocalFast(uint32_t, uint8_t* sp, const uint32_t* operand, VMExec* e)
     sp += 16;
     // A number over a local that holds no reference: the write is a plain copy.
     if (e->locals && !VM_RefPopsIndex(*operand) && IsPlainNumber(value))
-        if (RValue* slot = VM_LocalMember(e->locals, operand); slot && !slot->HoldsReference())
+        if (RValue* slot = e->locals->FindMember(int32_t(*operand & VARREF_ID_MASK)); slot && !slot->HoldsReference())
         {
             std::memcpy(static_cast<void*>(slot), value, 16);
             return sp;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "VM/VM_Exec.h"
-#include "Collector/QoObjectBase.h"
 #include "Value/Value_Operators.h"
 
 #include <cmath>
@@ -53,22 +52,6 @@ extern int32_t g_VMRememberedEntries[4096];
 inline int32_t& VM_RememberedEntry(const uint32_t* operand)
 {
     return g_VMRememberedEntries[(reinterpret_cast<uintptr_t>(operand) >> 2) & 4095];
-}
-
-// The member of the locals struct that a local-variable instruction names: the member-block entry the instruction
-// found last is tried first (one load and a check of the id), else the member map (the entry remembered for next
-// time); null when the struct has no such member.
-[[gnu::always_inline]] inline RValue* VM_LocalMember(QoObjectBase* locals, const uint32_t* operand)
-{
-    const int32_t id = int32_t(*operand & VARREF_ID_MASK);
-    int32_t& entry = VM_RememberedEntry(operand);
-    RValue* slot = locals->BlockMember(id, entry);
-    if (!slot)
-    {
-        slot = locals->FindMember(id);
-        if (slot) entry = locals->BlockEntryOf(slot);
-    }
-    return slot;
 }
 
 // Counts a branch: every 4,096th lets the window's messages through.
