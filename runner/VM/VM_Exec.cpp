@@ -12,6 +12,7 @@
 #include "VM/VM_With.h"
 #include "Collector/GC_Generations.h"
 #include "Collector/QoObjectBase.h"
+#include "Collector/MemberNames.h"
 #include "Value/RValue.h"
 #include "Host/Threads/Threads.h"
 #include "Platform/Console.h"
@@ -127,7 +128,7 @@ void FreeLocals(QoObjectBase* locals)
 }
 
 // Makes the state run the code from its start offset.
-void EnterCode(VMExec* e, CCode* code)
+[[gnu::always_inline]] inline void EnterCode(VMExec* e, CCode* code)
 {
     VMBuffer* buffer = code->m_pVM;
     e->code = code;
@@ -220,17 +221,23 @@ bool ThrewFromCallee(const VMExec* e)
 
 // The instructions of one run until it ends, a call runs off its end, or an unwinding leaves it. Under an instruction
 // budget every instruction counts, so the plain handlers run.
+// The position and the handler number stay in registers: the next instruction's are known before its handler runs,
+// so the next word is read while the handler works. The state keeps them for the handlers, and where a handler moved
+// them (a jump, a call, a return, the end) the loop takes them back from it.
 template <bool PLAIN> uint8_t* FastLoop(VMExec* e, uint8_t* sp)
 {
-    while (e->position < e->size)
+    int32_t at = e->position;
+    int32_t index = e->nextHandler;
+    while (at < e->size)
     {
         if (sp < e->stack + kLowWater) sp = VM_GrowStack(sp, e);
-        const int32_t at = e->position;
         e->current = at;
         const uint32_t* const at32 = e->words + (at >> 2); // positions are never negative
         const uint32_t word = *at32;
-        e->position = at + int32_t(VM_InstructionSize(word));
-        VMHandler handler = (PLAIN ? e->plain : e->handlers)[e->nextHandler++];
+        const int32_t next = at + int32_t(VM_InstructionSize(word));
+        e->position = next;
+        e->nextHandler = index + 1;
+        VMHandler handler = (PLAIN ? e->plain : e->handlers)[index];
         sp = handler(word, sp, at32 + 1, e);
         if (g_ExceptionUnwinding || e->halt || g_budget >= 0) [[unlikely]]
         {
@@ -242,6 +249,14 @@ template <bool PLAIN> uint8_t* FastLoop(VMExec* e, uint8_t* sp)
             if (e->halt) return sp;
             if (g_budget >= 0) CountBudget(e);
         }
+        else if (e->position == next && e->nextHandler == index + 1) [[likely]]
+        {
+            at = next;
+            ++index;
+            continue;
+        }
+        at = e->position;
+        index = e->nextHandler;
     }
     return sp;
 }
@@ -500,7 +515,10 @@ uint8_t* VM_GrowStack(uint8_t* sp, VMExec* e)
     return sp >= e->stack + kLowWater ? sp : VM_GrowStackNow(sp, e);
 }
 
-uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBase* locals)
+namespace
+{
+
+[[gnu::always_inline]] inline uint8_t* EnterScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBase* locals)
 {
     if (!script)
     {
@@ -517,22 +535,25 @@ uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBas
         SetUndefined(reinterpret_cast<RValue*>(sp));
         return sp;
     }
-    if (g_CommandLine.trace) g_DebugConsole->Output("script call = %s\n", script->m_name ? script->m_name : "");
-    if (Host::StackHeadroom() < VM_NATIVE_HEADROOM) StackOverflow(script->m_name);
-    const int64_t needed =
-        int64_t(sizeof(VMFrame)) + 16 * int64_t(std::max(0, script->m_argumentCount - n)) + kLowWater;
+    if (g_CommandLine.trace) [[unlikely]]
+        g_DebugConsole->Output("script call = %s\n", script->m_name ? script->m_name : "");
+    // A call inside a run nests no native frame (the run's entry made sure of the native stack): only the
+    // interpreter stack must have room for the frame record and the missing arguments.
+    const int32_t declared = script->m_argumentCount;
+    const int64_t needed = int64_t(sizeof(VMFrame)) + 16 * int64_t(std::max(0, declared - n)) + kLowWater;
     while (sp - e->stack < needed)
-        sp = VM_GrowStackNow(sp, e);
-    if (n < script->m_argumentCount)
+        [[unlikely]] sp = VM_GrowStackNow(sp, e);
+    if (n < declared) [[unlikely]]
     {
-        const int32_t missing = script->m_argumentCount - n;
+        const int32_t missing = declared - n;
         std::memmove(sp - 16 * missing, sp, size_t(16 * n));
         sp -= 16 * missing;
         RValue* args = reinterpret_cast<RValue*>(sp);
-        for (int i = n; i < script->m_argumentCount; ++i)
+        for (int i = n; i < declared; ++i)
             SetUndefined(&args[i]);
-        n = script->m_argumentCount;
+        n = declared;
     }
+    // The frame record keeps what the caller cannot find again from its code object.
     VMFrame* f = reinterpret_cast<VMFrame*>(sp - sizeof(VMFrame));
     f->guard = VM_FRAME_GUARD;
     f->returnPosition = e->position;
@@ -541,30 +562,30 @@ uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBas
     f->callerRecord = Distance(e, e->frame);
     f->localsGiven = e->localsGiven;
     f->args = Distance(e, e->args);
-    f->unused = 0;
     f->self = e->self;
     f->other = e->other;
     f->code = e->code;
     f->buffer = e->buffer;
-    f->debugBuffer = e->debugBuffer;
-    f->source = e->source;
-    f->name = e->name;
     f->tryRecord = nullptr;
     f->locals = e->locals;
-    f->prototype = e->self ? e->self->m_prototype : nullptr;
+    const int32_t flags = script->m_flags;
+    const bool setsPrototype = (flags & int32_t(0x80000000u)) && e->self;
+    if (setsPrototype) [[unlikely]]
+        f->prototype = e->self->m_prototype;
 
     e->frame = f;
     e->args = reinterpret_cast<RValue*>(sp);
     e->argc = n;
     EnterCode(e, script);
-    if (!e->handlers)
+    if (!e->handlers) [[unlikely]]
     {
         // Refused while errors are suppressed: the call ends at once.
         e->position = e->size;
     }
-    if ((script->m_flags & int32_t(0x80000000u)) && e->self) VM_SetPrototype(e->self, script->GetStaticStruct());
+    if (setsPrototype) [[unlikely]]
+        VM_SetPrototype(e->self, script->GetStaticStruct());
     Array_SetCurrentOwner(e->self);
-    if (script->m_flags & 4)
+    if (flags & 4)
     {
         e->locals = nullptr;
         e->localsGiven = 1;
@@ -580,45 +601,64 @@ uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBas
         e->localsGiven = 0;
     }
     ++e->depth;
-    if (g_ProfilerOn) g_ProfileMarkers.push(PROFILE_CODE, uint32_t(script->m_index));
+    if (g_ProfilerOn) [[unlikely]]
+        g_ProfileMarkers.push(PROFILE_CODE, uint32_t(script->m_index));
     return reinterpret_cast<uint8_t*>(f);
+}
+
+} // namespace
+
+uint8_t* VM_CallScript(CCode* script, int n, uint8_t* sp, VMExec* e, QoObjectBase* locals)
+{
+    return EnterScript(script, n, sp, e, locals);
+}
+
+uint8_t* VM_CallScriptOperand(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    CScript* script = Script_Get(int32_t(*operand) - VARIABLE_ID_BASE);
+    return EnterScript(script ? script->GetCode() : nullptr, VM_Field(word), sp, e, nullptr);
 }
 
 uint8_t* VM_PopFrame(uint8_t*, VMExec* e)
 {
     ++g_VMReturnCount;
     VMFrame* f = e->frame;
-    if (f->guard != VM_FRAME_GUARD)
+    if (f->guard != VM_FRAME_GUARD) [[unlikely]]
     {
         Error_Fatal(e, "interpreter stack corrupt in %s", e->name ? e->name : "<unknown>");
         StackOverflow(e->name);
     }
     --e->depth;
-    if (g_ProfilerOn) g_ProfileMarkers.pop();
-    if (!f->buffer) return reinterpret_cast<uint8_t*>(f) + sizeof(VMFrame);
+    if (g_ProfilerOn) [[unlikely]]
+        g_ProfileMarkers.pop();
+    VMBuffer* const buffer = f->buffer;
+    if (!buffer) return reinterpret_cast<uint8_t*>(f) + sizeof(VMFrame);
     const int32_t calleeArgc = e->argc;
-    RValue* calleeArgs = e->args;
-    if ((e->code->m_flags & int32_t(0x80000000u)) && e->self) VM_SetPrototype(e->self, f->prototype);
+    RValue* const calleeArgs = e->args;
+    if ((e->code->m_flags & int32_t(0x80000000u)) && e->self) [[unlikely]]
+        VM_SetPrototype(e->self, f->prototype);
     if (!e->localsGiven) FreeLocals(e->locals);
+    if (f->tryRecord) [[unlikely]]
+        DeleteTryRecords(f);
+    CCode* const code = f->code;
     e->self = f->self;
     e->other = f->other;
-    e->code = f->code;
-    e->buffer = f->buffer;
-    e->debugBuffer = f->debugBuffer;
-    e->source = f->source;
-    e->name = f->name;
+    e->code = code;
+    e->buffer = buffer;
+    e->debugBuffer = code->m_pVMDebugInfo;
+    e->source = code->m_source;
+    e->name = code->m_name;
     e->auxPosition = f->auxPosition;
     e->frame = reinterpret_cast<VMFrame*>(AtDistance(e, f->callerRecord));
-    e->words = f->buffer->m_code;
+    e->words = buffer->m_code;
     e->locals = f->locals;
     e->localsGiven = f->localsGiven;
-    e->handlers = f->buffer->m_handlers;
-    e->plain = f->buffer->m_plainHandlers;
-    e->positions = f->buffer->m_positions;
-    e->size = f->buffer->m_blockSize;
+    e->handlers = buffer->m_handlers;
+    e->plain = buffer->m_plainHandlers;
+    e->positions = buffer->m_positions;
+    e->size = buffer->m_blockSize;
     e->position = f->returnPosition;
     e->nextHandler = e->positions[e->position / 4];
-    DeleteTryRecords(f);
     for (int i = 0; i < calleeArgc; ++i)
     {
         calleeArgs[i].Free();

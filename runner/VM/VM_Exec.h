@@ -35,7 +35,8 @@ struct VMTryRecord
 
 inline constexpr uint32_t VM_FRAME_GUARD = 0xAABBCCDDu;
 
-// Below a call's arguments on the interpreter stack: what the caller needs back when the call returns.
+// Below a call's arguments on the interpreter stack: what the caller needs back when the call returns and cannot
+// find again from its code object (its debug buffer, source and name come from there).
 struct VMFrame
 {
     uint32_t guard;
@@ -49,13 +50,12 @@ struct VMFrame
     QoObjectBase* self;
     QoObjectBase* other;
     CCode* code;
-    VMBuffer* buffer;
-    VMBuffer* debugBuffer;
-    const char* source;
-    const char* name;
+    VMBuffer* buffer; // the caller's words and decoded tables (null at the bottom of a run)
     VMTryRecord* tryRecord;
     QoObjectBase* locals;
+    // Self's prototype before the call, kept only when the callee sets one (a constructor's static struct).
     QoObjectBase* prototype;
+    uint64_t padding; // to a multiple of 16 bytes
 };
 static_assert(sizeof(VMFrame) % 16 == 0, "frame records keep the stack's value slots aligned");
 
@@ -121,6 +121,8 @@ int VM_RunMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, CScrip
 uint8_t* VM_GrowStack(uint8_t* sp, VMExec* exec);
 // Enters a byte-code script from a call instruction; returns the new stack position.
 uint8_t* VM_CallScript(CCode* script, int argc, uint8_t* sp, VMExec* exec, QoObjectBase* locals);
+// The handler of call.i naming a script (its id in the operand, the argument count in the field).
+uint8_t* VM_CallScriptOperand(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* exec);
 // Leaves the running call; returns the caller's stack position without the callee's arguments.
 uint8_t* VM_PopFrame(uint8_t* sp, VMExec* exec);
 // True when a frame record of a running interpreted call, in this run or an outer one, holds a try record with a

@@ -1,10 +1,10 @@
 // Fused forms of the commonest runs of instructions: a small constant made a number (push.e k, conv.i.v), that
-// number taken at once by arithmetic or by a comparison and its branch, and a comparison of two numbers with its
-// branch. A fused handler stands in the table of the run's first instruction and does what the run's instructions do
-// one after another, where its guard holds (the operands are numbers); anything else runs the first instruction
-// alone, and the run goes on instruction by instruction. The handlers of the later instructions stay as they were, so
-// a branch into the middle of a run finds them. The debug loop and a run under an instruction budget use the plain
-// handlers.
+// number taken at once by arithmetic or by a comparison and its branch, a comparison of two numbers with its branch,
+// and an argument, a local or the result of arithmetic returned at once. A fused handler stands in the table of the
+// run's first instruction and does what the run's instructions do one after another, where its guard holds (the
+// operands are numbers); anything else runs the first instruction alone, and the run goes on instruction by
+// instruction. The handlers of the later instructions stay as they were, so a branch into the middle of a run finds
+// them. The debug loop and a run under an instruction budget use the plain handlers.
 #include "VM/VM_Fused.h"
 
 #include "VM/VM_Ops.h"
@@ -56,7 +56,7 @@ int32_t StoreOf(const uint32_t* w, Source source)
 
 // Self's own member holding a number: the member-block entry the instruction remembers, else the member map (the
 // entry remembered for next time); null without one, or when self has a fixed variable array.
-RValue* SelfNumber(const uint32_t* operand, VMExec* e)
+[[gnu::always_inline]] inline RValue* SelfNumber(const uint32_t* operand, VMExec* e)
 {
     QoObjectBase* self = e->self;
     if (!self || self->m_yyvars) return nullptr;
@@ -79,7 +79,7 @@ bool SelfWritable()
 }
 
 // The number an argument or local holds, or null (not there, or not a number: the plain handlers take it).
-template <Source SOURCE> RValue* NumberSource(const uint32_t* operand, VMExec* e)
+template <Source SOURCE> [[gnu::always_inline]] inline RValue* NumberSource(const uint32_t* operand, VMExec* e)
 {
     RValue* v = nullptr;
     if constexpr (SOURCE == Source::Self)
@@ -128,6 +128,11 @@ bool IsValueArithmetic(uint32_t word)
     }
 }
 
+bool IsValueReturn(uint32_t word)
+{
+    return VM_Opcode(word) == OP_RET && VM_Type1(word) == VM_VALUE;
+}
+
 bool IsConditionalBranch(uint32_t word)
 {
     return VM_Opcode(word) == OP_BT || VM_Opcode(word) == OP_BF;
@@ -141,12 +146,12 @@ int32_t ValueComparison(uint32_t word)
     return kind >= 1 && kind <= 6 ? kind : 0;
 }
 
-bool IsNumber(const RValue* v)
+[[gnu::always_inline]] inline bool IsNumber(const RValue* v)
 {
     return (v->kind & KIND_MASK) == uint32_t(ValueKind::Real);
 }
 
-void PutNumber(uint8_t* at, double d)
+[[gnu::always_inline]] inline void PutNumber(uint8_t* at, double d)
 {
     RValue* out = reinterpret_cast<RValue*>(at);
     out->val = d;
@@ -155,7 +160,7 @@ void PutNumber(uint8_t* at, double d)
 }
 
 // Goes on after the first instruction of a fused run and `extra` more of `bytes` bytes in all.
-void Skip(VMExec* e, int32_t extra, int32_t bytes)
+[[gnu::always_inline]] inline void Skip(VMExec* e, int32_t extra, int32_t bytes)
 {
     e->position = e->current + bytes;
     e->nextHandler += extra;
@@ -179,7 +184,8 @@ template <uint8_t OP> double Arithmetic(double left, double right)
 }
 
 // The branch that ends a fused run, `at` bytes into it: taken when the comparison gave `jumpIf`.
-void Branch(VMExec* e, int32_t at, uint32_t branchWord, bool result, bool jumpIf, int32_t extra)
+[[gnu::always_inline]] inline void Branch(VMExec* e, int32_t at, uint32_t branchWord, bool result, bool jumpIf,
+                                          int32_t extra)
 {
     const int32_t start = e->current;
     e->current = start + at;
@@ -290,6 +296,44 @@ uint8_t* VariableCompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_
     return sp;
 }
 
+// The ret.v that ends a fused run, `at` bytes into it, with the call's stack empty at sp: the value is the result.
+[[gnu::always_inline]] inline uint8_t* ReturnValue(VMExec* e, int32_t at, uint8_t* sp, const RValue& value)
+{
+    e->current += at;
+    if (e->depth == 0)
+        e->position = e->size;
+    else
+        sp = VM_PopFrame(sp, e);
+    sp -= 16;
+    std::memcpy(sp, &value, 16);
+    return sp;
+}
+
+// push.v argument or local; ret.v with a number in the variable and nothing else of the call's on the stack: the
+// number is the call's result.
+template <Source SOURCE> uint8_t* ReturnVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    const RValue* v = NumberSource<SOURCE>(operand, e);
+    if (!v || sp != reinterpret_cast<uint8_t*>(e->frame)) return RunPlain(word, sp, operand, e);
+    RValue value;
+    std::memcpy(static_cast<void*>(&value), v, 16);
+    return ReturnValue(e, 8, sp, value);
+}
+
+// <arithmetic>.v.v; ret.v with two numbers on top and nothing else of the call's under them: their result is the
+// call's.
+template <uint8_t OP> uint8_t* ArithmeticReturn(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    const RValue* v = reinterpret_cast<const RValue*>(sp);
+    // A zero right side of mod is the general handler's fatal error.
+    if (!IsNumber(&v[0]) || !IsNumber(&v[1]) || sp + 32 != reinterpret_cast<uint8_t*>(e->frame) ||
+        (OP == OP_MOD && std::fabs(v[0].val) < 1e-10))
+        return RunPlain(word, sp, operand, e);
+    RValue value;
+    PutNumber(reinterpret_cast<uint8_t*>(&value), Arithmetic<OP>(v[1].val, v[0].val));
+    return ReturnValue(e, 4, sp + 32, value);
+}
+
 template <int32_t KIND> VMHandler CompareConstantBranchOf(bool jumpIfTrue)
 {
     return jumpIfTrue ? &CompareConstantBranch<KIND, true> : &CompareConstantBranch<KIND, false>;
@@ -345,7 +389,9 @@ template <class Make> VMHandler PickByArithmetic(uint8_t op, Make make)
 // push.v of an argument or local followed by a constant run: the fused form of the whole, or null.
 template <Source SOURCE> VMHandler PickVariableRun(const uint32_t* w, int32_t words)
 {
-    if (words < 4 || SourceOf(w, SOURCE) < 0) return nullptr;
+    if (words < 3 || SourceOf(w, SOURCE) < 0) return nullptr;
+    if (SOURCE != Source::Self && IsValueReturn(w[2])) return &ReturnVariable<SOURCE>;
+    if (words < 4) return nullptr;
     if (SOURCE == Source::Self && words >= 7 && SourceOf(w + 2, SOURCE) >= 0 && IsValueArithmetic(w[4]) &&
         StoreOf(w + 5, SOURCE) == SourceOf(w, SOURCE))
         return PickByArithmetic(VM_Opcode(w[4]), []<uint8_t OP>() -> VMHandler { return &UpdateSelfBySelf<OP>; });
@@ -404,5 +450,7 @@ VMHandler VM_SelectFusedHandler(const uint32_t* code, int32_t at, int32_t size)
     }
     if (words >= 2 && ValueComparison(w[0]) && IsConditionalBranch(w[1]))
         return PickCompare(ValueComparison(w[0]), VM_Opcode(w[1]) == OP_BT, false);
+    if (words >= 2 && IsValueArithmetic(w[0]) && IsValueReturn(w[1]))
+        return PickByArithmetic(VM_Opcode(w[0]), []<uint8_t OP>() -> VMHandler { return &ArithmeticReturn<OP>; });
     return nullptr;
 }

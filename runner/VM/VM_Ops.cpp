@@ -705,7 +705,7 @@ uint8_t* PopVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec
 }
 
 // A number (or bool, int32, int64) in a slot: copied as it is, as the general read would.
-bool IsPlainNumber(const RValue* slot)
+[[gnu::always_inline]] inline bool IsPlainNumber(const RValue* slot)
 {
     switch (slot->Kind())
     {
@@ -956,11 +956,6 @@ CCode* ScriptCode(int32_t index)
 {
     CScript* script = Script_Get(index);
     return script ? script->GetCode() : nullptr;
-}
-
-uint8_t* CallScriptFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
-{
-    return VM_CallScript(ScriptCode(int32_t(*operand) - VARIABLE_ID_BASE), VM_Field(word), sp, e, nullptr);
 }
 
 uint8_t* CallGeneral(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
@@ -1575,7 +1570,7 @@ VMHandler VM_SelectHandler(const uint32_t* at, bool withValue)
         if (t1 != VM_INT32) return &CallGeneral;
         const int32_t m = int32_t(at[1]);
         if (m >= FUNCTION_ID_SCRIPT_BASE && m <= FUNCTION_ID_EXTENSION_BASE && m != VM_CALL_SCRIPT_FROM_STACK)
-            return &CallScriptFast;
+            return &VM_CallScriptOperand;
         if (m >= 0 && m < FUNCTION_ID_SCRIPT_BASE) return &CallBuiltinFast;
         return &CallGeneral;
     }

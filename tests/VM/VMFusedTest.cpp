@@ -199,6 +199,85 @@ TEST_F(FusedTest, FibonacciAndALoopOverLocals)
     }
 }
 
+// An argument or local returned at once: from the run's own code and from a call, with a number (the fused form),
+// other kinds and a missing argument (the plain handlers); the caller goes on with its own arguments.
+TEST_F(FusedTest, AVariableReturnedAtOnce)
+{
+    int32_t argument = Script("ret_arg", "push.v arg.argument0\nret.v\n", 1);
+    int32_t local = Script("ret_local", "push.v arg.argument0\npop.v.v local.a\npush.v local.a\nret.v\n", 1, 1);
+    int32_t caller = Script("caller",
+                            "push.v arg.argument0\ncall.i ret_arg 1\npush.v arg.argument0\ncall.i ret_local 1\n"
+                            "add.v.v\npush.v arg.argument0\nadd.v.v\ncall.i ret_arg 0\npopz.v\nret.v\n",
+                            1);
+    ASSERT_EQ(Load(), "");
+    RValue text;
+    text.InitString("ab");
+    const RValue arguments[] = {RValue(2.5), RValue(-0.0), Int64(-9), Bool(true), text};
+    for (int32_t code : {argument, local, caller})
+        for (const RValue& a : arguments)
+        {
+            SCOPED_TRACE(std::to_string(code) + " kind " + std::to_string(a.kind));
+            EXPECT_EQ(Outcome(code, nullptr, a, false), Outcome(code, nullptr, a, true));
+        }
+    text.Free();
+    for (bool plain : {false, true})
+    {
+        VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
+        RValue n(2.5);
+        EXPECT_EQ(Run(argument, nullptr, {&n}).val, 2.5);
+        EXPECT_EQ(Run(local, nullptr, {&n}).val, 2.5);
+        EXPECT_EQ(Run(caller, nullptr, {&n}).val, 7.5);
+        VM_SetInstructionBudget(0);
+    }
+}
+
+// Arithmetic returned at once: each operator over numbers (the fused form) and over other kinds (the plain handlers),
+// from the run's own code and from a call.
+TEST_F(FusedTest, ArithmeticReturnedAtOnce)
+{
+    const char* ops[] = {"add", "sub", "mul", "div", "mod"};
+    std::vector<int32_t> codes;
+    for (const char* op : ops)
+        codes.push_back(
+            Script(std::string("ret_") + op,
+                   std::string("push.v arg.argument0\npush.v arg.argument0\npush.e 3\nconv.i.v\nadd.v.v\n") + op +
+                       ".v.v\nret.v\n",
+                   1));
+    int32_t caller = Script("caller",
+                            "push.v arg.argument0\ncall.i ret_sub 1\npush.v arg.argument0\ncall.i ret_mul 1\n"
+                            "push.v arg.argument0\nadd.v.v\nret.v\n",
+                            1);
+    codes.push_back(caller);
+    int32_t twice = Script("twice", "push.v arg.argument0\npush.v arg.argument0\nadd.v.v\nret.v\n", 1);
+    ASSERT_EQ(Load(), "");
+    const RValue arguments[] = {RValue(2.5), RValue(-7.25), RValue(-0.0), Int64(-9), Bool(true)};
+    for (int32_t code : codes)
+        for (const RValue& a : arguments)
+        {
+            SCOPED_TRACE(std::to_string(code) + " " + std::to_string(a.val) + " kind " + std::to_string(a.kind));
+            EXPECT_EQ(Outcome(code, nullptr, a, false), Outcome(code, nullptr, a, true));
+        }
+    RValue text;
+    text.InitString("ab");
+    EXPECT_EQ(Outcome(twice, nullptr, text, false), Outcome(twice, nullptr, text, true));
+    RValue joined = Run(twice, nullptr, {&text});
+    ASSERT_TRUE(joined.Is(ValueKind::String));
+    EXPECT_STREQ(joined.GetString(), "abab");
+    joined.Free();
+    text.Free();
+    for (bool plain : {false, true})
+    {
+        VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
+        RValue n(2.5);
+        // add's 2.5 + 5.5, mod's 2.5 % 5.5; the caller returns mul's 13.75 + 2.5 with sub's -3 left under it (the
+        // plain return releases it).
+        EXPECT_EQ(Run(codes[0], nullptr, {&n}).val, 8.0);
+        EXPECT_EQ(Run(codes[4], nullptr, {&n}).val, 2.5);
+        EXPECT_EQ(Run(caller, nullptr, {&n}).val, 16.25);
+        VM_SetInstructionBudget(0);
+    }
+}
+
 // Self's numbers read and written through the remembered member-block entry or the struct's own member; a member
 // holding a string, and one made after the first runs, take the general way.
 TEST_F(FusedTest, SelfMembersOfStructsAndInstances)
