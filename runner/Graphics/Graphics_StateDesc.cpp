@@ -326,6 +326,21 @@ void GR_D3D_ApplyStateObjects(bool builtinConstants)
     flags &= builtinConstants ? 0u : STATEOBJ_BUILTIN_CONSTANTS;
 }
 
+bool GR_D3D_DrawOpaqueUnblended()
+{
+    Host::GpuDevice* device = g_Graphics.device;
+    if (!device || !g_StateDesc.blendEnable) return false;
+    Host::GpuPipelineState p = PipelineFor();
+    namespace B = Host::GpuBlend;
+    if (p.srcColour != B::SrcAlpha || p.destColour != B::InvSrcAlpha || p.destAlpha != B::InvSrcAlpha ||
+        (p.srcAlpha != B::SrcAlpha && p.srcAlpha != B::One))
+        return false;
+    p.blendEnable = false;
+    device->SetPipelineState(p);
+    g_StateObjects.flags |= STATEOBJ_BLEND;
+    return true;
+}
+
 void GR_D3D_ReleaseStateObjects()
 {
     GR_D3D_StateObjects& o = g_StateObjects;

@@ -126,6 +126,22 @@ GRVertexBuffer* ChooseRingBuffer(uint32_t bytes, int32_t vertexSize, uint32_t& o
     return fresh;
 }
 
+void DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRVertexBuffer* buffer,
+                   bool opaque);
+
+// Whether every vertex of the batch is fully opaque and nothing else can take alpha away: no texture (the white one)
+// and a built-in vertex format, whose colour the plain shaders pass on as it is.
+bool OpaqueBatch(const Batch& b)
+{
+    if (b.texture && b.texture != GR_WhiteTexture()) return false;
+    const size_t colourAt = b.format == 16 ? 12 : b.format == 24 ? 8 : 0;
+    if (!colourAt) return false;
+    const uint8_t* at = b.staging.data() + colourAt + 3; // the alpha byte of 0xAABBGGRR
+    for (int32_t i = 0; i < b.count; ++i, at += b.vertexSize)
+        if (*at != 0xFF) return false;
+    return true;
+}
+
 void DrawBatch()
 {
     Batch& b = g_batch;
@@ -153,7 +169,7 @@ void DrawBatch()
     Device()->WriteBuffer(ring->buffer, offset, source, bytes,
                           offset > 0 ? Host::GpuWrite::NoOverwrite : Host::GpuWrite::Discard);
     GR_SetTexture(Shader_BaseTextureStage(), b.texture);
-    GR_D3D_DrawPrimitive(drawPrimitive, drawCount, offset, b.format, ring);
+    DrawPrimitive(drawPrimitive, drawCount, offset, b.format, ring, OpaqueBatch(b));
     ring->used = offset + bytes;
     ++g_stats.drawCalls;
     ++g_stats.batches;
@@ -252,6 +268,15 @@ void VertexBuilder_EndFrame()
 
 void GR_D3D_DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRVertexBuffer* buffer)
 {
+    DrawPrimitive(primitive, count, offset, format, buffer, false);
+}
+
+namespace
+{
+
+void DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRVertexBuffer* buffer,
+                   bool opaque)
+{
     Host::GpuDevice* device = Device();
     if (!device || !buffer || !buffer->buffer) return;
     VertexBuilder_VertexSize(format);
@@ -323,12 +348,17 @@ void GR_D3D_DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int
     }
     device->UseProgram(program);
     GR_D3D_ApplyStateObjects(builtin);
+    // Only the plain pair is known to keep the vertex alpha: fog and alpha test (and any user shader) stay blended.
+    if (opaque && (program == g_programs[BUILTIN_UNTEXTURED_PLAIN] || program == g_programs[BUILTIN_TEXTURED_PLAIN]))
+        GR_D3D_DrawOpaqueUnblended();
     Host::GpuPrimitive topology = primitive >= PR_LINELIST && primitive <= PR_TRIANGLESTRIP
                                       ? Host::GpuPrimitive(primitive)
                                       : Host::GpuPrimitive::Points;
     GR_BeforeScreenDraw();
     device->Draw(topology, layout, buffer->buffer, offset, uint32_t(count));
 }
+
+} // namespace
 
 void VertexBuilder_DrawBuffer(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRTexture* texture,
                               GRVertexBuffer* buffer)

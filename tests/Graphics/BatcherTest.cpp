@@ -245,6 +245,47 @@ TEST_F(BatcherTest, FullClearUsesTheDeviceAndPartialClearDrawsAQuad)
     EXPECT_EQ(g_StateDesc.colourWriteMask, 15) << "the description is restored";
 }
 
+// A fill whose every vertex is opaque writes its colour whatever the target held: it is drawn without blending
+// under the normal blend. A texture's texels, a vertex short of opaque or another blend keep the blend.
+TEST_F(BatcherTest, OpaqueFillsUnderTheNormalBlendAreDrawnUnblended)
+{
+    struct Case
+    {
+        const char* what;
+        GRTexture* texture;
+        int32_t format;
+        uint32_t lastAlpha;
+        int32_t blendMode;
+        bool blended;
+    } cases[] = {
+        {"an untextured fill", nullptr, 16, 0xFF, 0, false},
+        {"a fill with the white texture", GR_WhiteTexture(), 24, 0xFF, 0, false},
+        {"one vertex short of opaque", nullptr, 16, 0xFE, 0, true},
+        {"a texture page", &page, 24, 0xFF, 0, true},
+        {"the additive blend", nullptr, 16, 0xFF, 1, true},
+        {"the subtractive blend", nullptr, 16, 0xFF, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        GR_SetBlendMode(c.blendMode);
+        uint8_t* v = static_cast<uint8_t*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, c.texture, c.format, 6));
+        std::memset(v, 0, size_t(c.format) * 6);
+        const size_t colourAt = c.format == 16 ? 12 : 8;
+        for (int i = 0; i < 6; ++i)
+        {
+            const uint32_t colour = 0x00336699u | ((i == 5 ? c.lastAlpha : 0xFFu) << 24);
+            std::memcpy(v + size_t(i) * size_t(c.format) + colourAt, &colour, 4);
+        }
+        VertexBuilder_Flush();
+        EXPECT_EQ(gpu.Pipeline().blendEnable, c.blended) << c.what;
+        GR_SetBlendMode(0);
+        // The draw after it has its own blend again.
+        Quad(&page, 0);
+        VertexBuilder_Flush();
+        EXPECT_TRUE(gpu.Pipeline().blendEnable) << "after " << c.what;
+    }
+}
+
 TEST_F(BatcherTest, DeviceLossMakesEveryObjectAgain)
 {
     Quad(&page, 0);
