@@ -67,6 +67,8 @@ void GR_D3D_ApplyStateObjects(bool builtinConstants);
 // which gives the same pixels without reading the target; the next draw gets the blend back. False, with nothing
 // changed, for any other blend. Called after GR_D3D_ApplyStateObjects.
 bool GR_D3D_DrawOpaqueUnblended();
+// Whether the current blend writes a fully opaque source unchanged: off, or the normal blend above.
+bool GR_D3D_BlendKeepsOpaqueSource();
 void GR_D3D_ReleaseStateObjects();
 void GR_D3D_ResetDeviceStates();
 void GR_D3D_SaveDeviceStates();

@@ -142,9 +142,61 @@ bool OpaqueBatch(const Batch& b)
     return true;
 }
 
+// A batch that is one rectangle of one opaque colour over the whole target (two triangles of a list in the order
+// top-left, top-right, bottom-right, top-left, bottom-right, bottom-left; no rotation into clip space; the viewport
+// the whole target; nothing tested, every channel written, the colour passed on as it is) sets every pixel to that
+// colour: it is drawn as a clear of the colour, which the rasteriser does for a fraction of the cost.
+bool FillsTargetWithOneColour(const Batch& b, uint32_t& colour)
+{
+    if (b.primitive != PR_TRIANGLELIST || b.count != 6 || !OpaqueBatch(b) || Shader_Current()) return false;
+    const GR_D3D_StateDesc& d = g_StateDesc;
+    if (d.fogEnable || d.alphaTest || d.depthEnable || d.stencilEnable || (d.colourWriteMask & 15) != 15 ||
+        !GR_D3D_BlendKeepsOpaqueSource())
+        return false;
+    int32_t width = 0, height = 0;
+    GR_CurrentTargetSize(width, height);
+    const int32_t* vp = g_Graphics.viewport;
+    if (vp[0] != 0 || vp[1] != 0 || vp[2] != width || vp[3] != height) return false;
+    const size_t positionAt = b.format == 16 ? 0 : 12, colourAt = b.format == 16 ? 12 : 8;
+    float x[6], y[6], z[6];
+    uint32_t c[6];
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        const uint8_t* v = b.staging.data() + size_t(i) * size_t(b.vertexSize);
+        std::memcpy(&x[i], v + positionAt, 4);
+        std::memcpy(&y[i], v + positionAt + 4, 4);
+        std::memcpy(&z[i], v + positionAt + 8, 4);
+        std::memcpy(&c[i], v + colourAt, 4);
+        if (c[i] != c[0]) return false;
+    }
+    // Corners 0, 1, 2 and 5 of an axis-aligned rectangle, 3 and 4 repeating 0 and 2.
+    if (x[3] != x[0] || y[3] != y[0] || x[4] != x[2] || y[4] != y[2] || y[1] != y[0] || x[1] != x[2] || y[5] != y[2] ||
+        x[5] != x[0])
+        return false;
+    const float* m = GR_MatrixPtr(MATRIX_WORLD_VIEW_PROJECTION);
+    if (m[1] != 0 || m[4] != 0 || m[3] != 0 || m[7] != 0 || m[11] != 0 || m[15] != 1) return false;
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        const float cx = x[i] * m[0] + z[i] * m[8] + m[12], cy = y[i] * m[5] + z[i] * m[9] + m[13];
+        const float cz = x[i] * m[2] + y[i] * m[6] + z[i] * m[10] + m[14];
+        if (!(cz >= 0 && cz <= 1)) return false;
+        minX = i ? std::min(minX, cx) : cx, maxX = i ? std::max(maxX, cx) : cx;
+        minY = i ? std::min(minY, cy) : cy, maxY = i ? std::max(maxY, cy) : cy;
+    }
+    if (!(minX <= -1 && maxX >= 1 && minY <= -1 && maxY >= 1)) return false;
+    colour = c[0];
+    return true;
+}
+
 void DrawBatch()
 {
     Batch& b = g_batch;
+    if (uint32_t colour = 0; FillsTargetWithOneColour(b, colour))
+    {
+        GR_D3D_Clear(colour, 1.0f, 0, 1);
+        return;
+    }
     int32_t drawCount = DrawCountOf(b.primitive, b.count);
     int32_t drawPrimitive = b.primitive == PR_TRIANGLEFAN ? PR_TRIANGLELIST : b.primitive;
     uint32_t vsize = uint32_t(b.vertexSize);

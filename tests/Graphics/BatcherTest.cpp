@@ -286,6 +286,61 @@ TEST_F(BatcherTest, OpaqueFillsUnderTheNormalBlendAreDrawnUnblended)
     }
 }
 
+// One opaque rectangle of one colour over the whole target sets every pixel: it becomes a clear of that colour. Any
+// pixel it might leave as it was, or colour it might change, keeps it a draw.
+TEST_F(BatcherTest, AnOpaqueFillOfTheWholeTargetIsAClear)
+{
+    float identity[16];
+    Matrix_Identity(identity);
+    GR_SetMatrices(identity, identity, identity);
+    struct Case
+    {
+        const char* what;
+        float right;
+        uint32_t corner; // the colour of the bottom-right corner
+        int32_t blendMode;
+        bool halfViewport;
+        bool clear;
+    } cases[] = {
+        {"the whole target", 1, 0xFF336699u, 0, false, true},
+        {"past the target", 2, 0xFF336699u, 0, false, true},
+        {"short of the right edge", 0.99f, 0xFF336699u, 0, false, false},
+        {"a corner short of opaque", 1, 0xFE336699u, 0, false, false},
+        {"a corner of another colour", 1, 0xFF336698u, 0, false, false},
+        {"the additive blend", 1, 0xFF336699u, 1, false, false},
+        {"a viewport of part of the target", 1, 0xFF336699u, 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        GR_SetBlendMode(c.blendMode);
+        if (c.halfViewport) GR_D3D_SetViewport(0, 0, 320, 240);
+        struct V16
+        {
+            float x, y, z;
+            uint32_t colour;
+        };
+        const float l = -1, t = -1, r = c.right, b = 1;
+        const V16 quad[6] = {{l, t, 0, 0xFF336699u}, {r, t, 0, 0xFF336699u}, {r, b, 0, c.corner},
+                             {l, t, 0, 0xFF336699u}, {r, b, 0, c.corner},    {l, b, 0, 0xFF336699u}};
+        gpu.ClearCalls();
+        std::memcpy(VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 16, 6), quad, sizeof quad);
+        VertexBuilder_Flush();
+        const auto clears = CallsOf(Op::Clear);
+        EXPECT_EQ(clears.size(), c.clear ? 1u : 0u) << c.what;
+        EXPECT_EQ(CallsOf(Op::Draw).size(), c.clear ? 0u : 1u) << c.what;
+        if (c.clear && clears.size() == 1)
+        {
+            float rgba[4];
+            std::memcpy(rgba, clears[0].data.data(), 16);
+            EXPECT_EQ(rgba[0], float(0x99) / 255.0f) << c.what;
+            EXPECT_EQ(rgba[2], float(0x33) / 255.0f) << c.what;
+            EXPECT_EQ(rgba[3], 1.0f) << c.what;
+        }
+        GR_SetBlendMode(0);
+        GR_D3D_SetViewport(0, 0, 640, 480);
+    }
+}
+
 TEST_F(BatcherTest, DeviceLossMakesEveryObjectAgain)
 {
     Quad(&page, 0);
