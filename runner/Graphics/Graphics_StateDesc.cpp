@@ -326,6 +326,33 @@ void GR_D3D_ApplyStateObjects(bool builtinConstants)
     flags &= builtinConstants ? 0u : STATEOBJ_BUILTIN_CONSTANTS;
 }
 
+namespace
+{
+bool NormalBlend(const Host::GpuPipelineState& p)
+{
+    namespace B = Host::GpuBlend;
+    return p.srcColour == B::SrcAlpha && p.destColour == B::InvSrcAlpha && p.destAlpha == B::InvSrcAlpha &&
+           (p.srcAlpha == B::SrcAlpha || p.srcAlpha == B::One);
+}
+} // namespace
+
+bool GR_D3D_BlendKeepsOpaqueSource()
+{
+    return !g_StateDesc.blendEnable || NormalBlend(PipelineFor());
+}
+
+bool GR_D3D_DrawOpaqueUnblended()
+{
+    Host::GpuDevice* device = g_Graphics.device;
+    if (!device || !g_StateDesc.blendEnable) return false;
+    Host::GpuPipelineState p = PipelineFor();
+    if (!NormalBlend(p)) return false;
+    p.blendEnable = false;
+    device->SetPipelineState(p);
+    g_StateObjects.flags |= STATEOBJ_BLEND;
+    return true;
+}
+
 void GR_D3D_ReleaseStateObjects()
 {
     GR_D3D_StateObjects& o = g_StateObjects;

@@ -62,6 +62,13 @@ void GR_D3D_SetSamplerState(int32_t stage, int32_t id, int32_t value);
 // Rebuilds and binds what is dirty; called right before each draw. `builtinConstants`: the draw uses a built-in
 // shader, which reads the four buffers.
 void GR_D3D_ApplyStateObjects(bool builtinConstants);
+// For a draw whose every fragment leaves the shader with alpha 1: when the current blend then writes the source
+// unchanged (source alpha over its inverse, the alpha likewise or added in), the device draws it with blending off,
+// which gives the same pixels without reading the target; the next draw gets the blend back. False, with nothing
+// changed, for any other blend. Called after GR_D3D_ApplyStateObjects.
+bool GR_D3D_DrawOpaqueUnblended();
+// Whether the current blend writes a fully opaque source unchanged: off, or the normal blend above.
+bool GR_D3D_BlendKeepsOpaqueSource();
 void GR_D3D_ReleaseStateObjects();
 void GR_D3D_ResetDeviceStates();
 void GR_D3D_SaveDeviceStates();

@@ -126,9 +126,77 @@ GRVertexBuffer* ChooseRingBuffer(uint32_t bytes, int32_t vertexSize, uint32_t& o
     return fresh;
 }
 
+void DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRVertexBuffer* buffer,
+                   bool opaque);
+
+// Whether every vertex of the batch is fully opaque and nothing else can take alpha away: no texture (the white one)
+// and a built-in vertex format, whose colour the plain shaders pass on as it is.
+bool OpaqueBatch(const Batch& b)
+{
+    if (b.texture && b.texture != GR_WhiteTexture()) return false;
+    const size_t colourAt = b.format == 16 ? 12 : b.format == 24 ? 8 : 0;
+    if (!colourAt) return false;
+    const uint8_t* at = b.staging.data() + colourAt + 3; // the alpha byte of 0xAABBGGRR
+    for (int32_t i = 0; i < b.count; ++i, at += b.vertexSize)
+        if (*at != 0xFF) return false;
+    return true;
+}
+
+// A batch that is one rectangle of one opaque colour over the whole target (two triangles of a list in the order
+// top-left, top-right, bottom-right, top-left, bottom-right, bottom-left; no rotation into clip space; the viewport
+// the whole target; nothing tested, every channel written, the colour passed on as it is) sets every pixel to that
+// colour: it is drawn as a clear of the colour, which the rasteriser does for a fraction of the cost.
+bool FillsTargetWithOneColour(const Batch& b, uint32_t& colour)
+{
+    if (b.primitive != PR_TRIANGLELIST || b.count != 6 || !OpaqueBatch(b) || Shader_Current()) return false;
+    const GR_D3D_StateDesc& d = g_StateDesc;
+    if (d.fogEnable || d.alphaTest || d.depthEnable || d.stencilEnable || (d.colourWriteMask & 15) != 15 ||
+        !GR_D3D_BlendKeepsOpaqueSource())
+        return false;
+    int32_t width = 0, height = 0;
+    GR_CurrentTargetSize(width, height);
+    const int32_t* vp = g_Graphics.viewport;
+    if (vp[0] != 0 || vp[1] != 0 || vp[2] != width || vp[3] != height) return false;
+    const size_t positionAt = b.format == 16 ? 0 : 12, colourAt = b.format == 16 ? 12 : 8;
+    float x[6], y[6], z[6];
+    uint32_t c[6];
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        const uint8_t* v = b.staging.data() + size_t(i) * size_t(b.vertexSize);
+        std::memcpy(&x[i], v + positionAt, 4);
+        std::memcpy(&y[i], v + positionAt + 4, 4);
+        std::memcpy(&z[i], v + positionAt + 8, 4);
+        std::memcpy(&c[i], v + colourAt, 4);
+        if (c[i] != c[0]) return false;
+    }
+    // Corners 0, 1, 2 and 5 of an axis-aligned rectangle, 3 and 4 repeating 0 and 2.
+    if (x[3] != x[0] || y[3] != y[0] || x[4] != x[2] || y[4] != y[2] || y[1] != y[0] || x[1] != x[2] || y[5] != y[2] ||
+        x[5] != x[0])
+        return false;
+    const float* m = GR_MatrixPtr(MATRIX_WORLD_VIEW_PROJECTION);
+    if (m[1] != 0 || m[4] != 0 || m[3] != 0 || m[7] != 0 || m[11] != 0 || m[15] != 1) return false;
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        const float cx = x[i] * m[0] + z[i] * m[8] + m[12], cy = y[i] * m[5] + z[i] * m[9] + m[13];
+        const float cz = x[i] * m[2] + y[i] * m[6] + z[i] * m[10] + m[14];
+        if (!(cz >= 0 && cz <= 1)) return false;
+        minX = i ? std::min(minX, cx) : cx, maxX = i ? std::max(maxX, cx) : cx;
+        minY = i ? std::min(minY, cy) : cy, maxY = i ? std::max(maxY, cy) : cy;
+    }
+    if (!(minX <= -1 && maxX >= 1 && minY <= -1 && maxY >= 1)) return false;
+    colour = c[0];
+    return true;
+}
+
 void DrawBatch()
 {
     Batch& b = g_batch;
+    if (uint32_t colour = 0; FillsTargetWithOneColour(b, colour))
+    {
+        GR_D3D_Clear(colour, 1.0f, 0, 1);
+        return;
+    }
     int32_t drawCount = DrawCountOf(b.primitive, b.count);
     int32_t drawPrimitive = b.primitive == PR_TRIANGLEFAN ? PR_TRIANGLELIST : b.primitive;
     uint32_t vsize = uint32_t(b.vertexSize);
@@ -153,7 +221,7 @@ void DrawBatch()
     Device()->WriteBuffer(ring->buffer, offset, source, bytes,
                           offset > 0 ? Host::GpuWrite::NoOverwrite : Host::GpuWrite::Discard);
     GR_SetTexture(Shader_BaseTextureStage(), b.texture);
-    GR_D3D_DrawPrimitive(drawPrimitive, drawCount, offset, b.format, ring);
+    DrawPrimitive(drawPrimitive, drawCount, offset, b.format, ring, OpaqueBatch(b));
     ring->used = offset + bytes;
     ++g_stats.drawCalls;
     ++g_stats.batches;
@@ -252,6 +320,15 @@ void VertexBuilder_EndFrame()
 
 void GR_D3D_DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRVertexBuffer* buffer)
 {
+    DrawPrimitive(primitive, count, offset, format, buffer, false);
+}
+
+namespace
+{
+
+void DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRVertexBuffer* buffer,
+                   bool opaque)
+{
     Host::GpuDevice* device = Device();
     if (!device || !buffer || !buffer->buffer) return;
     VertexBuilder_VertexSize(format);
@@ -323,12 +400,17 @@ void GR_D3D_DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int
     }
     device->UseProgram(program);
     GR_D3D_ApplyStateObjects(builtin);
+    // Only the plain pair is known to keep the vertex alpha: fog and alpha test (and any user shader) stay blended.
+    if (opaque && (program == g_programs[BUILTIN_UNTEXTURED_PLAIN] || program == g_programs[BUILTIN_TEXTURED_PLAIN]))
+        GR_D3D_DrawOpaqueUnblended();
     Host::GpuPrimitive topology = primitive >= PR_LINELIST && primitive <= PR_TRIANGLESTRIP
                                       ? Host::GpuPrimitive(primitive)
                                       : Host::GpuPrimitive::Points;
     GR_BeforeScreenDraw();
     device->Draw(topology, layout, buffer->buffer, offset, uint32_t(count));
 }
+
+} // namespace
 
 void VertexBuilder_DrawBuffer(int32_t primitive, int32_t count, uint32_t offset, int32_t format, GRTexture* texture,
                               GRVertexBuffer* buffer)

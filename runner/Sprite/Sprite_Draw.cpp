@@ -94,6 +94,36 @@ bool DrawOtherKinds(CSprite& s, int32_t n, float frame, float x, float y, float 
     return false;
 }
 
+// Whether the quad a page entry's frame makes about (x, y) (as the texture draw lays it: the crop rectangle about
+// the origin, scaled, then rotated unless the angle is below a thousandth of a radian) touches the view's culling
+// rectangle. The radius test before it keeps a sprite's whole frame; a quad wholly beside the view draws no pixel
+// and, left out, does not break the batch around it either.
+bool QuadVisible(const CSprite& s, const TexturePageEntry& e, float x, float y, float xscale, float yscale,
+                 float radians)
+{
+    if (g_SpriteNoCull) return true;
+    const float left = (e.xOffset - float(s.m_xOrigin)) * xscale, top = (e.yOffset - float(s.m_yOrigin)) * yscale;
+    const float w = float(std::max<int16_t>(e.cropWidth, 1)) * xscale,
+                h = float(std::max<int16_t>(e.cropHeight, 1)) * yscale;
+    const float px[4] = {left, left + w, left + w, left}, py[4] = {top, top, top + h, top + h};
+    const bool rotated = !(std::fabs(radians) < 0.001f);
+    const float cs = rotated ? std::cos(radians) : 1.0f, sn = rotated ? std::sin(radians) : 0.0f;
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const float qx = rotated ? x + cs * px[i] + sn * py[i] : x + px[i];
+        const float qy = rotated ? y - sn * px[i] + cs * py[i] : y + py[i];
+        minX = i ? std::min(minX, qx) : qx, maxX = i ? std::max(maxX, qx) : qx;
+        minY = i ? std::min(minY, qy) : qy, maxY = i ? std::max(maxY, qy) : qy;
+    }
+    if (g_CullBounds.stale) GR_UpdateCullRect();
+    const CullBounds& c = g_CullBounds;
+    if (maxX >= c.left && minX <= c.right && maxY >= c.top && minY <= c.bottom) return true;
+    if (!g_RoomLayersEnabled) return false;
+    const CCamera* camera = g_CameraManager.GetActiveCamera();
+    return camera && !camera->Is2D();
+}
+
 // The bitmap frame drawn transformed about the origin.
 void DrawFrameExt(CSprite& s, int32_t n, float x, float y, float xscale, float yscale, float angle, int32_t colour,
                   float alpha, int entryFailure, int textureFailure)
@@ -103,6 +133,7 @@ void DrawFrameExt(CSprite& s, int32_t n, float x, float y, float xscale, float y
     int number;
     if (s.m_entries)
     {
+        if (const TexturePageEntry* e = s.Entry(n); e && !QuadVisible(s, *e, x, y, xscale, yscale, radians)) return;
         ok = Texture_DrawExtEntry(s.Entry(n), float(s.m_xOrigin), float(s.m_yOrigin), x, y, xscale, yscale, radians,
                                   colour, alpha);
         number = entryFailure;

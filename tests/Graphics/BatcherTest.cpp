@@ -245,6 +245,102 @@ TEST_F(BatcherTest, FullClearUsesTheDeviceAndPartialClearDrawsAQuad)
     EXPECT_EQ(g_StateDesc.colourWriteMask, 15) << "the description is restored";
 }
 
+// A fill whose every vertex is opaque writes its colour whatever the target held: it is drawn without blending
+// under the normal blend. A texture's texels, a vertex short of opaque or another blend keep the blend.
+TEST_F(BatcherTest, OpaqueFillsUnderTheNormalBlendAreDrawnUnblended)
+{
+    struct Case
+    {
+        const char* what;
+        GRTexture* texture;
+        int32_t format;
+        uint32_t lastAlpha;
+        int32_t blendMode;
+        bool blended;
+    } cases[] = {
+        {"an untextured fill", nullptr, 16, 0xFF, 0, false},
+        {"a fill with the white texture", GR_WhiteTexture(), 24, 0xFF, 0, false},
+        {"one vertex short of opaque", nullptr, 16, 0xFE, 0, true},
+        {"a texture page", &page, 24, 0xFF, 0, true},
+        {"the additive blend", nullptr, 16, 0xFF, 1, true},
+        {"the subtractive blend", nullptr, 16, 0xFF, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        GR_SetBlendMode(c.blendMode);
+        uint8_t* v = static_cast<uint8_t*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, c.texture, c.format, 6));
+        std::memset(v, 0, size_t(c.format) * 6);
+        const size_t colourAt = c.format == 16 ? 12 : 8;
+        for (int i = 0; i < 6; ++i)
+        {
+            const uint32_t colour = 0x00336699u | ((i == 5 ? c.lastAlpha : 0xFFu) << 24);
+            std::memcpy(v + size_t(i) * size_t(c.format) + colourAt, &colour, 4);
+        }
+        VertexBuilder_Flush();
+        EXPECT_EQ(gpu.Pipeline().blendEnable, c.blended) << c.what;
+        GR_SetBlendMode(0);
+        // The draw after it has its own blend again.
+        Quad(&page, 0);
+        VertexBuilder_Flush();
+        EXPECT_TRUE(gpu.Pipeline().blendEnable) << "after " << c.what;
+    }
+}
+
+// One opaque rectangle of one colour over the whole target sets every pixel: it becomes a clear of that colour. Any
+// pixel it might leave as it was, or colour it might change, keeps it a draw.
+TEST_F(BatcherTest, AnOpaqueFillOfTheWholeTargetIsAClear)
+{
+    float identity[16];
+    Matrix_Identity(identity);
+    GR_SetMatrices(identity, identity, identity);
+    struct Case
+    {
+        const char* what;
+        float right;
+        uint32_t corner; // the colour of the bottom-right corner
+        int32_t blendMode;
+        bool halfViewport;
+        bool clear;
+    } cases[] = {
+        {"the whole target", 1, 0xFF336699u, 0, false, true},
+        {"past the target", 2, 0xFF336699u, 0, false, true},
+        {"short of the right edge", 0.99f, 0xFF336699u, 0, false, false},
+        {"a corner short of opaque", 1, 0xFE336699u, 0, false, false},
+        {"a corner of another colour", 1, 0xFF336698u, 0, false, false},
+        {"the additive blend", 1, 0xFF336699u, 1, false, false},
+        {"a viewport of part of the target", 1, 0xFF336699u, 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        GR_SetBlendMode(c.blendMode);
+        if (c.halfViewport) GR_D3D_SetViewport(0, 0, 320, 240);
+        struct V16
+        {
+            float x, y, z;
+            uint32_t colour;
+        };
+        const float l = -1, t = -1, r = c.right, b = 1;
+        const V16 quad[6] = {{l, t, 0, 0xFF336699u}, {r, t, 0, 0xFF336699u}, {r, b, 0, c.corner},
+                             {l, t, 0, 0xFF336699u}, {r, b, 0, c.corner},    {l, b, 0, 0xFF336699u}};
+        gpu.ClearCalls();
+        std::memcpy(VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 16, 6), quad, sizeof quad);
+        VertexBuilder_Flush();
+        const auto clears = CallsOf(Op::Clear);
+        EXPECT_EQ(clears.size(), c.clear ? 1u : 0u) << c.what;
+        EXPECT_EQ(CallsOf(Op::Draw).size(), c.clear ? 0u : 1u) << c.what;
+        if (c.clear && clears.size() == 1)
+        {
+            float rgba[4];
+            std::memcpy(rgba, clears[0].data.data(), 16);
+            EXPECT_EQ(rgba[0], float(0x99) / 255.0f) << c.what;
+            EXPECT_EQ(rgba[2], float(0x33) / 255.0f) << c.what;
+            EXPECT_EQ(rgba[3], 1.0f) << c.what;
+        }
+        GR_SetBlendMode(0);
+        GR_D3D_SetViewport(0, 0, 640, 480);
+    }
+}
+
 TEST_F(BatcherTest, DeviceLossMakesEveryObjectAgain)
 {
     Quad(&page, 0);

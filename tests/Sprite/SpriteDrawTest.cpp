@@ -114,6 +114,30 @@ TEST_F(SpriteDrawTest, FramesAreTruncatedOrFlooredThenWrapped)
     }
 }
 
+// The radius keeps a sprite whose circle reaches the view; its quad, as the draw lays it, may still lie wholly beside
+// the view: then it is left out.
+TEST_F(SpriteDrawTest, QuadsWhollyBesideTheViewAreLeftOut)
+{
+    const struct
+    {
+        float x, y, xscale, yscale, angle;
+        bool drawn;
+    } rows[] = {
+        {100, -12, 1, 1, 0, false},  // rows -20 to -4: above the view
+        {100, -12, 1, -1, 0, false}, // flipped, still above
+        {100, -12, 1, 1, 90, true},  // turned upright it reaches row 4
+        {100, -6, 1, 1, 0, true},    // rows -14 to 2
+        {-17, 100, 1, 1, 0, false},  // columns -33 to -1: left of the view
+        {-15, 100, 1, 1, 0, true},   // columns -31 to 1: into column 0
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << r.x << ", " << r.y << " angle " << r.angle);
+        sprite->Draw(0, r.x, r.y, r.xscale, r.yscale, r.angle, 0xFFFFFF, 1);
+        EXPECT_EQ(Drawn().size(), r.drawn ? 6u : 0u);
+    }
+}
+
 TEST_F(SpriteDrawTest, ExtRotatesScalesAndTintsAboutTheOrigin)
 {
     sprite->Draw(0, 200, 100, 2, 1, 90, 0x336699, 0.5f);
