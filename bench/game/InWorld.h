@@ -11,6 +11,7 @@
 #include "Run/Run_TestDriver.h"
 #include "VM/VM_FunctionTable.h"
 #include "pwl/pwl.h"
+#include "support/GameBuiltins.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,20 +80,7 @@ inline void InWorld(benchmark::State& state, const std::function<void(RunTestDri
     }
 }
 
-// A built-in called by name on self (none by default); undefined when the game has no such built-in.
-inline pwl::Value CallBuiltin(const char* name, std::initializer_list<pwl::Value> args = {}, CInstance* self = nullptr)
-{
-    int32_t id = -1;
-    if (!Builtin_Resolve(name, &id)) return {};
-    std::vector<RValue> values;
-    for (const pwl::Value& a : args)
-        values.push_back(a.raw());
-    pwl::Value result;
-    Builtin_Entry(id)->function(result.raw(), self, self, int(values.size()), values.data());
-    for (RValue& v : values)
-        v.Free();
-    return result;
-}
+using game_builtins::CallBuiltin;
 
 // The first instance of an object, or none.
 inline CInstance* First(const char* object)

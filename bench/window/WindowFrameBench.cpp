@@ -26,6 +26,8 @@
 #include "Variable/Variable_Access.h"
 #include "Collector/MemberNames.h"
 #include "pwl/pwl.h"
+#include "support/GameBuiltins.h"
+#include "support/WindowInput.h"
 
 #include <SDL.h>
 
@@ -55,19 +57,7 @@ int64_t g_utc = 0;
 // The figures go here; the game's own console output (stdout) goes to a log in the bench's folder.
 FILE* g_out = stdout;
 
-pwl::Value Call(const char* name, std::initializer_list<pwl::Value> args = {})
-{
-    int32_t id = -1;
-    if (!Builtin_Resolve(name, &id)) return {};
-    std::vector<RValue> values;
-    for (const pwl::Value& a : args)
-        values.push_back(a.raw());
-    pwl::Value result;
-    Builtin_Entry(id)->function(result.raw(), nullptr, nullptr, int(values.size()), values.data());
-    for (RValue& v : values)
-        v.Free();
-    return result;
-}
+using game_builtins::CallBuiltin;
 
 CInstance* First(const char* object)
 {
@@ -88,43 +78,16 @@ void Set(CInstance* instance, const char* name, double value)
     Variable_SetOnObject(instance, Variable_FindOrAddMember(instance, name), ARRAY_INDEX_NONE, &v.raw());
 }
 
-void Push(SDL_Event e)
-{
-    SDL_PushEvent(&e);
-}
-
-void Pointer(int32_t x, int32_t y)
-{
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = Window_Get() ? Window_Get()->Id() : 0;
-    e.motion.x = x;
-    e.motion.y = y;
-    Push(e);
-}
-
-void Button(bool down, int32_t x, int32_t y)
-{
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    Push(e);
-}
+using window_input::PushButton;
+using window_input::PushPointer;
 
 double ViewX()
 {
-    return Call("camera_get_view_x", {Call("view_get_camera", {0})}).real();
+    return CallBuiltin("camera_get_view_x", {CallBuiltin("view_get_camera", {0})}).real();
 }
 double ViewY()
 {
-    return Call("camera_get_view_y", {Call("view_get_camera", {0})}).real();
+    return CallBuiltin("camera_get_view_y", {CallBuiltin("view_get_camera", {0})}).real();
 }
 
 // A new game's way into the world: the title leads to the world room, where the mode menu waits for a click on
@@ -140,18 +103,18 @@ bool IntoTheWorld(RunTestDriver& driver)
     CInstance* classic = First("GM_Classic");
     if (!classic) return false;
     // Where the window shows a room point: pointing at (100, 100) of the window measures the scale.
-    Pointer(100, 100);
+    PushPointer(100, 100);
     driver.RunFrames(2);
-    const double sx = (Call("device_mouse_x", {0}).real() - ViewX()) / 100;
-    const double sy = (Call("device_mouse_y", {0}).real() - ViewY()) / 100;
+    const double sx = (CallBuiltin("device_mouse_x", {0}).real() - ViewX()) / 100;
+    const double sy = (CallBuiltin("device_mouse_y", {0}).real() - ViewY()) / 100;
     const double mx = Real(classic, "bbox_left") / 2 + Real(classic, "bbox_right") / 2;
     const double my = Real(classic, "bbox_top") / 2 + Real(classic, "bbox_bottom") / 2;
     const int32_t wx = int32_t((mx - ViewX()) / sx + 0.5), wy = int32_t((my - ViewY()) / sy + 0.5);
-    Pointer(wx, wy);
+    PushPointer(wx, wy);
     driver.RunFrames(2);
-    Button(true, wx, wy);
+    PushButton(true, wx, wy);
     driver.RunFrames(3);
-    Button(false, wx, wy);
+    PushButton(false, wx, wy);
     driver.RunFrames(30);
     return driver.Running() && Run_CurrentRoomIndex() == world && !First("GameModeMenu");
 }

@@ -14,6 +14,7 @@
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Blob.h"
 #include "support/PicturedFramesGpu.h"
+#include "support/WindowInput.h"
 
 #include <SDL.h>
 
@@ -115,34 +116,9 @@ inline void PushKey(bool down, SDL_Keycode key)
     e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     SDL_PushEvent(&e);
 }
-inline void PushPointer(int32_t x, int32_t y)
-{
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = Window_Get() ? Window_Get()->Id() : 0;
-    e.motion.x = x;
-    e.motion.y = y;
-    SDL_PushEvent(&e);
-}
-// A mouse button (SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT) pressed or let go at a point of the window.
-inline void PushMouseButton(bool down, int32_t x, int32_t y, uint8_t button)
-{
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.windowID = Window_Get() ? Window_Get()->Id() : 0;
-    e.button.button = button;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-}
-inline void PushButton(bool down, int32_t x, int32_t y)
-{
-    PushMouseButton(down, x, y, SDL_BUTTON_LEFT);
-}
+using window_input::PushButton;
+using window_input::PushMouseButton;
+using window_input::PushPointer;
 // The right button pressed or let go at a point of the window.
 inline void PushRightButton(bool down, int32_t x, int32_t y)
 {
