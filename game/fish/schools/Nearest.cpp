@@ -302,6 +302,36 @@ bool WithinOf(int32_t object, float x, float y, float radius, int32_t aside, std
     return true;
 }
 
+bool RankNearest(int32_t object, float x, float y, int32_t most, std::vector<Ranked>& out, bool& counted)
+{
+    out.clear();
+    counted = false;
+    CObject* o = object >= 0 && object < INSTANCE_ID_FIRST ? Object_Get(object) : nullptr;
+    if (!o) return false;
+    if (most <= 0) return true;
+    // A sorted run of the best so far: a newcomer goes after every entry not farther than it, and only ahead of the
+    // last one when strictly nearer, as an earlier instance wins a tie.
+    for (CInstanceNode* n = o->familyInstances.Head(); n; n = n->next)
+    {
+        const CInstance* i = n->instance;
+        if (!i->IsLive()) continue;
+        counted = counted || !(i->m_instanceFlags & INSTANCE_FLAG_OBJECT_CHANGE_PENDING);
+        const float dx = i->m_x - x, dy = i->m_y - y;
+        const float d = dx * dx + dy * dy;
+        if (!(d < FLT_MAX)) continue; // never the nearest
+        if (int32_t(out.size()) == most)
+        {
+            if (!(d < out.back().distance)) continue;
+            out.pop_back();
+        }
+        auto at = out.end();
+        while (at != out.begin() && d < (at - 1)->distance)
+            --at;
+        out.insert(at, Ranked{i->m_id, d});
+    }
+    return true;
+}
+
 pwl::Value NearestOf(int32_t object, const pwl::Value& x, const pwl::Value& y, const pwl::Value& aside)
 {
     CObject* o = object >= 0 ? Object_Get(object) : nullptr;
