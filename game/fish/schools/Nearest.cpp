@@ -196,7 +196,19 @@ void NearestGrid::Within(float x, float y, float radius, std::vector<int32_t>& o
             for (int32_t at = m_start[cell]; at < m_start[cell + 1]; ++at)
                 consider(m_order[size_t(at)]);
         }
-    std::sort(out.begin(), out.end());
+    // Back into table order: a few found are sorted, a large share of the table is marked and read off in order.
+    if (out.size() * 8 < size_t(Size()))
+    {
+        std::sort(out.begin(), out.end());
+        return;
+    }
+    thread_local std::vector<uint8_t> marked;
+    marked.assign(size_t(Size()), 0);
+    for (int32_t k : out)
+        marked[size_t(k)] = 1;
+    out.clear();
+    for (int32_t k = 0; k < Size(); ++k)
+        if (marked[size_t(k)]) out.push_back(k);
 }
 
 namespace
