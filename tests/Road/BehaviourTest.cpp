@@ -926,6 +926,36 @@ TEST_F(BehaviourTest, OptimizedSearchesMatchTheOracleAndPutEveryFishBack)
         EXPECT_GT(answers[v], 3) << v;
 }
 
+// Past the busy fish set aside, two free fish at one distance: the nearest searches take the one made first, as the
+// engine's query does, on either side of the searcher.
+TEST_F(BehaviourTest, TheNearestSearchesPastBusyFishTakeTheFirstMadeOfATie)
+{
+    const int32_t medium = Obj("FishMedium");
+    for (const double side : {1.0, -1.0})
+        for (const CompiledScriptFunction search :
+             {pwl_Script_fish_target_nearest_fish_optimized, pwl_Script_fish_target_nearest_fish_late_optimized})
+        {
+            CInstance* searcher = Fish("FishLarge", 1000, 2000);
+            std::vector<CInstance*> made;
+            for (int k = 0; k < 3; ++k)
+            {
+                made.push_back(Fish("FishMedium", 1000 + 20 * (k + 1), 2000, fs::fs_lunging));
+                Set(made.back(), "target", Id(made[0]));
+            }
+            CInstance* first = Fish("FishMedium", 1000 + side * 100, 2000);
+            CInstance* second = Fish("FishMedium", 1000 - side * 100, 2000);
+            made.push_back(first);
+            made.push_back(second);
+            DebugOutput quiet;
+            EXPECT_EQ(Call(search, searcher, {medium}).real(), Id(first)) << side;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(Real(made[size_t(k)], "x"), 1000 + 20 * (k + 1));
+            for (CInstance* f : made)
+                Builtin("instance_destroy", f);
+            Builtin("instance_destroy", searcher);
+        }
+}
+
 TEST_F(BehaviourTest, TheLateSearchLogsEachFishSetAsideAndPutBack)
 {
     CInstance* searcher = Fish("Mizifin", 1000, 2000);

@@ -808,6 +808,21 @@ TEST(SchoolNearestGrid, AgreesWithTheSearchOverEveryEntry)
     for (const auto& [x, y] : queries)
         for (int skip : {-1, 10, search(x, y, -1)})
             ASSERT_EQ(grid.Nearest(x, y, skip), search(x, y, skip)) << x << ", " << y << " aside " << skip;
+    // The entries within a radius, in table order, from a few to nearly all of the table.
+    std::vector<int32_t> within;
+    for (const float radius : {50.0f, 600.0f, 5000.0f})
+        for (size_t q = 0; q < queries.size(); q += 7)
+        {
+            const auto& [x, y] = queries[q];
+            std::vector<int32_t> expected;
+            for (int k = 0; k < int(table.size()); ++k)
+            {
+                const float dx = table[size_t(k)].first - x, dy = table[size_t(k)].second - y;
+                if (dx * dx + dy * dy < radius * radius) expected.push_back(k);
+            }
+            grid.Within(x, y, radius, within);
+            ASSERT_EQ(within, expected) << x << ", " << y << " radius " << radius;
+        }
     // An empty table, and one whose only entry is set aside.
     game::fish::schools::NearestGrid empty;
     empty.Seal();

@@ -38,12 +38,12 @@ PWL_SCRIPT(fish_avoid_fish)
     double pushH = 0, pushV = 0, awayX = 0, awayY = 0;
     bool pushed = false;
     pwl::Instance last;
-    const auto consider = [&](const pwl::Instance& n)
+    const auto consider = [&](double nx, double ny)
     {
         // A neighbour as far off across as the radius is out of reach whatever its height.
-        const double dx = fx - n[x].get().real();
+        const double dx = fx - nx;
         if (dx * dx >= reach) return;
-        const double dy = fy - n[y].get().real();
+        const double dy = fy - ny;
         const double squared = dx * dx + dy * dy;
         if (squared < reach)
         {
@@ -58,7 +58,8 @@ PWL_SCRIPT(fish_avoid_fish)
         }
     };
     // A crowded class is searched through its grid of the step's places (1 pixel of slack for the single-precision
-    // table); a few instances are visited all.
+    // table), each neighbour's place read from its instance record as `x` and `y` give it; a few instances are
+    // visited all.
     thread_local std::vector<int32_t> near;
     int32_t lastId = -1;
     const int32_t myId = me[id].get().int32();
@@ -67,7 +68,7 @@ PWL_SCRIPT(fish_avoid_fish)
     {
         for (int32_t id : near)
             if (id != myId)
-                if (CInstance* n = Instance_Find(id)) consider(pwl::Instance{n});
+                if (const CInstance* n = Instance_Find(id)) consider(double(n->m_x), double(n->m_y));
         if (lastId >= 0)
             if (CInstance* n = Instance_Find(lastId)) last = pwl::Instance{n};
     }
@@ -76,7 +77,7 @@ PWL_SCRIPT(fish_avoid_fish)
         {
             if (n.object == me.object) continue;
             last = n;
-            consider(n);
+            consider(n[x].get().real(), n[y].get().real());
         }
     if (last)
     {

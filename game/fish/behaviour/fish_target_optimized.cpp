@@ -4,6 +4,13 @@
 // goes back to its exact place before the call returns, also when a run-time error unwinds it; no event runs in
 // between, so nothing else ever sees a fish at its temporary place.
 #include "fish/behaviour/Behaviour.h"
+#include "fish/schools/Nearest.h"
+
+#include "Instance/Instance.h"
+#include "Instance/Instance_Main.h"
+
+#include <cmath>
+#include <vector>
 
 namespace game::fish::behaviour
 {
@@ -94,15 +101,62 @@ bool Busy(const pwl::Instance& fish)
     return fish[state] != fs_onpath;
 }
 
+// The nearest searches of one walk from a single pass over the object's instances: the candidates ranked before
+// any fish moves, the n-th search (n fish set aside) answers with the n-th of them while it is strictly nearer than
+// the place the fish set aside wait at, so that none of those can win. Past the ranking, or for a target that is
+// not an object index, the engine's search is asked.
+class NearestRanking
+{
+  public:
+    NearestRanking(const pwl::Value& object, const pwl::Value& ox, const pwl::Value& oy, double asideX, double asideY,
+                   int most)
+        : m_object(object), m_ox(ox), m_oy(oy)
+    {
+        const double index = object.is(ValueKind::Real) ? object.real() : -1;
+        if (!(index >= 0 && index < INSTANCE_ID_FIRST && index == std::floor(index))) return;
+        const float x = float(ox.real()), y = float(oy.real());
+        const float dx = float(asideX) - x, dy = float(asideY) - y;
+        m_aside = dx * dx + dy * dy;
+        m_ranked = game::fish::schools::RankNearest(int32_t(index), x, y, most, Ranks(), m_counted);
+    }
+
+    // Whether the object has an instance, as instance_number tells it.
+    bool Any() const { return (m_ranked && m_counted) || instance_number(m_object) > 0; }
+
+    pwl::Value Next(int setAside) const
+    {
+        const std::vector<game::fish::schools::Ranked>& ranks = Ranks();
+        if (m_ranked && setAside < int(ranks.size()) && ranks[size_t(setAside)].distance < m_aside)
+        {
+            pwl::Value found;
+            Instance_MakeReference(found.raw(), ranks[size_t(setAside)].id);
+            return found;
+        }
+        return instance_nearest(m_ox, m_oy, m_object);
+    }
+
+  private:
+    // One ranking at a time: the searches do not nest.
+    static std::vector<game::fish::schools::Ranked>& Ranks()
+    {
+        thread_local std::vector<game::fish::schools::Ranked> ranks;
+        return ranks;
+    }
+
+    const pwl::Value& m_object;
+    const pwl::Value &m_ox, &m_oy;
+    float m_aside = 0;
+    bool m_ranked = false, m_counted = false;
+};
+
 // The walk every search shares: next() finds the candidate from the searcher's own place; while the candidate is a busy
 // fish that setAside() moves out of the way (it returns false to stop), the walk asks again, at most the limit's
-// number of times. A search that ends on a busy fish finds -1; the fish set aside are put back in every case.
-template <class Next, class SetAsideFish>
-pwl::Value Walk(SetAside& aside, const pwl::Value& object, Next next, SetAsideFish setAside)
+// number of times, and only while the object has an instance (`any`: their number does not change during the search,
+// nothing is made or destroyed). A search that ends on a busy fish finds -1; the fish set aside are put back in every
+// case.
+template <class Next, class SetAsideFish> pwl::Value Walk(SetAside& aside, bool any, Next next, SetAsideFish setAside)
 {
     const int limit = Limit();
-    // The number of instances does not change during the search: nothing is made or destroyed.
-    const bool any = instance_number(object) > 0;
     pwl::Value found = next();
     while (any && found > 0 && aside.count() < limit)
     {
@@ -132,8 +186,9 @@ PWL_SCRIPT(fish_target_nearest_fish_optimized)
     SetAside aside(self, true, false);
     self[x] = kSearcherAsideX;
     self[y] = kSearcherAsideY;
+    const NearestRanking ranking(object, aside.ox(), aside.oy(), kNearAsideX, kNearAsideY, Limit() + 1);
     return Walk(
-        aside, object, [&] { return instance_nearest(aside.ox(), aside.oy(), object); },
+        aside, ranking.Any(), [&] { return ranking.Next(aside.count()); },
         [&](const pwl::Value& found, const pwl::Instance& fish)
         {
             if (point_distance(aside.ox(), aside.oy(), fish[x], fish[y]) > kNearReach) return false;
@@ -154,8 +209,9 @@ PWL_SCRIPT(fish_target_nearest_fish_late_optimized)
     SetAside aside(self, true, true);
     self[x] = kLateSearcherAside;
     self[y] = kLateSearcherAside;
+    const NearestRanking ranking(object, aside.ox(), aside.oy(), double(kLateAsideX), double(kLateAsideY), Limit() + 1);
     return Walk(
-        aside, object, [&] { return instance_nearest(aside.ox(), aside.oy(), object); },
+        aside, ranking.Any(), [&] { return ranking.Next(aside.count()); },
         [&](const pwl::Value& found, const pwl::Instance& fish)
         {
             const pwl::Value chased = fish[target];
@@ -178,7 +234,7 @@ PWL_SCRIPT(fish_target_furthest_fish_optimized)
     const pwl::Value object = args[0];
     SetAside aside(self, false, false);
     return Walk(
-        aside, object, [&] { return instance_furthest(aside.ox(), aside.oy(), object); },
+        aside, instance_number(object) > 0, [&] { return instance_furthest(aside.ox(), aside.oy(), object); },
         [&](const pwl::Value& found, const pwl::Instance& fish)
         {
             if (!((abs(fish[x] - aside.ox()) + abs(fish[y] - aside.oy())).real() > 0.00001)) return false;

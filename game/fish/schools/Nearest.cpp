@@ -196,7 +196,19 @@ void NearestGrid::Within(float x, float y, float radius, std::vector<int32_t>& o
             for (int32_t at = m_start[cell]; at < m_start[cell + 1]; ++at)
                 consider(m_order[size_t(at)]);
         }
-    std::sort(out.begin(), out.end());
+    // Back into table order: a few found are sorted, a large share of the table is marked and read off in order.
+    if (out.size() * 8 < size_t(Size()))
+    {
+        std::sort(out.begin(), out.end());
+        return;
+    }
+    thread_local std::vector<uint8_t> marked;
+    marked.assign(size_t(Size()), 0);
+    for (int32_t k : out)
+        marked[size_t(k)] = 1;
+    out.clear();
+    for (int32_t k = 0; k < Size(); ++k)
+        if (marked[size_t(k)]) out.push_back(k);
 }
 
 namespace
@@ -299,6 +311,36 @@ bool WithinOf(int32_t object, float x, float y, float radius, int32_t aside, std
             last = c.ids[k];
             break;
         }
+    return true;
+}
+
+bool RankNearest(int32_t object, float x, float y, int32_t most, std::vector<Ranked>& out, bool& counted)
+{
+    out.clear();
+    counted = false;
+    CObject* o = object >= 0 && object < INSTANCE_ID_FIRST ? Object_Get(object) : nullptr;
+    if (!o) return false;
+    if (most <= 0) return true;
+    // A sorted run of the best so far: a newcomer goes after every entry not farther than it, and only ahead of the
+    // last one when strictly nearer, as an earlier instance wins a tie.
+    for (CInstanceNode* n = o->familyInstances.Head(); n; n = n->next)
+    {
+        const CInstance* i = n->instance;
+        if (!i->IsLive()) continue;
+        counted = counted || !(i->m_instanceFlags & INSTANCE_FLAG_OBJECT_CHANGE_PENDING);
+        const float dx = i->m_x - x, dy = i->m_y - y;
+        const float d = dx * dx + dy * dy;
+        if (!(d < FLT_MAX)) continue; // never the nearest
+        if (int32_t(out.size()) == most)
+        {
+            if (!(d < out.back().distance)) continue;
+            out.pop_back();
+        }
+        auto at = out.end();
+        while (at != out.begin() && d < (at - 1)->distance)
+            --at;
+        out.insert(at, Ranked{i->m_id, d});
+    }
     return true;
 }
 

@@ -55,6 +55,20 @@ pwl::Value NearestOf(int32_t object, const pwl::Value& x, const pwl::Value& y, c
 // less (the caller visits them).
 bool WithinOf(int32_t object, float x, float y, float radius, int32_t aside, std::vector<int32_t>& ids, int32_t& last);
 
+// One entry of a nearest ranking: an instance id and its squared single-precision distance.
+struct Ranked
+{
+    int32_t id;
+    float distance;
+};
+
+// The `most` live instances of the object or its descendants nearest to (x, y), nearest first, in the order in which
+// the engine's nearest search would find them one after another if each found were taken out of the way (squared
+// distances in single precision, equal ones in instance order), at their places now. `counted` tells whether one of
+// the object's live instances is one that instance_number counts whatever its pending lists hold (one whose object is
+// not about to change). False for an object index that names no object.
+bool RankNearest(int32_t object, float x, float y, int32_t most, std::vector<Ranked>& out, bool& counted);
+
 // A new step: the next search of each object takes its positions anew.
 void NewSearchStep();
 
