@@ -8,6 +8,7 @@
 #include "VM/VM_Runtime.h"
 #include "VM/VM_With.h"
 #include "Collector/GC_OwnersAndBarrier.h"
+#include "Function/Function_Misc.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Global.h"
 #include "Names.h"
@@ -204,6 +205,15 @@ template <class... H> Value CallBuiltin(int32_t id, H&&... held)
     }
     return result;
 }
+
+// event_user(n) through the built-in at index `id`: straight to the user event, or as any built-in when the entry
+// there is another's.
+template <class T> Value CallEventUser(int32_t id, const T& n)
+{
+    Hold<std::decay_t<const T&>> held(n);
+    if (Event_User(Self(), Other(), id, *held.get())) return Value();
+    return CallBuiltin(id, held);
+}
 } // namespace detail
 
 // Runs `call(argc, argv)` with the arguments made into value pointers.
@@ -217,7 +227,10 @@ template <class F, class... A> Value with_args(F&& call, const A&... args)
 
 template <class... A> Value Function::Invoke(const A&... args) const
 {
-    // A built-in straight through its table entry; scripts and extension functions through their ids.
+    // A built-in straight through its table entry; scripts and extension functions through their ids. event_user,
+    // which the game calls for every instance in many passes, runs the user event without the built-in call.
+    if constexpr (sizeof...(A) == 1)
+        if (m_ref.id == g_EventUserBuiltin && m_ref.id >= 0) return detail::CallEventUser(m_ref.id, args...);
     if (m_ref.id >= 0 && m_ref.id < FUNCTION_ID_SCRIPT_BASE)
         return detail::CallBuiltin(m_ref.id, detail::Hold<std::decay_t<const A&>>(args)...);
     return with_args([this](int argc, RValue** argv) { return call_id(m_ref.id, m_ref.name, argc, argv); }, args...);

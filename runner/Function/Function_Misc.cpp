@@ -6,6 +6,7 @@
 #include "Buffer/Buffer_Handles.h"
 #include "Collector/GC_Collect.h"
 #include "Base/DebugEventLog.h"
+#include "Base/ProfileMarkers.h"
 #include "Drawing/Draw_Overlay.h"
 #include "Drawing/Draw_Surface.h"
 #include "Font/Font_Table.h"
@@ -37,6 +38,7 @@
 #include "Value/RefString.h"
 #include "Collector/Object_Struct.h"
 #include "VM/VM_Exec.h"
+#include "VM/VM_FunctionTable.h"
 
 #include <cstring>
 #include <string>
@@ -424,6 +426,23 @@ void Debug_ShowMessage(const RValue& value)
     g_MainConsole->Output("%s\n", text);
 }
 
+int32_t g_EventUserBuiltin = -1;
+
+bool Event_User(QoObjectBase* self, QoObjectBase* other, int32_t index, const RValue& n)
+{
+    if (index < 0 || index >= Builtin_Count()) return false;
+    BuiltinFunction* entry = Builtin_Entry(index);
+    if (entry->function != F_EventUser) return false;
+    BuiltinFunction* saved = g_pCurrentBuiltin;
+    g_pCurrentBuiltin = entry;
+    {
+        ProfileMarker marker(PROFILE_BUILTIN, uint32_t(index));
+        Event_Perform(self, other, 7, QoGetInt32(const_cast<RValue*>(&n), 0) + 10);
+    }
+    g_pCurrentBuiltin = saved;
+    return true;
+}
+
 void Event_Perform(QoObjectBase* self, QoObjectBase* other, int32_t type, int32_t subtype)
 {
     if (!self) return;
@@ -436,6 +455,7 @@ void Event_Perform(QoObjectBase* self, QoObjectBase* other, int32_t type, int32_
 void FunctionMisc_Register()
 {
     Family_Register(kEvents);
+    g_EventUserBuiltin = Builtin_FindByFunction(F_EventUser, false);
     if (Extension_ExternalBuiltinsWanted()) Family_Register(Extension_ExternalBuiltins());
     Family_Register(kDebug);
     if (SecondGeneration()) Family_Register(Gif_Builtins());

@@ -17,6 +17,14 @@ void FunctionMisc_Register();
 void Debug_ShowMessage(const RValue& value);
 // event_perform / event_user for compiled code: the instance's own handler of (type, subtype).
 void Event_Perform(QoObjectBase* self, QoObjectBase* other, int32_t type, int32_t subtype);
+// The built-in index event_user was registered at (-1 before): compiled code that calls the built-in of that index
+// with one argument calls Event_User.
+extern int32_t g_EventUserBuiltin;
+// event_user(n) for compiled code, as the built-in of that index runs it (the running built-in and the profiler's
+// marker set around it, the argument converted and reported as the built-in does), without its argument array and
+// generic call. False, with nothing run, when the entry at the index is no longer event_user's (the table was made
+// again without it): the caller then calls the entry as any other built-in.
+bool Event_User(QoObjectBase* self, QoObjectBase* other, int32_t index, const RValue& n);
 
 // The variable built-ins (Function_Variable.cpp), in their registration order.
 std::span<const FamilyRow> Variable_Builtins();

@@ -1,5 +1,6 @@
 // The event built-ins as game code calls them by name: a three-level event_inherited chain, event_user subtypes,
-// event_perform_object, the nesting limit through event_user, and event_perform_async queueing its map.
+// event_perform_object, the nesting limit through event_user, and event_perform_async queueing its map; event_user
+// as the compiled game calls it through its function handle.
 #include "Run/FrameDriver.h"
 
 #include "Support/Async.h"
@@ -8,6 +9,7 @@
 #include "Support/DS_Map.h"
 #include "VM/VM_Exception.h"
 #include "VM/VM_FunctionTable.h"
+#include "pwl/pwl.h"
 
 using namespace frame_test;
 
@@ -108,6 +110,61 @@ TEST_F(EventBuiltinsTest, EventPerformAsyncQueuesTheMapForItsEvent)
     EXPECT_NE(DsMap_Get(map), nullptr) << "the map waits for the async phase";
     Frames(1);
     EXPECT_EQ(DsMap_Get(map), nullptr) << "delivered and freed by the async phase";
+}
+
+// The compiled game's event_user runs the user event of the running handler's self, inherited from a parent, with
+// the handler's other, one call at a time in the order the code makes them.
+TEST_F(EventBuiltinsTest, CompiledEventUserRunsTheUserEventOfItsSelfWithItsOther)
+{
+    const pwl::Function event_user{"event_user"}; // bound when the game loads
+    FixtureGame g;
+    g.Object("Probe", {kStep, kUser0, {7, 13}});
+    g.Object("Walker", {}, 0);
+    gamedata::RoomDesc room{.name = "rmOnly"};
+    room.instances.push_back(Place(0, 0, 0, 100001));
+    room.instances.push_back(Place(1, 0, 0, 100002));
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    std::vector<std::pair<QoObjectBase*, QoObjectBase*>> seen;
+    const auto record = [&seen](CInstance*, const EventRecord&)
+    { seen.emplace_back(pwl::current->self.object, pwl::current->other.object); };
+    game::On("Probe", kUser0, record);
+    game::On("Probe", {7, 13}, record);
+    game::On("Probe", kStep,
+             [&](CInstance*, const EventRecord&)
+             {
+                 event_user(3);
+                 event_user(pwl::Value(0.0));
+             });
+    CInstance* probe = Instance_Find(100001);
+    CInstance* walker = Instance_Find(100002);
+    game::ClearLog();
+    int32_t id = -1;
+    ASSERT_TRUE(Builtin_Resolve("event_perform_object", &id));
+    RValue args[] = {RValue(0.0), RValue(3.0), RValue(0.0)}; // Probe's step on the Walker, the Probe as other
+    RValue result;
+    Builtin_Entry(id)->function(result, walker, probe, 3, args);
+    EXPECT_EQ(game::LogTexts(),
+              (std::vector<std::string>{"Walker#100002 Step_0", "Walker#100002 Other_13", "Walker#100002 Other_10"}));
+    const std::pair<QoObjectBase*, QoObjectBase*> walkerAndProbe{walker, probe};
+    EXPECT_EQ(seen, (std::vector{walkerAndProbe, walkerAndProbe}));
+}
+
+// A compiled event_user given no number is reported as the built-in reports it, naming the built-in.
+TEST_F(EventBuiltinsTest, CompiledEventUserReportsAWrongArgumentAsTheBuiltIn)
+{
+    const pwl::Function event_user{"event_user"};
+    FixtureGame g;
+    g.Object("Probe", {kStep, kUser0});
+    gamedata::RoomDesc room{.name = "rmOnly"};
+    room.instances.push_back(Place(0, 0, 0, 100001));
+    g.Room(room);
+    ASSERT_TRUE(Start(g));
+    game::On("Probe", kStep, [&](CInstance*, const EventRecord&) { event_user("first"); });
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        CallBuiltin("event_perform", Instance_Find(100001), {3, 0}), [](int) { return true; },
+        "event_user argument 1 incorrect type \\(string\\)");
 }
 
 } // namespace
