@@ -7,10 +7,13 @@
 #include "GameBuild.h"
 
 #include "Run/StartupRunFixture.h"
+#include "catalog/CatalogData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +144,94 @@ TEST(Art, TemplatesFillFramesDefaultsRowParametersAndIncludes)
     std::string source;
     ComposeSvg(Row("spr_plate", "plate", 8, 16, 3), f.art, &source);
     EXPECT_EQ(source, "art/spr_plate.svg");
+}
+
+TEST(Art, TemplateSumsReckonFromKeysPerFrame)
+{
+    ArtFolder f;
+    f.Write("bar.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{{strip}}\" height=\"{{H}}\">\n"
+                       "<!--defaults left=2 grow=1|3-->\n"
+                       "{{#frames}}<rect x=\"{{=x+left}}\" width=\"{{=max(grow*2,3)-(1)}}\" height=\"{{=H/2}}\" "
+                       "fill=\"#ffffff\"/>{{/frames}}</svg>");
+    std::vector<Image> frames = DrawSprite(Row("spr_bar", "bar", 10, 4, 2), f.art);
+    ASSERT_EQ(frames.size(), 2u);
+    // Frame 0: x 2, width max(2, 3) - 1 = 2, height 2; frame 1: width 6 - 1 = 5.
+    EXPECT_EQ(At(frames[0], 2, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(At(frames[0], 3, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(At(frames[0], 4, 1), 0u);
+    EXPECT_EQ(At(frames[0], 2, 2), 0u);
+    EXPECT_EQ(At(frames[1], 6, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(At(frames[1], 7, 1), 0u);
+    // A key that is not a number, or a sum that does not parse, is refused naming the row.
+    for (const char* params : {"left=wide", "left=(2"})
+    {
+        ArtFolder g;
+        g.Write("bar.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{{strip}}\" height=\"{{H}}\">"
+                           "<rect x=\"{{=left+1}}\" width=\"1\" height=\"1\"/></svg>");
+        const std::string text(params);
+        g.art.rows.emplace("spr_bar", ArtRow{"art.tsv:3", "spr_bar", "", {{"left", text.substr(5)}}});
+        try
+        {
+            ComposeSvg(Row("spr_bar", "bar", 10, 4, 1), g.art);
+            ADD_FAILURE() << params << " was taken";
+        }
+        catch (const ManifestError& e)
+        {
+            EXPECT_NE(std::string(e.what()).find("sprites.tsv:9"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Each species of the catalogue shows, while uncaught, its first frame as a flat silhouette at the size the catalogue
+// draws it (its own, narrowed to the row's 200 pixels): no two of them may cover nearly the same pixels.
+TEST(Art, EveryCatalogueSpeciesHasASilhouetteOfItsOwn)
+{
+    const Manifest& m = Game();
+    struct Mask
+    {
+        std::string species;
+        int32_t width = 0, height = 0;
+        std::vector<uint64_t> on; // one bit a pixel
+    };
+    std::vector<Mask> masks;
+    for (const game::catalog::RosterClass& c : game::catalog::kRoster)
+        for (int32_t e = 0; e < c.count; ++e)
+        {
+            const auto& object = m.objects.at(size_t(c.entries[e].object));
+            ASSERT_TRUE(object) << c.entries[e].name;
+            if (object->sprite.empty()) continue;
+            const Image& frame = GameArt().sprites[size_t(m.FindSprite(object->sprite))][0];
+            const double scale = std::min(1.0, 200.0 / frame.width);
+            Mask mask{c.entries[e].name,
+                      int32_t(std::lround(frame.width * scale)),
+                      int32_t(std::lround(frame.height * scale)),
+                      {}};
+            mask.on.assign(size_t(mask.width * mask.height + 63) / 64, 0);
+            for (int32_t y = 0; y < mask.height; ++y)
+                for (int32_t x = 0; x < mask.width; ++x)
+                {
+                    const uint32_t p = At(frame, std::min(frame.width - 1, int32_t((x + 0.5) / scale)),
+                                          std::min(frame.height - 1, int32_t((y + 0.5) / scale)));
+                    const size_t bit = size_t(y * mask.width + x);
+                    if ((p >> 24) >= 128) mask.on[bit / 64] |= uint64_t(1) << (bit % 64);
+                }
+            masks.push_back(std::move(mask));
+        }
+    ASSERT_GT(masks.size(), 150u);
+    for (size_t a = 0; a < masks.size(); ++a)
+        for (size_t b = a + 1; b < masks.size(); ++b)
+        {
+            if (masks[a].width != masks[b].width || masks[a].height != masks[b].height) continue;
+            size_t both = 0, either = 0;
+            for (size_t i = 0; i < masks[a].on.size(); ++i)
+            {
+                both += size_t(std::popcount(masks[a].on[i] & masks[b].on[i]));
+                either += size_t(std::popcount(masks[a].on[i] | masks[b].on[i]));
+            }
+            // Silhouettes apart by under a tenth of the pixels they cover are the same shape to the eye.
+            EXPECT_GE(double(either - both), 0.1 * double(either))
+                << masks[a].species << " and " << masks[b].species << " have nearly the same silhouette";
+        }
 }
 
 TEST(Art, ABrokenOrWronglySizedSvgIsRefusedNamingItsFile)

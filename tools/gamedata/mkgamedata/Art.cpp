@@ -7,8 +7,10 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -64,7 +66,108 @@ struct Values
     }
 };
 
-// Replaces every {{key}} of `text` with its value at `frame`.
+// Reckons "{{=expr}}": numbers, keys (their value at the frame, read as numbers), + - * / and parentheses, and
+// min(a, b), max(a, b).
+class Reckoner
+{
+  public:
+    Reckoner(const std::string& text, const Values& v, int32_t frame, const std::string& where)
+        : text_(text), v_(v), frame_(frame), where_(where)
+    {
+    }
+
+    double Run()
+    {
+        const double value = Sum();
+        Skip();
+        if (at_ != text_.size()) Fail("an unexpected '" + text_.substr(at_, 1) + "'");
+        return value;
+    }
+
+  private:
+    [[noreturn]] void Fail(const std::string& why) const
+    {
+        throw ManifestError(where_ + ": the art's sum '" + text_ + "' has " + why);
+    }
+    void Skip()
+    {
+        while (at_ < text_.size() && text_[at_] == ' ')
+            ++at_;
+    }
+    bool Take(char c)
+    {
+        Skip();
+        if (at_ < text_.size() && text_[at_] == c) return ++at_, true;
+        return false;
+    }
+    double Sum()
+    {
+        double value = Product();
+        while (true)
+            if (Take('+'))
+                value += Product();
+            else if (Take('-'))
+                value -= Product();
+            else
+                return value;
+    }
+    double Product()
+    {
+        double value = Unary();
+        while (true)
+            if (Take('*'))
+                value *= Unary();
+            else if (Take('/'))
+                value /= Unary();
+            else
+                return value;
+    }
+    double Unary()
+    {
+        if (Take('-')) return -Unary();
+        if (Take('('))
+        {
+            const double value = Sum();
+            if (!Take(')')) Fail("an unclosed '('");
+            return value;
+        }
+        Skip();
+        const size_t from = at_;
+        if (at_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[at_])) || text_[at_] == '.'))
+        {
+            while (at_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[at_])) || text_[at_] == '.'))
+                ++at_;
+            return std::stod(text_.substr(from, at_ - from));
+        }
+        while (at_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at_])) || text_[at_] == '_'))
+            ++at_;
+        const std::string name = text_.substr(from, at_ - from);
+        if (name.empty()) Fail("a missing number");
+        if (name == "min" || name == "max")
+        {
+            if (!Take('(')) Fail("no '(' after " + name);
+            const double a = Sum();
+            if (!Take(',')) Fail("no ',' in " + name);
+            const double b = Sum();
+            if (!Take(')')) Fail("an unclosed " + name);
+            return name == "min" ? std::min(a, b) : std::max(a, b);
+        }
+        const std::optional<std::string> value = v_.Get(name, frame_);
+        if (!value) throw ManifestError(where_ + ": the art's key '" + name + "' has no value");
+        char* end = nullptr;
+        const double number = std::strtod(value->c_str(), &end);
+        if (value->empty() || *end) Fail("the key '" + name + "' = '" + *value + "', not a number");
+        return number;
+    }
+
+    const std::string& text_;
+    const Values& v_;
+    int32_t frame_;
+    const std::string& where_;
+    size_t at_ = 0;
+};
+
+// Replaces every {{key}} of `text` with its value at `frame`, and every {{=sum}} with its reckoned value.
 std::string Substitute(const std::string& text, const Values& v, int32_t frame, const std::string& where)
 {
     std::string out;
@@ -77,6 +180,12 @@ std::string Substitute(const std::string& text, const Values& v, int32_t frame, 
         if (close == std::string::npos) throw ManifestError(where + ": an unclosed {{ in the art");
         out.append(text, at, open - at);
         const std::string key = text.substr(open + 2, close - open - 2);
+        if (!key.empty() && key[0] == '=')
+        {
+            out += Number(Reckoner(key.substr(1), v, frame, where).Run());
+            at = close + 2;
+            continue;
+        }
         std::optional<std::string> value = v.Get(key, frame);
         if (!value) throw ManifestError(where + ": the art's key '" + key + "' has no value");
         out += *value;

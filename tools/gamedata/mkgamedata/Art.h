@@ -8,6 +8,8 @@
 //   {{#frames}}...{{/frames}}  the enclosed text once per frame
 //   {{key}}                    a parameter: art.tsv's row, else the template's <!--defaults key=value ...--> comment,
 //                              else a built-in. A value "a|b|c" gives one item per frame (the last one repeats).
+//   {{=sum}}                   a number reckoned from numbers and keys (their frame's value) with + - * / ( ),
+//                              min(a, b) and max(a, b), e.g. {{=nose-eyeback*s}}
 // Built-ins: W, H (the frame size), frames, strip (frames x W), i (the frame), x (i x W), s (min(W, H) / 100, the
 // scale of a cell 100 units on its short side), cw, ch (the cell in those units), line (the outline width in those
 // units), last and notlast ("inline" or "none" on the last frame and the others), name (the sprite).
