@@ -27,6 +27,9 @@ PWL_EVENT(Lure, Create, 0)
     self[image_speed] = 0;
     self[size] = 1;
     self[showReleasedTooSoon] = true;
+    // Armed again by every step at the rod tip; a cast made before the lure's first step (a click as the world opens)
+    // reads it in flight.
+    self[playedSplash] = false;
     self[playedThudSound] = false;
     self[lunge_scale] = 1;
     self[wasJustReeling] = false;

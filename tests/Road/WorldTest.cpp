@@ -338,6 +338,29 @@ TEST_F(NewGame, ANewGameStartsDockedOnTheBank)
     EXPECT_EQ(hints, 1) << "and only once";
 }
 
+// A player who clicks over the sea while the world opens, before the mode menu has come up, casts the rod at once:
+// the lure flies before it has hung a step at the rod tip, and its first steps in flight read what a step at the
+// tip would have armed. The game goes on, and the cast lands.
+TEST_F(NewGame, AClickAsTheWorldOpensCastsAndTheGameGoesOn)
+{
+    SetCalendar(kSpringNoon.clock);
+    RunTestDriver::Options options;
+    options.folder = m_folder;
+    options.windowed = true;
+    std::string error;
+    ASSERT_TRUE(Driver().Start(road_game::ReadBytes(PW_DATA_WIN), options, error)) << error;
+    const int32_t sea = Room_Find("NewWorld");
+    RunUntil([&] { return Run_CurrentRoomIndex() == sea; }, 900);
+    ASSERT_EQ(Run_CurrentRoomIndex(), sea);
+    // A quick click: pressed and let go between two frames.
+    road_game::PushPointer(640, 400);
+    road_game::PushButton(true, 640, 400);
+    road_game::PushButton(false, 640, 400);
+    RunUntil([] { return false; }, 240);
+    ASSERT_TRUE(Driver().Running()) << "the game stopped";
+    EXPECT_EQ(Run_CurrentRoomIndex(), sea);
+}
+
 // A Tik_Tik on a boost that reaches the surface heading up leaps and falls back: above the water the boost gives it no
 // more speed, so it is no higher than a leap above the water line and is back in the water soon after.
 TEST_F(NewGame, ABoostingTikTikFallsBackIntoTheWater)
