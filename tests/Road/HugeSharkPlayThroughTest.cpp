@@ -33,13 +33,14 @@ namespace huge_shark_playthrough
 const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/shark.rec";
 const char* const kCarryPicture = "shark-carry.png";
 const char* const kUnlockPicture = "shark-unlocked.png";
-constexpr int32_t kMaxFrames = 12000;
+constexpr int32_t kMaxFrames = 16000;
 constexpr int kSeaX = 700, kSeaY = 560;
-constexpr double kInWater = 2, kCaught = 4, kSpecial = 7;
+constexpr double kInWater = 2, kHooked = 3, kCaught = 4, kSpecial = 7;
 // Where the slot was saved (the Keeper's x): the shark's route turns here, down where the Sinker and the hat take the
 // lure; the lure's speed out to sea at the let-go of the short casts that drop it under the rod tip.
 constexpr double kOutAt = 17130, kShortCast = 1.5;
-constexpr double kDollars = 6000;
+// Money for two Huge Hooks: one more for a shark lost off the line.
+constexpr double kDollars = 11000;
 
 // The slot: level 40 on the great boat (boat 6) at `x`, the first rod with the Sinker (upgrade 16) in its first slot,
 // the Explorer hat worn (hat 25: the Sinker goes deeper), the lure shop open, the Huge Hook (attachment 3) still locked
@@ -110,6 +111,12 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
             m_caughtAt = m_roadFrames;
             m_rod = Number("Rod", "rod_id");
         }
+        // Off the hook before it was landed (the line broke): the next shark taken on a Huge Hook counts afresh.
+        if (m_hookedAt && !m_caughtAt && Number(m_shark, "state") != kHooked)
+        {
+            m_hookedAt = 0;
+            ++m_lost;
+        }
     }
 
     // Reels the line in and takes a catch off the hook with a click before the rod casts again.
@@ -144,8 +151,9 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
     }
 
     // The scripted player (recording only): casts left out until a shark has carried a catch to its drop; then the
-    // Huge Hook from the lure shop (again for a cast that came to nothing, while the money lasts: it rides on the line
-    // for one cast) and casts until a shark is hooked; then the reel until it is landed.
+    // Huge Hook from the lure shop (again when it has worn out on a cast that came to nothing or lost its shark,
+    // while the money lasts) and casts until a shark is hooked; then the reel, again and again while the shark is on
+    // the line, until it is landed.
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
@@ -157,8 +165,15 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
             ReelInAndUnhook(2000);
         }
         road_game::PlayerClicks clicks([this](int32_t n) { RunUntil([] { return false; }, n); }, kSeaX, kSeaY);
-        for (int32_t cast = 0; cast < kCasts && !m_hookedAt && Driver().Running(); ++cast)
+        for (int32_t turn = 0; turn < kCasts * 2 && !m_caughtAt && Driver().Running(); ++turn)
         {
+            if (m_hookedAt)
+            {
+                ReelInAndUnhook(5000);
+                std::printf("reeled the hooked shark: frame %d, landed at %d, lost %d\n", m_roadFrames, m_caughtAt,
+                            m_lost);
+                continue;
+            }
             if (Count("BigHook") == 0)
             {
                 clicks.OpenShop("icon_Lures", "LureMenu");
@@ -167,14 +182,15 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
             }
             if (Count("BigHook") == 0) break;
             CastAndWait([&] { return m_hookedAt && m_roadFrames > m_hookedAt + 30; });
-            std::printf("cast %d on the Huge Hook: frame %d, hooked at %d\n", cast, m_roadFrames, m_hookedAt);
+            std::printf("cast %d on the Huge Hook: frame %d, hooked at %d\n", turn, m_roadFrames, m_hookedAt);
             if (!m_hookedAt) ReelInAndUnhook(2000);
         }
-        ReelInAndUnhook(5000);
-        std::printf("landed at %d: frame %d\n", m_caughtAt, m_roadFrames);
+        std::printf("landed at %d: frame %d, %d frames recorded (at most %d replayed)\n", m_caughtAt, m_roadFrames,
+                    Input_Recorder().FrameCount(), kMaxFrames);
     }
 
-    int32_t m_carryAt = 0, m_unlockAt = 0, m_hookedAt = 0, m_caughtAt = 0, m_unlocksBefore = 0, m_unlockShownAt = 0;
+    int32_t m_carryAt = 0, m_unlockAt = 0, m_hookedAt = 0, m_caughtAt = 0, m_unlocksBefore = 0, m_unlockShownAt = 0,
+            m_lost = 0;
     static constexpr int32_t kHugeHook = 3, kCasts = 6, kWait = 1500;
     double m_lastLureState = 0, m_rod = -1, m_dollarsInShop = -1, m_dollarsAfterHook = -1, m_carried = 0,
            m_liveBait = 0, m_baitTaken = 0;
