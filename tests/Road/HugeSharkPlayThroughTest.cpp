@@ -185,13 +185,14 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
             std::printf("cast %d on the Huge Hook: frame %d, hooked at %d\n", turn, m_roadFrames, m_hookedAt);
             if (!m_hookedAt) ReelInAndUnhook(2000);
         }
-        std::printf("landed at %d: frame %d, %d frames recorded (at most %d replayed)\n", m_caughtAt, m_roadFrames,
-                    Input_Recorder().FrameCount(), kMaxFrames);
+        std::printf("landed at %d: frame %d, %d frames recorded\n", m_caughtAt, m_roadFrames,
+                    Input_Recorder().FrameCount());
+        EXPECT_LE(Input_Recorder().FrameCount(), kMaxFrames) << "the replay would stop before the recording's end";
     }
 
     int32_t m_carryAt = 0, m_unlockAt = 0, m_hookedAt = 0, m_caughtAt = 0, m_unlocksBefore = 0, m_unlockShownAt = 0,
             m_lost = 0;
-    static constexpr int32_t kHugeHook = 3, kCasts = 6, kWait = 1500;
+    static constexpr int32_t kHugeHook = 3, kCasts = 10, kWait = 1500;
     double m_lastLureState = 0, m_rod = -1, m_dollarsInShop = -1, m_dollarsAfterHook = -1, m_carried = 0,
            m_liveBait = 0, m_baitTaken = 0;
     bool m_hookOnTheLine = false, m_bought = false;
