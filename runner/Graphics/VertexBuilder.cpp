@@ -142,13 +142,16 @@ bool OpaqueBatch(const Batch& b)
     return true;
 }
 
-// A batch that is one rectangle of one opaque colour over the whole target (two triangles of a list in the order
-// top-left, top-right, bottom-right, top-left, bottom-right, bottom-left; no rotation into clip space; the viewport
-// the whole target; nothing tested, every channel written, the colour passed on as it is) sets every pixel to that
-// colour: it is drawn as a clear of the colour, which the rasteriser does for a fraction of the cost.
+// A batch that begins with one rectangle of one opaque colour over the whole target (two triangles of a list in the
+// order top-left, top-right, bottom-right, top-left, bottom-right, bottom-left; no rotation into clip space; the
+// viewport the whole target; nothing tested, every channel written, the colour passed on as it is) sets every pixel
+// to that colour before the rest of the batch is drawn over it: the rectangle is drawn as a clear of the colour,
+// which the rasteriser does for a fraction of the cost.
 bool FillsTargetWithOneColour(const Batch& b, uint32_t& colour)
 {
-    if (b.primitive != PR_TRIANGLELIST || b.count != 6 || !OpaqueBatch(b) || Shader_Current()) return false;
+    if (b.primitive != PR_TRIANGLELIST || b.count < 6 || Shader_Current() || (b.format != 16 && b.format != 24))
+        return false;
+    if (b.texture && b.texture != GR_WhiteTexture()) return false;
     const GR_D3D_StateDesc& d = g_StateDesc;
     if (d.fogEnable || d.alphaTest || d.depthEnable || d.stencilEnable || (d.colourWriteMask & 15) != 15 ||
         !GR_D3D_BlendKeepsOpaqueSource())
@@ -167,7 +170,7 @@ bool FillsTargetWithOneColour(const Batch& b, uint32_t& colour)
         std::memcpy(&y[i], v + positionAt + 4, 4);
         std::memcpy(&z[i], v + positionAt + 8, 4);
         std::memcpy(&c[i], v + colourAt, 4);
-        if (c[i] != c[0]) return false;
+        if (c[i] != c[0] || (c[i] >> 24) != 0xFF) return false;
     }
     // Corners 0, 1, 2 and 5 of an axis-aligned rectangle, 3 and 4 repeating 0 and 2.
     if (x[3] != x[0] || y[3] != y[0] || x[4] != x[2] || y[4] != y[2] || y[1] != y[0] || x[1] != x[2] || y[5] != y[2] ||
@@ -195,7 +198,11 @@ void DrawBatch()
     if (uint32_t colour = 0; FillsTargetWithOneColour(b, colour))
     {
         GR_D3D_Clear(colour, 1.0f, 0, 1);
-        return;
+        if (b.count == 6) return;
+        // What follows the fill in the batch is drawn over the cleared target.
+        const size_t fill = size_t(6) * size_t(b.vertexSize);
+        std::memmove(b.staging.data(), b.staging.data() + fill, size_t(b.count - 6) * size_t(b.vertexSize));
+        b.count -= 6;
     }
     int32_t drawCount = DrawCountOf(b.primitive, b.count);
     int32_t drawPrimitive = b.primitive == PR_TRIANGLEFAN ? PR_TRIANGLELIST : b.primitive;

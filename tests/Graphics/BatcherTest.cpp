@@ -341,6 +341,38 @@ TEST_F(BatcherTest, AnOpaqueFillOfTheWholeTargetIsAClear)
     }
 }
 
+// A batch that begins with a whole-target fill (a room's fill, batched with the untextured drawing after it) clears
+// the target to the fill's colour and draws only what follows, in its order; a fill later in the batch stays drawn.
+TEST_F(BatcherTest, AWholeTargetFillThatBeginsABatchIsAClearUnderTheRest)
+{
+    float identity[16];
+    Matrix_Identity(identity);
+    GR_SetMatrices(identity, identity, identity);
+    struct V16
+    {
+        float x, y, z;
+        uint32_t colour;
+    };
+    const uint32_t fill = 0xFF336699u, band = 0x80112233u;
+    const V16 whole[6] = {{-1, -1, 0, fill}, {1, -1, 0, fill}, {1, 1, 0, fill},
+                          {-1, -1, 0, fill}, {1, 1, 0, fill},  {-1, 1, 0, fill}};
+    const V16 part[6] = {{-1, -1, 0, band}, {0, -1, 0, band}, {0, 0, 0, band},
+                         {-1, -1, 0, band}, {0, 0, 0, band},  {-1, 0, 0, band}};
+    for (const bool fillFirst : {true, false})
+    {
+        gpu.ClearCalls();
+        uint8_t* at = static_cast<uint8_t*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 16, 6));
+        std::memcpy(at, fillFirst ? whole : part, sizeof whole);
+        at = static_cast<uint8_t*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, nullptr, 16, 6));
+        std::memcpy(at, fillFirst ? part : whole, sizeof whole);
+        VertexBuilder_Flush();
+        const auto draws = CallsOf(Op::Draw);
+        EXPECT_EQ(CallsOf(Op::Clear).size(), fillFirst ? 1u : 0u) << fillFirst;
+        ASSERT_EQ(draws.size(), 1u) << fillFirst;
+        EXPECT_EQ(draws[0].d, fillFirst ? 6 : 12) << "the band alone after the clear, else the fill and the band";
+    }
+}
+
 TEST_F(BatcherTest, DeviceLossMakesEveryObjectAgain)
 {
     Quad(&page, 0);
