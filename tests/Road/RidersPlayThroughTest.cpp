@@ -6,9 +6,10 @@
 // world's Bleaper, hunting under the surface, takes up the wake of the sailing boat; at the next cast it leaps at the
 // flying lure and takes the bait out of the air.
 // RidersPlayThrough.TheGreatCusperComesAtOnceToTheBoat7: by day, wearing the Bait Hat (a medium bait on every cast),
-// with the Sinker on the rod, the player sails out and casts; a medium fish takes the medium bait and is reeled in, and
-// cast out again it is a large bait that sinks to hang deep, straight under the rod tip: with the Boat7 the world's
-// Great Cusper comes for it at the first such step, lunges and takes it.
+// with the Sinker on the rod, the player sails out past the Seraphs and casts; a medium fish takes the medium bait and
+// is reeled in (any other catch, or a bait taken, is reeled in and cast again), and cast out again it is a large bait
+// that sinks to hang deep, straight under the rod tip: with the Boat7 the world's Great Cusper comes for it at the
+// first such step, lunges and takes it.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) each test plays its scripted player itself
 // while recording, and writes its recording and pictures into tests/Road/data/ (look at them before committing).
@@ -41,11 +42,16 @@ const std::string kCusperRecording = std::string(PW_ROAD_DATA_DIR) + "/riders-cu
 const char* const kLeapPicture = "riders-leap.png";
 const char* const kGreatPicture = "riders-greatcusper.png";
 constexpr int32_t kMaxFrames = 4000;
+// The Great Cusper rises slowly from the deep, so the player may cast many times before it is the first at the bait.
+constexpr int32_t kCusperFrames = 24000;
 constexpr int kSeaX = 760, kSeaY = 560;
 // The frames the button is held for a long cast with the Good Rod (let go as it swings out at its fastest).
 constexpr int32_t kCastHold = 60;
-// Where the player stops the boat for the Great Cusper: out at sea, towards its deep water.
-constexpr double kOutAtSea = 4600;
+// Where the player stops the boat for the Great Cusper: out at sea, past the Seraphs' water, above its deep water.
+constexpr double kOutAtSea = 5500;
+// How far the player wants every Seraph from the boat before casting: the Seraphs patrol the middle depths towards the
+// shore, and one that passes under the rod takes the deep bait long before the Great Cusper has risen to it.
+constexpr double kSeraphGap = 1000;
 constexpr double kFlying = 1, kInWater = 2, kHooked = 3;
 
 // A player of level 40 on the Boat7 who owns the Good Rod and fishes with it, with the shops and the rod upgrades that
@@ -93,6 +99,15 @@ class RidersPlayThrough : public road_game::RoadPlayBack
         Button(true);
         Wait(kCastHold);
         Button(false);
+    }
+
+    // Whether a Seraph swims within reach of the water under the boat.
+    bool SeraphNear()
+    {
+        const double tip = Number("Keeper", "x");
+        for (int32_t n = 0; CInstance* s = Instance_FindNth(nullptr, nullptr, Object_Find("NodeSeraph"), n); ++n)
+            if (std::abs(Number(s, "x") - tip) < kSeraphGap) return true;
+        return false;
     }
 
     void Watch() override
@@ -191,8 +206,9 @@ TEST_F(RidersPlayThrough, TheGreatCusperComesAtOnceToTheBoat7)
     if (!HasRecording(kCusperRecording))
         GTEST_SKIP() << "no recording in " << kCusperRecording << " (scripts/record-road records one)";
     ASSERT_TRUE(StartOnTheBoat(kSlot + kBaitHat + kOpened + OpenedUpgrades() + kSinker + kHatFound));
-    // The scripted player: sails out with D and casts; a cast on which a fish bites first is reeled in and cast out
-    // again, the catch as bait, until the Great Cusper takes it.
+    // The scripted player: sails out with D past the Seraphs' water and casts once no Seraph swims near the boat; a
+    // cast on which another fish bites first (or takes the bait) is reeled in and cast out again, the catch as bait,
+    // until the Great Cusper takes it.
     ASSERT_TRUE(PlayOrReplay(
         kCusperRecording, "riders-cusper.rec",
         [&]
@@ -202,8 +218,9 @@ TEST_F(RidersPlayThrough, TheGreatCusperComesAtOnceToTheBoat7)
             RunUntil([&] { return Number("Keeper", "x") > kOutAtSea; }, 1500);
             road_game::PushKey(false, SDLK_d);
             Wait(60);
-            for (int32_t cast = 0; cast < 8 && !m_hookedAt && Driver().Running(); ++cast)
+            for (int32_t cast = 0; cast < 16 && !m_hookedAt && Driver().Running(); ++cast)
             {
+                RunUntil([&] { return !SeraphNear(); }, 1500);
                 Cast();
                 RunUntil(
                     [&]
@@ -218,7 +235,7 @@ TEST_F(RidersPlayThrough, TheGreatCusperComesAtOnceToTheBoat7)
             RunUntil([&] { return m_roadFrames > m_hookedAt + 30; }, 100);
             std::printf("landed %d curious %d coming %d hooked %d\n", m_landedAt, m_curiousAt, m_comingAt, m_hookedAt);
         },
-        kMaxFrames));
+        kCusperFrames));
     ASSERT_TRUE(Driver().Running());
 
     ASSERT_NE(m_great, nullptr) << "the world holds the Great Cusper";
