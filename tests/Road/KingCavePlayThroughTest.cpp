@@ -87,7 +87,24 @@ std::string SavedAboveTheCave()
     return SavedAt("55400.000000", "1000.000000");
 }
 
-class KingCaveRockPlayThrough : public road_game::RoadPlayBack
+// The king's cave played back: the scripted players' common start.
+class KingCavePlayBack : public road_game::RoadPlayBack
+{
+  protected:
+    // Out on the road, the lure shop's card `card` bought with a click, and a short cast with the Master Rod.
+    void BuyAndCastShort(int32_t card, int x, int y)
+    {
+        ReachTheRoad(x, y);
+        OpenShop("icon_Lures", "LureMenu", x, y);
+        ClickOn(CardOf("LureCard", card), x, y);
+        RunUntil([] { return Count("Handler") == 0; }, 120);
+        road_game::PushButton(true, x, y);
+        RunUntil([] { return false; }, kShortCast);
+        road_game::PushButton(false, x, y);
+    }
+};
+
+class KingCaveRockPlayThrough : public KingCavePlayBack
 {
   protected:
     static CInstance* Active(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
@@ -171,13 +188,7 @@ class KingCaveRockPlayThrough : public road_game::RoadPlayBack
     void Play()
     {
         constexpr int kX = 700, kY = 560;
-        ReachTheRoad(kX, kY);
-        OpenShop("icon_Lures", "LureMenu", kX, kY);
-        ClickOn(CardOf("LureCard", kBombCard), kX, kY);
-        RunUntil([] { return Count("Handler") == 0; }, 120);
-        road_game::PushButton(true, kX, kY);
-        RunUntil([] { return false; }, kShortCast);
-        road_game::PushButton(false, kX, kY);
+        BuyAndCastShort(kBombCard, kX, kY);
         // Down with the sinker; at the rock's depth the reel holds the lure there until the Buffalofish is near it and
         // level with the rock.
         bool reeling = false;
@@ -284,7 +295,7 @@ constexpr double kAbove = 60, kWest = 180;
 // The rook lunges at a lure within 400 of it: the lure is held further above it.
 constexpr double kRookClear = 450;
 
-class KingCaveHookPlayThrough : public road_game::RoadPlayBack
+class KingCaveHookPlayThrough : public KingCavePlayBack
 {
   protected:
     static CInstance* Active(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
@@ -344,13 +355,7 @@ class KingCaveHookPlayThrough : public road_game::RoadPlayBack
     void Play()
     {
         constexpr int kX = 700, kY = 560;
-        ReachTheRoad(kX, kY);
-        OpenShop("icon_Lures", "LureMenu", kX, kY);
-        ClickOn(CardOf("LureCard", kMegaHookCard), kX, kY);
-        RunUntil([] { return Count("Handler") == 0; }, 120);
-        road_game::PushButton(true, kX, kY);
-        RunUntil([] { return false; }, kShortCast);
-        road_game::PushButton(false, kX, kY);
+        BuyAndCastShort(kMegaHookCard, kX, kY);
         // Down with the sinker, the reel holding the lure a little above the king once it is in sight (and well above
         // the rook); the boat keys tow the lure to the king's west side. The fumers swim up to the lure and the Bishops
         // and the knight pass it by, none of them lunging (the rod repels them), until the king goes for the lure:
