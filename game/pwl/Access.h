@@ -104,9 +104,9 @@ inline void WriteNested(const RValue& reference, const IndexPath& path, QoObject
 template <class D> class Access : public Callable<D>
 {
   public:
-    PWL_HOT operator Value() const { return self().get(); }
+    operator Value() const { return self().get(); }
     // The engine's truth test: `if (self[alive])`, `!self[alive]`, `self[a] && self[b]`.
-    PWL_HOT explicit operator bool() const { return static_cast<bool>(self().get()); }
+    explicit operator bool() const { return static_cast<bool>(self().get()); }
 
     D& operator+=(const Value& v) { return Set(self().get() + v); }
     D& operator-=(const Value& v) { return Set(self().get() - v); }
@@ -132,7 +132,7 @@ template <class D> class Access : public Callable<D>
     template <class... A> Value Invoke(const A&... args) const { return self().get().Invoke(args...); }
 
   private:
-    PWL_HOT const D& self() const { return static_cast<const D&>(*this); }
+    const D& self() const { return static_cast<const D&>(*this); }
     D& Set(const Value& v)
     {
         D& d = static_cast<D&>(*this);
@@ -148,9 +148,9 @@ class Slot : public Access<Slot>
   public:
     Slot(QoObjectBase* object, int32_t id, detail::IndexPath path = {}) : m_object(object), m_id(id), m_path(path) {}
     // A whole variable through its handle: the handle remembers where the member sits.
-    PWL_HOT Slot(QoObjectBase* object, const Var& v) : m_object(object), m_id(v.id()), m_entry(v.entry()) {}
+    Slot(QoObjectBase* object, const Var& v) : m_object(object), m_id(v.id()), m_entry(v.entry()) {}
 
-    PWL_HOT Value get() const
+    Value get() const
     {
         if (const RValue* own = Plain())
         {
@@ -163,7 +163,7 @@ class Slot : public Access<Slot>
         }
         return GetSlow();
     }
-    PWL_HOT void set(const Value& v) const
+    void set(const Value& v) const
     {
         if (!g_ManagedObjectGuard.active && !v.raw().HoldsReference())
             if (RValue* own = Plain())
@@ -175,12 +175,12 @@ class Slot : public Access<Slot>
             }
         SetSlow(v);
     }
-    PWL_HOT Slot& operator=(const Value& v)
+    Slot& operator=(const Value& v)
     {
         set(v);
         return *this;
     }
-    PWL_HOT Slot& operator=(const Slot& s) { return *this = s.get(); }
+    Slot& operator=(const Slot& s) { return *this = s.get(); }
 
     // Element i of the array the variable (or element) holds; the index may be any value.
     template <class I> Slot operator[](const I& index) const
@@ -195,7 +195,7 @@ class Slot : public Access<Slot>
     // (an instance's own storage, a struct's block) at the entry the handle remembers and holds no reference: what the
     // variable routines would read, or overwrite with a value that holds none. Null for everything else, which takes
     // the general road.
-    PWL_HOT RValue* Plain() const
+    RValue* Plain() const
     {
         if (!m_entry || !m_object || m_id < InstanceBuiltinCount || m_object->m_yyvars) return nullptr;
         RValue* own = m_object->PlacedMember(m_id, *m_entry);
@@ -240,7 +240,7 @@ class Slot : public Access<Slot>
     int32_t* m_entry = nullptr; // only for a whole variable reached through its handle
 };
 
-PWL_HOT Slot Instance::operator[](const Var& v) const
+inline Slot Instance::operator[](const Var& v) const
 {
     return Slot(object, v);
 }

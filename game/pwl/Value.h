@@ -9,10 +9,6 @@
 #include <type_traits>
 #include <utility>
 
-// The accessors every member read and write of game code goes through: inlined at every optimisation level, so a
-// read of an instance's own member is its load in the caller, not a call.
-#define PWL_HOT [[gnu::always_inline]] inline
-
 namespace pwl
 {
 

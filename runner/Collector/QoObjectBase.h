@@ -175,14 +175,14 @@ class QoObjectBase : public CInstanceBase
     // The own member with this id when its record is entry `entry` of the first member block, else null (no block,
     // another member there, an entry past the first block). For an instance whose block lives in its own storage the
     // address is the instance's plus a constant, so the record is one load away; a struct's block is one more.
-    [[gnu::always_inline]] RValue* PlacedMember(int32_t id, int32_t entry) const
+    RValue* PlacedMember(int32_t id, int32_t entry) const
     {
         auto* own = reinterpret_cast<MemberBlock*>(const_cast<char*>(reinterpret_cast<const char*>(this)) +
                                                    kInstanceMemberBlockOffset);
         if (m_memberBlock == own) return EntryMember(own, id, entry);
         return m_memberBlock ? EntryMember(m_memberBlock, id, entry) : nullptr;
     }
-    [[gnu::always_inline]] static RValue* EntryMember(MemberBlock* block, int32_t id, int32_t entry)
+    static RValue* EntryMember(MemberBlock* block, int32_t id, int32_t entry)
     {
         if (static_cast<uint32_t>(entry) >= static_cast<uint32_t>(block->capacity)) return nullptr;
         MemberBlock::Entry& e = block->entries()[entry];

@@ -90,9 +90,8 @@ struct RValue
     bool HoldsReference() const { return KindHoldsReference(kind); }
     static bool KindHoldsReference(uint32_t kindWord) { return (REFERENCE_KIND_MASK >> (kindWord & 31)) & 1; }
 
-    // Releases what the value holds; leaves kind, flags and (for arrays and ptrs) the payload for the caller. Inlined
-    // everywhere: it runs for every value that goes out of scope, and most hold nothing to release.
-    [[gnu::always_inline]] void Free()
+    // Releases what the value holds; leaves kind, flags and (for arrays and ptrs) the payload for the caller.
+    void Free()
     {
         if (((REFERENCE_KIND_MASK | 0x8u) >> (kind & 31)) & 1) FreeSlow();
     }
