@@ -31,15 +31,7 @@ int32_t Resolve(const char* name)
 
 pwl::Value Call(int32_t id, CInstance* self, std::initializer_list<pwl::Value> args = {})
 {
-    if (id < 0) return {};
-    std::vector<RValue> values;
-    for (const pwl::Value& a : args)
-        values.push_back(a.raw());
-    pwl::Value result;
-    Builtin_Entry(id)->function(result.raw(), self, self, int(values.size()), values.data());
-    for (RValue& v : values)
-        v.Free();
-    return result;
+    return game_builtins::CallBuiltinId(id, self, args);
 }
 
 void Set(CInstance* instance, const char* name, const pwl::Value& value)

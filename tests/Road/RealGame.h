@@ -125,10 +125,13 @@ inline void PushRightButton(bool down, int32_t x, int32_t y)
     PushMouseButton(down, x, y, SDL_BUTTON_RIGHT);
 }
 
-// Moves the pointer over the centre of an instance's bounding box: a first guess from view 0 scaled to the
-// window, then corrected by where the game says the pointer is in the room (the window may letterbox the view).
-// `frames` runs n frames of the play-back. False when the game never puts the pointer within a few pixels of it.
-inline bool PointAtInstance(CInstance* i, int32_t& x, int32_t& y, const std::function<void(int32_t)>& frames)
+// Moves the pointer over the centre of an instance's bounding box through `move` (a point of the screen): a first
+// guess from view 0 scaled by (sx, sy), then corrected by where the game says the pointer is in the room. `frames`
+// runs n frames of the play-back. False when the guess leaves the screen (`onScreenOnly`) or the game never puts the
+// pointer within a few pixels of it.
+inline bool PointAtInstanceBy(CInstance* i, int32_t& x, int32_t& y, const std::function<void(int32_t)>& frames,
+                              const std::function<void(int32_t, int32_t)>& move, double sx, double sy,
+                              bool onScreenOnly)
 {
     using compat_test::Builtin;
     using compat_test::Get;
@@ -136,16 +139,14 @@ inline bool PointAtInstance(CInstance* i, int32_t& x, int32_t& y, const std::fun
     const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
     const auto vx = [&] { return Builtin("camera_get_view_x", nullptr, {camera}).real(); };
     const auto vy = [&] { return Builtin("camera_get_view_y", nullptr, {camera}).real(); };
-    int32_t ww = kScreenW, wh = kScreenH;
-    if (SDL_Window* w = SDL_GetWindowFromID(Window_Get() ? Window_Get()->Id() : 0)) SDL_GetWindowSize(w, &ww, &wh);
     const auto tx = [&] { return (Get(i, "bbox_left").real() + Get(i, "bbox_right").real()) / 2 - vx(); };
     const auto ty = [&] { return (Get(i, "bbox_top").real() + Get(i, "bbox_bottom").real()) / 2 - vy(); };
-    double sx = double(ww) / kScreenW, sy = double(wh) / kScreenH;
     x = int32_t(std::lround(tx() * sx));
     y = int32_t(std::lround(ty() * sy));
     for (int32_t k = 0; k < 6; ++k)
     {
-        PushPointer(x, y);
+        if (onScreenOnly && (x < 0 || y < 0 || x >= kScreenW || y >= kScreenH)) return false;
+        move(x, y);
         frames(1);
         const double mx = Builtin("device_mouse_x", nullptr, {0}).real() - vx();
         const double my = Builtin("device_mouse_y", nullptr, {0}).real() - vy();
@@ -158,36 +159,22 @@ inline bool PointAtInstance(CInstance* i, int32_t& x, int32_t& y, const std::fun
     return false;
 }
 
+// The pointer over an instance in the window: the first guess scaled from the view to the window's size (the window
+// may letterbox the view).
+inline bool PointAtInstance(CInstance* i, int32_t& x, int32_t& y, const std::function<void(int32_t)>& frames)
+{
+    constexpr int32_t kScreenW = 1280, kScreenH = 720;
+    int ww = kScreenW, wh = kScreenH;
+    if (SDL_Window* w = SDL_GetWindowFromID(Window_Get() ? Window_Get()->Id() : 0)) SDL_GetWindowSize(w, &ww, &wh);
+    return PointAtInstanceBy(i, x, y, frames, PushPointer, double(ww) / kScreenW, double(wh) / kScreenH, false);
+}
+
 // As PointAtInstance, for a run without a window: `move` hands the pointer's point of the screen to the game (the
 // engine's own mouse input), and the game's answer is read the same way.
 inline bool PointAtInstance(CInstance* i, int32_t& x, int32_t& y, const std::function<void(int32_t)>& frames,
                             const std::function<void(int32_t, int32_t)>& move)
 {
-    using compat_test::Builtin;
-    using compat_test::Get;
-    constexpr int32_t kScreenW = 1280, kScreenH = 720;
-    const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
-    const auto vx = [&] { return Builtin("camera_get_view_x", nullptr, {camera}).real(); };
-    const auto vy = [&] { return Builtin("camera_get_view_y", nullptr, {camera}).real(); };
-    const auto tx = [&] { return (Get(i, "bbox_left").real() + Get(i, "bbox_right").real()) / 2 - vx(); };
-    const auto ty = [&] { return (Get(i, "bbox_top").real() + Get(i, "bbox_bottom").real()) / 2 - vy(); };
-    double sx = 1, sy = 1;
-    x = int32_t(std::lround(tx()));
-    y = int32_t(std::lround(ty()));
-    for (int32_t k = 0; k < 6; ++k)
-    {
-        if (x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) return false;
-        move(x, y);
-        frames(1);
-        const double mx = Builtin("device_mouse_x", nullptr, {0}).real() - vx();
-        const double my = Builtin("device_mouse_y", nullptr, {0}).real() - vy();
-        if (std::abs(mx - tx()) < 4 && std::abs(my - ty()) < 4) return true;
-        if (mx > 1) sx = x / mx;
-        if (my > 1) sy = y / my;
-        x = int32_t(std::lround(tx() * sx));
-        y = int32_t(std::lround(ty() * sy));
-    }
-    return false;
+    return PointAtInstanceBy(i, x, y, frames, move, 1, 1, true);
 }
 
 // Writes the slot that the world loads when it starts (slot 7, in the save area), as a player's earlier game left it.

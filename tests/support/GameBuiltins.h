@@ -10,11 +10,10 @@
 namespace game_builtins
 {
 
-// Built-in `name` on self (none by default); undefined when the game has no such built-in.
-inline pwl::Value CallBuiltin(const char* name, std::initializer_list<pwl::Value> args = {}, CInstance* self = nullptr)
+// The built-in of table entry `id` on self; undefined for an id the table lacks (below 0).
+inline pwl::Value CallBuiltinId(int32_t id, CInstance* self, std::initializer_list<pwl::Value> args = {})
 {
-    int32_t id = -1;
-    if (!Builtin_Resolve(name, &id)) return {};
+    if (id < 0) return {};
     std::vector<RValue> values;
     for (const pwl::Value& a : args)
         values.push_back(a.raw());
@@ -23,6 +22,14 @@ inline pwl::Value CallBuiltin(const char* name, std::initializer_list<pwl::Value
     for (RValue& v : values)
         v.Free();
     return result;
+}
+
+// Built-in `name` on self (none by default); undefined when the game has no such built-in.
+inline pwl::Value CallBuiltin(const char* name, std::initializer_list<pwl::Value> args = {}, CInstance* self = nullptr)
+{
+    int32_t id = -1;
+    if (!Builtin_Resolve(name, &id)) return {};
+    return CallBuiltinId(id, self, args);
 }
 
 } // namespace game_builtins
