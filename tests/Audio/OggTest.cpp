@@ -2,6 +2,7 @@
 // garbage, and streamed playback on a voice.
 #include "Audio/Audio_Ogg.h"
 #include "FrontEndFixture.h"
+#include "support/Files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +17,7 @@ namespace fs = std::filesystem;
 
 std::vector<uint8_t> ReadAll(const fs::path& p)
 {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return test_files::ReadBytes(p);
 }
 
 // Whole decoding of one sound record (its compressed bytes), returning the

@@ -7,6 +7,7 @@
 #include "Support/Async.h"
 #include "Platform/RingBuffer.h"
 #include "Support/DS_Map.h"
+#include "support/Files.h"
 
 #include <chrono>
 #include <cmath>
@@ -100,8 +101,7 @@ TEST_F(DiskDriver, AToneToTheRightComesOutAtItsPitchLouderOnTheRight)
     ASSERT_TRUE(WaitForOutput(uintmax_t(rate) * 8)); // one second of float stereo
     Audio_Shutdown();
 
-    std::ifstream in(m_dir / "out.raw", std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string bytes = test_files::ReadText(m_dir / "out.raw");
     std::vector<float> all(bytes.size() / 4);
     std::memcpy(all.data(), bytes.data(), all.size() * 4);
     // Skip to where the tone has started, then take a quarter second of each

@@ -5,6 +5,7 @@
 #include "Object/Object_Main.h"
 #include "Base/GamePaths.h"
 #include "compat/Compat.h"
+#include "support/Files.h"
 
 #include <fstream>
 #include <regex>
@@ -21,11 +22,7 @@ std::vector<std::string>& Trace()
     return trace;
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using test_files::ReadBytes;
 
 class CompatScriptsTest : public Run
 {

@@ -7,6 +7,7 @@
 #include "Input/IO_Input.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
+#include "support/Files.h"
 
 #include <cmath>
 
@@ -16,11 +17,7 @@ using namespace devtools_test;
 namespace
 {
 
-std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_files::ReadBytes;
 
 class RealGameTest : public compat_test::Run
 {

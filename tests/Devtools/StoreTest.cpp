@@ -1,6 +1,7 @@
 // The scrambled store in a temporary save area: a missing file written and read back, the older scheme, a file that
 // does not load kept aside, sections and keys, and the refusals.
 #include "DevtoolsTest.h"
+#include "support/Files.h"
 
 using namespace compat_test;
 using namespace devtools_test;
@@ -114,8 +115,7 @@ TEST_F(StoreTest, AFileThatDoesNotLoadIsKeptAsideNotOverwritten)
     Do(pwl_Script_vkt_sini_close);
     const std::filesystem::path kept = SaveFile("bad.sini.corrupt");
     ASSERT_FALSE(kept.empty());
-    std::ifstream in(kept);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a store");
+    EXPECT_EQ(test_files::ReadText(kept), "not a store");
     Do(pwl_Script_vkt_sini_open, {"bad.sini"});
     EXPECT_EQ(Read("A", "B"), "c");
     Do(pwl_Script_vkt_sini_close);

@@ -7,6 +7,7 @@
 #include "pwl/pwl.h"
 #include "VM/VM_FunctionTable.h"
 #include "VM/VM_Runtime.h"
+#include "support/Files.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -65,8 +66,7 @@ class StoreTest : public ExtensionTest
     {
         Extension_Reset();
         m_image.clear();
-        std::ifstream in(PW_DATA_WIN, std::ios::binary);
-        m_image.assign(std::istreambuf_iterator<char>(in), {});
+        m_image = test_files::ReadBytes(PW_DATA_WIN);
         ASSERT_TRUE(ReadImage());
         Extension_PrepareLibraries();
         ASSERT_TRUE(Extension_RunInitFunctions());

@@ -2,6 +2,7 @@
 // tool's own RGBA picture, the end and loop notices, and names that are not
 // local files.
 #include "Host/Video/Video.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +90,7 @@ TEST_F(VideoClips, TheFirstPictureMatchesTheToolsOwnConversion)
     ASSERT_EQ(v->Height(), 240);
     std::vector<uint8_t> got(320 * 240 * 4);
     ASSERT_TRUE(v->CopyFrame(got.data(), got.size()));
-    std::ifstream in(s_dir / "still.rgba", std::ios::binary);
-    std::vector<uint8_t> want{std::istreambuf_iterator<char>(in), {}};
+    std::vector<uint8_t> want = test_files::ReadBytes(s_dir / "still.rgba");
     ASSERT_EQ(want.size(), got.size());
     double se = 0;
     for (size_t i = 0; i < got.size(); ++i)

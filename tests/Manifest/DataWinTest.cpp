@@ -21,6 +21,7 @@
 #include "Texture/Texture_Table.h"
 #include "gamedata/GameDataFixture.h"
 #include "Run/StartupRunFixture.h"
+#include "support/Files.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -46,11 +47,7 @@ const Manifest& Game()
     return m;
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using test_files::ReadBytes;
 
 class DataWin : public ::testing::Test
 {

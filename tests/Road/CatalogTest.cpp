@@ -17,6 +17,7 @@
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_Names.h"
 #include "pwl/pwl.h"
+#include "support/Files.h"
 
 // The hat script that puts a hat on (declared as a function only: other files of these tests declare it too).
 RValue* pwl_Script_gear_equip(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue** args);
@@ -42,8 +43,7 @@ namespace catalog_test
 
 std::vector<uint8_t> GameBytes()
 {
-    std::ifstream in(PW_DATA_WIN, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_files::ReadBytes(PW_DATA_WIN);
 }
 
 // The row height of a species entry (its background sprite).
@@ -528,8 +528,7 @@ TEST_F(CatalogPictureTest, TheSmallTabWithItsRowsAndCompletion)
 
     const std::string file = "catalog-tab.png";
     Builtin("screen_save", nullptr, {file.c_str()});
-    std::ifstream in(Run_GetSavePrePend() + file, std::ios::binary);
-    const std::vector<uint8_t> shot{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> shot = test_files::ReadBytes(Run_GetSavePrePend() + file);
     ASSERT_FALSE(shot.empty());
     const std::string stored = std::string(PW_ROAD_DATA_DIR) + "/" + file;
     if (const char* w = std::getenv("PW_WRITE_GOLDENS"); w && std::strcmp(w, "1") == 0)
@@ -538,8 +537,7 @@ TEST_F(CatalogPictureTest, TheSmallTabWithItsRowsAndCompletion)
             .write(reinterpret_cast<const char*>(shot.data()), std::streamsize(shot.size()));
         return;
     }
-    std::ifstream gin(stored, std::ios::binary);
-    const std::vector<uint8_t> golden{std::istreambuf_iterator<char>(gin), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> golden = test_files::ReadBytes(stored);
     ASSERT_FALSE(golden.empty()) << stored << " is missing (PW_WRITE_GOLDENS=1 writes it)";
     int32_t w = 0, h = 0, sw = 0, sh = 0;
     uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
@@ -586,8 +584,7 @@ TEST_F(CatalogPictureTest, ATabWithNoRowsShowsTheListsWellNotTheGame)
     }
     const std::string file = "catalog-empty-tab.png";
     Builtin("screen_save", nullptr, {file.c_str()});
-    std::ifstream in(Run_GetSavePrePend() + file, std::ios::binary);
-    const std::vector<uint8_t> shot{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> shot = test_files::ReadBytes(Run_GetSavePrePend() + file);
     int32_t w = 0, h = 0;
     uint32_t* got = Image_DecodePNG(shot.data(), shot.size(), w, h, false);
     ASSERT_TRUE(got);

@@ -9,6 +9,7 @@
 #include "shop/Gear.h"
 #include "Base/GamePaths.h"
 #include "pwl/pwl.h"
+#include "support/Files.h"
 
 #include <cmath>
 #include <filesystem>
@@ -31,8 +32,7 @@ namespace
 
 std::vector<uint8_t> GearGameBytes()
 {
-    std::ifstream in(PW_DATA_WIN, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_files::ReadBytes(PW_DATA_WIN);
 }
 
 class GearTest : public Run

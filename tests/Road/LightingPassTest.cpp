@@ -15,6 +15,7 @@
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Blob.h"
 #include "compat/Compat.h"
+#include "support/Files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,8 +33,7 @@ int64_t g_utc = 0;
 
 std::vector<uint8_t> LoadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_files::ReadBytes(path);
 }
 
 void SaveFile(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -7,6 +7,7 @@
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "progression/Progression.h"
+#include "support/Files.h"
 
 PWL_DECLARE_EVENT(CatalogData, User, 3);
 
@@ -509,8 +510,7 @@ namespace store_statistic
 
 std::string FileText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_files::ReadText(path);
 }
 
 // The game's own data file with the store stand-in beside it (the program directory is the folder the build puts

@@ -15,6 +15,7 @@
 #include "Texture/Texture_Blob.h"
 #include "support/PicturedFramesGpu.h"
 #include "support/WindowInput.h"
+#include "support/Files.h"
 
 #include <SDL.h>
 
@@ -43,11 +44,7 @@ RValue* pwl_Script_update_fish_lunge_range(QoObjectBase* self, QoObjectBase* oth
 namespace road_game
 {
 
-inline std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_files::ReadBytes;
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {

@@ -8,6 +8,7 @@
 #include "Base/LoadSave.h"
 #include "Object/Object_Main.h"
 #include "fish/Fish.h"
+#include "support/Files.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -761,8 +762,7 @@ class RouteWorldTest : public fish_room::WorldRoom
     }
     size_t Calls(const std::string& what) const
     {
-        std::ifstream in(m_log);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = test_files::ReadText(m_log);
         size_t n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
             ++n;

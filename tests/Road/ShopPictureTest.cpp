@@ -17,6 +17,7 @@
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Blob.h"
+#include "support/Files.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -52,11 +53,7 @@ class ShopPictures : public Run
             Step();
     }
 
-    static std::vector<uint8_t> Bytes(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::vector<uint8_t> Bytes(const std::string& path) { return test_files::ReadBytes(path); }
     static CInstance* The(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
     static void SetCode(const char* table, int32_t k, double v)
     {

@@ -8,6 +8,7 @@
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
 #include "shop/Shop.h"
+#include "support/Files.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,8 +24,7 @@ namespace
 
 std::vector<uint8_t> ShopDataFile(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_files::ReadBytes(path);
 }
 
 class ShopTest : public Run
@@ -509,11 +509,7 @@ class ShopStoreTest : public ShopTest
         unsetenv("PW_STORE_CALL_LOG");
         ShopTest::TearDown();
     }
-    std::string Log() const
-    {
-        std::ifstream in(m_log, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string Log() const { return test_files::ReadText(m_log); }
     std::string m_log;
 };
 

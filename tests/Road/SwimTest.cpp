@@ -5,6 +5,7 @@
 
 #include "Object/Object_Main.h"
 #include "fish/Fish.h"
+#include "support/Files.h"
 
 #include <cmath>
 #include <fstream>
@@ -52,8 +53,7 @@ using game::fish::fs_special;
 
 std::vector<uint8_t> ReadWin()
 {
-    std::ifstream in(PW_DATA_WIN, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_files::ReadBytes(PW_DATA_WIN);
 }
 
 // The world room with no fish, no messages and no lights; one cat swims in open water far right of the boat.

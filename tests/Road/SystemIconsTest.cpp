@@ -6,6 +6,7 @@
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_RoomChange.h"
+#include "support/Files.h"
 
 #include <fstream>
 #include <iterator>
@@ -23,8 +24,7 @@ class SystemIconsTest : public Run
     void SetUp() override
     {
         Run::SetUp();
-        std::ifstream in(PW_DATA_WIN, std::ios::binary);
-        ASSERT_TRUE(Start(std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}));
+        ASSERT_TRUE(Start(test_files::ReadBytes(PW_DATA_WIN)));
         Builtin("room_goto", nullptr, {Builtin("asset_get_index", nullptr, {"NewWorld"})});
         Frames(1);
         Builtin("instance_destroy", nullptr, {Object_Find("Fish")});

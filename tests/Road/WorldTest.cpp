@@ -7,6 +7,7 @@
 
 #include "Base/LoadSave.h"
 #include "catalog/CatalogData.h"
+#include "support/Files.h"
 
 #include <cmath>
 #include <filesystem>
@@ -272,8 +273,7 @@ TEST_F(NewGame, TheTorbyDieOutOnceInTheWorld)
     }
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(static_cast<bool>(Get(Nth(Object_Find("Keeper"), 0), "torby_are_extinct")));
-    std::ifstream in(m_storeLog);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string log = test_files::ReadText(m_storeLog);
     size_t calls = 0;
     for (size_t at = log.find("steam_set_achievement(\"extinction\")"); at != std::string::npos;
          at = log.find("steam_set_achievement(\"extinction\")", at + 1))

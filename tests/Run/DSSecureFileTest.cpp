@@ -11,6 +11,7 @@
 #include "Support/DS_Map.h"
 #include "Support/DS_Secure.h"
 #include "Support/Support_Base64.h"
+#include "support/Files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -41,11 +42,7 @@ class DSSecureFileTest : public SandboxTest
         std::ofstream(path) << id << "\n";
         Host::SetMachineIdFiles({path});
     }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string Read(const std::string& path) { return test_files::ReadText(path); }
     int32_t SampleMap()
     {
         const int32_t map = DsMap_CreateMap();

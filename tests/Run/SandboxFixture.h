@@ -6,6 +6,7 @@
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Options.h"
 #include "Base/GamePaths.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,7 @@ class SandboxTest : public ::testing::Test
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    static std::string ReadFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string ReadFile(const std::string& path) { return test_files::ReadText(path); }
     std::string Logged() const { return main.Text() ? main.Text() : ""; }
 
     std::string program; // the current folder and the program directory, with "/"

@@ -21,6 +21,7 @@
 #include "Texture/Texture_Table.h"
 #include "gamedata/GameDataFixture.h"
 #include "lib/VectorAssets.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,7 @@ constexpr int kSize = GlWorld::kSize;
 
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_files::ReadBytes(path);
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)

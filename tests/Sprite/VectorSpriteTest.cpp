@@ -14,6 +14,7 @@
 #include "lib/TextureAssets.h"
 #include "lib/VectorAssets.h"
 #include "support/ConsoleLines.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -489,8 +490,7 @@ std::vector<uint8_t> GreyJpeg(uint8_t level)
         out << "P6\n4 4\n255\n" << std::string(48, char(level));
     }
     if (std::system(("cjpeg -quality 95 " + ppm + " > " + jpg).c_str()) != 0) return {};
-    std::ifstream in(jpg, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_files::ReadBytes(jpg);
 }
 
 // Embedded bitmaps decode from their blocks: PNG, JPEG, JPEG with a zlib alpha plane (a short plane gives no

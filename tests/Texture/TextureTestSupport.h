@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lib/TextureAssets.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,7 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-inline std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test_files::ReadBytes;
 
 inline int Shell(const std::string& command)
 {

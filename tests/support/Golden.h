@@ -5,6 +5,7 @@
 
 #include "Texture/Texture_Blob.h"
 #include "lib/GameDataWriter.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,7 @@ namespace golden
 
 inline std::vector<uint8_t> ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_files::ReadBytes(path);
 }
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
