@@ -52,7 +52,7 @@ size_t Occurrences(const std::string& text, const std::string& what)
     return n;
 }
 
-// The developer keys the game's README lists: F9 held through J U N I P Y switches developer mode on, F5 F6 F7 F8
+// The developer keys the developers' guide lists: F9 held through J U N I P Y switches developer mode on, F5 F6 F7 F8
 // switch it off.
 constexpr int32_t kHold = 120;
 constexpr int32_t kOn[] = {'J', 'U', 'N', 'I', 'P', 'Y'};
