@@ -1,6 +1,7 @@
 // One frame of the game's own road room (step and draw submission on the null device) with 500 swimming fish, the
-// game's compiled code included: the data file the build makes, started on the fake clock, its start room left for
-// the road's room, then the fish added in a band of the sea around the camera. Counters: the memory manager's
+// game's compiled code included: the data file the build makes, started on the fake clock at noon of a spring day,
+// its start room left for the road's room and the mode menu closed with a click on Classic, as a player starts a new
+// game, then the fish added in a band of the sea around the camera. Counters: the memory manager's
 // allocations per frame once warm ("allocs"), and the peak of live heap bytes over the room's frames ("peak_MB").
 // Warm is two seconds after the fish came: by then those the camera's region wakes have joined their lists and the
 // schools' grids have their size.
@@ -82,24 +83,24 @@ BENCHMARK(BM_RoadFrame)
     ->Arg(5000)
     ->Unit(benchmark::kMicrosecond);
 
-int64_t g_wallClock = 0;
-
-// The steady frame's allocations at the hour of the wall clock that range(0) names (hhmm, UTC, on 10 March 2026):
-// the road's 500 fish and 60 members of a leader swarm, the Keeper at level 16 so that minutes 51 to 59 are night.
-// Counter: the memory manager's allocations per frame once warm ("allocs").
+// The steady frame's allocations at the hour of the calendar that range(0) names (hhmm, UTC, on 10 March 2026): the
+// road's 500 fish and 60 members of a leader swarm, the Keeper at level 16 so that minutes 51 to 59 are night. The
+// game starts at noon and the calendar moves to the hour in the world, as an evening comes (a game started inside the
+// night's minutes keeps its day). Counters: the memory manager's allocations per frame once warm ("allocs") and
+// whether the frames measured were a night ("night").
 void BM_SteadyFrameAllocations(benchmark::State& state)
 {
     const int64_t hhmm = state.range(0);
-    g_wallClock = Run_ParseUtcInstant("2026-03-10T00:00:00Z").value_or(0) + hhmm / 100 * 3600 + hhmm % 100 * 60;
-    Host::SetWallClock([] { return g_wallClock; });
+    const int64_t utc = as_a_player::SpringNoon() - 12 * 3600 + hhmm / 100 * 3600 + hhmm % 100 * 60;
+    const bool night = hhmm % 100 >= 51;
     bench_game::InWorld(state,
                         [&](RunTestDriver& driver)
                         {
-                            CInstance* keeper = bench_game::First("Keeper");
-                            const pwl::Value level(16);
-                            if (keeper)
-                                Variable_SetOnObject(keeper, Variable_FindOrAddMember(keeper, "level"),
-                                                     ARRAY_INDEX_NONE, &level.raw());
+                            if (!as_a_player::ReachTime(driver, bench_game::SetUtc, utc, 16, night))
+                            {
+                                state.SkipWithError(night ? "the night did not come" : "the day did not stay");
+                                return;
+                            }
                             AddFish(500);
                             const int32_t swarm = Object_Find("Gallina");
                             for (int32_t k = 0; k < 60; ++k)
@@ -116,8 +117,9 @@ void BM_SteadyFrameAllocations(benchmark::State& state)
                                 driver.RunFrames(1);
                             state.counters["allocs"] =
                                 double(MemoryManager_GetAllocationCount() - allocations) / double(state.iterations());
+                            state.counters["night"] =
+                                as_a_player::Real(bench_game::First("Keeper"), "night") != 0 ? 1 : 0;
                         });
-    Host::SetWallClock(nullptr);
 }
 BENCHMARK(BM_SteadyFrameAllocations)
     ->ArgNames({"utc_hhmm"})

@@ -1,5 +1,6 @@
-// The game's own data file started on the fake clock in a folder of its own and led to its world room, for the game
-// benchmarks: the body runs there, and the benchmark is skipped with the reason when the game does not get there.
+// The game's own data file started on the fake clock in a folder of its own, at a fixed calendar instant, and led to
+// its world room as a player goes there (Classic chosen in the mode menu with a click on the run's window), for the
+// game benchmarks: the body runs there, and the benchmark is skipped with the reason when the game does not get there.
 #pragma once
 
 #include "Instance/Instance.h"
@@ -12,6 +13,8 @@
 #include "VM/VM_FunctionTable.h"
 #include "pwl/pwl.h"
 #include "support/GameBuiltins.h"
+
+#include "AsAPlayer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,27 +42,45 @@ inline std::vector<uint8_t> DataFile()
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs the body with the game in its world room two frames after arriving (the start-up notice and the title take a
-// few hundred frames to lead there). The null device keeps no log of its calls:
-// the log is the tests' record, not a cost of the frame.
+inline int64_t g_utc = 0;
+
+// The calendar instant the game reads from now on (the benchmark's wall clock).
+inline void SetUtc(int64_t utc)
+{
+    g_utc = utc;
+}
+
+// Runs the body with the game in its world room, the mode menu closed by a click on Classic, at noon of a spring day
+// (the body may move the calendar with SetUtc) so that the frame's work does not depend on the hour the benchmark
+// runs. The run has a window on SDL's offscreen display for the player's pointer, and draws on the null device, which
+// keeps no log of its calls: the log is the tests' record, not a cost of the frame.
 inline void InWorld(benchmark::State& state, const std::function<void(RunTestDriver&)>& body)
 {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("pw-game-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    // The folder goes also when the body ends in a script error.
+    // The folder goes also when the body ends in a script error, and the wall clock is the system's again.
     struct Cleanup
     {
         std::filesystem::path folder;
-        ~Cleanup() { std::filesystem::remove_all(folder); }
+        ~Cleanup()
+        {
+            Host::SetWallClock(nullptr);
+            std::filesystem::remove_all(folder);
+        }
     } cleanup{folder};
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SetUtc(as_a_player::SpringNoon());
+    Host::SetWallClock([] { return g_utc; });
     // The memory manager's pools, as the runner's start-up enables them.
     MemoryManager_Init();
     {
         RunTestDriver driver;
         RunTestDriver::Options options;
         options.folder = folder.string();
+        options.windowed = true;
         std::string error;
         if (!driver.Start(DataFile(), options, error))
         {
@@ -67,25 +88,18 @@ inline void InWorld(benchmark::State& state, const std::function<void(RunTestDri
             return;
         }
         driver.Gpu().SetRecording(false);
-        const int32_t world = Room_Find("NewWorld");
-        for (int32_t k = 0; k < 600 && driver.Running() && Run_CurrentRoomIndex() != world; ++k)
-            driver.RunFrames(1);
-        driver.RunFrames(2);
-        if (!driver.Running() || Run_CurrentRoomIndex() != world)
+        if (!as_a_player::ChooseClassic(driver))
         {
-            state.SkipWithError("the game did not reach its world room");
+            state.SkipWithError("the game did not reach its world room past the mode menu");
             return;
         }
+        driver.RunFrames(2);
         body(driver);
     }
 }
 
 using game_builtins::CallBuiltin;
 
-// The first instance of an object, or none.
-inline CInstance* First(const char* object)
-{
-    return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0);
-}
+using as_a_player::First;
 
 } // namespace bench_game

@@ -1,16 +1,28 @@
-// The vertex batch on the null device (quads per second, draw calls with page switches) and a 1280 x 720 frame of
-// 10,000 16 x 16 sprites on the OpenGL device, beside the same scene drawn with bare GL in the same run.
+// The vertex batch on the null device (quads per second, draw calls with page switches) and 1280 x 720 frames on the
+// OpenGL device beside the same scenes drawn with bare GL: 10,000 16 x 16 sprites written into the batch, and 1,000 or
+// 10,000 rotated, scaled and tinted draw_sprite_ext calls (the entry compiled game code calls) from four frames of one
+// texture page, the bare GL reckoning the same corners on the CPU. Both sample nearest, as the engine does. The bare
+// runs start from GL's own state (the engine's samplers, programs and buffers unbound), so that nothing the engine
+// left bound changes their cost; `--benchmark_filter=Bare` or `=Engine` measures one side alone in its own process.
+#include "Drawing/Draw_State.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "Host/Gpu/Gpu.h"
 #include "Host/Gpu/null/NullGpu.h"
 #include "Host/Window/Window.h"
+#include "Resource/Sprite_Record.h"
+#include "Resource/Sprite_Table.h"
+#include "Sprite/Sprite_Draw.h"
+#include "Texture/Texture_Record.h"
+#include "Texture/Texture_Table.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -108,16 +120,20 @@ struct GlWorld
         }();
         return w;
     }
+    // The world, or none (the benchmark then skipped) when this machine has no OpenGL device.
+    static GlWorld* OrSkip(benchmark::State& state)
+    {
+        if (Get().device) return &Get();
+        state.SkipWithError("no OpenGL device");
+        return nullptr;
+    }
 };
 
 void BM_FrameEngineGl(benchmark::State& state)
 {
-    GlWorld& w = GlWorld::Get();
-    if (!w.device)
-    {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
+    GlWorld* world = GlWorld::OrSkip(state);
+    if (!world) return;
+    GlWorld& w = *world;
     GR_ResetForTests();
     GR_D3D_Init(w.device.get(), kWidth, kHeight, 0);
     const std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
@@ -136,6 +152,102 @@ void BM_FrameEngineGl(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 BENCHMARK(BM_FrameEngineGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The draw_sprite_ext scene: a 32 x 16 sprite of four frames (origin at its centre) drawn `count` times a frame, each
+// draw rotated, scaled and tinted by its index.
+constexpr int kSpriteW = 32, kSpriteH = 16, kPageW = 128, kPageH = 64;
+
+struct SpriteDraw
+{
+    float frame, x, y, xscale, yscale, angle;
+    uint32_t colour; // 0xBBGGRR
+};
+
+SpriteDraw SpriteDrawAt(int i)
+{
+    return {float(i & 3),
+            float((i * 37) % kWidth),
+            float((i * 53) % kHeight),
+            0.5f + float(i % 5) * 0.25f,
+            0.75f + float(i % 3) * 0.25f,
+            float(i % 360),
+            0x404040u | (uint32_t(i * 2654435761u) >> 8 & 0xBFBFBFu)};
+}
+
+// The page's pixels: each frame a white body with an outline of its own shade and clear corners.
+std::vector<uint32_t> PagePixels()
+{
+    std::vector<uint32_t> pixels(size_t(kPageW) * kPageH, 0);
+    for (int y = 0; y < kSpriteH; ++y)
+        for (int x = 0; x < kPageW; ++x)
+        {
+            const int fx = x % kSpriteW;
+            const bool corner = (fx < 2 || fx >= kSpriteW - 2) && (y < 2 || y >= kSpriteH - 2);
+            const bool edge = fx == 0 || fx == kSpriteW - 1 || y == 0 || y == kSpriteH - 1;
+            pixels[size_t(y) * kPageW + size_t(x)] = corner ? 0u
+                                                     : edge ? 0xFF808080u + uint32_t(x / kSpriteW) * 0x202020u
+                                                            : 0xFFFFFFFFu;
+        }
+    return pixels;
+}
+
+void BM_FrameEngineGlSpriteExt(benchmark::State& state)
+{
+    GlWorld* world = GlWorld::OrSkip(state);
+    if (!world) return;
+    GlWorld& w = *world;
+    const int count = int(state.range(0));
+    GR_ResetForTests();
+    Texture_ClearGameData();
+    GR_D3D_Init(w.device.get(), kWidth, kHeight, 0);
+    Draw_ResetState();
+    Sprite_Reset();
+    const std::vector<uint32_t> pixels = PagePixels();
+    const int32_t page = Texture_CreateFromGRTexture(
+        GR_Texture_CreateFromPixels(pixels.data(), kPageW, kPageH, nullptr), kPageW, kPageH);
+    Texture_SetSlotSizes(*Texture_Slot(page), kPageW, kPageH, kPageW, kPageH);
+    TexturePageEntry entries[4]{};
+    for (int16_t f = 0; f < 4; ++f)
+    {
+        entries[f] = TexturePageEntry{
+            int16_t(kSpriteW * f), 0, kSpriteW, kSpriteH, 0, 0, kSpriteW, kSpriteH, kSpriteW, kSpriteH, int16_t(page)};
+        TexturePage_Register(&entries[f]);
+    }
+    auto* sprite = new CSprite();
+    sprite->m_width = kSpriteW;
+    sprite->m_height = kSpriteH;
+    sprite->m_xOrigin = kSpriteW / 2;
+    sprite->m_yOrigin = kSpriteH / 2;
+    sprite->m_frameCount = 4;
+    sprite->m_entries = new const TexturePageEntry* [4] { &entries[0], &entries[1], &entries[2], &entries[3] };
+    sprite->ComputeCullRadius();
+    Sprite_PlaceRecord(0, sprite, "spr_boat");
+    GR_SetCullRectFromView(0, 0, kWidth, kHeight, 0);
+    for (auto _ : state)
+    {
+        GR_D3D_StartFrame();
+        GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+        for (int i = 0; i < count; ++i)
+        {
+            const SpriteDraw d = SpriteDrawAt(i);
+            Draw_SpriteExt(nullptr, 0, d.frame, d.x, d.y, d.xscale, d.yscale, d.angle, int32_t(d.colour), 1.0f);
+        }
+        GR_D3D_EndFrame(true);
+        glFinish();
+    }
+    Sprite_Reset();
+    for (TexturePageEntry& e : entries)
+        TexturePage_Unregister(&e);
+    Texture_ClearGameData();
+    GR_ResetForTests();
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FrameEngineGlSpriteExt)
+    ->ArgNames({"sprites"})
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 GLuint Compile(GLenum stage, const char* text)
 {
@@ -160,17 +272,64 @@ GLuint Link(const char* vs, const char* fs)
     return p;
 }
 
-// The same scene with bare GL: sprites into an offscreen texture of the frame's size, then one copy to the window.
+// The six corners of draw_sprite_ext's quad for one draw: the frame's rectangle about the origin, scaled, turned
+// anticlockwise on the screen by the angle and tinted.
+void SpriteExtQuad(V24* v, const SpriteDraw& d)
+{
+    const float radians = d.angle * 3.14159265f / 180.0f, c = std::cos(radians), s = std::sin(radians);
+    const float left = -float(kSpriteW / 2) * d.xscale, right = float(kSpriteW / 2) * d.xscale;
+    const float top = -float(kSpriteH / 2) * d.yscale, bottom = float(kSpriteH / 2) * d.yscale;
+    const uint32_t colour = 0xFF000000u | d.colour;
+    const float u0 = d.frame * float(kSpriteW) / float(kPageW), u1 = u0 + float(kSpriteW) / float(kPageW);
+    const float v1 = float(kSpriteH) / float(kPageH);
+    auto at = [&](float px, float py, float u, float t)
+    { return V24{u, t, colour, d.x + px * c + py * s, d.y - px * s + py * c, 0}; };
+    const V24 a = at(left, top, u0, 0), b = at(right, top, u1, 0), e = at(left, bottom, u0, v1),
+              f = at(right, bottom, u1, v1);
+    const V24 q[6] = {a, b, e, b, f, e};
+    std::copy(q, q + 6, v);
+}
+
+// GL's own state for what the bare runs use: nothing the engine bound before (its sampler objects above all, which
+// would override the bare textures' own filtering) stays bound.
+void ResetGlState()
+{
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    for (GLint u = 0; u < units; ++u)
+    {
+        glBindSampler(GLuint(u), 0);
+        glActiveTexture(GLenum(GL_TEXTURE0 + u));
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDepthMask(GL_TRUE);
+}
+
+// A scene with bare GL. range(0): 0 for the 10,000 16 x 16 batch sprites, otherwise the count of draw_sprite_ext
+// quads. range(1): 0 draws straight into the window (as the engine does here, on a driver whose back buffer keeps its
+// pixels), 1 into an offscreen texture of the frame's size and then one copy of it to the window (what a game's
+// application surface costs when it cannot be drawn in place).
 void BM_FrameBareGl(benchmark::State& state)
 {
-    GlWorld& w = GlWorld::Get();
-    if (!w.device)
-    {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
+    GlWorld* world = GlWorld::OrSkip(state);
+    if (!world) return;
+    GlWorld& w = *world;
+    const int count = int(state.range(0));
+    const bool viaSurface = state.range(1) != 0;
     GR_ResetForTests();
     w.device->SetRenderTargets({}, 0);
+    ResetGlState();
     GLuint sprites = Link("#version 330 core\nin vec3 pos; in vec4 col; in vec2 uv; out vec4 c; out vec2 t;\n"
                           "void main() { gl_Position = vec4(pos.x / 640.0 - 1.0, 1.0 - pos.y / 360.0, 0.0, 1.0);"
                           " c = col; t = uv; }\n",
@@ -182,14 +341,24 @@ void BM_FrameBareGl(benchmark::State& state)
                        "void main() { o = texture(tex, t); }\n");
     GLuint textures[2], fbo, vao, vbo, quadVbo;
     glGenTextures(2, textures);
-    const std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
+    const std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu), page = PagePixels();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures[0]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (count == 0)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPageW, kPageH, 0, GL_RGBA, GL_UNSIGNED_BYTE, page.data());
     glBindTexture(GL_TEXTURE_2D, textures[1]);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    for (GLuint t : textures)
+    {
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
@@ -200,7 +369,7 @@ void BM_FrameBareGl(benchmark::State& state)
     const float quad[] = {-1, -1, 0, 0, 0, -1, 1, 0, 0, 1, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1};
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-    std::vector<V24> vertices(size_t(kSprites) * 6);
+    std::vector<V24> vertices(size_t(count == 0 ? kSprites : count) * 6);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -209,12 +378,16 @@ void BM_FrameBareGl(benchmark::State& state)
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (auto _ : state)
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, viaSurface ? fbo : 0);
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        for (int i = 0; i < kSprites; ++i)
-            Sprite(&vertices[size_t(i) * 6], i);
+        if (count == 0)
+            for (int i = 0; i < kSprites; ++i)
+                Sprite(&vertices[size_t(i) * 6], i);
+        else
+            for (int i = 0; i < count; ++i)
+                SpriteExtQuad(&vertices[size_t(i) * 6], SpriteDrawAt(i));
         glUseProgram(sprites);
         glBindTexture(GL_TEXTURE_2D, textures[0]);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -226,16 +399,19 @@ void BM_FrameBareGl(benchmark::State& state)
         glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(8));
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, nullptr);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDisable(GL_BLEND);
-        glUseProgram(copy);
-        glBindTexture(GL_TEXTURE_2D, textures[1]);
-        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-        glDisableVertexAttribArray(1);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glEnable(GL_BLEND);
+        if (viaSurface)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDisable(GL_BLEND);
+            glUseProgram(copy);
+            glBindTexture(GL_TEXTURE_2D, textures[1]);
+            glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+            glDisableVertexAttribArray(1);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glEnable(GL_BLEND);
+        }
         w.device->EndFrame(true);
         glFinish();
     }
@@ -246,8 +422,16 @@ void BM_FrameBareGl(benchmark::State& state)
     glDeleteTextures(2, textures);
     glDeleteProgram(sprites);
     glDeleteProgram(copy);
-    state.SetItemsProcessed(state.iterations() * kSprites);
+    state.SetItemsProcessed(state.iterations() * (count == 0 ? kSprites : count));
 }
-BENCHMARK(BM_FrameBareGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameBareGl)
+    ->ArgNames({"sprites_ext", "via_surface"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

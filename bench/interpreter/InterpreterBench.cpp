@@ -1,5 +1,6 @@
 // Interpreter benchmarks: each program as assembled byte code on the interpreter and written by hand in the game
-// façade, in one run, beside Lua 5.4 and LuaJIT's interpreter. Recursive fib(30); a 5e7-iteration loop summing i mod 7
+// façade, in one run, beside Lua 5.4 and LuaJIT's interpreter running the programs a Lua programmer writes (loops are
+// numeric `for`s), each result checked against Lua's. Recursive fib(30); a 5e7-iteration loop summing i mod 7
 // (beside Lua's float and integer forms); 1,000 structs with x, y, hspeed, vspeed and alarm stepped 1,000 times; 1e6
 // numbers turned to text (into an array sized by writing its last element first), joined with commas and split again.
 #include "Collector/GC_Collect.h"
@@ -98,24 +99,31 @@ namespace
 #error "PW_LUA_DIR names the folder of the Lua programs"
 #endif
 
-// Milliseconds of CPU time the Lua program reports for one run under an interpreter command ("lua5.4", or LuaJIT's
-// interpreter "luajit -joff"): the least of three runs, measured once per program and command; 0 when the command is
-// not there.
-double LuaMilliseconds(const char* program, const char* interpreter = "lua5.4")
+// What a Lua program reports for one run under an interpreter command ("lua5.4", or LuaJIT's interpreter
+// "luajit -joff"): the milliseconds of CPU time (the least of three runs) and the program's result, measured once per
+// program and command; 0 milliseconds when the command is not there.
+struct LuaRun
 {
-    static std::map<std::string, double> measured;
+    double ms = 0;
+    double result = 0;
+};
+
+LuaRun LuaMilliseconds(const char* program, const char* interpreter = "lua5.4")
+{
+    static std::map<std::string, LuaRun> measured;
     const std::string command = std::string(interpreter) + " " + PW_LUA_DIR + "/" + program + ".lua 2>/dev/null";
     auto found = measured.find(command);
     if (found != measured.end()) return found->second;
-    double best = 0;
+    LuaRun best;
     for (int run = 0; run < 3; ++run)
     {
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) break;
-        double ms = 0;
-        const bool read = std::fscanf(pipe, "%lf", &ms) == 1;
+        double ms = 0, result = 0;
+        const bool read = std::fscanf(pipe, "%lf %lf", &ms, &result) == 2;
         if (pclose(pipe) != 0 || !read) break;
-        if (best == 0 || ms < best) best = ms;
+        if (best.ms == 0 || ms < best.ms) best.ms = ms;
+        best.result = result;
     }
     measured[command] = best;
     return best;
@@ -130,19 +138,21 @@ double ThreadCpuMilliseconds()
 
 // Times the benchmark's loop on this thread's CPU clock (Start to Stop) and sets "lua_ms" and "vs_lua" (ours over
 // Lua 5.4's), "vs_luajit_joff" (ours over LuaJIT's interpreter) and, for a program with an integer form (Lua's `%`
-// on floats goes through fmod, on integers it does not), "vs_lua_int" and "vs_luajit_joff_int".
+// on floats goes through fmod, on integers it does not), "vs_lua_int" and "vs_luajit_joff_int". Stop is given our
+// program's result: a result that is not every Lua program's turns the benchmark into an error, since a faster wrong
+// program proves nothing.
 class VersusLua
 {
   public:
     VersusLua(benchmark::State& state, const char* program, const char* integerForm = nullptr)
         : m_state(state), m_lua(LuaMilliseconds(program)), m_luajit(LuaMilliseconds(program, "luajit -joff")),
-          m_luaInt(integerForm ? LuaMilliseconds(integerForm) : 0),
-          m_luajitInt(integerForm ? LuaMilliseconds(integerForm, "luajit -joff") : 0)
+          m_luaInt(integerForm ? LuaMilliseconds(integerForm) : LuaRun{}),
+          m_luajitInt(integerForm ? LuaMilliseconds(integerForm, "luajit -joff") : LuaRun{})
     {
     }
     void Start() { m_start = ThreadCpuMilliseconds(); }
     // After the loop (a branch's own teardown, small beside the loop, is counted too).
-    void Stop()
+    void Stop(double result)
     {
         const double ours =
             (ThreadCpuMilliseconds() - m_start) / double(m_state.iterations() ? m_state.iterations() : 1);
@@ -151,21 +161,29 @@ class VersusLua
         Versus(nullptr, "vs_luajit_joff", m_luajit, ours);
         Versus(nullptr, "vs_lua_int", m_luaInt, ours);
         Versus(nullptr, "vs_luajit_joff_int", m_luajitInt, ours);
+        for (const LuaRun* lua : {&m_lua, &m_luajit, &m_luaInt, &m_luajitInt})
+            if (lua->ms > 0 && lua->result != result)
+            {
+                const std::string why =
+                    "the result " + std::to_string(result) + " is not Lua's " + std::to_string(lua->result);
+                m_state.SkipWithError(why.c_str());
+                return;
+            }
     }
 
   private:
-    void Versus(const char* own, const char* ratio, double theirs, double ours)
+    void Versus(const char* own, const char* ratio, const LuaRun& theirs, double ours)
     {
-        if (theirs <= 0) return;
-        if (own) m_state.counters[own] = theirs;
-        m_state.counters[ratio] = ours / theirs;
+        if (theirs.ms <= 0) return;
+        if (own) m_state.counters[own] = theirs.ms;
+        m_state.counters[ratio] = ours / theirs.ms;
     }
 
     benchmark::State& m_state;
-    double m_lua;
-    double m_luajit;
-    double m_luaInt;
-    double m_luajitInt;
+    LuaRun m_lua;
+    LuaRun m_luajit;
+    LuaRun m_luaInt;
+    LuaRun m_luajitInt;
     double m_start = 0;
 };
 
@@ -407,21 +425,22 @@ void BM_Fib30(benchmark::State& state)
 {
     VersusLua lua(state, "fib");
     Runtime runtime;
+    double result = 0;
     if (state.range(0) == 0)
     {
         Interpreted vm;
         lua.Start();
         for (auto _ : state)
-            benchmark::DoNotOptimize(vm.Run(vm.fib, runtime.self, 30));
+            benchmark::DoNotOptimize(result = vm.Run(vm.fib, runtime.self, 30));
     }
     else
     {
         pwl::Frame frame("pwl_Script_bench", runtime.self, runtime.self);
         lua.Start();
         for (auto _ : state)
-            benchmark::DoNotOptimize(bench_fib(pwl::Value(30.0)));
+            benchmark::DoNotOptimize(result = bench_fib(pwl::Value(30.0)).real());
     }
-    lua.Stop();
+    lua.Stop(result);
     state.SetLabel(state.range(0) == 0 ? "interpreter" : "facade");
 }
 BENCHMARK(BM_Fib30)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -431,12 +450,13 @@ void BM_LoopSumModSeven(benchmark::State& state)
     VersusLua lua(state, "loop", "loop_int");
     Runtime runtime;
     const double n = 5e7;
+    double sum = 0;
     if (state.range(0) == 0)
     {
         Interpreted vm;
         lua.Start();
         for (auto _ : state)
-            benchmark::DoNotOptimize(vm.Run(vm.loop, runtime.self, n));
+            benchmark::DoNotOptimize(sum = vm.Run(vm.loop, runtime.self, n));
     }
     else
     {
@@ -448,42 +468,61 @@ void BM_LoopSumModSeven(benchmark::State& state)
             RValue result;
             pwl_Script_bench_loop(runtime.self, runtime.self, &result, 1, args);
             benchmark::DoNotOptimize(result);
+            sum = result.val;
         }
     }
-    lua.Stop();
+    lua.Stop(sum);
     state.SetLabel(state.range(0) == 0 ? "interpreter" : "facade");
 }
 BENCHMARK(BM_LoopSumModSeven)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// x of the last of 1,000 new structs after 1,000 steps of each (the result the Lua program prints), untimed.
+template <class Step> double LastStructX(Step step)
+{
+    std::vector<QoObjectBase*> structs = MakeStructs(1000);
+    for (int frame = 0; frame < 1000; ++frame)
+        for (QoObjectBase* s : structs)
+            step(s);
+    RValue out;
+    Variable_GetOnObject(structs.back(), Variable_FindOrAddMember(structs.back(), "x"), ARRAY_INDEX_NONE, &out, false,
+                         false);
+    return out.val;
+}
 
 void BM_StepStructs(benchmark::State& state)
 {
     VersusLua lua(state, "step");
     Runtime runtime;
+    double result = 0;
     if (state.range(0) == 0)
     {
         // The game's variable names come with its code: the structs are made after it is read.
         Interpreted vm;
+        CCode* code = vm.Code(vm.step);
+        auto step = [code](QoObjectBase* s) { VM_ExecCode(code, s, s, nullptr, nullptr, 0, nullptr); };
         std::vector<QoObjectBase*> structs = MakeStructs(1000);
-        CCode* step = vm.Code(vm.step);
         lua.Start();
         for (auto _ : state)
             for (int frame = 0; frame < 1000; ++frame)
                 for (QoObjectBase* s : structs)
-                    VM_ExecCode(step, s, s, nullptr, nullptr, 0, nullptr);
+                    step(s);
+        lua.Stop(result = LastStructX(step));
     }
     else
     {
+        auto step = [](QoObjectBase* s)
+        {
+            RValue out;
+            pwl_Script_bench_step(s, s, &out, 0, nullptr);
+        };
         std::vector<QoObjectBase*> structs = MakeStructs(1000);
         lua.Start();
         for (auto _ : state)
             for (int frame = 0; frame < 1000; ++frame)
                 for (QoObjectBase* s : structs)
-                {
-                    RValue result;
-                    pwl_Script_bench_step(s, s, &result, 0, nullptr);
-                }
+                    step(s);
+        lua.Stop(result = LastStructX(step));
     }
-    lua.Stop();
     state.SetLabel(state.range(0) == 0 ? "interpreter" : "facade");
 }
 BENCHMARK(BM_StepStructs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -492,12 +531,13 @@ void BM_TextJoinSplit(benchmark::State& state)
 {
     VersusLua lua(state, "text");
     Runtime runtime;
+    double parts = 0;
     if (state.range(0) == 0)
     {
         Interpreted vm;
         lua.Start();
         for (auto _ : state)
-            benchmark::DoNotOptimize(vm.Run(vm.text, runtime.self, 1e6));
+            benchmark::DoNotOptimize(parts = vm.Run(vm.text, runtime.self, 1e6));
     }
     else
     {
@@ -509,10 +549,11 @@ void BM_TextJoinSplit(benchmark::State& state)
             RValue result;
             pwl_Script_bench_text(runtime.self, runtime.self, &result, 1, args);
             benchmark::DoNotOptimize(result);
+            parts = result.val;
             result.Free();
         }
     }
-    lua.Stop();
+    lua.Stop(parts);
     state.SetLabel(state.range(0) == 0 ? "interpreter" : "facade");
 }
 BENCHMARK(BM_TextJoinSplit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -8,8 +8,10 @@
 // filled a frame (the device's fragment count; overdraw as a multiple of the window).
 //
 // Usage: bench_window [frames per round (300)] [rounds (3)]
-// Run it in a window: DISPLAY of an X server (Xvfb) with SDL_VIDEODRIVER=x11, or SDL_VIDEODRIVER=offscreen; pin it
-// with taskset to the cores it may use. Not a test: nothing here passes or fails.
+// Run it in a window: DISPLAY of an X server with SDL_VIDEODRIVER=x11 on a screen taller than the game's 1280 x 720
+// window and its title bar (`Xvfb :N -screen 0 1280x800x24`; on a 720-pixel screen the window is fitted to 1280 x 689),
+// or SDL_VIDEODRIVER=offscreen; pin it with taskset to the cores it may use (LP_NUM_THREADS=4 gives llvmpipe four
+// rasteriser threads). Its first line says the size it measured. Not a test: nothing here passes or fails.
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/VertexBuilder.h"
 #include "Host/Clock/Clock.h"
@@ -28,6 +30,8 @@
 #include "pwl/pwl.h"
 #include "support/GameBuiltins.h"
 #include "support/WindowInput.h"
+
+#include "../game/AsAPlayer.h"
 
 #include <SDL.h>
 
@@ -57,67 +61,8 @@ int64_t g_utc = 0;
 // The figures go here; the game's own console output (stdout) goes to a log in the bench's folder.
 FILE* g_out = stdout;
 
-using game_builtins::CallBuiltin;
-
-CInstance* First(const char* object)
-{
-    return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0);
-}
-
-double Real(CInstance* instance, const char* name)
-{
-    pwl::Value out;
-    Variable_GetOnObject(instance, Variable_FindOrAddMember(instance, name), ARRAY_INDEX_NONE, &out.raw(), false,
-                         false);
-    return out.real();
-}
-
-void Set(CInstance* instance, const char* name, double value)
-{
-    const pwl::Value v(value);
-    Variable_SetOnObject(instance, Variable_FindOrAddMember(instance, name), ARRAY_INDEX_NONE, &v.raw());
-}
-
-using window_input::PushButton;
-using window_input::PushPointer;
-
-double ViewX()
-{
-    return CallBuiltin("camera_get_view_x", {CallBuiltin("view_get_camera", {0})}).real();
-}
-double ViewY()
-{
-    return CallBuiltin("camera_get_view_y", {CallBuiltin("view_get_camera", {0})}).real();
-}
-
-// A new game's way into the world: the title leads to the world room, where the mode menu waits for a click on
-// Classic. False when the game does not get there.
-bool IntoTheWorld(RunTestDriver& driver)
-{
-    const int32_t world = Room_Find("NewWorld");
-    for (int32_t k = 0; k < 900 && driver.Running() && Run_CurrentRoomIndex() != world; ++k)
-        driver.RunFrames(1);
-    for (int32_t k = 0; k < 900 && driver.Running() && !First("GM_Classic"); ++k)
-        driver.RunFrames(1);
-    driver.RunFrames(40);
-    CInstance* classic = First("GM_Classic");
-    if (!classic) return false;
-    // Where the window shows a room point: pointing at (100, 100) of the window measures the scale.
-    PushPointer(100, 100);
-    driver.RunFrames(2);
-    const double sx = (CallBuiltin("device_mouse_x", {0}).real() - ViewX()) / 100;
-    const double sy = (CallBuiltin("device_mouse_y", {0}).real() - ViewY()) / 100;
-    const double mx = Real(classic, "bbox_left") / 2 + Real(classic, "bbox_right") / 2;
-    const double my = Real(classic, "bbox_top") / 2 + Real(classic, "bbox_bottom") / 2;
-    const int32_t wx = int32_t((mx - ViewX()) / sx + 0.5), wy = int32_t((my - ViewY()) / sy + 0.5);
-    PushPointer(wx, wy);
-    driver.RunFrames(2);
-    PushButton(true, wx, wy);
-    driver.RunFrames(3);
-    PushButton(false, wx, wy);
-    driver.RunFrames(30);
-    return driver.Running() && Run_CurrentRoomIndex() == world && !First("GameModeMenu");
-}
+using as_a_player::First;
+using as_a_player::Real;
 
 struct Figures
 {
@@ -188,16 +133,13 @@ double PixelsPerFrame(RunTestDriver& driver, int32_t frames)
 // Day: noon of a spring day. Night: from level 16 the night comes at minute 51 of the hour.
 bool Scene(RunTestDriver& driver, bool night, int32_t round)
 {
-    CInstance* keeper = First("Keeper");
-    if (!keeper) return false;
-    const int64_t day = Run_ParseUtcInstant("2026-03-10T12:00:00Z").value_or(0) + 86400 * round;
-    g_utc = night ? day + 11 * 3600 + 55 * 60 : day;
-    Set(keeper, "level", night ? 16 : 1);
-    for (int32_t k = 0; k < 240 && driver.Running() && (Real(keeper, "night") != 0) != night; ++k)
-        driver.RunFrames(1);
+    const int64_t day = as_a_player::SpringNoon() + 86400 * round;
+    if (!as_a_player::ReachTime(
+            driver, [](int64_t utc) { g_utc = utc; }, night ? day + 11 * 3600 + 55 * 60 : day, night ? 16 : 1, night))
+        return false;
     // The first round of a scene waits for the sea to settle into it.
     driver.RunFrames(round == 0 ? 180 : 30);
-    return driver.Running() && (Real(keeper, "night") != 0) == night;
+    return driver.Running() && (Real(First("Keeper"), "night") != 0) == night;
 }
 
 double Median(std::vector<double> v)
@@ -249,17 +191,25 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_window: the game did not start on the GPU device: %s\n", error.c_str());
             status = 1;
         }
-        else if (!IntoTheWorld(driver))
+        else if (!as_a_player::ChooseClassic(driver))
         {
             std::fprintf(stderr, "bench_window: the game did not reach its world room past the mode menu\n");
             status = 1;
         }
         else
         {
-            const double window = double(g_Graphics.windowWidth) * double(g_Graphics.windowHeight);
-            std::fprintf(g_out, "window %d x %d, video driver %s, renderer %s; %d frames a round, %d rounds\n",
-                         g_Graphics.windowWidth, g_Graphics.windowHeight, SDL_GetCurrentVideoDriver(),
-                         g_Graphics.device->Caps().renderer.c_str(), frames, rounds);
+            // The size measured is the window's drawable as the device draws it: a screen too small for the game's
+            // window fits it below a title bar, and the figures then stand for fewer pixels than the game asks for.
+            const Host::Size measured = g_Graphics.device->BackBufferSize();
+            const double window = double(measured.width) * double(measured.height);
+            std::fprintf(g_out,
+                         "window %d x %d measured (the game asks for %d x %d), video driver %s, renderer %s; "
+                         "%d frames a round, %d rounds\n",
+                         measured.width, measured.height, g_Graphics.windowWidth, g_Graphics.windowHeight,
+                         SDL_GetCurrentVideoDriver(), g_Graphics.device->Caps().renderer.c_str(), frames, rounds);
+            if (measured.width < g_Graphics.windowWidth || measured.height < g_Graphics.windowHeight)
+                std::fprintf(g_out, "warning: the window is smaller than the game's; run on a larger screen (Xvfb "
+                                    "-screen 0 1280x800x24)\n");
             std::vector<Figures> all[2];
             std::vector<double> pixels[2];
             // The day rounds first: after a night the daylight comes back only slowly, so a day after a night is

@@ -1,10 +1,9 @@
--- A 5e7-step loop summing i mod 7 (floats, as the engine's numbers are); prints milliseconds of CPU time and the sum.
+-- A 5e7-step loop summing i mod 7 over float numbers (as the engine's numbers are), the numeric `for` a Lua
+-- programmer writes; prints milliseconds of CPU time and the sum.
 local function loop(n)
   local sum = 0.0
-  local i = 0.0
-  while i < n do
+  for i = 0.0, n - 1 do
     sum = sum + i % 7
-    i = i + 1
   end
   return sum
 end

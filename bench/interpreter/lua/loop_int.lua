@@ -1,11 +1,9 @@
--- The 5e7-step loop summing i mod 7 in Lua's integers (its `%` on floats goes through fmod); prints milliseconds of
--- CPU time and the sum.
+-- The 5e7-step loop summing i mod 7 in Lua's integers (its `%` on floats goes through fmod), the numeric `for` a Lua
+-- programmer writes; prints milliseconds of CPU time and the sum.
 local function loop(n)
   local sum = 0
-  local i = 0
-  while i < n do
+  for i = 0, n - 1 do
     sum = sum + i % 7
-    i = i + 1
   end
   return sum
 end
