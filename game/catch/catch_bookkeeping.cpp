@@ -40,18 +40,17 @@ void TestUnique(pwl::Instance& self, const pwl::Value& boat)
 } // namespace
 } // namespace game::catching
 
+using namespace game::catching;
+using namespace game::fish;
+
 // A hooked fish counts as landed in the first step the rod is back at rest.
 PWL_SCRIPT(fish_check_caught)
 {
-    using namespace game::catching;
     if (Rod[game::fish::state] == 0) fish_was_caught();
     return {};
 }
 
-PWL_GLOBAL_SCRIPT(fish_check_caught)
-{
-    return {};
-}
+PWL_EMPTY_GLOBAL_SCRIPT(fish_check_caught);
 
 // Once per catch (hasGivenExperience): the fish is drawn on top and unstuck, the Keeper counts it, the catalogue
 // records its best life and count under its display name, an undamaged fish (life at least MAX_LIFE) gives its
@@ -59,8 +58,6 @@ PWL_GLOBAL_SCRIPT(fish_check_caught)
 // and every catch quest hears its name and life (user event 0).
 PWL_SCRIPT(fish_was_caught)
 {
-    using namespace game::catching;
-    using namespace game::fish;
     if (self[hasGivenExperience]) return {};
     self[depth] = -1.6;
     self[stuck] = false;
@@ -84,10 +81,7 @@ PWL_SCRIPT(fish_was_caught)
     return {};
 }
 
-PWL_GLOBAL_SCRIPT(fish_was_caught)
-{
-    return {};
-}
+PWL_EMPTY_GLOBAL_SCRIPT(fish_was_caught);
 
 // The sale value: a dead fish is worth the hat's bone enchant times its base value; a living one its base value
 // halved for every life point missing, times the hat's factor for its size class; the hat's favoured species is worth
@@ -95,8 +89,6 @@ PWL_GLOBAL_SCRIPT(fish_was_caught)
 // on the boat when there is a boat).
 PWL_SCRIPT(fish_appraise)
 {
-    using namespace game::catching;
-    using namespace game::fish;
     if (self[life] <= 0)
         self[value] = Keeper[gear_bone_enchant] * self[BASE_VALUE];
     else
@@ -114,17 +106,12 @@ PWL_SCRIPT(fish_appraise)
     return {};
 }
 
-PWL_GLOBAL_SCRIPT(fish_appraise)
-{
-    return {};
-}
+PWL_EMPTY_GLOBAL_SCRIPT(fish_appraise);
 
 // (boat): exotic only when the catalogue calls the species exotic, the fish has at least 3 life, and no fish of its
 // species (itself included) lies caught.
 PWL_SCRIPT(fish_check_exotic)
 {
-    using namespace game::catching;
-    using namespace game::fish;
     TestUnique(self, args[0]);
     if (!self[exotic]) self[isUnique] = false;
     if (self[life] < 3) self[isUnique] = false;
@@ -132,15 +119,11 @@ PWL_SCRIPT(fish_check_exotic)
     return {};
 }
 
-PWL_GLOBAL_SCRIPT(fish_check_exotic)
-{
-    return {};
-}
+PWL_EMPTY_GLOBAL_SCRIPT(fish_check_exotic);
 
 // (boat): the uniqueness test alone; a unique fish adds 1 to every boat's fish_uniques.
 PWL_SCRIPT(fish_check_unique)
 {
-    using namespace game::catching;
     TestUnique(self, args[0]);
     if (self[isUnique])
         for (pwl::Instance& boat : pwl::with(Boat))
@@ -148,7 +131,4 @@ PWL_SCRIPT(fish_check_unique)
     return {};
 }
 
-PWL_GLOBAL_SCRIPT(fish_check_unique)
-{
-    return {};
-}
+PWL_EMPTY_GLOBAL_SCRIPT(fish_check_unique);

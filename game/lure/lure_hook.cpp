@@ -20,16 +20,25 @@ void EmptySlot()
     Lure[hookedFishSize] = 0;
     Lure[fish] = -1;
 }
+
+// The fish leaves the hook stopped, in the given state.
+void Stop(const pwl::Value& f, double state)
+{
+    using namespace game::fish;
+    Write(f, speed, 0);
+    Write(f, game::fish::state, state);
+}
 } // namespace
 } // namespace game::hook
+
+using namespace game::hook;
+using namespace game::fish;
 
 // (target): run on the lure; pins the fish on the hook to the boat or cliff it touched, at its horizontal place and
 // the height of the top of the target's collision box, and books its value and count there (a small fish under the
 // bane hat takes no room on the boat).
 PWL_SCRIPT(fish_stick)
 {
-    using namespace game::hook;
-    using namespace game::fish;
     const pwl::Value f = self[fish], target = args[0];
     const pwl::Value targetSprite = Read(target, sprite_index);
     Write(f, stuck, true);
@@ -45,75 +54,53 @@ PWL_SCRIPT(fish_stick)
     return {};
 }
 
-PWL_GLOBAL_SCRIPT(fish_stick)
-{
-    return {};
-}
+PWL_EMPTY_GLOBAL_SCRIPT(fish_stick);
 
 // Run on the lure: the fish on the hook joins the catch (stopped, fs_caught), the slot empties with bait 1 and one
 // more fish waits to be sold.
 PWL_SCRIPT(fish_release)
 {
-    using namespace game::hook;
-    using namespace game::fish;
     const pwl::Value f = self[fish];
     if (!(f > 0)) return {};
-    Write(f, speed, 0);
-    Write(f, state, fs_caught);
+    Stop(f, fs_caught);
     EmptySlot();
     Lure[size] = 1;
     Keeper[nFishToSell] += 1;
     return {};
 }
 
-PWL_GLOBAL_SCRIPT(fish_release)
-{
-    return {};
-}
+PWL_EMPTY_GLOBAL_SCRIPT(fish_release);
 
 // Run on the lure: only the slot empties (bait 1), for a fish that has already left the hook.
 PWL_SCRIPT(fish_release_safe)
 {
-    using namespace game::hook;
-    using namespace game::fish;
     if (!(self[fish] > 0)) return {};
     EmptySlot();
     Lure[size] = 1;
     return {};
 }
 
-PWL_GLOBAL_SCRIPT(fish_release_safe)
-{
-    return {};
-}
+PWL_EMPTY_GLOBAL_SCRIPT(fish_release_safe);
 
 // Run on the lure: the fish is shaken off and swims back to its start, or dies when it lost life on the hook; the hook
 // keeps bait of the fish's size class (1 to 3).
 PWL_SCRIPT(lure_unhook)
 {
-    using namespace game::hook;
-    using namespace game::fish;
     const pwl::Value f = self[fish];
     if (!(f > 0)) return {};
-    Write(f, speed, 0);
-    Write(f, state, fs_returning);
+    Stop(f, fs_returning);
     if (Read(f, life) < Read(f, MAX_LIFE)) Write(f, state, fs_dead);
     Lure[size] = clamp(self[hookedFishSize], 1, 3);
     EmptySlot();
     return {};
 }
 
-PWL_GLOBAL_SCRIPT(lure_unhook)
-{
-    return {};
-}
+PWL_EMPTY_GLOBAL_SCRIPT(lure_unhook);
 
 // A large fish still on the hook when the lure lands from flight drops off stunned (fs_bombed, alarm 0 in 60 steps);
 // the hook is left without bait.
 PWL_SCRIPT(lure_fish_go_free)
 {
-    using namespace game::hook;
-    using namespace game::fish;
     Lure[size] = 0;
     Lure[hookedFishSize] = 0;
     const pwl::Value f = Read(Lure.index(), fish);
@@ -127,22 +114,14 @@ PWL_SCRIPT(lure_fish_go_free)
     return {};
 }
 
-PWL_GLOBAL_SCRIPT(lure_fish_go_free)
-{
-    return {};
-}
+PWL_EMPTY_GLOBAL_SCRIPT(lure_fish_go_free);
 
 // The slot empties and takes a fresh bait of the worn hat's size.
 PWL_SCRIPT(lure_clean)
 {
-    using namespace game::hook;
-    using namespace game::fish;
     EmptySlot();
     Lure[size] = Keeper[gear_bait_size];
     return {};
 }
 
-PWL_GLOBAL_SCRIPT(lure_clean)
-{
-    return {};
-}
+PWL_EMPTY_GLOBAL_SCRIPT(lure_clean);

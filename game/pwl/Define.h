@@ -54,6 +54,13 @@ inline void Store(RValue* result, Value value)
 #define PWL_SCRIPT(name) PWL_DEFINE_SCRIPT_(pwl_Script_##name, "pwl_Script_" #name)
 // The asset body of a script, pwl_GlobalScript_<name>.
 #define PWL_GLOBAL_SCRIPT(name) PWL_DEFINE_SCRIPT_(pwl_GlobalScript_##name, "pwl_GlobalScript_" #name)
+// PWL_EMPTY_GLOBAL_SCRIPT(name); the asset body of a script that only defines the script.
+#define PWL_EMPTY_GLOBAL_SCRIPT(name)                                                                                  \
+    PWL_GLOBAL_SCRIPT(name)                                                                                            \
+    {                                                                                                                  \
+        return {};                                                                                                     \
+    }                                                                                                                  \
+    static_assert(true)
 
 // PWL_EVENT(Fish, Step, 2) { ... } defines the handler registered as "pwl_Object_Fish_Step_2"; the body sees self and
 // other. The kind is one of pwl::event (Create, Destroy, Alarm, Step, Collision, Keyboard, Mouse, Other, User,

@@ -9,29 +9,31 @@
 namespace pwl::event
 {
 
-// Each kind: the word of the handler's name, the event type, and what its subtype number is offset by; the names of
+// The word of a handler's name, as a template argument.
+template <size_t N> struct Word
+{
+    char text[N];
+    constexpr Word(const char (&word)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            text[i] = word[i];
+    }
+};
+
+// Each kind: the event type, the word of the handler's name, and what its subtype number is offset by; the names of
 // its subtypes are members.
-template <int32_t Type, int32_t Base = 0> struct Kind
+template <int32_t Type, Word W, int32_t Base = 0> struct Kind
 {
     static constexpr int32_t type = Type;
     static constexpr int32_t base = Base;
+    static constexpr const char* word = W.text;
 };
 
-struct Create : Kind<0>
+using Create = Kind<0, "Create">;
+using Destroy = Kind<1, "Destroy">;
+using Alarm = Kind<2, "Alarm">;
+struct Step : Kind<3, "Step">
 {
-    static constexpr const char* word = "Create";
-};
-struct Destroy : Kind<1>
-{
-    static constexpr const char* word = "Destroy";
-};
-struct Alarm : Kind<2>
-{
-    static constexpr const char* word = "Alarm";
-};
-struct Step : Kind<3>
-{
-    static constexpr const char* word = "Step";
     enum : int32_t
     {
         Normal = 0,
@@ -105,21 +107,14 @@ struct Keys
         F12
     };
 };
-struct Keyboard : Kind<5>, Keys
+template <int32_t Type, Word W> struct KeyKind : Kind<Type, W>, Keys
 {
-    static constexpr const char* word = "Keyboard";
 };
-struct KeyPress : Kind<9>, Keys
+using Keyboard = KeyKind<5, "Keyboard">;
+using KeyPress = KeyKind<9, "KeyPress">;
+using KeyRelease = KeyKind<10, "KeyRelease">;
+struct Mouse : Kind<6, "Mouse">
 {
-    static constexpr const char* word = "KeyPress";
-};
-struct KeyRelease : Kind<10>, Keys
-{
-    static constexpr const char* word = "KeyRelease";
-};
-struct Mouse : Kind<6>
-{
-    static constexpr const char* word = "Mouse";
     enum : int32_t
     {
         LeftButton = 0,
@@ -149,9 +144,8 @@ struct Mouse : Kind<6>
         WheelDown = 61
     };
 };
-struct Other : Kind<7>
+struct Other : Kind<7, "Other">
 {
-    static constexpr const char* word = "Other";
     enum : int32_t
     {
         OutsideRoom = 0,
@@ -187,21 +181,11 @@ struct Async : Other
 {
 };
 // User events 0 to 15, outside-view and boundary-view events 0 to 7: other-events subtypes by number.
-struct User : Kind<7, 10>
+using User = Kind<7, "Other", 10>;
+using OutsideView = Kind<7, "Other", 40>;
+using BoundaryView = Kind<7, "Other", 50>;
+struct Draw : Kind<8, "Draw">
 {
-    static constexpr const char* word = "Other";
-};
-struct OutsideView : Kind<7, 40>
-{
-    static constexpr const char* word = "Other";
-};
-struct BoundaryView : Kind<7, 50>
-{
-    static constexpr const char* word = "Other";
-};
-struct Draw : Kind<8>
-{
-    static constexpr const char* word = "Draw";
     enum : int32_t
     {
         Normal = 0,
@@ -215,18 +199,9 @@ struct Draw : Kind<8>
         PostDraw = 77
     };
 };
-struct CleanUp : Kind<12>
-{
-    static constexpr const char* word = "CleanUp";
-};
-struct Gesture : Kind<13>
-{
-    static constexpr const char* word = "Gesture";
-};
-struct PreCreate : Kind<14>
-{
-    static constexpr const char* word = "PreCreate";
-};
+using CleanUp = Kind<12, "CleanUp">;
+using Gesture = Kind<13, "Gesture">;
+using PreCreate = Kind<14, "PreCreate">;
 
 } // namespace pwl::event
 

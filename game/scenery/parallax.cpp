@@ -13,6 +13,20 @@ void Home(pwl::Instance& self)
     self[home_y] = self[y];
 }
 
+// The inherited Create, then the decor's own depth (and its rest position at the placed spot).
+void InheritedAtDepth(pwl::Instance& self, double d, bool home = false)
+{
+    action_inherited();
+    self[depth] = d;
+    if (home) Home(self);
+}
+
+// A still rock: its frame does not run.
+void Still(pwl::Instance& self)
+{
+    self[image_speed] = 0;
+}
+
 // A coral's extra depth: from 1.3 up to 3.3, most of them near 1.3.
 void CoralDepth(pwl::Instance& self)
 {
@@ -59,10 +73,7 @@ PWL_EVENT(SceneItem, Draw, 0)
 
 PWL_EVENT(CoralFG, Create, 0)
 {
-    using namespace game::scenery;
-    action_inherited();
-    self[depth] = 1.52;
-    Home(self);
+    game::scenery::InheritedAtDepth(self, 1.52, true);
 }
 
 PWL_EVENT(Rock, Create, 0)
@@ -80,14 +91,12 @@ PWL_EVENT(Rock, Step, End) {}
 
 PWL_EVENT(CaveRock, Create, 0)
 {
-    using namespace game::scenery;
-    self[image_speed] = 0;
+    game::scenery::Still(self);
 }
 
 PWL_EVENT(CaveRockNoCollider, Create, 0)
 {
-    using namespace game::scenery;
-    self[image_speed] = 0;
+    game::scenery::Still(self);
 }
 
 PWL_EVENT(CaveRockBigNoCollider, Create, 0)
@@ -107,9 +116,7 @@ PWL_EVENT(MagmaVent, Create, 0)
 
 PWL_EVENT(Meteor, Create, 0)
 {
-    using namespace game::scenery;
-    action_inherited();
-    self[depth] = 3.5;
+    game::scenery::InheritedAtDepth(self, 3.5);
 }
 
 PWL_EVENT(Coral, Create, 0)
@@ -124,17 +131,12 @@ PWL_EVENT(CoralDark, Create, 0)
 
 PWL_EVENT(Coral2, Create, 0)
 {
-    using namespace game::scenery;
-    action_inherited();
-    self[depth] = 3.5;
+    game::scenery::InheritedAtDepth(self, 3.5);
 }
 
 PWL_EVENT(RockFG, Create, 0)
 {
-    using namespace game::scenery;
-    action_inherited();
-    self[depth] = -19.01;
-    Home(self);
+    game::scenery::InheritedAtDepth(self, -19.01, true);
 }
 
 PWL_EVENT(CaveFG, Create, 0)
@@ -154,17 +156,12 @@ PWL_EVENT(RockSpike, Create, 0)
 
 PWL_EVENT(CoralAlien, Create, 0)
 {
-    using namespace game::scenery;
-    action_inherited();
-    self[depth] = -18.1;
-    Home(self);
+    game::scenery::InheritedAtDepth(self, -18.1, true);
 }
 
 PWL_EVENT(CoralFG3, Create, 0)
 {
-    using namespace game::scenery;
-    action_inherited();
-    self[depth] = 1.51;
+    game::scenery::InheritedAtDepth(self, 1.51);
 }
 
 // Its depth comes before the inherited create, so an ancestor that sets a depth has the last word.
@@ -177,7 +174,5 @@ PWL_EVENT(CoralFG4, Create, 0)
 
 PWL_EVENT(CoralFG5, Create, 0)
 {
-    using namespace game::scenery;
-    action_inherited();
-    self[depth] = 1.68;
+    game::scenery::InheritedAtDepth(self, 1.68);
 }

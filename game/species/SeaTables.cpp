@@ -276,26 +276,21 @@ const SpeciesRow& Row(std::string_view species)
     return kRows.front();
 }
 
-void TintAndDrift(pwl::Instance& self)
+rows::Steps ToSteps(const Fields& fields)
 {
-    randomize_color(80, 135, 10, 30, 10, 250);
-    self[hspeed] = pwl::Library::random(3) - 1.5;
-    self[vspeed] = pwl::Library::random(3) - 1.5;
-}
-
-void Assign(pwl::Instance& self, const Fields& fields)
-{
+    rows::Steps steps;
     for (const Column& c : kColumns)
     {
         const double v = fields.*c.field;
         if (std::isnan(v)) continue;
         if (std::isinf(v))
-            self[*c.var] = pwl::Library::random(1);
+            steps = steps + rows::Steps{rows::Draw(*c.var, 1)};
         else if (c.flag)
-            self[*c.var] = v != 0;
+            steps = steps + rows::Steps{{*c.var, v != 0}};
         else
-            self[*c.var] = v;
+            steps = steps + rows::Steps{{*c.var, v}};
     }
+    return steps;
 }
 
 } // namespace game::species::sea

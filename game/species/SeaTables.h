@@ -1,10 +1,10 @@
-// The open-sea species of the fifth and sixth runs: their Creates as data. Each species has a row of the fields its
-// Create sets before its parent's Create and of those it sets after it; the Create runs the first group, the
-// parent's Create, then the second. A species with more to do (a follower, a light, a start point) adds it in its
-// own file around the same two groups.
+// The open-sea species of the fifth and sixth runs: their rows (`species/Rows.h`) written by fields, which their
+// Creates set in the order of the fields. Each species has a row of the fields its Create sets before its parent's
+// Create and of those it sets after it; the Create runs the first group, the parent's Create, then the second. A
+// species with more to do (a follower, a light, a start point) adds it in its own file around the same two groups.
 #pragma once
 
-#include "species/Species.h"
+#include "species/Rows.h"
 
 #include <limits>
 #include <string_view>
@@ -38,10 +38,14 @@ struct SpeciesRow
 // The row of a species (a species with no row is a fault of the game: the table holds every one that asks).
 const SpeciesRow& Row(std::string_view species);
 
-// The tint and the drift of the drifting small fish: a green-blue tint, then a random speed on each axis.
-void TintAndDrift(pwl::Instance& self);
+using rows::TintAndDrift;
+// The row's fields that are set, in the order of the fields.
+rows::Steps ToSteps(const Fields& fields);
 // Assigns the row's fields that are set, in order.
-void Assign(pwl::Instance& self, const Fields& fields);
+inline void Assign(pwl::Instance& self, const Fields& fields)
+{
+    rows::Assign(self, ToSteps(fields));
+}
 
 // The whole Create of a species that does nothing beyond its row.
 inline void CreateFromRow(pwl::Instance& self, std::string_view species)

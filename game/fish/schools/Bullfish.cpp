@@ -1,14 +1,10 @@
 // Bullfish: a fish of the small family that makes itself medium; it patrols sideways about its home depth at a speed
-// of its own, keeps off medium and large fish, and once the lure has come near it follows the lure's x.
+// of its own, keeps off medium and large fish, and once the lure has come near it follows the lure's x. The Tappy is
+// built like it. Their Creates are their rows (SchoolRows.cpp).
 #include "fish/schools/Schools.h"
 
 namespace game::fish::schools
 {
-namespace
-{
-pwl::Object CuddlefishData{"CuddlefishData", 279};
-pwl::Var questFail{"questFail"};
-} // namespace
 
 // The patrol after the school step: following the lure's x once within 500 px of it, the turn back (1 in 60) far
 // from home, damping, and the least speed along the swimming direction.
@@ -50,38 +46,33 @@ void PatrolStartDrag(pwl::Instance& self)
 
 } // namespace game::fish::schools
 
-PWL_EVENT(Bullfish, Create, 0)
-{
-    using namespace game::fish::schools;
-    self[hspeed] = random(3) - 1.5;
-    self[vspeed] = random(3) - 1.5;
-    self[LUNGE_RANGE_START] = 60;
-    self[LUNGE_RANGE_STOP] = 65;
-    self[LUNGE_SPEED] = 7.8;
-    self[hasPath] = false;
-    self[BASE_VALUE] = 1600;
-    self[XP_VALUE] = 250;
-    self[dataobject] = CuddlefishData.index();
-    pwl::inherited();
-    self[min_speed] = irandom(3) + 4 + irandom(3) + irandom(3);
-    self[limp_frames] = 30;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 7;
-    self[MAX_STAMINA] = 90;
-    self[stayOutAtNight] = false;
-    self[size] = 2;
-    self[display_size] = 2;
-    self[following] = false;
-    self[hspeed_sign] = 1;
-    self[start_y] = pwl::Library::floor(self[start_y] / 80) * 80;
-    pwl::Value jitter = irandom(16);
-    jitter = jitter - 40;
-    for (int n = 0; n < 4; ++n)
-        jitter = jitter + irandom(16);
-    self[start_y] = self[start_y] + jitter;
-    self[questFail] = false;
-    self[sleepUnderChasm] = false;
-}
+// The patrollers' own steps, each with the parent's: lunging, the parent's alone; returning, home only on a full
+// reset; hooked and pulling, straight along the way it was swimming; the bite starts the drag on its heading; night
+// hiding ends the following.
+#define PATROLLER_EVENTS(object)                                                                                       \
+    PWL_EVENT(object, User, 1)                                                                                         \
+    {                                                                                                                  \
+        pwl::inherited();                                                                                              \
+    }                                                                                                                  \
+    PWL_EVENT(object, User, 2)                                                                                         \
+    {                                                                                                                  \
+        game::fish::schools::ReturnHome(self);                                                                         \
+    }                                                                                                                  \
+    PWL_EVENT(object, User, 3)                                                                                         \
+    {                                                                                                                  \
+        game::fish::schools::PatrolHookedHeading(self);                                                                \
+        pwl::inherited();                                                                                              \
+    }                                                                                                                  \
+    PWL_EVENT(object, User, 7)                                                                                         \
+    {                                                                                                                  \
+        game::fish::schools::PatrolStartDrag(self);                                                                    \
+        pwl::inherited();                                                                                              \
+    }                                                                                                                  \
+    PWL_EVENT(object, User, 15)                                                                                        \
+    {                                                                                                                  \
+        pwl::inherited();                                                                                              \
+        self[game::fish::schools::following] = false;                                                                  \
+    }
 
 PWL_EVENT(Bullfish, User, 0)
 {
@@ -89,38 +80,14 @@ PWL_EVENT(Bullfish, User, 0)
     HomeBoundStep(self, HomeBound::Patrol);
     Patrol(self);
 }
+PATROLLER_EVENTS(Bullfish)
 
-PWL_EVENT(Bullfish, User, 1)
-{
-    pwl::inherited();
-}
-
-PWL_EVENT(Bullfish, User, 2)
+// The Tappy: built like the Bullfish, it follows only a deep lure and gives up far from the player.
+PWL_EVENT(Tappy, User, 0)
 {
     using namespace game::fish::schools;
-    if (self[full_reset])
-        pwl::inherited();
-    else
-        self[state] = fs_onpath;
+    HomeBoundStep(self, HomeBound::Patrol);
+    Patrol(self, true);
 }
-
-// Hooked and pulling: straight along the way it was swimming.
-PWL_EVENT(Bullfish, User, 3)
-{
-    game::fish::schools::PatrolHookedHeading(self);
-    pwl::inherited();
-}
-
-PWL_EVENT(Bullfish, User, 7)
-{
-    game::fish::schools::PatrolStartDrag(self);
-    pwl::inherited();
-}
-
-// Night hiding ends the following.
-PWL_EVENT(Bullfish, User, 15)
-{
-    using namespace game::fish::schools;
-    pwl::inherited();
-    self[following] = false;
-}
+PATROLLER_EVENTS(Tappy)
+#undef PATROLLER_EVENTS

@@ -279,4 +279,26 @@ void HomeBoundStep(pwl::Instance& fish, HomeBound member)
     }
 }
 
+void ArmDrag(pwl::Instance& fish)
+{
+    fish[isDragging] = true;
+    fish[target_angle] = 0;
+    pwl::inherited();
+}
+
+void DiveWhileDragging(pwl::Instance& fish)
+{
+    if (fish[isDragging]) fish[target_angle] = kDiveAngle;
+    pwl::inherited();
+}
+
+void ReturnHome(pwl::Instance& fish, bool stunnedFrame)
+{
+    if (fish[full_reset])
+        pwl::inherited();
+    else
+        fish[state] = fs_onpath;
+    if (stunnedFrame && fish[image_index] == 4) fish[state] = fs_nullstate;
+}
+
 } // namespace game::fish::schools

@@ -80,6 +80,14 @@ enum class HomeBound
 // member's home motion.
 void HomeBoundStep(pwl::Instance& fish, HomeBound member);
 
+// The school fish's own steps on the line, each ending with the parent's: lunging it arms the fight, hooked at the
+// end of the lunge it starts dragging (heading 0); on the line a dragging fish dives down and to the right; returning
+// it goes all the way home only on a full reset (otherwise the swim step's pull home does the returning), and a
+// stunned one (`stunnedFrame`, frame 4) is out of play.
+void ArmDrag(pwl::Instance& fish);
+void DiveWhileDragging(pwl::Instance& fish);
+void ReturnHome(pwl::Instance& fish, bool stunnedFrame = false);
+
 // The Bullfish's patrol after its school step (Bullfish.cpp); the Tappy's (`deepLureOnly`) follows only a lure below
 // y 1500 and gives up more than 3000 px to the side of the Keeper.
 void Patrol(pwl::Instance& fish, bool deepLureOnly = false);

@@ -1,0 +1,137 @@
+// A species written as its numbers: the row of what its Create sets before its parent's Create and of what it sets
+// after it, each in the order the Create sets it. Every species' Create is its row; a species with more to do (a
+// follower, a light, a start point, a school) adds that in its own handler around the row.
+#pragma once
+
+#include "species/Species.h"
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+#include <type_traits>
+
+namespace game::species::rows
+{
+
+// How a step sets its member: to the number, to the flag (true unless 0), to random(number), or by adding the number
+// to what the member holds.
+enum class Op : unsigned char
+{
+    Number,
+    Flag,
+    Draw,
+    Add
+};
+
+// One member set: `{LUNGE_SPEED, 7.8}`, `{hasPath, false}`, `Draw(target_timer, 1000)`, `Add(depth, -0.001)`.
+struct Set
+{
+    pwl::Var* var = nullptr;
+    double value = 0;
+    Op op = Op::Number;
+
+    constexpr Set() = default;
+    template <class T>
+    requires std::is_arithmetic_v<T>
+    constexpr Set(pwl::Var& v, T number) : var(&v)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            value = number ? 1 : 0;
+            op = Op::Flag;
+        }
+        else
+            value = static_cast<double>(number);
+    }
+    constexpr Set(pwl::Var& v, double number, Op how) : var(&v), value(number), op(how) {}
+};
+constexpr Set Draw(pwl::Var& v, double scale)
+{
+    return {v, scale, Op::Draw};
+}
+constexpr Set Add(pwl::Var& v, double amount)
+{
+    return {v, amount, Op::Add};
+}
+
+// The members one part of a Create sets, in order.
+struct Steps
+{
+    static constexpr size_t kMost = 40;
+    std::array<Set, kMost> sets{};
+    size_t count = 0;
+
+    constexpr Steps() = default;
+    constexpr Steps(std::initializer_list<Set> list)
+    {
+        for (const Set& s : list)
+            sets[count++] = s;
+    }
+    constexpr const Set* begin() const { return sets.data(); }
+    constexpr const Set* end() const { return sets.data() + count; }
+    constexpr bool empty() const { return count == 0; }
+};
+// The steps of a, then those of b.
+constexpr Steps operator+(Steps a, const Steps& b)
+{
+    for (const Set& s : b)
+        a.sets[a.count++] = s;
+    return a;
+}
+
+// The usual first steps: the lunge (start, stop, speed), whether a path is swum, and the value and experience.
+constexpr Steps Lunge(double start, double stop, double lungeSpeed)
+{
+    return {{LUNGE_RANGE_START, start}, {LUNGE_RANGE_STOP, stop}, {LUNGE_SPEED, lungeSpeed}};
+}
+constexpr Steps Worth(double value, double xp)
+{
+    return {{BASE_VALUE, value}, {XP_VALUE, xp}};
+}
+
+// What a Create does before its first step: nothing, set the fish drifting (a random speed on each axis), or tint it
+// green-blue at random and then set it drifting.
+enum class Start : unsigned char
+{
+    Still,
+    Drift,
+    Tinted
+};
+
+struct Row
+{
+    std::string_view name;
+    Start start = Start::Still;
+    Steps before, after;
+};
+
+// The row of the species in a table (a species with no row is a fault of the game: an unknown name reads as the
+// table's first row rather than past it).
+const Row& Find(std::span<const Row> table, std::string_view species);
+
+// The drift, and the tint and the drift, of the drifting small fish.
+void Drift(pwl::Instance& self);
+void TintAndDrift(pwl::Instance& self);
+// Sets the steps' members, in order.
+void Assign(pwl::Instance& self, const Steps& steps);
+
+// The row's start and its steps before the parent's Create.
+void Begin(pwl::Instance& self, const Row& row);
+// The whole Create of a species that does nothing beyond its row.
+inline void CreateFromRow(pwl::Instance& self, const Row& row)
+{
+    Begin(self, row);
+    pwl::inherited();
+    Assign(self, row.after);
+}
+
+} // namespace game::species::rows
+
+// The Create of an object whose Create is its row alone.
+#define SPECIES_ROW_CREATE(object, row)                                                                                \
+    PWL_EVENT(object, Create, 0)                                                                                       \
+    {                                                                                                                  \
+        game::species::rows::CreateFromRow(self, row);                                                                 \
+    }
