@@ -43,6 +43,12 @@ namespace
 
 constexpr int32_t kStoppedSpeed = 60;
 
+// The frame loop's schedule while it paces by sleeping: the length of a frame at the target rate (0 while the loop
+// does not sleep the frames apart: real-time mode, no waiting, whole vertical blanks), and when the current frame's
+// work really began.
+int64_t g_framePeriod = 0;
+int64_t g_workBegan = 0;
+
 // ---- The phases of a frame ----
 
 void BeginFrame()
@@ -90,32 +96,46 @@ void Wait(bool fixedRate)
     int64_t elapsed = g_FrameLoop.frameClock - g_FrameLoop.workStart;
     if (g_ProfilerOn) elapsed -= int64_t(g_Profiler.PreviousOverhead());
     int64_t budget = Pacing_SleepBudget(g_FrameLoop.targetFps, elapsed, !fixedRate);
+    g_framePeriod = 0;
     if (!g_FrameLoop.frameWait) return;
     DisplayState& display = g_DisplayState;
+    bool byBlanks = false;
     if (display.timingMethod == 1 && !display.fellBackToSleep)
     {
         const PacingChoice choice =
             Pacing_ChooseBlanks(display.refreshRate, g_FrameLoop.targetFps, fixedRate, display.vsync, budget);
         display.swapInterval = choice.swapInterval;
+        // Whole blanks take the place of any sleep, however long.
+        byBlanks =
+            Pacing_ChooseBlanks(display.refreshRate, g_FrameLoop.targetFps, fixedRate, display.vsync, 1).sleepBudget ==
+            0;
         budget = choice.sleepBudget;
         Run_SetSwapInterval(display.swapInterval);
     }
+    if (fixedRate && !byBlanks) g_framePeriod = Pacing_SleepBudget(g_FrameLoop.targetFps, 0, false);
     RunPhaseMarker bar("TimingWait", 0xff804040u, 20);
     if (g_JobManager.m_workers) budget = JobManager_ServiceWhileWaiting(&g_JobManager, budget);
     if (budget > 0) budget = Run_FreeDeferredWhileWaiting(budget);
     Timing_Sleep(budget, true);
 }
 
+// The frame's work begins, and the frame is counted in the second it was due in. On schedule, a frame's work is due one
+// period after the previous frame's: a sleep that woke late (a busy machine's timer) shifts neither the schedule nor
+// the frame into the next second, and the next frame's sleep is shorter by as much, so frames whose work fits their
+// budget come at the target rate and `fps` reads it. A frame later than a whole period is a frame the rate lost: the
+// schedule starts again from it.
 void CountFrame()
 {
     const int64_t now = Timing_GetMicroseconds();
     FrameLoopState& f = g_FrameLoop;
-    f.workStart = now;
-    f.secondStart = std::min(f.secondStart, now);
-    if (now / 1000000 > f.secondStart / 1000000)
+    const int64_t due = f.workStart + g_framePeriod;
+    f.workStart = g_framePeriod > 0 && now >= due && now - due < g_framePeriod ? due : now;
+    g_workBegan = now;
+    f.secondStart = std::min(f.secondStart, f.workStart);
+    if (f.workStart / 1000000 > f.secondStart / 1000000)
     {
         f.fps = f.framesThisSecond;
-        f.secondStart = now;
+        f.secondStart = f.workStart;
         f.framesThisSecond = 0;
     }
     ++f.framesThisSecond;
@@ -167,7 +187,7 @@ bool LockedWork()
         if (Run_ApplyRoomChange()) return true;
     }
     EndFrame();
-    const int64_t work = Timing_GetMicroseconds() - g_FrameLoop.workStart;
+    const int64_t work = Timing_GetMicroseconds() - g_workBegan;
     g_FrameLoop.fpsReal = work > 0 ? 1000000.0 / double(work) : 0.0;
     return false;
 }

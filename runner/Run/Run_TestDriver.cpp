@@ -29,6 +29,7 @@ void RunTestClock::SleepMicroseconds(int64_t us)
         return;
     }
     if (us <= 0) return;
+    us += m_lateWake;
     m_now.fetch_add(us, std::memory_order_relaxed);
     m_slept += us;
 }

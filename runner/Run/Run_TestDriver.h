@@ -23,9 +23,12 @@ class RunTestClock final : public Host::Clock
     int64_t Slept() const { return m_slept; }
     void ResetSlept() { m_slept = 0; }
     void SetRealClock(Host::Clock* real) { m_real = real; }
+    // Every sleep of the main thread wakes this many microseconds after its end, as a busy machine's timer does.
+    void SetLateWake(int64_t us) { m_lateWake = us; }
 
   private:
     std::atomic<int64_t> m_now;
+    int64_t m_lateWake = 0;
     int64_t m_slept = 0;
     Host::Clock* m_real = nullptr;
 };

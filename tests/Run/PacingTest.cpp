@@ -8,6 +8,8 @@
 #include "Run/Run_FrameState.h"
 #include "Base/Pacing.h"
 
+#include <algorithm>
+
 using namespace frame_test;
 
 namespace
@@ -154,6 +156,49 @@ TEST_F(FramePacing, FpsChangesOnlyWhenTheClockCrossesASecond)
     EXPECT_EQ(g_FrameLoop.fps, 60);
     EXPECT_EQ(g_FrameLoop.framesThisSecond, 1) << "the first frame of the next second counts as 1";
     EXPECT_EQ(g_FrameLoop.deltaTime, 16666);
+}
+
+// Frames whose work fits their budget read the room speed although every sleep wakes late, as on a busy machine whose
+// timer wakes a little after the time asked: the next sleep is that much shorter, and a frame's count goes to the
+// second it was due in. Work longer than the budget reads the rate the frames really come at.
+TEST_F(FramePacing, FramesThatFitTheirBudgetReadTheRoomSpeedThoughSleepsWakeLate)
+{
+    struct Row
+    {
+        int64_t work, lateWake;
+        int32_t lowest, highest; // of every second's count after the first three
+    };
+    const Row rows[] = {
+        {0, 0, 60, 61},
+        {5000, 700, 60, 61},
+        {12000, 1500, 60, 61},
+        {16000, 600, 60, 61},
+        {16000, 4000, 60, 61}, // later than the budget left: the frames after it do not sleep
+                               // until back on time
+        {16500, 1000, 60, 61},
+        {25000, 0, 40, 40},    // every frame takes 25 ms: 40 a second
+        {19000, 3000, 52, 54}, // 19 ms of work, never sleeping: 52.6 a second, counted as the frames were due
+    };
+    ASSERT_TRUE(StartOneRoom(2, 60, 60));
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << r.work << " us of work, sleeps " << r.lateWake << " us late");
+        Driver().Clock().SetLateWake(r.lateWake);
+        int32_t lowest = 1000, highest = 0;
+        for (int32_t n = 0; n < 60 * 20; ++n)
+        {
+            Driver().Clock().Advance(r.work);
+            Run_Frame();
+            if (n >= 3 * 60)
+            {
+                lowest = std::min(lowest, g_FrameLoop.fps);
+                highest = std::max(highest, g_FrameLoop.fps);
+            }
+        }
+        EXPECT_GE(lowest, r.lowest);
+        EXPECT_LE(highest, r.highest);
+    }
+    Driver().Clock().SetLateWake(0);
 }
 
 } // namespace
