@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace store
@@ -17,7 +18,6 @@ namespace
 {
 
 constexpr const char* kHeader = "brinemoor-store 1";
-constexpr size_t kMaxRead = size_t(1) << 24; // a store file is a few kilobytes
 
 std::string Escape(const std::string& name)
 {
@@ -92,7 +92,23 @@ bool ParseLine(const std::string& row, State& state)
     return true;
 }
 
-// Writes `text` as the whole file: a temporary beside it, flushed, renamed over it.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// Flushes the folder's entries, so that a rename inside it survives a crash of the system.
+bool SyncFolder(const std::string& path)
+{
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Writes `text` as the whole file: a temporary beside it, flushed, renamed over it, the folder flushed.
 bool WriteWhole(const std::string& path, const std::string& text, std::string& reason)
 {
     const std::string temp = path + ".tmp";
@@ -120,6 +136,11 @@ bool WriteWhole(const std::string& path, const std::string& text, std::string& r
         ::unlink(temp.c_str());
         return false;
     }
+    if (!SyncFolder(path))
+    {
+        reason = std::string("cannot flush the folder of ") + path + ": " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 
@@ -145,56 +166,68 @@ bool Parse(const std::string& text, State& state, std::string& problem)
     return problem.empty();
 }
 
-bool Load(const std::string& path, State& state, std::string& reason)
+bool Load(const std::string& path, State& state, std::string& reason, Damage& damage)
 {
     state = State();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    damage = Damage();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
     {
         if (errno == ENOENT) return true;
-        reason = std::strerror(errno);
+        reason = errno == ELOOP ? "a symbolic link, which is not followed" : std::strerror(errno);
+        return false;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        reason = S_ISDIR(info.st_mode) ? "a folder" : S_ISFIFO(info.st_mode) ? "a pipe" : "not a regular file";
+        ::close(fd);
         return false;
     }
     std::string text;
     char chunk[4096];
-    size_t n;
-    bool whole = true;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    bool failed = false;
+    while (text.size() <= kMaxFileSize)
     {
-        if (text.size() >= kMaxRead)
-        {
-            whole = false;
-            break;
-        }
-        text.append(chunk, n);
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        text.append(chunk, size_t(n));
     }
-    std::fclose(f);
-    if (Parse(text, state, reason) && whole) return true;
-    if (!whole) reason = "longer than " + std::to_string(kMaxRead) + " bytes";
+    ::close(fd);
+    if (failed)
+    {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (text.size() > kMaxFileSize)
+    {
+        text.resize(kMaxFileSize);
+        text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        Parse(text, state, reason);
+        reason = "longer than " + std::to_string(kMaxFileSize) + " bytes";
+        return false;
+    }
+    if (Parse(text, state, reason)) return true;
+    damage.readable = true;
+    damage.text = std::move(text);
     return false;
 }
 
-bool KeepAside(const std::string& path, std::string& reason)
+bool KeepAside(const std::string& path, const Damage& damage, std::string& kept, std::string& reason)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    struct stat info = {};
+    kept = path + ".corrupt";
+    if (::lstat(kept.c_str(), &info) == 0) kept += "2";
+    if (damage.readable) return WriteWhole(kept, damage.text, reason);
+    ::unlink(kept.c_str()); // only ever the second copy
+    if (std::rename(path.c_str(), kept.c_str()) != 0 || !SyncFolder(path))
     {
-        reason = std::string("cannot read ") + path + ": " + std::strerror(errno);
+        reason = std::string("cannot move ") + path + " aside: " + std::strerror(errno);
         return false;
     }
-    std::string text;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        text.append(chunk, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
-    {
-        reason = std::string("cannot read ") + path;
-        return false;
-    }
-    return WriteWhole(path + ".corrupt", text, reason);
+    return true;
 }
 
 bool Save(const std::string& path, const State& state, std::string& reason)

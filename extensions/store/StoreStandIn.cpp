@@ -24,6 +24,7 @@ store::State g_state;
 std::string g_path;
 bool g_dirty = false;
 bool g_damaged = false; // the file on disk could not be read whole: kept aside before it is first replaced
+store::Damage g_damage;
 int64_t g_lastWrite = INT64_MIN / 2;
 long g_screenshotCalls = 0;
 // Read from the environment at each run's start.
@@ -62,14 +63,16 @@ void Write()
     std::string reason;
     if (g_damaged)
     {
-        if (!store::KeepAside(g_path, reason))
+        std::string kept;
+        if (!store::KeepAside(g_path, g_damage, kept, reason))
         {
             Log("%s", "store stand-in: " + reason + "; " + g_path + " is left as it is\n");
             g_lastWrite = Now();
             return;
         }
-        Log("%s", "store stand-in: the damaged " + g_path + " is kept as " + g_path + ".corrupt\n");
+        Log("%s", "store stand-in: the damaged " + g_path + " is kept as " + kept + "\n");
         g_damaged = false;
+        g_damage = store::Damage();
     }
     if (store::Save(g_path, g_state, reason))
         g_dirty = false;
@@ -110,7 +113,7 @@ PW_EXPORT double store_init()
     const char* asked = std::getenv("PW_STORE_SCREENSHOT");
     g_screenshotStep = asked ? std::strtol(asked, nullptr, 10) : 0;
     std::string reason;
-    g_damaged = !g_path.empty() && !store::Load(g_path, g_state, reason);
+    g_damaged = !g_path.empty() && !store::Load(g_path, g_state, reason, g_damage);
     if (g_damaged)
         Log("%s", "store stand-in: " + g_path + " is damaged (" + reason +
                       "); what could be read is kept, and the file is kept aside before it is next written\n");

@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,6 +181,89 @@ TEST_F(StoreTest, ADamagedFileIsReadAsFarAsItCanAndKeptAside)
         EXPECT_EQ(c.hats, Call("steam_get_stat_int", {"hats"}).val) << c.text;
         EndRun();
     }
+}
+
+// What stands in the file's place may be no store file at all: a link to an endless device or to a store file
+// elsewhere, a pipe, a file far larger than any store. The start neither waits nor reads it whole; the first write
+// moves the entry aside as it is (never through it) and writes a plain file in its place.
+TEST_F(StoreTest, AnEntryThatIsNoStoreFileIsNeverReadThrough)
+{
+    const fs::path kept = m_file.string() + ".corrupt";
+    const fs::path elsewhere = m_home / "elsewhere.dat";
+    std::ofstream(elsewhere, std::ios::binary) << "brinemoor-store 1\nstat casts 40\n";
+    const std::string huge = "brinemoor-store 1\n" + std::string(3 << 20, '#') + "\n";
+    auto init = Symbol<double (*)()>("store_init");
+    auto set = Symbol<double (*)(const char*, double)>("steam_set_stat_int");
+    auto final = Symbol<double (*)()>("store_final");
+    ASSERT_TRUE(init && set && final);
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        fs::file_type keptType;
+    } cases[] = {
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", m_file); }, fs::file_type::symlink},
+        {"a link to a store file", [&] { fs::create_symlink(elsewhere, m_file); }, fs::file_type::symlink},
+        {"a pipe", [&] { ASSERT_EQ(0, mkfifo(m_file.c_str(), 0600)); }, fs::file_type::fifo},
+        {"a file of megabytes", [&] { std::ofstream(m_file, std::ios::binary) << huge; }, fs::file_type::regular},
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove(m_file);
+        fs::remove(kept);
+        StartRun(); // the runner's interface reaches the library; no file yet
+        c.make();
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            alarm(3); // a blocked open or an endless read ends here
+            // and a read of the endless device ends within a quarter of a gigabyte more than the process holds
+            long pages = 0, data = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+            {
+                if (std::fscanf(statm, "%ld %*d %*d %*d %*d %ld", &pages, &data) != 2) data = 0;
+                std::fclose(statm);
+            }
+            const rlimit most{rlim_t(data) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20), RLIM_INFINITY};
+            if (data > 0) setrlimit(RLIMIT_DATA, &most);
+            try
+            {
+                init();
+                set("casts", 5);
+                final();
+            }
+            catch (...)
+            {
+                _exit(3); // out of memory
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": the start was stopped";
+        EndRun();
+        EXPECT_EQ(fs::symlink_status(m_file).type(), fs::file_type::regular) << c.what;
+        EXPECT_EQ(ReadText(m_file), "brinemoor-store 1\nstat casts 5\n") << c.what;
+        EXPECT_EQ(fs::symlink_status(kept).type(), c.keptType) << c.what << ": kept as it was";
+        EXPECT_EQ(ReadText(elsewhere), "brinemoor-store 1\nstat casts 40\n") << c.what << ": nothing written through";
+    }
+    EXPECT_EQ(fs::file_size(kept), huge.size()) << "the large file kept whole";
+}
+
+// A second damage keeps the first one's copy: the player's older statistics are never lost to a newer damage.
+TEST_F(StoreTest, ASecondDamageKeepsTheFirstCopy)
+{
+    fs::create_directories(m_file.parent_path());
+    const char* const damages[] = {"brinemoor-store 1\nstat casts 9\nstat hats\n", "garbage\n", "more garbage\n"};
+    for (const char* text : damages)
+    {
+        std::ofstream(m_file, std::ios::binary) << text;
+        StartRun();
+        Call("steam_set_achievement", {"rod_1"});
+        EndRun();
+    }
+    EXPECT_EQ(ReadText(m_file.string() + ".corrupt"), damages[0]);
+    EXPECT_EQ(ReadText(m_file.string() + ".corrupt2"), damages[2]) << "the latest damage beside it";
 }
 
 // The write is killed half way (the file-size limit stops the process inside write()): the previous file stays.
