@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,9 @@ struct CommandLineOptions
     std::string outputFile;
     std::string debugOutputFile;
     bool headless = false;
-    int32_t remoteDebugPort = -1;   // "-remotedebug <port>": the debug server on 127.0.0.1 (-1: none)
-    std::string remoteDebugRefused; // the argument of a "-remotedebug" that names no port (the run then ends)
+    int32_t remoteDebugPort = -1; // "-remotedebug <port>": the debug server on 127.0.0.1 (-1: none)
+    // The argument of a "-remotedebug" that names no port, empty for an empty or missing one (the run then ends).
+    std::optional<std::string> remoteDebugRefused;
     std::string profileDumpFile;
     int32_t profileDumpSeconds = 0; // the report is written again every this many seconds (0: only at the end)
     bool sleepMarginGiven = false;

@@ -492,8 +492,13 @@ bool Debug_PeerAllowed(qoSocket* client)
 {
     // A debugger on this machine must run as this game's user, told from the peer's own credentials on the accepted
     // socket: a connection whose other end is already closed tells no user and is refused.
-    if (Host::SocketPeerUid(client->handle) == Host::ProcessUid()) return true;
-    g_MainConsole->Output("Debugger refused: its process belongs to another user\n");
+    const int64_t uid = Host::SocketPeerUid(client->handle);
+    if (uid == Host::ProcessUid()) return true;
+    // A connection opened and closed at once (a port probe, a client that gave up) is no other user's.
+    if (uid < 0)
+        g_MainConsole->Output("Debugger connection closed before it could be checked; dropped\n");
+    else
+        g_MainConsole->Output("Debugger refused: its process belongs to another user\n");
     return false;
 }
 

@@ -28,7 +28,7 @@ void Parse_CommandLine(std::span<const std::string> tokens, CommandLineOptions& 
     o.executionEnabled = true;
     o.debugMode = false;
     o.remoteDebugPort = -1;
-    o.remoteDebugRefused.clear();
+    o.remoteDebugRefused.reset();
     o.debugLevel = 0;
     o.externalCallsOff = false;
     o.record = false;
@@ -44,6 +44,8 @@ void Parse_CommandLine(std::span<const std::string> tokens, CommandLineOptions& 
         size_t wanted = size_t(option->arguments);
         if (tokens.size() - i - 1 < wanted)
         {
+            // A debugger asked for without its port is refused as a port that is no number would be.
+            if (std::strcmp(option->token, "-remotedebug") == 0) o.remoteDebugRefused = "";
             g_ErrorConsole->Output("Option %s needs %d argument(s); ignored\n", option->token, option->arguments);
             break;
         }
@@ -130,7 +132,7 @@ constexpr CommandLineOption kOptions[] = {
              !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
          const long port = digits ? std::strtol(text.c_str(), nullptr, 10) : -1;
          o.remoteDebugPort = port >= 0 && port <= 65535 ? int32_t(port) : -1;
-         o.remoteDebugRefused = o.remoteDebugPort < 0 ? a[0] : std::string();
+         o.remoteDebugRefused = o.remoteDebugPort < 0 ? std::optional<std::string>(a[0]) : std::nullopt;
      }},
     {"-profiledump", 2,
      [](CommandLineOptions& o, Args a)

@@ -236,10 +236,10 @@ bool Runner_Begin(const std::vector<std::string>& tokens, const std::string& pro
     CommandLineOptions& options = g_CommandLine;
     options.gamePath = Run_FindDataFile(programDir);
     Parse_CommandLine(tokens, options);
-    if (!options.remoteDebugRefused.empty())
+    if (options.remoteDebugRefused)
     {
         g_ErrorConsole->Output("-remotedebug %s: the debugger's port must be a number from 0 to 65535\n",
-                               options.remoteDebugRefused.c_str());
+                               options.remoteDebugRefused->empty() ? "\"\"" : options.remoteDebugRefused->c_str());
         g_RunnerExitCode = 1;
         return false;
     }

@@ -354,6 +354,28 @@ TEST_F(DebugLinkTest, APeerThatHasClosedItsEndTellsNoUser)
     Host::SocketClose(listener);
 }
 
+// This user's own connect-and-close bursts (a port probe, a client that gives up at once) are dropped without being
+// taken for another user's debugger; the real debugger then still gets in.
+TEST_F(DebugLinkTest, ABurstOfClosedConnectionsIsNoOtherUser)
+{
+    TErrStreamConsole main;
+    tagIConsole* const previous = g_MainConsole;
+    g_MainConsole = &main;
+    Start();
+    for (int i = 0; i < 20; ++i)
+    {
+        const Host::SocketHandle peer = Host::SocketOpen(false);
+        ASSERT_EQ(Host::SocketConnect(peer, Host::kLoopbackAddress, m_port), 0);
+        Host::SocketClose(peer);
+        for (int n = 0; n < 4; ++n)
+            Debug_WaitForDebugger(5);
+    }
+    g_MainConsole = previous;
+    const std::string text = main.Text() ? main.Text() : "";
+    EXPECT_EQ(text.find("another user"), std::string::npos) << text;
+    EXPECT_FALSE(Debug_IsConnected());
+}
+
 // A connection that never answers the greeting does not hold the debugger's only place: it is dropped once the
 // handshake limit passes, and the real debugger then gets in.
 TEST_F(DebugLinkTest, ASilentConnectionDoesNotHoldTheDebuggersPlace)

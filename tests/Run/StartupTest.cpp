@@ -137,15 +137,24 @@ TEST_F(RunnerProcessTest, HeadlessRunStartsTheGameAndEndsWithZeroLoggingEverySte
     EXPECT_NE(log.find("Process Chunk: OBJT   "), std::string::npos);
 }
 
-// A "-remotedebug" argument that names no port is said on standard error and ends the run with a non-zero status.
+// A "-remotedebug" argument that names no port (an empty one, or none at the end of the line, too) is said on standard
+// error and ends the run with a non-zero status.
 TEST_F(RunnerProcessTest, ARemoteDebugPortOutOfRangeEndsTheRun)
 {
-    for (const char* port : {"65536", "70000", "-5", "4294967376", "abc", "80x", " 80", "+80"})
+    const struct
     {
-        ChildRun run = Start(FullGame(), {"-remotedebug", port});
-        EXPECT_NE(run.status, 0) << port << "\n" << run.output;
-        EXPECT_NE(run.output.find(std::string("-remotedebug ") + port + ": the debugger's port must be"),
-                  std::string::npos)
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {{{"-remotedebug", "65536"}, "65536"}, {{"-remotedebug", "70000"}, "70000"},
+                 {{"-remotedebug", "-5"}, "-5"},       {{"-remotedebug", "4294967376"}, "4294967376"},
+                 {{"-remotedebug", "abc"}, "abc"},     {{"-remotedebug", "80x"}, "80x"},
+                 {{"-remotedebug", " 80"}, " 80"},     {{"-remotedebug", "+80"}, "+80"},
+                 {{"-remotedebug", ""}, "\"\""},       {{"-remotedebug"}, "\"\""}};
+    for (const auto& c : cases)
+    {
+        ChildRun run = Start(FullGame(), c.args);
+        EXPECT_NE(run.status, 0) << c.said << "\n" << run.output;
+        EXPECT_NE(run.output.find("-remotedebug " + c.said + ": the debugger's port must be"), std::string::npos)
             << run.output;
     }
 }
