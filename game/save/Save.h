@@ -33,6 +33,12 @@ inline pwl::Object SaveManager{"SaveManager", 265}, Rod{"Rod", 299}, Boat{"Boat"
 // The slot index file, its header and the slot summary sections ("save" + slot).
 inline constexpr const char* kMetaFile = "meta.ini";
 inline constexpr double kDefaultSlot = 7;
+// The game's save slots: 7 to 12, the six cards of the slot menu.
+inline constexpr double kFirstSlot = 7, kLastSlot = 12;
+inline bool IsGameSlot(double n)
+{
+    return n >= kFirstSlot && n <= kLastSlot && n == std::floor(n);
+}
 // [Main] "saveflag" and "loadflag" of a deleted slot.
 inline constexpr double kDeletedSlot = -56;
 
@@ -42,7 +48,7 @@ inline pwl::Var room_ending{"room_ending"}, saving_locked{"saving_locked"}, load
     n_fish_bombed{"n_fish_bombed"}, lure_fish{"lure_fish"}, sf{"sf"}, saved_datetime{"saved_datetime"},
     current_datetime{"current_datetime"}, days_elapsed{"days_elapsed"}, same_day{"same_day"}, password{"password"},
     gear_id{"gear_id"}, gear{"gear"}, keeper_time{"time"}, level{"level"}, legacy{"legacy"}, alarm{"alarm"},
-    current_time{"current_time"};
+    current_time{"current_time"}, time_written{"time_written"}, played_unsaved{"played_unsaved"};
 
 inline pwl::Function ini_open{"ini_open"}, ini_close{"ini_close"}, ini_read_real{"ini_read_real"},
     ini_read_string{"ini_read_string"}, ini_write_real{"ini_write_real"}, ini_write_string{"ini_write_string"},

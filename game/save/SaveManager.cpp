@@ -22,6 +22,10 @@ pwl::Global debug{"debug"};
 constexpr int32_t kBusyDelay = 300, kAutosaveEvery = 1800;
 // The rate-limited request saves at most once in this many milliseconds.
 constexpr double kRateLimit = 300000;
+// Play that never pauses (cast after cast: the autosave waits all along) is saved at the first moment of rest (the
+// button up, the lure back on the rod: after a landing, a sale, a cast reeled in) once this many milliseconds have
+// passed since the last save, so that a crash, a power cut or a kill loses at most a few minutes of it.
+constexpr double kPlaySaveEvery = 120000;
 } // namespace
 
 bool Debugging()
@@ -87,7 +91,8 @@ double SlotOf(const std::string& name, const std::string& suffix)
         return 0;
     const std::string digits = name.substr(5, name.size() - 5 - suffix.size());
     if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0') return 0;
-    return std::stod(digits);
+    const double slot = std::stod(digits);
+    return IsGameSlot(slot) ? slot : 0;
 }
 
 // One slot's game as its file holds it.
@@ -97,12 +102,9 @@ struct SlotGame
     pwl::Value level, dollars, realism, hat;
 };
 
-// A start without "meta.ini" (never written, or lost) makes it again from the slots that hold a game, so that the
-// game goes on in the slot saved last and the slot menu shows every saved game: the summaries from the main files
-// (from the backup of a slot whose main file holds none), the slot of the latest [Main] "datetime" as the default.
-void RebuildMeta()
+// The games the slots hold: from the main files, from the backup of a slot whose main file holds none.
+std::vector<SlotGame> SavedGames()
 {
-    if (file_exists(kMetaFile)) return;
     std::vector<SlotGame> games;
     std::vector<double> seen; // slots with a main file: a deleted one's backup stays unread
     for (const char* suffix : {"n_beta.ini", "n_backup.ini"})
@@ -127,10 +129,27 @@ void RebuildMeta()
             ini_close();
         }
     }
-    if (games.empty()) return;
-    const SlotGame* last = &games.front();
+    return games;
+}
+
+// The game saved last (by its [Main] "datetime"); null when no slot holds one.
+const SlotGame* LatestGame(const std::vector<SlotGame>& games)
+{
+    const SlotGame* last = games.empty() ? nullptr : &games.front();
     for (const SlotGame& g : games)
         if (g.when > last->when) last = &g;
+    return last;
+}
+
+// A start without "meta.ini" (never written, or lost) makes it again from the slots that hold a game, so that the
+// game goes on in the slot saved last and the slot menu shows every saved game: the summaries from the slots, the
+// slot of the latest game as the default.
+void RebuildMeta()
+{
+    if (file_exists(kMetaFile)) return;
+    const std::vector<SlotGame> games = SavedGames();
+    const SlotGame* last = LatestGame(games);
+    if (!last) return;
     ini_open(kMetaFile);
     ini_write_real("header", "defaultsave", last->slot);
     for (const SlotGame& g : games)
@@ -148,6 +167,26 @@ void RebuildMeta()
     show_debug_message("meta.ini was missing: made again from the saved slots; slot " +
                        pwl::Library::string(last->slot) + ", saved last, is loaded.");
 }
+
+// The slot the game opens: "meta.ini"'s [header] "defaultsave" when it names a slot of the game. Anything else (a
+// number beyond the slots, a fraction, text) would open a new empty game in a slot no card shows, under a file name
+// such as "sdata7.50n_beta.ini", while the player's game stays unread: the slot saved last is opened instead (the
+// first slot when none holds a game), and the log says so. "meta.ini" must be open.
+double StartSlot()
+{
+    const pwl::Value named = ReadNumber("header", "defaultsave", kDefaultSlot);
+    if (named.is(ValueKind::Real) && IsGameSlot(named.real())) return named.real();
+    const pwl::Value text = ini_read_string("header", "defaultsave", "");
+    ini_close();
+    const std::vector<SlotGame> games = SavedGames();
+    const SlotGame* last = LatestGame(games);
+    const double slot = last ? last->slot : kDefaultSlot;
+    const std::string said = "meta.ini names \"" + std::string(text.text()).substr(0, 64) + "\" as the slot to open";
+    show_debug_message(pwl::Value(said.c_str()) + ", which is no slot of the game; slot " + pwl::Library::string(slot) +
+                       (last ? ", saved last, is opened." : ", the first, is opened."));
+    ini_open(kMetaFile);
+    return slot;
+}
 } // namespace
 
 } // namespace game::save
@@ -164,12 +203,14 @@ PWL_EVENT(SaveManager, Create, 0)
     self[loaded] = false;
     RebuildMeta();
     ini_open(kMetaFile);
-    self[loadflag] = ReadNumber("header", "defaultsave", kDefaultSlot);
+    self[loadflag] = StartSlot();
     self[saveflag] = self[loadflag];
     self[usingNewSaveSystem] = ReadNumber("save" + string(self[loadflag]), "nss", 1);
     self[usingNewSaveSystem] = 1;
     ini_close();
     self[time_lastsave] = pwl::builtin(current_time);
+    self[time_written] = pwl::builtin(current_time);
+    self[played_unsaved] = false;
     self[loadingFish] = false;
 }
 
@@ -177,7 +218,15 @@ PWL_EVENT(SaveManager, Create, 0)
 PWL_EVENT(SaveManager, Step, 0)
 {
     using namespace game::save;
-    if (mouse_check_button(1) || Lure[state] != 0) self[alarm][8] = max(self[alarm][8], kBusyDelay);
+    const bool busy = mouse_check_button(1) || Lure[state] != 0;
+    if (busy)
+    {
+        self[alarm][8] = max(self[alarm][8], kBusyDelay);
+        self[played_unsaved] = true;
+    }
+    else if (IsSet(self[played_unsaved]) && !IsSet(self[saving_locked]) &&
+             pwl::builtin(current_time) - self[time_written] >= kPlaySaveEvery)
+        event_user(1);
     Keeper[keeper_time] = pwl::builtin(current_time);
     if (!self[loaded])
     {

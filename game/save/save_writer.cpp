@@ -243,6 +243,10 @@ PWL_EVENT(SaveManager, User, 4)
     if (self[saving_locked]) return;
     WriteSlot(self, MainFile(self[saveflag]), false);
     Summary(self[saveflag]);
+    // The play since the last save is in the slot now (a copy into another slot leaves the played one unsaved).
+    if (self[saveflag] != self[loadflag]) return;
+    self[time_written] = pwl::builtin(game::save::current_time);
+    self[played_unsaved] = false;
 }
 
 // The backup of the slot, written when a room ends above level 10: the main file's sections but [Fac]. The loader

@@ -127,7 +127,33 @@ bool Run_SetupSaveArea(std::string_view gameName, std::string& error)
     return true;
 }
 
+namespace
+{
+Host::FolderLock g_saveAreaLock;
+} // namespace
+
+bool Run_LockSaveArea(std::string& error)
+{
+    std::string why;
+    switch (g_saveAreaLock.Take(g_savePrePend, why))
+    {
+    case Host::FolderLock::Result::Taken:
+        return true;
+    case Host::FolderLock::Result::Unavailable:
+        g_DebugConsole->Output("The save area cannot be locked (%s): another copy of the game would not be noticed\n",
+                               why.c_str());
+        return true;
+    case Host::FolderLock::Result::HeldElsewhere:
+        break;
+    }
+    error = "The game is already running with this save (" + g_savePrePend +
+            "). This copy ends without saving, so that it never writes over that game. Go on playing in the other "
+            "window, or close it and start again.";
+    return false;
+}
+
 void Run_ResetSaveArea()
 {
+    g_saveAreaLock.Release();
     g_savePrePend.clear();
 }

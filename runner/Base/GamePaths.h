@@ -25,5 +25,10 @@ const std::string& Run_GetSavePrePend();
 // in `error` when the name is empty or unsafe (a separator, ".." or a control character) or no folder can be made:
 // a game without a save area does not start. Logs "SavePrePend = %s\n" on the debug console on success.
 bool Run_SetupSaveArea(std::string_view gameName, std::string& error);
-// Forgets the prefix (tests; a change of game).
+// Takes the advisory lock of the save area for this run (held until Run_ResetSaveArea or the end of the process), so
+// that two copies of the game never play, and save, the same slots. False, with the text the player is shown in
+// `error`, when another copy holds it; a file system that takes no lock is said on the debug console and lets the
+// game go on.
+bool Run_LockSaveArea(std::string& error);
+// Forgets the prefix and lets go of its lock (tests; a change of game).
 void Run_ResetSaveArea();

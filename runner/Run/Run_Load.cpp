@@ -332,7 +332,8 @@ bool GameFile_ReadHeader(LoadedGame& game, std::string& error)
         error = "No save area for the game: " + problem;
         return false;
     }
-    return true;
+    // Before anything of the game can read or write a save.
+    return Run_LockSaveArea(error);
 }
 
 bool VARI_Load(uint8_t* base, size_t size, const DataChunk& chunk, uint8_t formatVersion, DataError& error)

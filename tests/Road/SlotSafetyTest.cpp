@@ -12,13 +12,22 @@
 #include "Run/Run_Window.h"
 
 #include <filesystem>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <thread>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace compat_test;
 
@@ -26,6 +35,71 @@ namespace
 {
 
 namespace fs = std::filesystem;
+
+#ifndef PW_BRINEMOOR_PATH
+#error "PW_BRINEMOOR_PATH names the runner program"
+#endif
+
+// A copy of the game in a process of its own on the same save area (the environment's XDG_DATA_HOME), in the offscreen
+// window: it plays until its slot is read, then is quit as a player quits (SIGTERM), unless it ends first.
+struct OtherCopy
+{
+    int status = -1;
+    bool loaded = false;
+    std::string errors;
+};
+OtherCopy RunOtherCopy(const std::string& folder)
+{
+    const std::string log = folder + "/other.log", err = folder + "/other.err";
+    std::filesystem::remove(log);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> args{PW_BRINEMOOR_PATH, "-game", PW_DATA_WIN, "-debugoutput", log};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0 && std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0)
+            env.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t child = -1;
+    OtherCopy copy;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return copy;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < until)
+    {
+        ended = waitpid(child, &copy.status, WNOHANG) == child;
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!ended && text.str().find("[SAVEMANAGER USER 3 END]") != std::string::npos)
+        {
+            copy.loaded = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ended)
+    {
+        kill(child, copy.loaded ? SIGTERM : SIGKILL);
+        waitpid(child, &copy.status, 0);
+    }
+    std::ifstream in(err);
+    std::stringstream text;
+    text << in.rdbuf();
+    copy.errors = text.str();
+    return copy;
+}
 
 // A game in slot 7 at a level that writes the backup when a room ends, with the basic boat.
 const char* const kSafeGame = "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\n"
@@ -226,6 +300,76 @@ TEST_F(SlotSafety, ASlotThatCannotBeReadFallsBackToItsBackup)
     }
 }
 
+// Unbroken play, cast after cast with no pause the idle autosave would wait for, is saved every few minutes at a
+// moment of rest (the lure back on the rod): a kill at any moment loses at most those minutes.
+TEST_F(SlotSafety, UnbrokenPlayIsSavedEveryFewMinutes)
+{
+    constexpr int kSeaX = 700, kSeaY = 560;
+    constexpr double kPromisedSeconds = 180;
+    ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}}));
+    auto lureAtRest = [] { return Num(First("Rod"), "state") == 0 && Num(First("Lure"), "state") == 0; };
+    std::vector<double> saves; // the game's seconds of each save
+    std::string last = ReadFile(kSafeMain);
+    const double start = Builtin("get_timer", nullptr, {}).real() / 1e6;
+    double now = start;
+    auto play = [&](bool held, int32_t frames, const std::function<bool()>& until)
+    {
+        road_game::PushButton(held, kSeaX, kSeaY);
+        for (int32_t n = 0; n < frames && Driver().Running() && !(until && until()); ++n)
+        {
+            Frame();
+            now = Builtin("get_timer", nullptr, {}).real() / 1e6;
+            const std::string text = ReadFile(kSafeMain);
+            if (text != last) saves.push_back(now);
+            last = text;
+        }
+    };
+    while (now - start < kPromisedSeconds + 20 && Driver().Running())
+    {
+        play(true, 70, nullptr);      // the cast: the button held through the swing
+        play(false, 60, nullptr);     // the lure flies and sinks
+        play(true, 1200, lureAtRest); // reeled in
+        play(false, 2, nullptr);      // and cast again at once
+    }
+    ASSERT_FALSE(saves.empty()) << "no save in " << now - start << " s of unbroken play";
+    double before = start;
+    for (double at : saves)
+    {
+        EXPECT_LE(at - before, kPromisedSeconds) << "play unsaved for too long";
+        before = at;
+    }
+    EXPECT_LE(now - before, kPromisedSeconds);
+}
+
+// A second copy of the game started on the same save (a second window, a second launch from a menu) says that the game
+// is already running with this save and ends before it reads or writes a thing: the first copy's newer game is never
+// written over. Once the first copy has ended, a copy starts as usual.
+TEST_F(SlotSafety, ASecondCopyOnTheSameSaveNeverWritesOverIt)
+{
+    ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}, {kSafeBackup, kSafeBackupGame}}));
+    Set(Keeper(), "dollars", 999999);
+    RoomEnd();
+    const std::string main = ReadFile(kSafeMain), backup = ReadFile(kSafeBackup), meta = ReadFile("meta.ini");
+    ASSERT_EQ(SafeIniValue(main, "Main", "dollars"), "999999.000000");
+
+    const OtherCopy second = RunOtherCopy(m_folder);
+    EXPECT_FALSE(second.loaded) << "the second copy never reads the slot";
+    EXPECT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) != 0) << second.status << "\n" << second.errors;
+    EXPECT_NE(second.errors.find("The game is already running with this save"), std::string::npos) << second.errors;
+    EXPECT_TRUE(ReadFile(kSafeMain) == main) << "the main file written over";
+    EXPECT_TRUE(ReadFile(kSafeBackup) == backup) << "the backup written over";
+    EXPECT_TRUE(ReadFile("meta.ini") == meta) << "meta.ini written over";
+
+    Set(Keeper(), "dollars", 1000000);
+    Save();
+    EXPECT_EQ(Value(kSafeMain, "Main", "dollars"), "1000000.000000") << "the first copy saves on";
+    Driver().Finish();
+    m_started = false;
+    const OtherCopy later = RunOtherCopy(m_folder);
+    EXPECT_TRUE(later.loaded) << later.errors;
+    EXPECT_EQ(Value(kSafeMain, "Main", "dollars"), "1000000.000000") << "the later copy read and saved the game";
+}
+
 // "meta.ini" lost (or never written) while slots hold games: the start makes it again from the slot files, the slot
 // saved last (by its [Main] "datetime") is loaded, and every slot's summary is back; a deleted slot stays deleted. A
 // "meta.ini" with keys the game does not own is kept aside as a copy and tidied in place.
@@ -264,6 +408,49 @@ TEST_F(SlotSafety, AMissingMetaFileIsMadeAgainFromTheSlots)
     EXPECT_EQ(tidy.find("window"), std::string::npos) << tidy;
     EXPECT_EQ(SafeIniValue(tidy, "header", "defaultsave"), "9") << tidy;
     EXPECT_EQ(SafeIniValue(tidy, "save9", "Dollars"), "1200.000000") << tidy;
+}
+
+// "meta.ini" naming a default slot that is none of the game's (beyond the six, below them, a fraction, text) opens the
+// slot saved last, says so in the log, and no file of another slot is ever made; a slot of the game is opened as named.
+TEST_F(SlotSafety, ADefaultSlotThatIsNoSlotOfTheGameOpensTheLatestGame)
+{
+    const std::string older = "[Main]\nsaveflag=\"8.000000\"\nlevel=\"3.000000\"\ndollars=\"30.000000\"\n"
+                              "datetime=\"46000.000000\"\n";
+    const std::string later = "[Main]\nsaveflag=\"9.000000\"\nlevel=\"12.000000\"\ndollars=\"1200.000000\"\n"
+                              "datetime=\"46001.500000\"\n";
+    const struct
+    {
+        const char* defaultsave;
+        double slot, dollars;
+        bool said;
+    } cases[] = {{"99", 9, 1200, true},  {"-1", 9, 1200, true}, {"0", 9, 1200, true}, {"abc", 9, 1200, true},
+                 {"7.5", 9, 1200, true}, {"13", 9, 1200, true}, {"8", 8, 30, false},  {"12", 12, 0, false}};
+    for (const auto& c : cases)
+    {
+        if (m_started) Driver().Finish();
+        m_started = false;
+        if (!m_area.empty()) fs::remove_all(m_area);
+        DebugOutput output;
+        ASSERT_TRUE(Begin({{"sdata8n_beta.ini", older},
+                           {"sdata9n_beta.ini", later},
+                           {"meta.ini", std::string("[header]\ndefaultsave=\"") + c.defaultsave + "\"\n"}}));
+        EXPECT_EQ(Num(Manager(), "loadflag"), c.slot) << c.defaultsave;
+        EXPECT_EQ(Num(Keeper(), "dollars"), c.dollars) << c.defaultsave;
+        EXPECT_EQ(output.text.find(std::string("meta.ini names \"") + c.defaultsave +
+                                   "\" as the slot to open, which is no slot of the game; slot 9, saved last, is "
+                                   "opened.") != std::string::npos,
+                  c.said)
+            << c.defaultsave;
+        Save();
+        for (const auto& entry : fs::directory_iterator(m_area))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("sdata", 0) != 0) continue;
+            EXPECT_TRUE(name == "sdata8n_beta.ini" || name == "sdata9n_beta.ini" ||
+                        name == "sdata" + std::to_string(int(c.slot)) + "n_beta.ini")
+                << c.defaultsave << ": " << name;
+        }
+    }
 }
 
 // Numbers no save of the game holds (not finite, 1e308) are read as their key's default and never written back; a

@@ -13,6 +13,7 @@
 #include <fnmatch.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +228,43 @@ bool IsReadableFile(const std::string& path, const std::string& root)
 {
     InputFile file;
     return file.Open(path, root);
+}
+
+FolderLock::Result FolderLock::Take(const std::string& folder, std::string& error)
+{
+    if (m_fd >= 0 && m_folder == folder) return Result::Taken;
+    Release();
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+    {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return Result::Unavailable;
+    }
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+    {
+        const int why = errno;
+        ::close(fd);
+        if (why == EWOULDBLOCK) return Result::HeldElsewhere;
+        error = "cannot lock " + path + ": " + std::strerror(why);
+        return Result::Unavailable;
+    }
+    m_fd = fd;
+    m_folder = folder;
+    return Result::Taken;
+}
+
+void FolderLock::Release()
+{
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_folder.clear();
 }
 
 bool MakeDirectory(const std::string& path)

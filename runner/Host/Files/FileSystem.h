@@ -80,6 +80,34 @@ class InputFile
     int64_t m_size = 0;
 };
 
+// An advisory lock on a folder, held until Release or the end of the object (or of the process, however it ends):
+// the file ".lock" inside the folder, locked with flock. Of all the processes that ask for one folder's lock, one
+// holds it at a time.
+class FolderLock
+{
+  public:
+    enum class Result : uint8_t
+    {
+        Taken,         // this object holds the lock now (or held it already)
+        HeldElsewhere, // another process (or another FolderLock of this one) holds it
+        Unavailable,   // the folder's file system takes no lock (or the lock file cannot be made): nothing is held
+    };
+    FolderLock() = default;
+    ~FolderLock() { Release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Takes the lock of `folder` without waiting; a lock of another folder held before is released first. The system's
+    // reason in `error` when the result is Unavailable.
+    Result Take(const std::string& folder, std::string& error);
+    void Release();
+    bool Held() const { return m_fd >= 0; }
+
+  private:
+    int m_fd = -1;
+    std::string m_folder;
+};
+
 // Replaces a file so that a crash or a failed write never loses the previous version: the bytes go to a new
 // temporary file in the same folder, which Commit flushes to the disk and renames over the target. Destroying the
 // object without a successful Commit removes the temporary file and leaves the target as it was.
