@@ -79,6 +79,7 @@ BENCHMARK(BM_RoadFrame)->ArgNames({"fish"})->Arg(500)->Unit(benchmark::kMicrosec
 BENCHMARK(BM_RoadFrame)
     ->Name("BM_RoadFrame/main_thread")
     ->ArgNames({"fish"})
+    ->Arg(100)
     ->Arg(500)
     ->Arg(5000)
     ->Unit(benchmark::kMicrosecond);
