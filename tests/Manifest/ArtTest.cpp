@@ -83,7 +83,7 @@ TEST(Art, EverySpriteDrawsReadableFramesOfItsSize)
             EXPECT_EQ(f.width, row->width);
             EXPECT_EQ(f.height, row->height);
             if (BlankByDesign(row->name, k))
-                EXPECT_EQ(f.Opaque(), 0u) << "the label of the icons that carry none";
+                EXPECT_EQ(f.Opaque(), 0u) << "an icon label image, left empty";
             else
                 EXPECT_GT(f.Opaque(), size_t(f.width * f.height / 50)) << "a frame with next to nothing drawn";
         }
@@ -91,7 +91,10 @@ TEST(Art, EverySpriteDrawsReadableFramesOfItsSize)
                         row->shape == "digits" || row->shape == "backdrop" || row->shape == "hat" ||
                         row->shape == "glyph";
         for (size_t i = 1; animated && i < frames.size(); ++i)
-            EXPECT_NE(frames[i].pixels, frames[i - 1].pixels) << "frame " << i << " repeats the one before";
+            if (!BlankByDesign(row->name, i))
+            {
+                EXPECT_NE(frames[i].pixels, frames[i - 1].pixels) << "frame " << i << " repeats the one before";
+            }
         if (row->shape == "fish" && frames.size() > 1)
         {
             EXPECT_LT(frames.back().Opaque(), frames[0].Opaque()) << "the last frame is the bones";
