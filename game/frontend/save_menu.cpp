@@ -11,7 +11,8 @@ namespace
 pwl::Var control_icon{"control_icon"}, exit_icon{"exit_icon"}, fps_icon{"fps_icon"}, data_object{"data_object"},
     card_type{"card_type"}, save_offset{"save_offset"}, saveExists{"saveExists"}, checked_saved{"checked_saved"},
     btn_x_offset{"btn_x_offset"}, btn_y_offset{"btn_y_offset"}, btn_gap{"btn_gap"}, btn1{"btn1"}, btn2{"btn2"},
-    level{"level"}, dollars{"dollars"}, hat{"hat"}, mode{"mode"}, pulse{"time"};
+    level{"level"}, dollars{"dollars"}, hat{"hat"}, mode{"mode"}, pulse{"time"}, image_speed{"image_speed"},
+    image_index{"image_index"};
 
 // The slot's summary section in "meta.ini".
 pwl::Value SummarySection(const pwl::Value& slot)
@@ -121,16 +122,21 @@ PWL_EVENT(SaveCard, Step, 0)
 // A click on the card itself does nothing.
 PWL_EVENT(SaveCard, User, 0) {}
 
-// The card's contents: the slot being played pulses pale green and hides its buttons.
+// The card's contents: the slot being played pulses pale green and hides its buttons (its card has no recess for
+// them).
 PWL_EVENT(SaveCard, User, 1)
 {
     using namespace game::frontend;
     using namespace game::hud;
     self[pulse] = (pwl::Library::sin(pwl::builtin(current_time) / 180) + 1) / 2 * 35;
+    // Frame 1, without the buttons' recess, for the slot being played.
+    self[image_speed] = 0;
+    self[image_index] = 0;
     if (Read(SaveManager.index(), loadflag) != self[save_offset] + self[item_id])
         self[image_blend] = kWhite;
     else
     {
+        self[image_index] = 1;
         self[image_blend] =
             make_colour_rgb(pwl::Library::floor(self[pulse] + 200), 255, pwl::Library::floor(self[pulse] + 220));
         Write(self[btn1], game::fish::visible, false);

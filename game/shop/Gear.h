@@ -38,7 +38,7 @@ inline pwl::Var gear{"gear"}, gear_id{"gear_id"}, weight{"weight"}, range_min{"r
 
 inline pwl::Function collision_point{"collision_point"}, instance_number{"instance_number"},
     audio_play_sound{"audio_play_sound"}, audio_stop_sound{"audio_stop_sound"}, string_height_ext{"string_height_ext"},
-    draw_rectangle{"draw_rectangle"}, draw_text_ext{"draw_text_ext"};
+    draw_rectangle{"draw_rectangle"}, draw_text_ext{"draw_text_ext"}, string_height{"string_height"};
 
 // The sale sound of a hat given up or taken off.
 inline pwl::Sound snd_sale{"snd_purchase", 7};
@@ -57,6 +57,19 @@ inline void MouseBox(pwl::Instance& self, const pwl::Value& text_)
     hud::draw_set_colour(Colors[ui_light]);
     draw_rectangle(mx, my, mx + 300, my + self[box_height], true);
     draw_text_ext(mx + 10, my + 10, hud::string_hash_to_newline(text_), 20, 280);
+}
+
+// A menu's own plate under light texts that would otherwise stand over the sky, the sea or the cat: slate in a light
+// rim, as the other panels; drawn in view 0 only.
+inline void DrawMenuPlate(const pwl::Value& left, const pwl::Value& top, const pwl::Value& right,
+                          const pwl::Value& bottom)
+{
+    constexpr int32_t kPlateColour = 0x47 << 16 | 0x34 << 8 | 0x20, kRimColour = 0xc8 << 16 | 0xa6 << 8 | 0x7f;
+    if (!hud::InMainView()) return;
+    hud::draw_set_colour(kPlateColour);
+    draw_rectangle(left, top, right, bottom, false);
+    hud::draw_set_colour(kRimColour);
+    draw_rectangle(left, top, right, bottom, true);
 }
 
 } // namespace game::shop

@@ -32,6 +32,17 @@ const Choice kBoats[] = {
 };
 // The catalogue entries whose catches reveal the Tech Boat: the Abyssal and the Phase.
 constexpr int32_t kAbyssal[2] = {3, 9}, kPhase[2] = {0, 41};
+// Whether the boat of a choice is the one in use: its object's instance is out, or, for "No Boat", none is.
+bool BoatInUse(const pwl::Value& id)
+{
+    const pwl::Value model = BoatData[object][id];
+    if (!(model > 0)) return !Exists(Boat);
+    for (pwl::Instance& boat : pwl::with(Boat))
+        if (boat[game::fish::object_index] == model) return true;
+    return false;
+}
+// The in-use tint: the rod shop's pale green at its palest.
+const int32_t kInUseTint = 220 << 16 | 255 << 8 | 200;
 } // namespace
 } // namespace game::shop
 
@@ -114,6 +125,8 @@ PWL_EVENT(BoatCard, User, 1)
 {
     using namespace game::shop;
     const pwl::Value id = self[item_id];
+    // The boat in use is tinted pale green, as the rod shop marks the equipped rod.
+    self[game::fish::image_blend] = BoatInUse(id) ? kInUseTint : kWhite;
     game::hud::draw_self();
     DrawTitle(self, BoatData[name][id]);
     game::hud::draw_sprite_ext(BoatData[disp][id], 0, self[x] + 76, self[y] + 85, 1, 1, 0, kWhite, 1);

@@ -13,10 +13,9 @@ pwl::Var gear_card_width{"gear_card_width"}, gear_card_gap{"gear_card_gap"}, spa
 pwl::Font fnt_title{"fnt_worth", 1};
 
 // The menu's own plate under its title, its cards, their hats and their values (the menu stands over the sky and the
-// sea, which its light texts do not read on): how far it reaches from the anchor, and its colours (a slate plate in a
-// light rim, as the other panels).
-constexpr double kPlateLeft = -172, kPlateRight = 172, kPlateTop = -212, kPlateBottom = 146;
-constexpr int32_t kPlateColour = 0x47 << 16 | 0x34 << 8 | 0x20, kRimColour = 0xc8 << 16 | 0xa6 << 8 | 0x7f;
+// sea, which its light texts do not read on): how far it reaches from the anchor. The worn hat's card alone (the menu
+// opened from the hat icon) stands left of the anchor: the plate then ends a margin right of the title.
+constexpr double kPlateLeft = -172, kPlateRight = 172, kPlateRightOneCard = 122, kPlateTop = -212, kPlateBottom = 146;
 
 // The card sprite scaled to 90 x 160.
 void CardSize(pwl::Instance& self)
@@ -65,15 +64,9 @@ PWL_EVENT(GearMenu, Draw, 0)
 {
     using namespace game::shop;
     namespace hud = game::hud;
-    const pwl::Value left = self[spawn_base_x] + kPlateLeft, top = self[spawn_base_y] + kPlateTop,
-                     right = self[spawn_base_x] + kPlateRight, bottom = self[spawn_base_y] + kPlateBottom;
-    if (hud::InMainView())
-    {
-        hud::draw_set_colour(kPlateColour);
-        draw_rectangle(left, top, right, bottom, false);
-        hud::draw_set_colour(kRimColour);
-        draw_rectangle(left, top, right, bottom, true);
-    }
+    const bool caught = Lure[gear] > 0;
+    DrawMenuPlate(self[spawn_base_x] + kPlateLeft, self[spawn_base_y] + kPlateTop,
+                  self[spawn_base_x] + (caught ? kPlateRight : kPlateRightOneCard), self[spawn_base_y] + kPlateBottom);
     hud::draw_set_colour(Colors[ui_light]);
     hud::draw_set_halign(1);
     hud::draw_set_font(fnt_title.index());

@@ -2,7 +2,7 @@
 // is equipped, the bounds of the card's bars) and their codes: 1 owned, 0 on sale, -1 not yet on sale (a purchase
 // offers the next two), -2 never. A RodCard equips an owned rod, buys one on sale, or on the equipped rod opens the
 // upgrade slots; the equipped rod's card pulses pale green.
-#include "shop/Shop.h"
+#include "shop/Gear.h"
 
 namespace game::shop
 {
@@ -80,7 +80,14 @@ PWL_EVENT(RodMenu, Draw, 0)
     game::hud::draw_set_halign(1);
     game::hud::draw_set_valign(0);
     game::hud::draw_set_font(fnt_ui.index());
-    draw_text_shadowed(self[game::hud::ORIGIN_X] + 640, self[game::hud::ORIGIN_Y] + 220, kHint);
+    // On a plate of its own: the hint stands over the cat and the sky, which dark shadows do not part from light text
+    // at night.
+    const pwl::Value cx = self[game::hud::ORIGIN_X] + 640, top = self[game::hud::ORIGIN_Y] + 220;
+    const pwl::Value text = game::hud::string_hash_to_newline(kHint);
+    const pwl::Value half = game::hud::string_width(text) * 0.5 + 10;
+    DrawMenuPlate(cx - half, top - 6, cx + half, top + string_height(text) + 8);
+    game::hud::draw_set_colour(Colors[ui_light]);
+    draw_text_shadowed(cx, top, kHint);
 }
 
 PWL_EVENT(RodCard, User, 1)

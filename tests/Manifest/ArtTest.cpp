@@ -329,6 +329,28 @@ TEST(Art, FontsRasteriseEveryCharacter)
     EXPECT_THROW(RasteriseFont(missing), ManifestError);
 }
 
+// Every font's thin upright letters have a stem of full strength across their middle: a stem that falls between two
+// pixel columns comes out as two faint ones, and the letter reads grey among the others.
+TEST(Art, ThinStemsAreDrawnAtFullStrength)
+{
+    for (const auto& row : Game().fonts)
+    {
+        if (!row) continue;
+        const RasterFont f = RasteriseFont(*row);
+        for (char c : std::string("lIi|!1dhkT"))
+        {
+            SCOPED_TRACE(row->name + " '" + c + "'");
+            const Glyph* g = f.Find(uint32_t(c));
+            ASSERT_NE(g, nullptr);
+            ASSERT_GT(g->width * g->height, 0);
+            // The strongest pixel of the glyph's middle row (a crossbar-free row of every letter above).
+            const int32_t y = c == 'T' ? g->height * 2 / 3 : g->height / 2;
+            const auto line = g->alpha.begin() + ptrdiff_t(y) * g->width;
+            EXPECT_GE(int(*std::max_element(line, line + g->width)), 240);
+        }
+    }
+}
+
 TEST(Art, EveryFrameOfTheGamePacksOntoTexturePagesWithoutOverlap)
 {
     std::vector<const Image*> images;

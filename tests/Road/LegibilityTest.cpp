@@ -458,15 +458,13 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
 
 // Faults the check finds that stand where the game's own layout puts their texts, each named by the object that
 // draws the text and the kind of fault; each is printed when it is seen and fails nothing. Every other fault fails.
-// The rod shop's hint has its own fixed place over the cat; a hat card's name lies where its hat stands on the card's
-// top edge.
+// A hat card's name lies where its hat stands on the card's top edge.
 struct KnownFault
 {
     const char* object;
     const char* kind;
 };
 const KnownFault kKnownFaults[] = {
-    {"(RodMenu)", "not on a plain box"},
     {"(GearCard)", "not on a plain box"},
 };
 bool Known(const std::string& fault)

@@ -410,6 +410,12 @@ TEST_F(ShopTest, BoatShopBuysSwitchesAndRefuses)
     EXPECT_EQ(Count("Boat1"), 0);
     EXPECT_EQ(Count("Boat3"), 1);
     EXPECT_EQ(Real(m_keeper, "dollars"), 200000);
+    // The card of the boat in use is tinted, and only that one.
+    Open("BoatMenu");
+    for (int32_t item = 0; item < 6; ++item)
+        EXPECT_EQ(Real(CardOf("BoatCard", item), "image_blend") != 16777215, item == 3) << "boat " << item;
+    Builtin("instance_destroy", nullptr, {Object_Find("BoatMenu")});
+    Frames(1);
     Set(First("Boat3"), "fish_count", 0);
     Set(m_keeper, "dollars", 720000);
     Open("BoatMenu");

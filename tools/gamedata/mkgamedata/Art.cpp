@@ -396,7 +396,9 @@ RasterFont RasteriseFont(const FontRow& row, const std::string& folder)
         Glyph g;
         g.code = uint32_t(code);
         FT_UInt index = FT_Get_Char_Index(face, FT_ULong(code));
-        if (index && !FT_Load_Glyph(face, index, FT_LOAD_RENDER))
+        // Hinted on both axes, so that a stem lands on whole pixels: a one-pixel stem that falls between two columns
+        // would be drawn as two faint ones (a light "l" among dark letters).
+        if (index && !FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_NORMAL))
         {
             const FT_GlyphSlot slot = face->glyph;
             g.width = int32_t(slot->bitmap.width);
