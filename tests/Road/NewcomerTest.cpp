@@ -246,11 +246,15 @@ class Newcomer : public Run
         Release();
         RunUntil([] { return Number("Rod", "state") == 0; }, 5 * kSecond);
         Wait(10);
-        if (Number("Lure", "fish") > 0 && !KeepAsBait())
-        {
-            Key('S');
-            RunUntil([] { return Number("Wallet", "dollars") == Number("Keeper", "dollars"); }, 300);
-        }
+        SellWhatHangsAtTheRod();
+    }
+    // A fish on the hook at the rod is sold with S (a fish can take the lure as it dips under the jetty on the
+    // backswing, too), unless it is bait for the quest's fish.
+    void SellWhatHangsAtTheRod()
+    {
+        if (Number("Lure", "fish") <= 0 || Number("Lure", "state") != 0 || KeepAsBait()) return;
+        Key('S');
+        RunUntil([] { return Number("Wallet", "dollars") == Number("Keeper", "dollars"); }, 300);
     }
 
     void Play()
@@ -260,6 +264,7 @@ class Newcomer : public Run
         const double releases[] = {3, 6, 2, 4.5, 8};
         for (int32_t k = 0; Playing(); ++k)
         {
+            SellWhatHangsAtTheRod();
             TakeAQuestOffered();
             BuyTheFirstRod();
             Cast(releases[k % 5], 25 * kSecond);
