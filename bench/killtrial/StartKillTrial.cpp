@@ -5,7 +5,13 @@
 // the end of that save. The next start must read the last complete game: a check run starts, waits until the slot is
 // loaded and quits, and its own save must hold the saved game (money and level) in slot 9, written later than the
 // last one. Every check run's save is the last complete game of the next trial.
+// A third of the trials kill inside the file-system calls themselves: the runner is started with FileStepKill loaded
+// (it cuts every write to the save area into small pieces and ends the run with SIGKILL before the chosen one of its
+// steps: an open, a piece of a write, a flush, a close, a rename), quit as the slot is read, and killed at a step drawn
+// from all the steps a start and its quit take (counted once by a run that logs them). A slot written in place loses
+// the game there; one written whole beside it and renamed over it never does.
 // Usage: killtrial_start <runner> <data.win> [trials, default 200]. Prints the figures; exits 1 when a game was lost.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -76,12 +82,16 @@ struct Runner
 {
     std::string program, data, home, log;
 
-    pid_t Launch() const
+    // Starts the runner; `steps` loads FileStepKill into it with these settings ("NAME=value" each).
+    pid_t Launch(const std::vector<std::string>& steps = {}) const
     {
         std::error_code ec;
         fs::remove(log, ec);
         const pid_t child = ::fork();
         if (child != 0) return child;
+        if (!steps.empty()) ::setenv("LD_PRELOAD", PW_FILE_STEP_KILL, 1);
+        for (const std::string& s : steps)
+            ::setenv(s.substr(0, s.find('=')).c_str(), s.substr(s.find('=') + 1).c_str(), 1);
         ::setenv("XDG_DATA_HOME", home.c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -94,32 +104,44 @@ struct Runner
     bool Loaded() const { return ReadAll(log).find(kLoaded) != std::string::npos; }
 };
 
-// Waits for the child to end (at most `seconds`); false when it is still running.
-bool WaitEnd(pid_t child, double seconds)
-{
-    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;)
-    {
-        int status = 0;
-        if (::waitpid(child, &status, WNOHANG) == child) return true;
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
 bool Exited(pid_t child)
 {
     int status = 0;
     return ::waitpid(child, &status, WNOHANG) == child;
 }
 
-// A start that loads the slot and quits: its quit saves what it read. False when it never loaded.
-bool CheckRun(const Runner& r, double* loadSeconds = nullptr, double* quitSeconds = nullptr)
+// Waits for the child to end (at most `seconds`) and tells whether a signal ended it; false when it is still running.
+bool WaitEnd(pid_t child, double seconds, bool& signalled)
+{
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;)
+    {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+        {
+            signalled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            return true;
+        }
+        if (Clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// A start that loads the slot and quits: its quit saves what it read. False when it never loaded. With `steps`
+// (FileStepKill's settings) the run may kill itself on the way: `killed` tells whether it did.
+bool CheckRun(const Runner& r, double* loadSeconds = nullptr, double* quitSeconds = nullptr,
+              const std::vector<std::string>& steps = {}, bool* killed = nullptr)
 {
     const auto t0 = Clock::now();
-    const pid_t child = r.Launch();
+    const pid_t child = r.Launch(steps);
+    bool signalled = false;
     while (!r.Loaded())
     {
+        if (killed && WaitEnd(child, 0, signalled))
+        {
+            *killed = signalled;
+            return signalled;
+        }
         if (Exited(child) || Clock::now() - t0 > std::chrono::seconds(120))
         {
             ::kill(child, SIGKILL);
@@ -130,12 +152,13 @@ bool CheckRun(const Runner& r, double* loadSeconds = nullptr, double* quitSecond
     }
     const auto t1 = Clock::now();
     ::kill(child, SIGTERM);
-    if (!WaitEnd(child, 60))
+    if (!WaitEnd(child, 60, signalled))
     {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         return false;
     }
+    if (killed) *killed = signalled;
     if (loadSeconds) *loadSeconds = std::chrono::duration<double>(t1 - t0).count();
     if (quitSeconds) *quitSeconds = std::chrono::duration<double>(Clock::now() - t1).count();
     return true;
@@ -167,46 +190,82 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string lastTime = IniValue(ReadAll(slot), "Main", "datetime");
+    // The file-system steps of a start and its quit, counted by a run that logs them.
+    const std::string stepLog = root + "/steps";
+    const std::vector<std::string> watch = {"PW_STEP_FOLDER=" + area};
+    std::vector<std::string> counting = watch;
+    counting.push_back("PW_STEP_LOG=" + stepLog);
+    if (!CheckRun(r, nullptr, nullptr, counting))
+    {
+        std::fprintf(stderr, "the run that counts the file-system steps did not load and quit\n");
+        return 2;
+    }
+    const std::string logged = ReadAll(stepLog);
+    const long steps = long(std::count(logged.begin(), logged.end(), '\n'));
+    if (steps == 0)
+    {
+        std::fprintf(stderr, "no file-system steps in the save area were seen (is %s loaded?)\n", PW_FILE_STEP_KILL);
+        return 2;
+    }
+    lastTime = IniValue(ReadAll(slot), "Main", "datetime");
+    int stepTrials = 0, stepKills = 0;
     std::mt19937 random(20261228);
     const double window = load * 1.2;
     int lost = 0, notRead = 0, beforeQuit = 0, duringQuit = 0, ended = 0;
     for (int t = 0; t < trials; ++t)
     {
         WriteAll(meta, ReadAll(meta) + "[recent]\nlast=\"9\"\n"); // a key the game does not own, every time
-        // Every other quit falls as the world opens, just before the slot is read; the others anywhere up to a
-        // while after.
-        const double q = t % 4 < 2 ? std::uniform_real_distribution<double>(load - 0.3, load + 0.05)(random)
-                                   : std::uniform_real_distribution<double>(0, window)(random);
-        // Half the kills fall anywhere from the launch to the end of the quit's save, half inside the quit.
-        const double k = t % 2 ? std::uniform_real_distribution<double>(0, q + quit)(random)
-                               : std::uniform_real_distribution<double>(q, q + quit)(random);
-        const auto t0 = Clock::now();
-        const pid_t child = r.Launch();
-        bool termSent = false, gone = false;
-        for (;;)
+        char what[96];
+        if (t % 3 == 2)
         {
-            const double now = std::chrono::duration<double>(Clock::now() - t0).count();
-            if (Exited(child))
-            {
-                gone = true;
-                break;
-            }
-            if (!termSent && now >= q && q < k)
-            {
-                ::kill(child, SIGTERM);
-                termSent = true;
-            }
-            if (now >= k) break;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        if (!gone)
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-            ++(termSent ? duringQuit : beforeQuit);
+            // Killed just before one of the file-system steps of the start and its quit.
+            const long at = std::uniform_int_distribution<long>(1, steps)(random);
+            std::vector<std::string> kill = watch;
+            kill.push_back("PW_STEP_KILL=" + std::to_string(at));
+            bool killed = false;
+            CheckRun(r, nullptr, nullptr, kill, &killed);
+            ++stepTrials;
+            stepKills += killed;
+            std::snprintf(what, sizeof what, "killed before file-system step %ld of %ld", at, steps);
         }
         else
-            ++ended;
+        {
+            // Every other quit falls as the world opens, just before the slot is read; the others anywhere up to a
+            // while after.
+            const double q = t % 4 < 2 ? std::uniform_real_distribution<double>(load - 0.3, load + 0.05)(random)
+                                       : std::uniform_real_distribution<double>(0, window)(random);
+            // Half the kills fall anywhere from the launch to the end of the quit's save, half inside the quit.
+            const double k = t % 2 ? std::uniform_real_distribution<double>(0, q + quit)(random)
+                                   : std::uniform_real_distribution<double>(q, q + quit)(random);
+            const auto t0 = Clock::now();
+            const pid_t child = r.Launch();
+            bool termSent = false, gone = false;
+            for (;;)
+            {
+                const double now = std::chrono::duration<double>(Clock::now() - t0).count();
+                if (Exited(child))
+                {
+                    gone = true;
+                    break;
+                }
+                if (!termSent && now >= q && q < k)
+                {
+                    ::kill(child, SIGTERM);
+                    termSent = true;
+                }
+                if (now >= k) break;
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            std::snprintf(what, sizeof what, "quit at %.3f s, kill at %.3f s", q, k);
+            if (!gone)
+            {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+                ++(termSent ? duringQuit : beforeQuit);
+            }
+            else
+                ++ended;
+        }
 
         // The next start reads the slot and saves what it read.
         const bool read = CheckRun(r);
@@ -215,16 +274,16 @@ int main(int argc, char** argv)
         if (!read || time.empty() || std::strtod(time.c_str(), nullptr) <= std::strtod(lastTime.c_str(), nullptr))
         {
             ++notRead;
-            std::fprintf(stderr, "trial %d (quit at %.3f s, kill at %.3f s): the next start did not read slot 9\n", t,
-                         q, k);
+            std::fprintf(stderr, "trial %d (%s): the next start did not read slot 9\n", t, what);
         }
         if (IniValue(text, "Main", "dollars") != "4321.000000" || IniValue(text, "Main", "level") != "25.000000")
         {
             ++lost;
-            std::fprintf(stderr, "trial %d (quit at %.3f s, kill at %.3f s): the game read holds $%s at level %s\n", t,
-                         q, k, IniValue(text, "Main", "dollars").c_str(), IniValue(text, "Main", "level").c_str());
+            std::fprintf(stderr, "trial %d (%s): the game read holds $%s at level %s\n", t, what,
+                         IniValue(text, "Main", "dollars").c_str(), IniValue(text, "Main", "level").c_str());
         }
-        if (!read || IniValue(text, "Main", "dollars") != "4321.000000")
+        if (!read || time.empty() || IniValue(text, "Main", "dollars") != "4321.000000" ||
+            std::strtod(time.c_str(), nullptr) <= std::strtod(lastTime.c_str(), nullptr))
         {
             WriteAll(slot, kGame); // the next trial starts from the game again
             WriteAll(meta, kMeta);
@@ -234,8 +293,10 @@ int main(int argc, char** argv)
     std::printf(
         "start: %d kills from the launch to the end of the first save (the world loaded after %.2f s, the quit's "
         "save took %.2f s; quit at a random moment up to %.2f s): %d before the quit, %d during the quit, %d "
-        "runs ended first; the next start read another slot %d times and lost the game %d times\n",
-        trials, load, quit, window, beforeQuit, duringQuit, ended, notRead, lost);
+        "runs ended first; %d of them killed at one of the %ld file-system steps of a start and its quit (%d inside "
+        "them, the others ran past their step); the next start read another slot %d times and lost the game %d "
+        "times\n",
+        trials, load, quit, window, beforeQuit, duringQuit, ended, stepTrials, steps, stepKills, notRead, lost);
     std::error_code ec;
     fs::remove_all(root, ec);
     return lost == 0 && notRead == 0 ? 0 : 1;
