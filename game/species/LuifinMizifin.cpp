@@ -9,7 +9,8 @@ namespace game::species::late
 namespace
 {
 pwl::Var mizi{"mizi"}, lu{"lu"}, nightlight{"nightlight"}, nightlight_target{"nightlight_target"},
-    nightlight_angle{"nightlight_angle"}, concerned_timer{"concerned_timer"}, light2{"light2"};
+    nightlight_angle{"nightlight_angle"}, concerned_timer{"concerned_timer"}, light2{"light2"},
+    told_no_light{"told_no_light"}, told_light_found{"told_light_found"};
 pwl::Object Light{"Light", 514};
 pwl::Sound snd_trail{"snd_trail", 6};
 
@@ -107,6 +108,8 @@ PWL_EVENT(Mizifin, Create, 0)
     self[nightlight] = -1;
     self[nightlight_target] = -1;
     self[concerned_timer] = 0;
+    self[told_no_light] = false;
+    self[told_light_found] = false;
     self[lu] = instance_nearest(self[x], self[y], Luifin.index());
     self[depth] = -13;
     self[old_depth] = self[depth];
@@ -123,6 +126,12 @@ PWL_EVENT(Mizifin, Step, 0)
 {
     using namespace game::species::late;
     pwl::inherited();
+    // The night hide's diagnostic lines are told once a night.
+    if (!Night())
+    {
+        self[told_no_light] = false;
+        self[told_light_found] = false;
+    }
     // Visits make the visited instance the running one: the Mizifin's own fields are read before them.
     const pwl::Value held = Read(CatSwim.index(), holding);
     if (!held.undefined() && held >= 0 && held == self[nightlight])
@@ -197,7 +206,13 @@ PWL_EVENT(Mizifin, User, 15)
     if (carrying) self[nightlight_target] = self[nightlight];
     const pwl::Instance chosen = self[nightlight_target] > 0 ? Live(self[nightlight_target]) : pwl::Instance{};
     const bool usable = chosen && chosen[state] != fs_dead && chosen[life] >= chosen[MAX_LIFE];
-    if (!carrying) show_debug_message("Mizifin has no nightlight and is nighthiding.");
+    // The diagnostic lines of the hide, once a night each: written on every step they would make the only
+    // allocations of a steady night frame.
+    if (!carrying && !Flag(self[told_no_light]))
+    {
+        show_debug_message("Mizifin has no nightlight and is nighthiding.");
+        self[told_no_light] = true;
+    }
     if (!usable && !carrying)
     {
         if (self[y] < kDeepWater)
@@ -220,7 +235,11 @@ PWL_EVENT(Mizifin, User, 15)
                     self[nightlight_target] = -1;
             }
         }
-        if (self[nightlight_target] >= 0) show_debug_message("Mizifin found a nightlight target.");
+        if (self[nightlight_target] >= 0 && !Flag(self[told_light_found]))
+        {
+            show_debug_message("Mizifin found a nightlight target.");
+            self[told_light_found] = true;
+        }
     }
     else if (!carrying && usable && self[concerned_timer] <= 0)
     {

@@ -1,7 +1,8 @@
 // Tik_Tik: a fast late large fish in a fixed home box off x 14000. By day it takes random boosts, which speed it
 // only while it is in the water (a boost that carried on above the surface sent it climbing into the sky); at night it
-// keeps a speed band and hands its target on along chains of late large fish. Its step caps its speed at 20. It bites
-// with a trail from its start point, fights along it in the early form and follows it back, scaled by the frame time.
+// keeps a speed band and hands its target on along chains of late large fish (never to itself). Its step caps its
+// speed at 20. It bites with a trail from its start point, fights along it in the early form and follows it back,
+// scaled by the frame time.
 #include "species/Late.h"
 
 namespace game::species::late
@@ -89,10 +90,13 @@ PWL_EVENT(Tik_Tik, User, 0)
     {
         if (self[speed] < kSlowFloor) self[speed] /= kNightDamping;
         if (self[speed] > kFastCeiling) self[speed] *= kNightDamping;
+        // The hand-over never makes the fish its own target: the two Tik_Tiks chasing each other would each hand over
+        // to itself, and a fish chasing itself has no pull left and swims on straight out of the room for good.
         if (self[target] > 0)
         {
             const pwl::Instance chased = Live(self[target]);
-            if (chased && object_is_ancestor(chased[object_index], FishLargeLate.index()) && chased[target] > 0)
+            if (chased && object_is_ancestor(chased[object_index], FishLargeLate.index()) && chased[target] > 0 &&
+                chased[target] != self[id])
                 self[target] = chased[target];
         }
     }

@@ -160,6 +160,8 @@ TEST_F(DataWin, PathsAndRoomsReadBackAsTheManifestSays)
             EXPECT_EQ(e.objectIndex, Game().FindObject(f.instances[i].object)) << f.name << " " << i;
             EXPECT_EQ(e.x, f.instances[i].x);
             EXPECT_EQ(e.y, f.instances[i].y);
+            EXPECT_EQ(e.xscale, float(f.instances[i].xscale)) << f.name << " " << i;
+            EXPECT_EQ(e.yscale, float(f.instances[i].yscale)) << f.name << " " << i;
         }
         for (const RoomView& v : f.views)
         {

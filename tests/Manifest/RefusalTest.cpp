@@ -136,6 +136,10 @@ TEST(ManifestRefusal, EachBrokenManifestIsRefusedNamingTheRow)
         {"unknown shape", [](Texts& t) { Replace(t.paths, "ellipse:", "spiral:"); }, "paths.tsv:1: unknown path shape"},
         {"unknown room object", [](Texts& t) { Replace(t.room, "instance\tCod", "instance\tHake"); },
          "rooms/Sea.room:3: unknown object Hake"},
+        {"instance scaled to nothing", [](Texts& t) { Replace(t.room, "\t10\t20\t", "\t10\t20\t4\t0\t"); },
+         "rooms/Sea.room:3: a scale of 0 makes nothing of the instance"},
+        {"instance with one scale", [](Texts& t) { Replace(t.room, "\t10\t20\t", "\t10\t20\t4\t"); },
+         "rooms/Sea.room:3: instance takes 3 values (object, x, y), or 5 with a scale"},
         {"bad field", [](Texts& t) { Replace(t.objects, "Cod\tFish\t-4", "Cod\tFish\tdeep"); },
          "objects.tsv:3: bad depth 'deep'"},
     };

@@ -610,6 +610,8 @@ void FillWriter(const Manifest& m, const CompiledGame& game, gamedata::GameDataW
             gamedata::RoomInstanceDesc inst;
             inst.x = f.instances[i].x;
             inst.y = f.instances[i].y;
+            inst.xscale = float(f.instances[i].xscale);
+            inst.yscale = float(f.instances[i].yscale);
             inst.objectIndex = m.FindObject(f.instances[i].object);
             inst.id = nextId++;
             d.instances.push_back(inst);

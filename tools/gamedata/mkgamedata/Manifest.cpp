@@ -383,8 +383,17 @@ RoomFile ParseRoom(const std::string& text, const std::string& file)
         }
         else if (key == "instance")
         {
-            need(4);
-            r.instances.push_back({row.where, row.fields[1], Int(row, 2, "x"), Int(row, 3, "y")});
+            // An optional scale (x and y) stretches the instance: a wall block over the stretch of rock it stands for.
+            if (row.fields.size() != 4 && row.fields.size() != 6)
+                Fail(row.where, "instance takes 3 values (object, x, y), or 5 with a scale");
+            RoomInstance i{row.where, row.fields[1], Int(row, 2, "x"), Int(row, 3, "y")};
+            if (row.fields.size() == 6)
+            {
+                i.xscale = Real(row.where, row.fields[4], "x scale");
+                i.yscale = Real(row.where, row.fields[5], "y scale");
+                if (i.xscale == 0 || i.yscale == 0) Fail(row.where, "a scale of 0 makes nothing of the instance");
+            }
+            r.instances.push_back(std::move(i));
         }
         else
             Fail(row.where, "unknown room line '" + key + "'");

@@ -86,6 +86,7 @@ struct RoomInstance
     std::string where;
     std::string object;
     int32_t x = 0, y = 0;
+    double xscale = 1, yscale = 1;
 };
 struct RoomFile
 {
