@@ -16,7 +16,9 @@ using fish::show_debug_message;
 using fish::state;
 pwl::Function mouse_check_button{"mouse_check_button"}, variable_global_exists{"variable_global_exists"},
     environment_get_variable{"environment_get_variable"}, file_exists{"file_exists"}, file_rename{"file_rename"},
-    file_copy{"file_copy"};
+    file_copy{"file_copy"}, file_delete{"file_delete"}, file_attributes{"file_attributes"};
+// file_attributes: a folder or a file of any kind.
+constexpr double kAnyEntry = 16 | 32;
 pwl::Global debug{"debug"};
 // Steps the autosave waits after the player was last busy, and between autosaves.
 constexpr int32_t kBusyDelay = 300, kAutosaveEvery = 1800;
@@ -41,15 +43,25 @@ pwl::Value DebugAccessCode()
 
 namespace
 {
-// The first "<file>.kept<n>" that is free.
+// The most copies kept of one file: the oldest goes when another would be one too many.
+constexpr int32_t kMostKept = 5;
+
+pwl::Value KeptName(const pwl::Value& file, int32_t n)
+{
+    return file + ".kept" + pwl::Library::string(n);
+}
+
+// The first "<file>.kept<n>" that is free, n from 1 (the oldest) to kMostKept. When all are taken the oldest is
+// deleted and the others move down by one, so that the newest is always the highest number.
 pwl::Value FreeKeptName(const pwl::Value& file)
 {
-    pwl::Value kept;
-    for (pwl::Value n = 1;; ++n)
-    {
-        kept = file + ".kept" + pwl::Library::string(n);
-        if (!file_exists(kept)) return kept;
-    }
+    for (int32_t n = 1; n <= kMostKept; ++n)
+        if (!file_exists(KeptName(file, n)) && file_attributes(KeptName(file, n), kAnyEntry) == 0)
+            return KeptName(file, n);
+    file_delete(KeptName(file, 1));
+    for (int32_t n = 2; n <= kMostKept; ++n)
+        file_rename(KeptName(file, n), KeptName(file, n - 1));
+    return KeptName(file, kMostKept);
 }
 } // namespace
 

@@ -5,6 +5,9 @@
 // of its own before anything can overwrite it, and the slot's backup, when it holds a game, is read in its place.
 #include "save/Save.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,6 +152,71 @@ void DropLongLines(const pwl::Value& file)
             ini_section_delete(s.c_str());
         else
             ini_key_delete(s.c_str(), k.c_str());
+    }
+}
+
+// The values of an INI file as its lines hold them, by section and key (the first of each), quotes taken off.
+std::map<std::pair<std::string, std::string>, std::string> FileValues(const pwl::Value& file)
+{
+    std::map<std::pair<std::string, std::string>, std::string> values;
+    const pwl::Value text = file_text_open_read(file);
+    if (text < 0) return values;
+    std::string section;
+    while (!file_text_eof(text))
+    {
+        std::string line = file_text_read_string(text).text();
+        file_text_readln(text);
+        if (line.size() > kLongestLine) continue;
+        const auto trim = [](std::string t)
+        {
+            t.erase(t.find_last_not_of(" \t\r") + 1);
+            t.erase(0, t.find_first_not_of(" \t"));
+            return t;
+        };
+        line = trim(line);
+        if (!line.empty() && line.front() == '[')
+        {
+            section = line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1);
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string value = trim(line.substr(equals + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        values.emplace(std::make_pair(section, trim(line.substr(0, equals))), value);
+    }
+    file_text_close(text);
+    return values;
+}
+
+// A number as the game's writer writes one: the whole text a finite number no larger than any save holds.
+bool GoodNumber(const std::string& text)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return end && *end == 0 && std::isfinite(v) && std::abs(v) <= kLargestNumber;
+}
+
+// A main file whose numbers are damaged (no number, not finite, beyond any save) would have them read as their keys'
+// defaults, and the next save would write those defaults over the good values of the backup as well: where the
+// slot's backup holds a good number under the same key, the backup's value is taken into the open document instead,
+// and the log says so.
+void TakeDamagedNumbersFromBackup(const pwl::Value& file, const pwl::Value& slot)
+{
+    if (file != MainFile(slot) || !file_exists(BackupFile(slot))) return;
+    const auto backup = FileValues(BackupFile(slot));
+    for (const auto& [where, value] : FileValues(file))
+    {
+        if (GoodNumber(value)) continue;
+        const auto good = backup.find(where);
+        if (good == backup.end() || !GoodNumber(good->second)) continue;
+        const pwl::Value section = where.first.c_str(), key = where.second.c_str();
+        show_debug_message("[" + section + "] \"" + key + "\" of " + file + " holds " +
+                           pwl::Value(value.substr(0, 64).c_str()) +
+                           ", which no save of this game holds; the backup's " + pwl::Value(good->second.c_str()) +
+                           " is read in its place.");
+        ini_write_string(section, key, good->second.c_str());
     }
 }
 
@@ -299,6 +367,7 @@ PWL_EVENT(SaveManager, User, 3)
         return;
     }
     DropLongLines(file);
+    TakeDamagedNumbersFromBackup(file, slot);
     DateAndDebug(self);
     KeeperValues();
     self[gear_id] = Real("Main", "gear", -1);

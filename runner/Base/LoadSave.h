@@ -67,9 +67,10 @@ bool LoadSave_BundleFileExists(const char* name);
 // Writes the bytes as the save-area file of the name, creating the missing folders of its path. The old file is
 // replaced only once the new bytes are on the disk (temporary file, flush, rename), so a failed or interrupted save
 // leaves the previous file whole. False when the name is refused or the file cannot be written.
-bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t length);
+// `systemError`, when given, gets the system's error number of a failed write (0 for a refused name).
+bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t length, int* systemError = nullptr);
 // The same for a path that is already resolved (no second resolution).
-bool LoadSave_WriteResolvedFile(const std::string& path, const void* data, size_t length);
+bool LoadSave_WriteResolvedFile(const std::string& path, const void* data, size_t length, int* systemError = nullptr);
 // Deletes the save-area file of the name; true when the system deleted it.
 bool LoadSave_DeleteSaveFile(const char* name);
 

@@ -109,15 +109,17 @@ bool LoadSave_BundleFileExists(const char* name)
     return !path.empty() && Host::IsReadableFile(path, AreaOf(path));
 }
 
-bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t length)
+bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t length, int* systemError)
 {
+    if (systemError) *systemError = 0;
     std::string path = LoadSave_SavePath(name);
     if (path.empty()) return false;
-    return LoadSave_WriteResolvedFile(path, data, length);
+    return LoadSave_WriteResolvedFile(path, data, length, systemError);
 }
 
-bool LoadSave_WriteResolvedFile(const std::string& path, const void* data, size_t length)
+bool LoadSave_WriteResolvedFile(const std::string& path, const void* data, size_t length, int* systemError)
 {
+    if (systemError) *systemError = 0;
     if (path.empty() || (data == nullptr && length > 0)) return false;
     LoadSave_CreateDirectoriesFor(path.c_str());
     Host::AtomicFile file;
@@ -128,6 +130,7 @@ bool LoadSave_WriteResolvedFile(const std::string& path, const void* data, size_
         if (length > 0) file.Write(data, length);
         if (file.Commit(error)) return true;
     }
+    if (systemError) *systemError = file.SystemError();
     g_DebugConsole->Output("LoadSave: cannot write %s: %s\n", path.c_str(), error.c_str());
     return false;
 }

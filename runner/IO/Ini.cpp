@@ -3,11 +3,14 @@
 
 #include "Base/LoadSave.h"
 #include "Platform/Console.h"
+#include "Host/Dialogs/Dialogs.h"
 #include "Platform/MemoryManager.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string_view>
 
 namespace
@@ -316,6 +319,56 @@ std::string IniFile::Text() const
     return text;
 }
 
+namespace
+{
+// The files whose last save failed; the player is told when the first fails and when the last of them is saved again.
+std::set<std::string> g_failedSaves;
+
+// Why a save failed, as the player is told it.
+std::string SaveFailureReason(int systemError)
+{
+    switch (systemError)
+    {
+    case ENOSPC:
+    case EDQUOT:
+        return "the disk is full";
+    case EROFS:
+        return "the disk is read-only";
+    case EACCES:
+    case EPERM:
+        return "this user may not write in the save folder";
+    case EFBIG:
+        return "the save is larger than this system lets a file be";
+    case EIO:
+        return "the disk reported an error";
+    case 0:
+        return "the save folder refused it";
+    default:
+        return std::strerror(systemError);
+    }
+}
+
+void SaveFailed(const std::string& name, int systemError)
+{
+    const bool first = g_failedSaves.empty();
+    g_failedSaves.insert(name);
+    if (first)
+        Host::ShowMessage("Saving", "The game could not be saved: " + SaveFailureReason(systemError) +
+                                        ". It tries again at the next save.");
+}
+
+void SaveWorked(const std::string& name)
+{
+    if (g_failedSaves.erase(name) == 0 || !g_failedSaves.empty()) return;
+    Host::ShowMessage("Saving", "The game is saved again.");
+}
+} // namespace
+
+void Ini_ResetSaveNotices()
+{
+    g_failedSaves.clear();
+}
+
 std::string IniFile::Serialise()
 {
     std::string text = Text();
@@ -335,11 +388,18 @@ std::string IniFile::Serialise()
             m_corruptText.clear();
         }
     }
-    if (LoadSave_WriteSaveFile(m_fileName.c_str(), text.data(), text.size()))
+    int systemError = 0;
+    if (LoadSave_WriteSaveFile(m_fileName.c_str(), text.data(), text.size(), &systemError))
+    {
         m_changed = false;
+        SaveWorked(m_fileName);
+    }
     else
+    {
         g_DebugConsole->Output("INI: %s could not be saved; the changes are kept for the next save\n",
                                m_fileName.c_str());
+        SaveFailed(m_fileName, systemError);
+    }
     return text;
 }
 

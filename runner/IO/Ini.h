@@ -99,5 +99,9 @@ void Ini_WriteReal(const char* section, const char* key, double value);
 IniFile* Ini_Current();
 // Closes the open document, saving it when changed (exit).
 void Ini_Shutdown();
+// A save that fails tells the player once ("The game could not be saved: the disk is full." and the like) and keeps
+// its changes for the next save; once every file that failed has been saved again, the player is told that too. This
+// forgets what was told (a new run).
+void Ini_ResetSaveNotices();
 // Registers the eleven ini_* built-ins (a step of the file family's registrar).
 void Ini_RegisterBuiltins();

@@ -149,6 +149,7 @@ IniFile* Ini_Current()
 void Ini_Shutdown()
 {
     Close();
+    Ini_ResetSaveNotices();
 }
 
 void Ini_RegisterBuiltins()

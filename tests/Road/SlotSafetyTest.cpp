@@ -26,6 +26,7 @@
 #include <spawn.h>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -341,6 +342,43 @@ TEST_F(SlotSafety, UnbrokenPlayIsSavedEveryFewMinutes)
     EXPECT_LE(now - before, kPromisedSeconds);
 }
 
+// A save the system refuses (here a file larger than it lets this process write; a full disk or a read-only folder
+// alike) tells the player once, however many saves fail, and leaves the last whole save on the disk; the next save that
+// works writes the latest game and tells the player that saving works again.
+TEST_F(SlotSafety, APlayerIsToldOnceWhenSavingFailsAndWhenItWorksAgain)
+{
+    ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}}));
+    Save();
+    const std::string saved = ReadFile(kSafeMain);
+    constexpr rlim_t kMost = 8192;
+    ASSERT_GT(saved.size(), kMost) << "a whole save is larger than the limit below";
+    testing::internal::CaptureStderr();
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit small{kMost, before.rlim_max};
+    auto* const previous = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (double dollars : {5555, 6666})
+    {
+        Set(Keeper(), "dollars", dollars);
+        Save();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    std::string told = testing::internal::GetCapturedStderr();
+    const std::string failed = "The game could not be saved: the save is larger than this system lets a file be.";
+    EXPECT_NE(told.find(failed), std::string::npos) << told;
+    EXPECT_EQ(told.find(failed), told.rfind(failed)) << "told once: " << told;
+    EXPECT_EQ(told.find("saved again"), std::string::npos) << told;
+    EXPECT_TRUE(ReadFile(kSafeMain) == saved) << "the last whole save stays";
+
+    testing::internal::CaptureStderr();
+    Save();
+    told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("The game is saved again."), std::string::npos) << told;
+    EXPECT_EQ(Value(kSafeMain, "Main", "dollars"), "6666.000000");
+}
+
 // A second copy of the game started on the same save (a second window, a second launch from a menu) says that the game
 // is already running with this save and ends before it reads or writes a thing: the first copy's newer game is never
 // written over. Once the first copy has ended, a copy starts as usual.
@@ -453,6 +491,26 @@ TEST_F(SlotSafety, ADefaultSlotThatIsNoSlotOfTheGameOpensTheLatestGame)
     }
 }
 
+// Each tidy of a "meta.ini" that holds more than the game's keys keeps a copy; however often that comes (an older
+// version writing its keys again, tidies cut short), the copies stay few, the newest with the highest number.
+TEST_F(SlotSafety, KeptCopiesOfMetaIniStayFew)
+{
+    ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}}));
+    std::string junk;
+    for (int round = 1; round <= 8; ++round)
+    {
+        junk = "[header]\ndefaultsave=7\n[recent]\nround=" + std::to_string(round) + "\n";
+        WriteFile("meta.ini", junk);
+        Save();
+    }
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(m_area))
+        kept += entry.path().filename().string().rfind("meta.ini.kept", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(kept, 5);
+    EXPECT_EQ(ReadFile("meta.ini.kept5"), junk) << "the newest copy";
+    EXPECT_EQ(ReadFile("meta.ini.kept1"), "[header]\ndefaultsave=7\n[recent]\nround=4\n") << "the oldest kept";
+}
+
 // Numbers no save of the game holds (not finite, 1e308) are read as their key's default and never written back; a
 // count goes only as far as its records exist; a line of megabytes is left out (the file kept whole aside) while the
 // unknown keys of ordinary length stay.
@@ -493,6 +551,34 @@ TEST_F(SlotSafety, ValuesAndLinesNoSaveHoldsAreRefused)
     EXPECT_EQ(saved.find("nan"), std::string::npos);
     EXPECT_EQ(saved.find("inf"), std::string::npos);
     EXPECT_LT(saved.size(), 200000u);
+}
+
+// A main file whose numbers are damaged takes the good values its backup holds under the same keys, and says so: the
+// next room end then writes them, not the keys' defaults, into both files. A damaged number the backup does not hold
+// reads as its default.
+TEST_F(SlotSafety, DamagedNumbersAreTakenFromTheBackup)
+{
+    std::string main = std::string(kSafeGame) + "experience=\"nan\"\nnscreens=\"1e308\"\n";
+    main.replace(main.find("dollars=\"4321.000000\""), 21, "dollars=\"inf\"");
+    const std::string backup = std::string(kSafeBackupGame) + "experience=\"77.000000\"\n";
+    std::string good = backup;
+    good.replace(good.find("dollars=\"999.000000\""), 20, "dollars=\"424242.000000\"");
+    DebugOutput output;
+    ASSERT_TRUE(Begin({{kSafeMain, main}, {kSafeBackup, good}}));
+    EXPECT_EQ(Num(Keeper(), "dollars"), 424242);
+    EXPECT_EQ(Num(Keeper(), "experience"), 77);
+    EXPECT_EQ(Num(Keeper(), "n_screenshots"), 0) << "no good value to take";
+    EXPECT_EQ(Num(Keeper(), "level"), 25) << "the main file's good numbers stay";
+    EXPECT_NE(output.text.find("[Main] \"dollars\" of sdata7n_beta.ini holds inf, which no save of this game holds; "
+                               "the backup's 424242.000000 is read in its place."),
+              std::string::npos)
+        << output.text.substr(0, 4000);
+    RoomEnd();
+    for (const char* file : {kSafeMain, kSafeBackup})
+    {
+        EXPECT_EQ(Value(file, "Main", "dollars"), "424242.000000") << file;
+        EXPECT_EQ(Value(file, "Main", "experience"), "77.000000") << file;
+    }
 }
 
 // A fish lying on the boat is saved with its instance id; the next start finds it by that id (the world makes its fish

@@ -368,6 +368,12 @@ AtomicFile::~AtomicFile()
     Abandon();
 }
 
+std::string AtomicFile::Failed(const char* what, const std::string& path)
+{
+    m_systemError = errno;
+    return Reason(what, path);
+}
+
 void AtomicFile::Abandon()
 {
     if (m_fd >= 0) ::close(m_fd);
@@ -384,6 +390,7 @@ bool AtomicFile::Open(const std::string& path, std::string& error, const std::st
     Abandon();
     m_failed = false;
     m_error.clear();
+    m_systemError = 0;
     m_target = path;
     if (path.empty() || path.back() == '/')
     {
@@ -394,7 +401,7 @@ bool AtomicFile::Open(const std::string& path, std::string& error, const std::st
     Fd folder = OpenParent(root, path, m_leaf, false);
     if (folder.fd < 0)
     {
-        error = Reason("cannot open the folder of", path);
+        error = Failed("cannot open the folder of", path);
         return false;
     }
     size_t slash = path.rfind('/');
@@ -415,7 +422,7 @@ bool AtomicFile::Open(const std::string& path, std::string& error, const std::st
         }
         if (errno != EEXIST)
         {
-            error = Reason("cannot create", prefix + leaf);
+            error = Failed("cannot create", prefix + leaf);
             return false;
         }
     }
@@ -433,7 +440,7 @@ bool AtomicFile::Write(const void* bytes, size_t size)
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
         {
-            m_error = Reason("cannot write", m_temp);
+            m_error = Failed("cannot write", m_temp);
             m_failed = true;
             Abandon();
             return false;
@@ -460,7 +467,7 @@ bool AtomicFile::Commit(std::string& error)
         ::fchmod(m_fd, old.st_mode & 07777);
     if (::fsync(m_fd) != 0)
     {
-        error = Reason("cannot flush", m_temp);
+        error = Failed("cannot flush", m_temp);
         Abandon();
         return false;
     }
@@ -468,13 +475,13 @@ bool AtomicFile::Commit(std::string& error)
     m_fd = -1;
     if (closed != 0)
     {
-        error = Reason("cannot close", m_temp);
+        error = Failed("cannot close", m_temp);
         Abandon();
         return false;
     }
     if (::renameat(m_folder, m_tempLeaf.c_str(), m_folder, m_leaf.c_str()) != 0)
     {
-        error = Reason("cannot replace", m_target);
+        error = Failed("cannot replace", m_target);
         Abandon();
         return false;
     }
@@ -482,7 +489,7 @@ bool AtomicFile::Commit(std::string& error)
     m_temp.clear();
     // The renamed entry reaches the disk only when the folder itself is flushed.
     bool synced = ::fsync(m_folder) == 0;
-    if (!synced) error = Reason("cannot flush the folder of", m_target);
+    if (!synced) error = Failed("cannot flush the folder of", m_target);
     SweepFolder(m_folder);
     ::close(m_folder);
     m_folder = -1;

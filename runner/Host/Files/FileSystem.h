@@ -131,9 +131,12 @@ class AtomicFile
     bool Commit(std::string& error);
     // The temporary file's path while one is open (tests).
     const std::string& TemporaryPath() const { return m_temp; }
+    // The system's error number of the step that failed last (0 when none has, or none gave one).
+    int SystemError() const { return m_systemError; }
 
   private:
     void Abandon();
+    std::string Failed(const char* what, const std::string& path);
 
     int m_fd = -1;
     int m_folder = -1; // the target's folder, opened once: every later step names entries inside it
@@ -143,6 +146,7 @@ class AtomicFile
     std::string m_temp;
     std::string m_tempLeaf;
     std::string m_error;
+    int m_systemError = 0;
 };
 
 } // namespace Host
