@@ -45,7 +45,7 @@ namespace fs = std::filesystem;
 
 // The save of every few minutes the game promises for unbroken play, with the length of one cast to spare.
 constexpr double kPromisedSeconds = 180;
-constexpr double kFramesPerSecond = 30;
+constexpr double kFramesPerSecond = 60; // the world room's speed
 constexpr int kMostSaves = 4096;
 constexpr int kSeaX = 700, kSeaY = 560;
 constexpr const char* kGame = "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\n"
