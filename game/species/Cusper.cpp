@@ -1,33 +1,8 @@
 // The Cusper family's bases: Cusper (the large base: its steering fields, the swimming, the hooked turning pair, a dead
 // fish waiting for the catalogue's populations) and the two medium bases MidCusper and MidLowrider (keeping off their
 // own kind; the MidLowrider travels home at depth 2700 and cuts long alarm-0 waits to 30 steps). None has a
-// catalogue entry: each is a parent of the species that set `approach`.
+// catalogue entry: each is a parent of the species that set `approach`. Their Creates are their rows (CusperRows.cpp).
 #include "species/Cusper.h"
-
-PWL_EVENT(Cusper, Create, 0)
-{
-    using namespace game::species::cusper;
-    pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 1000;
-    self[image_xscale] = 0.4;
-    self[MAX_STAMINA] = 200;
-    self[stayOutAtNight] = true;
-    self[always_zoned] = true;
-    self[deepfish] = true;
-    self[target] = 1;
-    self[target_x] = self[x];
-    self[target_y] = self[y];
-    self[go_speed] = 5;
-    self[return_speed] = 40;
-    self[drag_coefficient] = 0.9;
-    self[min_speed] = 8;
-    self[max_speed] = 100;
-    self[avoid_large_force] = 0.05;
-    self[avoid_large_range] = 1000;
-}
 
 PWL_EVENT(Cusper, User, 0)
 {
@@ -64,11 +39,6 @@ PWL_EVENT(Cusper, User, 12)
 
 // ---- MidCusper ----
 
-PWL_EVENT(MidCusper, Create, 0)
-{
-    game::species::cusper::MediumBaseCreate(self);
-}
-
 PWL_EVENT(MidCusper, User, 0)
 {
     using namespace game::species::cusper;
@@ -92,11 +62,6 @@ PWL_EVENT(MidCusper, User, 12)
 }
 
 // ---- MidLowrider ----
-
-PWL_EVENT(MidLowrider, Create, 0)
-{
-    game::species::cusper::MediumBaseCreate(self);
-}
 
 // A not-hungry wait (alarm 0) longer than 60 steps is cut to 30.
 PWL_EVENT(MidLowrider, Step, 0)

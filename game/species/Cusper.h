@@ -94,45 +94,6 @@ inline void SteerOn(pwl::Instance& self)
     self[return_speed] = 40;
 }
 
-// The Create the two medium bases share, around their parent's.
-inline void MediumBaseCreate(pwl::Instance& self)
-{
-    SetLunge(self, 100, 110, 20);
-    self[hasPath] = false;
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 1000;
-    self[limp_frames] = 30;
-    self[thrall_frames] = 5;
-    self[stayOutAtNight] = true;
-    self[clumsiness_coefficient] = 0.992;
-    self[image_xscale] = 0.4;
-    self[MAX_STAMINA] = 50;
-    self[stamina] = 50;
-    self[always_zoned] = true;
-    self[deepfish] = true;
-    self[target] = 1;
-    self[target_x] = self[x];
-    self[target_y] = self[y];
-    self[go_speed] = 5;
-    self[return_speed] = 40;
-    self[drag_coefficient] = 0.9;
-    self[min_speed] = 8;
-    self[max_speed] = 100;
-    self[avoid_large_force] = 0.05;
-    self[avoid_large_range] = 1000;
-    self[avoid_self_force] = 0.01;
-    self[avoid_self_range] = 100;
-}
-
-// The medium members' shared tuning after the inherited Create (the Blooper's and the Blossip's, and the Young
-// Cusper's): 12 hours to respawn, the quick fight, 50 stamina.
-inline void MediumMemberTuning(pwl::Instance& self)
-{
-    self[RESPAWN_DELAY] = 43200000;
-    self[limp_frames] = 30;
-    self[thrall_frames] = 5;
-}
-
 // Whether an instance a value names is a fish on the line.
 inline bool Hooked(const pwl::Value& fish)
 {

@@ -9,25 +9,8 @@ namespace game::species::cusper
 {
 namespace
 {
-pwl::Var huge_near{"huge_near"}, dist_to_cat{"dist_to_cat"}, lightbulb_exists{"lightbulb_exists"},
-    current_day{"current_day"}, TARGET_TIMER{"TARGET_TIMER"}, target_timer{"target_timer"},
-    angle_target_offset{"angle_target_offset"}, distance_target_offset{"distance_target_offset"};
-pwl::Function date_set_timezone{"date_set_timezone"};
-constexpr int32_t kUtc = 1;
+pwl::Var huge_near{"huge_near"}, dist_to_cat{"dist_to_cat"}, lightbulb_exists{"lightbulb_exists"};
 constexpr double kLureInWater = 2, kLureAtRod = 0;
-
-// The large members' Create after the inherited one.
-void LargeMemberTuning(pwl::Instance& self)
-{
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 14400000;
-    self[image_xscale] = 0.4;
-    self[MAX_STAMINA] = 200;
-    self[stayOutAtNight] = true;
-    self[always_zoned] = true;
-}
 
 // The kick straight away from the lure, on about one step in ten, that a shy member gives itself.
 void ShyKick(pwl::Instance& self, const pwl::Value& dir)
@@ -43,17 +26,6 @@ void ShyKick(pwl::Instance& self, const pwl::Value& dir)
 
 // ---- Old_Cusper and Blue_Cusper ----
 
-PWL_EVENT(Old_Cusper, Create, 0)
-{
-    using namespace game::species::cusper;
-    SetLunge(self, 100, 110, 10);
-    self[hasPath] = false;
-    SetValue(self, 38000, 4000);
-    pwl::inherited();
-    LargeMemberTuning(self);
-    self[deepfish] = true;
-}
-
 // A baited lure (size 2 or more) in the water within 5 px of the rod tip across, no deeper than y 9000; the lunge is
 // held back while it does not approach. The hooked Great Cusper draws it in any case.
 PWL_EVENT(Old_Cusper, User, 0)
@@ -68,16 +40,6 @@ PWL_EVENT(Old_Cusper, User, 0)
     pwl::inherited();
 }
 
-PWL_EVENT(Blue_Cusper, Create, 0)
-{
-    using namespace game::species::cusper;
-    SetLunge(self, 100, 110, 10);
-    self[hasPath] = false;
-    SetValue(self, 12000, 3000);
-    pwl::inherited();
-    LargeMemberTuning(self);
-}
-
 // The lure at the rod with bait over size 2 or a catch of size 2 or more; or the Keeper's Great Cusper on the line.
 PWL_EVENT(Blue_Cusper, User, 0)
 {
@@ -89,22 +51,6 @@ PWL_EVENT(Blue_Cusper, User, 0)
 }
 
 // ---- Blooper and Blossip ----
-
-PWL_EVENT(Blooper, Create, 0)
-{
-    using namespace game::species::cusper;
-    SetLunge(self, 100, 110, 20);
-    self[hasPath] = false;
-    SetValue(self, 5000, 150);
-    pwl::inherited();
-    MediumMemberTuning(self);
-    self[stayOutAtNight] = true;
-    self[clumsiness_coefficient] = 0.992;
-    self[MAX_STAMINA] = 50;
-    self[stamina] = 50;
-    self[always_zoned] = true;
-    self[thin_protected_forever] = true;
-}
 
 // Comes for a lure in the water above y 3294; more than 100 and less than 200 px from a lure with bait over size 1 it
 // gives up its lunge and now and then darts away. The nearest large fish it measures from is itself.
@@ -129,23 +75,6 @@ PWL_EVENT(Blooper, User, 0)
         }
     }
     pwl::inherited();
-}
-
-PWL_EVENT(Blossip, Create, 0)
-{
-    using namespace game::species::cusper;
-    SetLunge(self, 100, 110, 20);
-    self[hasPath] = false;
-    SetValue(self, 5000, 150);
-    pwl::inherited();
-    MediumMemberTuning(self);
-    self[stayOutAtNight] = true;
-    self[clumsiness_coefficient] = 0.992;
-    self[image_xscale] = 0.35;
-    self[target] = -1;
-    self[MAX_STAMINA] = 50;
-    self[stamina] = 50;
-    self[always_zoned] = true;
 }
 
 // Its own swimming: the lunge check only below y 1494; away and down from the cats within 600 px, else a sway
@@ -184,34 +113,6 @@ PWL_EVENT(Blossip, User, 0)
 }
 
 // ---- Akuma ----
-
-// Its home moves along the sea with the UTC day of the month: x - 35000 + 425 a day.
-PWL_EVENT(Akuma, Create, 0)
-{
-    using namespace game::species::cusper;
-    SetLunge(self, 100, 110, 20);
-    self[hasPath] = false;
-    SetValue(self, 130000, 5000);
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 43200000;
-    self[limp_frames] = 5;
-    self[thrall_frames] = 300;
-    self[stayOutAtNight] = true;
-    self[clumsiness_coefficient] = 0.992;
-    self[image_xscale] = 0.4;
-    self[target] = -1;
-    self[MAX_STAMINA] = 100;
-    self[stamina] = 100;
-    self[always_zoned] = true;
-    date_set_timezone(kUtc);
-    self[start_x] = self[x] - 53000 + 18000 + (pwl::builtin(current_day) / 40) * 17000;
-    self[x] = self[start_x];
-    self[target_x] = self[x];
-    self[start_y] = self[y];
-    self[avoid_self_force] = 0.01;
-    self[avoid_self_range] = 50;
-    self[thin_protected_timer] = 300;
-}
 
 // Comes for a lure within 1000 px deeper than y 1794 whatever its state; with a Lightbulb out it does not lunge
 // within 270 px of the lure and now and then darts away.
@@ -273,26 +174,6 @@ PWL_EVENT(Akuma, User, 3)
 }
 
 // ---- Young_Cusper ----
-
-PWL_EVENT(Young_Cusper, Create, 0)
-{
-    using namespace game::species::cusper;
-    SetLunge(self, 100, 110, 20);
-    self[hasPath] = false;
-    SetValue(self, 5000, 150);
-    pwl::inherited();
-    MediumMemberTuning(self);
-    self[stayOutAtNight] = true;
-    self[clumsiness_coefficient] = 0.992;
-    self[TARGET_TIMER] = 1000;
-    self[target_timer] = random(1000);
-    self[target] = -1;
-    self[angle_target_offset] = random(220);
-    self[distance_target_offset] = 500;
-    self[MAX_STAMINA] = 50;
-    self[stamina] = 50;
-    self[always_zoned] = true;
-}
 
 // It stays by its home: never approaches.
 PWL_EVENT(Young_Cusper, User, 0)

@@ -16,30 +16,6 @@ constexpr double kPatience = 9000;
 } // namespace
 } // namespace game::species::cusper
 
-PWL_EVENT(Great_Cusper, Create, 0)
-{
-    using namespace game::species::cusper;
-    SetLunge(self, 1000, 1100, 8);
-    self[hasPath] = false;
-    SetValue(self, 500000, 15500);
-    pwl::inherited();
-    self[display_size] = 4;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 300;
-    self[target_x] = self[start_x];
-    self[target_y] = self[start_y];
-    self[stayOutAtNight] = true;
-    self[stamina_recharge_uses] = 10;
-    self[recharge_length] = 60;
-    self[drag_coefficient] = 0.9;
-    self[max_speed] = 10;
-    self[min_speed] = 1;
-    self[delayCounter] = 0;
-}
-
 // Its own swimming (the family's is not run). The Lure and the Keeper are placed wherever a Great Cusper swims.
 PWL_EVENT(Great_Cusper, User, 0)
 {

@@ -49,6 +49,9 @@ void Assign(pwl::Instance& self, const Steps& steps)
         case Op::Add:
             self[*s.var] = self[*s.var] + s.value;
             break;
+        case Op::Copy:
+            self[*s.var] = self[*s.from];
+            break;
         }
 }
 

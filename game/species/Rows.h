@@ -15,22 +15,25 @@
 namespace game::species::rows
 {
 
-// How a step sets its member: to the number, to the flag (true unless 0), to random(number), or by adding the number
-// to what the member holds.
+// How a step sets its member: to the number, to the flag (true unless 0), to random(number), by adding the number to
+// what the member holds, or to what another member holds.
 enum class Op : unsigned char
 {
     Number,
     Flag,
     Draw,
-    Add
+    Add,
+    Copy
 };
 
-// One member set: `{LUNGE_SPEED, 7.8}`, `{hasPath, false}`, `Draw(target_timer, 1000)`, `Add(depth, -0.001)`.
+// One member set: `{LUNGE_SPEED, 7.8}`, `{hasPath, false}`, `Draw(target_timer, 1000)`, `Add(depth, -0.001)`,
+// `Copy(target_x, x)`.
 struct Set
 {
     pwl::Var* var = nullptr;
     double value = 0;
     Op op = Op::Number;
+    pwl::Var* from = nullptr;
 
     constexpr Set() = default;
     template <class T>
@@ -54,6 +57,12 @@ constexpr Set Draw(pwl::Var& v, double scale)
 constexpr Set Add(pwl::Var& v, double amount)
 {
     return {v, amount, Op::Add};
+}
+constexpr Set Copy(pwl::Var& v, pwl::Var& from)
+{
+    Set s{v, 0, Op::Copy};
+    s.from = &from;
+    return s;
 }
 
 // The members one part of a Create sets, in order.
@@ -81,10 +90,15 @@ constexpr Steps operator+(Steps a, const Steps& b)
     return a;
 }
 
-// The usual first steps: the lunge (start, stop, speed), whether a path is swum, and the value and experience.
+// The usual first steps: the lunge (start, stop, speed), and the value and experience.
 constexpr Steps Lunge(double start, double stop, double lungeSpeed)
 {
     return {{LUNGE_RANGE_START, start}, {LUNGE_RANGE_STOP, stop}, {LUNGE_SPEED, lungeSpeed}};
+}
+// The lunge of a fish that swims no path.
+constexpr Steps PathlessLunge(double start, double stop, double lungeSpeed)
+{
+    return Lunge(start, stop, lungeSpeed) + Steps{{hasPath, false}};
 }
 constexpr Steps Worth(double value, double xp)
 {

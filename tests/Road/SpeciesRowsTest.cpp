@@ -154,6 +154,62 @@ const std::vector<Row>& SchoolRows()
     return rows;
 }
 
+// The Cusper family's members: the large ones over their base's Create, the medium ones over the medium base's.
+const std::vector<Row>& CusperRows()
+{
+    auto large = [](double value, double xp)
+    {
+        return std::vector<Expect>{{"LUNGE_RANGE_START", 100},
+                                   {"LUNGE_RANGE_STOP", 110},
+                                   {"LUNGE_SPEED", 10},
+                                   {"hasPath", 0},
+                                   {"BASE_VALUE", value},
+                                   {"XP_VALUE", xp},
+                                   {"limp_frames", -1},
+                                   {"thrall_frames", 1},
+                                   {"thrall_force", 2.5},
+                                   {"RESPAWN_DELAY", 14400000},
+                                   {"image_xscale", 0.4},
+                                   {"MAX_STAMINA", 200},
+                                   {"stayOutAtNight", 1},
+                                   {"always_zoned", 1},
+                                   {"deepfish", 1}};
+    };
+    auto medium = [](double value, double xp, double limp, double thrall, double xscale, double most)
+    {
+        return std::vector<Expect>{{"LUNGE_RANGE_START", 100},
+                                   {"LUNGE_RANGE_STOP", 110},
+                                   {"LUNGE_SPEED", 20},
+                                   {"hasPath", 0},
+                                   {"BASE_VALUE", value},
+                                   {"XP_VALUE", xp},
+                                   {"RESPAWN_DELAY", 43200000},
+                                   {"limp_frames", limp},
+                                   {"thrall_frames", thrall},
+                                   {"stayOutAtNight", 1},
+                                   {"clumsiness_coefficient", 0.992},
+                                   {"image_xscale", xscale},
+                                   {"MAX_STAMINA", most},
+                                   {"stamina", most},
+                                   {"always_zoned", 1}};
+    };
+    auto with = [](std::vector<Expect> fields, std::vector<Expect> more)
+    {
+        fields.insert(fields.end(), more.begin(), more.end());
+        return fields;
+    };
+    static const std::vector<Row> rows = {
+        {"Old_Cusper", large(38000, 4000)},
+        {"Blue_Cusper", large(12000, 3000)},
+        {"Blooper", with(medium(5000, 150, 30, 5, 0.4, 50), {{"thin_protected_forever", 1}})},
+        {"Blossip", with(medium(5000, 150, 30, 5, 0.35, 50), {{"target", -1}})},
+        {"Akuma",
+         with(medium(130000, 5000, 5, 300, 0.4, 100),
+              {{"target", -1}, {"avoid_self_force", 0.01}, {"avoid_self_range", 50}, {"thin_protected_timer", 300}})},
+    };
+    return rows;
+}
+
 class SpeciesRowsTest : public fish_room::Room
 {
   protected:
@@ -164,6 +220,10 @@ class SpeciesRowsTest : public fish_room::Room
                                              "CuddlefishData", "CardinoData", "CardinaData", "KingfishData"};
         for (const Row& row : SchoolRows())
             handlers.push_back(row.species == std::string("Cuddlefish") ? "CuddlefishAbstract" : row.species);
+        for (const char* base : {"Cusper", "MidCusper", "MidLowrider"})
+            handlers.push_back(base);
+        for (const Row& row : CusperRows())
+            handlers.push_back(row.species);
         m_world.GameHandlers(handlers);
         ASSERT_TRUE(Start(m_world));
         PlaceKeeper();
@@ -180,7 +240,8 @@ class SpeciesRowsTest : public fish_room::Room
         {
             const pwl::Value got = Get(f, e.field);
             const double want = e.object ? Obj(e.object) : e.value;
-            EXPECT_EQ(got.real(), want) << e.field;
+            // Scales are kept in single precision.
+            EXPECT_NEAR(got.real(), want, std::abs(want) * 1e-7) << e.field;
         }
     }
 };
@@ -188,6 +249,12 @@ class SpeciesRowsTest : public fish_room::Room
 TEST_F(SpeciesRowsTest, EachSchoolSpeciesLeavesItsCreateWithItsNumbers)
 {
     for (const Row& row : SchoolRows())
+        ExpectRow(row);
+}
+
+TEST_F(SpeciesRowsTest, EachCusperLeavesItsCreateWithItsNumbers)
+{
+    for (const Row& row : CusperRows())
         ExpectRow(row);
 }
 
