@@ -23,24 +23,11 @@ bool CrystalOnHook()
 PWL_EVENT(Abyssal, Create, 0)
 {
     using namespace game::species::parts;
-    SetLunge(self, 200, 2000, 12);
-    self[hasPath] = false;
-    SetValue(self, 800000, 40000);
-    self[target] = -1;
-    self[long_lunge] = false;
-    pwl::inherited();
-    self[depth] = -19;
-    self[display_size] = 4;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 604800000;
-    self[MAX_STAMINA] = 300;
-    self[image_xscale] = 0.4;
-    self[image_yscale] = 0.4;
-    self[target_x] = self[start_x];
-    self[target_y] = self[start_y];
-    self[stayOutAtNight] = true;
+    static const rows::Row row{"Abyssal", rows::Start::Still,
+                               rows::PathlessLunge(200, 2000, 12) + rows::Worth(800000, 40000) +
+                                   rows::Steps{{target, -1}, {long_lunge, false}},
+                               GiantFight(-19, 0.4)};
+    rows::CreateFromRow(self, row);
     self[tail] = instance_create(self[x], self[y], Abyssal_Tail.index());
     Write(self[tail], body_, self[id]);
     self[eye] = instance_create(self[x], self[y], Abyssal_Eye.index());

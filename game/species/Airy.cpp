@@ -95,25 +95,13 @@ PWL_EVENT(Airy, User, 3)
 {
     using namespace game::species::runone;
     self[target_angle] = 90;
-    if (Flag(Lure[wasJustReeling]))
-    {
-        self[isDragging] = false;
-        self[thrall_force] = 1;
-    }
-    else
-    {
-        self[isDragging] = true;
-        if (self[thrall_force] < 20) self[thrall_force] += 0.1;
-    }
+    DragUnlessReeling(self, Flag(Lure[wasJustReeling]));
     pwl::inherited();
 }
 
 PWL_EVENT(Airy, User, 7)
 {
-    using namespace game::species::runone;
-    self[isDragging] = true;
-    self[target_angle] = 90;
-    pwl::inherited();
+    game::species::BiteDragging(self, 90);
 }
 
 // Unharmed: the body and its wings, whose height swings with the clock (slowly, half closed, when floating dead), in

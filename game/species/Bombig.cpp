@@ -2,6 +2,7 @@
 // player hooks. A lure within 300 pixels holding a size-1 fish starts an inhale (frame 1, its sound): half-way
 // through it tears the fish off the hook and draws it in, a tenth of the way a step, until it swallows it. Ten fish,
 // or one Boom_Puff, fill it for good; only then does it lunge, breaking off whenever the lure already holds a fish.
+#include "species/Rows.h"
 #include "compat/Compat.h"
 #include "species/Species.h"
 
@@ -27,13 +28,7 @@ PWL_EVENT(Bombig, Create, 0)
     self[BASE_VALUE] = 320000;
     self[XP_VALUE] = 3000;
     pwl::inherited();
-    self[RESPAWN_DELAY] = 604800;
-    self[limp_frames] = 60;
-    self[thrall_frames] = 60;
-    self[thrall_force] = 6;
-    self[MAX_STAMINA] = 50;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
+    game::species::rows::Assign(self, game::species::rows::SteadyFight());
     self[inhaling] = false;
     self[full] = false;
     self[inhale_timer] = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "species/Huge.h"
+#include "species/Rows.h"
 
 namespace game::species::huge
 {
@@ -22,6 +23,26 @@ struct BoutRow
 // The Tiger_Shark's row is also the Dunkan's and the Maskfish's; the Abyssal's also the Dragon's.
 inline constexpr BoutRow kTigerShark{10, 60, 60, false, false}, kHamahed{20, 50, 20, true, false},
     kAbyssal{20, 50, 20, true, true};
+
+inline pwl::Var move_target_timer{"move_target_timer"};
+
+// The guarded fight after the parent's Create: never limping nor tiring of a drag, a pull of 2.5, back after a day,
+// 300 stamina.
+constexpr rows::Steps BoutFight()
+{
+    return {{limp_frames, -1}, {thrall_frames, -1}, {thrall_force, 2.5}, {RESPAWN_DELAY, 86400000}, {MAX_STAMINA, 300}};
+}
+// The wanderers' home: the target moves in 100 steps, from the start point; out at night.
+constexpr rows::Steps AtHome()
+{
+    return {
+        {move_target_timer, 100}, rows::Copy(target_x, start_x), rows::Copy(target_y, start_y), {stayOutAtNight, true}};
+}
+// The row's rests.
+constexpr rows::Steps Rests(const BoutRow& row)
+{
+    return {{stamina_recharge_uses, row.recharges}, {recharge_length, row.firstRest}};
+}
 
 // What a lunge does to the fight's counters.
 inline void ArmFight(pwl::Instance& self, const BoutRow& row)

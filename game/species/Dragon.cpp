@@ -97,23 +97,11 @@ void Sulk(pwl::Instance& self)
 PWL_EVENT(Dragon, Create, 0)
 {
     using namespace game::species::parts;
-    SetLunge(self, 200, 2000, 12);
-    self[hasPath] = false;
-    SetValue(self, 1500000, 50000);
-    self[target] = -1;
-    pwl::inherited();
-    self[depth] = -18.4;
-    self[display_size] = 4;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 604800000;
-    self[MAX_STAMINA] = 300;
-    self[image_xscale] = 0.2;
-    self[image_yscale] = 0.2;
-    self[target_x] = self[start_x];
-    self[target_y] = self[start_y];
-    self[stayOutAtNight] = true;
+    static const rows::Row row{"Dragon", rows::Start::Still,
+                               rows::PathlessLunge(200, 2000, 12) + rows::Worth(1500000, 50000) +
+                                   rows::Steps{{target, -1}},
+                               GiantFight(-18.4, 0.2)};
+    rows::CreateFromRow(self, row);
     self[neck] = instance_create(self[x], self[y], DragonNeck.index());
     self[jaw] = instance_create(self[x], self[y], DragonJaw.index());
     self[clumsiness_coefficient] = 0.95;

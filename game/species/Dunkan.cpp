@@ -13,10 +13,10 @@ namespace game::species::huge
 namespace
 {
 pwl::Object DunkanHome{"DunkanHome", 211}, Newk{"Newk", 223}, CaveRock{"CaveRock", 572};
-pwl::Var move_target_timer{"move_target_timer"}, mask_damage{"mask_damage"}, hasMask{"hasMask"}, index_{"index"},
-    homes{"homes"}, locked{"locked"}, atom{"atom"}, WANDER_RANGE{"WANDER_RANGE"}, WALK_RATE{"WALK_RATE"},
-    WANDER_DELAY{"WANDER_DELAY"}, wander_range{"wander_range"}, wander_distance{"wander_distance"},
-    wander_direction{"wander_direction"}, sin_coef{"sin_coef"}, MAX_TENSION{"MAX_TENSION"};
+pwl::Var mask_damage{"mask_damage"}, hasMask{"hasMask"}, index_{"index"}, homes{"homes"}, locked{"locked"},
+    atom{"atom"}, WANDER_RANGE{"WANDER_RANGE"}, WALK_RATE{"WALK_RATE"}, WANDER_DELAY{"WANDER_DELAY"},
+    wander_range{"wander_range"}, wander_distance{"wander_distance"}, wander_direction{"wander_direction"},
+    sin_coef{"sin_coef"}, MAX_TENSION{"MAX_TENSION"};
 pwl::Function array_create{"array_create"};
 
 // The home the mask's damage picks; with fewer homes than frames the last home stands for the missing ones.
@@ -43,27 +43,13 @@ bool NewkHooked(pwl::Instance& self)
 PWL_EVENT(Dunkan, Create, 0)
 {
     using namespace game::species::huge;
-    SetLunge(self, 150, 165, 12);
-    self[hasPath] = false;
-    SetValue(self, 1000000, 15500);
     // The Fish Create works out the drawing depth and the catalogue size from the hook size, which no class sets.
-    self[game::fish::size] = 3;
-    pwl::inherited();
-    self[depth] = -18.4;
-    self[display_size] = 4;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 300;
-    self[move_target_timer] = 100;
-    self[target_x] = self[start_x];
-    self[target_y] = self[start_y];
-    self[stayOutAtNight] = true;
-    self[stamina_recharge_uses] = kTigerShark.recharges;
-    self[recharge_length] = kTigerShark.firstRest;
-    self[mask_damage] = 0;
-    self[hasMask] = true;
+    static const rows::Row row{"Dunkan", rows::Start::Still,
+                               rows::PathlessLunge(150, 165, 12) + rows::Worth(1000000, 15500) +
+                                   rows::Steps{{game::fish::size, 3}},
+                               rows::Steps{{depth, -18.4}, {display_size, 4}} + BoutFight() + AtHome() +
+                                   Rests(kTigerShark) + rows::Steps{{mask_damage, 0}, {hasMask, true}}};
+    rows::CreateFromRow(self, row);
     // The homes in the order the engine visits them, then reversed: home 0 is the last one visited.
     std::vector<pwl::Value> found;
     for (pwl::Instance& home : pwl::with(DunkanHome))

@@ -257,23 +257,11 @@ PWL_EVENT(Conpas, User, 3)
     using namespace game::species::tricks;
     const Place at = ConpasTarget(self);
     self[heading::target_angle] = point_direction(self[x], self[y], at.x, at.y);
-    if (instance_exists(Lure.index()) && Lure[wasJustReeling])
-    {
-        self[isDragging] = false;
-        self[thrall_force] = 1;
-    }
-    else
-    {
-        self[isDragging] = true;
-        if (self[thrall_force] < 20) self[thrall_force] += 0.1;
-    }
+    DragUnlessReeling(self, instance_exists(Lure.index()) && Lure[wasJustReeling]);
     pwl::inherited();
 }
 
 PWL_EVENT(Conpas, User, 7)
 {
-    using namespace game::species::tricks;
-    self[isDragging] = true;
-    self[heading::target_angle] = 0;
-    pwl::inherited();
+    game::species::BiteDragging(self, 0);
 }

@@ -13,29 +13,16 @@ pwl::Function draw_sprite_ext{"draw_sprite_ext"};
 pwl::Sprite spr_Koin_Whiskers{"spr_Koin_Whiskers", 163};
 constexpr double kWhiskerSpring = 0.01, kWhiskerDamping = 0.982, kWhiskerLag = 30;
 constexpr int32_t kSonarView = 3;
+const rows::Row kRow{"Koin", rows::Start::Still, rows::PathlessLunge(100, 120, 15.2) + rows::Worth(170000, 1500),
+                     rows::Steps{{deepfish, false}} + TrailerFight() +
+                         rows::Steps{{stayOutAtNight, false}, {target, -1}, {trail, -1}}};
 } // namespace
 } // namespace game::species::late
 
 PWL_EVENT(Koin, Create, 0)
 {
     using namespace game::species::late;
-    SetLunge(self, 100, 120, 15.2);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 170000;
-    self[XP_VALUE] = 1500;
-    pwl::inherited();
-    self[deepfish] = false;
-    self[depth] = -18.4;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 25;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 250;
-    self[target_x] = self[start_x];
-    self[target_y] = self[start_y];
-    self[stayOutAtNight] = false;
-    self[target] = -1;
-    self[trail] = -1;
+    rows::CreateFromRow(self, kRow);
     self[whisker_angle] = self[image_angle];
     self[whisker_angle_vel] = 0;
 }

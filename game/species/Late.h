@@ -5,7 +5,7 @@
 
 #include "environment/Environment.h"
 #include "player/Player.h"
-#include "species/Species.h"
+#include "species/Rows.h"
 
 PWL_DECLARE_SCRIPT(late_fish_hooked_event)
 PWL_DECLARE_SCRIPT(fish_update_target_coords)
@@ -182,6 +182,20 @@ inline constexpr SchoolRow kCarver{true, 100, 0.01, 5000, 0.0001, 0.001, 100, 30
     kNightfishSire{false, 300, 0.01, 850, 0.01, 0.01, 200, 30};
 // Runs the row's step; `hunt` (may be null) runs between the checks and the schooling.
 void DeepSchool(pwl::Instance& self, const SchoolRow& row, void (*hunt)(pwl::Instance&) = nullptr);
+
+// The fight of the Koin and the Thresher after their parent's Create: at depth -18.4, never limping nor tiring of a
+// drag, a pull of 25, back after a day, 250 stamina, the target point at home.
+constexpr rows::Steps TrailerFight()
+{
+    return {{depth, -18.4},
+            {limp_frames, -1},
+            {thrall_frames, -1},
+            {thrall_force, 25},
+            {RESPAWN_DELAY, 86400000},
+            {MAX_STAMINA, 250},
+            rows::Copy(target_x, start_x),
+            rows::Copy(target_y, start_y)};
+}
 
 } // namespace game::species::late
 

@@ -11,35 +11,22 @@ namespace game::species::huge
 namespace
 {
 pwl::Object Lightbulb{"Lightbulb", 313}, SonarPanel{"SonarPanel", 449}, MaskfishLight{"MaskfishLight", 529};
-pwl::Var move_target_timer{"move_target_timer"}, WANDER_RANGE{"WANDER_RANGE"}, WANDER_DELAY{"WANDER_DELAY"},
-    wander_range{"wander_range"}, tim_distance{"tim_distance"}, tim_angle{"tim_angle"}, tim_x{"tim_x"}, tim_y{"tim_y"},
+pwl::Var WANDER_RANGE{"WANDER_RANGE"}, WANDER_DELAY{"WANDER_DELAY"}, wander_range{"wander_range"},
+    tim_distance{"tim_distance"}, tim_angle{"tim_angle"}, tim_x{"tim_x"}, tim_y{"tim_y"},
     lure_is_near_tim{"lure_is_near_tim"}, hidden{"hidden"}, shouldDraw{"shouldDraw"};
 pwl::Sprite spr_Maskfish{"spr_Maskfish", 232, 1};
+// The Fish Create works out the drawing depth and the catalogue size from the hook size, which no class sets.
+const rows::Row kRow{"Maskfish", rows::Start::Still,
+                     rows::PathlessLunge(1000, 1100, 12) + rows::Worth(999999, 15500) +
+                         rows::Steps{{sprite_index, 232}, {game::fish::size, 3}},
+                     rows::Steps{{display_size, 4}} + BoutFight() + AtHome() + Rests(kTigerShark)};
 } // namespace
 } // namespace game::species::huge
 
 PWL_EVENT(Maskfish, Create, 0)
 {
     using namespace game::species::huge;
-    SetLunge(self, 1000, 1100, 12);
-    self[hasPath] = false;
-    SetValue(self, 999999, 15500);
-    self[sprite_index] = spr_Maskfish.index();
-    // The Fish Create works out the drawing depth and the catalogue size from the hook size, which no class sets.
-    self[game::fish::size] = 3;
-    pwl::inherited();
-    self[display_size] = 4;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 300;
-    self[move_target_timer] = 100;
-    self[target_x] = self[start_x];
-    self[target_y] = self[start_y];
-    self[stayOutAtNight] = true;
-    self[stamina_recharge_uses] = kTigerShark.recharges;
-    self[recharge_length] = kTigerShark.firstRest;
+    rows::CreateFromRow(self, kRow);
     self[light] = instance_create(self[x], self[y], MaskfishLight.index());
     self[tim_x] = self[x];
     self[tim_y] = self[y];

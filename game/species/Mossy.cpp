@@ -2,6 +2,7 @@
 // while it rests with the lure within 500, its patience (300 counted steps) runs down, and from then on every resting
 // step decides on a lunge. Every 3601 swimming steps it moves home and its patience starts again. A Mossy in a sea
 // with no MossHome waits at its start point. Made at Halloween it wears its pumpkin look.
+#include "species/Rows.h"
 #include "species/RunOne.h"
 
 PWL_DECLARE_SCRIPT(random_fish)
@@ -26,13 +27,7 @@ PWL_EVENT(Mossy, Create, 0)
     self[hasPath] = false;
     SetValue(self, 150000, 3000);
     pwl::inherited();
-    self[RESPAWN_DELAY] = 604800;
-    self[limp_frames] = 60;
-    self[thrall_frames] = 60;
-    self[thrall_force] = 6;
-    self[MAX_STAMINA] = 50;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
+    game::species::rows::Assign(self, game::species::rows::SteadyFight());
     self[home] = -1;
     self[moveHomeCooldown] = 3600;
     self[moveHomeTimer] = self[moveHomeCooldown];

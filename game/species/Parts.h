@@ -17,6 +17,24 @@ using namespace game::species::huge;
 inline pwl::Var body_{"body"}, body_angle_last{"body_angle_last"}, image_angle_offset{"image_angle_offset"},
     image_angle_offset_max{"image_angle_offset_max"}, long_lunge{"long_lunge"}, lunge_range_saved{"lunge_range_saved"},
     view_current{"view_current"};
+
+// The giants' fight after their parent's Create: at their depth, shown huge, never limping nor tiring of a drag, a
+// pull of 2.5, back after a week, 300 stamina, drawn at their scale, the target point at home, out at night.
+constexpr rows::Steps GiantFight(double atDepth, double scale)
+{
+    return {{depth, atDepth},
+            {display_size, 4},
+            {limp_frames, -1},
+            {thrall_frames, -1},
+            {thrall_force, 2.5},
+            {RESPAWN_DELAY, 604800000},
+            {MAX_STAMINA, 300},
+            {image_xscale, scale},
+            {image_yscale, scale},
+            rows::Copy(target_x, start_x),
+            rows::Copy(target_y, start_y),
+            {stayOutAtNight, true}};
+}
 inline pwl::Function instance_number{"instance_number"};
 
 // The view the sonar draws in: a head draws nothing there.

@@ -27,22 +27,9 @@ pwl::Value MakePart(pwl::Instance& self, const pwl::Object& kind, double depthOf
 PWL_EVENT(Problematicus, Create, 0)
 {
     using namespace game::species::parts;
-    SetLunge(self, 200, 2000, 12);
-    self[hasPath] = false;
-    SetValue(self, 990000, 40000);
-    pwl::inherited();
-    self[depth] = -18.4;
-    self[display_size] = 4;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 604800000;
-    self[MAX_STAMINA] = 300;
-    self[image_xscale] = 0.4;
-    self[image_yscale] = 0.4;
-    self[target_x] = self[start_x];
-    self[target_y] = self[start_y];
-    self[stayOutAtNight] = true;
+    static const rows::Row row{"Problematicus", rows::Start::Still,
+                               rows::PathlessLunge(200, 2000, 12) + rows::Worth(990000, 40000), GiantFight(-18.4, 0.4)};
+    rows::CreateFromRow(self, row);
     self[body_] = MakePart(self, Problem_Body, 0.001, self[id]);
     self[tail] = MakePart(self, Problem_Tail, 0.002, self[body_]);
     self[fin1] = MakePart(self, Problem_Fin_Front, -0.001, self[id]);

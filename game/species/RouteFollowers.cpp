@@ -105,13 +105,6 @@ PW_ROUTE_FOLLOWER(Primitive, kPrimitive)
 #undef PW_ROUTE_FOLLOWER
 
 // The followers with a Create or a step of their own, and their pathers' end with them.
-#define PW_PATHER_GOES_WITH(Species)                                                                                   \
-    PWL_EVENT(Species, Destroy, 0)                                                                                     \
-    {                                                                                                                  \
-        game::species::routes::DestroyPather(self);                                                                    \
-        pwl::inherited();                                                                                              \
-    }
-
 PW_PATHER_GOES_WITH(Lil_Cheesefin)
 PW_PATHER_GOES_WITH(Chrono)
 PW_PATHER_GOES_WITH(Spec)
@@ -119,8 +112,6 @@ PW_PATHER_GOES_WITH(Centy)
 PW_PATHER_GOES_WITH(Lav)
 PW_PATHER_GOES_WITH(Yellow_Carp)
 PW_PATHER_GOES_WITH(Lumos)
-
-#undef PW_PATHER_GOES_WITH
 
 PWL_EVENT(Lil_Cheesefin, Create, 0)
 {

@@ -1,4 +1,5 @@
 // The route followers' rows and their shared Create and swimming step.
+#include "species/Rows.h"
 #include "species/Routes.h"
 
 #include <array>
@@ -73,13 +74,7 @@ void CreateBefore(pwl::Instance& self, const Row& row)
 
 void CreateAfter(pwl::Instance& self)
 {
-    self[RESPAWN_DELAY] = 604800;
-    self[limp_frames] = 60;
-    self[thrall_frames] = 60;
-    self[thrall_force] = 6;
-    self[MAX_STAMINA] = 50;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
+    game::species::rows::Assign(self, game::species::rows::SteadyFight());
 }
 
 void CreateFollower(pwl::Instance& self, const Row& row)

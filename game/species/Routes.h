@@ -70,3 +70,11 @@ inline void HookedTurn(pwl::Instance& self)
 }
 
 } // namespace game::species::routes
+
+// A follower whose pather ends with it.
+#define PW_PATHER_GOES_WITH(Species)                                                                                   \
+    PWL_EVENT(Species, Destroy, 0)                                                                                     \
+    {                                                                                                                  \
+        game::species::routes::DestroyPather(self);                                                                    \
+        pwl::inherited();                                                                                              \
+    }

@@ -114,6 +114,14 @@ enum class Start : unsigned char
     Tinted
 };
 
+// The steady fight of many deep fish after their parent's Create: back after 604800 ms, slow to limp and to tire of
+// pulling, a pull of 6, 50 stamina, out at night, a deep fish.
+constexpr Steps SteadyFight()
+{
+    return {{RESPAWN_DELAY, 604800}, {limp_frames, 60},      {thrall_frames, 60}, {thrall_force, 6},
+            {MAX_STAMINA, 50},       {stayOutAtNight, true}, {deepfish, true}};
+}
+
 struct Row
 {
     std::string_view name;

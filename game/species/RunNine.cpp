@@ -1,9 +1,19 @@
 // The ninth run's large fish with the shared turning rule on the line (the Cuddlecanth of limited time, the Twohead,
 // the Rodilav guarding Rodi and Lav, the Great_Carver on the route of its holder, the Buffalofish's fight), the route
 // holders, and the Maize walking the navigation graph.
+#include "species/Rows.h"
 #include "species/Routes.h"
 
+#include <array>
+
 PWL_DECLARE_SCRIPT(nav_get_random_connected_node)
+
+// The large fish's shared turning rule on the line.
+#define HOOKED_TURN(object)                                                                                            \
+    PWL_EVENT(object, User, 3)                                                                                         \
+    {                                                                                                                  \
+        game::species::routes::HookedTurn(self);                                                                       \
+    }
 
 namespace game::species::run_nine
 {
@@ -24,19 +34,54 @@ pwl::Var achievement_given{"achievement_given"}, count{"count"}, obj_rodi{"obj_r
     previous_node{"previous_node"}, lure_node{"lure_node"};
 pwl::Function date_create_datetime{"date_create_datetime"}, date_compare_datetime{"date_compare_datetime"};
 pwl::Extension steam_set_achievement{"steam_set_achievement"};
-pwl::Path kCuddlecanthPath{"pth_cuddlecanth", 73}, kRunEight{"pth_run8", 8};
 
 constexpr int32_t kCatalogLarge = 2, kCuddlecanthEntry = 40, kCheckAgain = 120;
 constexpr double kParkX = -10000, kParkY = 1000000;
 
-// The large fish's fight constants after their parent's Create.
-void HeavyFight(pwl::Instance& self, double respawnDelay)
+using rows::Steps;
+
+// The large fish's fight constants after their parent's Create, out at night and deep (the Cuddlecanth's the other
+// way round).
+constexpr Steps HeavyFight(double respawnDelay)
 {
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = respawnDelay;
-    self[MAX_STAMINA] = 200;
+    return {
+        {limp_frames, -1}, {thrall_frames, 1}, {thrall_force, 2.5}, {RESPAWN_DELAY, respawnDelay}, {MAX_STAMINA, 200}};
+}
+constexpr Steps OutDeep()
+{
+    return {{deepfish, true}, {stayOutAtNight, true}};
+}
+// The path fields in the order these Creates set them.
+constexpr Steps OnPath(double minSpeed, double path, double thrustSpeed, double phase, double thrusts)
+{
+    return {{hasPath, true},
+            {PATH_MIN_SPEED, minSpeed},
+            {PATH, path},
+            {PATH_THRUST_SPEED, thrustSpeed},
+            {PATH_THRUST_PHASE, phase},
+            {PATH_THRUSTS, thrusts}};
+}
+
+const std::array kRows = {
+    rows::Row{"Cuddlecanth", rows::Start::Still,
+              rows::Lunge(100, 110, 10) + OnPath(8, 73, 12, 0.5, 2) + rows::Worth(220000, 15000),
+              HeavyFight(14400000) + Steps{{stayOutAtNight, true}, {deepfish, true}}},
+    rows::Row{"Twohead", rows::Start::Still,
+              rows::Lunge(20, 50, 100) + OnPath(0, 8, 0, 0, 2) + rows::Worth(100000, 1000),
+              HeavyFight(1200000) + OutDeep()},
+    // The Rodilav and the Great_Carver share their numbers.
+    rows::Row{"Rodilav", rows::Start::Still, rows::PathlessLunge(200, 280, 5.5) + rows::Worth(300000, 5000),
+              HeavyFight(1200000) + OutDeep()},
+    rows::Row{"Maize", rows::Start::Still, rows::PathlessLunge(30, 80, 5) + rows::Worth(400000, 5000),
+              rows::SteadyFight()},
+    rows::Row{"CarverPathA", rows::Start::Still, {{path, 106}}, {}},
+    rows::Row{"CarverPathB", rows::Start::Still, {{path, 91}}, {}},
+    rows::Row{"CarverPathC", rows::Start::Still, {{path, 89}}, {}},
+};
+
+const rows::Row& NinthRow(std::string_view species)
+{
+    return rows::Find(kRows, species);
 }
 
 // The catalogue's catch count of the Cuddlecanth; with no catalogue in play none is recorded.
@@ -64,19 +109,7 @@ bool Lost(const pwl::Instance& partner)
 PWL_EVENT(Cuddlecanth, Create, 0)
 {
     using namespace game::species::run_nine;
-    SetLunge(self, 100, 110, 10);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 8;
-    self[PATH] = kCuddlecanthPath.index();
-    self[PATH_THRUST_SPEED] = 12;
-    self[PATH_THRUST_PHASE] = 0.5;
-    self[PATH_THRUSTS] = 2;
-    self[BASE_VALUE] = 220000;
-    self[XP_VALUE] = 15000;
-    pwl::inherited();
-    HeavyFight(self, 14400000);
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
+    rows::CreateFromRow(self, NinthRow("Cuddlecanth"));
     self[pwl::Library::alarm][8] = 30;
     self[achievement_given] = false;
     self[thin_protected_forever] = true;
@@ -112,52 +145,20 @@ PWL_EVENT(Cuddlecanth, Alarm, 8)
     self[pwl::Library::alarm][8] = kCheckAgain;
 }
 
-PWL_EVENT(Cuddlecanth, User, 3)
-{
-    game::species::routes::HookedTurn(self);
-}
+HOOKED_TURN(Cuddlecanth)
 
-PWL_EVENT(Buffalofish, User, 3)
-{
-    game::species::routes::HookedTurn(self);
-}
+HOOKED_TURN(Buffalofish)
 
-PWL_EVENT(Twohead, Create, 0)
-{
-    using namespace game::species::run_nine;
-    SetLunge(self, 20, 50, 100);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 0;
-    self[PATH] = kRunEight.index();
-    self[PATH_THRUST_SPEED] = 0;
-    self[PATH_THRUST_PHASE] = 0;
-    self[PATH_THRUSTS] = 2;
-    self[BASE_VALUE] = 100000;
-    self[XP_VALUE] = 1000;
-    pwl::inherited();
-    HeavyFight(self, 1200000);
-    self[deepfish] = true;
-    self[stayOutAtNight] = true;
-}
+SPECIES_ROW_CREATE(Twohead, game::species::run_nine::NinthRow("Twohead"))
 
-PWL_EVENT(Twohead, User, 3)
-{
-    game::species::routes::HookedTurn(self);
-}
+HOOKED_TURN(Twohead)
 
 // Its partners are the first Rodi and the first Lav; one that is not there when it is made is none (watched by no
 // step).
 PWL_EVENT(Rodilav, Create, 0)
 {
     using namespace game::species::run_nine;
-    SetLunge(self, 200, 280, 5.5);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 300000;
-    self[XP_VALUE] = 5000;
-    pwl::inherited();
-    HeavyFight(self, 1200000);
-    self[deepfish] = true;
-    self[stayOutAtNight] = true;
+    rows::CreateFromRow(self, NinthRow("Rodilav"));
     const bool rodi = static_cast<bool>(instance_exists(Rodi.index()));
     self[target] = rodi ? pwl::Value(Rodi.index()) : pwl::Value(-1);
     self[target_x] = rodi ? Read(Rodi.index(), x) : pwl::Value(self[x]);
@@ -217,23 +218,13 @@ PWL_EVENT(Rodilav, User, 8)
     if (point_distance(self[x], self[y], self[target_x], self[target_y]) < 40) Lure[tether_tension] += 25;
 }
 
-PWL_EVENT(Rodilav, User, 3)
-{
-    game::species::routes::HookedTurn(self);
-}
+HOOKED_TURN(Rodilav)
 
 // The route holder nearest to where it is made, for good.
 PWL_EVENT(Great_Carver, Create, 0)
 {
     using namespace game::species::run_nine;
-    SetLunge(self, 200, 280, 5.5);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 300000;
-    self[XP_VALUE] = 5000;
-    pwl::inherited();
-    HeavyFight(self, 1200000);
-    self[deepfish] = true;
-    self[stayOutAtNight] = true;
+    rows::CreateFromRow(self, NinthRow("Rodilav"));
     self[target] = instance_nearest(self[x], self[y], CarverPath.index());
 }
 
@@ -248,10 +239,7 @@ PWL_EVENT(Great_Carver, User, 0)
     fish_lunge();
 }
 
-PWL_EVENT(Great_Carver, User, 3)
-{
-    game::species::routes::HookedTurn(self);
-}
+HOOKED_TURN(Great_Carver)
 
 // A holder travels its child's path for ever, in room coordinates; a bare holder has no path and stays put.
 PWL_EVENT(CarverPath, Create, 0)
@@ -261,39 +249,16 @@ PWL_EVENT(CarverPath, Create, 0)
     path_start(self[path], 5, 2, true);
 }
 
-PWL_EVENT(CarverPathA, Create, 0)
-{
-    self[game::species::run_nine::path] = 106;
-    pwl::inherited();
-}
+SPECIES_ROW_CREATE(CarverPathA, game::species::run_nine::NinthRow("CarverPathA"))
 
-PWL_EVENT(CarverPathB, Create, 0)
-{
-    self[game::species::run_nine::path] = 91;
-    pwl::inherited();
-}
+SPECIES_ROW_CREATE(CarverPathB, game::species::run_nine::NinthRow("CarverPathB"))
 
-PWL_EVENT(CarverPathC, Create, 0)
-{
-    self[game::species::run_nine::path] = 89;
-    pwl::inherited();
-}
+SPECIES_ROW_CREATE(CarverPathC, game::species::run_nine::NinthRow("CarverPathC"))
 
 PWL_EVENT(Maize, Create, 0)
 {
     using namespace game::species::run_nine;
-    SetLunge(self, 30, 80, 5);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 400000;
-    self[XP_VALUE] = 5000;
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 604800;
-    self[limp_frames] = 60;
-    self[thrall_frames] = 60;
-    self[thrall_force] = 6;
-    self[MAX_STAMINA] = 50;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
+    rows::CreateFromRow(self, NinthRow("Maize"));
     self[target_node] = instance_nearest(self[x], self[y], NavNode.index());
     self[previous_node] = -1;
 }

@@ -83,21 +83,13 @@ void ReturnToStart(pwl::Instance& self)
 } // namespace
 } // namespace game::species::run_ten
 
-#define PW_PATHER_GOES_WITH(Species)                                                                                   \
-    PWL_EVENT(Species, Destroy, 0)                                                                                     \
-    {                                                                                                                  \
-        game::species::routes::DestroyPather(self);                                                                    \
-        pwl::inherited();                                                                                              \
-    }
-
+// Their pathers end with them.
 PW_PATHER_GOES_WITH(Quob)
 PW_PATHER_GOES_WITH(Bramble)
 PW_PATHER_GOES_WITH(Tart)
 PW_PATHER_GOES_WITH(Tavfin)
 PW_PATHER_GOES_WITH(Noxius)
 PW_PATHER_GOES_WITH(Volteen)
-
-#undef PW_PATHER_GOES_WITH
 
 PWL_EVENT(Quob, Create, 0)
 {

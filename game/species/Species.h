@@ -63,4 +63,28 @@ inline bool AlignHeading(pwl::Instance& self, const TurnGains& g = kUsualTurn)
     return off;
 }
 
+// The flyers' fight (the Airy, the Conpas): no pull while the player reels, else a pull growing by 0.1 a step up to 20.
+inline void DragUnlessReeling(pwl::Instance& self, bool reeling)
+{
+    using game::fish::isDragging;
+    if (reeling)
+    {
+        self[isDragging] = false;
+        self[thrall_force] = 1;
+    }
+    else
+    {
+        self[isDragging] = true;
+        if (self[thrall_force] < 20) self[thrall_force] += 0.1;
+    }
+}
+
+// The bite that starts the fight dragging towards the angle, then the parent's bite.
+inline void BiteDragging(pwl::Instance& self, double angle)
+{
+    self[game::fish::isDragging] = true;
+    self[heading::target_angle] = angle;
+    pwl::inherited();
+}
+
 } // namespace game::species

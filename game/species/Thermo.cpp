@@ -1,6 +1,7 @@
 // Thermo and ThermoSchool: the Thermo fish swim with one school leader, the ThermoSchool, which travels back and forth
 // along path 87 and rests at each end. While it moves they follow it closely; while it rests they gather loosely
 // about it, or swim to a Magmer within 500 of the resting school and warm it. Each Thermo carries a light.
+#include "species/Rows.h"
 #include "species/Huge.h"
 #include "species/Routes.h"
 
@@ -27,13 +28,7 @@ PWL_EVENT(Thermo, Create, 0)
     self[hasPath] = false;
     SetValue(self, 40000, 1500);
     pwl::inherited();
-    self[RESPAWN_DELAY] = 604800;
-    self[limp_frames] = 60;
-    self[thrall_frames] = 60;
-    self[thrall_force] = 6;
-    self[MAX_STAMINA] = 50;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
+    game::species::rows::Assign(self, game::species::rows::SteadyFight());
     game::species::routes::ChainCenty(self);
     self[light] = instance_create(self[x], self[y], ThermoLight.index());
 }

@@ -7,32 +7,18 @@ namespace game::species::late
 {
 namespace
 {
-pwl::Path pth_thresher{"pth_thresher", 44};
-constexpr double kSpring = 0.01, kDamping = 0.5;
+constexpr double kSpring = 0.01, kDamping = 0.5, kThresherPath = 44;
+const rows::Row kRow{"Thresher", rows::Start::Still,
+                     rows::Lunge(100, 120, 15.2) +
+                         rows::Steps{{hasPath, true}, {PATH_MIN_SPEED, 5}, {PATH, kThresherPath}} +
+                         rows::Worth(24000, 6500),
+                     rows::Steps{{deepfish, true}} + TrailerFight() + rows::Steps{{stayOutAtNight, true}, {trail, -1}}};
 } // namespace
 } // namespace game::species::late
 
 PWL_EVENT(Thresher, Create, 0)
 {
-    using namespace game::species::late;
-    SetLunge(self, 100, 120, 15.2);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 5;
-    self[PATH] = pth_thresher.index();
-    self[BASE_VALUE] = 24000;
-    self[XP_VALUE] = 6500;
-    pwl::inherited();
-    self[deepfish] = true;
-    self[depth] = -18.4;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 25;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 250;
-    self[target_x] = self[start_x];
-    self[target_y] = self[start_y];
-    self[stayOutAtNight] = true;
-    self[trail] = -1;
+    game::species::rows::CreateFromRow(self, game::species::late::kRow);
 }
 
 // On its path: the spring home, the damping, the lunge check.

@@ -10,19 +10,10 @@ namespace game::species::huge
 {
 namespace
 {
-pwl::Var move_target_timer{"move_target_timer"}, wander_range{"wander_range"}, sin_coef{"sin_coef"},
-    current_time{"current_time"};
+pwl::Var wander_range{"wander_range"}, sin_coef{"sin_coef"}, current_time{"current_time"};
 
 // The box: 2294 to 3000 deep and no more than 1000 above the start; x within the wander range of the start.
 constexpr double kTop = 2294, kBottom = 3000, kAbove = 1000, kDayRange = 1000, kMoveSteps = 150;
-
-void WanderFields(pwl::Instance& self)
-{
-    self[move_target_timer] = 100;
-    self[target_x] = self[start_x];
-    self[target_y] = self[start_y];
-    self[stayOutAtNight] = true;
-}
 
 void MoveTarget(pwl::Instance& self)
 {
@@ -61,20 +52,10 @@ void Wander(pwl::Instance& self)
 PWL_EVENT(Tiger_Shark, Create, 0)
 {
     using namespace game::species::huge;
-    SetLunge(self, 150, 165, 12);
-    self[hasPath] = false;
-    SetValue(self, 85000, 5500);
-    pwl::inherited();
-    self[depth] = -18.4;
-    self[display_size] = 4;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 300;
-    WanderFields(self);
-    self[stamina_recharge_uses] = kTigerShark.recharges;
-    self[recharge_length] = kTigerShark.firstRest;
+    static const rows::Row row{
+        "Tiger_Shark", rows::Start::Still, rows::PathlessLunge(150, 165, 12) + rows::Worth(85000, 5500),
+        rows::Steps{{depth, -18.4}, {display_size, 4}} + BoutFight() + AtHome() + Rests(kTigerShark)};
+    rows::CreateFromRow(self, row);
 }
 
 PWL_EVENT(Tiger_Shark, User, 0)
@@ -102,16 +83,8 @@ PWL_EVENT(Hamahed, Create, 0)
     game::species::sea::Assign(self, row.before);
     pwl::inherited();
     game::species::sea::Assign(self, row.after);
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 300;
-    WanderFields(self);
-    self[stamina_recharge] = 0;
-    self[stamina_recharge_uses] = kHamahed.recharges;
-    self[recharge_length] = kHamahed.firstRest;
-    self[isDragging] = true;
+    rows::Assign(self, BoutFight() + AtHome() + rows::Steps{{stamina_recharge, 0}} + Rests(kHamahed) +
+                           rows::Steps{{isDragging, true}});
 }
 
 PWL_EVENT(Hamahed, User, 0)

@@ -1,6 +1,7 @@
 // The small Orwellian: a fish of the plateau that lies on the rocks. Its start point sinks a pixel a step until it
 // lies in cave rock, and the fish is held there; it goes for the lure only when the lure's point lies on the fish.
 // While its Elder form is out (the special state) it is kept far outside the world.
+#include "species/Rows.h"
 #include "fish/special/Special.h"
 
 namespace game::fish::special
@@ -12,13 +13,7 @@ constexpr double kSpecialPark = -100000000000.0;
 
 void OrwellianConstants(pwl::Instance& self)
 {
-    self[RESPAWN_DELAY] = 604800;
-    self[limp_frames] = 60;
-    self[thrall_frames] = 60;
-    self[thrall_force] = 6;
-    self[MAX_STAMINA] = 50;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
+    game::species::rows::Assign(self, game::species::rows::SteadyFight());
     self[settled] = false;
     self[xprevious_] = self[x];
     self[yprevious_] = self[y];
