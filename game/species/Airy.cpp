@@ -2,6 +2,7 @@
 // state) for a point high above the sea 1000 px left of the Keeper, never more than 2000 px left of it; unharmed it is
 // drawn with a pair of flapping wings. On the line it drags whenever the player stops reeling; a bomb in flight drops
 // it into the water to swim for 900 steps (the bombed state's rule).
+#include "species/Rows.h"
 #include "species/RunOne.h"
 
 namespace game::species::runone
@@ -12,7 +13,7 @@ pwl::Var previous_state{"previous_state"}, flight_timer{"flight_timer"}, jitter{
     returningToRoot{"returningToRoot"}, WANDER_SPEED{"WANDER_SPEED"}, WANDER_RANGE{"WANDER_RANGE"},
     RETURN_RATE{"RETURN_RATE"}, RETURN_DEADZONE{"RETURN_DEADZONE"}, thin_protected_timer{"thin_protected_timer"};
 pwl::Sprite spr_Airy{"spr_Airy", 260, 1}, spr_Airy_Wings{"spr_Airy_Wings", 261, 1};
-constexpr double kSurface = 1294, kCuddlefishData = 279, kLeftReach = 2000, kFlightLeft = 1000, kFlightHeight = 300;
+constexpr double kSurface = 1294, kLeftReach = 2000, kFlightLeft = 1000, kFlightHeight = 300;
 } // namespace
 } // namespace game::species::runone
 
@@ -21,21 +22,9 @@ PWL_EVENT(Airy, Create, 0)
     using namespace game::species::runone;
     self[hspeed] = random_range(-1.5, 1.5);
     self[vspeed] = random_range(-1.5, 1.5);
-    SetLunge(self, 60, 65, 7.8);
-    self[hasPath] = false;
-    SetValue(self, 500, 250);
-    self[dataobject] = kCuddlefishData;
+    rows::Assign(self, rows::FlyerBefore());
     pwl::inherited();
-    self[limp_frames] = 5;
-    self[thrall_frames] = 300;
-    self[thrall_force] = 7;
-    self[MAX_STAMINA] = 1000;
-    self[stayOutAtNight] = true;
-    self[returningToRoot] = false;
-    self[WANDER_SPEED] = 0.5;
-    self[WANDER_RANGE] = 100;
-    self[RETURN_RATE] = 0.1;
-    self[RETURN_DEADZONE] = 10;
+    rows::Assign(self, rows::FlyerAfter());
     self[flight_timer] = 10;
     self[jitter] = random(1000);
     self[thin_protected_timer] = 120;

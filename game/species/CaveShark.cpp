@@ -122,48 +122,13 @@ PWL_EVENT(Cave_Shark, User, 3)
     const bool hasTrail = HasTrail(self);
     const Place t = hasTrail ? ReadPlace(self[trail]) : Place{self[x], self[y]};
     self[target_angle] = point_direction(self[x], self[y], t.x, t.y);
-    if (self[stamina] > kRestLine)
-        self[isDragging] = true;
-    else
-    {
-        self[isDragging] = false;
-        self[stamina_recharge] += 1;
-        if (self[stamina_recharge] > self[recharge_length] && self[stamina_recharge_uses] > 0)
-        {
-            self[stamina_recharge] = 0;
-            self[stamina_recharge_uses] -= 1;
-            self[stamina] = self[MAX_STAMINA] - kRefillStep * self[stamina_recharge_uses];
-        }
-    }
+    DragOrRest(self, kRestLine, kRefillStep);
     if (self[y] < kGiveUpLine)
     {
         self[isDragging] = false;
         self[stamina] = 0;
     }
-    const pwl::Value off = abs(angle_difference(self[image_angle] + 180, self[target_angle]));
-    if (Flag(self[isDragging]))
-    {
-        if (off > 45)
-        {
-            self[thrall_force] += (10 - self[thrall_force]) * 0.68;
-            self[thrall_ang_force] = 0.03;
-            self[thrall_friction] = 0.8;
-        }
-        else
-        {
-            if (self[thrall_force] > 30)
-                self[thrall_force] = 30;
-            else
-                self[thrall_force] += 1;
-            self[thrall_ang_force] = 0.004;
-            self[thrall_friction] = 0.2;
-        }
-    }
-    else
-    {
-        self[thrall_ang_force] = 0.017;
-        self[thrall_friction] = 0.9;
-    }
+    TrailerPull(self, Flag(self[isDragging]), 30);
     if (Flag(Lure[wasJustReeling])) self[thrall_force] = 15;
     self[nearest_bulbfish] = instance_nearest(self[x], self[y], Bulbfish.index());
     const pwl::Value bulb = self[nearest_bulbfish];

@@ -45,21 +45,21 @@ PWL_EVENT(MidCusper, User, 0)
     Swim(self, true, Travel::Surface);
 }
 
-PWL_EVENT(MidCusper, User, 2)
-{
-    self[game::fish::state] = game::fish::fs_onpath;
-}
-
-// Dead: fish_respawn every step (it waits for the populations itself).
-PWL_EVENT(MidCusper, User, 6)
-{
-    fish_respawn();
-}
-
-PWL_EVENT(MidCusper, User, 12)
-{
-    self[game::species::cusper::isVisible] = true;
-}
+// Returning takes no step of its own; dead, fish_respawn every step (it waits for the populations itself).
+#define MEDIUM_BASE_EVENTS(object)                                                                                     \
+    PWL_EVENT(object, User, 2)                                                                                         \
+    {                                                                                                                  \
+        self[game::fish::state] = game::fish::fs_onpath;                                                               \
+    }                                                                                                                  \
+    PWL_EVENT(object, User, 6)                                                                                         \
+    {                                                                                                                  \
+        fish_respawn();                                                                                                \
+    }                                                                                                                  \
+    PWL_EVENT(object, User, 12)                                                                                        \
+    {                                                                                                                  \
+        self[game::species::cusper::isVisible] = true;                                                                 \
+    }
+MEDIUM_BASE_EVENTS(MidCusper)
 
 // ---- MidLowrider ----
 
@@ -77,17 +77,5 @@ PWL_EVENT(MidLowrider, User, 0)
     Swim(self, true, Travel::Deep);
 }
 
-PWL_EVENT(MidLowrider, User, 2)
-{
-    self[game::fish::state] = game::fish::fs_onpath;
-}
-
-PWL_EVENT(MidLowrider, User, 6)
-{
-    fish_respawn();
-}
-
-PWL_EVENT(MidLowrider, User, 12)
-{
-    self[game::species::cusper::isVisible] = true;
-}
+MEDIUM_BASE_EVENTS(MidLowrider)
+#undef MEDIUM_BASE_EVENTS

@@ -14,7 +14,7 @@ pwl::Var FLEE_PATH{"FLEE_PATH"}, trail{"trail"}, stamina_recharge{"stamina_recha
     stamina_recharge_uses{"stamina_recharge_uses"}, recharge_length{"recharge_length"}, reachedEnd{"reachedEnd"},
     target_angle{"target_angle"};
 
-constexpr double kDeepRefill = 7000, kDragAbove = 100, kOffCourse = 45, kNear = 200;
+constexpr double kDeepRefill = 7000, kDragAbove = 100, kNear = 200;
 constexpr int32_t kReverse = 3;
 
 // The trail a bite laid, when it is still in play.
@@ -22,12 +22,6 @@ bool HasTrail(pwl::Instance& self)
 {
     const pwl::Value t = self[trail];
     return !t.undefined() && t >= 0 && static_cast<bool>(instance_exists(t));
-}
-
-void Gains(pwl::Instance& self, double force, double friction)
-{
-    self[thrall_ang_force] = force;
-    self[thrall_friction] = friction;
 }
 } // namespace
 } // namespace game::species::large_pather
@@ -82,37 +76,8 @@ PWL_EVENT(FishLargePather, User, 3)
     const Place tp = hasTrail ? ReadPlace(self[trail]) : Place{};
     if (hasTrail) self[target_angle] = point_direction(self[x], self[y], tp.x, tp.y);
     if (self[y] > kDeepRefill) self[stamina] = self[MAX_STAMINA];
-    if (self[stamina] > kDragAbove)
-        self[isDragging] = true;
-    else
-    {
-        self[isDragging] = false;
-        self[stamina_recharge] += 1;
-        if (self[stamina_recharge] > self[recharge_length] && self[stamina_recharge_uses] > 0)
-        {
-            self[stamina_recharge] = 0;
-            self[stamina_recharge_uses] -= 1;
-            self[stamina] = self[MAX_STAMINA] - 20 * self[stamina_recharge_uses];
-        }
-    }
-    if (self[isDragging])
-    {
-        if (abs(angle_difference(self[image_angle] + 180, self[target_angle])) > kOffCourse)
-        {
-            self[thrall_force] += (10 - self[thrall_force]) * 0.68;
-            Gains(self, 0.03, 0.8);
-        }
-        else
-        {
-            if (self[thrall_force] > 30)
-                self[thrall_force] = 30;
-            else
-                self[thrall_force] += 1;
-            Gains(self, 0.004, 0.2);
-        }
-    }
-    else
-        Gains(self, 0.017, 0.9);
+    DragOrRest(self, kDragAbove, 20);
+    TrailerPull(self, static_cast<bool>(self[isDragging]), 30);
     if (static_cast<bool>(Read(Lure.index(), wasJustReeling))) self[thrall_force] = 15;
     if (hasTrail)
     {

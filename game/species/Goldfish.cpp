@@ -1,6 +1,7 @@
 // The Goldfish and its Conpas: the Goldfish lives at a GoldfishHome marker, sparkles with FlickerStars on its body and
 // eats a Conpas hanging on the hook, taking its place; the Conpas hovers by its start point like a compass needle,
 // drifting 0.5 px a step toward its Goldfish (or the ConpasFallback marker) and pulling that way on the line.
+#include "species/Rows.h"
 #include "environment/Environment.h"
 #include "species/Tricksters.h"
 
@@ -16,7 +17,6 @@ pwl::Var home{"home"}, cancelEvent{"cancelEvent"}, goldfish{"goldfish"}, returni
     current_time{"current_time"}, isVisible{"isVisible"};
 pwl::Path pth_run8{"pth_run8", 8};
 pwl::Sound snd_trail{"snd_trail", 6};
-pwl::Object CuddlefishData{"CuddlefishData", 279};
 
 // Where a Conpas points: its Goldfish while that swims its path, else the first ConpasFallback; with neither, its own
 // start point (it holds its place).
@@ -168,24 +168,11 @@ PWL_EVENT(Conpas, Create, 0)
     randomize_color(80, 135, 10, 30, 10, 250);
     self[hspeed] = random(3) - 1.5;
     self[vspeed] = random(3) - 1.5;
-    SetLunge(self, 60, 65, 7.8);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 500;
-    self[XP_VALUE] = 250;
-    self[dataobject] = CuddlefishData.index();
+    rows::Assign(self, rows::FlyerBefore());
     // Straight under Fish, whose Create reads the hook size: the small class's constants first.
     SetClassConstants(self, kSmallClass);
     pwl::inherited();
-    self[limp_frames] = 5;
-    self[thrall_frames] = 300;
-    self[thrall_force] = 7;
-    self[MAX_STAMINA] = 1000;
-    self[stayOutAtNight] = true;
-    self[returningToRoot] = false;
-    self[WANDER_SPEED] = 0.5;
-    self[WANDER_RANGE] = 100;
-    self[RETURN_RATE] = 0.1;
-    self[RETURN_DEADZONE] = 10;
+    rows::Assign(self, rows::FlyerAfter());
 }
 
 // Swimming: the lunge check; pushed off the nearest medium and large fish and pulled home; then either back to its

@@ -109,43 +109,8 @@ PWL_EVENT(Problematicus, User, 3)
     // Before the first bite the trail is the head itself: direction 0.
     const Place to = PartThere(tr) ? ReadPlace(tr) : Place{self[x], self[y]};
     self[target_angle] = point_direction(self[x], self[y], to.x, to.y);
-    if (self[stamina] > 100)
-        self[isDragging] = true;
-    else
-    {
-        self[isDragging] = false;
-        self[stamina_recharge] += 1;
-        if (self[stamina_recharge] > self[recharge_length] && self[stamina_recharge_uses] > 0)
-        {
-            self[stamina_recharge] = 0;
-            self[stamina_recharge_uses] -= 1;
-            self[stamina] = self[MAX_STAMINA] - 20 * self[stamina_recharge_uses];
-        }
-    }
-    if (Flag(self[isDragging]))
-    {
-        const pwl::Value a = angle_difference(self[image_angle] + 180, self[target_angle]);
-        if (pwl::Library::abs(a) > 45)
-        {
-            self[thrall_force] += (10 - self[thrall_force]) * 0.68;
-            self[thrall_ang_force] = 0.03;
-            self[thrall_friction] = 0.8;
-        }
-        else
-        {
-            if (self[thrall_force] > 60)
-                self[thrall_force] = 60;
-            else
-                self[thrall_force] += 1;
-            self[thrall_ang_force] = 0.004;
-            self[thrall_friction] = 0.2;
-        }
-    }
-    else
-    {
-        self[thrall_ang_force] = 0.017;
-        self[thrall_friction] = 0.9;
-    }
+    DragOrRest(self, 100, 20);
+    TrailerPull(self, Flag(self[isDragging]), 60);
     if (tr > 0 && PartThere(tr))
     {
         pwl::Value speedOf = point_distance(self[x], self[y], to.x, to.y) <= 200 ? 50 : 5;

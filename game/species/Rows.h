@@ -122,6 +122,25 @@ constexpr Steps SteadyFight()
             {MAX_STAMINA, 50},       {stayOutAtNight, true}, {deepfish, true}};
 }
 
+namespace flyer
+{
+inline pwl::Var returningToRoot{"returningToRoot"}, WANDER_SPEED{"WANDER_SPEED"}, WANDER_RANGE{"WANDER_RANGE"},
+    RETURN_RATE{"RETURN_RATE"}, RETURN_DEADZONE{"RETURN_DEADZONE"};
+} // namespace flyer
+// The flyers' (the Airy's, the Conpas's) first steps after their drift: a small fish's lunge, no path, their worth and
+// the cuddlefish's data object (279); and their fight and wander after their parent's Create.
+constexpr Steps FlyerBefore()
+{
+    return PathlessLunge(60, 65, 7.8) + Worth(500, 250) + Steps{{dataobject, 279}};
+}
+constexpr Steps FlyerAfter()
+{
+    using namespace flyer;
+    return {{limp_frames, 5},       {thrall_frames, 300},     {thrall_force, 7},   {MAX_STAMINA, 1000},
+            {stayOutAtNight, true}, {returningToRoot, false}, {WANDER_SPEED, 0.5}, {WANDER_RANGE, 100},
+            {RETURN_RATE, 0.1},     {RETURN_DEADZONE, 10}};
+}
+
 struct Row
 {
     std::string_view name;

@@ -63,6 +63,64 @@ inline bool AlignHeading(pwl::Instance& self, const TurnGains& g = kUsualTurn)
     return off;
 }
 
+namespace trailer
+{
+inline pwl::Var stamina_recharge{"stamina_recharge"}, recharge_length{"recharge_length"},
+    stamina_recharge_uses{"stamina_recharge_uses"};
+} // namespace trailer
+
+// A hooked trailer's turns (the Cave_Shark, the Problematicus, the large pathers): above the rest line it drags;
+// at or below it it rests, and once a rest has lasted more than `recharge_length` steps, while rests remain, one is
+// used up and the stamina refills to MAX_STAMINA less `refillStep` for each rest left.
+inline void DragOrRest(pwl::Instance& self, double restLine, double refillStep)
+{
+    using namespace trailer;
+    using game::fish::isDragging;
+    using game::fish::stamina;
+    if (self[stamina] > restLine)
+        self[isDragging] = true;
+    else
+    {
+        self[isDragging] = false;
+        self[stamina_recharge] += 1;
+        if (self[stamina_recharge] > self[recharge_length] && self[stamina_recharge_uses] > 0)
+        {
+            self[stamina_recharge] = 0;
+            self[stamina_recharge_uses] -= 1;
+            self[stamina] = self[MAX_STAMINA] - refillStep * self[stamina_recharge_uses];
+        }
+    }
+}
+
+// A dragging trailer more than 45 degrees off its course turns hard and eases its pull towards 10; on course it
+// pulls harder by 1 a step up to `most` and holds its heading; resting, it keeps the small class's gains.
+inline void TrailerPull(pwl::Instance& self, bool dragging, double most)
+{
+    if (dragging)
+    {
+        if (pwl::Library::abs(angle_difference(self[image_angle] + 180, self[heading::target_angle])) > 45)
+        {
+            self[thrall_force] += (10 - self[thrall_force]) * 0.68;
+            self[thrall_ang_force] = 0.03;
+            self[thrall_friction] = 0.8;
+        }
+        else
+        {
+            if (self[thrall_force] > most)
+                self[thrall_force] = most;
+            else
+                self[thrall_force] += 1;
+            self[thrall_ang_force] = 0.004;
+            self[thrall_friction] = 0.2;
+        }
+    }
+    else
+    {
+        self[thrall_ang_force] = 0.017;
+        self[thrall_friction] = 0.9;
+    }
+}
+
 // The flyers' fight (the Airy, the Conpas): no pull while the player reels, else a pull growing by 0.1 a step up to 20.
 inline void DragUnlessReeling(pwl::Instance& self, bool reeling)
 {

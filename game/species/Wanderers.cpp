@@ -49,6 +49,22 @@ void Wander(pwl::Instance& self)
 } // namespace
 } // namespace game::species::huge
 
+// The wanderers' swimming, lunge and fight, each by the species' row.
+#define WANDERER_EVENTS(object, row)                                                                                   \
+    PWL_EVENT(object, User, 0)                                                                                         \
+    {                                                                                                                  \
+        game::species::huge::Wander(self);                                                                             \
+    }                                                                                                                  \
+    PWL_EVENT(object, User, 1)                                                                                         \
+    {                                                                                                                  \
+        pwl::inherited();                                                                                              \
+        game::species::huge::ArmFight(self, game::species::huge::row);                                                 \
+    }                                                                                                                  \
+    PWL_EVENT(object, User, 3)                                                                                         \
+    {                                                                                                                  \
+        game::species::huge::Bout(self, game::species::huge::row);                                                     \
+    }
+
 PWL_EVENT(Tiger_Shark, Create, 0)
 {
     using namespace game::species::huge;
@@ -58,23 +74,7 @@ PWL_EVENT(Tiger_Shark, Create, 0)
     rows::CreateFromRow(self, row);
 }
 
-PWL_EVENT(Tiger_Shark, User, 0)
-{
-    game::species::huge::Wander(self);
-}
-
-PWL_EVENT(Tiger_Shark, User, 1)
-{
-    using namespace game::species::huge;
-    pwl::inherited();
-    ArmFight(self, kTigerShark);
-}
-
-PWL_EVENT(Tiger_Shark, User, 3)
-{
-    using namespace game::species::huge;
-    Bout(self, kTigerShark);
-}
+WANDERER_EVENTS(Tiger_Shark, kTigerShark)
 
 PWL_EVENT(Hamahed, Create, 0)
 {
@@ -87,20 +87,5 @@ PWL_EVENT(Hamahed, Create, 0)
                            rows::Steps{{isDragging, true}});
 }
 
-PWL_EVENT(Hamahed, User, 0)
-{
-    game::species::huge::Wander(self);
-}
-
-PWL_EVENT(Hamahed, User, 1)
-{
-    using namespace game::species::huge;
-    pwl::inherited();
-    ArmFight(self, kHamahed);
-}
-
-PWL_EVENT(Hamahed, User, 3)
-{
-    using namespace game::species::huge;
-    Bout(self, kHamahed);
-}
+WANDERER_EVENTS(Hamahed, kHamahed)
+#undef WANDERER_EVENTS
