@@ -35,6 +35,7 @@ VertexBuilderStats g_stats;
 GRVertexBuffer* g_ringHead = nullptr;
 GRVertexBuffer* g_ringCurrent = nullptr;
 bool g_flushing = false;
+VertexBatchWatcher g_batchWatcher = nullptr;
 std::vector<uint8_t> g_fanScratch;
 
 Host::GpuId g_programs[BUILTIN_SHADER_COUNT] = {};
@@ -308,12 +309,18 @@ void VertexBuilder_Flush()
     if (b.primitive != -1)
     {
         DrawBatch();
+        if (g_batchWatcher) g_batchWatcher(b.texture, b.primitive, b.vertexSize, b.staging.data(), b.count);
         b.count = 0;
         b.primitive = -1;
         b.mustFlush = true;
     }
     g_flushing = false;
     RenderStateManager::ApplyDirty();
+}
+
+void VertexBuilder_SetBatchWatcher(VertexBatchWatcher watcher)
+{
+    g_batchWatcher = watcher;
 }
 
 void VertexBuilder_EndFrame()

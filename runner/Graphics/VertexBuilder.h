@@ -46,6 +46,12 @@ inline uint32_t VertexBuilder_GetBufferBytes()
     return VERTEX_RING_BYTES;
 }
 void VertexBuilder_Flush();
+// A watcher of the batches drawn (tests follow a render target's pixels to where it is drawn): called just after each
+// batch is drawn, on the target it was drawn on, with its texture, primitive, vertex size and vertices. Null, the
+// default, watches nothing.
+using VertexBatchWatcher = void (*)(GRTexture* texture, int32_t primitive, int32_t vertexSize, const void* vertices,
+                                    int32_t count);
+void VertexBuilder_SetBatchWatcher(VertexBatchWatcher watcher);
 // Draws the pending batch and lets go of the record when the batch names it (it is being released).
 void VertexBuilder_ForgetTexture(const GRTexture* texture);
 void VertexBuilder_EndFrame();
