@@ -36,8 +36,8 @@ namespace backdrop_test
 {
 
 constexpr double kW = 1536, kEnd = 512, kTileHeight = 256;
-// The most pixels of the bulbfish picture that may differ from the stored one.
-constexpr int32_t kBulbfishTolerance = 10;
+// No pixel of the bulbfish picture may differ from the stored one.
+constexpr int32_t kBulbfishTolerance = road_game::kPictureTolerance;
 
 CInstance* First(const char* object)
 {
@@ -313,7 +313,6 @@ TEST_F(BackdropPictures, TwoBulbfishInTheDarkDeepEachWithItsLampOneMirrored)
     Builtin("screen_save", nullptr, {"backdrop-bulbfish.png"});
     const int32_t differ = road_game::CompareWithStored("backdrop-bulbfish.png");
     EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
-    // Fewer than a bulbfish turned the other way changes (some 110 pixels): the whole-screen allowance would hide it.
     EXPECT_LE(differ, kBulbfishTolerance) << "pixels that differ from the stored picture";
     // Each lamp stands on its fish, turned with it (its own draw puts its scale back after the fish mirrored it).
     for (size_t k = 0; k < fish.size(); ++k)

@@ -19,9 +19,8 @@ namespace calendar_picture
 // Where the camera is held: open water off the shore.
 constexpr double kHoldX = 9000, kHoldY = 1800;
 
-// The most pixels of a picture that may differ from the stored one: fewer than the smallest part these pictures show
-// (the Shaku's pupil, some 30 pixels, moved by the watching; its lid turned by half awake, more).
-constexpr int32_t kTolerance = 12;
+// No pixel of a picture may differ from the stored one: a replay on one device draws the same pixels.
+constexpr int32_t kTolerance = road_game::kPictureTolerance;
 
 class CalendarPicture : public road_game::PosedPictures
 {

@@ -370,8 +370,8 @@ TEST_F(CatalogScreenTest, RowsDrawInDisplayOrderForAnyCountAndCatalogWritesReach
 // The species screen as a player sees it, in the offscreen window on OpenGL: the Small tab of the fixture tables open
 // (its first rows: the caught entry, the exotic dwindling one and the extinct one, each with its picture, name, value
 // and description text), the tab bar and "Completion: 25%". Compared with tests/Road/data/catalog-tab.png
-// (PW_WRITE_GOLDENS=1 writes it) inside the screen's box: at most 8 pixels may differ by more than 2 in a channel,
-// fewer than one changed letter of a row's text makes (about 40).
+// (PW_WRITE_GOLDENS=1 writes it) inside the screen's box: no pixel may differ (one changed letter of a row's text
+// changes about 40).
 // The catalogue's own texts in the game's tables as the game starts them: every entry carries each kind of text it
 // has, its own (no placeholder, none empty, none borrowed from another species), and every text fits the row's
 // description box at the description font (330 pixels wide, from 40 pixels below the row's top to its bottom).
@@ -552,7 +552,7 @@ TEST_F(CatalogPictureTest, TheSmallTabWithItsRowsAndCompletion)
             const uint32_t a = got[y * w + x], b = want[y * w + x];
             lit += (a & 0xFFFFFF) != 0;
             for (int shift = 0; shift < 24; shift += 8)
-                if (std::abs(int(a >> shift & 255) - int(b >> shift & 255)) > 2)
+                if ((a >> shift & 255) != (b >> shift & 255))
                 {
                     ++differ;
                     break;
@@ -561,8 +561,8 @@ TEST_F(CatalogPictureTest, TheSmallTabWithItsRowsAndCompletion)
     Image_FreePixels(got);
     Image_FreePixels(want);
     EXPECT_GT(lit, 0);
-    EXPECT_LE(differ, 8) << "pixels that differ from " << stored;
-    if (differ > 8)
+    EXPECT_LE(differ, 0) << "pixels that differ from " << stored;
+    if (differ > 0)
         std::ofstream(stored.substr(0, stored.size() - 4) + "-actual.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(shot.data()), std::streamsize(shot.size()));
 }

@@ -191,9 +191,9 @@ class FrontEnd : public road_game::RealGame
     }
 };
 
-// The stored picture `name` against the shot the game saved: at most kStrict pixels differ inside `box` (window
-// pixels) and at most 0.1 % over the whole picture (fish swim by the menus). Written as the stored one while recording.
-constexpr int32_t kStrict = 8;
+// The stored picture `name` against the shot the game saved: no pixel may differ, inside `box` (window pixels) or over
+// the whole picture. Written as the stored one while recording.
+constexpr int32_t kStrict = road_game::kPictureTolerance;
 struct Box
 {
     int32_t left, top, right, bottom;
@@ -217,7 +217,7 @@ void ExpectPicture(const std::string& name, const Box& box)
         {
             const uint32_t a = got[yy * w + xx], b = want[yy * w + xx];
             for (int32_t c = 0; c < 32; c += 8)
-                if (std::abs(int32_t((a >> c) & 0xFF) - int32_t((b >> c) & 0xFF)) > 2)
+                if (((a >> c) & 0xFF) != ((b >> c) & 0xFF))
                 {
                     ++inAll;
                     if (xx >= box.left && xx < box.right && yy >= box.top && yy < box.bottom) ++inBox;
@@ -227,9 +227,8 @@ void ExpectPicture(const std::string& name, const Box& box)
     Image_FreePixels(got);
     Image_FreePixels(want);
     EXPECT_LE(inBox, kStrict) << name << ": pixels that differ in the region (written beside it as -actual)";
-    EXPECT_LE(inAll, w * h / 1000) << name << ": pixels that differ in all";
-    if (inBox > kStrict || inAll > w * h / 1000)
-        road_game::WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
+    EXPECT_LE(inAll, 0) << name << ": pixels that differ in all";
+    if (inBox > kStrict || inAll > 0) road_game::WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
 }
 
 // The slot table of the menu: 7 is played (and saved as the menu opens), 8 used, 9 "Used" 0.5, 10 used without hat

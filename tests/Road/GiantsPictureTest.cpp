@@ -18,9 +18,8 @@ namespace giants_picture
 {
 
 constexpr double kHoldX = 9000, kHoldY = 1800;
-// Fewer pixels than the smallest part these pictures check (the Abyssal's eye, a Dragon arm, a mask half: several
-// hundred pixels each).
-constexpr int32_t kTolerance = 20;
+// No pixel of a picture may differ from the stored one: a replay on one device draws the same pixels.
+constexpr int32_t kTolerance = road_game::kPictureTolerance;
 
 class GiantsPicture : public road_game::PosedPictures
 {

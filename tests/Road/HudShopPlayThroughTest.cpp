@@ -53,6 +53,9 @@ struct Moment
     std::function<bool()> due;
     bool taken = false;
     int32_t frame = -1;
+    // The numbers the picture shows, as the game holds them then, and the texts its frame drew.
+    double level = -1, dollars = -1, walletDollars = -1;
+    std::vector<road_game::DrawnText> texts = {};
 };
 
 class HudShopPlayBack : public road_game::RealGame
@@ -85,6 +88,10 @@ class HudShopPlayBack : public road_game::RealGame
             if (m.taken || !m.due()) continue;
             m.taken = true;
             m.frame = m_frames;
+            m.level = Number("Keeper", "level");
+            m.dollars = Number("Keeper", "dollars");
+            m.walletDollars = Number("Wallet", "visible") > 0.5 ? Number("Wallet", "dollars") : -1;
+            m.texts = road_game::FrameTexts();
             Builtin("screen_save", nullptr, {m.name.c_str()});
         }
     }
@@ -131,7 +138,29 @@ class HudShopPlayBack : public road_game::RealGame
             std::printf("%s: frame %d, %d pixels differ\n", m.name.c_str(), m.frame, differ);
             EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
             EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
+            // The level and the money the picture shows: the bar's label names the level, and a wallet in view that
+            // has settled on the balance shows it.
+            char level[32];
+            std::snprintf(level, sizeof level, "Lvl. %d", int32_t(m.level));
+            EXPECT_EQ(road_game::TextsBy(m.texts, "ExperienceBar"), std::vector<std::string>{level});
+            if (m.walletDollars == m.dollars)
+            {
+                const std::vector<std::string> wallet = road_game::TextsBy(m.texts, "Wallet");
+                ASSERT_FALSE(wallet.empty()) << "the wallet shows the money";
+                EXPECT_EQ(wallet.front(), DollarText(m.dollars)) << "the wallet shows the balance";
+            }
         }
+    }
+    // An amount as the wallet writes it: "$" and the whole dollars in groups of three.
+    static std::string DollarText(double amount)
+    {
+        std::string digits = std::to_string(int64_t(amount)), out;
+        for (size_t k = 0; k < digits.size(); ++k)
+        {
+            if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
+            out += digits[k];
+        }
+        return "$" + out;
     }
 
     // Points at the centre of an instance's bounding box: a first guess from view 0 scaled to the window, then

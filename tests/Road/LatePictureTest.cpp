@@ -14,8 +14,8 @@ namespace late_picture
 {
 
 constexpr double kHoldX = 9000, kHoldY = 1800;
-// Fewer pixels than the smallest part the picture shows (the Bonefish's shut eye and bubble, the Koin's whiskers).
-constexpr int32_t kTolerance = 20;
+// No pixel of a picture may differ from the stored one: a replay on one device draws the same pixels.
+constexpr int32_t kTolerance = road_game::kPictureTolerance;
 
 class LatePicture : public road_game::PosedPictures
 {

@@ -82,8 +82,7 @@ class LightingPass : public Run
         EXPECT_NEAR(Get(camera, "y").real(), y, 0.5);
     }
 
-    // Saves the screen and compares it with the stored picture: at most 0.1 % of the pixels may differ by more than 2
-    // in a channel.
+    // Saves the screen and compares it with the stored picture: no pixel may differ.
     void Picture(const char* name)
     {
         SCOPED_TRACE(name);
@@ -104,13 +103,13 @@ class LightingPass : public Run
         int32_t differ = 0;
         for (int32_t i = 0; i < w * h; ++i)
             for (int32_t c = 0; c < 3; ++c)
-                if (std::abs(int32_t((a[i] >> (8 * c)) & 255) - int32_t((b[i] >> (8 * c)) & 255)) > 2)
+                if (((a[i] >> (8 * c)) & 255) != ((b[i] >> (8 * c)) & 255))
                 {
                     ++differ;
                     break;
                 }
-        EXPECT_LE(differ, w * h / 1000) << "pixels that differ (written beside it as -actual)";
-        if (differ > w * h / 1000) SaveFile(stored.substr(0, stored.size() - 4) + "-actual.png", got);
+        EXPECT_LE(differ, 0) << "pixels that differ (written beside it as -actual)";
+        if (differ > 0) SaveFile(stored.substr(0, stored.size() - 4) + "-actual.png", got);
         Image_FreePixels(a);
         Image_FreePixels(b);
     }

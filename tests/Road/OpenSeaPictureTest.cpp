@@ -24,9 +24,8 @@ namespace open_sea_picture
 // Where the camera is held: open water off the shore.
 constexpr double kHoldX = 9000, kHoldY = 1800;
 
-// The most pixels of a picture that may differ from the stored one: fewer than the smallest part these pictures
-// show (a Sodafish's can or face, a few hundred pixels).
-constexpr int32_t kTolerance = 20;
+// No pixel of a picture may differ from the stored one: a replay on one device draws the same pixels.
+constexpr int32_t kTolerance = road_game::kPictureTolerance;
 
 class OpenSeaPicture : public road_game::PosedPictures
 {

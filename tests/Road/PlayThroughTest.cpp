@@ -49,9 +49,8 @@ const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/road.rec";
 constexpr int32_t kMaxFrames = 20000;
 // The screen: view 0's port, which keeps the Camera at its centre.
 constexpr int32_t kScreenW = 1280, kScreenH = 720;
-// Inside a moment's region a pixel differs when a channel is more than 2 away; at most this many may differ. The
-// smallest thing checked, the line (one pixel wide, at least ~40 long on screen at every moment), is larger.
-constexpr int32_t kRegionTolerance = 8;
+// No pixel may differ, inside a moment's region or out of it: a replay on one device draws the same pixels.
+constexpr int32_t kRegionTolerance = road_game::kPictureTolerance;
 
 using road_game::ReadBytes;
 using road_game::WriteBytes;
@@ -297,7 +296,7 @@ class PlayThrough : public Run
     };
 };
 
-// Differences between two pictures of the screen: pixels with a channel more than 2 away, in the region and in all.
+// Differences between two pictures of the screen: pixels that differ in a channel, in the region and in all.
 struct Difference
 {
     int32_t inRegion = 0, inAll = 0;
@@ -314,7 +313,7 @@ Difference Compare(const uint32_t* got, const uint32_t* want, int32_t w, int32_t
         {
             const int32_t k = y * w + x;
             for (int32_t c = 0; c < 32; c += 8)
-                if (std::abs(int32_t((got[k] >> c) & 0xFF) - int32_t((want[k] >> c) & 0xFF)) > 2)
+                if (((got[k] >> c) & 0xFF) != ((want[k] >> c) & 0xFF))
                 {
                     ++d.inAll;
                     if (x >= region.left && x < region.right && y >= region.top && y < region.bottom) ++d.inRegion;
@@ -347,8 +346,8 @@ void CheckMoments(const std::vector<Moment>& moments, const std::string& area)
                     m.box.left, m.box.top, m.box.right, m.box.bottom, d.inRegion, d.inAll);
         EXPECT_FALSE(m.box.Empty()) << "what the moment is about lies on the screen";
         EXPECT_LE(d.inRegion, kRegionTolerance) << "pixels of the region that differ (written beside it as -actual)";
-        EXPECT_LE(d.inAll, w * h / 1000) << "pixels that differ from the stored picture (written beside it as -actual)";
-        if (d.inRegion > kRegionTolerance || d.inAll > w * h / 1000)
+        EXPECT_LE(d.inAll, 0) << "pixels that differ from the stored picture (written beside it as -actual)";
+        if (d.inRegion > kRegionTolerance || d.inAll > 0)
             WriteBytes(stored.substr(0, stored.size() - 4) + "-actual.png", shot);
         Image_FreePixels(got);
         Image_FreePixels(want);

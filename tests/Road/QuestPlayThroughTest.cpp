@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,8 @@ const char* const kSpecies = "Swooper";
 constexpr int32_t kMostCatches = 8;
 // A completed row stays 4 s on the real clock.
 constexpr int64_t kRowStaysMs = 4000;
-// The most pixels that may differ where the quest is shown (less than a letter of a row) and over the whole picture
-// (0.1 %).
-constexpr int32_t kBoxTolerance = 8, kWholeTolerance = 1024 * 720 / 1000;
+// The most pixels that may differ where the quest is shown and over the whole picture: none.
+constexpr int32_t kBoxTolerance = road_game::kPictureTolerance, kWholeTolerance = road_game::kPictureTolerance;
 
 // A region of the window's picture, in its pixels.
 struct Box
@@ -59,7 +59,7 @@ struct Box
     int32_t left, top, right, bottom;
     bool Holds(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
-// Pixels with a channel more than 2 away from the stored picture: inside the boxes and in all (-1 when the two can't
+// Pixels that differ in a channel from the stored picture: inside the boxes and in all (-1 when the two can't
 // be compared).
 struct Difference
 {
@@ -85,7 +85,7 @@ Difference CompareWithStored(const std::string& name, const std::vector<Box>& bo
                 for (int32_t c = 0; c < 32; c += 8)
                 {
                     const int32_t k = y * w + x;
-                    if (std::abs(int32_t((got[k] >> c) & 0xFF) - int32_t((want[k] >> c) & 0xFF)) <= 2) continue;
+                    if (((got[k] >> c) & 0xFF) == ((want[k] >> c) & 0xFF)) continue;
                     ++d.inAll;
                     bool inside = false;
                     for (const Box& b : boxes)
@@ -188,13 +188,18 @@ class QuestPlayThrough : public road_game::RealGame
         if (run.shownFrame < 0 && ButtonShown()) run.shownFrame = run.frames;
         // The pictures: the offered button, the quest's row a second after the click, the row back after the
         // restart, the completed row.
-        if (m_run == 0 && run.frames == run.shownFrame + 10) Builtin("screen_save", nullptr, {"quest-offer.png"});
-        if (run.questFrames == 30)
-            Builtin("screen_save", nullptr, {m_run == 0 ? "quest-taken.png" : "quest-restored.png"});
-        if (run.completeFrames == 5) Builtin("screen_save", nullptr, {"quest-complete.png"});
+        if (m_run == 0 && run.frames == run.shownFrame + 10) Picture("quest-offer.png");
+        if (run.questFrames == 30) Picture(m_run == 0 ? "quest-taken.png" : "quest-restored.png");
+        if (run.completeFrames == 5) Picture("quest-complete.png");
         m_dollarsLastFrame = Number("Keeper", "dollars");
     }
 
+    // A picture of the screen, with the level it shows and the texts its frame drew.
+    void Picture(const char* name)
+    {
+        Builtin("screen_save", nullptr, {name});
+        m_shown[name] = {Number("Keeper", "level"), road_game::FrameTexts()};
+    }
     void Wait(int32_t frames)
     {
         RunUntil([] { return false; }, frames);
@@ -278,6 +283,12 @@ class QuestPlayThrough : public road_game::RealGame
         Wait(10);
     }
 
+    struct Shown
+    {
+        double level = -1;
+        std::vector<road_game::DrawnText> texts;
+    };
+    std::map<std::string, Shown> m_shown;
     Run m_runs[2];
     int32_t m_run = 0;
     bool m_lureWasInWater = false;
@@ -326,8 +337,7 @@ TEST_F(QuestPlayThrough, AQuestTakenSurvivesARestartAndPaysOnceItsFishAreLanded)
     EXPECT_GE(second.goneMs - second.completeMs, kRowStaysMs) << "the completed row stays its four seconds";
     EXPECT_EQ(Builtin("instance_number", nullptr, {Object_Find("Quest")}).int32(), 0);
 
-    // Strictly where the button or the list and the wallet are, loosely over the whole picture (the fish swimming by
-    // in the sea below are not the same from one run to the next).
+    // Where the button or the list and the wallet are, and over the whole picture.
     const Box button{920, 520, 1010, 610}, list{700, 410, 1024, 455}, wallet{880, 15, 1010, 55};
     const struct
     {
@@ -344,6 +354,10 @@ TEST_F(QuestPlayThrough, AQuestTakenSurvivesARestartAndPaysOnceItsFishAreLanded)
         EXPECT_GE(d.inAll, 0) << "the stored picture has the shot's size";
         EXPECT_LE(d.inBoxes, kBoxTolerance) << "pixels of the button, the list or the wallet that differ";
         EXPECT_LE(d.inAll, kWholeTolerance) << "pixels of the whole picture that differ";
+        // The level the picture shows is the slot's.
+        const Shown& shown = m_shown[picture.name];
+        EXPECT_EQ(shown.level, 1);
+        EXPECT_EQ(road_game::TextsBy(shown.texts, "ExperienceBar"), std::vector<std::string>{"Lvl. 1"});
     }
 }
 

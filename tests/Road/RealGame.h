@@ -5,6 +5,9 @@
 #include "Compat/CompatWorld.h"
 
 #include "Base/GamePaths.h"
+#include "Font/Text.h"
+#include "RoomRender/RoomRender_State.h"
+#include "Instance/Instance_Main.h"
 #include "Graphics/Graphics_Install.h"
 #include "Input/InputRecorder.h"
 #include "Instance/Instance_Main.h"
@@ -19,7 +22,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -59,12 +64,13 @@ inline bool WritingGoldens()
     return v && std::strcmp(v, "1") == 0;
 }
 
-// The most pixels of a whole-screen picture that may differ from the stored one: fewer than the smallest thing these
-// pictures show, a small fish (a 40 x 20 sprite, a few hundred pixels drawn).
-inline constexpr int32_t kPictureTolerance = 40;
+// The most pixels of a whole-screen picture that may differ from the stored one: none. A replay on one device draws
+// the same frames to the same pixels, so any pixel that differs is a fault the player would see (one wrong digit of a
+// price or a level is a few dozen pixels).
+inline constexpr int32_t kPictureTolerance = 0;
 
-// Pixels of the shot with a channel more than 2 away from the golden picture; -1 when the two can't be compared (a
-// picture missing or unreadable, or sizes that differ).
+// Pixels of the shot that differ from the golden picture in any channel; -1 when the two can't be compared (a picture
+// missing or unreadable, or sizes that differ).
 inline int32_t DifferingPixels(const std::vector<uint8_t>& shot, const std::vector<uint8_t>& golden)
 {
     int32_t w = 0, h = 0, gw = 0, gh = 0;
@@ -75,12 +81,7 @@ inline int32_t DifferingPixels(const std::vector<uint8_t>& shot, const std::vect
     {
         differ = 0;
         for (int32_t k = 0; k < w * h; ++k)
-            for (int32_t c = 0; c < 32; c += 8)
-                if (std::abs(int32_t((got[k] >> c) & 0xFF) - int32_t((want[k] >> c) & 0xFF)) > 2)
-                {
-                    ++differ;
-                    break;
-                }
+            differ += got[k] != want[k];
     }
     if (got) Image_FreePixels(got);
     if (want) Image_FreePixels(want);
@@ -224,7 +225,144 @@ inline bool StartOnOpenGl(RunTestDriver& driver, const std::string& folder)
     return ok;
 }
 
-// A run of the game's own data file on OpenGL.
+// What the game books for each fish landed, watched frame by frame: whenever the whole game's catch counter moves,
+// the fish landed since the last look (a fish that has given its experience, once each) must account for the move
+// one for one, and for as much again in the fish held for sale, in the catalogue's counts (each species by its
+// landings) and, while the level and the quests stand still, in the experience (the experience of each undamaged
+// fish). A catch booked twice, or not at all, is a fault the player sees in the catalogue and the level bar.
+class CatchBook
+{
+  public:
+    // A new run of the game: nothing seen yet.
+    void Restart() { *this = CatchBook(); }
+
+    void Watch()
+    {
+        using compat_test::Builtin;
+        using compat_test::Get;
+        CInstance* keeper = Instance_FindNth(nullptr, nullptr, Object_Find("Keeper"), 0);
+        CInstance* catalogue = Instance_FindNth(nullptr, nullptr, Object_Find("CatalogData"), 0);
+        if (!keeper || !catalogue || Get(keeper, "counter").undefined()) return;
+        // The world has loaded the slot in its first step.
+        if (Run_CurrentRoomIndex() != Room_Find("NewWorld") || ++m_worldFrames < 3) return;
+        const double counter = Builtin("array_get", keeper, {Get(keeper, "counter"), 2}).real();
+        if (!m_started)
+        {
+            m_started = true;
+            Take(keeper, catalogue, counter);
+            Landed(); // fish the run starts with on the boat were landed before it
+            return;
+        }
+        if (counter == m_counter) return;
+        int32_t landed = 0;
+        double experience = 0;
+        for (CInstance* fish : Landed())
+        {
+            ++landed;
+            if (Get(fish, "life").real() >= Get(fish, "MAX_LIFE").real()) experience += Get(fish, "XP_VALUE").real();
+        }
+        const double caught = Get(keeper, "fishCaught").real();
+        const double level = Get(keeper, "level").real(), gained = Get(keeper, "experience").real() - m_experience;
+        const double counted = CatalogueCount(catalogue);
+        char line[256];
+        const auto fault = [&](const char* what, double got, double want)
+        {
+            std::snprintf(line, sizeof line, "frame %d: %d fish landed, %s %g (%g wanted)", m_frames, landed, what, got,
+                          want);
+            m_faults.emplace_back(line);
+        };
+        if (counter - m_counter != landed) fault("the catch counter rose by", counter - m_counter, landed);
+        if (caught >= m_caught && caught - m_caught != landed)
+            fault("the fish held for sale rose by", caught - m_caught, landed);
+        if (counted - m_counted != landed) fault("the catalogue's counts rose by", counted - m_counted, landed);
+        const bool quests = compat_test::Builtin("instance_number", nullptr, {Object_Find("Quest")}).real() > 0;
+        if (level == m_level && !quests && gained != experience) fault("the experience rose by", gained, experience);
+        m_landed += landed;
+        Take(keeper, catalogue, counter);
+    }
+    void Frame() { ++m_frames; }
+
+    // The faults seen, and the fish landed.
+    const std::vector<std::string>& Faults() const { return m_faults; }
+    int32_t LandedCount() const { return m_landed; }
+
+  private:
+    void Take(CInstance* keeper, CInstance* catalogue, double counter)
+    {
+        m_counter = counter;
+        m_caught = compat_test::Get(keeper, "fishCaught").real();
+        m_level = compat_test::Get(keeper, "level").real();
+        m_experience = compat_test::Get(keeper, "experience").real();
+        m_counted = CatalogueCount(catalogue);
+    }
+    // The fish that have given their experience and were not seen so before.
+    std::vector<CInstance*> Landed()
+    {
+        std::vector<CInstance*> fresh;
+        const int32_t fish = Object_Find("Fish");
+        for (int32_t n = 0; CInstance* i = Instance_FindNth(nullptr, nullptr, fish, n); ++n)
+        {
+            const pwl::Value given = compat_test::Get(i, "hasGivenExperience");
+            if (given.undefined() || !given.real()) continue;
+            const int32_t id = compat_test::Get(i, "id").int32();
+            if (std::find(m_seen.begin(), m_seen.end(), id) != m_seen.end()) continue;
+            m_seen.push_back(id);
+            fresh.push_back(i);
+        }
+        return fresh;
+    }
+    // Every species' count in the catalogue, a species not yet caught as none.
+    static double CatalogueCount(CInstance* catalogue)
+    {
+        using compat_test::Builtin;
+        const pwl::Value table = compat_test::Get(catalogue, "count");
+        double sum = 0;
+        const int32_t classes = Builtin("array_length", nullptr, {table}).int32();
+        for (int32_t c = 0; c < classes; ++c)
+        {
+            const pwl::Value row = Builtin("array_get", nullptr, {table, c});
+            const int32_t n = Builtin("array_length", nullptr, {row}).int32();
+            for (int32_t k = 0; k < n; ++k)
+                sum += std::max(0.0, Builtin("array_get", nullptr, {row, k}).real());
+        }
+        return sum;
+    }
+
+    bool m_started = false;
+    int32_t m_frames = 0, m_landed = 0, m_worldFrames = 0;
+    double m_counter = 0, m_caught = 0, m_level = 0, m_experience = 0, m_counted = 0;
+    std::vector<int32_t> m_seen;
+    std::vector<std::string> m_faults;
+};
+
+// The texts drawn in the frame being run (by RealGame::RunUntil), each with the object that drew it.
+struct DrawnText
+{
+    std::string text, object;
+};
+inline std::vector<DrawnText>& FrameTexts()
+{
+    static std::vector<DrawnText> texts;
+    return texts;
+}
+inline void RecordText(const char* text, float, float, bool drawn)
+{
+    if (drawn) return;
+    CInstance* self = CurrentDrawInstance;
+    FrameTexts().push_back(
+        {text ? text : "", self ? Object_GetName(compat_test::Get(self, "object_index").int32()) : std::string()});
+}
+// The texts `object` drew in the frame of a picture.
+inline std::vector<std::string> TextsBy(const std::vector<DrawnText>& texts, const std::string& object)
+{
+    std::vector<std::string> by;
+    for (const DrawnText& t : texts)
+        if (t.object == object && std::find(by.begin(), by.end(), t.text) == by.end()) by.push_back(t.text);
+    return by;
+}
+
+// A run of the game's own data file on OpenGL. Every frame run through RunUntil is watched by the catch book: a run
+// that landed a fish fails when the game booked it otherwise; and the texts each frame draws are kept (FrameTexts).
 class RealGame : public compat_test::Run
 {
   protected:
@@ -232,8 +370,30 @@ class RealGame : public compat_test::Run
     {
         if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         Run::SetUp();
+        Text_SetDrawWatcher(RecordText);
     }
-    bool StartGame() { return StartOnOpenGl(Driver(), m_folder); }
+    void TearDown() override
+    {
+        CheckTheCatchBook();
+        Text_SetDrawWatcher(nullptr);
+        FrameTexts().clear();
+        Run::TearDown();
+    }
+    bool StartGame()
+    {
+        CheckTheCatchBook();
+        m_book.Restart();
+        return StartOnOpenGl(Driver(), m_folder);
+    }
+    // The faults of the run's bookings so far, each a failure.
+    void CheckTheCatchBook()
+    {
+        for (const std::string& f : m_book.Faults())
+            ADD_FAILURE() << "the catch book: " << f;
+        if (m_book.LandedCount() > 0) std::printf("the catch book: %d fish landed\n", m_book.LandedCount());
+        m_book.Restart();
+    }
+    CatchBook m_book;
 
     static CInstance* First(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
 
@@ -242,7 +402,12 @@ class RealGame : public compat_test::Run
     void RunUntil(const std::function<bool()>& done, int32_t most)
     {
         for (int32_t n = 0; n < most && Driver().Running() && !done(); ++n)
+        {
+            FrameTexts().clear();
             Frame();
+            m_book.Frame();
+            if (Driver().Running()) m_book.Watch();
+        }
     }
 
     // While recording goldens: records the keyboard and mouse until `recorded` holds (at most `most` frames) and keeps

@@ -18,9 +18,8 @@ namespace riders_picture
 // Where the camera is held: the water line off the shore.
 constexpr double kHoldX = 9000, kHoldY = 1300;
 
-// The most pixels that may differ from the stored picture: fewer than the smallest part it shows (the Bird's loose
-// wing, about 25 x 12 pixels on screen).
-constexpr int32_t kTolerance = 20;
+// No pixel of a picture may differ from the stored one: a replay on one device draws the same pixels.
+constexpr int32_t kTolerance = road_game::kPictureTolerance;
 
 class RidersPicture : public road_game::PosedPictures
 {

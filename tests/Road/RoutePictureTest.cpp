@@ -15,9 +15,8 @@ namespace route_picture
 
 // Where the camera is held: dark open water, where a light shows.
 constexpr double kHoldX = 17000, kHoldY = 6000;
-// The most pixels that may differ from the stored picture: fewer than the smallest thing the pictures check (a light's
-// halo, thousands of pixels; a medium fish, a few hundred).
-constexpr int32_t kTolerance = 20;
+// No pixel of a picture may differ from the stored one: a replay on one device draws the same pixels.
+constexpr int32_t kTolerance = road_game::kPictureTolerance;
 
 class RoutePicture : public road_game::PosedPictures
 {

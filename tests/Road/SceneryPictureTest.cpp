@@ -15,8 +15,8 @@ namespace scenery_picture
 
 // The shore under the water: the rock's sloping face, right of the camera's middle.
 constexpr double kHoldX = 700, kHoldY = 1600;
-// Fewer than the smallest difference these pictures show: one glowing speck of the night picture at half strength.
-constexpr int32_t kTolerance = 20;
+// No pixel of a picture may differ from the stored one: a replay on one device draws the same pixels.
+constexpr int32_t kTolerance = road_game::kPictureTolerance;
 
 class SceneryPicture : public road_game::PosedPictures
 {

@@ -49,8 +49,8 @@ constexpr double kCatDx = -30.6, kCatDy = 8, kCatHeading = 8;
 constexpr double kLungeSpeed = 100, kWakeDelay = 333;
 // The pictures: 2 frames into the first hold (the lid shut, the paw on the eye), 4 frames into the lunge.
 constexpr int32_t kPawShot = 2, kLungeShot = 4;
-// Fewer pixels than the smallest thing the pictures show: the Shaku's pupil (some 30 pixels) and its lid.
-constexpr int32_t kTolerance = 12;
+// No pixel of a picture may differ from the stored one: a replay on one device draws the same pixels.
+constexpr int32_t kTolerance = road_game::kPictureTolerance;
 
 class ShakuPlayThrough : public road_game::RoadPlayBack
 {

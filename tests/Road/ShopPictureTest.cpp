@@ -66,7 +66,7 @@ class ShopPictures : public Run
     }
 
     // Saves the screen and compares the box (left, top, right, bottom, right and bottom exclusive) with the stored
-    // picture (in the saved picture's pixels): at most 8 pixels may differ there by more than 2 in a channel.
+    // picture (in the saved picture's pixels): no pixel may differ there.
     void Expect(const char* name, int32_t left, int32_t top, int32_t right, int32_t bottom)
     {
         const std::string file = std::string("shop-") + name + ".png";
@@ -99,7 +99,7 @@ class ShopPictures : public Run
                 const uint32_t a = got[y * w + x], b = want[y * w + x];
                 lit += (a & 0xFFFFFF) != 0;
                 for (int shift = 0; shift < 24; shift += 8)
-                    if (std::abs(int(a >> shift & 255) - int(b >> shift & 255)) > 2)
+                    if ((a >> shift & 255) != (b >> shift & 255))
                     {
                         ++differ;
                         break;
@@ -108,8 +108,8 @@ class ShopPictures : public Run
         Image_FreePixels(got);
         Image_FreePixels(want);
         EXPECT_GT(lit, 0) << name;
-        EXPECT_LE(differ, 8) << name << ": pixels that differ from " << stored;
-        if (differ > 8)
+        EXPECT_LE(differ, 0) << name << ": pixels that differ from " << stored;
+        if (differ > 0)
             std::ofstream(stored.substr(0, stored.size() - 4) + "-actual.png", std::ios::binary)
                 .write(reinterpret_cast<const char*>(shot.data()), std::streamsize(shot.size()));
     }

@@ -1,13 +1,20 @@
 // The system icons and the controls panel in the game's own data file: Back and Backspace closing the menus, the
 // Controls icon opening the panel in place of the save-slot screen, the frame-rate label that never shows, Exit ending
 // the game, Reset clearing the catalogue only while Space is held, and Wait by night at the shore.
+#include "Road/RealGame.h"
+
 #include "Compat/CompatWorld.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Targets.h"
+#include "Graphics/VertexBuilder.h"
 
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_RoomChange.h"
 #include "support/Files.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -167,28 +174,6 @@ TEST_F(SystemIconsTest, TheControlsIconOpensThePanelInPlaceOfTheOpenMenu)
     EXPECT_FALSE(Get(First("Rod"), "swing_locked"));
 }
 
-// The panel's backing, drawn twenty times its scale across and at its scale down, is the one card under both pictures:
-// it spans exactly the box they are drawn in, not a bar past them.
-TEST_F(SystemIconsTest, TheControlsBackingIsTheCardUnderBothPictures)
-{
-    Make(Object_Find("Controls"));
-    CInstance* panel = First("Controls");
-    ASSERT_TRUE(panel);
-    const pwl::Value strip = Builtin("asset_get_index", nullptr, {"spr_controls_strip"});
-    const pwl::Value pictures = Get(panel, "sprite_index");
-    const auto size = [](const pwl::Value& sprite, const char* which)
-    { return Builtin(which, nullptr, {sprite}).real(); };
-    const double xs = Real(panel, "image_xscale"), ys = Real(panel, "image_yscale");
-    EXPECT_EQ(size(strip, "sprite_get_width") * xs * 20, size(pictures, "sprite_get_width") * xs);
-    EXPECT_EQ(size(strip, "sprite_get_height") * ys, size(pictures, "sprite_get_height") * ys);
-    for (const char* which : {"sprite_get_xoffset", "sprite_get_yoffset"})
-    {
-        EXPECT_EQ(size(strip, which), 0) << which;
-        EXPECT_EQ(size(pictures, which), 0) << which;
-    }
-    EXPECT_EQ(size(pictures, "sprite_get_number"), 3) << "the bare frame, the controls, the swimming controls";
-}
-
 TEST_F(SystemIconsTest, ExitEndsTheGame)
 {
     CInstance* exit = SaveScreenIcon("icon_Exit", 1050);
@@ -303,6 +288,110 @@ TEST_F(SystemIconsTest, WaitShowsByNightAtTheShore)
         EXPECT_EQ(Real(wait, "image_blend"), 16777215);
         if (hat) Builtin("instance_destroy", hat);
         Builtin("instance_destroy", nullptr, {Object_Find("Handler")});
+    }
+}
+
+// The controls panel as the game draws it, opened from the save-slot screen by the player (Escape, then the Controls
+// icon) in the game's own data file on OpenGL: its own drawing, put on a plain white surface, covers exactly the box
+// of its pictures (half their sprite's size, from the panel's place), every pixel of it but the rounded corners (the
+// backing under the parts the pictures leave clear) and nothing past it, with the swimming controls shut and opened.
+class ControlsPanelDrawn : public road_game::RealGame
+{
+  protected:
+    static double Real(CInstance* i, const char* name) { return Get(i, name).real(); }
+    void Frame() override
+    {
+        Window_ProcessMessages();
+        Frames(1);
+    }
+    void Wait(int32_t frames)
+    {
+        RunUntil([] { return false; }, frames);
+    }
+    void Click(CInstance* i)
+    {
+        int32_t x = 0, y = 0;
+        road_game::PointAtInstance(i, x, y, [this](int32_t n) { Wait(n); });
+        road_game::PushButton(true, x, y);
+        Wait(2);
+        road_game::PushButton(false, x, y);
+        Wait(30);
+    }
+};
+
+TEST_F(ControlsPanelDrawn, TheControlsBackingIsTheCardUnderBothPictures)
+{
+    // Swimming opens its column of the controls from level 25.
+    for (const int32_t level : {20, 30})
+    {
+        SCOPED_TRACE(::testing::Message() << "level " << level);
+        ASSERT_TRUE(StartGame());
+        road_game::SaveTheSlot("[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"" +
+                               std::to_string(level) + ".000000\"\n");
+        const int32_t world = Room_Find("NewWorld");
+        RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
+        road_game::PushPointer(700, 560);
+        Wait(90);
+        road_game::PushKey(true, SDLK_ESCAPE);
+        Wait(2);
+        road_game::PushKey(false, SDLK_ESCAPE);
+        Wait(60);
+        ASSERT_NE(First("icon_Controls"), nullptr) << "the save-slot screen is open";
+        Click(First("icon_Controls"));
+        CInstance* panel = First("Controls");
+        ASSERT_NE(panel, nullptr) << "the Controls icon opened the panel";
+        EXPECT_EQ(Get(First("Keeper"), "catswim_unlocked").real() > 0.5, level >= 25);
+
+        // The box of the pictures, in room pixels.
+        const pwl::Value pictures = Get(panel, "sprite_index");
+        const int32_t left = int32_t(std::lround(Real(panel, "x"))), top = int32_t(std::lround(Real(panel, "y")));
+        const int32_t right =
+            left +
+            int32_t(std::lround(Builtin("sprite_get_width", nullptr, {pictures}).real() * Real(panel, "image_xscale")));
+        const int32_t bottom = top + int32_t(std::lround(Builtin("sprite_get_height", nullptr, {pictures}).real() *
+                                                         Real(panel, "image_yscale")));
+        ASSERT_GT(right - left, 0);
+        ASSERT_GT(bottom - top, 0);
+
+        // The panel's own drawing alone, on a white surface that reaches 16 pixels past the box.
+        constexpr int32_t kRing = 16, kCorner = 12;
+        const int32_t w = right + kRing, h = bottom + kRing;
+        const pwl::Value surface = Builtin("surface_create", nullptr, {w, h});
+        Builtin("surface_set_target", nullptr, {surface});
+        Builtin("draw_clear_alpha", nullptr, {16777215, 1});
+        Builtin("event_perform", panel, {8, 0});
+        VertexBuilder_Flush();
+        int32_t tw = 0, th = 0;
+        GR_CurrentTargetSize(tw, th);
+        std::vector<uint8_t> rgba(size_t(tw) * size_t(th) * 4);
+        const bool read = g_Graphics.device && g_Graphics.device->ReadPixels({0, 0, tw, th}, rgba.data());
+        Builtin("surface_reset_target", nullptr);
+        Builtin("surface_free", nullptr, {surface});
+        ASSERT_TRUE(read);
+        ASSERT_EQ(tw, w);
+        ASSERT_EQ(th, h);
+
+        int32_t bare = 0, past = 0, l = w, t = h, r = -1, b = -1;
+        for (int32_t y = std::max(top - kRing, 0); y < h; ++y)
+            for (int32_t x = std::max(left - kRing, 0); x < w; ++x)
+            {
+                const uint8_t* p = rgba.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
+                const bool drawn = p[0] != 255 || p[1] != 255 || p[2] != 255;
+                const bool inside = x >= left && x < right && y >= top && y < bottom;
+                if (drawn) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x + 1), b = std::max(b, y + 1);
+                // The backing's rounded corners leave the box's very corners clear.
+                const bool corner =
+                    (x < left + kCorner || x >= right - kCorner) && (y < top + kCorner || y >= bottom - kCorner);
+                bare += inside && !drawn && !corner;
+                past += !inside && drawn;
+            }
+        EXPECT_EQ(bare, 0) << "pixels of the pictures' box the panel leaves white";
+        EXPECT_EQ(past, 0) << "pixels drawn past the pictures' box";
+        EXPECT_EQ(l, left);
+        EXPECT_EQ(t, top);
+        EXPECT_EQ(r, right);
+        EXPECT_EQ(b, bottom);
+        Driver().Finish();
     }
 }
 

@@ -1012,7 +1012,7 @@ TEST_F(NetPicture, MeshMatchesItsStoredPictureWithinLessThanOneLine)
     m_bot = Make(Object_Find("NetWeight"), 0, 0);
     m_center = Make(Object_Find("NetCenter"), 0, 0);
     DrawMesh(160, "net-mesh.png");
-    constexpr int32_t kTolerance = 6;
+    constexpr int32_t kTolerance = 0;
     ASSERT_GT(ShortestLine(), kTolerance) << "a missing line lights more pixels than may differ";
     const int32_t differ = road_game::CompareWithStored("net-mesh.png");
     EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
