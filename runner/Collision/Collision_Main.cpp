@@ -95,17 +95,9 @@ bool ObjectTracked(const CObject* o)
     return o && (o->flags & (OBJECT_FLAG_COLLISION | OBJECT_FLAG_KEPT_IN_TREE));
 }
 
-// The collision tree: its instances keep their leaves, so that a moved one's entry is removed without a search.
-RTree* NewTree()
-{
-    RTree* tree = new RTree(COLLISION_TREE_BLOCK);
-    tree->TrackLeaves([](CInstance* instance) { return &instance->m_treeLeaf; });
-    return tree;
-}
-
 void EnsureTree()
 {
-    if (!Collision_Tree) Collision_Tree = NewTree();
+    if (!Collision_Tree) Collision_Tree = new RTree(COLLISION_TREE_BLOCK);
 }
 
 void OrderedBox(const CInstance* i, float min[2], float max[2])
@@ -326,7 +318,7 @@ void Collision_DeleteTree()
 void Collision_ResetTree()
 {
     Collision_DeleteTree();
-    Collision_Tree = NewTree();
+    Collision_Tree = new RTree(COLLISION_TREE_BLOCK);
     Collision_DirtyList.Clear();
     Collision_EventList.Clear();
 }
@@ -334,7 +326,7 @@ void Collision_ResetTree()
 void Collision_RebuildTree(bool clearObjectFlags)
 {
     Collision_DeleteTree();
-    Collision_Tree = NewTree();
+    Collision_Tree = new RTree(COLLISION_TREE_BLOCK);
     CRoom* room = Room_Current;
     if (!room) return;
     if (clearObjectFlags)

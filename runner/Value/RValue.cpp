@@ -97,12 +97,15 @@ void RValue::AssignDistinct(const RValue& source)
         v64 = source.v64;
 }
 
-void RValue::CopyConstructReference(RValue* storage, const RValue& source)
+void RValue::CopyConstruct(RValue* storage, const RValue& source)
 {
     std::memset(static_cast<void*>(storage), 0, sizeof(RValue));
     storage->kind = source.kind;
     storage->flags = source.flags;
-    storage->CopyReference(source);
+    if (KindHoldsReference(source.kind))
+        storage->CopyReference(source);
+    else
+        storage->v64 = source.v64;
 }
 
 const char* RValue_KindName(uint32_t kindWord)

@@ -189,8 +189,6 @@ TEST_F(RoomListsTest, MoreThan250DestroyedInstancesRebuildTheIndexOnce)
         int destroyed;
         int rebuilds;
     } cases[] = {{250, 0}, {251, 1}};
-    // The marker's storage is an instance's size: the collision tree tells its entries' data their leaf.
-    alignas(CInstance) static unsigned char marker[sizeof(CInstance)];
     for (auto c : cases)
     {
         for (int k = 0; k < c.destroyed; ++k)
@@ -199,7 +197,7 @@ TEST_F(RoomListsTest, MoreThan250DestroyedInstancesRebuildTheIndexOnce)
         // A marker entry survives the pass only when the tree is kept.
         Collision_ResetTree();
         const float far[2] = {-1e6f, -1e6f};
-        Collision_Tree->Insert(far, far, reinterpret_cast<CInstance*>(marker));
+        Collision_Tree->Insert(far, far, reinterpret_cast<CInstance*>(&c));
         room->RemoveDestroyedInstances(false);
         EXPECT_EQ(Collision_Tree->Search(far, far, nullptr, nullptr), 1 - c.rebuilds) << c.destroyed;
         EXPECT_EQ(room->activeInstances.count, 1) << c.destroyed;
