@@ -1,7 +1,9 @@
-// The living sea played back: the game's own data file in the offscreen window on OpenGL, a recorded stretch of
-// standing still by the boat (the recorder restores the random generator, so the sea starts as it was recorded), then
-// nightfall. Checked: the start area's picture against the stored one, the culled fish in the sonar's view woken by
-// the stillness, and at night the fish leaving their places for the chasm.
+// The living sea played back: the game's own data file in the offscreen window on OpenGL, a slot of level 16 (night is
+// unlocked from it), the wall clock set at start to ten seconds before minute 51 and running on by a sixtieth of a
+// second a frame, a recorded stretch of standing still by the boat (the recorder restores the random generator, so the
+// sea starts as it was recorded), and the nightfall the clock brings. Checked: the start area's picture against the
+// stored one, the culled fish in the sonar's view woken by the stillness, and at night the fish leaving their places
+// for the chasm.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test records the stretch itself and
 // writes the recording and the picture into tests/Road/data/ (look at the picture before committing it).
@@ -13,6 +15,7 @@
 #include "Room/Room_Main.h"
 #include "Base/GamePaths.h"
 #include "Run/Run_RoomChange.h"
+#include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Blob.h"
 
@@ -31,9 +34,8 @@ namespace sea_playback
 
 const std::string kSeaRecording = std::string(PW_ROAD_DATA_DIR) + "/sea.rec";
 const std::string kStartPicture = "sea-start.png";
-// Frames in the world room: the start area's picture, the stillness check, nightfall, the night check.
-constexpr int32_t kPictureFrame = 20, kStillFrame = 90, kNightFrame = 100, kLastFrame = 300;
-// The sonar's own view of the map (view 3 of the world room).
+// Frames in the world room: the start area's picture, the stillness check; frames of the night before the night check.
+constexpr int32_t kPictureFrame = 20, kStillFrame = 90, kNightFrames = 200;
 
 using road_game::ReadBytes;
 using road_game::WriteBytes;
@@ -41,6 +43,27 @@ using road_game::WriteBytes;
 class SeaPlayback : public road_game::RealGame
 {
   protected:
+    void SetUp() override
+    {
+        RealGame::SetUp();
+        m_start = Run_ParseUtcInstant("2026-03-10T23:50:50Z").value_or(0);
+        m_clock = double(m_start);
+        SetCalendar(m_start);
+    }
+    // A player of level 16 who has seen the first nightfall, read when the world starts.
+    bool StartGame()
+    {
+        const bool ok = RealGame::StartGame();
+        road_game::SaveTheSlot(
+            "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"16.000000\"\nnightfall=\"1.000000\"\n");
+        return ok;
+    }
+    static bool Night()
+    {
+        CInstance* keeper = First("Keeper");
+        const pwl::Value v = keeper ? Get(keeper, "night") : pwl::Value();
+        return !v.undefined() && v.real() != 0;
+    }
     // Every fish, active or culled (the list of all fish holds both).
     static std::vector<CInstance*> AllFish()
     {
@@ -78,24 +101,26 @@ class SeaPlayback : public road_game::RealGame
     {
         Window_ProcessMessages();
         Frames(1);
+        // The wall clock runs on with the game, the same on replay.
+        m_clock += 1.0 / 60;
+        SetCalendar(int64_t(m_clock));
         if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
         ++m_roadFrames;
+        if (m_nightFrame < 0 && Night()) m_nightFrame = m_roadFrames;
         if (m_roadFrames == 2) m_culledAtStart = CulledInSonarOnly();
         if (m_roadFrames == kPictureFrame) Builtin("screen_save", nullptr, {kStartPicture.c_str()});
         if (m_roadFrames == kStillFrame)
         {
             m_idleFrames = Get(First("FishActivationController"), "idle_frames").real();
             m_culledWhenStill = CulledInSonarOnly();
-        }
-        // Nightfall: a player of level 16 (the night is locked below it) and the calendar clock moved to minute 51.
-        if (m_roadFrames == kNightFrame)
-        {
-            Set(First("Keeper"), "level", 16);
-            SetCalendar(Calendar() - Calendar() % 3600 + 51 * 60);
+            m_nightWhenStill = Night();
         }
     }
 
-    int32_t m_roadFrames = 0, m_culledAtStart = -1, m_culledWhenStill = -1;
+    int64_t m_start = 0;
+    double m_clock = 0;
+    bool m_nightWhenStill = true;
+    int32_t m_roadFrames = 0, m_nightFrame = -1, m_culledAtStart = -1, m_culledWhenStill = -1;
     double m_idleFrames = -1;
 };
 
@@ -106,9 +131,13 @@ TEST_F(SeaPlayback, StandingStillWakesTheSonarViewAndNightSendsTheFishToTheChasm
     ASSERT_TRUE(StartGame());
     const std::string area = Run_GetSavePrePend();
     ASSERT_TRUE(RecordOrReplay(
-        kSeaRecording, "sea.rec", [&] { return m_roadFrames >= kLastFrame; }, kLastFrame + 600));
+        kSeaRecording, "sea.rec", [&] { return m_nightFrame > 0 && m_roadFrames >= m_nightFrame + kNightFrames; },
+        2400));
     ASSERT_TRUE(Driver().Running());
-    ASSERT_GE(m_roadFrames, kLastFrame);
+    EXPECT_EQ(Get(First("Keeper"), "level").real(), 16) << "the slot's level";
+    ASSERT_GT(m_nightFrame, kStillFrame) << "the night fell with the clock, after the stillness check";
+    ASSERT_GE(m_roadFrames, m_nightFrame + kNightFrames);
+    EXPECT_FALSE(m_nightWhenStill) << "the stillness check ran by day";
 
     // Culled at the start (the load thins every eligible fish); standing still wakes the sonar's whole view.
     EXPECT_GT(m_culledAtStart, 0);
