@@ -744,10 +744,10 @@ namespace
 
 const std::string kKeeperRecording = std::string(PW_ROAD_DATA_DIR) + "/keeper.rec";
 
-// The Keeper played back from a slot of level 3 that has found the Ballcap: the cat at rest, then with the Ballcap,
-// which hides its ears, bought in the hat catalogue (its HUD icon, then the hat's row), the rod swung back so the
-// turning part of the cat turns with it; the developer sequence typed with F9 held, the free camera by the wheel with
-// the overlay's camera line, and the uncapped readout (Tab with F12) above two quests.
+// The Keeper played back from a slot of level 3 that has found the Ballcap and holds two quests taken earlier: the cat
+// at rest, then with the Ballcap, which hides its ears, bought in the hat catalogue (its HUD icon, then the hat's row),
+// the rod swung back so the turning part of the cat turns with it; the developer sequence typed with F9 held, the free
+// camera by the wheel with the overlay's camera line, and the uncapped readout (Tab with F12) above the quest's row.
 class KeeperPlayThrough : public PlayThrough
 {
   protected:
@@ -771,23 +771,6 @@ class KeeperPlayThrough : public PlayThrough
             if (Builtin("instance_number", nullptr, {Object_Find("Hatalog")}).real() > 0 && m_dollarsInCatalogue < 0)
                 m_dollarsInCatalogue = Number("Keeper", "dollars");
             if (WornHat() == "Ballcap") ++m_wornFrames;
-            if (m_freeFrames == 1 && !m_questsMade)
-            {
-                m_questsMade = true;
-                for (int32_t i = 0; i < 2; ++i)
-                {
-                    CInstance* quest = Make(Object_Find("Quest"), -1000, -1000);
-                    Set(quest, "goal", 3);
-                    Set(quest, "cash", 100);
-                    Set(quest, "label", i == 0 ? "Catch 3 Swoopers" : "Catch 3 Kingfish");
-                }
-            }
-            // The two rows were only for the picture: a quest the quest engine did not make is never saved.
-            if (m_fastFrames == 12 && m_questsMade && !m_questsGone)
-            {
-                m_questsGone = true;
-                Builtin("instance_destroy", nullptr, {Object_Find("Quest")});
-            }
         };
     }
 
@@ -801,14 +784,28 @@ class KeeperPlayThrough : public PlayThrough
         return i ? Object_GetName(Get(i, "object_index").int32()) : "";
     }
 
-    // A slot of level 3 with the money for a hat, the hat catalogue open (a hat was worn once) and the Ballcap found.
+    // A slot of level 3 with the money for a hat, the hat catalogue open (a hat was worn once), the Ballcap found and
+    // the one quest a player holds below level 15 taken and begun (three Swoopers for $100, one caught), as the quest
+    // engine saves it.
     void SaveWithTheBallcapFound()
     {
         road_game::SaveTheSlot(
             "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"3.000000\"\ndollars=\"5000.000000\"\n"
             "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
             "icon_HatsNew=\"1.000000\"\nrod0=\"1.000000\"\nrod1=\"0.000000\"\nrod2=\"0.000000\"\n"
-            "[Hatalog]\nhat0=\"1.000000\"\n");
+            "[Hatalog]\nhat0=\"1.000000\"\n"
+            "[Quest2]\ntype1=\"7.000000\"\nid1=\"103001.000000\"\nprogress1=\"1.000000\"\n");
+    }
+    // The quests' rows as the HUD labels them.
+    static std::vector<std::string> QuestLabels()
+    {
+        std::vector<std::string> labels;
+        for (int32_t n = 0; CInstance* q = Instance_FindNth(nullptr, nullptr, Object_Find("Quest"), n); ++n)
+        {
+            const pwl::Value label = Get(q, "label");
+            labels.push_back(label.text() ? label.text() : "");
+        }
+        return labels;
     }
 
     static void Wheel()
@@ -872,7 +869,7 @@ class KeeperPlayThrough : public PlayThrough
     static constexpr int32_t kBallcap = 0;
     int32_t m_swingFrames = 0, m_freeFrames = 0, m_fastFrames = 0, m_wornFrames = 0;
     double m_dollarsInCatalogue = -1;
-    bool m_questsMade = false, m_questsGone = false, m_debugOn = false;
+    bool m_debugOn = false;
 };
 
 TEST_F(KeeperPlayThrough, TheCatWearsAHatTurnsWithTheRodAndTheDeveloperSeesTheOverlay)
@@ -891,6 +888,10 @@ TEST_F(KeeperPlayThrough, TheCatWearsAHatTurnsWithTheRodAndTheDeveloperSeesTheOv
     EXPECT_EQ(Number("Keeper", "gear_id"), kBallcap);
     EXPECT_EQ(Builtin("instance_number", nullptr, {Object_Find("Hatalog")}).real(), 0) << "the purchase closed it";
     EXPECT_TRUE(Builtin("variable_global_get", nullptr, {"debug"}).real() > 0.5) << "developer mode came on";
+    const std::vector<std::string> quests = QuestLabels();
+    for (const std::string& q : quests)
+        std::printf("quest row: %s\n", q.c_str());
+    EXPECT_EQ(quests, std::vector<std::string>{"Catch 3 Swooper! [1/3]"}) << "the slot's quest with its progress";
     CheckMoments(m_moments, Run_GetSavePrePend());
 }
 
