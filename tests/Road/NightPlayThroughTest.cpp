@@ -1,7 +1,8 @@
 // Nightfall played back: the game's own data file in the offscreen window on OpenGL, a slot of level 16 (night is
-// unlocked), the wall clock at 23:50:40 UTC. The recorder holds the input and the random generator but not the wall
-// clock, so the test installs the same clock when it records and when it replays: it runs on by a sixtieth of a second
-// a frame, jumps to minute 51 once the day's picture is taken, and to the next hour once the dusk's is. Checked: the
+// unlocked), the wall clock set when the game starts. The recorder holds the input and the random generator but not
+// the wall clock, so the test installs the same clock when it records and when it replays: set at the start, it runs
+// on by a sixtieth of a second a frame and is never moved otherwise. A first start at 23:50:45 UTC plays through
+// nightfall at minute 51 into the dusk; a second start at 23:59:50 plays from the night through the hour. Checked: the
 // day's and the dusk's pictures against the stored ones, the Keeper's night flag turning on at minute 51 and off at
 // minute 0, the daylight easing down by night and up again by day, the sky and the room colour darkening with it.
 //
@@ -39,8 +40,9 @@ namespace night_playback
 
 const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/night.rec";
 const std::string kBulbfishRecording = std::string(PW_ROAD_DATA_DIR) + "/night-bulbfish.rec";
-// Frames in the world room: the day's picture, nightfall, the dusk's picture, the hour, the end.
-constexpr int32_t kDayFrame = 20, kNightFrame = 30, kDuskFrame = 630, kHourFrame = 640, kLastFrame = 700;
+const std::string kHourRecording = std::string(PW_ROAD_DATA_DIR) + "/night-hour.rec";
+// Frames in the world room: the day's picture; after nightfall, the dusk's picture; after the hour, the day's light.
+constexpr int32_t kDayFrame = 20, kDuskAfter = 600, kDawnAfter = 60;
 
 using road_game::ReadBytes;
 using road_game::WriteBytes;
@@ -48,15 +50,14 @@ using road_game::WriteBytes;
 class NightPlayThrough : public road_game::RealGame
 {
   protected:
-    void SetUp() override
+    // Starts the game with the wall clock at `utc`: frames on the world room are counted from 0 again.
+    bool StartAt(const char* utc)
     {
-        RealGame::SetUp();
-        m_start = Run_ParseUtcInstant("2026-03-10T23:50:40Z").value_or(0);
+        m_start = Run_ParseUtcInstant(utc).value_or(0);
+        m_clock = double(m_start);
         SetCalendar(m_start);
-    }
-
-    bool StartGame()
-    {
+        m_frames = 0;
+        m_nightFrame = m_dayFrame = -1;
         const bool ok = RealGame::StartGame();
         // A slot of level 16, read when the world starts: night comes with the clock.
         road_game::SaveTheSlot(
@@ -72,34 +73,62 @@ class NightPlayThrough : public road_game::RealGame
     }
     static bool Night() { return Number("Keeper", "night") != 0; }
     static double Daylight() { return Number("LightingSystem", "day_coefficient"); }
+    // The blend of the background on the room's colour layer: the colour the room is filled with.
+    static double RoomColour()
+    {
+        const pwl::Value layer = Builtin("layer_get_id", nullptr, {"Compatibility_Colour"});
+        const pwl::Value background = Builtin("layer_background_get_id", nullptr, {layer});
+        return Builtin("layer_background_get_blend", nullptr, {background}).real();
+    }
 
     void Frame() override
     {
         Window_ProcessMessages();
         Frames(1);
+        // The wall clock runs on with the game, the same on replay.
+        if (!m_bulbfishPlay)
+        {
+            m_clock += 1.0 / 60;
+            SetCalendar(int64_t(m_clock));
+        }
         if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
         ++m_frames;
-        // The clock runs on at 60 frames a second, with two jumps: to minute 51, then to the next hour.
-        m_clock += 1.0 / 60;
-        if (m_frames == kNightFrame) m_clock = double(m_start - m_start % 3600 + 51 * 60);
-        if (m_frames == kHourFrame) m_clock = double(m_start - m_start % 3600 + 3600);
-        SetCalendar(int64_t(m_clock));
+        // The bulbfish stretch still counts its clock on the road only and moves it on to minute 51.
+        if (m_bulbfishPlay)
+        {
+            m_roadClock += 1.0 / 60;
+            if (m_frames == kJumpFrame) m_roadClock = double(m_start - m_start % 3600 + 51 * 60);
+            SetCalendar(int64_t(m_roadClock));
+            if (m_frames == kJumpFrame + 5) m_nightAtDusk = Night();
+            BulbfishFrame();
+            return;
+        }
+        const bool night = Night();
+        if (night && m_nightFrame < 0) m_nightFrame = m_frames;
+        if (!night && m_nightFrame > 0 && m_dayFrame < 0) m_dayFrame = m_frames;
+        if (m_hourPlay)
+        {
+            if (m_frames == 5)
+            {
+                m_nightAtStart = night;
+                m_nightLight = Daylight();
+            }
+            if (m_dayFrame > 0 && m_frames == m_dayFrame + kDawnAfter) m_dawnLight = Daylight();
+            return;
+        }
         if (m_frames == kDayFrame)
         {
             Builtin("screen_save", nullptr, {"night-day.png"});
             m_dayLight = Daylight();
-            m_nightAtDay = Night();
+            m_nightAtDay = night;
         }
-        if (m_frames == kNightFrame + 5) m_nightAtDusk = Night();
-        if (m_frames == kDuskFrame)
+        if (m_nightFrame > 0 && m_frames == m_nightFrame + 5) m_nightAtDusk = night;
+        if (m_nightFrame > 0 && m_frames == m_nightFrame + kDuskAfter)
         {
             Builtin("screen_save", nullptr, {"night-dusk.png"});
             m_duskLight = Daylight();
-            m_duskColour = Call(pwl_Script___background_get_colour, First("Keeper")).real();
+            m_duskColour = RoomColour();
         }
-        if (m_frames == kHourFrame + 5) m_nightAtHour = Night();
-        if (m_frames == kLastFrame) m_dawnLight = Daylight();
-        if (m_bulbfishPlay) BulbfishFrame();
     }
 
     // The bulbfish stretch, after each frame in recording and replay alike: once the cast lure lies in the water with
@@ -156,12 +185,12 @@ class NightPlayThrough : public road_game::RealGame
     }
 
     int64_t m_start = 0;
-    double m_clock = 0;
-    int32_t m_frames = 0;
-    bool m_nightAtDay = true, m_nightAtDusk = false, m_nightAtHour = true;
-    double m_dayLight = -1, m_duskLight = -1, m_dawnLight = -1, m_duskColour = -1;
+    double m_clock = 0, m_roadClock = 0;
+    int32_t m_frames = 0, m_nightFrame = -1, m_dayFrame = -1;
+    bool m_nightAtDay = true, m_nightAtDusk = false, m_nightAtStart = false, m_hourPlay = false;
+    double m_dayLight = -1, m_duskLight = -1, m_nightLight = -1, m_dawnLight = -1, m_duskColour = -1;
     // The bulbfish stretch.
-    static constexpr int32_t kCastFrame = 40, kCastHold = 70;
+    static constexpr int32_t kCastFrame = 40, kCastHold = 70, kJumpFrame = 30;
     bool m_bulbfishPlay = false, m_bulbfishHooked = false, m_reeling = false, m_reeled = false;
     CInstance* m_bulbfish = nullptr;
     double m_bulbfishId = -1;
@@ -183,38 +212,36 @@ double Brightness(const std::vector<uint8_t>& png)
 
 TEST_F(NightPlayThrough, NightFallsAtMinute51DarkensTheSeaAndTheHourBringsTheDayBack)
 {
-    if (!HasRecording(kRecording))
+    if (!HasRecording(kRecording) || !HasRecording(kHourRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
-    m_clock = double(m_start);
-    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StartAt("2026-03-10T23:50:45Z"));
     const std::string area = Run_GetSavePrePend();
     ASSERT_TRUE(RecordOrReplay(
-        kRecording, "night.rec", [&] { return m_frames >= kLastFrame; }, kLastFrame + 600));
+        kRecording, "night.rec", [&] { return m_nightFrame > 0 && m_frames >= m_nightFrame + kDuskAfter + 10; }, 2400));
     ASSERT_TRUE(Driver().Running());
-    ASSERT_GE(m_frames, kLastFrame);
 
     // The backdrop's layers are the five frames of its sprite.
     EXPECT_EQ(Number("ParallaxBackground", "nlayers"), 5);
     EXPECT_GT(Number("ParallaxBackground", "bg_width"), 1280) << "two tiles of a layer cover the view";
 
-    // Day until minute 51, night from it, day again from the hour.
+    // Day until minute 51, night from it.
     EXPECT_FALSE(m_nightAtDay);
+    ASSERT_GT(m_nightFrame, kDayFrame) << "the night falls with the clock";
     EXPECT_TRUE(m_nightAtDusk);
-    EXPECT_FALSE(m_nightAtHour);
-    // Full daylight before; by dusk the daylight has fallen by 0.0002 a step or more; by day it rises again.
+    // Full daylight before; by dusk the daylight has fallen by 0.0002 a step or more.
     EXPECT_EQ(m_dayLight, 1);
-    EXPECT_LE(m_duskLight, 1 - 0.0002 * (kDuskFrame - kNightFrame - 2));
+    EXPECT_LE(m_duskLight, 1 - 0.0002 * (kDuskAfter - 2));
     EXPECT_GT(m_duskLight, 0);
-    EXPECT_GT(m_dawnLight, m_duskLight) << "the day brings the light back";
     // The room colour follows the daylight: darker than the day's (60, 74, 97).
+    EXPECT_GE(m_duskColour, 0);
     EXPECT_LT(m_duskColour, 60 + 74 * 256 + 97 * 65536);
 
     // The pictures: the dusk is darker than the day, and both match the stored ones.
     const std::vector<uint8_t> day = ReadBytes(area + "night-day.png"), dusk = ReadBytes(area + "night-dusk.png");
     ASSERT_FALSE(day.empty());
     ASSERT_FALSE(dusk.empty());
-    std::printf("daylight %g at dusk, %g after the hour; brightness %g by day, %g at dusk\n", m_duskLight, m_dawnLight,
-                Brightness(day), Brightness(dusk));
+    std::printf("night from frame %d; daylight %g at dusk; brightness %g by day, %g at dusk\n", m_nightFrame,
+                m_duskLight, Brightness(day), Brightness(dusk));
     EXPECT_LT(Brightness(dusk), Brightness(day) - 10) << "the night darkens the picture";
     for (const char* name : {"night-day.png", "night-dusk.png"})
     {
@@ -223,6 +250,19 @@ TEST_F(NightPlayThrough, NightFallsAtMinute51DarkensTheSeaAndTheHourBringsTheDay
         EXPECT_GE(differ, 0) << "the stored picture has the shot's size";
         EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
     }
+
+    // The game ends; a start late in the hour is at night, and the hour brings the day back.
+    Driver().Finish();
+    m_hourPlay = true;
+    ASSERT_TRUE(StartAt("2026-03-10T23:59:50Z"));
+    ASSERT_TRUE(RecordOrReplay(
+        kHourRecording, "night-hour.rec", [&] { return m_dayFrame > 0 && m_frames >= m_dayFrame + kDawnAfter + 5; },
+        2400));
+    ASSERT_TRUE(Driver().Running());
+    EXPECT_TRUE(m_nightAtStart) << "minute 59 is night";
+    ASSERT_GT(m_dayFrame, 5) << "the hour ends the night";
+    std::printf("day from frame %d; daylight %g at night, %g after the hour\n", m_dayFrame, m_nightLight, m_dawnLight);
+    EXPECT_GT(m_dawnLight, m_nightLight) << "the day brings the light back";
 }
 
 // At dusk the player casts, a bulbfish takes the bait and is reeled in whole: the Lightbulb is unlocked with its
@@ -231,9 +271,9 @@ TEST_F(NightPlayThrough, ABulbfishLandedAtDuskUnlocksTheLightbulbAndTheSlotHolds
 {
     if (!HasRecording(kBulbfishRecording))
         GTEST_SKIP() << "no recording in " << kBulbfishRecording << " (scripts/record-road records one)";
-    m_clock = double(m_start);
     m_bulbfishPlay = true;
-    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StartAt("2026-03-10T23:50:40Z"));
+    m_roadClock = double(m_start);
     const std::string area = Run_GetSavePrePend();
     ASSERT_TRUE(RecordOrReplay(
         kBulbfishRecording, "night-bulbfish.rec", [&] { return m_unlockFrame >= 0 && m_frames >= m_unlockFrame + 40; },
