@@ -119,6 +119,7 @@ BENCHMARK(BM_CollisionEventPass)
     ->Args({1000, 0})
     ->Args({5000, 0})
     ->Args({5000, 1})
+    ->Args({20000, 0})
     ->Unit(benchmark::kMicrosecond);
 
 // place_meeting of one instance at positions over the whole room, against all instances or one object's.

@@ -72,7 +72,7 @@ class Frame
     }
     ~Frame()
     {
-        ScriptFrame_SetChainHead(m_frame.previous);
+        g_ScriptFrameHead = m_frame.previous;
         Array_SetCurrentOwner(m_savedOwner);
         int extra = GC_CurrentOwnerDepth() - m_ownerDepth;
         if (extra > 0) GC_PopCurrentOwners(extra);

@@ -16,50 +16,20 @@ namespace
 
 constexpr const char* kFile = "Files/Code/GC_Hooks";
 
-struct OwnerStack
-{
-    QoObjectBase** items = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-} g_owners;
-
 std::atomic<bool> g_tearingDown{false};
 
 } // namespace
 
+GC_OwnerStack g_GCOwners;
+
 // ---- Current-owner stack ----
 
-void GC_PushCurrentOwner(QoObjectBase* object)
+void GC_PushCurrentOwnerGrowing(QoObjectBase* object)
 {
-    if (!g_GCEnabled) return;
-    if (g_owners.count == g_owners.capacity)
-    {
-        g_owners.capacity = g_owners.capacity ? g_owners.capacity * 2 : 1;
-        g_owners.items = static_cast<QoObjectBase**>(
-            MemoryManager_ReAlloc(g_owners.items, sizeof(QoObjectBase*) * size_t(g_owners.capacity), kFile, 200));
-    }
-    g_owners.items[g_owners.count++] = object;
-}
-
-int GC_PopCurrentOwners(int n)
-{
-    g_owners.count = n >= g_owners.count ? 0 : g_owners.count - (n > 0 ? n : 0);
-    return g_owners.count;
-}
-
-void GC_PopCurrentOwner()
-{
-    GC_PopCurrentOwners(1);
-}
-
-QoObjectBase* GC_GetCurrentOwner()
-{
-    return g_owners.count ? g_owners.items[g_owners.count - 1] : nullptr;
-}
-
-int GC_CurrentOwnerDepth()
-{
-    return g_owners.count;
+    g_GCOwners.capacity = g_GCOwners.capacity ? g_GCOwners.capacity * 2 : 1;
+    g_GCOwners.items = static_cast<QoObjectBase**>(
+        MemoryManager_ReAlloc(g_GCOwners.items, sizeof(QoObjectBase*) * size_t(g_GCOwners.capacity), kFile, 200));
+    g_GCOwners.items[g_GCOwners.count++] = object;
 }
 
 // ---- Registration (the value layer's entry points) ----

@@ -19,14 +19,45 @@ inline void GC_WriteBarrier(QoObjectBase* owner, QoObjectBase* child)
 }
 
 // The current-owner stack names the object a reference is being stored into; reference copies of values apply the
-// barrier with its top as the owner. Compiled code brackets stores with a push and a pop.
-void GC_PushCurrentOwner(QoObjectBase* object);
+// barrier with its top as the owner. Compiled code brackets stores with a push and a pop, and every compiled call
+// reads its depth, so all but the growth of the stack is inline.
+struct GC_OwnerStack
+{
+    QoObjectBase** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+extern GC_OwnerStack g_GCOwners;
+extern bool g_GCEnabled;
+void GC_PushCurrentOwnerGrowing(QoObjectBase* object);
+
+inline void GC_PushCurrentOwner(QoObjectBase* object)
+{
+    if (!g_GCEnabled) return;
+    if (g_GCOwners.count == g_GCOwners.capacity)
+        GC_PushCurrentOwnerGrowing(object);
+    else
+        g_GCOwners.items[g_GCOwners.count++] = object;
+}
 // Removes n entries, never going below 0; returns the new depth.
-int GC_PopCurrentOwners(int n);
-void GC_PopCurrentOwner();
+inline int GC_PopCurrentOwners(int n)
+{
+    g_GCOwners.count = n >= g_GCOwners.count ? 0 : g_GCOwners.count - (n > 0 ? n : 0);
+    return g_GCOwners.count;
+}
+inline void GC_PopCurrentOwner()
+{
+    GC_PopCurrentOwners(1);
+}
 // Top of the stack, or null when it is empty.
-QoObjectBase* GC_GetCurrentOwner();
-int GC_CurrentOwnerDepth();
+inline QoObjectBase* GC_GetCurrentOwner()
+{
+    return g_GCOwners.count ? g_GCOwners.items[g_GCOwners.count - 1] : nullptr;
+}
+inline int GC_CurrentOwnerDepth()
+{
+    return g_GCOwners.count;
+}
 
 // Registration: a slot in the object table, the generation for new objects and the current cycle. Constructors of
 // collectable objects call it last; objects already registered are left alone.

@@ -95,9 +95,17 @@ bool ObjectTracked(const CObject* o)
     return o && (o->flags & (OBJECT_FLAG_COLLISION | OBJECT_FLAG_KEPT_IN_TREE));
 }
 
+// The collision tree: its instances keep their leaves, so that a moved one's entry is removed without a search.
+RTree* NewTree()
+{
+    RTree* tree = new RTree(COLLISION_TREE_BLOCK);
+    tree->TrackLeaves([](CInstance* instance) { return &instance->m_treeLeaf; });
+    return tree;
+}
+
 void EnsureTree()
 {
-    if (!Collision_Tree) Collision_Tree = new RTree(COLLISION_TREE_BLOCK);
+    if (!Collision_Tree) Collision_Tree = NewTree();
 }
 
 void OrderedBox(const CInstance* i, float min[2], float max[2])
@@ -318,7 +326,7 @@ void Collision_DeleteTree()
 void Collision_ResetTree()
 {
     Collision_DeleteTree();
-    Collision_Tree = new RTree(COLLISION_TREE_BLOCK);
+    Collision_Tree = NewTree();
     Collision_DirtyList.Clear();
     Collision_EventList.Clear();
 }
@@ -326,7 +334,7 @@ void Collision_ResetTree()
 void Collision_RebuildTree(bool clearObjectFlags)
 {
     Collision_DeleteTree();
-    Collision_Tree = new RTree(COLLISION_TREE_BLOCK);
+    Collision_Tree = NewTree();
     CRoom* room = Room_Current;
     if (!room) return;
     if (clearObjectFlags)

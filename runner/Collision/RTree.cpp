@@ -77,6 +77,8 @@ bool Collision_SegmentMeetsBox(float x1, float y1, float x2, float y2, float lef
 
 RTree::RTree(int32_t nodesPerBlock)
 {
+    static uint32_t serials = 0;
+    m_serial = ++serials;
     m_pool.nodesPerBlock = nodesPerBlock > 0 ? nodesPerBlock : 1;
     m_pool.blocks = static_cast<RTreeNode**>(MemoryManager_Alloc_Here(sizeof(RTreeNode*), false));
     m_pool.blocks[0] =
@@ -113,7 +115,17 @@ RTreeNode* RTree::AllocNode()
     }
     node->count = 0;
     node->level = -1;
+    node->parent = nullptr;
     return node;
+}
+
+void RTree::Place(RTreeNode* node, const RTreeBranch& entry)
+{
+    node->entries[node->count++] = entry;
+    if (node->level > 0)
+        entry.child->parent = node;
+    else if (m_leafSlot)
+        *m_leafSlot(entry.data) = {node, m_serial};
 }
 
 void RTree::FreeNode(RTreeNode* node)
@@ -145,9 +157,8 @@ void RTree::InsertEntry(const RTreeBranch& entry, int32_t level)
     if (!InsertRect(entry, m_root, &newNode, level)) return;
     RTreeNode* root = AllocNode();
     root->level = m_root->level + 1;
-    root->entries[0] = {Cover(m_root), m_root, nullptr};
-    root->entries[1] = {Cover(newNode), newNode, nullptr};
-    root->count = 2;
+    Place(root, {Cover(m_root), m_root, nullptr});
+    Place(root, {Cover(newNode), newNode, nullptr});
     m_root = root;
 }
 
@@ -190,7 +201,7 @@ bool RTree::AddBranch(const RTreeBranch& entry, RTreeNode* node, RTreeNode** new
 {
     if (node->count < RTREE_MAX_ENTRIES)
     {
-        node->entries[node->count++] = entry;
+        Place(node, entry);
         return false;
     }
     SplitNode(node, entry, newNode);
@@ -282,10 +293,7 @@ void RTree::SplitNode(RTreeNode* node, const RTreeBranch& entry, RTreeNode** new
     other->level = node->level;
     node->count = 0;
     for (int32_t i = 0; i < kTotal; ++i)
-    {
-        RTreeNode* target = group[i] == 0 ? node : other;
-        target->entries[target->count++] = buffer[i];
-    }
+        Place(group[i] == 0 ? node : other, buffer[i]);
     *newNode = other;
 }
 
@@ -301,7 +309,7 @@ bool RTree::Remove(const RTreeRect& rect, CInstance* data)
         tall.resize(size_t(m_root->level));
         cut.nodes = tall.data();
     }
-    if (RemoveRect(rect, data, m_root, &cut)) return true;
+    if (m_leafSlot ? RemoveFromLeaf(rect, data, &cut) : RemoveRect(rect, data, m_root, &cut)) return true;
     // The shallowest cut node's entries go back in first.
     for (int32_t k = cut.count - 1; k >= 0; --k)
     {
@@ -315,6 +323,56 @@ bool RTree::Remove(const RTreeRect& rect, CInstance* data)
         RTreeNode* child = m_root->entries[0].child;
         FreeNode(m_root);
         m_root = child;
+        m_root->parent = nullptr;
+    }
+    return false;
+}
+
+// The search's removal taken from the leaf the data names: the search descends through the entries overlapping the
+// rectangle and can reach the data only along the path from the root to its leaf, so the removal happens exactly
+// when every entry on that path overlaps it, and then changes the same entries. A path that the rectangle misses
+// is left alone (the search would not have found the entry either).
+bool RTree::RemoveFromLeaf(const RTreeRect& rect, CInstance* data, RTreeReinsert* cut)
+{
+    RTreeLeafRef& ref = *m_leafSlot(data);
+    if (ref.tree != m_serial || !ref.leaf) return true;
+    RTreeNode* leaf = ref.leaf;
+    int32_t at = 0;
+    while (at < leaf->count && leaf->entries[at].data != data)
+        ++at;
+    if (at == leaf->count) return true;
+    // The entry of each node on the path in its parent, from the leaf's upwards.
+    int32_t path[64];
+    int32_t depth = 0;
+    for (const RTreeNode* node = leaf; node->parent; node = node->parent)
+    {
+        const RTreeNode* parent = node->parent;
+        int32_t k = 0;
+        while (parent->entries[k].child != node)
+            ++k;
+        if (!RTree_Overlap(rect, parent->entries[k].rect)) return true;
+        if (depth == 64)
+        {
+            if (RemoveRect(rect, data, m_root, cut)) return true;
+            ref = {};
+            return false;
+        }
+        path[depth++] = k;
+    }
+    DisconnectBranch(leaf, at);
+    ref = {};
+    RTreeNode* node = leaf;
+    for (int32_t d = 0; d < depth; ++d)
+    {
+        RTreeNode* parent = node->parent;
+        if (node->count < RTREE_MIN_ENTRIES)
+        {
+            cut->nodes[cut->count++] = node;
+            DisconnectBranch(parent, path[d]);
+        }
+        else
+            parent->entries[path[d]].rect = Cover(node);
+        node = parent;
     }
     return false;
 }

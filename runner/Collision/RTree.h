@@ -22,6 +22,14 @@ struct RTreeBranch
     CInstance* data = nullptr;  // leaves
 };
 
+// Where a datum's leaf entry is (RTree::TrackLeaves): the leaf and the serial of the tree it belongs to, so that a
+// reference left from an earlier tree is never followed.
+struct RTreeLeafRef
+{
+    RTreeNode* leaf = nullptr;
+    uint32_t tree = 0;
+};
+
 inline constexpr int32_t RTREE_MAX_ENTRIES = 6;
 inline constexpr int32_t RTREE_MIN_ENTRIES = 2;
 
@@ -31,6 +39,7 @@ struct RTreeNode
 {
     int32_t count = 0;
     int32_t level = -1;
+    RTreeNode* parent = nullptr; // the node whose entry holds this one; none for the root
     RTreeBranch entries[RTREE_MAX_ENTRIES];
 };
 
@@ -65,6 +74,13 @@ class RTree
     // Removes the leaf entry holding the data, descending only through entries that overlap the rectangle. True
     // when it was not found (nothing changed), false when it was removed.
     bool Remove(const RTreeRect& rect, CInstance* data);
+    // Where the data keeps the leaf that holds its entry (see TrackLeaves).
+    using LeafSlot = RTreeLeafRef* (*)(CInstance* data);
+    // From now on every leaf entry's data is told its leaf through the slot whenever the entry is placed in a node,
+    // and a removal goes straight to that leaf and up through its parents instead of searching for it: the same
+    // changes in the same order as the search would make, without the search. Only for a tree of real data (the
+    // slot is written), set while the tree is empty.
+    void TrackLeaves(LeafSlot slot) { m_leafSlot = slot; }
     // The number of leaf entries overlapping the rectangle, each handed to the visitor (when given) in tree order.
     int32_t Search(const float min[2], const float max[2], Visitor visitor, void* context) const;
     // The same with a visitor called in place (any callable taking CInstance* and returning bool).
@@ -90,9 +106,14 @@ class RTree
     bool AddBranch(const RTreeBranch& entry, RTreeNode* node, RTreeNode** newNode);
     void SplitNode(RTreeNode* node, const RTreeBranch& entry, RTreeNode** newNode);
     bool RemoveRect(const RTreeRect& rect, CInstance* data, RTreeNode* node, struct RTreeReinsert* cut);
+    bool RemoveFromLeaf(const RTreeRect& rect, CInstance* data, struct RTreeReinsert* cut);
+    // Appends the entry to the node and tells the child or data where it now is.
+    void Place(RTreeNode* node, const RTreeBranch& entry);
 
     RTreeNodePool m_pool;
     RTreeNode* m_root = nullptr;
+    LeafSlot m_leafSlot = nullptr;
+    uint32_t m_serial = 0; // this tree's own among all trees made
 };
 
 inline bool RTree_Overlap(const RTreeRect& a, const RTreeRect& b)

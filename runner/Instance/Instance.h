@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Collector/QoObjectBase.h"
+#include "Collision/RTree.h"
 #include "TimeLine/TimeLine.h"
 
 #include <cstdint>
@@ -310,6 +311,7 @@ class CInstance : public QoObjectBase
     RoomInstanceList* m_pRoomList = nullptr; // the room list the instance is linked into, null when none
     InstanceLink m_collisionEventLink;
     InstanceLink m_collisionDirtyLink;
+    RTreeLeafRef m_treeLeaf; // the collision tree's leaf holding the instance's entry (RTree::TrackLeaves)
     float m_depth = 0.0f;
     float m_sortDepth = 0.0f;
     float m_rememberedFrameCount = -1.0f;

@@ -97,15 +97,12 @@ void RValue::AssignDistinct(const RValue& source)
         v64 = source.v64;
 }
 
-void RValue::CopyConstruct(RValue* storage, const RValue& source)
+void RValue::CopyConstructReference(RValue* storage, const RValue& source)
 {
     std::memset(static_cast<void*>(storage), 0, sizeof(RValue));
     storage->kind = source.kind;
     storage->flags = source.flags;
-    if (KindHoldsReference(source.kind))
-        storage->CopyReference(source);
-    else
-        storage->v64 = source.v64;
+    storage->CopyReference(source);
 }
 
 const char* RValue_KindName(uint32_t kindWord)

@@ -110,8 +110,19 @@ struct RValue
     }
     // The same assignment for callers that never pass the same record twice (no self test, no array guard).
     void AssignDistinct(const RValue& source);
-    // Makes a copy in storage that holds no value yet.
-    static void CopyConstruct(RValue* storage, const RValue& source);
+    // Makes a copy in storage that holds no value yet: numbers and other plain kinds inline, references through
+    // their rules.
+    static void CopyConstruct(RValue* storage, const RValue& source)
+    {
+        if (!KindHoldsReference(source.kind))
+        {
+            storage->v64 = source.v64;
+            storage->flags = source.flags;
+            storage->kind = source.kind;
+            return;
+        }
+        CopyConstructReference(storage, source);
+    }
     // Writes only the payload: shares the source's string, array or struct with its reference rules.
     void CopyReference(const RValue& source);
 
@@ -183,6 +194,7 @@ struct RValue
     bool ReadFromBuffer(IBuffer* buffer);
 
   private:
+    static void CopyConstructReference(RValue* storage, const RValue& source);
     void FreeSlow();
     RValue& AssignSlow(const RValue& source);
 };

@@ -309,134 +309,150 @@ TEST(RTree, SegmentSearchAgainstBoxes)
 // order), so a long random run of inserts, removals with stored, stale and missing rectangles, moves and odd
 // rectangles (NaN and infinite corners) must leave exactly the trees it always left: every node's level, count,
 // rectangles and data in order, and the order of hits of a search after every step, folded into one digest.
+// Where each datum's leaf is kept for a tree that tracks its leaves (the data are Id(n), n below the vector's size).
+namespace
+{
+std::vector<RTreeLeafRef> g_leaves(8192);
+RTreeLeafRef* LeafOf(CInstance* data)
+{
+    return &g_leaves[reinterpret_cast<uintptr_t>(data) / 16];
+}
+} // namespace
+
+// The same shapes, entry orders and search results with the removal that starts from the data's leaf as with the one
+// that searches for it.
 TEST(RTree, ShapesAndSearchOrderStayAsTheyWere)
 {
-    uint64_t digest = 1469598103934665603ull;
-    auto fold = [&](uint64_t v)
+    for (const bool tracked : {false, true})
     {
-        for (int b = 0; b < 8; ++b)
+        uint64_t digest = 1469598103934665603ull;
+        auto fold = [&](uint64_t v)
         {
-            digest ^= (v >> (8 * b)) & 0xff;
-            digest *= 1099511628211ull;
-        }
-    };
-    auto foldFloat = [&](float f)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        fold(bits);
-    };
-    std::vector<const RTreeNode*> nodes;
-    auto foldTree = [&](const RTree& tree)
-    {
-        nodes.assign(1, tree.Root());
-        while (!nodes.empty())
-        {
-            const RTreeNode* n = nodes.back();
-            nodes.pop_back();
-            fold(uint64_t(n->level) << 32 | uint32_t(n->count));
-            for (int32_t i = n->count - 1; i >= 0; --i)
+            for (int b = 0; b < 8; ++b)
             {
-                const RTreeBranch& e = n->entries[i];
-                foldFloat(e.rect.minX);
-                foldFloat(e.rect.minY);
-                foldFloat(e.rect.maxX);
-                foldFloat(e.rect.maxY);
-                if (n->level > 0)
-                    nodes.push_back(e.child);
-                else
-                    fold(reinterpret_cast<uintptr_t>(e.data));
+                digest ^= (v >> (8 * b)) & 0xff;
+                digest *= 1099511628211ull;
             }
-        }
-    };
+        };
+        auto foldFloat = [&](float f)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            fold(bits);
+        };
+        std::vector<const RTreeNode*> nodes;
+        auto foldTree = [&](const RTree& tree)
+        {
+            nodes.assign(1, tree.Root());
+            while (!nodes.empty())
+            {
+                const RTreeNode* n = nodes.back();
+                nodes.pop_back();
+                fold(uint64_t(n->level) << 32 | uint32_t(n->count));
+                for (int32_t i = n->count - 1; i >= 0; --i)
+                {
+                    const RTreeBranch& e = n->entries[i];
+                    foldFloat(e.rect.minX);
+                    foldFloat(e.rect.minY);
+                    foldFloat(e.rect.maxX);
+                    foldFloat(e.rect.maxY);
+                    if (n->level > 0)
+                        nodes.push_back(e.child);
+                    else
+                        fold(reinterpret_cast<uintptr_t>(e.data));
+                }
+            }
+        };
 
-    std::mt19937 rng(777);
-    std::uniform_int_distribution<int> coord(0, 60), size(0, 9), op(0, 99);
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    auto randomRect = [&]
-    {
-        const float x = float(coord(rng)), y = float(coord(rng));
-        RTreeRect r{x, y, x + float(size(rng)), y + float(size(rng))};
-        switch (op(rng))
+        std::mt19937 rng(777);
+        std::uniform_int_distribution<int> coord(0, 60), size(0, 9), op(0, 99);
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        auto randomRect = [&]
         {
-        case 0:
-            r.minX = nan;
-            break;
-        case 1:
-            r.maxY = nan;
-            break;
-        case 2:
-            r.maxX = inf;
-            break;
-        case 3:
-            r.minY = -inf;
-            break;
-        default:
-            break;
-        }
-        return r;
-    };
-    RTree tree(16);
-    std::vector<std::pair<CInstance*, RTreeRect>> live;
-    uintptr_t next = 1;
-    int32_t removed = 0, missed = 0;
-    for (int step = 0; step < 6000; ++step)
-    {
-        const int o = op(rng);
-        if (o < 45 || live.size() < 4)
+            const float x = float(coord(rng)), y = float(coord(rng));
+            RTreeRect r{x, y, x + float(size(rng)), y + float(size(rng))};
+            switch (op(rng))
+            {
+            case 0:
+                r.minX = nan;
+                break;
+            case 1:
+                r.maxY = nan;
+                break;
+            case 2:
+                r.maxX = inf;
+                break;
+            case 3:
+                r.minY = -inf;
+                break;
+            default:
+                break;
+            }
+            return r;
+        };
+        RTree tree(16);
+        if (tracked) tree.TrackLeaves(LeafOf);
+        std::vector<std::pair<CInstance*, RTreeRect>> live;
+        uintptr_t next = 1;
+        int32_t removed = 0, missed = 0;
+        for (int step = 0; step < 6000; ++step)
         {
-            const RTreeRect r = randomRect();
-            const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
-            live.push_back({Id(next), r});
-            tree.Insert(min, max, Id(next++));
-        }
-        else
-        {
-            const size_t k = std::uniform_int_distribution<size_t>(0, live.size() - 1)(rng);
-            auto& [d, stored] = live[k];
-            const RTreeRect query = o < 80 ? stored : o < 95 ? randomRect() : RTree::Cover(tree.Root());
-            const bool notFound = tree.Remove(query, d);
-            fold(notFound);
-            if (notFound)
-                ++missed;
+            const int o = op(rng);
+            if (o < 45 || live.size() < 4)
+            {
+                const RTreeRect r = randomRect();
+                const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
+                live.push_back({Id(next), r});
+                tree.Insert(min, max, Id(next++));
+            }
             else
             {
-                ++removed;
-                if (o < 65)
-                {
-                    // A move: the entry comes back somewhere near.
-                    RTreeRect r = stored;
-                    r.minX += 3;
-                    r.maxX += 3;
-                    r.minY -= 2;
-                    r.maxY -= 2;
-                    const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
-                    tree.Insert(min, max, d);
-                    stored = r;
-                }
+                const size_t k = std::uniform_int_distribution<size_t>(0, live.size() - 1)(rng);
+                auto& [d, stored] = live[k];
+                const RTreeRect query = o < 80 ? stored : o < 95 ? randomRect() : RTree::Cover(tree.Root());
+                const bool notFound = tree.Remove(query, d);
+                fold(notFound);
+                if (notFound)
+                    ++missed;
                 else
                 {
-                    live[k] = live.back();
-                    live.pop_back();
+                    ++removed;
+                    if (o < 65)
+                    {
+                        // A move: the entry comes back somewhere near.
+                        RTreeRect r = stored;
+                        r.minX += 3;
+                        r.maxX += 3;
+                        r.minY -= 2;
+                        r.maxY -= 2;
+                        const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
+                        tree.Insert(min, max, d);
+                        stored = r;
+                    }
+                    else
+                    {
+                        live[k] = live.back();
+                        live.pop_back();
+                    }
                 }
             }
+            foldTree(tree);
+            const RTreeRect q = randomRect();
+            const float min[2] = {q.minX, q.minY}, max[2] = {q.maxX, q.maxY};
+            std::vector<CInstance*> hits;
+            fold(uint32_t(tree.Search(
+                min, max,
+                [](CInstance* d, void* c)
+                {
+                    static_cast<std::vector<CInstance*>*>(c)->push_back(d);
+                    return true;
+                },
+                &hits)));
+            for (CInstance* h : hits)
+                fold(reinterpret_cast<uintptr_t>(h));
         }
-        foldTree(tree);
-        const RTreeRect q = randomRect();
-        const float min[2] = {q.minX, q.minY}, max[2] = {q.maxX, q.maxY};
-        std::vector<CInstance*> hits;
-        fold(uint32_t(tree.Search(
-            min, max,
-            [](CInstance* d, void* c)
-            {
-                static_cast<std::vector<CInstance*>*>(c)->push_back(d);
-                return true;
-            },
-            &hits)));
-        for (CInstance* h : hits)
-            fold(reinterpret_cast<uintptr_t>(h));
+        EXPECT_GT(removed, 1000);
+        EXPECT_GT(missed, 100);
+        EXPECT_EQ(digest, 0xee465e12b774fec1ull) << std::hex << digest << (tracked ? " tracking leaves" : "");
     }
-    EXPECT_GT(removed, 1000);
-    EXPECT_GT(missed, 100);
-    EXPECT_EQ(digest, 0xee465e12b774fec1ull) << std::hex << digest;
 }

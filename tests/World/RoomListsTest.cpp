@@ -189,6 +189,9 @@ TEST_F(RoomListsTest, MoreThan250DestroyedInstancesRebuildTheIndexOnce)
         int destroyed;
         int rebuilds;
     } cases[] = {{250, 0}, {251, 1}};
+    // The marker is an instance outside the room (the tree tells its entries' instances their leaf), so a rebuild
+    // from the room's lists leaves it out.
+    auto* marker = new CInstance(0, 0, 300000, object, false);
     for (auto c : cases)
     {
         for (int k = 0; k < c.destroyed; ++k)
@@ -197,7 +200,7 @@ TEST_F(RoomListsTest, MoreThan250DestroyedInstancesRebuildTheIndexOnce)
         // A marker entry survives the pass only when the tree is kept.
         Collision_ResetTree();
         const float far[2] = {-1e6f, -1e6f};
-        Collision_Tree->Insert(far, far, reinterpret_cast<CInstance*>(&c));
+        Collision_Tree->Insert(far, far, marker);
         room->RemoveDestroyedInstances(false);
         EXPECT_EQ(Collision_Tree->Search(far, far, nullptr, nullptr), 1 - c.rebuilds) << c.destroyed;
         EXPECT_EQ(room->activeInstances.count, 1) << c.destroyed;
