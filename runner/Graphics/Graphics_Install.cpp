@@ -11,6 +11,7 @@
 #include "Graphics/VertexBuilder.h"
 #include "Graphics/VertexFormat.h"
 #include "Host/Gpu/Gpu.h"
+#include "Host/Gpu/null/NullGpu.h"
 #include "Platform/Console.h"
 #include "Base/FrameState.h"
 #include "DataFile/LoadedGame.h"
@@ -189,6 +190,18 @@ void Graphics_ShutdownDisplay()
     GR_Shutdown();
     if (g_owned && Run_GpuDevice() == g_owned.get()) Run_UseGpuDevice(nullptr);
     g_owned.reset();
+}
+
+void Graphics_AbandonDevice()
+{
+    Host::GpuDevice* lost = g_Graphics.device;
+    if (!lost) return;
+    const Host::Size size = lost->BackBufferSize();
+    static Host::NullGpu* standIn = nullptr;
+    if (!standIn) standIn = new Host::NullGpu(size, 60.0f);
+    if (g_owned.get() == lost) (void)g_owned.release();
+    if (Run_GpuDevice() == lost) Run_UseGpuDevice(standIn);
+    g_Graphics.device = standIn;
 }
 
 bool Graphics_UseDevice(Host::GpuDevice* device, int width, int height, int flags)

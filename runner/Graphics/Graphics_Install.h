@@ -27,6 +27,9 @@ void Graphics_SplashEnd();
 void Graphics_InitRenderStates();
 // Vertex formats and buffers, shaders and the device (the run's shutdown).
 void Graphics_ShutdownDisplay();
+// The window system went away with the device's context: the device is left as it is (releasing anything of it would
+// call into the lost context) and every later graphics call goes to a null device of the same size.
+void Graphics_AbandonDevice();
 // Start-up on a device the caller keeps (tests run the real frame loop on the null device this way); null closes.
 bool Graphics_UseDevice(Host::GpuDevice* device, int width, int height, int flags);
 Host::GpuDevice* Graphics_Device();

@@ -4,13 +4,17 @@
 #include "Function/Function_Quorvant.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Display.h"
+#include "Graphics/Graphics_Install.h"
 #include "Host/Events/Keys.h"
 #include "Input/Gamepad.h"
 #include "Input/IO_Input.h"
+#include "Run/Run_RoomChange.h"
 #include "Run/Run_StepPhases.h"
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -26,6 +30,20 @@ void ScheduleResize(int width, int height)
     g_WindowState.pendingWidth = width;
     g_WindowState.pendingHeight = height;
     g_WindowState.resizeCountdown = WINDOW_RESIZE_DELAY;
+}
+
+// The window system went away under the game (the X server ended): nothing can be shown any more, so the game ends
+// as a quit ends it, its rooms' end saving the game, with no further call to the window's graphics context, and the
+// process ends at once with the game's exit code (the display library would end it otherwise, and the engine's
+// shutdown would release the window and the device through the lost display).
+[[noreturn]] void OnWindowSystemLost()
+{
+    g_ErrorConsole->Output("The window system went away: the game is saved and ends.\n");
+    Graphics_AbandonDevice();
+    Run_EndGame();
+    g_ErrorConsole->Output("###game_end###%d\n", Game_EndExitCode());
+    std::fflush(nullptr);
+    std::_Exit(Game_EndExitCode());
 }
 
 void OnClose()
@@ -236,6 +254,7 @@ bool Window_OpenDisplay(bool headless, std::string& error)
         error = failures.empty() ? "no display system" : failures.back().name + ": " + failures.back().reason;
         return false;
     }
+    Host::SetWindowSystemLostHandler(headless ? nullptr : &OnWindowSystemLost);
     g_ownedPump = Host::OpenEventPump(*g_ownedVideo);
     Window_SetDisplay(g_ownedVideo.get(), g_ownedPump.get(), &Window_Proc);
     g_pfnProcessMessages = &Window_ProcessMessages;

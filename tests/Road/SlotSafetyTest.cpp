@@ -29,6 +29,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace compat_test;
 
@@ -42,29 +43,34 @@ namespace fs = std::filesystem;
 #endif
 
 // A copy of the game in a process of its own on the same save area (the environment's XDG_DATA_HOME), in the offscreen
-// window: it plays until its slot is read, then is quit as a player quits (SIGTERM), unless it ends first.
+// window (or on the X display `display` names): it plays until its slot is read, then `onLoaded` is done to it (by
+// default it is quit as a player quits, with SIGTERM), unless it ends first. Its output and errors are kept.
 struct OtherCopy
 {
     int status = -1;
     bool loaded = false;
     std::string errors;
 };
-OtherCopy RunOtherCopy(const std::string& folder)
+OtherCopy RunOtherCopy(const std::string& folder, const std::string& display = {},
+                       const std::function<void(pid_t)>& onLoaded = {})
 {
     const std::string log = folder + "/other.log", err = folder + "/other.err";
     std::filesystem::remove(log);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     std::vector<std::string> args{PW_BRINEMOOR_PATH, "-game", PW_DATA_WIN, "-debugoutput", log};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> env{display.empty() ? "SDL_VIDEODRIVER=offscreen" : "SDL_VIDEODRIVER=x11",
+                                 "SDL_AUDIODRIVER=dummy"};
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0 && std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0)
+        if (std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0 && std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0 &&
+            std::strncmp(*e, "DISPLAY=", 8) != 0)
             env.push_back(*e);
     std::vector<char*> envp;
     for (std::string& e : env)
@@ -90,9 +96,19 @@ OtherCopy RunOtherCopy(const std::string& folder)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (!ended && copy.loaded && onLoaded)
+    {
+        onLoaded(child);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ended && std::chrono::steady_clock::now() < end)
+        {
+            ended = waitpid(child, &copy.status, WNOHANG) == child;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
     if (!ended)
     {
-        kill(child, copy.loaded ? SIGTERM : SIGKILL);
+        kill(child, copy.loaded && !onLoaded ? SIGTERM : SIGKILL);
         waitpid(child, &copy.status, 0);
     }
     std::ifstream in(err);
@@ -406,6 +422,95 @@ TEST_F(SlotSafety, ASecondCopyOnTheSameSaveNeverWritesOverIt)
     const OtherCopy later = RunOtherCopy(m_folder);
     EXPECT_TRUE(later.loaded) << later.errors;
     EXPECT_EQ(Value(kSafeMain, "Main", "dollars"), "1000000.000000") << "the later copy read and saved the game";
+}
+
+// A real X server of its own (Xvfb, which picks a free display number and writes it to a pipe); pid -1 when none
+// starts.
+struct XServer
+{
+    pid_t pid = -1;
+    std::string display;
+};
+XServer StartXServer()
+{
+    XServer server;
+    int ends[2];
+    if (pipe(ends) != 0) return server;
+    const std::string fd = std::to_string(ends[1]);
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x720x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&server.pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (spawned != 0)
+    {
+        close(ends[0]);
+        server.pid = -1;
+        return server;
+    }
+    char number[32] = {};
+    ssize_t got = 0;
+    for (ssize_t n; got < ssize_t(sizeof number - 1) && (n = read(ends[0], number + got, sizeof number - 1 - got)) > 0;)
+    {
+        got += n;
+        if (number[got - 1] == '\n') break;
+    }
+    close(ends[0]);
+    if (got <= 1)
+    {
+        kill(server.pid, SIGKILL);
+        waitpid(server.pid, nullptr, 0);
+        server.pid = -1;
+        return server;
+    }
+    server.display = ":" + std::string(number, size_t(got - 1));
+    return server;
+}
+
+// The X server the game's window is on goes away in the middle of play (killed): the game ends as a quit ends it, its
+// room end saving the game into the main file and the backup, and the process exits with status 0, never stopped by
+// a call into the graphics context that went with the display.
+TEST_F(SlotSafety, TheWindowSystemGoingAwayEndsTheGameWithASave)
+{
+    ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}}));
+    Driver().Finish();
+    m_started = false;
+    fs::remove(Path(kSafeBackup));
+    WriteFile(kSafeMain, kSafeGame);
+
+    XServer server = StartXServer();
+    ASSERT_GT(server.pid, 0) << "no Xvfb to run the game on";
+    std::string atLoss;
+    bool backupAtLoss = true;
+    const OtherCopy game = RunOtherCopy(m_folder, server.display,
+                                        [&](pid_t)
+                                        {
+                                            std::this_thread::sleep_for(std::chrono::seconds(2));
+                                            atLoss = ReadFile(kSafeMain);
+                                            backupAtLoss = fs::exists(Path(kSafeBackup));
+                                            kill(server.pid, SIGKILL);
+                                            waitpid(server.pid, nullptr, 0);
+                                        });
+    ASSERT_TRUE(game.loaded) << game.errors;
+    EXPECT_EQ(SafeIniValue(atLoss, "Main", "datetime"), "<none>") << "no save before the display went: " << atLoss;
+    EXPECT_FALSE(backupAtLoss);
+    EXPECT_TRUE(WIFEXITED(game.status) && WEXITSTATUS(game.status) == 0) << game.status << "\n" << game.errors;
+    EXPECT_NE(game.errors.find("The window system went away: the game is saved and ends."), std::string::npos)
+        << game.errors;
+    EXPECT_EQ(game.errors.find("GLX or EGL context"), std::string::npos) << game.errors;
+    for (const char* file : {kSafeMain, kSafeBackup})
+    {
+        EXPECT_NE(Value(file, "Main", "datetime"), "<none>") << file << ": the room end wrote a whole save";
+        EXPECT_EQ(Value(file, "Main", "dollars"), "4321.000000") << file;
+        EXPECT_EQ(Value(file, "Main", "level"), "25.000000") << file;
+    }
 }
 
 // "meta.ini" lost (or never written) while slots hold games: the start makes it again from the slot files, the slot

@@ -48,6 +48,21 @@ std::span<const std::string_view> DefaultVideoOrder()
 
 namespace
 {
+WindowSystemLostHandler g_windowSystemLost = nullptr;
+}
+
+void SetWindowSystemLostHandler(WindowSystemLostHandler handler)
+{
+    g_windowSystemLost = handler;
+}
+
+WindowSystemLostHandler CurrentWindowSystemLostHandler()
+{
+    return g_windowSystemLost;
+}
+
+namespace
+{
 
 std::unique_ptr<Video> OpenSdl(std::string& error)
 {

@@ -174,4 +174,13 @@ std::unique_ptr<Video> OpenVideo(std::span<const std::string_view> order, std::v
 // The order used when the engine has no preference: a real display only (no window at all is asked for by name).
 std::span<const std::string_view> DefaultVideoOrder();
 
+// Called once when the window system the windows live on goes away under the process (the X server ends or drops the
+// connection). It runs at once, inside the display library's call that noticed, before that call returns to its
+// caller, and must never return: the library ends the process when it does. It must not call the window system or
+// the graphics device again (the device's context went with the display). Null (the default) leaves the library's
+// own ending.
+using WindowSystemLostHandler = void (*)();
+void SetWindowSystemLostHandler(WindowSystemLostHandler handler);
+WindowSystemLostHandler CurrentWindowSystemLostHandler();
+
 } // namespace Host

@@ -4,12 +4,41 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#include <dlfcn.h>
+
+// The X client library SDL's X11 driver loads: only its handler of a lost connection is set here.
+struct _XDisplay;
 
 namespace Host
 {
 namespace
 {
+
+// A connection to the X server was lost (the server ended, or the connection broke): the first loss goes to the
+// engine's handler, which ends the process. The library ends the process itself once this returns.
+int XConnectionLost(_XDisplay*)
+{
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        if (WindowSystemLostHandler handler = CurrentWindowSystemLostHandler()) handler();
+    return 0;
+}
+
+// Takes the X client library's lost-connection handler (for every connection of the process: SDL's, the graphics
+// context's) when SDL's video runs on X. The library is the one SDL loaded; nothing is loaded here.
+void WatchXConnection(const char* driver)
+{
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return;
+    using Handler = int (*)(_XDisplay*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(library, "XSetIOErrorHandler"))) set(&XConnectionLost);
+    ::dlclose(library);
+}
 
 SDL_SystemCursor SdlCursorFor(SystemCursor c);
 
@@ -165,6 +194,7 @@ std::unique_ptr<SdlVideo> SdlVideo::Open(std::string& error)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    WatchXConnection(driver);
     std::unique_ptr<SdlVideo> video(new SdlVideo());
     video->m_hasScreen = DriverShowsWindows(driver);
     return video;
