@@ -48,7 +48,8 @@ inline pwl::Var room_ending{"room_ending"}, saving_locked{"saving_locked"}, load
     n_fish_bombed{"n_fish_bombed"}, lure_fish{"lure_fish"}, sf{"sf"}, saved_datetime{"saved_datetime"},
     current_datetime{"current_datetime"}, days_elapsed{"days_elapsed"}, same_day{"same_day"}, password{"password"},
     gear_id{"gear_id"}, gear{"gear"}, keeper_time{"time"}, level{"level"}, legacy{"legacy"}, alarm{"alarm"},
-    current_time{"current_time"}, time_written{"time_written"}, played_unsaved{"played_unsaved"};
+    current_time{"current_time"}, time_written{"time_written"}, played_unsaved{"played_unsaved"},
+    save_in_backup{"save_in_backup"};
 
 inline pwl::Function ini_open{"ini_open"}, ini_close{"ini_close"}, ini_read_real{"ini_read_real"},
     ini_read_string{"ini_read_string"}, ini_write_real{"ini_write_real"}, ini_write_string{"ini_write_string"},

@@ -223,6 +223,7 @@ PWL_EVENT(SaveManager, Create, 0)
     self[time_lastsave] = pwl::builtin(current_time);
     self[time_written] = pwl::builtin(current_time);
     self[played_unsaved] = false;
+    self[save_in_backup] = false;
     self[loadingFish] = false;
 }
 

@@ -38,8 +38,8 @@ pwl::Function ini_section_exists_{"ini_section_exists"}, date_day_span{"date_day
     file_text_open_read{"file_text_open_read"}, file_text_eof{"file_text_eof"},
     file_text_read_string{"file_text_read_string"}, file_text_readln{"file_text_readln"},
     file_text_close{"file_text_close"};
-// file_attributes: a folder or a file of any kind.
-constexpr double kAnyEntry = 16 | 32;
+// file_attributes: a folder or a file of any kind; a symbolic link.
+constexpr double kAnyEntry = 16 | 32, kLink = 1024;
 pwl::Extension steam_set_achievement{"steam_set_achievement"};
 pwl::Global debug{"debug"};
 // A save of an older version counts at most this many catch quests given.
@@ -90,11 +90,28 @@ bool RecoverFromBackup(const pwl::Value& slot)
 // holds no [Main] or has lost its "saveflag", the first key its writer writes) the backup when it holds a game, else
 // the legacy file. A main file that holds something but no whole game is kept aside before anything can overwrite
 // it. `blocked` is set when something that cannot be read stands in the main file's place (a folder, a pipe, a file
-// this user may not read) and no backup stands in for it: nothing may then be written over it.
-pwl::Value OpenSlot(const pwl::Value& slot, bool& blocked)
+// this user may not read) and no backup stands in for it: nothing may then be written over it. A main file that is a
+// symbolic link to a file inside the save folder is read and saved through (the link stays); any other link is kept
+// as it is, never followed, and the game is saved in the slot's backup instead (`inBackup`).
+pwl::Value OpenSlot(const pwl::Value& slot, bool& blocked, bool& inBackup)
 {
     const pwl::Value main = MainFile(slot);
     blocked = false;
+    inBackup = false;
+    const bool link = file_attributes(main, kLink) != 0;
+    if (link && file_exists(main))
+        show_debug_message("Save file " + main +
+                           " is a symbolic link to a file inside the save folder: the game is read and saved through "
+                           "it, and the link stays.");
+    else if (link)
+    {
+        show_debug_message("Save file " + main +
+                           " is a symbolic link that leads to no file inside the save folder: it is not followed and "
+                           "stays as it is; the game is saved in the slot's backup " +
+                           BackupFile(slot) + " instead.");
+        inBackup = true;
+        return RecoverFromBackup(slot) ? BackupFile(slot) : FallBackToLegacy(slot);
+    }
     if (!file_exists(main) && file_attributes(main, kAnyEntry) != 0)
     {
         show_debug_message("Save file " + main +
@@ -353,8 +370,9 @@ PWL_EVENT(SaveManager, User, 3)
     self[lure_fish] = -1;
     UserEvent(Analytics, 15);
     const pwl::Value slot = self[loadflag];
-    bool blocked = false;
-    pwl::Value file = OpenSlot(slot, blocked);
+    bool blocked = false, inBackup = false;
+    pwl::Value file = OpenSlot(slot, blocked, inBackup);
+    self[save_in_backup] = inBackup;
     if (Real("Main", "saveflag", 1) == kDeletedSlot) file = FallBackToLegacy(slot);
     const pwl::Value lf = Real("Main", "loadflag", kDeletedSlot);
     self[sf] = Real("Main", "saveflag", kDeletedSlot);

@@ -241,7 +241,9 @@ PWL_EVENT(SaveManager, User, 4)
         instance_activate_object(game::fish::Fish.index());
     }
     if (self[saving_locked]) return;
-    WriteSlot(self, MainFile(self[saveflag]), false);
+    // A main file that is a link the game does not follow stays as it is: the slot's game goes into its backup.
+    const bool inBackup = IsSet(self[save_in_backup]) && self[saveflag] == self[loadflag];
+    WriteSlot(self, inBackup ? BackupFile(self[saveflag]) : MainFile(self[saveflag]), false);
     Summary(self[saveflag]);
     // The play since the last save is in the slot now (a copy into another slot leaves the played one unsaved).
     if (self[saveflag] != self[loadflag]) return;

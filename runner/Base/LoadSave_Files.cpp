@@ -9,8 +9,14 @@
 #include "Base/GamePaths.h"
 #include "Base/JobManager.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -27,14 +33,60 @@ std::string AreaOf(const std::string& path)
     return area;
 }
 
+// What a file that is a symbolic link leads to (its own text), for the log; "" when it cannot be read.
+std::string LinkText(const std::string& path)
+{
+    char text[4096];
+    const ssize_t n = ::readlink(path.c_str(), text, sizeof text);
+    return n > 0 ? std::string(text, size_t(n)) : std::string();
+}
+
+// Says once per path and run that a link is not followed.
+void TellLinkNotFollowed(const std::string& path, const std::string& area)
+{
+    static std::mutex lock;
+    static std::set<std::string> told;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!told.insert(path).second) return;
+    g_DebugConsole->Output("LoadSave: %s is a symbolic link to \"%s\", which is no file inside %s: it is not followed, "
+                           "and nothing is written over it\n",
+                           path.c_str(), LinkText(path).c_str(), area.c_str());
+}
+
+// The path a resolved path is read and written by. A file of an area (the last component) that is a symbolic link
+// whose target, every link resolved, is a file inside the same area stands for that target: reads and writes go
+// through it and the link stays. Any other path is itself; a link among them is then refused by every operation
+// (`link` tells so).
+std::string Followed(const std::string& path, const std::string& area, bool* link = nullptr)
+{
+    if (link) *link = false;
+    struct stat st
+    {
+    };
+    if (area.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    const std::string target = Host::RealPath(path);
+    std::string home = Host::RealPath(area);
+    if (!home.empty() && home.back() != '/') home += '/';
+    struct stat real
+    {
+    };
+    if (!target.empty() && !home.empty() && target.size() > home.size() && target.compare(0, home.size(), home) == 0 &&
+        ::stat(target.c_str(), &real) == 0 && S_ISREG(real.st_mode))
+        return area + target.substr(home.size());
+    if (link) *link = true;
+    TellLinkNotFollowed(path, area);
+    return path;
+}
+
 // Files that need a 32-bit size (and one byte for the terminator) are the most a whole-file read takes.
 constexpr int64_t MAX_WHOLE_FILE = INT32_MAX - 1;
 
 char* ReadWhole(const std::string& path, int32_t* size)
 {
     if (path.empty()) return nullptr;
+    const std::string area = AreaOf(path);
     Host::InputFile file;
-    if (!file.Open(path, AreaOf(path)) || file.Size() > MAX_WHOLE_FILE) return nullptr;
+    if (!file.Open(Followed(path, area), area) || file.Size() > MAX_WHOLE_FILE) return nullptr;
     const size_t expected = static_cast<size_t>(file.Size());
     auto* block = static_cast<char*>(MemoryManager_Alloc(expected + 1, __FILE__, __LINE__, false));
     // A file that shrank since it was opened gives what it still holds.
@@ -99,14 +151,12 @@ bool LoadSave_ReadBundleFileAsync(const char* name, LoadSave_ReadCallback callba
 
 bool LoadSave_SaveFileExists(const char* name)
 {
-    std::string path = LoadSave_SavePath(name);
-    return !path.empty() && Host::IsReadableFile(path, AreaOf(path));
+    return LoadSave_FileExists(LoadSave_SavePath(name).c_str());
 }
 
 bool LoadSave_BundleFileExists(const char* name)
 {
-    std::string path = LoadSave_BundlePath(name);
-    return !path.empty() && Host::IsReadableFile(path, AreaOf(path));
+    return LoadSave_FileExists(LoadSave_BundlePath(name).c_str());
 }
 
 bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t length, int* systemError)
@@ -121,10 +171,19 @@ bool LoadSave_WriteResolvedFile(const std::string& path, const void* data, size_
 {
     if (systemError) *systemError = 0;
     if (path.empty() || (data == nullptr && length > 0)) return false;
-    LoadSave_CreateDirectoriesFor(path.c_str());
+    const std::string area = AreaOf(path);
+    bool link = false;
+    const std::string target = Followed(path, area, &link);
+    // A link that is not followed is never replaced by the new file: it stays as the player made it.
+    if (link)
+    {
+        if (systemError) *systemError = ELOOP;
+        return false;
+    }
+    LoadSave_CreateDirectoriesFor(target.c_str());
     Host::AtomicFile file;
     std::string error;
-    if (file.Open(path, error, AreaOf(path)))
+    if (file.Open(target, error, area))
     {
         // A failed write abandons the file, and the commit then gives the write's reason.
         if (length > 0) file.Write(data, length);
@@ -143,7 +202,9 @@ bool LoadSave_DeleteSaveFile(const char* name)
 
 bool LoadSave_FileExists(const char* path)
 {
-    return path != nullptr && Host::IsReadableFile(path, AreaOf(path));
+    if (path == nullptr || *path == 0) return false;
+    const std::string area = AreaOf(path);
+    return Host::IsReadableFile(Followed(path, area), area);
 }
 
 FILE* LoadSave_FOpenUtf8(const char* path, const char* mode)

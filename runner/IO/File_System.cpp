@@ -179,7 +179,7 @@ void F_FileAttributes(PW_BUILTIN_ARGS)
     const std::string save = LoadSave_SavePath(name), bundle = LoadSave_BundlePath(name);
     int bits = save.empty() ? -1 : Host::Attributes(save, SaveRoot());
     if (bits < 0 && !bundle.empty()) bits = Host::Attributes(bundle);
-    result.SetReal(bits < 0 ? 0 : (bits & (1 | 2 | 4 | 16 | 32) & wanted));
+    result.SetReal(bits < 0 ? 0 : (bits & (1 | 2 | 4 | 16 | 32 | Host::ATTRIBUTE_LINK) & wanted));
 }
 
 void F_FilenameName(PW_BUILTIN_ARGS)

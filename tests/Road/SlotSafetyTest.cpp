@@ -317,6 +317,64 @@ TEST_F(SlotSafety, ASlotThatCannotBeReadFallsBackToItsBackup)
     }
 }
 
+// A main file that is a symbolic link is told as one and stays a link: one to a file inside the save folder is read
+// and saved through; one that leads out of the folder (or to nothing) is never followed, nothing is written through or
+// over it, and the game goes on in the slot's backup, from the backup's game when there is one.
+TEST_F(SlotSafety, ASlotFileThatIsALinkStaysALink)
+{
+    const std::string outside = m_folder + "/elsewhere.ini";
+    const std::string outsideGame = std::string(kSafeGame).replace(std::string(kSafeGame).find("4321"), 4, "5555");
+    const struct
+    {
+        const char* what;
+        const char* target; // relative to the save folder, or "<out>": the file outside it
+        bool backup;
+        double dollars;
+        const char* told;
+        const char* savedIn; // the file the next room end writes the game into
+    } cases[] = {
+        {"a link to a file inside", "games/mine.ini", false, 4321,
+         "is a symbolic link to a file inside the save folder", "games/mine.ini"},
+        {"a link out of the folder, a backup", "<out>", true, 999, "is a symbolic link that leads to no file inside",
+         kSafeBackup},
+        {"a link out of the folder, no backup", "<out>", false, 0, "is a symbolic link that leads to no file inside",
+         kSafeBackup},
+        {"a link to nothing", "gone.ini", false, 0, "is a symbolic link that leads to no file inside", kSafeBackup},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(Open({})) << c.what;
+        fs::remove_all(m_area);
+        fs::create_directories(m_area);
+        std::ofstream(outside, std::ios::binary) << outsideGame;
+        const bool out = std::string(c.target) == "<out>";
+        if (!out && std::string(c.target) != "gone.ini")
+        {
+            fs::create_directories(fs::path(Path(c.target)).parent_path());
+            WriteFile(c.target, kSafeGame);
+        }
+        if (c.backup) WriteFile(kSafeBackup, kSafeBackupGame);
+        fs::create_symlink(out ? outside : Path(c.target), Path(kSafeMain));
+        DebugOutput output;
+        RunUntil([&] { return static_cast<bool>(Get(Manager(), "loaded")); }, 10);
+        EXPECT_EQ(Num(Keeper(), "dollars"), c.dollars) << c.what;
+        EXPECT_NE(output.text.find(std::string("Save file ") + kSafeMain + " " + c.told), std::string::npos)
+            << c.what << "\n"
+            << output.text.substr(0, 3000);
+        EXPECT_EQ(output.text.find("a folder, a pipe or a file this user may not read"), std::string::npos) << c.what;
+
+        Set(Keeper(), "dollars", 4242);
+        RoomEnd();
+        EXPECT_TRUE(fs::is_symlink(Path(kSafeMain))) << c.what << ": the link stays";
+        EXPECT_EQ(fs::read_symlink(Path(kSafeMain)), fs::path(out ? outside : Path(c.target))) << c.what;
+        EXPECT_EQ(Value(c.savedIn, "Main", "dollars"), "4242.000000") << c.what;
+        EXPECT_EQ(Value(c.savedIn, "Main", "saveflag"), "7.000000") << c.what;
+        std::ifstream in(outside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), outsideGame)
+            << c.what << ": nothing is written outside the folder";
+    }
+}
+
 // Unbroken play, cast after cast with no pause the idle autosave would wait for, is saved every few minutes at a
 // moment of rest (the lure back on the rod): a kill at any moment loses at most those minutes.
 TEST_F(SlotSafety, UnbrokenPlayIsSavedEveryFewMinutes)

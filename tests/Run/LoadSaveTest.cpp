@@ -331,17 +331,29 @@ TEST_F(LoadSaveTest, LinksInsideTheSaveAreaAndTheProgramFolderLeadNowhere)
          [] { return LoadSave_ReadBundleFile("out/secret", nullptr) != nullptr; }},
         {"write through a folder link", [] { return LoadSave_WriteSaveFile("out/planted", "x", 1); }},
         {"write over a file link", [] { return LoadSave_WriteSaveFile("out/secret", "x", 1); }},
+        {"write to a file link that leads out", [] { return LoadSave_WriteSaveFile("secret.ini", "x", 1); }},
         {"delete through a folder link", [] { return LoadSave_DeleteSaveFile("out/secret"); }},
         {"folders through a folder link", [this] { return Directory_CreateTree((save + "out/made/deeper").c_str()); }},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(c.attempt()) << c.what;
     EXPECT_EQ(ReadFile(other + "secret"), "outside");
+    EXPECT_TRUE(fs::is_symlink(save + "secret.ini")) << "a link that leads out is never replaced";
     EXPECT_FALSE(fs::exists(other + "planted"));
     EXPECT_FALSE(fs::exists(other + "made"));
     // What lies inside, without links, still works.
     EXPECT_TRUE(LoadSave_WriteSaveFile("real/slot.ini", "in", 2));
     EXPECT_EQ(ReadFile(save + "real/slot.ini"), "in");
+    // A file link to a file inside the save area is read and written through, and stays a link.
+    fs::create_symlink(save + "real/slot.ini", save + "slot.ini");
+    EXPECT_TRUE(LoadSave_SaveFileExists("slot.ini"));
+    char* text = LoadSave_ReadSaveFile("slot.ini", nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "in");
+    MemoryManager_Free(text);
+    EXPECT_TRUE(LoadSave_WriteSaveFile("slot.ini", "again", 5));
+    EXPECT_TRUE(fs::is_symlink(save + "slot.ini"));
+    EXPECT_EQ(ReadFile(save + "real/slot.ini"), "again");
 }
 
 TEST_F(LoadSaveTest, UnpackingNeverMakesFoldersThroughALink)

@@ -512,6 +512,7 @@ int AttributesOf(const struct stat& st, const char* name)
         bits |= ATTRIBUTE_ARCHIVE;
     if ((st.st_mode & S_IWUSR) == 0) bits |= ATTRIBUTE_READ_ONLY;
     if (name[0] == '.') bits |= ATTRIBUTE_HIDDEN;
+    if (S_ISLNK(st.st_mode)) bits |= ATTRIBUTE_LINK;
     return bits;
 }
 

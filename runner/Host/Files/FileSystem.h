@@ -40,8 +40,10 @@ bool DeleteTree(const std::string& path, const std::string& root = {});
 // Renames (moves) a file or folder; both paths inside the root. False when the system refuses.
 bool RenamePath(const std::string& from, const std::string& to, const std::string& root = {});
 
-// Attribute bits of a folder entry, numbered as the file built-ins report them.
-inline constexpr int ATTRIBUTE_READ_ONLY = 1, ATTRIBUTE_HIDDEN = 2, ATTRIBUTE_FOLDER = 16, ATTRIBUTE_ARCHIVE = 32;
+// Attribute bits of a folder entry, numbered as the file built-ins report them; a symbolic link (reported as itself,
+// never as what it names) carries ATTRIBUTE_LINK beside the bits of a file.
+inline constexpr int ATTRIBUTE_READ_ONLY = 1, ATTRIBUTE_HIDDEN = 2, ATTRIBUTE_FOLDER = 16, ATTRIBUTE_ARCHIVE = 32,
+                     ATTRIBUTE_LINK = 1024;
 struct FolderEntry
 {
     std::string name;
