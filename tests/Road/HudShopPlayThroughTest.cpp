@@ -570,10 +570,12 @@ TEST_F(ShopPlayThrough, TenQuestsDoneBuyTheMinimapThatFollowsTheLureUntilSwitche
 
 const std::string kGearRecording = std::string(PW_ROAD_DATA_DIR) + "/gear.rec";
 
-// Rod upgrades and hats played back: a slot of level 8 with the Good Rod equipped; its card opens the upgrade slots,
-// the first slot the upgrade menu, and Scouting is bought into it (the icon grid shows it). A hat sinks where the
-// next cast lands (the test puts it there, the same frame on replay); reeled in, the hat menu offers it, and it is
-// worn. After the game ends and starts again the rod, its upgrade and the worn hat are back.
+// Rod upgrades and hats played back: a slot of level 8 with the Good Rod equipped and the Cowboy Hat found (caught in
+// an earlier game and sold, so the hat catalogue sells it back at three times its value); its card opens the upgrade
+// slots, the first slot the upgrade menu, and Scouting is bought into it (the icon grid shows it). The hat catalogue's
+// icon opens it, and the Cowboy Hat's row buys the hat and puts it on. After the game ends and starts again the rod,
+// its upgrade and the worn hat are back. (A hat caught at sea is left to a save: hats spawn at random places along the
+// seabed, below where a lure without the Sinker reaches before level 25.)
 class GearPlayThrough : public HudShopPlayBack
 {
   protected:
@@ -590,26 +592,27 @@ class GearPlayThrough : public HudShopPlayBack
         CInstance* i = hat > 0 ? Instance_Find(int32_t(hat)) : nullptr;
         return i ? Object_GetName(Get(i, "object_index").int32()) : "";
     }
-    static constexpr int32_t kGoodRod = 1, kScouting = 0;
+    // The Cowboy Hat's row of the hat table and its value.
+    static constexpr int32_t kGoodRod = 1, kScouting = 0, kCowboyHat = 2, kCowboyHatValue = 1500;
 };
 
-TEST_F(GearPlayThrough, ScoutingGoesIntoTheGoodRodACaughtHatIsWornAndARestartKeepsBoth)
+TEST_F(GearPlayThrough, ScoutingGoesIntoTheGoodRodAFoundHatIsBoughtAndWornAndARestartKeepsBoth)
 {
     if (!HasRecording(kGearRecording))
         GTEST_SKIP() << "no recorded gear play-through in " << kGearRecording << " (scripts/record-road records one)";
     std::string slot = "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"8.000000\"\n"
-                       "dollars=\"2000.000000\"\nactiverod=\"1.000000\"\n" +
-                       kOpenShops;
+                       "dollars=\"5000.000000\"\nactiverod=\"1.000000\"\n" +
+                       kOpenShops + "icon_HatsNew=\"1.000000\"\n[Hatalog]\nhat" + std::to_string(kCowboyHat) +
+                       "=\"1.000000\"\n";
     Own(slot, "rod1");
     ASSERT_TRUE(EnterTheWorld(slot));
     ASSERT_EQ(Number("Rod", "rod_id"), kGoodRod) << "the slot's rod";
     EXPECT_EQ(Slot(kGoodRod, 0), -1) << "an empty first slot";
     const std::string before = WornHat();
-    bool hatPlaced = false;
-    double dollarsBeforeScouting = -1;
+    double dollarsBeforeScouting = -1, dollarsBeforeHat = -1;
     m_moments = {{"gear-slots.png", [this] { return m_dealtFrames == 25 && Count("UpgradeSlot") > 0; }},
                  {"gear-grid.png", [this] { return m_boughtFrames == 20; }},
-                 {"gear-menu.png", [this] { return m_hatMenuFrames == 30; }},
+                 {"gear-hatalog.png", [this] { return m_hatMenuFrames == 30; }},
                  {"gear-worn.png", [this] { return m_wornFrames == 30; }}};
     m_onFrame = [&]
     {
@@ -617,28 +620,16 @@ TEST_F(GearPlayThrough, ScoutingGoesIntoTheGoodRodACaughtHatIsWornAndARestartKee
         m_dealtFrames = dealt ? m_dealtFrames + 1 : 0;
         if (Count("UpgradeSlot") > 0 && dollarsBeforeScouting < 0) dollarsBeforeScouting = Number("Keeper", "dollars");
         const bool bought = Slot(kGoodRod, 0) == kScouting;
-        if (bought && Count("Handler") == 0 && !hatPlaced) ++m_boughtFrames;
-        // The hat where the cast lands, once the upgrade is in and the shop closed.
-        if (bought && Count("Handler") == 0 && !hatPlaced && Number("Lure", "state") == 2)
+        if (bought && Count("Handler") == 0 && Count("Hatalog") == 0 && WornHat().empty()) ++m_boughtFrames;
+        if (Count("HatalogItem") > 0)
         {
-            hatPlaced = true;
-            CInstance* hat =
-                Instance_Find(Builtin("instance_create_depth", nullptr,
-                                      {Number("Lure", "x"), Number("Lure", "y"), -4, Object_Find("CowboyHat")})
-                                  .int32());
-            // Its row of the hat table, as the spawner gives it.
-            const pwl::Value hats = Get(First("GearData"), "gear");
-            for (int32_t row = 0; row < Builtin("array_length", nullptr, {hats}).int32(); ++row)
-                if (Builtin("array_get", nullptr, {hats, row}).int32() == Object_Find("CowboyHat"))
-                    Set(hat, "gear_id", row);
-            Set(hat, "x", Number("Lure", "x"));
-            Set(hat, "y", Number("Lure", "y") + 10);
+            if (dollarsBeforeHat < 0) dollarsBeforeHat = Number("Keeper", "dollars");
+            ++m_hatMenuFrames;
         }
-        if (Count("GearMenu") > 0 && Count("GearCard") > 0) ++m_hatMenuFrames;
         if (WornHat() == "CowboyHat") ++m_wornFrames;
     };
     ASSERT_TRUE(Play(kGearRecording, "gear.rec",
-                     [this]
+                     [&]
                      {
                          OpenShop("icon_Rods", "RodMenu");
                          ClickOn(CardOf("RodCard", kGoodRod));
@@ -649,30 +640,24 @@ TEST_F(GearPlayThrough, ScoutingGoesIntoTheGoodRodACaughtHatIsWornAndARestartKee
                          WaitForDeal("UpgradeSlotMenu");
                          Press(SDLK_BACKSPACE);
                          Wait(30);
-                         CastOut();
-                         Wait(30);
-                         ReelIn();
-                         RunUntil([] { return Count("GearCard") > 0; }, 120);
-                         Wait(30);
-                         for (int32_t n = 0;
-                              CInstance* c = Instance_FindNth(nullptr, nullptr, Object_Find("GearCard"), n); ++n)
-                             if (Get(c, "equipped").real() < 0.5)
-                             {
-                                 ClickOn(c);
-                                 break;
-                             }
+                         // The hat catalogue from its icon; the Cowboy Hat's row buys it and puts it on.
+                         ClickOn("icon_HatsNew");
+                         RunUntil([] { return Count("HatalogItem") > 0; }, 60);
+                         Wait(40);
+                         ClickOn(CardOf("HatalogItem", kCowboyHat, "index"));
                          Wait(40);
                      }));
     ASSERT_TRUE(Driver().Running());
     std::printf("hat worn before %s, after %s\n", before.c_str(), WornHat().c_str());
     EXPECT_EQ(Slot(kGoodRod, 0), kScouting) << "Scouting in the Good Rod's first slot";
-    EXPECT_EQ(dollarsBeforeScouting - Number("Keeper", "dollars"), 300) << "Scouting's price on the Good Rod";
-    EXPECT_TRUE(hatPlaced);
-    EXPECT_EQ(WornHat(), "CowboyHat") << "the caught hat is worn";
-    EXPECT_EQ(Count("Handler"), 0) << "the choice closes the hat menu";
+    EXPECT_EQ(dollarsBeforeScouting - dollarsBeforeHat, 300) << "Scouting's price on the Good Rod";
+    EXPECT_EQ(dollarsBeforeHat - Number("Keeper", "dollars"), 3 * kCowboyHatValue) << "a found hat's price";
+    EXPECT_EQ(WornHat(), "CowboyHat") << "the bought hat is worn";
+    EXPECT_EQ(Count("Hatalog"), 0) << "the purchase closes the catalogue";
     CheckPictures();
 
     // Leaving the game saves the slot; the next start loads the rod, its upgrade and the worn hat.
+    const double dollars = Number("Keeper", "dollars");
     Driver().Finish();
     ASSERT_TRUE(StartGame());
     const int32_t world = Room_Find("NewWorld");
@@ -682,6 +667,7 @@ TEST_F(GearPlayThrough, ScoutingGoesIntoTheGoodRodACaughtHatIsWornAndARestartKee
     EXPECT_EQ(Slot(kGoodRod, 0), kScouting);
     EXPECT_EQ(WornHat(), "CowboyHat");
     EXPECT_EQ(Number("Keeper", "level"), 8);
+    EXPECT_EQ(Number("Keeper", "dollars"), dollars) << "the money left";
 }
 
 } // namespace hud_shop_playback
