@@ -1,12 +1,15 @@
 // The scenery in the real game, on OpenGL in the offscreen window: the reef under the first casts seen from two camera
-// places (its decor slides by its depth while the rock stays and the stones rest on it). The pictures are stored in
-// tests/Road/data/ (scenery-*.png); scripts/record-road makes them anew.
+// places (its decor slides by its depth while the rock stays and the stones rest on it), the developer's free camera
+// steered there with the mouse; and a stone of the reef hooked by a lure sunk onto it from a boat above it, reeled in
+// and let go at the rod. The pictures are stored in tests/Road/data/ (scenery-*.png); scripts/record-road makes them
+// anew.
 #include "RealGame.h"
 
 #include "Base/WindowAccess.h"
 #include "Input/InputRecorder.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
+#include "Run/Run_TestClock.h"
 
 #include <SDL.h>
 
@@ -22,20 +25,15 @@ namespace
 class SceneryPlayThrough : public RealGame
 {
   protected:
-    // One frame; while `m_dropStone` a stone is put where the lure sinks (its first frame under water, deep enough),
-    // as a stone would lie in its way.
+    // One frame; the first stone the lure carries is the one watched.
     void Frame() override
     {
         Window_ProcessMessages();
         Frames(1);
         ++m_frames;
-        if (!m_dropStone || m_stone) return;
         CInstance* lure = First("Lure");
-        if (lure && Get(lure, "state").real() == 2 && Get(lure, "y").real() > 1350)
-        {
-            m_stone = Make(Object_Find("Hookable"), Get(lure, "x").real(), Get(lure, "y").real());
-            Set(m_stone, "image_angle", 0);
-        }
+        if (m_stone || !lure || !static_cast<bool>(Get(lure, "hasRock"))) return;
+        m_stone = Instance_Find(Get(lure, "rock").int32());
     }
 
     static void Button(bool down) { road_game::PushButton(down, 700, 560); }
@@ -44,7 +42,6 @@ class SceneryPlayThrough : public RealGame
     void Until(const std::function<bool()>& done, int32_t most) { RunUntil(done, most); }
 
     CInstance* m_stone = nullptr;
-    bool m_dropStone = false;
     int32_t m_frames = 0;
 
     bool StartWorld()
@@ -57,24 +54,59 @@ class SceneryPlayThrough : public RealGame
         return Run_CurrentRoomIndex() == world;
     }
 
-    // The camera held at a room position (the free camera; its drift from the window's mouse taken off).
-    void Hold(double x, double y, int32_t frames)
+    void Run(int32_t frames)
+    {
+        for (int32_t i = 0; i < frames; ++i)
+            Frame();
+    }
+    void Press(SDL_Keycode key)
+    {
+        PushKey(true, key);
+        Run(2);
+        PushKey(false, key);
+        Run(2);
+    }
+    // Developer mode (F9 held through J U N I P Y), then the wheel: the free camera, which the mouse moves (twice
+    // the pointer's distance from the window's middle a frame; the game puts the pointer back in the middle).
+    void FreeCamera()
+    {
+        PushKey(true, SDLK_F9);
+        Run(2);
+        for (SDL_Keycode k : {SDLK_j, SDLK_u, SDLK_n, SDLK_i, SDLK_p, SDLK_y})
+            Press(k);
+        PushKey(false, SDLK_F9);
+        Run(2);
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = Window_Get() ? Window_Get()->Id() : 0;
+        e.wheel.y = 1;
+        e.wheel.preciseY = 1.0f;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&e);
+        Run(2);
+    }
+    // Steers the free camera with the mouse until it stands within a pixel of (x, y), then leaves the pointer in the
+    // window's middle for `frames` frames (the camera holds still).
+    void SteerTo(double x, double y, int32_t frames)
     {
         CInstance* camera = First("Camera");
         ASSERT_NE(camera, nullptr);
-        auto frame = [&](double fx, double fy)
+        ASSERT_TRUE(static_cast<bool>(Get(camera, "free_cam"))) << "the free camera is on";
+        const int32_t cx = int32_t(Builtin("window_get_width", nullptr, {}).real()) / 2;
+        const int32_t cy = int32_t(Builtin("window_get_height", nullptr, {}).real()) / 2;
+        const auto step = [](double d) { return int32_t(std::clamp(std::lround(d / 2), -40L, 40L)); };
+        for (int32_t i = 0; i < 400; ++i)
         {
-            Set(camera, "free_cam", true);
-            Set(camera, "free_x", fx);
-            Set(camera, "free_y", fy);
-            Frame();
-        };
-        frame(x, y);
-        const double driftX = Get(camera, "x").real() - x, driftY = Get(camera, "y").real() - y;
-        for (int32_t i = 0; i < frames; ++i)
-            frame(x - driftX, y - driftY);
-        EXPECT_NEAR(Get(camera, "x").real(), x, 0.5);
-        EXPECT_NEAR(Get(camera, "y").real(), y, 0.5);
+            const double dx = x - Get(camera, "x").real(), dy = y - Get(camera, "y").real();
+            if (std::abs(dx) <= 1 && std::abs(dy) <= 1) break;
+            PushPointer(cx + step(dx), cy + step(dy));
+            Run(1);
+        }
+        PushPointer(cx, cy);
+        Run(frames);
+        EXPECT_NEAR(Get(camera, "x").real(), x, 1);
+        EXPECT_NEAR(Get(camera, "y").real(), y, 1);
     }
 
     void Picture(const char* name)
@@ -99,8 +131,10 @@ TEST_F(SceneryPlayThrough, ReefSlidesWithTheCameraWhileItsRockStays)
     CInstance* coral = Nearest("CoralFG", 1900, 3100);
     CInstance* rock = Nearest("Rock", 2600, 2950);
     ASSERT_TRUE(coral && rock);
-    Hold(2600, 2800, 150);
-    const double coralX = Get(coral, "x").real();
+    FreeCamera();
+    SteerTo(2600, 2800, 150);
+    CInstance* camera = First("Camera");
+    const double coralX = Get(coral, "x").real(), cameraX = Get(camera, "x").real();
     // The stones have come down onto the rock by now and rest there.
     for (int32_t k = 0; k < 2; ++k)
     {
@@ -109,23 +143,34 @@ TEST_F(SceneryPlayThrough, ReefSlidesWithTheCameraWhileItsRockStays)
         EXPECT_TRUE(static_cast<bool>(Get(stone, "settled"))) << k;
     }
     Picture("scenery-reef.png");
-    Hold(3000, 2800, 5);
+    SteerTo(3000, 2800, 5);
     // A coral in front of the play trails the camera by a tenth of its depth of the move; the rock stays.
     const double f = Get(coral, "scene_depth").real();
     EXPECT_NEAR(f, 0.1 * Get(coral, "depth").real(), 1e-6);
     EXPECT_GT(f, 0);
-    EXPECT_NEAR(Get(coral, "x").real() - coralX, 400 * f, 0.5);
+    EXPECT_NEAR(Get(coral, "x").real() - coralX, (Get(camera, "x").real() - cameraX) * f, 0.5);
     EXPECT_EQ(Get(rock, "x").real(), 2600);
     Picture("scenery-reef-moved.png");
 }
 
-// Casts, finds a stone in the water where the lure sinks, reels it in on the line and lets it go at the rod.
+// From a boat saved above the reef's first stone (level 40, the Master Rod with the Sinker): a short cast, the lure
+// sinks onto the stone resting on the rock and hooks it; reeled in, the stone rides the line and is let go at the rod.
 TEST_F(SceneryPlayThrough, LureHooksAStoneReelsItInAndLetsItGoAtTheRod)
 {
     const std::string recording = std::string(PW_ROAD_DATA_DIR) + "/scenery.rec";
     if (!HasRecording(recording)) GTEST_SKIP() << "no recording: scripts/record-road makes one";
+    // Half past noon on the wall clock: from level 16 the light follows the clock, and the picture is of the day.
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
     ASSERT_TRUE(StartGame());
-    m_dropStone = true;
+    double stoneX = 0, stoneY = 0;
+    ASSERT_TRUE(WorldPlacement("Hookable", stoneX, stoneY)) << "the world places the reef's stones";
+    // The boat stops 70 short of the stone: a short cast drops the lure at the rod's tip, above it.
+    SaveTheSlot("[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\nnightfall=\"1.000000\"\n"
+                "xPos=\"" +
+                std::to_string(stoneX - 70) +
+                "\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n[Unlocks]\nicon_Rods=\"1.000000\"\n"
+                "icon_Boats=\"1.000000\"\nrod0=\"1.000000\"\nrod5=\"1.000000\"\nboat6=\"1.000000\"\n"
+                "[Upgrades]\nupg50=16\n");
     const int32_t world = Room_Find("NewWorld");
     bool riding = false, shot = false;
     double stoneId = -1;
@@ -165,10 +210,18 @@ TEST_F(SceneryPlayThrough, LureHooksAStoneReelsItInAndLetsItGoAtTheRod)
         Until([&] { return Run_CurrentRoomIndex() == world; }, 600);
         Point();
         wait([] { return false; }, 40);
+        // A quick rod throws the lure out on its swing forward: let go as it starts, the cast is short.
         Button(true);
-        wait([] { return false; }, 70);
+        wait(
+            [&]
+            {
+                CInstance* rod = First("Rod");
+                CInstance* lure = First("Lure");
+                return rod && lure && Get(rod, "state").real() == 2 && Get(lure, "hspeed").real() > 1.5;
+            },
+            200);
         Button(false);
-        wait([&] { return m_stone != nullptr; }, 400);
+        wait([&] { return m_stone != nullptr; }, 1500);
         wait([] { return false; }, 10);
         Button(true);
         wait(nullptr, 900);
@@ -192,7 +245,8 @@ TEST_F(SceneryPlayThrough, LureHooksAStoneReelsItInAndLetsItGoAtTheRod)
             },
             3000);
     }
-    ASSERT_NE(m_stone, nullptr) << "the lure never sank";
+    ASSERT_NE(m_stone, nullptr) << "the lure never hooked a stone";
+    EXPECT_EQ(Get(m_stone, "object_index").int32(), Object_Find("Hookable")) << "one of the reef's stones";
     EXPECT_TRUE(riding) << "the stone never rode the line";
     EXPECT_TRUE(shot);
     // Back at the rod the lure carries nothing and the stone falls back towards the sea.
