@@ -40,6 +40,15 @@ double Num(const pwl::Value& v)
     return v.undefined() ? 0.0 : v.real();
 }
 
+// How much of a landmark of the far horizon shows when the layers' lean puts it at `at`: all of it on the horizon,
+// none once it has sunk its fade's depth under the water line, where the view looking down into the sea would show
+// it standing in the water band (the sky's band stays on the water line while the layers follow the view down).
+constexpr double kHorizonFade = 60;
+double HorizonShare(double at)
+{
+    return std::clamp(1 - (at - kBandBottom) / kHorizonFade, 0.0, 1.0);
+}
+
 // What one pass draws with: the main pass in the current view, the offset pass displaced by the origin offset.
 struct Pass
 {
@@ -145,8 +154,9 @@ void Paint(pwl::Instance& self, const Pass& pass)
             for (pwl::Instance& lp : pwl::with(LaunchPlatform))
             {
                 lp[lp_offset] = (pass.cx - Num(lp[x])) / (divisor + 0.1);
-                draw_sprite_ext(lp[sprite_index], lp[image_index], bx + pass.cx - Num(lp[lp_offset]),
-                                by + Num(lp[y]) - oy, 0.5, 0.5, lp[image_angle], kWhite, lp[image_alpha]);
+                const double at = Num(lp[y]) - oy;
+                draw_sprite_ext(lp[sprite_index], lp[image_index], bx + pass.cx - Num(lp[lp_offset]), by + at, 0.5, 0.5,
+                                lp[image_angle], kWhite, Num(lp[image_alpha]) * HorizonShare(at));
             }
         }
         if (!pass.offset && layer == layers - 1)

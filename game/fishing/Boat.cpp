@@ -318,6 +318,28 @@ PWL_EVENT(Boat, User, 3)
     Keeper[dollars] += self[variety_bonus] + self[fullboat_bonus];
 }
 
+namespace game::fishing
+{
+namespace
+{
+pwl::Function gpu_set_texfilter{"gpu_set_texfilter"}, gpu_get_texfilter{"gpu_get_texfilter"};
+pwl::Var view_current{"view_current"};
+constexpr int32_t kSonarView = 3;
+
+// The hull drawn as the engine would draw it, but sampled smoothly: drawn at half size and tilted by the waves, its
+// long stripes and rims would step a pixel at every few dozen columns with the nearest texel. The sonar's view, which
+// paints its own radar picture, gets none.
+void DrawHull()
+{
+    if (pwl::builtin(view_current) == kSonarView) return;
+    const pwl::Value smooth = gpu_get_texfilter();
+    gpu_set_texfilter(true);
+    draw_self();
+    gpu_set_texfilter(smooth);
+}
+} // namespace
+} // namespace game::fishing
+
 // The boat goes where the Keeper is, with its rear part, before anything is drawn.
 PWL_EVENT(Boat, Draw, Begin)
 {
@@ -333,7 +355,18 @@ PWL_EVENT(Boat, Draw, Begin)
         bg[image_yscale] = other[image_yscale];
         bg[image_angle] = other[image_angle];
     }
-    draw_self();
+    DrawHull();
+}
+
+// The boat's and its rear part's own pictures at their depths, the same the engine would draw.
+PWL_EVENT(Boat, Draw, 0)
+{
+    game::fishing::DrawHull();
+}
+
+PWL_EVENT(BoatBackground, Draw, 0)
+{
+    game::fishing::DrawHull();
 }
 
 PWL_EVENT(BoatBackground, Create, 0)

@@ -21,8 +21,9 @@ namespace sel = game::view_selector;
 
 pwl::Object SonarPanel{"SonarPanel", 449}, SonarPanelAdvanced{"SonarPanelAdvanced", 448}, Boat{"Boat", 303},
     Gear{"Gear", 477}, CatchQuestNewNew{"CatchQuestNewNew", 549}, SonarItem{"SonarItem", 568}, Rock{"Rock", 571},
-    CaveRock{"CaveRock", 572}, CaveRockNoCollider{"CaveRockNoCollider", 573}, SonarOutline{"SonarOutline", 153},
-    Abyssal{"Abyssal", 152}, Dragon{"Dragon", 156}, Problematicus{"Problematicus", 249};
+    CaveRock{"CaveRock", 572}, CaveRockNoCollider{"CaveRockNoCollider", 573}, SeabedRock{"SeabedRock", 598},
+    SonarOutline{"SonarOutline", 153}, Abyssal{"Abyssal", 152}, Dragon{"Dragon", 156},
+    Problematicus{"Problematicus", 249};
 pwl::Sprite spr_sonar_panel{"spr_sonar_panel", 56}, spr_sonar_noise{"spr_sonar_noise", 57, 5},
     spr_sonar_blip{"spr_sonar_blip", 435, 4}, spr_sonar_lure{"spr_sonar_lure", 436},
     spr_sonar_hat_marker{"spr_sonar_hat_marker", 437}, spr_Abyssal_Sonar{"spr_Abyssal_Sonar", 234},
@@ -141,7 +142,8 @@ void DrawPicture(pwl::Instance& self)
         for (pwl::Instance& part : pwl::with(SonarOutline))
             draw_sprite_ext(part[fish::sprite_index], part[fish::image_index], part[x], part[y],
                             part[fish::image_xscale], part[fish::image_yscale], part[fish::image_angle], colour, 1);
-    for (const pwl::Object* rocks : {&CaveRock, &CaveRockNoCollider})
+    // The seabed's rocks with the cave's: the reef's floor shows on the radar as the caves' walls do.
+    for (const pwl::Object* rocks : {&CaveRock, &CaveRockNoCollider, &SeabedRock})
         for (pwl::Instance& r : pwl::with(*rocks))
             draw_sprite_ext(r[fish::sprite_index], 1, r[x], r[y], r[fish::image_xscale], r[fish::image_yscale],
                             r[fish::image_angle], colour, 1);

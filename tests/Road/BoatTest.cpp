@@ -295,6 +295,61 @@ TEST_F(BoatTest, BesideASellHutTheBoatMaySellAndIsDrawnInWhileTheLineIsIdle)
     Set(m_lure, "state", 0);
 }
 
+// Where a point of the world falls on the boat's picture, in the sprite's own pixels (the boat level, at its half
+// scale): x across from the stern, y down from the top of the sprite's box.
+struct SpritePoint
+{
+    double x, y;
+};
+SpritePoint OnPicture(double sprite, double atX, double atY, double px, double py, double scale)
+{
+    return {(px - atX) / scale + Builtin("sprite_get_xoffset", nullptr, {sprite}).real(),
+            (py - atY) / scale + Builtin("sprite_get_yoffset", nullptr, {sprite}).real()};
+}
+double Box(const char* side, double sprite)
+{
+    return Builtin((std::string("sprite_get_bbox_") + side).c_str(), nullptr, {sprite}).real();
+}
+
+// Every model, level: the rod's tip at the end of the backswing lies behind the hull's near side (well inside its
+// drawn outline, not under its keel in the water), and a sell hut beside the boat stands wholly ahead of the bow and
+// of the rod's tip at rest, instead of on the deck.
+TEST_F(BoatTest, TheRodSwungBackStaysBehindTheHullAndASellHutStandsAheadOfTheBow)
+{
+    CInstance* hut = First("SellHut");
+    ASSERT_TRUE(hut);
+    const double hutSprite = Real(hut, "sprite_index");
+    const double hutLeft =
+        Real(hut, "x") + (Box("left", hutSprite) - Builtin("sprite_get_xoffset", nullptr, {hutSprite}).real()) * 0.5;
+    for (const char* model : {"Boat1", "Boat2", "Boat3", "Boat4", "Boat5", "Boat6", "Boat7"})
+    {
+        CInstance* boat = NewBoat(model);
+        Frames(2);
+        Set(boat, "image_angle", 0);
+        const double sprite = Real(boat, "sprite_index"), scale = Real(boat, "image_xscale");
+        const double kx = Real(m_keeper, "x"), ky = Real(m_keeper, "y");
+        const auto tipAt = [&](double angle) -> SpritePoint
+        {
+            const double a = angle + Real(m_lure, "ROD_ANGLE"), r = Real(m_lure, "ROD_LENGTH");
+            return OnPicture(sprite, kx, ky, Real(m_rod, "x") + Builtin("lengthdir_x", nullptr, {r, a}).real(),
+                             Real(m_rod, "y") + Builtin("lengthdir_y", nullptr, {r, a}).real(), scale);
+        };
+        const SpritePoint back = tipAt(Real(m_rod, "BACKSWING_MAXANGLE"));
+        EXPECT_GT(back.x, Box("left", sprite) + 20) << model;
+        EXPECT_LT(back.y, Box("bottom", sprite) - 6) << model << ": the tip swung back shows under the keel";
+
+        const double bow =
+            kx + (Box("right", sprite) - Builtin("sprite_get_xoffset", nullptr, {sprite}).real()) * scale;
+        const SpritePoint rest = tipAt(0);
+        const double restX = (rest.x - Builtin("sprite_get_xoffset", nullptr, {sprite}).real()) * scale + kx;
+        Set(m_keeper, "x", Real(hut, "x"));
+        const double offset = Real(hut, "x") - kx;
+        EXPECT_GT(hutLeft, bow + offset) << model << ": the hut stands on the deck of a boat beside it";
+        EXPECT_GT(hutLeft, restX + offset) << model << ": the rod at rest reaches into the hut";
+        Set(m_keeper, "x", kx);
+    }
+}
+
 TEST_F(BoatTest, TheSaleSummaryPaysTheBonusesAndListsThePartsOfTheTotal)
 {
     const struct

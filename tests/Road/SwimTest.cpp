@@ -156,6 +156,11 @@ TEST_F(SwimTest, TheSwimKeyMakesOneCatWithItsCompanionsAndAFullBar)
     EXPECT_EQ(Real(cat, "holding"), -1);
     EXPECT_EQ(Real(cat, "anchor"), -1);
     EXPECT_TRUE(bool(Get(cat, "in_water")));
+    // Drawn after the lighting pass, the cat keeps its colours in the deep and at night (under it, it went dark brown
+    // on near black); its empty paws keep that depth.
+    constexpr double kLightingPass = -10; // the LightingSystem's depth (game/data/objects.tsv)
+    EXPECT_LT(Real(cat, "depth"), kLightingPass);
+    EXPECT_EQ(Real(cat, "base_depth"), Real(cat, "depth"));
 
     // Destroyed, it takes its companions and refills the bar; the cooldown and the lock keep the next swim back.
     Set(m_bar, "breath", 1);
