@@ -1,7 +1,9 @@
-// The flick's fish played back in the real game: the game's own data file in the offscreen window, a recorded player
-// who casts from the shore twice with the Flick upgrade and reels in with the left button. Where the first cast
-// settles, a Bramble swims 480 pixels to the side, out of its reach: the player flicks the lure (Ctrl) and the Bramble
-// comes for it. Where the second settles, a Tavfin takes the bait and a Tart rushes the line and snaps it.
+// The flick's fish played back in the real game: the game's own data file in the offscreen window and a recorded
+// player. Out at sea by the Bramble the world keeps (a slot of level 40 saved there, with the sixth boat, the Master
+// Rod with the Sinker and the Flick found), the player buys the Flick into the rod's second slot through the rod shop's
+// cards, casts short and holds the lure high above the Bramble's depth, out of its reach; as the Bramble swims by under
+// it the player flicks the lure (Ctrl) and the Bramble comes for it. From the shore, a Tavfin made by the test takes
+// the bait and a Tart rushes the line and snaps it.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -12,6 +14,7 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
+#include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
 
 #include <SDL.h>
@@ -26,18 +29,99 @@ namespace flick_playthrough
 {
 
 const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/flick.rec";
+const std::string kBrambleRecording = std::string(PW_ROAD_DATA_DIR) + "/flick-bramble.rec";
 const char* const kBramblePicture = "flick-bramble.png";
 const char* const kSnapPicture = "flick-snap.png";
 constexpr int32_t kMaxFrames = 4000;
 constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kSpecial = 7, kLost = -2;
-constexpr int32_t kSettle = 120, kFlickUpgrade = 21;
+constexpr int32_t kSettle = 120, kFlickUpgrade = 21, kFlickCard = 17, kMasterRod = 5;
+
+// A slot of level 40 out at sea with the Keeper at `x`: the sixth boat, the Master Rod with the Sinker in its first
+// slot and its second free, the Flick upgrade found (a snagged line once touched the rock), the money for it.
+std::string SeaSlot(double x)
+{
+    return "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\ndollars=\"500000.000000\"\n"
+           "nightfall=\"1.000000\"\nxPos=\"" +
+           std::to_string(x) +
+           "\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n"
+           "[Unlocks]\nicon_Rods=\"1.000000\"\nicon_Lures=\"1.000000\"\nicon_Boats=\"1.000000\"\nrod0=\"1.000000\"\n"
+           "rod5=\"1.000000\"\nlure0=\"1.000000\"\nboat6=\"1.000000\"\n"
+           "[Upgrades]\nupg50=16\nupg51=-1\nunlocks" +
+           std::to_string(kFlickCard) + "=1\n";
+}
+// The boat stops this far short of where the lure is to sink: a short cast drops it at the rod's tip.
+constexpr double kTipAhead = 70;
+// The lure sinks this far to the side of the Bramble's place and is held this far above its depth, out of its reach.
+constexpr double kBrambleAside = 480, kBrambleAbove = 700;
 
 class FlickPlayThrough : public road_game::RoadPlayBack
 {
   protected:
+    // The Bramble the world keeps, watched from the first frame: its lunges before the flick, its approach after it.
+    void WatchTheBramble()
+    {
+        if (!m_bramble) m_bramble = First("Bramble");
+        if (m_roadFrames == 3) m_dollarsBefore = Number("Keeper", "dollars");
+        if (CInstance* card = CardOf("UpgradeCard", kFlickCard, "card_id")) m_flickPrice = Number(card, "cost");
+        const bool ctrl = Builtin("keyboard_check", nullptr, {17}).real() > 0.5;
+        if (ctrl && !m_flickedAt) m_flickedAt = m_roadFrames;
+        if (!m_bramble) return;
+        if (!m_flickedAt && Number(m_bramble, "state") == 1) m_lungedBefore = true;
+        if (m_flickedAt && !m_approachAt && static_cast<bool>(Get(m_bramble, "approach"))) m_approachAt = m_roadFrames;
+        if (m_approachAt && m_roadFrames == m_approachAt + 30)
+        {
+            m_nearer = std::hypot(Number(m_bramble, "x") - Number("Lure", "x"),
+                                  Number(m_bramble, "y") - Number("Lure", "y")) < 400;
+            Builtin("screen_save", nullptr, {kBramblePicture});
+        }
+    }
+    // The scripted player: the Flick bought into the Master Rod's second slot through the rod shop's cards, a short
+    // cast, the lure left to sink to the Bramble's depth and held there, then a flick (Ctrl) with the pointer over the
+    // sea towards the Bramble.
+    void PlayTheBramble(double depth)
+    {
+        ReachTheRoad(kSeaX, kSeaY);
+        OpenShop("icon_Rods", "RodMenu", kSeaX, kSeaY);
+        ClickOn(CardOf("RodCard", kMasterRod), kSeaX, kSeaY);
+        RunUntil([] { return Count("UpgradeSlot") > 0 && Number("UpgradeSlotMenu", "done_spawning") > 0.5; }, 200);
+        RunUntil([] { return false; }, 30);
+        ClickOn(CardOf("UpgradeSlot", 1, "slot_id"), kSeaX, kSeaY);
+        RunUntil([] { return Count("UpgradeCard") > 0 && Number("UpgradeMenu", "done_spawning") > 0.5; }, 200);
+        RunUntil([] { return false; }, 30);
+        ClickOn(CardOf("UpgradeCard", kFlickCard, "card_id"), kSeaX, kSeaY);
+        RunUntil([] { return false; }, 40);
+        PressKey(SDLK_BACKSPACE);
+        RunUntil([] { return Count("Handler") == 0; }, 120);
+        RunUntil([] { return false; }, 30);
+        CastOutAt(kSeaX, kSeaY, 1.5);
+        // Held well above the Bramble's depth, out of its reach, until it swims by under the lure.
+        HoldTheLureAt([depth] { return depth - kBrambleAbove; },
+                      [&]
+                      {
+                          return Number("Lure", "y") > depth - kBrambleAbove - 20 && m_bramble &&
+                                 std::abs(Number(m_bramble, "x") - Number("Lure", "x")) < 300;
+                      },
+                      1200, kSeaX, kSeaY);
+        RunUntil([] { return false; }, 10);
+        road_game::PushKey(true, SDLK_LCTRL);
+        RunUntil([] { return false; }, 3);
+        road_game::PushKey(false, SDLK_LCTRL);
+        RunUntil([&] { return m_approachAt > 0 && m_roadFrames > m_approachAt + 40; }, 600);
+        ReelIn(kSeaX, kSeaY, 2400);
+    }
+
+    bool m_brambleScene = false;
+    int32_t m_flickedAt = 0;
+    double m_dollarsBefore = -1, m_flickPrice = -1;
+
     void Watch() override
     {
+        if (m_brambleScene)
+        {
+            WatchTheBramble();
+            return;
+        }
         const double lureState = Number("Lure", "state");
         const bool landed = lureState == kInWater && m_lastLureState != kInWater;
         m_lastLureState = lureState;
@@ -47,35 +131,9 @@ class FlickPlayThrough : public road_game::RoadPlayBack
             ++m_casts;
             m_landedAt = m_roadFrames;
             std::printf("landed %d at %d: %g %g\n", m_casts, m_roadFrames, lx, ly);
-            // The Bramble's scene ends with the first cast (watched here, so that a replay does the same).
-            if (m_casts == 2 && m_bramble) Builtin("instance_destroy", m_bramble);
-            if (m_casts == 2) m_bramble = nullptr;
         }
         const bool settled = m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle;
-        if (settled && m_casts == 1)
-        {
-            CInstance* rod = First("Rod");
-            Builtin("array_set", rod, {Get(rod, "upgrades"), kFlickUpgrade, 1});
-            // A Bramble lingering 480 pixels to the side, its pather held beside it.
-            m_bramble = Create("Bramble", lx + 480, ly);
-            Set(m_bramble, "lungeCooldown", 0);
-            CInstance* pather = Instance_Find(Get(m_bramble, "pather").int32());
-            Builtin("path_end", pather);
-            Set(pather, "x", lx + 480);
-            Set(pather, "y", ly);
-            m_settledAt = m_roadFrames;
-        }
-        if (m_bramble && !m_approachAt)
-        {
-            if (Number(m_bramble, "state") == 1) m_lungedBefore = true;
-            if (static_cast<bool>(Get(m_bramble, "approach"))) m_approachAt = m_roadFrames;
-        }
-        if (m_approachAt && m_roadFrames == m_approachAt + 30)
-        {
-            m_nearer = std::hypot(Number(m_bramble, "x") - lx, Number(m_bramble, "y") - ly) < 400;
-            Builtin("screen_save", nullptr, {kBramblePicture});
-        }
-        if (settled && m_casts == 2 && lureState == kInWater)
+        if (settled && m_casts == 1 && lureState == kInWater)
         {
             // The Tavfin takes the bait: on the hook as a bite leaves it.
             m_tavfin = Create("Tavfin", lx, ly);
@@ -97,27 +155,15 @@ class FlickPlayThrough : public road_game::RoadPlayBack
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
-        for (int cast = 1; cast <= 2; ++cast)
-        {
-            CastAt(kSeaX, kSeaY);
-            RunUntil([] { return false; }, 1);
-            if (cast == 1)
-            {
-                RunUntil([&] { return m_settledAt > 0 && m_roadFrames > m_settledAt + 5; }, 900);
-                road_game::PushKey(true, SDLK_LCTRL);
-                RunUntil([] { return false; }, 3);
-                road_game::PushKey(false, SDLK_LCTRL);
-                RunUntil([&] { return m_approachAt > 0 && m_roadFrames > m_approachAt + 40; }, 300);
-            }
-            else
-                RunUntil([&] { return m_snapAt > 0 && m_roadFrames > m_snapAt + 20; }, 900);
-            std::printf("cast %d: frame %d, lure %g, fish %g\n", cast, m_roadFrames, Number("Lure", "state"),
-                        Number("Lure", "fish"));
-            ReelIn(kSeaX, kSeaY, 1500);
-        }
+        CastAt(kSeaX, kSeaY);
+        RunUntil([] { return false; }, 1);
+        RunUntil([&] { return m_snapAt > 0 && m_roadFrames > m_snapAt + 20; }, 900);
+        std::printf("cast: frame %d, lure %g, fish %g\n", m_roadFrames, Number("Lure", "state"),
+                    Number("Lure", "fish"));
+        ReelIn(kSeaX, kSeaY, 1500);
     }
 
-    int32_t m_casts = 0, m_landedAt = 0, m_settledAt = 0, m_approachAt = 0, m_rushAt = 0, m_snapAt = 0;
+    int32_t m_casts = 0, m_landedAt = 0, m_approachAt = 0, m_rushAt = 0, m_snapAt = 0;
     double m_lastLureState = 0;
     CInstance* m_bramble = nullptr;
     CInstance* m_tavfin = nullptr;
@@ -125,7 +171,38 @@ class FlickPlayThrough : public road_game::RoadPlayBack
     bool m_lungedBefore = false, m_nearer = false, m_tavfinFree = false;
 };
 
-TEST_F(FlickPlayThrough, AFlickDrawsABrambleAndATartSnapsAHookedTavfinsLine)
+TEST_F(FlickPlayThrough, TheFlickBoughtAtTheShopDrawsTheBrambleTheWorldKeeps)
+{
+    if (!HasRecording(kBrambleRecording))
+        GTEST_SKIP() << "no recording in " << kBrambleRecording << " (scripts/record-road records one)";
+    // Half past noon on the wall clock: from level 16 the light follows the clock, and the picture is of the day.
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
+    ASSERT_TRUE(StartGame());
+    double homeX = 0, homeY = 0;
+    ASSERT_TRUE(road_game::WorldPlacement("Bramble", homeX, homeY)) << "the world keeps a Bramble";
+    road_game::SaveTheSlot(SeaSlot(homeX - kBrambleAside - kTipAhead));
+    m_brambleScene = true;
+    ASSERT_TRUE(PlayOrReplay(
+        kBrambleRecording, "flick-bramble.rec", [&] { PlayTheBramble(homeY); }, kMaxFrames));
+    ASSERT_TRUE(Driver().Running());
+    std::printf("flicked at %d, approach at %d\n", m_flickedAt, m_approachAt);
+
+    const double slot = Builtin("array_get", nullptr,
+                                {Builtin("array_get", nullptr, {Get(First("UpgradeData"), "upg"), kMasterRod}), 1})
+                            .real();
+    EXPECT_EQ(slot, kFlickCard) << "the Flick in the Master Rod's second slot";
+    EXPECT_GT(m_flickPrice, 0);
+    EXPECT_EQ(Number("Keeper", "dollars"), m_dollarsBefore - m_flickPrice) << "the Flick's price, and nothing else";
+    EXPECT_FALSE(m_lungedBefore) << "out of its reach, the Bramble does not go for the lure before the flick";
+    ASSERT_GT(m_flickedAt, 0) << "the player flicked";
+    ASSERT_GE(m_approachAt, m_flickedAt) << "the flick draws the Bramble";
+    EXPECT_TRUE(m_nearer) << "and it comes for the lure";
+    const int32_t differ = road_game::CompareWithStored(kBramblePicture);
+    EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
+    EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
+}
+
+TEST_F(FlickPlayThrough, ATartSnapsAHookedTavfinsLine)
 {
     if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
@@ -134,19 +211,13 @@ TEST_F(FlickPlayThrough, AFlickDrawsABrambleAndATartSnapsAHookedTavfinsLine)
         kRecording, "flick.rec", [&] { Play(); }, kMaxFrames));
     ASSERT_TRUE(Driver().Running());
 
-    EXPECT_FALSE(m_lungedBefore) << "out of its reach, the Bramble does not go for the lure before the flick";
-    ASSERT_GT(m_approachAt, m_settledAt) << "the flick draws the Bramble";
-    EXPECT_TRUE(m_nearer) << "and it comes for the lure";
     ASSERT_GT(m_rushAt, 0) << "the Tart goes for the hooked Tavfin's line";
     ASSERT_GT(m_snapAt, m_rushAt) << "and snaps it";
     EXPECT_TRUE(m_tavfinFree) << "the Tavfin goes free";
 
-    for (const char* picture : {kBramblePicture, kSnapPicture})
-    {
-        const int32_t differ = road_game::CompareWithStored(picture);
-        EXPECT_GE(differ, 0) << picture << ": the shot and the stored picture have one size";
-        EXPECT_LE(differ, road_game::kPictureTolerance) << picture << ": pixels that differ from the stored picture";
-    }
+    const int32_t differ = road_game::CompareWithStored(kSnapPicture);
+    EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
+    EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
 }
 
 } // namespace flick_playthrough

@@ -512,6 +512,21 @@ class RoadPlayBack : public RealGame
         RunUntil([&] { return Number("Rod", "state") == 2 && Number("Lure", "hspeed") > speed; }, 200);
         PushButton(false, x, y);
     }
+    // Holds the lure at the depth `depth` gives, reeling with the button held at (x, y) while the lure hangs below it
+    // and letting it sink while above, until `done` holds (at most `most` frames). The button is let go at the end.
+    void HoldTheLureAt(const std::function<double()>& depth, const std::function<bool()>& done, int32_t most, int32_t x,
+                       int32_t y)
+    {
+        bool reeling = false;
+        for (int32_t n = 0; n < most && Driver().Running() && !done(); ++n)
+        {
+            const bool reel = Number("Lure", "state") == 2 && Number("Lure", "y") > depth() + 10;
+            if (reel != reeling) PushButton(reel, x, y);
+            reeling = reel;
+            RunUntil([] { return false; }, 1);
+        }
+        if (reeling) PushButton(false, x, y);
+    }
     // Presses a key for two frames and lets it go for one.
     void PressKey(SDL_Keycode key)
     {
