@@ -47,6 +47,17 @@ constexpr int32_t kDayFrame = 20, kDuskAfter = 600, kDawnAfter = 60;
 using road_game::ReadBytes;
 using road_game::WriteBytes;
 
+// A slot of level 16, read when the world starts: night comes with the clock.
+const char* const kShoreSlot =
+    "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"16.000000\"\nnightfall=\"1.000000\"\n";
+// A player of level 40 saved out at sea over the field of bulbfish (their column at x 1550): the sixth boat, the Master
+// Rod with the Sinker, so that the lure sinks to where the bulbfish rise at night.
+const char* const kBoatSlot =
+    "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\n"
+    "nightfall=\"1.000000\"\nxPos=\"1480.000000\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n"
+    "[Unlocks]\nicon_Boats=\"1.000000\"\nicon_Rods=\"1.000000\"\nboat6=\"1.000000\"\n"
+    "rod0=\"1.000000\"\nrod5=\"1.000000\"\n[Upgrades]\nupg50=16\n";
+
 class NightPlayThrough : public road_game::RealGame
 {
   protected:
@@ -59,9 +70,7 @@ class NightPlayThrough : public road_game::RealGame
         m_frames = 0;
         m_nightFrame = m_dayFrame = -1;
         const bool ok = RealGame::StartGame();
-        // A slot of level 16, read when the world starts: night comes with the clock.
-        road_game::SaveTheSlot(
-            "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"16.000000\"\nnightfall=\"1.000000\"\n");
+        road_game::SaveTheSlot(m_slot);
         return ok;
     }
 
@@ -86,20 +95,13 @@ class NightPlayThrough : public road_game::RealGame
         Window_ProcessMessages();
         Frames(1);
         // The wall clock runs on with the game, the same on replay.
-        if (!m_bulbfishPlay)
-        {
-            m_clock += 1.0 / 60;
-            SetCalendar(int64_t(m_clock));
-        }
+        m_clock += 1.0 / 60;
+        SetCalendar(int64_t(m_clock));
         if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
         ++m_frames;
-        // The bulbfish stretch still counts its clock on the road only and moves it on to minute 51.
         if (m_bulbfishPlay)
         {
-            m_roadClock += 1.0 / 60;
-            if (m_frames == kJumpFrame) m_roadClock = double(m_start - m_start % 3600 + 51 * 60);
-            SetCalendar(int64_t(m_roadClock));
-            if (m_frames == kJumpFrame + 5) m_nightAtDusk = Night();
+            if (m_frames == 5) m_nightAtDusk = Night();
             BulbfishFrame();
             return;
         }
@@ -131,28 +133,17 @@ class NightPlayThrough : public road_game::RealGame
         }
     }
 
-    // The bulbfish stretch, after each frame in recording and replay alike: once the cast lure lies in the water with
-    // nothing on it, a bulbfish of the field is brought to the hook, lunging; the unlock message's picture is taken
-    // 30 frames after it shows. While recording, the scripted player casts
-    // with the left button at frame 40 (held 70 frames) and reels with it held from the bite until the rod is at rest.
+    // The bulbfish stretch, after each frame in recording and replay alike: the fish the lure hooks, and the unlock
+    // message's picture 30 frames after it shows. While recording, the scripted player casts with the left button (let
+    // go as the swing forward throws the lure out to sea), lets the lure sink to the depth the field of bulbfish rises
+    // to at night and holds it there (reeling while it hangs below); a bite is reeled in with the button held until
+    // the rod is at rest, and a lure that has hung for kWaitForBite frames without one is reeled in too; then the next
+    // cast, until the unlock shows.
     void BulbfishFrame()
     {
-        CInstance* lure = First("Lure");
-        const bool inWater = lure && Number("Lure", "in_the_water") != 0;
-        const bool bitten = lure && Number("Lure", "fish") > 0;
-        if (m_frames > kCastFrame + kCastHold && inWater && !bitten && !m_bulbfish)
-        {
-            m_bulbfish = First("Bulbfish");
-            if (m_bulbfish) m_bulbfishId = Get(m_bulbfish, "id").real();
-        }
-        if (m_bulbfish && inWater && !bitten && Builtin("instance_exists", nullptr, {m_bulbfishId}).real() > 0)
-        {
-            Set(m_bulbfish, "x", Get(lure, "x").real() + 20);
-            Set(m_bulbfish, "y", Get(lure, "y").real() + 10);
-            Set(m_bulbfish, "lungeCooldown", 0);
-            Set(m_bulbfish, "state", 1);
-        }
-        if (bitten && Number("Lure", "fish") == m_bulbfishId) m_bulbfishHooked = true;
+        const double hooked = Number("Lure", "fish");
+        CInstance* fish = hooked > 0 ? Instance_Find(int32_t(hooked)) : nullptr;
+        if (fish && Get(fish, "object_index").real() == Object_Find("Bulbfish")) m_bulbfishHooked = true;
         // Only the oldest message is shown: the unlock's waits for those made before it.
         CInstance* unlocked = First("Message_LightbulbUnlocked");
         const pwl::Value oldest = unlocked ? Get(unlocked, "lowest_id") : pwl::Value();
@@ -162,17 +153,44 @@ class NightPlayThrough : public road_game::RealGame
             Builtin("screen_save", nullptr, {"night-bulbfish.png"});
         if (!road_game::WritingGoldens()) return;
         if (m_frames == kCastFrame - 5) Mouse(SDL_MOUSEMOTION, false);
-        if (m_frames == kCastFrame) Mouse(SDL_MOUSEBUTTONDOWN, true);
-        if (m_frames == kCastFrame + kCastHold) Mouse(SDL_MOUSEBUTTONUP, false);
-        if (bitten && !m_reeling)
+        if (m_unlockFrame >= 0 && !m_reeling) return;
+        const bool atRest = Number("Rod", "state") == 0 && Number("Lure", "state") == 0;
+        if (m_castAt < 0 && atRest && m_frames >= m_restAt + 30 && m_frames >= kCastFrame && m_unlockFrame < 0)
         {
             Mouse(SDL_MOUSEBUTTONDOWN, true);
-            m_reeling = true;
+            m_castAt = m_frames;
+            m_thrown = false;
+            ++m_casts;
         }
-        if (m_reeling && !m_reeled && Number("Rod", "state") == 0 && Number("Keeper", "fishCaught") > 0)
+        // The button let go during the swing forward, as the lure is thrown out to sea.
+        if (m_castAt >= 0 && !m_thrown && Number("Rod", "state") == 2 && Number("Lure", "hspeed") > 3)
         {
             Mouse(SDL_MOUSEBUTTONUP, false);
-            m_reeled = true;
+            m_thrown = true;
+        }
+        // Held at the depth the bulbfish rise to at night: reeled while it hangs below it.
+        if (m_thrown && !m_reeling && hooked <= 0)
+        {
+            const bool hold = Number("Lure", "state") == 2 && Number("Lure", "y") > kFieldDepth + 10;
+            if (hold != m_holding) Mouse(hold ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, hold);
+            m_holding = hold;
+        }
+        const bool waited = m_thrown && m_frames > m_castAt + kWaitForBite;
+        if (m_thrown && !m_reeling && (hooked > 0 || waited))
+        {
+            std::printf("cast %d: reeling at frame %d, lure at %g %g, fish %s\n", m_casts, m_frames,
+                        Number("Lure", "x"), Number("Lure", "y"),
+                        fish ? Object_GetName(Get(fish, "object_index").int32()) : "none");
+            if (!m_holding) Mouse(SDL_MOUSEBUTTONDOWN, true);
+            m_holding = false;
+            m_reeling = true;
+        }
+        if (m_reeling && atRest)
+        {
+            Mouse(SDL_MOUSEBUTTONUP, false);
+            m_reeling = false;
+            m_castAt = -1;
+            m_restAt = m_frames;
         }
     }
     // A mouse event at a point of the sea below the shore, away from the HUD.
@@ -184,17 +202,17 @@ class NightPlayThrough : public road_game::RealGame
             road_game::PushButton(down, 700, 560);
     }
 
+    std::string m_slot = kShoreSlot;
     int64_t m_start = 0;
-    double m_clock = 0, m_roadClock = 0;
+    double m_clock = 0;
     int32_t m_frames = 0, m_nightFrame = -1, m_dayFrame = -1;
     bool m_nightAtDay = true, m_nightAtDusk = false, m_nightAtStart = false, m_hourPlay = false;
     double m_dayLight = -1, m_duskLight = -1, m_nightLight = -1, m_dawnLight = -1, m_duskColour = -1;
     // The bulbfish stretch.
-    static constexpr int32_t kCastFrame = 40, kCastHold = 70, kJumpFrame = 30;
-    bool m_bulbfishPlay = false, m_bulbfishHooked = false, m_reeling = false, m_reeled = false;
-    CInstance* m_bulbfish = nullptr;
-    double m_bulbfishId = -1;
-    int32_t m_unlockFrame = -1;
+    static constexpr int32_t kCastFrame = 40, kWaitForBite = 4000;
+    bool m_bulbfishPlay = false, m_bulbfishHooked = false, m_reeling = false, m_thrown = false, m_holding = false;
+    static constexpr double kFieldDepth = 2300;
+    int32_t m_unlockFrame = -1, m_castAt = -1, m_restAt = 0, m_casts = 0;
 };
 
 // The mean brightness of a picture (0 to 255 over the three colour channels).
@@ -265,22 +283,24 @@ TEST_F(NightPlayThrough, NightFallsAtMinute51DarkensTheSeaAndTheHourBringsTheDay
     EXPECT_GT(m_dawnLight, m_nightLight) << "the day brings the light back";
 }
 
-// At dusk the player casts, a bulbfish takes the bait and is reeled in whole: the Lightbulb is unlocked with its
+// At night (the clock set at the start to 23:58) the player out over the field of bulbfish casts and holds the lure at
+// their depth; a bulbfish of the field takes the bait and is reeled in whole: the Lightbulb is unlocked with its
 // message (the picture once it shows) and the slot file holds the unlock at once.
-TEST_F(NightPlayThrough, ABulbfishLandedAtDuskUnlocksTheLightbulbAndTheSlotHoldsIt)
+TEST_F(NightPlayThrough, ABulbfishLandedAtNightUnlocksTheLightbulbAndTheSlotHoldsIt)
 {
     if (!HasRecording(kBulbfishRecording))
         GTEST_SKIP() << "no recording in " << kBulbfishRecording << " (scripts/record-road records one)";
     m_bulbfishPlay = true;
-    ASSERT_TRUE(StartAt("2026-03-10T23:50:40Z"));
-    m_roadClock = double(m_start);
+    m_slot = kBoatSlot;
+    ASSERT_TRUE(StartAt("2026-03-10T23:58:00Z"));
     const std::string area = Run_GetSavePrePend();
     ASSERT_TRUE(RecordOrReplay(
         kBulbfishRecording, "night-bulbfish.rec", [&] { return m_unlockFrame >= 0 && m_frames >= m_unlockFrame + 40; },
-        1500));
+        6000));
     ASSERT_TRUE(Driver().Running());
     EXPECT_TRUE(m_nightAtDusk) << "night from minute 51";
-    EXPECT_TRUE(m_bulbfishHooked) << "the bulbfish took the bait";
+    EXPECT_TRUE(m_bulbfishHooked) << "a bulbfish took the bait";
+    EXPECT_GE(m_book.LandedCount(), 1) << "and was landed (the catch book checks its booking)";
     ASSERT_GE(m_unlockFrame, 0) << "the unlock message showed";
     const std::vector<uint8_t> bytes = ReadBytes(area + "sdata7n_beta.ini");
     const std::string slot(bytes.begin(), bytes.end());
