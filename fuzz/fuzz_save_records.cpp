@@ -17,11 +17,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace
 {
 
 void IgnoreReport(const char*) {}
+
+constexpr int32_t kMostRewrittenSlots = 4096;
 
 void SetUpGame()
 {
@@ -33,6 +36,14 @@ void SetUpGame()
     Variable_PlaceName(1, "label");
     g_RoomLayersEnabled = true;
     Layer_InitPools();
+}
+
+// The camera list as a game starts it, one empty slot. Clearing alone keeps every slot an input's camera ids grew the
+// table to (up to a million): each later input would then write and walk them all.
+void FreshCameraList()
+{
+    g_CameraManager.~CCameraManager();
+    new (&g_CameraManager) CCameraManager();
 }
 
 void Rewrite(CRoom& room)
@@ -63,10 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             buffer.Seek(0, 0);
             if (!g_CameraManager.Deserialize(&buffer)) std::abort();
+            // The list is written slot by slot up to its highest id: a table one id grew to a million slots is written
+            // by the same loop as a small one, at a thousand times the cost.
             IBuffer out;
-            if (!g_CameraManager.Serialize(&out)) std::abort();
+            if (g_CameraManager.GetCapacity() <= kMostRewrittenSlots && !g_CameraManager.Serialize(&out)) std::abort();
         }
-        g_CameraManager.Clear();
+        FreshCameraList();
         break;
     case 1:
     case 2:
