@@ -1,6 +1,8 @@
 // Fuzz target: arbitrary INI text as the main file of the save slot, read back by the save manager's loader in the
 // game's own world (its data file, started headless on the null device). The world is started once and started anew
-// every few hundred inputs, so that what the loads make does not pile up.
+// every few hundred inputs, so that what the loads make (a boat and its background each, menus, messages) does not
+// pile up. The save area lies in memory when the system has a memory file system: each load writes the slot back,
+// flushed to the disk.
 #include "Base/GamePaths.h"
 #include "Host/Clock/Clock.h"
 #include "Instance/Instance_Main.h"
@@ -35,6 +37,9 @@ int64_t Noon()
 }
 
 constexpr int32_t kLoadsPerWorld = 300;
+// Inputs longer than this are left out: the game's own saves of a few records are this size, and a load's cost grows
+// with its text.
+constexpr size_t kLongestInput = 4096;
 
 struct World
 {
@@ -89,6 +94,8 @@ World* g_world = nullptr;
 void FinishAtExit()
 {
     if (g_world && g_world->driver) g_world->driver->Finish();
+    std::error_code ignored;
+    if (g_world) std::filesystem::remove_all(g_world->folder, ignored);
 }
 
 World* Setup()
@@ -96,7 +103,9 @@ World* Setup()
     static World* world = []
     {
         auto* w = new World;
-        std::string pattern = (std::filesystem::temp_directory_path() / "pw-fuzz-load-XXXXXX").string();
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "pw-fuzz-load-XXXXXX").string();
         w->folder = mkdtemp(pattern.data());
         setenv("XDG_DATA_HOME", w->folder.c_str(), 1);
         Host::SetWallClock(&Noon);
@@ -115,6 +124,7 @@ World* Setup()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     World* world = Setup();
+    if (size > kLongestInput) return 0;
     if (world->loads >= kLoadsPerWorld && !world->Start()) std::abort();
     std::filesystem::create_directories(Run_GetSavePrePend());
     std::ofstream(Run_GetSavePrePend() + "sdata7n_beta.ini", std::ios::binary)
