@@ -4,6 +4,7 @@
 // line (any lost life takes all of it) stays, drawn with a loose wing that trails behind its motion or hangs down on
 // the line. Under water it heads back up, and a wall down there makes it a floating corpse.
 #include "fishing/Fishing.h"
+#include "species/Rows.h"
 #include "species/RunOne.h"
 
 namespace game::species::runone
@@ -23,28 +24,13 @@ constexpr double kSurface = 1294, kFlightHeight = 100, kSonarView = 3;
 PWL_EVENT(Bird, Create, 0)
 {
     using namespace game::species::runone;
-    SetLunge(self, 1, 2, 1);
-    self[hasPath] = false;
-    SetValue(self, 450000, 0);
-    self[value] = 450000;
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 604800;
-    self[limp_frames] = 10000;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 0;
-    self[MAX_STAMINA] = 0;
-    self[image_xscale] = 0.4;
-    self[stayOutAtNight] = true;
-    self[deepfish] = false;
-    self[image_delta] = 1;
-    self[hollow] = true;
-    self[netherFish] = true;
-    self[TRUE_START_X] = -1;
-    self[TRUE_START_Y] = -1;
+    namespace rows = game::species::rows;
+    static const rows::Row row{"Bird", rows::Start::Still,
+                               rows::PathlessLunge(1, 2, 1) + rows::Worth(450000, 0) + rows::Steps{{value, 450000}},
+                               rows::NetherFight() + rows::Steps{{image_delta, 1}} + rows::NetherHome()};
+    rows::CreateFromRow(self, row);
     fish_fix_sonar();
-    self[bone_index] = 3;
-    self[wing_angle] = 0;
-    self[thin_protected_forever] = true;
+    rows::Assign(self, {{bone_index, 3}, {wing_angle, 0}, {thin_protected_forever, true}});
 }
 
 // Hooked it claims the lure; any damage takes all its life; unhurt, its wings flap at random through frames 0 to 2.

@@ -32,22 +32,7 @@ LureMotion ReadLureMotion()
 PWL_EVENT(Bleaper, Create, 0)
 {
     using namespace game::species::surface;
-    SetLunge(self, 15, 20, 15);
-    self[hasPath] = false;
-    SetValue(self, 6500, 1400);
-    fish_init_target_time(300);
-    self[followingLure] = false;
-    self[jumpingForLure] = false;
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 604800000;
-    self[limp_frames] = 45;
-    self[thrall_frames] = 20;
-    self[MAX_STAMINA] = 100;
-    self[stamina] = self[MAX_STAMINA];
-    self[stayOutAtNight] = true;
-    self[target_x] = self[x];
-    self[target_y] = self[y];
-    self[hspeed] = 10;
+    HunterCreate(self, 6500, 1400, {{followingLure, false}, {jumpingForLure, false}}, {{hspeed, 10}});
     if (Flag(is_it_halloween())) self[sprite_index] = spr_Bleaper_Halloween.index();
 }
 

@@ -1,6 +1,7 @@
 // The Buffalofish: a large path fish that a bomb does not stun but sends charging to the left at 30 pixels a step.
 // Near the Ancient Kingfish it turns straight away from it; in cave rock it brakes (frame 1) and, one step in a
 // hundred, gives up and goes home; every breakable rock it runs through cracks.
+#include "species/Rows.h"
 #include "species/Species.h"
 
 namespace game::species::buffalofish
@@ -19,23 +20,11 @@ PWL_EVENT(Buffalofish, Create, 0)
 {
     using namespace game::species;
     using namespace game::species::buffalofish;
-    SetLunge(self, 200, 280, 5.5);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 0.05;
-    self[PATH] = pth_deep_lap.index();
-    self[PATH_THRUST_SPEED] = 4;
-    self[PATH_THRUST_PHASE] = 0.9;
-    self[PATH_THRUSTS] = 2;
-    self[BASE_VALUE] = 125000;
-    self[XP_VALUE] = 500;
-    pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 1200000;
-    self[MAX_STAMINA] = 200;
-    self[deepfish] = true;
-    self[stayOutAtNight] = true;
+    static const rows::Row row{"Buffalofish", rows::Start::Still,
+                               rows::Lunge(200, 280, 5.5) + rows::Path(0.05, pth_deep_lap.index(), 4, 0.9, 2) +
+                                   rows::Worth(125000, 500),
+                               rows::HeavyFight(1200000) + rows::Steps{{deepfish, true}, {stayOutAtNight, true}}};
+    rows::CreateFromRow(self, row);
     self[ancient_kingfish_reference] = Read(Ancient_Kingfish.index(), id);
 }
 

@@ -2,6 +2,7 @@
 // Tim or Bulbfish; otherwise it rests near home, and swims for the lightbulb when it hangs deep, in reach and in sight
 // with nothing large on the hook, and smashes it, unless the rod's bulb guard stuns it instead.
 #include "compat/Compat.h"
+#include "species/Rows.h"
 #include "species/Species.h"
 
 PWL_DECLARE_SCRIPT(x_pos_to_y_off)
@@ -23,22 +24,11 @@ constexpr double kBulbDepth = 8500, kReach = 10000;
 PWL_EVENT(Bulbeater, Create, 0)
 {
     using namespace game::species;
-    SetLunge(self, 700, 800, 25);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 120000;
-    self[XP_VALUE] = 8000;
+    rows::Assign(self, rows::HunterBefore());
     pwl::inherited();
     self[RESPAWN_DELAY] = pwl::Value(int64_t{15552000000});
-    self[MAX_STAMINA] = 50;
-    self[limp_frames] = 5;
-    self[thrall_frames] = 120;
-    self[clumsiness_coefficient] = 0.1;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
-    self[thrall_force] = 25;
-    self[drag_coefficient] = 0.9;
-    self[min_speed] = 1;
-    self[max_speed] = 500;
+    rows::Assign(self, rows::HunterFight() +
+                           rows::Steps{{thrall_force, 25}, {drag_coefficient, 0.9}, {min_speed, 1}, {max_speed, 500}});
 }
 
 PWL_EVENT(Bulbeater, User, 0)

@@ -1,6 +1,7 @@
 // Cowfish: a large, slow fish that never pulls away on the line (it only turns, hard while off its heading and
 // gently once lined up), blinks now and then, and in the deep at night swims into its sleeping area and sleeps on the
 // ground until the next full hour, eyes closed unless a hiding Chompy lies close by.
+#include "species/Rows.h"
 #include "species/RunOne.h"
 
 namespace game::species::runone
@@ -25,15 +26,12 @@ constexpr int32_t kClosedEyes = 1;
 PWL_EVENT(Cowfish, Create, 0)
 {
     using namespace game::species::runone;
-    SetLunge(self, 150, 165, 5.5);
-    SetPath(self, 0.05, pth_deep_lap.index(), 4, 0.9, 2);
-    SetValue(self, 2500, 500);
-    pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 1200000;
-    self[MAX_STAMINA] = 200;
+    namespace rows = game::species::rows;
+    static const rows::Row row{"Cowfish", rows::Start::Still,
+                               rows::Lunge(150, 165, 5.5) + rows::Path(0.05, pth_deep_lap.index(), 4, 0.9, 2) +
+                                   rows::Worth(2500, 500),
+                               rows::HeavyFight(1200000)};
+    rows::CreateFromRow(self, row);
     if (is_it_halloween()) self[sprite_index] = spr_Cowfish_Halloween.index();
     self[blink_offset] = random(1);
 }

@@ -19,29 +19,19 @@ constexpr double kLureNear = 100, kDartWithin = 500, kEscortPull = 0.1, kEscortD
 PWL_EVENT(Crayfin, Create, 0)
 {
     using namespace game::species::late;
-    SetLunge(self, 500, 505, 18.5);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 34500;
-    self[XP_VALUE] = 15000;
-    self[target] = -1;
-    pwl::inherited();
-    self[translucent] = true;
-    self[deepfish] = true;
-    self[pal] = -1;
-    self[RESPAWN_DELAY] = 43200000;
-    self[limp_frames] = 45;
-    self[thrall_frames] = -1;
-    self[thrall_ang_force] = 0.017;
-    self[thrall_friction] = 0.9;
-    self[thrall_force] = 13;
-    self[depth] = -15;
-    self[stayOutAtNight] = false;
-    self[start_y] = 6000;
-    self[afraid] = true;
-    self[fleeing] = false;
-    self[lead_x] = 0;
-    self[lead_y] = 0;
-    self[sleepUnderChasm] = false;
+    namespace rows = game::species::rows;
+    static const rows::Row row{"Crayfin", rows::Start::Still,
+                               rows::PathlessLunge(500, 505, 18.5) + rows::Worth(34500, 15000) +
+                                   rows::Steps{{target, -1}},
+                               rows::Steps{{translucent, true}, {deepfish, true}, {pal, -1}} + rows::TurningFight() +
+                                   rows::Steps{{stayOutAtNight, false},
+                                               {start_y, 6000},
+                                               {afraid, true},
+                                               {fleeing, false},
+                                               {lead_x, 0},
+                                               {lead_y, 0},
+                                               {sleepUnderChasm, false}}};
+    rows::CreateFromRow(self, row);
 }
 
 // The escort step.

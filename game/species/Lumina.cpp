@@ -1,5 +1,6 @@
 // Lumina: a glowing medium fish that carries its own light and stays out at night, drawn in front of the other fish;
 // a Felish may claim it (hasFelish) to sleep under its light.
+#include "species/Rows.h"
 #include "species/RunOne.h"
 
 namespace game::species::runone
@@ -13,16 +14,11 @@ pwl::Path pth_lumina{"pth_lumina", 14};
 PWL_EVENT(Lumina, Create, 0)
 {
     using namespace game::species::runone;
-    SetLunge(self, 130, 150, 9);
-    SetPath(self, 3, pth_lumina.index(), 6, 0.5, 4);
-    SetValue(self, 12000, 1200);
-    pwl::inherited();
-    self[depth] = -18.2;
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 5;
-    self[MAX_STAMINA] = 50;
-    self[stayOutAtNight] = true;
-    self[hasFelish] = false;
+    namespace rows = game::species::rows;
+    static const rows::Row row{"Lumina", rows::Start::Still,
+                               rows::Lunge(130, 150, 9) + rows::Path(3, pth_lumina.index(), 6, 0.5, 4) +
+                                   rows::Worth(12000, 1200),
+                               rows::LampFight() + rows::Steps{{hasFelish, false}}};
+    rows::CreateFromRow(self, row);
     self[light] = instance_create(self[x], self[y], LuminaLight.index());
 }

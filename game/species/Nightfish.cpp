@@ -3,6 +3,7 @@
 // back along three more to its start point. On the line it drags while it has strength, away from the tether point
 // and then swinging down to 225 degrees.
 #include "environment/Environment.h"
+#include "species/Rows.h"
 #include "species/Species.h"
 
 namespace game::species
@@ -32,25 +33,11 @@ bool Night()
 PWL_EVENT(Nightfish, Create, 0)
 {
     using namespace game::species;
-    SetLunge(self, 100, 105, 13.5);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 3;
-    self[PATH] = 12;
-    self[PATH_THRUST_SPEED] = 10;
-    self[PATH_THRUST_PHASE] = 0.5;
-    self[PATH_THRUSTS] = 8;
-    self[BASE_VALUE] = 17500;
-    self[XP_VALUE] = 4500;
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 900000;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 5;
-    self[MAX_STAMINA] = 70;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
-    self[route_step] = 0;
-    self[pal] = -1;
+    static const rows::Row row{"Nightfish", rows::Start::Still,
+                               rows::Lunge(100, 105, 13.5) + rows::Path(3, 12, 10, 0.5, 8) + rows::Worth(17500, 4500),
+                               rows::NightFight() +
+                                   rows::Steps{{stayOutAtNight, true}, {deepfish, true}, {route_step, 0}, {pal, -1}}};
+    rows::CreateFromRow(self, row);
 }
 
 // On its lap: the medium fish's step, then off the lap for the deep once it is day.

@@ -1,6 +1,7 @@
 // Queenfish: a medium fish that brings her escort of twelve Kingfish, set in a ring of radius 50 about her 24 degrees
 // apart (so the arc from 264 degrees round to 360 stays open). On the line she pulls whenever she has more than 20
 // stamina: straight away from the tether point while above half of it, then she swings her pull down to 225 degrees.
+#include "species/Rows.h"
 #include "species/RunOne.h"
 
 namespace game::species::runone
@@ -16,9 +17,9 @@ constexpr double kRingRadius = 50, kRingStep = 24, kEscort = 12, kSwingEnd = 225
 PWL_EVENT(Queenfish, Create, 0)
 {
     using namespace game::species::runone;
-    SetLunge(self, 150, 300, 7.5);
-    SetPath(self, 3, pth_lunger.index(), 10, 0.5, 3);
-    SetValue(self, 2500, 500);
+    namespace rows = game::species::rows;
+    rows::Assign(self,
+                 rows::Lunge(150, 300, 7.5) + rows::Path(3, pth_lunger.index(), 10, 0.5, 3) + rows::Worth(2500, 500));
     for (self[i] = 0; self[i] < kEscort; self[i] += 1)
     {
         const pwl::Value angle = self[i] * kRingStep;
@@ -27,11 +28,7 @@ PWL_EVENT(Queenfish, Create, 0)
         Write(self[k], parent, self[id]);
     }
     pwl::inherited();
-    self[RESPAWN_DELAY] = 900000;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 5;
-    self[MAX_STAMINA] = 70;
+    rows::Assign(self, rows::NightFight());
 }
 
 // Lunging: the base lunge, nothing more.

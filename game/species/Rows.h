@@ -122,6 +122,74 @@ constexpr Steps SteadyFight()
             {MAX_STAMINA, 50},       {stayOutAtNight, true}, {deepfish, true}};
 }
 
+// A path swimmer's path and pulse (the path on, its slowest speed, the path, the thrust's speed, phase and count).
+constexpr Steps Path(double minSpeed, double path, double thrustSpeed, double phase, double thrusts)
+{
+    return {{hasPath, true},
+            {PATH_MIN_SPEED, minSpeed},
+            {PATH, path},
+            {PATH_THRUST_SPEED, thrustSpeed},
+            {PATH_THRUST_PHASE, phase},
+            {PATH_THRUSTS, thrusts}};
+}
+
+// The turning fight of the deep medium fish that pull on an elastic line (Snoutfish, Crayfin, Yin and Yang): back in
+// twelve hours, quick to limp, never tired of pulling, turned and slowed by the line, a pull of 13, drawn at depth
+// -15.
+constexpr Steps TurningFight()
+{
+    return {{RESPAWN_DELAY, 43200000}, {limp_frames, 45},  {thrall_frames, -1}, {thrall_ang_force, 0.017},
+            {thrall_friction, 0.9},    {thrall_force, 13}, {depth, -15}};
+}
+
+// The fight of the large fish after their parent's Create: never limp, one step of pulling at 2.5, back after the
+// delay, 200 stamina.
+constexpr Steps HeavyFight(double respawnDelay)
+{
+    return {
+        {limp_frames, -1}, {thrall_frames, 1}, {thrall_force, 2.5}, {RESPAWN_DELAY, respawnDelay}, {MAX_STAMINA, 200}};
+}
+
+// The fight of the lit path swimmers (Lumina, Tim): drawn at depth -18.2, never limp, one step of pulling at 5, 50
+// stamina, out at night.
+constexpr Steps LampFight()
+{
+    return {{depth, -18.2},    {limp_frames, -1}, {thrall_frames, 1},
+            {thrall_force, 5}, {MAX_STAMINA, 50}, {stayOutAtNight, true}};
+}
+
+// The fight of the fast path swimmers of the night (Nightfish, Queenfish): back after fifteen minutes, never limp nor
+// tired of pulling, a pull of 5, 70 stamina.
+constexpr Steps NightFight()
+{
+    return {{RESPAWN_DELAY, 900000}, {limp_frames, -1}, {thrall_frames, -1}, {thrall_force, 5}, {MAX_STAMINA, 70}};
+}
+
+// The nether catches that do not fight (Bird, Worm): back after 604800 ms, limp for good, no pull and no stamina,
+// drawn at 0.4, out at night, no deep fish; and, after what is their own, hollow, of the nether, with no true start.
+constexpr Steps NetherFight()
+{
+    return {{RESPAWN_DELAY, 604800}, {limp_frames, 10000}, {thrall_frames, 1},     {thrall_force, 0},
+            {MAX_STAMINA, 0},        {image_xscale, 0.4},  {stayOutAtNight, true}, {deepfish, false}};
+}
+constexpr Steps NetherHome()
+{
+    return {{hollow, true}, {netherFish, true}, {TRUE_START_X, -1}, {TRUE_START_Y, -1}};
+}
+
+// The cave hunters (Bulbeater, Smarty): before their parent's Create a long, fast lunge with no path and their worth;
+// after it, and after their own respawn delay, 50 stamina, quick to limp, slow to tire of pulling, nimble, out at
+// night, deep fish.
+constexpr Steps HunterBefore()
+{
+    return PathlessLunge(700, 800, 25) + Worth(120000, 8000);
+}
+constexpr Steps HunterFight()
+{
+    return {{MAX_STAMINA, 50},      {limp_frames, 5}, {thrall_frames, 120}, {clumsiness_coefficient, 0.1},
+            {stayOutAtNight, true}, {deepfish, true}};
+}
+
 namespace flyer
 {
 inline pwl::Var returningToRoot{"returningToRoot"}, WANDER_SPEED{"WANDER_SPEED"}, WANDER_RANGE{"WANDER_RANGE"},

@@ -40,34 +40,20 @@ constexpr double kParkX = -10000, kParkY = 1000000;
 
 using rows::Steps;
 
-// The large fish's fight constants after their parent's Create, out at night and deep (the Cuddlecanth's the other
-// way round).
-constexpr Steps HeavyFight(double respawnDelay)
-{
-    return {
-        {limp_frames, -1}, {thrall_frames, 1}, {thrall_force, 2.5}, {RESPAWN_DELAY, respawnDelay}, {MAX_STAMINA, 200}};
-}
+using rows::HeavyFight;
+
+// Out at night and deep after the heavy fight (the Cuddlecanth's the other way round).
 constexpr Steps OutDeep()
 {
     return {{deepfish, true}, {stayOutAtNight, true}};
 }
-// The path fields in the order these Creates set them.
-constexpr Steps OnPath(double minSpeed, double path, double thrustSpeed, double phase, double thrusts)
-{
-    return {{hasPath, true},
-            {PATH_MIN_SPEED, minSpeed},
-            {PATH, path},
-            {PATH_THRUST_SPEED, thrustSpeed},
-            {PATH_THRUST_PHASE, phase},
-            {PATH_THRUSTS, thrusts}};
-}
 
 const std::array kRows = {
     rows::Row{"Cuddlecanth", rows::Start::Still,
-              rows::Lunge(100, 110, 10) + OnPath(8, 73, 12, 0.5, 2) + rows::Worth(220000, 15000),
+              rows::Lunge(100, 110, 10) + rows::Path(8, 73, 12, 0.5, 2) + rows::Worth(220000, 15000),
               HeavyFight(14400000) + Steps{{stayOutAtNight, true}, {deepfish, true}}},
     rows::Row{"Twohead", rows::Start::Still,
-              rows::Lunge(20, 50, 100) + OnPath(0, 8, 0, 0, 2) + rows::Worth(100000, 1000),
+              rows::Lunge(20, 50, 100) + rows::Path(0, 8, 0, 0, 2) + rows::Worth(100000, 1000),
               HeavyFight(1200000) + OutDeep()},
     // The Rodilav and the Great_Carver share their numbers.
     rows::Row{"Rodilav", rows::Start::Still, rows::PathlessLunge(200, 280, 5.5) + rows::Worth(300000, 5000),

@@ -4,6 +4,7 @@
 // small bait directly, and near its rock it lunges from a point beyond the lure. Hooked, it pulls for the rock and
 // shakes itself free when a large fish lunges close by. The flick, a bomb and the big hooks scare it.
 #include "compat/Compat.h"
+#include "species/Rows.h"
 #include "species/Species.h"
 
 PWL_DECLARE_SCRIPT(fish_nodepath)
@@ -65,19 +66,9 @@ PWL_EVENT(Smarty, Create, 0)
 {
     using namespace game::species;
     using namespace game::species::smarty;
-    SetLunge(self, 700, 800, 25);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 120000;
-    self[XP_VALUE] = 8000;
+    rows::Assign(self, rows::HunterBefore());
     pwl::inherited();
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 50;
-    self[limp_frames] = 5;
-    self[thrall_frames] = 120;
-    self[clumsiness_coefficient] = 0.1;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
-    self[hovering] = false;
+    rows::Assign(self, rows::Steps{{RESPAWN_DELAY, 86400000}} + rows::HunterFight() + rows::Steps{{hovering, false}});
     self[target] = irandom(1);
     self[acceleration] = 0.002;
     self[friction_coefficient] = 0.9;

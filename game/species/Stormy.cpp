@@ -16,23 +16,8 @@ constexpr double kSurface = 1294, kOut = 0.4, kBack = 0.75;
 PWL_EVENT(Stormy, Create, 0)
 {
     using namespace game::species::surface;
-    SetLunge(self, 15, 20, 15);
-    self[hasPath] = false;
-    SetValue(self, 38000, 7000);
-    fish_init_target_time(300);
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 604800000;
-    self[limp_frames] = 45;
-    self[thrall_frames] = 20;
-    self[MAX_STAMINA] = 100;
-    self[stamina] = self[MAX_STAMINA];
-    self[stayOutAtNight] = true;
-    self[target_x] = self[x];
-    self[target_y] = self[y];
-    self[size] = 2;
-    self[display_size] = 2;
-    self[deepfish] = true;
-    self[thin_protected_forever] = true;
+    HunterCreate(self, 38000, 7000, {},
+                 {{size, 2}, {display_size, 2}, {deepfish, true}, {thin_protected_forever, true}});
 }
 
 PWL_EVENT(Stormy, User, 0)

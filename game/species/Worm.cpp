@@ -1,6 +1,7 @@
 // The Worm: live bait dug up on the hook at the cliff. It holds the hook for itself with no tension on the line,
 // wriggles, never loses life, earns nothing and never comes back; a bigger biter eats it and is hooked in its place,
 // and off the hook it floats up dead.
+#include "species/Rows.h"
 #include "species/Tricksters.h"
 
 namespace game::species::tricks
@@ -15,34 +16,18 @@ constexpr double kWriggleMs = 217, kFarAway = -10000;
 PWL_EVENT(Worm, Create, 0)
 {
     using namespace game::species::tricks;
-    SetLunge(self, 1, 2, 1);
-    self[hasPath] = false;
-    self[PATH_MIN_SPEED] = 0.5;
-    self[PATH_THRUST_SPEED] = 10;
-    self[PATH_THRUST_PHASE] = 0.9;
-    self[PATH_THRUSTS] = 3;
-    self[BASE_VALUE] = 0;
-    self[XP_VALUE] = 0;
-    self[value] = 0;
-    self[thrall_override] = 0;
+    namespace rows = game::species::rows;
+    static const rows::Steps before =
+        rows::PathlessLunge(1, 2, 1) +
+        rows::Steps{{PATH_MIN_SPEED, 0.5}, {PATH_THRUST_SPEED, 10}, {PATH_THRUST_PHASE, 0.9}, {PATH_THRUSTS, 3}} +
+        rows::Worth(0, 0) + rows::Steps{{value, 0}, {thrall_override, 0}};
+    rows::Assign(self, before);
     // Straight under Fish, whose Create reads the hook size: the small class's constants first.
     SetClassConstants(self, kSmallClass);
     pwl::inherited();
-    self[RESPAWN_DELAY] = 604800;
-    self[limp_frames] = 10000;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 0;
-    self[MAX_STAMINA] = 0;
-    self[image_xscale] = 0.4;
-    self[stayOutAtNight] = true;
-    self[deepfish] = false;
-    self[hollow] = true;
-    self[netherFish] = true;
-    self[TRUE_START_X] = -1;
-    self[TRUE_START_Y] = -1;
+    rows::Assign(self, rows::NetherFight() + rows::NetherHome());
     fish_fix_sonar();
-    self[wriggle_offset] = random(1000);
-    self[thin_protected_forever] = true;
+    rows::Assign(self, {rows::Draw(wriggle_offset, 1000), {thin_protected_forever, true}});
 }
 
 // Holds the hook while on it, keeps its life full, stays far off the map once dead, and wriggles.

@@ -210,6 +210,150 @@ const std::vector<Row>& CusperRows()
     return rows;
 }
 
+// The medium and large fish whose Creates are rows around what is their own: their lunge, path, worth and fight,
+// with the fields of their own.
+const std::vector<Row>& FishRows()
+{
+    auto with = [](std::vector<Expect> fields, std::vector<Expect> more)
+    {
+        fields.insert(fields.end(), more.begin(), more.end());
+        return fields;
+    };
+    auto lunge = [](double start, double stop, double speed) {
+        return std::vector<Expect>{{"LUNGE_RANGE_START", start}, {"LUNGE_RANGE_STOP", stop}, {"LUNGE_SPEED", speed}};
+    };
+    auto path = [](double minSpeed, double path, double thrustSpeed, double phase, double thrusts)
+    {
+        return std::vector<Expect>{{"hasPath", 1},
+                                   {"PATH_MIN_SPEED", minSpeed},
+                                   {"PATH", path},
+                                   {"PATH_THRUST_SPEED", thrustSpeed},
+                                   {"PATH_THRUST_PHASE", phase},
+                                   {"PATH_THRUSTS", thrusts}};
+    };
+    auto worth = [](double value, double xp) { return std::vector<Expect>{{"BASE_VALUE", value}, {"XP_VALUE", xp}}; };
+    // The elastic turning fight of the deep medium fish.
+    const std::vector<Expect> turning = {
+        {"RESPAWN_DELAY", 43200000}, {"limp_frames", 45},  {"thrall_frames", -1}, {"thrall_ang_force", 0.017},
+        {"thrall_friction", 0.9},    {"thrall_force", 13}, {"depth", -15}};
+    const std::vector<Expect> surface = {{"RESPAWN_DELAY", 604800000}, {"limp_frames", 45}, {"thrall_frames", 20},
+                                         {"MAX_STAMINA", 100},         {"stamina", 100},    {"stayOutAtNight", 1},
+                                         {"target_x", 3000},           {"target_y", 2480}};
+    const std::vector<Expect> nether = {{"RESPAWN_DELAY", 604800},
+                                        {"limp_frames", 10000},
+                                        {"thrall_frames", 1},
+                                        {"thrall_force", 0},
+                                        {"MAX_STAMINA", 0},
+                                        {"image_xscale", 0.4},
+                                        {"stayOutAtNight", 1},
+                                        {"deepfish", 0},
+                                        {"hollow", 1},
+                                        {"netherFish", 1},
+                                        {"TRUE_START_X", -1},
+                                        {"TRUE_START_Y", -1},
+                                        {"thin_protected_forever", 1}};
+    const std::vector<Expect> lamp = {{"depth", -18.2},    {"limp_frames", -1}, {"thrall_frames", 1},
+                                      {"thrall_force", 5}, {"MAX_STAMINA", 50}, {"stayOutAtNight", 1}};
+    const std::vector<Expect> lap = {{"limp_frames", -1},
+                                     {"thrall_frames", 1},
+                                     {"thrall_force", 2.5},
+                                     {"RESPAWN_DELAY", 1200000},
+                                     {"MAX_STAMINA", 200}};
+    const std::vector<Expect> hunter = {{"MAX_STAMINA", 50},    {"limp_frames", 5},
+                                        {"thrall_frames", 120}, {"clumsiness_coefficient", 0.1},
+                                        {"stayOutAtNight", 1},  {"deepfish", 1}};
+    const std::vector<Expect> night = {{"RESPAWN_DELAY", 900000},
+                                       {"limp_frames", -1},
+                                       {"thrall_frames", -1},
+                                       {"thrall_force", 5},
+                                       {"MAX_STAMINA", 70}};
+    auto plain = [&](double value, double xp, double minSpeed, double pathIndex, double thrustSpeed, double thrusts)
+    {
+        return with(
+            with(with(lunge(100, 105, 13.5), path(minSpeed, pathIndex, thrustSpeed, 0.98, thrusts)), worth(value, xp)),
+            {{"RESPAWN_DELAY", 210000}, {"clumsiness_coefficient", 0.1}, {"stayOutAtNight", 1}, {"deepfish", 1}});
+    };
+    static const std::vector<Row> rows = {
+        {"Snoutfish",
+         with(with(with(lunge(60, 65, 9), {{"hasPath", 0}}), worth(24500, 150)),
+              with({{"target", -1}, {"TARGET_TIMER", 18000}, {"stunned", 0}, {"deepfish", 1}, {"pal", -1}},
+                   with(turning, {{"stayOutAtNight", 1}, {"start_y", 6000}, {"thin_protected_forever", 1}})))},
+        {"Crayfin", with(with(with(lunge(500, 505, 18.5), {{"hasPath", 0}}), worth(34500, 15000)),
+                         with({{"target", -1}, {"translucent", 1}, {"deepfish", 1}, {"pal", -1}},
+                              with(turning, {{"stayOutAtNight", 0},
+                                             {"start_y", 6000},
+                                             {"afraid", 1},
+                                             {"fleeing", 0},
+                                             {"lead_x", 0},
+                                             {"lead_y", 0},
+                                             {"sleepUnderChasm", 0}})))},
+        {"Yang", with(with(with(lunge(60, 65, 5), {{"hasPath", 0}}), worth(64000, 5000)),
+                      with({{"deepfish", 1}, {"stunned", 0}}, with(turning, {{"size", 1},
+                                                                             {"display_size", 1},
+                                                                             {"followingLure", 0},
+                                                                             {"questFail", 1},
+                                                                             {"origin_x", 3000},
+                                                                             {"origin_y", 2480},
+                                                                             {"partner", -1},
+                                                                             {"stayOutAtNight", 1},
+                                                                             {"time_offset", 0},
+                                                                             {"clumsiness_coefficient", 0.94}})))},
+        {"Yin", {{"time_offset", 1000}, {"partner", -1}, {"thrall_force", 13}}},
+        {"Bleaper", with(with(with(lunge(15, 20, 15), {{"hasPath", 0}}), worth(6500, 1400)),
+                         with({{"followingLure", 0}, {"jumpingForLure", 0}}, with(surface, {{"hspeed", 10}})))},
+        {"Stormy",
+         with(with(with(lunge(15, 20, 15), {{"hasPath", 0}}), worth(38000, 7000)),
+              with(surface, {{"size", 2}, {"display_size", 2}, {"deepfish", 1}, {"thin_protected_forever", 1}}))},
+        {"Bird", with(with(with(lunge(1, 2, 1), {{"hasPath", 0}}), worth(450000, 0)),
+                      with({{"value", 450000}, {"image_delta", 1}, {"bone_index", 3}, {"wing_angle", 0}}, nether))},
+        {"Worm", with(with(lunge(1, 2, 1), {{"hasPath", 0},
+                                            {"PATH_MIN_SPEED", 0.5},
+                                            {"PATH_THRUST_SPEED", 10},
+                                            {"PATH_THRUST_PHASE", 0.9},
+                                            {"PATH_THRUSTS", 3},
+                                            {"value", 0},
+                                            {"thrall_override", 0}}),
+                      with(worth(0, 0), nether))},
+        {"Lumina", with(with(with(lunge(130, 150, 9), path(3, 14, 6, 0.5, 4)), worth(12000, 1200)),
+                        with(lamp, {{"hasFelish", 0}}))},
+        {"Tim", with(with(with(lunge(130, 150, 9), path(0.5, 75, 0.5, 0.5, 2)), worth(12000, 1200)), lamp)},
+        {"Cowfish", with(with(with(lunge(150, 165, 5.5), path(0.05, 6, 4, 0.9, 2)), worth(2500, 500)), lap)},
+        {"Buffalofish", with(with(with(lunge(200, 280, 5.5), path(0.05, 6, 4, 0.9, 2)), worth(125000, 500)),
+                             with(lap, {{"deepfish", 1}, {"stayOutAtNight", 1}}))},
+        {"Bulbeater", with(with(with(lunge(700, 800, 25), {{"hasPath", 0}}), worth(120000, 8000)),
+                           with(hunter, {{"RESPAWN_DELAY", 15552000000.0},
+                                         {"thrall_force", 25},
+                                         {"drag_coefficient", 0.9},
+                                         {"min_speed", 1},
+                                         {"max_speed", 500}}))},
+        {"Smarty", with(with(with(lunge(700, 800, 25), {{"hasPath", 0}}), worth(120000, 8000)),
+                        with(hunter, {{"RESPAWN_DELAY", 86400000},
+                                      {"hovering", 0},
+                                      {"acceleration", 0.002},
+                                      {"friction_coefficient", 0.9},
+                                      {"node_distance_before_flip", 8},
+                                      {"nodecount", 2},
+                                      {"min_speed", 0},
+                                      {"thrall_force", 25},
+                                      {"scared_timer", 100}}))},
+        {"Nightfish", with(with(with(lunge(100, 105, 13.5), path(3, 12, 10, 0.5, 8)), worth(17500, 4500)),
+                           with(night, {{"stayOutAtNight", 1}, {"deepfish", 1}, {"step", 0}, {"pal", -1}}))},
+        {"Queenfish", with(with(with(lunge(150, 300, 7.5), path(3, 25, 10, 0.5, 3)), worth(2500, 500)), night)},
+        {"Underfin", plain(450000, 5000, 0.01, 8, 5, 2)},
+        {"Garm", plain(35000, 2000, 0.01, 8, 5, 2)},
+        {"Dijon", plain(12000, 500, 0.01, 8, 5, 2)},
+        {"Fin", plain(14000, 1000, 10, 90, 15, 20)},
+        {"Cuda", with(with(with(lunge(350, 600, 23.5), path(1, 107, 12, 0.5, 10)), worth(5000, 150)),
+                      {{"RESPAWN_DELAY", 43200000},
+                       {"limp_frames", 45},
+                       {"thrall_frames", 40},
+                       {"clumsiness_coefficient", 0.9},
+                       {"stayOutAtNight", 1},
+                       {"deepfish", 1}})},
+    };
+    return rows;
+}
+
 class SpeciesRowsTest : public fish_room::Room
 {
   protected:
@@ -223,6 +367,9 @@ class SpeciesRowsTest : public fish_room::Room
         for (const char* base : {"Cusper", "MidCusper", "MidLowrider"})
             handlers.push_back(base);
         for (const Row& row : CusperRows())
+            handlers.push_back(row.species);
+        handlers.push_back("FishYinYang");
+        for (const Row& row : FishRows())
             handlers.push_back(row.species);
         m_world.GameHandlers(handlers);
         ASSERT_TRUE(Start(m_world));
@@ -255,6 +402,12 @@ TEST_F(SpeciesRowsTest, EachSchoolSpeciesLeavesItsCreateWithItsNumbers)
 TEST_F(SpeciesRowsTest, EachCusperLeavesItsCreateWithItsNumbers)
 {
     for (const Row& row : CusperRows())
+        ExpectRow(row);
+}
+
+TEST_F(SpeciesRowsTest, EachMediumAndLargeFishLeavesItsCreateWithItsNumbers)
+{
+    for (const Row& row : FishRows())
         ExpectRow(row);
 }
 

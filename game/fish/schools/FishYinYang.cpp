@@ -4,6 +4,7 @@
 // met, and only a paired fish bites. While one of a pair is hooked the other circles it; pulled out of the water
 // still hooked, the pair is split.
 #include "fish/schools/Roamers.h"
+#include "species/Rows.h"
 
 #include <vector>
 
@@ -21,33 +22,22 @@ constexpr int kInWater = 2;
 PWL_EVENT(FishYinYang, Create, 0)
 {
     using namespace game::fish::roamers;
-    self[LUNGE_RANGE_START] = 60;
-    self[LUNGE_RANGE_STOP] = 65;
-    self[LUNGE_SPEED] = 5;
-    self[hasPath] = false;
-    self[BASE_VALUE] = 64000;
-    self[XP_VALUE] = 5000;
-    pwl::inherited();
-    self[deepfish] = true;
-    self[stunned] = false;
-    self[RESPAWN_DELAY] = 43200000;
-    self[limp_frames] = 45;
-    self[thrall_frames] = -1;
-    self[thrall_ang_force] = 0.017;
-    self[thrall_friction] = 0.9;
-    self[thrall_force] = 13;
-    self[depth] = -15;
-    self[size] = 1;
-    self[display_size] = 1;
-    self[followingLure] = false;
-    self[game::species::questFail] = true;
-    self[hspeed] = self[hspeed] + 10;
-    self[origin_x] = self[start_x];
-    self[origin_y] = self[start_y];
-    self[partner] = -1;
-    self[stayOutAtNight] = true;
-    self[time_offset] = 0;
-    self[clumsiness_coefficient] = 0.94;
+    namespace rows = game::species::rows;
+    static const rows::Row row{"FishYinYang", rows::Start::Still,
+                               rows::PathlessLunge(60, 65, 5) + rows::Worth(64000, 5000),
+                               rows::Steps{{deepfish, true}, {stunned, false}} + rows::TurningFight() +
+                                   rows::Steps{{size, 1},
+                                               {display_size, 1},
+                                               {followingLure, false},
+                                               {game::species::questFail, true},
+                                               rows::Add(hspeed, 10),
+                                               rows::Copy(origin_x, start_x),
+                                               rows::Copy(origin_y, start_y),
+                                               {partner, -1},
+                                               {stayOutAtNight, true},
+                                               {time_offset, 0},
+                                               {clumsiness_coefficient, 0.94}}};
+    rows::CreateFromRow(self, row);
 }
 
 PWL_EVENT(Yin, Create, 0)

@@ -2,6 +2,7 @@
 // Snoutfish; now and then it takes up a companion of another kind and hovers by it above that line. A wall knocks it
 // senseless for 90 steps.
 #include "fish/schools/Roamers.h"
+#include "species/Rows.h"
 
 namespace game::fish::roamers
 {
@@ -25,33 +26,21 @@ void FlockAlone(pwl::Instance& self)
 } // namespace
 } // namespace game::fish::roamers
 
-PWL_EVENT(Snoutfish, Create, 0)
+namespace game::fish::roamers
 {
-    using namespace game::fish::roamers;
-    self[LUNGE_RANGE_START] = 60;
-    self[LUNGE_RANGE_STOP] = 65;
-    self[LUNGE_SPEED] = 9;
-    self[hasPath] = false;
-    self[BASE_VALUE] = 24500;
-    self[XP_VALUE] = 150;
-    self[target] = -1;
-    self[TARGET_TIMER] = 18000;
-    self[target_timer] = random(90);
-    self[stunned] = 0;
-    pwl::inherited();
-    self[deepfish] = true;
-    self[pal] = -1;
-    self[RESPAWN_DELAY] = 43200000;
-    self[limp_frames] = 45;
-    self[thrall_frames] = -1;
-    self[thrall_ang_force] = 0.017;
-    self[thrall_friction] = 0.9;
-    self[thrall_force] = 13;
-    self[depth] = -15;
-    self[stayOutAtNight] = true;
-    self[start_y] = 6000;
-    self[thin_protected_forever] = true;
-}
+namespace
+{
+namespace rows = game::species::rows;
+const rows::Row kSnoutfish{
+    "Snoutfish", rows::Start::Still,
+    rows::PathlessLunge(60, 65, 9) + rows::Worth(24500, 150) +
+        rows::Steps{{target, -1}, {TARGET_TIMER, 18000}, rows::Draw(target_timer, 90), {stunned, 0}},
+    rows::Steps{{deepfish, true}, {pal, -1}} + rows::TurningFight() +
+        rows::Steps{{stayOutAtNight, true}, {start_y, 6000}, {thin_protected_forever, true}}};
+} // namespace
+} // namespace game::fish::roamers
+
+SPECIES_ROW_CREATE(Snoutfish, game::fish::roamers::kSnoutfish)
 
 PWL_EVENT(Snoutfish, User, 0)
 {
