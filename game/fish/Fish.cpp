@@ -77,6 +77,18 @@ void User(int32_t n)
 }
 
 } // namespace
+
+bool EatHooked(pwl::Instance& self, const pwl::Value& hooked, const pwl::Value& hookedObject)
+{
+    const bool eats = hookedObject == Skrimp.index() || is_worm_hooked() ||
+                      (instance_exists(BigHook.index()) && Lure[hookedFishSize] == self[size] - 1);
+    if (!eats) return false;
+    pwl::with(hooked, [&] { fish_die(); });
+    Lure[fish_on_hook] = self[id];
+    Lure[hookedFishSize] = self[size];
+    self[state] = fs_hooked;
+    return true;
+}
 } // namespace game::fish::record
 
 // ---- Create, Destroy, Alarm 0, Draw ----
@@ -645,16 +657,7 @@ PWL_EVENT(Fish, User, 7)
     if (hookedLife >= pwl::at(hooked, MAX_LIFE)) pwl::with(hooked, [&] { fish_depop(); });
     pwl::at(hooked, life) -= 1;
 
-    const bool eats = hookedObject == Skrimp.index() || is_worm_hooked() ||
-                      (instance_exists(BigHook.index()) && Lure[hookedFishSize] == self[size] - 1);
-    if (eats)
-    {
-        pwl::with(hooked, [&] { fish_die(); });
-        Lure[fish_on_hook] = self[id];
-        Lure[hookedFishSize] = self[size];
-        self[state] = fs_hooked;
-    }
-    else
+    if (!EatHooked(self, hooked, hookedObject))
     {
         self[state] = fs_nothungry;
         self[alarm][0] = self[NOTHUNGRY_TIMER];

@@ -4,6 +4,9 @@
 
 #include "compat/Compat.h"
 
+#include <cstdint>
+#include <initializer_list>
+
 PWL_DECLARE_SCRIPT(state_to_string)
 PWL_DECLARE_SCRIPT(is_instance_active)
 PWL_DECLARE_SCRIPT(fish_remove_from_deactivated_list)
@@ -122,9 +125,28 @@ inline void Write(const pwl::Value& target, const pwl::Var& v, const pwl::Value&
 }
 
 // The game's clock: the Keeper's date-time, or the real clock's when there is no Keeper.
+// The sonar's blip of the fish's size class in its sonar image (s1 sprite 435, s2 frame display_size - 1, s3 and s4
+// scales 10 + 5 and 10 + 3 per class above small, s5 alpha (size + 0.5) / 3.5).
+void SonarBlip(pwl::Instance& fish);
+
 inline pwl::Value Now()
 {
     return instance_exists(Keeper.index()) ? pwl::Value(Keeper[datetime]) : date_current_datetime();
+}
+
+// Runs the caller's user event for its state: `events[n]` while the state is n, none in any other state.
+inline void UserOfState(const pwl::Value& state, std::initializer_list<int32_t> events)
+{
+    int32_t n = 0;
+    for (const int32_t event : events)
+    {
+        if (state == n)
+        {
+            event_user(event);
+            return;
+        }
+        ++n;
+    }
 }
 
 // The name of the caller's object.

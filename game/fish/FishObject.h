@@ -66,4 +66,8 @@ inline pwl::Value HookY(const LurePlace& lure)
     return lure.y + lengthdir_y(16, lure.angle - 90);
 }
 
+// A biter's meal of the hooked fish (of object `hookedObject`): a Skrimp, a worm, or with a huge hook out a catch one
+// class below the biter, dies and the biter takes its place on the hook. Whether it did.
+bool EatHooked(pwl::Instance& self, const pwl::Value& hooked, const pwl::Value& hookedObject);
+
 } // namespace game::fish::record

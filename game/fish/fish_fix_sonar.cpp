@@ -10,6 +10,16 @@ pwl::Sprite spr_sonar_blip{"spr_sonar_blip", 435, 4};
 pwl::Var s1{"s1"}, s2{"s2"}, s3{"s3"}, s4{"s4"}, s5{"s5"}, advancedDrawEnabled{"advancedDrawEnabled"},
     cave_sonar{"cave_sonar"};
 } // namespace
+
+void SonarBlip(pwl::Instance& fish)
+{
+    const pwl::Value sizeClass = fish[display_size] - 1;
+    fish[s1] = spr_sonar_blip.index();
+    fish[s2] = sizeClass;
+    fish[s3] = 10 + 5 * sizeClass;
+    fish[s4] = 10 + 3 * sizeClass;
+    fish[s5] = (fish[size] + 0.5) / 3.5;
+}
 } // namespace game::fish
 
 // Sets the caller's sonar image (s1 sprite, s2 frame, s3 and s4 horizontal and vertical scale, s5 alpha factor) as
@@ -21,14 +31,7 @@ PWL_SCRIPT(fish_fix_sonar)
 {
     using namespace game::fish;
     if (!SonarPanelAdvanced[advancedDrawEnabled] && !SonarPanel[cave_sonar])
-    {
-        const pwl::Value sizeClass = self[display_size] - 1;
-        self[s1] = spr_sonar_blip.index();
-        self[s2] = sizeClass;
-        self[s3] = 10 + 5 * sizeClass;
-        self[s4] = 10 + 3 * sizeClass;
-        self[s5] = (self[size] + 0.5) / 3.5;
-    }
+        SonarBlip(self);
     else
     {
         self[s1] = self[sprite_index];

@@ -25,9 +25,9 @@ pwl::Object SonarPanel{"SonarPanel", 449}, SonarPanelAdvanced{"SonarPanelAdvance
     SonarOutline{"SonarOutline", 153}, Abyssal{"Abyssal", 152}, Dragon{"Dragon", 156},
     Problematicus{"Problematicus", 249};
 pwl::Sprite spr_sonar_panel{"spr_sonar_panel", 56}, spr_sonar_noise{"spr_sonar_noise", 57, 5},
-    spr_sonar_blip{"spr_sonar_blip", 435, 4}, spr_sonar_lure{"spr_sonar_lure", 436},
-    spr_sonar_hat_marker{"spr_sonar_hat_marker", 437}, spr_Abyssal_Sonar{"spr_Abyssal_Sonar", 234},
-    spr_Dragon_Sonar{"spr_Dragon_Sonar", 238}, spr_Problematicus_Sonar{"spr_Problematicus_Sonar", 330};
+    spr_sonar_lure{"spr_sonar_lure", 436}, spr_sonar_hat_marker{"spr_sonar_hat_marker", 437},
+    spr_Abyssal_Sonar{"spr_Abyssal_Sonar", 234}, spr_Dragon_Sonar{"spr_Dragon_Sonar", 238},
+    spr_Problematicus_Sonar{"spr_Problematicus_Sonar", 330};
 
 pwl::Var active{"active"}, ANCHOR_Y{"ANCHOR_Y"}, advancedDrawEnabled{"advancedDrawEnabled"},
     drawOverride{"drawOverride"}, shouldDraw{"shouldDraw"}, BASE_X{"BASE_X"}, CaveSonarUnlocked{"CaveSonarUnlocked"},
@@ -226,12 +226,7 @@ PWL_EVENT(SonarPanel, Step, 1)
     {
         if (blips)
         {
-            const pwl::Value sizeClass = f[display_size] - 1;
-            f[s1] = spr_sonar_blip.index();
-            f[s2] = sizeClass;
-            f[s3] = 10 + 5 * sizeClass;
-            f[s4] = 10 + 3 * sizeClass;
-            f[s5] = (f[size] + 0.5) / 3.5;
+            SonarBlip(f);
             continue;
         }
         const pwl::Value object = f[object_index];

@@ -72,13 +72,7 @@ PWL_EVENT(Hookable, Create, 0)
 PWL_EVENT(Hookable, Step, End)
 {
     using namespace game::scenery;
-    const pwl::Value s = self[state];
-    if (s == 0)
-        event_user(0);
-    else if (s == 1)
-        event_user(1);
-    else if (s == 2)
-        event_user(2);
+    game::fish::UserOfState(self[state], {0, 1, 2});
 }
 
 // Free: sway, hook onto the lure, fall or sink, and rest on the first rock met.

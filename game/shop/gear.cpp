@@ -205,15 +205,7 @@ PWL_EVENT(Gear, Step, End)
     using namespace game::shop;
     namespace f = game::fish;
     self[f::speed] = self[f::spd];
-    const pwl::Value s = self[f::state];
-    if (s == 0)
-        event_user(0);
-    else if (s == 1)
-        event_user(1);
-    else if (s == 2)
-        event_user(2);
-    else if (s == 3)
-        event_user(4);
+    f::UserOfState(self[f::state], {0, 1, 2, 4});
     const pwl::Value back = self[gear_background];
     if (back >= 0 && instance_exists(back))
     {

@@ -105,4 +105,23 @@ inline void Bout(pwl::Instance& self, const BoutRow& row)
     pwl::inherited();
 }
 
+namespace weave
+{
+inline pwl::Var sin_coef{"sin_coef"}, clock{"current_time"};
+} // namespace weave
+// The wanderers' swim towards their target: pulled by a hundredth of the distance, the climb damped hard and the
+// run lightly, turned on a slow sine of the clock, and never slower than ten times one less that sine.
+inline void Weave(pwl::Instance& self)
+{
+    using weave::sin_coef;
+    self[hspeed] += (self[target_x] - self[x]) * 0.01;
+    self[vspeed] += (self[target_y] - self[y]) * 0.01;
+    self[vspeed] *= 0.7;
+    self[hspeed] *= 0.99;
+    self[sin_coef] = pwl::Library::sin(pwl::builtin(weave::clock) * 0.001);
+    self[direction] += self[sin_coef] * 10;
+    const pwl::Value floor = (1 - self[sin_coef]) * 10;
+    if (self[speed] < floor) self[speed] = floor;
+}
+
 } // namespace game::species::huge

@@ -16,7 +16,7 @@ pwl::Object DunkanHome{"DunkanHome", 211}, Newk{"Newk", 223}, CaveRock{"CaveRock
 pwl::Var mask_damage{"mask_damage"}, hasMask{"hasMask"}, index_{"index"}, homes{"homes"}, locked{"locked"},
     atom{"atom"}, WANDER_RANGE{"WANDER_RANGE"}, WALK_RATE{"WALK_RATE"}, WANDER_DELAY{"WANDER_DELAY"},
     wander_range{"wander_range"}, wander_distance{"wander_distance"}, wander_direction{"wander_direction"},
-    sin_coef{"sin_coef"}, MAX_TENSION{"MAX_TENSION"};
+    MAX_TENSION{"MAX_TENSION"};
 pwl::Function array_create{"array_create"};
 
 // The home the mask's damage picks; with fewer homes than frames the last home stands for the missing ones.
@@ -95,13 +95,7 @@ PWL_EVENT(Dunkan, User, 0)
             self[target_y] = self[start_y] + lengthdir_y(self[wander_range], self[wander_direction]);
         }
     }
-    self[hspeed] += (self[target_x] - self[x]) * 0.01;
-    self[vspeed] += (self[target_y] - self[y]) * 0.01;
-    self[vspeed] *= 0.7;
-    self[hspeed] *= 0.99;
-    self[sin_coef] = pwl::Library::sin(pwl::builtin(current_time) * 0.001);
-    self[direction] += self[sin_coef] * 10;
-    if (self[speed] < (1 - self[sin_coef]) * 10) self[speed] = (1 - self[sin_coef]) * 10;
+    Weave(self);
     if (!Flag(self[hasMask])) fish_lunge(0, 0, 0, 0, 0);
     self[locked] = false;
     const Place lure = ReadPlace(Lure.index());

@@ -6,8 +6,6 @@
 #include "fish/Fish.h"
 #include "species/SeaTables.h"
 
-PWL_DECLARE_SCRIPT(is_worm_hooked)
-
 namespace game::species::sodafish
 {
 namespace
@@ -18,8 +16,7 @@ using game::fish::Read;
 pwl::Sprite kBody{"spr_Sodafish_Body", 141, 4}, kFace{"spr_Sodafish_Face", 142, 10},
     kTubes{"spr_Sodafish_Tubes", 143, 3}, kHarness{"spr_Sodafish_Harness", 144, 3}, kCan{"spr_Sodafish_Can", 145, 1};
 pwl::Sound kBite{"snd_trail", 6};
-pwl::Object Soda{"Soda", 663}, Skrimp{"Skrimp", 79}, BigHook{"BigHook", 311},
-    Message_SmallBait{"Message_SmallBait", 408};
+pwl::Object Soda{"Soda", 663}, Message_SmallBait{"Message_SmallBait", 408};
 
 pwl::Var autoflip{"autoflip"}, body_sprite{"body_sprite"}, face_sprite{"face_sprite"}, face_index{"face_index"},
     tube_sprite{"tube_sprite"}, tube_x_vel{"tube_x_vel"}, tube_y_vel{"tube_y_vel"}, has_tubes{"has_tubes"},
@@ -173,17 +170,7 @@ PWL_EVENT(Sodafish, User, 7)
             pwl::at(hooked, unbitable))
             return;
         pwl::at(hooked, life) -= 1;
-        const bool eats = Read(hooked, object_index) == Skrimp.index() || is_worm_hooked() ||
-                          (instance_exists(BigHook.index()) && Lure[hookedFishSize] == self[size] - 1);
-        if (eats)
-        {
-            pwl::with(hooked, [&] { fish_die(); });
-            Lure[fish_on_hook] = self[id];
-            Lure[hookedFishSize] = self[size];
-            self[state] = fs_hooked;
-        }
-        else
-            NotHungry(self);
+        if (!game::fish::record::EatHooked(self, hooked, Read(hooked, object_index))) NotHungry(self);
         blood_burst_at_xy(self[x], self[y]);
         audio_play_sound(kBite.index(), 0, false);
         return;

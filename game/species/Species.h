@@ -69,10 +69,10 @@ inline pwl::Var stamina_recharge{"stamina_recharge"}, recharge_length{"recharge_
     stamina_recharge_uses{"stamina_recharge_uses"};
 } // namespace trailer
 
-// A hooked trailer's turns (the Cave_Shark, the Problematicus, the large pathers): above the rest line it drags;
-// at or below it it rests, and once a rest has lasted more than `recharge_length` steps, while rests remain, one is
-// used up and the stamina refills to MAX_STAMINA less `refillStep` for each rest left.
-inline void DragOrRest(pwl::Instance& self, double restLine, double refillStep)
+// A hooked trailer's turns: above the rest line it drags; at or below it it rests, and once a rest has lasted more
+// than `recharge_length` steps, while rests remain, one is used up and the stamina refills to what `refill` makes of
+// MAX_STAMINA and the rests left.
+template <class Refill> inline void DragOrRestWith(pwl::Instance& self, double restLine, Refill refill)
 {
     using namespace trailer;
     using game::fish::isDragging;
@@ -87,9 +87,17 @@ inline void DragOrRest(pwl::Instance& self, double restLine, double refillStep)
         {
             self[stamina_recharge] = 0;
             self[stamina_recharge_uses] -= 1;
-            self[stamina] = self[MAX_STAMINA] - refillStep * self[stamina_recharge_uses];
+            self[stamina] = refill(pwl::Value(self[MAX_STAMINA]), pwl::Value(self[stamina_recharge_uses]));
         }
     }
+}
+
+// The Cave_Shark's, the Problematicus's and the large pathers': the refill is MAX_STAMINA less `refillStep` for each
+// rest left.
+inline void DragOrRest(pwl::Instance& self, double restLine, double refillStep)
+{
+    DragOrRestWith(self, restLine,
+                   [&](const pwl::Value& most, const pwl::Value& uses) { return most - refillStep * uses; });
 }
 
 // A dragging trailer more than 45 degrees off its course turns hard and eases its pull towards 10; on course it

@@ -56,20 +56,9 @@ inline void LayTrail(pwl::Instance& self)
 // spent for the rest of the hook-up.
 inline void DragOrRest(pwl::Instance& self)
 {
-    if (self[stamina] > kDragAbove)
-    {
-        self[isDragging] = true;
-        return;
-    }
-    self[isDragging] = false;
-    self[stamina_recharge] += 1;
-    if (self[stamina_recharge] > self[recharge_length] && self[stamina_recharge_uses] > 0)
-    {
-        self[stamina_recharge] = 0;
-        self[stamina_recharge_uses] -= 1;
-        const pwl::Value uses = self[stamina_recharge_uses], most = self[MAX_STAMINA];
-        self[stamina] = uses > 0 ? pwl::Value(most - most * 5 / uses) : pwl::Value(most * kSpentStaminaPerMax);
-    }
+    DragOrRestWith(self, kDragAbove,
+                   [](const pwl::Value& most, const pwl::Value& uses)
+                   { return uses > 0 ? pwl::Value(most - most * 5 / uses) : pwl::Value(most * kSpentStaminaPerMax); });
 }
 
 // The pull: towards 10 while the heading is more than 45 degrees off the trail, growing by 1 to 30 while on it, none

@@ -10,7 +10,7 @@ namespace game::species::huge
 {
 namespace
 {
-pwl::Var wander_range{"wander_range"}, sin_coef{"sin_coef"}, current_time{"current_time"};
+pwl::Var wander_range{"wander_range"};
 
 // The box: 2294 to 3000 deep and no more than 1000 above the start; x within the wander range of the start.
 constexpr double kTop = 2294, kBottom = 3000, kAbove = 1000, kDayRange = 1000, kMoveSteps = 150;
@@ -35,14 +35,7 @@ void Wander(pwl::Instance& self)
 {
     self[move_target_timer] -= 1;
     if (self[move_target_timer] < 0) MoveTarget(self);
-    self[hspeed] += (self[target_x] - self[x]) * 0.01;
-    self[vspeed] += (self[target_y] - self[y]) * 0.01;
-    self[vspeed] *= 0.7;
-    self[hspeed] *= 0.99;
-    self[sin_coef] = pwl::Library::sin(pwl::builtin(current_time) * 0.001);
-    self[direction] += self[sin_coef] * 10;
-    const pwl::Value floor = (1 - self[sin_coef]) * 10;
-    if (self[speed] < floor) self[speed] = floor;
+    Weave(self);
     fish_lunge(0, 0, 0, 0, 0);
 }
 
