@@ -33,36 +33,14 @@ struct Dispatch
     Builder build;
     bool passIndex;
 };
-pwl::Value FishNewNew(const pwl::Value& i)
+template <const auto& script> pwl::Value Build(const pwl::Value& i)
 {
-    return start_quest_fish_new_new(i);
+    return script(i);
 }
-pwl::Value Lures(const pwl::Value& i)
-{
-    return start_quest_lure(i);
-}
-pwl::Value Rods(const pwl::Value& i)
-{
-    return start_quest_rods(i);
-}
-pwl::Value Dist(const pwl::Value& i)
-{
-    return start_quest_dist(i);
-}
-pwl::Value Gear(const pwl::Value& i)
-{
-    return start_quest_gear(i);
-}
-pwl::Value Upgr(const pwl::Value& i)
-{
-    return start_quest_upgr(i);
-}
-pwl::Value FishNew(const pwl::Value& i)
-{
-    return start_quest_fish_new(i);
-}
-const Dispatch kDispatch[kTypes] = {{FishNewNew, false}, {Lures, true}, {Rods, true},    {Dist, true},
-                                    {Gear, true},        {Upgr, true},  {FishNew, true}, {FishNewNew, true}};
+const Dispatch kDispatch[kTypes] = {{Build<start_quest_fish_new_new>, false}, {Build<start_quest_lure>, true},
+                                    {Build<start_quest_rods>, true},          {Build<start_quest_dist>, true},
+                                    {Build<start_quest_gear>, true},          {Build<start_quest_upgr>, true},
+                                    {Build<start_quest_fish_new>, true},      {Build<start_quest_fish_new_new>, true}};
 } // namespace
 } // namespace game::quests
 

@@ -40,20 +40,9 @@ pwl::Instance Trail(pwl::Instance& self)
 // out.
 void StaminaGate(pwl::Instance& self, bool growingRefills)
 {
-    if (self[stamina] > kDragAbove)
-    {
-        self[isDragging] = true;
-        return;
-    }
-    self[isDragging] = false;
-    self[stamina_recharge] += 1;
-    if (self[stamina_recharge] > self[recharge_length] && self[stamina_recharge_uses] > 0)
-    {
-        self[stamina_recharge] = 0;
-        self[stamina_recharge_uses] -= 1;
-        self[stamina] = growingRefills ? self[MAX_STAMINA] - kCarverRefillStep * self[stamina_recharge_uses]
-                                       : pwl::Value(self[MAX_STAMINA]);
-    }
+    DragOrRestWith(self, kDragAbove,
+                   [&](const pwl::Value& most, const pwl::Value& uses)
+                   { return growingRefills ? most - kCarverRefillStep * uses : most; });
 }
 
 // Step 3: the pull while dragging (towards `relaxTo` off course, growing by `accel` up to `cap` on course).

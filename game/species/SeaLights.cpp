@@ -24,21 +24,23 @@ void CreateWithLight(pwl::Instance& self, std::string_view species, const pwl::O
 } // namespace
 } // namespace game::species::lights
 
-PWL_EVENT(Glacier, Create, 0)
-{
-    using namespace game::species::lights;
-    CreateWithLight(self, "Glacier", IcefinLight);
-}
-PWL_EVENT(Geiger, Create, 0)
-{
-    using namespace game::species::lights;
-    CreateWithLight(self, "Geiger", GeigerLight);
-}
-PWL_EVENT(Lampis, Create, 0)
-{
-    using namespace game::species::lights;
-    CreateWithLight(self, "Lampis", LampisLight);
-}
+// The Create of a lit fish that does nothing more: its row, then its light.
+#define LIT_CREATE(object, lamp)                                                                                       \
+    PWL_EVENT(object, Create, 0)                                                                                       \
+    {                                                                                                                  \
+        game::species::lights::CreateWithLight(self, #object, game::species::lights::lamp);                            \
+    }
+// The Draw Begin that only anchors the light.
+#define ANCHOR_DRAW(object)                                                                                            \
+    PWL_EVENT(object, Draw, Begin)                                                                                     \
+    {                                                                                                                  \
+        light_anchor(0, 0, 0, 0, 0);                                                                                   \
+    }
+
+LIT_CREATE(Glacier, IcefinLight)
+LIT_CREATE(Geiger, GeigerLight)
+LIT_CREATE(Lampis, LampisLight)
+
 PWL_EVENT(Ghast, Create, 0)
 {
     using namespace game::species::lights;
@@ -52,22 +54,11 @@ PWL_EVENT(Ghast, Create, 0)
     self[yshove] = 0;
 }
 
-PWL_EVENT(Glacier, Draw, Begin)
-{
-    light_anchor(0, 0, 0, 0, 0);
-}
-PWL_EVENT(Geiger, Draw, Begin)
-{
-    light_anchor(0, 0, 0, 0, 0);
-}
-PWL_EVENT(Lamby, Draw, Begin)
-{
-    light_anchor(0, 0, 0, 0, 0);
-}
-PWL_EVENT(Ghast, Draw, Begin)
-{
-    light_anchor(0, 0, 0, 0, 0);
-}
+ANCHOR_DRAW(Glacier)
+ANCHOR_DRAW(Geiger)
+ANCHOR_DRAW(Lamby)
+ANCHOR_DRAW(Ghast)
+
 PWL_EVENT(Lampis, Draw, Begin)
 {
     pwl::inherited();

@@ -4,6 +4,7 @@
 // so is hooked itself, or grabs the catch and carries lure and catch to its drop, where the catch is eaten and the
 // Huge Hook is unlocked once. Hooked, it fights in bursts and springs back to full stamina up to six times.
 #include "species/Huge.h"
+#include "species/HugeFight.h"
 
 namespace game::species::huge
 {
@@ -16,7 +17,7 @@ constexpr double kDayStart = 300, kDayStop = 330, kNightStart = 240, kNightStop 
 // The carry: the night drop, the carrier's spring, the top speed, and the reach of the drop point.
 constexpr double kNightDropAhead = 5000, kNightDropY = 1394, kDropShift = 800, kCarrySpeed = 15, kDropReach = 20;
 // The fight: steps of rest before a recharge, the line that sends it across, the roll line of realism mode.
-constexpr double kRestSteps = 100, kAcrossBase = 1000, kAcrossPerRecharge = 200, kRollDepth = 1494;
+constexpr double kRestSteps = 100, kAcrossBase = 1000, kAcrossPerRecharge = 200;
 constexpr int32_t kRecharges = 6;
 
 // Where the pacer is; with no SharkPath in the room the shark holds its own place.
@@ -214,35 +215,10 @@ PWL_EVENT(Shark, User, 3)
 {
     using namespace game::species::huge;
     self[fatigue] = max(self[fatigue], self[MAX_STAMINA] - self[stamina]);
-    if (!Flag(self[isDragging]))
-    {
-        self[thrall_ang_force] = 0.017;
-        self[thrall_friction] = 0.9;
-        self[stamina_recharge] += 1;
-        if (self[stamina_recharge] > kRestSteps && self[stamina_recharge_uses] > 0)
-        {
-            self[stamina_recharge] = 0;
-            self[stamina_recharge_uses] -= 1;
-            self[fatigue] = 0;
-            self[stamina] = self[MAX_STAMINA];
-            self[isDragging] = true;
-        }
-    }
+    if (!Flag(self[isDragging])) game::species::hugefight::RestToSecondWind(self, kRestSteps, false);
     if (Flag(self[isDragging]))
     {
-        const pwl::Value ax = Lure[tether_x], ay = Lure[tether_y];
-        if (Lure[game::rod::tether_length] > kAcrossBase + kAcrossPerRecharge * self[stamina_recharge_uses])
-        {
-            self[target_angle] = point_direction(self[x], self[y], ax, ay) - 90 * self[image_yscale];
-            if (Flag(Keeper[RealismMode]) &&
-                ((self[x] < ax && self[image_yscale] < 0) || (self[y] < kRollDepth && self[image_yscale] > 0)))
-            {
-                self[image_yscale] *= -1;
-                self[image_angle] += 180;
-            }
-        }
-        else
-            self[target_angle] = point_direction(self[x], self[y], ax, ay) + 180;
+        game::species::hugefight::HeadFromTether(self, kAcrossBase + kAcrossPerRecharge * self[stamina_recharge_uses]);
         if (pwl::Library::abs(angle_difference(self[image_angle] + 180, self[target_angle])) > 10)
         {
             self[thrall_force] = 0;
