@@ -49,34 +49,16 @@ void Sort(const pwl::Value& list, const pwl::Value& ascendingArgument, const pwl
 } // namespace
 } // namespace game::devtools
 
-// (list, [ascending]): by name in code-point order; descending unless the flag is true.
-PWL_SCRIPT(sd_sort_by_name)
-{
-    using namespace game::devtools;
-    Sort(args[0], args[1], name, NameBefore);
-    return {};
-}
-
-// (list, [ascending]): by base value.
-PWL_SCRIPT(sd_sort_by_value)
-{
-    using namespace game::devtools;
-    Sort(args[0], args[1], base_value, NumberBefore);
-    return {};
-}
-
-// (list, [ascending]): by experience.
-PWL_SCRIPT(sd_sort_by_xp)
-{
-    using namespace game::devtools;
-    Sort(args[0], args[1], xp_value, NumberBefore);
-    return {};
-}
-
-// (list, [ascending]): by respawn delay.
-PWL_SCRIPT(sd_sort_by_respawn)
-{
-    using namespace game::devtools;
-    Sort(args[0], args[1], respawn_delay, NumberBefore);
-    return {};
-}
+// (list, [ascending]): the list sorted by the field, descending unless the flag is true: by name in code-point order,
+// by base value, by experience, by respawn delay.
+#define SD_SORT_BY(script, field, before)                                                                              \
+    PWL_SCRIPT(script)                                                                                                 \
+    {                                                                                                                  \
+        game::devtools::Sort(args[0], args[1], game::devtools::field, game::devtools::before);                         \
+        return {};                                                                                                     \
+    }
+SD_SORT_BY(sd_sort_by_name, name, NameBefore)
+SD_SORT_BY(sd_sort_by_value, base_value, NumberBefore)
+SD_SORT_BY(sd_sort_by_xp, xp_value, NumberBefore)
+SD_SORT_BY(sd_sort_by_respawn, respawn_delay, NumberBefore)
+#undef SD_SORT_BY

@@ -45,11 +45,18 @@ PWL_EVENT(SCB, Draw, 0)
               string_hash_to_newline(self[label]));
 }
 
-PWL_EVENT(SCB_Load, Create, 0)
-{
-    action_inherited();
-    self[game::hud::label] = "Load Game";
-}
+// Each button's Create: its parent's, then its label.
+#define SCB_LABEL(object, text)                                                                                        \
+    PWL_EVENT(object, Create, 0)                                                                                       \
+    {                                                                                                                  \
+        action_inherited();                                                                                            \
+        self[game::hud::label] = text;                                                                                 \
+    }
+SCB_LABEL(SCB_Load, "Load Game")
+SCB_LABEL(SCB_New, "New Game")
+SCB_LABEL(SCB_Copy, "Copy Save")
+SCB_LABEL(SCB_Delete, "Delete Save")
+#undef SCB_LABEL
 
 // The slot becomes the one to load and the one the game opens with; the room starts again without saving.
 PWL_EVENT(SCB_Load, User, 0)
@@ -66,18 +73,6 @@ PWL_EVENT(SCB_Load, User, 0)
     room_restart();
 }
 
-PWL_EVENT(SCB_New, Create, 0)
-{
-    action_inherited();
-    self[game::hud::label] = "New Game";
-}
-
-PWL_EVENT(SCB_Copy, Create, 0)
-{
-    action_inherited();
-    self[game::hud::label] = "Copy Save";
-}
-
 // The running game goes into this slot too; later saves go to the slot being played again.
 PWL_EVENT(SCB_Copy, User, 0)
 {
@@ -88,12 +83,6 @@ PWL_EVENT(SCB_Copy, User, 0)
     pwl::with(SaveManager, [&] { game::fish::event_user(4); });
     Write(SaveManager.index(), saveflag, Read(SaveManager.index(), loadflag));
     DestroyAll(SaveMenu);
-}
-
-PWL_EVENT(SCB_Delete, Create, 0)
-{
-    action_inherited();
-    self[game::hud::label] = "Delete Save";
 }
 
 // The slot's summary goes and both of its files say "no game"; the backup file stays as it is.

@@ -84,30 +84,18 @@ void Home(pwl::Instance& self)
 PWL_EVENT(Magnalav, Create, 0)
 {
     using namespace game::species::giants;
-    SetLunge(self, 800, 1500, 8);
-    self[hasPath] = false;
-    self[curious] = true;
-    SetValue(self, 820000, 30000);
-    pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 604800000;
-    self[image_xscale] = 0.4;
-    self[MAX_STAMINA] = 600;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
-    self[requireMega] = true;
-    self[trail] = -1;
-    self[target] = -1;
-    self[target_x] = self[x];
-    self[target_y] = self[y];
-    self[drag_coefficient] = 0.9;
-    self[min_speed] = 8;
-    self[max_speed] = 100;
-    self[rehunger_charges] = 10;
-    self[hungry_timer] = 0;
-    self[thrall_override] = 0;
+    static const rows::Row row{"Magnalav", rows::Start::Still,
+                               GiantLunge() + rows::Steps{{curious, true}} + rows::Worth(820000, 30000),
+                               MegaFight(604800000) + rows::Steps{{target, -1},
+                                                                  rows::Copy(target_x, x),
+                                                                  rows::Copy(target_y, y),
+                                                                  {drag_coefficient, 0.9},
+                                                                  {min_speed, 8},
+                                                                  {max_speed, 100},
+                                                                  {rehunger_charges, 10},
+                                                                  {hungry_timer, 0},
+                                                                  {thrall_override, 0}}};
+    rows::CreateFromRow(self, row);
     date_set_timezone(kUtc);
     self[start_time] = date_current_datetime();
     self[has_good_start_time] = true;

@@ -4,6 +4,7 @@
 
 #include "compat/Compat.h"
 #include "environment/Environment.h"
+#include "species/Rows.h"
 #include "species/Species.h"
 
 PWL_DECLARE_SCRIPT(fish_nodepath)
@@ -51,19 +52,13 @@ inline bool HasRoute(const pwl::Instance& self)
 // A path swimmer's path and pulse, in the order the Creates assign them.
 inline void SetPath(pwl::Instance& self, double minSpeed, double path, double thrustSpeed, double phase, double thrusts)
 {
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = minSpeed;
-    self[PATH] = path;
-    self[PATH_THRUST_SPEED] = thrustSpeed;
-    self[PATH_THRUST_PHASE] = phase;
-    self[PATH_THRUSTS] = thrusts;
+    rows::Assign(self, rows::Path(minSpeed, path, thrustSpeed, phase, thrusts));
 }
 
 // The sale and experience values.
 inline void SetValue(pwl::Instance& self, double value, double xp)
 {
-    self[BASE_VALUE] = value;
-    self[XP_VALUE] = xp;
+    rows::Assign(self, rows::Worth(value, xp));
 }
 
 // The route's constants, in the order the node fish's Creates assign them (`target` first, at random 0 or 1).

@@ -39,37 +39,25 @@ Place EyePoint(pwl::Instance& self, double reach)
 PWL_EVENT(Shaku, Create, 0)
 {
     using namespace game::species::giants;
-    SetLunge(self, 800, 1500, 8);
-    self[hasPath] = false;
-    SetValue(self, 780000, 80000);
-    pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 259200000;
-    self[image_xscale] = 0.4;
-    self[MAX_STAMINA] = 600;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
-    self[requireMega] = true;
-    self[trail] = -1;
-    self[target_x] = self[x];
-    self[target_y] = self[y];
-    self[thrall_override] = 0;
-    self[gaze_x] = self[x];
-    self[gaze_y] = self[y];
-    self[pupil_x_offset] = 0;
-    self[pupil_y_offset] = 0;
-    self[blink_offset] = 0;
-    self[eye_opening] = 0;
-    self[awake] = false;
-    self[ctx] = 0;
-    self[cty] = 0;
-    self[ptx] = 0;
-    self[pty] = 0;
-    self[depth] = -18.5;
-    self[half_awake] = false;
-    self[wake_time] = -1;
+    static const rows::Row row{"Shaku", rows::Start::Still, GiantLunge() + rows::Worth(780000, 80000),
+                               MegaFight(259200000) + rows::Steps{rows::Copy(target_x, x),
+                                                                  rows::Copy(target_y, y),
+                                                                  {thrall_override, 0},
+                                                                  rows::Copy(gaze_x, x),
+                                                                  rows::Copy(gaze_y, y),
+                                                                  {pupil_x_offset, 0},
+                                                                  {pupil_y_offset, 0},
+                                                                  {blink_offset, 0},
+                                                                  {eye_opening, 0},
+                                                                  {awake, false},
+                                                                  {ctx, 0},
+                                                                  {cty, 0},
+                                                                  {ptx, 0},
+                                                                  {pty, 0},
+                                                                  {depth, -18.5},
+                                                                  {half_awake, false},
+                                                                  {wake_time, -1}}};
+    rows::CreateFromRow(self, row);
 }
 
 PWL_EVENT(Shaku, Step, 0)

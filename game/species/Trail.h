@@ -37,6 +37,20 @@ inline bool HasTrail(const pwl::Instance& self)
     return t > 0 && instance_exists(t);
 }
 
+// The giants' Create: before their parent's, a long, slow lunge with no path (and then what is their own); after it,
+// never limp, one step of pulling at 2.5, back after `respawnDelay`, drawn at 0.4, 600 stamina, out at night, deep,
+// hooked only with the mega rod, no trail yet.
+constexpr rows::Steps GiantLunge()
+{
+    return rows::PathlessLunge(800, 1500, 8);
+}
+constexpr rows::Steps MegaFight(double respawnDelay)
+{
+    return {{limp_frames, -1},   {thrall_frames, 1}, {thrall_force, 2.5},    {RESPAWN_DELAY, respawnDelay},
+            {image_xscale, 0.4}, {MAX_STAMINA, 600}, {stayOutAtNight, true}, {deepfish, true},
+            {requireMega, true}, {trail, -1}};
+}
+
 // The bite's trail: the old one goes, a new Pather stands at the start of path 60 with speed 0, and the fight's
 // recharges and stamina are full.
 inline void LayTrail(pwl::Instance& self)

@@ -2,6 +2,7 @@
 // comes; its five species (Celad, Inno, Pennyfin, Pink_Kisser, Garder) only tune it. With them the Dezavavo, a medium
 // fish that goes for the lure only while another fish hangs on the hook, and the Stankfin, a large fish that pulls
 // straight up on the line and takes all tension off it.
+#include "species/Rows.h"
 #include "species/Tricksters.h"
 
 namespace game::species
@@ -26,15 +27,9 @@ struct TropicRow
 
 void TropicCreate(pwl::Instance& self, const TropicRow& r)
 {
-    SetLunge(self, r.start, r.stop, r.lungeSpeed);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = r.minSpeed;
-    self[PATH] = r.path;
-    self[PATH_THRUST_SPEED] = r.thrustSpeed;
-    self[PATH_THRUST_PHASE] = r.thrustPhase;
-    self[PATH_THRUSTS] = r.thrusts;
-    self[BASE_VALUE] = r.value;
-    self[XP_VALUE] = r.xp;
+    rows::Assign(self, rows::Lunge(r.start, r.stop, r.lungeSpeed) +
+                           rows::Path(r.minSpeed, r.path, r.thrustSpeed, r.thrustPhase, r.thrusts) +
+                           rows::Worth(r.value, r.xp));
     if (r.yShift != 0) self[y] = self[y] + r.yShift;
     pwl::inherited();
     self[deepfish] = true;

@@ -44,26 +44,17 @@ PWL_EVENT(Swarm, User, 0)
     }
 }
 
-PWL_EVENT(CuddlefishSwarm, Create, 0)
-{
-    using namespace game::world;
-    pwl::inherited();
-    self[spawn_object] = Cuddlefish.index();
-}
-
-PWL_EVENT(ScatterfishSwarm, Create, 0)
-{
-    using namespace game::world;
-    pwl::inherited();
-    self[spawn_object] = Gallina.index();
-}
-
-PWL_EVENT(GoldfinSwarm, Create, 0)
-{
-    using namespace game::world;
-    pwl::inherited();
-    self[spawn_object] = Snobfish.index();
-}
+// A swarm's Create: its parent's, then the fish it spawns.
+#define SWARM_OF(swarm, fish)                                                                                          \
+    PWL_EVENT(swarm, Create, 0)                                                                                        \
+    {                                                                                                                  \
+        pwl::inherited();                                                                                              \
+        self[game::world::spawn_object] = game::world::fish.index();                                                   \
+    }
+SWARM_OF(CuddlefishSwarm, Cuddlefish)
+SWARM_OF(ScatterfishSwarm, Gallina)
+SWARM_OF(GoldfinSwarm, Snobfish)
+#undef SWARM_OF
 
 PWL_EVENT(SnugglefishSwarm, Create, 0)
 {

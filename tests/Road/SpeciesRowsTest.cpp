@@ -267,6 +267,14 @@ const std::vector<Row>& FishRows()
                                        {"thrall_frames", -1},
                                        {"thrall_force", 5},
                                        {"MAX_STAMINA", 70}};
+    // The giants' fight on the mega rod.
+    auto mega = [](double respawn)
+    {
+        return std::vector<Expect>{
+            {"limp_frames", -1},   {"thrall_frames", 1}, {"thrall_force", 2.5}, {"RESPAWN_DELAY", respawn},
+            {"image_xscale", 0.4}, {"MAX_STAMINA", 600}, {"stayOutAtNight", 1}, {"deepfish", 1},
+            {"requireMega", 1},    {"trail", -1}};
+    };
     auto plain = [&](double value, double xp, double minSpeed, double pathIndex, double thrustSpeed, double thrusts)
     {
         return with(
@@ -356,6 +364,36 @@ const std::vector<Row>& FishRows()
           {"respawn_time", 0},
           {"questFail", 1},
           {"stamina_recharge", 0}}},
+        {"Magnalav", with(with(with(lunge(800, 1500, 8), {{"hasPath", 0}, {"curious", 1}}), worth(820000, 30000)),
+                          with(mega(604800000), {{"target", -1},
+                                                 {"target_x", 3000},
+                                                 {"target_y", 2480},
+                                                 {"drag_coefficient", 0.9},
+                                                 {"min_speed", 8},
+                                                 {"max_speed", 100},
+                                                 {"rehunger_charges", 10},
+                                                 {"hungry_timer", 0},
+                                                 {"thrall_override", 0},
+                                                 {"has_good_start_time", 1},
+                                                 {"has_time_traveled", 0}}))},
+        {"Shaku", with(with(with(lunge(800, 1500, 8), {{"hasPath", 0}}), worth(780000, 80000)),
+                       with(mega(259200000), {{"target_x", 3000},
+                                              {"target_y", 2480},
+                                              {"thrall_override", 0},
+                                              {"gaze_x", 3000},
+                                              {"gaze_y", 2480},
+                                              {"pupil_x_offset", 0},
+                                              {"pupil_y_offset", 0},
+                                              {"blink_offset", 0},
+                                              {"eye_opening", 0},
+                                              {"awake", 0},
+                                              {"ctx", 0},
+                                              {"cty", 0},
+                                              {"ptx", 0},
+                                              {"pty", 0},
+                                              {"depth", -18.5},
+                                              {"half_awake", 0},
+                                              {"wake_time", -1}}))},
         {"Underfin", plain(450000, 5000, 0.01, 8, 5, 2)},
         {"Garm", plain(35000, 2000, 0.01, 8, 5, 2)},
         {"Dijon", plain(12000, 500, 0.01, 8, 5, 2)},
@@ -386,6 +424,7 @@ class SpeciesRowsTest : public fish_room::Room
         for (const Row& row : CusperRows())
             handlers.push_back(row.species);
         handlers.push_back("FishYinYang");
+        handlers.push_back("FishLargeLate");
         for (const Row& row : FishRows())
             handlers.push_back(row.species);
         m_world.GameHandlers(handlers);
