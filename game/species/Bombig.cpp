@@ -16,26 +16,20 @@ pwl::Var inhaling{"inhaling"}, full{"full"}, inhale_timer{"inhale_timer"}, inhal
 pwl::Sound snd_inhale{"snd_inhale", 35}, snd_gulp{"snd_gulp", 36}, snd_boom_gulp{"snd_boom_gulp", 9};
 pwl::Function audio_play_sound{"audio_play_sound"}, audio_sound_gain{"audio_sound_gain"};
 constexpr double kReach = 300, kSwallow = 10;
+const rows::Row kBombig{"Bombig", rows::Start::Still, rows::PathlessLunge(250, 260, 5) + rows::Worth(320000, 3000),
+                        rows::SteadyFight() + rows::Steps{{inhaling, false},
+                                                          {full, false},
+                                                          {inhale_timer, 0},
+                                                          {inhale_cooldown, 0},
+                                                          {inhale_target, -1},
+                                                          {inhale_sound, -1},
+                                                          {fish_eaten, 0}}};
 } // namespace
 } // namespace game::species::bombig
 
 PWL_EVENT(Bombig, Create, 0)
 {
-    using namespace game::species;
-    using namespace game::species::bombig;
-    SetLunge(self, 250, 260, 5);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 320000;
-    self[XP_VALUE] = 3000;
-    pwl::inherited();
-    game::species::rows::Assign(self, game::species::rows::SteadyFight());
-    self[inhaling] = false;
-    self[full] = false;
-    self[inhale_timer] = 0;
-    self[inhale_cooldown] = 0;
-    self[inhale_target] = -1;
-    self[inhale_sound] = -1;
-    self[fish_eaten] = 0;
+    game::species::rows::CreateFromRow(self, game::species::bombig::kBombig);
 }
 
 // Hovering home, or facing the lure while inhaling; the inhale, the pull and the swallow; the lunge once full.

@@ -3,6 +3,7 @@
 // pixels from its spear tip and no cave rock between, it launches itself at the lure, spears the fish off the hook
 // within 30 pixels and carries it on the spear tip. Cave rock, or the nearest Bombig inhaling, breaks off the attack.
 #include "compat/Compat.h"
+#include "species/Rows.h"
 #include "species/Species.h"
 
 PWL_DECLARE_SCRIPT(nav_get_random_connected_node)
@@ -23,6 +24,12 @@ bool Names(const pwl::Value& v)
 {
     return !v.undefined() && v > 0;
 }
+const rows::Row kFlash{"Flash", rows::Start::Still, rows::PathlessLunge(200, 250, 13.5) + rows::Worth(450000, 5000),
+                       rows::Steps{{RESPAWN_DELAY, 210000},
+                                   {clumsiness_coefficient, 0.1},
+                                   {stayOutAtNight, true},
+                                   {deepfish, true},
+                                   {hit_fish, -1}}};
 } // namespace
 } // namespace game::species::flash
 
@@ -30,19 +37,9 @@ PWL_EVENT(Flash, Create, 0)
 {
     using namespace game::species;
     using namespace game::species::flash;
-    SetLunge(self, 200, 250, 13.5);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 450000;
-    self[XP_VALUE] = 5000;
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 210000;
-    self[clumsiness_coefficient] = 0.1;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
-    self[hit_fish] = -1;
+    rows::CreateFromRow(self, kFlash);
     self[target_node] = instance_nearest(self[x], self[y], NavNode.index());
-    self[previous_node] = -1;
-    self[spear_cooldown] = 0;
+    rows::Assign(self, {{previous_node, -1}, {spear_cooldown, 0}});
 }
 
 // The spear tip, and the fish on it (dropped once it is gone).

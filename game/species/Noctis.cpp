@@ -5,6 +5,7 @@
 // by 20 a step, then lets go and sulks for 60 steps. Hooked, it rests 181 steps whenever its stamina falls below 50
 // and then recharges. A looping hum follows it by its distance to the lure.
 #include "species/Huge.h"
+#include "species/Rows.h"
 
 namespace game::species::huge
 {
@@ -54,31 +55,29 @@ bool Attack(pwl::Instance& self, const LurePlace& lure)
     if (!Flag(Lure[in_the_water_]) || Lure[state] == kLureCarried) return false;
     return lure.y < 4200;
 }
+const rows::Row kNoctis{"Noctis", rows::Start::Still, rows::PathlessLunge(100, 200, 12.5) + rows::Worth(250000, 25000),
+                        rows::Steps{{depth, -18.5},
+                                    {limp_frames, 60},
+                                    {thrall_frames, -1},
+                                    {thrall_force, 25},
+                                    {display_size, 4},
+                                    {RESPAWN_DELAY, 86400000},
+                                    {MAX_STAMINA, 200},
+                                    {recharges, 12},
+                                    {recharge_delay, 180},
+                                    rows::Copy(recharge_timer, recharge_delay),
+                                    {stayOutAtNight, true},
+                                    rows::Copy(base_y, y),
+                                    {locked, false},
+                                    rows::Copy(target_y, y),
+                                    {deepfish, true}}};
 } // namespace
 } // namespace game::species::huge
 
 PWL_EVENT(Noctis, Create, 0)
 {
     using namespace game::species::huge;
-    SetLunge(self, 100, 200, 12.5);
-    self[hasPath] = false;
-    SetValue(self, 250000, 25000);
-    pwl::inherited();
-    self[depth] = -18.5;
-    self[limp_frames] = 60;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 25;
-    self[display_size] = 4;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 200;
-    self[recharges] = 12;
-    self[recharge_delay] = 180;
-    self[recharge_timer] = self[recharge_delay];
-    self[stayOutAtNight] = true;
-    self[base_y] = self[y];
-    self[locked] = false;
-    self[target_y] = self[y];
-    self[deepfish] = true;
+    rows::CreateFromRow(self, kNoctis);
     if (Flag(is_it_halloween())) self[sprite_index] = spr_Noctis_Halloween.index();
 }
 

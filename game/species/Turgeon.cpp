@@ -15,26 +15,23 @@ bool SwimsFree(const pwl::Value& s)
 {
     return s == fs_onpath || s == fs_lunging || s == fs_returning || s == fs_fleeing;
 }
+const rows::Row kTurgeon{"Turgeon", rows::Start::Still,
+                         rows::PathlessLunge(110, 120, 7.5) + rows::Worth(12500, 1200) +
+                             rows::Steps{rows::Copy(tx, x), rows::Copy(ty, y)},
+                         rows::Steps{{limp_frames, 30},
+                                     {thrall_frames, -1},
+                                     {thrall_force, 13},
+                                     {thrall_ang_force, 0.025},
+                                     {thrall_friction, 0.6},
+                                     {MAX_STAMINA, 400},
+                                     rows::Copy(stamina, MAX_STAMINA),
+                                     {stayOutAtNight, true}}};
 } // namespace
 } // namespace game::species::runone
 
 PWL_EVENT(Turgeon, Create, 0)
 {
-    using namespace game::species::runone;
-    SetLunge(self, 110, 120, 7.5);
-    self[hasPath] = false;
-    SetValue(self, 12500, 1200);
-    self[tx] = self[x];
-    self[ty] = self[y];
-    pwl::inherited();
-    self[limp_frames] = 30;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 13;
-    self[thrall_ang_force] = 0.025;
-    self[thrall_friction] = 0.6;
-    self[MAX_STAMINA] = 400;
-    self[stamina] = self[MAX_STAMINA];
-    self[stayOutAtNight] = true;
+    game::species::rows::CreateFromRow(self, game::species::runone::kTurgeon);
 }
 
 // The follow step; a Turgeon without a prey keeps its point.
