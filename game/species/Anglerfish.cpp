@@ -2,6 +2,7 @@
 // far above its start point, and on the line it never drags of its own accord: it only turns toward the tether point,
 // briskly while far off its heading and gently once near it.
 #include "compat/Compat.h"
+#include "species/Rows.h"
 #include "species/Species.h"
 
 PWL_DECLARE_SCRIPT(light_anchor)
@@ -11,29 +12,17 @@ namespace game::species
 namespace
 {
 pwl::Object AnglerfishLight{"AnglerfishLight", 533};
+const rows::Row kAnglerfish{"Anglerfish", rows::Start::Still,
+                            rows::Lunge(150, 165, 5.5) + rows::Path(0.05, 6, 4, 0.9, 2) + rows::Worth(25000, 6000),
+                            rows::Steps{{depth, -18.05}} + rows::HeavyFight(86400000) +
+                                rows::Steps{{stayOutAtNight, true}}};
 } // namespace
 } // namespace game::species
 
 PWL_EVENT(Anglerfish, Create, 0)
 {
     using namespace game::species;
-    SetLunge(self, 150, 165, 5.5);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 0.05;
-    self[PATH] = 6;
-    self[PATH_THRUST_SPEED] = 4;
-    self[PATH_THRUST_PHASE] = 0.9;
-    self[PATH_THRUSTS] = 2;
-    self[BASE_VALUE] = 25000;
-    self[XP_VALUE] = 6000;
-    pwl::inherited();
-    self[depth] = -18.05;
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 200;
-    self[stayOutAtNight] = true;
+    rows::CreateFromRow(self, kAnglerfish);
     self[light] = instance_create(self[x], self[y], AnglerfishLight.index());
 }
 

@@ -29,29 +29,24 @@ void TowardsEscape(pwl::Instance& self, double pull)
     }
     fish_elast_towards_target(pull, 0.99);
 }
+const rows::Row kBonefish{"Bonefish", rows::Start::Still, rows::PathlessLunge(150, 165, 5.5) + rows::Worth(84000, 4500),
+                          rows::Steps{{deepfish, true},
+                                      {limp_frames, -1},
+                                      {thrall_frames, -1},
+                                      {thrall_force, 2.5},
+                                      {RESPAWN_DELAY, 86400000},
+                                      {MAX_STAMINA, 50},
+                                      {state, static_cast<int>(fs_special)},
+                                      {sleeping, true}}};
 } // namespace
 } // namespace game::species::late
 
 PWL_EVENT(Bonefish, Create, 0)
 {
     using namespace game::species::late;
-    SetLunge(self, 150, 165, 5.5);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 84000;
-    self[XP_VALUE] = 4500;
-    pwl::inherited();
-    self[deepfish] = true;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 50;
-    self[state] = fs_special;
-    self[sleeping] = true;
+    rows::CreateFromRow(self, kBonefish);
     fish_init_target_time(900);
-    self[stayOutAtNight] = true;
-    self[isDragging] = true;
-    self[thrall_state] = 0;
+    rows::Assign(self, {{stayOutAtNight, true}, {isDragging, true}, {thrall_state, 0}});
     // No escape marker until a bomb wakes it.
     self[escape] = -1;
 }

@@ -3,6 +3,7 @@
 // off until it is more than 800 away, with no lunge meanwhile. Hooked, it keeps full stamina and drags towards its
 // target: while the player reels 3 less than the reel, otherwise a pull that fades to nothing 3000 from the tether.
 #include "species/Huge.h"
+#include "species/Rows.h"
 
 namespace game::species::huge
 {
@@ -32,30 +33,28 @@ void FleeTheLight(pwl::Instance& self)
     self[vspeed] += lengthdir_y(kPush, self[flee_dir]);
     if (self[dist] > kSafe) self[scared] = false;
 }
+const rows::Row kMoga{"Moga", rows::Start::Still,
+                      rows::PathlessLunge(400, 450, 5.5) + rows::Worth(180000, 9000) + rows::Steps{{ys_previous, 1}},
+                      rows::Steps{{limp_frames, -1},
+                                  {thrall_frames, -1},
+                                  {thrall_force, 25},
+                                  {thrall_ang_force, 0.014},
+                                  {thrall_friction, 0.915},
+                                  {display_size, 4},
+                                  {RESPAWN_DELAY, 86400000},
+                                  {MAX_STAMINA, 200},
+                                  {stayOutAtNight, true},
+                                  {scared, false},
+                                  {image_xscale, 0.5},
+                                  rows::Copy(target_x, x),
+                                  rows::Copy(target_y, y)}};
 } // namespace
 } // namespace game::species::huge
 
 PWL_EVENT(Moga, Create, 0)
 {
     using namespace game::species::huge;
-    SetLunge(self, 400, 450, 5.5);
-    self[hasPath] = false;
-    SetValue(self, 180000, 9000);
-    self[ys_previous] = 1;
-    pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 25;
-    self[thrall_ang_force] = 0.014;
-    self[thrall_friction] = 0.915;
-    self[display_size] = 4;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 200;
-    self[stayOutAtNight] = true;
-    self[scared] = false;
-    self[image_xscale] = 0.5;
-    self[target_x] = self[x];
-    self[target_y] = self[y];
+    rows::CreateFromRow(self, kMoga);
 }
 
 PWL_EVENT(Moga, User, 0)
