@@ -1,7 +1,10 @@
 // Two of the open sea's fish played back in the real game: the game's own data file in the offscreen window, a
-// recorded player who casts from the shore twice and reels in with the left button. Where the first cast settles, a
-// Sodafish in its harness comes by a player of level 9: it steals the bait and the player is told "Need bigger
-// bait!". Where the second settles, a Piercer swims with a Chaw beside its horn, which boards it and rides.
+// recorded player of level 9 (the slot's) who casts from the shore twice and reels in with the left button. Where the
+// first cast settles, a Sodafish in its harness (made there by the test: the world keeps it far out and deep, where
+// no rod of a player under level 10 reaches) comes by: it steals the bait and the player is told "Need bigger bait!".
+// Where the second settles, a Piercer (made there by the test) swims with a Chaw beside its horn, which boards it and
+// rides: the boarding comes only when the Chaw passes within 8 pixels of a free horn, which the world's pair did not
+// do in the stretches tried by play.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -49,7 +52,6 @@ class DeepRunPlayThrough : public road_game::RoadPlayBack
         const bool settled = m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle;
         if (settled && m_casts == 1)
         {
-            Set(First("Keeper"), "level", 9);
             m_messagesBefore = Count("Message_SmallBait");
             m_soda = Create("Sodafish", lx + 60, ly + 10);
             m_sceneX = lx;
@@ -111,10 +113,13 @@ TEST_F(DeepRunPlayThrough, ASodafishStealsTheBaitAndAChawRidesAPiercersHorn)
     if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
     ASSERT_TRUE(StartGame());
+    // A player of level 9, one short of the bait the Sodafish leaves alone.
+    road_game::SaveTheSlot("[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"9.000000\"\n");
     ASSERT_TRUE(PlayOrReplay(
         kRecording, "deeprun.rec", [&] { Play(); }, kMaxFrames));
     ASSERT_TRUE(Driver().Running());
 
+    EXPECT_EQ(Number("Keeper", "level"), 9) << "the slot's level";
     ASSERT_GT(m_stolenAt, 0) << "the Sodafish steals the bait";
     EXPECT_TRUE(m_toldTheBait) << "a player under level 10 is told to take bigger bait";
     ASSERT_GT(m_boardedAt, 0) << "the Chaw boards the Piercer";
