@@ -1,8 +1,8 @@
 // Fuzz target: arbitrary INI text as the main file of the save slot, read back by the save manager's loader in the
 // game's own world (its data file, started headless on the null device). The world is started once and started anew
-// every few hundred inputs, so that what the loads make (a boat and its background each, menus, messages) does not
-// pile up. The save area lies in memory when the system has a memory file system: each load writes the slot back,
-// flushed to the disk.
+// every two thousand inputs, so that what the loads make (a boat and its background each, menus, messages: a quarter
+// of a megabyte a load) does not pile up; a new start costs as much as a few hundred loads. The save area lies in
+// memory when the system has a memory file system: each load writes the slot back, flushed to the disk.
 #include "Base/GamePaths.h"
 #include "Host/Clock/Clock.h"
 #include "Instance/Instance_Main.h"
@@ -36,7 +36,7 @@ int64_t Noon()
     return 1773144000;
 }
 
-constexpr int32_t kLoadsPerWorld = 300;
+constexpr int32_t kLoadsPerWorld = 2000;
 // Inputs longer than this are left out: the game's own saves of a few records are this size, and a load's cost grows
 // with its text.
 constexpr size_t kLongestInput = 4096;
