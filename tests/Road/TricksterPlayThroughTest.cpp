@@ -1,8 +1,10 @@
 // Two tricksters played back in the real game: the game's own data file in the offscreen window, a recorded player
-// who casts from the shore twice and reels in with the left button. At the first cast the lure has touched the
-// cliff with a worm-digging rod: a worm is dug up on the hook, and a Dezavavo, which goes only for a lure with
-// something on it, takes the worm and is hooked in its place. At the second a Sizzer's young is put on the hook: its
-// parent clamps onto the lure, drags it and raises the tension until the line snaps.
+// of level 12 whose Basic Rod attracts worms (the slot holds the Attract upgrade set to the Worm) and who casts from
+// the shore twice and reels in with the left button. At the first cast the lure touches the cliff: a worm is dug up
+// on the hook, and a Dezavavo (made there by the test: the world keeps its Dezavavo far out, where no worm is dug),
+// which goes only for a lure with something on it, takes the worm and is hooked in its place; it is reeled in and
+// landed. At the second a Sizzer's young is put on the hook by the test: its parent clamps onto the lure, drags it and
+// raises the tension until the line snaps.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -45,16 +47,10 @@ class TricksterPlayThrough : public road_game::RoadPlayBack
             m_landedAt = m_roadFrames;
         }
         const bool settled = m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle;
-        if (settled && m_casts == 1)
-        {
-            // The lure has touched the cliff, and the rod digs worms: the lure's end step digs one up on the hook.
-            Set(First("Rod"), "worm_attracts", 1);
-            Set(First("Lure"), "touched_cliff", true);
-            m_sceneX = lx;
-            m_sceneY = ly;
-        }
         if (m_casts == 1 && !m_worm && Count("Worm") > 0)
         {
+            m_sceneX = lx;
+            m_sceneY = ly;
             m_worm = First("Worm");
             m_wormId = Number(m_worm, "id");
             m_biter = Create("Dezavavo", m_sceneX + 70, m_sceneY + 10);
@@ -119,6 +115,9 @@ TEST_F(TricksterPlayThrough, ABiggerFishTakesTheDugWormAndASizzerSnapsTheLineFor
     if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
     ASSERT_TRUE(StartGame());
+    // The Attract upgrade in the Basic Rod's first slot, set to the Worm (from level 11).
+    road_game::SaveTheSlot("[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"12.000000\"\n"
+                           "[Upgrades]\nupg00=4\nobjs00=\"Worm\"\n");
     ASSERT_TRUE(PlayOrReplay(
         kRecording, "tricks.rec", [&] { Play(); }, kMaxFrames));
     ASSERT_TRUE(Driver().Running());
@@ -126,6 +125,7 @@ TEST_F(TricksterPlayThrough, ABiggerFishTakesTheDugWormAndASizzerSnapsTheLineFor
     EXPECT_TRUE(m_dugOnTheHook) << "the worm is dug up on the hook";
     ASSERT_GT(m_takenAt, 0) << "the Dezavavo takes the worm";
     EXPECT_TRUE(m_wormGone) << "the worm is eaten";
+    EXPECT_EQ(m_book.LandedCount(), 1) << "the Dezavavo is landed (the catch book checks its booking)";
     ASSERT_GT(m_clampedAt, 0) << "the Sizzer clamps onto the lure";
     EXPECT_GT(m_snappedAt, m_clampedAt) << "and the line snaps";
 
