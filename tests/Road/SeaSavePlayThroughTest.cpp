@@ -1,8 +1,9 @@
 // The sea left at the end of a game comes back at the next start, played back on the game's own data file in the
-// offscreen window on OpenGL: a slot with the basic boat; a dead fish, a floating corpse near the boat, two fish on the
-// boat and a fish fighting on the line when the game ends (the room's end saves); the next start loads the slot and
-// shows the same scene. Checked: each fish in its state again, and the picture of the boat with its catch against
-// the stored one.
+// offscreen window on OpenGL: a slot of level 40 saved at sea over a school with the sixth boat; the recorded player
+// catches a fish onto the boat and reels the next in, leaving it on the lure at the rod tip when the game ends (the
+// room's end saves);
+// the next start loads the slot and shows the same scene. Checked: each fish in its state again, the boat's count and
+// the fish held for sale, and the picture of the boat with its catch against the stored one.
 //
 // With PW_WRITE_GOLDENS=1 (scripts/record-road sets it) the test records the stretch after the restart and writes the
 // recording and the picture into tests/Road/data/ (look at it before committing).
@@ -13,6 +14,7 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
+#include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
 
 #include <filesystem>
@@ -32,14 +34,24 @@ const char* const kPicture = "seasave-boat.png";
 constexpr int32_t kStatesFrame = 3, kPictureFrame = 400, kLastFrame = 420;
 constexpr double kMinute = 1.0 / 1440;
 
-class SeaSavePlayThrough : public road_game::RealGame
+// A slot of level 40 saved out at sea over a school (x 3380): the sixth boat, the Master Rod with the Sinker.
+const char* const kSeaSlot =
+    "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\nnightfall=\"1.000000\"\n"
+    "xPos=\"3380.000000\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n[Unlocks]\nicon_Rods=\"1.000000\"\n"
+    "icon_Boats=\"1.000000\"\nrod0=\"1.000000\"\nrod5=\"1.000000\"\nboat6=\"1.000000\"\n[Upgrades]\nupg50=16\n";
+const std::string kPlayRecording = std::string(PW_ROAD_DATA_DIR) + "/seasave-play.rec";
+constexpr int kSeaX = 700, kSeaY = 560;
+// The depth the lure is held at: the school's. The fish landed onto the boat before the one left on the line (after
+// two the school near the boat bites no more within the stretches tried).
+constexpr double kSchoolDepth = 1900;
+constexpr int32_t kOnTheBoat = 1;
+
+class SeaSavePlayThrough : public road_game::RoadPlayBack
 {
   protected:
-    void Frame() override
+    void Watch() override
     {
-        Window_ProcessMessages();
-        Frames(1);
-        if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
+        if (!m_restarted) return;
         ++m_frames;
         if (m_frames == kStatesFrame)
             for (const Saved& s : m_saved)
@@ -72,10 +84,48 @@ class SeaSavePlayThrough : public road_game::RealGame
                 return f;
         return nullptr;
     }
-    bool InTheSea()
+    static CInstance* OnTheHook()
     {
-        CInstance* manager = First("SaveManager");
-        return Run_CurrentRoomIndex() == Room_Find("NewWorld") && manager && Get(manager, "loaded");
+        const double f = Number("Lure", "fish");
+        return f > 0 ? Instance_Find(int32_t(f)) : nullptr;
+    }
+
+    // The scripted player: casts and holds the lure at the school's depth until a fish bites; the first is reeled in
+    // and landed on the boat; the next is reeled in and left hanging on the lure at the rod tip when the game ends (a
+    // fish on a line still out in the water is not kept: the slot keeps the lure's fish only at rest on the rod).
+    void PlayTheCatch()
+    {
+        ReachTheRoad(kSeaX, kSeaY);
+        for (int32_t cast = 0; cast < 8; ++cast)
+        {
+            CastOutAt(kSeaX, kSeaY, 1.5);
+            // A cast that brings nothing tries a shallower depth the next time.
+            const double depth = kSchoolDepth - 300 * m_misses;
+            HoldTheLureAt([depth] { return depth; }, [] { return OnTheHook() != nullptr; }, 1800, kSeaX, kSeaY);
+            if (!OnTheHook()) ++m_misses;
+            std::printf("cast %d at frame %d: %s, %g on the boat\n", cast, m_roadFrames,
+                        OnTheHook() ? Name(OnTheHook()).c_str() : "-", Number("Boat", "fish_count"));
+            if (Number("Boat", "fish_count") >= kOnTheBoat && OnTheHook())
+            {
+                // Reeled in, the catch hangs at the rod tip; the game ends before it is swung onto the deck.
+                ReelIn(kSeaX, kSeaY, 2400);
+                return;
+            }
+            ReelIn(kSeaX, kSeaY, 2400);
+            // The catch hangs at the rod tip: short presses swing it back onto the deck, which lands it (a press let
+            // go on the swing out casts it again, and it is reeled in once more).
+            for (int32_t hold : {6, 8, 10, 12, 14})
+            {
+                if (!OnTheHook()) break;
+                road_game::PushButton(true, kSeaX, kSeaY);
+                RunUntil([] { return false; }, hold);
+                road_game::PushButton(false, kSeaX, kSeaY);
+                RunUntil([] { return !OnTheHook() || Number("Lure", "state") == 2; }, 300);
+                if (Number("Lure", "state") == 2) ReelIn(kSeaX, kSeaY, 2400);
+            }
+            std::printf("  landed: %g on the boat\n", Number("Boat", "fish_count"));
+            RunUntil([] { return false; }, 30);
+        }
     }
 
     struct Saved
@@ -87,65 +137,51 @@ class SeaSavePlayThrough : public road_game::RealGame
     // The states of the saved fish just after the restart's load.
     std::vector<double> m_states;
     int32_t m_frames = 0;
+    int32_t m_misses = 0;
+    bool m_restarted = false;
 };
 
 TEST_F(SeaSavePlayThrough, TheSceneLeftAtTheEndComesBackAtTheNextStart)
 {
-    if (!HasRecording(kRecording))
+    if (!HasRecording(kRecording) || !HasRecording(kPlayRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
+    // Half past noon on the wall clock: from level 16 the light follows the clock, and the picture is of the day.
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
     ASSERT_TRUE(StartGame());
-    road_game::SaveTheSlot(
-        "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nboat=\"1.000000\"\nlevel=\"12.000000\"\n");
-    RunUntil([&] { return InTheSea(); }, 600);
-    ASSERT_TRUE(InTheSea());
-    Frames(30);
+    road_game::SaveTheSlot(kSeaSlot);
+    ASSERT_TRUE(PlayOrReplay(
+        kPlayRecording, "seasave-play.rec", [&] { PlayTheCatch(); }, 20000));
+    ASSERT_TRUE(Driver().Running());
+
+    // A fish on the boat and one fighting on the line when the game ends.
     CInstance* boat = First("Boat");
     ASSERT_NE(boat, nullptr);
-
-    // Five fish of five species, free on their paths.
-    std::vector<CInstance*> fish;
-    std::set<std::string> species;
+    std::vector<CInstance*> left;
     for (CInstance* f : AllFish())
-        if (fish.size() < 5 && Num(f, "state") == 0 && !Get(f, "hollow") && Name(f) != "Bulbfish" &&
-            species.insert(Name(f)).second)
-            fish.push_back(f);
-    ASSERT_EQ(fish.size(), 5u);
-    for (CInstance* f : fish)
+        if (Num(f, "state") == 4 && static_cast<bool>(Get(f, "onBoat"))) left.push_back(f);
+    ASSERT_EQ(left.size(), size_t(kOnTheBoat)) << "the fish on the boat";
+    ASSERT_NE(OnTheHook(), nullptr) << "a fish on the line";
+    EXPECT_EQ(Number("Lure", "state"), 0) << "at rest on the rod";
+    left.push_back(OnTheHook());
+    std::printf("at the end: the fish on the line in state %g, %g held for sale, %g on the boat\n",
+                Num(OnTheHook(), "state"), Number("Keeper", "fishCaught"), Number("Boat", "fish_count"));
+    for (CInstance* f : left)
         m_saved.push_back({Name(f), Num(f, "TRUE_START_X"), Num(f, "TRUE_START_Y")});
-    const double later = Num(First("Keeper"), "datetime") + 60 * kMinute;
-    Set(fish[0], "state", 6);
-    Set(fish[0], "respawn_datetime", later);
-    Set(fish[1], "state", 14);
-    Set(fish[1], "x", Num(boat, "x") + 260);
-    Set(fish[1], "y", 1300);
-    Set(fish[1], "image_yscale", -0.5);
-    Set(fish[1], "respawn_datetime", later);
-    for (int32_t k = 0; k < 2; ++k)
-    {
-        CInstance* f = fish[2 + k];
-        Set(f, "state", 4);
-        Set(f, "onBoat", true);
-        Set(f, "stuck", true);
-        Set(f, "stick_target", Num(boat, "id"));
-        Set(f, "stick_dist", 30 + 50 * k);
-        Set(f, "stick_angle", k ? -10 : 10);
-        Set(f, "image_angle", 180);
-        Set(f, "image_yscale", -0.5);
-    }
-    Set(First("Lure"), "fish", Num(fish[4], "id"));
-    Set(fish[4], "state", 3);
+    EXPECT_EQ(m_book.LandedCount(), kOnTheBoat + 1) << "the fish on the boat and the one at the rod landed and booked";
 
     // The game ends (its room's end saves), and starts again.
     Driver().Finish();
-    m_frames = 0;
+    m_restarted = true;
     ASSERT_TRUE(StartGame());
     ASSERT_TRUE(RecordOrReplay(
         kRecording, "seasave.rec", [&] { return m_frames >= kLastFrame; }, kLastFrame + 600));
     ASSERT_TRUE(Driver().Running());
 
-    // Dead, floating, two on the boat, fighting on the line.
-    EXPECT_EQ(m_states, (std::vector<double>{6, 14, 4, 4, 3}));
-    EXPECT_EQ(Num(First("Boat"), "fish_count"), 2);
+    std::printf("after the restart: %g held for sale, %g on the boat\n", Number("Keeper", "fishCaught"),
+                Number("Boat", "fish_count"));
+    // On the boat, fighting on the line.
+    EXPECT_EQ(m_states, (std::vector<double>{4, 3}));
+    EXPECT_EQ(Num(First("Boat"), "fish_count"), kOnTheBoat);
     const int32_t differ = road_game::CompareWithStored(kPicture);
     EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
     EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored boat and its catch";
