@@ -17,19 +17,19 @@ constexpr double kLungeClumsiness = 0.97, kHomeClumsiness = 0.1, kJump = 0.5, kS
 PWL_EVENT(Sourfish, Create, 0)
 {
     using namespace game::species::runone;
-    SetLunge(self, 650, 660, 10);
-    SetPath(self, 3, pth_lunger.index(), 10, 0.5, 3);
-    SetValue(self, 6800, 400);
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 43200000;
-    self[limp_frames] = 15;
-    self[thrall_frames] = 120;
-    self[thrall_ang_force] = 0.017;
-    self[thrall_friction] = 0.9;
-    self[thrall_force] = 10;
-    self[MAX_STAMINA] = 100;
-    self[stamina] = self[MAX_STAMINA];
-    self[direction] = random(360);
+    static const rows::Row row{"Sourfish", rows::Start::Still,
+                               rows::Lunge(650, 660, 10) + rows::Path(3, pth_lunger.index(), 10, 0.5, 3) +
+                                   rows::Worth(6800, 400),
+                               rows::Steps{{RESPAWN_DELAY, 43200000},
+                                           {limp_frames, 15},
+                                           {thrall_frames, 120},
+                                           {thrall_ang_force, 0.017},
+                                           {thrall_friction, 0.9},
+                                           {thrall_force, 10},
+                                           {MAX_STAMINA, 100},
+                                           rows::Copy(stamina, MAX_STAMINA),
+                                           rows::Draw(direction, 360)}};
+    rows::CreateFromRow(self, row);
     self[speed] = random(5) + 5;
     self[clumsiness_coefficient] = kLungeClumsiness;
 }

@@ -39,17 +39,17 @@ int32_t MateState(const pwl::Instance& self)
 PWL_EVENT(Torby, Create, 0)
 {
     using namespace game::species::runone;
-    SetLunge(self, 60, 80, 5.5);
-    SetPath(self, 0.05, pth_deep_lap.index(), 4, 0.9, 2);
-    SetValue(self, 100000, 500);
-    pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 2.8;
-    self[thrall_ang_force] = 0.017;
-    self[thrall_friction] = 0.9;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 200;
+    static const rows::Row row{"Torby", rows::Start::Still,
+                               rows::Lunge(60, 80, 5.5) + rows::Path(0.05, pth_deep_lap.index(), 4, 0.9, 2) +
+                                   rows::Worth(100000, 500),
+                               rows::Steps{{limp_frames, -1},
+                                           {thrall_frames, -1},
+                                           {thrall_force, 2.8},
+                                           {thrall_ang_force, 0.017},
+                                           {thrall_friction, 0.9},
+                                           {RESPAWN_DELAY, 86400000},
+                                           {MAX_STAMINA, 200}}};
+    rows::CreateFromRow(self, row);
     // The first Torby takes the second as its mate, every other one the first.
     self[mate] = instance_find(Torby.index(), 0);
     if (self[mate] == self[id]) self[mate] = instance_find(Torby.index(), 1);

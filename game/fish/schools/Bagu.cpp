@@ -1,27 +1,24 @@
 // Bagu: a large fish with no path that cruises home or swims after a Tetra, a Curby or another Bagu it picks on a
 // timer; on the line it drags the lure home first, then to the nearest other Bagu, and lets go once 500 pixels from it.
 #include "fish/schools/Roamers.h"
+#include "species/Rows.h"
 
 PWL_EVENT(Bagu, Create, 0)
 {
     using namespace game::fish::roamers;
-    self[LUNGE_RANGE_START] = 240;
-    self[LUNGE_RANGE_STOP] = 280;
-    self[LUNGE_SPEED] = 8;
-    self[hasPath] = false;
-    self[BASE_VALUE] = 16000;
-    self[XP_VALUE] = 500;
+    namespace rows = game::species::rows;
+    rows::Assign(self, rows::PathlessLunge(240, 280, 8) + rows::Worth(16000, 500));
     fish_init_target_time(1800);
     pwl::inherited();
-    self[RESPAWN_DELAY] = 14400000;
-    self[limp_frames] = 60;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 12;
-    self[MAX_STAMINA] = 500;
-    self[stamina] = self[MAX_STAMINA];
-    self[thrall_target_fish] = -1;
-    self[sleepUnderChasm] = false;
-    self[thin_protected_forever] = true;
+    rows::Assign(self, {{RESPAWN_DELAY, 14400000},
+                        {limp_frames, 60},
+                        {thrall_frames, -1},
+                        {thrall_force, 12},
+                        {MAX_STAMINA, 500},
+                        rows::Copy(stamina, MAX_STAMINA),
+                        {thrall_target_fish, -1},
+                        {sleepUnderChasm, false},
+                        {thin_protected_forever, true}});
 }
 
 // Swimming: a new target is steered to in the same step; with none it cruises home at a speed of 10 or more.

@@ -2,23 +2,20 @@
 // then the nearest or the furthest Red_Skitter), keeps off large fish, and on the line never tires and pulls towards
 // the nearest Red_Skitter while one is within 400 pixels.
 #include "fish/schools/Roamers.h"
+#include "species/Rows.h"
 
 PWL_EVENT(Spallow, Create, 0)
 {
     using namespace game::fish::roamers;
-    self[LUNGE_RANGE_START] = 70;
-    self[LUNGE_RANGE_STOP] = 80;
-    self[LUNGE_SPEED] = 9;
-    self[hasPath] = false;
-    self[BASE_VALUE] = 8600;
-    self[XP_VALUE] = 220;
+    namespace rows = game::species::rows;
+    rows::Assign(self, rows::PathlessLunge(70, 80, 9) + rows::Worth(8600, 220));
     fish_init_target_time(300);
     pwl::inherited();
-    self[RESPAWN_DELAY] = 14400000;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[MAX_STAMINA] = 100;
-    self[stamina] = self[MAX_STAMINA];
+    rows::Assign(self, {{RESPAWN_DELAY, 14400000},
+                        {limp_frames, -1},
+                        {thrall_frames, -1},
+                        {MAX_STAMINA, 100},
+                        rows::Copy(stamina, MAX_STAMINA)});
 }
 
 // Swimming: the steering point is refreshed before a new pick, so a new target is swum to from the next step on.
