@@ -763,6 +763,10 @@ const KnownFault kKnownFaults[] = {
      "mended by the layout work: the level label and the experience bar lie over the upgrade icons and their tip"},
     {"[Empty Upgrade Slot]", "UpgradeData", "glyphs drawn at less than half",
      "mended by the layout work: thin stems drawn faint"},
+    {"Fish: 0/16", "BoatData", "glyphs drawn at less than half",
+     "mended by the layout work: the boat's count at the top left, a thin stem drawn faint by day"},
+    {"Value: $0", "BoatData", "glyphs drawn at less than half",
+     "mended by the layout work: the boat's value at the top left, a thin stem drawn faint by day"},
 };
 const KnownFault* Known(const std::string& fault)
 {
@@ -894,6 +898,63 @@ TEST_P(Legibility, TheRodsUpgradeIconsTellTheirSlotAndAPressOnThemIsNoCast)
     EXPECT_NE(Get(First("Rod"), "state").real(), 0) << "the same press over the sea swings the rod back";
     PushButton(false, kSeaX, kSeaY);
     Wait(5);
+}
+
+// The screens at sea, from a slot of level 40 saved out over a school with the sixth boat, the Master Rod with the
+// Sinker and the sonar and minimap bought: the boat at rest, the sonar's panel while the lure sinks, the cat swimming
+// (Q) at the surface and in the deep (the down arrow held).
+TEST_P(Legibility, EveryTextAtSeaReadsOnTheBoatTheSonarAndSwimming)
+{
+    const bool night = std::string(GetParam()) == "night";
+    SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
+    if (!StartGame()) FAIL() << "the game did not start";
+    road_game::SaveTheSlot(
+        "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\nnightfall=\"1.000000\"\n"
+        "dollars=\"40000.000000\"\nxPos=\"3380.000000\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n"
+        "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
+        "icon_Lures=\"1.000000\"\nicon_Boats=\"1.000000\"\nicon_Tools=\"1.000000\"\nrod0=\"1.000000\"\n"
+        "rod5=\"1.000000\"\nlure0=\"1.000000\"\nboat6=\"1.000000\"\ntool0=\"1.000000\"\ntool1=\"1.000000\"\n"
+        "[Upgrades]\nupg50=16\n");
+    const int32_t world = Room_Find("NewWorld");
+    RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
+    PushPointer(kSeaX, kSeaY);
+    Wait(90);
+    ASSERT_EQ(Run_CurrentRoomIndex(), world);
+    ASSERT_EQ(Builtin("instance_number", nullptr, {Object_Find("Boat")}).real(), 1) << "the slot's boat";
+    EXPECT_EQ(Get(First("Keeper"), "night").real() > 0.5, night) << "the slot plays at the clock's hour";
+    Look("boat");
+
+    // A cast: the sonar's panel shows the water about the sinking lure.
+    PushButton(true, kSeaX, kSeaY);
+    RunUntil([&] { return Get(First("Rod"), "state").real() == 2 && Get(First("Lure"), "hspeed").real() > 1.5; }, 200);
+    PushButton(false, kSeaX, kSeaY);
+    RunUntil([&] { return Get(First("Lure"), "y").real() > 1800; }, 900);
+    EXPECT_GT(Builtin("view_get_visible", nullptr, {3}).real(), 0.5) << "the sonar's view shows";
+    Look("sonar");
+    PushButton(true, kSeaX, kSeaY);
+    RunUntil([&] { return Get(First("Rod"), "state").real() == 0 && Get(First("Lure"), "state").real() == 0; }, 1500);
+    PushButton(false, kSeaX, kSeaY);
+    Wait(30);
+
+    // Swimming: Q from the boat; at the surface, then deep down.
+    Press(SDLK_q);
+    ASSERT_EQ(Builtin("instance_number", nullptr, {Object_Find("CatSwim")}).real(), 1) << "the cat swims";
+    Wait(30);
+    Look("swim");
+    PushKey(true, SDLK_DOWN);
+    RunUntil([&] { return Get(First("CatSwim"), "y").real() > 2600; }, 600);
+    PushKey(false, SDLK_DOWN);
+    Wait(10);
+    Look("swim-deep");
+
+    std::printf("%d texts drawn\n", m_texts);
+    EXPECT_GT(m_texts, 0) << "the screens drew their texts";
+    for (const std::string& f : m_faults)
+        if (const KnownFault* k = Known(f))
+            std::printf("known (%s): %s\n", k->reason, f.c_str());
+        else
+            ADD_FAILURE() << f;
+    EXPECT_EQ(m_reached, m_texts) << "every text drawn is followed to the window";
 }
 
 INSTANTIATE_TEST_SUITE_P(DayAndNight, Legibility, ::testing::Values("day", "night"),
