@@ -1,4 +1,5 @@
 // Gallina: a small swarm fish that drifts from its start and does not sleep under the chasm.
+#include "species/Rows.h"
 #include "species/Species.h"
 
 namespace game::species
@@ -12,19 +13,13 @@ pwl::Object SwisherData{"SwisherData", 284};
 PWL_EVENT(Gallina, Create, 0)
 {
     using namespace game::species;
-    SetLunge(self, 60, 65, 6);
+    rows::Assign(self, rows::Lunge(60, 65, 6));
     self[vspeed] = random(0.5) - 0.25;
-    self[hspeed] = random(0.5);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 900;
-    self[XP_VALUE] = 100;
+    rows::Assign(self, rows::Steps{rows::Draw(hspeed, 0.5), {hasPath, false}} + rows::Worth(900, 100));
     self[data_object] = SwisherData.index();
     self[flee_target] = -1;
     pwl::inherited();
-    self[limp_frames] = 45;
-    self[thrall_frames] = 60;
-    self[MAX_STAMINA] = 100;
-    self[sleepUnderChasm] = false;
+    rows::Assign(self, {{limp_frames, 45}, {thrall_frames, 60}, {MAX_STAMINA, 100}, {sleepUnderChasm, false}});
 }
 
 namespace game::species

@@ -1,4 +1,5 @@
 // Roundfin: a small path swimmer that starts in the first half of its path and fights without tiring of a drag.
+#include "species/Rows.h"
 #include "species/Species.h"
 
 namespace game::species
@@ -12,23 +13,16 @@ pwl::Path pth_fish_default{"pth_fish_default", 4};
 PWL_EVENT(Roundfin, Create, 0)
 {
     using namespace game::species;
-    SetLunge(self, 50, 55, 8);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 2;
-    self[PATH] = pth_fish_default.index();
-    self[PATH_THRUST_SPEED] = 3;
-    self[PATH_THRUST_PHASE] = 0;
-    self[PATH_THRUSTS] = 2;
-    self[BASE_VALUE] = 400;
-    self[XP_VALUE] = 80;
+    rows::Assign(self,
+                 rows::Lunge(50, 55, 8) + rows::Path(2, pth_fish_default.index(), 3, 0, 2) + rows::Worth(400, 80));
     pwl::inherited();
     self[path_position] = (random(0.5) + random(0.5)) * 0.5;
-    self[limp_frames] = 60;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 10;
-    self[thrall_ang_force] = 0.017;
-    self[thrall_friction] = 0.8895;
-    self[MAX_STAMINA] = 60;
+    rows::Assign(self, {{limp_frames, 60},
+                        {thrall_frames, -1},
+                        {thrall_force, 10},
+                        {thrall_ang_force, 0.017},
+                        {thrall_friction, 0.8895},
+                        {MAX_STAMINA, 60}});
 }
 
 namespace game::species

@@ -2,6 +2,7 @@
 // lure in the water the Sizzer clamps onto the lure, drags it and raises the line's tension 20 a step until the line
 // snaps and frees the catch. It never bites a lure that holds a young.
 #include "rod/Rod.h"
+#include "species/Rows.h"
 #include "species/Tricksters.h"
 
 namespace game::species::tricks
@@ -43,19 +44,10 @@ bool Attacks(pwl::Instance& self, double scale)
 PWL_EVENT(Sizzer, Create, 0)
 {
     using namespace game::species::tricks;
-    SetLunge(self, 95, 100, 13.5);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 1;
-    self[PATH] = pth_garump.index();
-    self[PATH_THRUST_SPEED] = 5;
-    self[PATH_THRUST_PHASE] = 0.98;
-    self[PATH_THRUSTS] = 5;
-    self[BASE_VALUE] = 3800;
-    self[XP_VALUE] = 1500;
+    rows::Assign(self,
+                 rows::Lunge(95, 100, 13.5) + rows::Path(1, pth_garump.index(), 5, 0.98, 5) + rows::Worth(3800, 1500));
     pwl::inherited();
-    self[RESPAWN_DELAY] = 210000;
-    self[clumsiness_coefficient] = 0.1;
-    self[locked] = false;
+    rows::Assign(self, {{RESPAWN_DELAY, 210000}, {clumsiness_coefficient, 0.1}, {locked, false}});
     self[path_position] = floor(self[path_position] * self[PATH_THRUSTS]) / self[PATH_THRUSTS];
     for (int n = 0; n < 3; ++n)
     {

@@ -1,4 +1,5 @@
 // Tangfin: a small, valuable swarm fish that never starts a drag on the line and does not pull the lure.
+#include "species/Rows.h"
 #include "species/Species.h"
 
 namespace game::species
@@ -12,18 +13,12 @@ pwl::Object RoundfinData{"RoundfinData", 286};
 PWL_EVENT(Tangfin, Create, 0)
 {
     using namespace game::species;
-    SetLunge(self, 30, 35, 8);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 3200;
-    self[XP_VALUE] = 400;
+    rows::Assign(self, rows::PathlessLunge(30, 35, 8) + rows::Worth(3200, 400));
     self[hspeed] = random(1) - 0.5;
     self[vspeed] = random(1) - 0.5;
     self[data_object] = RoundfinData.index();
     pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 0;
-    self[MAX_STAMINA] = 50;
+    rows::Assign(self, {{limp_frames, -1}, {thrall_frames, 1}, {thrall_force, 0}, {MAX_STAMINA, 50}});
 }
 
 namespace game::species

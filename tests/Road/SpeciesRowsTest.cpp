@@ -519,6 +519,34 @@ const std::vector<Row>& FishRows()
                         {"MAX_STAMINA", 200},
                         {"sleepUnderChasm", 0},
                         {"thin_protected_forever", 1}})},
+        {"Roundfin",
+         with(with(with(lunge(50, 55, 8), path(2, 4, 3, 0, 2)), worth(400, 80)), {{"limp_frames", 60},
+                                                                                  {"thrall_frames", -1},
+                                                                                  {"thrall_force", 10},
+                                                                                  {"thrall_ang_force", 0.017},
+                                                                                  {"thrall_friction", 0.8895},
+                                                                                  {"MAX_STAMINA", 60}})},
+        {"Tangfin",
+         with(with(with(lunge(30, 35, 8), {{"hasPath", 0}}), worth(3200, 400)), {{"data_object", 0, "RoundfinData"},
+                                                                                 {"limp_frames", -1},
+                                                                                 {"thrall_frames", 1},
+                                                                                 {"thrall_force", 0},
+                                                                                 {"MAX_STAMINA", 50}})},
+        {"Gallina",
+         with(with(with(lunge(60, 65, 6), {{"hasPath", 0}}), worth(900, 100)), {{"data_object", 0, "SwisherData"},
+                                                                                {"flee_target", -1},
+                                                                                {"limp_frames", 45},
+                                                                                {"thrall_frames", 60},
+                                                                                {"MAX_STAMINA", 100},
+                                                                                {"sleepUnderChasm", 0}})},
+        {"Sizzer", with(with(with(lunge(95, 100, 13.5), {{"hasPath", 1},
+                                                         {"PATH_MIN_SPEED", 1},
+                                                         {"PATH", 0},
+                                                         {"PATH_THRUST_SPEED", 5},
+                                                         {"PATH_THRUST_PHASE", 0.98},
+                                                         {"PATH_THRUSTS", 5}}),
+                             worth(3800, 1500)),
+                        {{"RESPAWN_DELAY", 210000}, {"clumsiness_coefficient", 0.1}, {"locked", 0}})},
         {"Underfin", plain(450000, 5000, 0.01, 8, 5, 2)},
         {"Garm", plain(35000, 2000, 0.01, 8, 5, 2)},
         {"Dijon", plain(12000, 500, 0.01, 8, 5, 2)},
@@ -550,6 +578,7 @@ class SpeciesRowsTest : public fish_room::Room
             handlers.push_back(row.species);
         handlers.push_back("FishYinYang");
         handlers.push_back("FishLargeLate");
+        handlers.push_back("FishSmallSwarm");
         for (const Row& row : FishRows())
             handlers.push_back(row.species);
         m_world.GameHandlers(handlers);
