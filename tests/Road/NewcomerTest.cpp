@@ -246,13 +246,20 @@ class Newcomer : public Run
         Release();
         RunUntil([] { return Number("Rod", "state") == 0; }, 5 * kSecond);
         Wait(10);
-        SellWhatHangsAtTheRod();
+        SellWhatHangsAtTheRod(true);
     }
     // A fish on the hook at the rod is sold with S (a fish can take the lure as it dips under the jetty on the
-    // backswing, too), unless it is bait for the quest's fish.
-    void SellWhatHangsAtTheRod()
+    // backswing, too), unless it is bait for the quest's fish: a small catch goes out as bait, but once a few casts
+    // in a row have brought back only small fish (each taking the bait and losing it) the newcomer sells the catch.
+    void SellWhatHangsAtTheRod(bool afterACast = false)
     {
-        if (Number("Lure", "fish") <= 0 || Number("Lure", "state") != 0 || KeepAsBait()) return;
+        if (Number("Lure", "fish") <= 0 || Number("Lure", "state") != 0) return;
+        if (KeepAsBait() && m_baitCasts < kBaitCasts)
+        {
+            m_baitCasts += afterACast;
+            return;
+        }
+        m_baitCasts = 0;
         Key('S');
         RunUntil([] { return Number("Wallet", "dollars") == Number("Keeper", "dollars"); }, 300);
     }
@@ -304,6 +311,9 @@ class Newcomer : public Run
     }
 
     static constexpr int64_t kWork = 8000, kLateWake = 900;
+    // The casts in a row a newcomer sends a small catch out as bait before selling the next.
+    static constexpr int32_t kBaitCasts = 2;
+    int32_t m_baitCasts = 0;
     int32_t m_played = -1, m_casts = 0, m_boughtRod = -1, m_thinnings = 0, m_slowest = 1000;
     double m_lastHooked = -1, m_landed = 0;
     std::string m_hookedName;
