@@ -13,12 +13,12 @@
 #include "VM/VM_Exception.h"
 #include "VM/VM_FunctionTable.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,8 +69,12 @@ struct World
     // The loader reads the slot file, through the save manager's load request (user event 0).
     void Load()
     {
-        int32_t perform = -1;
-        if (!Builtin_Resolve("event_perform", &perform)) return;
+        static const int32_t perform = []
+        {
+            int32_t n = -1;
+            return Builtin_Resolve("event_perform", &n) ? n : -1;
+        }();
+        if (perform < 0) return;
         CInstance* manager = Manager();
         if (!manager) return;
         RValue args[2];
@@ -109,8 +113,13 @@ World* Setup()
         w->folder = mkdtemp(pattern.data());
         setenv("XDG_DATA_HOME", w->folder.c_str(), 1);
         Host::SetWallClock(&Noon);
-        std::ifstream in(PW_DATA_WIN, std::ios::binary);
-        w->game.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Read whole: seven megabytes taken a character at a time through the instrumented stream cost a second.
+        std::ifstream in(PW_DATA_WIN, std::ios::binary | std::ios::ate);
+        const std::streamoff length = in ? std::streamoff(in.tellg()) : 0;
+        w->game.resize(size_t(std::max<std::streamoff>(length, 0)));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(w->game.data()), std::streamsize(w->game.size()));
+        if (!in) w->game.clear();
         if (w->game.empty() || !w->Start()) std::abort();
         g_world = w;
         std::atexit(&FinishAtExit);

@@ -3,6 +3,8 @@
 // ([Breakables]), written and read with the slot's file open; and the worn hat put back on after a load.
 #include "save/Save.h"
 
+#include <cstdio>
+
 PWL_DECLARE_SCRIPT(fix_fish_index)
 PWL_DECLARE_SCRIPT(gear_equip)
 
@@ -21,13 +23,18 @@ pwl::Function asset_get_index{"asset_get_index"}, object_is_ancestor{"object_is_
 
 constexpr int32_t kRods = 6, kSlots = 8, kHats = 30, kHatOutOfRange = 26;
 
+// The keys are built here rather than through the runtime's string(): a load reads a few hundred of them.
 pwl::Value Key(const char* prefix, int32_t a)
 {
-    return prefix + pwl::Library::string(a);
+    char key[64];
+    std::snprintf(key, sizeof key, "%s%d", prefix, a);
+    return key;
 }
 pwl::Value Key(const char* prefix, int32_t r, int32_t s)
 {
-    return prefix + pwl::Library::string(r) + pwl::Library::string(s);
+    char key[64];
+    std::snprintf(key, sizeof key, "%s%d%d", prefix, r, s);
+    return key;
 }
 
 // An upgrade slot holds -2 (no such slot), -1 (empty) or an upgrade id 0 to 18.
