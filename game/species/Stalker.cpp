@@ -3,6 +3,7 @@
 // caught (or hooked with the lure back at the rod) it waits under the surface below the flying lure or beside the
 // player and lunges at the lure when it can. A dead host is forgotten and another picked.
 #include "species/Huge.h"
+#include "species/Rows.h"
 
 PWL_DECLARE_SCRIPT(fish_init_target_time)
 PWL_DECLARE_SCRIPT(stalker_pick_target)
@@ -19,21 +20,19 @@ constexpr double kShallow = 1294, kFollowReach = 400, kJumpFrom = 1000, kJumpSte
 PWL_EVENT(Stalker, Create, 0)
 {
     using namespace game::species::huge;
-    SetLunge(self, 70, 80, 9);
-    self[hasPath] = false;
-    SetValue(self, 26000, 2000);
+    rows::Assign(self, rows::PathlessLunge(70, 80, 9) + rows::Worth(26000, 2000));
     fish_init_target_time(300);
     pwl::inherited();
-    self[RESPAWN_DELAY] = 259200000;
-    self[limp_frames] = 45;
-    self[thrall_frames] = 20;
-    self[MAX_STAMINA] = 100;
-    self[stamina] = self[MAX_STAMINA];
-    self[target_x] = self[x];
-    self[target_y] = self[y];
-    self[target_range] = 100;
-    self[thin_protected_timer] = 300;
-    self[sleepUnderChasm] = false;
+    rows::Assign(self, {{RESPAWN_DELAY, 259200000},
+                        {limp_frames, 45},
+                        {thrall_frames, 20},
+                        {MAX_STAMINA, 100},
+                        rows::Copy(stamina, MAX_STAMINA),
+                        rows::Copy(target_x, x),
+                        rows::Copy(target_y, y),
+                        {target_range, 100},
+                        {thin_protected_timer, 300},
+                        {sleepUnderChasm, false}});
 }
 
 // Following the host.

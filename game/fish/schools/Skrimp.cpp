@@ -1,8 +1,7 @@
 // Skrimp: a small slow fish that huddles in pairs about its home and serves as live bait: on the hook it dies once it
 // has lost life, leaving the lure without bait.
 #include "fish/schools/Schools.h"
-
-PWL_DECLARE_SCRIPT(fish_flock)
+#include "species/Rows.h"
 
 namespace game::fish::schools
 {
@@ -17,20 +16,13 @@ pwl::Var lure_size{"size"};
 PWL_EVENT(Skrimp, Create, 0)
 {
     using namespace game::fish::schools;
-    self[hspeed] = random(3) - 1.5;
-    self[vspeed] = random(3) - 1.5;
-    self[hasPath] = false;
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 60000;
-    self[dataobject] = KingfishData.index();
-    self[BASE_VALUE] = 100;
-    self[XP_VALUE] = 5000;
-    self[LUNGE_RANGE_START] = 75;
-    self[LUNGE_RANGE_STOP] = 85;
-    self[LUNGE_SPEED] = 2;
-    self[pal] = -1;
-    self[stayOutAtNight] = true;
-    self[sprite_index] = spr_Skrimp.index();
+    namespace rows = game::species::rows;
+    // Its worth and lunge come after its parent's Create, over the cuddlefish's.
+    static const rows::Row row{"Skrimp", rows::Start::Drift, rows::Steps{{hasPath, false}},
+                               rows::Steps{{RESPAWN_DELAY, 60000}, {dataobject, KingfishData.index()}} +
+                                   rows::Worth(100, 5000) + rows::Lunge(75, 85, 2) +
+                                   rows::Steps{{pal, -1}, {stayOutAtNight, true}, {sprite_index, spr_Skrimp.index()}}};
+    rows::CreateFromRow(self, row);
 }
 
 // The school step, then 20 pixels from the partner, or back home without one; damped hard, at most 5.
