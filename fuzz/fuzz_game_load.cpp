@@ -130,6 +130,14 @@ World* Setup()
 
 } // namespace
 
+// The world starts before the first input: outside an input the fuzzer neither records the start's string
+// comparisons (the binding of the game's names alone makes tens of thousands) nor counts its coverage as the input's.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Setup();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     World* world = Setup();
