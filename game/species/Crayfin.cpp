@@ -13,26 +13,20 @@ pwl::Var afraid{"afraid"}, fleeing{"fleeing"}, lead_x{"lead_x"}, lead_y{"lead_y"
 constexpr double kLureNear = 100, kDartWithin = 500, kEscortPull = 0.1, kEscortDrag = 0.85, kLeadChance = 1.0 / 60,
                  kLead = 50, kBandTop = 2000, kBandBottom = 3000, kAheadOfPlayer = 500, kAheadDepth = 1394,
                  kHideFloor = 13800, kHideRise = 0.05;
+const rows::Row kCrayfin{"Crayfin", rows::Start::Still,
+                         rows::PathlessLunge(500, 505, 18.5) + rows::Worth(34500, 15000) + rows::Steps{{target, -1}},
+                         rows::Steps{{translucent, true}, {deepfish, true}, {pal, -1}} + rows::TurningFight() +
+                             rows::Steps{{stayOutAtNight, false},
+                                         {start_y, 6000},
+                                         {afraid, true},
+                                         {fleeing, false},
+                                         {lead_x, 0},
+                                         {lead_y, 0},
+                                         {sleepUnderChasm, false}}};
 } // namespace
 } // namespace game::species::late
 
-PWL_EVENT(Crayfin, Create, 0)
-{
-    using namespace game::species::late;
-    namespace rows = game::species::rows;
-    static const rows::Row row{"Crayfin", rows::Start::Still,
-                               rows::PathlessLunge(500, 505, 18.5) + rows::Worth(34500, 15000) +
-                                   rows::Steps{{target, -1}},
-                               rows::Steps{{translucent, true}, {deepfish, true}, {pal, -1}} + rows::TurningFight() +
-                                   rows::Steps{{stayOutAtNight, false},
-                                               {start_y, 6000},
-                                               {afraid, true},
-                                               {fleeing, false},
-                                               {lead_x, 0},
-                                               {lead_y, 0},
-                                               {sleepUnderChasm, false}}};
-    rows::CreateFromRow(self, row);
-}
+SPECIES_ROW_CREATE(Crayfin, game::species::late::kCrayfin)
 
 // The escort step.
 PWL_EVENT(Crayfin, User, 0)

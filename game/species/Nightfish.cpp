@@ -27,18 +27,14 @@ bool Night()
 {
     return game::environment::Flag(is_it_night());
 }
+const rows::Row kNightfish{"Nightfish", rows::Start::Still,
+                           rows::Lunge(100, 105, 13.5) + rows::Path(3, 12, 10, 0.5, 8) + rows::Worth(17500, 4500),
+                           rows::NightFight() +
+                               rows::Steps{{stayOutAtNight, true}, {deepfish, true}, {route_step, 0}, {pal, -1}}};
 } // namespace
 } // namespace game::species
 
-PWL_EVENT(Nightfish, Create, 0)
-{
-    using namespace game::species;
-    static const rows::Row row{"Nightfish", rows::Start::Still,
-                               rows::Lunge(100, 105, 13.5) + rows::Path(3, 12, 10, 0.5, 8) + rows::Worth(17500, 4500),
-                               rows::NightFight() +
-                                   rows::Steps{{stayOutAtNight, true}, {deepfish, true}, {route_step, 0}, {pal, -1}}};
-    rows::CreateFromRow(self, row);
-}
+SPECIES_ROW_CREATE(Nightfish, game::species::kNightfish)
 
 // On its lap: the medium fish's step, then off the lap for the deep once it is day.
 PWL_EVENT(Nightfish, User, 0)

@@ -16,29 +16,25 @@ pwl::Var partner{"partner"}, origin_x{"origin_x"}, origin_y{"origin_y"}, time_of
     followingLure{"followingLure"}, dist{"dist"}, lure_size{"size"}, current_time{"current_time"};
 constexpr double kSurface = 1294;
 constexpr int kInWater = 2;
+namespace rows = game::species::rows;
+const rows::Row kFishYinYang{"FishYinYang", rows::Start::Still,
+                             rows::PathlessLunge(60, 65, 5) + rows::Worth(64000, 5000),
+                             rows::Steps{{deepfish, true}, {stunned, false}} + rows::TurningFight() +
+                                 rows::Steps{{size, 1},
+                                             {display_size, 1},
+                                             {followingLure, false},
+                                             {game::species::questFail, true},
+                                             rows::Add(hspeed, 10),
+                                             rows::Copy(origin_x, start_x),
+                                             rows::Copy(origin_y, start_y),
+                                             {partner, -1},
+                                             {stayOutAtNight, true},
+                                             {time_offset, 0},
+                                             {clumsiness_coefficient, 0.94}}};
 } // namespace
 } // namespace game::fish::roamers
 
-PWL_EVENT(FishYinYang, Create, 0)
-{
-    using namespace game::fish::roamers;
-    namespace rows = game::species::rows;
-    static const rows::Row row{"FishYinYang", rows::Start::Still,
-                               rows::PathlessLunge(60, 65, 5) + rows::Worth(64000, 5000),
-                               rows::Steps{{deepfish, true}, {stunned, false}} + rows::TurningFight() +
-                                   rows::Steps{{size, 1},
-                                               {display_size, 1},
-                                               {followingLure, false},
-                                               {game::species::questFail, true},
-                                               rows::Add(hspeed, 10),
-                                               rows::Copy(origin_x, start_x),
-                                               rows::Copy(origin_y, start_y),
-                                               {partner, -1},
-                                               {stayOutAtNight, true},
-                                               {time_offset, 0},
-                                               {clumsiness_coefficient, 0.94}}};
-    rows::CreateFromRow(self, row);
-}
+SPECIES_ROW_CREATE(FishYinYang, game::fish::roamers::kFishYinYang)
 
 PWL_EVENT(Yin, Create, 0)
 {
