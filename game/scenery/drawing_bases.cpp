@@ -1,6 +1,6 @@
-// Small drawing objects of the scenery: the room's fill colour, the deep bulbfish's teal light, and the two
-// drawing bases of scenery kept out of the sonar view, one of them cross-fading its day picture into its night
-// picture with the daylight.
+// Small drawing objects of the scenery: the room's fill colour, the deep bulbfish's teal light, the two drawing bases
+// of scenery kept out of the sonar view, one of them cross-fading its day picture into its night picture with the
+// daylight, and the shore's jetty, drawn apart from its bank.
 #include "scenery/Scenery.h"
 
 namespace game::scenery::drawing
@@ -13,7 +13,7 @@ pwl::Var color{"color"}, add_blend{"add_blend"}, sub_blend{"sub_blend"}, hideBac
     image_alpha_scale{"image_alpha_scale"}, alpha_override_coefficient{"alpha_override_coefficient"},
     day_coefficient{"day_coefficient"}, room_width{"room_width"};
 pwl::Function make_colour_rgb{"make_colour_rgb"}, draw_rectangle_colour{"draw_rectangle_colour"};
-pwl::Object LightingSystem{"LightingSystem", 511};
+pwl::Object LightingSystem{"LightingSystem", 511}, JettyFront{"JettyFront", 669};
 
 constexpr double kWhite = 16777215;
 
@@ -23,6 +23,29 @@ constexpr int32_t kSonarView = 3;
 bool InSonarView()
 {
     return pwl::builtin(view_current) == kSonarView;
+}
+
+// How far the rod swings back (degrees from its rest) before it reaches back over the cat: from there on, swung
+// further, it comes down towards the planks behind the cat.
+constexpr double kRodOverTheCat = 90;
+// The jetty's depth while the cat's rod is swung back over it, a layer of its own (instances draw by whole layers of
+// depth): in front of the cat and its rod (layer 0) and the lure with its line (-1.55, layer -1), behind the cat's
+// hat (-4), the fish, the lighting pass and the HUD.
+constexpr double kJettyInFront = -2;
+// Otherwise the jetty goes into the bank's layer: behind a boat beside it and the boat's rear part, and behind what
+// lies on its planks (a fish brought in on the lure lies just in front of the bank), the grass's end over its first
+// planks whichever of the two is drawn first.
+constexpr double kJettyBehindBank = 0.001;
+
+// The jetty stands on the bank's place. While the cat's rod is swung back over it (no boat yet), the rod, with the
+// lure and its line, passes behind its planks and posts; otherwise (the rod forward, at rest or out with the line),
+// and once the cat fishes from a boat, it lies behind the rest as the bank does.
+void PlaceJetty(pwl::Instance& self)
+{
+    self[x] = Read(Cliff.index(), x);
+    self[y] = Read(Cliff.index(), y);
+    const bool swungBack = !instance_exists(Boat.index()) && Read(Rod.index(), game::rod::angle) > kRodOverTheCat;
+    self[depth] = swungBack ? pwl::Value(kJettyInFront) : Read(Cliff.index(), depth) + kJettyBehindBank;
 }
 } // namespace
 } // namespace game::scenery::drawing
@@ -87,4 +110,17 @@ PWL_EVENT(NoDrawCodeLit, Draw, 0)
     if (d < 1)
         draw_sprite_ext(self[sprite_index], 1, self[x], self[y], self[image_xscale], self[image_yscale],
                         self[image_angle], self[image_blend], (1 - d) * factor);
+}
+
+PWL_EVENT(JettyFront, Create, 0)
+{
+    using namespace game::scenery::drawing;
+    action_inherited();
+    PlaceJetty(self);
+}
+
+PWL_EVENT(JettyFront, Step, 0)
+{
+    using namespace game::scenery::drawing;
+    PlaceJetty(self);
 }

@@ -165,4 +165,60 @@ TEST_F(Shore, ARodWhoseSwingIsCutShortComesBackToRest)
     }
 }
 
+// The rod swung back from the jetty: at the far end of the backswing the rod reaches down past the planks towards the
+// water. The planks stay whole in front of it (it passes behind the jetty), though it shows under them. Each frame of
+// the backswing is drawn twice, with the rod and without it; what moves of itself between the two (the fish, which
+// may take the lure as it swings, and the lure with its line) is left out of both.
+TEST_F(Shore, TheRodSwungBackFromTheJettyPassesBehindItsPlanks)
+{
+    ASSERT_TRUE(StartWorld());
+    CInstance *rod = First("Rod"), *lure = First("Lure"), *bank = First("Cliff");
+    ASSERT_NE(rod, nullptr);
+    ASSERT_NE(lure, nullptr);
+    ASSERT_NE(bank, nullptr);
+    ASSERT_EQ(First("Boat"), nullptr) << "a new game fishes from the jetty";
+    // The planks in room places, a pixel in from their edges (the bank's frame: its origin 8 px above the planks' foot
+    // row, the planks 1 to 19 down), where the rod swings back over them: from 200 px behind the cat to the cat (fish
+    // leap past the jetty's end).
+    const double cat = Get(First("Keeper"), "x").real(), left = cat - 200, right = cat,
+                 top = Get(bank, "y").real() - 8 + 3, bottom = Get(bank, "y").real() - 8 + 17,
+                 water = Get(bank, "y").real() + 39;
+    m_beforeFrame = [&]
+    {
+        Set(lure, "visible", false);
+        for (int32_t n = 0; CInstance* fish = Instance_FindNth(nullptr, nullptr, Object_Find("Fish"), n); ++n)
+            Set(fish, "visible", false);
+    };
+    road_game::PushButton(true, 700, 200);
+    int32_t overPlanks = 0, underPlanks = 0, frames = 0;
+    for (; frames < 120 && Get(rod, "state").real() != 2; ++frames)
+    {
+        Set(rod, "visible", true);
+        const Picture with = FrameWithBackdrop(true, "rod-with.png");
+        Set(rod, "visible", false);
+        const Picture without = FrameWithBackdrop(true, "rod-without.png");
+        ASSERT_GT(with.width, 0);
+        const double sx = with.width / 1280.0, sy = with.height / 720.0, vx = ViewX(), vy = ViewY();
+        auto differs = [&](int32_t x, int32_t y)
+        {
+            for (int32_t c = 0; c < 3; ++c)
+                if (std::abs(Channel(with.At(x, y), c) - Channel(without.At(x, y), c)) > 8) return true;
+            return false;
+        };
+        for (int32_t x = int32_t((left - vx) * sx); x < int32_t((right - vx) * sx); ++x)
+        {
+            for (int32_t y = int32_t((top - vy) * sy); y < int32_t((bottom - vy) * sy); ++y)
+                overPlanks += differs(x, y);
+            for (int32_t y = int32_t((bottom + 4 - vy) * sy); y < int32_t((water - vy) * sy); ++y)
+                underPlanks += differs(x, y);
+        }
+    }
+    road_game::PushButton(false, 700, 200);
+    m_beforeFrame = nullptr;
+    Set(rod, "visible", true);
+    EXPECT_LT(frames, 120) << "the forward swing never came";
+    EXPECT_GT(underPlanks, 50) << "the rod swung back reaches down under the planks";
+    EXPECT_EQ(overPlanks, 0) << "pixels of the rod drawn over the planks";
+}
+
 } // namespace shore_test
