@@ -172,8 +172,8 @@ class QoObjectBase : public CInstanceBase
         }
         return hint >= 0 ? ChainedBlockMember(id, hint) : nullptr;
     }
-    // The own member with this id when its record is entry `entry` of the first member block, else null (no block,
-    // another member there, an entry past the first block). For an instance whose block lives in its own storage the
+    // The own member with this id when its record is entry `entry` of the member blocks, else null (no block, another
+    // member there, an entry past the blocks made). For an instance whose block lives in its own storage the
     // address is the instance's plus a constant, so the record is one load away; a struct's block is one more.
     RValue* PlacedMember(int32_t id, int32_t entry) const
     {
@@ -184,9 +184,10 @@ class QoObjectBase : public CInstanceBase
     }
     static RValue* EntryMember(MemberBlock* block, int32_t id, int32_t entry)
     {
-        if (static_cast<uint32_t>(entry) >= static_cast<uint32_t>(block->capacity)) return nullptr;
-        MemberBlock::Entry& e = block->entries()[entry];
-        return e.id == id ? &e.value : nullptr;
+        MemberBlock::Entry* e = static_cast<uint32_t>(entry) < static_cast<uint32_t>(block->capacity)
+                                    ? &block->entries()[entry]
+                                    : (block->next ? block->next->At(entry) : nullptr);
+        return e && e->id == id ? &e->value : nullptr;
     }
     // The entry the object's layout gives member `id`, or -1 (no layout, or the layout has no entry for it).
     int32_t LayoutEntry(int32_t id) const

@@ -43,6 +43,15 @@ struct PendingRoom
 };
 thread_local PendingRoom t_pendingRoom;
 
+// The object's layout, made in its family (the topmost ancestor's).
+MemberLayout* ObjectLayout(int32_t objectIndex)
+{
+    const CObject* top = Object_Get(objectIndex);
+    for (int guard = 0; top && top->parent && guard < 256; ++guard)
+        top = top->parent;
+    return MemberLayout_ForObject(objectIndex, top ? top->index : objectIndex);
+}
+
 } // namespace
 
 void* CInstance::operator new(std::size_t size)
@@ -53,7 +62,7 @@ void* CInstance::operator new(std::size_t size)
 void* CInstance::operator new(std::size_t size, InstanceMemberRoom room)
 {
     (void)size;
-    const MemberLayout* layout = Object_Exists(room.objectIndex) ? MemberLayout_ForObject(room.objectIndex) : nullptr;
+    const MemberLayout* layout = Object_Exists(room.objectIndex) ? ObjectLayout(room.objectIndex) : nullptr;
     const int32_t capacity = FirstBlockCapacity(layout);
     void* at = ::operator new(kInstanceMemberBlockOffset + OwnBlockBytes(capacity));
     t_pendingRoom = {at, capacity};
@@ -105,7 +114,7 @@ MemberLayout* CInstance::NewBlockLayout()
     // A layout belongs to a game object; an instance naming none (a save record's stray index) keeps its members in
     // unlaid blocks.
     if (!Object_Exists(m_objectIndex)) return nullptr;
-    return MemberLayout_ForObject(m_objectIndex);
+    return ObjectLayout(m_objectIndex);
 }
 
 bool CInstance::Mark(uint32_t* bitmap, uint32_t bits)

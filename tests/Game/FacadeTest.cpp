@@ -448,6 +448,46 @@ TEST_F(FacadeTest, MembersTakeTheirObjectsEntriesAndHandlesFollowOtherObjects)
     EXPECT_EQ(8, shark->FindMember(swim_depth.id())->val);
 }
 
+// The objects of one family start from the entries of its first layout: a Shark (derived from Fish) made after a
+// Fish places the members they share where the Fish does, in whatever order it makes them, and its own after them.
+// The first instances' blocks are too small for all of them (entries past the first block sit in a chained one),
+// and a handle reads and writes each instance's own record there.
+TEST_F(FacadeTest, ObjectsOfOneFamilyPlaceTheirSharedMembersAtOneEntry)
+{
+    const char* shared[] = {"swim_note", "swim_speed", "swim_depth"};
+    CInstance* fish = m_world.Create(Fish);
+    for (int k = 0; k < 60; ++k)
+        fish->GetOrCreateMemberByName(("pad" + std::to_string(k)).c_str())->SetReal(k);
+    for (const char* name : shared)
+        fish->GetOrCreateMemberByName(name)->SetReal(1);
+    CInstance* shark = m_world.Create(Shark);
+    shark->GetOrCreateMemberByName("bite")->SetReal(2);
+    for (int k = 2; k >= 0; --k)
+        shark->GetOrCreateMemberByName(shared[k])->SetReal(3);
+    const int32_t bite = shark->BlockEntryOf(shark->GetMemberByName("bite"));
+    for (const char* name : shared)
+    {
+        const int32_t entry = fish->BlockEntryOf(fish->GetMemberByName(name));
+        EXPECT_GE(entry, 60) << name;
+        EXPECT_EQ(entry, shark->BlockEntryOf(shark->GetMemberByName(name))) << name;
+        EXPECT_GT(bite, entry) << name;
+    }
+    ASSERT_NE(nullptr, fish->m_memberBlock->next) << "the first Fish's shared members are past its first block";
+
+    pwl::Instance a{fish}, b{shark};
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(1 + 10 * round, a[swim_speed].get().real());
+        EXPECT_EQ(3 + 100 * round, b[swim_speed].get().real());
+        EXPECT_EQ(1, a[swim_note].get().real());
+        a[swim_speed] += 10;
+        b[swim_speed] += 100;
+    }
+    EXPECT_EQ(21, fish->FindMember(swim_speed.id())->val);
+    EXPECT_EQ(203, shark->FindMember(swim_speed.id())->val);
+    EXPECT_EQ(1, fish->FindMember(swim_note.id())->val);
+}
+
 namespace
 {
 pwl::Function variable_instance_exists{"variable_instance_exists"}, variable_instance_set{"variable_instance_set"};
