@@ -77,19 +77,23 @@ template <class Visit> void RTreeLeafGrid::SearchEach(const RTreeRect& query, Vi
             if (RTree_Overlap(m_rects[size_t(r)], query) && !visit(r, m_data[size_t(r)])) return;
         return;
     }
+    // The arrays and the query in locals: the hits' growth cannot be seen to leave them alone.
+    const int32_t* starts = m_bucketStart.data();
+    const Placed* placed = m_bucketEntries.data();
+    const RTreeRect q = query;
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x)
         {
             const int32_t bucket = Bucket(x, y);
-            for (int32_t k = m_bucketStart[size_t(bucket)], end = m_bucketStart[size_t(bucket) + 1]; k < end; ++k)
+            for (const Placed *p = placed + starts[bucket], *end = placed + starts[bucket + 1]; p < end; ++p)
             {
-                const RTreeRect& e = m_bucketEntries[size_t(k)].rect;
-                if (!RTree_Overlap(e, query)) continue;
+                const RTreeRect& e = p->rect;
+                if (!RTree_Overlap(e, q)) continue;
                 // An entry over several cells is reported from one of them only: the cell of the top-left corner of
                 // its overlap with the query, which both cover. That also skips the entries of other cells that
                 // share the bucket.
-                if (Cell(std::max(e.minX, query.minX)) != x || Cell(std::max(e.minY, query.minY)) != y) continue;
-                m_hits.push_back(m_bucketEntries[size_t(k)].rank);
+                if (Cell(std::max(e.minX, q.minX)) != x || Cell(std::max(e.minY, q.minY)) != y) continue;
+                m_hits.push_back(p->rank);
             }
         }
     for (const int32_t r : m_wide)
