@@ -2,7 +2,8 @@
 // game's compiled code included: the data file the build makes, started on the fake clock at noon of a spring day,
 // its start room left for the road's room and the mode menu closed with a click on Classic, as a player starts a new
 // game, then the fish added in a band of the sea around the camera. Counters: the memory manager's
-// allocations per frame once warm ("allocs"), and the peak of live heap bytes over the room's frames ("peak_MB").
+// allocations per frame once warm ("allocs"), the peak of live heap bytes over the room's frames ("peak_MB"), and the
+// room's instances and fish once warm, the sea's own included ("instances", "all_fish").
 // Warm is two seconds after the fish came: by then those the camera's region wakes have joined their lists and the
 // schools' grids have their size.
 #include "Host/Clock/Clock.h"
@@ -68,6 +69,8 @@ void BM_RoadFrame(benchmark::State& state)
                             for (auto _ : state)
                                 driver.RunFrames(1);
                             state.counters["fish"] = fish;
+                            state.counters["instances"] = Room_Current->activeInstances.count;
+                            state.counters["all_fish"] = Object_Get(Object_Find("Fish"))->familyInstances.Count();
                             state.counters["allocs"] =
                                 double(MemoryManager_GetAllocationCount() - allocations) / double(state.iterations());
                             state.counters["peak_MB"] = double(MemoryManager_GetPeakBytes()) / (1024.0 * 1024.0);
