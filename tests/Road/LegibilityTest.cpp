@@ -592,6 +592,43 @@ std::string Slot()
     return slot;
 }
 
+// Faults the check finds that are known, each one text (its words, the object that draws it and the kind of fault)
+// with the reason it stands so: printed when seen, failing nothing. Every other fault fails, and so does a fault of
+// another kind on the same text. Those whose reason is the layout work are the layout and art that are being mended;
+// each leaves this list when its mend lands.
+struct KnownFault
+{
+    const char* text;
+    const char* object;
+    const char* kind;
+    const char* reason;
+};
+const KnownFault kKnownFaults[] = {
+    {"Ballcap", "GearCard", "not on a plain box", "mended by the layout work: the worn hat's brim lies over its name"},
+    {"New\r\nQuest", "icon_NewQuest", "cut at an edge",
+     "mended by the layout work: the tag runs past the window's right edge"},
+    {"Ballcap", "SaveCard", "glyphs drawn at less than half", "mended by the layout work: thin stems drawn faint"},
+    {"Classic", "SaveCard", "glyphs drawn at less than half", "mended by the layout work: thin stems drawn faint"},
+    {"[Empty Upgrade Slot]", "UpgradeData", "covered or dimmed",
+     "mended by the layout work: the level label and the experience bar lie over the upgrade icons and their tip"},
+    {"[Empty Upgrade Slot]", "UpgradeData", "glyphs drawn at less than half",
+     "mended by the layout work: thin stems drawn faint"},
+    {"Fish: 0/16", "BoatData", "glyphs drawn at less than half",
+     "mended by the layout work: the boat's count at the top left, a thin stem drawn faint by day"},
+    {"Value: $0", "BoatData", "glyphs drawn at less than half",
+     "mended by the layout work: the boat's value at the top left, a thin stem drawn faint by day"},
+};
+const KnownFault* Known(const std::string& fault)
+{
+    for (const KnownFault& k : kKnownFaults)
+    {
+        const std::string who = ": \"" + std::string(k.text) + "\" (" + k.object + "): ";
+        const size_t at = fault.find(who);
+        if (at != std::string::npos && fault.find(k.kind, at + who.size()) != std::string::npos) return &k;
+    }
+    return nullptr;
+}
+
 class Legibility : public road_game::RealGame, public ::testing::WithParamInterface<const char*>
 {
   protected:
@@ -692,6 +729,20 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
         Wait(40);
     }
 
+    // The screens' verdict: every fault not on the known list fails the test, and every text drawn must have been
+    // followed to the window.
+    void ReportFaults()
+    {
+        std::printf("%d texts drawn, %d of them reached the window\n", m_texts, m_reached);
+        EXPECT_GT(m_texts, 0) << "the screens drew their texts";
+        for (const std::string& f : m_faults)
+            if (const KnownFault* k = Known(f))
+                std::printf("known (%s): %s\n", k->reason, f.c_str());
+            else
+                ADD_FAILURE() << f;
+        EXPECT_EQ(m_reached, m_texts) << "every text drawn is followed to the window";
+    }
+
     // One watched frame of the screen that shows now: its texts' faults, under the screen's name.
     void Look(const std::string& screen)
     {
@@ -741,43 +792,6 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
     int32_t m_texts = 0, m_reached = 0;
     std::vector<std::string> m_faults;
 };
-
-// Faults the check finds that are known, each one text (its words, the object that draws it and the kind of fault)
-// with the reason it stands so: printed when seen, failing nothing. Every other fault fails, and so does a fault of
-// another kind on the same text. Those whose reason is the layout work are the layout and art that are being mended;
-// each leaves this list when its mend lands.
-struct KnownFault
-{
-    const char* text;
-    const char* object;
-    const char* kind;
-    const char* reason;
-};
-const KnownFault kKnownFaults[] = {
-    {"Ballcap", "GearCard", "not on a plain box", "mended by the layout work: the worn hat's brim lies over its name"},
-    {"New\r\nQuest", "icon_NewQuest", "cut at an edge",
-     "mended by the layout work: the tag runs past the window's right edge"},
-    {"Ballcap", "SaveCard", "glyphs drawn at less than half", "mended by the layout work: thin stems drawn faint"},
-    {"Classic", "SaveCard", "glyphs drawn at less than half", "mended by the layout work: thin stems drawn faint"},
-    {"[Empty Upgrade Slot]", "UpgradeData", "covered or dimmed",
-     "mended by the layout work: the level label and the experience bar lie over the upgrade icons and their tip"},
-    {"[Empty Upgrade Slot]", "UpgradeData", "glyphs drawn at less than half",
-     "mended by the layout work: thin stems drawn faint"},
-    {"Fish: 0/16", "BoatData", "glyphs drawn at less than half",
-     "mended by the layout work: the boat's count at the top left, a thin stem drawn faint by day"},
-    {"Value: $0", "BoatData", "glyphs drawn at less than half",
-     "mended by the layout work: the boat's value at the top left, a thin stem drawn faint by day"},
-};
-const KnownFault* Known(const std::string& fault)
-{
-    for (const KnownFault& k : kKnownFaults)
-    {
-        const std::string who = ": \"" + std::string(k.text) + "\" (" + k.object + "): ";
-        const size_t at = fault.find(who);
-        if (at != std::string::npos && fault.find(k.kind, at + who.size()) != std::string::npos) return &k;
-    }
-    return nullptr;
-}
 
 // Every screen a player reads, reached by clicks and keys, at noon and at night.
 TEST_P(Legibility, EveryTextOfTheHudShopsMenusAndCataloguesReads)
@@ -838,15 +852,7 @@ TEST_P(Legibility, EveryTextOfTheHudShopsMenusAndCataloguesReads)
     ASSERT_TRUE(Click(First("icon_Controls")));
     Look("controls");
 
-    std::printf("%d texts drawn\n", m_texts);
-    EXPECT_GT(m_texts, 0) << "the screens drew their texts";
-    for (const std::string& f : m_faults)
-        if (const KnownFault* k = Known(f))
-            std::printf("known (%s): %s\n", k->reason, f.c_str());
-        else
-            ADD_FAILURE() << f;
-    std::printf("%d of them reached the window\n", m_reached);
-    EXPECT_EQ(m_reached, m_texts) << "every text drawn is followed to the window";
+    ReportFaults();
 }
 
 // The equipped rod's upgrade icons at the foot of the view: the pointer on an empty slot's icon shows the slot's text
@@ -947,14 +953,7 @@ TEST_P(Legibility, EveryTextAtSeaReadsOnTheBoatTheSonarAndSwimming)
     Wait(10);
     Look("swim-deep");
 
-    std::printf("%d texts drawn\n", m_texts);
-    EXPECT_GT(m_texts, 0) << "the screens drew their texts";
-    for (const std::string& f : m_faults)
-        if (const KnownFault* k = Known(f))
-            std::printf("known (%s): %s\n", k->reason, f.c_str());
-        else
-            ADD_FAILURE() << f;
-    EXPECT_EQ(m_reached, m_texts) << "every text drawn is followed to the window";
+    ReportFaults();
 }
 
 INSTANTIATE_TEST_SUITE_P(DayAndNight, Legibility, ::testing::Values("day", "night"),

@@ -28,7 +28,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -808,18 +807,6 @@ class KeeperPlayThrough : public PlayThrough
         return labels;
     }
 
-    static void Wheel()
-    {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.wheel.y = 1;
-        e.wheel.preciseY = 1.0f;
-        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-        SDL_PushEvent(&e);
-    }
-
     void PlayTheKeeper()
     {
         const int32_t road = Room_Find("NewWorld");
@@ -855,7 +842,7 @@ class KeeperPlayThrough : public PlayThrough
         m_debugOn = Builtin("variable_global_get", nullptr, {"debug"}).real() > 0.5;
         std::printf("developer mode %d, state %g\n", int(m_debugOn), Number("Keeper", "debug_state"));
         // The free camera and the overlay's camera line.
-        Wheel();
+        window_input::PushWheel(1);
         Until([&] { return m_moments[3].taken; }, 60);
         // The uncapped readout: Tab held, F12 pressed, Tab let go.
         Key(true, SDLK_TAB);

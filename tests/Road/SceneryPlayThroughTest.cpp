@@ -14,7 +14,6 @@
 #include <SDL.h>
 
 #include <cmath>
-#include <cstring>
 
 using namespace compat_test;
 using namespace road_game;
@@ -76,14 +75,7 @@ class SceneryPlayThrough : public RealGame
             Press(k);
         PushKey(false, SDLK_F9);
         Run(2);
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.windowID = Window_Get() ? Window_Get()->Id() : 0;
-        e.wheel.y = 1;
-        e.wheel.preciseY = 1.0f;
-        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-        SDL_PushEvent(&e);
+        window_input::PushWheel(1);
         Run(2);
     }
     // Steers the free camera with the mouse until it stands within a pixel of (x, y), then leaves the pointer in the

@@ -1,5 +1,5 @@
-// A player's pointer and mouse buttons on the game's window, as SDL events the runner's message pump reads: shared by
-// the road play-backs and the window benchmark.
+// A player's pointer, mouse buttons and wheel on the game's window, as SDL events the runner's message pump reads:
+// shared by the road play-backs and the window benchmark.
 #pragma once
 
 #include "Run/Run_Window.h"
@@ -43,6 +43,19 @@ inline void PushMouseButton(bool down, int32_t x, int32_t y, uint8_t button)
 inline void PushButton(bool down, int32_t x, int32_t y)
 {
     PushMouseButton(down, x, y, SDL_BUTTON_LEFT);
+}
+
+// The mouse wheel turned by `notches` (away from the player for a positive count).
+inline void PushWheel(int32_t notches)
+{
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = Window_Get() ? Window_Get()->Id() : 0;
+    e.wheel.y = notches;
+    e.wheel.preciseY = float(notches);
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
 }
 
 } // namespace window_input
