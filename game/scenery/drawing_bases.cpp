@@ -13,7 +13,7 @@ pwl::Var color{"color"}, add_blend{"add_blend"}, sub_blend{"sub_blend"}, hideBac
     image_alpha_scale{"image_alpha_scale"}, alpha_override_coefficient{"alpha_override_coefficient"},
     day_coefficient{"day_coefficient"}, room_width{"room_width"};
 pwl::Function make_colour_rgb{"make_colour_rgb"}, draw_rectangle_colour{"draw_rectangle_colour"};
-pwl::Object LightingSystem{"LightingSystem", 511}, JettyFront{"JettyFront", 669};
+pwl::Object LightingSystem{"LightingSystem", 511}, JettyFront{"JettyFront", 611};
 
 constexpr double kWhite = 16777215;
 
