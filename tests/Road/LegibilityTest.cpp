@@ -605,8 +605,6 @@ struct KnownFault
 };
 const KnownFault kKnownFaults[] = {
     {"Ballcap", "GearCard", "not on a plain box", "mended by the layout work: the worn hat's brim lies over its name"},
-    {"New\r\nQuest", "icon_NewQuest", "cut at an edge",
-     "mended by the layout work: the tag runs past the window's right edge"},
     {"Ballcap", "SaveCard", "glyphs drawn at less than half", "mended by the layout work: thin stems drawn faint"},
     {"Classic", "SaveCard", "glyphs drawn at less than half", "mended by the layout work: thin stems drawn faint"},
     {"[Empty Upgrade Slot]", "UpgradeData", "covered or dimmed",
