@@ -604,7 +604,6 @@ struct KnownFault
     const char* reason;
 };
 const KnownFault kKnownFaults[] = {
-    {"Ballcap", "GearCard", "not on a plain box", "mended by the layout work: the worn hat's brim lies over its name"},
     {"Ballcap", "SaveCard", "glyphs drawn at less than half", "mended by the layout work: thin stems drawn faint"},
     {"Classic", "SaveCard", "glyphs drawn at less than half", "mended by the layout work: thin stems drawn faint"},
     {"[Empty Upgrade Slot]", "UpgradeData", "covered or dimmed",
