@@ -1,5 +1,6 @@
 // Airy: the flying fish. It swims for eleven steps after it is made, then leaves the water and flies (the special
-// state) for a point high above the sea 1000 px left of the Keeper, never more than 2000 px left of it; unharmed it is
+// state) for a point high above the sea 1000 px left of the Keeper, never more than 2000 px left of it, and always over
+// the room (the target at least 1000 right of its left edge, the left limit never past the edge); unharmed it is
 // drawn with a pair of flapping wings. On the line it drags whenever the player stops reeling; a bomb in flight drops
 // it into the water to swim for 900 steps (the bombed state's rule).
 #include "species/Rows.h"
@@ -14,6 +15,10 @@ pwl::Var previous_state{"previous_state"}, flight_timer{"flight_timer"}, jitter{
     RETURN_RATE{"RETURN_RATE"}, RETURN_DEADZONE{"RETURN_DEADZONE"}, thin_protected_timer{"thin_protected_timer"};
 pwl::Sprite spr_Airy{"spr_Airy", 260, 1}, spr_Airy_Wings{"spr_Airy_Wings", 261, 1};
 constexpr double kSurface = 1294, kLeftReach = 2000, kFlightLeft = 1000, kFlightHeight = 300;
+// The flight stays over the room: its target no nearer the room's left edge than this (the flight swings some 500 about
+// its target), and the left limit no farther left than the edge itself. From the start on the jetty (the Keeper at x
+// 1000) the target 1000 left of the Keeper would be the edge, and half the flight would lie outside the room.
+constexpr double kFlightLeftmostTarget = 1000, kRoomLeft = 0;
 } // namespace
 } // namespace game::species::runone
 
@@ -37,7 +42,7 @@ PWL_EVENT(Airy, Step, End)
     using namespace game::species::runone;
     pwl::inherited();
     self[previous_state] = self[state];
-    const pwl::Value left = Read(Keeper.index(), x) - kLeftReach;
+    const pwl::Value left = pwl::Library::max(Read(Keeper.index(), x) - kLeftReach, kRoomLeft);
     if (self[x] < left) self[x] = left;
 }
 
@@ -62,7 +67,7 @@ PWL_EVENT(Airy, User, 0)
 PWL_EVENT(Airy, User, 8)
 {
     using namespace game::species::runone;
-    self[target_x] = Read(Keeper.index(), x) - kFlightLeft;
+    self[target_x] = pwl::Library::max(Read(Keeper.index(), x) - kFlightLeft, kFlightLeftmostTarget);
     self[target_y] = kFlightHeight;
     fish_elast_towards_target(0.005, 0.995);
     if (abs(self[hspeed]) < 10) self[hspeed] *= 1.25;

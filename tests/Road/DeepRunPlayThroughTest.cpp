@@ -1,8 +1,10 @@
 // Two of the open sea's fish played back in the real game: the game's own data file in the offscreen window, a
-// recorded player of level 9 (the slot's) who casts from the shore twice and reels in with the left button. Where the
-// first cast settles, a Sodafish in its harness (made there by the test: the world keeps it far out and deep, where
+// recorded player of level 9 (the slot's) who casts from the shore and reels in with the left button. The casts are
+// short ones that drop the lure just below the rod's tip, above the schools under the jetty's end; a small fish of
+// theirs that takes the bait before a scene comes is landed and the player casts again. Where the first cast with its
+// bait free settles, a Sodafish in its harness (made there by the test: the world keeps it far out and deep, where
 // no rod of a player under level 10 reaches) comes by: it steals the bait and the player is told "Need bigger bait!".
-// Where the second settles, a Piercer (made there by the test) swims with a Chaw beside its horn, which boards it and
+// Where the next one settles, a Piercer (made there by the test) swims with a Chaw beside its horn, which boards it and
 // rides: the boarding comes only when the Chaw passes within 8 pixels of a free horn, which the world's pair did not
 // do in the stretches tried by play.
 //
@@ -34,6 +36,10 @@ constexpr int32_t kMaxFrames = 4000;
 constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kSpecial = 7;
 constexpr int32_t kSettle = 120;
+// Frames the button is held for a short cast (let go early in the swing forward: the lure drops below the rod's tip).
+constexpr int32_t kShortCast = 54;
+// Casts the player makes at most (a small fish that bites before a scene comes is landed, and the next cast tries).
+constexpr int kMostCasts = 8;
 
 class DeepRunPlayThrough : public road_game::RoadPlayBack
 {
@@ -49,15 +55,19 @@ class DeepRunPlayThrough : public road_game::RoadPlayBack
             ++m_casts;
             m_landedAt = m_roadFrames;
         }
-        const bool settled = m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle;
-        if (settled && m_casts == 1)
+        // The scenes come where the lure has settled on its line with its bait free (a fish of the jetty's schools
+        // that took it first is landed, and the player casts again).
+        const bool settled =
+            m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle && !(Number("Lure", "fish") > 0) && m_scene < 2;
+        if (settled) ++m_scene;
+        if (settled && m_scene == 1)
         {
             m_messagesBefore = Count("Message_SmallBait");
             m_soda = Create("Sodafish", lx + 60, ly + 10);
             m_sceneX = lx;
             m_sceneY = ly;
         }
-        if (settled && m_casts == 2)
+        if (settled && m_scene == 2)
         {
             // Where the first cast sank: a Piercer resting off its lap (no charge: a long rest), and a Chaw just off
             // its horn tip.
@@ -84,23 +94,37 @@ class DeepRunPlayThrough : public road_game::RoadPlayBack
         }
     }
 
+    // A short cast: the button let go early in the swing forward drops the lure just below the rod's tip, above the
+    // schools under the jetty's end (a lure cast out among them is taken by one of their fish within a second).
+    void CastShort()
+    {
+        road_game::PushButton(true, kSeaX, kSeaY);
+        RunUntil([] { return false; }, kShortCast);
+        road_game::PushButton(false, kSeaX, kSeaY);
+    }
+
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
-        for (int cast = 1; cast <= 2; ++cast)
+        for (int cast = 1; cast <= kMostCasts; ++cast)
         {
-            CastAt(kSeaX, kSeaY);
+            const int32_t scene = m_scene + 1;
+            CastShort();
             RunUntil([] { return false; }, 1);
-            if (cast == 1)
-                RunUntil([&] { return m_stolenAt > 0 && m_roadFrames > m_stolenAt + 30; }, 900);
+            // Waits for the scene's moment or, before the scene has come, for a small fish that took the bait first.
+            const auto bitFirst = [&]
+            { return m_scene < scene && Number("Lure", "state") == kInWater && Number("Lure", "fish") > 0; };
+            if (scene == 1)
+                RunUntil([&] { return bitFirst() || (m_stolenAt > 0 && m_roadFrames > m_stolenAt + 30); }, 900);
             else
-                RunUntil([&] { return m_boardedAt > 0 && m_roadFrames > m_boardedAt + 40; }, 900);
-            std::printf("cast %d: frame %d\n", cast, m_roadFrames);
+                RunUntil([&] { return bitFirst() || (m_boardedAt > 0 && m_roadFrames > m_boardedAt + 40); }, 900);
+            std::printf("cast %d (scene %d): frame %d\n", cast, int(m_scene), m_roadFrames);
             ReelIn(kSeaX, kSeaY, 1500);
+            if (scene == 2 && m_scene == 2) break;
         }
     }
 
-    int32_t m_casts = 0, m_landedAt = 0, m_stolenAt = 0, m_boardedAt = 0, m_messagesBefore = 0;
+    int32_t m_casts = 0, m_scene = 0, m_landedAt = 0, m_stolenAt = 0, m_boardedAt = 0, m_messagesBefore = 0;
     double m_lastLureState = 0, m_sceneX = 0, m_sceneY = 0;
     CInstance* m_soda = nullptr;
     CInstance* m_piercer = nullptr;

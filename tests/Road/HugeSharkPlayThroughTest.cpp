@@ -3,9 +3,9 @@
 // reels with the left button. The first rod carries the Sinker and the player wears the Explorer hat, so the lure
 // sinks to the depth where the world's shark hunts. A fish bites, the shark comes by and grabs the catch, carries lure
 // and catch to its drop, eats the catch there, and the player is told "Huge Hook unlocked!". The player buys the Huge
-// Hook in the lure shop and casts with it on the line: a medium fish takes the bait, the shark swallows it, is hooked
-// itself, and the player reels it in and lands it on the first rod. A cast that loses its bait is reeled in and cast
-// again.
+// Hook in the lure shop and casts with it on the line and a medium bait (a small catch kept on the hook and cast out
+// again): a medium fish takes the bait, the shark swallows it, is hooked itself, and the player reels it in and lands
+// it on the first rod. A cast that loses its bait is reeled in and cast again.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -33,14 +33,15 @@ namespace huge_shark_playthrough
 const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/shark.rec";
 const char* const kCarryPicture = "shark-carry.png";
 const char* const kUnlockPicture = "shark-unlocked.png";
-constexpr int32_t kMaxFrames = 16000;
+constexpr int32_t kMaxFrames = 32000;
 constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kHooked = 3, kCaught = 4, kSpecial = 7;
 // Where the slot was saved (the Keeper's x): the shark's route turns here, down where the Sinker and the hat take the
 // lure; the lure's speed out to sea at the let-go of the short casts that drop it under the rod tip.
 constexpr double kOutAt = 17130, kShortCast = 1.5;
-// Money for two Huge Hooks: one more for a shark lost off the line.
-constexpr double kDollars = 11000;
+// Money for eight Huge Hooks: the large fish down there steal many a medium bait off a Huge Hook before a medium fish
+// or the shark comes, and a shark may be lost off the line.
+constexpr double kDollars = 41000;
 
 // The slot: level 40 on the great boat (boat 6) at `x`, the first rod with the Sinker (upgrade 16) in its first slot,
 // the Explorer hat worn (hat 25: the Sinker goes deeper), the lure shop open, the Huge Hook (attachment 3) still locked
@@ -141,6 +142,12 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
         if (hooked > 2 && !SharkThat(-1)) return true;
         return m_bought && SharkThat(kSpecial) != nullptr;
     }
+    // What the next landing puts on a bare hook: a medium bait, or a small catch kept on the hook that turns into one.
+    static bool MediumBaitReady()
+    {
+        const double hooked = Number("Lure", "hookedFishSize");
+        return hooked == 1 || (hooked == 0 && Number("Lure", "size") == 2);
+    }
     // A short cast that drops the lure under the rod tip, and the wait with the line out until `done` or the cast is
     // spoilt.
     void CastAndWait(const std::function<bool()>& done)
@@ -152,7 +159,8 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
 
     // The scripted player (recording only): casts left out until a shark has carried a catch to its drop; then the
     // Huge Hook from the lure shop (again when it has worn out on a cast that came to nothing or lost its shark,
-    // while the money lasts) and casts until a shark is hooked; then the reel, again and again while the shark is on
+    // while the money lasts), cast only with a medium bait (made by a cast without it that hooks a small fish), until a
+    // shark is hooked; then the reel, again and again while the shark is on
     // the line, until it is landed.
     void Play()
     {
@@ -172,6 +180,20 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
                 ReelInAndUnhook(5000);
                 std::printf("reeled the hooked shark: frame %d, landed at %d, lost %d\n", m_roadFrames, m_caughtAt,
                             m_lost);
+                continue;
+            }
+            // A bare hook carries a small bait that every medium fish steals: without the Huge Hook on the line the
+            // player casts until a small fish is hooked, and reels it in on the hook, to be medium bait at the next
+            // landing (a medium bait kept from a cast is as good).
+            if (!MediumBaitReady())
+            {
+                CastAndWait([] { return Number("Lure", "hookedFishSize") > 0; });
+                std::printf("cast %d for bait: frame %d, hooked %g\n", turn, m_roadFrames,
+                            Number("Lure", "hookedFishSize"));
+                if (Number("Lure", "hookedFishSize") == 1 && Number("Lure", "state") != 0)
+                    ReelIn(kSeaX, kSeaY, 2000);
+                else
+                    ReelInAndUnhook(2000);
                 continue;
             }
             if (Count("BigHook") == 0)

@@ -574,10 +574,14 @@ TEST_F(KeeperTest, TheFollowViewFindsHoldsAndStepsThroughASpecies)
     fish.push_back(Make(swooper, 30000, 8000));
     fish.push_back(Make(swooper, seaX, seaY));
     fish.push_back(Make(swooper, 30200, 8000));
+    // The fish swims its path in pulses: the pointer follows it until it has caught up with it, as a hand on the
+    // mouse would while the fish darts off.
     int32_t px = 0, py = 0;
-    ASSERT_TRUE(road_game::PointAtInstance(
-        fish[1], px, py, [this](int32_t n) { Frames(n); }, [](int32_t x, int32_t y) { IO_OnMouseMove(x, y); }))
-        << "the view shows the fish";
+    bool pointed = false;
+    for (int32_t tries = 0; tries < 20 && !pointed; ++tries)
+        pointed = road_game::PointAtInstance(
+            fish[1], px, py, [this](int32_t n) { Frames(n); }, [](int32_t x, int32_t y) { IO_OnMouseMove(x, y); });
+    ASSERT_TRUE(pointed) << "the view shows the fish";
     IO_OnMouseDown(2, px, py);
     Frames(1);
     IO_OnMouseUp(2, px, py);

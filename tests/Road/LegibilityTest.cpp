@@ -927,16 +927,33 @@ TEST_P(Legibility, EveryTextAtSeaReadsOnTheBoatTheSonarAndSwimming)
     EXPECT_EQ(Get(First("Keeper"), "night").real() > 0.5, night) << "the slot plays at the clock's hour";
     Look("boat");
 
-    // A cast: the sonar's panel shows the water about the sinking lure.
-    PushButton(true, kSeaX, kSeaY);
-    RunUntil([&] { return Get(First("Rod"), "state").real() == 2 && Get(First("Lure"), "hspeed").real() > 1.5; }, 200);
-    PushButton(false, kSeaX, kSeaY);
-    RunUntil([&] { return Get(First("Lure"), "y").real() > 1800; }, 900);
-    EXPECT_GT(Builtin("view_get_visible", nullptr, {3}).real(), 0.5) << "the sonar's view shows";
+    // A cast: the sonar's panel shows the water about the sinking lure. A fish of the school that takes the bait on
+    // the way down is reeled in, and the player casts again once its message has gone.
+    const auto reelIn = [&]
+    {
+        PushButton(true, kSeaX, kSeaY);
+        RunUntil([&] { return Get(First("Rod"), "state").real() == 0 && Get(First("Lure"), "state").real() == 0; },
+                 1500);
+        PushButton(false, kSeaX, kSeaY);
+    };
+    bool sonar = false;
+    for (int32_t cast = 0; cast < 4 && !sonar; ++cast)
+    {
+        PushButton(true, kSeaX, kSeaY);
+        RunUntil([&] { return Get(First("Rod"), "state").real() == 2 && Get(First("Lure"), "hspeed").real() > 1.5; },
+                 200);
+        PushButton(false, kSeaX, kSeaY);
+        RunUntil([&] { return Get(First("Lure"), "y").real() > 1800; }, 600);
+        sonar = Builtin("view_get_visible", nullptr, {3}).real() > 0.5;
+        if (!sonar)
+        {
+            reelIn();
+            Wait(240);
+        }
+    }
+    ASSERT_TRUE(sonar) << "the sonar's view shows";
     Look("sonar");
-    PushButton(true, kSeaX, kSeaY);
-    RunUntil([&] { return Get(First("Rod"), "state").real() == 0 && Get(First("Lure"), "state").real() == 0; }, 1500);
-    PushButton(false, kSeaX, kSeaY);
+    reelIn();
     Wait(30);
 
     // Swimming: Q from the boat; at the surface, then deep down.

@@ -2,13 +2,15 @@
 // PW_NEWCOMER_MINUTES=20), played from an empty save area through the title screen and Classic (chosen by mouse), on
 // the null device at the room speed with the game's own thinning and activation (no instance is kept active by the
 // test). The player casts as a person does (press, let go in the forward swing), waits for a bite, reels, sells the
-// catch with S (or keeps a small one on the hook as bait when the quest asks for a bigger fish), takes the quest the
-// New Quest button offers and buys the first rod once the rod shop opens and the wallet holds its price. The wall
-// clock runs with the game's clock, so fish that were caught come back on their timers; each frame's work takes half
-// its budget and every sleep wakes late, as on a busy machine that keeps up. It prints what a newcomer meets (casts,
-// bites and catches a minute, the longest stretch without a bite, the species caught, the level and money at minutes
-// 1, 5, 10 and 20, the thinnings, the lowest `fps`) and checks that the casts land, fish bite and are sold, and that
-// the steady 60 reads 60 and thins nothing. Two starts: the random numbers are seeded from the clock.
+// catch with S (or keeps a small one on the hook as bait for a cast or two when the quest asks for a bigger fish),
+// takes the quest the New Quest button offers and buys the first rod once the rod shop opens and the wallet holds its
+// price. The wall clock runs with the game's clock, so fish that were caught come back on their timers; each frame's
+// work takes half its budget and every sleep wakes late, as on a busy machine that keeps up. It prints what a newcomer
+// meets (casts, bites and catches a minute, the longest stretch without a bite, the species caught, the level and money
+// at minutes 1, 5, 10 and 20, the thinnings, the lowest `fps`) and checks that the casts land, fish bite and are sold
+// as often as the first casts' water promises (a catch every two minutes, no five minutes without a bite, four species,
+// the rod shop within ten minutes), and that the steady 60 reads 60 and thins nothing. Two starts: the random numbers
+// are seeded from the clock.
 #include "Road/RealGame.h"
 
 #include "Base/Pacing.h"
@@ -334,6 +336,24 @@ class Newcomer : public Run
         EXPECT_GE(m_bites.size(), 1u);
         EXPECT_GE(m_catches.size(), 1u);
         EXPECT_GT(Number("Keeper", "dollars"), 0) << "the catch sold";
+        // What the first casts' water promises a newcomer: a catch every two minutes or sooner, never five minutes
+        // without a bite, four species, the rod shop (level 2) within ten minutes and the catalogue (level 3)
+        // within twenty.
+        const double minutes = m_played / double(kMinute);
+        EXPECT_GE(double(m_catches.size()), minutes / 2) << "a catch every two minutes";
+        EXPECT_LT(LongestWithoutABite(), 5 * kMinute) << "a bite within five minutes, all along";
+        std::set<std::string> species;
+        for (const Bite& c : m_catches)
+            species.insert(c.species);
+        EXPECT_GE(species.size(), 4u) << "four species caught";
+        if (m_at.count(10))
+        {
+            EXPECT_GE(m_at[10].level, 2) << "the rod shop within ten minutes";
+        }
+        if (m_at.count(20))
+        {
+            EXPECT_GE(m_at[20].level, 3) << "the catalogue within twenty";
+        }
         // A steady 60 on a machine that keeps up (each frame's work half its budget, every sleep waking late).
         EXPECT_GE(m_slowest, 60) << "frames that fit their budget read the room speed";
         EXPECT_EQ(m_thinnings, 0) << "a steady 60 thins nothing";

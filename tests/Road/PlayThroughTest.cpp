@@ -1020,14 +1020,15 @@ class SwimPlayThrough : public PlayThrough
             },
             1500);
         std::printf("grabbed at frame %d: holding %g\n", m_frames, Number("CatSwim", "holding"));
-        // Over the boat's hold, then let go.
+        // Over the boat's hold, then let go. A fish taken close under the boat (a school swims beneath the jetty's
+        // end) is first carried down a little into open water, as a player would swim clear of the hull.
         Until(
             [this]
             {
                 if (!First("CatSwim") || Number("CatSwim", "holding") <= 0) return true;
                 const double zx =
                     Number("Boat", "x") - (Number("Boat", "deposit_start") + Number("Boat", "deposit_stop")) / 2;
-                const double zy = Number("Boat", "y") + 60;
+                const double zy = Number("Boat", "y") + (m_carryFrames < 30 ? 220 : 60);
                 Steer(zx - Number("CatSwim", "x"), zy - Number("CatSwim", "y"), 12);
                 return bool(Field("CatSwim", "touching_boat")) && m_carryFrames >= 30;
             },

@@ -46,8 +46,10 @@ constexpr int32_t kSeaX = 700, kSeaY = 560;
 constexpr int32_t kTableQuestsStarted = 3;
 constexpr double kReward = 1000, kGoal = 2;
 const char* const kSpecies = "Swooper";
-// The catches the player makes at most in one run before giving up.
-constexpr int32_t kMostCatches = 8;
+// The catches the player makes at most in one run before giving up: the schools of Cuddlefish under the jetty's end
+// take the lure before the quest's fish until the player has fished most of them out (a fish caught is gone until
+// long after the game ends, so the second run finds them thinned).
+constexpr int32_t kMostCatches = 30;
 // A completed row stays 4 s on the real clock.
 constexpr int64_t kRowStaysMs = 4000;
 // The most pixels that may differ where the quest is shown and over the whole picture: none.
@@ -256,7 +258,9 @@ class QuestPlayThrough : public road_game::RealGame
             const Run& run = m_runs[m_run];
             if (run.progress >= progress || run.completeFrames > 0) break;
             CatchAFish();
-            std::printf("catch %d: frame %d, %s\n", n + 1, run.frames, run.label.c_str());
+            CInstance* hooked = Instance_Find(int32_t(Number("Lure", "fish")));
+            std::printf("catch %d: frame %d, %s, %s on the hook\n", n + 1, run.frames, run.label.c_str(),
+                        hooked ? Object_GetName(Get(hooked, "object_index").int32()) : "nothing");
             Key(true, SDLK_s);
             Wait(2);
             Key(false, SDLK_s);
@@ -354,10 +358,16 @@ TEST_F(QuestPlayThrough, AQuestTakenSurvivesARestartAndPaysOnceItsFishAreLanded)
         EXPECT_GE(d.inAll, 0) << "the stored picture has the shot's size";
         EXPECT_LE(d.inBoxes, kBoxTolerance) << "pixels of the button, the list or the wallet that differ";
         EXPECT_LE(d.inAll, kWholeTolerance) << "pixels of the whole picture that differ";
-        // The level the picture shows is the slot's.
+        // The level the picture shows is the player's at that moment: the slot's until the catches of the first
+        // run raise it.
         const Shown& shown = m_shown[picture.name];
-        EXPECT_EQ(shown.level, 1);
-        EXPECT_EQ(road_game::TextsBy(shown.texts, "ExperienceBar"), std::vector<std::string>{"Lvl. 1"});
+        if (std::string(picture.name) == "quest-offer.png")
+        {
+            EXPECT_EQ(shown.level, 1);
+        }
+        EXPECT_GE(shown.level, 1);
+        EXPECT_EQ(road_game::TextsBy(shown.texts, "ExperienceBar"),
+                  std::vector<std::string>{"Lvl. " + std::to_string(int32_t(shown.level))});
     }
 }
 

@@ -253,6 +253,8 @@ class CatchBook
             Landed(); // fish the run starts with on the boat were landed before it
             return;
         }
+        // A sale empties the fish held: later landings count from what is left.
+        m_caught = std::min(m_caught, Get(keeper, "fishCaught").real());
         if (counter == m_counter) return;
         int32_t landed = 0;
         double experience = 0;

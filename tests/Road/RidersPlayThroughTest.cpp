@@ -7,9 +7,9 @@
 // flying lure and takes the bait out of the air.
 // RidersPlayThrough.TheGreatCusperComesAtOnceToTheBoat7: by day, wearing the Bait Hat (a medium bait on every cast),
 // with the Sinker on the rod, the player sails out past the Seraphs and casts; a medium fish takes the medium bait and
-// is reeled in (any other catch, or a bait taken, is reeled in and cast again), and cast out again it is a large bait
-// that sinks to hang deep, straight under the rod tip: with the Boat7 the world's Great Cusper comes for it at the
-// first such step, lunges and takes it.
+// is reeled in (any other catch, or a bait taken, is reeled in and cast again, for at most thirty casts), and cast out
+// again it is a large bait that sinks to hang deep, straight under the rod tip: with the Boat7 the world's Great Cusper
+// comes for it at the first such step, lunges and takes it.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) each test plays its scripted player itself
 // while recording, and writes its recording and pictures into tests/Road/data/ (look at them before committing).
@@ -42,8 +42,9 @@ const std::string kCusperRecording = std::string(PW_ROAD_DATA_DIR) + "/riders-cu
 const char* const kLeapPicture = "riders-leap.png";
 const char* const kGreatPicture = "riders-greatcusper.png";
 constexpr int32_t kMaxFrames = 4000;
-// The Great Cusper rises slowly from the deep, so the player may cast many times before it is the first at the bait.
-constexpr int32_t kCusperFrames = 24000;
+// The Great Cusper rises slowly from the deep, and a large bait is made only by a medium catch (which fish bites first
+// is the world's chance), so the player may cast many times before the Great Cusper is the first at the bait.
+constexpr int32_t kCusperFrames = 48000;
 constexpr int kSeaX = 760, kSeaY = 560;
 // The frames the button is held for a long cast with the Good Rod (let go as it swings out at its fastest).
 constexpr int32_t kCastHold = 60;
@@ -53,6 +54,9 @@ constexpr double kOutAtSea = 5500;
 // shore, and one that passes under the rod takes the deep bait long before the Great Cusper has risen to it.
 constexpr double kSeraphGap = 1000;
 constexpr double kFlying = 1, kInWater = 2, kHooked = 3;
+// The depth a medium bait is held at, and the casts the player makes at most.
+constexpr double kMiddleWater = 2000;
+constexpr int32_t kCusperCasts = 30;
 
 // A player of level 40 on the Boat7 who owns the Good Rod and fishes with it, with the shops and the rod upgrades that
 // the level has opened.
@@ -218,18 +222,29 @@ TEST_F(RidersPlayThrough, TheGreatCusperComesAtOnceToTheBoat7)
             RunUntil([&] { return Number("Keeper", "x") > kOutAtSea; }, 1500);
             road_game::PushKey(false, SDLK_d);
             Wait(60);
-            for (int32_t cast = 0; cast < 16 && !m_hookedAt && Driver().Running(); ++cast)
+            for (int32_t cast = 0; cast < kCusperCasts && !m_hookedAt && Driver().Running(); ++cast)
             {
                 RunUntil([&] { return !SeraphNear(); }, 1500);
+                // The bait this landing hangs on the hook: a catch on it turns into bait one size larger.
+                const double hooked = Number("Lure", "hookedFishSize");
+                const double bait = hooked > 0 ? hooked + 1 : Number("Lure", "size");
                 Cast();
-                RunUntil(
-                    [&]
-                    {
-                        const bool inWater = Number("Lure", "state") == kInWater;
-                        return m_hookedAt > 0 ||
-                               (inWater && (Number("Lure", "fish") > 0 || Number("Lure", "size") <= 0));
-                    },
-                    2000);
+                const auto bitten = [&]
+                {
+                    const bool inWater = Number("Lure", "state") == kInWater;
+                    return m_hookedAt > 0 || (inWater && (Number("Lure", "fish") > 0 || Number("Lure", "size") <= 0));
+                };
+                // A medium bait is held in the middle water for a medium fish (large fish steal many of them, and
+                // the player casts again); a large bait sinks deep for the Great Cusper.
+                if (bait < 3)
+                {
+                    RunUntil([&] { return Number("Lure", "state") == kInWater; }, 200);
+                    HoldTheLureAt([] { return kMiddleWater; }, bitten, 2000, kSeaX, kSeaY);
+                }
+                else
+                    RunUntil(bitten, 2000);
+                std::printf("cast %d: frame %d, bait %g, caught %g\n", cast, m_roadFrames, bait,
+                            Number("Lure", "hookedFishSize"));
                 if (!m_hookedAt) ReelIn(kSeaX, kSeaY, 1500);
             }
             RunUntil([&] { return m_roadFrames > m_hookedAt + 30; }, 100);

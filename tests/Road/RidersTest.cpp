@@ -11,6 +11,7 @@
 #include "fish/FishObject.h"
 
 #include <cmath>
+#include <tuple>
 
 using namespace compat_test;
 
@@ -504,9 +505,16 @@ TEST_F(RidersTest, AiryFliesHeldLeftOfTheKeeperAndDropsWhenBombed)
     Swim(airy);
     EXPECT_EQ(Real(airy, "state"), fs_special) << "flying after its 11th swimming step";
 
-    Set(airy, "x", -2500);
-    EndStep(airy);
-    EXPECT_EQ(Real(airy, "x"), -2000) << "held 2000 px left of the Keeper";
+    // Held 2000 px left of the Keeper, and never past the room's left edge.
+    const double keeperX = Real(m_keeper, "x");
+    for (const auto& [keeper, from, held] : {std::tuple{5000.0, 2500.0, 3000.0}, std::tuple{1000.0, -500.0, 0.0}})
+    {
+        Set(m_keeper, "x", keeper);
+        Set(airy, "x", from);
+        EndStep(airy);
+        EXPECT_EQ(Real(airy, "x"), held) << "the Keeper at " << keeper;
+    }
+    Set(m_keeper, "x", keeperX);
     EXPECT_EQ(Real(airy, "previous_state"), fs_special);
 
     // A bomb in flight: back in the water, swimming at rest, for 900 steps.

@@ -1,10 +1,12 @@
 // The small fish's pairs played back in the real game: the game's own data file in the offscreen window, a recorded
-// player who casts from the shore twice and reels in with the left button (the recorder restores the random
-// generator, so the sea and the scenes come back as they were recorded). Where the first cast sinks a pair of Skrimp
-// huddles: one takes the hook as live bait, a bigger fish that comes by eats it off the hook and is hooked in its
-// place; reeled in and swung back into the bank, it is landed. Where the second sinks a Yin and a Yang circle their
-// homes apart: both follow the baited lure, pair up, and only then bite; while one is on the line the other circles it,
-// and pulled out of the water the pair is split.
+// player who casts from the shore and reels in with the left button (the recorder restores the random generator, so
+// the sea and the scenes come back as they were recorded). The casts are short ones that drop the lure just below the
+// rod's tip, above the schools under the jetty's end; a small fish of theirs that takes the bait before a scene comes
+// is landed and the player casts again. Where the first cast with its bait free settles, a pair of Skrimp huddles:
+// one takes the hook as live bait, a bigger fish that comes by eats it off the hook and is hooked in its place; reeled
+// in and swung back into the bank, it is landed. Where the next one settles, a Yin and a Yang circle their homes
+// apart: both follow the baited lure, pair up, and only then bite; while one is on the line the other circles it, and
+// pulled out of the water the pair is split.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -40,6 +42,10 @@ constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kHooked = 3, kCaught = 4, kDead = 6, kInWater = 2;
 // Frames from the lure's landing until it hangs still on its line.
 constexpr int32_t kSettle = 120;
+// Frames the button is held for the short cast.
+constexpr int32_t kShortCast = 54;
+// Casts the player makes at most (a small fish that bites before a scene comes is landed, and the next cast tries).
+constexpr int kMostCasts = 8;
 
 using road_game::ReadBytes;
 using road_game::WriteBytes;
@@ -67,16 +73,19 @@ class SchoolPlayThrough : public road_game::RoadPlayBack
         {
             ++m_casts;
             m_landedAt = m_roadFrames;
-            // The first scene's fish are gone by the second cast: the Skrimp that was not eaten swims off.
-            if (m_casts == 2)
+            // The first scene's fish are gone by the next cast: the Skrimp that was not eaten swims off.
+            if (m_scene == 1)
                 for (const double skrimp : m_skrimpIds)
                     if (skrimp > 0 && Builtin("instance_exists", nullptr, {skrimp}) &&
                         Number(Instance_Find(int32_t(skrimp)), "state") != kDead)
                         Builtin("instance_destroy", nullptr, {skrimp});
         }
-        // The scenes come where the lure has settled on its line.
-        const bool settled = m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle;
-        if (settled && m_casts == 1)
+        // The scenes come where the lure has settled on its line with its bait free (a fish of the jetty's schools
+        // that took it first is landed, and the player casts again).
+        const bool settled =
+            m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle && !(Number("Lure", "fish") > 0) && m_scene < 2;
+        if (settled) ++m_scene;
+        if (settled && m_scene == 1)
         {
             // A Skrimp pair, huddling by the lure.
             m_skrimp[0] = Create("Skrimp", lx - 15, ly + 30);
@@ -84,7 +93,7 @@ class SchoolPlayThrough : public road_game::RoadPlayBack
             for (int k = 0; k < 2; ++k)
                 m_skrimpIds[k] = Number(m_skrimp[k], "id");
         }
-        if (settled && m_casts == 2)
+        if (settled && m_scene == 2)
         {
             // A Yin and a Yang, each within reach of the lure on either side of it.
             m_yin = Create("Yin", lx - 40, ly + 20);
@@ -93,7 +102,7 @@ class SchoolPlayThrough : public road_game::RoadPlayBack
         const double hooked = Number("Lure", "fish");
         CInstance* onHook = hooked > 0 ? Instance_Find(int32_t(hooked)) : nullptr;
         const int32_t onHookObject = onHook ? int32_t(Number(onHook, "object_index")) : -1;
-        if (m_casts == 1 && onHook && onHookObject == Object_Find("Skrimp") && !m_skrimpHooked)
+        if (m_scene == 1 && onHook && onHookObject == Object_Find("Skrimp") && !m_skrimpHooked)
         {
             m_skrimpHooked = onHook;
             // A bigger fish comes by the struggling bait, within its reach.
@@ -134,17 +143,21 @@ class SchoolPlayThrough : public road_game::RoadPlayBack
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
-        for (int cast = 1; cast <= 2; ++cast)
+        for (int cast = 1; cast <= kMostCasts; ++cast)
         {
-            CastAt(kSeaX, kSeaY);
+            const int32_t scene = m_scene + 1;
+            CastShort();
             RunUntil([] { return false; }, 1);
-            // Waits for the catch that counts: the bigger fish that ate the bait, or the pair's bite.
-            if (cast == 1)
-                RunUntil([&] { return m_eaterHookedAt > 0 && m_roadFrames > m_eaterHookedAt + 30; }, 900);
+            // Waits for the catch that counts: the bigger fish that ate the bait, or the pair's bite; or, before the
+            // scene has come, for a small fish of the schools that took the bait first.
+            const auto bitFirst = [&] { return m_scene < scene && Number("Lure", "fish") > 0; };
+            if (scene == 1)
+                RunUntil([&] { return bitFirst() || (m_eaterHookedAt > 0 && m_roadFrames > m_eaterHookedAt + 30); },
+                         900);
             else
-                RunUntil([&] { return m_yinYangBite > 0 && m_roadFrames > m_yinYangBite + 40; }, 900);
-            std::printf("cast %d: frame %d, lure %g %g, fish %g\n", cast, m_roadFrames, Number("Lure", "x"),
-                        Number("Lure", "y"), Number("Lure", "fish"));
+                RunUntil([&] { return bitFirst() || (m_yinYangBite > 0 && m_roadFrames > m_yinYangBite + 40); }, 900);
+            std::printf("cast %d (scene %d): frame %d, lure %g %g, fish %g\n", cast, int(m_scene), m_roadFrames,
+                        Number("Lure", "x"), Number("Lure", "y"), Number("Lure", "fish"));
             Reel();
             // The catch hangs at the rod tip: short presses swing the lure back into the bank, which lands it (a
             // press let go on the swing out casts it again, and it is reeled in once more).
@@ -158,13 +171,24 @@ class SchoolPlayThrough : public road_game::RoadPlayBack
                 if (Number("Lure", "state") == kInWater) Reel();
             }
             RunUntil([] { return false; }, 30);
+            if (scene == 2 && m_scene == 2) break;
         }
+    }
+
+    // A short cast: the button let go as the rod swings forward drops the lure just below the rod's tip, above the
+    // schools under the jetty's end (a lure cast out among them is taken by one of their fish within a second).
+    void CastShort()
+    {
+        Button(true);
+        RunUntil([] { return false; }, kShortCast);
+        Button(false);
     }
 
     // Reels the line in with the button held until the rod and the lure are at rest, and lets go.
     void Reel() { ReelIn(kSeaX, kSeaY, 1500); }
 
-    int32_t m_casts = 0, m_landedAt = 0, m_eaterHookedAt = 0, m_eaterLandedAt = 0, m_yinYangBite = 0, m_splitAt = 0;
+    int32_t m_casts = 0, m_scene = 0, m_landedAt = 0, m_eaterHookedAt = 0, m_eaterLandedAt = 0, m_yinYangBite = 0,
+            m_splitAt = 0;
     double m_lastLureState = 0;
     CInstance* m_skrimp[2] = {};
     double m_skrimpIds[2] = {};

@@ -3,8 +3,10 @@
 // the shore twice and reels in with the left button. At the first cast the lure touches the cliff: a worm is dug up
 // on the hook, and a Dezavavo (made there by the test: the world keeps its Dezavavo far out, where no worm is dug),
 // which goes only for a lure with something on it, takes the worm and is hooked in its place; it is reeled in and
-// landed. At the second a Sizzer's young is put on the hook by the test: its parent clamps onto the lure, drags it and
-// raises the tension until the line snaps.
+// landed (the worm holds the hook against the schools under the jetty's end). The second cast is a short one that
+// drops the lure just below the rod's tip, above those schools, whose fish would take a bait cast out among them
+// first; there a Sizzer's young is put on the hook by the test: its parent clamps onto the lure, drags it and raises
+// the tension until the line snaps.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -31,6 +33,8 @@ constexpr int32_t kMaxFrames = 4000;
 constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kHooked = 3, kSpecial = 7;
 constexpr int32_t kSettle = 120;
+// Frames the button is held for the second cast: let go on the swing forward, it drops the lure below the rod tip.
+constexpr int32_t kShortCast = 54;
 
 class TricksterPlayThrough : public road_game::RoadPlayBack
 {
@@ -86,12 +90,24 @@ class TricksterPlayThrough : public road_game::RoadPlayBack
         if (m_clampedAt && !m_snappedAt && Number("Lure", "size") == -2) m_snappedAt = m_roadFrames;
     }
 
+    // A short cast: the button let go early in the swing forward drops the lure just below the rod's tip, above the
+    // schools under the jetty's end (a lure cast out among them is taken by one of their fish within a second).
+    void CastShort()
+    {
+        road_game::PushButton(true, kSeaX, kSeaY);
+        RunUntil([] { return false; }, kShortCast);
+        road_game::PushButton(false, kSeaX, kSeaY);
+    }
+
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
         for (int cast = 1; cast <= 2; ++cast)
         {
-            CastAt(kSeaX, kSeaY);
+            if (cast == 1)
+                CastAt(kSeaX, kSeaY);
+            else
+                CastShort();
             RunUntil([] { return false; }, 1);
             if (cast == 1)
                 RunUntil([&] { return m_takenAt > 0 && m_roadFrames > m_takenAt + 30; }, 900);
