@@ -76,15 +76,16 @@ void ChainCenty(pwl::Instance& creator)
 }
 } // namespace game::species::routes
 
-// Creates, swimming steps and the pather's end with the fish, of the followers that do nothing else.
-#define PW_ROUTE_FOLLOWER(Species, row)                                                                                \
+// Creates, swimming steps (`FollowStep`, or `FollowAndShove` for one that keeps off its schoolmates) and the
+// pather's end with the fish, of the followers that do nothing else.
+#define PW_ROUTE_FOLLOWER(Species, row, step)                                                                          \
     PWL_EVENT(Species, Create, 0)                                                                                      \
     {                                                                                                                  \
         game::species::routes::CreateFollower(self, game::species::routes::row);                                       \
     }                                                                                                                  \
     PWL_EVENT(Species, User, 0)                                                                                        \
     {                                                                                                                  \
-        game::species::routes::FollowStep(self, game::species::routes::row);                                           \
+        game::species::routes::step(self, game::species::routes::row);                                                 \
     }                                                                                                                  \
     PWL_EVENT(Species, Destroy, 0)                                                                                     \
     {                                                                                                                  \
@@ -92,15 +93,16 @@ void ChainCenty(pwl::Instance& creator)
         pwl::inherited();                                                                                              \
     }
 
-PW_ROUTE_FOLLOWER(Rare_Fruit, kRareFruit)
-PW_ROUTE_FOLLOWER(Remi, kRemi)
-PW_ROUTE_FOLLOWER(Feen, kFeen)
-PW_ROUTE_FOLLOWER(Newk, kNewk)
-PW_ROUTE_FOLLOWER(Rodi, kRodi)
-PW_ROUTE_FOLLOWER(Swoosher, kSwoosher)
-PW_ROUTE_FOLLOWER(Elder_Cheesefin, kElderCheesefin)
-PW_ROUTE_FOLLOWER(Paladin, kPaladin)
-PW_ROUTE_FOLLOWER(Primitive, kPrimitive)
+PW_ROUTE_FOLLOWER(Rare_Fruit, kRareFruit, FollowStep)
+PW_ROUTE_FOLLOWER(Remi, kRemi, FollowStep)
+PW_ROUTE_FOLLOWER(Feen, kFeen, FollowStep)
+PW_ROUTE_FOLLOWER(Newk, kNewk, FollowStep)
+PW_ROUTE_FOLLOWER(Rodi, kRodi, FollowStep)
+PW_ROUTE_FOLLOWER(Swoosher, kSwoosher, FollowStep)
+PW_ROUTE_FOLLOWER(Elder_Cheesefin, kElderCheesefin, FollowStep)
+PW_ROUTE_FOLLOWER(Paladin, kPaladin, FollowStep)
+PW_ROUTE_FOLLOWER(Primitive, kPrimitive, FollowStep)
+PW_ROUTE_FOLLOWER(Yellow_Carp, kYellowCarp, FollowAndShove)
 
 #undef PW_ROUTE_FOLLOWER
 
@@ -110,7 +112,6 @@ PW_PATHER_GOES_WITH(Chrono)
 PW_PATHER_GOES_WITH(Spec)
 PW_PATHER_GOES_WITH(Centy)
 PW_PATHER_GOES_WITH(Lav)
-PW_PATHER_GOES_WITH(Yellow_Carp)
 PW_PATHER_GOES_WITH(Lumos)
 
 PWL_EVENT(Lil_Cheesefin, Create, 0)
@@ -166,9 +167,7 @@ PWL_EVENT(Spec, Create, 0)
 
 PWL_EVENT(Spec, User, 0)
 {
-    using namespace game::species::routes;
-    FollowStep(self, kSpec);
-    fish_shove_schoolmates();
+    game::species::routes::FollowAndShove(self, game::species::routes::kSpec);
 }
 
 PWL_EVENT(Centy, Create, 0)
@@ -239,18 +238,6 @@ PWL_EVENT(Lav, User, 0)
     }
     self[loneliness] += 1;
     if (self[loneliness] > 120) mine[path_position] = mine[path_position] + random(1);
-}
-
-PWL_EVENT(Yellow_Carp, Create, 0)
-{
-    game::species::routes::CreateFollower(self, game::species::routes::kYellowCarp);
-}
-
-PWL_EVENT(Yellow_Carp, User, 0)
-{
-    using namespace game::species::routes;
-    FollowStep(self, kYellowCarp);
-    fish_shove_schoolmates();
 }
 
 // No pather: the minute hand of the cave clock.

@@ -119,6 +119,12 @@ void FollowStep(pwl::Instance& self, const Row& row)
     fish_lunge();
 }
 
+void FollowAndShove(pwl::Instance& self, const Row& row)
+{
+    FollowStep(self, row);
+    fish_shove_schoolmates();
+}
+
 void DestroyPather(pwl::Instance& self)
 {
     const pwl::Value p = self[pather];

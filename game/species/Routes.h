@@ -54,6 +54,8 @@ bool TargetPather(pwl::Instance& self);
 void Pull(pwl::Instance& self, double gate, double k, double d);
 // The swimming step of a plain follower: to its pather, pulled by the row's spring, then the lunge decision.
 void FollowStep(pwl::Instance& self, const Row& row);
+// The same step, then a shove off the schoolmates too close by.
+void FollowAndShove(pwl::Instance& self, const Row& row);
 // The pather goes with its fish.
 void DestroyPather(pwl::Instance& self);
 // The chain pass: every Centy, in the engine's order, follows the one met before it (the first leads); the creating
