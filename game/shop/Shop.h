@@ -139,4 +139,18 @@ inline void DrawDescription(const pwl::Instance& self, double left, const pwl::V
     hud::draw_text(self[x] + left, self[y] + 143, hud::string_hash_to_newline(text_));
 }
 
+// A shop menu (the boats', the rods'): its item table and card object, dealt while the boat is held still; and its
+// end, the parent's Destroy and the boat free again.
+inline void OpenShopMenu(pwl::Instance& self, const pwl::Object& data, const pwl::Object& card)
+{
+    self[data_object] = data.index();
+    self[card_type] = card.index();
+    Write(Boat.index(), moveLocked, true);
+}
+inline void CloseShopMenu()
+{
+    action_inherited();
+    Write(Boat.index(), moveLocked, false);
+}
+
 } // namespace game::shop

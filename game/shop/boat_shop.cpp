@@ -108,17 +108,13 @@ PWL_EVENT(BoatMenu, Create, 0)
 {
     using namespace game::shop;
     action_inherited();
-    self[data_object] = BoatData.index();
-    self[card_type] = BoatCard.index();
-    Write(Boat.index(), moveLocked, true);
+    OpenShopMenu(self, BoatData, BoatCard);
     self[card_width] = 4;
 }
 
 PWL_EVENT(BoatMenu, Destroy, 0)
 {
-    using namespace game::shop;
-    action_inherited();
-    Write(Boat.index(), moveLocked, false);
+    game::shop::CloseShopMenu();
 }
 
 PWL_EVENT(BoatCard, User, 1)

@@ -30,6 +30,17 @@ void CloseAll()
 {
     DestroyAll(hud::Handler);
 }
+
+// The card itself, and its text in the dark description ink, centred below the card's middle.
+void DrawCardText(pwl::Instance& self, const pwl::Value& text)
+{
+    hud::draw_self();
+    hud::draw_set_halign(1);
+    hud::draw_set_valign(1);
+    hud::draw_set_font(fnt_desc.index());
+    hud::draw_set_colour(Colors[ui_dark]);
+    hud::draw_text_ext(self[center_x] + 1, self[y] + self[height] * 0.5 + 10, text, 20, 85);
+}
 } // namespace
 } // namespace game::shop
 
@@ -96,13 +107,7 @@ PWL_EVENT(GearCard, User, 1)
     self[center_x] = self[x] + self[hud::sprite_width] * 0.5;
     const pwl::Value picture = Read(hat, f::sprite_index);
     hud::draw_sprite_ext(picture, 0, self[center_x], self[y] + 5, self[scale], self[scale], 0, kWhite, 1);
-    hud::draw_self();
-    hud::draw_set_halign(1);
-    hud::draw_set_valign(1);
-    hud::draw_set_font(fnt_desc.index());
-    hud::draw_set_colour(Colors[ui_dark]);
-    hud::draw_text_ext(self[center_x] + 1, self[y] + self[height] * 0.5 + 10,
-                       hud::string_hash_to_newline(pwl::at(hat, desc)), 20, 85);
+    DrawCardText(self, hud::string_hash_to_newline(pwl::at(hat, desc)));
     hud::draw_sprite_ext(picture, 0, self[center_x], self[y] + 5, self[scale], self[scale], 0, kWhite, 0.35);
     hud::draw_set_valign(0);
     hud::draw_set_font(fnt_ui.index());
@@ -139,13 +144,7 @@ PWL_EVENT(GearCardBlank, User, 1)
     using namespace game::shop;
     namespace hud = game::hud;
     self[center_x] = self[x] + self[hud::sprite_width] * 0.5;
-    hud::draw_self();
-    hud::draw_set_halign(1);
-    hud::draw_set_valign(1);
-    hud::draw_set_font(fnt_desc.index());
-    hud::draw_set_colour(Colors[ui_dark]);
-    hud::draw_text_ext(self[center_x] + 1, self[y] + self[height] * 0.5 + 10,
-                       "Sell the other hat and rock some stylish kitty ears.", 20, 85);
+    DrawCardText(self, "Sell the other hat and rock some stylish kitty ears.");
     self[scale] = 0.5;
     hud::draw_set_valign(0);
     hud::draw_set_font(fnt_ui.index());

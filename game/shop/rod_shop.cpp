@@ -59,16 +59,12 @@ PWL_EVENT(RodMenu, Create, 0)
 {
     using namespace game::shop;
     action_inherited();
-    self[data_object] = RodData.index();
-    self[card_type] = RodCard.index();
-    Write(Boat.index(), moveLocked, true);
+    OpenShopMenu(self, RodData, RodCard);
 }
 
 PWL_EVENT(RodMenu, Destroy, 0)
 {
-    using namespace game::shop;
-    action_inherited();
-    Write(Boat.index(), moveLocked, false);
+    game::shop::CloseShopMenu();
 }
 
 // The hint under the cards, once every card is dealt.
