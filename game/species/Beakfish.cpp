@@ -1,6 +1,7 @@
 // Beakfish: a medium fish that never tires on the line. It pulls on every fight step but while the line is reeled in,
 // its wanted heading turned 10 degrees by every reeling step and sent back inward at the world's edges, its pull
 // following that heading by at most 10 degrees a step. It lunges at half speed while it hides at night.
+#include "species/Rows.h"
 #include "species/RunOne.h"
 
 namespace game::species::runone
@@ -15,19 +16,18 @@ pwl::Var tether_tension{"tether_tension"};
 PWL_EVENT(Beakfish, Create, 0)
 {
     using namespace game::species::runone;
-    self[LUNGE_SPEED_] = 16;
-    SetLunge(self, 70, 80, 16);
-    SetPath(self, 1, pth_beak.index(), 10, 0, 5);
-    SetValue(self, 1200, 500);
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 1800000;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 15;
-    self[MAX_STAMINA] = 150;
-    self[stamina] = 150;
-    self[clumsiness_coefficient] = 0;
-    self[sleepUnderChasm] = true;
+    const rows::Row row{"Beakfish", rows::Start::Still,
+                        rows::Steps{{LUNGE_SPEED_, 16}} + rows::Lunge(70, 80, 16) +
+                            rows::Path(1, pth_beak.index(), 10, 0, 5) + rows::Worth(1200, 500),
+                        rows::Steps{{RESPAWN_DELAY, 1800000},
+                                    {limp_frames, -1},
+                                    {thrall_frames, -1},
+                                    {thrall_force, 15},
+                                    {MAX_STAMINA, 150},
+                                    {stamina, 150},
+                                    {clumsiness_coefficient, 0},
+                                    {sleepUnderChasm, true}}};
+    rows::CreateFromRow(self, row);
 }
 
 PWL_EVENT(Beakfish, Step, 0)

@@ -3,6 +3,7 @@
 // speed. Undamaged and in the player's hands (hooked, caught, held by the cat, or lying as a lamp) it carries a
 // second light. Landing an undamaged one unlocks the Lightbulb lure and saves at once. Let go by the swimming cat it
 // slides to rest clear of the rock and stays there, lit, as a lamp.
+#include "species/Rows.h"
 #include "compat/Compat.h"
 #include "species/Species.h"
 
@@ -83,31 +84,28 @@ PWL_EVENT(BulbfishAbstract, Create, 0)
 {
     using namespace game::species;
     self[night_y_offset] = 0;
-    self[hspeed] = random(3) - 1.5;
-    self[vspeed] = random(3) - 1.5;
-    SetLunge(self, 60, 65, 8);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 4200;
-    self[XP_VALUE] = 500;
-    self[dataobject] = BulbfishData.index();
-    pwl::inherited();
-    self[bone_index] -= 1;
-    self[depth] = -17;
-    self[old_depth] = self[depth];
-    self[RESPAWN_DELAY] = 30000;
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 0;
+    const rows::Row row{"BulbfishAbstract", rows::Start::Drift,
+                        rows::PathlessLunge(60, 65, 8) + rows::Worth(4200, 500) +
+                            rows::Steps{{dataobject, BulbfishData.index()}},
+                        rows::Steps{rows::Add(bone_index, -1),
+                                    {depth, -17},
+                                    rows::Copy(old_depth, depth),
+                                    {RESPAWN_DELAY, 30000},
+                                    {limp_frames, -1},
+                                    {thrall_frames, 1},
+                                    {thrall_force, 0}}};
+    rows::CreateFromRow(self, row);
+    // A second, stronger drift.
     self[hspeed] = random(4) - 2;
     self[vspeed] = random(4) - 2;
     self[light] = instance_create(self[x], self[y], BulbfishLight.index());
-    self[clumsiness_coefficient] = 0.95;
-    self[stayOutAtNight] = true;
-    self[light2] = -1;
-    self[slide_x] = 0;
-    self[slide_y] = 0;
-    self[lamp_x] = self[x];
-    self[lamp_y] = self[y];
+    rows::Assign(self, {{clumsiness_coefficient, 0.95},
+                        {stayOutAtNight, true},
+                        {light2, -1},
+                        {slide_x, 0},
+                        {slide_y, 0},
+                        rows::Copy(lamp_x, x),
+                        rows::Copy(lamp_y, y)});
     self[frame_offset] = irandom(10);
 }
 

@@ -23,24 +23,19 @@ constexpr double kCircle = 8, kTurns = 360, kDiveAbove = 1894, kCircleBelow = 20
 PWL_EVENT(Catfin, Create, 0)
 {
     using namespace game::species::runone;
-    self[target_angle_vel] = 0;
-    SetLunge(self, 110, 120, 10);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 1;
+    static const rows::Steps lunge = rows::Steps{{target_angle_vel, 0}} + rows::Lunge(110, 120, 10) +
+                                     rows::Steps{{hasPath, true}, {PATH_MIN_SPEED, 1}};
+    static const rows::Steps thrusts =
+        rows::Steps{{PATH_THRUST_SPEED, 30}, {PATH_THRUST_PHASE, 0.2}, {PATH_THRUSTS, 2}} + rows::Worth(6500, 500);
+    static const rows::Steps fight{
+        {RESPAWN_DELAY, 86400000},        {limp_frames, 1}, {thrall_frames, -1}, {thrall_force, 15}, {MAX_STAMINA, 100},
+        rows::Copy(stamina, MAX_STAMINA), {flee_force, 8}};
+    rows::Assign(self, lunge);
     // A child that runs this Create keeps the path it set before.
     if (self[object_index] == Catfin.index()) self[PATH] = pth_seraph.index();
-    self[PATH_THRUST_SPEED] = 30;
-    self[PATH_THRUST_PHASE] = 0.2;
-    self[PATH_THRUSTS] = 2;
-    SetValue(self, 6500, 500);
+    rows::Assign(self, thrusts);
     pwl::inherited();
-    self[RESPAWN_DELAY] = 86400000;
-    self[limp_frames] = 1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 15;
-    self[MAX_STAMINA] = 100;
-    self[stamina] = self[MAX_STAMINA];
-    self[flee_force] = 8;
+    rows::Assign(self, fight);
 }
 
 PWL_EVENT(Catfin1, Create, 0)

@@ -29,25 +29,20 @@ pwl::Instance Hope(pwl::Instance& self)
 PWL_EVENT(Chompy, Create, 0)
 {
     using namespace game::species::late;
-    SetLunge(self, kChompy.lungeStart, kChompy.lungeStop, kChompy.lungeSpeed);
-    self[MAX_LUNGE_SPEED] = 30;
-    self[hasPath] = false;
-    self[BASE_VALUE] = kChompy.baseValue;
-    self[XP_VALUE] = kChompy.xp;
-    self[has_been_hooked] = false;
-    self[jaw_offset] = 0;
-    pwl::inherited();
-    LateAfter(self, kChompy);
+    static const rows::Row row{"Chompy", rows::Start::Still,
+                               rows::Lunge(kChompy.lungeStart, kChompy.lungeStop, kChompy.lungeSpeed) +
+                                   rows::Steps{{MAX_LUNGE_SPEED, 30}, {hasPath, false}} +
+                                   rows::Worth(kChompy.baseValue, kChompy.xp) +
+                                   rows::Steps{{has_been_hooked, false}, {jaw_offset, 0}},
+                               LateAfterSteps(kChompy)};
+    rows::CreateFromRow(self, row);
     self[hope] = instance_create(self[x] + kHopeOffset, self[y] + kHopeOffset, Crayfin.index());
     const pwl::Value me = self[id];
     for (pwl::Instance& companion : pwl::with(self[hope]))
         companion[target] = me;
     self[target_index] = Read(self[hope], object_index);
-    self[image_index] = 1;
-    self[jaw_offset_max] = 100;
-    self[jaw_fish] = -1;
-    self[worry_timer] = 0;
-    self[sleepUnderChasm] = false;
+    rows::Assign(self,
+                 {{image_index, 1}, {jaw_offset_max, 100}, {jaw_fish, -1}, {worry_timer, 0}, {sleepUnderChasm, false}});
 }
 
 // The fish in its jaws sits 50 pixels ahead of it, still, just behind it; 100 steps after the catch it is let go.

@@ -64,42 +64,45 @@ void HuntSnobfish(pwl::Instance& self)
 }
 
 // What the three set after their parent's Create.
-void DeepAfter(pwl::Instance& self)
+// After the parent's Create, first: not stunned, no scrape yet, a deep fish with no schoolmate; last: full stamina,
+// off at 10 in a random direction, out at night.
+constexpr rows::Steps DeepAfter()
 {
-    self[stunned] = false;
-    self[scrape] = 0;
-    self[deepfish] = true;
-    self[pal] = -1;
+    return {{stunned, false}, {scrape, 0}, {deepfish, true}, {pal, -1}};
 }
-void Launch(pwl::Instance& self)
+constexpr rows::Steps Launch()
 {
-    self[stamina] = self[MAX_STAMINA];
-    self[direction] = pwl::Library::random(360);
-    self[speed] = 10;
-    self[stayOutAtNight] = true;
+    return {rows::Copy(stamina, MAX_STAMINA), rows::Draw(direction, 360), {speed, 10}, {stayOutAtNight, true}};
 }
+
+const rows::Row kCarverCreate{"Carver", rows::Start::Still, rows::PathlessLunge(90, 91, 12) + rows::Worth(2100, 500),
+                              DeepAfter() +
+                                  rows::Steps{{RESPAWN_DELAY, 259200000},
+                                              {limp_frames, -1},
+                                              {thrall_frames, -1},
+                                              {thrall_force, 20},
+                                              {MAX_STAMINA, 200}} +
+                                  Launch() + rows::Steps{{trail, -1}}};
+const rows::Row kCavefishCreate{
+    "Cavefish", rows::Start::Still, rows::PathlessLunge(120, 130, 9) + rows::Worth(5800, 2000),
+    DeepAfter() + rows::Steps{{RESPAWN_DELAY, 21600000}, {limp_frames, 45}, {thrall_frames, 20}, {MAX_STAMINA, 100}} +
+        Launch()};
+const rows::Row kNightfishSireCreate{"Nightfish_Sire", rows::Start::Still,
+                                     rows::PathlessLunge(120, 130, 9) + rows::Worth(180000, 6000),
+                                     DeepAfter() +
+                                         rows::Steps{{snob, -1},
+                                                     {snob_delay, 0},
+                                                     {RESPAWN_DELAY, 21600000},
+                                                     {limp_frames, 45},
+                                                     {thrall_frames, 20},
+                                                     {MAX_STAMINA, 100}} +
+                                         Launch()};
 } // namespace
 } // namespace game::species::late
 
 // ---- Carver ----
 
-PWL_EVENT(Carver, Create, 0)
-{
-    using namespace game::species::late;
-    SetLunge(self, 90, 91, 12);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 2100;
-    self[XP_VALUE] = 500;
-    pwl::inherited();
-    DeepAfter(self);
-    self[RESPAWN_DELAY] = 259200000;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 20;
-    self[MAX_STAMINA] = 200;
-    Launch(self);
-    self[trail] = -1;
-}
+SPECIES_ROW_CREATE(Carver, game::species::late::kCarverCreate)
 
 PWL_EVENT(Carver, User, 0)
 {
@@ -130,21 +133,7 @@ PWL_EVENT(Carver, User, 13)
 
 // ---- Cavefish ----
 
-PWL_EVENT(Cavefish, Create, 0)
-{
-    using namespace game::species::late;
-    SetLunge(self, 120, 130, 9);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 5800;
-    self[XP_VALUE] = 2000;
-    pwl::inherited();
-    DeepAfter(self);
-    self[RESPAWN_DELAY] = 21600000;
-    self[limp_frames] = 45;
-    self[thrall_frames] = 20;
-    self[MAX_STAMINA] = 100;
-    Launch(self);
-}
+SPECIES_ROW_CREATE(Cavefish, game::species::late::kCavefishCreate)
 
 PWL_EVENT(Cavefish, User, 0)
 {
@@ -175,23 +164,7 @@ PWL_EVENT(Cavefish, User, 13)
 
 // ---- Nightfish_Sire ----
 
-PWL_EVENT(Nightfish_Sire, Create, 0)
-{
-    using namespace game::species::late;
-    SetLunge(self, 120, 130, 9);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 180000;
-    self[XP_VALUE] = 6000;
-    pwl::inherited();
-    DeepAfter(self);
-    self[snob] = -1;
-    self[snob_delay] = 0;
-    self[RESPAWN_DELAY] = 21600000;
-    self[limp_frames] = 45;
-    self[thrall_frames] = 20;
-    self[MAX_STAMINA] = 100;
-    Launch(self);
-}
+SPECIES_ROW_CREATE(Nightfish_Sire, game::species::late::kNightfishSireCreate)
 
 PWL_EVENT(Nightfish_Sire, User, 0)
 {

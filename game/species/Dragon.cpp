@@ -104,16 +104,16 @@ PWL_EVENT(Dragon, Create, 0)
     rows::CreateFromRow(self, row);
     self[neck] = instance_create(self[x], self[y], DragonNeck.index());
     self[jaw] = instance_create(self[x], self[y], DragonJaw.index());
-    self[clumsiness_coefficient] = 0.95;
-    self[spot_x] = self[start_x];
-    self[spot_y] = self[start_y];
-    self[spot_radius] = 500;
-    self[spot_spin] = 1;
-    self[maxSpeed] = 100;
-    self[stamina_recharge] = 0;
-    self[stamina_recharge_uses] = kAbyssal.recharges;
-    self[recharge_length] = kAbyssal.firstRest;
-    self[isDragging] = true;
+    rows::Assign(self, {{clumsiness_coefficient, 0.95},
+                        rows::Copy(spot_x, start_x),
+                        rows::Copy(spot_y, start_y),
+                        {spot_radius, 500},
+                        {spot_spin, 1},
+                        {maxSpeed, 100},
+                        {stamina_recharge, 0},
+                        {stamina_recharge_uses, kAbyssal.recharges},
+                        {recharge_length, kAbyssal.firstRest},
+                        {isDragging, true}});
 }
 
 PWL_EVENT(Dragon, Step, End)

@@ -2,6 +2,7 @@
 // its target every 150 steps and glides after it on an elastic pull, keeps off other large fish, flees huge ones,
 // keeps a short- and a long-term safe place against the walls, and without a target is held in a home box about where
 // it was made.
+#include "species/Rows.h"
 #include "species/Late.h"
 
 namespace game::species::late
@@ -17,28 +18,31 @@ constexpr double kSurface = 1204, kSearchLine = 1294, kDeepRegion = 4000, kTrenc
 PWL_EVENT(FishLargeLate, Create, 0)
 {
     using namespace game::species::late;
+    static const rows::Steps chase{{avoid_large_range, 500},
+                                   {avoid_large_force, 0.2},
+                                   {relax_speed, 5},
+                                   {max_speed, 10},
+                                   {min_speed, 3},
+                                   {drag_coefficient, 0.98},
+                                   rows::Copy(target_index, object_index)};
+    // The home box about where the fish is made (never above y 1394), the wall corrections, the target timer, the
+    // safe point, and the chase's stiffness and damping: the class's, or a species' own.
+    static const rows::Steps home{rows::Offset(max_y, y, 2000),
+                                  rows::Offset(min_x, x, -2000),
+                                  rows::Offset(max_x, x, 2000),
+                                  {v_correct, 1},
+                                  {h_correct, 1},
+                                  {allowCircling, false},
+                                  {TARGET_TIMER, 150},
+                                  rows::Draw(target_timer, 150),
+                                  rows::Copy(long_safe_x, x),
+                                  rows::Copy(long_safe_y, y),
+                                  {chase_rate, 0.025},
+                                  {chase_drag, 0.75}};
     pwl::inherited();
-    self[avoid_large_range] = 500;
-    self[avoid_large_force] = 0.2;
-    self[relax_speed] = 5;
-    self[max_speed] = 10;
-    self[min_speed] = 3;
-    self[drag_coefficient] = 0.98;
-    self[target_index] = self[object_index];
+    rows::Assign(self, chase);
     self[min_y] = max(1394, self[y] - 2000);
-    self[max_y] = self[y] + 2000;
-    self[min_x] = self[x] - 2000;
-    self[max_x] = self[x] + 2000;
-    self[v_correct] = 1;
-    self[h_correct] = 1;
-    self[allowCircling] = false;
-    self[TARGET_TIMER] = 150;
-    self[target_timer] = random(self[TARGET_TIMER]);
-    self[long_safe_x] = self[x];
-    self[long_safe_y] = self[y];
-    // The chase's stiffness and damping: the class's, or a species' own.
-    self[chase_rate] = 0.025;
-    self[chase_drag] = 0.75;
+    rows::Assign(self, home);
 }
 
 // The steering step.

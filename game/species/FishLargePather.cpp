@@ -2,6 +2,7 @@
 // bite lays a trail (a Pather waiting at the start of the fish's FLEE_PATH); in the fight the fish turns towards the
 // trail and, while it has the strength, drags the line behind it as the trail runs on ahead; eight recharges give a
 // worn-out fish new strength. Free again, the fish is led home along the flee path before the usual return.
+#include "species/Rows.h"
 #include "compat/Compat.h"
 #include "species/Species.h"
 
@@ -30,16 +31,16 @@ PWL_EVENT(FishLargePather, Create, 0)
 {
     using namespace game::species;
     using namespace game::species::large_pather;
-    self[FLEE_PATH] = -1;
-    pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 25;
-    self[RESPAWN_DELAY] = 7200000;
-    self[MAX_STAMINA] = 200;
-    self[stayOutAtNight] = true;
-    self[trail] = -1;
-    self[deepfish] = true;
+    static const rows::Row row{"FishLargePather", rows::Start::Still, rows::Steps{{FLEE_PATH, -1}},
+                               rows::Steps{{limp_frames, -1},
+                                           {thrall_frames, -1},
+                                           {thrall_force, 25},
+                                           {RESPAWN_DELAY, 7200000},
+                                           {MAX_STAMINA, 200},
+                                           {stayOutAtNight, true},
+                                           {trail, -1},
+                                           {deepfish, true}}};
+    rows::CreateFromRow(self, row);
 }
 
 PWL_EVENT(FishLargePather, User, 1)

@@ -70,22 +70,14 @@ PWL_EVENT(Goldfish, Create, 0)
         self[x] = at.x;
         self[y] = at.y;
     }
-    SetLunge(self, 100, 105, 13.5);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 0.01;
-    self[PATH] = pth_run8.index();
-    self[PATH_THRUST_SPEED] = 5;
-    self[PATH_THRUST_PHASE] = 0.98;
-    self[PATH_THRUSTS] = 2;
-    self[BASE_VALUE] = 450000;
-    self[XP_VALUE] = 150;
-    // Straight under Fish, whose Create reads the hook size: the medium class's constants first.
-    SetClassConstants(self, kMediumClass);
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 86400000;
-    self[clumsiness_coefficient] = 0.1;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
+    // Straight under Fish, whose Create reads the hook size: the medium class's constants last before it.
+    const rows::Row row{
+        "Goldfish", rows::Start::Still,
+        rows::Lunge(100, 105, 13.5) + rows::Path(0.01, pth_run8.index(), 5, 0.98, 2) + rows::Worth(450000, 150) +
+            rows::Class(kMediumClass),
+        rows::Steps{
+            {RESPAWN_DELAY, 86400000}, {clumsiness_coefficient, 0.1}, {stayOutAtNight, true}, {deepfish, true}}};
+    rows::CreateFromRow(self, row);
 }
 
 // In about three steps of ten a sparkle at a random point within 200 px that lies on its own body.

@@ -72,25 +72,30 @@ struct LateCreate
     double limpFrames, thrallFrames, thrallForce, respawn, maxStamina;
     bool deep;
 };
+inline rows::Steps LateBeforeSteps(const LateCreate& c)
+{
+    return rows::PathlessLunge(c.lungeStart, c.lungeStop, c.lungeSpeed) + rows::Worth(c.baseValue, c.xp);
+}
+inline rows::Steps LateAfterSteps(const LateCreate& c)
+{
+    return {{limp_frames, c.limpFrames},
+            {thrall_frames, c.thrallFrames},
+            {thrall_force, c.thrallForce},
+            {RESPAWN_DELAY, c.respawn},
+            {MAX_STAMINA, c.maxStamina},
+            rows::Copy(stamina, MAX_STAMINA),
+            {target, -1},
+            {trail, -1},
+            {stunned, false},
+            {deepfish, c.deep}};
+}
 inline void LateBefore(pwl::Instance& self, const LateCreate& c)
 {
-    SetLunge(self, c.lungeStart, c.lungeStop, c.lungeSpeed);
-    self[hasPath] = false;
-    self[BASE_VALUE] = c.baseValue;
-    self[XP_VALUE] = c.xp;
+    rows::Assign(self, LateBeforeSteps(c));
 }
 inline void LateAfter(pwl::Instance& self, const LateCreate& c)
 {
-    self[limp_frames] = c.limpFrames;
-    self[thrall_frames] = c.thrallFrames;
-    self[thrall_force] = c.thrallForce;
-    self[RESPAWN_DELAY] = c.respawn;
-    self[MAX_STAMINA] = c.maxStamina;
-    self[stamina] = self[MAX_STAMINA];
-    self[target] = -1;
-    self[trail] = -1;
-    self[stunned] = false;
-    self[deepfish] = c.deep;
+    rows::Assign(self, LateAfterSteps(c));
 }
 
 // ---- The escape-trail bite ----

@@ -3,6 +3,7 @@
 // near the nearest Glacier (unless that one is hurt) its heat falls, and biting a lure with a Glacier on the hook
 // takes a third of it (all outside realism mode). Below 0 it is put out for good. Its heat is held at 1 at most: the
 // cool overlay and the light fade by it, and the Thermo warm it only below 1.
+#include "species/Rows.h"
 #include "species/Huge.h"
 
 PWL_DECLARE_SCRIPT(light_anchor)
@@ -28,25 +29,19 @@ void Snap()
 PWL_EVENT(Magmer, Create, 0)
 {
     using namespace game::species::huge;
-    SetLunge(self, 250, 600, 10);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 1;
-    self[PATH] = pth_deep_lap.index();
-    self[PATH_THRUST_SPEED] = 10;
-    self[PATH_THRUST_PHASE] = pwl::Library::random(1);
-    self[PATH_THRUSTS] = 3;
-    SetValue(self, 600000, 20000);
     // The Fish Create works out the drawing depth and the catalogue size from the hook size, which no class sets.
-    self[game::fish::size] = 3;
-    pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 14400000;
-    self[image_xscale] = 0.5;
-    self[MAX_STAMINA] = 100;
-    self[clumsiness_coefficient] = 0.98;
-    self[stayOutAtNight] = true;
+    const rows::Row row{"Magmer", rows::Start::Still,
+                        rows::Lunge(250, 600, 10) + rows::DrawnPath(1, pth_deep_lap.index(), 10, 1, 3) +
+                            rows::Worth(600000, 20000) + rows::Steps{{game::fish::size, 3}},
+                        rows::Steps{{limp_frames, -1},
+                                    {thrall_frames, 1},
+                                    {thrall_force, 2.5},
+                                    {RESPAWN_DELAY, 14400000},
+                                    {image_xscale, 0.5},
+                                    {MAX_STAMINA, 100},
+                                    {clumsiness_coefficient, 0.98},
+                                    {stayOutAtNight, true}}};
+    rows::CreateFromRow(self, row);
     self[light] = instance_create(self[x], self[y], MagmerLight.index());
     self[deepfish] = true;
     self[sizzle] = audio_play_sound(snd_sizzle.index(), 5, true);

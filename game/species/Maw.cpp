@@ -3,6 +3,7 @@
 // bulbfish on the hook is prey too: with the Huge Hook out the Maw takes its place on the line, without it the Maw
 // steals catch and bait. Its bite sound fades with its distance to the lure. Hooked, it fights in three bands of
 // fatigue: charge, dive and lurk while fresh; a leap and circling when tiring; a fading pull away from the fisher.
+#include "species/Rows.h"
 #include "species/Huge.h"
 
 namespace game::species::huge
@@ -89,26 +90,26 @@ void Probe(pwl::Instance& self)
 PWL_EVENT(Maw, Create, 0)
 {
     using namespace game::species::huge;
-    SetLunge(self, 0, 0, 13);
-    self[hasPath] = false;
-    SetValue(self, 350000, 20000);
+    static const rows::Row row{"Maw", rows::Start::Still, rows::PathlessLunge(0, 0, 13) + rows::Worth(350000, 20000),
+                               rows::Steps{{RESPAWN_DELAY, 432000000},
+                                           {display_size, 4},
+                                           {MAX_STAMINA, 600},
+                                           rows::Copy(stamina, MAX_STAMINA),
+                                           {stayOutAtNight, true}}};
+    rows::Begin(self, row);
     self[target] = instance_nearest(self[x], self[y], Bulbfish.index());
     self[target_attempts] = 0;
     pwl::inherited();
-    self[RESPAWN_DELAY] = 432000000;
-    self[display_size] = 4;
-    self[MAX_STAMINA] = 600;
-    self[stamina] = self[MAX_STAMINA];
-    self[stayOutAtNight] = true;
+    rows::Assign(self, row.after);
     self[pwl::Library::alarm][5] = kGainSteps;
     audio_sound_gain(kMawBiteSound, 0, 0);
-    self[deepfish] = true;
-    self[thrall_override] = false;
     // The fight's flags are read only once a capture has set them; they start cleared.
-    self[goTowardsBoat] = false;
-    self[diveOutOfWater] = false;
-    self[doveOut] = false;
-    self[dark_timer] = 0;
+    rows::Assign(self, {{deepfish, true},
+                        {thrall_override, false},
+                        {goTowardsBoat, false},
+                        {diveOutOfWater, false},
+                        {doveOut, false},
+                        {dark_timer, 0}});
 }
 
 // The bite sound's volume: full at the lure, silent from 1000 px on; every 5 steps.

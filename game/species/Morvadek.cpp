@@ -1,6 +1,7 @@
 // The Morvadek and its Flechettes: the darts circle their master and, once it is scared by a bare lure near it, hide
 // inside it; it circles the lure on stations 800 px out, 30 degrees apart, and at each fires its nearest loaded dart
 // at the place the lure will be 10 steps later. The line back at the rod makes every dart ready again.
+#include "species/Rows.h"
 #include "species/Tricksters.h"
 
 namespace game::species::tricks
@@ -42,25 +43,18 @@ void Patrol(pwl::Instance& self, double cooldown)
 PWL_EVENT(Morvadek, Create, 0)
 {
     using namespace game::species::tricks;
-    SetLunge(self, 1000, 1500, 13.5);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 3;
-    self[PATH] = pth_morvadek.index();
-    self[PATH_THRUST_SPEED] = 5;
-    self[PATH_THRUST_PHASE] = 0.98;
-    self[PATH_THRUSTS] = 8;
-    self[BASE_VALUE] = 450000;
-    self[XP_VALUE] = 5000;
-    // Straight under Fish, whose Create reads the hook size: the medium class's constants first.
-    SetClassConstants(self, kMediumClass);
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 900000;
-    self[clumsiness_coefficient] = 0.1;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
-    self[scared] = false;
-    self[target] = -1;
-    self[previous_angle] = random(360);
+    // Straight under Fish, whose Create reads the hook size: the medium class's constants last before it.
+    const rows::Row row{"Morvadek", rows::Start::Still,
+                        rows::Lunge(1000, 1500, 13.5) + rows::Path(3, pth_morvadek.index(), 5, 0.98, 8) +
+                            rows::Worth(450000, 5000) + rows::Class(kMediumClass),
+                        rows::Steps{{RESPAWN_DELAY, 900000},
+                                    {clumsiness_coefficient, 0.1},
+                                    {stayOutAtNight, true},
+                                    {deepfish, true},
+                                    {scared, false},
+                                    {target, -1},
+                                    rows::Draw(previous_angle, 360)}};
+    rows::CreateFromRow(self, row);
 }
 
 PWL_EVENT(Morvadek, Step, 0)
@@ -154,24 +148,21 @@ PWL_EVENT(Morvadek, User, 8)
 PWL_EVENT(Flechette, Create, 0)
 {
     using namespace game::species::tricks;
-    SetLunge(self, 30, 40, 15);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 1000;
-    self[XP_VALUE] = 500;
-    // Straight under Fish, whose Create reads the hook size: the small class's constants first.
-    SetClassConstants(self, kSmallClass);
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 1200000;
-    self[limp_frames] = 60;
-    self[thrall_frames] = 60;
-    self[thrall_force] = 6;
-    self[MAX_STAMINA] = 50;
-    self[clumsiness_coefficient] = 0;
-    self[image_yscale] = 0.25;
-    self[image_xscale] = 0.25;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
-    self[ready] = true;
+    // Straight under Fish, whose Create reads the hook size: the small class's constants last before it.
+    static const rows::Row row{"Flechette", rows::Start::Still,
+                               rows::PathlessLunge(30, 40, 15) + rows::Worth(1000, 500) + rows::Class(kSmallClass),
+                               rows::Steps{{RESPAWN_DELAY, 1200000},
+                                           {limp_frames, 60},
+                                           {thrall_frames, 60},
+                                           {thrall_force, 6},
+                                           {MAX_STAMINA, 50},
+                                           {clumsiness_coefficient, 0},
+                                           {image_yscale, 0.25},
+                                           {image_xscale, 0.25},
+                                           {stayOutAtNight, true},
+                                           {deepfish, true},
+                                           {ready, true}}};
+    rows::CreateFromRow(self, row);
     self[master] = instance_nearest(self[x], self[y], Morvadek.index());
     // Read by the hiding before the first line reset has set it.
     self[played_sound] = false;

@@ -1,6 +1,7 @@
 // The Phase: a valuable path swimmer that shows itself as two half-transparent ghosts, red and cyan, mirrored about
 // its start x whenever it is 5 px or more away from it; only in focus (within 5 px, or on the line) can its lunge
 // end in a bite.
+#include "species/Rows.h"
 #include "species/Tricksters.h"
 
 namespace game::species::tricks
@@ -20,39 +21,32 @@ constexpr double kFocus = 5;
 PWL_EVENT(Phase, Create, 0)
 {
     using namespace game::species::tricks;
-    SetLunge(self, 500, 1000, 8);
-    self[hasPath] = true;
-    self[PATH] = pth_run30.index();
-    self[PATH_MIN_SPEED] = 2.5;
-    self[PATH_THRUST_SPEED] = 7.5;
-    self[PATH_THRUST_PHASE] = 0;
-    self[PATH_THRUSTS] = 8;
-    self[BASE_VALUE] = 50000;
-    self[XP_VALUE] = 12000;
-    // Straight under Fish, whose Create reads the hook size: the small class's constants first.
-    SetClassConstants(self, kSmallClass);
-    pwl::inherited();
-    self[limp_frames] = 120;
-    self[thrall_frames] = 45;
-    self[thrall_force] = 8;
-    self[MAX_STAMINA] = 50;
-    self[clumsiness_coefficient] = 0.992;
-    self[color_red] = kRed;
-    self[color_cyan] = kCyan;
-    if (pwl::Value(random(1)) > 0.5)
-    {
-        self[color_real] = self[color_red];
-        self[color_fake] = self[color_cyan];
-    }
-    else
-    {
-        self[color_real] = self[color_cyan];
-        self[color_fake] = self[color_red];
-    }
-    self[inFocus] = false;
-    self[image_yscale] = 0.4;
-    self[image_xscale] = 0.4;
-    self[stayOutAtNight] = true;
+    // Straight under Fish, whose Create reads the hook size: the small class's constants last before it.
+    const rows::Row row{"Phase", rows::Start::Still,
+                        rows::Lunge(500, 1000, 8) +
+                            rows::Steps{{hasPath, true},
+                                        {PATH, pth_run30.index()},
+                                        {PATH_MIN_SPEED, 2.5},
+                                        {PATH_THRUST_SPEED, 7.5},
+                                        {PATH_THRUST_PHASE, 0},
+                                        {PATH_THRUSTS, 8}} +
+                            rows::Worth(50000, 12000) + rows::Class(kSmallClass),
+                        rows::Steps{{limp_frames, 120},
+                                    {thrall_frames, 45},
+                                    {thrall_force, 8},
+                                    {MAX_STAMINA, 50},
+                                    {clumsiness_coefficient, 0.992},
+                                    {color_red, kRed},
+                                    {color_cyan, kCyan}}};
+    rows::CreateFromRow(self, row);
+    // The two tints, dealt out at random.
+    const bool redIsReal = pwl::Value(random(1)) > 0.5;
+    rows::Assign(self, {rows::Copy(color_real, redIsReal ? color_red : color_cyan),
+                        rows::Copy(color_fake, redIsReal ? color_cyan : color_red),
+                        {inFocus, false},
+                        {image_yscale, 0.4},
+                        {image_xscale, 0.4},
+                        {stayOutAtNight, true}});
 }
 
 // The lunge chases the lure, but takes it only in focus.

@@ -34,15 +34,15 @@ PWL_EVENT(Problematicus, Create, 0)
     self[tail] = MakePart(self, Problem_Tail, 0.002, self[body_]);
     self[fin1] = MakePart(self, Problem_Fin_Front, -0.001, self[id]);
     self[fin2] = MakePart(self, Problem_Fin_Back, -0.001, self[id]);
-    self[hspeed] += 30;
-    self[clumsiness_coefficient] = 0.95;
-    self[cheeky] = false;
-    self[requireMega] = true;
-    self[stamina_recharge] = 0;
-    self[stamina_recharge_uses] = 5;
-    self[recharge_length] = 120;
-    self[isDragging] = true;
-    self[trail] = -1;
+    rows::Assign(self, {rows::Add(hspeed, 30),
+                        {clumsiness_coefficient, 0.95},
+                        {cheeky, false},
+                        {requireMega, true},
+                        {stamina_recharge, 0},
+                        {stamina_recharge_uses, 5},
+                        {recharge_length, 120},
+                        {isDragging, true},
+                        {trail, -1}});
 }
 
 PWL_EVENT(Problematicus, Destroy, 0)

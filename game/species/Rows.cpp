@@ -52,6 +52,9 @@ void Assign(pwl::Instance& self, const Steps& steps)
         case Op::Copy:
             self[*s.var] = self[*s.from];
             break;
+        case Op::Offset:
+            self[*s.var] = self[*s.from] + s.value;
+            break;
         }
 }
 

@@ -16,18 +16,19 @@ namespace game::species::rows
 {
 
 // How a step sets its member: to the number, to the flag (true unless 0), to random(number), by adding the number to
-// what the member holds, or to what another member holds.
+// what the member holds, to what another member holds, or to what another member holds plus the number.
 enum class Op : unsigned char
 {
     Number,
     Flag,
     Draw,
     Add,
-    Copy
+    Copy,
+    Offset
 };
 
 // One member set: `{LUNGE_SPEED, 7.8}`, `{hasPath, false}`, `Draw(target_timer, 1000)`, `Add(depth, -0.001)`,
-// `Copy(target_x, x)`.
+// `Copy(target_x, x)`, `Offset(max_x, x, 2000)`.
 struct Set
 {
     pwl::Var* var = nullptr;
@@ -37,8 +38,7 @@ struct Set
 
     constexpr Set() = default;
     template <class T>
-    requires std::is_arithmetic_v<T>
-    constexpr Set(pwl::Var& v, T number) : var(&v)
+    requires(std::is_arithmetic_v<T> || std::is_enum_v<T>) constexpr Set(pwl::Var& v, T number) : var(&v)
     {
         if constexpr (std::is_same_v<T, bool>)
         {
@@ -61,6 +61,12 @@ constexpr Set Add(pwl::Var& v, double amount)
 constexpr Set Copy(pwl::Var& v, pwl::Var& from)
 {
     Set s{v, 0, Op::Copy};
+    s.from = &from;
+    return s;
+}
+constexpr Set Offset(pwl::Var& v, pwl::Var& from, double amount)
+{
+    Set s{v, amount, Op::Offset};
     s.from = &from;
     return s;
 }
@@ -104,6 +110,13 @@ constexpr Steps Worth(double value, double xp)
 {
     return {{BASE_VALUE, value}, {XP_VALUE, xp}};
 }
+// The class's constants of a species that sits straight under `Fish`, set before the Fish Create reads them.
+constexpr Steps Class(const ClassConstants& c)
+{
+    return {{game::fish::size, c.size},         {RESPAWN_DELAY, c.respawnDelay}, {limp_frames, c.limpFrames},
+            {thrall_frames, c.thrallFrames},    {thrall_force, c.thrallForce},   {thrall_ang_force, c.thrallAngForce},
+            {thrall_friction, c.thrallFriction}};
+}
 
 // What a Create does before its first step: nothing, set the fish drifting (a random speed on each axis), or tint it
 // green-blue at random and then set it drifting.
@@ -122,15 +135,20 @@ constexpr Steps SteadyFight()
             {MAX_STAMINA, 50},       {stayOutAtNight, true}, {deepfish, true}};
 }
 
-// A path swimmer's path and pulse (the path on, its slowest speed, the path, the thrust's speed, phase and count).
+// A path swimmer's path and pulse (the path on, its slowest speed, the path, the thrust's speed, phase and count), and
+// the same with the thrust's phase drawn at random(phaseScale).
+constexpr Steps PathWith(double minSpeed, double path, double thrustSpeed, const Set& phase, double thrusts)
+{
+    return {{hasPath, true}, {PATH_MIN_SPEED, minSpeed}, {PATH, path}, {PATH_THRUST_SPEED, thrustSpeed},
+            phase,           {PATH_THRUSTS, thrusts}};
+}
 constexpr Steps Path(double minSpeed, double path, double thrustSpeed, double phase, double thrusts)
 {
-    return {{hasPath, true},
-            {PATH_MIN_SPEED, minSpeed},
-            {PATH, path},
-            {PATH_THRUST_SPEED, thrustSpeed},
-            {PATH_THRUST_PHASE, phase},
-            {PATH_THRUSTS, thrusts}};
+    return PathWith(minSpeed, path, thrustSpeed, {PATH_THRUST_PHASE, phase}, thrusts);
+}
+constexpr Steps DrawnPath(double minSpeed, double path, double thrustSpeed, double phaseScale, double thrusts)
+{
+    return PathWith(minSpeed, path, thrustSpeed, Draw(PATH_THRUST_PHASE, phaseScale), thrusts);
 }
 
 // The turning fight of the deep medium fish that pull on an elastic line (Snoutfish, Crayfin, Yin and Yang): back in

@@ -3,6 +3,7 @@
 // lure. At the lure it eats bare bait and sulks, leaves a large catch alone, takes a medium catch on the Huge Hook and
 // so is hooked itself, or grabs the catch and carries lure and catch to its drop, where the catch is eaten and the
 // Huge Hook is unlocked once. Hooked, it fights in bursts and springs back to full stamina up to six times.
+#include "species/Rows.h"
 #include "species/Huge.h"
 #include "species/HugeFight.h"
 
@@ -63,29 +64,30 @@ void ChooseDrop(pwl::Instance& self)
 PWL_EVENT(Shark, Create, 0)
 {
     using namespace game::species::huge;
-    SetLunge(self, kDayStart, kDayStop, 12);
-    self[hasPath] = false;
-    SetValue(self, 64000, 5000);
+    static const rows::Row row{"Shark", rows::Start::Still,
+                               rows::PathlessLunge(kDayStart, kDayStop, 12) + rows::Worth(64000, 5000),
+                               rows::Steps{{depth, -18.4},
+                                           {display_size, 4},
+                                           {RESPAWN_DELAY, 3600000},
+                                           {limp_frames, -1},
+                                           {thrall_frames, -1},
+                                           {thrall_force, 0},
+                                           {thrall_ang_force, 0.02},
+                                           {thrall_friction, 0.5},
+                                           {MAX_STAMINA, 100},
+                                           {stayOutAtNight, true},
+                                           {setDrop, false},
+                                           {NOTHUNGRY_TIMER, 1000},
+                                           {NOT_HUNGRY_TIMER_DEFAULT, 60},
+                                           {thrall_override, 0},
+                                           {stamina_recharge, 0},
+                                           {stamina_recharge_uses, kRecharges},
+                                           {isDragging, true},
+                                           {setDrop, false}}};
+    rows::Begin(self, row);
     instance_create(self[x], self[y], SharkPath.index());
     pwl::inherited();
-    self[depth] = -18.4;
-    self[display_size] = 4;
-    self[RESPAWN_DELAY] = 3600000;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 0;
-    self[thrall_ang_force] = 0.02;
-    self[thrall_friction] = 0.5;
-    self[MAX_STAMINA] = 100;
-    self[stayOutAtNight] = true;
-    self[setDrop] = false;
-    self[NOTHUNGRY_TIMER] = 1000;
-    self[NOT_HUNGRY_TIMER_DEFAULT] = 60;
-    self[thrall_override] = 0;
-    self[stamina_recharge] = 0;
-    self[stamina_recharge_uses] = kRecharges;
-    self[isDragging] = true;
-    self[setDrop] = false;
+    rows::Assign(self, row.after);
 }
 
 // Swimming: the spring to the pacer, then the lunge decision.

@@ -3,6 +3,7 @@
 // worth no more pushes it off, one worth more draws it in and raises the standard. Loneliness lowers the standard
 // step by step. Besides, it shies from the nearest medium and large fish and is pulled towards a start point that
 // wanders with it, within its range of its true start.
+#include "species/Rows.h"
 #include "environment/Environment.h"
 #include "fish/schools/Schools.h"
 #include "species/Species.h"
@@ -108,25 +109,20 @@ void Company(pwl::Instance& self)
 PWL_EVENT(Snobfish, Create, 0)
 {
     using namespace game::species;
-    randomize_color(80, 135, 10, 30, 10, 250);
-    self[hspeed] = pwl::Library::random(3) - 1.5;
-    self[vspeed] = pwl::Library::random(3) - 1.5;
-    SetLunge(self, 60, 65, 7.8);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 50;
-    self[XP_VALUE] = 250;
-    self[dataobject] = CuddlefishData.index();
-    pwl::inherited();
-    self[limp_frames] = 30;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 5;
-    self[MAX_STAMINA] = 30;
-    self[ai_wander_range] = 10000;
-    self[ai_value_target] = 10000;
-    self[loneliness] = 0;
-    self[stayOutAtNight] = true;
-    self[bro] = -1;
-    self[deepfish] = true;
+    const rows::Row row{"Snobfish", rows::Start::Tinted,
+                        rows::PathlessLunge(60, 65, 7.8) + rows::Worth(50, 250) +
+                            rows::Steps{{dataobject, CuddlefishData.index()}},
+                        rows::Steps{{limp_frames, 30},
+                                    {thrall_frames, -1},
+                                    {thrall_force, 5},
+                                    {MAX_STAMINA, 30},
+                                    {ai_wander_range, 10000},
+                                    {ai_value_target, 10000},
+                                    {loneliness, 0},
+                                    {stayOutAtNight, true},
+                                    {bro, -1},
+                                    {deepfish, true}}};
+    rows::CreateFromRow(self, row);
 }
 
 // The swim step: lunge check, shying and home pull, bounds, trailing a Nightfish by day, the company step on one frame

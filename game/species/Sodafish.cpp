@@ -114,29 +114,29 @@ PWL_EVENT(Sodafish, Create, 0)
     sea::Assign(self, row.before);
     pwl::inherited();
     sea::Assign(self, {.respawnDelay = row.after.respawnDelay, .clumsiness = row.after.clumsiness});
-    self[autoflip] = true;
-    self[body_sprite] = kBody.index();
-    self[face_sprite] = kFace.index();
-    self[face_index] = 0;
-    self[tube_sprite] = kTubes.index();
-    self[tube_x_vel] = 0;
-    self[tube_y_vel] = 0;
-    self[has_tubes] = true;
-    self[tube_jitter] = 2.5;
-    self[tube_drag] = 0.991;
-    self[tube_elast] = 0.12;
-    self[tube_x] = self[x];
-    self[tube_y] = self[y];
-    self[harness_x] = self[x] + 18;
-    self[harness_y] = self[y] - 29;
-    self[harness_angle] = 0;
-    self[can_offset_distance] = 30;
-    self[can_offset_angle_bias] = -90;
-    self[harness_sprite] = kHarness.index();
+    // Its parts: the body, the face, the tubes on a spring and the harness that holds the can.
+    rows::Assign(self, {{autoflip, true},
+                        {body_sprite, kBody.index()},
+                        {face_sprite, kFace.index()},
+                        {face_index, 0},
+                        {tube_sprite, kTubes.index()},
+                        {tube_x_vel, 0},
+                        {tube_y_vel, 0},
+                        {has_tubes, true},
+                        {tube_jitter, 2.5},
+                        {tube_drag, 0.991},
+                        {tube_elast, 0.12},
+                        rows::Copy(tube_x, x),
+                        rows::Copy(tube_y, y),
+                        rows::Offset(harness_x, x, 18),
+                        rows::Offset(harness_y, y, -29),
+                        {harness_angle, 0},
+                        {can_offset_distance, 30},
+                        {can_offset_angle_bias, -90},
+                        {harness_sprite, kHarness.index()}});
     self[harness_off_ang] = point_direction(self[x], self[y], self[harness_x], self[harness_y]);
     self[harness_off_mag] = point_distance_f(self[x], self[y], self[harness_x], self[harness_y]);
-    self[sodaCan] = -1;
-    self[can_slide] = 0;
+    rows::Assign(self, {{sodaCan, -1}, {can_slide, 0}});
     sea::Assign(self, {.limpFrames = row.after.limpFrames,
                        .thrallFrames = row.after.thrallFrames,
                        .thrallForce = row.after.thrallForce});

@@ -67,25 +67,23 @@ PWL_EVENT(Swordfish, Create, 0)
     using namespace game::species::huge;
     const game::species::sea::SpeciesRow& row = game::species::sea::Row("Swordfish");
     game::species::sea::Assign(self, row.before);
-    self[tx] = self[x];
-    self[ty] = self[y];
     // The Fish Create works out the drawing depth and the catalogue size from the hook size: a huge fish's.
-    self[game::fish::size] = 3;
+    rows::Assign(self, {rows::Copy(tx, x), rows::Copy(ty, y), {game::fish::size, 3}});
     pwl::inherited();
     self[flay_attempts] = 4;
     game::species::sea::Assign(self, row.after);
-    self[image_speed] = 0;
-    self[image_index] = 0;
-    self[stamina] = self[MAX_STAMINA];
-    self[target] = -1;
-    self[carried] = -1;
-    self[tx] = self[x];
-    self[ty] = self[y];
-    self[flay] = true;
-    self[flay_timer] = 0;
-    self[kill_timer] = 0;
-    self[lock_direction] = false;
-    self[locked_direction] = 0;
+    rows::Assign(self, {{image_speed, 0},
+                        {image_index, 0},
+                        rows::Copy(stamina, MAX_STAMINA),
+                        {target, -1},
+                        {carried, -1},
+                        rows::Copy(tx, x),
+                        rows::Copy(ty, y),
+                        {flay, true},
+                        {flay_timer, 0},
+                        {kill_timer, 0},
+                        {lock_direction, false},
+                        {locked_direction, 0}});
 }
 
 PWL_EVENT(Swordfish, User, 0)

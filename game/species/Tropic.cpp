@@ -32,13 +32,13 @@ void TropicCreate(pwl::Instance& self, const TropicRow& r)
                            rows::Worth(r.value, r.xp));
     if (r.yShift != 0) self[y] = self[y] + r.yShift;
     pwl::inherited();
-    self[deepfish] = true;
-    self[stayOutAtNight] = true;
-    self[RESPAWN_DELAY] = 43200000;
-    self[limp_frames] = r.limp;
-    self[thrall_frames] = r.thrall;
-    self[thrall_force] = r.force;
-    self[MAX_STAMINA] = r.stamina;
+    rows::Assign(self, {{deepfish, true},
+                        {stayOutAtNight, true},
+                        {RESPAWN_DELAY, 43200000},
+                        {limp_frames, r.limp},
+                        {thrall_frames, r.thrall},
+                        {thrall_force, r.force},
+                        {MAX_STAMINA, r.stamina}});
 }
 } // namespace
 } // namespace game::species
@@ -123,24 +123,18 @@ PWL_EVENT(Garder, Create, 0)
 PWL_EVENT(Dezavavo, Create, 0)
 {
     using namespace game::species;
-    SetLunge(self, 120, 130, 9);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 0.5;
-    self[PATH] = pth_dezavavo.index();
-    self[PATH_THRUST_SPEED] = 18;
-    self[PATH_THRUST_PHASE] = 0;
-    self[PATH_THRUSTS] = 8;
-    self[BASE_VALUE] = 8700;
-    self[XP_VALUE] = 1400;
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 900000;
-    self[stayOutAtNight] = true;
-    self[limp_frames] = 30;
-    self[thrall_frames] = 30;
-    self[thrall_force] = 6;
-    self[MAX_STAMINA] = 70;
-    self[deepfish] = true;
-    self[fearless] = true;
+    const rows::Row row{"Dezavavo", rows::Start::Still,
+                        rows::Lunge(120, 130, 9) + rows::Path(0.5, pth_dezavavo.index(), 18, 0, 8) +
+                            rows::Worth(8700, 1400),
+                        rows::Steps{{RESPAWN_DELAY, 900000},
+                                    {stayOutAtNight, true},
+                                    {limp_frames, 30},
+                                    {thrall_frames, 30},
+                                    {thrall_force, 6},
+                                    {MAX_STAMINA, 70},
+                                    {deepfish, true},
+                                    {fearless, true}}};
+    rows::CreateFromRow(self, row);
 }
 
 // On the path it preys on hooked fish: the lunge check runs only while something hangs on the hook.
@@ -159,23 +153,17 @@ PWL_EVENT(Dezavavo, User, 0)
 PWL_EVENT(Stankfin, Create, 0)
 {
     using namespace game::species;
-    SetLunge(self, 170, 180, 8.8);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 2;
-    self[PATH] = pth_stankfin.index();
-    self[PATH_THRUST_SPEED] = 15;
-    self[PATH_THRUST_PHASE] = random(0.1);
-    self[PATH_THRUSTS] = 12;
-    self[BASE_VALUE] = 26000;
-    self[XP_VALUE] = 3000;
-    pwl::inherited();
-    self[deepfish] = true;
-    self[stayOutAtNight] = true;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 10;
-    self[RESPAWN_DELAY] = 1200000;
-    self[MAX_STAMINA] = 300;
+    const rows::Row row{"Stankfin", rows::Start::Still,
+                        rows::Lunge(170, 180, 8.8) + rows::DrawnPath(2, pth_stankfin.index(), 15, 0.1, 12) +
+                            rows::Worth(26000, 3000),
+                        rows::Steps{{deepfish, true},
+                                    {stayOutAtNight, true},
+                                    {limp_frames, -1},
+                                    {thrall_frames, -1},
+                                    {thrall_force, 10},
+                                    {RESPAWN_DELAY, 1200000},
+                                    {MAX_STAMINA, 300}}};
+    rows::CreateFromRow(self, row);
 }
 
 // Hooked: it turns to pull straight up, and while the line is clear it drags with no tension on it.

@@ -1,28 +1,25 @@
 // Curby: a medium fish in a loose swarm of its own kind. It swims after a fish it picks every 301 steps (mostly a
 // schoolmate, now and then the nearest large fish, which part of the swarm then follows it to); on the line it never
 // tires and pulls towards a schoolmate within 100 pixels.
+#include "species/Rows.h"
 #include "fish/schools/Roamers.h"
 
 PWL_EVENT(Curby, Create, 0)
 {
     using namespace game::fish::roamers;
-    self[LUNGE_RANGE_START] = 50;
-    self[LUNGE_RANGE_STOP] = 55;
-    self[LUNGE_SPEED] = 7;
-    self[hasPath] = false;
-    self[BASE_VALUE] = 5600;
-    self[XP_VALUE] = 150;
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 43200000;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_ang_force] = 0.017;
-    self[thrall_friction] = 0.9;
-    self[thrall_force] = 8;
-    self[TARGET_TIMER_LIMIT] = 300;
-    self[target_timer] = random(self[TARGET_TIMER_LIMIT]);
-    self[target] = -1;
-    self[sleepUnderChasm] = false;
+    namespace rows = game::species::rows;
+    static const rows::Row row{"Curby", rows::Start::Still, rows::PathlessLunge(50, 55, 7) + rows::Worth(5600, 150),
+                               rows::Steps{{RESPAWN_DELAY, 43200000},
+                                           {limp_frames, -1},
+                                           {thrall_frames, -1},
+                                           {thrall_ang_force, 0.017},
+                                           {thrall_friction, 0.9},
+                                           {thrall_force, 8},
+                                           {TARGET_TIMER_LIMIT, 300},
+                                           rows::Draw(target_timer, 300),
+                                           {target, -1},
+                                           {sleepUnderChasm, false}}};
+    rows::CreateFromRow(self, row);
 }
 
 PWL_EVENT(Curby, User, 0)

@@ -1,5 +1,6 @@
 // Snobfish_Old: a retired small swarm fish; on the line it never tires, sets the line slack and swims to and fro
 // sideways, each reeling step turning its pull further clockwise.
+#include "species/Rows.h"
 #include "fish/schools/Schools.h"
 
 namespace game::fish::schools
@@ -14,20 +15,17 @@ pwl::Var thrall_target{"thrall_target"}, hooked_x{"hooked_x"}, tether_tension{"t
 PWL_EVENT(Snobfish_Old, Create, 0)
 {
     using namespace game::fish::schools;
-    self[LUNGE_RANGE_START] = 60;
-    self[LUNGE_RANGE_STOP] = 65;
-    self[LUNGE_SPEED] = 5.5;
-    self[hasPath] = false;
-    self[BASE_VALUE] = 5000;
-    self[XP_VALUE] = 500;
-    self[data_object] = GoldfinData.index();
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 1800000;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 10;
-    self[MAX_STAMINA] = 150;
-    self[stamina] = 150;
+    namespace rows = game::species::rows;
+    const rows::Row row{"Snobfish_Old", rows::Start::Still,
+                        rows::PathlessLunge(60, 65, 5.5) + rows::Worth(5000, 500) +
+                            rows::Steps{{data_object, GoldfinData.index()}},
+                        rows::Steps{{RESPAWN_DELAY, 1800000},
+                                    {limp_frames, -1},
+                                    {thrall_frames, -1},
+                                    {thrall_force, 10},
+                                    {MAX_STAMINA, 150},
+                                    {stamina, 150}}};
+    rows::CreateFromRow(self, row);
 }
 
 // The bite: hooked by it, the fish pulls along the way it faces.

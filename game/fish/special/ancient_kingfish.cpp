@@ -1,6 +1,7 @@
 // The Ancient Kingfish: one very valuable fish sealed in its cave while the breakable rock BreakableRockA stands,
 // swimming a slow path with two surges a lap, guarded by its court. It can be caught and sold once per save: sold, it
 // stays dead and unseen for good (the save keeps "kingsold"). While it is active it keeps its court active too.
+#include "species/Rows.h"
 #include "fish/special/Special.h"
 
 namespace game::fish::special
@@ -19,23 +20,17 @@ constexpr int32_t kPathContinue = 2;
 PWL_EVENT(Ancient_Kingfish, Create, 0)
 {
     using namespace game::fish::special;
-    SetLunge(self, 250, 350, 8.5);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 0.01;
-    self[PATH] = pth_king.index();
-    self[PATH_THRUST_SPEED] = 5;
-    self[PATH_THRUST_PHASE] = 0.98;
-    self[PATH_THRUSTS] = 2;
-    self[BASE_VALUE] = 1000000;
-    self[XP_VALUE] = 500000;
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 210000;
-    self[clumsiness_coefficient] = 0.1;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
-    self[hidden_by_rock] = false;
-    self[hasBeenSold] = false;
-    self[hasGuard] = false;
+    const rows::Row row{"Ancient_Kingfish", rows::Start::Still,
+                        rows::Lunge(250, 350, 8.5) + rows::Path(0.01, pth_king.index(), 5, 0.98, 2) +
+                            rows::Worth(1000000, 500000),
+                        rows::Steps{{RESPAWN_DELAY, 210000},
+                                    {clumsiness_coefficient, 0.1},
+                                    {stayOutAtNight, true},
+                                    {deepfish, true},
+                                    {hidden_by_rock, false},
+                                    {hasBeenSold, false},
+                                    {hasGuard, false}}};
+    rows::CreateFromRow(self, row);
 }
 
 // Hidden while the rock stands (an active one); a sold king is held dead.

@@ -3,6 +3,7 @@
 // it, dives for the bottom when hooked, shakes off a bomb after 16 frames and breaks cracked cave rock it lands on.
 // `orwellian_descend` puts its cached Orwellian back in its place and parks it again.
 #include "fish/special/Special.h"
+#include "species/Rows.h"
 
 #include <cmath>
 
@@ -95,40 +96,34 @@ void Restore(const Handover& elder, const pwl::Value& o)
     for (pwl::Instance& orw : pwl::with(o))
         if (orw[state] == fs_hooked) orw[name] = fish_object_to_name(orw[object_index]);
 }
+
+// Dormant: parked outside the map, at rest there, with no descent or cached Orwellian.
+const rows::Row kElder{"Elder_Orwellian", rows::Start::Still,
+                       rows::PathlessLunge(150, 165, 40) + rows::Worth(1000000, 50000),
+                       rows::Steps{{display_size, 4},
+                                   {limp_frames, -1},
+                                   {thrall_frames, -1},
+                                   {thrall_force, 40},
+                                   {RESPAWN_DELAY, 86400000},
+                                   {MAX_STAMINA, 300},
+                                   {stayOutAtNight, true},
+                                   {descend_time, -1},
+                                   {state, fs_nullstate},
+                                   {x, kParkX},
+                                   {y, kParkY},
+                                   rows::Copy(home_x, x),
+                                   rows::Copy(home_y, y),
+                                   {home_angle, 0},
+                                   rows::Copy(home_yscale, image_yscale),
+                                   {has_exited_map, false},
+                                   {cached_orwell, -1},
+                                   {deepfish, true},
+                                   {stick_target, -1},
+                                   {bombed_frames, 0}}};
 } // namespace
 } // namespace game::fish::special
 
-PWL_EVENT(Elder_Orwellian, Create, 0)
-{
-    using namespace game::fish::special;
-    self[LUNGE_RANGE_START] = 150;
-    self[LUNGE_RANGE_STOP] = 165;
-    self[LUNGE_SPEED] = 40;
-    self[hasPath] = false;
-    self[BASE_VALUE] = 1000000;
-    self[XP_VALUE] = 50000;
-    pwl::inherited();
-    self[display_size] = 4;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 40;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 300;
-    self[stayOutAtNight] = true;
-    self[descend_time] = -1;
-    self[state] = fs_nullstate;
-    self[x] = kParkX;
-    self[y] = kParkY;
-    self[home_x] = self[x];
-    self[home_y] = self[y];
-    self[home_angle] = 0;
-    self[home_yscale] = self[image_yscale];
-    self[has_exited_map] = false;
-    self[cached_orwell] = -1;
-    self[deepfish] = true;
-    self[stick_target] = -1;
-    self[bombed_frames] = 0;
-}
+SPECIES_ROW_CREATE(Elder_Orwellian, game::fish::special::kElder)
 
 PWL_EVENT(Elder_Orwellian, Step, Begin)
 {
