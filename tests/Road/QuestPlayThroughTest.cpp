@@ -1,10 +1,11 @@
 // A quest played back across a restart: the game's own data file in the offscreen window on OpenGL, a slot saved at
-// level 1 with the new-quest button unlocked and no quest taken yet. The button slides in from the right; a click on it
-// takes a catch quest from the species table (the slot's count of table quests decides which row); the player casts
-// and reels until one of the quest's fish is landed and sold, and the game ends (its room's end saves). At the next
-// start the quest is back in the list with its progress; the player lands the second fish, the quest completes, pays
-// its reward and its row leaves the list four seconds later. Checked: pictures of the offered button, the quest's row,
-// the row restored after the restart and the completed row against the stored ones, the quest's species, goal and
+// level 1 with the new-quest button unlocked, one table quest done before and none taken now. The button slides in
+// from the right; a click on it takes a catch quest from the species table (the slot's count of table quests decides
+// which row: three Cuddlefish for $500); the player casts from the jetty and reels until one of the quest's fish is
+// landed and sold (the jetty's schools are Cuddlefish), and the game ends (its room's end saves). At the next start
+// the quest is back in the list with its progress; the player lands its other two fish, the quest completes, pays its
+// reward and its row leaves the list four seconds later. Checked: pictures of the offered button, the quest's row, the
+// row restored after the restart and the completed row against the stored ones, the quest's species, goal and
 // progress before and after the restart, the money it pays, the completed-quest count, the row's time on the list.
 //
 // With PW_WRITE_GOLDENS=1 (scripts/record-road sets it) a scripted player plays while the input is recorded (one
@@ -42,13 +43,12 @@ const std::string kRestartRecording = std::string(PW_ROAD_DATA_DIR) + "/quest-re
 constexpr int32_t kMaxFrames = 20000;
 // The point of the sea the player casts at (window pixels).
 constexpr int32_t kSeaX = 700, kSeaY = 560;
-// Table quests already started in the slot: the next one is the table's row 4, two Swoopers for $1,000.
-constexpr int32_t kTableQuestsStarted = 3;
-constexpr double kReward = 1000, kGoal = 2;
-const char* const kSpecies = "Swooper";
-// The catches the player makes at most in one run before giving up: the schools of Cuddlefish under the jetty's end
-// take the lure before the quest's fish until the player has fished most of them out (a fish caught is gone until
-// long after the game ends, so the second run finds them thinned).
+// Table quests already started in the slot: the next one is the table's row 2, three Cuddlefish for $500.
+constexpr int32_t kTableQuestsStarted = 1;
+constexpr double kReward = 500, kGoal = 3;
+const char* const kSpecies = "Cuddlefish";
+// The catches the player makes at most in one run before giving up: now and then a fish of another kind takes the
+// lure before the schools' Cuddlefish.
 constexpr int32_t kMostCatches = 30;
 // A completed row stays 4 s on the real clock.
 constexpr int64_t kRowStaysMs = 4000;
@@ -172,12 +172,6 @@ class QuestPlayThrough : public road_game::RealGame
             run.fishName = Text(quest, "fish");
             run.goal = Get(quest, "goal").real();
             run.progress = Get(quest, "progress").real();
-            // The quest's fish: while it runs, one more of them comes by a little below each lure that lands in the
-            // water (in the recording and in the replay alike).
-            const bool inWater = Number("Lure", "state") == 2;
-            if (inWater && !m_lureWasInWater && !(Get(quest, "complete").real() > 0.5))
-                Make(Object_Find(kSpecies), Number("Lure", "x") + 60, Number("Lure", "y") + 60);
-            m_lureWasInWater = inWater;
             // Paid in the step that completes it: the money it brings in that frame.
             if (Get(quest, "complete").real() > 0.5 && run.completeFrames++ == 0)
             {
@@ -277,7 +271,7 @@ class QuestPlayThrough : public road_game::RealGame
         CatchUntil(1);
         Wait(10);
     }
-    // The second run's player: finds the quest back, lands its second fish and waits for the row to leave.
+    // The second run's player: finds the quest back, lands its other fish and waits for the row to leave.
     void FinishTheQuest()
     {
         Point(kSeaX, kSeaY);
@@ -295,7 +289,6 @@ class QuestPlayThrough : public road_game::RealGame
     std::map<std::string, Shown> m_shown;
     Run m_runs[2];
     int32_t m_run = 0;
-    bool m_lureWasInWater = false;
     double m_dollarsLastFrame = 0;
 };
 
@@ -321,7 +314,6 @@ TEST_F(QuestPlayThrough, AQuestTakenSurvivesARestartAndPaysOnceItsFishAreLanded)
     // The game ends (its room's end saves) and starts again on the same slot.
     Driver().Finish();
     m_run = 1;
-    m_lureWasInWater = false;
     ASSERT_TRUE(StartGame(false));
     ASSERT_TRUE(PlayOrReplay(
         kRestartRecording, "quest-restart.rec", [this] { FinishTheQuest(); }, kMaxFrames));
