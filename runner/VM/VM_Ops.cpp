@@ -453,7 +453,9 @@ uint8_t* DecodeAccess(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExe
             sp += 16;
         }
     }
-    if (a.ref & VARREF_INSTANCE_NUMBER) a.kind += VARIABLE_ID_BASE;
+    // An instance number from the stack names the instance of id number + 100000; one so large that the sum leaves
+    // the 32 bits wraps round, as the machine adds, and names no instance.
+    if (a.ref & VARREF_INSTANCE_NUMBER) a.kind = int32_t(uint32_t(a.kind) + uint32_t(VARIABLE_ID_BASE));
     return sp;
 }
 
@@ -939,6 +941,24 @@ uint8_t* ReplaceArguments(uint8_t* sp, int32_t n, RValue& result)
     return sp;
 }
 
+// The most arguments any built-in declares: what a method over a built-in, which does not know its count, provides.
+constexpr int32_t kMostBuiltinArguments = 16;
+
+// Built-ins read the arguments they declare without looking at the count, and no compiler emits a call that passes
+// fewer. A block that does (damaged or made by hand) hands the built-in a copy of its arguments in which the missing
+// ones are undefined, as a script's are, never the stack below the arguments (other values, or a frame record that is
+// no value at all). The copy is bitwise: the arguments stay borrowed from the stack and are released there.
+[[gnu::noinline]] void CallWithMissingArguments(BuiltinFunctionPtr function, RValue& result, QoObjectBase* self,
+                                                QoObjectBase* other, int32_t n, uint8_t* sp, int32_t declared)
+{
+    RValue local[kMostBuiltinArguments];
+    std::vector<RValue> large;
+    RValue* args = local;
+    if (declared > kMostBuiltinArguments) args = (large = std::vector<RValue>(size_t(declared))).data();
+    std::memcpy(static_cast<void*>(args), sp, sizeof(RValue) * size_t(n));
+    function(result, self, other, n, args);
+}
+
 uint8_t* CallBuiltinFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
     const int32_t n = VM_Field(word);
@@ -947,7 +967,10 @@ uint8_t* CallBuiltinFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VM
     {
         BuiltinCallScope scope(entry, e, sp, n);
         ProfileMarker marker(PROFILE_BUILTIN, *operand);
-        entry->function(result, e->self, e->other, n, reinterpret_cast<RValue*>(sp));
+        if (n < entry->argumentCount)
+            CallWithMissingArguments(entry->function, result, e->self, e->other, n, sp, entry->argumentCount);
+        else
+            entry->function(result, e->self, e->other, n, reinterpret_cast<RValue*>(sp));
     }
     return ReplaceArguments(sp, n, result);
 }
@@ -1066,7 +1089,10 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     if (ref->m_native)
     {
         BuiltinCallScope scope(nullptr, e, sp, n);
-        ref->m_native(result, target, e->other, n, reinterpret_cast<RValue*>(sp));
+        if (n < kMostBuiltinArguments)
+            CallWithMissingArguments(ref->m_native, result, target, e->other, n, sp, kMostBuiltinArguments);
+        else
+            ref->m_native(result, target, e->other, n, reinterpret_cast<RValue*>(sp));
     }
     else if (ref->m_compiled)
     {

@@ -1016,7 +1016,10 @@ uint8_t* Convert(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
         break;
     case R_STRING:
         if (to == VM_BOOL)
-            l = String_ToBool(o.s ? o.s : "", true, nullptr);
+        {
+            bool unread = false;
+            l = String_ToBool(o.s ? o.s : "", true, &unread);
+        }
         else if (to == VM_DOUBLE || to == VM_FLOAT)
         {
             if (!o.s || !String_ParseReal(o.s, &d))

@@ -119,6 +119,45 @@ TEST_F(RunTest, ScriptCallsPadMissingArgumentsAndRunningOffTheEndGivesZero)
     EXPECT_EQ(Number(v), 1); // 1 (undefined) + 0 (ran off its end)
 }
 
+// A built-in reads the arguments it declares without looking at the count. A block that passes fewer (no compiler
+// makes one; a damaged or hand-made block can) gives it the missing ones as undefined, directly and through a method
+// over the built-in: never the value that lies below the arguments on the stack.
+TEST_F(RunTest, ABuiltinCalledWithFewerArgumentsThanItDeclaresReadsTheMissingOnesAsUndefined)
+{
+    int32_t compare = -1;
+    ASSERT_TRUE(Builtin_Resolve("date_compare_datetime", &compare));
+    const std::string method =
+        "push.i " + std::to_string(compare) + "\nconv.i.v\npush.e -16\nconv.i.v\ncall.i method 2\n";
+    struct Case
+    {
+        const char* name;
+        std::string call; // runs with 5 already on the stack and leaves what date_compare_datetime(3) gave
+    };
+    const Case cases[] = {
+        {"call", "push.d 3\nconv.d.v\ncall.i date_compare_datetime 1\n"},
+        {"method", "push.d 3\nconv.d.v\npush.i 0\nconv.i.v\n" + method + "call.v 1\n"},
+    };
+    std::vector<int32_t> codes;
+    for (const Case& c : cases)
+        codes.push_back(Code(std::string("fewer_") + c.name, "push.d 5\nconv.d.v\n" + c.call + "ret.v"));
+    ASSERT_EQ(Load(), "");
+    static std::vector<std::string> s_reports;
+    auto previous = Error_SetHandler([](const char* message) { s_reports.emplace_back(message); });
+    for (size_t i = 0; i < codes.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        s_reports.clear();
+        RValue v = Run(codes[i]);
+        // 3 against an undefined second date (read as 0) is later; against the 5 below it would be earlier.
+        EXPECT_EQ(Number(v), 1);
+        EXPECT_EQ(s_reports.size(), 1u);
+        const std::string report = s_reports.empty() ? "" : s_reports[0];
+        EXPECT_NE(report.find("argument 2 incorrect type (undefined)"), std::string::npos) << report;
+        v.Free();
+    }
+    Error_SetHandler(previous);
+}
+
 TEST_F(RunTest, RecursionGrowsTheStackAndKeepsEarlierValues)
 {
     // depth(n): n <= 0 ? 0 : 1 + depth(n - 1), with a value kept on the stack across every call.

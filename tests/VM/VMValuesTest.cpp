@@ -126,6 +126,10 @@ const NumberCase kConversions[] = {
     {"push.s \"True\"\nconv.s.v\nconv.v.b\nconv.b.i\nconv.i.v\nret.v", 0},
     {"push.s \"true\"\nconv.s.v\nconv.v.b\nconv.b.i\nconv.i.v\nret.v", 1},
     {"push.l 4294967297\nconv.l.i\nconv.i.v\nret.v", 1}, // low 32 bits
+    // A string straight to bool: a number above 0.5, or "true"/"false" in any case.
+    {"push.s \"0.6\"\nconv.s.b\nconv.b.i\nconv.i.v\nret.v", 1},
+    {"push.s \"TRUE\"\nconv.s.b\nconv.b.i\nconv.i.v\nret.v", 1},
+    {"push.s \"false\"\nconv.s.b\nconv.b.i\nconv.i.v\nret.v", 0},
 };
 
 TEST_F(ValuesTest, Conversions)
