@@ -1,5 +1,6 @@
 // Fuzz target: arbitrary words as a block of byte code. Every input is refused by the check or runs to its end
 // (an instruction budget stops endless loops), never a crash.
+#include "Base/GamePaths.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_GameVars.h"
 #include "Run/Run_Startup.h"
@@ -17,7 +18,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,27 @@ namespace
 {
 
 void IgnoreReport(const char*) {}
+
+std::string g_saveFolder;
+
+void RemoveSaveFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(g_saveFolder, ignored);
+}
+
+// The files the code writes (any name a number or a text makes) go into a save area of this run's own, removed at
+// the end, never into the folder the fuzzer runs in, where later runs would find them.
+void UseOwnSaveArea()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "pw-fuzz-bytecode-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    g_saveFolder = pattern;
+    setenv("XDG_DATA_HOME", g_saveFolder.c_str(), 1);
+    std::string error;
+    if (!Run_SetupSaveArea("FuzzByteCode", error)) std::abort();
+    std::atexit(&RemoveSaveFolder);
+}
 
 } // namespace
 
@@ -40,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool once = []
     {
         Error_SetHandler(&IgnoreReport);
+        UseOwnSaveArea();
         GameVars_Provide();
         Variable_InitBuiltins();
         Variable_CreateGlobalObject(64);
