@@ -1,12 +1,16 @@
 // Fuzz target: arbitrary INI text as the main file of the save slot, read back by the save manager's loader in the
-// game's own world (its data file, started headless on the null device). The world is started once and started anew
-// every two thousand inputs, so that what the loads make (a boat and its background each, menus, messages: a quarter
-// of a megabyte a load) does not pile up; a new start costs as much as a few hundred loads. The save area lies in
-// memory when the system has a memory file system: each load writes the slot back, flushed to the disk.
+// game's own world (its data file, started headless on the null device). The world is started once; after each load
+// the instances the load made (a boat and its background, menus, messages, the fish of the catch) are destroyed, so
+// that every input meets the world as the game's start left it, and every input is read from a save folder that
+// holds nothing but it (no copies kept aside by earlier inputs). The world is still started anew every two thousand
+// inputs, for what a load leaves in the instances it found. The save area lies in memory when the system has a
+// memory file system: each load writes the slot back, flushed to the disk.
 #include "Base/GamePaths.h"
 #include "Host/Clock/Clock.h"
+#include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
+#include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_TestDriver.h"
@@ -14,6 +18,7 @@
 #include "VM/VM_FunctionTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +52,8 @@ struct World
     std::vector<uint8_t> game;
     std::unique_ptr<RunTestDriver> driver;
     int32_t loads = 0;
+    int32_t lastStarted = 0; // the last instance id the start gave out
+    int32_t lastSeen = 0;    // the last one given out when the previous load was undone
 
     CInstance* Manager() const { return Instance_FindNth(nullptr, nullptr, Object_Find("SaveManager"), 0); }
 
@@ -63,6 +70,7 @@ struct World
             driver->RunFrames(1);
         driver->RunFrames(2);
         loads = 0;
+        lastStarted = lastSeen = Instance_LastId;
         return Manager() != nullptr;
     }
 
@@ -89,6 +97,35 @@ struct World
         {
         }
         result.Free();
+    }
+
+    // The instances the load made go again (with their destroy events, which take fish out of the lists that hold
+    // them), and are taken out of the room as a frame's end does.
+    void Undo()
+    {
+        if (Instance_LastId == lastSeen) return;
+        std::vector<int32_t> made;
+        Instance_ForEachInIdMap(
+            [](CInstance* instance, void* user)
+            {
+                auto& self = *static_cast<World*>(static_cast<void**>(user)[0]);
+                if (instance->m_id > self.lastStarted)
+                    static_cast<std::vector<int32_t>*>(static_cast<void**>(user)[1])->push_back(instance->m_id);
+            },
+            std::array<void*, 2>{this, &made}.data());
+        for (int32_t id : made)
+            Instance_DestroyTarget(nullptr, nullptr, id, true, true);
+        Instance_ProcessPending();
+        if (Room_Current) Room_Current->RemoveDestroyedInstances(false);
+        lastSeen = Instance_LastId;
+    }
+
+    // The slot's folder emptied of what earlier inputs left (the slot written back, copies kept aside) but the lock.
+    static void EmptySaveFolder(const std::string& path)
+    {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(path, ignored))
+            if (entry.path().filename() != ".lock") std::filesystem::remove_all(entry.path(), ignored);
     }
 };
 
@@ -144,9 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > kLongestInput) return 0;
     if (world->loads >= kLoadsPerWorld && !world->Start()) std::abort();
     std::filesystem::create_directories(Run_GetSavePrePend());
+    World::EmptySaveFolder(Run_GetSavePrePend());
     std::ofstream(Run_GetSavePrePend() + "sdata7n_beta.ini", std::ios::binary)
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     world->Load();
+    world->Undo();
     ++world->loads;
     return 0;
 }
