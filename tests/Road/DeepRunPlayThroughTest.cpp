@@ -36,8 +36,6 @@ constexpr int32_t kMaxFrames = 4000;
 constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kSpecial = 7;
 constexpr int32_t kSettle = 120;
-// Frames the button is held for a short cast (let go early in the swing forward: the lure drops below the rod's tip).
-constexpr int32_t kShortCast = 54;
 // Casts the player makes at most (a small fish that bites before a scene comes is landed, and the next cast tries).
 constexpr int kMostCasts = 8;
 
@@ -94,22 +92,13 @@ class DeepRunPlayThrough : public road_game::RoadPlayBack
         }
     }
 
-    // A short cast: the button let go early in the swing forward drops the lure just below the rod's tip, above the
-    // schools under the jetty's end (a lure cast out among them is taken by one of their fish within a second).
-    void CastShort()
-    {
-        road_game::PushButton(true, kSeaX, kSeaY);
-        RunUntil([] { return false; }, kShortCast);
-        road_game::PushButton(false, kSeaX, kSeaY);
-    }
-
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
         for (int cast = 1; cast <= kMostCasts; ++cast)
         {
             const int32_t scene = m_scene + 1;
-            CastShort();
+            CastShortAt(kSeaX, kSeaY);
             RunUntil([] { return false; }, 1);
             // Waits for the scene's moment or, before the scene has come, for a small fish that took the bait first.
             const auto bitFirst = [&]

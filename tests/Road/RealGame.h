@@ -514,6 +514,10 @@ class RoadPlayBack : public RealGame
         RunUntil([&] { return Number("Rod", "state") == 2 && Number("Lure", "hspeed") > speed; }, 200);
         PushButton(false, x, y);
     }
+    // A short cast: the button let go as soon as the forward swing carries the lure out to sea (its speed past 1),
+    // which drops it just below the rod's tip, above the schools under the jetty's end (a lure cast out among them is
+    // taken by one of their fish within a second). Read from the swing, not timed, so any rod casts it alike.
+    void CastShortAt(int32_t x, int32_t y) { CastOutAt(x, y, 1); }
     // Holds the lure at the depth `depth` gives, reeling with the button held at (x, y) while the lure hangs below it
     // and letting it sink while above, until `done` holds (at most `most` frames). The button is let go at the end.
     void HoldTheLureAt(const std::function<double()>& depth, const std::function<bool()>& done, int32_t most, int32_t x,

@@ -42,8 +42,6 @@ constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kHooked = 3, kCaught = 4, kDead = 6, kInWater = 2;
 // Frames from the lure's landing until it hangs still on its line.
 constexpr int32_t kSettle = 120;
-// Frames the button is held for the short cast.
-constexpr int32_t kShortCast = 54;
 // Casts the player makes at most (a small fish that bites before a scene comes is landed, and the next cast tries).
 constexpr int kMostCasts = 8;
 
@@ -146,7 +144,7 @@ class SchoolPlayThrough : public road_game::RoadPlayBack
         for (int cast = 1; cast <= kMostCasts; ++cast)
         {
             const int32_t scene = m_scene + 1;
-            CastShort();
+            CastShortAt(kSeaX, kSeaY);
             RunUntil([] { return false; }, 1);
             // Waits for the catch that counts: the bigger fish that ate the bait, or the pair's bite; or, before the
             // scene has come, for a small fish of the schools that took the bait first.
@@ -173,15 +171,6 @@ class SchoolPlayThrough : public road_game::RoadPlayBack
             RunUntil([] { return false; }, 30);
             if (scene == 2 && m_scene == 2) break;
         }
-    }
-
-    // A short cast: the button let go as the rod swings forward drops the lure just below the rod's tip, above the
-    // schools under the jetty's end (a lure cast out among them is taken by one of their fish within a second).
-    void CastShort()
-    {
-        Button(true);
-        RunUntil([] { return false; }, kShortCast);
-        Button(false);
     }
 
     // Reels the line in with the button held until the rod and the lure are at rest, and lets go.

@@ -33,8 +33,6 @@ constexpr int32_t kMaxFrames = 4000;
 constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kHooked = 3, kSpecial = 7;
 constexpr int32_t kSettle = 120;
-// Frames the button is held for the second cast: let go on the swing forward, it drops the lure below the rod tip.
-constexpr int32_t kShortCast = 54;
 
 class TricksterPlayThrough : public road_game::RoadPlayBack
 {
@@ -90,15 +88,6 @@ class TricksterPlayThrough : public road_game::RoadPlayBack
         if (m_clampedAt && !m_snappedAt && Number("Lure", "size") == -2) m_snappedAt = m_roadFrames;
     }
 
-    // A short cast: the button let go early in the swing forward drops the lure just below the rod's tip, above the
-    // schools under the jetty's end (a lure cast out among them is taken by one of their fish within a second).
-    void CastShort()
-    {
-        road_game::PushButton(true, kSeaX, kSeaY);
-        RunUntil([] { return false; }, kShortCast);
-        road_game::PushButton(false, kSeaX, kSeaY);
-    }
-
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
@@ -107,7 +96,7 @@ class TricksterPlayThrough : public road_game::RoadPlayBack
             if (cast == 1)
                 CastAt(kSeaX, kSeaY);
             else
-                CastShort();
+                CastShortAt(kSeaX, kSeaY);
             RunUntil([] { return false; }, 1);
             if (cast == 1)
                 RunUntil([&] { return m_takenAt > 0 && m_roadFrames > m_takenAt + 30; }, 900);
