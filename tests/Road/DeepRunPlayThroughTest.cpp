@@ -44,19 +44,10 @@ class DeepRunPlayThrough : public road_game::RoadPlayBack
   protected:
     void Watch() override
     {
-        const double lureState = Number("Lure", "state");
-        const bool landed = lureState == kInWater && m_lastLureState != kInWater;
-        m_lastLureState = lureState;
         const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
-        if (landed)
-        {
-            ++m_casts;
-            m_landedAt = m_roadFrames;
-        }
         // The scenes come where the lure has settled on its line with its bait free (a fish of the jetty's schools
         // that took it first is landed, and the player casts again).
-        const bool settled =
-            m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle && !(Number("Lure", "fish") > 0) && m_scene < 2;
+        const bool settled = LandedFramesAgo(kSettle) && !(Number("Lure", "fish") > 0) && m_scene < 2;
         if (settled) ++m_scene;
         if (settled && m_scene == 1)
         {
@@ -113,8 +104,8 @@ class DeepRunPlayThrough : public road_game::RoadPlayBack
         }
     }
 
-    int32_t m_casts = 0, m_scene = 0, m_landedAt = 0, m_stolenAt = 0, m_boardedAt = 0, m_messagesBefore = 0;
-    double m_lastLureState = 0, m_sceneX = 0, m_sceneY = 0;
+    int32_t m_scene = 0, m_stolenAt = 0, m_boardedAt = 0, m_messagesBefore = 0;
+    double m_sceneX = 0, m_sceneY = 0;
     CInstance* m_soda = nullptr;
     CInstance* m_piercer = nullptr;
     CInstance* m_chaw = nullptr;

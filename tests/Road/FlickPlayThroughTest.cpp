@@ -122,18 +122,9 @@ class FlickPlayThrough : public road_game::RoadPlayBack
             WatchTheBramble();
             return;
         }
-        const double lureState = Number("Lure", "state");
-        const bool landed = lureState == kInWater && m_lastLureState != kInWater;
-        m_lastLureState = lureState;
         const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
-        if (landed)
-        {
-            ++m_casts;
-            m_landedAt = m_roadFrames;
-            std::printf("landed %d at %d: %g %g\n", m_casts, m_roadFrames, lx, ly);
-        }
-        const bool settled = m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle;
-        if (settled && m_casts == 1 && lureState == kInWater)
+        if (LureLanded()) std::printf("landed %d at %d: %g %g\n", m_landings, m_roadFrames, lx, ly);
+        if (LandedFramesAgo(kSettle) && m_landings == 1 && Number("Lure", "state") == kInWater)
         {
             // The Tavfin takes the bait: on the hook as a bite leaves it.
             m_tavfin = Create("Tavfin", lx, ly);
@@ -163,8 +154,7 @@ class FlickPlayThrough : public road_game::RoadPlayBack
         ReelIn(kSeaX, kSeaY, 1500);
     }
 
-    int32_t m_casts = 0, m_landedAt = 0, m_approachAt = 0, m_rushAt = 0, m_snapAt = 0;
-    double m_lastLureState = 0;
+    int32_t m_approachAt = 0, m_rushAt = 0, m_snapAt = 0;
     CInstance* m_bramble = nullptr;
     CInstance* m_tavfin = nullptr;
     CInstance* m_tart = nullptr;

@@ -103,14 +103,12 @@ class MediumPlayThrough : public road_game::RoadPlayBack
             int32_t home = 0;
             Escort(m_ring, home);
         }
-        const double lureState = Number("Lure", "state");
-        if (lureState == kInWater && m_lastLureState != kInWater)
+        if (LureLanded())
         {
             m_baitOnLanding = Number("Lure", "size");
             int32_t escort = 0;
             Escort(escort, m_ringHome);
         }
-        m_lastLureState = lureState;
 
         const double state = Number(m_queen, "state");
         if (state == kHooked && m_hookedAt == 0)
@@ -180,7 +178,7 @@ class MediumPlayThrough : public road_game::RoadPlayBack
     }
 
     int32_t m_hookedAt = 0, m_caughtAt = 0, m_ring = 0, m_ringHome = 0, m_escortWhileHooked = 0;
-    double m_lastLureState = 0, m_queenId = -1, m_caughtBefore = 0, m_bookedBefore = 0, m_booked = 0;
+    double m_queenId = -1, m_caughtBefore = 0, m_bookedBefore = 0, m_booked = 0;
     double m_baitOnLanding = 0, m_baitWhenHooked = 0;
     bool m_hookedOnLure = false, m_pulled = false;
     CInstance* m_queen = nullptr;

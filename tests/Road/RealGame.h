@@ -485,10 +485,27 @@ class RoadPlayBack : public RealGame
         Frames(1);
         if (Run_CurrentRoomIndex() != Room_Find("NewWorld")) return;
         ++m_roadFrames;
+        const double lureState = Number("Lure", "state");
+        m_lureLanded = lureState == kLureInWater && m_lastLureState != kLureInWater;
+        m_lastLureState = lureState;
+        if (m_lureLanded)
+        {
+            ++m_landings;
+            m_lastLandingAt = m_roadFrames;
+        }
         Watch();
     }
     // What the test sets up and watches on each frame on the road.
     virtual void Watch() = 0;
+
+    // The lure's landings in the water, kept on each road frame before Watch (the same on replay): whether it landed in
+    // this frame, and whether this is the frame `frames` after its last landing (where it has settled on its line).
+    static constexpr double kLureInWater = 2;
+    bool LureLanded() const { return m_lureLanded; }
+    bool LandedFramesAgo(int32_t frames) const
+    {
+        return m_lastLandingAt > 0 && m_roadFrames == m_lastLandingAt + frames;
+    }
 
     // Waits for the road, points at (x, y) and lets 30 frames pass on the road.
     void ReachTheRoad(int32_t x, int32_t y)
@@ -595,6 +612,12 @@ class RoadPlayBack : public RealGame
     }
 
     int32_t m_roadFrames = 0;
+    // The casts landed in the water so far, and the road frame of the last.
+    int32_t m_landings = 0, m_lastLandingAt = 0;
+
+  private:
+    bool m_lureLanded = false;
+    double m_lastLureState = 0;
 };
 
 } // namespace road_game

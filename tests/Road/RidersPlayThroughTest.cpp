@@ -125,8 +125,6 @@ class RidersPlayThrough : public road_game::RoadPlayBack
 
         CInstance* lure = First("Lure");
         const double lureState = Number(lure, "state");
-        const bool landed = lureState == kInWater && m_lastLureState != kInWater;
-        m_lastLureState = lureState;
 
         // The Bleaper in the boat's wake, its leap at the flying lure and the bait it takes.
         if (!m_followedAt && Number(m_bleaper, "followingLure") > 0) m_followedAt = m_roadFrames;
@@ -140,7 +138,7 @@ class RidersPlayThrough : public road_game::RoadPlayBack
         if (m_leaptAt && !m_takenAt && Number(lure, "size") == -1) m_takenAt = m_roadFrames;
 
         // The bait on landing; the Great Cusper's curiosity, its coming and its bite.
-        if (landed && !m_hookedAt)
+        if (LureLanded() && !m_hookedAt)
         {
             m_landedAt = m_roadFrames;
             m_bait = Number(lure, "size");
@@ -163,7 +161,7 @@ class RidersPlayThrough : public road_game::RoadPlayBack
 
     int32_t m_followedAt = 0, m_leaptAt = 0, m_takenAt = 0, m_landedAt = 0, m_curiousAt = 0, m_comingAt = 0,
             m_hookedAt = 0;
-    double m_lastLureState = 0, m_leapFromPlayer = 0, m_bait = 0, m_greatId = -1;
+    double m_leapFromPlayer = 0, m_bait = 0, m_greatId = -1;
     bool m_leapLureFlying = false, m_onTheHook = false;
     CInstance* m_bleaper = nullptr;
     CInstance* m_great = nullptr;

@@ -63,14 +63,9 @@ class SchoolPlayThrough : public road_game::RoadPlayBack
     // The scenes, set where each cast lands, and what the test watches (the same frames on replay).
     void Watch() override
     {
-        const double lureState = Number("Lure", "state");
-        const bool landed = lureState == kInWater && m_lastLureState != kInWater;
-        m_lastLureState = lureState;
         const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
-        if (landed)
+        if (LureLanded())
         {
-            ++m_casts;
-            m_landedAt = m_roadFrames;
             // The first scene's fish are gone by the next cast: the Skrimp that was not eaten swims off.
             if (m_scene == 1)
                 for (const double skrimp : m_skrimpIds)
@@ -80,8 +75,7 @@ class SchoolPlayThrough : public road_game::RoadPlayBack
         }
         // The scenes come where the lure has settled on its line with its bait free (a fish of the jetty's schools
         // that took it first is landed, and the player casts again).
-        const bool settled =
-            m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle && !(Number("Lure", "fish") > 0) && m_scene < 2;
+        const bool settled = LandedFramesAgo(kSettle) && !(Number("Lure", "fish") > 0) && m_scene < 2;
         if (settled) ++m_scene;
         if (settled && m_scene == 1)
         {
@@ -176,9 +170,7 @@ class SchoolPlayThrough : public road_game::RoadPlayBack
     // Reels the line in with the button held until the rod and the lure are at rest, and lets go.
     void Reel() { ReelIn(kSeaX, kSeaY, 1500); }
 
-    int32_t m_casts = 0, m_scene = 0, m_landedAt = 0, m_eaterHookedAt = 0, m_eaterLandedAt = 0, m_yinYangBite = 0,
-            m_splitAt = 0;
-    double m_lastLureState = 0;
+    int32_t m_scene = 0, m_eaterHookedAt = 0, m_eaterLandedAt = 0, m_yinYangBite = 0, m_splitAt = 0;
     CInstance* m_skrimp[2] = {};
     double m_skrimpIds[2] = {};
     CInstance* m_skrimpHooked = nullptr;

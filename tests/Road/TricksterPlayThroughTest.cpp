@@ -39,17 +39,9 @@ class TricksterPlayThrough : public road_game::RoadPlayBack
   protected:
     void Watch() override
     {
-        const double lureState = Number("Lure", "state");
-        const bool landed = lureState == kInWater && m_lastLureState != kInWater;
-        m_lastLureState = lureState;
         const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
-        if (landed)
-        {
-            ++m_casts;
-            m_landedAt = m_roadFrames;
-        }
-        const bool settled = m_landedAt > 0 && m_roadFrames == m_landedAt + kSettle;
-        if (m_casts == 1 && !m_worm && Count("Worm") > 0)
+        const bool settled = LandedFramesAgo(kSettle);
+        if (m_landings == 1 && !m_worm && Count("Worm") > 0)
         {
             m_sceneX = lx;
             m_sceneY = ly;
@@ -68,7 +60,7 @@ class TricksterPlayThrough : public road_game::RoadPlayBack
         }
         if (m_takenAt && m_roadFrames == m_takenAt + 20) Builtin("screen_save", nullptr, {kWormPicture});
 
-        if (settled && m_casts == 2)
+        if (settled && m_landings == 2)
         {
             // A Sizzer comes by with its young; one of them is on the hook.
             m_sizzer = Create("Sizzer", lx - 300, ly + 40);
@@ -107,8 +99,8 @@ class TricksterPlayThrough : public road_game::RoadPlayBack
         }
     }
 
-    int32_t m_casts = 0, m_landedAt = 0, m_takenAt = 0, m_clampedAt = 0, m_snappedAt = 0;
-    double m_lastLureState = 0, m_sceneX = 0, m_sceneY = 0, m_wormId = -1;
+    int32_t m_takenAt = 0, m_clampedAt = 0, m_snappedAt = 0;
+    double m_sceneX = 0, m_sceneY = 0, m_wormId = -1;
     CInstance* m_worm = nullptr;
     CInstance* m_biter = nullptr;
     CInstance* m_sizzer = nullptr;
