@@ -1,12 +1,13 @@
-// Two tricksters played back in the real game: the game's own data file in the offscreen window, a recorded player
-// of level 12 whose Basic Rod attracts worms (the slot holds the Attract upgrade set to the Worm) and who casts from
-// the shore twice and reels in with the left button. At the first cast the lure touches the cliff: a worm is dug up
-// on the hook, and a Dezavavo (made there by the test: the world keeps its Dezavavo far out, where no worm is dug),
-// which goes only for a lure with something on it, takes the worm and is hooked in its place; it is reeled in and
-// landed (the worm holds the hook against the schools under the jetty's end). The second cast is a short one that
-// drops the lure just below the rod's tip, above those schools, whose fish would take a bait cast out among them
-// first; there a Sizzer's young is put on the hook by the test: its parent clamps onto the lure, drags it and raises
-// the tension until the line snaps.
+// Two tricksters played back in the real game: the game's own data file in the offscreen window.
+// - A recorded player of level 12 whose Basic Rod attracts worms (the slot holds the Attract upgrade set to the Worm)
+//   casts from the shore and reels in with the left button. The lure touches the cliff: a worm is dug up on the hook,
+//   and a Dezavavo (made there by the test: the world keeps its Dezavavo far out, where no worm is dug), which goes
+//   only for a lure with something on it, takes the worm and is hooked in its place; it is reeled in and landed (the
+//   worm holds the hook against the schools under the jetty's end).
+// - A recorded player of level 40 saved out at sea over the world's Sizzer and its young (the sixth boat, the Master
+//   Rod with the Sinker) casts short and holds the lure at their depth, casting again when the bait goes without a
+//   young on the hook. One of the young bites: its parent clamps onto the lure, drags it and raises the tension until
+//   the line snaps.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -16,6 +17,7 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
+#include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
 
 #include <cstdio>
@@ -32,7 +34,6 @@ const char* const kClampPicture = "tricks-sizzer-clamp.png";
 constexpr int32_t kMaxFrames = 4000;
 constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kHooked = 3, kSpecial = 7;
-constexpr int32_t kSettle = 120;
 
 class TricksterPlayThrough : public road_game::RoadPlayBack
 {
@@ -40,7 +41,6 @@ class TricksterPlayThrough : public road_game::RoadPlayBack
     void Watch() override
     {
         const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
-        const bool settled = LandedFramesAgo(kSettle);
         if (m_landings == 1 && !m_worm && Count("Worm") > 0)
         {
             m_sceneX = lx;
@@ -59,55 +59,26 @@ class TricksterPlayThrough : public road_game::RoadPlayBack
             m_wormGone = !Alive(int32_t(m_wormId)) || Number(m_worm, "state") != kHooked;
         }
         if (m_takenAt && m_roadFrames == m_takenAt + 20) Builtin("screen_save", nullptr, {kWormPicture});
-
-        if (settled && m_landings == 2)
-        {
-            // A Sizzer comes by with its young; one of them is on the hook.
-            m_sizzer = Create("Sizzer", lx - 300, ly + 40);
-            Builtin("path_end", m_sizzer);
-            const pwl::Value last =
-                Builtin("instance_find", nullptr, {Object_Find("Baby_Sizzer"), Count("Baby_Sizzer") - 1});
-            CInstance* young = Instance_Find(last.int32());
-            Set(young, "x", lx);
-            Set(young, "y", ly + 16);
-            Set(young, "state", kHooked);
-            Set(First("Lure"), "fish", Get(young, "id"));
-            Set(First("Lure"), "hookedFishSize", 1);
-        }
-        if (m_sizzer && !m_clampedAt && Number(m_sizzer, "state") == kSpecial && Get(m_sizzer, "locked"))
-            m_clampedAt = m_roadFrames;
-        if (m_clampedAt && m_roadFrames == m_clampedAt + 6) Builtin("screen_save", nullptr, {kClampPicture});
-        if (m_clampedAt && !m_snappedAt && Number("Lure", "size") == -2) m_snappedAt = m_roadFrames;
     }
 
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
-        for (int cast = 1; cast <= 2; ++cast)
-        {
-            if (cast == 1)
-                CastAt(kSeaX, kSeaY);
-            else
-                CastShortAt(kSeaX, kSeaY);
-            RunUntil([] { return false; }, 1);
-            if (cast == 1)
-                RunUntil([&] { return m_takenAt > 0 && m_roadFrames > m_takenAt + 30; }, 900);
-            else
-                RunUntil([&] { return m_snappedAt > 0 && m_roadFrames > m_snappedAt + 20; }, 900);
-            std::printf("cast %d: frame %d\n", cast, m_roadFrames);
-            ReelIn(kSeaX, kSeaY, 1500);
-        }
+        CastAt(kSeaX, kSeaY);
+        RunUntil([] { return false; }, 1);
+        RunUntil([&] { return m_takenAt > 0 && m_roadFrames > m_takenAt + 30; }, 900);
+        std::printf("cast: frame %d\n", m_roadFrames);
+        ReelIn(kSeaX, kSeaY, 1500);
     }
 
-    int32_t m_takenAt = 0, m_clampedAt = 0, m_snappedAt = 0;
+    int32_t m_takenAt = 0;
     double m_sceneX = 0, m_sceneY = 0, m_wormId = -1;
     CInstance* m_worm = nullptr;
     CInstance* m_biter = nullptr;
-    CInstance* m_sizzer = nullptr;
     bool m_dugOnTheHook = false, m_wormGone = false;
 };
 
-TEST_F(TricksterPlayThrough, ABiggerFishTakesTheDugWormAndASizzerSnapsTheLineForItsYoung)
+TEST_F(TricksterPlayThrough, ABiggerFishTakesTheDugWorm)
 {
     if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
@@ -123,15 +94,111 @@ TEST_F(TricksterPlayThrough, ABiggerFishTakesTheDugWormAndASizzerSnapsTheLineFor
     ASSERT_GT(m_takenAt, 0) << "the Dezavavo takes the worm";
     EXPECT_TRUE(m_wormGone) << "the worm is eaten";
     EXPECT_EQ(m_book.LandedCount(), 1) << "the Dezavavo is landed (the catch book checks its booking)";
-    ASSERT_GT(m_clampedAt, 0) << "the Sizzer clamps onto the lure";
-    EXPECT_GT(m_snappedAt, m_clampedAt) << "and the line snaps";
 
-    for (const char* picture : {kWormPicture, kClampPicture})
+    const int32_t differ = road_game::CompareWithStored(kWormPicture);
+    EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
+    EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
+}
+
+// The Sizzer at sea: a player of level 40 saved over the world's Sizzer and its young, 70 px short of where they
+// school (the sixth boat, the Master Rod with the Sinker).
+const std::string kSizzerRecording = std::string(PW_ROAD_DATA_DIR) + "/tricks-sizzer.rec";
+const char* const kSizzerSlot =
+    "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\n"
+    "nightfall=\"1.000000\"\nxPos=\"15930.000000\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n"
+    "[Unlocks]\nicon_Boats=\"1.000000\"\nicon_Rods=\"1.000000\"\nboat6=\"1.000000\"\n"
+    "rod0=\"1.000000\"\nrod5=\"1.000000\"\ntool2=\"0.000000\"\nlure4=\"0.000000\"\n"
+    "[Upgrades]\nupg50=16\n";
+// The depth the lure is held at: the young's, about their parent.
+constexpr double kSizzerDepth = 3000;
+// Casts at most: the Sizzer or another fish may take the bait before a young is hooked.
+constexpr int32_t kSizzerCasts = 4, kSizzerFrames = 6000;
+constexpr double kSnapped = -2;
+
+class SizzerPlayThrough : public road_game::RoadPlayBack
+{
+  protected:
+    void Watch() override
     {
-        const int32_t differ = road_game::CompareWithStored(picture);
-        EXPECT_GE(differ, 0) << picture << ": the shot and the stored picture have one size";
-        EXPECT_LE(differ, road_game::kPictureTolerance) << picture << ": pixels that differ from the stored picture";
+        CInstance* sizzer = First("Sizzer");
+        const double hooked = Number("Lure", "fish");
+        CInstance* onHook = hooked > 0 ? Instance_Find(int32_t(hooked)) : nullptr;
+        if (onHook && Number(onHook, "object_index") == Object_Find("Baby_Sizzer") && !m_young)
+        {
+            m_young = onHook;
+            m_youngAt = m_roadFrames;
+            m_youngsParent = Number(onHook, "parent") == Number(sizzer, "id");
+            std::printf("a young on the hook at road frame %d\n", m_roadFrames);
+        }
+        if (m_young && !m_clampedAt && Number(sizzer, "state") == kSpecial && Get(sizzer, "locked").real() > 0)
+        {
+            m_clampedAt = m_roadFrames;
+            m_youngOnTheHookAtClamp = Number("Lure", "fish") == Number(m_young, "id");
+        }
+        if (m_clampedAt && m_roadFrames == m_clampedAt + 6) Builtin("screen_save", nullptr, {kClampPicture});
+        if (m_clampedAt && !m_snappedAt && Number("Lure", "size") == kSnapped)
+        {
+            m_snappedAt = m_roadFrames;
+            m_tensionBeforeSnap = m_tension;
+        }
+        m_tension = Number("Lure", "tether_tension");
+        if (m_snappedAt && m_roadFrames == m_snappedAt + 3)
+            m_youngFreed = Number("Lure", "fish") != Number(m_young, "id") && Number(m_young, "state") != kHooked;
     }
+
+    // The scripted player: a short cast, the lure held at the young's depth until the line snaps; when the bait goes
+    // first (the lure comes back without a catch), the lure is reeled in and cast again.
+    void Play()
+    {
+        ReachTheRoad(kSeaX, kSeaY);
+        const auto done = [&] { return m_snappedAt > 0 && m_roadFrames > m_snappedAt + 20; };
+        for (int32_t cast = 1; cast <= kSizzerCasts && !done(); ++cast)
+        {
+            CastOutAt(kSeaX, kSeaY, 1.5);
+            bool out = false;
+            HoldTheLureAt([] { return kSizzerDepth; },
+                          [&]
+                          {
+                              out = out || Number("Lure", "state") == kInWater;
+                              return done() || (!m_young && Number("Lure", "size") < 0) ||
+                                     (out && Number("Lure", "state") == 0);
+                          },
+                          kSizzerFrames - m_roadFrames, kSeaX, kSeaY);
+            std::printf("cast %d: road frame %d, bait %g\n", cast, m_roadFrames, Number("Lure", "size"));
+            ReelIn(kSeaX, kSeaY, 1200);
+        }
+    }
+
+    CInstance* m_young = nullptr;
+    int32_t m_youngAt = 0, m_clampedAt = 0, m_snappedAt = 0;
+    double m_tension = 0, m_tensionBeforeSnap = 0;
+    bool m_youngsParent = false, m_youngOnTheHookAtClamp = false, m_youngFreed = false;
+};
+
+TEST_F(SizzerPlayThrough, ASizzerSnapsTheLineForItsYoungOnTheHook)
+{
+    if (!HasRecording(kSizzerRecording))
+        GTEST_SKIP() << "no recording in " << kSizzerRecording << " (scripts/record-road records one)";
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
+    ASSERT_TRUE(StartGame());
+    road_game::SaveTheSlot(kSizzerSlot);
+    ASSERT_TRUE(PlayOrReplay(
+        kSizzerRecording, "tricks-sizzer.rec", [&] { Play(); }, kSizzerFrames));
+    ASSERT_TRUE(Driver().Running());
+
+    EXPECT_EQ(Number("Keeper", "level"), 40) << "the slot's level";
+    ASSERT_TRUE(m_young) << "one of the Sizzer's young bites";
+    EXPECT_TRUE(m_youngsParent) << "the world's Sizzer is its parent";
+    ASSERT_GT(m_clampedAt, m_youngAt) << "the Sizzer clamps onto the lure";
+    EXPECT_TRUE(m_youngOnTheHookAtClamp) << "while its young hangs on it";
+    ASSERT_GT(m_snappedAt, m_clampedAt) << "and the line snaps";
+    EXPECT_GT(m_tensionBeforeSnap, 0) << "its tension raised";
+    EXPECT_TRUE(m_youngFreed) << "the young is free";
+    EXPECT_EQ(m_book.LandedCount(), 0) << "nothing landed";
+
+    const int32_t differ = road_game::CompareWithStored(kClampPicture);
+    EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
+    EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
 }
 
 } // namespace tricks_playthrough
