@@ -576,6 +576,21 @@ class RoadPlayBack : public RealGame
         RunUntil([] { return false; }, 10);
     }
 
+    // After a reel the catch hangs at the rod tip: short presses swing it back onto the bank or the boat's deck,
+    // which lands it (a press let go on the swing out casts it again, and it is reeled in once more).
+    void SwingTheCatchIn(int32_t x, int32_t y)
+    {
+        for (int32_t hold : {6, 8, 10, 12, 14})
+        {
+            if (!(Number("Lure", "fish") > 0)) break;
+            PushButton(true, x, y);
+            RunUntil([] { return false; }, hold);
+            PushButton(false, x, y);
+            RunUntil([] { return !(Number("Lure", "fish") > 0) || Number("Lure", "state") == kLureInWater; }, 300);
+            if (Number("Lure", "state") == kLureInWater) ReelIn(x, y, 2400);
+        }
+    }
+
     // Points at the centre of an instance's bounding box, as the window shows it (PointAtInstance), and leaves the
     // pointer there.
     void PointAt(CInstance* i, int32_t& x, int32_t& y)

@@ -1,12 +1,15 @@
-// The small fish's pairs played back in the real game: the game's own data file in the offscreen window, a recorded
-// player who casts from the shore and reels in with the left button (the recorder restores the random generator, so
-// the sea and the scenes come back as they were recorded). The casts are short ones that drop the lure just below the
-// rod's tip, above the schools under the jetty's end; a small fish of theirs that takes the bait before a scene comes
-// is landed and the player casts again. Where the first cast with its bait free settles, a pair of Skrimp huddles:
-// one takes the hook as live bait, a bigger fish that comes by eats it off the hook and is hooked in its place; reeled
-// in and swung back into the bank, it is landed. Where the next one settles, a Yin and a Yang circle their homes
-// apart: both follow the baited lure, pair up, and only then bite; while one is on the line the other circles it, and
-// pulled out of the water the pair is split.
+// The small fish's pairs played back in the real game: the game's own data file in the offscreen window.
+// - A recorded player of level 40 saved out at sea over the world's pair of Skrimp (the sixth boat, the Master Rod with
+//   the Sinker) casts short and holds the lure where the pair huddles: one takes the hook as live bait, a bigger fish
+//   that comes by eats it off the hook and is hooked in its place; reeled in and swung onto the deck, it is landed.
+// - A recorded player who casts from the shore and reels in with the left button (the recorder restores the random
+//   generator, so the sea and the scene come back as they were recorded). The casts are short ones that drop the lure
+//   just below the rod's tip, above the schools under the jetty's end; a small fish of theirs that takes the bait
+//   before the scene comes is landed and the player casts again. Where a cast with its bait free settles, a Yin and a
+//   Yang (made there by the test) circle their homes apart: both follow the baited lure, pair up, and only then bite;
+//   while one is on the line the other circles it, and pulled out of the water the pair is split. The world's Yin and
+//   Yang lie at 2830 and 3070 under the schools of the open sea, whose fish take a bait sinking to them on the way
+//   down on every cast tried.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -17,6 +20,7 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
+#include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
 
 #include <SDL.h>
@@ -58,34 +62,16 @@ class SchoolPlayThrough : public road_game::RoadPlayBack
         const pwl::Value id = Builtin("instance_create_depth", nullptr, {x, y, 0, Object_Find(object)});
         return Instance_Find(id.int32());
     }
-    static void Button(bool down) { road_game::PushButton(down, kSeaX, kSeaY); }
 
     // The scenes, set where each cast lands, and what the test watches (the same frames on replay).
     void Watch() override
     {
         const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
-        if (LureLanded())
-        {
-            // The first scene's fish are gone by the next cast: the Skrimp that was not eaten swims off.
-            if (m_scene == 1)
-                for (const double skrimp : m_skrimpIds)
-                    if (skrimp > 0 && Builtin("instance_exists", nullptr, {skrimp}) &&
-                        Number(Instance_Find(int32_t(skrimp)), "state") != kDead)
-                        Builtin("instance_destroy", nullptr, {skrimp});
-        }
-        // The scenes come where the lure has settled on its line with its bait free (a fish of the jetty's schools
+        // The scene comes where the lure has settled on its line with its bait free (a fish of the jetty's schools
         // that took it first is landed, and the player casts again).
-        const bool settled = LandedFramesAgo(kSettle) && !(Number("Lure", "fish") > 0) && m_scene < 2;
+        const bool settled = LandedFramesAgo(kSettle) && !(Number("Lure", "fish") > 0) && m_scene < 1;
         if (settled) ++m_scene;
         if (settled && m_scene == 1)
-        {
-            // A Skrimp pair, huddling by the lure.
-            m_skrimp[0] = Create("Skrimp", lx - 15, ly + 30);
-            m_skrimp[1] = Create("Skrimp", lx + 5, ly + 40);
-            for (int k = 0; k < 2; ++k)
-                m_skrimpIds[k] = Number(m_skrimp[k], "id");
-        }
-        if (settled && m_scene == 2)
         {
             // A Yin and a Yang, each within reach of the lure on either side of it.
             m_yin = Create("Yin", lx - 40, ly + 20);
@@ -93,20 +79,6 @@ class SchoolPlayThrough : public road_game::RoadPlayBack
         }
         const double hooked = Number("Lure", "fish");
         CInstance* onHook = hooked > 0 ? Instance_Find(int32_t(hooked)) : nullptr;
-        const int32_t onHookObject = onHook ? int32_t(Number(onHook, "object_index")) : -1;
-        if (m_scene == 1 && onHook && onHookObject == Object_Find("Skrimp") && !m_skrimpHooked)
-        {
-            m_skrimpHooked = onHook;
-            // A bigger fish comes by the struggling bait, within its reach.
-            m_eater = Create("Curby", lx + 30, ly + 10);
-        }
-        if (m_eater && onHook == m_eater && !m_eaterHookedAt)
-        {
-            m_eaterHookedAt = m_roadFrames;
-            m_skrimpDiedByThen = Number(m_skrimpHooked, "state") == kDead;
-        }
-        if (m_eater && !m_eaterLandedAt && Number(m_eater, "state") == kCaught) m_eaterLandedAt = m_roadFrames;
-        if (m_eaterHookedAt && m_roadFrames == m_eaterHookedAt + 20) Builtin("screen_save", nullptr, {kEatenPicture});
         if (m_yin && m_yang && m_yinYangBite == 0)
         {
             m_pairedBeforeBite = Number(m_yin, "partner") > 0 && Number(m_yang, "partner") > 0 &&
@@ -131,58 +103,42 @@ class SchoolPlayThrough : public road_game::RoadPlayBack
             m_splitAt = m_roadFrames;
     }
 
-    // The scripted player (recording only): two casts from the shore; each waits for a bite, reels in, and lets go.
+    // The scripted player (recording only): short casts from the shore until the pair's bite; each waits for a bite,
+    // reels in, and swings the catch into the bank.
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
         for (int cast = 1; cast <= kMostCasts; ++cast)
         {
-            const int32_t scene = m_scene + 1;
+            const bool before = m_scene < 1;
             CastShortAt(kSeaX, kSeaY);
             RunUntil([] { return false; }, 1);
-            // Waits for the catch that counts: the bigger fish that ate the bait, or the pair's bite; or, before the
-            // scene has come, for a small fish of the schools that took the bait first.
-            const auto bitFirst = [&] { return m_scene < scene && Number("Lure", "fish") > 0; };
-            if (scene == 1)
-                RunUntil([&] { return bitFirst() || (m_eaterHookedAt > 0 && m_roadFrames > m_eaterHookedAt + 30); },
-                         900);
-            else
-                RunUntil([&] { return bitFirst() || (m_yinYangBite > 0 && m_roadFrames > m_yinYangBite + 40); }, 900);
+            // Waits for the pair's bite or, before the scene has come, for a small fish of the schools that took the
+            // bait first.
+            RunUntil(
+                [&]
+                {
+                    return (before && m_scene < 1 && Number("Lure", "fish") > 0) ||
+                           (m_yinYangBite > 0 && m_roadFrames > m_yinYangBite + 40);
+                },
+                900);
             std::printf("cast %d (scene %d): frame %d, lure %g %g, fish %g\n", cast, int(m_scene), m_roadFrames,
                         Number("Lure", "x"), Number("Lure", "y"), Number("Lure", "fish"));
-            Reel();
-            // The catch hangs at the rod tip: short presses swing the lure back into the bank, which lands it (a
-            // press let go on the swing out casts it again, and it is reeled in once more).
-            for (int32_t hold : {6, 8, 10, 12})
-            {
-                if (!(Number("Lure", "fish") > 0)) break;
-                Button(true);
-                RunUntil([] { return false; }, hold);
-                Button(false);
-                RunUntil([] { return !(Number("Lure", "fish") > 0) || Number("Lure", "state") == kInWater; }, 300);
-                if (Number("Lure", "state") == kInWater) Reel();
-            }
+            ReelIn(kSeaX, kSeaY, 1500);
+            SwingTheCatchIn(kSeaX, kSeaY);
             RunUntil([] { return false; }, 30);
-            if (scene == 2 && m_scene == 2) break;
+            if (m_yinYangBite > 0) break;
         }
     }
 
-    // Reels the line in with the button held until the rod and the lure are at rest, and lets go.
-    void Reel() { ReelIn(kSeaX, kSeaY, 1500); }
-
-    int32_t m_scene = 0, m_eaterHookedAt = 0, m_eaterLandedAt = 0, m_yinYangBite = 0, m_splitAt = 0;
-    CInstance* m_skrimp[2] = {};
-    double m_skrimpIds[2] = {};
-    CInstance* m_skrimpHooked = nullptr;
-    CInstance* m_eater = nullptr;
+    int32_t m_scene = 0, m_yinYangBite = 0, m_splitAt = 0;
     CInstance* m_yin = nullptr;
     CInstance* m_yang = nullptr;
     CInstance* m_free = nullptr;
-    bool m_skrimpDiedByThen = false, m_pairedBeforeBite = false, m_pairedAtBite = false, m_wasPaired = false,
-         m_circlesHooked = false;
+    bool m_pairedBeforeBite = false, m_pairedAtBite = false, m_wasPaired = false, m_circlesHooked = false;
 };
 
-TEST_F(SchoolPlayThrough, ABiggerFishEatsTheSkrimpOffTheHookAndYinAndYangBiteAsAPair)
+TEST_F(SchoolPlayThrough, YinAndYangBiteAsAPair)
 {
     if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
@@ -207,22 +163,118 @@ TEST_F(SchoolPlayThrough, ABiggerFishEatsTheSkrimpOffTheHookAndYinAndYangBiteAsA
     }
     ASSERT_TRUE(Driver().Running());
 
-    ASSERT_TRUE(m_skrimpHooked) << "a Skrimp of the pair takes the hook";
-    ASSERT_GT(m_eaterHookedAt, 0) << "the bigger fish is hooked";
-    EXPECT_TRUE(m_skrimpDiedByThen) << "it ate the Skrimp off the hook";
-    EXPECT_GT(m_eaterLandedAt, m_eaterHookedAt) << "it is landed";
-
     ASSERT_GT(m_yinYangBite, 0) << "the Yin or the Yang bites";
     EXPECT_TRUE(m_pairedAtBite) << "only as a pair";
     EXPECT_TRUE(m_circlesHooked) << "the free one circles the hooked one";
     EXPECT_GT(m_splitAt, m_yinYangBite) << "pulled out of the water, the pair is split";
 
-    for (const char* picture : {kEatenPicture, kPairPicture})
+    const int32_t differ = road_game::CompareWithStored(kPairPicture);
+    EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
+    EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
+}
+
+// The Skrimp at sea: a player of level 40 saved 70 px short of where the world's pair huddles (the sixth boat, the
+// Master Rod with the Sinker).
+const std::string kSkrimpRecording = std::string(PW_ROAD_DATA_DIR) + "/school-skrimp.rec";
+const char* const kSkrimpSlot =
+    "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\n"
+    "nightfall=\"1.000000\"\nxPos=\"5228.000000\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n"
+    "[Unlocks]\nicon_Boats=\"1.000000\"\nicon_Rods=\"1.000000\"\nboat6=\"1.000000\"\n"
+    "rod0=\"1.000000\"\nrod5=\"1.000000\"\ntool2=\"0.000000\"\nlure4=\"0.000000\"\n"
+    "[Upgrades]\nupg50=16\n";
+// The depth the lure is held at: the pair's.
+constexpr double kSkrimpDepth = 3445;
+constexpr int32_t kSkrimpCasts = 4, kSkrimpFrames = 6000;
+
+class SkrimpPlayThrough : public road_game::RoadPlayBack
+{
+  protected:
+    void Watch() override
     {
-        const int32_t differ = road_game::CompareWithStored(picture);
-        EXPECT_GE(differ, 0) << picture << ": the shot and the stored picture have one size";
-        EXPECT_LE(differ, road_game::kPictureTolerance) << picture << ": pixels that differ from the stored picture";
+        const double hooked = Number("Lure", "fish");
+        CInstance* onHook = hooked > 0 ? Instance_Find(int32_t(hooked)) : nullptr;
+        const bool skrimp = onHook && Number(onHook, "object_index") == Object_Find("Skrimp");
+        if (skrimp && !m_skrimp)
+        {
+            m_skrimp = onHook;
+            m_skrimpAt = m_roadFrames;
+            m_worldsPair = Number(onHook, "TRUE_START_Y") > 3000;
+            std::printf("a Skrimp on the hook at road frame %d\n", m_roadFrames);
+        }
+        if (m_skrimp && onHook && !skrimp && !m_eater)
+        {
+            m_eater = onHook;
+            m_eaterHookedAt = m_roadFrames;
+            m_skrimpDiedByThen = Number(m_skrimp, "state") == kDead;
+            m_eaterBigger = Number(onHook, "size") > Number(m_skrimp, "size");
+            std::printf("%s hooked in its place at road frame %d\n",
+                        Object_GetName(Get(onHook, "object_index").int32()), m_roadFrames);
+        }
+        if (m_eaterHookedAt && m_roadFrames == m_eaterHookedAt + 20) Builtin("screen_save", nullptr, {kEatenPicture});
+        if (m_eater && !m_eaterLandedAt && Number(m_eater, "state") == kCaught)
+        {
+            m_eaterLandedAt = m_roadFrames;
+            m_onTheBoat = Number("Boat", "fish_count");
+        }
     }
+
+    // The scripted player: a short cast, the lure held at the pair's depth until the bigger fish is hooked (cast again
+    // when the bait goes first), reeled in and swung onto the deck.
+    void Play()
+    {
+        ReachTheRoad(kSeaX, kSeaY);
+        for (int32_t cast = 1; cast <= kSkrimpCasts && !m_eaterLandedAt; ++cast)
+        {
+            CastOutAt(kSeaX, kSeaY, 1.5);
+            bool out = false;
+            HoldTheLureAt([] { return kSkrimpDepth; },
+                          [&]
+                          {
+                              out = out || Number("Lure", "state") == kInWater;
+                              return (m_eaterHookedAt > 0 && m_roadFrames > m_eaterHookedAt + 30) ||
+                                     Number("Lure", "size") < 0 || (out && Number("Lure", "state") == 0) ||
+                                     (Number("Lure", "fish") > 0 && !m_skrimp);
+                          },
+                          kSkrimpFrames - m_roadFrames, kSeaX, kSeaY);
+            std::printf("cast %d: road frame %d, bait %g, fish %g\n", cast, m_roadFrames, Number("Lure", "size"),
+                        Number("Lure", "fish"));
+            ReelIn(kSeaX, kSeaY, 2400);
+            SwingTheCatchIn(kSeaX, kSeaY);
+            RunUntil([] { return false; }, 30);
+        }
+    }
+
+    CInstance* m_skrimp = nullptr;
+    CInstance* m_eater = nullptr;
+    int32_t m_skrimpAt = 0, m_eaterHookedAt = 0, m_eaterLandedAt = 0;
+    double m_onTheBoat = 0;
+    bool m_worldsPair = false, m_skrimpDiedByThen = false, m_eaterBigger = false;
+};
+
+TEST_F(SkrimpPlayThrough, ABiggerFishEatsTheSkrimpOffTheHook)
+{
+    if (!HasRecording(kSkrimpRecording))
+        GTEST_SKIP() << "no recording in " << kSkrimpRecording << " (scripts/record-road records one)";
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
+    ASSERT_TRUE(StartGame());
+    road_game::SaveTheSlot(kSkrimpSlot);
+    ASSERT_TRUE(PlayOrReplay(
+        kSkrimpRecording, "school-skrimp.rec", [&] { Play(); }, kSkrimpFrames));
+    ASSERT_TRUE(Driver().Running());
+
+    EXPECT_EQ(Number("Keeper", "level"), 40) << "the slot's level";
+    ASSERT_TRUE(m_skrimp) << "a Skrimp takes the hook";
+    EXPECT_TRUE(m_worldsPair) << "one of the world's pair";
+    ASSERT_GT(m_eaterHookedAt, m_skrimpAt) << "a fish is hooked in its place";
+    EXPECT_TRUE(m_eaterBigger) << "a bigger one";
+    EXPECT_TRUE(m_skrimpDiedByThen) << "it ate the Skrimp off the hook";
+    ASSERT_GT(m_eaterLandedAt, m_eaterHookedAt) << "it is landed";
+    EXPECT_EQ(m_onTheBoat, 1) << "onto the boat";
+    EXPECT_EQ(m_book.LandedCount(), 1) << "and booked once (the catch book checks its booking)";
+
+    const int32_t differ = road_game::CompareWithStored(kEatenPicture);
+    EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
+    EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
 }
 
 } // namespace school_playthrough

@@ -112,17 +112,7 @@ class SeaSavePlayThrough : public road_game::RoadPlayBack
                 return;
             }
             ReelIn(kSeaX, kSeaY, 2400);
-            // The catch hangs at the rod tip: short presses swing it back onto the deck, which lands it (a press let
-            // go on the swing out casts it again, and it is reeled in once more).
-            for (int32_t hold : {6, 8, 10, 12, 14})
-            {
-                if (!OnTheHook()) break;
-                road_game::PushButton(true, kSeaX, kSeaY);
-                RunUntil([] { return false; }, hold);
-                road_game::PushButton(false, kSeaX, kSeaY);
-                RunUntil([] { return !OnTheHook() || Number("Lure", "state") == 2; }, 300);
-                if (Number("Lure", "state") == 2) ReelIn(kSeaX, kSeaY, 2400);
-            }
+            SwingTheCatchIn(kSeaX, kSeaY);
             std::printf("  landed: %g on the boat\n", Number("Boat", "fish_count"));
             RunUntil([] { return false; }, 30);
         }
