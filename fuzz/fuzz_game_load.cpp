@@ -2,9 +2,10 @@
 // game's own world (its data file, started headless on the null device). The world is started once; after each load
 // the instances the load made (a boat and its background, menus, messages, the fish of the catch) are destroyed, so
 // that every input meets the world as the game's start left it, and every input is read from a save folder that
-// holds nothing but it (no copies kept aside by earlier inputs). The world is still started anew every two thousand
-// inputs, for what a load leaves in the instances it found. The save area lies in memory when the system has a
-// memory file system: each load writes the slot back, flushed to the disk.
+// holds nothing but it (no copies kept aside by earlier inputs). The world is still started anew every ten thousand
+// inputs, more than a brief run makes, for what the loads leave in the instances they found (the process grows by
+// well under a tenth of a megabyte a load). The save area lies in memory when the system has a memory file system:
+// each load writes the slot back, flushed to the disk.
 #include "Base/GamePaths.h"
 #include "Host/Clock/Clock.h"
 #include "Instance/Instance.h"
@@ -41,7 +42,7 @@ int64_t Noon()
     return 1773144000;
 }
 
-constexpr int32_t kLoadsPerWorld = 2000;
+constexpr int32_t kLoadsPerWorld = 10000;
 // Inputs longer than this are left out: the game's own saves of a few records are this size, and a load's cost grows
 // with its text.
 constexpr size_t kLongestInput = 4096;
