@@ -8,7 +8,6 @@
 // each load writes the slot back, flushed to the disk.
 #include "Base/GamePaths.h"
 #include "Host/Clock/Clock.h"
-#include "Instance/Instance.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
@@ -19,7 +18,6 @@
 #include "VM/VM_FunctionTable.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -53,8 +51,7 @@ struct World
     std::vector<uint8_t> game;
     std::unique_ptr<RunTestDriver> driver;
     int32_t loads = 0;
-    int32_t lastStarted = 0; // the last instance id the start gave out
-    int32_t lastSeen = 0;    // the last one given out when the previous load was undone
+    int32_t lastSeen = 0; // the last instance id given out when the previous load was undone (or the world started)
 
     CInstance* Manager() const { return Instance_FindNth(nullptr, nullptr, Object_Find("SaveManager"), 0); }
 
@@ -71,7 +68,7 @@ struct World
             driver->RunFrames(1);
         driver->RunFrames(2);
         loads = 0;
-        lastStarted = lastSeen = Instance_LastId;
+        lastSeen = Instance_LastId;
         return Manager() != nullptr;
     }
 
@@ -104,21 +101,15 @@ struct World
     // them), and are taken out of the room as a frame's end does.
     void Undo()
     {
-        if (Instance_LastId == lastSeen) return;
-        std::vector<int32_t> made;
-        Instance_ForEachInIdMap(
-            [](CInstance* instance, void* user)
-            {
-                auto& self = *static_cast<World*>(static_cast<void**>(user)[0]);
-                if (instance->m_id > self.lastStarted)
-                    static_cast<std::vector<int32_t>*>(static_cast<void**>(user)[1])->push_back(instance->m_id);
-            },
-            std::array<void*, 2>{this, &made}.data());
-        for (int32_t id : made)
-            Instance_DestroyTarget(nullptr, nullptr, id, true, true);
+        // Ids are given out in order: what the load made has the ids after the last one seen. What a destroy event
+        // makes goes with the next load.
+        const int32_t last = Instance_LastId;
+        if (last == lastSeen) return;
+        for (int32_t id = lastSeen + 1; id <= last; ++id)
+            if (Instance_Find(id)) Instance_DestroyTarget(nullptr, nullptr, id, true, true);
         Instance_ProcessPending();
         if (Room_Current) Room_Current->RemoveDestroyedInstances(false);
-        lastSeen = Instance_LastId;
+        lastSeen = last;
     }
 
     // The slot's folder emptied of what earlier inputs left (the slot written back, copies kept aside) but the lock.
