@@ -44,7 +44,7 @@ const char* const kGreatPicture = "riders-greatcusper.png";
 constexpr int32_t kMaxFrames = 4000;
 // The Great Cusper rises slowly from the deep, and a large bait is made only by a medium catch (which fish bites first
 // is the world's chance), so the player may cast many times before the Great Cusper is the first at the bait.
-constexpr int32_t kCusperFrames = 48000;
+constexpr int32_t kCusperFrames = 80000;
 constexpr int kSeaX = 760, kSeaY = 560;
 // The frames the button is held for a long cast with the Good Rod (let go as it swings out at its fastest).
 constexpr int32_t kCastHold = 60;
@@ -56,7 +56,7 @@ constexpr double kSeraphGap = 1000;
 constexpr double kFlying = 1, kInWater = 2, kHooked = 3;
 // The depth a medium bait is held at, and the casts the player makes at most.
 constexpr double kMiddleWater = 2000;
-constexpr int32_t kCusperCasts = 30;
+constexpr int32_t kCusperCasts = 50;
 
 // A player of level 40 on the Boat7 who owns the Good Rod and fishes with it, with the shops and the rod upgrades that
 // the level has opened.
