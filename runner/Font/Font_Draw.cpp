@@ -3,6 +3,8 @@
 #include "Font/Font_Class.h"
 
 #include "Drawing/Draw_State.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Matrix.h"
 #include "Graphics/VertexBuilder.h"
 #include "Resource/Sprite_Record.h"
 
@@ -55,6 +57,35 @@ struct Corners
     float x[4], y[4]; // top-left, top-right, bottom-right, bottom-left
 };
 
+// Moves an unrotated glyph quad by less than half a pixel of the target it is drawn on, so that the middle of the
+// glyph's first column and first row of the font image (past its border and margin `m`) lands on the middle of a
+// pixel. Drawn at a scale other than one (a view wider than its port), a one-pixel stem that fell between two pixels
+// would be drawn as two faint halves; snapped, where a text stands no longer decides how its glyphs look. Only for
+// matrices that scale and move (no turn, no perspective); the pen is not moved, so the glyphs keep their spacing.
+void SnapToPixels(Corners& p, const FontGlyph& g, float m)
+{
+    const float* t = GR_MatrixPtr(MATRIX_WORLD_VIEW_PROJECTION);
+    const int32_t* port = g_Graphics.viewport;
+    const float sx = t[0] * float(port[2]) * 0.5f, sy = -t[5] * float(port[3]) * 0.5f;
+    if (std::fabs(sx) < 1e-6f || std::fabs(sy) < 1e-6f || port[2] <= 0 || port[3] <= 0) return;
+    if (std::fabs(t[1]) > 1e-6f * std::fabs(t[0]) || std::fabs(t[4]) > 1e-6f * std::fabs(t[5]) || t[3] != 0.0f ||
+        t[7] != 0.0f || t[15] != 1.0f)
+        return;
+    const float ox = float(port[0]) + (t[12] + 1.0f) * float(port[2]) * 0.5f,
+                oy = float(port[1]) + (1.0f - t[13]) * float(port[3]) * 0.5f;
+    // The middle of the first inked texel, as a share of the quad's width and height.
+    const float across = (1.5f + m) / (float(g.width) + 2.0f + 2.0f * m),
+                down = (1.5f + m) / (float(g.height) + 2.0f + 2.0f * m);
+    const float px = sx * (p.x[0] + (p.x[1] - p.x[0]) * across) + ox,
+                py = sy * (p.y[0] + (p.y[3] - p.y[0]) * down) + oy;
+    float dx = (std::floor(px) + 0.5f - px) / sx, dy = (std::floor(py) + 0.5f - py) / sy;
+    // A glyph already on the grid stays where it is to the last bit.
+    if (std::fabs(dx * sx) < 1e-3f) dx = 0.0f;
+    if (std::fabs(dy * sy) < 1e-3f) dy = 0.0f;
+    for (int k = 0; k < 4; ++k)
+        p.x[k] += dx, p.y[k] += dy;
+}
+
 // Six vertices of a triangle list; false when the batch gives none.
 bool WriteQuad(const CFontPW::QuadSource& q, const Corners& p, float uL, float vT, float uR, float vB,
                const uint32_t c[4])
@@ -93,6 +124,7 @@ bool AxisQuad(const CFontPW::QuadSource& q, const FontGlyph& g, float x, float y
     r.x[1] = right, r.y[1] = top;
     r.x[2] = right, r.y[2] = bottom;
     r.x[3] = left, r.y[3] = bottom;
+    SnapToPixels(r, g, m);
     float uL, vT, uR, vB;
     GlyphUV(q, g, m, uL, vT, uR, vB);
     return WriteQuad(q, r, uL, vT, uR, vB, c);
@@ -110,6 +142,7 @@ bool GeneralQuad(const CFontPW::QuadSource& q, const FontGlyph& g, float x, floa
     p.x[1] = x + w * cs, p.y[1] = y - w * sn;
     p.x[3] = x + h * sn, p.y[3] = y + h * cs;
     p.x[2] = p.x[1] + h * sn, p.y[2] = p.y[1] + h * cs;
+    if (angle == 0.0f) SnapToPixels(p, g, 0.0f);
     float uL, vT, uR, vB;
     GlyphUV(q, g, 0.0f, uL, vT, uR, vB);
     return WriteQuad(q, p, uL, vT, uR, vB, c);
@@ -249,6 +282,7 @@ void CFontPW::DrawLineTransformed(float x, float y, const uint32_t* text, float 
             r.x[1] = right, r.y[1] = top;
             r.x[2] = right, r.y[2] = bottom;
             r.x[3] = left, r.y[3] = bottom;
+            SnapToPixels(r, *g, m);
             float uL, vT, uR, vB;
             GlyphUV(q, *g, m, uL, vT, uR, vB);
             if (!WriteQuad(q, r, uL, vT, uR, vB, c)) return;

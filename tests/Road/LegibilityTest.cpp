@@ -13,8 +13,8 @@
 //   - lie inside its box: what lies under it and a pixel around it is one plain surface (no edge of a card, a
 //     picture, another text or a creature of the scene);
 //   - be whole: its strokes reach no edge of its target, of the part of it drawn on, or of the window;
-//   - be drawn at full strength: no glyph of it is drawn at less than half the strength of its strongest strokes
-//     (thin stems that fall between pixels drawn faint);
+//   - be drawn at full strength: each glyph reaches, at one pixel at least, half the strength of the text's own
+//     colour over what lay there (thin stems that fall between pixels are drawn faint);
 //   - not stand on a translucent panel: the quad drawn last under it, covering its box, is not see-through.
 // Texts that never reach the window are counted apart.
 #include "Road/RealGame.h"
@@ -154,7 +154,7 @@ struct Layer
     Place place;
     bool cut = false;    // its strokes reach a side of a target or of the part of it drawn on, or an edge of the window
     bool cutEnd = false; // they reach the top or the foot of the target it stands on or of the part of it drawn on
-    int32_t faint = 0;   // glyphs drawn at less than half its strongest strokes
+    int32_t faint = 0;   // glyphs drawn at less than half strength
     double panelAlpha = 1; // the alpha of the quad under it that covers its box
 
     bool Core(int32_t x, int32_t y) const
@@ -208,9 +208,11 @@ void ToTarget(double x, double y, double& px, double& py)
     py = (1 - cy / cw) / 2 * h;
 }
 
-// A pixel counts as a faint glyph's when its glyph (8-connected changed pixels as tall as half the text) changes no
-// pixel by half the text's strongest change.
-int32_t FaintGlyphs(const std::vector<int32_t>& change, int32_t w, int32_t h, int32_t most)
+// A glyph's strength at a pixel: how far the drawing moved the pixel towards the text's own colour from what lay
+// there (1 where the text covers it wholly). A glyph (8-connected changed pixels as tall as half the text) counts as
+// faint when it reaches no pixel at half strength: a thin stem that fell between two pixels is drawn as two faint
+// halves. Pixels whose backdrop is as the text's colour tell nothing and are left out.
+int32_t FaintGlyphs(const std::vector<int32_t>& change, const std::vector<int32_t>& full, int32_t w, int32_t h)
 {
     std::vector<int32_t> seen(change.size(), 0);
     int32_t faint = 0;
@@ -219,13 +221,16 @@ int32_t FaintGlyphs(const std::vector<int32_t>& change, int32_t w, int32_t h, in
         if (seen[size_t(start)] || change[size_t(start)] <= kStrokeChange) continue;
         std::vector<int32_t> todo{start};
         seen[size_t(start)] = 1;
-        int32_t peak = 0, t = h, b = -1;
+        double peak = 0;
+        bool told = false;
+        int32_t t = h, b = -1;
         while (!todo.empty())
         {
             const int32_t k = todo.back();
             todo.pop_back();
             const int32_t x = k % w, y = k / w;
-            peak = std::max(peak, change[size_t(k)]);
+            if (full[size_t(k)] > kStrokeChange)
+                told = true, peak = std::max(peak, double(change[size_t(k)]) / full[size_t(k)]);
             t = std::min(t, y), b = std::max(b, y);
             for (int32_t dy = -1; dy <= 1; ++dy)
                 for (int32_t dx = -1; dx <= 1; ++dx)
@@ -238,7 +243,7 @@ int32_t FaintGlyphs(const std::vector<int32_t>& change, int32_t w, int32_t h, in
                     todo.push_back(n);
                 }
         }
-        if ((b - t + 1) * 2 >= h && peak * 2 < most) ++faint;
+        if ((b - t + 1) * 2 >= h && told && peak < 0.5) ++faint;
     }
     return faint;
 }
@@ -278,15 +283,20 @@ void Watch(const char* text, float x, float y, bool drawn)
     const int32_t w = layer.right - l, h = layer.bottom - t;
     layer.stroke.assign(size_t(w) * size_t(h), 0);
     layer.lost.assign(size_t(w) * size_t(h), 0);
-    std::vector<int32_t> change(size_t(w) * size_t(h), 0);
-    int32_t most = 0;
+    std::vector<int32_t> change(size_t(w) * size_t(h), 0), full(size_t(w) * size_t(h), 0);
+    int32_t most = 0, mostX = l, mostY = t;
     for (int32_t y = t; y <= b; ++y)
         for (int32_t x = l; x <= r; ++x)
         {
             const int32_t c = Change(now.At(x, y), was.At(x, y));
             change[size_t(y - t) * size_t(w) + size_t(x - l)] = c;
-            most = std::max(most, c);
+            if (c > most) most = c, mostX = x, mostY = y;
         }
+    // The text's own colour: where the drawing changed the most, it covers the pixel wholly.
+    if (r >= 0)
+        for (int32_t y = t; y <= b; ++y)
+            for (int32_t x = l; x <= r; ++x)
+                full[size_t(y - t) * size_t(w) + size_t(x - l)] = Change(now.At(mostX, mostY), was.At(x, y));
     for (int32_t y = t; y <= b; ++y)
         for (int32_t x = l; x <= r; ++x)
         {
@@ -297,7 +307,7 @@ void Watch(const char* text, float x, float y, bool drawn)
     {
         layer.cut = l == 0 || r == now.width - 1;
         layer.cutEnd = t == 0 || b == now.height - 1;
-        layer.faint = FaintGlyphs(change, w, h, most);
+        layer.faint = FaintGlyphs(change, full, w, h);
     }
     // The quad under it that covers its box, the last drawn there before it.
     for (auto q = g_watch.quads.rend() - std::ptrdiff_t(g_watch.quadsBefore); q != g_watch.quads.rend(); ++q)
@@ -604,16 +614,8 @@ struct KnownFault
     const char* reason;
 };
 const KnownFault kKnownFaults[] = {
-    {"Ballcap", "SaveCard", "glyphs drawn at less than half", "mended by the layout work: thin stems drawn faint"},
-    {"Classic", "SaveCard", "glyphs drawn at less than half", "mended by the layout work: thin stems drawn faint"},
     {"[Empty Upgrade Slot]", "UpgradeData", "covered or dimmed",
      "mended by the layout work: the level label and the experience bar lie over the upgrade icons and their tip"},
-    {"[Empty Upgrade Slot]", "UpgradeData", "glyphs drawn at less than half",
-     "mended by the layout work: thin stems drawn faint"},
-    {"Fish: 0/16", "BoatData", "glyphs drawn at less than half",
-     "mended by the layout work: the boat's count at the top left, a thin stem drawn faint by day"},
-    {"Value: $0", "BoatData", "glyphs drawn at less than half",
-     "mended by the layout work: the boat's value at the top left, a thin stem drawn faint by day"},
 };
 const KnownFault* Known(const std::string& fault)
 {
