@@ -10,6 +10,8 @@
 //     before it was drawn, or the shadow or outline of another shade drawn with it;
 //   - stay as drawn: nothing drawn after it, on its own target or on any it is carried to, covers or dims its strokes
 //     (a lighting pass, a sprite or a pictogram in front);
+//   - keep its label: nothing drawn after it covers the plain surface it stands on within a few pixels of its
+//     strokes (a pictogram, a coin or another picture over the tag or plate the text is written on);
 //   - lie inside its box: what lies under it and a pixel around it is one plain surface (no edge of a card, a
 //     picture, another text or a creature of the scene);
 //   - be whole: its strokes reach no edge of its target, of the part of it drawn on, or of the window;
@@ -124,6 +126,8 @@ double Median(std::vector<double> v)
 constexpr int32_t kStrokeChange = 10;
 // Pixels read around a text's strokes.
 constexpr int32_t kMargin = 8;
+// How far around a text's strokes its label is read: a picture drawn over the label this near the text.
+constexpr int32_t kLabelMargin = 4;
 // The least contrast of a text with its backdrop.
 constexpr double kLeastContrast = 4.5;
 
@@ -156,6 +160,10 @@ struct Layer
     bool cutEnd = false; // they reach the top or the foot of the target it stands on or of the part of it drawn on
     int32_t faint = 0;   // glyphs drawn at less than half strength
     double panelAlpha = 1; // the alpha of the quad under it that covers its box
+    // The label it stands on, read in `after`: 2 for a pixel of the plain surface around its strokes (within
+    // kLabelMargin of them, untouched by it, of the colour that lay under them), 1 once something drawn later
+    // covered it.
+    std::vector<uint8_t> plate;
 
     bool Core(int32_t x, int32_t y) const
     {
@@ -305,6 +313,27 @@ void Watch(const char* text, float x, float y, bool drawn)
         }
     if (r >= 0)
     {
+        // The colour that lay under the text (each channel's median over its box), and the plate around it.
+        uint8_t ground[3] = {};
+        for (int32_t c = 0; c < 3; ++c)
+        {
+            std::vector<double> v;
+            for (int32_t y = t; y <= b; ++y)
+                for (int32_t x = l; x <= r; ++x)
+                    v.push_back(was.At(x, y)[c]);
+            ground[c] = uint8_t(Median(v));
+        }
+        const Area& a = layer.after;
+        layer.plate.assign(size_t(a.width) * size_t(a.height), 0);
+        for (int32_t y = std::max(a.top, t - kLabelMargin); y < std::min(a.top + a.height, b + 1 + kLabelMargin); ++y)
+            for (int32_t x = std::max(a.left, l - kLabelMargin); x < std::min(a.left + a.width, r + 1 + kLabelMargin);
+                 ++x)
+            {
+                const bool inBox = x >= l && y >= t && x <= r && y <= b;
+                if (inBox && layer.stroke[size_t(y - t) * size_t(w) + size_t(x - l)] != 0) continue;
+                if (Change(now.At(x, y), was.At(x, y)) > kStrokeChange || Change(was.At(x, y), ground) > 12) continue;
+                layer.plate[size_t(y - a.top) * size_t(a.width) + size_t(x - a.left)] = 2;
+            }
         layer.cut = l == 0 || r == now.width - 1;
         layer.cutEnd = t == 0 || b == now.height - 1;
         layer.faint = FaintGlyphs(change, full, w, h);
@@ -323,9 +352,19 @@ void Watch(const char* text, float x, float y, bool drawn)
 }
 
 // The core strokes of a text where they stand now that `now` (the target it stands on, or a part of it) shows other
-// pixels than it showed when the text came there: marked lost.
+// pixels than it showed when the text came there: marked lost; so are the pixels of its label's plate that the text
+// did not touch.
 void MarkCovered(Layer& layer, const Area& now)
 {
+    const Area& a = layer.after;
+    for (size_t k = 0; k < layer.plate.size(); ++k)
+    {
+        if (layer.plate[k] != 2) continue;
+        const int32_t x = a.left + int32_t(k % size_t(a.width)), y = a.top + int32_t(k / size_t(a.width));
+        const int32_t px = layer.place.X(x), py = layer.place.Y(y);
+        if (!now.Has(px, py) || !layer.place.placed.Has(px, py)) continue;
+        if (Change(now.At(px, py), layer.place.placed.At(px, py)) > 40) layer.plate[k] = 1;
+    }
     for (int32_t y = layer.top; y < layer.bottom; ++y)
         for (int32_t x = layer.left; x < layer.right; ++x)
         {
@@ -558,6 +597,13 @@ std::vector<std::string> Judge(const std::vector<Layer>& layers)
                           top.faint);
             faults.push_back(line);
         }
+        const int32_t plateCovered = int32_t(std::count(top.plate.begin(), top.plate.end(), uint8_t(1)));
+        if (plateCovered > 4)
+        {
+            std::snprintf(line, sizeof line, "%s: a picture drawn over its label (%d pixels of the label covered)",
+                          who.c_str(), plateCovered);
+            faults.push_back(line);
+        }
         if (top.panelAlpha < 0.95)
         {
             std::snprintf(line, sizeof line, "%s: on a translucent panel (alpha %.2f)", who.c_str(), top.panelAlpha);
@@ -615,6 +661,8 @@ struct KnownFault
 };
 const KnownFault kKnownFaults[] = {
     {"[Empty Upgrade Slot]", "UpgradeData", "covered or dimmed",
+     "mended by the layout work: the level label and the experience bar lie over the upgrade icons and their tip"},
+    {"[Empty Upgrade Slot]", "UpgradeData", "a picture drawn over its label",
      "mended by the layout work: the level label and the experience bar lie over the upgrade icons and their tip"},
 };
 const KnownFault* Known(const std::string& fault)
