@@ -18,7 +18,9 @@
 //   - be drawn at full strength: each glyph reaches, at one pixel at least, half the strength of the text's own
 //     colour over what lay there (thin stems that fall between pixels are drawn faint);
 //   - not stand on a translucent panel: the quad drawn last under it, covering its box, is not see-through.
-// Texts that never reach the window are counted apart.
+// Texts that never reach the window are counted apart. On the same frame no button of the screen (a card, an icon, a
+// tab, a list row, a slot card's button) is drawn into another: two whose boxes overlap must be a button on the plate
+// that holds it wholly.
 #include "Road/RealGame.h"
 
 #include "Font/Text.h"
@@ -790,6 +792,53 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
         EXPECT_EQ(m_reached, m_texts) << "every text drawn is followed to the window";
     }
 
+    // The buttons of the screen (cards, icons, tabs, list rows, the slot cards' buttons), as they stand in view 0:
+    // two whose boxes overlap without one holding the other are drawn one into the other (a card dealt over its
+    // neighbour, an icon through a card). One that holds the other wholly is its plate (a button on its card).
+    static std::vector<std::string> ButtonsInsideOthers(size_t& read)
+    {
+        struct Box
+        {
+            std::string name;
+            double l, t, r, b;
+        };
+        const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
+        const double vx = Builtin("camera_get_view_x", nullptr, {camera}).real(),
+                     vy = Builtin("camera_get_view_y", nullptr, {camera}).real(),
+                     vw = Builtin("camera_get_view_width", nullptr, {camera}).real(),
+                     vh = Builtin("camera_get_view_height", nullptr, {camera}).real();
+        std::vector<Box> boxes;
+        const int32_t buttons = Object_Find("Buttons");
+        for (int32_t n = 0;; ++n)
+        {
+            CInstance* i = Instance_FindNth(nullptr, nullptr, buttons, n);
+            if (!i) break;
+            if (!Get(i, "visible").real() || Get(i, "sprite_index").real() < 0) continue;
+            Box box{Object_GetName(Get(i, "object_index").int32()), Get(i, "bbox_left").real(),
+                    Get(i, "bbox_top").real(), Get(i, "bbox_right").real(), Get(i, "bbox_bottom").real()};
+            if (box.r <= vx || box.l >= vx + vw || box.b <= vy || box.t >= vy + vh) continue; // not on the screen
+            boxes.push_back(box);
+        }
+        read = boxes.size();
+        std::vector<std::string> faults;
+        for (size_t a = 0; a < boxes.size(); ++a)
+            for (size_t b = a + 1; b < boxes.size(); ++b)
+            {
+                const Box &p = boxes[a], &q = boxes[b];
+                const double across = std::min(p.r, q.r) - std::max(p.l, q.l),
+                             down = std::min(p.b, q.b) - std::max(p.t, q.t);
+                if (across <= 1 || down <= 1) continue;
+                const auto holds = [](const Box& o, const Box& i)
+                { return o.l <= i.l && o.t <= i.t && o.r >= i.r && o.b >= i.b; };
+                if (holds(p, q) || holds(q, p)) continue;
+                char line[256];
+                std::snprintf(line, sizeof line, "%s at %.0f,%.0f drawn into %s at %.0f,%.0f (%.0f by %.0f pixels)",
+                              q.name.c_str(), q.l - vx, q.t - vy, p.name.c_str(), p.l - vx, p.t - vy, across, down);
+                faults.push_back(line);
+            }
+        return faults;
+    }
+
     // One watched frame of the screen that shows now: its texts' faults, under the screen's name.
     void Look(const std::string& screen)
     {
@@ -798,6 +847,9 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
         g_watch.armed = true;
         Frame();
         g_watch.armed = false;
+        size_t buttons = 0;
+        for (const std::string& f : ButtonsInsideOthers(buttons))
+            m_faults.push_back(screen + ": " + f);
         // The window as the frame left it: what was drawn over each text that reached it.
         Area finished;
         if (GRTexture* s = GR_ScreenTexture())
@@ -813,8 +865,8 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
             else
                 unseen += !l.Reached() && l.right > l.left;
         const std::vector<std::string> faults = Judge(g_watch.layers);
-        std::printf("%s: %zu texts drawn, %d never reach the window, %zu faults\n", screen.c_str(),
-                    g_watch.layers.size(), unseen, faults.size());
+        std::printf("%s: %zu texts drawn, %d never reach the window, %zu faults; %zu buttons on the screen\n",
+                    screen.c_str(), g_watch.layers.size(), unseen, faults.size(), buttons);
         m_reached += int32_t(g_watch.layers.size()) - unseen;
         if (std::getenv("PW_LEGIBILITY_SHOTS"))
             for (const Layer& l : g_watch.layers)
