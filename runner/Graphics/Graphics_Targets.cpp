@@ -30,12 +30,15 @@ Host::GpuId g_stageIds[TEXTURE_STAGES] = {};
 struct ScreenHome
 {
     bool windowCapable = false; // the back buffer keeps its pixels and has the screen texture's size
+    bool windowDraws = false;   // and it draws as the texture does, alpha aside
     bool onWindow = false;      // the picture is in the window's back buffer
     bool preferWindow = true;   // the frame may draw on the window (the last one drew only clears and copies)
     bool wholeCopy = false;     // the draws now copy a picture over the whole screen
+    bool sameOnWindow = false;  // the draws now give the same pixels in the back buffer as in the texture
     bool otherDraws = false;    // this frame drew on the screen by other means
     bool depthPending = false;  // a depth and stencil clear of the screen the texture has not had yet
     bool alphaRead = false;     // the game read a screen pixel's alpha: the screen stays in the texture
+    bool alphaLost = false;     // draws in the back buffer since its last colour clear wrote alpha it has not kept
 };
 ScreenHome g_home;
 
@@ -77,6 +80,22 @@ void MoveScreen(bool window, bool carry)
         d->Clear(6, black, 1.0f, 0);
         g_home.depthPending = false;
     }
+}
+
+// Whether the current draw leaves the same colour in a back buffer that draws as the texture does: its blend reads
+// no target alpha, and it neither tests nor writes the depth or the stencil (the window's are not carried into the
+// texture's when the picture moves there).
+bool StaysOnWindow()
+{
+    const GR_D3D_StateDesc& d = g_StateDesc;
+    auto readsAlpha = [](int32_t code)
+    {
+        const int32_t factor = GR_D3D_BlendFactor(code);
+        return factor == int32_t(Host::GpuBlend::DestAlpha) || factor == int32_t(Host::GpuBlend::InvDestAlpha) ||
+               factor == int32_t(Host::GpuBlend::SrcAlphaSat);
+    };
+    if (d.blendEnable && (readsAlpha(d.srcBlend) || readsAlpha(d.destBlend))) return false;
+    return !d.depthEnable && !d.stencilEnable;
 }
 
 Host::GpuId WhiteId()
@@ -202,6 +221,16 @@ void GR_ScreenAlphaRead()
     g_home.windowCapable = false;
 }
 
+void GR_SetScreenDrawSameOnWindow(bool on)
+{
+    g_home.sameOnWindow = on;
+}
+
+void GR_ScreenRead()
+{
+    if (g_home.onWindow && g_home.alphaLost) GR_ScreenAlphaRead();
+}
+
 void GR_SetWholeScreenCopy(bool on)
 {
     g_home.wholeCopy = on;
@@ -211,7 +240,11 @@ void GR_BeforeScreenClear(uint32_t flags)
 {
     if (!ScreenIsCurrent()) return;
     // A clear of the colour covers the picture: nothing needs carrying, wherever it goes.
-    if (flags & 1) MoveScreen(g_home.windowCapable && g_home.preferWindow, false);
+    if (flags & 1)
+    {
+        MoveScreen(g_home.windowCapable && g_home.preferWindow, false);
+        g_home.alphaLost = false;
+    }
     if (g_home.onWindow && (flags & 2)) g_home.depthPending = true;
 }
 
@@ -221,6 +254,11 @@ void GR_BeforeScreenDraw()
     if (g_home.wholeCopy)
     {
         if (g_home.windowCapable && g_home.preferWindow) MoveScreen(true, false);
+        return;
+    }
+    if (g_home.windowDraws && g_home.sameOnWindow && StaysOnWindow())
+    {
+        g_home.alphaLost = g_home.alphaLost || g_home.onWindow;
         return;
     }
     g_home.otherDraws = true;
@@ -253,6 +291,7 @@ void GR_RecreateScreenTexture()
     const Host::Size back = g_Graphics.device->BackBufferSize();
     g_home.windowCapable = !g_home.alphaRead && g_Graphics.device->Caps().keepsBackBuffer && back.width == w &&
                            back.height == h && g_Graphics.windowWidth == w && g_Graphics.windowHeight == h;
+    g_home.windowDraws = g_home.windowCapable && g_Graphics.device->Caps().backBufferDrawsLikeTarget;
     if (onScreen) GR_BindScreenTarget();
 }
 

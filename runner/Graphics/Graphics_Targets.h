@@ -44,14 +44,23 @@ void GR_BindScreenTarget();
 // Where the screen's picture is drawn. When the window's back buffer keeps its pixels through a present and has the
 // screen texture's size, a frame whose screen gets only clears and whole-screen copies (the application surface,
 // one for one) draws them straight into the back buffer, which is then presented as it is, without a copy; the
-// screen texture stands for it and reads of it read the window. The first other draw on the screen moves the picture
-// into the texture (the back buffer copied in) and the frame goes on there, as do the frames after one that did.
-// The back buffer may have no alpha: a read of one screen pixel with its alpha (GR_GetPixel) keeps every later
-// frame in the texture.
+// screen texture stands for it and reads of it read the window. When the back buffer also draws as the texture does
+// (its colour, depth and stencil bits), the draws that give the same pixels there (GR_SetScreenDrawSameOnWindow)
+// stay there too, but for a blend whose colour factors read the target's alpha, which the back buffer may not have,
+// and for depth and stencil, which are not carried into the texture: otherwise the first other draw moves the
+// picture into the texture (the back buffer copied in) and the frame goes on there, as do the frames after one that
+// did. A read of one screen pixel with its alpha (GR_GetPixel) keeps every later frame in the texture.
 bool GR_ScreenOnWindow();
 void GR_ScreenAlphaRead();
+// The screen's pixels are read: when the back buffer holds draws whose alpha it could not keep, the read gets their
+// colour with an alpha of 1, and every later frame stays in the texture.
+void GR_ScreenRead();
 // Between true and false the draws copy a picture pixel for pixel over the whole screen, without blending.
 void GR_SetWholeScreenCopy(bool on);
+// Between true and false the draws give the same pixels in the window's back buffer as in the screen texture (their
+// triangles have no level edge on a row of pixel centres): they may stay in a back buffer that draws as the texture
+// does.
+void GR_SetScreenDrawSameOnWindow(bool on);
 // The screen is about to be cleared (full-target clear flags: 1 colour, 2 depth and stencil) or drawn on: it goes
 // where the frame's picture is drawn. Calls with another target current do nothing.
 void GR_BeforeScreenClear(uint32_t flags);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -193,6 +194,46 @@ bool FillsTargetWithOneColour(const Batch& b, uint32_t& colour)
     return true;
 }
 
+// Whether the batch's triangles rasterise to the same pixels in the window's back buffer as in a texture target.
+// Texture targets are drawn upside down in the rasteriser's terms, which turns an edge's side over only for a level
+// edge: a level edge on a row of pixel centres gives its row to the triangle above it on one and below it on the
+// other. Lines (whose ends round by their direction) and anything not in the built-in formats or not flat on the
+// screen are not known to.
+bool SameOnWindowAsInTexture(const Batch& b, const uint8_t* vertices, int32_t primitive, int32_t count)
+{
+    if ((primitive != PR_TRIANGLELIST && primitive != PR_TRIANGLESTRIP) || (b.format != 16 && b.format != 24))
+        return false;
+    const float* m = GR_MatrixPtr(MATRIX_WORLD_VIEW_PROJECTION);
+    if (m[3] != 0 || m[7] != 0 || m[11] != 0 || m[15] != 1) return false;
+    const int32_t* vp = g_Graphics.viewport;
+    const float half = float(vp[3]) * 0.5f;
+    const size_t positionAt = b.format == 16 ? 0 : 12;
+    // Rows from the viewport's top, in the rasteriser's 1/256-pixel steps (a little wider, to be safe).
+    constexpr float kStep = 1.0f / 128.0f;
+    auto row = [&](int32_t i)
+    {
+        float p[3];
+        std::memcpy(p, vertices + size_t(i) * size_t(b.vertexSize) + positionAt, sizeof p);
+        const float y = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
+        return (1.0f - y) * half;
+    };
+    auto onCentres = [&](float y)
+    {
+        const float f = y - std::floor(y);
+        return std::fabs(f - 0.5f) < kStep;
+    };
+    for (int32_t t = 0; t + 2 < count; t += primitive == PR_TRIANGLELIST ? 3 : 1)
+    {
+        const float y[3] = {row(t), row(t + 1), row(t + 2)};
+        for (int32_t e = 0; e < 3; ++e)
+        {
+            const float a = y[e], c = y[(e + 1) % 3];
+            if (std::fabs(a - c) < kStep && (onCentres(a) || onCentres(c))) return false;
+        }
+    }
+    return true;
+}
+
 void DrawBatch()
 {
     Batch& b = g_batch;
@@ -229,7 +270,9 @@ void DrawBatch()
     Device()->WriteBuffer(ring->buffer, offset, source, bytes,
                           offset > 0 ? Host::GpuWrite::NoOverwrite : Host::GpuWrite::Discard);
     GR_SetTexture(Shader_BaseTextureStage(), b.texture);
+    GR_SetScreenDrawSameOnWindow(SameOnWindowAsInTexture(b, source, drawPrimitive, drawCount));
     DrawPrimitive(drawPrimitive, drawCount, offset, b.format, ring, OpaqueBatch(b));
+    GR_SetScreenDrawSameOnWindow(false);
     ring->used = offset + bytes;
     ++g_stats.drawCalls;
     ++g_stats.batches;

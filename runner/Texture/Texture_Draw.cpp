@@ -390,6 +390,7 @@ uint8_t* GR_Texture_ReadPixels(GRTexture* t, int32_t x, int32_t y, int32_t w, in
     // Reads come from the current colour target: the record is made one for the read.
     if (!GR_PushRenderTargets()) return nullptr;
     // The screen's picture may be in the window's back buffer.
+    if (t == GR_ScreenTexture()) GR_ScreenRead();
     GR_SetRenderTarget(0, t == GR_ScreenTexture() && GR_ScreenOnWindow() ? nullptr : t);
     for (int32_t i = 1; i < GR_COLOUR_TARGETS; ++i)
         GR_SetRenderTarget(i, nullptr);

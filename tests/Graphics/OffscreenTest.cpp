@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -41,6 +43,11 @@ class OffscreenTest : public ::testing::Test, public ReportCapture
     void TearDown() override
     {
         if (!device) return;
+        if (alphaTarget)
+        {
+            GR_PopRenderTargets();
+            GR_Texture_Free(alphaTarget);
+        }
         StopCapture();
         VertexFormat_Shutdown();
         Shader_ClearAll();
@@ -75,7 +82,19 @@ class OffscreenTest : public ::testing::Test, public ReportCapture
         return {q[0], q[1], q[2], q[3]};
     }
 
+    // Draws and reads go to a texture target of the window's size until the test ends: for tests that read alpha
+    // back, which the screen keeps only while it is in its texture (the window's back buffer may have none).
+    void DrawOnATextureTarget()
+    {
+        alphaTarget = GR_Texture_Create(kSize, kSize, 0, GRCREATE_TARGET | GRCREATE_DEPTH, GRFMT_RGBA8);
+        ASSERT_TRUE(alphaTarget);
+        GR_Texture_Prepare(alphaTarget, true, -1);
+        GR_PushRenderTargets();
+        GR_SetRenderTarget(0, alphaTarget);
+    }
+
     Host::GpuDevice* device = nullptr;
+    GRTexture* alphaTarget = nullptr;
 };
 
 void ExpectNear(Pixel got, Pixel want, int tolerance, const std::string& what)
@@ -266,6 +285,7 @@ TEST_F(OffscreenTest, BlendCodesMatchTheCpuOracle)
     {
         int s, d;
     };
+    DrawOnATextureTarget();
     RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
     for (Case c : {Case{5, 6}, Case{5, 2}, Case{2, 1}, Case{9, 1}, Case{3, 4}, Case{7, 8}, Case{10, 5}, Case{11, 2}})
     {
@@ -290,6 +310,7 @@ TEST_F(OffscreenTest, BlendCodesMatchTheCpuOracle)
 
 TEST_F(OffscreenTest, AlphaTestAndFogFollowTheirFormulas)
 {
+    DrawOnATextureTarget();
     RenderStateManager::SetRenderState(RS_ALPHATESTENABLE, 1);
     RenderStateManager::SetRenderState(RS_ALPHAREF, 128);
     GR_D3D_Clear(0xFF000000u, 1, 0, 3);
@@ -396,10 +417,10 @@ TEST_F(OffscreenTest, AClearLandsBeforeWhatFollows)
 }
 
 // A frame whose screen gets only a clear and a whole copy of a surface is drawn in the window's back buffer and
-// presented without a copy; its picture reads the same before and after the present. Another draw on the screen
-// carries the picture into the screen texture, and the next frame stays there; a read of a screen pixel with its
-// alpha keeps every later frame there.
-TEST_F(OffscreenTest, TheScreenStaysInTheBackBufferWhileItGetsOnlyClearsAndWholeCopies)
+// presented without a copy; its picture reads the same before and after the present. A draw whose blend reads the
+// target's alpha (which the back buffer has not) carries the picture into the screen texture, and the next frame
+// stays there; a read of a screen pixel with its alpha keeps every later frame there.
+TEST_F(OffscreenTest, TheScreenStaysInTheBackBufferUntilADrawReadsTheTargetsAlpha)
 {
     ASSERT_TRUE(device->Caps().keepsBackBuffer) << "the offscreen window keeps its back buffer through a swap";
     GRTexture* surface = GR_Texture_Create(kSize, kSize, 0, GRCREATE_TARGET | GRCREATE_DEPTH, GRFMT_RGBA8);
@@ -416,7 +437,18 @@ TEST_F(OffscreenTest, TheScreenStaysInTheBackBufferWhileItGetsOnlyClearsAndWhole
         GR_SetWholeScreenCopy(true);
         GR_Texture_CopyRect(GR_ScreenTexture(), 0, 0, surface, 0, 0, kSize, kSize);
         GR_SetWholeScreenCopy(false);
-        if (drawMore) Rect(40, 40, 56, 56, 0xFFFF0000u);
+        if (drawMore)
+        {
+            // The source times the target's alpha: blue over the opaque clear.
+            RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
+            RenderStateManager::SetRenderState(RS_SRCBLEND, 7);
+            RenderStateManager::SetRenderState(RS_DESTBLEND, 1);
+            Rect(40, 40, 56, 56, 0xFFFF0000u);
+            VertexBuilder_Flush();
+            RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+            RenderStateManager::SetRenderState(RS_SRCBLEND, 5);
+            RenderStateManager::SetRenderState(RS_DESTBLEND, 6);
+        }
         VertexBuilder_Flush();
     };
     auto screen = [&]
@@ -443,7 +475,7 @@ TEST_F(OffscreenTest, TheScreenStaysInTheBackBufferWhileItGetsOnlyClearsAndWhole
     expectPicture(screen(), false, "after the present");
 
     frame(true);
-    EXPECT_FALSE(GR_ScreenOnWindow()) << "the other draw moved the picture into the texture";
+    EXPECT_FALSE(GR_ScreenOnWindow()) << "the draw by the target's alpha moved the picture into the texture";
     expectPicture(screen(), true, "carried into the texture");
     GR_D3D_PresentScreenTexture();
     GR_BindWindowTarget();
@@ -452,7 +484,7 @@ TEST_F(OffscreenTest, TheScreenStaysInTheBackBufferWhileItGetsOnlyClearsAndWhole
     device->EndFrame(true);
 
     frame(false);
-    EXPECT_FALSE(GR_ScreenOnWindow()) << "the frame after one with other draws stays in the texture";
+    EXPECT_FALSE(GR_ScreenOnWindow()) << "the frame after one that carried its picture stays in the texture";
     expectPicture(screen(), false, "in the texture");
     GR_D3D_PresentScreenTexture();
     frame(false);
@@ -462,6 +494,144 @@ TEST_F(OffscreenTest, TheScreenStaysInTheBackBufferWhileItGetsOnlyClearsAndWhole
     frame(false);
     EXPECT_FALSE(GR_ScreenOnWindow()) << "after a read of a pixel with its alpha";
     GR_Texture_Free(surface);
+}
+
+// Draws that read no target alpha and use no depth or stencil stay in a back buffer that draws as the texture does,
+// and leave there the colour they leave in a texture target of its size: turned, scaled quads at fractional corners
+// (the edges' tie rules), a textured one (its rows' orientation), each under the blends a game uses most. The frame is
+// presented without a copy. A read of the screen after such draws gets alpha 1 and keeps the later frames in the
+// texture.
+TEST_F(OffscreenTest, DrawsStayInTheBackBufferAndLeaveTheColourATextureTargetGets)
+{
+    ASSERT_TRUE(device->Caps().keepsBackBuffer && device->Caps().backBufferDrawsLikeTarget)
+        << "the offscreen window keeps its back buffer and has 8-bit colour, 24-bit depth and 8-bit stencil";
+    std::vector<uint32_t> checks(8 * 8);
+    for (int i = 0; i < 64; ++i)
+        checks[size_t(i)] = (i + i / 8) % 2 ? 0xFF20C0F0u : 0x80402010u;
+    GRTexture* page = GR_Texture_Create(8, 8, 1, GRCREATE_EXEMPT, GRFMT_RGBA8);
+    GRTexture* target = GR_Texture_Create(kSize, kSize, 0, GRCREATE_TARGET | GRCREATE_DEPTH, GRFMT_RGBA8);
+    ASSERT_TRUE(page && target);
+    GR_Texture_Upload(page, 8, 8, checks.data());
+    GR_Texture_Prepare(page, true, -1);
+    GR_Texture_Prepare(target, true, -1);
+    struct V
+    {
+        float u, v;
+        uint32_t colour;
+        float x, y, z;
+    };
+    // A quad about (cx, cy) of half sides (hw, hh), turned by `turn` radians.
+    auto quad = [](GRTexture* texture, float cx, float cy, float hw, float hh, float turn, uint32_t colour)
+    {
+        const float c = std::cos(turn), s = std::sin(turn);
+        auto at = [&](float px, float py, float u, float t)
+        { return V{u, t, colour, cx + px * c - py * s, cy + px * s + py * c, 0}; };
+        const V a = at(-hw, -hh, 0, 0), b = at(hw, -hh, 1, 0), d = at(-hw, hh, 0, 1), e = at(hw, hh, 1, 1);
+        const V corners[6] = {a, b, d, b, e, d};
+        std::memcpy(VertexBuilder_AllocVerts(PR_TRIANGLELIST, texture, 24, 6), corners, sizeof corners);
+    };
+    struct Blend
+    {
+        int s, d;
+    };
+    auto scene = [&]
+    {
+        GR_D3D_Clear(0xFF302010u, 1, 0, 3);
+        RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
+        int n = 0;
+        for (Blend b : {Blend{5, 6}, Blend{5, 2}, Blend{9, 1}, Blend{2, 4}, Blend{2, 1}})
+        {
+            RenderStateManager::SetRenderState(RS_SRCBLEND, b.s);
+            RenderStateManager::SetRenderState(RS_DESTBLEND, b.d);
+            for (int i = 0; i < 6; ++i, ++n)
+                quad(n % 3 ? nullptr : page, 6.5f + float(n * 37 % 53), 5.25f + float(n * 23 % 55),
+                     3.5f + float(n % 5) * 1.75f, 2.5f + float(n % 4) * 2.125f, float(n) * 0.37f,
+                     0x80000000u | (uint32_t(n) * 2654435761u >> 8 & 0xFFFFFFu) | (n % 2 ? 0x7F000000u : 0));
+            VertexBuilder_Flush();
+        }
+        RenderStateManager::SetRenderState(RS_SRCBLEND, 5);
+        RenderStateManager::SetRenderState(RS_DESTBLEND, 6);
+        RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    };
+
+    scene();
+    EXPECT_TRUE(GR_ScreenOnWindow()) << "the draws stayed in the back buffer";
+    const std::vector<uint8_t> window = Read();
+    GR_PushRenderTargets();
+    GR_SetRenderTarget(0, target);
+    scene();
+    const std::vector<uint8_t> texture = Read();
+    GR_PopRenderTargets();
+    ASSERT_EQ(window.size(), texture.size());
+    int differ = 0, first = -1;
+    for (size_t i = 0; i < window.size(); i += 4)
+        if (std::memcmp(&window[i], &texture[i], 3) != 0 && differ++ == 0) first = int(i / 4);
+    EXPECT_EQ(differ, 0) << "pixels whose colour differs; the first at (" << first % kSize << ", " << first / kSize
+                         << ")";
+    int drawn = 0;
+    for (size_t i = 0; i < texture.size(); i += 4)
+        drawn += std::memcmp(&texture[i], "\x10\x20\x30", 3) != 0;
+    EXPECT_GT(drawn, kSize * kSize / 4) << "the scene covers a good part of the picture";
+
+    device->ResetWorkCounts();
+    GR_D3D_PresentScreenTexture();
+    EXPECT_EQ(device->WorkCounts().draws, 0) << "presented as it is";
+    device->EndFrame(true);
+    scene();
+    EXPECT_TRUE(GR_ScreenOnWindow()) << "the next frame draws in the back buffer too";
+    std::unique_ptr<uint8_t[]> read(GR_ReadScreenPixels(0, 0, kSize, kSize));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read[3], 255) << "the back buffer has no alpha";
+    GR_D3D_PresentScreenTexture();
+    device->EndFrame(true);
+    scene();
+    EXPECT_FALSE(GR_ScreenOnWindow()) << "after a read of draws whose alpha the back buffer lost";
+    GR_Texture_Free(target);
+    GR_Texture_Free(page);
+}
+
+// A draw that would rasterise otherwise in the back buffer moves the picture into the texture: a level edge on a row
+// of pixel centres (its row goes to the triangle below it in one, above it in the other), a line.
+TEST_F(OffscreenTest, DrawsThatRasteriseOtherwiseInTheBackBufferMoveThePictureIntoTheTexture)
+{
+    ASSERT_TRUE(device->Caps().keepsBackBuffer && device->Caps().backBufferDrawsLikeTarget);
+    auto frame = [&](auto draw)
+    {
+        GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+        Rect(3.25f, 2.75f, 9.25f, 8.75f, 0xFF00FF00u); // no edge on pixel centres: stays
+        VertexBuilder_Flush();
+        const bool before = GR_ScreenOnWindow();
+        draw();
+        VertexBuilder_Flush();
+        const bool after = GR_ScreenOnWindow();
+        GR_D3D_PresentScreenTexture();
+        device->EndFrame(true);
+        GR_D3D_Clear(0xFF000000u, 1, 0, 3); // a frame with only a clear brings the screen back
+        GR_D3D_PresentScreenTexture();
+        device->EndFrame(true);
+        return std::pair{before, after};
+    };
+    auto [before, after] = frame([] { Rect(10, 10.5f, 30, 20.25f, 0xFF0000FFu); });
+    EXPECT_TRUE(before);
+    EXPECT_FALSE(after) << "a top edge on the row of centres 10.5";
+    std::tie(before, after) = frame([] { Rect(10.25f, 10, 30.75f, 20.5f, 0xFF0000FFu); });
+    EXPECT_TRUE(before);
+    EXPECT_FALSE(after) << "a bottom edge on the row of centres 20.5";
+    std::tie(before, after) = frame([] { Rect(10.5f, 10, 30.5f, 20, 0xFF0000FFu); });
+    EXPECT_TRUE(after) << "edges on columns of centres rasterise alike";
+    std::tie(before, after) = frame(
+        []
+        {
+            struct V
+            {
+                float x, y, z;
+                uint32_t c;
+            };
+            const V line[2] = {{2, 40, 0, 0xFFFFFFFFu}, {60, 47, 0, 0xFFFFFFFFu}};
+            std::memcpy(VertexBuilder_AllocVerts(PR_LINELIST, nullptr, 16, 2), line, sizeof line);
+        });
+    EXPECT_TRUE(before);
+    EXPECT_FALSE(after) << "a line";
 }
 
 TEST_F(OffscreenTest, BuiltinBlocksKeepTheirByteOffsets)

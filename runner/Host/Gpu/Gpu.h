@@ -226,6 +226,9 @@ struct GpuCaps
     // The window's back buffer keeps its pixels through a present: a picture drawn there can be read back after it
     // was shown, and drawn on where it stopped.
     bool keepsBackBuffer = false;
+    // The back buffer draws as a colour texture with its depth and stencil texture does: 8 bits of red, green and
+    // blue, a 24-bit depth and an 8-bit stencil. Its alpha it may not have (reads give 1, blends see 1).
+    bool backBufferDrawsLikeTarget = false;
 };
 
 // What the device did since its counts were last reset: the frame benchmark reads them.

@@ -102,6 +102,25 @@ bool BackBufferSurvivesSwap(SDL_Window* window)
     return kept && glGetError() == GL_NO_ERROR;
 }
 
+// Whether the window's back buffer has the colour, depth and stencil bits of an RGBA8 target with a 24-bit depth and
+// 8-bit stencil texture, alpha aside.
+bool BackBufferDrawsLikeTarget()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    auto bits = [](GLenum attachment, GLenum size)
+    {
+        GLint value = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &value);
+        return value;
+    };
+    const bool like = bits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+                      bits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
+                      bits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8 &&
+                      bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) == 24 &&
+                      bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) == 8;
+    return glGetError() == GL_NO_ERROR && like;
+}
+
 GLenum StencilOpOf(uint8_t code)
 {
     static constexpr GLenum kOps[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
@@ -185,6 +204,7 @@ std::unique_ptr<GlGpu> GlGpu::Open(Window& window, Video& video, std::string& er
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     gpu->m_caps.renderer = renderer ? renderer : "";
     gpu->m_caps.keepsBackBuffer = BackBufferSurvivesSwap(handle);
+    gpu->m_caps.backBufferDrawsLikeTarget = BackBufferDrawsLikeTarget();
     gpu->m_swapInterval = SDL_GL_SetSwapInterval(1) == 0 ? 1 : 0;
     int stencilBits = 0;
     if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits) == 0 && stencilBits < 8)
