@@ -226,6 +226,11 @@ void GR_SetScreenDrawSameOnWindow(bool on)
     g_home.sameOnWindow = on;
 }
 
+bool GR_ScreenDrawMayStayOnWindow()
+{
+    return g_home.windowDraws && ScreenIsCurrent();
+}
+
 void GR_ScreenRead()
 {
     if (g_home.onWindow && g_home.alphaLost) GR_ScreenAlphaRead();

@@ -61,6 +61,9 @@ void GR_SetWholeScreenCopy(bool on);
 // triangles have no level edge on a row of pixel centres): they may stay in a back buffer that draws as the texture
 // does.
 void GR_SetScreenDrawSameOnWindow(bool on);
+// Whether a draw now could stay in the back buffer, if it gives the same pixels there: the screen is the current
+// target and the back buffer draws as the texture does.
+bool GR_ScreenDrawMayStayOnWindow();
 // The screen is about to be cleared (full-target clear flags: 1 colour, 2 depth and stencil) or drawn on: it goes
 // where the frame's picture is drawn. Calls with another target current do nothing.
 void GR_BeforeScreenClear(uint32_t flags);

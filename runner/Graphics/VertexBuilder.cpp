@@ -270,7 +270,8 @@ void DrawBatch()
     Device()->WriteBuffer(ring->buffer, offset, source, bytes,
                           offset > 0 ? Host::GpuWrite::NoOverwrite : Host::GpuWrite::Discard);
     GR_SetTexture(Shader_BaseTextureStage(), b.texture);
-    GR_SetScreenDrawSameOnWindow(SameOnWindowAsInTexture(b, source, drawPrimitive, drawCount));
+    GR_SetScreenDrawSameOnWindow(GR_ScreenDrawMayStayOnWindow() &&
+                                 SameOnWindowAsInTexture(b, source, drawPrimitive, drawCount));
     DrawPrimitive(drawPrimitive, drawCount, offset, b.format, ring, OpaqueBatch(b));
     GR_SetScreenDrawSameOnWindow(false);
     ring->used = offset + bytes;

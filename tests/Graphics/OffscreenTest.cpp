@@ -520,13 +520,16 @@ TEST_F(OffscreenTest, DrawsStayInTheBackBufferAndLeaveTheColourATextureTargetGet
         uint32_t colour;
         float x, y, z;
     };
-    // A quad about (cx, cy) of half sides (hw, hh), turned by `turn` radians.
+    // A quad about (cx, cy) of half sides (hw, hh), turned by `turn` radians, shaded from `colour` at its top corners
+    // to another colour of the same alpha at its bottom ones (the colours' interpolation).
     auto quad = [](GRTexture* texture, float cx, float cy, float hw, float hh, float turn, uint32_t colour)
     {
         const float c = std::cos(turn), s = std::sin(turn);
-        auto at = [&](float px, float py, float u, float t)
-        { return V{u, t, colour, cx + px * c - py * s, cy + px * s + py * c, 0}; };
-        const V a = at(-hw, -hh, 0, 0), b = at(hw, -hh, 1, 0), d = at(-hw, hh, 0, 1), e = at(hw, hh, 1, 1);
+        const uint32_t other = colour ^ 0x00FF7F3Fu;
+        auto at = [&](float px, float py, float u, float t, uint32_t k)
+        { return V{u, t, k, cx + px * c - py * s, cy + px * s + py * c, 0}; };
+        const V a = at(-hw, -hh, 0, 0, colour), b = at(hw, -hh, 1, 0, colour), d = at(-hw, hh, 0, 1, other),
+                e = at(hw, hh, 1, 1, other);
         const V corners[6] = {a, b, d, b, e, d};
         std::memcpy(VertexBuilder_AllocVerts(PR_TRIANGLELIST, texture, 24, 6), corners, sizeof corners);
     };
