@@ -1,11 +1,11 @@
 // Fuzz target: arbitrary INI text as the main file of the save slot, read back by the save manager's loader in the
-// game's own world (its data file, started headless on the null device). The world is started once; after each load
-// the instances the load made (a boat and its background, menus, messages, the fish of the catch) are destroyed, so
-// that every input meets the world as the game's start left it, and every input is read from a save folder that
-// holds nothing but it (no copies kept aside by earlier inputs). The world is still started anew every ten thousand
-// inputs, more than a brief run makes, for what the loads leave in the instances they found (the process grows by
-// well under a tenth of a megabyte a load). The save area lies in memory when the system has a memory file system:
-// each load writes the slot back, flushed to the disk.
+// game's own world (its data file, started headless on the null device). The world is started once and all but a few of
+// its fish are taken out (a load's cost grows with the fish it meets); after each load the instances the load made (a
+// boat and its background, menus, messages, the fish of the catch) are destroyed, so that every input meets the world
+// as the start left it, and every input is read from a save folder that holds nothing but it (no copies kept aside by
+// earlier inputs). The world is still started anew every ten thousand inputs, more than a brief run makes, for what the
+// loads leave in the instances they found (the process grows by well under a tenth of a megabyte a load). The save area
+// lies in memory when the system has a memory file system: each load writes the slot back, flushed to the disk.
 #include "Base/GamePaths.h"
 #include "Host/Clock/Clock.h"
 #include "Instance/Instance_Main.h"
@@ -41,6 +41,8 @@ int64_t Noon()
 }
 
 constexpr int32_t kLoadsPerWorld = 10000;
+// The fish left in sight, and culled, of those the game's start makes.
+constexpr int32_t kKeptFish = 4;
 // Inputs longer than this are left out: the game's own saves of a few records are this size, and a load's cost grows
 // with its text.
 constexpr size_t kLongestInput = 4096;
@@ -67,9 +69,49 @@ struct World
         for (int32_t n = 0; n < 600 && !(Run_CurrentRoomIndex() == sea && Manager()); ++n)
             driver->RunFrames(1);
         driver->RunFrames(2);
+        ThinTheFish();
         loads = 0;
         lastSeen = Instance_LastId;
         return Manager() != nullptr;
+    }
+
+    // A few fish are left in the world, some in sight and some culled, as the game's start leaves them. What a load
+    // does scales with the fish it finds (the rod's lunge range of each, the closing walks for the y scale and the
+    // thinner): the start leaves about five hundred, which made a whole load about twice as long. The others go with
+    // their destroy events (which take them out of the fish lists), the culled ones woken for it and the kept culled
+    // ones culled again.
+    void ThinTheFish()
+    {
+        const int32_t fish = Object_Find("Fish");
+        if (fish < 0) return;
+        std::vector<int32_t> culled;
+        for (CInstance* one : Instance_GetDeactivatedList(nullptr))
+            if (Instance_IsOfObject(one, fish)) culled.push_back(one->m_id);
+        Instance_ActivateAll();
+        Instance_ProcessPending();
+        std::vector<int32_t> extra, sleep;
+        int32_t inSight = 0, outOfSight = 0;
+        const int32_t all = Instance_Number(nullptr, nullptr, fish);
+        for (int32_t n = 0; n < all; ++n)
+        {
+            const CInstance* one = Instance_FindNth(nullptr, nullptr, fish, n);
+            if (!one) continue;
+            const bool wasCulled = std::find(culled.begin(), culled.end(), one->m_id) != culled.end();
+            int32_t& kept = wasCulled ? outOfSight : inSight;
+            if (kept < kKeptFish)
+            {
+                ++kept;
+                if (wasCulled) sleep.push_back(one->m_id);
+            }
+            else
+                extra.push_back(one->m_id);
+        }
+        for (const int32_t id : extra)
+            Instance_DestroyTarget(nullptr, nullptr, id, true, true);
+        for (const int32_t id : sleep)
+            Instance_DeactivateObject(nullptr, nullptr, id);
+        Instance_ProcessPending();
+        if (Room_Current) Room_Current->RemoveDestroyedInstances(false);
     }
 
     // The loader reads the slot file, through the save manager's load request (user event 0).
