@@ -2,8 +2,10 @@
 // player. Out at sea by the Bramble the world keeps (a slot of level 40 saved there, with the sixth boat, the Master
 // Rod with the Sinker and the Flick found), the player buys the Flick into the rod's second slot through the rod shop's
 // cards, casts short and holds the lure high above the Bramble's depth, out of its reach; as the Bramble swims by under
-// it the player flicks the lure (Ctrl) and the Bramble comes for it. From the shore, a Tavfin made by the test takes
-// the bait and a Tart rushes the line and snaps it.
+// it the player flicks the lure (Ctrl) and the Bramble comes for it. Out at sea by the Fennec hat the world lets sink
+// (a slot of level 40 with the Mega Hook earned), the player buys the Mega Hook at the lure shop, casts short and
+// holds the lure beside the sinking hat: the world's Tavfin, which goes for a lure only with the hat by it, is hooked
+// (the Mega Hook holds any bait against a bigger fish), and the world's Tart rushes its line and snaps it.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -50,6 +52,21 @@ std::string SeaSlot(double x)
            "[Upgrades]\nupg50=16\nupg51=-1\nunlocks" +
            std::to_string(kFlickCard) + "=1\n";
 }
+// A slot of level 40 out at sea with the Keeper at `x`: the sixth boat, the Master Rod with the Sinker, the lure shop
+// open with the Mega Hook earned (level 40 brings it), the money for it.
+constexpr double kTartDollars = 60000, kMegaHookPrice = 50000;
+constexpr int32_t kMegaHook = 4;
+std::string TartSlot(double x)
+{
+    return "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\ndollars=\"" +
+           std::to_string(kTartDollars) + "\"\nnightfall=\"1.000000\"\nxPos=\"" + std::to_string(x) +
+           "\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n"
+           "[Unlocks]\nicon_Boats=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Lures=\"1.000000\"\nboat6=\"1.000000\"\n"
+           "rod0=\"1.000000\"\nrod5=\"1.000000\"\ntool2=\"0.000000\"\nlure0=\"1.000000\"\nlure1=\"1.000000\"\n"
+           "lure4=\"1.000000\"\n[Upgrades]\nupg50=16\n";
+}
+// The lure sinks this far to the side of the Fennec hat's place: within the 100 pixels that make the Tavfin bite.
+constexpr double kHatAside = 60;
 // The boat stops this far short of where the lure is to sink: a short cast drops it at the rod's tip.
 constexpr double kTipAhead = 70;
 // The lure sinks this far to the side of the Bramble's place and is held this far above its depth, out of its reach.
@@ -122,20 +139,24 @@ class FlickPlayThrough : public road_game::RoadPlayBack
             WatchTheBramble();
             return;
         }
-        const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
-        if (LureLanded()) std::printf("landed %d at %d: %g %g\n", m_landings, m_roadFrames, lx, ly);
-        if (LandedFramesAgo(kSettle) && m_landings == 1 && Number("Lure", "state") == kInWater)
+        const double hooked = Number("Lure", "fish");
+        CInstance* onHook = hooked > 0 ? Instance_Find(int32_t(hooked)) : nullptr;
+        if (onHook && !m_tavfin && Number(onHook, "object_index") == Object_Find("Tavfin"))
         {
-            // The Tavfin takes the bait: on the hook as a bite leaves it.
-            m_tavfin = Create("Tavfin", lx, ly);
-            CInstance* lure = First("Lure");
-            Set(m_tavfin, "state", 3);
-            Set(lure, "fish", Get(m_tavfin, "id"));
-            Set(lure, "hookedFishSize", Get(m_tavfin, "size"));
-            m_tart = Create("Tart", lx + 260, ly + 40);
+            m_tavfin = onHook;
+            m_hookedAt = m_roadFrames;
+            m_hatBy =
+                std::hypot(Number("Fennec", "x") - Number("Lure", "x"), Number("Fennec", "y") - Number("Lure", "y"));
+            m_tart = First("Tart");
+            std::printf("Tavfin hooked at road frame %d, the hat %g from the lure\n", m_roadFrames, m_hatBy);
         }
-        if (m_tart && !m_rushAt && Number(m_tart, "state") == kSpecial) m_rushAt = m_roadFrames;
-        if (m_tart && !m_snapAt && Number("Lure", "size") == kLost) m_snapAt = m_roadFrames;
+        if (m_tart && m_tavfin && !m_rushAt && Number(m_tart, "state") == kSpecial) m_rushAt = m_roadFrames;
+        if (m_rushAt && !m_snapAt && Number("Lure", "size") == kLost)
+        {
+            m_snapAt = m_roadFrames;
+            m_tartAtSnap =
+                std::hypot(Number(m_tart, "x") - Number("Lure", "x"), Number(m_tart, "y") - Number("Lure", "y"));
+        }
         if (m_snapAt && m_roadFrames == m_snapAt + 3)
         {
             m_tavfinFree = Number(m_tavfin, "state") != 3 && Number("Lure", "fish") != Number(m_tavfin, "id");
@@ -143,18 +164,34 @@ class FlickPlayThrough : public road_game::RoadPlayBack
         }
     }
 
-    void Play()
+    // The scripted player: the Mega Hook bought at the lure shop, a short cast, and the lure held beside the sinking
+    // hat at its depth until the line snaps.
+    void PlayTheTart()
     {
         ReachTheRoad(kSeaX, kSeaY);
-        CastAt(kSeaX, kSeaY);
-        RunUntil([] { return false; }, 1);
-        RunUntil([&] { return m_snapAt > 0 && m_roadFrames > m_snapAt + 20; }, 900);
-        std::printf("cast: frame %d, lure %g, fish %g\n", m_roadFrames, Number("Lure", "state"),
+        OpenShop("icon_Lures", "LureMenu", kSeaX, kSeaY);
+        ClickOn(CardOf("LureCard", kMegaHook), kSeaX, kSeaY);
+        RunUntil([] { return false; }, 20);
+        PressKey(SDLK_BACKSPACE);
+        RunUntil([] { return Count("Handler") == 0; }, 120);
+        RunUntil([] { return false; }, 30);
+        CastOutAt(kSeaX, kSeaY, 1.5);
+        bool out = false;
+        HoldTheLureAt([] { return Number("Fennec", "y"); },
+                      [&]
+                      {
+                          out = out || Number("Lure", "state") == kInWater;
+                          return (m_snapAt > 0 && m_roadFrames > m_snapAt + 20) ||
+                                 (out && Number("Lure", "state") == 0);
+                      },
+                      kMaxFrames - 400, kSeaX, kSeaY);
+        std::printf("played to road frame %d, lure %g, fish %g\n", m_roadFrames, Number("Lure", "state"),
                     Number("Lure", "fish"));
         ReelIn(kSeaX, kSeaY, 1500);
     }
 
-    int32_t m_approachAt = 0, m_rushAt = 0, m_snapAt = 0;
+    int32_t m_approachAt = 0, m_rushAt = 0, m_snapAt = 0, m_hookedAt = 0;
+    double m_hatBy = -1, m_tartAtSnap = -1;
     CInstance* m_bramble = nullptr;
     CInstance* m_tavfin = nullptr;
     CInstance* m_tart = nullptr;
@@ -196,14 +233,23 @@ TEST_F(FlickPlayThrough, ATartSnapsAHookedTavfinsLine)
 {
     if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
     ASSERT_TRUE(StartGame());
+    double hatX = 0, hatY = 0;
+    ASSERT_TRUE(road_game::WorldPlacement("Fennec", hatX, hatY)) << "the world keeps a Fennec hat";
+    road_game::SaveTheSlot(TartSlot(hatX + kHatAside - kTipAhead));
     ASSERT_TRUE(PlayOrReplay(
-        kRecording, "flick.rec", [&] { Play(); }, kMaxFrames));
+        kRecording, "flick.rec", [&] { PlayTheTart(); }, kMaxFrames));
     ASSERT_TRUE(Driver().Running());
 
-    ASSERT_GT(m_rushAt, 0) << "the Tart goes for the hooked Tavfin's line";
+    EXPECT_EQ(Number("Keeper", "dollars"), kTartDollars - kMegaHookPrice) << "the Mega Hook's price";
+    ASSERT_TRUE(m_tavfin) << "the world's Tavfin is hooked";
+    EXPECT_LT(m_hatBy, 100) << "with the Fennec hat by the lure";
+    ASSERT_GE(m_rushAt, m_hookedAt) << "the Tart goes for the hooked Tavfin's line";
     ASSERT_GT(m_snapAt, m_rushAt) << "and snaps it";
+    EXPECT_LT(m_tartAtSnap, 30) << "at the lure";
     EXPECT_TRUE(m_tavfinFree) << "the Tavfin goes free";
+    EXPECT_EQ(m_book.LandedCount(), 0) << "nothing landed";
 
     const int32_t differ = road_game::CompareWithStored(kSnapPicture);
     EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
