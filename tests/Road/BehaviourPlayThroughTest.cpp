@@ -43,12 +43,12 @@ constexpr double kInside = 100;
 constexpr double kViewW = 1280, kViewH = 720;
 
 // A player of level 40 saved out at sea, 70 px short of the Queenfish's lap (the lure lands past the bow): the sixth
-// boat, the Master Rod with the Sinker; the level's unlocks (the deep sonar in the tool shop, the mega hook in the lure
-// shop) offered already.
+// boat, the Master Rod with the Sinker; the level's unlocks (the deep sonar offered in the tool shop, the Mega Hook
+// earned for the lure shop) had already, so that no notice of them covers the view.
 const char* const kSlot = "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\n"
                           "nightfall=\"1.000000\"\nxPos=\"1960.000000\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n"
                           "[Unlocks]\nicon_Boats=\"1.000000\"\nicon_Rods=\"1.000000\"\nboat6=\"1.000000\"\n"
-                          "rod0=\"1.000000\"\nrod5=\"1.000000\"\ntool2=\"0.000000\"\nlure4=\"0.000000\"\n"
+                          "rod0=\"1.000000\"\nrod5=\"1.000000\"\ntool2=\"0.000000\"\nlure4=\"1.000000\"\n"
                           "[Upgrades]\nupg50=16\n";
 
 class BehaviourPlayThrough : public road_game::RoadPlayBack

@@ -180,7 +180,7 @@ const char* const kSkrimpSlot =
     "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\n"
     "nightfall=\"1.000000\"\nxPos=\"5228.000000\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n"
     "[Unlocks]\nicon_Boats=\"1.000000\"\nicon_Rods=\"1.000000\"\nboat6=\"1.000000\"\n"
-    "rod0=\"1.000000\"\nrod5=\"1.000000\"\ntool2=\"0.000000\"\nlure4=\"0.000000\"\n"
+    "rod0=\"1.000000\"\nrod5=\"1.000000\"\ntool2=\"0.000000\"\nlure4=\"1.000000\"\n"
     "[Upgrades]\nupg50=16\n";
 // The depth the lure is held at: the pair's.
 constexpr double kSkrimpDepth = 3445;
