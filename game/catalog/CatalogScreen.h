@@ -72,6 +72,10 @@ void BeginList(pwl::Instance& self);
 // Ends the list: draws the surface into the panel and the completion line (a fraction, shown as a whole percent).
 void EndList(pwl::Instance& self, const pwl::Value& completion);
 
+// Where a screen opens: 40 right of the rods icon's home and `below` under it, 600 x 340, kept relative to the
+// Keeper's x.
+void PlaceScreen(pwl::Instance& self, double below);
+
 // The controls every screen creates: tabs at the panel's top (labels in order), the arrows and the thumb at its right,
 // the list surface and the drag area over it.
 void MakeControls(pwl::Instance& self, std::initializer_list<const char*> labels);

@@ -34,13 +34,8 @@ constexpr double kFullLife = 3;
 PWL_EVENT(Fishalog, Create, 0)
 {
     using namespace game::catalog::screen;
-    namespace h = game::hud;
     action_inherited();
-    self[x] = icon_Rods[h::ORIGIN_X] + 40;
-    self[y] = icon_Rods[h::ORIGIN_Y] + 40;
-    self[width] = 600;
-    self[height] = 340;
-    self[h::ORIGIN_X] = self[x] - Read(Keeper.index(), x);
+    PlaceScreen(self, 40);
     MakeControls(self, {"Small", "Medium", "Large", "Huge"});
     self[selected] = 0;
     self[item_count] = 0;

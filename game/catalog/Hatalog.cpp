@@ -80,13 +80,8 @@ void CopyLook(const pwl::Value& row, const pwl::Value& hat)
 PWL_EVENT(Hatalog, Create, 0)
 {
     using namespace game::catalog::screen;
-    namespace h = game::hud;
     action_inherited();
-    self[x] = icon_Rods[h::ORIGIN_X] + 40;
-    self[y] = icon_Rods[h::ORIGIN_Y] + 50;
-    self[width] = 600;
-    self[height] = 340;
-    self[h::ORIGIN_X] = self[x] - Read(Keeper.index(), x);
+    PlaceScreen(self, 50);
     MakeControls(self, {"Hats"});
     self[total_hats] = GearData[game::shop::n_gear];
     self[hats_found] = 0;

@@ -74,6 +74,15 @@ void EndList(pwl::Instance& self, const pwl::Value& completion)
     hud::draw_text(self[x] + 475, self[y] + 10, line);
 }
 
+void PlaceScreen(pwl::Instance& self, double below)
+{
+    self[x] = icon_Rods[hud::ORIGIN_X] + 40;
+    self[y] = icon_Rods[hud::ORIGIN_Y] + below;
+    self[width] = 600;
+    self[height] = 340;
+    self[hud::ORIGIN_X] = self[x] - Read(Keeper.index(), x);
+}
+
 void MakeControls(pwl::Instance& self, std::initializer_list<const char*> labels)
 {
     const int32_t tabs = static_cast<int32_t>(labels.size());
