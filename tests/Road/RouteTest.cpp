@@ -67,9 +67,9 @@ class RouteTest : public fish_room::Room
         block.yOrigin = 20;
         block.frames = {-1};
         block.masks = {gamedata::MakeMask(40, 40, [](int32_t, int32_t) { return true; })};
-        const int32_t sprite = m_world.Sprite(block);
-        m_world.ObjectSprite(m_world.Find("FossilA"), sprite);
-        m_world.ObjectSprite(m_world.Find("CaveRock"), sprite);
+        m_block = m_world.Sprite(block);
+        m_world.ObjectSprite(m_world.Find("FossilA"), m_block);
+        m_world.ObjectSprite(m_world.Find("CaveRock"), m_block);
         ASSERT_TRUE(Start(m_world));
         PlaceKeeper();
         PlaceRod();
@@ -77,6 +77,9 @@ class RouteTest : public fish_room::Room
         PlaceCamera();
         Set(m_lure, "touching_rock", false);
     }
+
+    // The solid block the fossil and the rock wear.
+    int32_t m_block = -1;
 
     CInstance* PatherOf(CInstance* f) { return Of(Get(f, "pather")); }
     CInstance* Hooked(const char* species, double x, double y)
@@ -338,6 +341,42 @@ TEST_F(RouteTest, CentySwimInOneChainThatBreaksAndTurns)
 }
 
 // Lav's pather hops on after 120 counted steps more than 500 pixels from Rodi's, and the count ends within 500.
+// The Spec and the Yellow_Carp shove off a schoolmate they overlap, 50 / distance straight away from it, after their
+// step to the pather; a plain follower (the Remi) takes no shove.
+TEST_F(RouteTest, TheSpecAndTheYellowCarpShoveOffASchoolmateTheyOverlap)
+{
+    const struct
+    {
+        const char* species;
+        double shove;
+    } rows[] = {{"Spec", 5}, {"Yellow_Carp", 5}, {"Remi", 0}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.species);
+        const auto step = [&](bool mate)
+        {
+            CInstance* f = Fish(r.species, 5000, 5000);
+            CInstance* other = mate ? Fish(r.species, 5010, 5000) : nullptr;
+            // The fixture's fish have no picture: both wear the solid block, so that they meet.
+            for (CInstance* it : {f, other})
+                if (it) Set(it, "sprite_index", m_block);
+            Still(f);
+            CInstance* p = PatherOf(f);
+            Set(p, "x", 5000);
+            Set(p, "y", 5400);
+            UserEvent(f, 0);
+            const std::pair<double, double> speeds{Real(f, "hspeed"), Real(f, "vspeed")};
+            Builtin("instance_destroy", f);
+            if (other) Builtin("instance_destroy", other);
+            return speeds;
+        };
+        const auto alone = step(false), shoved = step(true);
+        // The speeds are kept in single precision.
+        EXPECT_NEAR(shoved.first - alone.first, -r.shove, 1e-5);
+        EXPECT_NEAR(shoved.second - alone.second, 0, 1e-5);
+    }
+}
+
 TEST_F(RouteTest, LavsPatherHopsToStayNearRodis)
 {
     CInstance* rodi = Fish("Rodi", 5000, 5000);
