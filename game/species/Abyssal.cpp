@@ -32,13 +32,13 @@ PWL_EVENT(Abyssal, Create, 0)
     Write(self[tail], body_, self[id]);
     self[eye] = instance_create(self[x], self[y], Abyssal_Eye.index());
     Write(self[eye], body_, self[id]);
-    self[hspeed] += 30;
-    self[clumsiness_coefficient] = 0.95;
-    self[requireMega] = true;
-    self[stamina_recharge] = 0;
-    self[stamina_recharge_uses] = kAbyssal.recharges;
-    self[recharge_length] = kAbyssal.firstRest;
-    self[isDragging] = true;
+    rows::Assign(self, {rows::Add(hspeed, 30),
+                        {clumsiness_coefficient, 0.95},
+                        {requireMega, true},
+                        {stamina_recharge, 0},
+                        {stamina_recharge_uses, kAbyssal.recharges},
+                        {recharge_length, kAbyssal.firstRest},
+                        {isDragging, true}});
 }
 
 PWL_EVENT(Abyssal, Destroy, 0)

@@ -10,25 +10,22 @@ namespace
 {
 pwl::Path pth_beak{"pth_beak", 17};
 pwl::Var tether_tension{"tether_tension"};
+
+const rows::Row kBeakfishRow{"Beakfish", rows::Start::Still,
+                             rows::Steps{{LUNGE_SPEED_, 16}} + rows::Lunge(70, 80, 16) +
+                                 rows::Path(1, pth_beak, 10, 0, 5) + rows::Worth(1200, 500),
+                             rows::Steps{{RESPAWN_DELAY, 1800000},
+                                         {limp_frames, -1},
+                                         {thrall_frames, -1},
+                                         {thrall_force, 15},
+                                         {MAX_STAMINA, 150},
+                                         {stamina, 150},
+                                         {clumsiness_coefficient, 0},
+                                         {sleepUnderChasm, true}}};
 } // namespace
 } // namespace game::species::runone
 
-PWL_EVENT(Beakfish, Create, 0)
-{
-    using namespace game::species::runone;
-    const rows::Row row{"Beakfish", rows::Start::Still,
-                        rows::Steps{{LUNGE_SPEED_, 16}} + rows::Lunge(70, 80, 16) +
-                            rows::Path(1, pth_beak.index(), 10, 0, 5) + rows::Worth(1200, 500),
-                        rows::Steps{{RESPAWN_DELAY, 1800000},
-                                    {limp_frames, -1},
-                                    {thrall_frames, -1},
-                                    {thrall_force, 15},
-                                    {MAX_STAMINA, 150},
-                                    {stamina, 150},
-                                    {clumsiness_coefficient, 0},
-                                    {sleepUnderChasm, true}}};
-    rows::CreateFromRow(self, row);
-}
+SPECIES_ROW_CREATE(Beakfish, game::species::runone::kBeakfishRow)
 
 PWL_EVENT(Beakfish, Step, 0)
 {

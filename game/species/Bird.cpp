@@ -18,6 +18,10 @@ pwl::Var image_delta{"image_delta"}, wing_angle{"wing_angle"}, bone_index{"bone_
     view_current{"view_current"};
 pwl::Sprite spr_Bird_Wing{"spr_Bird_Wing", 508, 1};
 constexpr double kSurface = 1294, kFlightHeight = 100, kSonarView = 3;
+
+const rows::Row kBirdRow{"Bird", rows::Start::Still,
+                         rows::PathlessLunge(1, 2, 1) + rows::Worth(450000, 0) + rows::Steps{{value, 450000}},
+                         rows::NetherFight() + rows::Steps{{image_delta, 1}} + rows::NetherHome()};
 } // namespace
 } // namespace game::species::runone
 
@@ -25,10 +29,7 @@ PWL_EVENT(Bird, Create, 0)
 {
     using namespace game::species::runone;
     namespace rows = game::species::rows;
-    static const rows::Row row{"Bird", rows::Start::Still,
-                               rows::PathlessLunge(1, 2, 1) + rows::Worth(450000, 0) + rows::Steps{{value, 450000}},
-                               rows::NetherFight() + rows::Steps{{image_delta, 1}} + rows::NetherHome()};
-    rows::CreateFromRow(self, row);
+    rows::CreateFromRow(self, kBirdRow);
     fish_fix_sonar();
     rows::Assign(self, {{bone_index, 3}, {wing_angle, 0}, {thin_protected_forever, true}});
 }

@@ -13,6 +13,11 @@ pwl::Path pth_deep_lap{"pth_deep_lap", 6};
 pwl::Var ancient_kingfish_reference{"ancient_kingfish_reference"}, symbiote_upset{"symbiote_upset"},
     decelerate{"decelerate"}, breakable_rock{"breakable_rock"}, safe_x{"safe_x"}, safe_y{"safe_y"};
 constexpr double kKingReach = 500, kCharge = 30;
+
+const rows::Row kBuffalofishRow{"Buffalofish", rows::Start::Still,
+                                rows::Lunge(200, 280, 5.5) + rows::Path(0.05, pth_deep_lap, 4, 0.9, 2) +
+                                    rows::Worth(125000, 500),
+                                rows::HeavyFight(1200000) + rows::Steps{{deepfish, true}, {stayOutAtNight, true}}};
 } // namespace
 } // namespace game::species::buffalofish
 
@@ -20,11 +25,7 @@ PWL_EVENT(Buffalofish, Create, 0)
 {
     using namespace game::species;
     using namespace game::species::buffalofish;
-    static const rows::Row row{"Buffalofish", rows::Start::Still,
-                               rows::Lunge(200, 280, 5.5) + rows::Path(0.05, pth_deep_lap.index(), 4, 0.9, 2) +
-                                   rows::Worth(125000, 500),
-                               rows::HeavyFight(1200000) + rows::Steps{{deepfish, true}, {stayOutAtNight, true}}};
-    rows::CreateFromRow(self, row);
+    rows::CreateFromRow(self, kBuffalofishRow);
     self[ancient_kingfish_reference] = Read(Ancient_Kingfish.index(), id);
 }
 

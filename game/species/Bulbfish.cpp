@@ -77,6 +77,17 @@ void FindFreePoint(pwl::Instance& self)
     self[lamp_x] = px;
     self[lamp_y] = py;
 }
+
+const rows::Row kBulbfishAbstractRow{"BulbfishAbstract", rows::Start::Drift,
+                                     rows::PathlessLunge(60, 65, 8) + rows::Worth(4200, 500) +
+                                         rows::Steps{{dataobject, BulbfishData}},
+                                     rows::Steps{rows::Add(bone_index, -1),
+                                                 {depth, -17},
+                                                 rows::Copy(old_depth, depth),
+                                                 {RESPAWN_DELAY, 30000},
+                                                 {limp_frames, -1},
+                                                 {thrall_frames, 1},
+                                                 {thrall_force, 0}}};
 } // namespace
 } // namespace game::species
 
@@ -84,17 +95,7 @@ PWL_EVENT(BulbfishAbstract, Create, 0)
 {
     using namespace game::species;
     self[night_y_offset] = 0;
-    const rows::Row row{"BulbfishAbstract", rows::Start::Drift,
-                        rows::PathlessLunge(60, 65, 8) + rows::Worth(4200, 500) +
-                            rows::Steps{{dataobject, BulbfishData.index()}},
-                        rows::Steps{rows::Add(bone_index, -1),
-                                    {depth, -17},
-                                    rows::Copy(old_depth, depth),
-                                    {RESPAWN_DELAY, 30000},
-                                    {limp_frames, -1},
-                                    {thrall_frames, 1},
-                                    {thrall_force, 0}}};
-    rows::CreateFromRow(self, row);
+    rows::CreateFromRow(self, kBulbfishAbstractRow);
     // A second, stronger drift.
     self[hspeed] = random(4) - 2;
     self[vspeed] = random(4) - 2;

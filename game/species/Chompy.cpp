@@ -23,19 +23,20 @@ pwl::Instance Hope(pwl::Instance& self)
     const pwl::Instance h = Live(self[hope]);
     return h && h[state] != fs_dead ? h : pwl::Instance{};
 }
+
+const rows::Row kChompyRow{"Chompy", rows::Start::Still,
+                           rows::Lunge(kChompy.lungeStart, kChompy.lungeStop, kChompy.lungeSpeed) +
+                               rows::Steps{{MAX_LUNGE_SPEED, 30}, {hasPath, false}} +
+                               rows::Worth(kChompy.baseValue, kChompy.xp) +
+                               rows::Steps{{has_been_hooked, false}, {jaw_offset, 0}},
+                           LateAfterSteps(kChompy)};
 } // namespace
 } // namespace game::species::late
 
 PWL_EVENT(Chompy, Create, 0)
 {
     using namespace game::species::late;
-    static const rows::Row row{"Chompy", rows::Start::Still,
-                               rows::Lunge(kChompy.lungeStart, kChompy.lungeStop, kChompy.lungeSpeed) +
-                                   rows::Steps{{MAX_LUNGE_SPEED, 30}, {hasPath, false}} +
-                                   rows::Worth(kChompy.baseValue, kChompy.xp) +
-                                   rows::Steps{{has_been_hooked, false}, {jaw_offset, 0}},
-                               LateAfterSteps(kChompy)};
-    rows::CreateFromRow(self, row);
+    rows::CreateFromRow(self, kChompyRow);
     self[hope] = instance_create(self[x] + kHopeOffset, self[y] + kHopeOffset, Crayfin.index());
     const pwl::Value me = self[id];
     for (pwl::Instance& companion : pwl::with(self[hope]))

@@ -20,6 +20,11 @@ constexpr int32_t kUtc = 1;
 constexpr double kDeepLimit = 11000, kAreaLeft = 14000, kAreaRight = 16500, kAreaBottom = 13000, kRestY = 14400,
                  kLeftRestFrom = 13300, kLeftRestTo = 14800, kRightRestFrom = 16300, kRightRestTo = 17800;
 constexpr int32_t kClosedEyes = 1;
+
+const rows::Row kCowfishRow{"Cowfish", rows::Start::Still,
+                            rows::Lunge(150, 165, 5.5) + rows::Path(0.05, pth_deep_lap, 4, 0.9, 2) +
+                                rows::Worth(2500, 500),
+                            rows::HeavyFight(1200000)};
 } // namespace
 } // namespace game::species::runone
 
@@ -27,11 +32,7 @@ PWL_EVENT(Cowfish, Create, 0)
 {
     using namespace game::species::runone;
     namespace rows = game::species::rows;
-    static const rows::Row row{"Cowfish", rows::Start::Still,
-                               rows::Lunge(150, 165, 5.5) + rows::Path(0.05, pth_deep_lap.index(), 4, 0.9, 2) +
-                                   rows::Worth(2500, 500),
-                               rows::HeavyFight(1200000)};
-    rows::CreateFromRow(self, row);
+    rows::CreateFromRow(self, kCowfishRow);
     if (is_it_halloween()) self[sprite_index] = spr_Cowfish_Halloween.index();
     self[blink_offset] = random(1);
 }

@@ -24,24 +24,20 @@ bool HasTrail(pwl::Instance& self)
     const pwl::Value t = self[trail];
     return !t.undefined() && t >= 0 && static_cast<bool>(instance_exists(t));
 }
+
+const rows::Row kFishLargePatherRow{"FishLargePather", rows::Start::Still, rows::Steps{{FLEE_PATH, -1}},
+                                    rows::Steps{{limp_frames, -1},
+                                                {thrall_frames, -1},
+                                                {thrall_force, 25},
+                                                {RESPAWN_DELAY, 7200000},
+                                                {MAX_STAMINA, 200},
+                                                {stayOutAtNight, true},
+                                                {trail, -1},
+                                                {deepfish, true}}};
 } // namespace
 } // namespace game::species::large_pather
 
-PWL_EVENT(FishLargePather, Create, 0)
-{
-    using namespace game::species;
-    using namespace game::species::large_pather;
-    static const rows::Row row{"FishLargePather", rows::Start::Still, rows::Steps{{FLEE_PATH, -1}},
-                               rows::Steps{{limp_frames, -1},
-                                           {thrall_frames, -1},
-                                           {thrall_force, 25},
-                                           {RESPAWN_DELAY, 7200000},
-                                           {MAX_STAMINA, 200},
-                                           {stayOutAtNight, true},
-                                           {trail, -1},
-                                           {deepfish, true}}};
-    rows::CreateFromRow(self, row);
-}
+SPECIES_ROW_CREATE(FishLargePather, game::species::large_pather::kFishLargePatherRow)
 
 PWL_EVENT(FishLargePather, User, 1)
 {

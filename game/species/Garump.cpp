@@ -9,20 +9,17 @@ namespace
 {
 pwl::Path pth_garump{"pth_garump", 0}, pth_trumble{"pth_trumble", 9};
 pwl::Sprite spr_Trumble_Halloween{"spr_Trumble_Halloween", 157};
+
+const rows::Row kGarumpRow{"Garump", rows::Start::Still,
+                           rows::Lunge(80, 85, 9) + rows::Path(3, pth_garump, 5, 0.5, 2) + rows::Worth(5000, 150),
+                           rows::Steps{{RESPAWN_DELAY, 43200000}, {limp_frames, 45}, {thrall_frames, 40}}};
+const rows::Row kTrumbleRow{"Trumble", rows::Start::Still,
+                            rows::Lunge(100, 110, 10) + rows::Path(1, pth_trumble, 6, 0.9, 2) + rows::Worth(9400, 500),
+                            rows::HeavyFight(14400000)};
 } // namespace
 } // namespace game::species::runone
 
-PWL_EVENT(Garump, Create, 0)
-{
-    using namespace game::species::runone;
-    SetLunge(self, 80, 85, 9);
-    SetPath(self, 3, pth_garump.index(), 5, 0.5, 2);
-    SetValue(self, 5000, 150);
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 43200000;
-    self[limp_frames] = 45;
-    self[thrall_frames] = 40;
-}
+SPECIES_ROW_CREATE(Garump, game::species::runone::kGarumpRow)
 
 PWL_EVENT(Garump, User, 3)
 {
@@ -40,15 +37,7 @@ PWL_EVENT(Garump, User, 3)
 PWL_EVENT(Trumble, Create, 0)
 {
     using namespace game::species::runone;
-    SetLunge(self, 100, 110, 10);
-    SetPath(self, 1, pth_trumble.index(), 6, 0.9, 2);
-    SetValue(self, 9400, 500);
-    pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 14400000;
-    self[MAX_STAMINA] = 200;
+    rows::CreateFromRow(self, kTrumbleRow);
     if (is_it_halloween()) self[sprite_index] = spr_Trumble_Halloween.index();
 }
 

@@ -8,24 +8,20 @@ namespace game::species::runone
 namespace
 {
 pwl::Path pth_beak{"pth_beak", 17};
+
+const rows::Row kNodeGawkerRow{"NodeGawker", rows::Start::Still,
+                               rows::PathlessLunge(45, 60, 9.5) + rows::Worth(8400, 1200) +
+                                   Route({0.002, 0.9, 200, 4, 1}),
+                               rows::Steps{{RESPAWN_DELAY, 1800000},
+                                           {limp_frames, -1},
+                                           {thrall_frames, 1},
+                                           {thrall_force, 5},
+                                           {MAX_STAMINA, 50},
+                                           {stayOutAtNight, true}}};
 } // namespace
 } // namespace game::species::runone
 
-PWL_EVENT(NodeGawker, Create, 0)
-{
-    using namespace game::species::runone;
-    SetLunge(self, 45, 60, 9.5);
-    self[hasPath] = false;
-    SetValue(self, 8400, 1200);
-    SetRoute(self, {0.002, 0.9, 200, 4, 1});
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 1800000;
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 5;
-    self[MAX_STAMINA] = 50;
-    self[stayOutAtNight] = true;
-}
+SPECIES_ROW_CREATE(NodeGawker, game::species::runone::kNodeGawkerRow)
 
 PWL_EVENT(NodeGawker, User, 0)
 {

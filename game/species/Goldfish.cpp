@@ -53,6 +53,13 @@ void Repel(pwl::Instance& self, const Forces& f, const pwl::Value& threat, const
     self[hspeed] += lengthdir_x(mag, dir);
     self[vspeed] += lengthdir_y(mag, dir);
 }
+
+// Straight under Fish, whose Create reads the hook size: the medium class's constants last before it.
+const rows::Row kGoldfishRow{
+    "Goldfish", rows::Start::Still,
+    rows::Lunge(100, 105, 13.5) + rows::Path(0.01, pth_run8, 5, 0.98, 2) + rows::Worth(450000, 150) +
+        rows::Class(kMediumClass),
+    rows::Steps{{RESPAWN_DELAY, 86400000}, {clumsiness_coefficient, 0.1}, {stayOutAtNight, true}, {deepfish, true}}};
 } // namespace
 } // namespace game::species::tricks
 
@@ -70,14 +77,7 @@ PWL_EVENT(Goldfish, Create, 0)
         self[x] = at.x;
         self[y] = at.y;
     }
-    // Straight under Fish, whose Create reads the hook size: the medium class's constants last before it.
-    const rows::Row row{
-        "Goldfish", rows::Start::Still,
-        rows::Lunge(100, 105, 13.5) + rows::Path(0.01, pth_run8.index(), 5, 0.98, 2) + rows::Worth(450000, 150) +
-            rows::Class(kMediumClass),
-        rows::Steps{
-            {RESPAWN_DELAY, 86400000}, {clumsiness_coefficient, 0.1}, {stayOutAtNight, true}, {deepfish, true}}};
-    rows::CreateFromRow(self, row);
+    rows::CreateFromRow(self, kGoldfishRow);
 }
 
 // In about three steps of ten a sparkle at a random point within 200 px that lies on its own body.

@@ -72,11 +72,11 @@ struct LateCreate
     double limpFrames, thrallFrames, thrallForce, respawn, maxStamina;
     bool deep;
 };
-inline rows::Steps LateBeforeSteps(const LateCreate& c)
+constexpr rows::Steps LateBeforeSteps(const LateCreate& c)
 {
     return rows::PathlessLunge(c.lungeStart, c.lungeStop, c.lungeSpeed) + rows::Worth(c.baseValue, c.xp);
 }
-inline rows::Steps LateAfterSteps(const LateCreate& c)
+constexpr rows::Steps LateAfterSteps(const LateCreate& c)
 {
     return {{limp_frames, c.limpFrames},
             {thrall_frames, c.thrallFrames},
@@ -188,8 +188,8 @@ inline constexpr SchoolRow kCarver{true, 100, 0.01, 5000, 0.0001, 0.001, 100, 30
 // Runs the row's step; `hunt` (may be null) runs between the checks and the schooling.
 void DeepSchool(pwl::Instance& self, const SchoolRow& row, void (*hunt)(pwl::Instance&) = nullptr);
 
-// The fight of the Koin and the Thresher after their parent's Create: at depth -18.4, never limping nor tiring of a
-// drag, a pull of 25, back after a day, 250 stamina, the target point at home.
+// The fight of the Koin, the Thresher and the Tik_Tik after their parent's Create: at depth -18.4, never limping nor
+// tiring of a drag, a pull of 25, back after a day, 250 stamina, the target point at home.
 constexpr rows::Steps TrailerFight()
 {
     return {{depth, -18.4},

@@ -18,25 +18,36 @@ constexpr LateCreate kConga{130, 180, 25, 8800, 3500, 60, -1, 12, 14400000, 140,
 
 constexpr double kSlowKick = 5, kCongaDart = 1.1, kCongaSearch = 1.0 / 90, kSwallerKick = 1.0 / 30,
                  kLemonbackEdge = 18500, kLemonbackPush = 0.2, kGupperSink = 0.1;
+
+// A late species' row: the class's before and after its parent's Create, then what is its own.
+constexpr rows::Row LateRow(std::string_view name, const LateCreate& c, const rows::Steps& own)
+{
+    return {name, rows::Start::Still, LateBeforeSteps(c), LateAfterSteps(c) + own};
+}
+// The Conga chases slowly and keeps its speed; the Gupper keeps above its start and to its stretch of the sea, the
+// Swaller to its band; the Gorbon's home box is a thousand about where it is made.
+const rows::Row kCongaRow = LateRow("Conga", kConga,
+                                    {{avoid_large_range, 50},
+                                     {avoid_large_force, 0.1},
+                                     {max_speed, 25},
+                                     {min_speed, 15},
+                                     {drag_coefficient, 0.9997},
+                                     {chase_rate, 0.0002},
+                                     {chase_drag, 0.998}});
+const rows::Row kGupperRow = LateRow(
+    "Gupper", kGupper,
+    {{stayOutAtNight, true}, {v_correct, 3}, {h_correct, 5}, rows::Copy(min_y, y), {min_x, 9200}, {max_x, 12200}});
+const rows::Row kSwallerRow =
+    LateRow("Swaller", kSwaller, {{stayOutAtNight, true}, {v_correct, 3}, {min_y, 2750}, {max_y, 2900}});
+const rows::Row kLemonbackRow = LateRow("Lemonback", kLemonback, {{stayOutAtNight, true}});
+const rows::Row kSantuRow = LateRow("Santu", kSantu, {{stayOutAtNight, true}});
+const rows::Row kGorbonRow = LateRow("Gorbon", kGorbon, {{stayOutAtNight, true}, {v_correct, 5}, {h_correct, 5}});
 } // namespace
 } // namespace game::species::late
 
 // ---- Conga ----
 
-PWL_EVENT(Conga, Create, 0)
-{
-    using namespace game::species::late;
-    LateBefore(self, kConga);
-    pwl::inherited();
-    LateAfter(self, kConga);
-    self[avoid_large_range] = 50;
-    self[avoid_large_force] = 0.1;
-    self[max_speed] = 25;
-    self[min_speed] = 15;
-    self[drag_coefficient] = 0.9997;
-    self[chase_rate] = 0.0002;
-    self[chase_drag] = 0.998;
-}
+SPECIES_ROW_CREATE(Conga, game::species::late::kCongaRow)
 
 // The class's steering; slow sideways it darts on, and without a target it now and then makes for the furthest Conga.
 PWL_EVENT(Conga, User, 0)
@@ -89,19 +100,7 @@ PWL_EVENT(Conga, User, 7)
 
 // ---- Gupper ----
 
-PWL_EVENT(Gupper, Create, 0)
-{
-    using namespace game::species::late;
-    LateBefore(self, kGupper);
-    pwl::inherited();
-    LateAfter(self, kGupper);
-    self[stayOutAtNight] = true;
-    self[v_correct] = 3;
-    self[h_correct] = 5;
-    self[min_y] = self[y];
-    self[min_x] = 9200;
-    self[max_x] = 12200;
-}
+SPECIES_ROW_CREATE(Gupper, game::species::late::kGupperRow)
 
 PWL_EVENT(Gupper, User, 0)
 {
@@ -128,17 +127,7 @@ PWL_EVENT(Gupper, User, 7)
 
 // ---- Swaller ----
 
-PWL_EVENT(Swaller, Create, 0)
-{
-    using namespace game::species::late;
-    LateBefore(self, kSwaller);
-    pwl::inherited();
-    LateAfter(self, kSwaller);
-    self[stayOutAtNight] = true;
-    self[v_correct] = 3;
-    self[min_y] = 2750;
-    self[max_y] = 2900;
-}
+SPECIES_ROW_CREATE(Swaller, game::species::late::kSwallerRow)
 
 // Slow sideways, a kick of 5 either way now and then.
 PWL_EVENT(Swaller, User, 0)
@@ -150,14 +139,7 @@ PWL_EVENT(Swaller, User, 0)
 
 // ---- Lemonback ----
 
-PWL_EVENT(Lemonback, Create, 0)
-{
-    using namespace game::species::late;
-    LateBefore(self, kLemonback);
-    pwl::inherited();
-    LateAfter(self, kLemonback);
-    self[stayOutAtNight] = true;
-}
+SPECIES_ROW_CREATE(Lemonback, game::species::late::kLemonbackRow)
 
 // Held west of x 18500, then the class's steering. Its trail plays no part in its fight (the inherited one).
 PWL_EVENT(Lemonback, User, 0)
@@ -179,14 +161,7 @@ PWL_EVENT(Lemonback, User, 7)
 
 // ---- Santu ----
 
-PWL_EVENT(Santu, Create, 0)
-{
-    using namespace game::species::late;
-    LateBefore(self, kSantu);
-    pwl::inherited();
-    LateAfter(self, kSantu);
-    self[stayOutAtNight] = true;
-}
+SPECIES_ROW_CREATE(Santu, game::species::late::kSantuRow)
 
 // Under a ceiling that sinks 150 for every 1000 to the right of x 18500 (at 3200 there); a Santu that did not move
 // is shaken loose.
@@ -214,16 +189,9 @@ PWL_EVENT(Santu, User, 0)
 PWL_EVENT(Gorbon, Create, 0)
 {
     using namespace game::species::late;
-    LateBefore(self, kGorbon);
-    pwl::inherited();
-    LateAfter(self, kGorbon);
-    self[stayOutAtNight] = true;
-    self[v_correct] = 5;
-    self[h_correct] = 5;
+    rows::CreateFromRow(self, kGorbonRow);
     self[min_y] = max(1394, self[y] - 1000);
-    self[max_y] = self[y] + 1000;
-    self[min_x] = self[x] - 1000;
-    self[max_x] = self[x] + 1000;
+    rows::Assign(self, {rows::Offset(max_y, y, 1000), rows::Offset(min_x, x, -1000), rows::Offset(max_x, x, 1000)});
 }
 
 PWL_EVENT(Gorbon, User, 0)

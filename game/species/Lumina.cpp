@@ -8,6 +8,10 @@ namespace game::species::runone
 namespace
 {
 pwl::Path pth_lumina{"pth_lumina", 14};
+
+const rows::Row kLuminaRow{"Lumina", rows::Start::Still,
+                           rows::Lunge(130, 150, 9) + rows::Path(3, pth_lumina, 6, 0.5, 4) + rows::Worth(12000, 1200),
+                           rows::LampFight() + rows::Steps{{hasFelish, false}}};
 } // namespace
 } // namespace game::species::runone
 
@@ -15,10 +19,6 @@ PWL_EVENT(Lumina, Create, 0)
 {
     using namespace game::species::runone;
     namespace rows = game::species::rows;
-    static const rows::Row row{"Lumina", rows::Start::Still,
-                               rows::Lunge(130, 150, 9) + rows::Path(3, pth_lumina.index(), 6, 0.5, 4) +
-                                   rows::Worth(12000, 1200),
-                               rows::LampFight() + rows::Steps{{hasFelish, false}}};
-    rows::CreateFromRow(self, row);
+    rows::CreateFromRow(self, kLuminaRow);
     self[light] = instance_create(self[x], self[y], LuminaLight.index());
 }

@@ -84,23 +84,24 @@ void Probe(pwl::Instance& self)
     }
     self[target_attempts] += 1;
 }
+
+const rows::Row kMawRow{"Maw", rows::Start::Still, rows::PathlessLunge(0, 0, 13) + rows::Worth(350000, 20000),
+                        rows::Steps{{RESPAWN_DELAY, 432000000},
+                                    {display_size, 4},
+                                    {MAX_STAMINA, 600},
+                                    rows::Copy(stamina, MAX_STAMINA),
+                                    {stayOutAtNight, true}}};
 } // namespace
 } // namespace game::species::huge
 
 PWL_EVENT(Maw, Create, 0)
 {
     using namespace game::species::huge;
-    static const rows::Row row{"Maw", rows::Start::Still, rows::PathlessLunge(0, 0, 13) + rows::Worth(350000, 20000),
-                               rows::Steps{{RESPAWN_DELAY, 432000000},
-                                           {display_size, 4},
-                                           {MAX_STAMINA, 600},
-                                           rows::Copy(stamina, MAX_STAMINA),
-                                           {stayOutAtNight, true}}};
-    rows::Begin(self, row);
+    rows::Begin(self, kMawRow);
     self[target] = instance_nearest(self[x], self[y], Bulbfish.index());
     self[target_attempts] = 0;
     pwl::inherited();
-    rows::Assign(self, row.after);
+    rows::Assign(self, kMawRow.after);
     self[pwl::Library::alarm][5] = kGainSteps;
     audio_sound_gain(kMawBiteSound, 0, 0);
     // The fight's flags are read only once a capture has set them; they start cleared.

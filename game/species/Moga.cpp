@@ -51,11 +51,7 @@ const rows::Row kMoga{"Moga", rows::Start::Still,
 } // namespace
 } // namespace game::species::huge
 
-PWL_EVENT(Moga, Create, 0)
-{
-    using namespace game::species::huge;
-    rows::CreateFromRow(self, kMoga);
-}
+SPECIES_ROW_CREATE(Moga, game::species::huge::kMoga)
 
 PWL_EVENT(Moga, User, 0)
 {

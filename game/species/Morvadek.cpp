@@ -35,27 +35,39 @@ void Patrol(pwl::Instance& self, double cooldown)
     }
     self[scared] = false;
 }
+
+// Straight under Fish, whose Create reads the hook size: the medium class's constants last before it.
+const rows::Row kMorvadekRow{"Morvadek", rows::Start::Still,
+                             rows::Lunge(1000, 1500, 13.5) + rows::Path(3, pth_morvadek, 5, 0.98, 8) +
+                                 rows::Worth(450000, 5000) + rows::Class(kMediumClass),
+                             rows::Steps{{RESPAWN_DELAY, 900000},
+                                         {clumsiness_coefficient, 0.1},
+                                         {stayOutAtNight, true},
+                                         {deepfish, true},
+                                         {scared, false},
+                                         {target, -1},
+                                         rows::Draw(previous_angle, 360)}};
+
+// Straight under Fish, whose Create reads the hook size: the small class's constants last before it.
+const rows::Row kFlechetteRow{"Flechette", rows::Start::Still,
+                              rows::PathlessLunge(30, 40, 15) + rows::Worth(1000, 500) + rows::Class(kSmallClass),
+                              rows::Steps{{RESPAWN_DELAY, 1200000},
+                                          {limp_frames, 60},
+                                          {thrall_frames, 60},
+                                          {thrall_force, 6},
+                                          {MAX_STAMINA, 50},
+                                          {clumsiness_coefficient, 0},
+                                          {image_yscale, 0.25},
+                                          {image_xscale, 0.25},
+                                          {stayOutAtNight, true},
+                                          {deepfish, true},
+                                          {ready, true}}};
 } // namespace
 } // namespace game::species::tricks
 
 // ---- Morvadek ----
 
-PWL_EVENT(Morvadek, Create, 0)
-{
-    using namespace game::species::tricks;
-    // Straight under Fish, whose Create reads the hook size: the medium class's constants last before it.
-    const rows::Row row{"Morvadek", rows::Start::Still,
-                        rows::Lunge(1000, 1500, 13.5) + rows::Path(3, pth_morvadek.index(), 5, 0.98, 8) +
-                            rows::Worth(450000, 5000) + rows::Class(kMediumClass),
-                        rows::Steps{{RESPAWN_DELAY, 900000},
-                                    {clumsiness_coefficient, 0.1},
-                                    {stayOutAtNight, true},
-                                    {deepfish, true},
-                                    {scared, false},
-                                    {target, -1},
-                                    rows::Draw(previous_angle, 360)}};
-    rows::CreateFromRow(self, row);
-}
+SPECIES_ROW_CREATE(Morvadek, game::species::tricks::kMorvadekRow)
 
 PWL_EVENT(Morvadek, Step, 0)
 {
@@ -148,21 +160,7 @@ PWL_EVENT(Morvadek, User, 8)
 PWL_EVENT(Flechette, Create, 0)
 {
     using namespace game::species::tricks;
-    // Straight under Fish, whose Create reads the hook size: the small class's constants last before it.
-    static const rows::Row row{"Flechette", rows::Start::Still,
-                               rows::PathlessLunge(30, 40, 15) + rows::Worth(1000, 500) + rows::Class(kSmallClass),
-                               rows::Steps{{RESPAWN_DELAY, 1200000},
-                                           {limp_frames, 60},
-                                           {thrall_frames, 60},
-                                           {thrall_force, 6},
-                                           {MAX_STAMINA, 50},
-                                           {clumsiness_coefficient, 0},
-                                           {image_yscale, 0.25},
-                                           {image_xscale, 0.25},
-                                           {stayOutAtNight, true},
-                                           {deepfish, true},
-                                           {ready, true}}};
-    rows::CreateFromRow(self, row);
+    rows::CreateFromRow(self, kFlechetteRow);
     self[master] = instance_nearest(self[x], self[y], Morvadek.index());
     // Read by the hiding before the first line reset has set it.
     self[played_sound] = false;

@@ -10,25 +10,21 @@ namespace
 pwl::Var angle_flop{"angle_flop"}, thrall_target_difference{"thrall_target_difference"};
 
 constexpr double kFlopPeriod = 2000, kSideOffset = 90, kDeadBand = 5, kSteer = 6.5, kFullPull = 12, kCut = 90;
+
+const rows::Row kNodeGeorgianRow{"NodeGeorgian", rows::Start::Still,
+                                 rows::PathlessLunge(80, 300, 5.4) + rows::Worth(11000, 1500) +
+                                     Route({0.0005, 0.8, 400, 3, 3}),
+                                 rows::Steps{{limp_frames, -1},
+                                             {thrall_frames, -1},
+                                             {thrall_force, 0},
+                                             {thrall_ang_force, 0.017},
+                                             {thrall_friction, 0.8895},
+                                             {MAX_STAMINA, 300},
+                                             {stayOutAtNight, true}}};
 } // namespace
 } // namespace game::species::runone
 
-PWL_EVENT(NodeGeorgian, Create, 0)
-{
-    using namespace game::species::runone;
-    SetLunge(self, 80, 300, 5.4);
-    self[hasPath] = false;
-    SetValue(self, 11000, 1500);
-    SetRoute(self, {0.0005, 0.8, 400, 3, 3});
-    pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 0;
-    self[thrall_ang_force] = 0.017;
-    self[thrall_friction] = 0.8895;
-    self[MAX_STAMINA] = 300;
-    self[stayOutAtNight] = true;
-}
+SPECIES_ROW_CREATE(NodeGeorgian, game::species::runone::kNodeGeorgianRow)
 
 PWL_EVENT(NodeGeorgian, User, 0)
 {

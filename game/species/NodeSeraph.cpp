@@ -45,25 +45,21 @@ void Roam(pwl::Instance& self)
     if (self[y] > kDiveDepth + self[MAX_STAMINA] - self[stamina]) self[isDoneClimbing] = false;
     if (self[x] > self[start_x] + kRoamRange) self[isReturning] = true;
 }
+
+const rows::Row kNodeSeraphRow{"NodeSeraph", rows::Start::Still,
+                               rows::PathlessLunge(100, 200, 9) + rows::Worth(5800, 800) +
+                                   Route({0.002, 0.96, 250, 3, 0}),
+                               rows::Steps{{limp_frames, -1},
+                                           {thrall_frames, -1},
+                                           {thrall_force, 5},
+                                           {thrall_ang_force, 0.017},
+                                           {thrall_friction, 0.9},
+                                           {MAX_STAMINA, 350},
+                                           {isDoneClimbing, false}}};
 } // namespace
 } // namespace game::species::runone
 
-PWL_EVENT(NodeSeraph, Create, 0)
-{
-    using namespace game::species::runone;
-    SetLunge(self, 100, 200, 9);
-    self[hasPath] = false;
-    SetValue(self, 5800, 800);
-    SetRoute(self, {0.002, 0.96, 250, 3, 0});
-    pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 5;
-    self[thrall_ang_force] = 0.017;
-    self[thrall_friction] = 0.9;
-    self[MAX_STAMINA] = 350;
-    self[isDoneClimbing] = false;
-}
+SPECIES_ROW_CREATE(NodeSeraph, game::species::runone::kNodeSeraphRow)
 
 PWL_EVENT(NodeSeraph, User, 0)
 {

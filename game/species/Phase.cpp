@@ -15,30 +15,31 @@ pwl::Path pth_run30{"pth_run30", 30};
 
 constexpr int32_t kRed = 255, kCyan = 16776960, kSonarView = 3, kPathContinue = 2;
 constexpr double kFocus = 5;
+
+// Straight under Fish, whose Create reads the hook size: the small class's constants last before it.
+const rows::Row kPhaseRow{"Phase", rows::Start::Still,
+                          rows::Lunge(500, 1000, 8) +
+                              rows::Steps{{hasPath, true},
+                                          {PATH, pth_run30},
+                                          {PATH_MIN_SPEED, 2.5},
+                                          {PATH_THRUST_SPEED, 7.5},
+                                          {PATH_THRUST_PHASE, 0},
+                                          {PATH_THRUSTS, 8}} +
+                              rows::Worth(50000, 12000) + rows::Class(kSmallClass),
+                          rows::Steps{{limp_frames, 120},
+                                      {thrall_frames, 45},
+                                      {thrall_force, 8},
+                                      {MAX_STAMINA, 50},
+                                      {clumsiness_coefficient, 0.992},
+                                      {color_red, kRed},
+                                      {color_cyan, kCyan}}};
 } // namespace
 } // namespace game::species::tricks
 
 PWL_EVENT(Phase, Create, 0)
 {
     using namespace game::species::tricks;
-    // Straight under Fish, whose Create reads the hook size: the small class's constants last before it.
-    const rows::Row row{"Phase", rows::Start::Still,
-                        rows::Lunge(500, 1000, 8) +
-                            rows::Steps{{hasPath, true},
-                                        {PATH, pth_run30.index()},
-                                        {PATH_MIN_SPEED, 2.5},
-                                        {PATH_THRUST_SPEED, 7.5},
-                                        {PATH_THRUST_PHASE, 0},
-                                        {PATH_THRUSTS, 8}} +
-                            rows::Worth(50000, 12000) + rows::Class(kSmallClass),
-                        rows::Steps{{limp_frames, 120},
-                                    {thrall_frames, 45},
-                                    {thrall_force, 8},
-                                    {MAX_STAMINA, 50},
-                                    {clumsiness_coefficient, 0.992},
-                                    {color_red, kRed},
-                                    {color_cyan, kCyan}}};
-    rows::CreateFromRow(self, row);
+    rows::CreateFromRow(self, kPhaseRow);
     // The two tints, dealt out at random.
     const bool redIsReal = pwl::Value(random(1)) > 0.5;
     rows::Assign(self, {rows::Copy(color_real, redIsReal ? color_red : color_cyan),

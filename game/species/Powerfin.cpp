@@ -40,13 +40,7 @@ void PatrolBefore(pwl::Instance& self, const pwl::Path& path, double pathSpeed, 
 // The patrol's Create after the parent's: the fight's constants, out at night, deep.
 void PatrolAfter(pwl::Instance& self)
 {
-    self[RESPAWN_DELAY] = 604800;
-    self[limp_frames] = 60;
-    self[thrall_frames] = 60;
-    self[thrall_force] = 6;
-    self[MAX_STAMINA] = 50;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
+    rows::Assign(self, rows::SteadyFight());
 }
 
 // The pather's place (a pather not in play leaves the target where it was).

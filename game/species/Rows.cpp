@@ -55,6 +55,12 @@ void Assign(pwl::Instance& self, const Steps& steps)
         case Op::Offset:
             self[*s.var] = self[*s.from] + s.value;
             break;
+        case Op::Index:
+            self[*s.var] = s.indexOf(s.asset);
+            break;
+        case Op::Whole:
+            self[*s.var] = game::fish::record::irandom(s.value);
+            break;
         }
 }
 

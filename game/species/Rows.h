@@ -6,6 +6,7 @@
 #include "species/Species.h"
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <initializer_list>
 #include <span>
@@ -16,7 +17,8 @@ namespace game::species::rows
 {
 
 // How a step sets its member: to the number, to the flag (true unless 0), to random(number), by adding the number to
-// what the member holds, to what another member holds, or to what another member holds plus the number.
+// what the member holds, to what another member holds, to what another member holds plus the number, to the index of
+// an asset or object (bound when the game loads, so read when the step runs), or to irandom(number).
 enum class Op : unsigned char
 {
     Number,
@@ -24,17 +26,22 @@ enum class Op : unsigned char
     Draw,
     Add,
     Copy,
-    Offset
+    Offset,
+    Index,
+    Whole
 };
 
-// One member set: `{LUNGE_SPEED, 7.8}`, `{hasPath, false}`, `Draw(target_timer, 1000)`, `Add(depth, -0.001)`,
-// `Copy(target_x, x)`, `Offset(max_x, x, 2000)`.
+// One member set: `{LUNGE_SPEED, 7.8}`, `{hasPath, false}`, `{PATH, pth_deep_lap}`, `{dataobject, CuddlefishData}`,
+// `Draw(target_timer, 1000)`, `Whole(target, 1)`, `Add(depth, -0.001)`, `Copy(target_x, x)`,
+// `Offset(max_x, x, 2000)`.
 struct Set
 {
     pwl::Var* var = nullptr;
     double value = 0;
     Op op = Op::Number;
     pwl::Var* from = nullptr;
+    const void* asset = nullptr;
+    int32_t (*indexOf)(const void*) = nullptr;
 
     constexpr Set() = default;
     template <class T>
@@ -48,11 +55,27 @@ struct Set
         else
             value = static_cast<double>(number);
     }
+    template <class A>
+    requires requires(const A& a)
+    {
+        {
+            a.index()
+            } -> std::convertible_to<int32_t>;
+    }
+    constexpr Set(pwl::Var& v, const A& a)
+        : var(&v), op(Op::Index), asset(&a),
+          indexOf([](const void* p) -> int32_t { return static_cast<const A*>(p)->index(); })
+    {
+    }
     constexpr Set(pwl::Var& v, double number, Op how) : var(&v), value(number), op(how) {}
 };
 constexpr Set Draw(pwl::Var& v, double scale)
 {
     return {v, scale, Op::Draw};
+}
+constexpr Set Whole(pwl::Var& v, double most)
+{
+    return {v, most, Op::Whole};
 }
 constexpr Set Add(pwl::Var& v, double amount)
 {
@@ -135,20 +158,22 @@ constexpr Steps SteadyFight()
             {MAX_STAMINA, 50},       {stayOutAtNight, true}, {deepfish, true}};
 }
 
-// A path swimmer's path and pulse (the path on, its slowest speed, the path, the thrust's speed, phase and count), and
-// the same with the thrust's phase drawn at random(phaseScale).
-constexpr Steps PathWith(double minSpeed, double path, double thrustSpeed, const Set& phase, double thrusts)
+// A path swimmer's path and pulse (the path on, its slowest speed, the path (an index or the path itself), the
+// thrust's speed, phase and count), and the same with the thrust's phase drawn at random(phaseScale).
+constexpr Steps PathWith(double minSpeed, const Set& path, double thrustSpeed, const Set& phase, double thrusts)
 {
-    return {{hasPath, true}, {PATH_MIN_SPEED, minSpeed}, {PATH, path}, {PATH_THRUST_SPEED, thrustSpeed},
+    return {{hasPath, true}, {PATH_MIN_SPEED, minSpeed}, path, {PATH_THRUST_SPEED, thrustSpeed},
             phase,           {PATH_THRUSTS, thrusts}};
 }
-constexpr Steps Path(double minSpeed, double path, double thrustSpeed, double phase, double thrusts)
+template <class P>
+constexpr Steps Path(double minSpeed, const P& path, double thrustSpeed, double phase, double thrusts)
 {
-    return PathWith(minSpeed, path, thrustSpeed, {PATH_THRUST_PHASE, phase}, thrusts);
+    return PathWith(minSpeed, Set{PATH, path}, thrustSpeed, {PATH_THRUST_PHASE, phase}, thrusts);
 }
-constexpr Steps DrawnPath(double minSpeed, double path, double thrustSpeed, double phaseScale, double thrusts)
+template <class P>
+constexpr Steps DrawnPath(double minSpeed, const P& path, double thrustSpeed, double phaseScale, double thrusts)
 {
-    return PathWith(minSpeed, path, thrustSpeed, Draw(PATH_THRUST_PHASE, phaseScale), thrusts);
+    return PathWith(minSpeed, Set{PATH, path}, thrustSpeed, Draw(PATH_THRUST_PHASE, phaseScale), thrusts);
 }
 
 // The turning fight of the deep medium fish that pull on an elastic line (Snoutfish, Crayfin, Yin and Yang): back in

@@ -66,14 +66,18 @@ struct RouteConstants
 {
     double acceleration, friction, flipDistance, nodeCount, minSpeed;
 };
+constexpr rows::Steps Route(const RouteConstants& r)
+{
+    return {rows::Whole(target, 1),
+            {acceleration, r.acceleration},
+            {friction_coefficient, r.friction},
+            {node_distance_before_flip, r.flipDistance},
+            {nodecount, r.nodeCount},
+            {min_speed, r.minSpeed}};
+}
 inline void SetRoute(pwl::Instance& self, const RouteConstants& r)
 {
-    self[target] = irandom(1);
-    self[acceleration] = r.acceleration;
-    self[friction_coefficient] = r.friction;
-    self[node_distance_before_flip] = r.flipDistance;
-    self[nodecount] = r.nodeCount;
-    self[min_speed] = r.minSpeed;
+    rows::Assign(self, Route(r));
 }
 
 // One step of the route: above y 1204 the fish is only pushed down; below it, the two checks in the given order

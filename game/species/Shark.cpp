@@ -58,36 +58,37 @@ void ChooseDrop(pwl::Instance& self)
     self[dropx] = Read(Keeper.index(), x) - kDropShift + mark.x;
     self[dropy] = mark.y;
 }
+
+const rows::Row kSharkRow{"Shark", rows::Start::Still,
+                          rows::PathlessLunge(kDayStart, kDayStop, 12) + rows::Worth(64000, 5000),
+                          rows::Steps{{depth, -18.4},
+                                      {display_size, 4},
+                                      {RESPAWN_DELAY, 3600000},
+                                      {limp_frames, -1},
+                                      {thrall_frames, -1},
+                                      {thrall_force, 0},
+                                      {thrall_ang_force, 0.02},
+                                      {thrall_friction, 0.5},
+                                      {MAX_STAMINA, 100},
+                                      {stayOutAtNight, true},
+                                      {setDrop, false},
+                                      {NOTHUNGRY_TIMER, 1000},
+                                      {NOT_HUNGRY_TIMER_DEFAULT, 60},
+                                      {thrall_override, 0},
+                                      {stamina_recharge, 0},
+                                      {stamina_recharge_uses, kRecharges},
+                                      {isDragging, true},
+                                      {setDrop, false}}};
 } // namespace
 } // namespace game::species::huge
 
 PWL_EVENT(Shark, Create, 0)
 {
     using namespace game::species::huge;
-    static const rows::Row row{"Shark", rows::Start::Still,
-                               rows::PathlessLunge(kDayStart, kDayStop, 12) + rows::Worth(64000, 5000),
-                               rows::Steps{{depth, -18.4},
-                                           {display_size, 4},
-                                           {RESPAWN_DELAY, 3600000},
-                                           {limp_frames, -1},
-                                           {thrall_frames, -1},
-                                           {thrall_force, 0},
-                                           {thrall_ang_force, 0.02},
-                                           {thrall_friction, 0.5},
-                                           {MAX_STAMINA, 100},
-                                           {stayOutAtNight, true},
-                                           {setDrop, false},
-                                           {NOTHUNGRY_TIMER, 1000},
-                                           {NOT_HUNGRY_TIMER_DEFAULT, 60},
-                                           {thrall_override, 0},
-                                           {stamina_recharge, 0},
-                                           {stamina_recharge_uses, kRecharges},
-                                           {isDragging, true},
-                                           {setDrop, false}}};
-    rows::Begin(self, row);
+    rows::Begin(self, kSharkRow);
     instance_create(self[x], self[y], SharkPath.index());
     pwl::inherited();
-    rows::Assign(self, row.after);
+    rows::Assign(self, kSharkRow.after);
 }
 
 // Swimming: the spring to the pacer, then the lunge decision.

@@ -9,23 +9,24 @@ namespace
 {
 pwl::Path pth_sibilfin{"pth_sibilfin", 24};
 pwl::Var t{"t"}, turgeon{"turgeon"};
+
+const rows::Row kSibilfinRow{
+    "Sibilfin", rows::Start::Still,
+    rows::Lunge(130, 150, 8.5) + rows::Path(12, pth_sibilfin, 12, 0.5, 6) + rows::Worth(18000, 500),
+    rows::Steps{
+        {MAX_STAMINA, 75}, {limp_frames, 10}, {thrall_frames, 60}, {thrall_force, 8.1}, {stayOutAtNight, true}}};
 } // namespace
 } // namespace game::species::runone
 
 PWL_EVENT(Sibilfin, Create, 0)
 {
     using namespace game::species::runone;
-    SetLunge(self, 130, 150, 8.5);
-    SetPath(self, 12, pth_sibilfin.index(), 12, 0.5, 6);
-    SetValue(self, 18000, 500);
+    rows::Begin(self, kSibilfinRow);
+    // Its own Turgeon, 300 pixels to its left, swims after it.
     self[t] = instance_create(self[x] - 300, self[y], Turgeon.index());
     Write(self[t], target, self[id]);
     pwl::inherited();
-    self[MAX_STAMINA] = 75;
-    self[limp_frames] = 10;
-    self[thrall_frames] = 60;
-    self[thrall_force] = 8.1;
-    self[stayOutAtNight] = true;
+    rows::Assign(self, kSibilfinRow.after);
 }
 
 PWL_EVENT(Sibilfin, User, 3)

@@ -69,19 +69,18 @@ PWL_EVENT(Smarty, Create, 0)
     rows::Assign(self, rows::HunterBefore());
     pwl::inherited();
     rows::Assign(self, rows::Steps{{RESPAWN_DELAY, 86400000}} + rows::HunterFight() + rows::Steps{{hovering, false}});
-    self[target] = irandom(1);
-    self[acceleration] = 0.002;
-    self[friction_coefficient] = 0.9;
-    self[node_distance_before_flip] = 8;
-    self[nodecount] = 2;
-    self[min_speed] = 0;
-    self[returning_to_root] = false;
-    self[striking] = false;
+    rows::Assign(self, {rows::Whole(target, 1),
+                        {acceleration, 0.002},
+                        {friction_coefficient, 0.9},
+                        {node_distance_before_flip, 8},
+                        {nodecount, 2},
+                        {min_speed, 0},
+                        {returning_to_root, false},
+                        {striking, false}});
     self[nodes][0] = instance_create(self[x] + 1200, self[y] + 500, NullNode.index());
     self[nodes][1] = instance_create(self[x] - 1200, self[y] + 200, NullNode.index());
     self[nearest_rock] = instance_nearest(self[x], self[y], CaveRockBig.index());
-    self[thrall_force] = 25;
-    self[scared_timer] = 100;
+    rows::Assign(self, {{thrall_force, 25}, {scared_timer, 100}});
 }
 
 // Scared by the flick, a bomb or a big hook.

@@ -103,27 +103,24 @@ void Company(pwl::Instance& self)
         if (pwl::Library::random(1) > 1.0 / 15) self[ai_value_target] = mate.value + 10000;
     }
 }
+
+const rows::Row kSnobfishRow{"Snobfish", rows::Start::Tinted,
+                             rows::PathlessLunge(60, 65, 7.8) + rows::Worth(50, 250) +
+                                 rows::Steps{{dataobject, CuddlefishData}},
+                             rows::Steps{{limp_frames, 30},
+                                         {thrall_frames, -1},
+                                         {thrall_force, 5},
+                                         {MAX_STAMINA, 30},
+                                         {ai_wander_range, 10000},
+                                         {ai_value_target, 10000},
+                                         {loneliness, 0},
+                                         {stayOutAtNight, true},
+                                         {bro, -1},
+                                         {deepfish, true}}};
 } // namespace
 } // namespace game::species
 
-PWL_EVENT(Snobfish, Create, 0)
-{
-    using namespace game::species;
-    const rows::Row row{"Snobfish", rows::Start::Tinted,
-                        rows::PathlessLunge(60, 65, 7.8) + rows::Worth(50, 250) +
-                            rows::Steps{{dataobject, CuddlefishData.index()}},
-                        rows::Steps{{limp_frames, 30},
-                                    {thrall_frames, -1},
-                                    {thrall_force, 5},
-                                    {MAX_STAMINA, 30},
-                                    {ai_wander_range, 10000},
-                                    {ai_value_target, 10000},
-                                    {loneliness, 0},
-                                    {stayOutAtNight, true},
-                                    {bro, -1},
-                                    {deepfish, true}}};
-    rows::CreateFromRow(self, row);
-}
+SPECIES_ROW_CREATE(Snobfish, game::species::kSnobfishRow)
 
 // The swim step: lunge check, shying and home pull, bounds, trailing a Nightfish by day, the company step on one frame
 // in fifteen, loneliness, and the start point moved to where the fish is (kept within its range and below the surface).

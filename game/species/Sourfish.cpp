@@ -11,25 +11,25 @@ namespace
 pwl::Path pth_lunger{"pth_lunger", 25};
 
 constexpr double kLungeClumsiness = 0.97, kHomeClumsiness = 0.1, kJump = 0.5, kSlowest = 5, kPullAngle = -10;
+
+const rows::Row kSourfishRow{"Sourfish", rows::Start::Still,
+                             rows::Lunge(650, 660, 10) + rows::Path(3, pth_lunger, 10, 0.5, 3) + rows::Worth(6800, 400),
+                             rows::Steps{{RESPAWN_DELAY, 43200000},
+                                         {limp_frames, 15},
+                                         {thrall_frames, 120},
+                                         {thrall_ang_force, 0.017},
+                                         {thrall_friction, 0.9},
+                                         {thrall_force, 10},
+                                         {MAX_STAMINA, 100},
+                                         rows::Copy(stamina, MAX_STAMINA),
+                                         rows::Draw(direction, 360)}};
 } // namespace
 } // namespace game::species::runone
 
 PWL_EVENT(Sourfish, Create, 0)
 {
     using namespace game::species::runone;
-    static const rows::Row row{"Sourfish", rows::Start::Still,
-                               rows::Lunge(650, 660, 10) + rows::Path(3, pth_lunger.index(), 10, 0.5, 3) +
-                                   rows::Worth(6800, 400),
-                               rows::Steps{{RESPAWN_DELAY, 43200000},
-                                           {limp_frames, 15},
-                                           {thrall_frames, 120},
-                                           {thrall_ang_force, 0.017},
-                                           {thrall_friction, 0.9},
-                                           {thrall_force, 10},
-                                           {MAX_STAMINA, 100},
-                                           rows::Copy(stamina, MAX_STAMINA),
-                                           rows::Draw(direction, 360)}};
-    rows::CreateFromRow(self, row);
+    rows::CreateFromRow(self, kSourfishRow);
     self[speed] = random(5) + 5;
     self[clumsiness_coefficient] = kLungeClumsiness;
 }

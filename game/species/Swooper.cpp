@@ -22,8 +22,4 @@ const rows::Row kSwooper{
 } // namespace
 } // namespace game::species
 
-PWL_EVENT(Swooper, Create, 0)
-{
-    using namespace game::species;
-    rows::CreateFromRow(self, kSwooper);
-}
+SPECIES_ROW_CREATE(Swooper, game::species::kSwooper)

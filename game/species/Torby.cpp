@@ -33,23 +33,24 @@ int32_t MateState(const pwl::Instance& self)
     if (m.undefined() || m < 0 || !instance_exists(m)) return -1;
     return static_cast<int32_t>(Read(m, state).real());
 }
+
+const rows::Row kTorbyRow{"Torby", rows::Start::Still,
+                          rows::Lunge(60, 80, 5.5) + rows::Path(0.05, pth_deep_lap, 4, 0.9, 2) +
+                              rows::Worth(100000, 500),
+                          rows::Steps{{limp_frames, -1},
+                                      {thrall_frames, -1},
+                                      {thrall_force, 2.8},
+                                      {thrall_ang_force, 0.017},
+                                      {thrall_friction, 0.9},
+                                      {RESPAWN_DELAY, 86400000},
+                                      {MAX_STAMINA, 200}}};
 } // namespace
 } // namespace game::species::runone
 
 PWL_EVENT(Torby, Create, 0)
 {
     using namespace game::species::runone;
-    static const rows::Row row{"Torby", rows::Start::Still,
-                               rows::Lunge(60, 80, 5.5) + rows::Path(0.05, pth_deep_lap.index(), 4, 0.9, 2) +
-                                   rows::Worth(100000, 500),
-                               rows::Steps{{limp_frames, -1},
-                                           {thrall_frames, -1},
-                                           {thrall_force, 2.8},
-                                           {thrall_ang_force, 0.017},
-                                           {thrall_friction, 0.9},
-                                           {RESPAWN_DELAY, 86400000},
-                                           {MAX_STAMINA, 200}}};
-    rows::CreateFromRow(self, row);
+    rows::CreateFromRow(self, kTorbyRow);
     // The first Torby takes the second as its mate, every other one the first.
     self[mate] = instance_find(Torby.index(), 0);
     if (self[mate] == self[id]) self[mate] = instance_find(Torby.index(), 1);

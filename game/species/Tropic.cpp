@@ -40,6 +40,29 @@ void TropicCreate(pwl::Instance& self, const TropicRow& r)
                         {thrall_force, r.force},
                         {MAX_STAMINA, r.stamina}});
 }
+
+const rows::Row kDezavavoRow{"Dezavavo", rows::Start::Still,
+                             rows::Lunge(120, 130, 9) + rows::Path(0.5, pth_dezavavo, 18, 0, 8) +
+                                 rows::Worth(8700, 1400),
+                             rows::Steps{{RESPAWN_DELAY, 900000},
+                                         {stayOutAtNight, true},
+                                         {limp_frames, 30},
+                                         {thrall_frames, 30},
+                                         {thrall_force, 6},
+                                         {MAX_STAMINA, 70},
+                                         {deepfish, true},
+                                         {fearless, true}}};
+
+const rows::Row kStankfinRow{"Stankfin", rows::Start::Still,
+                             rows::Lunge(170, 180, 8.8) + rows::DrawnPath(2, pth_stankfin, 15, 0.1, 12) +
+                                 rows::Worth(26000, 3000),
+                             rows::Steps{{deepfish, true},
+                                         {stayOutAtNight, true},
+                                         {limp_frames, -1},
+                                         {thrall_frames, -1},
+                                         {thrall_force, 10},
+                                         {RESPAWN_DELAY, 1200000},
+                                         {MAX_STAMINA, 300}}};
 } // namespace
 } // namespace game::species
 
@@ -120,22 +143,7 @@ PWL_EVENT(Garder, Create, 0)
 
 // ---- Dezavavo and Stankfin ----
 
-PWL_EVENT(Dezavavo, Create, 0)
-{
-    using namespace game::species;
-    const rows::Row row{"Dezavavo", rows::Start::Still,
-                        rows::Lunge(120, 130, 9) + rows::Path(0.5, pth_dezavavo.index(), 18, 0, 8) +
-                            rows::Worth(8700, 1400),
-                        rows::Steps{{RESPAWN_DELAY, 900000},
-                                    {stayOutAtNight, true},
-                                    {limp_frames, 30},
-                                    {thrall_frames, 30},
-                                    {thrall_force, 6},
-                                    {MAX_STAMINA, 70},
-                                    {deepfish, true},
-                                    {fearless, true}}};
-    rows::CreateFromRow(self, row);
-}
+SPECIES_ROW_CREATE(Dezavavo, game::species::kDezavavoRow)
 
 // On the path it preys on hooked fish: the lunge check runs only while something hangs on the hook.
 PWL_EVENT(Dezavavo, User, 0)
@@ -150,21 +158,7 @@ PWL_EVENT(Dezavavo, User, 0)
     if (instance_exists(Lure.index()) && Lure[hookedFishSize] > 0) fish_lunge();
 }
 
-PWL_EVENT(Stankfin, Create, 0)
-{
-    using namespace game::species;
-    const rows::Row row{"Stankfin", rows::Start::Still,
-                        rows::Lunge(170, 180, 8.8) + rows::DrawnPath(2, pth_stankfin.index(), 15, 0.1, 12) +
-                            rows::Worth(26000, 3000),
-                        rows::Steps{{deepfish, true},
-                                    {stayOutAtNight, true},
-                                    {limp_frames, -1},
-                                    {thrall_frames, -1},
-                                    {thrall_force, 10},
-                                    {RESPAWN_DELAY, 1200000},
-                                    {MAX_STAMINA, 300}}};
-    rows::CreateFromRow(self, row);
-}
+SPECIES_ROW_CREATE(Stankfin, game::species::kStankfinRow)
 
 // Hooked: it turns to pull straight up, and while the line is clear it drags with no tension on it.
 PWL_EVENT(Stankfin, User, 3)

@@ -233,6 +233,15 @@ const std::vector<Row>& FishRows()
                                    {"PATH_THRUSTS", thrusts}};
     };
     auto worth = [](double value, double xp) { return std::vector<Expect>{{"BASE_VALUE", value}, {"XP_VALUE", xp}}; };
+    // A node fish's route (its first node, 0 or 1, drawn; read in the draws below).
+    auto route = [](double acceleration, double friction, double flip, double nodes, double minSpeed)
+    {
+        return std::vector<Expect>{{"acceleration", acceleration},
+                                   {"friction_coefficient", friction},
+                                   {"node_distance_before_flip", flip},
+                                   {"nodecount", nodes},
+                                   {"min_speed", minSpeed}};
+    };
     // The deep schoolers' first steps after their parent's Create.
     const std::vector<Expect> deep = {{"stunned", 0}, {"scrape", 0}, {"deepfish", 1}, {"pal", -1}};
     // The parts of a row, one after another.
@@ -242,6 +251,24 @@ const std::vector<Row>& FishRows()
         for (const std::vector<Expect>& part : parts)
             fields.insert(fields.end(), part.begin(), part.end());
         return fields;
+    };
+    // A late fish's row before and after its parent's Create.
+    auto late = [&](double start, double stop, double speed, double value, double xp, double limp, double thrall,
+                    double force, double respawn, double most, double deep)
+    {
+        return cat({lunge(start, stop, speed),
+                    {{"hasPath", 0}},
+                    worth(value, xp),
+                    {{"limp_frames", limp},
+                     {"thrall_frames", thrall},
+                     {"thrall_force", force},
+                     {"RESPAWN_DELAY", respawn},
+                     {"MAX_STAMINA", most},
+                     {"stamina", most},
+                     {"target", -1},
+                     {"trail", -1},
+                     {"stunned", 0},
+                     {"deepfish", deep}}});
     };
     // The elastic turning fight of the deep medium fish.
     const std::vector<Expect> turning = {
@@ -895,6 +922,174 @@ const std::vector<Row>& FishRows()
                          {"jaw_fish", -1},
                          {"worry_timer", 0},
                          {"sleepUnderChasm", 0}}})},
+        {"Tik_Tik", cat({lunge(100, 120, 12.5),
+                         {{"hasPath", 0}},
+                         worth(19000, 1500),
+                         {{"depth", -18.4},
+                          {"limp_frames", -1},
+                          {"thrall_frames", -1},
+                          {"thrall_force", 25},
+                          {"RESPAWN_DELAY", 86400000},
+                          {"MAX_STAMINA", 250},
+                          {"target_x", 3000},
+                          {"target_y", 2480},
+                          {"stayOutAtNight", 1},
+                          {"trail", -1},
+                          {"target", -1},
+                          {"deepfish", 0},
+                          {"avoid_large_range", 40},
+                          {"avoid_large_force", 0.1},
+                          {"relax_speed", 10},
+                          {"max_speed", 22},
+                          {"min_speed", 10},
+                          {"drag_coefficient", 0.9995},
+                          {"target_index", 0, "Tik_Tik"},
+                          {"min_y", 1394},
+                          {"max_y", 2500},
+                          {"min_x", 14000},
+                          {"v_correct", 1},
+                          {"h_correct", 1},
+                          {"boost", 0},
+                          {"chase_rate", 0.0001},
+                          {"chase_drag", 0.99},
+                          {"max_x", 22000}}})},
+        {"Ray", cat({lunge(150, 165, 5.5),
+                     {{"hasPath", 0}},
+                     worth(15000, 1000),
+                     {{"deepfish", 1},
+                      {"limp_frames", -1},
+                      {"thrall_frames", 1},
+                      {"thrall_force", 2.5},
+                      {"RESPAWN_DELAY", 1200000},
+                      {"MAX_STAMINA", 200},
+                      {"stayOutAtNight", 1}}})},
+        {"Bombat", cat({{{"hasPath", 0}, {"size", 1}},
+                        {{"RESPAWN_DELAY", 60000},
+                         {"dataobject", 0, "KingfishData"},
+                         {"BASE_VALUE", 100},
+                         {"XP_VALUE", 5000},
+                         {"parent", -1}},
+                        lunge(3000, 3100, 25),
+                        {{"clumsiness_coefficient", 0.82},
+                         {"pal", -1},
+                         {"stayOutAtNight", 1},
+                         {"deepfish", 1},
+                         {"wall_hooked", 0},
+                         {"wall_hooked_first", 0},
+                         {"direction", 270},
+                         {"speed", 30},
+                         {"thin_protected_timer", 120}}})},
+        // The flyer over its parent's Create, and its flight's start.
+        {"Airy", cat({lunge(60, 65, 7.8),
+                      {{"hasPath", 0}},
+                      worth(500, 250),
+                      {{"dataobject", 0, "CuddlefishData"},
+                       {"limp_frames", 5},
+                       {"thrall_frames", 300},
+                       {"thrall_force", 7},
+                       {"MAX_STAMINA", 1000},
+                       {"stayOutAtNight", 1},
+                       {"returningToRoot", 0},
+                       {"WANDER_SPEED", 0.5},
+                       {"WANDER_RANGE", 100},
+                       {"RETURN_RATE", 0.1},
+                       {"RETURN_DEADZONE", 10},
+                       {"flight_timer", 10},
+                       {"thin_protected_timer", 120},
+                       {"previous_state", 11}}})},
+        {"NodeGeorgian", cat({lunge(80, 300, 5.4),
+                              {{"hasPath", 0}},
+                              worth(11000, 1500),
+                              route(0.0005, 0.8, 400, 3, 3),
+                              {{"limp_frames", -1},
+                               {"thrall_frames", -1},
+                               {"thrall_force", 0},
+                               {"thrall_ang_force", 0.017},
+                               {"thrall_friction", 0.8895},
+                               {"MAX_STAMINA", 300},
+                               {"stayOutAtNight", 1}}})},
+        {"NodeSeraph", cat({lunge(100, 200, 9),
+                            {{"hasPath", 0}},
+                            worth(5800, 800),
+                            route(0.002, 0.96, 250, 3, 0),
+                            {{"limp_frames", -1},
+                             {"thrall_frames", -1},
+                             {"thrall_force", 5},
+                             {"thrall_ang_force", 0.017},
+                             {"thrall_friction", 0.9},
+                             {"MAX_STAMINA", 350},
+                             {"isDoneClimbing", 0}}})},
+        {"NodeGawker", cat({lunge(45, 60, 9.5),
+                            {{"hasPath", 0}},
+                            worth(8400, 1200),
+                            route(0.002, 0.9, 200, 4, 1),
+                            {{"RESPAWN_DELAY", 1800000},
+                             {"limp_frames", -1},
+                             {"thrall_frames", 1},
+                             {"thrall_force", 5},
+                             {"MAX_STAMINA", 50},
+                             {"stayOutAtNight", 1}}})},
+        {"Garump", cat({lunge(80, 85, 9),
+                        path(3, 0, 5, 0.5, 2),
+                        worth(5000, 150),
+                        {{"RESPAWN_DELAY", 43200000}, {"limp_frames", 45}, {"thrall_frames", 40}}})},
+        {"Trumble", cat({lunge(100, 110, 10),
+                         path(1, 9, 6, 0.9, 2),
+                         worth(9400, 500),
+                         {{"limp_frames", -1},
+                          {"thrall_frames", 1},
+                          {"thrall_force", 2.5},
+                          {"RESPAWN_DELAY", 14400000},
+                          {"MAX_STAMINA", 200}}})},
+        {"Sibilfin", cat({lunge(130, 150, 8.5),
+                          path(12, 24, 12, 0.5, 6),
+                          worth(18000, 500),
+                          {{"MAX_STAMINA", 75},
+                           {"limp_frames", 10},
+                           {"thrall_frames", 60},
+                           {"thrall_force", 8.1},
+                           {"stayOutAtNight", 1}}})},
+        // With no Forebearer in the fixture room the Powerfin has none.
+        {"Powerfin", cat({lunge(100, 300, 5),
+                          {{"hasPath", 0}},
+                          worth(120000, 8000),
+                          {{"forebearer", -1},
+                           {"RESPAWN_DELAY", 604800},
+                           {"limp_frames", 60},
+                           {"thrall_frames", 60},
+                           {"thrall_force", 6},
+                           {"MAX_STAMINA", 50},
+                           {"stayOutAtNight", 1},
+                           {"deepfish", 1},
+                           {"awake", 0},
+                           {"thin_protected_forever", 1}}})},
+        {"Conga", cat({late(130, 180, 25, 8800, 3500, 60, -1, 12, 14400000, 140, 0),
+                       {{"avoid_large_range", 50},
+                        {"avoid_large_force", 0.1},
+                        {"max_speed", 25},
+                        {"min_speed", 15},
+                        {"drag_coefficient", 0.9997},
+                        {"chase_rate", 0.0002},
+                        {"chase_drag", 0.998}}})},
+        {"Gupper", cat({late(240, 280, 8, 16000, 4000, 60, -1, 12, 14400000, 200, 1),
+                        {{"stayOutAtNight", 1},
+                         {"v_correct", 3},
+                         {"h_correct", 5},
+                         {"min_y", 2480},
+                         {"min_x", 9200},
+                         {"max_x", 12200}}})},
+        {"Swaller", cat({late(240, 280, 8, 16000, 5000, 60, -1, 12, 14400000, 200, 0),
+                         {{"stayOutAtNight", 1}, {"v_correct", 3}, {"min_y", 2750}, {"max_y", 2900}}})},
+        {"Lemonback", cat({late(240, 280, 8, 64000, 15000, 120, 10, 12, 14400000, 400, 1), {{"stayOutAtNight", 1}}})},
+        {"Santu", cat({late(240, 280, 8, 16000, 5000, 60, -1, 12, 14400000, 300, 1), {{"stayOutAtNight", 1}}})},
+        {"Gorbon", cat({late(240, 280, 8, 11000, 500, 60, -1, 12, 14400000, 200, 1),
+                        {{"stayOutAtNight", 1},
+                         {"v_correct", 5},
+                         {"h_correct", 5},
+                         {"min_y", 1480},
+                         {"max_y", 3480},
+                         {"min_x", 2000},
+                         {"max_x", 4000}}})},
         // The late class about where it is made (3000, 2480): its home box never above y 1394.
         {"FishLargeLate",
          {{"avoid_large_range", 500},
@@ -1041,6 +1236,19 @@ TEST_F(SpeciesRowsTest, TheDrawsOfTheFishCreatesStayInTheirRanges)
         }
         // Drawn, not a fixed number.
         EXPECT_LT(least, most) << d.species << " " << d.field;
+    }
+    // The node fish's first node: 0 or 1, both seen.
+    for (const char* s : {"NodeGeorgian", "NodeSeraph", "NodeGawker", "Smarty"})
+    {
+        bool first = false, second = false;
+        for (int n = 0; n < 20; ++n)
+        {
+            const double node = Get(Fish(s, 3000, 2480), "target").real();
+            EXPECT_TRUE(node == 0 || node == 1) << s << " " << node;
+            first = first || node == 0;
+            second = second || node == 1;
+        }
+        EXPECT_TRUE(first && second) << s;
     }
     bool redReal = false, cyanReal = false;
     for (int n = 0; n < 20; ++n)

@@ -14,24 +14,21 @@ pwl::Path pth_king{"pth_run8", 8};
 pwl::Var hidden_by_rock{"hidden_by_rock"}, hasBeenSold{"hasBeenSold"}, hasGuard{"hasGuard"},
     distance_to_start_point{"distance_to_start_point"};
 constexpr int32_t kPathContinue = 2;
+
+const rows::Row kAncientKingfishRow{"Ancient_Kingfish", rows::Start::Still,
+                                    rows::Lunge(250, 350, 8.5) + rows::Path(0.01, pth_king, 5, 0.98, 2) +
+                                        rows::Worth(1000000, 500000),
+                                    rows::Steps{{RESPAWN_DELAY, 210000},
+                                                {clumsiness_coefficient, 0.1},
+                                                {stayOutAtNight, true},
+                                                {deepfish, true},
+                                                {hidden_by_rock, false},
+                                                {hasBeenSold, false},
+                                                {hasGuard, false}}};
 } // namespace
 } // namespace game::fish::special
 
-PWL_EVENT(Ancient_Kingfish, Create, 0)
-{
-    using namespace game::fish::special;
-    const rows::Row row{"Ancient_Kingfish", rows::Start::Still,
-                        rows::Lunge(250, 350, 8.5) + rows::Path(0.01, pth_king.index(), 5, 0.98, 2) +
-                            rows::Worth(1000000, 500000),
-                        rows::Steps{{RESPAWN_DELAY, 210000},
-                                    {clumsiness_coefficient, 0.1},
-                                    {stayOutAtNight, true},
-                                    {deepfish, true},
-                                    {hidden_by_rock, false},
-                                    {hasBeenSold, false},
-                                    {hasGuard, false}}};
-    rows::CreateFromRow(self, row);
-}
+SPECIES_ROW_CREATE(Ancient_Kingfish, game::fish::special::kAncientKingfishRow)
 
 // Hidden while the rock stands (an active one); a sold king is held dead.
 PWL_EVENT(Ancient_Kingfish, Step, 0)
