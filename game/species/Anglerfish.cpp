@@ -5,8 +5,6 @@
 #include "species/Rows.h"
 #include "species/Species.h"
 
-PWL_DECLARE_SCRIPT(light_anchor)
-
 namespace game::species
 {
 namespace
@@ -42,7 +40,4 @@ PWL_EVENT(Anglerfish, User, 3)
     pwl::inherited();
 }
 
-PWL_EVENT(Anglerfish, Draw, Begin)
-{
-    light_anchor(0, 0, 0, 0, 0);
-}
+SPECIES_LIGHT_DRAW(Anglerfish)

@@ -6,8 +6,6 @@
 #include "species/Rows.h"
 #include "species/Huge.h"
 
-PWL_DECLARE_SCRIPT(light_anchor)
-
 namespace game::species::huge
 {
 namespace
@@ -23,25 +21,26 @@ void Snap()
 {
     line_snap();
 }
+
+// The Fish Create works out the drawing depth and the catalogue size from the hook size, which no class sets.
+const rows::Row kMagmerRow{"Magmer", rows::Start::Still,
+                           rows::Lunge(250, 600, 10) + rows::DrawnPath(1, pth_deep_lap, 10, 1, 3) +
+                               rows::Worth(600000, 20000) + rows::Steps{{game::fish::size, 3}},
+                           rows::Steps{{limp_frames, -1},
+                                       {thrall_frames, 1},
+                                       {thrall_force, 2.5},
+                                       {RESPAWN_DELAY, 14400000},
+                                       {image_xscale, 0.5},
+                                       {MAX_STAMINA, 100},
+                                       {clumsiness_coefficient, 0.98},
+                                       {stayOutAtNight, true}}};
 } // namespace
 } // namespace game::species::huge
 
 PWL_EVENT(Magmer, Create, 0)
 {
     using namespace game::species::huge;
-    // The Fish Create works out the drawing depth and the catalogue size from the hook size, which no class sets.
-    const rows::Row row{"Magmer", rows::Start::Still,
-                        rows::Lunge(250, 600, 10) + rows::DrawnPath(1, pth_deep_lap.index(), 10, 1, 3) +
-                            rows::Worth(600000, 20000) + rows::Steps{{game::fish::size, 3}},
-                        rows::Steps{{limp_frames, -1},
-                                    {thrall_frames, 1},
-                                    {thrall_force, 2.5},
-                                    {RESPAWN_DELAY, 14400000},
-                                    {image_xscale, 0.5},
-                                    {MAX_STAMINA, 100},
-                                    {clumsiness_coefficient, 0.98},
-                                    {stayOutAtNight, true}}};
-    rows::CreateFromRow(self, row);
+    rows::CreateFromRow(self, kMagmerRow);
     self[light] = instance_create(self[x], self[y], MagmerLight.index());
     self[deepfish] = true;
     self[sizzle] = audio_play_sound(snd_sizzle.index(), 5, true);
@@ -114,11 +113,7 @@ PWL_EVENT(Magmer, User, 1)
     pwl::inherited();
 }
 
-PWL_EVENT(Magmer, Draw, Begin)
-{
-    pwl::inherited();
-    light_anchor(0, 0, 0, 0, 0);
-}
+SPECIES_LIGHT_DRAW_AFTER_PARENT(Magmer)
 
 // The cool crust fades in as the heat goes, and the glow fades out.
 PWL_EVENT(Magmer, Draw, 0)

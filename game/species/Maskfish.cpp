@@ -4,8 +4,6 @@
 // ahead of it. Its return, fight and drawing are the huge fish's shared handlers (Dunkan.cpp); it carries a halo.
 #include "species/Bout.h"
 
-PWL_DECLARE_SCRIPT(light_anchor)
-
 namespace game::species::huge
 {
 namespace
@@ -96,10 +94,7 @@ PWL_EVENT(Maskfish, User, 3)
     game::species::huge::Bout(self, game::species::huge::kTigerShark);
 }
 
-PWL_EVENT(Maskfish, Draw, Begin)
-{
-    light_anchor(0, 0, 0, 0, 0);
-}
+SPECIES_LIGHT_DRAW(Maskfish)
 
 PWL_EVENT(Maskfish, Draw, 0)
 {

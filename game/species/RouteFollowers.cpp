@@ -6,8 +6,6 @@
 #include <vector>
 
 PWL_DECLARE_SCRIPT(is_it_halloween)
-PWL_DECLARE_SCRIPT(light_anchor)
-
 namespace game::species::routes
 {
 namespace
@@ -267,8 +265,4 @@ PWL_EVENT(Lumos, User, 0)
     game::species::routes::FollowStep(self, game::species::routes::kLumos);
 }
 
-PWL_EVENT(Lumos, Draw, Begin)
-{
-    pwl::inherited();
-    light_anchor(0, 0, 0, 0, 0);
-}
+SPECIES_LIGHT_DRAW_AFTER_PARENT(Lumos)

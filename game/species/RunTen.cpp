@@ -5,8 +5,6 @@
 #include "lure/Lure.h"
 #include "species/Routes.h"
 
-PWL_DECLARE_SCRIPT(light_anchor)
-
 namespace game::species::run_ten
 {
 namespace
@@ -290,11 +288,7 @@ PWL_EVENT(Volteen, User, 3)
     SetLight(self, kLit);
 }
 
-PWL_EVENT(Volteen, Draw, Begin)
-{
-    pwl::inherited();
-    light_anchor(0, 0, 0, 0, 0);
-}
+SPECIES_LIGHT_DRAW_AFTER_PARENT(Volteen)
 
 PWL_EVENT(Mudback, Create, 0)
 {

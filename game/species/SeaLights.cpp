@@ -5,8 +5,6 @@
 #include "fish/Fish.h"
 #include "species/SeaTables.h"
 
-PWL_DECLARE_SCRIPT(light_anchor)
-
 namespace game::species::lights
 {
 namespace
@@ -30,12 +28,6 @@ void CreateWithLight(pwl::Instance& self, std::string_view species, const pwl::O
     {                                                                                                                  \
         game::species::lights::CreateWithLight(self, #object, game::species::lights::lamp);                            \
     }
-// The Draw Begin that only anchors the light.
-#define ANCHOR_DRAW(object)                                                                                            \
-    PWL_EVENT(object, Draw, Begin)                                                                                     \
-    {                                                                                                                  \
-        light_anchor(0, 0, 0, 0, 0);                                                                                   \
-    }
 
 LIT_CREATE(Glacier, IcefinLight)
 LIT_CREATE(Geiger, GeigerLight)
@@ -54,16 +46,12 @@ PWL_EVENT(Ghast, Create, 0)
     self[yshove] = 0;
 }
 
-ANCHOR_DRAW(Glacier)
-ANCHOR_DRAW(Geiger)
-ANCHOR_DRAW(Lamby)
-ANCHOR_DRAW(Ghast)
+SPECIES_LIGHT_DRAW(Glacier)
+SPECIES_LIGHT_DRAW(Geiger)
+SPECIES_LIGHT_DRAW(Lamby)
+SPECIES_LIGHT_DRAW(Ghast)
 
-PWL_EVENT(Lampis, Draw, Begin)
-{
-    pwl::inherited();
-    light_anchor(0, 0, 0, 0, 0);
-}
+SPECIES_LIGHT_DRAW_AFTER_PARENT(Lampis)
 
 PWL_EVENT(Ghast, Step, 0)
 {

@@ -4,6 +4,22 @@
 #include "fish/FishObject.h"
 #include "fish/behaviour/Behaviour.h"
 
+PWL_DECLARE_SCRIPT(light_anchor)
+
+// The Draw Begin of a fish that carries a light: the light follows the fish (in the second form after the parent's
+// Draw Begin).
+#define SPECIES_LIGHT_DRAW(object)                                                                                     \
+    PWL_EVENT(object, Draw, Begin)                                                                                     \
+    {                                                                                                                  \
+        light_anchor(0, 0, 0, 0, 0);                                                                                   \
+    }
+#define SPECIES_LIGHT_DRAW_AFTER_PARENT(object)                                                                        \
+    PWL_EVENT(object, Draw, Begin)                                                                                     \
+    {                                                                                                                  \
+        pwl::inherited();                                                                                              \
+        light_anchor(0, 0, 0, 0, 0);                                                                                   \
+    }
+
 namespace game::species
 {
 

@@ -5,8 +5,6 @@
 #include "species/Huge.h"
 #include "species/Routes.h"
 
-PWL_DECLARE_SCRIPT(light_anchor)
-
 namespace game::species::huge
 {
 namespace
@@ -64,11 +62,7 @@ PWL_EVENT(Thermo, User, 0)
     fish_lunge(0, 0, 0, 0, 0);
 }
 
-PWL_EVENT(Thermo, Draw, Begin)
-{
-    pwl::inherited();
-    light_anchor(0, 0, 0, 0, 0);
-}
+SPECIES_LIGHT_DRAW_AFTER_PARENT(Thermo)
 
 PWL_EVENT(ThermoSchool, Create, 0)
 {

@@ -4,7 +4,6 @@
 #include "species/Rows.h"
 #include "species/Species.h"
 
-PWL_DECLARE_SCRIPT(light_anchor)
 PWL_DECLARE_SCRIPT(is_it_halloween)
 
 namespace game::species
@@ -13,21 +12,19 @@ namespace
 {
 pwl::Object TimLight{"TimLight", 532};
 pwl::Sprite kHalloweenLook{"spr_Tim_Halloween", 341, 4};
+
+const rows::Row kTimRow{"Tim", rows::Start::Still,
+                        rows::Lunge(130, 150, 9) + rows::Path(0.5, 75, 0.5, 0.5, 2) + rows::Worth(12000, 1200),
+                        rows::LampFight()};
 } // namespace
 } // namespace game::species
 
 PWL_EVENT(Tim, Create, 0)
 {
     using namespace game::species;
-    static const rows::Row row{"Tim", rows::Start::Still,
-                               rows::Lunge(130, 150, 9) + rows::Path(0.5, 75, 0.5, 0.5, 2) + rows::Worth(12000, 1200),
-                               rows::LampFight()};
-    rows::CreateFromRow(self, row);
+    rows::CreateFromRow(self, kTimRow);
     self[light] = instance_create(self[x], self[y], TimLight.index());
     if (is_it_halloween()) self[sprite_index] = kHalloweenLook.index();
 }
 
-PWL_EVENT(Tim, Draw, Begin)
-{
-    light_anchor(0, 0, 0, 0, 0);
-}
+SPECIES_LIGHT_DRAW(Tim)
