@@ -20,46 +20,33 @@ bool Night()
 {
     return Flag(is_it_night());
 }
+
+// The trailers' fight, and its home box (fixed, off x 14000), its class's chase slower and held longer.
+const rows::Row kTikTik{"Tik_Tik", rows::Start::Still, rows::PathlessLunge(100, 120, 12.5) + rows::Worth(19000, 1500),
+                        TrailerFight() + rows::Steps{{stayOutAtNight, true},
+                                                     {trail, -1},
+                                                     {target, -1},
+                                                     {deepfish, false},
+                                                     {avoid_large_range, 40},
+                                                     {avoid_large_force, 0.1},
+                                                     {relax_speed, 10},
+                                                     {max_speed, 22},
+                                                     {min_speed, 10},
+                                                     {drag_coefficient, 0.9995},
+                                                     rows::Copy(target_index, object_index),
+                                                     {min_y, 1394},
+                                                     {max_y, 2500},
+                                                     {min_x, 14000},
+                                                     {v_correct, 1},
+                                                     {h_correct, 1},
+                                                     {boost, false},
+                                                     {chase_rate, 0.0001},
+                                                     {chase_drag, 0.99},
+                                                     {max_x, 22000}}};
 } // namespace
 } // namespace game::species::late
 
-PWL_EVENT(Tik_Tik, Create, 0)
-{
-    using namespace game::species::late;
-    SetLunge(self, 100, 120, 12.5);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 19000;
-    self[XP_VALUE] = 1500;
-    pwl::inherited();
-    self[depth] = -18.4;
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 25;
-    self[RESPAWN_DELAY] = 86400000;
-    self[MAX_STAMINA] = 250;
-    self[target_x] = self[start_x];
-    self[target_y] = self[start_y];
-    self[stayOutAtNight] = true;
-    self[trail] = -1;
-    self[target] = -1;
-    self[deepfish] = false;
-    self[avoid_large_range] = 40;
-    self[avoid_large_force] = 0.1;
-    self[relax_speed] = 10;
-    self[max_speed] = 22;
-    self[min_speed] = 10;
-    self[drag_coefficient] = 0.9995;
-    self[target_index] = self[object_index];
-    self[min_y] = 1394;
-    self[max_y] = 2500;
-    self[min_x] = 14000;
-    self[v_correct] = 1;
-    self[h_correct] = 1;
-    self[boost] = false;
-    self[chase_rate] = 0.0001;
-    self[chase_drag] = 0.99;
-    self[max_x] = 22000;
-}
+SPECIES_ROW_CREATE(Tik_Tik, game::species::late::kTikTik)
 
 PWL_EVENT(Tik_Tik, Step, 0)
 {
