@@ -18,23 +18,23 @@ constexpr TurnGains kRayTurn{0.05, 0.8, 0.005, 0.1};
 
 // The special state's run to the far east, its hiding from a deep lure, and its end at night.
 constexpr double kFarEast = 30800, kDrop = 20000, kHideGap = 1000;
+
+const rows::Row kRay{"Ray", rows::Start::Still, rows::PathlessLunge(150, 165, 5.5) + rows::Worth(15000, 1000),
+                     rows::Steps{{deepfish, true},
+                                 {limp_frames, -1},
+                                 {thrall_frames, 1},
+                                 {thrall_force, 2.5},
+                                 {RESPAWN_DELAY, 1200000},
+                                 {MAX_STAMINA, 200},
+                                 {stayOutAtNight, true}}};
 } // namespace
 } // namespace game::species::runone
 
 PWL_EVENT(Ray, Create, 0)
 {
     using namespace game::species::runone;
-    SetLunge(self, 150, 165, 5.5);
-    self[hasPath] = false;
-    SetValue(self, 15000, 1000);
-    pwl::inherited();
-    self[deepfish] = true;
-    self[limp_frames] = -1;
-    self[thrall_frames] = 1;
-    self[thrall_force] = 2.5;
-    self[RESPAWN_DELAY] = 1200000;
-    self[MAX_STAMINA] = 200;
-    self[stayOutAtNight] = true;
+    rows::CreateFromRow(self, kRay);
+    // Off to the left or to the right, at random.
     self[horizontal_direction] = irandom(1) * 2 - 1;
 }
 
