@@ -30,10 +30,9 @@ PWL_EVENT(Airy, Create, 0)
     rows::Assign(self, rows::FlyerBefore());
     pwl::inherited();
     rows::Assign(self, rows::FlyerAfter());
-    self[flight_timer] = 10;
-    self[jitter] = random(1000);
-    self[thin_protected_timer] = 120;
-    self[previous_state] = fs_nullstate;
+    rows::Assign(
+        self,
+        {{flight_timer, 10}, rows::Draw(jitter, 1000), {thin_protected_timer, 120}, {previous_state, fs_nullstate}});
 }
 
 // The whole fish step, then the state kept for the bombed state's rule and the left limit.
