@@ -1,6 +1,7 @@
 // The Bombat: a small bat-like fish of the deep that flies up into a ceiling and hangs there, goes for the lure only
 // when it carries a bomb or a rock nobody has claimed, claims it on biting and clings to it; after 60 hooked steps
 // with a bomb in the water it becomes bait and sets every bomb off.
+#include "species/Rows.h"
 #include "catch/Catch.h"
 #include "rod/Rod.h"
 #include "species/Tricksters.h"
@@ -39,27 +40,25 @@ void Hang(pwl::Instance& self)
 PWL_EVENT(Bombat, Create, 0)
 {
     using namespace game::species::tricks;
-    self[hspeed] = random(3) - 1.5;
-    self[vspeed] = random(3) - 1.5;
-    self[hasPath] = false;
-    // Straight under Fish, whose Create reads the hook size: the small class's constants first.
-    SetClassConstants(self, kSmallClass);
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 60000;
-    self[dataobject] = KingfishData.index();
-    self[BASE_VALUE] = 100;
-    self[XP_VALUE] = 5000;
-    self[parent] = -1;
-    SetLunge(self, 3000, 3100, 25);
-    self[clumsiness_coefficient] = 0.82;
-    self[pal] = -1;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
-    self[wall_hooked] = false;
-    self[wall_hooked_first] = false;
-    self[direction] = -90;
-    self[speed] = 30;
-    self[thin_protected_timer] = 120;
+    // Straight under Fish, whose Create reads the hook size: the small class's constants first. Its lunge comes after
+    // its parent's Create, and it is thrown off upwards at 30.
+    const rows::Row row{"Bombat", rows::Start::Drift, rows::Steps{{hasPath, false}} + rows::Class(kSmallClass),
+                        rows::Steps{{RESPAWN_DELAY, 60000},
+                                    {dataobject, KingfishData.index()},
+                                    {BASE_VALUE, 100},
+                                    {XP_VALUE, 5000},
+                                    {parent, -1}} +
+                            rows::Lunge(3000, 3100, 25) +
+                            rows::Steps{{clumsiness_coefficient, 0.82},
+                                        {pal, -1},
+                                        {stayOutAtNight, true},
+                                        {deepfish, true},
+                                        {wall_hooked, false},
+                                        {wall_hooked_first, false},
+                                        {direction, -90},
+                                        {speed, 30},
+                                        {thin_protected_timer, 120}}};
+    rows::CreateFromRow(self, row);
 }
 
 PWL_EVENT(Bombat, Step, 0)
