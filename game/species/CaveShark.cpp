@@ -27,12 +27,16 @@ bool HasTrail(pwl::Instance& self)
 }
 
 // The counters a fight starts from (the bite's, also for a shark hooked without one).
+constexpr rows::Steps FightCounters()
+{
+    return {{stamina_recharge, 0},
+            {stamina_recharge_uses, kRefills},
+            {recharge_length, kFirstRest},
+            rows::Copy(stamina, MAX_STAMINA)};
+}
 void ArmFight(pwl::Instance& self)
 {
-    self[stamina_recharge] = 0;
-    self[stamina_recharge_uses] = kRefills;
-    self[recharge_length] = kFirstRest;
-    self[stamina] = self[MAX_STAMINA];
+    rows::Assign(self, FightCounters());
 }
 } // namespace
 } // namespace game::species::huge
@@ -47,11 +51,11 @@ PWL_EVENT(Cave_Shark, Create, 0)
     self[game::fish::size] = 3;
     pwl::inherited();
     game::species::sea::Assign(self, row.after);
-    self[move_target_timer] = 100;
-    self[target_x] = self[start_x];
-    self[target_y] = self[start_y];
-    self[trail] = -1;
-    ArmFight(self);
+    rows::Assign(self, rows::Steps{{move_target_timer, 100},
+                                   rows::Copy(target_x, start_x),
+                                   rows::Copy(target_y, start_y),
+                                   {trail, -1}} +
+                           FightCounters());
 }
 
 // Hovering at the start point.

@@ -27,42 +27,40 @@ void LineUpThenBolt(pwl::Instance& self)
     pwl::inherited();
 }
 
-void SetFightAndClumsiness(pwl::Instance& self)
+// After their parent's Create: the fight's rests and drags, and the clumsiness.
+constexpr rows::Steps FightAndClumsiness()
 {
-    self[limp_frames] = 45;
-    self[thrall_frames] = 20;
-    self[clumsiness_coefficient] = 0.8;
+    return {{limp_frames, 45}, {thrall_frames, 20}, {clumsiness_coefficient, 0.8}};
 }
+
+// The Grumper's reach starts at its standing range (400, 1000) and may grow up to (1500, 2000).
+const rows::Row kGrumperRow{"Grumper", rows::Start::Still,
+                            rows::Steps{{LUNGE_RANGE_START_CONST, 400},
+                                        {LUNGE_RANGE_STOP_CONST, 1000},
+                                        {LUNGE_RANGE_START_MAX, 1500},
+                                        {LUNGE_RANGE_STOP_MAX, 2000},
+                                        rows::Copy(LUNGE_RANGE_START, LUNGE_RANGE_START_CONST),
+                                        rows::Copy(LUNGE_RANGE_STOP, LUNGE_RANGE_STOP_CONST),
+                                        {LUNGE_SPEED, 15}} +
+                                rows::Path(1, pth_garump, 10, 0.5, 2) + rows::Worth(800, 250),
+                            FightAndClumsiness()};
+// The NodeGrumper counts as a Grumper.
+const rows::Row kNodeGrumperRow{"NodeGrumper", rows::Start::Still,
+                                rows::PathlessLunge(200, 1000, 15) + rows::Worth(800, 250) +
+                                    Route({0.002, 0.9, 8, 2, 0}),
+                                rows::Steps{{object_id, Grumper}} + FightAndClumsiness()};
 } // namespace
 } // namespace game::species::runone
 
-PWL_EVENT(Grumper, Create, 0)
-{
-    using namespace game::species::runone;
-    self[LUNGE_RANGE_START_CONST] = 400;
-    self[LUNGE_RANGE_STOP_CONST] = 1000;
-    self[LUNGE_RANGE_START_MAX] = 1500;
-    self[LUNGE_RANGE_STOP_MAX] = 2000;
-    self[LUNGE_RANGE_START] = self[LUNGE_RANGE_START_CONST];
-    self[LUNGE_RANGE_STOP] = self[LUNGE_RANGE_STOP_CONST];
-    self[LUNGE_SPEED] = 15;
-    SetPath(self, 1, pth_garump.index(), 10, 0.5, 2);
-    SetValue(self, 800, 250);
-    pwl::inherited();
-    SetFightAndClumsiness(self);
-}
+SPECIES_ROW_CREATE(Grumper, game::species::runone::kGrumperRow)
 
 PWL_EVENT(NodeGrumper, Create, 0)
 {
     using namespace game::species::runone;
-    SetLunge(self, 200, 1000, 15);
-    self[hasPath] = false;
-    SetValue(self, 800, 250);
-    SetRoute(self, {0.002, 0.9, 8, 2, 0});
+    rows::Begin(self, kNodeGrumperRow);
     self[nodes][0] = -1;
     pwl::inherited();
-    self[object_id] = Grumper.index();
-    SetFightAndClumsiness(self);
+    rows::Assign(self, kNodeGrumperRow.after);
 }
 
 PWL_EVENT(NodeGrumper, User, 0)

@@ -42,11 +42,10 @@ void Follow()
     if (follow) pwl::inherited();
 }
 
-void PairAfter(pwl::Instance& self, const pwl::Object& partner)
+// The pair's steps after their parent's Create: the late fish's, then each chases its partner's kind, circling.
+constexpr rows::Steps PairAfter(const pwl::Object& partner)
 {
-    LateAfter(self, kPair);
-    self[target_index] = partner.index();
-    self[allowCircling] = true;
+    return LateAfterSteps(kPair) + rows::Steps{{target_index, partner}, {allowCircling, true}};
 }
 } // namespace
 } // namespace game::species::late
@@ -58,7 +57,7 @@ PWL_EVENT(Luifin, Create, 0)
     using namespace game::species::late;
     LateBefore(self, kPair);
     pwl::inherited();
-    PairAfter(self, Mizifin);
+    rows::Assign(self, PairAfter(Mizifin));
     self[mizi] = instance_nearest(self[x], self[y], Mizifin.index());
 }
 
@@ -104,15 +103,13 @@ PWL_EVENT(Mizifin, Create, 0)
     using namespace game::species::late;
     LateBefore(self, kPair);
     pwl::inherited();
-    PairAfter(self, Luifin);
-    self[nightlight] = -1;
-    self[nightlight_target] = -1;
-    self[concerned_timer] = 0;
-    self[told_no_light] = false;
-    self[told_light_found] = false;
+    rows::Assign(self, PairAfter(Luifin) + rows::Steps{{nightlight, -1},
+                                                       {nightlight_target, -1},
+                                                       {concerned_timer, 0},
+                                                       {told_no_light, false},
+                                                       {told_light_found, false}});
     self[lu] = instance_nearest(self[x], self[y], Luifin.index());
-    self[depth] = -13;
-    self[old_depth] = self[depth];
+    rows::Assign(self, {{depth, -13}, rows::Copy(old_depth, depth)});
 }
 
 PWL_EVENT(Mizifin, User, 5)

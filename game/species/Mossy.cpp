@@ -28,11 +28,11 @@ PWL_EVENT(Mossy, Create, 0)
     SetValue(self, 150000, 3000);
     pwl::inherited();
     game::species::rows::Assign(self, game::species::rows::SteadyFight());
-    self[home] = -1;
-    self[moveHomeCooldown] = 3600;
-    self[moveHomeTimer] = self[moveHomeCooldown];
-    self[lungeCooldownTime] = 300;
-    self[lungeDelay] = self[lungeCooldownTime];
+    game::species::rows::Assign(self, {{home, -1},
+                                       {moveHomeCooldown, 3600},
+                                       game::species::rows::Copy(moveHomeTimer, moveHomeCooldown),
+                                       {lungeCooldownTime, 300},
+                                       game::species::rows::Copy(lungeDelay, lungeCooldownTime)});
     if (is_it_halloween()) self[sprite_index] = spr_Mossy_Halloween.index();
 }
 
