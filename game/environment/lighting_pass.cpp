@@ -4,6 +4,8 @@
 // show the ghost of the extinct Torby.
 #include "environment/Environment.h"
 
+PWL_DECLARE_SCRIPT(deep_rock_draw)
+
 namespace game::environment
 {
 namespace
@@ -200,6 +202,8 @@ PWL_EVENT(LightingSystem, Draw, 0)
             draw_surface(self[light_surface], __view_get(view_selector::x, 0), __view_get(view_selector::y, 0));
         }
         draw_set_blend_mode(kNormal);
+        // The deep's rock over the darkness, behind the fish (which draw after the pass).
+        deep_rock_draw();
     }
     else if (view == 1)
     {
@@ -210,6 +214,7 @@ PWL_EVENT(LightingSystem, Draw, 0)
                                    __view_get(view_selector::width, 1), __view_get(view_selector::height, 1));
         }
         draw_set_blend_mode(kNormal);
+        deep_rock_draw();
     }
     if ((view == 0 || view == 1) && self[lightning_flash] > 0.3) FlashAndGhost(self, view);
     draw_set_alpha(1);

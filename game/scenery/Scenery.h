@@ -28,6 +28,12 @@ inline pwl::Object SceneItem{"SceneItem", 597}, CaveFG{"CaveFG", 158}, CoralFG{"
     BuoyAbstract{"BuoyAbstract", 30}, Buoy{"Buoy", 28}, Light{"Light", 514}, Arcade{"Arcade", 658},
     ArcadeMaster{"ArcadeMaster", 3}, LaunchPlatform{"LaunchPlatform", 660}, MissileSilo{"MissileSilo", 469};
 
+// A colour with each channel scaled by `light` (0 to 1).
+pwl::Value Dimmed(const pwl::Value& colour, double light);
+// The share of its colours a piece of decor at `depth` keeps: all of it behind the lighting pass, which darkens it
+// itself; in front of the pass, all of it by day and less as the night falls.
+double DecorLight(double depth);
+
 inline pwl::Var para_scale{"para_scale"}, para_yscale{"para_yscale"}, home_x{"home_x"}, home_y{"home_y"},
     scene_depth{"scene_depth"}, image_speed{"image_speed"}, xprevious{"xprevious"}, yprevious{"yprevious"},
     ATTACH_DISTANCE{"ATTACH_DISTANCE"}, ATTACH_DISTANCE_VERT{"ATTACH_DISTANCE_VERT"}, ATTACH_ANGLE{"ATTACH_ANGLE"},

@@ -65,10 +65,17 @@ PWL_EVENT(SceneItem, Step, End)
     self[y] = hy + (std::max(0.0, camera.y.real()) - hy) * f * scale * self[para_yscale].get().real();
 }
 
+// Decor in front of the lighting pass takes the night's dark itself.
 PWL_EVENT(SceneItem, Draw, 0)
 {
     using namespace game::scenery;
-    if (pwl::builtin(view_current) != 3) draw_self();
+    if (pwl::builtin(view_current) == 3) return;
+    const double light = DecorLight(self[depth].get().real());
+    if (light >= 1)
+        draw_self();
+    else
+        draw_sprite_ext(self[sprite_index], self[image_index], self[x], self[y], self[image_xscale], self[image_yscale],
+                        self[image_angle], Dimmed(self[image_blend], light), self[image_alpha]);
 }
 
 PWL_EVENT(CoralFG, Create, 0)

@@ -1,0 +1,102 @@
+// The deep's rock and the daylight on the decor drawn in front of the lighting pass. The night chasm is where the fish
+// go down to hide at night (the shaft from x 14600 to 15200, the pocket from 15500 to 15800 at the bottom): a far wall
+// on each side behind the fish and a floor with a crevice over the pocket; with the seabed's rocks and their bed, the
+// lighting pass draws them just after its darkness (which leaves the deep black by day and by night), dimmed by the
+// daylight, so that a swimmer over the chasm sees its walls going down into the dark.
+#include "scenery/Scenery.h"
+
+namespace game::scenery
+{
+using namespace game::environment;
+namespace
+{
+pwl::Var day_coefficient{"day_coefficient"}, image_blend{"image_blend"};
+pwl::Function colour_get_red{"colour_get_red"}, colour_get_green{"colour_get_green"},
+    colour_get_blue{"colour_get_blue"};
+pwl::Object ChasmRock{"ChasmRock", 620}, SeabedRock{"SeabedRock", 598};
+
+constexpr int32_t kSonarView = 3;
+// The wall's frames: the lip at its top and the foot of a wall that ends above the floor (the floor's top).
+constexpr int32_t kLip = 1, kFoot = 2;
+constexpr double kFloorTop = 15400;
+// The share of its colours the deep's rock (the chasm and the seabed) keeps by day and at night, and the share the
+// decor in front of the lighting pass keeps at night: the deep stays dark, and its rock a dim shape in it.
+constexpr double kDeepRockByDay = 0.75, kDeepRockAtNight = 0.45, kDecorAtNight = 0.3;
+// The lighting pass's depth: decor drawn in front of it is not darkened by it.
+constexpr double kLightingDepth = -10;
+
+// The daylight (1 by day, 0 at night); full day without the lighting system.
+double Daylight()
+{
+    const pwl::Value d = Read(LightingSystem.index(), day_coefficient);
+    return d.undefined() ? 1.0 : std::clamp(d.real(), 0.0, 1.0);
+}
+
+// Draws the instance's own picture at the deep rock's light.
+void DrawDeepRock(pwl::Instance& self)
+{
+    if (pwl::builtin(view_current) == kSonarView) return;
+    const double light = kDeepRockAtNight + (kDeepRockByDay - kDeepRockAtNight) * Daylight();
+    draw_sprite_ext(self[sprite_index], self[image_index], self[x], self[y], self[image_xscale], self[image_yscale],
+                    self[image_angle], Dimmed(0xFFFFFF, light), 1);
+}
+} // namespace
+
+pwl::Value Dimmed(const pwl::Value& colour, double light)
+{
+    const auto channel = [&](const pwl::Function& get)
+    { return pwl::Value(std::floor(pwl::Value(get(colour)).real() * light)); };
+    return make_colour_rgb(channel(colour_get_red), channel(colour_get_green), channel(colour_get_blue));
+}
+
+double DecorLight(double depth)
+{
+    if (depth >= kLightingDepth) return 1;
+    return kDecorAtNight + (1 - kDecorAtNight) * Daylight();
+}
+} // namespace game::scenery
+
+// A still piece of a wall: the topmost (no piece of its wall right above it) shows the lip, the lowest of a wall that
+// ends above the floor its foot, the others the wall.
+PWL_EVENT(ChasmRock, Create, 0)
+{
+    using namespace game::scenery;
+    self[game::scenery::image_speed] = 0;
+    self[image_index] = 0;
+    if (self[object_index] != ChasmRock.index()) return; // the floor
+    bool above = false, below = false;
+    const pwl::Value px = self[x], py = self[y], h = self[sprite_height];
+    for (pwl::Instance& other : pwl::with(ChasmRock))
+    {
+        if (other[x] != px) continue;
+        if (other[y] == py - h) above = true;
+        if (other[y] == py + h) below = true;
+    }
+    if (!above)
+        self[image_index] = kLip;
+    else if (!below && py + h < kFloorTop)
+        self[image_index] = kFoot;
+}
+
+// The pieces draw nothing themselves: in their own layer the lighting pass's darkness would cover them (it leaves the
+// deep black), and an instance of the pass's own layer may draw before it as well as after it (instances move in their
+// layer as they are put to sleep and woken); the pass draws them right after laying its darkness.
+PWL_EVENT(ChasmRock, Draw, 0) {}
+
+PWL_EVENT(SeabedRock, Draw, 0) {}
+
+// Draws the deep's rock in view (the chasm's pieces, the seabed's rocks and bed), after the lighting pass's darkness.
+PWL_SCRIPT(deep_rock_draw)
+{
+    using namespace game::scenery;
+    for (pwl::Instance& rock : pwl::with(ChasmRock))
+        DrawDeepRock(rock);
+    for (pwl::Instance& rock : pwl::with(SeabedRock))
+        DrawDeepRock(rock);
+    return {};
+}
+
+PWL_GLOBAL_SCRIPT(deep_rock_draw)
+{
+    return {};
+}
