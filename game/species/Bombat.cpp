@@ -14,8 +14,19 @@ namespace
 {
 pwl::Var wall_hooked{"wall_hooked"}, wall_hooked_first{"wall_hooked_first"}, ticker{"ticker"}, lure_state{"state"};
 pwl::Object KingfishData{"KingfishData", 283}, Wall{"Wall", 302};
+pwl::Function collision_line{"collision_line"};
 
 constexpr double kHoverDepth = 1254, kBombatBait = 111, kTickerSteps = 60;
+
+// The depth its free flight keeps to: up under the surface, so that rising it meets the ceiling over its home and
+// hangs there. With no wall left over its home (the rock it hung from broken) nothing would stop it short of the
+// surface, out of its water: it keeps to its home's depth instead, about the spot where it hung.
+pwl::Value HoverDepth(const pwl::Instance& self)
+{
+    const pwl::Value hx = self[start_x], hy = self[start_y];
+    if (collision_line(hx, hy, hx, kHoverDepth, Wall.index(), true, true) >= 0) return kHoverDepth;
+    return pwl::Library::max(kHoverDepth, hy);
+}
 
 // Something on the line a Bombat can claim: a bomb, or the lure's rock with no Bombat on it.
 bool Claimable()
@@ -68,14 +79,15 @@ PWL_EVENT(Bombat, Step, 0)
     if (!(self[wall_hooked] && self[state] != fs_fleeing)) self[set_angle] = true;
 }
 
-// Free flight: held about y 1254; rising steeply into a ceiling it hooks on and hangs, otherwise it steers off walls.
+// Free flight: held about y 1254 (or its home's depth when no ceiling is left over it); rising steeply into a ceiling
+// it hooks on and hangs, otherwise it steers off walls.
 PWL_EVENT(Bombat, User, 0)
 {
     using namespace game::species::tricks;
     self[set_angle] = true;
     self[image_index] = 0;
     self[depth] = -19;
-    if (self[y] < kHoverDepth)
+    if (self[y] < HoverDepth(self))
         self[vspeed] += 1;
     else if (self[vspeed] > -5)
         self[vspeed] -= 1;
