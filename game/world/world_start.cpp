@@ -1,13 +1,12 @@
 // World start in NewWorld: the controller spawner that brings up the game's fifteen controller singletons in order
-// and keeps fish activation alive, the cracked rock's save key, the sea floor's size and the room's creation code.
+// and keeps fish activation alive, the cracked rock's save key and the room's creation code.
 #include "fish/Fish.h"
 
 namespace game::world
 {
 namespace
 {
-pwl::Var save_id{"save_id"}, room_width{"room_width"}, room_height{"room_height"}, image_xscale{"image_xscale"},
-    image_yscale{"image_yscale"}, visible{"visible"}, hideBackLayer{"hideBackLayer"};
+pwl::Var save_id{"save_id"}, hideBackLayer{"hideBackLayer"};
 pwl::Function instance_exists{"instance_exists"};
 pwl::Object FishActivationController{"FishActivationController", 423}, CliffBottom{"CliffBottom", 162};
 
@@ -54,17 +53,6 @@ PWL_EVENT(ControlObjectSpawner, Step, End)
 PWL_INSTANCE_CODE(NewWorld, 0)
 {
     self[game::world::save_id] = "chasm";
-}
-
-// The sea floor: a wall block (64 x 64) stretched over the room's width from 15500 down to the room's bottom, so that
-// the fish that sink until they meet a floor of walls (the Ray) find one; unseen (the backdrop's deep water is the
-// picture of the deep). It is instance 29 of NewWorld.room.
-PWL_INSTANCE_CODE(NewWorld, 29)
-{
-    using namespace game::world;
-    self[image_xscale] = pwl::builtin(room_width) / 64;
-    self[image_yscale] = (pwl::builtin(room_height) - self[game::fish::y]) / 64;
-    self[visible] = false;
 }
 
 // The fish count, once every placed instance and everything they made exists. The rock under the bank is solid rock:

@@ -1,5 +1,7 @@
-// The sea's fish in the world the game starts (the game's own data file, NewWorld, every instance kept active) kept in
-// their water: a Bombat whose rock has been broken stays in it.
+// The bounds of the sea in the world the game starts (the game's own data file, NewWorld, every instance kept active):
+// the unseen walls at the room's sides and along its floor turn the fish that reach them back by the fish's own
+// steering, the deep floor over the sea floor turns shallow fish back for home, the swimming cat meets none of it
+// along the bank, and a Bombat whose rock has been broken stays in its water.
 #include "Road/RealGame.h"
 
 #include <algorithm>
@@ -12,8 +14,8 @@ using namespace compat_test;
 namespace sea_bounds
 {
 
-constexpr double kWaterLine = 1294;
-constexpr int32_t kOnPath = 0, kSpecial = 7;
+constexpr double kRoomWidth = 66000, kWaterLine = 1294, kDeepFloor = 15250;
+constexpr int32_t kOnPath = 0, kReturning = 2, kSpecial = 7;
 
 class SeaBounds : public road_game::RealGame
 {
@@ -71,6 +73,169 @@ class SeaBounds : public road_game::RealGame
         }
     }
 };
+
+// The walls stand where the sea ends, from the water line down to the floor and along the floor, and the deep floor
+// over it; none of them reaches into the water the swimming cat may swim in (right of x 800, the left shore it is held
+// at, to the furthest boat's reach at 65000, above the floor), so the cat meets nothing there it cannot see.
+TEST_F(SeaBounds, TheSeaEndsInWallsClearOfTheCatsWater)
+{
+    for (const double y : {1300.0, 3000.0, 8000.0, 15400.0})
+    {
+        EXPECT_TRUE(In(32, y, "SeaEdge")) << "the left edge at " << y;
+        EXPECT_TRUE(In(kRoomWidth - 32, y, "SeaEdge")) << "the right edge at " << y;
+    }
+    for (const double x : {-100.0, 100.0, 15600.0, 33000.0, 65900.0, 66100.0})
+    {
+        EXPECT_TRUE(In(x, 15600, "SeaEdge")) << "the floor at " << x;
+        EXPECT_TRUE(In(x, 15300, "DeepFloor")) << "the deep floor at " << x;
+    }
+    for (const double x : {15600.0, 33000.0})
+        EXPECT_FALSE(In(x, 15200, "CatCollidable")) << "open water above the deep floor at " << x;
+    // A fish's wall and a shallow fish's deep rock.
+    EXPECT_TRUE(Builtin("object_is_ancestor", nullptr, {Object_Find("SeaEdge"), Object_Find("Wall")}).real() > 0);
+    EXPECT_TRUE(Builtin("object_is_ancestor", nullptr, {Object_Find("DeepFloor"), Object_Find("CaveRockBig")}).real() >
+                0);
+    for (const char* bound : {"SeaEdge", "DeepFloor"})
+    {
+        const pwl::Value in = Builtin("collision_rectangle", nullptr,
+                                      {800, kWaterLine - 100, 65010, kDeepFloor - 1, Object_Find(bound), false, false});
+        EXPECT_LT(in.real(), 0) << bound << " in the cat's water";
+        for (CInstance* b : All(bound))
+            EXPECT_FALSE(static_cast<bool>(Get(b, "visible"))) << bound << " is unseen";
+    }
+}
+
+// The swimming cat dives off the bank's sea end and down along the rock under it with Down and Left held: it is never
+// inside a wall of its own (its tracker, the last wall-free place, stays on it), and it gets down past the rock's
+// slope.
+TEST_F(SeaBounds, TheCatSwimsDownAlongTheBankUnjammed)
+{
+    const pwl::Value id = Builtin("instance_create_depth", nullptr, {1100, 1400, 0, Object_Find("CatSwim")});
+    CInstance* cat = Instance_Find(id.int32());
+    ASSERT_NE(cat, nullptr);
+    CInstance* bar = All("BreathBar").at(0);
+    road_game::PushKey(true, SDLK_DOWN);
+    road_game::PushKey(true, SDLK_LEFT);
+    int32_t jammed = 0;
+    double deepest = 0;
+    Run(360,
+        [&](int32_t)
+        {
+            Set(bar, "breath", Get(bar, "MAX_BREATH"));
+            const double cx = Real(cat, "x"), cy = Real(cat, "y");
+            CInstance* tracker = Instance_Find(Get(cat, "tracker").int32());
+            if (In(cx, cy, "CatCollidable") ||
+                std::abs(Real(tracker, "x") - cx) + std::abs(Real(tracker, "y") - cy) > 1)
+                ++jammed;
+            deepest = std::max(deepest, cy);
+        });
+    road_game::PushKey(false, SDLK_DOWN);
+    road_game::PushKey(false, SDLK_LEFT);
+    EXPECT_EQ(jammed, 0) << "frames the cat was in a wall or eased back out of one";
+    EXPECT_GT(deepest, 3500) << "the cat swam down past the bank's rock";
+}
+
+// A fish that reaches the room's side heading out is held in the room: the walls there turn it off by its own wall
+// steering. Every fish of the species is set at the side at once (a pair that swims together goes together), heading
+// straight out.
+struct AtTheSide
+{
+    const char* object;
+    bool left;
+    double y;
+};
+void PrintTo(const AtTheSide& s, std::ostream* out)
+{
+    *out << s.object << (s.left ? " left " : " right ") << s.y;
+}
+class FishAtTheSide : public SeaBounds, public ::testing::WithParamInterface<AtTheSide>
+{
+};
+TEST_P(FishAtTheSide, TurnsBackIntoTheRoom)
+{
+    const AtTheSide& side = GetParam();
+    const std::vector<CInstance*> fish = All(side.object);
+    ASSERT_FALSE(fish.empty());
+    const double startX = side.left ? 200 : kRoomWidth - 200, heading = side.left ? 180 : 0;
+    for (size_t k = 0; k < fish.size(); ++k)
+    {
+        Set(fish[k], "x", startX);
+        Set(fish[k], "y", side.y + 40 * double(k));
+        Set(fish[k], "state", kOnPath);
+        Set(fish[k], "direction", heading);
+        Set(fish[k], "spd", 10);
+        Set(fish[k], "speed", 10);
+        Set(fish[k], "vspeed", 0);
+    }
+    double furthestOut = 0;
+    Run(600,
+        [&](int32_t)
+        {
+            for (CInstance* f : fish)
+                furthestOut = std::max(furthestOut, side.left ? -Real(f, "x") : Real(f, "x") - kRoomWidth);
+        });
+    EXPECT_LE(furthestOut, 0) << "a fish went outside the room by " << furthestOut;
+    for (CInstance* f : fish)
+        EXPECT_TRUE(Real(f, "x") >= 0 && Real(f, "x") <= kRoomWidth) << "ends at " << Real(f, "x");
+}
+INSTANTIATE_TEST_SUITE_P(Sides, FishAtTheSide,
+                         ::testing::Values(AtTheSide{"Snoutfish", true, 14000}, AtTheSide{"Spallow", true, 2000},
+                                           AtTheSide{"Spallow", false, 2000}),
+                         [](const ::testing::TestParamInfo<AtTheSide>& i)
+                         { return std::string(i.param.object) + (i.param.left ? "Left" : "Right"); });
+
+// A shallow fish (made above 4400) that has drifted down to the sea floor turns back for home before the deep floor,
+// as the fish's rule turns a shallow fish back before a deep rock: it goes home, never into the deep floor. The fish
+// that swim together go together (the Luifin chases its Mizifins and they it; the two Tik_Tiks chase each other).
+class ShallowFishAtTheFloor : public SeaBounds, public ::testing::WithParamInterface<std::vector<const char*>>
+{
+};
+TEST_P(ShallowFishAtTheFloor, TurnBackForHome)
+{
+    std::vector<CInstance*> fish;
+    for (const char* object : GetParam())
+        for (CInstance* f : All(object))
+            fish.push_back(f);
+    ASSERT_GE(fish.size(), 2u);
+    // Near the sea floor, heading down, all in one place: the way the pair drifts on as one, far from the camera (the
+    // late large fish keep off each other only near it).
+    constexpr double kStart = 15150;
+    for (size_t k = 0; k < fish.size(); ++k)
+    {
+        ASSERT_FALSE(static_cast<bool>(Get(fish[k], "deepfish")));
+        Set(fish[k], "x", 12000);
+        Set(fish[k], "y", kStart);
+        Set(fish[k], "state", kOnPath);
+        Set(fish[k], "direction", 270);
+        Set(fish[k], "spd", 1);
+        Set(fish[k], "speed", 1);
+        // Each chasing the next, as they drift (none of them held in its home box, as a fish without a target is).
+        Set(fish[k], "target", Get(fish[(k + 1) % fish.size()], "id"));
+        Set(fish[k], "target_timer", 100000);
+    }
+    double deepest = 0;
+    std::vector<bool> turned(fish.size(), false);
+    Run(600,
+        [&](int32_t)
+        {
+            for (size_t k = 0; k < fish.size(); ++k)
+            {
+                deepest = std::max(deepest, Real(fish[k], "y"));
+                if (Real(fish[k], "state") == kReturning) turned[k] = true;
+            }
+        });
+    EXPECT_LT(deepest, kDeepFloor) << "a fish reached the deep floor";
+    for (size_t k = 0; k < fish.size(); ++k)
+    {
+        EXPECT_TRUE(turned[k]) << "fish " << k << " turned back for home";
+        EXPECT_LT(Real(fish[k], "y"), kStart) << "fish " << k << " rises";
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Species, ShallowFishAtTheFloor,
+                         ::testing::Values(std::vector<const char*>{"Luifin", "Mizifin"},
+                                           std::vector<const char*>{"Tik_Tik"}),
+                         [](const ::testing::TestParamInfo<std::vector<const char*>>& i)
+                         { return std::string(i.param.at(0)); });
 
 // The Bombat hangs under the cracked rock over the chasm. Once the rock is broken (as the Elder Orwellian sinking onto
 // it breaks it) a Bombat that leaves its hanging (its lunge over, nothing to claim) has no ceiling left to rise to: it

@@ -1,6 +1,6 @@
 // Spallow: a medium fish with no path that swims after a fish it picks on a timer (mostly another Spallow, now and
-// then the nearest or the furthest Red_Skitter), keeps off large fish, and on the line never tires and pulls towards
-// the nearest Red_Skitter while one is within 400 pixels.
+// then the nearest or the furthest Red_Skitter), keeps off large fish and walls, and on the line never tires and pulls
+// towards the nearest Red_Skitter while one is within 400 pixels.
 #include "fish/schools/Roamers.h"
 #include "species/Rows.h"
 
@@ -47,6 +47,9 @@ PWL_EVENT(Spallow, User, 0)
     fish_shove_schoolmates();
     fish_avoid_fish(FishLarge.index(), 300, 1.5);
     fish_elast_towards_target(0.02, 1);
+    // The walls turn it back as they turn the other roamers: the two Spallows pull at each other on springs without
+    // damping, so the pair drifts on as one and, with nothing to turn it, swims out of the room for good.
+    fish_avoid_wall(100);
     if (self[speed] > 15) self[speed] = 15;
 }
 
