@@ -7,9 +7,9 @@
 // flying lure and takes the bait out of the air.
 // RidersPlayThrough.TheGreatCusperComesAtOnceToTheBoat7: by day, wearing the Bait Hat (a medium bait on every cast),
 // with the Sinker on the rod, the player sails out past the Seraphs and casts; a medium fish takes the medium bait and
-// is reeled in (any other catch, or a bait taken, is reeled in and cast again, for at most thirty casts), and cast out
-// again it is a large bait that sinks to hang deep, straight under the rod tip: with the Boat7 the world's Great Cusper
-// comes for it at the first such step, lunges and takes it.
+// is reeled in (any other catch, or a bait taken, is reeled in and cast again, for at most fifty casts), and cast out
+// again it is a large bait held just under the Great Cusper's riding depth, straight under the rod tip: with the Boat7
+// the world's Great Cusper comes for it at the first such step, lunges and takes it.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) each test plays its scripted player itself
 // while recording, and writes its recording and pictures into tests/Road/data/ (look at them before committing).
@@ -56,6 +56,10 @@ constexpr double kSeraphGap = 1000;
 constexpr double kFlying = 1, kInWater = 2, kHooked = 3;
 // The depth a medium bait is held at, and the casts the player makes at most.
 constexpr double kMiddleWater = 2000;
+// The depth a large bait is held at: just under the Great Cusper's riding depth (1394, where it swims while far from
+// the bait), above the large fish of the deeper water, which take a large bait left to sink (to 3520) before the
+// Great Cusper, rising from its home at 6000, reaches it.
+constexpr double kLargeBaitWater = 1500;
 constexpr int32_t kCusperCasts = 50;
 
 // A player of level 40 on the Boat7 who owns the Good Rod and fishes with it, with the shops and the rod upgrades that
@@ -233,14 +237,9 @@ TEST_F(RidersPlayThrough, TheGreatCusperComesAtOnceToTheBoat7)
                     return m_hookedAt > 0 || (inWater && (Number("Lure", "fish") > 0 || Number("Lure", "size") <= 0));
                 };
                 // A medium bait is held in the middle water for a medium fish (large fish steal many of them, and
-                // the player casts again); a large bait sinks deep for the Great Cusper.
-                if (bait < 3)
-                {
-                    RunUntil([&] { return Number("Lure", "state") == kInWater; }, 200);
-                    HoldTheLureAt([] { return kMiddleWater; }, bitten, 2000, kSeaX, kSeaY);
-                }
-                else
-                    RunUntil(bitten, 2000);
+                // the player casts again); a large bait is held high for the Great Cusper.
+                RunUntil([&] { return Number("Lure", "state") == kInWater; }, 200);
+                HoldTheLureAt([&] { return bait < 3 ? kMiddleWater : kLargeBaitWater; }, bitten, 2000, kSeaX, kSeaY);
                 std::printf("cast %d: frame %d, bait %g, caught %g\n", cast, m_roadFrames, bait,
                             Number("Lure", "hookedFishSize"));
                 if (!m_hookedAt) ReelIn(kSeaX, kSeaY, 1500);
