@@ -99,6 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     object->m_pVM->m_ownsWords = true;
     g_ErrorSuppressed = true;
     VM_SetInstructionBudget(20000);
+    // Nor may one built-in call ask for more than a megabyte (a text it repeats, a buffer it sizes): the engine allows
+    // gigabytes, which an input reaches with one count, and the run's memory and time limits then stop it.
+    VM_SetRequestCap(1 << 20);
     RValue result;
     try
     {
@@ -111,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_ExceptionUnwinding = false;
     g_ExceptionPending = false;
     VM_SetInstructionBudget(0);
+    VM_SetRequestCap(0);
     VM_ForgetArrays();
     delete object;
     // Rooms the code added go with the input (each input starts without any, and none is left for the exit).

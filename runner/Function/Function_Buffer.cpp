@@ -15,6 +15,7 @@
 #include "Graphics/Graphics_Install.h"
 #include "Graphics/GRTexture.h"
 #include "Host/Gpu/Gpu.h"
+#include "VM/VM_Exec.h"
 #include "VM/VM_FunctionTable.h"
 #include "Value/Value_Error.h"
 
@@ -63,6 +64,8 @@ void F_BufferCreate(PW_BUILTIN_ARGS)
         Error_Report("buffer_create: Illegal size %d", size);
     else if (alignment < 1 || alignment > 1024)
         Error_Report("buffer_create: Illegal alignment size %d", alignment);
+    else if (!VM_RequestFits(size))
+        Error_Report("buffer_create: Illegal size %d", size);
     else
         result.SetReal(Buffer_Create(size, kind, alignment));
 }
@@ -138,7 +141,14 @@ void F_BufferGetSize(PW_BUILTIN_ARGS)
 void F_BufferResize(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
-    if (b) b->Resize(Int(args, argc, 1));
+    if (!b) return;
+    const int32_t size = Int(args, argc, 1);
+    if (!VM_RequestFits(size))
+    {
+        Error_Report("buffer_resize: Illegal size %d", size);
+        return;
+    }
+    b->Resize(size);
 }
 
 void F_BufferSetUsedSize(PW_BUILTIN_ARGS)

@@ -5,6 +5,7 @@
 #include "Value/Value_Error.h"
 #include "Value/RefString.h"
 #include "Value/UTF8.h"
+#include "VM/VM_Exec.h"
 
 #include <algorithm>
 #include <array>
@@ -410,16 +411,19 @@ void F_StringRepeat(PW_BUILTIN_ARGS)
         return;
     }
     // A string record holds at most 2^31 - 1 bytes.
-    if (length * static_cast<size_t>(count) > 0x7FFFFFFFu)
+    const size_t total = length * static_cast<size_t>(count);
+    if (total > 0x7FFFFFFFu || !VM_RequestFits(int64_t(total)))
     {
         Error_Report("string_repeat :: result is too long");
         SetText(result, "");
         return;
     }
+    // Each copy doubles what is made so far: a long result costs a few copies of memory, not one append per count.
     std::string out;
-    out.reserve(length * static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        out.append(text, length);
+    out.reserve(total);
+    out.append(text, length);
+    while (out.size() < total)
+        out.append(out, 0, std::min(out.size(), total - out.size()));
     SetText(result, out);
 }
 

@@ -89,7 +89,8 @@ Unwind g_unwind;
 uint8_t* g_builtinArgs = nullptr;
 int32_t g_builtinArgc = 0;
 
-int64_t g_budget = -1; // instructions left; -1 without a budget
+int64_t g_budget = -1;    // instructions left; -1 without a budget
+int64_t g_requestCap = 0; // bytes one built-in call may ask for; 0 without a cap
 
 int32_t Distance(const VMExec* e, const void* p)
 {
@@ -368,6 +369,16 @@ void Run(VMExec* e, RValue* result)
 void VM_SetInstructionBudget(int64_t budget)
 {
     g_budget = budget > 0 ? budget : -1;
+}
+
+void VM_SetRequestCap(int64_t bytes)
+{
+    g_requestCap = bytes > 0 ? bytes : 0;
+}
+
+bool VM_RequestFits(int64_t bytes)
+{
+    return g_requestCap == 0 || bytes <= g_requestCap;
 }
 
 void VM_ExecCode(CCode* code, QoObjectBase* self, QoObjectBase* other, RValue* result, QoObjectBase* locals, int argc,

@@ -164,3 +164,8 @@ std::string VM_CheckFunctionId(int32_t id, int32_t argc);
 void VM_RefuseCode(const char* name, int32_t offset, const char* reason);
 // Test hook: the run stops after this many instructions (0: no budget), fuzzing sets it.
 void VM_SetInstructionBudget(int64_t budget);
+// Test hook: the most bytes one built-in call may ask for in a text it builds or a buffer it sizes (0: only the
+// engine's own limits), fuzzing sets it. A call past it is refused as one past the engine's limits is.
+void VM_SetRequestCap(int64_t bytes);
+// Whether a built-in may ask for this many bytes.
+bool VM_RequestFits(int64_t bytes);

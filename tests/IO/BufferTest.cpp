@@ -6,6 +6,7 @@
 #include "Buffer/IBuffer.h"
 #include "Function/Function_Buffer.h"
 #include "Platform/MemoryManager.h"
+#include "VM/VM_Exec.h"
 #include "Support/DS_Map.h"
 
 #include <zlib.h>
@@ -239,6 +240,38 @@ TEST_F(IOTest, HandlesAreReusedAndMisuseIsReported)
     Call("buffer_set_used_size", {c, 1});
     EXPECT_EQ(Buffer_Get(int32_t(c))->UsedSize(), 2) << "the used size is never lowered";
     EXPECT_EQ(Num("buffer_compress", {Num("buffer_create", {4, 1, 1}), 0, -1}), -1);
+}
+
+// The cap a fuzz run sets on what one built-in call may ask for: a text or a buffer past it is refused as one past the
+// engine's own limits is, one up to it is made; without a cap the same calls go through.
+TEST_F(IOTest, ARequestCapRefusesTextsAndBuffersPastIt)
+{
+    struct CapReset
+    {
+        ~CapReset() { VM_SetRequestCap(0); }
+    } reset;
+    constexpr int32_t kCap = 1 << 20;
+    for (const bool capped : {true, false})
+    {
+        SCOPED_TRACE(capped ? "capped" : "no cap");
+        VM_SetRequestCap(capped ? kCap : 0);
+        std::string fourfold;
+        for (int32_t i = 0; i < kCap / 4; ++i)
+            fourfold += "abcd";
+        EXPECT_TRUE(Call("string_repeat", {"abcd", kCap / 4}).Text() == fourfold) << "up to the cap";
+        EXPECT_EQ(TakeError(), "");
+        EXPECT_EQ(Call("string_repeat", {"abcd", kCap / 4 + 1}).Text().size(), capped ? 0u : size_t(kCap) + 4);
+        EXPECT_EQ(TakeError(), capped ? "string_repeat :: result is too long" : "");
+
+        const double b = Num("buffer_create", {kCap, 0, 1});
+        ASSERT_GE(b, 0);
+        EXPECT_EQ(TakeError(), "");
+        EXPECT_EQ(Num("buffer_create", {kCap + 1, 0, 1}) < 0, capped);
+        EXPECT_EQ(TakeError(), capped ? "buffer_create: Illegal size 1048577" : "");
+        Call("buffer_resize", {b, 4 * kCap});
+        EXPECT_EQ(Num("buffer_get_size", {b}), capped ? kCap : 4 * kCap);
+        EXPECT_EQ(TakeError(), capped ? "buffer_resize: Illegal size 4194304" : "");
+    }
 }
 
 TEST_F(IOTest, SaveLoadAndBase64GoThroughTheSaveArea)
