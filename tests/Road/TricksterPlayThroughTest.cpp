@@ -1,13 +1,17 @@
-// Two tricksters played back in the real game: the game's own data file in the offscreen window.
+// Three tricksters played back in the real game: the game's own data file in the offscreen window.
 // - A recorded player of level 12 whose Basic Rod attracts worms (the slot holds the Attract upgrade set to the Worm)
 //   casts from the shore and reels in with the left button. The lure touches the cliff: a worm is dug up on the hook,
-//   and a Dezavavo (made there by the test: the world keeps its Dezavavo far out, where no worm is dug), which goes
-//   only for a lure with something on it, takes the worm and is hooked in its place; it is reeled in and landed (the
-//   worm holds the hook against the schools under the jetty's end).
+//   and a bigger fish of the world (the Blooper that comes for a lure off the shore) takes the worm, eating it, and is
+//   hooked in its place; it is reeled in and landed (the worm holds the hook against the schools under the jetty's
+//   end).
 // - A recorded player of level 40 saved out at sea over the world's Sizzer and its young (the sixth boat, the Master
 //   Rod with the Sinker) casts short and holds the lure at their depth, casting again when the bait goes without a
 //   young on the hook. One of the young bites: its parent clamps onto the lure, drags it and raises the tension until
 //   the line snaps.
+// - A recorded player of level 40 saved out at sea over the top of the world's Dezavavo's lap buys the Huge Hook at the
+//   lure shop (again whenever a cast whose bait went has worn it out), casts short and holds the lure among the small
+//   tropic fish there. The Dezavavo goes for the lure only while a fish hangs on the hook: a small fish is hooked, the
+//   Dezavavo comes by, and on the Huge Hook it eats the small fish and is hooked in its place; it is landed.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -20,6 +24,7 @@
 #include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -40,22 +45,22 @@ class TricksterPlayThrough : public road_game::RoadPlayBack
   protected:
     void Watch() override
     {
-        const double lx = Number("Lure", "x"), ly = Number("Lure", "y");
         if (m_landings == 1 && !m_worm && Count("Worm") > 0)
         {
-            m_sceneX = lx;
-            m_sceneY = ly;
             m_worm = First("Worm");
             m_wormId = Number(m_worm, "id");
-            m_biter = Create("Dezavavo", m_sceneX + 70, m_sceneY + 10);
-            Builtin("path_end", m_biter);
         }
         // From its first step the worm holds the hook for itself.
         if (m_worm && !m_takenAt && Number("Lure", "fish") == m_wormId && Number(m_worm, "state") == kHooked)
             m_dugOnTheHook = true;
-        if (m_biter && !m_takenAt && Number("Lure", "fish") == Number(m_biter, "id"))
+        const double onHook = Number("Lure", "fish");
+        if (m_worm && !m_takenAt && onHook > 0 && onHook != m_wormId)
         {
+            m_biter = Instance_Find(int32_t(onHook));
+            std::printf("%s takes the worm at road frame %d\n", Object_GetName(Get(m_biter, "object_index").int32()),
+                        m_roadFrames);
             m_takenAt = m_roadFrames;
+            m_biterSize = Number(m_biter, "size");
             m_wormGone = !Alive(int32_t(m_wormId)) || Number(m_worm, "state") != kHooked;
         }
         if (m_takenAt && m_roadFrames == m_takenAt + 20) Builtin("screen_save", nullptr, {kWormPicture});
@@ -66,13 +71,13 @@ class TricksterPlayThrough : public road_game::RoadPlayBack
         ReachTheRoad(kSeaX, kSeaY);
         CastAt(kSeaX, kSeaY);
         RunUntil([] { return false; }, 1);
-        RunUntil([&] { return m_takenAt > 0 && m_roadFrames > m_takenAt + 30; }, 900);
+        RunUntil([&] { return m_takenAt > 0 && m_roadFrames > m_takenAt + 30; }, 3000);
         std::printf("cast: frame %d\n", m_roadFrames);
         ReelIn(kSeaX, kSeaY, 1500);
     }
 
     int32_t m_takenAt = 0;
-    double m_sceneX = 0, m_sceneY = 0, m_wormId = -1;
+    double m_wormId = -1, m_biterSize = 0;
     CInstance* m_worm = nullptr;
     CInstance* m_biter = nullptr;
     bool m_dugOnTheHook = false, m_wormGone = false;
@@ -91,9 +96,10 @@ TEST_F(TricksterPlayThrough, ABiggerFishTakesTheDugWorm)
     ASSERT_TRUE(Driver().Running());
 
     EXPECT_TRUE(m_dugOnTheHook) << "the worm is dug up on the hook";
-    ASSERT_GT(m_takenAt, 0) << "the Dezavavo takes the worm";
+    ASSERT_GT(m_takenAt, 0) << "a fish takes the worm";
+    EXPECT_GT(m_biterSize, 1) << "a bigger one";
     EXPECT_TRUE(m_wormGone) << "the worm is eaten";
-    EXPECT_EQ(m_book.LandedCount(), 1) << "the Dezavavo is landed (the catch book checks its booking)";
+    EXPECT_EQ(m_book.LandedCount(), 1) << "it is landed (the catch book checks its booking)";
 
     const int32_t differ = road_game::CompareWithStored(kWormPicture);
     EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
@@ -197,6 +203,130 @@ TEST_F(SizzerPlayThrough, ASizzerSnapsTheLineForItsYoungOnTheHook)
     EXPECT_EQ(m_book.LandedCount(), 0) << "nothing landed";
 
     const int32_t differ = road_game::CompareWithStored(kClampPicture);
+    EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
+    EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
+}
+
+// The Dezavavo at sea: a player of level 40 saved where the lure, cast short past the bow, sinks onto the top of the
+// world's Dezavavo's lap (the sixth boat, the Master Rod with the Sinker), with the Huge Hook found (a shark's theft
+// brings it) and the money for it.
+const std::string kDezavavoRecording = std::string(PW_ROAD_DATA_DIR) + "/tricks-dezavavo.rec";
+const char* const kDezavavoPicture = "tricks-dezavavo.png";
+constexpr int32_t kHugeHook = 3;
+const char* const kDezavavoSlot =
+    "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\ndollars=\"40000.000000\"\n"
+    "nightfall=\"1.000000\"\nxPos=\"14330.000000\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n"
+    "[Unlocks]\nicon_Boats=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Lures=\"1.000000\"\nboat6=\"1.000000\"\n"
+    "rod0=\"1.000000\"\nrod5=\"1.000000\"\ntool2=\"0.000000\"\nlure0=\"1.000000\"\nlure1=\"1.000000\"\n"
+    "lure3=\"1.000000\"\nlure4=\"1.000000\"\n[Upgrades]\nupg50=16\n";
+// The depth the lure is held at: just under the top of the Dezavavo's lap, among the small tropic fish.
+constexpr double kDezavavoDepth = 2830;
+constexpr int32_t kDezavavoCasts = 6, kDezavavoFrames = 12000;
+constexpr double kCaught = 4, kDead = 6;
+
+class DezavavoPlayThrough : public road_game::RoadPlayBack
+{
+  protected:
+    void Watch() override
+    {
+        CInstance* dezavavo = First("Dezavavo");
+        const double hooked = Number("Lure", "fish");
+        CInstance* onHook = hooked > 0 ? Instance_Find(int32_t(hooked)) : nullptr;
+        // Each Huge Hook bought, and what it cost.
+        const bool hook = Count("BigHook") > 0;
+        if (hook && !m_hadHook)
+        {
+            ++m_hooksBought;
+            if (!m_hookBoughtAt) m_hookBoughtAt = m_roadFrames;
+        }
+        m_hadHook = hook;
+        // The small fish on the hook while it is the catch: the one the Dezavavo comes for.
+        if (onHook && onHook != dezavavo && Number(onHook, "size") == 1) m_small = onHook;
+        if (onHook == dezavavo && !m_dezavavoAt)
+        {
+            m_dezavavoAt = m_roadFrames;
+            m_ateTheSmallFish = m_small && Number(m_small, "state") == kDead;
+            m_hookOnAtBite = Count("BigHook") > 0;
+            m_smallWasName = m_small ? Object_GetName(Get(m_small, "object_index").int32()) : "";
+            std::printf("the Dezavavo hooked in the %s's place at road frame %d\n", m_smallWasName.c_str(),
+                        m_roadFrames);
+        }
+        if (m_dezavavoAt && m_roadFrames == m_dezavavoAt + 20) Builtin("screen_save", nullptr, {kDezavavoPicture});
+        if (m_dezavavoAt && !m_landedAt && Number(dezavavo, "state") == kCaught)
+        {
+            m_landedAt = m_roadFrames;
+            m_onTheBoat = Number("Boat", "fish_count");
+        }
+    }
+
+    // The scripted player: the Huge Hook bought at the lure shop; a short cast, the lure held at the top of the
+    // Dezavavo's lap while a small fish is hooked and until the Dezavavo takes its place; cast again when the bait
+    // goes or a fish other than the Dezavavo takes the small one; the Dezavavo reeled in and swung onto the deck.
+    void Play()
+    {
+        ReachTheRoad(kSeaX, kSeaY);
+        CInstance* dezavavo = First("Dezavavo");
+        for (int32_t cast = 1; cast <= kDezavavoCasts && !m_landedAt; ++cast)
+        {
+            // The hook wears out with the cast: a cast whose bait went brings it back worn, and another is bought.
+            if (Count("BigHook") == 0)
+            {
+                OpenShop("icon_Lures", "LureMenu", kSeaX, kSeaY);
+                ClickOn(CardOf("LureCard", kHugeHook), kSeaX, kSeaY);
+                RunUntil([] { return false; }, 20);
+                PressKey(SDLK_BACKSPACE);
+                RunUntil([] { return Count("Handler") == 0; }, 120);
+                RunUntil([] { return false; }, 30);
+            }
+            CastShortAt(kSeaX, kSeaY);
+            bool out = false;
+            HoldTheLureAt([] { return kDezavavoDepth; },
+                          [&]
+                          {
+                              out = out || Number("Lure", "state") == kInWater;
+                              const double f = Number("Lure", "fish");
+                              CInstance* on = f > 0 ? Instance_Find(int32_t(f)) : nullptr;
+                              return (m_dezavavoAt > 0 && m_roadFrames > m_dezavavoAt + 30) ||
+                                     Number("Lure", "size") < 0 || (out && Number("Lure", "state") == 0) ||
+                                     (on && on != dezavavo && Number(on, "size") > 1);
+                          },
+                          kDezavavoFrames - m_roadFrames, kSeaX, kSeaY);
+            std::printf("cast %d: road frame %d, bait %g, fish %g\n", cast, m_roadFrames, Number("Lure", "size"),
+                        Number("Lure", "fish"));
+            ReelIn(kSeaX, kSeaY, 2400);
+            SwingTheCatchIn(kSeaX, kSeaY);
+            RunUntil([] { return false; }, 30);
+        }
+    }
+
+    CInstance* m_small = nullptr;
+    std::string m_smallWasName;
+    int32_t m_hookBoughtAt = 0, m_hooksBought = 0, m_dezavavoAt = 0, m_landedAt = 0;
+    double m_onTheBoat = 0;
+    bool m_ateTheSmallFish = false, m_hadHook = false, m_hookOnAtBite = false;
+};
+
+TEST_F(DezavavoPlayThrough, TheDezavavoEatsASmallFishOnTheHugeHookAndIsHookedInItsPlace)
+{
+    if (!HasRecording(kDezavavoRecording))
+        GTEST_SKIP() << "no recording in " << kDezavavoRecording << " (scripts/record-road records one)";
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
+    ASSERT_TRUE(StartGame());
+    road_game::SaveTheSlot(kDezavavoSlot);
+    ASSERT_TRUE(PlayOrReplay(
+        kDezavavoRecording, "tricks-dezavavo.rec", [&] { Play(); }, kDezavavoFrames));
+    ASSERT_TRUE(Driver().Running());
+
+    EXPECT_EQ(Number("Keeper", "level"), 40) << "the slot's level";
+    ASSERT_GT(m_hookBoughtAt, 0) << "the Huge Hook is bought";
+    ASSERT_GT(m_dezavavoAt, m_hookBoughtAt) << "the world's Dezavavo is hooked";
+    EXPECT_TRUE(m_hookOnAtBite) << "on the Huge Hook";
+    EXPECT_TRUE(m_ateTheSmallFish) << "in the place of the small fish it ate off the hook";
+    ASSERT_GT(m_landedAt, m_dezavavoAt) << "it is landed";
+    EXPECT_GE(m_onTheBoat, 1) << "onto the boat";
+    EXPECT_EQ(Number("Keeper", "dollars"), 40000 - 5000 * m_hooksBought) << "each Huge Hook paid at its price";
+
+    const int32_t differ = road_game::CompareWithStored(kDezavavoPicture);
     EXPECT_GE(differ, 0) << "the shot and the stored picture have one size";
     EXPECT_LE(differ, road_game::kPictureTolerance) << "pixels that differ from the stored picture";
 }
