@@ -111,6 +111,11 @@ const std::array kRows = {
                     {delayCounter, 0}}},
 };
 
+// The Akuma once its home is placed: the fish there, steering for it, its depth where it was made, and its keep-off
+// from its fellows.
+constexpr Steps kAkumaHome{Copy(x, start_x),         Copy(target_x, x),      Copy(start_y, y),
+                           {avoid_self_force, 0.01}, {avoid_self_range, 50}, {thin_protected_timer, 300}};
+
 const rows::Row& Row(std::string_view species)
 {
     return rows::Find(kRows, species);
@@ -136,10 +141,5 @@ PWL_EVENT(Akuma, Create, 0)
     rows::CreateFromRow(self, Row("Akuma"));
     date_set_timezone(kUtc);
     self[start_x] = self[x] - 53000 + 18000 + (pwl::builtin(current_day) / 40) * 17000;
-    self[x] = self[start_x];
-    self[target_x] = self[x];
-    self[start_y] = self[y];
-    self[avoid_self_force] = 0.01;
-    self[avoid_self_range] = 50;
-    self[thin_protected_timer] = 300;
+    rows::Assign(self, kAkumaHome);
 }

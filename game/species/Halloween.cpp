@@ -21,15 +21,25 @@ pwl::Var treat{"treat"}, xprev{"xprev"}, yprev{"yprev"}, closeness_coef{"closene
 
 constexpr double kReveal = 200, kRevealed = 0.8, kFade = 0.01;
 
-// The fight constants and the night and depth flags the set shares, after the parent's Create.
-void FightConstants(pwl::Instance& self, double respawnDelay)
-{
-    self[RESPAWN_DELAY] = respawnDelay;
-    self[limp_frames] = 60;
-    self[thrall_frames] = 60;
-    self[thrall_force] = 6;
-    self[MAX_STAMINA] = 50;
-}
+using rows::Steps;
+
+// The Trick and the Treat: no path, their worth, the steady fight; the Treat then starts hidden and drawn as a Trick.
+const rows::Row kTrickRow{"Trick", rows::Start::Still, rows::PathlessLunge(300, 400, 8) + rows::Worth(130000, 1500),
+                          rows::SteadyFight()};
+const rows::Row kTreatRow{
+    "Treat", rows::Start::Still, rows::PathlessLunge(50, 80, 15) + rows::Worth(310000, 1500),
+    rows::SteadyFight() +
+        Steps{{revealed, false}, {alpha_override, 0}, {translucent, true}, {sprite_index, spr_Trick}}};
+// The Ember and the Kernel swim their own paths; the Ember fights as the pair do but keeps its parent's night and
+// depth flags, the Kernel has only those.
+const rows::Row kEmberRow{
+    "Ember", rows::Start::Still,
+    rows::Lunge(60, 65, 10.2) + rows::Path(2, pth_ember, 8, 0.9, 35) + rows::Worth(5500, 400),
+    Steps{{RESPAWN_DELAY, 7200000}, {limp_frames, 60}, {thrall_frames, 60}, {thrall_force, 6}, {MAX_STAMINA, 50}}};
+const rows::Row kKernelRow{
+    "Kernel", rows::Start::Still,
+    rows::Lunge(60, 90, 13.5) + rows::Path(0.1, pth_kernel, 8, 0.9, 20) + rows::Worth(3000, 350),
+    Steps{{RESPAWN_DELAY, 210000}, {clumsiness_coefficient, 0.1}, {stayOutAtNight, true}, {deepfish, true}}};
 
 // Hovering at the start point; a lunge decision only when `decides`, else none this step.
 void Hover(pwl::Instance& self, bool decides)
@@ -54,17 +64,11 @@ PWL_EVENT(Trick, Create, 0)
 {
     using namespace game::species::halloween;
     self[treat] = instance_exists(Treat.index()) ? Read(Treat.index(), id) : pwl::Value(-4);
-    SetLunge(self, 300, 400, 8);
-    self[hasPath] = false;
-    SetValue(self, 130000, 1500);
+    rows::Begin(self, kTrickRow);
     pwl::inherited();
-    FightConstants(self, 604800);
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
+    rows::Assign(self, kTrickRow.after);
     self[light] = instance_create(self[x], self[y], TrickLight.index());
-    self[xprev] = self[x];
-    self[yprev] = self[y];
-    self[alpha_override] = 0;
+    rows::Assign(self, {rows::Copy(xprev, x), rows::Copy(yprev, y), {alpha_override, 0}});
 }
 
 // The lantern follows the closeness to the Treat, pulses, and is pushed while the Trick lunges at it or away; the
@@ -112,21 +116,7 @@ PWL_EVENT(Trick, User, 3)
     pwl::inherited();
 }
 
-PWL_EVENT(Treat, Create, 0)
-{
-    using namespace game::species::halloween;
-    SetLunge(self, 50, 80, 15);
-    self[hasPath] = false;
-    SetValue(self, 310000, 1500);
-    pwl::inherited();
-    FightConstants(self, 604800);
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
-    self[revealed] = false;
-    self[alpha_override] = 0;
-    self[translucent] = true;
-    self[sprite_index] = spr_Trick.index();
-}
+SPECIES_ROW_CREATE(Treat, game::species::halloween::kTreatRow)
 
 // Revealed by a lunging (or dead-floating) Trick close by, and for good once past 0.8 or hooked.
 PWL_EVENT(Treat, Step, 0)
@@ -159,28 +149,8 @@ PWL_EVENT(Treat, User, 0)
     Hover(self, Flag(self[revealed]));
 }
 
-PWL_EVENT(Ember, Create, 0)
-{
-    using namespace game::species::halloween;
-    SetLunge(self, 60, 65, 10.2);
-    SetPath(self, 2, pth_ember.index(), 8, 0.9, 35);
-    SetValue(self, 5500, 400);
-    pwl::inherited();
-    FightConstants(self, 7200000);
-}
-
-PWL_EVENT(Kernel, Create, 0)
-{
-    using namespace game::species::halloween;
-    SetLunge(self, 60, 90, 13.5);
-    SetPath(self, 0.1, pth_kernel.index(), 8, 0.9, 20);
-    SetValue(self, 3000, 350);
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 210000;
-    self[clumsiness_coefficient] = 0.1;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
-}
+SPECIES_ROW_CREATE(Ember, game::species::halloween::kEmberRow)
+SPECIES_ROW_CREATE(Kernel, game::species::halloween::kKernelRow)
 
 // Of two overlapping Kernels the one with the higher id moves on along the path.
 PWL_EVENT(Kernel, Collision, Kernel)

@@ -13,8 +13,15 @@ namespace
 const pwl::Name angle_name{"angle"};
 pwl::Var locked{"locked"}, baby{"baby"}, dist{"dist"}, angle{"angle"}, ORIGIN_X{"ORIGIN_X"};
 pwl::Path pth_garump{"pth_garump", 0};
+pwl::Object KingfishData{"KingfishData", 283};
 
 constexpr double kGiveUp = 1000, kClamp = 10, kYoungDepth = 1294;
+
+// The young: tinted and drifting, no path; after the school's Create its respawn, the data object of its steering,
+// its worth, no parent yet (the Sizzer that made it sets one) and its lunge.
+const rows::Row kBabySizzerRow{"Baby_Sizzer", rows::Start::Tinted, rows::Steps{{hasPath, false}},
+                               rows::Steps{{RESPAWN_DELAY, 900000}, {dataobject, KingfishData}} +
+                                   rows::Worth(8400, 800) + rows::Steps{{parent, -1}} + rows::Lunge(85, 120, 7.8)};
 
 // The hooked fish, when one of the Sizzer's kind hangs on the lure unwounded; noone otherwise.
 bool KindHooked()
@@ -152,21 +159,7 @@ PWL_EVENT(Sizzer, User, 8)
 
 // ---- Baby_Sizzer ----
 
-PWL_EVENT(Baby_Sizzer, Create, 0)
-{
-    using namespace game::species::tricks;
-    randomize_color(80, 135, 10, 30, 10, 250);
-    self[hspeed] = random(3) - 1.5;
-    self[vspeed] = random(3) - 1.5;
-    self[hasPath] = false;
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 900000;
-    self[dataobject] = 283;
-    self[BASE_VALUE] = 8400;
-    self[XP_VALUE] = 800;
-    self[parent] = -1;
-    SetLunge(self, 85, 120, 7.8);
-}
+SPECIES_ROW_CREATE(Baby_Sizzer, game::species::tricks::kBabySizzerRow)
 
 // Below the surface band it schools home to its parent; with its parent caught, dead or not in play, home is a point
 // that moves with the player.

@@ -204,9 +204,11 @@ const std::vector<Row>& CusperRows()
         {"Blue_Cusper", large(12000, 3000)},
         {"Blooper", with(medium(5000, 150, 30, 5, 0.4, 50), {{"thin_protected_forever", 1}})},
         {"Blossip", with(medium(5000, 150, 30, 5, 0.35, 50), {{"target", -1}})},
-        {"Akuma",
-         with(medium(130000, 5000, 5, 300, 0.4, 100),
-              {{"target", -1}, {"avoid_self_force", 0.01}, {"avoid_self_range", 50}, {"thin_protected_timer", 300}})},
+        {"Akuma", with(medium(130000, 5000, 5, 300, 0.4, 100), {{"target", -1},
+                                                                {"start_y", 2480},
+                                                                {"avoid_self_force", 0.01},
+                                                                {"avoid_self_range", 50},
+                                                                {"thin_protected_timer", 300}})},
     };
     return rows;
 }
@@ -305,6 +307,10 @@ const std::vector<Row>& FishRows()
                                        {"thrall_frames", -1},
                                        {"thrall_force", 5},
                                        {"MAX_STAMINA", 70}};
+    // The steady fight of the deep fish that hold their ground (the Orwellians, the Halloween pair).
+    const std::vector<Expect> steady = {
+        {"RESPAWN_DELAY", 604800}, {"limp_frames", 60},   {"thrall_frames", 60}, {"thrall_force", 6},
+        {"MAX_STAMINA", 50},       {"stayOutAtNight", 1}, {"deepfish", 1}};
     // The giants' fight on the mega rod.
     auto mega = [](double respawn)
     {
@@ -1120,6 +1126,60 @@ const std::vector<Row>& FishRows()
                           {"told_light_found", 0},
                           {"depth", -13},
                           {"old_depth", -13}}})},
+        // Made before any Treat: the Trick's lantern measures against none.
+        {"Trick", cat({lunge(300, 400, 8),
+                       {{"hasPath", 0}},
+                       worth(130000, 1500),
+                       steady,
+                       {{"treat", -4}, {"xprev", 3000}, {"yprev", 2480}, {"alpha_override", 0}}})},
+        {"Treat", cat({lunge(50, 80, 15),
+                       {{"hasPath", 0}},
+                       worth(310000, 1500),
+                       steady,
+                       {{"revealed", 0}, {"alpha_override", 0}, {"translucent", 1}, {"sprite_index", 336}}})},
+        {"Ember", cat({lunge(60, 65, 10.2),
+                       path(2, 111, 8, 0.9, 35),
+                       worth(5500, 400),
+                       {{"RESPAWN_DELAY", 7200000},
+                        {"limp_frames", 60},
+                        {"thrall_frames", 60},
+                        {"thrall_force", 6},
+                        {"MAX_STAMINA", 50}}})},
+        {"Kernel",
+         cat({lunge(60, 90, 13.5),
+              path(0.1, 112, 8, 0.9, 20),
+              worth(3000, 350),
+              {{"RESPAWN_DELAY", 210000}, {"clumsiness_coefficient", 0.1}, {"stayOutAtNight", 1}, {"deepfish", 1}}})},
+        // Over the school's Create: its respawn, steering data, worth and lunge after the parent's; no parent yet.
+        {"Baby_Sizzer", cat({{{"hasPath", 0},
+                              {"RESPAWN_DELAY", 900000},
+                              {"dataobject", 0, "KingfishData"},
+                              {"BASE_VALUE", 8400},
+                              {"XP_VALUE", 800},
+                              {"parent", -1}},
+                             lunge(85, 120, 7.8)})},
+        {"Orwellian",
+         cat({lunge(100, 300, 50),
+              {{"hasPath", 0}},
+              worth(70000, 8000),
+              steady,
+              {{"settled", 0}, {"xprevious_", 3000}, {"yprevious_", 2480}, {"thin_protected_timer", 10}}})},
+        {"Hollow_Orwellian",
+         cat({lunge(100, 300, 50),
+              {{"hasPath", 0}},
+              worth(70000, 8000),
+              steady,
+              {{"settled", 0}, {"xprevious_", 3000}, {"yprevious_", 2480}, {"thin_protected_timer", 10}}})},
+        // Dives in from 800 left of and 200 above the camera (placed at 1000, 2000).
+        {"Cardinal",
+         {{"x", 200},
+          {"y", 1800},
+          {"vspeed", 20},
+          {"grabbed", 0},
+          {"wantsToGrab", 1},
+          {"image_xscale", 0.4},
+          {"image_yscale", 0.4},
+          {"doTransformation", 0}}},
         // The late class about where it is made (3000, 2480): its home box never above y 1394.
         {"FishLargeLate",
          {{"avoid_large_range", 500},

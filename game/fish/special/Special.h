@@ -3,6 +3,7 @@
 #pragma once
 
 #include "player/Player.h"
+#include "species/Rows.h"
 #include "species/Species.h"
 #include "text/Text.h"
 
@@ -54,8 +55,25 @@ inline bool Names(const pwl::Value& v)
     return !v.undefined() && v > 0;
 }
 
-// The plateau Orwellian's constants after its parent's Create (the hollow placeholder takes the same).
-void OrwellianConstants(pwl::Instance& self);
+// The plateau Orwellian's row, which the hollow placeholder sets too (its pather made between the lunge and the
+// worth): a strong lunge with no path, its worth; after its parent's Create the steady fight, not yet settled on the
+// rock, where it was last, and a short guard against the thinning.
+constexpr rows::Steps OrwellianLunge()
+{
+    return rows::PathlessLunge(100, 300, 50);
+}
+constexpr rows::Steps OrwellianWorth()
+{
+    return rows::Worth(70000, 8000);
+}
+constexpr rows::Steps OrwellianAfter()
+{
+    return rows::SteadyFight() + rows::Steps{{settled, false},
+                                             rows::Copy(xprevious_, x),
+                                             rows::Copy(yprevious_, y),
+                                             {base_lunge_mod, 0},
+                                             {thin_protected_timer, 10}};
+}
 // Held at its start point while that sinks a pixel a step onto the cave rock; a lunge check only with the lure's
 // point on the fish.
 void OrwellianHold(pwl::Instance& self);

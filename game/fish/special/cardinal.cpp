@@ -12,6 +12,11 @@ pwl::Var wantsToGrab{"wantsToGrab"}, grabbed{"grabbed"}, timer{"timer"}, doTrans
     bird_attracts{"bird_attracts"}, gear{"gear"}, count{"count"}, spawnReady{"spawnReady"};
 const pwl::Function& max_ = pwl::Library::max;
 
+// Its dive in, after the camera's corner: falling fast, empty-clawed and after the lure; then (a second one is gone
+// already) drawn small, with no Bird to become yet.
+constexpr rows::Steps kDive{{vspeed, 20}, {grabbed, false}, {wantsToGrab, true}};
+constexpr rows::Steps kLook{{image_xscale, 0.4}, {image_yscale, 0.4}, {doTransformation, false}};
+
 // The lure's place and motion, read once.
 struct LureMotion
 {
@@ -33,13 +38,9 @@ PWL_EVENT(Cardinal, Create, 0)
     const Place camera = ReadPlace(Camera.index());
     self[x] = camera.x - 800;
     self[y] = camera.y - 200;
-    self[vspeed] = 20;
-    self[grabbed] = false;
-    self[wantsToGrab] = true;
+    rows::Assign(self, kDive);
     if (instance_number(Cardinal.index()) >= 2) instance_destroy();
-    self[image_xscale] = 0.4;
-    self[image_yscale] = 0.4;
-    self[doTransformation] = false;
+    rows::Assign(self, kLook);
 }
 
 PWL_EVENT(Cardinal, Step, 0)

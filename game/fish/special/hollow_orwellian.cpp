@@ -16,20 +16,16 @@ constexpr double kSpecialPark = -100000000000.0;
 PWL_EVENT(Hollow_Orwellian, Create, 0)
 {
     using namespace game::fish::special;
-    self[LUNGE_RANGE_START] = 100;
-    self[LUNGE_RANGE_STOP] = 300;
-    self[LUNGE_SPEED] = 50;
-    self[hasPath] = false;
+    rows::Assign(self, OrwellianLunge());
     self[pather] = instance_create(self[x], self[y], Pather.index());
     for (pwl::Instance& p : pwl::with(self[pather]))
     {
         path_start(pth_orwellian.index(), 8, 1, true);
         p[path_position_] = random(1);
     }
-    self[BASE_VALUE] = 70000;
-    self[XP_VALUE] = 8000;
+    rows::Assign(self, OrwellianWorth());
     pwl::inherited();
-    OrwellianConstants(self);
+    rows::Assign(self, OrwellianAfter());
 }
 
 // On its home point: the point sinks a pixel a frame until it lies in rock; it lunges only at a lure lying on it.

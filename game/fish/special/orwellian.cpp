@@ -11,15 +11,7 @@ namespace
 constexpr double kSpecialPark = -100000000000.0;
 } // namespace
 
-void OrwellianConstants(pwl::Instance& self)
-{
-    game::species::rows::Assign(self, game::species::rows::SteadyFight());
-    self[settled] = false;
-    self[xprevious_] = self[x];
-    self[yprevious_] = self[y];
-    self[base_lunge_mod] = 0;
-    self[thin_protected_timer] = 10;
-}
+const rows::Row kOrwellianRow{"Orwellian", rows::Start::Still, OrwellianLunge() + OrwellianWorth(), OrwellianAfter()};
 
 void OrwellianHold(pwl::Instance& self)
 {
@@ -37,16 +29,7 @@ void OrwellianHold(pwl::Instance& self)
 }
 } // namespace game::fish::special
 
-PWL_EVENT(Orwellian, Create, 0)
-{
-    using namespace game::fish::special;
-    SetLunge(self, 100, 300, 50);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 70000;
-    self[XP_VALUE] = 8000;
-    pwl::inherited();
-    OrwellianConstants(self);
-}
+SPECIES_ROW_CREATE(Orwellian, game::fish::special::kOrwellianRow)
 
 // Held at its sinking start point (a pixel behind it); a lunge check only with the lure's point on the fish.
 PWL_EVENT(Orwellian, User, 0)
