@@ -11,22 +11,16 @@ pwl::Path pth_brimble{"pth_brimble", 10};
 
 constexpr double kDown = -90, kPullFrom = 0.1, kWornOut = 0.85;
 constexpr TurnGains kBrimbleTurn{0.01, 0.8, 0.005, 0.1};
+
+const rows::Row kBrimbleRow{
+    "Brimble", rows::Start::Still,
+    rows::Lunge(100, 120, 15.2) + rows::Path(0.01, pth_brimble, 30, 0, 10) + rows::Worth(18500, 2500),
+    rows::Steps{
+        {limp_frames, -1}, {thrall_frames, -1}, {thrall_force, 10}, {MAX_STAMINA, 100}, {stayOutAtNight, true}}};
 } // namespace
 } // namespace game::species::runone
 
-PWL_EVENT(Brimble, Create, 0)
-{
-    using namespace game::species::runone;
-    SetLunge(self, 100, 120, 15.2);
-    SetPath(self, 0.01, pth_brimble.index(), 30, 0, 10);
-    SetValue(self, 18500, 2500);
-    pwl::inherited();
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 10;
-    self[MAX_STAMINA] = 100;
-    self[stayOutAtNight] = true;
-}
+SPECIES_ROW_CREATE(Brimble, game::species::runone::kBrimbleRow)
 
 // Lunging: already pulling straight down when it bites.
 PWL_EVENT(Brimble, User, 1)

@@ -8,18 +8,17 @@ namespace
 {
 pwl::Path pth_run8_elder{"pth_run8", 8};
 pwl::Sprite spr_Elder_Mustardfish_Halloween{"spr_Elder_Mustardfish_Halloween", 345};
+
+const rows::Row kElderMustardfishRow{
+    "Elder_Mustardfish", rows::Start::Still,
+    rows::Lunge(100, 105, 13.5) + rows::Path(0.01, pth_run8_elder, 5, 0.98, 2) + rows::Worth(4500, 1500),
+    rows::Steps{{RESPAWN_DELAY, 210000}, {clumsiness_coefficient, 0.1}, {stayOutAtNight, true}}};
 } // namespace
 } // namespace game::species::runone
 
 PWL_EVENT(Elder_Mustardfish, Create, 0)
 {
     using namespace game::species::runone;
-    SetLunge(self, 100, 105, 13.5);
-    SetPath(self, 0.01, pth_run8_elder.index(), 5, 0.98, 2);
-    SetValue(self, 4500, 1500);
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 210000;
-    self[clumsiness_coefficient] = 0.1;
-    self[stayOutAtNight] = true;
+    rows::CreateFromRow(self, kElderMustardfishRow);
     if (is_it_halloween()) self[sprite_index] = spr_Elder_Mustardfish_Halloween.index();
 }

@@ -18,6 +18,13 @@ const rows::Row kNodeGawkerRow{"NodeGawker", rows::Start::Still,
                                            {thrall_force, 5},
                                            {MAX_STAMINA, 50},
                                            {stayOutAtNight, true}}};
+// The Gawker and the Ladyfish are their numbers before their parent's Create alone.
+const rows::Row kGawkerRow{"Gawker",
+                           rows::Start::Still,
+                           rows::Lunge(130, 150, 9) + rows::Path(3, pth_beak, 12, 0.5, 8) + rows::Worth(800, 500),
+                           {}};
+const rows::Row kLadyfishRow{
+    "Ladyfish", rows::Start::Still, rows::PathlessLunge(130, 300, 7.5) + rows::Worth(800, 500), {}};
 } // namespace
 } // namespace game::species::runone
 
@@ -34,20 +41,5 @@ PWL_EVENT(NodeGawker, User, 2)
     game::species::runone::ReturnToRoute(self);
 }
 
-PWL_EVENT(Gawker, Create, 0)
-{
-    using namespace game::species::runone;
-    SetLunge(self, 130, 150, 9);
-    SetPath(self, 3, pth_beak.index(), 12, 0.5, 8);
-    SetValue(self, 800, 500);
-    pwl::inherited();
-}
-
-PWL_EVENT(Ladyfish, Create, 0)
-{
-    using namespace game::species::runone;
-    SetLunge(self, 130, 300, 7.5);
-    self[hasPath] = false;
-    SetValue(self, 800, 500);
-    pwl::inherited();
-}
+SPECIES_ROW_CREATE(Gawker, game::species::runone::kGawkerRow)
+SPECIES_ROW_CREATE(Ladyfish, game::species::runone::kLadyfishRow)

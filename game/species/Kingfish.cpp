@@ -10,19 +10,17 @@ namespace
 pwl::Object KingfishData{"KingfishData", 283};
 pwl::Var ORIGIN_X{"ORIGIN_X"};
 
+// Over the cuddlefish's Create: back in a quarter of an hour, the steering of its data object, its worth.
+const rows::Row kKingfishRow{"Kingfish",
+                             rows::Start::Still,
+                             {},
+                             rows::Steps{{RESPAWN_DELAY, 900000}, {dataobject, KingfishData}} + rows::Worth(350, 80)};
+
 constexpr double kCatTop = 1294, kCatBottom = 4000, kSurfaceX = 1080, kSurfaceY = 1250;
 } // namespace
 } // namespace game::species
 
-PWL_EVENT(Kingfish, Create, 0)
-{
-    using namespace game::species;
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 900000;
-    self[dataobject] = KingfishData.index();
-    self[BASE_VALUE] = 350;
-    self[XP_VALUE] = 80;
-}
+SPECIES_ROW_CREATE(Kingfish, game::species::kKingfishRow)
 
 PWL_EVENT(Kingfish, User, 0)
 {

@@ -12,22 +12,19 @@ pwl::Path pth_leofish{"pth_leofish", 13};
 
 constexpr double kLungeClumsiness = 0.98, kHomeClumsiness = 0.1, kLeap = 0.1, kDown = -90, kPullRegain = 0.1;
 constexpr TurnGains kLeofishTurn{0.02, 0.8, 0.003, 0.1};
+
+const rows::Row kLeofishRow{"Leofish", rows::Start::Still,
+                            rows::Lunge(120, 200, 12) + rows::Path(0.38, pth_leofish, 15, 0.5, 3) +
+                                rows::Worth(6600, 200),
+                            rows::Steps{{RESPAWN_DELAY, 7200000},
+                                        {limp_frames, 15},
+                                        {thrall_frames, 90},
+                                        {stamina, 50},
+                                        {clumsiness_coefficient, kLungeClumsiness}}};
 } // namespace
 } // namespace game::species::runone
 
-PWL_EVENT(Leofish, Create, 0)
-{
-    using namespace game::species::runone;
-    SetLunge(self, 120, 200, 12);
-    SetPath(self, 0.38, pth_leofish.index(), 15, 0.5, 3);
-    SetValue(self, 6600, 200);
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 7200000;
-    self[limp_frames] = 15;
-    self[thrall_frames] = 90;
-    self[stamina] = 50;
-    self[clumsiness_coefficient] = kLungeClumsiness;
-}
+SPECIES_ROW_CREATE(Leofish, game::species::runone::kLeofishRow)
 
 // The start of a lunge: the leap at the lure in the realism mode, and the sluggish lunge in both modes.
 PWL_EVENT(Leofish, User, 11)

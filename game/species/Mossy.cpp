@@ -17,22 +17,21 @@ pwl::Object MossHome{"MossHome", 470};
 pwl::Sprite spr_Mossy_Halloween{"spr_Mossy_Halloween", 339};
 pwl::Var home{"home"}, moveHomeCooldown{"moveHomeCooldown"}, moveHomeTimer{"moveHomeTimer"},
     lungeCooldownTime{"lungeCooldownTime"}, lungeDelay{"lungeDelay"};
+
+// No home taken yet; the wait before it moves home and its patience, each starting full.
+const rows::Row kMossyRow{"Mossy", rows::Start::Still, rows::PathlessLunge(500, 600, 25) + rows::Worth(150000, 3000),
+                          rows::SteadyFight() + rows::Steps{{home, -1},
+                                                            {moveHomeCooldown, 3600},
+                                                            rows::Copy(moveHomeTimer, moveHomeCooldown),
+                                                            {lungeCooldownTime, 300},
+                                                            rows::Copy(lungeDelay, lungeCooldownTime)}};
 } // namespace
 } // namespace game::species::mossy
 
 PWL_EVENT(Mossy, Create, 0)
 {
     using namespace game::species::mossy;
-    SetLunge(self, 500, 600, 25);
-    self[hasPath] = false;
-    SetValue(self, 150000, 3000);
-    pwl::inherited();
-    game::species::rows::Assign(self, game::species::rows::SteadyFight());
-    game::species::rows::Assign(self, {{home, -1},
-                                       {moveHomeCooldown, 3600},
-                                       game::species::rows::Copy(moveHomeTimer, moveHomeCooldown),
-                                       {lungeCooldownTime, 300},
-                                       game::species::rows::Copy(lungeDelay, lungeCooldownTime)});
+    rows::CreateFromRow(self, kMossyRow);
     if (is_it_halloween()) self[sprite_index] = spr_Mossy_Halloween.index();
 }
 

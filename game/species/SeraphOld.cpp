@@ -10,26 +10,16 @@ pwl::Path pth_seraph{"pth_seraph", 21}, pth_yellow_seraph{"pth_yellow_seraph", 1
 
 // The retired Seraph's tuning: lunge, path and pulse, value. The path is started by the base's Create, so all of it
 // is set before the inherited Create and nothing after it.
-void SetRetiredSeraph(pwl::Instance& self, double minSpeed, double path, double thrustSpeed, double phase,
-                      double thrusts)
+constexpr rows::Steps RetiredSeraph(const rows::Steps& path)
 {
-    SetLunge(self, 200, 500, 8);
-    SetPath(self, minSpeed, path, thrustSpeed, phase, thrusts);
-    SetValue(self, 5800, 500);
+    return rows::Lunge(200, 500, 8) + path + rows::Worth(5800, 500);
 }
+const rows::Row kSeraphOldRow{
+    "Seraph_Old", rows::Start::Still, RetiredSeraph(rows::Path(1, pth_seraph, 30, 0.2, 2)), {}};
+const rows::Row kYellowSeraphOldRow{
+    "Yellow_Seraph_old", rows::Start::Still, RetiredSeraph(rows::Path(4, pth_yellow_seraph, 20, 0, 4)), {}};
 } // namespace
 } // namespace game::species::runone
 
-PWL_EVENT(Seraph_Old, Create, 0)
-{
-    using namespace game::species::runone;
-    SetRetiredSeraph(self, 1, pth_seraph.index(), 30, 0.2, 2);
-    pwl::inherited();
-}
-
-PWL_EVENT(Yellow_Seraph_old, Create, 0)
-{
-    using namespace game::species::runone;
-    SetRetiredSeraph(self, 4, pth_yellow_seraph.index(), 20, 0, 4);
-    pwl::inherited();
-}
+SPECIES_ROW_CREATE(Seraph_Old, game::species::runone::kSeraphOldRow)
+SPECIES_ROW_CREATE(Yellow_Seraph_old, game::species::runone::kYellowSeraphOldRow)

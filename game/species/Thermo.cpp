@@ -16,17 +16,16 @@ pwl::Path pth_thermo{"pth_thermo", 87};
 
 constexpr double kSchoolSpeed = 5, kFirstTurn = 1800, kLaterTurns = 10800, kMagmerReach = 500;
 
+const rows::Row kThermoRow{"Thermo", rows::Start::Still, rows::PathlessLunge(50, 80, 15) + rows::Worth(40000, 1500),
+                           rows::SteadyFight()};
+
 } // namespace
 } // namespace game::species::huge
 
 PWL_EVENT(Thermo, Create, 0)
 {
     using namespace game::species::huge;
-    SetLunge(self, 50, 80, 15);
-    self[hasPath] = false;
-    SetValue(self, 40000, 1500);
-    pwl::inherited();
-    game::species::rows::Assign(self, game::species::rows::SteadyFight());
+    rows::CreateFromRow(self, kThermoRow);
     game::species::routes::ChainCenty(self);
     self[light] = instance_create(self[x], self[y], ThermoLight.index());
 }

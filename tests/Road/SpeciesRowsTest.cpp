@@ -311,6 +311,9 @@ const std::vector<Row>& FishRows()
     const std::vector<Expect> steady = {
         {"RESPAWN_DELAY", 604800}, {"limp_frames", 60},   {"thrall_frames", 60}, {"thrall_force", 6},
         {"MAX_STAMINA", 50},       {"stayOutAtNight", 1}, {"deepfish", 1}};
+    // The king's court after its parent's Create.
+    const std::vector<Expect> court = {
+        {"RESPAWN_DELAY", 210000}, {"clumsiness_coefficient", 0.1}, {"deepfish", 1}, {"stayOutAtNight", 1}};
     // The giants' fight on the mega rod.
     auto mega = [](double respawn)
     {
@@ -1180,6 +1183,53 @@ const std::vector<Row>& FishRows()
           {"image_xscale", 0.4},
           {"image_yscale", 0.4},
           {"doTransformation", 0}}},
+        {"Brimble", cat({lunge(100, 120, 15.2),
+                         path(0.01, 10, 30, 0, 10),
+                         worth(18500, 2500),
+                         {{"limp_frames", -1},
+                          {"thrall_frames", -1},
+                          {"thrall_force", 10},
+                          {"MAX_STAMINA", 100},
+                          {"stayOutAtNight", 1}}})},
+        {"Leofish", cat({lunge(120, 200, 12),
+                         path(0.38, 13, 15, 0.5, 3),
+                         worth(6600, 200),
+                         {{"RESPAWN_DELAY", 7200000},
+                          {"limp_frames", 15},
+                          {"thrall_frames", 90},
+                          {"stamina", 50},
+                          {"clumsiness_coefficient", 0.98}}})},
+        {"Mustardfish", cat({lunge(100, 105, 13.5),
+                             path(0.01, 8, 5, 0.98, 2),
+                             worth(450, 150),
+                             {{"RESPAWN_DELAY", 210000}, {"clumsiness_coefficient", 0.1}, {"stayOutAtNight", 1}}})},
+        {"Elder_Mustardfish",
+         cat({lunge(100, 105, 13.5),
+              path(0.01, 8, 5, 0.98, 2),
+              worth(4500, 1500),
+              {{"RESPAWN_DELAY", 210000}, {"clumsiness_coefficient", 0.1}, {"stayOutAtNight", 1}}})},
+        {"Gawker", cat({lunge(130, 150, 9), path(3, 17, 12, 0.5, 8), worth(800, 500)})},
+        {"Ladyfish", cat({lunge(130, 300, 7.5), {{"hasPath", 0}}, worth(800, 500)})},
+        {"Seraph_Old", cat({lunge(200, 500, 8), path(1, 21, 30, 0.2, 2), worth(5800, 500)})},
+        {"Yellow_Seraph_old", cat({lunge(200, 500, 8), path(4, 19, 20, 0, 4), worth(5800, 500)})},
+        // Over the cuddlefish's Create.
+        {"Kingfish", cat({{{"RESPAWN_DELAY", 900000}, {"dataobject", 0, "KingfishData"}}, worth(350, 80)})},
+        {"Thermo", cat({lunge(50, 80, 15), {{"hasPath", 0}}, worth(40000, 1500), steady})},
+        {"Mossy", cat({lunge(500, 600, 25),
+                       {{"hasPath", 0}},
+                       worth(150000, 3000),
+                       steady,
+                       {{"home", -1},
+                        {"moveHomeCooldown", 3600},
+                        {"moveHomeTimer", 3600},
+                        {"lungeCooldownTime", 300},
+                        {"lungeDelay", 300}}})},
+        // The king's court.
+        {"Bishop", cat({lunge(100, 105, 13.5), {{"hasPath", 0}}, worth(60000, 2000), court})},
+        {"Caval", cat({lunge(100, 105, 13.5), {{"hasPath", 0}}, worth(60000, 2000), court})},
+        {"Regina", cat({lunge(100, 105, 13.5), {{"hasPath", 0}}, worth(700000, 10000), court, {{"hasGuard", 0}}})},
+        {"Chook", cat({lunge(400, 450, 13.5), {{"hasPath", 0}}, worth(100000, 5000), court, {{"linebacking", 0}}})},
+        {"Fumer", cat({lunge(100, 105, 13.5), {{"hasPath", 0}}, worth(35000, 1500), court})},
         // The late class about where it is made (3000, 2480): its home box never above y 1394.
         {"FishLargeLate",
          {{"avoid_large_range", 500},
@@ -1221,6 +1271,7 @@ class SpeciesRowsTest : public fish_room::Room
             handlers.push_back(row.species);
         handlers.push_back("FishYinYang");
         handlers.push_back("FishLargeLate");
+        handlers.push_back("FishMinorPiece");
         handlers.push_back("FishSmallSwarm");
         for (const Row& row : FishRows())
             handlers.push_back(row.species);
@@ -1310,10 +1361,15 @@ TEST_F(SpeciesRowsTest, TheDrawsOfTheFishCreatesStayInTheirRanges)
         const char* field;
         double below;
     };
-    const Draw draws[] = {{"Curby", "target_timer", 300},         {"Morvadek", "previous_angle", 360},
-                          {"Carver", "direction", 360},           {"Cavefish", "direction", 360},
-                          {"Nightfish_Sire", "direction", 360},   {"Magmer", "PATH_THRUST_PHASE", 1},
-                          {"Stankfin", "PATH_THRUST_PHASE", 0.1}, {"FishLargeLate", "target_timer", 150}};
+    const Draw draws[] = {{"Curby", "target_timer", 300},
+                          {"Morvadek", "previous_angle", 360},
+                          {"Carver", "direction", 360},
+                          {"Cavefish", "direction", 360},
+                          {"Nightfish_Sire", "direction", 360},
+                          {"Magmer", "PATH_THRUST_PHASE", 1},
+                          {"Stankfin", "PATH_THRUST_PHASE", 0.1},
+                          {"FishLargeLate", "target_timer", 150},
+                          {"Caval", "jitter", 1000}};
     for (const Draw& d : draws)
     {
         double least = d.below, most = 0;

@@ -76,21 +76,22 @@ void InTheCave(pwl::Instance& self)
     fish_lunge();
 }
 
-// The court fish's constants around its parent's Create (lunge 100 to 105 at 13.5, no path of its own).
-void CourtConstants(pwl::Instance& self, double value, double xp)
+// The court's rows: a lunge (100 to 105 at 13.5 but for Chook's) with no path of its own and the piece's worth;
+// after the parent's Create back in three and a half minutes, nimble, a deep fish, out at night.
+constexpr rows::Steps CourtLunge(double value, double xp)
 {
-    SetLunge(self, 100, 105, 13.5);
-    self[hasPath] = false;
-    self[BASE_VALUE] = value;
-    self[XP_VALUE] = xp;
+    return rows::PathlessLunge(100, 105, 13.5) + rows::Worth(value, xp);
 }
-void AfterParent(pwl::Instance& self)
-{
-    self[RESPAWN_DELAY] = 210000;
-    self[clumsiness_coefficient] = 0.1;
-    self[deepfish] = true;
-    self[stayOutAtNight] = true;
-}
+constexpr rows::Steps kCourtFight{
+    {RESPAWN_DELAY, 210000}, {clumsiness_coefficient, 0.1}, {deepfish, true}, {stayOutAtNight, true}};
+const rows::Row kBishopRow{"Bishop", rows::Start::Still, CourtLunge(60000, 2000), kCourtFight};
+// The Caval draws its wing beat's phase before its parent's Create.
+const rows::Row kCavalRow{"Caval", rows::Start::Still, CourtLunge(60000, 2000) + rows::Steps{rows::Draw(jitter, 1000)},
+                          kCourtFight};
+const rows::Row kReginaRow{"Regina", rows::Start::Still, CourtLunge(700000, 10000), kCourtFight};
+const rows::Row kChookRow{"Chook", rows::Start::Still, rows::PathlessLunge(400, 450, 13.5) + rows::Worth(100000, 5000),
+                          kCourtFight};
+const rows::Row kFumerRow{"Fumer", rows::Start::Still, CourtLunge(35000, 1500), kCourtFight};
 
 // Adds to the line's tension on every lure; the line snaps once it is above the lure's maximum.
 void Strain(double add)
@@ -109,9 +110,7 @@ void Strain(double add)
 PWL_EVENT(Bishop, Create, 0)
 {
     using namespace game::fish::special;
-    CourtConstants(self, 60000, 2000);
-    pwl::inherited();
-    AfterParent(self);
+    rows::CreateFromRow(self, kBishopRow);
     self[pather] = MakePather(self, pth_cave, 10, true, true);
     if (Truthy(Read(Ancient_Kingfish.index(), hasGuard)))
     {
@@ -170,10 +169,7 @@ PWL_EVENT(Bishop, User, 8)
 PWL_EVENT(Caval, Create, 0)
 {
     using namespace game::fish::special;
-    CourtConstants(self, 60000, 2000);
-    self[jitter] = random(1000);
-    pwl::inherited();
-    AfterParent(self);
+    rows::CreateFromRow(self, kCavalRow);
     self[pather] = MakePather(self, pth_cave, 10, true, true);
     self[pather2] = MakePather(self, pth_knight, 10, false, true);
     fish_king_init();
@@ -242,9 +238,7 @@ PWL_EVENT(Caval, Draw, 0)
 PWL_EVENT(Regina, Create, 0)
 {
     using namespace game::fish::special;
-    CourtConstants(self, 700000, 10000);
-    pwl::inherited();
-    AfterParent(self);
+    rows::CreateFromRow(self, kReginaRow);
     self[pather] = MakePather(self, pth_queen, 10, true, false);
     self[hasGuard] = false;
     fish_king_init();
@@ -314,14 +308,9 @@ PWL_EVENT(Regina, User, 8)
 PWL_EVENT(Chook, Create, 0)
 {
     using namespace game::fish::special;
-    SetLunge(self, 400, 450, 13.5);
-    self[hasPath] = false;
-    self[BASE_VALUE] = 100000;
-    self[XP_VALUE] = 5000;
-    pwl::inherited();
-    AfterParent(self);
+    rows::CreateFromRow(self, kChookRow);
     self[pather] = MakePather(self, pth_cave, 3, true, true);
-    self[linebacking] = false;
+    rows::Assign(self, {{linebacking, false}});
     fish_king_init();
 }
 
@@ -379,9 +368,7 @@ PWL_EVENT(Chook, User, 8)
 PWL_EVENT(Fumer, Create, 0)
 {
     using namespace game::fish::special;
-    CourtConstants(self, 35000, 1500);
-    pwl::inherited();
-    AfterParent(self);
+    rows::CreateFromRow(self, kFumerRow);
     fish_king_init();
 }
 
