@@ -1,8 +1,9 @@
 // Writes the seed files of the byte-code fuzz target: assembled programs as raw instruction words, one file each.
 #include "lib/Assembler.h"
+#include "seeds/SeedMain.h"
 
 #include <cstdio>
-#include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,28 +34,18 @@ uint32_t NoStrings(const std::string&)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
-    try
-    {
-        int n = 0;
-        for (const char* text : kPrograms)
-        {
-            gamedata::AsmBlock block = gamedata::Assemble(text, &NoStrings);
-            std::string path = std::string(argv[1]) + "/seed_" + std::to_string(n++);
-            FILE* f = std::fopen(path.c_str(), "wb");
-            if (!f) return 1;
-            std::fwrite(block.words.data(), 4, block.words.size(), f);
-            std::fclose(f);
-        }
-    }
-    catch (const std::exception& e)
-    {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return gamedata::seeds::SeedMain(argc, argv,
+                                     [](const std::string& dir)
+                                     {
+                                         int n = 0;
+                                         for (const char* text : kPrograms)
+                                         {
+                                             gamedata::AsmBlock block = gamedata::Assemble(text, &NoStrings);
+                                             const std::string path = dir + "/seed_" + std::to_string(n++);
+                                             FILE* f = std::fopen(path.c_str(), "wb");
+                                             if (!f) throw std::runtime_error("cannot write " + path);
+                                             std::fwrite(block.words.data(), 4, block.words.size(), f);
+                                             std::fclose(f);
+                                         }
+                                     });
 }

@@ -2,9 +2,8 @@
 // options, languages, backgrounds, scripts, code lists, objects, tags, timelines, shaders, sequences, curves, code,
 // variable and function readers.
 #include "lib/GameDataWriter.h"
+#include "seeds/SeedMain.h"
 
-#include <cstdio>
-#include <exception>
 #include <string>
 
 using namespace gamedata;
@@ -348,35 +347,24 @@ void Sequences(const std::string& dir)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
-    const std::string dir = argv[1];
-    try
-    {
-        Objects(dir, 15, "objects15.win");
-        Objects(dir, 8, "objects8.win");
-        Objects(dir, 5, "objects5.win");
-        Code15(dir);
-        CodeOld(dir, 14, "code14.win");
-        CodeOld(dir, 7, "code7.win");
-        TagsAndTimelines(dir);
-        Shaders(dir);
-        Extensions(dir);
-        Sequences(dir);
-        Fonts(dir, 17, "fonts17.win");
-        Fonts(dir, 15, "fonts15.win");
-        Sprites(dir, 17, true, "sprites17.win");
-        Sprites(dir, 15, false, "sprites15.win");
-        OptionsAndBackgrounds(dir, true, 15, "options_new.win");
-        OptionsAndBackgrounds(dir, false, 4, "options_old.win");
-    }
-    catch (const std::exception& e)
-    {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return gamedata::seeds::SeedMain(argc, argv,
+                                     [](const std::string& dir)
+                                     {
+                                         Objects(dir, 15, "objects15.win");
+                                         Objects(dir, 8, "objects8.win");
+                                         Objects(dir, 5, "objects5.win");
+                                         Code15(dir);
+                                         CodeOld(dir, 14, "code14.win");
+                                         CodeOld(dir, 7, "code7.win");
+                                         TagsAndTimelines(dir);
+                                         Shaders(dir);
+                                         Extensions(dir);
+                                         Sequences(dir);
+                                         Fonts(dir, 17, "fonts17.win");
+                                         Fonts(dir, 15, "fonts15.win");
+                                         Sprites(dir, 17, true, "sprites17.win");
+                                         Sprites(dir, 15, false, "sprites15.win");
+                                         OptionsAndBackgrounds(dir, true, 15, "options_new.win");
+                                         OptionsAndBackgrounds(dir, false, 4, "options_old.win");
+                                     });
 }

@@ -1,8 +1,7 @@
 // Writes the seed files of the data-file fuzz target: small data files that reach every chunk writer.
 #include "lib/GameDataWriter.h"
+#include "seeds/SeedMain.h"
 
-#include <cstdio>
-#include <exception>
 #include <string>
 
 using namespace gamedata;
@@ -68,21 +67,11 @@ void Everything(const std::string& dir)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
-    try
-    {
-        Minimal(argv[1]);
-        OldHeader(argv[1]);
-        Everything(argv[1]);
-    }
-    catch (const std::exception& e)
-    {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return gamedata::seeds::SeedMain(argc, argv,
+                                     [](const std::string& dir)
+                                     {
+                                         Minimal(dir);
+                                         OldHeader(dir);
+                                         Everything(dir);
+                                     });
 }
