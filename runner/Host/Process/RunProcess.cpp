@@ -55,22 +55,31 @@ void Reap(bool wait)
                   });
 }
 
-} // namespace
-
-bool StartProcess(const std::string& program, const std::vector<std::string>& args, std::string& error)
+// Starts `program` (looked up on PATH) over `args` with standard input empty and, when `stdoutFd` is not -1, its
+// standard output on that descriptor; 0, or the system's error number.
+int Spawn(const std::string& program, const std::vector<std::string>& args, int stdoutFd, pid_t& pid)
 {
-    Reap(false);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (stdoutFd != -1) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    return spawned;
+}
+
+} // namespace
+
+bool StartProcess(const std::string& program, const std::vector<std::string>& args, std::string& error)
+{
+    Reap(false);
+    pid_t pid = 0;
+    const int spawned = Spawn(program, args, -1, pid);
     if (spawned != 0)
     {
         error = "cannot start " + program + ": " + std::strerror(spawned);
@@ -95,18 +104,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         r.error = std::strerror(errno);
         return r;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = Spawn(program, args, pipeFds[1], pid);
     close(pipeFds[1]);
     if (spawned != 0)
     {

@@ -1,0 +1,70 @@
+// Helper programs run and started over an argument vector: the output read back, the exit status, an empty standard
+// input, arguments no shell splits, and a program that is not there.
+#include "Host/Process/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+TEST(ProcessTest, RunProcessReadsTheOutputAndTheExitStatusOverAnEmptyInput)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        size_t limit;
+        std::string output;
+        int exitCode;
+    };
+    const Case cases[] = {
+        // The arguments reach the program as they are: no shell splits "a b".
+        {{"-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "c"}, 100, "a b|c|", 3},
+        // Standard input is empty, so a reader of it ends at once.
+        {{"-c", "cat; printf end"}, 100, "end", 0},
+        // The output is cut at the limit.
+        {{"-c", "printf 0123456789"}, 4, "0123", 0},
+    };
+    for (const Case& c : cases)
+    {
+        const Host::ProcessResult r = Host::RunProcess("sh", c.args, c.limit);
+        EXPECT_TRUE(r.started) << c.args[1];
+        EXPECT_EQ(r.output, c.output) << c.args[1];
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1];
+    }
+}
+
+TEST(ProcessTest, AProgramThatIsNotThereIsNotStarted)
+{
+    const Host::ProcessResult r = Host::RunProcess("pw-no-such-program", {}, 100);
+    EXPECT_FALSE(r.started);
+    EXPECT_NE(r.error.find("cannot start pw-no-such-program"), std::string::npos) << r.error;
+    std::string error;
+    EXPECT_FALSE(Host::StartProcess("pw-no-such-program", {}, error));
+    EXPECT_NE(error.find("cannot start pw-no-such-program"), std::string::npos) << error;
+}
+
+TEST(ProcessTest, AStartedProcessRunsWithItsArgumentsAndAnEmptyInput)
+{
+    char dir[] = "/tmp/pw-process-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/out";
+    std::string error;
+    ASSERT_TRUE(
+        Host::StartProcess("sh", {"-c", "cat > \"$1\"; printf '%s' \"$2\" >> \"$1\"", "sh", file, "x y"}, error))
+        << error;
+    Host::WaitForStartedProcesses();
+    std::ifstream in(file);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), "x y");
+    std::remove(file.c_str());
+    rmdir(dir);
+}
+
+} // namespace
