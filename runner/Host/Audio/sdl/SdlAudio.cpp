@@ -46,18 +46,45 @@ class AudioSubsystem
     bool m_ok;
 };
 
+// One SDL audio device of ours (`id` 0 while none is open), with the subsystem kept up around it: resumed, paused and
+// closed for the output and the capture alike.
+class SdlDevice
+{
+  public:
+    SdlDevice() = default;
+    ~SdlDevice() { Close(); }
+    SdlDevice(const SdlDevice&) = delete;
+    SdlDevice& operator=(const SdlDevice&) = delete;
+
+    bool SubsystemOk() const { return m_subsystem.Ok(); }
+    void Close()
+    {
+        if (id) SDL_CloseAudioDevice(id);
+        id = 0;
+    }
+    void Resume() { SDL_PauseAudioDevice(id, 0); }
+    // Pausing waits for a callback in progress (SDL holds the device lock around it).
+    void Pause()
+    {
+        SDL_PauseAudioDevice(id, 1);
+        SDL_LockAudioDevice(id);
+        SDL_UnlockAudioDevice(id);
+    }
+
+    SDL_AudioDeviceID id = 0;
+
+  private:
+    AudioSubsystem m_subsystem;
+};
+
 class SdlAudioOutput final : public AudioOutput
 {
   public:
     SdlAudioOutput(AudioPullFn pull, void* user) : m_pull(pull), m_user(user) {}
-    ~SdlAudioOutput() override
-    {
-        if (m_device) SDL_CloseAudioDevice(m_device);
-    }
 
     bool Open(const AudioOutputSpec& wanted, std::string& error)
     {
-        if (!m_subsystem.Ok())
+        if (!m_device.SubsystemOk())
         {
             error = SDL_GetError();
             return false;
@@ -73,8 +100,8 @@ class SdlAudioOutput final : public AudioOutput
             want.callback = &Callback;
             want.userdata = this;
             int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | (allowChannels ? SDL_AUDIO_ALLOW_CHANNELS_CHANGE : 0);
-            m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed);
-            if (!m_device)
+            m_device.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed);
+            if (!m_device.id)
             {
                 error = SDL_GetError();
                 return false;
@@ -88,8 +115,7 @@ class SdlAudioOutput final : public AudioOutput
                 m_spec.blockFrames = have.samples;
                 return true;
             }
-            SDL_CloseAudioDevice(m_device);
-            m_device = 0;
+            m_device.Close();
         }
         error = "the device offers no channel layout the mixer can fill";
         return false;
@@ -99,16 +125,10 @@ class SdlAudioOutput final : public AudioOutput
     const AudioOutputSpec& Spec() const override { return m_spec; }
     bool Start() override
     {
-        SDL_PauseAudioDevice(m_device, 0);
+        m_device.Resume();
         return true;
     }
-    void Stop() override
-    {
-        // Pausing waits for a callback in progress (SDL holds the device lock around it).
-        SDL_PauseAudioDevice(m_device, 1);
-        SDL_LockAudioDevice(m_device);
-        SDL_UnlockAudioDevice(m_device);
-    }
+    void Stop() override { m_device.Pause(); }
 
   private:
     static void Callback(void* self, Uint8* stream, int bytes)
@@ -118,25 +138,21 @@ class SdlAudioOutput final : public AudioOutput
         out->m_pull(out->m_user, stream, bytes / frameBytes);
     }
 
-    AudioSubsystem m_subsystem;
     AudioPullFn m_pull;
     void* m_user;
-    SDL_AudioDeviceID m_device = 0;
     AudioOutputSpec m_spec;
+    // Last, so that the device is closed (and its callback done) before the rest goes.
+    SdlDevice m_device;
 };
 
 class SdlAudioCapture final : public AudioCapture
 {
   public:
     SdlAudioCapture(AudioCaptureFn deliver, void* user) : m_deliver(deliver), m_user(user) {}
-    ~SdlAudioCapture() override
-    {
-        if (m_device) SDL_CloseAudioDevice(m_device);
-    }
 
     bool Open(const std::string& name, int frequency, std::string& error)
     {
-        if (!m_subsystem.Ok())
+        if (!m_device.SubsystemOk())
         {
             error = SDL_GetError();
             return false;
@@ -149,22 +165,17 @@ class SdlAudioCapture final : public AudioCapture
         want.samples = 512;
         want.callback = &Callback;
         want.userdata = this;
-        m_device = SDL_OpenAudioDevice(name.c_str(), 1, &want, &have, 0);
-        if (!m_device) error = SDL_GetError();
-        return m_device != 0;
+        m_device.id = SDL_OpenAudioDevice(name.c_str(), 1, &want, &have, 0);
+        if (!m_device.id) error = SDL_GetError();
+        return m_device.id != 0;
     }
 
     bool Start() override
     {
-        SDL_PauseAudioDevice(m_device, 0);
+        m_device.Resume();
         return true;
     }
-    void Stop() override
-    {
-        SDL_PauseAudioDevice(m_device, 1);
-        SDL_LockAudioDevice(m_device);
-        SDL_UnlockAudioDevice(m_device);
-    }
+    void Stop() override { m_device.Pause(); }
 
   private:
     static void Callback(void* self, Uint8* stream, int bytes)
@@ -173,10 +184,9 @@ class SdlAudioCapture final : public AudioCapture
         c->m_deliver(c->m_user, reinterpret_cast<const int16_t*>(stream), bytes / 2);
     }
 
-    AudioSubsystem m_subsystem;
     AudioCaptureFn m_deliver;
     void* m_user;
-    SDL_AudioDeviceID m_device = 0;
+    SdlDevice m_device;
 };
 
 } // namespace
