@@ -101,6 +101,22 @@ bool SafeDirectory(std::string_view d)
     return true;
 }
 
+// The request lists are intrusive and doubly linked, counted beside their ends.
+template <class R> void LinkAtEnd(R*& head, R*& tail, int32_t& count, R* r)
+{
+    r->prev = tail;
+    r->next = nullptr;
+    (tail ? tail->next : head) = r;
+    tail = r;
+    ++count;
+}
+template <class R> void UnlinkFrom(R*& head, R*& tail, int32_t& count, R* r)
+{
+    (r->prev ? r->prev->next : head) = r->next;
+    (r->next ? r->next->prev : tail) = r->prev;
+    r->next = r->prev = nullptr;
+    --count;
+}
 } // namespace
 
 // ---- groups ----
@@ -377,43 +393,23 @@ int32_t TextureLoadManager::NewTextureRequestId()
 void TextureLoadManager::Append(TextureGroupRequest* r)
 {
     MutexGuard lock(mutex);
-    r->prev = m_groupTail;
-    r->next = nullptr;
-    if (m_groupTail)
-        m_groupTail->next = r;
-    else
-        m_groupHead = r;
-    m_groupTail = r;
-    ++m_groupCount;
+    LinkAtEnd(m_groupHead, m_groupTail, m_groupCount, r);
 }
 
 void TextureLoadManager::Append(TextureLoadRequest* r)
 {
     MutexGuard lock(mutex);
-    r->prev = m_textureTail;
-    r->next = nullptr;
-    if (m_textureTail)
-        m_textureTail->next = r;
-    else
-        m_textureHead = r;
-    m_textureTail = r;
-    ++m_textureCount;
+    LinkAtEnd(m_textureHead, m_textureTail, m_textureCount, r);
 }
 
 void TextureLoadManager::Unlink(TextureGroupRequest* r)
 {
-    (r->prev ? r->prev->next : m_groupHead) = r->next;
-    (r->next ? r->next->prev : m_groupTail) = r->prev;
-    r->next = r->prev = nullptr;
-    --m_groupCount;
+    UnlinkFrom(m_groupHead, m_groupTail, m_groupCount, r);
 }
 
 void TextureLoadManager::Unlink(TextureLoadRequest* r)
 {
-    (r->prev ? r->prev->next : m_textureHead) = r->next;
-    (r->next ? r->next->prev : m_textureTail) = r->prev;
-    r->next = r->prev = nullptr;
-    --m_textureCount;
+    UnlinkFrom(m_textureHead, m_textureTail, m_textureCount, r);
 }
 
 void TextureLoadManager::DeleteGroupRequest(TextureGroupRequest* r)
