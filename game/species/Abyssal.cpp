@@ -103,10 +103,7 @@ PWL_EVENT(Abyssal, User, 3)
 
 PWL_EVENT(Abyssal, User, 14)
 {
-    using namespace game::species::parts;
-    if (pwl::builtin(view_current) == kSonarView) return;
-    fish_predraw_switchcase(0, 0, 0, 0, 0);
-    fish_abyssaldraw(0, 0, 0, 0, 0);
+    game::species::parts::DrawHead(fish_abyssaldraw);
 }
 
 PWL_EVENT(Abyssal, Draw, 0)

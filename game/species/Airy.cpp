@@ -76,11 +76,7 @@ PWL_EVENT(Airy, User, 8)
 
 PWL_EVENT(Airy, User, 2)
 {
-    using namespace game::species::runone;
-    if (Flag(self[full_reset]))
-        pwl::inherited();
-    else
-        self[state] = fs_onpath;
+    game::species::OneTestReturn(self);
 }
 
 // On the line: straight up; dragging unless reeled, the pull building to 20.

@@ -127,11 +127,7 @@ PWL_EVENT(Bleaper, User, 7)
 
 PWL_EVENT(Bleaper, User, 2)
 {
-    using namespace game::species::surface;
-    if (Flag(self[full_reset]))
-        pwl::inherited();
-    else
-        self[state] = fs_onpath;
+    game::species::OneTestReturn(self);
 }
 
 PWL_EVENT(Bleaper, User, 3)

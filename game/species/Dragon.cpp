@@ -253,10 +253,7 @@ PWL_EVENT(Dragon, User, 4)
 
 PWL_EVENT(Dragon, User, 14)
 {
-    using namespace game::species::parts;
-    if (pwl::builtin(view_current) == kSonarView) return;
-    fish_predraw_switchcase(0, 0, 0, 0, 0);
-    fish_dragondraw(0, 0, 0, 0, 0);
+    game::species::parts::DrawHead(fish_dragondraw);
 }
 
 PWL_EVENT(Dragon, Draw, 0)

@@ -169,8 +169,7 @@ void EarlyFight(pwl::Instance& self, const EarlyRow& row);
 
 // ---- The returns ----
 
-// The one-test return: home when the return is a full reset, else straight back to swimming.
-void OneTestReturn(pwl::Instance& self);
+// The one-test return is the species' own (`OneTestReturn`, Species.h).
 // Back along the trail: Thresher and Koin (full reset once the trail is near its start), Tik_Tik (scaled by the
 // frame factor, the same hand-over).
 void TrailReturn(pwl::Instance& self, bool scaled);

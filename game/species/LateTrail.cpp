@@ -177,14 +177,6 @@ void EarlyFight(pwl::Instance& self, const EarlyRow& row)
         self[fatigue] = 0;
 }
 
-void OneTestReturn(pwl::Instance& self)
-{
-    if (Flag(self[full_reset]))
-        pwl::inherited();
-    else
-        self[state] = fs_onpath;
-}
-
 void TrailReturn(pwl::Instance& self, bool scaled)
 {
     pwl::Instance tr = Trail(self);

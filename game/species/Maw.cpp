@@ -151,11 +151,7 @@ PWL_EVENT(Maw, User, 0)
 // Returning: hunting again at once, unless a full reset sends it home.
 PWL_EVENT(Maw, User, 2)
 {
-    using namespace game::species::huge;
-    if (Flag(self[full_reset]))
-        pwl::inherited();
-    else
-        self[state] = fs_onpath;
+    game::species::OneTestReturn(self);
 }
 
 // Hooked: the fight by fatigue band, then the standard fight.

@@ -94,11 +94,7 @@ PWL_EVENT(Moga, User, 1)
 
 PWL_EVENT(Moga, User, 2)
 {
-    using namespace game::species::huge;
-    if (Flag(self[full_reset]))
-        pwl::inherited();
-    else
-        self[state] = fs_onpath;
+    game::species::OneTestReturn(self);
 }
 
 PWL_EVENT(Moga, User, 3)

@@ -49,11 +49,20 @@ inline bool PartThere(const pwl::Value& part)
 // A lagging part's Create: the limit of 45 degrees, no lag yet, the scale 0.4.
 inline void LagCreate(pwl::Instance& self)
 {
-    self[image_angle_offset_max] = 45;
-    self[image_angle_offset] = 0;
-    self[body_angle_last] = 0;
-    self[image_xscale] = 0.4;
-    self[image_yscale] = 0.4;
+    rows::Assign(self, {{image_angle_offset_max, 45},
+                        {image_angle_offset, 0},
+                        {body_angle_last, 0},
+                        {image_xscale, 0.4},
+                        {image_yscale, 0.4}});
+}
+
+// A head's pose (its user event 14, which its Draw runs): the usual pre-draw and then its own, on every view but the
+// sonar's.
+template <class Pose> void DrawHead(const Pose& pose)
+{
+    if (pwl::builtin(view_current) == kSonarView) return;
+    fish_predraw_switchcase(0, 0, 0, 0, 0);
+    pose(0, 0, 0, 0, 0);
 }
 
 // A lagging part's Step; `mirror` copies the anchor's vertical flip too. A part whose anchor is gone keeps its pose.

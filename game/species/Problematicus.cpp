@@ -124,10 +124,7 @@ PWL_EVENT(Problematicus, User, 3)
 
 PWL_EVENT(Problematicus, User, 14)
 {
-    using namespace game::species::parts;
-    if (pwl::builtin(view_current) == kSonarView) return;
-    fish_predraw_switchcase(0, 0, 0, 0, 0);
-    fish_problemdraw(0, 0, 0, 0, 0);
+    game::species::parts::DrawHead(fish_problemdraw);
 }
 
 PWL_EVENT(Problematicus, Draw, 0)

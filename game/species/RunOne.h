@@ -111,10 +111,7 @@ inline void SwimRoute(pwl::Instance& self, RouteChecks checks)
 // on frame 4 is parked.
 inline void ReturnToRoute(pwl::Instance& self)
 {
-    if (Flag(self[full_reset]))
-        pwl::inherited();
-    else
-        self[state] = fs_onpath;
+    OneTestReturn(self);
     if (self[image_index] == 4) self[state] = fs_nullstate;
 }
 

@@ -73,11 +73,7 @@ PWL_EVENT(Stalker, User, 0)
 
 PWL_EVENT(Stalker, User, 2)
 {
-    using namespace game::species::huge;
-    if (Flag(self[full_reset]))
-        pwl::inherited();
-    else
-        self[state] = fs_onpath;
+    game::species::OneTestReturn(self);
 }
 
 PWL_EVENT(Stalker, User, 3)
