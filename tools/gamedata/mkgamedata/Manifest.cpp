@@ -205,15 +205,22 @@ int32_t Manifest::FindRoom(const std::string& name) const
     return -1;
 }
 
+// The head of every asset row: the table's count of fields checked, its place in the file, its index and its name.
+template <class R> R AssetRow(const Line& row, size_t fields, const char* table)
+{
+    Need(row, fields, table);
+    R r;
+    r.where = row.where;
+    r.index = Int(row, 0, "index");
+    r.name = row.fields[1];
+    return r;
+}
+
 void ParseObjects(const std::string& text, const std::string& file, Manifest& m)
 {
     for (const Line& row : Rows(text, file, false))
     {
-        Need(row, 11, "objects.tsv");
-        ObjectRow o;
-        o.where = row.where;
-        o.index = Int(row, 0, "index");
-        o.name = row.fields[1];
+        ObjectRow o = AssetRow<ObjectRow>(row, 11, "objects.tsv");
         o.parent = row.fields[2];
         o.depth = Int(row, 3, "depth");
         o.persistent = Flag(row, 4, "persistent");
@@ -232,11 +239,7 @@ void ParseSprites(const std::string& text, const std::string& file, Manifest& m)
 {
     for (const Line& row : Rows(text, file, false))
     {
-        Need(row, 10, "sprites.tsv");
-        SpriteRow s;
-        s.where = row.where;
-        s.index = Int(row, 0, "index");
-        s.name = row.fields[1];
+        SpriteRow s = AssetRow<SpriteRow>(row, 10, "sprites.tsv");
         s.width = Int(row, 2, "width");
         s.height = Int(row, 3, "height");
         s.xorigin = Int(row, 4, "x origin");
@@ -256,11 +259,7 @@ void ParseSounds(const std::string& text, const std::string& file, Manifest& m)
 {
     for (const Line& row : Rows(text, file, false))
     {
-        Need(row, 6, "sounds.tsv");
-        SoundRow s;
-        s.where = row.where;
-        s.index = Int(row, 0, "index");
-        s.name = row.fields[1];
+        SoundRow s = AssetRow<SoundRow>(row, 6, "sounds.tsv");
         s.synth = row.fields[2];
         s.seconds = Real(row.where, row.fields[3], "length");
         s.loop = Flag(row, 4, "loop");
@@ -277,11 +276,7 @@ void ParseFonts(const std::string& text, const std::string& file, Manifest& m)
 {
     for (const Line& row : Rows(text, file, false))
     {
-        Need(row, 8, "fonts.tsv");
-        FontRow f;
-        f.where = row.where;
-        f.index = Int(row, 0, "index");
-        f.name = row.fields[1];
+        FontRow f = AssetRow<FontRow>(row, 8, "fonts.tsv");
         f.face = row.fields[2];
         f.size = Int(row, 3, "size");
         f.bold = Flag(row, 4, "bold");
@@ -297,11 +292,7 @@ void ParsePaths(const std::string& text, const std::string& file, Manifest& m)
 {
     for (const Line& row : Rows(text, file, false))
     {
-        Need(row, 7, "paths.tsv");
-        PathRow p;
-        p.where = row.where;
-        p.index = Int(row, 0, "index");
-        p.name = row.fields[1];
+        PathRow p = AssetRow<PathRow>(row, 7, "paths.tsv");
         p.smooth = Flag(row, 2, "smooth");
         p.closed = Flag(row, 3, "closed");
         p.precision = Int(row, 4, "precision");
