@@ -1,24 +1,22 @@
 // FishLarge: the large size class (hook size 3, 30 minutes to respawn, a heavy slow fight); its fish flee the nearest
 // huge fish while they swim or flee, are at full life at every step, and a large fish that bit a Bo (delirious) swims
 // at 1 pixel per step or more and never starts its fight with a drag.
-#include "species/Species.h"
+#include "species/Rows.h"
 
 namespace game::species
 {
 namespace
 {
 pwl::Object Chompy{"Chompy", 109};
+
+const rows::Row kFishLargeRow{"FishLarge",
+                              rows::Start::Still,
+                              rows::Class(kLargeClass) + rows::Steps{{questFail, false}, {delirious, false}},
+                              {}};
 } // namespace
 } // namespace game::species
 
-PWL_EVENT(FishLarge, Create, 0)
-{
-    using namespace game::species;
-    SetClassConstants(self, {3, 1800000, 100, 100, 3, 0.02, 0.5});
-    self[questFail] = false;
-    self[delirious] = false;
-    pwl::inherited();
-}
+SPECIES_ROW_CREATE(FishLarge, game::species::kFishLargeRow)
 
 PWL_EVENT(FishLarge, Step, 0)
 {

@@ -1,15 +1,19 @@
 // FishMedium: the medium size class (hook size 2, 10 minutes to respawn); its fish flee the nearest large fish while
 // they swim, flee or return faster than 1 pixel per step.
-#include "species/Species.h"
+#include "species/Rows.h"
 
-PWL_EVENT(FishMedium, Create, 0)
+namespace game::species
 {
-    using namespace game::species;
-    SetClassConstants(self, {2, 600000, 40, 40, 4, 0.017, 0.9});
-    self[questFail] = false;
-    self[fearless] = false;
-    pwl::inherited();
-}
+namespace
+{
+const rows::Row kFishMediumRow{"FishMedium",
+                               rows::Start::Still,
+                               rows::Class(kMediumClass) + rows::Steps{{questFail, false}, {fearless, false}},
+                               {}};
+} // namespace
+} // namespace game::species
+
+SPECIES_ROW_CREATE(FishMedium, game::species::kFishMediumRow)
 
 PWL_EVENT(FishMedium, User, 0)
 {

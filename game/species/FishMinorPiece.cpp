@@ -1,16 +1,21 @@
 // FishMinorPiece: the class of the minor chess pieces of the king's court (Bishop, Caval). A medium fish in all but
 // name, with the medium class's constants, that looks for a large fish to flee whenever it swims, returns or flees.
-#include "species/Species.h"
+#include "species/Rows.h"
 
-PWL_EVENT(FishMinorPiece, Create, 0)
+namespace game::species
 {
-    using namespace game::species;
-    SetClassConstants(self, {2, 600000, 40, 40, 4, 0.017, 0.9});
-    self[MAX_STAMINA] = 70;
-    self[questFail] = false;
-    self[fearless] = false;
-    pwl::inherited();
-}
+namespace
+{
+// The medium class's constants, a shorter stamina.
+const rows::Row kFishMinorPieceRow{"FishMinorPiece",
+                                   rows::Start::Still,
+                                   rows::Class(kMediumClass) +
+                                       rows::Steps{{MAX_STAMINA, 70}, {questFail, false}, {fearless, false}},
+                                   {}};
+} // namespace
+} // namespace game::species
+
+SPECIES_ROW_CREATE(FishMinorPiece, game::species::kFishMinorPieceRow)
 
 PWL_EVENT(FishMinorPiece, User, 0)
 {

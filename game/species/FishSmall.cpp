@@ -1,9 +1,12 @@
 // FishSmall: the small size class (hook size 1, 25 minutes to respawn, a lively fight).
-#include "species/Species.h"
+#include "species/Rows.h"
 
-PWL_EVENT(FishSmall, Create, 0)
+namespace game::species
 {
-    using namespace game::species;
-    SetClassConstants(self, {1, 1500000, 45, 60, 6, 0.017, 0.9});
-    pwl::inherited();
-}
+namespace
+{
+const rows::Row kFishSmallRow{"FishSmall", rows::Start::Still, rows::Class(kSmallClass), {}};
+} // namespace
+} // namespace game::species
+
+SPECIES_ROW_CREATE(FishSmall, game::species::kFishSmallRow)

@@ -162,7 +162,7 @@ PWL_EVENT(Conpas, Create, 0)
     self[vspeed] = random(3) - 1.5;
     rows::Assign(self, rows::FlyerBefore());
     // Straight under Fish, whose Create reads the hook size: the small class's constants first.
-    SetClassConstants(self, kSmallClass);
+    rows::Assign(self, rows::Class(kSmallClass));
     pwl::inherited();
     rows::Assign(self, rows::FlyerAfter());
 }

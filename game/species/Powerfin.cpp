@@ -29,12 +29,11 @@ constexpr int32_t kRestart = 1;
 // The patrol's Create up to the parent's: lunge, no path of its own, a Pather on its path at a random place, values.
 void PatrolBefore(pwl::Instance& self, const pwl::Path& path, double pathSpeed, double value, double xp)
 {
-    SetLunge(self, 100, 300, 5);
-    self[hasPath] = false;
+    rows::Assign(self, rows::PathlessLunge(100, 300, 5));
     self[pather] = instance_create(self[x], self[y], Pather.index());
     pwl::with(self[pather], [&] { path_start(path.index(), pathSpeed, kRestart, true); });
     Write(self[pather], path_position, pwl::Library::random(1));
-    SetValue(self, value, xp);
+    rows::Assign(self, rows::Worth(value, xp));
 }
 
 // The patrol's Create after the parent's: the fight's constants, out at night, deep.

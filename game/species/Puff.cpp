@@ -2,6 +2,7 @@
 // stuns what its puffed body touches and goes flat in the cat's paws; the Boom_Puff swells on the line too, and a
 // touch, or a chaser near the cat that carries it, lights its fuse: it blasts through a BombNoPal, throws the cat off
 // and costs it breath, then parks for good.
+#include "species/Rows.h"
 #include "species/Tricksters.h"
 
 namespace game::species::tricks
@@ -17,29 +18,22 @@ bool SwimsFree(const pwl::Value& s)
     return s == fs_onpath || s == fs_lunging || s == fs_returning || s == fs_fleeing;
 }
 
-// The Puff's and the Boom_Puff's Create: the same path and tuning before and after the parent's Create.
-void PufferCreate(pwl::Instance& self)
+// The Puff's and the Boom_Puff's rows: the same path and tuning before and after the parent's Create; the Puff sits
+// straight under Fish, whose Create reads the hook size, so the small class's constants come first; the Boom_Puff is
+// out at night, with its fuse, a deep fish.
+constexpr rows::Steps PufferBefore()
 {
-    SetLunge(self, 60, 65, 10.2);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 0.5;
-    self[PATH] = pth_puff.index();
-    self[PATH_THRUST_SPEED] = 10;
-    self[PATH_THRUST_PHASE] = 0;
-    self[PATH_THRUSTS] = 3;
-    self[BASE_VALUE] = 800;
-    self[XP_VALUE] = 100;
+    return rows::Lunge(60, 65, 10.2) + rows::Path(0.5, pth_puff, 10, 0, 3) + rows::Worth(800, 100);
 }
-
-void PufferAfterCreate(pwl::Instance& self)
+constexpr rows::Steps PufferAfter()
 {
-    self[RESPAWN_DELAY] = 900000;
-    self[limp_frames] = 30;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 8;
-    self[MAX_STAMINA] = 100;
-    self[puffup] = false;
+    return {{RESPAWN_DELAY, 900000}, {limp_frames, 30},  {thrall_frames, -1},
+            {thrall_force, 8},       {MAX_STAMINA, 100}, {puffup, false}};
 }
+const rows::Row kPuffRow{"Puff", rows::Start::Still, PufferBefore() + rows::Class(kSmallClass), PufferAfter()};
+const rows::Row kBoomPuffRow{
+    "Boom_Puff", rows::Start::Still, PufferBefore(),
+    PufferAfter() + rows::Steps{{stayOutAtNight, true}, {boomTimer, 30}, {exploded, false}, {deepfish, true}}};
 
 // The hooked puffer's pull toward the nearest medium fish; with none about it keeps its pull direction.
 void PullTowardMedium(pwl::Instance& self)
@@ -79,15 +73,7 @@ void Inflate(pwl::Instance& self)
 
 // ---- Puff ----
 
-PWL_EVENT(Puff, Create, 0)
-{
-    using namespace game::species::tricks;
-    PufferCreate(self);
-    // Straight under Fish, whose Create reads the hook size: the small class's constants first.
-    SetClassConstants(self, kSmallClass);
-    pwl::inherited();
-    PufferAfterCreate(self);
-}
+SPECIES_ROW_CREATE(Puff, game::species::tricks::kPuffRow)
 
 // On the path it slowly goes flat again.
 PWL_EVENT(Puff, User, 0)
@@ -155,13 +141,7 @@ PWL_EVENT(Puff, Draw, 0)
 PWL_EVENT(Boom_Puff, Create, 0)
 {
     using namespace game::species::tricks;
-    PufferCreate(self);
-    pwl::inherited();
-    PufferAfterCreate(self);
-    self[stayOutAtNight] = true;
-    self[boomTimer] = 30;
-    self[exploded] = false;
-    self[deepfish] = true;
+    rows::CreateFromRow(self, kBoomPuffRow);
     fish_fix_sonar();
 }
 

@@ -57,8 +57,7 @@ const Row& RowOf(std::string_view species)
 
 void CreateBefore(pwl::Instance& self, const Row& row)
 {
-    SetLunge(self, row.lungeStart, row.lungeStop, row.lungeSpeed);
-    self[hasPath] = false;
+    rows::Assign(self, rows::PathlessLunge(row.lungeStart, row.lungeStop, row.lungeSpeed));
     if (row.path >= 0)
     {
         self[pather] = instance_create(self[x], self[y], Pather.index());
@@ -68,8 +67,7 @@ void CreateBefore(pwl::Instance& self, const Row& row)
             if (row.randomStart) p[path_position] = pwl::Library::random(1);
         }
     }
-    self[BASE_VALUE] = row.value;
-    self[XP_VALUE] = row.xp;
+    rows::Assign(self, rows::Worth(row.value, row.xp));
 }
 
 void CreateAfter(pwl::Instance& self)

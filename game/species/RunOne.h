@@ -49,18 +49,6 @@ inline bool HasRoute(const pwl::Instance& self)
     return route[0] >= 0;
 }
 
-// A path swimmer's path and pulse, in the order the Creates assign them.
-inline void SetPath(pwl::Instance& self, double minSpeed, double path, double thrustSpeed, double phase, double thrusts)
-{
-    rows::Assign(self, rows::Path(minSpeed, path, thrustSpeed, phase, thrusts));
-}
-
-// The sale and experience values.
-inline void SetValue(pwl::Instance& self, double value, double xp)
-{
-    rows::Assign(self, rows::Worth(value, xp));
-}
-
 // The route's constants, in the order the node fish's Creates assign them (`target` first, at random 0 or 1).
 struct RouteConstants
 {
@@ -74,10 +62,6 @@ constexpr rows::Steps Route(const RouteConstants& r)
             {node_distance_before_flip, r.flipDistance},
             {nodecount, r.nodeCount},
             {min_speed, r.minSpeed}};
-}
-inline void SetRoute(pwl::Instance& self, const RouteConstants& r)
-{
-    rows::Assign(self, Route(r));
 }
 
 // One step of the route: above y 1204 the fish is only pushed down; below it, the two checks in the given order

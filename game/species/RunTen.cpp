@@ -4,6 +4,7 @@
 // and the Mudback and Primal_Turgeon on thrust paths of their own.
 #include "lure/Lure.h"
 #include "species/Routes.h"
+#include "species/Rows.h"
 
 namespace game::species::run_ten
 {
@@ -44,26 +45,20 @@ void SetLight(pwl::Instance& self, double colour)
     Write(self[light], sub_blend, colour);
 }
 
-// Mudback and Primal_Turgeon: the Create both share but for the lunge speed and the value.
-void ThrustSwimmer(pwl::Instance& self, double lungeSpeed, double value)
+// Mudback and Primal_Turgeon: the row both share but for the lunge speed and the value.
+constexpr rows::Row ThrustSwimmer(std::string_view name, double lungeSpeed, double value)
 {
-    SetLunge(self, 250, 260, lungeSpeed);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 0.01;
-    self[PATH] = kThrustPath.index();
-    self[PATH_THRUST_SPEED] = 5;
-    self[PATH_THRUST_PHASE] = 0.98;
-    self[PATH_THRUSTS] = 2;
-    self[BASE_VALUE] = value;
-    self[XP_VALUE] = 150;
-    pwl::inherited();
-    self[RESPAWN_DELAY] = 43200000;
-    self[limp_frames] = 45;
-    self[thrall_frames] = 40;
-    self[clumsiness_coefficient] = 0.9;
-    self[stayOutAtNight] = true;
-    self[deepfish] = true;
+    return {name, rows::Start::Still,
+            rows::Lunge(250, 260, lungeSpeed) + rows::Path(0.01, kThrustPath, 5, 0.98, 2) + rows::Worth(value, 150),
+            rows::Steps{{RESPAWN_DELAY, 43200000},
+                        {limp_frames, 45},
+                        {thrall_frames, 40},
+                        {clumsiness_coefficient, 0.9},
+                        {stayOutAtNight, true},
+                        {deepfish, true}}};
 }
+const rows::Row kMudbackRow = ThrustSwimmer("Mudback", 7, 70000);
+const rows::Row kPrimalTurgeonRow = ThrustSwimmer("Primal_Turgeon", 14, 40000);
 
 // Back to the start point and, within 30 pixels of it, the path anew from there in the resting pose.
 void ReturnToStart(pwl::Instance& self)
@@ -290,10 +285,7 @@ PWL_EVENT(Volteen, User, 3)
 
 SPECIES_LIGHT_DRAW_AFTER_PARENT(Volteen)
 
-PWL_EVENT(Mudback, Create, 0)
-{
-    game::species::run_ten::ThrustSwimmer(self, 7, 70000);
-}
+SPECIES_ROW_CREATE(Mudback, game::species::run_ten::kMudbackRow)
 
 PWL_EVENT(Mudback, User, 2)
 {
@@ -306,10 +298,7 @@ PWL_EVENT(Mudback, User, 3)
     pwl::inherited();
 }
 
-PWL_EVENT(Primal_Turgeon, Create, 0)
-{
-    game::species::run_ten::ThrustSwimmer(self, 14, 40000);
-}
+SPECIES_ROW_CREATE(Primal_Turgeon, game::species::run_ten::kPrimalTurgeonRow)
 
 // It lunges only at a lure that already holds a fish: the cool-down is held while nothing is hooked.
 PWL_EVENT(Primal_Turgeon, Step, 0)

@@ -36,24 +36,12 @@ struct ClassConstants
     double size, respawnDelay, limpFrames, thrallFrames, thrallForce, thrallAngForce, thrallFriction;
 };
 
-inline void SetClassConstants(pwl::Instance& self, const ClassConstants& c)
-{
-    self[game::fish::size] = c.size;
-    self[RESPAWN_DELAY] = c.respawnDelay;
-    self[limp_frames] = c.limpFrames;
-    self[thrall_frames] = c.thrallFrames;
-    self[thrall_force] = c.thrallForce;
-    self[thrall_ang_force] = c.thrallAngForce;
-    self[thrall_friction] = c.thrallFriction;
-}
-
-// A species' lunge constants, in the order its Create assigns them.
-inline void SetLunge(pwl::Instance& self, double start, double stop, double lungeSpeed)
-{
-    self[LUNGE_RANGE_START] = start;
-    self[LUNGE_RANGE_STOP] = stop;
-    self[LUNGE_SPEED] = lungeSpeed;
-}
+// The classes' own: the small class's (a lively fight), the medium's and the large's (a heavy slow fight). A species
+// that sits straight under `Fish` sets its class's row first (the Fish Create reads the hook size, and the fight reads
+// the turning constants a class sets).
+inline constexpr ClassConstants kSmallClass{1, 1500000, 45, 60, 6, 0.017, 0.9};
+inline constexpr ClassConstants kMediumClass{2, 600000, 40, 40, 4, 0.017, 0.9};
+inline constexpr ClassConstants kLargeClass{3, 1800000, 100, 100, 3, 0.02, 0.5};
 
 // The gains of the turn of a hooked fish: one set while its heading (image_angle + 180) is more than 10 degrees off
 // its target_angle, another once it is within them.

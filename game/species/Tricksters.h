@@ -39,13 +39,3 @@ inline bool InPlay(const pwl::Value& v)
 }
 
 } // namespace game::species::tricks
-
-namespace game::species::tricks
-{
-
-// The size class's constants for a species that sits straight under `Fish` (the Fish Create reads the hook size,
-// and the fight reads the turning constants a class sets): the small class's and the medium class's rows.
-inline constexpr ClassConstants kSmallClass{1, 1500000, 45, 60, 6, 0.017, 0.9};
-inline constexpr ClassConstants kMediumClass{2, 600000, 40, 40, 4, 0.017, 0.9};
-
-} // namespace game::species::tricks

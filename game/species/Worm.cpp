@@ -23,7 +23,7 @@ PWL_EVENT(Worm, Create, 0)
         rows::Worth(0, 0) + rows::Steps{{value, 0}, {thrall_override, 0}};
     rows::Assign(self, before);
     // Straight under Fish, whose Create reads the hook size: the small class's constants first.
-    SetClassConstants(self, kSmallClass);
+    rows::Assign(self, rows::Class(kSmallClass));
     pwl::inherited();
     rows::Assign(self, rows::NetherFight() + rows::NetherHome());
     fish_fix_sonar();

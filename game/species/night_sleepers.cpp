@@ -4,6 +4,7 @@
 // line both pull away from the tether point high in the water and head back to it in the deep, with a pull that
 // weakens with their stamina. The two share the step that gives the claim up by day and the hooked handler.
 #include "compat/Compat.h"
+#include "species/Rows.h"
 #include "species/Species.h"
 
 namespace game::species
@@ -115,42 +116,31 @@ void SleeperHooked(pwl::Instance& self)
     pwl::inherited();
 }
 
-// The path and fight constants both species set, after their parent's Create.
-void SleeperFight(pwl::Instance& self)
+// The sleepers' rows: their lunge, path and worth before their parent's Create, their fight after it (the Spotter then
+// a deep fish whose sleep starts up to ten minutes late).
+constexpr rows::Steps SleeperPath(double path, double value, double xp)
 {
-    self[limp_frames] = -1;
-    self[thrall_frames] = -1;
-    self[thrall_force] = 10;
-    self[thrall_ang_force] = 0.017;
-    self[thrall_friction] = 0.9;
-    self[MAX_STAMINA] = 150;
-    self[stamina] = self[MAX_STAMINA];
-    self[RESPAWN_DELAY] = 3600000;
-    self[target] = -1;
+    return rows::Lunge(100, 120, 15.2) + rows::Path(5, path, 2, 0, 8) + rows::Worth(value, xp);
 }
-
-void SleeperPath(pwl::Instance& self, double path, double value, double xp)
+constexpr rows::Steps SleeperFight()
 {
-    SetLunge(self, 100, 120, 15.2);
-    self[hasPath] = true;
-    self[PATH_MIN_SPEED] = 5;
-    self[PATH] = path;
-    self[PATH_THRUST_SPEED] = 2;
-    self[PATH_THRUST_PHASE] = 0;
-    self[PATH_THRUSTS] = 8;
-    self[BASE_VALUE] = value;
-    self[XP_VALUE] = xp;
+    return {{limp_frames, -1},
+            {thrall_frames, -1},
+            {thrall_force, 10},
+            {thrall_ang_force, 0.017},
+            {thrall_friction, 0.9},
+            {MAX_STAMINA, 150},
+            rows::Copy(stamina, MAX_STAMINA),
+            {RESPAWN_DELAY, 3600000},
+            {target, -1}};
 }
+const rows::Row kFelishRow{"Felish", rows::Start::Still, SleeperPath(11, 12500, 1500), SleeperFight()};
+const rows::Row kSpotterRow{"Spotter", rows::Start::Still, SleeperPath(45, 18200, 4500),
+                            SleeperFight() + rows::Steps{{deepfish, true}, rows::Draw(sleep_jitter, 600000)}};
 } // namespace
 } // namespace game::species
 
-PWL_EVENT(Felish, Create, 0)
-{
-    using namespace game::species;
-    SleeperPath(self, 11, 12500, 1500);
-    pwl::inherited();
-    SleeperFight(self);
-}
+SPECIES_ROW_CREATE(Felish, game::species::kFelishRow)
 
 PWL_EVENT(Felish, Step, 0)
 {
@@ -190,15 +180,7 @@ PWL_EVENT(Felish, User, 15)
     Bounds(self);
 }
 
-PWL_EVENT(Spotter, Create, 0)
-{
-    using namespace game::species;
-    SleeperPath(self, 45, 18200, 4500);
-    pwl::inherited();
-    SleeperFight(self);
-    self[deepfish] = true;
-    self[sleep_jitter] = pwl::Library::random(600000);
-}
+SPECIES_ROW_CREATE(Spotter, game::species::kSpotterRow)
 
 PWL_EVENT(Spotter, Step, 0)
 {

@@ -314,6 +314,18 @@ const std::vector<Row>& FishRows()
     // The king's court after its parent's Create.
     const std::vector<Expect> court = {
         {"RESPAWN_DELAY", 210000}, {"clumsiness_coefficient", 0.1}, {"deepfish", 1}, {"stayOutAtNight", 1}};
+    // The night sleepers' fight, the thrust swimmers' of the tenth run.
+    const std::vector<Expect> sleeper = {{"limp_frames", -1},
+                                         {"thrall_frames", -1},
+                                         {"thrall_force", 10},
+                                         {"thrall_ang_force", 0.017},
+                                         {"thrall_friction", 0.9},
+                                         {"MAX_STAMINA", 150},
+                                         {"stamina", 150},
+                                         {"RESPAWN_DELAY", 3600000},
+                                         {"target", -1}};
+    const std::vector<Expect> thrust = {{"RESPAWN_DELAY", 43200000},     {"limp_frames", 45},   {"thrall_frames", 40},
+                                        {"clumsiness_coefficient", 0.9}, {"stayOutAtNight", 1}, {"deepfish", 1}};
     // The giants' fight on the mega rod.
     auto mega = [](double respawn)
     {
@@ -1230,6 +1242,36 @@ const std::vector<Row>& FishRows()
         {"Regina", cat({lunge(100, 105, 13.5), {{"hasPath", 0}}, worth(700000, 10000), court, {{"hasGuard", 0}}})},
         {"Chook", cat({lunge(400, 450, 13.5), {{"hasPath", 0}}, worth(100000, 5000), court, {{"linebacking", 0}}})},
         {"Fumer", cat({lunge(100, 105, 13.5), {{"hasPath", 0}}, worth(35000, 1500), court})},
+        // The Puff straight under Fish: the small class's constants before the parent's Create.
+        {"Puff", cat({lunge(60, 65, 10.2),
+                      path(0.5, 2, 10, 0, 3),
+                      worth(800, 100),
+                      {{"size", 1},
+                       {"RESPAWN_DELAY", 900000},
+                       {"limp_frames", 30},
+                       {"thrall_frames", -1},
+                       {"thrall_force", 8},
+                       {"thrall_ang_force", 0.017},
+                       {"thrall_friction", 0.9},
+                       {"MAX_STAMINA", 100},
+                       {"puffup", 0}}})},
+        {"Boom_Puff", cat({lunge(60, 65, 10.2),
+                           path(0.5, 2, 10, 0, 3),
+                           worth(800, 100),
+                           {{"RESPAWN_DELAY", 900000},
+                            {"limp_frames", 30},
+                            {"thrall_frames", -1},
+                            {"thrall_force", 8},
+                            {"MAX_STAMINA", 100},
+                            {"puffup", 0},
+                            {"stayOutAtNight", 1},
+                            {"boomTimer", 30},
+                            {"exploded", 0},
+                            {"deepfish", 1}}})},
+        {"Felish", cat({lunge(100, 120, 15.2), path(5, 11, 2, 0, 8), worth(12500, 1500), sleeper})},
+        {"Spotter", cat({lunge(100, 120, 15.2), path(5, 45, 2, 0, 8), worth(18200, 4500), sleeper, {{"deepfish", 1}}})},
+        {"Mudback", cat({lunge(250, 260, 7), path(0.01, 8, 5, 0.98, 2), worth(70000, 150), thrust})},
+        {"Primal_Turgeon", cat({lunge(250, 260, 14), path(0.01, 8, 5, 0.98, 2), worth(40000, 150), thrust})},
         // The late class about where it is made (3000, 2480): its home box never above y 1394.
         {"FishLargeLate",
          {{"avoid_large_range", 500},
@@ -1369,7 +1411,8 @@ TEST_F(SpeciesRowsTest, TheDrawsOfTheFishCreatesStayInTheirRanges)
                           {"Magmer", "PATH_THRUST_PHASE", 1},
                           {"Stankfin", "PATH_THRUST_PHASE", 0.1},
                           {"FishLargeLate", "target_timer", 150},
-                          {"Caval", "jitter", 1000}};
+                          {"Caval", "jitter", 1000},
+                          {"Spotter", "sleep_jitter", 600000}};
     for (const Draw& d : draws)
     {
         double least = d.below, most = 0;
