@@ -774,17 +774,18 @@ class FrontEndPlayThrough : public FrontEnd
     // moments' pictures.
     void Watch()
     {
-        // A room start makes every instance anew (with the room's ids): the marker the test leaves on the Keeper is
-        // gone after a restart.
+        // A room start makes every instance anew (with the room's ids): a restart shows as a Keeper whose count of
+        // its own frames starts again.
         const int32_t room = Run_CurrentRoomIndex();
         CInstance* keeper = Nth("Keeper", 0);
-        const bool fresh = keeper && Get(keeper, "frontend_seen").undefined();
+        const double keeperFrames = keeper ? Real(keeper, "frame_counter") : -1;
+        const bool fresh = keeper && keeperFrames < m_keeperFrames;
         if (room != m_room || fresh)
         {
             m_rooms.push_back(Builtin("room_get_name", nullptr, {room}).text());
             m_room = room;
         }
-        if (fresh) Set(keeper, "frontend_seen", 1);
+        if (keeper) m_keeperFrames = keeperFrames;
         if (room == Room_Find("StartRoom") && ++m_titleFrames == 60) Shot("frontend-title.png");
         const bool menu = Count("GameModeMenu") > 0;
         if (menu && ++m_menuFrames == 30) Shot("frontend-mode.png");
@@ -843,6 +844,7 @@ class FrontEndPlayThrough : public FrontEnd
     }
 
     int32_t m_room = -1;
+    double m_keeperFrames = 0;
     std::vector<std::string> m_rooms;
     std::vector<double> m_choices;
     int32_t m_titleFrames = 0, m_menuFrames = 0, m_saveMenuFrames = 0, m_controlsFrames = 0;
