@@ -1,16 +1,16 @@
 // The Shaku woken in the real game: the game's own data file in the offscreen window, the wall clock on a Shaku day
 // (Saturday 14 March 2026, noon UTC), a slot saved at the swimming level with the basic boat. The recorded player
 // sails out with D, casts with the left button so that the lure sinks some 600 pixels from the sleeping Shaku, jumps
-// in with Q and swims to it with the arrows. Holding Ctrl, the cat takes hold of the Shaku's tail with its paw on the
-// Shaku's eye (that first paw starts the third of a second), clings on for half a second and lets go; taking hold
-// again with its paw on the eye, past the third of a second, it wakes the Shaku. The cat lets go and the player reels
-// with the left button: the awake Shaku lunges at the reeled lure.
+// in with Q and swims to it with the arrows: to rest a little way short of its tail, then up to the spot by its tail
+// with two strokes to the right and, as it gets there, two strokes back, which stop it there facing the fish. Holding
+// Ctrl, the cat takes hold of the Shaku's tail with its paw on the Shaku's eye; the paw on the eye past a third of a
+// second wakes the Shaku (a hold that has not woken it is let go and the cat swims up to the spot again). The cat lets
+// go and the player reels with the left button: the awake Shaku lunges at the reeled lure.
 //
-// The paw is on the eye only while the cat takes hold: the paw reaches 55 pixels ahead of the cat, which then clings
-// 40 from where it grabbed, and once there its outline no longer touches the fish, so the fish's collision with it
-// (where the paw is tried) stops. The spot where a grab starts with the paw on the eye is a pixel or two wide, which
-// no arrow-key swimmer hits by chance: each time the swimming cat comes near (or lets go), the test puts it at rest
-// on that spot, facing the fish, in recording and replay alike. Everything else is the player's input.
+// The paw reaches 55 pixels ahead of the cat, 22 degrees up, and is tried only while the cat's outline touches the
+// fish: the cat must come to rest by the tail (within some 10 pixels across and 15 up and down of the spot below,
+// facing within 20 degrees below to 30 above the fish's line), which the arrows do when the player strokes against
+// the cat's glide as it arrives.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -19,6 +19,7 @@
 #include "Platform/Timing.h"
 #include "fish/Fish.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -40,11 +41,14 @@ constexpr int32_t kMaxFrames = 3000;
 constexpr int kSeaX = 700, kSeaY = 560;
 // Where the boat stops: the cast from there sinks within the Shaku's reach.
 constexpr double kSailTo = 1960;
-// The cat's place at the Shaku's tail, from the Shaku's origin, and its heading: its outline touches the tail, its paw
-// of frame 0 (55 ahead, 22 degrees up) lies on the eye, and its grab along the heading meets the fish (as its swimming
-// step leaves it, turned to angle 0) 20 ahead, so the cat backs away 20 to cling, a pixel and a half a step, its paw
-// on the eye for the first steps.
-constexpr double kCatDx = -30.6, kCatDy = 8, kCatHeading = 8;
+// The spot the cat swims up to, from the Shaku's origin: facing right from there its outline touches the tail and its
+// paw of frame 0 lies on the eye; the middle of the places that do so.
+constexpr double kCatDx = -34.6, kCatDy = 14;
+// How far short of the spot the cat comes to rest before it swims up to it.
+constexpr double kRunUp = 120;
+// How far below the spot it rests there: the water lifts it on its way up to the spot.
+constexpr double kRise = 16;
+constexpr int32_t kMostHolds = 3;
 // The Shaku's reach at the lure and a third of a second of the paw lined up, in milliseconds.
 constexpr double kLungeSpeed = 100, kWakeDelay = 333;
 // The pictures: 2 frames into the first hold (the lid shut, the paw on the eye), 4 frames into the lunge.
@@ -88,19 +92,10 @@ class ShakuPlayThrough : public road_game::RoadPlayBack
             m_homeY = Number(shaku, "y");
             m_home = Number(shaku, "start_x") == m_homeX && Number(shaku, "start_y") == m_homeY;
         }
-        // The swimming cat near the spot: put at rest on it, facing the fish; and once more after it has let go.
         const bool holdingShaku = cat && Number(cat, "holding") == Number(shaku, "id");
+        // Where the cat took hold: by the spot.
+        if (holdingShaku && !m_hadHold) m_placed = ToSpot(cat) < 20;
         if (holdingShaku) m_hadHold = true;
-        if (cat && ((!m_placed && ToSpot(cat) < 200) || (m_hadHold && !m_placedAgain && !holdingShaku)))
-        {
-            (m_placed ? m_placedAgain : m_placed) = true;
-            for (const char* v : {"swim_x", "swim_y", "drift_x", "drift_y", "shove_x", "shove_y"})
-                Set(cat, v, 0);
-            Set(cat, "x", SpotX());
-            Set(cat, "y", SpotY());
-            Set(cat, "direction_pointing", kCatHeading);
-            std::printf("cat put on the spot at road frame %d\n", m_roadFrames);
-        }
         const bool held = cat && Number(cat, "holding") == Number(shaku, "id");
         const bool awake = Number(shaku, "awake") > 0.5;
         const double clock = double(Timing_GetMicroseconds() / 1000); // the game's current_time
@@ -120,7 +115,6 @@ class ShakuPlayThrough : public road_game::RoadPlayBack
                 Builtin("screen_save", nullptr, {kPawPicture});
             }
         }
-        if (m_placedAgain && m_asleepAtSecondHold < 0) m_asleepAtSecondHold = awake ? 0 : 1;
         if (awake && m_wokeAt < 0)
         {
             m_wokeAt = clock;
@@ -170,6 +164,50 @@ class ShakuPlayThrough : public road_game::RoadPlayBack
         RunUntil([] { return false; }, frames);
     }
 
+    // Swims to (tx, ty) with the arrows and comes to rest there: on each axis a stroke whenever the cat is slower than
+    // the speed that brings it in (its place moves by 1.5 its swim a step; a stroke adds 1.5 to the swim).
+    void SwimTo(double tx, double ty, int32_t most)
+    {
+        RunUntil(
+            [&]
+            {
+                CInstance* cat = First("CatSwim");
+                if (!cat) return true;
+                const double dx = tx - Number(cat, "x"), dy = ty - Number(cat, "y");
+                const double sx = Number(cat, "swim_x"), sy = Number(cat, "swim_y");
+                if (std::hypot(dx, dy) < 6 && std::hypot(sx, sy) < 0.8)
+                {
+                    Steer(0, 0, 1);
+                    return true;
+                }
+                const double wantX = std::clamp(dx * 0.04, -4.0, 4.0), wantY = std::clamp(dy * 0.04, -4.0, 4.0);
+                Want(SDLK_RIGHT, sx < wantX - 0.8);
+                Want(SDLK_LEFT, sx > wantX + 0.8);
+                Want(SDLK_DOWN, sy < wantY - 0.8);
+                Want(SDLK_UP, sy > wantY + 0.8);
+                return false;
+            },
+            most);
+        Steer(0, 0, 1);
+    }
+    // From rest short of the spot: two strokes to the right (the cat turns to face right), a glide, and two strokes
+    // back as it reaches the spot, which stop it there still facing right.
+    void UpToTheSpot()
+    {
+        CInstance* cat = First("CatSwim");
+        if (!cat) return;
+        Want(SDLK_RIGHT, true);
+        RunUntil([&] { return Number(cat, "swim_x") > 2.5; }, 4);
+        Want(SDLK_RIGHT, false);
+        RunUntil([&] { return Number(cat, "x") >= SpotX() - 2 * Number(cat, "swim_x"); }, 200);
+        Want(SDLK_LEFT, true);
+        RunUntil([&] { return Number(cat, "swim_x") < 0.3; }, 4);
+        Want(SDLK_LEFT, false);
+        Wait(3);
+        std::printf("the cat at %g %g from the spot, heading %g, at road frame %d\n", Number(cat, "x") - SpotX(),
+                    Number(cat, "y") - SpotY(), Number(cat, "direction_pointing"), m_roadFrames);
+    }
+
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
@@ -190,47 +228,34 @@ class ShakuPlayThrough : public road_game::RoadPlayBack
         RunUntil([] { return First("CatSwim") != nullptr; }, 10);
         // The hint to grab fades before the cat swims up, so that no notice covers it.
         RunUntil([] { return Count("Message") == 0; }, 400);
-        RunUntil(
-            [&]
-            {
-                CInstance* cat = First("CatSwim");
-                if (!cat || m_placed) return true;
-                const double dx = SpotX() - 60 - Number(cat, "x"), dy = SpotY() - Number(cat, "y");
-                if (ToSpot(cat) < 280)
-                    Steer(0, 0, 1);
-                else
-                    Steer(dx, dy, 8);
-                return false;
-            },
-            600);
-        Steer(0, 0, 1);
-        Wait(3);
-        // Ctrl: the cat clings to the Shaku, its paw on the eye as it grabs; it holds on for half a second and lets go.
-        Want(SDLK_LCTRL, true);
-        RunUntil([&] { return m_hadHold; }, 10);
-        Wait(30);
-        Want(SDLK_LCTRL, false);
-        // Back on the spot, it grabs again with its paw on the eye: the Shaku wakes.
-        RunUntil([&] { return m_placedAgain; }, 10);
-        Wait(3);
-        Want(SDLK_LCTRL, true);
-        RunUntil([&] { return m_wokeAt >= 0; }, 60);
-        Wait(10);
-        Want(SDLK_LCTRL, false);
-        Wait(10);
+        // Over to the Shaku's tail, then up to the spot from a little way short of it, swimming to the right and
+        // stopping there with a stroke back; Ctrl takes hold, the paw on the eye as it grabs, and holds on while the
+        // paw stays there. A hold that has not woken the Shaku within two thirds of a second is let go, and the cat
+        // swims back and up to the spot again (three holds at most).
+        for (int32_t hold = 1; hold <= kMostHolds && m_wokeAt < 0; ++hold)
+        {
+            SwimTo(SpotX() - kRunUp, SpotY() + kRise, 900);
+            UpToTheSpot();
+            Want(SDLK_LCTRL, true);
+            RunUntil([&] { return m_wokeAt >= 0; }, 40);
+            if (m_wokeAt >= 0) Wait(10);
+            Want(SDLK_LCTRL, false);
+            Wait(10);
+        }
         // The reel, with the left button held.
         road_game::PushButton(true, kSeaX, kSeaY);
         RunUntil([&] { return m_lungedFrame >= 0 && m_roadFrames > m_lungedFrame + 40; }, 300);
         road_game::PushButton(false, kSeaX, kSeaY);
         Wait(2);
-        std::printf("played to road frame %d\n", m_roadFrames);
+        std::printf("played to road frame %d, lure %g %g state %g, shaku %g %g state %g\n", m_roadFrames,
+                    Number("Lure", "x"), Number("Lure", "y"), Number("Lure", "state"), Number("Shaku", "x"),
+                    Number("Shaku", "y"), Number("Shaku", "state"));
     }
 
     std::map<SDL_Keycode, bool> m_down;
     double m_homeX = -1, m_homeY = -1;
-    bool m_home = false, m_placed = false, m_placedAgain = false, m_hadHold = false;
+    bool m_home = false, m_placed = false, m_hadHold = false;
     double m_linedAt = -1, m_wokeAt = -1, m_wakeTimeSet = -1;
-    int32_t m_asleepAtSecondHold = -1;
     int32_t m_linedFrame = -1, m_lungedFrame = -1;
     bool m_pawShot = false, m_lureInAtHold = false, m_heldAtWaking = false, m_lureInAtWaking = false;
     bool m_awakeAtLunge = false, m_reelingAtLunge = false;
@@ -248,7 +273,8 @@ TEST_F(ShakuPlayThrough, TheCatsPawOnItsEyeWakesTheShakuWhichLungesAtTheReeledLu
     ASSERT_TRUE(Driver().Running());
 
     EXPECT_TRUE(m_home) << "on its day the Shaku keeps its home where the world put it";
-    ASSERT_TRUE(m_placed) << "the swimming cat reached the Shaku";
+    ASSERT_TRUE(m_hadHold) << "the swimming cat took hold of the Shaku";
+    EXPECT_TRUE(m_placed) << "by its tail";
     ASSERT_GE(m_linedAt, 0) << "the cat clung to the Shaku with its paw on the eye";
     EXPECT_TRUE(m_lureInAtHold) << "with the lure in the water";
     EXPECT_TRUE(m_pawShot) << "asleep for the picture of the paw on its eye";
@@ -256,7 +282,6 @@ TEST_F(ShakuPlayThrough, TheCatsPawOnItsEyeWakesTheShakuWhichLungesAtTheReeledLu
     ASSERT_GE(m_wokeAt, 0) << "the Shaku woke";
     EXPECT_NEAR(m_wakeTimeSet - m_linedAt, kWakeDelay, 17)
         << "the first paw on the eye sets the waking a third of a second on";
-    EXPECT_EQ(m_asleepAtSecondHold, 1) << "asleep still when the cat has let go";
     EXPECT_GT(m_wokeAt, m_wakeTimeSet) << "the paw on the eye past that moment wakes it";
     EXPECT_TRUE(m_heldAtWaking && m_lureInAtWaking) << "still held, the lure still in the water";
     ASSERT_GE(m_lungedFrame, 0) << "the awake Shaku lunged";
