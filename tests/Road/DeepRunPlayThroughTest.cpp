@@ -67,21 +67,26 @@ class DeepRunPlayThrough : public road_game::RoadPlayBack
         if (m_stolenAt && m_roadFrames == m_stolenAt + 20) Builtin("screen_save", nullptr, {kTheftPicture});
     }
 
+    // The scripted player (recording only): short casts from the shore until the Sodafish's theft; a cast whose bait
+    // a fish of the schools takes first (before the scene or after it) is reeled in, and the catch swung onto the bank.
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
-        for (int cast = 1; cast <= kMostCasts; ++cast)
+        for (int cast = 1; cast <= kMostCasts && !m_stolenAt; ++cast)
         {
-            const int32_t scene = m_scene + 1;
             CastShortAt(kSeaX, kSeaY);
             RunUntil([] { return false; }, 1);
-            // Waits for the scene's moment or, before the scene has come, for a small fish that took the bait first.
-            const auto bitFirst = [&]
-            { return m_scene < scene && Number("Lure", "state") == kInWater && Number("Lure", "fish") > 0; };
-            RunUntil([&] { return bitFirst() || (m_stolenAt > 0 && m_roadFrames > m_stolenAt + 30); }, 900);
+            RunUntil(
+                [&]
+                {
+                    return (Number("Lure", "state") == kInWater && Number("Lure", "fish") > 0) ||
+                           (m_stolenAt > 0 && m_roadFrames > m_stolenAt + 30);
+                },
+                900);
             std::printf("cast %d (scene %d): frame %d\n", cast, int(m_scene), m_roadFrames);
             ReelIn(kSeaX, kSeaY, 1500);
-            if (m_scene == 1) break;
+            SwingTheCatchIn(kSeaX, kSeaY);
+            RunUntil([] { return false; }, 30);
         }
     }
 
