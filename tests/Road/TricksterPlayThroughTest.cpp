@@ -242,7 +242,7 @@ class DezavavoPlayThrough : public road_game::RoadPlayBack
         m_hadHook = hook;
         // The small fish on the hook while it is the catch: the one the Dezavavo comes for.
         if (onHook && onHook != dezavavo && Number(onHook, "size") == 1) m_small = onHook;
-        if (onHook == dezavavo && !m_dezavavoAt)
+        if (dezavavo && onHook == dezavavo && !m_dezavavoAt)
         {
             m_dezavavoAt = m_roadFrames;
             m_ateTheSmallFish = m_small && Number(m_small, "state") == kDead;
