@@ -33,15 +33,15 @@ namespace huge_shark_playthrough
 const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/shark.rec";
 const char* const kCarryPicture = "shark-carry.png";
 const char* const kUnlockPicture = "shark-unlocked.png";
-constexpr int32_t kMaxFrames = 32000;
+constexpr int32_t kMaxFrames = 120000;
 constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kHooked = 3, kCaught = 4, kSpecial = 7;
 // Where the slot was saved (the Keeper's x): the shark's route turns here, down where the Sinker and the hat take the
 // lure; the lure's speed out to sea at the let-go of the short casts that drop it under the rod tip.
 constexpr double kOutAt = 17130, kShortCast = 1.5;
-// Money for eight Huge Hooks: the large fish down there steal many a medium bait off a Huge Hook before a medium fish
-// or the shark comes, and a shark may be lost off the line.
-constexpr double kDollars = 41000;
+// Money for sixteen Huge Hooks: the large fish down there steal many a medium bait off a Huge Hook before a medium
+// fish or the shark comes, and a shark may be lost off the line.
+constexpr double kDollars = 81000;
 
 // The slot: level 40 on the great boat (boat 6) at `x`, the first rod with the Sinker (upgrade 16) in its first slot,
 // the Explorer hat worn (hat 25: the Sinker goes deeper), the lure shop open, the Huge Hook (attachment 3) still locked
@@ -72,10 +72,12 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
     {
         if (m_roadFrames == 1) m_unlocksBefore = Count("Message_HugeHookUnlocked");
         if (Count("BigHook") > 0) m_bought = true;
-        const double lureState = Number("Lure", "state");
-        if (lureState == kInWater && m_lastLureState != kInWater && m_lastLureState != 3 && m_bought)
+        // The first landing after the purchase: the hook rides on the line.
+        if (LureLanded() && m_bought && !m_landedSinceBought)
+        {
+            m_landedSinceBought = true;
             m_hookOnTheLine = Count("BigHook") > 0;
-        m_lastLureState = lureState;
+        }
         if (Count("LureCard") > 0 && m_dollarsInShop < 0) m_dollarsInShop = Number("Keeper", "dollars");
         if (Count("BigHook") > 0 && m_dollarsAfterHook < 0) m_dollarsAfterHook = Number("Keeper", "dollars");
         if (!m_bought && !m_carryAt && Number("Lure", "hookedFishSize") > 0)
@@ -120,9 +122,11 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
         }
     }
 
-    // Reels the line in and takes a catch off the hook with a click before the rod casts again.
+    // Reels the line in and takes a catch off the hook with a click before the rod casts again. A cast that never
+    // reached the water (the lure taken back in flight) leaves nothing to reel in: a press now would cast again.
     void ReelInAndUnhook(int32_t most)
     {
+        if (AtRest()) return;
         ReelIn(kSeaX, kSeaY, most);
         if (Number("Lure", "hookedFishSize") == 0) return;
         RunUntil([] { return false; }, 60);
@@ -142,6 +146,7 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
         if (hooked > 2 && !SharkThat(-1)) return true;
         return m_bought && SharkThat(kSpecial) != nullptr;
     }
+    static bool AtRest() { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }
     // What the next landing puts on a bare hook: a medium bait, or a small catch kept on the hook that turns into one.
     static bool MediumBaitReady()
     {
@@ -152,16 +157,17 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
     // spoilt.
     void CastAndWait(const std::function<bool()>& done)
     {
+        RunUntil([] { return AtRest(); }, 300);
         CastOutAt(kSeaX, kSeaY, kShortCast);
         RunUntil([] { return Number("Lure", "state") != 0; }, 60);
         RunUntil([&] { return done() || Spoilt(); }, kWait);
     }
 
-    // The scripted player (recording only): casts left out until a shark has carried a catch to its drop; then the
-    // Huge Hook from the lure shop (again when it has worn out on a cast that came to nothing or lost its shark,
-    // while the money lasts), cast only with a medium bait (made by a cast without it that hooks a small fish), until a
-    // shark is hooked; then the reel, again and again while the shark is on
-    // the line, until it is landed.
+    // The scripted player (recording only), for a bounded number of casts: casts left out until a shark has carried a
+    // catch to its drop; then the Huge Hook from the lure shop (again when it has worn out on a cast that came to
+    // nothing or lost its shark, while the money lasts), cast only with a medium bait (made by a cast without it that
+    // hooks a small fish), until a shark is hooked; then the reel, again and again while the shark is on the line,
+    // until it is landed.
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
@@ -173,7 +179,7 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
             ReelInAndUnhook(2000);
         }
         road_game::PlayerClicks clicks([this](int32_t n) { RunUntil([] { return false; }, n); }, kSeaX, kSeaY);
-        for (int32_t turn = 0; turn < kCasts * 2 && !m_caughtAt && Driver().Running(); ++turn)
+        for (int32_t turn = 0; turn < kTurns && !m_caughtAt && Driver().Running(); ++turn)
         {
             if (m_hookedAt)
             {
@@ -190,7 +196,7 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
                 CastAndWait([] { return Number("Lure", "hookedFishSize") > 0; });
                 std::printf("cast %d for bait: frame %d, hooked %g\n", turn, m_roadFrames,
                             Number("Lure", "hookedFishSize"));
-                if (Number("Lure", "hookedFishSize") == 1 && Number("Lure", "state") != 0)
+                if (Number("Lure", "hookedFishSize") == 1 && Number("Lure", "state") == kInWater)
                     ReelIn(kSeaX, kSeaY, 2000);
                 else
                     ReelInAndUnhook(2000);
@@ -214,10 +220,9 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
 
     int32_t m_carryAt = 0, m_unlockAt = 0, m_hookedAt = 0, m_caughtAt = 0, m_unlocksBefore = 0, m_unlockShownAt = 0,
             m_lost = 0;
-    static constexpr int32_t kHugeHook = 3, kCasts = 10, kWait = 1500;
-    double m_lastLureState = 0, m_rod = -1, m_dollarsInShop = -1, m_dollarsAfterHook = -1, m_carried = 0,
-           m_liveBait = 0, m_baitTaken = 0;
-    bool m_hookOnTheLine = false, m_bought = false;
+    static constexpr int32_t kHugeHook = 3, kCasts = 20, kTurns = 60, kWait = 1500;
+    double m_rod = -1, m_dollarsInShop = -1, m_dollarsAfterHook = -1, m_carried = 0, m_liveBait = 0, m_baitTaken = 0;
+    bool m_hookOnTheLine = false, m_bought = false, m_landedSinceBought = false;
     CInstance* m_shark = nullptr;
 };
 
@@ -225,8 +230,9 @@ TEST_F(HugeSharkPlayThrough, ASharkCarriesACatchToItsDropAndIsLandedOnTheHugeHoo
 {
     if (!HasRecording(kRecording))
         GTEST_SKIP() << "no recording in " << kRecording << " (scripts/record-road records one)";
-    // Noon: the light of the day, whatever the wall clock says.
-    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:30:00Z").value_or(0));
+    // Noon: the light of the day, whatever the wall clock says, and day for the longest play (at minute 51 night
+    // falls for a player of level 16 and more).
+    SetCalendar(Run_ParseUtcInstant("2026-03-10T12:00:00Z").value_or(0));
     ASSERT_TRUE(StartGame());
     road_game::SaveTheSlot(SeaSlot(kOutAt));
     ASSERT_TRUE(PlayOrReplay(
