@@ -5,7 +5,9 @@
 // and catch to its drop, eats the catch there, and the player is told "Huge Hook unlocked!". The player buys the Huge
 // Hook in the lure shop and casts with it on the line and a medium bait (a small catch kept on the hook and cast out
 // again): a medium fish takes the bait, the shark swallows it, is hooked itself, and the player reels it in and lands
-// it on the first rod. A cast that loses its bait is reeled in and cast again.
+// it on the first rod. A cast that loses its bait is reeled in and cast again; for a new medium bait the player sails
+// in to the jetty, where a fish of the schools takes the lure at once, and back out with it on the hook. Which fish
+// comes to the bait first is the world's chance: each cast ends in one of these steps, for a bounded number of casts.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -22,6 +24,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -39,6 +42,8 @@ constexpr double kInWater = 2, kHooked = 3, kCaught = 4, kSpecial = 7;
 // Where the slot was saved (the Keeper's x): the shark's route turns here, down where the Sinker and the hat take the
 // lure; the lure's speed out to sea at the let-go of the short casts that drop it under the rod tip.
 constexpr double kOutAt = 17130, kShortCast = 1.5;
+// Where the boat stops at the shore's end of its range: at the jetty, over its schools.
+constexpr double kJettyX = 1001;
 // Money for sixteen Huge Hooks: the large fish down there steal many a medium bait off a Huge Hook before a medium
 // fish or the shark comes, and a shark may be lost off the line.
 constexpr double kDollars = 81000;
@@ -138,13 +143,13 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
     }
     // True when the cast can't bring what the player waits for: the line back at the rod, the bait gone with nothing
     // on the hook, a catch too big for a shark to take, or (on the Huge Hook) a shark carrying the catch away.
-    bool Spoilt() const
+    static bool Spoilt()
     {
         const double hooked = Number("Lure", "hookedFishSize");
         if (Number("Lure", "state") == 0) return true;
         if (hooked == 0 && Number("Lure", "size") <= 0) return true;
         if (hooked > 2 && !SharkThat(-1)) return true;
-        return m_bought && SharkThat(kSpecial) != nullptr;
+        return Count("BigHook") > 0 && SharkThat(kSpecial) != nullptr;
     }
     static bool AtRest() { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }
     // What the next landing puts on a bare hook: a medium bait, or a small catch kept on the hook that turns into one.
@@ -163,11 +168,46 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
         RunUntil([&] { return done() || Spoilt(); }, kWait);
     }
 
+    // Sails with `key` held until `there` (at most `most` frames), and lets the boat come to rest.
+    void Sail(SDL_Keycode key, const std::function<bool()>& there, int32_t most)
+    {
+        road_game::PushKey(true, key);
+        RunUntil(there, most);
+        road_game::PushKey(false, key);
+        RunUntil([] { return std::abs(Number("Keeper", "hspeed")) < 0.05; }, 300);
+        RunUntil([] { return false; }, 10);
+    }
+    // Sails in to the jetty with A held, casts among the schools under the jetty's end (their fish are small, and
+    // one of them takes the lure at once) until a small fish is on the hook, reels it in on the hook (for at most
+    // kJettyCasts casts) and sails back out to the shark's water with D held.
+    void FetchASmallCatch()
+    {
+        Sail(
+            SDLK_a, [] { return Number("Keeper", "x") <= kJettyX; }, kSailFrames);
+        for (int32_t cast = 0; cast < kJettyCasts && Number("Lure", "hookedFishSize") != 1 && Driver().Running();
+             ++cast)
+        {
+            RunUntil([] { return AtRest(); }, 300);
+            CastOutAt(kSeaX, kSeaY);
+            RunUntil([] { return Number("Lure", "state") != 0; }, 60);
+            RunUntil([] { return Number("Lure", "hookedFishSize") > 0 || Spoilt(); }, kWait);
+            if (Number("Lure", "hookedFishSize") == 1 && Number("Lure", "state") == kInWater)
+                ReelIn(kSeaX, kSeaY, 2000);
+            else
+                ReelInAndUnhook(2000);
+        }
+        std::printf("at the jetty: frame %d, x %g, hooked %g\n", m_roadFrames, Number("Keeper", "x"),
+                    Number("Lure", "hookedFishSize"));
+        Sail(
+            SDLK_d, [] { return Number("Keeper", "x") >= kOutAt; }, kSailFrames);
+        std::printf("back out: frame %d, x %g\n", m_roadFrames, Number("Keeper", "x"));
+    }
+
     // The scripted player (recording only), for a bounded number of casts: casts left out until a shark has carried a
     // catch to its drop; then the Huge Hook from the lure shop (again when it has worn out on a cast that came to
-    // nothing or lost its shark, while the money lasts), cast only with a medium bait (made by a cast without it that
-    // hooks a small fish), until a shark is hooked; then the reel, again and again while the shark is on the line,
-    // until it is landed.
+    // nothing or lost its shark, while the money lasts), cast only with a medium bait (the catch the shark dropped, or
+    // a small catch fetched from the jetty), until a shark is hooked; then the reel, again and again while the shark is
+    // on the line, until it is landed.
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
@@ -188,18 +228,12 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
                             m_lost);
                 continue;
             }
-            // A bare hook carries a small bait that every medium fish steals: without the Huge Hook on the line the
-            // player casts until a small fish is hooked, and reels it in on the hook, to be medium bait at the next
-            // landing (a medium bait kept from a cast is as good).
+            // A bare hook carries a small bait that every larger fish out here steals (and the small fish about
+            // the shark's water are soon eaten): without a medium bait the player sails in to the jetty for a small
+            // catch, to be medium bait at the next landing (a medium bait kept from a cast is as good).
             if (!MediumBaitReady())
             {
-                CastAndWait([] { return Number("Lure", "hookedFishSize") > 0; });
-                std::printf("cast %d for bait: frame %d, hooked %g\n", turn, m_roadFrames,
-                            Number("Lure", "hookedFishSize"));
-                if (Number("Lure", "hookedFishSize") == 1 && Number("Lure", "state") == kInWater)
-                    ReelIn(kSeaX, kSeaY, 2000);
-                else
-                    ReelInAndUnhook(2000);
+                FetchASmallCatch();
                 continue;
             }
             if (Count("BigHook") == 0)
@@ -220,7 +254,8 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
 
     int32_t m_carryAt = 0, m_unlockAt = 0, m_hookedAt = 0, m_caughtAt = 0, m_unlocksBefore = 0, m_unlockShownAt = 0,
             m_lost = 0;
-    static constexpr int32_t kHugeHook = 3, kCasts = 20, kTurns = 60, kWait = 1500;
+    static constexpr int32_t kHugeHook = 3, kCasts = 20, kTurns = 60, kWait = 1500, kJettyCasts = 5,
+                             kSailFrames = 12000;
     double m_rod = -1, m_dollarsInShop = -1, m_dollarsAfterHook = -1, m_carried = 0, m_liveBait = 0, m_baitTaken = 0;
     bool m_hookOnTheLine = false, m_bought = false, m_landedSinceBought = false;
     CInstance* m_shark = nullptr;
