@@ -23,7 +23,7 @@ template <class F> void Query(RValue& result, RValue* args, int argc, F field)
 }
 
 // A box side read back truncated toward zero.
-double Truncated(float side)
+double TruncatedSide(float side)
 {
     return std::trunc(double(side));
 }
@@ -81,25 +81,25 @@ void F_SpriteGetBBoxMode(PW_BUILTIN_ARGS)
 void F_SpriteGetBBoxLeft(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const CSprite& s) { return Truncated(s.m_bboxLeft); });
+    Query(result, args, argc, [](const CSprite& s) { return TruncatedSide(s.m_bboxLeft); });
 }
 
 void F_SpriteGetBBoxRight(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const CSprite& s) { return Truncated(s.m_bboxRight); });
+    Query(result, args, argc, [](const CSprite& s) { return TruncatedSide(s.m_bboxRight); });
 }
 
 void F_SpriteGetBBoxTop(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const CSprite& s) { return Truncated(s.m_bboxTop); });
+    Query(result, args, argc, [](const CSprite& s) { return TruncatedSide(s.m_bboxTop); });
 }
 
 void F_SpriteGetBBoxBottom(PW_BUILTIN_ARGS)
 {
     (void)self, (void)other;
-    Query(result, args, argc, [](const CSprite& s) { return Truncated(s.m_bboxBottom); });
+    Query(result, args, argc, [](const CSprite& s) { return TruncatedSide(s.m_bboxBottom); });
 }
 
 void F_SpriteSetCacheSize(PW_BUILTIN_ARGS)
