@@ -27,6 +27,21 @@ function(pw_precompile target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
+# pw_unity(<target>) : the library's sources compiled in groups of PW_UNITY: each group parses the headers and emits
+# their inline functions and the initialisers of their inline variables once instead of once per source, which halves
+# the library's compile time. Each source's helpers live in an anonymous namespace (gcc would take them for a header's:
+# -Wsubobject-linkage); helpers of two sources of one library must not share a name, or the source is compiled alone
+# (SKIP_UNITY_BUILD_INCLUSION).
+function(pw_unity target)
+  if(NOT PW_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PW_UNITY})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # pw_test_flags(<target>) : the compile options every test program shares.
 function(pw_test_flags target)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
