@@ -2,11 +2,10 @@
 #include "Multiplayer/Lib/Network/NetServices.h"
 
 #include "Host/Clock/Clock.h"
+#include "Multiplayer/Lib/Log.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 
 namespace Rollback
@@ -25,17 +24,6 @@ class SystemClock final : public NetClock
     std::mt19937 m_random;
 };
 
-bool FlagOn(const char* name)
-{
-    const char* text = std::getenv(name);
-    if (!text || !*text) return false;
-    if (std::atoi(text) != 0) return true;
-    const char* t = "true";
-    for (; *text && *t; ++text, ++t)
-        if (std::tolower(uint8_t(*text)) != *t) return false;
-    return !*text && !*t;
-}
-
 } // namespace
 
 NetClock& SystemNetClock()
@@ -46,7 +34,7 @@ NetClock& SystemNetClock()
 
 bool NetLogEnabled()
 {
-    static const bool on = FlagOn("rollback_log");
+    static const bool on = EnvFlag("rollback_log");
     return on;
 }
 
