@@ -6,6 +6,7 @@
 #include "Platform/Console.h"
 #include "Tags/Tags_Manager.h"
 #include "Value/Value_Array.h"
+#include "Value/Value_NumberArray.h"
 #include "Value/Value_Error.h"
 
 #include <vector>
@@ -18,14 +19,8 @@ namespace
 // A new array value in the result holding copies of the texts in order.
 void SetTextArray(RValue& result, const std::vector<const char*>& texts)
 {
-    RefDynamicArrayOfRValue* array = Array_Create();
-    array->m_Owner = g_CurrentArrayOwner;
-    result.Free();
-    result.v64 = 0;
-    result.pArray = array;
-    result.flags = 0;
-    result.kind = KindWord(ValueKind::Array);
-    if (texts.empty() || !array->Resize(int32_t(texts.size()))) return;
+    RefDynamicArrayOfRValue* array = Value_SetNewArray(result, int32_t(texts.size()));
+    if (!array) return;
     for (size_t i = 0; i < texts.size(); ++i)
         array->m_Array[i].SetString(texts[i]);
 }

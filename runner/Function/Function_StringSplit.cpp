@@ -3,6 +3,7 @@
 #include "Function/Function_StringSplit.h"
 
 #include "Value/Value_Array.h"
+#include "Value/Value_NumberArray.h"
 #include "Value/Value_Error.h"
 #include "Collector/Object_Method.h"
 #include "Collector/GC_OwnersAndBarrier.h"
@@ -43,14 +44,8 @@ std::string ElementText(const RValue& value)
 // A new array owned by the current copy-on-write owner, holding the pieces as strings (sized once).
 void SetPieces(RValue& result, const std::vector<std::string>& pieces)
 {
-    RefDynamicArrayOfRValue* array = Array_Create();
-    array->m_Owner = g_CurrentArrayOwner;
-    result.Free();
-    result.v64 = 0;
-    result.pArray = array;
-    result.flags = 0;
-    result.kind = KindWord(ValueKind::Array);
-    if (pieces.empty() || !array->Resize(static_cast<int32_t>(pieces.size()))) return;
+    RefDynamicArrayOfRValue* array = Value_SetNewArray(result, static_cast<int32_t>(pieces.size()));
+    if (!array) return;
     for (size_t i = pieces.size(); i-- > 0;)
         Builtin_SetStringBytes(array->m_Array[i], pieces[i].data(), pieces[i].size());
 }
@@ -58,14 +53,8 @@ void SetPieces(RValue& result, const std::vector<std::string>& pieces)
 // A one-element array holding the value itself.
 void SetSingle(RValue& result, const RValue& value)
 {
-    RefDynamicArrayOfRValue* array = Array_Create();
-    array->m_Owner = g_CurrentArrayOwner;
-    result.Free();
-    result.v64 = 0;
-    result.pArray = array;
-    result.flags = 0;
-    result.kind = KindWord(ValueKind::Array);
-    if (!array->Resize(1)) return;
+    RefDynamicArrayOfRValue* array = Value_SetNewArray(result, 1);
+    if (!array) return;
     GC_PushCurrentOwner(array);
     array->m_Array[0] = value;
     GC_PopCurrentOwners(1);

@@ -5,6 +5,7 @@
 #include "Room/Room_Camera.h"
 #include "VM/VM_FunctionTable.h"
 #include "Value/Value_Array.h"
+#include "Value/Value_NumberArray.h"
 #include "Value/Value_Error.h"
 #include "Variable/Variable_Builtin.h"
 
@@ -44,14 +45,8 @@ CCamera* CameraArg(RValue& result, int argc, RValue* args, int count, const char
 
 void SetMatrixResult(RValue& result, const float* m)
 {
-    RefDynamicArrayOfRValue* array = Array_Create();
-    array->m_Owner = g_CurrentArrayOwner;
-    result.Free();
-    result.v64 = 0;
-    result.pArray = array;
-    result.flags = 0;
-    result.kind = KindWord(ValueKind::Array);
-    if (!array->Resize(16)) return;
+    RefDynamicArrayOfRValue* array = Value_SetNewArray(result, 16);
+    if (!array) return;
     for (int i = 0; i < 16; ++i)
         array->m_Array[i] = RValue(double(m[i]));
 }

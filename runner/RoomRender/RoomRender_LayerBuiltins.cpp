@@ -14,6 +14,7 @@
 #include "VM/VM_FunctionTable.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
+#include "Value/Value_NumberArray.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,14 +34,8 @@ void LayerBuiltins::SetText(RValue& result, const char* text)
 
 void LayerBuiltins::SetNumbers(RValue& result, const std::vector<double>& values)
 {
-    RefDynamicArrayOfRValue* array = Array_Create();
-    array->m_Owner = g_CurrentArrayOwner;
-    result.Free();
-    result.v64 = 0;
-    result.pArray = array;
-    result.flags = 0;
-    result.kind = KindWord(ValueKind::Array);
-    if (values.empty() || !array->Resize(int32_t(values.size()))) return;
+    RefDynamicArrayOfRValue* array = Value_SetNewArray(result, int32_t(values.size()));
+    if (!array) return;
     for (size_t i = 0; i < values.size(); ++i)
         array->m_Array[i] = RValue(values[i]);
 }

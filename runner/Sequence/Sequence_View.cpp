@@ -7,6 +7,7 @@
 #include "Sequence/Sequence_Curves.h"
 #include "Sequence/Sequence_Instance.h"
 #include "Value/Value_Array.h"
+#include "Value/Value_NumberArray.h"
 #include "Value/Value_Conversions.h"
 #include "Value/Value_Error.h"
 #include "Collector/MemberNames.h"
@@ -33,27 +34,9 @@ void seqview::ObjectOrMinusOne(QoObjectBase* object, RValue& out)
         out.SetReal(-1);
 }
 
-namespace
-{
-
-RefDynamicArrayOfRValue* NewArray(RValue& out, int32_t count)
-{
-    RefDynamicArrayOfRValue* array = Array_Create();
-    array->m_Owner = g_CurrentArrayOwner;
-    out.Free();
-    out.v64 = 0;
-    out.pArray = array;
-    out.flags = 0;
-    out.kind = KindWord(ValueKind::Array);
-    if (count > 0 && !array->Resize(count)) return nullptr;
-    return array;
-}
-
-} // namespace
-
 void seqview::ObjectArray(RValue& out, const std::vector<QoObjectBase*>& items)
 {
-    RefDynamicArrayOfRValue* array = NewArray(out, int32_t(items.size()));
+    RefDynamicArrayOfRValue* array = Value_SetNewArray(out, int32_t(items.size()));
     if (!array) return;
     for (size_t i = 0; i < items.size(); ++i)
     {
@@ -64,7 +47,7 @@ void seqview::ObjectArray(RValue& out, const std::vector<QoObjectBase*>& items)
 
 void seqview::NumberArray(RValue& out, const float* values, int32_t count)
 {
-    RefDynamicArrayOfRValue* array = NewArray(out, count);
+    RefDynamicArrayOfRValue* array = Value_SetNewArray(out, count);
     if (!array) return;
     for (int32_t i = 0; i < count; ++i)
         array->m_Array[i].SetReal(values[i]);
@@ -667,7 +650,7 @@ RValue* EventsGet(QoObjectBase* s, QoObjectBase*, RValue* r, int argc, RValue** 
             r->SetString(k->events[index] ? k->events[index] : "");
         return r;
     }
-    RefDynamicArrayOfRValue* array = NewArray(*r, k->eventCount);
+    RefDynamicArrayOfRValue* array = Value_SetNewArray(*r, k->eventCount);
     for (int32_t i = 0; array && i < k->eventCount; ++i)
         array->m_Array[i].SetString(k->events[i] ? k->events[i] : "");
     return r;
