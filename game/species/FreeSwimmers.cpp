@@ -86,7 +86,7 @@ PWL_EVENT(Swisher, Create, 0)
 {
     using namespace game::species::free_swimmers;
     CreateWithSide(self, "Swisher");
-    self[thin_protected_timer] = 900;
+    rows::Assign(self, {{thin_protected_timer, 900}});
 }
 PWL_EVENT(Gnawer, Create, 0)
 {

@@ -32,8 +32,7 @@ PWL_EVENT(Ghost, Create, 0)
 {
     using namespace game::species::ghost;
     sea::CreateFromRow(self, "Ghost");
-    self[thin_protected_forever] = true;
-    self[doLunge] = false;
+    rows::Assign(self, {{thin_protected_forever, true}, {doLunge, false}});
 }
 
 PWL_EVENT(Ghost, Step, 0)

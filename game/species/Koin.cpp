@@ -15,17 +15,15 @@ constexpr double kWhiskerSpring = 0.01, kWhiskerDamping = 0.982, kWhiskerLag = 3
 constexpr int32_t kSonarView = 3;
 const rows::Row kRow{"Koin", rows::Start::Still, rows::PathlessLunge(100, 120, 15.2) + rows::Worth(170000, 1500),
                      rows::Steps{{deepfish, false}} + TrailerFight() +
-                         rows::Steps{{stayOutAtNight, false}, {target, -1}, {trail, -1}}};
+                         rows::Steps{{stayOutAtNight, false},
+                                     {target, -1},
+                                     {trail, -1},
+                                     rows::Copy(whisker_angle, image_angle),
+                                     {whisker_angle_vel, 0}}};
 } // namespace
 } // namespace game::species::late
 
-PWL_EVENT(Koin, Create, 0)
-{
-    using namespace game::species::late;
-    rows::CreateFromRow(self, kRow);
-    self[whisker_angle] = self[image_angle];
-    self[whisker_angle_vel] = 0;
-}
+SPECIES_ROW_CREATE(Koin, game::species::late::kRow)
 
 // The whisker spring: pulled towards the fish's angle along the shorter arc, damped; more than 30 degrees behind a
 // turn to the left they jump to 30 past the fish's angle.

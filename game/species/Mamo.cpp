@@ -73,10 +73,7 @@ PWL_EVENT(Mamo, Create, 0)
 {
     using namespace game::species::parts;
     game::species::sea::CreateFromRow(self, "Mamo");
-    self[hasEgg_] = false;
-    self[scared] = false;
-    self[scared_x] = 28450;
-    self[scared_y] = 7200;
+    rows::Assign(self, {{hasEgg_, false}, {scared, false}, {scared_x, 28450}, {scared_y, 7200}});
 }
 
 PWL_EVENT(Mamo, Step, 0)

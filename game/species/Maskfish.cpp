@@ -26,9 +26,7 @@ PWL_EVENT(Maskfish, Create, 0)
     using namespace game::species::huge;
     rows::CreateFromRow(self, kRow);
     self[light] = instance_create(self[x], self[y], MaskfishLight.index());
-    self[tim_x] = self[x];
-    self[tim_y] = self[y];
-    self[hidden] = false;
+    rows::Assign(self, {rows::Copy(tim_x, x), rows::Copy(tim_y, y), {hidden, false}});
 }
 
 PWL_EVENT(Maskfish, Step, 0)

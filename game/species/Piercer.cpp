@@ -67,9 +67,7 @@ PWL_EVENT(Piercer, Create, 0)
                                                    : self[direction] - self[piercer_horn_angle];
     self[horn_x] = self[x] + lengthdir_x(self[piercer_horn_dist], turn);
     self[horn_y] = self[y] + lengthdir_y(self[piercer_horn_dist], turn);
-    self[hasChaw] = false;
-    self[lunge_timer] = 0;
-    self[lunge_limit] = 300;
+    rows::Assign(self, {{hasChaw, false}, {lunge_timer, 0}, {lunge_limit, 300}});
 }
 
 PWL_EVENT(Piercer, Step, 0)

@@ -61,8 +61,7 @@ PWL_EVENT(Powerfin, Create, 0)
     PatrolBefore(self, pth_powerfin, 8, 120000, 8000);
     pwl::inherited();
     PatrolAfter(self);
-    self[awake] = false;
-    self[thin_protected_forever] = true;
+    rows::Assign(self, {{awake, false}, {thin_protected_forever, true}});
 }
 
 // A feeding's green fades a thirteenth of the way to white each step (truncated, so it rests at 243).

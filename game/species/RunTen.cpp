@@ -107,8 +107,7 @@ PWL_EVENT(Bramble, Create, 0)
 {
     using namespace game::species::run_ten;
     CreateFollower(self, kBramble);
-    self[approach] = false;
-    self[thin_protected_forever] = true;
+    rows::Assign(self, {{approach, false}, {thin_protected_forever, true}});
 }
 
 // A flick within 500 pixels across draws it to the lure until the line is reset, the bait is gone or a fish is hooked.

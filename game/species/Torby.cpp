@@ -61,8 +61,7 @@ PWL_EVENT(Torby, Create, 0)
         const pwl::Value theirs = Read(m, mate);
         if (!theirs.undefined() && theirs < 0) Write(m, mate, self[id]);
     }
-    self[sleepUnderChasm] = false;
-    self[thin_protected_forever] = true;
+    rows::Assign(self, {{sleepUnderChasm, false}, {thin_protected_forever, true}});
 }
 
 PWL_EVENT(Torby, Step, End)

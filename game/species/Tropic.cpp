@@ -63,18 +63,17 @@ const rows::Row kStankfinRow{"Stankfin", rows::Start::Still,
                                          {thrall_force, 10},
                                          {RESPAWN_DELAY, 1200000},
                                          {MAX_STAMINA, 300}}};
+// The class's fear of the lure, after its parent's Create.
+const rows::Row kFishSmallTropicRow{"FishSmallTropic",
+                                    rows::Start::Still,
+                                    {},
+                                    rows::Steps{{fish_lure_fear_strength, 1200}, {fish_lure_fear_viewdistance, 1.3}}};
 } // namespace
 } // namespace game::species
 
 // ---- The class ----
 
-PWL_EVENT(FishSmallTropic, Create, 0)
-{
-    using namespace game::species;
-    pwl::inherited();
-    self[fish_lure_fear_strength] = 1200;
-    self[fish_lure_fear_viewdistance] = 1.3;
-}
+SPECIES_ROW_CREATE(FishSmallTropic, game::species::kFishSmallTropicRow)
 
 // On the path: the thrust envelope, plus 1200 / d^1.3 for a lure d pixels away, at most 30, times the frame-time
 // factor; the lunge check, then the step's heading and speed. With no lure in the room there is nothing to fear.

@@ -1272,6 +1272,17 @@ const std::vector<Row>& FishRows()
         {"Spotter", cat({lunge(100, 120, 15.2), path(5, 45, 2, 0, 8), worth(18200, 4500), sleeper, {{"deepfish", 1}}})},
         {"Mudback", cat({lunge(250, 260, 7), path(0.01, 8, 5, 0.98, 2), worth(70000, 150), thrust})},
         {"Primal_Turgeon", cat({lunge(250, 260, 14), path(0.01, 8, 5, 0.98, 2), worth(40000, 150), thrust})},
+        // What these set after their rows (read in full by the open sea's, the route followers' and the late fish's
+        // tests).
+        {"Mamo", {{"hasEgg", 0}, {"scared", 0}, {"scared_x", 28450}, {"scared_y", 7200}}},
+        {"Ghost", {{"thin_protected_forever", 1}, {"doLunge", 0}}},
+        {"Piercer", {{"hasChaw", 0}, {"lunge_timer", 0}, {"lunge_limit", 300}}},
+        {"Bramble", {{"approach", 0}, {"thin_protected_forever", 1}}},
+        {"Swisher", {{"thin_protected_timer", 900}}},
+        {"Maskfish", {{"tim_x", 3000}, {"tim_y", 2480}, {"hidden", 0}}},
+        // The whiskers start along the fish (the Fish Create turns it to 180).
+        {"Koin", {{"whisker_angle", 180}, {"whisker_angle_vel", 0}}},
+        {"FishSmallTropic", {{"fish_lure_fear_strength", 1200}, {"fish_lure_fear_viewdistance", 1.3}}},
         // The late class about where it is made (3000, 2480): its home box never above y 1394.
         {"FishLargeLate",
          {{"avoid_large_range", 500},

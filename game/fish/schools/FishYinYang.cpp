@@ -31,17 +31,14 @@ const rows::Row kFishYinYang{"FishYinYang", rows::Start::Still,
                                              {stayOutAtNight, true},
                                              {time_offset, 0},
                                              {clumsiness_coefficient, 0.94}}};
+// The Yin's phase is a second behind the Yang's.
+const rows::Row kYin{"Yin", rows::Start::Still, {}, rows::Steps{{time_offset, 1000}}};
 } // namespace
 } // namespace game::fish::roamers
 
 SPECIES_ROW_CREATE(FishYinYang, game::fish::roamers::kFishYinYang)
 
-PWL_EVENT(Yin, Create, 0)
-{
-    using namespace game::fish::roamers;
-    pwl::inherited();
-    self[time_offset] = 1000;
-}
+SPECIES_ROW_CREATE(Yin, game::fish::roamers::kYin)
 
 PWL_EVENT(FishYinYang, User, 0)
 {
