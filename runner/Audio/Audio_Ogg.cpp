@@ -971,7 +971,7 @@ void COggAudio::ResumeSound(int32_t slot, CNoise* voice)
     alSourcePlay(c->source);
 }
 
-void COggAudio::SetSoundPosition(int32_t slot, float seconds)
+template <class Command> void COggAudio::Post(int32_t slot, Command command)
 {
     if (m_threadCount <= 0 || slot < 0) return;
     OggStreamThread& t = *m_threads[size_t(slot % m_threadCount)];
@@ -979,19 +979,22 @@ void COggAudio::SetSoundPosition(int32_t slot, float seconds)
     SOggChannel* c = FindChannel(slot, -1);
     if (!c) return;
     MutexGuard guard(t.lock);
-    c->pendingOffsetSec = seconds;
-    c->pending |= CMD_SEEK;
+    command(*c);
+}
+
+void COggAudio::SetSoundPosition(int32_t slot, float seconds)
+{
+    Post(slot,
+         [seconds](SOggChannel& c)
+         {
+             c.pendingOffsetSec = seconds;
+             c.pending |= CMD_SEEK;
+         });
 }
 
 void COggAudio::StopSound(int32_t slot)
 {
-    if (m_threadCount <= 0 || slot < 0) return;
-    OggStreamThread& t = *m_threads[size_t(slot % m_threadCount)];
-    if (!StartThread(slot % m_threadCount)) return;
-    SOggChannel* c = FindChannel(slot, -1);
-    if (!c) return;
-    MutexGuard guard(t.lock);
-    c->pending = CMD_STOP;
+    Post(slot, [](SOggChannel& c) { c.pending = CMD_STOP; });
 }
 
 bool COggAudio::ChannelPosition(int32_t slot, int32_t& buffersDone, float& startOffset)

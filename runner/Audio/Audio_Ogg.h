@@ -78,6 +78,9 @@ class COggAudio
   private:
     bool StartThread(int32_t index);
     OggSyncGroup* Group(int32_t index);
+    // Hands a command to the stream thread of `slot` (started if need be): `command` changes the slot's channel while
+    // that thread's lock is held. Nothing happens without threads, a thread or a channel.
+    template <class Command> void Post(int32_t slot, Command command);
 
     std::vector<std::unique_ptr<OggStreamThread>> m_threads;
     std::vector<std::unique_ptr<OggSyncGroup>> m_groups;

@@ -579,6 +579,23 @@ TEST_F(AudioByName, SyncGroupsPlayTheirCompressedSoundsTogether)
     EXPECT_EQ(CallBuiltin("audio_destroy_sync_group", {group}).ToReal(), 0.0);
 }
 
+// A streamed voice is moved and stopped by its stream thread: a seek shows in its track position, a stop ends it.
+TEST_F(AudioByName, AStreamedVoiceSeeksAndStopsThroughItsStreamThread)
+{
+    ASSERT_TRUE(Start());
+    const double stream = Num("audio_create_stream", {"tone.ogg"});
+    const double voice = Num("audio_play_sound", {stream, 1, true});
+    ASSERT_GT(voice, 0);
+    m_driver.RunFrames(1);
+    ASSERT_EQ(Num("audio_is_playing", {voice}), 1);
+    CallBuiltin("audio_sound_set_track_position", {voice, 0.15});
+    m_driver.RunFrames(1);
+    EXPECT_NEAR(Num("audio_sound_get_track_position", {voice}), 0.15, 0.03);
+    CallBuiltin("audio_stop_sound", {voice});
+    m_driver.RunFrames(1);
+    EXPECT_EQ(Num("audio_is_playing", {voice}), 0);
+}
+
 TEST_F(AudioByName, StreamsAreMadeFromFilesAndDestroyed)
 {
     ASSERT_TRUE(Start());
