@@ -3,7 +3,8 @@
 // calendar instant by day and by night (level 16 and minute 55 of the hour, so the night's rules hold), N frames a
 // round, the day's rounds and then the night's. It prints per round and as medians: frames a second, the main thread's
 // CPU a frame, the time it waits (the frame's wall time less its CPU: the driver finishing what it was given), the CPU
-// the software renderer's rasteriser threads spend a frame (all of them together; 0 on a hardware device), draw calls,
+// the software renderer's rasteriser threads spend a frame (all of them together; 0 on a hardware device), the CPU of
+// the thread that plays the device's calls (0 when the device draws on the main thread, PW_GPU_THREAD=0), draw calls,
 // batch flushes, render-target switches, texture binds and sampler sets a frame, and in a pass of its own the pixels
 // filled a frame (the device's fragment count; overdraw as a multiple of the window).
 //
@@ -66,12 +67,13 @@ using as_a_player::Real;
 
 struct Figures
 {
-    double fps = 0, cpuMs = 0, waitMs = 0, rasterMs = 0, draws = 0, batches = 0, targets = 0, binds = 0, samplers = 0;
+    double fps = 0, cpuMs = 0, waitMs = 0, rasterMs = 0, deviceMs = 0, draws = 0, batches = 0, targets = 0, binds = 0,
+           samplers = 0;
 };
 
-// CPU seconds of the driver's rasteriser threads (named "llvmpipe-N" by the software renderer), from the scheduler's
-// per-thread counts.
-double RasteriserCpuSeconds()
+// CPU seconds of the threads whose names begin with `prefix`, from the scheduler's per-thread counts: the driver's
+// rasteriser threads (named "llvmpipe-N" by the software renderer), the device's own thread ("pw-gpu").
+double NamedThreadsCpuSeconds(const std::string& prefix)
 {
     double sum = 0;
     std::error_code error;
@@ -80,7 +82,7 @@ double RasteriserCpuSeconds()
         std::ifstream comm(task.path() / "comm");
         std::string name;
         std::getline(comm, name);
-        if (name.rfind("llvmpipe", 0) != 0) continue;
+        if (name.rfind(prefix, 0) != 0) continue;
         std::ifstream stat(task.path() / "schedstat");
         double ns = 0;
         if (stat >> ns) sum += ns * 1e-9;
@@ -100,17 +102,20 @@ Figures Measure(RunTestDriver& driver, int32_t frames)
     Host::GpuDevice* device = g_Graphics.device;
     device->ResetWorkCounts();
     const int64_t batches = VertexBuilder_Stats().batches;
-    const double cpu = ThreadCpuSeconds(), raster = RasteriserCpuSeconds();
+    const double cpu = ThreadCpuSeconds(), raster = NamedThreadsCpuSeconds("llvmpipe"),
+                 player = NamedThreadsCpuSeconds("pw-gpu");
     const auto start = std::chrono::steady_clock::now();
     const int32_t ran = std::max(driver.RunFrames(frames), 1);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double used = ThreadCpuSeconds() - cpu, rasterised = RasteriserCpuSeconds() - raster;
+    const double used = ThreadCpuSeconds() - cpu, rasterised = NamedThreadsCpuSeconds("llvmpipe") - raster,
+                 played = NamedThreadsCpuSeconds("pw-gpu") - player;
     const Host::GpuWorkCounts& w = device->WorkCounts();
     Figures f;
     f.fps = ran / wall;
     f.cpuMs = used * 1000 / ran;
     f.waitMs = std::max(wall - used, 0.0) * 1000 / ran;
     f.rasterMs = rasterised * 1000 / ran;
+    f.deviceMs = played * 1000 / ran;
     f.draws = double(w.draws) / ran;
     f.batches = double(VertexBuilder_Stats().batches - batches) / ran;
     f.targets = double(w.targetSwitches) / ran;
@@ -151,9 +156,10 @@ double Median(std::vector<double> v)
 void Print(const char* label, const Figures& f, double pixels, double window)
 {
     std::fprintf(g_out,
-                 "%-12s %6.1f fps %6.2f ms cpu %6.1f ms wait %6.1f ms raster %4.0f draws %4.0f batches %4.1f targets "
-                 "%4.0f binds %3.0f samplers",
-                 label, f.fps, f.cpuMs, f.waitMs, f.rasterMs, f.draws, f.batches, f.targets, f.binds, f.samplers);
+                 "%-12s %6.1f fps %6.2f ms cpu %6.1f ms wait %6.1f ms raster %6.2f ms device %4.0f draws %4.0f batches "
+                 "%4.1f targets %4.0f binds %3.0f samplers",
+                 label, f.fps, f.cpuMs, f.waitMs, f.rasterMs, f.deviceMs, f.draws, f.batches, f.targets, f.binds,
+                 f.samplers);
     if (pixels > 0) std::fprintf(g_out, " %10.0f px (%.2fx)", pixels, pixels / window);
     std::fprintf(g_out, "\n");
     std::fflush(g_out);
@@ -240,8 +246,8 @@ int main(int argc, char** argv)
                 };
                 Figures m;
                 for (double Figures::*field :
-                     {&Figures::fps, &Figures::cpuMs, &Figures::waitMs, &Figures::rasterMs, &Figures::draws,
-                      &Figures::batches, &Figures::targets, &Figures::binds, &Figures::samplers})
+                     {&Figures::fps, &Figures::cpuMs, &Figures::waitMs, &Figures::rasterMs, &Figures::deviceMs,
+                      &Figures::draws, &Figures::batches, &Figures::targets, &Figures::binds, &Figures::samplers})
                     m.*field = median(field);
                 Print(night ? "night median" : "day median", m, Median(pixels[night]), window);
             }

@@ -11,6 +11,7 @@
 #include "Graphics/VertexBuilder.h"
 #include "Graphics/VertexFormat.h"
 #include "Host/Gpu/Gpu.h"
+#include "Host/Gpu/ThreadedGpu.h"
 #include "Host/Gpu/null/NullGpu.h"
 #include "Platform/Console.h"
 #include "Base/FrameState.h"
@@ -24,6 +25,8 @@
 #include "Texture/Texture_Record.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -68,6 +71,11 @@ bool Graphics_Startup()
     for (const Host::BackendFailure& f : failures)
         g_DebugConsole->Output("Graphics device \"%s\" not used: %s\n", f.name.c_str(), f.reason.c_str());
     if (!g_owned) return false;
+    // The GL device draws on a thread of its own, so that the driver's work on a frame runs beside the next step
+    // (PW_GPU_THREAD=0 keeps it on the main thread).
+    const char* thread = std::getenv("PW_GPU_THREAD");
+    if (g_owned->Name() == "gl" && !(thread && std::strcmp(thread, "0") == 0))
+        g_owned = std::make_unique<Host::ThreadedGpu>(std::move(g_owned));
     if (g_wrap) g_owned = g_wrap(std::move(g_owned));
     Run_UseGpuDevice(g_owned.get());
     Host::Size size = g_owned->BackBufferSize();

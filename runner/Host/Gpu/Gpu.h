@@ -281,14 +281,18 @@ class GpuDevice
     // Failed device calls are written here (null: to stderr).
     void SetLog(GpuLog log) { m_log = log; }
 
-    const GpuWorkCounts& WorkCounts() const { return m_work; }
-    void ResetWorkCounts() { m_work = GpuWorkCounts{}; }
+    virtual const GpuWorkCounts& WorkCounts() const { return m_work; }
+    virtual void ResetWorkCounts() { m_work = GpuWorkCounts{}; }
     // Counts the fragments each frame draws into GpuWorkCounts::pixels (read back at the frame's end, which waits for
     // the frame to be drawn); devices that cannot count leave it at 0.
     virtual void CountPixels(bool on) { (void)on; }
 
     // Counts device losses: when it moves, every id made before is dead and the caller makes its objects again.
     virtual uint64_t Generation() const = 0;
+
+    // Binds the device to the calling thread (a GL context is current on one thread at a time), or with false lets the
+    // calling thread go, so that another thread can take it. A device bound to no thread does nothing.
+    virtual void HoldOnThisThread(bool hold) { (void)hold; }
 
     // ---- Buffers ----
     // A buffer of `bytes` (initial contents or zero). `clipMatrixOffsets` name the 64-byte matrices of a uniform

@@ -272,6 +272,11 @@ bool GlGpu::BeginFrame()
     return true;
 }
 
+void GlGpu::HoldOnThisThread(bool hold)
+{
+    SDL_GL_MakeCurrent(m_window, hold ? static_cast<SDL_GLContext>(m_context) : nullptr);
+}
+
 bool GlGpu::EndFrame(bool present)
 {
     FlushClear();

@@ -30,6 +30,7 @@ class GlGpu final : public GpuDevice
     float RefreshRate() const override;
     void SetIdleWork(GpuIdleWork work) override { m_idleWork = work; }
     uint64_t Generation() const override { return 1; }
+    void HoldOnThisThread(bool hold) override;
 
     GpuId CreateBuffer(GpuBufferKind kind, size_t bytes, bool dynamic, const void* data,
                        std::span<const uint32_t> clipMatrixOffsets) override;
