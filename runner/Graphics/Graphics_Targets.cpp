@@ -241,6 +241,19 @@ void GR_SetWholeScreenCopy(bool on)
     g_home.wholeCopy = on;
 }
 
+bool GR_CopyWholeScreen(GRTexture* texture)
+{
+    Host::GpuDevice* d = g_Graphics.device;
+    if (!d || !texture) return false;
+    VertexBuilder_Flush();
+    if (!ScreenIsCurrent()) return false;
+    // Where a whole copy's draw would take the screen (GR_BeforeScreenDraw).
+    if (g_home.windowCapable && g_home.preferWindow) MoveScreen(true, false);
+    if (!g_home.onWindow) return false;
+    GR_Texture_Prepare(texture, true, -1);
+    return GR_Texture_IsCurrent(texture) && d->CopyTextureToWindow(texture->deviceTexture);
+}
+
 void GR_BeforeScreenClear(uint32_t flags)
 {
     if (!ScreenIsCurrent()) return;

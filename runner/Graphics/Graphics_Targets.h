@@ -57,6 +57,10 @@ void GR_ScreenAlphaRead();
 void GR_ScreenRead();
 // Between true and false the draws copy a picture pixel for pixel over the whole screen, without blending.
 void GR_SetWholeScreenCopy(bool on);
+// Copies `texture` (of the screen's size) pixel for pixel over the whole screen, as a draw with plain states would:
+// when the screen is in the window's back buffer the device copies it there without a draw. False when it did not
+// (nothing was copied: the caller draws it).
+bool GR_CopyWholeScreen(GRTexture* texture);
 // Between true and false the draws give the same pixels in the window's back buffer as in the screen texture (their
 // triangles have no level edge on a row of pixel centres): they may stay in a back buffer that draws as the texture
 // does.

@@ -144,6 +144,7 @@ class ScriptedGpu final : public Host::GpuDevice
         return Note("ReadPixels");
     }
     bool CopyWindowToTexture(GpuId texture) override { return Note("CopyWindowToTexture " + std::to_string(texture)); }
+    bool CopyTextureToWindow(GpuId texture) override { return Note("CopyTextureToWindow " + std::to_string(texture)); }
     void SetViewport(const Host::Rect& a, float, float maxDepth) override
     {
         Note("SetViewport " + std::to_string(a.width) + " " + std::to_string(maxDepth));
@@ -385,6 +386,10 @@ TEST(ThreadedGpu, WhatCallsGiveBackIsWhatTheDeviceGives)
     EXPECT_TRUE(gpu.SetSwapInterval(0));
     EXPECT_EQ(gpu.SwapInterval(), 0);
     EXPECT_TRUE(gpu.CopyWindowToTexture(texture));
+    EXPECT_FALSE(gpu.CopyTextureToWindow(texture)) << "a texture not of the window's size";
+    EXPECT_TRUE(gpu.Resize(4, 4));
+    EXPECT_TRUE(gpu.CopyTextureToWindow(texture));
+    EXPECT_FALSE(gpu.CopyTextureToWindow(buffer)) << "no such texture";
     const std::vector<std::string> want = {"CreateBuffer 100 bytes 16",
                                            "WriteBuffer 100 at 0",
                                            "CreateTexture 101",
@@ -393,6 +398,8 @@ TEST(ThreadedGpu, WhatCallsGiveBackIsWhatTheDeviceGives)
                                            "UseProgram 102",
                                            "Resize",
                                            "SetSwapInterval",
-                                           "CopyWindowToTexture 101"};
+                                           "CopyWindowToTexture 101",
+                                           "Resize",
+                                           "CopyTextureToWindow 101"};
     EXPECT_EQ(t.Calls(), want);
 }

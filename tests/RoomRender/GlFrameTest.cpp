@@ -14,6 +14,7 @@
 #include "Drawing/Draw_Views.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Gui.h"
+#include "Graphics/Graphics_Targets.h"
 #include "Graphics/StateManager.h"
 #include "Graphics/VertexBuilder.h"
 #include "Instance/Instance.h"
@@ -32,6 +33,7 @@
 #include "Graphics/Graphics_Matrix.h"
 #include "Font/Text.h"
 #include "Drawing/Draw_Overlay.h"
+#include "Texture/Texture_Draw.h"
 #include "Texture/Texture_Record.h"
 #include "RoomRender/Room_Tilemap.h"
 #include "Resource/Texture_Backgrounds.h"
@@ -45,6 +47,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -382,3 +386,55 @@ TEST_F(GlFrameTest, AnOverflowingTextTrackShowsOnlyInsideItsFrame)
 }
 
 } // namespace
+
+// The application surface copied one for one over a window whose back buffer holds the screen is copied there by the
+// device without a draw, and leaves there every texel's colour, as the draw does; where the draw would not leave
+// every texel as it is (a colour not written, a view half a pixel off) it is drawn as before.
+TEST_F(GlFrameTest, TheApplicationSurfaceIsCopiedIntoTheBackBufferWithoutADrawWhereTheDrawLeavesEveryTexel)
+{
+    ASSERT_TRUE(device->Caps().keepsBackBuffer) << "the offscreen window keeps its back buffer through a swap";
+    const int32_t surface = Surface_Create(kSize, kSize);
+    ASSERT_GE(surface, 0);
+    Image pattern(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            pattern[size_t(y * kSize + x)] = uint32_t(x * 4 + 1) | uint32_t(y * 4 + 2) << 8 |
+                                             uint32_t((x * 7 + y * 3) & 255) << 16 | uint32_t(x * y & 255) << 24;
+    GR_Texture_WritePixels(pattern.data(), Surface_GetRecord(surface), 0, 0, kSize, kSize);
+
+    struct Case
+    {
+        const char* what;
+        int32_t mask;
+        float viewShift;
+        bool copied;
+    };
+    for (const Case& c : {Case{"one for one", 15, 0, true}, Case{"blue not written", 11, 0, false},
+                          Case{"a view half a pixel off", 15, 0.5f, false}, Case{"one for one again", 15, 0, true}})
+    {
+        GR_D3D_Clear(0xFF000000u, 1, 0, 3);
+        GR_SetViewport(0, 0, kSize, kSize);
+        GR_SetDefaultView(c.viewShift, 0, float(kSize), float(kSize), 0);
+        RenderStateManager::SetRenderState(RS_COLORWRITEENABLE, c.mask);
+        const int64_t batches = VertexBuilder_Stats().batches;
+        AppSurface_DrawToWindow(surface, 0, 0, float(kSize), float(kSize), false, true);
+        VertexBuilder_Flush();
+        RenderStateManager::SetRenderState(RS_COLORWRITEENABLE, 15);
+        EXPECT_EQ(VertexBuilder_Stats().batches - batches, c.copied ? 0 : 1) << c.what;
+        if (!c.copied) continue;
+        EXPECT_TRUE(GR_ScreenOnWindow()) << c.what;
+        std::unique_ptr<uint8_t[]> window(GR_ReadScreenPixels(0, 0, kSize, kSize));
+        ASSERT_TRUE(window) << c.what;
+        int wrong = 0;
+        for (size_t i = 0; i < pattern.size(); ++i)
+        {
+            uint32_t got = 0;
+            std::memcpy(&got, window.get() + i * 4, 4);
+            wrong += (got & 0xFFFFFFu) != (pattern[i] & 0xFFFFFFu);
+        }
+        EXPECT_EQ(wrong, 0) << c.what << ": pixels whose colour is not the surface's";
+        GR_D3D_PresentScreenTexture();
+        device->EndFrame(true);
+        GR_D3D_StartFrame();
+    }
+}

@@ -324,6 +324,13 @@ class GpuDevice
         (void)texture;
         return false;
     }
+    // Copies a colour texture of the window's size, pixel for pixel, over the whole back buffer (scissor, masks and
+    // blending do not apply); false when the device cannot (nothing is drawn).
+    virtual bool CopyTextureToWindow(GpuId texture)
+    {
+        (void)texture;
+        return false;
+    }
 
     // ---- Pipeline ----
     virtual void SetViewport(const Rect& area, float minDepth, float maxDepth) = 0;

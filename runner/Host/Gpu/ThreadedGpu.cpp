@@ -379,6 +379,18 @@ bool ThreadedGpu::CopyWindowToTexture(GpuId texture)
     return ok;
 }
 
+bool ThreadedGpu::CopyTextureToWindow(GpuId texture)
+{
+    // Answered here as the device answers: a single-sampled RGBA8 texture of the back buffer's size.
+    const auto it = m_textures.find(texture);
+    const Size window = BackBufferSize();
+    if (it == m_textures.end() || it->second.samples > 1 || it->second.format != GpuTextureFormat::RGBA8 ||
+        it->second.width != window.width || it->second.height != window.height)
+        return false;
+    Keep({Op::CopyTextureToWindow, texture});
+    return true;
+}
+
 void ThreadedGpu::SetViewport(const Rect& area, float minDepth, float maxDepth)
 {
     Call c{Op::SetViewport};
@@ -545,6 +557,9 @@ void ThreadedGpu::Play(const CallList& list)
             d.SetRenderTargets({own, size_t(c.a)}, Own(c.id));
             break;
         }
+        case Op::CopyTextureToWindow:
+            d.CopyTextureToWindow(Own(c.id));
+            break;
         case Op::SetViewport:
             d.SetViewport(c.rect, c.f[0], c.f[1]);
             break;

@@ -69,6 +69,7 @@ class ThreadedGpu final : public GpuDevice
     void SetRenderTargets(std::span<const GpuId> colour, GpuId depth) override;
     bool ReadPixels(const Rect& area, void* out) override;
     bool CopyWindowToTexture(GpuId texture) override;
+    bool CopyTextureToWindow(GpuId texture) override;
     void SetViewport(const Rect& area, float minDepth, float maxDepth) override;
     void SetScissor(const Rect& area) override;
     void SetPipelineState(const GpuPipelineState& state) override;
@@ -102,6 +103,7 @@ class ThreadedGpu final : public GpuDevice
         BindTexture,
         SetSampler,
         SetRenderTargets,
+        CopyTextureToWindow,
         SetViewport,
         SetScissor,
         SetPipelineState,

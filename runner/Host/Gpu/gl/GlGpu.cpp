@@ -768,6 +768,29 @@ bool GlGpu::CopyWindowToTexture(GpuId texture)
     return true;
 }
 
+bool GlGpu::CopyTextureToWindow(GpuId texture)
+{
+    auto it = m_textures.find(texture);
+    if (it == m_textures.end() || it->second.multisample || it->second.desc.format != GpuTextureFormat::RGBA8 ||
+        it->second.desc.width != m_size.width || it->second.desc.height != m_size.height)
+        return false;
+    FlushClear();
+    const int w = m_size.width, h = m_size.height;
+    // A texture's rows run from the top, the window's from the bottom: the copy turns them over.
+    const GLuint source = FramebufferFor({&texture, 1}, 0); // may bind it while making it
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (m_applied.scissor) glEnable(GL_SCISSOR_TEST);
+    const size_t count = size_t(std::max(m_targetCount, 0));
+    glBindFramebuffer(GL_FRAMEBUFFER, m_targetIsTexture ? FramebufferFor({m_targets, count}, m_depthTarget) : 0);
+    ++m_work.draws;
+    CheckError("copy to the window");
+    return true;
+}
+
 // ---- Pipeline ----
 
 void GlGpu::SetViewport(const Rect& area, float minDepth, float maxDepth)
