@@ -449,9 +449,14 @@ GpuId GlGpu::CreateTexture(const GpuTextureDesc& desc, const void* pixels)
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t.name);
     int w = desc.width, h = desc.height;
+    // An RGBA8 texture made without pixels (a render target) is laid out in the window's channel order, so that
+    // copies between it and the window's back buffer are plain copies of memory in the driver.
+    const bool target = !pixels && desc.format == GpuTextureFormat::RGBA8;
+    const GLint internal = target ? GLint(GL_RGBA) : GLint(f.internal);
+    const GLenum format = target ? GLenum(GL_BGRA) : f.format;
     for (int level = 0; level < t.desc.mipLevels; ++level)
     {
-        glTexImage2D(GL_TEXTURE_2D, level, GLint(f.internal), w, h, 0, f.format, f.type, level == 0 ? pixels : nullptr);
+        glTexImage2D(GL_TEXTURE_2D, level, internal, w, h, 0, format, f.type, level == 0 ? pixels : nullptr);
         w = std::max(w / 2, 1);
         h = std::max(h / 2, 1);
     }
