@@ -19,14 +19,15 @@ namespace Host
 // nothing back are kept in the order they come, with copies of their data, and a frame's end hands them to the
 // device's thread, which plays them while the caller records the next frame: the caller waits only when it ends a
 // frame before the device's thread has finished the one before (one frame in flight). Calls that give something
-// back (a read of pixels, a program linked, a window copy, a resize, the swap interval, the work counts) send what was
-// kept and wait for it, then run on the device's thread while the caller waits.
+// back (a read of pixels, a program linked, the window copied into a texture, a resize, the swap interval, the work
+// counts) send what was kept and wait for it, then run on the device's thread while the caller waits.
 //
-// Ids are given out here, at once, and stand for the device's own ids once its thread has made them. Writes and
-// creates are checked here as the device checks them (sizes, levels, the largest texture), so that what they return
-// is what the device would have returned; a create the device itself fails later (out of memory) leaves an id whose
-// calls do nothing. Begin and end of a frame give back what the device's last ones gave (a device that is never lost
-// always begins). Lines the device logs on its thread are passed on at the caller's next frame end or waited call.
+// Ids are given out here, at once, and stand for the device's own ids once its thread has made them. Writes, creates
+// and copies into the window are checked here as the device checks them (sizes, levels, formats, the largest
+// texture), so that what they return is what the device would have returned; a create the device itself fails later
+// (out of memory) leaves an id whose calls do nothing. Begin and end of a frame give back what the device's last ones
+// gave (a device that is never lost always begins). Lines the device logs on its thread are passed on at the caller's
+// next frame end or waited call.
 //
 // The questions that do not reach the driver (name, caps, back-buffer size, swap interval, vertical blanks, refresh
 // rate, generation) are asked of the device from the caller's thread; what changes their answers runs while the
