@@ -15,6 +15,8 @@ constexpr double kBoostChance = 1.0 / 60, kBoost = 3.5, kBoostSteps = 120, kSlow
 constexpr int32_t kBoostAlarm = 2;
 // Above this line the class's steering only lets the fish fall back into the water.
 constexpr double kSurface = 1204;
+// The class's right limit of the home box of a fish without a target.
+constexpr double kBoxRightLimit = 23000;
 
 bool Night()
 {
@@ -73,6 +75,12 @@ PWL_EVENT(Tik_Tik, User, 0)
     // A boost speeds the fish through the water; above the surface it would keep it climbing against its fall, so it
     // gives no speed there.
     if (Flag(self[boost]) && self[y] >= kSurface) self[speed] += kBoost * FrameFactor();
+    // The class pushes a fish without a target back into its home box, and a chasing fish is pulled towards its
+    // target, but both by less than this fish's speed floor, which restores the speed along the old heading: a Tik_Tik
+    // swimming level out of its box never turned, nor did one chasing it, and both swam out of the room for good. Past
+    // the box's left side or the class's right limit, heading out, it turns about instead.
+    if ((self[x] < self[min_x] && self[hspeed] < 0) || (self[x] > kBoxRightLimit && self[hspeed] > 0))
+        self[hspeed] = -self[hspeed];
     if (Night())
     {
         if (self[speed] < kSlowFloor) self[speed] /= kNightDamping;

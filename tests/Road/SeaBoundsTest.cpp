@@ -1,7 +1,8 @@
 // The bounds of the sea in the world the game starts (the game's own data file, NewWorld, every instance kept active):
 // the unseen walls at the room's sides and along its floor turn the fish that reach them back by the fish's own
 // steering, the deep floor over the sea floor turns shallow fish back for home, the swimming cat meets none of it
-// along the bank, and a Bombat whose rock has been broken stays in its water.
+// along the bank, a Bombat whose rock has been broken stays in its water, and the Tik_Tiks keep to their water at
+// night.
 #include "Road/RealGame.h"
 
 #include <algorithm>
@@ -29,8 +30,14 @@ class SeaBounds : public road_game::RealGame
     void SetUp() override
     {
         RealGame::SetUp();
-        SetCalendar(1773144000);
+        Start(1773144000, nullptr);
+    }
+    // The game started at `clock`, from `slot` when one is given (as a player's earlier game saved it).
+    void Start(int64_t clock, const char* slot)
+    {
+        SetCalendar(clock);
         ASSERT_TRUE(StartGame());
+        if (slot) road_game::SaveTheSlot(slot);
         const int32_t sea = Room_Find("NewWorld");
         RunUntil([&] { return Run_CurrentRoomIndex() == sea && Count("GM_Classic") > 0; }, 900);
         RunUntil([] { return Count("GameModeMenu") == 0; }, 120);
@@ -136,8 +143,8 @@ TEST_F(SeaBounds, TheCatSwimsDownAlongTheBankUnjammed)
 }
 
 // A fish that reaches the room's side heading out is held in the room: the walls there turn it off by its own wall
-// steering. Every fish of the species is set at the side at once (a pair that swims together goes together), heading
-// straight out.
+// steering, and the Tik_Tik, which steers off no wall near the surface, turns about past its home box. Every fish of
+// the species is set at the side at once (a pair that swims together goes together), heading straight out.
 struct AtTheSide
 {
     const char* object;
@@ -166,6 +173,12 @@ TEST_P(FishAtTheSide, TurnsBackIntoTheRoom)
         Set(fish[k], "spd", 10);
         Set(fish[k], "speed", 10);
         Set(fish[k], "vspeed", 0);
+        // Without a target, as a fish is held in its home box.
+        if (std::string(side.object) == "Tik_Tik")
+        {
+            Set(fish[k], "target", -1);
+            Set(fish[k], "target_timer", 100000);
+        }
     }
     double furthestOut = 0;
     Run(600,
@@ -180,7 +193,8 @@ TEST_P(FishAtTheSide, TurnsBackIntoTheRoom)
 }
 INSTANTIATE_TEST_SUITE_P(Sides, FishAtTheSide,
                          ::testing::Values(AtTheSide{"Snoutfish", true, 14000}, AtTheSide{"Spallow", true, 2000},
-                                           AtTheSide{"Spallow", false, 2000}),
+                                           AtTheSide{"Spallow", false, 2000}, AtTheSide{"Tik_Tik", false, 2000},
+                                           AtTheSide{"Tik_Tik", true, 2000}),
                          [](const ::testing::TestParamInfo<AtTheSide>& i)
                          { return std::string(i.param.object) + (i.param.left ? "Left" : "Right"); });
 
@@ -262,6 +276,54 @@ TEST_F(SeaBounds, ABombatWhoseRockIsBrokenStaysInItsWater)
         });
     EXPECT_GT(highest, kWaterLine + 1000) << "it flew up toward the surface";
     EXPECT_LT(furthest, 400) << "it keeps about its roost";
+}
+
+// At night the two Tik_Tiks chase each other, and one of them, once it has dropped its target, swims level out of
+// its home box (14000 to the class's right limit at 23000) with the other after it: the pair turns about past the box
+// and keeps to its water, never out on the right. A real night: a player of level 16, the clock at minute 55.
+class TikTiksAtNight : public SeaBounds
+{
+  protected:
+    void SetUp() override
+    {
+        RealGame::SetUp();
+        Start(1773186900, "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"16.000000\"\n"
+                          "nightfall=\"1.000000\"\n");
+    }
+};
+TEST_F(TikTiksAtNight, ThePairKeepsToItsWater)
+{
+    ASSERT_TRUE(static_cast<bool>(Get(All("Keeper").at(0), "night"))) << "night has fallen";
+    const std::vector<CInstance*> pair = All("Tik_Tik");
+    ASSERT_EQ(pair.size(), 2u);
+    // As the long night watch found them: the leader heading right without a target near the box's right side, the
+    // other chasing it.
+    for (size_t k = 0; k < pair.size(); ++k)
+    {
+        Set(pair[k], "x", 22000 - 400 * double(k));
+        Set(pair[k], "y", 2000);
+        Set(pair[k], "state", kOnPath);
+        Set(pair[k], "direction", 0);
+        Set(pair[k], "speed", 10);
+        Set(pair[k], "vspeed", 0);
+    }
+    Set(pair[0], "target", -1);
+    Set(pair[1], "target", Get(pair[0], "id"));
+    double furthest = 0, least = kRoomWidth;
+    Run(2400,
+        [&](int32_t)
+        {
+            for (CInstance* f : pair)
+            {
+                furthest = std::max(furthest, Real(f, "x"));
+                least = std::min(least, Real(f, "x"));
+            }
+        });
+    EXPECT_TRUE(static_cast<bool>(Get(All("Keeper").at(0), "night"))) << "still night at the end";
+    EXPECT_LT(furthest, 24000) << "a Tik_Tik swam on out of its box on the right";
+    EXPECT_GT(least, 13000) << "a Tik_Tik swam on out of its box on the left";
+    for (CInstance* f : pair)
+        EXPECT_TRUE(Real(f, "x") > 13000 && Real(f, "x") < 24000) << "ends at " << Real(f, "x");
 }
 
 } // namespace sea_bounds
