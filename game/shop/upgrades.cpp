@@ -15,7 +15,7 @@ inline pwl::Object UpgradeData{"UpgradeData", 277}, UpgradeMenu{"UpgradeMenu", 3
     UpgradeCard{"UpgradeCard", 357}, Message_TooManyUpgrades{"Message_TooManyUpgrades", 390},
     Message_NoDullGlitter{"Message_NoDullGlitter", 392}, Message_NoFishOnRod{"Message_NoFishOnRod", 388},
     Message_AttractRepel{"Message_AttractRepel", 389}, Message_NewUpgrades{"Message_NewUpgrades", 419},
-    Message_NewTool{"Message_NewTool", 420};
+    Message_NewTool{"Message_NewTool", 420}, ExperienceBar{"ExperienceBar", 351};
 inline pwl::Sprite spr_upgrade_icons{"spr_upgrade_icons", 433, 20}, spr_upgrade_backdrop{"spr_upgrade_backdrop", 434};
 inline pwl::Sound snd_unlock{"snd_unlock", 18};
 
@@ -214,8 +214,18 @@ int32_t UpgradeIconAtPointer()
     return -1;
 }
 
+// Where the tip's box ends at its foot: at the pointer, but never lower than a little above the level bar's tag (the
+// bar and its "Lvl." label lie beside the grid's first row, at the foot of the view, and would be drawn over the box).
+double TipFoot(double pointerY)
+{
+    if (!Exists(ExperienceBar)) return pointerY;
+    const double tagTop =
+        __view_get(game::view_selector::y, 0).real() + Read(ExperienceBar.index(), offset_y).real() - 1;
+    return std::min(pointerY, tagTop - 3);
+}
+
 // The slot's own texts, as its slot card gives them (the empty slot's line, or the upgrade's name and short
-// description), in a box that rises from the pointer (the grid sits at the foot of the view).
+// description), in a box that rises from the pointer (the grid sits at the foot of the view), clear of the level bar.
 void UpgradeIconBox(pwl::Instance& self, int32_t k)
 {
     namespace hud = game::hud;
@@ -233,7 +243,8 @@ void UpgradeIconBox(pwl::Instance& self, int32_t k)
     hud::draw_set_valign(0);
     const pwl::Value lines = hud::string_hash_to_newline(text);
     const double h = pwl::Value(string_height_ext(lines, 20, 280)).real() + 20;
-    const double mx = pwl::Value(pwl::builtin(mouse_x)).real(), my = pwl::Value(pwl::builtin(mouse_y)).real() - h;
+    const double mx = pwl::Value(pwl::builtin(mouse_x)).real(),
+                 my = TipFoot(pwl::Value(pwl::builtin(mouse_y)).real()) - h;
     hud::draw_set_colour(Colors[ui_dark]);
     draw_rectangle(mx + 1, my + 1, mx + 299, my + h - 1, false);
     hud::draw_set_colour(Colors[ui_light]);

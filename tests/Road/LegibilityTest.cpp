@@ -661,12 +661,8 @@ struct KnownFault
     const char* kind;
     const char* reason;
 };
-const KnownFault kKnownFaults[] = {
-    {"[Empty Upgrade Slot]", "UpgradeData", "covered or dimmed",
-     "mended by the layout work: the level label and the experience bar lie over the upgrade icons and their tip"},
-    {"[Empty Upgrade Slot]", "UpgradeData", "a picture drawn over its label",
-     "mended by the layout work: the level label and the experience bar lie over the upgrade icons and their tip"},
-};
+// None stands now: the upgrade tip, which the level label and bar were drawn over, rises clear of them.
+const std::vector<KnownFault> kKnownFaults{};
 const KnownFault* Known(const std::string& fault)
 {
     for (const KnownFault& k : kKnownFaults)
