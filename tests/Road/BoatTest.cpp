@@ -311,9 +311,11 @@ double Box(const char* side, double sprite)
     return Builtin((std::string("sprite_get_bbox_") + side).c_str(), nullptr, {sprite}).real();
 }
 
-// Every model, level: the rod's tip at the end of the backswing lies behind the hull's near side (well inside its
-// drawn outline, not under its keel in the water), and a sell hut beside the boat stands wholly ahead of the bow and
-// of the rod's tip at rest, instead of on the deck.
+// Every model, level: wherever the rod's tip is drawn under the water line during the backswing, up to the furthest
+// one step at the game's speed can carry it past the swing's end, the hull's drawn near side covers it (its keel fin
+// under the cat's seat); elsewhere along the boat the hull reaches only a few pixels under the water line, so that a
+// fish swimming just under the surface beside the boat swims in the water, not drawn on the hull. A sell hut beside the
+// boat stands wholly ahead of the bow and of the rod's tip at rest, instead of on the deck.
 TEST_F(BoatTest, TheRodSwungBackStaysBehindTheHullAndASellHutStandsAheadOfTheBow)
 {
     CInstance* hut = First("SellHut");
@@ -336,7 +338,41 @@ TEST_F(BoatTest, TheRodSwungBackStaysBehindTheHullAndASellHutStandsAheadOfTheBow
         };
         const SpritePoint back = tipAt(Real(m_rod, "BACKSWING_MAXANGLE"));
         EXPECT_GT(back.x, Box("left", sprite) + 20) << model;
-        EXPECT_LT(back.y, Box("bottom", sprite) - 6) << model << ": the tip swung back shows under the keel";
+
+        // The drawn hull (the sprite's own outline, frame 0) at the boat's place, in room pixels.
+        Set(boat, "x", kx);
+        Set(boat, "y", ky);
+        Set(boat, "image_index", 0);
+        Set(boat, "mask_index", sprite);
+        const auto onHull = [&](double px, double py) {
+            return Builtin("collision_point", nullptr, {px, py, Get(boat, "id"), true, false}).real() >= 0;
+        };
+        const auto room = [&](const SpritePoint& p) -> SpritePoint
+        {
+            return {kx + (p.x - Builtin("sprite_get_xoffset", nullptr, {sprite}).real()) * scale,
+                    ky + (p.y - Builtin("sprite_get_yoffset", nullptr, {sprite}).real()) * scale};
+        };
+        const double waterLine = room({0, 108}).y;
+        const double furthest = Real(m_rod, "BACKSWING_MAXANGLE") + Real(m_rod, "BACKSWING_SPEED");
+        int32_t under = 0;
+        for (double a = 90; a < furthest; a += 0.5)
+        {
+            const SpritePoint tip = room(tipAt(a));
+            if (tip.y <= waterLine) continue;
+            ++under;
+            EXPECT_TRUE(onHull(tip.x, tip.y))
+                << model << ": the rod's tip at " << a << " degrees shows in the water at " << tip.x - kx << ", "
+                << tip.y - waterLine << " under the water line";
+        }
+        EXPECT_GT(under, 0) << model << ": the swing reaches under the water line";
+        const double stern = room({Box("left", sprite), 0}).x, bowEnd = room({Box("right", sprite), 0}).x;
+        for (double px = stern; px < bowEnd; px += 1)
+        {
+            if (px >= kx - 100 && px <= kx + 20) continue; // the keel fin
+            EXPECT_FALSE(onHull(px, waterLine + 9))
+                << model << ": the hull reaches 9 px under the water line " << px - kx << " px from the cat";
+        }
+        Set(boat, "mask_index", -1);
 
         const double bow =
             kx + (Box("right", sprite) - Builtin("sprite_get_xoffset", nullptr, {sprite}).real()) * scale;
