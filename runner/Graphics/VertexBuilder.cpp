@@ -29,6 +29,7 @@ struct Batch
     std::vector<uint8_t> staging; // size is a power of two once grown
     int32_t capacity = 0;         // in vertices, at the last growth
     bool mustFlush = true;
+    int32_t dropped = 0; // vertices left out at the front when drawn (a leading fill drawn as a clear)
 };
 
 Batch g_batch;
@@ -37,6 +38,7 @@ GRVertexBuffer* g_ringHead = nullptr;
 GRVertexBuffer* g_ringCurrent = nullptr;
 bool g_flushing = false;
 VertexBatchWatcher g_batchWatcher = nullptr;
+VertexReserveWatcher g_reserveWatcher = nullptr;
 std::vector<uint8_t> g_fanScratch;
 
 Host::GpuId g_programs[BUILTIN_SHADER_COUNT] = {};
@@ -241,6 +243,7 @@ void DrawBatch()
     {
         GR_D3D_Clear(colour, 1.0f, 0, 1);
         if (b.count == 6) return;
+        b.dropped = 6;
         // What follows the fill in the batch is drawn over the cleared target.
         const size_t fill = size_t(6) * size_t(b.vertexSize);
         std::memmove(b.staging.data(), b.staging.data() + fill, size_t(b.count - 6) * size_t(b.vertexSize));
@@ -329,6 +332,7 @@ void* VertexBuilder_AllocVerts(int32_t primitive, GRTexture* texture, int32_t fo
     // The capacity follows the staging size for the batch's vertex size (formats share one staging block).
     b.capacity = int32_t(b.staging.size() / size_t(b.vertexSize));
     uint8_t* at = b.staging.data() + size_t(b.count) * size_t(b.vertexSize);
+    if (g_reserveWatcher) g_reserveWatcher(b.count, count);
     b.count += count;
     return at;
 }
@@ -352,8 +356,9 @@ void VertexBuilder_Flush()
     Batch& b = g_batch;
     if (b.primitive != -1)
     {
+        b.dropped = 0;
         DrawBatch();
-        if (g_batchWatcher) g_batchWatcher(b.texture, b.primitive, b.vertexSize, b.staging.data(), b.count);
+        if (g_batchWatcher) g_batchWatcher(b.texture, b.primitive, b.vertexSize, b.staging.data(), b.count, b.dropped);
         b.count = 0;
         b.primitive = -1;
         b.mustFlush = true;
@@ -365,6 +370,11 @@ void VertexBuilder_Flush()
 void VertexBuilder_SetBatchWatcher(VertexBatchWatcher watcher)
 {
     g_batchWatcher = watcher;
+}
+
+void VertexBuilder_SetReserveWatcher(VertexReserveWatcher watcher)
+{
+    g_reserveWatcher = watcher;
 }
 
 void VertexBuilder_EndFrame()

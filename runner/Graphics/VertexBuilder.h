@@ -47,11 +47,17 @@ inline uint32_t VertexBuilder_GetBufferBytes()
 }
 void VertexBuilder_Flush();
 // A watcher of the batches drawn (tests follow a render target's pixels to where it is drawn): called just after each
-// batch is drawn, on the target it was drawn on, with its texture, primitive, vertex size and vertices. Null, the
-// default, watches nothing.
+// batch is drawn, on the target it was drawn on, with its texture, primitive, vertex size and vertices, and where the
+// first of them stands in the batch as it was reserved (6 when a leading fill of the whole target was drawn as a clear
+// and the rest drawn over it, else 0). Null, the default, watches nothing.
 using VertexBatchWatcher = void (*)(GRTexture* texture, int32_t primitive, int32_t vertexSize, const void* vertices,
-                                    int32_t count);
+                                    int32_t count, int32_t first);
 void VertexBuilder_SetBatchWatcher(VertexBatchWatcher watcher);
+// A watcher of the reservations (tests tie each part of a batch to whoever drew it): called for each reservation that
+// got room, once it is made, with where its first vertex stands in the pending batch and its vertex count; a batch
+// drawn starts the count again at 0. Null, the default, watches nothing.
+using VertexReserveWatcher = void (*)(int32_t first, int32_t count);
+void VertexBuilder_SetReserveWatcher(VertexReserveWatcher watcher);
 // Draws the pending batch and lets go of the record when the batch names it (it is being released).
 void VertexBuilder_ForgetTexture(const GRTexture* texture);
 void VertexBuilder_EndFrame();

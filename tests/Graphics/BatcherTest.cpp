@@ -6,6 +6,8 @@
 #include "Graphics/Graphics_Targets.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -358,6 +360,10 @@ TEST_F(BatcherTest, AWholeTargetFillThatBeginsABatchIsAClearUnderTheRest)
                           {-1, -1, 0, fill}, {1, 1, 0, fill},  {-1, 1, 0, fill}};
     const V16 part[6] = {{-1, -1, 0, band}, {0, -1, 0, band}, {0, 0, 0, band},
                          {-1, -1, 0, band}, {0, 0, 0, band},  {-1, 0, 0, band}};
+    static std::vector<std::pair<int32_t, int32_t>> seen; // (count, first) of each batch watched
+    seen.clear();
+    VertexBuilder_SetBatchWatcher([](GRTexture*, int32_t, int32_t, const void*, int32_t count, int32_t first)
+                                  { seen.emplace_back(count, first); });
     for (const bool fillFirst : {true, false})
     {
         gpu.ClearCalls();
@@ -371,6 +377,35 @@ TEST_F(BatcherTest, AWholeTargetFillThatBeginsABatchIsAClearUnderTheRest)
         ASSERT_EQ(draws.size(), 1u) << fillFirst;
         EXPECT_EQ(draws[0].d, fillFirst ? 6 : 12) << "the band alone after the clear, else the fill and the band";
     }
+    VertexBuilder_SetBatchWatcher(nullptr);
+    // The watcher is told which of the reserved vertices it is given: the band from the batch's seventh vertex on.
+    const std::vector<std::pair<int32_t, int32_t>> told{{6, 6}, {12, 0}};
+    EXPECT_EQ(seen, told);
+}
+
+// Each reservation is told where it stands in the batch it goes into: after the reservations before it in that batch,
+// from 0 again once a batch is drawn (another texture, a flush), so that a watcher can tie each part of a drawn batch
+// to whoever reserved it.
+TEST_F(BatcherTest, EachReservationIsToldWhereItStandsInItsBatch)
+{
+    static std::vector<std::pair<int32_t, int32_t>> reserved, drawn;
+    reserved.clear(), drawn.clear();
+    VertexBuilder_SetReserveWatcher([](int32_t first, int32_t count) { reserved.emplace_back(first, count); });
+    VertexBuilder_SetBatchWatcher([](GRTexture*, int32_t, int32_t, const void*, int32_t count, int32_t first)
+                                  { drawn.emplace_back(first, count); });
+    Quad(&page, 0);
+    Quad(&page, 10);
+    VertexBuilder_AllocVerts(PR_TRIANGLELIST, &page, 24, 12);
+    Quad(&other, 20); // another texture: the batch of three is drawn first
+    VertexBuilder_Flush();
+    Quad(&page, 30);
+    VertexBuilder_Flush();
+    VertexBuilder_SetReserveWatcher(nullptr);
+    VertexBuilder_SetBatchWatcher(nullptr);
+    const std::vector<std::pair<int32_t, int32_t>> wantReserved{{0, 6}, {6, 6}, {12, 12}, {0, 6}, {0, 6}},
+        wantDrawn{{0, 24}, {0, 6}, {0, 6}};
+    EXPECT_EQ(reserved, wantReserved);
+    EXPECT_EQ(drawn, wantDrawn);
 }
 
 TEST_F(BatcherTest, DeviceLossMakesEveryObjectAgain)

@@ -20,7 +20,8 @@
 //   - not stand on a translucent panel: the quad drawn last under it, covering its box, is not see-through.
 // Texts that never reach the window are counted apart. On the same frame no button of the screen (a card, an icon, a
 // tab, a list row, a slot card's button) is drawn into another: two whose boxes overlap must be a button on the plate
-// that holds it wholly.
+// that holds it wholly; and no button draws a picture of its own across its plate's edge (each quad of the frame is
+// tied to the instance that reserved its vertices, and a button's pictures are read as far as they are inked).
 #include "Road/RealGame.h"
 
 #include "Font/Text.h"
@@ -37,6 +38,7 @@
 #include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Draw.h"
+#include "pwl/Scope.h"
 
 #include <SDL.h>
 
@@ -175,13 +177,28 @@ struct Layer
     bool Reached() const { return place.target == nullptr; }
 };
 
-// One quad of the frame drawn on a target: its box there and its vertex alpha.
+// One quad of the frame drawn on a target: its box there and its vertex alpha, and who drew it: the instance drawing
+// when its vertices were reserved (null outside a Draw event), whether it is a picture (textured) and whether a glyph.
 struct Quad
 {
     GRTexture* target = nullptr;
     int64_t seq = 0;
     double left = 0, top = 0, right = 0, bottom = 0;
     uint32_t alpha = 255;
+    CInstance* who = nullptr;
+    int32_t object = -1; // who's object
+    bool picture = false, glyph = false;
+    bool button = false; // who is a button (a card, an icon, a tab, a row): its box is its picture's inked part
+    bool blank = false;  // a button's picture with nothing inked in it
+};
+
+// A reservation of the batch being built: where its vertices stand in it, the instance drawing and whether a text.
+struct Reservation
+{
+    int32_t first = 0, count = 0;
+    CInstance* who = nullptr;
+    int32_t object = -1;
+    bool text = false, button = false;
 };
 
 struct Watcher
@@ -194,9 +211,25 @@ struct Watcher
     std::vector<Layer> layers;
     std::vector<Quad> quads;
     int64_t seq = 0;
-    size_t quadsBefore = 0; // the quads drawn before the text being drawn
+    size_t quadsBefore = 0;             // the quads drawn before the text being drawn
+    std::vector<Reservation> pending;   // the batch being built
+    bool inText = false;                // between the two calls of a text's drawing
+    std::vector<int32_t> buttonObjects; // the objects of the button family
 };
 Watcher g_watch;
+
+// A reservation made: kept with the instance drawing, to tie the batch's quads to it once it is drawn. That is the
+// instance the game's code runs as (in a `with` over a family, each one in turn), else the one whose Draw event runs.
+void WatchReserve(int32_t first, int32_t count)
+{
+    if (!g_watch.armed) return;
+    CInstance* self = pwl::current ? dynamic_cast<CInstance*>(pwl::current->self.object) : nullptr;
+    if (!self) self = CurrentDrawInstance;
+    const int32_t object = self ? Get(self, "object_index").int32() : -1;
+    const bool button =
+        std::find(g_watch.buttonObjects.begin(), g_watch.buttonObjects.end(), object) != g_watch.buttonObjects.end();
+    g_watch.pending.push_back({first, count, self, object, g_watch.inText, button});
+}
 
 // The current colour target as a text's place: null for the window.
 GRTexture* CurrentTarget()
@@ -270,9 +303,11 @@ void Watch(const char* text, float x, float y, bool drawn)
         g_watch.object = self ? Object_GetName(Get(self, "object_index").int32()) : "?";
         g_watch.target = CurrentTarget();
         g_watch.quadsBefore = g_watch.quads.size();
+        g_watch.inText = true;
         return;
     }
     const Area now = ReadTarget();
+    g_watch.inText = false;
     const Area& was = g_watch.whole;
     if (now.width != was.width || now.height != was.height || now.rgba.empty()) return;
     int32_t l = now.width, t = now.height, r = -1, b = -1;
@@ -378,10 +413,54 @@ void MarkCovered(Layer& layer, const Area& now)
         }
 }
 
+// A button's picture as far as it is inked: its box on the target cut to the texels of its part of the texture that
+// are not see-through (a sprite's frame is mostly clear around its drawing), mapped as the quad maps them; a quad
+// whose texture points do not spread both ways keeps its whole box.
+template <typename Point> void InkedPart(Quad& quad, GRTexture* texture, const Point* p, int32_t n)
+{
+    if (texture->width <= 0 || texture->height <= 0) return;
+    int32_t a = 0, b = 0, c = 0, d = 0;
+    for (int32_t k = 1; k < n; ++k)
+    {
+        if (p[k].u < p[a].u) a = k;
+        if (p[k].u > p[b].u) b = k;
+        if (p[k].v < p[c].v) c = k;
+        if (p[k].v > p[d].v) d = k;
+    }
+    if (p[b].u <= p[a].u || p[d].v <= p[c].v) return;
+    const int32_t x0 = std::max(0, int32_t(std::floor(p[a].u * texture->width))),
+                  x1 = std::min(texture->width, int32_t(std::ceil(p[b].u * texture->width))),
+                  y0 = std::max(0, int32_t(std::floor(p[c].v * texture->height))),
+                  y1 = std::min(texture->height, int32_t(std::ceil(p[d].v * texture->height)));
+    if (x1 <= x0 || y1 <= y0) return;
+    std::unique_ptr<uint8_t[]> texels(GR_Texture_ReadPixels(texture, x0, y0, x1 - x0, y1 - y0));
+    if (!texels) return;
+    int32_t l = x1, t = y1, r = x0 - 1, bt = y0 - 1;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            if (texels[(size_t(y - y0) * size_t(x1 - x0) + size_t(x - x0)) * 4 + 3] > 32)
+                l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), bt = std::max(bt, y);
+    if (r < l)
+    {
+        quad.blank = true;
+        return;
+    }
+    // Texel column u (in texels) lands at across(u) on the target, row v at down(v).
+    const auto across = [&](double u)
+    { return p[a].x + (u / texture->width - p[a].u) / (p[b].u - p[a].u) * (p[b].x - p[a].x); };
+    const auto down = [&](double v)
+    { return p[c].y + (v / texture->height - p[c].v) / (p[d].v - p[c].v) * (p[d].y - p[c].y); };
+    quad.left = std::min(across(l), across(r + 1)), quad.right = std::max(across(l), across(r + 1));
+    quad.top = std::min(down(t), down(bt + 1)), quad.bottom = std::max(down(t), down(bt + 1));
+}
+
 // A batch drawn: its quads kept as the backdrops of the texts drawn after them; when its texture is a target that
 // texts stand on, they are carried to where it is drawn.
-void WatchBatch(GRTexture* texture, int32_t primitive, int32_t size, const void* vertices, int32_t count)
+void WatchBatch(GRTexture* texture, int32_t primitive, int32_t size, const void* vertices, int32_t count,
+                int32_t firstReserved)
 {
+    std::vector<Reservation> reserved;
+    reserved.swap(g_watch.pending);
     if (!g_watch.armed || count <= 0 || (size != 24 && size != 16)) return;
     GRTexture* target = CurrentTarget();
     const auto* bytes = static_cast<const uint8_t*>(vertices);
@@ -428,6 +507,14 @@ void WatchBatch(GRTexture* texture, int32_t primitive, int32_t size, const void*
             quad.top = std::min(quad.top, p.y), quad.bottom = std::max(quad.bottom, p.y);
         }
         quad.alpha = points[size_t(first)].colour >> 24;
+        for (const Reservation& r : reserved)
+            if (first + firstReserved >= r.first && first + firstReserved < r.first + r.count)
+            {
+                quad.who = r.who, quad.object = r.object, quad.glyph = r.text, quad.button = r.button;
+                break;
+            }
+        quad.picture = size == 24 && texture != nullptr && texture != GR_WhiteTexture();
+        if (quad.picture && quad.button && !quad.glyph) InkedPart(quad, texture, &points[size_t(first)], group);
         g_watch.quads.push_back(quad);
     }
 
@@ -682,11 +769,13 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
         RealGame::SetUp();
         Text_SetDrawWatcher(Watch);
         VertexBuilder_SetBatchWatcher(WatchBatch);
+        VertexBuilder_SetReserveWatcher(WatchReserve);
     }
     void TearDown() override
     {
         Text_SetDrawWatcher(nullptr);
         VertexBuilder_SetBatchWatcher(nullptr);
+        VertexBuilder_SetReserveWatcher(nullptr);
         g_watch = {};
         RealGame::TearDown();
     }
@@ -835,16 +924,81 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
         return faults;
     }
 
+    // The pictures each button draws of its own (its quads, tied to it by the reservations its Draw event made), on
+    // each target: the largest is its plate, and every other picture lies on it wholly or beside it; one that lies
+    // across the plate's edge (an icon hanging over a row's border, a pictogram over a card's corner) is drawn partly
+    // into it and partly out.
+    static std::vector<std::string> PicturesOverTheirPlatesEdge()
+    {
+        std::vector<std::string> faults;
+        std::vector<const Quad*> own;
+        for (size_t n = 0; n < g_watch.quads.size(); ++n)
+        {
+            const auto ownPicture = [](const Quad& q)
+            { return q.who && q.button && q.picture && !q.glyph && !q.blank; };
+            const Quad& first = g_watch.quads[n];
+            if (!ownPicture(first)) continue;
+            bool seen = false;
+            for (size_t m = 0; m < n && !seen; ++m)
+                seen = g_watch.quads[m].who == first.who && g_watch.quads[m].target == first.target &&
+                       ownPicture(g_watch.quads[m]);
+            if (seen) continue;
+            own.clear();
+            for (size_t m = n; m < g_watch.quads.size(); ++m)
+            {
+                const Quad& q = g_watch.quads[m];
+                if (q.who == first.who && q.target == first.target && ownPicture(q)) own.push_back(&q);
+            }
+            if (std::getenv("PW_LEGIBILITY_SHOTS"))
+                for (const Quad* q : own)
+                    std::printf("  picture of %s: %.0f %.0f %.0f %.0f\n", Object_GetName(first.object), q->left, q->top,
+                                q->right, q->bottom);
+            const Quad* plate = own.front();
+            for (const Quad* q : own)
+                if ((q->right - q->left) * (q->bottom - q->top) >
+                    (plate->right - plate->left) * (plate->bottom - plate->top))
+                    plate = q;
+            for (const Quad* q : own)
+            {
+                if (q == plate) continue;
+                const double across = std::min(q->right, plate->right) - std::max(q->left, plate->left),
+                             down = std::min(q->bottom, plate->bottom) - std::max(q->top, plate->top);
+                if (across <= 1 || down <= 1) continue; // beside it
+                const double out = std::max(
+                    {plate->left - q->left, q->right - plate->right, plate->top - q->top, q->bottom - plate->bottom});
+                if (out <= 1) continue; // on it
+                char line[256];
+                std::snprintf(line, sizeof line,
+                              "%s: a picture of its own (%.0f by %.0f at %.0f,%.0f) drawn over the edge of its plate "
+                              "(%.0f by %.0f at %.0f,%.0f), %.0f pixels out",
+                              Object_GetName(first.object), q->right - q->left, q->bottom - q->top, q->left, q->top,
+                              plate->right - plate->left, plate->bottom - plate->top, plate->left, plate->top, out);
+                faults.push_back(line);
+            }
+        }
+        return faults;
+    }
+
     // One watched frame of the screen that shows now: its texts' faults, under the screen's name.
     void Look(const std::string& screen)
     {
         g_watch.layers.clear();
         g_watch.quads.clear();
+        g_watch.pending.clear();
+        if (g_watch.buttonObjects.empty())
+        {
+            const int32_t buttons = Object_Find("Buttons");
+            for (int32_t o = 0; o < 2000; ++o)
+                if (o == buttons || Builtin("object_is_ancestor", nullptr, {double(o), double(buttons)}).real() > 0)
+                    g_watch.buttonObjects.push_back(o);
+        }
         g_watch.armed = true;
         Frame();
         g_watch.armed = false;
         size_t buttons = 0;
         for (const std::string& f : ButtonsInsideOthers(buttons))
+            m_faults.push_back(screen + ": " + f);
+        for (const std::string& f : PicturesOverTheirPlatesEdge())
             m_faults.push_back(screen + ": " + f);
         // The window as the frame left it: what was drawn over each text that reached it.
         Area finished;
