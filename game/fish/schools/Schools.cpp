@@ -13,7 +13,7 @@ pwl::Function instance_find{"instance_find"};
 
 // The row an object index names (its one instance), or none. Looked up by the object's first live instance: a visit
 // of the object would also walk every instance the frame has still to activate, for each member of each school.
-pwl::Instance Row(const pwl::Value& object)
+pwl::Instance RowOf(const pwl::Value& object)
 {
     const pwl::Value found = instance_find(object, 0);
     if (!(found > 0)) return {};
@@ -99,7 +99,7 @@ void HomePull(pwl::Instance& fish, pwl::Instance& row, const pwl::Value& hx, con
 void CuddleStep(pwl::Instance& fish, CuddleKind kind)
 {
     fish_lunge(0, 0, 0, 0, 0);
-    if (pwl::Instance row = Row(fish[dataobject]))
+    if (pwl::Instance row = RowOf(fish[dataobject]))
     {
         if (fish[isVisible])
         {
@@ -130,7 +130,7 @@ void SwarmStep(pwl::Instance& fish)
     else
         fish_lunge();
     if (!(fish[state] != fs_lunging && fish[y] > 1204)) return;
-    pwl::Instance row = Row(fish[data_object]);
+    pwl::Instance row = RowOf(fish[data_object]);
     if (row)
     {
         // The leader: the nearest fellow to a point ahead of the member, the member itself set aside for the search
@@ -188,7 +188,7 @@ void SwarmStep(pwl::Instance& fish)
 void HomeBoundStep(pwl::Instance& fish, HomeBound member)
 {
     fish_lunge(0, 0, 0, 0, 0);
-    if (pwl::Instance row = Row(fish[dataobject]))
+    if (pwl::Instance row = RowOf(fish[dataobject]))
     {
         if (member == HomeBound::Clownfish || fish[isVisible])
         {
