@@ -7,7 +7,6 @@
 #include "player/Player.h"
 #include "species/Rows.h"
 
-PWL_DECLARE_SCRIPT(late_fish_hooked_event)
 PWL_DECLARE_SCRIPT(fish_update_target_coords)
 PWL_DECLARE_SCRIPT(fish_deloop)
 PWL_DECLARE_SCRIPT(fish_target_random_fish)

@@ -5,6 +5,8 @@
 #include "fish/behaviour/Behaviour.h"
 
 PWL_DECLARE_SCRIPT(light_anchor)
+// One step of the late trailing fight (fish/special/late_fight.cpp): the late large fish's and the special fish's.
+PWL_DECLARE_SCRIPT(late_fish_hooked_event)
 
 // The Draw Begin of a fish that carries a light: the light follows the fish (in the second form after the parent's
 // Draw Begin).

@@ -12,7 +12,6 @@ PWL_DECLARE_SCRIPT(fish_king_init)
 PWL_DECLARE_SCRIPT(fish_king_hide)
 PWL_DECLARE_SCRIPT(fish_king_special)
 PWL_DECLARE_SCRIPT(fish_king_return)
-PWL_DECLARE_SCRIPT(late_fish_hooked_event)
 
 namespace game::fish::special
 {
