@@ -43,9 +43,6 @@ pwl::Object Ancient_Kingfish{"Ancient_Kingfish", 239}, Phase{"Phase", 176}, Grea
     Ghost{"Ghost", 149}, Message_Halloween{"Message_Halloween", 393}, ToolData{"ToolData", 273},
     icon_Tools{"icon_Tools", 339}, Message_DeepSonar{"Message_DeepSonar", 413};
 pwl::Var unlocked{"unlocked"};
-// The level from which the deep sonar is offered in the tool shop.
-constexpr int32_t kDeepSonarLevel = 35;
-
 pwl::Sound kMusic{"mus_sea", 38}, kHalloweenMusic{"mus_halloween", 41};
 constexpr int32_t kDeepAmbience = 15;
 // The camera height below which the music fades.
