@@ -87,6 +87,37 @@ BENCHMARK(BM_RoadFrame)
     ->Arg(5000)
     ->Unit(benchmark::kMicrosecond);
 
+// One frame of the whole world with every instance active, as the long watches of the road tests run it: the room's
+// instances all woken before each frame, none culled by the camera's region, no fish added. Counters as above.
+void BM_WorldFrameAllActive(benchmark::State& state)
+{
+    bench_game::InWorld(state,
+                        [&](RunTestDriver& driver)
+                        {
+                            for (int32_t n = 0; n < kWarmFrames && driver.Running(); ++n)
+                            {
+                                Instance_ActivateAll();
+                                driver.RunFrames(1);
+                            }
+                            if (!driver.Running())
+                            {
+                                state.SkipWithError("the game ended in the road room");
+                                return;
+                            }
+                            const int64_t allocations = MemoryManager_GetAllocationCount();
+                            for (auto _ : state)
+                            {
+                                Instance_ActivateAll();
+                                driver.RunFrames(1);
+                            }
+                            state.counters["instances"] = Room_Current->activeInstances.count;
+                            state.counters["all_fish"] = Object_Get(Object_Find("Fish"))->familyInstances.Count();
+                            state.counters["allocs"] =
+                                double(MemoryManager_GetAllocationCount() - allocations) / double(state.iterations());
+                        });
+}
+BENCHMARK(BM_WorldFrameAllActive)->Unit(benchmark::kMicrosecond);
+
 // The steady frame's allocations at the hour of the calendar that range(0) names (hhmm, UTC, on 10 March 2026): the
 // road's 500 fish and 60 members of a leader swarm, the Keeper at level 16 so that minutes 51 to 59 are night. The
 // game starts at noon and the calendar moves to the hour in the world, as an evening comes (a game started inside the
