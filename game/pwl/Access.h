@@ -161,6 +161,12 @@ class Slot : public Access<Slot>
             g_VariableSlotOwner = nullptr;
             return out;
         }
+        if (m_id < InstanceBuiltinCount && m_entry && m_object)
+        {
+            // An instance built-in (x, speed, ...): its getter straight from the table.
+            Value out;
+            if (Variable_GetInstanceBuiltin(m_object, m_id, &out.raw())) return out;
+        }
         return GetSlow();
     }
     void set(const Value& v) const
@@ -173,6 +179,8 @@ class Slot : public Access<Slot>
                 own->kind = v.raw().kind;
                 return;
             }
+        if (m_id < InstanceBuiltinCount && m_entry && m_object && Variable_SetInstanceBuiltin(m_object, m_id, &v.raw()))
+            return;
         SetSlow(v);
     }
     Slot& operator=(const Value& v)

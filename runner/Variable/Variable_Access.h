@@ -83,6 +83,33 @@ inline bool Variable_SetRemembered(QoObjectBase* object, int32_t id, int32_t& en
     own->kind = value->kind;
     return true;
 }
+// An instance built-in read or written whole (no element index) straight from the table, as Variable_GetOnObject and
+// Variable_SetOnObject serve it: the getter's output, or unset without a getter; the setter's write. False, with
+// nothing done, for everything else (not an instance, not an instance built-in, a built-in without a setter, any
+// write while the managed-object guard is on), which then takes the general road with its reports. `out` must hold
+// nothing that needs releasing.
+inline bool Variable_GetInstanceBuiltin(QoObjectBase* object, int32_t id, RValue* out)
+{
+    if (id < 0 || id >= InstanceBuiltinCount || id > VARIABLE_BUILTIN_ID_LIMIT ||
+        object->Kind() != ObjectKind::Instance)
+        return false;
+    out->v64 = 0;
+    out->flags = 0;
+    out->kind = KindWord(ValueKind::Unset);
+    if (const BuiltinVariableGetter getter = g_BuiltinVariables[id].getter) getter(object, ARRAY_INDEX_NONE, out);
+    return true;
+}
+inline bool Variable_SetInstanceBuiltin(QoObjectBase* object, int32_t id, const RValue* value)
+{
+    if (g_ManagedObjectGuard.active || id < 0 || id >= InstanceBuiltinCount || id > VARIABLE_BUILTIN_ID_LIMIT ||
+        object->Kind() != ObjectKind::Instance)
+        return false;
+    const BuiltinVariable& entry = g_BuiltinVariables[id];
+    if (!entry.settable) return false;
+    if (entry.setter) entry.setter(object, ARRAY_INDEX_NONE, value);
+    return true;
+}
+
 // The entry to remember for variable `id` of this object: its own member's place in the member block, or -1 (no such
 // member, a pooled record, a built-in, no object).
 int32_t Variable_RememberMember(QoObjectBase* object, int32_t id);

@@ -10,13 +10,13 @@
 #include <cstring>
 
 int32_t InstanceBuiltinCount = 0;
+BuiltinVariable g_BuiltinVariables[BUILTIN_VARIABLE_CAPACITY];
 
 namespace
 {
 
 constexpr const char* kFile = "Files/Code/Variable_Builtin";
 
-BuiltinVariable g_table[BUILTIN_VARIABLE_CAPACITY];
 int32_t g_count = 0;
 
 void DefaultMessageBox(const char* text)
@@ -73,9 +73,9 @@ const char* RegisterProvided(BuiltinNameList list, int32_t base)
 
 void ReleaseEntries()
 {
-    for (BuiltinVariable& e : g_table)
+    for (BuiltinVariable& e : g_BuiltinVariables)
         MemoryManager_Free(e.name);
-    std::memset(static_cast<void*>(g_table), 0, sizeof g_table);
+    std::memset(static_cast<void*>(g_BuiltinVariables), 0, sizeof g_BuiltinVariables);
     g_count = 0;
     InstanceBuiltinCount = 0;
     Variable_ClearBuiltinNames();
@@ -102,7 +102,7 @@ void Variable_RegisterBuiltin(const char* name, BuiltinVariableGetter getter, Bu
         return;
     }
     if (!name) return;
-    BuiltinVariable& e = g_table[g_count];
+    BuiltinVariable& e = g_BuiltinVariables[g_count];
     MemoryManager_Free(e.name);
     size_t n = std::strlen(name);
     e.name = static_cast<char*>(MemoryManager_Alloc(n + 1, kFile, 60, false));
@@ -120,14 +120,16 @@ bool Variable_GetBuiltin(QoObjectBase* self, int32_t index, int32_t arrayIndex, 
     out->v64 = 0;
     out->flags = 0;
     out->kind = KindWord(ValueKind::Unset);
-    if (index < 0 || index > VARIABLE_BUILTIN_ID_LIMIT || index >= g_count || !g_table[index].getter) return false;
-    return g_table[index].getter(self, arrayIndex, out);
+    if (index < 0 || index > VARIABLE_BUILTIN_ID_LIMIT || index >= g_count || !g_BuiltinVariables[index].getter)
+        return false;
+    return g_BuiltinVariables[index].getter(self, arrayIndex, out);
 }
 
 bool Variable_SetBuiltin(QoObjectBase* self, int32_t index, int32_t arrayIndex, const RValue* value)
 {
-    if (index < 0 || index > VARIABLE_BUILTIN_ID_LIMIT || index >= g_count || !g_table[index].setter) return false;
-    return g_table[index].setter(self, arrayIndex, value);
+    if (index < 0 || index > VARIABLE_BUILTIN_ID_LIMIT || index >= g_count || !g_BuiltinVariables[index].setter)
+        return false;
+    return g_BuiltinVariables[index].setter(self, arrayIndex, value);
 }
 
 void BuiltinVariable_Free()
@@ -142,7 +144,7 @@ int32_t Variable_BuiltinCount()
 
 const BuiltinVariable* Variable_GetBuiltinEntry(int32_t index)
 {
-    return index >= 0 && index < g_count ? &g_table[index] : nullptr;
+    return index >= 0 && index < g_count ? &g_BuiltinVariables[index] : nullptr;
 }
 
 BuiltinVariableMessageFn Variable_SetBuiltinMessageBox(BuiltinVariableMessageFn show)

@@ -32,6 +32,8 @@ inline constexpr int32_t BUILTIN_VARIABLE_CAPACITY = 500;
 
 // Number of instance built-ins: indices 0 to InstanceBuiltinCount - 1; every later index is a global built-in.
 extern int32_t InstanceBuiltinCount;
+// The table, entries 0 to Variable_BuiltinCount() - 1 in use; written only by registration and shutdown.
+extern BuiltinVariable g_BuiltinVariables[BUILTIN_VARIABLE_CAPACITY];
 
 // Start-up: makes the name map (128 slots), clears the 500 entries, registers the instance built-ins, sets
 // InstanceBuiltinCount, registers the global built-ins, then the platform-service and rollback built-ins, each in

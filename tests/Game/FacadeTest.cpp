@@ -4,6 +4,7 @@
 #include "Buffer/IBuffer.h"
 #include "Collector/GC_Collect.h"
 #include "Collector/GC_OwnersAndBarrier.h"
+#include "Function/Function_InstanceVars.h"
 #include "Instance/Instance_Main.h"
 #include "Platform/MemoryManager.h"
 #include "TestWorld.h"
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace game;
 
@@ -676,4 +679,105 @@ TEST_F(FacadeTest, StructsOfOneShapeHoldTheirMembersAtOneEntry)
     EXPECT_EQ(5, a[swim_speed].get().real());
     EXPECT_EQ(5, again->GetMemberByName("swim_speed")->val);
     EXPECT_EQ(nullptr, again->FindMember(swim_depth.id()));
+}
+
+namespace
+{
+
+pwl::Var b_x{"x"}, b_y{"y"}, b_speed{"speed"}, b_direction{"direction"}, b_hspeed{"hspeed"}, b_vspeed{"vspeed"},
+    b_xprevious{"xprevious"}, b_object_index{"object_index"}, b_id{"id"}, b_image_index{"image_index"},
+    b_bbox_left{"bbox_left"}, b_alarm{"alarm"}, b_depth{"depth"};
+
+std::vector<std::string> g_reported;
+void Collect(const char* text)
+{
+    g_reported.emplace_back(text);
+}
+
+// The variable routines' own read of an instance built-in.
+RValue RoutineRead(QoObjectBase* object, const pwl::Var& v)
+{
+    RValue out;
+    Variable_GetOnObject(object, v.id(), ARRAY_INDEX_NONE, &out, false, false);
+    return out;
+}
+
+// The façade's fixture with the instance built-ins registered as the runner registers them.
+class FacadeBuiltinsTest : public FacadeTest
+{
+  protected:
+    void SetUp() override
+    {
+        InstanceVars_Provide();
+        FacadeTest::SetUp();
+        ASSERT_LT(b_x.id(), InstanceBuiltinCount);
+        ASSERT_LT(b_alarm.id(), InstanceBuiltinCount);
+    }
+    void TearDown() override
+    {
+        FacadeTest::TearDown();
+        Variable_ClearProvidedBuiltins();
+    }
+};
+
+} // namespace
+
+// Instance built-ins through a handle read and write what the variable routines read and write: the same value and
+// kind for every built-in, the setters' side effects (speed and direction turned into hspeed and vspeed, the position
+// moving the box), the report of a read-only built-in written, the managed-object guard's refusal, and a struct's
+// own member of a built-in's name (a struct is no instance: its member is read and written, no getter).
+TEST_F(FacadeBuiltinsTest, InstanceBuiltInsThroughHandlesTakeTheVariableRoutinesRoad)
+{
+    Error_SetHandler(Collect);
+    g_reported.clear();
+    CInstance* byHandle = m_world.Create(Fish);
+    CInstance* byRoutine = m_world.Create(Fish);
+    pwl::Instance self{byHandle};
+    const pwl::Var* read[] = {&b_x,           &b_y,         &b_speed, &b_direction,    &b_hspeed,
+                              &b_vspeed,      &b_xprevious, &b_depth, &b_object_index, &b_id,
+                              &b_image_index, &b_bbox_left, &b_alarm};
+    // Each write goes to one instance through the handle and to the other through the routine; then every built-in
+    // reads alike on both, and the handle's read is the routine's bit for bit.
+    const std::pair<const pwl::Var*, double> writes[] = {
+        {&b_x, 12.25},        {&b_y, -3.5},    {&b_speed, 4},    {&b_direction, 90},  {&b_speed, 2.5}, {&b_hspeed, -1},
+        {&b_xprevious, 7.75}, {&b_depth, -20}, {&b_vspeed, 0.5}, {&b_image_index, 3}, {&b_x, -100.125}};
+    for (const auto& [v, value] : writes)
+    {
+        self[*v] = value;
+        const RValue written(value);
+        Variable_SetOnObject(byRoutine, v->id(), ARRAY_INDEX_NONE, &written);
+        for (const pwl::Var* r : read)
+        {
+            const RValue routine = RoutineRead(byHandle, *r);
+            const pwl::Value handle = self[*r];
+            EXPECT_EQ(handle.raw().kind, routine.kind) << r->name() << " after " << v->name();
+            EXPECT_EQ(handle.raw().v64, routine.v64) << r->name() << " after " << v->name();
+            if (r == &b_id) continue;
+            EXPECT_EQ(handle.raw().v64, RoutineRead(byRoutine, *r).v64) << r->name() << " after " << v->name();
+        }
+    }
+    EXPECT_NE(0.0, byHandle->m_vspeed) << "the setters ran";
+    EXPECT_TRUE(g_reported.empty());
+
+    self[b_object_index] = 5;
+    EXPECT_EQ(g_reported, std::vector<std::string>{"unable to set built in variable object_index\n"});
+    EXPECT_EQ(Fish.index(), byHandle->m_objectIndex);
+
+    g_reported.clear();
+    Object_Get(Fish.index())->flags |= OBJECT_FLAG_MANAGED;
+    g_ManagedObjectGuard.active = true;
+    g_ManagedObjectGuard.readOnlyCounter = 1;
+    self[b_x] = 64;
+    g_ManagedObjectGuard = ManagedObjectGuard();
+    Object_Get(Fish.index())->flags &= ~OBJECT_FLAG_MANAGED;
+    EXPECT_EQ(g_reported.size(), 1u) << "the guard refuses the write and says so";
+    EXPECT_EQ(-100.125f, byHandle->m_x);
+
+    pwl::Instance shape{Struct_New()};
+    shape[b_x] = 7;
+    shape[b_speed] = 2;
+    EXPECT_EQ(7, shape[b_x].get().real());
+    ASSERT_NE(nullptr, shape.object->FindMember(b_x.id()));
+    EXPECT_EQ(7, shape.object->FindMember(b_x.id())->val);
+    EXPECT_EQ(2, shape[b_speed].get().real());
 }
