@@ -7,6 +7,16 @@
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
 
+// Cache hint for a walk two instances ahead: the instance's record and the head of the member block inside its
+// storage, asked for by address alone (no load of it waits), so that the next step's PrefetchMembers reads the block's
+// address and size from cache instead of stalling on them.
+inline void Instance_PrefetchRecord(const CInstance* instance)
+{
+    const char* p = reinterpret_cast<const char*>(instance);
+    for (size_t at = 0; at <= kInstanceMemberBlockOffset; at += 64)
+        __builtin_prefetch(p + at);
+}
+
 // Visits, for every object of the event list of (type, subtype) from the k-th on, its own instances that are live and
 // were made no later than `pass`: visit(instance, object, the object's handler for the event); the k-th object's walk
 // starts at node `from` (null: that object is done), with its handler as given. The next instance is taken before the
@@ -23,8 +33,13 @@ void Event_ForEachListedFrom(uint64_t pass, int32_t type, int32_t subtype, int32
             CInstance* instance = n->instance;
             if (instance->IsLive() && instance->m_creationPass <= pass)
             {
-                // Members of the next instance are fetched into cache while this one runs.
-                if (next && next->instance->IsLive()) next->instance->PrefetchMembers();
+                // Members of the next instance are fetched into cache while this one runs, and the record of the
+                // one after it.
+                if (next)
+                {
+                    if (next->next) Instance_PrefetchRecord(next->next->instance);
+                    if (next->instance->IsLive()) next->instance->PrefetchMembers();
+                }
                 visit(instance, object, handler);
             }
             n = next;
