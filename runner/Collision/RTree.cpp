@@ -5,6 +5,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +35,21 @@ void DisconnectBranch(RTreeNode* node, int32_t i)
 {
     node->entries[i] = node->entries[node->count - 1];
     --node->count;
+    if (node->level > 0 && i < node->count) node->entries[i].child->slot = i;
+}
+
+bool SameBits(const RTreeRect& a, const RTreeRect& b)
+{
+    uint64_t x[2], y[2];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return x[0] == y[0] && x[1] == y[1];
+}
+
+// A side that min and max could order differently depending on which comes first.
+bool Unordered(float v)
+{
+    return std::isnan(v) || (v == 0.0f && std::signbit(v));
 }
 
 int32_t SearchNodeLine(const RTreeNode* node, float x1, float y1, float x2, float y2, RTree::LineVisitor visitor,
@@ -116,6 +132,7 @@ RTreeNode* RTree::AllocNode()
     node->count = 0;
     node->level = -1;
     node->parent = nullptr;
+    node->slot = 0;
     return node;
 }
 
@@ -123,7 +140,10 @@ void RTree::Place(RTreeNode* node, const RTreeBranch& entry)
 {
     node->entries[node->count++] = entry;
     if (node->level > 0)
+    {
         entry.child->parent = node;
+        entry.child->slot = node->count - 1;
+    }
     else if (m_leafSlot)
         *m_leafSlot(entry.data) = {node, m_serial};
 }
@@ -153,6 +173,9 @@ void RTree::Insert(const float min[2], const float max[2], CInstance* data)
 
 void RTree::InsertEntry(const RTreeBranch& entry, int32_t level)
 {
+    if (level == 0 && (Unordered(entry.rect.minX) || Unordered(entry.rect.minY) || Unordered(entry.rect.maxX) ||
+                       Unordered(entry.rect.maxY)))
+        m_exactCovers = false;
     RTreeNode* newNode = nullptr;
     if (!InsertRect(entry, m_root, &newNode, level)) return;
     RTreeNode* root = AllocNode();
@@ -341,38 +364,25 @@ bool RTree::RemoveFromLeaf(const RTreeRect& rect, CInstance* data, RTreeReinsert
     while (at < leaf->count && leaf->entries[at].data != data)
         ++at;
     if (at == leaf->count) return true;
-    // The entry of each node on the path in its parent, from the leaf's upwards.
-    int32_t path[64];
-    int32_t depth = 0;
+    // Every entry on the path must overlap the rectangle (each node knows its entry in its parent).
     for (const RTreeNode* node = leaf; node->parent; node = node->parent)
-    {
-        const RTreeNode* parent = node->parent;
-        int32_t k = 0;
-        while (parent->entries[k].child != node)
-            ++k;
-        if (!RTree_Overlap(rect, parent->entries[k].rect)) return true;
-        if (depth == 64)
-        {
-            if (RemoveRect(rect, data, m_root, cut)) return true;
-            ref = {};
-            return false;
-        }
-        path[depth++] = k;
-    }
+        if (!RTree_Overlap(rect, node->parent->entries[node->slot].rect)) return true;
     DisconnectBranch(leaf, at);
     ref = {};
-    RTreeNode* node = leaf;
-    for (int32_t d = 0; d < depth; ++d)
+    for (RTreeNode* node = leaf; node->parent; node = node->parent)
     {
         RTreeNode* parent = node->parent;
+        RTreeBranch& e = parent->entries[node->slot];
         if (node->count < RTREE_MIN_ENTRIES)
         {
             cut->nodes[cut->count++] = node;
-            DisconnectBranch(parent, path[d]);
+            DisconnectBranch(parent, node->slot);
+            continue;
         }
-        else
-            parent->entries[path[d]].rect = Cover(node);
-        node = parent;
+        const RTreeRect cover = Cover(node);
+        // Nothing above changes: the counts stay, and every cover above is already that of its child.
+        if (m_exactCovers && SameBits(cover, e.rect)) break;
+        e.rect = cover;
     }
     return false;
 }

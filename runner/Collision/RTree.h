@@ -40,6 +40,7 @@ struct RTreeNode
     int32_t count = 0;
     int32_t level = -1;
     RTreeNode* parent = nullptr; // the node whose entry holds this one; none for the root
+    int32_t slot = 0;            // the index of that entry in the parent
     RTreeBranch entries[RTREE_MAX_ENTRIES];
 };
 
@@ -114,6 +115,10 @@ class RTree
     RTreeNode* m_root = nullptr;
     LeafSlot m_leafSlot = nullptr;
     uint32_t m_serial = 0; // this tree's own among all trees made
+    // While no leaf entry ever had a NaN or negative zero side, every internal entry's rectangle is exactly (bit for
+    // bit) the cover of its child, whichever order the covers were combined in: a removal may then stop refreshing
+    // covers at the first one that stays as it was.
+    bool m_exactCovers = true;
 };
 
 inline bool RTree_Overlap(const RTreeRect& a, const RTreeRect& b)

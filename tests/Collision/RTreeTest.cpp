@@ -456,3 +456,103 @@ TEST(RTree, ShapesAndSearchOrderStayAsTheyWere)
         EXPECT_EQ(digest, 0xee465e12b774fec1ull) << std::hex << digest << (tracked ? " tracking leaves" : "");
     }
 }
+
+// A tree that tracks its leaves (removal from the named leaf, covers refreshed only as far as they change) against one
+// that searches for every removal and refreshes every cover on the way, over the same random operations: after every
+// step both must hold the same nodes with the same entries in the same order, bit for bit. Run on plain boxes, on
+// boxes with sides at 0 and -0 (which min and max keep in argument order), and with a few NaN sides.
+TEST(RTree, ATrackedTreeStaysTheSearchedTreeBitForBit)
+{
+    struct Flavour
+    {
+        const char* name;
+        int zeros; // in 100: a side set to 0 or -0
+        int nans;  // in 100: a side set to NaN
+    } flavours[] = {{"plain", 0, 0}, {"signed zeros", 30, 0}, {"NaN sides", 0, 2}};
+    for (const Flavour& flavour : flavours)
+    {
+        std::mt19937 rng(4242);
+        std::uniform_int_distribution<int> coord(-30, 30), size(0, 9), pct(0, 99);
+        auto side = [&](float v)
+        {
+            const int p = pct(rng);
+            if (p < flavour.zeros) return p % 2 ? -0.0f : 0.0f;
+            if (p >= 100 - flavour.nans) return std::numeric_limits<float>::quiet_NaN();
+            return v;
+        };
+        auto randomRect = [&]
+        {
+            const float x = float(coord(rng)), y = float(coord(rng));
+            return RTreeRect{side(x), side(y), side(x + float(size(rng))), side(y + float(size(rng)))};
+        };
+        auto dump = [](const RTree& tree)
+        {
+            std::vector<uint32_t> out;
+            std::vector<const RTreeNode*> nodes{tree.Root()};
+            while (!nodes.empty())
+            {
+                const RTreeNode* n = nodes.back();
+                nodes.pop_back();
+                out.push_back(uint32_t(n->level));
+                out.push_back(uint32_t(n->count));
+                for (int32_t i = 0; i < n->count; ++i)
+                {
+                    const RTreeBranch& e = n->entries[i];
+                    uint32_t bits[4];
+                    std::memcpy(bits, &e.rect, sizeof bits);
+                    out.insert(out.end(), bits, bits + 4);
+                    if (n->level > 0)
+                        nodes.push_back(e.child);
+                    else
+                        out.push_back(uint32_t(reinterpret_cast<uintptr_t>(e.data)));
+                }
+            }
+            return out;
+        };
+        std::fill(g_leaves.begin(), g_leaves.end(), RTreeLeafRef{});
+        RTree searched(16), tracked(16);
+        tracked.TrackLeaves(LeafOf);
+        std::vector<std::pair<CInstance*, RTreeRect>> live;
+        uintptr_t next = 1;
+        int32_t moves = 0;
+        for (int step = 0; step < 4000; ++step)
+        {
+            const int o = pct(rng);
+            if (o < 40 || live.size() < 4)
+            {
+                const RTreeRect r = randomRect();
+                const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
+                live.push_back({Id(next), r});
+                searched.Insert(min, max, Id(next));
+                tracked.Insert(min, max, Id(next++));
+            }
+            else
+            {
+                const size_t k = std::uniform_int_distribution<size_t>(0, live.size() - 1)(rng);
+                auto& [d, stored] = live[k];
+                const RTreeRect query = o < 90 ? stored : randomRect();
+                const bool missed = searched.Remove(query, d);
+                ASSERT_EQ(tracked.Remove(query, d), missed) << flavour.name << " step " << step;
+                if (!missed && o < 75)
+                {
+                    // A move by a pixel or two, as most moves in a step are.
+                    const float dx = float(pct(rng) % 5 - 2), dy = float(pct(rng) % 5 - 2);
+                    const RTreeRect r{side(stored.minX + dx), side(stored.minY + dy), side(stored.maxX + dx),
+                                      side(stored.maxY + dy)};
+                    const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
+                    searched.Insert(min, max, d);
+                    tracked.Insert(min, max, d);
+                    stored = r;
+                    ++moves;
+                }
+                else if (!missed)
+                {
+                    live[k] = live.back();
+                    live.pop_back();
+                }
+            }
+            ASSERT_EQ(dump(tracked), dump(searched)) << flavour.name << " step " << step;
+        }
+        EXPECT_GT(moves, 500) << flavour.name;
+    }
+}
