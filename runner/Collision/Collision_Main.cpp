@@ -202,19 +202,6 @@ void ManagedPairs()
 
 // ---- Lists ----
 
-void CollisionList::Unlink(CInstance* instance, InstanceLink CInstance::*link)
-{
-    InstanceLink& l = instance->*link;
-    auto* list = static_cast<CollisionList*>(l.list);
-    if (!list) return;
-    if (l.prev)
-        (l.prev->*link).next = l.next;
-    else
-        list->head = l.next;
-    if (l.next) (l.next->*link).prev = l.prev;
-    l = InstanceLink{};
-}
-
 void CollisionList::PushFront(CInstance* instance)
 {
     Unlink(instance, link);

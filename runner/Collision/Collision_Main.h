@@ -18,9 +18,23 @@ struct CollisionList
     // Unlinks the instance first when it is on this list already.
     void PushFront(CInstance* instance);
     // Unlinks the instance from whichever list its link names (nothing when none).
-    static void Unlink(CInstance* instance, InstanceLink CInstance::*link);
+    [[gnu::always_inline]] static void Unlink(CInstance* instance, InstanceLink CInstance::*link);
     void Clear();
 };
+
+// Inline: the pass unlinks every instance it refreshes or examines.
+inline void CollisionList::Unlink(CInstance* instance, InstanceLink CInstance::*link)
+{
+    InstanceLink& l = instance->*link;
+    auto* list = static_cast<CollisionList*>(l.list);
+    if (!list) return;
+    if (l.prev)
+        (l.prev->*link).next = l.next;
+    else
+        list->head = l.next;
+    if (l.next) (l.next->*link).prev = l.prev;
+    l = InstanceLink{};
+}
 
 // The instance R-tree (null until first needed), the two lists, and the pass state.
 extern RTree* Collision_Tree;

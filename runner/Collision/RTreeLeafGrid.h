@@ -30,10 +30,12 @@ class RTreeLeafGrid
     // theirs, and clamped to +-2^30 so that far and infinite coordinates keep to the outermost cells.
     int32_t Cell(float v) const
     {
-        const float f = std::floor(v * m_inverseSide);
+        const float f = v * m_inverseSide;
         if (!(f > -kCellLimit)) return -int32_t(kCellLimit);
         if (f >= kCellLimit) return int32_t(kCellLimit);
-        return int32_t(f);
+        // The floor through a truncation (std::floor is a long sequence of its own on the baseline instruction set).
+        const int32_t t = int32_t(f);
+        return t - int32_t(float(t) > f);
     }
     // The cells are unbounded and hashed into a power-of-two table of buckets; a bucket holds the entries of every
     // cell that hashes there, each entry once.
