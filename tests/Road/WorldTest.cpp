@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -174,18 +175,11 @@ class NewGame : public road_game::RealGame
         return all;
     }
 
-    // The bank (its precise mask) and the rock slope under it, whose face runs from 20 right of its origin at the top
-    // to 116 left of it at the bottom.
+    // The bank and the rock slope under it, each by its precise mask.
     static bool InTheShore(double x, double y)
     {
-        if (Builtin("collision_point", nullptr, {x, y, Object_Find("Cliff"), true, false}).real() >= 0) return true;
-        for (int32_t n = 0; CInstance* rock = Nth(Object_Find("CliffBottom"), n); ++n)
-        {
-            const double top = Real(rock, "y"), depthIn = y - top;
-            if (depthIn < 0 || depthIn > Real(rock, "sprite_height")) continue;
-            const double face = Real(rock, "x") + 20 - 136 * depthIn / Real(rock, "sprite_height");
-            if (x >= Real(rock, "bbox_left") && x < face) return true;
-        }
+        for (const char* shore : {"Cliff", "CliffBottom"})
+            if (Builtin("collision_point", nullptr, {x, y, Object_Find(shore), true, false}).real() >= 0) return true;
         return false;
     }
     // A fish's body wholly outside the room or under its floor is out; above the water and in the shore its middle
@@ -241,6 +235,59 @@ TEST_P(World, EverySpeciesSwimsInItsOwnWater)
         if (where.empty()) continue;
         if (!Excused(f.object, where, f.x, f.y)) out << f.object << " " << where << " at " << f.x << " " << f.y << "; ";
     }
+    EXPECT_TRUE(out.str().empty()) << out.str();
+}
+
+// The rocks of the shore and the seabed, each as the game's own collision sees it (their precise masks): the bank, the
+// rock slope under it and the seabed's rocks.
+const char* const kRocks[] = {"Cliff", "CliffBottom", "SeabedRock"};
+
+// The fish whose water the room's placements decide keep out of the rocks: a fish that swims a lap (laid out from
+// where the room places it) and the bulbfish of the field (hovering about homes laid out from the field's place).
+// So the fish of the first screen keep their laps clear of the rock under the bank, and the field hovers clear of the
+// seabed's rocks, by day and as it rises at dusk. Every such fish is sampled twice a second for two simulated
+// minutes, every instance kept active; a fish whose body meets a rock in any sample fails, with where it was placed.
+TEST_P(World, TheFishOfLapsAndTheFieldKeepOutOfTheRocks)
+{
+    ASSERT_TRUE(StartAsAPlayer(GetParam().clock));
+    struct Seen
+    {
+        int32_t samples = 0, inRock = 0;
+        std::string rock;
+        double x = 0, y = 0, homeX = 0, homeY = 0;
+    };
+    std::map<std::string, Seen> seen; // by object and instance id
+    for (int32_t n = 0; n < 2 * kMinute && Driver().Running(); ++n)
+    {
+        Instance_ActivateAll();
+        Frame();
+        if (n % 30 != 0) continue;
+        Instance_ActivateAll();
+        for (const Fish& f : EveryFish())
+        {
+            const pwl::Value lap = Get(f.self, "hasPath");
+            if (f.object != "Bulbfish" && !(!lap.undefined() && static_cast<bool>(lap))) continue;
+            Seen& s = seen[f.object + " " + std::to_string(Get(f.self, "id").int32())];
+            ++s.samples;
+            s.homeX = Real(f.self, "TRUE_START_X");
+            s.homeY = Real(f.self, "TRUE_START_Y");
+            for (const char* rock : kRocks)
+                if (Builtin("place_meeting", f.self, {f.x, f.y, Object_Find(rock)}).real() > 0)
+                {
+                    ++s.inRock;
+                    s.rock = rock;
+                    s.x = f.x;
+                    s.y = f.y;
+                    break;
+                }
+        }
+    }
+    EXPECT_GT(seen.size(), 150u) << "the field's 99 bulbfish and the lap swimmers";
+    std::ostringstream out;
+    for (const auto& [fish, s] : seen)
+        if (s.inRock > 0)
+            out << fish << " placed at " << s.homeX << " " << s.homeY << ": in the " << s.rock << " in " << s.inRock
+                << " of " << s.samples << " samples (last at " << s.x << " " << s.y << "); ";
     EXPECT_TRUE(out.str().empty()) << out.str();
 }
 
