@@ -1,11 +1,11 @@
 // The fish behaviours played back in the real game: the game's own data file in the offscreen window, a slot of level
 // 40 saved out at sea over the Queenfish's reach (the sixth boat, the Master Rod with the Sinker), and a recorded
-// player who casts short and holds the lure at 1950, where the view follows it down (the recorder restores the random
-// generator, so the sea comes back as it was recorded). There the world's Cowfish laps by the Queenfish and her
-// escort of Kingfish: the medium fish takes flight from the large one, and her school, whose home rides on her, keeps
-// about her without one of them run through. Checked: the flight (a medium fish fleeing a large one, on screen), the
-// school holding about its home yet clear of the fleeing fish, and the picture of the moment
-// against the stored one.
+// player who casts short and holds the lure at 1900, where the view follows it down (the recorder restores the random
+// generator, so the sea comes back as it was recorded). There the large fish (the world's Cowfish on its lap, a
+// Blooper) pass the Queenfish and her escort of Kingfish: the medium fish takes flight from a large one, and her
+// school, whose home rides on her, keeps about her without one of them run through. Checked: the flight (a medium fish
+// fleeing a large one, on screen), the school holding about its home yet clear of the fleeing fish, and the picture of
+// the moment against the stored one.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the picture into tests/Road/data/ (look at the picture before
@@ -28,8 +28,9 @@ const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/behaviour.rec";
 const std::string kPicture = "behaviour-school.png";
 constexpr int32_t kMaxFrames = 4000;
 constexpr int kSeaX = 700, kSeaY = 560;
-// The depth the lure is held at: the view, which follows the lure, shows the Cowfish's lap by the Queenfish below it.
-constexpr double kHeldAt = 1850;
+// The depth the lure is held at: the view, which follows the lure, shows the water below it where the Queenfish swims
+// and the large fish pass her (the Cowfish's lap, a Blooper).
+constexpr double kHeldAt = 1900;
 // Frames the scene is watched after the flight starts; the picture a little into it.
 constexpr int32_t kWatched = 120, kPictureAfter = 5;
 // Casts the player makes at most: a fish that takes the bait before the scene draws the lure back to the rod.
@@ -143,7 +144,11 @@ class BehaviourPlayThrough : public road_game::RoadPlayBack
                           },
                           kMaxFrames - m_roadFrames, kSeaX, kSeaY);
             std::printf("cast %d: road frame %d, bait %g\n", cast, m_roadFrames, Number("Lure", "size"));
-            if (!watched()) ReelIn(kSeaX, kSeaY, 900);
+            if (watched()) break;
+            // A fish that took the bait is reeled in and swung onto the deck: a catch left hanging at the rod tip
+            // would hold the next cast back.
+            ReelIn(kSeaX, kSeaY, 900);
+            SwingTheCatchIn(kSeaX, kSeaY);
         }
         std::printf("played to road frame %d\n", m_roadFrames);
     }
