@@ -753,27 +753,20 @@ bool GlGpu::ReadPixels(const Rect& area, void* out)
 
 bool GlGpu::CopyWindowToTexture(GpuId texture)
 {
-    auto it = m_textures.find(texture);
-    if (it == m_textures.end() || it->second.multisample || it->second.desc.format != GpuTextureFormat::RGBA8 ||
-        it->second.desc.width != m_size.width || it->second.desc.height != m_size.height)
-        return false;
-    FlushClear();
-    const int w = m_size.width, h = m_size.height;
-    // The window's rows run from the bottom, a texture's from the top: the copy turns them over.
-    const GLuint destination = FramebufferFor({&texture, 1}, 0); // may bind it while making it
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destination);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    if (m_applied.scissor) glEnable(GL_SCISSOR_TEST);
-    const size_t count = size_t(std::max(m_targetCount, 0));
-    glBindFramebuffer(GL_FRAMEBUFFER, m_targetIsTexture ? FramebufferFor({m_targets, count}, m_depthTarget) : 0);
+    if (!BlitWindowAndTexture(texture, false)) return false;
     CheckError("window copy");
     return true;
 }
 
 bool GlGpu::CopyTextureToWindow(GpuId texture)
+{
+    if (!BlitWindowAndTexture(texture, true)) return false;
+    ++m_work.draws;
+    CheckError("copy to the window");
+    return true;
+}
+
+bool GlGpu::BlitWindowAndTexture(GpuId texture, bool intoWindow)
 {
     auto it = m_textures.find(texture);
     if (it == m_textures.end() || it->second.multisample || it->second.desc.format != GpuTextureFormat::RGBA8 ||
@@ -781,18 +774,16 @@ bool GlGpu::CopyTextureToWindow(GpuId texture)
         return false;
     FlushClear();
     const int w = m_size.width, h = m_size.height;
-    // A texture's rows run from the top, the window's from the bottom: the copy turns them over.
-    const GLuint source = FramebufferFor({&texture, 1}, 0); // may bind it while making it
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // The window's rows run from the bottom, a texture's from the top: the copy turns them over.
+    const GLuint framebuffer = FramebufferFor({&texture, 1}, 0); // may bind it while making it
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, intoWindow ? framebuffer : 0);
+    glReadBuffer(intoWindow ? GL_COLOR_ATTACHMENT0 : GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoWindow ? 0 : framebuffer);
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     if (m_applied.scissor) glEnable(GL_SCISSOR_TEST);
     const size_t count = size_t(std::max(m_targetCount, 0));
     glBindFramebuffer(GL_FRAMEBUFFER, m_targetIsTexture ? FramebufferFor({m_targets, count}, m_depthTarget) : 0);
-    ++m_work.draws;
-    CheckError("copy to the window");
     return true;
 }
 

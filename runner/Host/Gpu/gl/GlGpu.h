@@ -128,6 +128,9 @@ class GlGpu final : public GpuDevice
     void MarkTargetsDrawn();
     // Sends the clear kept back, leaving out a depth or stencil clear to the value the buffer already holds.
     void FlushClear();
+    // One blit of a window-sized RGBA8 texture to or from the back buffer, rows turned over; false when the
+    // texture is not one.
+    bool BlitWindowAndTexture(GpuId texture, bool intoWindow);
     // Whether `texture` is one of the bound targets.
     bool IsBoundTarget(GpuId texture) const;
     uint32_t FramebufferFor(std::span<const GpuId> colour, GpuId depth);
