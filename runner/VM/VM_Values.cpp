@@ -10,6 +10,7 @@
 #include "Value/RefString.h"
 #include "Collector/MemberNames.h"
 #include "VM/VM_Errors.h"
+#include "VM/VM_Exec.h"
 #include "VM/VM_Ops.h"
 
 #include <cmath>
@@ -569,10 +570,24 @@ uint8_t* Binary(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
         else if (op == OP_MUL && r.raw == R_STRING && (l.raw == R_DOUBLE || l.raw == R_INT32))
         {
             int32_t times = l.raw == R_DOUBLE ? Real_TruncateToInt32(l.d) : l.i;
-            std::string repeated;
             const std::string unit = r.s ? r.s : "";
-            for (int32_t k = 0; k < times && repeated.size() < (1u << 30); ++k)
-                repeated += unit;
+            // Copies are added while the text is under a gigabyte (or the run's request cap, when one is set),
+            // so the last copy may pass it; the text doubles itself to its length instead of one append a copy.
+            int64_t limit = int64_t(1) << 30;
+            while (limit > 1 && !VM_RequestFits(limit))
+                limit /= 2;
+            const int64_t u = int64_t(unit.size());
+            const int64_t copies = u == 0 || times <= 0 ? 0 : std::min<int64_t>(times, (limit + u - 1) / u);
+            std::string repeated;
+            if (copies > 0)
+            {
+                const size_t total = size_t(copies * u);
+                repeated.reserve(total);
+                repeated = unit;
+                while (repeated.size() * 2 <= total)
+                    repeated.append(repeated);
+                repeated.append(repeated, 0, total - repeated.size());
+            }
             text.InitString(repeated.c_str());
             raw = R_STRING;
         }

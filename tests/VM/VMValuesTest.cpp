@@ -1,6 +1,7 @@
 // The value instructions: arithmetic, logic, conversions and comparisons, per family, against values computed once
 // with Python (the recipe stands beside each table).
 #include "VMProgram.h"
+#include "VM/VM_Exec.h"
 
 #include "Value/Value_Operators.h"
 
@@ -98,6 +99,10 @@ struct TextCase
 const TextCase kTexts[] = {
     {"push.s \"a\"\npush.s \"b\"\nadd.s.s\nconv.s.v\nret.v", "ab"},
     {"push.d 3\npush.s \"ab\"\nmul.s.d\nconv.s.v\nret.v", "ababab"},
+    {"push.d 5\npush.s \"xyz\"\nmul.s.d\nconv.s.v\nret.v", "xyzxyzxyzxyzxyz"},
+    {"push.d 0\npush.s \"ab\"\nmul.s.d\nconv.s.v\nret.v", ""},
+    {"push.d -2\npush.s \"ab\"\nmul.s.d\nconv.s.v\nret.v", ""},
+    {"push.d 2000000000\npush.s \"\"\nmul.s.d\nconv.s.v\nret.v", ""},
     {"push.d 0.25\nconv.d.s\nconv.s.v\nret.v", "0.25"},
     {"push.i -12\nconv.i.s\nconv.s.v\nret.v", "-12"},
     {"push.b true\nconv.b.s\nconv.s.v\nret.v", "true"},
@@ -115,6 +120,31 @@ TEST_F(ValuesTest, TextResults)
         EXPECT_STREQ(v.GetString(), c.expected);
         v.Free();
     }
+}
+
+// A text times a number stops adding copies once it passes the run's request cap, as it does at a gigabyte
+// without one; a run without a cap keeps every copy.
+TEST_F(ValuesTest, ATextTimesANumberStopsAtTheRequestCap)
+{
+    struct CapReset
+    {
+        ~CapReset() { VM_SetRequestCap(0); }
+    } reset;
+    VM_SetRequestCap(1 << 20);
+    RValue v = RunOne("push.d 2000000000\npush.s \"abc\"\nmul.s.d\nconv.s.v\nret.v");
+    ASSERT_TRUE(v.Is(ValueKind::String));
+    const size_t length = std::strlen(v.GetString());
+    EXPECT_GE(length, size_t(1) << 20);
+    EXPECT_LT(length, (size_t(1) << 20) + 3);
+    EXPECT_EQ(length % 3, 0u);
+    EXPECT_EQ(std::string(v.GetString() + length - 6), "abcabc");
+    v.Free();
+    VM_SetRequestCap(0);
+    TearDown();
+    SetUp();
+    v = RunOne("push.d 700000\npush.s \"abc\"\nmul.s.d\nconv.s.v\nret.v");
+    EXPECT_EQ(std::strlen(v.GetString()), 2100000u) << "without a cap every copy is kept";
+    v.Free();
 }
 
 const NumberCase kConversions[] = {
