@@ -156,14 +156,15 @@ void BM_SteadyFrameAllocations(benchmark::State& state)
                                 as_a_player::Real(bench_game::First("Keeper"), "night") != 0 ? 1 : 0;
                         });
 }
+// Every hour of the day, by day (minute 20) and by night (minute 55).
+void EveryHourDayAndNight(benchmark::internal::Benchmark* b)
+{
+    for (int64_t hour = 0; hour < 24; ++hour)
+        b->Arg(hour * 100 + 20)->Arg(hour * 100 + 55);
+}
 BENCHMARK(BM_SteadyFrameAllocations)
     ->ArgNames({"utc_hhmm"})
-    ->Arg(320)
-    ->Arg(920)
-    ->Arg(1255)
-    ->Arg(1520)
-    ->Arg(2120)
-    ->Arg(2355)
+    ->Apply(EveryHourDayAndNight)
     ->Iterations(60)
     ->Unit(benchmark::kMicrosecond);
 

@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -247,6 +248,39 @@ void BM_FacadeMemberRead(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_FacadeMemberRead)->Arg(1)->Arg(500);
+
+// The plain C++ read the façade read is measured against, in the same loop: one object over and over, and a walk over
+// 500, each object a record of its own on the heap with 40 numbers, the 18th read.
+struct PlainObject
+{
+    double members[40];
+};
+
+void BM_PlainMemberRead(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<PlainObject>> objects;
+    for (int i = 0; i < count; ++i)
+    {
+        objects.push_back(std::make_unique<PlainObject>());
+        for (int k = 0; k < 40; ++k)
+            objects.back()->members[k] = i + k;
+    }
+    std::vector<PlainObject*> room;
+    for (const auto& object : objects)
+        room.push_back(object.get());
+    double sum = 0;
+    int i = 0;
+    for (auto _ : state)
+    {
+        PlainObject* object = room[size_t(i)];
+        benchmark::DoNotOptimize(object);
+        sum += object->members[17];
+        if (++i == count) i = 0;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_PlainMemberRead)->Arg(1)->Arg(500);
 
 // The same over an object's instance list (pending lists empty).
 void BM_WithObject1000(benchmark::State& state)
