@@ -4,6 +4,7 @@
 // texture page, the bare GL reckoning the same corners on the CPU. Both sample nearest, as the engine does. The bare
 // runs start from GL's own state (the engine's samplers, programs and buffers unbound), so that nothing the engine
 // left bound changes their cost; `--benchmark_filter=Bare` or `=Engine` measures one side alone in its own process.
+// `BM_FrameBareGlLayers` measures what a full-window layer of blended texels costs on the device.
 #include "Drawing/Draw_State.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Matrix.h"
@@ -431,6 +432,74 @@ BENCHMARK(BM_FrameBareGl)
     ->Args({1000, 0})
     ->Args({1000, 1})
     ->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The floor under a game's frame on this device: range(0) full-window layers drawn with bare GL, each one textured
+// quad over the whole window sampling a window-sized texture (nearest, as the engine samples) and blended over the
+// layers below. The time a layer adds is the least a frame pays for each window of pixels it draws.
+void BM_FrameBareGlLayers(benchmark::State& state)
+{
+    GlWorld* world = GlWorld::OrSkip(state);
+    if (!world) return;
+    GlWorld& w = *world;
+    const int layers = int(state.range(0));
+    GR_ResetForTests();
+    w.device->SetRenderTargets({}, 0);
+    ResetGlState();
+    GLuint program = Link("#version 330 core\nin vec3 pos; in vec2 uv; out vec2 t;\n"
+                          "void main() { gl_Position = vec4(pos, 1.0); t = uv; }\n",
+                          "#version 330 core\nuniform sampler2D tex; in vec2 t; out vec4 o;\n"
+                          "void main() { o = texture(tex, t); }\n");
+    std::vector<uint32_t> texels(size_t(kWidth) * kHeight);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = uint32_t(i * 2654435761u) >> 8 | uint32_t(0x40 + i % 0x80) << 24;
+    GLuint texture, vao, vbo;
+    glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    const float quad[] = {-1, -1, 0, 0, 0, -1, 1, 0, 0, 1, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
+    glUseProgram(program);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(1, 1, 1, 1);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glViewport(0, 0, kWidth, kHeight);
+    for (auto _ : state)
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (int k = 0; k < layers; ++k)
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        w.device->EndFrame(true);
+        glFinish();
+    }
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteTextures(1, &texture);
+    glDeleteProgram(program);
+    state.counters["layers"] = layers;
+}
+BENCHMARK(BM_FrameBareGlLayers)
+    ->ArgNames({"layers"})
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
