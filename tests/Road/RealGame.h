@@ -42,10 +42,6 @@
     "PW_DATA_WIN names the game's data file, PW_ROAD_DATA_DIR the folder of the stored pictures, PW_MANIFEST_DIR the game's content"
 #endif
 
-// The rod's script that works out a fish's reach at the lure (declared as a function only).
-RValue* pwl_Script_update_fish_lunge_range(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc,
-                                           RValue** args);
-
 namespace road_game
 {
 
@@ -467,13 +463,6 @@ class RoadPlayBack : public RealGame
         return v.undefined() ? -1 : v.real();
     }
     static double Number(const char* object, const char* name) { return Number(First(object), name); }
-    // A fish the scene brings, with its reach at the lure worked out by the rod.
-    static CInstance* Create(const char* object, double x, double y)
-    {
-        const pwl::Value id = compat_test::Builtin("instance_create_depth", nullptr, {x, y, 0, Object_Find(object)});
-        compat_test::Call(pwl_Script_update_fish_lunge_range, First("Rod"), {id});
-        return Instance_Find(id.int32());
-    }
     static int32_t Count(const char* object)
     {
         return compat_test::Builtin("instance_number", nullptr, {Object_Find(object)}).int32();
@@ -495,7 +484,7 @@ class RoadPlayBack : public RealGame
         }
         Watch();
     }
-    // What the test sets up and watches on each frame on the road.
+    // What the test watches on each frame on the road.
     virtual void Watch() = 0;
 
     // The lure's landings in the water, kept on each road frame before Watch (the same on replay): whether it landed in
