@@ -21,7 +21,10 @@
 // Texts that never reach the window are counted apart. On the same frame no button of the screen (a card, an icon, a
 // tab, a list row, a slot card's button) is drawn into another: two whose boxes overlap must be a button on the plate
 // that holds it wholly; and no button draws a picture of its own across its plate's edge (each quad of the frame is
-// tied to the instance that reserved its vertices, and a button's pictures are read as far as they are inked).
+// tied to the instance that reserved its vertices, and a button's pictures are read as far as they are inked). And no
+// piece of the scene that stands (a boat, the bank, the jetty, the sell hut, a buoy) inks its pixels into another's,
+// but the pairs the game draws together on purpose; no landmark of the far horizon is drawn below the water line; and
+// no fish is drawn on the boat's hull above the water line.
 #include "Road/RealGame.h"
 
 #include "Font/Text.h"
@@ -30,14 +33,18 @@
 #include "Graphics/Graphics_Targets.h"
 #include "Graphics/VertexBuilder.h"
 #include "Drawing/Draw_State.h"
+#include "Drawing/Draw_Views.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
+#include "Resource/Sprite_Record.h"
 #include "Room/Room_Main.h"
+#include "RoomRender/Room_DrawLayers.h"
 #include "RoomRender/RoomRender_State.h"
 #include "Run/Run_RoomChange.h"
 #include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Draw.h"
+#include "VM/VM_EventContext.h"
 #include "pwl/Scope.h"
 
 #include <SDL.h>
@@ -49,8 +56,10 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace compat_test;
@@ -199,6 +208,8 @@ struct Reservation
     CInstance* who = nullptr;
     int32_t object = -1;
     bool text = false, button = false;
+    int32_t view = 0;
+    bool beforeTheRoom = false;
 };
 
 struct Watcher
@@ -219,16 +230,21 @@ struct Watcher
 Watcher g_watch;
 
 // A reservation made: kept with the instance drawing, to tie the batch's quads to it once it is drawn. That is the
-// instance the game's code runs as (in a `with` over a family, each one in turn), else the one whose Draw event runs.
+// instance the game's code runs as (in a `with` over a family, each one in turn), else the one the room is drawing
+// (its Draw event, or its sprite when it has none), else the one whose Draw event runs.
 void WatchReserve(int32_t first, int32_t count)
 {
     if (!g_watch.armed) return;
     CInstance* self = pwl::current ? dynamic_cast<CInstance*>(pwl::current->self.object) : nullptr;
+    if (!self) self = SpriteOwnerInstance;
     if (!self) self = CurrentDrawInstance;
     const int32_t object = self ? Get(self, "object_index").int32() : -1;
     const bool button =
         std::find(g_watch.buttonObjects.begin(), g_watch.buttonObjects.end(), object) != g_watch.buttonObjects.end();
-    g_watch.pending.push_back({first, count, self, object, g_watch.inText, button});
+    // What the Begin Draw draws lies under the room's own drawing (the boat draws its hull there, which the backdrop
+    // then paints over): no piece of the scene.
+    const bool under = g_CurrentEvent.type == EVENT_TYPE_DRAW && g_CurrentEvent.number == EVENT_DRAW_BEGIN;
+    g_watch.pending.push_back({first, count, self, object, g_watch.inText, button, View_Current(), under});
 }
 
 // The current colour target as a text's place: null for the window.
@@ -454,6 +470,198 @@ template <typename Point> void InkedPart(Quad& quad, GRTexture* texture, const P
     quad.top = std::min(down(t), down(bt + 1)), quad.bottom = std::max(down(t), down(bt + 1));
 }
 
+// Vertex of a drawn batch: where it lands on the target, its texture point and its colour.
+struct BatchPoint
+{
+    double x, y, u, v;
+    uint32_t colour;
+};
+
+// The room's water line, where the sky's band meets the sea.
+constexpr double kWaterLine = 1294;
+
+// The scene's pieces as the check tells them apart, by the object drawing (or an ancestor of it): the solid pieces
+// that stand in the scene (a boat with its rear part, the bank with the rock under it, the jetty, the sell hut, the
+// buoys), the landmarks of the far horizon, the water and the fish. The cat, its rod, line and lure, the hat, the
+// lights and the lighting pass, the decor, the backdrop's sky and strips and the HUD are none of these: they are
+// drawn over the pieces, or the pieces over them, as the scene's depth has it.
+enum class Kind : uint8_t
+{
+    None,
+    Solid,
+    Far,
+    Water,
+    Fish
+};
+struct Group
+{
+    const char* object; // the object or the ancestor
+    Kind kind;
+    const char* piece; // the piece it draws (a fish is named by its own object)
+    bool hull;         // the boat's own hull in front of the catch (not its rear part)
+};
+const Group kGroups[] = {
+    {"Boat", Kind::Solid, "Boat", true},
+    {"BoatBackground", Kind::Solid, "Boat", false},
+    {"Cliff", Kind::Solid, "Cliff", false},
+    {"CliffBottom", Kind::Solid, "Cliff", false},
+    {"JettyFront", Kind::Solid, "JettyFront", false},
+    {"SellHut", Kind::Solid, "SellHut", false},
+    {"BuoyAbstract", Kind::Solid, "Buoy", false},
+    {"LaunchPlatform", Kind::Far, "LaunchPlatform", false},
+    {"Sea", Kind::Water, "Sea", false},
+    {"Fish", Kind::Fish, nullptr, false},
+};
+
+// An object's place among the groups: its own or its nearest ancestor's (found once per object).
+struct PieceOf
+{
+    Kind kind = Kind::None;
+    std::string piece;
+    bool hull = false;
+};
+const PieceOf& Classify(int32_t object)
+{
+    static std::map<int32_t, PieceOf> known;
+    auto it = known.find(object);
+    if (it != known.end()) return it->second;
+    PieceOf& of = known[object];
+    for (const Group& g : kGroups)
+    {
+        const int32_t o = Object_Find(g.object);
+        if (o < 0 || (o != object && !(Builtin("object_is_ancestor", nullptr, {double(object), double(o)}).real() > 0)))
+            continue;
+        of.kind = g.kind, of.piece = g.piece ? g.piece : Object_GetName(object), of.hull = g.hull;
+        break;
+    }
+    return of;
+}
+
+// The scene's ink on one target in one view: for each pixel the object of the solid piece that inked it last (its
+// index + 1, 0 for none), and for each column the highest pixel the water inked (the water line there).
+struct InkMap
+{
+    int32_t width = 0, height = 0;
+    std::vector<int32_t> solid;
+    std::vector<int32_t> waterTop;
+};
+// Two pieces met: the pixels where one inked the other's ink (or a landmark of the far horizon the water).
+struct Meeting
+{
+    int32_t pixels = 0;
+    int32_t l = 1 << 30, t = 1 << 30, r = -1, b = -1; // the box of those pixels on the target
+    int32_t view = 0;
+};
+struct SceneInk
+{
+    std::map<std::pair<GRTexture*, int32_t>, InkMap> maps;
+    std::map<GRTexture*, std::vector<uint8_t>> texels;
+    // (the piece drawn into the other, the other, the kind of meeting): its pixels
+    std::map<std::tuple<std::string, std::string, std::string>, Meeting> meetings;
+};
+SceneInk g_ink;
+
+const std::vector<uint8_t>& Texels(GRTexture* texture)
+{
+    auto it = g_ink.texels.find(texture);
+    if (it != g_ink.texels.end()) return it->second;
+    std::vector<uint8_t>& t = g_ink.texels[texture];
+    if (texture->width > 0 && texture->height > 0)
+        if (std::unique_ptr<uint8_t[]> p{GR_Texture_ReadPixels(texture, 0, 0, texture->width, texture->height)})
+            t.assign(p.get(), p.get() + size_t(texture->width) * size_t(texture->height) * 4);
+    return t;
+}
+
+// A quad of a scene's piece drawn: each pixel of the target it inks (its texel's alpha times its colour's over a
+// threshold, for an untextured quad its colour's alpha), laid over the ink of the pieces before it.
+void InkScene(GRTexture* target, int32_t view, int32_t object, GRTexture* texture, const BatchPoint* p, int32_t n,
+              int32_t primitive)
+{
+    const PieceOf& of = Classify(object);
+    if (of.kind == Kind::None) return;
+    InkMap& map = g_ink.maps[{target, view}];
+    if (map.solid.empty())
+    {
+        GR_CurrentTargetSize(map.width, map.height);
+        const size_t size = size_t(std::max(map.width, 0)) * size_t(std::max(map.height, 0));
+        map.solid.assign(size, 0);
+        map.waterTop.assign(size_t(std::max(map.width, 0)), map.height);
+    }
+    const std::vector<uint8_t>* texels = texture ? &Texels(texture) : nullptr;
+    if (texels && texels->empty()) return;
+    // The water line of the room as this view draws it: the far horizon's landmarks stand above it.
+    double waterLine = 0, unused = 0;
+    ToTarget(0, kWaterLine, unused, waterLine);
+    const auto meet = [&](const std::string& front, const std::string& back, const char* kind, int32_t x, int32_t y)
+    {
+        Meeting& m = g_ink.meetings[{front, back, kind}];
+        m.view = view;
+        ++m.pixels;
+        m.l = std::min(m.l, x), m.t = std::min(m.t, y), m.r = std::max(m.r, x), m.b = std::max(m.b, y);
+    };
+    const auto ink = [&](int32_t x, int32_t y)
+    {
+        const size_t at = size_t(y) * size_t(map.width) + size_t(x);
+        switch (of.kind)
+        {
+        case Kind::Solid:
+            if (const int32_t under = map.solid[at]; under != 0 && Classify(under - 1).piece != of.piece)
+                meet(of.piece, Classify(under - 1).piece, "drawn into", x, y);
+            map.solid[at] = object + 1;
+            break;
+        case Kind::Far:
+            if (y + 0.5 > waterLine) meet(of.piece, "the water", "stands in", x, y);
+            break;
+        case Kind::Water:
+            map.waterTop[size_t(x)] = std::min(map.waterTop[size_t(x)], y);
+            break;
+        case Kind::Fish:
+            // Over the hull only under the water line (a pixel of slack for the waves' edge).
+            if (const int32_t under = map.solid[at];
+                under != 0 && Classify(under - 1).hull && y < map.waterTop[size_t(x)] - 1)
+                meet(of.piece, Classify(under - 1).piece, "drawn on above the water line", x, y);
+            break;
+        case Kind::None:
+            break;
+        }
+    };
+    const auto triangle = [&](const BatchPoint& a, const BatchPoint& b, const BatchPoint& c)
+    {
+        const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        if (std::abs(area) < 1e-9) return;
+        const int32_t l = std::max(0, int32_t(std::floor(std::min({a.x, b.x, c.x})))),
+                      r = std::min(map.width, int32_t(std::ceil(std::max({a.x, b.x, c.x})))),
+                      t = std::max(0, int32_t(std::floor(std::min({a.y, b.y, c.y})))),
+                      bt = std::min(map.height, int32_t(std::ceil(std::max({a.y, b.y, c.y}))));
+        for (int32_t y = t; y < bt; ++y)
+            for (int32_t x = l; x < r; ++x)
+            {
+                const double px = x + 0.5, py = y + 0.5;
+                const double wa = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / area,
+                             wb = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area, wc = 1 - wa - wb;
+                if (wa < 0 || wb < 0 || wc < 0) continue;
+                uint32_t alpha = a.colour >> 24;
+                if (texels)
+                {
+                    const double u = wa * a.u + wb * b.u + wc * c.u, v = wa * a.v + wb * b.v + wc * c.v;
+                    const int32_t tx = std::clamp(int32_t(u * texture->width), 0, texture->width - 1),
+                                  ty = std::clamp(int32_t(v * texture->height), 0, texture->height - 1);
+                    alpha = alpha * (*texels)[(size_t(ty) * size_t(texture->width) + size_t(tx)) * 4 + 3] / 255;
+                }
+                if (alpha > 32) ink(x, y);
+            }
+    };
+    if (primitive == PR_TRIANGLELIST)
+        for (int32_t k = 0; k + 2 < n; k += 3)
+            triangle(p[k], p[k + 1], p[k + 2]);
+    else if (primitive == PR_TRIANGLESTRIP)
+        for (int32_t k = 0; k + 2 < n; ++k)
+            triangle(p[k], p[k + 1], p[k + 2]);
+    else if (primitive == PR_TRIANGLEFAN)
+        for (int32_t k = 1; k + 1 < n; ++k)
+            triangle(p[0], p[k], p[k + 1]);
+}
+
 // A batch drawn: its quads kept as the backdrops of the texts drawn after them; when its texture is a target that
 // texts stand on, they are carried to where it is drawn.
 void WatchBatch(GRTexture* texture, int32_t primitive, int32_t size, const void* vertices, int32_t count,
@@ -464,12 +672,7 @@ void WatchBatch(GRTexture* texture, int32_t primitive, int32_t size, const void*
     if (!g_watch.armed || count <= 0 || (size != 24 && size != 16)) return;
     GRTexture* target = CurrentTarget();
     const auto* bytes = static_cast<const uint8_t*>(vertices);
-    // Vertex k: where it lands on the target, its texture point and its colour.
-    struct Point
-    {
-        double x, y, u, v;
-        uint32_t colour;
-    };
+    using Point = BatchPoint;
     std::vector<Point> points(static_cast<size_t>(count));
     for (int32_t k = 0; k < count; ++k)
     {
@@ -507,15 +710,21 @@ void WatchBatch(GRTexture* texture, int32_t primitive, int32_t size, const void*
             quad.top = std::min(quad.top, p.y), quad.bottom = std::max(quad.bottom, p.y);
         }
         quad.alpha = points[size_t(first)].colour >> 24;
+        int32_t view = 0;
+        bool scene = false;
         for (const Reservation& r : reserved)
             if (first + firstReserved >= r.first && first + firstReserved < r.first + r.count)
             {
-                quad.who = r.who, quad.object = r.object, quad.glyph = r.text, quad.button = r.button;
+                quad.who = r.who, quad.object = r.object, quad.glyph = r.text, quad.button = r.button, view = r.view;
+                scene = !r.text && !r.button && !r.beforeTheRoom;
                 break;
             }
         quad.picture = size == 24 && texture != nullptr && texture != GR_WhiteTexture();
         if (quad.picture && quad.button && !quad.glyph) InkedPart(quad, texture, &points[size_t(first)], group);
         g_watch.quads.push_back(quad);
+        if (quad.who && scene)
+            InkScene(target, view, quad.object, quad.picture ? texture : nullptr, &points[size_t(first)], group,
+                     primitive);
     }
 
     bool carries = false;
@@ -761,6 +970,71 @@ const KnownFault* Known(const std::string& fault)
     return nullptr;
 }
 
+// The pieces of the scene drawn into one another on purpose: the piece drawn in front and the piece behind it, with
+// the reason. Every other meeting of two solid pieces fails.
+struct DrawnTogether
+{
+    const char* front;
+    const char* back;
+    const char* reason;
+};
+const DrawnTogether kDrawnTogether[] = {
+    {"Boat", "JettyFront",
+     "a boat at its mooring lies alongside the jetty on its near side: its hull hides the deck, and the posts stand "
+     "in the water behind it"},
+    {"JettyFront", "Cliff", "the jetty's posts stand on the rock under the water"},
+    {"Cliff", "JettyFront", "the bank's grass runs over the jetty's first planks"},
+};
+// Meetings of the scene's pieces that the game's rules place so: the piece, the kind of meeting, the other piece and
+// the reason. Printed when seen, failing nothing.
+struct KnownMeeting
+{
+    const char* front;
+    const char* kind;
+    const char* back;
+    const char* reason;
+};
+const KnownMeeting kKnownMeetings[] = {
+    {"Boat", "drawn into", "Buoy",
+     "the buoy floats at the farthest x the boat may sail to, with its lamp 120 px up its pole, and the boat stops "
+     "with "
+     "its cat at that x: at the range's end the buoy stands behind the deck"},
+    {"Stormy", "drawn on above the water line", "Boat",
+     "the storm fish holds the water line and leaps out of it beside the boat, and a fish's depth (twice its size less "
+     "18) puts every swimming fish in front of the boat's (-2.5)"},
+    {"Bleaper", "drawn on above the water line", "Boat",
+     "the Bleaper hunts at the water line, keeping under the lure at the rod as the boat moves, and a fish's depth "
+     "(twice its size less 18) puts every swimming fish in front of the boat's (-2.5)"},
+};
+
+// The meetings of the frame's pieces that are faults: a solid piece drawn into another's ink (more than a few pixels,
+// as two outlines may touch), a landmark of the far horizon drawn below the water line, a fish drawn on the boat's
+// hull above the water line.
+std::vector<std::string> PiecesDrawnIntoOneAnother()
+{
+    std::vector<std::string> faults;
+    for (const auto& [who, m] : g_ink.meetings)
+    {
+        const auto& [front, back, kind] = who;
+        if (m.pixels <= 4) continue;
+        bool together = false;
+        for (const DrawnTogether& d : kDrawnTogether)
+            together = together || (kind == "drawn into" && front == d.front && back == d.back);
+        if (together) continue;
+        char line[512];
+        std::snprintf(line, sizeof line, "%s %s %s: %d pixels (%d,%d to %d,%d of view %d's surface)", front.c_str(),
+                      kind.c_str(), back.c_str(), m.pixels, m.l, m.t, m.r + 1, m.b + 1, m.view);
+        const KnownMeeting* known = nullptr;
+        for (const KnownMeeting& k : kKnownMeetings)
+            if (front == k.front && kind == k.kind && back == k.back) known = &k;
+        if (known)
+            std::printf("known (%s): %s\n", known->reason, line);
+        else
+            faults.push_back(line);
+    }
+    return faults;
+}
+
 class Legibility : public road_game::RealGame, public ::testing::WithParamInterface<const char*>
 {
   protected:
@@ -985,6 +1259,7 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
         g_watch.layers.clear();
         g_watch.quads.clear();
         g_watch.pending.clear();
+        g_ink = {};
         if (g_watch.buttonObjects.empty())
         {
             const int32_t buttons = Object_Find("Buttons");
@@ -999,6 +1274,8 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
         for (const std::string& f : ButtonsInsideOthers(buttons))
             m_faults.push_back(screen + ": " + f);
         for (const std::string& f : PicturesOverTheirPlatesEdge())
+            m_faults.push_back(screen + ": " + f);
+        for (const std::string& f : PiecesDrawnIntoOneAnother())
             m_faults.push_back(screen + ": " + f);
         // The window as the frame left it: what was drawn over each text that reached it.
         Area finished;
@@ -1218,6 +1495,65 @@ TEST_P(Legibility, EveryTextAtSeaReadsOnTheBoatTheSonarAndSwimming)
     PushKey(false, SDLK_DOWN);
     Wait(10);
     Look("swim-deep");
+
+    ReportFaults();
+}
+
+// Along a boat's range, from a slot of level 50 with the fourth boat at home beside the jetty: the boat at its
+// mooring, drawn in to the sell hut, stopped at the buoy at the range's end, and the cat swimming there under the
+// far horizon's launch platform, at the surface and deep down (D held to sail, Q to swim, the down arrow to dive).
+TEST_P(Legibility, EveryTextReadsAlongTheBoatsRangeFromItsMooringToTheBuoy)
+{
+    const bool night = std::string(GetParam()) == "night";
+    SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
+    if (!StartGame()) FAIL() << "the game did not start";
+    road_game::SaveTheSlot(
+        "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"50.000000\"\nnightfall=\"1.000000\"\n"
+        "dollars=\"40000.000000\"\nboat=\"4.000000\"\nactiverod=\"3.000000\"\ngear=\"0.000000\"\n"
+        "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
+        "icon_Lures=\"1.000000\"\nicon_Boats=\"1.000000\"\nicon_Tools=\"1.000000\"\nrod0=\"1.000000\"\n"
+        "rod1=\"1.000000\"\nrod2=\"1.000000\"\nrod3=\"1.000000\"\nlure0=\"1.000000\"\nlure1=\"1.000000\"\n"
+        "lure2=\"1.000000\"\nlure3=\"1.000000\"\nboat1=\"1.000000\"\nboat2=\"1.000000\"\nboat3=\"1.000000\"\n"
+        "boat4=\"1.000000\"\ntool0=\"1.000000\"\ntool1=\"1.000000\"\n[Hatalog]\nhat0=\"1.000000\"\n");
+    const int32_t world = Room_Find("NewWorld");
+    RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
+    PushPointer(kSeaX, kSeaY);
+    Wait(90);
+    ASSERT_EQ(Run_CurrentRoomIndex(), world);
+    ASSERT_EQ(Builtin("instance_number", nullptr, {Object_Find("Boat4")}).real(), 1) << "the slot's boat";
+    EXPECT_EQ(Get(First("Keeper"), "night").real() > 0.5, night) << "the slot plays at the clock's hour";
+    const auto keeperX = [] { return Get(First("Keeper"), "x").real(); };
+    EXPECT_LE(keeperX(), Get(First("Keeper"), "ORIGIN_X").real() + 1) << "the boat is at its mooring";
+
+    // Out to the sell hut: the boat, let go beside it, is drawn in until its cat sits at the hut.
+    const double hut = Get(First("SellHut"), "x").real();
+    PushKey(true, SDLK_d);
+    RunUntil([&] { return keeperX() > hut - 60; }, 1200);
+    PushKey(false, SDLK_d);
+    RunUntil([&] { return std::abs(keeperX() - hut) < 1; }, 600);
+    ASSERT_LT(std::abs(keeperX() - hut), 1) << "the boat is drawn in to the hut";
+    Wait(30);
+    Look("sell-hut");
+
+    // On to the range's end, where the buoy floats.
+    const double end = Get(First("Boat"), "MAX_X").real();
+    PushKey(true, SDLK_d);
+    RunUntil([&] { return keeperX() >= end; }, 4000);
+    PushKey(false, SDLK_d);
+    ASSERT_GE(keeperX(), end) << "the boat reaches the end of its range";
+    Wait(60);
+    Look("buoy");
+
+    // The cat swims there, at the surface and deep down.
+    Press(SDLK_q);
+    ASSERT_EQ(Builtin("instance_number", nullptr, {Object_Find("CatSwim")}).real(), 1) << "the cat swims";
+    Wait(30);
+    Look("swim-at-the-buoy");
+    PushKey(true, SDLK_DOWN);
+    RunUntil([&] { return Get(First("CatSwim"), "y").real() > 1900; }, 600);
+    PushKey(false, SDLK_DOWN);
+    Wait(10);
+    Look("dive-at-the-buoy");
 
     ReportFaults();
 }
