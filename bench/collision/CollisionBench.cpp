@@ -154,13 +154,24 @@ CInstance* Tag(int32_t k)
     return reinterpret_cast<CInstance*>(uintptr_t(16) * uintptr_t(k + 1));
 }
 
-// The tree alone: n entries of mixed sizes, then one update (remove at the old rectangle, insert at the new) per
-// iteration, the way a moved instance's entry is refreshed. 300 entries keep the whole tree in the first-level cache,
-// so that figure is the update's own work, without waiting on memory.
+// Where each stand-in datum's leaf is kept for a tree that tracks its leaves.
+std::vector<RTreeLeafRef> g_TagLeaves;
+RTreeLeafRef* TagLeaf(CInstance* data)
+{
+    return &g_TagLeaves[reinterpret_cast<uintptr_t>(data) / 16 - 1];
+}
+
+// The tree alone: n entries of mixed sizes, then one refresh of a moved entry per iteration: as the collision tree
+// does it (range(1) = 1: the tree tracks its leaves and RTree::Move refreshes the entry), or as a remove at the old
+// rectangle and an insert at the new in a tree that searches for its removals (0). 300 entries keep the whole tree
+// in the first-level cache, so that figure is the refresh's own work, without waiting on memory.
 void BM_TreeMove(benchmark::State& state)
 {
     const int32_t n = int32_t(state.range(0));
+    const bool tracked = state.range(1) != 0;
     RTree tree(COLLISION_TREE_BLOCK);
+    g_TagLeaves.assign(size_t(n), RTreeLeafRef{});
+    if (tracked) tree.TrackLeaves(TagLeaf);
     std::vector<RTreeRect> rects(static_cast<size_t>(n));
     std::mt19937 random(7);
     std::uniform_real_distribution<float> at(0.0f, kRoomSide);
@@ -175,16 +186,27 @@ void BM_TreeMove(benchmark::State& state)
     for (auto _ : state)
     {
         RTreeRect& r = rects[size_t(k)];
-        tree.Remove(r, Tag(k));
         const float dx = float(int32_t(random() % 9) - 4), dy = float(int32_t(random() % 9) - 4);
-        r = {r.minX + dx, r.minY + dy, r.maxX + dx, r.maxY + dy};
-        const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
-        tree.Insert(min, max, Tag(k));
+        const RTreeRect to{r.minX + dx, r.minY + dy, r.maxX + dx, r.maxY + dy};
+        if (tracked)
+            tree.Move(r, to, Tag(k));
+        else
+        {
+            tree.Remove(r, Tag(k));
+            const float min[2] = {to.minX, to.minY}, max[2] = {to.maxX, to.maxY};
+            tree.Insert(min, max, Tag(k));
+        }
+        r = to;
         if (++k == n) k = 0;
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TreeMove)->Arg(300)->Arg(5000);
+BENCHMARK(BM_TreeMove)
+    ->ArgNames({"entries", "tracked"})
+    ->Args({300, 0})
+    ->Args({300, 1})
+    ->Args({5000, 0})
+    ->Args({5000, 1});
 
 // Filling an empty tree with n entries, and emptying it again.
 void BM_TreeInsertRemove(benchmark::State& state)

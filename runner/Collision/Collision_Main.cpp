@@ -250,11 +250,13 @@ void Collision_UpdateTreeEntry(CInstance* instance, const float previousBox[4])
         if (Rollback_Mode() && (flags & INSTANCE_FLAG_MANAGED)) return;
     }
     EnsureTree();
-    if (flags & INSTANCE_FLAG_IN_TREE)
-        RemoveEntry(instance, OrderedRect(previousBox[0], previousBox[1], previousBox[2], previousBox[3]));
     float min[2], max[2];
     OrderedBox(instance, min, max);
-    Collision_Tree->Insert(min, max, instance);
+    if (flags & INSTANCE_FLAG_IN_TREE)
+        Collision_Tree->Move(OrderedRect(previousBox[0], previousBox[1], previousBox[2], previousBox[3]),
+                             {min[0], min[1], max[0], max[1]}, instance);
+    else
+        Collision_Tree->Insert(min, max, instance);
     instance->m_instanceFlags |= INSTANCE_FLAG_IN_TREE;
 }
 

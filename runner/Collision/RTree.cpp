@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The nodes a removal cut off for having too few entries, deepest first: at most one per level below the root.
 struct RTreeReinsert
@@ -51,6 +56,89 @@ bool Unordered(float v)
 {
     return std::isnan(v) || (v == 0.0f && std::signbit(v));
 }
+
+// The insertion's choice of child for a rectangle at an internal node, from each entry's enlargement,
+// area(combine(rect, entry)) - area(entry), and area: the first entry is taken, and a later one replaces the choice
+// when its enlargement is strictly smaller, or equal with a strictly smaller area.
+int32_t ChooseByScan(const float* growths, const float* areas, int32_t count)
+{
+    int32_t best = 0;
+    for (int32_t i = 1; i < count; ++i)
+        if (growths[i] < growths[best] || (growths[i] == growths[best] && areas[i] < areas[best])) best = i;
+    return best;
+}
+
+#if defined(__SSE2__)
+struct FourPairs
+{
+    __m128 growth, area, valid;
+};
+
+// The enlargements and areas of entries first to first + 3 (those from count on are left out). The vector min and
+// max give what std::min and std::max give for every pair of arguments, NaN and signed zeros included, so every
+// value has the bits the scan's would have.
+[[gnu::always_inline]] inline FourPairs Pairs(const RTreeNode* node, int32_t first, __m128 minX, __m128 minY,
+                                              __m128 maxX, __m128 maxY)
+{
+    const int32_t count = node->count;
+    const RTreeBranch* e = node->entries + first;
+    const __m128 none = _mm_setzero_ps();
+    __m128 r0 = first < count ? _mm_loadu_ps(&e[0].rect.minX) : none;
+    __m128 r1 = first + 1 < count ? _mm_loadu_ps(&e[1].rect.minX) : none;
+    __m128 r2 = first + 2 < count ? _mm_loadu_ps(&e[2].rect.minX) : none;
+    __m128 r3 = first + 3 < count ? _mm_loadu_ps(&e[3].rect.minX) : none;
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3); // the four entries' min x, min y, max x and max y
+    FourPairs p;
+    p.area = _mm_mul_ps(_mm_sub_ps(r2, r0), _mm_sub_ps(r3, r1));
+    const __m128 width = _mm_sub_ps(_mm_max_ps(r2, maxX), _mm_min_ps(r0, minX));
+    const __m128 height = _mm_sub_ps(_mm_max_ps(r3, maxY), _mm_min_ps(r1, minY));
+    p.growth = _mm_sub_ps(_mm_mul_ps(width, height), p.area);
+    p.valid = _mm_castsi128_ps(
+        _mm_cmplt_epi32(_mm_setr_epi32(first, first + 1, first + 2, first + 3), _mm_set1_epi32(count)));
+    return p;
+}
+
+// Whether the choice is the entry at the slot: without a NaN among the pairs the scan's choice is the first entry of
+// least (enlargement, area), so the slot is chosen when no entry has a smaller pair and none before it an equal one;
+// every comparison is made at once and nothing branches on the entries. With a NaN the scan's order decides.
+bool Chooses(const RTreeNode* node, const RTreeRect& rect, int32_t slot)
+{
+    const __m128 minX = _mm_set1_ps(rect.minX), minY = _mm_set1_ps(rect.minY), maxX = _mm_set1_ps(rect.maxX),
+                 maxY = _mm_set1_ps(rect.maxY);
+    const FourPairs lo = Pairs(node, 0, minX, minY, maxX, maxY), hi = Pairs(node, 4, minX, minY, maxX, maxY);
+    alignas(16) float growths[8], areas[8];
+    _mm_store_ps(growths, lo.growth);
+    _mm_store_ps(growths + 4, hi.growth);
+    _mm_store_ps(areas, lo.area);
+    _mm_store_ps(areas + 4, hi.area);
+    if (_mm_movemask_ps(_mm_or_ps(_mm_and_ps(lo.valid, _mm_cmpunord_ps(lo.growth, lo.area)),
+                                  _mm_and_ps(hi.valid, _mm_cmpunord_ps(hi.growth, hi.area)))))
+        return ChooseByScan(growths, areas, node->count) == slot;
+    const __m128 growth = _mm_set1_ps(growths[slot]), area = _mm_set1_ps(areas[slot]);
+    const __m128i at = _mm_set1_epi32(slot);
+    auto beaten = [&](const FourPairs& p, int32_t first)
+    {
+        const __m128 before =
+            _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(first, first + 1, first + 2, first + 3), at));
+        const __m128 sameGrowth = _mm_cmpeq_ps(p.growth, growth);
+        const __m128 smallerArea =
+            _mm_or_ps(_mm_cmplt_ps(p.area, area), _mm_and_ps(_mm_cmpeq_ps(p.area, area), before));
+        return _mm_and_ps(p.valid, _mm_or_ps(_mm_cmplt_ps(p.growth, growth), _mm_and_ps(sameGrowth, smallerArea)));
+    };
+    return _mm_movemask_ps(_mm_or_ps(beaten(lo, 0), beaten(hi, 4))) == 0;
+}
+#else
+bool Chooses(const RTreeNode* node, const RTreeRect& rect, int32_t slot)
+{
+    float growths[RTREE_MAX_ENTRIES] = {}, areas[RTREE_MAX_ENTRIES] = {};
+    for (int32_t i = 0; i < node->count; ++i)
+    {
+        areas[i] = Area(node->entries[i].rect);
+        growths[i] = Area(Combine(rect, node->entries[i].rect)) - areas[i];
+    }
+    return ChooseByScan(growths, areas, node->count) == slot;
+}
+#endif
 
 int32_t SearchNodeLine(const RTreeNode* node, float x1, float y1, float x2, float y2, RTree::LineVisitor visitor,
                        void* context, bool& stop)
@@ -171,11 +259,15 @@ void RTree::Insert(const float min[2], const float max[2], CInstance* data)
     InsertEntry(entry, 0);
 }
 
+void RTree::NoteLeafSides(const RTreeRect& rect)
+{
+    if (Unordered(rect.minX) || Unordered(rect.minY) || Unordered(rect.maxX) || Unordered(rect.maxY))
+        m_exactCovers = false;
+}
+
 void RTree::InsertEntry(const RTreeBranch& entry, int32_t level)
 {
-    if (level == 0 && (Unordered(entry.rect.minX) || Unordered(entry.rect.minY) || Unordered(entry.rect.maxX) ||
-                       Unordered(entry.rect.maxY)))
-        m_exactCovers = false;
+    if (level == 0) NoteLeafSides(entry.rect);
     RTreeNode* newNode = nullptr;
     if (!InsertRect(entry, m_root, &newNode, level)) return;
     RTreeNode* root = AllocNode();
@@ -322,6 +414,13 @@ void RTree::SplitNode(RTreeNode* node, const RTreeBranch& entry, RTreeNode** new
 
 bool RTree::Remove(const RTreeRect& rect, CInstance* data)
 {
+    RTreeNode* leaf = nullptr;
+    return RemoveKeepingLeaf(rect, data, &leaf);
+}
+
+bool RTree::RemoveKeepingLeaf(const RTreeRect& rect, CInstance* data, RTreeNode** leaf)
+{
+    *leaf = nullptr;
     // On the stack for any tree a sane set of boxes makes; boxes with NaN sides can stack nodes much higher.
     constexpr int32_t kOnStack = 32;
     RTreeNode* onStack[kOnStack];
@@ -332,7 +431,8 @@ bool RTree::Remove(const RTreeRect& rect, CInstance* data)
         tall.resize(size_t(m_root->level));
         cut.nodes = tall.data();
     }
-    if (m_leafSlot ? RemoveFromLeaf(rect, data, &cut) : RemoveRect(rect, data, m_root, &cut)) return true;
+    if (m_leafSlot ? RemoveFromLeaf(rect, data, &cut, leaf) : RemoveRect(rect, data, m_root, &cut)) return true;
+    if (cut.count > 0) *leaf = nullptr;
     // The shallowest cut node's entries go back in first.
     for (int32_t k = cut.count - 1; k >= 0; --k)
     {
@@ -355,7 +455,7 @@ bool RTree::Remove(const RTreeRect& rect, CInstance* data)
 // rectangle and can reach the data only along the path from the root to its leaf, so the removal happens exactly
 // when every entry on that path overlaps it, and then changes the same entries. A path that the rectangle misses
 // is left alone (the search would not have found the entry either).
-bool RTree::RemoveFromLeaf(const RTreeRect& rect, CInstance* data, RTreeReinsert* cut)
+bool RTree::RemoveFromLeaf(const RTreeRect& rect, CInstance* data, RTreeReinsert* cut, RTreeNode** left)
 {
     RTreeLeafRef& ref = *m_leafSlot(data);
     if (ref.tree != m_serial || !ref.leaf) return true;
@@ -369,6 +469,7 @@ bool RTree::RemoveFromLeaf(const RTreeRect& rect, CInstance* data, RTreeReinsert
         if (!RTree_Overlap(rect, node->parent->entries[node->slot].rect)) return true;
     DisconnectBranch(leaf, at);
     ref = {};
+    *left = leaf;
     for (RTreeNode* node = leaf; node->parent; node = node->parent)
     {
         RTreeNode* parent = node->parent;
@@ -385,6 +486,34 @@ bool RTree::RemoveFromLeaf(const RTreeRect& rect, CInstance* data, RTreeReinsert
         e.rect = cover;
     }
     return false;
+}
+
+bool RTree::InsertionChooses(const RTreeNode* leaf, const RTreeRect& rect)
+{
+    for (const RTreeNode* node = leaf; node->parent; node = node->parent)
+        if (!Chooses(node->parent, rect, node->slot)) return false;
+    return true;
+}
+
+void RTree::Move(const RTreeRect& from, const RTreeRect& to, CInstance* data)
+{
+    RTreeNode* leaf = nullptr;
+    if (RemoveKeepingLeaf(from, data, &leaf)) RemoveKeepingLeaf(Cover(m_root), data, &leaf);
+    const RTreeBranch entry{to, nullptr, data};
+    if (!leaf || !InsertionChooses(leaf, to))
+    {
+        InsertEntry(entry, 0);
+        return;
+    }
+    // What the insertion does on that path: the leaf, one entry short of its removal, takes the entry at its end, and
+    // every entry on the way down is widened by the rectangle.
+    NoteLeafSides(to);
+    Place(leaf, entry);
+    for (RTreeNode* node = leaf; node->parent; node = node->parent)
+    {
+        RTreeRect& r = node->parent->entries[node->slot].rect;
+        r = Combine(to, r);
+    }
 }
 
 bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, RTreeNode* node, RTreeReinsert* cut)

@@ -75,6 +75,11 @@ class RTree
     // Removes the leaf entry holding the data, descending only through entries that overlap the rectangle. True
     // when it was not found (nothing changed), false when it was removed.
     bool Remove(const RTreeRect& rect, CInstance* data);
+    // Refreshes the data's entry: removes it as Remove with `from` does and, when that finds nothing, as Remove with
+    // the whole tree's cover, then inserts it with `to`; the same tree, bit for bit, as those calls. In a tree that
+    // tracks its leaves, an entry whose insertion would choose the leaf it was just taken from at every level only has
+    // each level's choice checked instead of made, and goes straight back into that leaf.
+    void Move(const RTreeRect& from, const RTreeRect& to, CInstance* data);
     // Where the data keeps the leaf that holds its entry (see TrackLeaves).
     using LeafSlot = RTreeLeafRef* (*)(CInstance* data);
     // From now on every leaf entry's data is told its leaf through the slot whenever the entry is placed in a node,
@@ -107,7 +112,12 @@ class RTree
     bool AddBranch(const RTreeBranch& entry, RTreeNode* node, RTreeNode** newNode);
     void SplitNode(RTreeNode* node, const RTreeBranch& entry, RTreeNode** newNode);
     bool RemoveRect(const RTreeRect& rect, CInstance* data, RTreeNode* node, struct RTreeReinsert* cut);
-    bool RemoveFromLeaf(const RTreeRect& rect, CInstance* data, struct RTreeReinsert* cut);
+    bool RemoveFromLeaf(const RTreeRect& rect, CInstance* data, struct RTreeReinsert* cut, RTreeNode** leaf);
+    // Remove, telling the leaf the entry left when no node was cut off (null otherwise).
+    bool RemoveKeepingLeaf(const RTreeRect& rect, CInstance* data, RTreeNode** leaf);
+    // Whether inserting a leaf entry with the rectangle would descend to the leaf at every level.
+    static bool InsertionChooses(const RTreeNode* leaf, const RTreeRect& rect);
+    void NoteLeafSides(const RTreeRect& rect);
     // Appends the entry to the node and tells the child or data where it now is.
     void Place(RTreeNode* node, const RTreeBranch& entry);
 

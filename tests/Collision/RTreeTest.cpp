@@ -317,6 +317,32 @@ RTreeLeafRef* LeafOf(CInstance* data)
 {
     return &g_leaves[reinterpret_cast<uintptr_t>(data) / 16];
 }
+
+// Every node's level and count and every entry's rectangle bits and data (or child, by its place in the walk).
+std::vector<uint32_t> Dump(const RTree& tree)
+{
+    std::vector<uint32_t> out;
+    std::vector<const RTreeNode*> nodes{tree.Root()};
+    while (!nodes.empty())
+    {
+        const RTreeNode* n = nodes.back();
+        nodes.pop_back();
+        out.push_back(uint32_t(n->level));
+        out.push_back(uint32_t(n->count));
+        for (int32_t i = 0; i < n->count; ++i)
+        {
+            const RTreeBranch& e = n->entries[i];
+            uint32_t bits[4];
+            std::memcpy(bits, &e.rect, sizeof bits);
+            out.insert(out.end(), bits, bits + 4);
+            if (n->level > 0)
+                nodes.push_back(e.child);
+            else
+                out.push_back(uint32_t(reinterpret_cast<uintptr_t>(e.data)));
+        }
+    }
+    return out;
+}
 } // namespace
 
 // The same shapes, entry orders and search results with the removal that starts from the data's leaf as with the one
@@ -457,10 +483,12 @@ TEST(RTree, ShapesAndSearchOrderStayAsTheyWere)
     }
 }
 
-// A tree that tracks its leaves (removal from the named leaf, covers refreshed only as far as they change) against one
-// that searches for every removal and refreshes every cover on the way, over the same random operations: after every
-// step both must hold the same nodes with the same entries in the same order, bit for bit. Run on plain boxes, on
-// boxes with sides at 0 and -0 (which min and max keep in argument order), and with a few NaN sides.
+// A tree that tracks its leaves (removal from the named leaf, covers refreshed only as far as they change, a moved
+// entry put back into its leaf where the insertion would choose that leaf anyway) against one that searches for every
+// removal, refreshes every cover on the way and inserts every moved entry from the root, over the same random
+// operations: after every step both must hold the same nodes with the same entries in the same order, bit for bit.
+// Run on plain boxes, on boxes with sides at 0 and -0 (which min and max keep in argument order), and with a few NaN
+// sides.
 TEST(RTree, ATrackedTreeStaysTheSearchedTreeBitForBit)
 {
     struct Flavour
@@ -485,30 +513,6 @@ TEST(RTree, ATrackedTreeStaysTheSearchedTreeBitForBit)
             const float x = float(coord(rng)), y = float(coord(rng));
             return RTreeRect{side(x), side(y), side(x + float(size(rng))), side(y + float(size(rng)))};
         };
-        auto dump = [](const RTree& tree)
-        {
-            std::vector<uint32_t> out;
-            std::vector<const RTreeNode*> nodes{tree.Root()};
-            while (!nodes.empty())
-            {
-                const RTreeNode* n = nodes.back();
-                nodes.pop_back();
-                out.push_back(uint32_t(n->level));
-                out.push_back(uint32_t(n->count));
-                for (int32_t i = 0; i < n->count; ++i)
-                {
-                    const RTreeBranch& e = n->entries[i];
-                    uint32_t bits[4];
-                    std::memcpy(bits, &e.rect, sizeof bits);
-                    out.insert(out.end(), bits, bits + 4);
-                    if (n->level > 0)
-                        nodes.push_back(e.child);
-                    else
-                        out.push_back(uint32_t(reinterpret_cast<uintptr_t>(e.data)));
-                }
-            }
-            return out;
-        };
         std::fill(g_leaves.begin(), g_leaves.end(), RTreeLeafRef{});
         RTree searched(16), tracked(16);
         tracked.TrackLeaves(LeafOf);
@@ -531,28 +535,78 @@ TEST(RTree, ATrackedTreeStaysTheSearchedTreeBitForBit)
                 const size_t k = std::uniform_int_distribution<size_t>(0, live.size() - 1)(rng);
                 auto& [d, stored] = live[k];
                 const RTreeRect query = o < 90 ? stored : randomRect();
-                const bool missed = searched.Remove(query, d);
-                ASSERT_EQ(tracked.Remove(query, d), missed) << flavour.name << " step " << step;
-                if (!missed && o < 75)
+                if (o < 75)
                 {
-                    // A move by a pixel or two, as most moves in a step are.
+                    // A move by a pixel or two, as most moves in a step are; a stale rectangle finds the entry
+                    // through the whole tree.
                     const float dx = float(pct(rng) % 5 - 2), dy = float(pct(rng) % 5 - 2);
                     const RTreeRect r{side(stored.minX + dx), side(stored.minY + dy), side(stored.maxX + dx),
                                       side(stored.maxY + dy)};
-                    const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
-                    searched.Insert(min, max, d);
-                    tracked.Insert(min, max, d);
-                    stored = r;
-                    ++moves;
+                    const bool found = !searched.Remove(query, d) || !searched.Remove(RTree::Cover(searched.Root()), d);
+                    if (found)
+                    {
+                        const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
+                        searched.Insert(min, max, d);
+                        tracked.Move(query, r, d);
+                        stored = r;
+                        ++moves;
+                    }
+                    else
+                    {
+                        // An entry that no removal reaches (a NaN side) would be inserted twice: it stays put.
+                        ASSERT_TRUE(tracked.Remove(query, d)) << flavour.name << " step " << step;
+                        ASSERT_TRUE(tracked.Remove(RTree::Cover(tracked.Root()), d))
+                            << flavour.name << " step " << step;
+                    }
                 }
-                else if (!missed)
+                else
                 {
-                    live[k] = live.back();
-                    live.pop_back();
+                    const bool missed = searched.Remove(query, d);
+                    ASSERT_EQ(tracked.Remove(query, d), missed) << flavour.name << " step " << step;
+                    if (!missed)
+                    {
+                        live[k] = live.back();
+                        live.pop_back();
+                    }
                 }
             }
-            ASSERT_EQ(dump(tracked), dump(searched)) << flavour.name << " step " << step;
+            ASSERT_EQ(Dump(tracked), Dump(searched)) << flavour.name << " step " << step;
         }
         EXPECT_GT(moves, 500) << flavour.name;
     }
+}
+
+// A moved entry whose new rectangle has a NaN side: every enlargement is NaN, so the insertion keeps the first entry at
+// every level whatever the path the entry came from; the moved entry must land where that insertion puts it. Each
+// side in turn, for every entry of a two-level tree.
+TEST(RTree, AMoveToARectangleWithANaNSideGoesWhereTheInsertionPutsIt)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int32_t side = 0; side < 4; ++side)
+        for (uintptr_t moved = 1; moved <= 40; ++moved)
+        {
+            std::fill(g_leaves.begin(), g_leaves.end(), RTreeLeafRef{});
+            RTree searched(16), tracked(16);
+            tracked.TrackLeaves(LeafOf);
+            std::mt19937 rng(11);
+            std::uniform_int_distribution<int> coord(0, 90), size(1, 9);
+            RTreeRect from{};
+            for (uintptr_t n = 1; n <= 40; ++n)
+            {
+                const float x = float(coord(rng)), y = float(coord(rng));
+                const RTreeRect r{x, y, x + float(size(rng)), y + float(size(rng))};
+                const float min[2] = {r.minX, r.minY}, max[2] = {r.maxX, r.maxY};
+                searched.Insert(min, max, Id(n));
+                tracked.Insert(min, max, Id(n));
+                if (n == moved) from = r;
+            }
+            ASSERT_GE(tracked.Root()->level, 1);
+            RTreeRect to{from.minX + 1, from.minY + 1, from.maxX + 1, from.maxY + 1};
+            (&to.minX)[side] = nan;
+            ASSERT_FALSE(searched.Remove(from, Id(moved)));
+            const float min[2] = {to.minX, to.minY}, max[2] = {to.maxX, to.maxY};
+            searched.Insert(min, max, Id(moved));
+            tracked.Move(from, to, Id(moved));
+            ASSERT_EQ(Dump(tracked), Dump(searched)) << "side " << side << ", entry " << moved;
+        }
 }
