@@ -59,7 +59,9 @@ PWL_EVENT(icon_NewQuest, Create, 0)
     self[hidden_y] = 0;
     self[unlocked] = false;
     self[game::fish::x] = pwl::builtin(room_width);
-    self[label] = "New#Quest";
+    // Its line break made once here: the HUD draws every icon's label through string_hash_to_newline each frame,
+    // which makes a new text of one with a # in it.
+    self[label] = string_hash_to_newline("New#Quest");
     self[img_label] = kNoLabelImage;
     self[font] = fnt_small.index();
     self[catalog_checked_this_cast] = false;

@@ -8,6 +8,7 @@
 #include "Host/Clock/Clock.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
+#include "Platform/MemoryManager.h"
 #include "Room/Room_Main.h"
 #include "Base/GamePaths.h"
 #include "Run/Run_RoomChange.h"
@@ -221,6 +222,27 @@ TEST_F(LightingPass, NightFallsAtMinute51FromLevel16AndLiftsAtTheHour)
     g_utc = Run_ParseUtcInstant("2026-03-11T00:00:00Z").value_or(0);
     Frames(2);
     EXPECT_EQ(Get(keeper, "night").real(), 0) << "day at minute 0";
+}
+
+// A steady frame of the night at the shore (the Wait button shown, the HUD drawing every icon's label) allocates
+// nothing, as a steady day does: a frame that makes a text anew each time would feed the memory manager 60 times a
+// second all night.
+TEST_F(LightingPass, ASteadyNightFrameAtTheShoreAllocatesNothing)
+{
+    ASSERT_TRUE(StartWorld());
+    CInstance* keeper = First("Keeper");
+    ASSERT_NE(keeper, nullptr);
+    Set(keeper, "level", 16);
+    g_utc = Run_ParseUtcInstant("2026-03-10T23:51:30Z").value_or(0);
+    for (int32_t f = 0; f < 240 && Get(keeper, "night").real() == 0; ++f)
+        Frames(1);
+    ASSERT_NE(Get(keeper, "night").real(), 0) << "night came";
+    Frames(120);
+    // The driver's own frames: the fixture's Frames asks for the mode menu's button through built-ins each frame.
+    const int64_t before = MemoryManager_GetAllocationCount();
+    ASSERT_EQ(Driver().RunFrames(60), 60);
+    EXPECT_EQ(MemoryManager_GetAllocationCount() - before, 0) << "allocations in 60 steady night frames";
+    EXPECT_NE(Get(keeper, "night").real(), 0) << "still night";
 }
 
 } // namespace
