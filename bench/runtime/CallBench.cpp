@@ -238,14 +238,19 @@ void BM_FacadeMemberRead(benchmark::State& state)
                 k == 17 ? speed : Variable_FindOrAddMember(nullptr, ("bench_var_" + std::to_string(k)).c_str());
             g_room[i]->FindOrCreateMember(id)->SetReal(i + k);
         }
+    // The loop is the plain read's below, step for step: the instance's pointer read and hidden from the compiler,
+    // the sum kept where the compiler likes (only its final copy escapes).
     double sum = 0;
     int i = 0;
     for (auto _ : state)
     {
-        sum += pwl::Instance{g_room[i]}[bench_speed].get().real();
+        CInstance* object = g_room[size_t(i)];
+        benchmark::DoNotOptimize(object);
+        sum += pwl::Instance{object}[bench_speed].get().real();
         if (++i == count) i = 0;
     }
-    benchmark::DoNotOptimize(sum);
+    double total = sum;
+    benchmark::DoNotOptimize(total);
 }
 BENCHMARK(BM_FacadeMemberRead)->Arg(1)->Arg(500);
 
@@ -278,7 +283,8 @@ void BM_PlainMemberRead(benchmark::State& state)
         sum += object->members[17];
         if (++i == count) i = 0;
     }
-    benchmark::DoNotOptimize(sum);
+    double total = sum;
+    benchmark::DoNotOptimize(total);
 }
 BENCHMARK(BM_PlainMemberRead)->Arg(1)->Arg(500);
 
