@@ -24,10 +24,12 @@ constexpr int32_t kHooked = 3, kUndamaged = 3;
 PWL_EVENT(CatalogData, User, 3)
 {
     using namespace game::catalog;
-    for (int32_t s = array_height_2d(self[object]).int32() - 1; s >= 0; --s)
-        for (int32_t k = array_length_2d(self[object], s).int32() - 1; k >= 0; --k)
+    // The table of species is read once: the visits write only the values.
+    const pwl::Value species = self[object];
+    for (int32_t s = array_height_2d(species).int32() - 1; s >= 0; --s)
+        for (int32_t k = array_length_2d(species, s).int32() - 1; k >= 0; --k)
         {
-            const pwl::Value obj = self[object][s][k];
+            const pwl::Value obj = species[s][k];
             for (pwl::Instance& f : pwl::with(obj))
                 if (f[game::fish::object_index] == obj)
                 {

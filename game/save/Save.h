@@ -80,8 +80,16 @@ pwl::Value ReadCount(const char* section, const char* key, std::initializer_list
 // The largest number a save of this game holds (money, experience, coordinates, date-times and ids stay far below).
 inline constexpr double kLargestNumber = 1e15;
 // A number of the open file, as ini_read_real reads it; a value no save of this game holds (not finite, or beyond
-// kLargestNumber either way) gives `fallback` instead, with a debug line.
+// kLargestNumber either way) gives `fallback` instead, with a debug line. A load reads several hundred keys: a
+// section and key given as texts are looked up in the open file as they are, without a value made of either.
 pwl::Value ReadNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Value& fallback);
+pwl::Value ReadNumber(const char* section, const pwl::Value& key, const pwl::Value& fallback);
+pwl::Value ReadNumber(const char* section, const char* key, const pwl::Value& fallback);
+// ini_read_string of the open file with an empty default, as a text that stays valid until the file changes.
+const char* ReadText(const char* section, const char* key);
+// ini_key_exists and ini_section_exists of the open file.
+bool KeyExists(const char* section, const char* key);
+bool SectionExists(const char* section);
 // The fish object a species name read from a file names: an object of exactly that name that descends from `Fish`;
 // -1 for anything else (no asset, another kind of asset, an object that is no fish).
 pwl::Value FishObjectNamed(const pwl::Value& name);
@@ -113,6 +121,28 @@ inline pwl::Value RecordKey(const pwl::Value& n, const char* suffix)
     }
     return "f" + pwl::Library::string(n) + suffix;
 }
+
+// A key of the open file laid out on the caller's stack, for the reads above: `prefix` + a (+ b), or record n's key
+// as RecordKey makes it.
+class KeyText
+{
+  public:
+    KeyText(const char* prefix, int32_t a) { std::snprintf(m_text, sizeof m_text, "%s%d", prefix, a); }
+    KeyText(const char* prefix, int32_t a, int32_t b) { std::snprintf(m_text, sizeof m_text, "%s%d%d", prefix, a, b); }
+    KeyText(const pwl::Value& n, const char* suffix)
+    {
+        if (n.is(ValueKind::Real) && n.real() >= 0 && n.real() < 1e9 && n.real() == std::floor(n.real()))
+            std::snprintf(m_text, sizeof m_text, "f%lld%s", static_cast<long long>(n.real()), suffix);
+        else
+            m_other = RecordKey(n, suffix);
+    }
+    const char* text() const { return m_other.is(ValueKind::String) ? m_other.text() : m_text; }
+    pwl::Value value() const { return text(); }
+
+  private:
+    char m_text[96] = {};
+    pwl::Value m_other;
+};
 
 // Whether the game's debug mode is on (a game that never set it is not debugging).
 bool Debugging();

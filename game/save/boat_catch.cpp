@@ -144,12 +144,12 @@ void LoadBoatCatch(bool elderActive)
     for (SaveManager[i_] = 0; SaveManager[i_] < SaveManager[n_fish_in_boat]; SaveManager[i_] += 1)
     {
         const pwl::Value i = SaveManager[i_];
-        pwl::Value savedId = ReadNumber(S, Key(i, "id"), -1);
+        pwl::Value savedId = ReadNumber(S, KeyText(i, "id").text(), -1);
         const pwl::Value text = ini_read_string(S, Key(i, "_spec"), "");
         pwl::Value species = -1;
         show_debug_message("Attempting to load fish in boat... (" + text + ")");
         if (text == "")
-            species = fix_fish_index(ReadNumber(S, Key(i, "ind"), -1));
+            species = fix_fish_index(ReadNumber(S, KeyText(i, "ind").text(), -1));
         else if (text != "None")
         {
             species = FishObjectNamed(text);
@@ -186,7 +186,7 @@ void LoadBoatCatch(bool elderActive)
             fish_appraise();
             if (keepValue)
             {
-                const pwl::Value v = ReadNumber(S, Key(i, "value"), -1);
+                const pwl::Value v = ReadNumber(S, KeyText(i, "value").text(), -1);
                 if (v >= 0) fish[value] = v;
             }
             Boat[fish_count] += 1;
@@ -194,20 +194,20 @@ void LoadBoatCatch(bool elderActive)
             Boat[fish_value] += fish[value];
             Keeper[nFishToSell] += 1;
             fish_kill_path();
-            const pwl::Value exo = ReadNumber(S, Key(i, "exo"), -1);
+            const pwl::Value exo = ReadNumber(S, KeyText(i, "exo").text(), -1);
             if (exo >= 0) fish[exotic] = exo > 0;
             if (fish[exotic]) Boat[fish_uniques] += 1;
             fish[stuck] = true;
             fish[onBoat] = true;
             fish[hasGivenExperience] = true;
             fish[stick_target] = boat;
-            fish[stick_dist] = ReadNumber(S, Key(i, "sdist"), 0);
-            fish[life] = ReadNumber(S, Key(i, "sl"), 0);
-            fish[stick_angle] = ReadNumber(S, Key(i, "sang"), 0);
-            fish[image_angle] = ReadNumber(S, Key(i, "iang"), 180);
-            fish[image_yscale] = ReadNumber(S, Key(i, "ysca"), -1);
-            fish[stick_x_offset] = ReadNumber(S, Key(i, "sxo"), 0);
-            fish[stick_y_offset] = ReadNumber(S, Key(i, "sxy"), 0);
+            fish[stick_dist] = ReadNumber(S, KeyText(i, "sdist").text(), 0);
+            fish[life] = ReadNumber(S, KeyText(i, "sl").text(), 0);
+            fish[stick_angle] = ReadNumber(S, KeyText(i, "sang").text(), 0);
+            fish[image_angle] = ReadNumber(S, KeyText(i, "iang").text(), 180);
+            fish[image_yscale] = ReadNumber(S, KeyText(i, "ysca").text(), -1);
+            fish[stick_x_offset] = ReadNumber(S, KeyText(i, "sxo").text(), 0);
+            fish[stick_y_offset] = ReadNumber(S, KeyText(i, "sxy").text(), 0);
             fish[depth] = 0;
             fish[netherFish] = created;
             fish[state] = fs_caught;

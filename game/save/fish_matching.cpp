@@ -4,6 +4,7 @@
 // from a file are checked here before any loop runs on them or any instance is made from them.
 #include "save/Save.h"
 
+#include "IO/Ini.h"
 #include "Object/Object_Main.h"
 
 #include <cmath>
@@ -65,7 +66,7 @@ pwl::Value ReadCount(const char* section, const char* key, std::initializer_list
     {
         bool exists = false;
         for (const char* suffix : suffixes)
-            exists = exists || static_cast<bool>(ini_key_exists(section, RecordKey(r, suffix)));
+            exists = exists || KeyExists(section, KeyText(r, suffix).text());
         if (exists) continue;
         show_debug_message(pwl::Value("[") + section + "] \"" + key + "\" holds " + pwl::Library::string(n) +
                            " but record " + pwl::Library::string(r) + " is missing; " + pwl::Library::string(r) +
@@ -75,7 +76,10 @@ pwl::Value ReadCount(const char* section, const char* key, std::initializer_list
     return n;
 }
 
-pwl::Value ReadNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Value& fallback)
+namespace
+{
+// The read through the built-ins: a number no save holds is told here, and a read with no file open is reported.
+pwl::Value ReadNumberAsBuiltin(const pwl::Value& section, const pwl::Value& key, const pwl::Value& fallback)
 {
     const pwl::Value v = ini_read_real(section, key, fallback);
     if (!v.is(ValueKind::Real) || (std::isfinite(v.real()) && std::abs(v.real()) <= kLargestNumber)) return v;
@@ -83,6 +87,56 @@ pwl::Value ReadNumber(const pwl::Value& section, const pwl::Value& key, const pw
                        ini_read_string(section, key, "") + ", which no save of this game holds; " +
                        pwl::Library::string(fallback) + " is read in its place.");
     return fallback;
+}
+} // namespace
+
+pwl::Value ReadNumber(const char* section, const char* key, const pwl::Value& fallback)
+{
+    // The built-in's own reading of the open file: the key's text as a number, else the default as a number (a
+    // default of another kind takes the built-in's conversion).
+    const IniFile* open = Ini_Current();
+    if (open && section && key && (fallback.is(ValueKind::Real) || fallback.is(ValueKind::Bool)))
+    {
+        const char* text = open->Value(section, key);
+        const double v = text ? Ini_TextToReal(text) : fallback.raw().val;
+        if (std::isfinite(v) && std::abs(v) <= kLargestNumber) return v;
+    }
+    return ReadNumberAsBuiltin(section, key, fallback);
+}
+
+pwl::Value ReadNumber(const char* section, const pwl::Value& key, const pwl::Value& fallback)
+{
+    if (key.is(ValueKind::String) && key.text()) return ReadNumber(section, key.text(), fallback);
+    return ReadNumberAsBuiltin(section, key, fallback);
+}
+
+pwl::Value ReadNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Value& fallback)
+{
+    if (section.is(ValueKind::String) && section.text()) return ReadNumber(section.text(), key, fallback);
+    return ReadNumberAsBuiltin(section, key, fallback);
+}
+
+const char* ReadText(const char* section, const char* key)
+{
+    if (const IniFile* open = Ini_Current())
+    {
+        const char* text = open->Value(section, key);
+        return text ? text : "";
+    }
+    ini_read_string(section, key, "");
+    return "";
+}
+
+bool KeyExists(const char* section, const char* key)
+{
+    if (const IniFile* open = Ini_Current()) return open->FindKey(section, key) != nullptr;
+    return static_cast<bool>(ini_key_exists(section, key));
+}
+
+bool SectionExists(const char* section)
+{
+    if (const IniFile* open = Ini_Current()) return open->FindSection(section) != nullptr;
+    return static_cast<bool>(ini_section_exists(section));
 }
 
 void WriteNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Value& value, double fallback)

@@ -148,7 +148,7 @@ PWL_SCRIPT(ini_load_fish_last_dead)
     }
     for (pwl::Instance& f : pwl::with(fish))
     {
-        const pwl::Value rdt = ReadNumber("Gone", RecordKey(i, "_dt"), f[respawn_datetime]);
+        const pwl::Value rdt = ReadNumber("Gone", KeyText(i, "_dt").text(), f[respawn_datetime]);
         const pwl::Value now = Keeper[datetime];
         if (now > rdt)
         {
@@ -177,7 +177,7 @@ PWL_SCRIPT(ini_load_fish_last_deadfloat)
     }
     for (pwl::Instance& f : pwl::with(fish))
     {
-        const pwl::Value rdt = ReadNumber("Floating", RecordKey(i, "_dt"), f[respawn_datetime]);
+        const pwl::Value rdt = ReadNumber("Floating", KeyText(i, "_dt").text(), f[respawn_datetime]);
         if (Keeper[datetime] > rdt)
         {
             f[associated] = false;
@@ -185,11 +185,11 @@ PWL_SCRIPT(ini_load_fish_last_deadfloat)
             continue;
         }
         if (f[hasPath]) fish_kill_path();
-        f[x] = ReadNumber("Floating", RecordKey(i, "_x"), f[x]);
-        f[y] = ReadNumber("Floating", RecordKey(i, "_y"), f[y]);
-        f[life] = ReadNumber("Floating", RecordKey(i, "_life"), f[life]);
+        f[x] = ReadNumber("Floating", KeyText(i, "_x").text(), f[x]);
+        f[y] = ReadNumber("Floating", KeyText(i, "_y").text(), f[y]);
+        f[life] = ReadNumber("Floating", KeyText(i, "_life").text(), f[life]);
         if (f[life] >= f[MAX_LIFE]) f[superstunned] = true;
-        f[image_yscale] = ReadNumber("Floating", RecordKey(i, "_yscale"), 1);
+        f[image_yscale] = ReadNumber("Floating", KeyText(i, "_yscale").text(), 1);
         f[respawn_datetime] = rdt;
         f[state] = fs_deadfloat;
         f[image_angle] = f[image_yscale] < 0 ? 180 : 0;
@@ -212,7 +212,7 @@ PWL_SCRIPT(ini_load_fish_last_bombed)
     }
     for (pwl::Instance& f : pwl::with(fish))
     {
-        const pwl::Value end = ReadNumber("Stunned", RecordKey(n, "_dt"), f[unbombed_datetime]);
+        const pwl::Value end = ReadNumber("Stunned", KeyText(n, "_dt").text(), f[unbombed_datetime]);
         const bool cow = f[object_index] == Cowfish.index();
         auto traceCow = [&]
         {
@@ -228,12 +228,12 @@ PWL_SCRIPT(ini_load_fish_last_bombed)
         }
         traceCow();
         f[state] = fs_bombed;
-        f[x] = ReadNumber("Stunned", RecordKey(n, "_x"), f[x]);
-        f[y] = ReadNumber("Stunned", RecordKey(n, "_y"), f[y]);
-        f[bombed_x] = ReadNumber("Stunned", RecordKey(n, "_bx"), f[bombed_x]);
-        f[bombed_y] = ReadNumber("Stunned", RecordKey(n, "_by"), f[bombed_y]);
-        f[safe_x] = ReadNumber("Stunned", RecordKey(n, "_sx"), f[safe_x]);
-        f[safe_y] = ReadNumber("Stunned", RecordKey(n, "_sy"), f[safe_y]);
+        f[x] = ReadNumber("Stunned", KeyText(n, "_x").text(), f[x]);
+        f[y] = ReadNumber("Stunned", KeyText(n, "_y").text(), f[y]);
+        f[bombed_x] = ReadNumber("Stunned", KeyText(n, "_bx").text(), f[bombed_x]);
+        f[bombed_y] = ReadNumber("Stunned", KeyText(n, "_by").text(), f[bombed_y]);
+        f[safe_x] = ReadNumber("Stunned", KeyText(n, "_sx").text(), f[safe_x]);
+        f[safe_y] = ReadNumber("Stunned", KeyText(n, "_sy").text(), f[safe_y]);
         f[unbombed_datetime] = end;
         traceCow();
         show_debug_message(Name(f) + " loaded in bombed and will return at: " + date_datetime_string(end) +

@@ -23,18 +23,15 @@ pwl::Function asset_get_index{"asset_get_index"}, object_is_ancestor{"object_is_
 
 constexpr int32_t kRods = 6, kSlots = 8, kHats = 30, kHatOutOfRange = 26;
 
-// The keys are built here rather than through the runtime's string(): a load reads a few hundred of them.
+// The keys are built here rather than through the runtime's string(): a save writes and a load reads a few hundred
+// of them.
 pwl::Value Key(const char* prefix, int32_t a)
 {
-    char key[64];
-    std::snprintf(key, sizeof key, "%s%d", prefix, a);
-    return key;
+    return KeyText(prefix, a).value();
 }
 pwl::Value Key(const char* prefix, int32_t r, int32_t s)
 {
-    char key[64];
-    std::snprintf(key, sizeof key, "%s%d%d", prefix, r, s);
-    return key;
+    return KeyText(prefix, r, s).value();
 }
 
 // An upgrade slot holds -2 (no such slot), -1 (empty) or an upgrade id 0 to 18.
@@ -101,22 +98,23 @@ void ReadGearSections()
     for (pwl::Instance& data : pwl::with(UpgradeData))
     {
         for (int32_t k = 0; k < data[nItems]; ++k)
-            data[unlocks][k] = ReadNumber("Upgrades", Key("unlocks", k), data[unlocks][k]);
+            data[unlocks][k] = ReadNumber("Upgrades", KeyText("unlocks", k).text(), data[unlocks][k]);
         for (int32_t r = 0; r < kRods; ++r)
             for (int32_t s = 0; s < kSlots; ++s)
             {
                 // The slot's value indexes the upgrade tables every frame: anything but a whole number from -2 to 18
                 // keeps what the table holds.
-                const pwl::Value slot = ReadNumber("Upgrades", Key("upg", r, s), data[upg][r][s]);
+                const pwl::Value slot = ReadNumber("Upgrades", KeyText("upg", r, s).text(), data[upg][r][s]);
                 if (SlotValue(slot))
                     data[upg][r][s] = slot;
                 else
                     fish::show_debug_message("Rod upgrade slot " + Key("upg", r, s) + " holds " +
                                              pwl::Library::string(slot) + ", not an upgrade: kept as it was.");
-                const pwl::Value old = ReadNumber("Upgrades", Key("obj", r, s), -1);
-                const pwl::Value name = ini_read_string("Upgrades", Key("objs", r, s), "");
-                if (name != "")
+                const pwl::Value old = ReadNumber("Upgrades", KeyText("obj", r, s).text(), -1);
+                const char* named = ReadText("Upgrades", KeyText("objs", r, s).text());
+                if (*named)
                 {
+                    const pwl::Value name = named;
                     const pwl::Value o = asset_get_index(name);
                     if (o < 0)
                         show_message("Invalid rod upgrade. Object not found for object_string: " + name);
@@ -136,10 +134,11 @@ void ReadGearSections()
             }
     }
     // An older file without the catalogue keeps the table's values (the starting hat stays found).
-    const bool hatalog = static_cast<bool>(ini_section_exists("Hatalog"));
+    const bool hatalog = SectionExists("Hatalog");
     for (pwl::Instance& data : pwl::with(GearData))
         for (data[i] = 0; data[i] < data[n_gear]; data[i] += 1)
-            if (hatalog) data[unlocked][data[i]] = ReadNumber("Hatalog", Key("hat", pwl::Value(data[i]).int32()), 0);
+            if (hatalog)
+                data[unlocked][data[i]] = ReadNumber("Hatalog", KeyText("hat", pwl::Value(data[i]).int32()).text(), 0);
     const struct
     {
         const pwl::Object& rock;

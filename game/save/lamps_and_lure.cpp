@@ -82,8 +82,8 @@ void LoadLamps()
         const pwl::Value lamp = instance_create(kLampMadeAt, kLampMadeAt, Bulbfish.index());
         for (pwl::Instance& bulb : pwl::with(lamp))
         {
-            bulb[x] = ReadNumber("Lamp", RecordKey(i, "x"), bulb[x]);
-            bulb[y] = ReadNumber("Lamp", RecordKey(i, "y"), bulb[y]);
+            bulb[x] = ReadNumber("Lamp", KeyText(i, "x").text(), bulb[x]);
+            bulb[y] = ReadNumber("Lamp", KeyText(i, "y").text(), bulb[y]);
             bulb[depth] = kLampDepth;
             bulb[image_index] = kLitFrame;
             bulb[netherFish] = true;

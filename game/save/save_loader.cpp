@@ -31,11 +31,10 @@ pwl::Var nightfallUnlocked{"nightfallUnlocked"}, torby_are_extinct{"torby_are_ex
     ABGroup{"ABGroup"}, ABGroupName{"ABGroupName"}, nGroups{"nGroups"}, o_boom{"o_boom"}, count{"count"},
     object{"object"}, stayOutAtNight{"stayOutAtNight"}, thin_protected_timer{"thin_protected_timer"},
     thin_ratio{"thin_ratio"};
-pwl::Function ini_section_exists_{"ini_section_exists"}, date_day_span{"date_day_span"},
-    date_get_day_of_year{"date_get_day_of_year"}, string_upper{"string_upper"}, asset_get_index{"asset_get_index"},
-    array_length_1d{"array_length_1d"}, irandom{"irandom"}, file_exists{"file_exists"},
-    file_attributes{"file_attributes"}, ini_key_exists{"ini_key_exists"}, ini_key_delete{"ini_key_delete"},
-    file_text_open_read{"file_text_open_read"}, file_text_eof{"file_text_eof"},
+pwl::Function date_day_span{"date_day_span"}, date_get_day_of_year{"date_get_day_of_year"},
+    string_upper{"string_upper"}, asset_get_index{"asset_get_index"}, array_length_1d{"array_length_1d"},
+    irandom{"irandom"}, file_exists{"file_exists"}, file_attributes{"file_attributes"},
+    ini_key_delete{"ini_key_delete"}, file_text_open_read{"file_text_open_read"}, file_text_eof{"file_text_eof"},
     file_text_read_string{"file_text_read_string"}, file_text_readln{"file_text_readln"},
     file_text_close{"file_text_close"};
 // file_attributes: a folder or a file of any kind; a symbolic link.
@@ -45,7 +44,7 @@ pwl::Global debug{"debug"};
 // A save of an older version counts at most this many catch quests given.
 constexpr int32_t kOldQuestCount = 31;
 
-pwl::Value Real(const char* section, const pwl::Value& key, const pwl::Value& fallback)
+pwl::Value Real(const char* section, const char* key, const pwl::Value& fallback)
 {
     return ReadNumber(section, key, fallback);
 }
@@ -74,7 +73,7 @@ bool RecoverFromBackup(const pwl::Value& slot)
     if (!file_exists(backup)) return false;
     ini_close();
     ini_open(backup);
-    if (ini_section_exists_("Main") && Real("Main", "saveflag", kDeletedSlot) > 0)
+    if (SectionExists("Main") && Real("Main", "saveflag", kDeletedSlot) > 0)
     {
         show_debug_message("The main save file of slot " + pwl::Library::string(slot) +
                            " could not be read; loading its backup " + backup + " instead.");
@@ -122,9 +121,9 @@ pwl::Value OpenSlot(const pwl::Value& slot, bool& blocked, bool& inBackup)
         return FallBackToLegacy(slot);
     }
     ini_open(main);
-    if (ini_section_exists_("Main") && ini_key_exists("Main", "saveflag")) return main;
+    if (SectionExists("Main") && KeyExists("Main", "saveflag")) return main;
     if (!file_exists(main)) return RecoverFromBackup(slot) ? BackupFile(slot) : FallBackToLegacy(slot);
-    const char* why = ini_section_exists_("Main") ? "has lost its [Main] \"saveflag\"" : "holds no game";
+    const char* why = SectionExists("Main") ? "has lost its [Main] \"saveflag\"" : "holds no game";
     if (KeepAside(main, why) && RecoverFromBackup(slot)) return BackupFile(slot);
     return FallBackToLegacy(slot);
 }
@@ -279,7 +278,7 @@ void KeeperValues()
         keeper[legacy] = keeper[legacy] + Real("Main", "leg", 0);
         const pwl::Value n = array_length_1d(keeper[counter]);
         for (pwl::Value i = 0; i < n; ++i)
-            keeper[counter][i] = Real("Main", "counter" + pwl::Library::string(i), 0);
+            keeper[counter][i] = Real("Main", KeyText("counter", i.int32()).text(), 0);
         keeper[wasRealismPlayed] = Real("Main", "RealismPlayed", false);
         if (!keeper[wasRealismPlayed] && n > 8 && keeper[counter][8] > kOldQuestCount)
             keeper[counter][8] = kOldQuestCount;

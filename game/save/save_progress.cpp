@@ -59,7 +59,7 @@ template <class Owned> void ReadTable(const pwl::Object& table, const char* pref
     for (pwl::Instance& t : pwl::with(table))
         for (pwl::Value i = 0; i < Or(t[nItems], 0); i += 1)
         {
-            t[unlocked][i] = ReadNumber("Unlocks", prefix + Library::string(i), -1);
+            t[unlocked][i] = ReadNumber("Unlocks", KeyText(prefix, i.int32()).text(), -1);
             if (t[unlocked][i] > 0.5) owned(t, i);
         }
 }
@@ -72,7 +72,7 @@ template <class Entry> void EachCatalogEntry(Entry entry)
         const pwl::Value classes = array_height_2d(c[name]);
         for (pwl::Value s = classes - 1; s >= 0; s -= 1)
             for (pwl::Value p = array_length_2d(c[name], s) - 1; p >= 0; p -= 1)
-                entry(c, s, p, Library::string(s) + Library::string(p));
+                entry(c, s, p);
     }
 }
 } // namespace
@@ -110,8 +110,9 @@ void WriteProgress(pwl::Instance& manager)
     }
 
     EachCatalogEntry(
-        [](pwl::Instance& c, const pwl::Value& s, const pwl::Value& p, const pwl::Value& key)
+        [](pwl::Instance& c, const pwl::Value& s, const pwl::Value& p)
         {
+            const pwl::Value key = Library::string(s) + Library::string(p);
             ini_write_real("Catalog", "f" + key, Or(Entry(c, count, s, p), -1));
             ini_write_real("Catalog", "li" + key, Or(Entry(c, life, s, p), -1));
             ini_write_real("Catalog", "pop" + key, Or(Entry(c, fish::pop, s, p), -1));
@@ -120,7 +121,7 @@ void WriteProgress(pwl::Instance& manager)
 
 void LoadUnlocks(pwl::Instance& manager)
 {
-    const bool present = static_cast<bool>(ini_section_exists("Unlocks"));
+    const bool present = SectionExists("Unlocks");
     for (pwl::Instance& icon : pwl::with(Icons))
     {
         const pwl::Value v = ReadNumber("Unlocks", fish::object_get_name(icon[fish::object_index]), -1);
@@ -151,7 +152,7 @@ void LoadUnlocks(pwl::Instance& manager)
 
 void LoadTools()
 {
-    if (!ini_section_exists("Unlocks")) return;
+    if (!SectionExists("Unlocks")) return;
     ReadTable(ToolData, "tool",
               [](pwl::Instance& t, const pwl::Value& i)
               {
@@ -167,10 +168,9 @@ void LoadQuestsAndCatalog(pwl::Instance& manager)
     if (manager[same_day]) fish::Write(QuestEngine.index(), quests_accepted_today, ReadNumber("Quest2", "accepted", 0));
     for (pwl::Value i = 0; i <= QuestSlots(); i += 1)
     {
-        const pwl::Value n = Library::string(i);
-        manager[questType] = ReadNumber("Quest2", "type" + n, -1);
-        manager[questID] = ReadNumber("Quest2", "id" + n, -1);
-        manager[questProgress] = ReadNumber("Quest2", "progress" + n, 0);
+        manager[questType] = ReadNumber("Quest2", KeyText("type", i.int32()).text(), -1);
+        manager[questID] = ReadNumber("Quest2", KeyText("id", i.int32()).text(), -1);
+        manager[questProgress] = ReadNumber("Quest2", KeyText("progress", i.int32()).text(), 0);
         if (!(manager[questID] > 0)) continue;
         manager[q] = start_quest(manager[questType], manager[questID]);
         const pwl::Value started = manager[q];
@@ -180,15 +180,15 @@ void LoadQuestsAndCatalog(pwl::Instance& manager)
             pwl::at(started, progress) = manager[questProgress];
     }
 
-    if (!ini_section_exists("Catalog")) return;
+    if (!SectionExists("Catalog")) return;
     const bool aged = static_cast<bool>(manager[days_elapsed] >= 3);
     EachCatalogEntry(
-        [aged](pwl::Instance& c, const pwl::Value& s, const pwl::Value& p, const pwl::Value& key)
+        [aged](pwl::Instance& c, const pwl::Value& s, const pwl::Value& p)
         {
-            c[count][s][p] = ReadNumber("Catalog", "f" + key, -1);
+            c[count][s][p] = ReadNumber("Catalog", KeyText("f", s.int32(), p.int32()).text(), -1);
             c[default_life] = c[count][s][p] > 0 ? 3 : -1;
-            c[life][s][p] = ReadNumber("Catalog", "li" + key, c[default_life]);
-            c[fish::pop][s][p] = ReadNumber("Catalog", "pop" + key, -1);
+            c[life][s][p] = ReadNumber("Catalog", KeyText("li", s.int32(), p.int32()).text(), c[default_life]);
+            c[fish::pop][s][p] = ReadNumber("Catalog", KeyText("pop", s.int32(), p.int32()).text(), -1);
             if (aged)
             {
                 if (c[fish::pop][s][p] <= 0) c[fish::pop][s][p] = 0;
