@@ -5,6 +5,8 @@
 // of its own before anything can overwrite it, and the slot's backup, when it holds a game, is read in its place.
 #include "save/Save.h"
 
+#include "IO/Ini.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -135,6 +137,11 @@ constexpr size_t kLongestLine = 4096;
 // whole first), so that no save carries them on; every other key, the game's or not, stays.
 void DropLongLines(const pwl::Value& file)
 {
+    // The open document is the file, read whole when it was opened: a file no longer than a line may be holds none.
+    const IniFile* open = Ini_Current();
+    if (open && file.is(ValueKind::String) && file.text() && open->FileName() == file.text() &&
+        open->SourceLength() >= 0 && open->SourceLength() <= int64_t(kLongestLine))
+        return;
     const pwl::Value text = file_text_open_read(file);
     if (text < 0) return;
     std::vector<std::pair<std::string, std::string>> drop; // (section, key); an empty key drops the section

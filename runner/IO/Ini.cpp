@@ -102,6 +102,7 @@ void IniFile::Clear()
 
 void IniFile::Parse(const std::string& source)
 {
+    m_sourceLength = int64_t(source.size());
     const std::string_view t(source);
     const size_t n = t.size();
     size_t c = (n > 2 && t.compare(0, 3, "\xEF\xBB\xBF") == 0) ? 3 : 0;

@@ -68,6 +68,8 @@ class IniFile
     bool Changed() const { return m_changed; }
     const IniSection* Sections() const { return m_sections; }
     const std::string& FileName() const { return m_fileName; }
+    // The length of the text the document was read from; -1 when no text could be read. No line of it is longer.
+    int64_t SourceLength() const { return m_sourceLength; }
 
   private:
     IniFile() = default;
@@ -78,6 +80,7 @@ class IniFile
     bool m_hasFile = false;
     IniSection* m_sections = nullptr;
     bool m_changed = false;
+    int64_t m_sourceLength = -1;
     // The text of a file the parser gave up on: kept as "<name>.corrupt" before the first save overwrites it.
     std::string m_corruptText;
     bool m_gaveUp = false;
