@@ -27,9 +27,11 @@ PWL_EVENT(CatalogData, User, 3)
     // The table of species is read once: the visits write only the values.
     const pwl::Value species = self[object];
     for (int32_t s = array_height_2d(species).int32() - 1; s >= 0; --s)
+    {
+        const pwl::Value row = species[s];
         for (int32_t k = array_length_2d(species, s).int32() - 1; k >= 0; --k)
         {
-            const pwl::Value obj = species[s][k];
+            const pwl::Value obj = row[k];
             for (pwl::Instance& f : pwl::with(obj))
                 if (f[game::fish::object_index] == obj)
                 {
@@ -37,6 +39,7 @@ PWL_EVENT(CatalogData, User, 3)
                     break;
                 }
         }
+    }
 }
 
 PWL_EVENT(CatalogData, Draw, 0)
