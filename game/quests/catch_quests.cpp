@@ -1,7 +1,7 @@
-// The catch quests: catch so many undamaged fish of one species. CatchQuestNewNew is the kind that runs; its whole
-// identity is one packed number (size class, species slot, count and reward in hundreds), so a saved quest is rebuilt
-// from it. CatchQuestNew, made by the species table, turns itself into one at once; CatchQuest, the oldest kind,
-// leaves in its own Create.
+// The catch quests: catch so many undamaged fish of one species. What the kinds share is their parent's,
+// CatchQuestAbstract. CatchQuestNewNew is the kind that runs; its whole identity is one packed number (size class,
+// species slot, count and reward in hundreds), so a saved quest is rebuilt from it. CatchQuestNew, made by the species
+// table, turns itself into one at once; CatchQuest, the oldest kind, leaves in its own Create.
 #include "quests/Quests.h"
 
 #include "catalog/CatalogData.h"
@@ -125,7 +125,9 @@ PWL_GLOBAL_SCRIPT(start_quest_fish_new_new)
     return {};
 }
 
-PWL_EVENT(CatchQuestNewNew, Create, 0)
+// What every catch quest shares: a new one starts at no progress with no hint, its step remembers it once it is done,
+// a catch of its species counts (user event 0) and its row reads "Quest: Catch " and the count.
+PWL_EVENT(CatchQuestAbstract, Create, 0)
 {
     using namespace game::quests;
     action_inherited();
@@ -133,12 +135,26 @@ PWL_EVENT(CatchQuestNewNew, Create, 0)
     self[hint] = "";
 }
 
+PWL_EVENT(CatchQuestAbstract, Step, 0)
+{
+    action_inherited();
+    game::quests::RememberCompleted(self);
+}
+
+PWL_EVENT(CatchQuestAbstract, User, 0)
+{
+    game::quests::CountCatch(self);
+}
+
+PWL_EVENT(CatchQuestAbstract, Draw, GUI)
+{
+    game::quests::CatchLabel(self, "Quest: Catch ");
+}
+
 PWL_EVENT(CatchQuestNewNew, Step, 0)
 {
-    using namespace game::quests;
     action_inherited();
-    RememberCompleted(self);
-    if (self[fish_name] == "Ghost") game::fish::instance_destroy();
+    if (self[game::quests::fish_name] == "Ghost") game::fish::instance_destroy();
 }
 
 // The set-up: the species object and name from the catalogue, or the quest leaves when the catalogue has no such
@@ -176,11 +192,6 @@ PWL_EVENT(CatchQuestNewNew, User, 1)
     self[cash] = self[value];
 }
 
-PWL_EVENT(CatchQuestNewNew, User, 0)
-{
-    game::quests::CountCatch(self);
-}
-
 PWL_EVENT(CatchQuestNewNew, Draw, GUI)
 {
     game::quests::CatchLabel(self, "Catch ");
@@ -189,17 +200,8 @@ PWL_EVENT(CatchQuestNewNew, Draw, GUI)
 // The oldest catch quest: it leaves in its own Create, so nothing below runs in play.
 PWL_EVENT(CatchQuest, Create, 0)
 {
-    using namespace game::quests;
     action_inherited();
-    self[progress] = 0;
-    self[hint] = "";
     action_kill_object();
-}
-
-PWL_EVENT(CatchQuest, Step, 0)
-{
-    action_inherited();
-    game::quests::RememberCompleted(self);
 }
 
 // A species that a CatchQuestNew already asks for gives way to another offer; otherwise the table's walk goes on.
@@ -219,30 +221,6 @@ PWL_EVENT(CatchQuest, User, 1)
     Keeper[counter][8] += 1;
 }
 
-PWL_EVENT(CatchQuest, User, 0)
-{
-    game::quests::CountCatch(self);
-}
-
-PWL_EVENT(CatchQuest, Draw, GUI)
-{
-    game::quests::CatchLabel(self, "Quest: Catch ");
-}
-
-PWL_EVENT(CatchQuestNew, Create, 0)
-{
-    using namespace game::quests;
-    action_inherited();
-    self[progress] = 0;
-    self[hint] = "";
-}
-
-PWL_EVENT(CatchQuestNew, Step, 0)
-{
-    action_inherited();
-    game::quests::RememberCompleted(self);
-}
-
 // Turns into the running kind: the size class from the species' first instance (from the catalogue's roster when no
 // instance lives), the slot by name, the count and the reward (whole hundreds, at most 10000).
 PWL_EVENT(CatchQuestNew, User, 1)
@@ -260,14 +238,4 @@ PWL_EVENT(CatchQuestNew, User, 1)
     const pwl::Value id = self[qindex];
     game::fish::instance_destroy();
     start_quest_fish_new_new(id);
-}
-
-PWL_EVENT(CatchQuestNew, User, 0)
-{
-    game::quests::CountCatch(self);
-}
-
-PWL_EVENT(CatchQuestNew, Draw, GUI)
-{
-    game::quests::CatchLabel(self, "Quest: Catch ");
 }

@@ -27,9 +27,10 @@ class QuestTest : public Run
     void SetUp() override
     {
         Run::SetUp();
-        m_world.GameHandlers({"QuestEngine", "Quest", "CatchQuestNewNew", "CatchQuestNew", "CatchQuest", "LureQuest",
-                              "RodQuest", "HatQuest", "UpgradeQuest", "DistQuest", "DepthQuest", "CatalogData",
-                              "Message", "Message_Hint", "Message_DamagedFish", "Message_NoMoreQuests", "Colors"});
+        m_world.GameHandlers({"QuestEngine", "Quest", "CatchQuestAbstract", "CatchQuestNewNew", "CatchQuestNew",
+                              "CatchQuest", "LureQuest", "RodQuest", "HatQuest", "UpgradeQuest", "DistQuest",
+                              "DepthQuest", "CatalogData", "Message", "Message_Hint", "Message_DamagedFish",
+                              "Message_NoMoreQuests", "Colors"});
         ASSERT_TRUE(Start(m_world));
         m_camera = Make(Obj("Camera"));
         m_keeper = Make(Obj("Keeper"), 2000, 1244);
@@ -335,6 +336,23 @@ TEST_F(QuestTest, CatchesCountUndamagedFishOfTheSpecies)
     EXPECT_EQ(Get(a, "label").text(), "Catch 2 " + species + "! [1/2]");
 }
 
+// Two catch quests that never run: the oldest kind leaves in its own Create, and a quest for the Ghost (no longer
+// caught) at its first step.
+TEST_F(QuestTest, TheOldestCatchQuestAndAGhostsQuestLeave)
+{
+    Make(Obj("CatchQuest"));
+    EXPECT_EQ(Count("CatchQuest"), 0);
+    for (const char* species : {"Ghost", "Roundfin"})
+    {
+        CInstance* q = Make(Obj("CatchQuestNewNew"));
+        Set(q, "fish", species);
+        Set(q, "goal", 2);
+        Frames(1);
+        EXPECT_EQ(Count("CatchQuestNewNew"), std::string(species) == "Ghost" ? 0 : 1) << species;
+        DestroyQuests();
+    }
+}
+
 // The species table's walk by the sequence counter (counter 8) and its conditional rows; the quest is turned at once
 // into a running catch quest of the same species, count and reward.
 TEST_F(QuestTest, TheSpeciesTableWalksItsRows)
@@ -512,8 +530,8 @@ class QuestSaveTest : public Run
     {
         Run::SetUp();
         m_world.GameHandlers({"SaveManager", "Message", "Message_NewSave", "GameModeMenu", "Analytics", "CatalogData",
-                              "QuestEngine", "Quest", "CatchQuestNewNew", "LureQuest", "RodQuest", "HatQuest",
-                              "UpgradeQuest", "DistQuest", "DepthQuest", "RodData"});
+                              "QuestEngine", "Quest", "CatchQuestAbstract", "CatchQuestNewNew", "LureQuest", "RodQuest",
+                              "HatQuest", "UpgradeQuest", "DistQuest", "DepthQuest", "RodData"});
         m_bytes = m_world.Build();
     }
 
