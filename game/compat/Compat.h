@@ -39,6 +39,10 @@ inline constexpr const char* kColourLayerName = "Compatibility_Colour";
 // Its depth when the scripts create it: behind everything the game draws.
 inline constexpr int32_t kColourLayerDepth = 1000000;
 
+// path_start's end actions: start the path again from its start, go on from its end (the path laid out again from
+// there), or turn back along it.
+inline constexpr int32_t kPathRestart = 1, kPathContinue = 2, kPathReverse = 3;
+
 // The selectors of the legacy view variables.
 namespace view_selector
 {

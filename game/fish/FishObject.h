@@ -66,6 +66,16 @@ inline pwl::Value HookY(const LurePlace& lure)
     return lure.y + lengthdir_y(16, lure.angle - 90);
 }
 
+// Home again: the fish's own path, when it has one, starts anew from where it is, and the fish is on it in the pose of
+// a new fish.
+inline void BackOnThePath(pwl::Instance& self)
+{
+    if (self[hasPath]) path_start(self[PATH], self[PATH_MIN_SPEED], game::kPathContinue, false);
+    self[state] = fs_onpath;
+    self[image_yscale] = -1;
+    self[image_angle] = 180;
+}
+
 // A biter's meal of the hooked fish (of object `hookedObject`): a Skrimp, a worm, or with a huge hook out a catch one
 // class below the biter, dies and the biter takes its place on the hook. Whether it did.
 bool EatHooked(pwl::Instance& self, const pwl::Value& hooked, const pwl::Value& hookedObject);

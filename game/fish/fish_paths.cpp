@@ -10,7 +10,6 @@ namespace
 // Member names handed to variable_*_exists, made once.
 const pwl::Name hasPath_name{"hasPath"};
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int32_t kPathContinue = 2;
 } // namespace
 } // namespace game::fish::record
 
@@ -23,7 +22,7 @@ PWL_SCRIPT(path_init)
     // without one rather than ending the game on the unset flag.
     if (variable_instance_exists(self[id], hasPath_name) && self[hasPath])
     {
-        path_start(self[PATH], self[PATH_MIN_SPEED], kPathContinue, false);
+        path_start(self[PATH], self[PATH_MIN_SPEED], game::kPathContinue, false);
         self[path_position] = random(1);
     }
     self[state] = fs_onpath;

@@ -15,7 +15,6 @@ constexpr double kDeepBand = 5500, kForegroundBand = 7000, kShallowLimit = 4500,
                  kDeepFishWallX = 16000, kSurfaceGuard = 1204, kMaxReturnSpeed = 30;
 constexpr int32_t kForegroundDepth = -19, kStuckFrames = 60;
 constexpr double kStuckAway = 1000;
-constexpr int32_t kPathContinue = 2;
 } // namespace
 } // namespace game::fish::record
 
@@ -92,13 +91,7 @@ PWL_SCRIPT(fish_standard_step2)
     }
 
     // Home: the path restarts from here, in the pose of a new fish.
-    if (self[distance_to_start_point] < self[speed] + self[start_point_distance_deadzone])
-    {
-        if (self[hasPath]) path_start(self[PATH], self[PATH_MIN_SPEED], kPathContinue, false);
-        self[state] = fs_onpath;
-        self[image_yscale] = -1;
-        self[image_angle] = 180;
-    }
+    if (self[distance_to_start_point] < self[speed] + self[start_point_distance_deadzone]) BackOnThePath(self);
 
     self[hspeed] *= 0.99;
     self[vspeed] *= 0.99;

@@ -19,7 +19,6 @@ pwl::Path pth_cave_shark{"pth_cave_shark", 49};
 
 constexpr double kRestLine = 100, kGiveUpLine = 2294, kLoseInterest = 100, kStray = 1000, kRefills = 4,
                  kFirstRest = 120, kRefillStep = 20, kBulbReach = 100, kBulbFade = 500;
-constexpr int32_t kReverse = 3;
 
 bool HasTrail(pwl::Instance& self)
 {
@@ -114,7 +113,7 @@ PWL_EVENT(Cave_Shark, User, 7)
     pwl::inherited();
     if (self[trail] >= 0 && instance_exists(self[trail])) pwl::with(self[trail], [&] { instance_destroy(); });
     self[trail] = instance_create(self[x], self[y], Pather.index());
-    pwl::with(self[trail], [&] { path_start(pth_cave_shark.index(), 0, kReverse, true); });
+    pwl::with(self[trail], [&] { path_start(pth_cave_shark.index(), 0, game::kPathReverse, true); });
     ArmFight(self);
 }
 

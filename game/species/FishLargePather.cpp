@@ -16,7 +16,6 @@ pwl::Var FLEE_PATH{"FLEE_PATH"}, trail{"trail"}, stamina_recharge{"stamina_recha
     target_angle{"target_angle"};
 
 constexpr double kDeepRefill = 7000, kDragAbove = 100, kNear = 200;
-constexpr int32_t kReverse = 3;
 
 // The trail a bite laid, when it is still in play.
 bool HasTrail(pwl::Instance& self)
@@ -99,7 +98,7 @@ PWL_EVENT(FishLargePather, User, 7)
     if (self[trail] >= 0 && instance_exists(self[trail])) instance_destroy(self[trail]);
     self[trail] = instance_create(self[x], self[y], Pather.index());
     const pwl::Value flee = self[FLEE_PATH];
-    if (flee >= 0) pwl::with(self[trail], [&] { path_start(flee, 0, kReverse, true); });
+    if (flee >= 0) pwl::with(self[trail], [&] { path_start(flee, 0, game::kPathReverse, true); });
     self[stamina_recharge] = 0;
     self[stamina_recharge_uses] = 8;
     self[recharge_length] = 120;

@@ -13,7 +13,7 @@ pwl::Var color_red{"color_red"}, color_cyan{"color_cyan"}, color_real{"color_rea
     view_current{"view_current"};
 pwl::Path pth_run30{"pth_run30", 30};
 
-constexpr int32_t kRed = 255, kCyan = 16776960, kSonarView = 3, kPathContinue = 2;
+constexpr int32_t kRed = 255, kCyan = 16776960, kSonarView = 3;
 constexpr double kFocus = 5;
 
 // Straight under Fish, whose Create reads the hook size: the small class's constants last before it.
@@ -67,13 +67,7 @@ PWL_EVENT(Phase, User, 2)
     self[target_y] = self[start_y];
     fish_elast_towards_target(0.2, 0.8);
     self[dist] = point_distance(self[x], self[y], self[target_x], self[target_y]);
-    if (self[dist] < 10)
-    {
-        if (self[hasPath]) path_start(self[PATH], self[PATH_MIN_SPEED], kPathContinue, false);
-        self[state] = fs_onpath;
-        self[image_yscale] = -1;
-        self[image_angle] = 180;
-    }
+    if (self[dist] < 10) game::fish::record::BackOnThePath(self);
 }
 
 // In focus it is drawn as any fish; out of focus as two ghosts, the true one tinted `color_fake` at its place and the

@@ -24,14 +24,13 @@ pwl::Function colour_get_red{"colour_get_red"}, colour_get_green{"colour_get_gre
     date_get_month{"date_get_month"}, date_get_day{"date_get_day"}, date_get_hour{"date_get_hour"};
 
 constexpr double kWhite = 16777215, kGreen = 65280;
-constexpr int32_t kRestart = 1;
 
 // The patrol's Create up to the parent's: lunge, no path of its own, a Pather on its path at a random place, values.
 void PatrolBefore(pwl::Instance& self, const pwl::Path& path, double pathSpeed, double value, double xp)
 {
     rows::Assign(self, rows::PathlessLunge(100, 300, 5));
     self[pather] = instance_create(self[x], self[y], Pather.index());
-    pwl::with(self[pather], [&] { path_start(path.index(), pathSpeed, kRestart, true); });
+    pwl::with(self[pather], [&] { path_start(path.index(), pathSpeed, game::kPathRestart, true); });
     Write(self[pather], path_position, pwl::Library::random(1));
     rows::Assign(self, rows::Worth(value, xp));
 }

@@ -232,7 +232,7 @@ PWL_EVENT(CarverPath, Create, 0)
 {
     using namespace game::species::run_nine;
     if (!variable_instance_exists(self[id], path_name)) return;
-    path_start(self[path], 5, 2, true);
+    path_start(self[path], 5, game::kPathContinue, true);
 }
 
 SPECIES_ROW_CREATE(CarverPathA, game::species::run_nine::NinthRow("CarverPathA"))

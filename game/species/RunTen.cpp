@@ -67,11 +67,7 @@ void ReturnToStart(pwl::Instance& self)
     self[target_y] = self[start_y];
     fish_elast_towards_target(0.1, 0.9);
     self[dist] = point_distance(self[x], self[y], self[target_x], self[target_y]);
-    if (!(self[dist] < 30)) return;
-    if (self[hasPath]) path_start(self[PATH], self[PATH_MIN_SPEED], 2, false);
-    self[state] = fs_onpath;
-    self[image_yscale] = -1;
-    self[image_angle] = 180;
+    if (self[dist] < 30) game::fish::record::BackOnThePath(self);
 }
 } // namespace
 } // namespace game::species::run_ten

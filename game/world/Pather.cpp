@@ -8,7 +8,6 @@ namespace
 pwl::Var path_position{"path_position"}, path_index{"path_index"}, reachedEnd{"reachedEnd"}, stopped{"stopped"};
 pwl::Function path_start{"path_start"};
 constexpr double kNearTheEnd = 0.99;
-constexpr int32_t kPathContinue = 2;
 } // namespace
 } // namespace game::world::pather
 
@@ -33,5 +32,5 @@ PWL_EVENT(Pather, User, 0)
 {
     using namespace game::world::pather;
     if (!self[stopped]) return;
-    path_start(self[path_index], 0, kPathContinue, false);
+    path_start(self[path_index], 0, game::kPathContinue, false);
 }

@@ -10,7 +10,6 @@ pwl::Var x{"x"}, y{"y"}, started{"started"}, fish{"fish"}, path{"path"}, toleran
     path_speed_max{"path_speed_max"};
 pwl::Function path_start{"path_start"}, instance_exists{"instance_exists"}, object_get_name{"object_get_name"},
     show_message{"show_message"};
-constexpr int32_t kPathContinue = 2;
 
 // The fish's place, when the fish is an active instance.
 struct FishPlace
@@ -47,7 +46,7 @@ PWL_EVENT(SmartPathAbsolute, Step, Begin)
     self[started] = true;
     if (self[path] >= 0)
     {
-        path_start(self[path], 0, kPathContinue, true);
+        path_start(self[path], 0, game::kPathContinue, true);
         return;
     }
     if (self[fish] >= 0 && instance_exists(self[fish]))

@@ -16,8 +16,6 @@ pwl::Var reps{"reps"}, position_jitter{"position_jitter"}, seed{"seed"}, spawn_o
 pwl::Function random_set_seed{"random_set_seed"};
 
 constexpr double kSharkPathSpeed = 15;
-// At the path's end the marker carries on from where the path's end leaves it.
-constexpr int32_t kPathContinue = 2;
 } // namespace
 } // namespace game::world
 
@@ -67,5 +65,5 @@ PWL_EVENT(SnugglefishSwarm, Create, 0)
 PWL_EVENT(SharkPath, Create, 0)
 {
     using namespace game::world;
-    path_start(pth_shark.index(), kSharkPathSpeed, kPathContinue, true);
+    path_start(pth_shark.index(), kSharkPathSpeed, game::kPathContinue, true);
 }

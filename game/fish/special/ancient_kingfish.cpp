@@ -13,7 +13,6 @@ pwl::Object BreakableRockA{"BreakableRockA", 584}, Regina{"Regina", 240}, Chook{
 pwl::Path pth_king{"pth_run8", 8};
 pwl::Var hidden_by_rock{"hidden_by_rock"}, hasBeenSold{"hasBeenSold"}, hasGuard{"hasGuard"},
     distance_to_start_point{"distance_to_start_point"};
-constexpr int32_t kPathContinue = 2;
 
 const rows::Row kAncientKingfishRow{"Ancient_Kingfish", rows::Start::Still,
                                     rows::Lunge(250, 350, 8.5) + rows::Path(0.01, pth_king, 5, 0.98, 2) +
@@ -57,13 +56,7 @@ PWL_EVENT(Ancient_Kingfish, User, 2)
     self[target_y] = self[TRUE_START_Y];
     fish_elast_towards_target(0.005, 0.985);
     self[distance_to_start_point] = point_distance(self[x], self[y], self[TRUE_START_X], self[TRUE_START_Y]);
-    if (self[distance_to_start_point] < self[speed] + 10)
-    {
-        if (Truthy(self[hasPath])) path_start(self[PATH], self[PATH_MIN_SPEED], kPathContinue, false);
-        self[state] = fs_onpath;
-        self[image_yscale] = -1;
-        self[image_angle] = 180;
-    }
+    if (self[distance_to_start_point] < self[speed] + 10) game::fish::record::BackOnThePath(self);
 }
 
 // Dead is sold: it never comes back.

@@ -21,7 +21,6 @@ pwl::Sprite spr_Caval{"spr_Caval", 298}, spr_Caval_Head{"spr_Caval_Head", 299};
 pwl::Function sin_{"sin"};
 using game::fish::behaviour::instance_nearest;
 
-constexpr int32_t kRestart = 1;
 constexpr double kBreakReach = 30, kDeepLure = 9000;
 
 // The king the Keeper names, when it is in play.
@@ -54,7 +53,7 @@ pwl::Value MakePather(pwl::Instance& self, const pwl::Path& path, double speed, 
     const pwl::Value p = instance_create(self[x], self[y], Pather.index());
     for (pwl::Instance& pather_ : pwl::with(p))
     {
-        path_start(path.index(), speed, kRestart, absolute);
+        path_start(path.index(), speed, game::kPathRestart, absolute);
         if (randomStart) pather_[path_position] = pwl::Library::random(1);
     }
     return p;
