@@ -42,8 +42,7 @@ template <class F> void EachEntry(pwl::Instance& self, F&& visit)
 // The Keeper's word on the Torby (alive while there is no Keeper to say otherwise).
 bool TorbyExtinct()
 {
-    const pwl::Value v = fish::Read(Keeper.index(), torby_are_extinct);
-    return !v.undefined() && static_cast<bool>(v);
+    return pwl::Flag(fish::Read(Keeper.index(), torby_are_extinct));
 }
 
 void RevealByLevel(pwl::Instance& self)

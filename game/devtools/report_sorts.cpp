@@ -26,7 +26,7 @@ bool NameBefore(const pwl::Value& candidate, const pwl::Value& best, bool ascend
 
 void Sort(const pwl::Value& list, const pwl::Value& ascendingArgument, const pwl::Var& key, Before before)
 {
-    const bool ascending = !ascendingArgument.undefined() && static_cast<bool>(ascendingArgument);
+    const bool ascending = pwl::Flag(ascendingArgument);
     const pwl::Value work = ds_list_create();
     ds_list_copy(work, list);
     ds_list_clear(list);

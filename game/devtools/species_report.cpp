@@ -58,7 +58,7 @@ PWL_SCRIPT(debug_all_species_data)
 PWL_SCRIPT(sd_generate_species_data)
 {
     using namespace game::devtools;
-    const bool check = !args[0].undefined() && static_cast<bool>(args[0]);
+    const bool check = pwl::Flag(args[0]);
     const bool verbose =
         static_cast<bool>(variable_global_exists("verbose_errors")) && static_cast<bool>(verbose_errors);
     const pwl::Value list = ds_list_create();

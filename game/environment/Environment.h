@@ -41,10 +41,6 @@ inline pwl::Var night{"night"}, level{"level"}, minute{"minute"}, hour{"hour"}, 
 inline pwl::Function date_get_minute{"date_get_minute"}, date_get_hour{"date_get_hour"},
     make_colour_rgb{"make_colour_rgb"}, draw_self{"draw_self"}, instance_number{"instance_number"};
 
-// A flag that may not be set yet: undefined reads as false.
-inline bool Flag(const pwl::Value& v)
-{
-    return !v.undefined() && static_cast<bool>(v);
-}
+using pwl::Flag;
 
 } // namespace game::environment

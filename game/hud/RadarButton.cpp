@@ -42,8 +42,8 @@ PWL_EVENT(RadarButton, Step, 0)
         __view_set(game::view_selector::port_y, kSonarView,
                    SonarPanel[ANCHOR_Y] + (held ? pwl::Value(self[downshift]) : pwl::Value(0)));
     const pwl::Value panelOn = Read(SonarPanel.index(), active);
-    self[game::fish::visible] = SonarBought() && Lure[game::fish::state] == 0 && Rod[game::fish::state] == 0 &&
-                                !panelOn.undefined() && static_cast<bool>(panelOn);
+    self[game::fish::visible] =
+        SonarBought() && Lure[game::fish::state] == 0 && Rod[game::fish::state] == 0 && pwl::Flag(panelOn);
     self[x] = Read(Camera.index(), x) + self[OFFSET_X];
     self[y] = Read(Camera.index(), y) + self[OFFSET_Y];
 }

@@ -57,11 +57,6 @@ void SetCam(int32_t selector, const pwl::Value& v)
     __view_set(selector, kView, v);
 }
 
-bool Flag(const pwl::Value& v)
-{
-    return !v.undefined() && static_cast<bool>(v);
-}
-
 bool CaveMode(pwl::Instance& self)
 {
     return Flag(Lure[deep]) && Flag(self[CaveSonarUnlocked]) && Flag(SonarPanelAdvanced[active]);

@@ -131,8 +131,7 @@ constexpr const Row& Find(std::string_view object)
 // The tool's `active` flag as a condition (false when the tool object does not exist).
 bool Active(const pwl::Object& tool)
 {
-    const pwl::Value v = Read(tool.index(), active);
-    return !v.undefined() && static_cast<bool>(v);
+    return pwl::Flag(Read(tool.index(), active));
 }
 
 bool Swimming()

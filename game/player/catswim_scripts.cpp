@@ -30,12 +30,6 @@ void TakeOffBoat(pwl::Instance& fish)
     Keeper[nFishToSell] = Keeper[nFishToSell] - 1;
 }
 
-// A flag of the fish record; one that was never set reads as false.
-bool Flag(const pwl::Value& v)
-{
-    return !v.undefined() && static_cast<bool>(v);
-}
-
 bool IsNumber(const pwl::Value& v)
 {
     return v.is(ValueKind::Real) || v.is(ValueKind::Int32) || v.is(ValueKind::Int64);

@@ -36,8 +36,7 @@ void Announce(const pwl::Object& icon)
 
 bool Unlocked(const pwl::Object& icon)
 {
-    const pwl::Value v = fish::Read(icon.index(), hud::unlocked);
-    return !v.undefined() && static_cast<bool>(v);
+    return pwl::Flag(fish::Read(icon.index(), hud::unlocked));
 }
 
 void Say(const pwl::Object& message)

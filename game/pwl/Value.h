@@ -286,6 +286,12 @@ inline Value operator-(const Value& v)
     return Value(0.0) - v;
 }
 
+// A flag that may never have been set: undefined reads as false, any other value as its truth.
+inline bool Flag(const Value& v)
+{
+    return !v.undefined() && static_cast<bool>(v);
+}
+
 // Comparisons with the engine's tolerance; values that cannot be compared are neither equal nor ordered.
 inline int compare(const Value& l, const Value& r)
 {

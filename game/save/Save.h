@@ -103,7 +103,7 @@ void WriteNumber(const pwl::Value& section, const pwl::Value& key, const pwl::Va
 // A flag or state of an instance as the writers test it: a field never set is false, or no state.
 inline bool IsSet(const pwl::Value& flag)
 {
-    return !flag.undefined() && static_cast<bool>(flag);
+    return pwl::Flag(flag);
 }
 inline bool InState(const pwl::Value& state, double s)
 {

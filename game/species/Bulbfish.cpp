@@ -26,11 +26,6 @@ pwl::Var night_y_offset{"night_y_offset"}, light2{"light2"}, slide_x{"slide_x"},
     day_coefficient{"day_coefficient"}, unlocked{"unlocked"}, image_scale{"image_scale"};
 pwl::Function instance_nearest{"instance_nearest"}, instance_number{"instance_number"};
 
-bool Flag(const pwl::Value& v)
-{
-    return !v.undefined() && static_cast<bool>(v);
-}
-
 constexpr int32_t kFullLife = 3, kLitFrame = 4, kLightbulb = 2;
 
 // At full life the fish holds a second light and shows its lit frame; damaged, it lets the light go.

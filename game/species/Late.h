@@ -48,11 +48,7 @@ inline pwl::Var avoid_large_range{"avoid_large_range"}, avoid_large_force{"avoid
 inline pwl::Function path_shift{"path_shift"}, instance_nearest{"instance_nearest"},
     audio_play_sound{"audio_play_sound"}, collision_circle{"collision_circle"};
 
-// A value that may never have been set: undefined counts as false.
-inline bool Flag(const pwl::Value& v)
-{
-    return !v.undefined() && static_cast<bool>(v);
-}
+using pwl::Flag;
 
 // The instance an id names when it is in play (not destroyed, not set aside), else none.
 inline pwl::Instance Live(const pwl::Value& id)

@@ -35,11 +35,7 @@ inline pwl::Var target_angle{"target_angle"}, angle_velocity{"angle_velocity"}, 
 inline pwl::Function distance_to_object{"distance_to_object"}, instance_activate_object{"instance_activate_object"},
     draw_sprite_ext{"draw_sprite_ext"};
 
-// A variable of the instance, false when it was never set.
-inline bool Flag(const pwl::Value& v)
-{
-    return !v.undefined() && static_cast<bool>(v);
-}
+using pwl::Flag;
 
 // Whether the route holds a first node: a fish whose `nodes` no spawner filled (not an array, or -1 first) has none.
 inline bool HasRoute(const pwl::Instance& self)

@@ -25,12 +25,6 @@ pwl::Var hovering{"hovering"}, target{"target"}, acceleration{"acceleration"},
 using game::fish::behaviour::instance_nearest;
 constexpr double kRockCentre = 500, kHover = 250, kBeyond = -150, kRockZone = 850;
 
-// A flag that may be unset (a boat that is not there) counts as false.
-bool Flag(const pwl::Value& v)
-{
-    return !v.undefined() && static_cast<bool>(v);
-}
-
 // The centre of a rock as the Smarty aims at it; `exists` false for none (no big cave rock in play).
 struct Rock
 {

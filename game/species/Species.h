@@ -72,8 +72,7 @@ inline bool AlignHeading(pwl::Instance& self, const TurnGains& g = kUsualTurn)
 // The way home of a fish that goes straight back on its path: through its parent's return only on a full reset.
 inline void OneTestReturn(pwl::Instance& self)
 {
-    const pwl::Value reset = self[game::fish::record::full_reset];
-    if (!reset.undefined() && static_cast<bool>(reset))
+    if (pwl::Flag(self[game::fish::record::full_reset]))
         pwl::inherited();
     else
         self[game::fish::state] = fs_onpath;

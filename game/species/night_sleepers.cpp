@@ -19,11 +19,6 @@ pwl::Function collision_circle{"collision_circle"};
 
 constexpr double kBelowLight = 85, kSearchRadius = 500, kUpperWater = 3494, kDeepWater = 3794;
 
-bool Flag(const pwl::Value& v)
-{
-    return !v.undefined() && static_cast<bool>(v);
-}
-
 bool Exists(const pwl::Value& id)
 {
     return !id.undefined() && instance_exists(id);

@@ -42,11 +42,7 @@ inline pwl::Function show_message{"show_message"}, instance_activate_object{"ins
     instance_activate_region{"instance_activate_region"}, date_inc_minute{"date_inc_minute"},
     draw_sprite_ext{"draw_sprite_ext"}, instance_number{"instance_number"};
 
-// A flag that may never have been set: undefined counts as false.
-inline bool Truthy(const pwl::Value& v)
-{
-    return !v.undefined() && static_cast<bool>(v);
-}
+using pwl::Flag;
 
 // An instance id that names something (the game's "> 0" test of ids and slots).
 inline bool Names(const pwl::Value& v)

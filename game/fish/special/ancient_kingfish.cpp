@@ -34,7 +34,7 @@ PWL_EVENT(Ancient_Kingfish, Step, 0)
 {
     using namespace game::fish::special;
     self[hidden_by_rock] = static_cast<bool>(instance_exists(BreakableRockA.index()));
-    if (Truthy(self[hasBeenSold])) self[state] = fs_dead;
+    if (Flag(self[hasBeenSold])) self[state] = fs_dead;
 }
 
 // From the controller's third frame on the court is active whenever the king is.

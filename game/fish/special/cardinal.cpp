@@ -47,10 +47,10 @@ PWL_EVENT(Cardinal, Step, 0)
 {
     using namespace game::fish::special;
     LureMotion lure = ReadLureMotion();
-    if (Truthy(self[wantsToGrab]))
+    if (Flag(self[wantsToGrab]))
     {
         const pwl::Value A = max_(0, Read(Rod_.index(), bird_attracts) - 1);
-        if (Truthy(self[grabbed]))
+        if (Flag(self[grabbed]))
         {
             self[timer] -= 1;
             Write(Lure.index(), x, self[x]);
@@ -84,7 +84,7 @@ PWL_EVENT(Cardinal, Step, 0)
             }
             if (point_distance(self[x], self[y], lure.x, lure.y) < 30 && lure.x > Read(Keeper.index(), x))
             {
-                if (Truthy(is_worm_hooked())) self[doTransformation] = true;
+                if (Flag(is_worm_hooked())) self[doTransformation] = true;
                 self[grabbed] = true;
                 self[timer] = A * 50 + 28;
                 self[hspeed] = lure.hspeed;
@@ -110,7 +110,7 @@ PWL_EVENT(Cardinal, Step, 0)
 PWL_EVENT(Cardinal, Step, End)
 {
     using namespace game::fish::special;
-    if (!Truthy(self[doTransformation])) return;
+    if (!Flag(self[doTransformation])) return;
     instance_destroy();
     const LureMotion lure = ReadLureMotion();
     const pwl::Value bird = instance_create(lure.x, lure.y, Bird.index());
@@ -148,8 +148,8 @@ PWL_EVENT(CardinalSpawner, Step, 0)
         self[count] += b * b / 1800;
         return;
     }
-    if (Truthy(self[spawnReady]) && lure.hspeed > 2.2 && !static_cast<bool>(instance_exists(Cardinal.index())) &&
-        !Truthy(is_bird_hooked()))
+    if (Flag(self[spawnReady]) && lure.hspeed > 2.2 && !static_cast<bool>(instance_exists(Cardinal.index())) &&
+        !Flag(is_bird_hooked()))
     {
         self[count] += random(0.5);
         self[spawnReady] = false;

@@ -111,7 +111,7 @@ PWL_EVENT(Bishop, Create, 0)
     using namespace game::fish::special;
     rows::CreateFromRow(self, kBishopRow);
     self[pather] = MakePather(self, pth_cave, 10, true, true);
-    if (Truthy(Read(Ancient_Kingfish.index(), hasGuard)))
+    if (Flag(Read(Ancient_Kingfish.index(), hasGuard)))
     {
         self[escort_target] = Regina.index();
         Write(Regina.index(), hasGuard, true);
@@ -154,7 +154,7 @@ PWL_EVENT(Bishop, User, 0)
 PWL_EVENT(Bishop, User, 2)
 {
     using namespace game::fish::special;
-    if (Truthy(self[should_leave])) self[return_state] = 5;
+    if (Flag(self[should_leave])) self[return_state] = 5;
     fish_king_return();
 }
 
@@ -320,13 +320,13 @@ PWL_EVENT(Chook, User, 0)
     fish_king_hide();
     pwl::Instance king = King();
     const bool kingHooked = king && king[state] == fs_hooked;
-    if (kingHooked && abs(king[y] - self[y]) < 100 && !Truthy(self[linebacking]))
+    if (kingHooked && abs(king[y] - self[y]) < 100 && !Flag(self[linebacking]))
     {
         self[linebacking] = true;
         self[approaching] = true;
     }
     if (!kingHooked) self[linebacking] = false;
-    if (Truthy(self[linebacking]) && Truthy(self[approaching]))
+    if (Flag(self[linebacking]) && Flag(self[approaching]))
     {
         self[y] = king[y];
         self[speed] = 50;
@@ -345,7 +345,7 @@ PWL_EVENT(Chook, User, 0)
             self[approaching] = false;
         }
     }
-    if (!Truthy(self[linebacking]))
+    if (!Flag(self[linebacking]))
     {
         SteerAt(self, self[start_x], self[start_y], 0.1, 0.9);
         fish_lunge();

@@ -40,12 +40,6 @@ void FitRestingAngle(pwl::Instance& self)
     self[home_angle] = std::fmod(a + 180, 360) + 180;
 }
 
-// An optional flag argument: absent or undefined is false.
-bool FlagArg(const pwl::Value& v)
-{
-    return !v.undefined() && static_cast<bool>(v);
-}
-
 // What the cached Orwellian takes over from the Elder.
 struct Handover
 {
@@ -82,7 +76,7 @@ void Restore(const Handover& elder, const pwl::Value& o)
             orw[stuck] = elder.stuck;
             orw[onBoat] = elder.onBoat;
             orw[depth] = elder.depth;
-            traded = Truthy(orw[onBoat]);
+            traded = Flag(orw[onBoat]);
         }
     }
     if (traded)
@@ -191,8 +185,8 @@ PWL_EVENT(Elder_Orwellian, User, 3)
     self[isDragging] = true;
     self[target_angle] = -90;
     if (self[y] > pwl::builtin(room_height) + 1000) self[has_exited_map] = true;
-    if (Truthy(self[has_exited_map])) self[isDragging] = false;
-    const bool fouled = Truthy(Read(Lure.index(), fowled));
+    if (Flag(self[has_exited_map])) self[isDragging] = false;
+    const bool fouled = Flag(Read(Lure.index(), fowled));
     self[thrall_ang_force] = fouled ? 0.01 : 0.05;
     self[thrall_friction] = fouled ? 0.5 : 0.8;
     const pwl::Value c = collision_point(self[x], self[y] + 20, Wall.index(), true, true);
@@ -229,7 +223,7 @@ PWL_EVENT(Elder_Orwellian, User, 14)
 PWL_SCRIPT(orwellian_descend)
 {
     using namespace game::fish::special;
-    const bool lightning = FlagArg(args[0]), brighten = FlagArg(args[1]);
+    const bool lightning = Flag(args[0]), brighten = Flag(args[1]);
     if (lightning) call_lightning(1, false);
     if (brighten && !static_cast<bool>(is_it_night()))
     {
@@ -254,7 +248,7 @@ PWL_SCRIPT(orwellian_descend)
             o = instance_create(elder.x, elder.y, Orwellian.index());
         }
         instance_activate_object(o);
-        if (Truthy(debug) && Read(FishActivationController.index(), follow_fish) == elder.id)
+        if (Flag(debug) && Read(FishActivationController.index(), follow_fish) == elder.id)
             pwl::with(o, [&] { fish_register_follow(pwl::Value()); });
         Restore(elder, o);
         for (pwl::Instance& e : pwl::with(Elder_Orwellian))

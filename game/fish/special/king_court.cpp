@@ -30,7 +30,7 @@ King ReadKing()
     const pwl::Value king = Keeper[obj_king];
     if (king.undefined() || !(king >= 0) || !instance_exists(king)) return {};
     for (pwl::Instance& k : pwl::with(king))
-        return {true, k[state] == fs_dead || Truthy(k[hidden_by_rock]), k[start_x], k[start_y]};
+        return {true, k[state] == fs_dead || Flag(k[hidden_by_rock]), k[start_x], k[start_y]};
     return {};
 }
 } // namespace
@@ -57,7 +57,7 @@ PWL_SCRIPT(fish_king_hide)
 {
     using namespace game::fish::special;
     const King king = ReadKing();
-    if (Truthy(self[in_king_cave]) || !king.gone) return {};
+    if (Flag(self[in_king_cave]) || !king.gone) return {};
     if (king.exists)
     {
         self[x] = king.start_x;
@@ -79,7 +79,7 @@ PWL_SCRIPT(fish_king_special)
 {
     using namespace game::fish::special;
     const King king = ReadKing();
-    if (!Truthy(self[in_king_cave]) || king.gone) return {};
+    if (!Flag(self[in_king_cave]) || king.gone) return {};
     self[should_leave] = true;
     self[state] = fs_returning;
     self[return_state] = 0;
@@ -97,7 +97,7 @@ PWL_GLOBAL_SCRIPT(fish_king_special)
 PWL_SCRIPT(fish_king_return)
 {
     using namespace game::fish::special;
-    if (Truthy(self[in_king_cave]) && Truthy(self[should_leave]))
+    if (Flag(self[in_king_cave]) && Flag(self[should_leave]))
     {
         const pwl::Value leg = self[return_state];
         for (int32_t k = 0; k < 5; ++k)
@@ -111,7 +111,7 @@ PWL_SCRIPT(fish_king_return)
         if (point_distance(self[x], self[y], self[target_x], self[target_y]) < kReached) self[return_state] += 1;
         return {};
     }
-    self[state] = Truthy(self[in_king_cave]) ? fs_special : fs_onpath;
+    self[state] = Flag(self[in_king_cave]) ? fs_special : fs_onpath;
     return {};
 }
 

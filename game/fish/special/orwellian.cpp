@@ -17,7 +17,7 @@ void OrwellianHold(pwl::Instance& self)
 {
     self[target_x] = self[start_x];
     self[target_y] = self[start_y];
-    if (!Truthy(self[settled]))
+    if (!Flag(self[settled]))
     {
         self[start_y] += 1;
         if (collision_point(self[start_x], self[start_y], RockCollider.index(), true, false) >= 0) self[settled] = true;

@@ -78,7 +78,7 @@ double Strike(const pwl::Value& orwellian, const pwl::Value& ox, const pwl::Valu
         if (object == Orwellian.index() && !(d <= R * 0.8)) continue;
         if (object == Pellow.index() && !(d <= R * 0.333)) continue;
         if (fish[id] == orwellian) continue;
-        if (Truthy(fish[hasPath])) fish_kill_path();
+        if (Flag(fish[hasPath])) fish_kill_path();
         if (object != Bulbfish.index()) fish[respawn_datetime] = respawn;
         c += 1;
         fish[state] = fs_deadfloat;
@@ -96,7 +96,7 @@ void RaiseRank(double c, const pwl::Value& ox)
     {
         if (c > 100 || ox < 20000)
         {
-            if (!Truthy(keeper[o_boom])) keeper[o_boom] = true;
+            if (!Flag(keeper[o_boom])) keeper[o_boom] = true;
             if (keeper[orwell_rank] >= 25) keeper[orwell_rank] = max(90, keeper[orwell_rank]);
             keeper[orwell_rank] = keeper[orwell_rank] + min(100, keeper[orwell_rank]);
             keeper[orwell_rank] = keeper[orwell_rank] + min(10, c / 20);
@@ -134,7 +134,7 @@ PWL_SCRIPT(orwellian_ascend)
         Write(AmbianceController.index(), maximumOvercast,
               min(0.7, Read(LightingSystem.index(), overcast_coefficient)));
     }
-    if (Truthy(debug) && Read(FishActivationController.index(), follow_fish) == orwellian)
+    if (Flag(debug) && Read(FishActivationController.index(), follow_fish) == orwellian)
         pwl::with(Elder_Orwellian, [&] { fish_register_follow(pwl::Value()); });
 
     const Place at = ReadPlace(orwellian);

@@ -62,9 +62,6 @@ inline bool Exists(const pwl::Value& v)
 {
     return v > 0 && static_cast<bool>(game::fish::instance_exists(v));
 }
-// A flag that may be unset: undefined reads as false.
-inline bool Flag(const pwl::Value& v)
-{
-    return !v.undefined() && static_cast<bool>(v);
-}
+
+using pwl::Flag;
 } // namespace game::tools
