@@ -63,16 +63,6 @@ std::string Mac(const std::string& json)
     return std::string(reinterpret_cast<const char*>(mac), macLength);
 }
 
-int Base64Value(unsigned char c)
-{
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
 // Standard Base64 to its very end: whole groups of four, padding only in the last group.
 bool WellFormedBase64(const char* text, size_t length)
 {
@@ -81,7 +71,7 @@ bool WellFormedBase64(const char* text, size_t length)
     while (padding < 2 && text[length - 1 - padding] == '=')
         ++padding;
     for (size_t i = 0; i < length - padding; ++i)
-        if (Base64Value(static_cast<unsigned char>(text[i])) < 0) return false;
+        if (Base64_CharValue(static_cast<unsigned char>(text[i])) < 0) return false;
     return true;
 }
 
@@ -213,7 +203,8 @@ int32_t DsSecure_LoadBuffer(IBuffer* buffer)
     const char* bytes = reinterpret_cast<const char*>(buffer->Data()) + start;
     const size_t available = static_cast<size_t>(buffer->Capacity() - start);
     size_t length = std::min(available, DS_SECURE_KEY_LENGTH);
-    while (length < available && (Base64Value(static_cast<unsigned char>(bytes[length])) >= 0 || bytes[length] == '='))
+    while (length < available &&
+           (Base64_CharValue(static_cast<unsigned char>(bytes[length])) >= 0 || bytes[length] == '='))
         ++length;
     buffer->Seek(0, start + static_cast<int32_t>(length));
     std::string json;

@@ -10,8 +10,9 @@ namespace
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// Value of a character of the alphabet, or -1 (which also covers "=" and the terminator).
-int DecodeChar(unsigned char c)
+} // namespace
+
+int Base64_CharValue(unsigned char c)
 {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -20,8 +21,6 @@ int DecodeChar(unsigned char c)
     if (c == '/') return 63;
     return -1;
 }
-
-} // namespace
 
 int Base64_EncodedLength(int length)
 {
@@ -88,7 +87,7 @@ int Base64_Decode(const char* text, int outputSize, uint8_t* output, bool termin
         int k = 0;
         while (k < 4)
         {
-            const int v = DecodeChar(p[k]);
+            const int v = Base64_CharValue(p[k]);
             if (v < 0) break;
             values[k++] = v;
         }
@@ -122,7 +121,7 @@ int Base64_DecodedLength(const char* text)
     // Characters of the last group from its second on, up to the first "=", invalid character or end.
     for (int64_t i = lastGroup + 1; i < lastGroup + 4 && i < length; ++i)
     {
-        if (DecodeChar(static_cast<unsigned char>(text[i])) < 0) break;
+        if (Base64_CharValue(static_cast<unsigned char>(text[i])) < 0) break;
         ++count;
     }
     return static_cast<int>(3 * (rounded / 4 - 1) + count);

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// The value (0 to 63) of a character of the alphabet, -1 for any other (also "=" and the terminator).
+int Base64_CharValue(unsigned char c);
+
 // Number of characters (without terminator) that Base64_Encode writes for length bytes.
 int Base64_EncodedLength(int length);
 
