@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -44,32 +45,49 @@ bool RTreeLeafGrid::Take(const RTree& tree)
     if (m_hasNaN) return false;
 
     // Cells twice the median entry's longer side, whatever the spread of the entries: a room's few far-off instances
-    // must not widen the cells of the crowd.
-    m_sides.clear();
-    for (const RTreeRect& r : m_rects)
-        if (Finite(r)) m_sides.push_back(std::max(r.maxX - r.minX, r.maxY - r.minY));
-    double side = 1.0;
-    if (!m_sides.empty())
-    {
-        const auto middle = m_sides.begin() + std::ptrdiff_t(m_sides.size() / 2);
-        std::nth_element(m_sides.begin(), middle, m_sides.end());
-        side = std::max(2.0 * double(*middle), 1.0);
-    }
-    m_inverseSide = float(1.0 / side);
+    // must not widen the cells of the crowd. The side changes how fast a search runs, never what it reports, so it is
+    // worked out again only every 16th time or when the count of entries has moved by more than an eighth.
     const int32_t n = Size();
+    if (m_takesSinceSide == 0 || m_takesSinceSide >= 16 || std::abs(n - m_sideCount) > m_sideCount / 8)
+    {
+        m_sides.clear();
+        for (const RTreeRect& r : m_rects)
+            if (Finite(r)) m_sides.push_back(std::max(r.maxX - r.minX, r.maxY - r.minY));
+        double side = 1.0;
+        if (!m_sides.empty())
+        {
+            const auto middle = m_sides.begin() + std::ptrdiff_t(m_sides.size() / 2);
+            std::nth_element(m_sides.begin(), middle, m_sides.end());
+            side = std::max(2.0 * double(*middle), 1.0);
+        }
+        m_inverseSide = float(1.0 / side);
+        m_sideCount = n;
+        m_takesSinceSide = 0;
+    }
+    ++m_takesSinceSide;
     size_t buckets = 64;
     while (buckets < size_t(n) * 2)
         buckets *= 2;
     m_bucketMask = uint32_t(buckets - 1);
 
-    // An entry goes into the bucket of each cell it covers, once even when several of its cells share a bucket.
-    auto cover = [&](const RTreeRect& r, auto&& place)
+    // Each entry's cells, worked out once for the count and the fill.
+    m_spans.resize(size_t(n));
+    for (int32_t k = 0; k < n; ++k)
     {
-        const int32_t cx0 = Cell(r.minX), cx1 = Cell(r.maxX), cy0 = Cell(r.minY), cy1 = Cell(r.maxY);
+        const RTreeRect& r = m_rects[size_t(k)];
+        Span& s = m_spans[size_t(k)];
+        s.x0 = kWide;
+        if (!Finite(r)) continue;
+        const Span c{Cell(r.minX), Cell(r.minY), Cell(r.maxX), Cell(r.maxY)};
+        if (int64_t(c.x1) - c.x0 < kMaxSpan && int64_t(c.y1) - c.y0 < kMaxSpan) s = c;
+    }
+    // An entry goes into the bucket of each cell it covers, once even when several of its cells share a bucket.
+    auto cover = [&](const Span& s, auto&& place)
+    {
         int32_t seen[kMaxSpan * kMaxSpan];
         int32_t count = 0;
-        for (int32_t y = cy0; y <= cy1; ++y)
-            for (int32_t x = cx0; x <= cx1; ++x)
+        for (int32_t y = s.y0; y <= s.y1; ++y)
+            for (int32_t x = s.x0; x <= s.x1; ++x)
             {
                 const int32_t b = Bucket(x, y);
                 if (std::find(seen, seen + count, b) != seen + count) continue;
@@ -77,22 +95,17 @@ bool RTreeLeafGrid::Take(const RTree& tree)
                 place(b);
             }
     };
-    auto inCells = [&](const RTreeRect& r)
-    {
-        return Finite(r) && int64_t(Cell(r.maxX)) - Cell(r.minX) < kMaxSpan &&
-               int64_t(Cell(r.maxY)) - Cell(r.minY) < kMaxSpan;
-    };
     // Counted, then filled in rank order.
     m_bucketStart.assign(buckets + 1, 0);
     for (int32_t k = 0; k < n; ++k)
     {
-        const RTreeRect& r = m_rects[size_t(k)];
-        if (!inCells(r))
+        const Span& s = m_spans[size_t(k)];
+        if (s.x0 == kWide)
         {
             m_wide.push_back(k);
             continue;
         }
-        cover(r, [&](int32_t b) { ++m_bucketStart[size_t(b) + 1]; });
+        cover(s, [&](int32_t b) { ++m_bucketStart[size_t(b) + 1]; });
     }
     for (size_t b = 0; b < buckets; ++b)
         m_bucketStart[b + 1] += m_bucketStart[b];
@@ -100,8 +113,10 @@ bool RTreeLeafGrid::Take(const RTree& tree)
     // Each bucket's fill position, kept in the first offsets while filling and restored after.
     for (int32_t k = 0; k < n; ++k)
     {
-        const RTreeRect& r = m_rects[size_t(k)];
-        if (inCells(r)) cover(r, [&](int32_t b) { m_bucketEntries[size_t(m_bucketStart[size_t(b)]++)] = {r, k}; });
+        const Span& s = m_spans[size_t(k)];
+        if (s.x0 == kWide) continue;
+        const Placed placed{m_rects[size_t(k)], k, s.x0, s.y0};
+        cover(s, [&](int32_t b) { m_bucketEntries[size_t(m_bucketStart[size_t(b)]++)] = placed; });
     }
     for (size_t b = buckets; b > 0; --b)
         m_bucketStart[b] = m_bucketStart[b - 1];

@@ -51,18 +51,31 @@ class RTreeLeafGrid
 
     std::vector<RTreeRect> m_rects; // by rank, the position in the tree's search order
     std::vector<CInstance*> m_data;
-    // An entry as its bucket holds it, so that a bucket's scan reads one array in order.
+    // An entry as its bucket holds it, so that a bucket's scan reads one array in order, with the column and row of
+    // its top-left cell.
     struct Placed
     {
         RTreeRect rect;
         int32_t rank;
+        int32_t cellX;
+        int32_t cellY;
     };
+    // The cells an entry covers, from its top-left to its bottom-right cell; kWide in x0 for an entry searched one
+    // by one.
+    struct Span
+    {
+        int32_t x0, y0, x1, y1;
+    };
+    static constexpr int32_t kWide = INT32_MIN;
     std::vector<int32_t> m_bucketStart; // bucket count + 1 offsets into m_bucketEntries
     std::vector<Placed> m_bucketEntries;
     std::vector<int32_t> m_wide; // entries spanning too many cells or with an infinite side, searched one by one
-    std::vector<int32_t> m_hits;
+    std::vector<int32_t> m_hits; // a search's hits, its first entries
     std::vector<float> m_sides;
+    std::vector<Span> m_spans;
     float m_inverseSide = 1.0f;
+    int32_t m_sideCount = 0;      // the count of entries when the cells' side was worked out
+    int32_t m_takesSinceSide = 0; // the grid's layouts since then
     uint32_t m_bucketMask = 0;
     bool m_hasNaN = false;
 };
@@ -71,7 +84,6 @@ template <class Visit> void RTreeLeafGrid::SearchEach(const RTreeRect& query, Vi
 {
     const int32_t x0 = Cell(query.minX), x1 = Cell(query.maxX);
     const int32_t y0 = Cell(query.minY), y1 = Cell(query.maxY);
-    m_hits.clear();
     if ((int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) > 64)
     {
         // A query over many cells: one scan in rank order.
@@ -83,24 +95,36 @@ template <class Visit> void RTreeLeafGrid::SearchEach(const RTreeRect& query, Vi
     const int32_t* starts = m_bucketStart.data();
     const Placed* placed = m_bucketEntries.data();
     const RTreeRect q = query;
+    size_t count = 0;
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x)
         {
             const int32_t bucket = Bucket(x, y);
-            for (const Placed *p = placed + starts[bucket], *end = placed + starts[bucket + 1]; p < end; ++p)
+            const size_t first = size_t(starts[bucket]), length = size_t(starts[bucket + 1]) - first;
+            const Placed *p = placed + first, *end = p + length;
+            // Every entry's rank is written, and kept only when it is a hit: whether an entry overlaps is as good as
+            // random, and a branch on it would be mispredicted about every other entry.
+            if (m_hits.size() < count + length) m_hits.resize(2 * (count + length));
+            int32_t* hits = m_hits.data();
+            for (; p < end; ++p)
             {
                 const RTreeRect& e = p->rect;
-                if (!RTree_Overlap(e, q)) continue;
                 // An entry over several cells is reported from one of them only: the cell of the top-left corner of
                 // its overlap with the query, which both cover. That also skips the entries of other cells that
-                // share the bucket.
-                if (Cell(std::max(e.minX, q.minX)) != x || Cell(std::max(e.minY, q.minY)) != y) continue;
-                m_hits.push_back(p->rank);
+                // share the bucket. The cells being monotonic in the coordinate, that cell's column is the larger of
+                // the entry's first column and the query's, and so is its row.
+                const int32_t hit = int32_t(!(e.minX > q.maxX)) & int32_t(!(q.minX > e.maxX)) &
+                                    int32_t(!(e.minY > q.maxY)) & int32_t(!(q.minY > e.maxY)) &
+                                    int32_t(std::max(p->cellX, x0) == x) & int32_t(std::max(p->cellY, y0) == y);
+                hits[count] = p->rank;
+                count += size_t(hit);
             }
         }
+    if (!m_wide.empty() && m_hits.size() < count + m_wide.size()) m_hits.resize(count + m_wide.size());
     for (const int32_t r : m_wide)
-        if (RTree_Overlap(m_rects[size_t(r)], query)) m_hits.push_back(r);
-    if (m_hits.size() > 1) std::sort(m_hits.begin(), m_hits.end());
-    for (const int32_t r : m_hits)
-        if (!visit(r, m_data[size_t(r)])) return;
+        if (RTree_Overlap(m_rects[size_t(r)], query)) m_hits[count++] = r;
+    int32_t* const hits = m_hits.data();
+    if (count > 1) std::sort(hits, hits + count);
+    for (size_t k = 0; k < count; ++k)
+        if (!visit(hits[k], m_data[size_t(hits[k])])) return;
 }
