@@ -1524,6 +1524,7 @@ TEST_P(Legibility, EveryTextReadsAlongTheBoatsRangeFromItsMooringToTheBuoy)
     EXPECT_EQ(Get(First("Keeper"), "night").real() > 0.5, night) << "the slot plays at the clock's hour";
     const auto keeperX = [] { return Get(First("Keeper"), "x").real(); };
     EXPECT_LE(keeperX(), Get(First("Keeper"), "ORIGIN_X").real() + 1) << "the boat is at its mooring";
+    Look("mooring");
 
     // Out to the sell hut: the boat, let go beside it, is drawn in until its cat sits at the hut.
     const double hut = Get(First("SellHut"), "x").real();
