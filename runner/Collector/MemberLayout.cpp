@@ -9,35 +9,32 @@ namespace
 {
 
 std::vector<MemberLayout*> g_layouts;
-// By family (its topmost object's index): the first layout made in it.
-std::vector<const MemberLayout*> g_families;
+// By family (its topmost object's index): the entries its objects share.
+std::vector<MemberEntries*> g_families;
 
 } // namespace
 
-MemberLayout::MemberLayout()
+MemberLayout::MemberLayout(MemberEntries* family)
+    : m_family(family ? family : new MemberEntries), m_ownsFamily(family == nullptr)
 {
-    m_entries.Init(64);
 }
 
 MemberLayout::~MemberLayout()
 {
-    m_entries.FreeElements();
+    if (m_ownsFamily) delete m_family;
 }
 
-int32_t MemberLayout::Assign(int32_t id)
+int32_t MemberLayout::Assign(int32_t id, bool give)
 {
-    if (const CHashMap<int, int32_t>::Element* e = m_entries.Find(id)) return e->value;
-    if (const MemberLayout* leader = m_leader)
+    int32_t entry = EntryOf(id);
+    if (entry < 0)
     {
-        m_leader = nullptr;
-        for (const int32_t shared : leader->m_ids)
-            Assign(shared);
-        if (const CHashMap<int, int32_t>::Element* e = m_entries.Find(id)) return e->value;
+        if (!give || m_family->count >= MemberBlock::kMaxEntries) return -1;
+        entry = m_family->count++;
+        m_family->entries.Insert(id, entry);
     }
-    if (m_count >= MemberBlock::kMaxEntries) return -1;
-    m_entries.Insert(id, m_count);
-    m_ids.push_back(id);
-    return m_count++;
+    if (entry >= m_count) m_count = entry + 1;
+    return entry;
 }
 
 MemberLayout* MemberLayout_ForObject(int32_t objectIndex, int32_t family)
@@ -46,18 +43,16 @@ MemberLayout* MemberLayout_ForObject(int32_t objectIndex, int32_t family)
     const size_t at = static_cast<size_t>(objectIndex);
     if (at >= g_layouts.size()) g_layouts.resize(at + 1, nullptr);
     if (g_layouts[at]) return g_layouts[at];
-    auto* layout = new MemberLayout;
-    g_layouts[at] = layout;
+    MemberEntries* entries = nullptr;
     if (family >= 0)
     {
         const size_t f = static_cast<size_t>(family);
         if (f >= g_families.size()) g_families.resize(f + 1, nullptr);
-        if (g_families[f])
-            layout->Follow(g_families[f]);
-        else
-            g_families[f] = layout;
+        if (!g_families[f]) g_families[f] = new MemberEntries;
+        entries = g_families[f];
     }
-    return layout;
+    g_layouts[at] = new MemberLayout(entries);
+    return g_layouts[at];
 }
 
 void MemberLayout_FreeAll()
@@ -66,6 +61,8 @@ void MemberLayout_FreeAll()
         delete layout;
     g_layouts.clear();
     g_layouts.shrink_to_fit();
+    for (MemberEntries* entries : g_families)
+        delete entries;
     g_families.clear();
     g_families.shrink_to_fit();
 }

@@ -4,46 +4,67 @@
 #include "Collector/MemberMap.h"
 
 #include <cstdint>
-#include <vector>
 
-// The entries of one object's members, given in the order its instances first make them. Every instance of the
-// object places a member at the same entry, so its first block can hold what the object's instances usually have,
-// and code that reads one member of many instances finds its entry in one shared, warm table. The objects of one
-// family (an object and its descendants) start from the entries the family's first layout holds, so the members
-// they share sit at the same entry in every one of them, whatever order each makes them in.
+// The entries of the members of one family of game objects (an object and its descendants), shared by every object in
+// it: the same member takes the same entry in every instance of the family, so code that reads one member of many
+// instances (a handle, an event walk over every fish) finds it at one entry, in one warm table. Entries are given in
+// the order the family's instances first reach their members outside their Create events (a member an instance
+// makes in its Create waits in the pool for its first use elsewhere; see QoObjectBase::PlaceMember), so the members
+// a frame's passes read sit side by side at the front of each instance's block, in the order the passes read them.
+struct MemberEntries
+{
+    MemberEntries() { entries.Init(64); }
+    ~MemberEntries() { entries.FreeElements(); }
+    MemberEntries(const MemberEntries&) = delete;
+    MemberEntries& operator=(const MemberEntries&) = delete;
+    CHashMap<int, int32_t> entries;
+    int32_t count = 0;
+};
+
+// One object's view of its family's entries: what they are, and how far its own instances reach into them (the room
+// an instance's first block is made with).
 class MemberLayout
 {
   public:
-    MemberLayout();
+    explicit MemberLayout(MemberEntries* family);
     ~MemberLayout();
     MemberLayout(const MemberLayout&) = delete;
     MemberLayout& operator=(const MemberLayout&) = delete;
 
-    // The entry of member `id`, or -1 when no instance of the object has made it yet.
+    // The entry of member `id`, or -1 when no instance of the family has been given one for it yet.
     int32_t EntryOf(int32_t id) const
     {
-        const CHashMap<int, int32_t>::Element* e = m_entries.Find(id);
+        const CHashMap<int, int32_t>::Element* e = m_family->entries.Find(id);
         return e ? e->value : -1;
     }
-    // The entry of member `id`, given it when it has none (-1 once the layout is full).
-    int32_t Assign(int32_t id);
-    // How many entries are given.
-    int32_t Count() const { return m_count; }
-    // The layout whose entries this one takes before its first member of its own (see MemberLayout_ForObject).
-    void Follow(const MemberLayout* leader) { m_leader = leader; }
+    // The entry of member `id` for an instance of this object, given it when it has none and `give` is set (-1 once
+    // the family's entries are full, or when it has none and none is given).
+    int32_t Assign(int32_t id, bool give = true);
+    // The entries an instance of this object is made with room for: one past the last entry its instances have
+    // taken, or the most members one of them has held, whichever is more.
+    int32_t Count() const { return m_count > m_members ? m_count : m_members; }
+    // An instance of this object holds this many members.
+    void Reach(int32_t members)
+    {
+        if (members > m_members) m_members = members;
+    }
 
   private:
-    CHashMap<int, int32_t> m_entries;
-    std::vector<int32_t> m_ids; // by entry
-    const MemberLayout* m_leader = nullptr;
+    MemberEntries* m_family;
+    bool m_ownsFamily;
     int32_t m_count = 0;
+    int32_t m_members = 0;
 };
 
+// While an instance's Create event runs (set by the event scope), a member made without an entry in its object's
+// layout takes a record from the pool instead of the next entry: it is given its entry at its first use through a
+// handle outside a Create event (PlaceMember), so that the members the frame's passes read take the first entries, in
+// the order the passes first read them, rather than the order Create writes its defaults in.
+extern bool g_MemberPlacementHeld;
+
 // The layout of the game object at this index (made on first use), or null for an index below 0. `family` names the
-// object's topmost ancestor (the object itself when it has none, -1 for no family): a layout made for an object
-// follows the first layout made in its family: its first member takes its entry only once every member that layout
-// holds by then has taken the same entry here (objects made together, as a room's are, have their layouts made
-// before any of them makes a member).
+// object's topmost ancestor (the object itself when it has none, -1 for no family): every object of one family shares
+// its entries.
 MemberLayout* MemberLayout_ForObject(int32_t objectIndex, int32_t family = -1);
 // Forgets every layout (the game's objects are gone: called once every instance has been freed).
 void MemberLayout_FreeAll();

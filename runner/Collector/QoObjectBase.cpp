@@ -19,6 +19,7 @@
 QoObjectBase* g_ObjectFreeLists[OBJECT_KIND_COUNT] = {};
 bool g_RunnerGameStarted = false;
 bool g_DisposeOnFree = true;
+bool g_MemberPlacementHeld = false;
 ObjectSlotTable g_ObjectSlotTable;
 
 namespace
@@ -142,35 +143,21 @@ RValue* QoObjectBase::NewMemberRecord(int32_t id)
             m_memberBlock->owned = 2;
         }
         MemberBlock* head = m_memberBlock;
-        // The entry the member takes: the layout's (given now when new), else the next in order.
+        // The entry the member takes: the layout's (given now when new, unless placement is held for an instance),
+        // else the next in order.
         int32_t entry = -1;
-        if (head->layout)
-            entry = const_cast<MemberLayout*>(head->layout)->Assign(id);
+        if (auto* layout = const_cast<MemberLayout*>(head->layout))
+        {
+            layout->Reach(m_yyvarsMap ? m_yyvarsMap->m_numUsed + 1 : 1);
+            entry = layout->Assign(id, !(g_MemberPlacementHeld && m_kind == ObjectKind::Instance));
+        }
         else if (head->used < head->capacity)
             entry = head->used++;
-        if (entry >= 0)
+        if (MemberBlock::Entry* at = entry >= 0 ? FreeEntry(entry) : nullptr)
         {
-            MemberBlock::Entry* at = head->At(entry);
-            if (!at && head->layout)
-            {
-                // Past the blocks made so far: one more block, from the end of the last one.
-                MemberBlock* last = head;
-                while (last->next)
-                    last = last->next;
-                const int32_t first = last->first + last->capacity;
-                if (entry >= first && first < MemberBlock::kMaxEntries)
-                {
-                    last->next = NewBlock(head->layout, first, BlockCapacityFor(head->layout, first));
-                    at = head->At(entry);
-                }
-            }
-            // An entry another member holds (the object changed after the block was made) is left to it.
-            if (at && at->id == -1)
-            {
-                at->id = id;
-                at->spare = 0;
-                r = &at->value;
-            }
+            at->id = id;
+            at->spare = 0;
+            r = &at->value;
         }
     }
     if (!r) r = static_cast<RValue*>(MemberValuePool_Alloc());
@@ -178,6 +165,47 @@ RValue* QoObjectBase::NewMemberRecord(int32_t id)
     r->flags = 0;
     r->kind = m_defaultMemberKind;
     return r;
+}
+
+MemberBlock::Entry* QoObjectBase::FreeEntry(int32_t entry)
+{
+    MemberBlock* head = m_memberBlock;
+    MemberBlock::Entry* at = head->At(entry);
+    if (!at && head->layout)
+    {
+        // Past the blocks made so far: one more block, from the end of the last one.
+        MemberBlock* last = head;
+        while (last->next)
+            last = last->next;
+        const int32_t first = last->first + last->capacity;
+        if (entry >= first && first < MemberBlock::kMaxEntries)
+        {
+            last->next = NewBlock(head->layout, first, BlockCapacityFor(head->layout, first));
+            at = head->At(entry);
+        }
+    }
+    // An entry another member holds (the object changed after the block was made) is left to it.
+    return at && at->id == -1 ? at : nullptr;
+}
+
+int32_t QoObjectBase::PlaceMember(int32_t id)
+{
+    MemberBlock* head = m_memberBlock;
+    if (g_MemberPlacementHeld || m_kind != ObjectKind::Instance || !head || !head->layout || !m_yyvarsMap) return -1;
+    MemberMap::Element* e = m_yyvarsMap->Find(id);
+    if (!e || BlockEntryOf(e->value) >= 0) return -1;
+    const int32_t entry = const_cast<MemberLayout*>(head->layout)->Assign(id);
+    MemberBlock::Entry* at = entry >= 0 ? FreeEntry(entry) : nullptr;
+    if (!at) return -1;
+    RValue* pooled = e->value;
+    at->id = id;
+    at->spare = 0;
+    at->value.v64 = pooled->v64;
+    at->value.flags = pooled->flags;
+    at->value.kind = pooled->kind;
+    e->value = &at->value;
+    MemberValuePool_Release(pooled, nullptr);
+    return entry;
 }
 
 RValue* QoObjectBase::ChainedBlockMember(int32_t id, int32_t entry) const

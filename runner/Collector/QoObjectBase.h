@@ -52,10 +52,11 @@ inline constexpr size_t kInstanceMemberBlockOffset = 640;
 // holds every member (and decides their order); the blocks only say where the records live, so code that remembers
 // the entry a member took (a compiled variable handle) finds it again with one load and a check of the id.
 // An instance of a game object places its members by its object's layout (MemberLayout: the same member takes the
-// same entry in every instance of the object, and a handle that misses finds the entry in the shared layout). The
-// first block is sized by the layout when the instance is made (it lives in the instance's own allocation) or, for an
-// instance made without that room, when it makes its first member; entries past it go to further blocks made when
-// needed, and records never move. An entry not in use holds the id -1.
+// same entry in every instance of the object's family, and a handle that misses finds the entry in the shared layout).
+// The first block is sized by the layout when the instance is made (it lives in the instance's own allocation) or, for
+// an instance made without that room, when it makes its first member; entries past it go to further blocks made when
+// needed. A record in a block never moves; a member its Create event made in the pool moves once, into its entry
+// (PlaceMember). An entry not in use holds the id -1.
 struct MemberBlock
 {
     struct Entry
@@ -206,6 +207,11 @@ class QoObjectBase : public CInstanceBase
     // Makes the block at kInstanceMemberBlockOffset from this object (inside its allocation) its first member block,
     // every entry unused; its layout is chosen when the first member is made.
     void AdoptOwnMemberBlock(int32_t capacity);
+    // A member of an instance of a game object whose record came from the pool (made in a Create event) moves to the
+    // entry its layout gives it (given now when new), its value as it is; nothing while placement is held, for other
+    // objects, or when the entry is taken. Returns the member's entry, or -1 when it stays where it is. Nothing may
+    // hold the record's address across it.
+    int32_t PlaceMember(int32_t id);
     // Gives back the record of a member just deleted from the map (its value already released).
     void ReleaseMemberRecord(RValue* record);
 
@@ -279,6 +285,9 @@ class QoObjectBase : public CInstanceBase
 
   private:
     RValue* NewMemberRecord(int32_t id);
+    // The unused entry of this number in the blocks, a block added for it when it lies past them; null when it is
+    // taken or lies past the last entry there can be.
+    MemberBlock::Entry* FreeEntry(int32_t entry);
     RValue* ChainedBlockMember(int32_t id, int32_t entry) const;
     void FreeMemberBlocks(GCDeferredList* deferred, bool queue, bool keepFirst = false);
     MemberMap* EnsureMap();

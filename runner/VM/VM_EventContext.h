@@ -1,6 +1,8 @@
 // The event being run, which the error report and the event built-in variables read.
 #pragma once
 
+#include "Collector/MemberLayout.h"
+
 #include <cstdint>
 
 // Context kinds of the running code besides the event types 0 to 14.
@@ -22,18 +24,23 @@ struct RunEventContext
 };
 extern RunEventContext g_CurrentEvent;
 
-// Sets type, number and object for its lifetime and puts the whole context back afterwards, also when a script
-// exception passes through.
+// Sets type, number and object for its lifetime (and holds the placement of the members a Create event makes) and
+// puts the whole context back afterwards, also when a script exception passes through.
 class RunEventScope
 {
   public:
     RunEventScope(int32_t type, int32_t number, int32_t object);
-    ~RunEventScope() { g_CurrentEvent = m_saved; }
+    ~RunEventScope()
+    {
+        g_CurrentEvent = m_saved;
+        g_MemberPlacementHeld = m_savedHeld;
+    }
     RunEventScope(const RunEventScope&) = delete;
     RunEventScope& operator=(const RunEventScope&) = delete;
 
   private:
     RunEventContext m_saved;
+    bool m_savedHeld;
 };
 
 // event_data: the map of the event being delivered (gestures, animation events), -1 outside them.

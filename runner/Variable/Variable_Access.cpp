@@ -393,7 +393,9 @@ int32_t Variable_RememberMember(QoObjectBase* object, int32_t id)
     // The remembered reads and writes refuse every id in the built-in range, so none is looked up.
     if (id < InstanceBuiltinCount || !object || !object->m_memberBlock) return -1;
     const RValue* own = object->FindMember(id);
-    return own ? object->BlockEntryOf(own) : -1;
+    if (!own) return -1;
+    const int32_t entry = object->BlockEntryOf(own);
+    return entry >= 0 ? entry : object->PlaceMember(id);
 }
 
 // ---- By target number ----

@@ -8,6 +8,7 @@
 #include "Instance/Instance_Main.h"
 #include "Platform/MemoryManager.h"
 #include "TestWorld.h"
+#include "VM/VM_EventContext.h"
 #include "Value/RefString.h"
 
 #include <cstring>
@@ -21,7 +22,7 @@ using namespace game;
 namespace
 {
 
-pwl::Var visits{"visits"};
+pwl::Var visits{"visits"}, kept_note{"kept_note"};
 QoObjectBase* g_seenSelf = nullptr;
 QoObjectBase* g_seenOther = nullptr;
 int g_bodyRuns = 0;
@@ -489,6 +490,47 @@ TEST_F(FacadeTest, ObjectsOfOneFamilyPlaceTheirSharedMembersAtOneEntry)
     EXPECT_EQ(21, fish->FindMember(swim_speed.id())->val);
     EXPECT_EQ(203, shark->FindMember(swim_speed.id())->val);
     EXPECT_EQ(1, fish->FindMember(swim_note.id())->val);
+}
+
+// What a Create event makes waits in the pool; the first use of each member through a handle outside Create gives it
+// the family's next entry, its value as it was (a text and an array included), so the entries follow the order of
+// use, not of Create. Instances made later take those entries straight from Create, and a member nothing has used
+// outside Create stays in the pool.
+TEST_F(FacadeTest, MembersMadeInCreateTakeTheirEntriesInTheOrderOfTheirFirstUse)
+{
+    CInstance* first = nullptr;
+    {
+        RunEventScope create(0, 0, Shark.index()); // as the event dispatch runs a Create event
+        first = m_world.Create(Shark);
+        first->GetOrCreateMemberByName("kept_note")->SetString("kept");
+    }
+    const char* made[] = {"hp", "trail", "bites", "describe_me", "kept_note"};
+    for (const char* name : made)
+        EXPECT_LT(first->BlockEntryOf(first->GetMemberByName(name)), 0) << name << " waits in the pool";
+
+    pwl::Instance a{first};
+    EXPECT_STREQ(a[kept_note].get().text(), "kept");
+    EXPECT_EQ(30, a[hp].get().real());
+    EXPECT_EQ(0.5, pwl::Value(a[trail][2]).real()) << "an element read leaves the member where it is";
+    EXPECT_TRUE(a[trail].get().raw().Is(ValueKind::Array));
+    const std::pair<const char*, int32_t> placed[] = {{"kept_note", 0}, {"hp", 1}, {"trail", 2}};
+    for (const auto& [name, entry] : placed)
+        EXPECT_EQ(entry, first->BlockEntryOf(first->GetMemberByName(name))) << name;
+    EXPECT_STREQ(a[kept_note].get().text(), "kept");
+    EXPECT_EQ(30, a[hp].get().real());
+    EXPECT_EQ(0.5, pwl::Value(a[trail][2]).real());
+    a[hp] -= 4;
+    EXPECT_EQ(26, first->FindMember(hp.id())->val);
+    EXPECT_LT(first->BlockEntryOf(first->GetMemberByName("bites")), 0) << "never used outside Create";
+
+    CInstance* later = nullptr;
+    {
+        RunEventScope create(0, 0, Fish.index());
+        later = m_world.Create(Fish);
+    }
+    EXPECT_EQ(1, later->BlockEntryOf(later->GetMemberByName("hp")));
+    EXPECT_EQ(2, later->BlockEntryOf(later->GetMemberByName("trail")));
+    EXPECT_EQ(10, pwl::Instance{later}[hp].get().real());
 }
 
 namespace
