@@ -17,11 +17,6 @@ pwl::Var display_after_rank{"display_after_rank"}, hide_after_rank{"hide_after_r
 // A prop switches only while the camera is farther than this from it horizontally.
 constexpr double kSwitchDistance = 5000;
 
-bool Truthy(const pwl::Value& v)
-{
-    return !v.undefined() && static_cast<bool>(v);
-}
-
 // The world's props in creation order: the kind, its place, tilt, picture, horizontal scale (negative: mirrored) and
 // its rank window.
 struct Placement
@@ -59,7 +54,7 @@ PWL_EVENT(EOH, Create, 0)
 PWL_EVENT(EOH, Step, 0)
 {
     using namespace game::scenery::rank;
-    if (Truthy(self[force_visibility_change]))
+    if (pwl::Flag(self[force_visibility_change]))
     {
         self[visible] = self[should_be_visible];
         self[force_visibility_change] = false;
