@@ -157,3 +157,44 @@ function(pw_library name)
   endif()
   add_library(${name} STATIC ${srcs})
 endfunction()
+
+# pw_quiet_copy(<name> <library> <allowlist> [<library>...]) : a second build of <library> whose coverage for the
+# fuzzer is kept to the functions the allowlist names (still under the tree's sanitizers); the libraries named after
+# the allowlist are linked as their quiet copies too (<library>_quiet).
+# A target that explores one area of the engine through the whole world (the game's loads) meets the rest of the
+# engine on every input: its edges and comparisons, counted and traced in every run, were most of each run's time and
+# none of what the target exists to explore. The other targets keep the engine's full coverage.
+function(pw_quiet_copy name of allowlist)
+  get_target_property(srcs ${of} SOURCES)
+  add_library(${name} STATIC ${srcs})
+  set(renames ${ARGN})
+  list(JOIN renames "|" renames)
+  foreach(prop INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS
+               COMPILE_OPTIONS INTERFACE_COMPILE_OPTIONS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES UNITY_BUILD
+               UNITY_BUILD_BATCH_SIZE PRECOMPILE_HEADERS)
+    get_target_property(value ${of} ${prop})
+    if(value)
+      if(renames)
+        set(renamed)
+        foreach(item IN LISTS value)
+          if(item MATCHES "^(${renames})$")
+            set(item ${item}_quiet)
+          elseif(item MATCHES "^[$]<LINK_ONLY:(${renames})>$")
+            set(item "$<LINK_ONLY:${CMAKE_MATCH_1}_quiet>")
+          endif()
+          list(APPEND renamed "${item}")
+        endforeach()
+        set(value "${renamed}")
+      endif()
+      set_property(TARGET ${name} PROPERTY ${prop} "${value}")
+    endif()
+  endforeach()
+  # The list is read from a copy named by its contents: a changed list changes the command line, which both the build
+  # and the compiler cache see (neither reads the list itself).
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${allowlist})
+  file(SHA1 ${allowlist} digest)
+  get_filename_component(base ${allowlist} NAME_WE)
+  set(copy ${CMAKE_BINARY_DIR}/coverage/${base}-${digest}.txt)
+  configure_file(${allowlist} ${copy} COPYONLY)
+  target_compile_options(${name} PRIVATE -fsanitize-coverage-allowlist=${copy})
+endfunction()
