@@ -30,16 +30,6 @@ std::string OneLine(const char* text)
     return s;
 }
 
-void FreeKeys(IniKey* k)
-{
-    while (k)
-    {
-        IniKey* next = k->next;
-        delete k;
-        k = next;
-    }
-}
-
 // Reads the file's text: the save area first, then the program side; false when neither can be read.
 bool ReadText(const std::string& name, std::string& text)
 {
@@ -70,6 +60,64 @@ bool HoldsSectionHeader(std::string_view text)
 
 } // namespace
 
+IniKey* IniSection::NewKey()
+{
+    if (m_free)
+    {
+        IniKey* k = m_free;
+        m_free = k->next;
+        k->next = nullptr;
+        return k;
+    }
+    if (m_used == m_capacity)
+    {
+        const size_t size = m_blocks.empty() ? 8 : m_capacity * 2;
+        m_blocks.push_back(std::make_unique<IniKey[]>(size));
+        m_capacity = size;
+        m_used = 0;
+    }
+    return &m_blocks.back()[m_used++];
+}
+
+void IniSection::Push(IniKey* k)
+{
+    k->next = keys;
+    keys = k;
+    ++m_count;
+    if (m_indexed)
+        m_index[k->name] = k;
+    else if (m_count >= kIndexedFrom)
+    {
+        m_index.reserve(m_count * 2);
+        // The first of each name in list order is the one found.
+        for (IniKey* one = keys; one; one = one->next)
+            m_index.emplace(one->name, one);
+        m_indexed = true;
+    }
+}
+
+void IniSection::Remove(IniKey* gone)
+{
+    IniKey** link = &keys;
+    while (*link && *link != gone)
+        link = &(*link)->next;
+    if (!*link) return;
+    *link = gone->next;
+    --m_count;
+    if (m_indexed)
+    {
+        m_index.erase(gone->name);
+        for (IniKey* older = gone->next; older; older = older->next)
+            if (older->name == gone->name)
+            {
+                m_index.emplace(older->name, older);
+                break;
+            }
+    }
+    gone->next = m_free;
+    m_free = gone;
+}
+
 IniFile::IniFile(const char* fileName, bool load) : m_fileName(fileName ? fileName : ""), m_hasFile(true)
 {
     (void)load; // the text is read and parsed at once either way: parsing reads it when it is not there yet
@@ -94,7 +142,6 @@ void IniFile::Clear()
     while (m_sections)
     {
         IniSection* next = m_sections->next;
-        FreeKeys(m_sections->keys);
         delete m_sections;
         m_sections = next;
     }
@@ -194,7 +241,7 @@ void IniFile::Parse(const std::string& source)
             value = t.substr(c, trimmed - c);
             c = end;
         }
-        auto* k = new IniKey();
+        IniKey* k = current->NewKey();
         k->name.assign(name);
         k->value.assign(value);
         current->Push(k);
@@ -205,8 +252,10 @@ void IniFile::Parse(const std::string& source)
 IniSection* IniFile::FindSection(const char* section) const
 {
     if (!section) return nullptr;
+    // Lengths first: most sections of a document differ from the one wanted in length.
+    const std::string_view wanted(section);
     for (IniSection* s = m_sections; s; s = s->next)
-        if (s->name == section) return s;
+        if (std::string_view(s->name) == wanted) return s;
     return nullptr;
 }
 
@@ -245,7 +294,7 @@ bool IniFile::SetValue(const char* section, const char* key, const char* value)
             s->next = m_sections;
             m_sections = s;
         }
-        k = new IniKey();
+        k = s->NewKey();
         k->name = keyName;
         s->Push(k);
     }
@@ -259,19 +308,7 @@ bool IniFile::DeleteKey(const char* section, const char* key)
     if (!s || !key) return false;
     IniKey* const gone = s->Find(key);
     if (!gone) return false;
-    IniKey** link = &s->keys;
-    while (*link != gone)
-        link = &(*link)->next;
-    *link = gone->next;
-    // An older key of the same name, if the text held one, is found from now on.
-    s->index.erase(gone->name);
-    for (IniKey* older = gone->next; older; older = older->next)
-        if (older->name == gone->name)
-        {
-            s->index.emplace(older->name, older);
-            break;
-        }
-    delete gone;
+    s->Remove(gone);
     m_changed = true;
     return true;
 }
@@ -284,7 +321,6 @@ bool IniFile::DeleteSection(const char* section)
         {
             IniSection* gone = *s;
             *s = gone->next;
-            FreeKeys(gone->keys);
             delete gone;
             m_changed = true;
             return true;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct IniKey
 {
@@ -19,22 +21,38 @@ struct IniSection
     IniSection* next = nullptr;
     IniKey* keys = nullptr;
     std::string name;
-    // Each key name's first key in the list (the one reads find), so that a section of thousands of keys is read
-    // and written without walking it; the views point into the keys' own names.
-    std::unordered_map<std::string_view, IniKey*> index;
 
+    // The first key in the list with the name (the one reads find); null when none.
     IniKey* Find(std::string_view key) const
     {
-        const auto found = index.find(key);
-        return found == index.end() ? nullptr : found->second;
+        if (m_indexed)
+        {
+            const auto found = m_index.find(key);
+            return found == m_index.end() ? nullptr : found->second;
+        }
+        for (IniKey* k = keys; k; k = k->next)
+            if (k->name == key) return k;
+        return nullptr;
     }
+    // A key of the section's own storage, not yet in the list.
+    IniKey* NewKey();
     // Puts a new key at the head of the list, where it hides any older key of its name.
-    void Push(IniKey* k)
-    {
-        k->next = keys;
-        keys = k;
-        index[k->name] = k;
-    }
+    void Push(IniKey* k);
+    // Takes the first key of its name out of the list: an older key of the name, if the text held one, is found
+    // from then on. Its storage is the next new key's.
+    void Remove(IniKey* gone);
+
+  private:
+    // A section of many keys is read and written through an index of each key name's first key, so that one of
+    // thousands of keys is not walked; a few are searched in the list. The views point into the keys' own names.
+    static constexpr size_t kIndexedFrom = 24;
+    bool m_indexed = false;
+    size_t m_count = 0;
+    std::unordered_map<std::string_view, IniKey*> m_index;
+    // The keys' storage: blocks of doubling size, so that a section's keys take a few allocations, not one each.
+    std::vector<std::unique_ptr<IniKey[]>> m_blocks;
+    size_t m_used = 0, m_capacity = 0;
+    IniKey* m_free = nullptr; // removed keys, linked through `next`
 };
 
 class IniFile

@@ -70,17 +70,37 @@ TEST(Ini, DuplicateSectionsAndKeysAreAllKeptAndWrittenBack)
     EXPECT_EQ(Read(*back, "a", "k"), "1");
     EXPECT_EQ(Read(*back, "b", "x"), "2");
 
-    // Deleting the key reads find brings the earlier key of its name back, and then that one goes too.
-    auto twice = Parse("[a]\nk=1\nj=0\nk=2\n");
-    EXPECT_TRUE(twice->DeleteKey("a", "k"));
-    EXPECT_EQ(Read(*twice, "a", "k"), "1");
-    twice->SetValue("a", "k", "3");
-    EXPECT_EQ(Read(*twice, "a", "k"), "3");
-    EXPECT_EQ(twice->Text(), "[a]\r\nj=\"0\"\r\nk=\"3\"\r\n");
-    EXPECT_TRUE(twice->DeleteKey("a", "k"));
-    EXPECT_EQ(Read(*twice, "a", "k"), "<missing>");
-    EXPECT_FALSE(twice->DeleteKey("a", "k"));
-    EXPECT_EQ(Read(*twice, "a", "j"), "0");
+    // Deleting the key reads find brings the earlier key of its name back, and then that one goes too; a key set
+    // after a deletion is a key of its own. In a section of a few keys and in one of many (found through an index).
+    for (const int others : {0, 40})
+    {
+        SCOPED_TRACE(others);
+        std::string middle, written;
+        for (int n = 0; n < others; ++n)
+        {
+            middle += "p" + std::to_string(n) + "=" + std::to_string(n) + "\n";
+            written = "p" + std::to_string(n) + "=\"" + std::to_string(n) + "\"\r\n" + written;
+        }
+        auto twice = Parse("[a]\nk=1\nj=0\n" + middle + "k=2\n");
+        EXPECT_TRUE(twice->DeleteKey("a", "k"));
+        EXPECT_EQ(Read(*twice, "a", "k"), "1");
+        twice->SetValue("a", "k", "3");
+        EXPECT_EQ(Read(*twice, "a", "k"), "3");
+        EXPECT_EQ(twice->Text(), "[a]\r\n" + written + "j=\"0\"\r\nk=\"3\"\r\n");
+        twice->SetValue("a", "m", "4");
+        EXPECT_EQ(Read(*twice, "a", "m"), "4");
+        EXPECT_EQ(Read(*twice, "a", "k"), "3");
+        EXPECT_TRUE(twice->DeleteKey("a", "k"));
+        EXPECT_EQ(Read(*twice, "a", "k"), "<missing>");
+        EXPECT_FALSE(twice->DeleteKey("a", "k"));
+        EXPECT_EQ(Read(*twice, "a", "j"), "0");
+        EXPECT_EQ(Read(*twice, "a", "m"), "4");
+        if (others)
+        {
+            EXPECT_EQ(Read(*twice, "a", "p7"), "7");
+        }
+        EXPECT_EQ(twice->Text(), "[a]\r\nm=\"4\"\r\n" + written + "j=\"0\"\r\n");
+    }
 }
 
 TEST(Ini, GoldenTextForms)
