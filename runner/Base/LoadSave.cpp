@@ -63,6 +63,27 @@ std::string AbsoluteFolder(std::string_view folder, const std::string& cwd)
     return WithTrailingSlash(LoadSave_FullPath(folder, cwd));
 }
 
+// The working folder's absolute form (as AbsoluteFolder gives it) for the current folder. The last one is kept,
+// since a game resolves every file name against the same two; never destroyed, for the save a game makes at exit.
+std::string WorkingFolder(const std::string& cwd)
+{
+    struct Last
+    {
+        std::mutex lock;
+        std::string folder, current, absolute;
+    };
+    static Last* const last = new Last;
+    const std::string& work = Variable_WorkingDirectory();
+    std::lock_guard<std::mutex> guard(last->lock);
+    if (work != last->folder || cwd != last->current)
+    {
+        last->absolute = AbsoluteFolder(work, cwd);
+        last->folder = work;
+        last->current = cwd;
+    }
+    return last->absolute;
+}
+
 bool SandboxOff()
 {
     return g_GameOptions.Has(GameOptionBit::NoFileSandbox);
@@ -92,7 +113,7 @@ std::string ResolveSave(const char* name, int& status)
     const std::string cwd = Host::CurrentDirectory();
     const std::string full = LoadSave_FullPath(name, cwd);
     const std::string& save = Run_GetSavePrePend();
-    const std::string work = AbsoluteFolder(Variable_WorkingDirectory(), cwd);
+    const std::string work = WorkingFolder(cwd);
     const bool granted = LoadSave_IsPathGranted(GrantList::Write, full.c_str());
 
     // The three re-rooting rules in their order; when several folders hold the path, the innermost decides.
@@ -150,7 +171,7 @@ std::string ResolveBundle(const char* name, int& status)
     const std::string cwd = Host::CurrentDirectory();
     const std::string full = LoadSave_FullPath(name, cwd);
     const std::string program = LoadSave_ProgramDirectory();
-    const std::string work = AbsoluteFolder(Variable_WorkingDirectory(), cwd);
+    const std::string work = WorkingFolder(cwd);
     const std::string& save = Run_GetSavePrePend();
 
     const bool inCurrent = !cwd.empty() && InFolder(full, cwd);

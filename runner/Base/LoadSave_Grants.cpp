@@ -30,8 +30,11 @@ bool Matches(const GrantedPath& node, const std::string& path, bool directoriesO
 bool AnyMatch(GrantList list, const char* path, bool directoriesOnly)
 {
     if (path == nullptr || path[0] == '\0') return false;
+    // Most games grant nothing: the path's full form is made only when there is a grant to compare it with.
+    const GrantedPath* const first = ListOf(list).load(std::memory_order_acquire);
+    if (!first) return false;
     const std::string full = LoadSave_FullPath(path, Host::CurrentDirectory());
-    for (const GrantedPath* node = ListOf(list).load(std::memory_order_acquire); node; node = node->next)
+    for (const GrantedPath* node = first; node; node = node->next)
         if (Matches(*node, full, directoriesOnly)) return true;
     return false;
 }

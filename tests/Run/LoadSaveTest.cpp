@@ -158,6 +158,11 @@ TEST_F(LoadSaveTest, TheWorkingDirectoryLeadsIntoBothSides)
     // Names under the current folder still go to the save area and the program folder.
     EXPECT_EQ(LoadSave_SavePath("x.ini"), save + "x.ini");
     EXPECT_EQ(LoadSave_BundlePath("x.ini"), program + "x.ini");
+    // Another game's working folder (a new run): the old one no longer leads into the save area.
+    Variable_ResetWorkingDirectory();
+    Variable_InitWorkingDirectory(other + "data.win");
+    EXPECT_EQ(LoadSave_SavePath((program + "w.ini").c_str()), "");
+    EXPECT_EQ(LoadSave_SavePath((other + "w.ini").c_str()), save + "w.ini");
 }
 
 TEST_F(LoadSaveTest, ASaveAreaInsideTheCurrentFolderKeepsItsPaths)
