@@ -17,14 +17,29 @@ inline pwl::Function array_height_2d{"array_height_2d"}, array_length_2d{"array_
 inline pwl::Extension steam_set_achievement{"steam_set_achievement"};
 
 // Scans the catalogue's `key` table for `wanted`; `action` runs on every match (row self[i], column self[j]) and
-// returns true to stop the scan there.
+// returns true to stop the scan there. The counters are counted here and written to the catalogue where the action
+// reads them and where the scan stops (a whole scan leaves both at -1), each row of the table read once.
 void Scan(pwl::Instance& catalogue, const pwl::Var& key, const pwl::Value& wanted,
           const std::function<bool(pwl::Instance&)>& action)
 {
     const pwl::Value table = catalogue[key];
-    for (catalogue[i] = array_height_2d(table) - 1; catalogue[i] >= 0; catalogue[i] -= 1)
-        for (catalogue[j] = array_length_2d(table, catalogue[i]) - 1; catalogue[j] >= 0; catalogue[j] -= 1)
-            if (wanted == table[catalogue[i]][catalogue[j]] && action(catalogue)) return;
+    double row = (array_height_2d(table) - 1).real(), column = -1;
+    const bool rows = row >= 0; // a table of no rows leaves the column counter as it was
+    for (; row >= 0; row -= 1)
+    {
+        column = (array_length_2d(table, row) - 1).real();
+        if (column < 0) continue;
+        const pwl::Value line = table[row];
+        for (; column >= 0; column -= 1)
+            if (wanted == line[column])
+            {
+                catalogue[i] = row;
+                catalogue[j] = column;
+                if (action(catalogue)) return;
+            }
+    }
+    catalogue[i] = row;
+    if (rows) catalogue[j] = column;
 }
 
 // The first match's `field`, or `missing` when no entry holds the key.
