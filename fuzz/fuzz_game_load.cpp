@@ -55,7 +55,9 @@ struct World
     int32_t loads = 0;
     int32_t lastSeen = 0; // the last instance id given out when the previous load was undone (or the world started)
 
-    CInstance* Manager() const { return Instance_FindNth(nullptr, nullptr, Object_Find("SaveManager"), 0); }
+    int32_t managerObject = -1; // the save manager's object, looked up by name once the game is loaded
+
+    CInstance* Manager() const { return Instance_FindNth(nullptr, nullptr, managerObject, 0); }
 
     bool Start()
     {
@@ -65,6 +67,7 @@ struct World
         options.folder = folder;
         std::string error;
         if (!driver->Start(game, options, error)) return false;
+        managerObject = Object_Find("SaveManager");
         const int32_t sea = Room_Find("NewWorld");
         for (int32_t n = 0; n < 600 && !(Run_CurrentRoomIndex() == sea && Manager()); ++n)
             driver->RunFrames(1);
