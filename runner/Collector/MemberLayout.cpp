@@ -21,6 +21,7 @@ MemberLayout::MemberLayout(MemberEntries* family)
 
 MemberLayout::~MemberLayout()
 {
+    delete[] m_slots;
     if (m_ownsFamily) delete m_family;
 }
 
@@ -33,7 +34,19 @@ int32_t MemberLayout::Assign(int32_t id, bool give)
         entry = m_family->count++;
         m_family->entries.Insert(id, entry);
     }
-    if (entry >= m_count) m_count = entry + 1;
+    if (static_cast<uint32_t>(entry) >= m_slotLimit)
+    {
+        // Room for every entry a family can give, made once: the slots stay where they are.
+        m_slotLimit = MemberBlock::kMaxEntries;
+        m_slots = new int16_t[m_slotLimit];
+        for (uint32_t k = 0; k < m_slotLimit; ++k)
+            m_slots[k] = -1;
+    }
+    if (m_slots[entry] < 0)
+    {
+        m_slots[entry] = static_cast<int16_t>(m_count++);
+        m_entries.push_back(entry);
+    }
     return entry;
 }
 

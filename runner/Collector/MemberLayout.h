@@ -4,6 +4,7 @@
 #include "Collector/MemberMap.h"
 
 #include <cstdint>
+#include <vector>
 
 // The entries of the members of one family of game objects (an object and its descendants), shared by every object in
 // it: the same member takes the same entry in every instance of the family, so code that reads one member of many
@@ -21,8 +22,12 @@ struct MemberEntries
     int32_t count = 0;
 };
 
-// One object's view of its family's entries: what they are, and how far its own instances reach into them (the room
-// an instance's first block is made with).
+// One object's view of its family's entries: what they are, where its own instances keep them, and how far its
+// instances reach (the room an instance's first block is made with). An instance's blocks hold its object's members
+// side by side in the order the object took them (its slots), not at the family's entry numbers: a family of many
+// objects gives each its own members among everyone else's, and an instance that kept them at those numbers would
+// spread a few dozen members over hundreds of entries. Code that remembers a member remembers its family entry, the
+// same in every object of the family; the layout turns it into the object's slot.
 class MemberLayout
 {
   public:
@@ -38,11 +43,18 @@ class MemberLayout
         return e ? e->value : -1;
     }
     // The entry of member `id` for an instance of this object, given it when it has none and `give` is set (-1 once
-    // the family's entries are full, or when it has none and none is given).
+    // the family's entries are full, or when it has none and none is given); the object takes a slot for the entry
+    // when it has none.
     int32_t Assign(int32_t id, bool give = true);
-    // The entries an instance of this object is made with room for: one past the last entry its instances have
-    // taken, or the most members one of them has held, whichever is more.
+    // Where this object's instances keep the member of family entry `entry`, or -1 (none of them has held it).
+    int32_t SlotOf(int32_t entry) const { return static_cast<uint32_t>(entry) < m_slotLimit ? m_slots[entry] : -1; }
+    // The family entry kept at this slot.
+    int32_t EntryAt(int32_t slot) const { return m_entries[static_cast<size_t>(slot)]; }
+    // The slots an instance of this object is made with room for: those its instances have taken, or the most
+    // members one of them has held, whichever is more.
     int32_t Count() const { return m_count > m_members ? m_count : m_members; }
+    // The slots this object's instances have taken.
+    int32_t Slots() const { return m_count; }
     // An instance of this object holds this many members.
     void Reach(int32_t members)
     {
@@ -50,10 +62,13 @@ class MemberLayout
     }
 
   private:
+    int16_t* m_slots = nullptr; // by family entry: the slot, or -1
+    uint32_t m_slotLimit = 0;   // entries m_slots covers
     MemberEntries* m_family;
     bool m_ownsFamily;
-    int32_t m_count = 0;
+    int32_t m_count = 0; // slots taken
     int32_t m_members = 0;
+    std::vector<int32_t> m_entries; // by slot: the family entry
 };
 
 // While an instance's Create event runs (set by the event scope), a member made without an entry in its object's

@@ -66,7 +66,7 @@ QoObjectBase::~QoObjectBase()
             MemberMap::Element& e = map->m_elements[i];
             if (!e.hash) continue;
             ReleaseValueInPlace(e.value);
-            if (BlockEntryOf(e.value) < 0) MemberValuePool_Release(e.value, nullptr);
+            if (BlockSlotOf(e.value) < 0) MemberValuePool_Release(e.value, nullptr);
         }
         map->FreeElements();
         delete map;
@@ -170,7 +170,9 @@ RValue* QoObjectBase::NewMemberRecord(int32_t id)
 MemberBlock::Entry* QoObjectBase::FreeEntry(int32_t entry)
 {
     MemberBlock* head = m_memberBlock;
-    MemberBlock::Entry* at = head->At(entry);
+    const int32_t slot = head->SlotOf(entry);
+    if (slot < 0) return nullptr;
+    MemberBlock::Entry* at = head->At(slot);
     if (!at && head->layout)
     {
         // Past the blocks made so far: one more block, from the end of the last one.
@@ -178,10 +180,10 @@ MemberBlock::Entry* QoObjectBase::FreeEntry(int32_t entry)
         while (last->next)
             last = last->next;
         const int32_t first = last->first + last->capacity;
-        if (entry >= first && first < MemberBlock::kMaxEntries)
+        if (slot >= first && first < MemberBlock::kMaxEntries)
         {
             last->next = NewBlock(head->layout, first, BlockCapacityFor(head->layout, first));
-            at = head->At(entry);
+            at = head->At(slot);
         }
     }
     // An entry another member holds (the object changed after the block was made) is left to it.
@@ -193,7 +195,7 @@ int32_t QoObjectBase::PlaceMember(int32_t id)
     MemberBlock* head = m_memberBlock;
     if (g_MemberPlacementHeld || m_kind != ObjectKind::Instance || !head || !head->layout || !m_yyvarsMap) return -1;
     MemberMap::Element* e = m_yyvarsMap->Find(id);
-    if (!e || BlockEntryOf(e->value) >= 0) return -1;
+    if (!e || BlockSlotOf(e->value) >= 0) return -1;
     const int32_t entry = const_cast<MemberLayout*>(head->layout)->Assign(id);
     MemberBlock::Entry* at = entry >= 0 ? FreeEntry(entry) : nullptr;
     if (!at) return -1;
@@ -208,13 +210,21 @@ int32_t QoObjectBase::PlaceMember(int32_t id)
     return entry;
 }
 
-RValue* QoObjectBase::ChainedBlockMember(int32_t id, int32_t entry) const
+RValue* QoObjectBase::ChainedBlockMember(int32_t id, int32_t slot) const
 {
-    MemberBlock::Entry* at = m_memberBlock->At(entry);
+    MemberBlock::Entry* at = m_memberBlock->At(slot);
     return at && at->id == id ? &at->value : nullptr;
 }
 
 int32_t QoObjectBase::BlockEntryOf(const RValue* record) const
+{
+    const int32_t slot = BlockSlotOf(record);
+    if (slot < 0) return -1;
+    const MemberLayout* layout = m_memberBlock->layout;
+    return layout ? layout->EntryAt(slot) : slot;
+}
+
+int32_t QoObjectBase::BlockSlotOf(const RValue* record) const
 {
     const char* at = reinterpret_cast<const char*>(record);
     for (const MemberBlock* b = m_memberBlock; b; b = b->next)
@@ -358,9 +368,9 @@ RValue* QoObjectBase::FindOrCreateMember(int32_t id)
 
 void QoObjectBase::ReleaseMemberRecord(RValue* record)
 {
-    const int32_t entry = BlockEntryOf(record);
-    if (entry >= 0)
-        m_memberBlock->At(entry)->id = -1;
+    const int32_t slot = BlockSlotOf(record);
+    if (slot >= 0)
+        m_memberBlock->At(slot)->id = -1;
     else
         MemberValuePool_Release(record, nullptr);
 }

@@ -52,11 +52,12 @@ inline constexpr size_t kInstanceMemberBlockOffset = 640;
 // holds every member (and decides their order); the blocks only say where the records live, so code that remembers
 // the entry a member took (a compiled variable handle) finds it again with one load and a check of the id.
 // An instance of a game object places its members by its object's layout (MemberLayout: the same member takes the
-// same entry in every instance of the object's family, and a handle that misses finds the entry in the shared layout).
-// The first block is sized by the layout when the instance is made (it lives in the instance's own allocation) or, for
-// an instance made without that room, when it makes its first member; entries past it go to further blocks made when
-// needed. A record in a block never moves; a member its Create event made in the pool moves once, into its entry
-// (PlaceMember). An entry not in use holds the id -1.
+// same entry in every instance of the object's family, and a handle that misses finds the entry in the shared layout);
+// a laid-out block holds them at the object's slots for those entries, so an instance's members sit side by side
+// whatever the rest of the family uses. The first block is sized by the layout when the instance is made (it lives in
+// the instance's own allocation) or, for an instance made without that room, when it makes its first member; entries
+// past it go to further blocks made when needed. A record in a block never moves; a member its Create event made in the
+// pool moves once, into its entry (PlaceMember). An entry not in use holds the id -1.
 struct MemberBlock
 {
     struct Entry
@@ -74,20 +75,23 @@ struct MemberBlock
     static constexpr int32_t kStructCapacity = 8;
 
     const MemberLayout* layout; // null: entries in the order the members were made (`used` of the first block)
-    MemberBlock* next;          // the block of the entries from first + capacity on, or null
-    int32_t first;              // the entry number of entries()[0]
+    MemberBlock* next;          // the block of the positions from first + capacity on, or null
+    int32_t first;              // the position of entries()[0] (the layout's slot; without a layout, the entry)
     int32_t capacity;
     int32_t used;
     int32_t owned; // 0: a block of its own allocation; 1: the instance's own block, before its first member; 2: after
 
     Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
     const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
-    // The entry of this number in this chain, or null.
-    Entry* At(int32_t entry)
+    // Where this chain keeps the member of entry `entry`: its layout's slot for it (-1: none), or the entry itself
+    // without a layout.
+    int32_t SlotOf(int32_t entry) const { return layout ? layout->SlotOf(entry) : entry; }
+    // The record at this position (SlotOf) in this chain, or null.
+    Entry* At(int32_t slot)
     {
         for (MemberBlock* b = this; b; b = b->next)
-            if (static_cast<uint32_t>(entry - b->first) < static_cast<uint32_t>(b->capacity))
-                return &b->entries()[entry - b->first];
+            if (static_cast<uint32_t>(slot - b->first) < static_cast<uint32_t>(b->capacity))
+                return &b->entries()[slot - b->first];
         return nullptr;
     }
 };
@@ -166,12 +170,13 @@ class QoObjectBase : public CInstanceBase
     {
         MemberBlock* block = m_memberBlock;
         if (!block) return nullptr;
-        if (static_cast<uint32_t>(hint) < static_cast<uint32_t>(block->capacity))
+        const int32_t slot = block->SlotOf(hint);
+        if (static_cast<uint32_t>(slot) < static_cast<uint32_t>(block->capacity))
         {
-            MemberBlock::Entry& e = block->entries()[hint];
+            MemberBlock::Entry& e = block->entries()[slot];
             return e.id == id ? &e.value : nullptr;
         }
-        return hint >= 0 ? ChainedBlockMember(id, hint) : nullptr;
+        return slot >= 0 ? ChainedBlockMember(id, slot) : nullptr;
     }
     // The own member with this id when its record is entry `entry` of the member blocks, else null (no block, another
     // member there, an entry past the blocks made). For an instance whose block lives in its own storage the
@@ -185,9 +190,10 @@ class QoObjectBase : public CInstanceBase
     }
     static RValue* EntryMember(MemberBlock* block, int32_t id, int32_t entry)
     {
-        MemberBlock::Entry* e = static_cast<uint32_t>(entry) < static_cast<uint32_t>(block->capacity)
-                                    ? &block->entries()[entry]
-                                    : (block->next ? block->next->At(entry) : nullptr);
+        const int32_t slot = block->SlotOf(entry);
+        MemberBlock::Entry* e = static_cast<uint32_t>(slot) < static_cast<uint32_t>(block->capacity)
+                                    ? &block->entries()[slot]
+                                    : (block->next && slot >= 0 ? block->next->At(slot) : nullptr);
         return e && e->id == id ? &e->value : nullptr;
     }
     // The entry the object's layout gives member `id`, or -1 (no layout, or the layout has no entry for it).
@@ -198,6 +204,8 @@ class QoObjectBase : public CInstanceBase
     }
     // The entry of the member blocks that holds this member record, or -1 (the record came from the pool).
     int32_t BlockEntryOf(const RValue* record) const;
+    // The position in the member blocks (MemberBlock::At) of this member record, or -1 (the record came from the pool).
+    int32_t BlockSlotOf(const RValue* record) const;
     // The record lies in the block inside the object's own storage.
     bool InOwnBlock(const RValue* record) const;
     // The capacity a first member block takes under this layout (null: none), and the bytes an instance allocation
@@ -240,13 +248,16 @@ class QoObjectBase : public CInstanceBase
 
     // Cache hint for walks that run one object's code after another (event passes, drawing): 500 objects' members do
     // not stay in cache between passes, so a walk asks for the next object's first member block while the current one
-    // runs. It only reads the block.
+    // runs: as far as its records are in use (the slots its object's instances have taken, or the entries handed out
+    // without a layout). It only reads the block.
     void PrefetchMembers() const
     {
         const MemberBlock* block = m_memberBlock;
         if (!block) return;
+        const int32_t inUse = block->layout ? block->layout->Slots() : block->used;
         const char* p = reinterpret_cast<const char*>(block);
-        const char* end = reinterpret_cast<const char*>(block->entries() + block->capacity);
+        const char* end =
+            reinterpret_cast<const char*>(block->entries() + (inUse < block->capacity ? inUse : block->capacity));
         for (; p < end; p += 64)
             __builtin_prefetch(p);
     }
@@ -285,10 +296,10 @@ class QoObjectBase : public CInstanceBase
 
   private:
     RValue* NewMemberRecord(int32_t id);
-    // The unused entry of this number in the blocks, a block added for it when it lies past them; null when it is
+    // The unused record for this entry in the blocks, a block added for it when it lies past them; null when it is
     // taken or lies past the last entry there can be.
     MemberBlock::Entry* FreeEntry(int32_t entry);
-    RValue* ChainedBlockMember(int32_t id, int32_t entry) const;
+    RValue* ChainedBlockMember(int32_t id, int32_t slot) const;
     void FreeMemberBlocks(GCDeferredList* deferred, bool queue, bool keepFirst = false);
     MemberMap* EnsureMap();
 };

@@ -296,6 +296,7 @@ TEST_F(FacadeTest, MethodsMadeByCompiledCodeInheritTheirTextFromTheMethodPrototy
 namespace
 {
 pwl::Var swim_speed{"swim_speed"}, swim_depth{"swim_depth"}, swim_note{"swim_note"};
+pwl::Var fin3{"fin3"}, tooth3{"tooth3"};
 } // namespace
 
 // A variable handle remembers where a member sat in the instance it last reached. Whatever it meets next (another
@@ -490,6 +491,56 @@ TEST_F(FacadeTest, ObjectsOfOneFamilyPlaceTheirSharedMembersAtOneEntry)
     EXPECT_EQ(21, fish->FindMember(swim_speed.id())->val);
     EXPECT_EQ(203, shark->FindMember(swim_speed.id())->val);
     EXPECT_EQ(1, fish->FindMember(swim_note.id())->val);
+}
+
+// A family's entries interleave the members of its objects in the order any of them first made them, but each
+// instance keeps its own object's members side by side, in the order its object took them: a Fish and a Shark that
+// make twenty members each, turn about, hold them in twenty neighbouring records of their own storage, at the
+// family's entries (the Fish's at every other one, the Shark's between them), and read back what was written.
+TEST_F(FacadeTest, AnInstanceKeepsItsObjectsMembersSideBySideWhateverTheFamilyInterleaves)
+{
+    CInstance* fish = m_world.Create(Fish);
+    CInstance* shark = m_world.Create(Shark);
+    constexpr int kEach = 20;
+    for (int k = 0; k < kEach; ++k)
+    {
+        fish->GetOrCreateMemberByName(("fin" + std::to_string(k)).c_str())->SetReal(k);
+        shark->GetOrCreateMemberByName(("tooth" + std::to_string(k)).c_str())->SetReal(100 + k);
+    }
+    const struct
+    {
+        CInstance* instance;
+        const char* prefix;
+        int parity;
+        double base;
+    } cases[] = {{fish, "fin", 0, 0}, {shark, "tooth", 1, 100}};
+    // What the two made before (their objects' Create defaults) holds the entries before these.
+    const int32_t firstEntry = fish->BlockEntryOf(fish->GetMemberByName("fin0"));
+    for (const auto& c : cases)
+    {
+        const RValue* head = c.instance->GetMemberByName((std::string(c.prefix) + "0").c_str());
+        ASSERT_NE(head, nullptr);
+        for (int k = 0; k < kEach; ++k)
+        {
+            const std::string name = c.prefix + std::to_string(k);
+            const RValue* r = c.instance->GetMemberByName(name.c_str());
+            ASSERT_NE(r, nullptr) << name;
+            EXPECT_EQ(c.base + k, r->val) << name;
+            EXPECT_TRUE(c.instance->InOwnBlock(r)) << name;
+            EXPECT_EQ(reinterpret_cast<const char*>(head) + k * sizeof(MemberBlock::Entry),
+                      reinterpret_cast<const char*>(r))
+                << name << " beside the one before it";
+            EXPECT_EQ(firstEntry + 2 * k + c.parity, c.instance->BlockEntryOf(r)) << name << ": the family's entry";
+        }
+    }
+    // A handle remembers the family's entry and finds each instance's own record.
+    pwl::Instance a{fish}, b{shark};
+    a[fin3] += 10;
+    b[tooth3] += 10;
+    EXPECT_EQ(13, a[fin3].get().real());
+    EXPECT_EQ(113, b[tooth3].get().real());
+    EXPECT_EQ(13, fish->GetMemberByName("fin3")->val);
+    EXPECT_EQ(113, shark->GetMemberByName("tooth3")->val);
 }
 
 // What a Create event makes waits in the pool; the first use of each member through a handle outside Create gives it
