@@ -47,8 +47,9 @@ void Event_ForEachListedFrom(uint64_t pass, int32_t type, int32_t subtype, int32
         if (++k >= EventList_Count(uint32_t(type), subtype)) return;
         object = Object_Get(EventList_Items(uint32_t(type), subtype)[k]);
         if (!object) continue;
-        handler = object->GetEvent(uint32_t(type), subtype);
+        // A listed object without an instance in the room needs no handler.
         n = object->ownInstances.Head();
+        if (n) handler = object->GetEvent(uint32_t(type), subtype);
     }
 }
 

@@ -80,10 +80,14 @@ struct CEvent
     int32_t objectIndex = -1;
 };
 
-// A map from (type, subtype) to the event; an inherited entry points at the ancestor's CEvent.
+// A map from (type, subtype) to the event; an inherited entry points at the ancestor's CEvent. The keys of subtypes
+// below kMarkedSubtypes (every step, draw, alarm, user and other event) are also marked in a table of bits, so that
+// the test for one of them (each drawable instance in each draw pass asks) is one load, and so is the answer "none".
 class CEventMap : public CHashMap<ObjectEventKey, CEvent*>
 {
   public:
+    static constexpr uint32_t kMarkedSubtypes = 128;
+
     CEventMap() { Init(8); }
     ~CEventMap() { FreeElements(); }
     CEventMap(const CEventMap&) = delete;
@@ -91,17 +95,57 @@ class CEventMap : public CHashMap<ObjectEventKey, CEvent*>
 
     CEvent* Get(uint64_t key) const
     {
+        if (const uint64_t* word = MarkWord(key); word && !(*word >> (EventKeySubtype(key) & 63) & 1)) return nullptr;
         Element* e = Find(ObjectEventKey{key});
         return e ? e->value : nullptr;
     }
-    bool Has(uint64_t key) const { return Find(ObjectEventKey{key}) != nullptr; }
-    void Put(uint64_t key, CEvent* event) { Insert(ObjectEventKey{key}, event); }
+    bool Has(uint64_t key) const
+    {
+        if (const uint64_t* word = MarkWord(key)) return *word >> (EventKeySubtype(key) & 63) & 1;
+        return Find(ObjectEventKey{key}) != nullptr;
+    }
+    void Put(uint64_t key, CEvent* event)
+    {
+        Insert(ObjectEventKey{key}, event);
+        Mark(key, true);
+    }
+    // Removes the key's entry; false when there was none.
+    bool Delete(ObjectEventKey key)
+    {
+        const bool removed = CHashMap::Delete(key);
+        Mark(key.key, Find(key) != nullptr);
+        return removed;
+    }
+    void ClearAll()
+    {
+        CHashMap::ClearAll();
+        for (auto& type : m_marks)
+            type[0] = type[1] = 0;
+    }
     // Every occupied slot in slot order: f(key, event).
     template <class F> void ForEach(F&& f) const
     {
         for (int32_t i = 0; i < m_curSize; ++i)
             if (m_elements[i].hash) f(m_elements[i].key.key, m_elements[i].value);
     }
+
+  private:
+    // The word of the table that marks this key, or null for a key the table leaves out.
+    const uint64_t* MarkWord(uint64_t key) const
+    {
+        const uint32_t type = EventKeyType(key), subtype = uint32_t(EventKeySubtype(key));
+        return type < EVENT_TYPE_COUNT && subtype < kMarkedSubtypes ? &m_marks[type][subtype >> 6] : nullptr;
+    }
+    void Mark(uint64_t key, bool present)
+    {
+        if (uint64_t* word = const_cast<uint64_t*>(MarkWord(key)))
+        {
+            const uint64_t bit = uint64_t(1) << (EventKeySubtype(key) & 63);
+            *word = present ? *word | bit : *word & ~bit;
+        }
+    }
+
+    uint64_t m_marks[EVENT_TYPE_COUNT][kMarkedSubtypes / 64] = {};
 };
 
 // Direct children keyed by object index.

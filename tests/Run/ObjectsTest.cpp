@@ -135,6 +135,55 @@ TEST_F(ObjectsTest, OwnEventsWinAndAncestorsFillTheRestNearestFirst)
     EXPECT_NE(Event(2, kStep, 0), nullptr);
 }
 
+// The event map answers "has it" and "which handler" for the keys its table of bits marks (subtypes 0-127 of every
+// type) and for the rest (collision targets, subtypes past 127, negative ones, types past the last) exactly as its
+// hash holds them, through every way the map changes: entries put, replaced, deleted one by one and all cleared.
+TEST(EventMapTest, MarkedAndUnmarkedKeysAnswerAsTheHashHoldsThem)
+{
+    const uint64_t keys[] = {EventKey(kStep, 0),        EventKey(kStep, 2),  EventKey(8, 64),
+                             EventKey(8, 127),          EventKey(8, 128),    EventKey(kOther, 10),
+                             EventKey(kCollision, 300), EventKey(kStep, -1), EventKey(EVENT_TYPE_COUNT, 3),
+                             EventKey(kCreate, 63)};
+    CEvent a(1, 0), b(2, 0);
+    CEventMap map;
+    auto agrees = [&](const char* when)
+    {
+        for (uint64_t key : keys)
+        {
+            const auto* e = map.Find(ObjectEventKey{key});
+            EXPECT_EQ(e != nullptr, map.Has(key)) << when << ": key " << key;
+            EXPECT_EQ(e ? e->value : nullptr, map.Get(key)) << when << ": key " << key;
+        }
+    };
+    agrees("empty");
+    for (size_t k = 0; k < std::size(keys); ++k)
+    {
+        map.Put(keys[k], k % 2 ? &a : &b);
+        EXPECT_TRUE(map.Has(keys[k]));
+        EXPECT_FALSE(k + 1 < std::size(keys) && map.Has(keys[k + 1])) << "the next key is not in yet";
+        agrees("putting");
+    }
+    map.Put(keys[0], &a); // replaced, still one entry
+    EXPECT_EQ(&a, map.Get(keys[0]));
+    for (size_t k = 0; k < std::size(keys); k += 2)
+    {
+        EXPECT_TRUE(map.Delete(ObjectEventKey{keys[k]}));
+        EXPECT_FALSE(map.Has(keys[k]));
+        EXPECT_EQ(nullptr, map.Get(keys[k]));
+        EXPECT_FALSE(map.Delete(ObjectEventKey{keys[k]})) << "deleted once";
+        agrees("deleting");
+    }
+    for (size_t k = 1; k < std::size(keys); k += 2)
+        EXPECT_TRUE(map.Has(keys[k])) << "key " << keys[k] << " stays";
+    map.ClearAll();
+    agrees("cleared");
+    for (uint64_t key : keys)
+        EXPECT_FALSE(map.Has(key));
+    map.Put(keys[3], &b);
+    EXPECT_EQ(&b, map.Get(keys[3]));
+    agrees("put after the clear");
+}
+
 TEST_F(ObjectsTest, CollisionEventsWidenToDescendantsOfTheirTarget)
 {
     GameDataWriter w(15);
