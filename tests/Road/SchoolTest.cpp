@@ -757,7 +757,8 @@ TEST_F(SchoolTest, ForceModelsMatchTheReferenceTable)
 }
 
 // The schools' grid of positions finds the entry the engine's own search finds (single-precision squared distances,
-// the first entry on a tie), with one entry set aside, over a table of fish that crowd, share places and stray far.
+// the first entry on a tie), with one entry set aside, over a table of fish that crowd, share places and stray far,
+// and over a few fish in a wide sea.
 TEST(SchoolNearestGrid, AgreesWithTheSearchOverEveryEntry)
 {
     std::mt19937 random(65);
@@ -823,6 +824,39 @@ TEST(SchoolNearestGrid, AgreesWithTheSearchOverEveryEntry)
             grid.Within(x, y, radius, within);
             ASSERT_EQ(within, expected) << x << ", " << y << " radius " << radius;
         }
+    // A few fish over a wide sea, one school of them crowded in a corner: the cells grow with the sea for so few
+    // entries, and the answers stay those of the search over every entry.
+    game::fish::schools::NearestGrid wide;
+    std::vector<std::pair<float, float>> sparse;
+    std::uniform_real_distribution<float> across(0, 16000), down(0, 14000), school(0, 150);
+    for (int k = 0; k < 40; ++k)
+        sparse.push_back({across(random), down(random)});
+    for (int k = 0; k < 30; ++k)
+        sparse.push_back({200 + school(random), 13000 + school(random)});
+    sparse.push_back(sparse[45]);
+    for (const auto& [x, y] : sparse)
+        wide.Add(x, y);
+    wide.Seal();
+    table = sparse;
+    for (int k = 0; k < 3000; ++k)
+    {
+        const float x = k % 3 ? across(random) : 200 + school(random),
+                    y = k % 3 ? down(random) : 13000 + school(random);
+        for (int skip : {-1, 45, search(x, y, -1)})
+            ASSERT_EQ(wide.Nearest(x, y, skip), search(x, y, skip)) << x << ", " << y << " aside " << skip;
+        if (k % 5) continue;
+        for (const float radius : {80.0f, 900.0f, 9000.0f})
+        {
+            std::vector<int32_t> expected;
+            for (int e = 0; e < int(table.size()); ++e)
+            {
+                const float dx = table[size_t(e)].first - x, dy = table[size_t(e)].second - y;
+                if (dx * dx + dy * dy < radius * radius) expected.push_back(e);
+            }
+            wide.Within(x, y, radius, within);
+            ASSERT_EQ(within, expected) << x << ", " << y << " radius " << radius;
+        }
+    }
     // An empty table, and one whose only entry is set aside.
     game::fish::schools::NearestGrid empty;
     empty.Seal();

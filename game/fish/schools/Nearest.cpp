@@ -19,8 +19,12 @@ namespace
 constexpr float kReach = 1.0e7f;
 // Tables this small are scanned whole; the cells would cost more.
 constexpr int32_t kSmallTable = 24;
-// At most this many cells to a grid (the cells grow for a wide sea).
+// At most this many cells to a grid (the cells grow for a wide sea), and at most this many for each entry: every
+// step's first search of a class lays out and sums every cell, and a few hundred fish over the whole sea would
+// otherwise take tens of thousands of cells, nearly all empty.
 constexpr double kMostCells = 65536;
+constexpr double kCellsPerEntry = 4;
+constexpr double kFewestCells = 64;
 
 // Room for n entries, doubling the capacity when it grows: a grid that widens a little every few steps (two fish
 // drifting apart) does not go to the memory manager each time.
@@ -75,7 +79,8 @@ void NearestGrid::Seal()
         return;
     }
     m_cell = kCell;
-    while ((std::floor((right - left) / m_cell) + 1) * (std::floor((bottom - top) / m_cell) + 1) > kMostCells)
+    const double most = std::min(kMostCells, std::max(kFewestCells, kCellsPerEntry * n));
+    while ((std::floor((right - left) / m_cell) + 1) * (std::floor((bottom - top) / m_cell) + 1) > most)
         m_cell *= 2;
     m_left = left;
     m_top = top;
