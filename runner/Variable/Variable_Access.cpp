@@ -404,6 +404,20 @@ bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue
 {
     // A flag left by an earlier quiet read must not name this read's failure.
     g_VariableNotFound = false;
+    // The common read through an object (`Keeper.time_scalar`): its first live instance's own member holding a plain
+    // value, copied out as the general road below copies it; everything else takes that road.
+    if (target >= 0 && target < TARGET_INSTANCE_ID_BASE && arrayIndex == ARRAY_INDEX_NONE && !forWrite)
+        if (const CObject* object = Object_Get(target))
+            for (const CInstanceNode* n = object->familyInstances.Head(); n; n = n->next)
+            {
+                CInstance* first = n->instance;
+                if (!IsLive(first)) continue;
+                const RValue* own = OwnRecord(first, id);
+                if (!own || own->Is(ValueKind::Unset) || own->HoldsReference()) break;
+                *out = *own;
+                g_VariableSlotOwner = nullptr;
+                return true;
+            }
     if (GetOnTargetUnreported(target, id, arrayIndex, out, forWrite, grow)) return true;
     if (target == TARGET_ALL && !HasRoom()) return false;
     Variable_ReportReadFailure(target, id, arrayIndex);

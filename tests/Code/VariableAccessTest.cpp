@@ -172,6 +172,59 @@ TEST_F(VariableAccessTest, ReadsByTargetNumber)
     EXPECT_EQ(TakeError(), "");
 }
 
+// Through an object, the first live instance of its family list is read, and only it: a later instance's member does
+// not stand in for one the first lacks, and a text comes out shared as the general read shares it.
+TEST_F(VariableAccessTest, AnObjectReadsItsFirstLiveInstanceOnly)
+{
+    CInstance* first = Spawn(kFish, 100001);
+    CInstance* shark = Spawn(kShark, 100002);
+    CInstance* last = Spawn(kFish, 100003);
+    SetMember(first, m_hp, 1);
+    SetMember(shark, m_hp, 2);
+    SetMember(last, m_hp, 3);
+    SetMember(last, m_sig, 7);
+    RValue text;
+    text.SetString("gill");
+    Variable_SetOnObject(shark, Id("note"), ARRAY_INDEX_NONE, &text);
+    struct Case
+    {
+        const char* what;
+        bool firstGone;
+        int32_t object, id;
+        bool ok;
+        double value;
+        bool reported;
+    } cases[] = {
+        {"the first instance", false, kFish, m_hp, true, 1, false},
+        {"the Shark among the Fish", true, kFish, m_hp, true, 2, false},
+        {"the Shark's own object", false, kShark, m_hp, true, 2, false},
+        {"a member the first live one lacks", true, kFish, m_sig, false, -1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        first->m_instanceFlags = c.firstGone ? first->m_instanceFlags | INSTANCE_FLAG_DESTROYED
+                                             : first->m_instanceFlags & ~INSTANCE_FLAG_DESTROYED;
+        g_VariableSlotOwner = shark;
+        RValue out(-1.0);
+        EXPECT_EQ(c.ok, Variable_GetOnTarget(c.object, c.id, ARRAY_INDEX_NONE, &out, false, false));
+        EXPECT_EQ(c.value, out.val);
+        EXPECT_EQ(c.reported, !TakeError().empty());
+        if (c.ok)
+        {
+            EXPECT_EQ(nullptr, g_VariableSlotOwner) << "no slot owner after a read that found its member";
+        }
+    }
+    g_VariableSlotOwner = nullptr;
+    RValue out(-1.0);
+    EXPECT_TRUE(Variable_GetOnTarget(kFish, Id("note"), ARRAY_INDEX_NONE, &out, false, false));
+    ASSERT_TRUE(out.Is(ValueKind::String));
+    EXPECT_STREQ(out.GetString(), "gill");
+    EXPECT_EQ(3, out.pRefString->m_refCount) << "the text, the Shark's member and the copy read";
+    out.Free();
+    text.Free();
+}
+
 TEST_F(VariableAccessTest, MissingVariablesOnInstancesFailAndSelfIsNamedByTheInterpretersSelf)
 {
     CInstance* a = Spawn(kFish, 100001);
