@@ -49,6 +49,15 @@ inline void GC_PopCurrentOwner()
 {
     GC_PopCurrentOwners(1);
 }
+// Names `owner` the current owner for its lifetime: pops what it pushed also when a call inside throws the script
+// exception.
+struct GC_OwnerScope
+{
+    explicit GC_OwnerScope(QoObjectBase* owner) { GC_PushCurrentOwner(owner); }
+    ~GC_OwnerScope() { GC_PopCurrentOwners(1); }
+    GC_OwnerScope(const GC_OwnerScope&) = delete;
+    GC_OwnerScope& operator=(const GC_OwnerScope&) = delete;
+};
 // Top of the stack, or null when it is empty.
 inline QoObjectBase* GC_GetCurrentOwner()
 {

@@ -31,13 +31,6 @@ void MethodToString(PW_BUILTIN_ARGS)
     Method_ToText(&result, method);
 }
 
-// Pops what it pushed on the owner stack also when the call throws the script exception.
-struct OwnerScope
-{
-    explicit OwnerScope(QoObjectBase* owner) { GC_PushCurrentOwner(owner); }
-    ~OwnerScope() { GC_PopCurrentOwners(1); }
-};
-
 } // namespace
 
 CScriptRef::CScriptRef()
@@ -94,12 +87,12 @@ int Method_Call(QoObjectBase* self, QoObjectBase* other, RValue* result, CScript
     }
     else if (method->m_native)
     {
-        OwnerScope owner(self);
+        GC_OwnerScope owner(self);
         method->m_native(*result, self, other, argc, args);
     }
     else if (method->m_compiled)
     {
-        OwnerScope owner(self);
+        GC_OwnerScope owner(self);
         RValue* local[16];
         RValue** pointers = local;
         if (argc > 16) pointers = new RValue*[static_cast<size_t>(argc)];

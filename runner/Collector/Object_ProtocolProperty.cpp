@@ -16,14 +16,6 @@
 namespace
 {
 
-struct OwnerScope
-{
-    explicit OwnerScope(QoObjectBase* owner) { GC_PushCurrentOwner(owner); }
-    ~OwnerScope() { GC_PopCurrentOwners(1); }
-    OwnerScope(const OwnerScope&) = delete;
-    OwnerScope& operator=(const OwnerScope&) = delete;
-};
-
 bool Missing(const RValue& value)
 {
     return value.Is(ValueKind::Unset) || value.Is(ValueKind::Undefined);
@@ -52,7 +44,7 @@ void AccessorGet(QoObjectBase* self, QoObjectBase* accessor, RValue* destination
     destination->kind = KindWord(ValueKind::Undefined);
     if (CScriptRef* getter = AccessorPart(accessor, 0))
     {
-        OwnerScope owner(self);
+        GC_OwnerScope owner(self);
         Method_Call(self, self, destination, getter, 0, nullptr);
     }
 }
@@ -64,7 +56,7 @@ void AccessorSet(QoObjectBase* self, QoObjectBase* accessor, const RValue* value
     OwnedValue argument;
     RValue::CopyConstruct(&argument.value, *value);
     OwnedValue result;
-    OwnerScope owner(self);
+    GC_OwnerScope owner(self);
     Method_Call(self, self, &result.value, setter, 1, &argument.value);
 }
 
@@ -120,7 +112,7 @@ int32_t ElementCount(const QoObjectBase* elements)
 // Stores a copy of the value and its flags into a member record (the object is the barrier owner).
 void StoreMember(QoObjectBase* object, RValue* member, const RValue* value, uint32_t flags)
 {
-    OwnerScope owner(object);
+    GC_OwnerScope owner(object);
     *member = *value;
     member->flags = flags;
 }

@@ -20,15 +20,6 @@ QoObjectBase* g_pFunctionPrototype = nullptr;
 namespace
 {
 
-// Pops what it pushed on the owner stack also when the call throws the script exception.
-struct OwnerScope
-{
-    explicit OwnerScope(QoObjectBase* owner) { GC_PushCurrentOwner(owner); }
-    ~OwnerScope() { GC_PopCurrentOwners(1); }
-    OwnerScope(const OwnerScope&) = delete;
-    OwnerScope& operator=(const OwnerScope&) = delete;
-};
-
 void SetObjectValue(RValue* value, QoObjectBase* object, uint32_t flags)
 {
     value->v64 = 0;
@@ -106,7 +97,7 @@ void RunAccessorPart(QoObjectBase* self, CScriptRef* method, RValue* value, int 
     }
     if (method->m_native)
     {
-        OwnerScope owner(self);
+        GC_OwnerScope owner(self);
         RValue scratch;
         if (argc == 0)
             method->m_native(*value, self, self, 0, nullptr);
@@ -117,7 +108,7 @@ void RunAccessorPart(QoObjectBase* self, CScriptRef* method, RValue* value, int 
     }
     if (method->m_compiled)
     {
-        OwnerScope owner(self);
+        GC_OwnerScope owner(self);
         RValue scratch;
         RValue* argument = value;
         if (argc == 0)
@@ -129,7 +120,7 @@ void RunAccessorPart(QoObjectBase* self, CScriptRef* method, RValue* value, int 
     }
     if (CppBuiltinRoutine routine = CppRoutineOf(method))
     {
-        OwnerScope owner(self);
+        GC_OwnerScope owner(self);
         routine(self, nullptr, value);
     }
 }
@@ -245,7 +236,7 @@ void Arguments_Create(RValue* destination, CScriptRef* method, int argc, RValue*
         QoObjectBase::Alloc(size, KindWord(ValueKind::Undefined), static_cast<int32_t>(ObjectKind::Struct));
     SetObjectValue(arguments->FindOrCreateMember(1), elements, 0);
     GC_WriteBarrier(arguments, elements);
-    OwnerScope owner(elements);
+    GC_OwnerScope owner(elements);
     for (int i = argc - 1; i >= 0; --i)
     {
         RValue* element = elements->FindOrCreateMember(i);

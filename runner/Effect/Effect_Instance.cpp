@@ -35,14 +35,6 @@ QoObjectBase* g_hiddenInstance = nullptr;
 bool g_initialised = false;
 QoObjectBase* g_parameterPrototype = nullptr;
 
-struct OwnerScope
-{
-    explicit OwnerScope(QoObjectBase* owner) { GC_PushCurrentOwner(owner); }
-    ~OwnerScope() { GC_PopCurrentOwners(1); }
-    OwnerScope(const OwnerScope&) = delete;
-    OwnerScope& operator=(const OwnerScope&) = delete;
-};
-
 void SetObject(RValue& v, QoObjectBase* object)
 {
     v.Free();
@@ -76,7 +68,7 @@ void StoreMember(QoObjectBase* host, const char* name, const RValue& value)
 {
     const int32_t id = Variable_FindOrAddMember(host, name);
     RValue* slot = host->FindOrCreateMember(id);
-    OwnerScope owner(host);
+    GC_OwnerScope owner(host);
     slot->Free();
     RValue::CopyConstruct(slot, value);
     slot->flags = VALUE_FLAGS_NEW_VARIABLE;

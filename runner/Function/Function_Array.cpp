@@ -46,12 +46,6 @@ bool TakeOutOfRange(int32_t* index, int32_t* length)
     return true;
 }
 
-struct OwnerScope
-{
-    explicit OwnerScope(QoObjectBase* owner) { GC_PushCurrentOwner(owner); }
-    ~OwnerScope() { GC_PopCurrentOwners(1); }
-};
-
 // Makes `owner` the current array owner for its lifetime, so that writes never copy the array they reach.
 struct CurrentOwnerScope
 {
@@ -368,7 +362,7 @@ void F_ArrayCreate(PW_BUILTIN_ARGS)
     SetArray(result, array);
     if (size <= 0 || !array->Resize(size)) return;
     if (argc < 2) return;
-    OwnerScope owner(array);
+    GC_OwnerScope owner(array);
     for (int32_t i = size - 1; i >= 0; --i)
         array->m_Array[i] = args[1];
 }
@@ -728,7 +722,7 @@ void F_ArraySort(PW_BUILTIN_ARGS)
         QuickSort(copies.values.data(), 0, static_cast<int64_t>(length) - 1, compare);
     }
     if (array->m_length != length) return;
-    OwnerScope owner(array);
+    GC_OwnerScope owner(array);
     for (int32_t i = 0; i < length; ++i)
         array->m_Array[i] = copies.values[static_cast<size_t>(i)];
 }

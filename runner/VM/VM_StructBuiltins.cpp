@@ -27,14 +27,6 @@
 namespace
 {
 
-struct OwnerScope
-{
-    explicit OwnerScope(QoObjectBase* owner) { GC_PushCurrentOwner(owner); }
-    ~OwnerScope() { GC_PopCurrentOwners(1); }
-    OwnerScope(const OwnerScope&) = delete;
-    OwnerScope& operator=(const OwnerScope&) = delete;
-};
-
 void SetObjectResult(RValue& result, QoObjectBase* object)
 {
     result.Free();
@@ -66,7 +58,7 @@ RValue* ScriptConstructorGlobal(int32_t functionId, const char* storedName)
     RValue method;
     if (!Method_FromFunctionIndex(&method, functionId)) return nullptr;
     slot = g_pGlobalObject->GetOrCreateSlot(id);
-    OwnerScope owner(g_pGlobalObject);
+    GC_OwnerScope owner(g_pGlobalObject);
     *slot = method;
     slot->flags = VALUE_FLAGS_NEW_VARIABLE;
     method.Free();
@@ -114,7 +106,7 @@ void F_NewPWLObject(PW_BUILTIN_ARGS)
     }
     CScriptRef* method = static_cast<CScriptRef*>(constructor.pObj);
     VM_SetPrototype(object, method->m_staticStruct);
-    OwnerScope owner(object);
+    GC_OwnerScope owner(object);
     // Only the payload: an unbound constructor stays unbound, a bound one is rebound to the new struct.
     method->m_boundSelf.pObj = object;
     GC_WriteBarrier(method, object);
@@ -156,7 +148,7 @@ void F_NewPWLArray(PW_BUILTIN_ARGS)
         QoObjectBase* owner;
         ~Restore() { g_CurrentArrayOwner = owner; }
     } restore{savedOwner};
-    OwnerScope owner(self);
+    GC_OwnerScope owner(self);
     for (int i = argc - 1; i >= 0; --i)
         Array_SetElement(&result, &args[i], self, i);
 }
@@ -271,7 +263,7 @@ void F_New(PW_BUILTIN_ARGS)
         Error_Report("Trying to construct something that does not have a constructor");
         return;
     }
-    OwnerScope owner(method);
+    GC_OwnerScope owner(method);
     method->m_construct(result, method, other, argc - 1, args + 1);
 }
 
@@ -396,7 +388,7 @@ void F_NewObject(PW_BUILTIN_ARGS)
     result.Free();
     JS_NewObject(&result);
     QoObjectBase* object = result.pObj;
-    OwnerScope owner(object);
+    GC_OwnerScope owner(object);
     for (int i = 0; i + 1 < argc; i += 2)
     {
         const char* name = QoGetString(args, i);
@@ -428,7 +420,7 @@ void F_CopyStatic(PW_BUILTIN_ARGS)
     if (marker && !marker->Is(ValueKind::Unset)) return;
     MemberMap* map = source->m_yyvarsMap;
     if (!map) return;
-    OwnerScope owner(target);
+    GC_OwnerScope owner(target);
     for (int32_t i = 0; i < map->m_curSize; ++i)
     {
         MemberMap::Element& e = map->m_elements[i];

@@ -25,13 +25,6 @@ QoObjectBase* OwnerOrGlobal(QoObjectBase* owner)
     return owner ? owner : g_pGlobalObject;
 }
 
-// Pops the owner it pushed also when a setter throws the script exception.
-struct OwnerScope
-{
-    explicit OwnerScope(QoObjectBase* owner) { GC_PushCurrentOwner(owner); }
-    ~OwnerScope() { GC_PopCurrentOwners(1); }
-};
-
 QoObjectBase* PropertyPart(QoObjectBase* property, int32_t id)
 {
     RValue* member = property->FindMember(id);
@@ -213,7 +206,7 @@ RefDynamicArrayOfRValue* Array_CopyForOwner(RefDynamicArrayOfRValue* array, QoOb
     copy->m_Owner = owner;
     if (array->m_length > 0 && copy->Resize(array->m_length))
     {
-        OwnerScope scope(copy);
+        GC_OwnerScope scope(copy);
         for (int32_t i = 0; i < array->m_length; ++i)
             copy->m_Array[i] = array->m_Array[i];
     }
@@ -303,7 +296,7 @@ int Array_SetElement(RValue* arrayValue, const RValue* source, QoObjectBase* sel
         return array->m_length;
     }
     {
-        OwnerScope scope(array);
+        GC_OwnerScope scope(array);
         array->m_Array[i].AssignWithProperty(*source, self, i);
     }
     return GC_CurrentOwnerDepth();

@@ -63,14 +63,6 @@ bool IsNumberLike(const RValue& value)
     }
 }
 
-struct OwnerScope
-{
-    explicit OwnerScope(QoObjectBase* owner) { GC_PushCurrentOwner(owner); }
-    ~OwnerScope() { GC_PopCurrentOwners(1); }
-    OwnerScope(const OwnerScope&) = delete;
-    OwnerScope& operator=(const OwnerScope&) = delete;
-};
-
 // The slot owner names the holder of the slot being read, for exactly the duration of the read.
 struct SlotOwnerScope
 {
@@ -157,7 +149,7 @@ bool ReadMember(QoObjectBase* object, int32_t id, int32_t index, RValue* out, bo
 
 void WriteMember(QoObjectBase* object, int32_t id, int32_t index, const RValue* value)
 {
-    OwnerScope owner(object);
+    GC_OwnerScope owner(object);
     Variable_WriteSlot(CreateOwnSlot(object, id), value, object, index);
 }
 
@@ -376,7 +368,7 @@ bool Variable_SetOnObject(QoObjectBase* object, int32_t id, int32_t arrayIndex, 
             return true;
         }
     }
-    OwnerScope owner(object);
+    GC_OwnerScope owner(object);
     RValue* own = OwnRecord(object, id);
     if ((!own || own->Is(ValueKind::Unset)) && object->m_prototype)
         if (RValue* inherited = OwnSlot(object->m_prototype, id); inherited && RValue_IsProperty(*inherited))

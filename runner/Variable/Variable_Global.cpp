@@ -8,6 +8,7 @@
 #include "VM/VM_FunctionTable.h"
 #include "Collector/Object_Method.h"
 #include "Collector/GC_Generations.h"
+#include "Collector/GC_OwnersAndBarrier.h"
 #include "Collector/Object_Kinds.h"
 #include "Collector/QoObjectBase.h"
 #include "Value/RValue.h"
@@ -30,12 +31,6 @@ uint8_t* g_globalFlags = nullptr;
 int32_t g_globalFlagCount = 0;
 ScopeChainLink g_scopeHead{nullptr, nullptr};
 
-struct OwnerScope
-{
-    explicit OwnerScope(QoObjectBase* owner) { GC_PushCurrentOwner(owner); }
-    ~OwnerScope() { GC_PopCurrentOwners(1); }
-};
-
 // Objects made with a variable count of 0 hold no globals.
 bool HoldsGlobals(const QoObjectBase* object)
 {
@@ -57,7 +52,7 @@ void RunAccessor(QoObjectBase* self, QoObjectBase* accessor, int32_t part, RValu
         if (part == 0) out->SetUndefined();
         return;
     }
-    OwnerScope owner(self);
+    GC_OwnerScope owner(self);
     Method_Call(self, self, out, static_cast<CScriptRef*>(function->pObj), argument ? 1 : 0, argument);
 }
 
@@ -162,7 +157,7 @@ bool Variable_GetGlobalForVM(int32_t id, int32_t index, RValue* out, bool forWri
 void Variable_SetGlobal(int32_t id, int32_t index, const RValue* value)
 {
     QoObjectBase* global = g_pGlobalObject;
-    OwnerScope owner(global);
+    GC_OwnerScope owner(global);
     if (!HoldsGlobals(global)) return;
     RValue* slot = global->GetOrCreateSlot(id);
     uint32_t flags = slot->flags;
@@ -228,7 +223,7 @@ void Variable_SetInScope(int32_t id, int32_t index, const RValue* value)
         result.Free();
         return;
     }
-    OwnerScope owner(target);
+    GC_OwnerScope owner(target);
     uint32_t flags = slot->flags;
     bool wasUnset = slot->Is(ValueKind::Unset);
     Variable_WriteSlot(slot, value, target, index);
@@ -352,7 +347,7 @@ bool Variable_LoadGlobals(IBuffer* buffer)
     {
         if (global)
         {
-            OwnerScope owner(global);
+            GC_OwnerScope owner(global);
             RValue* slot = global->FindOrCreateMember(GlobalVariableId(id));
             *slot = values[id];
         }
