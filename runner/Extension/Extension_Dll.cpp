@@ -91,21 +91,6 @@ void StoreSignature(DLL_RFunction& f, int32_t argumentCount, const int32_t* type
     f.resultIsString = resultIsString ? 1 : 0;
 }
 
-bool IsNumberLike(const RValue& v)
-{
-    switch (v.Kind())
-    {
-    case ValueKind::Real:
-    case ValueKind::Int32:
-    case ValueKind::Int64:
-    case ValueKind::Bool:
-    case ValueKind::Ref:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 std::string DLL_ResolvePath(const char* library, const std::string& inFolder)
@@ -285,7 +270,7 @@ void DLL_Call(QoObjectBase* self, QoObjectBase* other, int32_t index, int argc, 
     for (int i = 0; i < argc; ++i)
     {
         RValue& v = args[i];
-        reals[i] = IsNumberLike(v) ? QoGetReal(args, i) : 0.0;
+        reals[i] = v.IsNumeric() ? QoGetReal(args, i) : 0.0;
         texts[i] = v.Is(ValueKind::Ptr) ? static_cast<const char*>(v.ptr) : v.GetString();
         if (f->argumentTypes[i] != 0) mask |= 1u << i;
     }

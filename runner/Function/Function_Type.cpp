@@ -36,12 +36,6 @@ template <ValueKind kind> void F_IsKind(PW_BUILTIN_ARGS)
     SetReal(result, First(args, argc).kind == KindWord(kind) ? 1 : 0);
 }
 
-bool IsNumericKind(ValueKind k)
-{
-    return k == ValueKind::Real || k == ValueKind::Int32 || k == ValueKind::Int64 || k == ValueKind::Bool ||
-           k == ValueKind::Ref;
-}
-
 // The number of a value read while reports are suppressed; the suppression and error flags come back as they were.
 double QuietReal(const RValue& value)
 {
@@ -57,7 +51,7 @@ double QuietReal(const RValue& value)
 
 void F_IsNumeric(PW_BUILTIN_ARGS)
 {
-    SetReal(result, IsNumericKind(First(args, argc).Kind()) ? 1 : 0);
+    SetReal(result, First(args, argc).IsNumeric() ? 1 : 0);
 }
 
 void F_IsMatrix(PW_BUILTIN_ARGS)

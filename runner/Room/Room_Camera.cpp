@@ -84,18 +84,9 @@ bool StoreInverse(float* inverse, const float* m)
 
 bool Script_CheckReference(const RValue& value, const char* name)
 {
-    switch (value.Kind())
-    {
-    case ValueKind::Real:
-    case ValueKind::Int32:
-    case ValueKind::Int64:
-    case ValueKind::Bool:
-        return true;
-    default:
-        if (IsMethod(value)) return true;
-        Error_Report("%s :: invalid script reference", name);
-        return false;
-    }
+    if (value.IsPlainNumber() || IsMethod(value)) return true;
+    Error_Report("%s :: invalid script reference", name);
+    return false;
 }
 
 CCamera::CCamera() : beginScript(-1.0), endScript(-1.0), updateScript(-1.0)

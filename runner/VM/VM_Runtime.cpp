@@ -62,20 +62,6 @@ void MakeUndefined(RValue* value)
     value->kind = KindWord(ValueKind::Undefined);
 }
 
-bool IsNumberLike(const RValue& value)
-{
-    switch (value.Kind())
-    {
-    case ValueKind::Real:
-    case ValueKind::Int32:
-    case ValueKind::Int64:
-    case ValueKind::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 // ---- Frame chain ----
@@ -130,7 +116,7 @@ RValue* VM_CallMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, i
         RValue& v;
         ~Release() { v.Free(); }
     } release{fromIndex};
-    if (IsNumberLike(*callee))
+    if (callee->IsPlainNumber())
     {
         int32_t n = callee->ToInt32();
         if (!Method_FromFunctionIndex(&fromIndex, n))

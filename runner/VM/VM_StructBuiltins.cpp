@@ -41,12 +41,6 @@ bool IsMethodValue(const RValue& value)
     return value.Is(ValueKind::Object) && value.pObj && value.pObj->IsCallable();
 }
 
-bool IsNumberLike(const RValue& value)
-{
-    return value.Is(ValueKind::Real) || value.Is(ValueKind::Int32) || value.Is(ValueKind::Int64) ||
-           value.Is(ValueKind::Bool);
-}
-
 // The global variable that holds a script's method, made (unbound) on first use: the script name without its
 // "pwl_Script_" prefix.
 RValue* ScriptConstructorGlobal(int32_t functionId, const char* storedName)
@@ -289,7 +283,7 @@ void F_ExceptionUnhandledHandler(PW_BUILTIN_ARGS)
         RValue& v;
         ~Release() { v.Free(); }
     } release{handler};
-    if (IsNumberLike(handler))
+    if (handler.IsPlainNumber())
     {
         int32_t n = handler.ToInt32();
         RValue method;

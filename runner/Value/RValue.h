@@ -87,6 +87,14 @@ struct RValue
 
     ValueKind Kind() const { return static_cast<ValueKind>(kind & KIND_MASK); }
     bool Is(ValueKind k) const { return (kind & KIND_MASK) == KindWord(k); }
+    // A number of its own: real, int32, int64 or bool.
+    bool IsPlainNumber() const
+    {
+        const ValueKind k = Kind();
+        return k == ValueKind::Real || k == ValueKind::Int32 || k == ValueKind::Int64 || k == ValueKind::Bool;
+    }
+    // What is_numeric accepts: a plain number or a reference.
+    bool IsNumeric() const { return IsPlainNumber() || Is(ValueKind::Ref); }
     bool HoldsReference() const { return KindHoldsReference(kind); }
     static bool KindHoldsReference(uint32_t kindWord) { return (REFERENCE_KIND_MASK >> (kindWord & 31)) & 1; }
 

@@ -48,21 +48,6 @@ bool IsInstanceBuiltin(QoObjectBase* object, int32_t id)
     return id <= VARIABLE_BUILTIN_ID_LIMIT && id < InstanceBuiltinCount && object->Kind() == ObjectKind::Instance;
 }
 
-bool IsNumberLike(const RValue& value)
-{
-    switch (value.Kind())
-    {
-    case ValueKind::Real:
-    case ValueKind::Int32:
-    case ValueKind::Int64:
-    case ValueKind::Bool:
-    case ValueKind::Ref:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The slot owner names the holder of the slot being read, for exactly the duration of the read.
 struct SlotOwnerScope
 {
@@ -537,7 +522,7 @@ void Variable_GetOnValueTarget(const RValue* target, int32_t id, int32_t arrayIn
         Variable_GetOnObject(target->pObj, id, arrayIndex, out, false, false);
         return;
     }
-    if (!IsNumberLike(*target)) return;
+    if (!target->IsNumeric()) return;
     int32_t number = target->ToInt32();
     if (number == TARGET_SELF || number == TARGET_OTHER)
     {
@@ -596,7 +581,7 @@ bool Variable_GetOnValueTargetReported(const RValue* target, int32_t id, int32_t
 bool Variable_SetOnValueTarget(const RValue* target, int32_t id, int32_t arrayIndex, const RValue* value)
 {
     if (target->Is(ValueKind::Object)) return Variable_SetOnObject(target->pObj, id, arrayIndex, value);
-    if (IsNumberLike(*target)) return Variable_SetOnTarget(target->ToInt32(), id, arrayIndex, value);
+    if (target->IsNumeric()) return Variable_SetOnTarget(target->ToInt32(), id, arrayIndex, value);
     return false;
 }
 

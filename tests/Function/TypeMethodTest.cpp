@@ -26,6 +26,16 @@ QoObjectBase* NewInstance()
     return QoObjectBase::Alloc(0, MEMBER_KIND_UNSET, static_cast<int32_t>(ObjectKind::Instance));
 }
 
+// A reference value (kind ref) to the handle.
+Value Reference(int32_t handle)
+{
+    Value v;
+    v.v64 = 0;
+    v.v32 = handle;
+    v.kind = KindWord(ValueKind::Ref);
+    return v;
+}
+
 Value Matrix(int count, Value odd)
 {
     Value m = Value(0.0);
@@ -52,8 +62,12 @@ TEST_F(TypeTest, KindTests)
         {"is_real", I32(3), 0},
         {"is_real", 3.0, 1},
         {"is_numeric", I32(3), 1},
+        {"is_numeric", I64(3), 1},
+        {"is_numeric", 3.0, 1},
         {"is_numeric", Bool(true), 1},
+        {"is_numeric", Reference(3), 1},
         {"is_numeric", "3", 0},
+        {"is_numeric", Undef(), 0},
         {"is_bool", Bool(false), 1},
         {"is_string", "", 1},
         {"is_array", MakeArray({}), 1},

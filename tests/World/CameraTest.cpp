@@ -439,6 +439,13 @@ TEST_F(CameraScripts, ScriptValuesOfOtherKindsAreReportedAndStoredAllTheSame)
     RValue undefined;
     EXPECT_FALSE(Script_CheckReference(undefined, "layer_script_begin"));
     EXPECT_EQ(Reports().back(), "layer_script_begin :: invalid script reference");
+    // A reference is no number here.
+    RValue reference;
+    reference.v64 = 0;
+    reference.v32 = 2;
+    reference.kind = KindWord(ValueKind::Ref);
+    EXPECT_FALSE(Script_CheckReference(reference, "layer_script_end"));
+    EXPECT_EQ(Reports().back(), "layer_script_end :: invalid script reference");
     c.SetBeginScript(RValue(-1.0));
     c.SetEndScript(RValue(-1.0));
 }
