@@ -162,62 +162,46 @@ void Instance_MarkDeactivatedListStale()
     g_CachedDeactivated.stale = true;
 }
 
-const InstancePtrList& Instance_GetActiveList(InstanceListCallback callback)
+namespace
 {
-    CachedList& c = g_CachedActive;
+// Rebuilds a cached list when it is stale, or whenever a callback is to see each instance it takes: the instances
+// `keep` accepts from the room's own chain of the list (active or deactivated), and from the other chain too while
+// activations are pending (an instance whose change waits still stands in its old chain); the active chain first.
+template <class Keep>
+const InstancePtrList& Collect(CachedList& c, InstanceListCallback callback, bool ownIsActive, Keep keep)
+{
     if (!c.stale && !callback) return c.list;
     c.list.Clear();
     c.stale = false;
     CRoom* room = Room_Current;
     if (!room) return c.list;
-    auto take = [&](CInstance* i)
+    auto take = [&](CInstance* first)
     {
-        if (!i->IsLive()) return;
-        if (callback) callback(i);
-        c.list.Append(i);
-    };
-    for (CInstance* i = room->activeInstances.first; i;)
-    {
-        CInstance* next = i->m_pNext;
-        take(i);
-        i = next;
-    }
-    if (!g_PendingActivation.Empty())
-        for (CInstance* i = room->deactivatedInstances.first; i;)
+        for (CInstance* i = first; i;)
         {
             CInstance* next = i->m_pNext;
-            take(i);
+            if (keep(i))
+            {
+                if (callback) callback(i);
+                c.list.Append(i);
+            }
             i = next;
         }
+    };
+    if (ownIsActive || !g_PendingActivation.Empty()) take(room->activeInstances.first);
+    if (!ownIsActive || !g_PendingActivation.Empty()) take(room->deactivatedInstances.first);
     return c.list;
+}
+} // namespace
+
+const InstancePtrList& Instance_GetActiveList(InstanceListCallback callback)
+{
+    return Collect(g_CachedActive, callback, true, [](CInstance* i) { return i->IsLive(); });
 }
 
 const InstancePtrList& Instance_GetDeactivatedList(InstanceListCallback callback)
 {
-    CachedList& c = g_CachedDeactivated;
-    if (!c.stale && !callback) return c.list;
-    c.list.Clear();
-    c.stale = false;
-    CRoom* room = Room_Current;
-    if (!room) return c.list;
-    auto take = [&](CInstance* i)
-    {
-        if ((i->m_instanceFlags & INSTANCE_FLAGS_NOT_LIVE) != INSTANCE_FLAG_DEACTIVATED) return;
-        if (callback) callback(i);
-        c.list.Append(i);
-    };
-    if (!g_PendingActivation.Empty())
-        for (CInstance* i = room->activeInstances.first; i;)
-        {
-            CInstance* next = i->m_pNext;
-            take(i);
-            i = next;
-        }
-    for (CInstance* i = room->deactivatedInstances.first; i;)
-    {
-        CInstance* next = i->m_pNext;
-        take(i);
-        i = next;
-    }
-    return c.list;
+    return Collect(g_CachedDeactivated, callback, false,
+                   [](CInstance* i)
+                   { return (i->m_instanceFlags & INSTANCE_FLAGS_NOT_LIVE) == INSTANCE_FLAG_DEACTIVATED; });
 }
