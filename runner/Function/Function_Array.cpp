@@ -1,6 +1,7 @@
 // Array built-ins: creating, reading, writing, resizing, copying, sorting and comparing script arrays.
 #include "Function/Function_Array.h"
 
+#include "Value/Value_Builtin.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
 #include "Collector/Object_Method.h"
@@ -15,14 +16,6 @@
 
 namespace
 {
-
-void SetReal(RValue& result, double value)
-{
-    result.Free();
-    result.val = value;
-    result.flags = 0;
-    result.kind = KindWord(ValueKind::Real);
-}
 
 // Compiled code passes variables as ptr values pointing at the variable's value.
 RValue* Deref(RValue* value)

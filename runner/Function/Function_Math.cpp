@@ -2,6 +2,7 @@
 // entries that compiled game code calls without the built-in table.
 #include "Function/Function_Math.h"
 
+#include "Value/Value_Builtin.h"
 #include "Value/Value_Error.h"
 #include "Multiplayer/Rollback_Game.h"
 #include "Value/Value_Operators.h"
@@ -22,14 +23,6 @@ constexpr float kPiF = 3.1415927f;
 double Snap(double r)
 {
     return std::fabs(r) < g_MathEpsilon ? 0.0 : r;
-}
-
-void SetReal(RValue& result, double value)
-{
-    result.Free();
-    result.val = value;
-    result.flags = 0;
-    result.kind = KindWord(ValueKind::Real);
 }
 
 RValue* Arg(RValue* args, int argc, int n)

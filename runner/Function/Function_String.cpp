@@ -1,6 +1,7 @@
 // String built-ins: conversion, formatting, characters and bytes, searching, editing and case.
 #include "Function/Function_String.h"
 
+#include "Value/Value_Builtin.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
 #include "Value/RefString.h"
@@ -24,14 +25,6 @@ const char* Text(RValue* args, int argc, int n)
 int32_t Int(RValue* args, int argc, int n)
 {
     return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
-}
-
-void SetReal(RValue& result, double value)
-{
-    result.Free();
-    result.val = value;
-    result.flags = 0;
-    result.kind = KindWord(ValueKind::Real);
 }
 
 void SetBool(RValue& result, bool value)

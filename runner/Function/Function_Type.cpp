@@ -1,6 +1,7 @@
 // Type built-ins (kind tests and conversions) and InitMathFunctions, which registers the whole core family.
 #include "Function/Function_Type.h"
 
+#include "Value/Value_Builtin.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
 #include "VM/VM_FunctionTable.h"
@@ -16,14 +17,6 @@
 
 namespace
 {
-
-void SetReal(RValue& result, double value)
-{
-    result.Free();
-    result.val = value;
-    result.flags = 0;
-    result.kind = KindWord(ValueKind::Real);
-}
 
 const RValue& First(RValue* args, int argc)
 {

@@ -3,14 +3,6 @@
 
 #include "Value/Value_Array.h"
 
-void SetReal(RValue& result, double value)
-{
-    result.Free();
-    result.val = value;
-    result.flags = 0;
-    result.kind = KindWord(ValueKind::Real);
-}
-
 void SetBool(RValue& result, bool value)
 {
     result.Free();

@@ -10,7 +10,6 @@
 
 #define PW_BUILTIN(name) void F_##name(PW_BUILTIN_ARGS)
 
-void SetReal(RValue& result, double value);
 void SetBool(RValue& result, bool value);
 // A new array of `count` numbers.
 void SetRealArray(RValue& result, const double* values, int32_t count);

@@ -46,6 +46,14 @@ inline const char* ArgText(RValue* args, int argc, int n)
     return QoGetString(Builtin_ArgArray(args, argc, n), n);
 }
 
+// Frees the result and makes it the number, without flags.
+inline void SetReal(RValue& result, double value)
+{
+    result.Free();
+    result.val = value;
+    result.flags = 0;
+    result.kind = KindWord(ValueKind::Real);
+}
 // Frees the result and makes it a new string holding n bytes of text (which need not be terminated).
 void Builtin_SetStringBytes(RValue& result, const char* bytes, size_t n);
 // Frees the result and makes it a copy of the value with the value's own kind and flags (references shared).
