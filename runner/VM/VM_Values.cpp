@@ -92,6 +92,21 @@ double StringAsDouble(VMExec* e, uint8_t op, const char* text, bool right)
     return 0;
 }
 
+// A string operand: the text where strings are kept, else the number it reads as.
+Operand StringOperand(VMExec* e, uint8_t op, const char* text, int side, bool keepStrings)
+{
+    Operand o;
+    o.s = text;
+    if (keepStrings)
+        o.raw = R_STRING;
+    else
+    {
+        o.d = StringAsDouble(e, op, text, side == 1);
+        o.raw = R_DOUBLE;
+    }
+    return o;
+}
+
 // Reads the item of a type at `at` (a value reduced by its kind); side 1 the right operand, 2 the left.
 Operand Reduce(VMExec* e, uint8_t op, uint32_t type, const uint8_t* at, int side, bool keepStrings)
 {
@@ -130,15 +145,7 @@ Operand Reduce(VMExec* e, uint8_t op, uint32_t type, const uint8_t* at, int side
         v.v64 = 0;
         std::memcpy(&v.pRefString, at, 8);
         v.kind = KindWord(ValueKind::String);
-        o.s = v.GetString();
-        if (keepStrings)
-            o.raw = R_STRING;
-        else
-        {
-            o.d = StringAsDouble(e, op, o.s, side == 1);
-            o.raw = R_DOUBLE;
-        }
-        return o;
+        return StringOperand(e, op, v.GetString(), side, keepStrings);
     }
     default:
         break;
@@ -170,15 +177,7 @@ Operand Reduce(VMExec* e, uint8_t op, uint32_t type, const uint8_t* at, int side
         o.raw = R_INT64;
         return o;
     case ValueKind::String:
-        o.s = v->GetString();
-        if (keepStrings)
-            o.raw = R_STRING;
-        else
-        {
-            o.d = StringAsDouble(e, op, o.s, side == 1);
-            o.raw = R_DOUBLE;
-        }
-        return o;
+        return StringOperand(e, op, v->GetString(), side, keepStrings);
     case ValueKind::Array:
         if (op == OP_SET)
         {
