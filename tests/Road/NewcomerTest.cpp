@@ -2,7 +2,7 @@
 // PW_NEWCOMER_MINUTES=20), played from an empty save area through the title screen and Classic (chosen by mouse), on
 // the null device at the room speed with the game's own thinning and activation (no instance is kept active by the
 // test). The player casts as a person does (press, let go in the forward swing), waits for a bite, reels, sells the
-// catch with S (or keeps a small one on the hook as bait for a cast or two when the quest asks for a bigger fish),
+// catch with S (or keeps a cheap one on the hook as bait for a cast or two when the quest asks for a bigger fish),
 // takes the quest the New Quest button offers and buys the first rod once the rod shop opens and the wallet holds its
 // price. The wall clock runs with the game's clock, so fish that were caught come back on their timers; each frame's
 // work takes half its budget and every sleep wakes late, as on a busy machine that keeps up. It prints what a newcomer
@@ -215,7 +215,9 @@ class Newcomer : public Run
         if (Number("Rod", "rod_id") == 1) m_boughtRod = m_played;
     }
 
-    // A quest for a fish bigger than the one on the hook: the catch stays on the hook as bait for the next cast.
+    // A quest for a fish bigger than the one on the hook: a cheap catch stays on the hook as bait for the next cast.
+    // The bait is lost whether or not the quest's fish takes it, so a player gambles only a catch worth less than half
+    // the fish it is bait for, and sells a dearer one (a Roundfin is worth nearly a Mustardfish).
     bool KeepAsBait()
     {
         CInstance* quest = First("Quest");
@@ -223,7 +225,9 @@ class Newcomer : public Run
         const pwl::Value wanted = Get(quest, "fish");
         if (!wanted.text() || Object_Find(wanted.text()) < 0) return false;
         CInstance* kind = First(wanted.text());
-        return kind && Number(kind, "size") > Number("Lure", "hookedFishSize") && Number("Lure", "hookedFishSize") > 0;
+        CInstance* hooked = Number("Lure", "fish") > 0 ? Instance_Find(int32_t(Number("Lure", "fish"))) : nullptr;
+        return kind && hooked && Number(kind, "size") > Number("Lure", "hookedFishSize") &&
+               Number("Lure", "hookedFishSize") > 0 && 2 * Number(hooked, "BASE_VALUE") < Number(kind, "BASE_VALUE");
     }
 
     // One cast: the button held through the backswing and let go as the rod comes forward (the further forward, the
