@@ -35,7 +35,7 @@ constexpr double kHeldAt = 1900;
 constexpr int32_t kWatched = 120, kPictureAfter = 5;
 // Casts the player makes at most: a fish that takes the bait before the scene draws the lure back to the rod.
 constexpr int32_t kMostCasts = 6;
-constexpr double kFleeing = 9;
+constexpr double kFleeing = 9, kHooked = 3;
 // The fewest fish of a school.
 constexpr size_t kSchool = 5;
 // How far inside the view's edges the flight starts (the level bar lies along the foot of the screen).
@@ -115,7 +115,8 @@ class BehaviourPlayThrough : public road_game::RoadPlayBack
         m_nearestLarge = std::min(m_nearestLarge, Distance(m_medium, m_large));
         for (CInstance* f : m_school)
         {
-            m_nearestToMedium = std::min(m_nearestToMedium, Distance(f, m_medium));
+            // A fish of the school on the hook is the line's, and she may take it as bait: only the swimming ones.
+            if (Number(f, "state") != kHooked) m_nearestToMedium = std::min(m_nearestToMedium, Distance(f, m_medium));
             m_furthestFromHome = std::max(m_furthestFromHome, std::hypot(Number(f, "x") - Number(f, "start_x"),
                                                                          Number(f, "y") - Number(f, "start_y")));
         }
