@@ -84,9 +84,10 @@ function(pw_test_area name)
   pw_test_flags(test_${name})
   if(PW_TEST_UNITY)
     # Sources compiled in groups: each group parses the headers and instantiates the templates (GoogleTest's above
-    # all) once instead of once per source, which halves the test programs' share of a cold build. Each source's
-    # helpers live in an anonymous namespace, which gcc would take for a header's (-Wsubobject-linkage); helpers of
-    # two sources of one program must not share a name.
+    # all) once instead of once per source, which halves the test programs' share of a cold build (64 to a group
+    # cost a sixth less than eight). Each source's helpers live in an anonymous namespace, which gcc would take for
+    # a header's (-Wsubobject-linkage); helpers of two sources of one program must not share a name
+    # (scripts/check-unity finds those that silently overload each other).
     set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PW_TEST_UNITY})
   endif()
   if(PW_PCH)

@@ -10,7 +10,9 @@
 #include "Input/IO_Input.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_Window.h"
+#include "environment/Environment.h"
 #include "fish/Fish.h"
+#include "lure/Lure.h"
 
 #include <cmath>
 #include <cstring>
@@ -32,8 +34,6 @@ PWL_DECLARE_EVENT(Lure, Step, End);
 PWL_DECLARE_EVENT(Lure, Keyboard, Control);
 PWL_DECLARE_SCRIPT(boat_deposit_depth_at_x)
 PWL_DECLARE_SCRIPT(fish_stick_catswim)
-PWL_DECLARE_SCRIPT(lure_fowl)
-PWL_DECLARE_SCRIPT(x_pos_to_y_off)
 
 namespace boat_test
 {

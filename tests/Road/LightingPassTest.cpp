@@ -30,7 +30,7 @@ namespace
 {
 
 // The calendar clock the tests set, in whole seconds.
-int64_t g_utc = 0;
+int64_t g_passUtc = 0;
 
 std::vector<uint8_t> LoadFile(const std::string& path)
 {
@@ -50,9 +50,9 @@ class LightingPass : public Run
     {
         if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         // A calm spring noon: no storm, no night, no Halloween.
-        g_utc = Run_ParseUtcInstant("2026-03-10T12:00:00Z").value_or(0);
+        g_passUtc = Run_ParseUtcInstant("2026-03-10T12:00:00Z").value_or(0);
         Run::SetUp();
-        Host::SetWallClock([] { return g_utc; });
+        Host::SetWallClock([] { return g_passUtc; });
     }
     void TearDown() override
     {
@@ -206,7 +206,7 @@ TEST_F(LightingPass, NightFallsAtMinute51FromLevel16AndLiftsAtTheHour)
     {
         for (int32_t f = 0; f < most; ++f)
         {
-            g_utc = start + f / 60;
+            g_passUtc = start + f / 60;
             Frames(1);
             if (Get(keeper, "night").real() != 0) return f;
         }
@@ -219,7 +219,7 @@ TEST_F(LightingPass, NightFallsAtMinute51FromLevel16AndLiftsAtTheHour)
     ASSERT_GE(frame, 0) << "night came";
     EXPECT_EQ(start + frame / 60, Run_ParseUtcInstant("2026-03-10T23:51:00Z").value_or(0))
         << "within the first second of minute 51 (one step after the clock's minute is read)";
-    g_utc = Run_ParseUtcInstant("2026-03-11T00:00:00Z").value_or(0);
+    g_passUtc = Run_ParseUtcInstant("2026-03-11T00:00:00Z").value_or(0);
     Frames(2);
     EXPECT_EQ(Get(keeper, "night").real(), 0) << "day at minute 0";
 }
@@ -233,7 +233,7 @@ TEST_F(LightingPass, ASteadyNightFrameAtTheShoreAllocatesNothing)
     CInstance* keeper = First("Keeper");
     ASSERT_NE(keeper, nullptr);
     Set(keeper, "level", 16);
-    g_utc = Run_ParseUtcInstant("2026-03-10T23:51:30Z").value_or(0);
+    g_passUtc = Run_ParseUtcInstant("2026-03-10T23:51:30Z").value_or(0);
     for (int32_t f = 0; f < 240 && Get(keeper, "night").real() == 0; ++f)
         Frames(1);
     ASSERT_NE(Get(keeper, "night").real(), 0) << "night came";

@@ -33,7 +33,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kCreate = 0, kAlarm = 2, kStep = 3, kEndStep = 2, kOther = 7, kDraw = 8, kDrawBegin = 72,
                   kKeyPress = 9;
 
-int64_t g_utc = 0;
+int64_t g_sceneryUtc = 0;
 
 class SceneryTest : public Run
 {
@@ -647,8 +647,8 @@ class SceneryClockTest : public SceneryTest
     // The zone a case sets is put back by the fixture's own zone scope.
     static void Utc(const char* text)
     {
-        g_utc = Run_ParseUtcInstant(text).value_or(0);
-        Host::SetWallClock([] { return g_utc; });
+        g_sceneryUtc = Run_ParseUtcInstant(text).value_or(0);
+        Host::SetWallClock([] { return g_sceneryUtc; });
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Compat/CompatWorld.h"
 
 #include "Object/Object_Main.h"
+#include "environment/Environment.h"
 #include "fish/Fish.h"
 #include "support/Files.h"
 
@@ -35,7 +36,6 @@ PWL_DECLARE_SCRIPT(fish_default_follow)
 PWL_DECLARE_SCRIPT(fish_bite_catswim)
 PWL_DECLARE_SCRIPT(fish_from_global_x)
 PWL_DECLARE_SCRIPT(fish_from_global_y)
-PWL_DECLARE_SCRIPT(x_pos_to_y_off)
 
 namespace swim_test
 {
