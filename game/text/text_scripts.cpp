@@ -2,7 +2,10 @@
 // returns a new string; none keeps state.
 #include "text/Text.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 
 namespace game::text
 {
@@ -50,15 +53,45 @@ PWL_GLOBAL_SCRIPT(number_to_dollar_string)
     return {};
 }
 
+namespace game::text
+{
+namespace
+{
+// The object's name with every "Node" removed (left to right, as string_replace_all takes them), then every digit 0
+// to 5, made in one pass over the name's text instead of seven replacements of the whole string.
+pwl::Value SafeName(const pwl::Value& object)
+{
+    pwl::Value name = object_get_name(object);
+    if (!name.is(ValueKind::String))
+    {
+        name = string_replace_all(name, "Node", "");
+        for (const char* digit : {"0", "1", "2", "3", "4", "5"})
+            name = string_replace_all(name, digit, "");
+        return name;
+    }
+    const std::string_view text = name.text();
+    std::string safe;
+    safe.reserve(text.size());
+    for (size_t at = 0; at < text.size();)
+    {
+        if (text.compare(at, 4, "Node") == 0)
+        {
+            at += 4;
+            continue;
+        }
+        const char c = text[at++];
+        if (c < '0' || c > '5') safe += c;
+    }
+    return pwl::Value(safe.c_str());
+}
+} // namespace
+} // namespace game::text
+
 // (object): the object's name with every "Node" removed, then every digit 0 to 5 (6 to 9 stay): the species name
 // that all the variants of a species share (NodeGrumper gives Grumper, Catfin1 gives Catfin).
 PWL_SCRIPT(fish_object_to_safename)
 {
-    using namespace game::text;
-    pwl::Value name = string_replace_all(object_get_name(args[0]), "Node", "");
-    for (const char* digit : {"0", "1", "2", "3", "4", "5"})
-        name = string_replace_all(name, digit, "");
-    return name;
+    return game::text::SafeName(args[0]);
 }
 
 PWL_GLOBAL_SCRIPT(fish_object_to_safename)
@@ -70,7 +103,11 @@ PWL_GLOBAL_SCRIPT(fish_object_to_safename)
 PWL_SCRIPT(fish_object_to_name)
 {
     using namespace game::text;
-    return string_replace_all(fish_object_to_safename(args[0]), "_", " ");
+    const pwl::Value safe = SafeName(args[0]);
+    if (!safe.is(ValueKind::String)) return string_replace_all(safe, "_", " ");
+    std::string name = safe.text();
+    std::replace(name.begin(), name.end(), '_', ' ');
+    return pwl::Value(name.c_str());
 }
 
 PWL_GLOBAL_SCRIPT(fish_object_to_name)

@@ -126,6 +126,10 @@ TEST_F(CatchTest, MoneyNamesAndDurationsAsText)
         {pwl_Script_fish_object_to_name, Obj("Red_Skitter"), "Red Skitter"},
         {pwl_Script_fish_object_to_name, Obj("NodeGrumper"), "Grumper"},
         {pwl_Script_fish_object_to_name, Obj("Cowfish"), "Cowfish"},
+        {pwl_Script_fish_object_to_name, Obj("Catfin1"), "Catfin"},
+        {pwl_Script_fish_object_to_name, Obj("Boat6"), "Boat6"},
+        {pwl_Script_fish_object_to_name, Obj("Message_HowToBoat2"), "Message HowToBoat"},
+        {pwl_Script_fish_object_to_safename, Obj("Message_HowToBoat2"), "Message_HowToBoat"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text(Call(c.script, m_keeper, {c.in})), c.out) << Text(Builtin("string", nullptr, {c.in}));
