@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 namespace
 {
@@ -227,7 +226,9 @@ std::string LoadSave_FullPath(std::string_view name, std::string_view currentDir
         joined += text;
         text.swap(joined);
     }
-    std::vector<std::string_view> parts;
+    // Each part is appended as it comes ("/" + part); ".." takes the last one off again.
+    std::string out;
+    out.reserve(text.size() + 1);
     std::string_view rest(text);
     while (!rest.empty())
     {
@@ -237,14 +238,9 @@ std::string LoadSave_FullPath(std::string_view name, std::string_view currentDir
         if (part.empty() || part == ".") continue;
         if (part == "..")
         {
-            if (!parts.empty()) parts.pop_back();
+            if (!out.empty()) out.erase(out.rfind('/'));
             continue;
         }
-        parts.push_back(part);
-    }
-    std::string out;
-    for (std::string_view part : parts)
-    {
         out += '/';
         out += part;
     }

@@ -26,11 +26,13 @@ namespace
 // with the sandbox off).
 std::string AreaOf(const std::string& path)
 {
-    std::string area;
-    for (const std::string& folder : {Run_GetSavePrePend(), LoadSave_ProgramDirectory()})
-        if (!folder.empty() && folder.size() > area.size() && path.compare(0, folder.size(), folder) == 0)
-            area = folder;
-    return area;
+    auto holds = [&](const std::string& folder)
+    { return !folder.empty() && path.compare(0, folder.size(), folder) == 0; };
+    const std::string& save = Run_GetSavePrePend();
+    std::string program = LoadSave_ProgramDirectory();
+    const bool inSave = holds(save), inProgram = holds(program);
+    if (inProgram && (!inSave || program.size() > save.size())) return program;
+    return inSave ? save : std::string();
 }
 
 // What a file that is a symbolic link leads to (its own text), for the log; "" when it cannot be read.

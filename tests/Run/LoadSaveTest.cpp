@@ -316,6 +316,18 @@ TEST_F(LoadSaveTest, AnInterruptedSaveLeavesThePreviousFile)
     EXPECT_TRUE(fs::is_directory(save + "taken/child"));
 }
 
+TEST_F(LoadSaveTest, APathBesideTheRootIsNotBelowIt)
+{
+    // "<root>bc/f.txt" shares the root's text but lies beside it: it must not be read as "<root>/c/f.txt".
+    fs::create_directories(other + "area/c");
+    WriteFile(other + "area/c/f.txt", "inside");
+    fs::create_directories(other + "areabc");
+    WriteFile(other + "areabc/f.txt", "beside");
+    EXPECT_TRUE(Host::IsReadableFile(other + "area/c/f.txt", other + "area"));
+    EXPECT_FALSE(Host::IsReadableFile(other + "areabc/f.txt", other + "area"));
+    EXPECT_FALSE(Host::IsReadableFile(other + "areabc/f.txt", other + "area/"));
+}
+
 TEST_F(LoadSaveTest, LinksInsideTheSaveAreaAndTheProgramFolderLeadNowhere)
 {
     // Links to the outside folder and to a file there, inside both areas.

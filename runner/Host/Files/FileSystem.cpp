@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <dirent.h>
@@ -62,14 +63,17 @@ struct Fd
 // empty, "." or ".." component.
 bool ComponentsBelow(const std::string& root, const std::string& path, std::vector<std::string>& parts)
 {
-    std::string base = root;
+    std::string_view base = root;
     while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
+        base.remove_suffix(1);
     if (base.empty() || base[0] != '/') return false;
-    const std::string prefix = base == "/" ? base : base + "/";
-    if (path.compare(0, prefix.size(), prefix) != 0) return false;
+    // The path must start with the root and a separator after it (the root "/" is its own).
+    const bool top = base == "/";
+    const size_t prefix = top ? 1 : base.size() + 1;
+    if (path.size() < prefix || path.compare(0, base.size(), base) != 0 || (!top && path[base.size()] != '/'))
+        return false;
     parts.clear();
-    size_t start = prefix.size();
+    size_t start = prefix;
     while (start <= path.size())
     {
         size_t slash = path.find('/', start);
@@ -207,7 +211,11 @@ int SweepFolder(int folder)
 
 std::string CurrentDirectory()
 {
-    std::vector<char> buffer(4096);
+    // Most paths fit the stack's buffer; a longer one is read into a growing one.
+    char first[4096];
+    if (::getcwd(first, sizeof first)) return first;
+    if (errno != ERANGE) return {};
+    std::vector<char> buffer(sizeof first * 2);
     for (;;)
     {
         if (::getcwd(buffer.data(), buffer.size())) return buffer.data();
