@@ -6,6 +6,7 @@
 #include "compat/Compat.h"
 #include "environment/Environment.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game::environment

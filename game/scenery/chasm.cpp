@@ -5,6 +5,8 @@
 // daylight, so that a swimmer over the chasm sees its walls going down into the dark.
 #include "scenery/Scenery.h"
 
+#include <algorithm>
+
 namespace game::scenery
 {
 using namespace game::environment;

@@ -3,6 +3,8 @@
 // night batches of culled fish released straight into hiding. The two fish lists are emptied when the room ends.
 #include "fish/FishObject.h"
 
+#include <algorithm>
+
 PWL_DECLARE_SCRIPT(is_it_night)
 PWL_DECLARE_SCRIPT(get_nighthide_fish_list)
 PWL_DECLARE_SCRIPT(activate_nighthide_fish)
