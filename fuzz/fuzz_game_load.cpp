@@ -3,9 +3,10 @@
 // its fish are taken out (a load's cost grows with the fish it meets); after each load the instances the load made (a
 // boat and its background, menus, messages, the fish of the catch) are destroyed, so that every input meets the world
 // as the start left it, and every input is read from a save folder that holds nothing but it (no copies kept aside by
-// earlier inputs). The world is still started anew every ten thousand inputs, more than a brief run makes, for what the
-// loads leave in the instances they found (the process grows by well under a tenth of a megabyte a load). The save area
-// lies in memory when the system has a memory file system: each load writes the slot back, flushed to the disk.
+// earlier inputs). The world is still started anew every twenty-five thousand inputs, more than a brief run makes, for
+// what the loads leave in the instances they found (the process grows by about 30 kB a load: 0.4 GB at the start,
+// 0.7 GB after ten thousand loads; a start takes a few seconds under the sanitizers). The save area lies in memory
+// when the system has a memory file system: each load writes the slot back, flushed to the disk.
 #include "Base/GamePaths.h"
 #include "Host/Clock/Clock.h"
 #include "Instance/Instance_Main.h"
@@ -40,7 +41,7 @@ int64_t Noon()
     return 1773144000;
 }
 
-constexpr int32_t kLoadsPerWorld = 10000;
+constexpr int32_t kLoadsPerWorld = 25000;
 // The fish left in sight, and culled, of those the game's start makes.
 constexpr int32_t kKeptFish = 4;
 // Inputs longer than this are left out: the game's own saves of a few records are this size, and a load's cost grows
