@@ -2,6 +2,7 @@
 // next async phase through the save area and reported as event 72 {"id", "status", "error"}.
 #include "Buffer/Buffer_Async.h"
 
+#include "Value/Value_Builtin.h"
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Support/Async.h"
@@ -160,32 +161,22 @@ int32_t Start(bool save, std::vector<Entry>& list, const std::string& group)
     return r->id;
 }
 
-int32_t Int(RValue* args, int argc, int n)
-{
-    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
-}
-
-const char* Text(RValue* args, int argc, int n)
-{
-    return QoGetString(Builtin_ArgArray(args, argc, n), n);
-}
-
 } // namespace
 
 void F_BufferSaveAsync(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
     if (!g_group.loads.empty()) return Error_Report("mixing async save and loads in the same group");
-    const int32_t handle = Int(args, argc, 0);
+    const int32_t handle = ArgInt(args, argc, 0);
     IBuffer* b = Buffer_Get(handle);
     if (!b) return Error_Report("Illegal Buffer Index %d", handle);
     Entry e;
     e.buffer = handle;
-    const char* name = Text(args, argc, 1);
+    const char* name = ArgText(args, argc, 1);
     e.name = name ? name : "";
     // The range is clipped to the buffer, so the copy never reads outside it.
-    int64_t offset = std::max(Int(args, argc, 2), 0);
-    int64_t size = std::max(Int(args, argc, 3), 0);
+    int64_t offset = std::max(ArgInt(args, argc, 2), 0);
+    int64_t size = std::max(ArgInt(args, argc, 3), 0);
     offset = std::min<int64_t>(offset, b->Capacity());
     size = std::min<int64_t>(size, b->Capacity() - offset);
     e.offset = int32_t(offset);
@@ -200,16 +191,16 @@ void F_BufferLoadAsync(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
     if (!g_group.saves.empty()) return Error_Report("mixing async save and loads in the same group");
-    const int32_t handle = Int(args, argc, 0);
+    const int32_t handle = ArgInt(args, argc, 0);
     IBuffer* b = Buffer_Get(handle);
     if (!b) return Error_Report("Illegal Buffer Index %d", handle);
     ++b->m_refCount;
     Entry e;
     e.buffer = handle;
-    const char* name = Text(args, argc, 1);
+    const char* name = ArgText(args, argc, 1);
     e.name = name ? name : "";
-    e.offset = Int(args, argc, 2);
-    e.size = Int(args, argc, 3);
+    e.offset = ArgInt(args, argc, 2);
+    e.size = ArgInt(args, argc, 3);
     g_group.loads.push_back(std::move(e));
     if (g_group.name) return;
     result.SetReal(Start(false, g_group.loads, "default"));
@@ -218,7 +209,7 @@ void F_BufferLoadAsync(PW_BUILTIN_ARGS)
 void F_BufferAsyncGroupBegin(PW_BUILTIN_ARGS)
 {
     if (g_group.name) return Error_Report("only one buffer group at a time");
-    const char* name = Text(args, argc, 0);
+    const char* name = ArgText(args, argc, 0);
     const std::string text = name ? name : "";
     if (text.find_first_of(" \t\r\n\\/") != std::string::npos)
         return Error_Report("Group name should not contain whitespace or slash characters.");
@@ -245,7 +236,7 @@ void F_BufferAsyncGroupOption(PW_BUILTIN_ARGS)
     const std::string o = option;
     auto text = [&]() -> std::string
     {
-        const char* t = Text(args, argc, 1);
+        const char* t = ArgText(args, argc, 1);
         return t ? t : "";
     };
     if (o == "subtitle")
@@ -260,19 +251,19 @@ void F_BufferAsyncGroupOption(PW_BUILTIN_ARGS)
         return;
     }
     else if (o == "savepadindex")
-        g_group.savePadIndex = Int(args, argc, 1);
+        g_group.savePadIndex = ArgInt(args, argc, 1);
     else if (o == "saveslotsize")
-        g_group.saveSlotSize = Int(args, argc, 1);
+        g_group.saveSlotSize = ArgInt(args, argc, 1);
     else if (o == "vita_outofspace_msg")
-        g_group.outOfSpaceMessage = Int(args, argc, 1);
+        g_group.outOfSpaceMessage = ArgInt(args, argc, 1);
     else if (o == "accountindex")
-        g_group.accountIndex = Int(args, argc, 1);
+        g_group.accountIndex = ArgInt(args, argc, 1);
     else if (o == "ps_create_backup")
-        g_group.createBackup = Int(args, argc, 1);
+        g_group.createBackup = ArgInt(args, argc, 1);
     else if (o == "ps5_nospace_dialog")
-        g_group.noSpaceDialog = Int(args, argc, 1) != 0;
+        g_group.noSpaceDialog = ArgInt(args, argc, 1) != 0;
     else if (o == "ps5_retrysavewhennospace")
-        g_group.retryWhenNoSpace = Int(args, argc, 1) != 0;
+        g_group.retryWhenNoSpace = ArgInt(args, argc, 1) != 0;
     else
         g_DebugConsole->Output("unknown option %s passed to F_BUFFER_Async_Group_Option\n", option);
     if (o == "subtitle" || o == "slottitle" || o == "showdialog") result.SetReal(1);

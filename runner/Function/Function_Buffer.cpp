@@ -25,20 +25,10 @@
 namespace
 {
 
-int32_t Int(RValue* args, int argc, int n)
-{
-    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
-}
-
-const char* Text(RValue* args, int argc, int n)
-{
-    return QoGetString(Builtin_ArgArray(args, argc, n), n);
-}
-
 // The buffer of argument n, or null after "Illegal Buffer Index %d".
 IBuffer* Checked(RValue* args, int argc, int n)
 {
-    const int32_t handle = Int(args, argc, n);
+    const int32_t handle = ArgInt(args, argc, n);
     IBuffer* b = Buffer_Get(handle);
     if (!b) Error_Report("Illegal Buffer Index %d", handle);
     return b;
@@ -58,7 +48,7 @@ IBuffer* Selected(RValue* args, int argc)
 
 void F_BufferCreate(PW_BUILTIN_ARGS)
 {
-    const int32_t size = Int(args, argc, 0), kind = Int(args, argc, 1), alignment = Int(args, argc, 2);
+    const int32_t size = ArgInt(args, argc, 0), kind = ArgInt(args, argc, 1), alignment = ArgInt(args, argc, 2);
     result.SetReal(-1);
     if (size < 0)
         Error_Report("buffer_create: Illegal size %d", size);
@@ -72,7 +62,7 @@ void F_BufferCreate(PW_BUILTIN_ARGS)
 
 void F_BufferDelete(PW_BUILTIN_ARGS)
 {
-    const int32_t handle = Int(args, argc, 0);
+    const int32_t handle = ArgInt(args, argc, 0);
     IBuffer* b = Buffer_Get(handle);
     if (!b) return;
     if (b->m_refCount > 0)
@@ -88,7 +78,7 @@ void F_BufferWrite(PW_BUILTIN_ARGS)
     result.SetReal(-1);
     IBuffer* b = Checked(args, argc, 0);
     if (!b) return;
-    result.SetReal(b->Write(BufferType(Int(args, argc, 1)), Builtin_ArgArray(args, argc, 2) + 2));
+    result.SetReal(b->Write(BufferType(ArgInt(args, argc, 1)), Builtin_ArgArray(args, argc, 2) + 2));
 }
 
 void F_BufferRead(PW_BUILTIN_ARGS)
@@ -96,7 +86,7 @@ void F_BufferRead(PW_BUILTIN_ARGS)
     result.SetReal(0);
     IBuffer* b = Checked(args, argc, 0);
     if (!b) return;
-    if (b->Read(BufferType(Int(args, argc, 1)), &result) != 0)
+    if (b->Read(BufferType(ArgInt(args, argc, 1)), &result) != 0)
     {
         if (result.Is(ValueKind::Real) && result.val == -3)
             Error_Report("Attempting to read from outside the buffer, returning 0");
@@ -108,20 +98,20 @@ void F_BufferRead(PW_BUILTIN_ARGS)
 void F_BufferPoke(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
-    if (b) b->Poke(Int(args, argc, 1), BufferType(Int(args, argc, 2)), Builtin_ArgArray(args, argc, 3) + 3);
+    if (b) b->Poke(ArgInt(args, argc, 1), BufferType(ArgInt(args, argc, 2)), Builtin_ArgArray(args, argc, 3) + 3);
 }
 
 void F_BufferPeek(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
-    if (b) b->Peek(Int(args, argc, 1), BufferType(Int(args, argc, 2)), &result);
+    if (b) b->Peek(ArgInt(args, argc, 1), BufferType(ArgInt(args, argc, 2)), &result);
 }
 
 void F_BufferSeek(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
     IBuffer* b = Checked(args, argc, 0);
-    if (b) result.SetReal(b->Seek(Int(args, argc, 1), Int(args, argc, 2)));
+    if (b) result.SetReal(b->Seek(ArgInt(args, argc, 1), ArgInt(args, argc, 2)));
 }
 
 void F_BufferTell(PW_BUILTIN_ARGS)
@@ -142,7 +132,7 @@ void F_BufferResize(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
     if (!b) return;
-    const int32_t size = Int(args, argc, 1);
+    const int32_t size = ArgInt(args, argc, 1);
     if (!VM_RequestFits(size))
     {
         Error_Report("buffer_resize: Illegal size %d", size);
@@ -155,7 +145,7 @@ void F_BufferSetUsedSize(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
     if (!b) return;
-    const int32_t size = Int(args, argc, 1);
+    const int32_t size = ArgInt(args, argc, 1);
     if (size < 0)
     {
         Error_Report("Illegal size passed to buffer_set_used_size %d", size);
@@ -168,14 +158,14 @@ void F_BufferFill(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
     if (b)
-        b->Fill(Int(args, argc, 1), Int(args, argc, 4), BufferType(Int(args, argc, 2)),
+        b->Fill(ArgInt(args, argc, 1), ArgInt(args, argc, 4), BufferType(ArgInt(args, argc, 2)),
                 Builtin_ArgArray(args, argc, 3) + 3, 0, true);
 }
 
 void F_BufferCopy(PW_BUILTIN_ARGS)
 {
     result.SetReal(0);
-    const int32_t from = Int(args, argc, 0), to = Int(args, argc, 3);
+    const int32_t from = ArgInt(args, argc, 0), to = ArgInt(args, argc, 3);
     IBuffer* source = Buffer_Get(from);
     if (!source)
     {
@@ -193,7 +183,7 @@ void F_BufferCopy(PW_BUILTIN_ARGS)
         Error_Report("Source and Destination buffers can't be the same");
         return;
     }
-    source->CopyTo(Int(args, argc, 1), Int(args, argc, 2), destination, Int(args, argc, 4));
+    source->CopyTo(ArgInt(args, argc, 1), ArgInt(args, argc, 2), destination, ArgInt(args, argc, 4));
 }
 
 void F_BufferExists(PW_BUILTIN_ARGS)
@@ -221,37 +211,37 @@ void F_BufferGetAddress(PW_BUILTIN_ARGS)
 
 void F_BufferSizeof(PW_BUILTIN_ARGS)
 {
-    result.SetReal(Buffer_TypeSize(BufferType(Int(args, argc, 0))));
+    result.SetReal(Buffer_TypeSize(BufferType(ArgInt(args, argc, 0))));
 }
 
 void F_BufferMd5(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
-    if (b) b->Md5(&result, Int(args, argc, 1), Int(args, argc, 2));
+    if (b) b->Md5(&result, ArgInt(args, argc, 1), ArgInt(args, argc, 2));
 }
 
 void F_BufferSha1(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
-    if (b) b->Sha1(&result, Int(args, argc, 1), Int(args, argc, 2));
+    if (b) b->Sha1(&result, ArgInt(args, argc, 1), ArgInt(args, argc, 2));
 }
 
 void F_BufferCrc32(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
-    if (b) b->Crc32(&result, Int(args, argc, 1), Int(args, argc, 2));
+    if (b) b->Crc32(&result, ArgInt(args, argc, 1), ArgInt(args, argc, 2));
 }
 
 void F_BufferBase64Encode(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
-    if (b) b->Base64Encode(&result, Int(args, argc, 1), Int(args, argc, 2));
+    if (b) b->Base64Encode(&result, ArgInt(args, argc, 1), ArgInt(args, argc, 2));
 }
 
 void F_BufferBase64Decode(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
-    const char* text = Text(args, argc, 0);
+    const char* text = ArgText(args, argc, 0);
     auto* b = new Buffer_Standard(0, BufferKind::Grow, 1);
     if (!b->Base64Decode(text, 0, -1))
     {
@@ -266,26 +256,26 @@ void F_BufferBase64Decode(PW_BUILTIN_ARGS)
 void F_BufferBase64DecodeExt(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
-    if (b) b->Base64Decode(Text(args, argc, 1), Int(args, argc, 2), -1);
+    if (b) b->Base64Decode(ArgText(args, argc, 1), ArgInt(args, argc, 2), -1);
 }
 
 void F_BufferSave(PW_BUILTIN_ARGS)
 {
     result.SetReal(0);
     IBuffer* b = Checked(args, argc, 0);
-    if (b) b->SaveToFile(Text(args, argc, 1), 0, -1);
+    if (b) b->SaveToFile(ArgText(args, argc, 1), 0, -1);
 }
 
 void F_BufferSaveExt(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
-    if (b) b->SaveToFile(Text(args, argc, 1), Int(args, argc, 2), Int(args, argc, 3));
+    if (b) b->SaveToFile(ArgText(args, argc, 1), ArgInt(args, argc, 2), ArgInt(args, argc, 3));
 }
 
 void F_BufferLoad(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
-    const char* name = Text(args, argc, 0);
+    const char* name = ArgText(args, argc, 0);
     auto* b = new Buffer_Standard(0, BufferKind::Grow, 1);
     if (!b->LoadFromFile(name, 0, -1, 0))
     {
@@ -301,25 +291,25 @@ void F_BufferLoad(PW_BUILTIN_ARGS)
 void F_BufferLoadExt(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
-    if (b) b->LoadFromFile(Text(args, argc, 1), 0, -1, Int(args, argc, 2));
+    if (b) b->LoadFromFile(ArgText(args, argc, 1), 0, -1, ArgInt(args, argc, 2));
 }
 
 void F_BufferLoadPartial(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
-    if (b) b->LoadFromFile(Text(args, argc, 1), Int(args, argc, 2), Int(args, argc, 3), Int(args, argc, 4));
+    if (b) b->LoadFromFile(ArgText(args, argc, 1), ArgInt(args, argc, 2), ArgInt(args, argc, 3), ArgInt(args, argc, 4));
 }
 
 void F_BufferGetSurface(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
     if (!b) return;
-    const int32_t surface = Int(args, argc, 1);
+    const int32_t surface = ArgInt(args, argc, 1);
     if (!Surface_Exists(surface)) return Error_Report("surface does not exist %d", surface);
     const int32_t width = Surface_GetWidth(surface), height = Surface_GetHeight(surface);
     std::vector<uint8_t> pixels(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4);
     if (pixels.empty() || !Surface_ReadRect(surface, 0, 0, width, height, pixels.data())) return;
-    b->Seek(0, Int(args, argc, 2));
+    b->Seek(0, ArgInt(args, argc, 2));
     const int64_t row = int64_t(width) * 4;
     for (int32_t y = 0; y < height && row > 0; ++y)
         if (size_t((y + 1) * row) <= pixels.size()) b->WriteData(BufferType::U8, pixels.data() + y * row, int32_t(row));
@@ -329,9 +319,9 @@ void F_BufferSetSurface(PW_BUILTIN_ARGS)
 {
     IBuffer* b = Checked(args, argc, 0);
     if (!b) return;
-    const int32_t surface = Int(args, argc, 1);
+    const int32_t surface = ArgInt(args, argc, 1);
     if (!Surface_Exists(surface)) return Error_Report("surface does not exist %d", surface);
-    Buffer_CopyToSurface(b, surface, Int(args, argc, 2));
+    Buffer_CopyToSurface(b, surface, ArgInt(args, argc, 2));
 }
 
 // A new buffer of the source's kind and alignment holding an owned block; -1 when there is none.
@@ -344,21 +334,21 @@ int32_t AdoptBlock(const IBuffer& source, uint8_t* block, int32_t size)
 void F_BufferCompress(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
-    IBuffer* b = Buffer_Get(Int(args, argc, 0));
+    IBuffer* b = Buffer_Get(ArgInt(args, argc, 0));
     if (!b)
     {
         Error_Report("Error in buffer_compress(): Illegal Buffer Index");
         return;
     }
     int32_t size = 0;
-    uint8_t* block = b->Compress(Int(args, argc, 1), Int(args, argc, 2), &size);
+    uint8_t* block = b->Compress(ArgInt(args, argc, 1), ArgInt(args, argc, 2), &size);
     result.SetReal(AdoptBlock(*b, block, size));
 }
 
 void F_BufferDecompress(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
-    IBuffer* b = Buffer_Get(Int(args, argc, 0));
+    IBuffer* b = Buffer_Get(ArgInt(args, argc, 0));
     if (!b)
     {
         Error_Report("Error in buffer_decompress(): Illegal Buffer Index");
@@ -384,8 +374,8 @@ void F_BufferCreateFromVertexBuffer(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
     const char* p = "buffer_create_from_vertex_buffer: ";
-    VertexBuffer* v = VertexBuffer_Get(Int(args, argc, 0));
-    const int32_t kind = Int(args, argc, 1), alignment = Int(args, argc, 2);
+    VertexBuffer* v = VertexBuffer_Get(ArgInt(args, argc, 0));
+    const int32_t kind = ArgInt(args, argc, 1), alignment = ArgInt(args, argc, 2);
     if (!v) return Error_Report("%sSpecified vertex buffer doesn't exist.", p);
     if (v->frozen) return Error_Report("%sCan't create buffer from frozen vertex buffer.", p);
     if (v->vertexCount <= 0 || Stride(*v) <= 0)
@@ -404,10 +394,10 @@ void F_BufferCreateFromVertexBufferExt(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
     const char* p = "buffer_create_from_vertex_buffer_ext: ";
-    VertexBuffer* v = VertexBuffer_Get(Int(args, argc, 0));
-    const int32_t kind = Int(args, argc, 1), alignment = Int(args, argc, 2);
-    const int32_t start = Int(args, argc, 3);
-    int32_t count = Int(args, argc, 4);
+    VertexBuffer* v = VertexBuffer_Get(ArgInt(args, argc, 0));
+    const int32_t kind = ArgInt(args, argc, 1), alignment = ArgInt(args, argc, 2);
+    const int32_t start = ArgInt(args, argc, 3);
+    int32_t count = ArgInt(args, argc, 4);
     if (!v) return Error_Report("%sSpecified vertex buffer doesn't exist.", p);
     if (v->frozen) return Error_Report("%sCan't create buffer from frozen vertex buffer.", p);
     if (v->vertexCount <= 0) return Error_Report("%sCan't create buffer from empty vertex buffer.", p);
@@ -429,9 +419,9 @@ void F_BufferCreateFromVertexBufferExt(PW_BUILTIN_ARGS)
 void F_BufferCopyFromVertexBuffer(PW_BUILTIN_ARGS)
 {
     const char* p = "buffer_copy_from_vertex_buffer: ";
-    VertexBuffer* v = VertexBuffer_Get(Int(args, argc, 0));
-    const int32_t start = Int(args, argc, 1);
-    int32_t count = Int(args, argc, 2);
+    VertexBuffer* v = VertexBuffer_Get(ArgInt(args, argc, 0));
+    const int32_t start = ArgInt(args, argc, 1);
+    int32_t count = ArgInt(args, argc, 2);
     if (!v) return Error_Report("%sIllegal Vertex Buffer Index", p);
     if (v->frozen) return Error_Report("%sCan't copy from frozen vertex buffer.", p);
     if (v->vertexCount <= 0) return Error_Report("%sCan't copy from empty vertex buffer.", p);
@@ -439,12 +429,12 @@ void F_BufferCopyFromVertexBuffer(PW_BUILTIN_ARGS)
     if (start < 0 || start >= v->vertexCount) return Error_Report("%sSpecified start vertex out of range.", p);
     count = std::min(count, v->vertexCount - start);
     if (Stride(*v) <= 0) return Error_Report("%svertex format is invalid.", p);
-    IBuffer* b = Buffer_Get(Int(args, argc, 3));
+    IBuffer* b = Buffer_Get(ArgInt(args, argc, 3));
     if (!b) return Error_Report("%sIllegal Destination Buffer Index", p);
     const int64_t length = std::min<int64_t>(int64_t(Stride(*v)) * v->vertexCount, int64_t(v->data.size()));
     if (length > BUFFER_MAX_CAPACITY) return;
-    Buffer_CopyMemoryIn(b, v->data.data(), int32_t(length), Stride(*v) * start, Stride(*v) * count, Int(args, argc, 4),
-                        true, b->Wraps(), false);
+    Buffer_CopyMemoryIn(b, v->data.data(), int32_t(length), Stride(*v) * start, Stride(*v) * count,
+                        ArgInt(args, argc, 4), true, b->Wraps(), false);
 }
 
 struct BufferBuiltin

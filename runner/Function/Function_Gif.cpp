@@ -375,11 +375,6 @@ int32_t FreeSlot()
     return int32_t(old);
 }
 
-int32_t Int(RValue* args, int argc, int n)
-{
-    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
-}
-
 void F_GifOpen(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
@@ -388,7 +383,7 @@ void F_GifOpen(PW_BUILTIN_ARGS)
         Error_Report("gif_open: must specify dimensions for gif");
         return;
     }
-    const int32_t width = Int(args, argc, 0), height = Int(args, argc, 1);
+    const int32_t width = ArgInt(args, argc, 0), height = ArgInt(args, argc, 1);
     const int32_t slot = FreeSlot();
     const int32_t buffer = Buffer_Create(16384, 1, 1);
     int error = 0;
@@ -401,7 +396,7 @@ void F_GifOpen(PW_BUILTIN_ARGS)
     gif->SWidth = width;
     gif->SHeight = height;
     gif->SColorResolution = 8;
-    gif->SBackGroundColor = argc > 2 ? FixedIndexOfColour(Int(args, argc, 2)) : 0;
+    gif->SBackGroundColor = argc > 2 ? FixedIndexOfColour(ArgInt(args, argc, 2)) : 0;
     gif->SColorMap = GifMakeMapObject(256, FixedPalette().data());
     gif->ImageCount = 0;
     gif->SavedImages = nullptr;
@@ -415,12 +410,12 @@ void F_GifAddSurface(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
     int32_t x = 0, y = 0;
-    if (argc >= 5) x = Int(args, argc, 3), y = Int(args, argc, 4);
-    const bool quantise = argc < 6 || Int(args, argc, 5) != 0;
-    GifFileType* gif = OpenGif(Int(args, argc, 0));
-    const int32_t surface = Int(args, argc, 1);
+    if (argc >= 5) x = ArgInt(args, argc, 3), y = ArgInt(args, argc, 4);
+    const bool quantise = argc < 6 || ArgInt(args, argc, 5) != 0;
+    GifFileType* gif = OpenGif(ArgInt(args, argc, 0));
+    const int32_t surface = ArgInt(args, argc, 1);
     if (!gif || !Surface_Exists(surface)) return;
-    const int32_t delay = Int(args, argc, 2);
+    const int32_t delay = ArgInt(args, argc, 2);
     const int32_t width = gif->SWidth, height = gif->SHeight;
 
     SavedImage frame{};
@@ -523,7 +518,7 @@ int32_t Finish(int32_t handle)
 void F_GifSave(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
-    const int32_t buffer = Finish(Int(args, argc, 0));
+    const int32_t buffer = Finish(ArgInt(args, argc, 0));
     if (buffer < 0) return;
     if (IBuffer* b = Buffer_Get(buffer)) b->SaveToFile(QoGetString(Builtin_ArgArray(args, argc, 1), 1), 0, -1);
     Buffer_Free(buffer);
@@ -532,7 +527,7 @@ void F_GifSave(PW_BUILTIN_ARGS)
 
 void F_GifSaveBuffer(PW_BUILTIN_ARGS)
 {
-    result.SetReal(Finish(Int(args, argc, 0)));
+    result.SetReal(Finish(ArgInt(args, argc, 0)));
 }
 
 constexpr FamilyRow kGif[] = {

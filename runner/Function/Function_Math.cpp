@@ -25,20 +25,6 @@ double Snap(double r)
     return std::fabs(r) < g_MathEpsilon ? 0.0 : r;
 }
 
-RValue* Arg(RValue* args, int argc, int n)
-{
-    return Builtin_ArgArray(args, argc, n);
-}
-
-double Real(RValue* args, int argc, int n)
-{
-    return QoGetReal(Arg(args, argc, n), n);
-}
-float Float(RValue* args, int argc, int n)
-{
-    return QoGetFloat(Arg(args, argc, n), n);
-}
-
 // The seeding built-ins report under the rollback lock; the seeding itself follows the report.
 void CheckSeedLock()
 {
@@ -142,39 +128,39 @@ RValue* ExtremeDirect(RValue* result, int count, RValue** args, bool greater)
 
 void F_Abs(PW_BUILTIN_ARGS)
 {
-    SetReal(result, std::fabs(Real(args, argc, 0)));
+    SetReal(result, std::fabs(ArgReal(args, argc, 0)));
 }
 
 void F_Sign(PW_BUILTIN_ARGS)
 {
-    SetReal(result, sign_direct(Real(args, argc, 0)));
+    SetReal(result, sign_direct(ArgReal(args, argc, 0)));
 }
 
 void F_Round(PW_BUILTIN_ARGS)
 {
     // Halves go to the even neighbour (the default rounding mode); magnitudes from 2^63 give -2^63.
-    SetReal(result, static_cast<double>(Real_TruncateToInt64(std::nearbyint(Real(args, argc, 0)))));
+    SetReal(result, static_cast<double>(Real_TruncateToInt64(std::nearbyint(ArgReal(args, argc, 0)))));
 }
 
 void F_Floor(PW_BUILTIN_ARGS)
 {
-    SetReal(result, std::floor(Real(args, argc, 0)));
+    SetReal(result, std::floor(ArgReal(args, argc, 0)));
 }
 
 void F_Ceil(PW_BUILTIN_ARGS)
 {
-    SetReal(result, std::ceil(Real(args, argc, 0)));
+    SetReal(result, std::ceil(ArgReal(args, argc, 0)));
 }
 
 void F_Frac(PW_BUILTIN_ARGS)
 {
-    double x = Real(args, argc, 0);
+    double x = ArgReal(args, argc, 0);
     SetReal(result, x - std::trunc(x));
 }
 
 void F_Sqrt(PW_BUILTIN_ARGS)
 {
-    double x = Real(args, argc, 0);
+    double x = ArgReal(args, argc, 0);
     if (std::isnan(x))
     {
         Error_Report("Cannot apply sqrt to NaN");
@@ -190,41 +176,41 @@ void F_Sqrt(PW_BUILTIN_ARGS)
 
 void F_Sqr(PW_BUILTIN_ARGS)
 {
-    double x = Real(args, argc, 0);
+    double x = ArgReal(args, argc, 0);
     SetReal(result, x * x);
 }
 
 void F_Exp(PW_BUILTIN_ARGS)
 {
-    SetReal(result, std::exp(Real(args, argc, 0)));
+    SetReal(result, std::exp(ArgReal(args, argc, 0)));
 }
 
 void F_Ln(PW_BUILTIN_ARGS)
 {
-    SetReal(result, std::log(Real(args, argc, 0)));
+    SetReal(result, std::log(ArgReal(args, argc, 0)));
 }
 
 void F_Log2(PW_BUILTIN_ARGS)
 {
-    SetReal(result, std::log(Real(args, argc, 0)) / std::log(2.0));
+    SetReal(result, std::log(ArgReal(args, argc, 0)) / std::log(2.0));
 }
 
 void F_Log10(PW_BUILTIN_ARGS)
 {
-    SetReal(result, std::log10(Real(args, argc, 0)));
+    SetReal(result, std::log10(ArgReal(args, argc, 0)));
 }
 
 void F_Logn(PW_BUILTIN_ARGS)
 {
-    double n = Real(args, argc, 0);
-    double x = Real(args, argc, 1);
+    double n = ArgReal(args, argc, 0);
+    double x = ArgReal(args, argc, 1);
     SetReal(result, std::log(x) / std::log(n));
 }
 
 void F_Power(PW_BUILTIN_ARGS)
 {
-    double x = Real(args, argc, 0);
-    double n = Real(args, argc, 1);
+    double x = ArgReal(args, argc, 0);
+    double n = ArgReal(args, argc, 1);
     SetReal(result, std::pow(x, n));
 }
 
@@ -232,23 +218,23 @@ void F_Power(PW_BUILTIN_ARGS)
 
 void F_Sin(PW_BUILTIN_ARGS)
 {
-    SetReal(result, Snap(std::sin(Real(args, argc, 0))));
+    SetReal(result, Snap(std::sin(ArgReal(args, argc, 0))));
 }
 
 void F_Cos(PW_BUILTIN_ARGS)
 {
-    float x = static_cast<float>(Real(args, argc, 0));
+    float x = static_cast<float>(ArgReal(args, argc, 0));
     SetReal(result, Snap(std::cos(x)));
 }
 
 void F_Tan(PW_BUILTIN_ARGS)
 {
-    SetReal(result, Snap(std::tan(Real(args, argc, 0))));
+    SetReal(result, Snap(std::tan(ArgReal(args, argc, 0))));
 }
 
 void F_Arcsin(PW_BUILTIN_ARGS)
 {
-    float x = Float(args, argc, 0);
+    float x = ArgFloat(args, argc, 0);
     if (x < -1.0 - g_MathEpsilon || x > 1.0 + g_MathEpsilon)
     {
         Error_Report("Error in function arcsin().");
@@ -277,95 +263,95 @@ bool ArcInRange(double* x, const char* message)
 
 void F_Arccos(PW_BUILTIN_ARGS)
 {
-    double x = Real(args, argc, 0);
+    double x = ArgReal(args, argc, 0);
     if (!ArcInRange(&x, "Error in function arccos().")) return;
     SetReal(result, Snap(std::acos(x)));
 }
 
 void F_Arctan(PW_BUILTIN_ARGS)
 {
-    SetReal(result, Snap(std::atan(Real(args, argc, 0))));
+    SetReal(result, Snap(std::atan(ArgReal(args, argc, 0))));
 }
 
 void F_Arctan2(PW_BUILTIN_ARGS)
 {
-    double y = Real(args, argc, 0);
-    double x = Real(args, argc, 1);
+    double y = ArgReal(args, argc, 0);
+    double x = ArgReal(args, argc, 1);
     SetReal(result, Snap(std::atan2(y, x)));
 }
 
 void F_Dsin(PW_BUILTIN_ARGS)
 {
-    SetReal(result, Snap(std::sin(Real(args, argc, 0) * kPi / 180.0)));
+    SetReal(result, Snap(std::sin(ArgReal(args, argc, 0) * kPi / 180.0)));
 }
 
 void F_Dcos(PW_BUILTIN_ARGS)
 {
-    SetReal(result, Snap(std::cos(Real(args, argc, 0) * kPi / 180.0)));
+    SetReal(result, Snap(std::cos(ArgReal(args, argc, 0) * kPi / 180.0)));
 }
 
 void F_Dtan(PW_BUILTIN_ARGS)
 {
-    SetReal(result, Snap(std::tan(Real(args, argc, 0) * kPi / 180.0)));
+    SetReal(result, Snap(std::tan(ArgReal(args, argc, 0) * kPi / 180.0)));
 }
 
 void F_Darcsin(PW_BUILTIN_ARGS)
 {
-    double x = Real(args, argc, 0);
+    double x = ArgReal(args, argc, 0);
     if (!ArcInRange(&x, "Error in function arcsin().")) return;
     SetReal(result, Snap(std::asin(x) * 180.0 / kPi));
 }
 
 void F_Darccos(PW_BUILTIN_ARGS)
 {
-    double x = Real(args, argc, 0);
+    double x = ArgReal(args, argc, 0);
     if (!ArcInRange(&x, "Error in function arccos().")) return;
     SetReal(result, Snap(std::acos(x) * 180.0 / kPi));
 }
 
 void F_Darctan(PW_BUILTIN_ARGS)
 {
-    SetReal(result, Snap(std::atan(Real(args, argc, 0)) * 180.0 / kPi));
+    SetReal(result, Snap(std::atan(ArgReal(args, argc, 0)) * 180.0 / kPi));
 }
 
 void F_Darctan2(PW_BUILTIN_ARGS)
 {
-    double y = Real(args, argc, 0);
-    double x = Real(args, argc, 1);
+    double y = ArgReal(args, argc, 0);
+    double x = ArgReal(args, argc, 1);
     SetReal(result, Snap(std::atan2(y, x) * 180.0 / kPi));
 }
 
 void F_DegToRad(PW_BUILTIN_ARGS)
 {
-    SetReal(result, degtorad_direct(Real(args, argc, 0)));
+    SetReal(result, degtorad_direct(ArgReal(args, argc, 0)));
 }
 
 void F_RadToDeg(PW_BUILTIN_ARGS)
 {
-    SetReal(result, Real(args, argc, 0) * 180.0 / kPi);
+    SetReal(result, ArgReal(args, argc, 0) * 180.0 / kPi);
 }
 
 void F_Lerp(PW_BUILTIN_ARGS)
 {
-    double a = Real(args, argc, 0);
-    double b = Real(args, argc, 1);
-    double t = Real(args, argc, 2);
+    double a = ArgReal(args, argc, 0);
+    double b = ArgReal(args, argc, 1);
+    double t = ArgReal(args, argc, 2);
     SetReal(result, t * (b - a) + a);
 }
 
 void F_Clamp(PW_BUILTIN_ARGS)
 {
-    double value = Real(args, argc, 0);
-    double low = Real(args, argc, 1);
-    double high = Real(args, argc, 2);
+    double value = ArgReal(args, argc, 0);
+    double low = ArgReal(args, argc, 1);
+    double high = ArgReal(args, argc, 2);
     double t = low > value ? low : value;
     SetReal(result, high < t ? high : t);
 }
 
 void F_AngleDifference(PW_BUILTIN_ARGS)
 {
-    float a = Float(args, argc, 0);
-    float b = Float(args, argc, 1);
+    float a = ArgFloat(args, argc, 0);
+    float b = ArgFloat(args, argc, 1);
     float d = std::fmod(std::fmod(a - b, 360.0f) + 540.0f, 360.0f) - 180.0f;
     SetReal(result, d);
 }
@@ -377,7 +363,7 @@ void F_MathGetEpsilon(PW_BUILTIN_ARGS)
 
 void F_MathSetEpsilon(PW_BUILTIN_ARGS)
 {
-    double e = Real(args, argc, 0);
+    double e = ArgReal(args, argc, 0);
     if (!(e >= 0.0 && e < 1.0)) return;
     g_MathEpsilon = e == 0.0 ? 0.00000000001 : e;
 }
@@ -439,58 +425,58 @@ void F_Choose(PW_BUILTIN_ARGS)
 
 void F_PointDistance(PW_BUILTIN_ARGS)
 {
-    float dx = Float(args, argc, 2) - Float(args, argc, 0);
-    float dy = Float(args, argc, 3) - Float(args, argc, 1);
+    float dx = ArgFloat(args, argc, 2) - ArgFloat(args, argc, 0);
+    float dy = ArgFloat(args, argc, 3) - ArgFloat(args, argc, 1);
     SetReal(result, std::sqrt(dx * dx + dy * dy));
 }
 
 void F_PointDistance3D(PW_BUILTIN_ARGS)
 {
-    float dx = Float(args, argc, 3) - Float(args, argc, 0);
-    float dy = Float(args, argc, 4) - Float(args, argc, 1);
-    float dz = Float(args, argc, 5) - Float(args, argc, 2);
+    float dx = ArgFloat(args, argc, 3) - ArgFloat(args, argc, 0);
+    float dy = ArgFloat(args, argc, 4) - ArgFloat(args, argc, 1);
+    float dz = ArgFloat(args, argc, 5) - ArgFloat(args, argc, 2);
     SetReal(result, std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 void F_PointDirection(PW_BUILTIN_ARGS)
 {
-    SetReal(result,
-            PointDirection(Float(args, argc, 0), Float(args, argc, 1), Float(args, argc, 2), Float(args, argc, 3)));
+    SetReal(result, PointDirection(ArgFloat(args, argc, 0), ArgFloat(args, argc, 1), ArgFloat(args, argc, 2),
+                                   ArgFloat(args, argc, 3)));
 }
 
 void F_LengthdirX(PW_BUILTIN_ARGS)
 {
-    SetReal(result, LengthdirX(Float(args, argc, 0), Float(args, argc, 1)));
+    SetReal(result, LengthdirX(ArgFloat(args, argc, 0), ArgFloat(args, argc, 1)));
 }
 
 void F_LengthdirY(PW_BUILTIN_ARGS)
 {
-    SetReal(result, LengthdirY(Float(args, argc, 0), Float(args, argc, 1)));
+    SetReal(result, LengthdirY(ArgFloat(args, argc, 0), ArgFloat(args, argc, 1)));
 }
 
 void F_DotProduct(PW_BUILTIN_ARGS)
 {
-    SetReal(result, Real(args, argc, 0) * Real(args, argc, 2) + Real(args, argc, 1) * Real(args, argc, 3));
+    SetReal(result, ArgReal(args, argc, 0) * ArgReal(args, argc, 2) + ArgReal(args, argc, 1) * ArgReal(args, argc, 3));
 }
 
 void F_DotProduct3D(PW_BUILTIN_ARGS)
 {
-    SetReal(result, Real(args, argc, 0) * Real(args, argc, 3) + Real(args, argc, 1) * Real(args, argc, 4) +
-                        Real(args, argc, 2) * Real(args, argc, 5));
+    SetReal(result, ArgReal(args, argc, 0) * ArgReal(args, argc, 3) + ArgReal(args, argc, 1) * ArgReal(args, argc, 4) +
+                        ArgReal(args, argc, 2) * ArgReal(args, argc, 5));
 }
 
 void F_DotProductNormalised(PW_BUILTIN_ARGS)
 {
-    float x1 = Float(args, argc, 0), y1 = Float(args, argc, 1);
-    float x2 = Float(args, argc, 2), y2 = Float(args, argc, 3);
+    float x1 = ArgFloat(args, argc, 0), y1 = ArgFloat(args, argc, 1);
+    float x2 = ArgFloat(args, argc, 2), y2 = ArgFloat(args, argc, 3);
     float lengths = std::sqrt(x2 * x2 + y2 * y2) * std::sqrt(x1 * x1 + y1 * y1);
     SetReal(result, (x1 * x2 + y1 * y2) / lengths);
 }
 
 void F_DotProduct3DNormalised(PW_BUILTIN_ARGS)
 {
-    float x1 = Float(args, argc, 0), y1 = Float(args, argc, 1), z1 = Float(args, argc, 2);
-    float x2 = Float(args, argc, 3), y2 = Float(args, argc, 4), z2 = Float(args, argc, 5);
+    float x1 = ArgFloat(args, argc, 0), y1 = ArgFloat(args, argc, 1), z1 = ArgFloat(args, argc, 2);
+    float x2 = ArgFloat(args, argc, 3), y2 = ArgFloat(args, argc, 4), z2 = ArgFloat(args, argc, 5);
     float lengths = std::sqrt(x2 * x2 + y2 * y2 + z2 * z2) * std::sqrt(x1 * x1 + y1 * y1 + z1 * z1);
     SetReal(result, (x1 * x2 + y1 * y2 + z1 * z2) / lengths);
 }
@@ -499,29 +485,29 @@ void F_DotProduct3DNormalised(PW_BUILTIN_ARGS)
 
 void F_Random(PW_BUILTIN_ARGS)
 {
-    SetReal(result, random_direct(Real(args, argc, 0)));
+    SetReal(result, random_direct(ArgReal(args, argc, 0)));
 }
 
 void F_RandomRange(PW_BUILTIN_ARGS)
 {
-    SetReal(result, random_range_direct(Real(args, argc, 0), Real(args, argc, 1)));
+    SetReal(result, random_range_direct(ArgReal(args, argc, 0), ArgReal(args, argc, 1)));
 }
 
 void F_IRandom(PW_BUILTIN_ARGS)
 {
-    SetReal(result, static_cast<double>(IRandom(QoGetInt64(Arg(args, argc, 0), 0))));
+    SetReal(result, static_cast<double>(IRandom(QoGetInt64(Builtin_ArgArray(args, argc, 0), 0))));
 }
 
 void F_IRandomRange(PW_BUILTIN_ARGS)
 {
-    int64_t a = QoGetInt64(Arg(args, argc, 0), 0);
-    int64_t b = QoGetInt64(Arg(args, argc, 1), 1);
+    int64_t a = QoGetInt64(Builtin_ArgArray(args, argc, 0), 0);
+    int64_t b = QoGetInt64(Builtin_ArgArray(args, argc, 1), 1);
     SetReal(result, static_cast<double>(IRandomRange(a, b)));
 }
 
 void F_RandomSetSeed(PW_BUILTIN_ARGS)
 {
-    uint32_t seed = QoGetUint32(Arg(args, argc, 0), 0);
+    uint32_t seed = QoGetUint32(Builtin_ArgArray(args, argc, 0), 0);
     CheckSeedLock();
     Random_SetSeed(static_cast<int32_t>(seed));
     SetReal(result, 0);

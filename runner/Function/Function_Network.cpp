@@ -6,6 +6,7 @@
 // opens them to every interface).
 #include "Function/Function_Network.h"
 
+#include "Value/Value_Builtin.h"
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Function/Function_Family.h"
@@ -18,16 +19,6 @@
 
 namespace
 {
-
-int32_t Int(RValue* args, int argc, int n)
-{
-    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
-}
-
-const char* Text(RValue* args, int argc, int n)
-{
-    return QoGetString(Builtin_ArgArray(args, argc, n), n);
-}
 
 // Kinds the game may make: TCP, UDP and the two WebSocket kinds. Bluetooth (2) and the unsettled kinds 3 to 5 are
 // refused.
@@ -73,13 +64,13 @@ void F_NetworkCreateSocket(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
     MutexGuard lock(Network_SocketMutex());
-    result.SetReal(CreateSocket(Int(args, argc, 0)));
+    result.SetReal(CreateSocket(ArgInt(args, argc, 0)));
 }
 
 void F_NetworkCreateSocketExt(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
-    const int32_t kind = Int(args, argc, 0), port = Int(args, argc, 1);
+    const int32_t kind = ArgInt(args, argc, 0), port = ArgInt(args, argc, 1);
     MutexGuard lock(Network_SocketMutex());
     const int32_t id = CreateSocket(kind);
     if (id < 0) return;
@@ -127,7 +118,7 @@ int32_t CreateServer(int32_t kind, int32_t port, int32_t maxClients, bool raw)
 template <bool Raw> void F_NetworkCreateServer(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
-    result.SetReal(CreateServer(Int(args, argc, 0), Int(args, argc, 1), Int(args, argc, 2), Raw));
+    result.SetReal(CreateServer(ArgInt(args, argc, 0), ArgInt(args, argc, 1), ArgInt(args, argc, 2), Raw));
 }
 
 // A socket entry (not a server) for the connect built-ins; null after "Illegal socket index".
@@ -160,8 +151,8 @@ template <bool Async> void F_NetworkConnect(PW_BUILTIN_ARGS)
         Error_Report("Illegal argument count");
         return;
     }
-    const int32_t id = Int(args, argc, 0), port = Int(args, argc, 2);
-    const char* address = Text(args, argc, 1);
+    const int32_t id = ArgInt(args, argc, 0), port = ArgInt(args, argc, 2);
+    const char* address = ArgText(args, argc, 1);
     MutexGuard lock(Network_SocketMutex());
     qoSocket* s = ConnectTarget(id);
     if (!s) return;
@@ -172,8 +163,8 @@ template <bool Async> void F_NetworkConnect(PW_BUILTIN_ARGS)
 template <bool Async> void F_NetworkConnectRaw(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
-    const int32_t id = Int(args, argc, 0), port = Int(args, argc, 2);
-    const char* address = Text(args, argc, 1);
+    const int32_t id = ArgInt(args, argc, 0), port = ArgInt(args, argc, 2);
+    const char* address = ArgText(args, argc, 1);
     MutexGuard lock(Network_SocketMutex());
     qoSocket* s = ConnectTarget(id);
     if (!s) return;
@@ -200,7 +191,7 @@ const uint8_t* SendBytes(int32_t bufferId, int32_t size)
 void F_NetworkSendPacket(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
-    const int32_t id = Int(args, argc, 0), buffer = Int(args, argc, 1), size = Int(args, argc, 2);
+    const int32_t id = ArgInt(args, argc, 0), buffer = ArgInt(args, argc, 1), size = ArgInt(args, argc, 2);
     MutexGuard lock(Network_SocketMutex());
     qoSocket* s = SocketTable_Socket(id);
     const uint8_t* data = SendBytes(buffer, size);
@@ -215,8 +206,8 @@ void F_NetworkSendPacket(PW_BUILTIN_ARGS)
 void F_NetworkSendRaw(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
-    const int32_t id = Int(args, argc, 0), buffer = Int(args, argc, 1), size = Int(args, argc, 2);
-    const int32_t options = argc > 3 ? Int(args, argc, 3) : 0;
+    const int32_t id = ArgInt(args, argc, 0), buffer = ArgInt(args, argc, 1), size = ArgInt(args, argc, 2);
+    const int32_t options = argc > 3 ? ArgInt(args, argc, 3) : 0;
     MutexGuard lock(Network_SocketMutex());
     qoSocket* s = SocketTable_Socket(id);
     const uint8_t* data = SendBytes(buffer, size);
@@ -252,8 +243,8 @@ void F_NetworkSendRaw(PW_BUILTIN_ARGS)
 void F_NetworkSendBroadcast(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
-    const int32_t id = Int(args, argc, 0), port = Int(args, argc, 1), buffer = Int(args, argc, 2),
-                  size = Int(args, argc, 3);
+    const int32_t id = ArgInt(args, argc, 0), port = ArgInt(args, argc, 1), buffer = ArgInt(args, argc, 2),
+                  size = ArgInt(args, argc, 3);
     MutexGuard lock(Network_SocketMutex());
     if (!Buffer_Get(buffer))
     {
@@ -270,27 +261,27 @@ void F_NetworkSendBroadcast(PW_BUILTIN_ARGS)
 template <bool Framed> void F_NetworkSendUdp(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
-    const int32_t id = Int(args, argc, 0), port = Int(args, argc, 2), buffer = Int(args, argc, 3),
-                  size = Int(args, argc, 4);
-    const char* host = Text(args, argc, 1);
+    const int32_t id = ArgInt(args, argc, 0), port = ArgInt(args, argc, 2), buffer = ArgInt(args, argc, 3),
+                  size = ArgInt(args, argc, 4);
+    const char* host = ArgText(args, argc, 1);
     result.SetReal(double(Network_SendUdp(id, host, port, buffer, size, Framed)));
 }
 
 void F_NetworkResolve(PW_BUILTIN_ARGS)
 {
-    result.SetString(Net_ResolveToText(Text(args, argc, 0)).c_str());
+    result.SetString(Net_ResolveToText(ArgText(args, argc, 0)).c_str());
 }
 
 void F_NetworkDestroy(PW_BUILTIN_ARGS)
 {
     result.SetUndefined();
-    SocketTable_Free(Int(args, argc, 0));
+    SocketTable_Free(ArgInt(args, argc, 0));
 }
 
 void F_NetworkSetTimeout(PW_BUILTIN_ARGS)
 {
     result.SetReal(0);
-    const int32_t id = Int(args, argc, 0), readMs = Int(args, argc, 1), writeMs = Int(args, argc, 2);
+    const int32_t id = ArgInt(args, argc, 0), readMs = ArgInt(args, argc, 1), writeMs = ArgInt(args, argc, 2);
     MutexGuard lock(Network_SocketMutex());
     qoSocket* s = SocketTable_Socket(id);
     if (!s) return;
@@ -314,35 +305,36 @@ qoSocket* OptionSocket(int32_t id, const char* serverMessage)
 void F_NetworkSetConfig(PW_BUILTIN_ARGS)
 {
     result.SetReal(0);
-    const int32_t option = Int(args, argc, 0);
+    const int32_t option = ArgInt(args, argc, 0);
     MutexGuard lock(Network_SocketMutex());
     switch (option)
     {
     case 0:
-        g_NetworkSettings.connectTimeoutMs = Int(args, argc, 1);
+        g_NetworkSettings.connectTimeoutMs = ArgInt(args, argc, 1);
         break;
     case 1:
         g_NetworkSettings.asyncConnect = QoGetBool(Builtin_ArgArray(args, argc, 1), 1);
         break;
     case 2:
     case 3:
-        if (qoSocket* s = OptionSocket(Int(args, argc, 1),
+        if (qoSocket* s = OptionSocket(ArgInt(args, argc, 1),
                                        option == 2 ? "unable to enable reliable UDP on a server it must be a socket"
                                                    : "unable to disable reliable UDP on a server it must be a socket"))
             s->reliableUdp = option == 2;
         break;
     case 4:
-        if (qoSocket* s = SocketTable_Socket(Int(args, argc, 1))) result.SetReal(s->AvoidTimeWait());
+        if (qoSocket* s = SocketTable_Socket(ArgInt(args, argc, 1))) result.SetReal(s->AvoidTimeWait());
         break;
     case 5:
-        if (qoSocket* s = OptionSocket(Int(args, argc, 1), "unable to set WS Protocol on a server it must be a socket"))
-            s->wsProtocol = Text(args, argc, 2);
+        if (qoSocket* s =
+                OptionSocket(ArgInt(args, argc, 1), "unable to set WS Protocol on a server it must be a socket"))
+            s->wsProtocol = ArgText(args, argc, 2);
         break;
     case 6:
     {
         uint32_t address = 0;
         int error = 0;
-        const char* text = Text(args, argc, 1);
+        const char* text = ArgText(args, argc, 1);
         if (!Host::ResolveIPv4(text, &address, &error))
         {
             result.SetReal(-1);

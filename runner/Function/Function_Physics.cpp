@@ -2,6 +2,7 @@
 // instance's body, a fixture definition or a joint, convert pixels and degrees, and call the physics layer.
 #include "Function/Function_Physics.h"
 
+#include "Value/Value_Builtin.h"
 #include "Buffer/Buffer_Handles.h"
 #include "Buffer/IBuffer.h"
 #include "Physics/Physics_Particles.h"
@@ -35,11 +36,6 @@ constexpr const char* kNoFixture = "The physics fixture does not exist";
 constexpr const char* kNoBody = "The instance does not have an associated physics representation";
 constexpr const char* kNoJoint = "A joint does not exist";
 constexpr const char* kCannotBind = "Cannot bind a fixture if no physics world exists for the current room";
-
-uint32_t U(RValue* args, int argc, int n)
-{
-    return QoGetUint32(Builtin_ArgArray(args, argc, n), n);
-}
 
 // The live instances a target names (destroyed, deactivated and pending-destroy ones skipped), in target order.
 std::vector<CInstance*> Targets(int32_t target, QoObjectBase* self, QoObjectBase* other)
@@ -123,7 +119,7 @@ void F_PhysicsWorldUpdateIterations(PW_BUILTIN_ARGS)
 
 void F_PhysicsWorldDrawDebug(PW_BUILTIN_ARGS)
 {
-    if (CPhysicsWorld* w = WorldOrReport()) w->DrawDebug(U(args, argc, 0));
+    if (CPhysicsWorld* w = WorldOrReport()) w->DrawDebug(ArgUint(args, argc, 0));
 }
 
 void F_PhysicsPauseEnable(PW_BUILTIN_ARGS)
@@ -518,7 +514,7 @@ void F_PhysicsParticleCreate(PW_BUILTIN_ARGS)
 {
     result.SetReal(-1);
     PW_PARTICLE_WORLD("physics_particle_create");
-    result.SetReal(w->CreateParticle(U(args, argc, 0), F(args, argc, 1), F(args, argc, 2), F(args, argc, 3),
+    result.SetReal(w->CreateParticle(ArgUint(args, argc, 0), F(args, argc, 1), F(args, argc, 2), F(args, argc, 3),
                                      F(args, argc, 4), I(args, argc, 5), F(args, argc, 6), I(args, argc, 7)));
 }
 void F_PhysicsParticleDelete(PW_BUILTIN_ARGS)
@@ -553,22 +549,22 @@ void F_PhysicsParticleDeleteRegionPoly(PW_BUILTIN_ARGS)
 void F_PhysicsParticleSetFlags(PW_BUILTIN_ARGS)
 {
     PW_PARTICLE_WORLD("physics_particle_set_flags");
-    w->SetParticleFlags(I(args, argc, 0), U(args, argc, 1));
+    w->SetParticleFlags(I(args, argc, 0), ArgUint(args, argc, 1));
 }
 void F_PhysicsParticleSetCategoryFlags(PW_BUILTIN_ARGS)
 {
     PW_PARTICLE_WORLD("physics_particle_set_category_flags");
-    w->SetParticleFlagsByCategory(I(args, argc, 0), U(args, argc, 1));
+    w->SetParticleFlagsByCategory(I(args, argc, 0), ArgUint(args, argc, 1));
 }
 void F_PhysicsParticleDraw(PW_BUILTIN_ARGS)
 {
     PW_PARTICLE_WORLD("physics_particles_draw");
-    w->DrawParticles(U(args, argc, 0), I(args, argc, 1), I(args, argc, 2), I(args, argc, 3));
+    w->DrawParticles(ArgUint(args, argc, 0), I(args, argc, 1), I(args, argc, 2), I(args, argc, 3));
 }
 void F_PhysicsParticleDrawExt(PW_BUILTIN_ARGS)
 {
     PW_PARTICLE_WORLD("physics_particles_draw");
-    w->DrawParticlesExt(U(args, argc, 0), I(args, argc, 1), I(args, argc, 2), I(args, argc, 3), F(args, argc, 4),
+    w->DrawParticlesExt(ArgUint(args, argc, 0), I(args, argc, 1), I(args, argc, 2), I(args, argc, 3), F(args, argc, 4),
                         F(args, argc, 5), F(args, argc, 6) * kPi / 180.0f, I(args, argc, 7), F(args, argc, 8));
 }
 void F_PhysicsParticleCount(PW_BUILTIN_ARGS)
@@ -588,7 +584,7 @@ void WriteData(RValue& result, CPhysicsWorld* w, int32_t bufferArg, RValue* args
         Error_Report("Illegal Buffer Index");
         return;
     }
-    w->WriteParticleData(buffer, U(args, argc, bufferArg + 1), first, end);
+    w->WriteParticleData(buffer, ArgUint(args, argc, bufferArg + 1), first, end);
 }
 
 void F_PhysicsParticleGetData(PW_BUILTIN_ARGS)
@@ -607,9 +603,9 @@ void F_PhysicsParticleGetDataParticle(PW_BUILTIN_ARGS)
 void F_PhysicsParticleGroupBegin(PW_BUILTIN_ARGS)
 {
     PW_PARTICLE_WORLD("physics_particle_group_begin");
-    w->BeginParticleGroup(U(args, argc, 0), U(args, argc, 1), F(args, argc, 2), F(args, argc, 3), F(args, argc, 4),
-                          F(args, argc, 5), F(args, argc, 6), F(args, argc, 7), I(args, argc, 8), F(args, argc, 9),
-                          F(args, argc, 10), I(args, argc, 11));
+    w->BeginParticleGroup(ArgUint(args, argc, 0), ArgUint(args, argc, 1), F(args, argc, 2), F(args, argc, 3),
+                          F(args, argc, 4), F(args, argc, 5), F(args, argc, 6), F(args, argc, 7), I(args, argc, 8),
+                          F(args, argc, 9), F(args, argc, 10), I(args, argc, 11));
 }
 void F_PhysicsParticleGroupCircle(PW_BUILTIN_ARGS)
 {
@@ -733,7 +729,7 @@ template <GroupValue V> void F_PhysicsParticleGroupValue(PW_BUILTIN_ARGS)
 void F_PhysicsParticleSetGroupFlags(PW_BUILTIN_ARGS)
 {
     PW_PARTICLE_WORLD("physics_particle_set_group_flags");
-    w->Particles().SetGroupFlags(I(args, argc, 0), U(args, argc, 1));
+    w->Particles().SetGroupFlags(I(args, argc, 0), ArgUint(args, argc, 1));
 }
 
 enum class SystemValue

@@ -18,15 +18,6 @@
 namespace
 {
 
-const char* Text(RValue* args, int argc, int n)
-{
-    return QoGetString(Builtin_ArgArray(args, argc, n), n);
-}
-int32_t Int(RValue* args, int argc, int n)
-{
-    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
-}
-
 void SetBool(RValue& result, bool value)
 {
     result.Free();
@@ -222,8 +213,8 @@ void F_StringFormat(PW_BUILTIN_ARGS)
         SetText(result, value->GetString() ? value->GetString() : "");
         return;
     }
-    int64_t total = std::max(Int(args, argc, 1), 0);
-    int64_t decimals = std::max(Int(args, argc, 2), 0);
+    int64_t total = std::max(ArgInt(args, argc, 1), 0);
+    int64_t decimals = std::max(ArgInt(args, argc, 2), 0);
     double x = QoGetReal(value, 0);
     // Width and precision are the script's: both are bounded, and the output is sized to what printf needs.
     int width = static_cast<int>(std::min<int64_t>(total + decimals + (decimals > 0 ? 1 : 0), STRING_FORMAT_MAX_FIELD));
@@ -263,7 +254,7 @@ void F_StringExt(PW_BUILTIN_ARGS)
 
 void F_Chr(PW_BUILTIN_ARGS)
 {
-    int32_t code = Int(args, argc, 0);
+    int32_t code = ArgInt(args, argc, 0);
     char bytes[4];
     if (code <= 0x7F)
     {
@@ -278,30 +269,30 @@ void F_Chr(PW_BUILTIN_ARGS)
 
 void F_AnsiChar(PW_BUILTIN_ARGS)
 {
-    char byte = static_cast<char>(Int(args, argc, 0) & 0xFF);
+    char byte = static_cast<char>(ArgInt(args, argc, 0) & 0xFF);
     Builtin_SetStringBytes(result, &byte, byte ? 1 : 0);
 }
 
 void F_Ord(PW_BUILTIN_ARGS)
 {
-    const char* text = Text(args, argc, 0);
+    const char* text = ArgText(args, argc, 0);
     SetReal(result, *text ? UTF8_CharAt(text) : 0);
 }
 
 void F_StringLength(PW_BUILTIN_ARGS)
 {
-    SetReal(result, UTF8_Length(Text(args, argc, 0)));
+    SetReal(result, UTF8_Length(ArgText(args, argc, 0)));
 }
 
 void F_StringByteLength(PW_BUILTIN_ARGS)
 {
-    SetReal(result, static_cast<double>(std::strlen(Text(args, argc, 0))));
+    SetReal(result, static_cast<double>(std::strlen(ArgText(args, argc, 0))));
 }
 
 void F_StringByteAt(PW_BUILTIN_ARGS)
 {
-    const char* text = Text(args, argc, 0);
-    int64_t position = std::max(Int(args, argc, 1), 1);
+    const char* text = ArgText(args, argc, 0);
+    int64_t position = std::max(ArgInt(args, argc, 1), 1);
     int64_t length = static_cast<int64_t>(std::strlen(text));
     // An empty text has no byte: 0, the terminator, rather than a read before the text.
     if (length == 0)
@@ -315,9 +306,9 @@ void F_StringByteAt(PW_BUILTIN_ARGS)
 
 void F_StringSetByteAt(PW_BUILTIN_ARGS)
 {
-    const char* text = Text(args, argc, 0);
-    int32_t position = Int(args, argc, 1);
-    int32_t byte = Int(args, argc, 2);
+    const char* text = ArgText(args, argc, 0);
+    int32_t position = ArgInt(args, argc, 1);
+    int32_t byte = ArgInt(args, argc, 2);
     std::string copy(text);
     if (position < 1 || static_cast<size_t>(position) > copy.size())
     {
@@ -332,16 +323,16 @@ void F_StringSetByteAt(PW_BUILTIN_ARGS)
 
 void F_StringCharAt(PW_BUILTIN_ARGS)
 {
-    const char* text = Text(args, argc, 0);
-    int32_t position = std::max(Int(args, argc, 1), 1);
+    const char* text = ArgText(args, argc, 0);
+    int32_t position = std::max(ArgInt(args, argc, 1), 1);
     const char* p = UTF8_Skip(text, position - 1);
     Builtin_SetStringBytes(result, p, static_cast<size_t>(UTF8_Next(p) - p) * (*p != 0));
 }
 
 void F_StringOrdAt(PW_BUILTIN_ARGS)
 {
-    const char* text = Text(args, argc, 0);
-    int64_t position = std::max(Int(args, argc, 1), 1);
+    const char* text = ArgText(args, argc, 0);
+    int64_t position = std::max(ArgInt(args, argc, 1), 1);
     int64_t length = UTF8_Length(text);
     if (position <= length)
         SetReal(result, UTF8_CharAt(UTF8_Skip(text, position - 1)));
@@ -351,9 +342,9 @@ void F_StringOrdAt(PW_BUILTIN_ARGS)
 
 void F_StringCopy(PW_BUILTIN_ARGS)
 {
-    const char* text = Text(args, argc, 0);
-    int64_t position = std::max(Int(args, argc, 1), 1);
-    int64_t count = std::max(Int(args, argc, 2), 0);
+    const char* text = ArgText(args, argc, 0);
+    int64_t position = std::max(ArgInt(args, argc, 1), 1);
+    int64_t count = std::max(ArgInt(args, argc, 2), 0);
     if (position > static_cast<int64_t>(UTF8_Length(text)) + 1)
     {
         SetText(result, "");
@@ -366,9 +357,9 @@ void F_StringCopy(PW_BUILTIN_ARGS)
 
 void F_StringDelete(PW_BUILTIN_ARGS)
 {
-    const char* text = Text(args, argc, 0);
-    int32_t position = Int(args, argc, 1);
-    int32_t count = Int(args, argc, 2);
+    const char* text = ArgText(args, argc, 0);
+    int32_t position = ArgInt(args, argc, 1);
+    int32_t count = ArgInt(args, argc, 2);
     if (position < 1 || count < 1 || position > UTF8_Length(text) + 1)
     {
         SetText(result, text);
@@ -383,9 +374,9 @@ void F_StringDelete(PW_BUILTIN_ARGS)
 
 void F_StringInsert(PW_BUILTIN_ARGS)
 {
-    const char* sub = Text(args, argc, 0);
-    const char* text = Text(args, argc, 1);
-    int32_t position = std::max(Int(args, argc, 2), 1);
+    const char* sub = ArgText(args, argc, 0);
+    const char* text = ArgText(args, argc, 1);
+    int32_t position = std::max(ArgInt(args, argc, 2), 1);
     const char* at = UTF8_Skip(text, position - 1);
     std::string out(text, at);
     out.append(sub);
@@ -395,8 +386,8 @@ void F_StringInsert(PW_BUILTIN_ARGS)
 
 void F_StringRepeat(PW_BUILTIN_ARGS)
 {
-    const char* text = Text(args, argc, 0);
-    int32_t count = Int(args, argc, 1);
+    const char* text = ArgText(args, argc, 0);
+    int32_t count = ArgInt(args, argc, 1);
     size_t length = std::strlen(text);
     if (count <= 0 || length == 0)
     {
@@ -424,8 +415,8 @@ void F_StringRepeat(PW_BUILTIN_ARGS)
 
 void F_StringPos(PW_BUILTIN_ARGS)
 {
-    const char* sub = Text(args, argc, 0);
-    const char* text = Text(args, argc, 1);
+    const char* sub = ArgText(args, argc, 0);
+    const char* text = ArgText(args, argc, 1);
     size_t subLength = std::strlen(sub);
     size_t textLength = std::strlen(text);
     if (subLength == 0)
@@ -439,9 +430,9 @@ void F_StringPos(PW_BUILTIN_ARGS)
 
 void F_StringPosExt(PW_BUILTIN_ARGS)
 {
-    const char* sub = Text(args, argc, 0);
-    const char* text = Text(args, argc, 1);
-    int32_t start = Int(args, argc, 2);
+    const char* sub = ArgText(args, argc, 0);
+    const char* text = ArgText(args, argc, 1);
+    int32_t start = ArgInt(args, argc, 2);
     if (start < 0)
     {
         SetReal(result, 0);
@@ -461,8 +452,8 @@ void F_StringPosExt(PW_BUILTIN_ARGS)
 
 void F_StringLastPos(PW_BUILTIN_ARGS)
 {
-    const char* sub = Text(args, argc, 0);
-    const char* text = Text(args, argc, 1);
+    const char* sub = ArgText(args, argc, 0);
+    const char* text = ArgText(args, argc, 1);
     size_t textLength = std::strlen(text);
     if (textLength == 0 || std::strlen(sub) > textLength)
     {
@@ -476,9 +467,9 @@ void F_StringLastPos(PW_BUILTIN_ARGS)
 
 void F_StringLastPosExt(PW_BUILTIN_ARGS)
 {
-    const char* sub = Text(args, argc, 0);
-    const char* text = Text(args, argc, 1);
-    int32_t start = Int(args, argc, 2);
+    const char* sub = ArgText(args, argc, 0);
+    const char* text = ArgText(args, argc, 1);
+    int32_t start = ArgInt(args, argc, 2);
     size_t textLength = std::strlen(text);
     if (start <= 0 || textLength == 0 || std::strlen(sub) > textLength)
     {
@@ -498,8 +489,8 @@ void F_StringLastPosExt(PW_BUILTIN_ARGS)
 
 void F_StringCount(PW_BUILTIN_ARGS)
 {
-    const char* sub = Text(args, argc, 0);
-    const char* text = Text(args, argc, 1);
+    const char* sub = ArgText(args, argc, 0);
+    const char* text = ArgText(args, argc, 1);
     size_t subLength = std::strlen(sub);
     const char* end = text + std::strlen(text);
     int64_t count = 0;
@@ -510,15 +501,15 @@ void F_StringCount(PW_BUILTIN_ARGS)
 
 void F_StringStartsWith(PW_BUILTIN_ARGS)
 {
-    const char* text = Text(args, argc, 0);
-    const char* prefix = Text(args, argc, 1);
+    const char* text = ArgText(args, argc, 0);
+    const char* prefix = ArgText(args, argc, 1);
     SetBool(result, std::strncmp(text, prefix, std::strlen(prefix)) == 0);
 }
 
 void F_StringEndsWith(PW_BUILTIN_ARGS)
 {
-    const char* text = Text(args, argc, 0);
-    const char* suffix = Text(args, argc, 1);
+    const char* text = ArgText(args, argc, 0);
+    const char* suffix = ArgText(args, argc, 1);
     size_t textLength = std::strlen(text);
     size_t suffixLength = std::strlen(suffix);
     SetBool(result,
@@ -529,42 +520,42 @@ void F_StringEndsWith(PW_BUILTIN_ARGS)
 
 void F_StringReplace(PW_BUILTIN_ARGS)
 {
-    SetText(result, Replace(Text(args, argc, 0), Text(args, argc, 1), Text(args, argc, 2), false));
+    SetText(result, Replace(ArgText(args, argc, 0), ArgText(args, argc, 1), ArgText(args, argc, 2), false));
 }
 
 void F_StringReplaceAll(PW_BUILTIN_ARGS)
 {
-    SetText(result, Replace(Text(args, argc, 0), Text(args, argc, 1), Text(args, argc, 2), true));
+    SetText(result, Replace(ArgText(args, argc, 0), ArgText(args, argc, 1), ArgText(args, argc, 2), true));
 }
 
 void F_StringLower(PW_BUILTIN_ARGS)
 {
-    MapCase(result, Text(args, argc, 0), UTF8_ToLower);
+    MapCase(result, ArgText(args, argc, 0), UTF8_ToLower);
 }
 
 void F_StringUpper(PW_BUILTIN_ARGS)
 {
-    MapCase(result, Text(args, argc, 0), UTF8_ToUpper);
+    MapCase(result, ArgText(args, argc, 0), UTF8_ToUpper);
 }
 
 void F_StringLetters(PW_BUILTIN_ARGS)
 {
-    Filter(result, Text(args, argc, 0), IsLetter);
+    Filter(result, ArgText(args, argc, 0), IsLetter);
 }
 
 void F_StringDigits(PW_BUILTIN_ARGS)
 {
-    Filter(result, Text(args, argc, 0), IsDigit);
+    Filter(result, ArgText(args, argc, 0), IsDigit);
 }
 
 void F_StringLettersDigits(PW_BUILTIN_ARGS)
 {
-    Filter(result, Text(args, argc, 0), [](unsigned char b) { return IsLetter(b) || IsDigit(b); });
+    Filter(result, ArgText(args, argc, 0), [](unsigned char b) { return IsLetter(b) || IsDigit(b); });
 }
 
 void F_StringHashToNewline(PW_BUILTIN_ARGS)
 {
-    const char* text = Text(args, argc, 0);
+    const char* text = ArgText(args, argc, 0);
     if (argc > 0 && args[0].Is(ValueKind::String) && !std::strchr(text, '#'))
     {
         // Nothing to replace: the result is the argument's own text, shared.

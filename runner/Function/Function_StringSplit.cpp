@@ -2,6 +2,7 @@
 // calling a function for each character.
 #include "Function/Function_StringSplit.h"
 
+#include "Value/Value_Builtin.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_NumberArray.h"
 #include "Value/Value_Error.h"
@@ -19,11 +20,6 @@
 
 namespace
 {
-
-const char* Text(RValue* args, int argc, int n)
-{
-    return QoGetString(Builtin_ArgArray(args, argc, n), n);
-}
 
 void SetText(RValue& result, const std::string& text)
 {
@@ -210,8 +206,8 @@ void F_StringTrimEnd(PW_BUILTIN_ARGS)
 
 void F_StringSplit(PW_BUILTIN_ARGS)
 {
-    std::string text = Text(args, argc, 0);
-    std::string delimiter = Text(args, argc, 1);
+    std::string text = ArgText(args, argc, 0);
+    std::string delimiter = ArgText(args, argc, 1);
     bool removeEmpty = argc > 2 && QoGetBool(args, 2);
     double max = MaxSplits(args, argc, 3);
     if (max <= 0 || delimiter.empty())
@@ -243,7 +239,7 @@ void F_StringSplit(PW_BUILTIN_ARGS)
 
 void F_StringSplitExt(PW_BUILTIN_ARGS)
 {
-    std::string text = Text(args, argc, 0);
+    std::string text = ArgText(args, argc, 0);
     RValue* list = Builtin_ArgArray(args, argc, 1) + 1;
     if (!list->Is(ValueKind::Array))
     {

@@ -149,11 +149,6 @@ struct TextSlot
 BinarySlot g_binary[kSlots];
 TextSlot g_text[kSlots];
 
-int32_t Int(RValue* args, int argc, int n)
-{
-    return QoGetInt32(Builtin_ArgArray(args, argc, n), n);
-}
-
 const char* Text(RValue* args, int argc, int n)
 {
     const char* t = QoGetString(Builtin_ArgArray(args, argc, n), n);
@@ -170,7 +165,7 @@ std::string ResolveEither(const char* name)
 
 BinarySlot* OpenBinary(RValue* args, int argc)
 {
-    const int32_t h = Int(args, argc, 0);
+    const int32_t h = ArgInt(args, argc, 0);
     if (h < 1 || h >= kSlots || !g_binary[h].open)
     {
         Error_Report("File is not opened.");
@@ -181,7 +176,7 @@ BinarySlot* OpenBinary(RValue* args, int argc)
 
 TextSlot* OpenText(RValue* args, int argc, int32_t state)
 {
-    const int32_t h = Int(args, argc, 0);
+    const int32_t h = ArgInt(args, argc, 0);
     if (h < 1 || h >= kSlots || g_text[h].state != state)
     {
         Error_Report(state == 1 ? "File is not opened for reading." : "File not opened for writing.");
@@ -206,7 +201,7 @@ void F_FileBinOpen(PW_BUILTIN_ARGS)
         ++h;
     if (h >= kSlots) return Error_Report("Cannot open another file (maximum exceeded).");
     const char* name = Text(args, argc, 0);
-    const int32_t mode = Int(args, argc, 1);
+    const int32_t mode = ArgInt(args, argc, 1);
     const std::string path = ResolveEither(name);
     if (mode != 0 && !path.empty()) LoadSave_CreateDirectoriesFor(path.c_str());
     LoadSaveFile* file = path.empty() ? nullptr : LoadSaveFile_Open(path, mode == 0 ? "rb" : mode == 1 ? "wb" : "rw");
@@ -221,7 +216,7 @@ void F_FileBinOpen(PW_BUILTIN_ARGS)
 
 void F_FileBinRewrite(PW_BUILTIN_ARGS)
 {
-    const int32_t h = Int(args, argc, 0);
+    const int32_t h = ArgInt(args, argc, 0);
     if (h < 1 || h >= kSlots || !g_binary[h].open) return Error_Report("Trying to rewrite unopened file.");
     LoadSaveFile_Close(g_binary[h].file);
     g_binary[h].file = LoadSaveFile_Open(g_binary[h].name, "wb+");
@@ -230,7 +225,7 @@ void F_FileBinRewrite(PW_BUILTIN_ARGS)
 
 void F_FileBinClose(PW_BUILTIN_ARGS)
 {
-    const int32_t h = Int(args, argc, 0);
+    const int32_t h = ArgInt(args, argc, 0);
     if (h < 1 || h >= kSlots || !g_binary[h].open) return Error_Report("Trying to close unopened file.");
     LoadSaveFile_Close(g_binary[h].file);
     g_binary[h] = BinarySlot{};
@@ -248,7 +243,7 @@ void F_FileBinSize(PW_BUILTIN_ARGS)
 
 void F_FileBinSeek(PW_BUILTIN_ARGS)
 {
-    if (BinarySlot* s = OpenBinary(args, argc)) s->file->buffer->Seek(0, Int(args, argc, 1));
+    if (BinarySlot* s = OpenBinary(args, argc)) s->file->buffer->Seek(0, ArgInt(args, argc, 1));
 }
 
 void F_FileBinReadByte(PW_BUILTIN_ARGS)
@@ -264,7 +259,7 @@ void F_FileBinWriteByte(PW_BUILTIN_ARGS)
 {
     BinarySlot* s = OpenBinary(args, argc);
     if (!s || s->mode == 0) return;
-    const uint8_t byte = uint8_t(Int(args, argc, 1));
+    const uint8_t byte = uint8_t(ArgInt(args, argc, 1));
     s->file->buffer->WriteBytes(&byte, 1, 1);
 }
 
@@ -350,7 +345,7 @@ void F_FileTextOpenAppend(PW_BUILTIN_ARGS)
 
 void F_FileTextClose(PW_BUILTIN_ARGS)
 {
-    const int32_t h = Int(args, argc, 0);
+    const int32_t h = ArgInt(args, argc, 0);
     if (h < 1 || h >= kSlots) return Error_Report("Trying to close text file that has not been opened.");
     if (g_text[h].state == 0) return;
     LoadSaveFile_Close(g_text[h].file);

@@ -236,11 +236,6 @@ bool HttpUrl(const char* url)
     return url && (std::strncmp(url, "http://", 7) == 0 || std::strncmp(url, "https://", 8) == 0);
 }
 
-const char* Text(RValue* args, int argc, int n)
-{
-    return QoGetString(Builtin_ArgArray(args, argc, n), n);
-}
-
 bool OneLine(const std::string& s)
 {
     return s.find_first_of("\r\n") == std::string::npos;
@@ -250,7 +245,7 @@ void F_HttpGet(PW_BUILTIN_ARGS)
 {
     g_logging = true;
     result.SetReal(-1);
-    const char* url = Text(args, argc, 0);
+    const char* url = ArgText(args, argc, 0);
     if (!HttpUrl(url)) return;
     result.SetReal(Http_Get(url, &TextResult, nullptr));
 }
@@ -259,8 +254,8 @@ void F_HttpGetFile(PW_BUILTIN_ARGS)
 {
     g_logging = true;
     result.SetReal(-1);
-    const char* url = Text(args, argc, 0);
-    const char* name = Text(args, argc, 1);
+    const char* url = ArgText(args, argc, 0);
+    const char* name = ArgText(args, argc, 1);
     if (!HttpUrl(url) || !name) return;
     const std::string path = LoadSave_SavePath(name);
     if (path.empty() || path.size() >= 1024) return;
@@ -272,8 +267,8 @@ void F_HttpPostString(PW_BUILTIN_ARGS)
 {
     g_logging = true;
     result.SetReal(-1);
-    const char* url = Text(args, argc, 0);
-    const char* body = Text(args, argc, 1);
+    const char* url = ArgText(args, argc, 0);
+    const char* body = ArgText(args, argc, 1);
     if (!HttpUrl(url)) return;
     auto* r = new HttpRecord(url, &TextResult, nullptr);
     r->kind = Kind::Post;
@@ -323,8 +318,8 @@ void F_HttpRequest(PW_BUILTIN_ARGS)
 {
     g_logging = true;
     result.SetReal(-1);
-    const char* url = Text(args, argc, 0);
-    const char* method = Text(args, argc, 1);
+    const char* url = ArgText(args, argc, 0);
+    const char* method = ArgText(args, argc, 1);
     const int32_t map = QoGetInt32(Builtin_ArgArray(args, argc, 2), 2);
     const RValue* body = argc > 3 ? &args[3] : nullptr;
     const bool textBody = body && body->Is(ValueKind::String);

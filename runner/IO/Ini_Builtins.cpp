@@ -29,11 +29,6 @@ std::string AsText(RValue* args, int argc, int n)
     return text.Text();
 }
 
-const char* Text(RValue* args, int argc, int n)
-{
-    return QoGetString(Builtin_ArgArray(args, argc, n), n);
-}
-
 void F_IniOpenFromString(PW_BUILTIN_ARGS)
 {
     Close();
@@ -43,7 +38,7 @@ void F_IniOpenFromString(PW_BUILTIN_ARGS)
 
 void F_IniOpen(PW_BUILTIN_ARGS)
 {
-    Ini_Open(Text(args, argc, 0));
+    Ini_Open(ArgText(args, argc, 0));
 }
 
 void F_IniClose(PW_BUILTIN_ARGS)

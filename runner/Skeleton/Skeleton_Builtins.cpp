@@ -1,6 +1,7 @@
 // The skeleton built-ins: animations, skins and attachments, bones, slots and bounds of the calling instance's
 // skeleton, the sprite's name lists and the skeleton draws.
 #include "Resource/Skeleton.h"
+#include "Value/Value_Builtin.h"
 #include "Skeleton/Skeleton_Kit.h"
 #include "Skeleton/Skeleton_Skin.h"
 
@@ -45,11 +46,6 @@ CSkeletonInstance* Self(QoObjectBase* self, const char*, RValue& result, double 
     return static_cast<CInstance*>(self)->GetSkeletonInstance();
 }
 
-const char* Text(RValue* args, int argc, int n)
-{
-    return QoGetString(Builtin_ArgArray(args, argc, n), n);
-}
-
 void SetText(RValue& result, const std::string& text)
 {
     result.SetString(text.c_str());
@@ -69,7 +65,7 @@ PW_BUILTIN(skeleton_animation_set)
     CSkeletonInstance* k = Self(self, "skeleton_animation_set", result, 0);
     if (!k) return;
     const bool loop = argc > 1 ? ArgBool(args, argc, 1) : true;
-    if (!k->SetAnimation(Text(args, argc, 0), loop, static_cast<CInstance*>(self)))
+    if (!k->SetAnimation(ArgText(args, argc, 0), loop, static_cast<CInstance*>(self)))
     {
         static_cast<CInstance*>(self)->m_imageIndex = 0;
         k->SetFrame(0, 0);
@@ -83,7 +79,7 @@ PW_BUILTIN(skeleton_animation_set_ext)
     if (!k) return;
     const int32_t track = ArgInt(args, argc, 1);
     const bool loop = argc > 2 ? ArgBool(args, argc, 2) : true;
-    if (!k->SetAnimationOnTrack(Text(args, argc, 0), track, loop, static_cast<CInstance*>(self)) && track == 0)
+    if (!k->SetAnimationOnTrack(ArgText(args, argc, 0), track, loop, static_cast<CInstance*>(self)) && track == 0)
     {
         static_cast<CInstance*>(self)->m_imageIndex = 0;
         k->SetFrame(0, 0);
@@ -102,8 +98,8 @@ PW_BUILTIN(skeleton_animation_mix)
 {
     CSkeletonInstance* k = Self(self, "skeleton_animation_mix", result);
     if (!k) return;
-    const std::string from = Text(args, argc, 0);
-    k->SetMix(from.c_str(), Text(args, argc, 1), ArgFloat(args, argc, 2));
+    const std::string from = ArgText(args, argc, 0);
+    k->SetMix(from.c_str(), ArgText(args, argc, 1), ArgFloat(args, argc, 2));
     result.SetReal(1);
 }
 
@@ -154,13 +150,13 @@ PW_BUILTIN(skeleton_animation_set_position)
 PW_BUILTIN(skeleton_animation_get_duration)
 {
     if (CSkeletonInstance* k = Self(self, "skeleton_animation_get_duration", result, 0))
-        result.SetReal(k->GetAnimationDuration(Text(args, argc, 0)));
+        result.SetReal(k->GetAnimationDuration(ArgText(args, argc, 0)));
 }
 
 PW_BUILTIN(skeleton_animation_get_frames)
 {
     if (CSkeletonInstance* k = Self(self, "skeleton_animation_get_frames", result, 0))
-        result.SetReal(k->GetAnimationFrameCount(Text(args, argc, 0)));
+        result.SetReal(k->GetAnimationFrameCount(ArgText(args, argc, 0)));
 }
 
 PW_BUILTIN(skeleton_animation_get_event_frames)
@@ -170,8 +166,8 @@ PW_BUILTIN(skeleton_animation_get_event_frames)
     std::vector<double> frames;
     if (k)
     {
-        const std::string animation = Text(args, argc, 0);
-        for (float f : k->GetEventFrames(animation.c_str(), Text(args, argc, 1)))
+        const std::string animation = ArgText(args, argc, 0);
+        for (float f : k->GetEventFrames(animation.c_str(), ArgText(args, argc, 1)))
             frames.push_back(f);
     }
     if (frames.empty()) frames.push_back(-1);
@@ -201,7 +197,7 @@ PW_BUILTIN(skeleton_skin_set)
         k->SetSkinObject(skin);
         return;
     }
-    k->SetSkin(Text(args, argc, 0));
+    k->SetSkin(ArgText(args, argc, 0));
     result.SetReal(1);
 }
 
@@ -235,7 +231,7 @@ PW_BUILTIN(skeleton_skin_create)
         names.push_back(e->GetString());
     }
     if (!k) return;
-    const std::string name = Text(args, argc, 0);
+    const std::string name = ArgText(args, argc, 0);
     CSkeletonSkin* skin = k->CreateSkin(name.c_str(), names);
     result.pObj = skin;
     result.kind = KindWord(ValueKind::Object);
@@ -245,7 +241,7 @@ PW_BUILTIN(skeleton_attachment_set)
 {
     CSkeletonInstance* k = Self(self, "skeleton_attachment_set", result);
     if (!k) return;
-    const std::string slot = Text(args, argc, 0);
+    const std::string slot = ArgText(args, argc, 0);
     RValue* value = Builtin_ArgArray(args, argc, 1) + 1;
     std::string name;
     bool clear = false;
@@ -267,7 +263,7 @@ PW_BUILTIN(skeleton_attachment_set)
 PW_BUILTIN(skeleton_attachment_get)
 {
     CSkeletonInstance* k = Self(self, "skeleton_attachment_get", result);
-    if (AsInstance(self)) SetText(result, k ? k->GetAttachmentName(Text(args, argc, 0)) : std::string());
+    if (AsInstance(self)) SetText(result, k ? k->GetAttachmentName(ArgText(args, argc, 0)) : std::string());
 }
 
 void CreateAttachment(RValue& result, QoObjectBase* self, int argc, RValue* args, int32_t colour, float alpha)
@@ -283,7 +279,7 @@ void CreateAttachment(RValue& result, QoObjectBase* self, int argc, RValue* args
                               sprite->m_name ? sprite->m_name : "");
         return;
     }
-    const std::string name = Text(args, argc, 0);
+    const std::string name = ArgText(args, argc, 0);
     if (k->CreateAttachment(name.c_str(), sprite, frame, ArgFloat(args, argc, 3), ArgFloat(args, argc, 4),
                             ArgFloat(args, argc, 5), ArgFloat(args, argc, 6), ArgFloat(args, argc, 7), colour, alpha))
         result.SetReal(1);
@@ -306,14 +302,14 @@ void BoneMap(RValue& result, QoObjectBase* self, int argc, RValue* args)
 {
     CSkeletonInstance* k = Self(self, "skeleton_bone", result);
     if (!k) return;
-    const std::string bone = Text(args, argc, 0);
+    const std::string bone = ArgText(args, argc, 0);
     result.SetReal((k->*Op)(bone.c_str(), ArgInt(args, argc, 1)) ? 1 : 0);
 }
 
 PW_BUILTIN(skeleton_bone_data_get)
 {
     CSkeletonInstance* k = Self(self, "skeleton_bone_data_get", result);
-    if (k) result.SetReal(k->GetBoneData(std::string(Text(args, argc, 0)).c_str(), ArgInt(args, argc, 1)) ? 1 : 0);
+    if (k) result.SetReal(k->GetBoneData(std::string(ArgText(args, argc, 0)).c_str(), ArgInt(args, argc, 1)) ? 1 : 0);
 }
 
 PW_BUILTIN(skeleton_bone_data_set)
@@ -324,7 +320,7 @@ PW_BUILTIN(skeleton_bone_data_set)
 PW_BUILTIN(skeleton_bone_state_get)
 {
     CSkeletonInstance* k = Self(self, "skeleton_bone_state_get", result);
-    if (k) result.SetReal(k->GetBoneState(std::string(Text(args, argc, 0)).c_str(), ArgInt(args, argc, 1)) ? 1 : 0);
+    if (k) result.SetReal(k->GetBoneState(std::string(ArgText(args, argc, 0)).c_str(), ArgInt(args, argc, 1)) ? 1 : 0);
 }
 
 PW_BUILTIN(skeleton_bone_state_set)
@@ -336,7 +332,7 @@ PW_BUILTIN(skeleton_slot_colour_set)
 {
     CSkeletonInstance* k = Self(self, "skeleton_slot_colour_set", result);
     if (!k) return;
-    const std::string slot = Text(args, argc, 0);
+    const std::string slot = ArgText(args, argc, 0);
     k->SetSlotColour(slot.c_str(), ArgInt(args, argc, 1));
     k->SetSlotAlpha(slot.c_str(), ArgFloat(args, argc, 2));
     result.SetReal(1);
@@ -345,13 +341,13 @@ PW_BUILTIN(skeleton_slot_colour_set)
 PW_BUILTIN(skeleton_slot_colour_get)
 {
     if (CSkeletonInstance* k = Self(self, "skeleton_slot_colour_get", result))
-        result.SetReal(double(k->GetSlotColour(Text(args, argc, 0))));
+        result.SetReal(double(k->GetSlotColour(ArgText(args, argc, 0))));
 }
 
 PW_BUILTIN(skeleton_slot_alpha_get)
 {
     if (CSkeletonInstance* k = Self(self, "skeleton_slot_alpha_get", result))
-        result.SetReal(k->GetSlotAlpha(Text(args, argc, 0)));
+        result.SetReal(k->GetSlotAlpha(ArgText(args, argc, 0)));
 }
 
 PW_BUILTIN(skeleton_slot_data_instance)
@@ -475,7 +471,7 @@ const char* OptionalText(RValue* args, int argc, int n, std::string& keep)
 {
     RValue* v = Builtin_ArgArray(args, argc, n) + n;
     if (n >= argc || v->Is(ValueKind::Undefined)) return nullptr;
-    keep = Text(args, argc, n);
+    keep = ArgText(args, argc, n);
     return keep.c_str();
 }
 

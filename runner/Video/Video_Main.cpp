@@ -227,11 +227,6 @@ FrameTarget g_frame;
     void name([[maybe_unused]] RValue& result, QoObjectBase*, QoObjectBase*, [[maybe_unused]] int argc,                \
               [[maybe_unused]] RValue* args)
 
-double Arg(RValue* args, int argc, int n)
-{
-    return QoGetReal(Builtin_ArgArray(args, argc, n), n);
-}
-
 VIDEO_FN(F_VideoOpen)
 {
     result.SetReal(0);
@@ -276,7 +271,7 @@ VIDEO_FN(F_VideoSetVolume)
 {
     result.SetReal(0);
     if (!g_player) return;
-    const double v = Arg(args, argc, 0);
+    const double v = ArgReal(args, argc, 0);
     if (v != g_player->appliedVolume)
     {
         g_player->requestedVolume = v;
@@ -301,7 +296,7 @@ VIDEO_FN(F_VideoEnableLoop)
 {
     result.SetReal(0);
     if (!g_player) return;
-    g_player->loop = Arg(args, argc, 0) > 0.5;
+    g_player->loop = ArgReal(args, argc, 0) > 0.5;
     if (g_player->Playback()) g_player->Playback()->SetLoop(g_player->loop);
 }
 VIDEO_FN(F_VideoIsLooping)
@@ -311,7 +306,7 @@ VIDEO_FN(F_VideoIsLooping)
 VIDEO_FN(F_VideoSeekTo)
 {
     result.SetReal(0);
-    if (g_player && g_player->Playback()) g_player->Playback()->Seek(int64_t(Arg(args, argc, 0)));
+    if (g_player && g_player->Playback()) g_player->Playback()->Seek(int64_t(ArgReal(args, argc, 0)));
 }
 VIDEO_FN(F_VideoGetDuration)
 {
