@@ -101,16 +101,21 @@ function(pw_test_area name)
   # machine of two cores.
   # A case far longer than a shard (ALONE <suite> ...) is an entry of its own (test_<name>.<suite>), left out of the
   # shards: ctest can start it first and spread the shards over the other cores. Such an entry draws with the
-  # software renderer's own threads, which take the cores the shards leave when they are done.
+  # software renderer's own threads, which take the cores the shards leave when they are done. An item naming one
+  # case (<suite>.<case>) is an entry of that case alone, so that the long cases of one suite run side by side.
   # The software renderer draws on the test's own thread: ctest runs one program per core already.
   set(drivers "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
   set(env "${drivers};LP_NUM_THREADS=0")
   if(A_SHARDS AND A_SHARDS GREATER 1)
     set(filter)
     foreach(suite ${A_ALONE})
-      add_test(NAME test_${name}.${suite} COMMAND test_${name} --gtest_brief=1 --gtest_filter=${suite}.*)
+      set(cases ${suite}.*)
+      if(suite MATCHES "\\.")
+        set(cases ${suite})
+      endif()
+      add_test(NAME test_${name}.${suite} COMMAND test_${name} --gtest_brief=1 --gtest_filter=${cases})
       set_tests_properties(test_${name}.${suite} PROPERTIES TIMEOUT 3600 ENVIRONMENT "${drivers}")
-      list(APPEND filter ${suite}.*)
+      list(APPEND filter ${cases})
     endforeach()
     set(shard_args)
     if(filter)

@@ -1,8 +1,9 @@
 // The world a new player meets: the game's own data file started through the title screen and the mode menu (Classic
-// chosen by mouse) into NewWorld, every instance kept active for a simulated minute. Every catalogue species swims
-// there, and every fish is still in its water at the end: no higher than a leap above the water line, not in the bank
-// or the rock below it, not under the floor, not outside the room. Run at a calm spring noon and on a Halloween night
-// of a weekend (the start-up reads the clock).
+// chosen by mouse) into NewWorld, every instance kept active. Every catalogue species swims there, and every fish stays
+// in its water: no higher than a leap above the water line and not up there longer than a leap takes, never in the
+// bank, the rock below it or any rock, not under the floor, not outside the room. The long watches sample every fish
+// once a second for half an hour by day and ten minutes at a real night (a slot of level 16, the clock at minute 55),
+// at two seeds of the game's random numbers each; the start-up reads the clock.
 #include "Road/RealGame.h"
 
 #include "Base/LoadSave.h"
@@ -30,31 +31,78 @@ constexpr double kLeap = 500;
 constexpr int32_t kMinute = 60 * 60;
 
 // The fish whose own rule takes them out of the water: each is excused only where that rule puts it (a parking
-// place off the map, give or take a step's drift, the sky over the room for the fliers, the surface for a rider).
+// place off the map, give or take a step's drift, the sky over the room for the fliers, the surface for a rider), and
+// the rules that park any fish in a state of theirs (a dead fish waiting to respawn, a sleeper under the chasm).
 struct Parked
 {
-    const char* object;
+    const char* object; // null: any fish in `state`
+    int32_t state;      // -1: in any state
     const char* rule;
-    double x, y; // the parking place; NaN: a flier, anywhere over the room; infinity: a rider of the surface
+    enum Kind
+    {
+        At,            // its parking place (x, y), give or take a step's drift
+        OverTheRoom,   // a flier: anywhere above the water over the room
+        AboveTheWater, // a flier whose turns know no room: anywhere above the water, past the room's ends too
+        OnTheSurface,  // a rider of the surface, over the bank's foot too
+        Anywhere,      // parked far outside the room
+        UnderTheChasm, // down the night chasm's pocket, below the floor
+    } kind;
+    double x = 0, y = 0;
 };
-constexpr double kFlies = std::numeric_limits<double>::quiet_NaN(), kRides = std::numeric_limits<double>::infinity();
+constexpr int32_t kDead = 6, kNightHide = 10, kNullState = 11;
 const Parked kParked[] = {
-    {"Cuddlecanth", "parked after its release date (19 January 2015) unless one has been caught", -10000, 1000000},
-    {"Shaku", "away on the days it does not sleep off the shore", 100000, 100000},
-    {"Ghost", "parked while no light shows it", -10000, -10000},
-    {"Elder_Orwellian", "dormant until it ascends", -100000000, -100000000},
-    {"Stormy", "in a storm it rides the surface within 600 of the player, over the bank's foot too", kRides, kRides},
-    {"Airy", "the flying fish takes off for the sky", kFlies, kFlies},
-    {"Bird", "the sea bird flies back and forth over the sea", kFlies, kFlies},
+    {"Cuddlecanth", -1, "parked after its release date (19 January 2015) unless one has been caught", Parked::At,
+     -10000, 1000000},
+    {"Shaku", -1, "away on the days it does not sleep off the shore", Parked::At, 100000, 100000},
+    {"Ghost", -1, "parked while no light shows it", Parked::At, -10000, -10000},
+    {"Elder_Orwellian", -1, "dormant until it ascends", Parked::At, -100000000, -100000000},
+    {"Orwellian", -1, "lies on the cave wall: its start point sinks into the rock it rests on", Parked::At, 29000,
+     8450},
+    {"Stormy", -1, "in a storm it rides the surface within 600 of the player, over the bank's foot too",
+     Parked::OnTheSurface},
+    {"Stormy", 7, "out of a storm it goes down the night-hide route to wait in the deep, under the chasm",
+     Parked::UnderTheChasm},
+    {"Airy", -1, "the flying fish takes off for the sky", Parked::OverTheRoom},
+    {"Bird", -1, "the sea bird flies back and forth high over the sea, turning by the clock, past the room's ends too",
+     Parked::AboveTheWater},
+    {"Bulbfish", kNullState, "carried as a Mizifin's night light, it goes where its Mizifin sleeps",
+     Parked::UnderTheChasm},
+    {"Noctis", -1, "by day it dives down its chasm channel (x 15300 to 16000 below y 10000) to the room's bottom",
+     Parked::UnderTheChasm},
+    {nullptr, kDead, "a dead fish waits far outside the room until it respawns", Parked::Anywhere},
+    {nullptr, kNightHide, "hiding at night, a fish that sleeps under the chasm sinks down its pocket below the room",
+     Parked::UnderTheChasm},
 };
-bool Excused(const std::string& object, const std::string& where, double x, double y)
+// The pocket's opening in the floor, and the sleepers' swing about it.
+constexpr double kPocketLeft = 15250, kPocketRight = 16000, kSwing = 200, kFloor = 15500;
+bool Excused(const std::string& object, int32_t state, const std::string& where, double x, double y)
 {
     for (const Parked& p : kParked)
     {
-        if (object != p.object) continue;
-        if (std::isnan(p.x)) return where == "above the water" && x >= 0 && x <= kRoomWidth;
-        if (std::isinf(p.x)) return where == "in the shore" && std::abs(y - kWaterLine) < 50;
-        return std::abs(x - p.x) < 100 && std::abs(y - p.y) < 100;
+        if ((p.object && object != p.object) || (p.state >= 0 && state != p.state)) continue;
+        bool there = false;
+        switch (p.kind)
+        {
+        case Parked::At:
+            there = std::abs(x - p.x) < 100 && std::abs(y - p.y) < 100;
+            break;
+        case Parked::OverTheRoom:
+            there = where == "above the water" && x >= 0 && x <= kRoomWidth;
+            break;
+        case Parked::AboveTheWater:
+            there = (where == "above the water" || where == "outside the room") && y < kWaterLine;
+            break;
+        case Parked::OnTheSurface:
+            there = where == "in the shore" && std::abs(y - kWaterLine) < 50;
+            break;
+        case Parked::Anywhere:
+            there = true;
+            break;
+        case Parked::UnderTheChasm:
+            there = y > kFloor && x > kPocketLeft - kSwing && x < kPocketRight + kSwing;
+            break;
+        }
+        if (there) return true;
     }
     return false;
 }
@@ -70,8 +118,8 @@ void PrintTo(const Instant& i, std::ostream* out)
 }
 // Tuesday 10 March 2026, noon UTC: no storm, no night, no Halloween.
 constexpr Instant kSpringNoon{"SpringNoon", 1773144000};
-// Saturday 31 October 2026, 23:00 UTC.
-constexpr Instant kHalloweenNight{"HalloweenNight", 1793487600};
+// Saturday 31 October 2026, 23:00 UTC: Halloween of a weekend, day for a new player.
+constexpr Instant kHalloweenAtEleven{"Halloween", 1793487600};
 
 class NewGame : public road_game::RealGame
 {
@@ -116,7 +164,8 @@ class NewGame : public road_game::RealGame
     std::filesystem::path m_storeLog;
 
     // A player's start: the title screen, then a click on Classic in the mode menu of a new game.
-    bool StartAsAPlayer(int64_t clock)
+    // A slot (`ini`) is the save of the player's earlier game, which the world reads when it starts.
+    bool StartAsAPlayer(int64_t clock, const char* slot = nullptr)
     {
         m_chooseClassic = false;
         SetCalendar(clock);
@@ -125,8 +174,12 @@ class NewGame : public road_game::RealGame
         options.windowed = true; // the player's input through the window; nothing needs the pictures
         std::string error;
         if (!Driver().Start(road_game::ReadBytes(PW_DATA_WIN), options, error)) return false;
+        if (slot) road_game::SaveTheSlot(slot);
         const int32_t sea = Room_Find("NewWorld");
         RunUntil([&] { return Run_CurrentRoomIndex() == sea && Count("GM_Classic") > 0; }, 900);
+        // A player with a saved game goes on with it: no mode menu.
+        if (slot && Run_CurrentRoomIndex() == sea && Count("GM_Classic") == 0)
+            return Count("GameModeMenu") == 0 && Real(Nth(Object_Find("Keeper"), 0), "RealismMode") == 0;
         if (Count("GM_Classic") == 0) return false;
         RunUntil([] { return false; }, 40);
         // The window shows view 0 scaled to its size: measured by pointing at a known place.
@@ -167,58 +220,193 @@ class NewGame : public road_game::RealGame
     };
     static std::vector<Fish> EveryFish()
     {
+        std::vector<CInstance*> live;
+        Instance_ForEachOfTarget(
+            Object_Find("Fish"), nullptr, nullptr,
+            [](CInstance* i, void* list)
+            {
+                if (i->IsLive()) static_cast<std::vector<CInstance*>*>(list)->push_back(i);
+            },
+            &live);
         std::vector<Fish> all;
-        const int32_t fish = Object_Find("Fish");
-        for (int32_t n = 0; CInstance* i = Nth(fish, n); ++n)
-            all.push_back(
-                {i, Builtin("object_get_name", nullptr, {Get(i, "object_index")}).text(), Real(i, "x"), Real(i, "y")});
+        for (CInstance* i : live)
+            all.push_back({i, Object_GetName(Get(i, "object_index").int32()), Real(i, "x"), Real(i, "y")});
         return all;
     }
 
-    // The bank and the rock slope under it, each by its precise mask.
-    static bool InTheShore(double x, double y)
+    // The bank and the rock slope under it, each by its precise mask; looked up once for a sample of every fish.
+    struct Shore
     {
-        for (const char* shore : {"Cliff", "CliffBottom"})
-            if (Builtin("collision_point", nullptr, {x, y, Object_Find(shore), true, false}).real() >= 0) return true;
-        return false;
-    }
+        int32_t rock[2];
+        Shore() : rock{Object_Find("Cliff"), Object_Find("CliffBottom")} {}
+        bool Holds(double x, double y) const
+        {
+            for (const int32_t shore : rock)
+                if (Builtin("collision_point", nullptr, {x, y, shore, true, false}).real() >= 0) return true;
+            return false;
+        }
+    };
     // A fish's body wholly outside the room or under its floor is out; above the water and in the shore its middle
     // counts.
-    static std::string OutOfItsWater(const Fish& f)
+    static std::string OutOfItsWater(const Fish& f, const Shore& shore = Shore())
     {
         if (Real(f.self, "bbox_right") < 0 || Real(f.self, "bbox_left") > kRoomWidth) return "outside the room";
         if (Real(f.self, "bbox_top") > kRoomHeight) return "below the floor";
         if (f.y < kWaterLine - kLeap) return "above the water";
-        if (InTheShore(f.x, f.y)) return "in the shore";
+        if (shore.Holds(f.x, f.y)) return "in the shore";
         return "";
     }
 };
 
-class World : public NewGame, public ::testing::WithParamInterface<Instant>
+// A long watch of the sea: every fish sampled once a second (no picture is drawn), by day or at a real night, from
+// one start of the random numbers. The start's microsecond seeds the game's random numbers (the layout reseeds them
+// from the clock when it is done), so each seed is another game a player could meet.
+struct Watch
 {
+    int64_t clock; // the calendar, which stays put while the game runs
+    bool night;    // with a slot of level 16, so that minutes 51 to 59 are night
+    int32_t minutes;
+    int64_t startMicroseconds; // moves the clock on before the start: the seed of the game's random numbers
+};
+// Saturday 31 October 2026, 23:00 UTC: Halloween, and minute 0 of the hour (day).
+constexpr int64_t kHalloween = 1793487600;
+// Tuesday 10 March 2026, 23:55 UTC, and Halloween at 23:55: minute 55 of the hour, night for a player of level 16.
+constexpr int64_t kSpringNight = 1773186900, kHalloweenNight = kHalloween + 55 * 60;
+// A player of level 16: night comes with the clock.
+const char* const kLevelSixteen =
+    "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"16.000000\"\nnightfall=\"1.000000\"\n";
+// A leap above the water line lasts a second or two; a fish up there longer than this is out of its water.
+constexpr int32_t kLeapSeconds = 5;
+// The waves rise and fall up to 20 around the water line: above this a fish is clear of them.
+constexpr double kAboveTheWaves = kWaterLine - 30;
+
+class SeaWatch : public NewGame
+{
+  protected:
+    void Watch(const Watch& watch);
+    // The rock a fish may never be inside (its own point, precise masks), besides the bank and the rock under it: the
+    // terrain (the walls, the cave rocks, the seabed's rocks, the breakable rocks, the reef's rock the stones rest on).
+    // The unseen bounds of the sea (`SeaEdge` at its sides and floor, `DeepFloor` over the floor) are no rock: the
+    // sleepers under the night chasm sink through them, deep fish swim down into the deep floor, and the room and the
+    // floor are checked for themselves. The cave's spikes drawn in front of the play are no terrain.
+    static constexpr const char* kTerrain[] = {"Wall",        "CaveRock",      "CaveRockBig", "SeabedRock",
+                                               "TerrainRock", "BreakableRock", "Rock"};
+    struct Rocks
+    {
+        int32_t object[std::size(kTerrain)];
+        int32_t unseen[2] = {Object_Find("SeaEdge"), Object_Find("DeepFloor")};
+        Rocks()
+        {
+            for (size_t k = 0; k < std::size(kTerrain); ++k)
+                object[k] = Object_Find(kTerrain[k]);
+        }
+        bool Unseen(int32_t id) const
+        {
+            const CInstance* i = Instance_Find(id);
+            return i && (i->m_objectIndex == unseen[0] || i->m_objectIndex == unseen[1]);
+        }
+        const char* Holding(double x, double y) const
+        {
+            for (size_t k = 0; k < std::size(kTerrain); ++k)
+            {
+                const pwl::Value in = Builtin("collision_point", nullptr, {x, y, object[k], true, false});
+                if (in.real() < 0) continue;
+                if (!Unseen(in.int32())) return kTerrain[k];
+                // An unseen bound met first: any other of the rock's instances there.
+                for (int32_t n = 0; CInstance* i = Nth(object[k], n); ++n)
+                    if (!Unseen(i->m_id) &&
+                        Builtin("collision_point", nullptr, {x, y, i->m_id, true, false}).real() >= 0)
+                        return kTerrain[k];
+            }
+            return nullptr;
+        }
+    };
+    // What one fish has done wrong first, and how long it has been above the water.
+    struct Record
+    {
+        std::string object;
+        int32_t aboveSince = -1;
+        std::string fault;
+    };
+    void Sample(int32_t second)
+    {
+        const Shore shore;
+        const Rocks rocks;
+        for (const Fish& f : EveryFish())
+        {
+            Record& r = m_records[Real(f.self, "id")];
+            r.object = f.object;
+            const bool above = f.y < kAboveTheWaves;
+            if (!above)
+                r.aboveSince = -1;
+            else if (r.aboveSince < 0)
+                r.aboveSince = second;
+            if (!r.fault.empty()) continue;
+            std::string where = OutOfItsWater(f, shore);
+            if (where.empty() && above && second - r.aboveSince > kLeapSeconds) where = "above the water";
+            const char* rock = where.empty() ? rocks.Holding(f.x, f.y) : nullptr;
+            if (rock) where = std::string("in the rock (") + rock + ")";
+            if (where.empty() || Excused(f.object, int32_t(Real(f.self, "state")), where, f.x, f.y)) continue;
+            std::ostringstream out;
+            out << where << " at " << f.x << " " << f.y << " after " << second << " s (state " << Real(f.self, "state")
+                << ")";
+            r.fault = out.str();
+        }
+    }
+    std::map<double, Record> m_records;
 };
 
-TEST_P(World, EverySpeciesSwimsInItsOwnWater)
+// Every fish watched once a second; at the end every catalogue species is still in the room. While the watch runs no
+// picture is drawn (the draw events are off): the fish do not draw their steps.
+void SeaWatch::Watch(const ::world_test::Watch& watch)
 {
-    ASSERT_TRUE(StartAsAPlayer(GetParam().clock));
-    AMinuteAllActive();
+    Driver().Clock().Advance(watch.startMicroseconds);
+    ASSERT_TRUE(StartAsAPlayer(watch.clock, watch.night ? kLevelSixteen : nullptr));
     ASSERT_EQ(Run_CurrentRoomIndex(), Room_Find("NewWorld"));
+    CInstance* keeper = Nth(Object_Find("Keeper"), 0);
+    ASSERT_EQ(static_cast<bool>(Get(keeper, "night")), watch.night);
+    Builtin("draw_enable_drawevent", nullptr, {false});
+    for (int32_t second = 0; second < watch.minutes * 60 && Driver().Running(); ++second)
+    {
+        for (int32_t n = 0; n < 60 && Driver().Running(); ++n)
+        {
+            Instance_ActivateAll();
+            Frame();
+        }
+        Instance_ActivateAll();
+        Sample(second);
+    }
+    Builtin("draw_enable_drawevent", nullptr, {true});
+    ASSERT_EQ(Run_CurrentRoomIndex(), Room_Find("NewWorld"));
+    EXPECT_EQ(static_cast<bool>(Get(keeper, "night")), watch.night);
     const std::vector<Fish> fish = EveryFish();
 
-    // The species: an instance of the entry's object, or of an object the catalogue names after it (NodeGrumper as
-    // "Grumper", Catfin1 as "Catfin").
+    // The species: a fish of the entry's object, or of an object the catalogue names after it (NodeGrumper as
+    // "Grumper", Catfin1 as "Catfin"), in the room or where its own rule parks it; an entry that is no fish, any
+    // instance of its object.
     std::set<std::string> names;
     const pwl::Value toName = Builtin("asset_get_index", nullptr, {"fish_object_to_name"});
     for (const Fish& f : fish)
+    {
+        const std::string where = OutOfItsWater(f);
+        if ((where == "outside the room" || where == "below the floor") &&
+            !Excused(f.object, int32_t(Real(f.self, "state")), where, f.x, f.y))
+            continue;
+        names.insert(f.object);
         names.insert(Builtin("script_execute", f.self, {toName, Get(f.self, "object_index")}).text());
+    }
     std::vector<std::string> missing;
     int32_t entries = 0;
+    const int32_t fishObject = Object_Find("Fish");
     for (const game::catalog::RosterClass& size : game::catalog::kRoster)
         for (int32_t k = 0; k < size.count; ++k, ++entries)
         {
             const game::catalog::RosterEntry& e = size.entries[k];
-            if (Builtin("instance_number", nullptr, {e.object}).int32() == 0 && !names.count(e.name))
-                missing.push_back(e.name);
+            const bool isFish = Builtin("object_is_ancestor", nullptr, {e.object, fishObject}).real() > 0;
+            const bool there =
+                names.count(e.name) || (isFish ? names.count(Object_GetName(e.object)) > 0
+                                               : Builtin("instance_number", nullptr, {e.object}).int32() > 0);
+            if (!there) missing.push_back(e.name);
         }
     EXPECT_EQ(entries, 204);
     EXPECT_GE(Builtin("collision_point", nullptr, {33000, 15900, Object_Find("Wall"), true, false}).real(), 0)
@@ -226,17 +414,46 @@ TEST_P(World, EverySpeciesSwimsInItsOwnWater)
     std::ostringstream gone;
     for (const std::string& m : missing)
         gone << m << "; ";
-    EXPECT_TRUE(missing.empty()) << "never in the world: " << gone.str();
+    EXPECT_TRUE(missing.empty()) << "no longer in the room: " << gone.str();
 
     std::ostringstream out;
-    for (const Fish& f : fish)
-    {
-        const std::string where = OutOfItsWater(f);
-        if (where.empty()) continue;
-        if (!Excused(f.object, where, f.x, f.y)) out << f.object << " " << where << " at " << f.x << " " << f.y << "; ";
-    }
+    for (const auto& [id, r] : m_records)
+        if (!r.fault.empty()) out << r.object << " " << r.fault << ";\n";
     EXPECT_TRUE(out.str().empty()) << out.str();
 }
+
+// The first minute of a new game at a calm spring noon and on a Halloween of a weekend (at 23:00, day for a new
+// player).
+TEST_F(SeaWatch, AMinuteAtASpringNoon)
+{
+    Watch({kSpringNoon.clock, false, 1, 0});
+}
+TEST_F(SeaWatch, AMinuteOnHalloween)
+{
+    Watch({kHalloween, false, 1, 0});
+}
+
+// Two seeds and dates by day and two at night, each a test command entry of its own (they run side by side).
+TEST_F(SeaWatch, SpringNoon)
+{
+    Watch({kSpringNoon.clock, false, 30, 0});
+}
+TEST_F(SeaWatch, HalloweenDay)
+{
+    Watch({kHalloween, false, 30, 7777777});
+}
+TEST_F(SeaWatch, SpringNight)
+{
+    Watch({kSpringNight, true, 10, 0});
+}
+TEST_F(SeaWatch, HalloweenNight)
+{
+    Watch({kHalloweenNight, true, 10, 7777777});
+}
+
+class World : public NewGame, public ::testing::WithParamInterface<Instant>
+{
+};
 
 // The rocks of the shore and the seabed, each as the game's own collision sees it (their precise masks): the bank, the
 // rock slope under it and the seabed's rocks.
@@ -446,7 +663,7 @@ TEST_F(NewGame, ABoostingTikTikFallsBackIntoTheWater)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Instants, World, ::testing::Values(kSpringNoon, kHalloweenNight),
+INSTANTIATE_TEST_SUITE_P(Instants, World, ::testing::Values(kSpringNoon, kHalloweenAtEleven),
                          [](const ::testing::TestParamInfo<Instant>& i) { return i.param.name; });
 
 } // namespace world_test
