@@ -19,7 +19,9 @@ pwl::Var recharges{"recharges"}, recharge_delay{"recharge_delay"}, recharge_time
     in_the_water_{"in_the_water"};
 pwl::Sprite spr_Noctis_Halloween{"spr_Noctis_Halloween", 338, 4};
 
-constexpr double kCeiling = 1294, kSweepLeft = 1000, kSweepRight = 15000, kHalfSweep = 20000, kSweep = 40000;
+// The sweep's left end stands out in the open water: at x 1000 it lay inside the rock under the bank (its face runs
+// from x 1048 at the water down to 368 at y 3417), and the large fish fleeing it there ran into that rock.
+constexpr double kCeiling = 1294, kSweepLeft = 2000, kSweepRight = 15000, kHalfSweep = 20000, kSweep = 40000;
 constexpr int32_t kHumSound = 23, kClampSound = 22;
 
 pwl::Value RunClock()

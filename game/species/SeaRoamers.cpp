@@ -55,7 +55,9 @@ void Roam(pwl::Instance& self, const Band& band)
     fish_elast_towards_target(0.001, 0.99);
     if (self[speed] > band.speedCap) self[speed] = band.speedCap;
     if (band.vspeedCap != kNoCap && self[vspeed] > band.vspeedCap) self[vspeed] = band.vspeedCap;
-    if (self[speed] < 8) self[speed] = 8;
+    // The speed floor holds only in the water: above it, a roamer heading straight up had its fall of 1 a step undone
+    // by the floor in the next one and climbed on into the sky for good.
+    if (self[speed] < 8 && self[y] >= 1294) self[speed] = 8;
     if (self[y] < 1294) self[vspeed] += 1;
 }
 } // namespace

@@ -20,11 +20,12 @@ using game::fish::schools::instance_nearest;
 using game::fish::schools::nearest;
 using game::fish::schools::PushFromSlots;
 
-pwl::Object FishSmall{"FishSmall", 8}, Nightfish{"Nightfish", 76}, CuddlefishData{"CuddlefishData", 279};
+pwl::Object FishSmall{"FishSmall", 8}, Nightfish{"Nightfish", 76}, CuddlefishData{"CuddlefishData", 279},
+    SeabedRock{"SeabedRock", 598}, Bank{"Cliff", 288}, BankRock{"CliffBottom", 162};
 pwl::Var bro{"bro"}, nightbro{"nightbro"}, loneliness{"loneliness"}, ai_value_target{"ai_value_target"},
     ai_wander_range{"ai_wander_range"}, range{"range"}, target_angle{"target_angle"}, isVisible{"isVisible"};
 
-constexpr double kSurface = 1294, kLeftEdge = 1000, kCompany = 100, kLonelyRange = 500;
+constexpr double kSurface = 1294, kLeftEdge = 1000, kNearBank = 1100, kCompany = 100, kLonelyRange = 500;
 
 // Where the Snobfish stands aside while it looks for the nearest other small fish, far outside any room.
 constexpr double kAsideX = -31000000017.0, kAsideY = -47000000029.0;
@@ -181,6 +182,11 @@ PWL_EVENT(Snobfish, User, 0)
     self[hspeed] = self[hspeed] * 0.95;
     self[vspeed] = self[vspeed] * 0.95;
     if (self[speed] < 3) self[speed] = 3;
+    // It follows its Nightfish and its company down to the seabed and in to the bank, whose rocks no step of its own
+    // steers off (its push from the shore starts at x 1000, left of the face of the rock under the bank).
+    game::fish::behaviour::BackOutOfRock(self, SeabedRock);
+    if (self[x] < kNearBank)
+        game::fish::behaviour::BackOutOfRock(self, BankRock) || game::fish::behaviour::BackOutOfRock(self, Bank);
 
     self[start_x] = self[x];
     self[start_y] = self[y];

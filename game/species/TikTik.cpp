@@ -17,6 +17,8 @@ constexpr int32_t kBoostAlarm = 2;
 constexpr double kSurface = 1204;
 // The class's right limit of the home box of a fish without a target.
 constexpr double kBoxRightLimit = 23000;
+// The breakable rocks stand in its water and are no walls: the class's wall avoidance does not see them.
+pwl::Object BreakableRock{"BreakableRock", 583};
 
 bool Night()
 {
@@ -81,6 +83,10 @@ PWL_EVENT(Tik_Tik, User, 0)
     // the box's left side or the class's right limit, heading out, it turns about instead.
     if ((self[x] < self[min_x] && self[hspeed] < 0) || (self[x] > kBoxRightLimit && self[hspeed] > 0))
         self[hspeed] = -self[hspeed];
+    // At night the pair chase each other on a weak pull inside the speed band, and that chase settled between the
+    // class's line and the water line, the whole fish out of the water for minutes: it sinks there instead.
+    if (self[y] < game::fish::kWaterLine) self[vspeed] += 1;
+    game::fish::behaviour::BackOutOfRock(self, BreakableRock);
     if (Night())
     {
         if (self[speed] < kSlowFloor) self[speed] /= kNightDamping;

@@ -1014,13 +1014,14 @@ TEST_F(HugeFishTest, TheNoctisSweepsTheSeaAtNightAndMakesForTheChasmWhenDeep)
     Set(m_lure, "hookedFishSize", 1);
     Set(m_lure, "x", 50000);
     UserEvent(noctis, 0);
-    // The sweep runs between x 1000 and 15000 on the run's clock, below the ceiling.
-    EXPECT_GE(Real(noctis, "target_x"), 1000);
+    // The sweep runs between x 2000 (out in the open water, clear of the rock under the bank) and 15000 on the run's
+    // clock, below the ceiling.
+    EXPECT_GE(Real(noctis, "target_x"), 2000);
     EXPECT_LE(Real(noctis, "target_x"), 15000);
     EXPECT_GE(Real(noctis, "target_y"), 1294);
-    // Pinned on the run's clock: a quarter of the 40-second sweep apart, the targets 1000, 8000, 15000 and 8000, each
+    // Pinned on the run's clock: a quarter of the 40-second sweep apart, the targets 2000, 8500, 15000 and 8500, each
     // 150 below the swinging depth of the step before, with the fast wobble.
-    for (const auto& [phase, want] : {std::pair{0.0, 1000.0}, {10000.0, 8000.0}, {20000.0, 15000.0}, {30000.0, 8000.0}})
+    for (const auto& [phase, want] : {std::pair{0.0, 2000.0}, {10000.0, 8500.0}, {20000.0, 15000.0}, {30000.0, 8500.0}})
     {
         SCOPED_TRACE(phase);
         const double now = double(Timing_GetMicroseconds() / 1000); // current_time

@@ -34,7 +34,8 @@ DRIFTERS = {
     "Rana": dict(pull=0.002, sink=0.0, cap=3.0, floor=1.0),
     "Snuggler": dict(pull=0.05, sink=0.0, cap=9.0, floor=5.0),
 }
-# Roamers: speed cap and vertical speed cap (None: none); all share the spring (0.001, 0.99) and the floor 8.
+# Roamers: speed cap and vertical speed cap (None: none); all share the spring (0.001, 0.99) and the floor 8 (in the
+# water only: above it the fall of 1 a step is not undone).
 ROAMERS = {
     "Yellowjaw": dict(cap=15.0, vcap=None),
     "Slimey": dict(cap=15.0, vcap=None),
@@ -154,7 +155,7 @@ def roamer_step(species, x, y, m, target):
         m.set_speed(c["cap"])
     if c["vcap"] is not None and m.v > c["vcap"]:
         m.set_v(c["vcap"])
-    if m.speed < 8:
+    if m.speed < 8 and y >= 1294:
         m.set_speed(8)
     if y < 1294:
         m.set_v(m.v + 1)

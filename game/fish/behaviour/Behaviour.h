@@ -65,6 +65,20 @@ inline bool InWall(const pwl::Value& px, const pwl::Value& py)
     return collision_point(px, py, Wall.index(), true, false) >= 0;
 }
 
+inline pwl::Var xprevious{"xprevious"}, yprevious{"yprevious"};
+
+// A solid rock outside the Wall family, which no wall avoidance sees: a fish whose move of this step carried its point
+// into the rock (by the rock's precise mask) goes back to where the move began and turns about. Whether it did.
+inline bool BackOutOfRock(pwl::Instance& self, const pwl::Object& rock)
+{
+    if (collision_point(self[x], self[y], rock.index(), true, false) < 0) return false;
+    self[x] = self[xprevious];
+    self[y] = self[yprevious];
+    self[hspeed] = -self[hspeed];
+    self[vspeed] = -self[vspeed];
+    return true;
+}
+
 // The flight check both threat scripts share: the fish records its distance to the threat and starts fleeing within
 // 100 pixels per display size of the threat above 2 (10 pixels more while it is already fleeing).
 template <class Self> void FleeWithinReach(Self& self, const pwl::Instance& threat)

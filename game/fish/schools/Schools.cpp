@@ -1,5 +1,6 @@
 // The cuddle school and the leader swarm: the force steps over a species' data object row.
 #include "fish/schools/Schools.h"
+#include "fish/behaviour/Behaviour.h"
 
 #include "fish/schools/Nearest.h"
 
@@ -10,6 +11,17 @@ namespace
 // Member names handed to variable_*_exists, made once.
 const pwl::Name leader_dir_bias_name{"leader_dir_bias"};
 pwl::Function instance_find{"instance_find"};
+// The bank above the water and the rock under it, whose face runs at x 1010-1050 from the water line down to y 1430
+// where the jetty's schools swim: the schools' push back out to sea starts only at x 1000, no school steers off a
+// wall, and they swarmed into the rock. Left of kNearBank a school fish that has swum into either heads back out.
+pwl::Object Bank{"Cliff", 288}, BankRock{"CliffBottom", 162};
+constexpr double kNearBank = 1100;
+
+// The fish's point inside the rock, by the rock's precise mask.
+bool InRock(pwl::Instance& fish, const pwl::Object& rock)
+{
+    return collision_point(fish[x], fish[y], rock.index(), true, false) >= 0;
+}
 
 // The row an object index names (its one instance), or none. Looked up by the object's first live instance: a visit
 // of the object would also walk every instance the frame has still to activate, for each member of each school.
@@ -121,6 +133,14 @@ void CuddleStep(pwl::Instance& fish, CuddleKind kind)
     if (fish[speed] < floor) fish[speed] = fish[speed] + nudge;
     if (fish[y] < 1294) fish[vspeed] = fish[vspeed] + 1;
     if (fish[x] < 1000) fish[hspeed] = fish[hspeed] + 1;
+    // A fish that swam into the bank or its rock goes back to where its move began and heads out to sea, keeping its
+    // sink or rise: turned fully about, the school's fish stayed by the face, where they took a resting lure first.
+    if (fish[x] < kNearBank && (InRock(fish, BankRock) || InRock(fish, Bank)))
+    {
+        fish[x] = fish[game::fish::behaviour::xprevious];
+        fish[y] = fish[game::fish::behaviour::yprevious];
+        if (fish[hspeed] < 0) fish[hspeed] = -fish[hspeed];
+    }
 }
 
 void SwarmStep(pwl::Instance& fish)

@@ -4,6 +4,15 @@
 #include "fish/schools/Roamers.h"
 #include "species/Rows.h"
 
+namespace game::fish::roamers
+{
+namespace
+{
+// The terrain that is not walls: the bank, the rock under it, the reef's and the seabed's rocks.
+pwl::Object Bank{"Cliff", 288}, BankRock{"CliffBottom", 162}, ReefRock{"Rock", 571}, BedRock{"SeabedRock", 598};
+} // namespace
+} // namespace game::fish::roamers
+
 PWL_EVENT(Spallow, Create, 0)
 {
     using namespace game::fish::roamers;
@@ -50,6 +59,10 @@ PWL_EVENT(Spallow, User, 0)
     // The walls turn it back as they turn the other roamers: the two Spallows pull at each other on springs without
     // damping, so the pair drifts on as one and, with nothing to turn it, swims out of the room for good.
     fish_avoid_wall(100);
+    // The pair roams the whole sea and its avoidance sees walls only: it swam into the bank, the rock under it and
+    // the reef's and the seabed's rocks. From those it turns back where it came from.
+    BackOutOfRock(self, Bank) || BackOutOfRock(self, BankRock) || BackOutOfRock(self, ReefRock) ||
+        BackOutOfRock(self, BedRock);
     if (self[speed] > 15) self[speed] = 15;
 }
 
