@@ -121,10 +121,10 @@ TEST_F(SceneryPlayThrough, ReefSlidesWithTheCameraWhileItsRockStays)
 {
     ASSERT_TRUE(StartWorld());
     CInstance* coral = Nearest("CoralFG", 1900, 3100);
-    CInstance* rock = Nearest("Rock", 2600, 2950);
+    CInstance* rock = Nearest("Rock", 3170, 4700);
     ASSERT_TRUE(coral && rock);
     FreeCamera();
-    SteerTo(2600, 2800, 150);
+    SteerTo(3170, 4550, 150);
     CInstance* camera = First("Camera");
     const double coralX = Get(coral, "x").real(), cameraX = Get(camera, "x").real();
     // The stones have come down onto the rock by now and rest there.
@@ -135,13 +135,13 @@ TEST_F(SceneryPlayThrough, ReefSlidesWithTheCameraWhileItsRockStays)
         EXPECT_TRUE(static_cast<bool>(Get(stone, "settled"))) << k;
     }
     Picture("scenery-reef.png");
-    SteerTo(3000, 2800, 5);
+    SteerTo(3570, 4550, 5);
     // A coral in front of the play trails the camera by a tenth of its depth of the move; the rock stays.
     const double f = Get(coral, "scene_depth").real();
     EXPECT_NEAR(f, 0.1 * Get(coral, "depth").real(), 1e-6);
     EXPECT_GT(f, 0);
     EXPECT_NEAR(Get(coral, "x").real() - coralX, (Get(camera, "x").real() - cameraX) * f, 0.5);
-    EXPECT_EQ(Get(rock, "x").real(), 2600);
+    EXPECT_EQ(Get(rock, "x").real(), 3170);
     Picture("scenery-reef-moved.png");
 }
 
