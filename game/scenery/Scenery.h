@@ -33,6 +33,8 @@ pwl::Value Dimmed(const pwl::Value& colour, double light);
 // The share of its colours a piece of decor at `depth` keeps: all of it behind the lighting pass, which darkens it
 // itself; in front of the pass, all of it by day and less as the night falls.
 double DecorLight(double depth);
+// Draws the instance's own picture at the deep rock's light (dimmed by the daylight), in every view but the sonar's.
+void DrawDeepRock(pwl::Instance& self);
 
 inline pwl::Var para_scale{"para_scale"}, para_yscale{"para_yscale"}, home_x{"home_x"}, home_y{"home_y"},
     scene_depth{"scene_depth"}, image_speed{"image_speed"}, xprevious{"xprevious"}, yprevious{"yprevious"},

@@ -34,6 +34,8 @@ double Daylight()
     return d.undefined() ? 1.0 : std::clamp(d.real(), 0.0, 1.0);
 }
 
+} // namespace
+
 // Draws the instance's own picture at the deep rock's light.
 void DrawDeepRock(pwl::Instance& self)
 {
@@ -42,7 +44,6 @@ void DrawDeepRock(pwl::Instance& self)
     draw_sprite_ext(self[sprite_index], self[image_index], self[x], self[y], self[image_xscale], self[image_yscale],
                     self[image_angle], Dimmed(0xFFFFFF, light), 1);
 }
-} // namespace
 
 pwl::Value Dimmed(const pwl::Value& colour, double light)
 {
@@ -86,6 +87,13 @@ PWL_EVENT(ChasmRock, Create, 0)
 PWL_EVENT(ChasmRock, Draw, 0) {}
 
 PWL_EVENT(SeabedRock, Draw, 0) {}
+
+// The reef's rock lies on the seabed beside the seabed's rocks, in front of the lighting pass (its depth): it draws
+// itself at the deep rock's light, so that it shows as dim as they do, by day and at night.
+PWL_EVENT(Rock, Draw, 0)
+{
+    game::scenery::DrawDeepRock(self);
+}
 
 // Draws the deep's rock in view (the chasm's pieces, the seabed's rocks and bed), after the lighting pass's darkness.
 PWL_SCRIPT(deep_rock_draw)
