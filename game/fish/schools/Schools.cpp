@@ -11,9 +11,10 @@ namespace
 // Member names handed to variable_*_exists, made once.
 const pwl::Name leader_dir_bias_name{"leader_dir_bias"};
 pwl::Function instance_find{"instance_find"};
-// The bank above the water and the rock under it, whose face runs at x 1010-1050 from the water line down to y 1430
-// where the jetty's schools swim: the schools' push back out to sea starts only at x 1000, no school steers off a
-// wall, and they swarmed into the rock. Left of kNearBank a school fish that has swum into either heads back out.
+// The bank above the water and the rock under it where the jetty's schools swim: the jetty's collision reaches x 1048
+// down to y 1319, the rock's ledge under the jetty (y 1370) ends at x 1034 and its face runs on down from there (1015
+// at y 1430, 989 at 1500). The schools' push back out to sea starts only at x 1000, no school steers off a wall, and
+// they swarmed into the rock. Left of kNearBank a school fish that has swum into either heads back out.
 pwl::Object Bank{"Cliff", 288}, BankRock{"CliffBottom", 162};
 constexpr double kNearBank = 1100;
 
