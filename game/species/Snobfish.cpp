@@ -21,7 +21,7 @@ using game::fish::schools::nearest;
 using game::fish::schools::PushFromSlots;
 
 pwl::Object FishSmall{"FishSmall", 8}, Nightfish{"Nightfish", 76}, CuddlefishData{"CuddlefishData", 279},
-    SeabedRock{"SeabedRock", 598}, Bank{"Cliff", 288}, BankRock{"CliffBottom", 162};
+    SeabedRock{"SeabedRock", 598}, ReefRock{"Rock", 571}, Bank{"Cliff", 288}, BankRock{"CliffBottom", 162};
 pwl::Var bro{"bro"}, nightbro{"nightbro"}, loneliness{"loneliness"}, ai_value_target{"ai_value_target"},
     ai_wander_range{"ai_wander_range"}, range{"range"}, target_angle{"target_angle"}, isVisible{"isVisible"};
 
@@ -182,9 +182,10 @@ PWL_EVENT(Snobfish, User, 0)
     self[hspeed] = self[hspeed] * 0.95;
     self[vspeed] = self[vspeed] * 0.95;
     if (self[speed] < 3) self[speed] = 3;
-    // It follows its Nightfish and its company down to the seabed and in to the bank, whose rocks no step of its own
-    // steers off (its push from the shore starts at x 1000, left of the face of the rock under the bank).
-    game::fish::behaviour::BackOutOfRock(self, SeabedRock);
+    // It follows its Nightfish and its company down to the seabed, where the reef's rock lies beside the seabed's,
+    // and in to the bank, whose rocks no step of its own steers off (its push from the shore starts at x 1000, left of
+    // the face of the rock under the bank).
+    game::fish::behaviour::BackOutOfRock(self, SeabedRock) || game::fish::behaviour::BackOutOfRock(self, ReefRock);
     if (self[x] < kNearBank)
         game::fish::behaviour::BackOutOfRock(self, BankRock) || game::fish::behaviour::BackOutOfRock(self, Bank);
 

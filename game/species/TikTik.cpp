@@ -103,6 +103,14 @@ PWL_EVENT(Tik_Tik, User, 0)
     }
 }
 
+// Fleeing: the flight steers off walls only, and a Tik_Tik fleeing a hunter ran on into a breakable rock by day.
+// From the rock it turns back, as it does swimming.
+PWL_EVENT(Tik_Tik, User, 13)
+{
+    pwl::inherited();
+    game::fish::behaviour::BackOutOfRock(self, game::species::late::BreakableRock);
+}
+
 PWL_EVENT(Tik_Tik, User, 2)
 {
     game::species::late::TrailReturn(self, true);

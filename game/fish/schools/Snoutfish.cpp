@@ -94,6 +94,8 @@ PWL_EVENT(Snoutfish, User, 0)
         self[stunned] -= 1;
     fish_avoid_wall(130);
     if (self[collided]) self[stunned] = 90;
+    // Hovering by a companion down at the seabed it swam into the seabed's rocks: from a rock it turns back.
+    game::fish::behaviour::BackOutOfRock(self, BedRock) || game::fish::behaviour::BackOutOfRock(self, ReefRock);
 }
 
 PWL_EVENT(Snoutfish, User, 2)

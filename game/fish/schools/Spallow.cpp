@@ -8,8 +8,9 @@ namespace game::fish::roamers
 {
 namespace
 {
-// The terrain that is not walls: the bank, the rock under it, the reef's and the seabed's rocks.
-pwl::Object Bank{"Cliff", 288}, BankRock{"CliffBottom", 162}, ReefRock{"Rock", 571}, BedRock{"SeabedRock", 598};
+// The terrain that is not walls by the shore: the bank and the rock under it (the reef's and the seabed's are the
+// roamers').
+pwl::Object Bank{"Cliff", 288}, BankRock{"CliffBottom", 162};
 } // namespace
 } // namespace game::fish::roamers
 
