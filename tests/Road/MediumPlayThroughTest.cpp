@@ -43,9 +43,10 @@ constexpr int kSeaX = 700, kSeaY = 560;
 constexpr double kInWater = 2, kHooked = 3;
 // Frames from the bite to the picture of the hooked pose.
 constexpr int32_t kPose = 40;
-// Where the player stops the boat: over the middle of the queen's lap, which the layout lays out this far to the
-// right of its spawner.
-constexpr double kLapFromTheSpawner = 350;
+// Where the player stops the boat: over the queen's lap, a few boat lengths right of its middle (350 to the right of
+// the layout's spawner), where fewer of the other fish that take a medium bait (the Cowfish of the lap's middle, the
+// Mustardfish passing below the surface) meet the sinking lure before she comes by.
+constexpr double kLapFromTheSpawner = 500;
 // The catalogue's medium row.
 constexpr int32_t kMediumRow = 1;
 

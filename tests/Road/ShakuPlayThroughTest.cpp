@@ -1,8 +1,9 @@
 // The Shaku woken in the real game: the game's own data file in the offscreen window, the wall clock on a Shaku day
 // (Saturday 14 March 2026, noon UTC), a slot saved at the swimming level with the basic boat. The recorded player
-// sails out with D, casts with the left button so that the lure sinks some 600 pixels from the sleeping Shaku, jumps
-// in with Q and swims to it with the arrows: to rest a little way short of its tail, then up to the spot by its tail
-// with two strokes to the right and, as it gets there, two strokes back, which stop it there facing the fish. Holding
+// sails out with D, casts with the left button so that the lure sinks some 500 pixels from the sleeping Shaku (again if
+// a passing fish takes the bait off it while the player watches it rest), jumps in with Q and swims to it with the
+// arrows: to rest a little way short of its tail, then up to the spot by its tail with two strokes to the right and,
+// as it gets there, two strokes back, which stop it there facing the fish. Holding
 // Ctrl, the cat takes hold of the Shaku's tail with its paw on the Shaku's eye; the paw on the eye past a third of a
 // second wakes the Shaku (a hold that has not woken it is let go and the cat swims up to the spot again). The cat lets
 // go and the player reels with the left button: the awake Shaku lunges at the reeled lure.
@@ -37,10 +38,14 @@ const char* const kPawPicture = "shaku-paw.png";
 const char* const kLungePicture = "shaku-lunge.png";
 // Saturday 14 March 2026, 12:00 UTC: a weekend day of March, the Shaku is home.
 constexpr int64_t kShakuDay = 1773489600;
-constexpr int32_t kMaxFrames = 3000;
+constexpr int32_t kMaxFrames = 4000;
 constexpr int kSeaX = 700, kSeaY = 560;
-// Where the boat stops: the cast from there sinks within the Shaku's reach.
-constexpr double kSailTo = 1960;
+// Where the boat stops: the cast from there sinks within the Shaku's reach, past the water by the shore where the
+// Mustardfish's slow lap runs along just below the surface and takes the bait off a lure resting in its way.
+constexpr double kSailTo = 2150;
+// How long the player watches the lure rest before going in (a fish that takes the bait off it does so soon), and the
+// swim back from a hold that did not wake the Shaku, for another go: the lure stays in the water all the while.
+constexpr int32_t kBaitWatch = 300, kBackAgain = 200;
 // The spot the cat swims up to, from the Shaku's origin: facing right from there its outline touches the tail and its
 // paw of frame 0 lies on the eye; the middle of the places that do so.
 constexpr double kCatDx = -34.6, kCatDy = 14;
@@ -216,11 +221,18 @@ class ShakuPlayThrough : public road_game::RoadPlayBack
         RunUntil([] { return Number("Keeper", "x") > kSailTo; }, 600);
         Want(SDLK_d, false);
         Wait(40);
-        CastAt(kSeaX, kSeaY);
-        RunUntil([] { return Number("Lure", "state") == 2; }, 200);
-        Wait(150);
-        std::printf("cast: keeper at %g, lure at %g %g\n", Number("Keeper", "x"), Number("Lure", "x"),
-                    Number("Lure", "y"));
+        // A fish too big for the small bait swimming by takes it off the lure, and the lure comes back to the rod: the
+        // player casts again, and goes in once the lure has rested a while with its bait.
+        for (int32_t cast = 0; cast < 4; ++cast)
+        {
+            CastAt(kSeaX, kSeaY);
+            RunUntil([] { return Number("Lure", "state") == 2; }, 200);
+            RunUntil([] { return Number("Lure", "state") != 2 || Number("Lure", "size") < 0; }, kBaitWatch);
+            if (Number("Lure", "state") == 2 && Number("Lure", "size") > 0) break;
+            RunUntil([] { return Number("Lure", "state") == 0; }, 300);
+        }
+        std::printf("cast: keeper at %g, lure at %g %g, shaku at %g %g\n", Number("Keeper", "x"), Number("Lure", "x"),
+                    Number("Lure", "y"), Number("Shaku", "x"), Number("Shaku", "y"));
         // In with Q, and a swim to the Shaku's tail.
         Want(SDLK_q, true);
         Wait(2);
@@ -234,7 +246,7 @@ class ShakuPlayThrough : public road_game::RoadPlayBack
         // swims back and up to the spot again (three holds at most).
         for (int32_t hold = 1; hold <= kMostHolds && m_wokeAt < 0; ++hold)
         {
-            SwimTo(SpotX() - kRunUp, SpotY() + kRise, 900);
+            SwimTo(SpotX() - kRunUp, SpotY() + kRise, hold == 1 ? 900 : kBackAgain);
             UpToTheSpot();
             Want(SDLK_LCTRL, true);
             RunUntil([&] { return m_wokeAt >= 0; }, 40);
