@@ -8,8 +8,6 @@ namespace game::species::late
 namespace
 {
 pwl::Var y_cap{"y_cap"};
-// The seabed's rocks are no walls: the class's wall avoidance does not see them.
-pwl::Object SeabedRock{"SeabedRock", 598};
 
 constexpr LateCreate kConga{130, 180, 25, 8800, 3500, 60, -1, 12, 14400000, 140, false},
     kGupper{240, 280, 8, 16000, 4000, 60, -1, 12, 14400000, 200, true},
@@ -149,8 +147,9 @@ PWL_EVENT(Lemonback, User, 0)
     using namespace game::species::late;
     if (self[x] > kLemonbackEdge) self[hspeed] -= kLemonbackPush;
     pwl::inherited();
-    // Chasing its targets it goes down to the seabed under the reef; from its rocks it turns back.
-    game::fish::behaviour::BackOutOfRock(self, SeabedRock);
+    // Chasing its targets it goes down to the seabed under the reef; from its rocks, no walls to the class's wall
+    // avoidance, it turns back.
+    game::fish::behaviour::BackOutOfRock(self, game::fish::behaviour::SeabedRock);
 }
 
 PWL_EVENT(Lemonback, User, 2)

@@ -9,9 +9,6 @@ namespace
 {
 pwl::Var angle_flop{"angle_flop"}, thrall_target_difference{"thrall_target_difference"};
 
-// The rock under the bank, no wall: the flight's wall avoidance does not see it, and in the shallows makes no check.
-pwl::Object BankRock{"CliffBottom", 162};
-
 constexpr double kFlopPeriod = 2000, kSideOffset = 90, kDeadBand = 5, kSteer = 6.5, kFullPull = 12, kCut = 90;
 
 const rows::Row kNodeGeorgianRow{"NodeGeorgian", rows::Start::Still,
@@ -43,11 +40,12 @@ PWL_EVENT(NodeGeorgian, User, 1)
 }
 
 // Fleeing: its loop passes close to the bank at night, and a flight away from a huge fish ran on into the rock under
-// the bank. From the rock it turns back.
+// the bank (no wall: the flight's wall avoidance does not see it, and in the shallows makes no check). From the rock
+// it turns back.
 PWL_EVENT(NodeGeorgian, User, 13)
 {
     pwl::inherited();
-    game::fish::behaviour::BackOutOfRock(self, game::species::runone::BankRock);
+    game::fish::behaviour::BackOutOfRock(self, game::fish::behaviour::BankRock);
 }
 
 // Returning is only a flight check: the route resumes at once.

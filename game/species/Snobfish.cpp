@@ -20,8 +20,7 @@ using game::fish::schools::instance_nearest;
 using game::fish::schools::nearest;
 using game::fish::schools::PushFromSlots;
 
-pwl::Object FishSmall{"FishSmall", 8}, Nightfish{"Nightfish", 76}, CuddlefishData{"CuddlefishData", 279},
-    SeabedRock{"SeabedRock", 598}, ReefRock{"Rock", 571}, Bank{"Cliff", 288}, BankRock{"CliffBottom", 162};
+pwl::Object FishSmall{"FishSmall", 8}, Nightfish{"Nightfish", 76}, CuddlefishData{"CuddlefishData", 279};
 pwl::Var bro{"bro"}, nightbro{"nightbro"}, loneliness{"loneliness"}, ai_value_target{"ai_value_target"},
     ai_wander_range{"ai_wander_range"}, range{"range"}, target_angle{"target_angle"}, isVisible{"isVisible"};
 
@@ -185,9 +184,10 @@ PWL_EVENT(Snobfish, User, 0)
     // It follows its Nightfish and its company down to the seabed, where the reef's rock lies beside the seabed's,
     // and in to the bank, whose rocks no step of its own steers off (its push from the shore starts at x 1000, left of
     // the face of the rock under the bank).
-    game::fish::behaviour::BackOutOfRock(self, SeabedRock) || game::fish::behaviour::BackOutOfRock(self, ReefRock);
+    using game::fish::behaviour::BackOutOfRock;
+    BackOutOfRock(self, game::fish::behaviour::SeabedRock) || BackOutOfRock(self, game::fish::behaviour::ReefRock);
     if (self[x] < kNearBank)
-        game::fish::behaviour::BackOutOfRock(self, BankRock) || game::fish::behaviour::BackOutOfRock(self, Bank);
+        BackOutOfRock(self, game::fish::behaviour::BankRock) || BackOutOfRock(self, game::fish::behaviour::Bank);
 
     self[start_x] = self[x];
     self[start_y] = self[y];

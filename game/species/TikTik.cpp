@@ -17,8 +17,6 @@ constexpr int32_t kBoostAlarm = 2;
 constexpr double kSurface = 1204;
 // The class's right limit of the home box of a fish without a target.
 constexpr double kBoxRightLimit = 23000;
-// The breakable rocks stand in its water and are no walls: the class's wall avoidance does not see them.
-pwl::Object BreakableRock{"BreakableRock", 583};
 
 bool Night()
 {
@@ -86,7 +84,8 @@ PWL_EVENT(Tik_Tik, User, 0)
     // At night the pair chase each other on a weak pull inside the speed band, and that chase settled between the
     // class's line and the water line, the whole fish out of the water for minutes: it sinks there instead.
     if (self[y] < game::fish::kWaterLine) self[vspeed] += 1;
-    game::fish::behaviour::BackOutOfRock(self, BreakableRock);
+    // The breakable rocks stand in its water and are no walls: the class's wall avoidance does not see them.
+    game::fish::behaviour::BackOutOfRock(self, game::fish::behaviour::BreakableRock);
     if (Night())
     {
         if (self[speed] < kSlowFloor) self[speed] /= kNightDamping;
@@ -108,7 +107,7 @@ PWL_EVENT(Tik_Tik, User, 0)
 PWL_EVENT(Tik_Tik, User, 13)
 {
     pwl::inherited();
-    game::fish::behaviour::BackOutOfRock(self, game::species::late::BreakableRock);
+    game::fish::behaviour::BackOutOfRock(self, game::fish::behaviour::BreakableRock);
 }
 
 PWL_EVENT(Tik_Tik, User, 2)

@@ -67,15 +67,34 @@ inline bool InWall(const pwl::Value& px, const pwl::Value& py)
 
 inline pwl::Var xprevious{"xprevious"}, yprevious{"yprevious"};
 
-// A solid rock outside the Wall family, which no wall avoidance sees: a fish whose move of this step carried its point
-// into the rock (by the rock's precise mask) goes back to where the move began and turns about. Whether it did.
-inline bool BackOutOfRock(pwl::Instance& self, const pwl::Object& rock)
+// The solid rocks outside the Wall family, which no wall avoidance sees: the reef's rock and the seabed's rocks
+// beside it under the reef, the bank above the water by the jetty and the rock under it, the cave's big rock and the
+// breakable rocks.
+inline pwl::Object ReefRock{"Rock", 571}, SeabedRock{"SeabedRock", 598}, Bank{"Cliff", 288},
+    BankRock{"CliffBottom", 162}, CaveRockBig{"CaveRockBig", 574}, BreakableRock{"BreakableRock", 583};
+
+// How a fish that backed out of a rock turns: about (both speeds reversed), or out to sea (a leftward speed reversed,
+// its sink or rise kept).
+enum class Turn
+{
+    About,
+    OutToSea
+};
+
+// A fish whose move of this step carried its point into a rock outside the Wall family (by the rock's precise mask)
+// goes back to where the move began and turns. Whether it did.
+inline bool BackOutOfRock(pwl::Instance& self, const pwl::Object& rock, Turn turn = Turn::About)
 {
     if (collision_point(self[x], self[y], rock.index(), true, false) < 0) return false;
     self[x] = self[xprevious];
     self[y] = self[yprevious];
-    self[hspeed] = -self[hspeed];
-    self[vspeed] = -self[vspeed];
+    if (turn == Turn::About)
+    {
+        self[hspeed] = -self[hspeed];
+        self[vspeed] = -self[vspeed];
+    }
+    else if (self[hspeed] < 0)
+        self[hspeed] = -self[hspeed];
     return true;
 }
 

@@ -26,9 +26,6 @@ using game::species::XP_VALUE;
 inline pwl::Object Red_Skitter{"Red_Skitter", 15}, Spallow{"Spallow", 54}, Bagu{"Bagu", 58}, Tetra{"Tetra", 51},
     Curby{"Curby", 62}, Snoutfish{"Snoutfish", 60}, NodeSeraph{"NodeSeraph", 34}, Cowfish{"Cowfish", 33},
     Turgeon{"Turgeon", 35}, Clownfish{"Clownfish", 49}, FishYinYang{"FishYinYang", 317};
-// The reef's rock and the seabed's rocks beside it under the reef: no walls, so a roamer's wall avoidance does not see
-// them.
-inline pwl::Object ReefRock{"Rock", 571}, BedRock{"SeabedRock", 598};
 
 inline pwl::Var TARGET_TIMER{"TARGET_TIMER"}, target_timer{"target_timer"}, roll{"roll"},
     nearest_target{"nearest_target"}, thrall_target_fish{"thrall_target_fish"},

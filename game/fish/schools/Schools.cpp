@@ -15,14 +15,7 @@ pwl::Function instance_find{"instance_find"};
 // down to y 1319, the rock's ledge under the jetty (y 1370) ends at x 1034 and its face runs on down from there (1015
 // at y 1430, 989 at 1500). The schools' push back out to sea starts only at x 1000, no school steers off a wall, and
 // they swarmed into the rock. Left of kNearBank a school fish that has swum into either heads back out.
-pwl::Object Bank{"Cliff", 288}, BankRock{"CliffBottom", 162};
 constexpr double kNearBank = 1100;
-
-// The fish's point inside the rock, by the rock's precise mask.
-bool InRock(pwl::Instance& fish, const pwl::Object& rock)
-{
-    return collision_point(fish[x], fish[y], rock.index(), true, false) >= 0;
-}
 
 // The row an object index names (its one instance), or none. Looked up by the object's first live instance: a visit
 // of the object would also walk every instance the frame has still to activate, for each member of each school.
@@ -136,11 +129,11 @@ void CuddleStep(pwl::Instance& fish, CuddleKind kind)
     if (fish[x] < 1000) fish[hspeed] = fish[hspeed] + 1;
     // A fish that swam into the bank or its rock goes back to where its move began and heads out to sea, keeping its
     // sink or rise: turned fully about, the school's fish stayed by the face, where they took a resting lure first.
-    if (fish[x] < kNearBank && (InRock(fish, BankRock) || InRock(fish, Bank)))
+    if (fish[x] < kNearBank)
     {
-        fish[x] = fish[game::fish::behaviour::xprevious];
-        fish[y] = fish[game::fish::behaviour::yprevious];
-        if (fish[hspeed] < 0) fish[hspeed] = -fish[hspeed];
+        using game::fish::behaviour::BackOutOfRock, game::fish::behaviour::Turn;
+        BackOutOfRock(fish, game::fish::behaviour::BankRock, Turn::OutToSea) ||
+            BackOutOfRock(fish, game::fish::behaviour::Bank, Turn::OutToSea);
     }
 }
 

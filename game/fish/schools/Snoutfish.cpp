@@ -10,7 +10,6 @@ namespace
 {
 constexpr double kLine = 5000;
 constexpr double kSpacing = 130, kStrength = 0.03;
-pwl::Object CaveRockBig{"CaveRockBig", 574}, BreakableRock{"BreakableRock", 583};
 
 // The only active Snoutfish schools with itself: it takes itself as its partner while it swims (so the flocking keeps
 // it until its next re-choice, which finds another Snoutfish once there is one) and, at distance 0 from it, is pushed
@@ -97,7 +96,7 @@ PWL_EVENT(Snoutfish, User, 0)
     if (self[collided]) self[stunned] = 90;
     // Hovering by a companion down at the seabed, or making for a home far ahead at the floor, it swam into the
     // seabed's rocks and the cave's: from a rock that is no wall it turns back.
-    for (const pwl::Object* rock : {&BedRock, &ReefRock, &CaveRock, &CaveRockBig, &BreakableRock})
+    for (const pwl::Object* rock : {&SeabedRock, &ReefRock, &CaveRock, &CaveRockBig, &BreakableRock})
         if (game::fish::behaviour::BackOutOfRock(self, *rock)) break;
 }
 

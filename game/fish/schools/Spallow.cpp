@@ -4,16 +4,6 @@
 #include "fish/schools/Roamers.h"
 #include "species/Rows.h"
 
-namespace game::fish::roamers
-{
-namespace
-{
-// The terrain that is not walls by the shore: the bank and the rock under it (the reef's and the seabed's are the
-// roamers').
-pwl::Object Bank{"Cliff", 288}, BankRock{"CliffBottom", 162};
-} // namespace
-} // namespace game::fish::roamers
-
 PWL_EVENT(Spallow, Create, 0)
 {
     using namespace game::fish::roamers;
@@ -63,7 +53,7 @@ PWL_EVENT(Spallow, User, 0)
     // The pair roams the whole sea and its avoidance sees walls only: it swam into the bank, the rock under it and
     // the reef's and the seabed's rocks. From those it turns back where it came from.
     BackOutOfRock(self, Bank) || BackOutOfRock(self, BankRock) || BackOutOfRock(self, ReefRock) ||
-        BackOutOfRock(self, BedRock);
+        BackOutOfRock(self, SeabedRock);
     if (self[speed] > 15) self[speed] = 15;
 }
 
