@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +55,8 @@ struct World
     std::vector<uint8_t> game;
     std::unique_ptr<RunTestDriver> driver;
     int32_t loads = 0;
-    int32_t lastSeen = 0; // the last instance id given out when the previous load was undone (or the world started)
+    int32_t lastSeen = 0;  // the last instance id given out when the previous load was undone (or the world started)
+    int32_t instances = 0; // the instances the world's start left (after the thinning)
 
     int32_t managerObject = -1; // the save manager's object, looked up by name once the game is loaded
 
@@ -76,6 +78,7 @@ struct World
         ThinTheFish();
         loads = 0;
         lastSeen = Instance_LastId;
+        instances = Instance_IdMapCount();
         return Manager() != nullptr;
     }
 
@@ -151,11 +154,33 @@ struct World
         // makes goes with the next load.
         const int32_t last = Instance_LastId;
         if (last == lastSeen) return;
+        // A destroy reaches only active instances: the fish the load made out of sight (culled as the game culls
+        // them) are woken first.
+        bool woken = false;
+        for (int32_t id = lastSeen + 1; id <= last; ++id)
+        {
+            const CInstance* one = Instance_Find(id);
+            if (one && (one->m_instanceFlags & INSTANCE_FLAG_DEACTIVATED))
+            {
+                Instance_ActivateObject(nullptr, nullptr, id);
+                woken = true;
+            }
+        }
+        if (woken) Instance_ProcessPending();
         for (int32_t id = lastSeen + 1; id <= last; ++id)
             if (Instance_Find(id)) Instance_DestroyTarget(nullptr, nullptr, id, true, true);
         Instance_ProcessPending();
         if (Room_Current) Room_Current->RemoveDestroyedInstances(false);
         lastSeen = last;
+        // Nothing the load made is left: the world holds no more instances than its start left but those the destroy
+        // events just made. Instances left over would pile up from input to input, and every later load would meet
+        // them (the fish list each load walks grew by 170 fish in 3,000 loads).
+        if (Instance_IdMapCount() > instances + (Instance_LastId - last))
+        {
+            std::fprintf(stderr, "The load left %d instances in the world that its start made with %d.\n",
+                         Instance_IdMapCount(), instances);
+            std::abort();
+        }
     }
 
     // The slot's folder emptied of what earlier inputs left (the slot written back, copies kept aside) but the lock.
