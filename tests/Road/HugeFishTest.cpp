@@ -1044,6 +1044,38 @@ TEST_F(HugeFishTest, TheNoctisSweepsTheSeaAtNightAndMakesForTheChasmWhenDeep)
     EXPECT_EQ(Real(noctis, "target_y"), 5000);
 }
 
+// Back from a bite or a chase the hunters take up their swim at once; only a full reset (a stun, a lost line) sends
+// them the class's way home: still returning, at full life, steering for their true start.
+TEST_F(HugeFishTest, TheHuntersSwimOnAtOnceAndGoHomeOnlyOnAFullReset)
+{
+    for (const char* species : {"Noctis", "Moga", "Maw"})
+        for (const bool reset : {false, true})
+        {
+            SCOPED_TRACE(std::string(species) + (reset ? " with a full reset" : " without"));
+            CInstance* f = Fish(species, 8000, 3000);
+            Set(f, "TRUE_START_X", 4000);
+            Set(f, "TRUE_START_Y", 3000);
+            Set(f, "state", fs_returning);
+            Set(f, "full_reset", reset);
+            Set(f, "life", 1);
+            ASSERT_NE(Real(f, "MAX_LIFE"), 1);
+            UserEvent(f, 2);
+            if (reset)
+            {
+                EXPECT_EQ(Real(f, "state"), fs_returning);
+                EXPECT_EQ(Real(f, "life"), Real(f, "MAX_LIFE"));
+                const auto heading = Get(f, "dir");
+                EXPECT_TRUE(!heading.undefined() && heading.real() == 180) << "steering for its true start";
+            }
+            else
+            {
+                EXPECT_EQ(Real(f, "state"), fs_onpath);
+                EXPECT_EQ(Real(f, "life"), 1);
+            }
+            Builtin("instance_destroy", f, {});
+        }
+}
+
 // ---- In the game's own world ----
 
 class HugeFishWorldTest : public fish_room::WorldRoom
