@@ -180,13 +180,10 @@ PWL_EVENT(Noctis, User, 1)
         pwl::inherited();
 }
 
+// Returning: back to its sweep at once, unless a full reset sends it home.
 PWL_EVENT(Noctis, User, 2)
 {
-    using namespace game::species::huge;
-    if (Flag(self[full_reset]))
-        pwl::inherited();
-    else
-        self[state] = fs_onpath;
+    game::species::OneTestReturn(self);
 }
 
 // The fight: a sweep at night, a dive by day; rests and recharges.
