@@ -284,11 +284,7 @@ void Accessor_Set(QoObjectBase* self, const RValue* value, RValue* accessor)
     if (!setter) return;
     RValue argument;
     RValue::CopyConstruct(&argument, *value);
-    struct Release
-    {
-        RValue& v;
-        ~Release() { v.Free(); }
-    } release{argument};
+    FreeOnExit freeArgument{argument};
     RunAccessorPart(self, setter, &argument, 1);
 }
 

@@ -228,15 +228,7 @@ class ScriptComparator final : public Comparator
         RValue::CopyConstruct(&pair[0], a);
         RValue::CopyConstruct(&pair[1], b);
         Held answer;
-        struct Release
-        {
-            RValue* p;
-            ~Release()
-            {
-                p[0].Free();
-                p[1].Free();
-            }
-        } release{pair};
+        FreeOnExit freePair{pair[0], pair[1]};
         Method_CallValueFor(m_self, m_other, &answer, m_function, 2, pair);
         return answer.ToInt32();
     }

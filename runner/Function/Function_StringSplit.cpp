@@ -358,11 +358,7 @@ void F_StringForeach(PW_BUILTIN_ARGS)
     if (!function) return;
     RValue method;
     RValue::CopyConstruct(&method, *function);
-    struct Release
-    {
-        RValue& v;
-        ~Release() { v.Free(); }
-    } releaseMethod{method};
+    FreeOnExit freeMethod{method};
 
     std::vector<uint32_t> starts;
     for (const char* p = text.c_str(); *p; p = UTF8_Next(p))
@@ -380,16 +376,7 @@ void F_StringForeach(PW_BUILTIN_ARGS)
         Builtin_SetStringBytes(call[0], text.data() + from, to - from);
         call[1].SetReal(static_cast<double>(i + 1));
         RValue answer;
-        struct ReleaseCall
-        {
-            RValue* call;
-            RValue& answer;
-            ~ReleaseCall()
-            {
-                call[0].Free();
-                answer.Free();
-            }
-        } releaseCall{call, answer};
+        FreeOnExit freeCall{call[0], answer};
         Method_CallValueFor(self, other, &answer, method, 2, call);
     }
 }

@@ -246,11 +246,7 @@ void VM_UnwindException()
     g_ExceptionUnwinding = false;
     RValue value(g_PendingException);
     ClearPending();
-    struct Release
-    {
-        RValue& v;
-        ~Release() { v.Free(); }
-    } release{value};
+    FreeOnExit freeValue{value};
     if (IsExceptionStruct(value)) throw QoPWLException(value);
     RValue text;
     int status = JS_ToString(&text, value);

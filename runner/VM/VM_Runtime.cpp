@@ -111,11 +111,7 @@ VM_CallBuiltin(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc
 RValue* VM_CallMethod(QoObjectBase* self, QoObjectBase* other, RValue* result, int argc, RValue* callee, RValue** args)
 {
     RValue fromIndex;
-    struct Release
-    {
-        RValue& v;
-        ~Release() { v.Free(); }
-    } release{fromIndex};
+    FreeOnExit freeFromIndex{fromIndex};
     if (callee->IsPlainNumber())
     {
         int32_t n = callee->ToInt32();

@@ -88,11 +88,7 @@ void F_NewPWLObject(PW_BUILTIN_ARGS)
                 constructor = args[0];
         }
     }
-    struct Release
-    {
-        RValue& v;
-        ~Release() { v.Free(); }
-    } release{constructor};
+    FreeOnExit freeConstructor{constructor};
     if (!IsMethodValue(constructor))
     {
         Error_Report("Trying to construct something that isn't a function");
@@ -119,11 +115,7 @@ void F_NewPWLObject(PW_BUILTIN_ARGS)
     for (int i = 0; i < count; ++i)
         pointers[i] = &args[i + 1];
     RValue scratch;
-    struct ReleaseScratch
-    {
-        RValue& v;
-        ~ReleaseScratch() { v.Free(); }
-    } releaseScratch{scratch};
+    FreeOnExit freeScratch{scratch};
     VM_CallMethod(object, self, &scratch, count, &constructor, pointers);
 }
 
@@ -278,11 +270,7 @@ void F_Delete(PW_BUILTIN_ARGS)
 void F_ExceptionUnhandledHandler(PW_BUILTIN_ARGS)
 {
     RValue handler(*Builtin_ArgArray(args, argc, 0));
-    struct Release
-    {
-        RValue& v;
-        ~Release() { v.Free(); }
-    } release{handler};
+    FreeOnExit freeHandler{handler};
     if (handler.IsPlainNumber())
     {
         int32_t n = handler.ToInt32();

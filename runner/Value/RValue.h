@@ -212,6 +212,25 @@ static_assert(offsetof(RValue, val) == 0 && offsetof(RValue, v64) == 0 && offset
 static_assert(offsetof(RValue, flags) == 8, "flags follow the 8-byte payload");
 static_assert(offsetof(RValue, kind) == 12, "the kind word is last");
 
+// Frees the values it is given, in their order, when its scope ends: on every way out, also while a script exception
+// unwinds. For values a function holds for a while (copies handed to a call, a call's answer).
+template <size_t N> class FreeOnExit
+{
+  public:
+    template <class... Values> explicit FreeOnExit(Values&... values) : m_values{&values...} {}
+    ~FreeOnExit()
+    {
+        for (RValue* value : m_values)
+            value->Free();
+    }
+    FreeOnExit(const FreeOnExit&) = delete;
+    FreeOnExit& operator=(const FreeOnExit&) = delete;
+
+  private:
+    RValue* m_values[N];
+};
+template <class... Values> FreeOnExit(Values&...) -> FreeOnExit<sizeof...(Values)>;
+
 // Kind name table entry for a kind word.
 const char* RValue_KindName(uint32_t kindWord);
 

@@ -84,16 +84,7 @@ void CallPropertySetter(QoObjectBase* property, const RValue& value, QoObjectBas
     position.v64 = index;
     RValue* args[2] = {&source, &position};
     RValue result;
-    struct Release
-    {
-        RValue& a;
-        RValue& b;
-        ~Release()
-        {
-            a.Free();
-            b.Free();
-        }
-    } release{source, result};
+    FreeOnExit freeCall{source, result};
     setter(target, target, &result, 1, args);
 }
 

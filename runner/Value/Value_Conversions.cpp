@@ -482,11 +482,7 @@ void String_AppendValue(TextBuilder* buffer, const RValue& value)
         RValue arrayValue;
         std::memcpy(static_cast<void*>(&arrayValue), &value, sizeof(RValue));
         RValue element;
-        struct Release
-        {
-            RValue& v;
-            ~Release() { v.Free(); }
-        } release{element};
+        FreeOnExit freeElement{element};
         for (int32_t i = 0; i < array->m_length; ++i)
         {
             if (i > 0) TextBuilder_Append(buffer, ",");
@@ -527,16 +523,7 @@ void String_AppendValue(TextBuilder* buffer, const RValue& value)
         {
             RValue method(*member);
             RValue result;
-            struct Release
-            {
-                RValue& a;
-                RValue& b;
-                ~Release()
-                {
-                    a.Free();
-                    b.Free();
-                }
-            } release{method, result};
+            FreeOnExit freeCall{method, result};
             Method_CallValue(object, &result, method, 0, nullptr);
             if (result.Is(ValueKind::String) && result.GetString()) TextBuilder_Append(buffer, result.GetString());
         }
