@@ -30,16 +30,7 @@ SPECIES_ROW_CREATE(Leofish, game::species::runone::kLeofishRow)
 PWL_EVENT(Leofish, User, 11)
 {
     using namespace game::species::runone;
-    const LurePlace lure = ReadLure();
-    if (Flag(Read(Keeper.index(), RealismMode)) && lure.exists)
-    {
-        const pwl::Value d = point_distance(self[x], self[y], lure.x, lure.y) * kLeap;
-        const pwl::Value a = point_direction(self[x], self[y], lure.x, lure.y);
-        self[hspeed] += lengthdir_x(d, a);
-        self[vspeed] += lengthdir_y(d, a);
-    }
-    self[clumsiness_coefficient] = kLungeClumsiness;
-    pwl::inherited();
+    LeapThenLunge(self, kLeap, kLungeClumsiness);
 }
 
 PWL_EVENT(Leofish, User, 1)

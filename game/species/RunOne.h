@@ -37,6 +37,22 @@ inline pwl::Function distance_to_object{"distance_to_object"}, instance_activate
 
 using pwl::Flag;
 
+// The start of a sluggish lunge: in the realism mode the fish first leaps at the lure by the given share of the
+// distance to it; then it takes its lunge's clumsiness and its class's start of the lunge.
+inline void LeapThenLunge(pwl::Instance& self, double leap, double clumsiness)
+{
+    const LurePlace lure = ReadLure();
+    if (Flag(Read(Keeper.index(), RealismMode)) && lure.exists)
+    {
+        const pwl::Value d = point_distance(self[x], self[y], lure.x, lure.y) * leap;
+        const pwl::Value a = point_direction(self[x], self[y], lure.x, lure.y);
+        self[hspeed] += lengthdir_x(d, a);
+        self[vspeed] += lengthdir_y(d, a);
+    }
+    self[clumsiness_coefficient] = clumsiness;
+    pwl::inherited();
+}
+
 // Whether the route holds a first node: a fish whose `nodes` no spawner filled (not an array, or -1 first) has none.
 inline bool HasRoute(const pwl::Instance& self)
 {

@@ -43,16 +43,7 @@ PWL_EVENT(Sourfish, Step, 0)
 PWL_EVENT(Sourfish, User, 11)
 {
     using namespace game::species::runone;
-    const LurePlace lure = ReadLure();
-    if (Flag(Read(Keeper.index(), RealismMode)) && lure.exists)
-    {
-        const pwl::Value d = point_distance(self[x], self[y], lure.x, lure.y) * kJump;
-        const pwl::Value a = point_direction(self[x], self[y], lure.x, lure.y);
-        self[hspeed] += lengthdir_x(d, a);
-        self[vspeed] += lengthdir_y(d, a);
-    }
-    self[clumsiness_coefficient] = kLungeClumsiness;
-    pwl::inherited();
+    LeapThenLunge(self, kJump, kLungeClumsiness);
 }
 
 PWL_EVENT(Sourfish, User, 1)

@@ -9,7 +9,6 @@ namespace
 {
 pwl::Path pth_orwellian{"pth_orwellian", 77};
 pwl::Var path_position_{"path_position"};
-constexpr double kSpecialPark = -100000000000.0;
 } // namespace
 } // namespace game::fish::special
 
@@ -37,19 +36,10 @@ PWL_EVENT(Hollow_Orwellian, User, 0)
     OrwellianHold(self);
 }
 
-// On the line it never drags of itself: only a snagged line gives it a pull.
-PWL_EVENT(Hollow_Orwellian, User, 3)
-{
-    using namespace game::fish::special;
-    self[isDragging] = false;
-    pwl::inherited();
-}
-
-// Gone in lightning: held far off the map for good.
+// Gone in lightning: held far off the map for good, as an Orwellian is while its Elder form is out.
 PWL_EVENT(Hollow_Orwellian, User, 8)
 {
     using namespace game::fish::special;
-    self[x] = kSpecialPark;
-    self[y] = kSpecialPark;
+    pwl::inherited();
     show_debug_message("Hollow Orwellian special state.");
 }

@@ -38,6 +38,7 @@ PWL_EVENT(Orwellian, User, 0)
     OrwellianHold(self);
 }
 
+// On the line it never drags of itself: only a snagged line gives it a pull (the Hollow Orwellian too).
 PWL_EVENT(Orwellian, User, 3)
 {
     using namespace game::fish::special;
