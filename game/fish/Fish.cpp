@@ -3,6 +3,7 @@
 // user events are the operations species replace (swimming, lunging, returning, the fight, the dead wait, the bite,
 // the pose and sonar drawing).
 #include "fish/FishObject.h"
+#include "fish/behaviour/Behaviour.h"
 
 #include "catalog/Catalog.h"
 #include "catch/Catch.h"
@@ -16,7 +17,6 @@ PWL_DECLARE_SCRIPT(fish_pluck)
 PWL_DECLARE_SCRIPT(fish_do_plucked)
 PWL_DECLARE_SCRIPT(fish_register_follow)
 PWL_DECLARE_SCRIPT(fish_default_follow)
-PWL_DECLARE_SCRIPT(fish_standard_step13)
 PWL_DECLARE_SCRIPT(blood_burst_at_xy)
 PWL_DECLARE_SCRIPT(boat_deposit_depth_at_x)
 PWL_DECLARE_SCRIPT(fish_stick_catswim)
@@ -27,9 +27,10 @@ namespace
 {
 // Member names handed to variable_*_exists, made once.
 const pwl::Name rodDataLoaded_name{"rodDataLoaded"};
-pwl::Object Mizifin{"Mizifin", 108}, Bulbfish{"Bulbfish", 38}, DeepRock{"CaveRockBig", 574},
-    SaveManager{"SaveManager", 265}, Message_SmallBait{"Message_SmallBait", 408}, BigHook{"BigHook", 311},
-    BigHook2{"BigHook2", 312}, Skrimp{"Skrimp", 79}, Bo{"Bo", 122}, Powerfin{"Powerfin", 236},
+using game::fish::behaviour::CaveRockBig;
+pwl::Object Mizifin{"Mizifin", 108}, Bulbfish{"Bulbfish", 38}, SaveManager{"SaveManager", 265},
+    Message_SmallBait{"Message_SmallBait", 408}, BigHook{"BigHook", 311}, BigHook2{"BigHook2", 312},
+    Skrimp{"Skrimp", 79}, Bo{"Bo", 122}, Powerfin{"Powerfin", 236},
     FishActivationController{"FishActivationController", 423};
 pwl::Sound snd_bite{"snd_trail", 6};
 pwl::Global all_fish{"all_fish"}, verbose_errors{"verbose_errors"}, nighthide_jump{"nighthide_jump"},
@@ -373,7 +374,7 @@ PWL_EVENT(Fish, Step, End)
         const pwl::Value heading = self[direction];
         const pwl::Value px = self[x] + lengthdir_x(ahead, heading);
         const pwl::Value py = fy + lengthdir_y(ahead, heading);
-        if (collision_point(px, py, DeepRock.index(), true, false))
+        if (collision_point(px, py, CaveRockBig.index(), true, false))
         {
             self[full_reset] = true;
             self[state] = s = fs_returning;

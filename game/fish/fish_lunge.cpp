@@ -1,6 +1,7 @@
 // The lunge decision of a freely swimming fish, its check at the lure and the lunge range: whether the fish goes for
 // the lure (fs_lunging) or the swimming cat's catch (fs_following) this step, and the factors that scale its reach.
 #include "fish/FishObject.h"
+#include "fish/behaviour/Behaviour.h"
 
 PWL_DECLARE_SCRIPT(check_lunge_catswim)
 
@@ -8,8 +9,8 @@ namespace game::fish::record
 {
 namespace
 {
-pwl::Object Mudback{"Mudback", 229}, Orwellian{"Orwellian", 218}, RockCollider{"CaveRock", 572},
-    CastShield{"CastShield", 42};
+using game::fish::behaviour::CaveRock;
+pwl::Object Mudback{"Mudback", 229}, Orwellian{"Orwellian", 218}, CastShield{"CastShield", 42};
 pwl::Var gear_attract_scalar{"gear_attract_scalar"}, gear_repel_scalar{"gear_repel_scalar"},
     gear_lunge_scalar{"gear_lunge_scalar"}, gear_target_lunge_scalar{"gear_target_lunge_scalar"};
 
@@ -83,7 +84,7 @@ PWL_SCRIPT(check_lunge)
     if (!Lure[in_the_water] || Lure[state] == 3 || Lure[hasEquipment]) return false;
     const pwl::Value object = self[object_index];
     if (object != Mudback.index() && object != Orwellian.index() &&
-        collision_line(self[x], self[y], lure.x, lure.y, RockCollider.index(), true, false))
+        collision_line(self[x], self[y], lure.x, lure.y, CaveRock.index(), true, false))
         return false;
     if (self[size] <= 1 && Lure[size] == kLargeBait && Upgrade(kBaitGuard)) return false;
     return true;

@@ -1,14 +1,13 @@
 // fish_standard_step2: a returning fish swims home to its true start, copes with deep water and walls on the way,
 // and restarts its path on arrival. (fish_standard_step12 is an empty script asset beside it.)
 #include "fish/FishObject.h"
-
-PWL_DECLARE_SCRIPT(fish_avoid_wall_stun)
+#include "fish/behaviour/Behaviour.h"
 
 namespace game::fish::record
 {
 namespace
 {
-pwl::Object Wall{"Wall", 302};
+using game::fish::behaviour::Wall;
 pwl::Var distance_to_start_point{"distance_to_start_point"}, speed_max{"speed_max"};
 
 constexpr double kDeepBand = 5500, kForegroundBand = 7000, kShallowLimit = 4500, kDeepFishWallDepth = 4000,

@@ -11,7 +11,8 @@ namespace game::species::runone
 {
 namespace
 {
-pwl::Object Boat{"Boat", 303}, Wall{"Wall", 302};
+using game::fish::behaviour::Wall;
+pwl::Object Boat{"Boat", 303};
 pwl::Var image_delta{"image_delta"}, wing_angle{"wing_angle"}, bone_index{"bone_index"},
     thin_protected_forever{"thin_protected_forever"}, stuck{"stuck"}, stick_target{"stick_target"},
     fish_value{"fish_value"}, fish_count{"fish_count"}, nFishToSell{"nFishToSell"}, gear_bane{"gear_bane"},

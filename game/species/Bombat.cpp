@@ -13,7 +13,8 @@ namespace game::species::tricks
 namespace
 {
 pwl::Var wall_hooked{"wall_hooked"}, wall_hooked_first{"wall_hooked_first"}, ticker{"ticker"}, lure_state{"state"};
-pwl::Object KingfishData{"KingfishData", 283}, Wall{"Wall", 302};
+using game::fish::behaviour::Wall;
+pwl::Object KingfishData{"KingfishData", 283};
 pwl::Function collision_line{"collision_line"};
 
 constexpr double kHoverDepth = 1254, kBombatBait = 111, kTickerSteps = 60;

@@ -8,7 +8,9 @@ namespace game::species::buffalofish
 {
 namespace
 {
-pwl::Object Ancient_Kingfish{"Ancient_Kingfish", 239}, CaveRock{"CaveRock", 572}, BreakableRock{"BreakableRock", 583};
+using game::fish::behaviour::BreakableRock;
+using game::fish::behaviour::CaveRock;
+pwl::Object Ancient_Kingfish{"Ancient_Kingfish", 239};
 pwl::Path pth_deep_lap{"pth_deep_lap", 6};
 pwl::Var ancient_kingfish_reference{"ancient_kingfish_reference"}, symbiote_upset{"symbiote_upset"},
     decelerate{"decelerate"}, breakable_rock{"breakable_rock"}, safe_x{"safe_x"}, safe_y{"safe_y"};

@@ -11,7 +11,8 @@ namespace game::species
 {
 namespace
 {
-pwl::Object Tim{"Tim", 178}, Bulbfish{"Bulbfish", 38}, Lightbulb{"Lightbulb", 313}, CaveRock{"CaveRock", 572};
+using game::fish::behaviour::CaveRock;
+pwl::Object Tim{"Tim", 178}, Bulbfish{"Bulbfish", 38}, Lightbulb{"Lightbulb", 313};
 pwl::Var drag_coefficient{"drag_coefficient"}, min_speed{"min_speed"}, max_speed{"max_speed"}, goForBulb{"goForBulb"},
     target_x{"target_x"}, target_y{"target_y"};
 pwl::Sound kBulbBreaks{"snd_bulb_break", 28}, kBulbGuarded{"snd_bulbguard", 37};

@@ -13,10 +13,10 @@ namespace game::species
 {
 namespace
 {
+using game::fish::behaviour::Wall;
 pwl::Object BulbfishData{"BulbfishData", 287}, BulbfishLight{"BulbfishLight", 517}, Light{"Light", 514},
-    Felish{"Felish", 39}, Maw{"Maw", 46}, Wall{"Wall", 302}, LureData{"LureData", 271},
-    LightingSystem{"LightingSystem", 511}, SaveManager{"SaveManager", 265},
-    Message_LightbulbUnlocked{"Message_LightbulbUnlocked", 430},
+    Felish{"Felish", 39}, Maw{"Maw", 46}, LureData{"LureData", 271}, LightingSystem{"LightingSystem", 511},
+    SaveManager{"SaveManager", 265}, Message_LightbulbUnlocked{"Message_LightbulbUnlocked", 430},
     Message_BulbfishDamaged{"Message_BulbfishDamaged", 431};
 pwl::Var night_y_offset{"night_y_offset"}, light2{"light2"}, slide_x{"slide_x"}, slide_y{"slide_y"}, lamp_x{"lamp_x"},
     lamp_y{"lamp_y"}, bone_index{"bone_index"}, playdead{"playdead"}, isVisible{"isVisible"},

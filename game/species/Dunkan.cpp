@@ -12,7 +12,8 @@ namespace game::species::huge
 {
 namespace
 {
-pwl::Object DunkanHome{"DunkanHome", 211}, Newk{"Newk", 223}, CaveRock{"CaveRock", 572};
+using game::fish::behaviour::CaveRock;
+pwl::Object DunkanHome{"DunkanHome", 211}, Newk{"Newk", 223};
 pwl::Var mask_damage{"mask_damage"}, hasMask{"hasMask"}, index_{"index"}, homes{"homes"}, locked{"locked"},
     atom{"atom"}, WANDER_RANGE{"WANDER_RANGE"}, WALK_RATE{"WALK_RATE"}, WANDER_DELAY{"WANDER_DELAY"},
     wander_range{"wander_range"}, wander_distance{"wander_distance"}, wander_direction{"wander_direction"},

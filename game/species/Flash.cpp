@@ -12,8 +12,8 @@ namespace game::species::flash
 {
 namespace
 {
-pwl::Object NavNode{"NavNode", 665}, Bombig{"Bombig", 257}, CaveRock{"CaveRock", 572}, BigHook{"BigHook", 311},
-    BigHook2{"BigHook2", 312};
+using game::fish::behaviour::CaveRock;
+pwl::Object NavNode{"NavNode", 665}, Bombig{"Bombig", 257}, BigHook{"BigHook", 311}, BigHook2{"BigHook2", 312};
 pwl::Var tip_x{"tip_x"}, tip_y{"tip_y"}, hit_fish{"hit_fish"}, target_node{"target_node"},
     previous_node{"previous_node"}, spear_cooldown{"spear_cooldown"}, nearest_bombig{"nearest_bombig"},
     inhaling{"inhaling"}, target_x{"target_x"}, target_y{"target_y"};

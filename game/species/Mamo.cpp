@@ -8,7 +8,8 @@ namespace game::species::parts
 {
 namespace
 {
-pwl::Object Egg{"Egg", 624}, Dragon{"Dragon", 156}, CaveRock{"CaveRock", 572};
+using game::fish::behaviour::CaveRock;
+pwl::Object Egg{"Egg", 624}, Dragon{"Dragon", 156};
 pwl::Var hasEgg_{"hasEgg"}, egg{"egg"}, scared{"scared"}, scared_x{"scared_x"}, scared_y{"scared_y"},
     lure_distance{"lure_distance"}, dragon_distance{"dragon_distance"}, egg_start_x{"start_x"}, egg_start_y{"start_y"},
     MAX_TENSION{"MAX_TENSION"};

@@ -13,8 +13,9 @@ namespace game::species::smarty
 {
 namespace
 {
-pwl::Object NullNode{"NullNode", 453}, CaveRockBig{"CaveRockBig", 574}, Bomb{"Bomb", 307}, BigHook{"BigHook", 311},
-    BigHook2{"BigHook2", 312}, Boat{"Boat", 303};
+using game::fish::behaviour::CaveRockBig;
+pwl::Object NullNode{"NullNode", 453}, Bomb{"Bomb", 307}, BigHook{"BigHook", 311}, BigHook2{"BigHook2", 312},
+    Boat{"Boat", 303};
 pwl::Var hovering{"hovering"}, target{"target"}, acceleration{"acceleration"},
     friction_coefficient{"friction_coefficient"}, node_distance_before_flip{"node_distance_before_flip"},
     nodecount{"nodecount"}, min_speed{"min_speed"}, returning_to_root{"returning_to_root"}, striking{"striking"},

@@ -17,12 +17,14 @@ namespace game::fish::special
 {
 
 using namespace game::species;
+using game::fish::behaviour::CaveRock;
 using game::fish::behaviour::target_x;
 using game::fish::behaviour::target_y;
+using game::fish::behaviour::Wall;
 using game::fish::record::Elder_Orwellian;
 
-inline pwl::Object Orwellian{"Orwellian", 218}, Hollow_Orwellian{"Hollow_Orwellian", 668}, Wall{"Wall", 302},
-    CaveRockBigCracked{"CaveRockBigCracked", 29}, RockCollider{"CaveRock", 572}, LightingSystem{"LightingSystem", 511},
+inline pwl::Object Orwellian{"Orwellian", 218}, Hollow_Orwellian{"Hollow_Orwellian", 668},
+    CaveRockBigCracked{"CaveRockBigCracked", 29}, LightingSystem{"LightingSystem", 511},
     AmbianceController{"AmbianceController", 644}, FishActivationController{"FishActivationController", 423},
     Pather{"Pather", 645}, Cardinal{"Cardinal", 471}, CardinalSpawner{"CardinalSpawner", 5}, Bird{"Bird", 262},
     Kardinal{"Kardinal", 492};

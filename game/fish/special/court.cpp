@@ -193,7 +193,7 @@ PWL_EVENT(Caval, User, 0)
     }
     if (lure.exists && king && king[state] == fs_lunging)
     {
-        const bool blocked = collision_line(self[x], self[y], lure.x, lure.y, RockCollider.index(), true, false) >= 0;
+        const bool blocked = collision_line(self[x], self[y], lure.x, lure.y, CaveRock.index(), true, false) >= 0;
         if (!blocked && point_distance(self[x], self[y], lure.x, lure.y) < 2000)
         {
             self[target_x] = lure.x;
@@ -382,7 +382,7 @@ PWL_EVENT(Fumer, User, 0)
     bool goes = false;
     if (lure.exists)
     {
-        const bool clear = collision_line(self[x], self[y], lure.x, lure.y, RockCollider.index(), true, false) < 0;
+        const bool clear = collision_line(self[x], self[y], lure.x, lure.y, CaveRock.index(), true, false) < 0;
         goes = clear && Lure[hookedFishSize] == 0 && Lure[size] > 0 &&
                point_distance(self[x], self[y], lure.x, lure.y) < 2000;
     }

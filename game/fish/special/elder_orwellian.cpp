@@ -21,8 +21,7 @@ constexpr int32_t kSonarView = 3;
 // Rock 100 pixels away in direction a (degrees)?
 pwl::Value Probe(pwl::Instance& self, const pwl::Value& a)
 {
-    return collision_point(self[x] + lengthdir_x(100, a), self[y] + lengthdir_y(100, a), RockCollider.index(), true,
-                           false);
+    return collision_point(self[x] + lengthdir_x(100, a), self[y] + lengthdir_y(100, a), CaveRock.index(), true, false);
 }
 
 // The resting angle: from straight up, counter-clockwise to the first boundary between water and rock (at most 37

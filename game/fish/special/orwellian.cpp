@@ -20,7 +20,7 @@ void OrwellianHold(pwl::Instance& self)
     if (!Flag(self[settled]))
     {
         self[start_y] += 1;
-        if (collision_point(self[start_x], self[start_y], RockCollider.index(), true, false) >= 0) self[settled] = true;
+        if (collision_point(self[start_x], self[start_y], CaveRock.index(), true, false) >= 0) self[settled] = true;
         self[thin_protected_timer] = 10;
     }
     fish_elast_towards_target(0.05, 0.8);
