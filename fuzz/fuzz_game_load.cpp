@@ -3,17 +3,21 @@
 // its fish are taken out (a load's cost grows with the fish it meets); after each load the instances the load made (a
 // boat and its background, menus, messages, the fish of the catch) are destroyed, so that every input meets the world
 // as the start left it, and every input is read from a save folder that holds nothing but it (no copies kept aside by
-// earlier inputs). The world is still started anew every twenty-five thousand inputs, more than a brief run makes, for
-// what the loads leave in the instances they found (the process grows by about 30 kB a load: 0.4 GB at the start,
-// 0.7 GB after ten thousand loads; a start takes a few seconds under the sanitizers). The save area lies in memory
-// when the system has a memory file system: each load writes the slot back, flushed to the disk.
+// earlier inputs). Every sixteenth input ends with one of the collector's steps, as a frame's end would: without it
+// nothing the loads dropped was ever collected (the process grew by about 30 kB a load, 0.8 GB after sixteen thousand
+// loads; with it the process stays at 0.5 GB). The world is still started anew every twenty-five thousand inputs, more
+// than a brief run makes, for what the loads leave in the instances they found (a start takes a few seconds under the
+// sanitizers). The save area lies in memory when the system has a memory file system: each load writes the slot back,
+// flushed to the disk.
 #include "Base/GamePaths.h"
+#include "Collector/GC_Collect.h"
 #include "Host/Clock/Clock.h"
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
+#include "Run/Run_Step.h"
 #include "Run/Run_TestDriver.h"
 #include "VM/VM_Exception.h"
 #include "VM/VM_FunctionTable.h"
@@ -43,6 +47,7 @@ int64_t Noon()
 }
 
 constexpr int32_t kLoadsPerWorld = 25000;
+constexpr int32_t kLoadsPerCollection = 16;
 // The fish left in sight, and culled, of those the game's start makes.
 constexpr int32_t kKeptFish = 4;
 // Inputs longer than this are left out: the game's own saves of a few records are this size, and a load's cost grows
@@ -249,6 +254,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     world->Load();
     world->Undo();
+    // A collection step, and the deleting of what it freed that the frame's wait does (a step every load cost a third
+    // of the runs in a brief run).
+    if (world->loads % kLoadsPerCollection == kLoadsPerCollection - 1)
+    {
+        Run_StepCollect();
+        Run_FreeDeferredWhileWaiting(1000);
+    }
     ++world->loads;
     return 0;
 }
