@@ -508,6 +508,48 @@ TEST_P(World, TheFishOfLapsAndTheFieldKeepOutOfTheRocks)
     EXPECT_TRUE(out.str().empty()) << out.str();
 }
 
+// The first screen's columns of water, as the camera shows them at the start (x 640 to 1920).
+constexpr double kFirstScreenLeft = 640, kFirstScreenRight = 1920;
+// Half a small fish's height: a fish whose middle rises further above the water line shows most of its body over the
+// waves.
+constexpr double kHalfASmallFish = 10;
+
+// The lap swimmers of the first screen keep their laps under the waves. A lap is its species' path laid out from where
+// the room places its fish, and a swimmer keeps to it above the water as below, so a lap whose top the room lays out
+// too near the surface shows the fish swimming through the air in front of a player's first casts (the first quest's
+// Mustardfish skimmed 25 above the water line) and drives the jetty's schools, which shy away from it, out over the
+// surface. The Roundfin is the one exception: its lap is the one that passes by the basic rod's resting lure, and a lap
+// that low has its top at the waves. Every other lap swimmer in the first screen's columns, swimming, is sampled every
+// frame for two simulated minutes, every instance kept active; the highest of each is reported.
+TEST_P(World, TheFirstScreensLapsRunUnderTheWaves)
+{
+    ASSERT_TRUE(StartAsAPlayer(GetParam().clock));
+    std::map<std::string, std::pair<double, double>> highest; // by object and id: the highest middle and its x
+    for (int32_t n = 0; n < 2 * kMinute && Driver().Running(); ++n)
+    {
+        Instance_ActivateAll();
+        Frame();
+        for (const Fish& f : EveryFish())
+        {
+            if (f.x < kFirstScreenLeft || f.x > kFirstScreenRight || Real(f.self, "state") != 0) continue;
+            const pwl::Value lap = Get(f.self, "hasPath");
+            if (lap.undefined() || !static_cast<bool>(lap) || f.object == "Roundfin") continue;
+            auto [at, fresh] =
+                highest.try_emplace(f.object + " " + std::to_string(Get(f.self, "id").int32()), f.y, f.x);
+            if (!fresh && f.y < at->second.first) at->second = {f.y, f.x};
+        }
+    }
+    std::set<std::string> swimmers;
+    for (const auto& [fish, h] : highest)
+        swimmers.insert(fish.substr(0, fish.find(' ')));
+    EXPECT_TRUE(swimmers.count("Mustardfish") && swimmers.count("Swooper")) << "the laps of the first screen swum";
+    std::ostringstream out;
+    for (const auto& [fish, h] : highest)
+        if (h.first < kWaterLine - kHalfASmallFish)
+            out << fish << " rose to " << h.first << " at x " << h.second << "; ";
+    EXPECT_TRUE(out.str().empty()) << out.str();
+}
+
 // The placed pair of Torby die out in the world: the extinction is told once, and the store hears of it once.
 TEST_F(NewGame, TheTorbyDieOutOnceInTheWorld)
 {
