@@ -550,6 +550,49 @@ TEST_P(World, TheFirstScreensLapsRunUnderTheWaves)
     EXPECT_TRUE(out.str().empty()) << out.str();
 }
 
+// A school fish thrown over the water onto the jetty's planks or the bank's top comes off them into the sea: a fish
+// of the jetty's first school, put where a shy fish thrown out of the water lands over the planks and the bank's end
+// (falling, rising, heading in towards the bank), is back in the water in front of the bank within three seconds and
+// never inside the bank or its rock. A fish that kept its fall there fell back onto the planks every step and lay on
+// them for good.
+TEST_F(NewGame, ASchoolFishThrownOntoTheJettyComesOffIntoTheSea)
+{
+    ASSERT_TRUE(StartAsAPlayer(kSpringNoon.clock));
+    const struct
+    {
+        double x, y, hspeed, vspeed;
+    } throws[] = {{1030, 1243, 0, 0}, {1000, 1238, -2, 4}, {1044, 1230, 0.2, 8}, {960, 1200, -1, -3}};
+    const int32_t bank[] = {Object_Find("Cliff"), Object_Find("CliffBottom")};
+    for (const auto& t : throws)
+    {
+        SCOPED_TRACE(testing::Message() << "thrown to " << t.x << " " << t.y);
+        Instance_ActivateAll();
+        Frame();
+        CInstance* fish = nullptr;
+        for (const Fish& f : EveryFish())
+            if (f.object == "Cuddlefish" && Real(f.self, "state") == 0 &&
+                std::abs(Real(f.self, "TRUE_START_X") - 1180) < 20)
+                fish = f.self;
+        ASSERT_NE(fish, nullptr) << "a fish of the first school swims";
+        Set(fish, "x", t.x);
+        Set(fish, "y", t.y);
+        Set(fish, "hspeed", t.hspeed);
+        Set(fish, "vspeed", t.vspeed);
+        int32_t inBank = 0, back = -1;
+        for (int32_t n = 0; n < 3 * 60 && back < 0; ++n)
+        {
+            Instance_ActivateAll();
+            Frame();
+            const double fx = Real(fish, "x"), fy = Real(fish, "y");
+            for (const int32_t rock : bank)
+                inBank += Builtin("collision_point", nullptr, {fx, fy, rock, true, false}).real() >= 0;
+            if (fy > kWaterLine && fx > 1048) back = n;
+        }
+        EXPECT_GE(back, 0) << "still at " << Real(fish, "x") << " " << Real(fish, "y");
+        EXPECT_EQ(inBank, 0);
+    }
+}
+
 // The placed pair of Torby die out in the world: the extinction is told once, and the store hears of it once.
 TEST_F(NewGame, TheTorbyDieOutOnceInTheWorld)
 {

@@ -129,11 +129,19 @@ void CuddleStep(pwl::Instance& fish, CuddleKind kind)
     if (fish[x] < 1000) fish[hspeed] = fish[hspeed] + 1;
     // A fish that swam into the bank or its rock goes back to where its move began and heads out to sea, keeping its
     // sink or rise: turned fully about, the school's fish stayed by the face, where they took a resting lure first.
+    // One thrown over the water that falls onto the bank or the jetty's planks bounces off them instead and heads out
+    // to sea at 1 a step at least: keeping its fall, it fell back onto them every step and lay stranded there, its way
+    // out undone with every move.
     if (fish[x] < kNearBank)
     {
         using game::fish::behaviour::BackOutOfRock, game::fish::behaviour::Turn;
-        BackOutOfRock(fish, game::fish::behaviour::BankRock, Turn::OutToSea) ||
-            BackOutOfRock(fish, game::fish::behaviour::Bank, Turn::OutToSea);
+        const bool backed = BackOutOfRock(fish, game::fish::behaviour::BankRock, Turn::OutToSea) ||
+                            BackOutOfRock(fish, game::fish::behaviour::Bank, Turn::OutToSea);
+        if (backed && fish[y] < 1294)
+        {
+            if (fish[vspeed] > 0) fish[vspeed] = -fish[vspeed];
+            if (fish[hspeed] < 1) fish[hspeed] = 1;
+        }
     }
 }
 
