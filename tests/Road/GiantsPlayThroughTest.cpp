@@ -34,6 +34,9 @@ constexpr double kInWater = 2, kHooked = 3;
 // The rod tip stands about this far ahead of the Keeper on the boat: the slot leaves the boat with the tip right above
 // the Dunkan's first home.
 constexpr double kTipAhead = 70;
+// A bomb's blast cracks the Dunkan's mask and sends it to its second home, 1200 further out: the player stops the boat
+// a little past the first home, towards the second, where the Dunkan passes on its way from one to the other.
+constexpr double kTowardTheSecondHome = 300;
 // A blast reaches a fish whose bounding box its circle (radius 150) touches; the player waits until the Dunkan is
 // this near the bomb.
 constexpr double kReach = 110;
@@ -183,7 +186,7 @@ TEST_F(GiantsPlayThrough, TwoBombsCrackTheDunkansMaskAndKeyTHooksTheDragon)
     ASSERT_TRUE(StartGame());
     double homeX = 0, homeY = 0;
     ASSERT_TRUE(road_game::WorldPlacement("DunkanHome", homeX, homeY)) << "the world places the Dunkan's homes";
-    road_game::SaveTheSlot(Slot(homeX - kTipAhead));
+    road_game::SaveTheSlot(Slot(homeX - kTipAhead + kTowardTheSecondHome));
     ASSERT_TRUE(PlayOrReplay(
         kRecording, "giants.rec", [&] { Play(); }, kMaxFrames));
     ASSERT_TRUE(Driver().Running());

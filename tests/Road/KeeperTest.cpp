@@ -566,9 +566,10 @@ TEST_F(KeeperTest, TheFollowViewFindsHoldsAndStepsThroughASpecies)
     ASSERT_TRUE(controller && camera);
     const int32_t swooper = Object_Find("Swooper");
     // Three fish of a species: the second swims where the view shows the sea (the pointer finds it there for the
-    // right press), the others far out.
+    // right press), the others far out. The second stands near the view's right edge, so that its lap, about 1060 to
+    // its left, stays in the view while the pointer catches up with it.
     const pwl::Value view = Builtin("view_get_camera", nullptr, {0});
-    const double seaX = Builtin("camera_get_view_x", nullptr, {view}).real() + 800;
+    const double seaX = Builtin("camera_get_view_x", nullptr, {view}).real() + 1200;
     const double seaY = Builtin("camera_get_view_y", nullptr, {view}).real() + 560;
     std::vector<CInstance*> fish;
     fish.push_back(Make(swooper, 30000, 8000));

@@ -111,7 +111,9 @@ class BonefishPlayThrough : public road_game::RoadPlayBack
     {
         ReachTheRoad(kSeaX, kSeaY);
         PressKey(SDLK_b);
-        RunUntil([] { return false; }, 10);
+        // A moment's look at the water before the cast: a Hamahed patrols the way down and sets a bomb off when it
+        // lunges at the lure.
+        RunUntil([] { return false; }, 70);
         CastOutAt(kSeaX, kSeaY);
         // The Sinker takes the lure down under the rod tip; beside the bed the detonator goes.
         RunUntil([] { return Number("Lure", "y") > Number("Bonefish", "y") - kBlastReach || Count("Bomb") == 0; },

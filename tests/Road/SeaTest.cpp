@@ -239,9 +239,9 @@ TEST_F(SeaTest, WorldStartLaysTheSeaOutAsTheOracleDoesEveryTime)
     EXPECT_EQ(checkedSchools, 8u);
 
     // The schools' sizes, every fish close round its marker; the queen; nothing placed by the seventh tier. The room
-    // places four schools of its own where the first casts sink (two of Cuddlefish, two of Gallinas), which the layout
-    // fills with its own.
-    EXPECT_EQ(Count("Cuddlefish"), 20 + 20);
+    // places five schools of its own where the first casts sink (three of Cuddlefish, two of Gallinas), which the
+    // layout fills with its own.
+    EXPECT_EQ(Count("Cuddlefish"), 20 + 30);
     EXPECT_EQ(Count("Gallina"), 40 + 20);
     EXPECT_EQ(Count("Tangfin"), 10);
     EXPECT_EQ(Count("Queenfish"), 1);
