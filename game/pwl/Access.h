@@ -258,10 +258,17 @@ class TargetSlot : public Access<TargetSlot>
 {
   public:
     TargetSlot(int32_t target, int32_t id, detail::IndexPath path = {}) : m_target(target), m_id(id), m_path(path) {}
+    // A whole variable of an object's instances through its handle: the handle remembers where the member sits.
+    TargetSlot(int32_t target, const Var& v) : m_target(target), m_id(v.id()), m_entry(v.entry()) {}
 
     Value get() const
     {
         Value out(0.0);
+        if (m_entry)
+        {
+            Variable_GetOnObjectRemembered(m_target, m_id, *m_entry, &out.raw());
+            return out;
+        }
         Variable_GetOnTarget(m_target, m_id, m_path.first(), &out.raw(), false, false);
         return detail::Descend(std::move(out), m_path);
     }
@@ -300,12 +307,13 @@ class TargetSlot : public Access<TargetSlot>
     int32_t m_target;
     int32_t m_id;
     detail::IndexPath m_path;
+    int32_t* m_entry = nullptr; // only for a whole variable of an object reached through its handle
 };
 
 // `Object.field`: the variable on the object's instances (every one of them for a write).
 inline TargetSlot Object::operator[](const Var& v) const
 {
-    return TargetSlot(m_index, v.id());
+    return TargetSlot(m_index, v);
 }
 
 // A global variable of the game: reads and writes like a value.

@@ -401,6 +401,25 @@ bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue
     return false;
 }
 
+bool Variable_GetOnObjectRemembered(int32_t target, int32_t id, int32_t& entry, RValue* out)
+{
+    if (target >= 0 && target < TARGET_INSTANCE_ID_BASE && id >= InstanceBuiltinCount)
+        if (const CObject* object = Object_Get(target))
+            for (const CInstanceNode* n = object->familyInstances.Head(); n; n = n->next)
+            {
+                CInstance* first = n->instance;
+                if (!IsLive(first)) continue;
+                if (first->m_yyvars) break;
+                const RValue* own = Variable_RememberedRecord(first, id, entry);
+                if (!own || own->Is(ValueKind::Unset) || own->HoldsReference()) break;
+                g_VariableNotFound = false;
+                *out = *own;
+                g_VariableSlotOwner = nullptr;
+                return true;
+            }
+    return Variable_GetOnTarget(target, id, ARRAY_INDEX_NONE, out, false, false);
+}
+
 bool Variable_GetOnTargetQuiet(int32_t target, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow)
 {
     g_VariableNotFound = false;

@@ -120,6 +120,12 @@ int32_t Variable_RememberMember(QoObjectBase* object, int32_t id);
 // holding the variable wins), global, noone (undefined), an object index or an instance id (members only: no
 // built-ins; no instance leaves the output as it was and succeeds). Reports and returns false on failure.
 bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow);
+// Variable_GetOnTarget of a whole variable through an object index, no write, with the entry a compiled variable
+// handle remembers (see Variable_GetRemembered): the first live instance of the object's family list, its own member
+// found at that entry (or at the entry its layout gives, then remembered) and holding a plain value, is copied out as
+// Variable_GetOnTarget copies it. Everything else (no such instance, the member elsewhere or missing, a text, an
+// array, a struct, a built-in, another target) is Variable_GetOnTarget's.
+bool Variable_GetOnObjectRemembered(int32_t target, int32_t id, int32_t& entry, RValue* out);
 // The interpreter's read: the first instance the target names, read with Variable_GetOnObject (built-ins served).
 // No instance: g_VariableNotFound set and false, without a report.
 bool Variable_GetOnTargetQuiet(int32_t target, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow);

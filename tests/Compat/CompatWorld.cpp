@@ -360,20 +360,26 @@ pwl::Value Builtin(const char* name, CInstance* self, std::initializer_list<pwl:
         ADD_FAILURE() << "no built-in " << name;
         return {};
     }
-    std::vector<RValue> values;
+    // The copies the call reads: on the stack for the few arguments of nearly every call, since a watch calls this
+    // for every fish at every sample.
+    constexpr size_t kOnStack = 8;
+    RValue onStack[kOnStack];
+    std::vector<RValue> many(args.size() > kOnStack ? args.size() : 0);
+    RValue* values = args.size() > kOnStack ? many.data() : onStack;
+    size_t n = 0;
     for (const pwl::Value& a : args)
-        values.push_back(a.raw());
+        values[n++] = a.raw();
     pwl::Value result;
     try
     {
-        Builtin_Entry(id)->function(result.raw(), self, self, int(values.size()), values.data());
+        Builtin_Entry(id)->function(result.raw(), self, self, int(n), values);
     }
     catch (const QoPWLException& e)
     {
         ADD_FAILURE() << name << ": " << pwl::Value(pwl::Value(e.Value())[kMessage]).text();
     }
-    for (RValue& v : values)
-        v.Free();
+    for (size_t k = 0; k < n; ++k)
+        values[k].Free();
     return result;
 }
 

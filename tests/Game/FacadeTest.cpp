@@ -12,6 +12,7 @@
 #include "Value/RefString.h"
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -137,6 +138,16 @@ class FacadeTest : public TestWorldFixture
         RValue result;
         script(self, other, &result, int(pointers.size()), pointers.data());
         return pwl::Value::Adopt(result);
+    }
+    // Removes an own member as variable_struct_remove does: its value released, its record given back.
+    static void RemoveMember(QoObjectBase* object, const pwl::Var& v)
+    {
+        MemberMap* map = object->Members();
+        RValue* record = map->Find(v.id())->value;
+        record->Free();
+        record->SetUndefined();
+        map->Delete(v.id());
+        object->ReleaseMemberRecord(record);
     }
 };
 
@@ -337,12 +348,7 @@ TEST_F(FacadeTest, VariableHandlesFollowEveryInstanceAndMember)
     EXPECT_EQ(3, ia[swim_speed].get().real());
 
     // Removed (as variable_struct_remove does it): the handle reads nothing there, then the member is made again.
-    MemberMap* map = a->Members();
-    RValue* record = map->Find(swim_depth.id())->value;
-    record->Free();
-    record->SetUndefined();
-    map->Delete(swim_depth.id());
-    a->ReleaseMemberRecord(record);
+    RemoveMember(a, swim_depth);
     EXPECT_TRUE(ia[swim_depth].get().raw().Is(ValueKind::Unset));
     EXPECT_EQ(nullptr, a->FindMember(swim_depth.id()));
     ia[swim_depth] = 7;
@@ -541,6 +547,97 @@ TEST_F(FacadeTest, AnInstanceKeepsItsObjectsMembersSideBySideWhateverTheFamilyIn
     EXPECT_EQ(113, b[tooth3].get().real());
     EXPECT_EQ(13, fish->GetMemberByName("fin3")->val);
     EXPECT_EQ(113, shark->GetMemberByName("tooth3")->val);
+}
+
+namespace
+{
+pwl::Var reach_hp{"reach_hp"}, reach_note{"reach_note"}, reach_depth{"reach_depth"};
+} // namespace
+
+// A read through an object with a handle (`Fish[hp]`) remembers where the member sat, as a handle on one instance does.
+// Whatever it remembers (another object's instance, a struct's entry, nothing yet), it reads what the general road
+// reads: the first live instance of the object's family list and only it (a later one's member never stands in, and
+// its lack is reported), a text shared as the general read shares it, the Shark's own storage through its own object.
+TEST_F(FacadeTest, ReadsThroughAnObjectAnswerAsTheGeneralRoadWhateverTheHandleRemembers)
+{
+    CInstance* first = m_world.Create(Fish);
+    CInstance* shark = m_world.Create(Shark);
+    CInstance* last = m_world.Create(Fish);
+    pwl::Instance f{first}, s{shark}, l{last};
+    // The Shark makes its members in another order than the Fish, so they sit in other slots of its storage.
+    s[reach_note] = 20;
+    s[reach_hp] = 2;
+    f[reach_hp] = 1;
+    f[reach_note] = 10;
+    l[reach_hp] = 3;
+    l[reach_depth] = 30;
+    QoObjectBase* shoal = Struct_New();
+    pwl::Instance st{shoal};
+    st[reach_depth] = 7;
+    st[reach_note] = 8;
+    st[reach_hp] = 9;
+
+    struct Read
+    {
+        uint32_t kind;
+        int64_t bits;
+        bool reported;
+    };
+    const auto general = [](const pwl::Object& object, const pwl::Var& v)
+    {
+        ErrorSuppressScope quiet;
+        g_ErrorFlag = false;
+        RValue out(0.0);
+        Variable_GetOnTarget(object.index(), v.id(), ARRAY_INDEX_NONE, &out, false, false);
+        const Read r{out.kind, out.v64, g_ErrorFlag};
+        out.Free();
+        return r;
+    };
+    const auto handle = [](const pwl::Object& object, const pwl::Var& v)
+    {
+        ErrorSuppressScope quiet;
+        g_ErrorFlag = false;
+        const pwl::Value out = object[v].get();
+        return Read{out.raw().kind, out.raw().v64, g_ErrorFlag};
+    };
+    const struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"as made", [] {}},
+        {"after the struct's entries", [&] { (void)st[reach_hp].get(), (void)st[reach_note].get(); }},
+        {"the first Fish gone", [&] { first->m_instanceFlags |= INSTANCE_FLAG_DESTROYED; }},
+        {"after the struct's entries again", [&] { (void)st[reach_hp].get(), (void)st[reach_depth].get(); }},
+        {"the first Fish back, a text in it",
+         [&]
+         {
+             first->m_instanceFlags &= ~INSTANCE_FLAG_DESTROYED;
+             f[reach_note] = pwl::Value("gill");
+         }},
+        {"the Shark's member unset by a removal", [&] { RemoveMember(shark, reach_hp); }},
+        {"the Shark's member made again", [&] { s[reach_hp] = 22; }},
+    };
+    const pwl::Var* const vars[] = {&reach_hp, &reach_note, &reach_depth};
+    for (const Step& step : steps)
+    {
+        step.change();
+        for (const pwl::Object* object : {&Fish, &Shark, &Fish})
+            for (const pwl::Var* v : vars)
+            {
+                SCOPED_TRACE(std::string(step.what) + ", " + (object == &Fish ? "Fish." : "Shark.") + v->name());
+                const Read expected = general(*object, *v);
+                const Read got = handle(*object, *v);
+                EXPECT_EQ(expected.kind, got.kind);
+                EXPECT_EQ(expected.bits, got.bits);
+                EXPECT_EQ(expected.reported, got.reported);
+            }
+    }
+    // What the reads are: the first live Fish's own, the Shark's own, a lack reported.
+    EXPECT_EQ(1, Fish[reach_hp].get().real());
+    EXPECT_EQ(22, Shark[reach_hp].get().real());
+    EXPECT_STREQ("gill", Fish[reach_note].get().text());
+    EXPECT_TRUE(handle(Fish, reach_depth).reported) << "the last Fish's member stands in for none";
 }
 
 // What a Create event makes waits in the pool; the first use of each member through a handle outside Create gives it
