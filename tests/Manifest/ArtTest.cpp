@@ -255,6 +255,12 @@ TEST(Art, ABrokenOrWronglySizedSvgIsRefusedNamingItsFile)
         {"a frame too tall", head + "width=\"20\" height=\"12\"/>", "needs 20 x 10: its 2 frames"},
         {"no size", head + "/>", "needs 20 x 10"},
         {"a key without a value", head + "width=\"{{strip}}\" height=\"{{size}}\"/>", "'size' has no value"},
+        // A character the art's faces lack would be drawn as a box of hex digits, or from whatever other font the
+        // machine holds.
+        {"a character the faces lack", head + "width=\"20\" height=\"10\"><text>a<tspan>\u231A</tspan></text></svg>",
+         "a text holds U+231A, a character no face of the art has (DejaVuSans.ttf, DejaVuSans-Bold.ttf)"},
+        {"the same as a reference", head + "width=\"20\" height=\"10\"><text>&lt;&#x2618;&#8986;</text></svg>",
+         "a text holds U+231A"},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,7 @@
 // The data.win the build makes: read back through the runner's own readers it equals the manifest, its sounds decode
-// to their length, its texture pages decode to the drawn frames, the same inputs give the same bytes, and the runner
-// started as main starts it runs it headless.
+// to their length, its texture pages decode to the drawn frames, the same inputs give the same bytes whatever fonts
+// the machine holds, and the runner started as main starts it runs it headless.
+#include "Art.h"
 #include "BlankFrames.h"
 #include "CollectGame.h"
 #include "Extensions.h"
@@ -365,6 +366,52 @@ TEST_F(DataWin, TheSameInputsGiveTheSameBytes)
     FillWriter(Game(), CollectCompiledGame(), w);
     w.extensions = LoadExtensions(PW_MANIFEST_DIR);
     EXPECT_TRUE(w.Build() == m_bytes);
+}
+
+// The fonts and font settings of the machine leave the file as it is: mkgamedata run with a fontconfig that sees no
+// fonts at all, and with one that sees the machine's fonts and more (copies of DejaVu Serif registered as a newer
+// DejaVu Sans, as a user's own fonts folder could hold) under other rendering settings, writes the same bytes.
+TEST_F(DataWin, TheFontsOfTheMachineLeaveTheBytesAsTheyAre)
+{
+    startup_test::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "fonts");
+    for (const char* face : {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"})
+        std::filesystem::copy_file(std::string(kFontFolder) + "/" + face, dir.Path() / "fonts" / face);
+    const std::string cache = "<cachedir>" + dir.File("cache") + "</cachedir>\n";
+    const struct
+    {
+        const char* what;
+        std::string config;
+    } cases[] = {
+        {"no fonts", cache},
+        {"more fonts, other settings",
+         cache + "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n<dir>" + dir.File("fonts") +
+             "</dir>\n<match target=\"scan\"><test name=\"file\" compare=\"contains\"><string>" + dir.File("fonts") +
+             "/</string></test><edit name=\"family\" mode=\"assign_replace\"><string>DejaVu Sans</string></edit>"
+             "<edit name=\"fontversion\" mode=\"assign\"><int>16777216</int></edit></match>\n"
+             "<match target=\"pattern\"><edit name=\"hintstyle\" mode=\"assign\"><const>hintfull</const></edit>"
+             "</match>\n"},
+    };
+    const char* before = std::getenv("FONTCONFIG_FILE");
+    const std::string saved = before ? before : "";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string config = dir.File("fonts.conf"), out = dir.File("out.win");
+        std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig>\n" << c.config << "</fontconfig>\n";
+        std::filesystem::remove(out);
+        setenv("FONTCONFIG_FILE", config.c_str(), 1);
+        const startup_test::ChildRun run = startup_test::RunRunner(PW_MKGAMEDATA_PATH, {PW_MANIFEST_DIR, out},
+                                                                   dir.Path().string(), dir.File("out.txt"));
+        if (before)
+            setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+        else
+            unsetenv("FONTCONFIG_FILE");
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::vector<uint8_t> bytes = ReadBytes(out);
+        EXPECT_EQ(bytes.size(), m_bytes.size());
+        EXPECT_TRUE(bytes == m_bytes) << "the data file differs from the build's";
+    }
 }
 
 TEST(DataWinRun, TheRunnerStartsItHeadless)

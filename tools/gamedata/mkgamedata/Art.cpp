@@ -2,6 +2,7 @@
 #include "Art.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <librsvg/rsvg.h>
 #include FT_FREETYPE_H
@@ -195,6 +196,129 @@ std::string Substitute(const std::string& text, const Values& v, int32_t frame, 
     return out;
 }
 
+// The faces the art's texts are drawn with and the one configuration librsvg's text layout reads: the writer's own,
+// made before the first picture is drawn. It holds these files alone, with the rendering settings a stock fontconfig
+// gives them (grey antialiasing, slight hinting, no hinting below 7.5 pixels, a synthetic bold for a face without
+// one), and reads neither the machine's other fonts nor its configuration files: the same art gives the same pixels
+// whatever else the machine holds.
+constexpr const char* kArtFontSettings = R"(<?xml version="1.0"?>
+<fontconfig>
+  <match target="pattern"><edit name="antialias" mode="append"><bool>true</bool></edit></match>
+  <match target="pattern"><edit name="hintstyle" mode="append"><const>hintslight</const></edit></match>
+  <match target="pattern"><edit name="lcdfilter" mode="append"><const>lcddefault</const></edit></match>
+  <match target="font">
+    <test name="family"><string>DejaVu Sans</string></test>
+    <test name="pixelsize" compare="less"><double>7.5</double></test>
+    <edit name="hinting"><bool>false</bool></edit>
+  </match>
+  <match target="font">
+    <test name="weight" compare="less_eq"><const>medium</const></test>
+    <test target="pattern" name="weight" compare="more_eq"><const>bold</const></test>
+    <edit name="embolden" mode="assign"><bool>true</bool></edit>
+    <edit name="weight" mode="assign"><const>bold</const></edit>
+  </match>
+</fontconfig>
+)";
+
+struct ArtFonts
+{
+    std::vector<uint32_t> characters; // what some face holds, in order
+    std::string problem;              // why the art's fonts could not be set up
+};
+
+// Made once, before librsvg first lays out a text (and so before pango first asks fontconfig for its fonts).
+const ArtFonts& UseArtFonts()
+{
+    static const ArtFonts fonts = []
+    {
+        ArtFonts f;
+        FcConfig* config = FcConfigCreate();
+        if (!config ||
+            !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kArtFontSettings), FcTrue) ||
+            !FcConfigBuildFonts(config))
+            f.problem = "fontconfig does not take the art's settings";
+        FT_Library library = nullptr;
+        if (f.problem.empty() && FT_Init_FreeType(&library)) f.problem = "FreeType does not start";
+        for (const char* name : kArtFaces)
+        {
+            if (!f.problem.empty()) break;
+            const std::string file = std::string(kFontFolder) + "/" + name;
+            FT_Face face = nullptr;
+            if (FT_New_Face(library, file.c_str(), 0, &face) ||
+                !FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str())))
+            {
+                if (face) FT_Done_Face(face);
+                f.problem = "cannot read the art's face " + file + " (scripts/setup installs it)";
+                break;
+            }
+            FT_UInt index = 0;
+            for (FT_ULong code = FT_Get_First_Char(face, &index); index; code = FT_Get_Next_Char(face, code, &index))
+                f.characters.push_back(uint32_t(code));
+            FT_Done_Face(face);
+        }
+        if (library) FT_Done_FreeType(library);
+        if (f.problem.empty())
+        {
+            FcConfigSetRescanInterval(config, 0);
+            if (!FcConfigSetCurrent(config)) f.problem = "fontconfig does not take the art's faces";
+        }
+        if (config) FcConfigDestroy(config);
+        std::sort(f.characters.begin(), f.characters.end());
+        return f;
+    }();
+    return fonts;
+}
+
+// The characters of the SVG's texts: the content of each <text> element, its inner markup left out and its
+// references read, white space skipped.
+std::vector<uint32_t> TextCharacters(const std::string& svg)
+{
+    std::vector<uint32_t> out;
+    for (size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at))
+    {
+        const size_t open = svg.find('>', at);
+        if (open == std::string::npos) break;
+        at = open + 1;
+        if (svg[open - 1] == '/') continue;
+        const size_t end = std::min(svg.find("</text>", at), svg.size());
+        while (at < end)
+        {
+            const unsigned char c = static_cast<unsigned char>(svg[at]);
+            if (c == '<')
+            {
+                at = std::min(svg.find('>', at), end);
+                ++at;
+                continue;
+            }
+            uint32_t code = c;
+            size_t length = 1;
+            if (c == '&')
+            {
+                const size_t semi = svg.find(';', at);
+                const std::string ref = svg.substr(at + 1, semi == std::string::npos ? 0 : semi - at - 1);
+                const std::map<std::string, uint32_t> named{
+                    {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+                if (named.count(ref))
+                    code = named.at(ref);
+                else if (ref.size() > 1 && ref[0] == '#')
+                    code =
+                        uint32_t(std::strtoul(ref.c_str() + (ref[1] == 'x' ? 2 : 1), nullptr, ref[1] == 'x' ? 16 : 10));
+                length = semi == std::string::npos ? 1 : semi - at + 1;
+            }
+            else if (c >= 0xC0)
+            {
+                length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                code = c & (0x3F >> (length - 1));
+                for (size_t k = 1; k < length && at + k < end; ++k)
+                    code = code << 6 | (static_cast<unsigned char>(svg[at + k]) & 0x3F);
+            }
+            if (code != ' ' && code != '\t' && code != '\n' && code != '\r') out.push_back(code);
+            at += length;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string ComposeSvg(const SpriteRow& row, const ArtLibrary& art, std::string* source)
@@ -288,6 +412,18 @@ std::string ComposeSvg(const SpriteRow& row, const ArtLibrary& art, std::string*
 std::vector<Image> RasteriseSvg(const std::string& svg, const SpriteRow& row, const std::string& source)
 {
     const std::string where = row.where + " (" + source + ")";
+    const ArtFonts& fonts = UseArtFonts();
+    if (!fonts.problem.empty()) throw ManifestError(where + ": " + fonts.problem);
+    for (const uint32_t code : TextCharacters(svg))
+        if (!std::binary_search(fonts.characters.begin(), fonts.characters.end(), code))
+        {
+            char text[160];
+            std::snprintf(text, sizeof text, ": a text holds U+%04X, a character no face of the art has (", code);
+            std::string faces;
+            for (const char* name : kArtFaces)
+                faces += (faces.empty() ? "" : ", ") + std::string(name);
+            throw ManifestError(where + text + faces + ")");
+        }
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
     if (!handle)

@@ -1,6 +1,7 @@
 // The art, rasterised at build time: every sprite of the manifest drawn from SVG under game/data/art/ (its own file, or
-// its family's template filled with the parameters of art.tsv) by librsvg with cairo, and the fonts rasterised with
-// FreeType from fonts-dejavu-core. The same files always give the same pixels.
+// its family's template filled with the parameters of art.tsv) by librsvg with cairo, their texts in the DejaVu Sans
+// faces of kArtFaces alone, and the fonts rasterised with FreeType from the DejaVu faces fonts.tsv names. The same
+// files always give the same pixels, whatever other fonts or font settings the machine holds.
 //
 // A sprite's SVG holds its frames side by side: frames x width wide, height high, frame i at x = i * width. Templates
 // are SVG with a few text substitutions, done in this order:
@@ -57,8 +58,11 @@ struct RasterFont
     const Glyph* Find(uint32_t code) const;
 };
 
-// The folder fonts-dejavu-core installs its faces into.
+// The folder fonts-dejavu-core and fonts-dejavu-extra install their faces into.
 inline constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu";
+// The faces of kFontFolder the SVG art's texts are drawn with (fonts-dejavu-core): librsvg sees these fonts alone,
+// whatever else the machine holds, and a text with a character neither has is refused.
+inline constexpr const char* kArtFaces[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
 
 // Rasterises a font row: the face `<face>.ttf` (or `<face>-Bold.ttf`) from `folder` at the row's pixel size, one glyph
 // per character from first to last (a character the face lacks gets an empty box of the face's average advance).
@@ -70,8 +74,9 @@ RasterFont RasteriseFont(const FontRow& row, const std::string& folder = kFontFo
 // value.
 std::string ComposeSvg(const SpriteRow& row, const ArtLibrary& art, std::string* source = nullptr);
 
-// Rasterises a sprite's SVG into its `frames` images. Throws ManifestError naming `source` when the SVG does not
-// parse or its size is not frames x width by height.
+// Rasterises a sprite's SVG into its `frames` images, its texts in the faces of kArtFaces alone. Throws ManifestError
+// naming `source` when the SVG does not parse, its size is not frames x width by height, or a text holds a character
+// those faces lack (it would be drawn as a box of hex digits).
 std::vector<Image> RasteriseSvg(const std::string& svg, const SpriteRow& row, const std::string& source);
 
 // ComposeSvg then RasteriseSvg.
