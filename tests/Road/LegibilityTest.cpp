@@ -18,13 +18,16 @@
 //   - be drawn at full strength: each glyph reaches, at one pixel at least, half the strength of the text's own
 //     colour over what lay there (thin stems that fall between pixels are drawn faint);
 //   - not stand on a translucent panel: the quad drawn last under it, covering its box, is not see-through.
-// Texts that never reach the window are counted apart. On the same frame no button of the screen (a card, an icon, a
-// tab, a list row, a slot card's button) is drawn into another: two whose boxes overlap must be a button on the plate
-// that holds it wholly; and no button draws a picture of its own across its plate's edge (each quad of the frame is
-// tied to the instance that reserved its vertices, and a button's pictures are read as far as they are inked). And no
-// piece of the scene that stands (a boat, the bank, the jetty, the sell hut, a buoy) inks its pixels into another's,
-// but the pairs the game draws together on purpose; no landmark of the far horizon is drawn below the water line; and
-// no fish is drawn on the boat's hull above the water line.
+// A text that changes no pixel by more than a trace, though its glyphs lie on the target, is judged by every pixel it
+// changed at all (drawn in about the colour under it, it reads at about 1 to 1). Texts that never reach the window
+// are counted apart, and so are those with no glyph on their target (empty ones, or ones drawn wholly beside it). On
+// the same frame no button of the screen (a card, an icon, a tab, a list row, a slot card's button) is drawn into
+// another: two whose boxes overlap must be a button on the plate that holds it wholly; and no button draws a picture of
+// its own across its plate's edge (each quad of the frame is tied to the instance that reserved its vertices, and a
+// button's pictures are read as far as they are inked). And no piece of the scene that stands (a boat, the bank, the
+// jetty, the sell hut, a buoy) inks its pixels into another's, but the pairs the game draws together on purpose; no
+// landmark of the far horizon is drawn below the water line; and no fish is drawn on the boat's hull above the water
+// line.
 #include "Road/RealGame.h"
 
 #include "Font/Text.h"
@@ -172,6 +175,8 @@ struct Layer
     bool cut = false;    // its strokes reach a side of a target or of the part of it drawn on, or an edge of the window
     bool cutEnd = false; // they reach the top or the foot of the target it stands on or of the part of it drawn on
     int32_t faint = 0;   // glyphs drawn at less than half strength
+    bool faded = false;  // no pixel of it changed by more than kStrokeChange: its box is its glyphs'
+    bool beside = false; // no glyph of it lies on its target (an empty text, or one drawn wholly beside it)
     double panelAlpha = 1; // the alpha of the quad under it that covers its box
     // The label it stands on, read in `after`: 2 for a pixel of the plain surface around its strokes (within
     // kLabelMargin of them, untouched by it, of the colour that lay under them), 1 once something drawn later
@@ -332,6 +337,32 @@ void Watch(const char* text, float x, float y, bool drawn)
             if (Change(now.At(x, y), was.At(x, y)) > kStrokeChange)
                 l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
     Layer layer;
+    // Where the text's own glyphs lie on the target (cut to it), and the strongest alpha they are drawn with.
+    double gl = 1e9, gt = 1e9, gr = -1e9, gb = -1e9;
+    uint32_t glyphAlpha = 0;
+    for (size_t q = g_watch.quadsBefore; q < g_watch.quads.size(); ++q)
+        if (const Quad& quad = g_watch.quads[q]; quad.glyph && quad.target == g_watch.target)
+        {
+            gl = std::min(gl, quad.left), gt = std::min(gt, quad.top), gr = std::max(gr, quad.right),
+            gb = std::max(gb, quad.bottom), glyphAlpha = std::max(glyphAlpha, quad.alpha);
+        }
+    const int32_t glyphL = std::max(0, int32_t(std::floor(gl))), glyphT = std::max(0, int32_t(std::floor(gt))),
+                  glyphR = std::min(now.width, int32_t(std::ceil(gr))) - 1,
+                  glyphB = std::min(now.height, int32_t(std::ceil(gb))) - 1;
+    // Strokes are the pixels the drawing changed by more than kStrokeChange; a text whose glyphs lie on the target,
+    // drawn with some alpha, that changed none so is drawn in a shade that can hardly be told from what lay under it:
+    // its box is its glyphs' and its strokes every pixel the drawing changed at all.
+    int32_t threshold = kStrokeChange;
+    layer.beside = glyphL > glyphR || glyphT > glyphB;
+    if (r < 0 && glyphAlpha > 0 && !layer.beside)
+    {
+        threshold = 0, layer.faded = true;
+        for (int32_t y = glyphT; y <= glyphB; ++y)
+            for (int32_t x = glyphL; x <= glyphR; ++x)
+                if (Change(now.At(x, y), was.At(x, y)) > 0)
+                    l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        if (r < 0) l = glyphL, t = glyphT, r = glyphR, b = glyphB;
+    }
     if (r < 0) l = t = 0, r = b = -1; // nothing to be seen (transparent, or outside the target)
     layer.text = g_watch.text;
     layer.object = g_watch.object;
@@ -362,7 +393,7 @@ void Watch(const char* text, float x, float y, bool drawn)
         for (int32_t x = l; x <= r; ++x)
         {
             const int32_t c = change[size_t(y - t) * size_t(w) + size_t(x - l)];
-            if (c > kStrokeChange) layer.stroke[size_t(y - t) * size_t(w) + size_t(x - l)] = c * 10 >= most * 8 ? 2 : 1;
+            if (c > threshold) layer.stroke[size_t(y - t) * size_t(w) + size_t(x - l)] = c * 10 >= most * 8 ? 2 : 1;
         }
     if (r >= 0)
     {
@@ -836,7 +867,19 @@ std::vector<std::string> Judge(const std::vector<Layer>& layers)
                 if (const uint8_t* p = under(x, y)) beneath.push_back(Luminance(p));
                 covered += top.lost[size_t(y - top.top) * size_t(top.right - top.left) + size_t(x - top.left)];
             }
-        if (core == 0) continue;
+        char line[512];
+        const std::string who = "\"" + top.text + "\" (" + top.object + ")";
+        if (core == 0)
+        {
+            // Drawn where it could be seen, but in the very colour that lay under it.
+            if (top.faded)
+            {
+                std::snprintf(line, sizeof line, "%s: contrast 1.00 to 1 with what lies under it (no pixel changes)",
+                              who.c_str());
+                faults.push_back(line);
+            }
+            continue;
+        }
         const double lum = Median(text);
         std::vector<double> halo;
         for (int32_t y = top.top - 3; y < top.bottom + 3; ++y)
@@ -850,8 +893,6 @@ std::vector<std::string> Judge(const std::vector<Layer>& layers)
                 const double l = Luminance(top.after.At(x, y));
                 if (shadow && Contrast(l, lum) >= 1.5) halo.push_back(l);
             }
-        char line[512];
-        const std::string who = "\"" + top.text + "\" (" + top.object + ")";
         const double withUnder = beneath.empty() ? 1.0 : Contrast(lum, Median(beneath));
         const double withHalo = halo.size() * 10 >= size_t(core) ? Contrast(lum, Median(halo)) : 1.0;
         const double contrast = std::max(withUnder, withHalo);
@@ -1285,16 +1326,21 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
             std::unique_ptr<uint8_t[]> pixels(GR_ReadScreenPixels(0, 0, s->width, s->height));
             if (pixels) finished.rgba.assign(pixels.get(), pixels.get() + size_t(s->width) * size_t(s->height) * 4);
         }
-        int32_t unseen = 0;
+        // Texts with no glyph on their target (empty ones, or ones drawn wholly beside it) put nothing on a screen.
+        int32_t unseen = 0, beside = 0;
         for (Layer& l : g_watch.layers)
-            if (l.Reached() && !finished.rgba.empty())
+            if (l.beside)
+                ++beside;
+            else if (l.Reached() && !finished.rgba.empty())
                 MarkCovered(l, finished);
             else
-                unseen += !l.Reached() && l.right > l.left;
+                unseen += !l.Reached();
         const std::vector<std::string> faults = Judge(g_watch.layers);
-        std::printf("%s: %zu texts drawn, %d never reach the window, %zu faults; %zu buttons on the screen\n",
-                    screen.c_str(), g_watch.layers.size(), unseen, faults.size(), buttons);
-        m_reached += int32_t(g_watch.layers.size()) - unseen;
+        const int32_t drawn = int32_t(g_watch.layers.size()) - beside;
+        std::printf("%s: %d texts drawn (%d more beside their targets), %d never reach the window, %zu faults; %zu "
+                    "buttons on the screen\n",
+                    screen.c_str(), drawn, beside, unseen, faults.size(), buttons);
+        m_reached += drawn - unseen;
         if (std::getenv("PW_LEGIBILITY_SHOTS"))
             for (const Layer& l : g_watch.layers)
                 std::printf("  %s %s at %g %g box %d %d %d %d on %dx%d, %s at %.3g x + %.4g, %.3g y + %.4g\n",
@@ -1302,7 +1348,7 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
                             l.drawnOn ? l.drawnOn->width : 0, l.drawnOn ? l.drawnOn->height : 0,
                             l.Reached() ? "on the window" : "not on the window", l.place.sx, l.place.ox, l.place.sy,
                             l.place.oy);
-        m_texts += int32_t(g_watch.layers.size());
+        m_texts += drawn;
         for (const std::string& f : faults)
             m_faults.push_back(screen + ": " + f);
         if (road_game::WritingGoldens() || std::getenv("PW_LEGIBILITY_SHOTS"))
