@@ -1545,6 +1545,20 @@ TEST_P(Legibility, EveryTextAtSeaReadsOnTheBoatTheSonarAndSwimming)
     ReportFaults();
 }
 
+// A slot of level 50 with the fourth boat and the first four rods and lures, the sonar and the minimap; `at` is a
+// line of its [Main] section (the boat's place at sea) or empty (at its mooring beside the jetty).
+std::string SlotOfLevel50(const std::string& at)
+{
+    return "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"50.000000\"\nnightfall=\"1.000000\"\n"
+           "dollars=\"40000.000000\"\nboat=\"4.000000\"\nactiverod=\"3.000000\"\ngear=\"0.000000\"\n" +
+           at +
+           "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
+           "icon_Lures=\"1.000000\"\nicon_Boats=\"1.000000\"\nicon_Tools=\"1.000000\"\nrod0=\"1.000000\"\n"
+           "rod1=\"1.000000\"\nrod2=\"1.000000\"\nrod3=\"1.000000\"\nlure0=\"1.000000\"\nlure1=\"1.000000\"\n"
+           "lure2=\"1.000000\"\nlure3=\"1.000000\"\nboat1=\"1.000000\"\nboat2=\"1.000000\"\nboat3=\"1.000000\"\n"
+           "boat4=\"1.000000\"\ntool0=\"1.000000\"\ntool1=\"1.000000\"\n[Hatalog]\nhat0=\"1.000000\"\n";
+}
+
 // Along a boat's range, from a slot of level 50 with the fourth boat at home beside the jetty: the boat at its
 // mooring, drawn in to the sell hut, stopped at the buoy at the range's end, and the cat swimming there under the
 // far horizon's launch platform, at the surface and deep down (D held to sail, Q to swim, the down arrow to dive).
@@ -1553,14 +1567,7 @@ TEST_P(Legibility, EveryTextReadsAlongTheBoatsRangeFromItsMooringToTheBuoy)
     const bool night = std::string(GetParam()) == "night";
     SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
     if (!StartGame()) FAIL() << "the game did not start";
-    road_game::SaveTheSlot(
-        "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"50.000000\"\nnightfall=\"1.000000\"\n"
-        "dollars=\"40000.000000\"\nboat=\"4.000000\"\nactiverod=\"3.000000\"\ngear=\"0.000000\"\n"
-        "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
-        "icon_Lures=\"1.000000\"\nicon_Boats=\"1.000000\"\nicon_Tools=\"1.000000\"\nrod0=\"1.000000\"\n"
-        "rod1=\"1.000000\"\nrod2=\"1.000000\"\nrod3=\"1.000000\"\nlure0=\"1.000000\"\nlure1=\"1.000000\"\n"
-        "lure2=\"1.000000\"\nlure3=\"1.000000\"\nboat1=\"1.000000\"\nboat2=\"1.000000\"\nboat3=\"1.000000\"\n"
-        "boat4=\"1.000000\"\ntool0=\"1.000000\"\ntool1=\"1.000000\"\n[Hatalog]\nhat0=\"1.000000\"\n");
+    road_game::SaveTheSlot(SlotOfLevel50(""));
     const int32_t world = Room_Find("NewWorld");
     RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
     PushPointer(kSeaX, kSeaY);
@@ -1602,6 +1609,137 @@ TEST_P(Legibility, EveryTextReadsAlongTheBoatsRangeFromItsMooringToTheBuoy)
     Wait(10);
     Look("dive-at-the-buoy");
 
+    ReportFaults();
+}
+
+// The texts over the open scenery, from the slot of level 50: the quests' list at its place over the horizon's haze
+// once two quests are taken at the mooring and while the view follows a cast lure up into the sky, and the list while
+// the boat sails out to the sell hut and there.
+TEST_P(Legibility, EveryTextReadsOverTheSkyTheHazeAndTheSceneryAtTheShoreAndAtTheHut)
+{
+    const bool night = std::string(GetParam()) == "night";
+    SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
+    if (!StartGame()) FAIL() << "the game did not start";
+    road_game::SaveTheSlot(SlotOfLevel50(""));
+    const int32_t world = Room_Find("NewWorld");
+    RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
+    PushPointer(kSeaX, kSeaY);
+    Wait(90);
+    ASSERT_EQ(Run_CurrentRoomIndex(), world);
+    EXPECT_EQ(Get(First("Keeper"), "night").real() > 0.5, night) << "the slot plays at the clock's hour";
+    // Two quests taken from the button, one after the other.
+    for (int32_t quest = 0; quest < 2; ++quest)
+        ASSERT_TRUE(Click(First("icon_NewQuest"))) << "quest " << quest;
+    ASSERT_GE(Builtin("instance_number", nullptr, {Object_Find("Quest")}).real(), 1) << "a quest is taken";
+    PushPointer(kSeaX, kSeaY);
+    Wait(2);
+    Look("quests");
+
+    // A cast: the view follows the lure up; read as it stands highest.
+    const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
+    const auto viewY = [&] { return Builtin("camera_get_view_y", nullptr, {camera}).real(); };
+    const double resting = viewY();
+    PushButton(true, kSeaX, kSeaY);
+    RunUntil([&] { return Get(First("Rod"), "state").real() == 2 && Get(First("Lure"), "hspeed").real() > 1.5; }, 200);
+    PushButton(false, kSeaX, kSeaY);
+    double highest = resting;
+    RunUntil(
+        [&]
+        {
+            const double y = viewY();
+            if (y > highest + 4) return true; // on its way down again
+            highest = std::min(highest, y);
+            return false;
+        },
+        600);
+    ASSERT_LT(highest, resting - 100) << "the view follows the lure up";
+    // Once more, to the frame where the view stands highest.
+    PushButton(true, kSeaX, kSeaY);
+    RunUntil([&] { return Get(First("Rod"), "state").real() == 0 && Get(First("Lure"), "state").real() == 0; }, 1500);
+    PushButton(false, kSeaX, kSeaY);
+    Wait(60);
+    PushButton(true, kSeaX, kSeaY);
+    RunUntil([&] { return Get(First("Rod"), "state").real() == 2 && Get(First("Lure"), "hspeed").real() > 1.5; }, 200);
+    PushButton(false, kSeaX, kSeaY);
+    RunUntil([&] { return viewY() <= highest + 2; }, 600);
+    Look("lure-up");
+    PushButton(true, kSeaX, kSeaY);
+    RunUntil([&] { return Get(First("Rod"), "state").real() == 0 && Get(First("Lure"), "state").real() == 0; }, 1500);
+    PushButton(false, kSeaX, kSeaY);
+
+    // Out to the sell hut, read on the way every half second while the hut passes under the list (once the start's
+    // messages have gone).
+    RunUntil([] { return Builtin("instance_number", nullptr, {Object_Find("Message")}).real() == 0; }, 1800);
+    const double hut = Get(First("SellHut"), "x").real();
+    const auto keeperX = [] { return Get(First("Keeper"), "x").real(); };
+    PushKey(true, SDLK_d);
+    for (int32_t k = 0; k < 40 && keeperX() < hut - 60; ++k)
+    {
+        Wait(30);
+        Look("sailing-" + std::to_string(k));
+    }
+    PushKey(false, SDLK_d);
+    RunUntil([&] { return std::abs(keeperX() - hut) < 1; }, 600);
+    Wait(30);
+    Look("quests-at-the-hut");
+
+    ReportFaults();
+}
+
+// The same slot saved out at the sell hut: each of the start's messages as it comes to rest there, over the hut, and
+// a fish's label (its name and worth) once one is reeled in there.
+TEST_P(Legibility, EveryTextReadsOverTheSellHut)
+{
+    const bool night = std::string(GetParam()) == "night";
+    SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
+    if (!StartGame()) FAIL() << "the game did not start";
+    double hut = 0, unused = 0;
+    ASSERT_TRUE(road_game::WorldPlacement("SellHut", hut, unused));
+    road_game::SaveTheSlot(SlotOfLevel50("xPos=\"" + std::to_string(hut) + "\"\n"));
+    const int32_t world = Room_Find("NewWorld");
+    RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
+    PushPointer(kSeaX, kSeaY);
+    ASSERT_EQ(Run_CurrentRoomIndex(), world);
+    RunUntil([&] { return std::abs(Get(First("Keeper"), "x").real() - hut) < 1; }, 120);
+    ASSERT_LT(std::abs(Get(First("Keeper"), "x").real() - hut), 1) << "the boat starts at the hut";
+    // Each message of the start as it rests at the middle of the view.
+    std::vector<double> seen;
+    for (int32_t k = 0; k < 600 && seen.size() < 3; ++k)
+    {
+        Wait(1);
+        const int32_t messages = Object_Find("Message");
+        for (int32_t n = 0; CInstance* m = Instance_FindNth(nullptr, nullptr, messages, n); ++n)
+            if (Get(m, "visible").real() > 0.5 && !Get(m, "headingIn").real() && !Get(m, "headingOut").real() &&
+                std::find(seen.begin(), seen.end(), Get(m, "id").real()) == seen.end())
+            {
+                seen.push_back(Get(m, "id").real());
+                Look("message-" + std::to_string(seen.size()) + "-at-the-hut");
+                break;
+            }
+    }
+    EXPECT_GE(seen.size(), 2u) << "the start's messages come to rest at the hut";
+    RunUntil([] { return Builtin("instance_number", nullptr, {Object_Find("Message")}).real() == 0; }, 1800);
+
+    // Casts until a fish is hooked; it is reeled in to the rod, where its label shows.
+    bool landed = false;
+    for (int32_t cast = 0; cast < 8 && !landed; ++cast)
+    {
+        PushButton(true, kSeaX, kSeaY);
+        RunUntil([&] { return Get(First("Rod"), "state").real() == 2 && Get(First("Lure"), "hspeed").real() > 1.5; },
+                 200);
+        PushButton(false, kSeaX, kSeaY);
+        RunUntil([&] { return Get(First("Lure"), "fish").real() > 0; }, 900);
+        PushButton(true, kSeaX, kSeaY);
+        RunUntil([&] { return Get(First("Rod"), "state").real() == 0 && Get(First("Lure"), "state").real() == 0; },
+                 1500);
+        PushButton(false, kSeaX, kSeaY);
+        RunUntil([] { return Builtin("instance_number", nullptr, {Object_Find("Message")}).real() == 0; }, 600);
+        Wait(2);
+        landed = Get(First("Lure"), "fish").real() > 0;
+    }
+    // By night most fish keep to the deep chasm.
+    EXPECT_TRUE(landed || night) << "a fish is reeled in at the hut";
+    if (landed) Look("catch-at-the-hut");
     ReportFaults();
 }
 
