@@ -69,13 +69,17 @@ PWL_EVENT(CatalogData, Draw, 0)
         {
             draw_set_font(2);
             draw_set_valign(2);
+            DrawTextTag(camera.x, camera.y - 88, "[Exotic Variety Bonus]", 1, 2);
             draw_text_shadowed(camera.x, camera.y - 88, "[Exotic Variety Bonus]");
         }
         draw_set_font(0);
         draw_set_valign(2);
+        // Name and worth on tags of their own: the catch hangs over the sky, the shore and the sell hut.
+        DrawTextTag(camera.x, camera.y - 6, f[name], 1, 2);
         draw_text_shadowed(camera.x, camera.y - 6, f[name]);
         draw_set_font(1);
-        draw_text_shadowed(camera.x, camera.y + 26,
-                           pwl::Value("Worth ") + number_to_dollar_string(f[game::fish::value]));
+        const pwl::Value worth = pwl::Value("Worth ") + number_to_dollar_string(f[game::fish::value]);
+        DrawTextTag(camera.x, camera.y + 26, worth, 1, 2);
+        draw_text_shadowed(camera.x, camera.y + 26, worth);
     }
 }

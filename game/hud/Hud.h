@@ -44,6 +44,12 @@ inline pwl::Function audio_play_sound{"audio_play_sound"}, draw_self{"draw_self"
     draw_text_ext_transformed{"draw_text_ext_transformed"}, string_width{"string_width"},
     string_hash_to_newline{"string_hash_to_newline"};
 
+// A dark tag under a line of text about to be drawn at (x, y) in the current font, with these alignments (0 left or
+// top, 1 centre, 2 right or bottom) and scale: a light text reads on it over the sky, the haze, the shore and the
+// scenery alike. Leaves the draw colour the tag's.
+void DrawTextTag(const pwl::Value& x, const pwl::Value& y, const pwl::Value& text, int32_t halign, int32_t valign,
+                 double scale = 1);
+
 // Whether the view being drawn is view 0, the main picture: the HUD draws only there.
 inline bool InMainView()
 {

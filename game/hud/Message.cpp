@@ -19,11 +19,6 @@ pwl::Value CameraX()
     return Read(Camera.index(), x);
 }
 
-pwl::Function draw_rectangle{"draw_rectangle"}, string_height{"string_height"};
-
-// How far the message's dark tag reaches past its text, across and down.
-constexpr double kTagPadX = 8, kTagPadY = 3;
-
 // One line of the message, centred on its place with the given vertical alignment, in the interface's look, on a dark
 // tag of its own: a message rests over the sky, the shore, the cat and the sea, which its light text does not read on.
 void Line(pwl::Instance& self, const pwl::Value& in_font, int32_t valign, const pwl::Value& line)
@@ -31,15 +26,7 @@ void Line(pwl::Instance& self, const pwl::Value& in_font, int32_t valign, const 
     draw_set_font(in_font);
     draw_set_halign(1);
     draw_set_valign(valign);
-    const pwl::Value shown = string_hash_to_newline(line);
-    const pwl::Value w = string_width(shown), h = string_height(shown);
-    if (w > 0)
-    {
-        const pwl::Value top = self[y] - h * (valign * 0.5);
-        draw_set_colour(Colors[ui_dark]);
-        draw_rectangle(self[x] - w * 0.5 - kTagPadX, top - kTagPadY, self[x] + w * 0.5 + kTagPadX, top + h + kTagPadY,
-                       false);
-    }
+    DrawTextTag(self[x], self[y], line, 1, valign);
     draw_text_shadowed(self[x], self[y], line);
 }
 } // namespace

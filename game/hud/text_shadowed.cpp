@@ -21,7 +21,22 @@ template <class Draw> void Outlined(Draw draw)
     draw_set_colour(kWhite);
     draw(0, 0);
 }
+pwl::Function draw_rectangle{"draw_rectangle"}, string_height{"string_height"};
+
+// How far the tag reaches past its text, across and down.
+constexpr double kTagPadX = 8, kTagPadY = 3;
 } // namespace
+
+void DrawTextTag(const pwl::Value& x, const pwl::Value& y, const pwl::Value& text, int32_t halign, int32_t valign,
+                 double scale)
+{
+    const pwl::Value shown = string_hash_to_newline(text);
+    const pwl::Value w = string_width(shown) * scale, h = string_height(shown) * scale;
+    if (!(w > 0)) return;
+    const pwl::Value left = x - w * (halign * 0.5), top = y - h * (valign * 0.5);
+    draw_set_colour(Colors[ui_dark]);
+    draw_rectangle(left - kTagPadX, top - kTagPadY, left + w + kTagPadX, top + h + kTagPadY, false);
+}
 } // namespace game::hud
 
 PWL_SCRIPT(draw_text_shadowed)

@@ -4,6 +4,8 @@
 // screen. quest_complete pays a quest.
 #include "quests/Quests.h"
 
+#include "hud/Hud.h"
+
 namespace game::quests
 {
 namespace
@@ -80,6 +82,10 @@ PWL_EVENT(Quest, Draw, 0)
         row = pwl::Value("Quest Complete! Reward: ") + number_to_dollar_string(self[cash] * Keeper[gear_quest_scalar]);
     else if (self[failed])
         row = "Quest Failed.";
+    // On a tag of its own: the list stands over the horizon's haze, the sky while the view follows a lure up, and
+    // the sell hut.
+    game::hud::DrawTextTag(self[draw_x], self[draw_y], row, 2, 1, 0.5);
+    draw_set_colour(Colors[ui_light]);
     draw_text_transformed(self[draw_x], self[draw_y], string_hash_to_newline(row), 0.5, 0.5, 0);
 }
 
