@@ -253,6 +253,14 @@ PWL_EVENT(Boat, User, 2)
 
 // The net's worth, the sell huts beside the boat, the waves, the swimming cat's lock, the capacity notice and the
 // worth of a caught fish hanging at the rod.
+namespace game::fishing
+{
+namespace
+{
+pwl::Var bbox_left{"bbox_left"}, bbox_right{"bbox_right"};
+} // namespace
+} // namespace game::fishing
+
 PWL_EVENT(Boat, Step, Normal)
 {
     using namespace game::fishing;
@@ -261,16 +269,18 @@ PWL_EVENT(Boat, Step, Normal)
         if (f[state] == fs_netted) other[trawler_value] += f[BASE_VALUE];
     for (pwl::Instance& hut : pwl::with(SellHut))
     {
-        if (abs(hut[x] - other[x]) < 50)
+        const bool beside = abs(hut[x] - other[x]) < 50;
+        // A boat let go with the hut over its deck (it sailed on past the hut) is drawn in to the hut as one beside
+        // it is: it never rests with the stilts through its deck.
+        const bool over =
+            !other[wasJustMoving] && hut[bbox_left] < other[bbox_right] && hut[bbox_right] > other[bbox_left];
+        if ((beside || over) && Rod[state] == rod_rest && Lure[state] == lure_on_rod)
         {
             const pwl::Value hutX = hut[x];
-            if (Rod[state] == rod_rest && Lure[state] == lure_on_rod)
-                for (pwl::Instance& keeper : pwl::with(Keeper))
-                    keeper[x] += (hutX - keeper[x]) * 0.05;
-            hut[canSell] = true;
+            for (pwl::Instance& keeper : pwl::with(Keeper))
+                keeper[x] += (hutX - keeper[x]) * 0.05;
         }
-        else
-            hut[canSell] = false;
+        hut[canSell] = beside;
     }
     RideWaves(self);
     self[move_locked2] = static_cast<bool>(instance_exists(CatSwim.index()));

@@ -1667,17 +1667,21 @@ TEST_P(Legibility, EveryTextReadsOverTheSkyTheHazeAndTheSceneryAtTheShoreAndAtTh
     RunUntil([&] { return Get(First("Rod"), "state").real() == 0 && Get(First("Lure"), "state").real() == 0; }, 1500);
     PushButton(false, kSeaX, kSeaY);
 
-    // Out to the sell hut, read on the way every half second while the hut passes under the list (once the start's
-    // messages have gone).
+    // Out to the sell hut (once the start's messages have gone), read every half second on the way until the bow
+    // reaches the hut, while the hut passes under the list; let go there, the boat glides on past the hut and is drawn
+    // in to it.
     RunUntil([] { return Builtin("instance_number", nullptr, {Object_Find("Message")}).real() == 0; }, 1800);
     const double hut = Get(First("SellHut"), "x").real();
     const auto keeperX = [] { return Get(First("Keeper"), "x").real(); };
+    const auto clear = []
+    { return Get(First("Boat"), "bbox_right").real() < Get(First("SellHut"), "bbox_left").real(); };
     PushKey(true, SDLK_d);
-    for (int32_t k = 0; k < 40 && keeperX() < hut - 60; ++k)
+    for (int32_t k = 0; k < 40 && clear(); ++k)
     {
         Wait(30);
-        Look("sailing-" + std::to_string(k));
+        if (clear()) Look("sailing-" + std::to_string(k));
     }
+    RunUntil([&] { return keeperX() > hut - 60; }, 600);
     PushKey(false, SDLK_d);
     RunUntil([&] { return std::abs(keeperX() - hut) < 1; }, 600);
     Wait(30);
