@@ -307,6 +307,9 @@ bool Window_Create(int width, int height)
     desc.resizable = !desc.borderless && (flags & WINDOW_FLAG_RESIZABLE);
     desc.fullscreen = flags & WINDOW_FLAG_FULLSCREEN;
     desc.gpuContext = g_WindowSetup.gpuContext;
+    // A window for the graphics device stays unseen until the first frame is presented: the device's start-up
+    // check of its back buffer swaps test colours through it.
+    desc.hidden = desc.gpuContext;
     g_DebugConsole->Output("AdjustWindowRectEx\n");
     g_DebugConsole->Output("RegisterClassEx\n");
     g_DebugConsole->Output("CreateWindowEx\n");

@@ -1,6 +1,7 @@
 // The game window: sizing to the screen, creation over the null and the offscreen display, and the window procedure
 // feeding keys, mouse, text, touch and focus to the input layer.
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Display.h"
 #include "Function/Function_Quorvant.h"
 #include "Host/Events/Keys.h"
 #include "Host/Events/null/NullEventPump.h"
@@ -412,6 +413,18 @@ TEST(WindowOffscreen, ARealWindowThroughTheEngineSide)
         Window_ProcessMessages(); // never blocks
     Window_CloseDisplay();
     EXPECT_EQ(Window_Get(), nullptr);
+
+    // A window for the graphics device is made unseen: nobody sees the device's start-up check swap its test
+    // colours; the first frame presented shows it.
+    ASSERT_TRUE(Window_OpenDisplay(false, error)) << error;
+    g_WindowSetup.gpuContext = true;
+    ASSERT_TRUE(Window_Create(320, 240));
+    ASSERT_NE(Window_Get(), nullptr);
+    EXPECT_FALSE(Window_Get()->IsVisible()) << "unseen until the first present";
+    Display_ShowWindow();
+    EXPECT_TRUE(Window_Get()->IsVisible());
+    Window_CloseDisplay();
+    g_WindowSetup = WindowSetup();
 
     // Headless: the null display, and no window at all.
     ASSERT_TRUE(Window_OpenDisplay(true, error));
