@@ -39,6 +39,8 @@ void ModelCreate(pwl::Instance& self, const Model& model)
     if (model.radar) self[boost_radar] = true;
 }
 
+pwl::Var bbox_left{"bbox_left"}, bbox_right{"bbox_right"}, drawn_to_hut{"drawn_to_hut"};
+
 // One step of the boat along its range: -1 towards the shore (Keeper.ORIGIN_X), +1 out towards MAX_X. (Inside a
 // `with`, self is the instance visited: the boat's own values are taken before.)
 void Move(pwl::Instance& self, int32_t way)
@@ -102,6 +104,7 @@ PWL_EVENT(Boat, Create, 0)
     using namespace game::fishing;
     self[fish_count] = 0;
     self[fish_value] = 0;
+    self[drawn_to_hut] = false;
     self[fish_uniques] = 0;
     self[fish_limit] = 10;
     self[move_speed] = 3;
@@ -253,14 +256,6 @@ PWL_EVENT(Boat, User, 2)
 
 // The net's worth, the sell huts beside the boat, the waves, the swimming cat's lock, the capacity notice and the
 // worth of a caught fish hanging at the rod.
-namespace game::fishing
-{
-namespace
-{
-pwl::Var bbox_left{"bbox_left"}, bbox_right{"bbox_right"};
-} // namespace
-} // namespace game::fishing
-
 PWL_EVENT(Boat, Step, Normal)
 {
     using namespace game::fishing;
@@ -270,11 +265,14 @@ PWL_EVENT(Boat, Step, Normal)
     for (pwl::Instance& hut : pwl::with(SellHut))
     {
         const bool beside = abs(hut[x] - other[x]) < 50;
-        // A boat let go with the hut over its deck (it sailed on past the hut) is drawn in to the hut as one beside
-        // it is: it never rests with the stilts through its deck.
-        const bool over =
-            !other[wasJustMoving] && hut[bbox_left] < other[bbox_right] && hut[bbox_right] > other[bbox_left];
-        if ((beside || over) && Rod[state] == rod_rest && Lure[state] == lure_on_rod)
+        // A boat let go while it glides on past the hut, with the hut over its deck, is drawn in to the hut as one
+        // beside it is, until the player moves it again: it never comes to rest with the stilts through its deck.
+        const bool over = hut[bbox_left] < other[bbox_right] && hut[bbox_right] > other[bbox_left];
+        if (other[wasJustMoving])
+            other[drawn_to_hut] = false;
+        else if (over && abs(Read(Keeper.index(), hspeed)) > 0.01)
+            other[drawn_to_hut] = true;
+        if ((beside || (over && other[drawn_to_hut])) && Rod[state] == rod_rest && Lure[state] == lure_on_rod)
         {
             const pwl::Value hutX = hut[x];
             for (pwl::Instance& keeper : pwl::with(Keeper))
