@@ -1104,14 +1104,15 @@ class Legibility : public road_game::RealGame, public ::testing::WithParamInterf
         RunUntil([] { return false; }, frames);
     }
 
-    bool EnterTheWorld()
+    // Starts the game, loads `slot` into the slot played and waits for the world, then `settle` frames more.
+    bool EnterTheWorld(const std::string& slot = Slot(), int32_t settle = 90)
     {
         if (!StartGame()) return false;
-        road_game::SaveTheSlot(Slot());
+        road_game::SaveTheSlot(slot);
         const int32_t world = Room_Find("NewWorld");
         RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
         PushPointer(kSeaX, kSeaY);
-        Wait(90);
+        Wait(settle);
         return Run_CurrentRoomIndex() == world;
     }
 
@@ -1485,19 +1486,14 @@ TEST_P(Legibility, EveryTextAtSeaReadsOnTheBoatTheSonarAndSwimming)
 {
     const bool night = std::string(GetParam()) == "night";
     SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
-    if (!StartGame()) FAIL() << "the game did not start";
-    road_game::SaveTheSlot(
+    ASSERT_TRUE(EnterTheWorld(
         "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\nnightfall=\"1.000000\"\n"
         "dollars=\"40000.000000\"\nxPos=\"3380.000000\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n"
         "[Unlocks]\nicon_NewQuest=\"1.000000\"\nicon_Rods=\"1.000000\"\nicon_Catalog=\"1.000000\"\n"
         "icon_Lures=\"1.000000\"\nicon_Boats=\"1.000000\"\nicon_Tools=\"1.000000\"\nrod0=\"1.000000\"\n"
         "rod5=\"1.000000\"\nlure0=\"1.000000\"\nboat6=\"1.000000\"\ntool0=\"1.000000\"\ntool1=\"1.000000\"\n"
-        "[Upgrades]\nupg50=16\n");
-    const int32_t world = Room_Find("NewWorld");
-    RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
-    PushPointer(kSeaX, kSeaY);
-    Wait(90);
-    ASSERT_EQ(Run_CurrentRoomIndex(), world);
+        "[Upgrades]\nupg50=16\n"))
+        << "the game did not start in the world";
     ASSERT_EQ(Builtin("instance_number", nullptr, {Object_Find("Boat")}).real(), 1) << "the slot's boat";
     EXPECT_EQ(Get(First("Keeper"), "night").real() > 0.5, night) << "the slot plays at the clock's hour";
     Look("boat");
@@ -1566,13 +1562,7 @@ TEST_P(Legibility, EveryTextReadsAlongTheBoatsRangeFromItsMooringToTheBuoy)
 {
     const bool night = std::string(GetParam()) == "night";
     SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
-    if (!StartGame()) FAIL() << "the game did not start";
-    road_game::SaveTheSlot(SlotOfLevel50(""));
-    const int32_t world = Room_Find("NewWorld");
-    RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
-    PushPointer(kSeaX, kSeaY);
-    Wait(90);
-    ASSERT_EQ(Run_CurrentRoomIndex(), world);
+    ASSERT_TRUE(EnterTheWorld(SlotOfLevel50(""))) << "the game did not start in the world";
     ASSERT_EQ(Builtin("instance_number", nullptr, {Object_Find("Boat4")}).real(), 1) << "the slot's boat";
     EXPECT_EQ(Get(First("Keeper"), "night").real() > 0.5, night) << "the slot plays at the clock's hour";
     const auto keeperX = [] { return Get(First("Keeper"), "x").real(); };
@@ -1619,13 +1609,7 @@ TEST_P(Legibility, EveryTextReadsOverTheSkyTheHazeAndTheSceneryAtTheShoreAndAtTh
 {
     const bool night = std::string(GetParam()) == "night";
     SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
-    if (!StartGame()) FAIL() << "the game did not start";
-    road_game::SaveTheSlot(SlotOfLevel50(""));
-    const int32_t world = Room_Find("NewWorld");
-    RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
-    PushPointer(kSeaX, kSeaY);
-    Wait(90);
-    ASSERT_EQ(Run_CurrentRoomIndex(), world);
+    ASSERT_TRUE(EnterTheWorld(SlotOfLevel50(""))) << "the game did not start in the world";
     EXPECT_EQ(Get(First("Keeper"), "night").real() > 0.5, night) << "the slot plays at the clock's hour";
     // Two quests taken from the button, one after the other.
     for (int32_t quest = 0; quest < 2; ++quest)
@@ -1696,14 +1680,10 @@ TEST_P(Legibility, EveryTextReadsOverTheSellHut)
 {
     const bool night = std::string(GetParam()) == "night";
     SetCalendar(Run_ParseUtcInstant(night ? "2026-03-10T22:55:00Z" : "2026-03-10T12:20:00Z").value_or(0));
-    if (!StartGame()) FAIL() << "the game did not start";
     double hut = 0, unused = 0;
     ASSERT_TRUE(road_game::WorldPlacement("SellHut", hut, unused));
-    road_game::SaveTheSlot(SlotOfLevel50("xPos=\"" + std::to_string(hut) + "\"\n"));
-    const int32_t world = Room_Find("NewWorld");
-    RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
-    PushPointer(kSeaX, kSeaY);
-    ASSERT_EQ(Run_CurrentRoomIndex(), world);
+    ASSERT_TRUE(EnterTheWorld(SlotOfLevel50("xPos=\"" + std::to_string(hut) + "\"\n"), 0))
+        << "the game did not start in the world";
     RunUntil([&] { return std::abs(Get(First("Keeper"), "x").real() - hut) < 1; }, 120);
     ASSERT_LT(std::abs(Get(First("Keeper"), "x").real() - hut), 1) << "the boat starts at the hut";
     // Each message of the start as it rests at the middle of the view.
