@@ -13,8 +13,40 @@
 namespace
 {
 
+// While it lives, the test's own standard input holds a known text (and then ends), so that a child that inherited it
+// instead of an empty input would read that text.
+class InputHolding
+{
+  public:
+    explicit InputHolding(const std::string& text)
+    {
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        const bool written = write(ends[1], text.data(), text.size()) == ssize_t(text.size());
+        close(ends[1]);
+        m_saved = dup(STDIN_FILENO);
+        m_held = written && m_saved >= 0 && dup2(ends[0], STDIN_FILENO) == STDIN_FILENO;
+        close(ends[0]);
+    }
+    ~InputHolding()
+    {
+        if (m_saved < 0) return;
+        dup2(m_saved, STDIN_FILENO);
+        close(m_saved);
+    }
+    InputHolding(const InputHolding&) = delete;
+    InputHolding& operator=(const InputHolding&) = delete;
+    bool Held() const { return m_held; }
+
+  private:
+    int m_saved = -1;
+    bool m_held = false;
+};
+
 TEST(ProcessTest, RunProcessReadsTheOutputAndTheExitStatusOverAnEmptyInput)
 {
+    const InputHolding input("the test's own input\n");
+    ASSERT_TRUE(input.Held());
     struct Case
     {
         std::vector<std::string> args;
@@ -25,7 +57,7 @@ TEST(ProcessTest, RunProcessReadsTheOutputAndTheExitStatusOverAnEmptyInput)
     const Case cases[] = {
         // The arguments reach the program as they are: no shell splits "a b".
         {{"-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "c"}, 100, "a b|c|", 3},
-        // Standard input is empty, so a reader of it ends at once.
+        // Standard input is empty, not the test's, so a reader of it ends at once.
         {{"-c", "cat; printf end"}, 100, "end", 0},
         // The output is cut at the limit.
         {{"-c", "printf 0123456789"}, 4, "0123", 0},
@@ -51,6 +83,8 @@ TEST(ProcessTest, AProgramThatIsNotThereIsNotStarted)
 
 TEST(ProcessTest, AStartedProcessRunsWithItsArgumentsAndAnEmptyInput)
 {
+    const InputHolding input("the test's own input\n");
+    ASSERT_TRUE(input.Held());
     char dir[] = "/tmp/pw-process-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string file = std::string(dir) + "/out";
