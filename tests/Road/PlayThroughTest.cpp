@@ -3,7 +3,7 @@
 // five moments (the rod at rest, the lure in flight, a fish on the line, the catch, after the sale) against stored
 // ones, strictly inside the region of what the moment is about (the cat, the rod, the line, the lure and the fish, or
 // the wallet after the sale), the sale's amount and the wallet's figure, the slot files written with their sections
-// and keys, and a second start that loads them.
+// and keys, and a second start that loads them; the catch book (RealGame.h) watches every frame of every run.
 //
 // scripts/record-road records it anew: with PW_WRITE_GOLDENS=1 in the environment the test plays the road itself
 // instead (a scripted player's input through the window: cast and reel with the left button, sell with S) while
@@ -92,17 +92,11 @@ struct Moment
     std::string File() const { return std::string(prefix) + name + ".png"; }
 };
 
-class PlayThrough : public Run
+// A run of the real game (road_game::RealGame), so the catch book watches every frame of it.
+class PlayThrough : public road_game::RealGame
 {
   protected:
-    void SetUp() override
-    {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Run::SetUp();
-    }
-
-    bool StartRoad() { return road_game::StartOnOpenGl(Driver(), m_folder); }
-    static CInstance* First(const char* object) { return Instance_FindNth(nullptr, nullptr, Object_Find(object), 0); }
+    bool StartRoad() { return StartGame(); }
     // A field of the first instance of an object (undefined when there is none).
     static pwl::Value Field(const char* object, const char* name)
     {
@@ -159,19 +153,16 @@ class PlayThrough : public Run
         return b;
     }
 
-    // Runs frames until `done` or the end of the game; the frames run.
-    int32_t Until(const std::function<bool()>& done, int32_t most)
+    // One frame of the game, then what the moments wait for.
+    void Frame() override
     {
-        int32_t n = 0;
-        while (n < most && Driver().Running() && !done())
-        {
-            Window_ProcessMessages();
-            n += Frames(1);
-            ++m_frames;
-            AfterFrame();
-        }
-        return n;
+        Window_ProcessMessages();
+        Frames(1);
+        ++m_frames;
+        AfterFrame();
     }
+    // Runs frames until `done` or the end of the game.
+    void Until(const std::function<bool()>& done, int32_t most) { RunUntil(done, most); }
 
     // Counts what the moments wait for and takes each moment's picture at its frame.
     void AfterFrame()
