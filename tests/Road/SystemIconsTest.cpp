@@ -292,9 +292,10 @@ TEST_F(SystemIconsTest, WaitShowsByNightAtTheShore)
 }
 
 // The controls panel as the game draws it, opened from the save-slot screen by the player (Escape, then the Controls
-// icon) in the game's own data file on OpenGL: its own drawing, put on a plain white surface, covers exactly the box
-// of its pictures (half their sprite's size, from the panel's place), every pixel of it but the rounded corners (the
-// backing under the parts the pictures leave clear) and nothing past it, with the swimming controls shut and opened.
+// icon) in the game's own data file on OpenGL, as the player sees it: its own drawing, put once on white and once on
+// black, hides what lies under it everywhere in the box of its pictures (half their sprite's size, from the panel's
+// place) but the rounded corners, so the cat, the rod and the sea never show through the keys; it draws nothing past
+// that box; and with swimming unlocked the swimming keys open in its right half, the rest as it was.
 class ControlsPanelDrawn : public road_game::RealGame
 {
   protected:
@@ -317,11 +318,29 @@ class ControlsPanelDrawn : public road_game::RealGame
         road_game::PushButton(false, x, y);
         Wait(30);
     }
+    // The panel's Draw event alone on a w x h surface cleared to `colour`: its RGBA pixels (empty when unread).
+    static std::vector<uint8_t> DrawnOn(CInstance* panel, int32_t colour, int32_t w, int32_t h)
+    {
+        const pwl::Value surface = Builtin("surface_create", nullptr, {w, h});
+        Builtin("surface_set_target", nullptr, {surface});
+        Builtin("draw_clear_alpha", nullptr, {colour, 1});
+        Builtin("event_perform", panel, {8, 0});
+        VertexBuilder_Flush();
+        int32_t tw = 0, th = 0;
+        GR_CurrentTargetSize(tw, th);
+        std::vector<uint8_t> rgba(size_t(tw) * size_t(th) * 4);
+        const bool read =
+            tw == w && th == h && g_Graphics.device && g_Graphics.device->ReadPixels({0, 0, tw, th}, rgba.data());
+        Builtin("surface_reset_target", nullptr);
+        Builtin("surface_free", nullptr, {surface});
+        return read ? rgba : std::vector<uint8_t>();
+    }
 };
 
-TEST_F(ControlsPanelDrawn, TheControlsBackingIsTheCardUnderBothPictures)
+TEST_F(ControlsPanelDrawn, TheControlsPanelHidesWhatLiesUnderItsBoxAndOpensSwimmingOnItsRight)
 {
     // Swimming opens its column of the controls from level 25.
+    std::vector<uint8_t> shut;
     for (const int32_t level : {20, 30})
     {
         SCOPED_TRACE(::testing::Message() << "level " << level);
@@ -353,44 +372,54 @@ TEST_F(ControlsPanelDrawn, TheControlsBackingIsTheCardUnderBothPictures)
         ASSERT_GT(right - left, 0);
         ASSERT_GT(bottom - top, 0);
 
-        // The panel's own drawing alone, on a white surface that reaches 16 pixels past the box.
-        constexpr int32_t kRing = 16, kCorner = 12;
+        // The panel's own drawing on white and on black surfaces that reach 16 pixels past the box. The pictures'
+        // plates round their corners 13 pixels in (26 units of the art, their outline's outer edge, at half size).
+        constexpr int32_t kRing = 16, kCorner = 13;
         const int32_t w = right + kRing, h = bottom + kRing;
-        const pwl::Value surface = Builtin("surface_create", nullptr, {w, h});
-        Builtin("surface_set_target", nullptr, {surface});
-        Builtin("draw_clear_alpha", nullptr, {16777215, 1});
-        Builtin("event_perform", panel, {8, 0});
-        VertexBuilder_Flush();
-        int32_t tw = 0, th = 0;
-        GR_CurrentTargetSize(tw, th);
-        std::vector<uint8_t> rgba(size_t(tw) * size_t(th) * 4);
-        const bool read = g_Graphics.device && g_Graphics.device->ReadPixels({0, 0, tw, th}, rgba.data());
-        Builtin("surface_reset_target", nullptr);
-        Builtin("surface_free", nullptr, {surface});
-        ASSERT_TRUE(read);
-        ASSERT_EQ(tw, w);
-        ASSERT_EQ(th, h);
+        const std::vector<uint8_t> onWhite = DrawnOn(panel, 16777215, w, h), onBlack = DrawnOn(panel, 0, w, h);
+        ASSERT_FALSE(onWhite.empty() || onBlack.empty()) << "the surfaces were read";
 
-        int32_t bare = 0, past = 0, l = w, t = h, r = -1, b = -1;
+        int32_t through = 0, past = 0, l = w, t = h, r = -1, b = -1;
         for (int32_t y = std::max(top - kRing, 0); y < h; ++y)
             for (int32_t x = std::max(left - kRing, 0); x < w; ++x)
             {
-                const uint8_t* p = rgba.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
-                const bool drawn = p[0] != 255 || p[1] != 255 || p[2] != 255;
+                const size_t k = (size_t(y) * size_t(w) + size_t(x)) * 4;
+                const uint8_t *white = onWhite.data() + k, *black = onBlack.data() + k;
+                const bool drawn = white[0] != 255 || white[1] != 255 || white[2] != 255 || black[0] != 0 ||
+                                   black[1] != 0 || black[2] != 0;
                 const bool inside = x >= left && x < right && y >= top && y < bottom;
                 if (drawn) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x + 1), b = std::max(b, y + 1);
-                // The backing's rounded corners leave the box's very corners clear.
+                // The rounded corners leave the box's very corners to what lies under them.
                 const bool corner =
                     (x < left + kCorner || x >= right - kCorner) && (y < top + kCorner || y >= bottom - kCorner);
-                bare += inside && !drawn && !corner;
+                through += inside && !corner && !std::equal(white, white + 3, black);
                 past += !inside && drawn;
             }
-        EXPECT_EQ(bare, 0) << "pixels of the pictures' box the panel leaves white";
+        EXPECT_EQ(through, 0) << "pixels of the pictures' box where what lies under the panel shows through";
         EXPECT_EQ(past, 0) << "pixels drawn past the pictures' box";
         EXPECT_EQ(l, left);
         EXPECT_EQ(t, top);
         EXPECT_EQ(r, right);
         EXPECT_EQ(b, bottom);
+
+        // Unlocked, the swimming keys change the right half of the panel and nothing of its left.
+        if (level < 25)
+            shut = onBlack;
+        else
+        {
+            ASSERT_EQ(shut.size(), onBlack.size());
+            int32_t opened = 0, moved = 0;
+            for (int32_t y = top; y < bottom; ++y)
+                for (int32_t x = left; x < right; ++x)
+                {
+                    const size_t k = (size_t(y) * size_t(w) + size_t(x)) * 4;
+                    const bool differs = !std::equal(shut.begin() + k, shut.begin() + k + 3, onBlack.begin() + k);
+                    (x >= (left + right) / 2 ? opened : moved) += differs;
+                }
+            EXPECT_GT(opened, (right - left) * (bottom - top) / 20)
+                << "pixels of the right half the swimming keys change";
+            EXPECT_EQ(moved, 0) << "pixels of the left half that change";
+        }
         Driver().Finish();
     }
 }
