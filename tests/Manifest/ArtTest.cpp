@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 using namespace manifest;
 
@@ -235,6 +237,117 @@ TEST(Art, EveryCatalogueSpeciesHasASilhouetteOfItsOwn)
             EXPECT_GE(double(either - both), 0.1 * double(either))
                 << masks[a].species << " and " << masks[b].species << " have nearly the same silhouette";
         }
+}
+
+// A species whose name or catalogue text names its colour wears it: the body's fill (the commonest opaque colour of
+// its first frame but the outline's ink) lies in that colour's range. Words of the text count where they are lower case (a capitalised one
+// mid-sentence names another species, as "the nearest Red Skitter"); words of the name count, and so do names that
+// start with a colour ("Mustardfish").
+TEST(Art, EverySpeciesWearsTheColourItsNameAndTextGiveIt)
+{
+    struct Hsv
+    {
+        double h, s, v;
+    };
+    struct Colour
+    {
+        const char* word;
+        bool (*fits)(Hsv);
+    };
+    const auto yellow = [](Hsv c) { return c.h >= 38 && c.h < 70 && c.s > 0.35 && c.v > 0.55; };
+    const Colour colours[] = {
+        {"red", [](Hsv c) { return (c.h < 15 || c.h >= 345) && c.s > 0.45; }},
+        {"pink", [](Hsv c) { return (c.h >= 300 || c.h < 15) && c.s > 0.2 && c.s < 0.7 && c.v > 0.75; }},
+        {"orange", [](Hsv c) { return c.h >= 15 && c.h < 40 && c.s > 0.5 && c.v > 0.6; }},
+        {"yellow", yellow},
+        {"mustard", yellow},
+        {"lemon", yellow},
+        {"gold", yellow},
+        {"golden", yellow},
+        {"green", [](Hsv c) { return c.h >= 75 && c.h < 165 && c.s > 0.3; }},
+        {"cyan", [](Hsv c) { return c.h >= 165 && c.h < 195 && c.s > 0.3; }},
+        {"blue", [](Hsv c) { return c.h >= 195 && c.h < 255 && c.s > 0.35; }},
+        {"purple", [](Hsv c) { return c.h >= 255 && c.h < 300 && c.s > 0.3; }},
+        {"violet", [](Hsv c) { return c.h >= 255 && c.h < 300 && c.s > 0.3; }},
+        {"brown", [](Hsv c) { return c.h >= 15 && c.h < 45 && c.s > 0.3 && c.v < 0.6; }},
+        {"muddy", [](Hsv c) { return c.h >= 15 && c.h < 45 && c.s > 0.3 && c.v < 0.6; }},
+        {"pale", [](Hsv c) { return c.s < 0.35 && c.v > 0.8; }},
+        {"grey", [](Hsv c) { return c.s < 0.2; }},
+        {"white", [](Hsv c) { return c.s < 0.15 && c.v > 0.85; }},
+        {"black", [](Hsv c) { return c.v < 0.25; }},
+    };
+    // Colours a text names that are not the body's: the Phase shows as two images, tinted red and cyan as it is drawn.
+    const std::pair<std::string, std::string> notTheBody[] = {{"Phase", "red"}, {"Phase", "cyan"}};
+
+    const auto body = [](const Image& frame)
+    {
+        std::map<uint32_t, int32_t> count;
+        for (const uint32_t p : frame.pixels)
+            if ((p >> 24) == 255 && p != 0xFF33221Bu) ++count[p]; // not the outline's ink (#1b2233)
+        const uint32_t p =
+            std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        const double r = (p & 255) / 255.0, g = ((p >> 8) & 255) / 255.0, b = ((p >> 16) & 255) / 255.0;
+        const double hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
+        double h = 0;
+        if (d > 0) h = hi == r ? std::fmod((g - b) / d + 6, 6) : hi == g ? (b - r) / d + 2 : (r - g) / d + 4;
+        return Hsv{h * 60, hi > 0 ? d / hi : 0, hi};
+    };
+    const Manifest& m = Game();
+    int32_t named = 0;
+    for (int32_t c = 0; c < game::catalog::kSizeClasses; ++c)
+        for (int32_t e = 0; e < game::catalog::kRoster[c].count; ++e)
+        {
+            const game::catalog::RosterEntry& entry = game::catalog::kRoster[c].entries[e];
+            const auto& object = m.objects.at(size_t(entry.object));
+            if (!object || object->sprite.empty()) continue;
+            // The words that give the species a colour: (word, where it stands).
+            std::vector<std::pair<std::string, std::string>> words;
+            std::string token;
+            const auto lower = [](std::string w)
+            {
+                for (char& ch : w) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+                return w;
+            };
+            for (const char* n = entry.name;; ++n)
+                if (std::isalpha(static_cast<unsigned char>(*n))) token += *n;
+                else
+                {
+                    for (const Colour& colour : colours)
+                        if (lower(token).starts_with(colour.word)) words.emplace_back(colour.word, "its name");
+                    token.clear();
+                    if (!*n) break;
+                }
+            const char* text = game::catalog::kTexts[c][e].normal;
+            bool sentenceStart = true;
+            for (const char* t = text;; ++t)
+                if (std::isalpha(static_cast<unsigned char>(*t))) token += *t;
+                else
+                {
+                    const bool capital = !token.empty() && std::isupper(static_cast<unsigned char>(token[0]));
+                    if (!token.empty() && (!capital || sentenceStart))
+                        for (const Colour& colour : colours)
+                            if (lower(token) == colour.word) words.emplace_back(colour.word, "its text");
+                    if (!token.empty()) sentenceStart = false;
+                    if (*t == '.' || *t == ':' || *t == '!' || *t == '?') sentenceStart = true;
+                    token.clear();
+                    if (!*t) break;
+                }
+            const Hsv hsv = body(GameArt().sprites[size_t(m.FindSprite(object->sprite))][0]);
+            for (const auto& [word, where] : words)
+            {
+                if (std::find(std::begin(notTheBody), std::end(notTheBody), std::pair{std::string(entry.name), word}) !=
+                    std::end(notTheBody))
+                    continue;
+                ++named;
+                const Colour& colour = *std::find_if(std::begin(colours), std::end(colours),
+                                                     [&](const Colour& k) { return word == k.word; });
+                EXPECT_TRUE(colour.fits(hsv)) << entry.name << ": " << where << " says \"" << word << "\", its body ("
+                                              << object->sprite << ") is hue " << std::lround(hsv.h) << ", saturation "
+                                              << hsv.s << ", value " << hsv.v;
+            }
+        }
+    // The names and texts of today give a dozen species their colours; none found means the words went unread.
+    EXPECT_GT(named, 5);
 }
 
 TEST(Art, ABrokenOrWronglySizedSvgIsRefusedNamingItsFile)
