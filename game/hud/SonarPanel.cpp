@@ -1,12 +1,14 @@
 // The sonar panel: view 3 shows the water around the lure as a radar picture. The panel moves view 3's camera every
 // step (the engine maps it onto the view's port, so the picture is drawn at world positions), gives every fish its
 // sonar image, records the lure's trail and, while view 3 is drawn, paints fish, rocks, scenery, hats, the trail and
-// the lure in the radar colour under a noise layer that grows with distance and depth. SonarPanelAdvanced is the deep
-// sonar's switch: fish in their own shapes, and a cave camera that follows a deep lure down.
+// the lure in the radar colour under a noise layer that grows with distance and depth, inside a housing whose round
+// window the picture shows through. SonarPanelAdvanced is the deep sonar's switch: fish in their own shapes, and a
+// cave camera that follows a deep lure down.
 #include "compat/Compat.h"
 #include "hud/Hud.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace game::hud
@@ -40,11 +42,17 @@ pwl::Var active{"active"}, ANCHOR_Y{"ANCHOR_Y"}, advancedDrawEnabled{"advancedDr
     room_height{"room_height"}, gear_seer{"gear_seer"}, boost_radar{"boost_radar"}, fish_object_1{"fish_object_1"},
     fish_object_2{"fish_object_2"}, tether_x{"tether_x"}, tether_y{"tether_y"}, home_x{"home_x"}, home_y{"home_y"},
     show_on_sonar{"show_on_sonar"}, has_sonar_mask{"has_sonar_mask"}, image_speed{"image_speed"}, fish_var{"fish"};
-pwl::Function make_colour_rgb{"make_colour_rgb"}, draw_set_alpha{"draw_set_alpha"}, draw_line_width{"draw_line_width"},
-    draw_primitive_begin{"draw_primitive_begin"}, draw_vertex{"draw_vertex"}, draw_primitive_end{"draw_primitive_end"},
-    irandom{"irandom"}, array_length{"array_length"};
+pwl::Function make_colour_rgb{"make_colour_rgb"}, draw_get_colour{"draw_get_colour"}, draw_set_alpha{"draw_set_alpha"},
+    draw_line_width{"draw_line_width"}, draw_primitive_begin{"draw_primitive_begin"}, draw_vertex{"draw_vertex"},
+    draw_primitive_end{"draw_primitive_end"}, irandom{"irandom"}, array_length{"array_length"};
 
 constexpr int32_t kView = 3, kLineStrip = 3, kStripLength = 100;
+// The housing's round window and its rim, as shares of the view's width (the outer range ring lies at 0.438), and
+// the segments that draw them.
+constexpr double kWindow = 0.458, kRim = 0.012;
+constexpr int32_t kTriangleStrip = 5, kSegments = 96;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kHousingColour = 0x33 << 16 | 0x22 << 8 | 0x1b, kRimColour = 0x66 << 16 | 0x4a << 8 | 0x3c;
 // The trail stops growing here until the next landing starts it again (about a minute and a half of samples).
 constexpr int32_t kMostSamples = 6000;
 
@@ -162,6 +170,31 @@ void DrawPicture(pwl::Instance& self)
     if (self[i_blip] > 5) DrawTrail(self);
     draw_sprite_ext(spr_sonar_lure.index(), 0, lure.x, lure.y, 2, 2, 0, colour, 1);
     draw_set_blend_mode(0);
+}
+// The housing over the whole picture: a dark slate square with a round window a little wider than the outer range ring,
+// and a lighter rim round the window. The picture shows through the window only: blips, rocks and the trail end at the
+// screen's round edge, never in the corners or over the panel's border. The square reaches a little beyond the view, so
+// the port's edge samples the housing, never what lies beside it.
+void DrawHousing()
+{
+    const double w = Cam(sel::width).real(), h = Cam(sel::height).real();
+    const double cx = Cam(sel::x).real() + w / 2, cy = Cam(sel::y).real() + h / 2, half = w / 2 + w / 100;
+    const auto ring = [&](double inner, double outer, bool square)
+    {
+        draw_primitive_begin(kTriangleStrip);
+        for (int32_t k = 0; k <= kSegments; ++k)
+        {
+            const double a = 2 * kPi * k / kSegments, c = std::cos(a), s = std::sin(a);
+            const double edge = square ? half / std::max(std::abs(c), std::abs(s)) : outer;
+            draw_vertex(cx + inner * c, cy + inner * s * h / w);
+            draw_vertex(cx + edge * c, cy + edge * s * h / w);
+        }
+        draw_primitive_end();
+    };
+    draw_set_colour(kHousingColour);
+    ring(w * kWindow, 0, true);
+    draw_set_colour(kRimColour);
+    ring(w * (kWindow - kRim), w * kWindow, false);
 }
 } // namespace
 } // namespace game::hud
@@ -319,6 +352,8 @@ PWL_EVENT(SonarPanel, Draw, 0)
         game::fish::Fish[on_sonar] = false;
         return;
     }
+    // The draw colour the view had: the picture and the housing paint in their own, and hand it back.
+    const pwl::Value colour = draw_get_colour();
     const bool cave = CaveMode(self);
     self[draw_offset] = cave ? -100 : 0;
     self[noise_scalar] = cave ? 12 : 20;
@@ -332,6 +367,8 @@ PWL_EVENT(SonarPanel, Draw, 0)
     draw_sprite_ext(spr_sonar_noise.index(), irandom(4), Cam(sel::x) + self[draw_offset],
                     Cam(sel::y) + self[draw_offset], self[noise_scalar], self[noise_scalar], 0, kWhite,
                     min(1, self[noise_alpha]));
+    DrawHousing();
+    draw_set_colour(colour);
 }
 
 PWL_EVENT(SonarItem, Create, 0)

@@ -368,11 +368,17 @@ TEST_F(HudPlayThrough, TheRadarButtonShowsTheSonarACastTracesItsTrailAndAFishSti
     int32_t heldShown = 0, castShown = 0, trail = 0, minimapShown = 0;
     m_moments = {{"hud-radar.png", [&] { return heldShown == 20; }},
                  {"hud-sonar.png", [&] { return castShown == 90; }}};
+    int32_t port[4] = {};
     m_onFrame = [&]
     {
         const bool sonar = Builtin("view_get_visible", nullptr, {3}).real() > 0.5;
         if (sonar && Number("Lure", "state") == 0) ++heldShown;
-        if (sonar && Number("Lure", "state") == 2) ++castShown;
+        if (sonar && Number("Lure", "state") == 2 && ++castShown == 90)
+        {
+            int32_t k = 0;
+            for (const char* side : {"view_get_xport", "view_get_yport", "view_get_wport", "view_get_hport"})
+                port[k++] = Builtin(side, nullptr, {3}).int32();
+        }
         if (Builtin("view_get_visible", nullptr, {1}).real() > 0.5) ++minimapShown;
         trail = std::max(trail, int32_t(Number("SonarPanel", "i_blip")));
     };
@@ -394,6 +400,35 @@ TEST_F(HudPlayThrough, TheRadarButtonShowsTheSonarACastTracesItsTrailAndAFishSti
     EXPECT_GT(minimapShown, 0) << "the minimap showed the flight";
     EXPECT_GT(Number("Keeper", "fishCaught"), caught) << "a fish bites with the sonar and the minimap on";
     CheckPictures();
+    // The radar picture shows through the housing's round window only: outside a circle a little wider than the
+    // outer range ring, the panel's port holds the housing's slate, no green of the screen, a blip or the trail.
+    const std::vector<uint8_t> shot = road_game::ReadBytes(Run_GetSavePrePend() + "hud-sonar.png");
+    int32_t w = 0, h = 0;
+    uint32_t* pixels = shot.empty() ? nullptr : Image_DecodePNG(shot.data(), shot.size(), w, h, false);
+    ASSERT_NE(pixels, nullptr) << "the cast's picture";
+    ASSERT_GT(port[2], 0) << "the panel's port";
+    // The port in the picture's pixels (the window may be narrower or wider than the room's 1280 x 720), less its
+    // edge's pixels, which the scaled port may share with the view under it.
+    const double sx = double(w) / kScreenW, sy = double(h) / kScreenH;
+    const double cx = (port[0] + port[2] * 0.5) * sx, cy = (port[1] + port[3] * 0.5) * sy;
+    const double rx = port[2] * 0.47 * sx, ry = port[3] * 0.47 * sy;
+    int32_t corners = 0, green = 0;
+    for (int32_t y = std::max(int32_t(port[1] * sy) + 1, 0); y < std::min(int32_t((port[1] + port[3]) * sy) - 1, h);
+         ++y)
+        for (int32_t x = std::max(int32_t(port[0] * sx) + 1, 0); x < std::min(int32_t((port[0] + port[2]) * sx) - 1, w);
+             ++x)
+        {
+            if (std::hypot((x + 0.5 - cx) / rx, (y + 0.5 - cy) / ry) < 1) continue;
+            const uint32_t p = pixels[y * w + x];
+            const int32_t g = (p >> 8) & 0xff, b = (p >> 16) & 0xff;
+            ++corners;
+            green += g > b + 8;
+        }
+    Image_FreePixels(pixels);
+    std::printf("sonar port %d,%d %dx%d in %dx%d: %d of %d pixels outside the window are green\n", port[0], port[1],
+                port[2], port[3], w, h, green, corners);
+    EXPECT_GT(corners, port[2] * port[3] * sx * sy / 8) << "the port's corners lie in the picture";
+    EXPECT_EQ(green, 0) << "the picture shows outside the housing's window";
 }
 
 const std::string kShopRecording = std::string(PW_ROAD_DATA_DIR) + "/shop.rec";
