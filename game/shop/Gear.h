@@ -60,14 +60,15 @@ inline void MouseBox(pwl::Instance& self, const pwl::Value& text_)
 }
 
 // A menu's own plate under light texts that would otherwise stand over the sky, the sea or the cat: slate in a light
-// rim, as the other panels; drawn in view 0 only.
+// rim, as the other panels (without it, slate only: a seam where two plates join into one); drawn in view 0 only.
 inline void DrawMenuPlate(const pwl::Value& left, const pwl::Value& top, const pwl::Value& right,
-                          const pwl::Value& bottom)
+                          const pwl::Value& bottom, bool rim = true)
 {
     constexpr int32_t kPlateColour = 0x47 << 16 | 0x34 << 8 | 0x20, kRimColour = 0xc8 << 16 | 0xa6 << 8 | 0x7f;
     if (!hud::InMainView()) return;
     hud::draw_set_colour(kPlateColour);
     draw_rectangle(left, top, right, bottom, false);
+    if (!rim) return;
     hud::draw_set_colour(kRimColour);
     draw_rectangle(left, top, right, bottom, true);
 }

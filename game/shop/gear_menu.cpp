@@ -14,8 +14,11 @@ pwl::Font fnt_title{"fnt_worth", 1};
 
 // The menu's own plate under its title, its cards, their hats and their values (the menu stands over the sky and the
 // sea, which its light texts do not read on): how far it reaches from the anchor. The worn hat's card alone (the menu
-// opened from the hat icon) stands left of the anchor: the plate then ends a margin right of the title.
-constexpr double kPlateLeft = -172, kPlateRight = 172, kPlateRightOneCard = 122, kPlateTop = -212, kPlateBottom = 146;
+// opened from the hat icon) stands left of the anchor under the title's left half: the plate is then a banner under
+// the title, a margin right of it, with the card's column hanging from its left end, and no empty plate beside the
+// card.
+constexpr double kPlateLeft = -172, kPlateRight = 172, kPlateRightOneCard = 122, kPlateTop = -212, kPlateBottom = 146,
+                 kBannerBottom = -148, kColumnRight = -38;
 
 // The card sprite scaled to 90 x 160.
 void CardSize(pwl::Instance& self)
@@ -75,9 +78,16 @@ PWL_EVENT(GearMenu, Draw, 0)
 {
     using namespace game::shop;
     namespace hud = game::hud;
-    const bool caught = Lure[gear] > 0;
-    DrawMenuPlate(self[spawn_base_x] + kPlateLeft, self[spawn_base_y] + kPlateTop,
-                  self[spawn_base_x] + (caught ? kPlateRight : kPlateRightOneCard), self[spawn_base_y] + kPlateBottom);
+    const pwl::Value bx = self[spawn_base_x], by = self[spawn_base_y];
+    if (Lure[gear] > 0)
+        DrawMenuPlate(bx + kPlateLeft, by + kPlateTop, bx + kPlateRight, by + kPlateBottom);
+    else
+    {
+        DrawMenuPlate(bx + kPlateLeft, by + kPlateTop, bx + kPlateRightOneCard, by + kBannerBottom);
+        DrawMenuPlate(bx + kPlateLeft, by + kBannerBottom, bx + kColumnRight, by + kPlateBottom);
+        DrawMenuPlate(bx + kPlateLeft + 1, by + kBannerBottom - 1, bx + kColumnRight - 1, by + kBannerBottom + 1,
+                      false);
+    }
     hud::draw_set_colour(Colors[ui_light]);
     hud::draw_set_halign(1);
     hud::draw_set_font(fnt_title.index());

@@ -1417,6 +1417,31 @@ TEST_P(Legibility, EveryTextOfTheHudShopsMenusAndCataloguesReads)
     ASSERT_TRUE(Click(First("icon_Hats")));
     ASSERT_TRUE(First("GearCard")) << "the worn hat's card is dealt";
     Look("hat");
+    {
+        // The worn hat alone: its plate is the title's banner with the card's column under its left end, and no
+        // empty plate lies beside the card (the plate's slate is 0x20, 0x34, 0x47).
+        GRTexture* s = GR_ScreenTexture();
+        ASSERT_NE(s, nullptr);
+        std::unique_ptr<uint8_t[]> pixels(GR_ReadScreenPixels(0, 0, s->width, s->height));
+        ASSERT_TRUE(pixels);
+        const pwl::Value camera = Builtin("view_get_camera", nullptr, {0});
+        const double vx = Builtin("camera_get_view_x", nullptr, {camera}).real();
+        const double vy = Builtin("camera_get_view_y", nullptr, {camera}).real();
+        const double vw = Builtin("camera_get_view_width", nullptr, {camera}).real();
+        const double vh = Builtin("camera_get_view_height", nullptr, {camera}).real();
+        const auto plate = [&](double rx, double ry)
+        {
+            const int32_t x = int32_t((rx - vx) * s->width / vw), y = int32_t((ry - vy) * s->height / vh);
+            if (x < 0 || y < 0 || x >= s->width || y >= s->height) return false;
+            const uint8_t* p = &pixels[(size_t(y) * size_t(s->width) + size_t(x)) * 4];
+            return std::abs(p[0] - 0x20) < 4 && std::abs(p[1] - 0x34) < 4 && std::abs(p[2] - 0x47) < 4;
+        };
+        CInstance* card = First("GearCard");
+        const double left = Get(card, "x").real(), right = left + Get(card, "width").real();
+        const double low = Get(card, "y").real() + 140;
+        EXPECT_TRUE(plate(left - 8, low)) << "the worn hat's card stands on the plate";
+        EXPECT_FALSE(plate(right + 60, low)) << "no empty plate beside the worn hat's card";
+    }
     Press(8);
     Wait(30);
 
