@@ -117,10 +117,12 @@ int32_t CSprite::FrameTexture(int32_t frame)
 
 void CSprite::ComputeCullRadius()
 {
-    const int64_t ox = m_xOrigin, oy = m_yOrigin, rx = int64_t(m_width) - ox, by = int64_t(m_height) - oy;
-    const int64_t squares[4] = {ox * ox + oy * oy, rx * rx + oy * oy, ox * ox + by * by, rx * rx + by * by};
+    // The distances from the origin to the corners in doubles: a damaged entry's size and origin (each a full 32-bit
+    // word) reach 2^32 apart, whose square no 64-bit integer holds.
+    const double ox = m_xOrigin, oy = m_yOrigin, rx = double(m_width) - ox, by = double(m_height) - oy;
+    const double squares[4] = {ox * ox + oy * oy, rx * rx + oy * oy, ox * ox + by * by, rx * rx + by * by};
     float r = 0;
-    for (int64_t s : squares)
+    for (double s : squares)
         r = std::max(r, std::ceil(std::sqrt(float(s))));
     m_cullRadius = r >= 2147483647.0f ? 2147483647 : int32_t(r);
 }

@@ -131,6 +131,32 @@ TEST_F(SpriteTableTest, ShortEntriesWithoutFramesRoundTripInBothGenerations)
     }
 }
 
+// A damaged entry's size and origin, full 32-bit words, put a corner up to 2^32 from the origin, past what the square
+// of a 64-bit integer holds: the cull radius is still the distance to the farthest corner, held to the largest radius.
+// The first is the entry the chunk fuzz target kept (fuzz/corpus/fuzz_chunks/cull_radius_past_int64.win).
+TEST_F(SpriteTableTest, TheCullRadiusOfAFarOriginIsTheLargestRadius)
+{
+    const struct
+    {
+        const char* what;
+        int32_t width, xOrigin;
+    } cases[] = {
+        {"the kept entry: 3,221,258,048 to its right edge", 1073774592, -2147483456},
+        {"the widest entry, its origin a billion to its left", 2147483647, -1000000000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SpriteDesc far{.name = "spr_far", .width = c.width, .height = 3};
+        far.xOrigin = c.xOrigin;
+        far.yOrigin = 1;
+        far.frames = {0, 2};
+        ASSERT_TRUE(Read({far}, true));
+        EXPECT_EQ(Sprite_Get(0)->m_cullRadius, 2147483647);
+        Sprite_Reset();
+    }
+}
+
 TEST_F(SpriteTableTest, OlderFilesReadNoSpeedAndVersionOneNoSequenceOrNineSlice)
 {
     SpriteDesc d = Fish();
