@@ -271,12 +271,13 @@ uint8_t* PushResult(uint8_t* sp, bool asValue, Raw raw, double d, int64_t l, RVa
             v.kind = KindWord(ValueKind::Bool);
             break;
         default:
-            v = *text;
+            // The text goes to the pushed value (it is not copied: the caller's text is left undefined).
+            std::memcpy(static_cast<void*>(&v), text, 16);
+            text->kind = KindWord(ValueKind::Undefined);
             break;
         }
         sp -= 16;
         std::memcpy(sp, &v, 16);
-        if (raw == R_STRING) text->kind = KindWord(ValueKind::Undefined);
         return sp;
     }
     switch (raw)

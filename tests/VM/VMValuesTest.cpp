@@ -147,6 +147,31 @@ TEST_F(ValuesTest, ATextTimesANumberStopsAtTheRequestCap)
     v.Free();
 }
 
+// A text a two-operand instruction makes with a value operand is handed to the value it pushes, never copied with
+// the text kept as well: the result is the text's only holder, so releasing it releases the text.
+TEST_F(ValuesTest, ATextMadeFromAValueOperandHasTheResultAsItsOnlyHolder)
+{
+    const struct
+    {
+        const char* program;
+        const char* text;
+    } cases[] = {
+        {"push.d 3\npush.s \"ab\"\nconv.s.v\nmul.v.d\nret.v", "ababab"},
+        {"push.s \"ab\"\nconv.s.v\npush.s \"cd\"\nconv.s.v\nadd.v.v\nret.v", "abcd"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.program);
+        RValue v = RunOne(c.program);
+        ASSERT_TRUE(v.Is(ValueKind::String));
+        EXPECT_STREQ(v.GetString(), c.text);
+        EXPECT_EQ(v.pRefString->m_refCount, 1);
+        v.Free();
+        TearDown();
+        SetUp();
+    }
+}
+
 const NumberCase kConversions[] = {
     {"push.d 3.9\nconv.d.i\nconv.i.v\nret.v", 3},
     {"push.d -3.9\nconv.d.l\nconv.l.d\nconv.d.v\nret.v", -3},
