@@ -2,15 +2,18 @@
 // ("meta.ini" names it, among keys of an older version that the first save tidies away), is quit with SIGTERM at a
 // random moment (half of them as the world opens, the others anywhere from the launch to a while after the slot was
 // read; the quit's room end is the run's first save) and killed with SIGKILL at a random moment from its launch to
-// the end of that save. The next start must read the last complete game: a check run starts, waits until the slot is
-// loaded and quits, and its own save must hold the saved game (money and level) in slot 9, written later than the
+// the end of that save. After each kill the slot's main file itself must be whole (the saved game, its writer's last
+// key "saveflag" included) or the file it was before the trial, byte for byte: the slot's backup would hide a torn main
+// file from the next start. The next start must read the last complete game: a check run starts, waits until the slot
+// is loaded and quits, and its own save must hold the saved game (money and level) in slot 9, written later than the
 // last one. Every check run's save is the last complete game of the next trial.
 // A third of the trials kill inside the file-system calls themselves: the runner is started with FileStepKill loaded
 // (it cuts every write to the save area into small pieces and ends the run with SIGKILL before the chosen one of its
 // steps: an open, a piece of a write, a flush, a close, a rename), quit as the slot is read, and killed at a step drawn
 // from all the steps a start and its quit take (counted once by a run that logs them). A slot written in place loses
 // the game there; one written whole beside it and renamed over it never does.
-// Usage: killtrial_start <runner> <data.win> [trials, default 200]. Prints the figures; exits 1 when a game was lost.
+// Usage: killtrial_start <runner> <data.win> [trials, default 200]. Prints the figures; exits 1 when a game was lost
+// or a main file was torn.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -76,6 +79,13 @@ std::string IniValue(const std::string& text, const std::string& section, const 
         return v;
     }
     return "";
+}
+
+// A main file of slot 9 as the game's writer leaves it: the seeded game, and "saveflag", the key written last.
+bool WholeSave(const std::string& text)
+{
+    return IniValue(text, "Main", "saveflag") == "9.000000" && IniValue(text, "Main", "dollars") == "4321.000000" &&
+           IniValue(text, "Main", "level") == "25.000000";
 }
 
 struct Runner
@@ -211,10 +221,11 @@ int main(int argc, char** argv)
     int stepTrials = 0, stepKills = 0;
     std::mt19937 random(20261228);
     const double window = load * 1.2;
-    int lost = 0, notRead = 0, beforeQuit = 0, duringQuit = 0, ended = 0;
+    int lost = 0, notRead = 0, torn = 0, beforeQuit = 0, duringQuit = 0, ended = 0;
     for (int t = 0; t < trials; ++t)
     {
         WriteAll(meta, ReadAll(meta) + "[recent]\nlast=\"9\"\n"); // a key the game does not own, every time
+        const std::string before = ReadAll(slot);
         char what[96];
         if (t % 3 == 2)
         {
@@ -267,6 +278,17 @@ int main(int argc, char** argv)
                 ++ended;
         }
 
+        // The main file as the kill left it: whole, or untouched.
+        const std::string left = ReadAll(slot);
+        if (left != before && !WholeSave(left))
+        {
+            ++torn;
+            std::fprintf(stderr,
+                         "trial %d (%s): the kill left a main file that is neither whole nor the old one (%zu "
+                         "bytes, the old one %zu)\n",
+                         t, what, left.size(), before.size());
+        }
+
         // The next start reads the slot and saves what it read.
         const bool read = CheckRun(r);
         const std::string text = ReadAll(slot);
@@ -294,10 +316,10 @@ int main(int argc, char** argv)
         "start: %d kills from the launch to the end of the first save (the world loaded after %.2f s, the quit's "
         "save took %.2f s; quit at a random moment up to %.2f s): %d before the quit, %d during the quit, %d "
         "runs ended first; %d of them killed at one of the %ld file-system steps of a start and its quit (%d inside "
-        "them, the others ran past their step); the next start read another slot %d times and lost the game %d "
-        "times\n",
-        trials, load, quit, window, beforeQuit, duringQuit, ended, stepTrials, steps, stepKills, notRead, lost);
+        "them, the others ran past their step); %d kills left a torn main file; the next start read another slot %d "
+        "times and lost the game %d times\n",
+        trials, load, quit, window, beforeQuit, duringQuit, ended, stepTrials, steps, stepKills, torn, notRead, lost);
     std::error_code ec;
     fs::remove_all(root, ec);
-    return lost == 0 && notRead == 0 ? 0 : 1;
+    return lost == 0 && notRead == 0 && torn == 0 ? 0 : 1;
 }
