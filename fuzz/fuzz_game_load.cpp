@@ -188,12 +188,13 @@ struct World
         }
     }
 
-    // The slot's folder emptied of what earlier inputs left (the slot written back, copies kept aside) but the lock.
+    // The slot's folder emptied of what earlier inputs left (the slot written back, copies kept aside); the folder
+    // itself stays, and with it the run's lock, which is the folder's own.
     static void EmptySaveFolder(const std::string& path)
     {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(path, ignored))
-            if (entry.path().filename() != ".lock") std::filesystem::remove_all(entry.path(), ignored);
+            std::filesystem::remove_all(entry.path(), ignored);
     }
 };
 

@@ -134,21 +134,41 @@ Host::FolderLock g_saveAreaLock;
 
 bool Run_LockSaveArea(std::string& error)
 {
-    std::string why;
+    Host::FolderLock::Error why;
     switch (g_saveAreaLock.Take(g_savePrePend, why))
     {
     case Host::FolderLock::Result::Taken:
         return true;
-    case Host::FolderLock::Result::Unavailable:
-        g_DebugConsole->Output("The save area cannot be locked (%s): another copy of the game would not be noticed\n",
-                               why.c_str());
-        return true;
     case Host::FolderLock::Result::HeldElsewhere:
+        error = "The game is already running with this save (" + g_savePrePend +
+                "). This copy ends without saving, so that it never writes over that game. Go on playing in the "
+                "other window, or close it and start again.";
+        return false;
+    case Host::FolderLock::Result::Unavailable:
         break;
     }
-    error = "The game is already running with this save (" + g_savePrePend +
-            "). This copy ends without saving, so that it never writes over that game. Go on playing in the other "
-            "window, or close it and start again.";
+    // Unlocked, a second copy would go unnoticed and the two would write over each other's game: the game is not
+    // played until the player has mended what stands in the way.
+    g_DebugConsole->Output("The save area cannot be locked: %s: %s\n", why.path.c_str(), why.detail.c_str());
+    const std::string start = "The game cannot make sure that it is the only copy playing this save, so it ends "
+                              "without reading or writing it. ";
+    switch (why.problem)
+    {
+    case Host::FolderLock::Problem::InTheWay:
+        error = start + "Where it keeps its lock file stands something else: " + why.path +
+                ". Delete that, then start the game again.";
+        break;
+    case Host::FolderLock::Problem::FolderUnreadable:
+        error = start + "This user may not open the save folder " + why.path +
+                ". Make this user its owner again (for example with \"sudo chown -R $USER\" and the folder), then "
+                "start the game again.";
+        break;
+    default:
+        error = start + "The disk that holds the save folder (" + why.path +
+                ") takes no locks. Keep the saves on another disk (start the game with XDG_DATA_HOME naming a folder "
+                "there), then start the game again.";
+        break;
+    }
     return false;
 }
 

@@ -27,8 +27,8 @@ const std::string& Run_GetSavePrePend();
 bool Run_SetupSaveArea(std::string_view gameName, std::string& error);
 // Takes the advisory lock of the save area for this run (held until Run_ResetSaveArea or the end of the process), so
 // that two copies of the game never play, and save, the same slots. False, with the text the player is shown in
-// `error`, when another copy holds it; a file system that takes no lock is said on the debug console and lets the
-// game go on.
+// `error` (what happened and how to mend it), when another copy holds it or when it cannot be taken: the game is then
+// not played, since unlocked a second copy would go unnoticed.
 bool Run_LockSaveArea(std::string& error);
 // Forgets the prefix and lets go of its lock (tests; a change of game).
 void Run_ResetSaveArea();

@@ -1,6 +1,10 @@
 #include "Base/WindowAccess.h"
 
 #include "Base/WindowState.h"
+#include "Host/Process/Process.h"
+#include "Platform/Console.h"
+
+#include <cstring>
 
 namespace
 {
@@ -50,6 +54,14 @@ void Window_ProcessMessages()
     Host::Event e;
     while (g_pump->Poll(e))
         g_procedure(e);
+    // The terminal closed or the output's reader went: the game ends as it does when the system asks it to quit.
+    if (const int signal = Host::TakeEndingSignal())
+    {
+        g_DebugConsole->Output("Signal %d: the game ends as when it is asked to quit\n", signal);
+        std::memset(&e, 0, sizeof e);
+        e.kind = Host::EventKind::Quit;
+        g_procedure(e);
+    }
 }
 
 void Window_BringToFront()

@@ -1,6 +1,7 @@
 // INI documents: the one-pass parser, the text form, values set and deleted, and the document scripts have open.
 #include "IO/Ini.h"
 
+#include "Base/GamePaths.h"
 #include "Base/LoadSave.h"
 #include "Platform/Console.h"
 #include "Host/Dialogs/Dialogs.h"
@@ -361,43 +362,76 @@ namespace
 // The files whose last save failed; the player is told when the first fails and when the last of them is saved again.
 std::set<std::string> g_failedSaves;
 
-// Why a save failed, as the player is told it.
-std::string SaveFailureReason(int systemError)
+// What the player is told when a save fails: why, in the player's words (never the system's own text), and what to do.
+std::string SaveFailureText(const std::string& file, int systemError)
 {
+    const std::string folder = Run_GetSavePrePend();
+    const std::string path = file.empty() || file.front() == '/' ? file : folder + file;
+    std::string why, mend;
     switch (systemError)
     {
     case ENOSPC:
     case EDQUOT:
-        return "the disk is full";
+        why = "the disk is full";
+        mend = "Make room on the disk that holds the save folder (" + folder + ").";
+        break;
     case EROFS:
-        return "the disk is read-only";
+        why = "the disk is read-only";
+        mend = "Make the disk that holds the save folder (" + folder + ") writable again.";
+        break;
     case EACCES:
     case EPERM:
-        return "this user may not write in the save folder";
+        why = "this user may not write in the save folder";
+        mend = "Make this user the owner of " + folder +
+               " again (for example with \"sudo chown -R $USER\" and the folder).";
+        break;
     case EFBIG:
-        return "the save is larger than this system lets a file be";
+        why = "the save is larger than this system lets a file be";
+        mend = "Start the game without a limit on the size of files (in a terminal: \"ulimit -f unlimited\").";
+        break;
     case EIO:
-        return "the disk reported an error";
-    case 0:
-        return "the save folder refused it";
+        why = "the disk reported an error";
+        mend = "Copy the save folder (" + folder + ") somewhere safe and have the disk checked.";
+        break;
+    case EISDIR:
+        why = "a folder stands where its save file goes";
+        mend = "Move the folder " + path + " out of the way.";
+        break;
+    case ELOOP:
+    case ENOTDIR:
+        why = "a link or a file stands in the way of its save file";
+        mend = "Move what stands at " + path + " out of the way.";
+        break;
+    case ENAMETOOLONG:
+        why = "the save folder's name is too long";
+        mend = "Keep the saves in a folder with a shorter name (start the game with XDG_DATA_HOME naming it).";
+        break;
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+        why = "the computer has run out of room for open files";
+        mend = "Close some other programs.";
+        break;
     default:
-        return std::strerror(systemError);
+        why = "the system refused to write it";
+        mend = "Check that the save folder (" + folder + ") can be written to.";
+        break;
     }
+    return "The game could not be saved: " + why + ". " + mend +
+           " The game goes on and tries again at its next save; it tells you when that works.";
 }
 
 void SaveFailed(const std::string& name, int systemError)
 {
     const bool first = g_failedSaves.empty();
     g_failedSaves.insert(name);
-    if (first)
-        Host::ShowMessage("Saving", "The game could not be saved: " + SaveFailureReason(systemError) +
-                                        ". It tries again at the next save.");
+    if (first) Host::ShowNotice("Saving", SaveFailureText(name, systemError));
 }
 
 void SaveWorked(const std::string& name)
 {
     if (g_failedSaves.erase(name) == 0 || !g_failedSaves.empty()) return;
-    Host::ShowMessage("Saving", "The game is saved again.");
+    Host::ShowNotice("Saving", "The game is saved again.");
 }
 } // namespace
 

@@ -219,6 +219,17 @@ std::string Run_DebugInfoPath(std::string_view gamePath)
 
 // ---- Loading ----
 
+std::string Run_DamagedDataFileText(const std::string& path, const std::string& detail)
+{
+    std::string what = detail;
+    while (!what.empty() && (what.back() == '\n' || what.back() == ' '))
+        what.pop_back();
+    return "The game's data file is damaged, so the game cannot start: " + path +
+           ". Install the game again to get a whole copy of it; your saves are kept apart from it and stay as they "
+           "are.\n\nWhat is wrong with it: " +
+           what;
+}
+
 bool RunnerLoadGame(CommandLineOptions& options, std::string& error)
 {
     g_DebugConsole->Output("RunnerLoadGame: %s\n", options.gamePath.c_str());
@@ -245,11 +256,18 @@ bool RunnerLoadGame(CommandLineOptions& options, std::string& error)
     }
 
     std::string problem;
+    bool damaged = embedded;
     bool loaded = embedded ? Runner_LoadGameBytes(options.gamePath,
                                                   std::vector<uint8_t>(g_CompiledGame.image,
                                                                        g_CompiledGame.image + g_CompiledGame.imageSize),
                                                   options.windowed, g_LoadedGame, problem)
-                           : Runner_LoadGameFile(options.gamePath, options.windowed, g_LoadedGame, problem);
+                           : Runner_LoadGameFile(options.gamePath, options.windowed, g_LoadedGame, problem, &damaged);
+    if (!loaded && damaged)
+    {
+        // The file is there and was read: the player is told that it is damaged, and what to do.
+        error = Run_DamagedDataFileText(options.gamePath, problem);
+        return false;
+    }
     if (!loaded)
     {
         error = "Unable to find game!!: " + problem;

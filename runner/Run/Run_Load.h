@@ -40,6 +40,9 @@ std::string Run_DebugInfoPath(std::string_view gamePath);
 // the file whole into g_LoadedGame, its container, header and strings checked. The image is always a fresh copy,
 // so the in-place patches of one run never meet the next run. False with the reason.
 bool RunnerLoadGame(CommandLineOptions& options, std::string& error);
+// What the player is told when the game data file at `path` was found but cannot be read as one (`detail`: what the
+// reader found wrong, said last).
+std::string Run_DamagedDataFileText(const std::string& path, const std::string& detail);
 
 // The header pass (GameFile_ReadHeader, after the file is read): logs each chunk it takes, reads the variable chunk
 // and patches its references, hands the extensions to their reader, applies the header (format-15 naming, the

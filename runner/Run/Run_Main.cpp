@@ -17,9 +17,12 @@
 #include "Graphics/Graphics_Splash.h"
 #include "Run/Run_TestClock.h"
 #include "Collector/MemberNames.h"
+#include "Font/Font_BuiltinData.h"
+#include "Texture/Texture_Builtin.h"
 #include "Value/Value_Array.h"
 #include "Variable/Variable_Access.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -96,8 +99,9 @@ int Fatal(const std::string& text)
 
 } // namespace
 
-bool Runner_LoadGameFile(const std::string& path, bool windowed, LoadedGame& out, std::string& error)
+bool Runner_LoadGameFile(const std::string& path, bool windowed, LoadedGame& out, std::string& error, bool* damaged)
 {
+    if (damaged) *damaged = false;
     g_DebugConsole->Output("Reading File %s\n", path.c_str());
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, bytes, error))
@@ -106,7 +110,9 @@ bool Runner_LoadGameFile(const std::string& path, bool windowed, LoadedGame& out
         return false;
     }
     g_DebugConsole->Output("Loaded File %s(%d)\n", path.c_str(), int(bytes.size()));
-    return Runner_LoadGameBytes(path, std::move(bytes), windowed, out, error);
+    const bool loaded = Runner_LoadGameBytes(path, std::move(bytes), windowed, out, error);
+    if (damaged) *damaged = !loaded;
+    return loaded;
 }
 
 bool Runner_LoadGameBytes(const std::string& path, std::vector<uint8_t> bytes, bool windowed, LoadedGame& out,
@@ -206,12 +212,46 @@ void InstallCrashReports(const CommandLineOptions& options)
 
 } // namespace
 
+void Runner_InstallBoxFont()
+{
+    const uint8_t* blob = nullptr;
+    uint32_t size = 0;
+    // The debug font's "RAW " image: a 16-byte head (tag, width, height, format), then its 32-bit pixels.
+    if (!BuiltinImages_Get(BUILTIN_IMAGE_DEBUG_FONT, blob, size) || size < 16) return;
+    uint32_t width = 0, height = 0;
+    std::memcpy(&width, blob + 4, 4);
+    std::memcpy(&height, blob + 8, 4);
+    if (width != uint32_t(DEBUG_FONT_WIDTH) || height != uint32_t(DEBUG_FONT_HEIGHT) ||
+        size - 16 < uint64_t(width) * height * 4)
+        return;
+    Host::BoxFont font;
+    font.rgba = reinterpret_cast<const uint32_t*>(blob + 16);
+    font.width = int(width);
+    font.height = int(height);
+    font.cells = g_DebugFontTable;
+    font.first = DEBUG_FONT_FIRST;
+    font.last = DEBUG_FONT_LAST;
+    font.cellWidth = g_DebugFontTable[0][2];
+    font.cellHeight = g_DebugFontTable[0][3];
+    Host::SetBoxFont(font);
+}
+
+int Runner_ShowNotice(const char* title, const char* text)
+{
+    Runner_InstallBoxFont();
+    return Host::RunNoticeBox(title, text);
+}
+
 int Runner_Main(int argc, char** argv)
 {
     Thread_SetMainThread();
     Timing_Init();
     MemoryManager_Init();
     g_processEntry = true;
+    // A closed terminal or output pipe ends the game with its save, as a quit does; a save's notice never waits.
+    Host::InstallEndingSignals();
+    Host::SetNoticeProgram("/proc/self/exe");
+    Runner_InstallBoxFont();
     return Runner_Run(std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0)), Host::ProgramDirectory());
 }
 

@@ -14,8 +14,10 @@ struct CommandLineOptions;
 extern int32_t g_RunnerExitCode;
 
 // Reads the file whole and runs the first pass (container, header, strings). "-inawindow" clears the header's
-// full-screen bit. False with the reason when the file cannot be read or is refused.
-bool Runner_LoadGameFile(const std::string& path, bool windowed, LoadedGame& out, std::string& error);
+// full-screen bit. False with the reason when the file cannot be read or is refused; `damaged`, when given, tells
+// which: true when the file was read whole but is no game data file this runner can read.
+bool Runner_LoadGameFile(const std::string& path, bool windowed, LoadedGame& out, std::string& error,
+                         bool* damaged = nullptr);
 // The same over bytes already in memory (a game data image built into the program); `out` takes them as its own
 // copy, which this run may patch in place.
 bool Runner_LoadGameBytes(const std::string& path, std::vector<uint8_t> bytes, bool windowed, LoadedGame& out,
@@ -37,6 +39,10 @@ std::optional<std::vector<std::string>> Runner_CheckRestart(const CommandLineOpt
 // status: 1 when the game data file is missing or cannot be loaded, no save area can be made, or the game cannot
 // be started.
 int Runner_Main(int argc, char** argv);
+// The boxes the game draws itself (where the system's cannot open) write with the runner's built-in font.
+void Runner_InstallBoxFont();
+// The process of a notice's box (Host::ShowNotice): the box until it is closed; the exit status.
+int Runner_ShowNotice(const char* title, const char* text);
 // A player's terminal shows only what concerns the player: started by Runner_Main, the consoles print to standard
 // output only for a developer (a run with "-debugoutput", "-debug", "-remotedebug" or "-profiledump", or a game in
 // developer mode); what the runner says to the player goes through the dialogs, which fall back to standard error.

@@ -29,6 +29,7 @@
 #include "Function/Function_RoomVars.h"
 #include "Function/Function_Type.h"
 #include "Host/Dialogs/Dialogs.h"
+#include "Host/Process/Process.h"
 #include "Function/Function_Dialog.h"
 #include "Input/IO_Builtins.h"
 #include "Input/IO_Input.h"
@@ -207,7 +208,7 @@ bool StartupSteps()
     if (!LoadGameData(error))
     {
         g_MainConsole->Output("Failed to load the game\n");
-        return StartupFailed(error);
+        return StartupFailed(Run_DamagedDataFileText(g_LoadedGame.path, error));
     }
     // The tables are filled by the second pass over the game data, so their own textures are made after it.
     g_DebugConsole->Output("Background_InitTextures()\n");
@@ -236,6 +237,8 @@ bool StartupSteps()
 
 bool Runner_Init()
 {
+    // A save past the file-size limit fails, told and tried again, as on a full disk: never the end of the game.
+    Host::InstallFileSizeSignal();
     try
     {
         Runner_RegisterInterfaces();

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -82,4 +83,65 @@ TEST_F(HostDialogs, AnUnansweredErrorDialogAborts)
     EXPECT_TRUE(Host::ShowErrorDialog("Code Error", "ERROR in action number 2", false));
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("action number 2"), std::string::npos);
+}
+
+// A box's text laid out in lines no wider than a box may be, every word kept in its order: long sentences broken
+// between words, a path longer than a line after one of its "/", characters (not bytes) counted, the text's own breaks
+// kept.
+TEST(HostDialogLayout, LongTextsAreLaidOutInLinesThatFitTheBox)
+{
+    const std::string path =
+        "/home/a-player-with-a-long-name/.local/share/Brinemoor/a/folder/deep/down/sdata7n_beta.ini";
+    std::string accented; // sixty letters of two bytes each
+    for (int i = 0; i < 60; ++i)
+        accented += "\xC3\xA9";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        size_t lines; // 0: not checked
+    } cases[] = {
+        {"a short text", "The game is saved again.", 1},
+        {"a sentence", std::string(20, 'a') + " " + std::string(30, 'b') + " " + std::string(20, 'c'), 2},
+        {"a path", "The save folder " + path + " is full.", 0},
+        {"a word longer than a line without a /", std::string(150, 'x'), 3},
+        {"letters of two bytes", std::string(30, ' ') + accented, 1},
+        {"its own breaks", "One.\nTwo.\n\nThree.", 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string laid = Host::WrapForBox(c.text);
+        std::vector<std::string> lines;
+        for (size_t at = 0;;)
+        {
+            const size_t end = laid.find('\n', at);
+            lines.push_back(laid.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        if (c.lines)
+        {
+            EXPECT_EQ(lines.size(), c.lines) << laid;
+        }
+        std::string joined, original;
+        for (const std::string& line : lines)
+        {
+            size_t width = 0;
+            for (unsigned char ch : line)
+                width += (ch & 0xC0) != 0x80;
+            EXPECT_LE(width, Host::kBoxColumns) << line;
+            joined += line;
+        }
+        for (char ch : c.text)
+            if (ch != ' ' && ch != '\n') original += ch;
+        std::erase(joined, ' ');
+        EXPECT_EQ(joined, original) << "every character kept, in order";
+        if (c.text.find(path) == std::string::npos) continue;
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+        {
+            if (lines[i].find('/') == std::string::npos) continue;
+            EXPECT_EQ(lines[i].back(), '/') << "a path broken after a /";
+        }
+    }
 }

@@ -1,13 +1,20 @@
 // The save area stays inside the user's data folder whatever the game name, and the program folder is found.
 #include "Host/Files/Files.h"
+#include "Host/Files/FileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -142,4 +149,95 @@ TEST(HostFiles, ProgramDirectoryHoldsTheRunningExecutable)
     EXPECT_EQ(exe.rfind(dir, 0), 0u);
     EXPECT_TRUE(fs::exists(exe));
     EXPECT_EQ(fs::path(exe).filename(), "test_host");
+}
+
+// One holder of a folder's lock at a time, whatever stands at ".lock" inside it: the lock is the folder's own. Where
+// the file system takes no folder lock it is taken on ".lock", opened only when that is a regular file this user may
+// open (never through a link, never a pipe), and otherwise refused, naming what stands in the way.
+TEST_F(HostSaveArea, AFolderLockIsHeldOnceWhateverStandsAtItsName)
+{
+    using R = Host::FolderLock::Result;
+    const std::string folder = m_root.string();
+    const fs::path lock = m_root / ".lock";
+    const bool root = geteuid() == 0;
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        bool fileLock;  // the lock through ".lock" is taken
+        bool otherUser; // tried by another user (as root; else the file is one this user may not open)
+    } cases[] = {
+        {"nothing", [] {}, true, false},
+        {"a lock file left by a run", [&] { std::ofstream{lock}; }, true, false},
+        {"a folder", [&] { fs::create_directory(lock); }, false, false},
+        {"a link to nothing", [&] { fs::create_symlink("nowhere", lock); }, false, false},
+        {"a link to a file",
+         [&]
+         {
+             std::ofstream{m_root / "f"};
+             fs::create_symlink("f", lock);
+         },
+         false, false},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }, false, false},
+        {"another user's lock file",
+         [&]
+         {
+             std::ofstream{lock};
+             fs::permissions(lock, root ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+             fs::permissions(m_root, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+         },
+         false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.make();
+        Host::FolderLock::Error error;
+        Host::FolderLock first;
+        ASSERT_EQ(first.Take(folder, error), R::Taken);
+        // The other taker, in a process of its own as another user: its folder lock is refused while the first is held,
+        // and its lock through the file is taken only when the file lets it.
+        const auto other = [&](bool throughFile)
+        {
+            if (!c.otherUser || !root)
+            {
+                Host::FolderLock second;
+                return throughFile ? second.TakeThroughFile(folder, error) : second.Take(folder, error);
+            }
+            const pid_t child = fork();
+            if (child == 0)
+            {
+                if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+                Host::FolderLock second;
+                Host::FolderLock::Error e;
+                const R r = throughFile ? second.TakeThroughFile(folder, e) : second.Take(folder, e);
+                _exit(int(r) * 10 + int(e.problem));
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+            EXPECT_NE(code, 100);
+            error.problem = Host::FolderLock::Problem(code % 10);
+            return R(code / 10);
+        };
+        EXPECT_EQ(other(false), R::HeldElsewhere);
+        first.Release();
+        error = {};
+        const R throughFile = other(true);
+        if (c.fileLock)
+        {
+            EXPECT_EQ(throughFile, R::Taken);
+            Host::FolderLock again;
+            EXPECT_EQ(again.TakeThroughFile(folder, error), R::Taken) << "released with its holder";
+            Host::FolderLock third;
+            EXPECT_EQ(third.TakeThroughFile(folder, error), R::HeldElsewhere);
+        }
+        else
+        {
+            EXPECT_EQ(throughFile, R::Unavailable);
+            EXPECT_EQ(error.problem, Host::FolderLock::Problem::InTheWay);
+        }
+        std::error_code ec;
+        fs::remove_all(lock, ec);
+    }
 }

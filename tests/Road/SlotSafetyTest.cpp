@@ -21,10 +21,17 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <mutex>
 #include <spawn.h>
 #include <thread>
+
+#include <grp.h>
+#include <poll.h>
+
+#include <X11/Xlib.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -42,32 +49,65 @@ namespace fs = std::filesystem;
 #error "PW_BRINEMOOR_PATH names the runner program"
 #endif
 
-// A copy of the game in a process of its own on the same save area (the environment's XDG_DATA_HOME), in the offscreen
-// window (or on the X display `display` names): it plays until its slot is read, then `onLoaded` is done to it (by
-// default it is quit as a player quits, with SIGTERM), unless it ends first. Its output and errors are kept.
+// How another copy of the game is started beside the test's own (RunOtherCopy).
+struct CopyStart
+{
+    std::string display;           // the X display it runs on ("": the offscreen window)
+    uid_t user = 0;                // the user it runs as (0: the test's own)
+    bool outputGoesAtLoad = false; // the reader of its output (a pipe) goes away as its slot is read
+    std::string dataFile;          // the game data file it starts from ("": the game's own)
+    // Called while the copy starts, until its slot is read: false stops the wait (and the copy).
+    std::function<bool(pid_t)> whileStarting;
+
+    static CopyStart On(const std::string& display)
+    {
+        CopyStart how;
+        how.display = display;
+        return how;
+    }
+    static CopyStart As(uid_t user)
+    {
+        CopyStart how;
+        how.user = user;
+        return how;
+    }
+    static CopyStart OutputGoingAtLoad()
+    {
+        CopyStart how;
+        how.outputGoesAtLoad = true;
+        return how;
+    }
+};
+
+// A copy of the game in a process of its own on the same save area (the environment's XDG_DATA_HOME): it plays until
+// its slot is read, then `onLoaded` is done to it (by default it is quit as a player quits, with SIGTERM), unless it
+// ends first. It starts with every signal at its default and none blocked, whatever the test process set. What it
+// writes to its standard output and error (one pipe, read by the test) is kept.
 struct OtherCopy
 {
     int status = -1;
     bool loaded = false;
     std::string errors;
 };
-OtherCopy RunOtherCopy(const std::string& folder, const std::string& display = {},
+OtherCopy RunOtherCopy(const std::string& folder, const CopyStart& how = {},
                        const std::function<void(pid_t)>& onLoaded = {})
 {
-    const std::string log = folder + "/other.log", err = folder + "/other.err";
+    const std::string log = folder + "/other.log";
     std::filesystem::remove(log);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> args{PW_BRINEMOOR_PATH, "-game", PW_DATA_WIN, "-debugoutput", log};
+    if (how.user != 0)
+    {
+        std::ofstream{log};
+        EXPECT_EQ(chown(log.c_str(), how.user, how.user), 0);
+    }
+    std::vector<std::string> args{PW_BRINEMOOR_PATH, "-game", how.dataFile.empty() ? PW_DATA_WIN : how.dataFile,
+                                  "-debugoutput", log};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env{display.empty() ? "SDL_VIDEODRIVER=offscreen" : "SDL_VIDEODRIVER=x11",
+    std::vector<std::string> env{how.display.empty() ? "SDL_VIDEODRIVER=offscreen" : "SDL_VIDEODRIVER=x11",
                                  "SDL_AUDIODRIVER=dummy"};
-    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    if (!how.display.empty()) env.push_back("DISPLAY=" + how.display);
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0 && std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0 &&
             std::strncmp(*e, "DISPLAY=", 8) != 0)
@@ -76,11 +116,50 @@ OtherCopy RunOtherCopy(const std::string& folder, const std::string& display = {
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    pid_t child = -1;
     OtherCopy copy;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return copy;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return copy;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        // Only calls a child of a threaded process may make before its exec.
+        dup2(ends[1], 1);
+        dup2(ends[1], 2);
+        for (int signal = 1; signal < NSIG; ++signal)
+            if (signal != SIGKILL && signal != SIGSTOP) std::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (how.user != 0 && (setgroups(0, nullptr) != 0 || setgid(how.user) != 0 || setuid(how.user) != 0)) _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(ends[1]);
+    if (child < 0)
+    {
+        close(ends[0]);
+        return copy;
+    }
+    // The output is read as it comes (a full pipe would stop the copy), until its end or until its reader goes.
+    std::mutex outputMutex;
+    std::string output;
+    std::atomic<bool> readerGoes{false}, readerGone{false};
+    std::thread reader(
+        [&]
+        {
+            pollfd in{ends[0], POLLIN, 0};
+            char block[4096];
+            while (!readerGoes)
+            {
+                if (poll(&in, 1, 20) <= 0) continue;
+                const ssize_t n = read(ends[0], block, sizeof block);
+                if (n <= 0) break;
+                std::lock_guard lock(outputMutex);
+                output.append(block, size_t(n));
+            }
+            close(ends[0]);
+            readerGone = true;
+        });
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     bool ended = false;
     while (!ended && std::chrono::steady_clock::now() < until)
@@ -94,11 +173,21 @@ OtherCopy RunOtherCopy(const std::string& folder, const std::string& display = {
             copy.loaded = true;
             break;
         }
+        if (!ended && how.whileStarting && !how.whileStarting(child)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (!ended && copy.loaded && onLoaded)
+    if (copy.loaded && how.outputGoesAtLoad)
     {
-        onLoaded(child);
+        readerGoes = true;
+        while (!readerGone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!ended && copy.loaded)
+    {
+        if (onLoaded)
+            onLoaded(child);
+        else
+            kill(child, SIGTERM);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!ended && std::chrono::steady_clock::now() < end)
         {
@@ -108,13 +197,12 @@ OtherCopy RunOtherCopy(const std::string& folder, const std::string& display = {
     }
     if (!ended)
     {
-        kill(child, copy.loaded && !onLoaded ? SIGTERM : SIGKILL);
+        kill(child, SIGKILL);
         waitpid(child, &copy.status, 0);
     }
-    std::ifstream in(err);
-    std::stringstream text;
-    text << in.rdbuf();
-    copy.errors = text.str();
+    readerGoes = true;
+    reader.join();
+    copy.errors = output;
     return copy;
 }
 
@@ -167,8 +255,11 @@ class SlotSafety : public road_game::RealGame
     }
 
     std::string Path(const std::string& name) const { return m_area + name; }
+    // The file's bytes; "" when it is missing or no regular file (a pipe is never opened: it would wait for a writer).
     std::string ReadFile(const std::string& name) const
     {
+        std::error_code ec;
+        if (!fs::is_regular_file(Path(name), ec)) return {};
         std::ifstream in(Path(name), std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
@@ -416,9 +507,10 @@ TEST_F(SlotSafety, UnbrokenPlayIsSavedEveryFewMinutes)
     EXPECT_LE(now - before, kPromisedSeconds);
 }
 
-// A save the system refuses (here a file larger than it lets this process write; a full disk or a read-only folder
-// alike) tells the player once, however many saves fail, and leaves the last whole save on the disk; the next save that
-// works writes the latest game and tells the player that saving works again.
+// A save the system refuses (here a file larger than it lets this process write, the limit's signal left as the game
+// has it; a full disk or a read-only folder alike) tells the player once, however many saves fail, and leaves the last
+// whole save on the disk; the next save that works writes the latest game and tells the player that saving works
+// again.
 TEST_F(SlotSafety, APlayerIsToldOnceWhenSavingFailsAndWhenItWorksAgain)
 {
     ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}}));
@@ -430,7 +522,6 @@ TEST_F(SlotSafety, APlayerIsToldOnceWhenSavingFailsAndWhenItWorksAgain)
     rlimit before{};
     getrlimit(RLIMIT_FSIZE, &before);
     const rlimit small{kMost, before.rlim_max};
-    auto* const previous = signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
     for (double dollars : {5555, 6666})
     {
@@ -438,7 +529,6 @@ TEST_F(SlotSafety, APlayerIsToldOnceWhenSavingFailsAndWhenItWorksAgain)
         Save();
     }
     setrlimit(RLIMIT_FSIZE, &before);
-    signal(SIGXFSZ, previous);
     std::string told = testing::internal::GetCapturedStderr();
     const std::string failed = "The game could not be saved: the save is larger than this system lets a file be.";
     EXPECT_NE(told.find(failed), std::string::npos) << told;
@@ -480,6 +570,70 @@ TEST_F(SlotSafety, ASecondCopyOnTheSameSaveNeverWritesOverIt)
     const OtherCopy later = RunOtherCopy(m_folder);
     EXPECT_TRUE(later.loaded) << later.errors;
     EXPECT_EQ(Value(kSafeMain, "Main", "dollars"), "1000000.000000") << "the later copy read and saved the game";
+}
+
+// Whatever stands at the name ".lock" in the save folder (a folder, a link to nothing, another user's lock file as a
+// run of the game under sudo leaves it, or nothing, the file deleted under the running copy), a second copy on the same
+// save is refused before it reads or writes a thing, and the first copy's newer game stays.
+TEST_F(SlotSafety, NothingAtTheLockFileLetsASecondCopyIn)
+{
+    // As root the second copy is the player's own user and the lock file root's (a run under sudo); as any other user
+    // the lock file is one this user may not open.
+    const bool root = geteuid() == 0;
+    constexpr uid_t kPlayer = 65534;
+    ASSERT_TRUE(Begin({}));
+    Driver().Finish();
+    m_started = false;
+    const std::string lock = Path(".lock");
+    const struct
+    {
+        const char* what;
+        std::function<void()> before, during;
+        uid_t second;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directory(lock); }, {}, 0},
+        {"a link to nothing", [&] { fs::create_symlink("nowhere", lock); }, {}, 0},
+        {"another user's lock file",
+         [&]
+         {
+             std::ofstream{lock};
+             fs::permissions(lock, root ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+             if (!root) return;
+             // The player's own save folder, which the player's copy must be able to open.
+             fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+             EXPECT_EQ(chown(m_area.c_str(), kPlayer, kPlayer), 0);
+         },
+         {},
+         root ? kPlayer : 0},
+        {"the lock file deleted under the first copy", {}, [&] { fs::remove(lock); }, 0},
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto& entry : fs::directory_iterator(m_area))
+            fs::remove_all(entry.path());
+        if (c.before) c.before();
+        ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}, {kSafeBackup, kSafeBackupGame}})) << c.what;
+        if (c.during) c.during();
+        Set(Keeper(), "dollars", 999999);
+        RoomEnd();
+        const std::string main = ReadFile(kSafeMain), backup = ReadFile(kSafeBackup), meta = ReadFile("meta.ini");
+        ASSERT_EQ(SafeIniValue(main, "Main", "dollars"), "999999.000000") << c.what;
+
+        const OtherCopy second = RunOtherCopy(m_folder, CopyStart::As(c.second));
+        EXPECT_FALSE(second.loaded) << c.what << ": the second copy read the slot";
+        EXPECT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) != 0)
+            << c.what << ": " << second.status << "\n"
+            << second.errors;
+        EXPECT_NE(second.errors.find("The game is already running with this save"), std::string::npos)
+            << c.what << ": " << second.errors;
+        EXPECT_TRUE(ReadFile(kSafeMain) == main) << c.what << ": the main file written over";
+        EXPECT_TRUE(ReadFile(kSafeBackup) == backup) << c.what << ": the backup written over";
+        EXPECT_TRUE(ReadFile("meta.ini") == meta) << c.what << ": meta.ini written over";
+        Driver().Finish();
+        m_started = false;
+        std::error_code ec;
+        fs::remove_all(lock, ec);
+    }
 }
 
 // A real X server of its own (Xvfb, which picks a free display number and writes it to a pipe); pid -1 when none
@@ -547,7 +701,7 @@ TEST_F(SlotSafety, TheWindowSystemGoingAwayEndsTheGameWithASave)
     ASSERT_GT(server.pid, 0) << "no Xvfb to run the game on";
     std::string atLoss;
     bool backupAtLoss = true;
-    const OtherCopy game = RunOtherCopy(m_folder, server.display,
+    const OtherCopy game = RunOtherCopy(m_folder, CopyStart::On(server.display),
                                         [&](pid_t)
                                         {
                                             std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -569,6 +723,172 @@ TEST_F(SlotSafety, TheWindowSystemGoingAwayEndsTheGameWithASave)
         EXPECT_EQ(Value(file, "Main", "dollars"), "4321.000000") << file;
         EXPECT_EQ(Value(file, "Main", "level"), "25.000000") << file;
     }
+}
+
+// The signals that tell a game to end though their default would kill it end it as a quit does, its room end saving
+// the game whole into the main file and the backup, status 0: its terminal closing (SIGHUP), and the reader of its
+// output going away (a closed pipe: the next line it writes, at the latest the quit's first, raises SIGPIPE).
+TEST_F(SlotSafety, ATerminalOrAnOutputThatGoesAwayEndsTheGameWithASave)
+{
+    ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}}));
+    Driver().Finish();
+    m_started = false;
+    const struct
+    {
+        const char* what;
+        CopyStart how;
+        int signal; // sent once the slot is read
+    } cases[] = {
+        {"the terminal closed", {}, SIGHUP},
+        {"the output's reader gone, then a quit", CopyStart::OutputGoingAtLoad(), SIGTERM},
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove(Path(kSafeBackup));
+        WriteFile(kSafeMain, kSafeGame);
+        const OtherCopy game = RunOtherCopy(m_folder, c.how, [&](pid_t pid) { kill(pid, c.signal); });
+        ASSERT_TRUE(game.loaded) << c.what << "\n" << game.errors;
+        EXPECT_TRUE(WIFEXITED(game.status) && WEXITSTATUS(game.status) == 0)
+            << c.what << ": " << (WIFSIGNALED(game.status) ? "killed by signal " : "status ")
+            << (WIFSIGNALED(game.status) ? WTERMSIG(game.status) : WEXITSTATUS(game.status)) << "\n"
+            << game.errors;
+        for (const char* file : {kSafeMain, kSafeBackup})
+        {
+            EXPECT_NE(Value(file, "Main", "datetime"), "<none>") << c.what << ", " << file << ": no whole save";
+            EXPECT_EQ(Value(file, "Main", "dollars"), "4321.000000") << c.what << ", " << file;
+        }
+    }
+}
+
+// A file-size limit set on the running game (as a shell's "ulimit -f" sets it) fails its saves as a full disk does:
+// the player is told once, the last whole save stays, and the game is never killed for it (SIGXFSZ, whose default
+// would, is the game's own to handle): it ends as asked, with status 0.
+TEST_F(SlotSafety, AFileSizeLimitFailsTheSaveAndNeverEndsTheGame)
+{
+    ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}}));
+    Driver().Finish();
+    m_started = false;
+    constexpr rlim_t kMost = 8192;
+    ASSERT_GT(ReadFile(kSafeMain).size(), kMost) << "a whole save is larger than the limit below";
+    std::string saved;
+    const OtherCopy game = RunOtherCopy(m_folder, {},
+                                        [&](pid_t pid)
+                                        {
+                                            saved = ReadFile(kSafeMain);
+                                            const rlimit small{kMost, kMost};
+                                            EXPECT_EQ(prlimit(pid, RLIMIT_FSIZE, &small, nullptr), 0);
+                                            kill(pid, SIGTERM);
+                                        });
+    ASSERT_TRUE(game.loaded) << game.errors;
+    EXPECT_TRUE(WIFEXITED(game.status) && WEXITSTATUS(game.status) == 0)
+        << (WIFSIGNALED(game.status) ? "killed by signal " : "status ")
+        << (WIFSIGNALED(game.status) ? WTERMSIG(game.status) : WEXITSTATUS(game.status)) << "\n"
+        << game.errors;
+    const std::string failed = "The game could not be saved: the save is larger than this system lets a file be.";
+    EXPECT_NE(game.errors.find(failed), std::string::npos) << game.errors;
+    EXPECT_EQ(game.errors.find(failed), game.errors.rfind(failed)) << "told once: " << game.errors;
+    EXPECT_TRUE(ReadFile(kSafeMain) == saved) << "the last whole save stays";
+}
+
+// The size of the first mapped top-level window titled `title` on the X display; {-1, -1} when there is none.
+std::pair<int, int> WindowSize(const std::string& display, const char* title)
+{
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return {-1, -1};
+    std::pair<int, int> size{-1, -1};
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
+    {
+        for (unsigned i = 0; i < count && size.first < 0; ++i)
+        {
+            char* name = nullptr;
+            XWindowAttributes attributes{};
+            if (XFetchName(x, children[i], &name) && name && std::strcmp(name, title) == 0 &&
+                XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
+                size = {attributes.width, attributes.height};
+            if (name) XFree(name);
+        }
+        if (children) XFree(children);
+    }
+    XCloseDisplay(x);
+    return size;
+}
+
+// The boxes a player meets on a 1280 x 720 screen fit it (their long texts laid out in lines), and none holds the game:
+// the second copy's refusal and a damaged data file's, each before the game starts; and a save that fails at the quit,
+// told in a box of its own while the game ends at once, as a session's end asks, the box left for the player to read.
+TEST_F(SlotSafety, TheBoxesAPlayerMeetsFitTheScreenAndNeverHoldTheGame)
+{
+    ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}}));
+    Save();
+    Driver().Finish();
+    m_started = false;
+    const std::string damaged = m_folder + "/damaged.win";
+    {
+        std::ifstream in(PW_DATA_WIN, std::ios::binary);
+        std::vector<char> bytes(1 << 20);
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        std::ofstream(damaged, std::ios::binary).write(bytes.data(), in.gcount()); // the first megabyte only
+    }
+    XServer server = StartXServer();
+    ASSERT_GT(server.pid, 0) << "no Xvfb to run the game on";
+    const struct
+    {
+        const char* what;
+        const char* title;
+        bool firstCopy;   // the test's own copy plays the save meanwhile
+        bool limitAtLoad; // a file-size limit fails the quit's save
+        std::string dataFile;
+    } cases[] = {
+        {"the second copy's refusal", "Error", true, false, ""},
+        {"a damaged data file", "Error", false, false, damaged},
+        {"a save failed at the quit", "Saving", false, true, ""},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.firstCopy)
+        {
+            ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}})) << c.what;
+        }
+        std::pair<int, int> box{-1, -1};
+        CopyStart how = CopyStart::On(server.display);
+        how.dataFile = c.dataFile;
+        // A box before the game starts holds that copy until OK: it is measured, and the copy ends there.
+        how.whileStarting = [&](pid_t)
+        {
+            box = WindowSize(server.display, c.title);
+            return box.first < 0;
+        };
+        const OtherCopy game = RunOtherCopy(m_folder, how,
+                                            [&](pid_t pid)
+                                            {
+                                                const rlimit small{8192, 8192};
+                                                if (c.limitAtLoad) prlimit(pid, RLIMIT_FSIZE, &small, nullptr);
+                                                kill(pid, SIGTERM);
+                                            });
+        if (c.limitAtLoad)
+        {
+            EXPECT_TRUE(WIFEXITED(game.status) && WEXITSTATUS(game.status) == 0)
+                << c.what << ": the quit was held (" << game.status << ")\n"
+                << game.errors;
+            for (int wait = 0; wait < 500 && box.first < 0; ++wait)
+            {
+                box = WindowSize(server.display, c.title);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        EXPECT_GT(box.first, 0) << c.what << ": no box\n" << game.errors;
+        EXPECT_LE(box.first, 1280) << c.what;
+        EXPECT_LE(box.second, 720) << c.what;
+        if (c.firstCopy)
+        {
+            Driver().Finish();
+            m_started = false;
+        }
+    }
+    kill(server.pid, SIGKILL); // and with it the box left for the player
+    waitpid(server.pid, nullptr, 0);
 }
 
 // "meta.ini" lost (or never written) while slots hold games: the start makes it again from the slot files, the slot

@@ -215,6 +215,8 @@ TEST_F(RunnerProcessTest, ACrashWhileTheGameFileLoadsLeavesACrashReport)
     EXPECT_EQ(reports, 1) << ReadText(out);
 }
 
+// A game data file the runner cannot read as one ends the run with status 1, what is wrong with it in the log, and the
+// player told that the file is damaged and what to do about it.
 TEST_F(RunnerProcessTest, FilesTheRunnerCannotLoadEndWithStatusOneAndTheReason)
 {
     struct Case
@@ -263,6 +265,11 @@ TEST_F(RunnerProcessTest, FilesTheRunnerCannotLoadEndWithStatusOneAndTheReason)
         ChildRun run = Start(c.bytes);
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+        // The player is told that the file is damaged and what to do, not that it was not found.
+        EXPECT_NE(run.output.find("The game's data file is damaged, so the game cannot start"), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("Install the game again"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Unable to find game"), std::string::npos) << run.output;
         EXPECT_EQ(Log().find("Run_Start\n"), std::string::npos);
     }
 }

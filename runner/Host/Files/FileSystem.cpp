@@ -238,34 +238,113 @@ bool IsReadableFile(const std::string& path, const std::string& root)
     return file.Open(path, root);
 }
 
-FolderLock::Result FolderLock::Take(const std::string& folder, std::string& error)
+namespace
 {
-    if (m_fd >= 0 && m_folder == folder) return Result::Taken;
-    Release();
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += ".lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0)
-    {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return Result::Unavailable;
-    }
+
+// flock without waiting: 0 when taken, else the system's reason (EWOULDBLOCK when another holds it).
+int LockNow(int fd)
+{
     int rc;
     do
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
-    if (rc != 0)
+    return rc == 0 ? 0 : errno;
+}
+
+// The reasons a file system gives for taking no lock on a descriptor of this kind.
+bool NoLockHere(int why)
+{
+    return why == EBADF || why == ENOLCK || why == EOPNOTSUPP || why == EINVAL || why == ENOSYS;
+}
+
+std::string FolderPath(const std::string& folder)
+{
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+FolderLock::Result FolderLock::Take(const std::string& folder, Error& error)
+{
+    if (m_fd >= 0 && m_folder == folder) return Result::Taken;
+    Release();
+    const std::string path = FolderPath(folder);
+    Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0)
     {
-        const int why = errno;
-        ::close(fd);
-        if (why == EWOULDBLOCK) return Result::HeldElsewhere;
-        error = "cannot lock " + path + ": " + std::strerror(why);
+        error = {Problem::FolderUnreadable, path, std::strerror(errno)};
         return Result::Unavailable;
     }
-    m_fd = fd;
-    m_folder = folder;
-    return Result::Taken;
+    const int why = LockNow(dir.fd);
+    if (why == 0)
+    {
+        m_fd = dir.fd;
+        dir.fd = -1;
+        m_folder = folder;
+        return Result::Taken;
+    }
+    if (why == EWOULDBLOCK) return Result::HeldElsewhere;
+    if (!NoLockHere(why))
+    {
+        error = {Problem::NoLocks, path, std::strerror(why)};
+        return Result::Unavailable;
+    }
+    return TakeThroughFile(folder, error);
+}
+
+FolderLock::Result FolderLock::TakeThroughFile(const std::string& folder, Error& error)
+{
+    Release();
+    const std::string dirPath = FolderPath(folder);
+    const std::string path = (dirPath == "/" ? "" : dirPath) + "/.lock";
+    Fd dir(::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0)
+    {
+        error = {Problem::FolderUnreadable, dirPath, std::strerror(errno)};
+        return Result::Unavailable;
+    }
+    // A name deleted (or replaced) between its open and its lock is opened again: the lock must be on the file that
+    // the next process opens.
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        Fd fd(::openat(dir.fd, ".lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+        if (fd.fd < 0)
+        {
+            error = {Problem::InTheWay, path, std::strerror(errno)};
+            return Result::Unavailable;
+        }
+        struct stat held
+        {
+        };
+        if (::fstat(fd.fd, &held) != 0 || !S_ISREG(held.st_mode))
+        {
+            error = {Problem::InTheWay, path, "not a regular file"};
+            return Result::Unavailable;
+        }
+        const int why = LockNow(fd.fd);
+        if (why == EWOULDBLOCK) return Result::HeldElsewhere;
+        if (why != 0)
+        {
+            error = {Problem::NoLocks, dirPath, std::strerror(why)};
+            return Result::Unavailable;
+        }
+        struct stat named
+        {
+        };
+        if (::fstatat(dir.fd, ".lock", &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+        {
+            m_fd = fd.fd;
+            fd.fd = -1;
+            m_folder = folder;
+            return Result::Taken;
+        }
+    }
+    error = {Problem::InTheWay, path, "replaced while it was being locked"};
+    return Result::Unavailable;
 }
 
 void FolderLock::Release()

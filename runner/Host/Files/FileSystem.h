@@ -82,9 +82,13 @@ class InputFile
     int64_t m_size = 0;
 };
 
-// An advisory lock on a folder, held until Release or the end of the object (or of the process, however it ends):
-// the file ".lock" inside the folder, locked with flock. Of all the processes that ask for one folder's lock, one
-// holds it at a time.
+// An advisory lock on a folder, held until Release or the end of the object (or of the process, however it ends). Of
+// all the processes that ask for one folder's lock, one holds it at a time. The lock is taken on the folder itself
+// (flock on the folder's own descriptor), so nothing that stands at a name inside it (a stray file, a folder, a link,
+// another user's file, or a name deleted under a running copy) can let a second process in. Only where the folder's
+// file system takes no lock on a folder (network file systems lock files opened for writing only) is it taken on the
+// file ".lock" inside the folder: opened without following a link, a regular file only, and still the file at that
+// name once locked.
 class FolderLock
 {
   public:
@@ -92,16 +96,31 @@ class FolderLock
     {
         Taken,         // this object holds the lock now (or held it already)
         HeldElsewhere, // another process (or another FolderLock of this one) holds it
-        Unavailable,   // the folder's file system takes no lock (or the lock file cannot be made): nothing is held
+        Unavailable,   // nothing is held: `Problem` in the error says why
+    };
+    // Why the lock could not be taken (Result::Unavailable).
+    enum class Problem : uint8_t
+    {
+        None,
+        FolderUnreadable, // the folder cannot be opened (missing, or this user may not read it)
+        InTheWay,         // where ".lock" must be made stands something that is no lock file this user may open
+        NoLocks,          // the file system takes no lock at all
+    };
+    struct Error
+    {
+        Problem problem = Problem::None;
+        std::string path;   // the folder, or the ".lock" that stands in the way
+        std::string detail; // the system's reason, for the log
     };
     FolderLock() = default;
     ~FolderLock() { Release(); }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    // Takes the lock of `folder` without waiting; a lock of another folder held before is released first. The system's
-    // reason in `error` when the result is Unavailable.
-    Result Take(const std::string& folder, std::string& error);
+    // Takes the lock of `folder` without waiting; a lock of another folder held before is released first.
+    Result Take(const std::string& folder, Error& error);
+    // The same through the file ".lock" alone, as where the folder's file system takes no folder lock.
+    Result TakeThroughFile(const std::string& folder, Error& error);
     void Release();
     bool Held() const { return m_fd >= 0; }
 

@@ -14,6 +14,54 @@
 namespace Host
 {
 
+namespace
+{
+
+volatile std::sig_atomic_t g_endingSignal = 0;
+
+extern "C" void OnEndingSignal(int signal)
+{
+    g_endingSignal = signal;
+}
+
+extern "C" void OnFileSizeSignal(int) {}
+
+// Catches `signal` with `handler` unless the process was started with it ignored.
+void Catch(int signal, void (*handler)(int))
+{
+    struct sigaction now
+    {
+    };
+    if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
+    struct sigaction action
+    {
+    };
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+void InstallEndingSignals()
+{
+    Catch(SIGHUP, OnEndingSignal);
+    Catch(SIGPIPE, OnEndingSignal);
+}
+
+int TakeEndingSignal()
+{
+    const int signal = g_endingSignal;
+    if (signal != 0) g_endingSignal = 0;
+    return signal;
+}
+
+void InstallFileSizeSignal()
+{
+    Catch(SIGXFSZ, OnFileSizeSignal);
+}
+
 std::string ReplaceProcess(const std::string& program, const std::vector<std::string>& args)
 {
     if (program.empty()) return "no program to start";

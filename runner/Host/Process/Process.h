@@ -17,6 +17,17 @@ std::string ReplaceProcess(const std::string& program, const std::vector<std::st
 // only on failure, with the reason.
 std::string RestartProcess(const std::vector<std::string>& args);
 
+// The signals whose default would end the process at once, with the play since the last save lost, though they only
+// tell that the game should end: SIGHUP (the terminal it was started from closed) and SIGPIPE (the reader of its output
+// went away; the write that met it fails instead). Once installed, each is taken as a request to end, as SIGTERM is
+// (TakeEndingSignal). One that the process was started with set to be ignored (nohup) stays ignored.
+void InstallEndingSignals();
+// The ending signal that came since the last call (taken once), or 0.
+int TakeEndingSignal();
+// SIGXFSZ, a write past the process's file-size limit, is caught and does nothing more: the write fails with EFBIG, as
+// a write to a full disk fails with ENOSPC, and the process goes on.
+void InstallFileSizeSignal();
+
 // What a helper program gave back.
 struct ProcessResult
 {
