@@ -362,61 +362,51 @@ namespace
 // The files whose last save failed; the player is told when the first fails and when the last of them is saved again.
 std::set<std::string> g_failedSaves;
 
-// What the player is told when a save fails: why, in the player's words (never the system's own text), and what to do.
+// What the player is told when a save fails: why, in the player's words (never the system's own text), and what to do;
+// "%s" in what to do stands for the save folder or the file's path.
+struct SaveFailure
+{
+    int errors[3];
+    const char* why;
+    const char* mend;
+    bool namesFile; // "%s" is the file's path, not the folder
+};
+constexpr SaveFailure kSaveFailures[] = {
+    {{ENOSPC, EDQUOT}, "the disk is full", "Make room on the disk that holds the save folder (%s).", false},
+    {{EROFS}, "the disk is read-only", "Make the disk that holds the save folder (%s) writable again.", false},
+    {{EACCES, EPERM},
+     "this user may not write in the save folder",
+     "Make this user the owner of %s again (for example with \"sudo chown -R $USER\" and the folder).",
+     false},
+    {{EFBIG},
+     "the save is larger than this system lets a file be",
+     "Start the game without a limit on the size of files (in a terminal: \"ulimit -f unlimited\").",
+     false},
+    {{EIO}, "the disk reported an error", "Copy the save folder (%s) somewhere safe and have the disk checked.", false},
+    {{EISDIR}, "a folder stands where its save file goes", "Move the folder %s out of the way.", true},
+    {{ELOOP, ENOTDIR},
+     "a link or a file stands in the way of its save file",
+     "Move what stands at %s out of the way.",
+     true},
+    {{ENAMETOOLONG},
+     "the save folder's name is too long",
+     "Keep the saves in a folder with a shorter name (start the game with XDG_DATA_HOME naming it).",
+     false},
+    {{EMFILE, ENFILE, ENOMEM}, "the computer has run out of room for open files", "Close some other programs.", false},
+};
+
 std::string SaveFailureText(const std::string& file, int systemError)
 {
     const std::string folder = Run_GetSavePrePend();
     const std::string path = file.empty() || file.front() == '/' ? file : folder + file;
-    std::string why, mend;
-    switch (systemError)
-    {
-    case ENOSPC:
-    case EDQUOT:
-        why = "the disk is full";
-        mend = "Make room on the disk that holds the save folder (" + folder + ").";
-        break;
-    case EROFS:
-        why = "the disk is read-only";
-        mend = "Make the disk that holds the save folder (" + folder + ") writable again.";
-        break;
-    case EACCES:
-    case EPERM:
-        why = "this user may not write in the save folder";
-        mend = "Make this user the owner of " + folder +
-               " again (for example with \"sudo chown -R $USER\" and the folder).";
-        break;
-    case EFBIG:
-        why = "the save is larger than this system lets a file be";
-        mend = "Start the game without a limit on the size of files (in a terminal: \"ulimit -f unlimited\").";
-        break;
-    case EIO:
-        why = "the disk reported an error";
-        mend = "Copy the save folder (" + folder + ") somewhere safe and have the disk checked.";
-        break;
-    case EISDIR:
-        why = "a folder stands where its save file goes";
-        mend = "Move the folder " + path + " out of the way.";
-        break;
-    case ELOOP:
-    case ENOTDIR:
-        why = "a link or a file stands in the way of its save file";
-        mend = "Move what stands at " + path + " out of the way.";
-        break;
-    case ENAMETOOLONG:
-        why = "the save folder's name is too long";
-        mend = "Keep the saves in a folder with a shorter name (start the game with XDG_DATA_HOME naming it).";
-        break;
-    case EMFILE:
-    case ENFILE:
-    case ENOMEM:
-        why = "the computer has run out of room for open files";
-        mend = "Close some other programs.";
-        break;
-    default:
-        why = "the system refused to write it";
-        mend = "Check that the save folder (" + folder + ") can be written to.";
-        break;
-    }
+    const SaveFailure* failure = nullptr;
+    for (const SaveFailure& f : kSaveFailures)
+        for (int e : f.errors)
+            if (e != 0 && e == systemError) failure = &f;
+    std::string why = failure ? failure->why : "the system refused to write it";
+    std::string mend = failure ? failure->mend : "Check that the save folder (%s) can be written to.";
+    if (const size_t at = mend.find("%s"); at != std::string::npos)
+        mend.replace(at, 2, failure && failure->namesFile ? path : folder);
     return "The game could not be saved: " + why + ". " + mend +
            " The game goes on and tries again at its next save; it tells you when that works.";
 }

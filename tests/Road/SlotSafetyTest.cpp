@@ -543,6 +543,41 @@ TEST_F(SlotSafety, APlayerIsToldOnceWhenSavingFailsAndWhenItWorksAgain)
     EXPECT_EQ(Value(kSafeMain, "Main", "dollars"), "6666.000000");
 }
 
+// A save the system refuses is told in the player's words with what to do, never in the system's own: here meta.ini
+// made a folder, or a link to nothing, where the game saves the slots' summaries.
+TEST_F(SlotSafety, ASaveThatFailsIsToldInThePlayersWords)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* told;
+        int error;
+    } cases[] = {
+        {"a folder", [](const std::string& path) { fs::create_directory(path); },
+         "The game could not be saved: a folder stands where its save file goes. Move the folder ", EISDIR},
+        {"a link to nothing", [](const std::string& path) { fs::create_symlink("nowhere", path); },
+         "The game could not be saved: a link or a file stands in the way of its save file. Move what stands at ",
+         ELOOP},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(Begin({{kSafeMain, kSafeGame}})) << c.what;
+        fs::remove_all(Path("meta.ini"));
+        c.make(Path("meta.ini"));
+        testing::internal::CaptureStderr();
+        Set(Keeper(), "dollars", 5555);
+        Save();
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(c.told), std::string::npos) << c.what << ": " << told;
+        EXPECT_EQ(told.find(std::strerror(c.error)), std::string::npos) << c.what << ": " << told;
+        EXPECT_EQ(Value(kSafeMain, "Main", "dollars"), "5555.000000") << c.what << ": the slot itself is saved";
+        Driver().Finish();
+        m_started = false;
+        fs::remove_all(Path("meta.ini"));
+    }
+}
+
 // A second copy of the game started on the same save (a second window, a second launch from a menu) says that the game
 // is already running with this save and ends before it reads or writes a thing: the first copy's newer game is never
 // written over. Once the first copy has ended, a copy starts as usual.
@@ -636,8 +671,8 @@ TEST_F(SlotSafety, NothingAtTheLockFileLetsASecondCopyIn)
     }
 }
 
-// A real X server of its own (Xvfb, which picks a free display number and writes it to a pipe); pid -1 when none
-// starts.
+// A real X server of its own (Xvfb, which picks a free display number and writes it to a pipe), 1280 x 720; pid -1 when
+// none starts.
 struct XServer
 {
     pid_t pid = -1;
@@ -649,7 +684,9 @@ XServer StartXServer()
     int ends[2];
     if (pipe(ends) != 0) return server;
     const std::string fd = std::to_string(ends[1]);
-    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x720x24", "-nolisten", "tcp"};
+    // Never reset when its last client leaves (a reset turns away whoever connects during it).
+    std::vector<std::string> args{"Xvfb",        "-displayfd", fd,    "-screen", "0",
+                                  "1280x720x24", "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());

@@ -115,9 +115,12 @@ DialogButton ShowMessageBox(DialogKind kind, std::string_view title, std::string
     int pressed = -1;
     if (SDL_ShowMessageBox(&box, &pressed) != 0)
     {
+        const std::string why = SDL_GetError();
         DialogButton drawn = fallback;
         if (ShowDrawnBox(title, text, buttons, fallback, drawn)) return drawn;
-        ToStandardError(title, text); // no box could open after all
+        // No box could open after all: the text where it can still be read, and why.
+        ToStandardError(title, text);
+        std::fprintf(stderr, "(no box could be shown: %s; %s)\n", why.c_str(), SDL_GetError());
         return fallback;
     }
     if (pressed < 0 || pressed >= int(DialogButton::Count)) return fallback;

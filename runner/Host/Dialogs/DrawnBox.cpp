@@ -81,7 +81,11 @@ bool ShowDrawnBox(std::string_view title, std::string_view text, std::span<const
         std::lock_guard lock(g_fontMutex);
         font = g_font;
     }
-    if (!font.rgba || buttons.empty()) return false;
+    if (!font.rgba || buttons.empty())
+    {
+        SDL_SetError("no font for a box of the game's own");
+        return false;
+    }
     const bool ownVideo = !SDL_WasInit(SDL_INIT_VIDEO);
     if (ownVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
 
