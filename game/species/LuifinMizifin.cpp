@@ -123,8 +123,9 @@ PWL_EVENT(Mizifin, Step, 0)
 {
     using namespace game::species::late;
     pwl::inherited();
-    // The night hide's diagnostic lines are told once a night.
-    if (!Night())
+    // The night hide's diagnostic lines are told once a hide: a Mizifin still hiding after dawn (until it comes out,
+    // 1 in 300 a step) has told them already.
+    if (self[state] != fs_nighthide)
     {
         self[told_no_light] = false;
         self[told_light_found] = false;
@@ -203,8 +204,8 @@ PWL_EVENT(Mizifin, User, 15)
     if (carrying) self[nightlight_target] = self[nightlight];
     const pwl::Instance chosen = self[nightlight_target] > 0 ? Live(self[nightlight_target]) : pwl::Instance{};
     const bool usable = chosen && chosen[state] != fs_dead && chosen[life] >= chosen[MAX_LIFE];
-    // The diagnostic lines of the hide, once a night each: written on every step they would make the only
-    // allocations of a steady night frame.
+    // The diagnostic lines of the hide, once a hide each: written on every step they would make the only
+    // allocations of a steady night or dawn frame.
     if (!carrying && !Flag(self[told_no_light]))
     {
         show_debug_message("Mizifin has no nightlight and is nighthiding.");

@@ -245,6 +245,49 @@ TEST_F(LightingPass, ASteadyNightFrameAtTheShoreAllocatesNothing)
     EXPECT_NE(Get(keeper, "night").real(), 0) << "still night";
 }
 
+// At dawn the fish that hid for the night come out one by one (1 in 300 a step). A steady frame of the first seconds
+// of the day, with a Mizifin still in its hide, allocates nothing either: its hide tells its lines once. The first
+// dawn of a game also makes what each fish keeps for its way home, once; the second dawn is measured.
+TEST_F(LightingPass, ASteadyFrameAtDawnAllocatesNothing)
+{
+    ASSERT_TRUE(StartWorld());
+    CInstance* keeper = First("Keeper");
+    ASSERT_NE(keeper, nullptr);
+    Set(keeper, "level", 16);
+    const int32_t mizifin = Object_Find("Mizifin"), bulbfish = Object_Find("Bulbfish");
+    auto any = [](int32_t object, auto test)
+    {
+        for (int32_t n = 0; CInstance* i = Instance_FindNth(nullptr, nullptr, object, n); ++n)
+            if (test(i)) return true;
+        return false;
+    };
+    // Fifteen seconds of night, then the dawn at the hour.
+    auto nightAndDawn = [&](const char* dusk, int32_t dayFrames)
+    {
+        const int64_t start = Run_ParseUtcInstant(dusk).value_or(0);
+        for (int32_t f = 0; f < 15 * 60; ++f)
+        {
+            g_passUtc = start + f / 60;
+            Frames(1);
+        }
+        ASSERT_NE(Get(keeper, "night").real(), 0) << "night came";
+        g_passUtc = start + 15;
+        Frames(2);
+        ASSERT_EQ(Get(keeper, "night").real(), 0) << "dawn came";
+        // A light still carried dies at daybreak: a death is no steady frame.
+        for (int32_t f = 0; f < dayFrames || (f < 600 && any(bulbfish, [](CInstance* b)
+                                                             { return Get(b, "state").real() == 11; }));
+             ++f)
+            Frames(1);
+    };
+    nightAndDawn("2026-03-10T23:59:45Z", 60 * 60);
+    nightAndDawn("2026-03-11T00:59:45Z", 10);
+    ASSERT_TRUE(any(mizifin, [](CInstance* m) { return Get(m, "state").real() == 10; })) << "a Mizifin still hides";
+    const int64_t before = MemoryManager_GetAllocationCount();
+    ASSERT_EQ(Driver().RunFrames(60), 60);
+    EXPECT_EQ(MemoryManager_GetAllocationCount() - before, 0) << "allocations in 60 steady frames at dawn";
+}
+
 } // namespace
 
 namespace
