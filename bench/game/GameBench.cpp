@@ -3,7 +3,8 @@
 // its start room left for the road's room and the mode menu closed with a click on Classic, as a player starts a new
 // game, then the fish added in a band of the sea around the camera. Counters: the memory manager's
 // allocations per frame once warm ("allocs"), the peak of live heap bytes over the room's frames ("peak_MB"), and the
-// room's instances and fish once warm, the sea's own included ("instances", "all_fish").
+// room's instances and fish once warm, the sea's own included ("instances", "all_fish"). A frame that autosaves is
+// never measured: it runs apart and is counted ("autosaves").
 // Warm is two seconds after the fish came: by then those the camera's region wakes have joined their lists and the
 // schools' grids have their size.
 #include "Host/Clock/Clock.h"
@@ -66,8 +67,10 @@ void BM_RoadFrame(benchmark::State& state)
                                 return;
                             }
                             const int64_t allocations = MemoryManager_GetAllocationCount();
+                            int64_t autosaves = 0;
                             for (auto _ : state)
-                                driver.RunFrames(1);
+                                bench_game::RunMeasuredFrame(state, driver, autosaves);
+                            state.counters["autosaves"] = double(autosaves);
                             state.counters["fish"] = fish;
                             state.counters["instances"] = Room_Current->activeInstances.count;
                             state.counters["all_fish"] = Object_Get(Object_Find("Fish"))->familyInstances.Count();
@@ -105,11 +108,13 @@ void BM_WorldFrameAllActive(benchmark::State& state)
                                 return;
                             }
                             const int64_t allocations = MemoryManager_GetAllocationCount();
+                            int64_t autosaves = 0;
                             for (auto _ : state)
                             {
                                 Instance_ActivateAll();
-                                driver.RunFrames(1);
+                                bench_game::RunMeasuredFrame(state, driver, autosaves);
                             }
+                            state.counters["autosaves"] = double(autosaves);
                             state.counters["instances"] = Room_Current->activeInstances.count;
                             state.counters["all_fish"] = Object_Get(Object_Find("Fish"))->familyInstances.Count();
                             state.counters["allocs"] =

@@ -98,6 +98,23 @@ inline void InWorld(benchmark::State& state, const std::function<void(RunTestDri
     }
 }
 
+// One measured frame of the world, never one that autosaves: a frame in which the save manager's autosave alarm
+// rings (the game writes its save there, every minute of play) runs first with the timing paused, and is counted in
+// `autosaves` so that a reader sees how many were taken apart.
+inline void RunMeasuredFrame(benchmark::State& state, RunTestDriver& driver, int64_t& autosaves)
+{
+    static const int32_t manager = Object_Find("SaveManager");
+    const CInstance* saver = Instance_FindNth(nullptr, nullptr, manager, 0);
+    if (saver && saver->m_alarms[8] == 1)
+    {
+        state.PauseTiming();
+        driver.RunFrames(1);
+        ++autosaves;
+        state.ResumeTiming();
+    }
+    driver.RunFrames(1);
+}
+
 using game_builtins::CallBuiltin;
 
 using as_a_player::First;

@@ -148,40 +148,47 @@ class Slot : public Access<Slot>
   public:
     Slot(QoObjectBase* object, int32_t id, detail::IndexPath path = {}) : m_object(object), m_id(id), m_path(path) {}
     // A whole variable through its handle: the handle remembers where the member sits.
-    Slot(QoObjectBase* object, const Var& v) : m_object(object), m_id(v.id()), m_entry(v.entry()) {}
+    Slot(QoObjectBase* object, const Var& v) : m_object(object), m_id(v.id()), m_entry(v.entry()), m_place(v.place()) {}
 
+    // A whole variable through its handle goes by the handle's own fields and never by the slot's address, so that
+    // neither the slot nor the value read or written has to live in memory.
     Value get() const
     {
-        if (const RValue* own = Plain())
+        if (!m_entry)
         {
-            Value out;
-            out.raw().v64 = own->v64;
-            out.raw().flags = own->flags;
-            out.raw().kind = own->kind;
-            g_VariableSlotOwner = nullptr;
-            return out;
+            const detail::Bits b = GetPath();
+            detail::CheckPending();
+            return Value::FromBits(b);
         }
-        if (m_id < InstanceBuiltinCount && m_entry && m_object)
+        if (const RValue* own = Plain(m_object, m_id, *m_entry, *m_place))
         {
-            // An instance built-in (x, speed, ...): its getter straight from the table.
-            Value out;
-            if (Variable_GetInstanceBuiltin(m_object, m_id, &out.raw())) return out;
+            // A number (the common case) is read with its kind known here, so that nothing is left to release.
+            if (own->kind == KindWord(ValueKind::Real)) [[likely]]
+                return Value::FromBits({own->v64, own->flags, 0});
+            if (PlainKind(own->kind)) return Value::FromBits(detail::BitsOf(*own));
         }
-        return GetSlow();
+        const detail::Bits b = GetSlow(m_object, m_id, m_entry);
+        detail::CheckPending();
+        return Value::FromBits(b);
     }
     void set(const Value& v) const
     {
+        if (!m_entry)
+        {
+            SetPath(detail::BitsOf(v.raw()));
+            detail::CheckPending();
+            return;
+        }
         if (!g_ManagedObjectGuard.active && !v.raw().HoldsReference())
-            if (RValue* own = Plain())
+            if (RValue* own = Plain(m_object, m_id, *m_entry, *m_place); own && PlainKind(own->kind))
             {
                 own->v64 = v.raw().v64;
                 own->flags = v.raw().flags;
                 own->kind = v.raw().kind;
                 return;
             }
-        if (m_id < InstanceBuiltinCount && m_entry && m_object && Variable_SetInstanceBuiltin(m_object, m_id, &v.raw()))
-            return;
-        SetSlow(v);
+        SetSlow(m_object, m_id, m_entry, detail::BitsOf(v.raw()));
+        detail::CheckPending();
     }
     Slot& operator=(const Value& v)
     {
@@ -203,49 +210,128 @@ class Slot : public Access<Slot>
     // (an instance's own storage, a struct's block) at the entry the handle remembers and holds no reference: what the
     // variable routines would read, or overwrite with a value that holds none. Null for everything else, which takes
     // the general road.
-    RValue* Plain() const
+    // The record of a whole variable reached through its handle when it is an own member in the first member block
+    // (an instance's own storage, a struct's block); what the variable routines would read, or overwrite with a value
+    // that holds no reference, when its kind is plain (PlainKind). It is first looked for at the place the handle
+    // last found it there (an instance's own block lies at a fixed distance from the instance, so that place is known
+    // before any load): one check of the entry's id, in the record's own cache line. Elsewhere the handle's entry
+    // leads there through the object's layout, and the place is remembered for the next read. Null for everything
+    // else, which takes the general road. An instance's blocks never hold a built-in's id (its reads and writes go to
+    // the built-in), and no object of this runtime has a fixed variable array: the id check covers both.
+    static RValue* Plain(QoObjectBase* object, int32_t id, int32_t entry, int32_t& place)
     {
-        if (!m_entry || !m_object || m_id < InstanceBuiltinCount || m_object->m_yyvars) return nullptr;
-        RValue* own = m_object->PlacedMember(m_id, *m_entry);
-        if (!own || own->Is(ValueKind::Unset) || own->HoldsReference()) return nullptr;
+        if (!object) [[unlikely]]
+            return nullptr;
+        RValue* own = object->MemberAtPlace(id, place);
+        if (!own) [[unlikely]]
+        {
+            own = object->PlacedMember(id, entry);
+            if (!own) return nullptr;
+            place = object->FirstBlockPlaceOf(own);
+        }
         return own;
     }
-    [[gnu::noinline, gnu::cold]] Value GetSlow() const
+    // A record the fast roads read and overwrite as it is: set, and holding nothing that needs releasing.
+    static bool PlainKind(uint32_t kind)
     {
-        Value out;
-        if (m_entry && m_object)
-        {
-            if (Variable_GetRemembered(m_object, m_id, *m_entry, &out.raw())) return out;
-            Variable_GetOnObject(m_object, m_id, ARRAY_INDEX_NONE, &out.raw(), false, false);
-            *m_entry = Variable_RememberMember(m_object, m_id);
-            return out;
-        }
-        Variable_GetOnObject(m_object, m_id, m_path.first(), &out.raw(), false, false);
-        return detail::Descend(std::move(out), m_path);
+        return (kind & KIND_MASK) != KindWord(ValueKind::Unset) && !RValue::ContentsNeedRelease(kind);
     }
-    [[gnu::noinline, gnu::cold]] void SetSlow(const Value& v) const
+    // The general roads, which never throw (see detail::CheckPending): what a script error leaves is read as
+    // undefined, and the error is thrown again by the caller.
+    [[gnu::noinline, gnu::cold]] static detail::Bits GetSlow(QoObjectBase* object, int32_t id, int32_t* entry) noexcept
     {
-        if (m_entry && m_object)
+        RValue out;
+        try
         {
-            if (Variable_SetRemembered(m_object, m_id, *m_entry, &v.raw())) return;
-            Variable_SetOnObject(m_object, m_id, ARRAY_INDEX_NONE, &v.raw());
-            *m_entry = Variable_RememberMember(m_object, m_id);
-            return;
+            if (!object)
+            {
+                Variable_GetOnObject(object, id, ARRAY_INDEX_NONE, &out, false, false);
+                return detail::BitsOf(out);
+            }
+            // An instance built-in (x, speed, ...): its getter straight from the table.
+            if (id < InstanceBuiltinCount)
+            {
+                if (Variable_GetInstanceBuiltin(object, id, &out)) return detail::BitsOf(out);
+                out.Free();
+            }
+            if (Variable_GetRemembered(object, id, *entry, &out)) return detail::BitsOf(out);
+            Variable_GetOnObject(object, id, ARRAY_INDEX_NONE, &out, false, false);
+            *entry = Variable_RememberMember(object, id);
+            return detail::BitsOf(out);
         }
-        if (m_path.depth() <= 1)
+        catch (...)
         {
-            Variable_SetOnObject(m_object, m_id, m_path.first(), &v.raw());
-            return;
+            return Failed(out);
         }
-        RValue reference;
-        Variable_GetOnObject(m_object, m_id, m_path.first(), &reference, true, true);
-        detail::WriteNested(reference, m_path, m_object, v);
+    }
+    [[gnu::noinline, gnu::cold]] static void SetSlow(QoObjectBase* object, int32_t id, int32_t* entry,
+                                                     detail::Bits v) noexcept
+    {
+        RValue value;
+        detail::Lend(value, v);
+        try
+        {
+            if (!object)
+            {
+                Variable_SetOnObject(object, id, ARRAY_INDEX_NONE, &value);
+                return;
+            }
+            if (id < InstanceBuiltinCount && Variable_SetInstanceBuiltin(object, id, &value)) return;
+            if (Variable_SetRemembered(object, id, *entry, &value)) return;
+            Variable_SetOnObject(object, id, ARRAY_INDEX_NONE, &value);
+            *entry = Variable_RememberMember(object, id);
+        }
+        catch (...)
+        {
+            detail::KeepPending();
+        }
+    }
+    [[gnu::noinline, gnu::cold]] detail::Bits GetPath() const noexcept
+    {
+        RValue out;
+        try
+        {
+            Variable_GetOnObject(m_object, m_id, m_path.first(), &out, false, false);
+            return detail::Descend(Value::Adopt(out), m_path).Surrender();
+        }
+        catch (...)
+        {
+            return Failed(out);
+        }
+    }
+    [[gnu::noinline, gnu::cold]] void SetPath(detail::Bits v) const noexcept
+    {
+        RValue value;
+        detail::Lend(value, v);
+        try
+        {
+            if (m_path.depth() <= 1)
+            {
+                Variable_SetOnObject(m_object, m_id, m_path.first(), &value);
+                return;
+            }
+            RValue reference;
+            Variable_GetOnObject(m_object, m_id, m_path.first(), &reference, true, true);
+            detail::WriteNested(reference, m_path, m_object, Value(value));
+        }
+        catch (...)
+        {
+            detail::KeepPending();
+        }
+    }
+    // A read that threw: what it left is released, the exception kept, undefined given.
+    static detail::Bits Failed(RValue& out) noexcept
+    {
+        out.Free();
+        detail::KeepPending();
+        return {0, 0, KindWord(ValueKind::Undefined)};
     }
 
     QoObjectBase* m_object;
     int32_t m_id;
     detail::IndexPath m_path;
     int32_t* m_entry = nullptr; // only for a whole variable reached through its handle
+    int32_t* m_place = nullptr; // with m_entry: where in a first member block the handle last found the member
 };
 
 inline Slot Instance::operator[](const Var& v) const
@@ -263,14 +349,14 @@ class TargetSlot : public Access<TargetSlot>
 
     Value get() const
     {
-        Value out(0.0);
+        RValue out(0.0);
         if (m_entry)
         {
-            Variable_GetOnObjectRemembered(m_target, m_id, *m_entry, &out.raw());
-            return out;
+            Variable_GetOnObjectRemembered(m_target, m_id, *m_entry, &out);
+            return Value::Adopt(out);
         }
-        Variable_GetOnTarget(m_target, m_id, m_path.first(), &out.raw(), false, false);
-        return detail::Descend(std::move(out), m_path);
+        Variable_GetOnTarget(m_target, m_id, m_path.first(), &out, false, false);
+        return detail::Descend(Value::Adopt(out), m_path);
     }
     void set(const Value& v) const
     {
@@ -338,9 +424,9 @@ class Global : public Var, public Access<Global>
 // instance's own and instance built-ins, `pwl::builtin(current_time)` reads these as the engine serves them.
 inline Value builtin(const Var& v)
 {
-    Value out;
-    Variable_GetBuiltin(detail::Self(), v.id(), ARRAY_INDEX_NONE, &out.raw());
-    return out;
+    RValue out;
+    Variable_GetBuiltin(detail::Self(), v.id(), ARRAY_INDEX_NONE, &out);
+    return Value::Adopt(out);
 }
 
 // A variable of whatever a value names: a struct or instance held as a struct value, or an instance id / object
@@ -354,9 +440,9 @@ class ValueSlot : public Access<ValueSlot>
     }
     Value get() const
     {
-        Value out(0.0);
-        Variable_GetOnValueTargetReported(&m_target.raw(), m_id, m_path.first(), &out.raw(), false, false);
-        return detail::Descend(std::move(out), m_path);
+        RValue out(0.0);
+        Variable_GetOnValueTargetReported(&m_target.raw(), m_id, m_path.first(), &out, false, false);
+        return detail::Descend(Value::Adopt(out), m_path);
     }
     void set(const Value& v) const
     {

@@ -6,6 +6,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <exception>
 #include <type_traits>
 #include <utility>
 
@@ -35,6 +36,72 @@ inline void RecordLine(const Here& here);
 class Value;
 class Var;
 class ValueSlot;
+
+namespace detail
+{
+// A value record's contents as two machine words: what the out-of-line slow paths of Value take and give back, so
+// that a record's address never leaves compiled code. A Value whose address no call takes lives in registers while it
+// holds a number.
+struct Bits
+{
+    int64_t v64;
+    uint32_t flags;
+    uint32_t kind;
+};
+inline Bits BitsOf(const RValue& v)
+{
+    return {v.v64, v.flags, v.kind};
+}
+// Lends the contents to a record (no reference counted): for reading through the engine's routines.
+inline void Lend(RValue& to, const Bits& b)
+{
+    to.v64 = b.v64;
+    to.flags = b.flags;
+    to.kind = b.kind;
+}
+enum class Op
+{
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Remainder
+};
+// The slow paths never throw: an exception the engine raises in one (a script error) is kept and thrown again by
+// the caller after the call (CheckPending). A call that may throw makes the compiler keep every number live across it
+// in memory, for the whole function, wherever an object with a destructor is in scope (the unwinding edge); these keep
+// the numbers of compiled code in registers while they are numbers.
+Bits CompoundSlow(Op op, Bits left, Bits right) noexcept;
+int CompareSlow(Bits left, Bits right) noexcept;
+double ToRealSlow(Bits v) noexcept;
+bool ToBoolSlow(Bits v) noexcept;
+int32_t ToInt32Slow(Bits v) noexcept;
+
+inline thread_local bool t_pending = false;
+inline std::exception_ptr& PendingException()
+{
+    static thread_local std::exception_ptr pending;
+    return pending;
+}
+// Keeps the exception being handled for CheckPending.
+[[gnu::cold]] inline void KeepPending() noexcept
+{
+    PendingException() = std::current_exception();
+    t_pending = true;
+}
+[[noreturn, gnu::noinline, gnu::cold]] inline void ThrowPending()
+{
+    std::exception_ptr e = std::move(PendingException());
+    PendingException() = nullptr;
+    t_pending = false;
+    std::rethrow_exception(e);
+}
+inline void CheckPending()
+{
+    if (t_pending) [[unlikely]]
+        ThrowPending();
+}
+} // namespace detail
 
 // The call operator of callable handles (built-ins, scripts, methods, slots holding methods), for up to 16
 // arguments. Each records the caller's line, then hands the arguments to the derived class's Invoke.
@@ -120,22 +187,38 @@ class Value : public Callable<Value>
         : m_v(static_cast<double>(n))
     {
     }
-    template <std::same_as<bool> B> Value(B b) { m_v.SetBool(b); }
+    template <std::same_as<bool> B> Value(B b)
+    {
+        m_v.val = b ? 1.0 : 0.0;
+        m_v.kind = KindWord(ValueKind::Bool);
+    }
     Value(const char* text) { m_v.SetString(text); }
     explicit Value(const RValue& v) : m_v(v) {}
     Value(const Value& other) : m_v(other.m_v) {}
     Value(Value&& other) noexcept : m_v(std::move(other.m_v)) {}
-    ~Value() { m_v.Free(); }
+    ~Value() { Release(m_v); }
     Value& operator=(const Value& other)
     {
-        m_v = other.m_v;
+        if (!((RValue::KindHoldsReference(m_v.kind) | RValue::KindHoldsReference(other.m_v.kind))))
+        {
+            m_v.v64 = other.m_v.v64;
+            m_v.flags = other.m_v.flags;
+            m_v.kind = other.m_v.kind;
+            return *this;
+        }
+        // The copy first (it shares what the other holds, also when the other is this or lives in what this holds),
+        // then the old contents go with the copy.
+        Value copy(other);
+        std::swap(m_v.v64, copy.m_v.v64);
+        std::swap(m_v.flags, copy.m_v.flags);
+        std::swap(m_v.kind, copy.m_v.kind);
         return *this;
     }
     Value& operator=(Value&& other) noexcept
     {
         if (this != &other)
         {
-            m_v.Free();
+            Release(m_v);
             Take(m_v, other.m_v);
         }
         return *this;
@@ -155,11 +238,22 @@ class Value : public Callable<Value>
         v.m_v.SetConstString(text);
         return v;
     }
-    static Value Bool(bool b)
+    static Value Bool(bool b) { return Value(b); }
+    // Takes over contents that hold a reference of their own.
+    static Value FromBits(const detail::Bits& b)
     {
         Value v;
-        v.m_v.SetBool(b);
+        detail::Lend(v.m_v, b);
         return v;
+    }
+    // Gives up the contents to the caller, who then owns their reference (this value is left undefined).
+    detail::Bits Surrender()
+    {
+        const detail::Bits b = detail::BitsOf(m_v);
+        m_v.v64 = 0;
+        m_v.flags = 0;
+        m_v.kind = KindWord(ValueKind::Undefined);
+        return b;
     }
     // Gives up the record to the caller, who then owns its reference.
     RValue Release() { return std::move(m_v); }
@@ -167,54 +261,73 @@ class Value : public Callable<Value>
     RValue& raw() { return m_v; }
     const RValue& raw() const { return m_v; }
 
-    double real() const { return m_v.Is(ValueKind::Real) ? m_v.val : m_v.ToReal(); }
-    int32_t int32() const { return m_v.ToInt32(); }
+    double real() const
+    {
+        if (m_v.Is(ValueKind::Real)) [[likely]]
+            return m_v.val;
+        const double d = detail::ToRealSlow(detail::BitsOf(m_v));
+        detail::CheckPending();
+        return d;
+    }
+    int32_t int32() const
+    {
+        const int32_t i = detail::ToInt32Slow(detail::BitsOf(m_v));
+        detail::CheckPending();
+        return i;
+    }
     const char* text() const { return m_v.GetString(); }
     bool is(ValueKind kind) const { return m_v.Is(kind); }
     bool undefined() const { return m_v.Is(ValueKind::Undefined) || m_v.Is(ValueKind::Unset); }
     // The engine's truth test (a number above 0.5).
-    explicit operator bool() const { return m_v.Is(ValueKind::Real) ? m_v.val > 0.5 : m_v.ToBool(); }
+    explicit operator bool() const
+    {
+        if (m_v.Is(ValueKind::Real)) [[likely]]
+            return m_v.val > 0.5;
+        const bool b = detail::ToBoolSlow(detail::BitsOf(m_v));
+        detail::CheckPending();
+        return b;
+    }
 
     // Two numbers are worked out here; every other pair goes through the engine's operators.
     Value& operator+=(const Value& r)
     {
-        if (BothNumbers(m_v, r.m_v))
+        if (BothNumbers(m_v, r.m_v)) [[likely]]
             m_v.val += r.m_v.val;
         else
-            m_v += r.m_v;
+            Slow(detail::Op::Add, r);
         return *this;
     }
     Value& operator-=(const Value& r)
     {
-        if (BothNumbers(m_v, r.m_v))
+        if (BothNumbers(m_v, r.m_v)) [[likely]]
             m_v.val -= r.m_v.val;
         else
-            m_v -= r.m_v;
+            Slow(detail::Op::Subtract, r);
         return *this;
     }
     Value& operator*=(const Value& r)
     {
-        if (BothNumbers(m_v, r.m_v))
+        if (BothNumbers(m_v, r.m_v)) [[likely]]
             m_v.val *= r.m_v.val;
         else
-            m_v *= r.m_v;
+            Slow(detail::Op::Multiply, r);
         return *this;
     }
     Value& operator/=(const Value& r)
     {
-        if (BothNumbers(m_v, r.m_v))
+        if (BothNumbers(m_v, r.m_v)) [[likely]]
             m_v.val /= r.m_v.val;
         else
-            m_v /= r.m_v;
+            Slow(detail::Op::Divide, r);
         return *this;
     }
     Value& operator%=(const Value& r)
     {
         // A zero right side is reported by the engine's operator.
-        if (BothNumbers(m_v, r.m_v) && r.m_v.val != 0)
+        if (BothNumbers(m_v, r.m_v) && r.m_v.val != 0) [[likely]]
             m_v.val = Real_Remainder(m_v.val, r.m_v.val);
         else
-            m_v %= r.m_v;
+            Slow(detail::Op::Remainder, r);
         return *this;
     }
     static bool BothNumbers(const RValue& l, const RValue& r)
@@ -247,6 +360,18 @@ class Value : public Callable<Value>
     template <class... A> Value Invoke(const A&... args) const;
 
   private:
+    // What the record holds is released (the record's contents stay for the caller to overwrite).
+    static void Release(const RValue& v)
+    {
+        if (RValue::ContentsNeedRelease(v.kind)) [[unlikely]]
+            RValue::ReleaseContents(v.kind, v.flags, v.ptr);
+    }
+    void Slow(detail::Op op, const Value& r)
+    {
+        const detail::Bits b = detail::CompoundSlow(op, detail::BitsOf(m_v), detail::BitsOf(r.m_v));
+        detail::Lend(m_v, b);
+        detail::CheckPending();
+    }
     // Moves the record's payload and reference; the source is left undefined.
     static void Take(RValue& to, RValue& from)
     {
@@ -295,13 +420,16 @@ inline bool Flag(const Value& v)
 // Comparisons with the engine's tolerance; values that cannot be compared are neither equal nor ordered.
 inline int compare(const Value& l, const Value& r)
 {
-    if (Value::BothNumbers(l.raw(), r.raw()))
+    if (Value::BothNumbers(l.raw(), r.raw())) [[likely]]
     {
         // Two numbers as the engine compares them: NaN differences (infinities, NaN) go the general way.
         const double d = l.raw().val - r.raw().val;
-        if (d == d) return d > g_MathEpsilon ? 1 : (d < -g_MathEpsilon ? -1 : 0);
+        if (d == d) [[likely]]
+            return d > g_MathEpsilon ? 1 : (d < -g_MathEpsilon ? -1 : 0);
     }
-    return RValue::Compare(l.raw(), r.raw(), g_MathEpsilon, true);
+    const int c = detail::CompareSlow(detail::BitsOf(l.raw()), detail::BitsOf(r.raw()));
+    detail::CheckPending();
+    return c;
 }
 inline bool operator==(const Value& l, const Value& r)
 {
@@ -328,6 +456,105 @@ inline bool operator>=(const Value& l, const Value& r)
 {
     return compare(l, r) >= 0;
 }
+
+namespace detail
+{
+// The engine's compound assignment on a copy of the left side, whose contents then replace the left side's; the left
+// side keeps its own contents (and reference) when the operator reports by an exception.
+[[gnu::noinline, gnu::cold]] inline Bits CompoundSlow(Op op, Bits l, Bits r) noexcept
+{
+    RValue left, right;
+    Lend(left, l);
+    if (left.HoldsReference()) RValue::ShareReference(left.kind, left.ptr);
+    Lend(right, r);
+    try
+    {
+        switch (op)
+        {
+        case Op::Add:
+            left += right;
+            break;
+        case Op::Subtract:
+            left -= right;
+            break;
+        case Op::Multiply:
+            left *= right;
+            break;
+        case Op::Divide:
+            left /= right;
+            break;
+        case Op::Remainder:
+            left %= right;
+            break;
+        }
+    }
+    catch (...)
+    {
+        if (left.HoldsReference()) left.Free();
+        KeepPending();
+        return l;
+    }
+    if (RValue::KindHoldsReference(l.kind)) RValue::ReleaseContents(l.kind, l.flags, reinterpret_cast<void*>(l.v64));
+    return BitsOf(left);
+}
+[[gnu::noinline, gnu::cold]] inline int CompareSlow(Bits l, Bits r) noexcept
+{
+    RValue left, right;
+    Lend(left, l);
+    Lend(right, r);
+    try
+    {
+        return RValue::Compare(left, right, g_MathEpsilon, true);
+    }
+    catch (...)
+    {
+        KeepPending();
+        return -2;
+    }
+}
+[[gnu::noinline, gnu::cold]] inline double ToRealSlow(Bits v) noexcept
+{
+    RValue value;
+    Lend(value, v);
+    try
+    {
+        return value.ToReal();
+    }
+    catch (...)
+    {
+        KeepPending();
+        return 0;
+    }
+}
+[[gnu::noinline, gnu::cold]] inline bool ToBoolSlow(Bits v) noexcept
+{
+    RValue value;
+    Lend(value, v);
+    try
+    {
+        return value.ToBool();
+    }
+    catch (...)
+    {
+        KeepPending();
+        return false;
+    }
+}
+[[gnu::noinline]] inline int32_t ToInt32Slow(Bits v) noexcept
+{
+    RValue value;
+    Lend(value, v);
+    try
+    {
+        return value.ToInt32();
+    }
+    catch (...)
+    {
+        KeepPending();
+        return 0;
+    }
+}
+} // namespace detail
 
 // The arguments of a compiled script: a missing one reads as undefined.
 class Args

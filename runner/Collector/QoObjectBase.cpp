@@ -135,6 +135,7 @@ RValue* QoObjectBase::NewMemberRecord(int32_t id)
             const MemberLayout* layout = NewBlockLayout();
             m_memberBlock = NewBlock(
                 layout, 0, m_kind == ObjectKind::Struct ? MemberBlock::kStructCapacity : BlockCapacityFor(layout, 0));
+            m_firstBlockCapacity = m_memberBlock->capacity;
         }
         else if (m_memberBlock->owned == 1)
         {
@@ -262,6 +263,7 @@ void QoObjectBase::AdoptOwnMemberBlock(int32_t capacity)
     block->capacity = capacity;
     ResetOwnBlock(block);
     m_memberBlock = block;
+    m_firstBlockCapacity = capacity;
 }
 
 void QoObjectBase::FreeMemberBlocks(GCDeferredList* deferred, bool queue, bool keepFirst)
@@ -288,6 +290,7 @@ void QoObjectBase::FreeMemberBlocks(GCDeferredList* deferred, bool queue, bool k
             own->entries()[i].id = -1;
     }
     m_memberBlock = own;
+    m_firstBlockCapacity = own ? own->capacity : 0;
 }
 
 MemberMap* QoObjectBase::EnsureMap()

@@ -188,6 +188,25 @@ class QoObjectBase : public CInstanceBase
         if (m_memberBlock == own) return EntryMember(own, id, entry);
         return m_memberBlock ? EntryMember(m_memberBlock, id, entry) : nullptr;
     }
+    // The own member with this id when its record sits at `place` of the first member block (an entry's index there,
+    // as FirstBlockPlaceOf gives it), else null: one load from the object's line that holds the block's pointer and
+    // capacity, and one check of the id beside the record.
+    RValue* MemberAtPlace(int32_t id, int32_t place) const
+    {
+        if (static_cast<uint32_t>(place) >= static_cast<uint32_t>(m_firstBlockCapacity)) return nullptr;
+        MemberBlock::Entry& e = m_memberBlock->entries()[place];
+        return e.id == id ? &e.value : nullptr;
+    }
+    // The place of this member record in the first member block (see MemberAtPlace), or -1 when it lies elsewhere.
+    int32_t FirstBlockPlaceOf(const RValue* record) const
+    {
+        const MemberBlock* block = m_memberBlock;
+        if (!block) return -1;
+        const auto* first = reinterpret_cast<const char*>(block->entries());
+        const auto* at = reinterpret_cast<const char*>(record);
+        if (at < first || at >= first + sizeof(MemberBlock::Entry) * static_cast<size_t>(block->capacity)) return -1;
+        return static_cast<int32_t>(static_cast<size_t>(at - first) / sizeof(MemberBlock::Entry));
+    }
     static RValue* EntryMember(MemberBlock* block, int32_t id, int32_t entry)
     {
         const int32_t slot = block->SlotOf(entry);
@@ -289,6 +308,9 @@ class QoObjectBase : public CInstanceBase
     ObjectKind m_kind = ObjectKind::Struct;
     uint32_t m_defaultMemberKind = MEMBER_KIND_UNSET;
     MemberBlock* m_memberBlock = nullptr; // instances only, made with their first member
+    // The capacity of the first member block (0 without one), beside the pointer to it: a read at a known place of
+    // that block needs nothing of the block's own header.
+    int32_t m_firstBlockCapacity = 0;
 
   protected:
     // The layout a new member block follows (instances of game objects: their object's); null places in order.

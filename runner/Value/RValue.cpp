@@ -12,24 +12,28 @@
 
 void RValue::FreeSlow()
 {
-    switch (kind & 31)
+    ReleaseContents(kind, flags, ptr);
+    if ((kind & 31) == 1) pRefString = nullptr;
+}
+
+void RValue::ReleaseContents(uint32_t kindWord, uint32_t flags, void* pointer) noexcept
+{
+    switch (kindWord & 31)
     {
     case 1:
-        if (pRefString)
-        {
-            pRefString->Release();
-            pRefString = nullptr;
-        }
+        if (pointer) static_cast<RefString*>(pointer)->Release();
         break;
     case 2:
-        if (pArray)
+        if (pointer)
         {
-            Array_Release(pArray);
-            Array_AdoptOwner(pArray);
+            auto* array = static_cast<RefDynamicArrayOfRValue*>(pointer);
+            Array_Release(array);
+            Array_AdoptOwner(array);
         }
         break;
     case 3:
-        if (Is(ValueKind::Ptr) && (flags & VALUE_FLAG_OWNS_OBJECT) && ptr) delete static_cast<ValueOwnedObject*>(ptr);
+        if ((kindWord & KIND_MASK) == KindWord(ValueKind::Ptr) && (flags & VALUE_FLAG_OWNS_OBJECT) && pointer)
+            delete static_cast<ValueOwnedObject*>(pointer);
         break;
     default:
         break;
@@ -38,24 +42,28 @@ void RValue::FreeSlow()
 
 void RValue::CopyReference(const RValue& source)
 {
-    switch (source.kind & 31)
+    ptr = source.ptr;
+    ShareReference(source.kind, source.ptr);
+}
+
+void RValue::ShareReference(uint32_t kindWord, void* pointer) noexcept
+{
+    if (!pointer) return;
+    switch (kindWord & 31)
     {
     case 1:
-        pRefString = source.pRefString;
-        if (pRefString) pRefString->AddRef();
+        static_cast<RefString*>(pointer)->AddRef();
         break;
     case 2:
-        pArray = source.pArray;
-        if (pArray)
-        {
-            Array_AddRef(pArray);
-            Array_AdoptOwner(pArray);
-            GC_WriteBarrier(GC_GetCurrentOwner(), pArray);
-        }
+    {
+        auto* array = static_cast<RefDynamicArrayOfRValue*>(pointer);
+        Array_AddRef(array);
+        Array_AdoptOwner(array);
+        GC_WriteBarrier(GC_GetCurrentOwner(), array);
         break;
+    }
     case 6:
-        pObj = source.pObj;
-        if (pObj) GC_WriteBarrier(GC_GetCurrentOwner(), pObj);
+        GC_WriteBarrier(GC_GetCurrentOwner(), static_cast<QoObjectBase*>(pointer));
         break;
     default:
         break;
@@ -95,14 +103,6 @@ void RValue::AssignDistinct(const RValue& source)
         CopyReference(source);
     else
         v64 = source.v64;
-}
-
-void RValue::CopyConstructReference(RValue* storage, const RValue& source)
-{
-    std::memset(static_cast<void*>(storage), 0, sizeof(RValue));
-    storage->kind = source.kind;
-    storage->flags = source.flags;
-    storage->CopyReference(source);
 }
 
 const char* RValue_KindName(uint32_t kindWord)

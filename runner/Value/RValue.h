@@ -120,17 +120,22 @@ struct RValue
     void AssignDistinct(const RValue& source);
     // Makes a copy in storage that holds no value yet: numbers and other plain kinds inline, references through
     // their rules.
+    // The copy is the record's bits; a reference kind then tells what it points at that one more record shares it,
+    // through a call that takes the kind and the pointer alone, so that neither record's address leaves the caller
+    // (a number copied in compiled code stays in registers).
     static void CopyConstruct(RValue* storage, const RValue& source)
     {
-        if (!KindHoldsReference(source.kind))
-        {
-            storage->v64 = source.v64;
-            storage->flags = source.flags;
-            storage->kind = source.kind;
-            return;
-        }
-        CopyConstructReference(storage, source);
+        storage->v64 = source.v64;
+        storage->flags = source.flags;
+        storage->kind = source.kind;
+        if (KindHoldsReference(source.kind)) ShareReference(source.kind, source.ptr);
     }
+    // One more record shares the string, array or struct `pointer` of a value of this kind word (null: nothing).
+    static void ShareReference(uint32_t kindWord, void* pointer) noexcept;
+    // What a record of these contents holds is released as Free releases it, for a record that goes away after
+    // (its address never taken): only for the kinds Free calls out for.
+    static void ReleaseContents(uint32_t kindWord, uint32_t flags, void* pointer) noexcept;
+    static bool ContentsNeedRelease(uint32_t kindWord) { return ((REFERENCE_KIND_MASK | 0x8u) >> (kindWord & 31)) & 1; }
     // Writes only the payload: shares the source's string, array or struct with its reference rules.
     void CopyReference(const RValue& source);
 
@@ -202,7 +207,6 @@ struct RValue
     bool ReadFromBuffer(IBuffer* buffer);
 
   private:
-    static void CopyConstructReference(RValue* storage, const RValue& source);
     void FreeSlow();
     RValue& AssignSlow(const RValue& source);
 };
