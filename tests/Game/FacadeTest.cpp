@@ -270,6 +270,122 @@ TEST_F(FacadeTest, NumberOperatorsGiveTheEnginesResults)
         EXPECT_EQ(static_cast<bool>(pwl::Value(v)), RValue(v).ToBool()) << v;
 }
 
+// Values other than two numbers take the engine's operators: the result, and whether a script error is thrown, are the
+// engine's; an error leaves the left side as it was, and a text shared with a copy keeps its count of holders whichever
+// way the operator ends (a reference lost or taken twice would show there).
+TEST_F(FacadeTest, OperatorsOnOtherValuesThrowAsTheEnginesAndKeepTheirTexts)
+{
+    const char* const texts[] = {"ab", "4"};
+    const std::vector<std::function<RValue()>> rights = {[] { return RValue(3.0); },
+                                                         []
+                                                         {
+                                                             RValue v;
+                                                             v.SetString("cd");
+                                                             return v;
+                                                         },
+                                                         []
+                                                         {
+                                                             RValue v;
+                                                             v.SetString("2");
+                                                             return v;
+                                                         },
+                                                         []
+                                                         {
+                                                             RValue v;
+                                                             v.SetBool(true);
+                                                             return v;
+                                                         }};
+    for (const char* text : texts)
+        for (size_t k = 0; k < rights.size(); ++k)
+            for (char op : {'+', '-', '*', '/', '%'})
+            {
+                SCOPED_TRACE(testing::Message() << text << " " << op << " right " << k);
+                auto apply = [op](auto& l, const auto& r)
+                {
+                    switch (op)
+                    {
+                    case '+':
+                        l += r;
+                        break;
+                    case '-':
+                        l -= r;
+                        break;
+                    case '*':
+                        l *= r;
+                        break;
+                    case '/':
+                        l /= r;
+                        break;
+                    default:
+                        l %= r;
+                        break;
+                    }
+                };
+                RValue engine, engineRight = rights[k]();
+                engine.SetString(text);
+                bool engineThrew = false;
+                try
+                {
+                    apply(engine, engineRight);
+                }
+                catch (const QoPWLException&)
+                {
+                    engineThrew = true;
+                }
+                pwl::Value ours(text);
+                const pwl::Value copy = ours;
+                RefString* record = ours.raw().pRefString;
+                ASSERT_EQ(2, record->m_refCount) << "the value and its copy";
+                RValue rightRecord = rights[k]();
+                const pwl::Value right = pwl::Value::Adopt(rightRecord);
+                bool oursThrew = false;
+                try
+                {
+                    apply(ours, right);
+                }
+                catch (const QoPWLException&)
+                {
+                    oursThrew = true;
+                }
+                EXPECT_EQ(engineThrew, oursThrew);
+                if (oursThrew)
+                {
+                    EXPECT_EQ(record, ours.raw().pRefString) << "the left side as it was";
+                    EXPECT_EQ(2, record->m_refCount);
+                }
+                else
+                {
+                    ASSERT_EQ(engine.kind, ours.raw().kind);
+                    if (engine.Is(ValueKind::String))
+                        EXPECT_STREQ(engine.GetString(), ours.text());
+                    else
+                        EXPECT_EQ(engine.v64, ours.raw().v64);
+                    EXPECT_EQ(ours.raw().pRefString == record ? 2 : 1, record->m_refCount);
+                }
+                EXPECT_STREQ(text, copy.text()) << "the copy keeps its text";
+                bool truthThrew = false, engineTruthThrew = false;
+                try
+                {
+                    (void)static_cast<bool>(copy);
+                }
+                catch (const QoPWLException&)
+                {
+                    truthThrew = true;
+                }
+                try
+                {
+                    (void)copy.raw().ToBool();
+                }
+                catch (const QoPWLException&)
+                {
+                    engineTruthThrew = true;
+                }
+                EXPECT_EQ(engineTruthThrew, truthThrew);
+                engine.Free();
+                engineRight.Free();
+            }
+}
+
 TEST_F(FacadeTest, VariablesOfValuesAreReachedThroughTheValue)
 {
     QoObjectBase* s = Struct_New();
