@@ -151,8 +151,9 @@ class Slot : public Access<Slot>
     Slot(QoObjectBase* object, const Var& v) : m_object(object), m_id(v.id()), m_entry(v.entry()), m_place(v.place()) {}
 
     // A whole variable through its handle goes by the handle's own fields and never by the slot's address, so that
-    // neither the slot nor the value read or written has to live in memory.
-    Value get() const
+    // neither the slot nor the value read or written has to live in memory. What is inlined is the read of a number
+    // at the place the handle remembers (and the write over a plain value there); everything else is one call.
+    [[gnu::always_inline]] Value get() const
     {
         if (!m_entry)
         {
@@ -160,18 +161,15 @@ class Slot : public Access<Slot>
             detail::CheckPending();
             return Value::FromBits(b);
         }
-        if (const RValue* own = Plain(m_object, m_id, *m_entry, *m_place))
-        {
-            // A number (the common case) is read with its kind known here, so that nothing is left to release.
-            if (own->kind == KindWord(ValueKind::Real)) [[likely]]
-                return Value::FromBits({own->v64, own->flags, 0});
-            if (PlainKind(own->kind)) return Value::FromBits(detail::BitsOf(*own));
-        }
-        const detail::Bits b = GetSlow(m_object, m_id, m_entry);
+        if (m_object) [[likely]]
+            if (const RValue* own = m_object->MemberAtPlace(m_id, *m_place)) [[likely]]
+                if (own->kind == KindWord(ValueKind::Real)) [[likely]]
+                    return Value::FromBits({own->v64, own->flags, 0}); // its kind known: nothing to release
+        const detail::Bits b = GetSlow(m_object, m_id, m_entry, m_place);
         detail::CheckPending();
         return Value::FromBits(b);
     }
-    void set(const Value& v) const
+    [[gnu::always_inline]] void set(const Value& v) const
     {
         if (!m_entry)
         {
@@ -179,15 +177,15 @@ class Slot : public Access<Slot>
             detail::CheckPending();
             return;
         }
-        if (!g_ManagedObjectGuard.active && !v.raw().HoldsReference())
-            if (RValue* own = Plain(m_object, m_id, *m_entry, *m_place); own && PlainKind(own->kind))
+        if (m_object && !v.raw().HoldsReference() && !g_ManagedObjectGuard.active) [[likely]]
+            if (RValue* own = m_object->MemberAtPlace(m_id, *m_place); own && PlainKind(own->kind)) [[likely]]
             {
                 own->v64 = v.raw().v64;
                 own->flags = v.raw().flags;
                 own->kind = v.raw().kind;
                 return;
             }
-        SetSlow(m_object, m_id, m_entry, detail::BitsOf(v.raw()));
+        SetSlow(m_object, m_id, m_entry, m_place, detail::BitsOf(v.raw()));
         detail::CheckPending();
     }
     Slot& operator=(const Value& v)
@@ -238,7 +236,8 @@ class Slot : public Access<Slot>
     }
     // The general roads, which never throw (see detail::CheckPending): what a script error leaves is read as
     // undefined, and the error is thrown again by the caller.
-    [[gnu::noinline, gnu::cold]] static detail::Bits GetSlow(QoObjectBase* object, int32_t id, int32_t* entry) noexcept
+    [[gnu::noinline]] static detail::Bits GetSlow(QoObjectBase* object, int32_t id, int32_t* entry,
+                                                  int32_t* place) noexcept
     {
         RValue out;
         try
@@ -248,6 +247,8 @@ class Slot : public Access<Slot>
                 Variable_GetOnObject(object, id, ARRAY_INDEX_NONE, &out, false, false);
                 return detail::BitsOf(out);
             }
+            if (const RValue* own = Plain(object, id, *entry, *place); own && PlainKind(own->kind))
+                return detail::BitsOf(*own);
             // An instance built-in (x, speed, ...): its getter straight from the table.
             if (id < InstanceBuiltinCount)
             {
@@ -264,8 +265,8 @@ class Slot : public Access<Slot>
             return Failed(out);
         }
     }
-    [[gnu::noinline, gnu::cold]] static void SetSlow(QoObjectBase* object, int32_t id, int32_t* entry,
-                                                     detail::Bits v) noexcept
+    [[gnu::noinline]] static void SetSlow(QoObjectBase* object, int32_t id, int32_t* entry, int32_t* place,
+                                          detail::Bits v) noexcept
     {
         RValue value;
         detail::Lend(value, v);
@@ -276,6 +277,12 @@ class Slot : public Access<Slot>
                 Variable_SetOnObject(object, id, ARRAY_INDEX_NONE, &value);
                 return;
             }
+            if (!value.HoldsReference() && !g_ManagedObjectGuard.active)
+                if (RValue* own = Plain(object, id, *entry, *place); own && PlainKind(own->kind))
+                {
+                    *own = value;
+                    return;
+                }
             if (id < InstanceBuiltinCount && Variable_SetInstanceBuiltin(object, id, &value)) return;
             if (Variable_SetRemembered(object, id, *entry, &value)) return;
             Variable_SetOnObject(object, id, ARRAY_INDEX_NONE, &value);

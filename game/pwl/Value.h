@@ -281,7 +281,8 @@ class Value : public Callable<Value>
     // The engine's truth test (a number above 0.5).
     explicit operator bool() const
     {
-        if (m_v.Is(ValueKind::Real)) [[likely]]
+        // A number or a boolean (whose payload is 0 or 1) is true above 0.5.
+        if (m_v.Is(ValueKind::Real) || m_v.Is(ValueKind::Bool)) [[likely]]
             return m_v.val > 0.5;
         const bool b = detail::ToBoolSlow(detail::BitsOf(m_v));
         detail::CheckPending();
@@ -418,7 +419,7 @@ inline bool Flag(const Value& v)
 }
 
 // Comparisons with the engine's tolerance; values that cannot be compared are neither equal nor ordered.
-inline int compare(const Value& l, const Value& r)
+[[gnu::always_inline]] inline int compare(const Value& l, const Value& r)
 {
     if (Value::BothNumbers(l.raw(), r.raw())) [[likely]]
     {

@@ -125,10 +125,20 @@ struct RValue
     // (a number copied in compiled code stays in registers).
     static void CopyConstruct(RValue* storage, const RValue& source)
     {
-        storage->v64 = source.v64;
-        storage->flags = source.flags;
-        storage->kind = source.kind;
-        if (KindHoldsReference(source.kind)) ShareReference(source.kind, source.ptr);
+        if (!KindHoldsReference(source.kind)) [[likely]]
+        {
+            storage->v64 = source.v64;
+            storage->flags = source.flags;
+            storage->kind = source.kind;
+            return;
+        }
+        // Read whole before the first store: the storage may be the source itself.
+        const int64_t payload = source.v64;
+        const uint32_t flags = source.flags, kind = source.kind;
+        storage->v64 = payload;
+        storage->flags = flags;
+        storage->kind = kind;
+        ShareReference(kind, reinterpret_cast<void*>(payload));
     }
     // One more record shares the string, array or struct `pointer` of a value of this kind word (null: nothing).
     static void ShareReference(uint32_t kindWord, void* pointer) noexcept;
