@@ -151,8 +151,9 @@ class Slot : public Access<Slot>
     Slot(QoObjectBase* object, const Var& v) : m_object(object), m_id(v.id()), m_entry(v.entry()), m_place(v.place()) {}
 
     // A whole variable through its handle goes by the handle's own fields and never by the slot's address, so that
-    // neither the slot nor the value read or written has to live in memory. What is inlined is the read of a number
-    // at the place the handle remembers (and the write over a plain value there); everything else is one call.
+    // neither the slot nor the value read or written has to live in memory. What is worked out here is the read of a
+    // number at the place the handle remembers (and the write over a plain value there) and an instance built-in's
+    // getter or setter; everything else is one call that never throws.
     [[gnu::always_inline]] Value get() const
     {
         if (!m_entry)
@@ -165,6 +166,13 @@ class Slot : public Access<Slot>
             if (const RValue* own = m_object->MemberAtPlace(m_id, *m_place)) [[likely]]
                 if (own->kind == KindWord(ValueKind::Real)) [[likely]]
                     return Value::FromBits({own->v64, own->flags, 0}); // its kind known: nothing to release
+        if (m_id < InstanceBuiltinCount && m_object)
+        {
+            // An instance built-in (x, speed, ...): its getter straight from the table.
+            RValue out;
+            if (Variable_GetInstanceBuiltin(m_object, m_id, &out)) return Value::Adopt(out);
+            out.Free();
+        }
         const detail::Bits b = GetSlow(m_object, m_id, m_entry, m_place);
         detail::CheckPending();
         return Value::FromBits(b);
@@ -185,6 +193,12 @@ class Slot : public Access<Slot>
                 own->kind = v.raw().kind;
                 return;
             }
+        if (m_id < InstanceBuiltinCount && m_object)
+        {
+            RValue lent;
+            detail::Lend(lent, detail::BitsOf(v.raw()));
+            if (Variable_SetInstanceBuiltin(m_object, m_id, &lent)) return;
+        }
         SetSlow(m_object, m_id, m_entry, m_place, detail::BitsOf(v.raw()));
         detail::CheckPending();
     }

@@ -199,7 +199,7 @@ class Value : public Callable<Value>
     ~Value() { Release(m_v); }
     Value& operator=(const Value& other)
     {
-        if (!((RValue::KindHoldsReference(m_v.kind) | RValue::KindHoldsReference(other.m_v.kind))))
+        if (!(((REFERENCE_KIND_MASK >> (m_v.kind & 31)) | (REFERENCE_KIND_MASK >> (other.m_v.kind & 31))) & 1))
         {
             m_v.v64 = other.m_v.v64;
             m_v.flags = other.m_v.flags;
@@ -419,7 +419,7 @@ inline bool Flag(const Value& v)
 }
 
 // Comparisons with the engine's tolerance; values that cannot be compared are neither equal nor ordered.
-[[gnu::always_inline]] inline int compare(const Value& l, const Value& r)
+inline int compare(const Value& l, const Value& r)
 {
     if (Value::BothNumbers(l.raw(), r.raw())) [[likely]]
     {
