@@ -513,47 +513,32 @@ namespace detail
         return -2;
     }
 }
-[[gnu::noinline, gnu::cold]] inline double ToRealSlow(Bits v) noexcept
+// A conversion of lent contents by the engine's rule, the fallback when the rule reports by an exception.
+template <class T, class Convert> T Converted(Bits v, T fallback, Convert convert) noexcept
 {
     RValue value;
     Lend(value, v);
     try
     {
-        return value.ToReal();
+        return convert(value);
     }
     catch (...)
     {
         KeepPending();
-        return 0;
+        return fallback;
     }
+}
+[[gnu::noinline, gnu::cold]] inline double ToRealSlow(Bits v) noexcept
+{
+    return Converted(v, 0.0, [](const RValue& value) { return value.ToReal(); });
 }
 [[gnu::noinline, gnu::cold]] inline bool ToBoolSlow(Bits v) noexcept
 {
-    RValue value;
-    Lend(value, v);
-    try
-    {
-        return value.ToBool();
-    }
-    catch (...)
-    {
-        KeepPending();
-        return false;
-    }
+    return Converted(v, false, [](const RValue& value) { return value.ToBool(); });
 }
 [[gnu::noinline]] inline int32_t ToInt32Slow(Bits v) noexcept
 {
-    RValue value;
-    Lend(value, v);
-    try
-    {
-        return value.ToInt32();
-    }
-    catch (...)
-    {
-        KeepPending();
-        return 0;
-    }
+    return Converted(v, int32_t(0), [](const RValue& value) { return value.ToInt32(); });
 }
 } // namespace detail
 
