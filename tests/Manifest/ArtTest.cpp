@@ -240,9 +240,9 @@ TEST(Art, EveryCatalogueSpeciesHasASilhouetteOfItsOwn)
 }
 
 // A species whose name or catalogue text names its colour wears it: the body's fill (the commonest opaque colour of
-// its first frame but the outline's ink) lies in that colour's range. Words of the text count where they are lower case (a capitalised one
-// mid-sentence names another species, as "the nearest Red Skitter"); words of the name count, and so do names that
-// start with a colour ("Mustardfish").
+// its first frame but the outline's ink) lies in that colour's range. Words of the text count where they are lower case
+// (a capitalised one mid-sentence names another species, as "the nearest Red Skitter"); words of the name count, and so
+// do names that start with a colour ("Mustardfish").
 TEST(Art, EverySpeciesWearsTheColourItsNameAndTextGiveIt)
 {
     struct Hsv
@@ -305,11 +305,13 @@ TEST(Art, EverySpeciesWearsTheColourItsNameAndTextGiveIt)
             std::string token;
             const auto lower = [](std::string w)
             {
-                for (char& ch : w) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+                for (char& ch : w)
+                    ch = char(std::tolower(static_cast<unsigned char>(ch)));
                 return w;
             };
             for (const char* n = entry.name;; ++n)
-                if (std::isalpha(static_cast<unsigned char>(*n))) token += *n;
+                if (std::isalpha(static_cast<unsigned char>(*n)))
+                    token += *n;
                 else
                 {
                     for (const Colour& colour : colours)
@@ -320,7 +322,8 @@ TEST(Art, EverySpeciesWearsTheColourItsNameAndTextGiveIt)
             const char* text = game::catalog::kTexts[c][e].normal;
             bool sentenceStart = true;
             for (const char* t = text;; ++t)
-                if (std::isalpha(static_cast<unsigned char>(*t))) token += *t;
+                if (std::isalpha(static_cast<unsigned char>(*t)))
+                    token += *t;
                 else
                 {
                     const bool capital = !token.empty() && std::isupper(static_cast<unsigned char>(token[0]));
@@ -341,9 +344,9 @@ TEST(Art, EverySpeciesWearsTheColourItsNameAndTextGiveIt)
                 ++named;
                 const Colour& colour = *std::find_if(std::begin(colours), std::end(colours),
                                                      [&](const Colour& k) { return word == k.word; });
-                EXPECT_TRUE(colour.fits(hsv)) << entry.name << ": " << where << " says \"" << word << "\", its body ("
-                                              << object->sprite << ") is hue " << std::lround(hsv.h) << ", saturation "
-                                              << hsv.s << ", value " << hsv.v;
+                EXPECT_TRUE(colour.fits(hsv))
+                    << entry.name << ": " << where << " says \"" << word << "\", its body (" << object->sprite
+                    << ") is hue " << std::lround(hsv.h) << ", saturation " << hsv.s << ", value " << hsv.v;
             }
         }
     // The names and texts of today give a dozen species their colours; none found means the words went unread.

@@ -275,8 +275,8 @@ TEST_F(LightingPass, ASteadyFrameAtDawnAllocatesNothing)
         Frames(2);
         ASSERT_EQ(Get(keeper, "night").real(), 0) << "dawn came";
         // A light still carried dies at daybreak: a death is no steady frame.
-        for (int32_t f = 0; f < dayFrames || (f < 600 && any(bulbfish, [](CInstance* b)
-                                                             { return Get(b, "state").real() == 11; }));
+        for (int32_t f = 0;
+             f < dayFrames || (f < 600 && any(bulbfish, [](CInstance* b) { return Get(b, "state").real() == 11; }));
              ++f)
             Frames(1);
     };
