@@ -1,8 +1,9 @@
 // The deep's rock and the daylight on the decor drawn in front of the lighting pass. The night chasm is where the fish
 // go down to hide at night (the shaft from x 14600 to 15200, the pocket from 15500 to 15800 at the bottom): a far wall
-// on each side behind the fish and a floor with a crevice over the pocket; with the seabed's rocks and their bed, the
-// lighting pass draws them just after its darkness (which leaves the deep black by day and by night), dimmed by the
-// daylight, so that a swimmer over the chasm sees its walls going down into the dark.
+// on each side behind the fish and a floor with a crevice over the pocket; with the seabed's rocks, their bed and the
+// corals standing on it, the lighting pass draws them just after its darkness (which leaves the deep black by day and
+// by night), dimmed by the daylight, so that a swimmer over the chasm sees its walls going down into the dark and the
+// reef's corals show on the seabed as its rocks do.
 #include "scenery/Scenery.h"
 
 #include <algorithm>
@@ -88,6 +89,14 @@ PWL_EVENT(ChasmRock, Draw, 0) {}
 
 PWL_EVENT(SeabedRock, Draw, 0) {}
 
+// The corals of the reef stand on the seabed's bed in the deep: the pass draws them with it (they still slide with the
+// camera by their depth, behind the play).
+PWL_EVENT(Coral, Draw, 0) {}
+PWL_EVENT(CoralDark, Draw, 0) {}
+PWL_EVENT(Coral2, Draw, 0) {}
+PWL_EVENT(CoralFG, Draw, 0) {}
+PWL_EVENT(CoralFG3, Draw, 0) {}
+
 // The reef's rock lies on the seabed beside the seabed's rocks, in front of the lighting pass (its depth): it draws
 // itself at the deep rock's light, so that it shows as dim as they do, by day and at night.
 PWL_EVENT(Rock, Draw, 0)
@@ -95,12 +104,16 @@ PWL_EVENT(Rock, Draw, 0)
     game::scenery::DrawDeepRock(self);
 }
 
-// Draws the deep's rock in view (the chasm's pieces, the seabed's rocks and bed), after the lighting pass's darkness.
+// Draws the deep's rock in view (the chasm's pieces, the seabed's bed, the corals on it and the seabed's rocks in front
+// of them), after the lighting pass's darkness.
 PWL_SCRIPT(deep_rock_draw)
 {
     using namespace game::scenery;
     for (pwl::Instance& rock : pwl::with(ChasmRock))
         DrawDeepRock(rock);
+    for (const pwl::Object* coral : {&Coral, &CoralDark, &Coral2, &CoralFG, &CoralFG3})
+        for (pwl::Instance& piece : pwl::with(*coral))
+            DrawDeepRock(piece);
     for (pwl::Instance& rock : pwl::with(SeabedRock))
         DrawDeepRock(rock);
     return {};
