@@ -18,7 +18,7 @@ pwl::Function colour_get_red{"colour_get_red"}, colour_get_green{"colour_get_gre
     colour_get_blue{"colour_get_blue"};
 pwl::Object ChasmRock{"ChasmRock", 620}, SeabedRock{"SeabedRock", 598};
 
-constexpr int32_t kSonarView = 3;
+constexpr int32_t kMainView = 0, kSonarView = 3;
 // The wall's frames: the lip at its top and the foot of a wall that ends above the floor (the floor's top).
 constexpr int32_t kLip = 1, kFoot = 2;
 constexpr double kFloorTop = 15400;
@@ -27,6 +27,11 @@ constexpr double kFloorTop = 15400;
 constexpr double kDeepRockByDay = 0.75, kDeepRockAtNight = 0.45, kDecorAtNight = 0.3;
 // The lighting pass's depth: decor drawn in front of it is not darkened by it.
 constexpr double kLightingDepth = -10;
+// The chasm's walls are far rock: the fish swim in front of them (the night hide draws every hider in from either side
+// at any depth, and the deep's fish roam past the chasm). They trail the camera as far decor does, this share of its
+// move from the shaft's middle, and lie in the deep's haze: a bluish tint, and less of the deep rock's light.
+constexpr double kShaftMiddle = 14900, kFarWallTrail = 0.3, kFarWallLight = 0.6;
+constexpr int32_t kHazeRed = 170, kHazeGreen = 200, kHazeBlue = 255;
 
 // The daylight (1 by day, 0 at night); full day without the lighting system.
 double Daylight()
@@ -35,15 +40,33 @@ double Daylight()
     return d.undefined() ? 1.0 : std::clamp(d.real(), 0.0, 1.0);
 }
 
+// The deep rock's light, by the daylight.
+double DeepRockLight()
+{
+    return kDeepRockAtNight + (kDeepRockByDay - kDeepRockAtNight) * Daylight();
+}
+
+// A wall of the chasm, far behind the fish, in the haze: in the main view where the camera's move puts it, in the
+// minimap (a map) at its place.
+void DrawFarWall(pwl::Instance& self)
+{
+    const pwl::Value view = pwl::builtin(view_current);
+    if (view == kSonarView) return;
+    const Place camera = ReadPlace(Camera.index());
+    const double trail =
+        view != kMainView || camera.x.undefined() ? 0 : (camera.x.real() - kShaftMiddle) * kFarWallTrail;
+    draw_sprite_ext(self[sprite_index], self[image_index], self[x] + trail, self[y], self[image_xscale],
+                    self[image_yscale], self[image_angle],
+                    Dimmed(make_colour_rgb(kHazeRed, kHazeGreen, kHazeBlue), DeepRockLight() * kFarWallLight), 1);
+}
 } // namespace
 
 // Draws the instance's own picture at the deep rock's light.
 void DrawDeepRock(pwl::Instance& self)
 {
     if (pwl::builtin(view_current) == kSonarView) return;
-    const double light = kDeepRockAtNight + (kDeepRockByDay - kDeepRockAtNight) * Daylight();
     draw_sprite_ext(self[sprite_index], self[image_index], self[x], self[y], self[image_xscale], self[image_yscale],
-                    self[image_angle], Dimmed(0xFFFFFF, light), 1);
+                    self[image_angle], Dimmed(0xFFFFFF, DeepRockLight()), 1);
 }
 
 pwl::Value Dimmed(const pwl::Value& colour, double light)
@@ -110,7 +133,12 @@ PWL_SCRIPT(deep_rock_draw)
 {
     using namespace game::scenery;
     for (pwl::Instance& rock : pwl::with(ChasmRock))
-        DrawDeepRock(rock);
+    {
+        if (rock[object_index] == ChasmRock.index())
+            DrawFarWall(rock);
+        else
+            DrawDeepRock(rock); // the chasm's floor on the sea's floor, and the seabed's bed
+    }
     for (const pwl::Object* coral : {&Coral, &CoralDark, &Coral2, &CoralFG, &CoralFG3})
         for (pwl::Instance& piece : pwl::with(*coral))
             DrawDeepRock(piece);

@@ -1,8 +1,8 @@
 // The scenery in the real game, on OpenGL in the offscreen window: the reef under the first casts seen from two camera
-// places (its decor slides by its depth while the rock stays and the stones rest on it), the developer's free camera
-// steered there with the mouse; and a stone of the reef hooked by a lure sunk onto it from a boat above it, reeled in
-// and let go at the rod. The pictures are stored in tests/Road/data/ (scenery-*.png); scripts/record-road makes them
-// anew.
+// places (its decor slides by its depth while the rock stays and the stones rest on it), and the night chasm's far
+// walls from two more, the developer's free camera steered there with the mouse; and a stone of the reef hooked by a
+// lure sunk onto it from a boat above it, reeled in and let go at the rod. The pictures are stored in tests/Road/data/
+// (scenery-*.png); scripts/record-road makes them anew.
 #include "RealGame.h"
 
 #include "Base/WindowAccess.h"
@@ -143,6 +143,19 @@ TEST_F(SceneryPlayThrough, ReefSlidesWithTheCameraWhileItsRockStays)
     EXPECT_NEAR(Get(coral, "x").real() - coralX, (Get(camera, "x").real() - cameraX) * f, 0.5);
     EXPECT_EQ(Get(rock, "x").real(), 3170);
     Picture("scenery-reef-moved.png");
+}
+
+// The night chasm's walls are far rock, which the fish swim in front of: seen from two camera places at its shaft's
+// right wall, they trail the camera as far decor does (three tenths of its move), in the deep's haze, while the fish keep
+// their places in the world.
+TEST_F(SceneryPlayThrough, TheChasmsWallsTrailTheCameraBehindTheFish)
+{
+    ASSERT_TRUE(StartWorld());
+    FreeCamera();
+    SteerTo(15580, 5560, 30);
+    Picture("scenery-chasm.png");
+    SteerTo(15180, 5560, 5);
+    Picture("scenery-chasm-moved.png");
 }
 
 // From a boat saved above the reef's first stone (level 40, the Master Rod with the Sinker): a short cast, the lure
