@@ -27,10 +27,12 @@ struct Particle
     int32_t age, lifetime;
     float x, y, xprevious, yprevious;
     float speed, direction, angle;
-    // The direction's unit vector (cosine, sine), made when the direction changes: from the angle at creation, by
-    // the type's increment turn, and from the velocity that gravity leaves.
-    float directionCos, directionSin;
     int32_t colour;
+    // The direction's unit vector (cosine, sine), made when the direction changes: from the angle at creation, by
+    // the type's increment turn, and from the velocity that gravity leaves. The pair is read and written as one:
+    // it starts a 16-byte quarter of the record, so that the record's copy, made in 16-byte parts, hands it on
+    // whole to the load that reads it next.
+    float directionCos, directionSin;
     float alpha, size;
     int32_t imageSeed;  // 0..9999 for types that pick random images, else 0
     int32_t randomSeed; // 0..99999: phases the wiggles

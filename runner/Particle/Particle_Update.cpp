@@ -212,19 +212,22 @@ inline float SpeedWiggle(int32_t phase)
     return g_speedWiggle[size_t(phase)];
 }
 
+// Out of line, as the gravity's vector below.
+[[gnu::noinline, gnu::cold]] void MakeWiggleTable(ParticleType& t)
+{
+    for (int32_t k = 0; k < 24; ++k)
+    {
+        const float w = Particle_Triangle(float(k) / 6.0f) * t.directionWiggle * kPi / 180.0f;
+        t.wiggleCos[k] = std::cos(w);
+        t.wiggleSin[k] = std::sin(w);
+    }
+    t.wiggleTableFor = t.directionWiggle;
+}
+
 // The cosines of the type's 24 direction-wiggle turns (the sines beside them), made when the wiggle changed.
 inline const float* WiggleCos(ParticleType& t)
 {
-    if (!(t.wiggleTableFor == t.directionWiggle))
-    {
-        for (int32_t k = 0; k < 24; ++k)
-        {
-            const float w = Particle_Triangle(float(k) / 6.0f) * t.directionWiggle * kPi / 180.0f;
-            t.wiggleCos[k] = std::cos(w);
-            t.wiggleSin[k] = std::sin(w);
-        }
-        t.wiggleTableFor = t.directionWiggle;
-    }
+    if (!(t.wiggleTableFor == t.directionWiggle)) MakeWiggleTable(t);
     return t.wiggleCos;
 }
 
@@ -288,15 +291,19 @@ inline void MoveStart(Particle& p, ParticleType& t)
     p.directionSin = sn * t.turnCos + c * t.turnSin;
 }
 
-void GravityVector(const ParticleType& t, PassCache& cache)
+// Made once per type and pass; out of line, so that its library calls do not make the gathering of every particle
+// keep its values in memory around them.
+[[gnu::noinline, gnu::cold]] void MakeGravityVector(const ParticleType& t, PassCache& cache)
 {
-    if (&t != cache.gravityType)
-    {
-        const float e = t.gravityDirection * kPi / 180.0f;
-        cache.gravityCos = std::cos(e);
-        cache.gravitySin = std::sin(e);
-        cache.gravityType = &t;
-    }
+    const float e = t.gravityDirection * kPi / 180.0f;
+    cache.gravityCos = std::cos(e);
+    cache.gravitySin = std::sin(e);
+    cache.gravityType = &t;
+}
+
+inline void GravityVector(const ParticleType& t, PassCache& cache)
+{
+    if (&t != cache.gravityType) MakeGravityVector(t, cache);
 }
 
 // The move along the direction and speed, both turned by their wiggles (without gravity, or with no speed left).
@@ -359,7 +366,7 @@ class GravityLanes
     bool Full() const { return m_count == kLanes; }
 
     // Gathers a particle whose shared motion step is done; `at` is where its record will be.
-    void Add(const Particle& p, ParticleType& t, PassCache& cache, int32_t at)
+    [[gnu::always_inline]] void Add(const Particle& p, ParticleType& t, PassCache& cache, int32_t at)
     {
         GravityVector(t, cache);
         const int32_t n = m_count++;
