@@ -8,6 +8,7 @@
 #include "Instance/Instance_Dispatch.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_RollbackHooks.h"
+#include "Resource/Sprite_Record.h"
 #include "Resource/Sprite_Table.h"
 #include "Object/Object_EventLists.h"
 #include "Object/Object_Main.h"
@@ -457,8 +458,9 @@ void Collision_ProcessEvents()
             }
             if (i->m_instanceFlags & INSTANCE_FLAG_PRECISE)
             {
-                SpriteInfo sprite;
-                if (Sprite_GetInfo(Collision_SpriteIndex(i), sprite) && sprite.frameCount > 1) heldOver.PushFront(i);
+                // The sprite's record read in place, as the pair test reads it.
+                const CSprite* sprite = Sprite_Get(Collision_SpriteIndex(i));
+                if (sprite && sprite->m_frameCount > 1) heldOver.PushFront(i);
             }
             i->m_collisionStamp = Collision_PassNumber;
         }
