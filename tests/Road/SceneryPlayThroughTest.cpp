@@ -146,8 +146,8 @@ TEST_F(SceneryPlayThrough, ReefSlidesWithTheCameraWhileItsRockStays)
 }
 
 // The night chasm's walls are far rock, which the fish swim in front of: seen from two camera places at its shaft's
-// right wall, they trail the camera as far decor does (three tenths of its move), in the deep's haze, while the fish keep
-// their places in the world.
+// right wall, they trail the camera as far decor does (three tenths of its move), in the deep's haze, while the fish
+// keep their places in the world.
 TEST_F(SceneryPlayThrough, TheChasmsWallsTrailTheCameraBehindTheFish)
 {
     ASSERT_TRUE(StartWorld());
