@@ -8,12 +8,14 @@ namespace game::fish::record
 namespace
 {
 using game::fish::behaviour::Wall;
-pwl::Var distance_to_start_point{"distance_to_start_point"}, speed_max{"speed_max"};
+pwl::Var distance_to_start_point{"distance_to_start_point"}, speed_max{"speed_max"}, room_width{"room_width"};
 
 constexpr double kDeepBand = 5500, kForegroundBand = 7000, kShallowLimit = 4500, kDeepFishWallDepth = 4000,
                  kDeepFishWallX = 16000, kSurfaceGuard = 1204, kMaxReturnSpeed = 30;
 constexpr int32_t kForegroundDepth = -19, kStuckFrames = 60;
 constexpr double kStuckAway = 1000;
+// How far the sea's unseen side walls (`SeaEdge`) reach into the room.
+constexpr double kSeaSide = 64;
 } // namespace
 } // namespace game::fish::record
 
@@ -51,6 +53,13 @@ PWL_SCRIPT(fish_standard_step2)
             self[depth] = self[old_depth];
         }
     }
+
+    // The sea's sides hold it: a fish in front of the walls passes the unseen side walls too, and one rising from the
+    // deep drifts on sideways until it is shallow enough to steer home (a Spallow turned back at the floor near the
+    // left side drifted out of the room). Heading out at a side, its drift turns back into the sea.
+    const pwl::Value width = pwl::builtin(room_width);
+    if ((self[x] < kSeaSide && self[hspeed] < 0) || (self[x] > width - kSeaSide && self[hspeed] > 0))
+        self[hspeed] = -self[hspeed];
 
     self[visible] = true;
     const pwl::Value homeX = self[TRUE_START_X], homeY = self[TRUE_START_Y];

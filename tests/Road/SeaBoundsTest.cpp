@@ -144,16 +144,20 @@ TEST_F(SeaBounds, TheCatSwimsDownAlongTheBankUnjammed)
 
 // A fish that reaches the room's side heading out is held in the room: the walls there turn it off by its own wall
 // steering, and the Tik_Tik, which steers off no wall near the surface, turns about past its home box. Every fish of
-// the species is set at the side at once (a pair that swims together goes together), heading straight out.
+// the species is set at the side at once (a pair that swims together goes together), heading straight out. A fish
+// on its way home from the deep (as one turned back at the floor is) swims in front of the walls and steers no way but
+// up until it is shallow: its drift sideways turns back at the side (a Spallow turned back at the floor by the left
+// side drifted out of the room).
 struct AtTheSide
 {
     const char* object;
     bool left;
     double y;
+    bool returning = false;
 };
 void PrintTo(const AtTheSide& s, std::ostream* out)
 {
-    *out << s.object << (s.left ? " left " : " right ") << s.y;
+    *out << s.object << (s.left ? " left " : " right ") << s.y << (s.returning ? " returning" : "");
 }
 class FishAtTheSide : public SeaBounds, public ::testing::WithParamInterface<AtTheSide>
 {
@@ -168,7 +172,8 @@ TEST_P(FishAtTheSide, TurnsBackIntoTheRoom)
     {
         Set(fish[k], "x", startX);
         Set(fish[k], "y", side.y + 40 * double(k));
-        Set(fish[k], "state", kOnPath);
+        Set(fish[k], "state", side.returning ? kReturning : kOnPath);
+        Set(fish[k], "full_reset", side.returning);
         Set(fish[k], "direction", heading);
         Set(fish[k], "spd", 10);
         Set(fish[k], "speed", 10);
@@ -194,9 +199,12 @@ TEST_P(FishAtTheSide, TurnsBackIntoTheRoom)
 INSTANTIATE_TEST_SUITE_P(Sides, FishAtTheSide,
                          ::testing::Values(AtTheSide{"Snoutfish", true, 14000}, AtTheSide{"Spallow", true, 2000},
                                            AtTheSide{"Spallow", false, 2000}, AtTheSide{"Tik_Tik", false, 2000},
-                                           AtTheSide{"Tik_Tik", true, 2000}),
-                         [](const ::testing::TestParamInfo<AtTheSide>& i)
-                         { return std::string(i.param.object) + (i.param.left ? "Left" : "Right"); });
+                                           AtTheSide{"Tik_Tik", true, 2000}, AtTheSide{"Spallow", true, 14000, true},
+                                           AtTheSide{"Spallow", false, 14000, true}),
+                         [](const ::testing::TestParamInfo<AtTheSide>& i) {
+                             return std::string(i.param.object) + (i.param.left ? "Left" : "Right") +
+                                    (i.param.returning ? "Returning" : "");
+                         });
 
 // A shallow fish (made above 4400) that has drifted down to the sea floor turns back for home before the deep floor,
 // as the fish's rule turns a shallow fish back before a deep rock: it goes home, never into the deep floor. The fish
