@@ -39,7 +39,7 @@ void ModelCreate(pwl::Instance& self, const Model& model)
     if (model.radar) self[boost_radar] = true;
 }
 
-pwl::Var bbox_left{"bbox_left"}, bbox_right{"bbox_right"}, drawn_to_hut{"drawn_to_hut"};
+pwl::Var bbox_left{"bbox_left"}, bbox_right{"bbox_right"};
 
 // One step of the boat along its range: -1 towards the shore (Keeper.ORIGIN_X), +1 out towards MAX_X. (Inside a
 // `with`, self is the instance visited: the boat's own values are taken before.)
@@ -96,6 +96,24 @@ void RideWaves(pwl::Instance& self)
     Write(Keeper.index(), y, self[home_y] + floor(y1));
 }
 
+// A boat left with a sell hut over its deck (it glided on past the hut, the player cast while it glided, or its slot
+// was saved there) sails itself clear of the hut the shorter way, back until its bow clears it or on until its stern
+// does, at most at its own speed, as a drift that leaves a lure in the water where it is: it never rests with the hut's
+// stilts through its deck. (Beside the hut with the line idle, the pull in to the hut moors it clear of it.)
+void ClearOfHut(pwl::Instance& self, const pwl::Value& hutLeft, const pwl::Value& hutRight)
+{
+    const pwl::Value back = self[bbox_right] - hutLeft, on = hutRight - self[bbox_left];
+    if (!(back > 0 && on > 0)) return;
+    if (self[moveLocked] || self[move_locked2] || instance_exists(Handler.index()) ||
+        (Keeper[gear_lock_boat] && Lure[state] != lure_on_rod))
+        return;
+    const pwl::Value keeperX = Read(Keeper.index(), x);
+    const int32_t way = back <= on || keeperX + on + 1 > self[MAX_X] ? -1 : 1;
+    const pwl::Value d = min((way < 0 ? back : on) + 1, self[move_speed] * FrameFactor());
+    for (pwl::Instance& keeper : pwl::with(Keeper))
+        keeper[x] += way * d;
+}
+
 } // namespace
 } // namespace game::fishing
 
@@ -104,7 +122,6 @@ PWL_EVENT(Boat, Create, 0)
     using namespace game::fishing;
     self[fish_count] = 0;
     self[fish_value] = 0;
-    self[drawn_to_hut] = false;
     self[fish_uniques] = 0;
     self[fish_limit] = 10;
     self[move_speed] = 3;
@@ -265,19 +282,14 @@ PWL_EVENT(Boat, Step, Normal)
     for (pwl::Instance& hut : pwl::with(SellHut))
     {
         const bool beside = abs(hut[x] - other[x]) < 50;
-        // A boat let go while it glides on past the hut, with the hut over its deck, is drawn in to the hut as one
-        // beside it is, until the player moves it again: it never comes to rest with the stilts through its deck.
-        const bool over = hut[bbox_left] < other[bbox_right] && hut[bbox_right] > other[bbox_left];
-        if (other[wasJustMoving])
-            other[drawn_to_hut] = false;
-        else if (over && abs(Read(Keeper.index(), hspeed)) > 0.01)
-            other[drawn_to_hut] = true;
-        if ((beside || (over && other[drawn_to_hut])) && Rod[state] == rod_rest && Lure[state] == lure_on_rod)
+        if (beside && Rod[state] == rod_rest && Lure[state] == lure_on_rod)
         {
             const pwl::Value hutX = hut[x];
             for (pwl::Instance& keeper : pwl::with(Keeper))
                 keeper[x] += (hutX - keeper[x]) * 0.05;
         }
+        else if (!other[wasJustMoving])
+            ClearOfHut(other, hut[bbox_left], hut[bbox_right]);
         hut[canSell] = beside;
     }
     RideWaves(self);

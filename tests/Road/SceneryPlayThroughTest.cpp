@@ -158,8 +158,9 @@ TEST_F(SceneryPlayThrough, TheChasmsWallsTrailTheCameraBehindTheFish)
     Picture("scenery-chasm-moved.png");
 }
 
-// From a boat saved above the reef's first stone (level 40, the Master Rod with the Sinker): a short cast, the lure
-// sinks onto the stone resting on the rock and hooks it; reeled in, the stone rides the line and is let go at the rod.
+// From a boat saved above the reef's first stone (level 40, the fourth boat, whose deck ends clear of the sell hut
+// there, and the Master Rod with the Sinker): a short cast, the lure sinks onto the stone resting on the rock and hooks
+// it; reeled in, the stone rides the line and is let go at the rod.
 TEST_F(SceneryPlayThrough, LureHooksAStoneReelsItInAndLetsItGoAtTheRod)
 {
     const std::string recording = std::string(PW_ROAD_DATA_DIR) + "/scenery.rec";
@@ -173,8 +174,8 @@ TEST_F(SceneryPlayThrough, LureHooksAStoneReelsItInAndLetsItGoAtTheRod)
     SaveTheSlot("[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\nnightfall=\"1.000000\"\n"
                 "xPos=\"" +
                 std::to_string(stoneX - 70) +
-                "\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n[Unlocks]\nicon_Rods=\"1.000000\"\n"
-                "icon_Boats=\"1.000000\"\nrod0=\"1.000000\"\nrod5=\"1.000000\"\nboat6=\"1.000000\"\n"
+                "\"\nboat=\"4.000000\"\nactiverod=\"5.000000\"\n[Unlocks]\nicon_Rods=\"1.000000\"\n"
+                "icon_Boats=\"1.000000\"\nrod0=\"1.000000\"\nrod5=\"1.000000\"\nboat4=\"1.000000\"\n"
                 "[Upgrades]\nupg50=16\n");
     const int32_t world = Room_Find("NewWorld");
     bool riding = false, shot = false;

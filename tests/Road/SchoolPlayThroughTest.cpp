@@ -47,11 +47,12 @@ using road_game::WriteBytes;
 using road_game::WritingGoldens;
 
 // The Yin and Yang at sea: a player of level 40 saved where the lure, cast short past the bow, sinks between the
-// world's Yin and Yang (the sixth boat, the Master Rod with the Sinker and Crankbait).
+// world's Yin and Yang (the fourth boat, whose deck ends clear of the sell hut there, and the Master Rod with the
+// Sinker and Crankbait).
 const char* const kYinYangSlot =
     "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"40.000000\"\n"
-    "nightfall=\"1.000000\"\nxPos=\"3380.000000\"\nboat=\"6.000000\"\nactiverod=\"5.000000\"\n"
-    "[Unlocks]\nicon_Boats=\"1.000000\"\nicon_Rods=\"1.000000\"\nboat6=\"1.000000\"\n"
+    "nightfall=\"1.000000\"\nxPos=\"3380.000000\"\nboat=\"4.000000\"\nactiverod=\"5.000000\"\n"
+    "[Unlocks]\nicon_Boats=\"1.000000\"\nicon_Rods=\"1.000000\"\nboat4=\"1.000000\"\n"
     "rod0=\"1.000000\"\nrod5=\"1.000000\"\ntool2=\"0.000000\"\nlure4=\"1.000000\"\n"
     "[Upgrades]\nupg50=16\nupg51=6\nupg52=5\nobjs52=\"Blooper\"\nupg53=4\nobjs53=\"Yin\"\nupg54=4\nobjs54=\"Yang\"\n";
 // The depth the lure is held at: between the pair's homes.
