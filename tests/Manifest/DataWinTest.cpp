@@ -368,9 +368,59 @@ TEST_F(DataWin, TheSameInputsGiveTheSameBytes)
     EXPECT_TRUE(w.Build() == m_bytes);
 }
 
+// Every game font's thin stems fill whole columns of its glyph sheet, as the game draws them: across the middle of the
+// ink of "l", "I", "i", "|" and "h" the strongest column is fully covered. (A stem left at its outline's fraction of a
+// pixel lies over two faint columns, and an "l" reads lighter and wider than the letters beside it.)
+TEST_F(DataWin, EveryGameFontsThinStemsFillWholeColumns)
+{
+    DataError error;
+    const DataChunk& tpag = Chunk("TPAG");
+    g_KeptChunks.texturePages = &tpag;
+    ASSERT_TRUE(TexturePage_ReadChunk(m_image, tpag, error)) << error.Text();
+    ASSERT_TRUE(Texture_ReadChunk(m_image, Chunk("TXTR"), error)) << error.Text();
+    Font_Init();
+    ASSERT_TRUE(ReadFontChunk(m_image, Chunk("FONT"), m_image.Base()[Chunk("GEN8").Payload() + 1], error))
+        << error.Text();
+    for (const auto& row : Game().fonts)
+    {
+        if (!row) continue;
+        CFontPW* f = Font_Get(row->index);
+        ASSERT_TRUE(f && f->pageEntry);
+        const TexturePageEntry& e = *f->pageEntry;
+        TextureSlot* slot = Texture_Slot(e.texture);
+        ASSERT_TRUE(slot && slot->texture && slot->texture->blob);
+        int32_t w = 0, h = 0;
+        uint32_t* px = FioqImage_Decode(slot->texture->blob, slot->texture->blobSize, w, h);
+        ASSERT_NE(px, nullptr);
+        const std::vector<uint32_t> page(px, px + size_t(w) * size_t(h));
+        Image_FreePixels(px);
+        for (char c : std::string("lIi|h"))
+        {
+            SCOPED_TRACE(row->name + " '" + c + "'");
+            const FontGlyph* g = f->GetGlyph(uint32_t(uint8_t(c)));
+            ASSERT_NE(g, nullptr);
+            const auto cover = [&](int32_t x, int32_t y) { return page[size_t(e.y + g->y + y) * size_t(w) +
+                                                                       size_t(e.x + g->x + x)] >> 24; };
+            int32_t top = g->height, bottom = -1;
+            for (int32_t y = 0; y < g->height; ++y)
+                for (int32_t x = 0; x < g->width; ++x)
+                    if (cover(x, y) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+            ASSERT_LE(top, bottom) << "no ink";
+            const int32_t middle = bottom - (bottom - top) / 3;
+            uint32_t strongest = 0;
+            std::string across;
+            for (int32_t x = 0; x < g->width; ++x)
+                strongest = std::max(strongest, cover(x, middle)), across += std::to_string(cover(x, middle)) + " ";
+            EXPECT_GE(strongest, 250u) << "the stem's row: " << across;
+        }
+    }
+    Font_Shutdown();
+}
+
 // The fonts and font settings of the machine leave the file as it is: mkgamedata run with a fontconfig that sees no
 // fonts at all, and with one that sees the machine's fonts and more (copies of DejaVu Serif registered as a newer
-// DejaVu Sans, as a user's own fonts folder could hold) under other rendering settings, writes the same bytes.
+// DejaVu Sans, as a user's own fonts folder could hold) under other rendering settings and FreeType's own settings
+// from the environment (an older TrueType interpreter, darkened stems), writes the same bytes.
 TEST_F(DataWin, TheFontsOfTheMachineLeaveTheBytesAsTheyAre)
 {
     startup_test::TempDir dir;
@@ -382,18 +432,22 @@ TEST_F(DataWin, TheFontsOfTheMachineLeaveTheBytesAsTheyAre)
     {
         const char* what;
         std::string config;
+        const char* properties;
     } cases[] = {
-        {"no fonts", cache},
+        {"no fonts", cache, nullptr},
         {"more fonts, other settings",
          cache + "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n<dir>" + dir.File("fonts") +
              "</dir>\n<match target=\"scan\"><test name=\"file\" compare=\"contains\"><string>" + dir.File("fonts") +
              "/</string></test><edit name=\"family\" mode=\"assign_replace\"><string>DejaVu Sans</string></edit>"
              "<edit name=\"fontversion\" mode=\"assign\"><int>16777216</int></edit></match>\n"
              "<match target=\"pattern\"><edit name=\"hintstyle\" mode=\"assign\"><const>hintfull</const></edit>"
-             "</match>\n"},
+             "</match>\n",
+         "truetype:interpreter-version=35 autofitter:no-stem-darkening=0"},
     };
     const char* before = std::getenv("FONTCONFIG_FILE");
     const std::string saved = before ? before : "";
+    const char* propertiesBefore = std::getenv("FREETYPE_PROPERTIES");
+    const std::string savedProperties = propertiesBefore ? propertiesBefore : "";
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -401,8 +455,16 @@ TEST_F(DataWin, TheFontsOfTheMachineLeaveTheBytesAsTheyAre)
         std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig>\n" << c.config << "</fontconfig>\n";
         std::filesystem::remove(out);
         setenv("FONTCONFIG_FILE", config.c_str(), 1);
+        if (c.properties)
+            setenv("FREETYPE_PROPERTIES", c.properties, 1);
+        else
+            unsetenv("FREETYPE_PROPERTIES");
         const startup_test::ChildRun run = startup_test::RunRunner(PW_MKGAMEDATA_PATH, {PW_MANIFEST_DIR, out},
                                                                    dir.Path().string(), dir.File("out.txt"));
+        if (propertiesBefore)
+            setenv("FREETYPE_PROPERTIES", savedProperties.c_str(), 1);
+        else
+            unsetenv("FREETYPE_PROPERTIES");
         if (before)
             setenv("FONTCONFIG_FILE", saved.c_str(), 1);
         else

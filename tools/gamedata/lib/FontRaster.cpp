@@ -25,6 +25,13 @@ struct Library
     }
 };
 
+// The glyphs are fitted to the pixel grid both ways: the font's own instructions fit only heights, which leaves a thin
+// stem such as "l" at its outline's fraction of a pixel, spread over two faint columns; fitted across as well, each
+// stem fills whole columns and the advances are the fitted glyphs' own, so that the spacing stays even. (The font's
+// own instructions would also follow a machine's FREETYPE_PROPERTIES, such as an older interpreter; this fitting
+// does not.)
+constexpr FT_Int32 kLoadFlags = FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_NORMAL;
+
 struct Bitmap
 {
     FontGlyphDesc glyph;
@@ -83,7 +90,7 @@ RasterisedFont RasteriseFontFile(const std::string& path, float size, uint32_t f
         Bitmap g;
         g.index = FT_Get_Char_Index(face, c);
         g.glyph.code = uint16_t(c);
-        if (!FT_Load_Glyph(face, g.index, FT_LOAD_RENDER))
+        if (!FT_Load_Glyph(face, g.index, kLoadFlags))
         {
             const FT_GlyphSlot slot = face->glyph;
             g.width = int32_t(slot->bitmap.width);
