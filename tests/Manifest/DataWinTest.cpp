@@ -399,8 +399,8 @@ TEST_F(DataWin, EveryGameFontsThinStemsFillWholeColumns)
             SCOPED_TRACE(row->name + " '" + c + "'");
             const FontGlyph* g = f->GetGlyph(uint32_t(uint8_t(c)));
             ASSERT_NE(g, nullptr);
-            const auto cover = [&](int32_t x, int32_t y) { return page[size_t(e.y + g->y + y) * size_t(w) +
-                                                                       size_t(e.x + g->x + x)] >> 24; };
+            const auto cover = [&](int32_t x, int32_t y)
+            { return page[size_t(e.y + g->y + y) * size_t(w) + size_t(e.x + g->x + x)] >> 24; };
             int32_t top = g->height, bottom = -1;
             for (int32_t y = 0; y < g->height; ++y)
                 for (int32_t x = 0; x < g->width; ++x)

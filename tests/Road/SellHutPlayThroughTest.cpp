@@ -29,9 +29,11 @@ constexpr int32_t kSeaX = 700, kSeaY = 560;
 std::string SlotAt(double xPos, int32_t boat)
 {
     const std::string b = std::to_string(boat) + ".000000";
-    return "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"20.000000\"\nxPos=\"" +
-           std::to_string(xPos) + "\"\nboat=\"" + b + "\"\nactiverod=\"0.000000\"\n[Unlocks]\nicon_Boats=\"1.000000\"\n"
-           "rod0=\"1.000000\"\nboat" + std::to_string(boat) + "=\"1.000000\"\n";
+    return "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"20.000000\"\nxPos=\"" + std::to_string(xPos) +
+           "\"\nboat=\"" + b +
+           "\"\nactiverod=\"0.000000\"\n[Unlocks]\nicon_Boats=\"1.000000\"\n"
+           "rod0=\"1.000000\"\nboat" +
+           std::to_string(boat) + "=\"1.000000\"\n";
 }
 
 class SellHutPlayThrough : public road_game::RealGame
