@@ -7,6 +7,8 @@
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 BuiltinFunction* g_BuiltinTable = nullptr;
 
@@ -27,12 +29,21 @@ extern const char* const kReleaseSwitchable[];
 extern const int kReleaseSwitchableCount;
 ReleaseVariants g_variants[16];
 
+// Each name of the table to the first entry that has it, kept as entries are registered: a game's start resolves every
+// function name its code refers to, and a scan of the whole table for each took a large part of the start.
+// Made on first use and never destroyed, so that registration and clearing may run at any time of the program.
+std::unordered_map<std::string_view, int32_t>& ByName()
+{
+    static auto* byName = new std::unordered_map<std::string_view, int32_t>();
+    return *byName;
+}
+
 int32_t FindByName(const char* name)
 {
     if (!name) return -1;
-    for (int32_t i = 0; i < g_count; ++i)
-        if (g_table[i].name && std::strcmp(g_table[i].name, name) == 0) return i;
-    return -1;
+    const auto& byName = ByName();
+    const auto found = byName.find(std::string_view(name));
+    return found == byName.end() ? -1 : found->second;
 }
 
 } // namespace
@@ -51,6 +62,7 @@ void Builtin_Register(const char* name, BuiltinFunctionPtr function, int32_t arg
         g_capacity = capacity;
     }
     g_table[g_count] = BuiltinFunction{name, function, argumentCount};
+    if (name) ByName().emplace(name, g_count); // a later entry of the same name is never found by it
     ++g_count;
 }
 
@@ -99,6 +111,7 @@ void Builtin_Clear()
 {
     MemoryManager_Free(g_table);
     g_table = nullptr;
+    ByName().clear();
     g_count = 0;
     g_capacity = 0;
     // A running built-in's entry pointer would dangle once the table is gone.

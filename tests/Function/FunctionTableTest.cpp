@@ -121,6 +121,29 @@ TEST_F(FunctionTableTest, ResolvesScriptsThenExtensionsThenBuiltins)
     EXPECT_EQ(0, id) << "the first of two equal names";
 }
 
+// Names are found by the table they are in now: one registered after a lookup, and after a clear only the new
+// table's entries, at their new places.
+TEST_F(FunctionTableTest, ResolvesTheNamesOfTheTableAsItIsNow)
+{
+    int32_t id = -2;
+    EXPECT_FALSE(Builtin_Resolve("alpha", &id));
+    Builtin_Register("alpha", BuiltinA, 1);
+    ASSERT_TRUE(Builtin_Resolve("alpha", &id));
+    EXPECT_EQ(0, id);
+    Builtin_Register("beta", BuiltinB, 1);
+    ASSERT_TRUE(Builtin_Resolve("beta", &id));
+    EXPECT_EQ(1, id);
+    Builtin_Clear();
+    EXPECT_FALSE(Builtin_Resolve("alpha", &id));
+    EXPECT_EQ(-1, id);
+    Builtin_Register("beta", BuiltinA, 1);
+    Builtin_Register("alpha", BuiltinB, 1);
+    ASSERT_TRUE(Builtin_Resolve("alpha", &id));
+    EXPECT_EQ(1, id);
+    ASSERT_TRUE(Builtin_Resolve("beta", &id));
+    EXPECT_EQ(0, id);
+}
+
 TEST_F(FunctionTableTest, GetEntryLeavesOutputsAloneOutsideTheTable)
 {
     Builtin_Register("alpha", BuiltinA, 4);
