@@ -518,9 +518,9 @@ constexpr double kHalfASmallFish = 10;
 // the room places its fish, and a swimmer keeps to it above the water as below, so a lap whose top the room lays out
 // too near the surface shows the fish swimming through the air in front of a player's first casts (the first quest's
 // Mustardfish skimmed 25 above the water line) and drives the jetty's schools, which shy away from it, out over the
-// surface. The Roundfin is the one exception: its lap is the one that passes by the basic rod's resting lure, and a lap
-// that low has its top at the waves. Every other lap swimmer in the first screen's columns, swimming, is sampled every
-// frame for two simulated minutes, every instance kept active; the highest of each is reported.
+// surface (a Roundfin placed 35 higher showed its whole body over the waves at the top of its lap). Every lap swimmer in
+// the first screen's columns, swimming, is sampled every frame for two simulated minutes, every instance kept active;
+// the highest of each is reported.
 TEST_P(World, TheFirstScreensLapsRunUnderTheWaves)
 {
     ASSERT_TRUE(StartAsAPlayer(GetParam().clock));
@@ -533,7 +533,7 @@ TEST_P(World, TheFirstScreensLapsRunUnderTheWaves)
         {
             if (f.x < kFirstScreenLeft || f.x > kFirstScreenRight || Real(f.self, "state") != 0) continue;
             const pwl::Value lap = Get(f.self, "hasPath");
-            if (lap.undefined() || !static_cast<bool>(lap) || f.object == "Roundfin") continue;
+            if (lap.undefined() || !static_cast<bool>(lap)) continue;
             auto [at, fresh] =
                 highest.try_emplace(f.object + " " + std::to_string(Get(f.self, "id").int32()), f.y, f.x);
             if (!fresh && f.y < at->second.first) at->second = {f.y, f.x};
@@ -542,7 +542,8 @@ TEST_P(World, TheFirstScreensLapsRunUnderTheWaves)
     std::set<std::string> swimmers;
     for (const auto& [fish, h] : highest)
         swimmers.insert(fish.substr(0, fish.find(' ')));
-    EXPECT_TRUE(swimmers.count("Mustardfish") && swimmers.count("Swooper")) << "the laps of the first screen swum";
+    EXPECT_TRUE(swimmers.count("Mustardfish") && swimmers.count("Swooper") && swimmers.count("Roundfin"))
+        << "the laps of the first screen swum";
     std::ostringstream out;
     for (const auto& [fish, h] : highest)
         if (h.first < kWaterLine - kHalfASmallFish)
