@@ -7,6 +7,7 @@ namespace
 {
 // Member names handed to variable_*_exists, made once.
 const pwl::Name old_depth_name{"old_depth"};
+pwl::Var hasGivenExperience{"hasGivenExperience"};
 constexpr double kDeepFishCameraRange = 3000;
 // An ordinary fish whose true start lies this far right, and right of the Keeper, comes back 5000 pixels right of
 // the Keeper and no higher than y 3294; any other ordinary fish comes back at x -500 on its true start's depth.
@@ -22,7 +23,9 @@ constexpr double kFarStartX = 4000, kKeeperOffsetX = 5000, kFarStartMinY = 3294,
 //    within 3000 pixels of the Camera, so that it never appears in view.
 // Otherwise the fish is placed (a deep fish at its true start; see the constants above for the others), and image_index
 // 0, life 3, state fs_returning, stamina MAX_STAMINA, fatigue 0, delirious, isDragging and superstunned false, and
-// its depth back to old_depth. hspeed, vspeed and the species' own variables are not changed. Returns the fish.
+// its depth back to old_depth. It is a new catch again (hasGivenExperience false): landed once more, it is counted,
+// appraised and pays its experience, and the catch quests hear of it. hspeed, vspeed and the species' own variables
+// are not changed. Returns the fish.
 PWL_SCRIPT(fish_respawn)
 {
     using namespace game::fish;
@@ -71,6 +74,7 @@ PWL_SCRIPT(fish_respawn)
     self[delirious] = false;
     self[isDragging] = false;
     self[superstunned] = false;
+    self[hasGivenExperience] = false;
     if (variable_instance_exists(self[id], old_depth_name)) self[depth] = self[old_depth];
     return self[id];
 }

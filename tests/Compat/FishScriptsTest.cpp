@@ -285,10 +285,12 @@ TEST_F(FishScriptsTest, RespawnPointsAndWhatARespawnResets)
         Set(fish, "deepfish", row.deep);
         Set(fish, "TRUE_START_X", row.startX);
         Set(fish, "TRUE_START_Y", row.startY);
+        Set(fish, "hasGivenExperience", true); // landed and sold before it died
         Call(pwl_Script_fish_die, fish);
         Set(fish, "hspeed", 1.5);
         Set(fish, "life", 0);
         EXPECT_EQ(Call(pwl_Script_fish_respawn, fish).real(), fish->m_id) << row.what;
+        EXPECT_FALSE(Get(fish, "hasGivenExperience")) << "a new catch again: landed, it is counted and pays";
         EXPECT_EQ(Get(fish, "x").real(), row.x) << row.what;
         EXPECT_EQ(Get(fish, "y").real(), row.y) << row.what;
         EXPECT_EQ(Get(fish, "state").real(), game::fish::fs_returning) << row.what;

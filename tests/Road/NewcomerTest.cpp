@@ -8,7 +8,7 @@
 // it fishes that rod's water: it lets go later in the swing and so lands further out, and the lure comes to rest
 // deeper under the rod tip. The wall clock runs with the game's clock, so fish that were caught come back on their
 // timers; each frame's work takes `kWork` of its budget and every sleep wakes late, as on a busy machine that keeps
-// up (PW_NEWCOMER_SLOW=1: a machine a few frames short of the room speed).
+// up (PW_NEWCOMER_FPS=55: a machine a few frames short of the room speed).
 //
 // It prints what a newcomer meets: per ten minutes the catches, the species new and in all, the level and the money,
 // the purchases, the quests and when each was met, the longest stretch without a bite and without anything new, the
@@ -40,8 +40,10 @@ constexpr int32_t kSecond = 60, kMinute = 60 * kSecond, kTenMinutes = 10 * kMinu
 const int32_t kPlayed =
     (std::getenv("PW_NEWCOMER_MINUTES") ? std::max(1, std::atoi(std::getenv("PW_NEWCOMER_MINUTES"))) : 10) * kMinute;
 const bool kTrace = std::getenv("PW_NEWCOMER_TRACE") != nullptr;
-// A machine a few frames short of the room speed: each frame's work takes longer than its budget.
-const bool kSlowMachine = std::getenv("PW_NEWCOMER_SLOW") != nullptr;
+// A machine a few frames short of the room speed (PW_NEWCOMER_FPS=55: each frame's work takes longer than its budget,
+// so the frame loop runs at that rate).
+const int32_t kSlowRate = std::getenv("PW_NEWCOMER_FPS") ? std::atoi(std::getenv("PW_NEWCOMER_FPS")) : 0;
+const bool kSlowMachine = kSlowRate > 0 && kSlowRate < 60;
 
 // A start: the calendar's instant and how far the game's clock has run before the game starts (the seed of the random
 // numbers the game draws from the clock).
@@ -203,7 +205,7 @@ class Newcomer : public Run
     // that opens, a new species and the quests' offers and completions are noted.
     void Frame()
     {
-        Driver().Clock().Advance(kSlowMachine ? kSlowWork : kWork);
+        Driver().Clock().Advance(kSlowMachine ? 1000000 / kSlowRate : kWork);
         Frames(1);
         if (m_played < 0) return;
         ++m_played;
@@ -220,6 +222,13 @@ class Newcomer : public Run
         if (landed > m_landed)
         {
             m_catches.push_back({m_played, m_hookedName});
+            if (kTrace)
+            {
+                CInstance* quest = Running();
+                std::printf("  %.2f landed a %s, life %g; quest progress %g of %g\n", m_played / double(kMinute),
+                            m_hookedName.c_str(), Number(Instance_Find(int32_t(m_lastHooked)), "life"),
+                            Number(quest, "progress"), Number(quest, "goal"));
+            }
             if (m_species.insert(m_hookedName).second) Note("caught the first " + m_hookedName);
             m_landed = landed;
         }
@@ -494,7 +503,8 @@ class Newcomer : public Run
         if ((!quest && !far) || Number(First("icon_Lures"), "unlocked") < 0.5 || Number("Rod", "state") != 0 ||
             Number("Lure", "state") != 0 || Count("Rocket") + Count("Bomb") > 0)
             return;
-        if (far && m_farCasts < 2) return; // two longest casts first
+        // Two longest casts with the rod first, then two with a rocket; then the quest waits for a longer rod.
+        if (far && (FarTries() < 2 || FarTries() >= kFarTries)) return;
         const int32_t item = !quest || Number(quest, "index") == 1 ? kRocket : kBomb;
         if (Number("Keeper", "dollars") < Entry("LureData", "cost", item)) return;
         if (!ClickOn(First("icon_Lures"))) return;
@@ -546,17 +556,16 @@ class Newcomer : public Run
         const RodHand& hand = Hand();
         if (std::getenv("PW_NEWCOMER_SWEEP") && Rod() > 0) return 80 - 4 * (k % 16);
         // The longest cast of the rod: the last of its deepest water.
-        if (Running("DistQuest") || Running("DepthQuest"))
+        if ((Running("DistQuest") || Running("DepthQuest")) && FarTries() < kFarTries)
             for (int32_t w = kWaters - 1; w >= 0; --w)
                 if (!hand.water[w].empty()) return hand.water[w].back();
         // A quest's fish beyond the rod's reach waits for the next rod: until then the newcomer fishes as before.
         if (const Haunt* h = QuestWater(); h && !hand.water[h->water].empty())
         {
-            // A fish bigger than the bait steals a bare hook: with nothing on the hook the newcomer first fishes for
-            // bait, a cheap small fish of the shallow water, then casts it out where the quest's fish lives.
-            const bool bare = Number("Lure", "hookedFishSize") <= 0;
-            const Water w = bare && QuestFishSize() > 1 ? kShallow : h->water;
-            if (!hand.water[w].empty()) return hand.water[w][size_t(k) % hand.water[w].size()];
+            // A small fish of a catch quest bites as the newcomer always fishes, all its rod's waters in turn; a bigger
+            // one steals a bare hook, so the newcomer first fishes for bait (a cheap small catch stays on the hook),
+            // then casts it out where the quest's fish lives.
+            if (Number("Lure", "hookedFishSize") > 0) return hand.water[h->water][size_t(k) % hand.water[h->water].size()];
         }
         return hand.rotation[size_t(k) % hand.rotation.size()];
     }
@@ -614,7 +623,7 @@ class Newcomer : public Run
         RunUntil([] { return Number("Rod", "state") == 0; }, 5 * kSecond);
         Wait(10);
         // The longest casts made for a distance or a depth quest.
-        m_farCasts = Running("DistQuest") || Running("DepthQuest") ? m_farCasts + 1 : 0;
+        if (Running("DistQuest") || Running("DepthQuest")) ++m_farTries[{FarQuest(), Rod()}];
         if (kTrace)
             std::printf("    %.2f cast rod %g release %g (angle %.0f, speed %.1f): landed x %.0f, at %.0f %.0f: %s\n",
                         m_played / double(kMinute), rod, release, angle, hspeed, landX, restX, restY,
@@ -741,12 +750,25 @@ class Newcomer : public Run
                 std::printf("  %.2f %s\n", c.frame / double(kMinute), c.species.c_str());
     }
 
-    // Each frame's work takes half its budget (or a little more than it: a few frames a second short of the room
-    // speed), and every sleep between frames wakes a little late, as on a busy machine.
-    static constexpr int64_t kWork = 8000, kSlowWork = 17500, kLateWake = 900;
+    // Each frame's work takes half its budget, and every sleep between frames wakes a little late, as on a busy
+    // machine that keeps up.
+    static constexpr int64_t kWork = 8000, kLateWake = 900;
     // The casts in a row a newcomer sends a small catch out as bait before selling the next.
     static constexpr int32_t kBaitCasts = 2;
-    int32_t m_baitCasts = 0, m_farCasts = 0;
+    int32_t m_baitCasts = 0;
+    // The casts made for each distance or depth quest with each rod: two longest, then two with a rocket.
+    static constexpr int32_t kFarTries = 4;
+    std::map<std::pair<int32_t, int32_t>, int32_t> m_farTries;
+    static int32_t FarQuest()
+    {
+        CInstance* far = Running("DistQuest") ? Running("DistQuest") : Running("DepthQuest");
+        return far ? Get(far, "id").int32() : -1;
+    }
+    int32_t FarTries() const
+    {
+        const auto t = m_farTries.find({FarQuest(), Rod()});
+        return t == m_farTries.end() ? 0 : t->second;
+    }
     int32_t m_played = -1, m_casts = 0, m_thinnings = 0, m_slowest = 1000;
     double m_lastHooked = -1, m_landed = 0, m_level = -1;
     std::string m_hookedName;
