@@ -66,7 +66,7 @@ int64_t RunningWallClock()
 }
 
 // The shop's rods and the upgrades a newcomer meets in the first hour.
-constexpr int32_t kBasicRod = 0, kGoodRod = 1, kPowerRod = 2, kRodsInReach = 3;
+constexpr int32_t kBasicRod = 0, kGoodRod = 1, kPowerRod = 2, kQuickRod = 3, kRodsInReach = 4;
 constexpr int32_t kScouting = 0, kDivingLure = 1, kRisingLure = 2;
 constexpr int32_t kRocket = 0, kBomb = 1;
 const char* const kRodNames[] = {"Basic Rod", "Good Rod", "Power Rod", "Quick Rod", "Great Rod", "Master Rod"};
@@ -85,7 +85,10 @@ enum Water
 // How a newcomer casts each rod: the moment of letting go (the lure's speed along the swing for the basic rod, as a
 // first cast goes; the rod's angle in the forward swing, in degrees, for the rods bought), in the order it varies them
 // when nothing asks for one water, and the releases that reach each water. A later release lands further out, and the
-// lure swings back under the rod tip as it sinks, as deep as the line is long.
+// lure swings back under the rod tip as it sinks, as deep as the line is long. Measured: the Good Rod's releases rest
+// the lure at 1269 (68) to 1693 (36), the Power Rod's at 1350 (64), 1550 (56), 1770 (48) and 1920 to 2005 (44 to
+// 36), the Quick Rod's (the fastest swing, 18 degrees a frame, so few moments to choose from) at 1400 (72), 1730 (60)
+// and 2190 (52) and further out and deeper still below 44.
 struct RodHand
 {
     bool byAngle;
@@ -96,6 +99,7 @@ const RodHand kHands[] = {
     {false, {3, 6, 2, 4.5, 8}, {{3, 6, 2, 4.5, 8}, {}, {}}},
     {true, {64, 48, 56, 40, 52, 36}, {{64, 60}, {52, 48, 40, 36}, {}}},
     {true, {64, 44, 56, 40, 48, 36}, {{64}, {56, 48}, {44, 40, 36}}},
+    {true, {72, 60, 68, 52, 64, 48}, {{72, 68}, {64, 60}, {56, 52, 48}}},
 };
 
 // Where the README sends a player for each fish a quest of the first hour asks for.
@@ -118,7 +122,7 @@ struct Bite
 };
 struct Moment
 {
-    double level = -1, dollars = -1;
+    double level = -1, dollars = -1, earned = -1; // earned: the money made from sales since the start
 };
 struct News
 {
@@ -243,7 +247,8 @@ class Newcomer : public Run
         WatchQuests();
         WatchTheThinning();
         if (m_played % kMinute == 0)
-            m_at[m_played / kMinute] = {Number("Keeper", "level"), Number("Keeper", "dollars")};
+            m_at[m_played / kMinute] = {Number("Keeper", "level"), Number("Keeper", "dollars"),
+                                        Number("Keeper", "dollarsLifetime")};
     }
     void Note(const std::string& what)
     {
@@ -554,7 +559,8 @@ class Newcomer : public Run
     double ChooseRelease(int32_t k) const
     {
         const RodHand& hand = Hand();
-        if (std::getenv("PW_NEWCOMER_SWEEP") && Rod() > 0) return 80 - 4 * (k % 16);
+        if (std::getenv("PW_NEWCOMER_SWEEP") && Rod() >= std::atoi(std::getenv("PW_NEWCOMER_SWEEP")))
+            return 80 - 4 * (k % 16);
         // The longest cast of the rod: the last of its deepest water.
         if ((Running("DistQuest") || Running("DepthQuest")) && FarTries() < kFarTries)
             for (int32_t w = kWaters - 1; w >= 0; --w)
@@ -636,12 +642,18 @@ class Newcomer : public Run
     void SellWhatHangsAtTheRod(bool afterACast = false)
     {
         if (Number("Lure", "fish") <= 0 || Number("Lure", "state") != 0) return;
+        // A bigger fish than the last bait is a step up the chain (a small catch cast out brought a medium one, bait
+        // for a large fish): its casts as bait are counted afresh.
+        const double size = Number("Lure", "hookedFishSize");
+        if (afterACast && size > m_baitSize) m_baitCasts = 0;
         if (KeepAsBait() && m_baitCasts < kBaitCasts)
         {
             m_baitCasts += afterACast;
+            m_baitSize = size;
             return;
         }
         m_baitCasts = 0;
+        m_baitSize = 0;
         Key('S');
         RunUntil([] { return Number("Wallet", "dollars") == Number("Keeper", "dollars"); }, 300);
     }
@@ -732,8 +744,8 @@ class Newcomer : public Run
                 list += (list.empty() ? " (" : ", ") + f;
             if (!list.empty()) list += ")";
             const Moment& m = m_at.at((span + 1) * 10);
-            std::printf("  minute %d: level %g, $%g; %d catches, %zu species new%s, %zu in all; %d things new\n",
-                        (span + 1) * 10, m.level, m.dollars, CatchesIn(span), fresh.size(), list.c_str(), seen.size(),
+            std::printf("  minute %d: level %g, $%g (earned $%g); %d catches, %zu species new%s, %zu in all; %d things new\n",
+                        (span + 1) * 10, m.level, m.dollars, m.earned, CatchesIn(span), fresh.size(), list.c_str(), seen.size(),
                         NewsIn(span));
         }
         for (const News& n : m_news)
@@ -756,6 +768,7 @@ class Newcomer : public Run
     // The casts in a row a newcomer sends a small catch out as bait before selling the next.
     static constexpr int32_t kBaitCasts = 2;
     int32_t m_baitCasts = 0;
+    double m_baitSize = 0;
     // The casts made for each distance or depth quest with each rod: two longest, then two with a rocket.
     static constexpr int32_t kFarTries = 4;
     std::map<std::pair<int32_t, int32_t>, int32_t> m_farTries;
