@@ -765,6 +765,9 @@ class Newcomer : public Run
     // Each frame's work takes half its budget, and every sleep between frames wakes a little late, as on a busy
     // machine that keeps up.
     static constexpr int64_t kWork = 8000, kLateWake = 900;
+    // The first ten minutes' floor: the catches, the level and the money made from sales.
+    static constexpr int32_t kTenMinuteCatches = 30, kTenMinuteLevel = 5;
+    static constexpr double kTenMinuteSales = 8000;
     // The casts in a row a newcomer sends a small catch out as bait before selling the next.
     static constexpr int32_t kBaitCasts = 2;
     int32_t m_baitCasts = 0;
@@ -811,16 +814,20 @@ class Newcomer : public Run
         EXPECT_GT(m_casts, 10);
         EXPECT_GE(m_bites.size(), 1u);
         EXPECT_GT(Number("Keeper", "dollars"), 0) << "the catch sold";
-        // What the first casts' water promises a newcomer: a catch every two minutes or sooner, never five minutes
-        // without a bite, four species, the rod shop (level 2) within ten minutes and the catalogue (level 3)
-        // within twenty.
+        // What the first casts' water promises a newcomer, all along: a catch every two minutes or sooner, never five
+        // minutes without a bite, four species.
         const double minutes = m_played / double(kMinute);
         EXPECT_GE(double(m_catches.size()), minutes / 2) << "a catch every two minutes";
         EXPECT_LT(LongestWithoutABite(), 5 * kMinute) << "a bite within five minutes, all along";
         EXPECT_GE(m_species.size(), 4u) << "four species caught";
-        if (m_at.count(20))
+        // What the first ten minutes give a player, with a margin that a fault a player would notice breaks (the
+        // clean starts land 48 to 55 fish, reach level 5 or 6 and sell for $16,000 to $23,000; a basic rod whose casts
+        // land short, or water that holds fewer fish, gives a fraction of that).
+        if (m_at.count(10))
         {
-            EXPECT_GE(m_at[20].level, 3) << "the catalogue within twenty";
+            EXPECT_GE(CatchesIn(0), kTenMinuteCatches) << "the first ten minutes' catches";
+            EXPECT_GE(m_at[10].level, kTenMinuteLevel) << "the level at minute 10";
+            EXPECT_GE(m_at[10].earned, kTenMinuteSales) << "the first ten minutes' sales";
         }
         if (!kSlowMachine)
         {
