@@ -239,11 +239,11 @@ TEST_F(SeaTest, WorldStartLaysTheSeaOutAsTheOracleDoesEveryTime)
     EXPECT_EQ(checkedSchools, 8u);
 
     // The schools' sizes, every fish close round its marker; the queen; nothing placed by the seventh tier. The room
-    // places five schools of its own where the first casts sink (three of Cuddlefish, two of Gallinas), which the
-    // layout fills with its own.
-    EXPECT_EQ(Count("Cuddlefish"), 20 + 30);
-    EXPECT_EQ(Count("Gallina"), 40 + 20);
-    EXPECT_EQ(Count("Tangfin"), 10);
+    // places nine schools of its own under the jetty's end, where the rods' casts sink (four of Cuddlefish, four of
+    // Gallinas, one of Tangfins), which the layout fills with its own.
+    EXPECT_EQ(Count("Cuddlefish"), 20 + 40);
+    EXPECT_EQ(Count("Gallina"), 40 + 40);
+    EXPECT_EQ(Count("Tangfin"), 10 + 5);
     EXPECT_EQ(Count("Queenfish"), 1);
     EXPECT_EQ(Count("TierSevenSpawner"), 2);
     for (const char* marker : {"CuddlefishSwarm", "ScatterfishSwarm", "SnugglefishSwarm"})
