@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 using namespace compat_test;
@@ -26,7 +27,7 @@ namespace behaviour_playthrough
 
 const std::string kRecording = std::string(PW_ROAD_DATA_DIR) + "/behaviour.rec";
 const std::string kPicture = "behaviour-school.png";
-constexpr int32_t kMaxFrames = 4000;
+constexpr int32_t kMaxFrames = 7000;
 constexpr int kSeaX = 700, kSeaY = 560;
 // The depth the lure is held at: the view, which follows the lure, shows the water below it where the Queenfish swims
 // and the large fish pass her (the Cowfish's lap, a Blooper).
@@ -34,7 +35,7 @@ constexpr double kHeldAt = 1900;
 // Frames the scene is watched after the flight starts; the picture a little into it.
 constexpr int32_t kWatched = 120, kPictureAfter = 5;
 // Casts the player makes at most: a fish that takes the bait before the scene draws the lure back to the rod.
-constexpr int32_t kMostCasts = 6;
+constexpr int32_t kMostCasts = 12;
 constexpr double kFleeing = 9, kHooked = 3;
 // The fewest fish of a school.
 constexpr size_t kSchool = 5;
@@ -84,6 +85,7 @@ class BehaviourPlayThrough : public road_game::RoadPlayBack
     void Watch() override
     {
         m_held = m_held || (Number("Lure", "state") == 2 && std::abs(Number("Lure", "y") - kHeldAt) < 20);
+        if (Number("Lure", "fish") > 0) m_onTheLine.insert(Number("Lure", "fish"));
         // The flight that counts: while the baited lure hangs at its depth, a medium fish with a school of her own
         // fleeing a large one in the view.
         if (!m_medium && m_held && Number("Lure", "state") == 2 && Number("Lure", "size") > 0)
@@ -94,10 +96,12 @@ class BehaviourPlayThrough : public road_game::RoadPlayBack
                 CInstance* threat = Instance_Find(int32_t(Number(f, "nearest_big")));
                 if (Number(f, "state") != kFleeing || !threat || !Is(threat, "FishLarge") || !InView(f, kInside))
                     continue;
-                // Her school: the small fish whose home rides on her.
+                // Her school: the small fish whose home rides on her (one the player caught is the line's, and
+                // comes back on its timer far from her).
                 std::vector<CInstance*> school;
                 for (int32_t k = 0; CInstance* s = Instance_FindNth(nullptr, nullptr, small, k); ++k)
-                    if (Number(s, "parent") == Number(f, "id")) school.push_back(s);
+                    if (Number(s, "parent") == Number(f, "id") && !m_onTheLine.count(Number(s, "id")))
+                        school.push_back(s);
                 if (school.size() < kSchool) continue;
                 m_medium = f;
                 m_large = threat;
@@ -156,6 +160,7 @@ class BehaviourPlayThrough : public road_game::RoadPlayBack
 
     bool m_held = false, m_bothInView = false;
     std::vector<CInstance*> m_school;
+    std::set<double> m_onTheLine;
     CInstance* m_medium = nullptr;
     CInstance* m_large = nullptr;
     int32_t m_fledAt = -1, m_fleeingFrames = 0;

@@ -71,6 +71,8 @@ constexpr double kHatAside = 60;
 constexpr double kTipAhead = 70;
 // The lure sinks this far to the side of the Bramble's place and is held this far above its depth, out of its reach.
 constexpr double kBrambleAside = 480, kBrambleAbove = 700;
+// Casts the player makes at most for the Bramble: a fish may take the bait while the lure waits for it.
+constexpr int32_t kBrambleCasts = 3;
 
 class FlickPlayThrough : public road_game::RoadPlayBack
 {
@@ -111,16 +113,24 @@ class FlickPlayThrough : public road_game::RoadPlayBack
         PressKey(SDLK_BACKSPACE);
         RunUntil([] { return Count("Handler") == 0; }, 120);
         RunUntil([] { return false; }, 30);
-        CastOutAt(kSeaX, kSeaY, 1.5);
-        // Held well above the Bramble's depth, out of its reach, until it swims by under the lure.
-        HoldTheLureAt([depth] { return depth - kBrambleAbove; },
-                      [&]
-                      {
-                          return Number("Lure", "y") > depth - kBrambleAbove - 20 && m_bramble &&
-                                 std::abs(Number(m_bramble, "x") - Number("Lure", "x")) < 300;
-                      },
-                      1200, kSeaX, kSeaY);
-        RunUntil([] { return false; }, 10);
+        // Held well above the Bramble's depth, out of its reach, until it swims by under the lure; a bait taken
+        // on the way (the lure holds no bait to draw it with) is reeled in and cast again.
+        for (int32_t cast = 0; cast < kBrambleCasts; ++cast)
+        {
+            CastOutAt(kSeaX, kSeaY, 1.5);
+            HoldTheLureAt([depth] { return depth - kBrambleAbove; },
+                          [&]
+                          {
+                              return Number("Lure", "size") <= 0 ||
+                                     (Number("Lure", "y") > depth - kBrambleAbove - 20 && m_bramble &&
+                                      std::abs(Number(m_bramble, "x") - Number("Lure", "x")) < 300);
+                          },
+                          1200, kSeaX, kSeaY);
+            RunUntil([] { return false; }, 10);
+            if (Number("Lure", "size") > 0) break;
+            ReelIn(kSeaX, kSeaY, 900);
+            SwingTheCatchIn(kSeaX, kSeaY);
+        }
         road_game::PushKey(true, SDLK_LCTRL);
         RunUntil([] { return false; }, 3);
         road_game::PushKey(false, SDLK_LCTRL);

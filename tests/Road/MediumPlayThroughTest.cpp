@@ -167,7 +167,11 @@ class MediumPlayThrough : public road_game::RoadPlayBack
                 },
                 2000);
             if (reeling) Button(false);
-            if (!m_hookedAt) ReelIn(kSeaX, kSeaY, 1500);
+            if (m_hookedAt) break;
+            // Another fish on the hook is swung onto the deck: left hanging at the rod tip, the next cast would
+            // carry it out as bait in place of the hat's.
+            ReelIn(kSeaX, kSeaY, 1500);
+            SwingTheCatchIn(kSeaX, kSeaY);
         }
         std::printf("bite: frame %d\n", m_roadFrames);
         RunUntil([&] { return m_roadFrames > m_hookedAt + kPose + 20; }, 200);
