@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 
 using namespace compat_test;
@@ -101,13 +102,13 @@ class GiantsPlayThrough : public road_game::RoadPlayBack
             m_damage = damage;
             if (m_cracks == 2) m_crackedAt = m_roadFrames;
         }
-        // A blast's effect lasts 20 steps: a new one shows as one more of them.
-        if (Count("Explosion") > m_explosions)
-        {
-            ++m_blasts;
-            if (m_clickedAt && m_roadFrames - m_clickedAt <= 3) ++m_clickedBlasts;
-        }
-        m_explosions = Count("Explosion");
+        // A blast's effect lasts 20 steps: a new one shows as an effect not seen before.
+        for (int32_t n = 0; CInstance* e = Instance_FindNth(nullptr, nullptr, Object_Find("Explosion"), n); ++n)
+            if (m_explosions.insert(Number(e, "id")).second)
+            {
+                ++m_blasts;
+                if (m_clickedAt && m_roadFrames - m_clickedAt <= 3) ++m_clickedBlasts;
+            }
         if (m_crackedAt && m_roadFrames == m_crackedAt + 2)
         {
             m_frame = Number(dunkan, "image_index");
@@ -174,7 +175,7 @@ class GiantsPlayThrough : public road_game::RoadPlayBack
     double m_dollarsBefore = -1, m_dollarsAfter = -1, m_stacks = 0, m_damage = 0;
     double m_homeBefore = 0, m_homeAfter = 0, m_frame = -1, m_stateAfter = -1;
     double m_stateBeforeT = -1, m_stateAfterT = -1, m_fishAfterT = 0;
-    int32_t m_explosions = 0;
+    std::set<double> m_explosions;
     bool m_masked = false, m_rightHeld = false, m_tHeld = false;
 };
 

@@ -152,8 +152,8 @@ TEST_F(SeaPlayback, StandingStillWakesTheSonarViewAndNightSendsTheFishToTheChasm
         hiding += Get(f, "state").real() == 10;
         heading += Get(f, "x").real() > Get(f, "TRUE_START_X").real() + 50;
     }
-    EXPECT_EQ(hiding, 50) << "every cuddlefish of the five schools (the layout's two, the first casts' three) hides";
-    EXPECT_EQ(heading, 50) << "and swims east towards the chasm";
+    EXPECT_EQ(hiding, 60) << "every cuddlefish of the six schools (the layout's two, the jetty's four) hides";
+    EXPECT_EQ(heading, 60) << "and swims east towards the chasm";
     EXPECT_FALSE(Get(First("FishActivationController"), "nighthide_fish_list").undefined());
 
     // The start area at the layout's seed, against the stored picture.
