@@ -254,7 +254,7 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
 
     int32_t m_carryAt = 0, m_unlockAt = 0, m_hookedAt = 0, m_caughtAt = 0, m_unlocksBefore = 0, m_unlockShownAt = 0,
             m_lost = 0;
-    static constexpr int32_t kHugeHook = 3, kCasts = 20, kTurns = 60, kWait = 1500, kJettyCasts = 5,
+    static constexpr int32_t kHugeHook = 3, kCasts = 40, kTurns = 60, kWait = 1500, kJettyCasts = 5,
                              kSailFrames = 12000;
     double m_rod = -1, m_dollarsInShop = -1, m_dollarsAfterHook = -1, m_carried = 0, m_liveBait = 0, m_baitTaken = 0;
     bool m_hookOnTheLine = false, m_bought = false, m_landedSinceBought = false;
