@@ -109,8 +109,8 @@ struct Haunt
     Water water;
 };
 const Haunt kHaunts[] = {
-    {"Cuddlefish", kShallow}, {"Roundfin", kMiddle}, {"Swooper", kMiddle},  {"Gallina", kMiddle},
-    {"Mustardfish", kMiddle}, {"Grumper", kDeep},    {"Kingfish", kDeep},   {"Queenfish", kDeep},
+    {"Cuddlefish", kShallow}, {"Roundfin", kMiddle}, {"Swooper", kMiddle}, {"Gallina", kMiddle},
+    {"Mustardfish", kMiddle}, {"Grumper", kDeep},    {"Kingfish", kDeep},  {"Queenfish", kDeep},
     {"Tangfin", kDeep},       {"Cowfish", kDeep},
 };
 
@@ -291,7 +291,8 @@ class Newcomer : public Run
         {
             const int32_t id = Get(q, "id").int32();
             live.insert(id);
-            auto seen = std::find_if(m_questLog.begin(), m_questLog.end(), [&](const QuestSeen& s) { return s.id == id; });
+            auto seen =
+                std::find_if(m_questLog.begin(), m_questLog.end(), [&](const QuestSeen& s) { return s.id == id; });
             if (seen == m_questLog.end())
             {
                 m_questLog.push_back({id, m_played, -1, Describe(q)});
@@ -490,8 +491,9 @@ class Newcomer : public Run
         RunUntil([] { return CardOf("GearCard", 0, "equipped") != nullptr; }, 60);
         Wait(20);
         CInstance* card = CardOf("GearCard", 0, "equipped");
-        const std::string hat = card ? Object_GetName(Get(Instance_Find(Get(card, "gear").int32()), "object_index").int32())
-                                     : std::string();
+        const std::string hat =
+            card ? Object_GetName(Get(Instance_Find(Get(card, "gear").int32()), "object_index").int32())
+                 : std::string();
         if (card) ClickOn(card);
         Wait(20);
         if (Count("GearMenu") > 0) Key(8);
@@ -571,7 +573,8 @@ class Newcomer : public Run
             // A small fish of a catch quest bites as the newcomer always fishes, all its rod's waters in turn; a bigger
             // one steals a bare hook, so the newcomer first fishes for bait (a cheap small catch stays on the hook),
             // then casts it out where the quest's fish lives.
-            if (Number("Lure", "hookedFishSize") > 0) return hand.water[h->water][size_t(k) % hand.water[h->water].size()];
+            if (Number("Lure", "hookedFishSize") > 0)
+                return hand.water[h->water][size_t(k) % hand.water[h->water].size()];
         }
         return hand.rotation[size_t(k) % hand.rotation.size()];
     }
@@ -596,11 +599,11 @@ class Newcomer : public Run
         if (Number("Lure", "state") == 0)
         {
             if (kTrace)
-                std::printf("    cast rod %g release %g (angle %.0f, speed %.1f): nothing flew (rod state %g, lure state %g "
-                            "at %.0f %.0f, hooked %g, size %g)\n",
-                            rod, release, angle, hspeed, Number("Rod", "state"), Number("Lure", "state"),
-                            Number("Lure", "x"), Number("Lure", "y"), Number("Lure", "hookedFishSize"),
-                            Number("Lure", "size"));
+                std::printf(
+                    "    cast rod %g release %g (angle %.0f, speed %.1f): nothing flew (rod state %g, lure state %g "
+                    "at %.0f %.0f, hooked %g, size %g)\n",
+                    rod, release, angle, hspeed, Number("Rod", "state"), Number("Lure", "state"), Number("Lure", "x"),
+                    Number("Lure", "y"), Number("Lure", "hookedFishSize"), Number("Lure", "size"));
             if (kTrace)
             {
                 for (const char* family : {"Buttons", "Message", "Handler", "Gear"})
@@ -616,9 +619,13 @@ class Newcomer : public Run
         ++m_casts;
         const double landX = Number("Lure", "x");
         const double bites = double(m_bites.size());
-        RunUntil([&] { return double(m_bites.size()) > bites || Number("Lure", "state") == 0 ||
-                               (Number("Lure", "size") <= 0 && Number("Lure", "hookedFishSize") <= 0); },
-                 patience);
+        RunUntil(
+            [&]
+            {
+                return double(m_bites.size()) > bites || Number("Lure", "state") == 0 ||
+                       (Number("Lure", "size") <= 0 && Number("Lure", "hookedFishSize") <= 0);
+            },
+            patience);
         const double restX = Number("Lure", "x"), restY = Number("Lure", "y");
         if (Number("Lure", "state") != 0)
         {
@@ -701,12 +708,14 @@ class Newcomer : public Run
     // Per ten minutes: the catches, and whether anything new came.
     int32_t CatchesIn(int32_t span) const
     {
-        return int32_t(std::count_if(m_catches.begin(), m_catches.end(), [&](const Bite& c)
+        return int32_t(std::count_if(m_catches.begin(), m_catches.end(),
+                                     [&](const Bite& c)
                                      { return c.frame > span * kTenMinutes && c.frame <= (span + 1) * kTenMinutes; }));
     }
     int32_t NewsIn(int32_t span) const
     {
-        return int32_t(std::count_if(m_news.begin(), m_news.end(), [&](const News& n)
+        return int32_t(std::count_if(m_news.begin(), m_news.end(),
+                                     [&](const News& n)
                                      { return n.frame > span * kTenMinutes && n.frame <= (span + 1) * kTenMinutes; }));
     }
     int32_t Spans() const { return m_played / kTenMinutes; }
@@ -724,10 +733,11 @@ class Newcomer : public Run
         for (const auto& [name, n] : species)
             std::printf("  %s x%d\n", name.c_str(), n);
         if (m_thinnings > 0)
-            std::printf("  thinnings: %.1f a minute, %d fish set aside (%.1f a thinning), %d of them in the view and %d in "
-                        "the square around the camera; %d fish of the view left out of a drawn frame\n",
-                        m_thinnings / (m_played / double(kMinute)), m_thin.fish, m_thin.fish / double(m_thinnings),
-                        m_thin.inView, m_thin.inSquare, m_thin.leftOutOfView);
+            std::printf(
+                "  thinnings: %.1f a minute, %d fish set aside (%.1f a thinning), %d of them in the view and %d in "
+                "the square around the camera; %d fish of the view left out of a drawn frame\n",
+                m_thinnings / (m_played / double(kMinute)), m_thin.fish, m_thin.fish / double(m_thinnings),
+                m_thin.inView, m_thin.inSquare, m_thin.leftOutOfView);
         for (int32_t minute : {1, 5})
             if (m_at.count(minute))
                 std::printf("  minute %d: level %g, $%g\n", minute, m_at.at(minute).level, m_at.at(minute).dollars);
@@ -744,9 +754,10 @@ class Newcomer : public Run
                 list += (list.empty() ? " (" : ", ") + f;
             if (!list.empty()) list += ")";
             const Moment& m = m_at.at((span + 1) * 10);
-            std::printf("  minute %d: level %g, $%g (earned $%g); %d catches, %zu species new%s, %zu in all; %d things new\n",
-                        (span + 1) * 10, m.level, m.dollars, m.earned, CatchesIn(span), fresh.size(), list.c_str(), seen.size(),
-                        NewsIn(span));
+            std::printf(
+                "  minute %d: level %g, $%g (earned $%g); %d catches, %zu species new%s, %zu in all; %d things new\n",
+                (span + 1) * 10, m.level, m.dollars, m.earned, CatchesIn(span), fresh.size(), list.c_str(), seen.size(),
+                NewsIn(span));
         }
         for (const News& n : m_news)
             if (n.what.rfind("bought", 0) == 0 || n.what.find("opened") != std::string::npos)

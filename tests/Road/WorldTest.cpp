@@ -518,9 +518,9 @@ constexpr double kHalfASmallFish = 10;
 // the room places its fish, and a swimmer keeps to it above the water as below, so a lap whose top the room lays out
 // too near the surface shows the fish swimming through the air in front of a player's first casts (the first quest's
 // Mustardfish skimmed 25 above the water line) and drives the jetty's schools, which shy away from it, out over the
-// surface (a Roundfin placed 35 higher showed its whole body over the waves at the top of its lap). Every lap swimmer in
-// the first screen's columns, swimming, is sampled every frame for two simulated minutes, every instance kept active;
-// the highest of each is reported.
+// surface (a Roundfin placed 35 higher showed its whole body over the waves at the top of its lap). Every lap swimmer
+// in the first screen's columns, swimming, is sampled every frame for two simulated minutes, every instance kept
+// active; the highest of each is reported.
 TEST_P(World, TheFirstScreensLapsRunUnderTheWaves)
 {
     ASSERT_TRUE(StartAsAPlayer(GetParam().clock));
