@@ -26,12 +26,16 @@ extern DisplayState g_DisplayState;
 extern int64_t g_DrawnStepCount;
 
 // The host device the run draws on when the caller chooses it (tests): the graphics start-up takes it instead of
-// opening one, the swap interval goes to it, and its refresh rate and blank waiting are read each frame. Null forgets
-// it (the graphics start-up then opens its own).
+// opening one, the swap interval goes to it, and its refresh rate and blank waiting are read now and again after each
+// display or window event. Null forgets it (the graphics start-up then opens its own).
 void Run_UseGpuDevice(Host::GpuDevice* device);
 Host::GpuDevice* Run_GpuDevice();
-// Reads the device's refresh rate and blank waiting into the display state (once per frame).
+// Reads the device's refresh rate and blank waiting into the display state at a frame's start, when the device is new
+// or Run_DisplayChanged was called since the last read.
 void Run_ReadDisplay();
+// A display or window event came (monitors changed, the window moved, resized, shown or restored): the next frame
+// reads the display again.
+void Run_DisplayChanged();
 // Vertical blanks per present for the next end of frame, on the run's device (nothing without one).
 void Run_SetSwapInterval(int32_t n);
 

@@ -1,6 +1,7 @@
 // The game window: creation over the host display, the procedure that turns host events into input and window state.
 #include "Run/Run_Window.h"
 
+#include "Base/FrameState.h"
 #include "Function/Function_Quorvant.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Display.h"
@@ -364,6 +365,14 @@ void Window_Proc(const Host::Event& e)
         break;
     case K::Resized:
         OnResized(e.size.width, e.size.height);
+        Run_DisplayChanged();
+        break;
+    case K::Moved:
+    case K::Shown:
+    case K::Restored:
+    case K::Maximised:
+    case K::DisplayChanged:
+        Run_DisplayChanged();
         break;
     case K::MouseEntered:
         Window_ApplyCursor();

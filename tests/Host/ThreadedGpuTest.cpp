@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -76,10 +78,14 @@ class ScriptedGpu final : public Host::GpuDevice
         return Note("Resize");
     }
     Host::Size BackBufferSize() const override { return m_size; }
+    // Intervals from `refuseFrom` up are refused (a driver without swap control refuses them all).
+    int refuseFrom = 1000;
     bool SetSwapInterval(int interval) override
     {
+        Note("SetSwapInterval " + std::to_string(interval));
+        if (interval >= refuseFrom) return false;
         m_interval = interval;
-        return Note("SetSwapInterval");
+        return true;
     }
     int SwapInterval() const override { return m_interval; }
     bool WaitsForVerticalBlank() const override { return false; }
@@ -397,9 +403,32 @@ TEST(ThreadedGpu, WhatCallsGiveBackIsWhatTheDeviceGives)
                                            "CreateProgram 102",
                                            "UseProgram 102",
                                            "Resize",
-                                           "SetSwapInterval",
+                                           "SetSwapInterval 0",
                                            "CopyWindowToTexture 101",
                                            "Resize",
                                            "CopyTextureToWindow 101"};
+    EXPECT_EQ(t.Calls(), want);
+}
+
+// A driver without swap control refuses every interval, and the pacing asks for one at every frame's end: asked again,
+// the refused interval is refused at once, so that the caller does not wait for the frame before to be drawn.
+TEST(ThreadedGpu, AnIntervalTheDeviceRefusedIsRefusedAgainWithoutWaitingForIt)
+{
+    Threaded t;
+    Host::GpuDevice& gpu = *t.gpu;
+    t.device->refuseFrom = 1;
+    EXPECT_FALSE(gpu.SetSwapInterval(1));
+    t.device->Shut();
+    ASSERT_TRUE(gpu.BeginFrame());
+    ASSERT_TRUE(gpu.EndFrame(true));
+    t.device->WaitUntilInEndFrame();
+    // The device is held in the frame's end and cannot answer: the refusal comes all the same.
+    auto asked = std::async(std::launch::async, [&] { return gpu.SetSwapInterval(1) || gpu.SetSwapInterval(1); });
+    const bool answered = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    t.device->Open();
+    EXPECT_TRUE(answered) << "the caller waited for the device";
+    EXPECT_FALSE(asked.get());
+    EXPECT_TRUE(gpu.SetSwapInterval(0)) << "an interval not refused yet is asked for";
+    const std::vector<std::string> want = {"SetSwapInterval 1", "BeginFrame", "EndFrame 1", "SetSwapInterval 0"};
     EXPECT_EQ(t.Calls(), want);
 }

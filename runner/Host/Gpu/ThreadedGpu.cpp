@@ -210,8 +210,11 @@ bool ThreadedGpu::Resize(int width, int height)
 
 bool ThreadedGpu::SetSwapInterval(int interval)
 {
+    const uint64_t bit = interval >= 0 && interval < 64 ? uint64_t(1) << interval : 0;
+    if (m_refusedIntervals & bit) return false;
     bool ok = false;
     RunWaiting([&](GpuDevice& d, ThreadedGpu&) { ok = d.SetSwapInterval(interval); });
+    if (!ok) m_refusedIntervals |= bit;
     return ok;
 }
 

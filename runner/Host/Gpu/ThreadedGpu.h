@@ -31,7 +31,9 @@ namespace Host
 //
 // The questions that do not reach the driver (name, caps, back-buffer size, swap interval, vertical blanks, refresh
 // rate, generation) are asked of the device from the caller's thread; what changes their answers runs while the
-// caller waits.
+// caller waits. A swap interval the device refused is refused again without asking it: a driver without swap control
+// (the software renderer on X) refuses every time, and asking every frame would hold the caller until the device
+// had drawn the frame before.
 class ThreadedGpu final : public GpuDevice
 {
   public:
@@ -168,6 +170,7 @@ class ThreadedGpu final : public GpuDevice
     CallList m_lists[2];
     CallList* m_recording = &m_lists[0];
     bool m_begun = true, m_ended = true; // what the device's last BeginFrame and EndFrame gave
+    uint64_t m_refusedIntervals = 0;     // bit n: the device refused swap interval n
     mutable GpuWorkCounts m_counts;
 
     // The device's side: our ids to the device's.

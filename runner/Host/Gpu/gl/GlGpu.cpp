@@ -188,7 +188,6 @@ std::unique_ptr<GlGpu> GlGpu::Open(Window& window, Video& video, std::string& er
     gpu->m_window = handle;
     gpu->m_context = context;
     gpu->m_video = &video;
-    gpu->m_displayIndex = window.DisplayIndex();
     SDL_GL_GetDrawableSize(handle, &gpu->m_size.width, &gpu->m_size.height);
     gpu->m_targetSize = gpu->m_size;
     if (epoxy_gl_version() < 33)
@@ -318,7 +317,9 @@ bool GlGpu::SetSwapInterval(int interval)
 
 float GlGpu::RefreshRate() const
 {
-    int hz = m_video ? m_video->Display(m_displayIndex).refreshHz : 0;
+    // Of the display the window is on now (it may have moved to another since the device was opened).
+    const int display = SDL_GetWindowDisplayIndex(m_window);
+    int hz = m_video ? m_video->Display(display >= 0 ? display : 0).refreshHz : 0;
     return hz > 0 ? float(hz) : 0.0f;
 }
 

@@ -141,7 +141,6 @@ class GlGpu final : public GpuDevice
     GpuCaps m_caps;
     Size m_size;
     int m_swapInterval = 1;
-    int m_displayIndex = 0;
     Video* m_video = nullptr;
     GpuIdleWork m_idleWork = nullptr;
     GpuId m_nextId = 1;
