@@ -81,6 +81,13 @@ Host::GpuDevice* Device()
     return g_Graphics.device;
 }
 
+// Whether the built-in programs' texture stage holds the white texture (bound in place of none).
+bool SamplesWhite()
+{
+    const GRTexture* t = RenderStateManager::StageTexture(Shader_BaseTextureStage());
+    return !t || t == GR_WhiteTexture();
+}
+
 int32_t DrawCountOf(int32_t primitive, int32_t count)
 {
     if (primitive != PR_TRIANGLEFAN) return count;
@@ -450,6 +457,9 @@ void DrawPrimitive(int32_t primitive, int32_t count, uint32_t offset, int32_t fo
             which = BUILTIN_UNTEXTURED;
             layout = g_layout36;
         }
+        // A fill samples the white texture, whose texels are exactly 1: the untextured pair gives every pixel the
+        // same colour without sampling. It reads the position and the colour where the textured layouts put them.
+        if (which == BUILTIN_TEXTURED && SamplesWhite()) which = BUILTIN_UNTEXTURED;
         // Without fog and alpha test the plain pair gives the same colours.
         const GR_D3D_StateDesc& d = g_StateDesc;
         if (!d.fogEnable && !d.alphaTest && (which == BUILTIN_UNTEXTURED || which == BUILTIN_TEXTURED))

@@ -288,6 +288,41 @@ TEST_F(BatcherTest, OpaqueFillsUnderTheNormalBlendAreDrawnUnblended)
     }
 }
 
+// A fill samples the white texture (bound in place of none), whose texels are exactly 1: it is drawn by the untextured
+// program, which gives every pixel the same colour without reading a texel. A texture page keeps the textured one,
+// with fog as without.
+TEST_F(BatcherTest, FillsOfTheWhiteTextureAreDrawnWithoutSampling)
+{
+    const struct
+    {
+        const char* what;
+        GRTexture* texture;
+        int32_t format;
+        bool fog;
+        int32_t program;
+    } cases[] = {
+        {"an untextured fill", nullptr, 16, false, BUILTIN_UNTEXTURED_PLAIN},
+        {"a textured vertex with no texture", nullptr, 24, false, BUILTIN_UNTEXTURED_PLAIN},
+        {"a fill with the white texture", GR_WhiteTexture(), 24, false, BUILTIN_UNTEXTURED_PLAIN},
+        {"a texture page", &page, 24, false, BUILTIN_TEXTURED_PLAIN},
+        {"a fill with the white texture in fog", GR_WhiteTexture(), 24, true, BUILTIN_UNTEXTURED},
+        {"a texture page in fog", &page, 24, true, BUILTIN_TEXTURED},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RenderStateManager::SetRenderState(RS_FOGENABLE, c.fog ? 1 : 0);
+        uint8_t* v = static_cast<uint8_t*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, c.texture, c.format, 6));
+        std::memset(v, 0, size_t(c.format) * 6);
+        VertexBuilder_Flush();
+        RenderStateManager::SetRenderState(RS_FOGENABLE, 0);
+        const auto programs = CallsOf(Op::UseProgram);
+        ASSERT_FALSE(programs.empty());
+        EXPECT_EQ(programs.back().id, VertexBuilder_BuiltinProgram(c.program));
+        gpu.ClearCalls();
+    }
+}
+
 // One opaque rectangle of one colour over the whole target sets every pixel: it becomes a clear of that colour. Any
 // pixel it might leave as it was, or colour it might change, keeps it a draw.
 TEST_F(BatcherTest, AnOpaqueFillOfTheWholeTargetIsAClear)
