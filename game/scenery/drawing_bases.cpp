@@ -12,7 +12,8 @@ namespace
 pwl::Var color{"color"}, add_blend{"add_blend"}, sub_blend{"sub_blend"}, hideBackLayer{"hideBackLayer"},
     image_alpha_scale{"image_alpha_scale"}, alpha_override_coefficient{"alpha_override_coefficient"},
     day_coefficient{"day_coefficient"}, room_width{"room_width"};
-pwl::Function make_colour_rgb{"make_colour_rgb"}, draw_rectangle_colour{"draw_rectangle_colour"};
+pwl::Function make_colour_rgb{"make_colour_rgb"}, draw_rectangle_colour{"draw_rectangle_colour"},
+    layer_get_id{"layer_get_id"}, layer_set_visible{"layer_set_visible"};
 pwl::Object LightingSystem{"LightingSystem", 511}, JettyFront{"JettyFront", 611};
 
 constexpr double kWhite = 16777215;
@@ -51,13 +52,16 @@ void PlaceJetty(pwl::Instance& self)
 } // namespace game::scenery::drawing
 
 // The room's fill colour, which the sea rewrites from the daylight. It sits at the backdrop's depth and is drawn
-// before it, so it lies behind the backdrop and everything in front of it.
+// before it, so it lies behind the backdrop and everything in front of it. The room's sea and sky tiles lie under it
+// in every view: they are hidden, so that no frame draws a window of pixels to cover them at once.
 PWL_EVENT(BackgroundColor, Create, 0)
 {
     using namespace game::scenery::drawing;
     act_like_singleton();
     self[color] = kWhite;
     self[depth] = 100;
+    const pwl::Value tiles = layer_get_id("SeaAndSky");
+    if (tiles != -1) layer_set_visible(tiles, false);
 }
 
 // One rectangle over the whole room in its colour, in every view.
