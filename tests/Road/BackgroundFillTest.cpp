@@ -2,9 +2,10 @@
 // player starts it. By day a new game (the title, then Classic in the mode menu); by night a level-20 slot at minute 55
 // of an hour (the title, then the slot's own sea). In the world the sea writes the fill's colour from the daylight, and
 // the fill covers the whole view in that colour wherever nothing else is drawn over it; a second fill object goes at
-// once and leaves the first as it was.
+// once and leaves the first as it was. Under the fill the frame draws nothing.
 #include "Road/RealGame.h"
 
+#include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Targets.h"
 #include "Run/Run_TestClock.h"
 #include "Texture/Texture_Draw.h"
@@ -138,7 +139,18 @@ TEST_P(BackgroundFill, TheFillCoversTheViewInTheSeasColour)
         CInstance* i = Instance_Find(id.int32());
         if (i && i != fill) Set(i, "visible", false);
     }
+    // Nothing else lies in the view, and whatever were drawn under the fill would be lost: the frame draws the screen's
+    // picture onto the window and a little beside it, not the room's own tiles under the fill (a whole view of them),
+    // and the fill itself is a clear of the view.
+    Host::GpuDevice* device = g_Graphics.device;
+    ASSERT_NE(device, nullptr);
+    device->CountPixels(true);
+    device->ResetWorkCounts();
     Frame();
+    device->CountPixels(false);
+    const Host::Size window = device->BackBufferSize();
+    EXPECT_LT(device->WorkCounts().pixels, int64_t(window.width) * window.height * 3 / 2)
+        << "pixels drawn under the fill";
     GRTexture* screen = GR_ScreenTexture();
     ASSERT_NE(screen, nullptr);
     const int32_t w = screen->width, h = screen->height;

@@ -60,6 +60,16 @@ class PicturedFramesGpu final : public Host::GpuDevice
     float RefreshRate() const override { return m_device->RefreshRate(); }
     void SetIdleWork(Host::GpuIdleWork work) override { m_device->SetIdleWork(work); }
     uint64_t Generation() const override { return m_device->Generation(); }
+    // The device's counts, of what was kept back drawn first (as a read-back draws it).
+    const Host::GpuWorkCounts& WorkCounts() const override
+    {
+        auto& self = const_cast<PicturedFramesGpu&>(*this);
+        self.Send(true);
+        self.m_live = true;
+        return m_device->WorkCounts();
+    }
+    void ResetWorkCounts() override { m_device->ResetWorkCounts(); }
+    void CountPixels(bool on) override { m_device->CountPixels(on); }
 
     Host::GpuId CreateBuffer(Host::GpuBufferKind kind, size_t bytes, bool dynamic, const void* data,
                              std::span<const uint32_t> clipMatrixOffsets) override
