@@ -21,6 +21,7 @@
 #include "pwl/pwl.h"
 
 #include "InWorld.h"
+#include "../support/MainThreadAllocations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,53 +124,76 @@ void BM_WorldFrameAllActive(benchmark::State& state)
 }
 BENCHMARK(BM_WorldFrameAllActive)->Unit(benchmark::kMicrosecond);
 
-// The steady frame's allocations at the hour of the calendar that range(0) names (hhmm, UTC, on 10 March 2026): the
-// road's 500 fish and 60 members of a leader swarm, the Keeper at level 16 so that minutes 51 to 59 are night. The
-// game starts at noon and the calendar moves to the hour in the world, as an evening comes (a game started inside the
-// night's minutes keeps its day). Counters: the memory manager's allocations per frame once warm ("allocs") and
-// whether the frames measured were a night ("night").
+// The steady frame's allocations at an hour of the calendar (range(0), UTC, on 10 March 2026) and a time of the
+// light (range(1)): 0 the day (minute 20), 1 the dusk (from minute 51 the light eases down from the day's, measured
+// once the day coefficient is at 0.5), 2 the full night (the light settled at 0). The road's 500 fish and 60 members
+// of a leader swarm, the Keeper at level 16 so that minutes 51 to 59 are night. The game starts at noon and the
+// calendar moves to the hour in the world, as an evening comes (a game started inside the night's minutes keeps its
+// day). Counters, per frame once warm: the memory manager's allocations ("allocs"), the blocks the C library hands the
+// process's main thread ("mallocs": the engine's own allocator draws on it, and so does everything else the thread
+// runs), the frames that allocate at all ("allocating"), and the day coefficient and night the frames had ("day",
+// "night").
 void BM_SteadyFrameAllocations(benchmark::State& state)
 {
-    const int64_t hhmm = state.range(0);
-    const int64_t utc = as_a_player::SpringNoon() - 12 * 3600 + hhmm / 100 * 3600 + hhmm % 100 * 60;
-    const bool night = hhmm % 100 >= 51;
-    bench_game::InWorld(state,
-                        [&](RunTestDriver& driver)
-                        {
-                            if (!as_a_player::ReachTime(driver, bench_game::SetUtc, utc, 16, night))
-                            {
-                                state.SkipWithError(night ? "the night did not come" : "the day did not stay");
-                                return;
-                            }
-                            AddFish(500);
-                            const int32_t swarm = Object_Find("Gallina");
-                            for (int32_t k = 0; k < 60; ++k)
-                                Instance_CreateDepth(swarm, float(1200 + (k % 10) * 40), float(1600 + (k / 10) * 40), 0,
-                                                     nullptr, nullptr);
-                            driver.RunFrames(kWarmFrames);
-                            if (!driver.Running())
-                            {
-                                state.SkipWithError("the game ended in the road room");
-                                return;
-                            }
-                            const int64_t allocations = MemoryManager_GetAllocationCount();
-                            for (auto _ : state)
-                                driver.RunFrames(1);
-                            state.counters["allocs"] =
-                                double(MemoryManager_GetAllocationCount() - allocations) / double(state.iterations());
-                            state.counters["night"] =
-                                as_a_player::Real(bench_game::First("Keeper"), "night") != 0 ? 1 : 0;
-                        });
+    const int64_t hour = state.range(0), light = state.range(1);
+    const bool night = light != 0;
+    const int64_t utc = as_a_player::SpringNoon() - 12 * 3600 + hour * 3600 + (night ? 51 : 20) * 60;
+    bench_support::CountAllocationsOnThisThread();
+    bench_game::InWorld(
+        state,
+        [&](RunTestDriver& driver)
+        {
+            if (!as_a_player::ReachTime(driver, bench_game::SetUtc, utc, 16, night))
+            {
+                state.SkipWithError(night ? "the night did not come" : "the day did not stay");
+                return;
+            }
+            AddFish(500);
+            const int32_t swarm = Object_Find("Gallina");
+            for (int32_t k = 0; k < 60; ++k)
+                Instance_CreateDepth(swarm, float(1200 + (k % 10) * 40), float(1600 + (k / 10) * 40), 0, nullptr,
+                                     nullptr);
+            CInstance* lighting = bench_game::First("LightingSystem");
+            auto daylight = [&] { return as_a_player::Real(lighting, "day_coefficient"); };
+            // The light eases by 0.0002 a step: the dusk's middle comes some 2,500 steps into the night,
+            // the full night some 5,000.
+            const double until = light == 1 ? 0.5 : light == 2 ? 0.0 : 1.0;
+            for (int32_t k = 0; k < 20000 && driver.Running() && night && daylight() > until; ++k)
+                driver.RunFrames(1);
+            driver.RunFrames(light == 1 ? 1 : kWarmFrames);
+            if (!driver.Running())
+            {
+                state.SkipWithError("the game ended in the road room");
+                return;
+            }
+            const int64_t allocations = MemoryManager_GetAllocationCount(),
+                          mallocs = bench_support::MainThreadAllocations();
+            int64_t allocating = 0, last = allocations + mallocs;
+            for (auto _ : state)
+            {
+                driver.RunFrames(1);
+                const int64_t now = MemoryManager_GetAllocationCount() + bench_support::MainThreadAllocations();
+                allocating += now != last;
+                last = now;
+            }
+            const double frames = double(state.iterations());
+            state.counters["allocs"] = double(MemoryManager_GetAllocationCount() - allocations) / frames;
+            state.counters["mallocs"] = double(bench_support::MainThreadAllocations() - mallocs) / frames;
+            state.counters["allocating"] = double(allocating);
+            state.counters["day"] = daylight();
+            state.counters["night"] = as_a_player::Real(bench_game::First("Keeper"), "night") != 0 ? 1 : 0;
+        });
 }
-// Every hour of the day, by day (minute 20) and by night (minute 55).
-void EveryHourDayAndNight(benchmark::internal::Benchmark* b)
+// Every hour of the day, by day, at dusk and at full night.
+void EveryHourDayDuskAndNight(benchmark::internal::Benchmark* b)
 {
     for (int64_t hour = 0; hour < 24; ++hour)
-        b->Arg(hour * 100 + 20)->Arg(hour * 100 + 55);
+        for (int64_t light = 0; light < 3; ++light)
+            b->Args({hour, light});
 }
 BENCHMARK(BM_SteadyFrameAllocations)
-    ->ArgNames({"utc_hhmm"})
-    ->Apply(EveryHourDayAndNight)
+    ->ArgNames({"utc_hour", "light"})
+    ->Apply(EveryHourDayDuskAndNight)
     ->Iterations(60)
     ->Unit(benchmark::kMicrosecond);
 
