@@ -1,5 +1,6 @@
-// The built-in shader pairs in GLSL 330: untextured, textured, unlit 3D and lit 3D. Matrices arrive as the engine
-// stores them (row by row), so `matrix * vector` forms the row-vector product.
+// The built-in shader pairs in GLSL 330: untextured, textured, unlit 3D and lit 3D, their plain forms, and the
+// cross-fade. Matrices arrive as the engine stores them (row by row), so `matrix * vector` forms the row-vector
+// product.
 #include "Graphics/VertexBuilder.h"
 
 namespace
@@ -105,10 +106,47 @@ const char* const kPlainTexturedPs = PW_PLAIN_PS "uniform sampler2D simpleTextur
                                                  "void main() { o_Colour = texture(simpleTexture, v_TexCoord) * "
                                                  "v_Colour; }\n";
 
-const char* const kVertex[BUILTIN_SHADER_COUNT] = {kUntexturedVs, kTexturedVs,   kUnlit3dVs,
-                                                   kLit3dVs,      kUntexturedVs, kTexturedVs};
-const char* const kFragment[BUILTIN_SHADER_COUNT] = {kUntexturedPs, kTexturedPs,        kTexturedPs,
-                                                     kTexturedPs,   kPlainUntexturedPs, kPlainTexturedPs};
+// Two textured quads of the same corners as one: the second drawn over the first under the normal blend. The first
+// output is the colour and alpha the two leave over a clear target, the second's alpha how much of the target shows
+// through both, by which the blend weighs the target before it adds the first.
+const char* const kCrossFadeVs = PW_BLOCKS_VS "in vec2 in_TexCoord;\n"
+                                              "in vec4 in_Colour;\n"
+                                              "in vec3 in_Position;\n"
+                                              "in vec2 in_TexCoord2;\n"
+                                              "in vec4 in_Colour2;\n"
+                                              "out vec4 v_Colour;\n"
+                                              "out vec2 v_TexCoord;\n"
+                                              "out vec4 v_Colour2;\n"
+                                              "out vec2 v_TexCoord2;\n"
+                                              "void main() {\n"
+                                              "    gl_Position = worldviewprojmat * vec4(in_Position, 1.0);\n"
+                                              "    v_Colour = in_Colour;\n"
+                                              "    v_TexCoord = in_TexCoord;\n"
+                                              "    v_Colour2 = in_Colour2;\n"
+                                              "    v_TexCoord2 = in_TexCoord2;\n"
+                                              "}\n";
+
+const char* const kCrossFadePs = "#version 330 core\n"
+                                 "uniform sampler2D simpleTexture;\n"
+                                 "uniform sampler2D secondTexture;\n"
+                                 "in vec4 v_Colour;\n"
+                                 "in vec2 v_TexCoord;\n"
+                                 "in vec4 v_Colour2;\n"
+                                 "in vec2 v_TexCoord2;\n"
+                                 "layout(location = 0, index = 0) out vec4 o_Colour;\n"
+                                 "layout(location = 0, index = 1) out vec4 o_Through;\n"
+                                 "void main() {\n"
+                                 "    vec4 a = texture(simpleTexture, v_TexCoord) * v_Colour;\n"
+                                 "    vec4 b = texture(secondTexture, v_TexCoord2) * v_Colour2;\n"
+                                 "    o_Colour = vec4(b.rgb * b.a + a.rgb * (a.a * (1.0 - b.a)),\n"
+                                 "                    b.a * b.a + a.a * a.a * (1.0 - b.a));\n"
+                                 "    o_Through = vec4((1.0 - a.a) * (1.0 - b.a));\n"
+                                 "}\n";
+
+const char* const kVertex[BUILTIN_SHADER_COUNT] = {kUntexturedVs, kTexturedVs, kUnlit3dVs,  kLit3dVs,
+                                                   kUntexturedVs, kTexturedVs, kCrossFadeVs};
+const char* const kFragment[BUILTIN_SHADER_COUNT] = {kUntexturedPs,      kTexturedPs,      kTexturedPs, kTexturedPs,
+                                                     kPlainUntexturedPs, kPlainTexturedPs, kCrossFadePs};
 
 } // namespace
 

@@ -353,6 +353,24 @@ bool GR_D3D_DrawOpaqueUnblended()
     return true;
 }
 
+bool GR_D3D_CrossFadeBlend(bool apply)
+{
+    namespace B = Host::GpuBlend;
+    Host::GpuDevice* device = g_Graphics.device;
+    if (!device || !g_StateDesc.blendEnable) return false;
+    Host::GpuPipelineState p = PipelineFor();
+    if (p.srcColour != B::SrcAlpha || p.destColour != B::InvSrcAlpha || p.srcAlpha != B::SrcAlpha ||
+        p.destAlpha != B::InvSrcAlpha)
+        return false;
+    if (!apply) return true;
+    p.srcColour = p.srcAlpha = B::One;
+    p.destColour = p.destAlpha = B::Src1Alpha;
+    device->SetPipelineState(p);
+    device->SetSampler(1, SamplerFor(0));
+    g_StateObjects.flags |= STATEOBJ_BLEND | (STATEOBJ_SAMPLER0 << 1);
+    return true;
+}
+
 void GR_D3D_ReleaseStateObjects()
 {
     GR_D3D_StateObjects& o = g_StateObjects;

@@ -42,18 +42,20 @@ VertexReserveWatcher g_reserveWatcher = nullptr;
 std::vector<uint8_t> g_fanScratch;
 
 Host::GpuId g_programs[BUILTIN_SHADER_COUNT] = {};
-Host::GpuId g_layout16 = 0, g_layout24 = 0, g_layout36 = 0;
+Host::GpuId g_layout16 = 0, g_layout24 = 0, g_layout36 = 0, g_layoutCrossFade = 0;
 InputLayoutCache g_userLayouts[BUILTIN_SHADER_COUNT];
 
 // Attribute locations of the built-in shaders.
-constexpr int32_t kLocPosition = 0, kLocColour = 1, kLocTexCoord = 2, kLocNormal = 3;
+constexpr int32_t kLocPosition = 0, kLocColour = 1, kLocTexCoord = 2, kLocNormal = 3, kLocTexCoord2 = 4,
+                  kLocColour2 = 5;
 const std::pair<std::string_view, int32_t> kAttributes[] = {
-    {"in_Position", kLocPosition}, {"in_Colour", kLocColour}, {"in_TexCoord", kLocTexCoord}, {"in_Normal", kLocNormal}};
+    {"in_Position", kLocPosition}, {"in_Colour", kLocColour},       {"in_TexCoord", kLocTexCoord},
+    {"in_Normal", kLocNormal},     {"in_TexCoord2", kLocTexCoord2}, {"in_Colour2", kLocColour2}};
 const std::pair<std::string_view, int32_t> kBlocks[] = {{"ModelViewProjectionConstantBuffer", CB_BINDING_MATRICES},
                                                         {"VertexMaterialConstantBuffer", CB_BINDING_FOGLIGHTING},
                                                         {"LightingConstantBuffer", CB_BINDING_LIGHTS},
                                                         {"PixelMaterialConstantBuffer", CB_BINDING_PIXEL}};
-const std::pair<std::string_view, int32_t> kSamplers[] = {{"simpleTexture", 0}};
+const std::pair<std::string_view, int32_t> kSamplers[] = {{"simpleTexture", 0}, {"secondTexture", 1}};
 
 // What each built-in vertex shader reads: {usage, semantic index, location}.
 const ShaderAttribute kUntexturedInputs[] = {{1, 0, kLocPosition}, {2, 0, kLocColour}};
@@ -243,9 +245,8 @@ bool SameOnWindowAsInTexture(const Batch& b, const uint8_t* vertices, int32_t pr
     return true;
 }
 
-void DrawBatch()
+void DrawBatch(Batch& b)
 {
-    Batch& b = g_batch;
     if (uint32_t colour = 0; FillsTargetWithOneColour(b, colour))
     {
         GR_D3D_Clear(colour, 1.0f, 0, 1);
@@ -294,6 +295,135 @@ Host::GpuId BuiltinLayout(int32_t code)
     return code == 16 ? g_layout16 : code == 24 ? g_layout24 : g_layout36;
 }
 
+void Watch(const Batch& b)
+{
+    if (g_batchWatcher) g_batchWatcher(b.texture, b.primitive, b.vertexSize, b.staging.data(), b.count, b.dropped);
+}
+
+// ---- Cross-fades ----
+// A picture drawn over another at the same corners, each from its own texture under the normal blend (the backdrop's
+// day and night strips, the lit scenery's day and night pictures, at dusk and at dawn) costs two layers of blended
+// pixels. A batch that may be the first of such a pair is kept back until the next one is known. When the next lays
+// the same quads from another texture under the same states, the two are drawn as one: each pixel blended once with
+// the colour and alpha the two leave together (rounded once where the two draws round twice). Otherwise the kept
+// batch is drawn first, as it would have been. Nothing changes the states or the target between the two: whatever
+// does flushes the kept batch first. The batch watcher sees the batches as before, each when it is complete.
+Batch g_held;
+bool g_holding = false;
+constexpr int32_t kMostHeldVertices = 96; // a few quads
+constexpr uint32_t kCrossFadeVertexSize = 36;
+std::vector<uint8_t> g_crossFadeScratch;
+
+bool MayCrossFade(const Batch& b)
+{
+    if (b.primitive != PR_TRIANGLELIST || b.format != 24 || b.count <= 0 || b.count > kMostHeldVertices) return false;
+    if (!b.texture || b.texture == GR_WhiteTexture() || Shader_Current()) return false;
+    if (!g_programs[BUILTIN_CROSSFADE] || !g_layoutCrossFade) return false;
+    const GR_D3D_StateDesc& d = g_StateDesc;
+    if (d.fogEnable || d.alphaTest || d.depthEnable || d.stencilEnable || (d.colourWriteMask & 15) != 15) return false;
+    return GR_D3D_CrossFadeBlend(false);
+}
+
+// The kept batch `a` and `b` over it as one draw; false, with nothing drawn, when `b` does not lay a's quads.
+bool DrawCrossFade(const Batch& a, const Batch& b)
+{
+    if (!MayCrossFade(b) || a.count != b.count || a.texture == b.texture) return false;
+    constexpr size_t kPosition = 12, kPositionBytes = 12;
+    for (int32_t i = 0; i < a.count; ++i)
+        if (std::memcmp(a.staging.data() + size_t(i) * 24 + kPosition, b.staging.data() + size_t(i) * 24 + kPosition,
+                        kPositionBytes) != 0)
+            return false;
+    // Each vertex: a's texture coordinate, colour and position, then b's texture coordinate and colour.
+    const uint32_t bytes = uint32_t(a.count) * kCrossFadeVertexSize;
+    g_crossFadeScratch.resize(bytes);
+    for (int32_t i = 0; i < a.count; ++i)
+    {
+        uint8_t* out = g_crossFadeScratch.data() + size_t(i) * kCrossFadeVertexSize;
+        const uint8_t *first = a.staging.data() + size_t(i) * 24, *second = b.staging.data() + size_t(i) * 24;
+        std::memcpy(out, first, 24);
+        std::memcpy(out + 24, second, 12);
+    }
+    Host::GpuDevice* device = Device();
+    uint32_t offset = 0;
+    GRVertexBuffer* ring = ChooseRingBuffer(bytes, int32_t(kCrossFadeVertexSize), offset);
+    ring->lastFrame = g_stats.frame;
+    device->WriteBuffer(ring->buffer, offset, g_crossFadeScratch.data(), bytes,
+                        offset > 0 ? Host::GpuWrite::NoOverwrite : Host::GpuWrite::Discard);
+    GR_SetTexture(Shader_BaseTextureStage(), a.texture);
+    GR_D3D_SetTextureStage(1, b.texture, true);
+    GR_SetScreenDrawSameOnWindow(GR_ScreenDrawMayStayOnWindow() &&
+                                 SameOnWindowAsInTexture(a, a.staging.data(), PR_TRIANGLELIST, a.count));
+    device->UseProgram(g_programs[BUILTIN_CROSSFADE]);
+    GR_D3D_ApplyStateObjects(true);
+    GR_D3D_CrossFadeBlend(true);
+    GR_BeforeScreenDraw();
+    device->Draw(Host::GpuPrimitive::Triangles, g_layoutCrossFade, ring->buffer, offset, uint32_t(a.count));
+    GR_SetScreenDrawSameOnWindow(false);
+    // Stage 1 holds again what the states give it.
+    GR_D3D_SetTextureStage(1, RenderStateManager::StageTexture(1), true);
+    ring->used = offset + bytes;
+    ++g_stats.drawCalls;
+    ++g_stats.batches;
+    return true;
+}
+
+void DrawHeld()
+{
+    if (!g_holding) return;
+    g_holding = false;
+    g_held.dropped = 0;
+    DrawBatch(g_held);
+}
+
+// The batch watcher is told of a kept batch at once, as of one drawn: the reservations made since belong to the next.
+void Hold(const Batch& b)
+{
+    Watch(b);
+    g_held.primitive = b.primitive;
+    g_held.texture = b.texture;
+    g_held.format = b.format;
+    g_held.vertexSize = b.vertexSize;
+    g_held.count = b.count;
+    g_held.staging.assign(b.staging.begin(), b.staging.begin() + size_t(b.count) * size_t(b.vertexSize));
+    g_holding = true;
+}
+
+// Draws the batch, the kept one first; with `mayHold` (only the texture changes for the next reservation) a batch that
+// may begin a cross-fade is kept back instead.
+void FlushBatches(bool mayHold)
+{
+    if (g_flushing) return;
+    g_flushing = true;
+    Batch& b = g_batch;
+    if (b.primitive != -1)
+    {
+        b.dropped = 0;
+        if (g_holding && DrawCrossFade(g_held, b))
+        {
+            g_holding = false;
+            Watch(b);
+        }
+        else
+        {
+            DrawHeld();
+            if (mayHold && MayCrossFade(b))
+                Hold(b);
+            else
+            {
+                DrawBatch(b);
+                Watch(b);
+            }
+        }
+        b.count = 0;
+        b.primitive = -1;
+        b.mustFlush = true;
+    }
+    else
+        DrawHeld();
+    g_flushing = false;
+    RenderStateManager::ApplyDirty();
+}
+
 } // namespace
 
 int32_t VertexBuilder_VertexSize(int32_t format)
@@ -316,12 +446,11 @@ void* VertexBuilder_AllocVerts(int32_t primitive, GRTexture* texture, int32_t fo
     }
     if (count <= 0) count = 0;
     int32_t hint;
-    if (texture != b.texture || primitive != b.primitive || format != b.format || RenderStateManager::AnyDirty() ||
-        b.mustFlush || b.count + count > b.capacity)
+    const bool dirty = RenderStateManager::AnyDirty(), overflow = b.count + count > b.capacity;
+    if (texture != b.texture || primitive != b.primitive || format != b.format || dirty || b.mustFlush || overflow)
     {
         int32_t before = b.count;
-        bool overflow = before + count > b.capacity;
-        VertexBuilder_Flush();
+        FlushBatches(texture != b.texture && primitive == b.primitive && format == b.format && !dirty && !b.mustFlush);
         b.primitive = primitive;
         b.texture = texture;
         b.format = format;
@@ -358,20 +487,7 @@ void VertexBuilder_ReturnVerts(int32_t count)
 
 void VertexBuilder_Flush()
 {
-    if (g_flushing) return;
-    g_flushing = true;
-    Batch& b = g_batch;
-    if (b.primitive != -1)
-    {
-        b.dropped = 0;
-        DrawBatch();
-        if (g_batchWatcher) g_batchWatcher(b.texture, b.primitive, b.vertexSize, b.staging.data(), b.count, b.dropped);
-        b.count = 0;
-        b.primitive = -1;
-        b.mustFlush = true;
-    }
-    g_flushing = false;
-    RenderStateManager::ApplyDirty();
+    FlushBatches(false);
 }
 
 void VertexBuilder_SetBatchWatcher(VertexBatchWatcher watcher)
@@ -389,6 +505,7 @@ void VertexBuilder_EndFrame()
     ++g_stats.frame;
     g_batch.primitive = -1;
     g_batch.count = 0;
+    g_holding = false;
     g_stats.reservations = 0;
     g_stats.drawCalls = 0;
 }
@@ -528,8 +645,11 @@ void VertexBuilder_CreateDeviceObjects()
     VertexBuilder_ReleaseDeviceObjects();
     Host::GpuDevice* device = Device();
     if (!device) return;
+    // The cross-fade blends by its program's second output, which not every device can.
+    const bool crossFade = device->Caps().dualSourceBlend;
     for (int32_t which = 0; which < BUILTIN_SHADER_COUNT; ++which)
     {
+        if (which == BUILTIN_CROSSFADE && !crossFade) continue;
         Host::GpuProgramDesc desc;
         desc.vertexSource = BuiltinShader_VertexSource(which);
         desc.fragmentSource = BuiltinShader_FragmentSource(which);
@@ -557,6 +677,15 @@ void VertexBuilder_CreateDeviceObjects()
     g_layout36 = device->CreateVertexLayout(layout36, 36);
     g_layout16 = device->CreateVertexLayout(layout16, 16);
     g_layout24 = device->CreateVertexLayout(layout24, 24);
+    if (g_programs[BUILTIN_CROSSFADE])
+    {
+        const A crossFade[] = {{kLocTexCoord, T::Float, 2, 0},
+                               {kLocColour, T::UByteNorm, 4, 8},
+                               {kLocPosition, T::Float, 3, 12},
+                               {kLocTexCoord2, T::Float, 2, 24},
+                               {kLocColour2, T::UByteNorm, 4, 32}};
+        g_layoutCrossFade = device->CreateVertexLayout(crossFade, kCrossFadeVertexSize);
+    }
 }
 
 void VertexBuilder_ReleaseDeviceObjects()
@@ -573,12 +702,13 @@ void VertexBuilder_ReleaseDeviceObjects()
     g_stats.ringBuffers = 0;
     if (device)
     {
-        for (Host::GpuId layout : {g_layout16, g_layout24, g_layout36})
-            device->DestroyVertexLayout(layout);
+        for (Host::GpuId layout : {g_layout16, g_layout24, g_layout36, g_layoutCrossFade})
+            if (layout) device->DestroyVertexLayout(layout);
         for (Host::GpuId program : g_programs)
-            device->DestroyProgram(program);
+            if (program) device->DestroyProgram(program);
     }
-    g_layout16 = g_layout24 = g_layout36 = 0;
+    g_layout16 = g_layout24 = g_layout36 = g_layoutCrossFade = 0;
+    g_holding = false;
     for (Host::GpuId& p : g_programs)
         p = 0;
     for (InputLayoutCache& cache : g_userLayouts)
@@ -669,5 +799,7 @@ void VertexBuilder_ResetForTests()
 {
     VertexBuilder_ReleaseDeviceObjects();
     g_batch = Batch{};
+    g_held = Batch{};
+    g_holding = false;
     g_stats = VertexBuilderStats{};
 }

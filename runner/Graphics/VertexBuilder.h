@@ -98,6 +98,7 @@ enum BuiltinShader : int32_t
     BUILTIN_LIT3D,
     BUILTIN_UNTEXTURED_PLAIN,
     BUILTIN_TEXTURED_PLAIN,
+    BUILTIN_CROSSFADE, // two textured quads of the same corners in one draw (VertexBuilder.cpp)
     BUILTIN_SHADER_COUNT
 };
 Host::GpuId VertexBuilder_BuiltinProgram(int32_t which);

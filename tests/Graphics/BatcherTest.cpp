@@ -6,6 +6,7 @@
 #include "Graphics/Graphics_Targets.h"
 
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -21,11 +22,11 @@ struct V24
     float x, y, z;
 };
 
-void Quad(GRTexture* texture, float x)
+void Quad(GRTexture* texture, float x, uint32_t colour = 0xFFFFFFFFu)
 {
     V24* v = static_cast<V24*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, texture, 24, 6));
     for (int i = 0; i < 6; ++i)
-        v[i] = {0, 0, 0xFFFFFFFFu, x + float(i), 0, 0};
+        v[i] = {float(i) / 8, 0.5f, colour, x + float(i), 0, 0};
 }
 
 class BatcherTest : public GraphicsTest
@@ -321,6 +322,115 @@ TEST_F(BatcherTest, FillsOfTheWhiteTextureAreDrawnWithoutSampling)
         EXPECT_EQ(programs.back().id, VertexBuilder_BuiltinProgram(c.program));
         gpu.ClearCalls();
     }
+}
+
+// What the device held at each draw: the program, the textures of stages 0 and 1, the pipeline, and the draw.
+struct Drawn
+{
+    Host::GpuId program = 0, stage0 = 0, stage1 = 0;
+    Host::GpuPipelineState pipeline;
+    Host::NullGpu::Call draw;
+};
+std::vector<Drawn> DrawsOf(const Host::NullGpu& gpu)
+{
+    std::vector<Drawn> out;
+    Drawn now;
+    for (const Host::NullGpu::Call& c : gpu.Calls())
+        if (c.op == Op::UseProgram)
+            now.program = c.id;
+        else if (c.op == Op::BindTexture && c.a <= 1)
+            (c.a == 0 ? now.stage0 : now.stage1) = c.id;
+        else if (c.op == Op::SetPipelineState && c.data.size() == sizeof now.pipeline)
+            std::memcpy(&now.pipeline, c.data.data(), sizeof now.pipeline);
+        else if (c.op == Op::Draw)
+        {
+            now.draw = c;
+            out.push_back(now);
+        }
+    return out;
+}
+
+// A picture drawn over another at the same corners from another texture under the normal blend (a day and a night
+// picture at dusk) is one draw of the cross-fade program: the first texture on stage 0, the second on stage 1, each
+// vertex carrying the first's coordinate, colour and position and the second's coordinate and colour; the target is
+// weighed by the second output's alpha. The draw after it has its own program, blend and stage 1 back.
+TEST_F(BatcherTest, APictureOverAnotherAtTheSameCornersIsOneDraw)
+{
+    GR_SetBlendMode(0);
+    Quad(&page, 0, 0x80FFFFFFu);
+    Quad(&other, 0, 0x40FFFFFFu);
+    Quad(&page, 50);
+    VertexBuilder_Flush();
+    const std::vector<Drawn> draws = DrawsOf(gpu);
+    ASSERT_EQ(draws.size(), 2u);
+    const Drawn& fade = draws[0];
+    EXPECT_EQ(fade.program, VertexBuilder_BuiltinProgram(BUILTIN_CROSSFADE));
+    EXPECT_EQ(fade.stage0, page.deviceTexture);
+    EXPECT_EQ(fade.stage1, other.deviceTexture);
+    EXPECT_EQ(fade.pipeline.srcColour, Host::GpuBlend::One);
+    EXPECT_EQ(fade.pipeline.destColour, Host::GpuBlend::Src1Alpha);
+    EXPECT_EQ(fade.pipeline.srcAlpha, Host::GpuBlend::One);
+    EXPECT_EQ(fade.pipeline.destAlpha, Host::GpuBlend::Src1Alpha);
+    ASSERT_EQ(fade.draw.d, 6);
+    const Host::NullGpu::Buffer* ring = gpu.FindBuffer(fade.draw.id);
+    ASSERT_NE(ring, nullptr);
+    ASSERT_GE(ring->bytes.size(), size_t(fade.draw.c) + 6 * 36);
+    for (int i = 0; i < 6; ++i)
+    {
+        const uint8_t* v = ring->bytes.data() + fade.draw.c + size_t(i) * 36;
+        float u = 0, x = 0, u2 = 0;
+        uint32_t colour = 0, colour2 = 0;
+        std::memcpy(&u, v, 4);
+        std::memcpy(&colour, v + 8, 4);
+        std::memcpy(&x, v + 12, 4);
+        std::memcpy(&u2, v + 24, 4);
+        std::memcpy(&colour2, v + 32, 4);
+        EXPECT_EQ(x, float(i)) << "corner " << i;
+        EXPECT_EQ(u, float(i) / 8);
+        EXPECT_EQ(u2, float(i) / 8);
+        EXPECT_EQ(colour, 0x80FFFFFFu);
+        EXPECT_EQ(colour2, 0x40FFFFFFu);
+    }
+    const Drawn& after = draws[1];
+    EXPECT_EQ(after.program, VertexBuilder_BuiltinProgram(BUILTIN_TEXTURED_PLAIN));
+    EXPECT_EQ(after.pipeline.destColour, Host::GpuBlend::InvSrcAlpha);
+    EXPECT_EQ(after.stage1, GR_WhiteTexture()->deviceTexture) << "stage 1 holds no texture again";
+}
+
+// Anything that makes the two pictures differ from one drawn over the other keeps them two draws, in their order.
+TEST_F(BatcherTest, PicturesThatDoNotLieOverEachOtherStayTwoDraws)
+{
+    GRTexture third{0, 64, 64};
+    const struct
+    {
+        const char* what;
+        std::function<void()> between; // after the first picture
+        float secondX;
+        int32_t blendMode;
+    } cases[] = {
+        {"other corners", [] {}, 1, 0},
+        {"the additive blend", [] {}, 0, 1},
+        {"a picture from a third texture between", [&] { Quad(&third, 30); }, 0, 0},
+        {"a blend changed between", [] { GR_SetBlendMode(1); }, 0, 0},
+        {"a flush between", [] { VertexBuilder_Flush(); }, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GR_SetBlendMode(c.blendMode);
+        gpu.ClearCalls();
+        Quad(&page, 0);
+        c.between();
+        Quad(&other, c.secondX);
+        VertexBuilder_Flush();
+        const std::vector<Drawn> draws = DrawsOf(gpu);
+        ASSERT_GE(draws.size(), 2u);
+        for (const Drawn& d : draws)
+            EXPECT_NE(d.program, VertexBuilder_BuiltinProgram(BUILTIN_CROSSFADE));
+        EXPECT_EQ(draws.front().stage0, page.deviceTexture) << "the first picture first";
+        EXPECT_EQ(draws.back().stage0, other.deviceTexture);
+    }
+    GR_SetBlendMode(0);
 }
 
 // One opaque rectangle of one colour over the whole target sets every pixel: it becomes a clear of that colour. Any

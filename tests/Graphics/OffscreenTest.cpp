@@ -308,6 +308,78 @@ TEST_F(OffscreenTest, BlendCodesMatchTheCpuOracle)
     }
 }
 
+// A picture drawn over another at the same corners from another texture under the normal blend is one draw (the
+// cross-fade), and it leaves the colours and alpha the two draws one after the other leave, to within their rounding.
+TEST_F(OffscreenTest, APictureOverAnotherAtTheSameCornersBlendsAsTheTwoDrawsWould)
+{
+    // Two pictures of every pixel's own colour and alpha, over a target of another colour and alpha.
+    std::vector<uint32_t> first(kSize * kSize), second(kSize * kSize);
+    for (int i = 0; i < kSize * kSize; ++i)
+    {
+        first[i] = uint32_t(i * 2654435761u) >> 8 | uint32_t(i * 7 % 256) << 24;
+        second[i] = (uint32_t(i * 40503u) >> 8 & 0xFFFFFFu) | uint32_t(255 - i * 11 % 256) << 24;
+    }
+    GRTexture* textures[2] = {GR_Texture_Create(kSize, kSize, 1, 0, GRFMT_RGBA8),
+                              GR_Texture_Create(kSize, kSize, 1, 0, GRFMT_RGBA8)};
+    ASSERT_TRUE(textures[0] && textures[1]);
+    GR_Texture_Upload(textures[0], kSize, kSize, first.data());
+    GR_Texture_Upload(textures[1], kSize, kSize, second.data());
+    DrawOnATextureTarget();
+    const uint32_t target = 0x9033AA66u;
+    GR_D3D_Clear(target, 1, 0, 3);
+    RenderStateManager::SetRenderState(RS_ALPHABLENDENABLE, 1);
+    RenderStateManager::SetRenderState(RS_ZENABLE, 0);
+    GR_SetBlendMode(0);
+    const uint32_t tint[2] = {0xB0FFE0C0u, 0x99C0FFFFu};
+    auto picture = [&](int k)
+    {
+        struct V
+        {
+            float u, v;
+            uint32_t c;
+            float x, y, z;
+        };
+        V* v = static_cast<V*>(VertexBuilder_AllocVerts(PR_TRIANGLELIST, textures[k], 24, 6));
+        const float n = float(kSize);
+        const V corners[6] = {{0, 0, tint[k], 0, 0, 0}, {1, 0, tint[k], n, 0, 0}, {0, 1, tint[k], 0, n, 0},
+                              {1, 0, tint[k], n, 0, 0}, {1, 1, tint[k], n, n, 0}, {0, 1, tint[k], 0, n, 0}};
+        std::memcpy(v, corners, sizeof corners);
+    };
+    VertexBuilder_Flush();
+    device->ResetWorkCounts();
+    picture(0);
+    picture(1);
+    const std::vector<uint8_t> p = Read();
+    EXPECT_EQ(device->WorkCounts().draws, 1) << "the two pictures in one draw";
+    // The oracle: each picture blended in turn, its source (texel times tint) and the result in whole bytes.
+    auto channel = [](uint32_t word, int c) { return int((word >> (8 * c)) & 0xFF); };
+    int worst = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            int dst[4];
+            for (int c = 0; c < 4; ++c)
+                dst[c] = channel(target, c);
+            for (int k = 0; k < 2; ++k)
+            {
+                const uint32_t texel = (k == 0 ? first : second)[size_t(y) * kSize + size_t(x)];
+                int src[4];
+                for (int c = 0; c < 4; ++c)
+                    src[c] = int(std::lround(channel(texel, c) * channel(tint[k], c) / 255.0));
+                const double a = src[3] / 255.0;
+                for (int c = 0; c < 4; ++c)
+                    dst[c] = int(std::lround((c == 3 ? src[3] * a : src[c] * a) + dst[c] * (1 - a)));
+            }
+            const Pixel got = At(p, x, y);
+            const int seen[4] = {got.r, got.g, got.b, got.a};
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(seen[c] - dst[c]));
+        }
+    EXPECT_LE(worst, 2) << "the most a channel differs from the two draws' colours";
+    for (GRTexture* t : textures)
+        GR_Texture_Free(t);
+}
+
 TEST_F(OffscreenTest, AlphaTestAndFogFollowTheirFormulas)
 {
     DrawOnATextureTarget();

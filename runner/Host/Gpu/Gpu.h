@@ -40,7 +40,9 @@ namespace GpuBlend
 inline constexpr uint8_t Zero = 1, One = 2, SrcColour = 3, InvSrcColour = 4, SrcAlpha = 5, InvSrcAlpha = 6,
                          DestAlpha = 7, InvDestAlpha = 8, DestColour = 9, InvDestColour = 10, SrcAlphaSat = 11,
                          Factor = 14, InvFactor = 15;
-}
+// The alpha of a program's second output (a device with GpuCaps::dualSourceBlend): the device's own, not the engine's.
+inline constexpr uint8_t Src1Alpha = 16, InvSrc1Alpha = 17;
+} // namespace GpuBlend
 namespace GpuCompare
 {
 inline constexpr uint8_t Never = 1, Less = 2, Equal = 3, LessEqual = 4, Greater = 5, NotEqual = 6, GreaterEqual = 7,
@@ -229,6 +231,8 @@ struct GpuCaps
     // The back buffer draws as a colour texture with its depth and stencil texture does: 8 bits of red, green and
     // blue, a 24-bit depth and an 8-bit stencil. Its alpha it may not have (reads give 1, blends see 1).
     bool backBufferDrawsLikeTarget = false;
+    // Blends may weigh the target by the alpha of a program's second output (GpuBlend::Src1Alpha, InvSrc1Alpha).
+    bool dualSourceBlend = false;
 };
 
 // What the device did since its counts were last reset: the frame benchmark reads them.

@@ -67,6 +67,10 @@ GLenum BlendOf(uint8_t code)
         return GL_CONSTANT_COLOR;
     case GpuBlend::InvFactor:
         return GL_ONE_MINUS_CONSTANT_COLOR;
+    case GpuBlend::Src1Alpha:
+        return GL_SRC1_ALPHA;
+    case GpuBlend::InvSrc1Alpha:
+        return GL_ONE_MINUS_SRC1_ALPHA;
     default:
         return GL_ZERO;
     }
@@ -200,6 +204,9 @@ std::unique_ptr<GlGpu> GlGpu::Open(Window& window, Video& video, std::string& er
     gpu->m_caps.maxTextureSize = value;
     glGetIntegerv(GL_MAX_SAMPLES, &value);
     gpu->m_caps.maxSamples = value;
+    value = 0;
+    glGetIntegerv(GL_MAX_DUAL_SOURCE_DRAW_BUFFERS, &value);
+    gpu->m_caps.dualSourceBlend = value >= 1;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     gpu->m_caps.renderer = renderer ? renderer : "";
     gpu->m_caps.keepsBackBuffer = BackBufferSurvivesSwap(handle);

@@ -76,7 +76,12 @@ class NullGpu final : public GpuDevice
     NullGpu(Size backBuffer, float refreshRate);
 
     std::string_view Name() const override { return "null"; }
-    GpuCaps Caps() const override { return {16384, 8, "null"}; }
+    GpuCaps Caps() const override
+    {
+        GpuCaps caps{16384, 8, "null"};
+        caps.dualSourceBlend = true;
+        return caps;
+    }
     bool BeginFrame() override;
     bool EndFrame(bool present) override;
     bool Resize(int width, int height) override;
