@@ -41,6 +41,11 @@ double Num(const pwl::Value& v)
     return v.undefined() ? 0.0 : v.real();
 }
 
+int32_t Colour(const pwl::Value& v)
+{
+    return static_cast<int32_t>(Num(v));
+}
+
 // How much of a landmark of the far horizon shows when the layers' lean puts it at `at`: all of it on the horizon,
 // none once it has sunk its fade's depth under the water line, where the view looking down into the sea would show
 // it standing in the water band (the sky's band stays on the water line while the layers follow the view down).
@@ -48,6 +53,20 @@ constexpr double kHorizonFade = 60;
 double HorizonShare(double at)
 {
     return std::clamp(1 - (at - kBandBottom) / kHorizonFade, 0.0, 1.0);
+}
+
+// The colour the night's colour drawn over the day's at an alpha of 1 - `day` leaves: the alpha as a draw takes it (in
+// 256 steps, cut short) and each channel mixed and rounded, so that one fill in this colour shows what the two did.
+int32_t MixedColour(int32_t dayColour, int32_t nightColour, double day)
+{
+    const int32_t a = static_cast<int32_t>(std::clamp(1 - day, 0.0, 1.0) * 255);
+    int32_t mixed = 0;
+    for (int32_t shift = 0; shift <= 16; shift += 8)
+    {
+        const int32_t d = (dayColour >> shift) & 255, n = (nightColour >> shift) & 255;
+        mixed |= ((n * a + d * (255 - a) + 127) / 255) << shift;
+    }
+    return mixed;
 }
 
 // What one pass draws with: the main pass in the current view, the offset pass displaced by the origin offset.
@@ -94,23 +113,26 @@ void Paint(pwl::Instance& self, const Pass& pass)
         draw_rectangle_colour(0, 5000, roomWidth, roomHeight, kBlack, kBlack, kBlack, kBlack, false);
         self[dy] = std::max(6000.0, 7000 + (7000 - Num(Read(Lure.index(), y))));
         draw_rectangle_colour(0, 4500, roomWidth, self[dy], bgc, bgc, kBlack, kBlack, false);
-        if (daylight() > 0) draw_rectangle_colour(0, -2000, roomWidth, kSkyLine, skyDay, skyDay, skyDay, skyDay, false);
-        if (daylight() < 1)
-        {
-            draw_set_alpha(1 - daylight());
+        // The day's sky from far above, the night's over it from the room's top at 1 - daylight: between day and
+        // night the sky below the top is one fill in the colour the two leave.
+        if (daylight() >= 1)
+            draw_rectangle_colour(0, -2000, roomWidth, kSkyLine, skyDay, skyDay, skyDay, skyDay, false);
+        else if (daylight() <= 0)
             draw_rectangle_colour(0, 0, roomWidth, kSkyLine, skyNight, skyNight, skyNight, skyNight, false);
-            draw_set_alpha(1);
+        else
+        {
+            const pwl::Value mixed = MixedColour(Colour(skyDay), Colour(skyNight), daylight());
+            draw_rectangle_colour(0, -2000, roomWidth, 0, skyDay, skyDay, skyDay, skyDay, false);
+            draw_rectangle_colour(0, 0, roomWidth, kSkyLine, mixed, mixed, mixed, mixed, false);
         }
     }
+    // The band from the sky's colour down to the room colour, mixed as the sky is.
     const double bx = pass.shiftX, by = pass.shiftY;
-    if (daylight() > 0)
-        draw_rectangle_colour(bx, by + kSkyLine, bx + roomWidth, by + kBandBottom, skyDay, skyDay, bgc, bgc, false);
-    if (daylight() < 1)
-    {
-        draw_set_alpha(1 - daylight());
-        draw_rectangle_colour(bx, by + kSkyLine, bx + roomWidth, by + kBandBottom, skyNight, skyNight, bgc, bgc, false);
-        draw_set_alpha(1);
-    }
+    const pwl::Value bandTop = daylight() >= 1 ? skyDay
+                               : daylight() <= 0
+                                   ? skyNight
+                                   : pwl::Value(MixedColour(Colour(skyDay), Colour(skyNight), daylight()));
+    draw_rectangle_colour(bx, by + kSkyLine, bx + roomWidth, by + kBandBottom, bandTop, bandTop, bgc, bgc, false);
     const double flash = Num(Read(LightingSystem.index(), lightning_flash));
     if (flash > 0)
     {
