@@ -306,8 +306,10 @@ void Watch(const Batch& b)
 // pixels. A batch that may be the first of such a pair is kept back until the next one is known. When the next lays
 // the same quads from another texture under the same states, the two are drawn as one: each pixel blended once with
 // the colour and alpha the two leave together (rounded once where the two draws round twice). Otherwise the kept
-// batch is drawn first, as it would have been. Nothing changes the states or the target between the two: whatever
-// does flushes the kept batch first. The batch watcher sees the batches as before, each when it is complete.
+// batch is drawn first, as it would have been. Two frames of one texture page fall into one batch, each quad
+// followed by the one over it: such a batch is drawn as one draw of its pairs. Nothing changes the states or the target
+// between the two: whatever does flushes the kept batch first. The batch watcher sees the batches as before, each when
+// it is complete.
 Batch g_held;
 bool g_holding = false;
 constexpr int32_t kMostHeldVertices = 96; // a few quads
@@ -316,7 +318,7 @@ std::vector<uint8_t> g_crossFadeScratch;
 
 bool MayCrossFade(const Batch& b)
 {
-    if (b.primitive != PR_TRIANGLELIST || b.format != 24 || b.count <= 0 || b.count > kMostHeldVertices) return false;
+    if (b.primitive != PR_TRIANGLELIST || b.format != 24 || b.count <= 0) return false;
     if (!b.texture || b.texture == GR_WhiteTexture() || Shader_Current()) return false;
     if (!g_programs[BUILTIN_CROSSFADE] || !g_layoutCrossFade) return false;
     const GR_D3D_StateDesc& d = g_StateDesc;
@@ -324,24 +326,26 @@ bool MayCrossFade(const Batch& b)
     return GR_D3D_CrossFadeBlend(false);
 }
 
-// The kept batch `a` and `b` over it as one draw; false, with nothing drawn, when `b` does not lay a's quads.
-bool DrawCrossFade(const Batch& a, const Batch& b)
+// Whether two vertices of 24 bytes stand at the same point.
+bool SamePlace(const uint8_t* v, const uint8_t* w)
 {
-    if (!MayCrossFade(b) || a.count != b.count || a.texture == b.texture) return false;
     constexpr size_t kPosition = 12, kPositionBytes = 12;
-    for (int32_t i = 0; i < a.count; ++i)
-        if (std::memcmp(a.staging.data() + size_t(i) * 24 + kPosition, b.staging.data() + size_t(i) * 24 + kPosition,
-                        kPositionBytes) != 0)
-            return false;
-    // Each vertex: a's texture coordinate, colour and position, then b's texture coordinate and colour.
-    const uint32_t bytes = uint32_t(a.count) * kCrossFadeVertexSize;
+    return std::memcmp(v + kPosition, w + kPosition, kPositionBytes) == 0;
+}
+
+// `count` vertices of the picture under (`under(i)`, from texture `lower`) and of the picture over them (`over(i)`,
+// from `upper`) as one draw. `geometry` holds the corners (for where the screen may be drawn).
+template <class Under, class Over>
+void DrawPairs(const Batch& geometry, GRTexture* lower, GRTexture* upper, int32_t count, Under under, Over over)
+{
+    // Each vertex: the lower picture's texture coordinate, colour and position, then the upper's coordinate and colour.
+    const uint32_t bytes = uint32_t(count) * kCrossFadeVertexSize;
     g_crossFadeScratch.resize(bytes);
-    for (int32_t i = 0; i < a.count; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         uint8_t* out = g_crossFadeScratch.data() + size_t(i) * kCrossFadeVertexSize;
-        const uint8_t *first = a.staging.data() + size_t(i) * 24, *second = b.staging.data() + size_t(i) * 24;
-        std::memcpy(out, first, 24);
-        std::memcpy(out + 24, second, 12);
+        std::memcpy(out, under(i), 24);
+        std::memcpy(out + 24, over(i), 12);
     }
     Host::GpuDevice* device = Device();
     uint32_t offset = 0;
@@ -349,21 +353,50 @@ bool DrawCrossFade(const Batch& a, const Batch& b)
     ring->lastFrame = g_stats.frame;
     device->WriteBuffer(ring->buffer, offset, g_crossFadeScratch.data(), bytes,
                         offset > 0 ? Host::GpuWrite::NoOverwrite : Host::GpuWrite::Discard);
-    GR_SetTexture(Shader_BaseTextureStage(), a.texture);
-    GR_D3D_SetTextureStage(1, b.texture, true);
-    GR_SetScreenDrawSameOnWindow(GR_ScreenDrawMayStayOnWindow() &&
-                                 SameOnWindowAsInTexture(a, a.staging.data(), PR_TRIANGLELIST, a.count));
+    GR_SetTexture(Shader_BaseTextureStage(), lower);
+    GR_D3D_SetTextureStage(1, upper, true);
+    GR_SetScreenDrawSameOnWindow(
+        GR_ScreenDrawMayStayOnWindow() &&
+        SameOnWindowAsInTexture(geometry, geometry.staging.data(), PR_TRIANGLELIST, geometry.count));
     device->UseProgram(g_programs[BUILTIN_CROSSFADE]);
     GR_D3D_ApplyStateObjects(true);
     GR_D3D_CrossFadeBlend(true);
     GR_BeforeScreenDraw();
-    device->Draw(Host::GpuPrimitive::Triangles, g_layoutCrossFade, ring->buffer, offset, uint32_t(a.count));
+    device->Draw(Host::GpuPrimitive::Triangles, g_layoutCrossFade, ring->buffer, offset, uint32_t(count));
     GR_SetScreenDrawSameOnWindow(false);
     // Stage 1 holds again what the states give it.
     GR_D3D_SetTextureStage(1, RenderStateManager::StageTexture(1), true);
     ring->used = offset + bytes;
     ++g_stats.drawCalls;
     ++g_stats.batches;
+}
+
+// The kept batch `a` and `b` over it as one draw; false, with nothing drawn, when `b` does not lay a's quads from
+// another texture.
+bool DrawCrossFade(const Batch& a, const Batch& b)
+{
+    if (!MayCrossFade(b) || a.count != b.count || a.texture == b.texture) return false;
+    for (int32_t i = 0; i < a.count; ++i)
+        if (!SamePlace(a.staging.data() + size_t(i) * 24, b.staging.data() + size_t(i) * 24)) return false;
+    DrawPairs(
+        a, a.texture, b.texture, a.count, [&](int32_t i) { return a.staging.data() + size_t(i) * 24; },
+        [&](int32_t i) { return b.staging.data() + size_t(i) * 24; });
+    return true;
+}
+
+// A batch whose every quad is followed by one at its corners (two frames of one texture, each picture over the one
+// before it) as one draw of the pairs; false, with nothing drawn, when any quad is not so followed.
+bool DrawCrossFadeWithin(const Batch& b)
+{
+    if (!MayCrossFade(b) || b.count % 12 != 0) return false;
+    const uint8_t* v = b.staging.data();
+    for (int32_t quad = 0; quad < b.count; quad += 12)
+        for (int32_t k = 0; k < 6; ++k)
+            if (!SamePlace(v + size_t(quad + k) * 24, v + size_t(quad + 6 + k) * 24)) return false;
+    // Vertex i of the pairs: corner i % 6 of the pair i / 6, under and over.
+    auto at = [&](int32_t i, int32_t upper) { return v + size_t(i / 6 * 12 + upper * 6 + i % 6) * 24; };
+    DrawPairs(
+        b, b.texture, b.texture, b.count / 2, [&](int32_t i) { return at(i, 0); }, [&](int32_t i) { return at(i, 1); });
     return true;
 }
 
@@ -372,7 +405,7 @@ void DrawHeld()
     if (!g_holding) return;
     g_holding = false;
     g_held.dropped = 0;
-    DrawBatch(g_held);
+    if (!DrawCrossFadeWithin(g_held)) DrawBatch(g_held);
 }
 
 // The batch watcher is told of a kept batch at once, as of one drawn: the reservations made since belong to the next.
@@ -406,11 +439,11 @@ void FlushBatches(bool mayHold)
         else
         {
             DrawHeld();
-            if (mayHold && MayCrossFade(b))
+            if (mayHold && b.count <= kMostHeldVertices && MayCrossFade(b))
                 Hold(b);
             else
             {
-                DrawBatch(b);
+                if (!DrawCrossFadeWithin(b)) DrawBatch(b);
                 Watch(b);
             }
         }

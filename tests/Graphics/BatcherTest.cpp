@@ -397,6 +397,49 @@ TEST_F(BatcherTest, APictureOverAnotherAtTheSameCornersIsOneDraw)
     EXPECT_EQ(after.stage1, GR_WhiteTexture()->deviceTexture) << "stage 1 holds no texture again";
 }
 
+// Two frames of one page fall into one batch: when each quad of it is followed by one at its corners, the batch is
+// one draw of the pairs, the page on both stages; one quad without its pair keeps the whole batch as it is.
+TEST_F(BatcherTest, FramesOfOnePageAtTheSameCornersInOneBatchAreOneDrawOfPairs)
+{
+    GR_SetBlendMode(0);
+    for (const float x : {0.0f, 10.0f})
+    {
+        Quad(&page, x, 0x80FFFFFFu);
+        Quad(&page, x, 0x40FFFFFFu);
+    }
+    VertexBuilder_Flush();
+    std::vector<Drawn> draws = DrawsOf(gpu);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].program, VertexBuilder_BuiltinProgram(BUILTIN_CROSSFADE));
+    EXPECT_EQ(draws[0].stage0, page.deviceTexture);
+    EXPECT_EQ(draws[0].stage1, page.deviceTexture);
+    EXPECT_EQ(draws[0].draw.d, 12) << "two pairs of six corners";
+    const Host::NullGpu::Buffer* ring = gpu.FindBuffer(draws[0].draw.id);
+    ASSERT_NE(ring, nullptr);
+    for (int i = 0; i < 12; ++i)
+    {
+        const uint8_t* v = ring->bytes.data() + draws[0].draw.c + size_t(i) * 36;
+        float x = 0;
+        uint32_t colour = 0, colour2 = 0;
+        std::memcpy(&colour, v + 8, 4);
+        std::memcpy(&x, v + 12, 4);
+        std::memcpy(&colour2, v + 32, 4);
+        EXPECT_EQ(x, (i < 6 ? 0.0f : 10.0f) + float(i % 6)) << "corner " << i;
+        EXPECT_EQ(colour, 0x80FFFFFFu) << "corner " << i;
+        EXPECT_EQ(colour2, 0x40FFFFFFu) << "corner " << i;
+    }
+
+    gpu.ClearCalls();
+    Quad(&page, 0);
+    Quad(&page, 0);
+    Quad(&page, 20);
+    VertexBuilder_Flush();
+    draws = DrawsOf(gpu);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].program, VertexBuilder_BuiltinProgram(BUILTIN_TEXTURED_PLAIN));
+    EXPECT_EQ(draws[0].draw.d, 18);
+}
+
 // Anything that makes the two pictures differ from one drawn over the other keeps them two draws, in their order.
 TEST_F(BatcherTest, PicturesThatDoNotLieOverEachOtherStayTwoDraws)
 {
