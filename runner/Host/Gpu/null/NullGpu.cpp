@@ -253,14 +253,22 @@ void NullGpu::SetProgramUniforms(GpuId program, const void* data, size_t bytes)
 GpuId NullGpu::CreateVertexLayout(std::span<const GpuVertexAttrib> attributes, uint32_t stride)
 {
     GpuId id = Make(Kind::Layout);
+    m_layoutStrides[id] = stride;
     Record(Op::CreateVertexLayout, id, int64_t(attributes.size()), stride);
     return id;
+}
+
+uint32_t NullGpu::LayoutStride(GpuId layout) const
+{
+    const auto it = m_layoutStrides.find(layout);
+    return it != m_layoutStrides.end() && Alive(layout, Kind::Layout) ? it->second : 0;
 }
 
 void NullGpu::DestroyVertexLayout(GpuId layout)
 {
     if (!Alive(layout, Kind::Layout)) return;
     m_objects.erase(layout);
+    m_layoutStrides.erase(layout);
     Record(Op::DestroyVertexLayout, layout);
 }
 

@@ -126,6 +126,8 @@ class NullGpu final : public GpuDevice
     // Calls are kept only while recording (on at first); counters and object tables are always kept.
     void SetRecording(bool on) { m_recording = on; }
     const Buffer* FindBuffer(GpuId id) const;
+    // The stride a live vertex layout was made with (0 for none).
+    uint32_t LayoutStride(GpuId layout) const;
     // The contents a uniform binding would read now (null when nothing is bound there).
     const Buffer* BoundUniformBuffer(int32_t binding) const;
     const GpuPipelineState& Pipeline() const { return m_pipeline; }
@@ -167,6 +169,7 @@ class NullGpu final : public GpuDevice
     GpuId m_nextId = 1;
     std::map<GpuId, Kind> m_objects;
     std::map<GpuId, Buffer> m_buffers;
+    std::map<GpuId, uint32_t> m_layoutStrides;
     std::map<int32_t, GpuId> m_uniformBindings;
     std::vector<Call> m_calls;
     GpuPipelineState m_pipeline;
