@@ -106,9 +106,10 @@ const char* const kPlainTexturedPs = PW_PLAIN_PS "uniform sampler2D simpleTextur
                                                  "void main() { o_Colour = texture(simpleTexture, v_TexCoord) * "
                                                  "v_Colour; }\n";
 
-// Two textured quads of the same corners as one: the second drawn over the first under the normal blend. The first
-// output is the colour and alpha the two leave over a clear target, the second's alpha how much of the target shows
-// through both, by which the blend weighs the target before it adds the first.
+// Two textured quads of the same corners as one: the second drawn over the first under the normal blend. The second
+// output's alpha is how much of the target the two cover, the first output the colour and alpha they put over it: the
+// mean of the two weighed by what each leaves, blended as one picture of that cover. Where either picture is clear
+// (or the upper opaque) the other comes through as its own draw would have blended it, to the bit.
 const char* const kCrossFadeVs = PW_BLOCKS_VS "in vec2 in_TexCoord;\n"
                                               "in vec4 in_Colour;\n"
                                               "in vec3 in_Position;\n"
@@ -134,13 +135,13 @@ const char* const kCrossFadePs = "#version 330 core\n"
                                  "in vec4 v_Colour2;\n"
                                  "in vec2 v_TexCoord2;\n"
                                  "layout(location = 0, index = 0) out vec4 o_Colour;\n"
-                                 "layout(location = 0, index = 1) out vec4 o_Through;\n"
+                                 "layout(location = 0, index = 1) out vec4 o_Cover;\n"
                                  "void main() {\n"
                                  "    vec4 a = texture(simpleTexture, v_TexCoord) * v_Colour;\n"
                                  "    vec4 b = texture(secondTexture, v_TexCoord2) * v_Colour2;\n"
-                                 "    o_Colour = vec4(b.rgb * b.a + a.rgb * (a.a * (1.0 - b.a)),\n"
-                                 "                    b.a * b.a + a.a * a.a * (1.0 - b.a));\n"
-                                 "    o_Through = vec4((1.0 - a.a) * (1.0 - b.a));\n"
+                                 "    float cover = a.a + b.a - a.a * b.a;\n"
+                                 "    o_Colour = cover > 0.0 ? mix(a, b, b.a / cover) : vec4(0.0);\n"
+                                 "    o_Cover = vec4(cover);\n"
                                  "}\n";
 
 const char* const kVertex[BUILTIN_SHADER_COUNT] = {kUntexturedVs, kTexturedVs, kUnlit3dVs,  kLit3dVs,

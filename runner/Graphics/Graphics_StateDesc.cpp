@@ -363,8 +363,8 @@ bool GR_D3D_CrossFadeBlend(bool apply)
         p.destAlpha != B::InvSrcAlpha)
         return false;
     if (!apply) return true;
-    p.srcColour = p.srcAlpha = B::One;
-    p.destColour = p.destAlpha = B::Src1Alpha;
+    p.srcColour = p.srcAlpha = B::Src1Alpha;
+    p.destColour = p.destAlpha = B::InvSrc1Alpha;
     device->SetPipelineState(p);
     device->SetSampler(1, SamplerFor(0));
     g_StateObjects.flags |= STATEOBJ_BLEND | (STATEOBJ_SAMPLER0 << 1);

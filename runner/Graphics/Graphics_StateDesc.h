@@ -70,8 +70,8 @@ bool GR_D3D_DrawOpaqueUnblended();
 // Whether the current blend writes a fully opaque source unchanged: off, or the normal blend above.
 bool GR_D3D_BlendKeepsOpaqueSource();
 // For the cross-fade program (two textured quads of the same corners in one draw, VertexBuilder.cpp): whether the
-// current blend is the normal one, its alpha likewise. With `apply` the device then adds the program's first output to
-// the target weighed by its second output's alpha, and samples stage 1 as it samples stage 0; the next draw gets the
+// current blend is the normal one, its alpha likewise. With `apply` the device then blends the program's first output
+// over the target by its second output's alpha, and samples stage 1 as it samples stage 0; the next draw gets the
 // blend and stage 1's sampler back. False, with nothing changed, for any other blend. Called after
 // GR_D3D_ApplyStateObjects.
 bool GR_D3D_CrossFadeBlend(bool apply);

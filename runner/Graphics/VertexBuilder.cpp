@@ -304,12 +304,13 @@ void Watch(const Batch& b)
 // A picture drawn over another at the same corners, each from its own texture under the normal blend (the backdrop's
 // day and night strips, the lit scenery's day and night pictures, at dusk and at dawn) costs two layers of blended
 // pixels. A batch that may be the first of such a pair is kept back until the next one is known. When the next lays
-// the same quads from another texture under the same states, the two are drawn as one: each pixel blended once with
-// the colour and alpha the two leave together (rounded once where the two draws round twice). Otherwise the kept
+// the same quads from another texture under the same states, one of them tinted translucent (a fade, not an overlay),
+// the two are drawn as one: each pixel blended once with the colour and alpha the two leave together (rounded once
+// where the two draws round twice, the same to the bit where either is clear). Otherwise the kept
 // batch is drawn first, as it would have been. Two frames of one texture page fall into one batch, each quad
-// followed by the one over it: such a batch is drawn as one draw of its pairs. Nothing changes the states or the target
-// between the two: whatever does flushes the kept batch first. The batch watcher sees the batches as before, each when
-// it is complete.
+// followed by the one over it: each run of such pairs in a batch is one draw of its pairs. Nothing changes the states
+// or the target between the two: whatever does flushes the kept batch first. The batch watcher sees the batches as
+// before, each when it is complete.
 Batch g_held;
 bool g_holding = false;
 constexpr int32_t kMostHeldVertices = 96; // a few quads
@@ -333,10 +334,23 @@ bool SamePlace(const uint8_t* v, const uint8_t* w)
     return std::memcmp(v + kPosition, w + kPosition, kPositionBytes) == 0;
 }
 
+// Whether `n` vertices of 24 bytes of a picture and of the one over them fade into each other: a corner of either
+// tinted translucent. Two pictures opaque at every corner are an overlay (a face over its body, keys over their panel),
+// which the two draws keep rounding as they always did.
+bool Fades(const uint8_t* under, const uint8_t* over, int32_t n)
+{
+    constexpr size_t kAlpha = 11; // the colour's top byte
+    for (int32_t i = 0; i < n; ++i)
+        if (under[size_t(i) * 24 + kAlpha] != 255 || over[size_t(i) * 24 + kAlpha] != 255) return true;
+    return false;
+}
+
 // `count` vertices of the picture under (`under(i)`, from texture `lower`) and of the picture over them (`over(i)`,
-// from `upper`) as one draw. `geometry` holds the corners (for where the screen may be drawn).
+// from `upper`) as one draw. `corners` are the lower picture's vertices in `geometry`'s format (for where the screen
+// may be drawn).
 template <class Under, class Over>
-void DrawPairs(const Batch& geometry, GRTexture* lower, GRTexture* upper, int32_t count, Under under, Over over)
+void DrawPairs(const Batch& geometry, const uint8_t* corners, GRTexture* lower, GRTexture* upper, int32_t count,
+               Under under, Over over)
 {
     // Each vertex: the lower picture's texture coordinate, colour and position, then the upper's coordinate and colour.
     const uint32_t bytes = uint32_t(count) * kCrossFadeVertexSize;
@@ -355,9 +369,8 @@ void DrawPairs(const Batch& geometry, GRTexture* lower, GRTexture* upper, int32_
                         offset > 0 ? Host::GpuWrite::NoOverwrite : Host::GpuWrite::Discard);
     GR_SetTexture(Shader_BaseTextureStage(), lower);
     GR_D3D_SetTextureStage(1, upper, true);
-    GR_SetScreenDrawSameOnWindow(
-        GR_ScreenDrawMayStayOnWindow() &&
-        SameOnWindowAsInTexture(geometry, geometry.staging.data(), PR_TRIANGLELIST, geometry.count));
+    GR_SetScreenDrawSameOnWindow(GR_ScreenDrawMayStayOnWindow() &&
+                                 SameOnWindowAsInTexture(geometry, corners, PR_TRIANGLELIST, count));
     device->UseProgram(g_programs[BUILTIN_CROSSFADE]);
     GR_D3D_ApplyStateObjects(true);
     GR_D3D_CrossFadeBlend(true);
@@ -378,25 +391,68 @@ bool DrawCrossFade(const Batch& a, const Batch& b)
     if (!MayCrossFade(b) || a.count != b.count || a.texture == b.texture) return false;
     for (int32_t i = 0; i < a.count; ++i)
         if (!SamePlace(a.staging.data() + size_t(i) * 24, b.staging.data() + size_t(i) * 24)) return false;
+    for (int32_t quad = 0; quad < a.count; quad += 6)
+        if (!Fades(a.staging.data() + size_t(quad) * 24, b.staging.data() + size_t(quad) * 24,
+                   std::min(6, a.count - quad)))
+            return false;
     DrawPairs(
-        a, a.texture, b.texture, a.count, [&](int32_t i) { return a.staging.data() + size_t(i) * 24; },
+        a, a.staging.data(), a.texture, b.texture, a.count,
+        [&](int32_t i) { return a.staging.data() + size_t(i) * 24; },
         [&](int32_t i) { return b.staging.data() + size_t(i) * 24; });
     return true;
 }
 
-// A batch whose every quad is followed by one at its corners (two frames of one texture, each picture over the one
-// before it) as one draw of the pairs; false, with nothing drawn, when any quad is not so followed.
+// Whether the quad at vertex `q` of the batch is followed by one at its corners that fades with it.
+bool PairAt(const Batch& b, int32_t q)
+{
+    if (q + 12 > b.count) return false;
+    const uint8_t* v = b.staging.data() + size_t(q) * 24;
+    for (int32_t k = 0; k < 6; ++k)
+        if (!SamePlace(v + size_t(k) * 24, v + size_t(k + 6) * 24)) return false;
+    return Fades(v, v + size_t(6) * 24, 6);
+}
+
+Batch g_part; // a run of a batch's quads drawn as they are
+
+// A batch of quads, some followed by one at their corners that fades with them (two frames of one texture, each
+// picture over the one before it): each run of such pairs is one draw of the pairs and each run of other quads drawn as
+// it is, in their order, so that a pair is drawn alike whatever the batch holds beside it. False, with nothing drawn,
+// when the batch holds no such pair.
 bool DrawCrossFadeWithin(const Batch& b)
 {
-    if (!MayCrossFade(b) || b.count % 12 != 0) return false;
+    if (!MayCrossFade(b) || b.count % 6 != 0) return false;
+    bool any = false;
+    for (int32_t q = 0; q < b.count && !any; q += 6)
+        if (PairAt(b, q)) any = true;
+    if (!any) return false;
     const uint8_t* v = b.staging.data();
-    for (int32_t quad = 0; quad < b.count; quad += 12)
-        for (int32_t k = 0; k < 6; ++k)
-            if (!SamePlace(v + size_t(quad + k) * 24, v + size_t(quad + 6 + k) * 24)) return false;
-    // Vertex i of the pairs: corner i % 6 of the pair i / 6, under and over.
-    auto at = [&](int32_t i, int32_t upper) { return v + size_t(i / 6 * 12 + upper * 6 + i % 6) * 24; };
-    DrawPairs(
-        b, b.texture, b.texture, b.count / 2, [&](int32_t i) { return at(i, 0); }, [&](int32_t i) { return at(i, 1); });
+    for (int32_t from = 0; from < b.count;)
+    {
+        int32_t to = from;
+        if (PairAt(b, from))
+        {
+            while (PairAt(b, to))
+                to += 12;
+            // Vertex i of the pairs: corner i % 6 of the pair i / 6, under and over.
+            auto at = [&](int32_t i, int32_t upper) { return v + size_t(from + i / 6 * 12 + upper * 6 + i % 6) * 24; };
+            DrawPairs(
+                b, v + size_t(from) * 24, b.texture, b.texture, (to - from) / 2, [&](int32_t i) { return at(i, 0); },
+                [&](int32_t i) { return at(i, 1); });
+        }
+        else
+        {
+            while (to < b.count && !PairAt(b, to))
+                to += 6;
+            g_part.primitive = b.primitive;
+            g_part.texture = b.texture;
+            g_part.format = b.format;
+            g_part.vertexSize = b.vertexSize;
+            g_part.count = to - from;
+            g_part.staging.assign(v + size_t(from) * 24, v + size_t(to) * 24);
+            DrawBatch(g_part);
+        }
+        from = to;
+    }
     return true;
 }
 
@@ -833,6 +889,7 @@ void VertexBuilder_ResetForTests()
     VertexBuilder_ReleaseDeviceObjects();
     g_batch = Batch{};
     g_held = Batch{};
+    g_part = Batch{};
     g_holding = false;
     g_stats = VertexBuilderStats{};
 }

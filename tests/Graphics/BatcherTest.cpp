@@ -352,8 +352,9 @@ std::vector<Drawn> DrawsOf(const Host::NullGpu& gpu)
 
 // A picture drawn over another at the same corners from another texture under the normal blend (a day and a night
 // picture at dusk) is one draw of the cross-fade program: the first texture on stage 0, the second on stage 1, each
-// vertex carrying the first's coordinate, colour and position and the second's coordinate and colour; the target is
-// weighed by the second output's alpha. The draw after it has its own program, blend and stage 1 back.
+// vertex carrying the first's coordinate, colour and position and the second's coordinate and colour; the first
+// output is blended over the target by the second output's alpha. The draw after it has its own program, blend and
+// stage 1 back.
 TEST_F(BatcherTest, APictureOverAnotherAtTheSameCornersIsOneDraw)
 {
     GR_SetBlendMode(0);
@@ -367,10 +368,10 @@ TEST_F(BatcherTest, APictureOverAnotherAtTheSameCornersIsOneDraw)
     EXPECT_EQ(fade.program, VertexBuilder_BuiltinProgram(BUILTIN_CROSSFADE));
     EXPECT_EQ(fade.stage0, page.deviceTexture);
     EXPECT_EQ(fade.stage1, other.deviceTexture);
-    EXPECT_EQ(fade.pipeline.srcColour, Host::GpuBlend::One);
-    EXPECT_EQ(fade.pipeline.destColour, Host::GpuBlend::Src1Alpha);
-    EXPECT_EQ(fade.pipeline.srcAlpha, Host::GpuBlend::One);
-    EXPECT_EQ(fade.pipeline.destAlpha, Host::GpuBlend::Src1Alpha);
+    EXPECT_EQ(fade.pipeline.srcColour, Host::GpuBlend::Src1Alpha);
+    EXPECT_EQ(fade.pipeline.destColour, Host::GpuBlend::InvSrc1Alpha);
+    EXPECT_EQ(fade.pipeline.srcAlpha, Host::GpuBlend::Src1Alpha);
+    EXPECT_EQ(fade.pipeline.destAlpha, Host::GpuBlend::InvSrc1Alpha);
     ASSERT_EQ(fade.draw.d, 6);
     const Host::NullGpu::Buffer* ring = gpu.FindBuffer(fade.draw.id);
     ASSERT_NE(ring, nullptr);
@@ -397,8 +398,8 @@ TEST_F(BatcherTest, APictureOverAnotherAtTheSameCornersIsOneDraw)
     EXPECT_EQ(after.stage1, GR_WhiteTexture()->deviceTexture) << "stage 1 holds no texture again";
 }
 
-// Two frames of one page fall into one batch: when each quad of it is followed by one at its corners, the batch is
-// one draw of the pairs, the page on both stages; one quad without its pair keeps the whole batch as it is.
+// Two frames of one page fall into one batch: each run of its quads followed by one at their corners, one of the two
+// translucent, is one draw of the pairs, the page on both stages.
 TEST_F(BatcherTest, FramesOfOnePageAtTheSameCornersInOneBatchAreOneDrawOfPairs)
 {
     GR_SetBlendMode(0);
@@ -429,18 +430,40 @@ TEST_F(BatcherTest, FramesOfOnePageAtTheSameCornersInOneBatchAreOneDrawOfPairs)
         EXPECT_EQ(colour2, 0x40FFFFFFu) << "corner " << i;
     }
 
-    gpu.ClearCalls();
-    Quad(&page, 0);
-    Quad(&page, 0);
-    Quad(&page, 20);
-    VertexBuilder_Flush();
-    draws = DrawsOf(gpu);
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].program, VertexBuilder_BuiltinProgram(BUILTIN_TEXTURED_PLAIN));
-    EXPECT_EQ(draws[0].draw.d, 18);
+    // Quads without a pair are drawn as they are, in their place among the pairs; a pair opaque at every corner is an
+    // overlay, not a fade, and is drawn as it is.
+    const Host::GpuId fade = VertexBuilder_BuiltinProgram(BUILTIN_CROSSFADE),
+                      plain = VertexBuilder_BuiltinProgram(BUILTIN_TEXTURED_PLAIN);
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<float, uint32_t>> quads;      // x and tint
+        std::vector<std::pair<Host::GpuId, int64_t>> drawn; // program and vertices
+    } runs[] = {
+        {"a pair, then a quad alone", {{0, 0x80FFFFFFu}, {0, 0x40FFFFFFu}, {20, ~0u}}, {{fade, 6}, {plain, 6}}},
+        {"a quad alone, then two pairs",
+         {{20, ~0u}, {0, 0x80FFFFFFu}, {0, 0x40FFFFFFu}, {10, ~0u}, {10, 0x40FFFFFFu}},
+         {{plain, 6}, {fade, 12}}},
+        {"an opaque pair", {{0, ~0u}, {0, ~0u}}, {{plain, 12}}},
+    };
+    for (const auto& c : runs)
+    {
+        SCOPED_TRACE(c.what);
+        gpu.ClearCalls();
+        for (const auto& [x, tint] : c.quads)
+            Quad(&page, x, tint);
+        VertexBuilder_Flush();
+        draws = DrawsOf(gpu);
+        ASSERT_EQ(draws.size(), c.drawn.size());
+        for (size_t k = 0; k < draws.size(); ++k)
+        {
+            EXPECT_EQ(draws[k].program, c.drawn[k].first) << "draw " << k;
+            EXPECT_EQ(draws[k].draw.d, c.drawn[k].second) << "draw " << k;
+        }
+    }
 }
 
-// Anything that makes the two pictures differ from one drawn over the other keeps them two draws, in their order.
+// Anything that makes the two pictures differ from one fading over the other keeps them two draws, in their order.
 TEST_F(BatcherTest, PicturesThatDoNotLieOverEachOtherStayTwoDraws)
 {
     GRTexture third{0, 64, 64};
@@ -450,12 +473,14 @@ TEST_F(BatcherTest, PicturesThatDoNotLieOverEachOtherStayTwoDraws)
         std::function<void()> between; // after the first picture
         float secondX;
         int32_t blendMode;
+        uint32_t secondTint = 0x80FFFFFFu;
     } cases[] = {
         {"other corners", [] {}, 1, 0},
         {"the additive blend", [] {}, 0, 1},
         {"a picture from a third texture between", [&] { Quad(&third, 30); }, 0, 0},
         {"a blend changed between", [] { GR_SetBlendMode(1); }, 0, 0},
         {"a flush between", [] { VertexBuilder_Flush(); }, 0, 0},
+        {"both opaque (an overlay)", [] {}, 0, 0, ~0u},
     };
     for (const auto& c : cases)
     {
@@ -464,7 +489,7 @@ TEST_F(BatcherTest, PicturesThatDoNotLieOverEachOtherStayTwoDraws)
         gpu.ClearCalls();
         Quad(&page, 0);
         c.between();
-        Quad(&other, c.secondX);
+        Quad(&other, c.secondX, c.secondTint);
         VertexBuilder_Flush();
         const std::vector<Drawn> draws = DrawsOf(gpu);
         ASSERT_GE(draws.size(), 2u);

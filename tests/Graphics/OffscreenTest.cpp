@@ -345,6 +345,13 @@ TEST_F(OffscreenTest, APictureOverAnotherAtTheSameCornersBlendsAsTheTwoDrawsWoul
                               {1, 0, tint[k], n, 0, 0}, {1, 1, tint[k], n, n, 0}, {0, 1, tint[k], 0, n, 0}};
         std::memcpy(v, corners, sizeof corners);
     };
+    // The two drawn apart (a flush between them), then together.
+    VertexBuilder_Flush();
+    picture(0);
+    VertexBuilder_Flush();
+    picture(1);
+    const std::vector<uint8_t> apart = Read();
+    GR_D3D_Clear(target, 1, 0, 3);
     VertexBuilder_Flush();
     device->ResetWorkCounts();
     picture(0);
@@ -353,10 +360,11 @@ TEST_F(OffscreenTest, APictureOverAnotherAtTheSameCornersBlendsAsTheTwoDrawsWoul
     EXPECT_EQ(device->WorkCounts().draws, 1) << "the two pictures in one draw";
     // The oracle: each picture blended in turn, its source (texel times tint) and the result in whole bytes.
     auto channel = [](uint32_t word, int c) { return int((word >> (8 * c)) & 0xFF); };
-    int worst = 0;
+    int worst = 0, worstOneClear = 0;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
         {
+            bool oneClear = false;
             int dst[4];
             for (int c = 0; c < 4; ++c)
                 dst[c] = channel(target, c);
@@ -367,15 +375,21 @@ TEST_F(OffscreenTest, APictureOverAnotherAtTheSameCornersBlendsAsTheTwoDrawsWoul
                 for (int c = 0; c < 4; ++c)
                     src[c] = int(std::lround(channel(texel, c) * channel(tint[k], c) / 255.0));
                 const double a = src[3] / 255.0;
+                oneClear = oneClear || src[3] == 0;
                 for (int c = 0; c < 4; ++c)
                     dst[c] = int(std::lround((c == 3 ? src[3] * a : src[c] * a) + dst[c] * (1 - a)));
             }
-            const Pixel got = At(p, x, y);
-            const int seen[4] = {got.r, got.g, got.b, got.a};
+            const Pixel got = At(p, x, y), twoDraws = At(apart, x, y);
+            const int seen[4] = {got.r, got.g, got.b, got.a},
+                      drawnApart[4] = {twoDraws.r, twoDraws.g, twoDraws.b, twoDraws.a};
             for (int c = 0; c < 4; ++c)
+            {
                 worst = std::max(worst, std::abs(seen[c] - dst[c]));
+                if (oneClear) worstOneClear = std::max(worstOneClear, std::abs(seen[c] - drawnApart[c]));
+            }
         }
     EXPECT_LE(worst, 2) << "the most a channel differs from the two draws' colours";
+    EXPECT_EQ(worstOneClear, 0) << "the most a channel differs from the two draws where one of the pictures is clear";
     for (GRTexture* t : textures)
         GR_Texture_Free(t);
 }
