@@ -309,8 +309,8 @@ void Watch(const Batch& b)
 // where the two draws round twice, the same to the bit where either is clear). Otherwise the kept
 // batch is drawn first, as it would have been. Two frames of one texture page fall into one batch, each quad
 // followed by the one over it: each run of such pairs in a batch is one draw of its pairs. Nothing changes the states
-// or the target between the two: whatever does flushes the kept batch first. The batch watcher sees the batches as
-// before, each when it is complete.
+// or the target between the two: whatever does flushes the kept batch first, and so does the release of its texture.
+// While a batch watcher watches nothing is kept back: it is told of each batch just after it is drawn.
 Batch g_held;
 bool g_holding = false;
 constexpr int32_t kMostHeldVertices = 96; // a few quads
@@ -464,10 +464,9 @@ void DrawHeld()
     if (!DrawCrossFadeWithin(g_held)) DrawBatch(g_held);
 }
 
-// The batch watcher is told of a kept batch at once, as of one drawn: the reservations made since belong to the next.
+// Keeps the batch back (never while a batch watcher watches).
 void Hold(const Batch& b)
 {
-    Watch(b);
     g_held.primitive = b.primitive;
     g_held.texture = b.texture;
     g_held.format = b.format;
@@ -495,7 +494,7 @@ void FlushBatches(bool mayHold)
         else
         {
             DrawHeld();
-            if (mayHold && b.count <= kMostHeldVertices && MayCrossFade(b))
+            if (mayHold && !g_batchWatcher && b.count <= kMostHeldVertices && MayCrossFade(b))
                 Hold(b);
             else
             {
@@ -564,9 +563,9 @@ void* VertexBuilder_AllocVerts(int32_t primitive, GRTexture* texture, int32_t fo
 
 void VertexBuilder_ForgetTexture(const GRTexture* texture)
 {
-    if (!texture || g_batch.texture != texture) return;
+    if (!texture || (g_batch.texture != texture && !(g_holding && g_held.texture == texture))) return;
     VertexBuilder_Flush();
-    g_batch.texture = nullptr;
+    if (g_batch.texture == texture) g_batch.texture = nullptr;
 }
 
 void VertexBuilder_ReturnVerts(int32_t count)

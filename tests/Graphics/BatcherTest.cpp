@@ -463,6 +463,20 @@ TEST_F(BatcherTest, FramesOfOnePageAtTheSameCornersInOneBatchAreOneDrawOfPairs)
     }
 }
 
+// A batch kept back for the picture that may fade over it is drawn before its texture is let go of (a surface freed
+// between the two would leave the kept batch naming a texture that is gone).
+TEST_F(BatcherTest, AKeptBatchIsDrawnBeforeItsTextureIsLetGoOf)
+{
+    GR_SetBlendMode(0);
+    Quad(&page, 0);
+    Quad(&other, 50);
+    EXPECT_TRUE(DrawsOf(gpu).empty()) << "the first picture is kept back";
+    VertexBuilder_ForgetTexture(&page);
+    const std::vector<Drawn> draws = DrawsOf(gpu);
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws[0].stage0, page.deviceTexture);
+}
+
 // Anything that makes the two pictures differ from one fading over the other keeps them two draws, in their order.
 TEST_F(BatcherTest, PicturesThatDoNotLieOverEachOtherStayTwoDraws)
 {
