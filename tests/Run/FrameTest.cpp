@@ -31,17 +31,20 @@ class FrameTest : public FrameRun
         room.instances.push_back(Place(0, 10, 10, 100001));
         g.Room(room);
     }
+    // The game of one stepping Probe started in a real window on the offscreen display.
+    bool StartInAWindow(FixtureGame& g, RunTestDriver::Options options = {})
+    {
+        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        OneProbe(g, {kStep});
+        options.windowed = true;
+        return Start(g, options) && Window_Get() != nullptr;
+    }
 };
 
 TEST_F(FrameTest, ARealWindowOnTheOffscreenDisplayRunsFramesAtTheGameSpeed)
 {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     FixtureGame g;
-    OneProbe(g, {kStep});
-    RunTestDriver::Options options;
-    options.windowed = true;
-    ASSERT_TRUE(Start(g, options));
-    ASSERT_NE(Window_Get(), nullptr);
+    ASSERT_TRUE(StartInAWindow(g));
     Driver().Clock().ResetSlept();
     EXPECT_EQ(Run_Frame(), 60);
     EXPECT_EQ(Frames(2), 2);
@@ -54,14 +57,10 @@ TEST_F(FrameTest, ARealWindowOnTheOffscreenDisplayRunsFramesAtTheGameSpeed)
 // a display or window event came since (the monitors changed, the window moved, resized, shown, restored or maximised).
 TEST_F(FrameTest, TheDisplayIsAskedAgainOnlyAfterADisplayOrWindowEvent)
 {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     FixtureGame g;
-    OneProbe(g, {kStep});
     RunTestDriver::Options options;
-    options.windowed = true;
     options.refreshRate = 50;
-    ASSERT_TRUE(Start(g, options));
-    ASSERT_NE(Window_Get(), nullptr);
+    ASSERT_TRUE(StartInAWindow(g, options));
     Frames(2);
     EXPECT_EQ(g_DisplayState.refreshRate, 50);
     const struct
