@@ -24,28 +24,6 @@ struct OpCase
     const char* error;
 };
 
-void Apply(RValue& l, char op, const RValue& r)
-{
-    switch (op)
-    {
-    case '+':
-        l += r;
-        break;
-    case '-':
-        l -= r;
-        break;
-    case '*':
-        l *= r;
-        break;
-    case '/':
-        l /= r;
-        break;
-    case '%':
-        l %= r;
-        break;
-    }
-}
-
 double PayloadAsNumber(const RValue& v)
 {
     if (v.Is(ValueKind::Int32)) return v.v32;
@@ -95,7 +73,7 @@ TEST_F(OperatorsTest, CompoundAssignmentsByKindPair)
         SCOPED_TRACE(c.name);
         ScopedValue l = c.left();
         ScopedValue r = c.right();
-        Apply(l, c.op, r);
+        ApplyCompound(l, c.op, r);
         EXPECT_EQ(l.Kind(), c.kind);
         EXPECT_EQ(PayloadAsNumber(l), c.number);
         EXPECT_EQ(TakeError(), c.error);

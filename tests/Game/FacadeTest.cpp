@@ -10,6 +10,7 @@
 #include "TestWorld.h"
 #include "VM/VM_EventContext.h"
 #include "Value/RefString.h"
+#include "support/Values.h"
 
 #include <cstring>
 #include <functional>
@@ -300,27 +301,7 @@ TEST_F(FacadeTest, OperatorsOnOtherValuesThrowAsTheEnginesAndKeepTheirTexts)
             for (char op : {'+', '-', '*', '/', '%'})
             {
                 SCOPED_TRACE(testing::Message() << text << " " << op << " right " << k);
-                auto apply = [op](auto& l, const auto& r)
-                {
-                    switch (op)
-                    {
-                    case '+':
-                        l += r;
-                        break;
-                    case '-':
-                        l -= r;
-                        break;
-                    case '*':
-                        l *= r;
-                        break;
-                    case '/':
-                        l /= r;
-                        break;
-                    default:
-                        l %= r;
-                        break;
-                    }
-                };
+                auto apply = [op](auto& l, const auto& r) { ApplyCompound(l, op, r); };
                 RValue engine, engineRight = rights[k]();
                 engine.SetString(text);
                 bool engineThrew = false;

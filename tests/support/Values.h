@@ -11,6 +11,31 @@
 #include <string>
 #include <vector>
 
+// Applies `l op= r` for op '+', '-', '*', '/' or '%' through the operators of l's own kind.
+template <typename L, typename R> void ApplyCompound(L& l, char op, const R& r)
+{
+    switch (op)
+    {
+    case '+':
+        l += r;
+        break;
+    case '-':
+        l -= r;
+        break;
+    case '*':
+        l *= r;
+        break;
+    case '/':
+        l /= r;
+        break;
+    case '%':
+        l %= r;
+        break;
+    default:
+        ADD_FAILURE() << "no compound operator " << op;
+    }
+}
+
 // A value that frees what it holds when it goes out of scope; numbers and texts convert to it.
 struct ScopedValue : RValue
 {
