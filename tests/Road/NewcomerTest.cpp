@@ -6,9 +6,12 @@
 // New Quest button offers and follows it (the water where the README says its fish lives, the rod or lure it asks to
 // buy, the cast it asks for), and buys each rod and each rod upgrade once the wallet holds its price. With a new rod
 // it fishes that rod's water: it lets go later in the swing and so lands further out, and the lure comes to rest
-// deeper under the rod tip. The wall clock runs with the game's clock, so fish that were caught come back on their
-// timers; each frame's work takes `kWork` of its budget and every sleep wakes late, as on a busy machine that keeps
-// up (PW_NEWCOMER_FPS=55: a machine a few frames short of the room speed).
+// deeper under the rod tip. Once the boat shop is open and the wallet holds the Basic Boat's price it buys the boat and
+// sails it with the keys as far out as it goes, lands each catch on the deck and sails to the sell hut to sell a full
+// boat; a quest for a fish of the jetty's water brings it home to fish there. The wall clock runs with the game's
+// clock, so fish that were caught come back on their timers; each frame's work takes `kWork` of its budget and every
+// sleep wakes late, as on a busy machine that keeps up (PW_NEWCOMER_FPS=55: a machine a few frames short of the room
+// speed).
 //
 // It prints what a newcomer meets: per ten minutes the catches, the species new and in all, the level and the money,
 // the purchases, the quests and when each was met, the longest stretch without a bite and without anything new, the
@@ -69,6 +72,7 @@ int64_t RunningWallClock()
 constexpr int32_t kBasicRod = 0, kGoodRod = 1, kPowerRod = 2, kQuickRod = 3, kRodsInReach = 4;
 constexpr int32_t kScouting = 0, kDivingLure = 1, kRisingLure = 2;
 constexpr int32_t kRocket = 0, kBomb = 1;
+constexpr int32_t kBasicBoat = 1;
 const char* const kRodNames[] = {"Basic Rod", "Good Rod", "Power Rod", "Quick Rod", "Great Rod", "Master Rod"};
 const char* const kUpgradeNames[] = {"Scouting", "Diving Lure", "Rising Lure"};
 
@@ -444,6 +448,7 @@ class Newcomer : public Run
             BuyRod(next);
             return;
         }
+        if (BuyTheBoat()) return;
         // Upgrades belong to the rod they are bought for: none for the basic rod, which the first rod bought replaces.
         if (Rod() == kBasicRod || Rod() != BestRod() || FreeSlot(Rod()) < 0) return;
         for (int32_t kind : {kDivingLure, kScouting, kRisingLure})
@@ -462,6 +467,21 @@ class Newcomer : public Run
         ClickOn(CardOf("RodCard", rod));
         CloseTheShop();
         if (Rod() == rod && Owns(rod)) Note(std::string("bought the ") + kRodNames[rod]);
+    }
+    // The boat shop, once it is open and the wallet holds the Basic Boat's price: the boat is bought and the newcomer
+    // fishes from it from then on.
+    bool BuyTheBoat()
+    {
+        if (Count("Boat") > 0 || Number(First("icon_Boats"), "unlocked") < 0.5 ||
+            Number("Keeper", "dollars") < Entry("BoatData", "cost", kBasicBoat))
+            return false;
+        if (!ClickOn(First("icon_Boats"))) return false;
+        WaitForDeal("BoatMenu");
+        ClickOn(CardOf("BoatCard", kBasicBoat));
+        Wait(30);
+        CloseTheShop();
+        if (Count("Boat") > 0) Note("bought the Basic Boat");
+        return true;
     }
     // The rod shop, the rod in hand (its card opens its upgrade slots), an empty slot, the upgrade's card.
     void BuyUpgrade(int32_t kind)
@@ -530,6 +550,7 @@ class Newcomer : public Run
         CInstance* quest = Running();
         const Haunt* haunt = QuestWater();
         if (!quest || !haunt || Hand().water[haunt->water].empty()) return false; // bait this rod cannot take there
+        if (Afloat() && !AtHome()) return false; // the quest's fish lives under the jetty
         const pwl::Value wanted = Get(quest, "fish");
         if (!wanted.text() || Object_Find(wanted.text()) < 0) return false;
         CInstance* kind = First(wanted.text());
@@ -661,8 +682,77 @@ class Newcomer : public Run
         }
         m_baitCasts = 0;
         m_baitSize = 0;
+        if (Afloat() && !AtHome())
+        {
+            if (LandOnTheDeck()) return;
+            SellAtTheHut();
+            if (Number("Lure", "hookedFishSize") > 0) Key('S');
+            return;
+        }
         Key('S');
         RunUntil([] { return Number("Wallet", "dollars") == Number("Keeper", "dollars"); }, 300);
+    }
+
+    // The boat: a key held sails it (to either end of its range, or until the place is near, then its drift dies
+    // down). From the boat the catch is landed on the deck (the rod let go in the backswing, the hanging lure swinging
+    // back into the boat); a full boat is sailed to the sell hut, where S sells what it holds. The boat at home lies
+    // alongside the jetty: the jetty's water, where S sells the catch on the hook.
+    bool Afloat() const { return Count("Boat") > 0; }
+    bool AtHome() const { return Number("Keeper", "atOrigin") > 0.5; }
+    void SailTo(double x)
+    {
+        const double home = Number("Keeper", "ORIGIN_X"), end = Number("Boat", "MAX_X");
+        const auto there = [&]
+        {
+            const double at = Number("Keeper", "x");
+            if (x <= home) return at <= home;
+            if (x >= end) return at >= end - 1;
+            return std::abs(x - at) < kBrake + std::abs(Number("Keeper", "hspeed")) * 20;
+        };
+        for (int32_t tries = 0; tries < 3 && Playing() && !there(); ++tries)
+        {
+            const int32_t key = x > Number("Keeper", "x") ? 'D' : 'A';
+            IO_OnKeyDown(key, false);
+            RunUntil(there, kMinute);
+            IO_OnKeyUp(key);
+            RunUntil([] { return std::abs(Number("Keeper", "hspeed")) < 0.05; }, 20 * kSecond);
+        }
+    }
+    // Where the newcomer fishes from the boat: at home while the quest running sends it to a fish of the jetty's water
+    // (for the quest's first fifteen minutes: a quest unmet by then no longer keeps it there), else as far out as the
+    // boat sails.
+    double BoatWater() const
+    {
+        CInstance* quest = Running();
+        const Haunt* haunt = QuestWater();
+        if (quest && haunt && !Hand().water[haunt->water].empty())
+            for (const QuestSeen& q : m_questLog)
+                if (q.id == Get(quest, "id").int32() && m_played - q.offered < 15 * kMinute)
+                    return Number("Keeper", "ORIGIN_X");
+        return Number("Boat", "MAX_X");
+    }
+    // Lands the catch hanging at the rod on the boat's deck: false when the boat is full.
+    bool LandOnTheDeck()
+    {
+        CInstance* boat = First("Boat");
+        if (!boat || Number(boat, "fish_count") >= Number(boat, "fish_limit")) return false;
+        Press();
+        RunUntil([] { return Number("Lure", "hspeed") < -0.5 || Number("Rod", "state") == 2; }, kSecond);
+        Release();
+        RunUntil([] { return Number("Rod", "state") == 0 && Number("Lure", "state") == 0; }, 10 * kSecond);
+        Wait(10);
+        return Number("Lure", "hookedFishSize") <= 0;
+    }
+    void SellAtTheHut()
+    {
+        SailTo(Number("SellHut", "x"));
+        RunUntil([] { return Number("SellHut", "canSell") > 0.5; }, 5 * kSecond);
+        Wait(30);
+        Key('S');
+        RunUntil([] { return Number("Wallet", "dollars") == Number("Keeper", "dollars"); }, 300);
+        Wait(30);
+        if (kTrace)
+            std::printf("  %.2f sold at the hut: $%g\n", m_played / double(kMinute), Number("Keeper", "dollars"));
     }
 
     void Play()
@@ -675,6 +765,7 @@ class Newcomer : public Run
             TakeAQuestOffered();
             Shop();
             FollowALureQuest();
+            if (Afloat()) SailTo(BoatWater());
             Cast(ChooseRelease(k), 25 * kSecond);
         }
     }
@@ -773,6 +864,8 @@ class Newcomer : public Run
                 std::printf("  %.2f %s\n", c.frame / double(kMinute), c.species.c_str());
     }
 
+    // How near the sell hut the boat's drift stops (it draws a boat within 50 of the hut in).
+    static constexpr double kBrake = 30;
     // Each frame's work takes half its budget, and every sleep between frames wakes a little late, as on a busy
     // machine that keeps up.
     static constexpr int64_t kWork = 8000, kLateWake = 900;
