@@ -544,7 +544,8 @@ class Newcomer : public Run
 
     // A quest for a fish bigger than the one on the hook: a cheap catch stays on the hook as bait for the next cast.
     // The bait is lost whether or not the quest's fish takes it, so a player gambles only a catch worth less than half
-    // the fish it is bait for, and sells a dearer one (a Roundfin is worth nearly a Mustardfish).
+    // of what the quest's fish brings, its price and the quest's reward, and sells a dearer one (a Roundfin is worth
+    // nearly a Mustardfish; a Gallina is gambled for a quest that pays $1,500 for three).
     bool KeepAsBait()
     {
         CInstance* quest = Running();
@@ -556,7 +557,8 @@ class Newcomer : public Run
         CInstance* kind = First(wanted.text());
         CInstance* hooked = Number("Lure", "fish") > 0 ? Instance_Find(int32_t(Number("Lure", "fish"))) : nullptr;
         return kind && hooked && Number(kind, "size") > Number("Lure", "hookedFishSize") &&
-               Number("Lure", "hookedFishSize") > 0 && 2 * Number(hooked, "BASE_VALUE") < Number(kind, "BASE_VALUE");
+               Number("Lure", "hookedFishSize") > 0 &&
+               2 * Number(hooked, "BASE_VALUE") < Number(kind, "BASE_VALUE") + std::max(0.0, Number(quest, "value"));
     }
     static const RodHand& Hand() { return kHands[std::min(Rod(), kRodsInReach - 1)]; }
     // The size of the running quest's fish (0 without one).
