@@ -44,9 +44,12 @@ bool RTreeLeafGrid::Take(const RTree& tree)
     Collect(tree.Root());
     if (m_hasNaN) return false;
 
-    // Cells twice the median entry's longer side, whatever the spread of the entries: a room's few far-off instances
-    // must not widen the cells of the crowd. The side changes how fast a search runs, never what it reports, so it is
-    // worked out again only every 16th time or when the count of entries has moved by more than an eighth.
+    // Cells three times the entries' mean longer side, each side counted at most as four times the median one, whatever
+    // the spread of the entries: a room's few far-off instances must not widen the cells of the crowd, nor its few
+    // huge ones. A mean moves little with one entry more or less, where the median of a crowd of a few sizes jumps
+    // from one size to the next (and the cells with it, by half or twice). The side changes how fast a search runs,
+    // never what it reports, so it is worked out again only every 16th time or when the count of entries has moved by
+    // more than an eighth.
     const int32_t n = Size();
     if (m_takesSinceSide == 0 || m_takesSinceSide >= 16 || std::abs(n - m_sideCount) > m_sideCount / 8)
     {
@@ -58,7 +61,11 @@ bool RTreeLeafGrid::Take(const RTree& tree)
         {
             const auto middle = m_sides.begin() + std::ptrdiff_t(m_sides.size() / 2);
             std::nth_element(m_sides.begin(), middle, m_sides.end());
-            side = std::max(2.0 * double(*middle), 1.0);
+            const double most = 4.0 * double(*middle);
+            double sum = 0.0;
+            for (const float v : m_sides)
+                sum += std::min(double(v), most);
+            side = std::max(3.0 * sum / double(m_sides.size()), 1.0);
         }
         m_inverseSide = float(1.0 / side);
         m_sideCount = n;
