@@ -166,13 +166,10 @@ class Slot : public Access<Slot>
             if (const RValue* own = m_object->MemberAtPlace(m_id, *m_place)) [[likely]]
                 if (own->kind == KindWord(ValueKind::Real)) [[likely]]
                     return Value::FromBits({own->v64, own->flags, 0}); // its kind known: nothing to release
+        // An instance built-in that is a field of the instance (x, speed, visible, ...) is read in place; the other
+        // built-ins' getters are called on the general road.
         if (m_id < InstanceBuiltinCount && m_object)
-        {
-            // An instance built-in (x, speed, ...): its getter straight from the table.
-            RValue out;
-            if (Variable_GetInstanceBuiltin(m_object, m_id, &out)) return Value::Adopt(out);
-            out.Free();
-        }
+            if (double field; Variable_ReadInstanceBuiltinField(m_object, m_id, field)) return Value(field);
         const detail::Bits b = GetSlow(m_object, m_id, m_entry, m_place);
         detail::CheckPending();
         return Value::FromBits(b);

@@ -11,6 +11,8 @@
 #include "Room/Room_Main.h"
 
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 namespace
 {
@@ -367,34 +369,51 @@ PW_PATH_FIELD(timeline_position, -1, timeline.position, SetTimelinePosition, Flo
 PW_PATH_FIELD(timeline_speed, -1, timeline.speed, SetTimelineSpeed, Float)
 #undef PW_PATH_FIELD
 
+// The field of the instance a getter reads as it is, for the reads that take it in place (BuiltinField): its offset
+// from the object, as the getters reach it (the record's one base comes first). The record is not of standard layout,
+// which offsetof accepts with a warning; every field still lies at a fixed offset.
+template <class T> constexpr BuiltinField FieldAt(size_t offset)
+{
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, int32_t>, "a float or an int32 field");
+    return {std::is_same_v<T, float> ? BuiltinFieldKind::Float : BuiltinFieldKind::Int32, uint16_t(offset), 0};
+}
+#define PW_AT(field) FieldAt<decltype(CInstance::field)>(offsetof(CInstance, field))
+#define PW_FLAG(flag)                                                                                                  \
+    BuiltinField                                                                                                       \
+    {                                                                                                                  \
+        BuiltinFieldKind::Flag, uint16_t(offsetof(CInstance, m_instanceFlags)), flag                                   \
+    }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 const BuiltinVariableDef kInstanceVars[] = {
-    {"x", Get_x, Set_x},
-    {"y", Get_y, Set_y},
-    {"xprevious", Get_xprevious, Set_xprevious},
-    {"yprevious", Get_yprevious, Set_yprevious},
-    {"xstart", Get_xstart, Set_xstart},
-    {"ystart", Get_ystart, Set_ystart},
-    {"hspeed", Get_hspeed, Set_hspeed},
-    {"vspeed", Get_vspeed, Set_vspeed},
-    {"direction", Get_direction, Set_direction},
-    {"speed", Get_speed, Set_speed},
-    {"friction", Get_friction, Set_friction},
-    {"gravity", Get_gravity, Set_gravity},
-    {"gravity_direction", Get_gravity_direction, Set_gravity_direction},
-    {"in_collision_tree", GetFlag<INSTANCE_FLAG_IN_TREE>, nullptr},
-    {"object_index", Get_object_index, nullptr},
+    {"x", Get_x, Set_x, PW_AT(m_x)},
+    {"y", Get_y, Set_y, PW_AT(m_y)},
+    {"xprevious", Get_xprevious, Set_xprevious, PW_AT(m_xprevious)},
+    {"yprevious", Get_yprevious, Set_yprevious, PW_AT(m_yprevious)},
+    {"xstart", Get_xstart, Set_xstart, PW_AT(m_xstart)},
+    {"ystart", Get_ystart, Set_ystart, PW_AT(m_ystart)},
+    {"hspeed", Get_hspeed, Set_hspeed, PW_AT(m_hspeed)},
+    {"vspeed", Get_vspeed, Set_vspeed, PW_AT(m_vspeed)},
+    {"direction", Get_direction, Set_direction, PW_AT(m_direction)},
+    {"speed", Get_speed, Set_speed, PW_AT(m_speed)},
+    {"friction", Get_friction, Set_friction, PW_AT(m_friction)},
+    {"gravity", Get_gravity, Set_gravity, PW_AT(m_gravity)},
+    {"gravity_direction", Get_gravity_direction, Set_gravity_direction, PW_AT(m_gravityDirection)},
+    {"in_collision_tree", GetFlag<INSTANCE_FLAG_IN_TREE>, nullptr, PW_FLAG(INSTANCE_FLAG_IN_TREE)},
+    {"object_index", Get_object_index, nullptr, PW_AT(m_objectIndex)},
     {"id", Get_id, nullptr},
     {"alarm", Get_alarm, Set_alarm},
-    {"solid", GetFlag<INSTANCE_FLAG_SOLID>, Set_solid},
-    {"visible", GetFlag<INSTANCE_FLAG_VISIBLE>, SetFlagNonzero<INSTANCE_FLAG_VISIBLE>},
-    {"managed", GetFlag<INSTANCE_FLAG_MANAGED>, nullptr},
-    {"persistent", GetFlag<INSTANCE_FLAG_PERSISTENT>, SetFlagNonzero<INSTANCE_FLAG_PERSISTENT>},
-    {"depth", Get_depth, Set_depth},
+    {"solid", GetFlag<INSTANCE_FLAG_SOLID>, Set_solid, PW_FLAG(INSTANCE_FLAG_SOLID)},
+    {"visible", GetFlag<INSTANCE_FLAG_VISIBLE>, SetFlagNonzero<INSTANCE_FLAG_VISIBLE>, PW_FLAG(INSTANCE_FLAG_VISIBLE)},
+    {"managed", GetFlag<INSTANCE_FLAG_MANAGED>, nullptr, PW_FLAG(INSTANCE_FLAG_MANAGED)},
+    {"persistent", GetFlag<INSTANCE_FLAG_PERSISTENT>, SetFlagNonzero<INSTANCE_FLAG_PERSISTENT>,
+     PW_FLAG(INSTANCE_FLAG_PERSISTENT)},
+    {"depth", Get_depth, Set_depth, PW_AT(m_depth)},
     {"bbox_left", GetBox<0>, nullptr},
     {"bbox_right", GetBox<1>, nullptr},
     {"bbox_top", GetBox<2>, nullptr},
     {"bbox_bottom", GetBox<3>, nullptr},
-    {"sprite_index", Get_sprite_index, Set_sprite_index},
+    {"sprite_index", Get_sprite_index, Set_sprite_index, PW_AT(m_spriteIndex)},
     {"image_index", Get_image_index, Set_image_index},
     {"image_single", Get_image_single, Set_image_single},
     {"image_number", Get_image_number, nullptr},
@@ -402,13 +421,13 @@ const BuiltinVariableDef kInstanceVars[] = {
     {"sprite_height", GetSpriteSize<1>, nullptr},
     {"sprite_xoffset", GetSpriteSize<2>, nullptr},
     {"sprite_yoffset", GetSpriteSize<3>, nullptr},
-    {"image_xscale", Get_image_xscale, Set_image_xscale},
-    {"image_yscale", Get_image_yscale, Set_image_yscale},
-    {"image_angle", Get_image_angle, Set_image_angle},
-    {"image_alpha", Get_image_alpha, Set_image_alpha},
+    {"image_xscale", Get_image_xscale, Set_image_xscale, PW_AT(m_imageXScale)},
+    {"image_yscale", Get_image_yscale, Set_image_yscale, PW_AT(m_imageYScale)},
+    {"image_angle", Get_image_angle, Set_image_angle, PW_AT(m_imageAngle)},
+    {"image_alpha", Get_image_alpha, Set_image_alpha, PW_AT(m_imageAlpha)},
     {"image_blend", Get_image_blend, Set_image_blend},
-    {"image_speed", Get_image_speed, Set_image_speed},
-    {"mask_index", Get_mask_index, Set_mask_index},
+    {"image_speed", Get_image_speed, Set_image_speed, PW_AT(m_imageSpeed)},
+    {"mask_index", Get_mask_index, Set_mask_index, PW_AT(m_maskIndex)},
     {"path_index", Get_path_index, nullptr},
     {"path_position", Get_path_position, Set_path_position},
     {"path_positionprevious", Get_path_positionprevious, Set_path_positionprevious},
@@ -419,13 +438,19 @@ const BuiltinVariableDef kInstanceVars[] = {
     {"timeline_index", Get_timeline_index, Set_timeline_index},
     {"timeline_position", Get_timeline_position, Set_timeline_position},
     {"timeline_speed", Get_timeline_speed, Set_timeline_speed},
-    {"timeline_running", GetFlag<INSTANCE_FLAG_TIMELINE_RUNNING>, SetFlagAtLeastOne<INSTANCE_FLAG_TIMELINE_RUNNING>},
-    {"timeline_loop", GetFlag<INSTANCE_FLAG_TIMELINE_LOOPS>, SetFlagAtLeastOne<INSTANCE_FLAG_TIMELINE_LOOPS>},
+    {"timeline_running", GetFlag<INSTANCE_FLAG_TIMELINE_RUNNING>, SetFlagAtLeastOne<INSTANCE_FLAG_TIMELINE_RUNNING>,
+     PW_FLAG(INSTANCE_FLAG_TIMELINE_RUNNING)},
+    {"timeline_loop", GetFlag<INSTANCE_FLAG_TIMELINE_LOOPS>, SetFlagAtLeastOne<INSTANCE_FLAG_TIMELINE_LOOPS>,
+     PW_FLAG(INSTANCE_FLAG_TIMELINE_LOOPS)},
     {"layer", Get_layer, Set_layer},
-    {"in_sequence", GetFlag<INSTANCE_FLAG_IN_SEQUENCE>, nullptr},
+    {"in_sequence", GetFlag<INSTANCE_FLAG_IN_SEQUENCE>, nullptr, PW_FLAG(INSTANCE_FLAG_IN_SEQUENCE)},
     {"sequence_instance", Get_sequence_instance, nullptr},
-    {"drawn_by_sequence", GetFlag<INSTANCE_FLAG_DRAWN_BY_SEQUENCE>, Set_drawn_by_sequence},
+    {"drawn_by_sequence", GetFlag<INSTANCE_FLAG_DRAWN_BY_SEQUENCE>, Set_drawn_by_sequence,
+     PW_FLAG(INSTANCE_FLAG_DRAWN_BY_SEQUENCE)},
 };
+#pragma GCC diagnostic pop
+#undef PW_AT
+#undef PW_FLAG
 static_assert(sizeof kInstanceVars / sizeof kInstanceVars[0] == 57, "every instance built-in of this family is listed");
 
 } // namespace

@@ -88,11 +88,43 @@ inline bool Variable_SetRemembered(QoObjectBase* object, int32_t id, int32_t& en
 // nothing done, for everything else (not an instance, not an instance built-in, a built-in without a setter, any
 // write while the managed-object guard is on), which then takes the general road with its reports. `out` must hold
 // nothing that needs releasing.
+// The value of an instance built-in whose getter reads only a field of the instance (BuiltinField), read in place as
+// the getter gives it; false, with nothing read, for every other built-in and every object that is not an instance.
+inline bool Variable_ReadInstanceBuiltinField(const QoObjectBase* object, int32_t id, double& value)
+{
+    if (id < 0 || id >= InstanceBuiltinCount || id > VARIABLE_BUILTIN_ID_LIMIT ||
+        object->Kind() != ObjectKind::Instance)
+        return false;
+    const BuiltinVariable& entry = g_BuiltinVariables[id];
+    const char* at = reinterpret_cast<const char*>(object) + entry.fieldOffset;
+    switch (entry.fieldKind)
+    {
+    case BuiltinFieldKind::None:
+        return false;
+    case BuiltinFieldKind::Float:
+        value = double(*reinterpret_cast<const float*>(at));
+        return true;
+    case BuiltinFieldKind::Int32:
+        value = double(*reinterpret_cast<const int32_t*>(at));
+        return true;
+    case BuiltinFieldKind::Flag:
+        value = (*reinterpret_cast<const uint32_t*>(at) & entry.fieldMask) ? 1.0 : 0.0;
+        return true;
+    }
+    return false;
+}
 inline bool Variable_GetInstanceBuiltin(QoObjectBase* object, int32_t id, RValue* out)
 {
     if (id < 0 || id >= InstanceBuiltinCount || id > VARIABLE_BUILTIN_ID_LIMIT ||
         object->Kind() != ObjectKind::Instance)
         return false;
+    out->flags = 0;
+    if (double field; Variable_ReadInstanceBuiltinField(object, id, field))
+    {
+        out->val = field;
+        out->kind = KindWord(ValueKind::Real);
+        return true;
+    }
     out->v64 = 0;
     out->flags = 0;
     out->kind = KindWord(ValueKind::Unset);

@@ -56,15 +56,26 @@ void ProvideValueLayerDefaults()
     }
 }
 
-// Registers the provided names of the list; returns the first name without a provider, or null.
-const char* RegisterProvided(BuiltinNameList list, int32_t base)
+// Registers the provided names of the list (with the fields of instance built-ins); returns the first name without a
+// provider, or null.
+const char* RegisterProvided(BuiltinNameList list, int32_t base, bool instance)
 {
     const char* missing = nullptr;
     for (int32_t i = 0; i < list.count; ++i)
     {
         const BuiltinVariableDef& def = g_provided[base + i];
         if (def.getter)
+        {
+            const int32_t at = g_count;
             Variable_RegisterBuiltin(list.names[i], def.getter, def.setter, 0);
+            if (instance && at < g_count)
+            {
+                BuiltinVariable& e = g_BuiltinVariables[at];
+                e.fieldKind = def.field.kind;
+                e.fieldOffset = def.field.offset;
+                e.fieldMask = def.field.mask;
+            }
+        }
         else if (!missing)
             missing = list.names[i];
     }
@@ -88,9 +99,9 @@ const char* Variable_InitBuiltins()
     ReleaseEntries();
     ProvideValueLayerDefaults();
     BuiltinNameList instanceNames = Variable_InstanceBuiltinNames();
-    const char* missing = RegisterProvided(instanceNames, 0);
+    const char* missing = RegisterProvided(instanceNames, 0, true);
     InstanceBuiltinCount = g_count;
-    const char* missingGlobal = RegisterProvided(Variable_GlobalBuiltinNames(), instanceNames.count);
+    const char* missingGlobal = RegisterProvided(Variable_GlobalBuiltinNames(), instanceNames.count, false);
     return missing ? missing : missingGlobal;
 }
 
@@ -110,6 +121,9 @@ void Variable_RegisterBuiltin(const char* name, BuiltinVariableGetter getter, Bu
     e.getter = getter;
     e.setter = setter;
     e.settable = setter != nullptr;
+    e.fieldKind = BuiltinFieldKind::None;
+    e.fieldOffset = 0;
+    e.fieldMask = 0;
     Variable_EnterBuiltinName(e.name, g_count);
     ++g_count;
 }

@@ -18,6 +18,23 @@ class QoObjectBase;
 using BuiltinVariableGetter = bool (*)(QoObjectBase* self, int32_t arrayIndex, RValue* out);
 using BuiltinVariableSetter = bool (*)(QoObjectBase* self, int32_t arrayIndex, const RValue* value);
 
+// What an instance built-in's getter reads when all it does for an instance is to read one field of it as a real:
+// a float or an int32 at a byte offset from the object, or one bit of a flag word there read as 0 or 1. The reads of
+// instance built-ins take such a field in place, without calling the getter (which every other object still takes).
+enum class BuiltinFieldKind : uint8_t
+{
+    None, // the getter is called
+    Float,
+    Int32,
+    Flag, // the uint32 at the offset, tested against the mask
+};
+struct BuiltinField
+{
+    BuiltinFieldKind kind = BuiltinFieldKind::None;
+    uint16_t offset = 0;
+    uint32_t mask = 0;
+};
+
 // One table entry. `settable` (setter present) is the only test the write paths make.
 struct BuiltinVariable
 {
@@ -25,6 +42,9 @@ struct BuiltinVariable
     BuiltinVariableGetter getter;
     BuiltinVariableSetter setter;
     bool settable;
+    BuiltinFieldKind fieldKind; // the field the getter reads for an instance (see BuiltinField)
+    uint16_t fieldOffset;
+    uint32_t fieldMask;
 };
 static_assert(sizeof(BuiltinVariable) == 32, "built-in variable entries are 32 bytes");
 
@@ -77,6 +97,7 @@ struct BuiltinVariableDef
     const char* name; // must live as long as the program
     BuiltinVariableGetter getter;
     BuiltinVariableSetter setter; // null for read-only
+    BuiltinField field = {};      // an instance built-in's field, when its getter reads only that for an instance
 };
 // Records the definitions; a later provision of the same name replaces the earlier one. False (nothing recorded for
 // that entry) for a name that is not in the fixed lists, or without a getter; the other entries are still recorded.

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -1067,4 +1068,91 @@ TEST_F(FacadeBuiltinsTest, InstanceBuiltInsThroughHandlesTakeTheVariableRoutines
     ASSERT_NE(nullptr, shape.object->FindMember(b_x.id()));
     EXPECT_EQ(7, shape.object->FindMember(b_x.id())->val);
     EXPECT_EQ(2, shape[b_speed].get().real());
+}
+
+namespace
+{
+
+// Every instance built-in whose getter reads a field of the instance: the float fields, the integer ones, the flags.
+pwl::Var g_fields[] = {pwl::Var{"x"},
+                       pwl::Var{"y"},
+                       pwl::Var{"xprevious"},
+                       pwl::Var{"yprevious"},
+                       pwl::Var{"xstart"},
+                       pwl::Var{"ystart"},
+                       pwl::Var{"hspeed"},
+                       pwl::Var{"vspeed"},
+                       pwl::Var{"direction"},
+                       pwl::Var{"speed"},
+                       pwl::Var{"friction"},
+                       pwl::Var{"gravity"},
+                       pwl::Var{"gravity_direction"},
+                       pwl::Var{"depth"},
+                       pwl::Var{"image_xscale"},
+                       pwl::Var{"image_yscale"},
+                       pwl::Var{"image_angle"},
+                       pwl::Var{"image_alpha"},
+                       pwl::Var{"image_speed"},
+                       pwl::Var{"object_index"},
+                       pwl::Var{"sprite_index"},
+                       pwl::Var{"mask_index"},
+                       pwl::Var{"visible"},
+                       pwl::Var{"solid"},
+                       pwl::Var{"persistent"},
+                       pwl::Var{"managed"},
+                       pwl::Var{"in_collision_tree"},
+                       pwl::Var{"timeline_running"},
+                       pwl::Var{"timeline_loop"},
+                       pwl::Var{"in_sequence"},
+                       pwl::Var{"drawn_by_sequence"}};
+
+} // namespace
+
+// The built-ins that are fields of the instance are read in place, through a handle and through the engine's own
+// reads alike (Variable_GetInstanceBuiltin), as their getters give them: each field holds a value of its own (the
+// flags set and cleared in turn), so a read of the wrong field, the wrong width or the wrong bit shows; an object that
+// is no instance reads its own member of that name.
+TEST_F(FacadeBuiltinsTest, InstanceBuiltInFieldsReadAsTheirGettersGiveThem)
+{
+    Error_SetHandler(Collect);
+    CInstance* fish = m_world.Create(Fish);
+    pwl::Instance self{fish};
+    // From "visible" on the fields are flags: written on and off in turn.
+    constexpr size_t kFirstFlag = 22;
+    ASSERT_STREQ("visible", g_fields[kFirstFlag].name());
+    for (size_t k = 0; k < std::size(g_fields); ++k)
+    {
+        const pwl::Var& v = g_fields[k];
+        ASSERT_LT(v.id(), InstanceBuiltinCount) << v.name();
+        const RValue value(k >= kFirstFlag && k % 2 ? 0.0 : 1.25 + 1.5 * double(k));
+        Variable_SetOnObject(fish, v.id(), ARRAY_INDEX_NONE, &value);
+    }
+    fish->m_instanceFlags ^= INSTANCE_FLAG_MANAGED | INSTANCE_FLAG_IN_TREE | INSTANCE_FLAG_IN_SEQUENCE;
+    int flagsOn = 0, flagsOff = 0;
+    for (const pwl::Var& v : g_fields)
+    {
+        RValue getter;
+        ASSERT_TRUE(Variable_GetBuiltin(fish, v.id(), ARRAY_INDEX_NONE, &getter)) << v.name();
+        ASSERT_TRUE(getter.Is(ValueKind::Real)) << v.name();
+        const pwl::Value handle = self[v];
+        EXPECT_EQ(handle.raw().kind, getter.kind) << v.name();
+        EXPECT_EQ(handle.raw().v64, getter.v64) << v.name() << ": " << handle.real() << " for " << getter.val;
+        RValue engine;
+        ASSERT_TRUE(Variable_GetInstanceBuiltin(fish, v.id(), &engine)) << v.name();
+        EXPECT_EQ(engine.kind, getter.kind) << v.name();
+        EXPECT_EQ(engine.v64, getter.v64) << v.name();
+        EXPECT_EQ(engine.flags, 0u) << v.name();
+        if (getter.val == 1) ++flagsOn;
+        if (getter.val == 0) ++flagsOff;
+    }
+    EXPECT_GT(flagsOn, 2) << "some flags are set";
+    EXPECT_GT(flagsOff, 2) << "some flags are clear";
+
+    pwl::Instance shape{Struct_New()};
+    RValue none;
+    EXPECT_FALSE(Variable_GetInstanceBuiltin(shape.object, g_fields[0].id(), &none)) << "a struct is no instance";
+    shape[g_fields[0]] = 7;
+    shape[g_fields[kFirstFlag]] = 0;
+    EXPECT_EQ(7, shape[g_fields[0]].get().real());
+    EXPECT_EQ(0, shape[g_fields[kFirstFlag]].get().real());
 }
