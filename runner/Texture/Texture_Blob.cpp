@@ -11,7 +11,10 @@
 #include <bzlib.h>
 #include <csetjmp>
 #include <cstring>
+#include <mutex>
 #include <png.h>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -381,7 +384,10 @@ bool FioqImage_DecodeStream(const uint8_t* s, size_t size, uint32_t* out, size_t
     return true;
 }
 
-uint32_t* FioqImage_Decode(const void* blob, size_t size, int32_t& width, int32_t& height)
+namespace
+{
+
+uint32_t* DecodeFioq(const void* blob, size_t size, int32_t& width, int32_t& height)
 {
     const uint8_t* b = static_cast<const uint8_t*>(blob);
     BlobKind kind = Blob_Kind(blob, size);
@@ -421,6 +427,71 @@ uint32_t* FioqImage_Decode(const void* blob, size_t size, int32_t& width, int32_
         delete[] pixels;
         return nullptr;
     }
+    width = w, height = h;
+    return pixels;
+}
+
+// The pictures FioqImage_KeepDecoded keeps: each blob's bytes with its pixels, found by the blob's size. Decodes run
+// on the job workers too, so the table is locked.
+struct KeptFioqPicture
+{
+    std::vector<uint8_t> blob;
+    std::vector<uint32_t> pixels;
+    int32_t width = 0, height = 0;
+};
+std::mutex g_keptFioqLock;
+std::atomic<bool> g_keepingFioq{false};
+std::unordered_multimap<size_t, KeptFioqPicture>& KeptFioq()
+{
+    static std::unordered_multimap<size_t, KeptFioqPicture> kept;
+    return kept;
+}
+
+uint32_t* KeptFioqCopy(const uint8_t* blob, size_t size, int32_t& width, int32_t& height)
+{
+    std::lock_guard<std::mutex> lock(g_keptFioqLock);
+    const auto [first, last] = KeptFioq().equal_range(size);
+    for (auto it = first; it != last; ++it)
+    {
+        const KeptFioqPicture& k = it->second;
+        if (std::memcmp(k.blob.data(), blob, size) != 0) continue;
+        auto* pixels = new uint32_t[k.pixels.size()];
+        std::memcpy(pixels, k.pixels.data(), k.pixels.size() * sizeof(uint32_t));
+        width = k.width, height = k.height;
+        return pixels;
+    }
+    return nullptr;
+}
+
+void KeepFioq(const uint8_t* blob, size_t size, const uint32_t* pixels, int32_t width, int32_t height)
+{
+    KeptFioqPicture k;
+    k.blob.assign(blob, blob + size);
+    k.pixels.assign(pixels, pixels + size_t(width) * size_t(height));
+    k.width = width, k.height = height;
+    std::lock_guard<std::mutex> lock(g_keptFioqLock);
+    KeptFioq().emplace(size, std::move(k));
+}
+
+} // namespace
+
+void FioqImage_KeepDecoded(bool keep)
+{
+    g_keepingFioq.store(keep);
+    if (keep) return;
+    std::lock_guard<std::mutex> lock(g_keptFioqLock);
+    KeptFioq().clear();
+}
+
+uint32_t* FioqImage_Decode(const void* blob, size_t size, int32_t& width, int32_t& height)
+{
+    const bool keeping = g_keepingFioq.load() && blob && size > 0;
+    if (keeping)
+        if (uint32_t* kept = KeptFioqCopy(static_cast<const uint8_t*>(blob), size, width, height)) return kept;
+    int32_t w = 0, h = 0;
+    uint32_t* pixels = DecodeFioq(blob, size, w, h);
+    if (!pixels) return nullptr;
+    if (keeping) KeepFioq(static_cast<const uint8_t*>(blob), size, pixels, w, h);
     width = w, height = h;
     return pixels;
 }

@@ -43,6 +43,10 @@ uint32_t* Image_DecodePNGScaled(const void* blob, size_t size, int32_t& width, i
 bool FioqImage_GetSize(const void* blob, size_t size, int32_t& width, int32_t& height);
 // Decodes a "fioq" or "2zoq" blob into new pixels; null on any fault (sizes are written only on success).
 uint32_t* FioqImage_Decode(const void* blob, size_t size, int32_t& width, int32_t& height);
+// While on, FioqImage_Decode keeps a copy of each blob it decoded with its pixels, and hands out a copy of those
+// pixels for a blob of the same bytes instead of decoding it again (for a process that starts one data file many
+// times: the game's pictures are decoded once). Off by default; turning it off lets go of what was kept.
+void FioqImage_KeepDecoded(bool keep);
 // The chunk stream of a "fioq" blob (after its 12-byte header) into count pixels: false when the stream ends early.
 // Never reads past size bytes nor writes past count pixels.
 bool FioqImage_DecodeStream(const uint8_t* stream, size_t size, uint32_t* out, size_t count);

@@ -137,6 +137,43 @@ TEST(FioqTest, EncoderOutputDecodesToTheSameImage)
         }
 }
 
+// Kept decodes: a blob decoded again hands out a copy of the first decode's pixels, in a buffer of its own; a blob of
+// the same length but other bytes is decoded for itself, and a broken one still fails. Off again, nothing is kept.
+TEST(FioqTest, KeptDecodesHandOutTheSamePicturesForTheSameBytesOnly)
+{
+    const gamedata::Image image = RandomImage(40, 30, 7, 1);
+    const std::vector<uint8_t> packed = gamedata::Encode2zoq(image);
+    // Two one-pixel streams of one length: green and alpha set from the colour flags' bytes.
+    const std::vector<uint8_t> one = Fioq(1, 1, {0xF5, 0x40, 0x80}), other = Fioq(1, 1, {0xF5, 0x41, 0x81});
+    const std::vector<uint8_t> broken = Fioq(3, 1, {0x40});
+    FioqImage_KeepDecoded(true);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        Pixels first, again, a, b, bad;
+        Decode(packed, first);
+        Decode(packed, again);
+        ASSERT_NE(first.p, nullptr);
+        ASSERT_NE(again.p, nullptr);
+        EXPECT_NE(first.p, again.p);
+        EXPECT_EQ(again.w, 40);
+        EXPECT_EQ(again.h, 30);
+        EXPECT_EQ(first.Vec(), image.pixels);
+        EXPECT_EQ(again.Vec(), image.pixels);
+        Decode(one, a);
+        Decode(other, b);
+        EXPECT_EQ(a.Vec(), std::vector<uint32_t>{Rgba(0, 0x40, 0, 0x80)});
+        EXPECT_EQ(b.Vec(), std::vector<uint32_t>{Rgba(0, 0x41, 0, 0x81)});
+        Decode(broken, bad);
+        EXPECT_EQ(bad.p, nullptr);
+        EXPECT_EQ(bad.w, -1);
+    }
+    FioqImage_KeepDecoded(false);
+    Pixels after;
+    Decode(packed, after);
+    EXPECT_EQ(after.Vec(), image.pixels);
+}
+
 // A "2zoq" blob around a bzip2 stream made by the bzip2 tool; length and width as given.
 std::vector<uint8_t> Bzip2Tool(const std::vector<uint8_t>& inner, int w, int h, uint32_t length)
 {
