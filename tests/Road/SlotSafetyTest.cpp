@@ -27,6 +27,7 @@
 #include <mutex>
 #include <spawn.h>
 #include <thread>
+#include <utility>
 
 #include <grp.h>
 #include <poll.h>
@@ -672,11 +673,24 @@ TEST_F(SlotSafety, NothingAtTheLockFileLetsASecondCopyIn)
 }
 
 // A real X server of its own (Xvfb, which picks a free display number and writes it to a pipe), 1280 x 720; pid -1 when
-// none starts.
+// none starts. It is stopped when it goes out of scope (a failed assertion returns early), and it writes nothing to
+// the test's output: a server left running would hold the output open and keep ctest waiting for it to close.
 struct XServer
 {
     pid_t pid = -1;
     std::string display;
+
+    XServer() = default;
+    XServer(XServer&& other) noexcept : pid(std::exchange(other.pid, -1)), display(std::move(other.display)) {}
+    XServer& operator=(XServer&&) = delete;
+    ~XServer() { Stop(); }
+    void Stop()
+    {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
 };
 XServer StartXServer()
 {
@@ -694,6 +708,7 @@ XServer StartXServer()
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const int spawned = posix_spawnp(&server.pid, "Xvfb", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -714,9 +729,7 @@ XServer StartXServer()
     close(ends[0]);
     if (got <= 1)
     {
-        kill(server.pid, SIGKILL);
-        waitpid(server.pid, nullptr, 0);
-        server.pid = -1;
+        server.Stop();
         return server;
     }
     server.display = ":" + std::string(number, size_t(got - 1));
@@ -744,8 +757,7 @@ TEST_F(SlotSafety, TheWindowSystemGoingAwayEndsTheGameWithASave)
                                             std::this_thread::sleep_for(std::chrono::seconds(2));
                                             atLoss = ReadFile(kSafeMain);
                                             backupAtLoss = fs::exists(Path(kSafeBackup));
-                                            kill(server.pid, SIGKILL);
-                                            waitpid(server.pid, nullptr, 0);
+                                            server.Stop();
                                         });
     ASSERT_TRUE(game.loaded) << game.errors;
     EXPECT_EQ(SafeIniValue(atLoss, "Main", "datetime"), "<none>") << "no save before the display went: " << atLoss;
@@ -832,6 +844,9 @@ std::pair<int, int> WindowSize(const std::string& display, const char* title)
 {
     Display* x = XOpenDisplay(display.c_str());
     if (!x) return {-1, -1};
+    // A window may go away between the listing and the look at it (a box closing): Xlib's own handler would end the
+    // test program there; such a window is only left out.
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     std::pair<int, int> size{-1, -1};
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -848,6 +863,8 @@ std::pair<int, int> WindowSize(const std::string& display, const char* title)
         }
         if (children) XFree(children);
     }
+    XSync(x, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(x);
     return size;
 }
@@ -924,8 +941,7 @@ TEST_F(SlotSafety, TheBoxesAPlayerMeetsFitTheScreenAndNeverHoldTheGame)
             m_started = false;
         }
     }
-    kill(server.pid, SIGKILL); // and with it the box left for the player
-    waitpid(server.pid, nullptr, 0);
+    server.Stop(); // and with it the box left for the player
 }
 
 // "meta.ini" lost (or never written) while slots hold games: the start makes it again from the slot files, the slot
