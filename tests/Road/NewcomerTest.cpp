@@ -745,14 +745,20 @@ class Newcomer : public Run
         Wait(10);
         return Number("Lure", "hookedFishSize") <= 0;
     }
+    // The hold is sold beside the hut: the wallet takes the catch's worth and the hold is empty again.
     void SellAtTheHut()
     {
         SailTo(Number("SellHut", "x"));
+        if (!Playing()) return; // the time played ran out on the way
         RunUntil([] { return Number("SellHut", "canSell") > 0.5; }, 5 * kSecond);
         Wait(30);
+        const double before = Number("Keeper", "dollars");
         Key('S');
         RunUntil([] { return Number("Wallet", "dollars") == Number("Keeper", "dollars"); }, 300);
         Wait(30);
+        EXPECT_GT(Number("Keeper", "dollars"), before)
+            << "a full hold sold at the sell hut at minute " << m_played / kMinute;
+        EXPECT_EQ(Number("Boat", "fish_count"), 0) << "the hold empty after the sale at minute " << m_played / kMinute;
         if (kTrace)
             std::printf("  %.2f sold at the hut: $%g\n", m_played / double(kMinute), Number("Keeper", "dollars"));
     }
