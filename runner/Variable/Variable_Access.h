@@ -83,11 +83,6 @@ inline bool Variable_SetRemembered(QoObjectBase* object, int32_t id, int32_t& en
     own->kind = value->kind;
     return true;
 }
-// An instance built-in read or written whole (no element index) straight from the table, as Variable_GetOnObject and
-// Variable_SetOnObject serve it: the getter's output, or unset without a getter; the setter's write. False, with
-// nothing done, for everything else (not an instance, not an instance built-in, a built-in without a setter, any
-// write while the managed-object guard is on), which then takes the general road with its reports. `out` must hold
-// nothing that needs releasing.
 // The value of an instance built-in whose getter reads only a field of the instance (BuiltinField), read in place as
 // the getter gives it; false, with nothing read, for every other built-in and every object that is not an instance.
 inline bool Variable_ReadInstanceBuiltinField(const QoObjectBase* object, int32_t id, double& value)
@@ -113,6 +108,11 @@ inline bool Variable_ReadInstanceBuiltinField(const QoObjectBase* object, int32_
     }
     return false;
 }
+// An instance built-in read or written whole (no element index) straight from the table, as Variable_GetOnObject and
+// Variable_SetOnObject serve it: a field read in place (Variable_ReadInstanceBuiltinField), else the getter's output,
+// or unset without a getter; the setter's write. False, with nothing done, for everything else (not an instance, not
+// an instance built-in, a built-in without a setter, any write while the managed-object guard is on), which then takes
+// the general road with its reports. `out` must hold nothing that needs releasing.
 inline bool Variable_GetInstanceBuiltin(QoObjectBase* object, int32_t id, RValue* out)
 {
     if (id < 0 || id >= InstanceBuiltinCount || id > VARIABLE_BUILTIN_ID_LIMIT ||
@@ -126,7 +126,6 @@ inline bool Variable_GetInstanceBuiltin(QoObjectBase* object, int32_t id, RValue
         return true;
     }
     out->v64 = 0;
-    out->flags = 0;
     out->kind = KindWord(ValueKind::Unset);
     if (const BuiltinVariableGetter getter = g_BuiltinVariables[id].getter) getter(object, ARRAY_INDEX_NONE, out);
     return true;
