@@ -48,7 +48,9 @@ PWL_EVENT(Stormy, User, 0)
     if (keeper.x - self[x] > 600 || lure.x - self[x] < -900)
     {
         if (abs(self[hspeed]) < 10) self[hspeed] += sign(self[hspeed]) * 0.25;
-        self[vspeed] = self[y] - kSurface;
+        // Towards the water line: the recall's pull as given (y - 1294) sends a fish below it further down, and one
+        // called back from its wait in the deep sank onto the floor for the whole storm.
+        self[vspeed] = kSurface - self[y];
         self[vspeed] *= 0.2;
         self[hspeed] += (lure.x - self[x]) * 0.1;
         self[vspeed] *= 0.98;

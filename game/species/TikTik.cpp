@@ -78,9 +78,12 @@ PWL_EVENT(Tik_Tik, User, 0)
     // The class pushes a fish without a target back into its home box, and a chasing fish is pulled towards its
     // target, but both by less than this fish's speed floor, which restores the speed along the old heading: a Tik_Tik
     // swimming level out of its box never turned, nor did one chasing it, and both swam out of the room for good. Past
-    // the box's left side or the class's right limit, heading out, it turns about instead.
+    // the box's left side or the class's right limit, heading out, it turns about instead. So below the box's bottom:
+    // chasing each other by day, with a boost along a heading down, the pair dived to the deep floor (y 15,226) and
+    // spent a quarter of the day below y 5000.
     if ((self[x] < self[min_x] && self[hspeed] < 0) || (self[x] > kBoxRightLimit && self[hspeed] > 0))
         self[hspeed] = -self[hspeed];
+    if (self[y] > self[max_y] && self[vspeed] > 0) self[vspeed] = -self[vspeed];
     // At night the pair chase each other on a weak pull inside the speed band, and that chase settled between the
     // class's line and the water line, the whole fish out of the water for minutes: it sinks there instead.
     if (self[y] < game::fish::kWaterLine) self[vspeed] += 1;

@@ -434,6 +434,26 @@ TEST_F(RidersTest, StormyKeepsItsModeInsideTheStormBand)
     }
 }
 
+// In a storm a Stormy far from the player (called back from its wait in the deep) heads up for the water line while
+// it swims towards the lure, never down onto the floor.
+TEST_F(RidersTest, StormyCalledBackInAStormHeadsForTheSurface)
+{
+    CInstance* elder = Make(Obj("Elder_Orwellian"), 1000, 0);
+    Set(elder, "state", 0);
+    Set(elder, "y", 1500 * (2 - 1 / 1.5)); // strength 1
+    Set(m_lure, "x", 300);
+    for (const double depth : {1800.0, 2800.0})
+    {
+        SCOPED_TRACE(depth);
+        CInstance* f = Still("Stormy", 2500, depth, 0.5, 0);
+        UserEvent(f, 0);
+        EXPECT_EQ(Real(f, "state"), fs_onpath);
+        EXPECT_LT(Real(f, "vspeed"), 0) << "it heads up";
+        EXPECT_LT(Real(f, "hspeed"), 0) << "towards the lure";
+        Builtin("instance_destroy", f);
+    }
+}
+
 TEST_F(RidersTest, BleaperLeapsAtTheFlyingLureAndTakesTheBait)
 {
     Set(m_keeper, "night", 1);

@@ -91,11 +91,21 @@ TEST_F(SeaBounds, TheSeaEndsInWallsClearOfTheCatsWater)
         EXPECT_TRUE(In(32, y, "SeaEdge")) << "the left edge at " << y;
         EXPECT_TRUE(In(kRoomWidth - 32, y, "SeaEdge")) << "the right edge at " << y;
     }
-    for (const double x : {-100.0, 100.0, 15600.0, 33000.0, 65900.0, 66100.0})
-    {
+    for (const double x : {-100.0, 100.0, 14600.0, 15200.0, 16050.0, 33000.0, 65900.0, 66100.0})
         EXPECT_TRUE(In(x, 15600, "SeaEdge")) << "the floor at " << x;
+    for (const double x : {-100.0, 100.0, 15300.0, 33000.0, 65900.0, 66100.0})
         EXPECT_TRUE(In(x, 15300, "DeepFloor")) << "the deep floor at " << x;
+    // The floor is open over the pocket under the night chasm (the crevice 15260 to 16000), which is walled below the
+    // room on both sides and at its bottom, under the fish that sleep there (room_height + 500).
+    for (const double x : {15300.0, 15950.0})
+        EXPECT_FALSE(In(x, 15600, "SeaEdge")) << "the crevice over the pocket at " << x;
+    for (const double x : {14600.0, 15300.0, 16000.0})
+    {
+        EXPECT_FALSE(In(x, 16550, "SeaEdge")) << "the pocket at " << x;
+        EXPECT_TRUE(In(x, 17100, "SeaEdge")) << "the pocket's bottom at " << x;
     }
+    for (const double x : {14300.0, 16300.0})
+        EXPECT_TRUE(In(x, 16550, "SeaEdge")) << "the pocket's side at " << x;
     for (const double x : {15600.0, 33000.0})
         EXPECT_FALSE(In(x, 15200, "CatCollidable")) << "open water above the deep floor at " << x;
     // A fish's wall and a shallow fish's deep rock.
@@ -332,6 +342,33 @@ TEST_F(TikTiksAtNight, ThePairKeepsToItsWater)
     EXPECT_GT(least, 13000) << "a Tik_Tik swam on out of its box on the left";
     for (CInstance* f : pair)
         EXPECT_TRUE(Real(f, "x") > 13000 && Real(f, "x") < 24000) << "ends at " << Real(f, "x");
+}
+
+// By day the pair chase each other too, with boosts along their heading: a Tik_Tik heading down out of its home box
+// (y 1394 to 2500) turns up below the box's bottom, as it turns about past its sides; it never dives to the deep
+// floor.
+TEST_F(SeaBounds, TheTikTiksKeepToTheirDepthByDay)
+{
+    const std::vector<CInstance*> pair = All("Tik_Tik");
+    ASSERT_EQ(pair.size(), 2u);
+    for (size_t k = 0; k < pair.size(); ++k)
+    {
+        Set(pair[k], "x", 18000 + 400 * double(k));
+        Set(pair[k], "y", 2300);
+        Set(pair[k], "state", kOnPath);
+        Set(pair[k], "direction", 280);
+        Set(pair[k], "speed", 15);
+        Set(pair[k], "target", Get(pair[1 - k], "id"));
+    }
+    double deepest = 0;
+    Run(2400,
+        [&](int32_t)
+        {
+            for (CInstance* f : pair)
+                deepest = std::max(deepest, Real(f, "y"));
+        });
+    EXPECT_FALSE(static_cast<bool>(Get(All("Keeper").at(0), "night"))) << "still day at the end";
+    EXPECT_LT(deepest, 3000) << "a Tik_Tik dived out of its home box";
 }
 
 } // namespace sea_bounds
