@@ -1,9 +1,9 @@
 // The world a new player meets: the game's own data file started through the title screen and the mode menu (Classic
 // chosen by mouse) into NewWorld, every instance kept active. Every catalogue species swims there, and every fish stays
-// in its water: no higher than a leap above the water line and not up there longer than a leap takes, never in the
-// bank, the rock below it or any rock, not under the floor, not outside the room. The long watches sample every fish
-// once a second for half an hour by day and ten minutes at a real night (a slot of level 16, the clock at minute 55),
-// at two seeds of the game's random numbers each; the start-up reads the clock.
+// in its water: no higher than a leap above the water line and not up there longer than a leap takes, its body never
+// in the bank, the rock below it or any rock, not under the floor, not outside the room. The long watches sample every
+// fish once a second with the calendar running, from a slot's game half a minute before dusk through the night and
+// the dawn into half an hour of the day, one of them through a night storm, at two seeds of the game's random numbers.
 #include "Road/RealGame.h"
 
 #include "Base/LoadSave.h"
@@ -11,6 +11,7 @@
 #include "support/Files.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -31,8 +32,9 @@ constexpr double kLeap = 500;
 constexpr int32_t kMinute = 60 * 60;
 
 // The fish whose own rule takes them out of the water: each is excused only where that rule puts it (a parking
-// place off the map, give or take a step's drift, the sky over the room for the fliers, the surface for a rider), and
-// the rules that park any fish in a state of theirs (a dead fish waiting to respawn, a sleeper under the chasm).
+// place off the map, give or take a step's drift, the sky over the room for the fliers, the surface for a rider, the
+// pocket under the night chasm for the fish that sleep or wait there), and the rules that park any fish in a state of
+// theirs (a dead fish waiting to respawn, a sleeper under the chasm).
 struct Parked
 {
     const char* object; // null: any fish in `state`
@@ -45,11 +47,17 @@ struct Parked
         AboveTheWater, // a flier whose turns know no room: anywhere above the water, past the room's ends too
         OnTheSurface,  // a rider of the surface, over the bank's foot too
         Anywhere,      // parked far outside the room
-        UnderTheChasm, // down the night chasm's pocket, below the floor
+        InThePocket,   // down the pocket under the night chasm, below the room
     } kind;
     double x = 0, y = 0;
+    enum When
+    {
+        Always,
+        AtNight, // only while it is night
+    } when = Always;
+    bool present = true; // a fish parked so still counts as its species' presence in the room
 };
-constexpr int32_t kDead = 6, kNightHide = 10, kNullState = 11;
+constexpr int32_t kReturning = 2, kDead = 6, kSpecial = 7, kNightHide = 10, kNullState = 11, kDeadFloat = 14;
 const Parked kParked[] = {
     {"Cuddlecanth", -1, "parked after its release date (19 January 2015) unless one has been caught", Parked::At,
      -10000, 1000000},
@@ -60,26 +68,40 @@ const Parked kParked[] = {
      8450},
     {"Stormy", -1, "in a storm it rides the surface within 600 of the player, over the bank's foot too",
      Parked::OnTheSurface},
-    {"Stormy", 7, "out of a storm it goes down the night-hide route to wait in the deep, under the chasm",
-     Parked::UnderTheChasm},
+    {"Stormy", kSpecial, "out of a storm it goes down the night-hide route to wait in the deep, in the pocket",
+     Parked::InThePocket},
     {"Airy", -1, "the flying fish takes off for the sky", Parked::OverTheRoom},
     {"Bird", -1, "the sea bird flies back and forth high over the sea, turning by the clock, past the room's ends too",
      Parked::AboveTheWater},
     {"Bulbfish", kNullState, "carried as a Mizifin's night light, it goes where its Mizifin sleeps",
-     Parked::UnderTheChasm},
+     Parked::InThePocket, 0, 0, Parked::AtNight},
     {"Noctis", -1, "by day it dives down its chasm channel (x 15300 to 16000 below y 10000) to the room's bottom",
-     Parked::UnderTheChasm},
-    {nullptr, kDead, "a dead fish waits far outside the room until it respawns", Parked::Anywhere},
+     Parked::InThePocket},
+    {nullptr, kDead, "a dead fish waits far outside the room until it respawns", Parked::Anywhere, 0, 0,
+     Parked::Always, false},
+    {nullptr, kDeadFloat, "a dead fish floats up from where it died (a Mizifin's light eaten at dawn in the pocket)",
+     Parked::Anywhere, 0, 0, Parked::Always, false},
     {nullptr, kNightHide, "hiding at night, a fish that sleeps under the chasm sinks down its pocket below the room",
-     Parked::UnderTheChasm},
+     Parked::InThePocket, 0, 0, Parked::AtNight},
 };
-// The pocket's opening in the floor, and the sleepers' swing about it.
-constexpr double kPocketLeft = 15250, kPocketRight = 16000, kSwing = 200, kFloor = 15500;
-bool Excused(const std::string& object, int32_t state, const std::string& where, double x, double y)
+// The sea floor and the pocket under the night chasm: the floor's top, the crevice over the pocket, the pocket's
+// sides (their outer faces) and its bottom.
+constexpr double kFloor = 15500, kCreviceLeft = 15260, kCreviceRight = 16000, kPocketLeft = 14060,
+                 kPocketRight = 16560, kPocketBottom = 17500;
+// A fish's point may reach this far into a wall within a step before its wall avoidance puts it back.
+constexpr double kIntoTheWall = 40;
+// A fish that went down the pocket (to hide, or a storm fish to wait) is out of it and up through the crevice within
+// this once it leaves: out of its hide (1 in 300 a step by day) and on its way home. Only as long, a returning fish
+// stuck far from home passes through the pocket's walls and the floor in front of the play (`foreground`), as the way
+// home lets it.
+constexpr int32_t kHomeFromThePocket = 60;
+const Parked* Excused(const std::string& object, int32_t state, const std::string& where, double x, double y,
+                      bool night)
 {
     for (const Parked& p : kParked)
     {
         if ((p.object && object != p.object) || (p.state >= 0 && state != p.state)) continue;
+        if (p.when == Parked::AtNight && !night) continue;
         bool there = false;
         switch (p.kind)
         {
@@ -98,13 +120,13 @@ bool Excused(const std::string& object, int32_t state, const std::string& where,
         case Parked::Anywhere:
             there = true;
             break;
-        case Parked::UnderTheChasm:
-            there = y > kFloor && x > kPocketLeft - kSwing && x < kPocketRight + kSwing;
+        case Parked::InThePocket:
+            there = where == "in the pocket";
             break;
         }
-        if (there) return true;
+        if (there) return &p;
     }
-    return false;
+    return nullptr;
 }
 
 struct Instant
@@ -234,61 +256,106 @@ class NewGame : public road_game::RealGame
         return all;
     }
 
-    // The bank and the rock slope under it, each by its precise mask; looked up once for a sample of every fish.
+    // Whether a fish's body lies in an instance of `object`: its mask (or box) against the instance's (precise masks),
+    // or, for a fish without a mask, its point. An instance `skip` turns down (an unseen bound) is no rock.
+    template <class Skip>
+    static bool BodyIn(const Fish& f, int32_t object, const Skip& skip)
+    {
+        const bool masked = Real(f.self, "bbox_right") > Real(f.self, "bbox_left");
+        const pwl::Value hit = masked ? Builtin("instance_place", f.self, {f.x, f.y, object})
+                                      : Builtin("collision_point", nullptr, {f.x, f.y, object, true, false});
+        if (hit.real() < 0) return false;
+        if (!skip(hit.int32())) return true;
+        // An unseen bound met first: any other of the rock's instances there.
+        for (int32_t n = 0; CInstance* i = Nth(object, n); ++n)
+        {
+            if (skip(i->m_id)) continue;
+            const pwl::Value in = masked ? Builtin("place_meeting", f.self, {f.x, f.y, i->m_id})
+                                         : Builtin("collision_point", nullptr, {f.x, f.y, i->m_id, true, false});
+            if (in.real() > 0 || (!masked && in.real() >= 0)) return true;
+        }
+        return false;
+    }
+    // The bank and the rock slope under it, each by its precise mask.
     struct Shore
     {
         int32_t rock[2];
         Shore() : rock{Object_Find("Cliff"), Object_Find("CliffBottom")} {}
-        bool Holds(double x, double y) const
+        bool Holds(const Fish& f) const
         {
             for (const int32_t shore : rock)
-                if (Builtin("collision_point", nullptr, {x, y, shore, true, false}).real() >= 0) return true;
+                if (BodyIn(f, shore, [](int32_t) { return false; })) return true;
             return false;
         }
     };
-    // A fish's body wholly outside the room or under its floor is out; above the water and in the shore its middle
-    // counts.
+    // Where a fish is out of its water: its body wholly outside the room, its point in or under the floor (the pocket
+    // under the night chasm and its walls apart, and the crevice over it is water), above the water, or its body in the
+    // shore.
     static std::string OutOfItsWater(const Fish& f, const Shore& shore = Shore())
     {
         if (Real(f.self, "bbox_right") < 0 || Real(f.self, "bbox_left") > kRoomWidth) return "outside the room";
-        if (Real(f.self, "bbox_top") > kRoomHeight) return "below the floor";
+        if (f.y > kFloor + kIntoTheWall)
+        {
+            const bool inTheCrevice = f.x > kCreviceLeft && f.x < kCreviceRight && f.y < kRoomHeight;
+            if (f.x < kPocketLeft || f.x > kPocketRight) return "under the floor";
+            if (f.y > kPocketBottom) return "below the pocket";
+            if (!inTheCrevice) return "in the pocket";
+        }
         if (f.y < kWaterLine - kLeap) return "above the water";
-        if (shore.Holds(f.x, f.y)) return "in the shore";
+        if (shore.Holds(f)) return "in the shore";
         return "";
     }
 };
 
-// A long watch of the sea: every fish sampled once a second (no picture is drawn), by day or at a real night, from
-// one start of the random numbers. The start's microsecond seeds the game's random numbers (the layout reseeds them
-// from the clock when it is done), so each seed is another game a player could meet.
+// A long watch of the sea: every fish sampled once a second (no picture is drawn) while the calendar runs with the
+// frames, from a slot's game at dusk through the night, the dawn at minute 0 and on into the day. The start's
+// microsecond seeds the game's random numbers (the layout reseeds them from the clock when it is done), so each seed is
+// another game a player could meet.
 struct Watch
 {
-    int64_t clock; // the calendar, which stays put while the game runs
-    bool night;    // with a slot of level 16, so that minutes 51 to 59 are night
+    int64_t clock;    // the calendar at the start; it runs on a second every 60 frames
+    const char* slot; // the player's earlier game, or none for a new one
     int32_t minutes;
     int64_t startMicroseconds; // moves the clock on before the start: the seed of the game's random numbers
 };
 // Saturday 31 October 2026, 23:00 UTC: Halloween, and minute 0 of the hour (day).
 constexpr int64_t kHalloween = 1793487600;
-// Tuesday 10 March 2026, 23:55 UTC, and Halloween at 23:55: minute 55 of the hour, night for a player of level 16.
-constexpr int64_t kSpringNight = 1773186900, kHalloweenNight = kHalloween + 55 * 60;
-// A player of level 16: night comes with the clock.
+// Tuesday 10 March 2026, 23:50:30 UTC, half a minute before dusk for a player of level 16; dawn at Wednesday 00:00 (an
+// odd hour before it: no storm at night).
+constexpr int64_t kSpringDusk = 1773186630;
+// Halloween at 22:50:30, half a minute before dusk: an even hour, so the night storms for a player above level 20; dawn
+// at 23:00 in the Halloween window's storm (minutes 0 to 19 and 30 to 49), calm from 23:20, a storm again from 23:30.
+constexpr int64_t kHalloweenDusk = kHalloween - 9 * 60 - 30;
+// A player of level 16 (night comes with the clock) and one of level 25 (a night at an even hour storms).
 const char* const kLevelSixteen =
     "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"16.000000\"\nnightfall=\"1.000000\"\n";
+const char* const kLevelTwentyFive =
+    "[Main]\nsaveflag=\"7.000000\"\nloadflag=\"7.000000\"\nlevel=\"25.000000\"\nnightfall=\"1.000000\"\n";
 // A leap above the water line lasts a second or two; a fish up there longer than this is out of its water.
 constexpr int32_t kLeapSeconds = 5;
 // The waves rise and fall up to 20 around the water line: above this a fish is clear of them.
 constexpr double kAboveTheWaves = kWaterLine - 30;
+// In a storm a storm fish comes up from its wait in the deep to the surface within this; up there it is this near the
+// water line.
+constexpr int32_t kStormRise = 120;
+constexpr double kUnderTheSurface = kWaterLine + 500;
 
 class SeaWatch : public NewGame
 {
   protected:
+    // The calendar runs with the frames.
+    void Frame() override
+    {
+        ++m_frames;
+        SetCalendar(m_clock + m_frames / 60);
+        NewGame::Frame();
+    }
     void Watch(const Watch& watch);
-    // The rock a fish may never be inside (its own point, precise masks), besides the bank and the rock under it: the
-    // terrain (the walls, the cave rocks, the seabed's rocks, the breakable rocks, the reef's rock the stones rest on).
-    // The unseen bounds of the sea (`SeaEdge` at its sides and floor, `DeepFloor` over the floor) are no rock: the
-    // sleepers under the night chasm sink through them, deep fish swim down into the deep floor, and the room and the
-    // floor are checked for themselves. The cave's spikes drawn in front of the play are no terrain.
+    // The rock a fish's body may never lie in, besides the bank and the rock under it: the terrain (the walls, the
+    // cave rocks, the seabed's rocks, the breakable rocks, the reef's rock the stones rest on). The unseen bounds of
+    // the sea (`SeaEdge` at its sides, its floor and the pocket's sides and bottom, `DeepFloor` over the floor) are no
+    // rock: deep fish swim down into the deep floor, the hiders pass through it into the pocket, and the room, the
+    // floor and the pocket are checked for themselves. The cave's spikes drawn in front of the play are no terrain.
     static constexpr const char* kTerrain[] = {"Wall",        "CaveRock",      "CaveRockBig", "SeabedRock",
                                                "TerrainRock", "BreakableRock", "Rock"};
     struct Rocks
@@ -305,68 +372,99 @@ class SeaWatch : public NewGame
             const CInstance* i = Instance_Find(id);
             return i && (i->m_objectIndex == unseen[0] || i->m_objectIndex == unseen[1]);
         }
-        const char* Holding(double x, double y) const
+        const char* Holding(const Fish& f) const
         {
             for (size_t k = 0; k < std::size(kTerrain); ++k)
-            {
-                const pwl::Value in = Builtin("collision_point", nullptr, {x, y, object[k], true, false});
-                if (in.real() < 0) continue;
-                if (!Unseen(in.int32())) return kTerrain[k];
-                // An unseen bound met first: any other of the rock's instances there.
-                for (int32_t n = 0; CInstance* i = Nth(object[k], n); ++n)
-                    if (!Unseen(i->m_id) &&
-                        Builtin("collision_point", nullptr, {x, y, i->m_id, true, false}).real() >= 0)
-                        return kTerrain[k];
-            }
+                if (BodyIn(f, object[k], [this](int32_t id) { return Unseen(id); })) return kTerrain[k];
             return nullptr;
         }
     };
-    // What one fish has done wrong first, and how long it has been above the water.
+    // What one fish has done wrong first, how long it has been above the water and in the pocket by day, and whether
+    // a storm fish has come up in this storm.
     struct Record
     {
         std::string object;
-        int32_t aboveSince = -1;
+        int32_t aboveSince = -1, homewardSince = -1;
+        bool rose = false, wentDown = false;
         std::string fault;
     };
-    void Sample(int32_t second)
+    // The storm as the ambiance found it in its last step.
+    static bool Storming()
+    {
+        CInstance* ambiance = Nth(Object_Find("AmbianceController"), 0);
+        return ambiance && static_cast<bool>(Get(ambiance, "isStorming"));
+    }
+    void Sample(int32_t second, bool night)
     {
         const Shore shore;
         const Rocks rocks;
+        const bool storm = Storming();
+        if (storm && m_stormSince < 0) m_stormSince = second;
+        if (!storm) m_stormSince = -1;
         for (const Fish& f : EveryFish())
         {
             Record& r = m_records[Real(f.self, "id")];
             r.object = f.object;
+            const int32_t state = int32_t(Real(f.self, "state"));
             const bool above = f.y < kAboveTheWaves;
             if (!above)
                 r.aboveSince = -1;
             else if (r.aboveSince < 0)
                 r.aboveSince = second;
+            if (m_stormSince == second) r.rose = false;
+            if (f.y < kUnderTheSurface) r.rose = true;
             if (!r.fault.empty()) continue;
+            std::ostringstream out;
+            if (f.object == "Stormy" && m_stormSince >= 0 && second - m_stormSince > kStormRise && !r.rose)
+            {
+                out << "no higher than " << f.y << " " << second - m_stormSince << " s into the storm, after "
+                    << second << " s (state " << state << ")";
+                r.fault = out.str();
+                continue;
+            }
             std::string where = OutOfItsWater(f, shore);
             if (where.empty() && above && second - r.aboveSince > kLeapSeconds) where = "above the water";
-            const char* rock = where.empty() ? rocks.Holding(f.x, f.y) : nullptr;
+            const char* rock = where.empty() ? rocks.Holding(f) : nullptr;
             if (rock) where = std::string("in the rock (") + rock + ")";
-            if (where.empty() || Excused(f.object, int32_t(Real(f.self, "state")), where, f.x, f.y)) continue;
-            std::ostringstream out;
-            out << where << " at " << f.x << " " << f.y << " after " << second << " s (state " << Real(f.self, "state")
-                << ")";
+            const Parked* parked = where.empty() ? nullptr : Excused(f.object, state, where, f.x, f.y, night);
+            r.wentDown |= state == kNightHide || (f.object == "Stormy" && state == kSpecial);
+            const bool homeward = !parked && r.wentDown &&
+                                  (where == "in the pocket" ||
+                                   (where == "under the floor" && static_cast<bool>(Get(f.self, "foreground"))));
+            if (!homeward)
+                r.homewardSince = -1;
+            else if (r.homewardSince < 0)
+                r.homewardSince = second;
+            if (where.empty() || parked || (homeward && second - r.homewardSince <= kHomeFromThePocket)) continue;
+            out << where << " at " << f.x << " " << f.y << " after " << second << " s (state " << state << ")";
+            if (homeward) out << ", " << second - r.homewardSince << " s on its way home by day";
             r.fault = out.str();
         }
     }
     std::map<double, Record> m_records;
+    int64_t m_clock = 0;
+    int64_t m_frames = 0;
+    int32_t m_stormSince = -1;
 };
 
-// Every fish watched once a second; at the end every catalogue species is still in the room. While the watch runs no
-// picture is drawn (the draw events are off): the fish do not draw their steps.
+// Every fish watched once a second; at the end every catalogue species has a live fish in its water (or where its
+// own rule parks it). While the watch runs no picture is drawn (the draw events are off): the fish do not draw their
+// steps.
 void SeaWatch::Watch(const ::world_test::Watch& watch)
 {
     Driver().Clock().Advance(watch.startMicroseconds);
-    ASSERT_TRUE(StartAsAPlayer(watch.clock, watch.night ? kLevelSixteen : nullptr));
+    m_clock = watch.clock;
+    m_frames = 0;
+    ASSERT_TRUE(StartAsAPlayer(watch.clock, watch.slot));
     ASSERT_EQ(Run_CurrentRoomIndex(), Room_Find("NewWorld"));
     CInstance* keeper = Nth(Object_Find("Keeper"), 0);
-    ASSERT_EQ(static_cast<bool>(Get(keeper, "night")), watch.night);
     Builtin("draw_enable_drawevent", nullptr, {false});
-    for (int32_t second = 0; second < watch.minutes * 60 && Driver().Running(); ++second)
+    // The turns of the day the watch has seen: dusk, dawn, a storm.
+    bool dusk = false, dawn = false, storm = false, wasNight = static_cast<bool>(Get(keeper, "night"));
+    // PW_SEA_WATCH_MINUTES shortens or lengthens a watch for a look of one's own.
+    const char* minutes = std::getenv("PW_SEA_WATCH_MINUTES");
+    const int32_t length = minutes ? std::atoi(minutes) : watch.minutes;
+    for (int32_t second = 0; second < length * 60 && Driver().Running(); ++second)
     {
         for (int32_t n = 0; n < 60 && Driver().Running(); ++n)
         {
@@ -374,24 +472,38 @@ void SeaWatch::Watch(const ::world_test::Watch& watch)
             Frame();
         }
         Instance_ActivateAll();
-        Sample(second);
+        const bool night = static_cast<bool>(Get(keeper, "night"));
+        dusk |= night && !wasNight;
+        dawn |= wasNight && !night;
+        wasNight = night;
+        Sample(second, night);
+        storm |= m_stormSince >= 0;
     }
     Builtin("draw_enable_drawevent", nullptr, {true});
     ASSERT_EQ(Run_CurrentRoomIndex(), Room_Find("NewWorld"));
-    EXPECT_EQ(static_cast<bool>(Get(keeper, "night")), watch.night);
+    if (watch.slot && length > 10)
+    {
+        EXPECT_TRUE(dusk && dawn) << "the watch sees dusk and dawn";
+    }
+    if (watch.slot == kLevelTwentyFive)
+    {
+        EXPECT_TRUE(storm) << "the watch sees a storm";
+    }
     const std::vector<Fish> fish = EveryFish();
+    const bool night = static_cast<bool>(Get(keeper, "night"));
 
-    // The species: a fish of the entry's object, or of an object the catalogue names after it (NodeGrumper as
-    // "Grumper", Catfin1 as "Catfin"), in the room or where its own rule parks it; an entry that is no fish, any
+    // The species: a live fish of the entry's object, or of an object the catalogue names after it (NodeGrumper as
+    // "Grumper", Catfin1 as "Catfin"), in its water or where its own rule parks it; an entry that is no fish, any
     // instance of its object.
     std::set<std::string> names;
     const pwl::Value toName = Builtin("asset_get_index", nullptr, {"fish_object_to_name"});
     for (const Fish& f : fish)
     {
+        const int32_t state = int32_t(Real(f.self, "state"));
+        if (state == kDead || state == kDeadFloat) continue;
         const std::string where = OutOfItsWater(f);
-        if ((where == "outside the room" || where == "below the floor") &&
-            !Excused(f.object, int32_t(Real(f.self, "state")), where, f.x, f.y))
-            continue;
+        const Parked* parked = where.empty() ? nullptr : Excused(f.object, state, where, f.x, f.y, night);
+        if (!where.empty() && !(parked && parked->present)) continue;
         names.insert(f.object);
         names.insert(Builtin("script_execute", f.self, {toName, Get(f.self, "object_index")}).text());
     }
@@ -414,7 +526,7 @@ void SeaWatch::Watch(const ::world_test::Watch& watch)
     std::ostringstream gone;
     for (const std::string& m : missing)
         gone << m << "; ";
-    EXPECT_TRUE(missing.empty()) << "no longer in the room: " << gone.str();
+    EXPECT_TRUE(missing.empty()) << "no live fish in its water: " << gone.str();
 
     std::ostringstream out;
     for (const auto& [id, r] : m_records)
@@ -426,29 +538,23 @@ void SeaWatch::Watch(const ::world_test::Watch& watch)
 // player).
 TEST_F(SeaWatch, AMinuteAtASpringNoon)
 {
-    Watch({kSpringNoon.clock, false, 1, 0});
+    Watch({kSpringNoon.clock, nullptr, 1, 0});
 }
 TEST_F(SeaWatch, AMinuteOnHalloween)
 {
-    Watch({kHalloween, false, 1, 0});
+    Watch({kHalloween, nullptr, 1, 0});
 }
 
-// Two seeds and dates by day and two at night, each a test command entry of its own (they run side by side).
-TEST_F(SeaWatch, SpringNoon)
+// Two seeds and dates, each a test command entry of its own (they run side by side): a level-16 player's dusk, night
+// and dawn at an odd hour and half an hour of the day after, and a level-25 player's night storm at an even hour into
+// a Halloween day that storms, calms and storms again.
+TEST_F(SeaWatch, SpringDuskToDay)
 {
-    Watch({kSpringNoon.clock, false, 30, 0});
+    Watch({kSpringDusk, kLevelSixteen, 40, 0});
 }
-TEST_F(SeaWatch, HalloweenDay)
+TEST_F(SeaWatch, HalloweenStormNightToDay)
 {
-    Watch({kHalloween, false, 30, 7777777});
-}
-TEST_F(SeaWatch, SpringNight)
-{
-    Watch({kSpringNight, true, 10, 0});
-}
-TEST_F(SeaWatch, HalloweenNight)
-{
-    Watch({kHalloweenNight, true, 10, 7777777});
+    Watch({kHalloweenDusk, kLevelTwentyFive, 40, 7777777});
 }
 
 class World : public NewGame, public ::testing::WithParamInterface<Instant>

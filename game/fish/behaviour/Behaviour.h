@@ -81,11 +81,26 @@ enum class Turn
     OutToSea
 };
 
-// A fish whose move of this step carried its point into a rock outside the Wall family (by the rock's precise mask)
-// goes back to where the move began and turns. Whether it did.
+inline pwl::Function collision_rectangle{"collision_rectangle"};
+inline pwl::Var bbox_left{"bbox_left"}, bbox_top{"bbox_top"}, bbox_right{"bbox_right"}, bbox_bottom{"bbox_bottom"};
+
+// Whether the fish's body (its box) moved by (dx, dy) lies in an instance of the rock (by the rock's precise mask).
+inline bool BodyInRock(pwl::Instance& self, const pwl::Object& rock, const pwl::Value& dx, const pwl::Value& dy)
+{
+    return collision_rectangle(self[bbox_left] + dx, self[bbox_top] + dy, self[bbox_right] + dx, self[bbox_bottom] + dy,
+                               rock.index(), true, false) >= 0;
+}
+
+// A fish whose move of this step carried its body (its box) into a rock outside the Wall family (by the rock's precise
+// mask) goes back to where the move began and turns. Whether it did. By its point alone, a fish lay with half its body
+// in the rock (a school fish against the rock under the bank, a Spallow on the seabed's). A body that already lay in
+// the rock where the move began (thrown there, or pushed by its school) goes back only once its point is in it.
 inline bool BackOutOfRock(pwl::Instance& self, const pwl::Object& rock, Turn turn = Turn::About)
 {
-    if (collision_point(self[x], self[y], rock.index(), true, false) < 0) return false;
+    if (!BodyInRock(self, rock, 0, 0)) return false;
+    if (BodyInRock(self, rock, self[xprevious] - self[x], self[yprevious] - self[y]) &&
+        collision_point(self[x], self[y], rock.index(), true, false) < 0)
+        return false;
     self[x] = self[xprevious];
     self[y] = self[yprevious];
     if (turn == Turn::About)
