@@ -673,11 +673,18 @@ PWL_EVENT(Fish, User, 9) {}
 PWL_EVENT(Fish, User, 11) {}
 PWL_EVENT(Fish, User, 12) {}
 
-// Fleeing: a fleeing fish may still go for the lure or the swimming cat, then its flight runs down.
+// Fleeing: a fleeing fish may still go for the lure or the swimming cat, then its flight runs down. The flight steers
+// off walls only: from the solid rocks that are none (the seabed's, the reef's, the breakable rocks, the bank and the
+// rock under it) the fish turns back, or it fled into them (a Young Cusper into the seabed's rock, a Dragon Fish into
+// a breakable rock).
 PWL_EVENT(Fish, User, 13)
 {
+    using namespace game::fish::behaviour;
     fish_lunge();
     fish_standard_step13();
+    if (self[state] != fs_fleeing) return;
+    BackOutOfRock(self, SeabedRock) || BackOutOfRock(self, ReefRock) || BackOutOfRock(self, BreakableRock) ||
+        BackOutOfRock(self, BankRock) || BackOutOfRock(self, Bank);
 }
 
 // The pose and sonar drawing: never in the sonar's own view; a fish on the sonar or near the camera every frame, any

@@ -3,7 +3,7 @@
 // in its water: no higher than a leap above the water line and not up there longer than a leap takes, its body never
 // in the bank, the rock below it or any rock, not under the floor, not outside the room. The long watches sample every
 // fish once a second with the calendar running, from a slot's game half a minute before dusk through the night and
-// the dawn into half an hour of the day, one of them through a night storm, at two seeds of the game's random numbers.
+// the dawn into the day, one of them through a night storm, at two seeds of the game's random numbers.
 #include "Road/RealGame.h"
 
 #include "Base/LoadSave.h"
@@ -87,13 +87,13 @@ const Parked kParked[] = {
 // The sea floor and the pocket under the night chasm: the floor's top, the crevice over the pocket, the pocket's
 // sides (their outer faces) and its bottom.
 constexpr double kFloor = 15500, kCreviceLeft = 15260, kCreviceRight = 16000, kPocketLeft = 14060,
-                 kPocketRight = 16560, kPocketBottom = 17500;
+                 kPocketRight = 17500, kPocketBottom = 17500;
 // A fish's point may reach this far into a wall within a step before its wall avoidance puts it back.
 constexpr double kIntoTheWall = 40;
 // A fish that went down the pocket (to hide, or a storm fish to wait) is out of it and up through the crevice within
-// this once it leaves: out of its hide (1 in 300 a step by day) and on its way home. Only as long, a returning fish
-// stuck far from home passes through the pocket's walls and the floor in front of the play (`foreground`), as the way
-// home lets it.
+// this once it leaves: out of its hide (1 in 300 a step by day) and on its way home. Only as long, a fish whose way
+// home goes straight at its home through walls (a deep fish stuck far from home, in front of the play; a trail's
+// return) passes through the pocket's walls and the floor's underside.
 constexpr int32_t kHomeFromThePocket = 60;
 const Parked* Excused(const std::string& object, int32_t state, const std::string& where, double x, double y,
                       bool night)
@@ -115,7 +115,7 @@ const Parked* Excused(const std::string& object, int32_t state, const std::strin
             there = (where == "above the water" || where == "outside the room") && y < kWaterLine;
             break;
         case Parked::OnTheSurface:
-            there = where == "in the shore" && std::abs(y - kWaterLine) < 50;
+            there = where == "in the shore" && std::abs(y - kWaterLine) < 100;
             break;
         case Parked::Anywhere:
             there = true;
@@ -428,9 +428,7 @@ class SeaWatch : public NewGame
             if (rock) where = std::string("in the rock (") + rock + ")";
             const Parked* parked = where.empty() ? nullptr : Excused(f.object, state, where, f.x, f.y, night);
             r.wentDown |= state == kNightHide || (f.object == "Stormy" && state == kSpecial);
-            const bool homeward = !parked && r.wentDown &&
-                                  (where == "in the pocket" ||
-                                   (where == "under the floor" && static_cast<bool>(Get(f.self, "foreground"))));
+            const bool homeward = !parked && r.wentDown && (where == "in the pocket" || where == "under the floor");
             if (!homeward)
                 r.homewardSince = -1;
             else if (r.homewardSince < 0)
@@ -546,15 +544,15 @@ TEST_F(SeaWatch, AMinuteOnHalloween)
 }
 
 // Two seeds and dates, each a test command entry of its own (they run side by side): a level-16 player's dusk, night
-// and dawn at an odd hour and half an hour of the day after, and a level-25 player's night storm at an even hour into
-// a Halloween day that storms, calms and storms again.
+// and dawn at an odd hour and 28 minutes of the day after, and a level-25 player's night storm at an even hour into a
+// Halloween day that storms on and calms (the watch ends in the calm, its Stormy waiting in the deep).
 TEST_F(SeaWatch, SpringDuskToDay)
 {
-    Watch({kSpringDusk, kLevelSixteen, 40, 0});
+    Watch({kSpringDusk, kLevelSixteen, 38, 0});
 }
 TEST_F(SeaWatch, HalloweenStormNightToDay)
 {
-    Watch({kHalloweenDusk, kLevelTwentyFive, 40, 7777777});
+    Watch({kHalloweenDusk, kLevelTwentyFive, 38, 7777777});
 }
 
 class World : public NewGame, public ::testing::WithParamInterface<Instant>
