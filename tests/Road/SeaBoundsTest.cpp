@@ -99,12 +99,12 @@ TEST_F(SeaBounds, TheSeaEndsInWallsClearOfTheCatsWater)
     // room on both sides and at its bottom, under the fish that sleep there (room_height + 500).
     for (const double x : {15300.0, 15950.0})
         EXPECT_FALSE(In(x, 15600, "SeaEdge")) << "the crevice over the pocket at " << x;
-    for (const double x : {14600.0, 15300.0, 16000.0, 16900.0})
+    for (const double x : {14600.0, 15300.0, 16000.0})
     {
         EXPECT_FALSE(In(x, 16550, "SeaEdge")) << "the pocket at " << x;
         EXPECT_TRUE(In(x, 17100, "SeaEdge")) << "the pocket's bottom at " << x;
     }
-    for (const double x : {14300.0, 17200.0})
+    for (const double x : {14300.0, 16300.0})
         EXPECT_TRUE(In(x, 16550, "SeaEdge")) << "the pocket's side at " << x;
     for (const double x : {15600.0, 33000.0})
         EXPECT_FALSE(In(x, 15200, "CatCollidable")) << "open water above the deep floor at " << x;

@@ -87,7 +87,7 @@ const Parked kParked[] = {
 // The sea floor and the pocket under the night chasm: the floor's top, the crevice over the pocket, the pocket's
 // sides (their outer faces) and its bottom.
 constexpr double kFloor = 15500, kCreviceLeft = 15260, kCreviceRight = 16000, kPocketLeft = 14060,
-                 kPocketRight = 17500, kPocketBottom = 17500;
+                 kPocketRight = 16560, kPocketBottom = 17500;
 // A fish's point may reach this far into a wall within a step before its wall avoidance puts it back.
 constexpr double kIntoTheWall = 40;
 // A fish that went down the pocket (to hide, or a storm fish to wait) is out of it and up through the crevice within
