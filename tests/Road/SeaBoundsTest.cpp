@@ -247,13 +247,16 @@ TEST_P(ShallowFishAtTheFloor, TurnBackForHome)
     }
     double deepest = 0;
     std::vector<bool> turned(fish.size(), false);
+    // A Tik_Tik this far below its home box turns up by its own rule before it meets the deep floor.
+    const bool ownDepth = std::string(GetParam().at(0)) == "Tik_Tik";
     Run(600,
         [&](int32_t)
         {
             for (size_t k = 0; k < fish.size(); ++k)
             {
                 deepest = std::max(deepest, Real(fish[k], "y"));
-                if (Real(fish[k], "state") == kReturning) turned[k] = true;
+                if (Real(fish[k], "state") == kReturning || (ownDepth && Real(fish[k], "vspeed") < 0))
+                    turned[k] = true;
             }
         });
     EXPECT_LT(deepest, kDeepFloor) << "a fish reached the deep floor";

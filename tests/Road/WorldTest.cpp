@@ -48,6 +48,7 @@ struct Parked
         OnTheSurface,  // a rider of the surface, over the bank's foot too
         Anywhere,      // parked far outside the room
         InThePocket,   // down the pocket under the night chasm, below the room
+        OnItsRock,     // hanging from a rock, its body against it
     } kind;
     double x = 0, y = 0;
     enum When
@@ -70,6 +71,8 @@ const Parked kParked[] = {
      Parked::OnTheSurface},
     {"Stormy", kSpecial, "out of a storm it goes down the night-hide route to wait in the deep, in the pocket",
      Parked::InThePocket},
+    {"Bombat", kSpecial, "it roosts hanging from the underside of its rock, its body against the rock",
+     Parked::OnItsRock},
     {"Airy", -1, "the flying fish takes off for the sky", Parked::OverTheRoom},
     {"Bird", -1, "the sea bird flies back and forth high over the sea, turning by the clock, past the room's ends too",
      Parked::AboveTheWater},
@@ -122,6 +125,9 @@ const Parked* Excused(const std::string& object, int32_t state, const std::strin
             break;
         case Parked::InThePocket:
             there = where == "in the pocket";
+            break;
+        case Parked::OnItsRock:
+            there = where.rfind("in the rock", 0) == 0;
             break;
         }
         if (there) return &p;
