@@ -53,9 +53,9 @@ struct Parked
     double x = 0, y = 0;
     enum When
     {
-        Always,
+        AllDay,
         AtNight, // only while it is night
-    } when = Always;
+    } when = AllDay;
     bool present = true; // a fish parked so still counts as its species' presence in the room
 };
 constexpr int32_t kReturning = 2, kDead = 6, kSpecial = 7, kNightHide = 10, kNullState = 11, kDeadFloat = 14;
@@ -81,9 +81,9 @@ const Parked kParked[] = {
     {"Noctis", -1, "by day it dives down its chasm channel (x 15300 to 16000 below y 10000) to the room's bottom",
      Parked::InThePocket},
     {nullptr, kDead, "a dead fish waits far outside the room until it respawns", Parked::Anywhere, 0, 0,
-     Parked::Always, false},
+     Parked::AllDay, false},
     {nullptr, kDeadFloat, "a dead fish floats up from where it died (a Mizifin's light eaten at dawn in the pocket)",
-     Parked::Anywhere, 0, 0, Parked::Always, false},
+     Parked::Anywhere, 0, 0, Parked::AllDay, false},
     {nullptr, kNightHide, "hiding at night, a fish that sleeps under the chasm sinks down its pocket below the room",
      Parked::InThePocket, 0, 0, Parked::AtNight},
 };
