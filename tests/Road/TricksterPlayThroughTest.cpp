@@ -223,6 +223,9 @@ const char* const kDezavavoSlot =
 constexpr double kDezavavoDepth = 2830;
 constexpr int32_t kDezavavoCasts = 6, kDezavavoFrames = 12000;
 constexpr double kCaught = 4, kDead = 6;
+// The player stops reeling the Dezavavo while a fish that could take it swims this near the lure, and reels on once
+// it is past the second distance.
+constexpr double kWary = 300, kWaryBack = 450;
 
 class DezavavoPlayThrough : public road_game::RoadPlayBack
 {
@@ -293,10 +296,47 @@ class DezavavoPlayThrough : public road_game::RoadPlayBack
                           kDezavavoFrames - m_roadFrames, kSeaX, kSeaY);
             std::printf("cast %d: road frame %d, bait %g, fish %g\n", cast, m_roadFrames, Number("Lure", "size"),
                         Number("Lure", "fish"));
+            if (m_dezavavoAt && !m_landedAt) ReelWarily(dezavavo);
             ReelIn(kSeaX, kSeaY, 2400);
             SwingTheCatchIn(kSeaX, kSeaY);
             RunUntil([] { return false; }, 30);
         }
+    }
+
+    // The nearest fish of the class above the one on the hook (the one that could take it off the Huge Hook), its
+    // distance from the lure.
+    static double NearestLarger(CInstance* hooked)
+    {
+        const double lx = Number("Lure", "x"), ly = Number("Lure", "y"), size = Number(hooked, "size");
+        const pwl::Value fish = Object_Find("Fish");
+        const int32_t n = Builtin("instance_number", nullptr, {fish}).int32();
+        double nearest = 1e9;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            CInstance* f = Instance_Find(Builtin("instance_find", nullptr, {fish, i}).int32());
+            if (f && Number(f, "size") == size + 1)
+                nearest = std::min(nearest, std::hypot(Number(f, "x") - lx, Number(f, "y") - ly));
+        }
+        return nearest;
+    }
+
+    // The Dezavavo reeled up as a player watching the water does: on the Huge Hook a fish a class larger takes the
+    // catch as the Dezavavo took the small fish (a Tik_Tik swimming its home water, which the line crosses), so the
+    // reel waits while one swims near.
+    void ReelWarily(CInstance* dezavavo)
+    {
+        bool reeling = false;
+        for (int32_t n = 0; n < kDezavavoFrames && Driver().Running(); ++n)
+        {
+            const double f = Number("Lure", "fish");
+            if (Number("Lure", "state") != kInWater || !(f > 0) || Instance_Find(int32_t(f)) != dezavavo) break;
+            const double near = NearestLarger(dezavavo);
+            const bool reel = reeling ? near > kWary : near > kWaryBack;
+            if (reel != reeling) road_game::PushButton(reel, kSeaX, kSeaY);
+            reeling = reel;
+            RunUntil([] { return false; }, 1);
+        }
+        if (reeling) road_game::PushButton(false, kSeaX, kSeaY);
     }
 
     CInstance* m_small = nullptr;
