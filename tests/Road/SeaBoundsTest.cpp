@@ -255,8 +255,7 @@ TEST_P(ShallowFishAtTheFloor, TurnBackForHome)
             for (size_t k = 0; k < fish.size(); ++k)
             {
                 deepest = std::max(deepest, Real(fish[k], "y"));
-                if (Real(fish[k], "state") == kReturning || (ownDepth && Real(fish[k], "vspeed") < 0))
-                    turned[k] = true;
+                if (Real(fish[k], "state") == kReturning || (ownDepth && Real(fish[k], "vspeed") < 0)) turned[k] = true;
             }
         });
     EXPECT_LT(deepest, kDeepFloor) << "a fish reached the deep floor";

@@ -80,8 +80,8 @@ const Parked kParked[] = {
      Parked::InThePocket, 0, 0, Parked::AtNight},
     {"Noctis", -1, "by day it dives down its chasm channel (x 15300 to 16000 below y 10000) to the room's bottom",
      Parked::InThePocket},
-    {nullptr, kDead, "a dead fish waits far outside the room until it respawns", Parked::Anywhere, 0, 0,
-     Parked::AllDay, false},
+    {nullptr, kDead, "a dead fish waits far outside the room until it respawns", Parked::Anywhere, 0, 0, Parked::AllDay,
+     false},
     {nullptr, kDeadFloat, "a dead fish floats up from where it died (a Mizifin's light eaten at dawn in the pocket)",
      Parked::Anywhere, 0, 0, Parked::AllDay, false},
     {nullptr, kNightHide, "hiding at night, a fish that sleeps under the chasm sinks down its pocket below the room",
@@ -89,8 +89,8 @@ const Parked kParked[] = {
 };
 // The sea floor and the pocket under the night chasm: the floor's top, the crevice over the pocket, the pocket's
 // sides (their outer faces) and its bottom.
-constexpr double kFloor = 15500, kCreviceLeft = 15260, kCreviceRight = 16000, kPocketLeft = 14060,
-                 kPocketRight = 16560, kPocketBottom = 17500;
+constexpr double kFloor = 15500, kCreviceLeft = 15260, kCreviceRight = 16000, kPocketLeft = 14060, kPocketRight = 16560,
+                 kPocketBottom = 17500;
 // A fish's point may reach this far into a wall within a step before its wall avoidance puts it back.
 constexpr double kIntoTheWall = 40;
 // A fish that went down the pocket (to hide, or a storm fish to wait) is out of it and up through the crevice within
@@ -264,8 +264,7 @@ class NewGame : public road_game::RealGame
 
     // Whether a fish's body lies in an instance of `object`: its mask (or box) against the instance's (precise masks),
     // or, for a fish without a mask, its point. An instance `skip` turns down (an unseen bound) is no rock.
-    template <class Skip>
-    static bool BodyIn(const Fish& f, int32_t object, const Skip& skip)
+    template <class Skip> static bool BodyIn(const Fish& f, int32_t object, const Skip& skip)
     {
         const bool masked = Real(f.self, "bbox_right") > Real(f.self, "bbox_left");
         const pwl::Value hit = masked ? Builtin("instance_place", f.self, {f.x, f.y, object})
@@ -423,8 +422,8 @@ class SeaWatch : public NewGame
             std::ostringstream out;
             if (f.object == "Stormy" && m_stormSince >= 0 && second - m_stormSince > kStormRise && !r.rose)
             {
-                out << "no higher than " << f.y << " " << second - m_stormSince << " s into the storm, after "
-                    << second << " s (state " << state << ")";
+                out << "no higher than " << f.y << " " << second - m_stormSince << " s into the storm, after " << second
+                    << " s (state " << state << ")";
                 r.fault = out.str();
                 continue;
             }
