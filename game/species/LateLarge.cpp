@@ -56,6 +56,11 @@ PWL_EVENT(Conga, User, 0)
     pwl::inherited();
     if (abs(self[hspeed]) < kSlowKick) self[hspeed] *= kCongaDart;
     if (self[target] < 0 && random(1) < kCongaSearch) self[target] = fish_target_furthest_fish_optimized(Conga.index());
+    // Darting after the furthest Conga across the sea it meets the rocks that are no walls to the class's wall
+    // avoidance (it swam into the breakable rock at 22000 7400): from them it turns back.
+    using game::fish::behaviour::BackOutOfRock;
+    BackOutOfRock(self, game::fish::behaviour::SeabedRock) || BackOutOfRock(self, game::fish::behaviour::ReefRock) ||
+        BackOutOfRock(self, game::fish::behaviour::BreakableRock);
 }
 
 // The night hide with a speed limit that grows with the depth below 5000 (a Conga the cat holds sinks a little

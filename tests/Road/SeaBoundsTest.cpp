@@ -1,8 +1,8 @@
 // The bounds of the sea in the world the game starts (the game's own data file, NewWorld, every instance kept active):
 // the unseen walls at the room's sides and along its floor turn the fish that reach them back by the fish's own
 // steering, the deep floor over the sea floor turns shallow fish back for home, the swimming cat meets none of it
-// along the bank, a Bombat whose rock has been broken stays in its water, and the Tik_Tiks keep to their water at
-// night.
+// along the bank, a Bombat whose rock has been broken stays in its water, the Tik_Tiks keep to their water at night,
+// and a Conga turns back from the rocks that are no walls.
 #include "Road/RealGame.h"
 
 #include <algorithm>
@@ -371,6 +371,36 @@ TEST_F(SeaBounds, TheTikTiksKeepToTheirDepthByDay)
         });
     EXPECT_FALSE(static_cast<bool>(Get(All("Keeper").at(0), "night"))) << "still day at the end";
     EXPECT_LT(deepest, 3000) << "a Tik_Tik dived out of its home box";
+}
+
+// A Conga chasing the other across a rock that is no wall to its class's wall avoidance (a breakable rock, the
+// seabed's, the reef's) turns back from it, never swimming into it.
+TEST_F(SeaBounds, ACongaDartingAtARockTurnsBackFromIt)
+{
+    const std::vector<CInstance*> pair = All("Conga");
+    ASSERT_EQ(pair.size(), 2u);
+    CInstance* conga = pair[0];
+    CInstance* chased = pair[1];
+    for (const char* rock : {"BreakableRockB", "SeabedRock", "Rock"})
+    {
+        SCOPED_TRACE(rock);
+        CInstance* r = All(rock).at(0);
+        const double cx = (Real(r, "bbox_left") + Real(r, "bbox_right")) / 2;
+        const double cy = (Real(r, "bbox_top") + Real(r, "bbox_bottom")) / 2;
+        ASSERT_TRUE(In(cx, cy, rock)) << "the rock's middle is rock";
+        Set(conga, "x", Real(r, "bbox_left") - 300);
+        Set(conga, "y", cy);
+        Set(conga, "state", kOnPath);
+        Set(chased, "x", Real(r, "bbox_right") + 300);
+        Set(chased, "y", cy);
+        Set(chased, "state", kOnPath);
+        Set(conga, "target", Get(chased, "id"));
+        Set(conga, "direction", 0);
+        Set(conga, "speed", 20);
+        bool inRock = false;
+        Run(120, [&](int32_t) { inRock = inRock || In(Real(conga, "x"), Real(conga, "y"), rock); });
+        EXPECT_FALSE(inRock) << "it swam into the rock";
+    }
 }
 
 } // namespace sea_bounds
