@@ -4,10 +4,11 @@
 // sinks to the depth where the world's shark hunts. A fish bites, the shark comes by and grabs the catch, carries lure
 // and catch to its drop, eats the catch there, and the player is told "Huge Hook unlocked!". The player buys the Huge
 // Hook in the lure shop and casts with it on the line and a medium bait (a small catch kept on the hook and cast out
-// again): a medium fish takes the bait, the shark swallows it, is hooked itself, and the player reels it in and lands
-// it on the first rod. A cast that loses its bait is reeled in and cast again; for a new medium bait the player sails
-// in to the jetty, where a fish of the schools takes the lure at once, and back out with it on the hook. Which fish
-// comes to the bait first is the world's chance: each cast ends in one of these steps, for a bounded number of casts.
+// again), let down as the shark comes by on the sonar: a medium fish takes the bait, the shark swallows it, is hooked
+// itself, and the player reels it in and lands it on the first rod. A cast that loses its bait is reeled in and cast
+// again; for a new medium bait the player sails in to the jetty, where a fish of the schools takes the lure at once,
+// and back out with it on the hook. Which fish comes to the bait first is the world's chance: each cast ends in one of
+// these steps, for a bounded number of casts.
 //
 // With PW_WRITE_GOLDENS=1 in the environment (scripts/record-road sets it) the test plays the scripted player itself
 // while recording, and writes the recording and the pictures into tests/Road/data/ (look at them before committing).
@@ -168,6 +169,23 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
         RunUntil([&] { return done() || Spoilt(); }, kWait);
     }
 
+    // Watches the sonar until the shark swims within kSharkNear of where the short cast drops the lure (kDropAhead
+    // right of the boat), at most kSharkWait frames. Every large fish down there takes a medium bait or a medium fish
+    // hooked on the Huge Hook as the shark does, and they swim under the boat all the time: a medium bait let down
+    // while the shark was away at the far end of its route was taken by a Geiger, a Santu, a Brimble or a Conga cast
+    // after cast, while one let down as the shark comes by is hooked by a medium fish that the shark reaches first.
+    void WaitForTheShark()
+    {
+        const auto far = []
+        {
+            CInstance* shark = Shark(0);
+            return !shark || std::abs(Number(shark, "x") - Number("Keeper", "x") - kDropAhead) > kSharkNear;
+        };
+        for (int32_t waited = 0; far() && waited < kSharkWait && Driver().Running(); waited += 10)
+            RunUntil([] { return false; }, 10);
+        std::printf("the shark near: frame %d\n", m_roadFrames);
+    }
+
     // Sails with `key` held until `there` (at most `most` frames), and lets the boat come to rest.
     void Sail(SDL_Keycode key, const std::function<bool()>& there, int32_t most)
     {
@@ -206,8 +224,8 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
     // The scripted player (recording only), for a bounded number of casts: casts left out until a shark has carried a
     // catch to its drop; then the Huge Hook from the lure shop (again when it has worn out on a cast that came to
     // nothing or lost its shark, while the money lasts), cast only with a medium bait (the catch the shark dropped, or
-    // a small catch fetched from the jetty), until a shark is hooked; then the reel, again and again while the shark is
-    // on the line, until it is landed.
+    // a small catch fetched from the jetty) and only as the shark comes by, until a shark is hooked; then the reel,
+    // again and again while the shark is on the line, until it is landed.
     void Play()
     {
         ReachTheRoad(kSeaX, kSeaY);
@@ -243,6 +261,7 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
                 RunUntil([] { return false; }, 20);
             }
             if (Count("BigHook") == 0) break;
+            WaitForTheShark();
             CastAndWait([&] { return m_hookedAt && m_roadFrames > m_hookedAt + 30; });
             std::printf("cast %d on the Huge Hook: frame %d, hooked at %d\n", turn, m_roadFrames, m_hookedAt);
             if (!m_hookedAt) ReelInAndUnhook(2000);
@@ -255,7 +274,8 @@ class HugeSharkPlayThrough : public road_game::RoadPlayBack
     int32_t m_carryAt = 0, m_unlockAt = 0, m_hookedAt = 0, m_caughtAt = 0, m_unlocksBefore = 0, m_unlockShownAt = 0,
             m_lost = 0;
     static constexpr int32_t kHugeHook = 3, kCasts = 40, kTurns = 60, kWait = 1500, kJettyCasts = 5,
-                             kSailFrames = 12000;
+                             kSailFrames = 12000, kSharkWait = 8000;
+    static constexpr double kDropAhead = 200, kSharkNear = 1500;
     double m_rod = -1, m_dollarsInShop = -1, m_dollarsAfterHook = -1, m_carried = 0, m_liveBait = 0, m_baitTaken = 0;
     bool m_hookOnTheLine = false, m_bought = false, m_landedSinceBought = false;
     CInstance* m_shark = nullptr;
