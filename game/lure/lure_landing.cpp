@@ -9,7 +9,7 @@ namespace game::lure
 namespace
 {
 pwl::Var collision_with{"collision_with"}, delta{"delta"}, fish_count{"fish_count"}, fish_limit{"fish_limit"},
-    fish_uniques{"fish_uniques"}, exotic{"exotic"};
+    fish_uniques{"fish_uniques"}, exotic{"exotic"}, hasGivenExperience{"hasGivenExperience"};
 pwl::Object Message_ReleasedTooSoon{"Message_ReleasedTooSoon", 411};
 constexpr int32_t kThudSound = 5;
 
@@ -76,6 +76,14 @@ PWL_EVENT(Lure, User, 10)
         if (self[hookedFishSize] > 0 && !is_worm_hooked() && !is_bird_hooked())
         {
             const pwl::Value f = self[fish_on_hook], struck = self[collision_with];
+            // A fish that took the lure as it flew back through the water was never landed at the rod: it is landed
+            // now (counted, appraised, told to the quests), keeping the depth the strike gave it.
+            if (!Read(f, hasGivenExperience))
+            {
+                const pwl::Value struckDepth = Read(f, depth);
+                pwl::with(f, [&] { fish_was_caught(); });
+                Write(f, depth, struckDepth);
+            }
             show_debug_message(object_get_name(Read(f, object_index)));
             if (object_is_ancestor(Read(struck, object_index), Boat.index()))
             {

@@ -65,11 +65,13 @@ class BoatTest : public fish_room::WorldRoom
     }
     double K() { return Real(m_keeper, "DELTA_INSTANT") * Real(m_keeper, "time_scalar"); }
 
-    // A Swooper on the hook, of the given value and life.
+    // A Swooper on the hook, of the given value and life, reeled in to the rod first: its catch is booked there
+    // (hasGivenExperience).
     CInstance* Hooked(double value, double life = 3)
     {
         CInstance* f = Make(Object_Find("Swooper"), Real(m_lure, "x"), Real(m_lure, "y"));
         Set(f, "state", double(fs_hooked));
+        Set(f, "hasGivenExperience", true);
         Set(f, "value", value);
         Set(f, "life", life);
         Set(f, "MAX_LIFE", 3);
