@@ -41,17 +41,7 @@ class BackCastPlayThrough : public road_game::RealGame
     {
         RunUntil([] { return false; }, frames);
     }
-    bool EnterTheWorld()
-    {
-        if (Driver().Running()) Driver().Finish();
-        SetCalendar(Run_ParseUtcInstant("2026-03-10T12:20:00Z").value_or(0));
-        if (!StartGame()) return false;
-        road_game::SaveTheSlot(kSlot);
-        const int32_t world = Room_Find("NewWorld");
-        RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
-        PushPointer(kSkyX, kSkyY);
-        return Run_CurrentRoomIndex() == world;
-    }
+    bool EnterTheWorld() { return EnterTheWorldAt("2026-03-10T12:20:00Z", kSlot, kSkyX, kSkyY); }
     static double Num(const char* object, const char* name) { return Get(First(object), name).real(); }
 };
 

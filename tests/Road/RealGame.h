@@ -14,6 +14,7 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_RoomChange.h"
+#include "Run/Run_TestClock.h"
 #include "Run/Run_Window.h"
 #include "Texture/Texture_Blob.h"
 #include "support/PicturedFramesGpu.h"
@@ -382,6 +383,19 @@ class RealGame : public compat_test::Run
         CheckTheCatchBook();
         m_book.Restart();
         return StartOnOpenGl(Driver(), m_folder);
+    }
+    // Ends the game running and starts it again on `slot` at the calendar's `utc` (as "2026-03-10T12:20:00Z"), runs
+    // until the world has loaded the slot and rests the pointer at (x, y) of the window. False when no world came.
+    bool EnterTheWorldAt(const char* utc, const std::string& slot, int32_t x, int32_t y)
+    {
+        if (Driver().Running()) Driver().Finish();
+        SetCalendar(Run_ParseUtcInstant(utc).value_or(0));
+        if (!StartGame()) return false;
+        SaveTheSlot(slot);
+        const int32_t world = Room_Find("NewWorld");
+        RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
+        PushPointer(x, y);
+        return Run_CurrentRoomIndex() == world;
     }
     // The faults of the run's bookings so far, each a failure.
     void CheckTheCatchBook()

@@ -49,17 +49,7 @@ class SellHutPlayThrough : public road_game::RealGame
         RunUntil([] { return false; }, frames);
     }
     // Starts the game (ending the one running) on `slot` and waits for the world (the pointer over the sea).
-    bool EnterTheWorld(const std::string& slot)
-    {
-        if (Driver().Running()) Driver().Finish();
-        SetCalendar(Run_ParseUtcInstant("2026-03-10T12:20:00Z").value_or(0));
-        if (!StartGame()) return false;
-        road_game::SaveTheSlot(slot);
-        const int32_t world = Room_Find("NewWorld");
-        RunUntil([&] { return Run_CurrentRoomIndex() == world; }, 600);
-        PushPointer(kSeaX, kSeaY);
-        return Run_CurrentRoomIndex() == world;
-    }
+    bool EnterTheWorld(const std::string& slot) { return EnterTheWorldAt("2026-03-10T12:20:00Z", slot, kSeaX, kSeaY); }
 
     static double Num(const char* object, const char* name) { return Get(First(object), name).real(); }
     static double KeeperX() { return Num("Keeper", "x"); }
