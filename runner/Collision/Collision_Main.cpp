@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 RTree* Collision_Tree = nullptr;
@@ -26,6 +27,9 @@ CollisionList Collision_EventList{nullptr, &CInstance::m_collisionEventLink};
 uint32_t Collision_ExclusionMask = COLLISION_EXCLUSION_DEFAULT;
 bool Collision_AllInTree = false;
 int32_t Collision_PassNumber = 0;
+// Laying the grid out costs about as much as this many searches of the tree.
+constexpr int32_t kGridFromExamined = 48;
+int32_t Collision_GridFromExamined = kGridFromExamined;
 
 namespace
 {
@@ -58,35 +62,59 @@ struct PairArray
 
 constexpr uint32_t kNotLive = INSTANCE_FLAGS_NOT_LIVE;
 
-// The pass's searches go through a grid of the tree's leaves once the event list is this long: laying the grid out
-// costs about as much as this many searches of the tree.
-constexpr int32_t kGridFromExamined = 48;
 RTreeLeafGrid g_LeafGrid;
 
 // What the pass asks of each leaf of the grid, read from all the instances in one sweep when the grid is laid out
 // (their loads overlap there, where one by one in the searches each would wait for memory): the instance's object and
-// object index, and whether it was examined earlier in this pass (its collision stamp is the pass number).
+// object index; and, set as the event list is walked, from which place in the walk on the instance counts as examined
+// (-1 when its collision stamp already named this pass) and the place at which it was examined with its box on its
+// own tree entry (its search then finds what the other entries' searches find of it).
+constexpr int32_t kNever = INT32_MAX;
 struct LeafFacts
 {
     const CObject* object;
     int32_t objectIndex;
-    bool examined;
+    int32_t examinedFrom;
+    int32_t examinedOnEntry;
 };
 std::vector<LeafFacts> g_LeafFacts;
+
+// An instance examined with a box other than its tree entry's (or not in the tree): it is searched for on its own.
+struct OwnSearch
+{
+    CInstance* instance;
+    RTreeRect box;
+    int32_t place;
+};
+std::vector<OwnSearch> g_OwnSearches;
+
+// A pair found by the grid's sweep: the examined instance, its place in the walk and the candidate's rank; the pairs
+// go into the pair array ordered by place, then rank, as the searches one by one would have appended them.
+struct FoundPair
+{
+    CInstance* examined;
+    int32_t place;
+    int32_t rank;
+};
+std::vector<FoundPair> g_Found, g_FoundOrdered;
+std::vector<int32_t> g_PlaceStarts;
 
 // The tree's leaves as a grid when the event list is long enough for it to pay and the grid can stand in for the tree.
 bool TakeLeafGrid()
 {
     int32_t examined = 0;
-    for (CInstance* i = Collision_EventList.head; i && examined < kGridFromExamined; i = i->m_collisionEventLink.next)
+    for (CInstance* i = Collision_EventList.head; i && examined < Collision_GridFromExamined;
+         i = i->m_collisionEventLink.next)
         ++examined;
-    if (examined < kGridFromExamined || !g_LeafGrid.Take(*Collision_Tree)) return false;
+    if (examined < Collision_GridFromExamined || !g_LeafGrid.Take(*Collision_Tree)) return false;
     const int32_t n = g_LeafGrid.Size();
     g_LeafFacts.resize(size_t(n));
     for (int32_t r = 0; r < n; ++r)
     {
-        const CInstance* d = g_LeafGrid.Data(r);
-        g_LeafFacts[size_t(r)] = {d->m_pObject, d->m_objectIndex, d->m_collisionStamp == Collision_PassNumber};
+        CInstance* d = g_LeafGrid.Data(r);
+        g_LeafFacts[size_t(r)] = {d->m_pObject, d->m_objectIndex,
+                                  d->m_collisionStamp == Collision_PassNumber ? -1 : kNever, kNever};
+        d->m_collisionRank = r;
     }
     return true;
 }
@@ -145,11 +173,116 @@ void MoveBack(CInstance* i)
     if (InstancePathTimelineState* p = i->PathState()) i->SetPathPosition(p->pathPositionPrevious);
 }
 
-// Whether a's object has a collision event for b's object (b given by its object and object index), or b's for a's.
-bool HasCollisionEvent(const CInstance* a, const CObject* bObject, int32_t bObjectIndex)
+// Whether a's object has a collision event for b's object, or b's for a's (each given by its object and index).
+bool HasCollisionEvent(const CObject* aObject, int32_t aObjectIndex, const CObject* bObject, int32_t bObjectIndex)
 {
-    return (a->m_pObject && a->m_pObject->GetEvent(EVENT_COLLISION, bObjectIndex)) ||
-           (bObject && bObject->GetEvent(EVENT_COLLISION, a->m_objectIndex));
+    return (aObject && aObject->GetEvent(EVENT_COLLISION, bObjectIndex)) ||
+           (bObject && bObject->GetEvent(EVENT_COLLISION, aObjectIndex));
+}
+
+bool SameBits(const RTreeRect& a, const RTreeRect& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// An instance on the event list, taken from its front: unlinked, and unless it is not live, held over when its mask
+// may change with its frame and stamped as examined in this pass. False when it is not live.
+bool TakeExamined(CInstance* i, CollisionList& heldOver)
+{
+    CollisionList::Unlink(i, &CInstance::m_collisionEventLink);
+    if (i->m_instanceFlags & kNotLive) return false;
+    if (i->m_instanceFlags & INSTANCE_FLAG_PRECISE)
+    {
+        // The sprite's record read in place, as the pair test reads it.
+        const CSprite* sprite = Sprite_Get(Collision_SpriteIndex(i));
+        if (sprite && sprite->m_frameCount > 1) heldOver.PushFront(i);
+    }
+    i->m_collisionStamp = Collision_PassNumber;
+    return true;
+}
+
+// The examination through the grid. The event list is walked first, noting for each instance the place it was
+// examined at. Every search of an instance whose box is its tree entry's is one side of the symmetric overlap between
+// entries, so those searches come from one sweep of the grid's pairs; the others search the grid one by one. A pair
+// (examined, candidate) is kept as the search in the walk's order would keep it: the candidate not examined before
+// that place (its stamp would show it) and an event joining the two objects; then the pairs are ordered by place and
+// by the candidate's rank, which is the tree's search order.
+void ExamineThroughGrid(CollisionList& heldOver)
+{
+    const int32_t n = g_LeafGrid.Size();
+    LeafFacts* facts = g_LeafFacts.data();
+    g_OwnSearches.clear();
+    int32_t places = 0;
+    while (CInstance* i = Collision_EventList.head)
+    {
+        float min[2], max[2];
+        OrderedBox(i, min, max);
+        if (!TakeExamined(i, heldOver)) continue;
+        const int32_t place = places++;
+        const RTreeRect box{min[0], min[1], max[0], max[1]};
+        const int32_t r = i->m_collisionRank;
+        if (r >= 0 && r < n && g_LeafGrid.Data(r) == i)
+        {
+            LeafFacts& f = facts[r];
+            if (f.examinedFrom >= 0) f.examinedFrom = place;
+            if (SameBits(box, g_LeafGrid.Rect(r)))
+            {
+                f.examinedOnEntry = place;
+                continue;
+            }
+        }
+        g_OwnSearches.push_back({i, box, place});
+    }
+
+    g_Found.clear();
+    g_LeafGrid.PairsEach(
+        [facts](int32_t u, int32_t v)
+        {
+            const LeafFacts &fu = facts[u], &fv = facts[v];
+            // At most one side holds: each names the other not examined before it.
+            if (fu.examinedOnEntry < fv.examinedFrom)
+            {
+                if (HasCollisionEvent(fu.object, fu.objectIndex, fv.object, fv.objectIndex))
+                    g_Found.push_back({g_LeafGrid.Data(u), fu.examinedOnEntry, v});
+            }
+            else if (fv.examinedOnEntry < fu.examinedFrom)
+            {
+                if (HasCollisionEvent(fv.object, fv.objectIndex, fu.object, fu.objectIndex))
+                    g_Found.push_back({g_LeafGrid.Data(v), fv.examinedOnEntry, u});
+            }
+        });
+    for (const OwnSearch& s : g_OwnSearches)
+        g_LeafGrid.SearchEach(
+            s.box,
+            [&s, facts](int32_t rank, CInstance* candidate)
+            {
+                const LeafFacts& f = facts[rank];
+                if (candidate != s.instance && f.examinedFrom > s.place &&
+                    HasCollisionEvent(s.instance->m_pObject, s.instance->m_objectIndex, f.object, f.objectIndex))
+                    g_Found.push_back({s.instance, s.place, rank});
+                return true;
+            });
+
+    // Counted by place, placed, then each place's few pairs put in rank order.
+    g_PlaceStarts.assign(size_t(places) + 1, 0);
+    for (const FoundPair& p : g_Found)
+        ++g_PlaceStarts[size_t(p.place) + 1];
+    for (int32_t k = 0; k < places; ++k)
+        g_PlaceStarts[size_t(k) + 1] += g_PlaceStarts[size_t(k)];
+    g_FoundOrdered.resize(g_Found.size());
+    for (const FoundPair& p : g_Found)
+        g_FoundOrdered[size_t(g_PlaceStarts[size_t(p.place)]++)] = p;
+    FoundPair* ordered = g_FoundOrdered.data();
+    for (size_t k = 1, count = g_FoundOrdered.size(); k < count; ++k)
+    {
+        const FoundPair p = ordered[k];
+        size_t j = k;
+        for (; j > 0 && ordered[j - 1].place == p.place && ordered[j - 1].rank > p.rank; --j)
+            ordered[j] = ordered[j - 1];
+        ordered[j] = p;
+    }
+    for (const FoundPair& p : g_FoundOrdered)
+        g_Pairs.Append(p.examined, g_LeafGrid.Data(p.rank));
 }
 
 // Steps 3 to 7 of a pair's handling (the events and the solid response).
@@ -408,62 +541,26 @@ void Collision_ProcessEvents()
     {
         Collision_UpdateDirtyInstances();
         // Nothing below changes the tree until the pairs are handled.
-        const bool grid = TakeLeafGrid();
-        // Set once an instance in the tree was examined without its own search finding it, so that its leaf's fact
-        // was not updated: from then on a leaf not known as examined has its instance's stamp read.
-        bool unranked = false;
-        while (CInstance* i = Collision_EventList.head)
-        {
-            CollisionList::Unlink(i, &CInstance::m_collisionEventLink);
-            if (i->m_instanceFlags & kNotLive) continue;
-            float min[2], max[2];
-            OrderedBox(i, min, max);
-            const RTreeRect box{min[0], min[1], max[0], max[1]};
-            if (grid && !std::isnan(box.minX + box.minY + box.maxX + box.maxY))
+        if (TakeLeafGrid())
+            ExamineThroughGrid(heldOver);
+        else
+            while (CInstance* i = Collision_EventList.head)
             {
-                int32_t selfRank = -1;
-                g_LeafGrid.SearchEach(box,
-                                      [i, unranked, &selfRank](int32_t rank, CInstance* candidate)
-                                      {
-                                          if (candidate == i)
-                                          {
-                                              selfRank = rank;
-                                              return true;
-                                          }
-                                          const LeafFacts& f = g_LeafFacts[size_t(rank)];
-                                          if (f.examined ||
-                                              (unranked && candidate->m_collisionStamp == Collision_PassNumber))
-                                              return true;
-                                          if (HasCollisionEvent(i, f.object, f.objectIndex))
-                                              g_Pairs.Append(i, candidate);
-                                          return true;
-                                      });
-                if (selfRank >= 0)
-                    g_LeafFacts[size_t(selfRank)].examined = true;
-                else if (i->m_instanceFlags & INSTANCE_FLAG_IN_TREE)
-                    unranked = true;
+                float min[2], max[2];
+                OrderedBox(i, min, max);
+                if (!(i->m_instanceFlags & kNotLive))
+                    Collision_Tree->SearchEach(
+                        {min[0], min[1], max[0], max[1]},
+                        [i](CInstance* candidate)
+                        {
+                            if (candidate != i && candidate->m_collisionStamp != Collision_PassNumber &&
+                                HasCollisionEvent(i->m_pObject, i->m_objectIndex, candidate->m_pObject,
+                                                  candidate->m_objectIndex))
+                                g_Pairs.Append(i, candidate);
+                            return true;
+                        });
+                TakeExamined(i, heldOver);
             }
-            else
-            {
-                Collision_Tree->SearchEach(box,
-                                           [i](CInstance* candidate)
-                                           {
-                                               if (candidate != i &&
-                                                   candidate->m_collisionStamp != Collision_PassNumber &&
-                                                   HasCollisionEvent(i, candidate->m_pObject, candidate->m_objectIndex))
-                                                   g_Pairs.Append(i, candidate);
-                                               return true;
-                                           });
-                if (grid && (i->m_instanceFlags & INSTANCE_FLAG_IN_TREE)) unranked = true;
-            }
-            if (i->m_instanceFlags & INSTANCE_FLAG_PRECISE)
-            {
-                // The sprite's record read in place, as the pair test reads it.
-                const CSprite* sprite = Sprite_Get(Collision_SpriteIndex(i));
-                if (sprite && sprite->m_frameCount > 1) heldOver.PushFront(i);
-            }
-            i->m_collisionStamp = Collision_PassNumber;
-        }
     }
     ++Collision_PassNumber;
     Collision_EventList.Clear();
@@ -492,4 +589,5 @@ void Collision_Init()
     Collision_ExclusionMask = COLLISION_EXCLUSION_DEFAULT;
     Collision_AllInTree = false;
     Collision_PassNumber = 0;
+    Collision_GridFromExamined = kGridFromExamined;
 }

@@ -43,6 +43,9 @@ extern CollisionList Collision_EventList;
 extern uint32_t Collision_ExclusionMask; // 0x108003, plus 0x200000 while a rollback game runs
 extern bool Collision_AllInTree;         // set by the first query on all instances, cleared by the room reset
 extern int32_t Collision_PassNumber;
+// The length of the event list from which the pass examines through a grid of the tree's leaves instead of the tree's
+// own searches (the same pairs in the same order; tests set it out of reach to compare the two).
+extern int32_t Collision_GridFromExamined;
 
 inline constexpr int32_t COLLISION_TREE_BLOCK = 1024;
 inline constexpr uint32_t COLLISION_EXCLUSION_DEFAULT = 0x108003;

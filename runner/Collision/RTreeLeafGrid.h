@@ -18,12 +18,17 @@ class RTreeLeafGrid
     // (the tree's covers may drop a NaN, so which searches reach that entry depends on the tree's shape).
     bool Take(const RTree& tree);
     // The leaf entries overlapping the query, in the tree's search order, each handed to the visitor (a callable
-    // taking the entry's rank and data and returning false to stop). The query must not have a NaN side.
+    // taking the entry's rank and data and returning false to stop). A query with a NaN side is tested against every
+    // entry, as the tree's covers test it when no entry has one.
     template <class Visit> void SearchEach(const RTreeRect& query, Visit&& visit);
+    // Every pair of overlapping entries (as RTree_Overlap has it, which is symmetric), once each and in no particular
+    // order, handed to the visitor as the two entries' ranks.
+    template <class Visit> void PairsEach(Visit&& visit);
 
     int32_t Size() const { return int32_t(m_rects.size()); }
-    // The data of the entry at that rank (its position in the tree's search order).
+    // The data of the entry at that rank (its position in the tree's search order), and its rectangle.
     CInstance* Data(int32_t rank) const { return m_data[size_t(rank)]; }
+    const RTreeRect& Rect(int32_t rank) const { return m_rects[size_t(rank)]; }
 
   private:
     // A cell's column or row: monotonic in the coordinate, so a point between two others falls in a cell between
@@ -84,7 +89,8 @@ template <class Visit> void RTreeLeafGrid::SearchEach(const RTreeRect& query, Vi
 {
     const int32_t x0 = Cell(query.minX), x1 = Cell(query.maxX);
     const int32_t y0 = Cell(query.minY), y1 = Cell(query.maxY);
-    if ((int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) > 64)
+    if ((int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) > 64 ||
+        std::isnan(query.minX + query.minY + query.maxX + query.maxY))
     {
         // A query over many cells: one scan in rank order.
         for (int32_t r = 0, n = Size(); r < n; ++r)
@@ -127,4 +133,48 @@ template <class Visit> void RTreeLeafGrid::SearchEach(const RTreeRect& query, Vi
     if (count > 1) std::sort(hits, hits + count);
     for (size_t k = 0; k < count; ++k)
         if (!visit(hits[k], m_data[size_t(hits[k])])) return;
+}
+
+template <class Visit> void RTreeLeafGrid::PairsEach(Visit&& visit)
+{
+    const int32_t* starts = m_bucketStart.data();
+    const Placed* placed = m_bucketEntries.data();
+    const int32_t buckets = int32_t(m_bucketMask) + 1;
+    for (int32_t b = 0; b < buckets; ++b)
+    {
+        const Placed *e = placed + starts[b], *end = placed + starts[b + 1];
+        if (end - e < 2) continue;
+        if (m_hits.size() < size_t(end - e)) m_hits.resize(2 * size_t(end - e));
+        int32_t* const hits = m_hits.data();
+        for (; e + 1 < end; ++e)
+        {
+            // As in the searches: every later entry's place is written and kept only when it overlaps, without a
+            // branch on whether it does.
+            const RTreeRect r = e->rect;
+            size_t count = 0;
+            for (const Placed* f = e + 1; f < end; ++f)
+            {
+                const RTreeRect& q = f->rect;
+                hits[count] = int32_t(f - placed);
+                count += size_t(int32_t(!(r.minX > q.maxX)) & int32_t(!(q.minX > r.maxX)) &
+                                int32_t(!(r.minY > q.maxY)) & int32_t(!(q.minY > r.maxY)));
+            }
+            for (size_t k = 0; k < count; ++k)
+            {
+                // Two overlapping entries both cover the cell of the top-left corner of their overlap, whose column is
+                // the larger of their first columns (the cells being monotonic) and whose row is the larger of their
+                // first rows: the pair is reported from that cell's bucket only.
+                const Placed& f = placed[hits[k]];
+                if (Bucket(std::max(e->cellX, f.cellX), std::max(e->cellY, f.cellY)) == b) visit(e->rank, f.rank);
+            }
+        }
+    }
+    // The entries kept out of the cells, against every entry; two of them once, from the earlier one.
+    for (const int32_t w : m_wide)
+    {
+        const RTreeRect r = m_rects[size_t(w)];
+        for (int32_t k = 0, n = Size(); k < n; ++k)
+            if (k != w && !(k < w && m_spans[size_t(k)].x0 == kWide) && RTree_Overlap(r, m_rects[size_t(k)]))
+                visit(w, k);
+    }
 }

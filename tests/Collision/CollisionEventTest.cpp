@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -295,4 +296,77 @@ TEST_F(CollisionTest, AnInstanceItsOwnSearchMissesStillCountsAsExamined)
     const auto events = Events();
     EXPECT_EQ(Count(events, Collided(b, first)), 1);
     EXPECT_EQ(Count(events, Collided(a, later)), 1);
+}
+
+// A crowded pass examined through the grid of the tree's leaves finds the same pairs in the same order as the tree's
+// own searches, over steps of a dense crowd that also holds what the grid's sweep cannot take as it stands: instances
+// whose box stands off their entry, a box with a NaN side, instances on the event list but kept out of the tree, a
+// huge one over many cells, parked ones far off, and instances whose stamp already names the pass.
+TEST_F(CollisionTest, TheGridFindsThePairsOfTheTreesSearchesInTheirOrder)
+{
+    const int32_t kinds[] = {BoxObject(6, 6),
+                             BoxObject(10, 10),
+                             BoxObject(16, 8),
+                             BoxObject(12, 12, OBJECT_FLAG_VISIBLE | OBJECT_FLAG_SPATIAL | OBJECT_FLAG_SOLID),
+                             BoxObject(9, 9, OBJECT_FLAG_VISIBLE),
+                             BoxObject(300, 200)};
+    for (int k = 0; k < 4; ++k)
+        CollisionEvent(kinds[k], kinds[(k + 1) % 4]);
+    CollisionEvent(kinds[0], kinds[2]);
+    CollisionEvent(kinds[4], kinds[1]); // kinds[4] has no place in the tree
+    CollisionEvent(kinds[5], kinds[0]);
+    auto play = [&](int32_t gridFrom)
+    {
+        Collision_ResetTree();
+        Collision_GridFromExamined = gridFrom;
+        std::mt19937 rng(99);
+        std::uniform_real_distribution<float> at(0.0f, 90.0f), speed(-2.0f, 2.0f);
+        std::vector<CInstance*> crowd;
+        std::map<const CInstance*, uint64_t> order;
+        for (int k = 0; k < 130; ++k)
+        {
+            const float x = std::floor(at(rng));
+            const float y = std::floor(at(rng));
+            const int32_t kind = k == 7 ? kinds[5] : kinds[k % 5];
+            CInstance* i = k % 41 == 3 ? Make(kind, -1e8f, float(k)) : Make(kind, x, y);
+            const float hspeed = speed(rng);
+            i->SetHSpeed(hspeed);
+            i->SetVSpeed(speed(rng));
+            order[i] = uint64_t(k);
+            crowd.push_back(i);
+        }
+        std::vector<uint64_t> events;
+        for (int step = 0; step < 30; ++step)
+        {
+            for (CInstance* i : crowd)
+            {
+                i->m_xprevious = i->m_x;
+                i->m_yprevious = i->m_y;
+                if (i->m_x < 0 || i->m_x > 90) i->SetHSpeed(-i->m_hspeed);
+                if (i->m_y < 0 || i->m_y > 90) i->SetVSpeed(-i->m_vspeed);
+                i->SetPosition(i->m_x + i->m_hspeed, i->m_y + i->m_vspeed);
+            }
+            Collision_UpdateDirtyInstances();
+            for (size_t k = size_t(step % 3); k < crowd.size(); k += 11)
+            {
+                crowd[k]->m_bboxLeft += 3; // off its entry, still on some of it
+                crowd[k]->m_bboxRight += 3;
+            }
+            crowd[size_t(step % 13) + 20]->m_bboxTop = std::numeric_limits<float>::quiet_NaN();
+            for (size_t k = size_t(step % 5); k < crowd.size(); k += 17)
+                crowd[k]->m_collisionStamp = Collision_PassNumber;
+            Instance_RecordedEvents().clear();
+            Collision_ProcessEvents();
+            for (const RecordedInstanceEvent& e : Instance_RecordedEvents())
+                events.push_back(uint64_t(step) << 48 | uint64_t(e.subtype) << 32 | order.at(e.self) << 16 |
+                                 order.at(e.other));
+        }
+        for (CInstance* i : crowd)
+            CInstance::Destroy(i);
+        return events;
+    };
+    const std::vector<uint64_t> byTree = play(INT32_MAX);
+    const std::vector<uint64_t> byGrid = play(48);
+    EXPECT_GT(byTree.size(), 2000u);
+    EXPECT_EQ(byGrid, byTree);
 }

@@ -21,6 +21,38 @@ CInstance* Id(uintptr_t n)
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+float Pick(std::mt19937& rng, int lo, int hi)
+{
+    return float(std::uniform_int_distribution<int>(lo, hi)(rng));
+}
+
+// Mostly small boxes on whole coordinates (so that edges often just touch), some long thin ones over many cells, a few
+// unbounded on one side, a few huge ones, and a few far off (as a room's parked instances are) or beyond any cell.
+RTreeRect RandomRect(std::mt19937& rng)
+{
+    auto pick = [&](int lo, int hi) { return Pick(rng, lo, hi); };
+    const float x = pick(0, 600), y = pick(0, 600);
+    switch (std::uniform_int_distribution<int>(0, 49)(rng))
+    {
+    case 0:
+        return RTreeRect{x, y, x + pick(100, 400), y + pick(0, 3)};
+    case 1:
+        return RTreeRect{x, y, x + pick(0, 3), y + pick(100, 400)};
+    case 2:
+        return RTreeRect{-kInf, y, x, y + 5};
+    case 3:
+        return RTreeRect{x, y, x + 5, kInf};
+    case 4:
+        return RTreeRect{x - 300, y - 300, x + 300, y + 300};
+    case 5:
+        return RTreeRect{x - 1e8f, y - 1e8f, x - 1e8f + pick(0, 12), y - 1e8f + pick(0, 12)};
+    case 6:
+        return RTreeRect{1e30f, y, 1e30f, y + 5};
+    default:
+        return RTreeRect{x, y, x + pick(0, 12), y + pick(0, 12)};
+    }
+}
+
 std::vector<CInstance*> TreeHits(const RTree& tree, const RTreeRect& q, size_t stopAfter = SIZE_MAX)
 {
     std::vector<CInstance*> hits;
@@ -51,33 +83,8 @@ std::vector<CInstance*> GridHits(RTreeLeafGrid& grid, const RTreeRect& q, size_t
 TEST(RTreeLeafGrid, SearchesReportWhatTheTreeReportsInItsOrder)
 {
     std::mt19937 rng(31);
-    auto pick = [&](int lo, int hi) { return float(std::uniform_int_distribution<int>(lo, hi)(rng)); };
-    // Mostly small boxes on whole coordinates (so that edges often just touch), some long thin ones over many cells,
-    // a few unbounded on one side, a few huge ones, and a few far off (as a room's parked instances are) or beyond
-    // any cell.
-    auto randomRect = [&]
-    {
-        const float x = pick(0, 600), y = pick(0, 600);
-        switch (std::uniform_int_distribution<int>(0, 49)(rng))
-        {
-        case 0:
-            return RTreeRect{x, y, x + pick(100, 400), y + pick(0, 3)};
-        case 1:
-            return RTreeRect{x, y, x + pick(0, 3), y + pick(100, 400)};
-        case 2:
-            return RTreeRect{-kInf, y, x, y + 5};
-        case 3:
-            return RTreeRect{x, y, x + 5, kInf};
-        case 4:
-            return RTreeRect{x - 300, y - 300, x + 300, y + 300};
-        case 5:
-            return RTreeRect{x - 1e8f, y - 1e8f, x - 1e8f + pick(0, 12), y - 1e8f + pick(0, 12)};
-        case 6:
-            return RTreeRect{1e30f, y, 1e30f, y + 5};
-        default:
-            return RTreeRect{x, y, x + pick(0, 12), y + pick(0, 12)};
-        }
-    };
+    auto pick = [&](int lo, int hi) { return Pick(rng, lo, hi); };
+    auto randomRect = [&] { return RandomRect(rng); };
     RTree tree(64);
     std::vector<RTreeRect> stored;
     for (uintptr_t k = 0; k < 2000; ++k)
@@ -161,4 +168,49 @@ TEST(RTreeLeafGrid, AnEntryWithANaNSideRefusesTheGrid)
     const float min[2] = {std::numeric_limits<float>::quiet_NaN(), 0}, max[2] = {3, 3};
     tree.Insert(min, max, Id(99));
     EXPECT_FALSE(grid.Take(tree));
+}
+
+// The sweep of overlapping pairs reports each pair of overlapping entries once and nothing else, for the mix of boxes
+// above (entries over several cells, kept out of the cells, far off, touching) and for a small bucket table where an
+// entry's cells share buckets.
+TEST(RTreeLeafGrid, ThePairSweepReportsEachOverlappingPairOnce)
+{
+    std::mt19937 rng(77);
+    for (const size_t count : {size_t(24), size_t(1500)})
+    {
+        RTree tree(64);
+        std::vector<RTreeRect> rects;
+        for (uintptr_t k = 0; k < count; ++k)
+        {
+            rects.push_back(RandomRect(rng));
+            if (count < 100) // a crowd in a small room: cells shared by bucket and many overlaps
+            {
+                const float x = Pick(rng, 0, 200), y = Pick(rng, 0, 200), side = Pick(rng, 0, 70);
+                rects.back() = {x, y, x + side, y + side};
+            }
+            const float min[2] = {rects[k].minX, rects[k].minY}, max[2] = {rects[k].maxX, rects[k].maxY};
+            tree.Insert(min, max, Id(k + 1));
+        }
+        RTreeLeafGrid grid;
+        ASSERT_TRUE(grid.Take(tree));
+        std::vector<std::vector<int>> seen(count, std::vector<int>(count, 0));
+        grid.PairsEach(
+            [&](int32_t u, int32_t v)
+            {
+                const size_t a = reinterpret_cast<uintptr_t>(grid.Data(u)) / 16 - 1;
+                const size_t b = reinterpret_cast<uintptr_t>(grid.Data(v)) / 16 - 1;
+                ++seen[std::min(a, b)][std::max(a, b)];
+            });
+        size_t overlapping = 0;
+        for (size_t a = 0; a < count; ++a)
+            for (size_t b = a + 1; b < count; ++b)
+            {
+                const int expected = RTree_Overlap(rects[a], rects[b]) ? 1 : 0;
+                overlapping += size_t(expected);
+                ASSERT_EQ(seen[a][b], expected) << count << " entries: " << a << " and " << b;
+            }
+        EXPECT_GT(overlapping, count / 2);
+        for (size_t a = 0; a < count; ++a)
+            EXPECT_EQ(seen[a][a], 0);
+    }
 }
