@@ -90,7 +90,7 @@ template <Source SOURCE> [[gnu::always_inline]] inline RValue* NumberSource(cons
         if (n >= 0 && n < e->argc) v = &e->args[n];
     }
     else if (e->locals)
-        v = e->locals->FindMember(int32_t(*operand & VARREF_ID_MASK));
+        v = VM_FindLocal(e->locals, operand);
     return v && (v->kind & KIND_MASK) == uint32_t(ValueKind::Real) ? v : nullptr;
 }
 
@@ -273,6 +273,20 @@ uint8_t* UpdateVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VME
     return sp;
 }
 
+// The same followed by an unconditional branch (the step at the end of a loop's body).
+template <Source SOURCE, uint8_t OP>
+uint8_t* UpdateVariableBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    RValue* v = NumberSource<SOURCE>(operand, e);
+    if (!v || (SOURCE == Source::Self && !SelfWritable())) return RunPlain(word, sp, operand, e);
+    PutNumber(reinterpret_cast<uint8_t*>(v), Arithmetic<OP>(v->val, double(VM_Field(operand[1]))));
+    const int32_t at = e->current + 28;
+    e->current = at;
+    VM_CountBranch();
+    VM_Jump(e, at + VM_BranchBytes(operand[6]));
+    return sp;
+}
+
 // push.v self.a; push.v self.b; <arithmetic>.v.v; pop.v.v self.a with numbers in both: self.a changed in place.
 template <uint8_t OP> uint8_t* UpdateSelfBySelf(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
@@ -294,6 +308,34 @@ uint8_t* VariableCompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_
     const bool result = VM_CompareNumbers(KIND, v->val, double(VM_Field(operand[1])));
     Branch(e, 20, operand[4], result, JUMP_IF, 4);
     return sp;
+}
+
+// push.v argument or local; push.v argument or local; set.v.v <kind>; bt/bf with numbers in both variables.
+template <Source LEFT, Source RIGHT, int32_t KIND, bool JUMP_IF>
+uint8_t* VariablesCompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    const RValue* left = NumberSource<LEFT>(operand, e);
+    const RValue* right = left ? NumberSource<RIGHT>(operand + 2, e) : nullptr;
+    if (!right) return RunPlain(word, sp, operand, e);
+    const bool result = VM_CompareNumbers(KIND, left->val, right->val);
+    Branch(e, 20, operand[4], result, JUMP_IF, 3);
+    return sp;
+}
+
+// <arithmetic>.v.v; pop.v.v local with two numbers on top and a local there that holds no reference: the result
+// written over it.
+template <uint8_t OP> uint8_t* ArithmeticStoreLocal(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    const RValue* v = reinterpret_cast<const RValue*>(sp);
+    // A zero right side of mod is the general handler's fatal error.
+    if (!IsNumber(&v[0]) || !IsNumber(&v[1]) || !e->locals || (OP == OP_MOD && std::fabs(v[0].val) < 1e-10))
+        return RunPlain(word, sp, operand, e);
+    // The pop's operand is the word after the arithmetic (which has none).
+    RValue* slot = VM_FindLocal(e->locals, operand + 1);
+    if (!slot || slot->HoldsReference()) return RunPlain(word, sp, operand, e);
+    PutNumber(reinterpret_cast<uint8_t*>(slot), Arithmetic<OP>(v[1].val, v[0].val));
+    Skip(e, 1, 12);
+    return sp + 32;
 }
 
 // The ret.v that ends a fused run, `at` bytes into it, with the call's stack empty at sp: the value is the result.
@@ -349,6 +391,31 @@ template <Source SOURCE, int32_t KIND> VMHandler VariableCompareOf(bool jumpIfTr
                       : &VariableCompareConstantBranch<SOURCE, KIND, false>;
 }
 
+template <Source LEFT, Source RIGHT, int32_t KIND> VMHandler VariablesCompareOf(bool jumpIfTrue)
+{
+    return jumpIfTrue ? &VariablesCompareBranch<LEFT, RIGHT, KIND, true>
+                      : &VariablesCompareBranch<LEFT, RIGHT, KIND, false>;
+}
+
+template <Source LEFT, Source RIGHT> VMHandler PickVariablesCompare(int32_t kind, bool jumpIfTrue)
+{
+    switch (kind)
+    {
+    case 1:
+        return VariablesCompareOf<LEFT, RIGHT, 1>(jumpIfTrue);
+    case 2:
+        return VariablesCompareOf<LEFT, RIGHT, 2>(jumpIfTrue);
+    case 3:
+        return VariablesCompareOf<LEFT, RIGHT, 3>(jumpIfTrue);
+    case 4:
+        return VariablesCompareOf<LEFT, RIGHT, 4>(jumpIfTrue);
+    case 5:
+        return VariablesCompareOf<LEFT, RIGHT, 5>(jumpIfTrue);
+    default:
+        return VariablesCompareOf<LEFT, RIGHT, 6>(jumpIfTrue);
+    }
+}
+
 template <Source SOURCE> VMHandler PickVariableCompare(int32_t kind, bool jumpIfTrue)
 {
     switch (kind)
@@ -395,12 +462,24 @@ template <Source SOURCE> VMHandler PickVariableRun(const uint32_t* w, int32_t wo
     if (SOURCE == Source::Self && words >= 7 && SourceOf(w + 2, SOURCE) >= 0 && IsValueArithmetic(w[4]) &&
         StoreOf(w + 5, SOURCE) == SourceOf(w, SOURCE))
         return PickByArithmetic(VM_Opcode(w[4]), []<uint8_t OP>() -> VMHandler { return &UpdateSelfBySelf<OP>; });
+    if (SOURCE != Source::Self && words >= 6 && ValueComparison(w[4]) && IsConditionalBranch(w[5]))
+    {
+        const int32_t kind = ValueComparison(w[4]);
+        const bool jumpIfTrue = VM_Opcode(w[5]) == OP_BT;
+        if (SourceOf(w + 2, Source::Argument) >= 0)
+            return PickVariablesCompare<SOURCE, Source::Argument>(kind, jumpIfTrue);
+        if (SourceOf(w + 2, Source::Local) >= 0) return PickVariablesCompare<SOURCE, Source::Local>(kind, jumpIfTrue);
+    }
     if (!IsSmallConstant(w[2]) || !IsIntToValue(w[3])) return nullptr;
     if (words >= 6 && ValueComparison(w[4]) && IsConditionalBranch(w[5]))
         return PickVariableCompare<SOURCE>(ValueComparison(w[4]), VM_Opcode(w[5]) == OP_BT);
     if (words < 5 || !IsValueArithmetic(w[4])) return nullptr;
     // A zero right side of mod is the general handler's fatal error.
     if (VM_Opcode(w[4]) == OP_MOD && VM_Field(w[2]) == 0) return nullptr;
+    if (SOURCE != Source::Argument && words >= 8 && StoreOf(w + 5, SOURCE) == SourceOf(w, SOURCE) &&
+        VM_Opcode(w[7]) == OP_B)
+        return PickByArithmetic(VM_Opcode(w[4]),
+                                []<uint8_t OP>() -> VMHandler { return &UpdateVariableBranch<SOURCE, OP>; });
     if (SOURCE != Source::Argument && words >= 7 && StoreOf(w + 5, SOURCE) == SourceOf(w, SOURCE))
         return PickByArithmetic(VM_Opcode(w[4]), []<uint8_t OP>() -> VMHandler { return &UpdateVariable<SOURCE, OP>; });
     return PickByArithmetic(VM_Opcode(w[4]),
@@ -450,6 +529,8 @@ VMHandler VM_SelectFusedHandler(const uint32_t* code, int32_t at, int32_t size)
     }
     if (words >= 2 && ValueComparison(w[0]) && IsConditionalBranch(w[1]))
         return PickCompare(ValueComparison(w[0]), VM_Opcode(w[1]) == OP_BT, false);
+    if (words >= 3 && IsValueArithmetic(w[0]) && StoreOf(w + 1, Source::Local) >= 0)
+        return PickByArithmetic(VM_Opcode(w[0]), []<uint8_t OP>() -> VMHandler { return &ArithmeticStoreLocal<OP>; });
     if (words >= 2 && IsValueArithmetic(w[0]) && IsValueReturn(w[1]))
         return PickByArithmetic(VM_Opcode(w[0]), []<uint8_t OP>() -> VMHandler { return &ArithmeticReturn<OP>; });
     return nullptr;

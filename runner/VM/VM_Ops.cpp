@@ -726,7 +726,7 @@ uint8_t* PopVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec
 uint8_t* PushLocalFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
     if (e->locals)
-        if (RValue* slot = e->locals->FindMember(int32_t(*operand & VARREF_ID_MASK)); slot && IsPlainNumber(slot))
+        if (RValue* slot = VM_FindLocal(e->locals, operand); slot && IsPlainNumber(slot))
         {
             sp -= 16;
             std::memcpy(sp, slot, 16);
@@ -805,7 +805,7 @@ uint8_t* PopLocalFast(uint32_t, uint8_t* sp, const uint32_t* operand, VMExec* e)
     sp += 16;
     // A number over a local that holds no reference: the write is a plain copy.
     if (e->locals && !VM_RefPopsIndex(*operand) && IsPlainNumber(value))
-        if (RValue* slot = e->locals->FindMember(int32_t(*operand & VARREF_ID_MASK)); slot && !slot->HoldsReference())
+        if (RValue* slot = VM_FindLocal(e->locals, operand); slot && !slot->HoldsReference())
         {
             std::memcpy(static_cast<void*>(slot), value, 16);
             return sp;
@@ -1436,6 +1436,18 @@ uint8_t* PopDiscard(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec*
 // ---- Shared with the value handlers ----
 
 int32_t g_VMRememberedEntries[4096];
+int32_t g_VMRememberedLocalSlots[4096];
+
+RValue* VM_FindLocalAndRemember(QoObjectBase* locals, int32_t id, int32_t& remembered)
+{
+    RValue* found = locals->FindMember(id);
+    // Only a slot of the map that holds the very record found is remembered (an object that finds its members
+    // elsewhere never is).
+    if (const MemberMap* map = locals->m_yyvarsMap; found && map)
+        if (const MemberMap::Element* slot = map->Find(id); slot && slot->value == found)
+            remembered = int32_t(slot - map->m_elements);
+    return found;
+}
 
 uint32_t g_VMBranchCount = 0;
 

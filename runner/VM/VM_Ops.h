@@ -1,6 +1,7 @@
 // What the interpreter's instruction handlers share: raw stack items, jumps, and the value handlers' table.
 #pragma once
 
+#include "Collector/QoObjectBase.h"
 #include "VM/VM_Exec.h"
 #include "Value/Value_Operators.h"
 
@@ -52,6 +53,28 @@ extern int32_t g_VMRememberedEntries[4096];
 inline int32_t& VM_RememberedEntry(const uint32_t* operand)
 {
     return g_VMRememberedEntries[(reinterpret_cast<uintptr_t>(operand) >> 2) & 4095];
+}
+
+// Where the member that a local variable instruction last reached sat in the locals' member map (its slot there), by
+// the address of the instruction's operand. Each call of a script makes its locals anew in the same order, so the
+// slot holds across calls; a slot that holds another member (another layout of the map, a member deleted or moved by
+// a growth) is passed over by its hash, which is the id's alone.
+extern int32_t g_VMRememberedLocalSlots[4096];
+RValue* VM_FindLocalAndRemember(QoObjectBase* locals, int32_t id, int32_t& remembered);
+// The locals' own member named in the instruction (no index), or null: what FindMember gives, from the remembered
+// map slot when it holds the member.
+[[gnu::always_inline]] inline RValue* VM_FindLocal(QoObjectBase* locals, const uint32_t* operand)
+{
+    const int32_t id = int32_t(*operand & VARREF_ID_MASK);
+    int32_t& remembered = g_VMRememberedLocalSlots[(reinterpret_cast<uintptr_t>(operand) >> 2) & 4095];
+    if (const MemberMap* map = locals->m_yyvarsMap;
+        map && static_cast<uint32_t>(remembered) < static_cast<uint32_t>(map->m_curSize))
+    {
+        const MemberMap::Element& slot = map->m_elements[remembered];
+        if (slot.hash == Hash_Int32(id)) [[likely]]
+            return slot.value;
+    }
+    return VM_FindLocalAndRemember(locals, id, remembered);
 }
 
 // Counts a branch: every 4,096th lets the window's messages through.

@@ -4,6 +4,7 @@
 #include "VM/VMProgram.h"
 
 #include "Collector/MemberNames.h"
+#include "VM/VM_Exception.h"
 #include "Variable/Variable_Access.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +318,160 @@ TEST_F(FusedTest, SelfMembersOfStructsAndInstances)
     EXPECT_STREQ(x.GetString(), "a");
     x.Free();
     GC_PopCurrentOwner();
+}
+
+} // namespace
+
+namespace
+{
+
+// Two variables compared and branched on (argument and local on either side), arithmetic of two values stored into a
+// local, and a local stepped before an unconditional branch, for each operator and comparison.
+TEST_F(FusedTest, VariablePairsAndStoresGiveWhatThePlainHandlersGive)
+{
+    const char* ops[] = {"add", "sub", "mul", "div", "mod"};
+    const char* comparisons[] = {"lt", "le", "eq", "ne", "ge", "gt"};
+    std::vector<std::pair<std::string, int32_t>> codes;
+    for (const char* op : ops)
+        for (const char* comparison : comparisons)
+            for (const char* branch : {"bt", "bf"})
+            {
+                const std::string o = op, c = comparison, b = branch, name = o + "_" + c + "_" + b;
+                const std::string compare = "set.v.v " + c + "\n" + b + " ";
+                codes.push_back(
+                    {name,
+                     Script(name,
+                            "push.v arg.argument0\npush.e 2\nconv.i.v\nmul.v.v\npop.v.v local.a\n"
+                            "push.e 5\nconv.i.v\npop.v.v local.b\n"
+                            "push.v local.a\npush.v arg.argument0\n" +
+                                compare + "l1\npush.v local.b\npush.e 1\nconv.i.v\nadd.v.v\npop.v.v local.b\nl1:\n" +
+                                "push.v arg.argument0\npush.v local.b\n" + compare +
+                                "l2\npush.v local.b\npush.e 10\nconv.i.v\nadd.v.v\npop.v.v local.b\nl2:\n" +
+                                "push.v local.a\npush.v local.b\n" + compare +
+                                "l3\npush.v local.b\npush.e 100\nconv.i.v\nadd.v.v\npop.v.v local.b\nl3:\n" +
+                                "push.v arg.argument0\npush.v arg.argument0\n" + compare +
+                                "l4\npush.v local.b\npush.e 1000\nconv.i.v\nadd.v.v\npop.v.v local.b\nl4:\n" +
+                                // b is 5 or more here: mod never takes a zero right side.
+                                "push.v local.a\npush.v local.b\n" + o + ".v.v\npop.v.v local.c\n" +
+                                "push.v local.c\npush.v local.b\n" + o + ".v.v\npop.v.v local.c\n" +
+                                "push.v local.b\npush.e 3\nconv.i.v\n" + o + ".v.v\npop.v.v local.b\nb l5\n" +
+                                "push.e 7\nconv.i.v\npop.v.v local.b\nl5:\n" +
+                                "push.v local.a\npush.v local.b\nadd.v.v\npush.v local.c\nadd.v.v\nret.v\n",
+                            1, 3)});
+            }
+    ASSERT_EQ(Load(), "");
+    const double inf = std::numeric_limits<double>::infinity();
+    const RValue arguments[] = {RValue(0.0), RValue(-0.0), RValue(2.5),      RValue(5.0), RValue(-7.25), RValue(1e300),
+                                RValue(inf), RValue(-inf), RValue(5.000001), Int64(3),    Int64(-9),     Bool(true)};
+    for (const auto& [name, code] : codes)
+        for (const RValue& argument : arguments)
+        {
+            SCOPED_TRACE(name + " " + std::to_string(argument.val) + " kind " + std::to_string(argument.kind));
+            EXPECT_EQ(Outcome(code, nullptr, argument, false), Outcome(code, nullptr, argument, true));
+        }
+    // One worked case: argument 2.5 with lt and bt: a = 5, 5 < 2.5 fails (b 6), 2.5 < 6 jumps, 5 < 6 jumps,
+    // 2.5 < 2.5 fails (b 1006); c = 5 + 1006 + 1006, b = 1009.
+    RValue n(2.5);
+    for (bool plain : {false, true})
+    {
+        VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
+        EXPECT_EQ(Run(codes[0].second, nullptr, {&n}).val, 5.0 + 1009.0 + 2017.0);
+        VM_SetInstructionBudget(0);
+    }
+}
+
+// The same local read and written by one instruction in maps of other sizes and orders: each call's locals are made
+// on one of two roads (two locals, or twenty others first, which grows the map), so the slot an instruction found in
+// one call's map is another member's, or past the end, in the next call's.
+TEST_F(FusedTest, LocalsFoundInEachCallsOwnMap)
+{
+    std::string many;
+    for (int i = 0; i < 20; ++i)
+        many += "push.e " + std::to_string(100 + i) + "\nconv.i.v\npop.v.v local.f" + std::to_string(i) + "\n";
+    int32_t code = Script("two_roads",
+                          "push.v arg.argument0\npush.e 0\nconv.i.v\nset.v.v eq\nbt few\n" + many +
+                              "few:\npush.v arg.argument0\npop.v.v local.a\npush.e 7\nconv.i.v\npop.v.v local.b\n"
+                              // a = a * 10 + b, read and written in place, then a + b returned
+                              "push.v local.a\npush.e 10\nconv.i.v\nmul.v.v\npush.v local.b\nadd.v.v\n"
+                              "pop.v.v local.a\npush.v local.a\npush.v local.b\nadd.v.v\nret.v\n",
+                          1, 22);
+    ASSERT_EQ(Load(), "");
+    for (bool plain : {false, true})
+    {
+        VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
+        for (double road : {0.0, 1.0, 0.0, 2.0, 0.0, 3.0})
+        {
+            SCOPED_TRACE(std::to_string(road));
+            RValue n(road);
+            EXPECT_EQ(Run(code, nullptr, {&n}).val, road * 10 + 7 + 7);
+        }
+        VM_SetInstructionBudget(0);
+    }
+}
+
+// A recursive script whose every call keeps its own locals, read after the call it makes returns: 2n + 2(n-1) + ...
+// + 0 = n(n + 1); and the same through a script exception thrown from the deepest call and caught one call up, after
+// which the catching call reads its own locals and calls again.
+TEST_F(FusedTest, RecursionKeepsEachCallsLocals)
+{
+    int32_t sum = Script("sum",
+                         "push.v arg.argument0\npush.e 2\nconv.i.v\nmul.v.v\npop.v.v local.k\n"
+                         "push.e 0\nconv.i.v\npop.v.v local.r\n"
+                         "push.v arg.argument0\npush.e 0\nconv.i.v\nset.v.v gt\nbf leaf\n"
+                         "push.v arg.argument0\npush.e 1\nconv.i.v\nsub.v.v\ncall.i sum 1\npop.v.v local.r\n"
+                         "leaf:\npush.v local.r\npush.v local.k\nadd.v.v\nret.v\n",
+                         1, 2);
+    Script("deep",
+           "push.v arg.argument0\npop.v.v local.k\npush.v local.k\ncall.i @@throw@@ 1\n"
+           "popz.v\nexit.i",
+           1, 1);
+    // catcher(n): k = n; try { deep(k + 1) } catch (e) { r = e + k }; return r + k + sum(k)
+    int32_t catcher = Script("catcher", R"(
+        push.v arg.argument0
+        pop.v.v local.k
+        push.i -1
+        conv.i.v
+        push.i @caught
+        conv.i.v
+        call.i @@try_hook@@ 2
+        popz.v
+        push.v local.k
+        push.e 1
+        conv.i.v
+        add.v.v
+        call.i deep 1
+        popz.v
+        push.e 0
+        conv.i.v
+        ret.v
+    caught:
+        push.v local.k
+        add.v.v
+        pop.v.v local.r
+        call.i @@finish_catch@@ 0
+        popz.v
+        push.v local.r
+        push.v local.k
+        add.v.v
+        push.v local.k
+        call.i sum 1
+        add.v.v
+        ret.v
+    )",
+                             1, 2);
+    ASSERT_EQ(Load(), "");
+    for (bool plain : {false, true})
+    {
+        VM_SetInstructionBudget(plain ? int64_t(1) << 40 : 0);
+        RValue n(10.0), m(4.0);
+        EXPECT_EQ(Run(sum, nullptr, {&n}).val, 110.0);
+        // (4 + 1) + 4 caught, + 4, + sum(4) = 20
+        EXPECT_EQ(Run(catcher, nullptr, {&m}).val, 5.0 + 4.0 + 4.0 + 20.0);
+        EXPECT_FALSE(g_ExceptionPending);
+        EXPECT_FALSE(g_ExceptionUnwinding);
+        EXPECT_EQ(Run(sum, nullptr, {&m}).val, 20.0);
+        VM_SetInstructionBudget(0);
+    }
 }
 
 } // namespace
