@@ -33,13 +33,14 @@ int64_t g_VMRunCount = 0;
 int64_t g_VMReturnCount = 0;
 bool g_VMTraceInstructions = false;
 bool g_VMIgnoreBadRefs = false;
+int64_t g_VMBudget = -1;
 
 namespace
 {
 
 constexpr int32_t kBlockSize = 32768;
 constexpr int32_t kGrowth = 16384;
-constexpr int32_t kLowWater = 1024;
+constexpr int32_t kLowWater = VM_LOW_WATER;
 
 // Pooled 32 KB stack blocks, freed when the program ends.
 struct FreeBlocks : std::vector<uint8_t*>
@@ -89,7 +90,6 @@ Unwind g_unwind;
 uint8_t* g_builtinArgs = nullptr;
 int32_t g_builtinArgc = 0;
 
-int64_t g_budget = -1;    // instructions left; -1 without a budget
 int64_t g_requestCap = 0; // bytes one built-in call may ask for; 0 without a cap
 
 int32_t Distance(const VMExec* e, const void* p)
@@ -168,9 +168,9 @@ uint8_t* Resume(VMExec* e)
 // The test hook's instruction budget: once spent, every run halts after its next instruction.
 void CountBudget(VMExec* e)
 {
-    if (g_budget > 0)
+    if (g_VMBudget > 0)
     {
-        --g_budget;
+        --g_VMBudget;
         return;
     }
     if (e->position >= e->size) return;
@@ -239,8 +239,9 @@ template <bool PLAIN> uint8_t* FastLoop(VMExec* e, uint8_t* sp)
         e->position = next;
         e->nextHandler = index + 1;
         VMHandler handler = (PLAIN ? e->plain : e->handlers)[index];
+        if constexpr (!PLAIN) e->chain = VM_CHAIN_LIMIT;
         sp = handler(word, sp, at32 + 1, e);
-        if (g_ExceptionUnwinding || e->halt || g_budget >= 0) [[unlikely]]
+        if (g_ExceptionUnwinding || e->halt || g_VMBudget >= 0) [[unlikely]]
         {
             if (g_ExceptionUnwinding)
             {
@@ -248,7 +249,7 @@ template <bool PLAIN> uint8_t* FastLoop(VMExec* e, uint8_t* sp)
                 sp = Resume(e);
             }
             if (e->halt) return sp;
-            if (g_budget >= 0) CountBudget(e);
+            if (g_VMBudget >= 0) CountBudget(e);
         }
         else if (e->position == next && e->nextHandler == index + 1) [[likely]]
         {
@@ -294,7 +295,7 @@ uint8_t* DebugLoop(VMExec* e, uint8_t* sp)
             sp = Resume(e);
         }
         if (e->halt) return sp;
-        if (g_budget >= 0) CountBudget(e);
+        if (g_VMBudget >= 0) CountBudget(e);
     }
     return sp;
 }
@@ -310,7 +311,7 @@ void Run(VMExec* e, RValue* result)
     {
         try
         {
-            sp = e->debugLoop ? DebugLoop(e, sp) : g_budget >= 0 ? FastLoop<true>(e, sp) : FastLoop<false>(e, sp);
+            sp = e->debugLoop ? DebugLoop(e, sp) : g_VMBudget >= 0 ? FastLoop<true>(e, sp) : FastLoop<false>(e, sp);
         }
         catch (const QoPWLException& exception)
         {
@@ -368,7 +369,7 @@ void Run(VMExec* e, RValue* result)
 
 void VM_SetInstructionBudget(int64_t budget)
 {
-    g_budget = budget > 0 ? budget : -1;
+    g_VMBudget = budget > 0 ? budget : -1;
 }
 
 void VM_SetRequestCap(int64_t bytes)

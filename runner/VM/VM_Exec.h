@@ -91,6 +91,9 @@ struct VMExec
     VMHandler* handlers = nullptr;
     VMHandler* plain = nullptr; // the handlers without fused forms
     int32_t* positions = nullptr;
+    // How many more instructions fused steps may still run at once, one after another, before the run loop takes
+    // over again (see VM_RunNextNow); the loop sets it before each instruction.
+    int32_t chain = 0;
     bool debugLoop = false;
     bool stopped = false; // ended by exit, or halted: no result
     // Halted before its end: 1 between instructions (by the instruction budget; haltPosition is where it would have

@@ -146,6 +146,21 @@ int32_t ValueComparison(uint32_t word)
     return kind >= 1 && kind <= 6 ? kind : 0;
 }
 
+// The kinds the plain push of a variable copies as they are.
+[[gnu::always_inline]] inline bool IsPlainNumberKind(const RValue* v)
+{
+    switch (v->Kind())
+    {
+    case ValueKind::Real:
+    case ValueKind::Bool:
+    case ValueKind::Int32:
+    case ValueKind::Int64:
+        return true;
+    default:
+        return false;
+    }
+}
+
 [[gnu::always_inline]] inline bool IsNumber(const RValue* v)
 {
     return (v->kind & KIND_MASK) == uint32_t(ValueKind::Real);
@@ -183,6 +198,61 @@ template <uint8_t OP> double Arithmetic(double left, double right)
     }
 }
 
+// The remainder of a whole number by a constant of the instruction (never 0): a divisor the compiler knows is a
+// multiply, the commonest as such; the same as the division would give.
+[[gnu::always_inline]] inline int64_t RemainderBy(int64_t l, int32_t k)
+{
+    switch (k < 0 ? -k : k)
+    {
+#define PW_REMAINDER_BY(n)                                                                                             \
+    case n:                                                                                                            \
+        return l % n;
+        PW_REMAINDER_BY(1)
+        PW_REMAINDER_BY(2)
+        PW_REMAINDER_BY(3)
+        PW_REMAINDER_BY(4)
+        PW_REMAINDER_BY(5)
+        PW_REMAINDER_BY(6)
+        PW_REMAINDER_BY(7)
+        PW_REMAINDER_BY(8)
+        PW_REMAINDER_BY(9)
+        PW_REMAINDER_BY(10)
+        PW_REMAINDER_BY(12)
+        PW_REMAINDER_BY(16)
+        PW_REMAINDER_BY(20)
+        PW_REMAINDER_BY(24)
+        PW_REMAINDER_BY(30)
+        PW_REMAINDER_BY(32)
+        PW_REMAINDER_BY(60)
+        PW_REMAINDER_BY(64)
+        PW_REMAINDER_BY(100)
+        PW_REMAINDER_BY(360)
+#undef PW_REMAINDER_BY
+    default:
+        return l % k;
+    }
+}
+
+// The arithmetic of a number with a constant of the instruction; mod as Real_Remainder gives it, bit for bit.
+template <uint8_t OP> [[gnu::always_inline]] inline double WithConstant(double left, int32_t k)
+{
+    if constexpr (OP == OP_MOD)
+    {
+        if (std::fabs(left) < 0x1p63)
+        {
+            const int64_t l = static_cast<int64_t>(left);
+            if (static_cast<double>(l) == left)
+            {
+                const int64_t m = RemainderBy(l, k);
+                return m != 0 ? static_cast<double>(m) : std::copysign(0.0, left);
+            }
+        }
+        return std::fmod(left, double(k));
+    }
+    else
+        return Arithmetic<OP>(left, double(k));
+}
+
 // The branch that ends a fused run, `at` bytes into it: taken when the comparison gave `jumpIf`.
 [[gnu::always_inline]] inline void Branch(VMExec* e, int32_t at, uint32_t branchWord, bool result, bool jumpIf,
                                           int32_t extra)
@@ -205,7 +275,7 @@ uint8_t* PushNumber(uint32_t word, uint8_t* sp, const uint32_t*, VMExec* e)
     sp -= 16;
     PutNumber(sp, double(VM_Field(word)));
     Skip(e, 1, 8);
-    return sp;
+    return VM_RunNextNow(sp, e);
 }
 
 // push.e k; conv.i.v; <arithmetic>.v.v with a number on top.
@@ -216,9 +286,9 @@ template <uint8_t OP> uint8_t* NumberWithConstant(uint32_t word, uint8_t* sp, co
         VM_PushI32(sp, VM_Field(word));
         return sp;
     }
-    PutNumber(sp, Arithmetic<OP>(reinterpret_cast<const RValue*>(sp)->val, double(VM_Field(word))));
+    PutNumber(sp, WithConstant<OP>(reinterpret_cast<const RValue*>(sp)->val, VM_Field(word)));
     Skip(e, 2, 12);
-    return sp;
+    return VM_RunNextNow(sp, e);
 }
 
 // push.e k; conv.i.v; set.v.v <kind>; bt/bf with a number on top.
@@ -233,7 +303,7 @@ uint8_t* CompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_t* opera
     const bool result = VM_CompareNumbers(KIND, reinterpret_cast<const RValue*>(sp)->val, double(VM_Field(word)));
     sp += 16;
     Branch(e, 12, operand[2], result, JUMP_IF, 3);
-    return sp;
+    return VM_RunNextNow(sp, e);
 }
 
 // set.v.v <kind>; bt/bf with two numbers on top.
@@ -246,7 +316,7 @@ uint8_t* CompareBranch(uint32_t word, uint8_t* sp, const uint32_t* operand, VMEx
     sp += 32;
     // The comparison has no operand: the branch word is the one after it.
     Branch(e, 4, operand[0], result, JUMP_IF, 1);
-    return sp;
+    return VM_RunNextNow(sp, e);
 }
 
 // push.v argument or local; push.e k; conv.i.v; <arithmetic>.v.v with a number in the variable.
@@ -256,9 +326,9 @@ uint8_t* VariableWithConstant(uint32_t word, uint8_t* sp, const uint32_t* operan
     const RValue* v = NumberSource<SOURCE>(operand, e);
     if (!v) return RunPlain(word, sp, operand, e);
     sp -= 16;
-    PutNumber(sp, Arithmetic<OP>(v->val, double(VM_Field(operand[1]))));
+    PutNumber(sp, WithConstant<OP>(v->val, VM_Field(operand[1])));
     Skip(e, 3, 20);
-    return sp;
+    return VM_RunNextNow(sp, e);
 }
 
 // push.v local or self; push.e k; conv.i.v; <arithmetic>.v.v; pop.v.v the same variable, with a number in it: the
@@ -268,9 +338,9 @@ uint8_t* UpdateVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VME
 {
     RValue* v = NumberSource<SOURCE>(operand, e);
     if (!v || (SOURCE == Source::Self && !SelfWritable())) return RunPlain(word, sp, operand, e);
-    PutNumber(reinterpret_cast<uint8_t*>(v), Arithmetic<OP>(v->val, double(VM_Field(operand[1]))));
+    PutNumber(reinterpret_cast<uint8_t*>(v), WithConstant<OP>(v->val, VM_Field(operand[1])));
     Skip(e, 4, 28);
-    return sp;
+    return VM_RunNextNow(sp, e);
 }
 
 // The same followed by an unconditional branch (the step at the end of a loop's body).
@@ -279,12 +349,12 @@ uint8_t* UpdateVariableBranch(uint32_t word, uint8_t* sp, const uint32_t* operan
 {
     RValue* v = NumberSource<SOURCE>(operand, e);
     if (!v || (SOURCE == Source::Self && !SelfWritable())) return RunPlain(word, sp, operand, e);
-    PutNumber(reinterpret_cast<uint8_t*>(v), Arithmetic<OP>(v->val, double(VM_Field(operand[1]))));
+    PutNumber(reinterpret_cast<uint8_t*>(v), WithConstant<OP>(v->val, VM_Field(operand[1])));
     const int32_t at = e->current + 28;
     e->current = at;
     VM_CountBranch();
     VM_Jump(e, at + VM_BranchBytes(operand[6]));
-    return sp;
+    return VM_RunNextNow(sp, e);
 }
 
 // push.v self.a; push.v self.b; <arithmetic>.v.v; pop.v.v self.a with numbers in both: self.a changed in place.
@@ -296,7 +366,7 @@ template <uint8_t OP> uint8_t* UpdateSelfBySelf(uint32_t word, uint8_t* sp, cons
     if (!b || !SelfWritable() || (OP == OP_MOD && std::fabs(b->val) < 1e-10)) return RunPlain(word, sp, operand, e);
     PutNumber(reinterpret_cast<uint8_t*>(a), Arithmetic<OP>(a->val, b->val));
     Skip(e, 3, 28);
-    return sp;
+    return VM_RunNextNow(sp, e);
 }
 
 // push.v argument or local; push.e k; conv.i.v; set.v.v <kind>; bt/bf with a number in the variable.
@@ -307,7 +377,25 @@ uint8_t* VariableCompareConstantBranch(uint32_t word, uint8_t* sp, const uint32_
     if (!v) return RunPlain(word, sp, operand, e);
     const bool result = VM_CompareNumbers(KIND, v->val, double(VM_Field(operand[1])));
     Branch(e, 20, operand[4], result, JUMP_IF, 4);
-    return sp;
+    return VM_RunNextNow(sp, e);
+}
+
+// push.v argument or local holding a number (or a bool or integer, which the plain handler copies as they are), and
+// the next instruction at once.
+template <Source SOURCE> uint8_t* PushVariableThenNext(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
+{
+    const RValue* v = nullptr;
+    if constexpr (SOURCE == Source::Argument)
+    {
+        const int32_t n = int32_t(*operand & VARREF_ID_MASK) - InstanceBuiltinCount - 2;
+        if (n >= 0 && n < e->argc) v = &e->args[n];
+    }
+    else if (e->locals)
+        v = VM_FindLocal(e->locals, operand);
+    if (!v || !IsPlainNumberKind(v)) return RunPlain(word, sp, operand, e);
+    sp -= 16;
+    std::memcpy(sp, v, 16);
+    return VM_RunNextNow(sp, e);
 }
 
 // push.v argument or local; push.v argument or local; set.v.v <kind>; bt/bf with numbers in both variables.
@@ -319,7 +407,7 @@ uint8_t* VariablesCompareBranch(uint32_t word, uint8_t* sp, const uint32_t* oper
     if (!right) return RunPlain(word, sp, operand, e);
     const bool result = VM_CompareNumbers(KIND, left->val, right->val);
     Branch(e, 20, operand[4], result, JUMP_IF, 3);
-    return sp;
+    return VM_RunNextNow(sp, e);
 }
 
 // <arithmetic>.v.v; pop.v.v local with two numbers on top and a local there that holds no reference: the result
@@ -335,7 +423,7 @@ template <uint8_t OP> uint8_t* ArithmeticStoreLocal(uint32_t word, uint8_t* sp, 
     if (!slot || slot->HoldsReference()) return RunPlain(word, sp, operand, e);
     PutNumber(reinterpret_cast<uint8_t*>(slot), Arithmetic<OP>(v[1].val, v[0].val));
     Skip(e, 1, 12);
-    return sp + 32;
+    return VM_RunNextNow(sp + 32, e);
 }
 
 // The ret.v that ends a fused run, `at` bytes into it, with the call's stack empty at sp: the value is the result.
@@ -514,6 +602,8 @@ VMHandler VM_SelectFusedHandler(const uint32_t* code, int32_t at, int32_t size)
     if (VMHandler run = PickVariableRun<Source::Argument>(w, words)) return run;
     if (VMHandler run = PickVariableRun<Source::Local>(w, words)) return run;
     if (VMHandler run = PickVariableRun<Source::Self>(w, words)) return run;
+    if (words >= 3 && SourceOf(w, Source::Local) >= 0) return &PushVariableThenNext<Source::Local>;
+    if (words >= 3 && SourceOf(w, Source::Argument) >= 0) return &PushVariableThenNext<Source::Argument>;
     if (words >= 2 && IsSmallConstant(w[0]) && IsIntToValue(w[1]))
     {
         if (words >= 4 && ValueComparison(w[2]) && IsConditionalBranch(w[3]))

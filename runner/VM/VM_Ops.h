@@ -1,6 +1,7 @@
 // What the interpreter's instruction handlers share: raw stack items, jumps, and the value handlers' table.
 #pragma once
 
+#include "Collector/Object_Method.h"
 #include "Collector/QoObjectBase.h"
 #include "VM/VM_Exec.h"
 #include "Value/Value_Operators.h"
@@ -75,6 +76,31 @@ RValue* VM_FindLocalAndRemember(QoObjectBase* locals, int32_t id, int32_t& remem
             return slot.value;
     }
     return VM_FindLocalAndRemember(locals, id, remembered);
+}
+
+// Instructions left of the test hook's budget (VM_SetInstructionBudget); -1 without one.
+extern int64_t g_VMBudget;
+// The most instructions fused steps run one after another without the run loop between them.
+inline constexpr int32_t VM_CHAIN_LIMIT = 8;
+// The run loop's low water: below it the stack grows before the next instruction.
+inline constexpr int32_t VM_LOW_WATER = 1024;
+// Runs the instruction at the run's position at once, as the run loop would run it next: a fused step that can
+// neither throw, halt nor start an unwinding ends with it, since the loop's checks between the two would find
+// nothing. The loop takes over where the stack is low, under an instruction budget, at the end, and after
+// VM_CHAIN_LIMIT steps (each one is a native call nested in the last where the compiler does not make it a jump).
+[[gnu::always_inline]] inline uint8_t* VM_RunNextNow(uint8_t* sp, VMExec* e)
+{
+    const int32_t at = e->position;
+    if (--e->chain <= 0 || at >= e->size || sp < e->stack + VM_LOW_WATER || g_VMBudget >= 0 || e->halt ||
+        g_ExceptionUnwinding)
+        return sp;
+    const uint32_t* const at32 = e->words + (at >> 2);
+    const uint32_t word = *at32;
+    const int32_t index = e->nextHandler;
+    e->current = at;
+    e->position = at + int32_t(VM_InstructionSize(word));
+    e->nextHandler = index + 1;
+    return e->handlers[index](word, sp, at32 + 1, e);
 }
 
 // Counts a branch: every 4,096th lets the window's messages through.
