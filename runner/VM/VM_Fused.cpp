@@ -146,21 +146,6 @@ int32_t ValueComparison(uint32_t word)
     return kind >= 1 && kind <= 6 ? kind : 0;
 }
 
-// The kinds the plain push of a variable copies as they are.
-[[gnu::always_inline]] inline bool IsPlainNumberKind(const RValue* v)
-{
-    switch (v->Kind())
-    {
-    case ValueKind::Real:
-    case ValueKind::Bool:
-    case ValueKind::Int32:
-    case ValueKind::Int64:
-        return true;
-    default:
-        return false;
-    }
-}
-
 [[gnu::always_inline]] inline bool IsNumber(const RValue* v)
 {
     return (v->kind & KIND_MASK) == uint32_t(ValueKind::Real);
@@ -392,7 +377,7 @@ template <Source SOURCE> uint8_t* PushVariableThenNext(uint32_t word, uint8_t* s
     }
     else if (e->locals)
         v = VM_FindLocal(e->locals, operand);
-    if (!v || !IsPlainNumberKind(v)) return RunPlain(word, sp, operand, e);
+    if (!v || !VM_IsPlainNumber(v)) return RunPlain(word, sp, operand, e);
     sp -= 16;
     std::memcpy(sp, v, 16);
     return VM_RunNextNow(sp, e);

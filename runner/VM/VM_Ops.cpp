@@ -706,27 +706,12 @@ uint8_t* PopVariable(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec
     return sp;
 }
 
-// A number (or bool, int32, int64) in a slot: copied as it is, as the general read would.
-[[gnu::always_inline]] inline bool IsPlainNumber(const RValue* slot)
-{
-    switch (slot->Kind())
-    {
-    case ValueKind::Real:
-    case ValueKind::Bool:
-    case ValueKind::Int32:
-    case ValueKind::Int64:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // push.v of a local variable without an index: the common read of a local (anything but a number in the slot
 // goes the general way, with its messages).
 uint8_t* PushLocalFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
     if (e->locals)
-        if (RValue* slot = VM_FindLocal(e->locals, operand); slot && IsPlainNumber(slot))
+        if (RValue* slot = VM_FindLocal(e->locals, operand); slot && VM_IsPlainNumber(slot))
         {
             sp -= 16;
             std::memcpy(sp, slot, 16);
@@ -749,7 +734,7 @@ uint8_t* PushSelfFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExe
             slot = self->m_yyvars && id < self->m_fixedCapacity ? &self->m_yyvars[id] : self->FindMember(id);
             if (slot && !self->m_yyvars) entry = self->BlockEntryOf(slot);
         }
-        if (slot && IsPlainNumber(slot))
+        if (slot && VM_IsPlainNumber(slot))
         {
             sp -= 16;
             std::memcpy(sp, slot, 16);
@@ -767,7 +752,7 @@ uint8_t* PopSelfFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec
     {
         const RValue* value = reinterpret_cast<const RValue*>(sp);
         const int32_t id = int32_t(*operand & VARREF_ID_MASK);
-        if (IsPlainNumber(value))
+        if (VM_IsPlainNumber(value))
         {
             if (Variable_SetRemembered(self, id, RememberedEntry(operand), value)) return sp + 16;
             // An object without a member block (a struct): the general write's plain copy over an own member that
@@ -789,7 +774,7 @@ uint8_t* PopSelfFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec
 uint8_t* PushArgumentFast(uint32_t word, uint8_t* sp, const uint32_t* operand, VMExec* e)
 {
     const int32_t n = int32_t(*operand & VARREF_ID_MASK) - FirstArgumentId() - 2;
-    if (n >= 0 && n < e->argc && IsPlainNumber(&e->args[n]))
+    if (n >= 0 && n < e->argc && VM_IsPlainNumber(&e->args[n]))
     {
         sp -= 16;
         std::memcpy(sp, &e->args[n], 16);
@@ -804,7 +789,7 @@ uint8_t* PopLocalFast(uint32_t, uint8_t* sp, const uint32_t* operand, VMExec* e)
     RValue* value = reinterpret_cast<RValue*>(sp);
     sp += 16;
     // A number over a local that holds no reference: the write is a plain copy.
-    if (e->locals && !VM_RefPopsIndex(*operand) && IsPlainNumber(value))
+    if (e->locals && !VM_RefPopsIndex(*operand) && VM_IsPlainNumber(value))
         if (RValue* slot = VM_FindLocal(e->locals, operand); slot && !slot->HoldsReference())
         {
             std::memcpy(static_cast<void*>(slot), value, 16);

@@ -48,6 +48,21 @@ inline void VM_PushI32(uint8_t*& sp, int32_t v)
     std::memcpy(sp, &v, 4);
 }
 
+// A number (or bool, int32, int64) in a slot: what a push of a variable copies as it is, as the general read would.
+[[gnu::always_inline]] inline bool VM_IsPlainNumber(const RValue* slot)
+{
+    switch (slot->Kind())
+    {
+    case ValueKind::Real:
+    case ValueKind::Bool:
+    case ValueKind::Int32:
+    case ValueKind::Int64:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Where the member that a variable instruction of self or other last reached sat in its object's member block, by
 // the address of the instruction's operand (see Variable_GetRemembered).
 extern int32_t g_VMRememberedEntries[4096];

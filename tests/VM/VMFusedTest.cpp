@@ -37,6 +37,10 @@ class FusedTest : public ProgramTest
     }
 };
 
+// The value arithmetic and comparisons of the fused forms.
+const char* const ops[] = {"add", "sub", "mul", "div", "mod"};
+const char* const comparisons[] = {"lt", "le", "eq", "ne", "ge", "gt"};
+
 RValue Int64(int64_t v)
 {
     RValue r;
@@ -82,8 +86,6 @@ std::string Program(const char* op, const char* comparison, const char* branch, 
 
 TEST_F(FusedTest, RunsGiveWhatThePlainHandlersGive)
 {
-    const char* ops[] = {"add", "sub", "mul", "div", "mod"};
-    const char* comparisons[] = {"lt", "le", "eq", "ne", "ge", "gt"};
     const char* branches[] = {"bt", "bf"};
     const int constants[] = {3, -2, 7};
     std::vector<std::pair<std::string, int32_t>> codes;
@@ -112,8 +114,6 @@ TEST_F(FusedTest, RunsGiveWhatThePlainHandlersGive)
 // The same over two variables of self (a struct's members): self.a op= self.b, self.a op= k, self.a compared with k.
 TEST_F(FusedTest, RunsOverSelfGiveWhatThePlainHandlersGive)
 {
-    const char* ops[] = {"add", "sub", "mul", "div", "mod"};
-    const char* comparisons[] = {"lt", "le", "eq", "ne", "ge", "gt"};
     std::vector<std::pair<std::string, int32_t>> codes;
     for (const char* op : ops)
         for (const char* comparison : comparisons)
@@ -329,8 +329,6 @@ namespace
 // local, and a local stepped before an unconditional branch, for each operator and comparison.
 TEST_F(FusedTest, VariablePairsAndStoresGiveWhatThePlainHandlersGive)
 {
-    const char* ops[] = {"add", "sub", "mul", "div", "mod"};
-    const char* comparisons[] = {"lt", "le", "eq", "ne", "ge", "gt"};
     std::vector<std::pair<std::string, int32_t>> codes;
     for (const char* op : ops)
         for (const char* comparison : comparisons)
