@@ -115,25 +115,26 @@ struct DrawRun
 };
 
 // Draws one particle; false when the drawing of the rest stops.
-bool DrawParticle(const ParticleSystem& s, const Particle& p, const ParticleType& t, DrawRun& run)
+bool DrawParticle(const ParticleSystem& s, size_t i, const ParticleType& t, DrawRun& run)
 {
+    const ParticleStore& p = s.particles;
     CSprite* sprite = run.sprite;
     int32_t frame = 0;
     if (sprite)
     {
         if (sprite->m_frameCount <= 0) return false;
-        frame = p.imageSeed;
+        frame = p.imageSeed[i];
         if (t.animate && t.stretch)
-            frame = (p.lifetime > 0 ? int32_t(int64_t(sprite->m_frameCount) * p.age / p.lifetime) : 0) + p.imageSeed;
+            frame = (p.lifetime[i] > 0 ? int32_t(int64_t(sprite->m_frameCount) * p.age[i] / p.lifetime[i]) : 0) + p.imageSeed[i];
         else if (t.animate)
-            frame = p.imageSeed + p.age;
+            frame = p.imageSeed[i] + p.age[i];
     }
     else if (t.shape < 0 || t.shape >= kShapes)
         return false;
 
     const float angle =
-        p.angle + (t.angleRelative ? p.direction : 0.0f) + Wiggle(p.age + 2 * p.randomSeed) * t.angleWiggle;
-    const float size = p.size + Wiggle(p.age + p.randomSeed) * t.sizeWiggle;
+        p.angle[i] + (t.angleRelative ? p.direction[i] : 0.0f) + Wiggle(p.age[i] + 2 * p.randomSeed[i]) * t.angleWiggle;
+    const float size = p.size[i] + Wiggle(p.age[i] + p.randomSeed[i]) * t.sizeWiggle;
     if (run.blendCheckedFor != int32_t(t.additive))
     {
         if (t.additive && NormalNow())
@@ -143,20 +144,20 @@ bool DrawParticle(const ParticleSystem& s, const Particle& p, const ParticleType
         run.blendCheckedFor = int32_t(t.additive);
     }
 
-    const float x = p.x + s.xoffset, y = p.y + s.yoffset;
+    const float x = p.x[i] + s.xoffset, y = p.y[i] + s.yoffset;
     const float xscale = t.xscale * size, yscale = t.yscale * size;
     if (sprite)
     {
-        sprite->Draw(float(frame), x, y, xscale, yscale, angle, p.colour, p.alpha);
+        sprite->Draw(float(frame), x, y, xscale, yscale, angle, p.colour[i], p.alpha[i]);
         run.blendCheckedFor = -1;
     }
     else if (const TexturePageEntry* image = g_shapeImages[t.shape])
     {
-        Texture_DrawExtEntry(image, 32, 32, x, y, xscale, yscale, angle * kPi / 180.0f, p.colour, p.alpha);
+        Texture_DrawExtEntry(image, 32, 32, x, y, xscale, yscale, angle * kPi / 180.0f, p.colour[i], p.alpha[i]);
         run.blendCheckedFor = -1;
     }
     else if (GRTexture* texture = g_shapeTextures[t.shape])
-        DrawShapeQuad(texture, x, y, xscale, yscale, angle, p.colour, p.alpha);
+        DrawShapeQuad(texture, x, y, xscale, yscale, angle, p.colour[i], p.alpha[i]);
     return true;
 }
 
@@ -175,11 +176,10 @@ void ParticleSystem_DrawRange(int32_t system, int32_t from, int32_t to, int32_t 
         DrawRun run;
         for (int32_t i = from; i != to && i >= 0 && i < s->liveCount; i += step)
         {
-            const Particle& p = s->particles[size_t(i)];
-            if (p.lifetime <= 0) break;
-            const ParticleType* t = run.Type(p.type);
+            if (s->particles.lifetime[i] <= 0) break;
+            const ParticleType* t = run.Type(s->particles.type[i]);
             if (!t) continue;
-            if (!DrawParticle(*s, p, *t, run)) break;
+            if (!DrawParticle(*s, size_t(i), *t, run)) break;
         }
     }
     GR_SetBlendMode(0);

@@ -18,8 +18,9 @@ float Particle_RandomByDistribution(float min, float max, int32_t distribution);
 void Particle_Create(Particle& p, float x, float y, int32_t typeHandle, const ParticleType& type);
 // Room for `count` records (live ones included).
 void Particle_Reserve(ParticleSystem& s, size_t count);
-// The next free record (the list grows to the live count plus 100 when full); the live count goes up.
-Particle* Particle_Append(ParticleSystem& s);
+// The particle in the next free record (room for the live count plus 100 is made when full); the live count goes up.
+// Returns its index.
+int32_t Particle_Append(ParticleSystem& s, const Particle& p);
 // The validity checks of particle creation, with their console lines.
 bool Particle_CheckCreate(int32_t system, int32_t type);
 // The type and system tables: slots that are empty or hold one record.
@@ -48,6 +49,10 @@ template <class T> int32_t Particle_CountSlots(const ParticleSlots<T>& table, in
     return live;
 }
 
+// atan2 for the gravity's turn of a moving particle (x not 0): the arctangent on [0, 1] as a polynomial within 4e-8
+// of it, placed by the signs and the larger of |x| and |y|. It halves the cost of the library's form, the largest
+// part of the update.
+float Particle_Atan2(float y, float x);
 // The triangle wave of the wiggles: f in [0, 4) gives -1..1.
 inline float Particle_Triangle(float f)
 {

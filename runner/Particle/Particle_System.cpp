@@ -11,7 +11,10 @@
 #include "Room/Room_Class.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 namespace
 {
@@ -92,7 +95,7 @@ void ParticleSystem_Clear(int32_t system, bool relayer)
     ParticleSystem* s = ParticleSystem_Get(system);
     if (!s) return;
     g_emittersInUse -= CountInUse(*s);
-    std::vector<Particle>().swap(s->particles); // frees the records (an assignment of {} keeps the capacity)
+    s->particles.Free();
     s->liveCount = 0;
     std::vector<ParticleEmitter>().swap(s->emitters);
     s->oldToNew = 1;
@@ -148,20 +151,142 @@ int32_t ParticleSystem_CountLive(int32_t* highest, int32_t* tableSize)
     return Particle_CountSlots(Systems(), highest, tableSize);
 }
 
+// ---- The particles' arrays ----
+
+namespace
+{
+
+// Each array of a block starts on a line of its own, and three lines further into a page than the one before: the
+// arrays are read side by side, and at the same place in their pages they would fall into the same sets of the
+// caches and evict each other.
+constexpr size_t kLine = 64, kStagger = 3 * kLine, kPage = 4096;
+
+size_t Region(size_t capacity, size_t element)
+{
+    return ((capacity * element + kPage - 1) / kPage) * kPage + kStagger;
+}
+
+} // namespace
+
+template <class F> void ParticleStore::EachArray(F&& f)
+{
+    f(alive);
+    f(type);
+    f(age);
+    f(lifetime);
+    f(x);
+    f(y);
+    f(xprevious);
+    f(yprevious);
+    f(speed);
+    f(direction);
+    f(angle);
+    f(colour);
+    f(directionCos);
+    f(directionSin);
+    f(alpha);
+    f(size);
+    f(imageSeed);
+    f(randomSeed);
+    f(directionPhase);
+    f(speedPhase);
+}
+
+void ParticleStore::Set(size_t i, const Particle& p)
+{
+    alive[i] = p.alive;
+    type[i] = p.type;
+    age[i] = p.age;
+    lifetime[i] = p.lifetime;
+    x[i] = p.x;
+    y[i] = p.y;
+    xprevious[i] = p.xprevious;
+    yprevious[i] = p.yprevious;
+    speed[i] = p.speed;
+    direction[i] = p.direction;
+    angle[i] = p.angle;
+    colour[i] = p.colour;
+    directionCos[i] = p.directionCos;
+    directionSin[i] = p.directionSin;
+    alpha[i] = p.alpha;
+    size[i] = p.size;
+    imageSeed[i] = p.imageSeed;
+    randomSeed[i] = p.randomSeed;
+    const int64_t age = p.age, seed = p.randomSeed;
+    directionPhase[i] = uint8_t(((age + 3 * seed) % 24 + 24) % 24);
+    speedPhase[i] = uint8_t(((age + 4 * seed) % 20 + 20) % 20);
+}
+
+void ParticleStore::CopyRecord(size_t to, size_t from)
+{
+    EachArray([&](auto*& a) { a[to] = a[from]; });
+}
+
+void ParticleStore::Reserve(size_t live, size_t count)
+{
+    if (m_start + count <= m_capacity) return;
+    if (count <= m_capacity - m_capacity / 4)
+    {
+        // Packed, a quarter of the block at least stays free behind the live records.
+        EachArray(
+            [&](auto*& a)
+            {
+                auto* base = a - m_start;
+                if (live) std::memmove(base, a, live * sizeof(*a));
+                a = base;
+            });
+        m_start = 0;
+        return;
+    }
+    // The block doubles at least, so that growing by small steps stays linear.
+    const size_t capacity = std::max(count, 2 * m_capacity);
+    size_t bytes = 0;
+    EachArray([&](auto*& a) { bytes += Region(capacity, sizeof(*a)); });
+    auto* block = static_cast<std::byte*>(::operator new(bytes, std::align_val_t(kLine)));
+    size_t offset = 0;
+    EachArray(
+        [&](auto*& a)
+        {
+            using T = std::remove_reference_t<decltype(*a)>;
+            T* to = reinterpret_cast<T*>(block + offset);
+            if (live) std::memcpy(to, a, live * sizeof(T));
+            a = to;
+            offset += Region(capacity, sizeof(T));
+        });
+    if (m_block) ::operator delete(m_block, std::align_val_t(kLine));
+    m_block = block;
+    m_capacity = capacity;
+    m_start = 0;
+}
+
+void ParticleStore::DropFront(size_t n, size_t left)
+{
+    // With none left the windows go back to the block's start.
+    const size_t start = left == 0 ? 0 : m_start + n;
+    EachArray([&](auto*& a) { a = a - m_start + start; });
+    m_start = start;
+}
+
+void ParticleStore::Free()
+{
+    if (m_block) ::operator delete(m_block, std::align_val_t(kLine));
+    m_block = nullptr;
+    EachArray([](auto*& a) { a = nullptr; });
+    m_capacity = m_start = 0;
+}
+
 // ---- Particles at a point ----
 
 void Particle_Reserve(ParticleSystem& s, size_t count)
 {
-    if (s.particles.size() >= count) return;
-    // The storage itself doubles, so that growing by small steps stays linear.
-    if (count > s.particles.capacity()) s.particles.reserve(std::max(count, 2 * s.particles.capacity()));
-    s.particles.resize(count);
+    s.particles.Reserve(size_t(s.liveCount), count);
 }
 
-Particle* Particle_Append(ParticleSystem& s)
+int32_t Particle_Append(ParticleSystem& s, const Particle& p)
 {
-    if (size_t(s.liveCount) >= s.particles.size()) Particle_Reserve(s, size_t(s.liveCount) + 100);
-    return &s.particles[size_t(s.liveCount++)];
+    if (size_t(s.liveCount) >= s.particles.capacity()) Particle_Reserve(s, size_t(s.liveCount) + 100);
+    s.particles.Set(size_t(s.liveCount), p);
+    return s.liveCount++;
 }
 
 bool Particle_CheckCreate(int32_t system, int32_t type)
@@ -184,8 +309,12 @@ void ParticleSystem_CreateParticles(int32_t system, float x, float y, int32_t ty
     if (!Particle_CheckCreate(system, type)) return;
     ParticleSystem& s = *ParticleSystem_Get(system);
     const ParticleType& t = *ParticleType_Get(type);
+    Particle p{};
     for (int32_t i = 0; i < count; ++i)
-        Particle_Create(*Particle_Append(s), x, y, type, t);
+    {
+        Particle_Create(p, x, y, type, t);
+        Particle_Append(s, p);
+    }
 }
 
 void ParticleSystem_CreateParticlesColour(int32_t system, float x, float y, int32_t type, int32_t colour, int32_t count)
@@ -193,11 +322,12 @@ void ParticleSystem_CreateParticlesColour(int32_t system, float x, float y, int3
     if (!Particle_CheckCreate(system, type)) return;
     ParticleSystem& s = *ParticleSystem_Get(system);
     const ParticleType& t = *ParticleType_Get(type);
+    Particle p{};
     for (int32_t i = 0; i < count; ++i)
     {
-        Particle& p = *Particle_Append(s);
         Particle_Create(p, x, y, type, t);
         p.colour = colour;
+        Particle_Append(s, p);
     }
 }
 
@@ -205,7 +335,7 @@ void ParticleSystem_ClearParticles(int32_t system)
 {
     if (ParticleSystem* s = ParticleSystem_Get(system))
     {
-        std::vector<Particle>().swap(s->particles);
+        s->particles.Free();
         s->liveCount = 0;
     }
 }

@@ -2,6 +2,7 @@
 // streams). Every random value comes from the game's one generator, in a fixed order and count.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,7 @@ enum class EmitterDistribution : int32_t
     InverseGaussian = 2,
 };
 
+// The numbers of one particle, as it is made and as one is read back from a system.
 struct Particle
 {
     uint8_t alive;
@@ -29,13 +31,73 @@ struct Particle
     float speed, direction, angle;
     int32_t colour;
     // The direction's unit vector (cosine, sine), made when the direction changes: from the angle at creation, by
-    // the type's increment turn, and from the velocity that gravity leaves. The pair is read and written as one:
-    // it starts a 16-byte quarter of the record, so that the record's copy, made in 16-byte parts, hands it on
-    // whole to the load that reads it next.
+    // the type's increment turn, and from the velocity that gravity leaves.
     float directionCos, directionSin;
     float alpha, size;
     int32_t imageSeed;  // 0..9999 for types that pick random images, else 0
     int32_t randomSeed; // 0..99999: phases the wiggles
+};
+
+// The particles of a system, one array per number, so that the update runs on them four at a time in place. Index 0
+// is the oldest live particle. The arrays are windows on one block: dropping the oldest moves the windows on, and the
+// block is packed again (or grown) only when a new particle finds no room behind the window.
+class ParticleStore
+{
+  public:
+    uint8_t* alive = nullptr;
+    int32_t* type = nullptr;
+    int32_t* age = nullptr;
+    int32_t* lifetime = nullptr;
+    float* x = nullptr;
+    float* y = nullptr;
+    float* xprevious = nullptr;
+    float* yprevious = nullptr;
+    float* speed = nullptr;
+    float* direction = nullptr;
+    float* angle = nullptr;
+    int32_t* colour = nullptr;
+    float* directionCos = nullptr;
+    float* directionSin = nullptr;
+    float* alpha = nullptr;
+    float* size = nullptr;
+    int32_t* imageSeed = nullptr;
+    int32_t* randomSeed = nullptr;
+    // The phases of the direction and speed wiggles, (age + 3 x randomSeed) % 24 and (age + 4 x randomSeed) % 20,
+    // counted on as the age grows.
+    uint8_t* directionPhase = nullptr;
+    uint8_t* speedPhase = nullptr;
+
+    ParticleStore() = default;
+    ParticleStore(const ParticleStore&) = delete;
+    ParticleStore& operator=(const ParticleStore&) = delete;
+    ~ParticleStore() { Free(); }
+
+    // Records that fit from index 0 without packing or growing.
+    size_t capacity() const { return m_capacity - m_start; }
+    Particle Get(size_t i) const
+    {
+        return {alive[i],     type[i],         age[i],          lifetime[i],     x[i],        y[i],
+                xprevious[i], yprevious[i],    speed[i],        direction[i],    angle[i],    colour[i],
+                directionCos[i], directionSin[i], alpha[i],     size[i],         imageSeed[i], randomSeed[i]};
+    }
+    // Every number of record i, its phases made from the age and seed.
+    void Set(size_t i, const Particle& p);
+    // Record `from` (phases too) written over record `to`.
+    void CopyRecord(size_t to, size_t from);
+    // Room for `count` records from index 0; the first `live` are kept.
+    void Reserve(size_t live, size_t count);
+    // The first n records go; `left` records follow them.
+    void DropFront(size_t n, size_t left);
+    // Frees the block (capacity 0).
+    void Free();
+
+  private:
+    // Calls f with a reference to each array's pointer, in the block's order.
+    template <class F> void EachArray(F&& f);
+
+    std::byte* m_block = nullptr;
+    size_t m_capacity = 0; // records per array in the block
+    size_t m_start = 0;    // the windows' first record in the block
 };
 
 struct ParticleEmitter
@@ -50,7 +112,7 @@ struct ParticleEmitter
 struct ParticleSystem
 {
     // The first liveCount records are the live particles, oldest first; records beyond are reused.
-    std::vector<Particle> particles;
+    ParticleStore particles;
     int32_t liveCount = 0;
     std::vector<ParticleEmitter> emitters; // indexed by emitter handle
     uint8_t oldToNew = 1;

@@ -12,6 +12,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #if defined(__SSE2__)
@@ -33,17 +34,17 @@ float BoundedGaussian()
     }
 }
 
-void UpdateColour(Particle& p, const ParticleType& t)
+void UpdateColour(int32_t age, int32_t lifetime, int32_t& colour, const ParticleType& t)
 {
     const auto mode = ParticleColourMode(t.colourMode);
-    if (p.age > 0 && p.lifetime > 0)
+    if (age > 0 && lifetime > 0)
     {
         if (mode == ParticleColourMode::Two)
-            p.colour = Colour_Merge(t.colour[0], t.colour[1], std::min(1.0f, float(p.age) / float(p.lifetime)));
+            colour = Colour_Merge(t.colour[0], t.colour[1], std::min(1.0f, float(age) / float(lifetime)));
         else if (mode == ParticleColourMode::Three)
         {
-            const float f = std::min(2.0f, 2.0f * float(p.age) / float(p.lifetime));
-            p.colour =
+            const float f = std::min(2.0f, 2.0f * float(age) / float(lifetime));
+            colour =
                 f < 1.0f ? Colour_Merge(t.colour[0], t.colour[1], f) : Colour_Merge(t.colour[1], t.colour[2], f - 1.0f);
         }
         return;
@@ -55,7 +56,7 @@ void UpdateColour(Particle& p, const ParticleType& t)
         const int32_t r = int32_t(Particle_RandomRange(float(t.colour[0]), float(t.colour[1]))) & 255;
         const int32_t g = int32_t(Particle_RandomRange(float(t.colour[2]), float(t.colour[3]))) & 255;
         const int32_t b = int32_t(Particle_RandomRange(float(t.colour[4]), float(t.colour[5]))) & 255;
-        p.colour = r + 256 * g + 65536 * b;
+        colour = r + 256 * g + 65536 * b;
         break;
     }
     case ParticleColourMode::HSV:
@@ -63,14 +64,14 @@ void UpdateColour(Particle& p, const ParticleType& t)
         const int32_t h = int32_t(Particle_RandomRange(float(t.colour[0]), float(t.colour[1])));
         const int32_t s = int32_t(Particle_RandomRange(float(t.colour[2]), float(t.colour[3])));
         const int32_t v = int32_t(Particle_RandomRange(float(t.colour[4]), float(t.colour[5])));
-        p.colour = Colour_FromHSV(Colour_MakeHSVTriple(float(h), float(s), float(v)));
+        colour = Colour_FromHSV(Colour_MakeHSVTriple(float(h), float(s), float(v)));
         break;
     }
     case ParticleColourMode::Mix:
-        p.colour = Colour_Merge(t.colour[0], t.colour[1], float(Random_Real(1.0)));
+        colour = Colour_Merge(t.colour[0], t.colour[1], float(Random_Real(1.0)));
         break;
     default:
-        p.colour = t.colour[0];
+        colour = t.colour[0];
         break;
     }
 }
@@ -112,9 +113,9 @@ void Compact(ParticleSystem& s)
 {
     int32_t kept = 0;
     for (int32_t i = 0; i < s.liveCount; ++i)
-        if (s.particles[size_t(i)].alive)
+        if (s.particles.alive[i])
         {
-            if (kept != i) s.particles[size_t(kept)] = s.particles[size_t(i)];
+            if (kept != i) s.particles.CopyRecord(size_t(kept), size_t(i));
             ++kept;
         }
     s.liveCount = kept;
@@ -141,23 +142,31 @@ bool AnyTypeSpawns()
     return false;
 }
 
+// A wiggle's phase one step on: 0 .. period - 1 round again.
+inline uint8_t NextPhase(uint8_t phase, uint8_t period)
+{
+    return phase + 1 == period ? 0 : uint8_t(phase + 1);
+}
+
 // Ages every particle (spawned ones too), marking the dead; the dead stay in place for the motion pass to drop.
 void AgeParticles(int32_t system, ParticleSystem& s)
 {
     CompactionOnError compaction{s};
     SpawnBudget budget{system};
+    // Spawning may move the arrays: they are read through the store each time.
+    ParticleStore& p = s.particles;
     // The live count is read again each time: particles spawned in this pass are aged in it too.
     for (int32_t i = 0; i < s.liveCount; ++i)
     {
-        Particle& p = s.particles[size_t(i)];
-        const float x = p.x, y = p.y;
-        const int32_t typeHandle = p.type;
-        p.age += 1;
+        const float x = p.x[i], y = p.y[i];
+        const int32_t typeHandle = p.type[i];
+        const int32_t age = p.age[i] += 1;
+        p.directionPhase[i] = NextPhase(p.directionPhase[i], 24);
+        p.speedPhase[i] = NextPhase(p.speedPhase[i], 20);
         const ParticleType* t = ParticleType_Get(typeHandle);
-        if (p.age >= p.lifetime)
+        if (age >= p.lifetime[i])
         {
-            p.alive = 0;
-            // Spawning may move the records: p is not used after this.
+            p.alive[i] = 0;
             if (t && t->deathNumber != 0)
             {
                 const int32_t deathType = t->deathType;
@@ -177,25 +186,6 @@ void AgeParticles(int32_t system, ParticleSystem& s)
         budget.Spawn(x, y, stepType, count);
     }
     compaction.handedOver = true;
-}
-
-// atan2 for the gravity's turn of a moving particle (x not 0): the arctangent on [0, 1] as a polynomial within 4e-8
-// of it, placed by the signs and the larger of |x| and |y|. It halves the cost of the library's form, the largest
-// part of the update.
-inline float Atan2(float y, float x)
-{
-    const float ax = std::fabs(x), ay = std::fabs(y);
-    const bool steep = ay > ax;
-    const float t = steep ? ax / ay : ay / ax;
-    const float t2 = t * t;
-    float r = -0.0040540580f;
-    for (float c :
-         {0.0218612288f, -0.0559098861f, 0.0964200441f, -0.1390853351f, 0.1994653599f, -0.3332985605f, 0.9999993329f})
-        r = r * t2 + c;
-    r *= t;
-    if (steep) r = kPi / 2.0f - r;
-    if (x < 0.0f) r = kPi - r;
-    return y < 0.0f ? -r : r;
 }
 
 // The speed wiggle's 20 phases, T(k / 5): looked up, so that no branch depends on a particle's phase.
@@ -239,6 +229,27 @@ void DirectionVector(float degrees, float& c, float& s)
     s = std::sin(r);
 }
 
+// The turn of the type's direction increment, made when the increment changed.
+inline void TurnVector(ParticleType& t)
+{
+    if (!(t.turnFor == t.directionIncrement))
+    {
+        DirectionVector(t.directionIncrement, t.turnCos, t.turnSin);
+        t.turnFor = t.directionIncrement;
+    }
+}
+
+#if defined(__SSE2__)
+// The numbers of one type that the four-at-a-time step uses, one in each lane.
+struct TypeLanes
+{
+    const ParticleType* type = nullptr;
+    bool turns = false, falls = false, interpolated = false;
+    __m128 speedIncrement, directionIncrement, angleIncrement, sizeIncrement;
+    __m128 turnCos, turnSin, gravityX, gravityY, speedWiggle;
+};
+#endif
+
 // What one pass over the particles keeps from the particle before: its type, the gravity's direction vector, and
 // the colour and alpha of its type, age and lifetime (particles made in the same step share them).
 struct PassCache
@@ -251,6 +262,9 @@ struct PassCache
     int32_t lookAge = 0, lookLifetime = 0;
     int32_t lookColour = 0;
     float lookAlpha = 0.0f;
+#if defined(__SSE2__)
+    TypeLanes lanes;
+#endif
 
     // Nothing changes the type table during the pass.
     ParticleType* Type(int32_t h)
@@ -281,18 +295,14 @@ inline void MoveStart(Particle& p, ParticleType& t)
         DirectionVector(p.direction, p.directionCos, p.directionSin);
         return;
     }
-    if (!(t.turnFor == t.directionIncrement))
-    {
-        DirectionVector(t.directionIncrement, t.turnCos, t.turnSin);
-        t.turnFor = t.directionIncrement;
-    }
+    TurnVector(t);
     const float c = p.directionCos, sn = p.directionSin;
     p.directionCos = c * t.turnCos - sn * t.turnSin;
     p.directionSin = sn * t.turnCos + c * t.turnSin;
 }
 
-// Made once per type and pass; out of line, so that its library calls do not make the gathering of every particle
-// keep its values in memory around them.
+// Made once per type and pass; out of line, so that its library calls do not make the step of every particle keep
+// its values in memory around them.
 [[gnu::noinline, gnu::cold]] void MakeGravityVector(const ParticleType& t, PassCache& cache)
 {
     const float e = t.gravityDirection * kPi / 180.0f;
@@ -306,18 +316,17 @@ inline void GravityVector(const ParticleType& t, PassCache& cache)
     if (&t != cache.gravityType) MakeGravityVector(t, cache);
 }
 
-// The move along the direction and speed, both turned by their wiggles (without gravity, or with no speed left).
-void WiggleMove(Particle& p, ParticleType& t)
+// The move along the direction and speed, both turned by their wiggles at the particle's phases (24 and 20 steps).
+void WiggleMove(Particle& p, ParticleType& t, int32_t directionPhase, int32_t speedPhase)
 {
-    const int32_t k = (p.age + 3 * p.randomSeed) % 24;
     const float* wc = WiggleCos(t);
     const float c = p.directionCos, sn = p.directionSin;
-    const float speed = p.speed + SpeedWiggle((p.age + 4 * p.randomSeed) % 20) * t.speedWiggle;
-    p.x += (c * wc[k] - sn * t.wiggleSin[k]) * speed;
-    p.y -= (sn * wc[k] + c * t.wiggleSin[k]) * speed;
+    const float speed = p.speed + SpeedWiggle(speedPhase) * t.speedWiggle;
+    p.x += (c * wc[directionPhase] - sn * t.wiggleSin[directionPhase]) * speed;
+    p.y -= (sn * wc[directionPhase] + c * t.wiggleSin[directionPhase]) * speed;
 }
 
-[[maybe_unused]] void Move(Particle& p, ParticleType& t, PassCache& cache)
+void Move(Particle& p, ParticleType& t, PassCache& cache, int32_t directionPhase, int32_t speedPhase)
 {
     MoveStart(p, t);
     if (t.gravityAmount != 0.0f)
@@ -327,7 +336,7 @@ void WiggleMove(Particle& p, ParticleType& t)
         const float vy = -p.directionSin * p.speed - cache.gravitySin * t.gravityAmount;
         if (vx != 0.0f)
         {
-            const float a = Atan2(vy, vx) * 180.0f / kPi;
+            const float a = Particle_Atan2(vy, vx) * 180.0f / kPi;
             p.direction = a <= 0.0f ? -a : 360.0f - a;
         }
         else if (vy > 0.0f)
@@ -336,227 +345,358 @@ void WiggleMove(Particle& p, ParticleType& t)
             p.direction = 90.0f;
         p.direction -= float(int32_t(std::floor(p.direction / 360.0f))) * 360.0f;
         p.speed = std::sqrt(vx * vx + vy * vy);
+        // The new direction's cosine and sine are the velocity over the speed: turned by the wiggle they give the
+        // move without another sine and cosine.
         if (p.speed > 0.0f)
         {
-            // The new direction's cosine and sine are the velocity over the speed: turned by the wiggle (one of
-            // 24 turns per type) they give the move without another sine and cosine.
-            const int32_t k = (p.age + 3 * p.randomSeed) % 24;
-            const float* wc = WiggleCos(t);
-            const float c = vx / p.speed, sn = -vy / p.speed;
-            p.directionCos = c;
-            p.directionSin = sn;
-            const float speed = p.speed + SpeedWiggle((p.age + 4 * p.randomSeed) % 20) * t.speedWiggle;
-            p.x += (c * wc[k] - sn * t.wiggleSin[k]) * speed;
-            p.y -= (sn * wc[k] + c * t.wiggleSin[k]) * speed;
-            return;
+            p.directionCos = vx / p.speed;
+            p.directionSin = -vy / p.speed;
         }
     }
-    WiggleMove(p, t);
+    WiggleMove(p, t, directionPhase, speedPhase);
 }
 
-#if defined(__SSE2__)
-// The gravity's turn of particles gathered from one pass, four at a time: the same float operations in the same
-// order as Move's, so every result is the one Move gives. What needs the library's sine and cosine, the wiggle
-// tables or integer steps is read while gathering.
-class GravityLanes
+// The colour and alpha of the type at an age and lifetime.
+inline void LookColour(int32_t age, int32_t lifetime, int32_t& colour, float& alpha, const ParticleType& t,
+                       PassCache& cache)
 {
-  public:
-    static constexpr int32_t kLanes = 64;
-
-    bool Full() const { return m_count == kLanes; }
-
-    // Gathers a particle whose shared motion step is done; `at` is where its record will be.
-    [[gnu::always_inline]] void Add(const Particle& p, ParticleType& t, PassCache& cache, int32_t at)
+    const auto mode = ParticleColourMode(t.colourMode);
+    const bool interpolated = mode == ParticleColourMode::Two || mode == ParticleColourMode::Three;
+    // A colour and alpha made from the type, age and lifetime alone can be taken from the particle before.
+    if (age > 0 && lifetime > 0 && cache.lookType == &t && cache.lookAge == age && cache.lookLifetime == lifetime)
     {
-        GravityVector(t, cache);
-        const int32_t n = m_count++;
-        m_cos[n] = p.directionCos;
-        m_sin[n] = p.directionSin;
-        m_speed[n] = p.speed;
-        m_gravityX[n] = cache.gravityCos * t.gravityAmount;
-        m_gravityY[n] = cache.gravitySin * t.gravityAmount;
-        m_direction[n] = p.direction;
-        const int32_t k = (p.age + 3 * p.randomSeed) % 24;
-        m_wiggleCos[n] = WiggleCos(t)[k];
-        m_wiggleSin[n] = t.wiggleSin[k];
-        m_speedWiggle[n] = SpeedWiggle((p.age + 4 * p.randomSeed) % 20) * t.speedWiggle;
-        m_x[n] = p.x;
-        m_y[n] = p.y;
-        m_at[n] = at;
-        m_type[n] = &t;
+        if (interpolated) colour = cache.lookColour;
+        alpha = cache.lookAlpha;
+        return;
     }
-
-    // Turns and moves the gathered particles and writes them back into their records.
-    void Run(Particle* particles)
-    {
-        const int32_t count = m_count;
-        for (int32_t n = count; n % 4 != 0; ++n)
-        {
-            m_cos[n] = m_speed[n] = m_wiggleCos[n] = 1.0f;
-            m_sin[n] = m_gravityX[n] = m_gravityY[n] = m_direction[n] = m_wiggleSin[n] = m_speedWiggle[n] = 0.0f;
-            m_x[n] = m_y[n] = 0.0f;
-        }
-        for (int32_t n = 0; n < count; n += 4)
-            Turn(n);
-        for (int32_t n = 0; n < count; ++n)
-        {
-            Particle& p = particles[m_at[n]];
-            p.direction = m_direction[n];
-            p.speed = m_speed[n];
-            if (m_moved[n >> 2] >> (n & 3) & 1)
-            {
-                p.x = m_x[n];
-                p.y = m_y[n];
-                p.directionCos = m_cos[n];
-                p.directionSin = m_sin[n];
-            }
-            else
-                WiggleMove(p, *m_type[n]);
-        }
-        m_count = 0;
-    }
-
-  private:
-    static __m128 Select(__m128 mask, __m128 a, __m128 b)
-    {
-        return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-    }
-
-    void Turn(int32_t n)
-    {
-        const __m128 zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f);
-        const __m128 speed = _mm_load_ps(m_speed + n);
-        const __m128 vx = _mm_add_ps(_mm_mul_ps(_mm_load_ps(m_cos + n), speed), _mm_load_ps(m_gravityX + n));
-        const __m128 vy =
-            _mm_sub_ps(_mm_mul_ps(_mm_xor_ps(_mm_load_ps(m_sin + n), sign), speed), _mm_load_ps(m_gravityY + n));
-        // Atan2(vy, vx) of the lanes whose vx is not 0.
-        const __m128 ax = _mm_andnot_ps(sign, vx), ay = _mm_andnot_ps(sign, vy);
-        const __m128 steep = _mm_cmpgt_ps(ay, ax);
-        const __m128 t = _mm_div_ps(Select(steep, ax, ay), Select(steep, ay, ax));
-        const __m128 t2 = _mm_mul_ps(t, t);
-        __m128 r = _mm_set1_ps(-0.0040540580f);
-        for (float c : {0.0218612288f, -0.0559098861f, 0.0964200441f, -0.1390853351f, 0.1994653599f, -0.3332985605f,
-                        0.9999993329f})
-            r = _mm_add_ps(_mm_mul_ps(r, t2), _mm_set1_ps(c));
-        r = _mm_mul_ps(r, t);
-        r = Select(steep, _mm_sub_ps(_mm_set1_ps(kPi / 2.0f), r), r);
-        r = Select(_mm_cmplt_ps(vx, zero), _mm_sub_ps(_mm_set1_ps(kPi), r), r);
-        r = Select(_mm_cmplt_ps(vy, zero), _mm_xor_ps(r, sign), r);
-        const __m128 a = _mm_div_ps(_mm_mul_ps(r, _mm_set1_ps(180.0f)), _mm_set1_ps(kPi));
-        const __m128 fromAngle = Select(_mm_cmple_ps(a, zero), _mm_xor_ps(a, sign), _mm_sub_ps(_mm_set1_ps(360.0f), a));
-        const __m128 upright = Select(_mm_cmpgt_ps(vy, zero), _mm_set1_ps(270.0f),
-                                      Select(_mm_cmplt_ps(vy, zero), _mm_set1_ps(90.0f), _mm_load_ps(m_direction + n)));
-        __m128 direction = Select(_mm_cmpneq_ps(vx, zero), fromAngle, upright);
-        // direction - floor(direction / 360) x 360, the floor taken to an integer as a conversion does (the lowest
-        // integer when out of range).
-        const __m128 q = _mm_div_ps(direction, _mm_set1_ps(360.0f));
-        __m128i whole = _mm_cvttps_epi32(q);
-        const __m128i inRange = _mm_xor_si128(_mm_cmpeq_epi32(whole, _mm_set1_epi32(INT32_MIN)), _mm_set1_epi32(-1));
-        const __m128i below = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(whole), q));
-        whole = _mm_add_epi32(whole, _mm_and_si128(below, inRange));
-        direction = _mm_sub_ps(direction, _mm_mul_ps(_mm_cvtepi32_ps(whole), _mm_set1_ps(360.0f)));
-        _mm_store_ps(m_direction + n, direction);
-        const __m128 newSpeed = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)));
-        _mm_store_ps(m_speed + n, newSpeed);
-        const __m128 moved = _mm_cmpgt_ps(newSpeed, zero);
-        m_moved[n >> 2] = uint8_t(_mm_movemask_ps(moved));
-        const __m128 c = _mm_div_ps(vx, newSpeed), sn = _mm_div_ps(_mm_xor_ps(vy, sign), newSpeed);
-        _mm_store_ps(m_cos + n, c);
-        _mm_store_ps(m_sin + n, sn);
-        const __m128 wc = _mm_load_ps(m_wiggleCos + n), ws = _mm_load_ps(m_wiggleSin + n);
-        const __m128 step = _mm_add_ps(newSpeed, _mm_load_ps(m_speedWiggle + n));
-        const __m128 x =
-            _mm_add_ps(_mm_load_ps(m_x + n), _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(c, wc), _mm_mul_ps(sn, ws)), step));
-        const __m128 y =
-            _mm_sub_ps(_mm_load_ps(m_y + n), _mm_mul_ps(_mm_add_ps(_mm_mul_ps(sn, wc), _mm_mul_ps(c, ws)), step));
-        _mm_store_ps(m_x + n, x);
-        _mm_store_ps(m_y + n, y);
-    }
-
-    int32_t m_count = 0;
-    alignas(16) float m_cos[kLanes], m_sin[kLanes], m_speed[kLanes], m_gravityX[kLanes], m_gravityY[kLanes];
-    alignas(16) float m_direction[kLanes], m_wiggleCos[kLanes], m_wiggleSin[kLanes], m_speedWiggle[kLanes];
-    alignas(16) float m_x[kLanes], m_y[kLanes];
-    uint8_t m_moved[kLanes / 4];
-    int32_t m_at[kLanes];
-    ParticleType* m_type[kLanes];
-};
-#endif
+    UpdateColour(age, lifetime, colour, t);
+    const float f = lifetime <= 0 ? 1.0f : 2.0f * float(age) / float(lifetime);
+    alpha =
+        f < 1.0f ? (1.0f - f) * t.alphaStart + f * t.alphaMiddle : (f - 1.0f) * t.alphaEnd + (2.0f - f) * t.alphaMiddle;
+    cache.lookType = &t;
+    cache.lookAge = age;
+    cache.lookLifetime = lifetime;
+    cache.lookColour = colour;
+    cache.lookAlpha = alpha;
+}
 
 inline void Look(Particle& p, const ParticleType& t, PassCache& cache)
 {
     p.size += t.sizeIncrement;
     if (p.size < 0.0f) p.size = 0.0f;
-    const auto mode = ParticleColourMode(t.colourMode);
-    const bool interpolated = mode == ParticleColourMode::Two || mode == ParticleColourMode::Three;
-    // A colour and alpha made from the type, age and lifetime alone can be taken from the particle before.
-    if (p.age > 0 && p.lifetime > 0 && cache.lookType == &t && cache.lookAge == p.age &&
-        cache.lookLifetime == p.lifetime)
-    {
-        if (interpolated) p.colour = cache.lookColour;
-        p.alpha = cache.lookAlpha;
-        return;
-    }
-    UpdateColour(p, t);
-    const float f = p.lifetime <= 0 ? 1.0f : 2.0f * float(p.age) / float(p.lifetime);
-    p.alpha =
-        f < 1.0f ? (1.0f - f) * t.alphaStart + f * t.alphaMiddle : (f - 1.0f) * t.alphaEnd + (2.0f - f) * t.alphaMiddle;
-    cache.lookType = &t;
-    cache.lookAge = p.age;
-    cache.lookLifetime = p.lifetime;
-    cache.lookColour = p.colour;
-    cache.lookAlpha = p.alpha;
+    LookColour(p.age, p.lifetime, p.colour, p.alpha, t, cache);
 }
 
-// Motion and look of every live particle, dropping the dead ones in the same pass (survivors copied down in order).
-// With `age` set the pass also ages them first: only when no type spawns, so that ageing makes no draws.
-template <bool age> void StepParticles(ParticleSystem& s)
+// One particle's step (with its ageing first when `ageing`), its record copied down from `from` to `to` first;
+// false when it died.
+template <bool ageing> bool StepOne(ParticleStore& s, int32_t from, int32_t to, PassCache& cache)
 {
-    Particle* const particles = s.particles.data();
-    const int32_t count = s.liveCount;
-    PassCache cache;
-#if defined(__SSE2__)
-    GravityLanes gravity;
-#endif
-    int32_t kept = 0;
-    for (int32_t i = 0; i < count; ++i)
+    if constexpr (ageing)
     {
-        // Copied down before it changes, then changed where it stays: its fields are read back from where they
-        // were last written whole.
-        Particle& p = particles[kept];
-        if (kept != i) p = particles[i];
-        if constexpr (age)
-        {
-            p.age += 1;
-            if (p.age >= p.lifetime) continue;
-        }
-        else if (!p.alive)
-            continue;
-        if (ParticleType* t = cache.Type(p.type))
-        {
-#if defined(__SSE2__)
-            MoveStart(p, *t);
-            if (t->gravityAmount != 0.0f)
-                gravity.Add(p, *t, cache, kept);
-            else
-                WiggleMove(p, *t);
-#else
-            Move(p, *t, cache);
-#endif
-            Look(p, *t, cache);
-        }
-        ++kept;
-#if defined(__SSE2__)
-        if (gravity.Full()) gravity.Run(particles);
-#endif
+        if (s.age[from] + 1 >= s.lifetime[from]) return false;
     }
+    else if (!s.alive[from])
+        return false;
+    if (to != from) s.CopyRecord(size_t(to), size_t(from));
+    if constexpr (ageing)
+    {
+        s.age[to] += 1;
+        s.directionPhase[to] = NextPhase(s.directionPhase[to], 24);
+        s.speedPhase[to] = NextPhase(s.speedPhase[to], 20);
+    }
+    ParticleType* t = cache.Type(s.type[to]);
+    if (!t) return true;
+    Particle p = s.Get(size_t(to));
+    Move(p, *t, cache, s.directionPhase[to], s.speedPhase[to]);
+    Look(p, *t, cache);
+    s.x[to] = p.x;
+    s.y[to] = p.y;
+    s.xprevious[to] = p.xprevious;
+    s.yprevious[to] = p.yprevious;
+    s.speed[to] = p.speed;
+    s.direction[to] = p.direction;
+    s.angle[to] = p.angle;
+    s.colour[to] = p.colour;
+    s.directionCos[to] = p.directionCos;
+    s.directionSin[to] = p.directionSin;
+    s.alpha[to] = p.alpha;
+    s.size[to] = p.size;
+    return true;
+}
+
 #if defined(__SSE2__)
-    gravity.Run(particles);
+// Four particles of one type at a time, read where they are and written where they stay: the same float operations
+// in the same order as the step of one, so that every result is the one it gives.
+
+inline __m128 Select(__m128 mask, __m128 a, __m128 b)
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+inline __m128i LoadInts(const int32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void StoreInts(int32_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+inline uint32_t LoadBytes(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void StoreBytes(uint8_t* p, uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+
+// Four phases (one a byte) one step on, each round again at the period.
+inline uint32_t NextPhases(uint32_t phases, uint8_t period)
+{
+    __m128i v = _mm_add_epi8(_mm_cvtsi32_si128(int32_t(phases)), _mm_set1_epi8(1));
+    v = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(period))), v);
+    return uint32_t(_mm_cvtsi128_si32(v));
+}
+
+// A table's values at four phases (one a byte).
+inline __m128 AtPhases(const float* table, uint32_t phases)
+{
+    return _mm_setr_ps(table[phases & 255], table[(phases >> 8) & 255], table[(phases >> 16) & 255], table[phases >> 24]);
+}
+
+inline bool AllLanes(__m128i mask)
+{
+    return _mm_movemask_epi8(mask) == 0xFFFF;
+}
+
+void PrepareLanes(ParticleType& t, PassCache& cache)
+{
+    TypeLanes& l = cache.lanes;
+    l.type = &t;
+    l.turns = t.directionIncrement != 0.0f;
+    if (l.turns) TurnVector(t);
+    l.falls = t.gravityAmount != 0.0f;
+    if (l.falls) GravityVector(t, cache);
+    WiggleCos(t);
+    const auto mode = ParticleColourMode(t.colourMode);
+    l.interpolated = mode == ParticleColourMode::Two || mode == ParticleColourMode::Three;
+    l.speedIncrement = _mm_set1_ps(t.speedIncrement);
+    l.directionIncrement = _mm_set1_ps(t.directionIncrement);
+    l.angleIncrement = _mm_set1_ps(t.angleIncrement);
+    l.sizeIncrement = _mm_set1_ps(t.sizeIncrement);
+    l.turnCos = _mm_set1_ps(t.turnCos);
+    l.turnSin = _mm_set1_ps(t.turnSin);
+    l.gravityX = _mm_set1_ps(l.falls ? cache.gravityCos * t.gravityAmount : 0.0f);
+    l.gravityY = _mm_set1_ps(l.falls ? cache.gravitySin * t.gravityAmount : 0.0f);
+    l.speedWiggle = _mm_set1_ps(t.speedWiggle);
+}
+
+// The gravity's turn: the velocity's direction (in [0, 360)) and length, and the direction's vector where the
+// length is not 0 (elsewhere it stays).
+inline void Fall(const TypeLanes& l, __m128& direction, __m128& speed, __m128& c, __m128& sn)
+{
+    const __m128 zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f);
+    const __m128 vx = _mm_add_ps(_mm_mul_ps(c, speed), l.gravityX);
+    const __m128 vy = _mm_sub_ps(_mm_mul_ps(_mm_xor_ps(sn, sign), speed), l.gravityY);
+    // Particle_Atan2(vy, vx) of the lanes whose vx is not 0.
+    const __m128 ax = _mm_andnot_ps(sign, vx), ay = _mm_andnot_ps(sign, vy);
+    const __m128 steep = _mm_cmpgt_ps(ay, ax);
+    const __m128 t = _mm_div_ps(Select(steep, ax, ay), Select(steep, ay, ax));
+    const __m128 t2 = _mm_mul_ps(t, t);
+    __m128 r = _mm_set1_ps(-0.0040540580f);
+    for (float k :
+         {0.0218612288f, -0.0559098861f, 0.0964200441f, -0.1390853351f, 0.1994653599f, -0.3332985605f, 0.9999993329f})
+        r = _mm_add_ps(_mm_mul_ps(r, t2), _mm_set1_ps(k));
+    r = _mm_mul_ps(r, t);
+    r = Select(steep, _mm_sub_ps(_mm_set1_ps(kPi / 2.0f), r), r);
+    r = Select(_mm_cmplt_ps(vx, zero), _mm_sub_ps(_mm_set1_ps(kPi), r), r);
+    r = Select(_mm_cmplt_ps(vy, zero), _mm_xor_ps(r, sign), r);
+    const __m128 a = _mm_div_ps(_mm_mul_ps(r, _mm_set1_ps(180.0f)), _mm_set1_ps(kPi));
+    const __m128 fromAngle = Select(_mm_cmple_ps(a, zero), _mm_xor_ps(a, sign), _mm_sub_ps(_mm_set1_ps(360.0f), a));
+    const __m128 upright = Select(_mm_cmpgt_ps(vy, zero), _mm_set1_ps(270.0f),
+                                  Select(_mm_cmplt_ps(vy, zero), _mm_set1_ps(90.0f), direction));
+    direction = Select(_mm_cmpneq_ps(vx, zero), fromAngle, upright);
+    // direction - floor(direction / 360) x 360, the floor taken to an integer as a conversion does (the lowest
+    // integer when out of range).
+    const __m128 q = _mm_div_ps(direction, _mm_set1_ps(360.0f));
+    __m128i whole = _mm_cvttps_epi32(q);
+    const __m128i inRange = _mm_xor_si128(_mm_cmpeq_epi32(whole, _mm_set1_epi32(INT32_MIN)), _mm_set1_epi32(-1));
+    const __m128i below = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(whole), q));
+    whole = _mm_add_epi32(whole, _mm_and_si128(below, inRange));
+    direction = _mm_sub_ps(direction, _mm_mul_ps(_mm_cvtepi32_ps(whole), _mm_set1_ps(360.0f)));
+    speed = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)));
+    const __m128 moving = _mm_cmpgt_ps(speed, zero);
+    c = Select(moving, _mm_div_ps(vx, speed), c);
+    sn = Select(moving, _mm_div_ps(_mm_xor_ps(vy, sign), speed), sn);
+}
+
+// The step of particles from .. from + 3, all of the lanes' type and all staying (with their ageing first when
+// `ageing`), written at to .. to + 3 (`down`: to < from, every array is copied down).
+template <bool ageing, bool down>
+void StepFour(ParticleStore& s, int32_t from, int32_t to, ParticleType& t, PassCache& cache, __m128i age)
+{
+    const TypeLanes& l = cache.lanes;
+    const __m128 zero = _mm_setzero_ps();
+    uint32_t directionPhases = LoadBytes(s.directionPhase + from), speedPhases = LoadBytes(s.speedPhase + from);
+    if constexpr (ageing)
+    {
+        directionPhases = NextPhases(directionPhases, 24);
+        speedPhases = NextPhases(speedPhases, 20);
+    }
+    if constexpr (ageing || down)
+    {
+        StoreInts(s.age + to, age);
+        StoreBytes(s.directionPhase + to, directionPhases);
+        StoreBytes(s.speedPhase + to, speedPhases);
+    }
+    const __m128i lifetime = LoadInts(s.lifetime + from), seed = LoadInts(s.randomSeed + from);
+    if constexpr (down)
+    {
+        StoreBytes(s.alive + to, LoadBytes(s.alive + from));
+        StoreInts(s.type + to, LoadInts(s.type + from));
+        StoreInts(s.lifetime + to, lifetime);
+        StoreInts(s.imageSeed + to, LoadInts(s.imageSeed + from));
+        StoreInts(s.randomSeed + to, seed);
+    }
+
+    // The shared motion step.
+    const __m128 x = _mm_loadu_ps(s.x + from), y = _mm_loadu_ps(s.y + from);
+    _mm_storeu_ps(s.xprevious + to, x);
+    _mm_storeu_ps(s.yprevious + to, y);
+    __m128 speed = _mm_add_ps(_mm_loadu_ps(s.speed + from), l.speedIncrement);
+    speed = _mm_andnot_ps(_mm_cmplt_ps(speed, zero), speed);
+    __m128 direction = _mm_add_ps(_mm_loadu_ps(s.direction + from), l.directionIncrement);
+    _mm_storeu_ps(s.angle + to, _mm_add_ps(_mm_loadu_ps(s.angle + from), l.angleIncrement));
+    __m128 c = _mm_loadu_ps(s.directionCos + from), sn = _mm_loadu_ps(s.directionSin + from);
+    if (l.turns)
+    {
+        const __m128 turnedCos = _mm_sub_ps(_mm_mul_ps(c, l.turnCos), _mm_mul_ps(sn, l.turnSin));
+        sn = _mm_add_ps(_mm_mul_ps(sn, l.turnCos), _mm_mul_ps(c, l.turnSin));
+        c = turnedCos;
+        // The lanes at their 16th step make the vector again from the direction.
+        const __m128i phase = _mm_and_si128(_mm_add_epi32(age, seed), _mm_set1_epi32(15));
+        if (const int anew = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(phase, _mm_setzero_si128()))))
+        {
+            alignas(16) float cs[4], ss[4], ds[4];
+            _mm_store_ps(cs, c);
+            _mm_store_ps(ss, sn);
+            _mm_store_ps(ds, direction);
+            for (int k = 0; k < 4; ++k)
+                if (anew >> k & 1) DirectionVector(ds[k], cs[k], ss[k]);
+            c = _mm_load_ps(cs);
+            sn = _mm_load_ps(ss);
+        }
+    }
+    if (l.falls) Fall(l, direction, speed, c, sn);
+    _mm_storeu_ps(s.speed + to, speed);
+    _mm_storeu_ps(s.direction + to, direction);
+    _mm_storeu_ps(s.directionCos + to, c);
+    _mm_storeu_ps(s.directionSin + to, sn);
+
+    // The move along the direction and speed turned by their wiggles.
+    const __m128 wc = AtPhases(t.wiggleCos, directionPhases), ws = AtPhases(t.wiggleSin, directionPhases);
+    const __m128 step = _mm_add_ps(speed, _mm_mul_ps(AtPhases(g_speedWiggle.data(), speedPhases), l.speedWiggle));
+    _mm_storeu_ps(s.x + to, _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(c, wc), _mm_mul_ps(sn, ws)), step)));
+    _mm_storeu_ps(s.y + to, _mm_sub_ps(y, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(sn, wc), _mm_mul_ps(c, ws)), step)));
+
+    // The look.
+    __m128 size = _mm_add_ps(_mm_loadu_ps(s.size + from), l.sizeIncrement);
+    size = _mm_andnot_ps(_mm_cmplt_ps(size, zero), size);
+    _mm_storeu_ps(s.size + to, size);
+    if (cache.lookType == &t && cache.lookAge > 0 && cache.lookLifetime > 0 &&
+        AllLanes(_mm_cmpeq_epi32(age, _mm_set1_epi32(cache.lookAge))) &&
+        AllLanes(_mm_cmpeq_epi32(lifetime, _mm_set1_epi32(cache.lookLifetime))))
+    {
+        _mm_storeu_ps(s.alpha + to, _mm_set1_ps(cache.lookAlpha));
+        if (l.interpolated)
+            StoreInts(s.colour + to, _mm_set1_epi32(cache.lookColour));
+        else if constexpr (down)
+            StoreInts(s.colour + to, LoadInts(s.colour + from));
+        return;
+    }
+    alignas(16) int32_t ages[4], lifetimes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ages), age);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lifetimes), lifetime);
+    for (int k = 0; k < 4; ++k)
+    {
+        // In order: a lane's colour is read before a later lane's record is written over it.
+        int32_t colour = s.colour[from + k];
+        LookColour(ages[k], lifetimes[k], colour, s.alpha[to + k], t, cache);
+        s.colour[to + k] = colour;
+    }
+}
 #endif
+
+// Motion and look of every live particle, dropping the dead ones in the same pass (survivors copied down in order).
+// With `ageing` the pass also ages them first: only when no type spawns, so that ageing makes no draws.
+template <bool ageing> void StepParticles(ParticleSystem& s)
+{
+    ParticleStore& p = s.particles;
+    int32_t count = s.liveCount;
+    // The oldest die first: the dead at the front are dropped by moving the arrays' start.
+    int32_t front = 0;
+    if constexpr (ageing)
+        while (front < count && p.age[front] + 1 >= p.lifetime[front])
+            ++front;
+    else
+        while (front < count && !p.alive[front])
+            ++front;
+    count -= front;
+    p.DropFront(size_t(front), size_t(count));
+    PassCache cache;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count;)
+    {
+#if defined(__SSE2__)
+        if (i + 4 <= count)
+        {
+            if (ParticleType* t = cache.Type(p.type[i]))
+            {
+                const __m128i age = ageing ? _mm_add_epi32(LoadInts(p.age + i), _mm_set1_epi32(1)) : LoadInts(p.age + i);
+                const bool staying = ageing ? AllLanes(_mm_cmplt_epi32(age, LoadInts(p.lifetime + i)))
+                                            : LoadBytes(p.alive + i) == 0x01010101u;
+                if (staying && AllLanes(_mm_cmpeq_epi32(LoadInts(p.type + i), _mm_set1_epi32(cache.handle))))
+                {
+                    if (cache.lanes.type != t) PrepareLanes(*t, cache);
+                    if (kept == i)
+                        StepFour<ageing, false>(p, i, kept, *t, cache, age);
+                    else
+                        StepFour<ageing, true>(p, i, kept, *t, cache, age);
+                    i += 4;
+                    kept += 4;
+                    continue;
+                }
+            }
+        }
+#endif
+        if (StepOne<ageing>(p, i, kept, cache)) ++kept;
+        ++i;
+    }
     s.liveCount = kept;
 }
 
 } // namespace
+
+float Particle_Atan2(float y, float x)
+{
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    const bool steep = ay > ax;
+    const float t = steep ? ax / ay : ay / ax;
+    const float t2 = t * t;
+    float r = -0.0040540580f;
+    for (float c :
+         {0.0218612288f, -0.0559098861f, 0.0964200441f, -0.1390853351f, 0.1994653599f, -0.3332985605f, 0.9999993329f})
+        r = r * t2 + c;
+    r *= t;
+    if (steep) r = kPi / 2.0f - r;
+    if (x < 0.0f) r = kPi - r;
+    return y < 0.0f ? -r : r;
+}
 
 float Particle_RandomRange(float min, float max)
 {
@@ -590,7 +730,7 @@ void Particle_Create(Particle& p, float x, float y, int32_t typeHandle, const Pa
     p.angle = Particle_RandomRange(t.angleMin, t.angleMax);
     p.lifetime = int32_t(Particle_RandomRange(float(t.lifeMin), float(t.lifeMax)));
     p.age = 0;
-    UpdateColour(p, t);
+    UpdateColour(p.age, p.lifetime, p.colour, t);
     p.alpha = t.alphaStart;
     p.size = Particle_RandomRange(t.sizeMin, t.sizeMax);
     p.imageSeed = t.randomImage ? int32_t(Random_Int(10000)) : 0;

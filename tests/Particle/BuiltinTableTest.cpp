@@ -274,14 +274,14 @@ TEST_F(ParticlesByName, SystemSettingsUpdatesAndDrawing)
     Call("part_particles_create_colour", {s, 10, 20, t, 0x123456, 2});
     Call("part_particles_create_color", {s, 30, 40, t, 0x654321, 1});
     ASSERT_EQ(system->liveCount, 3);
-    EXPECT_EQ(system->particles[0].colour, 0x123456);
-    EXPECT_EQ(system->particles[2].colour, 0x654321);
-    EXPECT_EQ(system->particles[2].x, 30.0f);
+    EXPECT_EQ(system->particles.colour[0], 0x123456);
+    EXPECT_EQ(system->particles.colour[2], 0x654321);
+    EXPECT_EQ(system->particles.x[2], 30.0f);
     m_driver.RunFrames(3);
     EXPECT_EQ(Num("part_particles_count", {s}), 3);
     Call("part_system_update", {s});
     EXPECT_EQ(Num("part_particles_count", {s}), 3);
-    EXPECT_EQ(system->particles[0].age, 1);
+    EXPECT_EQ(system->particles.age[0], 1);
     Call("part_system_update", {s});
     EXPECT_EQ(Num("part_particles_count", {s}), 0) << "life 2: gone at the second step";
 

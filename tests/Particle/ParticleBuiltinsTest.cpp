@@ -167,7 +167,7 @@ TEST_F(ParticleRun, EffectsKeepTheirPaceThroughTheSpeedFactor)
         ASSERT_EQ(Num("part_particles_count", {above}), 21);
         for (int i = 0; i < 20; ++i)
         {
-            const Particle& p = ParticleSystem_Get(above)->particles[size_t(i)];
+            const Particle p = ParticleSystem_Get(above)->particles.Get(size_t(i));
             EXPECT_FLOAT_EQ(p.speed, 2 * f);
             EXPECT_EQ(p.colour, 0x00FF00);
             EXPECT_GE(p.lifetime, int32_t(std::nearbyint(10 / f)));
@@ -176,12 +176,12 @@ TEST_F(ParticleRun, EffectsKeepTheirPaceThroughTheSpeedFactor)
         const ParticleType* spray = ParticleType_Get(Effect_Type(0));
         EXPECT_FLOAT_EQ(spray->speedIncrement, -0.1f * f);
         EXPECT_FLOAT_EQ(spray->sizeIncrement, 0.05f * f);
-        const Particle& centre = ParticleSystem_Get(above)->particles[20];
+        const Particle centre = ParticleSystem_Get(above)->particles.Get(20);
         EXPECT_EQ(centre.colour, 0);
         EXPECT_EQ(centre.lifetime, int32_t(std::nearbyint(15 / f)));
 
         Call("effect_create_below", {int32_t(EffectKind::Ring), 0, 0, 0, 0xFFFFFF});
-        const Particle& ring = ParticleSystem_Get(Effect_BelowSystem())->particles[0];
+        const Particle ring = ParticleSystem_Get(Effect_BelowSystem())->particles.Get(0);
         EXPECT_GE(ring.lifetime, int32_t(std::nearbyint(10 / f)));
         EXPECT_LE(ring.lifetime, int32_t(std::nearbyint(12 / f)));
         EXPECT_EQ(ring.size, 0.0f);

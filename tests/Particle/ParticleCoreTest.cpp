@@ -59,7 +59,7 @@ TEST_F(ParticleTest, OneParticleFollowsTheFormulasOverItsLife)
     ParticleType_SetLife(type, 40, 40);
     const int32_t system = ParticleSystem_Create(-1, true);
     ParticleSystem_CreateParticles(system, 100, 200, type, 1);
-    const Particle& p = At(system, 0);
+    const Particle p = At(system, 0);
     const int seed = p.randomSeed;
 
     double x = 100, y = 200, speed = 3, direction = 30, angle = 10, size = 1;
@@ -85,7 +85,7 @@ TEST_F(ParticleTest, OneParticleFollowsTheFormulasOverItsLife)
         const int colour = t < 1 ? Merge(0x0000FF, 0x00FF00, t) : Merge(0x00FF00, 0xFF0000, t - 1);
         const double alpha = t < 1 ? (1 - t) * 1 + t * 0.5 : (t - 1) * 0.1 + (2 - t) * 0.5;
 
-        const Particle& q = At(system, 0);
+        const Particle q = At(system, 0);
         SCOPED_TRACE(age);
         EXPECT_EQ(q.age, age);
         EXPECT_NEAR(q.x, x, 2e-3);
@@ -127,7 +127,7 @@ TEST_F(ParticleTest, ManyParticlesOfMixedTypesFollowTheFormulas)
     {
         const bool gravity = i % 3 != 1;
         ParticleSystem_CreateParticles(system, float(i), float(2 * i), gravity ? falling : drifting, 1);
-        const Particle& p = At(system, i);
+        const Particle p = At(system, i);
         refs.push_back({gravity, p.randomSeed, p.lifetime, p.x, p.y, p.speed, p.direction, gravity ? 1.0 : -2.0,
                         gravity ? 0.3 : 0.4, gravity ? 8.0 : 12.0});
     }
@@ -156,7 +156,7 @@ TEST_F(ParticleTest, ManyParticlesOfMixedTypesFollowTheFormulas)
             r.x += std::cos(moveDirection * kPi / 180) * moveSpeed;
             r.y -= std::sin(moveDirection * kPi / 180) * moveSpeed;
 
-            const Particle& q = At(system, int32_t(i));
+            const Particle q = At(system, int32_t(i));
             SCOPED_TRACE(testing::Message() << "age " << age << ", particle " << i);
             ASSERT_EQ(q.randomSeed, r.seed) << "survivors keep their order";
             EXPECT_NEAR(q.x, r.x, 2e-3);
@@ -181,7 +181,7 @@ TEST_F(ParticleTest, ALongTurningLifeMovesAlongTheDirectionItHolds)
     for (int step = 1; step <= 30000; ++step)
     {
         ParticleSystem_Update(system);
-        const Particle& q = At(system, 0);
+        const Particle q = At(system, 0);
         const double d = double(q.direction) * kPi / 180;
         worst = std::max({worst, std::fabs(double(q.x - q.xprevious) - std::cos(d)),
                           std::fabs(double(q.yprevious - q.y) - std::sin(d))});

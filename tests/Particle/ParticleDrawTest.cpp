@@ -68,8 +68,8 @@ TEST_F(ParticleDraw, QuadsComeOldestFirstUnlessTheOrderIsNewToOld)
     Add(-5.5f, 8, 0x445566);
     ParticleSystem_SetPosition(system, 100, 0);
     Draw_SetDepth(7);
-    ParticleSystem_Get(system)->particles[0].alpha = 0.5f;
-    ParticleSystem_Get(system)->particles[1].size = 0.5f;
+    ParticleSystem_Get(system)->particles.alpha[0] = 0.5f;
+    ParticleSystem_Get(system)->particles.size[1] = 0.5f;
     ParticleSystem_Draw(system);
     const auto v = Drawn<TexturedVertex>();
     ASSERT_EQ(v.size(), 12u);
@@ -100,7 +100,7 @@ TEST_F(ParticleDraw, AnglesTurnTheCornersAboutTheCentre)
 {
     const int32_t t = Add(50, 50);
     ParticleType_SetOrientation(t, 0, 0, 0, 0, true);
-    ParticleSystem_Get(system)->particles[0].direction = 90;
+    ParticleSystem_Get(system)->particles.direction[0] = 90;
     ParticleSystem_Draw(system);
     const auto v = Drawn<TexturedVertex>();
     ASSERT_EQ(v.size(), 6u);
@@ -136,7 +136,7 @@ TEST_F(ParticleDraw, WhereTheDrawingOfASystemStops)
     const Case cases[] = {
         {"a destroyed type is skipped", [](int32_t, int32_t t) { ParticleType_Destroy(t); }, 2},
         {"a shape outside 0..13 stops the rest", [](int32_t, int32_t t) { ParticleType_SetShape(t, 14); }, 1},
-        {"a lifetime of 0 stops the rest", [](int32_t s, int32_t) { ParticleSystem_Get(s)->particles[1].lifetime = 0; },
+        {"a lifetime of 0 stops the rest", [](int32_t s, int32_t) { ParticleSystem_Get(s)->particles.lifetime[1] = 0; },
          1},
     };
     for (const Case& c : cases)

@@ -91,7 +91,7 @@ TEST_F(ParticleGl, NormalAndAdditiveSquares)
     Square(44, 40, 0x0000FF, true);  // red and green, additive, overlapping by 8 pixels
     Square(52, 40, 0x00FF00, true);
     Square(16, 48, 0xFF0000, false); // blue, normal, half transparent
-    ParticleSystem_Get(system)->particles[3].alpha = 0.5f;
+    ParticleSystem_Get(system)->particles.alpha[3] = 0.5f;
     ParticleSystem_Draw(system);
     const std::vector<uint32_t> image = Read();
     struct Probe

@@ -64,7 +64,7 @@ class ParticleTest : public ::testing::Test
         return s;
     }
 
-    static const Particle& At(int32_t system, int32_t i) { return ParticleSystem_Get(system)->particles[size_t(i)]; }
+    static Particle At(int32_t system, int32_t i) { return ParticleSystem_Get(system)->particles.Get(size_t(i)); }
 
     ConsoleLines console;
     DebugConsoleScope consoleScope{console};
