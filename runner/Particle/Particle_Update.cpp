@@ -496,139 +496,203 @@ void PrepareLanes(ParticleType& t, PassCache& cache)
     l.speedWiggle = _mm_set1_ps(t.speedWiggle);
 }
 
+// N groups of four lanes side by side: each statement runs over the groups in turn, so that their long chains of
+// dependent operations (the arctangent's polynomial, the divisions) interleave.
+#define PW_EACH_GROUP _Pragma("GCC unroll 4") for (int j = 0; j < N; ++j)
+
 // The gravity's turn: the velocity's direction (in [0, 360)) and length, and the direction's vector where the
 // length is not 0 (elsewhere it stays).
-inline void Fall(const TypeLanes& l, __m128& direction, __m128& speed, __m128& c, __m128& sn)
+template <int N> inline void Fall(const TypeLanes& l, __m128* direction, __m128* speed, __m128* c, __m128* sn)
 {
     const __m128 zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f);
-    const __m128 vx = _mm_add_ps(_mm_mul_ps(c, speed), l.gravityX);
-    const __m128 vy = _mm_sub_ps(_mm_mul_ps(_mm_xor_ps(sn, sign), speed), l.gravityY);
+    __m128 vx[N], vy[N], steep[N], t[N], t2[N], r[N];
+    PW_EACH_GROUP
+    {
+        vx[j] = _mm_add_ps(_mm_mul_ps(c[j], speed[j]), l.gravityX);
+        vy[j] = _mm_sub_ps(_mm_mul_ps(_mm_xor_ps(sn[j], sign), speed[j]), l.gravityY);
+    }
     // Particle_Atan2(vy, vx) of the lanes whose vx is not 0.
-    const __m128 ax = _mm_andnot_ps(sign, vx), ay = _mm_andnot_ps(sign, vy);
-    const __m128 steep = _mm_cmpgt_ps(ay, ax);
-    const __m128 t = _mm_div_ps(Select(steep, ax, ay), Select(steep, ay, ax));
-    const __m128 t2 = _mm_mul_ps(t, t);
-    __m128 r = _mm_set1_ps(-0.0040540580f);
+    PW_EACH_GROUP
+    {
+        const __m128 ax = _mm_andnot_ps(sign, vx[j]), ay = _mm_andnot_ps(sign, vy[j]);
+        steep[j] = _mm_cmpgt_ps(ay, ax);
+        t[j] = _mm_div_ps(Select(steep[j], ax, ay), Select(steep[j], ay, ax));
+        t2[j] = _mm_mul_ps(t[j], t[j]);
+        r[j] = _mm_set1_ps(-0.0040540580f);
+    }
     for (float k :
          {0.0218612288f, -0.0559098861f, 0.0964200441f, -0.1390853351f, 0.1994653599f, -0.3332985605f, 0.9999993329f})
-        r = _mm_add_ps(_mm_mul_ps(r, t2), _mm_set1_ps(k));
-    r = _mm_mul_ps(r, t);
-    r = Select(steep, _mm_sub_ps(_mm_set1_ps(kPi / 2.0f), r), r);
-    r = Select(_mm_cmplt_ps(vx, zero), _mm_sub_ps(_mm_set1_ps(kPi), r), r);
-    r = Select(_mm_cmplt_ps(vy, zero), _mm_xor_ps(r, sign), r);
-    const __m128 a = _mm_div_ps(_mm_mul_ps(r, _mm_set1_ps(180.0f)), _mm_set1_ps(kPi));
-    const __m128 fromAngle = Select(_mm_cmple_ps(a, zero), _mm_xor_ps(a, sign), _mm_sub_ps(_mm_set1_ps(360.0f), a));
-    const __m128 upright = Select(_mm_cmpgt_ps(vy, zero), _mm_set1_ps(270.0f),
-                                  Select(_mm_cmplt_ps(vy, zero), _mm_set1_ps(90.0f), direction));
-    direction = Select(_mm_cmpneq_ps(vx, zero), fromAngle, upright);
+        PW_EACH_GROUP r[j] = _mm_add_ps(_mm_mul_ps(r[j], t2[j]), _mm_set1_ps(k));
+    PW_EACH_GROUP
+    {
+        r[j] = _mm_mul_ps(r[j], t[j]);
+        r[j] = Select(steep[j], _mm_sub_ps(_mm_set1_ps(kPi / 2.0f), r[j]), r[j]);
+        r[j] = Select(_mm_cmplt_ps(vx[j], zero), _mm_sub_ps(_mm_set1_ps(kPi), r[j]), r[j]);
+        r[j] = Select(_mm_cmplt_ps(vy[j], zero), _mm_xor_ps(r[j], sign), r[j]);
+    }
+    PW_EACH_GROUP
+    {
+        const __m128 a = _mm_div_ps(_mm_mul_ps(r[j], _mm_set1_ps(180.0f)), _mm_set1_ps(kPi));
+        const __m128 fromAngle =
+            Select(_mm_cmple_ps(a, zero), _mm_xor_ps(a, sign), _mm_sub_ps(_mm_set1_ps(360.0f), a));
+        const __m128 upright = Select(_mm_cmpgt_ps(vy[j], zero), _mm_set1_ps(270.0f),
+                                      Select(_mm_cmplt_ps(vy[j], zero), _mm_set1_ps(90.0f), direction[j]));
+        direction[j] = Select(_mm_cmpneq_ps(vx[j], zero), fromAngle, upright);
+    }
     // direction - floor(direction / 360) x 360, the floor taken to an integer as a conversion does (the lowest
     // integer when out of range).
-    const __m128 q = _mm_div_ps(direction, _mm_set1_ps(360.0f));
-    __m128i whole = _mm_cvttps_epi32(q);
-    const __m128i inRange = _mm_xor_si128(_mm_cmpeq_epi32(whole, _mm_set1_epi32(INT32_MIN)), _mm_set1_epi32(-1));
-    const __m128i below = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(whole), q));
-    whole = _mm_add_epi32(whole, _mm_and_si128(below, inRange));
-    direction = _mm_sub_ps(direction, _mm_mul_ps(_mm_cvtepi32_ps(whole), _mm_set1_ps(360.0f)));
-    speed = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)));
-    const __m128 moving = _mm_cmpgt_ps(speed, zero);
-    c = Select(moving, _mm_div_ps(vx, speed), c);
-    sn = Select(moving, _mm_div_ps(_mm_xor_ps(vy, sign), speed), sn);
+    PW_EACH_GROUP
+    {
+        const __m128 q = _mm_div_ps(direction[j], _mm_set1_ps(360.0f));
+        __m128i whole = _mm_cvttps_epi32(q);
+        const __m128i inRange = _mm_xor_si128(_mm_cmpeq_epi32(whole, _mm_set1_epi32(INT32_MIN)), _mm_set1_epi32(-1));
+        const __m128i below = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(whole), q));
+        whole = _mm_add_epi32(whole, _mm_and_si128(below, inRange));
+        direction[j] = _mm_sub_ps(direction[j], _mm_mul_ps(_mm_cvtepi32_ps(whole), _mm_set1_ps(360.0f)));
+    }
+    PW_EACH_GROUP
+    {
+        speed[j] = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx[j], vx[j]), _mm_mul_ps(vy[j], vy[j])));
+        const __m128 moving = _mm_cmpgt_ps(speed[j], zero);
+        c[j] = Select(moving, _mm_div_ps(vx[j], speed[j]), c[j]);
+        sn[j] = Select(moving, _mm_div_ps(_mm_xor_ps(vy[j], sign), speed[j]), sn[j]);
+    }
 }
 
-// The step of particles from .. from + 3, all of the lanes' type and all staying (with their ageing first when
-// `ageing`), written at to .. to + 3 (`down`: to < from, every array is copied down).
-template <bool ageing, bool down>
-void StepFour(ParticleStore& s, int32_t from, int32_t to, ParticleType& t, PassCache& cache, __m128i age)
+// The step of particles from .. from + 4N - 1, all of the lanes' type and all staying (with their ageing first when
+// `ageing`; `age` holds the ages after it), written at to .. to + 4N - 1 (`down`: to < from, every array is copied
+// down). Each group's numbers are read before they are written, and a group's writes reach no later group's.
+template <bool ageing, bool down, int N>
+void StepLanes(ParticleStore& s, int32_t from, int32_t to, ParticleType& t, PassCache& cache, const __m128i* age)
 {
     const TypeLanes& l = cache.lanes;
     const __m128 zero = _mm_setzero_ps();
-    uint32_t directionPhases = LoadBytes(s.directionPhase + from), speedPhases = LoadBytes(s.speedPhase + from);
-    if constexpr (ageing)
+    uint32_t directionPhases[N], speedPhases[N];
+    __m128i lifetime[N], seed[N];
+    __m128 x[N], y[N], speed[N], direction[N], c[N], sn[N];
+    PW_EACH_GROUP
     {
-        directionPhases = NextPhases(directionPhases, 24);
-        speedPhases = NextPhases(speedPhases, 20);
-    }
-    if constexpr (ageing || down)
-    {
-        StoreInts(s.age + to, age);
-        StoreBytes(s.directionPhase + to, directionPhases);
-        StoreBytes(s.speedPhase + to, speedPhases);
-    }
-    const __m128i lifetime = LoadInts(s.lifetime + from), seed = LoadInts(s.randomSeed + from);
-    if constexpr (down)
-    {
-        StoreBytes(s.alive + to, LoadBytes(s.alive + from));
-        StoreInts(s.type + to, LoadInts(s.type + from));
-        StoreInts(s.lifetime + to, lifetime);
-        StoreInts(s.imageSeed + to, LoadInts(s.imageSeed + from));
-        StoreInts(s.randomSeed + to, seed);
-    }
-
-    // The shared motion step.
-    const __m128 x = _mm_loadu_ps(s.x + from), y = _mm_loadu_ps(s.y + from);
-    _mm_storeu_ps(s.xprevious + to, x);
-    _mm_storeu_ps(s.yprevious + to, y);
-    __m128 speed = _mm_add_ps(_mm_loadu_ps(s.speed + from), l.speedIncrement);
-    speed = _mm_andnot_ps(_mm_cmplt_ps(speed, zero), speed);
-    __m128 direction = _mm_add_ps(_mm_loadu_ps(s.direction + from), l.directionIncrement);
-    _mm_storeu_ps(s.angle + to, _mm_add_ps(_mm_loadu_ps(s.angle + from), l.angleIncrement));
-    __m128 c = _mm_loadu_ps(s.directionCos + from), sn = _mm_loadu_ps(s.directionSin + from);
-    if (l.turns)
-    {
-        const __m128 turnedCos = _mm_sub_ps(_mm_mul_ps(c, l.turnCos), _mm_mul_ps(sn, l.turnSin));
-        sn = _mm_add_ps(_mm_mul_ps(sn, l.turnCos), _mm_mul_ps(c, l.turnSin));
-        c = turnedCos;
-        // The lanes at their 16th step make the vector again from the direction.
-        const __m128i phase = _mm_and_si128(_mm_add_epi32(age, seed), _mm_set1_epi32(15));
-        if (const int anew = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(phase, _mm_setzero_si128()))))
+        const int32_t i = from + 4 * j, o = to + 4 * j;
+        directionPhases[j] = LoadBytes(s.directionPhase + i);
+        speedPhases[j] = LoadBytes(s.speedPhase + i);
+        if constexpr (ageing)
         {
-            alignas(16) float cs[4], ss[4], ds[4];
-            _mm_store_ps(cs, c);
-            _mm_store_ps(ss, sn);
-            _mm_store_ps(ds, direction);
-            for (int k = 0; k < 4; ++k)
-                if (anew >> k & 1) DirectionVector(ds[k], cs[k], ss[k]);
-            c = _mm_load_ps(cs);
-            sn = _mm_load_ps(ss);
+            directionPhases[j] = NextPhases(directionPhases[j], 24);
+            speedPhases[j] = NextPhases(speedPhases[j], 20);
+        }
+        if constexpr (ageing || down)
+        {
+            StoreInts(s.age + o, age[j]);
+            StoreBytes(s.directionPhase + o, directionPhases[j]);
+            StoreBytes(s.speedPhase + o, speedPhases[j]);
+        }
+        lifetime[j] = LoadInts(s.lifetime + i);
+        seed[j] = LoadInts(s.randomSeed + i);
+        if constexpr (down)
+        {
+            StoreBytes(s.alive + o, LoadBytes(s.alive + i));
+            StoreInts(s.type + o, LoadInts(s.type + i));
+            StoreInts(s.lifetime + o, lifetime[j]);
+            StoreInts(s.imageSeed + o, LoadInts(s.imageSeed + i));
+            StoreInts(s.randomSeed + o, seed[j]);
+        }
+
+        // The shared motion step.
+        x[j] = _mm_loadu_ps(s.x + i);
+        y[j] = _mm_loadu_ps(s.y + i);
+        _mm_storeu_ps(s.xprevious + o, x[j]);
+        _mm_storeu_ps(s.yprevious + o, y[j]);
+        speed[j] = _mm_add_ps(_mm_loadu_ps(s.speed + i), l.speedIncrement);
+        speed[j] = _mm_andnot_ps(_mm_cmplt_ps(speed[j], zero), speed[j]);
+        direction[j] = _mm_add_ps(_mm_loadu_ps(s.direction + i), l.directionIncrement);
+        _mm_storeu_ps(s.angle + o, _mm_add_ps(_mm_loadu_ps(s.angle + i), l.angleIncrement));
+        c[j] = _mm_loadu_ps(s.directionCos + i);
+        sn[j] = _mm_loadu_ps(s.directionSin + i);
+    }
+    if (l.turns)
+        PW_EACH_GROUP
+        {
+            const __m128 turnedCos = _mm_sub_ps(_mm_mul_ps(c[j], l.turnCos), _mm_mul_ps(sn[j], l.turnSin));
+            sn[j] = _mm_add_ps(_mm_mul_ps(sn[j], l.turnCos), _mm_mul_ps(c[j], l.turnSin));
+            c[j] = turnedCos;
+            // The lanes at their 16th step make the vector again from the direction.
+            const __m128i phase = _mm_and_si128(_mm_add_epi32(age[j], seed[j]), _mm_set1_epi32(15));
+            if (const int anew = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(phase, _mm_setzero_si128()))))
+            {
+                alignas(16) float cs[4], ss[4], ds[4];
+                _mm_store_ps(cs, c[j]);
+                _mm_store_ps(ss, sn[j]);
+                _mm_store_ps(ds, direction[j]);
+                for (int k = 0; k < 4; ++k)
+                    if (anew >> k & 1) DirectionVector(ds[k], cs[k], ss[k]);
+                c[j] = _mm_load_ps(cs);
+                sn[j] = _mm_load_ps(ss);
+            }
+        }
+    if (l.falls) Fall<N>(l, direction, speed, c, sn);
+    PW_EACH_GROUP
+    {
+        const int32_t i = from + 4 * j, o = to + 4 * j;
+        _mm_storeu_ps(s.speed + o, speed[j]);
+        _mm_storeu_ps(s.direction + o, direction[j]);
+        _mm_storeu_ps(s.directionCos + o, c[j]);
+        _mm_storeu_ps(s.directionSin + o, sn[j]);
+
+        // The move along the direction and speed turned by their wiggles.
+        const __m128 wc = AtPhases(t.wiggleCos, directionPhases[j]), ws = AtPhases(t.wiggleSin, directionPhases[j]);
+        const __m128 step =
+            _mm_add_ps(speed[j], _mm_mul_ps(AtPhases(g_speedWiggle.data(), speedPhases[j]), l.speedWiggle));
+        _mm_storeu_ps(s.x + o,
+                      _mm_add_ps(x[j], _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(c[j], wc), _mm_mul_ps(sn[j], ws)), step)));
+        _mm_storeu_ps(s.y + o,
+                      _mm_sub_ps(y[j], _mm_mul_ps(_mm_add_ps(_mm_mul_ps(sn[j], wc), _mm_mul_ps(c[j], ws)), step)));
+
+        // The look.
+        __m128 size = _mm_add_ps(_mm_loadu_ps(s.size + i), l.sizeIncrement);
+        size = _mm_andnot_ps(_mm_cmplt_ps(size, zero), size);
+        _mm_storeu_ps(s.size + o, size);
+        if (cache.lookType == &t && cache.lookAge > 0 && cache.lookLifetime > 0 &&
+            AllLanes(_mm_cmpeq_epi32(age[j], _mm_set1_epi32(cache.lookAge))) &&
+            AllLanes(_mm_cmpeq_epi32(lifetime[j], _mm_set1_epi32(cache.lookLifetime))))
+        {
+            _mm_storeu_ps(s.alpha + o, _mm_set1_ps(cache.lookAlpha));
+            if (l.interpolated)
+                StoreInts(s.colour + o, _mm_set1_epi32(cache.lookColour));
+            else if constexpr (down)
+                StoreInts(s.colour + o, LoadInts(s.colour + i));
+            continue;
+        }
+        alignas(16) int32_t ages[4], lifetimes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(ages), age[j]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lifetimes), lifetime[j]);
+        for (int k = 0; k < 4; ++k)
+        {
+            // In order: a lane's colour is read before a later lane's record is written over it.
+            int32_t colour = s.colour[i + k];
+            LookColour(ages[k], lifetimes[k], colour, s.alpha[o + k], t, cache);
+            s.colour[o + k] = colour;
         }
     }
-    if (l.falls) Fall(l, direction, speed, c, sn);
-    _mm_storeu_ps(s.speed + to, speed);
-    _mm_storeu_ps(s.direction + to, direction);
-    _mm_storeu_ps(s.directionCos + to, c);
-    _mm_storeu_ps(s.directionSin + to, sn);
+}
+#undef PW_EACH_GROUP
 
-    // The move along the direction and speed turned by their wiggles.
-    const __m128 wc = AtPhases(t.wiggleCos, directionPhases), ws = AtPhases(t.wiggleSin, directionPhases);
-    const __m128 step = _mm_add_ps(speed, _mm_mul_ps(AtPhases(g_speedWiggle.data(), speedPhases), l.speedWiggle));
-    _mm_storeu_ps(s.x + to, _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(c, wc), _mm_mul_ps(sn, ws)), step)));
-    _mm_storeu_ps(s.y + to, _mm_sub_ps(y, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(sn, wc), _mm_mul_ps(c, ws)), step)));
-
-    // The look.
-    __m128 size = _mm_add_ps(_mm_loadu_ps(s.size + from), l.sizeIncrement);
-    size = _mm_andnot_ps(_mm_cmplt_ps(size, zero), size);
-    _mm_storeu_ps(s.size + to, size);
-    if (cache.lookType == &t && cache.lookAge > 0 && cache.lookLifetime > 0 &&
-        AllLanes(_mm_cmpeq_epi32(age, _mm_set1_epi32(cache.lookAge))) &&
-        AllLanes(_mm_cmpeq_epi32(lifetime, _mm_set1_epi32(cache.lookLifetime))))
+// How many of the particles from i on (8, 4 or none) step as lanes: all of one type, which the cache then holds, and
+// all staying. Their ages after this step's ageing go to `age`, four to an element.
+template <bool ageing> int32_t Lanes(const ParticleStore& s, int32_t i, int32_t count, PassCache& cache, __m128i* age)
+{
+    if (!cache.Type(s.type[i])) return 0;
+    const __m128i type = _mm_set1_epi32(cache.handle);
+    int32_t n = 0;
+    for (; n < 8 && i + n + 4 <= count; n += 4)
     {
-        _mm_storeu_ps(s.alpha + to, _mm_set1_ps(cache.lookAlpha));
-        if (l.interpolated)
-            StoreInts(s.colour + to, _mm_set1_epi32(cache.lookColour));
-        else if constexpr (down)
-            StoreInts(s.colour + to, LoadInts(s.colour + from));
-        return;
+        const int32_t at = i + n;
+        const __m128i a = ageing ? _mm_add_epi32(LoadInts(s.age + at), _mm_set1_epi32(1)) : LoadInts(s.age + at);
+        const bool staying = ageing ? AllLanes(_mm_cmplt_epi32(a, LoadInts(s.lifetime + at)))
+                                    : LoadBytes(s.alive + at) == 0x01010101u;
+        if (!staying || !AllLanes(_mm_cmpeq_epi32(LoadInts(s.type + at), type))) break;
+        age[n / 4] = a;
     }
-    alignas(16) int32_t ages[4], lifetimes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(ages), age);
-    _mm_store_si128(reinterpret_cast<__m128i*>(lifetimes), lifetime);
-    for (int k = 0; k < 4; ++k)
-    {
-        // In order: a lane's colour is read before a later lane's record is written over it.
-        int32_t colour = s.colour[from + k];
-        LookColour(ages[k], lifetimes[k], colour, s.alpha[to + k], t, cache);
-        s.colour[to + k] = colour;
-    }
+    return n;
 }
 #endif
 
@@ -653,26 +717,27 @@ template <bool ageing> void StepParticles(ParticleSystem& s)
     for (int32_t i = 0; i < count;)
     {
 #if defined(__SSE2__)
+        __m128i age[2];
         if (i + 4 <= count)
-        {
-            if (ParticleType* t = cache.Type(p.type[i]))
+            if (const int32_t n = Lanes<ageing>(p, i, count, cache, age))
             {
-                const __m128i age = ageing ? _mm_add_epi32(LoadInts(p.age + i), _mm_set1_epi32(1)) : LoadInts(p.age + i);
-                const bool staying = ageing ? AllLanes(_mm_cmplt_epi32(age, LoadInts(p.lifetime + i)))
-                                            : LoadBytes(p.alive + i) == 0x01010101u;
-                if (staying && AllLanes(_mm_cmpeq_epi32(LoadInts(p.type + i), _mm_set1_epi32(cache.handle))))
+                ParticleType& t = *cache.type;
+                if (cache.lanes.type != &t) PrepareLanes(t, cache);
+                if (n == 8)
                 {
-                    if (cache.lanes.type != t) PrepareLanes(*t, cache);
                     if (kept == i)
-                        StepFour<ageing, false>(p, i, kept, *t, cache, age);
+                        StepLanes<ageing, false, 2>(p, i, kept, t, cache, age);
                     else
-                        StepFour<ageing, true>(p, i, kept, *t, cache, age);
-                    i += 4;
-                    kept += 4;
-                    continue;
+                        StepLanes<ageing, true, 2>(p, i, kept, t, cache, age);
                 }
+                else if (kept == i)
+                    StepLanes<ageing, false, 1>(p, i, kept, t, cache, age);
+                else
+                    StepLanes<ageing, true, 1>(p, i, kept, t, cache, age);
+                i += n;
+                kept += n;
+                continue;
             }
-        }
 #endif
         if (StepOne<ageing>(p, i, kept, cache)) ++kept;
         ++i;
