@@ -125,7 +125,8 @@ bool DrawParticle(const ParticleSystem& s, size_t i, const ParticleType& t, Draw
         if (sprite->m_frameCount <= 0) return false;
         frame = p.imageSeed[i];
         if (t.animate && t.stretch)
-            frame = (p.lifetime[i] > 0 ? int32_t(int64_t(sprite->m_frameCount) * p.age[i] / p.lifetime[i]) : 0) + p.imageSeed[i];
+            frame = (p.lifetime[i] > 0 ? int32_t(int64_t(sprite->m_frameCount) * p.age[i] / p.lifetime[i]) : 0) +
+                    p.imageSeed[i];
         else if (t.animate)
             frame = p.imageSeed[i] + p.age[i];
     }

@@ -76,9 +76,9 @@ class ParticleStore
     size_t capacity() const { return m_capacity - m_start; }
     Particle Get(size_t i) const
     {
-        return {alive[i],     type[i],         age[i],          lifetime[i],     x[i],        y[i],
-                xprevious[i], yprevious[i],    speed[i],        direction[i],    angle[i],    colour[i],
-                directionCos[i], directionSin[i], alpha[i],     size[i],         imageSeed[i], randomSeed[i]};
+        return {alive[i],        type[i],         age[i],   lifetime[i],  x[i],         y[i],
+                xprevious[i],    yprevious[i],    speed[i], direction[i], angle[i],     colour[i],
+                directionCos[i], directionSin[i], alpha[i], size[i],      imageSeed[i], randomSeed[i]};
     }
     // Every number of record i, its phases made from the age and seed.
     void Set(size_t i, const Particle& p);

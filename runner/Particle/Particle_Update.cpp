@@ -466,7 +466,8 @@ inline uint32_t NextPhases(uint32_t phases, uint8_t period)
 // A table's values at four phases (one a byte).
 inline __m128 AtPhases(const float* table, uint32_t phases)
 {
-    return _mm_setr_ps(table[phases & 255], table[(phases >> 8) & 255], table[(phases >> 16) & 255], table[phases >> 24]);
+    return _mm_setr_ps(table[phases & 255], table[(phases >> 8) & 255], table[(phases >> 16) & 255],
+                       table[phases >> 24]);
 }
 
 inline bool AllLanes(__m128i mask)
@@ -533,8 +534,7 @@ template <int N> inline void Fall(const TypeLanes& l, __m128* direction, __m128*
     PW_EACH_GROUP
     {
         const __m128 a = _mm_div_ps(_mm_mul_ps(r[j], _mm_set1_ps(180.0f)), _mm_set1_ps(kPi));
-        const __m128 fromAngle =
-            Select(_mm_cmple_ps(a, zero), _mm_xor_ps(a, sign), _mm_sub_ps(_mm_set1_ps(360.0f), a));
+        const __m128 fromAngle = Select(_mm_cmple_ps(a, zero), _mm_xor_ps(a, sign), _mm_sub_ps(_mm_set1_ps(360.0f), a));
         const __m128 upright = Select(_mm_cmpgt_ps(vy[j], zero), _mm_set1_ps(270.0f),
                                       Select(_mm_cmplt_ps(vy[j], zero), _mm_set1_ps(90.0f), direction[j]));
         direction[j] = Select(_mm_cmpneq_ps(vx[j], zero), fromAngle, upright);
@@ -609,8 +609,7 @@ void StepLanes(ParticleStore& s, int32_t from, int32_t to, ParticleType& t, Pass
         c[j] = _mm_loadu_ps(s.directionCos + i);
         sn[j] = _mm_loadu_ps(s.directionSin + i);
     }
-    if (l.turns)
-        PW_EACH_GROUP
+    if (l.turns) PW_EACH_GROUP
         {
             const __m128 turnedCos = _mm_sub_ps(_mm_mul_ps(c[j], l.turnCos), _mm_mul_ps(sn[j], l.turnSin));
             sn[j] = _mm_add_ps(_mm_mul_ps(sn[j], l.turnCos), _mm_mul_ps(c[j], l.turnSin));
@@ -687,8 +686,8 @@ template <bool ageing> int32_t Lanes(const ParticleStore& s, int32_t i, int32_t 
     {
         const int32_t at = i + n;
         const __m128i a = ageing ? _mm_add_epi32(LoadInts(s.age + at), _mm_set1_epi32(1)) : LoadInts(s.age + at);
-        const bool staying = ageing ? AllLanes(_mm_cmplt_epi32(a, LoadInts(s.lifetime + at)))
-                                    : LoadBytes(s.alive + at) == 0x01010101u;
+        const bool staying =
+            ageing ? AllLanes(_mm_cmplt_epi32(a, LoadInts(s.lifetime + at))) : LoadBytes(s.alive + at) == 0x01010101u;
         if (!staying || !AllLanes(_mm_cmpeq_epi32(LoadInts(s.type + at), type))) break;
         age[n / 4] = a;
     }
